@@ -20,8 +20,8 @@ using scribola_engine::session::Session;
 
 namespace {
 
-json::Value typed(const char* text) {
-    return json::Value(json::Object{{"text", json::Value(text)}});
+jsonkit::Value typed(const char* text) {
+    return jsonkit::Value(jsonkit::Object{{"text", jsonkit::Value(text)}});
 }
 
 void fill_entries(Session& s) {
@@ -35,8 +35,8 @@ void space_after(benchmark::State& state, const char* word, const char* expected
     Session s(long_document());
     fill_entries(s);
     s.autocorrect.enabled = enabled;
-    const json::Value space = typed(" ");
-    const json::Value text = typed(word);
+    const jsonkit::Value space = typed(" ");
+    const jsonkit::Value text = typed(word);
     std::uint32_t block = 1;
     std::vector<double> samples;
     for (auto _ : state) {

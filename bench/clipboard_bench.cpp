@@ -15,16 +15,16 @@ using scribola_engine::session::Session;
 
 namespace {
 
-json::Value range(std::uint32_t a, std::uint32_t b) {
-    return json::Value(
-        json::Object{{"anchor", json::Value(json::Object{{"block", a}, {"off", 0}})},
-                     {"focus", json::Value(json::Object{{"block", b}, {"off", 0}})}});
+jsonkit::Value range(std::uint32_t a, std::uint32_t b) {
+    return jsonkit::Value(
+        jsonkit::Object{{"anchor", jsonkit::Value(jsonkit::Object{{"block", a}, {"off", 0}})},
+                     {"focus", jsonkit::Value(jsonkit::Object{{"block", b}, {"off", 0}})}});
 }
 
 // Copies three paragraphs, then pastes them back at alternating places.
 void BM_CopyThenPasteThreeParagraphs(benchmark::State& state) {
     Session s(long_document());
-    const json::Value none(json::Object{});
+    const jsonkit::Value none(jsonkit::Object{});
     (void)s.run("select.range", range(100, 103));
     (void)s.run("edit.copy", none);
     std::uint32_t at = 0;
@@ -38,7 +38,7 @@ BENCHMARK(BM_CopyThenPasteThreeParagraphs);
 
 void BM_CopyOneParagraph(benchmark::State& state) {
     Session s(long_document());
-    const json::Value none(json::Object{});
+    const jsonkit::Value none(jsonkit::Object{});
     std::uint32_t at = 0;
     for (auto _ : state) {
         const std::uint32_t b = 10 + (at++ % 2000);
@@ -56,7 +56,7 @@ void BM_PasteClipboardHtml(benchmark::State& state) {
         return scribola_formats::html::import(html);
     };
     s.services.css_len_pt = scribola_formats::html::css_len_pt;
-    const json::Value args(json::Object{
+    const jsonkit::Value args(jsonkit::Object{
         {"html", "<html><body><!--StartFragment--><ul><li>one</li><li>two</li></ul>"
                  "<table><tr><td>a</td><td>b</td></tr></table><!--EndFragment--></body></html>"},
         {"text", "other"}});

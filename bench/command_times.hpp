@@ -10,16 +10,16 @@
 
 #include <benchmark/benchmark.h>
 
-#include "json/value.hpp"
+#include "jsonkit/value.hpp"
 
 // A command's argument object.
-inline json::Value obj(std::initializer_list<json::Object::Member> m) {
-    return json::Value(json::Object(m));
+inline jsonkit::Value obj(std::initializer_list<jsonkit::Object::Member> m) {
+    return jsonkit::Value(jsonkit::Object(m));
 }
 
 // The arguments of "caret.set" at a top-level block and offset.
-inline json::Value at(std::uint32_t block, std::uint32_t off) {
-    return obj({{"pos", obj({{"block", json::Value(block)}, {"off", json::Value(off)}})}});
+inline jsonkit::Value at(std::uint32_t block, std::uint32_t off) {
+    return obj({{"pos", obj({{"block", jsonkit::Value(block)}, {"off", jsonkit::Value(off)}})}});
 }
 
 // The same pseudo-random choices on every run, so scripts repeat exactly.

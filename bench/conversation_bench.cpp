@@ -9,7 +9,7 @@
 #include "sevo_app/ui/chat/log.hpp"
 #include "sevo_window.hpp"
 
-#include <ui/img.hpp>
+#include <gui/img.hpp>
 
 #include <memory>
 
@@ -32,7 +32,7 @@ const char* kCode = "```cpp\n#include <vector>\nint main() {\n    std::vector<in
 
 struct Page : SevoWindow {
     net::Chat chat;
-    ui::ScrollHandle scroll;
+    gui::ScrollHandle scroll;
     bool popped = false;
 
     explicit Page(bool popped_window = false) : popped(popped_window) {
@@ -50,10 +50,10 @@ struct Page : SevoWindow {
         me.domains = {d};
         chat.space = 7;
         chat.more = true;
-        auto picture = std::make_shared<ui::ImageData>();
+        auto picture = std::make_shared<gui::ImageData>();
         picture->width = picture->height = 64;
         picture->pixels.assign(64 * 64 * 4, 0x80);
-        entity.update(t.app(), [&](Sevo& s, ui::Context<Sevo>&) {
+        entity.update(t.app(), [&](Sevo& s, gui::Context<Sevo>&) {
             s.me = me;
             for (int i = 0; i < 200; ++i) {
                 net::Msg m;
@@ -78,7 +78,7 @@ struct Page : SevoWindow {
                 chat.messages.push_back(std::move(m));
             }
         });
-        w.emplace(t.open_window<Host>({1340, 880}, [this](ui::Window&, ui::Context<Host>&) {
+        w.emplace(t.open_window<Host>({1340, 880}, [this](gui::Window&, gui::Context<Host>&) {
             return Host{this};
         }));
         drain();
@@ -86,9 +86,9 @@ struct Page : SevoWindow {
 
     struct Host {
         Page* page;
-        ui::AnyElement render(ui::Window& window, ui::Context<Host>& cx) {
-            return ui::div().size_full().flex_col().font_family(".SystemUIFont").child(
-                page->entity.update(cx.app, [&](Sevo& s, ui::Context<Sevo>& scx) {
+        gui::AnyElement render(gui::Window& window, gui::Context<Host>& cx) {
+            return gui::div().size_full().flex_col().font_family(".SystemUIFont").child(
+                page->entity.update(cx.app, [&](Sevo& s, gui::Context<Sevo>& scx) {
                     return sevo_app::ui::chat::render_conversation(s, page->chat, page->scroll,
                                                                    page->popped, window, scx);
                 }));
@@ -96,9 +96,9 @@ struct Page : SevoWindow {
     };
 };
 
-void report(benchmark::State& state, const ui::Window& window) {
+void report(benchmark::State& state, const gui::Window& window) {
     const auto& t = window.last_frame_timings();
-    auto ms = [](ui::Duration d) { return std::chrono::duration<double, std::milli>(d).count(); };
+    auto ms = [](gui::Duration d) { return std::chrono::duration<double, std::milli>(d).count(); };
     state.counters["build_ms"] = ms(t.build);
     state.counters["layout_ms"] = ms(t.layout);
     state.counters["paint_ms"] = ms(t.prepaint + t.paint);

@@ -1,8 +1,8 @@
 // Pasting a 6000 x 4000 PNG of about 2 MB: what the UI thread spends on it
 // (copying the bytes, reading the header, handing the job to a worker, taking
 // the result back) against the decoding that runs on a worker meanwhile.
-#include "ui/headless.hpp"
-#include "ui/img.hpp"
+#include "gui/headless.hpp"
+#include "gui/img.hpp"
 
 #include <benchmark/benchmark.h>
 #include "large_png.hpp"
@@ -13,7 +13,7 @@
 #include <string>
 #include <thread>
 
-using namespace ui;
+using namespace gui;
 
 namespace {
 

@@ -38,16 +38,16 @@ Document mixed_long_document() {
 
 // The script: mostly typing, with caret moves, Enter, Tab, selections,
 // formatting, paragraph, list and style commands, copy and paste, undo and redo.
-std::vector<std::pair<std::string, json::Value>> script() {
-    std::vector<std::pair<std::string, json::Value>> out;
-    const json::Value none(json::Object{});
+std::vector<std::pair<std::string, jsonkit::Value>> script() {
+    std::vector<std::pair<std::string, jsonkit::Value>> out;
+    const jsonkit::Value none(jsonkit::Object{});
     ScriptRandom rnd{12345u};
     auto next = [&] { return rnd.next(); };
     while (out.size() < 1000) {
         const std::uint32_t block = 1 + next() % 2900;
         out.emplace_back("caret.set", at(block, next() % 40));
         for (int k = 0; k < 6; ++k)
-            out.emplace_back("text.insert", obj({{"text", json::Value(std::string(1, "abcde "[k]))}}));
+            out.emplace_back("text.insert", obj({{"text", jsonkit::Value(std::string(1, "abcde "[k]))}}));
         switch (next() % 12) {
         case 0: out.emplace_back("text.newParagraph", none); break;
         case 1: out.emplace_back("text.tab", none); break;
@@ -55,7 +55,7 @@ std::vector<std::pair<std::string, json::Value>> script() {
         case 3: out.emplace_back("select.sentence", none); out.emplace_back("format.italic", none); break;
         case 4: out.emplace_back("select.paragraph", none); out.emplace_back("para.alignCenter", none); break;
         case 5: out.emplace_back("para.bullets", none); break;
-        case 6: out.emplace_back("para.style", obj({{"id", json::Value("Heading2")}})); break;
+        case 6: out.emplace_back("para.style", obj({{"id", jsonkit::Value("Heading2")}})); break;
         case 7:
             out.emplace_back("select.word", none);
             out.emplace_back("edit.copy", none);
@@ -63,7 +63,7 @@ std::vector<std::pair<std::string, json::Value>> script() {
             break;
         case 8: out.emplace_back("edit.undo", none); break;
         case 9: out.emplace_back("edit.undo", none); out.emplace_back("edit.redo", none); break;
-        case 10: out.emplace_back("format.size", obj({{"size", json::Value(14)}})); break;
+        case 10: out.emplace_back("format.size", obj({{"size", jsonkit::Value(14)}})); break;
         default: out.emplace_back("para.indent", none); break;
         }
     }
@@ -97,7 +97,7 @@ BENCHMARK(BM_MixedScript1000)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 void BM_SelectAllBold(benchmark::State& state) {
     const Document doc = mixed_long_document();
-    const json::Value none(json::Object{});
+    const jsonkit::Value none(jsonkit::Object{});
     // The session is made and dropped outside the timed part: dropping it
     // frees the whole formatted document.
     std::optional<Session> s;
@@ -115,7 +115,7 @@ BENCHMARK(BM_SelectAllBold)->Unit(benchmark::kMillisecond)->Iterations(40);
 
 void BM_UndoSelectAllBold(benchmark::State& state) {
     const Document doc = mixed_long_document();
-    const json::Value none(json::Object{});
+    const jsonkit::Value none(jsonkit::Object{});
     std::optional<Session> s;
     for (auto _ : state) {
         state.PauseTiming();

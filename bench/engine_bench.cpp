@@ -23,10 +23,10 @@ void BM_TypeKeystroke(benchmark::State& state) {
     Session s(long_document());
     s.selection = Selection::caret(Pos::body(1500, 10));
     // Words of five letters and a space, as typed.
-    const json::Value keys[] = {
-        json::Value(json::Object{{"text", "w"}}), json::Value(json::Object{{"text", "o"}}),
-        json::Value(json::Object{{"text", "r"}}), json::Value(json::Object{{"text", "d"}}),
-        json::Value(json::Object{{"text", "s"}}), json::Value(json::Object{{"text", " "}})};
+    const jsonkit::Value keys[] = {
+        jsonkit::Value(jsonkit::Object{{"text", "w"}}), jsonkit::Value(jsonkit::Object{{"text", "o"}}),
+        jsonkit::Value(jsonkit::Object{{"text", "r"}}), jsonkit::Value(jsonkit::Object{{"text", "d"}}),
+        jsonkit::Value(jsonkit::Object{{"text", "s"}}), jsonkit::Value(jsonkit::Object{{"text", " "}})};
     std::size_t k = 0;
     for (auto _ : state) {
         auto r = s.run("text.insert", keys[k]);
@@ -40,13 +40,13 @@ BENCHMARK(BM_TypeKeystroke);
 // the history grows with the edited paragraphs, not with the document.
 void BM_UndoRedo500(benchmark::State& state) {
     Session s(long_document());
-    const json::Value args(json::Object{{"text", "x"}});
-    const json::Value none(json::Object{});
+    const jsonkit::Value args(jsonkit::Object{{"text", "x"}});
+    const jsonkit::Value none(jsonkit::Object{});
     for (auto _ : state) {
         for (int i = 0; i < 500; ++i) {
             s.selection = Selection::caret(Pos::body(static_cast<std::uint32_t>(i * 6), 0));
-            (void)s.run("caret.set", json::Value(json::Object{
-                                         {"pos", json::Value(json::Object{{"block", i * 6}})}}));
+            (void)s.run("caret.set", jsonkit::Value(jsonkit::Object{
+                                         {"pos", jsonkit::Value(jsonkit::Object{{"block", i * 6}})}}));
             (void)s.run("text.insert", args);
         }
         std::size_t shared = 0;
@@ -68,8 +68,8 @@ void BM_UndoRedo500(benchmark::State& state) {
 }
 BENCHMARK(BM_UndoRedo500)->Unit(benchmark::kMillisecond)->Iterations(2);
 
-const json::Value& key() {
-    static const json::Value k(json::Object{{"text", "x"}});
+const jsonkit::Value& key() {
+    static const jsonkit::Value k(jsonkit::Object{{"text", "x"}});
     return k;
 }
 
@@ -149,8 +149,8 @@ void report_step(benchmark::State& state, const Session& s) {
 void BM_KeystrokeMergedIntoStep(benchmark::State& state) {
     Session s(long_document());
     move_caret(s, 1);
-    const json::Value keys[] = {key(), key(), key(), key(), key(),
-                                json::Value(json::Object{{"text", " "}})};
+    const jsonkit::Value keys[] = {key(), key(), key(), key(), key(),
+                                jsonkit::Value(jsonkit::Object{{"text", " "}})};
     std::size_t k = 0;
     for (auto _ : state) {
         benchmark::DoNotOptimize(s.run("text.insert", keys[k]));
@@ -186,7 +186,7 @@ BENCHMARK(BM_TakeUndoStep)->Unit(benchmark::kMicrosecond);
 
 void BM_UndoOneStep(benchmark::State& state) {
     Session s(long_document());
-    const json::Value none(json::Object{});
+    const jsonkit::Value none(jsonkit::Object{});
     for (std::uint32_t i = 0; i < 100; ++i) {
         move_caret(s, i);
         (void)s.run("text.insert", key());

@@ -48,10 +48,10 @@ void BM_InsertField(benchmark::State& state) {
         state.ResumeTiming();
         for (std::uint32_t k = 0; k < 200; ++k) {
             const std::uint32_t block = (k * 131) % 3000;
-            (void)s->run("caret.set", obj({{"pos", obj({{"block", json::Value(block)},
-                                                                       {"off", json::Value(6)}})}}));
+            (void)s->run("caret.set", obj({{"pos", obj({{"block", jsonkit::Value(block)},
+                                                                       {"off", jsonkit::Value(6)}})}}));
             times.push_back(command_micros([&] {
-                return s->run("insert.field", obj({{"instr", json::Value("DATE \\@ \"d MMMM yyyy\"")}}));
+                return s->run("insert.field", obj({{"instr", jsonkit::Value("DATE \\@ \"d MMMM yyyy\"")}}));
             }));
         }
     }

@@ -17,7 +17,7 @@ namespace {
 
 void BM_BoldWholeDocument(benchmark::State& state) {
     Session s(long_document());
-    const json::Value none(json::Object{});
+    const jsonkit::Value none(jsonkit::Object{});
     s.selection = Selection{s.document.start_of(scribola_doc::StoryRef::body()),
                             s.document.end_of(scribola_doc::StoryRef::body())};
     for (auto _ : state) {
@@ -30,7 +30,7 @@ BENCHMARK(BM_BoldWholeDocument)->Unit(benchmark::kMillisecond);
 void BM_BoldWordAtCaret(benchmark::State& state) {
     Session s(long_document());
     s.selection = Selection::caret(Pos::body(1500, 2));
-    const json::Value none(json::Object{});
+    const jsonkit::Value none(jsonkit::Object{});
     for (auto _ : state) {
         auto r = s.run("format.bold", none);
         benchmark::DoNotOptimize(r);

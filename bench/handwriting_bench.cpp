@@ -3,7 +3,7 @@
 // each turned into the framework's path.
 #include "sevo_app/vstup/handwriting.hpp"
 
-#include "ui/scene.hpp"
+#include "gui/scene.hpp"
 
 #include <benchmark/benchmark.h>
 
@@ -19,7 +19,7 @@ void handwriting_frame(benchmark::State &state) {
         vertices = 0;
         vstup::draw_handwriting(frame, 2,
                                 [&](const views::InkTriangles &t, const core_kit::Rgba &) {
-                                    ui::Path path = views::ink_path(t, {10, 10});
+                                    gui::Path path = views::ink_path(t, {10, 10});
                                     vertices += path.triangles.size();
                                     benchmark::DoNotOptimize(path);
                                 });

@@ -8,7 +8,7 @@
 
 #include <rapidjson/document.h>
 
-#include "json/read.hpp"
+#include "jsonkit/read.hpp"
 
 namespace {
 
@@ -62,7 +62,7 @@ const bool kHeapKept = [] {
 void BM_SevoParse(benchmark::State& state) {
     const std::string& doc = document();
     for (auto _ : state) {
-        auto v = json::parse(doc);
+        auto v = jsonkit::parse(doc);
         if (!v)
             state.SkipWithError(v.error().text().c_str());
         benchmark::DoNotOptimize(v);
@@ -72,7 +72,7 @@ void BM_SevoParse(benchmark::State& state) {
 BENCHMARK(BM_SevoParse)->Unit(benchmark::kMillisecond);
 
 // The yardstick as it comes (no UTF-8 check, faster but less exact float
-// reading) and held to what json::parse guarantees: strings checked for
+// reading) and held to what jsonkit::parse guarantees: strings checked for
 // valid UTF-8 and correctly rounded doubles. Both parse the same in-memory
 // bytes, copying strings out of them, and build and free a whole tree per
 // iteration, as BM_SevoParse does.

@@ -12,7 +12,7 @@
 #include "test_peer/support.hpp"
 
 #include <kit/kit.hpp>
-#include <ui/headless.hpp>
+#include <gui/headless.hpp>
 
 namespace {
 
@@ -66,7 +66,7 @@ struct Window : SevoWindow {
 void BM_FrameOfABigAccount(benchmark::State& state) {
     Window w;
     for (auto _ : state) {
-        w.entity.update(w.t.app(), [](Sevo&, ui::Context<Sevo>& cx) { cx.notify(); });
+        w.entity.update(w.t.app(), [](Sevo&, gui::Context<Sevo>& cx) { cx.notify(); });
         w.w->draw();
     }
 }
@@ -109,7 +109,7 @@ void BM_TenThousandRepliesThroughThePump(benchmark::State& state) {
         replies->send(net::Reply::Notice{"end"});
         w.t.run_until([&] { return w.entity.read(w.t.app()).notice == "end"; },
                       std::chrono::milliseconds(10000));
-        w.entity.update(w.t.app(), [](Sevo& s, ui::Context<Sevo>&) { s.notice.reset(); });
+        w.entity.update(w.t.app(), [](Sevo& s, gui::Context<Sevo>&) { s.notice.reset(); });
     }
 }
 BENCHMARK(BM_TenThousandRepliesThroughThePump)->Unit(benchmark::kMillisecond);

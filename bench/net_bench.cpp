@@ -80,7 +80,7 @@ namespace {
 void BM_TransportOnly(benchmark::State& state) {
     net::Api api{std::string("t")};
     std::string url = peer().base_url() + "/api/spaces/1/threads";
-    ::json::Object body{{"title", "Název"}, {"body", "Text"}};
+    jsonkit::Object body{{"title", "Název"}, {"body", "Text"}};
     for (auto _ : state) {
         auto r = net::post_json(api, url, body);
         benchmark::DoNotOptimize(r);

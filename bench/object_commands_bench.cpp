@@ -26,9 +26,9 @@ namespace {
 const char* const DOT_PNG =
     "iVBORw0KGgoAAAANSUhEUgAAAAEAAAABCAAAAAA6fptVAAAACklEQVR4nGNoAAAAggCBd81ytgAAAABJRU5ErkJggg==";
 
-std::vector<std::pair<std::string, json::Value>> script() {
-    std::vector<std::pair<std::string, json::Value>> out;
-    const json::Value none(json::Object{});
+std::vector<std::pair<std::string, jsonkit::Value>> script() {
+    std::vector<std::pair<std::string, jsonkit::Value>> out;
+    const jsonkit::Value none(jsonkit::Object{});
     ScriptRandom rnd{4242u};
     auto next = [&] { return rnd.next(); };
     int bookmark = 0;
@@ -38,29 +38,29 @@ std::vector<std::pair<std::string, json::Value>> script() {
         switch (next() % 7) {
         case 0:
             out.emplace_back("insert.picture",
-                             obj({{"data", json::Value(DOT_PNG)}, {"width", json::Value(120)}}));
-            out.emplace_back("picture.size", obj({{"scale", json::Value(150)}}));
-            out.emplace_back("picture.crop", obj({{"left", json::Value(0.1)}}));
+                             obj({{"data", jsonkit::Value(DOT_PNG)}, {"width", jsonkit::Value(120)}}));
+            out.emplace_back("picture.size", obj({{"scale", jsonkit::Value(150)}}));
+            out.emplace_back("picture.crop", obj({{"left", jsonkit::Value(0.1)}}));
             break;
         case 1:
             out.emplace_back("insert.table",
-                             obj({{"rows", json::Value(3)}, {"cols", json::Value(3)}}));
+                             obj({{"rows", jsonkit::Value(3)}, {"cols", jsonkit::Value(3)}}));
             break;
         case 2:
-            out.emplace_back("insert.shape", obj({{"kind", json::Value("ellipse")}}));
+            out.emplace_back("insert.shape", obj({{"kind", jsonkit::Value("ellipse")}}));
             break;
         case 3:
             out.emplace_back("select.word", none);
-            out.emplace_back("insert.link", obj({{"url", json::Value("https://example.test/")}}));
+            out.emplace_back("insert.link", obj({{"url", jsonkit::Value("https://example.test/")}}));
             break;
         case 4:
             out.emplace_back("select.word", none);
             out.emplace_back(
                 "insert.bookmark",
-                obj({{"name", json::Value("mark" + std::to_string(bookmark++ % 50))}}));
+                obj({{"name", jsonkit::Value("mark" + std::to_string(bookmark++ % 50))}}));
             break;
         case 5:
-            out.emplace_back("insert.link", obj({{"top", json::Value(true)}}));
+            out.emplace_back("insert.link", obj({{"top", jsonkit::Value(true)}}));
             break;
         default:
             out.emplace_back("edit.undo", none);
@@ -99,35 +99,35 @@ BENCHMARK(BM_ObjectScript1000)->Unit(benchmark::kMillisecond)->Iterations(3);
 // The mix of this group of commands with typing: tables (inserted, a row
 // added, cells merged), fields, links, pictures and typed words that
 // AutoCorrect corrects, with 10,000 user AutoCorrect entries.
-std::vector<std::pair<std::string, json::Value>> mixed_script() {
-    std::vector<std::pair<std::string, json::Value>> out;
-    const json::Value none(json::Object{});
+std::vector<std::pair<std::string, jsonkit::Value>> mixed_script() {
+    std::vector<std::pair<std::string, jsonkit::Value>> out;
+    const jsonkit::Value none(jsonkit::Object{});
     ScriptRandom rnd{777u};
     auto next = [&] { return rnd.next(); };
     auto type = [&](std::string_view word) {
         for (char c : word)
-            out.emplace_back("text.insert", obj({{"text", json::Value(std::string(1, c))}}));
+            out.emplace_back("text.insert", obj({{"text", jsonkit::Value(std::string(1, c))}}));
     };
     while (out.size() < 1000) {
         const std::uint32_t block = 1 + next() % 2900;
         out.emplace_back("caret.set", at(block, next() % 20));
         switch (next() % 6) {
         case 0:
-            out.emplace_back("insert.table", obj({{"rows", json::Value(3)}, {"cols", json::Value(3)}}));
+            out.emplace_back("insert.table", obj({{"rows", jsonkit::Value(3)}, {"cols", jsonkit::Value(3)}}));
             out.emplace_back("table.insertRowBelow", none);
             out.emplace_back("select.all", none);
             break;
         case 1:
             out.emplace_back("insert.field",
-                             obj({{"instr", json::Value("DATE \\@ \"d MMMM yyyy\"")}, {"result", json::Value("")}}));
+                             obj({{"instr", jsonkit::Value("DATE \\@ \"d MMMM yyyy\"")}, {"result", jsonkit::Value("")}}));
             break;
         case 2:
             out.emplace_back("select.word", none);
-            out.emplace_back("insert.link", obj({{"url", json::Value("https://example.test/")}}));
+            out.emplace_back("insert.link", obj({{"url", jsonkit::Value("https://example.test/")}}));
             break;
         case 3:
-            out.emplace_back("insert.picture", obj({{"data", json::Value(DOT_PNG)}}));
-            out.emplace_back("picture.size", obj({{"width", json::Value(90)}}));
+            out.emplace_back("insert.picture", obj({{"data", jsonkit::Value(DOT_PNG)}}));
+            out.emplace_back("picture.size", obj({{"width", jsonkit::Value(90)}}));
             break;
         default:
             type(" teh w17 abc ");
@@ -154,7 +154,7 @@ void BM_MixedScriptWithAutoCorrect1000(benchmark::State& state) {
             all.push_back(us);
             // A space that ends a typed word (the one after a caret move opens
             // an undo step and ends no word).
-            if (const json::Value* t = args.get("text");
+            if (const jsonkit::Value* t = args.get("text");
                 before == "text.insert" && t && t->is_string() && t->get_string() == " ")
                 spaces.push_back(us);
             before = id;

@@ -108,7 +108,7 @@ void BM_KeystrokeOnPage150(benchmark::State& state) {
     s.selection =
         scribola_engine::session::Selection::caret(scribola_doc::Pos::body(150 * 9 + 2, 20));
     for (auto _ : state) {
-        auto r = s.run("text.insert", json::Value(json::Object{{"text", "x"}}));
+        auto r = s.run("text.insert", jsonkit::Value(jsonkit::Object{{"text", "x"}}));
         benchmark::DoNotOptimize(r);
         benchmark::DoNotOptimize(s.fresh_layout(std::nullopt));
     }

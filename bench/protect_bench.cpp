@@ -29,7 +29,7 @@ Document protected_long_document() {
 
 void BM_ProtectedKeystroke(benchmark::State& state) {
     Session s(protected_long_document());
-    const json::Value args(json::Object{{"text", json::Value("a")}});
+    const jsonkit::Value args(jsonkit::Object{{"text", jsonkit::Value("a")}});
     s.selection = Selection::caret(Pos::body(1500, 10));
     for (auto _ : state) {
         // A fresh caret each time: consecutive typing would join one undo step.

@@ -10,7 +10,7 @@
 #include "sevo_window.hpp"
 
 #include <kit/kit.hpp>
-#include <ui/headless.hpp>
+#include <gui/headless.hpp>
 
 #include <chrono>
 
@@ -74,7 +74,7 @@ struct Window : SevoWindow {
         const char* reasons[] = {"mentioned", "unread", "blocking", "draft", "open"};
         for (int i = 0; i < 5000; ++i)
             rows.push_back({i, reasons[i % 5], "", "", 1, "", 100 + (i * 7) % 1000, "", 0, i % 4 != 0});
-        entity.update(t.app(), [&](Sevo& s, ui::Context<Sevo>& cx) {
+        entity.update(t.app(), [&](Sevo& s, gui::Context<Sevo>& cx) {
             s.apply_reply(net::Reply::Me{me}, cx);
             s.apply_reply(net::Reply::Inbox{rows}, cx);
             s.selected_domain = 1;
@@ -90,7 +90,7 @@ struct Window : SevoWindow {
 void frame(benchmark::State& state, bool teams, bool paint) {
     Window w(teams);
     for (auto _ : state) {
-        w.entity.update(w.t.app(), [](Sevo&, ui::Context<Sevo>& cx) { cx.notify(); });
+        w.entity.update(w.t.app(), [](Sevo&, gui::Context<Sevo>& cx) { cx.notify(); });
         w.w->window().draw();
         const auto& f = w.w->window().last_frame_timings();
         auto d = f.build + f.layout;

@@ -12,18 +12,18 @@
 #include "large_png.hpp"
 #include "richtext/editor.hpp"
 #include "richtext/keys.hpp"
-#include "ui/headless.hpp"
-#include "ui/img.hpp"
-#include "ui/view_element.hpp"
+#include "gui/headless.hpp"
+#include "gui/img.hpp"
+#include "gui/view_element.hpp"
 
 namespace {
 
 using richtext::RichText;
 
 struct Host {
-    ui::Entity<RichText> editor;
-    ui::Div render(ui::Window &, ui::Context<Host> &) {
-        return ui::div().size_full().child(ui::view(editor));
+    gui::Entity<RichText> editor;
+    gui::Div render(gui::Window &, gui::Context<Host> &) {
+        return gui::div().size_full().child(gui::view(editor));
     }
 };
 
@@ -37,17 +37,17 @@ std::string body_html() {
 }
 
 struct Bench {
-    ui::TestApp t;
-    ui::Entity<RichText> editor;
-    std::optional<ui::TestWindow> w;
+    gui::TestApp t;
+    gui::Entity<RichText> editor;
+    std::optional<gui::TestWindow> w;
 
     Bench() {
         kit::init(t.app());
         richtext::keys::bind(t.app());
         editor = t.app().new_entity<RichText>(
-            [](ui::Context<RichText> &cx) { return RichText(cx.app); });
+            [](gui::Context<RichText> &cx) { return RichText(cx.app); });
         auto ed = editor;
-        w.emplace(t.open_window<Host>({900, 700}, [ed](ui::Window &, ui::Context<Host> &) {
+        w.emplace(t.open_window<Host>({900, 700}, [ed](gui::Window &, gui::Context<Host> &) {
             return Host{ed};
         }));
         w->click({450, 5});
@@ -92,7 +92,7 @@ BENCHMARK(BM_FirstFrameColdCache)->Unit(benchmark::kMillisecond);
 void BM_FirstFramePaintedColdText(benchmark::State &state) {
     Bench b;
     b.fill();
-    ui::TextSystem &ts = b.t.app().text_system();
+    gui::TextSystem &ts = b.t.app().text_system();
     ts.set_idle_capacity(0);
     for (auto _ : state) {
         state.PauseTiming();
@@ -114,7 +114,7 @@ void BM_PasteLargePngUiThread(benchmark::State &state) {
     double paste_ms = 0, take_ms = 0;
     for (auto _ : state) {
         Bench b;
-        b.t.platform().clipboard = ui::ClipboardItem{"", "", png, "image/png"};
+        b.t.platform().clipboard = gui::ClipboardItem{"", "", png, "image/png"};
         auto start = std::chrono::steady_clock::now();
         b.w->keystrokes("ctrl-v"); // the paste and its frame
         auto ui_time = std::chrono::steady_clock::now() - start;

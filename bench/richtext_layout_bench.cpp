@@ -8,12 +8,12 @@
 
 #include <string>
 
-#include "json/value.hpp"
+#include "jsonkit/value.hpp"
 #include "richtext/layout.hpp"
 #include "scribola_doc/document.hpp"
 #include "scribola_engine/session.hpp"
 #include "scribola_formats/model.hpp"
-#include "ui/text.hpp"
+#include "gui/text.hpp"
 
 namespace {
 
@@ -48,12 +48,12 @@ scribola_doc::Document mail_body() {
 
 rl::Look look() {
     rl::Look l;
-    l.text = ui::rgb(0x1D1C1D);
-    l.muted = ui::rgb(0x616061);
-    l.link = ui::rgb(0x1264A3);
-    l.code_background = ui::rgb(0xF4F4F3);
-    l.mention_background = ui::rgb(0xEDF2E1);
-    l.spelling = ui::rgb(0xA44B35);
+    l.text = gui::rgb(0x1D1C1D);
+    l.muted = gui::rgb(0x616061);
+    l.link = gui::rgb(0x1264A3);
+    l.code_background = gui::rgb(0xF4F4F3);
+    l.mention_background = gui::rgb(0xEDF2E1);
+    l.spelling = gui::rgb(0xA44B35);
     l.mono_family = "DejaVu Sans Mono";
     l.ui_family.family = "DejaVu Sans";
     l.base_size = 15;
@@ -63,14 +63,14 @@ rl::Look look() {
 constexpr float WIDTH = 640;
 
 // Drops every shaped line the text system keeps between frames.
-void forget_shaping(ui::TextSystem &ts) {
+void forget_shaping(gui::TextSystem &ts) {
     ts.finish_frame();
     ts.finish_frame();
 }
 
 // Lays the document out again and again with nothing cached.
 void cold_layouts(benchmark::State &state, const scribola_doc::Document &doc) {
-    ui::TextSystem ts;
+    gui::TextSystem ts;
     rl::Spelling spelling;
     for (auto _ : state) {
         state.PauseTiming();
@@ -90,7 +90,7 @@ BENCHMARK(BM_FirstLayout)->Unit(benchmark::kMillisecond);
 
 void BM_RelayoutAfterTyping(benchmark::State &state) {
     scribola_engine::Session s(mail_body());
-    ui::TextSystem ts;
+    gui::TextSystem ts;
     rl::Spelling spelling;
     auto r = rl::layout_document(s.document, WIDTH, look(), {}, spelling, {}, ts);
     ts.finish_frame();
@@ -98,7 +98,7 @@ void BM_RelayoutAfterTyping(benchmark::State &state) {
     for (auto _ : state) {
         state.PauseTiming();
         s.selection = scribola_engine::session::Selection::caret(caret);
-        if (!s.run("text.insert", json::Value(json::Object{{"text", "x"}})).ok())
+        if (!s.run("text.insert", jsonkit::Value(jsonkit::Object{{"text", "x"}})).ok())
             state.SkipWithError("typing failed");
         caret.off += 1;
         state.ResumeTiming();

@@ -14,7 +14,7 @@
 #include "scribola_doc/document.hpp"
 #include "scribola_engine/session.hpp"
 #include "scribola_formats/model.hpp"
-#include "json/value.hpp"
+#include "jsonkit/value.hpp"
 
 namespace {
 
@@ -69,8 +69,8 @@ struct Typist {
     }
 };
 
-const json::Value &one_char() {
-    static const json::Value v(json::Object{{"text", json::Value("x")}});
+const jsonkit::Value &one_char() {
+    static const jsonkit::Value v(jsonkit::Object{{"text", jsonkit::Value("x")}});
     return v;
 }
 

@@ -7,16 +7,16 @@
 #include "test_peer/support.hpp"
 
 #include <kit/kit.hpp>
-#include <ui/headless.hpp>
+#include <gui/headless.hpp>
 
 #include <optional>
 
 struct SevoWindow {
     test_peer::TempDir config;
     test_peer::EnvGuard env;
-    ui::TestApp t;
-    std::optional<ui::TestWindow> w;
-    ui::Entity<sevo_app::ui::Sevo> entity;
+    gui::TestApp t;
+    std::optional<gui::TestWindow> w;
+    gui::Entity<sevo_app::ui::Sevo> entity;
 
     SevoWindow() {
         using sevo_app::ui::Sevo;
@@ -24,13 +24,13 @@ struct SevoWindow {
         kit::init(t.app());
         sevo_app::register_actions(t.app());
         sevo_app::keymap::bind(t.app());
-        w.emplace(t.open_window<Sevo>({1340, 880}, [](ui::Window&, ui::Context<Sevo>& cx) {
+        w.emplace(t.open_window<Sevo>({1340, 880}, [](gui::Window&, gui::Context<Sevo>& cx) {
             return Sevo("http://127.0.0.1:9", "Jana", std::string("t"), std::nullopt, cx, false);
         }));
-        entity = *std::static_pointer_cast<ui::Entity<Sevo>>(w->window().root_holder());
+        entity = *std::static_pointer_cast<gui::Entity<Sevo>>(w->window().root_holder());
     }
     void apply(sevo_app::net::Reply r) {
-        entity.update(t.app(), [&](sevo_app::ui::Sevo& s, ui::Context<sevo_app::ui::Sevo>& cx) {
+        entity.update(t.app(), [&](sevo_app::ui::Sevo& s, gui::Context<sevo_app::ui::Sevo>& cx) {
             s.apply_reply(std::move(r), cx);
         });
     }

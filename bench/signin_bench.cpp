@@ -25,7 +25,7 @@
 #include "test_team/team_server.hpp"
 
 #include <kit/kit.hpp>
-#include <ui/headless.hpp>
+#include <gui/headless.hpp>
 
 #ifdef SEVO_TIMELINE
 #include <algorithm>
@@ -108,7 +108,7 @@ std::string font_bytes() {
     return std::string(std::istreambuf_iterator<char>(in), {});
 }
 
-void prepare(ui::App& app, const std::string& font) {
+void prepare(gui::App& app, const std::string& font) {
     kit::init(app);
     app.set_asset_source(&sevo_app::assets::Icons::source);
     if (!font.empty())
@@ -131,7 +131,7 @@ void BM_SignInFirstFrame(benchmark::State& state) {
     if (font.empty())
         state.SkipWithError("no font");
     for (auto _ : state) {
-        ui::TestApp t;
+        gui::TestApp t;
         prepare(t.app(), font);
         auto id = vs::open_window(t.app(), std::nullopt, std::nullopt);
         t.app().window(*id)->draw();
@@ -157,7 +157,7 @@ struct Loop {
     std::mutex mu;
     std::condition_variable cv;
     bool draw_each_step = false;
-    explicit Loop(ui::TestApp& t) {
+    explicit Loop(gui::TestApp& t) {
         // The lock only orders the wake after a look that found nothing;
         // the sleeper, once woken, does not wait for it.
         t.app().dispatcher()->set_waker([this] {
@@ -167,7 +167,7 @@ struct Loop {
     }
 };
 
-template <class F> bool spin_until(ui::TestApp& t, Loop& loop, F done) {
+template <class F> bool spin_until(gui::TestApp& t, Loop& loop, F done) {
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
     while (std::chrono::steady_clock::now() < deadline) {
         (void)t.app().run_pending();
@@ -186,13 +186,13 @@ template <class F> bool spin_until(ui::TestApp& t, Loop& loop, F done) {
     return false;
 }
 
-template <class S> bool wait_for(ui::TestApp& t, Loop& loop, const ui::Entity<vs::Vstup>& view) {
+template <class S> bool wait_for(gui::TestApp& t, Loop& loop, const gui::Entity<vs::Vstup>& view) {
     return spin_until(t, loop, [&] { return std::holds_alternative<S>(view.read(t.app()).step); });
 }
 
-void set(ui::TestApp& t, const vs::Vstup::Field& field, const std::string& text) {
+void set(gui::TestApp& t, const vs::Vstup::Field& field, const std::string& text) {
     (void)field.update(t.app(),
-                       [&](sevo_app::input::Field& f, ui::Context<sevo_app::input::Field>& cx) {
+                       [&](sevo_app::input::Field& f, gui::Context<sevo_app::input::Field>& cx) {
                            f.set_text(text, cx);
                        });
 }
@@ -200,13 +200,13 @@ void set(ui::TestApp& t, const vs::Vstup::Field& field, const std::string& text)
 // Through the window: options on opening, then the password and the code
 // entered and sent as Enter would. Returns the sign-in window, closed by then
 // unless something failed.
-std::optional<ui::WindowId>
-sign_in_through_the_window(benchmark::State& state, ui::TestApp& t, Loop& loop,
-                           vs::SignedIn signed_in, const std::function<bool(ui::WindowId)>& done) {
+std::optional<gui::WindowId>
+sign_in_through_the_window(benchmark::State& state, gui::TestApp& t, Loop& loop,
+                           vs::SignedIn signed_in, const std::function<bool(gui::WindowId)>& done) {
     const auto& account = team().options().account;
     auto id = vs::open_window(t.app(), team().base_url(), std::nullopt, {}, std::move(signed_in));
     auto view =
-        *std::static_pointer_cast<ui::Entity<vs::Vstup>>(t.app().window(*id)->root_holder());
+        *std::static_pointer_cast<gui::Entity<vs::Vstup>>(t.app().window(*id)->root_holder());
     if (!wait_for<vs::Step::Choose>(t, loop, view)) {
         state.SkipWithError("no options");
         return std::nullopt;
@@ -215,14 +215,14 @@ sign_in_through_the_window(benchmark::State& state, ui::TestApp& t, Loop& loop,
     set(t, view.read(t.app()).user_field, account.login);
     set(t, view.read(t.app()).password_field, account.password);
     (void)view.update(t.app(),
-                      [](vs::Vstup& v, ui::Context<vs::Vstup>& cx) { v.sign_in_password(cx); });
+                      [](vs::Vstup& v, gui::Context<vs::Vstup>& cx) { v.sign_in_password(cx); });
     if (!wait_for<vs::Step::Code>(t, loop, view)) {
         state.SkipWithError("no second factor");
         return std::nullopt;
     }
     SEVO_STAMP("person: code");
     set(t, view.read(t.app()).code_field, account.code);
-    (void)view.update(t.app(), [](vs::Vstup& v, ui::Context<vs::Vstup>& cx) { v.send_code(cx); });
+    (void)view.update(t.app(), [](vs::Vstup& v, gui::Context<vs::Vstup>& cx) { v.send_code(cx); });
     if (!spin_until(t, loop, [&] { return done(*id); })) {
         state.SkipWithError("no sign-in");
         return std::nullopt;
@@ -237,10 +237,10 @@ struct WindowRun {
     test_peer::TempDir home{"sevo-bench"};
     test_peer::EnvGuard env{{"XDG_CONFIG_HOME", home.path().string()},
                             {"DBUS_SESSION_BUS_ADDRESS", "unix:path=/nonexistent"}};
-    ui::TestApp t;
+    gui::TestApp t;
     Loop loop{prepared(t)};
 
-    static ui::TestApp& prepared(ui::TestApp& app) {
+    static gui::TestApp& prepared(gui::TestApp& app) {
         prepare(app.app(), {});
         return app;
     }
@@ -253,11 +253,11 @@ struct WindowRun {
 // measured below), remembering the server, and opening the main window.
 void BM_SignInThroughTheWindow(benchmark::State& state) {
     WindowRun run;
-    ui::TestApp& t = run.t;
+    gui::TestApp& t = run.t;
     Loop& loop = run.loop;
     for (auto _ : state) {
         auto id = sign_in_through_the_window(
-            state, t, loop, {}, [&](ui::WindowId signing) { return !t.app().window(signing); });
+            state, t, loop, {}, [&](gui::WindowId signing) { return !t.app().window(signing); });
         if (!id)
             break;
         // The main window's first frame.
@@ -276,7 +276,7 @@ BENCHMARK(BM_SignInThroughTheWindow)->Unit(benchmark::kMillisecond)->UseRealTime
 // already the same.
 void to_ticket(benchmark::State& state, bool draw_each_step) {
     WindowRun run;
-    ui::TestApp& t = run.t;
+    gui::TestApp& t = run.t;
     Loop& loop = run.loop;
     loop.draw_each_step = draw_each_step;
 #ifdef SEVO_TIMELINE
@@ -287,9 +287,9 @@ void to_ticket(benchmark::State& state, bool draw_each_step) {
         bool in_hand = false;
         auto id = sign_in_through_the_window(
             state, t, loop,
-            [&](ui::App&, const std::string&, const soubory::sign_in::DeviceTicket& ticket,
+            [&](gui::App&, const std::string&, const soubory::sign_in::DeviceTicket& ticket,
                 std::optional<std::string>) { in_hand = !ticket.token.empty(); },
-            [&](ui::WindowId) { return in_hand; });
+            [&](gui::WindowId) { return in_hand; });
         SEVO_STAMP("iteration: ticket seen");
         if (!id)
             break;

@@ -12,16 +12,16 @@
 #include "sevo_app/vstup/vstup.hpp"
 
 #include <kit/kit.hpp>
-#include <ui/headless.hpp>
+#include <gui/headless.hpp>
 
 namespace {
 
 namespace vs = sevo_app::vstup;
 
 struct SignInWindow {
-    ui::TestApp t;
-    ui::WindowId id = 0;
-    ui::Entity<vs::Vstup> view;
+    gui::TestApp t;
+    gui::WindowId id = 0;
+    gui::Entity<vs::Vstup> view;
     vs::Offer offer;
 
     // Opened at the address step, its fields filled, its first frame drawn.
@@ -35,26 +35,26 @@ struct SignInWindow {
             window().draw();
     }
 
-    ui::Window& window() { return *t.app().window(id); }
+    gui::Window& window() { return *t.app().window(id); }
 
-    ui::Entity<vs::Vstup> open() {
+    gui::Entity<vs::Vstup> open() {
         kit::init(t.app());
         t.app().set_asset_source(&sevo_app::assets::Icons::source);
         sevo_app::register_actions(t.app());
         sevo_app::keymap::bind(t.app());
         id = *vs::open_window(t.app(), std::nullopt, std::nullopt);
-        return *std::static_pointer_cast<ui::Entity<vs::Vstup>>(t.app().window(id)->root_holder());
+        return *std::static_pointer_cast<gui::Entity<vs::Vstup>>(t.app().window(id)->root_holder());
     }
 
     void fill(const vs::Vstup::Field& field, const char* text) {
         (void)field.update(t.app(), [&](sevo_app::input::Field& f,
-                                        ui::Context<sevo_app::input::Field>& cx) {
+                                        gui::Context<sevo_app::input::Field>& cx) {
             f.set_text(text, cx);
         });
     }
 
     void go(vs::Step::Value step) {
-        (void)view.update(t.app(), [&](vs::Vstup& v, ui::Context<vs::Vstup>& cx) {
+        (void)view.update(t.app(), [&](vs::Vstup& v, gui::Context<vs::Vstup>& cx) {
             v.step = std::move(step);
             cx.notify();
         });
@@ -63,8 +63,8 @@ struct SignInWindow {
 
 struct PhaseTimes {
     double build = 0, layout = 0, prepaint = 0, paint = 0;
-    void add(const ui::Window& w) {
-        auto us = [](ui::Duration d) { return std::chrono::duration<double, std::micro>(d).count(); };
+    void add(const gui::Window& w) {
+        auto us = [](gui::Duration d) { return std::chrono::duration<double, std::micro>(d).count(); };
         const auto& f = w.last_frame_timings();
         build += us(f.build);
         layout += us(f.layout);
@@ -107,7 +107,7 @@ BENCHMARK(BM_SignInStepFrames)->Unit(benchmark::kMicrosecond);
 // left out of the time); the counters give the form's and the code field's
 // frames, the two a person waits for.
 void BM_SignInStepFramesFreshWindow(benchmark::State& state) {
-    ui::TestApp t;
+    gui::TestApp t;
     kit::init(t.app());
     t.app().set_asset_source(&sevo_app::assets::Icons::source);
     sevo_app::register_actions(t.app());
@@ -118,22 +118,22 @@ void BM_SignInStepFramesFreshWindow(benchmark::State& state) {
     using Clock = std::chrono::steady_clock;
     double form = 0, code = 0;
     for (auto _ : state) {
-        const ui::WindowId id = *vs::open_window(t.app(), std::nullopt, std::nullopt);
+        const gui::WindowId id = *vs::open_window(t.app(), std::nullopt, std::nullopt);
         auto view =
-            *std::static_pointer_cast<ui::Entity<vs::Vstup>>(t.app().window(id)->root_holder());
+            *std::static_pointer_cast<gui::Entity<vs::Vstup>>(t.app().window(id)->root_holder());
         auto go = [&](vs::Step::Value step) {
-            (void)view.update(t.app(), [&](vs::Vstup& v, ui::Context<vs::Vstup>& cx) {
+            (void)view.update(t.app(), [&](vs::Vstup& v, gui::Context<vs::Vstup>& cx) {
                 v.step = std::move(step);
                 cx.notify();
             });
         };
         auto fill = [&](const vs::Vstup::Field& field, const char* text) {
             (void)field.update(t.app(), [&](sevo_app::input::Field& f,
-                                            ui::Context<sevo_app::input::Field>& cx) {
+                                            gui::Context<sevo_app::input::Field>& cx) {
                 f.set_text(text, cx);
             });
         };
-        ui::Window& w = *t.app().window(id);
+        gui::Window& w = *t.app().window(id);
         auto draw = [&] {
             const auto start = Clock::now();
             w.draw();

@@ -7,7 +7,7 @@
 #include "test_peer/support.hpp"
 
 #include <kit/kit.hpp>
-#include <ui/headless.hpp>
+#include <gui/headless.hpp>
 
 #include <benchmark/benchmark.h>
 
@@ -70,9 +70,9 @@ std::vector<net::Row> big_inbox(const net::Me& me) {
 
 // A window that shows the strip alone.
 struct StripView {
-    ui::Entity<Sevo> sevo;
-    ui::AnyElement render(ui::Window& w, ui::Context<StripView>& cx) {
-        return sevo.update(cx.app, [&](Sevo& s, ui::Context<Sevo>& c) {
+    gui::Entity<Sevo> sevo;
+    gui::AnyElement render(gui::Window& w, gui::Context<StripView>& cx) {
+        return sevo.update(cx.app, [&](Sevo& s, gui::Context<Sevo>& c) {
             return sevo_app::ui::strip::render_strip(s, w, c);
         });
     }
@@ -82,12 +82,12 @@ void BM_StripOfABigAccount(benchmark::State& state) {
     test_peer::TempDir config;
     test_peer::EnvGuard env;
     env.set("XDG_CONFIG_HOME", config.path().string());
-    ui::TestApp t;
+    gui::TestApp t;
     kit::init(t.app());
-    auto sevo = t.app().new_entity<Sevo>([](ui::Context<Sevo>& cx) {
+    auto sevo = t.app().new_entity<Sevo>([](gui::Context<Sevo>& cx) {
         return Sevo("http://127.0.0.1:9", "Jana", std::string("t"), std::nullopt, cx, false);
     });
-    sevo.update(t.app(), [](Sevo& s, ui::Context<Sevo>& cx) {
+    sevo.update(t.app(), [](Sevo& s, gui::Context<Sevo>& cx) {
         net::Me me = big_account();
         std::vector<net::Row> rows = big_inbox(me);
         s.apply_reply(net::Reply::Me{std::move(me)}, cx);
@@ -96,10 +96,10 @@ void BM_StripOfABigAccount(benchmark::State& state) {
         s.selected_domain = 1;
     });
     auto w = t.open_window<StripView>(
-        {1280, 800}, [&](ui::Window&, ui::Context<StripView>&) { return StripView{sevo}; });
-    ui::Window& win = w.window();
+        {1280, 800}, [&](gui::Window&, gui::Context<StripView>&) { return StripView{sevo}; });
+    gui::Window& win = w.window();
     double build_layout = 0, frame = 0;
-    auto ms = [](ui::Duration d) { return std::chrono::duration<double, std::milli>(d).count(); };
+    auto ms = [](gui::Duration d) { return std::chrono::duration<double, std::milli>(d).count(); };
     for (auto _ : state) {
         win.draw();
         const auto& f = win.last_frame_timings();

@@ -34,20 +34,20 @@ Document tables_long_document() {
     return d;
 }
 
-json::Value cell_at(std::uint32_t table, std::uint32_t row, std::uint32_t cell) {
-    json::Array path;
+jsonkit::Value cell_at(std::uint32_t table, std::uint32_t row, std::uint32_t cell) {
+    jsonkit::Array path;
     for (std::uint32_t i : {table, row, cell, 0u})
-        path.push_back(json::Value(i));
-    return obj({{"path", json::Value(std::move(path))}, {"off", json::Value(0)}});
+        path.push_back(jsonkit::Value(i));
+    return obj({{"path", jsonkit::Value(std::move(path))}, {"off", jsonkit::Value(0)}});
 }
 
-json::Value cell_pos(std::uint32_t table, std::uint32_t row, std::uint32_t cell) {
+jsonkit::Value cell_pos(std::uint32_t table, std::uint32_t row, std::uint32_t cell) {
     return obj({{"pos", cell_at(table, row, cell)}});
 }
 
 struct TableStep {
     std::string id;
-    json::Value args;
+    jsonkit::Value args;
     bool timed = true;
 };
 
@@ -57,7 +57,7 @@ std::vector<TableStep> table_script(const Document& d) {
         if (d.body[i]->table())
             tables.push_back(i);
     std::vector<TableStep> out;
-    const json::Value none(json::Object{});
+    const jsonkit::Value none(jsonkit::Object{});
     ScriptRandom rnd{4242u};
     auto next = [&] { return rnd.next(); };
     std::size_t timed = 0;
@@ -77,14 +77,14 @@ std::vector<TableStep> table_script(const Document& d) {
                            false});
             out.push_back({"table.merge", none});
             break;
-        case 5: out.push_back({"table.split", obj({{"columns", json::Value(2)}})}); break;
-        case 6: out.push_back({"table.style", obj({{"style", json::Value("Table Grid")}})}); break;
-        case 7: out.push_back({"table.look", obj({{"bandedRows", json::Value(false)}})}); break;
-        case 8: out.push_back({"table.borders", obj({{"kind", json::Value("outside")}})}); break;
-        case 9: out.push_back({"table.shading", obj({{"color", json::Value("D9E2F3")}})}); break;
-        case 10: out.push_back({"table.cellAlign", obj({{"value", json::Value("center")}})}); break;
-        case 11: out.push_back({"table.properties", obj({{"rowHeight", json::Value(20)}})}); break;
-        case 12: out.push_back({"table.split", obj({{"rows", json::Value(2)}})}); break;
+        case 5: out.push_back({"table.split", obj({{"columns", jsonkit::Value(2)}})}); break;
+        case 6: out.push_back({"table.style", obj({{"style", jsonkit::Value("Table Grid")}})}); break;
+        case 7: out.push_back({"table.look", obj({{"bandedRows", jsonkit::Value(false)}})}); break;
+        case 8: out.push_back({"table.borders", obj({{"kind", jsonkit::Value("outside")}})}); break;
+        case 9: out.push_back({"table.shading", obj({{"color", jsonkit::Value("D9E2F3")}})}); break;
+        case 10: out.push_back({"table.cellAlign", obj({{"value", jsonkit::Value("center")}})}); break;
+        case 11: out.push_back({"table.properties", obj({{"rowHeight", jsonkit::Value(20)}})}); break;
+        case 12: out.push_back({"table.split", obj({{"rows", jsonkit::Value(2)}})}); break;
         default: out.push_back({"edit.undo", none}); break;
         }
         ++timed;

@@ -28,7 +28,7 @@ Document headed_long_document() {
 
 // The fonts in place, the table inserted and updated once (fonts loaded,
 // layout cache warm).
-void warm_toc(Session& s, benchmark::State& state, const json::Value& none) {
+void warm_toc(Session& s, benchmark::State& state, const jsonkit::Value& none) {
     bench_layout::use_fonts("scribola-toc-bench",
                             {"/usr/share/fonts/truetype/liberation2/LiberationSans-Regular.ttf",
                              "/usr/share/fonts/truetype/liberation2/LiberationSerif-Regular.ttf",
@@ -39,7 +39,7 @@ void warm_toc(Session& s, benchmark::State& state, const json::Value& none) {
 
 void BM_UpdateToc1000Headings(benchmark::State& state) {
     Session s(headed_long_document());
-    const json::Value none(json::Object{});
+    const jsonkit::Value none(jsonkit::Object{});
     warm_toc(s, state, none);
     auto* cache = dynamic_cast<scribola_engine::session::PageLayoutCache*>(s.layout_cache.get());
     const std::uint64_t misses = cache ? cache->cache.misses : 0;
@@ -58,7 +58,7 @@ BENCHMARK(BM_UpdateToc1000Headings)->Unit(benchmark::kMillisecond)->Iterations(5
 // its second layout pass (an unchanged table is settled by the first).
 void BM_UpdateToc1000HeadingsAfterRename(benchmark::State& state) {
     Session s(headed_long_document());
-    const json::Value none(json::Object{});
+    const jsonkit::Value none(jsonkit::Object{});
     warm_toc(s, state, none);
     std::uint32_t n = 0;
     for (auto _ : state) {
@@ -77,7 +77,7 @@ BENCHMARK(BM_UpdateToc1000HeadingsAfterRename)->Unit(benchmark::kMillisecond)->I
 // (an update makes two).
 void BM_WarmLayoutWithToc(benchmark::State& state) {
     Session s(headed_long_document());
-    const json::Value none(json::Object{});
+    const jsonkit::Value none(jsonkit::Object{});
     if (!s.run("references.toc", none).ok()) state.SkipWithError("no table of contents");
     (void)s.layout();
     for (auto _ : state) {

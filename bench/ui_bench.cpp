@@ -1,12 +1,12 @@
 // A chat-like log of 1,000 rows (avatar, two text lines, hover styles) in a
 // 1280 x 800 headless window: about 5,000 elements per frame.
-#include "ui/headless.hpp"
+#include "gui/headless.hpp"
 
 #include <benchmark/benchmark.h>
 
 #include <malloc.h>
 
-using namespace ui;
+using namespace gui;
 
 namespace {
 

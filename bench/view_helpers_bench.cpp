@@ -4,7 +4,7 @@
 #include "sevo_app/when.hpp"
 
 #include <kit/kit.hpp>
-#include <ui/headless.hpp>
+#include <gui/headless.hpp>
 
 #include <benchmark/benchmark.h>
 
@@ -42,36 +42,36 @@ BENCHMARK(BM_ChatTimeLabels)->Unit(benchmark::kMillisecond);
 
 // A rail of 400 rows, 300 chips and 300 buttons, rebuilt every frame.
 struct Helpers {
-    ui::AnyElement render(ui::Window&, ui::Context<Helpers>& cx) {
-        ui::Div list = ui::div().id("list").size_full().flex_col().overflow_y_scroll();
+    gui::AnyElement render(gui::Window&, gui::Context<Helpers>& cx) {
+        gui::Div list = gui::div().id("list").size_full().flex_col().overflow_y_scroll();
         for (int i = 0; i < 400; ++i)
             list.add_child(
-                style::rail_row(ui::ElementId("rail", i), i == 3)
+                style::rail_row(gui::ElementId("rail", i), i == 3)
                     .child(
-                        ui::div().flex_row().gap(style::s(8)).child("Kanál " + std::to_string(i))));
-        ui::Div chips = ui::div().flex_row().flex_wrap().gap(style::s(6));
+                        gui::div().flex_row().gap(style::s(8)).child("Kanál " + std::to_string(i))));
+        gui::Div chips = gui::div().flex_row().flex_wrap().gap(style::s(6));
         for (int i = 0; i < 300; ++i)
-            chips.add_child(style::choice(ui::ElementId("chip", i), "Filtr " + std::to_string(i),
+            chips.add_child(style::choice(gui::ElementId("chip", i), "Filtr " + std::to_string(i),
                                           i % 5 == 0, cx.app));
         list.add_child(std::move(chips));
-        ui::Div buttons = ui::div().flex_row().flex_wrap().gap(style::s(6));
+        gui::Div buttons = gui::div().flex_row().flex_wrap().gap(style::s(6));
         for (int i = 0; i < 300; ++i)
             buttons.add_child(
-                i % 2 ? style::primary_button_id(ui::ElementId("ok", i), "Uložit")
-                      : style::secondary_button_id(ui::ElementId("no", i)).label("Zrušit"));
+                i % 2 ? style::primary_button_id(gui::ElementId("ok", i), "Uložit")
+                      : style::secondary_button_id(gui::ElementId("no", i)).label("Zrušit"));
         list.add_child(std::move(buttons));
-        return ui::AnyElement(std::move(list));
+        return gui::AnyElement(std::move(list));
     }
 };
 
 void BM_HelperElements(benchmark::State& state) {
-    ui::TestApp t;
+    gui::TestApp t;
     kit::init(t.app());
     auto w = t.open_window<Helpers>({1280, 800},
-                                    [](ui::Window&, ui::Context<Helpers>&) { return Helpers{}; });
-    ui::Window& win = w.window();
+                                    [](gui::Window&, gui::Context<Helpers>&) { return Helpers{}; });
+    gui::Window& win = w.window();
     double build = 0, layout = 0;
-    auto ms = [](ui::Duration d) { return std::chrono::duration<double, std::milli>(d).count(); };
+    auto ms = [](gui::Duration d) { return std::chrono::duration<double, std::milli>(d).count(); };
     for (auto _ : state) {
         win.draw();
         build += ms(win.last_frame_timings().build);

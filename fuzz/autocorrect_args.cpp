@@ -12,8 +12,8 @@
 
 #include "scribola_doc/document.hpp"
 #include "scribola_engine/session.hpp"
-#include "json/read.hpp"
-#include "json/value.hpp"
+#include "jsonkit/read.hpp"
+#include "jsonkit/value.hpp"
 
 namespace {
 
@@ -88,7 +88,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         std::size_t end = input.find('\n', start);
         if (end == std::string_view::npos)
             end = input.size();
-        auto args = json::parse(input.substr(start, end - start));
+        auto args = jsonkit::parse(input.substr(start, end - start));
         if (args.ok()) {
             auto r = s.run("tools.autocorrect", args.value());
             if (r.ok() && (!r.value().is_object() || r.value().get_object().size() != 25))
@@ -101,8 +101,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     s.selection = scribola_engine::session::Selection::caret(scribola_doc::Pos::body(0, 2));
     for (const char* key : {" ", "t", "e", "h", ".", " ", "*", "x", "*", " ", "w", "w", "w", ".",
                             "a", "b", "c", "d", " "}) {
-        json::Object args{{"text", std::string(key)}};
-        (void)s.run("text.insert", json::Value(std::move(args)));
+        jsonkit::Object args{{"text", std::string(key)}};
+        (void)s.run("text.insert", jsonkit::Value(std::move(args)));
     }
     check(s.autocorrect);
     return 0;

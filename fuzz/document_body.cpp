@@ -58,12 +58,12 @@ void round_trip(const std::vector<sj::InlineObject>& objects) {
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     std::string_view bytes(reinterpret_cast<const char*>(data), size);
     const FormInput input(bytes);
-    const json::Value* tree = input.tree();
+    const jsonkit::Value* tree = input.tree();
 
     if (auto v = sj::from_text<sj::Blocks>(bytes))
         round_trip(*v);
     // The whole document: its top-level members through their readers.
-    json::Reader whole(bytes);
+    jsonkit::Reader whole(bytes);
     if (auto d = sj::read_document(whole))
         round_trip(d->body);
     if (tree) {
@@ -73,7 +73,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             round_trip(*v);
         (void)sj::story_ref_from_value(*tree);
     }
-    if (const json::Value* node = input.node()) {
+    if (const jsonkit::Value* node = input.node()) {
         if (auto v = sj::blocks_from_buffer(*node))
             round_trip(*v);
         if (auto v = sj::inline_objects_from_buffer(*node))

@@ -35,8 +35,8 @@ template <class T> void round_trip(const T& v) {
         std::abort();
 }
 
-template <class T> void every_reader(std::string_view bytes, const json::Value* tree,
-                                     const json::Value* node) {
+template <class T> void every_reader(std::string_view bytes, const jsonkit::Value* tree,
+                                     const jsonkit::Value* node) {
     if (auto v = sj::from_text<T>(bytes))
         round_trip(*v);
     if (tree)
@@ -52,8 +52,8 @@ template <class T> void every_reader(std::string_view bytes, const json::Value* 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     std::string_view bytes(reinterpret_cast<const char*>(data), size);
     const FormInput input(bytes);
-    const json::Value* t = input.tree();
-    const json::Value* n = input.node();
+    const jsonkit::Value* t = input.tree();
+    const jsonkit::Value* n = input.node();
     every_reader<sj::CharProps>(bytes, t, n);
     every_reader<sj::Fill>(bytes, t, n);
     every_reader<sj::Borders>(bytes, t, n);

@@ -13,7 +13,7 @@
 #include "scribola_doc/document.hpp"
 #include "scribola_doc/para.hpp"
 #include "scribola_engine/session.hpp"
-#include "json/value.hpp"
+#include "jsonkit/value.hpp"
 
 #include "byte_reader.hpp"
 
@@ -131,41 +131,41 @@ Pos pos(ByteReader& r) {
     return p;
 }
 
-json::Value pos_value(const Pos& p) {
-    json::Array path;
+jsonkit::Value pos_value(const Pos& p) {
+    jsonkit::Array path;
     for (std::size_t i = 0; i < p.path.size(); ++i)
         path.emplace_back(std::int64_t(p.path[i]));
-    json::Object o;
-    o.set("path", json::Value(std::move(path)));
-    o.set("off", json::Value(std::int64_t(p.off)));
-    return json::Value(std::move(o));
+    jsonkit::Object o;
+    o.set("path", jsonkit::Value(std::move(path)));
+    o.set("off", jsonkit::Value(std::int64_t(p.off)));
+    return jsonkit::Value(std::move(o));
 }
 
-json::Value value(ByteReader& r, int depth) {
+jsonkit::Value value(ByteReader& r, int depth) {
     switch (r.byte() % 10) {
-    case 0: return json::Value(bool(r.byte() & 1));
-    case 1: return json::Value(std::int64_t(r.byte()) - 8);
-    case 2: return json::Value(double(r.num()));
-    case 3: return json::Value(std::string(WORDS[r.byte() % WORDS.size()]));
+    case 0: return jsonkit::Value(bool(r.byte() & 1));
+    case 1: return jsonkit::Value(std::int64_t(r.byte()) - 8);
+    case 2: return jsonkit::Value(double(r.num()));
+    case 3: return jsonkit::Value(std::string(WORDS[r.byte() % WORDS.size()]));
     case 4: return pos_value(pos(r));
-    case 5: return json::Value();
+    case 5: return jsonkit::Value();
     case 6:
         if (depth < 3) {
-            json::Object o;
+            jsonkit::Object o;
             for (int k = r.byte() % 4; k > 0; --k)
                 o.set(std::string(KEYS[r.byte() % KEYS.size()]), value(r, depth + 1));
-            return json::Value(std::move(o));
+            return jsonkit::Value(std::move(o));
         }
-        return json::Value(json::Object{});
+        return jsonkit::Value(jsonkit::Object{});
     case 7:
         if (depth < 3) {
-            json::Array a;
+            jsonkit::Array a;
             for (int k = r.byte() % 4; k > 0; --k)
                 a.push_back(value(r, depth + 1));
-            return json::Value(std::move(a));
+            return jsonkit::Value(std::move(a));
         }
-        return json::Value(json::Array{});
-    default: return json::Value(std::int64_t(r.byte() % 10));
+        return jsonkit::Value(jsonkit::Array{});
+    default: return jsonkit::Value(std::int64_t(r.byte() % 10));
     }
 }
 
@@ -209,13 +209,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     Session s(start());
     for (int step = 0; step < 24 && r.n > 0; ++step) {
         const std::string_view id = IDS[r.byte() % IDS.size()];
-        json::Object args;
+        jsonkit::Object args;
         for (int k = r.byte() % 5; k > 0; --k)
             args.set(std::string(KEYS[r.byte() % KEYS.size()]), value(r, 0));
         const Document before = s.document;
         const auto sel_before = s.selection;
         const std::size_t undo_before = s.undo_stack.size();
-        (void)s.run(id, json::Value(std::move(args)));
+        (void)s.run(id, jsonkit::Value(std::move(args)));
         check_sound(s);
         if (id == "edit.undo" || id == "edit.redo" || id == "edit.undoTo")
             continue;
@@ -223,11 +223,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             !scribola_engine::session::same_content(s.document, before)) {
             const Document after = s.document;
             const auto sel_after = s.selection;
-            if (!s.run("edit.undo", json::Value(json::Object{})).ok() ||
+            if (!s.run("edit.undo", jsonkit::Value(jsonkit::Object{})).ok() ||
                 !scribola_engine::session::same_content(s.document, before) ||
                 !(s.selection == sel_before))
                 std::abort();
-            if (!s.run("edit.redo", json::Value(json::Object{})).ok() ||
+            if (!s.run("edit.redo", jsonkit::Value(jsonkit::Object{})).ok() ||
                 !scribola_engine::session::same_content(s.document, after) ||
                 !(s.selection == sel_after))
                 std::abort();

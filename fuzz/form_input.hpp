@@ -5,20 +5,20 @@
 #include <optional>
 #include <string_view>
 
-#include "json/pull.hpp"
-#include "json/read.hpp"
+#include "jsonkit/pull.hpp"
+#include "jsonkit/read.hpp"
 
 struct FormInput {
-    std::optional<json::Value> tree_value;
-    json::Value node_value;
+    std::optional<jsonkit::Value> tree_value;
+    jsonkit::Value node_value;
     bool buffered = false;
 
     explicit FormInput(std::string_view bytes) {
-        if (auto parsed = json::parse_bytes(bytes))
+        if (auto parsed = jsonkit::parse_bytes(bytes))
             tree_value = std::move(*parsed);
-        json::Reader r(bytes);
-        buffered = json::read_value(r, node_value, true) && json::end_of_text(r);
+        jsonkit::Reader r(bytes);
+        buffered = jsonkit::read_value(r, node_value, true) && jsonkit::end_of_text(r);
     }
-    const json::Value* tree() const { return tree_value ? &*tree_value : nullptr; }
-    const json::Value* node() const { return buffered ? &node_value : nullptr; }
+    const jsonkit::Value* tree() const { return tree_value ? &*tree_value : nullptr; }
+    const jsonkit::Value* node() const { return buffered ? &node_value : nullptr; }
 };

@@ -5,20 +5,20 @@
 #include <cstdlib>
 #include <string_view>
 
-#include "json/read.hpp"
-#include "json/write.hpp"
+#include "jsonkit/read.hpp"
+#include "jsonkit/write.hpp"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     std::string_view bytes(reinterpret_cast<const char*>(data), size);
-    auto first = json::parse_bytes(bytes);
+    auto first = jsonkit::parse_bytes(bytes);
     if (!first)
         return 0;
-    std::string text = json::to_string(*first);
-    auto second = json::parse(text);
+    std::string text = jsonkit::to_string(*first);
+    auto second = jsonkit::parse(text);
     if (!second || !(*second == *first))
         std::abort();
-    std::string pretty = json::to_string_pretty(*first);
-    auto third = json::parse(pretty);
+    std::string pretty = jsonkit::to_string_pretty(*first);
+    auto third = jsonkit::parse(pretty);
     if (!third || !(*third == *first))
         std::abort();
     return 0;

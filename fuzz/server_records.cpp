@@ -10,7 +10,7 @@
 #include "sevo_app/net/read.hpp"
 #include "sevo_app/net/server_msg.hpp"
 #include "soubory/config.hpp"
-#include "json/pull.hpp"
+#include "jsonkit/pull.hpp"
 
 namespace {
 
@@ -35,9 +35,9 @@ template <class T, Decoded<T> (*D)(std::string_view)> void run(std::string_view 
 }
 
 void live(std::string_view text) {
-    ::json::Reader r(text);
+    jsonkit::Reader r(text);
     auto first = read_live(r);
-    ::json::Reader again(text);
+    jsonkit::Reader again(text);
     auto second = read_live(again);
     same(first, second);
     if (!first && first.error().text() != second.error().text())
@@ -45,7 +45,7 @@ void live(std::string_view text) {
 }
 
 void msg_list(std::string_view text) {
-    ::json::Reader r(text);
+    jsonkit::Reader r(text);
     auto msgs = read_msg_list(r);
     if (!msgs && msgs.error().message.empty())
         std::abort();
@@ -54,17 +54,17 @@ void msg_list(std::string_view text) {
 void server_msg(std::string_view text) {
     auto first = read_server_msg(text);
     same(first, read_server_msg(text));
-    ::json::Reader r(text);
+    jsonkit::Reader r(text);
     (void)read_server_msg_tag(r);
-    ::json::Reader l(text);
+    jsonkit::Reader l(text);
     (void)read_live_tag(l);
 }
 
 // Buffered payloads: the readers of realtime content.
 void content(std::string_view text) {
-    ::json::Reader r(text);
-    ::json::Value v;
-    if (!::json::read_value(r, v, true))
+    jsonkit::Reader r(text);
+    jsonkit::Value v;
+    if (!jsonkit::read_value(r, v, true))
         return;
     (void)read_notify_level_content(v);
     (void)read_last_content(v);

@@ -6,7 +6,7 @@
 #include "core_base/time.hpp"
 #include "core_telemetry/line.hpp"
 #include "render.hpp"
-#include "json/write.hpp"
+#include "jsonkit/write.hpp"
 
 namespace core_telemetry::console {
 
@@ -51,7 +51,7 @@ std::string shown(std::string_view name, const log::Value& v) {
     std::string text = render::text(v);
     if (v.kind() == log::Value::Kind::Text) {
         std::string quoted;
-        json::write_string(quoted, line::scrub(std::move(text)));
+        jsonkit::write_string(quoted, line::scrub(std::move(text)));
         return quoted;
     }
     if (v.kind() == log::Value::Kind::Error || v.kind() == log::Value::Kind::Debug)

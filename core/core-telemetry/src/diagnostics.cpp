@@ -13,8 +13,8 @@
 #include "core_telemetry/line.hpp"
 #include "core_zip/zip.hpp"
 #include "folder.hpp"
-#include "json/read.hpp"
-#include "json/write.hpp"
+#include "jsonkit/read.hpp"
+#include "jsonkit/write.hpp"
 
 namespace core_telemetry::diagnostics {
 
@@ -76,14 +76,14 @@ std::string scrubbed_lines(std::string_view text) {
 }
 
 std::string build_json(const core_base::build::Build& b, Clock::time_point now) {
-    json::Object o{{"product", b.product},
+    jsonkit::Object o{{"product", b.product},
                    {"version", b.version},
                    {"commit", b.commit},
                    {"built", b.built},
                    {"os", core_base::build::os_name()},
                    {"arch", core_base::build::arch_name()},
                    {"collected_at", core_base::time::rfc3339_seconds(now)}};
-    return json::to_string_pretty(o);
+    return jsonkit::to_string_pretty(o);
 }
 
 std::string entry_name(std::string name) {
@@ -95,11 +95,11 @@ std::string entry_name(std::string name) {
 // A settings file: pretty redacted JSON when it is one JSON value (nested at
 // most 127 deep), else its text lines scrubbed.
 std::string settings_entry(std::string_view bytes) {
-    json::ParseOptions options;
+    jsonkit::ParseOptions options;
     options.max_depth = 128; // the reader fails on reaching this level: 127 levels pass
-    auto value = json::parse_bytes(bytes, options);
+    auto value = jsonkit::parse_bytes(bytes, options);
     if (value)
-        return json::to_string_pretty(redact(std::move(value).value()));
+        return jsonkit::to_string_pretty(redact(std::move(value).value()));
     return scrubbed_lines(core_base::text::utf8_lossy(bytes));
 }
 
@@ -115,7 +115,7 @@ public:
 
 } // namespace
 
-json::Value redact(json::Value value) {
+jsonkit::Value redact(jsonkit::Value value) {
     if (auto* s = value.as_string()) {
         *s = line::scrub(std::move(*s));
     } else if (auto* a = value.as_array()) {
@@ -123,7 +123,7 @@ json::Value redact(json::Value value) {
             element = redact(std::move(element));
     } else if (auto* o = value.as_object()) {
         for (auto& [key, member] : *o)
-            member = line::secret(key) ? json::Value(line::MASK) : redact(std::move(member));
+            member = line::secret(key) ? jsonkit::Value(line::MASK) : redact(std::move(member));
     }
     return value;
 }

@@ -10,7 +10,7 @@
 
 #include "core_base/text.hpp"
 #include "render.hpp"
-#include "json/write.hpp"
+#include "jsonkit/write.hpp"
 
 namespace core_telemetry::line {
 
@@ -138,28 +138,28 @@ void write_scrubbed(std::string& out, std::string_view text) {
     bool found = false;
     find_secrets(text, [&](std::size_t, std::size_t) { found = true; });
     if (found)
-        json::write_string(out, scrub(std::string(text)));
+        jsonkit::write_string(out, scrub(std::string(text)));
     else
-        json::write_string(out, text);
+        jsonkit::write_string(out, text);
 }
 
 // JSON text of a field value as the insert step leaves it: a secret name
 // masks the value, strings are scrubbed.
 void write_redacted(std::string& out, std::string_view name, const log::Value& v) {
     if (secret(name)) {
-        json::write_string(out, MASK);
+        jsonkit::write_string(out, MASK);
         return;
     }
     using K = log::Value::Kind;
     switch (v.kind()) {
     case K::F64:
-        json::write_f64(out, v.f64()); // null when not finite
+        jsonkit::write_f64(out, v.f64()); // null when not finite
         return;
     case K::I64:
-        json::write_number(out, json::Number::from_i64(v.i64()));
+        jsonkit::write_number(out, jsonkit::Number::from_i64(v.i64()));
         return;
     case K::U64:
-        json::write_number(out, json::Number::from_u64(v.u64()));
+        jsonkit::write_number(out, jsonkit::Number::from_u64(v.u64()));
         return;
     case K::I128:
         write_scrubbed(out, render::int128(v.i128()));
@@ -215,7 +215,7 @@ public:
     void write(std::string& out) const {
         for (const Key& k : keys_) {
             out += ',';
-            json::write_string(out, name_of(k));
+            jsonkit::write_string(out, name_of(k));
             out += ':';
             out.append(text_, k.value_from, k.value_to - k.value_from);
         }
@@ -257,7 +257,7 @@ void write_line(std::string& out, Lifted& lifted, const void* layer, std::string
         std::shared_lock lock(s->mu);
         if (auto record = s->extension<Fields>(layer))
             for (const auto& [name, value] : record->object()) {
-                json::write(lifted.set(name), value);
+                jsonkit::write(lifted.set(name), value);
                 lifted.done();
             }
     }
@@ -274,16 +274,16 @@ void write_line(std::string& out, Lifted& lifted, const void* layer, std::string
     }
 
     out += "{\"time\":";
-    json::write_string(out, time);
+    jsonkit::write_string(out, time);
     out += ",\"level\":";
-    json::write_string(out, log::name(event.level));
+    jsonkit::write_string(out, log::name(event.level));
     out += ",\"product\":";
-    json::write_string(out, app);
+    jsonkit::write_string(out, app);
     out += ",\"instance\":";
-    json::write_string(out, host);
+    jsonkit::write_string(out, host);
     lifted.write(out);
     out += ",\"target\":";
-    json::write_string(out, event.target);
+    jsonkit::write_string(out, event.target);
     if (plain) {
         out += ",\"fields\":{";
         const log::Field* fields = event.fields.begin();
@@ -305,7 +305,7 @@ void write_line(std::string& out, Lifted& lifted, const void* layer, std::string
             if (!first)
                 out += ',';
             first = false;
-            json::write_string(out, name);
+            jsonkit::write_string(out, name);
             out += ':';
             write_redacted(out, name, fields[last].value);
         }
@@ -365,51 +365,51 @@ std::string scrub(std::string text) {
     return out;
 }
 
-json::Value Fields::redacted(std::string_view name, json::Value value) {
+jsonkit::Value Fields::redacted(std::string_view name, jsonkit::Value value) {
     if (secret(name))
-        return json::Value(MASK);
+        return jsonkit::Value(MASK);
     if (auto* s = value.as_string())
         *s = scrub(std::move(*s));
     return value;
 }
 
-void Fields::insert(std::string_view name, json::Value value) {
+void Fields::insert(std::string_view name, jsonkit::Value value) {
     values_.set(std::string(name), redacted(name, std::move(value)));
 }
 
-json::Value Fields::to_json(const log::Value& v) {
+jsonkit::Value Fields::to_json(const log::Value& v) {
     using K = log::Value::Kind;
     switch (v.kind()) {
     case K::F64:
-        return std::isfinite(v.f64()) ? json::Value(v.f64()) : json::Value(nullptr);
+        return std::isfinite(v.f64()) ? jsonkit::Value(v.f64()) : jsonkit::Value(nullptr);
     case K::I64:
-        return json::Value(json::Number::from_i64(v.i64()));
+        return jsonkit::Value(jsonkit::Number::from_i64(v.i64()));
     case K::U64:
-        return json::Value(json::Number::from_u64(v.u64()));
+        return jsonkit::Value(jsonkit::Number::from_u64(v.u64()));
     case K::I128:
-        return json::Value(render::int128(v.i128()));
+        return jsonkit::Value(render::int128(v.i128()));
     case K::U128:
-        return json::Value(render::uint128(v.u128()));
+        return jsonkit::Value(render::uint128(v.u128()));
     case K::Bool:
-        return json::Value(v.boolean());
+        return jsonkit::Value(v.boolean());
     case K::Bytes:
-        return json::Value(render::bytes(v.text()));
+        return jsonkit::Value(render::bytes(v.text()));
     case K::Text:
     case K::Error:
     case K::Debug:
-        return json::Value(v.text());
+        return jsonkit::Value(v.text());
     }
-    return json::Value();
+    return jsonkit::Value();
 }
 
 void Fields::record_f64(std::string_view name, double v) {
     insert(name, to_json(log::Value(v)));
 }
 void Fields::record_i64(std::string_view name, std::int64_t v) {
-    insert(name, json::Value(json::Number::from_i64(v)));
+    insert(name, jsonkit::Value(jsonkit::Number::from_i64(v)));
 }
 void Fields::record_u64(std::string_view name, std::uint64_t v) {
-    insert(name, json::Value(json::Number::from_u64(v)));
+    insert(name, jsonkit::Value(jsonkit::Number::from_u64(v)));
 }
 void Fields::record_i128(std::string_view name, __int128 v) {
     insert(name, render::int128(v));
@@ -418,19 +418,19 @@ void Fields::record_u128(std::string_view name, unsigned __int128 v) {
     insert(name, render::uint128(v));
 }
 void Fields::record_bool(std::string_view name, bool v) {
-    insert(name, json::Value(v));
+    insert(name, jsonkit::Value(v));
 }
 void Fields::record_str(std::string_view name, std::string_view v) {
-    insert(name, json::Value(v));
+    insert(name, jsonkit::Value(v));
 }
 void Fields::record_bytes(std::string_view name, std::string_view bytes) {
     insert(name, render::bytes(bytes));
 }
 void Fields::record_error(std::string_view name, std::string_view display) {
-    insert(name, json::Value(display));
+    insert(name, jsonkit::Value(display));
 }
 void Fields::record_debug(std::string_view name, std::string_view text) {
-    insert(name, json::Value(text));
+    insert(name, jsonkit::Value(text));
 }
 
 void Fields::record(const log::Field& f) {

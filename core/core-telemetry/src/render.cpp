@@ -2,7 +2,7 @@
 
 #include <cmath>
 
-#include "json/write.hpp"
+#include "jsonkit/write.hpp"
 
 namespace core_telemetry::render {
 
@@ -42,7 +42,7 @@ std::string text(const log::Value& v) {
     switch (v.kind()) {
     case K::F64: {
         std::string out;
-        json::write_f64(out, v.f64());
+        jsonkit::write_f64(out, v.f64());
         if (out == "null")
             return std::isnan(v.f64()) ? "NaN" : (v.f64() > 0 ? "inf" : "-inf");
         return out;

@@ -8,8 +8,8 @@
 #include "core_telemetry/diagnostics.hpp"
 #include "core_telemetry/journal.hpp"
 #include "support.hpp"
-#include "json/read.hpp"
-#include "json/write.hpp"
+#include "jsonkit/read.hpp"
+#include "jsonkit/write.hpp"
 
 namespace diagnostics = core_telemetry::diagnostics;
 using namespace std::chrono;
@@ -25,7 +25,7 @@ std::string day_name(int offset) {
 
 // What an independent reader sees in the archive: per entry its content,
 // date, Unix mode, system and method.
-json::Value read_with_python(const std::filesystem::path& archive,
+jsonkit::Value read_with_python(const std::filesystem::path& archive,
                              const std::filesystem::path& dir) {
     auto script = dir / "read.py", out = dir / "read.json";
     support::write_file(script, R"(import json, sys, zipfile
@@ -41,8 +41,8 @@ json.dump({"entries": entries, "comment": z.comment.decode()}, open(sys.argv[2],
     std::string cmd =
         "python3 '" + script.string() + "' '" + archive.string() + "' '" + out.string() + "'";
     if (std::system(cmd.c_str()) != 0)
-        return json::Value();
-    return json::parse(support::read_file(out)).value();
+        return jsonkit::Value();
+    return jsonkit::parse(support::read_file(out)).value();
 }
 
 bool have(const char* tool) {
@@ -52,11 +52,11 @@ bool have(const char* tool) {
 } // namespace
 
 TEST(Diagnostics, RedactMasksSecretMembersAtAnyDepthAndScrubsStrings) {
-    auto in = json::parse(R"({"a":{"b":[{"api_key":1,"x":"Bearer abc"}],"Token":{"deep":true}},)"
+    auto in = jsonkit::parse(R"({"a":{"b":[{"api_key":1,"x":"Bearer abc"}],"Token":{"deep":true}},)"
                           R"("n":5,"list":["password=pw;x","plain"],"cookie":null})")
                   .value();
     EXPECT_EQ(
-        json::to_string(diagnostics::redact(in)),
+        jsonkit::to_string(diagnostics::redact(in)),
         R"({"a":{"b":[{"api_key":"[redacted]","x":"Bearer [redacted]"}],"Token":"[redacted]"},)"
         R"("n":5,"list":["password=[redacted];x","plain"],"cookie":"[redacted]"})");
 }
@@ -132,7 +132,7 @@ TEST(Diagnostics, ArchiveHoldsBuildDaysAndSettings) {
         {"settings/arr", "[\n  \"Bearer [redacted]\",\n  \"fine\"\n]"},
         {"settings/trailing", "{\"a\": 1} x\n"},
         {"settings/d127",
-         json::to_string_pretty(json::parse(support::read_file(s / "deep127.json")).value())},
+         jsonkit::to_string_pretty(jsonkit::parse(support::read_file(s / "deep127.json")).value())},
         {"settings/d128", std::string(128, '[') + std::string(128, ']') + "\n"},
         {"settings/empty", ""},
         {"settings/zařízení", ""},
@@ -144,7 +144,7 @@ TEST(Diagnostics, ArchiveHoldsBuildDaysAndSettings) {
         const auto& e = entries[i];
         EXPECT_EQ(e.get("name")->get_string(), expected[i].first);
         EXPECT_EQ(e.get("text")->get_string(), expected[i].second) << expected[i].first;
-        EXPECT_EQ(json::to_string(*e.get("date")), "[1980,1,1,0,0,0]");
+        EXPECT_EQ(jsonkit::to_string(*e.get("date")), "[1980,1,1,0,0,0]");
         EXPECT_EQ(e.get("mode")->get_string(), "0o100644");
         EXPECT_EQ(e.get("system")->get_number().u64(), 3u);
         EXPECT_EQ(e.get("method")->get_number().u64(), 8u);

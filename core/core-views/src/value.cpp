@@ -141,24 +141,24 @@ std::string Binding::fmt() const {
     return std::visit(Writer{}, v_);
 }
 
-core_base::Result<Value, std::string> Value::from_json(const json::Value& v) {
+core_base::Result<Value, std::string> Value::from_json(const jsonkit::Value& v) {
     switch (v.type()) {
-    case json::Type::Null: return Value();
-    case json::Type::Bool: return Value(v.get_bool());
-    case json::Type::Number: return Value(v.get_number());
-    case json::Type::String: return Value(v.get_string());
-    case json::Type::Array: {
+    case jsonkit::Type::Null: return Value();
+    case jsonkit::Type::Bool: return Value(v.get_bool());
+    case jsonkit::Type::Number: return Value(v.get_number());
+    case jsonkit::Type::String: return Value(v.get_string());
+    case jsonkit::Type::Array: {
         List items;
         items.reserve(v.get_array().size());
-        for (const json::Value& element : v.get_array()) {
+        for (const jsonkit::Value& element : v.get_array()) {
             SEVO_TRY(Value item, from_json(element));
             items.push_back(std::move(item));
         }
         return Value(std::move(items));
     }
-    case json::Type::Object: break;
+    case jsonkit::Type::Object: break;
     }
-    const json::Object& o = v.get_object();
+    const jsonkit::Object& o = v.get_object();
     if (o.size() == 1 && o.at(0).first == "@" && o.at(0).second.is_string()) {
         SEVO_TRY(Binding b, Binding::from_str(o.at(0).second.get_string()));
         return Value(std::move(b));
@@ -166,21 +166,21 @@ core_base::Result<Value, std::string> Value::from_json(const json::Value& v) {
     return core_base::err(std::string("a value is a literal or a binding, not an object"));
 }
 
-json::Value Value::to_json() const {
+jsonkit::Value Value::to_json() const {
     switch (kind()) {
-    case Kind::Null: return json::Value();
-    case Kind::Bool: return json::Value(*as_bool());
-    case Kind::Number: return json::Value(*as_number());
-    case Kind::Text: return json::Value(*as_text());
+    case Kind::Null: return jsonkit::Value();
+    case Kind::Bool: return jsonkit::Value(*as_bool());
+    case Kind::Number: return jsonkit::Value(*as_number());
+    case Kind::Text: return jsonkit::Value(*as_text());
     case Kind::List: {
-        json::Array a;
+        jsonkit::Array a;
         a.reserve(as_list()->size());
         for (const Value& item : *as_list()) a.push_back(item.to_json());
-        return json::Value(std::move(a));
+        return jsonkit::Value(std::move(a));
     }
     case Kind::Binding: break;
     }
-    return json::Value(json::Object{{"@", json::Value(as_binding()->fmt())}});
+    return jsonkit::Value(jsonkit::Object{{"@", jsonkit::Value(as_binding()->fmt())}});
 }
 
 bool operator==(const Value& a, const Value& b) {

@@ -2,12 +2,12 @@
 
 #include <gtest/gtest.h>
 
-#include "json/write.hpp"
+#include "jsonkit/write.hpp"
 
 using core_views::value::Binding;
 using core_views::value::Value;
-using json::Array;
-using json::Object;
+using jsonkit::Array;
+using jsonkit::Object;
 
 namespace {
 constexpr const char* kUuid = "123e4567-e89b-42d3-a456-426614174000";
@@ -82,33 +82,33 @@ TEST(Binding, RefusesWithTheFirstFailingPart) {
 
 TEST(Value, ReadsLiteralsAndNestedLists) {
     struct Case {
-        json::Value in;
+        jsonkit::Value in;
         Value want;
     } cases[] = {
-        {json::Value(3), Value(3)},
-        {json::Value(-2), Value(-2)},
-        {json::Value(2.5), Value(2.5)},
-        {json::Value("x"), Value("x")},
-        {json::Value(true), Value(true)},
-        {json::Value(), Value()},
+        {jsonkit::Value(3), Value(3)},
+        {jsonkit::Value(-2), Value(-2)},
+        {jsonkit::Value(2.5), Value(2.5)},
+        {jsonkit::Value("x"), Value("x")},
+        {jsonkit::Value(true), Value(true)},
+        {jsonkit::Value(), Value()},
         {Array{1, "a", Array{nullptr}}, Value::List{Value(1), Value("a"), Value::List{Value()}}},
         {Object{{"@", "task:42.title"}}, Binding(Binding::Entity{"task", "42", "title"})},
         {Array{Object{{"@", "metric:q/1h"}}}, Value::List{Binding(Binding::Metric{"q", "1h"})}},
     };
     for (const auto& c : cases) {
         auto got = Value::from_json(c.in);
-        ASSERT_TRUE(got.ok()) << json::to_string(c.in) << ": " << got.error();
-        EXPECT_EQ(*got, c.want) << json::to_string(c.in);
+        ASSERT_TRUE(got.ok()) << jsonkit::to_string(c.in) << ": " << got.error();
+        EXPECT_EQ(*got, c.want) << jsonkit::to_string(c.in);
     }
     // The number keeps the kind it was read as.
-    EXPECT_EQ(Value::from_json(json::Value(-2))->as_number()->kind(), json::Number::Kind::NegInt);
-    EXPECT_EQ(Value::from_json(json::Value(2.0))->as_number()->kind(), json::Number::Kind::Float);
+    EXPECT_EQ(Value::from_json(jsonkit::Value(-2))->as_number()->kind(), jsonkit::Number::Kind::NegInt);
+    EXPECT_EQ(Value::from_json(jsonkit::Value(2.0))->as_number()->kind(), jsonkit::Number::Kind::Float);
 }
 
 TEST(Value, RefusesObjectsThatAreNotBindings) {
     const std::string not_object = "a value is a literal or a binding, not an object";
     struct Case {
-        json::Value in;
+        jsonkit::Value in;
         std::string want;
     } cases[] = {
         {Object{}, not_object},
@@ -123,16 +123,16 @@ TEST(Value, RefusesObjectsThatAreNotBindings) {
     };
     for (const auto& c : cases) {
         auto got = Value::from_json(c.in);
-        ASSERT_FALSE(got.ok()) << json::to_string(c.in);
-        EXPECT_EQ(got.error(), c.want) << json::to_string(c.in);
+        ASSERT_FALSE(got.ok()) << jsonkit::to_string(c.in);
+        EXPECT_EQ(got.error(), c.want) << jsonkit::to_string(c.in);
     }
 }
 
 TEST(Value, WritesBackWhatItRead) {
-    json::Value tree = Array{nullptr,
+    jsonkit::Value tree = Array{nullptr,
                              true,
-                             json::Value(std::numeric_limits<std::uint64_t>::max()),
-                             json::Value(std::numeric_limits<std::int64_t>::min()),
+                             jsonkit::Value(std::numeric_limits<std::uint64_t>::max()),
+                             jsonkit::Value(std::numeric_limits<std::int64_t>::min()),
                              0.5,
                              "text",
                              Array{},
@@ -141,6 +141,6 @@ TEST(Value, WritesBackWhatItRead) {
     auto read = Value::from_json(tree);
     ASSERT_TRUE(read.ok()) << read.error();
     EXPECT_EQ(read->to_json(), tree);
-    EXPECT_EQ(json::to_string(Value(Binding(Binding::Entity{"task", "7", std::nullopt})).to_json()),
+    EXPECT_EQ(jsonkit::to_string(Value(Binding(Binding::Entity{"task", "7", std::nullopt})).to_json()),
               R"({"@":"task:7"})");
 }

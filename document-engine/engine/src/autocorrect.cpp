@@ -13,7 +13,7 @@
 #include "scribola_engine/edit.hpp"
 #include "scribola_engine/session.hpp"
 #include "text_helpers.hpp"
-#include "json/write.hpp"
+#include "jsonkit/write.hpp"
 
 namespace scribola_engine {
 
@@ -411,24 +411,24 @@ bool one_plain_word(std::string_view w) {
            w.find_first_of("\r\n") == std::string_view::npos && !holds_white(w);
 }
 
-json::Value options_result(const AutoCorrectPrefs& ac) {
-    json::Object out;
+jsonkit::Value options_result(const AutoCorrectPrefs& ac) {
+    jsonkit::Object out;
     for (const Switch& sw : SWITCHES)
         out.push(std::string(sw.key), ac.*sw.field);
-    json::Array entries;
+    jsonkit::Array entries;
     for (const auto& row : ac.list())
         entries.push_back(
-            json::Object{{"from", row.from}, {"to", row.to}, {"builtIn", row.built_in}});
+            jsonkit::Object{{"from", row.from}, {"to", row.to}, {"builtIn", row.built_in}});
     out.push("entries", std::move(entries));
-    json::Array user;
+    jsonkit::Array user;
     for (const auto& e : ac.entries())
-        user.push_back(json::Array{e.from, e.to});
+        user.push_back(jsonkit::Array{e.from, e.to});
     out.push("user", std::move(user));
-    json::Array exceptions;
+    jsonkit::Array exceptions;
     for (auto& w : ac.exception_list())
         exceptions.push_back(std::move(w));
     out.push("exceptions", std::move(exceptions));
-    json::Array caps;
+    jsonkit::Array caps;
     for (std::string_view w : AutoCorrectPrefs::builtin_initial_caps())
         caps.push_back(w);
     for (const auto& w : ac.initial_caps_exceptions())
@@ -439,15 +439,15 @@ json::Value options_result(const AutoCorrectPrefs& ac) {
 
 } // namespace
 
-cmd::CmdResult options_command(Session& s, const json::Value& args) {
+cmd::CmdResult options_command(Session& s, const jsonkit::Value& args) {
     AutoCorrectPrefs& ac = s.autocorrect;
     for (const Switch& sw : SWITCHES)
         if (auto v = p::boolean(args, sw.key))
             ac.*sw.field = *v;
 
-    if (const json::Value* add = args.get("add")) {
-        const json::Value* from = add->get("from");
-        const json::Value* to = add->get("to");
+    if (const jsonkit::Value* add = args.get("add")) {
+        const jsonkit::Value* from = add->get("from");
+        const jsonkit::Value* to = add->get("to");
         if (!from || !to || !from->is_string() || !to->is_string())
             return core_base::err(
                 CmdError::bad_params(R"(`add` is {"from": string, "to": string})"));
@@ -465,7 +465,7 @@ cmd::CmdResult options_command(Session& s, const json::Value& args) {
         const bool removed = ac.remove_entry(*from);
         if (!ac.delete_builtin_entry(*from) && !removed) {
             std::string quoted;
-            json::write_string(quoted, *from);
+            jsonkit::write_string(quoted, *from);
             return core_base::err(CmdError::failed("no AutoCorrect entry " + quoted));
         }
     }

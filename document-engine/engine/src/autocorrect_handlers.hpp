@@ -27,7 +27,7 @@ std::string upper(std::string_view s, bool turkic = false);
 bool holds_white(std::string_view s);
 
 // ---- the options command and the learning hook ----
-cmd::CmdResult options_command(Session& s, const json::Value& args);
+cmd::CmdResult options_command(Session& s, const jsonkit::Value& args);
 // Undo took back the automatic correction the memo describes: teach the lists.
 void learn_from_rejected(Session& s, const session::AutoCorrectMemo& memo);
 

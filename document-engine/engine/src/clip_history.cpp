@@ -50,21 +50,21 @@ std::pair<std::size_t, std::size_t> count_chars(std::string_view text) {
     return {chars, objects};
 }
 
-json::Value entry_list(const Session& s) {
-    json::Array out;
+jsonkit::Value entry_list(const Session& s) {
+    jsonkit::Array out;
     for (std::size_t i = 0; i < s.clipboard_history.size(); ++i) {
         const edit::ClipItem& item = s.clipboard_history[i];
         const auto [chars, objects] = count_chars(item.text);
-        out.push_back(json::Object{
+        out.push_back(jsonkit::Object{
             {"index", i}, {"preview", item.preview()}, {"chars", chars}, {"objects", objects}});
     }
     return out;
 }
 
 // The "index" argument: a number, negative ones refused, fractions truncated.
-core_base::Result<std::size_t, CmdError> history_index(const Session& s, const json::Value& args) {
-    const json::Value* v = args.get("index");
-    const json::Number* n = v ? v->as_number() : nullptr;
+core_base::Result<std::size_t, CmdError> history_index(const Session& s, const jsonkit::Value& args) {
+    const jsonkit::Value* v = args.get("index");
+    const jsonkit::Number* n = v ? v->as_number() : nullptr;
     const auto required = [] {
         return core_base::err(CmdError::bad_params("`index` (number, 0 = newest) is required"));
     };
@@ -146,41 +146,41 @@ void record_copy(Session& s, const scribola_doc::Fragment& fragment, const std::
 
 namespace handlers {
 
-CmdResult edit_clipboard_pane(Session& s, const json::Value& args) {
+CmdResult edit_clipboard_pane(Session& s, const jsonkit::Value& args) {
     if (auto v = p::boolean(args, "value"))
         s.view.clipboard_pane = *v;
     else
         s.view.clipboard_pane = !s.view.clipboard_pane;
-    return json::Value(
-        json::Object{{"value", s.view.clipboard_pane}, {"count", s.clipboard_history.size()}});
+    return jsonkit::Value(
+        jsonkit::Object{{"value", s.view.clipboard_pane}, {"count", s.clipboard_history.size()}});
 }
 
-CmdResult edit_clipboard_items(Session& s, const json::Value&) {
+CmdResult edit_clipboard_items(Session& s, const jsonkit::Value&) {
     return entry_list(s);
 }
 
-CmdResult edit_paste_clipboard_item(Session& s, const json::Value& args) {
+CmdResult edit_paste_clipboard_item(Session& s, const jsonkit::Value& args) {
     SEVO_TRY(std::size_t index, history_index(s, args));
     SEVO_CHECK(paste::insert(s, s.clipboard_history[index].fragment));
     return sel_result(s);
 }
 
-CmdResult edit_paste_all_clipboard(Session& s, const json::Value&) {
+CmdResult edit_paste_all_clipboard(Session& s, const jsonkit::Value&) {
     // Oldest first, so the newest entry ends up last; one command, one undo step.
     for (std::size_t i = s.clipboard_history.size(); i-- > 0;)
         SEVO_CHECK(paste::insert(s, s.clipboard_history[i].fragment));
     return sel_result(s);
 }
 
-CmdResult edit_delete_clipboard_item(Session& s, const json::Value& args) {
+CmdResult edit_delete_clipboard_item(Session& s, const jsonkit::Value& args) {
     SEVO_TRY(std::size_t index, history_index(s, args));
     s.clipboard_history.erase(s.clipboard_history.begin() + static_cast<std::ptrdiff_t>(index));
     return entry_list(s);
 }
 
-CmdResult edit_clear_clipboard(Session& s, const json::Value&) {
+CmdResult edit_clear_clipboard(Session& s, const jsonkit::Value&) {
     s.clipboard_history.clear();
-    return json::Value(json::Array{});
+    return jsonkit::Value(jsonkit::Array{});
 }
 
 } // namespace handlers

@@ -29,7 +29,7 @@ std::pair<Fragment, std::string> copy_of_selection(const Session& s) {
 
 // Makes the copy the internal clipboard, offers it to the history and gives
 // the payload for the host.
-json::Value keep_copy(Session& s, Fragment f, std::string text) {
+jsonkit::Value keep_copy(Session& s, Fragment f, std::string text) {
     s.clipboard_text = std::move(text);
     edit::record_copy(s, f, s.clipboard_text);
     s.clipboard = std::move(f);
@@ -47,7 +47,7 @@ core_base::Result<void, CmdError> cut_selection(Session& s) {
     return core_base::ok;
 }
 
-core_base::Result<Fragment, CmdError> content_fragment(Session& s, const json::Value& args) {
+core_base::Result<Fragment, CmdError> content_fragment(Session& s, const jsonkit::Value& args) {
     SEVO_TRY(paste::PasteContent content, paste::paste_content(s, args));
     if (auto* rich = std::get_if<paste::Rich>(&content))
         return std::move(rich->fragment);
@@ -56,7 +56,7 @@ core_base::Result<Fragment, CmdError> content_fragment(Session& s, const json::V
 
 } // namespace
 
-json::Value edit::clipboard_payload(Session& s) {
+jsonkit::Value edit::clipboard_payload(Session& s) {
     std::string html;
     if (s.clipboard && s.services.export_html) {
         scribola_doc::Document d = scribola_doc::Document::new_();
@@ -68,7 +68,7 @@ json::Value edit::clipboard_payload(Session& s) {
         html = s.services.export_html(d);
     }
     s.clipboard_html = std::move(html);
-    json::Object out{{"text", s.clipboard_text}};
+    jsonkit::Object out{{"text", s.clipboard_text}};
     if (!s.clipboard_html.empty())
         out.push("html", s.clipboard_html);
     if (s.clipboard && s.services.linear_to_mathml)
@@ -79,16 +79,16 @@ json::Value edit::clipboard_payload(Session& s) {
 
 namespace handlers {
 
-CmdResult edit_copy(Session& s, const json::Value&) {
+CmdResult edit_copy(Session& s, const jsonkit::Value&) {
     if (s.selection.collapsed())
-        return json::Value(json::Object{{"text", ""}});
+        return jsonkit::Value(jsonkit::Object{{"text", ""}});
     auto [f, text] = copy_of_selection(s);
     return keep_copy(s, std::move(f), std::move(text));
 }
 
-CmdResult edit_cut(Session& s, const json::Value&) {
+CmdResult edit_cut(Session& s, const jsonkit::Value&) {
     if (s.selection.collapsed())
-        return json::Value(json::Object{{"text", ""}});
+        return jsonkit::Value(jsonkit::Object{{"text", ""}});
     auto [f, text] = copy_of_selection(s);
     // The tracked cut reads the clipboard text of its copy; the copy itself
     // is kept only once the cut has succeeded, so that a failed cut leaves
@@ -101,7 +101,7 @@ CmdResult edit_cut(Session& s, const json::Value&) {
     return keep_copy(s, std::move(f), std::move(text));
 }
 
-CmdResult edit_paste(Session& s, const json::Value& args) {
+CmdResult edit_paste(Session& s, const jsonkit::Value& args) {
     SEVO_TRY(paste::PasteContent content, paste::paste_content(s, args));
     if (auto* rich = std::get_if<paste::Rich>(&content)) {
         SEVO_CHECK(paste::insert(s, std::move(rich->fragment)));
@@ -111,7 +111,7 @@ CmdResult edit_paste(Session& s, const json::Value& args) {
     return sel_result(s);
 }
 
-CmdResult edit_paste_text(Session& s, const json::Value& args) {
+CmdResult edit_paste_text(Session& s, const jsonkit::Value& args) {
     std::string text;
     if (auto t = p::str(args, "text"))
         text = *t;
@@ -123,14 +123,14 @@ CmdResult edit_paste_text(Session& s, const json::Value& args) {
     return sel_result(s);
 }
 
-CmdResult edit_paste_merge(Session& s, const json::Value& args) {
+CmdResult edit_paste_merge(Session& s, const jsonkit::Value& args) {
     SEVO_TRY(Fragment f, content_fragment(s, args));
     paste::merge_formatting(s, f);
     SEVO_CHECK(paste::insert(s, std::move(f)));
     return sel_result(s);
 }
 
-CmdResult edit_spike(Session& s, const json::Value&) {
+CmdResult edit_spike(Session& s, const jsonkit::Value&) {
     const auto [start, end] = s.selection.ordered();
     if (start == end)
         return core_base::err(CmdError::unavailable("edit.spike", "nothing is selected"));
@@ -146,7 +146,7 @@ CmdResult edit_spike(Session& s, const json::Value&) {
     return sel_result(s);
 }
 
-CmdResult edit_insert_spike(Session& s, const json::Value&) {
+CmdResult edit_insert_spike(Session& s, const jsonkit::Value&) {
     auto it = s.fragment_store.find(std::string(SPIKE));
     if (it == s.fragment_store.end())
         return core_base::err(CmdError::unavailable("edit.insertSpike", "the Spike is empty"));

@@ -129,14 +129,14 @@ const CommandSpec* Registry::get(std::string_view id) const {
 namespace p {
 
 namespace {
-const json::Number* number(const json::Value& args, std::string_view key) {
-    const json::Value* v = args.get(key);
+const jsonkit::Number* number(const jsonkit::Value& args, std::string_view key) {
+    const jsonkit::Value* v = args.get(key);
     return v ? v->as_number() : nullptr;
 }
 } // namespace
 
-std::optional<float> f32(const json::Value& args, std::string_view key) {
-    const json::Number* n = number(args, key);
+std::optional<float> f32(const jsonkit::Value& args, std::string_view key) {
+    const jsonkit::Number* n = number(args, key);
     if (!n)
         return std::nullopt;
     const float f = static_cast<float>(n->f64());
@@ -145,11 +145,11 @@ std::optional<float> f32(const json::Value& args, std::string_view key) {
     return f;
 }
 
-std::optional<std::uint64_t> u64(const json::Value& args, std::string_view key) {
-    const json::Number* n = number(args, key);
+std::optional<std::uint64_t> u64(const jsonkit::Value& args, std::string_view key) {
+    const jsonkit::Number* n = number(args, key);
     if (!n)
         return std::nullopt;
-    if (n->kind() == json::Number::Kind::PosInt)
+    if (n->kind() == jsonkit::Number::Kind::PosInt)
         return n->u64();
     const double d = n->f64();
     if (!std::isfinite(d) || d < 0)
@@ -159,27 +159,27 @@ std::optional<std::uint64_t> u64(const json::Value& args, std::string_view key) 
     return static_cast<std::uint64_t>(d);
 }
 
-std::optional<std::string_view> str(const json::Value& args, std::string_view key) {
-    const json::Value* v = args.get(key);
+std::optional<std::string_view> str(const jsonkit::Value& args, std::string_view key) {
+    const jsonkit::Value* v = args.get(key);
     if (!v || !v->is_string())
         return std::nullopt;
     return std::string_view(v->get_string());
 }
 
-std::optional<bool> boolean(const json::Value& args, std::string_view key) {
-    const json::Value* v = args.get(key);
+std::optional<bool> boolean(const jsonkit::Value& args, std::string_view key) {
+    const jsonkit::Value* v = args.get(key);
     if (!v || !v->is_bool())
         return std::nullopt;
     return v->get_bool();
 }
 
-core_base::Result<float, CmdError> req_f32(const json::Value& args, std::string_view key) {
+core_base::Result<float, CmdError> req_f32(const jsonkit::Value& args, std::string_view key) {
     if (auto f = f32(args, key))
         return *f;
     return core_base::err(CmdError::bad_params("`" + std::string(key) + "` (number) is required"));
 }
 
-core_base::Result<std::string_view, CmdError> req_str(const json::Value& args,
+core_base::Result<std::string_view, CmdError> req_str(const jsonkit::Value& args,
                                                       std::string_view key) {
     if (auto s = str(args, key))
         return *s;

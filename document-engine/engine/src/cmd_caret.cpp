@@ -92,11 +92,11 @@ bool para_is_rtl(const Session& s) {
     return para && s.document.styles->resolve_para_in(para->props).bidi;
 }
 
-bool extend_arg(const json::Value& args) {
+bool extend_arg(const jsonkit::Value& args) {
     return p::boolean(args, "extend").value_or(false);
 }
 
-CmdResult logical_move(Session& s, const json::Value& args, Mover mover) {
+CmdResult logical_move(Session& s, const jsonkit::Value& args, Mover mover) {
     const bool extend = extend_arg(args);
     s.goal_x.reset();
     set_caret(s, mover(s, s.selection.focus), extend);
@@ -146,7 +146,7 @@ bool follows_layout(const Session& s, const scribola_doc::Paragraph& para) {
     return para_is_rtl(s);
 }
 
-CmdResult horizontal(Session& s, const json::Value& args, bool left) {
+CmdResult horizontal(Session& s, const jsonkit::Value& args, bool left) {
     const bool extend = extend_arg(args);
     if (!extend && !s.selection.collapsed()) {
         // A selection collapses to the side the arrow points to, without moving.
@@ -192,7 +192,7 @@ CmdResult horizontal(Session& s, const json::Value& args, bool left) {
     return sel_result(s);
 }
 
-CmdResult line_edge(Session& s, const json::Value& args, bool home) {
+CmdResult line_edge(Session& s, const jsonkit::Value& args, bool home) {
     const bool extend = extend_arg(args);
     s.goal_x.reset();
     Pos to = s.selection.focus;
@@ -204,7 +204,7 @@ CmdResult line_edge(Session& s, const json::Value& args, bool home) {
     return sel_result(s);
 }
 
-CmdResult vertical(Session& s, const json::Value& args, std::int32_t direction) {
+CmdResult vertical(Session& s, const jsonkit::Value& args, std::int32_t direction) {
     const bool extend = extend_arg(args);
     const Pos focus = s.selection.focus;
     const auto laid = caret_layout(s);
@@ -226,7 +226,7 @@ CmdResult vertical(Session& s, const json::Value& args, std::int32_t direction) 
     return sel_result(s);
 }
 
-CmdResult page_move(Session& s, const json::Value& args, std::int32_t direction) {
+CmdResult page_move(Session& s, const jsonkit::Value& args, std::int32_t direction) {
     const bool extend = extend_arg(args);
     const Pos focus = s.selection.focus;
     const auto laid = caret_layout(s);
@@ -248,7 +248,7 @@ CmdResult page_move(Session& s, const json::Value& args, std::int32_t direction)
     return sel_result(s);
 }
 
-CmdResult doc_edge(Session& s, const json::Value& args, bool end) {
+CmdResult doc_edge(Session& s, const jsonkit::Value& args, bool end) {
     const bool extend = extend_arg(args);
     s.goal_x.reset();
     const auto story = s.selection.focus.story;
@@ -256,7 +256,7 @@ CmdResult doc_edge(Session& s, const json::Value& args, bool end) {
     return sel_result(s);
 }
 
-CmdResult word_move(Session& s, const json::Value& args, bool left) {
+CmdResult word_move(Session& s, const jsonkit::Value& args, bool left) {
     // In a right-to-left paragraph the word before in text order lies to the right.
     return logical_move(s, args, left != para_is_rtl(s) ? word_left : word_right);
 }
@@ -265,7 +265,7 @@ CmdResult word_move(Session& s, const json::Value& args, bool left) {
 
 namespace handlers {
 
-CmdResult caret_move(Session& s, const json::Value& args, CaretMove move) {
+CmdResult caret_move(Session& s, const jsonkit::Value& args, CaretMove move) {
     switch (move) {
     case CaretMove::Left:
     case CaretMove::Right:
@@ -293,10 +293,10 @@ CmdResult caret_move(Session& s, const json::Value& args, CaretMove move) {
     return page_move(s, args, move == CaretMove::PageUp ? -1 : 1);
 }
 
-CmdResult caret_set(Session& s, const json::Value& args) {
+CmdResult caret_set(Session& s, const jsonkit::Value& args) {
     const bool extend = extend_arg(args);
     Pos to;
-    const json::Value* pos = args.get("pos");
+    const jsonkit::Value* pos = args.get("pos");
     if (pos && !pos->is_null()) {
         auto parsed = parse_pos(*pos);
         if (!parsed)

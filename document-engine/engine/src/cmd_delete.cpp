@@ -211,7 +211,7 @@ std::optional<CmdResult> delete_key_start(Session& s) {
 
 namespace handlers {
 
-CmdResult text_backspace(Session& s, const json::Value&) {
+CmdResult text_backspace(Session& s, const jsonkit::Value&) {
     if (auto done = delete_key_start(s))
         return std::move(*done);
     const Pos caret = s.selection.focus;
@@ -226,7 +226,7 @@ CmdResult text_backspace(Session& s, const json::Value&) {
     return finish(s);
 }
 
-CmdResult text_delete(Session& s, const json::Value&) {
+CmdResult text_delete(Session& s, const jsonkit::Value&) {
     if (auto done = delete_key_start(s))
         return std::move(*done);
     const Pos caret = s.selection.focus;
@@ -240,7 +240,7 @@ CmdResult text_delete(Session& s, const json::Value&) {
     return finish(s);
 }
 
-CmdResult text_delete_word_back(Session& s, const json::Value& args) {
+CmdResult text_delete_word_back(Session& s, const jsonkit::Value& args) {
     if (!s.selection.collapsed() || s.selection.focus.off == 0)
         return text_backspace(s, args);
     const Pos caret = s.selection.focus;
@@ -252,7 +252,7 @@ CmdResult text_delete_word_back(Session& s, const json::Value& args) {
     return finish(s);
 }
 
-CmdResult text_delete_word_forward(Session& s, const json::Value& args) {
+CmdResult text_delete_word_forward(Session& s, const jsonkit::Value& args) {
     const Pos caret = s.selection.focus;
     const Paragraph* p = s.document.para_at(caret);
     if (!s.selection.collapsed() || (p && caret.off >= p->text.size()))

@@ -331,7 +331,7 @@ CmdResult insert_break(Session& s, std::string_view ch) {
 
 namespace handlers {
 
-CmdResult text_insert(Session& s, const json::Value& args) {
+CmdResult text_insert(Session& s, const jsonkit::Value& args) {
     SEVO_TRY(std::string_view text, p::req_str(args, "text"));
     const bool raw = p::boolean(args, "raw").value_or(false);
     if (!s.selection.collapsed() && !s.prefs.typing_replaces_selection)
@@ -356,15 +356,15 @@ CmdResult text_insert(Session& s, const json::Value& args) {
     return sel_result(s);
 }
 
-CmdResult text_line_break(Session& s, const json::Value&) {
+CmdResult text_line_break(Session& s, const jsonkit::Value&) {
     return insert_break(s, "\n");
 }
 
-CmdResult text_page_break(Session& s, const json::Value&) {
+CmdResult text_page_break(Session& s, const jsonkit::Value&) {
     return insert_break(s, "\f");
 }
 
-CmdResult text_column_break(Session& s, const json::Value&) {
+CmdResult text_column_break(Session& s, const jsonkit::Value&) {
     return insert_break(s, "\x0E");
 }
 

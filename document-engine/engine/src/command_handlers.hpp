@@ -46,18 +46,18 @@ R smart_art_selected(const Session&);
 namespace handlers {
 // The handler of every command whose module is not built yet: it refuses the
 // command as not available and says so.
-CmdResult pending(Session& s, const json::Value& args);
-CmdResult text_insert(Session& s, const json::Value& args);
+CmdResult pending(Session& s, const jsonkit::Value& args);
+CmdResult text_insert(Session& s, const jsonkit::Value& args);
 // Typing and breaks (cmd_text.cpp).
-CmdResult text_line_break(Session& s, const json::Value& args);
-CmdResult text_page_break(Session& s, const json::Value& args);
-CmdResult text_column_break(Session& s, const json::Value& args);
+CmdResult text_line_break(Session& s, const jsonkit::Value& args);
+CmdResult text_page_break(Session& s, const jsonkit::Value& args);
+CmdResult text_column_break(Session& s, const jsonkit::Value& args);
 // Deleting (cmd_delete.cpp).
-CmdResult text_backspace(Session& s, const json::Value& args);
-CmdResult text_delete(Session& s, const json::Value& args);
-CmdResult text_delete_word_back(Session& s, const json::Value& args);
-CmdResult text_delete_word_forward(Session& s, const json::Value& args);
-CmdResult text_overtype(Session& s, const json::Value& args);
+CmdResult text_backspace(Session& s, const jsonkit::Value& args);
+CmdResult text_delete(Session& s, const jsonkit::Value& args);
+CmdResult text_delete_word_back(Session& s, const jsonkit::Value& args);
+CmdResult text_delete_word_forward(Session& s, const jsonkit::Value& args);
+CmdResult text_overtype(Session& s, const jsonkit::Value& args);
 // Caret movement (cmd_caret.cpp): one handler per move, told apart by the
 // move's name so that the table names each row's move.
 enum class CaretMove : std::uint8_t {
@@ -76,11 +76,11 @@ enum class CaretMove : std::uint8_t {
     PageUp,
     PageDown
 };
-CmdResult caret_move(Session& s, const json::Value& args, CaretMove move);
-template <CaretMove M> CmdResult caret(Session& s, const json::Value& args) {
+CmdResult caret_move(Session& s, const jsonkit::Value& args, CaretMove move);
+template <CaretMove M> CmdResult caret(Session& s, const jsonkit::Value& args) {
     return caret_move(s, args, M);
 }
-CmdResult caret_set(Session& s, const json::Value& args);
+CmdResult caret_set(Session& s, const jsonkit::Value& args);
 } // namespace handlers
 
 } // namespace scribola_engine::cmd

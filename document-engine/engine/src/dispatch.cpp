@@ -33,7 +33,7 @@ bool is_one_of(std::string_view id, std::initializer_list<std::string_view> ids)
     return false;
 }
 
-bool creates_documents(std::string_view id, const json::Value& args) {
+bool creates_documents(std::string_view id, const jsonkit::Value& args) {
     if (is_one_of(id,
                   {"review.compare", "review.combine", "mailings.labels", "mailings.envelopes"}))
         return true;
@@ -150,33 +150,33 @@ void caret_out_of_hidden_text(Session& s, const Pos& focus_before) {
 
 // Arguments as they may be kept for repeat and macros: every "password"
 // member is removed, at any depth, so that no secret outlives the command.
-json::Value without_passwords(const json::Value& v) {
-    if (const json::Object* o = v.as_object()) {
-        json::Object out;
+jsonkit::Value without_passwords(const jsonkit::Value& v) {
+    if (const jsonkit::Object* o = v.as_object()) {
+        jsonkit::Object out;
         out.reserve(o->size());
         for (const auto& [k, val] : *o) {
             if (k == "password")
                 continue;
             out.push(k, without_passwords(val));
         }
-        return json::Value(std::move(out));
+        return jsonkit::Value(std::move(out));
     }
-    if (const json::Array* a = v.as_array()) {
-        json::Array out;
+    if (const jsonkit::Array* a = v.as_array()) {
+        jsonkit::Array out;
         out.reserve(a->size());
         for (const auto& e : *a)
             out.push_back(without_passwords(e));
-        return json::Value(std::move(out));
+        return jsonkit::Value(std::move(out));
     }
     return v;
 }
 
 // What one run of a command carries from one step to the next.
 struct Session::Run {
-    Run(std::string_view command, const json::Value& arguments) : id(command), args(arguments) {}
+    Run(std::string_view command, const jsonkit::Value& arguments) : id(command), args(arguments) {}
 
     std::string_view id;
-    const json::Value& args;
+    const jsonkit::Value& args;
     // Held for the whole run: a handler may replace the session's registry.
     std::shared_ptr<const Registry> registry;
     const CommandSpec* spec = nullptr;
@@ -189,7 +189,7 @@ struct Session::Run {
     bool merge = false;
     bool changes = false;
     bool editable_only = false;
-    std::optional<std::map<std::string, json::Value>> saved_ranges;
+    std::optional<std::map<std::string, jsonkit::Value>> saved_ranges;
 
     std::uint64_t history_before = 0;
     std::optional<Snapshot> snap;
@@ -204,7 +204,7 @@ struct Session::Run {
     bool changed = false;
 };
 
-cmd::CmdResult Session::run(std::string_view id, const json::Value& args) {
+cmd::CmdResult Session::run(std::string_view id, const jsonkit::Value& args) {
     Run r(id, args);
     reset_run_flags(r);
     if (!look_up_command(r))

@@ -1,9 +1,5 @@
 // Positions, the equation caret and the view state as command arguments and
 // results, through the document form's readers and converters.
-//
-// The engine's headers are included before the form's: they name the
-// platform's JSON values as `json::Value` inside namespace scribola_engine,
-// where the form's namespace scribola_engine::json would otherwise be found.
 #include "scribola_engine/cmd.hpp"
 #include "scribola_engine/session.hpp"
 
@@ -22,21 +18,21 @@ namespace scribola_engine::cmd {
 namespace {
 
 // Arguments are read leniently: anything that does not read is no value.
-std::optional<std::uint64_t> count(const ::json::Value* v) {
+std::optional<std::uint64_t> count(const jsonkit::Value* v) {
     if (!v)
         return std::nullopt;
     auto n = form::index_from_value(*v);
     return n ? std::optional<std::uint64_t>(*n) : std::nullopt;
 }
 
-std::optional<std::uint32_t> index32(const ::json::Value* v) {
+std::optional<std::uint32_t> index32(const jsonkit::Value* v) {
     if (!v)
         return std::nullopt;
     auto n = form::u32_from_value(*v);
     return n ? std::optional<std::uint32_t>(*n) : std::nullopt;
 }
 
-std::optional<scribola_doc::Path> path_of(const ::json::Value* v) {
+std::optional<scribola_doc::Path> path_of(const jsonkit::Value* v) {
     if (!v)
         return std::nullopt;
     auto ix = form::indices_from_value(*v);
@@ -45,16 +41,16 @@ std::optional<scribola_doc::Path> path_of(const ::json::Value* v) {
     return scribola_doc::Path(std::move(*ix));
 }
 
-std::optional<Pos> full_form(const ::json::Value& v) {
-    const ::json::Value *story = nullptr, *path = nullptr, *off = nullptr;
+std::optional<Pos> full_form(const jsonkit::Value& v) {
+    const jsonkit::Value *story = nullptr, *path = nullptr, *off = nullptr;
     bool story_given = true;
-    if (const ::json::Object* o = v.as_object()) {
+    if (const jsonkit::Object* o = v.as_object()) {
         story = o->find("story");
         path = o->find("path");
         off = o->find("off");
         // A position without a story is in the main text.
         story_given = story != nullptr;
-    } else if (const ::json::Array* a = v.as_array()) {
+    } else if (const jsonkit::Array* a = v.as_array()) {
         if (a->size() != 3)
             return std::nullopt;
         story = &(*a)[0];
@@ -71,8 +67,8 @@ std::optional<Pos> full_form(const ::json::Value& v) {
     return Pos{*s, std::move(*p), static_cast<std::size_t>(*o)};
 }
 
-std::optional<Pos> short_form(const ::json::Value& v) {
-    const ::json::Object* o = v.as_object();
+std::optional<Pos> short_form(const jsonkit::Value& v) {
+    const jsonkit::Object* o = v.as_object();
     if (!o)
         return std::nullopt;
     auto block = index32(o->find("block"));
@@ -85,34 +81,34 @@ std::optional<Pos> short_form(const ::json::Value& v) {
 
 } // namespace
 
-std::optional<StoryRef> parse_story(const ::json::Value& v) {
+std::optional<StoryRef> parse_story(const jsonkit::Value& v) {
     auto s = form::story_ref_from_value(v);
     return s ? std::optional<StoryRef>(*s) : std::nullopt;
 }
 
-std::optional<Pos> parse_pos(const ::json::Value& v) {
+std::optional<Pos> parse_pos(const jsonkit::Value& v) {
     if (auto p = full_form(v))
         return p;
     return short_form(v);
 }
 
-::json::Value story_json(StoryRef s) {
+jsonkit::Value story_json(StoryRef s) {
     return form::story_ref_to_value(s);
 }
 
-::json::Value pos_json(const Pos& p) {
+jsonkit::Value pos_json(const Pos& p) {
     return form::pos_to_value(p);
 }
 
-::json::Value math_pos_json(const MathPos& p) {
+jsonkit::Value math_pos_json(const MathPos& p) {
     return form::math_pos_to_value(p);
 }
 
-std::optional<MathPos> parse_math_pos(const ::json::Value& v) {
-    const ::json::Object* o = v.as_object();
+std::optional<MathPos> parse_math_pos(const jsonkit::Value& v) {
+    const jsonkit::Object* o = v.as_object();
     if (!o)
         return std::nullopt;
-    const ::json::Value* path = o->find("path");
+    const jsonkit::Value* path = o->find("path");
     auto off = count(o->find("off"));
     if (!path || !off)
         return std::nullopt;
@@ -131,8 +127,8 @@ std::optional<MathPos> parse_math_pos(const ::json::Value& v) {
 
 namespace scribola_engine::session {
 
-::json::Value ViewState::to_json() const {
-    ::json::Object o;
+jsonkit::Value ViewState::to_json() const {
+    jsonkit::Object o;
     o.push("zoom", zoom);
     o.push("mode", form::view_mode_variant(static_cast<std::size_t>(mode)));
     const std::pair<std::string_view, bool> flags1[] = {{"readMode", read_mode},
@@ -168,16 +164,16 @@ namespace scribola_engine::session {
     o.push("fullScreen", full_screen);
     o.push("draw", draw);
     // The outline view's own record has no converter in the form yet.
-    ::json::Array collapsed;
+    jsonkit::Array collapsed;
     for (const auto& h : outline.collapsed)
-        collapsed.emplace_back(::json::Array{::json::Value(h.index), ::json::Value(h.key)});
-    ::json::Object ol;
-    ol.push("collapsed", ::json::Value(std::move(collapsed)));
+        collapsed.emplace_back(jsonkit::Array{jsonkit::Value(h.index), jsonkit::Value(h.key)});
+    jsonkit::Object ol;
+    ol.push("collapsed", jsonkit::Value(std::move(collapsed)));
     ol.push("showLevel", unsigned(outline.show_level));
     ol.push("firstLineOnly", outline.first_line_only);
     ol.push("hideFormatting", outline.plain);
-    o.push("outline", ::json::Value(std::move(ol)));
-    return ::json::Value(std::move(o));
+    o.push("outline", jsonkit::Value(std::move(ol)));
+    return jsonkit::Value(std::move(o));
 }
 
 } // namespace scribola_engine::session

@@ -1,7 +1,5 @@
 // What a formatting change record changes, as a list of properties in the
 // document form's names, and its one-line description for the reviewing pane.
-// Out of the unity batches: the document form's namespace would hide the
-// platform's `json::` from the units sharing a batch.
 #include <cmath>
 #include <cstdio>
 
@@ -10,26 +8,26 @@
 #include "scribola_engine/json/para_props.hpp"
 #include "scribola_engine/json/section.hpp"
 #include "scribola_engine/json/table_props.hpp"
-#include "json/write.hpp"
+#include "jsonkit/write.hpp"
 
 namespace scribola_engine::cmd::fmt_revisions {
 
 namespace {
 
 // The keys of `now` that differ from `old`, then the keys only `old` has.
-::json::Value diff_objects(const ::json::Value& old, const ::json::Value& now) {
-    ::json::Array out;
-    const ::json::Object* o = old.as_object();
-    const ::json::Object* n = now.as_object();
-    auto item = [](const std::string& key, ::json::Value v) {
-        ::json::Object it;
-        it.push("prop", ::json::Value(key));
+jsonkit::Value diff_objects(const jsonkit::Value& old, const jsonkit::Value& now) {
+    jsonkit::Array out;
+    const jsonkit::Object* o = old.as_object();
+    const jsonkit::Object* n = now.as_object();
+    auto item = [](const std::string& key, jsonkit::Value v) {
+        jsonkit::Object it;
+        it.push("prop", jsonkit::Value(key));
         it.push("value", std::move(v));
-        return ::json::Value(std::move(it));
+        return jsonkit::Value(std::move(it));
     };
     if (n)
         for (const auto& [key, value] : *n) {
-            const ::json::Value* was = o ? o->find(key) : nullptr;
+            const jsonkit::Value* was = o ? o->find(key) : nullptr;
             if (was && *was == value)
                 continue;
             out.push_back(item(key, value));
@@ -38,15 +36,15 @@ namespace {
         for (const auto& [key, value] : *o) {
             if (n && n->contains(key))
                 continue;
-            out.push_back(item(key, value.is_bool() ? ::json::Value(false) : ::json::Value()));
+            out.push_back(item(key, value.is_bool() ? jsonkit::Value(false) : jsonkit::Value()));
         }
-    return ::json::Value(std::move(out));
+    return jsonkit::Value(std::move(out));
 }
 
 template <class T, class Plain, class Write>
-::json::Value diff(const T& record, Plain plain, Write write) {
+jsonkit::Value diff(const T& record, Plain plain, Write write) {
     if (!scribola_doc::props::fmt_change_of(record))
-        return ::json::Value(::json::Array{});
+        return jsonkit::Value(jsonkit::Array{});
     return diff_objects(write(plain(scribola_doc::props::fmt_change_of(record)->old)),
                         write(plain(record)));
 }
@@ -93,40 +91,40 @@ std::string lowered(std::string s) {
 
 } // namespace
 
-::json::Value table_diff(const scribola_doc::table::TableProps& p) {
+jsonkit::Value table_diff(const scribola_doc::table::TableProps& p) {
     return diff(p, plain_table_props, json::table_props_to_value);
 }
-::json::Value row_diff(const scribola_doc::table::RowProps& p) {
+jsonkit::Value row_diff(const scribola_doc::table::RowProps& p) {
     return diff(p, plain_row_props, json::row_props_to_value);
 }
-::json::Value cell_diff(const scribola_doc::table::CellProps& p) {
+jsonkit::Value cell_diff(const scribola_doc::table::CellProps& p) {
     return diff(p, plain_cell_props, json::cell_props_to_value);
 }
-::json::Value char_diff(const scribola_doc::CharProps& p) {
+jsonkit::Value char_diff(const scribola_doc::CharProps& p) {
     return diff(
         p, [](const scribola_doc::CharProps& c) { return c.formatting(); },
         json::char_props_to_value);
 }
-::json::Value para_diff(const scribola_doc::props::ParaProps& p) {
+jsonkit::Value para_diff(const scribola_doc::props::ParaProps& p) {
     return diff(
         p, [](const scribola_doc::props::ParaProps& c) { return c.formatting(); },
         json::para_props_to_value);
 }
-::json::Value section_diff(const scribola_doc::SectionProps& p) {
+jsonkit::Value section_diff(const scribola_doc::SectionProps& p) {
     return diff(p, plain_section_props, json::section_props_to_value);
 }
 
-std::string describe(const ::json::Value& items) {
-    const ::json::Array* list = items.as_array();
+std::string describe(const jsonkit::Value& items) {
+    const jsonkit::Array* list = items.as_array();
     if (!list || list->empty())
         return "Formatted";
     std::string out = "Formatted: ";
     bool first = true;
     for (const auto& it : *list) {
-        const ::json::Value* prop = it.get("prop");
+        const jsonkit::Value* prop = it.get("prop");
         const std::string name =
             prop && prop->as_string() ? prop_name(*prop->as_string()) : std::string();
-        const ::json::Value* value = it.is_object() ? it.get("value") : nullptr;
+        const jsonkit::Value* value = it.is_object() ? it.get("value") : nullptr;
         std::string phrase;
         if (!value || value->is_null()) {
             phrase = name + ": (default)";
@@ -137,7 +135,7 @@ std::string describe(const ::json::Value& items) {
         } else if (const std::string* s = value->as_string()) {
             phrase = name + ": " + *s;
         } else {
-            phrase = name + ": " + ::json::to_string(*value);
+            phrase = name + ": " + jsonkit::to_string(*value);
         }
         if (!first)
             out += ", ";

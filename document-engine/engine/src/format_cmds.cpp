@@ -85,7 +85,7 @@ bool all_on(const Session& s, bool (*on)(const ResolvedChar&)) {
 }
 
 // "value" when it is a boolean, else on unless the whole target already is.
-bool toggle_value(const Session& s, const json::Value& args, bool (*on)(const ResolvedChar&)) {
+bool toggle_value(const Session& s, const jsonkit::Value& args, bool (*on)(const ResolvedChar&)) {
     if (auto v = p::boolean(args, "value"))
         return *v;
     return !all_on(s, on);
@@ -93,12 +93,12 @@ bool toggle_value(const Session& s, const json::Value& args, bool (*on)(const Re
 
 using Setter = void (*)(CharProps&, bool);
 
-CmdResult on_off(Session& s, const json::Value& args, bool (*on)(const ResolvedChar&), Setter set) {
+CmdResult on_off(Session& s, const jsonkit::Value& args, bool (*on)(const ResolvedChar&), Setter set) {
     const bool v = toggle_value(s, args, on);
     return format::apply(s, [v, set](CharProps& c) { set(c, v); });
 }
 
-CmdResult underline_with(Session& s, const json::Value& args) {
+CmdResult underline_with(Session& s, const jsonkit::Value& args) {
     std::optional<Underline> style;
     if (auto st = p::str(args, "style"))
         style = scribola_doc::props::underline_from_ooxml(*st);
@@ -140,16 +140,16 @@ float shrunk(float s) {
     return out;
 }
 
-CmdResult colour_arg(const json::Value& args, TextColor& out) {
+CmdResult colour_arg(const jsonkit::Value& args, TextColor& out) {
     SEVO_TRY(auto text, p::req_str(args, "color"));
     auto c = TextColor::parse(text);
     if (!c)
         return core_base::err(CmdError::bad_params("color must be RRGGBB or auto"));
     out = *c;
-    return json::Value();
+    return jsonkit::Value();
 }
 
-CmdResult clamped_value(Session& s, const json::Value& args, std::string_view key, float lo,
+CmdResult clamped_value(Session& s, const jsonkit::Value& args, std::string_view key, float lo,
                         float hi, void (*set)(CharProps&, float)) {
     SEVO_TRY(float v, p::req_f32(args, key));
     v = std::clamp(v, lo, hi);
@@ -232,27 +232,27 @@ bool names_east_asian_face(std::string_view name) {
 
 // ---- on/off effects ----
 
-CmdResult format_bold(Session& s, const json::Value& args) {
+CmdResult format_bold(Session& s, const jsonkit::Value& args) {
     return on_off(
         s, args, [](const ResolvedChar& r) { return r.bold; },
         [](CharProps& c, bool v) { c.bold = c.bold_cs = v; });
 }
-CmdResult format_italic(Session& s, const json::Value& args) {
+CmdResult format_italic(Session& s, const jsonkit::Value& args) {
     return on_off(
         s, args, [](const ResolvedChar& r) { return r.italic; },
         [](CharProps& c, bool v) { c.italic = c.italic_cs = v; });
 }
-CmdResult format_strikethrough(Session& s, const json::Value& args) {
+CmdResult format_strikethrough(Session& s, const jsonkit::Value& args) {
     return on_off(
         s, args, [](const ResolvedChar& r) { return r.strike; },
         [](CharProps& c, bool v) { c.strike = v; });
 }
-CmdResult format_double_strikethrough(Session& s, const json::Value& args) {
+CmdResult format_double_strikethrough(Session& s, const jsonkit::Value& args) {
     return on_off(
         s, args, [](const ResolvedChar& r) { return r.double_strike; },
         [](CharProps& c, bool v) { c.rare.mut().double_strike = v; });
 }
-CmdResult format_border(Session& s, const json::Value& args) {
+CmdResult format_border(Session& s, const jsonkit::Value& args) {
     return on_off(
         s, args, [](const ResolvedChar& r) { return r.border.has_value(); },
         [](CharProps& c, bool v) {
@@ -262,51 +262,51 @@ CmdResult format_border(Session& s, const json::Value& args) {
                 c.rare.mut().border.reset();
         });
 }
-CmdResult format_subscript(Session& s, const json::Value& args) {
+CmdResult format_subscript(Session& s, const jsonkit::Value& args) {
     return on_off(
         s, args, [](const ResolvedChar& r) { return r.vert_align == VertAlign::Subscript; },
         [](CharProps& c, bool v) {
             c.vert_align = v ? VertAlign::Subscript : VertAlign::Baseline;
         });
 }
-CmdResult format_superscript(Session& s, const json::Value& args) {
+CmdResult format_superscript(Session& s, const jsonkit::Value& args) {
     return on_off(
         s, args, [](const ResolvedChar& r) { return r.vert_align == VertAlign::Superscript; },
         [](CharProps& c, bool v) {
             c.vert_align = v ? VertAlign::Superscript : VertAlign::Baseline;
         });
 }
-CmdResult format_all_caps(Session& s, const json::Value& args) {
+CmdResult format_all_caps(Session& s, const jsonkit::Value& args) {
     return on_off(
         s, args, [](const ResolvedChar& r) { return r.caps; },
         [](CharProps& c, bool v) { c.caps = v; });
 }
-CmdResult format_small_caps(Session& s, const json::Value& args) {
+CmdResult format_small_caps(Session& s, const jsonkit::Value& args) {
     return on_off(
         s, args, [](const ResolvedChar& r) { return r.small_caps; },
         [](CharProps& c, bool v) { c.small_caps = v; });
 }
-CmdResult format_hidden(Session& s, const json::Value& args) {
+CmdResult format_hidden(Session& s, const jsonkit::Value& args) {
     return on_off(
         s, args, [](const ResolvedChar& r) { return r.hidden; },
         [](CharProps& c, bool v) { c.hidden = v; });
 }
-CmdResult format_outline(Session& s, const json::Value& args) {
+CmdResult format_outline(Session& s, const jsonkit::Value& args) {
     return on_off(
         s, args, [](const ResolvedChar& r) { return r.outline; },
         [](CharProps& c, bool v) { c.rare.mut().outline = v; });
 }
-CmdResult format_shadow(Session& s, const json::Value& args) {
+CmdResult format_shadow(Session& s, const jsonkit::Value& args) {
     return on_off(
         s, args, [](const ResolvedChar& r) { return r.shadow; },
         [](CharProps& c, bool v) { c.rare.mut().shadow = v; });
 }
-CmdResult format_emboss(Session& s, const json::Value& args) {
+CmdResult format_emboss(Session& s, const jsonkit::Value& args) {
     return on_off(
         s, args, [](const ResolvedChar& r) { return r.emboss; },
         [](CharProps& c, bool v) { c.rare.mut().emboss = v; });
 }
-CmdResult format_engrave(Session& s, const json::Value& args) {
+CmdResult format_engrave(Session& s, const jsonkit::Value& args) {
     return on_off(
         s, args, [](const ResolvedChar& r) { return r.engrave; },
         [](CharProps& c, bool v) { c.rare.mut().engrave = v; });
@@ -314,22 +314,22 @@ CmdResult format_engrave(Session& s, const json::Value& args) {
 
 // ---- underline ----
 
-CmdResult format_underline(Session& s, const json::Value& args) {
+CmdResult format_underline(Session& s, const jsonkit::Value& args) {
     return underline_with(s, args);
 }
-CmdResult format_double_underline(Session& s, const json::Value&) {
-    return underline_with(s, json::Value(json::Object{{"style", "double"}}));
+CmdResult format_double_underline(Session& s, const jsonkit::Value&) {
+    return underline_with(s, jsonkit::Value(jsonkit::Object{{"style", "double"}}));
 }
-CmdResult format_word_underline(Session& s, const json::Value&) {
-    return underline_with(s, json::Value(json::Object{{"style", "words"}}));
+CmdResult format_word_underline(Session& s, const jsonkit::Value&) {
+    return underline_with(s, jsonkit::Value(jsonkit::Object{{"style", "words"}}));
 }
 
 // ---- font and size ----
 
-CmdResult format_font(Session& s, const json::Value& args) {
+CmdResult format_font(Session& s, const jsonkit::Value& args) {
     std::optional<std::string> latin, east_asian;
     for (std::string_view key : {"name", "eastAsia"}) {
-        const json::Value* v = args.is_object() ? args.get(key) : nullptr;
+        const jsonkit::Value* v = args.is_object() ? args.get(key) : nullptr;
         if (!v)
             continue;
         const std::string_view text =
@@ -350,7 +350,7 @@ CmdResult format_font(Session& s, const json::Value& args) {
     });
 }
 
-CmdResult format_size(Session& s, const json::Value& args) {
+CmdResult format_size(Session& s, const jsonkit::Value& args) {
     SEVO_TRY(float size, p::req_f32(args, "size"));
     if (size < MIN_FONT_SIZE || size > MAX_FONT_SIZE)
         return core_base::err(CmdError::bad_params("size must be between 1 and 1638"));
@@ -358,28 +358,28 @@ CmdResult format_size(Session& s, const json::Value& args) {
     return apply_size(s, static_cast<float>(std::round(static_cast<double>(size) * 2) / 2));
 }
 
-CmdResult format_grow_font(Session& s, const json::Value&) {
+CmdResult format_grow_font(Session& s, const jsonkit::Value&) {
     return apply_size(s, grown(first_size(s, 12)));
 }
-CmdResult format_shrink_font(Session& s, const json::Value&) {
+CmdResult format_shrink_font(Session& s, const jsonkit::Value&) {
     return apply_size(s, shrunk(first_size(s, 12)));
 }
-CmdResult format_grow_font1(Session& s, const json::Value&) {
+CmdResult format_grow_font1(Session& s, const jsonkit::Value&) {
     return apply_size(s, first_size(s, 12) + 1);
 }
-CmdResult format_shrink_font1(Session& s, const json::Value&) {
+CmdResult format_shrink_font1(Session& s, const jsonkit::Value&) {
     return apply_size(s, first_size(s, 12) - 1);
 }
 
 // ---- colours ----
 
-CmdResult format_color(Session& s, const json::Value& args) {
+CmdResult format_color(Session& s, const jsonkit::Value& args) {
     TextColor c;
     SEVO_CHECK(colour_arg(args, c));
     return format::apply(s, [c](CharProps& p) { p.color = c; });
 }
 
-CmdResult format_underline_color(Session& s, const json::Value& args) {
+CmdResult format_underline_color(Session& s, const jsonkit::Value& args) {
     TextColor c;
     SEVO_CHECK(colour_arg(args, c));
     return format::apply(s, [c](CharProps& p) {
@@ -390,16 +390,16 @@ CmdResult format_underline_color(Session& s, const json::Value& args) {
     });
 }
 
-CmdResult format_shading(Session& s, const json::Value& args) {
+CmdResult format_shading(Session& s, const jsonkit::Value& args) {
     std::optional<Rgb> fill;
     if (auto text = p::str(args, "color"))
         fill = Rgb::parse(*text);
     return format::apply(s, [fill](CharProps& p) { p.shading = fill; });
 }
 
-CmdResult format_highlight(Session& s, const json::Value& args) {
+CmdResult format_highlight(Session& s, const jsonkit::Value& args) {
     Highlight chosen;
-    if (const json::Value* v = args.is_object() ? args.get("color") : nullptr) {
+    if (const jsonkit::Value* v = args.is_object() ? args.get("color") : nullptr) {
         if (!v->is_string())
             return core_base::err(CmdError::bad_params("`color` (string) is required"));
         auto h = parse_highlight(v->get_string());
@@ -418,22 +418,22 @@ CmdResult format_highlight(Session& s, const json::Value& args) {
 
 // ---- spacing, scale, position ----
 
-CmdResult format_spacing(Session& s, const json::Value& args) {
+CmdResult format_spacing(Session& s, const jsonkit::Value& args) {
     return clamped_value(s, args, "points", -100, 100,
                          [](CharProps& c, float v) { c.spacing = v; });
 }
-CmdResult format_scale(Session& s, const json::Value& args) {
+CmdResult format_scale(Session& s, const jsonkit::Value& args) {
     return clamped_value(s, args, "percent", 1, 600,
                          [](CharProps& c, float v) { c.rare.mut().scale = v; });
 }
-CmdResult format_position(Session& s, const json::Value& args) {
+CmdResult format_position(Session& s, const jsonkit::Value& args) {
     return clamped_value(s, args, "points", -1584, 1584,
                          [](CharProps& c, float v) { c.position = v; });
 }
 
 // ---- styles and whole records ----
 
-CmdResult format_char_style(Session& s, const json::Value& args) {
+CmdResult format_char_style(Session& s, const jsonkit::Value& args) {
     SEVO_TRY(auto name, p::req_str(args, "style"));
     const auto& sheet = *s.document.styles;
     const auto* style = sheet.find(name);
@@ -443,9 +443,9 @@ CmdResult format_char_style(Session& s, const json::Value& args) {
     return format::apply(s, [id = std::move(id)](CharProps& c) { c.style = id; });
 }
 
-CmdResult format_set(Session& s, const json::Value& args) {
-    static const json::Value null_value;
-    const json::Value* v = args.is_object() ? args.get("props") : nullptr;
+CmdResult format_set(Session& s, const jsonkit::Value& args) {
+    static const jsonkit::Value null_value;
+    const jsonkit::Value* v = args.is_object() ? args.get("props") : nullptr;
     auto read = char_props_arg(v ? *v : null_value);
     if (!read)
         return core_base::err(CmdError::bad_params(read.error()));
@@ -461,7 +461,7 @@ CmdResult format_set(Session& s, const json::Value& args) {
 
 // ---- clearing ----
 
-CmdResult format_reset_char(Session& s, const json::Value&) {
+CmdResult format_reset_char(Session& s, const jsonkit::Value&) {
     const auto target = reset_target(s);
     if (!target) {
         s.pending_typing_props = CharProps{};
@@ -477,7 +477,7 @@ CmdResult format_reset_char(Session& s, const json::Value&) {
     return sel_result(s);
 }
 
-CmdResult format_clear(Session& s, const json::Value&) {
+CmdResult format_clear(Session& s, const jsonkit::Value&) {
     const auto target = reset_target(s);
     auto empty_para = [](scribola_doc::props::ParaProps& p) { p = {}; };
     if (!target) {
@@ -496,8 +496,8 @@ CmdResult format_clear(Session& s, const json::Value&) {
     return sel_result(s);
 }
 
-CmdResult format_font_dialog(Session& s, const json::Value&) {
-    s.push_ui_request(json::Value(json::Object{{"open", "font"}}));
+CmdResult format_font_dialog(Session& s, const jsonkit::Value&) {
+    s.push_ui_request(jsonkit::Value(jsonkit::Object{{"open", "font"}}));
     return sel_result(s);
 }
 

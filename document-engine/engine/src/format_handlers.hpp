@@ -10,59 +10,59 @@ namespace scribola_engine::cmd::handlers {
 // The document form's readers of character and paragraph properties; an
 // error is the reader's message (format_readers.cpp).
 core_base::Result<scribola_doc::props::CharProps, std::string>
-char_props_arg(const ::json::Value& v);
+char_props_arg(const jsonkit::Value& v);
 core_base::Result<scribola_doc::props::ParaProps, std::string>
-para_props_arg(const ::json::Value& v);
+para_props_arg(const jsonkit::Value& v);
 
 // ---- character formatting (format_cmds.cpp) ----
-CmdResult format_bold(Session& s, const ::json::Value& args);
-CmdResult format_italic(Session& s, const ::json::Value& args);
-CmdResult format_underline(Session& s, const ::json::Value& args);
-CmdResult format_double_underline(Session& s, const ::json::Value& args);
-CmdResult format_word_underline(Session& s, const ::json::Value& args);
-CmdResult format_strikethrough(Session& s, const ::json::Value& args);
-CmdResult format_border(Session& s, const ::json::Value& args);
-CmdResult format_double_strikethrough(Session& s, const ::json::Value& args);
-CmdResult format_subscript(Session& s, const ::json::Value& args);
-CmdResult format_superscript(Session& s, const ::json::Value& args);
-CmdResult format_all_caps(Session& s, const ::json::Value& args);
-CmdResult format_small_caps(Session& s, const ::json::Value& args);
-CmdResult format_hidden(Session& s, const ::json::Value& args);
-CmdResult format_outline(Session& s, const ::json::Value& args);
-CmdResult format_shadow(Session& s, const ::json::Value& args);
-CmdResult format_emboss(Session& s, const ::json::Value& args);
-CmdResult format_engrave(Session& s, const ::json::Value& args);
-CmdResult format_font(Session& s, const ::json::Value& args);
-CmdResult format_size(Session& s, const ::json::Value& args);
-CmdResult format_grow_font(Session& s, const ::json::Value& args);
-CmdResult format_shrink_font(Session& s, const ::json::Value& args);
-CmdResult format_grow_font1(Session& s, const ::json::Value& args);
-CmdResult format_shrink_font1(Session& s, const ::json::Value& args);
-CmdResult format_color(Session& s, const ::json::Value& args);
-CmdResult format_underline_color(Session& s, const ::json::Value& args);
-CmdResult format_highlight(Session& s, const ::json::Value& args);
-CmdResult format_shading(Session& s, const ::json::Value& args);
-CmdResult format_clear(Session& s, const ::json::Value& args);
-CmdResult format_reset_char(Session& s, const ::json::Value& args);
-CmdResult format_spacing(Session& s, const ::json::Value& args);
-CmdResult format_scale(Session& s, const ::json::Value& args);
-CmdResult format_position(Session& s, const ::json::Value& args);
-CmdResult format_char_style(Session& s, const ::json::Value& args);
-CmdResult format_set(Session& s, const ::json::Value& args);
-CmdResult format_font_dialog(Session& s, const ::json::Value& args);
+CmdResult format_bold(Session& s, const jsonkit::Value& args);
+CmdResult format_italic(Session& s, const jsonkit::Value& args);
+CmdResult format_underline(Session& s, const jsonkit::Value& args);
+CmdResult format_double_underline(Session& s, const jsonkit::Value& args);
+CmdResult format_word_underline(Session& s, const jsonkit::Value& args);
+CmdResult format_strikethrough(Session& s, const jsonkit::Value& args);
+CmdResult format_border(Session& s, const jsonkit::Value& args);
+CmdResult format_double_strikethrough(Session& s, const jsonkit::Value& args);
+CmdResult format_subscript(Session& s, const jsonkit::Value& args);
+CmdResult format_superscript(Session& s, const jsonkit::Value& args);
+CmdResult format_all_caps(Session& s, const jsonkit::Value& args);
+CmdResult format_small_caps(Session& s, const jsonkit::Value& args);
+CmdResult format_hidden(Session& s, const jsonkit::Value& args);
+CmdResult format_outline(Session& s, const jsonkit::Value& args);
+CmdResult format_shadow(Session& s, const jsonkit::Value& args);
+CmdResult format_emboss(Session& s, const jsonkit::Value& args);
+CmdResult format_engrave(Session& s, const jsonkit::Value& args);
+CmdResult format_font(Session& s, const jsonkit::Value& args);
+CmdResult format_size(Session& s, const jsonkit::Value& args);
+CmdResult format_grow_font(Session& s, const jsonkit::Value& args);
+CmdResult format_shrink_font(Session& s, const jsonkit::Value& args);
+CmdResult format_grow_font1(Session& s, const jsonkit::Value& args);
+CmdResult format_shrink_font1(Session& s, const jsonkit::Value& args);
+CmdResult format_color(Session& s, const jsonkit::Value& args);
+CmdResult format_underline_color(Session& s, const jsonkit::Value& args);
+CmdResult format_highlight(Session& s, const jsonkit::Value& args);
+CmdResult format_shading(Session& s, const jsonkit::Value& args);
+CmdResult format_clear(Session& s, const jsonkit::Value& args);
+CmdResult format_reset_char(Session& s, const jsonkit::Value& args);
+CmdResult format_spacing(Session& s, const jsonkit::Value& args);
+CmdResult format_scale(Session& s, const jsonkit::Value& args);
+CmdResult format_position(Session& s, const jsonkit::Value& args);
+CmdResult format_char_style(Session& s, const jsonkit::Value& args);
+CmdResult format_set(Session& s, const jsonkit::Value& args);
+CmdResult format_font_dialog(Session& s, const jsonkit::Value& args);
 
 // ---- styles (style_cmds.cpp) ----
-CmdResult para_style(Session& s, const ::json::Value& args);
-CmdResult para_normal(Session& s, const ::json::Value& args);
-CmdResult para_heading1(Session& s, const ::json::Value& args);
-CmdResult para_heading2(Session& s, const ::json::Value& args);
-CmdResult para_heading3(Session& s, const ::json::Value& args);
-CmdResult styles_create(Session& s, const ::json::Value& args);
-CmdResult styles_modify(Session& s, const ::json::Value& args);
-CmdResult styles_delete(Session& s, const ::json::Value& args);
-CmdResult styles_set_visibility(Session& s, const ::json::Value& args);
-CmdResult styles_pane(Session& s, const ::json::Value& args);
-CmdResult styles_apply(Session& s, const ::json::Value& args);
-CmdResult styles_add_to_gallery(Session& s, const ::json::Value& args);
+CmdResult para_style(Session& s, const jsonkit::Value& args);
+CmdResult para_normal(Session& s, const jsonkit::Value& args);
+CmdResult para_heading1(Session& s, const jsonkit::Value& args);
+CmdResult para_heading2(Session& s, const jsonkit::Value& args);
+CmdResult para_heading3(Session& s, const jsonkit::Value& args);
+CmdResult styles_create(Session& s, const jsonkit::Value& args);
+CmdResult styles_modify(Session& s, const jsonkit::Value& args);
+CmdResult styles_delete(Session& s, const jsonkit::Value& args);
+CmdResult styles_set_visibility(Session& s, const jsonkit::Value& args);
+CmdResult styles_pane(Session& s, const jsonkit::Value& args);
+CmdResult styles_apply(Session& s, const jsonkit::Value& args);
+CmdResult styles_add_to_gallery(Session& s, const jsonkit::Value& args);
 
 } // namespace scribola_engine::cmd::handlers

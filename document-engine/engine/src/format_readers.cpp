@@ -1,6 +1,5 @@
 // The document form's property readers as the formatting and style commands
-// take them: the parsed record, or the reader's message. Kept out of the unity
-// batches, like the other units that include the form's headers.
+// take them: the parsed record, or the reader's message.
 #include "format_handlers.hpp"
 
 #include "scribola_engine/json/char_props.hpp"
@@ -9,7 +8,7 @@
 namespace scribola_engine::cmd::handlers {
 
 core_base::Result<scribola_doc::props::CharProps, std::string>
-char_props_arg(const ::json::Value& v) {
+char_props_arg(const jsonkit::Value& v) {
     auto r = scribola_engine::json::char_props_from_value(v);
     if (!r)
         return core_base::err(r.error().text());
@@ -17,7 +16,7 @@ char_props_arg(const ::json::Value& v) {
 }
 
 core_base::Result<scribola_doc::props::ParaProps, std::string>
-para_props_arg(const ::json::Value& v) {
+para_props_arg(const jsonkit::Value& v) {
     auto r = scribola_engine::json::para_props_from_value(v);
     if (!r)
         return core_base::err(r.error().text());

@@ -10,16 +10,16 @@ namespace scribola_engine::cmd {
 using scribola_doc::Pos;
 using session::Selection;
 
-json::Value sel_result(const Session& s) {
-    json::Object o;
+jsonkit::Value sel_result(const Session& s) {
+    jsonkit::Object o;
     o.reserve(2);
     o.push("anchor", pos_json(s.selection.anchor));
     o.push("focus", pos_json(s.selection.focus));
-    return json::Value(std::move(o));
+    return jsonkit::Value(std::move(o));
 }
 
-scribola_doc::StoryRef story_param(const Session& s, const json::Value& args) {
-    if (const json::Value* v = args.get("story"))
+scribola_doc::StoryRef story_param(const Session& s, const jsonkit::Value& args) {
+    if (const jsonkit::Value* v = args.get("story"))
         if (auto st = parse_story(*v))
             return *st;
     return s.selection.focus.story;
@@ -27,15 +27,15 @@ scribola_doc::StoryRef story_param(const Session& s, const json::Value& args) {
 
 namespace handlers {
 
-CmdResult pending(Session& s, const json::Value&) {
+CmdResult pending(Session& s, const jsonkit::Value&) {
     return core_base::err(CmdError::unavailable(
         s.running_command, "this command's handler is not part of this build yet"));
 }
 
-CmdResult text_overtype(Session& s, const json::Value& args) {
+CmdResult text_overtype(Session& s, const jsonkit::Value& args) {
     auto v = p::boolean(args, "value");
     s.prefs.overtype = v ? *v : !s.prefs.overtype;
-    return json::Value(json::Object{{"value", s.prefs.overtype}});
+    return jsonkit::Value(jsonkit::Object{{"value", s.prefs.overtype}});
 }
 
 } // namespace handlers

@@ -101,7 +101,7 @@ core_base::Result<std::vector<std::uint8_t>, CmdError> read_picture_file(const S
 }
 
 core_base::Result<std::optional<scribola_doc::Bytes>, CmdError>
-picture_arg(const Session& s, const json::Value& args, std::string_view bad_base64) {
+picture_arg(const Session& s, const jsonkit::Value& args, std::string_view bad_base64) {
     using Found = std::optional<scribola_doc::Bytes>;
     if (auto handle = p::str(args, "staged")) {
         if (!s.staged_bytes || s.staged_bytes->handle != *handle)

@@ -5,7 +5,7 @@
 #include "core_base/text.hpp"
 #include "field_handlers.hpp"
 #include "object_handlers.hpp"
-#include "json/value.hpp"
+#include "jsonkit/value.hpp"
 #include "scribola_doc/symbol_fonts.hpp"
 #include "scribola_engine/date_picture.hpp"
 #include "scribola_engine/edit.hpp"
@@ -67,9 +67,9 @@ std::size_t char_count(std::string_view text) {
     return n;
 }
 
-std::optional<double> number_arg(const json::Value& args, std::string_view key) {
-    const json::Value* v = args.get(key);
-    const json::Number* n = v ? v->as_number() : nullptr;
+std::optional<double> number_arg(const jsonkit::Value& args, std::string_view key) {
+    const jsonkit::Value* v = args.get(key);
+    const jsonkit::Number* n = v ? v->as_number() : nullptr;
     if (!n || !std::isfinite(n->f64()))
         return std::nullopt;
     return n->f64();
@@ -84,10 +84,10 @@ core_base::Result<scribola_doc::Document, CmdError> open_document_file(std::stri
 
 } // namespace
 
-CmdResult date_time(Session& s, const json::Value& args) {
+CmdResult date_time(Session& s, const jsonkit::Value& args) {
     const std::string picture(p::str(args, "format").value_or("M/d/yyyy"));
     std::string text = insert::format_date(picture);
-    const json::Value* update = args.get("update");
+    const jsonkit::Value* update = args.get("update");
     if (update && update->is_bool() && update->get_bool()) {
         SEVO_CHECK(put_field(s, "DATE \\@ \"" + picture + "\"", std::move(text)));
         return sel_result(s);
@@ -96,7 +96,7 @@ CmdResult date_time(Session& s, const json::Value& args) {
     return sel_result(s);
 }
 
-CmdResult symbol(Session& s, const json::Value& args) {
+CmdResult symbol(Session& s, const jsonkit::Value& args) {
     SEVO_TRY(std::string_view chars, p::req_str(args, "char"));
     const std::size_t n = char_count(chars);
     if (n == 0 || n > 64)
@@ -133,16 +133,16 @@ CmdResult symbol(Session& s, const json::Value& args) {
     return sel_result(s);
 }
 
-CmdResult field(Session& s, const json::Value& args) {
+CmdResult field(Session& s, const jsonkit::Value& args) {
     SEVO_TRY(std::string_view instr, p::req_str(args, "instr"));
     return insert_field(s, instr, std::string(p::str(args, "result").value_or("")));
 }
 
-CmdResult date_field(Session& s, const json::Value&) { return insert_field(s, "DATE", ""); }
-CmdResult time_field(Session& s, const json::Value&) { return insert_field(s, "TIME", ""); }
-CmdResult page_field(Session& s, const json::Value&) { return insert_field(s, "PAGE", ""); }
+CmdResult date_field(Session& s, const jsonkit::Value&) { return insert_field(s, "DATE", ""); }
+CmdResult time_field(Session& s, const jsonkit::Value&) { return insert_field(s, "TIME", ""); }
+CmdResult page_field(Session& s, const jsonkit::Value&) { return insert_field(s, "PAGE", ""); }
 
-CmdResult drop_cap(Session& s, const json::Value& args) {
+CmdResult drop_cap(Session& s, const jsonkit::Value& args) {
     const std::optional<double> lines_arg = number_arg(args, "lines");
     const std::string_view position = p::str(args, "position").value_or("");
     const bool remove = position == "none" || (lines_arg && *lines_arg == 0);
@@ -173,7 +173,7 @@ CmdResult drop_cap(Session& s, const json::Value& args) {
     });
 }
 
-CmdResult horizontal_line(Session& s, const json::Value&) {
+CmdResult horizontal_line(Session& s, const jsonkit::Value&) {
     return para::fmt(s, [](scribola_doc::props::ParaProps& pp) {
         scribola_doc::props::Borders b;
         b.bottom = scribola_doc::props::Border{scribola_doc::props::BorderStyle::Single, 1.5f,
@@ -182,7 +182,7 @@ CmdResult horizontal_line(Session& s, const json::Value&) {
     });
 }
 
-CmdResult text_from_file(Session& s, const json::Value& args) {
+CmdResult text_from_file(Session& s, const jsonkit::Value& args) {
     SEVO_TRY(std::string_view path, p::req_str(args, "path"));
     SEVO_CHECK(host_files::path_allowed(s));
     SEVO_TRY(scribola_doc::Document source, open_document_file(path));

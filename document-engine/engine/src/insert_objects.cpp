@@ -124,8 +124,8 @@ std::string quoted(std::string_view t) {
     return out + "\"";
 }
 
-json::Value finite_or_null(float v) {
-    return std::isfinite(v) ? json::Value(static_cast<double>(v)) : json::Value();
+jsonkit::Value finite_or_null(float v) {
+    return std::isfinite(v) ? jsonkit::Value(static_cast<double>(v)) : jsonkit::Value();
 }
 
 std::string trimmed(std::string_view t) {
@@ -200,15 +200,15 @@ CmdResult insert::insert_picture_bytes(Session& s, scribola_doc::Bytes bytes,
     InlineObject obj(std::move(img));
     SEVO_TRY(auto member, canvas_add_member(s, obj));
     if (member)
-        return json::Value(json::Object{{"media", media}, {"canvasMember", *member}});
+        return jsonkit::Value(jsonkit::Object{{"media", media}, {"canvasMember", *member}});
     SEVO_CHECK(put_at_caret(s, std::move(obj)));
-    return json::Value(json::Object{
+    return jsonkit::Value(jsonkit::Object{
         {"media", media}, {"width", finite_or_null(w)}, {"height", finite_or_null(h)}});
 }
 
 namespace handlers {
 
-CmdResult insert_table(Session& s, const json::Value& args) {
+CmdResult insert_table(Session& s, const jsonkit::Value& args) {
     auto rows = p::u64(args, "rows").value_or(2);
     auto cols = p::u64(args, "cols").value_or(2);
     rows = std::clamp<std::uint64_t>(rows, 1, 1000);
@@ -251,16 +251,16 @@ CmdResult insert_table(Session& s, const json::Value& args) {
     std::vector<std::uint32_t> cell = at.ix;
     cell.insert(cell.end(), {0, 0, 0});
     s.selection = Selection::caret(Pos{caret.story, Path(std::move(cell)), 0});
-    json::Array path;
+    jsonkit::Array path;
     for (auto i : at.ix)
-        path.push_back(json::Value(i));
-    return json::Value(json::Object{{"table", json::Value(std::move(path))}});
+        path.push_back(jsonkit::Value(i));
+    return jsonkit::Value(jsonkit::Object{{"table", jsonkit::Value(std::move(path))}});
 }
 
-CmdResult insert_picture(Session& s, const json::Value& args) {
+CmdResult insert_picture(Session& s, const jsonkit::Value& args) {
     SEVO_TRY(auto bytes, host_files::picture_arg(s, args, "bad base64 data"));
     if (!bytes) {
-        s.push_ui_request(json::Value(json::Object{{"open", "insertPicture"}}));
+        s.push_ui_request(jsonkit::Value(jsonkit::Object{{"open", "insertPicture"}}));
         return sel_result(s);
     }
     std::string alt(p::str(args, "alt").value_or(""));
@@ -268,7 +268,7 @@ CmdResult insert_picture(Session& s, const json::Value& args) {
                                         std::move(alt));
 }
 
-CmdResult insert_icon(Session& s, const json::Value& args) {
+CmdResult insert_icon(Session& s, const jsonkit::Value& args) {
     if (auto id = p::str(args, "id")) {
         auto icon = icon_find(trimmed(*id));
         if (!icon)
@@ -288,10 +288,10 @@ CmdResult insert_icon(Session& s, const json::Value& args) {
         auto png = icon_png(*icon, px, color);
         if (png.empty())
             return core_base::err(CmdError::failed("couldn't draw the icon"));
-        SEVO_TRY(json::Value result,
+        SEVO_TRY(jsonkit::Value result,
                  insert::insert_picture_bytes(s, std::move(png), size, icon->name));
         if (auto* o = result.as_object())
-            o->set("icon", json::Value(icon->id));
+            o->set("icon", jsonkit::Value(icon->id));
         return result;
     }
     std::optional<std::size_t> category;
@@ -301,23 +301,23 @@ CmdResult insert_icon(Session& s, const json::Value& args) {
             if (core_base::text::ascii_iequal(ICON_CATEGORIES[i], name))
                 category = i;
     }
-    json::Array list;
+    jsonkit::Array list;
     for (const auto& icon : icon_search(p::str(args, "query").value_or(""), category)) {
-        json::Array keywords;
+        jsonkit::Array keywords;
         for (const auto& k : icon.keywords)
-            keywords.push_back(json::Value(k));
-        list.push_back(json::Value(json::Object{{"id", icon.id},
+            keywords.push_back(jsonkit::Value(k));
+        list.push_back(jsonkit::Value(jsonkit::Object{{"id", icon.id},
                                                 {"name", icon.name},
                                                 {"category", icon.category},
-                                                {"keywords", json::Value(std::move(keywords))}}));
+                                                {"keywords", jsonkit::Value(std::move(keywords))}}));
     }
-    s.push_ui_request(json::Value(json::Object{{"open", "icons"}}));
-    return json::Value(json::Object{{"icons", json::Value(std::move(list))}});
+    s.push_ui_request(jsonkit::Value(jsonkit::Object{{"open", "icons"}}));
+    return jsonkit::Value(jsonkit::Object{{"icons", jsonkit::Value(std::move(list))}});
 }
 
-CmdResult insert_shape(Session& s, const json::Value& args) {
+CmdResult insert_shape(Session& s, const jsonkit::Value& args) {
     ShapeKind kind = ShapeKind::Rectangle;
-    if (const json::Value* k = args.get("kind")) {
+    if (const jsonkit::Value* k = args.get("kind")) {
         auto read = insert::shape_kind_arg(*k);
         if (!read.ok())
             return core_base::err(CmdError::bad_params(read.error()));
@@ -367,7 +367,7 @@ CmdResult insert_shape(Session& s, const json::Value& args) {
     return sel_result(s);
 }
 
-CmdResult insert_text_box(Session& s, const json::Value& args) {
+CmdResult insert_text_box(Session& s, const jsonkit::Value& args) {
     const std::string text(p::str(args, "text").value_or(""));
     const float w = std::clamp(p::f32(args, "width").value_or(144.0f), 18.0f, 2000.0f);
     const float h = std::clamp(p::f32(args, "height").value_or(72.0f), 18.0f, 2000.0f);
@@ -392,7 +392,7 @@ CmdResult insert_text_box(Session& s, const json::Value& args) {
     if (!member)
         SEVO_CHECK(put_at_caret(s, std::move(obj)));
     s.selection = Selection::caret(s.document.end_of(scribola_doc::StoryRef::part(id)));
-    return json::Value(json::Object{{"story", id}});
+    return jsonkit::Value(jsonkit::Object{{"story", id}});
 }
 
 } // namespace handlers

@@ -161,7 +161,7 @@ Services Services::defaults() {
     Services s;
     s.layout = lay_out_pages;
     // Document protection (protection.cpp, region_guard.cpp).
-    s.protect_check = [](Session& se, std::string_view id, const json::Value& args)
+    s.protect_check = [](Session& se, std::string_view id, const jsonkit::Value& args)
         -> core_base::Result<ProtectVerdict, cmd::CmdError> {
         SEVO_TRY(bool limited, cmd::protect::check(se, id, args));
         return ProtectVerdict{limited};
@@ -170,7 +170,7 @@ Services Services::defaults() {
     // Content-control guards (control_guards.cpp).
     s.prepare_edit = cmd::controls::prepare_edit;
     s.check_delete = cmd::controls::check_delete;
-    s.intercept = [](Session& se, const CommandSpec& spec, const json::Value& args) {
+    s.intercept = [](Session& se, const CommandSpec& spec, const jsonkit::Value& args) {
         return spec.run(se, args);
     };
     s.selected_objects = cmd::objects::selected_for_checks;

@@ -173,7 +173,7 @@ CmdError name_required() {
 
 namespace handlers {
 
-CmdResult insert_bookmark(Session& s, const json::Value& args) {
+CmdResult insert_bookmark(Session& s, const jsonkit::Value& args) {
     auto name = p::str(args, "name");
     if (!name)
         return core_base::err(name_required());
@@ -202,7 +202,7 @@ CmdResult insert_bookmark(Session& s, const json::Value& args) {
     return sel_result(s);
 }
 
-CmdResult insert_delete_bookmark(Session& s, const json::Value& args) {
+CmdResult insert_delete_bookmark(Session& s, const jsonkit::Value& args) {
     auto name = p::str(args, "name");
     if (!name)
         return core_base::err(name_required());
@@ -212,25 +212,25 @@ CmdResult insert_delete_bookmark(Session& s, const json::Value& args) {
     return sel_result(s);
 }
 
-CmdResult link_targets(Session& s, const json::Value&) {
-    json::Array headings;
+CmdResult link_targets(Session& s, const jsonkit::Value&) {
+    jsonkit::Array headings;
     for (const auto& h : heading_targets(s))
         headings.push_back(
-            json::Value(json::Object{{"block", h.block}, {"level", h.level}, {"text", h.text}}));
-    json::Array names;
+            jsonkit::Value(jsonkit::Object{{"block", h.block}, {"level", h.level}, {"text", h.text}}));
+    jsonkit::Array names;
     std::vector<std::string> seen;
     for (const auto& [n, pos] : s.document.bookmarks()) {
         if (n.starts_with('_') || std::find(seen.begin(), seen.end(), n) != seen.end())
             continue;
         seen.push_back(n);
-        names.push_back(json::Value(n));
+        names.push_back(jsonkit::Value(n));
     }
-    return json::Value(json::Object{{"top", true},
-                                    {"headings", json::Value(std::move(headings))},
-                                    {"bookmarks", json::Value(std::move(names))}});
+    return jsonkit::Value(jsonkit::Object{{"top", true},
+                                    {"headings", jsonkit::Value(std::move(headings))},
+                                    {"bookmarks", jsonkit::Value(std::move(names))}});
 }
 
-CmdResult insert_link(Session& s, const json::Value& args) {
+CmdResult insert_link(Session& s, const jsonkit::Value& args) {
     std::optional<std::string> target;
     std::string shown;
     if (auto url = p::str(args, "url")) {
@@ -258,7 +258,7 @@ CmdResult insert_link(Session& s, const json::Value& args) {
         shown = h->text;
     }
     if (!target) {
-        s.push_ui_request(json::Value(json::Object{{"open", "link"}}));
+        s.push_ui_request(jsonkit::Value(jsonkit::Object{{"open", "link"}}));
         return sel_result(s);
     }
     if (target->empty() || target->size() > 4096)
@@ -286,7 +286,7 @@ CmdResult insert_link(Session& s, const json::Value& args) {
     return sel_result(s);
 }
 
-CmdResult insert_remove_link(Session& s, const json::Value&) {
+CmdResult insert_remove_link(Session& s, const jsonkit::Value&) {
     return format::apply(s, [](CharProps& c) {
         c.link.reset();
         if (c.style && *c.style == "Hyperlink")

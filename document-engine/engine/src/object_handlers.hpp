@@ -15,26 +15,26 @@
 namespace scribola_engine::cmd::handlers {
 
 // Tables, pictures, icons, shapes and text boxes (insert_objects.cpp).
-CmdResult insert_table(Session& s, const ::json::Value& args);
-CmdResult insert_picture(Session& s, const ::json::Value& args);
-CmdResult insert_icon(Session& s, const ::json::Value& args);
-CmdResult insert_shape(Session& s, const ::json::Value& args);
-CmdResult insert_text_box(Session& s, const ::json::Value& args);
+CmdResult insert_table(Session& s, const jsonkit::Value& args);
+CmdResult insert_picture(Session& s, const jsonkit::Value& args);
+CmdResult insert_icon(Session& s, const jsonkit::Value& args);
+CmdResult insert_shape(Session& s, const jsonkit::Value& args);
+CmdResult insert_text_box(Session& s, const jsonkit::Value& args);
 
 // Picture size, crop, alternative text, reset and change (picture_cmds.cpp).
-CmdResult picture_size(Session& s, const ::json::Value& args);
-CmdResult picture_crop(Session& s, const ::json::Value& args);
-CmdResult picture_alt_text(Session& s, const ::json::Value& args);
-CmdResult object_alt_text(Session& s, const ::json::Value& args);
-CmdResult picture_reset(Session& s, const ::json::Value& args);
-CmdResult picture_change(Session& s, const ::json::Value& args);
+CmdResult picture_size(Session& s, const jsonkit::Value& args);
+CmdResult picture_crop(Session& s, const jsonkit::Value& args);
+CmdResult picture_alt_text(Session& s, const jsonkit::Value& args);
+CmdResult object_alt_text(Session& s, const jsonkit::Value& args);
+CmdResult picture_reset(Session& s, const jsonkit::Value& args);
+CmdResult picture_change(Session& s, const jsonkit::Value& args);
 
 // Links and bookmarks (link_cmds.cpp).
-CmdResult insert_link(Session& s, const ::json::Value& args);
-CmdResult link_targets(Session& s, const ::json::Value& args);
-CmdResult insert_remove_link(Session& s, const ::json::Value& args);
-CmdResult insert_bookmark(Session& s, const ::json::Value& args);
-CmdResult insert_delete_bookmark(Session& s, const ::json::Value& args);
+CmdResult insert_link(Session& s, const jsonkit::Value& args);
+CmdResult link_targets(Session& s, const jsonkit::Value& args);
+CmdResult insert_remove_link(Session& s, const jsonkit::Value& args);
+CmdResult insert_bookmark(Session& s, const jsonkit::Value& args);
+CmdResult insert_delete_bookmark(Session& s, const jsonkit::Value& args);
 
 } // namespace scribola_engine::cmd::handlers
 
@@ -51,7 +51,7 @@ namespace scribola_engine::cmd::insert {
 
 // A shape kind read by the document form's reader, or the reader's message.
 core_base::Result<scribola_doc::drawing::ShapeKind, std::string>
-shape_kind_arg(const ::json::Value& v);
+shape_kind_arg(const jsonkit::Value& v);
 
 } // namespace scribola_engine::cmd::insert
 
@@ -88,6 +88,6 @@ core_base::Result<std::vector<std::uint8_t>, CmdError> read_picture_file(const S
 // is given. Undecodable data or a handle of bytes no longer staged is refused
 // with bad parameters.
 core_base::Result<std::optional<scribola_doc::Bytes>, CmdError>
-picture_arg(const Session& s, const ::json::Value& args, std::string_view bad_base64);
+picture_arg(const Session& s, const jsonkit::Value& args, std::string_view bad_base64);
 
 } // namespace scribola_engine::cmd::host_files

@@ -139,7 +139,7 @@ CmdResult edit_first_object(Session& s, const ObjectChange& change) {
         return core_base::err(std::move(*refused));
     InlineObject copy = *obj;
     (*para)->touch();
-    return json::Value(json::Object{{"object", object_json(copy)}});
+    return jsonkit::Value(jsonkit::Object{{"object", object_json(copy)}});
 }
 
 std::optional<NaturalSize> original_size(const Session& s, std::string_view media) {

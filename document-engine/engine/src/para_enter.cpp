@@ -438,7 +438,7 @@ bool refuses_enter(const Session& s) {
 
 namespace handlers {
 
-CmdResult new_paragraph(Session& s, const json::Value&) {
+CmdResult new_paragraph(Session& s, const jsonkit::Value&) {
     if (refuses_enter(s))
         return sel_result(s);
     SEVO_CHECK(s.services.prepare_edit(s));

@@ -225,7 +225,7 @@ CmdResult toggle_space(Session& s, std::optional<float> ParaProps::*space,
 
 using FlagField = std::optional<bool> ParaProps::*;
 
-CmdResult toggle_flag(Session& s, const json::Value& args, FlagField field) {
+CmdResult toggle_flag(Session& s, const jsonkit::Value& args, FlagField field) {
     std::optional<bool> value = p::boolean(args, "value");
     if (!value) {
         // The focus position's own paragraph decides, not its style.
@@ -267,7 +267,7 @@ void clear_list_indents(ParaProps& p) {
     p.indent_first_chars.reset();
 }
 
-CmdResult list_toggle(Session& s, const json::Value& args, ListKind fallback) {
+CmdResult list_toggle(Session& s, const jsonkit::Value& args, ListKind fallback) {
     std::optional<ListKind> given;
     if (auto text = p::str(args, "kind"))
         given = ListKind::parse(*text);
@@ -343,7 +343,7 @@ CmdResult list_toggle(Session& s, const json::Value& args, ListKind fallback) {
 }
 
 // A level argument: a non-negative integer (a float truncated), capped.
-std::optional<std::uint8_t> capped_level(const json::Value& args, std::uint64_t cap) {
+std::optional<std::uint8_t> capped_level(const jsonkit::Value& args, std::uint64_t cap) {
     if (auto v = p::u64(args, "level"))
         return static_cast<std::uint8_t>(std::min(*v, cap));
     return std::nullopt;
@@ -361,23 +361,23 @@ CmdResult outdent(Session& s) {
 
 namespace handlers {
 
-CmdResult align_left(Session& s, const json::Value&) {
+CmdResult align_left(Session& s, const jsonkit::Value&) {
     return align_toggle(s, AlignAs::PageLeft);
 }
-CmdResult align_center(Session& s, const json::Value&) {
+CmdResult align_center(Session& s, const jsonkit::Value&) {
     return align_toggle(s, AlignAs::Center);
 }
-CmdResult align_right(Session& s, const json::Value&) {
+CmdResult align_right(Session& s, const jsonkit::Value&) {
     return align_toggle(s, AlignAs::PageRight);
 }
-CmdResult justify(Session& s, const json::Value&) {
+CmdResult justify(Session& s, const jsonkit::Value&) {
     return align_toggle(s, AlignAs::Justify);
 }
-CmdResult distribute(Session& s, const json::Value&) {
+CmdResult distribute(Session& s, const jsonkit::Value&) {
     return align_toggle(s, AlignAs::Distribute);
 }
 
-CmdResult align(Session& s, const json::Value& args) {
+CmdResult align(Session& s, const jsonkit::Value& args) {
     SEVO_TRY(std::string_view value, p::req_str(args, "value"));
     if (value == "start")
         return fmt(s, [](ParaProps& p) { p.align = Align::Left; });
@@ -391,17 +391,17 @@ CmdResult align(Session& s, const json::Value& args) {
     return fmt(s, [as = *as, f](ParaProps& p) { store_align(p, as, f); });
 }
 
-CmdResult rtl(Session& s, const json::Value& args) {
+CmdResult rtl(Session& s, const jsonkit::Value& args) {
     const bool v = p::boolean(args, "value").value_or(true);
     return fmt(s, [v](ParaProps& p) { p.bidi = v; });
 }
 
-CmdResult ltr(Session& s, const json::Value& args) {
+CmdResult ltr(Session& s, const jsonkit::Value& args) {
     const bool v = !p::boolean(args, "value").value_or(true);
     return fmt(s, [v](ParaProps& p) { p.bidi = v; });
 }
 
-CmdResult hanging_indent(Session& s, const json::Value&) {
+CmdResult hanging_indent(Session& s, const jsonkit::Value&) {
     return fmt(s, [](ParaProps& p) {
         p.indent_left = p.indent_left ? *p.indent_left + 36.0f : 36.0f;
         p.indent_first = -36.0f;
@@ -410,7 +410,7 @@ CmdResult hanging_indent(Session& s, const json::Value&) {
     });
 }
 
-CmdResult remove_hanging(Session& s, const json::Value&) {
+CmdResult remove_hanging(Session& s, const jsonkit::Value&) {
     return fmt(s, [](ParaProps& p) {
         p.indent_left = p.indent_left ? std::max(0.0f, *p.indent_left - 36.0f) : 0.0f;
         p.indent_first = 0.0f;
@@ -419,7 +419,7 @@ CmdResult remove_hanging(Session& s, const json::Value&) {
     });
 }
 
-CmdResult indents(Session& s, const json::Value& args) {
+CmdResult indents(Session& s, const jsonkit::Value& args) {
     const auto left = p::f32(args, "left");
     const auto right = p::f32(args, "right");
     const auto first = p::f32(args, "firstLine");
@@ -439,7 +439,7 @@ CmdResult indents(Session& s, const json::Value& args) {
     });
 }
 
-CmdResult line_spacing(Session& s, const json::Value& args) {
+CmdResult line_spacing(Session& s, const jsonkit::Value& args) {
     LineSpacing ls;
     if (auto v = p::f32(args, "atLeast"))
         ls = LineSpacing::at_least(std::clamp(*v, 0.0f, MAX_LEN));
@@ -452,17 +452,17 @@ CmdResult line_spacing(Session& s, const json::Value& args) {
     return fmt(s, [ls](ParaProps& p) { p.line_spacing = ls; });
 }
 
-CmdResult single(Session& s, const json::Value&) {
+CmdResult single(Session& s, const jsonkit::Value&) {
     return fmt(s, [](ParaProps& p) { p.line_spacing = LineSpacing::multiple(1.0f); });
 }
-CmdResult double_(Session& s, const json::Value&) {
+CmdResult double_(Session& s, const jsonkit::Value&) {
     return fmt(s, [](ParaProps& p) { p.line_spacing = LineSpacing::multiple(2.0f); });
 }
-CmdResult one_and_half(Session& s, const json::Value&) {
+CmdResult one_and_half(Session& s, const jsonkit::Value&) {
     return fmt(s, [](ParaProps& p) { p.line_spacing = LineSpacing::multiple(1.5f); });
 }
 
-CmdResult spacing(Session& s, const json::Value& args) {
+CmdResult spacing(Session& s, const jsonkit::Value& args) {
     std::optional<float> before = p::f32(args, "before");
     std::optional<float> after = p::f32(args, "after");
     std::optional<bool> before_auto = p::boolean(args, "beforeAuto");
@@ -489,15 +489,15 @@ CmdResult spacing(Session& s, const json::Value& args) {
     });
 }
 
-CmdResult add_space_before(Session& s, const json::Value&) {
+CmdResult add_space_before(Session& s, const jsonkit::Value&) {
     return toggle_space(s, &ParaProps::space_before, &ParaProps::space_before_auto, 12.0f);
 }
 
-CmdResult remove_space_after(Session& s, const json::Value&) {
+CmdResult remove_space_after(Session& s, const jsonkit::Value&) {
     return toggle_space(s, &ParaProps::space_after, &ParaProps::space_after_auto, 8.0f);
 }
 
-CmdResult reset(Session& s, const json::Value&) {
+CmdResult reset(Session& s, const jsonkit::Value&) {
     return fmt(s, [](ParaProps& p) {
         ParaProps kept;
         kept.style = std::move(p.style);
@@ -513,42 +513,42 @@ CmdResult reset(Session& s, const json::Value&) {
     });
 }
 
-CmdResult keep_next(Session& s, const json::Value& args) {
+CmdResult keep_next(Session& s, const jsonkit::Value& args) {
     return toggle_flag(s, args, &ParaProps::keep_next);
 }
-CmdResult keep_lines(Session& s, const json::Value& args) {
+CmdResult keep_lines(Session& s, const jsonkit::Value& args) {
     return toggle_flag(s, args, &ParaProps::keep_lines);
 }
-CmdResult page_break_before(Session& s, const json::Value& args) {
+CmdResult page_break_before(Session& s, const jsonkit::Value& args) {
     return toggle_flag(s, args, &ParaProps::page_break_before);
 }
-CmdResult widow_control(Session& s, const json::Value& args) {
+CmdResult widow_control(Session& s, const jsonkit::Value& args) {
     return toggle_flag(s, args, &ParaProps::widow_control);
 }
 
-CmdResult outline_level(Session& s, const json::Value& args) {
+CmdResult outline_level(Session& s, const jsonkit::Value& args) {
     const auto level = capped_level(args, 9);
     return fmt(s, [level](ParaProps& p) { p.outline_level = level; });
 }
 
-CmdResult dialog(Session& s, const json::Value&) {
-    s.push_ui_request(json::Value(json::Object{{"open", "paragraph"}}));
+CmdResult dialog(Session& s, const jsonkit::Value&) {
+    s.push_ui_request(jsonkit::Value(jsonkit::Object{{"open", "paragraph"}}));
     return sel_result(s);
 }
 
 // ---- lists ----
 
-CmdResult bullets(Session& s, const json::Value& args) {
+CmdResult bullets(Session& s, const jsonkit::Value& args) {
     return list_toggle(s, args, ListKind(ListKind::Bullet));
 }
-CmdResult numbering(Session& s, const json::Value& args) {
+CmdResult numbering(Session& s, const jsonkit::Value& args) {
     return list_toggle(s, args, ListKind(ListKind::Numbered));
 }
-CmdResult multilevel(Session& s, const json::Value& args) {
+CmdResult multilevel(Session& s, const jsonkit::Value& args) {
     return list_toggle(s, args, ListKind(ListKind::Legal));
 }
 
-CmdResult list_level(Session& s, const json::Value& args) {
+CmdResult list_level(Session& s, const jsonkit::Value& args) {
     const std::uint8_t level = capped_level(args, 8).value_or(0);
     return fmt(s, [level](ParaProps& p) {
         if (p.numbering)
@@ -556,7 +556,7 @@ CmdResult list_level(Session& s, const json::Value& args) {
     });
 }
 
-CmdResult restart_numbering(Session& s, const json::Value&) {
+CmdResult restart_numbering(Session& s, const jsonkit::Value&) {
     const Pos focus = s.selection.focus;
     const Paragraph* here = s.document.para_at(focus);
     if (!here || !in_list(here->props))
@@ -587,11 +587,11 @@ CmdResult restart_numbering(Session& s, const json::Value&) {
     return sel_result(s);
 }
 
-CmdResult indent(Session& s, const json::Value&) {
+CmdResult indent(Session& s, const jsonkit::Value&) {
     return para::indent(s);
 }
 
-CmdResult outdent(Session& s, const json::Value&) {
+CmdResult outdent(Session& s, const jsonkit::Value&) {
     return para::outdent(s);
 }
 

@@ -1,13 +1,11 @@
 // "para.set": a whole set of paragraph properties in the document form, with
-// alignment and indents given as seen on the page. Kept out of the unity
-// batches: the form's reader opens namespace scribola_engine::json.
+// alignment and indents given as seen on the page.
 #include <algorithm>
 
 #include "para_handlers.hpp"
 #include "scribola_engine/edit.hpp"
 #include "scribola_engine/para_cmds.hpp"
 #include "scribola_engine/session.hpp"
-// Last: it opens namespace scribola_engine::json.
 #include "scribola_engine/json/para_props.hpp"
 
 namespace scribola_engine::cmd::para::handlers {
@@ -24,9 +22,9 @@ struct OnPage {
     std::optional<float> left, right;
 };
 
-core_base::Result<OnPage, CmdError> read_on_page(const ::json::Value& args) {
+core_base::Result<OnPage, CmdError> read_on_page(const jsonkit::Value& args) {
     OnPage out;
-    const ::json::Value* v = args.get("onPage");
+    const jsonkit::Value* v = args.get("onPage");
     if (!v || !v->is_object())
         return out;
     if (auto a = p::str(*v, "align")) {
@@ -54,9 +52,9 @@ void apply_on_page(ParaProps& props, const OnPage& page, bool rtl) {
 
 } // namespace
 
-CmdResult set(Session& s, const ::json::Value& args) {
-    const ::json::Value* given = args.get("props");
-    auto read = scribola_engine::json::para_props_from_value(given ? *given : ::json::Value());
+CmdResult set(Session& s, const jsonkit::Value& args) {
+    const jsonkit::Value* given = args.get("props");
+    auto read = scribola_engine::json::para_props_from_value(given ? *given : jsonkit::Value());
     if (!read)
         return core_base::err(CmdError::bad_params(read.error().text()));
     const ParaProps props = std::move(read).value();

@@ -147,11 +147,11 @@ bool numbered(const Paragraph* p) {
 
 namespace handlers {
 
-CmdResult insert_tab(Session& s, const json::Value&) {
+CmdResult insert_tab(Session& s, const jsonkit::Value&) {
     return type_tab(s);
 }
 
-CmdResult tab(Session& s, const json::Value&) {
+CmdResult tab(Session& s, const jsonkit::Value&) {
     const Selection sel = s.selection;
     if (auto at = cell_of(sel.focus))
         return tab_in_table(s, *at);
@@ -173,7 +173,7 @@ CmdResult tab(Session& s, const json::Value&) {
     return type_tab(s);
 }
 
-CmdResult back_tab(Session& s, const json::Value&) {
+CmdResult back_tab(Session& s, const jsonkit::Value&) {
     const Pos focus = s.selection.focus;
     if (auto at = cell_of(focus)) {
         if (at->row == 0 && at->cell == 0)

@@ -37,7 +37,7 @@ std::string replace_all(std::string_view text, std::string_view from, std::strin
 
 // A flavour that the automatic choice reads: a string within the size bound
 // that is not only white space.
-std::optional<std::string_view> flavour(const json::Value& args, std::string_view key) {
+std::optional<std::string_view> flavour(const jsonkit::Value& args, std::string_view key) {
     auto v = p::str(args, key);
     if (!v || v->size() > MAX_FLAVOUR_BYTES || trim_unicode(*v).empty())
         return std::nullopt;
@@ -96,7 +96,7 @@ std::string paragraph_breaks(std::string_view text) {
     return replace_all(replace_all(text, "\r\n", "\r"), "\n", "\r");
 }
 
-core_base::Result<PasteContent, CmdError> paste_content(Session& s, const json::Value& args) {
+core_base::Result<PasteContent, CmdError> paste_content(Session& s, const jsonkit::Value& args) {
     std::optional<std::string> text;
     if (auto t = p::str(args, "text"))
         text = replace_all(*t, "\r\n", "\n");
@@ -115,7 +115,7 @@ core_base::Result<PasteContent, CmdError> paste_content(Session& s, const json::
     return core_base::err(CmdError::failed("the clipboard is empty"));
 }
 
-std::optional<Fragment> rich_fragment(Session& s, const json::Value& args) {
+std::optional<Fragment> rich_fragment(Session& s, const jsonkit::Value& args) {
     if (!args.is_object())
         return std::nullopt;
     if (auto html = flavour(args, "html")) {

@@ -83,7 +83,7 @@ CmdError not_available(std::string text) {
 }
 
 // Reads the picture bytes of "staged", "data" or "path" and stores them; the new media id.
-core_base::Result<std::string, CmdError> new_picture_media(Session& s, const json::Value& args) {
+core_base::Result<std::string, CmdError> new_picture_media(Session& s, const jsonkit::Value& args) {
     SEVO_TRY(auto given, host_files::picture_arg(s, args, "bad base64"));
     if (!given)
         return core_base::err(CmdError::bad_params("`path` or `data` required"));
@@ -105,7 +105,7 @@ core_base::Result<std::string, CmdError> new_picture_media(Session& s, const jso
 
 namespace handlers {
 
-CmdResult picture_size(Session& s, const json::Value& args) {
+CmdResult picture_size(Session& s, const jsonkit::Value& args) {
     auto first = objects::selected_all(s, 1);
     if (first.empty())
         return core_base::err(not_available("no object"));
@@ -159,7 +159,7 @@ CmdResult picture_size(Session& s, const json::Value& args) {
     });
 }
 
-CmdResult picture_crop(Session& s, const json::Value& args) {
+CmdResult picture_crop(Session& s, const jsonkit::Value& args) {
     const auto side = [&](std::string_view key) {
         return std::clamp(p::f32(args, key).value_or(0.0f), 0.0f, LARGEST_CROP);
     };
@@ -197,7 +197,7 @@ CmdResult picture_crop(Session& s, const json::Value& args) {
     });
 }
 
-CmdResult object_alt_text(Session& s, const json::Value& args) {
+CmdResult object_alt_text(Session& s, const jsonkit::Value& args) {
     const auto text = p::str(args, "text");
     const auto title = p::str(args, "title");
     const auto decorative = p::boolean(args, "decorative");
@@ -219,13 +219,13 @@ CmdResult object_alt_text(Session& s, const json::Value& args) {
     });
 }
 
-CmdResult picture_alt_text(Session& s, const json::Value& args) {
+CmdResult picture_alt_text(Session& s, const jsonkit::Value& args) {
     if (!p::str(args, "text"))
         return core_base::err(CmdError::bad_params("`text` (string) is required"));
     return object_alt_text(s, args);
 }
 
-CmdResult picture_reset(Session& s, const json::Value&) {
+CmdResult picture_reset(Session& s, const jsonkit::Value&) {
     auto first = objects::selected_all(s, 1);
     if (first.empty())
         return core_base::err(not_available("no picture"));
@@ -244,7 +244,7 @@ CmdResult picture_reset(Session& s, const json::Value&) {
     });
 }
 
-CmdResult picture_change(Session& s, const json::Value& args) {
+CmdResult picture_change(Session& s, const jsonkit::Value& args) {
     SEVO_TRY(std::string media, new_picture_media(s, args));
     return objects::edit_first_object(s, [&](InlineObject& o) {
         if (auto* i = o.as<Image>())

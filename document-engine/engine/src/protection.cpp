@@ -36,13 +36,13 @@ bool author_range_open(const scribola_doc::Document& d, std::string_view author)
     return !open_ids(d, author).empty();
 }
 
-bool has_key(const json::Value& args, std::string_view key) {
-    const json::Object* o = args.as_object();
+bool has_key(const jsonkit::Value& args, std::string_view key) {
+    const jsonkit::Object* o = args.as_object();
     return o && o->contains(key);
 }
 
 // The style a style-applying command names, when it names one.
-std::optional<std::string> target_style(std::string_view id, const json::Value& args) {
+std::optional<std::string> target_style(std::string_view id, const jsonkit::Value& args) {
     if (prot_one_of(id, {"para.style", "table.style", "format.charStyle"})) {
         if (auto v = p::str(args, "style"))
             return std::string(*v);
@@ -59,7 +59,7 @@ std::optional<std::string> target_style(std::string_view id, const json::Value& 
     return std::nullopt;
 }
 
-bool formatting_command(std::string_view id, const json::Value& args) {
+bool formatting_command(std::string_view id, const jsonkit::Value& args) {
     if (prot_starts(id, "format."))
         return !prot_one_of(id, {"format.state", "format.changeCase", "format.fontDialog"});
     if (prot_starts(id, "para."))
@@ -73,7 +73,7 @@ bool formatting_command(std::string_view id, const json::Value& args) {
                          "table.textDirection", "edit.pasteFormat", "tools.updateStyles"}))
         return true;
     if (id == "tools.attachTemplate") {
-        const json::Value* u = args.get("update");
+        const jsonkit::Value* u = args.get("update");
         return u && u->as_bool() && *u->as_bool();
     }
     return false;
@@ -81,7 +81,7 @@ bool formatting_command(std::string_view id, const json::Value& args) {
 
 // The formatting limits; nothing when the command passes them.
 std::optional<CmdError> formatting_refusal(const scribola_doc::Document& d, std::string_view id,
-                                           const json::Value& args) {
+                                           const jsonkit::Value& args) {
     if (auto target = target_style(id, args)) {
         for (const auto& st : d.styles->styles)
             if (st.locked && (st.id == *target || core_base::text::ascii_iequal(st.name, *target)))
@@ -106,7 +106,7 @@ bool open_to(const scribola_doc::PermRange& r, std::string_view author) {
     return !r.editor.empty() && core_base::text::ascii_iequal(r.editor, text_helpers::trim_white(author));
 }
 
-bool allowed_when_protected(std::string_view id, const json::Value& args) {
+bool allowed_when_protected(std::string_view id, const jsonkit::Value& args) {
     if (prot_one_of(id, {"edit.undo", "edit.redo", "review.restrict"}))
         return true;
     if (!prot_starts(id, "file."))
@@ -114,14 +114,14 @@ bool allowed_when_protected(std::string_view id, const json::Value& args) {
     if (prot_one_of(id, {"file.setAuthor", "file.properties", "file.privacyOptions"}))
         return false;
     if (id == "file.inspect") {
-        const json::Value* rm = args.get("remove");
-        const json::Array* a = rm ? rm->as_array() : nullptr;
+        const jsonkit::Value* rm = args.get("remove");
+        const jsonkit::Array* a = rm ? rm->as_array() : nullptr;
         return !(a && !a->empty());
     }
     return true;
 }
 
-core_base::Result<bool, CmdError> check(Session& s, std::string_view id, const json::Value& args) {
+core_base::Result<bool, CmdError> check(Session& s, std::string_view id, const jsonkit::Value& args) {
     const scribola_doc::Document& d = s.document;
     const auto& mode_opt = d.settings->protection;
     if (!mode_opt)
@@ -180,33 +180,33 @@ std::pair<std::size_t, bool> editable_state(const Session& s) {
     return {s.document.fillable_controls(), author_range_open(s.document, s.author())};
 }
 
-json::Value user_regions(const Session& s) {
-    json::Array out;
+jsonkit::Value user_regions(const Session& s) {
+    jsonkit::Array out;
     for (const auto& r : s.document.perm_ranges())
         if (open_to(r, s.author()))
-            out.push_back(json::Value(json::Object{{"start", pos_json(r.start)},
+            out.push_back(jsonkit::Value(jsonkit::Object{{"start", pos_json(r.start)},
                                                    {"end", pos_json(r.end)}}));
-    return json::Value(std::move(out));
+    return jsonkit::Value(std::move(out));
 }
 
-json::Value state(const Session& s) {
+jsonkit::Value state(const Session& s) {
     const scribola_doc::Document& d = s.document;
     const auto& st = *d.settings;
-    json::Array locked;
+    jsonkit::Array locked;
     for (const auto& style : d.styles->styles)
         if (style.locked)
-            locked.push_back(json::Value(style.id));
-    json::Value regions = user_regions(s);
+            locked.push_back(jsonkit::Value(style.id));
+    jsonkit::Value regions = user_regions(s);
     const std::size_t exceptions = regions.get_array().size();
-    json::Object o;
-    o.push("protection", st.protection ? json::Value(*st.protection) : json::Value(nullptr));
-    o.push("formatting", json::Value(st.protect_formatting));
-    o.push("password", json::Value(!st.protect_hash.empty()));
-    o.push("lockedStyles", json::Value(std::move(locked)));
-    o.push("exceptions", json::Value(exceptions));
+    jsonkit::Object o;
+    o.push("protection", st.protection ? jsonkit::Value(*st.protection) : jsonkit::Value(nullptr));
+    o.push("formatting", jsonkit::Value(st.protect_formatting));
+    o.push("password", jsonkit::Value(!st.protect_hash.empty()));
+    o.push("lockedStyles", jsonkit::Value(std::move(locked)));
+    o.push("exceptions", jsonkit::Value(exceptions));
     o.push("regions", std::move(regions));
-    o.push("formFields", json::Value(d.fillable_controls()));
-    return json::Value(std::move(o));
+    o.push("formFields", jsonkit::Value(d.fillable_controls()));
+    return jsonkit::Value(std::move(o));
 }
 
 } // namespace scribola_engine::cmd::protect

@@ -80,8 +80,8 @@ constexpr std::array<std::string_view, 5> unit_names = {"word", "sentence", "lin
                                                         "document"};
 
 // A position argument that parses, clamped to the document.
-std::optional<Pos> clamped_pos(const Session& s, const json::Value& args, std::string_view key) {
-    const json::Value* v = args.get(key);
+std::optional<Pos> clamped_pos(const Session& s, const jsonkit::Value& args, std::string_view key) {
+    const jsonkit::Value* v = args.get(key);
     auto p = v ? parse_pos(*v) : std::nullopt;
     if (!p)
         return std::nullopt;
@@ -109,21 +109,21 @@ CmdResult select_whole_story(Session& s) {
 
 } // namespace
 
-CmdResult select_word(Session& s, const json::Value&) {
+CmdResult select_word(Session& s, const jsonkit::Value&) {
     return caret::select_unit(s, Unit::Word);
 }
 
-CmdResult select_sentence(Session& s, const json::Value&) {
+CmdResult select_sentence(Session& s, const jsonkit::Value&) {
     return caret::select_unit(s, Unit::Sentence);
 }
 
-CmdResult select_line(Session& s, const json::Value& args) {
+CmdResult select_line(Session& s, const jsonkit::Value& args) {
     if (auto p = clamped_pos(s, args, "pos"))
         s.selection = Selection::caret(*p);
     return caret::select_unit(s, Unit::Line);
 }
 
-CmdResult select_paragraph(Session& s, const json::Value& args) {
+CmdResult select_paragraph(Session& s, const jsonkit::Value& args) {
     CmdResult r = caret::select_unit(s, Unit::Paragraph);
     if (p::boolean(args, "cell") != true)
         return r;
@@ -146,7 +146,7 @@ CmdResult select_paragraph(Session& s, const json::Value& args) {
     return table::select_cell_range(s, a.story, place->table, place->row, place->row, first, last);
 }
 
-CmdResult select_range(Session& s, const json::Value& args) {
+CmdResult select_range(Session& s, const jsonkit::Value& args) {
     auto a = clamped_pos(s, args, "anchor");
     if (!a)
         return core_base::err(CmdError::bad_params("bad `anchor`"));
@@ -157,7 +157,7 @@ CmdResult select_range(Session& s, const json::Value& args) {
     return sel_result(s);
 }
 
-CmdResult select_text(Session& s, const json::Value& args) {
+CmdResult select_text(Session& s, const jsonkit::Value& args) {
     auto text = p::str(args, "text");
     if (!text)
         return core_base::err(CmdError::bad_params("`text` (string) is required"));
@@ -181,13 +181,13 @@ CmdResult select_text(Session& s, const json::Value& args) {
     return core_base::err(CmdError::failed("`" + std::string(*text) + "` not found"));
 }
 
-CmdResult select_collapse(Session& s, const json::Value& args) {
+CmdResult select_collapse(Session& s, const jsonkit::Value& args) {
     auto [start, end] = s.selection.ordered();
     s.selection = Selection::caret(p::boolean(args, "end") == true ? end : start);
     return sel_result(s);
 }
 
-CmdResult select_all(Session& s, const json::Value& args) {
+CmdResult select_all(Session& s, const jsonkit::Value& args) {
     if (s.selects_whole_story()) {
         s.block_selection.reset();
         return sel_result(s);
@@ -231,7 +231,7 @@ CmdResult select_all(Session& s, const json::Value& args) {
     return select_whole_story(s);
 }
 
-CmdResult select_drag_unit(Session& s, const json::Value& args) {
+CmdResult select_drag_unit(Session& s, const jsonkit::Value& args) {
     auto name = p::str(args, "unit");
     auto it = name ? std::find(unit_names.begin(), unit_names.end(), *name) : unit_names.end();
     if (it == unit_names.end())

@@ -127,7 +127,7 @@ std::optional<Path> selected_object_para(const Session& s) {
     return std::nullopt;
 }
 
-std::string caption_label(const json::Value& args) {
+std::string caption_label(const jsonkit::Value& args) {
     namespace t = core_base::text;
     const auto raw = p::str(args, "label").value_or("Figure");
     std::string kept;
@@ -147,7 +147,7 @@ std::string caption_label(const json::Value& args) {
 
 } // namespace
 
-CmdResult references_caption(Session& s, const json::Value& args) {
+CmdResult references_caption(Session& s, const jsonkit::Value& args) {
     namespace t = core_base::text;
     const std::string label = caption_label(args);
     std::string ident;

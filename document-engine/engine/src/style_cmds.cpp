@@ -31,7 +31,7 @@ StyleSheet& sheet_mut(Session& s) {
     return s.document.styles.mut();
 }
 
-core_base::Result<const Style*, CmdError> named_style(const Session& s, const json::Value& args) {
+core_base::Result<const Style*, CmdError> named_style(const Session& s, const jsonkit::Value& args) {
     SEVO_TRY(auto name, p::req_str(args, "style"));
     const StyleSheet& sheet = sheet_of(s);
     if (const Style* st = sheet.find(name))
@@ -67,11 +67,11 @@ CmdResult thin_direct_formatting(Session& s, const Pos& start, const Pos& end) {
         thin(para.mark);
         para.touch();
     }
-    return json::Value();
+    return jsonkit::Value();
 }
 
 CmdResult apply_named(Session& s, std::string_view id) {
-    return para_style(s, json::Value(json::Object{{"style", std::string(id)}}));
+    return para_style(s, jsonkit::Value(jsonkit::Object{{"style", std::string(id)}}));
 }
 
 void mark_styles_changed(Session& s) {
@@ -81,7 +81,7 @@ void mark_styles_changed(Session& s) {
 
 } // namespace
 
-CmdResult para_style(Session& s, const json::Value& args) {
+CmdResult para_style(Session& s, const jsonkit::Value& args) {
     SEVO_TRY(const Style* style, named_style(s, args));
     std::string id = style->id;
     if (style->kind == StyleKind::Character)
@@ -103,37 +103,37 @@ CmdResult para_style(Session& s, const json::Value& args) {
     return sel_result(s);
 }
 
-CmdResult para_normal(Session& s, const json::Value&) {
+CmdResult para_normal(Session& s, const jsonkit::Value&) {
     return apply_named(s, "Normal");
 }
-CmdResult para_heading1(Session& s, const json::Value&) {
+CmdResult para_heading1(Session& s, const jsonkit::Value&) {
     return apply_named(s, "Heading1");
 }
-CmdResult para_heading2(Session& s, const json::Value&) {
+CmdResult para_heading2(Session& s, const jsonkit::Value&) {
     return apply_named(s, "Heading2");
 }
-CmdResult para_heading3(Session& s, const json::Value&) {
+CmdResult para_heading3(Session& s, const jsonkit::Value&) {
     return apply_named(s, "Heading3");
 }
 
-CmdResult styles_apply(Session& s, const json::Value& args) {
-    if (const json::Value* v = args.is_object() ? args.get("style") : nullptr) {
+CmdResult styles_apply(Session& s, const jsonkit::Value& args) {
+    if (const jsonkit::Value* v = args.is_object() ? args.get("style") : nullptr) {
         if (!v->is_string())
             return core_base::err(CmdError::bad_params("`style` must be a string (name or id)"));
         if (text_helpers::trim_white(v->get_string()).empty())
             return core_base::err(CmdError::bad_params("`style` must not be empty"));
-        return s.run("para.style", json::Value(json::Object{{"style", v->get_string()}}));
+        return s.run("para.style", jsonkit::Value(jsonkit::Object{{"style", v->get_string()}}));
     }
     s.view.styles_pane = true;
-    return json::Value(json::Object{{"pane", true}});
+    return jsonkit::Value(jsonkit::Object{{"pane", true}});
 }
 
-CmdResult styles_pane(Session& s, const json::Value&) {
+CmdResult styles_pane(Session& s, const jsonkit::Value&) {
     s.view.styles_pane = !s.view.styles_pane;
     return sel_result(s);
 }
 
-CmdResult styles_create(Session& s, const json::Value& args) {
+CmdResult styles_create(Session& s, const jsonkit::Value& args) {
     SEVO_TRY(auto raw, p::req_str(args, "name"));
     const std::string name(text_helpers::trim_white(raw));
     if (name.empty())
@@ -176,21 +176,21 @@ CmdResult styles_create(Session& s, const json::Value& args) {
     sheet.upsert(std::move(style));
     mark_styles_changed(s);
     SEVO_CHECK(apply_named(s, id));
-    return json::Value(json::Object{{"id", id}});
+    return jsonkit::Value(jsonkit::Object{{"id", id}});
 }
 
-CmdResult styles_modify(Session& s, const json::Value& args) {
+CmdResult styles_modify(Session& s, const jsonkit::Value& args) {
     SEVO_TRY(const Style* found, named_style(s, args));
     const std::string id = found->id;
     std::optional<CharProps> chr;
     std::optional<ParaProps> para;
-    if (const json::Value* v = args.get("chr")) {
+    if (const jsonkit::Value* v = args.get("chr")) {
         auto r = char_props_arg(*v);
         if (!r)
             return core_base::err(CmdError::bad_params(r.error()));
         chr = std::move(r).value();
     }
-    if (const json::Value* v = args.get("para")) {
+    if (const jsonkit::Value* v = args.get("para")) {
         auto r = para_props_arg(*v);
         if (!r)
             return core_base::err(CmdError::bad_params(r.error()));
@@ -209,7 +209,7 @@ CmdResult styles_modify(Session& s, const json::Value& args) {
     return sel_result(s);
 }
 
-CmdResult styles_set_visibility(Session& s, const json::Value& args) {
+CmdResult styles_set_visibility(Session& s, const jsonkit::Value& args) {
     SEVO_TRY(const Style* found, named_style(s, args));
     const std::string id = found->id;
     const auto gallery = p::boolean(args, "gallery");
@@ -225,14 +225,14 @@ CmdResult styles_set_visibility(Session& s, const json::Value& args) {
             style->hidden = false;
     }
     mark_styles_changed(s);
-    json::Object out;
+    jsonkit::Object out;
     out.push("style", style->id);
     out.push("inGallery", style->quick && !style->hidden && style->kind != StyleKind::Table);
     out.push("hidden", style->hidden);
-    return json::Value(std::move(out));
+    return jsonkit::Value(std::move(out));
 }
 
-CmdResult styles_add_to_gallery(Session& s, const json::Value& args) {
+CmdResult styles_add_to_gallery(Session& s, const jsonkit::Value& args) {
     SEVO_TRY(const Style* found, named_style(s, args));
     const std::string id = found->id;
     Style* style = sheet_mut(s).get_mut(id);
@@ -241,18 +241,18 @@ CmdResult styles_add_to_gallery(Session& s, const json::Value& args) {
     return sel_result(s);
 }
 
-CmdResult styles_delete(Session& s, const json::Value& args) {
+CmdResult styles_delete(Session& s, const jsonkit::Value& args) {
     SEVO_TRY(const Style* found, named_style(s, args));
     const std::string id = found->id;
     if (found->kind == StyleKind::Table) {
-        SEVO_TRY(json::Value r, table_style::delete_style(s, id));
+        SEVO_TRY(jsonkit::Value r, table_style::delete_style(s, id));
         if (!r.is_object())
             return r;
-        const json::Value* tables = r.get("tables");
-        json::Object out;
-        out.push("deleted", json::Array{json::Value(id)});
-        out.push("restyled", tables ? *tables : json::Value(0));
-        return json::Value(std::move(out));
+        const jsonkit::Value* tables = r.get("tables");
+        jsonkit::Object out;
+        out.push("deleted", jsonkit::Array{jsonkit::Value(id)});
+        out.push("restyled", tables ? *tables : jsonkit::Value(0));
+        return jsonkit::Value(std::move(out));
     }
     if (found->builtin)
         return core_base::err(
@@ -264,7 +264,7 @@ CmdResult styles_delete(Session& s, const json::Value& args) {
             doomed.push_back(partner->id);
     StyleSheet& sheet = sheet_mut(s);
     std::size_t restyled = 0;
-    json::Array deleted;
+    jsonkit::Array deleted;
     for (const auto& gone : doomed) {
         auto removed = sheet.remove(gone);
         if (!removed)
@@ -275,13 +275,13 @@ CmdResult styles_delete(Session& s, const json::Value& args) {
                 parent && parent->kind == removed->kind)
                 replacement = parent->id;
         restyled += s.document.restyle(gone, replacement);
-        deleted.push_back(json::Value(gone));
+        deleted.push_back(jsonkit::Value(gone));
     }
     mark_styles_changed(s);
-    json::Object out;
+    jsonkit::Object out;
     out.push("deleted", std::move(deleted));
     out.push("restyled", static_cast<std::uint64_t>(restyled));
-    return json::Value(std::move(out));
+    return jsonkit::Value(std::move(out));
 }
 
 } // namespace scribola_engine::cmd::handlers

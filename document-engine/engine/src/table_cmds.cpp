@@ -272,19 +272,19 @@ CmdResult select_at_caret(Session& s, InTable::Kind kind) {
 
 } // namespace
 
-CmdResult table_select_table(Session& s, const json::Value&) {
+CmdResult table_select_table(Session& s, const jsonkit::Value&) {
     return select_at_caret(s, InTable::Kind::Whole);
 }
 
-CmdResult table_select_row(Session& s, const json::Value&) {
+CmdResult table_select_row(Session& s, const jsonkit::Value&) {
     return select_at_caret(s, InTable::Kind::Row);
 }
 
-CmdResult table_select_cell(Session& s, const json::Value&) {
+CmdResult table_select_cell(Session& s, const jsonkit::Value&) {
     return select_at_caret(s, InTable::Kind::Cell);
 }
 
-CmdResult table_select_column(Session& s, const json::Value&) {
+CmdResult table_select_column(Session& s, const jsonkit::Value&) {
     auto at = caret_cell(s);
     const auto* block = at ? s.document.block(s.selection.focus.story, at->table) : nullptr;
     const scribola_doc::Table* t = block ? block->table() : nullptr;

@@ -10,7 +10,6 @@
 #include "scribola_engine/table_cmds.hpp"
 #include "table_ops.hpp"
 #include "text_helpers.hpp"
-// Last: the form's namespace hides the platform's `json::` from here on.
 #include "scribola_engine/json/table_props.hpp"
 
 namespace scribola_engine::cmd::handlers {
@@ -61,13 +60,13 @@ template <class F> void fmt_each_cell(Table& t, const auto& pairs, F&& f) {
             f(t.rows[r].cells[c]);
 }
 
-const std::string* fmt_string(const ::json::Value& args, std::string_view key) {
-    const ::json::Value* v = args.get(key);
+const std::string* fmt_string(const jsonkit::Value& args, std::string_view key) {
+    const jsonkit::Value* v = args.get(key);
     return v ? v->as_string() : nullptr;
 }
 
 // A colour argument: six hex digits (a "#" allowed); anything else is none.
-std::optional<Rgb> fmt_color(const ::json::Value& args) {
+std::optional<Rgb> fmt_color(const jsonkit::Value& args) {
     const std::string* text = fmt_string(args, "color");
     return text ? Rgb::parse(*text) : std::nullopt;
 }
@@ -85,7 +84,7 @@ constexpr float MAX_LENGTH = 1584.0f;
 
 } // namespace
 
-CmdResult table_style(Session& s, const ::json::Value& args) {
+CmdResult table_style(Session& s, const jsonkit::Value& args) {
     const std::string* name = fmt_string(args, "style");
     if (!name)
         return core_base::err(CmdError::bad_params("`style` (string) is required"));
@@ -108,7 +107,7 @@ CmdResult table_style(Session& s, const ::json::Value& args) {
     return fmt_done(s, b.at);
 }
 
-CmdResult table_look(Session& s, const ::json::Value& args) {
+CmdResult table_look(Session& s, const jsonkit::Value& args) {
     SEVO_TRY(Borrowed b, fmt_borrow(s));
     auto& look = b.t->props.look;
     const std::array<std::pair<std::string_view, bool*>, 6> flags = {{
@@ -125,7 +124,7 @@ CmdResult table_look(Session& s, const ::json::Value& args) {
     return fmt_done(s, b.at);
 }
 
-CmdResult table_shading(Session& s, const ::json::Value& args) {
+CmdResult table_shading(Session& s, const jsonkit::Value& args) {
     const auto color = fmt_color(args);
     const auto cells = fmt_cells(s);
     SEVO_TRY(Borrowed b, fmt_borrow(s));
@@ -133,7 +132,7 @@ CmdResult table_shading(Session& s, const ::json::Value& args) {
     return fmt_done(s, b.at);
 }
 
-CmdResult table_borders(Session& s, const ::json::Value& args) {
+CmdResult table_borders(Session& s, const jsonkit::Value& args) {
     const std::string* kind_arg = fmt_string(args, "kind");
     const std::string kind = kind_arg ? *kind_arg : "all";
     const float width = std::clamp(p::f32(args, "width").value_or(0.5f), 0.25f, 6.0f);
@@ -171,7 +170,7 @@ CmdResult table_borders(Session& s, const ::json::Value& args) {
     return fmt_done(s, b.at);
 }
 
-CmdResult table_cell_align(Session& s, const ::json::Value& args) {
+CmdResult table_cell_align(Session& s, const jsonkit::Value& args) {
     struct Place {
         std::string_view name;
         VAlign v;
@@ -221,7 +220,7 @@ CmdResult table_cell_align(Session& s, const ::json::Value& args) {
     return fmt_done(s, b.at);
 }
 
-CmdResult table_text_direction(Session& s, const ::json::Value& args) {
+CmdResult table_text_direction(Session& s, const jsonkit::Value& args) {
     std::optional<TextDirection> dir;
     if (const std::string* v = fmt_string(args, "value")) {
         if (*v == "horizontal" || *v == "lrTb")
@@ -253,7 +252,7 @@ CmdResult table_text_direction(Session& s, const ::json::Value& args) {
     return fmt_done(s, b.at);
 }
 
-CmdResult table_repeat_header(Session& s, const ::json::Value& args) {
+CmdResult table_repeat_header(Session& s, const jsonkit::Value& args) {
     SEVO_TRY(Borrowed b, fmt_borrow(s));
     if (b.at.row < b.t->rows.size()) {
         bool& header = b.t->rows[b.at.row].props.header;
@@ -262,7 +261,7 @@ CmdResult table_repeat_header(Session& s, const ::json::Value& args) {
     return fmt_done(s, b.at);
 }
 
-CmdResult table_alt_text(Session& s, const ::json::Value& args) {
+CmdResult table_alt_text(Session& s, const jsonkit::Value& args) {
     const std::string* title = fmt_string(args, "title");
     const std::string* text = fmt_string(args, "text");
     if (!title && !text)
@@ -281,18 +280,18 @@ CmdResult table_alt_text(Session& s, const ::json::Value& args) {
     return fmt_done(s, b.at);
 }
 
-CmdResult table_rtl(Session& s, const ::json::Value& args) {
+CmdResult table_rtl(Session& s, const jsonkit::Value& args) {
     SEVO_TRY(Borrowed b, fmt_borrow(s));
     bool& bidi = b.t->props.bidi_visual;
     bidi = p::boolean(args, "value").value_or(!bidi);
     return fmt_done(s, b.at);
 }
 
-CmdResult table_properties(Session& s, const ::json::Value& args) {
+CmdResult table_properties(Session& s, const jsonkit::Value& args) {
     static constexpr std::string_view keys[] = {
         "align", "rtl", "width", "widthPct", "indent", "rowHeight", "rowHeightRule",
         "allowBreak", "headerRow", "columnWidth", "cellWidth", "valign"};
-    const ::json::Object* obj = args.as_object();
+    const jsonkit::Object* obj = args.as_object();
     if (obj && std::none_of(std::begin(keys), std::end(keys),
                             [&](std::string_view k) { return obj->contains(k); })) {
         // Only reading: the properties of the table, the caret's row, column and cell.
@@ -301,21 +300,21 @@ CmdResult table_properties(Session& s, const ::json::Value& args) {
         const Table* t = block ? block->table() : nullptr;
         if (!t)
             return core_base::err(table::not_in_table(s));
-        ::json::Value out = scribola_engine::json::table_props_to_value(t->props);
+        jsonkit::Value out = scribola_engine::json::table_props_to_value(t->props);
         if (!out.is_object())
-            out = ::json::Value(::json::Object{});
+            out = jsonkit::Value(jsonkit::Object{});
         auto& o = out.get_object();
         const bool has_row = at->row < t->rows.size();
         const bool has_cell = has_row && at->cell < t->rows[at->row].cells.size();
         o["row"] = has_row ? scribola_engine::json::row_props_to_value(t->rows[at->row].props)
-                           : ::json::Value();
+                           : jsonkit::Value();
         const std::uint32_t g = t->grid_col(at->row, at->cell);
         o["columnWidth"] = g < t->grid.size() && std::isfinite(t->grid[g])
-                               ? ::json::Value(static_cast<double>(t->grid[g]))
-                               : ::json::Value();
+                               ? jsonkit::Value(static_cast<double>(t->grid[g]))
+                               : jsonkit::Value();
         o["cell"] = has_cell ? scribola_engine::json::cell_props_to_value(
                                    t->rows[at->row].cells[at->cell].props)
-                             : ::json::Value();
+                             : jsonkit::Value();
         return out;
     }
     if (!obj) {
@@ -331,7 +330,7 @@ CmdResult table_properties(Session& s, const ::json::Value& args) {
     };
     auto num = [&](std::string_view key, float lo, float hi, bool nullable) {
         Num n;
-        const ::json::Value* v = args.get(key);
+        const jsonkit::Value* v = args.get(key);
         if (!v)
             return n;
         if (nullable && v->is_null()) {

@@ -39,10 +39,10 @@ constexpr std::uint32_t MAX_SPLIT = 63;
 
 // A count argument: a finite, non-negative number, truncated, 0 counting as 1
 // and capped at 63; anything else gives the default.
-std::uint32_t merge_count_arg(const json::Value& args, std::string_view key,
+std::uint32_t merge_count_arg(const jsonkit::Value& args, std::string_view key,
                               std::uint32_t fallback) {
-    const json::Value* v = args.get(key);
-    const json::Number* n = v ? v->as_number() : nullptr;
+    const jsonkit::Value* v = args.get(key);
+    const jsonkit::Number* n = v ? v->as_number() : nullptr;
     if (!n)
         return fallback;
     const double d = n->f64();
@@ -69,7 +69,7 @@ using scribola_doc::Pos;
 using scribola_doc::Table;
 using namespace table;
 
-CmdResult table_merge(Session& s, const json::Value&) {
+CmdResult table_merge(Session& s, const jsonkit::Value&) {
     auto at = caret_place(s);
     if (!at)
         return core_base::err(not_in_table(s));
@@ -97,7 +97,7 @@ CmdResult table_merge(Session& s, const json::Value&) {
     return caret_to_cell(s, at->table, top, first);
 }
 
-CmdResult table_split(Session& s, const json::Value& args) {
+CmdResult table_split(Session& s, const jsonkit::Value& args) {
     const std::uint32_t across = merge_count_arg(args, "columns", 2);
     const std::uint32_t down = merge_count_arg(args, "rows", 1);
     const auto merge_first = p::boolean(args, "mergeFirst");
@@ -163,7 +163,7 @@ CmdResult table_split(Session& s, const json::Value& args) {
     return caret_to_cell(s, at->table, first.first, cell);
 }
 
-CmdResult table_split_table(Session& s, const json::Value&) {
+CmdResult table_split_table(Session& s, const jsonkit::Value&) {
     auto at = caret_place(s);
     if (!at)
         return core_base::err(not_in_table(s));

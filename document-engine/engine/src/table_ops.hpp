@@ -63,30 +63,30 @@ CmdResult insert_column(Session& s, bool right);
 namespace scribola_engine::cmd::handlers {
 
 // Rows, columns, cells and tables (table_rows.cpp).
-CmdResult table_insert_row_above(Session& s, const ::json::Value& args);
-CmdResult table_insert_row_below(Session& s, const ::json::Value& args);
-CmdResult table_insert_column_left(Session& s, const ::json::Value& args);
-CmdResult table_insert_column_right(Session& s, const ::json::Value& args);
-CmdResult table_delete_row(Session& s, const ::json::Value& args);
-CmdResult table_delete_column(Session& s, const ::json::Value& args);
-CmdResult table_delete_table(Session& s, const ::json::Value& args);
-CmdResult table_delete_cells(Session& s, const ::json::Value& args);
+CmdResult table_insert_row_above(Session& s, const jsonkit::Value& args);
+CmdResult table_insert_row_below(Session& s, const jsonkit::Value& args);
+CmdResult table_insert_column_left(Session& s, const jsonkit::Value& args);
+CmdResult table_insert_column_right(Session& s, const jsonkit::Value& args);
+CmdResult table_delete_row(Session& s, const jsonkit::Value& args);
+CmdResult table_delete_column(Session& s, const jsonkit::Value& args);
+CmdResult table_delete_table(Session& s, const jsonkit::Value& args);
+CmdResult table_delete_cells(Session& s, const jsonkit::Value& args);
 
 // Merging and splitting (table_merge.cpp).
-CmdResult table_merge(Session& s, const ::json::Value& args);
-CmdResult table_split(Session& s, const ::json::Value& args);
-CmdResult table_split_table(Session& s, const ::json::Value& args);
+CmdResult table_merge(Session& s, const jsonkit::Value& args);
+CmdResult table_split(Session& s, const jsonkit::Value& args);
+CmdResult table_split_table(Session& s, const jsonkit::Value& args);
 
 // Table, row and cell formatting (table_format.cpp).
-CmdResult table_style(Session& s, const ::json::Value& args);
-CmdResult table_look(Session& s, const ::json::Value& args);
-CmdResult table_shading(Session& s, const ::json::Value& args);
-CmdResult table_borders(Session& s, const ::json::Value& args);
-CmdResult table_cell_align(Session& s, const ::json::Value& args);
-CmdResult table_text_direction(Session& s, const ::json::Value& args);
-CmdResult table_repeat_header(Session& s, const ::json::Value& args);
-CmdResult table_alt_text(Session& s, const ::json::Value& args);
-CmdResult table_rtl(Session& s, const ::json::Value& args);
-CmdResult table_properties(Session& s, const ::json::Value& args);
+CmdResult table_style(Session& s, const jsonkit::Value& args);
+CmdResult table_look(Session& s, const jsonkit::Value& args);
+CmdResult table_shading(Session& s, const jsonkit::Value& args);
+CmdResult table_borders(Session& s, const jsonkit::Value& args);
+CmdResult table_cell_align(Session& s, const jsonkit::Value& args);
+CmdResult table_text_direction(Session& s, const jsonkit::Value& args);
+CmdResult table_repeat_header(Session& s, const jsonkit::Value& args);
+CmdResult table_alt_text(Session& s, const jsonkit::Value& args);
+CmdResult table_rtl(Session& s, const jsonkit::Value& args);
+CmdResult table_properties(Session& s, const jsonkit::Value& args);
 
 } // namespace scribola_engine::cmd::handlers

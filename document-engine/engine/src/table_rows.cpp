@@ -250,23 +250,23 @@ using scribola_doc::Pos;
 using scribola_doc::Table;
 using namespace table;
 
-CmdResult table_insert_row_above(Session& s, const json::Value&) {
+CmdResult table_insert_row_above(Session& s, const jsonkit::Value&) {
     return insert_rows(s, false);
 }
 
-CmdResult table_insert_row_below(Session& s, const json::Value&) {
+CmdResult table_insert_row_below(Session& s, const jsonkit::Value&) {
     return insert_rows(s, true);
 }
 
-CmdResult table_insert_column_left(Session& s, const json::Value&) {
+CmdResult table_insert_column_left(Session& s, const jsonkit::Value&) {
     return insert_column(s, false);
 }
 
-CmdResult table_insert_column_right(Session& s, const json::Value&) {
+CmdResult table_insert_column_right(Session& s, const jsonkit::Value&) {
     return insert_column(s, true);
 }
 
-CmdResult table_delete_table(Session& s, const json::Value&) {
+CmdResult table_delete_table(Session& s, const jsonkit::Value&) {
     auto at = caret_place(s);
     if (!at)
         return core_base::err(not_in_table(s));
@@ -279,7 +279,7 @@ CmdResult table_delete_table(Session& s, const json::Value&) {
     return sel_result(s);
 }
 
-CmdResult table_delete_row(Session& s, const json::Value& args) {
+CmdResult table_delete_row(Session& s, const jsonkit::Value& args) {
     auto at = caret_place(s);
     if (!at)
         return core_base::err(not_in_table(s));
@@ -298,7 +298,7 @@ CmdResult table_delete_row(Session& s, const json::Value& args) {
     return caret_to_cell(s, at->table, at->row, 0);
 }
 
-CmdResult table_delete_column(Session& s, const json::Value& args) {
+CmdResult table_delete_column(Session& s, const jsonkit::Value& args) {
     auto at = caret_place(s);
     if (!at)
         return core_base::err(not_in_table(s));
@@ -355,7 +355,7 @@ CmdResult table_delete_column(Session& s, const json::Value& args) {
     return caret_to_cell(s, at->table, at->row, at->cell > 0 ? at->cell - 1 : 0);
 }
 
-CmdResult table_delete_cells(Session& s, const json::Value&) {
+CmdResult table_delete_cells(Session& s, const jsonkit::Value&) {
     auto at = caret_place(s);
     if (!at)
         return core_base::err(not_in_table(s));

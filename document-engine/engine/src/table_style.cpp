@@ -8,11 +8,10 @@
 #include <cmath>
 
 #include "core_base/text.hpp"
-#include "json/write.hpp"
+#include "jsonkit/write.hpp"
 #include "scribola_engine/session.hpp"
 #include "scribola_engine/table_cmds.hpp"
 #include "table_handlers.hpp"
-// Last: it opens scribola_engine::json, which hides the platform's json:: from the headers above.
 #include "scribola_engine/json/para_props.hpp"
 
 namespace scribola_engine::cmd::table_style {
@@ -97,9 +96,9 @@ const Style* fallback_style(const StyleSheet& sheet) {
     return find_table_style(sheet, "TableGrid");
 }
 
-core_base::Result<std::optional<Rgb>, CmdError> read_colour(const ::json::Value& args,
+core_base::Result<std::optional<Rgb>, CmdError> read_colour(const jsonkit::Value& args,
                                                             std::string_view key) {
-    const ::json::Value* v = args.get(key);
+    const jsonkit::Value* v = args.get(key);
     if (!v || v->is_null())
         return std::optional<Rgb>{};
     if (const std::string* text = v->as_string()) {
@@ -111,7 +110,7 @@ core_base::Result<std::optional<Rgb>, CmdError> read_colour(const ::json::Value&
 }
 
 // A width in points from a number finite as a float, else 0.5; 0.25 to 6.
-float border_width(const ::json::Value& v, std::string_view key) {
+float border_width(const jsonkit::Value& v, std::string_view key) {
     return std::clamp(p::f32(v, key).value_or(0.5f), 0.25f, 6.0f);
 }
 
@@ -150,12 +149,12 @@ Status set_edges(Borders& b, std::string_view edges, const Border& border) {
 
 namespace {
 
-Status apply_edges(const ::json::Value& v, Borders& b) {
+Status apply_edges(const jsonkit::Value& v, Borders& b) {
     if (!v.is_object())
         return core_base::err(
             bad(R"(`borders` is true, false, null or {"edges", "style", "width", "color"})"));
     BorderStyle style = BorderStyle::Single;
-    if (const ::json::Value* sv = v.get("style")) {
+    if (const jsonkit::Value* sv = v.get("style")) {
         const std::string* name = sv->as_string();
         if (!name)
             return core_base::err(bad("border `style` is a name"));
@@ -175,7 +174,7 @@ Status apply_edges(const ::json::Value& v, Borders& b) {
         border = Border{style, width, *colour, 0};
     }
     std::string_view edges = "all";
-    if (const ::json::Value* ev = v.get("edges")) {
+    if (const jsonkit::Value* ev = v.get("edges")) {
         const std::string* name = ev->as_string();
         if (!name)
             return core_base::err(bad("border `edges` is a name"));
@@ -186,9 +185,9 @@ Status apply_edges(const ::json::Value& v, Borders& b) {
 
 // "name" / null / another type, for the three alignment fields.
 template <class T>
-Status read_name(const ::json::Value& v, std::string_view key, std::string_view unknown,
+Status read_name(const jsonkit::Value& v, std::string_view key, std::string_view unknown,
                  std::optional<T>& out, std::optional<T> (*lookup)(std::string_view)) {
-    const ::json::Value* f = v.get(key);
+    const jsonkit::Value* f = v.get(key);
     if (!f)
         return core_base::ok;
     if (f->is_null()) {
@@ -242,7 +241,7 @@ std::optional<std::pair<VAlign, Align>> cell_align_named(std::string_view n) {
     return std::nullopt;
 }
 
-Status apply_part(Style& style, TablePart part, const ::json::Value& v) {
+Status apply_part(Style& style, TablePart part, const jsonkit::Value& v) {
     if (!v.is_object())
         return core_base::err(bad("a part is an object"));
     PartFormat f = style.table_part(part);
@@ -264,7 +263,7 @@ Status apply_part(Style& style, TablePart part, const ::json::Value& v) {
         chr.bold = chr.bold_cs = *b;
     if (auto i = p::boolean(v, "italic"))
         chr.italic = chr.italic_cs = *i;
-    if (const ::json::Value* u = v.get("underline")) {
+    if (const jsonkit::Value* u = v.get("underline")) {
         using scribola_doc::props::Underline;
         if (u->is_null()) {
             chr.underline.reset();
@@ -274,7 +273,7 @@ Status apply_part(Style& style, TablePart part, const ::json::Value& v) {
             const auto& names = scribola_doc::props::underline_names;
             auto it = std::find(names.begin(), names.end(), *name);
             if (it == names.end())
-                return core_base::err(bad("unknown underline " + ::json::to_string(*u)));
+                return core_base::err(bad("unknown underline " + jsonkit::to_string(*u)));
             chr.underline = static_cast<Underline>(it - names.begin());
         } else {
             return core_base::err(bad("`underline` is a bool or a style name"));
@@ -282,7 +281,7 @@ Status apply_part(Style& style, TablePart part, const ::json::Value& v) {
     }
     if (auto size = p::f32(v, "size"))
         chr.size = chr.size_cs = std::clamp(*size, 1.0f, 1638.0f);
-    if (const ::json::Value* font = v.get("font")) {
+    if (const jsonkit::Value* font = v.get("font")) {
         if (font->is_null()) {
             chr.font.reset();
         } else if (const std::string* name = font->as_string()) {
@@ -309,7 +308,7 @@ Status apply_part(Style& style, TablePart part, const ::json::Value& v) {
                                     v_align_named);
         !st)
         return st;
-    if (const ::json::Value* ca = v.get("cellAlign")) {
+    if (const jsonkit::Value* ca = v.get("cellAlign")) {
         if (ca->is_null()) {
             f.align.reset();
             f.v_align.reset();
@@ -323,7 +322,7 @@ Status apply_part(Style& style, TablePart part, const ::json::Value& v) {
             return core_base::err(bad("`cellAlign` is a name or null"));
         }
     }
-    if (const ::json::Value* b = v.get("borders")) {
+    if (const jsonkit::Value* b = v.get("borders")) {
         if (b->is_null()) {
             f.borders.reset();
         } else if (const bool* on = b->as_bool()) {
@@ -337,7 +336,7 @@ Status apply_part(Style& style, TablePart part, const ::json::Value& v) {
             f.borders = Borders{line, line, line, line, line, line};
         } else {
             Borders edges = f.borders.value_or(Borders{});
-            if (const ::json::Array* list = b->as_array()) {
+            if (const jsonkit::Array* list = b->as_array()) {
                 for (std::size_t i = 0; i < list->size() && i < 64; ++i)
                     if (auto st = apply_edges((*list)[i], edges); !st)
                         return st;
@@ -351,12 +350,12 @@ Status apply_part(Style& style, TablePart part, const ::json::Value& v) {
     return core_base::ok;
 }
 
-Status apply_style_args(Style& style, const ::json::Value& args) {
+Status apply_style_args(Style& style, const jsonkit::Value& args) {
     for (const auto& [key, part] : part_keys)
-        if (const ::json::Value* v = args.get(key))
+        if (const jsonkit::Value* v = args.get(key))
             if (auto st = apply_part(style, part, *v); !st)
                 return st;
-    if (const ::json::Value* v = args.get("part")) {
+    if (const jsonkit::Value* v = args.get("part")) {
         const std::string* name = v->as_string();
         if (!name)
             return core_base::err(bad("`part` is a part name"));
@@ -372,12 +371,12 @@ Status apply_style_args(Style& style, const ::json::Value& args) {
                                           "` is a part field: give `part`, or put it in a part "
                                           "(`wholeTable`, `headerRow`\u2026)"));
     }
-    if (const ::json::Value* v = args.get("parts")) {
-        const ::json::Array* list = v->as_array();
+    if (const jsonkit::Value* v = args.get("parts")) {
+        const jsonkit::Array* list = v->as_array();
         if (!list)
             return core_base::err(bad("`parts` is a list"));
         for (std::size_t i = 0; i < list->size() && i < 64; ++i) {
-            const ::json::Value& e = (*list)[i];
+            const jsonkit::Value& e = (*list)[i];
             auto name = e.is_object() ? p::str(e, "part") : std::nullopt;
             if (!name)
                 return core_base::err(bad("each of `parts` names its `part`"));
@@ -388,10 +387,10 @@ Status apply_style_args(Style& style, const ::json::Value& args) {
                 return st;
         }
     }
-    if (const ::json::Value* v = args.get("bandSize")) {
+    if (const jsonkit::Value* v = args.get("bandSize")) {
         if (!style.table)
             style.table = TableStyleParts{};
-        const ::json::Number* n = v->as_number();
+        const jsonkit::Number* n = v->as_number();
         const double d = n ? n->f64() : -1;
         if (n && std::isfinite(d) && d >= 0 && d == std::trunc(d))
             style.table->band_size =
@@ -399,7 +398,7 @@ Status apply_style_args(Style& style, const ::json::Value& args) {
         else
             style.table->band_size.reset();
     }
-    if (const ::json::Value* v = args.get("para")) {
+    if (const jsonkit::Value* v = args.get("para")) {
         auto para = scribola_engine::json::from_value<scribola_doc::props::ParaProps>(*v);
         if (!para)
             return core_base::err(bad("para: " + para.error().text()));
@@ -412,7 +411,7 @@ Status apply_style_args(Style& style, const ::json::Value& args) {
 
 // The style a command works on: "style" by id or name, else the caret table's.
 core_base::Result<std::string, CmdError> resolve_table_style(const Session& s,
-                                                             const ::json::Value& args) {
+                                                             const jsonkit::Value& args) {
     const StyleSheet& sheet = s.document.styles;
     if (auto text = p::str(args, "style")) {
         if (const Style* st = find_table_style(sheet, *text))
@@ -479,7 +478,7 @@ std::size_t restyle_tables(Blocks& blocks, std::string_view old,
 
 // The parent named by "basedOn", or the default parent when it is not a string.
 core_base::Result<const Style*, CmdError> parent_of(const StyleSheet& sheet,
-                                                    const ::json::Value& args, bool with_default) {
+                                                    const jsonkit::Value& args, bool with_default) {
     if (auto text = p::str(args, "basedOn")) {
         if (const Style* st = find_table_style(sheet, *text))
             return st;
@@ -500,8 +499,8 @@ bool name_taken(const StyleSheet& sheet, std::string_view name, const Style* exc
     return by_name != sheet.styles.end() && &*by_name != except;
 }
 
-::json::Value id_result(const std::string& id) {
-    return ::json::Value(::json::Object{{"id", id}});
+jsonkit::Value id_result(const std::string& id) {
+    return jsonkit::Value(jsonkit::Object{{"id", id}});
 }
 
 } // namespace
@@ -523,7 +522,7 @@ CmdResult delete_style(Session& s, std::string_view id) {
         return core_base::err(CmdError::failed("`" + found->name +
                                                "` is a built-in table style and can't be deleted"));
     const Style gone = *found;
-    ::json::Array rebased;
+    jsonkit::Array rebased;
     for (Style& st : sheet.styles) {
         if (st.based_on != gone.id)
             continue;
@@ -540,7 +539,7 @@ CmdResult delete_style(Session& s, std::string_view id) {
             st.table = parts == TableStyleParts{} ? std::nullopt : std::optional(parts);
         }
         st.based_on = gone.based_on;
-        rebased.push_back(::json::Value(st.id));
+        rebased.push_back(jsonkit::Value(st.id));
     }
     sheet.remove(gone.id);
     std::optional<std::string> fallback;
@@ -551,8 +550,8 @@ CmdResult delete_style(Session& s, std::string_view id) {
         if (auto blocks = s.document.container_mut(story, scribola_doc::Path{0}))
             tables += restyle_tables(*blocks.value(), gone.id, fallback, 0);
     s.styles_changed = true;
-    return ::json::Value(::json::Object{{"deleted", gone.id},
-                                    {"tables", ::json::Number::from_u64(tables)},
+    return jsonkit::Value(jsonkit::Object{{"deleted", gone.id},
+                                    {"tables", jsonkit::Number::from_u64(tables)},
                                     {"rebased", std::move(rebased)}});
 }
 
@@ -566,7 +565,7 @@ using scribola_doc::StyleSheet;
 using scribola_doc::styles::StyleKind;
 using scribola_doc::styles::TableStyleParts;
 
-CmdResult table_new_style(Session& s, const ::json::Value& args) {
+CmdResult table_new_style(Session& s, const jsonkit::Value& args) {
     auto raw = p::req_str(args, "name");
     if (!raw)
         return core_base::err(raw.error());
@@ -610,7 +609,7 @@ CmdResult table_new_style(Session& s, const ::json::Value& args) {
     return id_result(id);
 }
 
-CmdResult table_modify_style(Session& s, const ::json::Value& args) {
+CmdResult table_modify_style(Session& s, const jsonkit::Value& args) {
     auto id = resolve_table_style(s, args);
     if (!id)
         return core_base::err(id.error());
@@ -647,7 +646,7 @@ CmdResult table_modify_style(Session& s, const ::json::Value& args) {
     return id_result(*id);
 }
 
-CmdResult table_delete_style(Session& s, const ::json::Value& args) {
+CmdResult table_delete_style(Session& s, const jsonkit::Value& args) {
     auto id = resolve_table_style(s, args);
     if (!id)
         return core_base::err(id.error());

@@ -501,7 +501,7 @@ core_base::Result<void, CmdError> rebuild_toc(Session& s, std::uint8_t leader_co
     return {};
 }
 
-TabLeader tab_leader_arg(const json::Value& args) {
+TabLeader tab_leader_arg(const jsonkit::Value& args) {
     const auto v = p::str(args, "tabLeader").value_or("dot");
     if (v == "none") return TabLeader::None;
     if (v == "hyphen") return TabLeader::Hyphen;
@@ -511,7 +511,7 @@ TabLeader tab_leader_arg(const json::Value& args) {
 }
 
 // A JSON number as a level: integers as they are, finite fractions truncated.
-std::optional<std::uint64_t> toc_level_number(const json::Value* v) {
+std::optional<std::uint64_t> toc_level_number(const jsonkit::Value* v) {
     if (!v || !v->as_number()) return std::nullopt;
     const auto& n = *v->as_number();
     if (n.is_u64()) return n.u64();
@@ -538,9 +538,9 @@ std::optional<std::pair<std::uint8_t, std::uint8_t>> level_range(std::string_vie
     return std::pair(std::min(ca, cb), std::max(ca, cb));
 }
 
-std::string toc_instr(const json::Value& args) {
-    static const json::Value empty{json::Object{}};
-    const json::Value& a = args.as_object() ? args : empty;
+std::string toc_instr(const jsonkit::Value& args) {
+    static const jsonkit::Value empty{jsonkit::Object{}};
+    const jsonkit::Value& a = args.as_object() ? args : empty;
     const std::uint64_t L = std::clamp<std::uint64_t>(toc_level_number(a.get("levels")).value_or(3), 1, 9);
     const std::string range = "\"1-" + std::to_string(L) + "\"";
     std::string out = "TOC";
@@ -815,7 +815,7 @@ namespace scribola_engine::cmd::handlers {
 
 using namespace references;
 
-CmdResult references_toc(Session& s, const json::Value& args) {
+CmdResult references_toc(Session& s, const jsonkit::Value& args) {
     auto saved = saved_toc_tabs(s);
     if (auto r = normalize_complex_toc(s); !r.ok()) return core_base::err(r.error());
     auto& d = s.document;
@@ -867,12 +867,12 @@ CmdResult references_toc(Session& s, const json::Value& args) {
     return sel_result(s);
 }
 
-CmdResult references_update_toc(Session& s, const json::Value&) {
+CmdResult references_update_toc(Session& s, const jsonkit::Value&) {
     if (auto r = update_toc(s); !r.ok()) return core_base::err(r.error());
     return sel_result(s);
 }
 
-CmdResult references_remove_toc(Session& s, const json::Value&) {
+CmdResult references_remove_toc(Session& s, const jsonkit::Value&) {
     if (const auto found = find_tocs(s.document)) {
         if (auto r = remove_toc(s, found->first, found->second); !r.ok()) return core_base::err(r.error());
         s.clamp_selection();
@@ -880,7 +880,7 @@ CmdResult references_remove_toc(Session& s, const json::Value&) {
     return sel_result(s);
 }
 
-CmdResult references_add_text(Session& s, const json::Value& args) {
+CmdResult references_add_text(Session& s, const jsonkit::Value& args) {
     const std::uint64_t level = std::min<std::uint64_t>(toc_level_number(args.get("level")).value_or(0), 9);
     const std::uint8_t outline = level == 0 ? 9 : std::uint8_t(level - 1);
     return para::fmt(s, [outline](scribola_doc::props::ParaProps& pp) { pp.outline_level = outline; });

@@ -13,13 +13,13 @@
 namespace scribola_engine::cmd::handlers {
 
 // seq.cpp
-CmdResult references_caption(Session& s, const json::Value& args);
+CmdResult references_caption(Session& s, const jsonkit::Value& args);
 
 // toc.cpp
-CmdResult references_toc(Session& s, const json::Value& args);
-CmdResult references_update_toc(Session& s, const json::Value& args);
-CmdResult references_remove_toc(Session& s, const json::Value& args);
-CmdResult references_add_text(Session& s, const json::Value& args);
+CmdResult references_toc(Session& s, const jsonkit::Value& args);
+CmdResult references_update_toc(Session& s, const jsonkit::Value& args);
+CmdResult references_remove_toc(Session& s, const jsonkit::Value& args);
+CmdResult references_add_text(Session& s, const jsonkit::Value& args);
 
 } // namespace scribola_engine::cmd::handlers
 

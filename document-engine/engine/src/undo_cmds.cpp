@@ -21,21 +21,21 @@ CmdError protected_step(std::string_view id) {
 
 } // namespace
 
-CmdResult undo(Session& s, const json::Value&) {
+CmdResult undo(Session& s, const jsonkit::Value&) {
     if (!s.may_take(s.undo_stack))
         return core_base::err(protected_step("edit.undo"));
     s.undo();
     return sel_result(s);
 }
 
-CmdResult redo(Session& s, const json::Value&) {
+CmdResult redo(Session& s, const jsonkit::Value&) {
     if (!s.may_take(s.redo_stack))
         return core_base::err(protected_step("edit.redo"));
     s.redo();
     return sel_result(s);
 }
 
-CmdResult undo_to(Session& s, const json::Value& args) {
+CmdResult undo_to(Session& s, const jsonkit::Value& args) {
     const auto count = p::u64(args, "count");
     if (!count)
         return core_base::err(
@@ -45,23 +45,23 @@ CmdResult undo_to(Session& s, const json::Value& args) {
     if (!s.may_take(s.undo_stack))
         return core_base::err(protected_step("edit.undoTo"));
     const std::uint64_t done = s.undo_steps(std::min<std::uint64_t>(*count, s.undo_stack.size()));
-    json::Value out = sel_result(s);
-    out.get_object().push("undone", json::Number::from_u64(done));
-    out.get_object().push("depth", json::Number::from_u64(s.undo_stack.size()));
+    jsonkit::Value out = sel_result(s);
+    out.get_object().push("undone", jsonkit::Number::from_u64(done));
+    out.get_object().push("depth", jsonkit::Number::from_u64(s.undo_stack.size()));
     return out;
 }
 
-CmdResult undo_history(Session& s, const json::Value&) {
-    json::Array labels;
+CmdResult undo_history(Session& s, const jsonkit::Value&) {
+    jsonkit::Array labels;
     const std::size_t n = std::min(s.undo_stack.size(), HISTORY_LABELS);
     labels.reserve(n);
     for (std::size_t i = 0; i < n; ++i)
         labels.emplace_back(s.undo_stack[s.undo_stack.size() - 1 - i]->label);
-    json::Value redo = nullptr;
+    jsonkit::Value redo = nullptr;
     if (!s.redo_stack.empty())
         redo = s.redo_stack.back()->label;
-    return json::Value(json::Object{{"undo", std::move(labels)},
-                                    {"depth", json::Number::from_u64(s.undo_stack.size())},
+    return jsonkit::Value(jsonkit::Object{{"undo", std::move(labels)},
+                                    {"depth", jsonkit::Number::from_u64(s.undo_stack.size())},
                                     {"redo", std::move(redo)}});
 }
 

@@ -5,9 +5,9 @@
 
 namespace scribola_engine::cmd::edit {
 
-CmdResult undo(Session& s, const json::Value& args);
-CmdResult redo(Session& s, const json::Value& args);
-CmdResult undo_to(Session& s, const json::Value& args);
-CmdResult undo_history(Session& s, const json::Value& args);
+CmdResult undo(Session& s, const jsonkit::Value& args);
+CmdResult redo(Session& s, const jsonkit::Value& args);
+CmdResult undo_to(Session& s, const jsonkit::Value& args);
+CmdResult undo_history(Session& s, const jsonkit::Value& args);
 
 } // namespace scribola_engine::cmd::edit

@@ -11,7 +11,7 @@
 #include "scribola_engine/session.hpp"
 #include "script_support.hpp"
 #include "support.hpp"
-#include "json/write.hpp"
+#include "jsonkit/write.hpp"
 
 using namespace scribola_engine;
 using scribola_doc::Document;
@@ -23,7 +23,7 @@ using session::Session;
 
 namespace autocorrect_tests {
 
-json::Value opts(std::string_view json_text) {
+jsonkit::Value opts(std::string_view json_text) {
     return support::J(json_text.empty() ? "{}" : json_text);
 }
 
@@ -48,18 +48,18 @@ void type(Session& s, std::string_view keys) {
         std::size_t n = 1;
         while (i + n < keys.size() && (static_cast<unsigned char>(keys[i + n]) & 0xC0) == 0x80)
             ++n;
-        json::Object args{{"text", std::string(keys.substr(i, n))}};
-        auto r = s.run("text.insert", json::Value(std::move(args)));
+        jsonkit::Object args{{"text", std::string(keys.substr(i, n))}};
+        auto r = s.run("text.insert", jsonkit::Value(std::move(args)));
         ASSERT_TRUE(r.ok()) << r.error().text();
         i += n;
     }
 }
 
-std::vector<std::string> strings(const json::Value* arr) {
+std::vector<std::string> strings(const jsonkit::Value* arr) {
     std::vector<std::string> out;
     if (arr && arr->is_array())
         for (const auto& v : arr->get_array())
-            out.push_back(v.is_string() ? v.get_string() : json::to_string(v));
+            out.push_back(v.is_string() ? v.get_string() : jsonkit::to_string(v));
     return out;
 }
 
@@ -73,7 +73,7 @@ TEST(AutoCorrectOptions, ReportsSwitchesAndListsInOrder) {
     Session s(Document::from_text(""));
     auto r = s.run("tools.autocorrect", support::NONE);
     ASSERT_TRUE(r.ok());
-    const json::Object& o = r.value().get_object();
+    const jsonkit::Object& o = r.value().get_object();
     const char* keys[] = {"enabled",
                           "replaceText",
                           "twoInitialCaps",
@@ -135,7 +135,7 @@ TEST(AutoCorrectOptions, EditsEntriesAndExceptions) {
             EXPECT_FALSE(e.get("builtIn")->get_bool());
         }
     EXPECT_EQ(rows, 1);
-    EXPECT_EQ(json::to_string(*r.value().get("user")), R"([["teh","tea"]])");
+    EXPECT_EQ(jsonkit::to_string(*r.value().get("user")), R"([["teh","tea"]])");
 
     // Deleting removes the user's entry; then the built-in one; then nothing is left.
     EXPECT_EQ(options(s, R"({"delete": "teh"})"), "");

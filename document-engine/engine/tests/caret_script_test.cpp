@@ -127,14 +127,14 @@ TEST(CaretScript, MixedDirectionsAcrossThreePages) {
     for (const Step& st : script) {
         ++n;
         std::string id = st.what;
-        json::Value args = support::NONE;
+        jsonkit::Value args = support::NONE;
         if (st.args) {
             args = support::J(st.args);
         } else {
             const auto k = keymap::linux_command(cmd::command_table(), press(st.what));
             ASSERT_TRUE(k.has_value()) << "step " << n << " " << st.what;
             id = std::string(k->id);
-            args = json::Value(json::Object{{"extend", k->extend}});
+            args = jsonkit::Value(jsonkit::Object{{"extend", k->extend}});
         }
         auto r = s.run(id, args);
         ASSERT_TRUE(r.ok()) << "step " << n << " " << st.what << ": " << r.error().text();

@@ -7,7 +7,7 @@
 #include "scribola_engine/paste.hpp"
 #include "scribola_formats/html.hpp"
 #include "script_support.hpp"
-#include "json/write.hpp"
+#include "jsonkit/write.hpp"
 
 using namespace scribola_engine;
 using scribola_doc::Block;
@@ -147,7 +147,7 @@ TEST(Clipboard, PayloadOffersHtmlAndMathmlWhenTheirWritersAreWired) {
                       J(sel_range(R"({"block": 0, "off": 0})", R"({"block": 0, "off": 1})"))));
     auto r = s.run("edit.copy", NONE);
     ASSERT_TRUE(r);
-    EXPECT_EQ(json::to_string(r.value()), R"({"text":"a","html":"<p>a</p>"})");
+    EXPECT_EQ(jsonkit::to_string(r.value()), R"({"text":"a","html":"<p>a</p>"})");
     EXPECT_EQ(s.clipboard_html, "<p>a</p>");
 
     Paragraph eq;
@@ -159,8 +159,8 @@ TEST(Clipboard, PayloadOffersHtmlAndMathmlWhenTheirWritersAreWired) {
                       J(sel_range(R"({"block": 0, "off": 0})", R"({"block": 0, "off": 3})"))));
     r = s.run("edit.copy", NONE);
     ASSERT_TRUE(r);
-    EXPECT_NE(json::to_string(r.value()).find(R"("mathml":"<math>x^2</math>")"), std::string::npos)
-        << json::to_string(r.value());
+    EXPECT_NE(jsonkit::to_string(r.value()).find(R"("mathml":"<math>x^2</math>")"), std::string::npos)
+        << jsonkit::to_string(r.value());
 }
 
 TEST(Clipboard, CutRemovesTheSelectionAndPastesElsewhere) {
@@ -265,8 +265,8 @@ TEST(Clipboard, ClipboardHtmlThroughTheRealReader) {
     Session s(Document::from_text("x"));
     read_html_for_real(s);
     s.document.numbering.mut().nums.push_back({4, 0, {}, {}});
-    json::Object args{{"text", "first\nsecond\na\tb"}, {"html", clip}};
-    ASSERT_TRUE(s.run("edit.paste", json::Value(args))) << s.last_error;
+    jsonkit::Object args{{"text", "first\nsecond\na\tb"}, {"html", clip}};
+    ASSERT_TRUE(s.run("edit.paste", jsonkit::Value(args))) << s.last_error;
     const std::string out = script::render(s.document);
     // The list's instance is numbered after the document's own.
     EXPECT_NE(out.find(R"("numbering":{"num":5)"), std::string::npos) << out;
@@ -292,9 +292,9 @@ TEST(Clipboard, ClipboardHtmlThroughTheRealReader) {
                            {"edit.paste", R"({"html": "<p> </p><p></p>", "text": "plain"})",
                             "plain", "0:5", nullptr},
                        });
-    json::Object huge{{"text", "t"},
-                      {"html", json::Value(std::string(paste::MAX_FLAVOUR_BYTES + 1, 'a'))}};
-    ASSERT_TRUE(empty.run("edit.paste", json::Value(huge)));
+    jsonkit::Object huge{{"text", "t"},
+                      {"html", jsonkit::Value(std::string(paste::MAX_FLAVOUR_BYTES + 1, 'a'))}};
+    ASSERT_TRUE(empty.run("edit.paste", jsonkit::Value(huge)));
     EXPECT_EQ(script::render(empty.document), "plaint");
 }
 

@@ -2,8 +2,8 @@
 
 #include "scribola_engine/cmd.hpp"
 #include "scribola_engine/session.hpp"
-#include "json/read.hpp"
-#include "json/write.hpp"
+#include "jsonkit/read.hpp"
+#include "jsonkit/write.hpp"
 #include "support.hpp"
 
 using namespace scribola_engine;
@@ -22,7 +22,7 @@ TEST(CmdError, DisplayTexts) {
 }
 
 TEST(Args, NumberGetters) {
-    const json::Value a = J(R"({"a": 3.7, "b": -0.0, "c": -1, "d": 1e30, "e": 1e39, "f": "12",
+    const jsonkit::Value a = J(R"({"a": 3.7, "b": -0.0, "c": -1, "d": 1e30, "e": 1e39, "f": "12",
                                 "g": 16777217, "h": 2.9, "i": 7})");
     EXPECT_EQ(p::u64(a, "a"), 3u);
     EXPECT_EQ(p::u64(a, "b"), 0u);
@@ -72,10 +72,10 @@ TEST(Positions, ParseTable) {
 }
 
 TEST(Positions, JsonFormKeepsKeyOrder) {
-    EXPECT_EQ(json::to_string(cmd::pos_json(Pos::body(3, 12))),
+    EXPECT_EQ(jsonkit::to_string(cmd::pos_json(Pos::body(3, 12))),
               R"({"story":"body","path":[3],"off":12})");
     const Pos p{StoryRef::part(7), scribola_doc::Path{0, 1, 2, 0}, 0};
-    EXPECT_EQ(json::to_string(cmd::pos_json(p)),
+    EXPECT_EQ(jsonkit::to_string(cmd::pos_json(p)),
               R"({"story":{"part":7},"path":[0,1,2,0],"off":0})");
     EXPECT_EQ(cmd::parse_pos(cmd::pos_json(p)), p);
 }
@@ -83,8 +83,8 @@ TEST(Positions, JsonFormKeepsKeyOrder) {
 TEST(Positions, EquationCursorJsonForm) {
     using scribola_doc::math_edit::MathPos;
     const MathPos nested{{{1, 0}, {0, 2}}, 3};
-    EXPECT_EQ(json::to_string(cmd::math_pos_json(nested)), R"({"path":[[1,0],[0,2]],"off":3})");
-    EXPECT_EQ(json::to_string(cmd::math_pos_json(MathPos{})), R"({"path":[],"off":0})");
+    EXPECT_EQ(jsonkit::to_string(cmd::math_pos_json(nested)), R"({"path":[[1,0],[0,2]],"off":3})");
+    EXPECT_EQ(jsonkit::to_string(cmd::math_pos_json(MathPos{})), R"({"path":[],"off":0})");
     EXPECT_EQ(cmd::parse_math_pos(cmd::math_pos_json(nested)), nested);
 
     const struct {
@@ -112,7 +112,7 @@ TEST(Positions, EquationCursorJsonForm) {
 TEST(Positions, SelectionResultAndStoryParam) {
     session::Session s(scribola_doc::Document::from_text("ab"));
     EXPECT_EQ(
-        json::to_string(cmd::sel_result(s)),
+        jsonkit::to_string(cmd::sel_result(s)),
         R"({"anchor":{"story":"body","path":[0],"off":0},"focus":{"story":"body","path":[0],"off":0}})");
     EXPECT_EQ(cmd::story_param(s, J(R"({"story": {"part": 5}})")), StoryRef::part(5));
     EXPECT_EQ(cmd::story_param(s, J(R"({"story": "header"})")), StoryRef::body());

@@ -1,8 +1,8 @@
 #include <gtest/gtest.h>
 
 #include "scribola_engine/session.hpp"
-#include "json/read.hpp"
-#include "json/write.hpp"
+#include "jsonkit/read.hpp"
+#include "jsonkit/write.hpp"
 #include "support.hpp"
 
 using namespace scribola_engine;
@@ -14,8 +14,8 @@ using session::Session;
 namespace {
 using support::J;
 
-json::Value text_args(std::string_view t) {
-    return json::Value(json::Object{{"text", t}});
+jsonkit::Value text_args(std::string_view t) {
+    return jsonkit::Value(jsonkit::Object{{"text", t}});
 }
 
 } // namespace
@@ -79,7 +79,7 @@ TEST(Dispatch, ACommandThatChangesNothingLeavesNoStep) {
 }
 
 TEST(Dispatch, FailingHandlerRollsBack) {
-    static auto scribble_then_fail = [](Session& se, const json::Value&) -> cmd::CmdResult {
+    static auto scribble_then_fail = [](Session& se, const jsonkit::Value&) -> cmd::CmdResult {
         (void)se.document.insert_text(Pos::body(0, 0), "junk", {});
         se.selection = Selection::caret(Pos::body(0, 2));
         se.pending_typing_props = scribola_doc::props::CharProps{};
@@ -88,7 +88,7 @@ TEST(Dispatch, FailingHandlerRollsBack) {
     std::vector<CommandSpec> specs = cmd::all_records();
     specs.push_back({"test.fail", "Fail", "Editing", "", "{}",
                      [](const Session&) -> std::optional<std::string_view> { return std::nullopt; },
-                     +[](Session& se, const json::Value& a) { return scribble_then_fail(se, a); },
+                     +[](Session& se, const jsonkit::Value& a) { return scribble_then_fail(se, a); },
                      true});
     Session s(Document::from_text("keep"), std::make_shared<const Registry>(std::move(specs)));
     ASSERT_TRUE(s.run("text.insert", text_args("!")).ok());
@@ -110,15 +110,15 @@ TEST(Dispatch, FailingHandlerRollsBack) {
 TEST(Dispatch, RecordedArgumentsKeepNoPasswords) {
     Session s(Document::from_text("x"));
     s.macro_recording = session::MacroRecording{};
-    const json::Value args = J(R"({"mode": "readOnly", "password": "s3cret",
+    const jsonkit::Value args = J(R"({"mode": "readOnly", "password": "s3cret",
                                    "nested": {"password": "deep", "keep": [{"password": 1, "a": 2}]}})");
     (void)s.run("review.restrict", args); // its handler comes later; recording happens first
     ASSERT_TRUE(s.last_command.has_value());
     EXPECT_EQ(s.last_command->first, "review.restrict");
-    const std::string kept = json::to_string(s.last_command->second);
+    const std::string kept = jsonkit::to_string(s.last_command->second);
     EXPECT_EQ(kept, R"({"mode":"readOnly","nested":{"keep":[{"a":2}]}})");
     ASSERT_EQ(s.macro_recording->steps.size(), 1u);
-    EXPECT_EQ(json::to_string(s.macro_recording->steps[0].second), kept);
+    EXPECT_EQ(jsonkit::to_string(s.macro_recording->steps[0].second), kept);
 }
 
 TEST(Dispatch, MacroRecordsChangesCaretAndSelectOnly) {
@@ -152,7 +152,7 @@ TEST(Dispatch, ProtectionRefusalAndEditableRegions) {
     Session s(Document::from_text("x"));
     s.services.protect_check =
         [](Session&, std::string_view id,
-           const json::Value&) -> core_base::Result<session::ProtectVerdict, CmdError> {
+           const jsonkit::Value&) -> core_base::Result<session::ProtectVerdict, CmdError> {
         if (id == "format.bold")
             return core_base::err(CmdError::failed("This document is protected."));
         return session::ProtectVerdict{true};
@@ -188,13 +188,13 @@ TEST(Dispatch, TypingWordFollowsOnlyTextChangesOfTheFocusParagraph) {
     s.selection = Selection::caret(Pos::body(0, 3));
     const auto handlers = s.services.intercept;
     s.services.intercept = [](Session& ss, const cmd::CommandSpec&,
-                              const json::Value&) -> cmd::CmdResult {
+                              const jsonkit::Value&) -> cmd::CmdResult {
         auto p = ss.document.para_mut(scribola_doc::StoryRef::body(), scribola_doc::Path{1});
         if (!p)
             return core_base::err(CmdError::failed("no paragraph"));
         (*p)->text += "!";
         (*p)->touch();
-        return cmd::CmdResult(json::Value());
+        return cmd::CmdResult(jsonkit::Value());
     };
     ASSERT_TRUE(s.run("text.insert", text_args("y")).ok());
     EXPECT_EQ(s.document.para_at(Pos::body(1, 0))->text, "def!");
@@ -290,7 +290,7 @@ TEST(Dispatch, CollapsedHeadingsFollowTheirParagraphsAcrossEdits) {
         for (std::uint32_t i : c.collapsed)
             s.view.outline.collapsed.push_back({i, key_of(s.document.body[i]->para()->text)});
         s.selection = Selection::caret(c.caret);
-        const json::Value args = *c.text ? text_args(c.text) : support::NONE;
+        const jsonkit::Value args = *c.text ? text_args(c.text) : support::NONE;
         ASSERT_TRUE(s.run(c.id, args).ok());
         EXPECT_EQ(collapsed_indices(s), c.expect);
     }

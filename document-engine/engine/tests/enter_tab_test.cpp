@@ -400,7 +400,7 @@ TEST(EnterRules, HeadingStyleComesFromTheCatalogue) {
     locked.document.settings.mut().protection = "forms";
     locked.services.protect_check =
         [](Session&, std::string_view,
-           const json::Value&) -> core_base::Result<scribola_engine::session::ProtectVerdict,
+           const jsonkit::Value&) -> core_base::Result<scribola_engine::session::ProtectVerdict,
                                                     scribola_engine::cmd::CmdError> {
         return scribola_engine::session::ProtectVerdict{};
     };

@@ -4,7 +4,7 @@
 
 #include "scribola_engine/fmt_revisions.hpp"
 #include "scribola_engine/session.hpp"
-#include "json/write.hpp"
+#include "jsonkit/write.hpp"
 #include "script_support.hpp"
 #include "support.hpp"
 
@@ -208,7 +208,7 @@ TEST(FormatRevisions, TablesCompareOnlyWithTheSameShape) {
     EXPECT_TRUE(after->props.fmt_change.has_value());
     EXPECT_TRUE(after->rows[1].cells[0].props.fmt_change.has_value());
     EXPECT_FALSE(after->rows[0].cells[0].props.fmt_change.has_value());
-    EXPECT_EQ(json::to_string(fr::cell_diff(after->rows[1].cells[0].props)),
+    EXPECT_EQ(jsonkit::to_string(fr::cell_diff(after->rows[1].cells[0].props)),
               R"([{"prop":"shading","value":[4,5,6]}])");
 
     // A row more: the table is not compared.

@@ -2,8 +2,8 @@
 // lenient readers of arguments and the shapes of results.
 #include <gtest/gtest.h>
 
-#include "json/read.hpp"
-#include "json/write.hpp"
+#include "jsonkit/read.hpp"
+#include "jsonkit/write.hpp"
 #include "scribola_doc/math_edit.hpp"
 #include "scribola_engine/cmd.hpp"
 #include "scribola_engine/session.hpp"
@@ -30,12 +30,12 @@ TEST(FormConverters, PositionsReadLeniently) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.json);
-        auto got = cmd::parse_pos(*json::parse(c.json));
+        auto got = cmd::parse_pos(*jsonkit::parse(c.json));
         EXPECT_EQ(got, c.want);
         if (got && c.want)
             EXPECT_EQ(cmd::parse_pos(cmd::pos_json(*got)), got);
     }
-    EXPECT_EQ(json::to_string(cmd::pos_json(Pos{StoryRef::part(3), scribola_doc::Path{1}, 7})),
+    EXPECT_EQ(jsonkit::to_string(cmd::pos_json(Pos{StoryRef::part(3), scribola_doc::Path{1}, 7})),
               R"({"story":{"part":3},"path":[1],"off":7})");
 }
 
@@ -43,17 +43,17 @@ TEST(FormConverters, MathCaretRoundTrips) {
     scribola_doc::math_edit::MathPos p;
     p.path = {{1, 0}, {2, 1}};
     p.off = 3;
-    const json::Value v = cmd::math_pos_json(p);
-    EXPECT_EQ(json::to_string(v), R"({"path":[[1,0],[2,1]],"off":3})");
+    const jsonkit::Value v = cmd::math_pos_json(p);
+    EXPECT_EQ(jsonkit::to_string(v), R"({"path":[[1,0],[2,1]],"off":3})");
     EXPECT_EQ(cmd::parse_math_pos(v), p);
-    EXPECT_FALSE(cmd::parse_math_pos(*json::parse(R"({"path": [[1, 0, 2]], "off": 0})")));
-    EXPECT_FALSE(cmd::parse_math_pos(*json::parse(R"({"path": [[1]], "off": 0})")));
-    EXPECT_FALSE(cmd::parse_math_pos(*json::parse(R"({"path": []})")));
+    EXPECT_FALSE(cmd::parse_math_pos(*jsonkit::parse(R"({"path": [[1, 0, 2]], "off": 0})")));
+    EXPECT_FALSE(cmd::parse_math_pos(*jsonkit::parse(R"({"path": [[1]], "off": 0})")));
+    EXPECT_FALSE(cmd::parse_math_pos(*jsonkit::parse(R"({"path": []})")));
 }
 
 TEST(FormConverters, ViewStateNames) {
     scribola_engine::session::ViewState view;
-    const json::Value v = view.to_json();
-    EXPECT_TRUE(*v.get_object().find("mode") == json::Value("print"));
-    EXPECT_TRUE(*v.get_object().find("numeral") == json::Value("arabic"));
+    const jsonkit::Value v = view.to_json();
+    EXPECT_TRUE(*v.get_object().find("mode") == jsonkit::Value("print"));
+    EXPECT_TRUE(*v.get_object().find("numeral") == jsonkit::Value("arabic"));
 }

@@ -39,7 +39,7 @@ TEST(Layout, ReusedUntilAnInputChanges) {
     EXPECT_EQ(c.last.key.page_width, 500);
     s.view.mode = session::ViewMode::Print;
 
-    ASSERT_TRUE(s.run("text.insert", json::Value(json::Object{{"text", "s"}})).ok());
+    ASSERT_TRUE(s.run("text.insert", jsonkit::Value(jsonkit::Object{{"text", "s"}})).ok());
     s.layout();
     EXPECT_EQ(c.made, 3);
     EXPECT_TRUE(c.last.key.typing_word.has_value());
@@ -65,7 +65,7 @@ TEST(Layout, ExportLayoutIsUncachedAndHonoursMarkup) {
 TEST(UiRequests, QueueKeepsTheNewest64) {
     Session s(Document::from_text(""));
     for (int i = 0; i < 65; ++i)
-        s.push_ui_request(json::Value(json::Object{{"open", "zoom"}, {"n", i}}));
+        s.push_ui_request(jsonkit::Value(jsonkit::Object{{"open", "zoom"}, {"n", i}}));
     ASSERT_EQ(s.ui_requests.size(), 64u);
-    EXPECT_EQ(*s.ui_requests.front().get("n"), json::Value(1));
+    EXPECT_EQ(*s.ui_requests.front().get("n"), jsonkit::Value(1));
 }

@@ -5,7 +5,7 @@
 #include "scribola_engine/session.hpp"
 #include "script_support.hpp"
 #include "support.hpp"
-#include "json/write.hpp"
+#include "jsonkit/write.hpp"
 
 using namespace scribola_engine;
 using scribola_doc::Document;
@@ -168,7 +168,7 @@ TEST(Links, TargetsAndInsertion) {
     auto r = run_link_cmd(s, "link.targets");
     ASSERT_TRUE(r.ok());
     EXPECT_EQ(
-        ::json::to_string(r.value()),
+        jsonkit::to_string(r.value()),
         R"({"top":true,"headings":[{"block":0,"level":1,"text":"Title"}],"bookmarks":["spot"]})");
 
     // Over a selection the text is kept and becomes the link.

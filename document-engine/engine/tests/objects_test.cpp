@@ -14,7 +14,7 @@
 #include "scribola_engine/session.hpp"
 #include "script_support.hpp"
 #include "support.hpp"
-#include "json/write.hpp"
+#include "jsonkit/write.hpp"
 
 using namespace scribola_engine;
 using scribola_doc::Document;
@@ -122,7 +122,7 @@ std::string b64(std::string_view bytes) {
 }
 
 std::string args_with(std::string_view key, const std::string& value, std::string rest = "") {
-    std::string out = "{\"" + std::string(key) + "\": " + ::json::to_string(json::Value(value));
+    std::string out = "{\"" + std::string(key) + "\": " + jsonkit::to_string(jsonkit::Value(value));
     if (!rest.empty())
         out += ", " + rest;
     return out + "}";
@@ -242,7 +242,7 @@ TEST(InsertObjects, PicturesFromDataSizedToTheText) {
     auto r =
         run(s, "insert.picture", args_with("data", b64(png(2, 2)), R"("width": 1, "alt": "dot")"));
     ASSERT_TRUE(r.ok()) << r.error().text();
-    EXPECT_EQ(::json::to_string(r.value()), R"({"media":"image1.png","width":4.0,"height":4.0})");
+    EXPECT_EQ(jsonkit::to_string(r.value()), R"({"media":"image1.png","width":4.0,"height":4.0})");
     const auto* img = object_at(s, Pos::body(0, 1)).as<InlineObject::Image>();
     ASSERT_NE(img, nullptr);
     EXPECT_EQ(img->alt, "dot");
@@ -250,13 +250,13 @@ TEST(InsertObjects, PicturesFromDataSizedToTheText) {
 
     r = run(s, "insert.picture", args_with("data", b64(png(4, 2)), R"("width": 1000)"));
     ASSERT_TRUE(r.ok());
-    EXPECT_EQ(::json::to_string(r.value()),
+    EXPECT_EQ(jsonkit::to_string(r.value()),
               R"({"media":"image2.png","width":468.0,"height":234.0})");
 
     // A metafile goes through its own size; text is refused.
     r = run(s, "insert.picture", args_with("data", b64(wmf())));
     ASSERT_TRUE(r.ok()) << r.error().text();
-    EXPECT_EQ(::json::to_string(r.value()),
+    EXPECT_EQ(jsonkit::to_string(r.value()),
               R"({"media":"image3.wmf","width":144.0,"height":72.0})");
 
     script::run(s, {
@@ -288,7 +288,7 @@ TEST(InsertObjects, StagedPictureBytesMatchTheBase64Form) {
     const std::string first = staged.stage_bytes({bytes.begin(), bytes.end()});
     auto got = run(staged, "insert.picture", args_with("staged", first, R"("width": 30)"));
     ASSERT_TRUE(got.ok()) << got.error().text();
-    EXPECT_EQ(::json::to_string(got.value()), ::json::to_string(want.value()));
+    EXPECT_EQ(jsonkit::to_string(got.value()), jsonkit::to_string(want.value()));
     EXPECT_EQ(script::render(staged.document), script::render(by_data.document));
     ASSERT_EQ(staged.document.media.size(), 1u);
     EXPECT_EQ(*staged.document.media.begin()->second,
@@ -353,7 +353,7 @@ TEST(InsertObjects, PicturePathsOnlyWhereAllowedAndOnlyRegularFiles) {
     EXPECT_EQ(script::render(s.document), "x");
     r = run(s, "insert.picture", at(good));
     ASSERT_TRUE(r.ok()) << r.error().text();
-    EXPECT_EQ(::json::to_string(r.value()), R"({"media":"image1.png","width":1.5,"height":1.5})");
+    EXPECT_EQ(jsonkit::to_string(r.value()), R"({"media":"image1.png","width":1.5,"height":1.5})");
 }
 
 TEST(InsertObjects, ShapesAndTextBoxes) {
@@ -426,7 +426,7 @@ TEST(InsertObjects, IconLibraryIsEmptyInThisBuild) {
     Session s(Document::from_text("ab"));
     auto r = run(s, "insert.icon", R"({"category": " weather "})");
     ASSERT_TRUE(r.ok());
-    EXPECT_EQ(::json::to_string(r.value()), R"({"icons":[]})");
+    EXPECT_EQ(jsonkit::to_string(r.value()), R"({"icons":[]})");
     EXPECT_EQ(s.ui_requests.back(), J(R"({"open": "icons"})"));
     r = run(s, "insert.icon", R"({"id": "s\"un"})");
     ASSERT_FALSE(r.ok());

@@ -19,7 +19,7 @@ TEST(PageLayoutHook, TheSessionLaysOutPagesAndReusesParagraphs) {
     ASSERT_NE(cache, nullptr);
     const auto misses = cache->cache.misses;
 
-    ASSERT_TRUE(s.run("text.insert", json::Value(json::Object{{"text", "s"}})).ok());
+    ASSERT_TRUE(s.run("text.insert", jsonkit::Value(jsonkit::Object{{"text", "s"}})).ok());
     auto second = s.layout();
     EXPECT_NE(second, first);
     // Only the paragraph typed into is laid out again.

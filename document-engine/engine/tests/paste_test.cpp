@@ -504,7 +504,7 @@ TEST(FragmentFromDoc, RoundTripReferencesKeepTheirMeaning) {
 // Fitting changes the session's document before the paste is known to work;
 // a paste that fails afterwards is rolled back whole by the dispatcher.
 TEST(FragmentFromDoc, AFailingPasteIsRolledBack) {
-    static auto fit_then_fail = [](Session& se, const json::Value&) -> cmd::CmdResult {
+    static auto fit_then_fail = [](Session& se, const jsonkit::Value&) -> cmd::CmdResult {
         Document src = with_lists(1, {1});
         src.media["p.png"] = scribola_doc::Bytes(std::vector<std::uint8_t>{5});
         src.revisions.mut().push_back(Revision{Revision::Kind::Insert, "x", "y", std::nullopt});
@@ -517,7 +517,7 @@ TEST(FragmentFromDoc, AFailingPasteIsRolledBack) {
     std::vector<CommandSpec> specs = cmd::all_records();
     for (CommandSpec& spec : specs)
         if (spec.id == "edit.paste")
-            spec.run = +[](Session& se, const json::Value& a) { return fit_then_fail(se, a); };
+            spec.run = +[](Session& se, const jsonkit::Value& a) { return fit_then_fail(se, a); };
     Session s(Document::from_text("keep"), std::make_shared<const Registry>(std::move(specs)));
     const Document before = s.document;
     auto r = s.run("edit.paste", support::NONE);

@@ -4,7 +4,7 @@
 
 #include "scribola_engine/protect.hpp"
 #include "scribola_engine/session.hpp"
-#include "json/write.hpp"
+#include "jsonkit/write.hpp"
 #include "script_support.hpp"
 #include "support.hpp"
 
@@ -230,13 +230,13 @@ TEST(Protect, State) {
     normal.locked = true;
     d.styles.mut().upsert(normal);
     Session s(std::move(d));
-    EXPECT_EQ(json::to_string(protect::state(s)),
+    EXPECT_EQ(jsonkit::to_string(protect::state(s)),
               R"({"protection":"readOnly","formatting":true,"password":true,"lockedStyles":)"
               R"(["Normal"],"exceptions":1,"regions":[{"start":)" +
-                  json::to_string(cmd::pos_json(Pos::body(1, 3))) + R"(,"end":)" +
-                  json::to_string(cmd::pos_json(Pos::body(2, 0))) + R"(}],"formFields":0})");
+                  jsonkit::to_string(cmd::pos_json(Pos::body(1, 3))) + R"(,"end":)" +
+                  jsonkit::to_string(cmd::pos_json(Pos::body(2, 0))) + R"(}],"formFields":0})");
     Session plain(Document::from_text("x"));
-    EXPECT_EQ(json::to_string(protect::state(plain)),
+    EXPECT_EQ(jsonkit::to_string(protect::state(plain)),
               R"({"protection":null,"formatting":false,"password":false,"lockedStyles":[],)"
               R"("exceptions":0,"regions":[],"formFields":0})");
 }
@@ -437,7 +437,7 @@ TEST(Protect, GuardDumpsTablesNestedTooDeep) {
 
 TEST(Protect, ReadOnlyScriptRollsBackOutsideEdits) {
     Session s(ranged("readOnly"));
-    s.editable_ranges["shown"] = json::Value(true);
+    s.editable_ranges["shown"] = jsonkit::Value(true);
     constexpr const char* OUTSIDE =
         "not available: text.insert: only the editable regions of this protected document can "
         "change";

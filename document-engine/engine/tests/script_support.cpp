@@ -4,7 +4,7 @@
 
 #include "scribola_engine/json/char_props.hpp"
 #include "scribola_engine/json/para_props.hpp"
-#include "json/write.hpp"
+#include "jsonkit/write.hpp"
 
 #include <algorithm>
 
@@ -40,12 +40,12 @@ std::string render_para(const scribola_doc::Paragraph& p) {
     std::string out;
     scribola_doc::props::ParaProps props = p.props;
     const std::string pj =
-        ::json::to_string(scribola_engine::json::to_value(props));
+        jsonkit::to_string(scribola_engine::json::to_value(props));
     if (pj != "{}")
         out += pj;
     std::size_t at = 0;
     for (const auto& r : p.runs) {
-        const std::string cj = ::json::to_string(scribola_engine::json::to_value(r.props));
+        const std::string cj = jsonkit::to_string(scribola_engine::json::to_value(r.props));
         const bool plain = cj == "{}";
         if (!plain)
             out += "<" + cj + ">";
@@ -133,7 +133,7 @@ void run(Session& s, const std::vector<Step>& steps) {
         }
         ASSERT_TRUE(r.ok()) << r.error().text();
         if (st.result)
-            EXPECT_EQ(::json::to_string(r.value()), st.result);
+            EXPECT_EQ(jsonkit::to_string(r.value()), st.result);
         if (st.doc)
             EXPECT_EQ(render(s.document), st.doc);
         if (st.sel)

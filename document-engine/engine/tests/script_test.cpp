@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "scribola_engine/session.hpp"
-#include "json/read.hpp"
+#include "jsonkit/read.hpp"
 #include "support.hpp"
 
 using namespace scribola_engine;
@@ -45,7 +45,7 @@ struct Step {
     const char* error; // expected error text, or nullptr
 };
 
-cmd::CmdResult edit_then_fail(Session& s, const json::Value&) {
+cmd::CmdResult edit_then_fail(Session& s, const jsonkit::Value&) {
     (void)s.document.insert_text(Pos::body(0, 0), "half-done ", {});
     s.selection = session::Selection::caret(Pos::body(0, 0));
     return core_base::err(CmdError::failed("the disk is full"));
@@ -87,7 +87,7 @@ TEST(Script, TypeSplitFormatDeleteUndoRedoRollback) {
     int n = 0;
     for (const Step& st : script) {
         ++n;
-        auto args = json::parse(st.args);
+        auto args = jsonkit::parse(st.args);
         ASSERT_TRUE(args.ok()) << st.args;
         auto r = s.run(st.id, args.value());
         if (st.error) {

@@ -129,7 +129,7 @@ TEST(Session, SaveStamp) {
 
 TEST(Session, SetDocumentResetsPerDocumentState) {
     Session s(Document::from_text("one"));
-    ASSERT_TRUE(s.run("text.insert", json::Value(json::Object{{"text", "x"}})).ok());
+    ASSERT_TRUE(s.run("text.insert", jsonkit::Value(jsonkit::Object{{"text", "x"}})).ok());
     s.password = session::Secret("pw");
     s.file_path = "/tmp/keep.docx";
     const auto gen = s.generation;

@@ -10,19 +10,19 @@
 #include <gtest/gtest.h>
 
 #include "scribola_engine/session.hpp"
-#include "json/read.hpp"
+#include "jsonkit/read.hpp"
 
 namespace support {
 
 // A JSON value from its text; a text that does not parse fails the test.
-inline json::Value J(std::string_view text) {
-    auto v = json::parse(text);
+inline jsonkit::Value J(std::string_view text) {
+    auto v = jsonkit::parse(text);
     EXPECT_TRUE(v.ok()) << text;
-    return v.ok() ? v.value() : json::Value();
+    return v.ok() ? v.value() : jsonkit::Value();
 }
 
 // No arguments.
-inline const json::Value NONE{json::Object{}};
+inline const jsonkit::Value NONE{jsonkit::Object{}};
 
 // The selection as "block:off" for a caret, else "block:off-block:off" (anchor first).
 inline std::string sel_text(const scribola_engine::session::Session& s) {

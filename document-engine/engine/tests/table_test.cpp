@@ -6,7 +6,7 @@
 
 #include "scribola_engine/cmd.hpp"
 #include "scribola_engine/session.hpp"
-#include "json/value.hpp"
+#include "jsonkit/value.hpp"
 
 using namespace scribola_engine;
 
@@ -190,12 +190,12 @@ TEST(CommandTable, AvailabilityReasonsThroughRun) {
          "not available: arrange.group: select two or more pictures or shapes first (Shift+click)"},
     };
     for (const auto& c : refused) {
-        auto r = s.run(c.id, json::Value(json::Object{}));
+        auto r = s.run(c.id, jsonkit::Value(jsonkit::Object{}));
         ASSERT_FALSE(r.ok()) << c.id;
         EXPECT_EQ(r.error().text(), c.want);
     }
     s.view.mode = session::ViewMode::Outline;
-    auto r = s.run("outline.showLevel3", json::Value(json::Object{}));
+    auto r = s.run("outline.showLevel3", jsonkit::Value(jsonkit::Object{}));
     // Past the check: the outline handlers come with their own module.
     ASSERT_FALSE(r.ok());
     EXPECT_EQ(r.error().kind, CmdError::Kind::Unavailable);
@@ -205,7 +205,7 @@ TEST(CommandTable, AvailabilityReasonsThroughRun) {
     // An equation open for editing comes before the Spike.
     s.fragment_store["Spike"] = scribola_doc::Fragment::from_text("x");
     s.equation_edit = session::EquationEdit{};
-    r = s.run("edit.insertSpike", json::Value(json::Object{}));
+    r = s.run("edit.insertSpike", jsonkit::Value(jsonkit::Object{}));
     EXPECT_EQ(r.error().text(), "not available: edit.insertSpike: leave the equation first");
 }
 
@@ -216,10 +216,10 @@ TEST(CommandTable, ObjectChecksReadTheSelectedObjects) {
     chart.kind = O::Kind::Graphic;
     chart.graphic = O::GraphicKind::Chart;
     s.services.selected_objects = [chart](const Session&) { return std::vector<O>{chart}; };
-    auto r = s.run("chart.type", json::Value(json::Object{}));
+    auto r = s.run("chart.type", jsonkit::Value(jsonkit::Object{}));
     EXPECT_EQ(r.error().text(), "not available: chart.type: this chart was made in another "
                                 "program: Scribola shows it but can't edit it");
-    r = s.run("picture.size", json::Value(json::Object{}));
+    r = s.run("picture.size", jsonkit::Value(jsonkit::Object{}));
     EXPECT_EQ(r.error().text(),
               "not available: picture.size: charts and diagrams can't be moved or resized yet");
 }

@@ -5,7 +5,7 @@
 
 #include "scribola_engine/page_layout.hpp"
 #include "scribola_engine/session.hpp"
-#include "json/read.hpp"
+#include "jsonkit/read.hpp"
 #include "support.hpp"
 
 using namespace scribola_engine;
@@ -106,7 +106,7 @@ TEST(TypingScript, MixedDirectionsAcrossThreePages) {
     int n = 0;
     for (const ScriptStep& st : script) {
         ++n;
-        auto args = json::parse(st.args);
+        auto args = jsonkit::parse(st.args);
         ASSERT_TRUE(args.ok()) << st.args;
         auto r = s.run(st.id, args.value());
         ASSERT_TRUE(r.ok()) << "step " << n << " " << st.id << ": " << r.error().text();

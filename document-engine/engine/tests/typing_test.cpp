@@ -4,7 +4,7 @@
 
 #include "scribola_doc/numbering.hpp"
 #include "scribola_engine/session.hpp"
-#include "json/write.hpp"
+#include "jsonkit/write.hpp"
 #include "support.hpp"
 
 using namespace scribola_engine;
@@ -16,11 +16,11 @@ using session::Session;
 
 namespace typing_tests {
 
-json::Value type_args(std::string_view text, bool raw = false) {
-    json::Object o{{"text", std::string(text)}};
+jsonkit::Value type_args(std::string_view text, bool raw = false) {
+    jsonkit::Object o{{"text", std::string(text)}};
     if (raw)
         o.push("raw", true);
-    return json::Value(std::move(o));
+    return jsonkit::Value(std::move(o));
 }
 
 std::string text_of(const Session& s, std::uint32_t block = 0) {
@@ -338,7 +338,7 @@ TEST(TypeText, ArgumentsAndReport) {
     EXPECT_EQ(s.typing_report, (session::TypingReport{true, true, true, true}));
     auto r = s.run("text.insert", type_args("x"));
     ASSERT_TRUE(r.ok());
-    EXPECT_EQ(json::to_string(r.value()),
+    EXPECT_EQ(jsonkit::to_string(r.value()),
               R"({"anchor":{"story":"body","path":[0],"off":4},"focus":{"story":"body","path":[0],"off":4}})");
     EXPECT_EQ(s.typing_report, (session::TypingReport{true, true, true, false}));
     ASSERT_TRUE(s.run("select.range", support::J(R"({"anchor": {"block": 0, "off": 0}, "focus": {"block": 0, "off": 0}})")).ok());

@@ -4,7 +4,7 @@
 
 #include "scribola_engine/session.hpp"
 #include "support.hpp"
-#include "json/write.hpp"
+#include "jsonkit/write.hpp"
 
 using namespace scribola_engine;
 using scribola_doc::Document;
@@ -39,7 +39,7 @@ void protect_live(Session& s, const char* mode, bool formatting = false) {
 
 std::string run_shown(Session& s, const char* id, const char* args = "{}") {
     auto r = s.run(id, J(args));
-    return r ? json::to_string(*r) : r.error().text();
+    return r ? jsonkit::to_string(*r) : r.error().text();
 }
 
 } // namespace
@@ -179,7 +179,7 @@ TEST(UndoCommands, HistoryListsTheNewestHundred) {
     ASSERT_EQ(undo.size(), 100u);
     EXPECT_EQ(undo[0].get_string(), "Step 149");
     EXPECT_EQ(undo[99].get_string(), "Step 50");
-    EXPECT_EQ(json::to_string(*r->get_object().find("depth")), "150");
+    EXPECT_EQ(jsonkit::to_string(*r->get_object().find("depth")), "150");
     EXPECT_TRUE(r->get_object().find("redo")->is_null());
     ASSERT_TRUE(s.undo());
     EXPECT_TRUE(run_shown(s, "edit.undoHistory").ends_with(R"("depth":149,"redo":"Step 149"})"));

@@ -8,21 +8,21 @@ namespace wrap = scribola_doc::wrap;
 namespace para = scribola_doc::para;
 
 // The references and alignments are those of floating tables (table_props.cpp).
-template <> struct json::Enum<wrap::WrapMode> {
+template <> struct jsonkit::Enum<wrap::WrapMode> {
     static constexpr const auto& names = wrap::wrap_mode_names;
 };
-template <> struct json::Enum<wrap::WrapText> {
+template <> struct jsonkit::Enum<wrap::WrapText> {
     static constexpr const auto& names = wrap::wrap_text_names;
 };
 
-template <> struct json::Record<wrap::WrapPolygon> {
+template <> struct jsonkit::Record<wrap::WrapPolygon> {
     static constexpr std::string_view name = "WrapPolygon";
     static constexpr auto fields =
         std::make_tuple(defaulted("edited", &wrap::WrapPolygon::edited).write(Written::Always),
                         defaulted("points", &wrap::WrapPolygon::points).write(Written::Always));
 };
 
-template <> struct json::Record<para::AltText> {
+template <> struct jsonkit::Record<para::AltText> {
     static constexpr std::string_view name = "AltText";
     static constexpr auto fields = std::make_tuple(
         defaulted("text", &para::AltText::text).write(Written::OmitWhenEmpty),
@@ -33,7 +33,7 @@ template <> struct json::Record<para::AltText> {
 // Absent keys are the first name of each enumeration (so both references are
 // the column) and zero; a default-made record is measured from the paragraph
 // vertically, so "vRel" is always written.
-template <> struct json::Record<para::Float> {
+template <> struct jsonkit::Record<para::Float> {
     using F = para::Float;
     static constexpr std::string_view name = "Float";
     static constexpr auto fields = std::make_tuple(
@@ -67,48 +67,48 @@ ENGINE_JSON_DESCRIBED(para::Float);
 
 namespace scribola_engine::json {
 
-Read<Float> read_float(::json::Reader& r) {
+Read<Float> read_float(jsonkit::Reader& r) {
     return scribola_engine::json::read<Float>(r);
 }
-Read<Float> float_from_buffer(const ::json::Value& node) {
+Read<Float> float_from_buffer(const jsonkit::Value& node) {
     return from_buffer<Float>(node);
 }
-Read<Float> float_from_value(const ::json::Value& v) {
+Read<Float> float_from_value(const jsonkit::Value& v) {
     return scribola_engine::json::from_value<Float>(v);
 }
 bool write_field_float(PrettyWriter& w, const Float& f) {
     w.write_key("float");
     return write_record_text(w, f);
 }
-void float_to_value(::json::Object& object, const Float& f) {
+void float_to_value(jsonkit::Object& object, const Float& f) {
     object.push("float", record_to_value(f));
 }
 bool write_float(PrettyWriter& w, const Float& f) {
     return write_record_text(w, f);
 }
-::json::Value float_value(const Float& f) {
+jsonkit::Value float_value(const Float& f) {
     return record_to_value(f);
 }
 
-Read<AltText> alt_text_from_buffer(const ::json::Value& node) {
+Read<AltText> alt_text_from_buffer(const jsonkit::Value& node) {
     return from_buffer<AltText>(node);
 }
-Read<WrapPolygon> wrap_polygon_from_buffer(const ::json::Value& node) {
+Read<WrapPolygon> wrap_polygon_from_buffer(const jsonkit::Value& node) {
     return from_buffer<WrapPolygon>(node);
 }
-Read<WrapMode> wrap_mode_from_buffer(const ::json::Value& node) {
+Read<WrapMode> wrap_mode_from_buffer(const jsonkit::Value& node) {
     return from_buffer<WrapMode>(node);
 }
-Read<WrapMode> wrap_mode_from_value(const ::json::Value& v) {
+Read<WrapMode> wrap_mode_from_value(const jsonkit::Value& v) {
     return scribola_engine::json::from_value<WrapMode>(v);
 }
-Read<WrapText> wrap_text_from_buffer(const ::json::Value& node) {
+Read<WrapText> wrap_text_from_buffer(const jsonkit::Value& node) {
     return from_buffer<WrapText>(node);
 }
-Read<RelativeFrom> relative_from_from_buffer(const ::json::Value& node) {
+Read<RelativeFrom> relative_from_from_buffer(const jsonkit::Value& node) {
     return from_buffer<RelativeFrom>(node);
 }
-Read<FloatAlign> pos_align_from_buffer(const ::json::Value& node) {
+Read<FloatAlign> pos_align_from_buffer(const jsonkit::Value& node) {
     return from_buffer<FloatAlign>(node);
 }
 

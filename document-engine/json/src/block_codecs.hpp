@@ -4,11 +4,11 @@
 // shared list, not a std::vector, so the list has a codec of its own; every
 // unit that describes a record holding one includes this header, so that
 // all of them read and write it by the same code (defined in blocks.cpp).
-#include "json/record.hpp"
+#include "jsonkit/record.hpp"
 #include "scribola_doc/block.hpp"
 #include "scribola_engine/json/form.hpp"
 
-template <> struct json::Codec<scribola_doc::Blocks> {
+template <> struct jsonkit::Codec<scribola_doc::Blocks> {
     static bool read(Reader& r, scribola_doc::Blocks& out);
     static bool read(Tree& t, const Value& v, scribola_doc::Blocks& out);
 };
@@ -17,6 +17,6 @@ namespace scribola_engine::json {
 template <class F, class> struct Out;
 template <> struct Out<scribola_doc::Blocks, void> {
     static bool text(PrettyWriter& w, const scribola_doc::Blocks& blocks, bool);
-    static ::json::Value value(const scribola_doc::Blocks& blocks);
+    static jsonkit::Value value(const scribola_doc::Blocks& blocks);
 };
 } // namespace scribola_engine::json

@@ -36,78 +36,78 @@ namespace {
 struct RunListCodec {
     // The properties of a run just made: the fields it already holds are
     // left as they are when absent.
-    static bool plain_props(json::Reader& r, Run& run) {
+    static bool plain_props(jsonkit::Reader& r, Run& run) {
         using doc::props::CharProps;
         namespace tf = scribola_engine::json::tag_first;
         if (r.skip_ws() != '{' || !r.enter())
             return false;
         r.bump();
-        return tf::members(json::Readers<CharProps>::table, {}, r, &run.props,
+        return tf::members(jsonkit::Readers<CharProps>::table, {}, r, &run.props,
                            tf::fresh_fields<CharProps>(), true);
     }
-    static bool plain_run(json::Reader& r, Run& run) {
+    static bool plain_run(jsonkit::Reader& r, Run& run) {
         if (r.skip_ws() != '{' || !r.enter())
             return false;
         r.bump();
         bool first = true;
-        if (json::map_has_next_key(r, first) != json::Next::Item || !json::read_key_if(r, "len") ||
-            !json::parse_colon(r) || !json::read_unsigned(r, UINT64_MAX, json::kUsize, run.len))
+        if (jsonkit::map_has_next_key(r, first) != jsonkit::Next::Item || !jsonkit::read_key_if(r, "len") ||
+            !jsonkit::parse_colon(r) || !jsonkit::read_unsigned(r, UINT64_MAX, jsonkit::kUsize, run.len))
             return false;
-        const json::Next n = json::map_has_next_key(r, first);
-        if (n == json::Next::Item) {
-            if (!json::read_key_if(r, "props") || !json::parse_colon(r) || !plain_props(r, run) ||
-                json::map_has_next_key(r, first) != json::Next::End)
+        const jsonkit::Next n = jsonkit::map_has_next_key(r, first);
+        if (n == jsonkit::Next::Item) {
+            if (!jsonkit::read_key_if(r, "props") || !jsonkit::parse_colon(r) || !plain_props(r, run) ||
+                jsonkit::map_has_next_key(r, first) != jsonkit::Next::End)
                 return false;
-        } else if (n != json::Next::End) {
+        } else if (n != jsonkit::Next::End) {
             return false;
         }
         r.leave();
-        return json::end_map(r);
+        return jsonkit::end_map(r);
     }
-    static bool plain_runs(json::Reader& r, std::vector<Run>& out) {
+    static bool plain_runs(jsonkit::Reader& r, std::vector<Run>& out) {
         if (r.skip_ws() != '[' || !r.enter())
             return false;
         r.bump();
         std::vector<Run> runs;
         bool first = true;
         for (;;) {
-            const json::Next n = json::seq_has_next(r, first);
-            if (n == json::Next::Failed)
+            const jsonkit::Next n = jsonkit::seq_has_next(r, first);
+            if (n == jsonkit::Next::Failed)
                 return false;
-            if (n == json::Next::End)
+            if (n == jsonkit::Next::End)
                 break;
             if (!plain_run(r, runs.emplace_back()))
                 return false;
         }
         r.leave();
-        if (!json::end_seq(r))
+        if (!jsonkit::end_seq(r))
             return false;
         out = std::move(runs);
         return true;
     }
-    static bool read(json::Reader& r, std::vector<Run>& out) {
+    static bool read(jsonkit::Reader& r, std::vector<Run>& out) {
         if (!r.failed()) {
             scribola_engine::json::tag_first::Mark start(r);
             if (plain_runs(r, out))
                 return true;
             start.restore(r);
         }
-        return json::Codec<std::vector<Run>>::read(r, out);
+        return jsonkit::Codec<std::vector<Run>>::read(r, out);
     }
-    static bool read(json::Tree& t, const json::Value& v, std::vector<Run>& out) {
-        return json::Codec<std::vector<Run>>::read(t, v, out);
+    static bool read(jsonkit::Tree& t, const jsonkit::Value& v, std::vector<Run>& out) {
+        return jsonkit::Codec<std::vector<Run>>::read(t, v, out);
     }
 };
 } // namespace
 
-template <> struct json::Record<Run> {
+template <> struct jsonkit::Record<Run> {
     static constexpr std::string_view name = "Run";
     static constexpr auto fields =
-        std::make_tuple(required<json::Usize>("len", &Run::len),
+        std::make_tuple(required<jsonkit::Usize>("len", &Run::len),
                         defaulted("props", &Run::props).write(Written::OmitWhenDefault));
 };
 
-template <> struct json::Record<Paragraph> {
+template <> struct jsonkit::Record<Paragraph> {
     static constexpr std::string_view name = "Paragraph";
     static constexpr auto fields = std::make_tuple(
         required("text", &Paragraph::text), required<RunListCodec>("runs", &Paragraph::runs),
@@ -117,7 +117,7 @@ template <> struct json::Record<Paragraph> {
         defaulted("section", &Paragraph::section));
 };
 
-template <> struct json::Record<doc::ControlWrap> {
+template <> struct jsonkit::Record<doc::ControlWrap> {
     static constexpr std::string_view name = "ControlWrap";
     static constexpr auto fields = std::make_tuple(defaulted("open", &doc::ControlWrap::open),
                                                    defaulted("close", &doc::ControlWrap::close));
@@ -129,17 +129,17 @@ namespace {
 // column, a cell spanning 0 columns) are not the model's.
 template <class P> P read_from_empty_object() {
     static const P empty = [] {
-        json::Value none = json::Object{};
-        json::Tree t{json::Tree::Mode::Content, {}};
+        jsonkit::Value none = jsonkit::Object{};
+        jsonkit::Tree t{jsonkit::Tree::Mode::Content, {}};
         P p{};
-        json::Codec<P>::read(t, none, p);
+        jsonkit::Codec<P>::read(t, none, p);
         return p;
     }();
     return empty;
 }
 } // namespace
 
-template <> struct json::Record<Table> {
+template <> struct jsonkit::Record<Table> {
     static constexpr std::string_view name = "Table";
     static constexpr auto fields = std::make_tuple(
         defaulted("props", &Table::props, &read_from_empty_object<doc::table::TableProps>), required("grid", &Table::grid),
@@ -147,33 +147,33 @@ template <> struct json::Record<Table> {
         defaulted("controls", &Table::controls).write(Written::OmitWhenDefault));
 };
 
-template <> struct json::Record<Row> {
+template <> struct jsonkit::Record<Row> {
     static constexpr std::string_view name = "Row";
     static constexpr auto fields =
         std::make_tuple(defaulted("props", &Row::props, &read_from_empty_object<doc::table::RowProps>), required("cells", &Row::cells),
                         defaulted("controls", &Row::controls).write(Written::OmitWhenDefault));
 };
 
-template <> struct json::Record<Cell> {
+template <> struct jsonkit::Record<Cell> {
     static constexpr std::string_view name = "Cell";
     static constexpr auto fields =
         std::make_tuple(defaulted("props", &Cell::props, &read_from_empty_object<doc::table::CellProps>), required("blocks", &Cell::blocks),
                         defaulted("controls", &Cell::controls).write(Written::OmitWhenDefault));
 };
 
-template <> struct json::Union<BlockCases> {
+template <> struct jsonkit::Union<BlockCases> {
     static constexpr std::string_view name = "Block";
     static constexpr std::string_view tag = "kind";
     static constexpr std::array<std::string_view, 2> names{"para", "table"};
     static auto& get(BlockCases& b) { return b.v; }
 };
 
-template <> struct json::Enum<doc::PartKind> {
+template <> struct jsonkit::Enum<doc::PartKind> {
     static constexpr std::array<std::string_view, 6> names = {
         "header", "footer", "footnote", "endnote", "comment", "textBox"};
 };
 
-template <> struct json::Record<doc::NoteSeparators> {
+template <> struct jsonkit::Record<doc::NoteSeparators> {
     using S = doc::NoteSeparators;
     static constexpr std::string_view name = "NoteSeparators";
     static constexpr auto fields = std::make_tuple(
@@ -208,22 +208,22 @@ bool adopt_cases(BlockCases& c, ReadBlock& out) {
 // the buffered way, which gives its value and error texts.
 struct ReadBlockCodec {
     template <class X>
-    static bool in_place(json::Reader& r, X&& empty, ReadBlock& out) {
+    static bool in_place(jsonkit::Reader& r, X&& empty, ReadBlock& out) {
         auto b = std::make_shared<doc::Block>(std::forward<X>(empty));
         void* x = std::get_if<std::decay_t<X>>(&b->v);
         namespace tf = scribola_engine::json::tag_first;
-        if (!tf::members(json::Readers<std::decay_t<X>>::table, json::Union<BlockCases>::tag, r,
+        if (!tf::members(jsonkit::Readers<std::decay_t<X>>::table, jsonkit::Union<BlockCases>::tag, r,
                          x, tf::fresh_fields<std::decay_t<X>>()))
             return false;
         out.b = std::move(b);
         return true;
     }
-    static bool read(json::Reader& r, ReadBlock& out) {
+    static bool read(jsonkit::Reader& r, ReadBlock& out) {
         namespace tf = scribola_engine::json::tag_first;
         if (!r.failed()) {
             tf::Mark start(r);
-            if (tf::open(r, json::Union<BlockCases>::tag)) {
-                const auto& names = json::Union<BlockCases>::names;
+            if (tf::open(r, jsonkit::Union<BlockCases>::tag)) {
+                const auto& names = jsonkit::Union<BlockCases>::names;
                 const int index = tf::case_name(r, names.data(), names.size());
                 if ((index == 0 && in_place(r, Paragraph{}, out)) ||
                     (index == 1 && in_place(r, Table{}, out)))
@@ -232,11 +232,11 @@ struct ReadBlockCodec {
             start.restore(r);
         }
         BlockCases c;
-        return json::Codec<BlockCases>::read(r, c) && adopt_cases(c, out);
+        return jsonkit::Codec<BlockCases>::read(r, c) && adopt_cases(c, out);
     }
-    static bool read(json::Tree& t, const json::Value& v, ReadBlock& out) {
+    static bool read(jsonkit::Tree& t, const jsonkit::Value& v, ReadBlock& out) {
         BlockCases c;
-        return json::Codec<BlockCases>::read(t, v, c) && adopt_cases(c, out);
+        return jsonkit::Codec<BlockCases>::read(t, v, c) && adopt_cases(c, out);
     }
 };
 
@@ -252,7 +252,7 @@ void adopt_blocks(std::vector<BlockCases>& read, Blocks& out) {
 }
 } // namespace
 
-bool json::Codec<Blocks>::read(Reader& r, Blocks& out) {
+bool jsonkit::Codec<Blocks>::read(Reader& r, Blocks& out) {
     std::vector<ReadBlock> read;
     if (!ListCodec<ReadBlock, ReadBlockCodec>::read(r, read))
         return false;
@@ -263,7 +263,7 @@ bool json::Codec<Blocks>::read(Reader& r, Blocks& out) {
     return true;
 }
 
-bool json::Codec<Blocks>::read(Tree& t, const Value& v, Blocks& out) {
+bool jsonkit::Codec<Blocks>::read(Tree& t, const Value& v, Blocks& out) {
     std::vector<BlockCases> read;
     if (!Codec<std::vector<BlockCases>>::read(t, v, read))
         return false;
@@ -295,16 +295,16 @@ bool Out<Blocks, void>::text(PrettyWriter& w, const Blocks& blocks, bool) {
     return w.end_array();
 }
 
-::json::Value Out<Blocks, void>::value(const Blocks& blocks) {
-    ::json::Array a;
+jsonkit::Value Out<Blocks, void>::value(const Blocks& blocks) {
+    jsonkit::Array a;
     a.reserve(blocks.size());
     for (const doc::BlockRef& b : blocks) {
-        ::json::Object o;
+        jsonkit::Object o;
         if (const Paragraph* p = b->para()) {
-            o.push("kind", ::json::Value("para"));
+            o.push("kind", jsonkit::Value("para"));
             members_to_value(o, *p);
         } else {
-            o.push("kind", ::json::Value("table"));
+            o.push("kind", jsonkit::Value("table"));
             members_to_value(o, *b->table());
         }
         a.push_back(std::move(o));
@@ -332,19 +332,19 @@ namespace scribola_engine::json {
 
 using hooks::checked_value;
 
-Read<Blocks> read_blocks(::json::Reader& r) {
+Read<Blocks> read_blocks(jsonkit::Reader& r) {
     return scribola_engine::json::read<Blocks>(r);
 }
-Read<std::optional<Blocks>> read_opt_blocks(::json::Reader& r) {
+Read<std::optional<Blocks>> read_opt_blocks(jsonkit::Reader& r) {
     return scribola_engine::json::read<std::optional<Blocks>>(r);
 }
-Read<Blocks> blocks_from_buffer(const ::json::Value& node) {
+Read<Blocks> blocks_from_buffer(const jsonkit::Value& node) {
     return from_buffer<Blocks>(node);
 }
-Read<Blocks> blocks_from_value(const ::json::Value& v) {
+Read<Blocks> blocks_from_value(const jsonkit::Value& v) {
     return scribola_engine::json::from_value<Blocks>(v);
 }
-Read<doc::BlockRef> block_from_buffer(const ::json::Value& node) {
+Read<doc::BlockRef> block_from_buffer(const jsonkit::Value& node) {
     auto b = from_buffer<BlockCases>(node);
     if (!b)
         return core_base::err(std::move(b.error()));
@@ -352,68 +352,68 @@ Read<doc::BlockRef> block_from_buffer(const ::json::Value& node) {
         return doc::para_block(std::move(*p));
     return doc::table_block(std::move(std::get<Table>(b->v)));
 }
-Read<Paragraph> paragraph_from_buffer(const ::json::Value& node) {
+Read<Paragraph> paragraph_from_buffer(const jsonkit::Value& node) {
     return from_buffer<Paragraph>(node);
 }
-Read<Paragraph> paragraph_from_value(const ::json::Value& v) {
+Read<Paragraph> paragraph_from_value(const jsonkit::Value& v) {
     return scribola_engine::json::from_value<Paragraph>(v);
 }
-Read<Table> table_from_buffer(const ::json::Value& node) {
+Read<Table> table_from_buffer(const jsonkit::Value& node) {
     return from_buffer<Table>(node);
 }
-Read<Row> row_from_buffer(const ::json::Value& node) {
+Read<Row> row_from_buffer(const jsonkit::Value& node) {
     return from_buffer<Row>(node);
 }
-Read<Cell> cell_from_buffer(const ::json::Value& node) {
+Read<Cell> cell_from_buffer(const jsonkit::Value& node) {
     return from_buffer<Cell>(node);
 }
-Read<doc::ControlWrap> control_wrap_from_buffer(const ::json::Value& node) {
+Read<doc::ControlWrap> control_wrap_from_buffer(const jsonkit::Value& node) {
     return from_buffer<doc::ControlWrap>(node);
 }
-Read<std::vector<Run>> runs_from_buffer(const ::json::Value& node) {
+Read<std::vector<Run>> runs_from_buffer(const jsonkit::Value& node) {
     return from_buffer<std::vector<Run>>(node);
 }
-Read<doc::PartKind> part_kind_from_buffer(const ::json::Value& node) {
+Read<doc::PartKind> part_kind_from_buffer(const jsonkit::Value& node) {
     return from_buffer<doc::PartKind>(node);
 }
-Read<doc::PartKind> read_part_kind(::json::Reader& r) {
+Read<doc::PartKind> read_part_kind(jsonkit::Reader& r) {
     return scribola_engine::json::read<doc::PartKind>(r);
 }
-Read<doc::NoteSeparators> read_separators(::json::Reader& r) {
+Read<doc::NoteSeparators> read_separators(jsonkit::Reader& r) {
     return scribola_engine::json::read<doc::NoteSeparators>(r);
 }
 
-Read<doc::StoryRef> story_ref_from_value(const ::json::Value& v) {
+Read<doc::StoryRef> story_ref_from_value(const jsonkit::Value& v) {
     static constexpr std::array<std::string_view, 2> names{"body", "part"};
     auto fail = [](std::string message) -> Read<doc::StoryRef> {
         return core_base::err(Error{std::move(message), 0, 0});
     };
     std::string_view name;
-    const ::json::Value* payload = nullptr;
+    const jsonkit::Value* payload = nullptr;
     if (const std::string* s = v.as_string()) {
         name = *s;
-    } else if (const ::json::Object* o = v.as_object()) {
+    } else if (const jsonkit::Object* o = v.as_object()) {
         if (o->size() != 1)
-            return fail(::json::invalid_value(::json::describe(v), "map with a single key"));
+            return fail(jsonkit::invalid_value(jsonkit::describe(v), "map with a single key"));
         name = o->at(0).first;
         payload = &o->at(0).second;
     } else {
-        return fail(::json::invalid_type(::json::describe(v), "string or map"));
+        return fail(jsonkit::invalid_type(jsonkit::describe(v), "string or map"));
     }
     if (name == "body") {
         if (payload && !payload->is_null())
-            return fail(::json::invalid_type(::json::describe(*payload), "unit variant"));
+            return fail(jsonkit::invalid_type(jsonkit::describe(*payload), "unit variant"));
         return doc::StoryRef::body();
     }
     if (name == "part") {
         if (!payload)
-            return fail(::json::invalid_type("unit variant", "newtype variant"));
+            return fail(jsonkit::invalid_type("unit variant", "newtype variant"));
         auto id = u32_from_value(*payload);
         if (!id)
             return core_base::err(std::move(id.error()));
         return doc::StoryRef::part(*id);
     }
-    return fail(::json::unknown_variant(name, names.data(), names.size()));
+    return fail(jsonkit::unknown_variant(name, names.data(), names.size()));
 }
 
 bool write_block(PrettyWriter& w, const Blocks& blocks) {
@@ -426,23 +426,23 @@ bool write_field_controls(PrettyWriter& w, const doc::ControlWrap& controls) {
 bool write_separators(PrettyWriter& w, const doc::NoteSeparators& separators) {
     return write_text(w, separators);
 }
-core_base::Result<::json::Value, std::string> blocks_to_value(const Blocks& blocks) {
+core_base::Result<jsonkit::Value, std::string> blocks_to_value(const Blocks& blocks) {
     return checked_value(blocks);
 }
-core_base::Result<::json::Value, std::string> paragraph_to_value(const Paragraph& para) {
+core_base::Result<jsonkit::Value, std::string> paragraph_to_value(const Paragraph& para) {
     return checked_value(para);
 }
-core_base::Result<::json::Value, std::string> table_to_value(const Table& table) {
+core_base::Result<jsonkit::Value, std::string> table_to_value(const Table& table) {
     return checked_value(table);
 }
-::json::Value story_ref_to_value(doc::StoryRef story) {
+jsonkit::Value story_ref_to_value(doc::StoryRef story) {
     if (story.is_body)
-        return ::json::Value("body");
-    ::json::Object o;
-    o.push("part", ::json::Number::from_u64(story.id));
+        return jsonkit::Value("body");
+    jsonkit::Object o;
+    o.push("part", jsonkit::Number::from_u64(story.id));
     return o;
 }
-::json::Value part_kind_to_value(doc::PartKind kind) {
+jsonkit::Value part_kind_to_value(doc::PartKind kind) {
     return to_value(kind);
 }
 

@@ -5,13 +5,13 @@
 
 namespace props = scribola_doc::props;
 
-template <> struct json::Enum<props::BorderStyle> {
+template <> struct jsonkit::Enum<props::BorderStyle> {
     static constexpr const auto& names = props::border_style_names;
 };
 
 // Only "color" takes null; the numbers are written always, so one that is
 // not finite cannot be written.
-template <> struct json::Record<props::Border> {
+template <> struct jsonkit::Record<props::Border> {
     static constexpr std::string_view name = "Border";
     static constexpr auto fields = std::make_tuple(
         defaulted("style", &props::Border::style), defaulted("width", &props::Border::width),
@@ -19,7 +19,7 @@ template <> struct json::Record<props::Border> {
         defaulted("space", &props::Border::space));
 };
 
-template <> struct json::Record<props::Borders> {
+template <> struct jsonkit::Record<props::Borders> {
     static constexpr std::string_view name = "Borders";
     static constexpr auto fields = std::make_tuple(
         defaulted("top", &props::Borders::top).write(Written::NullWhenAbsent),
@@ -38,22 +38,22 @@ ENGINE_JSON_DESCRIBED(std::optional<props::Borders>);
 
 namespace scribola_engine::json {
 
-Read<std::optional<Border>> read_border(::json::Reader& r) {
+Read<std::optional<Border>> read_border(jsonkit::Reader& r) {
     return scribola_engine::json::read<std::optional<Border>>(r);
 }
-Read<std::optional<Border>> border_from_value(const ::json::Value& v) {
+Read<std::optional<Border>> border_from_value(const jsonkit::Value& v) {
     return scribola_engine::json::from_value<std::optional<Border>>(v);
 }
-Read<Border> border_from_buffer(const ::json::Value& node) {
+Read<Border> border_from_buffer(const jsonkit::Value& node) {
     return from_buffer<Border>(node);
 }
-Read<std::optional<Borders>> read_borders(::json::Reader& r) {
+Read<std::optional<Borders>> read_borders(jsonkit::Reader& r) {
     return scribola_engine::json::read<std::optional<Borders>>(r);
 }
-Read<std::optional<Borders>> borders_from_value(const ::json::Value& v) {
+Read<std::optional<Borders>> borders_from_value(const jsonkit::Value& v) {
     return scribola_engine::json::from_value<std::optional<Borders>>(v);
 }
-Read<Borders> borders_from_buffer(const ::json::Value& node) {
+Read<Borders> borders_from_buffer(const jsonkit::Value& node) {
     return from_buffer<Borders>(node);
 }
 
@@ -61,10 +61,10 @@ bool write_border(PrettyWriter& w, std::string_view key, const std::optional<Bor
     w.write_key(key);
     return Out<std::optional<Border>>::text(w, border, true);
 }
-::json::Value border_to_value(const std::optional<Border>& border) {
+jsonkit::Value border_to_value(const std::optional<Border>& border) {
     return Out<std::optional<Border>>::value(border);
 }
-::json::Value borders_to_value(const std::optional<Borders>& borders) {
+jsonkit::Value borders_to_value(const std::optional<Borders>& borders) {
     return Out<std::optional<Borders>>::value(borders);
 }
 

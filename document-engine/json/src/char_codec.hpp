@@ -6,7 +6,7 @@
 // controls.cpp.
 #include "describe.hpp"
 
-template <> struct json::Codec<char32_t> {
+template <> struct jsonkit::Codec<char32_t> {
     static bool read(Reader& r, char32_t& out);
     static bool read(Tree& t, const Value& v, char32_t& out);
 };
@@ -14,6 +14,6 @@ template <> struct json::Codec<char32_t> {
 namespace scribola_engine::json {
 template <> struct Out<char32_t> {
     static bool text(PrettyWriter& w, char32_t c, bool);
-    static ::json::Value value(char32_t c);
+    static jsonkit::Value value(char32_t c);
 };
 } // namespace scribola_engine::json

@@ -75,7 +75,7 @@ CharProps from_form(CharPropsForm&& f) {
 
 using scribola_engine::json::CharPropsForm;
 
-template <> struct json::Record<CharPropsForm> {
+template <> struct jsonkit::Record<CharPropsForm> {
     static constexpr std::string_view name = "CharProps";
     static constexpr auto fields = std::make_tuple(
         defaulted("style", &CharPropsForm::style), defaulted("font", &CharPropsForm::font),
@@ -111,17 +111,17 @@ template <> struct json::Record<CharPropsForm> {
 JSON_READERS(CharPropsForm);
 
 namespace {
-bool read_char_props_text(const ::json::TypeReader&, ::json::Reader& r, void* out) {
+bool read_char_props_text(const jsonkit::TypeReader&, jsonkit::Reader& r, void* out) {
     CharPropsForm f;
-    if (!::json::Codec<CharPropsForm>::read(r, f))
+    if (!jsonkit::Codec<CharPropsForm>::read(r, f))
         return false;
     *static_cast<CharProps*>(out) = scribola_engine::json::from_form(std::move(f));
     return true;
 }
-bool read_char_props_tree(const ::json::TypeReader&, ::json::Tree& t, const ::json::Value& v,
+bool read_char_props_tree(const jsonkit::TypeReader&, jsonkit::Tree& t, const jsonkit::Value& v,
                           void* out) {
     CharPropsForm f;
-    if (!::json::Codec<CharPropsForm>::read(t, v, f))
+    if (!jsonkit::Codec<CharPropsForm>::read(t, v, f))
         return false;
     *static_cast<CharProps*>(out) = scribola_engine::json::from_form(std::move(f));
     return true;
@@ -129,7 +129,7 @@ bool read_char_props_tree(const ::json::TypeReader&, ::json::Tree& t, const ::js
 } // namespace
 
 template <>
-constinit const ::json::TypeReader json::Readers<CharProps>::table = {
+constinit const jsonkit::TypeReader jsonkit::Readers<CharProps>::table = {
     &read_char_props_text, &read_char_props_tree, nullptr};
 
 namespace scribola_engine::json {
@@ -137,11 +137,11 @@ template <> struct OwnWriters<CharProps> {
     static bool text(PrettyWriter& w, const CharProps& c) {
         return write_record_text(w, to_form(c));
     }
-    static ::json::Value value(const CharProps& c) { return record_to_value(to_form(c)); }
+    static jsonkit::Value value(const CharProps& c) { return record_to_value(to_form(c)); }
 };
 } // namespace scribola_engine::json
 
-template <> struct json::Record<props::PropChange<CharProps>> {
+template <> struct jsonkit::Record<props::PropChange<CharProps>> {
     static constexpr std::string_view name = "PropChange";
     static constexpr auto fields =
         std::make_tuple(required("rev", &props::PropChange<CharProps>::rev),
@@ -154,19 +154,19 @@ ENGINE_JSON_DESCRIBED(std::optional<CharProps>);
 
 namespace scribola_engine::json {
 
-Read<CharProps> read_char_props(::json::Reader& r) {
+Read<CharProps> read_char_props(jsonkit::Reader& r) {
     return scribola_engine::json::read<CharProps>(r);
 }
-Read<CharProps> char_props_from_value(const ::json::Value& v) {
+Read<CharProps> char_props_from_value(const jsonkit::Value& v) {
     return scribola_engine::json::from_value<CharProps>(v);
 }
-Read<CharProps> char_props_from_buffer(const ::json::Value& node) {
+Read<CharProps> char_props_from_buffer(const jsonkit::Value& node) {
     return from_buffer<CharProps>(node);
 }
 bool write_char_props(PrettyWriter& w, const CharProps& props) {
     return write_text(w, props);
 }
-::json::Value char_props_to_value(const CharProps& props) {
+jsonkit::Value char_props_to_value(const CharProps& props) {
     return to_value(props);
 }
 

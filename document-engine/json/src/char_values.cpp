@@ -5,21 +5,21 @@
 
 namespace props = scribola_doc::props;
 
-template <> struct json::Enum<props::Underline> {
+template <> struct jsonkit::Enum<props::Underline> {
     static constexpr const auto& names = props::underline_names;
 };
-template <> struct json::Enum<props::VertAlign> {
+template <> struct jsonkit::Enum<props::VertAlign> {
     static constexpr const auto& names = props::vert_align_names;
 };
-template <> struct json::Enum<props::Highlight> {
+template <> struct jsonkit::Enum<props::Highlight> {
     static constexpr const auto& names = props::highlight_names;
 };
-template <> struct json::Enum<props::CombineBrackets> {
+template <> struct jsonkit::Enum<props::CombineBrackets> {
     static constexpr const auto& names = props::combine_brackets_names;
 };
 
 // Flags take true or false only; absent ones are false.
-template <> struct json::Record<props::Ligatures> {
+template <> struct jsonkit::Record<props::Ligatures> {
     static constexpr std::string_view name = "Ligatures";
     static constexpr auto fields = std::make_tuple(
         defaulted("standard", &props::Ligatures::standard),
@@ -29,7 +29,7 @@ template <> struct json::Record<props::Ligatures> {
 };
 
 // Every member may be null or absent and is written only when set.
-template <> struct json::Record<props::EastAsianLayout> {
+template <> struct jsonkit::Record<props::EastAsianLayout> {
     static constexpr std::string_view name = "EastAsianLayout";
     static constexpr auto fields = std::make_tuple(
         defaulted("id", &props::EastAsianLayout::id),

@@ -4,11 +4,11 @@
 #include "describe.hpp"
 #include "scribola_doc/props.hpp"
 
-template <> struct json::Codec<scribola_doc::props::Rgb> {
+template <> struct jsonkit::Codec<scribola_doc::props::Rgb> {
     static bool read(Reader& r, scribola_doc::props::Rgb& out);
     static bool read(Tree& t, const Value& v, scribola_doc::props::Rgb& out);
 };
-template <> struct json::Codec<scribola_doc::props::TextColor> {
+template <> struct jsonkit::Codec<scribola_doc::props::TextColor> {
     static bool read(Reader& r, scribola_doc::props::TextColor& out);
     static bool read(Tree& t, const Value& v, scribola_doc::props::TextColor& out);
 };
@@ -16,10 +16,10 @@ template <> struct json::Codec<scribola_doc::props::TextColor> {
 namespace scribola_engine::json {
 template <> struct Out<scribola_doc::props::Rgb> {
     static bool text(PrettyWriter& w, const scribola_doc::props::Rgb& c, bool);
-    static ::json::Value value(const scribola_doc::props::Rgb& c);
+    static jsonkit::Value value(const scribola_doc::props::Rgb& c);
 };
 template <> struct Out<scribola_doc::props::TextColor> {
     static bool text(PrettyWriter& w, const scribola_doc::props::TextColor& c, bool);
-    static ::json::Value value(const scribola_doc::props::TextColor& c);
+    static jsonkit::Value value(const scribola_doc::props::TextColor& c);
 };
 } // namespace scribola_engine::json

@@ -14,43 +14,43 @@ constexpr std::string_view kTextColorVariants[] = {"Auto", "Rgb"};
 
 // The tagged form of a text colour, from a tree: a bare variant name or an
 // object with one key.
-bool text_color_tagged(json::Tree& t, const json::Value& v, TextColor& out) {
+bool text_color_tagged(jsonkit::Tree& t, const jsonkit::Value& v, TextColor& out) {
     if (const std::string* s = v.as_string()) {
         if (*s == "Auto") {
             out = TextColor::automatic();
             return true;
         }
         if (*s == "Rgb")
-            return t.fail(json::invalid_type("unit variant", "newtype variant"));
-        return t.fail(json::unknown_variant(*s, kTextColorVariants, 2));
+            return t.fail(jsonkit::invalid_type("unit variant", "newtype variant"));
+        return t.fail(jsonkit::unknown_variant(*s, kTextColorVariants, 2));
     }
-    const json::Object* o = v.as_object();
+    const jsonkit::Object* o = v.as_object();
     if (!o)
-        return t.fail(json::invalid_type(json::describe(v), "string or map"));
+        return t.fail(jsonkit::invalid_type(jsonkit::describe(v), "string or map"));
     if (o->size() != 1)
-        return t.fail(json::invalid_value("map", "map with a single key"));
+        return t.fail(jsonkit::invalid_value("map", "map with a single key"));
     const auto& [name, payload] = o->at(0);
     if (name == "Auto") {
-        const json::Object* empty = payload.as_object();
+        const jsonkit::Object* empty = payload.as_object();
         const bool unit = payload.is_null() || (t.content() && empty && empty->empty());
         if (!unit)
-            return t.fail(json::invalid_type(json::describe(payload), "unit"));
+            return t.fail(jsonkit::invalid_type(jsonkit::describe(payload), "unit"));
         out = TextColor::automatic();
         return true;
     }
     if (name == "Rgb") {
         Rgb c;
-        if (!json::Codec<Rgb>::read(t, payload, c))
+        if (!jsonkit::Codec<Rgb>::read(t, payload, c))
             return false;
         out = TextColor::of(c);
         return true;
     }
-    return t.fail(json::unknown_variant(name, kTextColorVariants, 2));
+    return t.fail(jsonkit::unknown_variant(name, kTextColorVariants, 2));
 }
 
 } // namespace
 
-namespace json {
+namespace jsonkit {
 
 bool Codec<Rgb>::read(Reader& r, Rgb& out) {
     if (r.failed())
@@ -170,7 +170,7 @@ bool Codec<TextColor>::read(Tree& t, const Value& v, TextColor& out) {
     return text_color_tagged(t, v, out);
 }
 
-} // namespace json
+} // namespace jsonkit
 
 namespace scribola_engine::json {
 
@@ -184,9 +184,9 @@ bool Out<Rgb>::text(PrettyWriter& w, const Rgb& c, bool) {
     return w.end_array();
 }
 
-::json::Value Out<Rgb>::value(const Rgb& c) {
-    return ::json::Array{::json::Value(unsigned{c.r}), ::json::Value(unsigned{c.g}),
-                         ::json::Value(unsigned{c.b})};
+jsonkit::Value Out<Rgb>::value(const Rgb& c) {
+    return jsonkit::Array{jsonkit::Value(unsigned{c.r}), jsonkit::Value(unsigned{c.g}),
+                         jsonkit::Value(unsigned{c.b})};
 }
 
 bool Out<TextColor>::text(PrettyWriter& w, const TextColor& c, bool) {
@@ -200,40 +200,40 @@ bool Out<TextColor>::text(PrettyWriter& w, const TextColor& c, bool) {
     return Out<Rgb>::text(w, c.rgb, false) && w.end_object();
 }
 
-::json::Value Out<TextColor>::value(const TextColor& c) {
+jsonkit::Value Out<TextColor>::value(const TextColor& c) {
     if (c.is_auto)
         return "Auto";
-    ::json::Object o;
+    jsonkit::Object o;
     o.push("Rgb", Out<Rgb>::value(c.rgb));
     return o;
 }
 
-Read<Rgb> read_rgb(::json::Reader& r) {
+Read<Rgb> read_rgb(jsonkit::Reader& r) {
     return scribola_engine::json::read<Rgb>(r);
 }
-Read<std::optional<Rgb>> read_opt_rgb(::json::Reader& r) {
+Read<std::optional<Rgb>> read_opt_rgb(jsonkit::Reader& r) {
     return scribola_engine::json::read<std::optional<Rgb>>(r);
 }
-Read<Rgb> rgb_from_value(const ::json::Value& v) {
+Read<Rgb> rgb_from_value(const jsonkit::Value& v) {
     return scribola_engine::json::from_value<Rgb>(v);
 }
-Read<Rgb> rgb_from_buffer(const ::json::Value& node) {
+Read<Rgb> rgb_from_buffer(const jsonkit::Value& node) {
     return from_buffer<Rgb>(node);
 }
-Read<std::optional<TextColor>> read_opt_text_color(::json::Reader& r) {
+Read<std::optional<TextColor>> read_opt_text_color(jsonkit::Reader& r) {
     return scribola_engine::json::read<std::optional<TextColor>>(r);
 }
-Read<std::optional<TextColor>> opt_text_color_from_value(const ::json::Value& v) {
+Read<std::optional<TextColor>> opt_text_color_from_value(const jsonkit::Value& v) {
     return scribola_engine::json::from_value<std::optional<TextColor>>(v);
 }
-Read<TextColor> text_color_from_value(const ::json::Value& v) {
+Read<TextColor> text_color_from_value(const jsonkit::Value& v) {
     TextColor out;
-    ::json::Tree t{::json::Tree::Mode::Parsed, {}};
+    jsonkit::Tree t{jsonkit::Tree::Mode::Parsed, {}};
     if (!text_color_tagged(t, v, out))
         return core_base::err(std::move(t.error));
     return out;
 }
-::json::Value text_color_to_value(const TextColor& c) {
+jsonkit::Value text_color_to_value(const TextColor& c) {
     return Out<TextColor>::value(c);
 }
 

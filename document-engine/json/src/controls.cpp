@@ -53,7 +53,7 @@ constexpr std::string_view kCharacter = "a character";
 
 } // namespace
 
-bool json::Codec<char32_t>::read(Reader& r, char32_t& out) {
+bool jsonkit::Codec<char32_t>::read(Reader& r, char32_t& out) {
     std::string s;
     if (!read_string(r, s))
         return false;
@@ -61,7 +61,7 @@ bool json::Codec<char32_t>::read(Reader& r, char32_t& out) {
         return r.fail(invalid_value(describe_string(s), kCharacter));
     return true;
 }
-bool json::Codec<char32_t>::read(Tree& t, const Value& v, char32_t& out) {
+bool jsonkit::Codec<char32_t>::read(Tree& t, const Value& v, char32_t& out) {
     std::string s;
     if (!Codec<std::string>::read(t, v, s))
         return false;
@@ -74,33 +74,33 @@ bool scribola_engine::json::Out<char32_t>::text(PrettyWriter& w, char32_t c, boo
     w.string(utf8(c));
     return true;
 }
-::json::Value scribola_engine::json::Out<char32_t>::value(char32_t c) {
+jsonkit::Value scribola_engine::json::Out<char32_t>::value(char32_t c) {
     return utf8(c);
 }
 
-template <> struct json::Enum<control::ControlLock> {
+template <> struct jsonkit::Enum<control::ControlLock> {
     static constexpr std::array<std::string_view, 4> names = {"unlocked", "sdtLocked",
                                                               "contentLocked", "sdtContentLocked"};
 };
 
-template <> struct json::Record<control::ListItem> {
+template <> struct jsonkit::Record<control::ListItem> {
     static constexpr std::string_view name = "ListItem";
     static constexpr auto fields = std::make_tuple(defaulted("display", &control::ListItem::display),
                                                    defaulted("value", &control::ListItem::value));
 };
 
-template <> struct json::Record<ControlKind::RichText> {
+template <> struct jsonkit::Record<ControlKind::RichText> {
     static constexpr std::string_view kind = "struct variant";
     static constexpr std::string_view name = "ControlKind::RichText";
     static constexpr auto fields = std::tuple<>();
 };
-template <> struct json::Record<ControlKind::Text> {
+template <> struct jsonkit::Record<ControlKind::Text> {
     static constexpr std::string_view kind = "struct variant";
     static constexpr std::string_view name = "ControlKind::Text";
     static constexpr auto fields =
         std::make_tuple(defaulted("multiLine", &ControlKind::Text::multi_line));
 };
-template <> struct json::Record<ControlKind::CheckBox> {
+template <> struct jsonkit::Record<ControlKind::CheckBox> {
     using C = ControlKind::CheckBox;
     static constexpr std::string_view kind = "struct variant";
     static constexpr std::string_view name = "ControlKind::CheckBox";
@@ -109,21 +109,21 @@ template <> struct json::Record<ControlKind::CheckBox> {
         required("checkedFont", &C::checked_font), required("uncheckedChar", &C::unchecked_char),
         required("uncheckedFont", &C::unchecked_font));
 };
-template <> struct json::Record<ControlKind::ComboBox> {
+template <> struct jsonkit::Record<ControlKind::ComboBox> {
     static constexpr std::string_view kind = "struct variant";
     static constexpr std::string_view name = "ControlKind::ComboBox";
     static constexpr auto fields =
         std::make_tuple(required("items", &ControlKind::ComboBox::items),
                         defaulted("lastValue", &ControlKind::ComboBox::last_value));
 };
-template <> struct json::Record<ControlKind::DropDown> {
+template <> struct jsonkit::Record<ControlKind::DropDown> {
     static constexpr std::string_view kind = "struct variant";
     static constexpr std::string_view name = "ControlKind::DropDown";
     static constexpr auto fields =
         std::make_tuple(required("items", &ControlKind::DropDown::items),
                         defaulted("lastValue", &ControlKind::DropDown::last_value));
 };
-template <> struct json::Record<ControlKind::Date> {
+template <> struct jsonkit::Record<ControlKind::Date> {
     using D = ControlKind::Date;
     static constexpr std::string_view kind = "struct variant";
     static constexpr std::string_view name = "ControlKind::Date";
@@ -132,12 +132,12 @@ template <> struct json::Record<ControlKind::Date> {
                         defaulted("lid", &D::lid), defaulted("calendar", &D::calendar),
                         defaulted("storeAs", &D::store_as));
 };
-template <> struct json::Record<ControlKind::Picture> {
+template <> struct jsonkit::Record<ControlKind::Picture> {
     static constexpr std::string_view kind = "struct variant";
     static constexpr std::string_view name = "ControlKind::Picture";
     static constexpr auto fields = std::tuple<>();
 };
-template <> struct json::Record<ControlKind::Gallery> {
+template <> struct jsonkit::Record<ControlKind::Gallery> {
     using G = ControlKind::Gallery;
     static constexpr std::string_view kind = "struct variant";
     static constexpr std::string_view name = "ControlKind::Gallery";
@@ -145,19 +145,19 @@ template <> struct json::Record<ControlKind::Gallery> {
         std::make_tuple(defaulted("list", &G::list), defaulted("gallery", &G::gallery),
                         defaulted("category", &G::category), defaulted("unique", &G::unique));
 };
-template <> struct json::Record<ControlKind::RepeatingSection> {
+template <> struct jsonkit::Record<ControlKind::RepeatingSection> {
     using S = ControlKind::RepeatingSection;
     static constexpr std::string_view kind = "struct variant";
     static constexpr std::string_view name = "ControlKind::RepeatingSection";
     static constexpr auto fields = std::make_tuple(
         defaulted("title", &S::title), defaulted("noInsertDelete", &S::no_insert_delete));
 };
-template <> struct json::Record<ControlKind::RepeatingSectionItem> {
+template <> struct jsonkit::Record<ControlKind::RepeatingSectionItem> {
     static constexpr std::string_view kind = "struct variant";
     static constexpr std::string_view name = "ControlKind::RepeatingSectionItem";
     static constexpr auto fields = std::tuple<>();
 };
-template <> struct json::Union<ControlKind> {
+template <> struct jsonkit::Union<ControlKind> {
     static constexpr std::string_view name = "ControlKind";
     static constexpr std::string_view tag = "type";
     static constexpr std::array<std::string_view, 10> names{
@@ -168,7 +168,7 @@ template <> struct json::Union<ControlKind> {
 
 // The id and the run properties are left out when absent; the markup kept
 // as text when empty.
-template <> struct json::Record<ContentControl> {
+template <> struct jsonkit::Record<ContentControl> {
     using C = ContentControl;
     static constexpr std::string_view name = "ContentControl";
     static constexpr auto fields = std::make_tuple(
@@ -192,19 +192,19 @@ ENGINE_JSON_DESCRIBED(std::vector<ContentControl>);
 
 namespace scribola_engine::json {
 
-Read<ContentControl> content_control_from_buffer(const ::json::Value& node) {
+Read<ContentControl> content_control_from_buffer(const jsonkit::Value& node) {
     return from_buffer<ContentControl>(node);
 }
-Read<ContentControl> content_control_from_value(const ::json::Value& v) {
+Read<ContentControl> content_control_from_value(const jsonkit::Value& v) {
     return scribola_engine::json::from_value<ContentControl>(v);
 }
-Read<ControlKind> control_kind_from_buffer(const ::json::Value& node) {
+Read<ControlKind> control_kind_from_buffer(const jsonkit::Value& node) {
     return from_buffer<ControlKind>(node);
 }
 bool write_content_control(PrettyWriter& w, const ContentControl& control) {
     return write_text(w, control);
 }
-::json::Value content_control_to_value(const ContentControl& control) {
+jsonkit::Value content_control_to_value(const ContentControl& control) {
     return to_value(control);
 }
 

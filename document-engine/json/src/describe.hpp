@@ -36,7 +36,7 @@
 #include <utility>
 #include <vector>
 
-#include "json/record.hpp"
+#include "jsonkit/record.hpp"
 #include "scribola_doc/boxed.hpp"
 #include "scribola_doc/opt_text.hpp"
 #include "scribola_doc/shared_opt.hpp"
@@ -47,27 +47,27 @@
 // else a newly made record.
 namespace scribola_engine::json {
 template <class H, class X> struct HeldCodec {
-    static bool read(::json::Reader& r, H& out) {
+    static bool read(jsonkit::Reader& r, H& out) {
         bool is_null = false;
-        if (!::json::read_null_if_present(r, is_null))
+        if (!jsonkit::read_null_if_present(r, is_null))
             return false;
         if (is_null) {
             out.reset();
             return true;
         }
         X x{};
-        if (!::json::Codec<X>::read(r, x))
+        if (!jsonkit::Codec<X>::read(r, x))
             return false;
         out = H(std::move(x));
         return true;
     }
-    static bool read(::json::Tree& t, const ::json::Value& v, H& out) {
+    static bool read(jsonkit::Tree& t, const jsonkit::Value& v, H& out) {
         if (v.is_null()) {
             out.reset();
             return true;
         }
         X x{};
-        if (!::json::Codec<X>::read(t, v, x))
+        if (!jsonkit::Codec<X>::read(t, v, x))
             return false;
         out = H(std::move(x));
         return true;
@@ -76,17 +76,17 @@ template <class H, class X> struct HeldCodec {
 } // namespace scribola_engine::json
 
 template <class X>
-struct json::Codec<scribola_doc::Boxed<X>>
+struct jsonkit::Codec<scribola_doc::Boxed<X>>
     : scribola_engine::json::HeldCodec<scribola_doc::Boxed<X>, X> {};
 template <class X>
-struct json::Codec<scribola_doc::Shared<X>>
+struct jsonkit::Codec<scribola_doc::Shared<X>>
     : scribola_engine::json::HeldCodec<scribola_doc::Shared<X>, X> {};
 // An optional text reads and writes as `std::optional<std::string>` does.
 template <>
-struct json::Codec<scribola_doc::OptText>
+struct jsonkit::Codec<scribola_doc::OptText>
     : scribola_engine::json::HeldCodec<scribola_doc::OptText, std::string> {};
 template <class X>
-struct json::Codec<scribola_doc::SharedOpt<X>>
+struct jsonkit::Codec<scribola_doc::SharedOpt<X>>
     : scribola_engine::json::HeldCodec<scribola_doc::SharedOpt<X>, X> {};
 
 namespace scribola_engine::json {
@@ -103,7 +103,7 @@ template <auto M> typename member_traits<decltype(M)>::type model_default() {
     return typename member_traits<decltype(M)>::record{}.*M;
 }
 template <auto M> constexpr auto with_model_default(std::string_view key) {
-    return ::json::defaulted(key, M, &model_default<M>);
+    return jsonkit::defaulted(key, M, &model_default<M>);
 }
 
 // How a member type is written. `text` writes the value where it goes (after
@@ -111,7 +111,7 @@ template <auto M> constexpr auto with_model_default(std::string_view key) {
 // null back as "no value", so a number that is not finite may become null.
 template <class F, class = void> struct Out {
     static bool text(PrettyWriter& w, const F& v, bool) { return write_text(w, v); }
-    static ::json::Value value(const F& v) { return to_value(v); }
+    static jsonkit::Value value(const F& v) { return to_value(v); }
 };
 
 template <> struct Out<bool> {
@@ -119,7 +119,7 @@ template <> struct Out<bool> {
         w.boolean(v);
         return true;
     }
-    static ::json::Value value(bool v) { return v; }
+    static jsonkit::Value value(bool v) { return v; }
 };
 template <class U>
 struct Out<U, std::enable_if_t<std::is_integral_v<U> && std::is_unsigned_v<U> &&
@@ -128,7 +128,7 @@ struct Out<U, std::enable_if_t<std::is_integral_v<U> && std::is_unsigned_v<U> &&
         w.u64(v);
         return true;
     }
-    static ::json::Value value(U v) { return ::json::Number::from_u64(v); }
+    static jsonkit::Value value(U v) { return jsonkit::Number::from_u64(v); }
 };
 template <class I>
 struct Out<I, std::enable_if_t<std::is_integral_v<I> && std::is_signed_v<I>>> {
@@ -136,7 +136,7 @@ struct Out<I, std::enable_if_t<std::is_integral_v<I> && std::is_signed_v<I>>> {
         w.i64(v);
         return true;
     }
-    static ::json::Value value(I v) { return ::json::Number::from_i64(v); }
+    static jsonkit::Value value(I v) { return jsonkit::Number::from_i64(v); }
 };
 template <> struct Out<float> {
     static bool text(PrettyWriter& w, float v, bool nullable) {
@@ -146,7 +146,7 @@ template <> struct Out<float> {
         return true;
     }
     // The exact widening of the float, or null.
-    static ::json::Value value(float v) {
+    static jsonkit::Value value(float v) {
         if (!std::isfinite(v))
             return nullptr;
         return static_cast<double>(v);
@@ -157,11 +157,11 @@ template <> struct Out<std::string> {
         w.string(v);
         return true;
     }
-    static ::json::Value value(const std::string& v) { return v; }
+    static jsonkit::Value value(const std::string& v) { return v; }
 };
-template <> struct Out<::json::Value> {
-    static bool text(PrettyWriter& w, const ::json::Value& v, bool) { return w.value(v); }
-    static ::json::Value value(const ::json::Value& v) { return v; }
+template <> struct Out<jsonkit::Value> {
+    static bool text(PrettyWriter& w, const jsonkit::Value& v, bool) { return w.value(v); }
+    static jsonkit::Value value(const jsonkit::Value& v) { return v; }
 };
 template <class X> struct Out<std::optional<X>> {
     static bool text(PrettyWriter& w, const std::optional<X>& v, bool) {
@@ -171,8 +171,8 @@ template <class X> struct Out<std::optional<X>> {
         }
         return Out<X>::text(w, *v, true);
     }
-    static ::json::Value value(const std::optional<X>& v) {
-        return v ? Out<X>::value(*v) : ::json::Value(nullptr);
+    static jsonkit::Value value(const std::optional<X>& v) {
+        return v ? Out<X>::value(*v) : jsonkit::Value(nullptr);
     }
 };
 // A boxed or shared record: absent is null.
@@ -184,8 +184,8 @@ template <class H> struct HeldOut {
         }
         return Out<std::decay_t<decltype(*v)>>::text(w, *v, true);
     }
-    static ::json::Value value(const H& v) {
-        return v ? Out<std::decay_t<decltype(*v)>>::value(*v) : ::json::Value(nullptr);
+    static jsonkit::Value value(const H& v) {
+        return v ? Out<std::decay_t<decltype(*v)>>::value(*v) : jsonkit::Value(nullptr);
     }
 };
 template <class X> struct Out<scribola_doc::Boxed<X>> : HeldOut<scribola_doc::Boxed<X>> {};
@@ -204,8 +204,8 @@ template <class X> struct Out<std::vector<X>> {
         }
         return w.end_array();
     }
-    static ::json::Value value(const std::vector<X>& v) {
-        ::json::Array a;
+    static jsonkit::Value value(const std::vector<X>& v) {
+        jsonkit::Array a;
         a.reserve(v.size());
         for (const X& e : v)
             a.push_back(Out<X>::value(e));
@@ -225,8 +225,8 @@ template <class X, std::size_t N> struct Out<std::array<X, N>> {
         }
         return w.end_array();
     }
-    static ::json::Value value(const std::array<X, N>& v) {
-        ::json::Array a;
+    static jsonkit::Value value(const std::array<X, N>& v) {
+        jsonkit::Array a;
         a.reserve(N);
         for (const X& e : v)
             a.push_back(Out<X>::value(e));
@@ -245,8 +245,8 @@ template <class A, class B> struct Out<std::pair<A, B>> {
         w.begin_array_element();
         return Out<B>::text(w, v.second, false) && w.end_array();
     }
-    static ::json::Value value(const std::pair<A, B>& v) {
-        ::json::Array a;
+    static jsonkit::Value value(const std::pair<A, B>& v) {
+        jsonkit::Array a;
         a.reserve(2);
         a.push_back(Out<A>::value(v.first));
         a.push_back(Out<B>::value(v.second));
@@ -263,8 +263,8 @@ template <class X> struct Out<std::shared_ptr<const X>> {
         }
         return Out<X>::text(w, *v, nullable);
     }
-    static ::json::Value value(const std::shared_ptr<const X>& v) {
-        return v ? Out<X>::value(*v) : ::json::Value(nullptr);
+    static jsonkit::Value value(const std::shared_ptr<const X>& v) {
+        return v ? Out<X>::value(*v) : jsonkit::Value(nullptr);
     }
 };
 
@@ -276,17 +276,17 @@ namespace detail {
 // stands for it.
 template <class E> std::string_view enum_name(E e) {
     const auto index = static_cast<std::size_t>(e);
-    if constexpr (requires { ::json::Enum<E>::written; }) {
-        return index < ::json::Enum<E>::written.size() ? ::json::Enum<E>::written[index]
+    if constexpr (requires { jsonkit::Enum<E>::written; }) {
+        return index < jsonkit::Enum<E>::written.size() ? jsonkit::Enum<E>::written[index]
                                                        : std::string_view{};
-    } else if constexpr (requires { ::json::Enum<E>::values; }) {
-        const auto& values = ::json::Enum<E>::values;
+    } else if constexpr (requires { jsonkit::Enum<E>::values; }) {
+        const auto& values = jsonkit::Enum<E>::values;
         for (std::size_t i = 0; i < values.size(); ++i)
             if (values[i] == index)
-                return ::json::Enum<E>::names[i];
+                return jsonkit::Enum<E>::names[i];
         return {};
     } else {
-        return index < ::json::Enum<E>::names.size() ? ::json::Enum<E>::names[index]
+        return index < jsonkit::Enum<E>::names.size() ? jsonkit::Enum<E>::names[index]
                                                      : std::string_view{};
     }
 }
@@ -318,7 +318,7 @@ template <class Fd> using out_for = std::conditional_t<
 
 // Whether a member is left out by its writing rule.
 template <class Fd, class F> bool left_out(const Fd& f, const F& v) {
-    using ::json::Written;
+    using jsonkit::Written;
     switch (f.written) {
     case Written::Auto:
         if constexpr (is_optional_v<F>)
@@ -360,36 +360,36 @@ namespace detail {
 // writers of a member type are shared by every field of that type.
 struct FieldWriter {
     bool (*text)(PrettyWriter& w, const void* record);
-    void (*value)(::json::Object& o, const void* record);
+    void (*value)(jsonkit::Object& o, const void* record);
 };
 
 bool write_fields_text(PrettyWriter& w, const FieldWriter* fields, std::size_t count,
                        const void* record);
-void fields_to_value(::json::Object& o, const FieldWriter* fields, std::size_t count,
+void fields_to_value(jsonkit::Object& o, const FieldWriter* fields, std::size_t count,
                      const void* record);
 
-template <class T> using fields_t = std::decay_t<decltype(::json::Record<T>::fields)>;
+template <class T> using fields_t = std::decay_t<decltype(jsonkit::Record<T>::fields)>;
 
 template <class O, class F> bool member_text(PrettyWriter& w, const F& v, bool nullable) {
     return O::text(w, v, nullable);
 }
-template <class O, class F> ::json::Value member_value(const F& v) {
+template <class O, class F> jsonkit::Value member_value(const F& v) {
     return O::value(v);
 }
 
 template <class T, std::size_t I> bool field_text(PrettyWriter& w, const void* record) {
     using Fd = std::tuple_element_t<I, fields_t<T>>;
-    const Fd& f = std::get<I>(::json::Record<T>::fields);
+    const Fd& f = std::get<I>(jsonkit::Record<T>::fields);
     const auto& v = static_cast<const T*>(record)->*(f.member);
     if (left_out(f, v))
         return true;
     w.write_key(f.key);
     // A member read as optional (null is "no value") may be null.
-    return member_text<out_for<Fd>>(w, v, f.presence == ::json::Presence::Optional);
+    return member_text<out_for<Fd>>(w, v, f.presence == jsonkit::Presence::Optional);
 }
-template <class T, std::size_t I> void field_value(::json::Object& o, const void* record) {
+template <class T, std::size_t I> void field_value(jsonkit::Object& o, const void* record) {
     using Fd = std::tuple_element_t<I, fields_t<T>>;
-    const Fd& f = std::get<I>(::json::Record<T>::fields);
+    const Fd& f = std::get<I>(jsonkit::Record<T>::fields);
     const auto& v = static_cast<const T*>(record)->*(f.member);
     if (!left_out(f, v))
         o.push(std::string(f.key), member_value<out_for<Fd>>(v));
@@ -415,7 +415,7 @@ template <class T> bool write_members_text(PrettyWriter& w, const T& rec) {
     return detail::write_fields_text(w, fields.data(), fields.size(), &rec);
 }
 
-template <class T> void members_to_value(::json::Object& o, const T& rec) {
+template <class T> void members_to_value(jsonkit::Object& o, const T& rec) {
     const auto& fields = detail::record_writers<T>;
     detail::fields_to_value(o, fields.data(), fields.size(), &rec);
 }
@@ -425,8 +425,8 @@ template <class T> bool write_record_text(PrettyWriter& w, const T& rec) {
     return w.begin_object() && write_members_text(w, rec) && w.end_object();
 }
 
-template <class T> ::json::Value record_to_value(const T& rec) {
-    ::json::Object o;
+template <class T> jsonkit::Value record_to_value(const T& rec) {
+    jsonkit::Object o;
     members_to_value(o, rec);
     return o;
 }
@@ -439,7 +439,7 @@ template <class X> const X& deref(const std::shared_ptr<const X>& x) {
     return *x;
 }
 template <class U> const auto& cases_of(const U& u) {
-    return ::json::detail::cases_of(const_cast<U&>(u));
+    return jsonkit::detail::cases_of(const_cast<U&>(u));
 }
 } // namespace detail
 
@@ -449,18 +449,18 @@ template <class U> bool write_union_text(PrettyWriter& w, const U& u) {
     const auto& cases = detail::cases_of(u);
     if (!w.begin_object())
         return false;
-    w.write_key(::json::Union<U>::tag);
-    w.string(::json::Union<U>::names[cases.index()]);
+    w.write_key(jsonkit::Union<U>::tag);
+    w.string(jsonkit::Union<U>::names[cases.index()]);
     const bool ok =
         std::visit([&](const auto& c) { return write_members_text(w, detail::deref(c)); }, cases);
     return ok && w.end_object();
 }
 
-template <class U> ::json::Value union_to_value(const U& u) {
+template <class U> jsonkit::Value union_to_value(const U& u) {
     const auto& cases = detail::cases_of(u);
-    ::json::Object o;
-    o.push(std::string(::json::Union<U>::tag),
-           ::json::Value(::json::Union<U>::names[cases.index()]));
+    jsonkit::Object o;
+    o.push(std::string(jsonkit::Union<U>::tag),
+           jsonkit::Value(jsonkit::Union<U>::names[cases.index()]));
     std::visit([&](const auto& c) { members_to_value(o, detail::deref(c)); }, cases);
     return o;
 }
@@ -469,8 +469,8 @@ template <class E> bool write_enum_text(PrettyWriter& w, const E& e) {
     w.string(detail::enum_name(e));
     return true;
 }
-template <class E> ::json::Value enum_to_value(const E& e) {
-    return ::json::Value(detail::enum_name(e));
+template <class E> jsonkit::Value enum_to_value(const E& e) {
+    return jsonkit::Value(detail::enum_name(e));
 }
 
 // The writers of a type that are not derived from its description: declared
@@ -486,17 +486,17 @@ template <class T> constexpr TypeWriter make_writers() {
                     return OwnWriters<T>::text(w, *static_cast<const T*>(v));
                 },
                 [](const void* v) { return OwnWriters<T>::value(*static_cast<const T*>(v)); }};
-    } else if constexpr (::json::is_record<T>::value) {
+    } else if constexpr (jsonkit::is_record<T>::value) {
         return {[](PrettyWriter& w, const void* v) {
                     return write_record_text(w, *static_cast<const T*>(v));
                 },
                 [](const void* v) { return record_to_value(*static_cast<const T*>(v)); }};
-    } else if constexpr (::json::is_union<T>::value) {
+    } else if constexpr (jsonkit::is_union<T>::value) {
         return {[](PrettyWriter& w, const void* v) {
                     return write_union_text(w, *static_cast<const T*>(v));
                 },
                 [](const void* v) { return union_to_value(*static_cast<const T*>(v)); }};
-    } else if constexpr (::json::is_enum<T>::value) {
+    } else if constexpr (jsonkit::is_enum<T>::value) {
         return {[](PrettyWriter& w, const void* v) {
                     return write_enum_text(w, *static_cast<const T*>(v));
                 },

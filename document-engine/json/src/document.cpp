@@ -69,17 +69,17 @@ template <const std::string_view* Names, std::size_t N> struct NameCodec {
         for (std::size_t i = 0; i < N; ++i)
             if (Names[i] == s)
                 return true;
-        error = json::unknown_variant(s, Names, N);
+        error = jsonkit::unknown_variant(s, Names, N);
         return false;
     }
-    static bool read(json::Reader& r, std::string& out) {
+    static bool read(jsonkit::Reader& r, std::string& out) {
         std::string error;
-        if (!json::read_string(r, out))
+        if (!jsonkit::read_string(r, out))
             return false;
         return check(out, error) || r.fail(error);
     }
-    static bool read(json::Tree& t, const json::Value& v, std::string& out) {
-        if (!json::Codec<std::string>::read(t, v, out))
+    static bool read(jsonkit::Tree& t, const jsonkit::Value& v, std::string& out) {
+        if (!jsonkit::Codec<std::string>::read(t, v, out))
             return false;
         std::string error;
         return check(out, error) || t.fail(error);
@@ -119,7 +119,7 @@ doc::styles::StyleSheet new_styles() {
 
 } // namespace
 
-template <> struct json::Record<TextBoxBody> {
+template <> struct jsonkit::Record<TextBoxBody> {
     using B = TextBoxBody;
     static constexpr std::string_view name = "TextBoxBody";
     static constexpr auto fields = std::make_tuple(
@@ -132,14 +132,14 @@ template <> struct json::Record<TextBoxBody> {
         defaulted("autoFit", &B::auto_fit), defaulted("autoColor", &B::auto_color));
 };
 
-template <> struct json::Record<PartForm> {
+template <> struct jsonkit::Record<PartForm> {
     static constexpr std::string_view name = "Part";
     static constexpr auto fields =
         std::make_tuple(required("kind", &PartForm::kind), required("blocks", &PartForm::blocks),
                         defaulted("body", &PartForm::body));
 };
 
-template <> struct json::Record<doc::CoreProps> {
+template <> struct jsonkit::Record<doc::CoreProps> {
     using C = doc::CoreProps;
     static constexpr std::string_view name = "CoreProps";
     static constexpr auto fields = std::make_tuple(
@@ -150,7 +150,7 @@ template <> struct json::Record<doc::CoreProps> {
         defaulted("modified", &C::modified), defaulted("revision", &C::revision));
 };
 
-template <> struct json::Record<doc::CommentInfo> {
+template <> struct jsonkit::Record<doc::CommentInfo> {
     using C = doc::CommentInfo;
     static constexpr std::string_view name = "CommentInfo";
     static constexpr auto fields = std::make_tuple(
@@ -160,11 +160,11 @@ template <> struct json::Record<doc::CommentInfo> {
         defaulted("durableId", &C::durable_id), defaulted("dateUtc", &C::date_utc));
 };
 
-template <> struct json::Enum<doc::Revision::Kind> {
+template <> struct jsonkit::Enum<doc::Revision::Kind> {
     static constexpr std::array<std::string_view, 3> names = {"insert", "delete", "format"};
 };
 
-template <> struct json::Record<doc::Revision> {
+template <> struct jsonkit::Record<doc::Revision> {
     using R = doc::Revision;
     static constexpr std::string_view name = "Revision";
     static constexpr auto fields =
@@ -172,7 +172,7 @@ template <> struct json::Record<doc::Revision> {
                         defaulted("date", &R::date), defaulted("move_name", &R::move_name));
 };
 
-template <> struct json::Record<doc::Source> {
+template <> struct jsonkit::Record<doc::Source> {
     using S = doc::Source;
     static constexpr std::string_view name = "Source";
     static constexpr auto fields = std::make_tuple(
@@ -186,14 +186,14 @@ template <> struct json::Record<doc::Source> {
         defaulted("accessed", &S::accessed), defaulted("doi", &S::doi));
 };
 
-template <> struct json::Record<doc::CustomProp> {
+template <> struct jsonkit::Record<doc::CustomProp> {
     using P = doc::CustomProp;
     static constexpr std::string_view name = "CustomProp";
     static constexpr auto fields = std::make_tuple(
         defaulted("name", &P::name), defaulted("kind", &P::kind), defaulted("value", &P::value));
 };
 
-template <> struct json::Record<doc::BuildingBlock> {
+template <> struct jsonkit::Record<doc::BuildingBlock> {
     using B = doc::BuildingBlock;
     static constexpr std::string_view name = "BuildingBlock";
     static constexpr auto fields = std::make_tuple(
@@ -239,7 +239,7 @@ bool part_id(std::string_view key, std::uint32_t& id, std::string& error) {
         return false;
     }
     if (digits.find_first_of(".eE") != std::string_view::npos) {
-        error = json::invalid_type("floating point `" + std::string(key) + "`", "u32");
+        error = jsonkit::invalid_type("floating point `" + std::string(key) + "`", "u32");
         return false;
     }
     std::uint64_t n = 0;
@@ -253,7 +253,7 @@ bool part_id(std::string_view key, std::uint32_t& id, std::string& error) {
             id = 0;
             return true;
         }
-        error = json::invalid_value("integer `" + std::string(key) + "`", "u32");
+        error = jsonkit::invalid_value("integer `" + std::string(key) + "`", "u32");
         return false;
     }
     id = static_cast<std::uint32_t>(n);
@@ -265,10 +265,10 @@ template <class Form, class T, T (*Adopt)(Form&&)>
 struct IdMapCodec : scribola_engine::json::ReadsTextBuffered<IdMapCodec<Form, T, Adopt>> {
     using scribola_engine::json::ReadsTextBuffered<IdMapCodec<Form, T, Adopt>>::read;
     using Map = std::map<std::uint32_t, T>;
-    static bool read(json::Tree& t, const json::Value& v, Map& out) {
-        const json::Object* o = v.as_object();
+    static bool read(jsonkit::Tree& t, const jsonkit::Value& v, Map& out) {
+        const jsonkit::Object* o = v.as_object();
         if (!o)
-            return t.fail(json::invalid_type(json::describe(v), "a map"));
+            return t.fail(jsonkit::invalid_type(jsonkit::describe(v), "a map"));
         Map entries;
         for (const auto& [key, value] : *o) {
             std::uint32_t id = 0;
@@ -276,7 +276,7 @@ struct IdMapCodec : scribola_engine::json::ReadsTextBuffered<IdMapCodec<Form, T,
             if (!part_id(key, id, error))
                 return t.fail(std::move(error));
             Form f{};
-            if (!json::Codec<Form>::read(t, value, f))
+            if (!jsonkit::Codec<Form>::read(t, value, f))
                 return false;
             entries.insert_or_assign(id, Adopt(std::move(f)));
         }
@@ -296,24 +296,24 @@ using CommentsCodec = IdMapCodec<doc::CommentInfo, doc::CommentInfo, &same_comme
 struct ByteMapCodec : scribola_engine::json::ReadsTextBuffered<ByteMapCodec> {
     using ReadsTextBuffered::read;
     using Map = std::map<std::string, doc::Bytes>;
-    static bool bytes(json::Tree& t, const json::Value& v, doc::Bytes& out) {
+    static bool bytes(jsonkit::Tree& t, const jsonkit::Value& v, doc::Bytes& out) {
         if (const std::string* s = v.as_string()) {
             auto decoded = core_base::text::base64_decode(*s);
             if (!decoded)
-                return t.fail(json::invalid_value(json::describe(v), "Base64 bytes"));
+                return t.fail(jsonkit::invalid_value(jsonkit::describe(v), "Base64 bytes"));
             out = std::vector<std::uint8_t>(decoded->begin(), decoded->end());
             return true;
         }
         std::vector<std::uint8_t> raw;
-        if (!json::Codec<std::vector<std::uint8_t>>::read(t, v, raw))
+        if (!jsonkit::Codec<std::vector<std::uint8_t>>::read(t, v, raw))
             return false;
         out = std::move(raw);
         return true;
     }
-    static bool read(json::Tree& t, const json::Value& v, Map& out) {
-        const json::Object* o = v.as_object();
+    static bool read(jsonkit::Tree& t, const jsonkit::Value& v, Map& out) {
+        const jsonkit::Object* o = v.as_object();
         if (!o)
-            return t.fail(json::invalid_type(json::describe(v), "a map"));
+            return t.fail(jsonkit::invalid_type(jsonkit::describe(v), "a map"));
         Map entries;
         for (const auto& [key, value] : *o) {
             doc::Bytes b;
@@ -328,7 +328,7 @@ struct ByteMapCodec : scribola_engine::json::ReadsTextBuffered<ByteMapCodec> {
 
 } // namespace
 
-template <> struct json::Record<DocumentForm> {
+template <> struct jsonkit::Record<DocumentForm> {
     using D = DocumentForm;
     static constexpr std::string_view name = "Document";
     static constexpr auto fields = std::make_tuple(
@@ -355,7 +355,7 @@ template struct scribola_engine::json::Writers<PartForm>;
 
 namespace scribola_engine::json {
 
-Read<Document> read_document(::json::Reader& r) {
+Read<Document> read_document(jsonkit::Reader& r) {
     auto form = scribola_engine::json::read<DocumentForm>(r);
     if (!form)
         return core_base::err(std::move(form.error()));
@@ -379,23 +379,23 @@ Read<Document> read_document(::json::Reader& r) {
     return d;
 }
 
-Read<Part> part_from_value(const ::json::Value& v) {
+Read<Part> part_from_value(const jsonkit::Value& v) {
     auto f = scribola_engine::json::from_value<PartForm>(v);
     if (!f)
         return core_base::err(std::move(f.error()));
     return adopt_part(std::move(*f));
 }
 
-Read<std::map<std::uint32_t, Part>> read_parts(::json::Reader& r) {
+Read<std::map<std::uint32_t, Part>> read_parts(jsonkit::Reader& r) {
     PartMap parts;
     if (!PartsCodec::read(r, parts)) {
-        ::json::Error e = r.error();
+        jsonkit::Error e = r.error();
         return core_base::err(std::move(e));
     }
     return parts;
 }
 
-Read<CoreProps> read_core_props(::json::Reader& r) {
+Read<CoreProps> read_core_props(jsonkit::Reader& r) {
     return scribola_engine::json::read<CoreProps>(r);
 }
 
@@ -484,15 +484,15 @@ bool write_core_props(PrettyWriter& w, const CoreProps& core) {
     return write_text(w, core);
 }
 
-core_base::Result<::json::Value, std::string> part_to_value(const Part& part) {
+core_base::Result<jsonkit::Value, std::string> part_to_value(const Part& part) {
     return hooks::checked_value(part_form(part));
 }
 
-::json::Value core_props_to_value(const CoreProps& core) {
+jsonkit::Value core_props_to_value(const CoreProps& core) {
     return to_value(core);
 }
 
-::json::Value text_box_props_to_value(const Part& part) {
+jsonkit::Value text_box_props_to_value(const Part& part) {
     return to_value(TextBoxBody{part.vert, part.anchor, part.next, part.inset, part.auto_fit,
                                 part.auto_color});
 }

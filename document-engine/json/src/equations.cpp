@@ -29,7 +29,7 @@ struct MathLevel {
 } // namespace
 
 // A node is read through the tagged choice below, one level deeper each time.
-template <> struct json::Codec<MNode> {
+template <> struct jsonkit::Codec<MNode> {
     static bool read(Reader& r, MNode& out) {
         MathLevel level;
         if (!level.ok)
@@ -47,7 +47,7 @@ template <> struct json::Codec<MNode> {
 };
 
 // A run node holds its run's members directly after the tag.
-template <> struct json::Codec<MNode::Run> {
+template <> struct jsonkit::Codec<MNode::Run> {
     static bool read(Reader& r, MNode::Run& out) { return Codec<MRun>::read(r, out.run); }
     static bool read(Tree& t, const Value& v, MNode::Run& out) {
         return Codec<MRun>::read(t, v, out.run);
@@ -57,39 +57,39 @@ template <> struct json::Codec<MNode::Run> {
 namespace scribola_engine::json {
 template <> struct Out<MNode> {
     static bool text(PrettyWriter& w, const MNode& n, bool);
-    static ::json::Value value(const MNode& n);
+    static jsonkit::Value value(const MNode& n);
 };
 } // namespace scribola_engine::json
 
-template <> struct json::Enum<math::MathJc> {
+template <> struct jsonkit::Enum<math::MathJc> {
     static constexpr const auto& names = math::math_jc_names;
 };
-template <> struct json::Enum<math::FracKind> {
+template <> struct jsonkit::Enum<math::FracKind> {
     static constexpr const auto& names = math::frac_kind_names;
 };
-template <> struct json::Enum<math::ScriptKind> {
+template <> struct jsonkit::Enum<math::ScriptKind> {
     static constexpr const auto& names = math::script_kind_names;
 };
-template <> struct json::Enum<math::LimLoc> {
+template <> struct jsonkit::Enum<math::LimLoc> {
     static constexpr const auto& names = math::lim_loc_names;
 };
-template <> struct json::Enum<math::MathSty> {
+template <> struct jsonkit::Enum<math::MathSty> {
     static constexpr const auto& names = math::math_sty_names;
 };
-template <> struct json::Enum<math::MathScr> {
+template <> struct jsonkit::Enum<math::MathScr> {
     static constexpr const auto& names = math::math_scr_names;
 };
-template <> struct json::Enum<math::ColJc> {
+template <> struct jsonkit::Enum<math::ColJc> {
     static constexpr const auto& names = math::col_jc_names;
 };
-template <> struct json::Enum<math::BrkBin> {
+template <> struct jsonkit::Enum<math::BrkBin> {
     static constexpr const auto& names = math::brk_bin_names;
 };
-template <> struct json::Enum<math::BrkBinSub> {
+template <> struct jsonkit::Enum<math::BrkBinSub> {
     static constexpr const auto& names = math::brk_bin_sub_names;
 };
 
-template <> struct json::Record<MRun> {
+template <> struct jsonkit::Record<MRun> {
     static constexpr std::string_view name = "MRun";
     static constexpr auto fields =
         std::make_tuple(required("text", &MRun::text), defaulted("sty", &MRun::sty),
@@ -103,14 +103,14 @@ template <> struct json::Record<MRun> {
 // The structure kinds: every member always written. Characters not stated
 // (a limit placement, a delimiter character) are written as null.
 #define MATH_KIND(K) "struct variant", name = "MNode::" #K
-template <> struct json::Record<MNode::Frac> {
+template <> struct jsonkit::Record<MNode::Frac> {
     using N = MNode::Frac;
     static constexpr std::string_view kind = MATH_KIND(Frac);
     static constexpr auto fields =
         std::make_tuple(defaulted("kind", &N::kind).write(Written::Always),
                         required("num", &N::num), required("den", &N::den));
 };
-template <> struct json::Record<MNode::Script> {
+template <> struct jsonkit::Record<MNode::Script> {
     using N = MNode::Script;
     static constexpr std::string_view kind = MATH_KIND(Script);
     static constexpr auto fields =
@@ -118,14 +118,14 @@ template <> struct json::Record<MNode::Script> {
                         defaulted("sub", &N::sub).write(Written::Always),
                         defaulted("sup", &N::sup).write(Written::Always));
 };
-template <> struct json::Record<MNode::Rad> {
+template <> struct jsonkit::Record<MNode::Rad> {
     using N = MNode::Rad;
     static constexpr std::string_view kind = MATH_KIND(Rad);
     static constexpr auto fields = std::make_tuple(
         defaulted("deg", &N::deg).write(Written::Always),
         defaulted("deg_hide", &N::deg_hide).write(Written::Always), required("e", &N::e));
 };
-template <> struct json::Record<MNode::Nary> {
+template <> struct jsonkit::Record<MNode::Nary> {
     using N = MNode::Nary;
     static constexpr std::string_view kind = MATH_KIND(Nary);
     static constexpr auto fields = std::make_tuple(
@@ -137,7 +137,7 @@ template <> struct json::Record<MNode::Nary> {
         defaulted("sup", &N::sup).write(Written::Always), required("e", &N::e));
 };
 // "beg" and "end" may be left out of an object, not of the array form.
-template <> struct json::Record<MNode::Delim> {
+template <> struct jsonkit::Record<MNode::Delim> {
     using N = MNode::Delim;
     static constexpr std::string_view kind = MATH_KIND(Delim);
     static constexpr auto fields = std::make_tuple(
@@ -149,56 +149,56 @@ template <> struct json::Record<MNode::Delim> {
             .write(Written::Always),
         defaulted("shp_match", &N::shp_match).write(Written::Always), required("elems", &N::elems));
 };
-template <> struct json::Record<MNode::Func> {
+template <> struct jsonkit::Record<MNode::Func> {
     using N = MNode::Func;
     static constexpr std::string_view kind = MATH_KIND(Func);
     static constexpr auto fields =
         std::make_tuple(required("name", &N::name), required("e", &N::e));
 };
-template <> struct json::Record<MNode::Lim> {
+template <> struct jsonkit::Record<MNode::Lim> {
     using N = MNode::Lim;
     static constexpr std::string_view kind = MATH_KIND(Lim);
     static constexpr auto fields = std::make_tuple(required("upper", &N::upper),
                                                    required("e", &N::e), required("lim", &N::lim));
 };
-template <> struct json::Record<MNode::Acc> {
+template <> struct jsonkit::Record<MNode::Acc> {
     using N = MNode::Acc;
     static constexpr std::string_view kind = MATH_KIND(Acc);
     static constexpr auto fields = std::make_tuple(required("chr", &N::chr), required("e", &N::e));
 };
-template <> struct json::Record<MNode::Bar> {
+template <> struct jsonkit::Record<MNode::Bar> {
     using N = MNode::Bar;
     static constexpr std::string_view kind = MATH_KIND(Bar);
     static constexpr auto fields = std::make_tuple(required("top", &N::top), required("e", &N::e));
 };
-template <> struct json::Record<MNode::BorderBox> {
+template <> struct jsonkit::Record<MNode::BorderBox> {
     using N = MNode::BorderBox;
     static constexpr std::string_view kind = MATH_KIND(BorderBox);
     static constexpr auto fields = std::make_tuple(
         defaulted("hide", &N::hide).write(Written::Always),
         defaulted("strike", &N::strike).write(Written::Always), required("e", &N::e));
 };
-template <> struct json::Record<MNode::Boxed> {
+template <> struct jsonkit::Record<MNode::Boxed> {
     static constexpr std::string_view kind = MATH_KIND(Boxed);
     static constexpr auto fields = std::make_tuple(required("e", &MNode::Boxed::e));
 };
-template <> struct json::Record<MNode::GroupChr> {
+template <> struct jsonkit::Record<MNode::GroupChr> {
     using N = MNode::GroupChr;
     static constexpr std::string_view kind = MATH_KIND(GroupChr);
     static constexpr auto fields =
         std::make_tuple(required("chr", &N::chr), required("top", &N::top), required("e", &N::e));
 };
-template <> struct json::Record<MNode::EqArr> {
+template <> struct jsonkit::Record<MNode::EqArr> {
     static constexpr std::string_view kind = MATH_KIND(EqArr);
     static constexpr auto fields = std::make_tuple(required("rows", &MNode::EqArr::rows));
 };
-template <> struct json::Record<MNode::Matrix> {
+template <> struct jsonkit::Record<MNode::Matrix> {
     using N = MNode::Matrix;
     static constexpr std::string_view kind = MATH_KIND(Matrix);
     static constexpr auto fields = std::make_tuple(
         required("rows", &N::rows), defaulted("col_jc", &N::col_jc).write(Written::Always));
 };
-template <> struct json::Record<MNode::Phant> {
+template <> struct jsonkit::Record<MNode::Phant> {
     using N = MNode::Phant;
     static constexpr std::string_view kind = MATH_KIND(Phant);
     static constexpr auto fields = std::make_tuple(
@@ -211,14 +211,14 @@ template <> struct json::Record<MNode::Phant> {
 };
 #undef MATH_KIND
 
-template <> struct json::Union<MNode> {
+template <> struct jsonkit::Union<MNode> {
     static constexpr std::string_view name = "MNode";
     static constexpr std::string_view tag = "t";
     static constexpr const auto& names = math::mnode_tags;
     static auto& get(MNode& n) { return n.v; }
 };
 
-template <> struct json::Record<math::Math> {
+template <> struct jsonkit::Record<math::Math> {
     using M = math::Math;
     static constexpr std::string_view name = "Math";
     static constexpr auto fields =
@@ -230,7 +230,7 @@ template <> struct json::Record<math::Math> {
 
 // An equation states nothing when its node list is empty and its markup and
 // settings are unset; "math" is left out then, and an absent "math" is none.
-template <> struct json::Record<Equation> {
+template <> struct jsonkit::Record<Equation> {
     static constexpr std::string_view kind = "struct variant";
     static constexpr std::string_view name = "InlineObject::Equation";
     static constexpr auto fields =
@@ -239,7 +239,7 @@ template <> struct json::Record<Equation> {
                         defaulted("math", &Equation::math).write(Written::OmitWhenEmpty));
 };
 
-template <> struct json::Record<math::MathProps> {
+template <> struct jsonkit::Record<math::MathProps> {
     using P = math::MathProps;
     static constexpr std::string_view name = "MathProps";
     static constexpr auto fields =
@@ -283,9 +283,9 @@ bool Out<MNode>::text(PrettyWriter& w, const MNode& n, bool) {
     return ok && w.end_object();
 }
 
-::json::Value Out<MNode>::value(const MNode& n) {
-    ::json::Object o;
-    o.push("t", ::json::Value(n.tag()));
+jsonkit::Value Out<MNode>::value(const MNode& n) {
+    jsonkit::Object o;
+    o.push("t", jsonkit::Value(n.tag()));
     std::visit(
         [&](const auto& c) {
             if constexpr (std::is_same_v<std::decay_t<decltype(c)>, MNode::Run>)
@@ -300,52 +300,52 @@ bool Out<MNode>::text(PrettyWriter& w, const MNode& n, bool) {
 bool write_equation_members(PrettyWriter& w, const Equation& e) {
     return write_members_text(w, e);
 }
-void equation_members_to_value(::json::Object& object, const Equation& e) {
+void equation_members_to_value(jsonkit::Object& object, const Equation& e) {
     members_to_value(object, e);
 }
-Read<Equation> equation_from_buffer(const ::json::Value& payload) {
+Read<Equation> equation_from_buffer(const jsonkit::Value& payload) {
     return from_buffer<Equation>(payload);
 }
 
-Read<Math> read_math(::json::Reader& r) {
+Read<Math> read_math(jsonkit::Reader& r) {
     return scribola_engine::json::read<Math>(r);
 }
-Read<Math> math_from_buffer(const ::json::Value& node) {
+Read<Math> math_from_buffer(const jsonkit::Value& node) {
     return from_buffer<Math>(node);
 }
-Read<Math> math_from_value(const ::json::Value& v) {
+Read<Math> math_from_value(const jsonkit::Value& v) {
     return scribola_engine::json::from_value<Math>(v);
 }
 bool write_field_math(PrettyWriter& w, const Math& m) {
     w.write_key("math");
     return write_record_text(w, m);
 }
-void equation_to_value(::json::Object& object, const Math& m) {
+void equation_to_value(jsonkit::Object& object, const Math& m) {
     object.push("math", record_to_value(m));
 }
 
-Read<MNode> math_node_from_buffer(const ::json::Value& node) {
+Read<MNode> math_node_from_buffer(const jsonkit::Value& node) {
     MNode out;
-    ::json::Tree t{::json::Tree::Mode::Content, {}};
-    if (!::json::Codec<MNode>::read(t, node, out))
+    jsonkit::Tree t{jsonkit::Tree::Mode::Content, {}};
+    if (!jsonkit::Codec<MNode>::read(t, node, out))
         return core_base::err(std::move(t.error));
     return out;
 }
-Read<Nodes> math_node_list_from_buffer(const ::json::Value& list) {
+Read<Nodes> math_node_list_from_buffer(const jsonkit::Value& list) {
     Nodes out;
-    ::json::Tree t{::json::Tree::Mode::Content, {}};
-    if (!::json::Codec<Nodes>::read(t, list, out))
+    jsonkit::Tree t{jsonkit::Tree::Mode::Content, {}};
+    if (!jsonkit::Codec<Nodes>::read(t, list, out))
         return core_base::err(std::move(t.error));
     return out;
 }
 bool write_math_node(PrettyWriter& w, const Nodes& nodes) {
     return Out<Nodes>::text(w, nodes, false);
 }
-::json::Value math_node_to_value(const Nodes& nodes) {
+jsonkit::Value math_node_to_value(const Nodes& nodes) {
     return Out<Nodes>::value(nodes);
 }
 
-Read<std::optional<MathProps>> read_math_settings(::json::Reader& r) {
+Read<std::optional<MathProps>> read_math_settings(jsonkit::Reader& r) {
     return scribola_engine::json::read<std::optional<MathProps>>(r);
 }
 bool write_math_settings(PrettyWriter& w, const std::optional<MathProps>& props) {
@@ -377,26 +377,26 @@ Read<scribola_doc::math_edit::MathPos> math_pos_of(Read<std::vector<IndexPair>> 
 } // namespace
 
 // A record of two fields, "path" (defaulted: the top-level list) and "off".
-Read<scribola_doc::math_edit::MathPos> parse_math_pos(const ::json::Value& v) {
-    if (const ::json::Object* o = v.as_object()) {
-        const ::json::Value* path = o->find("path");
-        const ::json::Value* off = o->find("off");
+Read<scribola_doc::math_edit::MathPos> parse_math_pos(const jsonkit::Value& v) {
+    if (const jsonkit::Object* o = v.as_object()) {
+        const jsonkit::Value* path = o->find("path");
+        const jsonkit::Value* off = o->find("off");
         Read<std::vector<IndexPair>> steps =
             path ? index_pairs_from_value(*path)
                  : Read<std::vector<IndexPair>>(std::vector<IndexPair>{});
         if (!steps)
             return core_base::err(std::move(steps).error());
         if (!off)
-            return core_base::err(pos_error(::json::missing_field("off")));
+            return core_base::err(pos_error(jsonkit::missing_field("off")));
         auto n = index_from_value(*off);
         if (!n)
             return core_base::err(std::move(n).error());
         return math_pos_of(std::move(steps), *n);
     }
-    if (const ::json::Array* a = v.as_array()) {
+    if (const jsonkit::Array* a = v.as_array()) {
         if (a->empty())
             return core_base::err(
-                pos_error(::json::invalid_length(0, std::string(kMathPos) + " with 2 elements")));
+                pos_error(jsonkit::invalid_length(0, std::string(kMathPos) + " with 2 elements")));
         auto steps = index_pairs_from_value((*a)[0]);
         if (!steps)
             return core_base::err(std::move(steps).error());
@@ -406,13 +406,13 @@ Read<scribola_doc::math_edit::MathPos> parse_math_pos(const ::json::Value& v) {
             return core_base::err(std::move(off).error());
         if (!*off)
             return core_base::err(
-                pos_error(::json::invalid_length(1, std::string(kMathPos) + " with 2 elements")));
+                pos_error(jsonkit::invalid_length(1, std::string(kMathPos) + " with 2 elements")));
         if (a->size() > 2)
             return core_base::err(
-                pos_error(::json::invalid_length(a->size(), "fewer elements in array")));
+                pos_error(jsonkit::invalid_length(a->size(), "fewer elements in array")));
         return math_pos_of(std::move(steps), **off);
     }
-    return core_base::err(pos_error(::json::invalid_type(::json::describe(v), kMathPos)));
+    return core_base::err(pos_error(jsonkit::invalid_type(jsonkit::describe(v), kMathPos)));
 }
 
 } // namespace scribola_engine::json

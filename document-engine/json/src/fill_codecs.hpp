@@ -5,7 +5,7 @@
 #include "describe.hpp"
 #include "scribola_doc/fill.hpp"
 
-template <> struct json::Codec<scribola_doc::fill::Fill> {
+template <> struct jsonkit::Codec<scribola_doc::fill::Fill> {
     static bool read(Reader& r, scribola_doc::fill::Fill& out);
     static bool read(Tree& t, const Value& v, scribola_doc::fill::Fill& out);
 };
@@ -13,6 +13,6 @@ template <> struct json::Codec<scribola_doc::fill::Fill> {
 namespace scribola_engine::json {
 template <> struct Out<scribola_doc::fill::Fill> {
     static bool text(PrettyWriter& w, const scribola_doc::fill::Fill& f, bool);
-    static ::json::Value value(const scribola_doc::fill::Fill& f);
+    static jsonkit::Value value(const scribola_doc::fill::Fill& f);
 };
 } // namespace scribola_engine::json

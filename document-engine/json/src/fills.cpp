@@ -17,35 +17,35 @@ struct TaggedFill {
 inline constexpr char kFillName[] = "Fill";
 } // namespace
 
-template <> struct json::Enum<fill::PathShape> {
+template <> struct jsonkit::Enum<fill::PathShape> {
     static constexpr const auto& names = fill::path_shape_names;
 };
-template <> struct json::Enum<fill::TileFlip> {
+template <> struct jsonkit::Enum<fill::TileFlip> {
     static constexpr const auto& names = fill::tile_flip_names;
 };
 
-template <> struct json::Record<wordart::GradStop> {
+template <> struct jsonkit::Record<wordart::GradStop> {
     static constexpr std::string_view name = "GradStop";
     static constexpr auto fields = std::make_tuple(
         required("pos", &wordart::GradStop::pos), required("color", &wordart::GradStop::color),
         defaulted("transparency", &wordart::GradStop::transparency));
 };
 
-template <> struct json::Record<fill::GradientKind::Linear> {
+template <> struct jsonkit::Record<fill::GradientKind::Linear> {
     static constexpr std::string_view kind = "struct variant";
     static constexpr std::string_view name = "GradientKind::Linear";
     static constexpr auto fields =
         std::make_tuple(required("angle", &fill::GradientKind::Linear::angle),
                         defaulted("scaled", &fill::GradientKind::Linear::scaled));
 };
-template <> struct json::Record<fill::GradientKind::Path> {
+template <> struct jsonkit::Record<fill::GradientKind::Path> {
     static constexpr std::string_view kind = "struct variant";
     static constexpr std::string_view name = "GradientKind::Path";
     static constexpr auto fields =
         std::make_tuple(required("shape", &fill::GradientKind::Path::shape),
                         required("focus", &fill::GradientKind::Path::focus));
 };
-template <> struct json::Union<fill::GradientKind> {
+template <> struct jsonkit::Union<fill::GradientKind> {
     static constexpr std::string_view name = "GradientKind";
     static constexpr std::string_view tag = "type";
     static constexpr std::array<std::string_view, 2> names{"linear", "path"};
@@ -53,7 +53,7 @@ template <> struct json::Union<fill::GradientKind> {
 };
 
 // "tile" is written when set, "flip" when not "none".
-template <> struct json::Record<fill::Gradient> {
+template <> struct jsonkit::Record<fill::Gradient> {
     static constexpr std::string_view name = "Gradient";
     static constexpr auto fields = std::make_tuple(
         required("stops", &fill::Gradient::stops), required("kind", &fill::Gradient::kind),
@@ -62,40 +62,40 @@ template <> struct json::Record<fill::Gradient> {
         defaulted("flip", &fill::Gradient::flip).write(Written::OmitWhenDefault));
 };
 
-template <> struct json::Record<fill::Fill::Solid> {
+template <> struct jsonkit::Record<fill::Fill::Solid> {
     static constexpr std::string_view kind = "struct variant";
     static constexpr std::string_view name = "Fill::Solid";
     static constexpr auto fields =
         std::make_tuple(required("color", &fill::Fill::Solid::color),
                         defaulted("transparency", &fill::Fill::Solid::transparency));
 };
-template <> struct json::Union<TaggedFill> {
+template <> struct jsonkit::Union<TaggedFill> {
     static constexpr std::string_view name = "Fill";
     static constexpr std::string_view tag = "type";
     static constexpr std::array<std::string_view, 2> names{"solid", "gradient"};
     static auto& get(TaggedFill& f) { return f.fill.kind; }
 };
 
-template <> struct json::Record<wordart::TextFill::None> {
+template <> struct jsonkit::Record<wordart::TextFill::None> {
     static constexpr std::string_view kind = "struct variant";
     static constexpr std::string_view name = "TextFill::None";
     static constexpr auto fields = std::tuple<>();
 };
-template <> struct json::Record<wordart::TextFill::Solid> {
+template <> struct jsonkit::Record<wordart::TextFill::Solid> {
     static constexpr std::string_view kind = "struct variant";
     static constexpr std::string_view name = "TextFill::Solid";
     static constexpr auto fields =
         std::make_tuple(required("color", &wordart::TextFill::Solid::color),
                         defaulted("transparency", &wordart::TextFill::Solid::transparency));
 };
-template <> struct json::Record<wordart::TextFill::Gradient> {
+template <> struct jsonkit::Record<wordart::TextFill::Gradient> {
     static constexpr std::string_view kind = "struct variant";
     static constexpr std::string_view name = "TextFill::Gradient";
     static constexpr auto fields =
         std::make_tuple(required("stops", &wordart::TextFill::Gradient::stops),
                         defaulted("angle", &wordart::TextFill::Gradient::angle));
 };
-template <> struct json::Union<wordart::TextFill> {
+template <> struct jsonkit::Union<wordart::TextFill> {
     static constexpr std::string_view name = "TextFill";
     static constexpr std::string_view tag = "type";
     static constexpr std::array<std::string_view, 3> names{"none", "solid", "gradient"};
@@ -117,16 +117,16 @@ ENGINE_JSON_DESCRIBED(std::optional<wordart::TextFill>);
 namespace {
 
 // A bare colour first, then the tagged forms; one error when none fits.
-bool fill_from_node(const json::Value& v, json::Tree::Mode mode, fill::Fill& out) {
-    json::Tree t{mode, {}};
+bool fill_from_node(const jsonkit::Value& v, jsonkit::Tree::Mode mode, fill::Fill& out) {
+    jsonkit::Tree t{mode, {}};
     scribola_doc::props::Rgb c;
-    if (json::Codec<scribola_doc::props::Rgb>::read(t, v, c)) {
+    if (jsonkit::Codec<scribola_doc::props::Rgb>::read(t, v, c)) {
         out.kind = fill::Fill::Solid{c, 0};
         return true;
     }
-    json::Tree tagged{mode, {}};
+    jsonkit::Tree tagged{mode, {}};
     TaggedFill f;
-    const json::TypeReader& d = json::Readers<TaggedFill>::table;
+    const jsonkit::TypeReader& d = jsonkit::Readers<TaggedFill>::table;
     if (d.tree(d, tagged, v, &f)) {
         out = std::move(f.fill);
         return true;
@@ -136,7 +136,7 @@ bool fill_from_node(const json::Value& v, json::Tree::Mode mode, fill::Fill& out
 
 } // namespace
 
-namespace json {
+namespace jsonkit {
 
 bool Codec<fill::Fill>::read(Reader& r, fill::Fill& out) {
     Value v;
@@ -154,7 +154,7 @@ bool Codec<fill::Fill>::read(Tree& t, const Value& v, fill::Fill& out) {
     return t.fail(no_untagged_match(kFillName));
 }
 
-} // namespace json
+} // namespace jsonkit
 
 namespace scribola_engine::json {
 
@@ -162,27 +162,27 @@ bool Out<fill::Fill>::text(PrettyWriter& w, const fill::Fill& f, bool) {
     // A copy shares the gradient: cheap.
     return write_union_text(w, TaggedFill{f});
 }
-::json::Value Out<fill::Fill>::value(const fill::Fill& f) {
+jsonkit::Value Out<fill::Fill>::value(const fill::Fill& f) {
     return union_to_value(TaggedFill{f});
 }
 
-Read<Fill> fill_from_buffer(const ::json::Value& node) {
+Read<Fill> fill_from_buffer(const jsonkit::Value& node) {
     return from_buffer<Fill>(node);
 }
-::json::Value fill_to_value(const Fill& fill) {
+jsonkit::Value fill_to_value(const Fill& fill) {
     return Out<Fill>::value(fill);
 }
 bool write_fill(PrettyWriter& w, const Fill& fill) {
     return Out<Fill>::text(w, fill, false);
 }
 
-Read<std::optional<TextFill>> read_text_fill(::json::Reader& r) {
+Read<std::optional<TextFill>> read_text_fill(jsonkit::Reader& r) {
     return scribola_engine::json::read<std::optional<TextFill>>(r);
 }
-Read<std::optional<TextFill>> text_fill_from_value(const ::json::Value& v) {
+Read<std::optional<TextFill>> text_fill_from_value(const jsonkit::Value& v) {
     return scribola_engine::json::from_value<std::optional<TextFill>>(v);
 }
-Read<TextFill> text_fill_from_buffer(const ::json::Value& node) {
+Read<TextFill> text_fill_from_buffer(const jsonkit::Value& node) {
     return from_buffer<TextFill>(node);
 }
 

@@ -7,11 +7,11 @@
 namespace freeform = scribola_doc::freeform;
 using scribola_engine::json::with_model_default;
 
-template <> struct json::Enum<freeform::InkTool> {
+template <> struct jsonkit::Enum<freeform::InkTool> {
     static constexpr const auto& names = freeform::ink_tool_names;
 };
 
-template <> struct json::Record<freeform::FreePath> {
+template <> struct jsonkit::Record<freeform::FreePath> {
     static constexpr std::string_view name = "FreePath";
     static constexpr auto fields =
         std::make_tuple(defaulted("pts", &freeform::FreePath::pts),
@@ -19,7 +19,7 @@ template <> struct json::Record<freeform::FreePath> {
 };
 
 // "ink" and "order" are left out when absent.
-template <> struct json::Record<freeform::Freeform> {
+template <> struct jsonkit::Record<freeform::Freeform> {
     using X = freeform::Freeform;
     static constexpr std::string_view name = "Freeform";
     static constexpr auto fields =
@@ -37,13 +37,13 @@ ENGINE_JSON_DESCRIBED(freeform::Freeform);
 
 namespace scribola_engine::json {
 
-Read<Shared<Freeform>> freeform_from_buffer(const ::json::Value& node) {
+Read<Shared<Freeform>> freeform_from_buffer(const jsonkit::Value& node) {
     return shared_from_buffer<Freeform>(node);
 }
-Read<std::vector<FreePath>> free_paths_from_buffer(const ::json::Value& node) {
+Read<std::vector<FreePath>> free_paths_from_buffer(const jsonkit::Value& node) {
     return from_buffer<std::vector<FreePath>>(node);
 }
-Read<InkTool> ink_tool_from_buffer(const ::json::Value& node) {
+Read<InkTool> ink_tool_from_buffer(const jsonkit::Value& node) {
     return from_buffer<InkTool>(node);
 }
 
@@ -51,17 +51,17 @@ bool write_field_freeform(PrettyWriter& w, const Freeform& freeform) {
     w.write_key("freeform");
     return write_record_text(w, freeform);
 }
-void freeform_to_value(::json::Object& o, const Freeform& freeform) {
+void freeform_to_value(jsonkit::Object& o, const Freeform& freeform) {
     o.push("freeform", record_to_value(freeform));
 }
 bool write_field_ink_tool(PrettyWriter& w, InkTool tool) {
     w.write_key("ink");
     return write_enum_text(w, tool);
 }
-void value_field_ink_tool(::json::Object& o, InkTool tool) {
+void value_field_ink_tool(jsonkit::Object& o, InkTool tool) {
     o.push("ink", ink_tool_to_value(tool));
 }
-::json::Value ink_tool_to_value(InkTool tool) {
+jsonkit::Value ink_tool_to_value(InkTool tool) {
     return enum_to_value(tool);
 }
 

@@ -23,7 +23,7 @@ template <> struct Out<double> {
         w.f64(v);
         return true;
     }
-    static ::json::Value value(double v) {
+    static jsonkit::Value value(double v) {
         if (!std::isfinite(v))
             return nullptr;
         return v;
@@ -31,29 +31,29 @@ template <> struct Out<double> {
 };
 } // namespace scribola_engine::json
 
-template <> struct json::Enum<graphic::GraphicKind> {
+template <> struct jsonkit::Enum<graphic::GraphicKind> {
     static constexpr const auto& names = graphic::graphic_kind_names;
 };
-template <> struct json::Enum<graphic::TextAlign> {
+template <> struct jsonkit::Enum<graphic::TextAlign> {
     static constexpr const auto& names = graphic::text_align_names;
 };
-template <> struct json::Enum<chart::ChartType> {
+template <> struct jsonkit::Enum<chart::ChartType> {
     static constexpr const auto& names = chart::chart_type_names;
 };
-template <> struct json::Enum<chart::LegendPos> {
+template <> struct jsonkit::Enum<chart::LegendPos> {
     static constexpr const auto& names = chart::legend_pos_names;
 };
-template <> struct json::Enum<smart_art::SmartArtLayout> {
+template <> struct jsonkit::Enum<smart_art::SmartArtLayout> {
     static constexpr const auto& names = smart_art::layout_names;
 };
-template <> struct json::Enum<smart_art::SmartArtColors> {
+template <> struct jsonkit::Enum<smart_art::SmartArtColors> {
     static constexpr const auto& names = smart_art::colors_names;
 };
 
 // The fill and stroke of shape and path items are always written (null when
 // absent) and the array form needs them; a text item's array may end after
 // its colour.
-template <> struct json::Record<graphic::ShapeItem> {
+template <> struct jsonkit::Record<graphic::ShapeItem> {
     using X = graphic::ShapeItem;
     static constexpr std::string_view kind = "struct variant";
     static constexpr std::string_view name = "GraphicItem::Shape";
@@ -63,7 +63,7 @@ template <> struct json::Record<graphic::ShapeItem> {
                         optional("stroke", &X::stroke).write(Written::NullWhenAbsent),
                         defaulted("stroke_width", &X::stroke_width));
 };
-template <> struct json::Record<graphic::PathItem> {
+template <> struct jsonkit::Record<graphic::PathItem> {
     using X = graphic::PathItem;
     static constexpr std::string_view kind = "struct variant";
     static constexpr std::string_view name = "GraphicItem::Path";
@@ -72,7 +72,7 @@ template <> struct json::Record<graphic::PathItem> {
         optional("stroke", &X::stroke).write(Written::NullWhenAbsent),
         defaulted("stroke_width", &X::stroke_width));
 };
-template <> struct json::Record<graphic::TextItem> {
+template <> struct jsonkit::Record<graphic::TextItem> {
     using X = graphic::TextItem;
     static constexpr std::string_view kind = "struct variant";
     static constexpr std::string_view name = "GraphicItem::Text";
@@ -82,40 +82,40 @@ template <> struct json::Record<graphic::TextItem> {
                         defaulted("bold", &X::bold), with_model_default<&X::align>("align"),
                         defaulted("font", &X::font).write(Written::NullWhenAbsent));
 };
-template <> struct json::Record<graphic::ImageItem> {
+template <> struct jsonkit::Record<graphic::ImageItem> {
     using X = graphic::ImageItem;
     static constexpr std::string_view kind = "struct variant";
     static constexpr std::string_view name = "GraphicItem::Image";
     static constexpr auto fields =
         std::make_tuple(required("rect", &X::rect), required("media", &X::media));
 };
-template <> struct json::Union<graphic::GraphicItem> {
+template <> struct jsonkit::Union<graphic::GraphicItem> {
     static constexpr std::string_view name = "GraphicItem";
     static constexpr std::string_view tag = "type";
     static constexpr const auto& names = graphic::graphic_item_names;
     static auto& get(graphic::GraphicItem& i) { return i.item; }
 };
 
-template <> struct json::Record<graphic::EmbeddedRef> {
+template <> struct jsonkit::Record<graphic::EmbeddedRef> {
     using X = graphic::EmbeddedRef;
     static constexpr std::string_view name = "EmbeddedRef";
     static constexpr auto fields =
         std::make_tuple(required("id", &X::id), required("kind", &X::kind),
                         required("target", &X::target), required("external", &X::external));
 };
-template <> struct json::Record<graphic::Embedded> {
+template <> struct jsonkit::Record<graphic::Embedded> {
     static constexpr std::string_view name = "Embedded";
     static constexpr auto fields = std::make_tuple(required("xml", &graphic::Embedded::xml),
                                                    required("refs", &graphic::Embedded::refs));
 };
 
-template <> struct json::Record<chart::ChartSeries> {
+template <> struct jsonkit::Record<chart::ChartSeries> {
     static constexpr std::string_view name = "ChartSeries";
     static constexpr auto fields =
         std::make_tuple(required("name", &chart::ChartSeries::name),
                         defaulted("values", &chart::ChartSeries::values));
 };
-template <> struct json::Record<chart::ChartSpec> {
+template <> struct jsonkit::Record<chart::ChartSpec> {
     using X = chart::ChartSpec;
     static constexpr std::string_view name = "ChartSpec";
     static constexpr auto fields =
@@ -126,13 +126,13 @@ template <> struct json::Record<chart::ChartSpec> {
                         defaulted("dataLabels", &X::data_labels));
 };
 
-template <> struct json::Record<smart_art::SmartArtItem> {
+template <> struct jsonkit::Record<smart_art::SmartArtItem> {
     static constexpr std::string_view name = "SmartArtItem";
     static constexpr auto fields =
         std::make_tuple(required("text", &smart_art::SmartArtItem::text),
                         defaulted("level", &smart_art::SmartArtItem::level));
 };
-template <> struct json::Record<smart_art::SmartArtSpec> {
+template <> struct jsonkit::Record<smart_art::SmartArtSpec> {
     using X = smart_art::SmartArtSpec;
     static constexpr std::string_view name = "SmartArtSpec";
     static constexpr auto fields =
@@ -141,7 +141,7 @@ template <> struct json::Record<smart_art::SmartArtSpec> {
 };
 
 // The shared parts are left out when absent.
-template <> struct json::Record<graphic::Graphic> {
+template <> struct jsonkit::Record<graphic::Graphic> {
     using X = graphic::Graphic;
     static constexpr std::string_view name = "Graphic";
     static constexpr auto fields = std::make_tuple(
@@ -181,28 +181,28 @@ constexpr std::string_view kSegLength[] = {"tuple variant PathSeg::Move with 2 e
                                            "tuple variant PathSeg::Cubic with 6 elements"};
 
 // The numbers of a move, line or cubic step: an array of exactly n.
-bool seg_numbers(json::Tree& t, const json::Value& v, std::size_t index, float* out,
+bool seg_numbers(jsonkit::Tree& t, const jsonkit::Value& v, std::size_t index, float* out,
                  std::size_t n) {
-    const json::Array* a = v.as_array();
+    const jsonkit::Array* a = v.as_array();
     if (!a)
-        return t.fail(json::invalid_type(json::describe(v), "tuple variant"));
+        return t.fail(jsonkit::invalid_type(jsonkit::describe(v), "tuple variant"));
     if (a->size() < n)
-        return t.fail(json::invalid_length(a->size(), kSegLength[index]));
+        return t.fail(jsonkit::invalid_length(a->size(), kSegLength[index]));
     for (std::size_t i = 0; i < n; ++i)
-        if (!json::Codec<float>::read(t, (*a)[i], out[i]))
+        if (!jsonkit::Codec<float>::read(t, (*a)[i], out[i]))
             return false;
     if (a->size() > n)
-        return t.fail(json::invalid_length(a->size(), t.content() ? json::elements_in_sequence(n)
+        return t.fail(jsonkit::invalid_length(a->size(), t.content() ? jsonkit::elements_in_sequence(n)
                                                                   : "fewer elements in array"));
     return true;
 }
 
 // "close" alone, or a single key naming the step with its numbers (nothing
 // for "close").
-bool path_seg_tree(json::Tree& t, const json::Value& v, PathSeg& out) {
+bool path_seg_tree(jsonkit::Tree& t, const jsonkit::Value& v, PathSeg& out) {
     const auto& names = graphic::path_seg_names;
     std::size_t i = 0;
-    const json::Value* data = nullptr;
+    const jsonkit::Value* data = nullptr;
     if (!scribola_engine::json::named_case(t, v, names.data(), names.size(), i, data))
         return false;
     if (i == 3) {
@@ -212,7 +212,7 @@ bool path_seg_tree(json::Tree& t, const json::Value& v, PathSeg& out) {
         return true;
     }
     if (!data)
-        return t.fail(json::invalid_type("unit variant", "tuple variant"));
+        return t.fail(jsonkit::invalid_type("unit variant", "tuple variant"));
     float n[6] = {};
     if (!seg_numbers(t, *data, i, n, i == 2 ? 6 : 2))
         return false;
@@ -227,7 +227,7 @@ bool path_seg_tree(json::Tree& t, const json::Value& v, PathSeg& out) {
 
 } // namespace
 
-namespace json {
+namespace jsonkit {
 
 bool Codec<PathSeg>::read(Reader& r, PathSeg& out) {
     return scribola_engine::json::read_buffered(r, out, &path_seg_tree);
@@ -237,7 +237,7 @@ bool Codec<PathSeg>::read(Tree& t, const Value& v, PathSeg& out) {
     return path_seg_tree(t, v, out);
 }
 
-} // namespace json
+} // namespace jsonkit
 
 namespace scribola_engine::json {
 
@@ -271,51 +271,51 @@ bool Out<PathSeg>::text(PrettyWriter& w, const PathSeg& s, bool) {
     return Out<std::vector<float>>::text(w, seg_values(s), false) && w.end_object();
 }
 
-::json::Value Out<PathSeg>::value(const PathSeg& s) {
+jsonkit::Value Out<PathSeg>::value(const PathSeg& s) {
     if (std::holds_alternative<PathSeg::Close>(s.seg))
-        return ::json::Value("close");
-    ::json::Object o;
+        return jsonkit::Value("close");
+    jsonkit::Object o;
     o.push(std::string(seg_name(s)), Out<std::vector<float>>::value(seg_values(s)));
     return o;
 }
 
-Read<Shared<Graphic>> graphic_from_buffer(const ::json::Value& node) {
+Read<Shared<Graphic>> graphic_from_buffer(const jsonkit::Value& node) {
     return shared_from_buffer<Graphic>(node);
 }
-Read<GraphicKind> graphic_kind_from_buffer(const ::json::Value& node) {
+Read<GraphicKind> graphic_kind_from_buffer(const jsonkit::Value& node) {
     return from_buffer<GraphicKind>(node);
 }
-Read<std::vector<GraphicItem>> graphic_items_from_buffer(const ::json::Value& node) {
+Read<std::vector<GraphicItem>> graphic_items_from_buffer(const jsonkit::Value& node) {
     return from_buffer<std::vector<GraphicItem>>(node);
 }
-Read<GraphicItem> graphic_item_from_buffer(const ::json::Value& node) {
+Read<GraphicItem> graphic_item_from_buffer(const jsonkit::Value& node) {
     return from_buffer<GraphicItem>(node);
 }
-Read<std::vector<PathSeg>> path_segs_from_buffer(const ::json::Value& node) {
+Read<std::vector<PathSeg>> path_segs_from_buffer(const jsonkit::Value& node) {
     return from_buffer<std::vector<PathSeg>>(node);
 }
-Read<Shared<Embedded>> embedded_from_buffer(const ::json::Value& node) {
+Read<Shared<Embedded>> embedded_from_buffer(const jsonkit::Value& node) {
     return shared_from_buffer<Embedded>(node);
 }
-Read<std::vector<EmbeddedRef>> embedded_refs_from_buffer(const ::json::Value& node) {
+Read<std::vector<EmbeddedRef>> embedded_refs_from_buffer(const jsonkit::Value& node) {
     return from_buffer<std::vector<EmbeddedRef>>(node);
 }
-Read<Shared<ChartSpec>> chart_spec_from_buffer(const ::json::Value& node) {
+Read<Shared<ChartSpec>> chart_spec_from_buffer(const jsonkit::Value& node) {
     return shared_from_buffer<ChartSpec>(node);
 }
-Read<ChartType> chart_type_from_buffer(const ::json::Value& node) {
+Read<ChartType> chart_type_from_buffer(const jsonkit::Value& node) {
     return from_buffer<ChartType>(node);
 }
-Read<LegendPos> legend_pos_from_buffer(const ::json::Value& node) {
+Read<LegendPos> legend_pos_from_buffer(const jsonkit::Value& node) {
     return from_buffer<LegendPos>(node);
 }
-Read<std::vector<ChartSeries>> chart_series_list_from_buffer(const ::json::Value& node) {
+Read<std::vector<ChartSeries>> chart_series_list_from_buffer(const jsonkit::Value& node) {
     return from_buffer<std::vector<ChartSeries>>(node);
 }
-Read<Shared<SmartArtSpec>> smart_art_spec_from_buffer(const ::json::Value& node) {
+Read<Shared<SmartArtSpec>> smart_art_spec_from_buffer(const jsonkit::Value& node) {
     return shared_from_buffer<SmartArtSpec>(node);
 }
-Read<std::vector<SmartArtItem>> smart_art_items_from_buffer(const ::json::Value& node) {
+Read<std::vector<SmartArtItem>> smart_art_items_from_buffer(const jsonkit::Value& node) {
     return from_buffer<std::vector<SmartArtItem>>(node);
 }
 
@@ -326,33 +326,33 @@ bool write_field_graphic(PrettyWriter& w, const Graphic& graphic) {
     w.write_key("graphic");
     return write_record_text(w, graphic);
 }
-void graphic_to_value(::json::Object& o, const Graphic& graphic) {
+void graphic_to_value(jsonkit::Object& o, const Graphic& graphic) {
     o.push("graphic", record_to_value(graphic));
 }
 bool write_field_chart(PrettyWriter& w, const ChartSpec& chart) {
     w.write_key("chart");
     return write_record_text(w, chart);
 }
-void value_field_chart(::json::Object& o, const ChartSpec& chart) {
+void value_field_chart(jsonkit::Object& o, const ChartSpec& chart) {
     o.push("chart", chart_spec_to_value(chart));
 }
-::json::Value chart_spec_to_value(const ChartSpec& chart) {
+jsonkit::Value chart_spec_to_value(const ChartSpec& chart) {
     return record_to_value(chart);
 }
-void value_field_smart_art(::json::Object& o, const SmartArtSpec& spec) {
+void value_field_smart_art(jsonkit::Object& o, const SmartArtSpec& spec) {
     o.push("smartArt", smart_art_spec_to_value(spec));
 }
-::json::Value smart_art_spec_to_value(const SmartArtSpec& spec) {
+jsonkit::Value smart_art_spec_to_value(const SmartArtSpec& spec) {
     return record_to_value(spec);
 }
-void value_field_legend(::json::Object& o, const std::optional<LegendPos>& legend) {
+void value_field_legend(jsonkit::Object& o, const std::optional<LegendPos>& legend) {
     o.push("legend", Out<std::optional<LegendPos>>::value(legend));
 }
 bool write_opaque(PrettyWriter& w, std::string_view key, const Embedded& embedded) {
     w.write_key(key);
     return write_record_text(w, embedded);
 }
-void opaque_to_value(::json::Object& o, std::string_view key, const Embedded& embedded) {
+void opaque_to_value(jsonkit::Object& o, std::string_view key, const Embedded& embedded) {
     o.push(std::string(key), record_to_value(embedded));
 }
 

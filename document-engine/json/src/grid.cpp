@@ -5,15 +5,15 @@
 
 namespace section = scribola_doc::section;
 
-template <> struct json::Enum<section::LineNumberRestart> {
+template <> struct jsonkit::Enum<section::LineNumberRestart> {
     static constexpr const auto& names = section::line_number_restart_names;
 };
-template <> struct json::Enum<section::DocGridType> {
+template <> struct jsonkit::Enum<section::DocGridType> {
     static constexpr const auto& names = section::doc_grid_type_names;
 };
 
 // A file that names no start counts from 1, whatever a new record holds.
-template <> struct json::Record<section::LineNumbering> {
+template <> struct jsonkit::Record<section::LineNumbering> {
     static constexpr std::string_view name = "LineNumbering";
     static constexpr auto fields = std::make_tuple(
         defaulted("countBy", &section::LineNumbering::count_by, +[] { return std::uint32_t{1}; }),
@@ -23,7 +23,7 @@ template <> struct json::Record<section::LineNumbering> {
 };
 
 // A grid without a pitch has lines 18 points apart.
-template <> struct json::Record<section::DocGrid> {
+template <> struct jsonkit::Record<section::DocGrid> {
     static constexpr std::string_view name = "DocGrid";
     static constexpr auto fields =
         std::make_tuple(defaulted("type", &section::DocGrid::type),
@@ -40,22 +40,22 @@ ENGINE_JSON_DESCRIBED(std::optional<section::DocGrid>);
 
 namespace scribola_engine::json {
 
-Read<std::optional<LineNumbering>> read_line_numbering(::json::Reader& r) {
+Read<std::optional<LineNumbering>> read_line_numbering(jsonkit::Reader& r) {
     return scribola_engine::json::read<std::optional<LineNumbering>>(r);
 }
-Read<std::optional<LineNumbering>> opt_line_numbering_from_value(const ::json::Value& v) {
+Read<std::optional<LineNumbering>> opt_line_numbering_from_value(const jsonkit::Value& v) {
     return scribola_engine::json::from_value<std::optional<LineNumbering>>(v);
 }
-Read<LineNumbering> line_numbering_from_buffer(const ::json::Value& node) {
+Read<LineNumbering> line_numbering_from_buffer(const jsonkit::Value& node) {
     return from_buffer<LineNumbering>(node);
 }
-Read<std::optional<DocGrid>> read_doc_grid(::json::Reader& r) {
+Read<std::optional<DocGrid>> read_doc_grid(jsonkit::Reader& r) {
     return scribola_engine::json::read<std::optional<DocGrid>>(r);
 }
-Read<std::optional<DocGrid>> opt_doc_grid_from_value(const ::json::Value& v) {
+Read<std::optional<DocGrid>> opt_doc_grid_from_value(const jsonkit::Value& v) {
     return scribola_engine::json::from_value<std::optional<DocGrid>>(v);
 }
-Read<DocGrid> doc_grid_from_buffer(const ::json::Value& node) {
+Read<DocGrid> doc_grid_from_buffer(const jsonkit::Value& node) {
     return from_buffer<DocGrid>(node);
 }
 

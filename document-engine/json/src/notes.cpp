@@ -6,17 +6,17 @@
 
 namespace section = scribola_doc::section;
 
-template <> struct json::Enum<section::NumFormat> {
+template <> struct jsonkit::Enum<section::NumFormat> {
     static constexpr const auto& names = section::num_format_names;
 };
-template <> struct json::Enum<section::NotePos> {
+template <> struct jsonkit::Enum<section::NotePos> {
     static constexpr const auto& names = section::note_pos_names;
 };
-template <> struct json::Enum<section::NoteRestart> {
+template <> struct jsonkit::Enum<section::NoteRestart> {
     static constexpr const auto& names = section::note_restart_names;
 };
 
-template <> struct json::Record<section::NoteProps> {
+template <> struct jsonkit::Record<section::NoteProps> {
     static constexpr std::string_view name = "NoteProps";
     static constexpr auto fields =
         std::make_tuple(defaulted("pos", &section::NoteProps::pos),
@@ -35,25 +35,25 @@ ENGINE_JSON_DESCRIBED(std::optional<section::NumFormat>);
 
 namespace scribola_engine::json {
 
-Read<NumFormat> read_num_format(::json::Reader& r) {
+Read<NumFormat> read_num_format(jsonkit::Reader& r) {
     return scribola_engine::json::read<NumFormat>(r);
 }
-Read<std::optional<NumFormat>> read_opt_num_format(::json::Reader& r) {
+Read<std::optional<NumFormat>> read_opt_num_format(jsonkit::Reader& r) {
     return scribola_engine::json::read<std::optional<NumFormat>>(r);
 }
-Read<NumFormat> num_format_from_value(const ::json::Value& v) {
+Read<NumFormat> num_format_from_value(const jsonkit::Value& v) {
     return scribola_engine::json::from_value<NumFormat>(v);
 }
-Read<NumFormat> num_format_from_buffer(const ::json::Value& node) {
+Read<NumFormat> num_format_from_buffer(const jsonkit::Value& node) {
     return from_buffer<NumFormat>(node);
 }
-::json::Value num_format_name(NumFormat f) {
+jsonkit::Value num_format_name(NumFormat f) {
     return to_value(f);
 }
-Read<NoteProps> read_note_props(::json::Reader& r) {
+Read<NoteProps> read_note_props(jsonkit::Reader& r) {
     return scribola_engine::json::read<NoteProps>(r);
 }
-Read<NoteProps> note_props_from_buffer(const ::json::Value& node) {
+Read<NoteProps> note_props_from_buffer(const jsonkit::Value& node) {
     return from_buffer<NoteProps>(node);
 }
 

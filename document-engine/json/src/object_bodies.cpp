@@ -30,10 +30,10 @@ namespace {
 // and writers, which read each child's "obj" as a whole inline object.
 struct ChildrenMember {
     using Children = std::vector<para::GroupChild>;
-    static bool read(json::Reader& r, Children& out) {
+    static bool read(jsonkit::Reader& r, Children& out) {
         return scribola_engine::json::read_group_children(r, out);
     }
-    static bool read(json::Tree& t, const json::Value& v, Children& out) {
+    static bool read(jsonkit::Tree& t, const jsonkit::Value& v, Children& out) {
         return scribola_engine::json::read_group_children(t, v, out);
     }
     static bool text(scribola_engine::json::PrettyWriter& w, const Children& c, bool) {
@@ -41,7 +41,7 @@ struct ChildrenMember {
     }
     // The converter of the children takes the pending error of the value
     // writers for itself; the one an earlier member left stays.
-    static json::Value value(const Children& c) {
+    static jsonkit::Value value(const Children& c) {
         std::string& pending = scribola_engine::json::hooks::pending_value_error();
         std::string earlier = std::exchange(pending, {});
         auto v = scribola_engine::json::group_children_to_value(c);
@@ -60,7 +60,7 @@ struct ChildrenMember {
     static constexpr std::string_view kind = "struct variant";                                     \
     static constexpr std::string_view name = "InlineObject::" Name
 
-template <> struct json::Record<IO::Shape> {
+template <> struct jsonkit::Record<IO::Shape> {
     OBJECT_CASE("Shape");
     using S = IO::Shape;
     static constexpr auto fields = std::make_tuple(
@@ -73,7 +73,7 @@ template <> struct json::Record<IO::Shape> {
         defaulted("effects", &S::effects).write(Written::OmitWhenEmpty),
         defaulted("extra", &S::extra).write(Written::OmitWhenEmpty));
 };
-template <> struct json::Record<IO::Group> {
+template <> struct jsonkit::Record<IO::Group> {
     OBJECT_CASE("Group");
     using G = IO::Group;
     static constexpr auto fields = std::make_tuple(
@@ -81,7 +81,7 @@ template <> struct json::Record<IO::Group> {
         required("ch_w", &G::ch_w), required("ch_h", &G::ch_h),
         required<ChildrenMember>("children", &G::children), defaulted("canvas", &G::canvas));
 };
-template <> struct json::Record<IO::Graphic> {
+template <> struct jsonkit::Record<IO::Graphic> {
     OBJECT_CASE("Graphic");
     using G = IO::Graphic;
     static constexpr auto fields = std::make_tuple(
@@ -99,14 +99,14 @@ namespace scribola_engine::json::hooks {
 
 namespace {
 // The record reader of a case, past the hooked codec the object choice uses.
-template <class T> bool read_described(::json::Tree& t, const ::json::Value& v, T& out) {
-    const ::json::TypeReader& d = ::json::Readers<T>::table;
+template <class T> bool read_described(jsonkit::Tree& t, const jsonkit::Value& v, T& out) {
+    const jsonkit::TypeReader& d = jsonkit::Readers<T>::table;
     return d.tree(d, t, v, &out);
 }
 
 // Members converted into `out`; the first error met below them, if any,
 // comes back in `error`, and the error an earlier sibling left stays pending.
-template <class T> bool members_value(const T& rec, ::json::Object& out, std::string& error) {
+template <class T> bool members_value(const T& rec, jsonkit::Object& out, std::string& error) {
     std::string& pending = pending_value_error();
     std::string earlier = std::exchange(pending, {});
     members_to_value(out, rec);
@@ -117,30 +117,30 @@ template <class T> bool members_value(const T& rec, ::json::Object& out, std::st
 
 // --- placement ------------------------------------------------------------------------
 
-bool read_placement(::json::Reader& r, Float& out) {
-    return ::json::Codec<Float>::read(r, out);
+bool read_placement(jsonkit::Reader& r, Float& out) {
+    return jsonkit::Codec<Float>::read(r, out);
 }
-bool read_placement(::json::Tree& t, const ::json::Value& v, Float& out) {
-    return ::json::Codec<Float>::read(t, v, out);
+bool read_placement(jsonkit::Tree& t, const jsonkit::Value& v, Float& out) {
+    return jsonkit::Codec<Float>::read(t, v, out);
 }
 bool write_placement(PrettyWriter& w, const Float& f) {
     return write_float(w, f);
 }
-bool placement_to_value(const Float& f, ::json::Value& out, std::string&) {
+bool placement_to_value(const Float& f, jsonkit::Value& out, std::string&) {
     out = float_value(f);
     return true;
 }
 
 // --- kept embedding -------------------------------------------------------------------
 
-bool read_embedded(::json::Tree& t, const ::json::Value& v,
+bool read_embedded(jsonkit::Tree& t, const jsonkit::Value& v,
                    scribola_doc::drawing::Embedded& out) {
-    return ::json::Codec<scribola_doc::drawing::Embedded>::read(t, v, out);
+    return jsonkit::Codec<scribola_doc::drawing::Embedded>::read(t, v, out);
 }
 bool write_embedded(PrettyWriter& w, const scribola_doc::drawing::Embedded& e) {
     return write_text(w, e);
 }
-bool embedded_to_value(const scribola_doc::drawing::Embedded& e, ::json::Value& out,
+bool embedded_to_value(const scribola_doc::drawing::Embedded& e, jsonkit::Value& out,
                        std::string&) {
     out = to_value(e);
     return true;
@@ -148,35 +148,35 @@ bool embedded_to_value(const scribola_doc::drawing::Embedded& e, ::json::Value& 
 
 // --- object bodies --------------------------------------------------------------------
 
-bool read_shape(::json::Tree& t, const ::json::Value& payload, InlineObject::Shape& out) {
+bool read_shape(jsonkit::Tree& t, const jsonkit::Value& payload, InlineObject::Shape& out) {
     return read_described(t, payload, out);
 }
 bool write_shape_members(PrettyWriter& w, const InlineObject::Shape& s) {
     return write_members_text(w, s);
 }
-bool shape_members_to_value(const InlineObject::Shape& s, ::json::Object& out,
+bool shape_members_to_value(const InlineObject::Shape& s, jsonkit::Object& out,
                             std::string& error) {
     return members_value(s, out, error);
 }
 
-bool read_group(::json::Tree& t, const ::json::Value& payload, InlineObject::Group& out) {
+bool read_group(jsonkit::Tree& t, const jsonkit::Value& payload, InlineObject::Group& out) {
     return read_described(t, payload, out);
 }
 bool write_group_members(PrettyWriter& w, const InlineObject::Group& g) {
     return write_members_text(w, g);
 }
-bool group_members_to_value(const InlineObject::Group& g, ::json::Object& out,
+bool group_members_to_value(const InlineObject::Group& g, jsonkit::Object& out,
                             std::string& error) {
     return members_value(g, out, error);
 }
 
-bool read_graphic(::json::Tree& t, const ::json::Value& payload, InlineObject::Graphic& out) {
+bool read_graphic(jsonkit::Tree& t, const jsonkit::Value& payload, InlineObject::Graphic& out) {
     return read_described(t, payload, out);
 }
 bool write_graphic_members(PrettyWriter& w, const InlineObject::Graphic& g) {
     return write_members_text(w, g);
 }
-bool graphic_members_to_value(const InlineObject::Graphic& g, ::json::Object& out,
+bool graphic_members_to_value(const InlineObject::Graphic& g, jsonkit::Object& out,
                               std::string& error) {
     return members_value(g, out, error);
 }
@@ -184,7 +184,7 @@ bool graphic_members_to_value(const InlineObject::Graphic& g, ::json::Object& ou
 // The equation record is described with the equations (equations.cpp),
 // whose writer leaves out a "math" that states nothing: such a "math" reads
 // as none, so that what is read writes and reads back the same.
-bool read_equation(::json::Tree& t, const ::json::Value& payload, InlineObject::Equation& out) {
+bool read_equation(jsonkit::Tree& t, const jsonkit::Value& payload, InlineObject::Equation& out) {
     if (!read_described(t, payload, out))
         return false;
     if (out.math && out.math->is_empty())
@@ -194,7 +194,7 @@ bool read_equation(::json::Tree& t, const ::json::Value& payload, InlineObject::
 bool write_equation_members(PrettyWriter& w, const InlineObject::Equation& e) {
     return ::scribola_engine::json::write_equation_members(w, e);
 }
-bool equation_members_to_value(const InlineObject::Equation& e, ::json::Object& out,
+bool equation_members_to_value(const InlineObject::Equation& e, jsonkit::Object& out,
                                std::string&) {
     ::scribola_engine::json::equation_members_to_value(out, e);
     return true;

@@ -20,11 +20,11 @@
 
 #include "core_base/result.hpp"
 
-#include "json/pull.hpp"
-#include "json/readers.hpp"
+#include "jsonkit/pull.hpp"
+#include "jsonkit/readers.hpp"
 #include "buffered_codec.hpp"
-#include "json/record.hpp"
-#include "json/value.hpp"
+#include "jsonkit/record.hpp"
+#include "jsonkit/value.hpp"
 #include "scribola_doc/para.hpp"
 #include "scribola_engine/json/form.hpp"
 
@@ -38,46 +38,46 @@ using scribola_doc::para::Float;
 using scribola_doc::para::InlineObject;
 
 // --- placement: the "float" member of an image, graphic, shape or group -------
-bool read_placement(::json::Reader& r, Float& out);
-bool read_placement(::json::Tree& t, const ::json::Value& v, Float& out);
+bool read_placement(jsonkit::Reader& r, Float& out);
+bool read_placement(jsonkit::Tree& t, const jsonkit::Value& v, Float& out);
 // The value, at the place it goes (after the key "float").
 bool write_placement(PrettyWriter& w, const Float& f);
-bool placement_to_value(const Float& f, ::json::Value& out, std::string& error);
+bool placement_to_value(const Float& f, jsonkit::Value& out, std::string& error);
 
 // --- kept embedding: the "ole" member of an image ------------------------------
-bool read_embedded(::json::Tree& t, const ::json::Value& v, scribola_doc::drawing::Embedded& out);
+bool read_embedded(jsonkit::Tree& t, const jsonkit::Value& v, scribola_doc::drawing::Embedded& out);
 bool write_embedded(PrettyWriter& w, const scribola_doc::drawing::Embedded& e);
-bool embedded_to_value(const scribola_doc::drawing::Embedded& e, ::json::Value& out,
+bool embedded_to_value(const scribola_doc::drawing::Embedded& e, jsonkit::Value& out,
                        std::string& error);
 
 // --- object bodies: every member after "type" ------------------------------------
-bool read_shape(::json::Tree& t, const ::json::Value& payload, InlineObject::Shape& out);
+bool read_shape(jsonkit::Tree& t, const jsonkit::Value& payload, InlineObject::Shape& out);
 bool write_shape_members(PrettyWriter& w, const InlineObject::Shape& s);
-bool shape_members_to_value(const InlineObject::Shape& s, ::json::Object& out,
+bool shape_members_to_value(const InlineObject::Shape& s, jsonkit::Object& out,
                             std::string& error);
 
 // A group's own members; its "children" are read and written with
 // read_group_children / write_group_children (objects.hpp).
-bool read_group(::json::Tree& t, const ::json::Value& payload, InlineObject::Group& out);
+bool read_group(jsonkit::Tree& t, const jsonkit::Value& payload, InlineObject::Group& out);
 bool write_group_members(PrettyWriter& w, const InlineObject::Group& g);
-bool group_members_to_value(const InlineObject::Group& g, ::json::Object& out,
+bool group_members_to_value(const InlineObject::Group& g, jsonkit::Object& out,
                             std::string& error);
 
-bool read_graphic(::json::Tree& t, const ::json::Value& payload, InlineObject::Graphic& out);
+bool read_graphic(jsonkit::Tree& t, const jsonkit::Value& payload, InlineObject::Graphic& out);
 bool write_graphic_members(PrettyWriter& w, const InlineObject::Graphic& g);
-bool graphic_members_to_value(const InlineObject::Graphic& g, ::json::Object& out,
+bool graphic_members_to_value(const InlineObject::Graphic& g, jsonkit::Object& out,
                               std::string& error);
 
-bool read_equation(::json::Tree& t, const ::json::Value& payload, InlineObject::Equation& out);
+bool read_equation(jsonkit::Tree& t, const jsonkit::Value& payload, InlineObject::Equation& out);
 bool write_equation_members(PrettyWriter& w, const InlineObject::Equation& e);
-bool equation_members_to_value(const InlineObject::Equation& e, ::json::Object& out,
+bool equation_members_to_value(const InlineObject::Equation& e, jsonkit::Object& out,
                                std::string& error);
 
 } // namespace scribola_engine::json::hooks
 
 // The cases of the object choice read through the hooks. Declared here, so
 // that every unit reading these cases sees the same readers.
-namespace json {
+namespace jsonkit {
 namespace detail {
 // Payload from text is buffered first, then read as a tree.
 template <class X, bool (*Hook)(Tree&, const Value&, X&)>
@@ -102,7 +102,7 @@ template <>
 struct Codec<scribola_doc::para::InlineObject::Equation>
     : detail::HookedCase<scribola_doc::para::InlineObject::Equation,
                          &scribola_engine::json::hooks::read_equation> {};
-} // namespace json
+} // namespace jsonkit
 
 namespace scribola_engine::json::hooks {
 // The first error of a value converter met below a writer that cannot
@@ -111,10 +111,10 @@ namespace scribola_engine::json::hooks {
 std::string& pending_value_error();
 
 // The value of v, or the first error met while converting it.
-template <class T> core_base::Result<::json::Value, std::string> checked_value(const T& v) {
+template <class T> core_base::Result<jsonkit::Value, std::string> checked_value(const T& v) {
     std::string& pending = pending_value_error();
     pending.clear();
-    ::json::Value out = to_value(v);
+    jsonkit::Value out = to_value(v);
     if (!pending.empty())
         return core_base::err(std::exchange(pending, {}));
     return out;
@@ -125,8 +125,8 @@ namespace scribola_engine::json {
 // The inline objects of a paragraph as a member of the paragraph record:
 // read as the object choice and handed over as the model's objects.
 struct ObjectListCodec {
-    static bool read(::json::Reader& r, std::vector<scribola_doc::para::InlineObject>& out);
-    static bool read(::json::Tree& t, const ::json::Value& v,
+    static bool read(jsonkit::Reader& r, std::vector<scribola_doc::para::InlineObject>& out);
+    static bool read(jsonkit::Tree& t, const jsonkit::Value& v,
                      std::vector<scribola_doc::para::InlineObject>& out);
 };
 } // namespace scribola_engine::json

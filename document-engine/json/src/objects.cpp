@@ -58,7 +58,7 @@ std::string& pending_value_error() {
 }
 } // namespace scribola_engine::json::hooks
 
-template <> struct json::Codec<PlacementSlot> {
+template <> struct jsonkit::Codec<PlacementSlot> {
     static bool read(Reader& r, PlacementSlot& out) {
         return scribola_engine::json::hooks::read_placement(r, out.f);
     }
@@ -68,7 +68,7 @@ template <> struct json::Codec<PlacementSlot> {
 };
 
 namespace {
-bool read_ole(json::Tree& t, const json::Value& v, OleSlot& out) {
+bool read_ole(jsonkit::Tree& t, const jsonkit::Value& v, OleSlot& out) {
     if (v.is_null()) {
         out.e = {};
         return true;
@@ -81,7 +81,7 @@ bool read_ole(json::Tree& t, const json::Value& v, OleSlot& out) {
 }
 } // namespace
 
-template <> struct json::Codec<OleSlot> : detail::HookedCase<OleSlot, &read_ole> {};
+template <> struct jsonkit::Codec<OleSlot> : detail::HookedCase<OleSlot, &read_ole> {};
 
 namespace {
 // A ruby's annotation formatting with nothing set is none: it is left out
@@ -92,14 +92,14 @@ struct RubyPropsCodec {
         if (out.has_value() && out->is_empty())
             out.reset();
     }
-    static bool read(json::Reader& r, Props& out) {
-        if (!json::Codec<Props>::read(r, out))
+    static bool read(jsonkit::Reader& r, Props& out) {
+        if (!jsonkit::Codec<Props>::read(r, out))
             return false;
         settle(out);
         return true;
     }
-    static bool read(json::Tree& t, const json::Value& v, Props& out) {
-        if (!json::Codec<Props>::read(t, v, out))
+    static bool read(jsonkit::Tree& t, const jsonkit::Value& v, Props& out) {
+        if (!jsonkit::Codec<Props>::read(t, v, out))
             return false;
         settle(out);
         return true;
@@ -112,8 +112,8 @@ template <> struct Out<PlacementSlot> {
     static bool text(PrettyWriter& w, const PlacementSlot& s, bool) {
         return hooks::write_placement(w, s.f);
     }
-    static ::json::Value value(const PlacementSlot& s) {
-        ::json::Value out;
+    static jsonkit::Value value(const PlacementSlot& s) {
+        jsonkit::Value out;
         std::string error;
         if (!hooks::placement_to_value(s.f, out, error))
             note_value_error(std::move(error));
@@ -128,8 +128,8 @@ template <> struct Out<OleSlot> {
         }
         return hooks::write_embedded(w, *s.e);
     }
-    static ::json::Value value(const OleSlot& s) {
-        ::json::Value out;
+    static jsonkit::Value value(const OleSlot& s) {
+        jsonkit::Value out;
         std::string error;
         if (s.e && !hooks::embedded_to_value(*s.e, out, error))
             note_value_error(std::move(error));
@@ -140,16 +140,16 @@ template <> struct Out<OleSlot> {
 
 // --- enumerations -----------------------------------------------------------------
 
-template <> struct json::Enum<para::NoteKind> {
+template <> struct jsonkit::Enum<para::NoteKind> {
     static constexpr std::array<std::string_view, 2> names = {"footnote", "endnote"};
 };
-template <> struct json::Enum<para::PTabAlign> {
+template <> struct jsonkit::Enum<para::PTabAlign> {
     static constexpr std::array<std::string_view, 3> names = {"left", "center", "right"};
 };
-template <> struct json::Enum<para::PTabBase> {
+template <> struct jsonkit::Enum<para::PTabBase> {
     static constexpr std::array<std::string_view, 2> names = {"margin", "indent"};
 };
-template <> struct json::Enum<para::RubyAlign> {
+template <> struct jsonkit::Enum<para::RubyAlign> {
     static constexpr std::array<std::string_view, 6> names = {
         "center", "distributeLetter", "distributeSpace", "left", "right", "rightVertical"};
 };
@@ -160,7 +160,7 @@ template <> struct json::Enum<para::RubyAlign> {
     static constexpr std::string_view kind = "struct variant";                                     \
     static constexpr std::string_view name = "InlineObject::" Name
 
-template <> struct json::Record<ImageForm> {
+template <> struct jsonkit::Record<ImageForm> {
     OBJECT_CASE(ImageForm, "Image");
     static constexpr auto fields = std::make_tuple(
         required("media", &ImageForm::media), required("w", &ImageForm::w),
@@ -168,7 +168,7 @@ template <> struct json::Record<ImageForm> {
         defaulted("float", &ImageForm::float_), defaulted("crop", &ImageForm::crop),
         defaulted("ole", &ImageForm::ole).write(Written::OmitWhenEmpty));
 };
-template <> struct json::Record<IO::Field> {
+template <> struct jsonkit::Record<IO::Field> {
     OBJECT_CASE(IO::Field, "Field");
     static constexpr auto fields = std::make_tuple(
         required("instr", &IO::Field::instr), defaulted("result", &IO::Field::result),
@@ -177,59 +177,59 @@ template <> struct json::Record<IO::Field> {
         defaulted("code", &IO::Field::code).write(Written::OmitWhenFalse),
         defaulted("form", &IO::Field::form).write(Written::OmitWhenEmpty));
 };
-template <> struct json::Record<IO::FieldStart> {
+template <> struct jsonkit::Record<IO::FieldStart> {
     OBJECT_CASE(IO::FieldStart, "FieldStart");
     static constexpr auto fields =
         std::make_tuple(required("instr", &IO::FieldStart::instr),
                         defaulted("locked", &IO::FieldStart::locked),
                         defaulted("dirty", &IO::FieldStart::dirty).write(Written::OmitWhenFalse));
 };
-template <> struct json::Record<IO::FieldEnd> {
+template <> struct jsonkit::Record<IO::FieldEnd> {
     OBJECT_CASE(IO::FieldEnd, "FieldEnd");
     static constexpr auto fields = std::tuple<>();
 };
-template <> struct json::Record<IO::ControlStart> {
+template <> struct jsonkit::Record<IO::ControlStart> {
     OBJECT_CASE(IO::ControlStart, "ControlStart");
     static constexpr auto fields = std::make_tuple(required("control", &IO::ControlStart::control));
 };
-template <> struct json::Record<IO::ControlEnd> {
+template <> struct jsonkit::Record<IO::ControlEnd> {
     OBJECT_CASE(IO::ControlEnd, "ControlEnd");
     static constexpr auto fields = std::tuple<>();
 };
-template <> struct json::Record<IO::NoteRef> {
+template <> struct jsonkit::Record<IO::NoteRef> {
     OBJECT_CASE(IO::NoteRef, "NoteRef");
     static constexpr auto fields =
         std::make_tuple(required("kind", &IO::NoteRef::kind), required("id", &IO::NoteRef::id),
                         defaulted("custom", &IO::NoteRef::custom));
 };
-template <> struct json::Record<IO::BookmarkStart> {
+template <> struct jsonkit::Record<IO::BookmarkStart> {
     OBJECT_CASE(IO::BookmarkStart, "BookmarkStart");
     static constexpr auto fields = std::make_tuple(required("name", &IO::BookmarkStart::name));
 };
-template <> struct json::Record<IO::BookmarkEnd> {
+template <> struct jsonkit::Record<IO::BookmarkEnd> {
     OBJECT_CASE(IO::BookmarkEnd, "BookmarkEnd");
     static constexpr auto fields = std::make_tuple(required("name", &IO::BookmarkEnd::name));
 };
-template <> struct json::Record<IO::CommentStart> {
+template <> struct jsonkit::Record<IO::CommentStart> {
     OBJECT_CASE(IO::CommentStart, "CommentStart");
     static constexpr auto fields = std::make_tuple(required("id", &IO::CommentStart::id));
 };
-template <> struct json::Record<IO::CommentEnd> {
+template <> struct jsonkit::Record<IO::CommentEnd> {
     OBJECT_CASE(IO::CommentEnd, "CommentEnd");
     static constexpr auto fields = std::make_tuple(required("id", &IO::CommentEnd::id));
 };
-template <> struct json::Record<IO::PermStart> {
+template <> struct jsonkit::Record<IO::PermStart> {
     OBJECT_CASE(IO::PermStart, "PermStart");
     static constexpr auto fields = std::make_tuple(
         required("id", &IO::PermStart::id),
         defaulted("group", &IO::PermStart::group).write(Written::OmitWhenEmpty),
         defaulted("editor", &IO::PermStart::editor).write(Written::OmitWhenEmpty));
 };
-template <> struct json::Record<IO::PermEnd> {
+template <> struct jsonkit::Record<IO::PermEnd> {
     OBJECT_CASE(IO::PermEnd, "PermEnd");
     static constexpr auto fields = std::make_tuple(required("id", &IO::PermEnd::id));
 };
-template <> struct json::Record<IO::Ruby> {
+template <> struct jsonkit::Record<IO::Ruby> {
     OBJECT_CASE(IO::Ruby, "Ruby");
     static constexpr auto fields = std::make_tuple(
         required("base", &IO::Ruby::base), required("ruby", &IO::Ruby::ruby),
@@ -238,14 +238,14 @@ template <> struct json::Record<IO::Ruby> {
         defaulted("lang", &IO::Ruby::lang).write(Written::OmitWhenEmpty),
         defaulted<RubyPropsCodec>("props", &IO::Ruby::props).write(Written::OmitWhenEmpty));
 };
-template <> struct json::Record<IO::PositionalTab> {
+template <> struct jsonkit::Record<IO::PositionalTab> {
     OBJECT_CASE(IO::PositionalTab, "PositionalTab");
     static constexpr auto fields = std::make_tuple(
         defaulted("align", &IO::PositionalTab::align),
         defaulted("relative_to", &IO::PositionalTab::relative_to),
         defaulted("leader", &IO::PositionalTab::leader));
 };
-template <> struct json::Record<IO::Opaque> {
+template <> struct jsonkit::Record<IO::Opaque> {
     OBJECT_CASE(IO::Opaque, "Opaque");
     static constexpr auto fields =
         std::make_tuple(required("format", &IO::Opaque::format),
@@ -294,7 +294,7 @@ struct ChildForm {
 };
 } // namespace
 
-template <> struct json::Union<ObjectCases> {
+template <> struct jsonkit::Union<ObjectCases> {
     static constexpr std::string_view name = "InlineObject";
     static constexpr std::string_view tag = "type";
     static constexpr std::array<std::string_view, 20> names{
@@ -305,13 +305,13 @@ template <> struct json::Union<ObjectCases> {
     static auto& get(ObjectCases& o) { return o.v; }
 };
 
-template <> struct json::Record<ChildForm> {
+template <> struct jsonkit::Record<ChildForm> {
     static constexpr std::string_view name = "GroupChild";
     static constexpr auto fields = std::make_tuple(
         required("x", &ChildForm::x), required("y", &ChildForm::y), required("obj", &ChildForm::obj));
 };
 
-template <> struct json::Record<para::GroupChild> {
+template <> struct jsonkit::Record<para::GroupChild> {
     static constexpr std::string_view name = "GroupChild";
     static constexpr auto fields = std::make_tuple(required("x", &para::GroupChild::x),
                                                    required("y", &para::GroupChild::y),
@@ -351,7 +351,7 @@ template <class C> bool object_members_text(PrettyWriter& w, const C& c) {
         return write_members_text(w, c);
 }
 
-template <class C> bool object_members_value(::json::Object& o, const C& c) {
+template <class C> bool object_members_value(jsonkit::Object& o, const C& c) {
     std::string error;
     bool ok = true;
     if constexpr (std::is_same_v<C, IO::Image>)
@@ -372,7 +372,7 @@ template <class C> bool object_members_value(::json::Object& o, const C& c) {
 }
 
 std::string_view object_type(const InlineObject& obj) {
-    return ::json::Union<ObjectCases>::names[obj.v.index()];
+    return jsonkit::Union<ObjectCases>::names[obj.v.index()];
 }
 
 } // namespace
@@ -387,9 +387,9 @@ template <> struct OwnWriters<InlineObject> {
             std::visit([&](const auto& c) { return object_members_text(w, c); }, obj.v);
         return ok && w.end_object();
     }
-    static ::json::Value value(const InlineObject& obj) {
-        ::json::Object o;
-        o.push("type", ::json::Value(object_type(obj)));
+    static jsonkit::Value value(const InlineObject& obj) {
+        jsonkit::Object o;
+        o.push("type", jsonkit::Value(object_type(obj)));
         std::visit([&](const auto& c) { object_members_value(o, c); }, obj.v);
         return o;
     }
@@ -443,18 +443,18 @@ std::vector<para::GroupChild> adopt_children(std::vector<ChildForm>& read) {
 } // namespace
 
 namespace scribola_engine::json {
-bool ObjectListCodec::read(::json::Reader& r, std::vector<InlineObject>& out) {
+bool ObjectListCodec::read(jsonkit::Reader& r, std::vector<InlineObject>& out) {
     // Objects as this form writes them, tag first, are read without a node.
     std::vector<ObjectCases> read;
-    if (!::json::ListCodec<ObjectCases, tag_first::Codec<ObjectCases>>::read(r, read))
+    if (!jsonkit::ListCodec<ObjectCases, tag_first::Codec<ObjectCases>>::read(r, read))
         return false;
     out = adopt_objects(read);
     return true;
 }
-bool ObjectListCodec::read(::json::Tree& t, const ::json::Value& v,
+bool ObjectListCodec::read(jsonkit::Tree& t, const jsonkit::Value& v,
                            std::vector<InlineObject>& out) {
     std::vector<ObjectCases> read;
-    if (!::json::Codec<std::vector<ObjectCases>>::read(t, v, read))
+    if (!jsonkit::Codec<std::vector<ObjectCases>>::read(t, v, read))
         return false;
     out = adopt_objects(read);
     return true;
@@ -478,47 +478,47 @@ template <class R> Read<std::vector<InlineObject>> object_list(R read) {
 }
 } // namespace
 
-Read<InlineObject> inline_object_from_buffer(const ::json::Value& node) {
+Read<InlineObject> inline_object_from_buffer(const jsonkit::Value& node) {
     return one_object(from_buffer<ObjectCases>(node));
 }
-Read<InlineObject> inline_object_from_value(const ::json::Value& v) {
+Read<InlineObject> inline_object_from_value(const jsonkit::Value& v) {
     return one_object(scribola_engine::json::from_value<ObjectCases>(v));
 }
 Read<InlineObject> inline_object_from_text(std::string_view text) {
     return one_object(from_text<ObjectCases>(text));
 }
-Read<std::vector<InlineObject>> inline_objects_from_buffer(const ::json::Value& node) {
+Read<std::vector<InlineObject>> inline_objects_from_buffer(const jsonkit::Value& node) {
     return object_list(from_buffer<std::vector<ObjectCases>>(node));
 }
-Read<std::vector<InlineObject>> inline_objects_from_value(const ::json::Value& v) {
+Read<std::vector<InlineObject>> inline_objects_from_value(const jsonkit::Value& v) {
     return object_list(scribola_engine::json::from_value<std::vector<ObjectCases>>(v));
 }
-Read<NoteKind> note_kind_from_buffer(const ::json::Value& node) {
+Read<NoteKind> note_kind_from_buffer(const jsonkit::Value& node) {
     return from_buffer<NoteKind>(node);
 }
-Read<PTabAlign> ptab_align_from_buffer(const ::json::Value& node) {
+Read<PTabAlign> ptab_align_from_buffer(const jsonkit::Value& node) {
     return from_buffer<PTabAlign>(node);
 }
-Read<PTabBase> ptab_base_from_buffer(const ::json::Value& node) {
+Read<PTabBase> ptab_base_from_buffer(const jsonkit::Value& node) {
     return from_buffer<PTabBase>(node);
 }
-Read<RubyAlign> ruby_align_from_buffer(const ::json::Value& node) {
+Read<RubyAlign> ruby_align_from_buffer(const jsonkit::Value& node) {
     return from_buffer<RubyAlign>(node);
 }
-Read<std::vector<std::string>> string_list_from_buffer(const ::json::Value& node) {
+Read<std::vector<std::string>> string_list_from_buffer(const jsonkit::Value& node) {
     return from_buffer<std::vector<std::string>>(node);
 }
 
-bool read_group_children(::json::Tree& t, const ::json::Value& v, std::vector<GroupChild>& out) {
+bool read_group_children(jsonkit::Tree& t, const jsonkit::Value& v, std::vector<GroupChild>& out) {
     std::vector<ChildForm> read;
-    if (!::json::Codec<std::vector<ChildForm>>::read(t, v, read))
+    if (!jsonkit::Codec<std::vector<ChildForm>>::read(t, v, read))
         return false;
     out = adopt_children(read);
     return true;
 }
-bool read_group_children(::json::Reader& r, std::vector<GroupChild>& out) {
+bool read_group_children(jsonkit::Reader& r, std::vector<GroupChild>& out) {
     std::vector<ChildForm> read;
-    if (!::json::Codec<std::vector<ChildForm>>::read(r, read))
+    if (!jsonkit::Codec<std::vector<ChildForm>>::read(r, read))
         return false;
     out = adopt_children(read);
     return true;
@@ -527,17 +527,17 @@ bool read_group_children(::json::Reader& r, std::vector<GroupChild>& out) {
 bool write_inline_object(PrettyWriter& w, const InlineObject& obj) {
     return write_text(w, obj);
 }
-core_base::Result<::json::Value, std::string> inline_object_to_value(const InlineObject& obj) {
+core_base::Result<jsonkit::Value, std::string> inline_object_to_value(const InlineObject& obj) {
     return checked_value(obj);
 }
-core_base::Result<::json::Value, std::string>
+core_base::Result<jsonkit::Value, std::string>
 inline_objects_to_value(const std::vector<InlineObject>& objs) {
     return checked_value(objs);
 }
 bool write_group_children(PrettyWriter& w, const std::vector<GroupChild>& children) {
     return write_text(w, children);
 }
-core_base::Result<::json::Value, std::string>
+core_base::Result<jsonkit::Value, std::string>
 group_children_to_value(const std::vector<GroupChild>& children) {
     return checked_value(children);
 }
@@ -558,16 +558,16 @@ bool write_field_ruby_align(PrettyWriter& w, RubyAlign a) {
     w.write_key("align");
     return write_text(w, a);
 }
-void value_field_note_kind(::json::Object& o, NoteKind k) {
+void value_field_note_kind(jsonkit::Object& o, NoteKind k) {
     o.push("kind", to_value(k));
 }
-void value_field_ptab_align(::json::Object& o, PTabAlign a) {
+void value_field_ptab_align(jsonkit::Object& o, PTabAlign a) {
     o.push("align", to_value(a));
 }
-void value_field_ptab_base(::json::Object& o, PTabBase b) {
+void value_field_ptab_base(jsonkit::Object& o, PTabBase b) {
     o.push("relative_to", to_value(b));
 }
-void value_field_ruby_align(::json::Object& o, RubyAlign a) {
+void value_field_ruby_align(jsonkit::Object& o, RubyAlign a) {
     o.push("align", to_value(a));
 }
 

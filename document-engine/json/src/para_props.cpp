@@ -7,20 +7,20 @@
 namespace props = scribola_doc::props;
 using props::ParaProps;
 
-template <> struct json::Record<props::NumRef> {
+template <> struct jsonkit::Record<props::NumRef> {
     static constexpr std::string_view name = "NumRef";
     static constexpr auto fields = std::make_tuple(required("num", &props::NumRef::num),
                                                    required("level", &props::NumRef::level));
 };
 
-template <> struct json::Record<props::NumChange> {
+template <> struct jsonkit::Record<props::NumChange> {
     static constexpr std::string_view name = "NumChange";
     static constexpr auto fields =
         std::make_tuple(defaulted("rev", &props::NumChange::rev),
                         defaulted("original", &props::NumChange::original));
 };
 
-template <> struct json::Record<props::TextFrame> {
+template <> struct jsonkit::Record<props::TextFrame> {
     using F = props::TextFrame;
     static constexpr std::string_view name = "TextFrame";
     static constexpr auto fields = std::make_tuple(
@@ -34,7 +34,7 @@ template <> struct json::Record<props::TextFrame> {
         defaulted("vSpace", &F::v_space));
 };
 
-template <> struct json::Record<ParaProps> {
+template <> struct jsonkit::Record<ParaProps> {
     using P = ParaProps;
     static constexpr std::string_view name = "ParaProps";
     static constexpr auto fields = std::make_tuple(
@@ -69,7 +69,7 @@ template <> struct json::Record<ParaProps> {
         defaulted("snapToGrid", &P::snap_to_grid));
 };
 
-template <> struct json::Record<props::PropChange<ParaProps>> {
+template <> struct jsonkit::Record<props::PropChange<ParaProps>> {
     static constexpr std::string_view name = "PropChange";
     static constexpr auto fields =
         std::make_tuple(required("rev", &props::PropChange<ParaProps>::rev),
@@ -86,19 +86,19 @@ ENGINE_JSON_DESCRIBED(std::optional<props::TextFrame>);
 
 namespace scribola_engine::json {
 
-Read<ParaProps> read_para_props(::json::Reader& r) {
+Read<ParaProps> read_para_props(jsonkit::Reader& r) {
     return scribola_engine::json::read<ParaProps>(r);
 }
-Read<ParaProps> para_props_from_value(const ::json::Value& v) {
+Read<ParaProps> para_props_from_value(const jsonkit::Value& v) {
     return scribola_engine::json::from_value<ParaProps>(v);
 }
-Read<ParaProps> para_props_from_buffer(const ::json::Value& node) {
+Read<ParaProps> para_props_from_buffer(const jsonkit::Value& node) {
     return from_buffer<ParaProps>(node);
 }
 bool write_para_props(PrettyWriter& w, const ParaProps& props) {
     return write_text(w, props);
 }
-::json::Value para_props_to_value(const ParaProps& props) {
+jsonkit::Value para_props_to_value(const ParaProps& props) {
     return to_value(props);
 }
 

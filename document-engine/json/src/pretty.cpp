@@ -9,7 +9,7 @@
 #include <cstring>
 
 #include "core_base/panic.hpp"
-#include "json/value.hpp"
+#include "jsonkit/value.hpp"
 
 namespace scribola_engine::json {
 
@@ -255,16 +255,16 @@ void PrettyWriter::f64(double d) {
     append_f64(out_, d);
 }
 
-bool PrettyWriter::value(const ::json::Value& v) {
-    using ::json::Number;
+bool PrettyWriter::value(const jsonkit::Value& v) {
+    using jsonkit::Number;
     switch (v.type()) {
-    case ::json::Type::Null:
+    case jsonkit::Type::Null:
         null();
         return true;
-    case ::json::Type::Bool:
+    case jsonkit::Type::Bool:
         boolean(v.get_bool());
         return true;
-    case ::json::Type::Number: {
+    case jsonkit::Type::Number: {
         const Number& n = v.get_number();
         if (n.kind() == Number::Kind::PosInt)
             u64(n.u64());
@@ -274,10 +274,10 @@ bool PrettyWriter::value(const ::json::Value& v) {
             f64(n.f64());
         return true;
     }
-    case ::json::Type::String:
+    case jsonkit::Type::String:
         string(v.get_string());
         return true;
-    case ::json::Type::Array:
+    case jsonkit::Type::Array:
         if (!begin_array())
             return false;
         for (const auto& e : v.get_array()) {
@@ -286,7 +286,7 @@ bool PrettyWriter::value(const ::json::Value& v) {
                 return false;
         }
         return end_array();
-    case ::json::Type::Object:
+    case jsonkit::Type::Object:
         if (!begin_object())
             return false;
         for (const auto& [k, e] : v.get_object()) {
@@ -315,7 +315,7 @@ bool write_fields_text(PrettyWriter& w, const FieldWriter* fields, std::size_t c
     return true;
 }
 
-void fields_to_value(::json::Object& o, const FieldWriter* fields, std::size_t count,
+void fields_to_value(jsonkit::Object& o, const FieldWriter* fields, std::size_t count,
                      const void* record) {
     for (std::size_t i = 0; i < count; ++i)
         fields[i].value(o, record);

@@ -16,14 +16,14 @@ namespace scribola_engine::json {
 
 namespace {
 
-template <class T> Read<T> text(::json::Reader& r) {
-    return ::json::read<T>(r);
+template <class T> Read<T> text(jsonkit::Reader& r) {
+    return jsonkit::read<T>(r);
 }
-template <class T> Read<T> buffer(const ::json::Value& v) {
-    return ::json::from_content<T>(v);
+template <class T> Read<T> buffer(const jsonkit::Value& v) {
+    return jsonkit::from_content<T>(v);
 }
-template <class T> Read<T> value(const ::json::Value& v) {
-    return ::json::from_value<T>(v);
+template <class T> Read<T> value(const jsonkit::Value& v) {
+    return jsonkit::from_value<T>(v);
 }
 Error message(std::string text) {
     Error e;
@@ -33,92 +33,92 @@ Error message(std::string text) {
 
 } // namespace
 
-Read<float> read_f32(::json::Reader& r) {
+Read<float> read_f32(jsonkit::Reader& r) {
     return text<float>(r);
 }
-Read<std::optional<float>> read_opt_f32(::json::Reader& r) {
+Read<std::optional<float>> read_opt_f32(jsonkit::Reader& r) {
     return text<std::optional<float>>(r);
 }
-Read<bool> read_bool(::json::Reader& r) {
+Read<bool> read_bool(jsonkit::Reader& r) {
     return text<bool>(r);
 }
-Read<std::optional<bool>> read_opt_bool(::json::Reader& r) {
+Read<std::optional<bool>> read_opt_bool(jsonkit::Reader& r) {
     return text<std::optional<bool>>(r);
 }
-Read<std::uint8_t> read_u8(::json::Reader& r) {
+Read<std::uint8_t> read_u8(jsonkit::Reader& r) {
     return text<std::uint8_t>(r);
 }
-Read<std::optional<std::uint8_t>> read_opt_u8(::json::Reader& r) {
+Read<std::optional<std::uint8_t>> read_opt_u8(jsonkit::Reader& r) {
     return text<std::optional<std::uint8_t>>(r);
 }
-Read<std::uint32_t> read_u32(::json::Reader& r) {
+Read<std::uint32_t> read_u32(jsonkit::Reader& r) {
     return text<std::uint32_t>(r);
 }
-Read<std::optional<std::uint32_t>> read_opt_u32(::json::Reader& r) {
+Read<std::optional<std::uint32_t>> read_opt_u32(jsonkit::Reader& r) {
     return text<std::optional<std::uint32_t>>(r);
 }
-Read<std::optional<std::int32_t>> read_opt_i32(::json::Reader& r) {
+Read<std::optional<std::int32_t>> read_opt_i32(jsonkit::Reader& r) {
     return text<std::optional<std::int32_t>>(r);
 }
-Read<std::string> read_string(::json::Reader& r) {
+Read<std::string> read_string(jsonkit::Reader& r) {
     return text<std::string>(r);
 }
-Read<std::optional<std::string>> read_opt_string(::json::Reader& r) {
+Read<std::optional<std::string>> read_opt_string(jsonkit::Reader& r) {
     return text<std::optional<std::string>>(r);
 }
-Read<std::optional<Quad>> read_opt_quad(::json::Reader& r) {
+Read<std::optional<Quad>> read_opt_quad(jsonkit::Reader& r) {
     return text<std::optional<Quad>>(r);
 }
 
-Read<::json::Value> read_buffered(::json::Reader& r) {
-    ::json::Value v;
-    if (!::json::read_value(r, v, true))
+Read<jsonkit::Value> read_buffered(jsonkit::Reader& r) {
+    jsonkit::Value v;
+    if (!jsonkit::read_value(r, v, true))
         return core_base::err(r.take_error());
     return v;
 }
-Read<::json::Value> read_raw(::json::Reader& r) {
-    ::json::Value v;
-    if (!::json::read_value(r, v, false))
+Read<jsonkit::Value> read_raw(jsonkit::Reader& r) {
+    jsonkit::Value v;
+    if (!jsonkit::read_value(r, v, false))
         return core_base::err(r.take_error());
     return v;
 }
-Read<bool> skip_value(::json::Reader& r) {
-    if (!::json::skip_value(r))
+Read<bool> skip_value(jsonkit::Reader& r) {
+    if (!jsonkit::skip_value(r))
         return core_base::err(r.take_error());
     return true;
 }
 
-Read<std::optional<bool>> opt_bool_from_buffer(const ::json::Value& node) {
+Read<std::optional<bool>> opt_bool_from_buffer(const jsonkit::Value& node) {
     return buffer<std::optional<bool>>(node);
 }
-Read<std::optional<float>> opt_f32_from_buffer(const ::json::Value& node) {
+Read<std::optional<float>> opt_f32_from_buffer(const jsonkit::Value& node) {
     return buffer<std::optional<float>>(node);
 }
-Read<std::uint8_t> u8_from_value(const ::json::Value& v) {
+Read<std::uint8_t> u8_from_value(const jsonkit::Value& v) {
     return value<std::uint8_t>(v);
 }
-Read<std::uint8_t> u8_from_buffer(const ::json::Value& node) {
+Read<std::uint8_t> u8_from_buffer(const jsonkit::Value& node) {
     return buffer<std::uint8_t>(node);
 }
-Read<std::uint32_t> u32_from_value(const ::json::Value& v) {
+Read<std::uint32_t> u32_from_value(const jsonkit::Value& v) {
     return value<std::uint32_t>(v);
 }
-Read<std::uint32_t> u32_from_buffer(const ::json::Value& node) {
+Read<std::uint32_t> u32_from_buffer(const jsonkit::Value& node) {
     return buffer<std::uint32_t>(node);
 }
-Read<std::int32_t> i32_from_buffer(const ::json::Value& node) {
+Read<std::int32_t> i32_from_buffer(const jsonkit::Value& node) {
     return buffer<std::int32_t>(node);
 }
-Read<Quad> quad_from_buffer(const ::json::Value& node) {
+Read<Quad> quad_from_buffer(const jsonkit::Value& node) {
     return buffer<Quad>(node);
 }
-Read<Path> indices_from_value(const ::json::Value& v) {
-    const ::json::Array* a = v.as_array();
+Read<Path> indices_from_value(const jsonkit::Value& v) {
+    const jsonkit::Array* a = v.as_array();
     if (!a)
-        return core_base::err(message(::json::invalid_type(::json::describe(v), "a sequence")));
+        return core_base::err(message(jsonkit::invalid_type(jsonkit::describe(v), "a sequence")));
     Path out;
     out.reserve(std::min<std::size_t>(a->size(), 4096));
-    for (const ::json::Value& e : *a) {
+    for (const jsonkit::Value& e : *a) {
         auto n = u32_from_value(e);
         if (!n)
             return core_base::err(std::move(n).error());
@@ -127,15 +127,15 @@ Read<Path> indices_from_value(const ::json::Value& v) {
     return out;
 }
 
-Read<std::uint64_t> index_from_value(const ::json::Value& v) {
-    ::json::Tree t{::json::Tree::Mode::Parsed, {}};
+Read<std::uint64_t> index_from_value(const jsonkit::Value& v) {
+    jsonkit::Tree t{jsonkit::Tree::Mode::Parsed, {}};
     std::uint64_t n = 0;
-    if (!::json::read_unsigned(t, v, UINT64_MAX, "usize", n))
+    if (!jsonkit::read_unsigned(t, v, UINT64_MAX, "usize", n))
         return core_base::err(std::move(t.error));
     return n;
 }
 
-Read<std::optional<std::uint64_t>> next_index_in_value(const ::json::Array& elements,
+Read<std::optional<std::uint64_t>> next_index_in_value(const jsonkit::Array& elements,
                                                        std::size_t& next) {
     if (next >= elements.size())
         return std::optional<std::uint64_t>{};
@@ -146,21 +146,21 @@ Read<std::optional<std::uint64_t>> next_index_in_value(const ::json::Array& elem
     return std::optional<std::uint64_t>{*n};
 }
 
-Read<std::vector<IndexPair>> index_pairs_from_value(const ::json::Value& v) {
+Read<std::vector<IndexPair>> index_pairs_from_value(const jsonkit::Value& v) {
     constexpr std::string_view kPair = "a tuple of size 2";
-    const ::json::Array* a = v.as_array();
+    const jsonkit::Array* a = v.as_array();
     if (!a)
-        return core_base::err(message(::json::invalid_type(::json::describe(v), "a sequence")));
+        return core_base::err(message(jsonkit::invalid_type(jsonkit::describe(v), "a sequence")));
     std::vector<IndexPair> out;
     // Reserved for the given length, but no more than a sane bound: the
     // length is outside input.
     out.reserve(std::min<std::size_t>(a->size(), 65536));
-    for (const ::json::Value& e : *a) {
-        const ::json::Array* pair = e.as_array();
+    for (const jsonkit::Value& e : *a) {
+        const jsonkit::Array* pair = e.as_array();
         if (!pair)
-            return core_base::err(message(::json::invalid_type(::json::describe(e), kPair)));
+            return core_base::err(message(jsonkit::invalid_type(jsonkit::describe(e), kPair)));
         if (pair->size() < 2)
-            return core_base::err(message(::json::invalid_length(pair->size(), kPair)));
+            return core_base::err(message(jsonkit::invalid_length(pair->size(), kPair)));
         auto first = index_from_value((*pair)[0]);
         if (!first)
             return core_base::err(std::move(first).error());
@@ -169,7 +169,7 @@ Read<std::vector<IndexPair>> index_pairs_from_value(const ::json::Value& v) {
             return core_base::err(std::move(second).error());
         if (pair->size() > 2)
             return core_base::err(
-                message(::json::invalid_length(pair->size(), "fewer elements in array")));
+                message(jsonkit::invalid_length(pair->size(), "fewer elements in array")));
         out.emplace_back(*first, *second);
     }
     return out;
@@ -182,8 +182,8 @@ void write_f32_element(PrettyWriter& w, std::optional<float> f) {
         w.f32(*f);
 }
 
-::json::Value point_to_value(float x, float y) {
-    return ::json::Array{Out<float>::value(x), Out<float>::value(y)};
+jsonkit::Value point_to_value(float x, float y) {
+    return jsonkit::Array{Out<float>::value(x), Out<float>::value(y)};
 }
 
 } // namespace scribola_engine::json

@@ -16,7 +16,7 @@ namespace doc = scribola_doc;
 using doc::resolve::ResolvedChar;
 
 // Written only: the inspector's summary is never read back.
-template <> struct json::Record<ResolvedChar> {
+template <> struct jsonkit::Record<ResolvedChar> {
     using C = ResolvedChar;
     static constexpr std::string_view name = "ResolvedChar";
     static constexpr auto fields = std::make_tuple(
@@ -52,112 +52,112 @@ template struct scribola_engine::json::Writers<ResolvedChar>;
 namespace scribola_engine::json {
 
 namespace {
-template <class X> ::json::Value or_null(const std::optional<X>& v) {
-    return v ? to_value(*v) : ::json::Value(nullptr);
+template <class X> jsonkit::Value or_null(const std::optional<X>& v) {
+    return v ? to_value(*v) : jsonkit::Value(nullptr);
 }
 } // namespace
 
-::json::Value pos_to_value(const doc::Pos& pos) {
-    ::json::Array path;
+jsonkit::Value pos_to_value(const doc::Pos& pos) {
+    jsonkit::Array path;
     path.reserve(pos.path.size());
     for (std::uint32_t i : pos.path.ix)
-        path.push_back(::json::Number::from_u64(i));
-    ::json::Object o;
+        path.push_back(jsonkit::Number::from_u64(i));
+    jsonkit::Object o;
     o.reserve(3);
     o.push("story", story_ref_to_value(pos.story));
     o.push("path", std::move(path));
-    o.push("off", ::json::Number::from_u64(pos.off));
+    o.push("off", jsonkit::Number::from_u64(pos.off));
     return o;
 }
 
-::json::Value selection_to_value(const doc::Pos& anchor, const doc::Pos& focus) {
-    ::json::Object o;
+jsonkit::Value selection_to_value(const doc::Pos& anchor, const doc::Pos& focus) {
+    jsonkit::Object o;
     o.reserve(2);
     o.push("anchor", pos_to_value(anchor));
     o.push("focus", pos_to_value(focus));
     return o;
 }
 
-::json::Value math_pos_to_value(const doc::math_edit::MathPos& pos) {
-    ::json::Array path;
+jsonkit::Value math_pos_to_value(const doc::math_edit::MathPos& pos) {
+    jsonkit::Array path;
     path.reserve(pos.path.size());
     for (const doc::math_edit::MathStep& step : pos.path) {
-        ::json::Array pair;
+        jsonkit::Array pair;
         pair.reserve(2);
-        pair.push_back(::json::Number::from_u64(step.node));
-        pair.push_back(::json::Number::from_u64(step.child));
+        pair.push_back(jsonkit::Number::from_u64(step.node));
+        pair.push_back(jsonkit::Number::from_u64(step.child));
         path.push_back(std::move(pair));
     }
-    ::json::Object o;
+    jsonkit::Object o;
     o.reserve(2);
     o.push("path", std::move(path));
-    o.push("off", ::json::Number::from_u64(pos.off));
+    o.push("off", jsonkit::Number::from_u64(pos.off));
     return o;
 }
 
-::json::Value char_format_to_value(const ResolvedChar& chr) {
+jsonkit::Value char_format_to_value(const ResolvedChar& chr) {
     return to_value(chr);
 }
 
-::json::Value note_props_to_value(const doc::section::NoteProps& props) {
-    ::json::Object o;
+jsonkit::Value note_props_to_value(const doc::section::NoteProps& props) {
+    jsonkit::Object o;
     o.reserve(4);
     o.push("pos", or_null(props.pos));
     o.push("numFmt", or_null(props.num_fmt));
-    o.push("numStart", props.num_start ? ::json::Value(::json::Number::from_u64(*props.num_start))
-                                       : ::json::Value(nullptr));
+    o.push("numStart", props.num_start ? jsonkit::Value(jsonkit::Number::from_u64(*props.num_start))
+                                       : jsonkit::Value(nullptr));
     o.push("numRestart", or_null(props.num_restart));
     return o;
 }
 
-::json::Value view_mode_variant(std::size_t mode) {
+jsonkit::Value view_mode_variant(std::size_t mode) {
     static constexpr std::string_view names[] = {"print", "web", "draft", "read", "outline"};
-    return mode < std::size(names) ? ::json::Value(names[mode]) : ::json::Value(nullptr);
+    return mode < std::size(names) ? jsonkit::Value(names[mode]) : jsonkit::Value(nullptr);
 }
 
-::json::Value numeral_style_variant(std::size_t style) {
+jsonkit::Value numeral_style_variant(std::size_t style) {
     static constexpr std::string_view names[] = {"arabic", "hindi", "context", "system"};
-    return style < std::size(names) ? ::json::Value(names[style]) : ::json::Value(nullptr);
+    return style < std::size(names) ? jsonkit::Value(names[style]) : jsonkit::Value(nullptr);
 }
 
-::json::Value strings_to_value(const std::vector<std::string>& items) {
-    ::json::Array a;
+jsonkit::Value strings_to_value(const std::vector<std::string>& items) {
+    jsonkit::Array a;
     a.reserve(items.size());
     for (const std::string& s : items)
-        a.push_back(::json::Value(s));
+        a.push_back(jsonkit::Value(s));
     return a;
 }
 
-::json::Value numbers_to_value(const std::vector<std::uint64_t>& items) {
-    ::json::Array a;
+jsonkit::Value numbers_to_value(const std::vector<std::uint64_t>& items) {
+    jsonkit::Array a;
     a.reserve(items.size());
     for (std::uint64_t n : items)
-        a.push_back(::json::Number::from_u64(n));
+        a.push_back(jsonkit::Number::from_u64(n));
     return a;
 }
 
-::json::Value items_to_value(const std::vector<std::vector<std::string>>& items) {
-    ::json::Array a;
+jsonkit::Value items_to_value(const std::vector<std::vector<std::string>>& items) {
+    jsonkit::Array a;
     a.reserve(items.size());
     for (const auto& row : items)
         a.push_back(strings_to_value(row));
     return a;
 }
 
-::json::Value str_to_value(std::string_view s) {
-    return ::json::Value(s);
+jsonkit::Value str_to_value(std::string_view s) {
+    return jsonkit::Value(s);
 }
 
-::json::Value string_to_value(const std::optional<std::string>& s) {
-    return s ? ::json::Value(*s) : ::json::Value(nullptr);
+jsonkit::Value string_to_value(const std::optional<std::string>& s) {
+    return s ? jsonkit::Value(*s) : jsonkit::Value(nullptr);
 }
 
-core_base::Result<::json::Value, std::string> path_to_value(const std::optional<std::string>& path) {
+core_base::Result<jsonkit::Value, std::string> path_to_value(const std::optional<std::string>& path) {
     if (!path)
-        return ::json::Value(nullptr);
+        return jsonkit::Value(nullptr);
     if (!core_base::text::utf8_valid(*path))
         return core_base::err(std::string("path contains invalid UTF-8 characters"));
-    return ::json::Value(*path);
+    return jsonkit::Value(*path);
 }
 
 } // namespace scribola_engine::json

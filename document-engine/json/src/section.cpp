@@ -10,7 +10,7 @@ using section::SectionProps;
 // Page borders are the borders of the page and nothing else in the form: a
 // file names no edge they are measured from, so a read one is measured from
 // the text, as a new record is.
-template <> struct json::Codec<section::PageBorders> {
+template <> struct jsonkit::Codec<section::PageBorders> {
     static bool read(Reader& r, section::PageBorders& out) {
         return Codec<props::Borders>::read(r, out.borders);
     }
@@ -24,17 +24,17 @@ template <> struct Out<section::PageBorders> {
     static bool text(PrettyWriter& w, const section::PageBorders& b, bool) {
         return write_text(w, b.borders);
     }
-    static ::json::Value value(const section::PageBorders& b) { return to_value(b.borders); }
+    static jsonkit::Value value(const section::PageBorders& b) { return to_value(b.borders); }
 };
 } // namespace scribola_engine::json
 
-template <> struct json::Enum<section::SectionStart> {
+template <> struct jsonkit::Enum<section::SectionStart> {
     static constexpr std::array<std::string_view, 5> names = {"nextPage", "continuous", "evenPage",
                                                               "oddPage", "nextColumn"};
 };
 
 // Files spell the spread-out page three ways; it is written as "justify".
-template <> struct json::Enum<section::PageVAlign> {
+template <> struct jsonkit::Enum<section::PageVAlign> {
     static constexpr std::array<std::string_view, 6> names = {"top",       "center",  "both",
                                                               "justified", "justify", "bottom"};
     static constexpr std::array<std::uint8_t, 6> values = {0, 1, 2, 2, 2, 3};
@@ -42,7 +42,7 @@ template <> struct json::Enum<section::PageVAlign> {
                                                                 "bottom"};
 };
 
-template <> struct json::Record<section::Columns> {
+template <> struct jsonkit::Record<section::Columns> {
     static constexpr std::string_view name = "Columns";
     static constexpr auto fields = std::make_tuple(
         scribola_engine::json::with_model_default<&section::Columns::count>("count"),
@@ -51,7 +51,7 @@ template <> struct json::Record<section::Columns> {
         defaulted("widths", &section::Columns::widths));
 };
 
-template <> struct json::Record<section::HeaderSet> {
+template <> struct jsonkit::Record<section::HeaderSet> {
     static constexpr std::string_view name = "HeaderSet";
     static constexpr auto fields = std::make_tuple(
         defaulted("default", &section::HeaderSet::default_).write(Written::NullWhenAbsent),
@@ -61,7 +61,7 @@ template <> struct json::Record<section::HeaderSet> {
 
 // Absent keys take the new record's values; the flags that only say a value
 // was stated, the direction and the note settings are left out at those.
-template <> struct json::Record<SectionProps> {
+template <> struct jsonkit::Record<SectionProps> {
     using S = SectionProps;
     static constexpr std::string_view name = "SectionProps";
     static constexpr auto fields = std::make_tuple(
@@ -93,7 +93,7 @@ template <> struct json::Record<SectionProps> {
         defaulted("endnotePr", &S::endnote_pr).write(Written::OmitWhenDefault));
 };
 
-template <> struct json::Record<props::PropChange<SectionProps>> {
+template <> struct jsonkit::Record<props::PropChange<SectionProps>> {
     static constexpr std::string_view name = "PropChange";
     static constexpr auto fields =
         std::make_tuple(required("rev", &props::PropChange<SectionProps>::rev),
@@ -111,37 +111,37 @@ ENGINE_JSON_DESCRIBED(std::optional<props::PropChange<SectionProps>>);
 
 namespace scribola_engine::json {
 
-Read<SectionProps> read_section_props(::json::Reader& r) {
+Read<SectionProps> read_section_props(jsonkit::Reader& r) {
     return scribola_engine::json::read<SectionProps>(r);
 }
-Read<SectionProps> section_props_from_value(const ::json::Value& v) {
+Read<SectionProps> section_props_from_value(const jsonkit::Value& v) {
     return scribola_engine::json::from_value<SectionProps>(v);
 }
-Read<SectionProps> section_props_from_buffer(const ::json::Value& node) {
+Read<SectionProps> section_props_from_buffer(const jsonkit::Value& node) {
     return from_buffer<SectionProps>(node);
 }
-Read<std::optional<SectionProps>> opt_section_props_from_buffer(const ::json::Value& node) {
+Read<std::optional<SectionProps>> opt_section_props_from_buffer(const jsonkit::Value& node) {
     return from_buffer<std::optional<SectionProps>>(node);
 }
-Read<std::optional<SectionChange>> opt_section_prop_change_from_value(const ::json::Value& v) {
+Read<std::optional<SectionChange>> opt_section_prop_change_from_value(const jsonkit::Value& v) {
     return scribola_engine::json::from_value<std::optional<SectionChange>>(v);
 }
-Read<Columns> columns_from_value(const ::json::Value& v) {
+Read<Columns> columns_from_value(const jsonkit::Value& v) {
     return scribola_engine::json::from_value<Columns>(v);
 }
-Read<HeaderSet> header_set_from_value(const ::json::Value& v) {
+Read<HeaderSet> header_set_from_value(const jsonkit::Value& v) {
     return scribola_engine::json::from_value<HeaderSet>(v);
 }
-Read<SectionStart> section_start_from_value(const ::json::Value& v) {
+Read<SectionStart> section_start_from_value(const jsonkit::Value& v) {
     return scribola_engine::json::from_value<SectionStart>(v);
 }
-Read<PageVAlign> section_v_align_from_value(const ::json::Value& v) {
+Read<PageVAlign> section_v_align_from_value(const jsonkit::Value& v) {
     return scribola_engine::json::from_value<PageVAlign>(v);
 }
 bool write_section_props(PrettyWriter& w, const SectionProps& section) {
     return write_text(w, section);
 }
-::json::Value section_props_to_value(const SectionProps& section) {
+jsonkit::Value section_props_to_value(const SectionProps& section) {
     return to_value(section);
 }
 

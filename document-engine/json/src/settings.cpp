@@ -11,7 +11,7 @@
 namespace sd = scribola_doc;
 using scribola_engine::json::with_model_default;
 
-template <> struct json::Record<sd::PagePicture> {
+template <> struct jsonkit::Record<sd::PagePicture> {
     using P = sd::PagePicture;
     static constexpr std::string_view name = "PagePicture";
     static constexpr auto fields =
@@ -19,7 +19,7 @@ template <> struct json::Record<sd::PagePicture> {
                         defaulted("title", &P::title));
 };
 
-template <> struct json::Record<sd::Watermark> {
+template <> struct jsonkit::Record<sd::Watermark> {
     using W = sd::Watermark;
     static constexpr std::string_view name = "Watermark";
     static constexpr auto fields = std::make_tuple(
@@ -28,7 +28,7 @@ template <> struct json::Record<sd::Watermark> {
         with_model_default<&W::semitransparent>("semitransparent"));
 };
 
-template <> struct json::Record<sd::Zoom> {
+template <> struct jsonkit::Record<sd::Zoom> {
     using Z = sd::Zoom;
     static constexpr std::string_view name = "Zoom";
     static constexpr auto fields =
@@ -36,7 +36,7 @@ template <> struct json::Record<sd::Zoom> {
                         defaulted("fit", &Z::fit).write(Written::NullWhenAbsent));
 };
 
-template <> struct json::Record<sd::Settings> {
+template <> struct jsonkit::Record<sd::Settings> {
     using S = sd::Settings;
     static constexpr std::string_view name = "Settings";
     static constexpr auto fields = std::make_tuple(
@@ -89,7 +89,7 @@ ENGINE_JSON_DESCRIBED(sd::Settings);
 
 namespace scribola_engine::json {
 
-Read<Settings> read_settings(::json::Reader& r) {
+Read<Settings> read_settings(jsonkit::Reader& r) {
     return scribola_engine::json::read<Settings>(r);
 }
 
@@ -97,7 +97,7 @@ bool write_settings(PrettyWriter& w, const Settings& settings) {
     return write_text(w, settings);
 }
 
-::json::Value settings_to_value(const Settings& settings) {
+jsonkit::Value settings_to_value(const Settings& settings) {
     return to_value(settings);
 }
 

@@ -20,12 +20,12 @@ namespace scribola_engine::json {
 // Reads text through the reader of buffered nodes: the value is buffered
 // first, and an error takes the place where the text reader stands.
 template <class T>
-bool read_buffered(::json::Reader& r, T& out,
-                   bool (*tree)(::json::Tree&, const ::json::Value&, T&)) {
-    ::json::Value v;
-    if (!::json::read_value(r, v, true))
+bool read_buffered(jsonkit::Reader& r, T& out,
+                   bool (*tree)(jsonkit::Tree&, const jsonkit::Value&, T&)) {
+    jsonkit::Value v;
+    if (!jsonkit::read_value(r, v, true))
         return false;
-    ::json::Tree t{::json::Tree::Mode::Content, {}};
+    jsonkit::Tree t{jsonkit::Tree::Mode::Content, {}};
     if (tree(t, v, out))
         return true;
     r.fail_unplaced(std::move(t.error.message));
@@ -34,13 +34,13 @@ bool read_buffered(::json::Reader& r, T& out,
 
 // A case of a choice named by a bare string or by the one key of an
 // object: its index among `names`, and its data (none for a bare name).
-bool named_case(::json::Tree& t, const ::json::Value& v, const std::string_view* names,
-                std::size_t count, std::size_t& index, const ::json::Value*& data);
+bool named_case(jsonkit::Tree& t, const jsonkit::Value& v, const std::string_view* names,
+                std::size_t count, std::size_t& index, const jsonkit::Value*& data);
 // The data of a case that carries none: null, or {} inside buffered content.
-bool unit_case(::json::Tree& t, const ::json::Value& data);
+bool unit_case(jsonkit::Tree& t, const jsonkit::Value& data);
 
 // A record read from a buffered node into a newly made shared block.
-template <class T> Read<scribola_doc::Shared<T>> shared_from_buffer(const ::json::Value& node) {
+template <class T> Read<scribola_doc::Shared<T>> shared_from_buffer(const jsonkit::Value& node) {
     auto r = from_buffer<T>(node);
     if (!r)
         return core_base::err(std::move(r.error()));
@@ -49,19 +49,19 @@ template <class T> Read<scribola_doc::Shared<T>> shared_from_buffer(const ::json
 
 struct FillMember {
     using Fill = scribola_doc::fill::Fill;
-    static bool read(::json::Reader& r, std::optional<Fill>& out);
-    static bool read(::json::Tree& t, const ::json::Value& v, std::optional<Fill>& out);
+    static bool read(jsonkit::Reader& r, std::optional<Fill>& out);
+    static bool read(jsonkit::Tree& t, const jsonkit::Value& v, std::optional<Fill>& out);
     static bool text(PrettyWriter& w, const std::optional<Fill>& f, bool);
-    static ::json::Value value(const std::optional<Fill>& f);
+    static jsonkit::Value value(const std::optional<Fill>& f);
 };
 
 template <> struct Out<scribola_doc::line_dash::LineDash> {
     static bool text(PrettyWriter& w, const scribola_doc::line_dash::LineDash& d, bool);
-    static ::json::Value value(const scribola_doc::line_dash::LineDash& d);
+    static jsonkit::Value value(const scribola_doc::line_dash::LineDash& d);
 };
 template <> struct Out<scribola_doc::graphic::PathSeg> {
     static bool text(PrettyWriter& w, const scribola_doc::graphic::PathSeg& s, bool);
-    static ::json::Value value(const scribola_doc::graphic::PathSeg& s);
+    static jsonkit::Value value(const scribola_doc::graphic::PathSeg& s);
 };
 
 } // namespace scribola_engine::json
@@ -69,11 +69,11 @@ template <> struct Out<scribola_doc::graphic::PathSeg> {
 // Dash styles and path steps are named by a single key that holds their data
 // ({"custom": [...]}, {"move": [x, y]}), or by a bare name when they have
 // none.
-template <> struct json::Codec<scribola_doc::line_dash::LineDash> {
+template <> struct jsonkit::Codec<scribola_doc::line_dash::LineDash> {
     static bool read(Reader& r, scribola_doc::line_dash::LineDash& out);
     static bool read(Tree& t, const Value& v, scribola_doc::line_dash::LineDash& out);
 };
-template <> struct json::Codec<scribola_doc::graphic::PathSeg> {
+template <> struct jsonkit::Codec<scribola_doc::graphic::PathSeg> {
     static bool read(Reader& r, scribola_doc::graphic::PathSeg& out);
     static bool read(Tree& t, const Value& v, scribola_doc::graphic::PathSeg& out);
 };

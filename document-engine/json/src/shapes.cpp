@@ -15,20 +15,20 @@ namespace wordart = scribola_doc::wordart;
 using scribola_doc::para::CanvasStyle;
 using scribola_engine::json::FillMember;
 
-template <> struct json::Enum<graphic::ShapeKind> {
+template <> struct jsonkit::Enum<graphic::ShapeKind> {
     static constexpr const auto& names = graphic::shape_kind_names;
 };
-template <> struct json::Enum<line_dash::LineCap> {
+template <> struct jsonkit::Enum<line_dash::LineCap> {
     static constexpr const auto& names = line_dash::line_cap_names;
 };
 
-template <> struct json::Record<connector::ConnEnd> {
+template <> struct jsonkit::Record<connector::ConnEnd> {
     static constexpr std::string_view name = "ConnEnd";
     static constexpr auto fields = std::make_tuple(required("id", &connector::ConnEnd::id),
                                                    required("site", &connector::ConnEnd::site));
 };
 
-template <> struct json::Record<wordart::TextWarp> {
+template <> struct jsonkit::Record<wordart::TextWarp> {
     static constexpr std::string_view name = "TextWarp";
     static constexpr auto fields =
         std::make_tuple(required("preset", &wordart::TextWarp::preset),
@@ -36,7 +36,7 @@ template <> struct json::Record<wordart::TextWarp> {
 };
 
 // Every member is left out at its default: a written record is never empty.
-template <> struct json::Record<connector::ShapeExtra> {
+template <> struct jsonkit::Record<connector::ShapeExtra> {
     using X = connector::ShapeExtra;
     static constexpr std::string_view name = "ShapeExtra";
     static constexpr auto fields = std::make_tuple(
@@ -50,7 +50,7 @@ template <> struct json::Record<connector::ShapeExtra> {
         defaulted<FillMember>("outlineFill", &X::outline_fill));
 };
 
-template <> struct json::Record<effects::ShapeEffects> {
+template <> struct jsonkit::Record<effects::ShapeEffects> {
     static constexpr std::string_view name = "ShapeEffects";
     static constexpr auto fields =
         std::make_tuple(defaulted("shadow", &effects::ShapeEffects::shadow),
@@ -58,7 +58,7 @@ template <> struct json::Record<effects::ShapeEffects> {
                         defaulted("softEdge", &effects::ShapeEffects::soft_edge));
 };
 
-template <> struct json::Record<CanvasStyle> {
+template <> struct jsonkit::Record<CanvasStyle> {
     static constexpr std::string_view name = "CanvasStyle";
     static constexpr auto fields = std::make_tuple(
         defaulted<FillMember>("fill", &CanvasStyle::fill).write(Written::NullWhenAbsent),
@@ -86,10 +86,10 @@ using line_dash::LineDash;
 
 // A name alone, or a single key naming the style with its data: the
 // pattern for "custom", nothing for the others.
-bool line_dash_tree(json::Tree& t, const json::Value& v, LineDash& out) {
+bool line_dash_tree(jsonkit::Tree& t, const jsonkit::Value& v, LineDash& out) {
     const auto& names = line_dash::dash_style_names;
     std::size_t i = 0;
-    const json::Value* data = nullptr;
+    const jsonkit::Value* data = nullptr;
     if (!scribola_engine::json::named_case(t, v, names.data(), names.size(), i, data))
         return false;
     if (DashStyle(i) != DashStyle::Custom) {
@@ -99,9 +99,9 @@ bool line_dash_tree(json::Tree& t, const json::Value& v, LineDash& out) {
         return true;
     }
     if (!data)
-        return t.fail(json::invalid_type("unit variant", "newtype variant"));
+        return t.fail(jsonkit::invalid_type("unit variant", "newtype variant"));
     std::vector<line_dash::DashPair> pairs;
-    if (!json::Codec<std::vector<line_dash::DashPair>>::read(t, *data, pairs))
+    if (!jsonkit::Codec<std::vector<line_dash::DashPair>>::read(t, *data, pairs))
         return false;
     out = LineDash::custom_of(std::move(pairs));
     return true;
@@ -109,7 +109,7 @@ bool line_dash_tree(json::Tree& t, const json::Value& v, LineDash& out) {
 
 } // namespace
 
-namespace json {
+namespace jsonkit {
 
 bool Codec<LineDash>::read(Reader& r, LineDash& out) {
     return scribola_engine::json::read_buffered(r, out, &line_dash_tree);
@@ -119,35 +119,35 @@ bool Codec<LineDash>::read(Tree& t, const Value& v, LineDash& out) {
     return line_dash_tree(t, v, out);
 }
 
-} // namespace json
+} // namespace jsonkit
 
 namespace scribola_engine::json {
 
-bool named_case(::json::Tree& t, const ::json::Value& v, const std::string_view* names,
-                std::size_t count, std::size_t& index, const ::json::Value*& data) {
+bool named_case(jsonkit::Tree& t, const jsonkit::Value& v, const std::string_view* names,
+                std::size_t count, std::size_t& index, const jsonkit::Value*& data) {
     std::string_view name;
     data = nullptr;
     if (const std::string* s = v.as_string()) {
         name = *s;
-    } else if (const ::json::Object* o = v.as_object()) {
+    } else if (const jsonkit::Object* o = v.as_object()) {
         if (o->size() != 1)
-            return t.fail(::json::invalid_value("map", "map with a single key"));
+            return t.fail(jsonkit::invalid_value("map", "map with a single key"));
         name = o->at(0).first;
         data = &o->at(0).second;
     } else {
-        return t.fail(::json::invalid_type(::json::describe(v), "string or map"));
+        return t.fail(jsonkit::invalid_type(jsonkit::describe(v), "string or map"));
     }
     for (index = 0; index < count; ++index)
         if (names[index] == name)
             return true;
-    return t.fail(::json::unknown_variant(name, names, count));
+    return t.fail(jsonkit::unknown_variant(name, names, count));
 }
 
-bool unit_case(::json::Tree& t, const ::json::Value& data) {
-    const ::json::Object* empty = data.as_object();
+bool unit_case(jsonkit::Tree& t, const jsonkit::Value& data) {
+    const jsonkit::Object* empty = data.as_object();
     if (data.is_null() || (t.content() && empty && empty->empty()))
         return true;
-    return t.fail(::json::invalid_type(::json::describe(data), "unit"));
+    return t.fail(jsonkit::invalid_type(jsonkit::describe(data), "unit"));
 }
 
 namespace {
@@ -157,11 +157,11 @@ bool is_bare_colour(const Fill& f) {
 }
 } // namespace
 
-bool FillMember::read(::json::Reader& r, std::optional<Fill>& out) {
-    return ::json::Codec<std::optional<Fill>>::read(r, out);
+bool FillMember::read(jsonkit::Reader& r, std::optional<Fill>& out) {
+    return jsonkit::Codec<std::optional<Fill>>::read(r, out);
 }
-bool FillMember::read(::json::Tree& t, const ::json::Value& v, std::optional<Fill>& out) {
-    return ::json::Codec<std::optional<Fill>>::read(t, v, out);
+bool FillMember::read(jsonkit::Tree& t, const jsonkit::Value& v, std::optional<Fill>& out) {
+    return jsonkit::Codec<std::optional<Fill>>::read(t, v, out);
 }
 bool FillMember::text(PrettyWriter& w, const std::optional<Fill>& f, bool) {
     if (!f) {
@@ -172,7 +172,7 @@ bool FillMember::text(PrettyWriter& w, const std::optional<Fill>& f, bool) {
         return Out<scribola_doc::props::Rgb>::text(w, std::get<Fill::Solid>(f->kind).color, false);
     return Out<Fill>::text(w, *f, false);
 }
-::json::Value FillMember::value(const std::optional<Fill>& f) {
+jsonkit::Value FillMember::value(const std::optional<Fill>& f) {
     if (!f)
         return nullptr;
     if (is_bare_colour(*f))
@@ -190,10 +190,10 @@ bool Out<LineDash>::text(PrettyWriter& w, const LineDash& d, bool) {
     w.write_key("custom");
     return Out<std::vector<line_dash::DashPair>>::text(w, d.custom, false) && w.end_object();
 }
-::json::Value Out<LineDash>::value(const LineDash& d) {
+jsonkit::Value Out<LineDash>::value(const LineDash& d) {
     if (d.style != DashStyle::Custom)
-        return ::json::Value(line_dash::dash_style_names[static_cast<std::size_t>(d.style)]);
-    ::json::Object o;
+        return jsonkit::Value(line_dash::dash_style_names[static_cast<std::size_t>(d.style)]);
+    jsonkit::Object o;
     o.push("custom", Out<std::vector<line_dash::DashPair>>::value(d.custom));
     return o;
 }
@@ -205,8 +205,8 @@ Read<E> name_variant(const std::array<std::string_view, N>& names, std::string_v
     for (std::size_t i = 0; i < N; ++i)
         if (names[i] == name)
             return E(i);
-    ::json::Error e;
-    e.message = ::json::unknown_variant(name, names.data(), N);
+    jsonkit::Error e;
+    e.message = jsonkit::unknown_variant(name, names.data(), N);
     return core_base::err(std::move(e));
 }
 } // namespace
@@ -217,32 +217,32 @@ Read<ShapeKind> shape_kind_variant(std::string_view name) {
 Read<LineCap> line_cap_variant(std::string_view name) {
     return name_variant<LineCap>(line_dash::line_cap_names, name);
 }
-Read<ShapeKind> shape_kind_from_value(const ::json::Value& v) {
+Read<ShapeKind> shape_kind_from_value(const jsonkit::Value& v) {
     return scribola_engine::json::from_value<ShapeKind>(v);
 }
 
-Read<ShapeKind> shape_kind_from_buffer(const ::json::Value& node) {
+Read<ShapeKind> shape_kind_from_buffer(const jsonkit::Value& node) {
     return from_buffer<ShapeKind>(node);
 }
-Read<ShapeEffects> shape_effects_from_buffer(const ::json::Value& node) {
+Read<ShapeEffects> shape_effects_from_buffer(const jsonkit::Value& node) {
     return from_buffer<ShapeEffects>(node);
 }
-Read<ShapeExtra> shape_extra_from_buffer(const ::json::Value& node) {
+Read<ShapeExtra> shape_extra_from_buffer(const jsonkit::Value& node) {
     return from_buffer<ShapeExtra>(node);
 }
-Read<LineDash> line_dash_from_buffer(const ::json::Value& node) {
+Read<LineDash> line_dash_from_buffer(const jsonkit::Value& node) {
     return from_buffer<LineDash>(node);
 }
-Read<LineCap> line_cap_from_buffer(const ::json::Value& node) {
+Read<LineCap> line_cap_from_buffer(const jsonkit::Value& node) {
     return from_buffer<LineCap>(node);
 }
-Read<ConnEnd> conn_end_from_buffer(const ::json::Value& node) {
+Read<ConnEnd> conn_end_from_buffer(const jsonkit::Value& node) {
     return from_buffer<ConnEnd>(node);
 }
-Read<TextWarp> text_warp_from_buffer(const ::json::Value& node) {
+Read<TextWarp> text_warp_from_buffer(const jsonkit::Value& node) {
     return from_buffer<TextWarp>(node);
 }
-Read<CanvasStyle> canvas_style_from_buffer(const ::json::Value& node) {
+Read<CanvasStyle> canvas_style_from_buffer(const jsonkit::Value& node) {
     return from_buffer<CanvasStyle>(node);
 }
 
@@ -250,31 +250,31 @@ bool write_field_shape_kind(PrettyWriter& w, ShapeKind kind) {
     w.write_key("kind");
     return write_enum_text(w, kind);
 }
-void shape_kind_to_value(::json::Object& o, ShapeKind kind) {
+void shape_kind_to_value(jsonkit::Object& o, ShapeKind kind) {
     o.push("kind", enum_to_value(kind));
 }
 bool write_field_fill(PrettyWriter& w, std::string_view key, const std::optional<Fill>& fill) {
     w.write_key(key);
     return FillMember::text(w, fill, true);
 }
-void value_field_fill(::json::Object& o, std::string_view key, const std::optional<Fill>& fill) {
+void value_field_fill(jsonkit::Object& o, std::string_view key, const std::optional<Fill>& fill) {
     o.push(std::string(key), FillMember::value(fill));
 }
 bool write_field_shape_effects(PrettyWriter& w, const ShapeEffects& effects) {
     w.write_key("effects");
     return write_record_text(w, effects);
 }
-void value_field_shape_effects(::json::Object& o, const ShapeEffects& effects) {
+void value_field_shape_effects(jsonkit::Object& o, const ShapeEffects& effects) {
     o.push("effects", shape_effects_to_value(effects));
 }
-::json::Value shape_effects_to_value(const ShapeEffects& effects) {
+jsonkit::Value shape_effects_to_value(const ShapeEffects& effects) {
     return record_to_value(effects);
 }
 bool write_field_shape_extra(PrettyWriter& w, const ShapeExtra& extra) {
     w.write_key("extra");
     return write_record_text(w, extra);
 }
-void shape_extra_to_value(::json::Object& o, const ShapeExtra& extra) {
+void shape_extra_to_value(jsonkit::Object& o, const ShapeExtra& extra) {
     o.push("extra", record_to_value(extra));
 }
 bool write_field_conn_end(PrettyWriter& w, std::string_view key,
@@ -282,21 +282,21 @@ bool write_field_conn_end(PrettyWriter& w, std::string_view key,
     w.write_key(key);
     return Out<std::optional<ConnEnd>>::text(w, end, true);
 }
-void value_field_conn_end(::json::Object& o, std::string_view key,
+void value_field_conn_end(jsonkit::Object& o, std::string_view key,
                           const std::optional<ConnEnd>& end) {
     o.push(std::string(key), Out<std::optional<ConnEnd>>::value(end));
 }
-void value_field_line_dash(::json::Object& o, const LineDash& dash) {
+void value_field_line_dash(jsonkit::Object& o, const LineDash& dash) {
     o.push("dash", Out<LineDash>::value(dash));
 }
-void value_field_line_cap(::json::Object& o, LineCap cap) {
+void value_field_line_cap(jsonkit::Object& o, LineCap cap) {
     o.push("cap", enum_to_value(cap));
 }
 bool write_field_canvas(PrettyWriter& w, const std::optional<CanvasStyle>& canvas) {
     w.write_key("canvas");
     return Out<std::optional<CanvasStyle>>::text(w, canvas, true);
 }
-void canvas_style_to_value(::json::Object& o, const std::optional<CanvasStyle>& canvas) {
+void canvas_style_to_value(jsonkit::Object& o, const std::optional<CanvasStyle>& canvas) {
     o.push("canvas", Out<std::optional<CanvasStyle>>::value(canvas));
 }
 

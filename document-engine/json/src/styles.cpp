@@ -29,11 +29,11 @@ template <auto M> auto from_builtin() {
 }
 } // namespace
 
-template <> struct json::Enum<styles::TablePart> {
+template <> struct jsonkit::Enum<styles::TablePart> {
     static constexpr const auto& names = styles::table_part_names;
 };
 
-template <> struct json::Record<styles::PartFormat> {
+template <> struct jsonkit::Record<styles::PartFormat> {
     using F = styles::PartFormat;
     static constexpr std::string_view name = "PartFormat";
     static constexpr auto fields = std::make_tuple(
@@ -49,18 +49,18 @@ namespace {
 struct RegionsCodec : scribola_engine::json::ReadsTextBuffered<RegionsCodec> {
     using ReadsTextBuffered::read;
     using Map = std::map<styles::TablePart, styles::PartFormat>;
-    static bool read(json::Tree& t, const json::Value& v, Map& out) {
-        const json::Object* o = v.as_object();
+    static bool read(jsonkit::Tree& t, const jsonkit::Value& v, Map& out) {
+        const jsonkit::Object* o = v.as_object();
         if (!o)
-            return t.fail(json::invalid_type(json::describe(v), "a map"));
+            return t.fail(jsonkit::invalid_type(jsonkit::describe(v), "a map"));
         Map entries;
         for (const auto& [key, value] : *o) {
             auto part = styles::table_part_from_ooxml(key);
             if (!part)
-                return t.fail(json::unknown_variant(key, styles::table_part_names.data(),
+                return t.fail(jsonkit::unknown_variant(key, styles::table_part_names.data(),
                                                     styles::table_part_names.size()));
             styles::PartFormat f;
-            if (!json::Codec<styles::PartFormat>::read(t, value, f))
+            if (!jsonkit::Codec<styles::PartFormat>::read(t, value, f))
                 return false;
             if (f.is_empty())
                 entries.erase(*part);
@@ -80,8 +80,8 @@ struct RegionsCodec : scribola_engine::json::ReadsTextBuffered<RegionsCodec> {
         }
         return w.end_object();
     }
-    static json::Value value(const Map& m) {
-        json::Object o;
+    static jsonkit::Value value(const Map& m) {
+        jsonkit::Object o;
         for (const auto& [part, f] : m)
             o.push(std::string(styles::table_part_names[static_cast<std::size_t>(part)]),
                    scribola_engine::json::to_value(f));
@@ -90,7 +90,7 @@ struct RegionsCodec : scribola_engine::json::ReadsTextBuffered<RegionsCodec> {
 };
 } // namespace
 
-template <> struct json::Record<styles::TableStyleParts> {
+template <> struct jsonkit::Record<styles::TableStyleParts> {
     using P = styles::TableStyleParts;
     static constexpr std::string_view name = "TableStyleParts";
     static constexpr auto fields = std::make_tuple(
@@ -120,7 +120,7 @@ template <> struct json::Record<styles::TableStyleParts> {
         defaulted<RegionsCodec>("regions", &P::regions).write(Written::OmitWhenEmpty));
 };
 
-template <> struct json::Record<styles::Style> {
+template <> struct jsonkit::Record<styles::Style> {
     using S = styles::Style;
     static constexpr std::string_view name = "Style";
     static constexpr auto fields = std::make_tuple(
@@ -137,7 +137,7 @@ template <> struct json::Record<styles::Style> {
         defaulted("table", &S::table).write(Written::NullWhenAbsent));
 };
 
-template <> struct json::Record<styles::StyleSheet> {
+template <> struct jsonkit::Record<styles::StyleSheet> {
     using S = styles::StyleSheet;
     static constexpr std::string_view name = "StyleSheet";
     static constexpr auto fields = std::make_tuple(
@@ -149,11 +149,11 @@ template <> struct json::Record<styles::StyleSheet> {
         defaulted("latentStyles", &S::latent_styles, &from_builtin<&S::latent_styles>));
 };
 
-template <> struct json::Enum<Numbering::Suffix> {
+template <> struct jsonkit::Enum<Numbering::Suffix> {
     static constexpr std::array<std::string_view, 3> names = {"tab", "space", "nothing"};
 };
 
-template <> struct json::Record<Numbering::Level> {
+template <> struct jsonkit::Record<Numbering::Level> {
     using L = Numbering::Level;
     static constexpr std::string_view name = "Level";
     static constexpr auto fields = std::make_tuple(
@@ -171,7 +171,7 @@ template <> struct json::Record<Numbering::Level> {
         defaulted("style", &L::style).write(Written::NullWhenAbsent));
 };
 
-template <> struct json::Record<Numbering::AbstractNum> {
+template <> struct jsonkit::Record<Numbering::AbstractNum> {
     using A = Numbering::AbstractNum;
     static constexpr std::string_view name = "AbstractNum";
     static constexpr auto fields = std::make_tuple(
@@ -189,26 +189,26 @@ struct LevelOverridesCodec : scribola_engine::json::ReadsTextBuffered<LevelOverr
     using ReadsTextBuffered::read;
     using List = std::vector<std::pair<std::uint8_t, Numbering::Level>>;
     static constexpr std::string_view kPair = "a tuple of size 2";
-    static bool read(json::Tree& t, const json::Value& v, List& out) {
-        const json::Array* a = v.as_array();
+    static bool read(jsonkit::Tree& t, const jsonkit::Value& v, List& out) {
+        const jsonkit::Array* a = v.as_array();
         if (!a)
-            return t.fail(json::invalid_type(json::describe(v), "a sequence"));
+            return t.fail(jsonkit::invalid_type(jsonkit::describe(v), "a sequence"));
         List list;
         list.reserve(std::min<std::size_t>(a->size(), 1024));
-        for (const json::Value& e : *a) {
-            const json::Array* pair = e.as_array();
+        for (const jsonkit::Value& e : *a) {
+            const jsonkit::Array* pair = e.as_array();
             if (!pair)
-                return t.fail(json::invalid_type(json::describe(e), kPair));
+                return t.fail(jsonkit::invalid_type(jsonkit::describe(e), kPair));
             if (pair->size() < 2)
-                return t.fail(json::invalid_length(pair->size(), kPair));
+                return t.fail(jsonkit::invalid_length(pair->size(), kPair));
             std::uint8_t level = 0;
             Numbering::Level def;
-            if (!json::Codec<std::uint8_t>::read(t, (*pair)[0], level) ||
-                !json::Codec<Numbering::Level>::read(t, (*pair)[1], def))
+            if (!jsonkit::Codec<std::uint8_t>::read(t, (*pair)[0], level) ||
+                !jsonkit::Codec<Numbering::Level>::read(t, (*pair)[1], def))
                 return false;
             if (pair->size() > 2)
-                return t.fail(json::invalid_length(
-                    pair->size(), t.content() ? json::elements_in_sequence(2) : "fewer elements in array"));
+                return t.fail(jsonkit::invalid_length(
+                    pair->size(), t.content() ? jsonkit::elements_in_sequence(2) : "fewer elements in array"));
             list.emplace_back(level, std::move(def));
         }
         out = std::move(list);
@@ -217,7 +217,7 @@ struct LevelOverridesCodec : scribola_engine::json::ReadsTextBuffered<LevelOverr
 };
 } // namespace
 
-template <> struct json::Record<Numbering::Num> {
+template <> struct jsonkit::Record<Numbering::Num> {
     using N = Numbering::Num;
     static constexpr std::string_view name = "Num";
     static constexpr auto fields = std::make_tuple(
@@ -227,7 +227,7 @@ template <> struct json::Record<Numbering::Num> {
             .write(Written::OmitWhenEmpty));
 };
 
-template <> struct json::Record<Numbering> {
+template <> struct jsonkit::Record<Numbering> {
     static constexpr std::string_view name = "Numbering";
     static constexpr auto fields = std::make_tuple(defaulted("abstracts", &Numbering::abstracts),
                                                    defaulted("nums", &Numbering::nums));
@@ -252,13 +252,13 @@ ENGINE_JSON_DESCRIBED(Numbering);
 
 namespace scribola_engine::json {
 
-Read<styles::StyleSheet> read_style_sheet(::json::Reader& r) {
+Read<styles::StyleSheet> read_style_sheet(jsonkit::Reader& r) {
     return scribola_engine::json::read<styles::StyleSheet>(r);
 }
-Read<styles::Style> read_style(::json::Reader& r) {
+Read<styles::Style> read_style(jsonkit::Reader& r) {
     return scribola_engine::json::read<styles::Style>(r);
 }
-Read<Numbering> read_numbering(::json::Reader& r) {
+Read<Numbering> read_numbering(jsonkit::Reader& r) {
     return scribola_engine::json::read<Numbering>(r);
 }
 

@@ -7,26 +7,26 @@
 namespace props = scribola_doc::props;
 namespace table = scribola_doc::table;
 
-template <> struct json::Enum<table::AnchorKind> {
+template <> struct jsonkit::Enum<table::AnchorKind> {
     static constexpr const auto& names = table::anchor_kind_names;
 };
-template <> struct json::Enum<table::PosAlign> {
+template <> struct jsonkit::Enum<table::PosAlign> {
     static constexpr const auto& names = table::pos_align_names;
 };
-template <> struct json::Enum<table::HeightRule> {
+template <> struct jsonkit::Enum<table::HeightRule> {
     static constexpr const auto& names = table::height_rule_names;
 };
-template <> struct json::Enum<props::VMerge> {
+template <> struct jsonkit::Enum<props::VMerge> {
     static constexpr const auto& names = props::v_merge_names;
 };
-template <> struct json::Enum<props::VAlign> {
+template <> struct jsonkit::Enum<props::VAlign> {
     static constexpr const auto& names = props::v_align_names;
 };
 
 // A file without a look applies the style's header row, banded rows and
 // first column: the look a new table gets in the editor, whatever a
 // default-made record holds.
-template <> struct json::Record<table::TableLook> {
+template <> struct jsonkit::Record<table::TableLook> {
     using L = table::TableLook;
     static constexpr std::string_view name = "TableLook";
     static constexpr auto fields = std::make_tuple(
@@ -42,7 +42,7 @@ template <> struct json::Record<table::TableLook> {
 
 // Absent references are the column on both axes, and a table overlaps no
 // other unless the file says so.
-template <> struct json::Record<table::TableFloat> {
+template <> struct jsonkit::Record<table::TableFloat> {
     using F = table::TableFloat;
     static constexpr std::string_view name = "TableFloat";
     static constexpr auto fields = std::make_tuple(
@@ -58,7 +58,7 @@ table::TableLook file_look() {
 }
 } // namespace
 
-template <> struct json::Record<table::TableProps> {
+template <> struct jsonkit::Record<table::TableProps> {
     using T = table::TableProps;
     static constexpr std::string_view name = "TableProps";
     static constexpr auto fields =
@@ -77,7 +77,7 @@ template <> struct json::Record<table::TableProps> {
                         defaulted("bidiVisual", &T::bidi_visual).write(Written::OmitWhenFalse));
 };
 
-template <> struct json::Record<table::RowProps> {
+template <> struct jsonkit::Record<table::RowProps> {
     using R = table::RowProps;
     static constexpr std::string_view name = "RowProps";
     static constexpr auto fields = std::make_tuple(
@@ -92,7 +92,7 @@ template <> struct json::Record<table::RowProps> {
 
 // A cell without "span" spans 0 columns, which layout takes as one; a
 // default-made cell says 1.
-template <> struct json::Record<table::CellProps> {
+template <> struct jsonkit::Record<table::CellProps> {
     using C = table::CellProps;
     static constexpr std::string_view name = "CellProps";
     static constexpr auto fields = std::make_tuple(
@@ -117,16 +117,16 @@ namespace {
 template <class X> struct ChangeOf {
     static constexpr std::string_view name = "PropChange";
     static constexpr auto fields =
-        std::make_tuple(json::required("rev", &props::PropChange<X>::rev),
-                        json::required("old", &props::PropChange<X>::old));
+        std::make_tuple(jsonkit::required("rev", &props::PropChange<X>::rev),
+                        jsonkit::required("old", &props::PropChange<X>::old));
 };
 } // namespace
 
 template <>
-struct json::Record<props::PropChange<table::TableProps>> : ChangeOf<table::TableProps> {};
-template <> struct json::Record<props::PropChange<table::RowProps>> : ChangeOf<table::RowProps> {};
+struct jsonkit::Record<props::PropChange<table::TableProps>> : ChangeOf<table::TableProps> {};
+template <> struct jsonkit::Record<props::PropChange<table::RowProps>> : ChangeOf<table::RowProps> {};
 template <>
-struct json::Record<props::PropChange<table::CellProps>> : ChangeOf<table::CellProps> {};
+struct jsonkit::Record<props::PropChange<table::CellProps>> : ChangeOf<table::CellProps> {};
 
 ENGINE_JSON_DESCRIBED(table::AnchorKind);
 ENGINE_JSON_DESCRIBED(table::PosAlign);
@@ -146,22 +146,22 @@ ENGINE_JSON_DESCRIBED(props::PropChange<table::CellProps>);
 
 namespace scribola_engine::json {
 
-Read<TableProps> table_props_from_buffer(const ::json::Value& node) {
+Read<TableProps> table_props_from_buffer(const jsonkit::Value& node) {
     return from_buffer<TableProps>(node);
 }
-Read<std::optional<TableProps>> opt_table_props_from_buffer(const ::json::Value& node) {
+Read<std::optional<TableProps>> opt_table_props_from_buffer(const jsonkit::Value& node) {
     return from_buffer<std::optional<TableProps>>(node);
 }
-Read<RowProps> row_props_from_buffer(const ::json::Value& node) {
+Read<RowProps> row_props_from_buffer(const jsonkit::Value& node) {
     return from_buffer<RowProps>(node);
 }
-Read<CellProps> cell_props_from_buffer(const ::json::Value& node) {
+Read<CellProps> cell_props_from_buffer(const jsonkit::Value& node) {
     return from_buffer<CellProps>(node);
 }
-Read<props::VAlign> read_v_align(::json::Reader& r) {
+Read<props::VAlign> read_v_align(jsonkit::Reader& r) {
     return scribola_engine::json::read<props::VAlign>(r);
 }
-Read<std::optional<props::VAlign>> read_opt_v_align(::json::Reader& r) {
+Read<std::optional<props::VAlign>> read_opt_v_align(jsonkit::Reader& r) {
     return scribola_engine::json::read<std::optional<props::VAlign>>(r);
 }
 bool write_table_props(PrettyWriter& w, const TableProps& p) {
@@ -173,16 +173,16 @@ bool write_row_props(PrettyWriter& w, const RowProps& p) {
 bool write_cell_props(PrettyWriter& w, const CellProps& p) {
     return write_text(w, p);
 }
-::json::Value table_props_to_value(const TableProps& p) {
+jsonkit::Value table_props_to_value(const TableProps& p) {
     return to_value(p);
 }
-::json::Value row_props_to_value(const RowProps& p) {
+jsonkit::Value row_props_to_value(const RowProps& p) {
     return to_value(p);
 }
-::json::Value cell_props_to_value(const CellProps& p) {
+jsonkit::Value cell_props_to_value(const CellProps& p) {
     return to_value(p);
 }
-::json::Value v_align_to_value(props::VAlign v) {
+jsonkit::Value v_align_to_value(props::VAlign v) {
     return to_value(v);
 }
 

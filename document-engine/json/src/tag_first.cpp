@@ -7,8 +7,8 @@
 
 namespace scribola_engine::json::tag_first {
 
-using ::json::Next;
-using ::json::Reader;
+using jsonkit::Next;
+using jsonkit::Reader;
 
 Mark::Mark(Reader& r) : saved_(r.text()) {
     // The scratch space holds nothing that outlives a value: leave it out.
@@ -28,22 +28,22 @@ bool open(Reader& r, std::string_view tag) {
         return false;
     r.bump();
     bool first = true;
-    return ::json::map_has_next_key(r, first) == Next::Item && ::json::read_key_if(r, tag) &&
-           ::json::parse_colon(r);
+    return jsonkit::map_has_next_key(r, first) == Next::Item && jsonkit::read_key_if(r, tag) &&
+           jsonkit::parse_colon(r);
 }
 
 int case_name(Reader& r, const std::string_view* names, std::size_t count) {
     if (r.skip_ws() != '"')
         return -1;
     for (std::size_t i = 0; i < count; ++i)
-        if (::json::read_key_if(r, names[i]))
+        if (jsonkit::read_key_if(r, names[i]))
             return static_cast<int>(i);
     return -1;
 }
 
 namespace {
 // The field with this key, or -1; the one after the previous is tried first.
-int field_index(const ::json::RecordTable& t, std::string_view key, int& next) {
+int field_index(const jsonkit::RecordTable& t, std::string_view key, int& next) {
     const int n = static_cast<int>(t.count);
     if (next < n && t.keys[next] == key)
         return next++;
@@ -56,27 +56,27 @@ int field_index(const ::json::RecordTable& t, std::string_view key, int& next) {
 }
 } // namespace
 
-bool members(const ::json::TypeReader& record, std::string_view tag, Reader& r, void* out,
+bool members(const jsonkit::TypeReader& record, std::string_view tag, Reader& r, void* out,
              std::uint64_t fresh, bool first) {
     // Only records: their table is walked here as the buffered path walks
     // the node, in the same order with the same rules.
-    if (record.text != &::json::detail::read_record_text)
+    if (record.text != &jsonkit::detail::read_record_text)
         return false;
-    const auto& t = *static_cast<const ::json::RecordTable*>(record.table);
+    const auto& t = *static_cast<const jsonkit::RecordTable*>(record.table);
     std::uint64_t seen = 0;
     int next_key = 0;
     for (;;) {
-        const Next n = ::json::map_has_next_key(r, first);
+        const Next n = jsonkit::map_has_next_key(r, first);
         if (n == Next::Failed)
             return false;
         if (n == Next::End)
             break;
         int index;
-        if (next_key < static_cast<int>(t.count) && ::json::read_key_if(r, t.keys[next_key])) {
+        if (next_key < static_cast<int>(t.count) && jsonkit::read_key_if(r, t.keys[next_key])) {
             index = next_key++;
         } else {
             std::string_view key;
-            if (!::json::read_key(r, key))
+            if (!jsonkit::read_key(r, key))
                 return false;
             // A second tag is an error of the buffered path.
             if (!tag.empty() && key == tag)
@@ -87,8 +87,8 @@ bool members(const ::json::TypeReader& record, std::string_view tag, Reader& r, 
                     return false;
                 // Buffered as the node would hold it, so that what the
                 // node refuses is refused here too.
-                ::json::Value ignored;
-                if (!::json::parse_colon(r) || !::json::read_value(r, ignored, true))
+                jsonkit::Value ignored;
+                if (!jsonkit::parse_colon(r) || !jsonkit::read_value(r, ignored, true))
                     return false;
                 continue;
             }
@@ -97,18 +97,18 @@ bool members(const ::json::TypeReader& record, std::string_view tag, Reader& r, 
         if (seen & bit)
             return false;
         seen |= bit;
-        if (!::json::parse_colon(r) || !t.fields[index].text(r, out))
+        if (!jsonkit::parse_colon(r) || !t.fields[index].text(r, out))
             return false;
     }
     for (std::size_t i = 0; i < t.count; ++i) {
         if (((seen | fresh) >> i) & 1)
             continue;
-        if (t.fields[i].presence == ::json::Presence::Required)
+        if (t.fields[i].presence == jsonkit::Presence::Required)
             return false;
         t.fields[i].absent(out);
     }
     r.leave();
-    return ::json::end_map(r);
+    return jsonkit::end_map(r);
 }
 
 } // namespace scribola_engine::json::tag_first

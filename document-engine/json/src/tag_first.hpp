@@ -15,30 +15,30 @@
 #include <type_traits>
 #include <variant>
 
-#include "json/record.hpp"
+#include "jsonkit/record.hpp"
 
 namespace scribola_engine::json::tag_first {
 
 // The reader's state where a value starts, to read the value again.
 class Mark {
 public:
-    explicit Mark(::json::Reader& r);
-    void restore(::json::Reader& r);
+    explicit Mark(jsonkit::Reader& r);
+    void restore(jsonkit::Reader& r);
 
 private:
-    ::json::Reader saved_;
+    jsonkit::Reader saved_;
 };
 
 // Consumes the opening brace, the key `tag` written plainly and its colon.
-bool open(::json::Reader& r, std::string_view tag);
+bool open(jsonkit::Reader& r, std::string_view tag);
 // The index of the plain string that comes next among `names`, consumed; or
 // -1 with nothing consumed.
-int case_name(::json::Reader& r, const std::string_view* names, std::size_t count);
+int case_name(jsonkit::Reader& r, const std::string_view* names, std::size_t count);
 // The members after the tag, into the record `out` just made, and the
 // closing brace. Absent fields take their absence rule, except those in
 // `fresh` (bit i for field i), which a record just made already holds. With
 // `first`, no tag came before: the reader stands after the opening brace.
-bool members(const ::json::TypeReader& record, std::string_view tag, ::json::Reader& r,
+bool members(const jsonkit::TypeReader& record, std::string_view tag, jsonkit::Reader& r,
              void* out, std::uint64_t fresh = 0, bool first = false);
 
 // The fields of X, read through its table, that a newly made X already
@@ -49,14 +49,14 @@ template <class X> std::uint64_t fresh_fields() {
         return 0;
     } else {
         static const std::uint64_t mask = [] {
-            const ::json::TypeReader& d = ::json::Readers<X>::table;
-            if (d.text != &::json::detail::read_record_text)
+            const jsonkit::TypeReader& d = jsonkit::Readers<X>::table;
+            if (d.text != &jsonkit::detail::read_record_text)
                 return std::uint64_t{0};
-            const auto& t = *static_cast<const ::json::RecordTable*>(d.table);
+            const auto& t = *static_cast<const jsonkit::RecordTable*>(d.table);
             const X made{};
             std::uint64_t m = 0;
             for (std::size_t i = 0; i < t.count; ++i) {
-                if (t.fields[i].presence == ::json::Presence::Required)
+                if (t.fields[i].presence == jsonkit::Presence::Required)
                     continue;
                 X x{};
                 t.fields[i].absent(&x);
@@ -70,8 +70,8 @@ template <class X> std::uint64_t fresh_fields() {
 }
 
 template <class U, std::size_t I = 0>
-bool read_case(::json::Reader& r, std::size_t index, U& out) {
-    using Cases = ::json::detail::cases_t<U>;
+bool read_case(jsonkit::Reader& r, std::size_t index, U& out) {
+    using Cases = jsonkit::detail::cases_t<U>;
     if constexpr (I == std::variant_size_v<Cases>) {
         return false;
     } else if (index != I) {
@@ -80,9 +80,9 @@ bool read_case(::json::Reader& r, std::size_t index, U& out) {
         using X = std::variant_alternative_t<I, Cases>;
         // Only cases read through their tables: records among them walk
         // their fields; codecs of their own keep the buffered path.
-        if constexpr (requires { typename ::json::Codec<X>::erased; }) {
-            X& x = ::json::detail::cases_of(out).template emplace<I>();
-            return members(::json::Readers<X>::table, ::json::Union<U>::tag, r, &x,
+        if constexpr (requires { typename jsonkit::Codec<X>::erased; }) {
+            X& x = jsonkit::detail::cases_of(out).template emplace<I>();
+            return members(jsonkit::Readers<X>::table, jsonkit::Union<U>::tag, r, &x,
                            fresh_fields<X>());
         } else {
             return false;
@@ -92,21 +92,21 @@ bool read_case(::json::Reader& r, std::size_t index, U& out) {
 
 // The codec of a tagged choice U that tries this path first.
 template <class U> struct Codec {
-    static bool read(::json::Reader& r, U& out) {
+    static bool read(jsonkit::Reader& r, U& out) {
         if (!r.failed()) {
             Mark start(r);
-            const auto& names = ::json::Union<U>::names;
-            if (open(r, ::json::Union<U>::tag)) {
+            const auto& names = jsonkit::Union<U>::names;
+            if (open(r, jsonkit::Union<U>::tag)) {
                 const int index = case_name(r, names.data(), names.size());
                 if (index >= 0 && read_case<U>(r, static_cast<std::size_t>(index), out))
                     return true;
             }
             start.restore(r);
         }
-        return ::json::Codec<U>::read(r, out);
+        return jsonkit::Codec<U>::read(r, out);
     }
-    static bool read(::json::Tree& t, const ::json::Value& v, U& out) {
-        return ::json::Codec<U>::read(t, v, out);
+    static bool read(jsonkit::Tree& t, const jsonkit::Value& v, U& out) {
+        return jsonkit::Codec<U>::read(t, v, out);
     }
 };
 

@@ -8,7 +8,7 @@ namespace wordart = scribola_doc::wordart;
 namespace effects = scribola_doc::effects;
 using scribola_engine::json::with_model_default;
 
-template <> struct json::Record<wordart::TextOutline> {
+template <> struct jsonkit::Record<wordart::TextOutline> {
     static constexpr std::string_view name = "TextOutline";
     static constexpr auto fields =
         std::make_tuple(with_model_default<&wordart::TextOutline::color>("color")
@@ -17,7 +17,7 @@ template <> struct json::Record<wordart::TextOutline> {
                         with_model_default<&wordart::TextOutline::transparency>("transparency"));
 };
 
-template <> struct json::Record<effects::Shadow> {
+template <> struct jsonkit::Record<effects::Shadow> {
     static constexpr std::string_view name = "Shadow";
     static constexpr auto fields =
         std::make_tuple(with_model_default<&effects::Shadow::color>("color"),
@@ -28,7 +28,7 @@ template <> struct json::Record<effects::Shadow> {
                         with_model_default<&effects::Shadow::rot_with_shape>("rotWithShape"));
 };
 
-template <> struct json::Record<effects::Glow> {
+template <> struct jsonkit::Record<effects::Glow> {
     static constexpr std::string_view name = "Glow";
     static constexpr auto fields =
         std::make_tuple(with_model_default<&effects::Glow::color>("color"),
@@ -36,7 +36,7 @@ template <> struct json::Record<effects::Glow> {
                         with_model_default<&effects::Glow::transparency>("transparency"));
 };
 
-template <> struct json::Record<wordart::Reflection> {
+template <> struct jsonkit::Record<wordart::Reflection> {
     static constexpr std::string_view name = "Reflection";
     static constexpr auto fields =
         std::make_tuple(with_model_default<&wordart::Reflection::transparency>("transparency"),
@@ -45,7 +45,7 @@ template <> struct json::Record<wordart::Reflection> {
                         with_model_default<&wordart::Reflection::blur>("blur"));
 };
 
-template <> struct json::Record<wordart::TextEffects> {
+template <> struct jsonkit::Record<wordart::TextEffects> {
     static constexpr std::string_view name = "TextEffects";
     static constexpr auto fields = std::make_tuple(
         defaulted("fill", &wordart::TextEffects::fill),
@@ -68,13 +68,13 @@ ENGINE_JSON_DESCRIBED(std::optional<wordart::TextEffects>);
 
 namespace scribola_engine::json {
 
-Read<std::optional<TextEffects>> read_text_effects(::json::Reader& r) {
+Read<std::optional<TextEffects>> read_text_effects(jsonkit::Reader& r) {
     return scribola_engine::json::read<std::optional<TextEffects>>(r);
 }
-Read<std::optional<TextEffects>> text_effects_from_value(const ::json::Value& v) {
+Read<std::optional<TextEffects>> text_effects_from_value(const jsonkit::Value& v) {
     return scribola_engine::json::from_value<std::optional<TextEffects>>(v);
 }
-Read<TextEffects> text_effects_from_buffer(const ::json::Value& node) {
+Read<TextEffects> text_effects_from_buffer(const jsonkit::Value& node) {
     return from_buffer<TextEffects>(node);
 }
 

@@ -9,7 +9,7 @@
 #include "python_peer.hpp"
 #include "scribola_engine/json/pretty.hpp"
 #include "three_readers.hpp"
-#include "json/write.hpp"
+#include "jsonkit/write.hpp"
 #include "scribola_engine/json/testing/generate.hpp"
 
 namespace sj = scribola_engine::json;
@@ -105,20 +105,20 @@ TEST(Anchor, ReadersAgree) {
     };
     three::check_all(cases);
     // A value tree words an over-long array as the value form does.
-    EXPECT_EQ(sj::float_from_value(*json::parse(R"({"effect": [1, 2, 3, 4, 5]})")).error().message,
+    EXPECT_EQ(sj::float_from_value(*jsonkit::parse(R"({"effect": [1, 2, 3, 4, 5]})")).error().message,
               "invalid length 5, expected fewer elements in array");
     // Twenty values by position; a twenty-first is refused.
     const std::string twenty =
         R"(["inline", "bothSides", "column", "column", 0, 0, null, null, )"
         R"(0, 0, 0, [0, 0, 0, 0], 0, false, false, null, {}, false, false, 0)";
     EXPECT_EQ(*sj::from_text<Float>(twenty + "]"), read_default());
-    EXPECT_EQ(sj::float_from_buffer(*json::parse(twenty + ", 1]")).error().message,
+    EXPECT_EQ(sj::float_from_buffer(*jsonkit::parse(twenty + ", 1]")).error().message,
               "invalid length 21, expected 20 elements in sequence");
 }
 
 TEST(Anchor, WritesOnlyWhatTheRulesKeep) {
     // A default placement: the always-written members, in order.
-    EXPECT_EQ(json::to_string(sj::float_value(Float{})),
+    EXPECT_EQ(jsonkit::to_string(sj::float_value(Float{})),
               R"({"wrap":"inline","hRel":"column","vRel":"paragraph","x":0.0,"y":0.0,)"
               R"("dist":0.0,"distTop":0.0,"distBottom":0.0,"effect":[0.0,0.0,0.0,0.0]})");
     Float f;
@@ -150,7 +150,7 @@ TEST(Anchor, EveryFieldRoundTrips) {
     ASSERT_TRUE(back) << back.error().text();
     EXPECT_EQ(*back, f);
     EXPECT_EQ(*sj::to_pretty_text(*back), *text);
-    const json::Value value = sj::float_value(f);
+    const jsonkit::Value value = sj::float_value(f);
     auto via_value = sj::float_from_value(value);
     ASSERT_TRUE(via_value) << via_value.error().text();
     EXPECT_EQ(*via_value, f);
@@ -159,10 +159,10 @@ TEST(Anchor, EveryFieldRoundTrips) {
     EXPECT_EQ(*via_buffer, f);
     EXPECT_EQ(value.get_object().size(), 20u);
     // The member writers of an inline object.
-    json::Object o;
+    jsonkit::Object o;
     sj::float_to_value(o, f);
-    EXPECT_EQ(json::to_string(json::Value(std::move(o))),
-              "{\"float\":" + json::to_string(value) + "}");
+    EXPECT_EQ(jsonkit::to_string(jsonkit::Value(std::move(o))),
+              "{\"float\":" + jsonkit::to_string(value) + "}");
 }
 
 TEST(Anchor, CanonicalTextIsWrittenBack) {
@@ -213,13 +213,13 @@ TEST(Anchor, CanonicalTextIsWrittenBack) {
 }
 
 TEST(Anchor, WrapModeOfACommandArgument) {
-    EXPECT_EQ(*sj::wrap_mode_from_value(*json::parse(R"("behindText")")), WrapMode::BehindText);
-    EXPECT_EQ(*sj::wrap_mode_from_value(*json::parse(R"({"square": null})")), WrapMode::Square);
-    EXPECT_EQ(sj::wrap_mode_from_value(*json::parse(R"({"square": 1})")).error().message,
+    EXPECT_EQ(*sj::wrap_mode_from_value(*jsonkit::parse(R"("behindText")")), WrapMode::BehindText);
+    EXPECT_EQ(*sj::wrap_mode_from_value(*jsonkit::parse(R"({"square": null})")), WrapMode::Square);
+    EXPECT_EQ(sj::wrap_mode_from_value(*jsonkit::parse(R"({"square": 1})")).error().message,
               "invalid type: integer `1`, expected unit");
-    EXPECT_EQ(*sj::wrap_text_from_buffer(*json::parse(R"("right")")), WrapText::Right);
-    EXPECT_EQ(*sj::relative_from_from_buffer(*json::parse(R"("line")")), RelativeFrom::Line);
-    EXPECT_EQ(*sj::pos_align_from_buffer(*json::parse(R"({"inside": {}})")), FloatAlign::Inside);
+    EXPECT_EQ(*sj::wrap_text_from_buffer(*jsonkit::parse(R"("right")")), WrapText::Right);
+    EXPECT_EQ(*sj::relative_from_from_buffer(*jsonkit::parse(R"("line")")), RelativeFrom::Line);
+    EXPECT_EQ(*sj::pos_align_from_buffer(*jsonkit::parse(R"({"inside": {}})")), FloatAlign::Inside);
 }
 
 // A peer parses the written text to the tree the value form builds.
@@ -231,5 +231,5 @@ TEST(Anchor, PythonReadsTheTextAsTheValueForm) {
     f.dist_bottom = 1024;
     auto out = peer::python_compact(*sj::to_pretty_text(f), "float");
     ASSERT_TRUE(out);
-    EXPECT_EQ(*out, json::to_string(sj::float_value(f)));
+    EXPECT_EQ(*out, jsonkit::to_string(sj::float_value(f)));
 }

@@ -4,8 +4,8 @@
 
 #include <gtest/gtest.h>
 
-#include "json/pull.hpp"
-#include "json/read.hpp"
+#include "jsonkit/pull.hpp"
+#include "jsonkit/read.hpp"
 #include "scribola_engine/json/pretty.hpp"
 #include "scribola_engine/json/table_props.hpp"
 #include "three_readers.hpp"
@@ -47,20 +47,20 @@ Blocks one(Table t) {
 // Absent properties read as an empty object does.
 Table table(std::vector<float> grid) {
     Table t;
-    t.props = *sj::table_props_from_buffer(json::Object{});
+    t.props = *sj::table_props_from_buffer(jsonkit::Object{});
     t.grid = std::move(grid);
     return t;
 }
 
 doc::table::Row form_row() {
     doc::table::Row r;
-    r.props = *sj::row_props_from_buffer(json::Object{});
+    r.props = *sj::row_props_from_buffer(jsonkit::Object{});
     return r;
 }
 
 doc::table::Cell form_cell() {
     doc::table::Cell c;
-    c.props = *sj::cell_props_from_buffer(json::Object{});
+    c.props = *sj::cell_props_from_buffer(jsonkit::Object{});
     return c;
 }
 
@@ -210,7 +210,7 @@ TEST(Blocks, TagIndexOnlyInsideCells) {
     auto top = sj::from_text<Blocks>(R"([{"kind": 1, "grid": [], "rows": []}])");
     ASSERT_FALSE(top);
     EXPECT_EQ(top.error().message, "invalid type: integer `1`, expected variant identifier");
-    auto value = sj::blocks_from_value(*json::parse(R"([{"kind": 1, "grid": [], "rows": []}])"));
+    auto value = sj::blocks_from_value(*jsonkit::parse(R"([{"kind": 1, "grid": [], "rows": []}])"));
     ASSERT_FALSE(value);
     EXPECT_EQ(value.error().message, "invalid type: integer `1`, expected variant identifier");
 }
@@ -265,7 +265,7 @@ TEST(Blocks, RoundTrips) {
     ASSERT_TRUE(from_value) << from_value.error().text();
     EXPECT_TRUE(*from_value == blocks);
     // The value tree holds what the text says.
-    EXPECT_TRUE(*json::parse(text) == *value);
+    EXPECT_TRUE(*jsonkit::parse(text) == *value);
 }
 
 // Each table level costs six levels: eighteen tables read back, twenty-one
@@ -277,7 +277,7 @@ TEST(Blocks, NestingBounded) {
     auto deep = sj::from_text<Blocks>(nested_text(21));
     ASSERT_FALSE(deep);
     EXPECT_EQ(deep.error().message, "recursion limit exceeded");
-    auto parsed = json::parse(nested_text(21));
+    auto parsed = jsonkit::parse(nested_text(21));
     EXPECT_FALSE(parsed);
 
     auto written = sj::to_pretty_text(one(nested(24)));
@@ -313,11 +313,11 @@ TEST(Blocks, StoryRefs) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.json);
-        auto got = sj::story_ref_from_value(*json::parse(c.json));
+        auto got = sj::story_ref_from_value(*jsonkit::parse(c.json));
         if (c.want) {
             ASSERT_TRUE(got) << got.error().text();
             EXPECT_EQ(*got, *c.want);
-            EXPECT_TRUE(sj::story_ref_to_value(*got) == *json::parse(c.json) ||
+            EXPECT_TRUE(sj::story_ref_to_value(*got) == *jsonkit::parse(c.json) ||
                         std::string_view(c.json) == R"({"body": null})");
         } else {
             ASSERT_FALSE(got);

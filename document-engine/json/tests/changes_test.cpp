@@ -4,16 +4,16 @@
 
 #include <gtest/gtest.h>
 
-#include "json/pull.hpp"
-#include "json/read.hpp"
+#include "jsonkit/pull.hpp"
+#include "jsonkit/read.hpp"
 
 namespace sj = scribola_engine::json;
 
 namespace {
-json::Value node(const char* text) {
-    json::Reader r(text);
-    json::Value v;
-    EXPECT_TRUE(json::read_value(r, v, true)) << text;
+jsonkit::Value node(const char* text) {
+    jsonkit::Reader r(text);
+    jsonkit::Value v;
+    EXPECT_TRUE(jsonkit::read_value(r, v, true)) << text;
     return v;
 }
 } // namespace
@@ -50,7 +50,7 @@ TEST(Changes, SectionChangeFromBuffer) {
         }
     }
     auto nested = sj::char_prop_change_from_value(
-        *json::parse(R"({"rev": 1, "old": {"bold": true, "fmtChange": {"rev": 0, "old": {}}}})"));
+        *jsonkit::parse(R"({"rev": 1, "old": {"bold": true, "fmtChange": {"rev": 0, "old": {}}}})"));
     ASSERT_TRUE(nested) << nested.error().text();
     ASSERT_TRUE(nested->old.rare->fmt_change.has_value());
     EXPECT_EQ(nested->old.rare->fmt_change->rev, 0u);
@@ -65,5 +65,5 @@ TEST(Changes, StyleKinds) {
                                          "`, expected one of `paragraph`, `character`, "
                                          "`table`, `numbering`");
     }
-    EXPECT_TRUE(sj::style_kind_to_value(sj::StyleKind::Table) == json::Value("table"));
+    EXPECT_TRUE(sj::style_kind_to_value(sj::StyleKind::Table) == jsonkit::Value("table"));
 }

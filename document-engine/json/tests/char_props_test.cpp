@@ -6,7 +6,7 @@
 
 #include <cmath>
 
-#include "json/write.hpp"
+#include "jsonkit/write.hpp"
 #include "python_peer.hpp"
 #include "three_readers.hpp"
 #include "scribola_engine/json/testing/generate.hpp"
@@ -81,18 +81,18 @@ TEST(CharProps, InEveryReader) {
         long_array += i ? ", null" : "null";
     long_array += "]";
     EXPECT_EQ(sj::from_text<CharProps>(long_array).error().message, "trailing characters");
-    EXPECT_EQ(sj::char_props_from_value(*json::parse(long_array)).error().message,
+    EXPECT_EQ(sj::char_props_from_value(*jsonkit::parse(long_array)).error().message,
               "invalid length 45, expected fewer elements in array");
-    EXPECT_EQ(sj::char_props_from_buffer(*json::parse(long_array)).error().message,
+    EXPECT_EQ(sj::char_props_from_buffer(*jsonkit::parse(long_array)).error().message,
               "invalid length 45, expected 44 elements in sequence");
 }
 
 TEST(CharProps, WrittenOnlyWhereSet) {
     EXPECT_EQ(*sj::to_pretty_text(CharProps{}), "{}");
-    EXPECT_EQ(json::to_string(sj::char_props_to_value(CharProps{})), "{}");
+    EXPECT_EQ(jsonkit::to_string(sj::char_props_to_value(CharProps{})), "{}");
     EXPECT_EQ(*sj::to_pretty_text(only([](CharProps& c) { c.bold = false; })),
               "{\n  \"bold\": false\n}");
-    EXPECT_EQ(json::to_string(sj::char_props_to_value(only([](CharProps& c) {
+    EXPECT_EQ(jsonkit::to_string(sj::char_props_to_value(only([](CharProps& c) {
                   c.color = props::TextColor{};
                   c.underline = props::Underline::None;
                   c.rare.mut().fmt_change = props::PropChange<CharProps>{7, {}};
@@ -120,8 +120,8 @@ TEST(CharProps, EveryFieldRoundTrips) {
     ASSERT_TRUE(via_buffer);
     EXPECT_EQ(*via_buffer, c);
     // Text and value list the same members in the same order.
-    const json::Value v = sj::char_props_to_value(c);
-    const json::Value t = *json::parse(*text);
+    const jsonkit::Value v = sj::char_props_to_value(c);
+    const jsonkit::Value t = *jsonkit::parse(*text);
     ASSERT_EQ(v.get_object().size(), 44u);
     for (std::size_t i = 0; i < 44; ++i)
         EXPECT_EQ(v.get_object().at(i).first, t.get_object().at(i).first);
@@ -154,5 +154,5 @@ TEST(CharProps, PythonReadsTheTextAsTheValueForm) {
     auto out = peer::python_compact(*sj::to_pretty_text(c), "char_props");
     ASSERT_TRUE(out);
     // Every float of the sample is exact in decimal, so both sides print alike.
-    EXPECT_EQ(*out, json::to_string(sj::char_props_to_value(c)));
+    EXPECT_EQ(*out, jsonkit::to_string(sj::char_props_to_value(c)));
 }

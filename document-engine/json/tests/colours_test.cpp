@@ -2,8 +2,8 @@
 
 #include <gtest/gtest.h>
 
-#include "json/pull.hpp"
-#include "json/write.hpp"
+#include "jsonkit/pull.hpp"
+#include "jsonkit/write.hpp"
 #include "scribola_engine/json/pretty.hpp"
 #include "three_readers.hpp"
 
@@ -65,17 +65,17 @@ TEST(Colours, TextColourInEveryReader) {
 }
 
 TEST(Colours, TaggedFormAlone) {
-    auto a = sj::text_color_from_value(json::Value("Auto"));
+    auto a = sj::text_color_from_value(jsonkit::Value("Auto"));
     ASSERT_TRUE(a);
     EXPECT_TRUE(a->is_auto);
-    auto rgb = sj::text_color_from_value(json::Value("Rgb"));
+    auto rgb = sj::text_color_from_value(jsonkit::Value("Rgb"));
     ASSERT_FALSE(rgb);
     EXPECT_EQ(rgb.error().message, "invalid type: unit variant, expected newtype variant");
 }
 
 TEST(Colours, WrittenFormsReadBack) {
     for (const TextColor& c : {TextColor::automatic(), TextColor::of(Rgb{255, 0, 7})}) {
-        const json::Value v = sj::text_color_to_value(c);
+        const jsonkit::Value v = sj::text_color_to_value(c);
         auto back = sj::opt_text_color_from_value(v);
         ASSERT_TRUE(back);
         EXPECT_EQ(**back, c);
@@ -87,15 +87,15 @@ TEST(Colours, WrittenFormsReadBack) {
     }
     EXPECT_EQ(*sj::to_pretty_text(TextColor::of(Rgb{255, 0, 7})),
               "{\n  \"Rgb\": [\n    255,\n    0,\n    7\n  ]\n}");
-    EXPECT_EQ(json::to_string(sj::text_color_to_value(TextColor::of(Rgb{1, 2, 3}))),
+    EXPECT_EQ(jsonkit::to_string(sj::text_color_to_value(TextColor::of(Rgb{1, 2, 3}))),
               R"({"Rgb":[1,2,3]})");
 }
 
 TEST(Colours, TextErrorsCarryThePosition) {
-    json::Reader r("[\n  \"12345\"]");
+    jsonkit::Reader r("[\n  \"12345\"]");
     bool first = true;
-    ASSERT_TRUE(json::begin_seq(r, "a sequence"));
-    ASSERT_EQ(json::seq_has_next(r, first), json::Next::Item);
+    ASSERT_TRUE(jsonkit::begin_seq(r, "a sequence"));
+    ASSERT_EQ(jsonkit::seq_has_next(r, first), jsonkit::Next::Item);
     auto c = sj::read_rgb(r);
     ASSERT_FALSE(c);
     EXPECT_EQ(c.error().text(),

@@ -3,7 +3,7 @@
 
 #include <gtest/gtest.h>
 
-#include "json/write.hpp"
+#include "jsonkit/write.hpp"
 #include "three_readers.hpp"
 #include "scribola_engine/json/testing/generate.hpp"
 
@@ -108,28 +108,28 @@ TEST(Controls, ReadersAgree) {
                             R"("", false, "", null, [], "")";
     EXPECT_EQ(*sj::from_text<ContentControl>(all + "]"), ContentControl{});
     const std::string fifteen = all + ", 1]";
-    EXPECT_EQ(sj::content_control_from_buffer(*json::parse(fifteen)).error().message,
+    EXPECT_EQ(sj::content_control_from_buffer(*jsonkit::parse(fifteen)).error().message,
               "invalid length 15, expected 14 elements in sequence");
 }
 
 // Inside buffered content a kind may be named by its position.
 TEST(Controls, KindByIndexInBufferedContent) {
-    auto date = sj::content_control_from_buffer(*json::parse(R"({"kind": {"type": 5}})"));
+    auto date = sj::content_control_from_buffer(*jsonkit::parse(R"({"kind": {"type": 5}})"));
     ASSERT_TRUE(date) << date.error().text();
     EXPECT_EQ(date->kind, ControlKind{ControlKind::Date{}});
-    auto out = sj::control_kind_from_buffer(*json::parse(R"({"type": 10})"));
+    auto out = sj::control_kind_from_buffer(*jsonkit::parse(R"({"type": 10})"));
     ASSERT_FALSE(out);
     EXPECT_EQ(out.error().message, "invalid value: integer `10`, expected variant index 0 <= i < 10");
 }
 
 TEST(Controls, DefaultWritesOnlyWhatIsAlwaysWritten) {
-    EXPECT_EQ(json::to_string(sj::content_control_to_value(ContentControl{})),
+    EXPECT_EQ(jsonkit::to_string(sj::content_control_to_value(ContentControl{})),
               R"({"tag":"","title":"","lock":"unlocked","placeholder":"",)"
               R"("showingPlaceholder":false,"temporary":false,"kind":{"type":"richText"},)"
               R"("placeholderText":"","block":false})");
     // Every member of a kind is written, its tag first.
-    const json::Value date = sj::content_control_to_value(with_kind({ControlKind::Date{}}));
-    EXPECT_EQ(json::to_string(*date.get("kind")),
+    const jsonkit::Value date = sj::content_control_to_value(with_kind({ControlKind::Date{}}));
+    EXPECT_EQ(jsonkit::to_string(*date.get("kind")),
               R"({"type":"date","fullDate":"","format":"","lid":"","calendar":"","storeAs":""})");
 }
 

@@ -7,8 +7,8 @@
 #include <cstdlib>
 #include <fstream>
 
-#include "json/pull.hpp"
-#include "json/read.hpp"
+#include "jsonkit/pull.hpp"
+#include "jsonkit/read.hpp"
 #include "scribola_engine/json/pretty.hpp"
 #include "scribola_engine/json/anchor.hpp"
 #include "scribola_engine/json/blocks.hpp"
@@ -25,14 +25,14 @@ namespace doc = scribola_doc;
 
 namespace {
 
-core_base::Result<doc::Document, json::Error> read(std::string_view text) {
-    json::Reader r(text);
+core_base::Result<doc::Document, jsonkit::Error> read(std::string_view text) {
+    jsonkit::Reader r(text);
     return sj::read_document(r);
 }
 
 // The keys of the written document's top level, in order.
 std::vector<std::string> top_keys(const std::string& text) {
-    auto v = json::parse(text);
+    auto v = jsonkit::parse(text);
     std::vector<std::string> keys;
     if (v && v->as_object())
         for (const auto& [key, value] : *v->as_object())
@@ -167,7 +167,7 @@ TEST(Document, PartsWrittenAndReadBack) {
     EXPECT_NE(text.find("\"10\": {\n    \"kind\": \"footer\",\n    \"blocks\": []\n  }"),
               std::string::npos)
         << text;
-    json::Reader r(text);
+    jsonkit::Reader r(text);
     auto back = sj::read_parts(r);
     ASSERT_TRUE(back) << back.error().text();
     EXPECT_TRUE(*back == parts);
@@ -185,12 +185,12 @@ TEST(Document, CoreProps) {
     doc::CoreProps core;
     core.title = "T";
     core.revision = 4;
-    const json::Value v = sj::core_props_to_value(core);
+    const jsonkit::Value v = sj::core_props_to_value(core);
     EXPECT_EQ(v.get_object().size(), 10u);
     EXPECT_EQ(v.get_object().at(6).first, "lastModifiedBy");
     auto text = sj::to_pretty_text(core);
     ASSERT_TRUE(text);
-    json::Reader r(*text);
+    jsonkit::Reader r(*text);
     auto back = sj::read_core_props(r);
     ASSERT_TRUE(back);
     EXPECT_TRUE(*back == core);
@@ -323,9 +323,9 @@ TEST(Document, GeneratedDocumentRoundTrips) {
     // Another reader takes the text as this form's reader does.
     auto peer = peer::python_compact(*text, "generated_document");
     ASSERT_TRUE(peer);
-    auto peer_tree = json::parse(*peer);
+    auto peer_tree = jsonkit::parse(*peer);
     ASSERT_TRUE(peer_tree);
-    EXPECT_TRUE(*peer_tree == *json::parse(*text));
+    EXPECT_TRUE(*peer_tree == *jsonkit::parse(*text));
 }
 
 // Members in the form's order; the optional ones only when they hold

@@ -4,7 +4,7 @@
 
 #include <gtest/gtest.h>
 
-#include "json/write.hpp"
+#include "jsonkit/write.hpp"
 #include "three_readers.hpp"
 
 namespace sj = scribola_engine::json;
@@ -43,9 +43,9 @@ TEST(TextEffects, InEveryReader) {
     for (const auto& c : cases) {
         if (std::string_view(c.json).starts_with("[null, null, null, null, null, null]")) {
             EXPECT_EQ(sj::from_text<Opt>(c.json).error().message, c.error);
-            EXPECT_EQ(sj::text_effects_from_value(*json::parse(c.json)).error().message,
+            EXPECT_EQ(sj::text_effects_from_value(*jsonkit::parse(c.json)).error().message,
                       c.tree_error);
-            EXPECT_EQ(sj::text_effects_from_buffer(*json::parse(c.json)).error().message,
+            EXPECT_EQ(sj::text_effects_from_buffer(*jsonkit::parse(c.json)).error().message,
                       "invalid length 6, expected 5 elements in sequence");
             continue;
         }
@@ -58,7 +58,7 @@ TEST(TextEffects, WrittenFormReadsBack) {
     e.fill = wordart::TextFill{wordart::GradientTextFill{{{0, Rgb{1, 2, 3}, 0}}, 90}};
     e.outline = wordart::TextOutline{std::nullopt, 1, 10};
     e.reflection = wordart::Reflection{};
-    EXPECT_EQ(json::to_string(sj::to_value(e)),
+    EXPECT_EQ(jsonkit::to_string(sj::to_value(e)),
               R"({"fill":{"type":"gradient","stops":[{"pos":0.0,"color":[1,2,3],)"
               R"("transparency":0.0}],"angle":90.0},"outline":{"color":null,"width":1.0,)"
               R"("transparency":10.0},"reflection":{"transparency":50.0,"size":50.0,)"

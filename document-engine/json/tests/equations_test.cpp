@@ -9,8 +9,8 @@
 
 #include "python_peer.hpp"
 #include "three_readers.hpp"
-#include "json/pull.hpp"
-#include "json/write.hpp"
+#include "jsonkit/pull.hpp"
+#include "jsonkit/write.hpp"
 #include "scribola_engine/json/testing/generate.hpp"
 
 namespace sj = scribola_engine::json;
@@ -131,10 +131,10 @@ TEST(Equations, NodeReadersAgree) {
     };
     three::check_all(cases);
     // Buffered content may name a kind by its position.
-    auto rad = sj::math_node_from_buffer(*json::parse(R"({"t": 3, "e": []})"));
+    auto rad = sj::math_node_from_buffer(*jsonkit::parse(R"({"t": 3, "e": []})"));
     ASSERT_TRUE(rad) << rad.error().text();
     EXPECT_EQ(*rad, MNode{MNode::Rad{}});
-    EXPECT_EQ(sj::math_node_from_buffer(*json::parse(R"({"t": 16})")).error().message,
+    EXPECT_EQ(sj::math_node_from_buffer(*jsonkit::parse(R"({"t": 16})")).error().message,
               "invalid value: integer `16`, expected variant index 0 <= i < 16");
 }
 
@@ -166,15 +166,15 @@ TEST(Equations, WritesEveryStructureMemberAndOnlyTheRunsThatAreSet) {
     // x squared, as the form writes it.
     Math sq;
     sq.nodes = {MNode::Script{math::ScriptKind::Sup, x(), {}, {run("2")}}};
-    EXPECT_EQ(json::to_string(sj::math_node_to_value(sq.nodes)),
+    EXPECT_EQ(jsonkit::to_string(sj::math_node_to_value(sq.nodes)),
               R"([{"t":"script","kind":"sup","base":[{"t":"run","text":"x"}],"sub":[],)"
               R"("sup":[{"t":"run","text":"2"}]}])");
     const Nodes delim = {MNode::Delim{U'(', U')', std::nullopt, true, false, {x()}}};
-    EXPECT_EQ(json::to_string(sj::math_node_to_value(delim)),
+    EXPECT_EQ(jsonkit::to_string(sj::math_node_to_value(delim)),
               R"j([{"t":"delim","beg":"(","end":")","sep":null,"grow":true,"shp_match":false,)j"
               R"j("elems":[[{"t":"run","text":"x"}]]}])j");
     const Nodes frac = {MNode::Frac{math::FracKind::Bar, x(), {}}};
-    EXPECT_EQ(json::to_string(sj::math_node_to_value(frac)),
+    EXPECT_EQ(jsonkit::to_string(sj::math_node_to_value(frac)),
               R"([{"t":"frac","kind":"bar","num":[{"t":"run","text":"x"}],"den":[]}])");
     // An empty equation writes nothing of itself.
     EXPECT_EQ(*sj::to_pretty_text(Math{}), "{}");
@@ -182,7 +182,7 @@ TEST(Equations, WritesEveryStructureMemberAndOnlyTheRunsThatAreSet) {
     MRun nan;
     nan.text = "y";
     nan.size = NAN;
-    EXPECT_EQ(json::to_string(sj::math_node_to_value({MNode::run(nan)})),
+    EXPECT_EQ(jsonkit::to_string(sj::math_node_to_value({MNode::run(nan)})),
               R"([{"t":"run","text":"y","size":null}])");
 }
 
@@ -194,7 +194,7 @@ TEST(Equations, EveryKindRoundTrips) {
     ASSERT_TRUE(back) << back.error().text();
     EXPECT_TRUE(*back == m) << *text;
     EXPECT_EQ(*sj::to_pretty_text(*back), *text);
-    const json::Value value = sj::to_value(m);
+    const jsonkit::Value value = sj::to_value(m);
     auto via_value = sj::math_from_value(value);
     ASSERT_TRUE(via_value) << via_value.error().text();
     EXPECT_TRUE(*via_value == m);
@@ -203,10 +203,10 @@ TEST(Equations, EveryKindRoundTrips) {
     EXPECT_TRUE(*via_buffer == m);
     // Each kind on its own as well, by the node writers.
     for (const MNode& n : m.nodes) {
-        const json::Value one = sj::math_node_to_value({n});
+        const jsonkit::Value one = sj::math_node_to_value({n});
         auto read = sj::math_node_list_from_buffer(one);
         ASSERT_TRUE(read) << read.error().text();
-        EXPECT_TRUE(*read == Nodes{n}) << json::to_string(one);
+        EXPECT_TRUE(*read == Nodes{n}) << jsonkit::to_string(one);
     }
 }
 
@@ -272,7 +272,7 @@ TEST(Equations, NestingIsBoundedOnEveryPath) {
     const Nodes deep = boxes(sj::kMaxMathDepth - 2);
     Math m;
     m.nodes = deep;
-    const json::Value value = sj::to_value(m);
+    const jsonkit::Value value = sj::to_value(m);
     auto back = sj::math_from_value(value);
     ASSERT_TRUE(back) << back.error().text();
     EXPECT_TRUE(back->nodes == deep);
@@ -282,19 +282,19 @@ TEST(Equations, NestingIsBoundedOnEveryPath) {
     ASSERT_FALSE(from_text);
     EXPECT_EQ(from_text.error().message, "recursion limit exceeded");
     // A value tree built in memory may nest without end: the readers stop.
-    json::Value built = json::Array{json::Object{{"t", "run"}, {"text", "x"}}};
+    jsonkit::Value built = jsonkit::Array{jsonkit::Object{{"t", "run"}, {"text", "x"}}};
     for (int i = 0; i < 1000; ++i) {
-        json::Object box;
+        jsonkit::Object box;
         box.push("t", "boxed");
         box.push("e", std::move(built));
-        json::Array list;
+        jsonkit::Array list;
         list.push_back(std::move(box));
         built = std::move(list);
     }
     auto list = sj::math_node_list_from_buffer(built);
     ASSERT_FALSE(list);
     EXPECT_EQ(list.error().message, "recursion limit exceeded");
-    auto whole = sj::math_from_value(json::Object{{"nodes", built}});
+    auto whole = sj::math_from_value(jsonkit::Object{{"nodes", built}});
     ASSERT_FALSE(whole);
     EXPECT_EQ(whole.error().message, "recursion limit exceeded");
     // And the writer refuses a tree the readers would refuse, naming the member.
@@ -309,22 +309,22 @@ TEST(Equations, EquationObjectLeavesOutAnEquationThatStatesNothing) {
     sj::Equation e;
     e.linear = "x^2";
     e.display = true;
-    json::Object o;
+    jsonkit::Object o;
     sj::equation_members_to_value(o, e);
-    EXPECT_EQ(json::to_string(json::Value(o)), R"({"linear":"x^2","display":true})");
+    EXPECT_EQ(jsonkit::to_string(jsonkit::Value(o)), R"({"linear":"x^2","display":true})");
     // Kept markup alone is enough to keep the equation.
     e.math = Math{};
     e.math->omml = "<m:oMath/>";
-    json::Object kept;
+    jsonkit::Object kept;
     sj::equation_members_to_value(kept, e);
-    EXPECT_EQ(json::to_string(json::Value(kept)),
+    EXPECT_EQ(jsonkit::to_string(jsonkit::Value(kept)),
               R"({"linear":"x^2","display":true,"math":{"omml":"<m:oMath/>"}})");
-    auto back = sj::equation_from_buffer(json::Value(kept));
+    auto back = sj::equation_from_buffer(jsonkit::Value(kept));
     ASSERT_TRUE(back) << back.error().text();
     EXPECT_EQ(*back, e);
-    EXPECT_EQ(sj::equation_from_buffer(*json::parse("{}")).error().message,
+    EXPECT_EQ(sj::equation_from_buffer(*jsonkit::parse("{}")).error().message,
               "missing field `linear`");
-    auto bare = sj::equation_from_buffer(*json::parse(R"({"linear": "a"})"));
+    auto bare = sj::equation_from_buffer(*jsonkit::parse(R"({"linear": "a"})"));
     ASSERT_TRUE(bare);
     EXPECT_FALSE(bare->display);
     EXPECT_FALSE(bare->math);
@@ -335,9 +335,9 @@ TEST(Equations, SettingsFromText) {
     using math::BrkBinSub;
     using math::MathProps;
     const auto read = [](const char* text) {
-        json::Reader r(text);
+        jsonkit::Reader r(text);
         auto got = sj::read_math_settings(r);
-        if (got && !json::end_of_text(r))
+        if (got && !jsonkit::end_of_text(r))
             return sj::Read<std::optional<MathProps>>(core_base::err(r.take_error()));
         return got;
     };
@@ -410,7 +410,7 @@ TEST(Equations, CaretOfTheEditor) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.json);
-        auto got = sj::parse_math_pos(*json::parse(c.json));
+        auto got = sj::parse_math_pos(*jsonkit::parse(c.json));
         if (*c.error) {
             ASSERT_FALSE(got);
             EXPECT_EQ(got.error().message, c.error);
@@ -427,5 +427,5 @@ TEST(Equations, PythonReadsTheTextAsTheValueForm) {
     const Math m = every_math_field();
     auto out = peer::python_compact(*sj::to_pretty_text(m), "math");
     ASSERT_TRUE(out);
-    EXPECT_EQ(*out, json::to_string(sj::to_value(m)));
+    EXPECT_EQ(*out, jsonkit::to_string(sj::to_value(m)));
 }

@@ -6,7 +6,7 @@
 
 #include <memory>
 
-#include "json/write.hpp"
+#include "jsonkit/write.hpp"
 #include "scribola_engine/json/pretty.hpp"
 #include "three_readers.hpp"
 
@@ -142,7 +142,7 @@ TEST(Fills, WrittenTextIsCanonicalAndReadsBack) {
     ASSERT_TRUE(via_value);
     EXPECT_EQ(*via_value, f);
     EXPECT_EQ(*sj::to_pretty_text(*back), canonical);
-    EXPECT_EQ(json::to_string(sj::fill_to_value(solid(Rgb{1, 2, 3}, 10))),
+    EXPECT_EQ(jsonkit::to_string(sj::fill_to_value(solid(Rgb{1, 2, 3}, 10))),
               R"({"type":"solid","color":[1,2,3],"transparency":10.0})");
     wordart::TextFill hollow;
     EXPECT_EQ(*sj::to_pretty_text(hollow), "{\n  \"type\": \"none\"\n}");

@@ -10,7 +10,7 @@
 
 #include "three_readers.hpp"
 #include "written_forms.hpp"
-#include "json/write.hpp"
+#include "jsonkit/write.hpp"
 
 namespace sj = scribola_engine::json;
 namespace graphic = scribola_doc::graphic;
@@ -93,13 +93,13 @@ TEST(GraphicItem, InEveryReader) {
     three::check_all(cases);
     // Inside buffered content a tag may be given by its position.
     auto path = sj::graphic_item_from_buffer(
-        *json::parse(R"({"type": 1, "segs": [], "fill": null, "stroke": null})"));
+        *jsonkit::parse(R"({"type": 1, "segs": [], "fill": null, "stroke": null})"));
     ASSERT_TRUE(path) << path.error().text();
     EXPECT_TRUE(std::holds_alternative<graphic::PathItem>(path->item));
     EXPECT_FALSE(
-        sj::graphic_item_from_buffer(*json::parse(R"({"type": 4, "rect": [0, 0, 1, 1]})")));
+        sj::graphic_item_from_buffer(*jsonkit::parse(R"({"type": 4, "rect": [0, 0, 1, 1]})")));
     // {"close": {}} is a unit inside buffered content.
-    auto segs = sj::path_segs_from_buffer(*json::parse(R"(["close", {"close": {}}])"));
+    auto segs = sj::path_segs_from_buffer(*jsonkit::parse(R"(["close", {"close": {}}])"));
     ASSERT_TRUE(segs);
     EXPECT_EQ(segs->size(), 2u);
 }
@@ -146,7 +146,7 @@ TEST(Graphic, InEveryReader) {
         {"3", {}, "invalid type: integer `3`, expected struct Graphic"},
     };
     three::check_all(cases);
-    auto shared = sj::graphic_from_buffer(*json::parse(R"({"kind": "ink"})"));
+    auto shared = sj::graphic_from_buffer(*jsonkit::parse(R"({"kind": "ink"})"));
     ASSERT_TRUE(shared);
     EXPECT_EQ(shared->get()->kind, graphic::GraphicKind::Ink);
 }
@@ -234,7 +234,7 @@ TEST(Freeform, InEveryReader) {
         {R"({"paths": [5]})", {}, "invalid type: integer `5`, expected struct FreePath"},
     };
     three::check_all(cases);
-    auto point3 = sj::free_paths_from_buffer(*json::parse(R"([{"pts": [[1, 2, 3]]}])"));
+    auto point3 = sj::free_paths_from_buffer(*jsonkit::parse(R"([{"pts": [[1, 2, 3]]}])"));
     ASSERT_FALSE(point3);
     EXPECT_EQ(point3.error().message, "invalid length 3, expected 2 elements in sequence");
 }
@@ -347,16 +347,16 @@ TEST(GraphicWriters, MemberWritersOfTheObjects) {
     EXPECT_TRUE(sj::write_field_ink_tool(w, freeform::InkTool::Pen));
     EXPECT_TRUE(sj::write_opaque(w, "ole", e));
     ASSERT_TRUE(w.end_object());
-    json::Object o;
+    jsonkit::Object o;
     sj::graphic_to_value(o, g);
     sj::freeform_to_value(o, f);
     sj::value_field_ink_tool(o, freeform::InkTool::Pen);
     sj::opaque_to_value(o, "ole", e);
-    const std::string value = written::compact(json::Value(std::move(o)));
+    const std::string value = written::compact(jsonkit::Value(std::move(o)));
     EXPECT_EQ(value, R"({"graphic":{"kind":"ink","items":[],"w":0,"h":0},)"
                      R"("freeform":{"w":0,"h":0,"paths":[],"alpha":1},"ink":"pen",)"
                      R"("ole":{"xml":"<x/>","refs":[]}})");
-    EXPECT_EQ(written::compact(*json::parse(w.output())), value);
+    EXPECT_EQ(written::compact(*jsonkit::parse(w.output())), value);
 }
 
 } // namespace

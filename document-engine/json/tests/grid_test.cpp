@@ -3,7 +3,7 @@
 
 #include <gtest/gtest.h>
 
-#include "json/write.hpp"
+#include "jsonkit/write.hpp"
 #include "three_readers.hpp"
 
 namespace sj = scribola_engine::json;
@@ -25,7 +25,7 @@ TEST(Grid, LineNumberingAndDocGrid) {
     for (const auto& c : lines) {
         if (c.json[0] == '[' && !c.want) {
             EXPECT_EQ(sj::from_text<Lines>(c.json).error().message, c.error);
-            EXPECT_EQ(sj::opt_line_numbering_from_value(*json::parse(c.json)).error().message,
+            EXPECT_EQ(sj::opt_line_numbering_from_value(*jsonkit::parse(c.json)).error().message,
                       c.tree_error);
             continue;
         }
@@ -47,6 +47,6 @@ TEST(Grid, LineNumberingAndDocGrid) {
               "{\n  \"type\": \"lines\",\n  \"linePitch\": 15.6,\n  \"charSpace\": -3\n}");
     EXPECT_EQ(*sj::from_text<section::DocGrid>(*sj::to_pretty_text(g)), g);
     const section::LineNumbering l{};
-    EXPECT_EQ(json::to_string(sj::to_value(l)),
+    EXPECT_EQ(jsonkit::to_string(sj::to_value(l)),
               R"({"countBy":1,"start":0,"distance":0.0,"restart":"page"})");
 }

@@ -3,7 +3,7 @@
 
 #include <gtest/gtest.h>
 
-#include "json/write.hpp"
+#include "jsonkit/write.hpp"
 #include "three_readers.hpp"
 
 namespace sj = scribola_engine::json;
@@ -22,7 +22,7 @@ TEST(Notes, NumberFormatsAndNoteProps) {
             EXPECT_TRUE(m.starts_with("unknown variant `roman`, expected one of `decimal`, "
                                       "`upperRoman`, "))
                 << m;
-            EXPECT_EQ(m, sj::num_format_from_value(*json::parse(c.json)).error().message);
+            EXPECT_EQ(m, sj::num_format_from_value(*jsonkit::parse(c.json)).error().message);
             continue;
         }
         three::check(c);
@@ -44,7 +44,7 @@ TEST(Notes, NumberFormatsAndNoteProps) {
     };
     three::check_all(notes);
     EXPECT_EQ(*sj::to_pretty_text(start_only), "{\n  \"numStart\": 5\n}");
-    EXPECT_EQ(json::to_string(sj::to_value(all)),
+    EXPECT_EQ(jsonkit::to_string(sj::to_value(all)),
               R"({"pos":"sectEnd","numFmt":"upperLetter","numStart":1,"numRestart":"eachPage"})");
-    EXPECT_EQ(json::to_string(sj::num_format_name(section::NumFormat::Bullet)), "\"bullet\"");
+    EXPECT_EQ(jsonkit::to_string(sj::num_format_name(section::NumFormat::Bullet)), "\"bullet\"");
 }

@@ -7,8 +7,8 @@
 #include <limits>
 #include <string>
 
-#include "json/pull.hpp"
-#include "json/read.hpp"
+#include "jsonkit/pull.hpp"
+#include "jsonkit/read.hpp"
 #include "scribola_engine/json/blocks.hpp"
 #include "scribola_engine/json/objects.hpp"
 #include "scribola_engine/json/pretty.hpp"
@@ -185,7 +185,7 @@ TEST(ObjectBodies, RoundTrips) {
     p.objects = {InlineObject(canvas_group()), InlineObject(embedding_image())};
     auto para_value = sj::paragraph_to_value(p);
     ASSERT_TRUE(para_value) << para_value.error();
-    const json::Value* listed = para_value->as_object()->find("objects");
+    const jsonkit::Value* listed = para_value->as_object()->find("objects");
     ASSERT_NE(listed, nullptr);
     auto read_back = sj::inline_objects_from_value(*listed);
     ASSERT_TRUE(read_back) << read_back.error().text();

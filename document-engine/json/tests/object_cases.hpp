@@ -7,8 +7,8 @@
 #include <optional>
 #include <string>
 
-#include "json/pull.hpp"
-#include "json/read.hpp"
+#include "jsonkit/pull.hpp"
+#include "jsonkit/read.hpp"
 #include "scribola_engine/json/objects.hpp"
 #include "scribola_engine/json/pretty.hpp"
 #include "three_readers.hpp"
@@ -34,14 +34,14 @@ template <class R> void expect(const char* path, const Case& c, const R& got) {
 // Objects stand in paragraphs; read from a buffered node here. A
 // paragraph's objects read from text give the same (Blocks.TagFirstReadsAsBuffered).
 inline void check(const Case& c) {
-    json::Reader r(c.json);
-    json::Value node;
-    ASSERT_TRUE(json::read_value(r, node, true)) << c.json;
+    jsonkit::Reader r(c.json);
+    jsonkit::Value node;
+    ASSERT_TRUE(jsonkit::read_value(r, node, true)) << c.json;
     expect("buffer", c, sj::inline_object_from_buffer(node));
     const std::string list = std::string("[") + c.json + "]";
-    json::Reader lr(list);
-    json::Value list_node;
-    ASSERT_TRUE(json::read_value(lr, list_node, true));
+    jsonkit::Reader lr(list);
+    jsonkit::Value list_node;
+    ASSERT_TRUE(jsonkit::read_value(lr, list_node, true));
     auto objects = sj::inline_objects_from_buffer(list_node);
     if (c.want) {
         ASSERT_TRUE(objects) << objects.error().text();
@@ -52,11 +52,11 @@ inline void check(const Case& c) {
         EXPECT_EQ(objects.error().message, c.error);
     }
     if (c.value_error) {
-        auto got = sj::inline_object_from_value(*json::parse(c.json));
+        auto got = sj::inline_object_from_value(*jsonkit::parse(c.json));
         ASSERT_FALSE(got) << c.json;
         EXPECT_EQ(got.error().message, c.value_error);
     } else if (!c.repeated_key) {
-        expect("value", c, sj::inline_object_from_value(*json::parse(c.json)));
+        expect("value", c, sj::inline_object_from_value(*jsonkit::parse(c.json)));
     }
 }
 
@@ -77,7 +77,7 @@ inline void round_trips(const InlineObject& o) {
     EXPECT_EQ(pretty(*back), text);
     auto value = sj::inline_object_to_value(o);
     ASSERT_TRUE(value) << value.error();
-    EXPECT_TRUE(*json::parse(text) == *value) << text;
+    EXPECT_TRUE(*jsonkit::parse(text) == *value) << text;
     auto from_value = sj::inline_object_from_value(*value);
     ASSERT_TRUE(from_value) << from_value.error().text();
     EXPECT_TRUE(*from_value == o);

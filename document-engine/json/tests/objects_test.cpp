@@ -4,8 +4,8 @@
 
 #include <gtest/gtest.h>
 
-#include "json/pull.hpp"
-#include "json/read.hpp"
+#include "jsonkit/pull.hpp"
+#include "jsonkit/read.hpp"
 #include "scribola_engine/json/pretty.hpp"
 #include "object_cases.hpp"
 #include "three_readers.hpp"
@@ -166,11 +166,11 @@ TEST(Objects, RoundTrips) {
 TEST(Objects, GroupChildren) {
     const char* text =
         R"([{"x": 1, "y": 2, "obj": {"type": "fieldEnd"}}, {"obj": ["bookmarkEnd", "b"], "y": 0.5, "x": -3}])";
-    for (auto mode : {json::Tree::Mode::Content, json::Tree::Mode::Parsed}) {
-        json::Reader r(text);
-        json::Value node;
-        ASSERT_TRUE(json::read_value(r, node, true));
-        json::Tree t{mode, {}};
+    for (auto mode : {jsonkit::Tree::Mode::Content, jsonkit::Tree::Mode::Parsed}) {
+        jsonkit::Reader r(text);
+        jsonkit::Value node;
+        ASSERT_TRUE(jsonkit::read_value(r, node, true));
+        jsonkit::Tree t{mode, {}};
         std::vector<para::GroupChild> children;
         ASSERT_TRUE(sj::read_group_children(t, node, children)) << t.error.message;
         ASSERT_EQ(children.size(), 2u);
@@ -179,12 +179,12 @@ TEST(Objects, GroupChildren) {
 
         auto value = sj::group_children_to_value(children);
         ASSERT_TRUE(value) << value.error();
-        json::Tree back_tree{mode, {}};
+        jsonkit::Tree back_tree{mode, {}};
         std::vector<para::GroupChild> back;
         ASSERT_TRUE(sj::read_group_children(back_tree, *value, back));
         EXPECT_TRUE(back == children);
     }
-    json::Reader r(R"([{"x": 1, "obj": {"type": "fieldEnd"}}])");
+    jsonkit::Reader r(R"([{"x": 1, "obj": {"type": "fieldEnd"}}])");
     std::vector<para::GroupChild> children;
     EXPECT_FALSE(sj::read_group_children(r, children));
     EXPECT_EQ(r.error().message, "missing field `y`");
@@ -197,11 +197,11 @@ TEST(Objects, EnumerationMembers) {
     EXPECT_TRUE(sj::write_field_ptab_base(w, para::PTabBase::Indent));
     EXPECT_TRUE(sj::write_field_ruby_align(w, para::RubyAlign::RightVertical));
     ASSERT_TRUE(w.end_object());
-    json::Object o;
+    jsonkit::Object o;
     sj::value_field_note_kind(o, para::NoteKind::Endnote);
     sj::value_field_ptab_base(o, para::PTabBase::Indent);
     sj::value_field_ruby_align(o, para::RubyAlign::RightVertical);
-    EXPECT_TRUE(*json::parse(w.output()) == json::Value(o));
+    EXPECT_TRUE(*jsonkit::parse(w.output()) == jsonkit::Value(o));
     EXPECT_EQ(w.output(), "{\n  \"kind\": \"endnote\",\n  \"relative_to\": \"indent\",\n"
                           "  \"align\": \"rightVertical\"\n}");
 }

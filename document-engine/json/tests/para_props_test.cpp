@@ -3,7 +3,7 @@
 
 #include <gtest/gtest.h>
 
-#include "json/write.hpp"
+#include "jsonkit/write.hpp"
 #include "three_readers.hpp"
 #include "scribola_engine/json/testing/generate.hpp"
 
@@ -63,9 +63,9 @@ TEST(ParaProps, EveryFieldRoundTrips) {
     auto via_buffer = sj::para_props_from_buffer(sj::para_props_to_value(p));
     ASSERT_TRUE(via_buffer);
     EXPECT_EQ(*via_buffer, p);
-    const json::Value v = sj::para_props_to_value(p);
+    const jsonkit::Value v = sj::para_props_to_value(p);
     EXPECT_EQ(v.get_object().size(), 41u);
-    EXPECT_EQ(json::to_string(*v.get("frame")),
+    EXPECT_EQ(jsonkit::to_string(*v.get("frame")),
               R"({"w":144.0,"h":null,"hExact":false,"x":0.0,"y":0.0,"xAlign":"center",)"
               R"("yAlign":null,"hAnchor":"margin","vAnchor":"page","wrap":"around",)"
               R"("hSpace":0.0,"vSpace":0.0})");

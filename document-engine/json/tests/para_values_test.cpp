@@ -6,7 +6,7 @@
 
 #include <cmath>
 
-#include "json/write.hpp"
+#include "jsonkit/write.hpp"
 #include "three_readers.hpp"
 
 namespace sj = scribola_engine::json;
@@ -31,9 +31,9 @@ TEST(ParaValues, LineSpacing) {
          "duplicate field `rule`", nullptr, three::TextAndBuffer},
     };
     three::check_all(cases);
-    EXPECT_EQ(json::to_string(sj::line_spacing_to_value(LineSpacing::at_least(14))),
+    EXPECT_EQ(jsonkit::to_string(sj::line_spacing_to_value(LineSpacing::at_least(14))),
               R"({"rule":"atLeast","value":14.0})");
-    EXPECT_EQ(json::to_string(sj::line_spacing_to_value(LineSpacing::exactly(NAN))),
+    EXPECT_EQ(jsonkit::to_string(sj::line_spacing_to_value(LineSpacing::exactly(NAN))),
               R"({"rule":"exactly","value":null})");
 }
 
@@ -51,10 +51,10 @@ TEST(ParaValues, TabStopsAndAlignment) {
          "invalid type: null, expected string or map"},
     };
     three::check_all(stops);
-    auto two = sj::tab_stops_from_value(*json::parse("[{\"pos\": 144}, {\"pos\": 72}]"));
+    auto two = sj::tab_stops_from_value(*jsonkit::parse("[{\"pos\": 144}, {\"pos\": 72}]"));
     ASSERT_TRUE(two);
     EXPECT_EQ(*two, (std::vector<TabStop>{TabStop{144}, TabStop{72}}));
-    EXPECT_EQ(json::to_string(sj::tab_stop_to_value(
+    EXPECT_EQ(jsonkit::to_string(sj::tab_stop_to_value(
                   {TabStop{90, props::TabAlign::Decimal, props::TabLeader::Dot}})),
               R"([{"pos":90.0,"align":"decimal","leader":"dot"}])");
     const three::Case<props::Align> align[] = {

@@ -15,8 +15,8 @@
 #include <string>
 #include <vector>
 
-#include "json/read.hpp"
-#include "json/value.hpp"
+#include "jsonkit/read.hpp"
+#include "jsonkit/value.hpp"
 
 namespace sj = scribola_engine::json;
 
@@ -207,7 +207,7 @@ TEST(PrettyWriter, StringEscapesAtEveryOffset) {
             const std::string text = plain + special + std::string(at % 9, 'z');
             std::string out;
             sj::append_string(out, text);
-            auto back = json::parse(out);
+            auto back = jsonkit::parse(out);
             ASSERT_TRUE(back) << out;
             ASSERT_TRUE(back->as_string());
             EXPECT_EQ(*back->as_string(), text) << out;
@@ -236,11 +236,11 @@ TEST(PrettyWriter, RefusesTheLevelAReaderRefuses) {
     for (std::size_t i = 1; i < sj::kMaxDepth; ++i)
         text += ']';
     text += '}';
-    EXPECT_TRUE(json::parse(text)) << json::parse(text).error().text();
+    EXPECT_TRUE(jsonkit::parse(text)) << jsonkit::parse(text).error().text();
 }
 
 TEST(PrettyWriter, ValueTreeNumbersUseThe64BitRule) {
-    auto v = json::parse(R"({"a": [1, -2, 0.1, 1e16, true, null, "x"]})");
+    auto v = jsonkit::parse(R"({"a": [1, -2, 0.1, 1e16, true, null, "x"]})");
     ASSERT_TRUE(v);
     sj::PrettyWriter w;
     ASSERT_TRUE(w.value(*v));

@@ -7,9 +7,9 @@
 #include <cmath>
 #include <string>
 
-#include "json/pull.hpp"
-#include "json/read.hpp"
-#include "json/write.hpp"
+#include "jsonkit/pull.hpp"
+#include "jsonkit/read.hpp"
+#include "jsonkit/write.hpp"
 #include "scribola_engine/json/pretty.hpp"
 #include "scribola_engine/json/props.hpp"
 #include "three_readers.hpp"
@@ -17,10 +17,10 @@
 namespace sj = scribola_engine::json;
 
 namespace {
-json::Value parsed(std::string_view text) {
-    auto v = json::parse(text);
+jsonkit::Value parsed(std::string_view text) {
+    auto v = jsonkit::parse(text);
     EXPECT_TRUE(v) << text;
-    return v ? *v : json::Value();
+    return v ? *v : jsonkit::Value();
 }
 std::string index_error(std::string_view text) {
     auto r = sj::index_from_value(parsed(text));
@@ -39,7 +39,7 @@ TEST(Indices, OneIndex) {
     EXPECT_EQ(index_error("3.0"), "invalid type: floating point `3.0`, expected usize");
     EXPECT_EQ(index_error("\"3\""), "invalid type: string \"3\", expected usize");
     EXPECT_EQ(index_error("null"), "invalid type: null, expected usize");
-    const json::Value a = parsed("[[0, 1], 4, 5]");
+    const jsonkit::Value a = parsed("[[0, 1], 4, 5]");
     std::size_t next = 1;
     EXPECT_EQ(**sj::next_index_in_value(a.get_array(), next), 4u);
     EXPECT_EQ(**sj::next_index_in_value(a.get_array(), next), 5u);
@@ -139,12 +139,12 @@ TEST(Conventions, OptionalFloatElementsWriteNullForNonFinite) {
     }
     ASSERT_TRUE(w.end_array());
     EXPECT_EQ(w.output(), "[\n  1.5,\n  null,\n  null\n]");
-    json::Reader r(w.output());
+    jsonkit::Reader r(w.output());
     bool first = true;
-    ASSERT_TRUE(json::begin_seq(r, "a sequence"));
+    ASSERT_TRUE(jsonkit::begin_seq(r, "a sequence"));
     std::vector<std::optional<float>> back;
-    while (json::seq_has_next(r, first) == json::Next::Item)
+    while (jsonkit::seq_has_next(r, first) == jsonkit::Next::Item)
         back.push_back(*sj::read_opt_f32(r));
     EXPECT_EQ(back, (std::vector<std::optional<float>>{1.5f, std::nullopt, std::nullopt}));
-    EXPECT_EQ(json::to_string(sj::point_to_value(2.5f, NAN)), "[2.5,null]");
+    EXPECT_EQ(jsonkit::to_string(sj::point_to_value(2.5f, NAN)), "[2.5,null]");
 }

@@ -6,7 +6,7 @@
 
 #include <cmath>
 
-#include "json/write.hpp"
+#include "jsonkit/write.hpp"
 #include "scribola_engine/json/pretty.hpp"
 #include "three_readers.hpp"
 
@@ -48,9 +48,9 @@ TEST(CharValues, EnumerationNames) {
     };
     three::check_all(highlight);
     // An empty object under the name stands for null inside buffered nodes only.
-    json::Reader r("{\"none\": {}}");
-    json::Value node;
-    ASSERT_TRUE(json::read_value(r, node, true));
+    jsonkit::Reader r("{\"none\": {}}");
+    jsonkit::Value node;
+    ASSERT_TRUE(jsonkit::read_value(r, node, true));
     EXPECT_EQ(*sj::from_buffer<Highlight>(node), Highlight::None);
     EXPECT_FALSE(sj::from_value<Highlight>(node));
     EXPECT_FALSE(sj::from_text<Highlight>("{\"none\": {}}"));
@@ -74,7 +74,7 @@ TEST(CharValues, LigaturesAndEastAsianLayout) {
             three::check(three::Case<Ligatures>{c.json, {}, c.error,
                                                 "invalid length 5, expected 4 elements in sequence",
                                                 three::TextAndBuffer});
-            json::Value v = *json::parse(c.json);
+            jsonkit::Value v = *jsonkit::parse(c.json);
             EXPECT_EQ(sj::from_value<Ligatures>(v).error().message, c.tree_error);
             continue;
         }
@@ -129,7 +129,7 @@ TEST(Borders, InEveryReader) {
     for (const auto& c : border) {
         if (std::string_view(c.json).starts_with("[\"single\", 0.5, null")) {
             EXPECT_EQ(sj::from_text<std::optional<Border>>(c.json).error().message, c.error);
-            EXPECT_EQ(sj::from_value<std::optional<Border>>(*json::parse(c.json)).error().message,
+            EXPECT_EQ(sj::from_value<std::optional<Border>>(*jsonkit::parse(c.json)).error().message,
                       c.tree_error);
             continue;
         }
@@ -194,8 +194,8 @@ TEST(Borders, WrittenTextIsCanonicalAndReadsBack) {
     EXPECT_EQ(*sj::to_pretty_text(*back), canonical);
     // The value form lists the same keys in the same order as the text, and
     // holds the exact widening of each float.
-    const json::Value v = sj::to_value(b);
-    const json::Value parsed = *json::parse(canonical);
+    const jsonkit::Value v = sj::to_value(b);
+    const jsonkit::Value parsed = *jsonkit::parse(canonical);
     std::vector<std::string> keys, text_keys;
     for (const auto& [k, _] : v.get_object())
         keys.push_back(k);
@@ -227,7 +227,7 @@ TEST(CharValues, WritersOfLayoutAndLigatures) {
     l.vert = false;
     EXPECT_EQ(*sj::to_pretty_text(l), "{\n  \"id\": -3,\n  \"vert\": false\n}");
     EXPECT_EQ(*sj::from_text<EastAsianLayout>(*sj::to_pretty_text(l)), l);
-    EXPECT_EQ(json::to_string(sj::to_value(Ligatures{})),
+    EXPECT_EQ(jsonkit::to_string(sj::to_value(Ligatures{})),
               R"({"standard":false,"contextual":false,"historical":false,"discretional":false})");
-    EXPECT_EQ(json::to_string(sj::to_value(Underline::DotDotDash)), "\"dotDotDash\"");
+    EXPECT_EQ(jsonkit::to_string(sj::to_value(Underline::DotDotDash)), "\"dotDotDash\"");
 }

@@ -6,8 +6,8 @@
 #include <cmath>
 #include <limits>
 
-#include "json/read.hpp"
-#include "json/write.hpp"
+#include "jsonkit/read.hpp"
+#include "jsonkit/write.hpp"
 #include "scribola_doc/math_edit.hpp"
 #include "scribola_doc/pos.hpp"
 #include "scribola_doc/resolve.hpp"
@@ -27,23 +27,23 @@ TEST(Results, Positions) {
          R"({"story": "body", "path": [2, 0, 1, 4], "off": 5})"},
     };
     for (const auto& c : cases)
-        EXPECT_TRUE(sj::pos_to_value(c.pos) == *json::parse(c.json)) << c.json;
+        EXPECT_TRUE(sj::pos_to_value(c.pos) == *jsonkit::parse(c.json)) << c.json;
     EXPECT_TRUE(sj::selection_to_value(doc::Pos::body(0, 1), doc::Pos::body(1, 0)) ==
-                *json::parse(R"({"anchor": {"story": "body", "path": [0], "off": 1},
+                *jsonkit::parse(R"({"anchor": {"story": "body", "path": [0], "off": 1},
                                   "focus": {"story": "body", "path": [1], "off": 0}})"));
     doc::math_edit::MathPos caret;
     caret.path = {{1, 0}, {0, 2}};
     caret.off = 3;
     EXPECT_TRUE(sj::math_pos_to_value(caret) ==
-                *json::parse(R"({"path": [[1, 0], [0, 2]], "off": 3})"));
+                *jsonkit::parse(R"({"path": [[1, 0], [0, 2]], "off": 3})"));
 }
 
 TEST(Results, CharFormat) {
     doc::resolve::ResolvedChar chr;
     chr.size = 12.1f;
     chr.spacing = std::numeric_limits<float>::infinity();
-    const json::Value v = sj::char_format_to_value(chr);
-    const json::Object& o = v.get_object();
+    const jsonkit::Value v = sj::char_format_to_value(chr);
+    const jsonkit::Object& o = v.get_object();
     EXPECT_EQ(o.size(), 37u);
     EXPECT_EQ(o.at(0).first, "font");
     EXPECT_EQ(o.at(36).first, "italicCs");
@@ -51,24 +51,24 @@ TEST(Results, CharFormat) {
     EXPECT_FALSE(o.contains("textEffects"));
     EXPECT_TRUE(o.find("underlineColor")->is_null());
     EXPECT_TRUE(o.find("spacing")->is_null());
-    EXPECT_EQ(json::to_string(*o.find("size")), "12.100000381469727");
-    EXPECT_TRUE(*o.find("underline") == json::Value("none"));
+    EXPECT_EQ(jsonkit::to_string(*o.find("size")), "12.100000381469727");
+    EXPECT_TRUE(*o.find("underline") == jsonkit::Value("none"));
 
     chr.font_ea = "SimSun";
     chr.size = 10.5f;
-    const json::Value with_ea = sj::char_format_to_value(chr);
+    const jsonkit::Value with_ea = sj::char_format_to_value(chr);
     EXPECT_EQ(with_ea.get_object().size(), 38u);
-    EXPECT_EQ(json::to_string(*with_ea.get_object().find("size")), "10.5");
+    EXPECT_EQ(jsonkit::to_string(*with_ea.get_object().find("size")), "10.5");
 }
 
 TEST(Results, NamesListsAndPaths) {
-    EXPECT_TRUE(sj::view_mode_variant(4) == json::Value("outline"));
-    EXPECT_TRUE(sj::numeral_style_variant(1) == json::Value("hindi"));
+    EXPECT_TRUE(sj::view_mode_variant(4) == jsonkit::Value("outline"));
+    EXPECT_TRUE(sj::numeral_style_variant(1) == jsonkit::Value("hindi"));
     EXPECT_TRUE(sj::view_mode_variant(5).is_null());
-    EXPECT_TRUE(sj::items_to_value({{"a", "b"}, {}}) == *json::parse(R"([["a", "b"], []])"));
-    EXPECT_TRUE(sj::numbers_to_value({1, 2}) == *json::parse("[1, 2]"));
+    EXPECT_TRUE(sj::items_to_value({{"a", "b"}, {}}) == *jsonkit::parse(R"([["a", "b"], []])"));
+    EXPECT_TRUE(sj::numbers_to_value({1, 2}) == *jsonkit::parse("[1, 2]"));
     EXPECT_TRUE(sj::string_to_value(std::nullopt).is_null());
-    EXPECT_TRUE(*sj::path_to_value(std::string("/tmp/ž.docx")) == json::Value("/tmp/ž.docx"));
+    EXPECT_TRUE(*sj::path_to_value(std::string("/tmp/ž.docx")) == jsonkit::Value("/tmp/ž.docx"));
     auto bad = sj::path_to_value(std::string("/tmp/\xFF"));
     ASSERT_FALSE(bad);
     EXPECT_EQ(bad.error(), "path contains invalid UTF-8 characters");
@@ -76,5 +76,5 @@ TEST(Results, NamesListsAndPaths) {
     doc::section::NoteProps props;
     props.num_start = 3;
     EXPECT_TRUE(sj::note_props_to_value(props) ==
-                *json::parse(R"({"pos": null, "numFmt": null, "numStart": 3, "numRestart": null})"));
+                *jsonkit::parse(R"({"pos": null, "numFmt": null, "numStart": 3, "numRestart": null})"));
 }

@@ -5,7 +5,7 @@
 
 #include <limits>
 
-#include "json/write.hpp"
+#include "jsonkit/write.hpp"
 #include "three_readers.hpp"
 #include "scribola_engine/json/testing/generate.hpp"
 
@@ -105,17 +105,17 @@ TEST(Section, ReadersAgree) {
         "\"decimal\", false, null, \"top\", null, null, false, \"horizontal\", false, null, "
         "null, {}, {}";
     EXPECT_EQ(*sj::from_text<SectionProps>(all + "]"), SectionProps{});
-    EXPECT_EQ(*sj::section_props_from_value(*json::parse(all + "]")), SectionProps{});
+    EXPECT_EQ(*sj::section_props_from_value(*jsonkit::parse(all + "]")), SectionProps{});
     const std::string thirty = all + ", 1]";
     EXPECT_EQ(sj::from_text<SectionProps>(thirty).error().message, "trailing characters");
-    EXPECT_EQ(sj::section_props_from_value(*json::parse(thirty)).error().message,
+    EXPECT_EQ(sj::section_props_from_value(*jsonkit::parse(thirty)).error().message,
               "invalid length 30, expected fewer elements in array");
-    EXPECT_EQ(sj::section_props_from_buffer(*json::parse(thirty)).error().message,
+    EXPECT_EQ(sj::section_props_from_buffer(*jsonkit::parse(thirty)).error().message,
               "invalid length 30, expected 29 elements in sequence");
 }
 
 TEST(Section, DefaultWritesItsTwentyTwoKeys) {
-    EXPECT_EQ(json::to_string(sj::section_props_to_value(SectionProps{})),
+    EXPECT_EQ(jsonkit::to_string(sj::section_props_to_value(SectionProps{})),
               R"({"start":"nextPage","pageW":612.0,"pageH":792.0,"landscape":false,)"
               R"("marginTop":72.0,"marginBottom":72.0,"marginLeft":72.0,"marginRight":72.0,)"
               R"("header":36.0,"footer":36.0,"gutter":0.0,)"
@@ -132,13 +132,13 @@ TEST(Section, OptionalMembersAndTheirFlags) {
     s.form_prot = false;
     s.footnote_pr.num_start = 3;
     s.valign = section::PageVAlign::Justify;
-    const json::Value v = sj::section_props_to_value(s);
+    const jsonkit::Value v = sj::section_props_to_value(s);
     EXPECT_EQ(v.get("textDirection"), nullptr);
-    EXPECT_EQ(json::to_string(*v.get("textDirectionSet")), "true");
-    EXPECT_EQ(json::to_string(*v.get("formProt")), "false");
-    EXPECT_EQ(json::to_string(*v.get("footnotePr")), R"({"numStart":3})");
+    EXPECT_EQ(jsonkit::to_string(*v.get("textDirectionSet")), "true");
+    EXPECT_EQ(jsonkit::to_string(*v.get("formProt")), "false");
+    EXPECT_EQ(jsonkit::to_string(*v.get("footnotePr")), R"({"numStart":3})");
     EXPECT_EQ(v.get("endnotePr"), nullptr);
-    EXPECT_EQ(json::to_string(*v.get("valign")), "\"justify\"");
+    EXPECT_EQ(jsonkit::to_string(*v.get("valign")), "\"justify\"");
     EXPECT_EQ(v.get("pageNumSet"), nullptr);
 }
 
@@ -157,10 +157,10 @@ TEST(Section, EveryFieldRoundTrips) {
     ASSERT_TRUE(via_buffer) << via_buffer.error().text();
     EXPECT_EQ(*via_buffer, s);
     // The change nested in the change is written inside the outer "old".
-    const json::Value v = sj::section_props_to_value(s);
+    const jsonkit::Value v = sj::section_props_to_value(s);
     EXPECT_EQ(v.get_object().size(), 29u);
-    EXPECT_EQ(json::to_string(*v.get("fmtChange")->get("old")->get("fmtChange")->get("rev")), "1");
-    EXPECT_EQ(json::to_string(*v.get("columns")),
+    EXPECT_EQ(jsonkit::to_string(*v.get("fmtChange")->get("old")->get("fmtChange")->get("rev")), "1");
+    EXPECT_EQ(jsonkit::to_string(*v.get("columns")),
               R"({"count":2,"space":24.0,"separator":true,"widths":[[200.0,36.0],[250.0,0.0]]})");
     EXPECT_NE(text->find("\"widths\": [\n      [\n        200.0,\n        36.0\n      ],"),
               std::string::npos)

@@ -7,7 +7,7 @@
 #include "scribola_engine/json/document.hpp"
 #include "three_readers.hpp"
 #include "written_forms.hpp"
-#include "json/pull.hpp"
+#include "jsonkit/pull.hpp"
 
 namespace sj = scribola_engine::json;
 namespace sd = scribola_doc;
@@ -96,7 +96,7 @@ TEST(Settings, ReadersAgree) {
 }
 
 TEST(Settings, DocumentReadsAndWritesItsSettings) {
-    json::Reader r(R"({"settings": {"protection": "readOnly", "protectFormatting": true,
+    jsonkit::Reader r(R"({"settings": {"protection": "readOnly", "protectFormatting": true,
                                     "mirrorMargins": true}})");
     auto d = sj::read_document(r);
     ASSERT_TRUE(d) << d.error().text();
@@ -105,7 +105,7 @@ TEST(Settings, DocumentReadsAndWritesItsSettings) {
     EXPECT_TRUE(d->settings->mirror_margins);
     EXPECT_TRUE(d->settings->track_moves); // absent: a new document's value
 
-    json::Reader none("{}");
+    jsonkit::Reader none("{}");
     auto fresh = sj::read_document(none);
     ASSERT_TRUE(fresh);
     EXPECT_TRUE(*fresh->settings == sd::Settings{});

@@ -6,7 +6,7 @@
 
 #include "three_readers.hpp"
 #include "written_forms.hpp"
-#include "json/write.hpp"
+#include "jsonkit/write.hpp"
 #include "scribola_engine/json/pretty.hpp"
 
 namespace sj = scribola_engine::json;
@@ -95,7 +95,7 @@ TEST(ShapeExtra, InEveryReader) {
     three::check_all(cases);
     // Past its ten members the array form is refused.
     auto eleven = sj::shape_extra_from_buffer(
-        *json::parse("[0, null, null, null, false, false, null, \"solid\", \"flat\", null, 1]"));
+        *jsonkit::parse("[0, null, null, null, false, false, null, \"solid\", \"flat\", null, 1]"));
     ASSERT_FALSE(eleven);
     EXPECT_EQ(eleven.error().message, "invalid length 11, expected 10 elements in sequence");
 }
@@ -105,9 +105,9 @@ TEST(ShapeExtra, OverlongDashPair) {
     const char* text = R"({"dash": {"custom": [[1, 2, 3]]}})";
     EXPECT_EQ(sj::from_text<ShapeExtra>(text).error().message,
               "invalid length 3, expected 2 elements in sequence");
-    EXPECT_EQ(sj::shape_extra_from_buffer(*json::parse(text)).error().message,
+    EXPECT_EQ(sj::shape_extra_from_buffer(*jsonkit::parse(text)).error().message,
               "invalid length 3, expected 2 elements in sequence");
-    EXPECT_EQ(sj::from_value<ShapeExtra>(*json::parse(text)).error().message,
+    EXPECT_EQ(sj::from_value<ShapeExtra>(*jsonkit::parse(text)).error().message,
               "invalid length 3, expected fewer elements in array");
 }
 
@@ -144,10 +144,10 @@ TEST(ShapeKind, NamesAndTheCommandArgument) {
     EXPECT_EQ(*sj::shape_kind_variant("heart"), ShapeKind::Heart);
     EXPECT_EQ(*sj::line_cap_variant("round"), line_dash::LineCap::Round);
     EXPECT_EQ(sj::line_cap_variant("Round").error().message, kCaps);
-    EXPECT_EQ(*sj::shape_kind_from_value(*json::parse(R"("ellipse")")), ShapeKind::Ellipse);
-    EXPECT_EQ(*sj::shape_kind_from_value(*json::parse(R"({"ellipse": null})")), ShapeKind::Ellipse);
+    EXPECT_EQ(*sj::shape_kind_from_value(*jsonkit::parse(R"("ellipse")")), ShapeKind::Ellipse);
+    EXPECT_EQ(*sj::shape_kind_from_value(*jsonkit::parse(R"({"ellipse": null})")), ShapeKind::Ellipse);
     for (const char* bad : {"{}", R"({"ellipse": null, "star": null})", "5", R"({"star": 1})"})
-        EXPECT_FALSE(sj::shape_kind_from_value(*json::parse(bad))) << bad;
+        EXPECT_FALSE(sj::shape_kind_from_value(*jsonkit::parse(bad))) << bad;
 }
 
 TEST(ShapeWriters, MembersLeftOutAtTheirDefaults) {
@@ -229,7 +229,7 @@ TEST(ShapeWriters, MemberWritersOfTheShapeObject) {
     EXPECT_TRUE(sj::write_field_shape_extra(w, extra([](auto& e) { e.id = 5; })));
     EXPECT_TRUE(sj::write_field_canvas(w, std::nullopt));
     ASSERT_TRUE(w.end_object());
-    json::Object o;
+    jsonkit::Object o;
     sj::shape_kind_to_value(o, ShapeKind::FlowchartOr);
     sj::value_field_fill(o, "fill", solid(Rgb{1, 2, 3}));
     sj::value_field_fill(o, "outlineFill", std::nullopt);
@@ -237,10 +237,10 @@ TEST(ShapeWriters, MemberWritersOfTheShapeObject) {
     sj::value_field_shape_effects(o, ShapeEffects{{}, {}, 1});
     sj::shape_extra_to_value(o, extra([](auto& e) { e.id = 5; }));
     sj::canvas_style_to_value(o, std::nullopt);
-    const std::string value = written::compact(json::Value(std::move(o)));
+    const std::string value = written::compact(jsonkit::Value(std::move(o)));
     EXPECT_EQ(value, R"({"kind":"flowchartOr","fill":[1,2,3],"outlineFill":null,"start":null,)"
                      R"("effects":{"softEdge":1},"extra":{"id":5},"canvas":null})");
-    EXPECT_EQ(written::compact(*json::parse(w.output())), value);
+    EXPECT_EQ(written::compact(*jsonkit::parse(w.output())), value);
 }
 
 TEST(CanvasStyle, InEveryReader) {

@@ -5,7 +5,7 @@
 
 #include <limits>
 
-#include "json/write.hpp"
+#include "jsonkit/write.hpp"
 #include "three_readers.hpp"
 #include "scribola_engine/json/testing/generate.hpp"
 
@@ -124,26 +124,26 @@ TEST(TableProps, ReadersAgree) {
 }
 
 TEST(TableProps, WrittenMembers) {
-    EXPECT_EQ(json::to_string(sj::table_props_to_value(table::TableProps{})),
+    EXPECT_EQ(jsonkit::to_string(sj::table_props_to_value(table::TableProps{})),
               R"({"style":null,"width":null,"widthPct":null,"align":null,"indent":null,)"
               R"("borders":null,"cellMargins":null,"fixed":false,)"
               R"("look":{"headerRow":false,"totalRow":false,"bandedRows":false,)"
               R"("firstColumn":false,"lastColumn":false,"bandedColumns":false},)"
               R"("shading":null,"caption":null})");
-    EXPECT_EQ(json::to_string(sj::row_props_to_value(table::RowProps{})),
+    EXPECT_EQ(jsonkit::to_string(sj::row_props_to_value(table::RowProps{})),
               R"({"height":null,"heightRule":"auto","header":false,"cantSplit":false})");
     table::CellProps c;
     c.partial_margins = std::array<std::optional<float>, 4>{1, std::nullopt, std::nullopt, 2};
     c.text_direction_set = true;
     c.hide_mark = true;
-    EXPECT_EQ(json::to_string(sj::cell_props_to_value(c)),
+    EXPECT_EQ(jsonkit::to_string(sj::cell_props_to_value(c)),
               R"({"width":null,"span":1,"vmerge":"none","shading":null,"borders":null,)"
               R"("margins":null,"partialMargins":[1.0,null,null,2.0],)"
               R"("textDirection":"horizontal","textDirectionSet":true,"noWrap":false,)"
               R"("hideMark":true})");
     table::TableProps t;
     t.float_ = table::TableFloat{};
-    EXPECT_EQ(json::to_string(*sj::table_props_to_value(t).get("float")),
+    EXPECT_EQ(jsonkit::to_string(*sj::table_props_to_value(t).get("float")),
               R"({"hRel":"column","vRel":"paragraph","x":0.0,"y":0.0,"hAlign":null,)"
               R"("vAlign":null,"dist":[0.0,0.0,0.0,0.0],"overlap":true})");
 }
@@ -180,11 +180,11 @@ TEST(TableProps, EveryFieldRoundTrips) {
 }
 
 TEST(TableProps, VAlignFromText) {
-    json::Reader r("\"center\"");
+    jsonkit::Reader r("\"center\"");
     EXPECT_EQ(*sj::read_v_align(r), props::VAlign::Center);
-    json::Reader n("null");
+    jsonkit::Reader n("null");
     EXPECT_EQ(*sj::read_opt_v_align(n), std::nullopt);
-    EXPECT_EQ(json::to_string(sj::v_align_to_value(props::VAlign::Bottom)), "\"bottom\"");
+    EXPECT_EQ(jsonkit::to_string(sj::v_align_to_value(props::VAlign::Bottom)), "\"bottom\"");
 }
 
 TEST(TableProps, UnwritableNumberFailsNamingTheKey) {

@@ -8,8 +8,8 @@
 #include <string>
 #include <string_view>
 
-#include "json/pull.hpp"
-#include "json/read.hpp"
+#include "jsonkit/pull.hpp"
+#include "jsonkit/read.hpp"
 #include "scribola_engine/json/form.hpp"
 
 namespace three {
@@ -44,12 +44,12 @@ void expect_outcome(const char* path, const Case<T>& c, R&& got, const char* err
 template <class T> void check(const Case<T>& c) {
     expect_outcome("text", c, sj::from_text<T>(c.json), c.error);
     const char* tree_error = c.tree_error ? c.tree_error : c.error;
-    json::Reader r(c.json);
-    json::Value node;
-    ASSERT_TRUE(json::read_value(r, node, true)) << c.json;
+    jsonkit::Reader r(c.json);
+    jsonkit::Value node;
+    ASSERT_TRUE(jsonkit::read_value(r, node, true)) << c.json;
     expect_outcome("buffer", c, sj::from_buffer<T>(node), tree_error);
     if (c.paths == All) {
-        auto v = json::parse(c.json);
+        auto v = jsonkit::parse(c.json);
         ASSERT_TRUE(v) << c.json;
         expect_outcome("value", c, sj::from_value<T>(*v), tree_error);
     }

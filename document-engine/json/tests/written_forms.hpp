@@ -8,8 +8,8 @@
 
 #include "scribola_engine/json/form.hpp"
 #include "scribola_engine/json/pretty.hpp"
-#include "json/read.hpp"
-#include "json/write.hpp"
+#include "jsonkit/read.hpp"
+#include "jsonkit/write.hpp"
 
 namespace written {
 
@@ -17,9 +17,9 @@ namespace sj = scribola_engine::json;
 
 // A value printed compactly, whole floats without their ".0", as the text
 // form writes them.
-inline std::string compact(const json::Value& v) {
+inline std::string compact(const jsonkit::Value& v) {
     static const std::regex whole(R"((\d)\.0([,\]}]))");
-    return std::regex_replace(json::to_string(v), whole, "$1$2");
+    return std::regex_replace(jsonkit::to_string(v), whole, "$1$2");
 }
 
 // The pretty text and the value of a record have the same members in the
@@ -30,7 +30,7 @@ template <class T> std::string both_forms(const T& v) {
     if (!text)
         return {};
     const std::string value = compact(sj::to_value(v));
-    EXPECT_EQ(compact(*json::parse(*text)), value) << *text;
+    EXPECT_EQ(compact(*jsonkit::parse(*text)), value) << *text;
     return value;
 }
 

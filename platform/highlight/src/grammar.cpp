@@ -11,26 +11,26 @@ namespace highlight {
 
 namespace {
 
-const std::string* str_member(const json::Object& o, std::string_view key) {
-    const json::Value* v = o.find(key);
+const std::string* str_member(const jsonkit::Object& o, std::string_view key) {
+    const jsonkit::Value* v = o.find(key);
     return v ? v->as_string() : nullptr;
 }
 
-const json::Object* obj_member(const json::Object& o, std::string_view key) {
-    const json::Value* v = o.find(key);
+const jsonkit::Object* obj_member(const jsonkit::Object& o, std::string_view key) {
+    const jsonkit::Value* v = o.find(key);
     return v ? v->as_object() : nullptr;
 }
 
 // Flags are written as true or 1.
-bool truthy(const json::Object& o, std::string_view key) {
-    const json::Value* v = o.find(key);
+bool truthy(const jsonkit::Object& o, std::string_view key) {
+    const jsonkit::Value* v = o.find(key);
     if (!v || v->is_null())
         return false;
     if (const bool* b = v->as_bool())
         return *b;
     if (const std::string* s = v->as_string())
         return !s->empty();
-    if (const json::Number* n = v->as_number())
+    if (const jsonkit::Number* n = v->as_number())
         return n->f64() != 0;
     return true;
 }
@@ -79,14 +79,14 @@ std::string prepare_pattern(const std::string& source) {
 // The repositories in force: a rule's own repository before the ones
 // around it.
 struct Repo {
-    const json::Object* own = nullptr;
+    const jsonkit::Object* own = nullptr;
     const Repo* outer = nullptr;
     GrammarCtx* ctx = nullptr;
 
-    const json::Object* find(std::string_view name) const {
+    const jsonkit::Object* find(std::string_view name) const {
         for (const Repo* r = this; r; r = r->outer)
             if (r->own)
-                if (const json::Object* o = obj_member(*r->own, name))
+                if (const jsonkit::Object* o = obj_member(*r->own, name))
                     return o;
         return nullptr;
     }
@@ -100,7 +100,7 @@ public:
         auto it = g_.ctxs.find(source);
         if (it != g_.ctxs.end())
             return it->second.get();
-        const json::Object* raw = g_.set->tree(source);
+        const jsonkit::Object* raw = g_.set->tree(source);
         if (!raw)
             return nullptr;
         auto ctx = std::make_unique<GrammarCtx>();
@@ -126,12 +126,12 @@ public:
             r.has_name = true;
         }
         Repo repo{ctx->repository, nullptr, ctx};
-        const json::Value* pats = ctx->raw->find("patterns");
+        const jsonkit::Value* pats = ctx->raw->find("patterns");
         compile_patterns(r, pats ? pats->as_array() : nullptr, repo);
         return id;
     }
 
-    int rule_of(const json::Object& desc, const Repo& repo) {
+    int rule_of(const jsonkit::Object& desc, const Repo& repo) {
         if (auto it = g_.ids.find(&desc); it != g_.ids.end())
             return it->second;
         const int id = new_rule();
@@ -162,7 +162,7 @@ public:
         if (!desc.find("begin")) {
             r->kind = Rule::Kind::IncludeOnly;
             Repo inner{obj_member(desc, "repository"), &repo, repo.ctx};
-            const json::Value* pats = desc.find("patterns");
+            const jsonkit::Value* pats = desc.find("patterns");
             if (pats && pats->as_array()) {
                 compile_patterns(*r, pats->as_array(), inner);
             } else if (const std::string* inc = str_member(desc, "include")) {
@@ -175,13 +175,13 @@ public:
         }
         const std::string* begin = str_member(desc, "begin");
         r->match = prepare_pattern(begin ? *begin : std::string());
-        const json::Object* both = obj_member(desc, "captures");
-        const json::Object* begin_caps = obj_member(desc, "beginCaptures");
+        const jsonkit::Object* both = obj_member(desc, "captures");
+        const jsonkit::Object* begin_caps = obj_member(desc, "beginCaptures");
         const std::string* while_pattern = str_member(desc, "while");
         if (while_pattern && !while_pattern->empty()) {
             r->kind = Rule::Kind::BeginWhile;
             r->end = prepare_pattern(*while_pattern);
-            const json::Object* while_caps = obj_member(desc, "whileCaptures");
+            const jsonkit::Object* while_caps = obj_member(desc, "whileCaptures");
             r->captures = compile_captures(begin_caps ? begin_caps : both, repo);
             r->end_captures = compile_captures(while_caps ? while_caps : both, repo);
         } else {
@@ -189,13 +189,13 @@ public:
             const std::string* end = str_member(desc, "end");
             // A begin without an end runs to the end of the text.
             r->end = end && !end->empty() ? prepare_pattern(*end) : std::string("\xEF\xBF\xBF");
-            const json::Object* end_caps = obj_member(desc, "endCaptures");
+            const jsonkit::Object* end_caps = obj_member(desc, "endCaptures");
             r->captures = compile_captures(begin_caps ? begin_caps : both, repo);
             r->end_captures = compile_captures(end_caps ? end_caps : both, repo);
             r->end_last = truthy(desc, "applyEndPatternLast");
         }
         r->end_refs = has_back_refs(r->end);
-        const json::Value* pats = desc.find("patterns");
+        const jsonkit::Value* pats = desc.find("patterns");
         compile_patterns(*r, pats ? pats->as_array() : nullptr, repo);
         return id;
     }
@@ -206,7 +206,7 @@ private:
         return static_cast<int>(g_.rules.size() - 1);
     }
 
-    std::vector<int> compile_captures(const json::Object* caps, const Repo& repo) {
+    std::vector<int> compile_captures(const jsonkit::Object* caps, const Repo& repo) {
         std::vector<int> out;
         if (!caps)
             return out;
@@ -221,7 +221,7 @@ private:
         for (const auto& [key, value] : *caps) {
             int n = 0;
             const auto [p, ec] = std::from_chars(key.data(), key.data() + key.size(), n);
-            const json::Object* desc = value.as_object();
+            const jsonkit::Object* desc = value.as_object();
             if (ec != std::errc() || p == key.data() || !desc || n < 0)
                 continue;
             CaptureRule c;
@@ -249,7 +249,7 @@ private:
         if (ref == "$base")
             return root_of(repo.ctx->base);
         if (!ref.empty() && ref[0] == '#') {
-            const json::Object* target = repo.find(std::string_view(ref).substr(1));
+            const jsonkit::Object* target = repo.find(std::string_view(ref).substr(1));
             return target ? rule_of(*target, repo) : -1;
         }
         const std::size_t hash = ref.find('#');
@@ -264,14 +264,14 @@ private:
             return root_of(ctx);
         if (!ctx->repository)
             return -1;
-        const json::Object* target = obj_member(*ctx->repository, std::string_view(ref).substr(hash + 1));
+        const jsonkit::Object* target = obj_member(*ctx->repository, std::string_view(ref).substr(hash + 1));
         if (!target)
             return -1;
         Repo outer{ctx->repository, nullptr, ctx};
         return rule_of(*target, outer);
     }
 
-    void add_pattern(std::vector<int>& ids, const json::Object* p, const std::string* inc,
+    void add_pattern(std::vector<int>& ids, const jsonkit::Object* p, const std::string* inc,
                      const Repo& repo) {
         const int id = inc ? include(*inc, repo) : rule_of(*p, repo);
         if (id < 0)
@@ -283,12 +283,12 @@ private:
         ids.push_back(id);
     }
 
-    void compile_patterns(Rule& into, const json::Array* pats, const Repo& repo) {
+    void compile_patterns(Rule& into, const jsonkit::Array* pats, const Repo& repo) {
         std::vector<int> ids;
         std::size_t given = 0;
         if (pats) {
-            for (const json::Value& v : *pats) {
-                const json::Object* p = v.as_object();
+            for (const jsonkit::Value& v : *pats) {
+                const jsonkit::Object* p = v.as_object();
                 if (!p)
                     continue;
                 ++given;

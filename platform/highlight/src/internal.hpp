@@ -14,7 +14,7 @@
 #include <vector>
 
 #include "highlight/highlight.hpp"
-#include "json/value.hpp"
+#include "jsonkit/value.hpp"
 #include "prefilter.hpp"
 
 namespace highlight {
@@ -120,7 +120,7 @@ private:
 
 struct Source {
     std::string_view compressed; // embedded grammars: inflated on first use
-    std::unique_ptr<json::Value> tree;
+    std::unique_ptr<jsonkit::Value> tree;
     bool tried = false;
 };
 
@@ -133,7 +133,7 @@ struct SetData {
     mutable std::vector<std::unique_ptr<Regex>> first_lines;
 
     // The grammar's JSON object, or null when it cannot be read (mu held).
-    const json::Object* tree(std::size_t i) const;
+    const jsonkit::Object* tree(std::size_t i) const;
     std::size_t find_scope(std::string_view scope) const; // npos when absent
     Grammar& grammar(std::size_t i) const;                // mu held
 };
@@ -194,8 +194,8 @@ inline constexpr int kWhile = -2;
 
 struct GrammarCtx {
     std::size_t source = 0;
-    const json::Object* raw = nullptr;
-    const json::Object* repository = nullptr;
+    const jsonkit::Object* raw = nullptr;
+    const jsonkit::Object* repository = nullptr;
     GrammarCtx* base = nullptr;
     int root = -1;
 };

@@ -8,7 +8,7 @@
 #include "core_base/text.hpp"
 #include "embedded.hpp"
 #include "internal.hpp"
-#include "json/read.hpp"
+#include "jsonkit/read.hpp"
 
 namespace highlight {
 
@@ -37,17 +37,17 @@ std::optional<std::string> inflate_all(std::string_view in) {
     return out;
 }
 
-std::vector<std::string> strings_of(const json::Value* v) {
+std::vector<std::string> strings_of(const jsonkit::Value* v) {
     std::vector<std::string> out;
-    if (const json::Array* a = v ? v->as_array() : nullptr)
-        for (const json::Value& e : *a)
+    if (const jsonkit::Array* a = v ? v->as_array() : nullptr)
+        for (const jsonkit::Value& e : *a)
             if (const std::string* s = e.as_string())
                 out.push_back(*s);
     return out;
 }
 
-std::string string_of(const json::Object& o, std::string_view key) {
-    const json::Value* v = o.find(key);
+std::string string_of(const jsonkit::Object& o, std::string_view key) {
+    const jsonkit::Value* v = o.find(key);
     const std::string* s = v ? v->as_string() : nullptr;
     return s ? *s : std::string();
 }
@@ -57,7 +57,7 @@ std::string string_of(const json::Object& o, std::string_view key) {
 // Fills a syntax's lookup fields from an index entry or a grammar's own
 // members.
 struct SyntaxFields {
-    static void fill(Syntax& s, const json::Object& o) {
+    static void fill(Syntax& s, const jsonkit::Object& o) {
         s.id_ = string_of(o, "name");
         s.display_name_ = string_of(o, "displayName");
         if (s.display_name_.empty())
@@ -73,14 +73,14 @@ struct SyntaxFields {
     }
 };
 
-const json::Object* SetData::tree(std::size_t i) const {
+const jsonkit::Object* SetData::tree(std::size_t i) const {
     Source& src = *sources[i];
     if (!src.tried) {
         src.tried = true;
         if (auto text = inflate_all(src.compressed)) {
-            auto parsed = json::parse(*text);
+            auto parsed = jsonkit::parse(*text);
             if (parsed.ok() && parsed->is_object())
-                src.tree = std::make_unique<json::Value>(std::move(parsed).value());
+                src.tree = std::make_unique<jsonkit::Value>(std::move(parsed).value());
         }
     }
     return src.tree ? src.tree->as_object() : nullptr;
@@ -130,14 +130,14 @@ SyntaxSetBuilder SyntaxSetBuilder::builtin() {
     auto index_text = inflate_all(blob.substr(8, index_size));
     if (!index_text)
         core_base::panic("the embedded grammar index does not inflate");
-    auto index = json::parse(*index_text);
+    auto index = jsonkit::parse(*index_text);
     if (!index.ok() || !index->is_array())
         core_base::panic("the embedded grammar index is not readable");
     const std::string_view data = blob.substr(8 + index_size);
-    for (const json::Value& v : index->get_array()) {
-        const json::Object* o = v.as_object();
-        const json::Value* at = o ? o->find("at") : nullptr;
-        const json::Value* size = o ? o->find("size") : nullptr;
+    for (const jsonkit::Value& v : index->get_array()) {
+        const jsonkit::Object* o = v.as_object();
+        const jsonkit::Value* at = o ? o->find("at") : nullptr;
+        const jsonkit::Value* size = o ? o->find("size") : nullptr;
         if (!at || !size || !at->is_number() || !size->is_number())
             core_base::panic("the embedded grammar index is not readable");
         const std::uint64_t from = at->get_number().u64();
@@ -155,21 +155,21 @@ SyntaxSetBuilder SyntaxSetBuilder::builtin() {
 }
 
 core_base::Result<void, DefinitionError> SyntaxSetBuilder::add(std::string_view json_text) {
-    auto parsed = json::parse(json_text);
+    auto parsed = jsonkit::parse(json_text);
     if (!parsed.ok() || !parsed->is_object())
         return core_base::err(DefinitionError::NotJson);
-    const json::Object& o = parsed->get_object();
-    const json::Value* scope = o.find("scopeName");
+    const jsonkit::Object& o = parsed->get_object();
+    const jsonkit::Value* scope = o.find("scopeName");
     if (!scope || !scope->as_string() || scope->get_string().empty())
         return core_base::err(DefinitionError::NoScopeName);
-    const json::Value* pats = o.find("patterns");
+    const jsonkit::Value* pats = o.find("patterns");
     if (!pats || !pats->is_array())
         return core_base::err(DefinitionError::NoPatterns);
 
     auto syntax = std::make_unique<Syntax>();
     SyntaxFields::fill(*syntax, o);
     auto src = std::make_unique<Source>();
-    src->tree = std::make_unique<json::Value>(std::move(parsed).value());
+    src->tree = std::make_unique<jsonkit::Value>(std::move(parsed).value());
     src->tried = true;
     const std::size_t same = data_->find_scope(syntax->scope());
     if (same != static_cast<std::size_t>(-1)) {

@@ -9,7 +9,7 @@
 #include <sstream>
 
 #include "highlight/highlight.hpp"
-#include "json/read.hpp"
+#include "jsonkit/read.hpp"
 
 namespace {
 
@@ -102,13 +102,13 @@ std::vector<PerByte> peer(const std::vector<std::string>& rows, const std::vecto
     std::vector<PerByte> out;
     for (std::size_t i = 0; i < lines.size() && i < rows.size(); ++i) {
         PerByte bytes(visible(lines[i]));
-        auto tokens = json::parse(rows[i]);
+        auto tokens = jsonkit::parse(rows[i]);
         if (!tokens.ok())
             break;
-        for (const json::Value& t : tokens->get_array()) {
+        for (const jsonkit::Value& t : tokens->get_array()) {
             const auto& a = t.get_array();
             std::vector<std::string> scopes;
-            for (const json::Value& s : a[2].get_array())
+            for (const jsonkit::Value& s : a[2].get_array())
                 scopes.push_back(s.get_string());
             for (auto b = a[0].get_number().u64(); b < a[1].get_number().u64() && b < bytes.size(); ++b)
                 bytes[b] = scopes;

@@ -15,7 +15,7 @@
 #include <fstream>
 #include <sstream>
 
-#include "json/read.hpp"
+#include "jsonkit/read.hpp"
 #include "prefilter.hpp"
 
 namespace {
@@ -291,16 +291,16 @@ std::string read_file(const std::filesystem::path& path) {
     return ss.str();
 }
 
-void collect_patterns(const json::Value& v, std::vector<std::string>& out) {
-    if (const json::Object* o = v.as_object()) {
+void collect_patterns(const jsonkit::Value& v, std::vector<std::string>& out) {
+    if (const jsonkit::Object* o = v.as_object()) {
         for (const auto& [key, value] : *o) {
             if ((key == "match" || key == "begin" || key == "end" || key == "while") && value.as_string())
                 out.push_back(value.get_string());
             else
                 collect_patterns(value, out);
         }
-    } else if (const json::Array* a = v.as_array()) {
-        for (const json::Value& e : *a)
+    } else if (const jsonkit::Array* a = v.as_array()) {
+        for (const jsonkit::Value& e : *a)
             collect_patterns(e, out);
     }
 }
@@ -327,7 +327,7 @@ std::vector<GrammarLines> fixture_grammars() {
     };
     std::vector<GrammarLines> out;
     for (const auto& [grammar, fixture] : pairs) {
-        auto tree = json::parse(read_file(std::filesystem::path(grammars) / "grammars" / (std::string(grammar) + ".json")));
+        auto tree = jsonkit::parse(read_file(std::filesystem::path(grammars) / "grammars" / (std::string(grammar) + ".json")));
         EXPECT_TRUE(tree.ok()) << grammar;
         if (!tree.ok())
             continue;

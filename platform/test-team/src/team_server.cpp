@@ -1,7 +1,7 @@
 #include "test_team/team_server.hpp"
 
-#include "json/read.hpp"
-#include "json/write.hpp"
+#include "jsonkit/read.hpp"
+#include "jsonkit/write.hpp"
 
 #include <algorithm>
 #include <atomic>
@@ -49,8 +49,8 @@ struct TeamServer::State {
 
 namespace {
 
-std::string member(const json::Value& v, const char* key) {
-    const json::Value* m = v.get(key);
+std::string member(const jsonkit::Value& v, const char* key) {
+    const jsonkit::Value* m = v.get(key);
     return m && m->is_string() ? m->get_string() : std::string();
 }
 
@@ -105,19 +105,19 @@ TeamServer::TeamServer(Options options) : s_(std::make_shared<State>()) {
     auto s = s_;
 
     http_.on("GET", "/core/login/native", [s](const Request&) {
-        json::Array providers;
+        jsonkit::Array providers;
         for (const auto& p : s->options.providers)
-            providers.push_back(json::Object{{"name", p.name},
+            providers.push_back(jsonkit::Object{{"name", p.name},
                                              {"display_name", p.display_name},
                                              {"authorization_endpoint", s->base + "/authorize"},
                                              {"client_id", "sevo"},
                                              {"scopes", "openid profile"}});
         return Response::json(200,
-                              json::to_string(json::Object{{"providers", std::move(providers)},
+                              jsonkit::to_string(jsonkit::Object{{"providers", std::move(providers)},
                                                            {"password", s->options.password}}));
     });
     http_.on("POST", "/core/login/device", [s](const Request& r) {
-        auto body = json::parse(r.body);
+        auto body = jsonkit::parse(r.body);
         const Account& a = s->options.account;
         if (!body || member(*body, "name") != a.login || member(*body, "password") != a.password)
             return refused();
@@ -125,12 +125,12 @@ TeamServer::TeamServer(Options options) : s_(std::make_shared<State>()) {
         if (a.second_factor) {
             std::string pending = s->next("krok-");
             s->pending.insert(pending);
-            return Response::json(200, json::to_string(json::Object{{"second_factor", pending}}));
+            return Response::json(200, jsonkit::to_string(jsonkit::Object{{"second_factor", pending}}));
         }
-        return Response::json(200, json::to_string(json::Object{{"token", s->ticket()}}));
+        return Response::json(200, jsonkit::to_string(jsonkit::Object{{"token", s->ticket()}}));
     });
     http_.on("POST", "/core/login/second-factor", [s](const Request& r) {
-        auto body = json::parse(r.body);
+        auto body = jsonkit::parse(r.body);
         if (!body)
             return refused();
         std::lock_guard lock(s->mu);
@@ -138,7 +138,7 @@ TeamServer::TeamServer(Options options) : s_(std::make_shared<State>()) {
         if (!s->pending.count(pending) || member(*body, "code") != s->options.account.code)
             return refused();
         s->pending.erase(pending);
-        return Response::json(200, json::to_string(json::Object{{"token", s->ticket()}}));
+        return Response::json(200, jsonkit::to_string(jsonkit::Object{{"token", s->ticket()}}));
     });
     // The identity provider: it knows the user already and sends the browser
     // straight back to the redirect with a one-time code.
@@ -157,36 +157,36 @@ TeamServer::TeamServer(Options options) : s_(std::make_shared<State>()) {
         return Response::redirect(302, redirect + "?code=" + code + "&state=" + state);
     });
     http_.on("POST", "/core/login/native", [s](const Request& r) {
-        auto body = json::parse(r.body);
+        auto body = jsonkit::parse(r.body);
         if (!body)
             return refused();
         std::lock_guard lock(s->mu);
         if (!s->codes.erase(member(*body, "code")))
             return refused();
-        return Response::json(200, json::to_string(json::Object{{"token", s->ticket()}}));
+        return Response::json(200, jsonkit::to_string(jsonkit::Object{{"token", s->ticket()}}));
     });
     http_.on("GET", "/core/me", [s](const Request& r) {
         if (!s->valid(r))
             return refused();
         return Response::json(200,
-                              json::to_string(json::Object{{"name", s->options.account.name}}));
+                              jsonkit::to_string(jsonkit::Object{{"name", s->options.account.name}}));
     });
     http_.on("GET", "/api/me", [s](const Request& r) {
         if (!s->valid(r))
             return refused();
         const Account& a = s->options.account;
-        auto domains = json::parse(s->options.domains);
+        auto domains = jsonkit::parse(s->options.domains);
         return Response::json(
-            200, json::to_string(json::Object{{"id", json::Number::from_i64(a.id)},
-                                              {"domains", domains ? std::move(*domains) : json::Value(json::Array{})},
-                                              {"account", json::Object{{"name", a.name}}}}));
+            200, jsonkit::to_string(jsonkit::Object{{"id", jsonkit::Number::from_i64(a.id)},
+                                              {"domains", domains ? std::move(*domains) : jsonkit::Value(jsonkit::Array{})},
+                                              {"account", jsonkit::Object{{"name", a.name}}}}));
     });
     http_.on("GET", "/core/branding", [s](const Request&) {
-        return Response::json(200, json::to_string(json::Object{
-                                       {"branding", json::Object{{"logo", s->options.logo}}}}));
+        return Response::json(200, jsonkit::to_string(jsonkit::Object{
+                                       {"branding", jsonkit::Object{{"logo", s->options.logo}}}}));
     });
     http_.on("GET", "/core/updates/ring", [s](const Request&) {
-        return Response::json(200, json::to_string(json::Object{{"ring", s->options.ring}}));
+        return Response::json(200, jsonkit::to_string(jsonkit::Object{{"ring", s->options.ring}}));
     });
     http_.on("POST", "/auth/out", [s](const Request& r) {
         if (!s->valid(r))

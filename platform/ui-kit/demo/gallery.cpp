@@ -3,8 +3,8 @@
 
 namespace kit_gallery {
 
-ui::AnyElement Names::render_item(kit::IndexPath ix, bool, ui::Window&, ui::App&) {
-    return ui::AnyElement("Kontakt " + std::to_string(ix.row + 1));
+gui::AnyElement Names::render_item(kit::IndexPath ix, bool, gui::Window&, gui::App&) {
+    return gui::AnyElement("Kontakt " + std::to_string(ix.row + 1));
 }
 
 std::optional<std::string> icon_source(std::string_view path) {
@@ -14,34 +14,34 @@ std::optional<std::string> icon_source(std::string_view path) {
                        "<circle cx='8' cy='8' r='5' fill='black'/></svg>");
 }
 
-Gallery Gallery::create(ui::App& app) {
+Gallery Gallery::create(gui::App& app) {
     Gallery g;
     g.name = kit::InputState::create(app, {false, false, false, "Jméno"});
     g.password = kit::InputState::create(app, {false, true, false, "Heslo"});
     g.notes = kit::InputState::create(app, {true, false, false, "Poznámka"});
-    (void)g.name.update(app, [](kit::InputState& s, ui::Context<kit::InputState>& cx) {
+    (void)g.name.update(app, [](kit::InputState& s, gui::Context<kit::InputState>& cx) {
         s.set_value("Jana Nováková", cx);
     });
-    (void)g.password.update(app, [](kit::InputState& s, ui::Context<kit::InputState>& cx) {
+    (void)g.password.update(app, [](kit::InputState& s, gui::Context<kit::InputState>& cx) {
         s.set_value("tajné", cx);
     });
     return g;
 }
 
-ui::AnyElement Gallery::render(ui::Window& window, ui::Context<Gallery>& cx) {
-    ui::App& app = cx.app;
+gui::AnyElement Gallery::render(gui::Window& window, gui::Context<Gallery>& cx) {
+    gui::App& app = cx.app;
     kit::sync_theme(app);
     auto self = cx.weak_entity();
     auto update = [self](auto f) {
-        return [self, f](auto v, ui::Window&, ui::App& a) {
-            (void)self.update(a, [&](Gallery& g, ui::Context<Gallery>& c) {
+        return [self, f](auto v, gui::Window&, gui::App& a) {
+            (void)self.update(a, [&](Gallery& g, gui::Context<Gallery>& c) {
                 f(g, v);
                 c.notify();
             });
         };
     };
     using kit::Button;
-    auto buttons = ui::div()
+    auto buttons = gui::div()
                        .id("buttons")
                        .flex_row()
                        .flex_wrap()
@@ -55,7 +55,7 @@ ui::AnyElement Gallery::render(ui::Window& window, ui::Context<Gallery>& cx) {
                        .child(Button("g-disabled").label("Nelze").disabled())
                        .child(Button("g-small").label("Malé").size(kit::ButtonSize::Small))
                        .child(Button("g-ribbon").label("Nová").icon("mail").ribbon());
-    auto toggles = ui::div()
+    auto toggles = gui::div()
                        .flex_row()
                        .flex_wrap()
                        .items_center()
@@ -73,12 +73,12 @@ ui::AnyElement Gallery::render(ui::Window& window, ui::Context<Gallery>& cx) {
                                   .selected(tab)
                                   .on_click(update([](Gallery& g, std::size_t i) { g.tab = i; })))
                        .child(kit::TabBar("g-seg").segmented().tabs({"Den", "Týden"}).selected(1));
-    auto menus = ui::div()
+    auto menus = gui::div()
                      .flex_row()
                      .gap(8)
                      .child(kit::DropdownMenu("g-menu")
                                 .trigger(Button("g-menu-button").label("Více").chevron())
-                                .menu([](kit::PopupMenu& m, ui::Window&, ui::App&) {
+                                .menu([](kit::PopupMenu& m, gui::Window&, gui::App&) {
                                     m.heading("Zpráva")
                                         .entry("Odpovědět", kit::Handler{})
                                         .icon("reply")
@@ -89,18 +89,18 @@ ui::AnyElement Gallery::render(ui::Window& window, ui::Context<Gallery>& cx) {
                                 }))
                      .child(kit::SplitButton("g-split")
                                 .label("Archivovat")
-                                .menu([](kit::PopupMenu& m, ui::Window&, ui::App&) {
+                                .menu([](kit::PopupMenu& m, gui::Window&, gui::App&) {
                                     m.entry("Archiv 2025", kit::Handler{});
                                 }))
                      .child(kit::Popover("g-pop")
                                 .trigger(Button("g-pop-button").label("Filtr"))
-                                .content([](ui::Window&, ui::App&) {
-                                    return ui::AnyElement("Filtr zpráv");
+                                .content([](gui::Window&, gui::App&) {
+                                    return gui::AnyElement("Filtr zpráv");
                                 }));
-    auto inputs = ui::div()
+    auto inputs = gui::div()
                       .flex_col()
                       .gap(8)
-                      .w(ui::px(300))
+                      .w(gui::px(300))
                       .child(kit::input(name, "g-name"))
                       .child(kit::input(password, "g-password"))
                       .child(kit::input(notes, "g-notes"));
@@ -114,7 +114,7 @@ ui::AnyElement Gallery::render(ui::Window& window, ui::Context<Gallery>& cx) {
            false,
            {},
            {{"work", "Práce", "", 3u, false, {}, {}}}}}}};
-    auto content = ui::div()
+    auto content = gui::div()
                        .flex_col()
                        .gap(14)
                        .p(16)
@@ -122,7 +122,7 @@ ui::AnyElement Gallery::render(ui::Window& window, ui::Context<Gallery>& cx) {
                        .child(std::move(toggles))
                        .child(std::move(menus))
                        .child(std::move(inputs));
-    return ui::AnyElement(ui::div()
+    return gui::AnyElement(gui::div()
                               .id("gallery")
                               .size_full()
                               .flex_row()
@@ -130,10 +130,10 @@ ui::AnyElement Gallery::render(ui::Window& window, ui::Context<Gallery>& cx) {
                               .text_color(kit::col(kit::colors(app).foreground))
                               .font_family(kit::base(app).font_family)
                               .child(kit::Sidebar("g-sidebar").groups(std::move(groups)).width(200))
-                              .child(ui::div().flex_1().h_full().child(
+                              .child(gui::div().flex_1().h_full().child(
                                   kit::PanelGroup("g-panels")
-                                      .panel({ui::AnyElement(std::move(content)), 560, 300, 800})
-                                      .panel({ui::AnyElement(kit::ListView("g-list", names))})))
+                                      .panel({gui::AnyElement(std::move(content)), 560, 300, 800})
+                                      .panel({gui::AnyElement(kit::ListView("g-list", names))})))
                               .child(kit::dialog_layer(window, app)));
 }
 

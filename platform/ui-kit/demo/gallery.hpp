@@ -16,7 +16,7 @@ namespace kit_gallery {
 struct Names : kit::ListDelegate {
     std::size_t items_count(std::size_t) const override { return 200; }
     std::optional<std::string> section_header(std::size_t) const override { return "Kontakty"; }
-    ui::AnyElement render_item(kit::IndexPath ix, bool, ui::Window&, ui::App&) override;
+    gui::AnyElement render_item(kit::IndexPath ix, bool, gui::Window&, gui::App&) override;
 };
 
 // Icons drawn as simple shapes, so the gallery needs no asset files.
@@ -25,11 +25,11 @@ std::optional<std::string> icon_source(std::string_view path);
 struct Gallery {
     bool dark = false, remember = true;
     std::size_t tab = 0;
-    ui::Entity<kit::InputState> name, password, notes;
+    gui::Entity<kit::InputState> name, password, notes;
     std::shared_ptr<Names> names = std::make_shared<Names>();
 
-    static Gallery create(ui::App& app);
-    ui::AnyElement render(ui::Window& window, ui::Context<Gallery>& cx);
+    static Gallery create(gui::App& app);
+    gui::AnyElement render(gui::Window& window, gui::Context<Gallery>& cx);
 };
 
 } // namespace kit_gallery

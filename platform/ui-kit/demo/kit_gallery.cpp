@@ -2,7 +2,7 @@
 // PATH it saves what the window shows after its first frames and quits.
 #include "gallery.hpp"
 
-#include <ui/gtk.hpp>
+#include <gui/gtk.hpp>
 
 #include <cstdio>
 #include <cstring>
@@ -12,16 +12,16 @@ int main(int argc, char** argv) {
     for (int i = 1; i + 1 < argc; ++i)
         if (std::strcmp(argv[i], "--screenshot") == 0)
             screenshot = argv[i + 1];
-    ui::App app(ui::gtk_platform("sevo-kit-gallery"));
+    gui::App app(gui::gtk_platform("sevo-kit-gallery"));
     int status = 0;
-    app.run([&](ui::App& app) {
+    app.run([&](gui::App& app) {
         app.set_asset_source(kit_gallery::icon_source);
         kit::init(app);
-        ui::WindowOptions options;
-        options.bounds = ui::bounds(0, 0, 1100, 640);
+        gui::WindowOptions options;
+        options.bounds = gui::bounds(0, 0, 1100, 640);
         options.title = "Sevo – ovládací prvky";
         auto id = app.open_window<kit_gallery::Gallery>(
-            options, [](ui::Window&, ui::Context<kit_gallery::Gallery>& cx) {
+            options, [](gui::Window&, gui::Context<kit_gallery::Gallery>& cx) {
                 return kit_gallery::Gallery::create(cx.app);
             });
         if (!id) {
@@ -29,12 +29,12 @@ int main(int argc, char** argv) {
             app.quit();
             return;
         }
-        ui::WindowId wid = *id;
+        gui::WindowId wid = *id;
         if (!screenshot.empty())
             app.timer(std::chrono::milliseconds(800),
-                      [wid, screenshot, &status](ui::App& a) {
-                          ui::Window* w = a.window(wid);
-                          if (!w || !ui::save_window_screenshot(*w, screenshot)) {
+                      [wid, screenshot, &status](gui::App& a) {
+                          gui::Window* w = a.window(wid);
+                          if (!w || !gui::save_window_screenshot(*w, screenshot)) {
                               std::fprintf(stderr, "kit_gallery: no screenshot\n");
                               status = 2;
                           }

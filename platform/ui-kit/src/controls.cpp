@@ -8,12 +8,12 @@ namespace kit {
 namespace {
 
 struct FocusState {
-    ui::FocusHandle focus;
+    gui::FocusHandle focus;
 };
 
-ui::Div tooltip_bubble(ui::App& app, const std::string& text) {
+gui::Div tooltip_bubble(gui::App& app, const std::string& text) {
     const auto& c = colors(app);
-    return ui::div()
+    return gui::div()
         .px_(8)
         .py(4)
         .rounded(base(app).radius * 0.75f)
@@ -27,16 +27,16 @@ ui::Div tooltip_bubble(ui::App& app, const std::string& text) {
 }
 
 // A ring around the focused control.
-ui::StyleFn focus_ring(ui::App& app) {
-    ui::Hsla ring = derived(app).focus_ring;
-    return [ring](ui::StyleEdit& s) { s.border(2).border_color(ring); };
+gui::StyleFn focus_ring(gui::App& app) {
+    gui::Hsla ring = derived(app).focus_ring;
+    return [ring](gui::StyleEdit& s) { s.border(2).border_color(ring); };
 }
 
 struct Metrics {
     float height, pad, text, icon;
 };
 
-Metrics metrics(ButtonSize s, ui::App& app) {
+Metrics metrics(ButtonSize s, gui::App& app) {
     float t = base(app).font_size;
     switch (s) {
     case ButtonSize::XSmall:
@@ -48,16 +48,16 @@ Metrics metrics(ButtonSize s, ui::App& app) {
     }
 }
 
-void apply_overrides(const ButtonStyle& o, ui::Div& d) {
-    ui::Style& st = d.style();
+void apply_overrides(const ButtonStyle& o, gui::Div& d) {
+    gui::Style& st = d.style();
     if (o.pad_left)
-        st.padding.left = ui::px(*o.pad_left);
+        st.padding.left = gui::px(*o.pad_left);
     if (o.pad_right)
-        st.padding.right = ui::px(*o.pad_right);
+        st.padding.right = gui::px(*o.pad_right);
     if (o.pad_top)
-        st.padding.top = ui::px(*o.pad_top);
+        st.padding.top = gui::px(*o.pad_top);
     if (o.pad_bottom)
-        st.padding.bottom = ui::px(*o.pad_bottom);
+        st.padding.bottom = gui::px(*o.pad_bottom);
     if (o.font_weight)
         d.font_weight(*o.font_weight);
     if (o.text_size)
@@ -75,25 +75,25 @@ void apply_overrides(const ButtonStyle& o, ui::Div& d) {
     if (o.height)
         d.h(*o.height);
     if (o.auto_height)
-        d.h(ui::auto_length());
+        d.h(gui::auto_length());
 }
 
 } // namespace
 
-std::string tooltip_text(ui::App& app, const std::string& text, const ui::Action* action) {
+std::string tooltip_text(gui::App& app, const std::string& text, const gui::Action* action) {
     if (!action)
         return text;
     std::string key = key_for(app, *action);
     return key.empty() ? text : text + "  " + key;
 }
 
-ui::AnyElement Button::build(ui::Window& window, ui::App& app) {
+gui::AnyElement Button::build(gui::Window& window, gui::App& app) {
     const auto& c = colors(app);
     auto& st = window.element_state<FocusState>();
     Metrics m = metrics(size_, app);
 
     core_kit::KitFamily fam = c.button;
-    ui::Hsla bg, fg, hover, border = col(c.border);
+    gui::Hsla bg, fg, hover, border = col(c.border);
     switch (variant_) {
     case Variant::Primary:
         fam = c.primary_button;
@@ -110,24 +110,24 @@ ui::AnyElement Button::build(ui::Window& window, ui::App& app) {
     fg = col(fam.foreground);
     hover = col(fam.hover);
     if (variant_ == Variant::Ghost) {
-        bg = ui::transparent_black();
-        border = ui::transparent_black();
+        bg = gui::transparent_black();
+        border = gui::transparent_black();
         hover = col(c.list_hover);
     } else if (variant_ == Variant::Custom) {
         bg = custom_.background;
         fg = custom_.foreground;
         hover = custom_.hover;
-        border = ui::transparent_black();
+        border = gui::transparent_black();
     }
     if (selected_) {
         bg = variant_ == Variant::Primary ? col(fam.active) : col(c.list_active);
         hover = bg;
     }
-    std::optional<ui::Hsla> pressed;
+    std::optional<gui::Hsla> pressed;
     if (variant_ == Variant::Custom)
         pressed = custom_.pressed.value_or(hover);
 
-    auto d = ui::div()
+    auto d = gui::div()
                  .id(*id_)
                  .flex()
                  .items_center()
@@ -144,49 +144,49 @@ ui::AnyElement Button::build(ui::Window& window, ui::App& app) {
     if (ribbon_)
         d.flex_col().px_(scaled(6)).py(scaled(4)).min_w(scaled(56));
     else
-        d.flex_row().h(ui::px(m.height)).px_(label_.empty() ? scaled(4) : m.pad);
+        d.flex_row().h(gui::px(m.height)).px_(label_.empty() ? scaled(4) : m.pad);
     if (label_.empty() && !ribbon_ && children_.empty())
-        d.w(ui::px(m.height));
+        d.w(gui::px(m.height));
     if (full_width_)
         d.w_full();
     if (!icon_.empty()) {
         float size = ribbon_ ? scaled(24) : m.icon;
-        d.child(ui::svg().path("icons/" + icon_ + ".svg").size(size).flex_none());
+        d.child(gui::svg().path("icons/" + icon_ + ".svg").size(size).flex_none());
     }
     if (!label_.empty())
-        d.child(ui::AnyElement(label_)); // made in place: no text element to move
+        d.child(gui::AnyElement(label_)); // made in place: no text element to move
     for (auto& e : children_)
         d.child(std::move(e));
     children_.clear();
     if (variant_ == Variant::Custom && custom_.shadow)
-        d.shadow(ui::BoxShadow{derived(app).shadow.opacity(0.5f), {0, 1}, 2, 0});
+        d.shadow(gui::BoxShadow{derived(app).shadow.opacity(0.5f), {0, 1}, 2, 0});
     if (refine_) {
-        ui::StyleEdit edit(d.style());
+        gui::StyleEdit edit(d.style());
         refine_(edit);
     }
     apply_overrides(overrides_, d);
     if (chevron_)
-        d.child(ui::svg().path("icons/chevron-down.svg").size(scaled(12)).flex_none());
+        d.child(gui::svg().path("icons/chevron-down.svg").size(scaled(12)).flex_none());
     if (!tooltip_.empty()) {
         std::string tip = tooltip_text(app, tooltip_, tooltip_action_.get());
         d.tooltip_view(
-            [tip](ui::Window&, ui::App& a) { return ui::AnyElement(tooltip_bubble(a, tip)); });
+            [tip](gui::Window&, gui::App& a) { return gui::AnyElement(tooltip_bubble(a, tip)); });
     }
     if (disabled_)
-        return std::move(d).opacity(0.55f).cursor(ui::CursorStyle::NotAllowed);
+        return std::move(d).opacity(0.55f).cursor(gui::CursorStyle::NotAllowed);
 
     auto click = click_;
-    d.cursor(overrides_.cursor.value_or(ui::CursorStyle::PointingHand))
+    d.cursor(overrides_.cursor.value_or(gui::CursorStyle::PointingHand))
         .track_focus(st.focus)
         .key_context("Button")
         .focus_style(focus_ring(app))
-        .hover([hover](ui::StyleEdit& s) { s.bg(hover); });
+        .hover([hover](gui::StyleEdit& s) { s.bg(hover); });
     if (pressed)
-        d.active([p = *pressed](ui::StyleEdit& s) { s.bg(p); });
+        d.active([p = *pressed](gui::StyleEdit& s) { s.bg(p); });
     if (click) {
-        d.on_click([click](const ui::ClickEvent&, ui::Window& w, ui::App& a) {
+        d.on_click([click](const gui::ClickEvent&, gui::Window& w, gui::App& a) {
              click(w, a);
-         }).on_action<Confirm>([click](const Confirm&, ui::Window& w, ui::App& a) { click(w, a); });
+         }).on_action<Confirm>([click](const Confirm&, gui::Window& w, gui::App& a) { click(w, a); });
     }
     return d;
 }
@@ -195,12 +195,12 @@ namespace {
 
 // The shared frame of switches and checkboxes: the mark, the label, focus
 // and toggling by click, Enter or Space.
-ui::AnyElement toggle_frame(const ui::ElementId& id, ui::Window& window, ui::App& app,
-                            ui::AnyElement mark, const std::string& label, bool checked,
+gui::AnyElement toggle_frame(const gui::ElementId& id, gui::Window& window, gui::App& app,
+                            gui::AnyElement mark, const std::string& label, bool checked,
                             bool disabled, ToggleHandler change) {
     auto& st = window.element_state<FocusState>();
     auto d =
-        ui::div()
+        gui::div()
             .id(id)
             .flex_row()
             .items_center()
@@ -211,16 +211,16 @@ ui::AnyElement toggle_frame(const ui::ElementId& id, ui::Window& window, ui::App
             .text_color(disabled ? derived(app).disabled_foreground : col(colors(app).foreground))
             .child(std::move(mark));
     if (!label.empty())
-        d.child(ui::text(label));
+        d.child(gui::text(label));
     if (disabled)
         return std::move(d).opacity(0.55f);
     d.cursor_pointer().track_focus(st.focus).key_context("Button").focus_style(
-        [ring = derived(app).focus_ring](ui::StyleEdit& s) { s.bg(ring.opacity(0.3f)); });
+        [ring = derived(app).focus_ring](gui::StyleEdit& s) { s.bg(ring.opacity(0.3f)); });
     if (change) {
-        auto toggle = [change, checked](ui::Window& w, ui::App& a) { change(!checked, w, a); };
-        d.on_click([toggle](const ui::ClickEvent&, ui::Window& w, ui::App& a) {
+        auto toggle = [change, checked](gui::Window& w, gui::App& a) { change(!checked, w, a); };
+        d.on_click([toggle](const gui::ClickEvent&, gui::Window& w, gui::App& a) {
              toggle(w, a);
-         }).on_action<Confirm>([toggle](const Confirm&, ui::Window& w, ui::App& a) {
+         }).on_action<Confirm>([toggle](const Confirm&, gui::Window& w, gui::App& a) {
             toggle(w, a);
         });
     }
@@ -229,17 +229,17 @@ ui::AnyElement toggle_frame(const ui::ElementId& id, ui::Window& window, ui::App
 
 } // namespace
 
-ui::AnyElement Switch::build(ui::Window& window, ui::App& app) {
+gui::AnyElement Switch::build(gui::Window& window, gui::App& app) {
     const auto& c = colors(app);
     float w = scaled(32), h = scaled(18), knob = h - 4;
-    auto track = ui::div()
-                     .id(ui::ElementId(id_->text() + "-track"))
+    auto track = gui::div()
+                     .id(gui::ElementId(id_->text() + "-track"))
                      .flex_none()
-                     .w(ui::px(w))
-                     .h(ui::px(h))
+                     .w(gui::px(w))
+                     .h(gui::px(h))
                      .rounded_full()
                      .bg(checked_ ? col(c.primary.background) : col(c.switch_track))
-                     .child(ui::div()
+                     .child(gui::div()
                                 .absolute()
                                 .top(2)
                                 .left(checked_ ? w - knob - 2 : 2)
@@ -249,11 +249,11 @@ ui::AnyElement Switch::build(ui::Window& window, ui::App& app) {
     return toggle_frame(*id_, window, app, std::move(track), label_, checked_, disabled_, change_);
 }
 
-ui::AnyElement Checkbox::build(ui::Window& window, ui::App& app) {
+gui::AnyElement Checkbox::build(gui::Window& window, gui::App& app) {
     const auto& c = colors(app);
     float s = scaled(16);
-    auto box = ui::div()
-                   .id(ui::ElementId(id_->text() + "-box"))
+    auto box = gui::div()
+                   .id(gui::ElementId(id_->text() + "-box"))
                    .flex_none()
                    .flex()
                    .items_center()
@@ -264,16 +264,16 @@ ui::AnyElement Checkbox::build(ui::Window& window, ui::App& app) {
                    .border_color(checked_ ? col(c.primary.background) : col(c.input_border))
                    .bg(checked_ ? col(c.primary.background) : col(c.background));
     if (checked_)
-        box.child(ui::svg().path("icons/check.svg").size(s - 4).color(col(c.primary.foreground)));
+        box.child(gui::svg().path("icons/check.svg").size(s - 4).color(col(c.primary.foreground)));
     return toggle_frame(*id_, window, app, std::move(box), label_, checked_, disabled_, change_);
 }
 
 namespace {
 
 // One tab of a bar, or a tab on its own, before its content.
-ui::Div tab_look(bool on, bool segmented, ui::App& app) {
+gui::Div tab_look(bool on, bool segmented, gui::App& app) {
     const auto& c = colors(app);
-    auto tab = ui::div()
+    auto tab = gui::div()
                    .px_(scaled(12))
                    .py(scaled(5))
                    .cursor_pointer()
@@ -285,8 +285,8 @@ ui::Div tab_look(bool on, bool segmented, ui::App& app) {
     else
         tab.bg(on ? col(c.tab_active) : col(c.tab))
             .border_b(2)
-            .border_color(on ? col(c.primary.background) : ui::transparent_black());
-    tab.hover([h = col(c.list_hover), on](ui::StyleEdit& s) {
+            .border_color(on ? col(c.primary.background) : gui::transparent_black());
+    tab.hover([h = col(c.list_hover), on](gui::StyleEdit& s) {
         if (!on)
             s.bg(h);
     });
@@ -295,7 +295,7 @@ ui::Div tab_look(bool on, bool segmented, ui::App& app) {
 
 } // namespace
 
-ui::AnyElement Tab::build(ui::Window&, ui::App& app) {
+gui::AnyElement Tab::build(gui::Window&, gui::App& app) {
     auto tab = tab_look(selected_, false, app);
     if (id_)
         tab.id(*id_);
@@ -304,16 +304,16 @@ ui::AnyElement Tab::build(ui::Window&, ui::App& app) {
     children_.clear();
     if (click_)
         tab.on_click(
-            [click = click_](const ui::ClickEvent&, ui::Window& w, ui::App& a) { click(w, a); });
+            [click = click_](const gui::ClickEvent&, gui::Window& w, gui::App& a) { click(w, a); });
     return tab;
 }
 
-ui::AnyElement TabBar::build(ui::Window& window, ui::App& app) {
+gui::AnyElement TabBar::build(gui::Window& window, gui::App& app) {
     const auto& c = colors(app);
     auto& st = window.element_state<FocusState>();
     auto click = click_;
     std::size_t count = labels_.size(), selected = selected_;
-    auto bar = ui::div()
+    auto bar = gui::div()
                    .id(*id_)
                    .flex_row()
                    .items_center()
@@ -321,7 +321,7 @@ ui::AnyElement TabBar::build(ui::Window& window, ui::App& app) {
                    .text_size(base(app).font_size)
                    .track_focus(st.focus)
                    .key_context("TabBar")
-                   .focus_style([ring = derived(app).focus_ring](ui::StyleEdit& s) {
+                   .focus_style([ring = derived(app).focus_ring](gui::StyleEdit& s) {
                        s.border(1).border_color(ring);
                    });
     if (segmented_)
@@ -330,22 +330,22 @@ ui::AnyElement TabBar::build(ui::Window& window, ui::App& app) {
         bar.bg(col(c.tab_bar)).border_b(1).border_color(col(c.border));
     if (click && count > 0) {
         bar.on_action<SelectNext>(
-               [click, selected, count](const SelectNext&, ui::Window& w, ui::App& a) {
+               [click, selected, count](const SelectNext&, gui::Window& w, gui::App& a) {
                    click((selected + 1) % count, w, a);
                })
             .on_action<SelectPrev>(
-                [click, selected, count](const SelectPrev&, ui::Window& w, ui::App& a) {
+                [click, selected, count](const SelectPrev&, gui::Window& w, gui::App& a) {
                     click((selected + count - 1) % count, w, a);
                 });
     }
     for (std::size_t i = 0; i < count; ++i) {
         bool on = i == selected;
         auto tab = tab_look(on, segmented_, app)
-                       .id(ui::ElementId(id_->text() + "-tab", int64_t(i)))
-                       .child(ui::text(labels_[i]));
+                       .id(gui::ElementId(id_->text() + "-tab", int64_t(i)))
+                       .child(gui::text(labels_[i]));
         if (click)
             tab.on_click(
-                [click, i](const ui::ClickEvent&, ui::Window& w, ui::App& a) { click(i, w, a); });
+                [click, i](const gui::ClickEvent&, gui::Window& w, gui::App& a) { click(i, w, a); });
         bar.child(std::move(tab));
     }
     return bar;

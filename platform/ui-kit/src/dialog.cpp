@@ -14,27 +14,27 @@ namespace {
 struct OpenDialog {
     DialogOptions options;
     // The panel itself is no Tab stop: Tab goes round the controls inside.
-    ui::FocusHandle focus = ui::FocusHandle().tab_stop(false);
+    gui::FocusHandle focus = gui::FocusHandle().tab_stop(false);
     // What had focus when the dialog opened; it gets it back on closing.
-    std::optional<ui::FocusHandle> previous;
-    std::vector<std::function<ui::AnyElement(ui::Window&, ui::App&, std::size_t)>> footer;
+    std::optional<gui::FocusHandle> previous;
+    std::vector<std::function<gui::AnyElement(gui::Window&, gui::App&, std::size_t)>> footer;
 };
 
 struct DialogLayers {
-    std::map<ui::WindowId, std::vector<std::shared_ptr<OpenDialog>>> by_window;
+    std::map<gui::WindowId, std::vector<std::shared_ptr<OpenDialog>>> by_window;
 };
 
-std::vector<std::shared_ptr<OpenDialog>>& dialogs(ui::Window& window, ui::App& app) {
+std::vector<std::shared_ptr<OpenDialog>>& dialogs(gui::Window& window, gui::App& app) {
     if (!app.has_global<DialogLayers>())
         app.set_global(DialogLayers{});
     return app.global<DialogLayers>().by_window[window.id()];
 }
 
-void push(ui::Window& window, ui::App& app, std::shared_ptr<OpenDialog> d) {
+void push(gui::Window& window, gui::App& app, std::shared_ptr<OpenDialog> d) {
     d->previous = window.focused_handle();
     d->focus.focus(window);
     // Once the dialog is drawn, focus moves on to its first control.
-    window.on_next_frame([focus = d->focus](ui::Window& w, ui::App&) {
+    window.on_next_frame([focus = d->focus](gui::Window& w, gui::App&) {
         if (w.is_focused(focus))
             w.focus_next_in(focus);
     });
@@ -44,13 +44,13 @@ void push(ui::Window& window, ui::App& app, std::shared_ptr<OpenDialog> d) {
 
 } // namespace
 
-void open_dialog(ui::Window& window, ui::App& app, DialogOptions options) {
+void open_dialog(gui::Window& window, gui::App& app, DialogOptions options) {
     auto d = std::make_shared<OpenDialog>();
     d->options = std::move(options);
     push(window, app, std::move(d));
 }
 
-void close_dialog(ui::Window& window, ui::App& app) {
+void close_dialog(gui::Window& window, gui::App& app) {
     auto& list = dialogs(window, app);
     if (list.empty())
         return;
@@ -67,41 +67,41 @@ void close_dialog(ui::Window& window, ui::App& app) {
         top->options.on_close(window, app);
 }
 
-std::optional<ui::FocusHandle> dialog_focus_scope(ui::Window& window, ui::App& app) {
+std::optional<gui::FocusHandle> dialog_focus_scope(gui::Window& window, gui::App& app) {
     auto& list = dialogs(window, app);
     if (list.empty())
         return std::nullopt;
     return list.back()->focus;
 }
 
-std::size_t dialog_count(ui::Window& window, ui::App& app) {
+std::size_t dialog_count(gui::Window& window, gui::App& app) {
     return dialogs(window, app).size();
 }
 
-ui::AnyElement dialog_layer(ui::Window& window, ui::App& app) {
+gui::AnyElement dialog_layer(gui::Window& window, gui::App& app) {
     auto list = dialogs(window, app);
-    auto layer = ui::div();
+    auto layer = gui::div();
     const auto& c = colors(app);
     for (std::size_t n = 0; n < list.size(); ++n) {
         const auto& d = *list[n];
         std::string id = "dialog-" + std::to_string(n);
-        auto header = ui::div().flex_row().items_center().justify_between().gap(scaled(8));
-        header.child(ui::div()
+        auto header = gui::div().flex_row().items_center().justify_between().gap(scaled(8));
+        header.child(gui::div()
                          .font_weight(600)
                          .text_size(base(app).font_size + 2)
-                         .child(ui::text(d.options.title)));
+                         .child(gui::text(d.options.title)));
         if (d.options.close_button)
             header.child(Button(id + "-close")
                              .icon("close")
                              .ghost()
                              .size(ButtonSize::Small)
-                             .on_click([](ui::Window& w, ui::App& a) { close_dialog(w, a); }));
-        auto panel = ui::div()
+                             .on_click([](gui::Window& w, gui::App& a) { close_dialog(w, a); }));
+        auto panel = gui::div()
                          .id(id)
                          .flex_col()
                          .gap(scaled(12))
-                         .w(ui::px(scaled(d.options.width)))
-                         .max_w(ui::percent(94))
+                         .w(gui::px(scaled(d.options.width)))
+                         .max_w(gui::percent(94))
                          .mt(scaled(d.options.top_margin))
                          .p(scaled(20))
                          .bg(col(c.popover))
@@ -115,22 +115,22 @@ ui::AnyElement dialog_layer(ui::Window& window, ui::App& app) {
                          .track_focus(d.focus)
                          .key_context("Dialog")
                          .on_action<Cancel>(
-                             [](const Cancel&, ui::Window& w, ui::App& a) { close_dialog(w, a); })
+                             [](const Cancel&, gui::Window& w, gui::App& a) { close_dialog(w, a); })
                          .child(std::move(header));
         if (d.options.content)
             panel.child(d.options.content(window, app));
         if (!d.footer.empty()) {
-            auto footer = ui::div().flex_row().justify_end().gap(scaled(8));
+            auto footer = gui::div().flex_row().justify_end().gap(scaled(8));
             for (auto& f : d.footer)
                 footer.child(f(window, app, n));
             panel.child(std::move(footer));
         }
         // The overlay takes every press so nothing below can be used.
-        layer.child(ui::deferred(
-            ui::anchored().position({0, 0}).child(ui::div()
+        layer.child(gui::deferred(
+            gui::anchored().position({0, 0}).child(gui::div()
                                                       .id(id + "-overlay")
-                                                      .w(ui::px(window.viewport_size().width))
-                                                      .h(ui::px(window.viewport_size().height))
+                                                      .w(gui::px(window.viewport_size().width))
+                                                      .h(gui::px(window.viewport_size().height))
                                                       .bg(col(c.overlay))
                                                       .occlude()
                                                       .flex_col()
@@ -143,13 +143,13 @@ ui::AnyElement dialog_layer(ui::Window& window, ui::App& app) {
 
 namespace {
 
-std::function<ui::AnyElement(ui::Window&, ui::App&, std::size_t)>
+std::function<gui::AnyElement(gui::Window&, gui::App&, std::size_t)>
 footer_button(std::string suffix, std::string label, Variant variant, Handler then) {
-    return [suffix, label, variant, then](ui::Window&, ui::App&, std::size_t n) {
-        return ui::AnyElement(Button("dialog-" + std::to_string(n) + "-" + suffix)
+    return [suffix, label, variant, then](gui::Window&, gui::App&, std::size_t n) {
+        return gui::AnyElement(Button("dialog-" + std::to_string(n) + "-" + suffix)
                                   .label(label)
                                   .variant(variant)
-                                  .on_click([then](ui::Window& w, ui::App& a) {
+                                  .on_click([then](gui::Window& w, gui::App& a) {
                                       // The dialog closes before the handler runs, so it may open
                                       // another.
                                       auto& list = dialogs(w, a);
@@ -162,16 +162,16 @@ footer_button(std::string suffix, std::string label, Variant variant, Handler th
     };
 }
 
-std::function<ui::AnyElement(ui::Window&, ui::App&)> message(std::string text) {
-    return [text](ui::Window&, ui::App& app) {
-        return ui::AnyElement(
-            ui::div().text_color(col(colors(app).muted_foreground)).child(ui::text(text)));
+std::function<gui::AnyElement(gui::Window&, gui::App&)> message(std::string text) {
+    return [text](gui::Window&, gui::App& app) {
+        return gui::AnyElement(
+            gui::div().text_color(col(colors(app).muted_foreground)).child(gui::text(text)));
     };
 }
 
 } // namespace
 
-void alert(ui::Window& window, ui::App& app, std::string title, std::string text, Handler on_ok) {
+void alert(gui::Window& window, gui::App& app, std::string title, std::string text, Handler on_ok) {
     auto d = std::make_shared<OpenDialog>();
     d->options.title = std::move(title);
     d->options.width = 380;
@@ -182,7 +182,7 @@ void alert(ui::Window& window, ui::App& app, std::string title, std::string text
     push(window, app, std::move(d));
 }
 
-void confirm(ui::Window& window, ui::App& app, std::string title, std::string text,
+void confirm(gui::Window& window, gui::App& app, std::string title, std::string text,
              std::string confirm_label, Handler on_confirm, bool danger, Handler on_cancel) {
     auto d = std::make_shared<OpenDialog>();
     d->options.title = std::move(title);

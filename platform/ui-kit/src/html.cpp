@@ -312,18 +312,18 @@ float heading_scale(int level) {
 
 } // namespace
 
-ui::AnyElement HtmlView::build(ui::Window&, ui::App& app) {
+gui::AnyElement HtmlView::build(gui::Window&, gui::App& app) {
     using Kind = HtmlBlock::Kind;
     const auto& c = colors(app);
     const Base& bs = base(app);
-    auto view = ui::div()
+    auto view = gui::div()
                     .id(*id_)
                     .flex_col()
                     .gap(scaled(8))
                     .text_size(bs.font_size)
                     .text_color(col(c.foreground));
     int link_index = 0;
-    auto styled = [&](ui::Div d, const HtmlSpan& span) {
+    auto styled = [&](gui::Div d, const HtmlSpan& span) {
         d.whitespace_nowrap();
         if (span.bold)
             d.font_weight(700);
@@ -353,25 +353,25 @@ ui::AnyElement HtmlView::build(ui::Window&, ui::App& app) {
         }
         return words;
     };
-    auto add_span = [&](ui::Div& into, const HtmlSpan& span, bool keep_spaces) {
+    auto add_span = [&](gui::Div& into, const HtmlSpan& span, bool keep_spaces) {
         if (span.href.empty()) {
             for (auto& w : pieces(span, keep_spaces))
-                into.child(styled(ui::div(), span).child(ui::text(w)));
+                into.child(styled(gui::div(), span).child(gui::text(w)));
             return;
         }
-        auto link = styled(ui::div(), span)
-                        .id(ui::ElementId(id_->text() + "-link", int64_t(link_index++)))
+        auto link = styled(gui::div(), span)
+                        .id(gui::ElementId(id_->text() + "-link", int64_t(link_index++)))
                         .flex_row()
                         .flex_wrap()
                         .text_color(col(c.link))
                         .cursor_pointer();
         for (auto& w : pieces(span, keep_spaces))
-            link.child(ui::text(w));
+            link.child(gui::text(w));
         // Links only go to the handler: the view itself opens nothing.
         if (link_) {
             auto handler = link_;
             std::string href = span.href;
-            link.on_click([handler, href](const ui::ClickEvent&, ui::Window& w, ui::App& a) {
+            link.on_click([handler, href](const gui::ClickEvent&, gui::Window& w, gui::App& a) {
                 handler(href, w, a);
             });
         }
@@ -381,7 +381,7 @@ ui::AnyElement HtmlView::build(ui::Window&, ui::App& app) {
     for (std::size_t n = 0; n < blocks_.size(); ++n) {
         const HtmlBlock& block = blocks_[n];
         auto row =
-            ui::div().id(ui::ElementId(id_->text() + "-block", int64_t(n))).flex_row().items_end();
+            gui::div().id(gui::ElementId(id_->text() + "-block", int64_t(n))).flex_row().items_end();
         bool keep_spaces = block.kind == Kind::Preformatted;
         switch (block.kind) {
         case Kind::Heading:
@@ -390,18 +390,18 @@ ui::AnyElement HtmlView::build(ui::Window&, ui::App& app) {
         case Kind::ListItem:
             row.flex_wrap()
                 .pl(scaled(16) * float(std::max(1, block.indent)))
-                .child(ui::div()
+                .child(gui::div()
                            .flex_none()
-                           .min_w(ui::px(scaled(18)))
-                           .child(ui::text(block.marker + " ")));
+                           .min_w(gui::px(scaled(18)))
+                           .child(gui::text(block.marker + " ")));
             break;
         case Kind::Preformatted:
             row.font_family(bs.mono_font_family)
                 .text_size(bs.mono_font_size)
-                .min_h(ui::px(bs.line_height));
+                .min_h(gui::px(bs.line_height));
             break;
         case Kind::Rule:
-            row.h(ui::px(1)).w_full().bg(col(c.border));
+            row.h(gui::px(1)).w_full().bg(col(c.border));
             break;
         default:
             row.flex_wrap();
@@ -413,7 +413,7 @@ ui::AnyElement HtmlView::build(ui::Window&, ui::App& app) {
                 std::size_t first = block.cells[k];
                 std::size_t last =
                     k + 1 < block.cells.size() ? block.cells[k + 1] : block.spans.size();
-                auto cell = ui::div().flex_row().flex_wrap().min_w(ui::px(scaled(40)));
+                auto cell = gui::div().flex_row().flex_wrap().min_w(gui::px(scaled(40)));
                 for (std::size_t i = first; i < last; ++i)
                     add_span(cell, block.spans[i], false);
                 row.child(std::move(cell));
@@ -424,9 +424,9 @@ ui::AnyElement HtmlView::build(ui::Window&, ui::App& app) {
         }
         if (block.quote > 0) {
             // A bar at the left for each level of quotation.
-            ui::AnyElement inner = std::move(row);
+            gui::AnyElement inner = std::move(row);
             for (int q = 0; q < block.quote; ++q)
-                inner = ui::div()
+                inner = gui::div()
                             .border_l(2)
                             .border_color(col(c.border))
                             .pl(scaled(10))
@@ -462,22 +462,22 @@ std::string format_size(uint64_t bytes) {
     return out;
 }
 
-ui::AnyElement AttachmentCard::build(ui::Window&, ui::App& app) {
+gui::AnyElement AttachmentCard::build(gui::Window&, gui::App& app) {
     const auto& c = colors(app);
-    auto card = ui::div()
+    auto card = gui::div()
                     .id(*id_)
                     .flex_row()
                     .items_center()
                     .gap(scaled(8))
-                    .w(ui::px(scaled(220)))
+                    .w(gui::px(scaled(220)))
                     .p(scaled(8))
                     .rounded(base(app).radius)
                     .border(1)
                     .border_color(col(c.border))
                     .bg(col(c.background))
                     .text_size(base(app).font_size)
-                    .hover([h = col(c.list_hover)](ui::StyleEdit& s) { s.bg(h); })
-                    .child(ui::div()
+                    .hover([h = col(c.list_hover)](gui::StyleEdit& s) { s.bg(h); })
+                    .child(gui::div()
                                .flex_none()
                                .size(scaled(32))
                                .rounded(base(app).radius * 0.5f)
@@ -486,25 +486,25 @@ ui::AnyElement AttachmentCard::build(ui::Window&, ui::App& app) {
                                .items_center()
                                .justify_center()
                                .text_color(col(c.muted_foreground))
-                               .child(ui::svg().path("icons/" + icon_ + ".svg").size(scaled(18))))
-                    .child(ui::div()
+                               .child(gui::svg().path("icons/" + icon_ + ".svg").size(scaled(18))))
+                    .child(gui::div()
                                .flex_col()
                                .flex_1()
-                               .min_w(ui::px(0))
-                               .child(ui::div()
+                               .min_w(gui::px(0))
+                               .child(gui::div()
                                           .id(id_->text() + "-name")
                                           .truncate()
                                           .font_weight(600)
-                                          .child(ui::text(name_)))
-                               .child(ui::div()
+                                          .child(gui::text(name_)))
+                               .child(gui::div()
                                           .id(id_->text() + "-size")
                                           .text_size(base(app).font_size - 2)
                                           .text_color(col(c.muted_foreground))
-                                          .child(ui::text(format_size(size_)))));
+                                          .child(gui::text(format_size(size_)))));
     if (open_) {
         auto open = open_;
         card.cursor_pointer().on_click(
-            [open](const ui::ClickEvent&, ui::Window& w, ui::App& a) { open(w, a); });
+            [open](const gui::ClickEvent&, gui::Window& w, gui::App& a) { open(w, a); });
     }
     if (remove_) {
         auto remove = remove_;
@@ -514,7 +514,7 @@ ui::AnyElement AttachmentCard::build(ui::Window&, ui::App& app) {
                        .ghost()
                        .size(ButtonSize::XSmall)
                        .tooltip("Odebrat")
-                       .on_click([remove](ui::Window& w, ui::App& a) {
+                       .on_click([remove](gui::Window& w, gui::App& a) {
                            w.stop_propagation();
                            remove(w, a);
                        }));

@@ -83,7 +83,7 @@ std::size_t char_offset(std::string_view s, std::size_t n) {
 // Where a line of `line`'s text breaks to fit `width`: the byte offsets at
 // which the second and later rows start. Lines break after spaces (spaces
 // at a break hang past the edge); a word longer than a row breaks inside.
-std::vector<std::size_t> wrap_points(const ui::ShapedLine& line, float width) {
+std::vector<std::size_t> wrap_points(const gui::ShapedLine& line, float width) {
     struct Stop {
         std::size_t index;
         float x;
@@ -127,19 +127,19 @@ std::vector<std::size_t> wrap_points(const ui::ShapedLine& line, float width) {
 // and input-method bounds. Rows are what is shown: a line of the value, or a
 // part of one where it wraps.
 struct InputLayoutCache {
-    ui::Bounds bounds;
+    gui::Bounds bounds;
     float line_height = 20;
     // How far the text is scrolled to keep the caret in view: along x in a
     // single-line input, along y in a multi-line one.
-    ui::Point scroll;
-    std::vector<std::shared_ptr<const ui::ShapedLine>> lines;
+    gui::Point scroll;
+    std::vector<std::shared_ptr<const gui::ShapedLine>> lines;
     std::vector<std::size_t> line_starts; // display bytes
     std::vector<bool> wrapped;            // the row goes on in the next one
     std::string value;
     bool masked = false;
     bool dragging = false;
     // The input it belongs to, for the action handlers, which keep only the cache's address.
-    ui::WeakEntity<InputState> owner;
+    gui::WeakEntity<InputState> owner;
 
     std::size_t to_display(std::size_t byte) const {
         return masked ? count_chars(value, byte) * kMaskLen : byte;
@@ -169,21 +169,21 @@ struct InputLayoutCache {
         return lines[row]->x_for_index(d - line_starts[row]);
     }
     // The value offset nearest to a window point.
-    std::size_t index_for_point(ui::Point p) const {
+    std::size_t index_for_point(gui::Point p) const {
         if (lines.empty())
             return 0;
         float y = p.y - bounds.origin.y + scroll.y;
         int row = std::clamp(int(std::floor(y / line_height)), 0, int(lines.size()) - 1);
         return to_value(index_in_row(std::size_t(row), p.x - bounds.origin.x + scroll.x));
     }
-    std::optional<ui::Bounds> bounds_for(std::size_t start, std::size_t end) const {
+    std::optional<gui::Bounds> bounds_for(std::size_t start, std::size_t end) const {
         if (lines.empty())
             return std::nullopt;
         std::size_t ds = to_display(start), de = to_display(end);
         std::size_t row = row_of(ds);
         std::size_t le = line_starts[row] + lines[row]->text.size();
         float x1 = x_of(row, ds), x2 = x_of(row, std::min(std::max(de, ds), le));
-        return ui::Bounds{{bounds.origin.x + x1 - scroll.x,
+        return gui::Bounds{{bounds.origin.x + x1 - scroll.x,
                            bounds.origin.y + float(row) * line_height - scroll.y},
                           {std::max(1.f, x2 - x1), line_height}};
     }
@@ -194,9 +194,9 @@ struct InputLayoutCache {
 InputState::InputState(Options options)
     : options_(std::move(options)), cache_(std::make_shared<InputLayoutCache>()) {}
 
-ui::Entity<InputState> InputState::create(ui::App& app, Options options) {
+gui::Entity<InputState> InputState::create(gui::App& app, Options options) {
     return app.new_entity<InputState>(
-        [&](ui::Context<InputState>&) { return InputState(std::move(options)); });
+        [&](gui::Context<InputState>&) { return InputState(std::move(options)); });
 }
 
 void InputState::push_undo(bool typing) {
@@ -207,18 +207,18 @@ void InputState::push_undo(bool typing) {
     last_edit_typing_ = typing;
 }
 
-void InputState::changed(ui::Context<InputState>& cx) {
+void InputState::changed(gui::Context<InputState>& cx) {
     goal_x_.reset();
     moved(cx);
     cx.emit(InputEvent{InputEvent::Kind::Change});
 }
 
-void InputState::moved(ui::Context<InputState>& cx) {
+void InputState::moved(gui::Context<InputState>& cx) {
     blink_epoch_ = cx.app.now();
     cx.notify();
 }
 
-void InputState::set_value(std::string value, ui::Context<InputState>& cx) {
+void InputState::set_value(std::string value, gui::Context<InputState>& cx) {
     value_ = std::move(value);
     selection_ = {value_.size(), value_.size()};
     reversed_ = false;
@@ -230,7 +230,7 @@ void InputState::set_value(std::string value, ui::Context<InputState>& cx) {
     moved(cx);
 }
 
-void InputState::select(TextRange range, bool reversed, ui::Context<InputState>& cx) {
+void InputState::select(TextRange range, bool reversed, gui::Context<InputState>& cx) {
     range.start = std::min(range.start, value_.size());
     range.end = std::clamp(range.end, range.start, value_.size());
     selection_ = range;
@@ -239,7 +239,7 @@ void InputState::select(TextRange range, bool reversed, ui::Context<InputState>&
     moved(cx);
 }
 
-void InputState::replace(TextRange range, std::string_view text, ui::Context<InputState>& cx) {
+void InputState::replace(TextRange range, std::string_view text, gui::Context<InputState>& cx) {
     std::string insert(text);
     if (!options_.multi_line)
         insert.erase(std::remove(insert.begin(), insert.end(), '\n'), insert.end());
@@ -273,7 +273,7 @@ void InputState::edit_tokens(std::size_t start, std::size_t end, std::size_t ins
     tokens_ = std::move(kept);
 }
 
-void InputState::insert_token(TextRange range, std::string text, ui::Context<InputState>& cx) {
+void InputState::insert_token(TextRange range, std::string text, gui::Context<InputState>& cx) {
     range.start = std::min(range.start, value_.size());
     replace(range, text, cx);
     tokens_.push_back({{range.start, range.start + text.size()}, std::move(text)});
@@ -283,15 +283,15 @@ void InputState::insert_token(TextRange range, std::string text, ui::Context<Inp
     cx.notify();
 }
 
-void InputState::replace_utf16(ui::Utf16Range range, std::string_view text,
-                               ui::Context<InputState>& cx) {
-    replace({ui::utf16_to_utf8(value_, range.start), ui::utf16_to_utf8(value_, range.end)}, text,
+void InputState::replace_utf16(gui::Utf16Range range, std::string_view text,
+                               gui::Context<InputState>& cx) {
+    replace({gui::utf16_to_utf8(value_, range.start), gui::utf16_to_utf8(value_, range.end)}, text,
             cx);
 }
 
 void InputState::replace_and_mark(std::optional<TextRange> range, std::string_view text,
                                   std::optional<TextRange> selected_inside,
-                                  ui::Context<InputState>& cx) {
+                                  gui::Context<InputState>& cx) {
     TextRange r = range ? *range : marked_ ? *marked_ : selection_;
     r.start = std::min(r.start, value_.size());
     r.end = std::clamp(r.end, r.start, value_.size());
@@ -314,7 +314,7 @@ void InputState::replace_and_mark(std::optional<TextRange> range, std::string_vi
     changed(cx);
 }
 
-void InputState::backspace(ui::Context<InputState>& cx) {
+void InputState::backspace(gui::Context<InputState>& cx) {
     if (selection_.empty()) {
         if (selection_.start == 0)
             return;
@@ -324,7 +324,7 @@ void InputState::backspace(ui::Context<InputState>& cx) {
     }
 }
 
-void InputState::delete_forward(ui::Context<InputState>& cx) {
+void InputState::delete_forward(gui::Context<InputState>& cx) {
     if (selection_.empty()) {
         if (selection_.end >= value_.size())
             return;
@@ -349,7 +349,7 @@ TextRange moved_selection(TextRange sel, bool reversed, std::size_t to, bool ext
 } // namespace
 
 void InputState::move_horizontal(int direction, bool extend, bool by_word,
-                                 ui::Context<InputState>& cx) {
+                                 gui::Context<InputState>& cx) {
     std::size_t to;
     if (!extend && !by_word && !selection_.empty())
         to = direction < 0 ? selection_.start : selection_.end;
@@ -377,7 +377,7 @@ std::size_t InputState::line_end(std::size_t at) const {
     return p == std::string::npos ? value_.size() : p;
 }
 
-void InputState::move_vertical(int direction, bool extend, ui::Context<InputState>& cx) {
+void InputState::move_vertical(int direction, bool extend, gui::Context<InputState>& cx) {
     // Rows are as last drawn: a wrapped line moves row by row. Until the
     // value is drawn, lines count and the caret keeps its column.
     const auto& c = *cache_;
@@ -416,7 +416,7 @@ void InputState::move_vertical(int direction, bool extend, ui::Context<InputStat
     goal_x_ = goal;
 }
 
-void InputState::move_line_edge(bool to_end, bool extend, ui::Context<InputState>& cx) {
+void InputState::move_line_edge(bool to_end, bool extend, gui::Context<InputState>& cx) {
     // Edges of the row as last drawn, so a wrapped line stops at each row;
     // until the value is drawn, edges of the line.
     const auto& c = *cache_;
@@ -439,25 +439,25 @@ void InputState::move_line_edge(bool to_end, bool extend, ui::Context<InputState
     moved(cx);
 }
 
-void InputState::select_all(ui::Context<InputState>& cx) {
+void InputState::select_all(gui::Context<InputState>& cx) {
     select({0, value_.size()}, false, cx);
 }
 
-void InputState::copy(ui::App& app) const {
+void InputState::copy(gui::App& app) const {
     // A masked value never leaves the input.
     if (options_.masked || selection_.empty())
         return;
-    app.write_to_clipboard(ui::ClipboardItem{selected_text(), {}, {}, {}});
+    app.write_to_clipboard(gui::ClipboardItem{selected_text(), {}, {}, {}});
 }
 
-void InputState::cut(ui::Context<InputState>& cx) {
+void InputState::cut(gui::Context<InputState>& cx) {
     if (options_.masked || selection_.empty())
         return;
     copy(cx.app);
     replace(selection_, "", cx);
 }
 
-void InputState::paste(ui::Context<InputState>& cx) {
+void InputState::paste(gui::Context<InputState>& cx) {
     auto item = cx.app.read_from_clipboard();
     if (!item || item->text.empty())
         return;
@@ -465,16 +465,16 @@ void InputState::paste(ui::Context<InputState>& cx) {
     replace(marked_ ? *marked_ : selection_, item->text, cx);
 }
 
-bool InputState::undo(ui::Context<InputState>& cx) {
+bool InputState::undo(gui::Context<InputState>& cx) {
     return step_history(undo_, redo_, cx);
 }
 
-bool InputState::redo(ui::Context<InputState>& cx) {
+bool InputState::redo(gui::Context<InputState>& cx) {
     return step_history(redo_, undo_, cx);
 }
 
 bool InputState::step_history(std::vector<Snapshot>& from, std::vector<Snapshot>& to,
-                              ui::Context<InputState>& cx) {
+                              gui::Context<InputState>& cx) {
     if (from.empty())
         return false;
     to.push_back({value_, selection_, tokens_});
@@ -490,7 +490,7 @@ bool InputState::step_history(std::vector<Snapshot>& from, std::vector<Snapshot>
     return true;
 }
 
-void InputState::indent(bool outdent, ui::Context<InputState>& cx) {
+void InputState::indent(bool outdent, gui::Context<InputState>& cx) {
     // Every line the selection touches moves by one indent.
     std::size_t first = line_start(selection_.start);
     std::vector<std::size_t> starts;
@@ -533,7 +533,7 @@ void InputState::indent(bool outdent, ui::Context<InputState>& cx) {
     changed(cx);
 }
 
-void InputState::enter(bool secondary, ui::Context<InputState>& cx) {
+void InputState::enter(bool secondary, gui::Context<InputState>& cx) {
     if (options_.multi_line && !secondary) {
         newline(cx);
         return;
@@ -541,7 +541,7 @@ void InputState::enter(bool secondary, ui::Context<InputState>& cx) {
     cx.emit(InputEvent{InputEvent::Kind::PressEnter, secondary});
 }
 
-void InputState::newline(ui::Context<InputState>& cx) {
+void InputState::newline(gui::Context<InputState>& cx) {
     if (!options_.multi_line) {
         cx.emit(InputEvent{InputEvent::Kind::PressEnter, false});
         return;
@@ -550,13 +550,13 @@ void InputState::newline(ui::Context<InputState>& cx) {
     replace(selection_, "\n", cx);
 }
 
-bool InputState::caret_visible(ui::App& app) const {
+bool InputState::caret_visible(gui::App& app) const {
     auto since = app.now() - blink_epoch_;
     return (since / kBlink) % 2 == 0;
 }
 
-void InputState::schedule_blink(ui::Context<InputState>& cx) {
-    blink_ = cx.timer(kBlink, [](InputState& s, ui::Context<InputState>& c) {
+void InputState::schedule_blink(gui::Context<InputState>& cx) {
+    blink_ = cx.timer(kBlink, [](InputState& s, gui::Context<InputState>& c) {
         if (!s.was_focused_)
             return;
         c.notify();
@@ -568,95 +568,95 @@ void InputState::schedule_blink(ui::Context<InputState>& cx) {
 
 namespace {
 
-class InputHandlerImpl : public ui::InputHandler {
+class InputHandlerImpl : public gui::InputHandler {
 public:
-    InputHandlerImpl(ui::WeakEntity<InputState> state, std::shared_ptr<InputLayoutCache> cache)
+    InputHandlerImpl(gui::WeakEntity<InputState> state, std::shared_ptr<InputLayoutCache> cache)
         : state_(std::move(state)), cache_(std::move(cache)) {}
 
-    template <class F> auto with(ui::App& app, F&& f) {
+    template <class F> auto with(gui::App& app, F&& f) {
         return state_.update(app,
-                             [&](InputState& s, ui::Context<InputState>& cx) { return f(s, cx); });
+                             [&](InputState& s, gui::Context<InputState>& cx) { return f(s, cx); });
     }
 
-    std::optional<std::string> text_for_range(ui::Utf16Range r, ui::Window&,
-                                              ui::App& app) override {
-        auto res = with(app, [&](InputState& s, ui::Context<InputState>&) {
-            std::size_t a = ui::utf16_to_utf8(s.value(), r.start),
-                        b = ui::utf16_to_utf8(s.value(), r.end);
+    std::optional<std::string> text_for_range(gui::Utf16Range r, gui::Window&,
+                                              gui::App& app) override {
+        auto res = with(app, [&](InputState& s, gui::Context<InputState>&) {
+            std::size_t a = gui::utf16_to_utf8(s.value(), r.start),
+                        b = gui::utf16_to_utf8(s.value(), r.end);
             return s.masked() ? std::string() : s.value().substr(a, b - a);
         });
         if (!res)
             return std::nullopt;
         return *res;
     }
-    std::optional<ui::SelectedRange> selected_text_range(ui::Window&, ui::App& app) override {
-        auto res = with(app, [&](InputState& s, ui::Context<InputState>&) {
+    std::optional<gui::SelectedRange> selected_text_range(gui::Window&, gui::App& app) override {
+        auto res = with(app, [&](InputState& s, gui::Context<InputState>&) {
             auto sel = s.selected_range();
-            return ui::SelectedRange{
-                {ui::utf8_to_utf16(s.value(), sel.start), ui::utf8_to_utf16(s.value(), sel.end)},
+            return gui::SelectedRange{
+                {gui::utf8_to_utf16(s.value(), sel.start), gui::utf8_to_utf16(s.value(), sel.end)},
                 s.selection_reversed()};
         });
         if (!res)
             return std::nullopt;
         return *res;
     }
-    std::optional<ui::Utf16Range> marked_text_range(ui::Window&, ui::App& app) override {
+    std::optional<gui::Utf16Range> marked_text_range(gui::Window&, gui::App& app) override {
         auto res = with(
-            app, [&](InputState& s, ui::Context<InputState>&) -> std::optional<ui::Utf16Range> {
+            app, [&](InputState& s, gui::Context<InputState>&) -> std::optional<gui::Utf16Range> {
                 auto m = s.marked_range();
                 if (!m)
                     return std::nullopt;
-                return ui::Utf16Range{ui::utf8_to_utf16(s.value(), m->start),
-                                      ui::utf8_to_utf16(s.value(), m->end)};
+                return gui::Utf16Range{gui::utf8_to_utf16(s.value(), m->start),
+                                      gui::utf8_to_utf16(s.value(), m->end)};
             });
         if (!res)
             return std::nullopt;
         return *res;
     }
-    void unmark_text(ui::Window&, ui::App& app) override {
-        (void)with(app, [](InputState& s, ui::Context<InputState>& cx) {
+    void unmark_text(gui::Window&, gui::App& app) override {
+        (void)with(app, [](InputState& s, gui::Context<InputState>& cx) {
             s.unmark();
             cx.notify();
         });
     }
-    void replace_text_in_range(std::optional<ui::Utf16Range> r, std::string_view text, ui::Window&,
-                               ui::App& app) override {
-        (void)with(app, [&](InputState& s, ui::Context<InputState>& cx) {
+    void replace_text_in_range(std::optional<gui::Utf16Range> r, std::string_view text, gui::Window&,
+                               gui::App& app) override {
+        (void)with(app, [&](InputState& s, gui::Context<InputState>& cx) {
             if (r)
                 s.replace_utf16(*r, text, cx);
             else
                 s.replace(s.marked_range() ? *s.marked_range() : s.selected_range(), text, cx);
         });
     }
-    void replace_and_mark_text_in_range(std::optional<ui::Utf16Range> r, std::string_view text,
-                                        std::optional<ui::Utf16Range> selected, ui::Window&,
-                                        ui::App& app) override {
-        (void)with(app, [&](InputState& s, ui::Context<InputState>& cx) {
+    void replace_and_mark_text_in_range(std::optional<gui::Utf16Range> r, std::string_view text,
+                                        std::optional<gui::Utf16Range> selected, gui::Window&,
+                                        gui::App& app) override {
+        (void)with(app, [&](InputState& s, gui::Context<InputState>& cx) {
             std::optional<TextRange> range;
             if (r)
-                range = TextRange{ui::utf16_to_utf8(s.value(), r->start),
-                                  ui::utf16_to_utf8(s.value(), r->end)};
+                range = TextRange{gui::utf16_to_utf8(s.value(), r->start),
+                                  gui::utf16_to_utf8(s.value(), r->end)};
             std::optional<TextRange> inside;
             if (selected)
-                inside = TextRange{ui::utf16_to_utf8(text, selected->start),
-                                   ui::utf16_to_utf8(text, selected->end)};
+                inside = TextRange{gui::utf16_to_utf8(text, selected->start),
+                                   gui::utf16_to_utf8(text, selected->end)};
             s.replace_and_mark(range, text, inside, cx);
         });
     }
-    std::optional<ui::Bounds> bounds_for_range(ui::Utf16Range r, ui::Window&,
-                                               ui::App& app) override {
-        auto res = with(app, [&](InputState& s, ui::Context<InputState>&) {
-            return cache_->bounds_for(ui::utf16_to_utf8(s.value(), r.start),
-                                      ui::utf16_to_utf8(s.value(), r.end));
+    std::optional<gui::Bounds> bounds_for_range(gui::Utf16Range r, gui::Window&,
+                                               gui::App& app) override {
+        auto res = with(app, [&](InputState& s, gui::Context<InputState>&) {
+            return cache_->bounds_for(gui::utf16_to_utf8(s.value(), r.start),
+                                      gui::utf16_to_utf8(s.value(), r.end));
         });
         if (!res)
             return std::nullopt;
         return *res;
     }
-    std::optional<std::size_t> character_index_for_point(ui::Point p, ui::Window&,
-                                                         ui::App& app) override {
-        auto res = with(app, [&](InputState& s, ui::Context<InputState>&) {
-            return ui::utf8_to_utf16(s.value(), cache_->index_for_point(p));
+    std::optional<std::size_t> character_index_for_point(gui::Point p, gui::Window&,
+                                                         gui::App& app) override {
+        auto res = with(app, [&](InputState& s, gui::Context<InputState>&) {
+            return gui::utf8_to_utf16(s.value(), cache_->index_for_point(p));
         });
         if (!res)
             return std::nullopt;
@@ -664,16 +664,16 @@ public:
     }
 
 private:
-    ui::WeakEntity<InputState> state_;
+    gui::WeakEntity<InputState> state_;
     std::shared_ptr<InputLayoutCache> cache_;
 };
 
 // A press in the input places the caret, extends the selection with Shift,
 // and selects a word or everything on double and triple clicks.
-void press(const ui::WeakEntity<InputState>& state, const std::shared_ptr<InputLayoutCache>& cache,
-           const ui::MouseDownEvent& e, ui::Window& w, ui::App& a) {
+void press(const gui::WeakEntity<InputState>& state, const std::shared_ptr<InputLayoutCache>& cache,
+           const gui::MouseDownEvent& e, gui::Window& w, gui::App& a) {
     std::size_t at = cache->index_for_point(e.position);
-    (void)state.update(a, [&](InputState& s, ui::Context<InputState>& cx) {
+    (void)state.update(a, [&](InputState& s, gui::Context<InputState>& cx) {
         s.focus(w);
         if (e.click_count >= 3) {
             s.select_all(cx);
@@ -696,7 +696,7 @@ void press(const ui::WeakEntity<InputState>& state, const std::shared_ptr<InputL
 } // namespace
 
 // The text of an input with its selection, marked text and caret.
-class InputText : public ui::Element {
+class InputText : public gui::Element {
 public:
     struct Look {
         std::string display, placeholder;
@@ -704,24 +704,24 @@ public:
         std::size_t caret = 0;
         std::optional<TextRange> marked;
         std::vector<TextRange> tokens;
-        ui::Hsla chip;
+        gui::Hsla chip;
         bool focused = false, caret_on = false, masked = false, multi_line = false;
         std::size_t max_lines = 0;
         std::string value;
-        ui::Font font;
+        gui::Font font;
         float size = 14, line_height = 20;
-        ui::Hsla text, muted, selection_colour, caret_colour;
+        gui::Hsla text, muted, selection_colour, caret_colour;
     };
-    InputText(Look look, ui::WeakEntity<InputState> state, std::shared_ptr<InputLayoutCache> cache,
-              ui::FocusHandle focus)
+    InputText(Look look, gui::WeakEntity<InputState> state, std::shared_ptr<InputLayoutCache> cache,
+              gui::FocusHandle focus)
         : look_(std::move(look)), state_(std::move(state)), cache_(std::move(cache)),
           focus_(std::move(focus)) {}
 
-    ui::LayoutId request_layout(ui::Window& window, ui::App& app) override {
-        style_.width = ui::relative(1);
-        style_.min_width = ui::px(1);
+    gui::LayoutId request_layout(gui::Window& window, gui::App& app) override {
+        style_.width = gui::relative(1);
+        style_.min_width = gui::px(1);
         if (!look_.multi_line) {
-            style_.height = ui::px(look_.line_height);
+            style_.height = gui::px(look_.line_height);
             return window.request_layout(style_, {});
         }
         // Several lines wrap at the input's width: the height follows the rows.
@@ -732,11 +732,11 @@ public:
             std::size_t rows = wrap(app, width).size();
             if (look_.max_lines > 0)
                 rows = std::min(rows, look_.max_lines);
-            return ui::Size{width, float(rows) * look_.line_height};
+            return gui::Size{width, float(rows) * look_.line_height};
         });
     }
 
-    void prepaint(ui::Bounds bounds, ui::Window& window, ui::App& app) override {
+    void prepaint(gui::Bounds bounds, gui::Window& window, gui::App& app) override {
         auto& c = *cache_;
         c.bounds = bounds;
         c.line_height = look_.line_height;
@@ -754,42 +754,42 @@ public:
         if (look_.display.empty() && !look_.placeholder.empty())
             placeholder_ = app.text_system().shape_line(
                 look_.placeholder, look_.size,
-                {ui::TextRun{look_.placeholder.size(), look_.font, look_.muted}});
+                {gui::TextRun{look_.placeholder.size(), look_.font, look_.muted}});
         hitbox_ = window.insert_hitbox(bounds);
-        window.set_cursor_style(ui::CursorStyle::IBeam, hitbox_);
+        window.set_cursor_style(gui::CursorStyle::IBeam, hitbox_);
         window.handle_input(focus_, std::make_shared<InputHandlerImpl>(state_, cache_));
 
         auto state = state_;
         auto cache = cache_;
-        window.on_mouse_event<ui::MouseMoveEvent>([state, cache](const ui::MouseMoveEvent& e,
-                                                                 ui::DispatchPhase p, ui::Window&,
-                                                                 ui::App& a) {
-            if (p != ui::DispatchPhase::Bubble || !cache->dragging)
+        window.on_mouse_event<gui::MouseMoveEvent>([state, cache](const gui::MouseMoveEvent& e,
+                                                                 gui::DispatchPhase p, gui::Window&,
+                                                                 gui::App& a) {
+            if (p != gui::DispatchPhase::Bubble || !cache->dragging)
                 return;
-            if (e.pressed_button != ui::MouseButton::Left) {
+            if (e.pressed_button != gui::MouseButton::Left) {
                 cache->dragging = false;
                 return;
             }
             std::size_t at = cache->index_for_point(e.position);
-            (void)state.update(a, [&](InputState& s, ui::Context<InputState>& cx) {
+            (void)state.update(a, [&](InputState& s, gui::Context<InputState>& cx) {
                 auto sel = s.selected_range();
                 std::size_t anchor = s.selection_reversed() ? sel.end : sel.start;
                 s.select({std::min(anchor, at), std::max(anchor, at)}, at < anchor, cx);
             });
         });
-        window.on_mouse_event<ui::MouseUpEvent>(
-            [cache](const ui::MouseUpEvent&, ui::DispatchPhase p, ui::Window&, ui::App&) {
-                if (p == ui::DispatchPhase::Bubble)
+        window.on_mouse_event<gui::MouseUpEvent>(
+            [cache](const gui::MouseUpEvent&, gui::DispatchPhase p, gui::Window&, gui::App&) {
+                if (p == gui::DispatchPhase::Bubble)
                     cache->dragging = false;
             });
     }
 
-    void paint(ui::Bounds bounds, ui::Window& window, ui::App&) override {
+    void paint(gui::Bounds bounds, gui::Window& window, gui::App&) override {
         const auto& c = *cache_;
         float lh = look_.line_height;
         // Room for the caret at the right end.
         window.push_content_mask({bounds.origin, {bounds.size.width + 2, bounds.size.height}});
-        ui::Point origin{bounds.origin.x - c.scroll.x, bounds.origin.y - c.scroll.y};
+        gui::Point origin{bounds.origin.x - c.scroll.x, bounds.origin.y - c.scroll.y};
         if (placeholder_ && look_.display.empty())
             window.paint_line(placeholder_, bounds.origin, lh);
         std::size_t caret_row = c.row_of(look_.caret);
@@ -807,11 +807,11 @@ public:
                     x2 += 4; // the line break is selected too
                 if (x2 > x1)
                     window.paint_quad(
-                        ui::fill({{origin.x + x1, y}, {x2 - x1, lh}}, look_.selection_colour));
+                        gui::fill({{origin.x + x1, y}, {x2 - x1, lh}}, look_.selection_colour));
             }
             window.paint_line(c.lines[row], {origin.x, y}, lh);
             if (look_.focused && look_.caret_on && row == caret_row)
-                window.paint_quad(ui::fill(
+                window.paint_quad(gui::fill(
                     {{origin.x + line.x_for_index(look_.caret - ls), y + 2}, {1.5f, lh - 4}},
                     look_.caret_colour));
         }
@@ -824,7 +824,7 @@ private:
         bool wrapped;
     };
     // The rows of the display text: its lines, each broken to fit `width`.
-    std::vector<Row> wrap(ui::App& app, float width) {
+    std::vector<Row> wrap(gui::App& app, float width) {
         std::vector<Row> rows;
         for (std::size_t start = 0;;) {
             std::size_t end = look_.display.find('\n', start);
@@ -844,7 +844,7 @@ private:
     }
     // Scrolls just far enough that the caret's row (several lines) or the
     // caret itself (one line) is inside the visible size.
-    void scroll_to_caret(ui::Size visible) {
+    void scroll_to_caret(gui::Size visible) {
         auto& c = *cache_;
         std::size_t row = c.row_of(look_.caret);
         if (look_.multi_line) {
@@ -869,7 +869,7 @@ private:
         }
     }
 
-    std::shared_ptr<const ui::ShapedLine> shape(ui::App& app, std::size_t start, std::size_t end) {
+    std::shared_ptr<const gui::ShapedLine> shape(gui::App& app, std::size_t start, std::size_t end) {
         std::string_view text = std::string_view(look_.display).substr(start, end - start);
         // Runs break where marked text or a token starts or ends.
         std::vector<std::size_t> cuts = {start, end};
@@ -884,33 +884,33 @@ private:
             cut(t);
         std::sort(cuts.begin(), cuts.end());
         cuts.erase(std::unique(cuts.begin(), cuts.end()), cuts.end());
-        std::vector<ui::TextRun> runs;
+        std::vector<gui::TextRun> runs;
         for (std::size_t k = 0; k + 1 < cuts.size(); ++k) {
             std::size_t a = cuts[k], b = cuts[k + 1];
-            ui::TextRun r{b - a, look_.font, look_.text};
+            gui::TextRun r{b - a, look_.font, look_.text};
             if (look_.marked && a >= look_.marked->start && b <= look_.marked->end)
-                r.underline = ui::UnderlineStyle{look_.text, 1, false};
+                r.underline = gui::UnderlineStyle{look_.text, 1, false};
             for (auto& t : look_.tokens)
                 if (a >= t.start && b <= t.end)
                     r.background = look_.chip;
             runs.push_back(r);
         }
         if (runs.empty())
-            runs.push_back(ui::TextRun{0, look_.font, look_.text});
+            runs.push_back(gui::TextRun{0, look_.font, look_.text});
         return app.text_system().shape_line(text, look_.size, runs);
     }
 
     Look look_;
-    ui::WeakEntity<InputState> state_;
+    gui::WeakEntity<InputState> state_;
     std::shared_ptr<InputLayoutCache> cache_;
-    ui::FocusHandle focus_;
-    ui::Style style_;
-    ui::HitboxId hitbox_ = 0;
-    std::shared_ptr<const ui::ShapedLine> placeholder_;
+    gui::FocusHandle focus_;
+    gui::Style style_;
+    gui::HitboxId hitbox_ = 0;
+    std::shared_ptr<const gui::ShapedLine> placeholder_;
 };
 
-ui::AnyElement InputState::render(ui::Window& window, ui::Context<InputState>& cx) {
-    ui::App& app = cx.app;
+gui::AnyElement InputState::render(gui::Window& window, gui::Context<InputState>& cx) {
+    gui::App& app = cx.app;
     const auto& c = colors(app);
     const Base& b = base(app);
     bool focused = window.is_focused(focus_);
@@ -960,8 +960,8 @@ ui::AnyElement InputState::render(ui::Window& window, ui::Context<InputState>& c
     look.caret_colour = col(c.caret);
 
     auto self = cx.weak_entity();
-    using Cx = ui::Context<InputState>;
-    auto d = ui::div()
+    using Cx = gui::Context<InputState>;
+    auto d = gui::div()
                  .flex_row()
                  .items_start()
                  .gap(scaled(6))
@@ -987,9 +987,9 @@ ui::AnyElement InputState::render(ui::Window& window, ui::Context<InputState>& c
     auto& actions = d.interactivity().actions;
     actions.reserve(actions.size() + 27);
     auto on = [&d, held](std::type_index action, Step step) {
-        d.on_any_action(action, [held, step](const ui::Action&, ui::DispatchPhase phase,
-                                             ui::Window&, ui::App& a) {
-            if (phase == ui::DispatchPhase::Bubble)
+        d.on_any_action(action, [held, step](const gui::Action&, gui::DispatchPhase phase,
+                                             gui::Window&, gui::App& a) {
+            if (phase == gui::DispatchPhase::Bubble)
                 (void)held->owner.update(a, [&](InputState& s, Cx& cx) { step(s, cx); });
         });
     };
@@ -1023,19 +1023,19 @@ ui::AnyElement InputState::render(ui::Window& window, ui::Context<InputState>& c
         on(typeid(SelectDown), [](InputState& s, Cx& cx) { s.move_vertical(1, true, cx); });
     }
     auto cache = cache_; // keeps the cache alive for the action handlers above
-    d.on_mouse_down(ui::MouseButton::Left,
-                    [self, cache](const ui::MouseDownEvent& e, ui::Window& w, ui::App& a) {
+    d.on_mouse_down(gui::MouseButton::Left,
+                    [self, cache](const gui::MouseDownEvent& e, gui::Window& w, gui::App& a) {
                         press(self, cache, e, w, a);
                     });
     if (prefix_)
         d.child(prefix_(window, app));
-    d.child(ui::div().flex_1().min_w(ui::px(0)).child(
+    d.child(gui::div().flex_1().min_w(gui::px(0)).child(
         InputText(std::move(look), self, cache_, focus_)));
     return d;
 }
 
-ui::AnyElement input(const ui::Entity<InputState>& state, ui::ElementId id) {
-    return ui::div().id(std::move(id)).w_full().child(ui::view(state));
+gui::AnyElement input(const gui::Entity<InputState>& state, gui::ElementId id) {
+    return gui::div().id(std::move(id)).w_full().child(gui::view(state));
 }
 
 } // namespace kit

@@ -3,7 +3,7 @@
 #include "kit/content.hpp"
 #include "kit/dialog.hpp"
 
-#include <ui/window.hpp>
+#include <gui/window.hpp>
 
 #include <cctype>
 
@@ -11,15 +11,15 @@ namespace kit {
 
 namespace {
 
-template <class... A> void register_all(ui::App& app) {
+template <class... A> void register_all(gui::App& app) {
     (app.register_action<A>(), ...);
 }
 
-void focus_step(ui::App& app, bool forward) {
+void focus_step(gui::App& app, bool forward) {
     auto id = app.active_window();
     if (!id)
         return;
-    ui::Window* w = app.window(*id);
+    gui::Window* w = app.window(*id);
     if (!w)
         return;
     if (auto scope = dialog_focus_scope(*w, app))
@@ -30,7 +30,7 @@ void focus_step(ui::App& app, bool forward) {
 
 } // namespace
 
-void init(ui::App& app) {
+void init(gui::App& app) {
     if (app.has_global<ThemeState>())
         return;
     app.set_global(ThemeState{});
@@ -43,20 +43,20 @@ void init(ui::App& app) {
                  Right, Up, Down, SelectLeft, SelectRight, SelectUp, SelectDown, WordLeft,
                  WordRight, Home, End, SelectHome, SelectEnd, SelectAll, Copy, Cut, Paste, Undo,
                  Redo, Enter, SecondaryEnter, Newline, Indent, Outdent>(app);
-    app.on_action<FocusNext>([](const FocusNext&, ui::App& a) { focus_step(a, true); });
-    app.on_action<FocusPrev>([](const FocusPrev&, ui::App& a) { focus_step(a, false); });
+    app.on_action<FocusNext>([](const FocusNext&, gui::App& a) { focus_step(a, true); });
+    app.on_action<FocusPrev>([](const FocusPrev&, gui::App& a) { focus_step(a, false); });
     // Outside inputs, copying takes the selected text of the window.
-    app.on_action<Copy>([](const Copy&, ui::App& a) {
+    app.on_action<Copy>([](const Copy&, gui::App& a) {
         auto id = a.active_window();
-        ui::Window* w = id ? a.window(*id) : nullptr;
+        gui::Window* w = id ? a.window(*id) : nullptr;
         if (!w)
             return;
         std::string text = selected_text(*w, a);
         if (!text.empty())
-            a.write_to_clipboard(ui::ClipboardItem{text, {}, {}, {}});
+            a.write_to_clipboard(gui::ClipboardItem{text, {}, {}, {}});
     });
 
-    using ui::KeyBinding;
+    using gui::KeyBinding;
     std::vector<KeyBinding> keys;
     keys.push_back(KeyBinding::make<FocusNext>("tab"));
     keys.push_back(KeyBinding::make<FocusPrev>("shift-tab"));
@@ -114,7 +114,7 @@ void init(ui::App& app) {
     app.bind_keys(std::move(keys));
 }
 
-std::string keystroke_label(const ui::Keystroke& k) {
+std::string keystroke_label(const gui::Keystroke& k) {
     std::string out;
     auto add = [&](const std::string& part) {
         if (!out.empty())
@@ -136,7 +136,7 @@ std::string keystroke_label(const ui::Keystroke& k) {
     return out;
 }
 
-std::string key_for(ui::App& app, const ui::Action& action) {
+std::string key_for(gui::App& app, const gui::Action& action) {
     auto keys = app.keymap().keystrokes_for(action);
     return keys.empty() ? std::string() : keystroke_label(keys.front());
 }

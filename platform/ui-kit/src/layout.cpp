@@ -14,7 +14,7 @@ namespace kit {
 namespace {
 
 struct SidebarState {
-    ui::FocusHandle focus;
+    gui::FocusHandle focus;
     std::set<std::string> collapsed;
     int highlighted = -1;
 };
@@ -35,7 +35,7 @@ void collect(const std::vector<SidebarItem>& items, int depth,
 
 } // namespace
 
-ui::AnyElement Sidebar::build(ui::Window& window, ui::App& app) {
+gui::AnyElement Sidebar::build(gui::Window& window, gui::App& app) {
     const auto& c = colors(app);
     auto& st = window.element_state<std::shared_ptr<SidebarState>>();
     if (!st)
@@ -61,7 +61,7 @@ ui::AnyElement Sidebar::build(ui::Window& window, ui::App& app) {
     for (auto& v : visible)
         rows->push_back({v.item->id, v.item->on_click, !v.item->children.empty()});
 
-    auto toggle = [state](const std::string& id, std::optional<bool> expand, ui::Window& w) {
+    auto toggle = [state](const std::string& id, std::optional<bool> expand, gui::Window& w) {
         bool is_collapsed = state->collapsed.count(id) != 0;
         bool want_collapsed = expand ? !*expand : !is_collapsed;
         if (want_collapsed)
@@ -70,7 +70,7 @@ ui::AnyElement Sidebar::build(ui::Window& window, ui::App& app) {
             state->collapsed.erase(id);
         w.refresh();
     };
-    auto activate = [rows, toggle](int i, ui::Window& w, ui::App& a) {
+    auto activate = [rows, toggle](int i, gui::Window& w, gui::App& a) {
         if (i < 0 || std::size_t(i) >= rows->size())
             return;
         const Row& r = (*rows)[std::size_t(i)];
@@ -79,7 +79,7 @@ ui::AnyElement Sidebar::build(ui::Window& window, ui::App& app) {
         if (r.click)
             r.click(w, a);
     };
-    auto move = [state, rows](int d, ui::Window& w) {
+    auto move = [state, rows](int d, gui::Window& w) {
         int n = int(rows->size());
         if (n == 0)
             return;
@@ -89,10 +89,10 @@ ui::AnyElement Sidebar::build(ui::Window& window, ui::App& app) {
     };
 
     auto bar =
-        ui::div()
+        gui::div()
             .id(*id_)
             .flex_col()
-            .w(ui::px(scaled(width_)))
+            .w(gui::px(scaled(width_)))
             .h_full()
             .bg(col(c.sidebar))
             .text_color(col(c.sidebar_foreground))
@@ -102,44 +102,44 @@ ui::AnyElement Sidebar::build(ui::Window& window, ui::App& app) {
             .track_focus(state->focus)
             .key_context("List")
             .on_action<SelectNext>(
-                [move](const SelectNext&, ui::Window& w, ui::App&) { move(1, w); })
+                [move](const SelectNext&, gui::Window& w, gui::App&) { move(1, w); })
             .on_action<SelectPrev>(
-                [move](const SelectPrev&, ui::Window& w, ui::App&) { move(-1, w); })
-            .on_action<Confirm>([state, activate](const Confirm&, ui::Window& w, ui::App& a) {
+                [move](const SelectPrev&, gui::Window& w, gui::App&) { move(-1, w); })
+            .on_action<Confirm>([state, activate](const Confirm&, gui::Window& w, gui::App& a) {
                 activate(state->highlighted, w, a);
             })
-            .on_action<Expand>([state, rows, toggle](const Expand&, ui::Window& w, ui::App&) {
+            .on_action<Expand>([state, rows, toggle](const Expand&, gui::Window& w, gui::App&) {
                 int i = state->highlighted;
                 if (i >= 0 && (*rows)[std::size_t(i)].parent)
                     toggle((*rows)[std::size_t(i)].id, true, w);
             })
-            .on_action<Collapse>([state, rows, toggle](const Collapse&, ui::Window& w, ui::App&) {
+            .on_action<Collapse>([state, rows, toggle](const Collapse&, gui::Window& w, gui::App&) {
                 int i = state->highlighted;
                 if (i >= 0 && (*rows)[std::size_t(i)].parent)
                     toggle((*rows)[std::size_t(i)].id, false, w);
             });
     if (header_)
         bar.child(std::move(header_));
-    auto list = ui::div().flex_col().flex_1().overflow_y_scroll().py(scaled(6)).gap(1);
+    auto list = gui::div().flex_col().flex_1().overflow_y_scroll().py(scaled(6)).gap(1);
     bool focused = window.is_focused(state->focus);
     std::size_t g = 0;
     for (std::size_t i = 0; i < visible.size(); ++i) {
         while (g < groups_.size() && group_starts[g] == i) {
             if (!groups_[g].heading.empty())
-                list.child(ui::div()
+                list.child(gui::div()
                                .px_(scaled(12))
                                .pt(scaled(10))
                                .pb(scaled(4))
                                .text_size(base(app).font_size - 2)
                                .font_weight(600)
                                .text_color(col(c.muted_foreground))
-                               .child(ui::text(groups_[g].heading)));
+                               .child(gui::text(groups_[g].heading)));
             ++g;
         }
         const SidebarItem& it = *visible[i].item;
         bool parent = !it.children.empty();
         bool open = parent && !state->collapsed.count(it.id);
-        auto row = ui::div()
+        auto row = gui::div()
                        .id(id_->text() + "-" + it.id)
                        .flex_row()
                        .items_center()
@@ -147,7 +147,7 @@ ui::AnyElement Sidebar::build(ui::Window& window, ui::App& app) {
                        .mx(scaled(6))
                        .pl(scaled(8 + 14 * float(visible[i].depth)))
                        .pr(scaled(8))
-                       .h(ui::px(scaled(30)))
+                       .h(gui::px(scaled(30)))
                        .flex_none() // keeps its height in a scrolling list
                        .rounded(base(app).radius * 0.75f)
                        .cursor_pointer()
@@ -157,21 +157,21 @@ ui::AnyElement Sidebar::build(ui::Window& window, ui::App& app) {
                 .text_color(col(c.sidebar_accent_foreground))
                 .font_weight(600);
         else
-            row.hover([h = col(c.list_hover)](ui::StyleEdit& s) { s.bg(h); });
+            row.hover([h = col(c.list_hover)](gui::StyleEdit& s) { s.bg(h); });
         if (focused && int(i) == state->highlighted)
             row.border(1).border_color(derived(app).focus_ring);
         float s = scaled(14);
         if (parent)
-            row.child(ui::svg()
+            row.child(gui::svg()
                           .path(open ? "icons/chevron-down.svg" : "icons/chevron-right.svg")
                           .size(s)
                           .flex_none());
         if (!it.icon.empty())
-            row.child(ui::svg().path("icons/" + it.icon + ".svg").size(s + 2).flex_none());
-        row.child(ui::div().flex_1().truncate().child(ui::text(it.label)));
+            row.child(gui::svg().path("icons/" + it.icon + ".svg").size(s + 2).flex_none());
+        row.child(gui::div().flex_1().truncate().child(gui::text(it.label)));
         if (it.badge && *it.badge > 0) {
             std::string count = *it.badge > 999 ? "999+" : std::to_string(*it.badge);
-            row.child(ui::div()
+            row.child(gui::div()
                           .id(id_->text() + "-" + it.id + "-badge")
                           .px_(scaled(6))
                           .rounded_full()
@@ -179,10 +179,10 @@ ui::AnyElement Sidebar::build(ui::Window& window, ui::App& app) {
                           .text_color(col(c.sidebar_primary_foreground))
                           .text_size(base(app).font_size - 3)
                           .font_weight(600)
-                          .child(ui::text(count)));
+                          .child(gui::text(count)));
         }
         int index = int(i);
-        row.on_click([state, activate, index](const ui::ClickEvent&, ui::Window& w, ui::App& a) {
+        row.on_click([state, activate, index](const gui::ClickEvent&, gui::Window& w, gui::App& a) {
             state->highlighted = index;
             activate(index, w, a);
         });
@@ -202,7 +202,7 @@ struct PanelSizes {
     std::map<std::string, std::map<std::size_t, float>> by_group;
 };
 
-PanelSizes& sizes(ui::App& app) {
+PanelSizes& sizes(gui::App& app) {
     if (!app.has_global<PanelSizes>())
         app.set_global(PanelSizes{});
     return app.global<PanelSizes>();
@@ -214,43 +214,43 @@ struct PanelDrag {
 };
 
 // Follows the pointer anywhere in the window while a divider is dragged.
-class DragTracker : public ui::Element {
+class DragTracker : public gui::Element {
 public:
-    DragTracker(std::function<void(const ui::MouseMoveEvent&, ui::Window&, ui::App&)> move,
-                std::function<void(ui::Window&, ui::App&)> up)
+    DragTracker(std::function<void(const gui::MouseMoveEvent&, gui::Window&, gui::App&)> move,
+                std::function<void(gui::Window&, gui::App&)> up)
         : move_(std::move(move)), up_(std::move(up)) {}
-    ui::LayoutId request_layout(ui::Window& window, ui::App&) override {
+    gui::LayoutId request_layout(gui::Window& window, gui::App&) override {
         // The layout keeps a pointer to the style until the frame ends.
-        style_.position = ui::Position::Absolute;
-        style_.width = ui::px(0);
-        style_.height = ui::px(0);
+        style_.position = gui::Position::Absolute;
+        style_.width = gui::px(0);
+        style_.height = gui::px(0);
         return window.request_layout(style_, {});
     }
-    void prepaint(ui::Bounds, ui::Window& window, ui::App&) override {
+    void prepaint(gui::Bounds, gui::Window& window, gui::App&) override {
         auto move = move_;
         auto up = up_;
-        window.on_mouse_event<ui::MouseMoveEvent>(
-            [move](const ui::MouseMoveEvent& e, ui::DispatchPhase p, ui::Window& w, ui::App& a) {
-                if (p == ui::DispatchPhase::Capture)
+        window.on_mouse_event<gui::MouseMoveEvent>(
+            [move](const gui::MouseMoveEvent& e, gui::DispatchPhase p, gui::Window& w, gui::App& a) {
+                if (p == gui::DispatchPhase::Capture)
                     move(e, w, a);
             });
-        window.on_mouse_event<ui::MouseUpEvent>(
-            [up](const ui::MouseUpEvent&, ui::DispatchPhase p, ui::Window& w, ui::App& a) {
-                if (p == ui::DispatchPhase::Capture)
+        window.on_mouse_event<gui::MouseUpEvent>(
+            [up](const gui::MouseUpEvent&, gui::DispatchPhase p, gui::Window& w, gui::App& a) {
+                if (p == gui::DispatchPhase::Capture)
                     up(w, a);
             });
     }
-    void paint(ui::Bounds, ui::Window&, ui::App&) override {}
+    void paint(gui::Bounds, gui::Window&, gui::App&) override {}
 
 private:
-    std::function<void(const ui::MouseMoveEvent&, ui::Window&, ui::App&)> move_;
-    std::function<void(ui::Window&, ui::App&)> up_;
-    ui::Style style_;
+    std::function<void(const gui::MouseMoveEvent&, gui::Window&, gui::App&)> move_;
+    std::function<void(gui::Window&, gui::App&)> up_;
+    gui::Style style_;
 };
 
 } // namespace
 
-std::optional<float> kept_panel_size(ui::App& app, const std::string& group, std::size_t index) {
+std::optional<float> kept_panel_size(gui::App& app, const std::string& group, std::size_t index) {
     auto& g = sizes(app).by_group;
     auto it = g.find(group);
     if (it == g.end())
@@ -261,7 +261,7 @@ std::optional<float> kept_panel_size(ui::App& app, const std::string& group, std
     return p->second;
 }
 
-ui::AnyElement PanelGroup::build(ui::Window& window, ui::App& app) {
+gui::AnyElement PanelGroup::build(gui::Window& window, gui::App& app) {
     const auto& c = colors(app);
     auto& drag = window.element_state<std::shared_ptr<PanelDrag>>();
     if (!drag)
@@ -277,7 +277,7 @@ ui::AnyElement PanelGroup::build(ui::Window& window, ui::App& app) {
     for (auto& p : panels_)
         limits->push_back({p.min, p.max});
 
-    auto group = ui::div().id(*id_).size_full().flex();
+    auto group = gui::div().id(*id_).size_full().flex();
     if (vertical)
         group.flex_col();
     else
@@ -285,8 +285,8 @@ ui::AnyElement PanelGroup::build(ui::Window& window, ui::App& app) {
     for (std::size_t i = 0; i < panels_.size(); ++i) {
         Panel& p = panels_[i];
         bool last = i + 1 == panels_.size();
-        auto cell = ui::div()
-                        .id(ui::ElementId(gid + "-panel", int64_t(i)))
+        auto cell = gui::div()
+                        .id(gui::ElementId(gid + "-panel", int64_t(i)))
                         .overflow_hidden()
                         .child(std::move(p.content));
         if (last) {
@@ -295,28 +295,28 @@ ui::AnyElement PanelGroup::build(ui::Window& window, ui::App& app) {
             float size = std::clamp(kept_panel_size(app, gid, i).value_or(p.size), p.min, p.max);
             cell.flex_none();
             if (vertical)
-                cell.h(ui::px(size)).w_full();
+                cell.h(gui::px(size)).w_full();
             else
-                cell.w(ui::px(size)).h_full();
+                cell.w(gui::px(size)).h_full();
         }
         group.child(std::move(cell));
         if (last)
             break;
         float size = std::clamp(kept_panel_size(app, gid, i).value_or(p.size), p.min, p.max);
         auto divider =
-            ui::div()
-                .id(ui::ElementId(gid + "-divider", int64_t(i)))
+            gui::div()
+                .id(gui::ElementId(gid + "-divider", int64_t(i)))
                 .flex_none()
                 .bg(col(c.border))
-                .cursor(vertical ? ui::CursorStyle::ResizeUpDown : ui::CursorStyle::ResizeLeftRight)
-                .hover([r = col(c.ring)](ui::StyleEdit& s) { s.bg(r); });
+                .cursor(vertical ? gui::CursorStyle::ResizeUpDown : gui::CursorStyle::ResizeLeftRight)
+                .hover([r = col(c.ring)](gui::StyleEdit& s) { s.bg(r); });
         if (vertical)
-            divider.h(ui::px(4)).w_full();
+            divider.h(gui::px(4)).w_full();
         else
-            divider.w(ui::px(4)).h_full();
+            divider.w(gui::px(4)).h_full();
         divider.on_mouse_down(
-            ui::MouseButton::Left,
-            [d, i, size, vertical](const ui::MouseDownEvent& e, ui::Window& w, ui::App&) {
+            gui::MouseButton::Left,
+            [d, i, size, vertical](const gui::MouseDownEvent& e, gui::Window& w, gui::App&) {
                 d->divider = i;
                 d->start = vertical ? e.position.y : e.position.x;
                 d->start_size = size;
@@ -326,7 +326,7 @@ ui::AnyElement PanelGroup::build(ui::Window& window, ui::App& app) {
     }
     if (d->divider) {
         group.child(DragTracker(
-            [d, gid, vertical, limits](const ui::MouseMoveEvent& e, ui::Window& w, ui::App& a) {
+            [d, gid, vertical, limits](const gui::MouseMoveEvent& e, gui::Window& w, gui::App& a) {
                 if (!d->divider)
                     return;
                 std::size_t i = *d->divider;
@@ -336,7 +336,7 @@ ui::AnyElement PanelGroup::build(ui::Window& window, ui::App& app) {
                 sizes(a).by_group[gid][i] = size;
                 w.refresh();
             },
-            [d](ui::Window& w, ui::App&) {
+            [d](gui::Window& w, gui::App&) {
                 d->divider.reset();
                 w.refresh();
             }));

@@ -10,8 +10,8 @@ namespace kit {
 namespace {
 
 struct ListState {
-    ui::FocusHandle focus;
-    ui::ScrollHandle scroll;
+    gui::FocusHandle focus;
+    gui::ScrollHandle scroll;
     std::optional<IndexPath> selected;
     std::shared_ptr<MenuStack> menu = std::make_shared<MenuStack>();
     MenuBuilder menu_builder;
@@ -39,22 +39,22 @@ std::vector<FlatRow> flatten(const ListDelegate& d) {
 
 // Rows of their own heights, given by their tops (one more than rows: the
 // last is the end); only the rows in view are built, inside a scroll area.
-class VirtualRows : public ui::Element, public ui::Styled<VirtualRows> {
+class VirtualRows : public gui::Element, public gui::Styled<VirtualRows> {
 public:
     using Render =
-        std::function<std::vector<ui::AnyElement>(std::size_t, std::size_t, ui::Window&, ui::App&)>;
-    VirtualRows(ui::ElementId id, std::vector<float> tops, Render render, ui::ScrollHandle scroll)
+        std::function<std::vector<gui::AnyElement>(std::size_t, std::size_t, gui::Window&, gui::App&)>;
+    VirtualRows(gui::ElementId id, std::vector<float> tops, Render render, gui::ScrollHandle scroll)
         : id_(std::move(id)), tops_(std::move(tops)), render_(std::move(render)),
           scroll_(std::move(scroll)) {}
-    ui::Style& style() { return style_; }
-    const ui::ElementId* element_id() const override { return &id_; }
+    gui::Style& style() { return style_; }
+    const gui::ElementId* element_id() const override { return &id_; }
 
-    ui::LayoutId request_layout(ui::Window& window, ui::App&) override {
-        style_.overflow_y = ui::Overflow::Scroll;
+    gui::LayoutId request_layout(gui::Window& window, gui::App&) override {
+        style_.overflow_y = gui::Overflow::Scroll;
         return window.request_layout(style_, {});
     }
 
-    void prepaint(ui::Bounds bounds, ui::Window& window, ui::App& app) override {
+    void prepaint(gui::Bounds bounds, gui::Window& window, gui::App& app) override {
         auto state = scroll_.state();
         std::size_t count = tops_.size() - 1;
         float height = bounds.size.height;
@@ -83,7 +83,7 @@ public:
         rows_ = render_(first_, last, window, app);
         for (std::size_t i = 0; i < rows_.size(); ++i) {
             std::size_t row = first_ + i;
-            ui::Point origin{bounds.origin.x, bounds.origin.y + state->offset.y + tops_[row]};
+            gui::Point origin{bounds.origin.x, bounds.origin.y + state->offset.y + tops_[row]};
             // Each row keeps its state under its own index.
             window.push_key(window.current_key() ^ ((row + 1) * 0x9E3779B97F4A7C15ull));
             rows_[i].draw_at(origin, {bounds.size.width, tops_[row + 1] - tops_[row]}, window, app,
@@ -92,11 +92,11 @@ public:
         }
         window.pop_hitbox_parent();
         window.pop_content_mask();
-        ui::HitboxId hb = hitbox_;
-        window.on_mouse_event<ui::ScrollWheelEvent>([state, hb](const ui::ScrollWheelEvent& e,
-                                                                ui::DispatchPhase p, ui::Window& w,
-                                                                ui::App&) {
-            if (p != ui::DispatchPhase::Bubble || !w.is_hovered(hb))
+        gui::HitboxId hb = hitbox_;
+        window.on_mouse_event<gui::ScrollWheelEvent>([state, hb](const gui::ScrollWheelEvent& e,
+                                                                gui::DispatchPhase p, gui::Window& w,
+                                                                gui::App&) {
+            if (p != gui::DispatchPhase::Bubble || !w.is_hovered(hb))
                 return;
             float next =
                 std::clamp(state->offset.y + e.delta.pixels(w.line_height()).y, -state->max.y, 0.f);
@@ -108,7 +108,7 @@ public:
         });
     }
 
-    void paint(ui::Bounds bounds, ui::Window& window, ui::App& app) override {
+    void paint(gui::Bounds bounds, gui::Window& window, gui::App& app) override {
         auto inspect = window.begin_inspect(id_, bounds, style_);
         window.push_content_mask(bounds);
         for (auto& r : rows_)
@@ -118,19 +118,19 @@ public:
     }
 
 private:
-    ui::ElementId id_;
+    gui::ElementId id_;
     std::vector<float> tops_;
     Render render_;
-    ui::ScrollHandle scroll_;
-    ui::Style style_;
-    std::vector<ui::AnyElement> rows_;
+    gui::ScrollHandle scroll_;
+    gui::Style style_;
+    std::vector<gui::AnyElement> rows_;
     std::size_t first_ = 0;
-    ui::HitboxId hitbox_ = 0;
+    gui::HitboxId hitbox_ = 0;
 };
 
 } // namespace
 
-ui::AnyElement ListView::build(ui::Window& window, ui::App& app) {
+gui::AnyElement ListView::build(gui::Window& window, gui::App& app) {
     const auto& c = colors(app);
     auto& kept = window.element_state<std::shared_ptr<ListState>>();
     if (!kept)
@@ -147,7 +147,7 @@ ui::AnyElement ListView::build(ui::Window& window, ui::App& app) {
             st->selected.reset();
     }
 
-    auto select = [st, rows, delegate](std::optional<std::size_t> flat, ui::Window& w, ui::App& a) {
+    auto select = [st, rows, delegate](std::optional<std::size_t> flat, gui::Window& w, gui::App& a) {
         if (!flat || *flat >= rows->size() || (*rows)[*flat].header)
             return;
         st->selected = (*rows)[*flat].ix;
@@ -163,7 +163,7 @@ ui::AnyElement ListView::build(ui::Window& window, ui::App& app) {
                 return i;
         return std::nullopt;
     };
-    auto step = [rows, flat_of, select](int d, bool edge, ui::Window& w, ui::App& a) {
+    auto step = [rows, flat_of, select](int d, bool edge, gui::Window& w, gui::App& a) {
         int n = int(rows->size());
         if (n == 0)
             return;
@@ -174,7 +174,7 @@ ui::AnyElement ListView::build(ui::Window& window, ui::App& app) {
                 return select(std::size_t(i), w, a);
     };
 
-    auto list = ui::div()
+    auto list = gui::div()
                     .id(*id_)
                     .flex_col()
                     .size_full()
@@ -183,24 +183,24 @@ ui::AnyElement ListView::build(ui::Window& window, ui::App& app) {
                     .text_color(col(c.foreground))
                     .track_focus(st->focus)
                     .key_context("List")
-                    .on_action<SelectNext>([step](const SelectNext&, ui::Window& w, ui::App& a) {
+                    .on_action<SelectNext>([step](const SelectNext&, gui::Window& w, gui::App& a) {
                         step(1, false, w, a);
                     })
-                    .on_action<SelectPrev>([step](const SelectPrev&, ui::Window& w, ui::App& a) {
+                    .on_action<SelectPrev>([step](const SelectPrev&, gui::Window& w, gui::App& a) {
                         step(-1, false, w, a);
                     })
-                    .on_action<SelectFirst>([step](const SelectFirst&, ui::Window& w, ui::App& a) {
+                    .on_action<SelectFirst>([step](const SelectFirst&, gui::Window& w, gui::App& a) {
                         step(1, true, w, a);
                     })
-                    .on_action<SelectLast>([step](const SelectLast&, ui::Window& w, ui::App& a) {
+                    .on_action<SelectLast>([step](const SelectLast&, gui::Window& w, gui::App& a) {
                         step(-1, true, w, a);
                     })
-                    .on_action<Confirm>([st, delegate](const Confirm&, ui::Window& w, ui::App& a) {
+                    .on_action<Confirm>([st, delegate](const Confirm&, gui::Window& w, gui::App& a) {
                         if (st->selected)
                             delegate->confirm(*st->selected, w, a);
                     });
     if (rows->empty()) {
-        list.child(ui::div()
+        list.child(gui::div()
                        .flex_1()
                        .flex()
                        .items_center()
@@ -223,15 +223,15 @@ ui::AnyElement ListView::build(ui::Window& window, ui::App& app) {
     auto muted = col(c.muted_foreground);
     float small = base(app).font_size - 2;
     list.child(VirtualRows(
-                   ui::ElementId(id + "-rows"), std::move(tops),
+                   gui::ElementId(id + "-rows"), std::move(tops),
                    [rows, delegate, id, selected, theme_hover, active, muted, small, select,
-                    st](std::size_t begin, std::size_t end, ui::Window& w, ui::App& a) {
-                       std::vector<ui::AnyElement> out;
+                    st](std::size_t begin, std::size_t end, gui::Window& w, gui::App& a) {
+                       std::vector<gui::AnyElement> out;
                        for (std::size_t i = begin; i < end && i < rows->size(); ++i) {
                            const FlatRow& r = (*rows)[i];
                            if (r.header) {
                                out.push_back(
-                                   ui::div()
+                                   gui::div()
                                        .id(id + "-header-" + std::to_string(r.ix.section))
                                        .size_full()
                                        .flex()
@@ -241,11 +241,11 @@ ui::AnyElement ListView::build(ui::Window& window, ui::App& app) {
                                        .text_size(small)
                                        .font_weight(600)
                                        .text_color(muted)
-                                       .child(ui::text(*delegate->section_header(r.ix.section))));
+                                       .child(gui::text(*delegate->section_header(r.ix.section))));
                                continue;
                            }
                            bool on = selected && *selected == r.ix;
-                           auto row = ui::div()
+                           auto row = gui::div()
                                           .id(id + "-row-" + std::to_string(r.ix.section) + "-" +
                                               std::to_string(r.ix.row))
                                           .size_full()
@@ -257,18 +257,18 @@ ui::AnyElement ListView::build(ui::Window& window, ui::App& app) {
                            if (on)
                                row.bg(active);
                            else
-                               row.hover([theme_hover](ui::StyleEdit& s) { s.bg(theme_hover); });
+                               row.hover([theme_hover](gui::StyleEdit& s) { s.bg(theme_hover); });
                            IndexPath ix = r.ix;
-                           row.on_click([select, delegate, i, ix](const ui::ClickEvent& e,
-                                                                  ui::Window& w, ui::App& a) {
+                           row.on_click([select, delegate, i, ix](const gui::ClickEvent& e,
+                                                                  gui::Window& w, gui::App& a) {
                                select(i, w, a);
                                if (e.up.click_count >= 2)
                                    delegate->confirm(ix, w, a);
                            });
                            row.on_mouse_down(
-                               ui::MouseButton::Right,
-                               [select, delegate, st, i, ix](const ui::MouseDownEvent& e,
-                                                             ui::Window& w, ui::App& a) {
+                               gui::MouseButton::Right,
+                               [select, delegate, st, i, ix](const gui::MouseDownEvent& e,
+                                                             gui::Window& w, gui::App& a) {
                                    select(i, w, a);
                                    auto build = delegate->context_menu(ix);
                                    if (build)

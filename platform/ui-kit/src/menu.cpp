@@ -22,10 +22,10 @@ PopupMenu& PopupMenu::entry(std::string label, Handler handler) {
     return *this;
 }
 
-PopupMenu& PopupMenu::entry(std::string label, const ui::Action& action) {
+PopupMenu& PopupMenu::entry(std::string label, const gui::Action& action) {
     MenuItem item;
     item.label = std::move(label);
-    item.action = std::shared_ptr<ui::Action>(action.boxed_clone());
+    item.action = std::shared_ptr<gui::Action>(action.boxed_clone());
     items.push_back(std::move(item));
     return *this;
 }
@@ -54,7 +54,7 @@ PopupMenu& PopupMenu::submenu(std::string label, MenuBuilder build) {
     return *this;
 }
 
-PopupMenu& PopupMenu::custom(std::function<ui::AnyElement(ui::Window&, ui::App&)> build,
+PopupMenu& PopupMenu::custom(std::function<gui::AnyElement(gui::Window&, gui::App&)> build,
                              Handler handler) {
     MenuItem item;
     item.kind = MenuItem::Kind::Custom;
@@ -90,25 +90,25 @@ PopupMenu& PopupMenu::disabled(bool d) {
 struct MenuLevel {
     PopupMenu menu;
     int highlighted = -1;
-    ui::Bounds anchor; // what the menu opens next to
+    gui::Bounds anchor; // what the menu opens next to
     PopupSide side = PopupSide::Below;
     float gap = 0;
-    ui::ScrollHandle scroll;
-    std::vector<std::shared_ptr<ui::Bounds>> item_bounds;
-    std::shared_ptr<ui::Bounds> panel = std::make_shared<ui::Bounds>();
+    gui::ScrollHandle scroll;
+    std::vector<std::shared_ptr<gui::Bounds>> item_bounds;
+    std::shared_ptr<gui::Bounds> panel = std::make_shared<gui::Bounds>();
 };
 
 namespace {
 
-std::shared_ptr<MenuLevel> make_level(const MenuBuilder& build, ui::Bounds anchor, PopupSide side,
-                                      float gap, ui::Window& window, ui::App& app) {
+std::shared_ptr<MenuLevel> make_level(const MenuBuilder& build, gui::Bounds anchor, PopupSide side,
+                                      float gap, gui::Window& window, gui::App& app) {
     auto level = std::make_shared<MenuLevel>();
     build(level->menu, window, app);
     level->anchor = anchor;
     level->side = side;
     level->gap = gap;
     for (std::size_t i = 0; i < level->menu.items.size(); ++i)
-        level->item_bounds.push_back(std::make_shared<ui::Bounds>());
+        level->item_bounds.push_back(std::make_shared<gui::Bounds>());
     // Hints show the keys bound to the entries' actions.
     for (auto& item : level->menu.items)
         if (item.action && item.hint.empty())
@@ -132,9 +132,9 @@ int step(const MenuLevel& level, int from, int direction) {
 struct MenuContext {
     std::shared_ptr<MenuStack> stack;
     OpenChange on_change;
-    ui::FocusHandle restore;
+    gui::FocusHandle restore;
 
-    void close(ui::Window& w, ui::App& a) const {
+    void close(gui::Window& w, gui::App& a) const {
         if (!stack->open())
             return;
         stack->levels.clear();
@@ -144,15 +144,15 @@ struct MenuContext {
             on_change(false, w, a);
     }
 
-    void open_submenu(std::size_t depth, int index, bool by_key, ui::Window& w, ui::App& a) const {
+    void open_submenu(std::size_t depth, int index, bool by_key, gui::Window& w, gui::App& a) const {
         auto& levels = stack->levels;
         levels.resize(depth + 1);
         const auto& item = levels[depth]->menu.items[std::size_t(index)];
         if (item.kind != MenuItem::Kind::Submenu || item.disabled)
             return;
         // Beside the parent panel, level with the entry.
-        ui::Bounds item_b = *levels[depth]->item_bounds[std::size_t(index)];
-        ui::Bounds panel = *levels[depth]->panel;
+        gui::Bounds item_b = *levels[depth]->item_bounds[std::size_t(index)];
+        gui::Bounds panel = *levels[depth]->panel;
         auto sub =
             make_level(item.submenu,
                        {{panel.left(), item_b.top() - 4}, {panel.size.width, item_b.size.height}},
@@ -163,7 +163,7 @@ struct MenuContext {
         w.refresh();
     }
 
-    void choose(std::size_t depth, int index, bool by_key, ui::Window& w, ui::App& a) const {
+    void choose(std::size_t depth, int index, bool by_key, gui::Window& w, gui::App& a) const {
         if (depth >= stack->levels.size())
             return;
         auto level = stack->levels[depth];
@@ -187,7 +187,7 @@ struct MenuContext {
         }
     }
 
-    void move(int direction, bool to_edge, ui::Window& w) const {
+    void move(int direction, bool to_edge, gui::Window& w) const {
         auto& level = *stack->levels.back();
         int from = to_edge ? -1 : level.highlighted;
         if (to_edge && direction < 0)
@@ -198,7 +198,7 @@ struct MenuContext {
         w.refresh();
     }
 
-    bool contains(ui::Point p) const {
+    bool contains(gui::Point p) const {
         for (auto& l : stack->levels)
             if (l->panel->contains(p))
                 return true;
@@ -206,17 +206,17 @@ struct MenuContext {
     }
 };
 
-ui::AnyElement item_element(const MenuContext& mc, std::size_t depth, std::size_t i,
-                            const std::string& pid, ui::Window& window, ui::App& app) {
+gui::AnyElement item_element(const MenuContext& mc, std::size_t depth, std::size_t i,
+                            const std::string& pid, gui::Window& window, gui::App& app) {
     const auto& c = colors(app);
     auto& level = *mc.stack->levels[depth];
     const MenuItem& item = level.menu.items[i];
-    ui::ElementId id(pid + "-item", int64_t(i));
+    gui::ElementId id(pid + "-item", int64_t(i));
     if (item.kind == MenuItem::Kind::Separator)
         // An empty line: without flex_none a scrolling menu would shrink it away.
-        return ui::div().id(id).h(ui::px(1)).flex_none().my(4).bg(col(c.border));
+        return gui::div().id(id).h(gui::px(1)).flex_none().my(4).bg(col(c.border));
     if (item.kind == MenuItem::Kind::Heading)
-        return ui::div()
+        return gui::div()
             .id(id)
             .px_(scaled(10))
             .pt(scaled(6))
@@ -224,12 +224,12 @@ ui::AnyElement item_element(const MenuContext& mc, std::size_t depth, std::size_
             .text_size(base(app).font_size - 2)
             .font_weight(600)
             .text_color(col(c.muted_foreground))
-            .child(ui::text(item.label));
+            .child(gui::text(item.label));
 
     bool on = level.highlighted == int(i) ||
               (depth + 1 < mc.stack->levels.size() && item.kind == MenuItem::Kind::Submenu &&
                level.highlighted == int(i));
-    auto row = ui::div()
+    auto row = gui::div()
                    .id(id)
                    .flex_row()
                    .items_center()
@@ -245,27 +245,27 @@ ui::AnyElement item_element(const MenuContext& mc, std::size_t depth, std::size_
         row.bg(col(c.list_hover));
     if (item.kind == MenuItem::Kind::Custom) {
         // Custom entries take the whole width of the row, like the others.
-        row.child(ui::div().flex_1().min_w(0).flex_col().child(item.custom(window, app)));
+        row.child(gui::div().flex_1().min_w(0).flex_col().child(item.custom(window, app)));
     } else {
         float s = scaled(14);
-        auto check = ui::div().flex_none().size(s);
+        auto check = gui::div().flex_none().size(s);
         if (item.checked)
-            check.child(ui::svg().path("icons/check.svg").size(s));
+            check.child(gui::svg().path("icons/check.svg").size(s));
         row.child(std::move(check));
         if (!item.icon.empty())
-            row.child(ui::svg().path("icons/" + item.icon + ".svg").size(s).flex_none());
-        row.child(ui::div().flex_1().child(ui::text(item.label)));
+            row.child(gui::svg().path("icons/" + item.icon + ".svg").size(s).flex_none());
+        row.child(gui::div().flex_1().child(gui::text(item.label)));
         if (!item.hint.empty())
-            row.child(ui::div()
+            row.child(gui::div()
                           .text_color(col(c.muted_foreground))
                           .text_size(base(app).font_size - 2)
-                          .child(ui::text(item.hint)));
+                          .child(gui::text(item.hint)));
         if (item.kind == MenuItem::Kind::Submenu)
-            row.child(ui::svg().path("icons/chevron-right.svg").size(s).flex_none());
+            row.child(gui::svg().path("icons/chevron-right.svg").size(s).flex_none());
     }
     if (item.selectable()) {
         row.cursor_pointer()
-            .on_mouse_move([mc, depth, i](const ui::MouseMoveEvent&, ui::Window& w, ui::App& a) {
+            .on_mouse_move([mc, depth, i](const gui::MouseMoveEvent&, gui::Window& w, gui::App& a) {
                 if (depth >= mc.stack->levels.size())
                     return;
                 auto& lv = *mc.stack->levels[depth];
@@ -280,24 +280,24 @@ ui::AnyElement item_element(const MenuContext& mc, std::size_t depth, std::size_
                     mc.stack->levels.resize(depth + 1);
                 w.refresh();
             })
-            .on_click([mc, depth, i](const ui::ClickEvent&, ui::Window& w, ui::App& a) {
+            .on_click([mc, depth, i](const gui::ClickEvent&, gui::Window& w, gui::App& a) {
                 mc.choose(depth, int(i), false, w, a);
             });
     }
-    return ui::AnyElement(Probe(std::move(row), level.item_bounds[i]));
+    return gui::AnyElement(Probe(std::move(row), level.item_bounds[i]));
 }
 
-ui::AnyElement level_element(const MenuContext& mc, std::size_t depth, const std::string& id,
-                             ui::Window& window, ui::App& app) {
+gui::AnyElement level_element(const MenuContext& mc, std::size_t depth, const std::string& id,
+                             gui::Window& window, gui::App& app) {
     const auto& c = colors(app);
     auto& level = *mc.stack->levels[depth];
     std::string pid = depth == 0 ? id : id + "-sub-" + std::to_string(depth);
     auto panel =
-        ui::div()
+        gui::div()
             .id(pid)
             .flex_col()
-            .min_w(ui::px(scaled(level.menu.min_width_)))
-            .max_h(ui::px(std::min(scaled(level.menu.max_height_),
+            .min_w(gui::px(scaled(level.menu.min_width_)))
+            .max_h(gui::px(std::min(scaled(level.menu.max_height_),
                                    window.viewport_size().height - 2 * kWindowMargin)))
             .overflow_y_scroll()
             .track_scroll(level.scroll)
@@ -310,13 +310,13 @@ ui::AnyElement level_element(const MenuContext& mc, std::size_t depth, const std
             .text_size(base(app).font_size)
             .font_family(base(app).font_family)
             .occlude()
-            .on_mouse_down_out([mc](const ui::MouseDownEvent& e, ui::Window& w, ui::App& a) {
+            .on_mouse_down_out([mc](const gui::MouseDownEvent& e, gui::Window& w, gui::App& a) {
                 if (!mc.contains(e.position))
                     mc.close(w, a);
             });
     if (depth == 0) {
-        using W = ui::Window;
-        using A = ui::App;
+        using W = gui::Window;
+        using A = gui::App;
         panel.track_focus(mc.stack->focus)
             .key_context("Menu")
             .on_action<SelectNext>([mc](const SelectNext&, W& w, A&) { mc.move(1, false, w); })
@@ -349,28 +349,28 @@ ui::AnyElement level_element(const MenuContext& mc, std::size_t depth, const std
     }
     for (std::size_t i = 0; i < level.menu.items.size(); ++i)
         panel.child(item_element(mc, depth, i, pid, window, app));
-    return ui::deferred(
+    return gui::deferred(
         PopupAnchor(level.anchor, level.side, level.gap, Probe(std::move(panel), level.panel)),
         100 + int(depth));
 }
 
 } // namespace
 
-void open_menu(MenuStack& stack, const MenuBuilder& build, ui::Bounds trigger, ui::Window& window,
-               ui::App& app) {
+void open_menu(MenuStack& stack, const MenuBuilder& build, gui::Bounds trigger, gui::Window& window,
+               gui::App& app) {
     stack.levels.clear();
     stack.levels.push_back(make_level(build, trigger, PopupSide::Below, 4, window, app));
     stack.focus.focus(window);
     window.refresh();
 }
 
-void open_menu(MenuStack& stack, const MenuBuilder& build, ui::Point position, ui::Window& window,
-               ui::App& app) {
-    open_menu(stack, build, ui::Bounds{position, {0, 0}}, window, app);
+void open_menu(MenuStack& stack, const MenuBuilder& build, gui::Point position, gui::Window& window,
+               gui::App& app) {
+    open_menu(stack, build, gui::Bounds{position, {0, 0}}, window, app);
     stack.levels.back()->gap = 0;
 }
 
-ui::Point place_popup(ui::Bounds trigger, ui::Size size, ui::Size window, PopupSide side,
+gui::Point place_popup(gui::Bounds trigger, gui::Size size, gui::Size window, PopupSide side,
                       float gap) {
     // Along the side's axis: after the trigger, or before it when only that fits
     // or has more room.
@@ -382,10 +382,10 @@ ui::Point place_popup(ui::Bounds trigger, ui::Size size, ui::Size window, PopupS
             return before;
         return after;
     };
-    ui::Point p = side == PopupSide::Below
-                      ? ui::Point{trigger.left(),
+    gui::Point p = side == PopupSide::Below
+                      ? gui::Point{trigger.left(),
                                   flip(trigger.top(), trigger.bottom(), size.height, window.height)}
-                      : ui::Point{flip(trigger.left(), trigger.right(), size.width, window.width),
+                      : gui::Point{flip(trigger.left(), trigger.right(), size.width, window.width),
                                   trigger.top()};
     // Shifted inward: never past the right or bottom edge, then never past the left or top.
     p.x = std::max(0.f, std::min(p.x, window.width - size.width));
@@ -393,21 +393,21 @@ ui::Point place_popup(ui::Bounds trigger, ui::Size size, ui::Size window, PopupS
     return p;
 }
 
-void PopupAnchor::prepaint(ui::Bounds bounds, ui::Window& window, ui::App& app) {
+void PopupAnchor::prepaint(gui::Bounds bounds, gui::Window& window, gui::App& app) {
     anchored_.position(
         place_popup(trigger_, bounds.size, window.viewport_size(), side_, gap_));
     anchored_.prepaint(bounds, window, app);
 }
 
-void close_menu(MenuStack& stack, ui::Window& window) {
+void close_menu(MenuStack& stack, gui::Window& window) {
     stack.levels.clear();
     window.refresh();
 }
 
-ui::AnyElement menu_element(std::shared_ptr<MenuStack> stack, std::string id, OpenChange on_change,
-                            ui::FocusHandle restore, ui::Window& window, ui::App& app) {
+gui::AnyElement menu_element(std::shared_ptr<MenuStack> stack, std::string id, OpenChange on_change,
+                            gui::FocusHandle restore, gui::Window& window, gui::App& app) {
     MenuContext mc{stack, std::move(on_change), std::move(restore)};
-    auto d = ui::div();
+    auto d = gui::div();
     for (std::size_t depth = 0; depth < stack->levels.size(); ++depth)
         d.child(level_element(mc, depth, id, window, app));
     return d;
@@ -419,21 +419,21 @@ namespace {
 
 struct TriggerState {
     std::shared_ptr<MenuStack> stack = std::make_shared<MenuStack>();
-    ui::FocusHandle focus = ui::FocusHandle().tab_stop(false);
-    std::shared_ptr<ui::Bounds> bounds = std::make_shared<ui::Bounds>();
+    gui::FocusHandle focus = gui::FocusHandle().tab_stop(false);
+    std::shared_ptr<gui::Bounds> bounds = std::make_shared<gui::Bounds>();
     bool popover_open = false;
 };
 
 } // namespace
 
-ui::AnyElement ContextMenu::build(ui::Window& window, ui::App& app) {
+gui::AnyElement ContextMenu::build(gui::Window& window, gui::App& app) {
     auto& st = window.element_state<TriggerState>();
     auto stack = st.stack;
     auto build = build_;
     auto change = change_;
-    auto d = ui::div().id(*id_).track_focus(st.focus).child(std::move(child_));
-    d.on_mouse_down(ui::MouseButton::Right,
-                    [stack, build, change](const ui::MouseDownEvent& e, ui::Window& w, ui::App& a) {
+    auto d = gui::div().id(*id_).track_focus(st.focus).child(std::move(child_));
+    d.on_mouse_down(gui::MouseButton::Right,
+                    [stack, build, change](const gui::MouseDownEvent& e, gui::Window& w, gui::App& a) {
                         if (!build)
                             return;
                         open_menu(*stack, build, e.position, w, a);
@@ -449,11 +449,11 @@ namespace {
 
 // The trigger frame shared by dropdowns and split buttons: a click on the
 // trigger, or Enter or Space while it has focus, toggles the menu.
-ui::Div dropdown_frame(const std::string& id, TriggerState& st, ui::AnyElement trigger,
+gui::Div dropdown_frame(const std::string& id, TriggerState& st, gui::AnyElement trigger,
                        MenuBuilder build, OpenChange change) {
     auto stack = st.stack;
     auto bounds = st.bounds;
-    auto toggle = [stack, bounds, build, change](ui::Window& w, ui::App& a) {
+    auto toggle = [stack, bounds, build, change](gui::Window& w, gui::App& a) {
         if (stack->open()) {
             close_menu(*stack, w);
             if (change)
@@ -466,27 +466,27 @@ ui::Div dropdown_frame(const std::string& id, TriggerState& st, ui::AnyElement t
         if (change)
             change(true, w, a);
     };
-    return ui::div()
+    return gui::div()
         .id(id + "-trigger")
         .track_focus(st.focus)
         .key_context("Button")
         .child(Probe(std::move(trigger), bounds))
-        .on_click([toggle](const ui::ClickEvent&, ui::Window& w, ui::App& a) { toggle(w, a); })
-        .on_action<Confirm>([toggle](const Confirm&, ui::Window& w, ui::App& a) { toggle(w, a); });
+        .on_click([toggle](const gui::ClickEvent&, gui::Window& w, gui::App& a) { toggle(w, a); })
+        .on_action<Confirm>([toggle](const Confirm&, gui::Window& w, gui::App& a) { toggle(w, a); });
 }
 
 } // namespace
 
-ui::AnyElement DropdownMenu::build(ui::Window& window, ui::App& app) {
+gui::AnyElement DropdownMenu::build(gui::Window& window, gui::App& app) {
     auto& st = window.element_state<TriggerState>();
-    auto d = ui::div().id(*id_).child(
+    auto d = gui::div().id(*id_).child(
         dropdown_frame(id_->text(), st, std::move(trigger_), build_, change_));
     if (st.stack->open())
         d.child(menu_element(st.stack, id_->text() + "-menu", change_, st.focus, window, app));
     return d;
 }
 
-ui::AnyElement SplitButton::build(ui::Window& window, ui::App& app) {
+gui::AnyElement SplitButton::build(gui::Window& window, gui::App& app) {
     auto& st = window.element_state<TriggerState>();
     Button main(id_->text() + "-main");
     main.label(label_).icon(icon_).on_click(click_);
@@ -496,7 +496,7 @@ ui::AnyElement SplitButton::build(ui::Window& window, ui::App& app) {
         main.primary();
         more.primary();
     }
-    auto d = ui::div()
+    auto d = gui::div()
                  .id(*id_)
                  .flex_row()
                  .gap(1)
@@ -507,7 +507,7 @@ ui::AnyElement SplitButton::build(ui::Window& window, ui::App& app) {
     return d;
 }
 
-ui::AnyElement Popover::build(ui::Window& window, ui::App& app) {
+gui::AnyElement Popover::build(gui::Window& window, gui::App& app) {
     auto& st = window.element_state<TriggerState>();
     auto bounds = st.bounds;
     bool* open = &st.popover_open;
@@ -515,7 +515,7 @@ ui::AnyElement Popover::build(ui::Window& window, ui::App& app) {
     // The state lives as long as the trigger is drawn; the handlers reach it through a shared flag.
     auto flag = std::shared_ptr<bool>(st.stack, open);
     auto panel_focus = st.stack->focus;
-    auto set = [flag, change, panel_focus](bool v, ui::Window& w, ui::App& a) {
+    auto set = [flag, change, panel_focus](bool v, gui::Window& w, gui::App& a) {
         if (*flag == v)
             return;
         *flag = v;
@@ -526,21 +526,21 @@ ui::AnyElement Popover::build(ui::Window& window, ui::App& app) {
             change(v, w, a);
     };
     auto restore = st.focus;
-    auto d = ui::div().id(*id_).child(
-        ui::div()
+    auto d = gui::div().id(*id_).child(
+        gui::div()
             .id(id_->text() + "-trigger")
             .track_focus(st.focus)
             .key_context("Button")
             .child(Probe(std::move(trigger_), bounds))
-            .on_click([set, flag](const ui::ClickEvent&, ui::Window& w, ui::App& a) {
+            .on_click([set, flag](const gui::ClickEvent&, gui::Window& w, gui::App& a) {
                 set(!*flag, w, a);
             })
             .on_action<Confirm>(
-                [set, flag](const Confirm&, ui::Window& w, ui::App& a) { set(!*flag, w, a); }));
+                [set, flag](const Confirm&, gui::Window& w, gui::App& a) { set(!*flag, w, a); }));
     if (*open && content_) {
         const auto& c = colors(app);
         auto panel =
-            ui::div()
+            gui::div()
                 .id(id_->text() + "-popover")
                 .flex_col()
                 .p(scaled(padding_))
@@ -553,21 +553,21 @@ ui::AnyElement Popover::build(ui::Window& window, ui::App& app) {
                 .occlude()
                 .track_focus(panel_focus)
                 .key_context("Popover")
-                .on_action<Cancel>([set, restore](const Cancel&, ui::Window& w, ui::App& a) {
+                .on_action<Cancel>([set, restore](const Cancel&, gui::Window& w, gui::App& a) {
                     set(false, w, a);
                     restore.focus(w);
                 })
                 .on_mouse_down_out(
-                    [set, bounds](const ui::MouseDownEvent& e, ui::Window& w, ui::App& a) {
+                    [set, bounds](const gui::MouseDownEvent& e, gui::Window& w, gui::App& a) {
                         if (!bounds->contains(e.position))
                             set(false, w, a);
                     })
                 .child(content_(window, app));
         if (width_)
-            panel.w(ui::px(scaled(*width_)));
+            panel.w(gui::px(scaled(*width_)));
         // Taller content than the window has room for scrolls inside the panel.
-        panel.max_h(ui::px(window.viewport_size().height - 2 * kWindowMargin)).overflow_y_scroll();
-        d.child(ui::deferred(PopupAnchor(*bounds, PopupSide::Below, 4, std::move(panel)), 90));
+        panel.max_h(gui::px(window.viewport_size().height - 2 * kWindowMargin)).overflow_y_scroll();
+        d.child(gui::deferred(PopupAnchor(*bounds, PopupSide::Below, 4, std::move(panel)), 90));
     }
     return d;
 }

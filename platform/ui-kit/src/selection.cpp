@@ -14,8 +14,8 @@ namespace {
 struct Registered {
     uint64_t key = 0; // the element's path in the tree
     std::string id, text;
-    ui::Bounds bounds;
-    std::shared_ptr<const ui::TextLayout> layout;
+    gui::Bounds bounds;
+    std::shared_ptr<const gui::TextLayout> layout;
     std::function<std::string(std::size_t, std::size_t)> copy;
 };
 
@@ -74,28 +74,28 @@ struct WindowSelection {
             occurrence += e[i].key == e[entry].key;
         return Point2{e[entry].key, occurrence, index};
     }
-    std::optional<std::size_t> entry_at(ui::Point p) const {
+    std::optional<std::size_t> entry_at(gui::Point p) const {
         auto& e = entries();
         for (std::size_t i = 0; i < e.size(); ++i)
             if (e[i].bounds.contains(p))
                 return i;
         return std::nullopt;
     }
-    std::optional<Point2> hit(ui::Point p) const {
+    std::optional<Point2> hit(gui::Point p) const {
         if (auto i = entry_at(p))
             return place(*i, nearest(entries()[*i], p));
         return std::nullopt;
     }
-    static std::size_t nearest(const Registered& r, ui::Point p) {
-        ui::Point local = p - r.bounds.origin;
+    static std::size_t nearest(const Registered& r, gui::Point p) {
+        gui::Point local = p - r.bounds.origin;
         if (auto i = r.layout->index_for_position(local)) {
             // Past the middle of a character the caret goes after it.
-            ui::Point at = r.layout->position_for_index(*i);
+            gui::Point at = r.layout->position_for_index(*i);
             std::size_t next = *i + 1;
             while (next < r.text.size() &&
                    (static_cast<unsigned char>(r.text[next]) & 0xC0) == 0x80)
                 ++next;
-            ui::Point after = r.layout->position_for_index(next);
+            gui::Point after = r.layout->position_for_index(next);
             if (after.y == at.y && local.x > (at.x + after.x) / 2)
                 return next;
             return *i;
@@ -104,7 +104,7 @@ struct WindowSelection {
     }
     // The byte under the point itself (not the nearer caret place), for
     // double clicks.
-    static std::size_t under(const Registered& r, ui::Point p) {
+    static std::size_t under(const Registered& r, gui::Point p) {
         if (auto i = r.layout->index_for_position(p - r.bounds.origin))
             return *i;
         return nearest(r, p);
@@ -112,10 +112,10 @@ struct WindowSelection {
 };
 
 struct Selections {
-    std::map<ui::WindowId, std::shared_ptr<WindowSelection>> by_window;
+    std::map<gui::WindowId, std::shared_ptr<WindowSelection>> by_window;
 };
 
-std::shared_ptr<WindowSelection> selection_of(ui::Window& window, ui::App& app) {
+std::shared_ptr<WindowSelection> selection_of(gui::Window& window, gui::App& app) {
     if (!app.has_global<Selections>())
         app.set_global(Selections{});
     auto& s = app.global<Selections>().by_window[window.id()];
@@ -148,64 +148,64 @@ std::optional<std::pair<std::size_t, std::size_t>> range_in(const WindowSelectio
     return std::make_pair(start, end);
 }
 
-class SelectableText : public ui::Element {
+class SelectableText : public gui::Element {
 public:
     SelectableText(std::string id, std::string text)
         : id_(std::move(id)), element_id_(id_), text_(std::move(text)) {}
-    const ui::ElementId* element_id() const override { return &element_id_; }
+    const gui::ElementId* element_id() const override { return &element_id_; }
 
-    ui::LayoutId request_layout(ui::Window& window, ui::App& app) override {
+    gui::LayoutId request_layout(gui::Window& window, gui::App& app) override {
         style_ = window.text_style();
         float rem = window.rem_size();
-        auto runs = std::vector<ui::TextRun>{style_.run(text_.size())};
-        ui::TextLayoutParams params;
+        auto runs = std::vector<gui::TextRun>{style_.run(text_.size())};
+        gui::TextLayoutParams params;
         params.font_size = style_.size;
         params.line_height = style_.line_height_px(rem);
         params_ = params;
         std::string text = text_;
-        ui::App* a = &app;
+        gui::App* a = &app;
         // The layout keeps a pointer to the style until the frame ends.
-        box_ = ui::Style();
-        box_.width = ui::relative(1); // as wide as its container; the text wraps inside
+        box_ = gui::Style();
+        box_.width = gui::relative(1); // as wide as its container; the text wraps inside
         return window.request_measured_layout(
             box_, [a, text, runs, params](std::optional<float> known_w, std::optional<float>,
                                           float avail_w, float) {
-                ui::TextLayoutParams p = params;
+                gui::TextLayoutParams p = params;
                 float width = known_w ? *known_w : avail_w;
                 if (std::isfinite(width) && width > 0)
                     p.wrap_width = width;
                 auto l = a->text_system().layout(text, runs, p);
-                return ui::Size{std::min(l->size.width, p.wrap_width.value_or(l->size.width)),
+                return gui::Size{std::min(l->size.width, p.wrap_width.value_or(l->size.width)),
                                 l->size.height};
             });
     }
 
-    void prepaint(ui::Bounds bounds, ui::Window& window, ui::App& app) override {
-        ui::TextLayoutParams p = params_;
+    void prepaint(gui::Bounds bounds, gui::Window& window, gui::App& app) override {
+        gui::TextLayoutParams p = params_;
         p.wrap_width = bounds.size.width + 0.5f;
         layout_ = app.text_system().layout(text_, {style_.run(text_.size())}, p);
-        ui::HitboxId hitbox = window.insert_hitbox(bounds);
-        window.set_cursor_style(ui::CursorStyle::IBeam, hitbox);
+        gui::HitboxId hitbox = window.insert_hitbox(bounds);
+        window.set_cursor_style(gui::CursorStyle::IBeam, hitbox);
         index_ = join_selection(window, app, {id_, text_, bounds, layout_, hitbox, {}});
     }
 
-    void paint(ui::Bounds bounds, ui::Window& window, ui::App& app) override {
+    void paint(gui::Bounds bounds, gui::Window& window, gui::App& app) override {
         if (auto r = entry_selection(window, app, index_)) {
-            ui::Hsla colour = col(colors(app).selection);
-            ui::Point a = layout_->position_for_index(r->first),
+            gui::Hsla colour = col(colors(app).selection);
+            gui::Point a = layout_->position_for_index(r->first),
                       b = layout_->position_for_index(r->second);
             float lh = layout_->line_height;
             for (float y = a.y; y <= b.y + 0.1f; y += lh) {
                 float x1 = y == a.y ? a.x : 0;
                 float x2 = std::abs(y - b.y) < 0.1f ? b.x : bounds.size.width;
                 if (x2 > x1)
-                    window.paint_quad(ui::fill(
+                    window.paint_quad(gui::fill(
                         {{bounds.origin.x + x1, bounds.origin.y + y}, {x2 - x1, lh}}, colour));
                 if (lh <= 0)
                     break;
             }
         }
-        auto inspect = window.begin_inspect(ui::ElementId(id_), bounds, ui::Style());
+        auto inspect = window.begin_inspect(gui::ElementId(id_), bounds, gui::Style());
         window.paint_text(layout_, bounds.origin, style_.color);
         window.inspect_text(text_);
         window.end_inspect(inspect);
@@ -213,18 +213,18 @@ public:
 
 private:
     std::string id_;
-    ui::ElementId element_id_;
+    gui::ElementId element_id_;
     std::string text_;
-    ui::TextStyle style_;
-    ui::Style box_;
-    ui::TextLayoutParams params_;
-    std::shared_ptr<const ui::TextLayout> layout_;
+    gui::TextStyle style_;
+    gui::Style box_;
+    gui::TextLayoutParams params_;
+    std::shared_ptr<const gui::TextLayout> layout_;
     std::size_t index_ = 0;
 };
 
 } // namespace
 
-std::size_t join_selection(ui::Window& window, ui::App& app, SelectableEntry entry) {
+std::size_t join_selection(gui::Window& window, gui::App& app, SelectableEntry entry) {
     auto sel = selection_of(window, app);
     if (sel->frame != window.frame_count()) {
         sel->frame = window.frame_count();
@@ -234,10 +234,10 @@ std::size_t join_selection(ui::Window& window, ui::App& app, SelectableEntry ent
     sel->current.push_back({window.current_key(), std::move(entry.id), std::move(entry.text),
                             entry.bounds, std::move(entry.layout), std::move(entry.copy)});
     const std::size_t index = sel->current.size() - 1;
-    ui::HitboxId hb = entry.hitbox;
-    window.on_mouse_event<ui::MouseDownEvent>(
-        [sel, hb](const ui::MouseDownEvent& e, ui::DispatchPhase p, ui::Window& w, ui::App&) {
-            if (p != ui::DispatchPhase::Bubble || e.button != ui::MouseButton::Left)
+    gui::HitboxId hb = entry.hitbox;
+    window.on_mouse_event<gui::MouseDownEvent>(
+        [sel, hb](const gui::MouseDownEvent& e, gui::DispatchPhase p, gui::Window& w, gui::App&) {
+            if (p != gui::DispatchPhase::Bubble || e.button != gui::MouseButton::Left)
                 return;
             if (!w.is_hovered(hb)) {
                 // A press on no selectable text at all clears the selection.
@@ -269,11 +269,11 @@ std::size_t join_selection(ui::Window& window, ui::App& app, SelectableEntry ent
         });
     if (sel->dragging && index == 0) {
         // One listener per window follows the drag over every text.
-        window.on_mouse_event<ui::MouseMoveEvent>(
-            [sel](const ui::MouseMoveEvent& e, ui::DispatchPhase p, ui::Window& w, ui::App&) {
-                if (p != ui::DispatchPhase::Capture || !sel->dragging)
+        window.on_mouse_event<gui::MouseMoveEvent>(
+            [sel](const gui::MouseMoveEvent& e, gui::DispatchPhase p, gui::Window& w, gui::App&) {
+                if (p != gui::DispatchPhase::Capture || !sel->dragging)
                     return;
-                if (e.pressed_button != ui::MouseButton::Left) {
+                if (e.pressed_button != gui::MouseButton::Left) {
                     sel->dragging = false;
                     return;
                 }
@@ -282,16 +282,16 @@ std::size_t join_selection(ui::Window& window, ui::App& app, SelectableEntry ent
                     w.refresh();
                 }
             });
-        window.on_mouse_event<ui::MouseUpEvent>(
-            [sel](const ui::MouseUpEvent&, ui::DispatchPhase p, ui::Window&, ui::App&) {
-                if (p == ui::DispatchPhase::Capture)
+        window.on_mouse_event<gui::MouseUpEvent>(
+            [sel](const gui::MouseUpEvent&, gui::DispatchPhase p, gui::Window&, gui::App&) {
+                if (p == gui::DispatchPhase::Capture)
                     sel->dragging = false;
             });
     }
     return index;
 }
 
-std::optional<std::pair<std::size_t, std::size_t>> entry_selection(ui::Window& window, ui::App& app,
+std::optional<std::pair<std::size_t, std::size_t>> entry_selection(gui::Window& window, gui::App& app,
                                                                    std::size_t entry) {
     auto sel = selection_of(window, app);
     if (entry >= sel->entries().size())
@@ -299,11 +299,11 @@ std::optional<std::pair<std::size_t, std::size_t>> entry_selection(ui::Window& w
     return range_in(*sel, entry);
 }
 
-ui::AnyElement selectable_text(std::string id, std::string text) {
-    return ui::AnyElement(SelectableText(std::move(id), std::move(text)));
+gui::AnyElement selectable_text(std::string id, std::string text) {
+    return gui::AnyElement(SelectableText(std::move(id), std::move(text)));
 }
 
-std::vector<SelectedRange> selected_ranges(ui::Window& window, ui::App& app) {
+std::vector<SelectedRange> selected_ranges(gui::Window& window, gui::App& app) {
     auto sel = selection_of(window, app);
     std::vector<SelectedRange> out;
     for (std::size_t i = 0; i < sel->entries().size(); ++i)
@@ -312,7 +312,7 @@ std::vector<SelectedRange> selected_ranges(ui::Window& window, ui::App& app) {
     return out;
 }
 
-std::string selected_text(ui::Window& window, ui::App& app) {
+std::string selected_text(gui::Window& window, gui::App& app) {
     auto sel = selection_of(window, app);
     std::string out;
     bool first = true;
@@ -329,7 +329,7 @@ std::string selected_text(ui::Window& window, ui::App& app) {
     return out;
 }
 
-void clear_selection(ui::Window& window, ui::App& app) {
+void clear_selection(gui::Window& window, gui::App& app) {
     auto sel = selection_of(window, app);
     sel->anchor.reset();
     sel->focus.reset();

@@ -1,6 +1,6 @@
 #include "kit/theme.hpp"
 
-#include <ui/window.hpp>
+#include <gui/window.hpp>
 
 #include <algorithm>
 #include <memory>
@@ -12,24 +12,24 @@ namespace {
 
 struct Observers {
     struct Entry {
-        std::function<void(ui::App&)> fn;
+        std::function<void(gui::App&)> fn;
         bool active = true;
     };
     std::vector<std::shared_ptr<Entry>> list;
 };
 
-ThemeState& state(ui::App& app) {
+ThemeState& state(gui::App& app) {
     return app.global<ThemeState>();
 }
 
-Observers& observers(ui::App& app) {
+Observers& observers(gui::App& app) {
     if (!app.has_global<Observers>())
         app.set_global(Observers{});
     return app.global<Observers>();
 }
 
 // The first of the families the text system knows, else the generic one.
-std::string resolve(ui::App& app, const std::string& wanted, std::vector<std::string> fallbacks,
+std::string resolve(gui::App& app, const std::string& wanted, std::vector<std::string> fallbacks,
                     const std::string& generic) {
     auto known = app.text_system().families();
     auto has = [&](const std::string& f) {
@@ -45,12 +45,12 @@ std::string resolve(ui::App& app, const std::string& wanted, std::vector<std::st
 
 class AppHost : public core_kit::KitHost {
 public:
-    explicit AppHost(ui::App& app) : app_(app) {}
+    explicit AppHost(gui::App& app) : app_(app) {}
 
     core_kit::KitTheme& theme_for_change() override {
         ++state(app_).changes;
         // Observers hear of the change once the current update has ended.
-        app_.defer([](ui::App& a) {
+        app_.defer([](gui::App& a) {
             auto list = observers(a).list;
             for (auto& e : list)
                 if (e->active)
@@ -90,41 +90,41 @@ public:
     void refresh_windows() override { app_.refresh(); }
 
 private:
-    ui::App& app_;
+    gui::App& app_;
 };
 
 } // namespace
 
-ui::Hsla col(core_kit::Hsla c) {
+gui::Hsla col(core_kit::Hsla c) {
     return {c.h, c.s, c.l, c.a};
 }
 
-const core_kit::KitTheme& theme(ui::App& app) {
+const core_kit::KitTheme& theme(gui::App& app) {
     return state(app).theme;
 }
-const core_kit::KitColors& colors(ui::App& app) {
+const core_kit::KitColors& colors(gui::App& app) {
     return state(app).theme.colors;
 }
-const Derived& derived(ui::App& app) {
+const Derived& derived(gui::App& app) {
     return state(app).derived;
 }
-const Base& base(ui::App& app) {
+const Base& base(gui::App& app) {
     return state(app).base;
 }
-uint64_t theme_changes(ui::App& app) {
+uint64_t theme_changes(gui::App& app) {
     return state(app).changes;
 }
 
-void sync_theme(ui::App& app) {
+void sync_theme(gui::App& app) {
     AppHost host(app);
     core_kit::sync_kit(host);
 }
 
-ui::Subscription observe_theme(ui::App& app, std::function<void(ui::App&)> handler) {
+gui::Subscription observe_theme(gui::App& app, std::function<void(gui::App&)> handler) {
     auto entry = std::make_shared<Observers::Entry>(Observers::Entry{std::move(handler)});
     observers(app).list.push_back(entry);
-    ui::App* a = &app;
-    return ui::Subscription([a, entry] {
+    gui::App* a = &app;
+    return gui::Subscription([a, entry] {
         entry->active = false;
         if (auto* o = a->try_global<Observers>())
             o->list.erase(std::remove(o->list.begin(), o->list.end(), entry), o->list.end());

@@ -116,10 +116,10 @@ TEST(Html, BlockStructureTable) {
 // The view shows each kind of block, and a link without a handler opens nothing.
 TEST(Html, ViewShowsBlocksAndOpensNothingItself) {
     Fixture f;
-    auto w = f.open([&](ui::Window&, ui::App&) {
-        return ui::AnyElement(
-            ui::div()
-                .w(ui::px(400))
+    auto w = f.open([&](gui::Window&, gui::App&) {
+        return gui::AnyElement(
+            gui::div()
+                .w(gui::px(400))
                 .child(HtmlView("m").html(
                     "<h1>Velký</h1><p>Malý</p><blockquote>cit</blockquote>"
                     "<pre>a   b</pre><table><tr><td>levá</td><td>pravá</td></tr></table>"
@@ -130,7 +130,7 @@ TEST(Html, ViewShowsBlocksAndOpensNothingItself) {
     EXPECT_GT(w.bounds("m-block-2").left(), w.bounds("m-block-1").left()); // the quote is inset
     EXPECT_EQ(w.text("m-block-3"), "a   b");
     EXPECT_EQ(w.text("m-block-4"), "levápravá");
-    ui::Bounds left = w.bounds("m-block-4");
+    gui::Bounds left = w.bounds("m-block-4");
     EXPECT_GT(left.size.width, 60.f); // the cells stand apart
     EXPECT_TRUE(w.click("m-link-0"));
     EXPECT_TRUE(w.click("m-link-1"));
@@ -140,16 +140,16 @@ TEST(Html, ViewShowsBlocksAndOpensNothingItself) {
 TEST(Html, ViewWrapsAndReportsLinkClicks) {
     Fixture f;
     std::vector<std::string> links;
-    auto w = f.open([&](ui::Window&, ui::App&) {
-        return ui::AnyElement(
-            ui::div()
-                .w(ui::px(200))
+    auto w = f.open([&](gui::Window&, gui::App&) {
+        return gui::AnyElement(
+            gui::div()
+                .w(gui::px(200))
                 .child(HtmlView("msg")
                            .html("<p>Dobrý den, posílám <a href='https://example.org/a'>zápis z "
                                  "porady</a> a prosím o "
                                  "<b>rychlou</b> odpověď do pátku.</p><p><a "
                                  "href=\"mailto:jana@example.org\">Jana</a></p>")
-                           .on_link([&](const std::string& href, ui::Window&, ui::App&) {
+                           .on_link([&](const std::string& href, gui::Window&, gui::App&) {
                                links.push_back(href);
                            })));
     });
@@ -161,7 +161,7 @@ TEST(Html, ViewWrapsAndReportsLinkClicks) {
     EXPECT_TRUE(w.click("msg-link-0"));
     EXPECT_EQ(links,
               (std::vector<std::string>{"mailto:jana@example.org", "https://example.org/a"}));
-    w.click(w.bounds("msg-block-0").origin + ui::Point{2, 2});
+    w.click(w.bounds("msg-block-0").origin + gui::Point{2, 2});
     EXPECT_EQ(links.size(), 2u);
 }
 
@@ -176,13 +176,13 @@ TEST(Attachment, SizesOpenAndRemove) {
 
     Fixture f;
     std::vector<std::string> log;
-    auto w = f.open([&](ui::Window&, ui::App&) {
-        return ui::AnyElement(
+    auto w = f.open([&](gui::Window&, gui::App&) {
+        return gui::AnyElement(
             AttachmentCard("att")
                 .name("zápis.pdf")
                 .size(1536)
-                .on_open([&](ui::Window&, ui::App&) { log.push_back("open"); })
-                .on_remove([&](ui::Window&, ui::App&) { log.push_back("remove"); }));
+                .on_open([&](gui::Window&, gui::App&) { log.push_back("open"); })
+                .on_remove([&](gui::Window&, gui::App&) { log.push_back("remove"); }));
     });
     EXPECT_EQ(w.text("att-name"), "zápis.pdf");
     EXPECT_EQ(w.text("att-size"), "1,5 kB");
@@ -193,18 +193,18 @@ TEST(Attachment, SizesOpenAndRemove) {
 
 TEST(Selection, SpansElementsAndCopies) {
     Fixture f;
-    auto w = f.open([&](ui::Window&, ui::App&) {
-        return ui::AnyElement(
-            ui::div()
+    auto w = f.open([&](gui::Window&, gui::App&) {
+        return gui::AnyElement(
+            gui::div()
                 .flex_col()
                 .gap(10)
-                .w(ui::px(300))
+                .w(gui::px(300))
                 .child(selectable_text("first", "Ahoj všem"))
                 .child(selectable_text("second", "druhý odstavec"))
-                .child(ui::div().id("blank").h(ui::px(30)).w_full().bg(ui::white())));
+                .child(gui::div().id("blank").h(gui::px(30)).w_full().bg(gui::white())));
     });
     auto& app = f.t.app();
-    ui::Bounds a = w.bounds("first"), b = w.bounds("second");
+    gui::Bounds a = w.bounds("first"), b = w.bounds("second");
     ASSERT_GT(a.size.width, 0);
     w.drag({a.left() + 1, a.center().y}, {b.right() - 1, b.center().y});
     auto ranges = selected_ranges(w.window(), app);
@@ -229,27 +229,27 @@ TEST(Selection, SpansElementsAndCopies) {
 // text; one id drawn twice by one parent is still two texts.
 TEST(Selection, WordsWholeTextsAndOneIdTwice) {
     Fixture f;
-    auto w = f.open([&](ui::Window&, ui::App&) {
-        return ui::AnyElement(
-            ui::div()
+    auto w = f.open([&](gui::Window&, gui::App&) {
+        return gui::AnyElement(
+            gui::div()
                 .flex_col()
                 .gap(10)
-                .w(ui::px(300))
-                .child(ui::div().id("one").child(selectable_text("msg", "Dobrý den")))
+                .w(gui::px(300))
+                .child(gui::div().id("one").child(selectable_text("msg", "Dobrý den")))
                 .child(selectable_text("msg", "Ahoj, přátelé"))
-                .child(ui::div().id("blank").h(ui::px(30)).w_full()));
+                .child(gui::div().id("blank").h(gui::px(30)).w_full()));
     });
     auto& app = f.t.app();
-    ui::Bounds one = w.bounds("one");
+    gui::Bounds one = w.bounds("one");
     float second_y = one.bottom() + 10 + one.size.height / 2;
-    w.click({one.left() + 60, second_y}, ui::MouseButton::Left, {}, 2);
+    w.click({one.left() + 60, second_y}, gui::MouseButton::Left, {}, 2);
     auto ranges = selected_ranges(w.window(), app);
     ASSERT_EQ(ranges.size(), 1u);
     EXPECT_EQ(selected_text(w.window(), app), "přátelé");
     EXPECT_EQ(ranges[0].end, std::string("Ahoj, přátelé").size());
-    w.click({one.left() + 2, second_y}, ui::MouseButton::Left, {}, 2);
+    w.click({one.left() + 2, second_y}, gui::MouseButton::Left, {}, 2);
     EXPECT_EQ(selected_text(w.window(), app), "Ahoj");
-    w.click({one.left() + 2, one.center().y}, ui::MouseButton::Left, {}, 3);
+    w.click({one.left() + 2, one.center().y}, gui::MouseButton::Left, {}, 3);
     EXPECT_EQ(selected_text(w.window(), app), "Dobrý den");
     w.drag({one.left() + 1, one.center().y}, {one.left() + 200, second_y});
     EXPECT_EQ(selected_text(w.window(), app), "Dobrý den\nAhoj, přátelé");

@@ -13,14 +13,14 @@ UI_ACTION(SendMessage, "test::SendMessage", "Send");
 TEST(Button, ClicksKeysAndDisabled) {
     Fixture f;
     int clicks = 0, off_clicks = 0;
-    auto w = f.open([&](ui::Window&, ui::App&) {
-        return ui::AnyElement(ui::div()
+    auto w = f.open([&](gui::Window&, gui::App&) {
+        return gui::AnyElement(gui::div()
                                   .flex_row()
                                   .gap(8)
                                   .child(Button("ok").label("Odeslat").primary().on_click(
-                                      [&](ui::Window&, ui::App&) { ++clicks; }))
+                                      [&](gui::Window&, gui::App&) { ++clicks; }))
                                   .child(Button("off").label("Ne").disabled().on_click(
-                                      [&](ui::Window&, ui::App&) { ++off_clicks; })));
+                                      [&](gui::Window&, gui::App&) { ++off_clicks; })));
     });
     EXPECT_EQ(w.text("ok"), "Odeslat");
     EXPECT_TRUE(w.click("ok"));
@@ -38,8 +38,8 @@ TEST(Button, ClicksKeysAndDisabled) {
 
 TEST(Button, VariantsAndSizes) {
     Fixture f;
-    auto w = f.open([&](ui::Window&, ui::App&) {
-        return ui::AnyElement(ui::div()
+    auto w = f.open([&](gui::Window&, gui::App&) {
+        return gui::AnyElement(gui::div()
                                   .flex_row()
                                   .items_start()
                                   .gap(8)
@@ -62,13 +62,13 @@ TEST(Button, VariantsAndSizes) {
 TEST(Button, TooltipShowsTheActionsKey) {
     Fixture f;
     f.t.app().register_action<SendMessage>();
-    f.t.app().bind_keys({ui::KeyBinding::make<SendMessage>("secondary-enter")});
+    f.t.app().bind_keys({gui::KeyBinding::make<SendMessage>("secondary-enter")});
     EXPECT_EQ(tooltip_text(f.t.app(), "Odeslat", nullptr), "Odeslat");
     EXPECT_EQ(tooltip_text(f.t.app(), "Odeslat", std::make_unique<SendMessage>().get()),
               "Odeslat  Ctrl+Enter");
 
-    auto w = f.open([&](ui::Window&, ui::App&) {
-        return ui::AnyElement(Button("send").icon("send").tooltip("Odeslat", SendMessage()));
+    auto w = f.open([&](gui::Window&, gui::App&) {
+        return gui::AnyElement(Button("send").icon("send").tooltip("Odeslat", SendMessage()));
     });
     w.mouse_move(w.bounds("send").center());
     f.t.advance_clock(std::chrono::seconds(2));
@@ -79,7 +79,7 @@ TEST(Button, TooltipShowsTheActionsKey) {
         shown |= i.text.find("Ctrl+Enter") != std::string::npos;
     // The tooltip has no id of its own; its text reaches the painted scene.
     for (auto& p : w.window().scene().primitives)
-        if (auto* t = std::get_if<ui::TextPrim>(&p.kind))
+        if (auto* t = std::get_if<gui::TextPrim>(&p.kind))
             if (t->layout && t->layout->text == "Odeslat  Ctrl+Enter")
                 shown = true;
     EXPECT_TRUE(shown);
@@ -88,28 +88,28 @@ TEST(Button, TooltipShowsTheActionsKey) {
 TEST(Toggles, SwitchAndCheckboxByMouseAndKeys) {
     Fixture f;
     bool on = false, ticked = true;
-    auto w = f.open([&](ui::Window&, ui::App&) {
-        return ui::AnyElement(ui::div()
+    auto w = f.open([&](gui::Window&, gui::App&) {
+        return gui::AnyElement(gui::div()
                                   .flex_col()
                                   .gap(8)
                                   .child(Switch("sw")
                                              .label("Tmavý režim")
                                              .checked(on)
-                                             .on_change([&](bool v, ui::Window& w, ui::App&) {
+                                             .on_change([&](bool v, gui::Window& w, gui::App&) {
                                                  on = v;
                                                  w.refresh();
                                              }))
                                   .child(Checkbox("cb")
                                              .label("Zapamatovat")
                                              .checked(ticked)
-                                             .on_change([&](bool v, ui::Window& w, ui::App&) {
+                                             .on_change([&](bool v, gui::Window& w, gui::App&) {
                                                  ticked = v;
                                                  w.refresh();
                                              }))
                                   .child(Checkbox("dis").label("Nelze").disabled().on_change(
-                                      [&](bool, ui::Window&, ui::App&) { ADD_FAILURE(); })));
+                                      [&](bool, gui::Window&, gui::App&) { ADD_FAILURE(); })));
     });
-    ui::Hsla off_track = w.find("sw-track")->style.background->color;
+    gui::Hsla off_track = w.find("sw-track")->style.background->color;
     EXPECT_TRUE(w.click("sw"));
     EXPECT_TRUE(on);
     EXPECT_NE(w.find("sw-track")->style.background->color, off_track);
@@ -126,11 +126,11 @@ TEST(Toggles, SwitchAndCheckboxByMouseAndKeys) {
 TEST(TabBar, ClickAndArrows) {
     Fixture f;
     std::size_t selected = 0;
-    auto w = f.open([&](ui::Window&, ui::App&) {
-        return ui::AnyElement(TabBar("tabs")
+    auto w = f.open([&](gui::Window&, gui::App&) {
+        return gui::AnyElement(TabBar("tabs")
                                   .tabs({"Pošta", "Kalendář", "Soubory"})
                                   .selected(selected)
-                                  .on_click([&](std::size_t i, ui::Window& w, ui::App&) {
+                                  .on_click([&](std::size_t i, gui::Window& w, gui::App&) {
                                       selected = i;
                                       w.refresh();
                                   }));
@@ -147,31 +147,31 @@ TEST(TabBar, ClickAndArrows) {
 
 TEST(Button, CustomPressedShadowAndOverrides) {
     Fixture f;
-    const ui::Hsla back{0.3f, 0.5f, 0.9f, 1}, text{0.3f, 0.5f, 0.3f, 1}, over{0, 0, 0.8f, 1},
+    const gui::Hsla back{0.3f, 0.5f, 0.9f, 1}, text{0.3f, 0.5f, 0.3f, 1}, over{0, 0, 0.8f, 1},
         down{0, 0, 0.6f, 1};
-    auto w = f.open([&](ui::Window&, ui::App&) {
+    auto w = f.open([&](gui::Window&, gui::App&) {
         Button shell("shell");
         shell.overrides().pad_left = 0;
         shell.overrides().pad_right = 0;
         shell.overrides().auto_height = true;
         shell.overrides().radius = 0;
-        shell.overrides().line_height = ui::relative(2);
-        shell.overrides().cursor = ui::CursorStyle::Arrow;
-        return ui::AnyElement(
-            ui::div()
+        shell.overrides().line_height = gui::relative(2);
+        shell.overrides().cursor = gui::CursorStyle::Arrow;
+        return gui::AnyElement(
+            gui::div()
                 .flex_row()
                 .items_start()
                 .gap(8)
                 .child(Button("custom")
                            .label("A")
                            .custom({back, text, over, down, true})
-                           .on_click([](ui::Window&, ui::App&) {}))
+                           .on_click([](gui::Window&, gui::App&) {}))
                 .child(Button("plain")
                            .label("A")
                            .custom({back, text, over})
-                           .on_click([](ui::Window&, ui::App&) {}))
+                           .on_click([](gui::Window&, gui::App&) {}))
                 .child(std::move(shell).child(
-                    ui::div().id("inner").w(ui::px(120)).h(ui::px(50)).child("Obsah"))));
+                    gui::div().id("inner").w(gui::px(120)).h(gui::px(50)).child("Obsah"))));
     });
     auto custom = w.find("custom");
     EXPECT_EQ(custom->style.background->color, back);
@@ -181,7 +181,7 @@ TEST(Button, CustomPressedShadowAndOverrides) {
 
     // Hover, then press: the pressed colour; without one the hover colour stays.
     for (auto [id, pressed] : {std::pair{"custom", down}, std::pair{"plain", over}}) {
-        ui::Point at = w.bounds(id).center();
+        gui::Point at = w.bounds(id).center();
         w.mouse_move(at);
         EXPECT_EQ(w.find(id)->style.background->color, over) << id;
         w.mouse_down(at);
@@ -194,20 +194,20 @@ TEST(Button, CustomPressedShadowAndOverrides) {
     auto shell = w.find("shell");
     EXPECT_FLOAT_EQ(shell->bounds.size.width, 120 + 2); // the kit's 1-px border
     EXPECT_FLOAT_EQ(shell->bounds.size.height, 50 + 2);
-    EXPECT_EQ(shell->style.cursor, ui::CursorStyle::Arrow);
+    EXPECT_EQ(shell->style.cursor, gui::CursorStyle::Arrow);
     EXPECT_EQ(shell->style.corner_radii.top_left, 0.f);
-    EXPECT_EQ(shell->style.text.line_height, ui::relative(2));
+    EXPECT_EQ(shell->style.text.line_height, gui::relative(2));
 }
 
 TEST(Tab, HoldsChildren) {
     Fixture f;
     int clicks = 0;
-    auto w = f.open([&](ui::Window&, ui::App&) {
-        return ui::AnyElement(ui::div().flex_row().child(
+    auto w = f.open([&](gui::Window&, gui::App&) {
+        return gui::AnyElement(gui::div().flex_row().child(
             Tab("t")
                 .selected()
-                .on_click([&](ui::Window&, ui::App&) { ++clicks; })
-                .child(ui::div().id("t-box").text_size(20).child("Soubory"))));
+                .on_click([&](gui::Window&, gui::App&) { ++clicks; })
+                .child(gui::div().id("t-box").text_size(20).child("Soubory"))));
     });
     EXPECT_EQ(w.text("t"), "Soubory");
     EXPECT_EQ(w.find("t")->style.text.weight, 600.f);

@@ -20,22 +20,22 @@ protected:
         core_kit::RAIL = {0, 0, 0, 0};
         core_kit::SCALE = 100;
     }
-    ui::TestApp t;
-    ui::TestWindow open() {
+    gui::TestApp t;
+    gui::TestWindow open() {
         t.app().set_asset_source(kit_gallery::icon_source);
         kit::init(t.app());
         return t.open_window<kit_gallery::Gallery>(
-            {1100, 640}, [](ui::Window&, ui::Context<kit_gallery::Gallery>& cx) {
+            {1100, 640}, [](gui::Window&, gui::Context<kit_gallery::Gallery>& cx) {
                 return kit_gallery::Gallery::create(cx.app);
             });
     }
-    void redraw(ui::TestWindow& w) {
+    void redraw(gui::TestWindow& w) {
         w.window().refresh();
         t.run_until_parked();
     }
 };
 
-uint32_t rgb_at(const ui::RenderedImage& img, ui::Point p) {
+uint32_t rgb_at(const gui::RenderedImage& img, gui::Point p) {
     return img.at(int(p.x), int(p.y)) & 0xFFFFFF;
 }
 
@@ -54,9 +54,9 @@ TEST_F(Gallery, PaintsEveryControlAndFollowsTheTheme) {
     std::filesystem::remove(path);
 
     auto img = w.render();
-    ui::Bounds primary = w.bounds("g-primary");
-    ui::Point inside{primary.left() + 3, primary.center().y};
-    ui::Point corner{w.bounds("g-panels-panel-0").left() + 4,
+    gui::Bounds primary = w.bounds("g-primary");
+    gui::Point inside{primary.left() + 3, primary.center().y};
+    gui::Point corner{w.bounds("g-panels-panel-0").left() + 4,
                      w.bounds("g-panels-panel-0").top() + 4};
     EXPECT_EQ(rgb_at(img, inside), 0x5F7434u);
     EXPECT_EQ(rgb_at(img, corner), 0xFFFFFFu);
@@ -99,7 +99,7 @@ TEST_F(Gallery, PaintsEveryControlAndFollowsTheTheme) {
 TEST_F(Gallery, ObserversHearOfThemeChanges) {
     auto w = open();
     int heard = 0;
-    auto sub = kit::observe_theme(t.app(), [&](ui::App&) { ++heard; });
+    auto sub = kit::observe_theme(t.app(), [&](gui::App&) { ++heard; });
     core_kit::RAIL[1] = 1;
     redraw(w);
     EXPECT_EQ(heard, 1);

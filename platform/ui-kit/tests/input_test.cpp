@@ -9,24 +9,24 @@ using support::Fixture;
 namespace {
 
 struct InputFixture : Fixture {
-    ui::Entity<InputState> a, b;
+    gui::Entity<InputState> a, b;
     std::vector<InputEvent> events;
-    std::vector<ui::Subscription> subs;
-    ui::TestWindow w;
+    std::vector<gui::Subscription> subs;
+    gui::TestWindow w;
 
     explicit InputFixture(InputOptions options = {}, InputOptions second = {})
         : w(make(options, second)) {}
 
-    ui::TestWindow make(InputOptions options, InputOptions second) {
+    gui::TestWindow make(InputOptions options, InputOptions second) {
         a = InputState::create(t.app(), options);
         b = InputState::create(t.app(), second);
         subs.push_back(t.app().subscribe<InputEvent>(
-            a, [this](const InputEvent& e, ui::App&) { events.push_back(e); }));
-        return open([this](ui::Window&, ui::App&) {
-            return ui::AnyElement(ui::div()
+            a, [this](const InputEvent& e, gui::App&) { events.push_back(e); }));
+        return open([this](gui::Window&, gui::App&) {
+            return gui::AnyElement(gui::div()
                                       .flex_col()
                                       .gap(8)
-                                      .w(ui::px(300))
+                                      .w(gui::px(300))
                                       .child(input(a, "a"))
                                       .child(input(b, "b")));
         });
@@ -34,7 +34,7 @@ struct InputFixture : Fixture {
     std::string value() { return a.read(t.app()).value(); }
     TextRange sel() { return a.read(t.app()).selected_range(); }
     template <class F> void update(F&& f) {
-        (void)a.update(t.app(), [&](InputState& s, ui::Context<InputState>& cx) { f(s, cx); });
+        (void)a.update(t.app(), [&](InputState& s, gui::Context<InputState>& cx) { f(s, cx); });
         t.run_until_parked();
     }
     int count(InputEvent::Kind k) {
@@ -99,7 +99,7 @@ TEST(Input, UndoRedoAndSetValue) {
     EXPECT_EQ(f.value(), "q");
 
     int changes = f.count(InputEvent::Kind::Change);
-    f.update([](InputState& s, ui::Context<InputState>& cx) { s.set_value("nový", cx); });
+    f.update([](InputState& s, gui::Context<InputState>& cx) { s.set_value("nový", cx); });
     EXPECT_EQ(f.count(InputEvent::Kind::Change), changes);
     f.w.keystrokes("ctrl-z"); // the history started again
     EXPECT_EQ(f.value(), "nový");
@@ -131,7 +131,7 @@ TEST(Input, ClipboardAndMaskedMode) {
     EXPECT_EQ(handler->text_for_range({0, 5}, f.w.window(), f.t.app()), "");
     bool bullets = false, secret = false;
     for (auto& p : f.w.window().scene().primitives)
-        if (auto* t = std::get_if<ui::TextPrim>(&p.kind))
+        if (auto* t = std::get_if<gui::TextPrim>(&p.kind))
             if (t->line) {
                 bullets |=
                     t->line->text == "\xE2\x80\xA2\xE2\x80\xA2\xE2\x80\xA2\xE2\x80\xA2\xE2\x80\xA2";
@@ -151,15 +151,15 @@ TEST(Input, InputMethodMarkedTextInUtf16) {
     auto& app = f.t.app();
     auto sel = h->selected_text_range(win, app);
     ASSERT_TRUE(sel);
-    EXPECT_EQ(sel->range, (ui::Utf16Range{4, 4}));
+    EXPECT_EQ(sel->range, (gui::Utf16Range{4, 4}));
     EXPECT_EQ(h->text_for_range({1, 3}, win, app), "😀");
 
     app.begin_update();
-    h->replace_and_mark_text_in_range(std::nullopt, "ni", ui::Utf16Range{2, 2}, win, app);
+    h->replace_and_mark_text_in_range(std::nullopt, "ni", gui::Utf16Range{2, 2}, win, app);
     app.end_update();
     f.t.run_until_parked();
     EXPECT_EQ(f.value(), "a😀bni");
-    EXPECT_EQ(h->marked_text_range(win, app), (ui::Utf16Range{4, 6}));
+    EXPECT_EQ(h->marked_text_range(win, app), (gui::Utf16Range{4, 6}));
     EXPECT_TRUE(h->bounds_for_range({4, 6}, win, app));
 
     // Committing replaces the marked text.
@@ -170,7 +170,7 @@ TEST(Input, InputMethodMarkedTextInUtf16) {
     EXPECT_EQ(f.value(), "a😀b你");
     EXPECT_FALSE(h->marked_text_range(win, app));
 
-    f.update([](InputState& s, ui::Context<InputState>& cx) { s.replace_utf16({1, 3}, "x", cx); });
+    f.update([](InputState& s, gui::Context<InputState>& cx) { s.replace_utf16({1, 3}, "x", cx); });
     EXPECT_EQ(f.value(), "axb你");
 }
 
@@ -210,14 +210,14 @@ TEST(Input, MousePlacesAndDragsTheSelection) {
     InputFixture f;
     f.w.click("a");
     f.w.type_text("hello world");
-    ui::Bounds b = f.w.bounds("a");
+    gui::Bounds b = f.w.bounds("a");
     f.w.click({b.left() + 9, b.center().y});
     EXPECT_EQ(f.sel(), (TextRange{0, 0}));
     f.w.click({b.right() - 4, b.center().y});
     EXPECT_EQ(f.sel(), (TextRange{11, 11}));
     f.w.drag({b.left() + 9, b.center().y}, {b.right() - 4, b.center().y});
     EXPECT_EQ(f.sel(), (TextRange{0, 11}));
-    f.w.click({b.left() + 12, b.center().y}, ui::MouseButton::Left, {}, 2);
+    f.w.click({b.left() + 12, b.center().y}, gui::MouseButton::Left, {}, 2);
     EXPECT_EQ(f.a.read(f.t.app()).selected_text(), "hello");
 }
 
@@ -225,7 +225,7 @@ TEST(Input, TokenChipsFollowEditsAndDropWhenChanged) {
     InputFixture f;
     f.w.click("a");
     f.w.type_text("jan, eva");
-    f.update([](InputState& s, ui::Context<InputState>& cx) {
+    f.update([](InputState& s, gui::Context<InputState>& cx) {
         s.insert_token({0, 3}, "Jan Novák", cx); // "Jan Novák, eva"
         s.insert_token({12, 15}, "Eva Malá", cx);
     });
@@ -236,7 +236,7 @@ TEST(Input, TokenChipsFollowEditsAndDropWhenChanged) {
     // The chips paint behind their text.
     int chips = 0;
     for (auto& p : f.w.window().scene().primitives)
-        if (auto* t = std::get_if<ui::TextPrim>(&p.kind))
+        if (auto* t = std::get_if<gui::TextPrim>(&p.kind))
             if (t->line)
                 for (auto& r : t->line->runs)
                     chips += r.background.has_value();
@@ -263,13 +263,13 @@ namespace {
 // The text lines painted inside `area`, top to bottom, with where they start.
 struct PaintedLine {
     std::string text;
-    ui::Point origin;
+    gui::Point origin;
     float width;
 };
-std::vector<PaintedLine> painted_lines(ui::Window& w, ui::Bounds area) {
+std::vector<PaintedLine> painted_lines(gui::Window& w, gui::Bounds area) {
     std::vector<PaintedLine> out;
     for (auto& p : w.scene().primitives)
-        if (auto* t = std::get_if<ui::TextPrim>(&p.kind))
+        if (auto* t = std::get_if<gui::TextPrim>(&p.kind))
             if (t->line && area.contains(p.mask.origin))
                 out.push_back({t->line->text, t->origin, t->line->width});
     return out;
@@ -292,7 +292,7 @@ TEST(Input, MultiLineWrapsAndMovesByRows) {
     const std::string text = "alfa beta gama delta epsilon zeta eta theta iota kappa lambda my ny "
                              "ksi omikron pi rho sigma tau ypsilon";
     f.w.type_text(text);
-    ui::Bounds box = f.w.bounds("a");
+    gui::Bounds box = f.w.bounds("a");
     auto rows = painted_lines(f.w.window(), box);
     ASSERT_GE(rows.size(), 3u);
     EXPECT_EQ(joined(rows), text); // nothing lost or doubled at the breaks
@@ -347,10 +347,10 @@ TEST(Input, ScrollsToKeepTheCaretInView) {
     auto& win = f.w.window();
     f.w.click("a");
     f.w.type_text("1\n2\n3\n4\n5\n6");
-    ui::Bounds box = f.w.bounds("a");
+    gui::Bounds box = f.w.bounds("a");
     auto shown = [&](std::string_view id) {
         std::string s;
-        ui::Bounds b = f.w.bounds(id);
+        gui::Bounds b = f.w.bounds(id);
         for (auto& l : painted_lines(win, b))
             if (l.origin.y >= b.top() && l.origin.y < b.bottom() - 8)
                 s += l.text;
@@ -371,7 +371,7 @@ TEST(Input, ScrollsToKeepTheCaretInView) {
     for (int i = 0; i < 12; ++i)
         wide += "slovo" + std::to_string(i) + " ";
     f.w.type_text(wide + "konec");
-    ui::Bounds bb = f.w.bounds("b");
+    gui::Bounds bb = f.w.bounds("b");
     auto line = painted_lines(win, bb);
     ASSERT_EQ(line.size(), 1u);
     EXPECT_LT(line[0].origin.x, bb.left()); // the start went out at the left

@@ -11,9 +11,9 @@ TEST(Sidebar, CollapsesBadgesAndKeys) {
     Fixture f;
     std::vector<std::string> clicked;
     auto w = f.open(
-        [&](ui::Window&, ui::App&) {
+        [&](gui::Window&, gui::App&) {
             auto pick = [&](std::string s) {
-                return [&clicked, s](ui::Window&, ui::App&) { clicked.push_back(s); };
+                return [&clicked, s](gui::Window&, gui::App&) { clicked.push_back(s); };
             };
             SidebarItem folders{"folders", "Složky", "folder", std::nullopt, false, {}, {}};
             folders.children = {{"work", "Práce", "", 3u, false, pick("work"), {}},
@@ -23,7 +23,7 @@ TEST(Sidebar, CollapsesBadgesAndKeys) {
                  {{"inbox", "Doručená pošta", "inbox", 1200u, true, pick("inbox"), {}}, folders}},
                 {"Štítky", {{"flag", "Důležité", "", std::nullopt, false, pick("flag"), {}}}},
             };
-            return ui::AnyElement(Sidebar("side").groups(std::move(groups)));
+            return gui::AnyElement(Sidebar("side").groups(std::move(groups)));
         },
         {480, 400});
     EXPECT_EQ(w.text("side-inbox-badge"), "999+");
@@ -51,20 +51,20 @@ TEST(Sidebar, CollapsesBadgesAndKeys) {
 TEST(PanelGroup, DraggedSizesAreKeptById) {
     Fixture f;
     bool show = true;
-    auto body = [&](ui::Window&, ui::App&) {
+    auto body = [&](gui::Window&, gui::App&) {
         if (!show)
-            return ui::AnyElement(ui::div());
-        return ui::AnyElement(
-            ui::div()
-                .w(ui::px(460))
-                .h(ui::px(200))
+            return gui::AnyElement(gui::div());
+        return gui::AnyElement(
+            gui::div()
+                .w(gui::px(460))
+                .h(gui::px(200))
                 .child(PanelGroup("mail")
-                           .panel({ui::AnyElement(ui::div().id("list").size_full()), 200, 120, 300})
-                           .panel({ui::AnyElement(ui::div().id("reader").size_full())})));
+                           .panel({gui::AnyElement(gui::div().id("list").size_full()), 200, 120, 300})
+                           .panel({gui::AnyElement(gui::div().id("reader").size_full())})));
     };
     auto w = f.open(body);
     EXPECT_FLOAT_EQ(w.bounds("mail-panel-0").size.width, 200);
-    ui::Point handle = w.bounds("mail-divider-0").center();
+    gui::Point handle = w.bounds("mail-divider-0").center();
     w.drag(handle, {handle.x + 60, handle.y + 30});
     EXPECT_FLOAT_EQ(w.bounds("mail-panel-0").size.width, 260);
     EXPECT_FLOAT_EQ(w.bounds("mail-panel-1").right(), w.bounds("mail").right());
@@ -97,18 +97,18 @@ struct Mailboxes : ListDelegate {
         return "Sekce " + std::to_string(s);
     }
     std::optional<float> header_height(std::size_t) const override { return header; }
-    ui::AnyElement render_item(IndexPath ix, bool, ui::Window&, ui::App&) override {
-        return ui::AnyElement(sections[ix.section][ix.row]);
+    gui::AnyElement render_item(IndexPath ix, bool, gui::Window&, gui::App&) override {
+        return gui::AnyElement(sections[ix.section][ix.row]);
     }
-    void selection_changed(std::optional<IndexPath> ix, ui::Window&, ui::App&) override {
+    void selection_changed(std::optional<IndexPath> ix, gui::Window&, gui::App&) override {
         selected = ix;
     }
-    void confirm(IndexPath ix, ui::Window&, ui::App&) override {
+    void confirm(IndexPath ix, gui::Window&, gui::App&) override {
         log.push_back("open " + sections[ix.section][ix.row]);
     }
     MenuBuilder context_menu(IndexPath ix) override {
-        return [this, ix](PopupMenu& m, ui::Window&, ui::App&) {
-            m.entry("Smazat", [this, ix](ui::Window&, ui::App&) {
+        return [this, ix](PopupMenu& m, gui::Window&, gui::App&) {
+            m.entry("Smazat", [this, ix](gui::Window&, gui::App&) {
                 log.push_back("delete " + sections[ix.section][ix.row]);
             });
         };
@@ -124,9 +124,9 @@ TEST(ListView, SectionsSelectionKeysAndMenus) {
     for (int i = 0; i < 500; ++i)
         d->sections[2].push_back("c" + std::to_string(i));
     auto w = f.open(
-        [&](ui::Window&, ui::App&) {
-            return ui::AnyElement(
-                ui::div().w(ui::px(300)).h(ui::px(300)).child(ListView("mails", d).row_height(30)));
+        [&](gui::Window&, gui::App&) {
+            return gui::AnyElement(
+                gui::div().w(gui::px(300)).h(gui::px(300)).child(ListView("mails", d).row_height(30)));
         },
         {480, 400});
     EXPECT_EQ(w.text("mails-header-0"), "Sekce 0");
@@ -145,7 +145,7 @@ TEST(ListView, SectionsSelectionKeysAndMenus) {
     ASSERT_TRUE(w.find("mails-row-2-499")); // scrolled into view
     EXPECT_EQ(d->log, (std::vector<std::string>{"open c499"}));
 
-    w.click(w.bounds("mails-row-2-498").center(), ui::MouseButton::Right);
+    w.click(w.bounds("mails-row-2-498").center(), gui::MouseButton::Right);
     ASSERT_TRUE(w.find("context-menu-mails"));
     w.keystrokes("down enter");
     EXPECT_EQ(d->log.back(), "delete c498");
@@ -167,9 +167,9 @@ TEST(ListView, HeadersHaveTheirOwnHeight) {
         for (int i = 0; i < 40; ++i)
             d->sections[std::size_t(s)].push_back(std::to_string(s) + "-" + std::to_string(i));
     auto w = f.open(
-        [&](ui::Window&, ui::App&) {
-            return ui::AnyElement(
-                ui::div().w(ui::px(300)).h(ui::px(300)).child(ListView("mails", d).row_height(30)));
+        [&](gui::Window&, gui::App&) {
+            return gui::AnyElement(
+                gui::div().w(gui::px(300)).h(gui::px(300)).child(ListView("mails", d).row_height(30)));
         },
         {480, 400});
     const float top = w.bounds("mails").top();
@@ -198,7 +198,7 @@ TEST(ListView, HeadersHaveTheirOwnHeight) {
     for (int i = 0; i < 44; ++i) // over the last section's header
         w.keystrokes("up");
     EXPECT_EQ(d->selected, (IndexPath{1, 35}));
-    ui::Bounds sel = w.bounds("mails-row-1-35");
+    gui::Bounds sel = w.bounds("mails-row-1-35");
     EXPECT_FLOAT_EQ(sel.top(), top); // revealed at the top edge
     ASSERT_TRUE(w.find("mails-row-1-36"));
     EXPECT_FLOAT_EQ(w.bounds("mails-row-1-36").top(), top + 30);

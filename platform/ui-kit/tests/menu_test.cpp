@@ -16,15 +16,15 @@ struct MenuFixture : Fixture {
     std::vector<std::string> chosen;
     std::vector<bool> open_changes;
     int builds = 0;
-    ui::TestWindow w;
+    gui::TestWindow w;
 
     MenuFixture() : w(make()) {}
 
     MenuBuilder builder() {
-        return [this](PopupMenu& m, ui::Window&, ui::App&) {
+        return [this](PopupMenu& m, gui::Window&, gui::App&) {
             ++builds;
             auto pick = [this](std::string s) {
-                return [this, s](ui::Window&, ui::App&) { chosen.push_back(s); };
+                return [this, s](gui::Window&, gui::App&) { chosen.push_back(s); };
             };
             m.heading("Zpráva")
                 .entry("Odpovědět", pick("reply"))
@@ -36,34 +36,34 @@ struct MenuFixture : Fixture {
                 .entry("Důležité", pick("flag"))
                 .checked()
                 .submenu("Přesunout",
-                         [pick](PopupMenu& sub, ui::Window&, ui::App&) {
+                         [pick](PopupMenu& sub, gui::Window&, gui::App&) {
                              sub.entry("Koš", pick("trash")).entry("Archiv", pick("archive"));
                          })
                 .entry("Archivovat", Archive());
         };
     }
 
-    ui::TestWindow make() {
+    gui::TestWindow make() {
         t.app().register_action<Archive>();
-        t.app().bind_keys({ui::KeyBinding::make<Archive>("e")});
+        t.app().bind_keys({gui::KeyBinding::make<Archive>("e")});
         t.app().on_action<Archive>(
-            [this](const Archive&, ui::App&) { chosen.push_back("action"); });
-        return open([this](ui::Window&, ui::App&) {
-            return ui::AnyElement(
-                ui::div()
+            [this](const Archive&, gui::App&) { chosen.push_back("action"); });
+        return open([this](gui::Window&, gui::App&) {
+            return gui::AnyElement(
+                gui::div()
                     .flex_col()
                     .gap(8)
                     .child(DropdownMenu("more")
                                .trigger(Button("more-button").label("Více").chevron())
                                .menu(builder())
-                               .on_open_change([this](bool open, ui::Window&, ui::App&) {
+                               .on_open_change([this](bool open, gui::Window&, gui::App&) {
                                    open_changes.push_back(open);
                                }))
                     .child(ContextMenu("area")
-                               .child(ui::div()
+                               .child(gui::div()
                                           .id("area-body")
-                                          .w(ui::px(200))
-                                          .h(ui::px(80))
+                                          .w(gui::px(200))
+                                          .h(gui::px(80))
                                           .child("Oblast"))
                                .menu(builder())));
         });
@@ -128,8 +128,8 @@ TEST(Menu, DrivenByKeys) {
 
 TEST(Menu, ContextMenuAtThePointer) {
     MenuFixture f;
-    ui::Point at = f.w.bounds("area-body").center();
-    f.w.click(at, ui::MouseButton::Right);
+    gui::Point at = f.w.bounds("area-body").center();
+    f.w.click(at, gui::MouseButton::Right);
     auto menu = f.w.find("context-menu-area");
     ASSERT_TRUE(menu);
     EXPECT_EQ(menu->bounds.origin, at);
@@ -141,10 +141,10 @@ TEST(Menu, ContextMenuAtThePointer) {
 TEST(Menu, ScrollsBeyondItsMaximumHeight) {
     Fixture f;
     auto w = f.open(
-        [&](ui::Window&, ui::App&) {
-            return ui::AnyElement(DropdownMenu("long")
+        [&](gui::Window&, gui::App&) {
+            return gui::AnyElement(DropdownMenu("long")
                                       .trigger(Button("long-button").label("Složky"))
-                                      .menu([](PopupMenu& m, ui::Window&, ui::App&) {
+                                      .menu([](PopupMenu& m, gui::Window&, gui::App&) {
                                           for (int i = 0; i < 40; ++i)
                                               m.entry("Složka " + std::to_string(i), {});
                                           m.max_height(200);
@@ -160,13 +160,13 @@ TEST(Menu, ScrollsBeyondItsMaximumHeight) {
 }
 
 TEST(Menu, PlacementFlipsAndShiftsInward) {
-    const ui::Size win{400, 300};
+    const gui::Size win{400, 300};
     struct Case {
         const char* what;
-        ui::Bounds trigger;
+        gui::Bounds trigger;
         PopupSide side;
-        ui::Size panel;
-        ui::Point expected;
+        gui::Size panel;
+        gui::Point expected;
     };
     for (const auto& c : std::vector<Case>{
              {"room below", {{10, 10}, {50, 20}}, PopupSide::Below, {100, 120}, {10, 34}},
@@ -199,7 +199,7 @@ TEST(Menu, PlacementFlipsAndShiftsInward) {
               {100, 400},
               {10, 0}},
          }) {
-        ui::Point p = place_popup(c.trigger, c.panel, win, c.side, 4);
+        gui::Point p = place_popup(c.trigger, c.panel, win, c.side, 4);
         EXPECT_EQ(p, c.expected) << c.what;
         EXPECT_GE(p.x, 0) << c.what;
         EXPECT_GE(p.y, 0) << c.what;
@@ -215,28 +215,28 @@ TEST(Menu, PlacementFlipsAndShiftsInward) {
 // inside the window.
 TEST(Menu, StaysInsideTheWindow) {
     Fixture f;
-    auto build = [](PopupMenu& m, ui::Window&, ui::App&) {
+    auto build = [](PopupMenu& m, gui::Window&, gui::App&) {
         for (int i = 0; i < 5; ++i)
             m.entry("Položka " + std::to_string(i), {});
-        m.submenu("Další", [](PopupMenu& sub, ui::Window&, ui::App&) {
+        m.submenu("Další", [](PopupMenu& sub, gui::Window&, gui::App&) {
             sub.entry("Jedna", {}).entry("Dvě", {});
         });
     };
-    auto w = f.open([&](ui::Window&, ui::App&) {
-        return ui::AnyElement(ContextMenu("area").menu(build).child(
-            ui::div()
+    auto w = f.open([&](gui::Window&, gui::App&) {
+        return gui::AnyElement(ContextMenu("area").menu(build).child(
+            gui::div()
                 .id("area-body")
-                .w(ui::px(464))
-                .h(ui::px(344))
+                .w(gui::px(464))
+                .h(gui::px(344))
                 .flex_col()
                 .justify_end()
                 .items_end()
                 .child(
                     DropdownMenu("low").trigger(Button("low-button").label("Dole")).menu(build))));
     });
-    const ui::Bounds window{{0, 0}, {480, 360}};
+    const gui::Bounds window{{0, 0}, {480, 360}};
     auto inside = [&](std::string_view id) {
-        ui::Bounds b = w.bounds(id);
+        gui::Bounds b = w.bounds(id);
         return b.left() >= 0 && b.top() >= 0 && b.right() <= window.right() &&
                b.bottom() <= window.bottom();
     };
@@ -251,8 +251,8 @@ TEST(Menu, StaysInsideTheWindow) {
     w.keystrokes("escape escape");
     EXPECT_FALSE(w.find("low-menu"));
 
-    ui::Point at{20, window.bottom() - 20};
-    w.click(at, ui::MouseButton::Right);
+    gui::Point at{20, window.bottom() - 20};
+    w.click(at, gui::MouseButton::Right);
     ASSERT_TRUE(w.find("context-menu-area"));
     EXPECT_TRUE(inside("context-menu-area"));
     EXPECT_LE(w.bounds("context-menu-area").bottom(), at.y);
@@ -261,15 +261,15 @@ TEST(Menu, StaysInsideTheWindow) {
 TEST(Popover, OpensFocusesAndDismisses) {
     Fixture f;
     std::vector<bool> changes;
-    auto w = f.open([&](ui::Window&, ui::App&) {
-        return ui::AnyElement(ui::div().flex_col().gap(8).child(
+    auto w = f.open([&](gui::Window&, gui::App&) {
+        return gui::AnyElement(gui::div().flex_col().gap(8).child(
             Popover("pop")
                 .trigger(Button("pop-button").label("Filtr"))
                 .width(240)
-                .content([](ui::Window&, ui::App&) {
-                    return ui::AnyElement(ui::div().id("pop-body").child("Obsah"));
+                .content([](gui::Window&, gui::App&) {
+                    return gui::AnyElement(gui::div().id("pop-body").child("Obsah"));
                 })
-                .on_open_change([&](bool v, ui::Window&, ui::App&) { changes.push_back(v); })));
+                .on_open_change([&](bool v, gui::Window&, gui::App&) { changes.push_back(v); })));
     });
     w.click("pop-button");
     ASSERT_TRUE(w.find("pop-popover"));
@@ -290,21 +290,21 @@ TEST(Dialog, LayerAlertAndConfirm) {
     Fixture f;
     int below = 0;
     std::vector<std::string> log;
-    auto w = f.open([&](ui::Window&, ui::App&) {
-        return ui::AnyElement(
-            Button("below").label("Pod").on_click([&](ui::Window&, ui::App&) { ++below; }));
+    auto w = f.open([&](gui::Window&, gui::App&) {
+        return gui::AnyElement(
+            Button("below").label("Pod").on_click([&](gui::Window&, gui::App&) { ++below; }));
     });
     auto& win = w.window();
     auto& app = f.t.app();
     app.begin_update();
     confirm(
         win, app, "Smazat zprávu?", "Zprávu nelze obnovit.", "Smazat",
-        [&](ui::Window& w2, ui::App& a) {
+        [&](gui::Window& w2, gui::App& a) {
             log.push_back("deleted");
             alert(w2, a, "Hotovo", "Zpráva byla smazána.",
-                  [&](ui::Window&, ui::App&) { log.push_back("ok"); });
+                  [&](gui::Window&, gui::App&) { log.push_back("ok"); });
         },
-        true, [&](ui::Window&, ui::App&) { log.push_back("cancelled"); });
+        true, [&](gui::Window&, gui::App&) { log.push_back("cancelled"); });
     app.end_update();
     f.t.run_until_parked();
     ASSERT_TRUE(w.find("dialog-0"));
@@ -320,9 +320,9 @@ TEST(Dialog, LayerAlertAndConfirm) {
     EXPECT_FALSE(w.find("dialog-0"));
 
     app.begin_update();
-    confirm(win, app, "Smazat?", "", "Smazat", [&](ui::Window& w2, ui::App& a) {
+    confirm(win, app, "Smazat?", "", "Smazat", [&](gui::Window& w2, gui::App& a) {
         log.push_back("deleted");
-        alert(w2, a, "Hotovo", "Smazáno.", [&](ui::Window&, ui::App&) { log.push_back("ok"); });
+        alert(w2, a, "Hotovo", "Smazáno.", [&](gui::Window&, gui::App&) { log.push_back("ok"); });
     });
     app.end_update();
     f.t.run_until_parked();
@@ -338,9 +338,9 @@ TEST(Dialog, LayerAlertAndConfirm) {
     app.begin_update();
     open_dialog(win, app,
                 {"Nastavení", 400, 60, true,
-                 [&](ui::Window&, ui::App&) { log.push_back("closed"); },
-                 [](ui::Window&, ui::App&) {
-                     return ui::AnyElement(ui::div().id("settings").child("Obsah"));
+                 [&](gui::Window&, gui::App&) { log.push_back("closed"); },
+                 [](gui::Window&, gui::App&) {
+                     return gui::AnyElement(gui::div().id("settings").child("Obsah"));
                  }});
     app.end_update();
     f.t.run_until_parked();
@@ -358,24 +358,24 @@ TEST(Dialog, TrapsFocusAndGivesItBack) {
     auto name = InputState::create(f.t.app());
     std::vector<std::string> log;
     auto logger = [&](std::string s) {
-        return [&log, s](ui::Window&, ui::App&) { log.push_back(s); };
+        return [&log, s](gui::Window&, gui::App&) { log.push_back(s); };
     };
     DialogOptions inner{"Vnořený", 300, 120, true, {}, {}};
     DialogOptions outer{
-        "Dialog", 400, 40, true, {}, [&](ui::Window&, ui::App&) {
-            return ui::AnyElement(
-                ui::div()
+        "Dialog", 400, 40, true, {}, [&](gui::Window&, gui::App&) {
+            return gui::AnyElement(
+                gui::div()
                     .flex_row()
                     .child(Button("d-a").label("A").on_click(logger("a")))
-                    .child(Button("d-b").label("B").on_click([&](ui::Window& w, ui::App& a) {
+                    .child(Button("d-b").label("B").on_click([&](gui::Window& w, gui::App& a) {
                         log.push_back("b");
                         open_dialog(w, a, inner);
                     })));
         }};
-    auto w = f.open([&](ui::Window&, ui::App&) {
-        return ui::AnyElement(ui::div()
+    auto w = f.open([&](gui::Window&, gui::App&) {
+        return gui::AnyElement(gui::div()
                                   .flex_col()
-                                  .w(ui::px(200))
+                                  .w(gui::px(200))
                                   .child(input(name, "name"))
                                   .child(Button("below").label("Pod").on_click(logger("below"))));
     });
@@ -412,23 +412,23 @@ TEST(Dialog, TrapsFocusAndGivesItBack) {
 TEST(Menu, ActionsGoToTheTarget) {
     Fixture f;
     f.t.app().register_action<Archive>();
-    ui::FocusHandle target;
+    gui::FocusHandle target;
     std::vector<std::string> got;
-    auto w = f.open([&](ui::Window&, ui::App&) {
-        return ui::AnyElement(
-            ui::div()
+    auto w = f.open([&](gui::Window&, gui::App&) {
+        return gui::AnyElement(
+            gui::div()
                 .flex_col()
-                .child(ui::div()
+                .child(gui::div()
                            .id("target")
                            .track_focus(target)
-                           .h(ui::px(20))
-                           .w(ui::px(20))
-                           .on_action<Archive>([&](const Archive&, ui::Window&, ui::App&) {
+                           .h(gui::px(20))
+                           .w(gui::px(20))
+                           .on_action<Archive>([&](const Archive&, gui::Window&, gui::App&) {
                                got.push_back("target");
                            }))
                 .child(DropdownMenu("m")
                            .trigger(Button("m-button").label("Menu"))
-                           .menu([&](PopupMenu& m, ui::Window&, ui::App&) {
+                           .menu([&](PopupMenu& m, gui::Window&, gui::App&) {
                                m.action_target(target).entry("Archivovat", Archive());
                            })));
     });

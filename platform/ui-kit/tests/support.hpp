@@ -4,16 +4,16 @@
 #include "kit/dialog.hpp"
 #include "kit/kit.hpp"
 
-#include <ui/headless.hpp>
+#include <gui/headless.hpp>
 
 #include <functional>
 
 namespace support {
 
 struct Host {
-    std::function<ui::AnyElement(ui::Window&, ui::App&)> body;
-    ui::AnyElement render(ui::Window& w, ui::Context<Host>& cx) {
-        return ui::div()
+    std::function<gui::AnyElement(gui::Window&, gui::App&)> body;
+    gui::AnyElement render(gui::Window& w, gui::Context<Host>& cx) {
+        return gui::div()
             .id("root")
             .size_full()
             .flex_col()
@@ -27,7 +27,7 @@ struct Host {
 };
 
 struct Fixture {
-    ui::TestApp t;
+    gui::TestApp t;
     Fixture() {
         kit::init(t.app());
         t.app().set_asset_source([](std::string_view path) -> std::optional<std::string> {
@@ -37,10 +37,10 @@ struct Fixture {
                                "<rect x='3' y='3' width='10' height='10' fill='black'/></svg>");
         });
     }
-    ui::TestWindow open(std::function<ui::AnyElement(ui::Window&, ui::App&)> body,
-                        ui::Size size = {480, 360}) {
+    gui::TestWindow open(std::function<gui::AnyElement(gui::Window&, gui::App&)> body,
+                        gui::Size size = {480, 360}) {
         return t.open_window<Host>(size,
-                                   [body](ui::Window&, ui::Context<Host>&) { return Host{body}; });
+                                   [body](gui::Window&, gui::Context<Host>&) { return Host{body}; });
     }
 };
 

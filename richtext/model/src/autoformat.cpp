@@ -53,9 +53,9 @@ bool may_open_emphasis(char32_t c) {
 }
 
 // The one byte typed by a "text.insert", when the arguments hold exactly that.
-std::optional<std::string_view> one_typed_byte(const json::Value &a) {
-    const json::Object *o = a.as_object();
-    const json::Value *t = o ? o->find("text") : nullptr;
+std::optional<std::string_view> one_typed_byte(const jsonkit::Value &a) {
+    const jsonkit::Object *o = a.as_object();
+    const jsonkit::Value *t = o ? o->find("text") : nullptr;
     const std::string *s = t ? t->as_string() : nullptr;
     if (!s || s->size() != 1)
         return std::nullopt;
@@ -106,9 +106,9 @@ std::optional<Inner> emphasis_span(std::string_view text, std::size_t t, std::st
 // closing mark that the emphasis rule takes. Typing into the same undo step
 // as the text before would otherwise keep the trigger in the state that one
 // undo of the rule goes back to.
-bool closes_emphasis(const scribola_engine::Session &s, const json::Value &a) {
-    const json::Object *o = a.as_object();
-    const json::Value *t = o ? o->find("text") : nullptr;
+bool closes_emphasis(const scribola_engine::Session &s, const jsonkit::Value &a) {
+    const jsonkit::Object *o = a.as_object();
+    const jsonkit::Value *t = o ? o->find("text") : nullptr;
     const std::string *typed = t ? t->as_string() : nullptr;
     if (!typed || typed->empty() || !core_base::text::utf8_valid(*typed))
         return false;
@@ -153,8 +153,8 @@ bool Model::apply_emphasis(std::uint64_t mark, Status &status) {
         if (!span)
             continue;
         const std::size_t n = row.mark.size(), o = span->open, close = span->close;
-        const json::Value value = row.font ? json::Value("Courier New") : json::Value(true);
-        const std::pair<std::string_view, json::Value> steps[] = {
+        const jsonkit::Value value = row.font ? jsonkit::Value("Courier New") : jsonkit::Value(true);
+        const std::pair<std::string_view, jsonkit::Value> steps[] = {
             {"select.range", args({{"anchor", pos_arg(at_off(caret, close))},
                                    {"focus", pos_arg(at_off(caret, t))}})},
             {"text.delete", detail::no_args()},
@@ -177,7 +177,7 @@ bool Model::apply_emphasis(std::uint64_t mark, Status &status) {
     return false;
 }
 
-scribola_engine::cmd::CmdResult Model::run(std::string_view id, const json::Value &a) {
+scribola_engine::cmd::CmdResult Model::run(std::string_view id, const jsonkit::Value &a) {
     const std::uint64_t mark = undo_mark();
     auto &s = *session_;
     const bool collapsed = s.selection.collapsed();
@@ -191,17 +191,17 @@ scribola_engine::cmd::CmdResult Model::run(std::string_view id, const json::Valu
                 if (caret.off != row.caret || *typed != row.typed ||
                     std::string_view(p->text).substr(0, row.begins.size()) != row.begins)
                     continue;
-                const std::pair<std::string_view, json::Value> steps[] = {
+                const std::pair<std::string_view, jsonkit::Value> steps[] = {
                     {"select.range",
                      args({{"anchor", pos_arg(at_off(caret, 0))}, {"focus", pos_arg(caret)}})},
                     {"text.delete", detail::no_args()},
-                    {"para.style", args({{"style", json::Value(row.style)}})},
+                    {"para.style", args({{"style", jsonkit::Value(row.style)}})},
                 };
                 for (const auto &[step, sa] : steps)
                     if (auto st = exec(step, sa); !st.ok())
                         return std::move(st).take_err();
                 merge_undo_since(mark);
-                return json::Value(json::Object{});
+                return jsonkit::Value(jsonkit::Object{});
             }
         }
     } else if (id == "text.newParagraph") {
@@ -238,7 +238,7 @@ Status Model::type_text(std::string_view text) {
         std::size_t len = 1;
         while (i + len < text.size() && detail::is_cont_byte(text[i + len]))
             ++len;
-        auto r = run("text.insert", args({{"text", json::Value(text.substr(i, len))}}));
+        auto r = run("text.insert", args({{"text", jsonkit::Value(text.substr(i, len))}}));
         if (!r)
             return std::move(r).take_err();
         i += len;

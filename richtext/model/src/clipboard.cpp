@@ -88,13 +88,13 @@ std::optional<std::pair<std::string, std::string>> Model::cut() {
 }
 
 Status Model::paste(std::optional<std::string_view> text, std::optional<std::string_view> html) {
-    json::Object a;
+    jsonkit::Object a;
     if (text)
-        a.push("text", json::Value(*text));
+        a.push("text", jsonkit::Value(*text));
     if (html)
-        a.push("html", json::Value(prepared_html(*html)));
+        a.push("html", jsonkit::Value(prepared_html(*html)));
     const std::uint64_t mark = undo_mark();
-    if (auto st = exec("edit.paste", json::Value(std::move(a))); !st.ok())
+    if (auto st = exec("edit.paste", jsonkit::Value(std::move(a))); !st.ok())
         return st;
     if (auto converted = mention::convert_links(*this); !converted)
         return core_base::err(CmdError::failed(std::move(converted).error()));

@@ -15,14 +15,14 @@ using scribola_doc::Paragraph;
 Status Model::insert_text(std::string_view text) {
     if (text.empty())
         return delete_selection();
-    auto r = run("text.insert", args({{"text", json::Value(text)}}));
+    auto r = run("text.insert", args({{"text", jsonkit::Value(text)}}));
     if (!r)
         return std::move(r).take_err();
     return {};
 }
 
 Status Model::paste_text(std::string_view text) {
-    return exec("edit.pasteText", args({{"text", json::Value(text)}}));
+    return exec("edit.pasteText", args({{"text", jsonkit::Value(text)}}));
 }
 
 Status Model::delete_selection() {
@@ -35,7 +35,7 @@ Status Model::insert_image(const std::vector<std::uint8_t> &bytes) {
     // The bytes go to the engine as they are, named by a handle: Base64 in a
     // command's JSON cost a large picture tens of milliseconds on the UI thread.
     const std::string handle = session_->stage_bytes(bytes);
-    return exec("insert.picture", args({{"staged", json::Value(handle)}}));
+    return exec("insert.picture", args({{"staged", jsonkit::Value(handle)}}));
 }
 
 std::optional<SelectedPicture> Model::selected_picture() const {
@@ -61,9 +61,9 @@ std::optional<SelectedPicture> Model::selected_picture() const {
 Status Model::resize_picture(float width) {
     if (!selected_picture())
         return {};
-    json::Value w; // a width that is no number goes as null
+    jsonkit::Value w; // a width that is no number goes as null
     if (!std::isnan(width))
-        w = json::Value(std::clamp(width, 1.0f, 4000.0f));
+        w = jsonkit::Value(std::clamp(width, 1.0f, 4000.0f));
     return exec("picture.size", args({{"width", w}}));
 }
 

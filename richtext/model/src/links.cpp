@@ -156,11 +156,11 @@ Status Model::set_link(std::string_view target, std::optional<std::string_view> 
                 return st;
         }
     }
-    json::Object a;
-    a.push("url", json::Value(target));
+    jsonkit::Object a;
+    a.push("url", jsonkit::Value(target));
     if (text && !text->empty())
-        a.push("text", json::Value(*text));
-    if (auto st = exec("insert.link", json::Value(std::move(a))); !st.ok())
+        a.push("text", jsonkit::Value(*text));
+    if (auto st = exec("insert.link", jsonkit::Value(std::move(a))); !st.ok())
         return st;
     merge_undo_since(mark);
     return {};

@@ -31,8 +31,8 @@ std::vector<mention::Mention> Model::mentions() const {
 
 Status Model::insert_mention(const mention::Mention &m) {
     const std::uint64_t mark = undo_mark();
-    if (auto st = exec("insert.field", args({{"instr", json::Value(mention::mention_instr(m.id))},
-                                             {"result", json::Value("@" + m.name)}}));
+    if (auto st = exec("insert.field", args({{"instr", jsonkit::Value(mention::mention_instr(m.id))},
+                                             {"result", jsonkit::Value("@" + m.name)}}));
         !st.ok())
         return st;
     const Pos caret = session_->selection.focus;
@@ -40,7 +40,7 @@ Status Model::insert_mention(const mention::Mention &m) {
     const bool space_follows = p && caret.off < p->text.size() && p->is_boundary(caret.off) &&
                                core_base::text::is_white_space(detail::char_at(p->text, caret.off));
     if (!space_follows)
-        if (auto st = exec("text.insert", args({{"text", json::Value(" ")}})); !st.ok())
+        if (auto st = exec("text.insert", args({{"text", jsonkit::Value(" ")}})); !st.ok())
             return st;
     merge_undo_since(mark);
     return {};
@@ -87,11 +87,11 @@ namespace {
 
 constexpr std::size_t MAX_CONVERSIONS = 512;
 
-json::Value top_level_pos(std::size_t block, std::size_t off) {
-    json::Array path;
-    path.push_back(json::Value(static_cast<std::uint64_t>(block)));
-    return args({{"path", json::Value(std::move(path))},
-                 {"off", json::Value(static_cast<std::uint64_t>(off))}});
+jsonkit::Value top_level_pos(std::size_t block, std::size_t off) {
+    jsonkit::Array path;
+    path.push_back(jsonkit::Value(static_cast<std::uint64_t>(block)));
+    return args({{"path", jsonkit::Value(std::move(path))},
+                 {"off", jsonkit::Value(static_cast<std::uint64_t>(off))}});
 }
 
 } // namespace
@@ -104,14 +104,14 @@ core_base::Result<void, std::string> convert_links(Model &model) {
         const auto target = find_link(s.document);
         if (!target)
             break;
-        const json::Value range = args({{"anchor", top_level_pos(target->block, target->start)},
+        const jsonkit::Value range = args({{"anchor", top_level_pos(target->block, target->start)},
                                         {"focus", top_level_pos(target->block, target->end)}});
-        const std::pair<std::string_view, json::Value> steps[] = {
+        const std::pair<std::string_view, jsonkit::Value> steps[] = {
             {"select.range", range},
             {"insert.removeLink", detail::no_args()},
             {"select.range", range},
-            {"insert.field", args({{"instr", json::Value(mention_instr(target->mention.id))},
-                                   {"result", json::Value("@" + target->mention.name)}})},
+            {"insert.field", args({{"instr", jsonkit::Value(mention_instr(target->mention.id))},
+                                   {"result", jsonkit::Value("@" + target->mention.name)}})},
         };
         for (const auto &[id, a] : steps) {
             auto r = s.run(id, a);

@@ -21,28 +21,28 @@ using scribola_doc::StoryRef;
 using scribola_engine::session::Selection;
 using scribola_engine::session::Session;
 
-json::Value pos_arg(const Pos &p) {
-    json::Object o;
+jsonkit::Value pos_arg(const Pos &p) {
+    jsonkit::Object o;
     if (p.story.is_body)
-        o.push("story", json::Value("body"));
+        o.push("story", jsonkit::Value("body"));
     else
-        o.push("story", json::Value(json::Object{{"part", json::Value(p.story.id)}}));
-    json::Array path;
+        o.push("story", jsonkit::Value(jsonkit::Object{{"part", jsonkit::Value(p.story.id)}}));
+    jsonkit::Array path;
     for (std::uint32_t i : p.path.ix)
-        path.push_back(json::Value(i));
-    o.push("path", json::Value(std::move(path)));
-    o.push("off", json::Value(static_cast<std::uint64_t>(p.off)));
-    return json::Value(std::move(o));
+        path.push_back(jsonkit::Value(i));
+    o.push("path", jsonkit::Value(std::move(path)));
+    o.push("off", jsonkit::Value(static_cast<std::uint64_t>(p.off)));
+    return jsonkit::Value(std::move(o));
 }
 
 namespace detail {
 
 
-json::Value args(std::initializer_list<std::pair<std::string_view, json::Value>> members) {
-    json::Object o;
+jsonkit::Value args(std::initializer_list<std::pair<std::string_view, jsonkit::Value>> members) {
+    jsonkit::Object o;
     for (const auto &[k, v] : members)
         o.push(std::string(k), v);
-    return json::Value(std::move(o));
+    return jsonkit::Value(std::move(o));
 }
 
 std::pair<std::size_t, char32_t> char_before(std::string_view s, std::size_t off) {
@@ -387,7 +387,7 @@ void Model::merge_undo_since(std::uint64_t mark) {
     session_->merge_undo_since(mark);
 }
 
-Status Model::exec(std::string_view id, const json::Value &a) {
+Status Model::exec(std::string_view id, const jsonkit::Value &a) {
     auto r = session_->run(id, a);
     if (!r)
         return std::move(r).take_err();

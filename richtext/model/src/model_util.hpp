@@ -9,7 +9,7 @@
 
 #include "scribola_doc/document.hpp"
 #include "scribola_engine/session.hpp"
-#include "json/value.hpp"
+#include "jsonkit/value.hpp"
 #include "richtext_model/model.hpp"
 
 namespace richtext_model::detail {
@@ -19,9 +19,9 @@ using scribola_doc::Pos;
 
 using richtext_model::pos_arg;
 // An argument object of the given members, in order.
-json::Value args(std::initializer_list<std::pair<std::string_view, json::Value>> members);
-inline json::Value no_args() {
-    return json::Value(json::Object{});
+jsonkit::Value args(std::initializer_list<std::pair<std::string_view, jsonkit::Value>> members);
+inline jsonkit::Value no_args() {
+    return jsonkit::Value(jsonkit::Object{});
 }
 
 // Calls visit(path indices, paragraph) for every paragraph of the body in reading

@@ -35,8 +35,8 @@ state::Rgb rgb_of(scribola_doc::props::Rgb c) {
     return state::Rgb{c.r, c.g, c.b};
 }
 
-json::Value finite_or_null(float v) {
-    return std::isfinite(v) ? json::Value(v) : json::Value(nullptr);
+jsonkit::Value finite_or_null(float v) {
+    return std::isfinite(v) ? jsonkit::Value(v) : jsonkit::Value(nullptr);
 }
 
 constexpr std::string_view ALIGN_NAMES[] = {"left", "center", "right", "justify", "justify"};
@@ -110,7 +110,7 @@ namespace {
 
 struct Call {
     std::string_view id;
-    json::Value args;
+    jsonkit::Value args;
 };
 
 Call call_for(const EditCommand &c, const state::FormatState &f, const Model &m) {
@@ -123,41 +123,41 @@ Call call_for(const EditCommand &c, const state::FormatState &f, const Model &m)
     case Kind::Strikethrough: return {"format.strikethrough", none()};
     case Kind::CodeFont:
         return {"format.font",
-                args({{"name", json::Value(f.mono ? m.base_font() : "Courier New")}})};
-    case Kind::Font: return {"format.font", args({{"name", json::Value(c.text.value_or(""))}})};
+                args({{"name", jsonkit::Value(f.mono ? m.base_font() : "Courier New")}})};
+    case Kind::Font: return {"format.font", args({{"name", jsonkit::Value(c.text.value_or(""))}})};
     case Kind::Size: return {"format.size", args({{"size", finite_or_null(c.value)}})};
     case Kind::Color:
-        return {"format.color", args({{"color", json::Value(c.color ? c.color->hex() : "auto")}})};
+        return {"format.color", args({{"color", jsonkit::Value(c.color ? c.color->hex() : "auto")}})};
     case Kind::Highlight:
-        return {"format.highlight", args({{"color", json::Value(c.text.value_or("none"))}})};
+        return {"format.highlight", args({{"color", jsonkit::Value(c.text.value_or("none"))}})};
     case Kind::Bullets: return {"para.bullets", none()};
     case Kind::Numbering: return {"para.numbering", none()};
     case Kind::Indent:
         if (!in_list)
             return {"para.indent", none()};
         return {"para.listLevel",
-                args({{"level", json::Value(std::min<unsigned>(f.list_level + 1u, 8u))}})};
+                args({{"level", jsonkit::Value(std::min<unsigned>(f.list_level + 1u, 8u))}})};
     case Kind::Outdent:
         if (!in_list)
             return {"para.outdent", none()};
         if (f.list_level > 0)
-            return {"para.listLevel", args({{"level", json::Value(f.list_level - 1u)}})};
-        return {"para.numbering", args({{"off", json::Value(true)}})};
+            return {"para.listLevel", args({{"level", jsonkit::Value(f.list_level - 1u)}})};
+        return {"para.numbering", args({{"off", jsonkit::Value(true)}})};
     case Kind::Quote:
         if (f.para_kind == 3)
             return {"para.normal", none()};
-        return {"para.style", args({{"style", json::Value("Quote")}})};
+        return {"para.style", args({{"style", jsonkit::Value("Quote")}})};
     case Kind::CodeBlock:
         if (f.para_kind == 4)
             return {"para.normal", none()};
-        return {"para.style", args({{"style", json::Value("Code")}})};
+        return {"para.style", args({{"style", jsonkit::Value("Code")}})};
     case Kind::Align:
-        return {"para.align", args({{"value", json::Value(ALIGN_NAMES[std::min<std::size_t>(
+        return {"para.align", args({{"value", jsonkit::Value(ALIGN_NAMES[std::min<std::size_t>(
                                                   static_cast<std::size_t>(c.align), 4)])}})};
     case Kind::LineSpacing: return {"para.lineSpacing", args({{"value", finite_or_null(c.value)}})};
     case Kind::InsertTable:
-        return {"insert.table", args({{"rows", json::Value(std::max<unsigned>(c.a, 1))},
-                                      {"cols", json::Value(std::max<unsigned>(c.b, 1))}})};
+        return {"insert.table", args({{"rows", jsonkit::Value(std::max<unsigned>(c.a, 1))},
+                                      {"cols", jsonkit::Value(std::max<unsigned>(c.b, 1))}})};
     case Kind::InsertRowAbove: return {"table.insertRowAbove", none()};
     case Kind::InsertRowBelow: return {"table.insertRowBelow", none()};
     case Kind::InsertColumnLeft: return {"table.insertColumnLeft", none()};
@@ -167,23 +167,23 @@ Call call_for(const EditCommand &c, const state::FormatState &f, const Model &m)
     case Kind::DeleteTable: return {"table.deleteTable", none()};
     case Kind::MergeCells: return {"table.merge", none()};
     case Kind::SplitCells:
-        return {"table.split", args({{"columns", json::Value(std::max<unsigned>(c.a, 1))},
-                                     {"rows", json::Value(std::max<unsigned>(c.b, 1))}})};
+        return {"table.split", args({{"columns", jsonkit::Value(std::max<unsigned>(c.a, 1))},
+                                     {"rows", jsonkit::Value(std::max<unsigned>(c.b, 1))}})};
     case Kind::TableStyle:
-        return {"table.style", args({{"style", json::Value(c.text.value_or(""))}})};
-    case Kind::HeaderRow: return {"table.look", args({{"headerRow", json::Value(c.on)}})};
-    case Kind::BandedRows: return {"table.look", args({{"bandedRows", json::Value(c.on)}})};
-    case Kind::FirstColumn: return {"table.look", args({{"firstColumn", json::Value(c.on)}})};
+        return {"table.style", args({{"style", jsonkit::Value(c.text.value_or(""))}})};
+    case Kind::HeaderRow: return {"table.look", args({{"headerRow", jsonkit::Value(c.on)}})};
+    case Kind::BandedRows: return {"table.look", args({{"bandedRows", jsonkit::Value(c.on)}})};
+    case Kind::FirstColumn: return {"table.look", args({{"firstColumn", jsonkit::Value(c.on)}})};
     case Kind::Borders:
-        return {"table.borders", args({{"kind", json::Value(c.text.value_or(""))}})};
+        return {"table.borders", args({{"kind", jsonkit::Value(c.text.value_or(""))}})};
     case Kind::Shading:
         return {"table.shading",
-                args({{"color", c.color ? json::Value(c.color->hex()) : json::Value(nullptr)}})};
+                args({{"color", c.color ? jsonkit::Value(c.color->hex()) : jsonkit::Value(nullptr)}})};
     case Kind::Heading: {
         const unsigned level = c.a == 0 ? 1 : std::min<unsigned>(c.a, 3);
         if (f.para_kind == 1 && f.heading_level == level)
             return {"para.normal", none()};
-        return {"para.style", args({{"style", json::Value("Heading" + std::to_string(level))}})};
+        return {"para.style", args({{"style", jsonkit::Value("Heading" + std::to_string(level))}})};
     }
     case Kind::Normal: return {"para.normal", none()};
     case Kind::ClearFormatting: return {"format.clear", none()};

@@ -9,8 +9,8 @@ namespace {
 using namespace rtm;
 using rtfx::text;
 
-json::Value typed(std::string_view t) {
-    return json::Value(json::Object{{"text", json::Value(t)}});
+jsonkit::Value typed(std::string_view t) {
+    return jsonkit::Value(jsonkit::Object{{"text", jsonkit::Value(t)}});
 }
 
 // The formatting of the character at a byte offset.
@@ -46,7 +46,7 @@ TEST(Autoformat, BlockStartsBecomeCodeAndQuoteParagraphs) {
         EXPECT_EQ(text_of(m), c.after) << c.before;
         if (*c.style) {
             EXPECT_EQ(style_of(m), c.style) << c.before;
-            EXPECT_EQ(json::to_string(*r), "{}") << c.before;
+            EXPECT_EQ(jsonkit::to_string(*r), "{}") << c.before;
             undo(m);
             EXPECT_EQ(text_of(m), c.before) << c.before;
             EXPECT_EQ(style_of(m), before_style) << c.before;
@@ -64,14 +64,14 @@ TEST(Autoformat, ListItemsKeepTheirBlockStart) {
 TEST(Autoformat, EnterInAnEmptyQuoteOrCodeParagraphReturnsToBodyText) {
     for (auto kind : {fm::ParaKind::Quote, fm::ParaKind::Code}) {
         Model m = model_of({text("first"), rtfx::kind(text(""), kind)});
-        ASSERT_TRUE(m.run("text.newParagraph", json::Value(json::Object{})).ok());
+        ASSERT_TRUE(m.run("text.newParagraph", jsonkit::Value(jsonkit::Object{})).ok());
         const auto &doc = m.session().document;
         EXPECT_EQ(doc.body.size(), 2u);
         EXPECT_EQ(fm::para_kind(doc, para(m, {1})).kind, fm::ParaKind::Normal);
     }
     Model full = model_of({rtfx::kind(text("said"), fm::ParaKind::Quote)});
     caret(full, at({0}, 2));
-    ASSERT_TRUE(full.run("text.newParagraph", json::Value(json::Object{})).ok());
+    ASSERT_TRUE(full.run("text.newParagraph", jsonkit::Value(jsonkit::Object{})).ok());
     EXPECT_EQ(full.session().document.body.size(), 2u);
     EXPECT_EQ(text_of(full, {1}), "id");
 }

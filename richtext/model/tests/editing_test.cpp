@@ -100,7 +100,7 @@ TEST(Editing, InsertImagePutsThePictureAtTheCaret) {
     const auto &media = m.session().document.media;
     ASSERT_EQ(media.count(img->media), 1u);
     EXPECT_EQ(*media.at(img->media), png_bytes()); // the bytes as given, in one undo step
-    ASSERT_TRUE(m.session().run("edit.undo", json::Value(json::Object{})).ok());
+    ASSERT_TRUE(m.session().run("edit.undo", jsonkit::Value(jsonkit::Object{})).ok());
     EXPECT_EQ(para(m, {0}).text, "ab");
     EXPECT_FALSE(m.insert_image({1, 2, 3}).ok()); // not a picture: the engine's error
 }

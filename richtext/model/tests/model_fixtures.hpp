@@ -11,7 +11,7 @@
 #include "richtext_model/model.hpp"
 #include "rt_fixtures.hpp"
 #include "scribola_engine/session.hpp"
-#include "json/write.hpp"
+#include "jsonkit/write.hpp"
 
 namespace rtm {
 
@@ -61,7 +61,7 @@ struct Recorder {
     std::vector<std::string> lines() const {
         std::vector<std::string> out;
         for (const auto &[id, a] : m.session().macro_recording->steps)
-            out.push_back(id + " " + json::to_string(a));
+            out.push_back(id + " " + jsonkit::to_string(a));
         return out;
     }
     // The last recorded command that is not a caret or selection step.

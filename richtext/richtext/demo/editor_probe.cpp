@@ -9,11 +9,11 @@
 #include "richtext/editor.hpp"
 #include "richtext/keys.hpp"
 #include "scribola_engine/session.hpp"
-#include "ui/gtk.hpp"
-#include "ui/view_element.hpp"
-#include "ui/window.hpp"
+#include "gui/gtk.hpp"
+#include "gui/view_element.hpp"
+#include "gui/window.hpp"
 
-using namespace ui;
+using namespace gui;
 
 namespace {
 

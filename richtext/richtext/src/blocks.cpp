@@ -54,7 +54,7 @@ std::size_t merge_end(const st::Table &t, std::size_t r, std::uint32_t g) {
     return last;
 }
 
-void layout_table(Pass &pass, const st::Table &t, const BlockPath &path, ui::TextSystem &ts,
+void layout_table(Pass &pass, const st::Table &t, const BlockPath &path, gui::TextSystem &ts,
                   float left, float right) {
     if (pass.prev_kind == CODE)
         pass.y += 4;
@@ -140,7 +140,7 @@ void layout_table(Pass &pass, const st::Table &t, const BlockPath &path, ui::Tex
 } // namespace
 
 void layout_blocks(Pass &pass, const scribola_doc::Blocks &blocks, const BlockPath &prefix,
-                   ui::TextSystem &ts, float left, float right) {
+                   gui::TextSystem &ts, float left, float right) {
     BlockPath path = prefix;
     path.push_back(0);
     for (std::size_t i = 0; i < blocks.size(); ++i) {
@@ -166,7 +166,7 @@ std::pair<float, float> doc_defaults(const scribola_doc::Document &doc) {
 
 std::uint64_t env_hash(const Look &look, float base_pt, float base_multiple) {
     detail::KeyBytes b;
-    for (const ui::Hsla &c : {look.text, look.muted, look.link, look.code_background,
+    for (const gui::Hsla &c : {look.text, look.muted, look.link, look.code_background,
                               look.mention_background, look.spelling}) {
         b.f32(c.h);
         b.f32(c.s);
@@ -190,7 +190,7 @@ std::uint64_t env_hash(const Look &look, float base_pt, float base_multiple) {
 
 Result layout_document(const scribola_doc::Document &doc, float width, const Look &look,
                        std::optional<Marked> marked, const Spelling &spelling, Cache previous,
-                       ui::TextSystem &ts) {
+                       gui::TextSystem &ts) {
     Pass pass;
     pass.doc = &doc;
     pass.look = look;

@@ -1,7 +1,7 @@
 #include "richtext/clipboard.hpp"
 
 #include "core_base/text.hpp"
-#include "ui/app.hpp"
+#include "gui/app.hpp"
 
 namespace richtext::clipboard {
 
@@ -29,7 +29,7 @@ std::optional<std::string> picture_extension(std::string_view mime) {
     return std::nullopt;
 }
 
-ClipboardContents contents_of(const ui::ClipboardItem &item) {
+ClipboardContents contents_of(const gui::ClipboardItem &item) {
     ClipboardContents out;
     if (!item.text.empty())
         out.text = item.text;
@@ -43,7 +43,7 @@ ClipboardContents contents_of(const ui::ClipboardItem &item) {
     return out;
 }
 
-ClipboardContents read(ui::App &app) {
+ClipboardContents read(gui::App &app) {
     auto item = app.read_from_clipboard();
     return item ? contents_of(*item) : ClipboardContents{};
 }
@@ -56,8 +56,8 @@ std::string wrap_html(std::string_view html) {
     return out;
 }
 
-void write(std::string_view text, std::string_view html, ui::App &app) {
-    ui::ClipboardItem item;
+void write(std::string_view text, std::string_view html, gui::App &app) {
+    gui::ClipboardItem item;
     item.text = std::string(text);
     item.html = wrap_html(html);
     app.write_to_clipboard(item);

@@ -12,7 +12,7 @@
 #include "scribola_doc/table.hpp"
 #include "scribola_engine/session.hpp"
 #include "scribola_proof/lang.hpp"
-#include "ui/img.hpp"
+#include "gui/img.hpp"
 #include "kit/input.hpp"
 
 namespace richtext {
@@ -42,7 +42,7 @@ std::uint64_t change_counter(const richtext_model::Model &m) {
 }
 
 
-RichText::RichText(ui::App &) {
+RichText::RichText(gui::App &) {
     focus.tab_stop(true);
 }
 RichText::RichText(RichText &&) noexcept = default;
@@ -96,9 +96,9 @@ void RichText::command(richtext_model::EditCommand c, Cx &cx) {
 }
 
 void RichText::nav(std::string_view id, bool extend, Cx &cx) {
-    json::Object o;
-    o.push("extend", json::Value(extend));
-    (void)model.run(id, json::Value(std::move(o)));
+    jsonkit::Object o;
+    o.push("extend", jsonkit::Value(extend));
+    (void)model.run(id, jsonkit::Value(std::move(o)));
     marked.reset();
     pasted.reset();
     reveal_caret = true;
@@ -106,7 +106,7 @@ void RichText::nav(std::string_view id, bool extend, Cx &cx) {
 }
 
 void RichText::run(std::string_view id, Cx &cx) {
-    edit(cx, [&] { (void)model.run(id, json::Value(json::Object{})); });
+    edit(cx, [&] { (void)model.run(id, jsonkit::Value(jsonkit::Object{})); });
 }
 
 void RichText::reset(Cx &cx) {
@@ -156,7 +156,7 @@ std::size_t byte_to_utf16(std::string_view text, std::size_t bytes) {
 }
 
 std::pair<std::size_t, std::size_t> RichText::input_range(std::string_view text,
-                                                          std::optional<ui::Utf16Range> range) const {
+                                                          std::optional<gui::Utf16Range> range) const {
     if (range) {
         if (text.empty())
             return {0, 0};
@@ -245,7 +245,7 @@ float RichText::page_lines() const {
 
 // ---- layout pass ----
 
-void RichText::layout_pass(Rect at, const layout::Look &look, bool focused, ui::TextSystem &ts) {
+void RichText::layout_pass(Rect at, const layout::Look &look, bool focused, gui::TextSystem &ts) {
     auto started = std::chrono::steady_clock::now();
     const auto &s = model.session();
     auto sel = s.selection;
@@ -296,7 +296,7 @@ void RichText::refresh_spelling() {
     misspelled = std::move(fresh);
 }
 
-std::shared_ptr<const ui::ImageData> RichText::picture_image(const std::string &name, float w,
+std::shared_ptr<const gui::ImageData> RichText::picture_image(const std::string &name, float w,
                                                              float h, Cx &cx) {
     auto it = pictures.find(name);
     if (it == pictures.end()) {
@@ -304,13 +304,13 @@ std::shared_ptr<const ui::ImageData> RichText::picture_image(const std::string &
         auto m = media.find(name);
         PictureSlot slot;
         if (m != media.end()) {
-            ui::DecodeOptions opts;
+            gui::DecodeOptions opts;
             // Never decoded larger than drawn (twice that for dense screens).
-            opts.fit = ui::Size{std::max(1.f, w * 2), std::max(1.f, h * 2)};
+            opts.fit = gui::Size{std::max(1.f, w * 2), std::max(1.f, h * 2)};
             auto weak = cx.weak_entity();
-            slot.pending = ui::decode_image(
+            slot.pending = gui::decode_image(
                 cx.app, std::string(m->second->begin(), m->second->end()), opts,
-                [weak](ui::App &app) {
+                [weak](gui::App &app) {
                     (void)weak.update(app, [](RichText &, Cx &c) { c.notify(); });
                 });
         }

@@ -11,7 +11,7 @@
 #include "scribola_engine/session.hpp"
 #include "scribola_proof/lang.hpp"
 #include "scribola_proof/proof.hpp"
-#include "ui/window.hpp"
+#include "gui/window.hpp"
 
 namespace richtext {
 
@@ -65,7 +65,7 @@ std::string_view trim(std::string_view s) {
     return s.substr(a, b - a);
 }
 
-void write_clip(const std::optional<std::pair<std::string, std::string>> &clip, ui::App &app) {
+void write_clip(const std::optional<std::pair<std::string, std::string>> &clip, gui::App &app) {
     if (clip)
         clipboard::write(clip->first, clip->second, app);
 }
@@ -74,7 +74,7 @@ const char *const OPTION_LABELS[3] = {"Zachovat zdrojové formátování", "Slou
                                       "Zachovat pouze text"};
 
 // Runs f on the editor from a menu or button handler.
-template <class F> void with_editor(const ui::WeakEntity<RichText> &weak, ui::App &app, F &&f) {
+template <class F> void with_editor(const gui::WeakEntity<RichText> &weak, gui::App &app, F &&f) {
     (void)weak.update(app, [&](RichText &rt, RichText::Cx &cx) { f(rt, cx); });
 }
 
@@ -195,7 +195,7 @@ void RichText::on_key_down(Cx &) {
         pasted->ctrl_armed = false;
 }
 
-void RichText::on_modifiers(const ui::Modifiers &m, Cx &cx) {
+void RichText::on_modifiers(const gui::Modifiers &m, Cx &cx) {
     if (!pasted)
         return;
     if (m.control && !m.alt && !m.shift && !m.super) {
@@ -235,20 +235,20 @@ void RichText::replace_word(const Pos &from, const Pos &to, std::string_view wit
     });
 }
 
-void RichText::context_menu(kit::PopupMenu &menu, ui::Window &, Cx &cx) {
+void RichText::context_menu(kit::PopupMenu &menu, gui::Window &, Cx &cx) {
     auto weak = cx.weak_entity();
     if (auto word = word_at_caret()) {
         auto cs = scribola_proof::lang::from_tag(std::string_view("cs-CZ"));
         auto range = word->first;
         for (auto &s : scribola_proof::suggest_in(word->second, 5, cs)) {
-            menu.entry(s, [weak, range, s](ui::Window &, ui::App &app) {
+            menu.entry(s, [weak, range, s](gui::Window &, gui::App &app) {
                 with_editor(weak, app, [&](RichText &rt, Cx &c) {
                     rt.replace_word(range.first, range.second, s, c);
                 });
             });
         }
         std::string w = word->second;
-        menu.entry("Přidat do slovníku", [weak, w](ui::Window &, ui::App &app) {
+        menu.entry("Přidat do slovníku", [weak, w](gui::Window &, gui::App &app) {
             scribola_proof::add_word(w);
             with_editor(weak, app, [](RichText &rt, Cx &c) {
                 rt.misspelled.clear();
@@ -258,45 +258,45 @@ void RichText::context_menu(kit::PopupMenu &menu, ui::Window &, Cx &cx) {
         menu.separator();
     }
     bool collapsed = model.session().selection.collapsed();
-    menu.entry("Vyjmout", [weak](ui::Window &, ui::App &app) {
+    menu.entry("Vyjmout", [weak](gui::Window &, gui::App &app) {
             with_editor(weak, app, [](RichText &rt, Cx &c) { rt.cut(c); });
         })
         .disabled(collapsed);
-    menu.entry("Kopírovat", [weak](ui::Window &, ui::App &app) {
+    menu.entry("Kopírovat", [weak](gui::Window &, gui::App &app) {
             with_editor(weak, app, [](RichText &rt, Cx &c) { rt.copy(c); });
         })
         .disabled(collapsed);
     if (paste_options) {
         menu.heading("Možnosti vložení:");
         for (std::uint8_t o = 0; o < 3; ++o)
-            menu.entry(OPTION_LABELS[o], [weak, o](ui::Window &, ui::App &app) {
+            menu.entry(OPTION_LABELS[o], [weak, o](gui::Window &, gui::App &app) {
                 with_editor(weak, app, [o](RichText &rt, Cx &c) { rt.paste_as(o, c); });
             });
     } else {
-        menu.entry("Vložit", [weak](ui::Window &, ui::App &app) {
+        menu.entry("Vložit", [weak](gui::Window &, gui::App &app) {
             with_editor(weak, app, [](RichText &rt, Cx &c) { rt.paste_as(0, c); });
         });
     }
     if (menu.items.empty() || menu.items.back().kind != kit::MenuItem::Kind::Separator)
         menu.separator();
-    menu.entry("Odkaz", [weak](ui::Window &w, ui::App &app) {
+    menu.entry("Odkaz", [weak](gui::Window &w, gui::App &app) {
         with_editor(weak, app, [&](RichText &rt, Cx &c) { rt.open_link_editor(w, c); });
     });
 }
 
 // ---- link editor ----
 
-void RichText::open_link_editor(ui::Window &window, Cx &cx) {
+void RichText::open_link_editor(gui::Window &window, Cx &cx) {
     auto address = model.format().link;
     std::string text = model.link_text();
     auto text_input = kit::InputState::create(cx.app);
     kit::InputOptions opts;
     opts.placeholder = "https://";
     auto address_input = kit::InputState::create(cx.app, opts);
-    text_input.update(cx.app, [&](kit::InputState &in, ui::Context<kit::InputState> &c) {
+    text_input.update(cx.app, [&](kit::InputState &in, gui::Context<kit::InputState> &c) {
         in.set_value(text, c);
     });
-    address_input.update(cx.app, [&](kit::InputState &in, ui::Context<kit::InputState> &c) {
+    address_input.update(cx.app, [&](kit::InputState &in, gui::Context<kit::InputState> &c) {
         in.set_value(address.value_or(""), c);
     });
     auto window_id = window.id();
@@ -321,7 +321,7 @@ void RichText::open_link_editor(ui::Window &window, Cx &cx) {
     cx.notify();
 }
 
-void RichText::apply_link(ui::Window &window, Cx &cx) {
+void RichText::apply_link(gui::Window &window, Cx &cx) {
     if (!link_editor)
         return;
     LinkEditor taken = std::move(*link_editor);
@@ -348,13 +348,13 @@ void RichText::apply_link(ui::Window &window, Cx &cx) {
     cx.notify();
 }
 
-void RichText::remove_link(ui::Window &window, Cx &cx) {
+void RichText::remove_link(gui::Window &window, Cx &cx) {
     link_editor.reset();
     edit(cx, [&] { (void)model.remove_link(); });
     focus.focus(window);
 }
 
-void RichText::close_link_editor(ui::Window &window, Cx &cx) {
+void RichText::close_link_editor(gui::Window &window, Cx &cx) {
     link_editor.reset();
     focus.focus(window);
     cx.notify();

@@ -7,11 +7,11 @@
 #include "scribola_doc/document.hpp"
 #include "scribola_doc/link.hpp"
 #include "scribola_engine/session.hpp"
-#include "ui/window.hpp"
+#include "gui/window.hpp"
 
 namespace richtext {
 
-ui::Point RichText::editor_point(ui::Point p) const {
+gui::Point RichText::editor_point(gui::Point p) const {
     float ox = bounds ? bounds->x : 0, oy = bounds ? bounds->y : 0;
     return {p.x - ox, p.y - oy + scroll_y};
 }
@@ -29,7 +29,7 @@ std::vector<layout::ObjectBox> RichText::picture_boxes() const {
     return out;
 }
 
-void RichText::on_left_press(const ui::MouseDownEvent &e, ui::Window &window, Cx &cx) {
+void RichText::on_left_press(const gui::MouseDownEvent &e, gui::Window &window, Cx &cx) {
     focus.focus(window);
     pasted.reset();
     if (!layout)
@@ -77,7 +77,7 @@ void RichText::on_left_press(const ui::MouseDownEvent &e, ui::Window &window, Cx
     if (e.click_count >= 2) {
         model.set_selection(pos, pos);
         (void)model.run(e.click_count == 2 ? "select.word" : "select.paragraph",
-                        json::Value(json::Object{}));
+                        jsonkit::Value(jsonkit::Object{}));
         auto [a, b] = s.selection.ordered();
         drag = DragOrigin{a, b, std::uint8_t(e.click_count == 2 ? 1 : 2)};
     } else {
@@ -88,7 +88,7 @@ void RichText::on_left_press(const ui::MouseDownEvent &e, ui::Window &window, Cx
     cx.notify();
 }
 
-void RichText::on_right_press(const ui::MouseDownEvent &e, ui::Window &window, Cx &cx) {
+void RichText::on_right_press(const gui::MouseDownEvent &e, gui::Window &window, Cx &cx) {
     focus.focus(window);
     if (!layout)
         return;
@@ -101,7 +101,7 @@ void RichText::on_right_press(const ui::MouseDownEvent &e, ui::Window &window, C
     cx.notify();
 }
 
-void RichText::on_mouse_move(const ui::MouseMoveEvent &e, Cx &cx) {
+void RichText::on_mouse_move(const gui::MouseMoveEvent &e, Cx &cx) {
     auto pt = editor_point(e.position);
     if (resizing) {
         float w = std::max(16.f, resize_from.w + (pt.x - resize_press.x));
@@ -110,16 +110,16 @@ void RichText::on_mouse_move(const ui::MouseMoveEvent &e, Cx &cx) {
         cx.notify();
         return;
     }
-    if (!drag || e.pressed_button != ui::MouseButton::Left || !layout)
+    if (!drag || e.pressed_button != gui::MouseButton::Left || !layout)
         return;
     Pos pos = layout::pos_at_point(layout->paras, pt.x, pt.y);
     if (drag->unit != 0) {
-        json::Object o;
-        o.push("unit", json::Value(drag->unit == 1 ? "word" : "paragraph"));
+        jsonkit::Object o;
+        o.push("unit", jsonkit::Value(drag->unit == 1 ? "word" : "paragraph"));
         o.push("start", richtext_model::pos_arg(drag->start));
         o.push("end", richtext_model::pos_arg(drag->end));
         o.push("pos", richtext_model::pos_arg(pos));
-        (void)model.run("select.dragUnit", json::Value(std::move(o)));
+        (void)model.run("select.dragUnit", jsonkit::Value(std::move(o)));
     } else {
         model.set_selection(model.session().selection.anchor, pos);
     }
@@ -141,7 +141,7 @@ void RichText::on_release(Cx &cx) {
     edit(cx, [&] { (void)model.resize_picture(width); });
 }
 
-bool RichText::on_wheel(const ui::ScrollWheelEvent &e, float line_height, Cx &cx) {
+bool RichText::on_wheel(const gui::ScrollWheelEvent &e, float line_height, Cx &cx) {
     if (!layout || !max_height)
         return false;
     float largest = std::max(0.f, layout->height - *max_height);

@@ -1,6 +1,6 @@
 #pragma once
 // What the editor's source files share.
-#include "json/value.hpp"
+#include "jsonkit/value.hpp"
 #include "scribola_doc/pos.hpp"
 #include "richtext/editor.hpp"
 

@@ -10,18 +10,18 @@
 #include "richtext/editor.hpp"
 #include "richtext/input.hpp"
 #include "scribola_engine/session.hpp"
-#include "ui/img.hpp"
-#include "ui/window.hpp"
+#include "gui/img.hpp"
+#include "gui/window.hpp"
 
 namespace richtext::element {
 
 namespace {
 
-ui::Hsla rgb_of(const scribola_doc::props::Rgb &c) {
-    return ui::rgb((std::uint32_t(c.r) << 16) | (std::uint32_t(c.g) << 8) | c.b);
+gui::Hsla rgb_of(const scribola_doc::props::Rgb &c) {
+    return gui::rgb((std::uint32_t(c.r) << 16) | (std::uint32_t(c.g) << 8) | c.b);
 }
 
-float theme_size(ui::App &app) {
+float theme_size(gui::App &app) {
     if (auto *s = app.try_global<kit::ThemeState>())
         return s->base.font_size;
     return 14;
@@ -29,15 +29,15 @@ float theme_size(ui::App &app) {
 
 } // namespace
 
-layout::Look editor_look(ui::Window &window, ui::App &app, float size) {
+layout::Look editor_look(gui::Window &window, gui::App &app, float size) {
     layout::Look look;
     const auto &ts = window.text_style();
     look.ui_family = ts.font;
     look.mono_family = "Monospace";
-    look.text = ui::rgb(0x1D1C1D);
-    look.muted = ui::rgb(0x616061);
-    look.link = ui::rgb(0x1264A3);
-    look.spelling = ui::rgb(0xA44B35);
+    look.text = gui::rgb(0x1D1C1D);
+    look.muted = gui::rgb(0x616061);
+    look.link = gui::rgb(0x1264A3);
+    look.spelling = gui::rgb(0xA44B35);
     if (auto *s = app.try_global<kit::ThemeState>()) {
         const auto &c = s->theme.colors;
         look.text = kit::col(c.foreground);
@@ -52,7 +52,7 @@ layout::Look editor_look(ui::Window &window, ui::App &app, float size) {
     return look;
 }
 
-Colours editor_colours(ui::App &app) {
+Colours editor_colours(gui::App &app) {
     Colours c;
     if (auto *s = app.try_global<kit::ThemeState>()) {
         const auto &k = s->theme.colors;
@@ -67,18 +67,18 @@ Colours editor_colours(ui::App &app) {
     return c;
 }
 
-TextElement::TextElement(ui::Entity<RichText> editor) : editor_(std::move(editor)) {}
+TextElement::TextElement(gui::Entity<RichText> editor) : editor_(std::move(editor)) {}
 
-ui::LayoutId TextElement::request_layout(ui::Window &window, ui::App &app) {
+gui::LayoutId TextElement::request_layout(gui::Window &window, gui::App &app) {
     float h = editor_.read(app).wanted_height(theme_size(app));
     // The layout keeps a pointer to the style until the frame is laid out.
-    style_ = ui::Style{};
-    style_.width = ui::relative(1);
-    style_.height = ui::px(h);
-    return window.request_layout(style_, std::vector<ui::LayoutId>{});
+    style_ = gui::Style{};
+    style_.width = gui::relative(1);
+    style_.height = gui::px(h);
+    return window.request_layout(style_, std::vector<gui::LayoutId>{});
 }
 
-void TextElement::prepaint(ui::Bounds b, ui::Window &window, ui::App &app) {
+void TextElement::prepaint(gui::Bounds b, gui::Window &window, gui::App &app) {
     state_ = {};
     auto colours = editor_colours(app);
     float size = editor_.read(app).text_size.value_or(theme_size(app));
@@ -111,17 +111,17 @@ void TextElement::prepaint(ui::Bounds b, ui::Window &window, ui::App &app) {
 
         for (const auto &p : lay.paras)
             if (p.code_band) {
-                ui::Quad q = ui::fill(ui::Bounds{{ox + p.left, oy + p.code_band->first},
+                gui::Quad q = gui::fill(gui::Bounds{{ox + p.left, oy + p.code_band->first},
                                                  {p.text_x + p.width - p.left,
                                                   p.code_band->second - p.code_band->first}},
                                       look.text.opacity(0.05f));
-                q.radii = ui::Corners<float>::all(colours.radius);
+                q.radii = gui::Corners<float>::all(colours.radius);
                 state_.backgrounds.push_back(q);
             }
         for (const auto &cell : lay.cells) {
-            ui::Bounds r{{ox + cell.x, oy + cell.y}, {cell.w, cell.h}};
+            gui::Bounds r{{ox + cell.x, oy + cell.y}, {cell.w, cell.h}};
             if (cell.look.shading)
-                state_.backgrounds.push_back(ui::fill(r, rgb_of(*cell.look.shading)));
+                state_.backgrounds.push_back(gui::fill(r, rgb_of(*cell.look.shading)));
             const auto &bd = cell.look.borders;
             const std::optional<scribola_doc::props::Border> *edges[4] = {&bd.top, &bd.right,
                                                                           &bd.bottom, &bd.left};
@@ -129,7 +129,7 @@ void TextElement::prepaint(ui::Bounds b, ui::Window &window, ui::App &app) {
             for (auto *e : edges)
                 any_edge = any_edge || (e->has_value() && (*e)->visible());
             if (!any_edge) {
-                state_.backgrounds.push_back(ui::outline(r, colours.outline));
+                state_.backgrounds.push_back(gui::outline(r, colours.outline));
                 continue;
             }
             for (int i = 0; i < 4; ++i) {
@@ -137,26 +137,26 @@ void TextElement::prepaint(ui::Bounds b, ui::Window &window, ui::App &app) {
                 if (!e || !e->visible())
                     continue;
                 float t = rows::round_px(std::max(e->width * 4.f / 3.f, 1.f));
-                ui::Hsla col = e->color ? rgb_of(*e->color) : look.text;
-                ui::Bounds eb = i == 0   ? ui::Bounds{r.origin, {r.size.width, t}}
-                                : i == 1 ? ui::Bounds{{r.origin.x + r.size.width - t, r.origin.y},
+                gui::Hsla col = e->color ? rgb_of(*e->color) : look.text;
+                gui::Bounds eb = i == 0   ? gui::Bounds{r.origin, {r.size.width, t}}
+                                : i == 1 ? gui::Bounds{{r.origin.x + r.size.width - t, r.origin.y},
                                                       {t, r.size.height}}
-                                : i == 2 ? ui::Bounds{{r.origin.x, r.origin.y + r.size.height - t},
+                                : i == 2 ? gui::Bounds{{r.origin.x, r.origin.y + r.size.height - t},
                                                       {r.size.width, t}}
-                                         : ui::Bounds{r.origin, {t, r.size.height}};
-                state_.backgrounds.push_back(ui::fill(eb, col));
+                                         : gui::Bounds{r.origin, {t, r.size.height}};
+                state_.backgrounds.push_back(gui::fill(eb, col));
             }
         }
 
-        std::optional<ui::Bounds> frame;
+        std::optional<gui::Bounds> frame;
         if (auto pic = rt.model.selected_picture()) {
             for (const auto &box : rt.picture_boxes())
                 if (box.pos == pic->pos) {
-                    frame = ui::Bounds{{ox + box.x, oy + box.y}, {box.w, box.h}};
+                    frame = gui::Bounds{{ox + box.x, oy + box.y}, {box.w, box.h}};
                     break;
                 }
             if (frame && rt.resizing)
-                frame = ui::Bounds{{ox + rt.resize_to.x, oy + rt.resize_to.y},
+                frame = gui::Bounds{{ox + rt.resize_to.x, oy + rt.resize_to.y},
                                    {rt.resize_to.w, rt.resize_to.h}};
         }
         state_.frame = frame;
@@ -196,8 +196,8 @@ void TextElement::prepaint(ui::Bounds b, ui::Window &window, ui::App &app) {
                                    ? row.caret_at(e0, p.ascent, p.caret_height).x
                                    : std::max(x0 + 6, row.x + row.width);
                     if (x1 > x0)
-                        state_.selection.push_back(ui::fill(
-                            ui::Bounds{{ox + p.text_x + x0, oy + p.top + row.y},
+                        state_.selection.push_back(gui::fill(
+                            gui::Bounds{{ox + p.text_x + x0, oy + p.top + row.y},
                                        {x1 - x0, row.height}},
                             colour));
                 }
@@ -205,12 +205,12 @@ void TextElement::prepaint(ui::Bounds b, ui::Window &window, ui::App &app) {
         }
 
         if (focused && (sel.collapsed() || rt.marked))
-            state_.caret = ui::fill(ui::Bounds{{ox + caret.x - 0.75f, oy + caret.y},
+            state_.caret = gui::fill(gui::Bounds{{ox + caret.x - 0.75f, oy + caret.y},
                                                {1.5f, caret.height}},
                                     colours.caret);
 
         if (rt.model.is_empty() && !rt.marked && !rt.placeholder.empty()) {
-            ui::TextRun run;
+            gui::TextRun run;
             run.len = rt.placeholder.size();
             run.font = look.ui_family;
             run.color = look.muted;
@@ -232,7 +232,7 @@ void TextElement::prepaint(ui::Bounds b, ui::Window &window, ui::App &app) {
                     const auto *pf = std::get_if<rows::PictureFrag>(&frag);
                     if (!pf)
                         continue;
-                    ui::Bounds r{{ox + p.text_x + row.x + pf->x,
+                    gui::Bounds r{{ox + p.text_x + row.x + pf->x,
                                   oy + p.top + row.y + row.baseline - pf->h},
                                  {pf->w, pf->h}};
                     if (frame && frame->origin.x == r.origin.x && frame->origin.y == r.origin.y)
@@ -244,23 +244,23 @@ void TextElement::prepaint(ui::Bounds b, ui::Window &window, ui::App &app) {
         // The popups were placed from the previous layout: draw again when
         // the caret moved since.
         if (rt.popup_at) {
-            ui::Point now{b.origin.x + caret.x, b.origin.y + caret.y - s + caret.height};
+            gui::Point now{b.origin.x + caret.x, b.origin.y + caret.y - s + caret.height};
             if (std::fabs(now.x - rt.popup_at->x) > 0.01f || std::fabs(now.y - rt.popup_at->y) > 0.01f)
                 window.refresh();
         }
     });
 }
 
-void TextElement::paint(ui::Bounds b, ui::Window &window, ui::App &app) {
+void TextElement::paint(gui::Bounds b, gui::Window &window, gui::App &app) {
     auto colours = editor_colours(app);
     const auto &rt = editor_.read(app);
     if (state_.focused)
         window.handle_input(rt.focus, std::make_shared<EditorInput>(editor_.downgrade()));
     // A drag or a picture resize follows the pointer beyond the editor too.
     auto weak = editor_.downgrade();
-    window.on_mouse_event<ui::MouseMoveEvent>(
-        [weak](const ui::MouseMoveEvent &e, ui::DispatchPhase phase, ui::Window &, ui::App &a) {
-            if (phase != ui::DispatchPhase::Bubble)
+    window.on_mouse_event<gui::MouseMoveEvent>(
+        [weak](const gui::MouseMoveEvent &e, gui::DispatchPhase phase, gui::Window &, gui::App &a) {
+            if (phase != gui::DispatchPhase::Bubble)
                 return;
             (void)weak.update(a, [&](RichText &r, RichText::Cx &cx) {
                 if (r.resizing || r.drag)
@@ -295,17 +295,17 @@ void TextElement::paint(ui::Bounds b, ui::Window &window, ui::App &app) {
     }
     for (const auto &[r, image] : state_.pictures) {
         if (image)
-            window.paint_image(r, ui::Corners<float>::all(2), image);
+            window.paint_image(r, gui::Corners<float>::all(2), image);
         else
-            window.paint_quad(ui::outline(r, colours.outline));
+            window.paint_quad(gui::outline(r, colours.outline));
     }
     if (state_.frame) {
-        window.paint_quad(ui::outline(*state_.frame, colours.text));
+        window.paint_quad(gui::outline(*state_.frame, colours.text));
         auto f = *state_.frame;
-        ui::Quad handle = ui::fill(
-            ui::Bounds{{f.origin.x + f.size.width - 4, f.origin.y + f.size.height - 4}, {8, 8}},
+        gui::Quad handle = gui::fill(
+            gui::Bounds{{f.origin.x + f.size.width - 4, f.origin.y + f.size.height - 4}, {8, 8}},
             colours.handle);
-        handle.border_widths = ui::Edges<float>::all(1);
+        handle.border_widths = gui::Edges<float>::all(1);
         handle.border_color = colours.text;
         window.paint_quad(handle);
     }

@@ -6,7 +6,7 @@
 #include "editor_util.hpp"
 #include "richtext/editor.hpp"
 #include "scribola_engine/session.hpp"
-#include "ui/window.hpp"
+#include "gui/window.hpp"
 
 namespace richtext {
 
@@ -29,8 +29,8 @@ std::string normalise_line_ends(std::string_view text) {
 
 } // namespace
 
-std::optional<std::string> EditorInput::text_for_range(ui::Utf16Range range, ui::Window &,
-                                                       ui::App &app) {
+std::optional<std::string> EditorInput::text_for_range(gui::Utf16Range range, gui::Window &,
+                                                       gui::App &app) {
     auto r = editor_.update(app, [&](RichText &rt, RichText::Cx &) -> std::optional<std::string> {
         auto flat = rt.model.flat_text();
         auto a = utf16_to_byte(flat, range.start), b = utf16_to_byte(flat, range.end);
@@ -41,36 +41,36 @@ std::optional<std::string> EditorInput::text_for_range(ui::Utf16Range range, ui:
     return r ? *r : std::nullopt;
 }
 
-std::optional<ui::SelectedRange> EditorInput::selected_text_range(ui::Window &, ui::App &app) {
+std::optional<gui::SelectedRange> EditorInput::selected_text_range(gui::Window &, gui::App &app) {
     auto r = editor_.update(app, [&](RichText &rt, RichText::Cx &) {
         auto flat = rt.model.flat_text();
         const auto &sel = rt.model.session().selection;
         auto a = byte_to_utf16(flat, rt.model.flat(sel.anchor));
         auto f = byte_to_utf16(flat, rt.model.flat(sel.focus));
-        return ui::SelectedRange{{std::min(a, f), std::max(a, f)}, f < a};
+        return gui::SelectedRange{{std::min(a, f), std::max(a, f)}, f < a};
     });
     if (!r)
         return std::nullopt;
     return *r;
 }
 
-std::optional<ui::Utf16Range> EditorInput::marked_text_range(ui::Window &, ui::App &app) {
-    auto r = editor_.update(app, [&](RichText &rt, RichText::Cx &) -> std::optional<ui::Utf16Range> {
+std::optional<gui::Utf16Range> EditorInput::marked_text_range(gui::Window &, gui::App &app) {
+    auto r = editor_.update(app, [&](RichText &rt, RichText::Cx &) -> std::optional<gui::Utf16Range> {
         if (!rt.marked)
             return std::nullopt;
         auto flat = rt.model.flat_text();
-        return ui::Utf16Range{byte_to_utf16(flat, rt.marked->first),
+        return gui::Utf16Range{byte_to_utf16(flat, rt.marked->first),
                               byte_to_utf16(flat, rt.marked->second)};
     });
     return r ? *r : std::nullopt;
 }
 
-void EditorInput::unmark_text(ui::Window &, ui::App &app) {
+void EditorInput::unmark_text(gui::Window &, gui::App &app) {
     (void)editor_.update(app, [&](RichText &rt, RichText::Cx &cx) { rt.unmark_text(cx); });
 }
 
-void EditorInput::replace_text_in_range(std::optional<ui::Utf16Range> range, std::string_view text,
-                                        ui::Window &, ui::App &app) {
+void EditorInput::replace_text_in_range(std::optional<gui::Utf16Range> range, std::string_view text,
+                                        gui::Window &, gui::App &app) {
     (void)editor_.update(app, [&](RichText &rt, RichText::Cx &cx) {
         auto flat = rt.model.flat_text();
         auto [a, b] = rt.input_range(flat, range);
@@ -92,10 +92,10 @@ void EditorInput::replace_text_in_range(std::optional<ui::Utf16Range> range, std
     });
 }
 
-void EditorInput::replace_and_mark_text_in_range(std::optional<ui::Utf16Range> range,
+void EditorInput::replace_and_mark_text_in_range(std::optional<gui::Utf16Range> range,
                                                  std::string_view text,
-                                                 std::optional<ui::Utf16Range> new_selected,
-                                                 ui::Window &, ui::App &app) {
+                                                 std::optional<gui::Utf16Range> new_selected,
+                                                 gui::Window &, gui::App &app) {
     (void)editor_.update(app, [&](RichText &rt, RichText::Cx &cx) {
         auto flat = rt.model.flat_text();
         auto [a, b] = rt.input_range(flat, range);
@@ -105,12 +105,12 @@ void EditorInput::replace_and_mark_text_in_range(std::optional<ui::Utf16Range> r
         if (rt.model.select(from, to).ok()) {
             // Straight into the session: an autoformat rule firing inside
             // the marked text would move it from under the mark.
-            json::Object o;
-            o.push("text", json::Value(text));
+            jsonkit::Object o;
+            o.push("text", jsonkit::Value(text));
             if (text.empty())
                 (void)rt.model.delete_selection();
             else
-                (void)rt.model.session().run("text.insert", json::Value(std::move(o)));
+                (void)rt.model.session().run("text.insert", jsonkit::Value(std::move(o)));
         }
         rt.after_edit(before, cx);
         if (text.empty())
@@ -126,9 +126,9 @@ void EditorInput::replace_and_mark_text_in_range(std::optional<ui::Utf16Range> r
     });
 }
 
-std::optional<ui::Bounds> EditorInput::bounds_for_range(ui::Utf16Range range, ui::Window &,
-                                                        ui::App &app) {
-    auto r = editor_.update(app, [&](RichText &rt, RichText::Cx &) -> std::optional<ui::Bounds> {
+std::optional<gui::Bounds> EditorInput::bounds_for_range(gui::Utf16Range range, gui::Window &,
+                                                        gui::App &app) {
+    auto r = editor_.update(app, [&](RichText &rt, RichText::Cx &) -> std::optional<gui::Bounds> {
         if (!rt.layout)
             return std::nullopt;
         auto flat = rt.model.flat_text();
@@ -137,14 +137,14 @@ std::optional<ui::Bounds> EditorInput::bounds_for_range(ui::Utf16Range range, ui
         auto c1 = layout::caret_point(rt.layout->paras, p1);
         auto c2 = layout::caret_point(rt.layout->paras, p2);
         float ox = rt.bounds ? rt.bounds->x : 0, oy = rt.bounds ? rt.bounds->y : 0;
-        return ui::Bounds{{ox + c1.x, oy - rt.scroll_y + c1.y},
+        return gui::Bounds{{ox + c1.x, oy - rt.scroll_y + c1.y},
                           {std::max(c1.x, c2.x) - c1.x, std::max(c1.y, c2.y) - c1.y + c1.height}};
     });
     return r ? *r : std::nullopt;
 }
 
-std::optional<std::size_t> EditorInput::character_index_for_point(ui::Point p, ui::Window &,
-                                                                  ui::App &app) {
+std::optional<std::size_t> EditorInput::character_index_for_point(gui::Point p, gui::Window &,
+                                                                  gui::App &app) {
     auto r = editor_.update(app, [&](RichText &rt, RichText::Cx &) -> std::optional<std::size_t> {
         if (!rt.layout || rt.layout->paras.empty())
             return std::nullopt;

@@ -3,18 +3,18 @@
 
 #include <vector>
 
-#include "ui/app.hpp"
+#include "gui/app.hpp"
 
 namespace richtext::keys {
 
-void bind(ui::App &app) {
+void bind(gui::App &app) {
 #define RICHTEXT_REGISTER(Name) app.register_action<Name>();
     RICHTEXT_ACTIONS(RICHTEXT_REGISTER)
 #undef RICHTEXT_REGISTER
     const std::string rt = "RichText", para = "RichTextParagraph", link = "RichTextLink";
-    std::vector<ui::KeyBinding> b;
+    std::vector<gui::KeyBinding> b;
     auto add = [&]<class A>(const char *keys, const std::string &ctx) {
-        b.push_back(ui::KeyBinding::make<A>(keys, ctx));
+        b.push_back(gui::KeyBinding::make<A>(keys, ctx));
     };
     add.operator()<Left>("left", rt);
     add.operator()<Right>("right", rt);

@@ -2,15 +2,13 @@
 // its shown text and pieces, its styled runs, and its rows through the cache.
 #include <algorithm>
 
-#include "json/write.hpp"
+#include "jsonkit/write.hpp"
 #include "key_bytes.hpp"
 #include "richtext/layout.hpp"
 #include "richtext_model/mention.hpp"
 #include "scribola_doc/document.hpp"
 #include "scribola_doc/resolve.hpp"
 #include "scribola_doc/styles.hpp"
-// Before the engine's json helpers, whose namespace would hide ::json from
-// the engine headers that a unity batch includes after this file.
 #include "scribola_engine/session.hpp"
 #include "scribola_engine/json/char_props.hpp"
 
@@ -37,8 +35,8 @@ float scale_of(float size_pt, float base_pt, std::uint8_t kind) {
     return std::clamp(r, 0.5f, 3.f);
 }
 
-ui::Hsla hsla_of(const sp::Rgb &c) {
-    return ui::to_hsla({c.r / 255.f, c.g / 255.f, c.b / 255.f, 1});
+gui::Hsla hsla_of(const sp::Rgb &c) {
+    return gui::to_hsla({c.r / 255.f, c.g / 255.f, c.b / 255.f, 1});
 }
 
 rows::Align align_of(sp::Align a) {
@@ -82,11 +80,11 @@ struct Styler {
         return pass.doc->styles->resolve_char_in(p.props.style, cell, props_at(a));
     }
 
-    ui::TextRun text_run(std::size_t a, std::size_t b, const ResolvedChar &rc) const {
+    gui::TextRun text_run(std::size_t a, std::size_t b, const ResolvedChar &rc) const {
         const Look &look = pass.look;
         bool code = kind == KIND_CODE;
         bool mono = fm::is_mono(rc.font);
-        ui::TextRun run;
+        gui::TextRun run;
         run.len = b - a;
         run.font = look.ui_family;
         if (code || mono)
@@ -96,7 +94,7 @@ struct Styler {
         if (kind == KIND_HEADING || kind == KIND_TITLE || rc.bold)
             run.font.weight = 700;
         if (rc.italic)
-            run.font.style = ui::FontStyle::Italic;
+            run.font.style = gui::FontStyle::Italic;
         if (rc.link)
             run.color = look.link;
         else if (!rc.color.is_auto)
@@ -116,11 +114,11 @@ struct Styler {
                           });
         bool in_marked = marked && a >= marked->start && b <= marked->end;
         if (misspelled)
-            run.underline = ui::UnderlineStyle{look.spelling, 1, true};
+            run.underline = gui::UnderlineStyle{look.spelling, 1, true};
         else if (rc.link || rc.underline != sp::Underline::None || in_marked)
-            run.underline = ui::UnderlineStyle{run.color, 1, false};
+            run.underline = gui::UnderlineStyle{run.color, 1, false};
         if (rc.strike || rc.double_strike)
-            run.strikethrough = ui::StrikethroughStyle{run.color, 1};
+            run.strikethrough = gui::StrikethroughStyle{run.color, 1};
         return run;
     }
 
@@ -153,22 +151,22 @@ struct Styler {
 
     void object_piece(const Piece &pc, std::vector<rows::SizedRun> &out) const {
         ResolvedChar rc = resolve(pc.doc.start);
-        ui::TextRun run;
+        gui::TextRun run;
         run.len = pc.shown.end - pc.shown.start;
         run.font = pass.look.ui_family;
         run.font.weight = 600;
         if (rc.italic)
-            run.font.style = ui::FontStyle::Italic;
+            run.font.style = gui::FontStyle::Italic;
         run.color = pass.look.link;
         run.background = pass.look.mention_background;
         rows::push_run(out, run, size_px(rc.size));
     }
 
     void picture_piece(const Piece &pc, std::vector<rows::SizedRun> &out) const {
-        ui::TextRun run;
+        gui::TextRun run;
         run.len = pc.shown.end - pc.shown.start;
         run.font = pass.look.ui_family;
-        run.color = ui::transparent_black();
+        run.color = gui::transparent_black();
         rows::push_run(out, run, out.empty() ? px : out.back().size);
     }
 };
@@ -230,7 +228,7 @@ std::shared_ptr<Shown> shown_of(const Paragraph &p, float W) {
 std::string cell_text_form(const std::optional<sp::CharProps> &cell_text) {
     if (!cell_text)
         return {};
-    return ::json::to_string(scribola_engine::json::char_props_to_value(*cell_text));
+    return jsonkit::to_string(scribola_engine::json::char_props_to_value(*cell_text));
 }
 
 } // namespace
@@ -250,7 +248,7 @@ void push_text(std::string &shown, std::vector<Piece> &pieces, std::optional<std
     pieces.push_back(std::move(pc));
 }
 
-void layout_paragraph(Pass &pass, const Paragraph &p, const BlockPath &path, ui::TextSystem &ts,
+void layout_paragraph(Pass &pass, const Paragraph &p, const BlockPath &path, gui::TextSystem &ts,
                       float left, float right) {
     const auto &sheet = *pass.doc->styles;
     const Look &look = pass.look;
@@ -377,7 +375,7 @@ void layout_paragraph(Pass &pass, const Paragraph &p, const BlockPath &path, ui:
                 break;
             }
         }
-        auto space_line = ts.shape_line(" ", px, {ui::TextRun{1, look.ui_family, look.text}});
+        auto space_line = ts.shape_line(" ", px, {gui::TextRun{1, look.ui_family, look.text}});
         float a0 = space_line->ascent, d0 = space_line->descent;
         rows::RowInput in{shown->text, runs, pictures, W, px, rule, align_of(para.align), a0, d0};
         entry.shown = std::move(shown);
@@ -391,7 +389,7 @@ void layout_paragraph(Pass &pass, const Paragraph &p, const BlockPath &path, ui:
     out.path = path;
     out.label_x = text_x;
     if (label) {
-        ui::TextRun run{label->size(), look.ui_family, look.muted};
+        gui::TextRun run{label->size(), look.ui_family, look.muted};
         out.label = ts.shape_line(*label, px, {run});
         out.label_x = std::max(left, text_x - 6 - out.label->width);
     }

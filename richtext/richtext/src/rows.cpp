@@ -52,7 +52,7 @@ struct Line {
     std::size_t start = 0, end = 0;
 };
 
-bool indices_ascend(const ui::ShapedLine &line) {
+bool indices_ascend(const gui::ShapedLine &line) {
     return std::is_sorted(line.glyphs.begin(), line.glyphs.end(),
                           [](const auto &a, const auto &b) { return a.index < b.index; });
 }
@@ -60,7 +60,7 @@ bool indices_ascend(const ui::ShapedLine &line) {
 // x_for on a line whose glyph indices never go down (left-to-right text):
 // the first glyph at or after i is found by halving, so measuring every word
 // of a long segment does not walk the segment once per word.
-float x_for_ascending(const ui::ShapedLine &line, std::size_t i) {
+float x_for_ascending(const gui::ShapedLine &line, std::size_t i) {
     auto it = std::lower_bound(line.glyphs.begin(), line.glyphs.end(), i,
                                [](const auto &g, std::size_t v) { return g.index < v; });
     return it == line.glyphs.end() ? line.width : it->position.x;
@@ -200,7 +200,7 @@ bool frag_ends_white(const Frag &f) {
 }
 
 Row assemble(const RowInput &in, const std::vector<Seg> &segs, const std::vector<Item> &items,
-             const Line &line, bool last_line, float y, ui::TextSystem &ts) {
+             const Line &line, bool last_line, float y, gui::TextSystem &ts) {
     float h_par = line_height(in.rule, in.size);
     float half = std::max(0.f, (h_par - in.ascent0 - in.descent0) / 2);
     bool justified = in.align == Align::Justify && !last_line &&
@@ -293,11 +293,11 @@ float line_height(const LineRule &rule, float size) {
     return std::max(round_px(size * 1.42f), round_px(rule.value));
 }
 
-float x_for(const ui::ShapedLine &line, std::size_t i) {
+float x_for(const gui::ShapedLine &line, std::size_t i) {
     return line.x_for_index(i);
 }
 
-std::size_t closest_index(const ui::ShapedLine &line, float t) {
+std::size_t closest_index(const gui::ShapedLine &line, float t) {
     std::size_t prev_index = 0;
     float prev_x = 0;
     for (const auto &g : line.glyphs) {
@@ -322,12 +322,12 @@ float size_at(const std::vector<SizedRun> &runs, std::size_t offset) {
     return runs.empty() ? 16.f : runs.back().size;
 }
 
-void push_run(std::vector<SizedRun> &runs, const ui::TextRun &run, float size) {
+void push_run(std::vector<SizedRun> &runs, const gui::TextRun &run, float size) {
     if (run.len == 0)
         return;
     if (!runs.empty()) {
         SizedRun &last = runs.back();
-        ui::TextRun probe = run;
+        gui::TextRun probe = run;
         probe.len = last.run.len;
         if (last.size == size && last.run == probe) {
             last.run.len += run.len;
@@ -337,9 +337,9 @@ void push_run(std::vector<SizedRun> &runs, const ui::TextRun &run, float size) {
     runs.push_back({run, size});
 }
 
-std::vector<ui::TextRun> runs_in(const std::vector<SizedRun> &runs, std::size_t a,
+std::vector<gui::TextRun> runs_in(const std::vector<SizedRun> &runs, std::size_t a,
                                  std::size_t b) {
-    std::vector<ui::TextRun> out;
+    std::vector<gui::TextRun> out;
     std::size_t start = 0;
     for (const auto &r : runs) {
         std::size_t end = start + r.run.len;
@@ -357,7 +357,7 @@ std::vector<ui::TextRun> runs_in(const std::vector<SizedRun> &runs, std::size_t 
 
 void close_seg(std::optional<std::size_t> &open, std::size_t offset, std::string_view shown,
                const std::vector<SizedRun> &runs, std::vector<Seg> &segs,
-               std::vector<Item> &items, ui::TextSystem &ts) {
+               std::vector<Item> &items, gui::TextSystem &ts) {
     if (!open)
         return;
     std::size_t s = *open;
@@ -388,7 +388,7 @@ void close_seg(std::optional<std::size_t> &open, std::size_t offset, std::string
 
 void close_frag(std::optional<PendingFrag> &pending, std::string_view shown,
                 const std::vector<SizedRun> &runs, const std::vector<Seg> &segs,
-                const LineRule &rule, std::vector<Frag> &frags, ui::TextSystem &ts) {
+                const LineRule &rule, std::vector<Frag> &frags, gui::TextSystem &ts) {
     if (!pending)
         return;
     PendingFrag p = *pending;
@@ -400,7 +400,7 @@ void close_frag(std::optional<PendingFrag> &pending, std::string_view shown,
     frags.push_back(TextFrag{line, p.start, p.end, p.x, line->ascent + h, line->descent + h});
 }
 
-std::vector<Row> build_rows(const RowInput &in, ui::TextSystem &ts) {
+std::vector<Row> build_rows(const RowInput &in, gui::TextSystem &ts) {
     std::vector<Seg> segs;
     std::vector<Item> items;
     std::optional<std::size_t> open;

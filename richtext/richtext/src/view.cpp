@@ -9,7 +9,7 @@
 #include "richtext/element.hpp"
 #include "richtext/keys.hpp"
 #include "scribola_engine/session.hpp"
-#include "ui/window.hpp"
+#include "gui/window.hpp"
 
 namespace richtext {
 
@@ -17,65 +17,65 @@ const char *paste_option_label(std::uint8_t option);
 
 namespace {
 
-using Weak = ui::WeakEntity<RichText>;
+using Weak = gui::WeakEntity<RichText>;
 
-template <class F> void on_editor(const Weak &weak, ui::App &app, F &&f) {
+template <class F> void on_editor(const Weak &weak, gui::App &app, F &&f) {
     (void)weak.update(app, [&](RichText &rt, RichText::Cx &cx) { f(rt, cx); });
 }
 
 // Adds a handler of action A that runs f on the editor.
-template <class A, class F> ui::Div &&act(ui::Div &&d, const Weak &weak, F f) {
-    return std::move(d).on_action<A>([weak, f](const A &, ui::Window &w, ui::App &app) {
+template <class A, class F> gui::Div &&act(gui::Div &&d, const Weak &weak, F f) {
+    return std::move(d).on_action<A>([weak, f](const A &, gui::Window &w, gui::App &app) {
         on_editor(weak, app, [&](RichText &rt, RichText::Cx &cx) { f(rt, w, cx); });
     });
 }
 
-ui::Div field_row(const char *label, const ui::Entity<kit::InputState> &input,
+gui::Div field_row(const char *label, const gui::Entity<kit::InputState> &input,
                   const char *id) {
-    return ui::div()
+    return gui::div()
         .flex_row()
         .items_center()
-        .gap(ui::rems(0.5f))
-        .child(ui::div().w(96).text_size(ui::rems(0.875f)).child(label))
-        .child(ui::div().w(300).child(kit::input(input, id)));
+        .gap(gui::rems(0.5f))
+        .child(gui::div().w(96).text_size(gui::rems(0.875f)).child(label))
+        .child(gui::div().w(300).child(kit::input(input, id)));
 }
 
 } // namespace
 
-ui::Div RichText::render(ui::Window &window, Cx &cx) {
+gui::Div RichText::render(gui::Window &window, Cx &cx) {
     refresh_spelling();
     Weak weak = cx.weak_entity();
     using namespace keys;
     using richtext_model::EditCommand;
     using K = EditCommand::Kind;
 
-    ui::Div box = ui::div()
+    gui::Div box = gui::div()
                       .id("richtext")
                       .key_context(paragraph_keys ? "RichText RichTextParagraph" : "RichText")
                       .track_focus(focus)
                       .w_full();
     auto align = [](scribola_doc::props::Align a) {
-        return [a](RichText &rt, ui::Window &, Cx &c) { rt.command(EditCommand::aligned(a), c); };
+        return [a](RichText &rt, gui::Window &, Cx &c) { rt.command(EditCommand::aligned(a), c); };
     };
     box = act<AlignLeft>(std::move(box), weak, align(scribola_doc::props::Align::Left));
     box = act<AlignCenter>(std::move(box), weak, align(scribola_doc::props::Align::Center));
     box = act<AlignRight>(std::move(box), weak, align(scribola_doc::props::Align::Right));
     box = act<Justify>(std::move(box), weak, align(scribola_doc::props::Align::Justify));
     box = std::move(box).on_modifiers_changed(
-        [weak](const ui::ModifiersChangedEvent &e, ui::Window &, ui::App &app) {
+        [weak](const gui::ModifiersChangedEvent &e, gui::Window &, gui::App &app) {
             on_editor(weak, app, [&](RichText &rt, Cx &c) { rt.on_modifiers(e.modifiers, c); });
         });
     // Every key press disarms the Control toggle, bound keys included.
     box = std::move(box).on_keystroke_observed(
-        [weak](const ui::KeystrokeObservedEvent &, ui::Window &, ui::App &app) {
+        [weak](const gui::KeystrokeObservedEvent &, gui::Window &, gui::App &app) {
             on_editor(weak, app, [&](RichText &rt, Cx &c) { rt.on_key_down(c); });
         });
 
     auto nav = [](const char *id, bool extend) {
-        return [id, extend](RichText &rt, ui::Window &, Cx &c) { rt.nav(id, extend, c); };
+        return [id, extend](RichText &rt, gui::Window &, Cx &c) { rt.nav(id, extend, c); };
     };
     auto vertical = [](float lines, bool extend, bool passes) {
-        return [=](RichText &rt, ui::Window &w, Cx &c) {
+        return [=](RichText &rt, gui::Window &w, Cx &c) {
             if (passes && rt.completion_open) {
                 w.propagate();
                 return;
@@ -84,18 +84,18 @@ ui::Div RichText::render(ui::Window &window, Cx &cx) {
         };
     };
     auto page = [](float sign, bool extend) {
-        return [=](RichText &rt, ui::Window &, Cx &c) {
+        return [=](RichText &rt, gui::Window &, Cx &c) {
             rt.move_vertical(sign * rt.page_lines(), extend, c);
         };
     };
     auto run = [](const char *id) {
-        return [id](RichText &rt, ui::Window &, Cx &c) { rt.run(id, c); };
+        return [id](RichText &rt, gui::Window &, Cx &c) { rt.run(id, c); };
     };
     auto cmd = [](K k) {
-        return [k](RichText &rt, ui::Window &, Cx &c) { rt.command(EditCommand(k), c); };
+        return [k](RichText &rt, gui::Window &, Cx &c) { rt.command(EditCommand(k), c); };
     };
     auto tab = [](bool back) {
-        return [back](RichText &rt, ui::Window &w, Cx &c) {
+        return [back](RichText &rt, gui::Window &w, Cx &c) {
             if (!back && rt.completion_open) {
                 w.propagate();
                 return;
@@ -113,10 +113,10 @@ ui::Div RichText::render(ui::Window &window, Cx &cx) {
             rt.run(back ? "text.backTab" : "text.tab", c);
         };
     };
-    box = act<Left>(std::move(box), weak, [](RichText &rt, ui::Window &, Cx &c) {
+    box = act<Left>(std::move(box), weak, [](RichText &rt, gui::Window &, Cx &c) {
         rt.collapse_or_move("caret.left", false, c);
     });
-    box = act<Right>(std::move(box), weak, [](RichText &rt, ui::Window &, Cx &c) {
+    box = act<Right>(std::move(box), weak, [](RichText &rt, gui::Window &, Cx &c) {
         rt.collapse_or_move("caret.right", true, c);
     });
     box = act<Up>(std::move(box), weak, vertical(-1, false, true));
@@ -130,14 +130,14 @@ ui::Div RichText::render(ui::Window &window, Cx &cx) {
     box = act<SelectWordLeft>(std::move(box), weak, nav("caret.wordLeft", true));
     box = act<SelectWordRight>(std::move(box), weak, nav("caret.wordRight", true));
     box = act<LineStart>(std::move(box), weak,
-                         [](RichText &rt, ui::Window &, Cx &c) { rt.line_edge(false, false, c); });
+                         [](RichText &rt, gui::Window &, Cx &c) { rt.line_edge(false, false, c); });
     box = act<LineEnd>(std::move(box), weak,
-                       [](RichText &rt, ui::Window &, Cx &c) { rt.line_edge(true, false, c); });
-    box = act<SelectLineStart>(std::move(box), weak, [](RichText &rt, ui::Window &, Cx &c) {
+                       [](RichText &rt, gui::Window &, Cx &c) { rt.line_edge(true, false, c); });
+    box = act<SelectLineStart>(std::move(box), weak, [](RichText &rt, gui::Window &, Cx &c) {
         rt.line_edge(false, true, c);
     });
     box = act<SelectLineEnd>(std::move(box), weak,
-                             [](RichText &rt, ui::Window &, Cx &c) { rt.line_edge(true, true, c); });
+                             [](RichText &rt, gui::Window &, Cx &c) { rt.line_edge(true, true, c); });
     box = act<DocStart>(std::move(box), weak, nav("caret.docStart", false));
     box = act<DocEnd>(std::move(box), weak, nav("caret.docEnd", false));
     box = act<SelectDocStart>(std::move(box), weak, nav("caret.docStart", true));
@@ -150,7 +150,7 @@ ui::Div RichText::render(ui::Window &window, Cx &cx) {
     box = act<Delete>(std::move(box), weak, run("text.delete"));
     box = act<DeleteWordBack>(std::move(box), weak, run("text.deleteWordBack"));
     box = act<DeleteWordForward>(std::move(box), weak, run("text.deleteWordForward"));
-    box = act<Enter>(std::move(box), weak, [](RichText &rt, ui::Window &w, Cx &c) {
+    box = act<Enter>(std::move(box), weak, [](RichText &rt, gui::Window &w, Cx &c) {
         if (rt.completion_open)
             w.propagate();
         else if (rt.enter_newline)
@@ -158,10 +158,10 @@ ui::Div RichText::render(ui::Window &window, Cx &cx) {
         else
             c.emit(RichTextEvent{RichTextEvent::Submit, {}, {}});
     });
-    box = act<ShiftEnter>(std::move(box), weak, [](RichText &rt, ui::Window &, Cx &c) {
+    box = act<ShiftEnter>(std::move(box), weak, [](RichText &rt, gui::Window &, Cx &c) {
         rt.run(rt.enter_newline ? "text.lineBreak" : "text.newParagraph", c);
     });
-    box = act<CtrlEnter>(std::move(box), weak, [](RichText &rt, ui::Window &w, Cx &c) {
+    box = act<CtrlEnter>(std::move(box), weak, [](RichText &rt, gui::Window &w, Cx &c) {
         if (rt.enter_newline)
             c.emit(RichTextEvent{RichTextEvent::Submit, {}, {}});
         else
@@ -170,11 +170,11 @@ ui::Div RichText::render(ui::Window &window, Cx &cx) {
     box = act<Tab>(std::move(box), weak, tab(false));
     box = act<ShiftTab>(std::move(box), weak, tab(true));
     box = act<SelectAll>(std::move(box), weak, nav("select.all", false));
-    box = act<Copy>(std::move(box), weak, [](RichText &rt, ui::Window &, Cx &c) { rt.copy(c); });
-    box = act<Cut>(std::move(box), weak, [](RichText &rt, ui::Window &, Cx &c) { rt.cut(c); });
-    box = act<Paste>(std::move(box), weak, [](RichText &rt, ui::Window &, Cx &c) { rt.paste(c); });
+    box = act<Copy>(std::move(box), weak, [](RichText &rt, gui::Window &, Cx &c) { rt.copy(c); });
+    box = act<Cut>(std::move(box), weak, [](RichText &rt, gui::Window &, Cx &c) { rt.cut(c); });
+    box = act<Paste>(std::move(box), weak, [](RichText &rt, gui::Window &, Cx &c) { rt.paste(c); });
     box = act<PastePlain>(std::move(box), weak,
-                          [](RichText &rt, ui::Window &, Cx &c) { rt.paste_plain(c); });
+                          [](RichText &rt, gui::Window &, Cx &c) { rt.paste_plain(c); });
     box = act<Undo>(std::move(box), weak, cmd(K::Undo));
     box = act<Redo>(std::move(box), weak, cmd(K::Redo));
     box = act<Bold>(std::move(box), weak, cmd(K::Bold));
@@ -183,31 +183,31 @@ ui::Div RichText::render(ui::Window &window, Cx &cx) {
     box = act<Strikethrough>(std::move(box), weak, cmd(K::Strikethrough));
     box = act<Bullets>(std::move(box), weak, cmd(K::Bullets));
     box = act<Link>(std::move(box), weak,
-                    [](RichText &rt, ui::Window &w, Cx &c) { rt.open_link_editor(w, c); });
+                    [](RichText &rt, gui::Window &w, Cx &c) { rt.open_link_editor(w, c); });
 
     box = std::move(box)
-              .on_mouse_down(ui::MouseButton::Left,
-                             [weak](const ui::MouseDownEvent &e, ui::Window &w, ui::App &app) {
+              .on_mouse_down(gui::MouseButton::Left,
+                             [weak](const gui::MouseDownEvent &e, gui::Window &w, gui::App &app) {
                                  on_editor(weak, app, [&](RichText &rt, Cx &c) {
                                      rt.on_left_press(e, w, c);
                                  });
                              })
-              .on_mouse_down(ui::MouseButton::Right,
-                             [weak](const ui::MouseDownEvent &e, ui::Window &w, ui::App &app) {
+              .on_mouse_down(gui::MouseButton::Right,
+                             [weak](const gui::MouseDownEvent &e, gui::Window &w, gui::App &app) {
                                  on_editor(weak, app, [&](RichText &rt, Cx &c) {
                                      rt.on_right_press(e, w, c);
                                  });
                              })
-              .on_mouse_up(ui::MouseButton::Left,
-                           [weak](const ui::MouseUpEvent &, ui::Window &, ui::App &app) {
+              .on_mouse_up(gui::MouseButton::Left,
+                           [weak](const gui::MouseUpEvent &, gui::Window &, gui::App &app) {
                                on_editor(weak, app, [&](RichText &rt, Cx &c) { rt.on_release(c); });
                            })
-              .on_mouse_up_out(ui::MouseButton::Left,
-                               [weak](const ui::MouseUpEvent &, ui::Window &, ui::App &app) {
+              .on_mouse_up_out(gui::MouseButton::Left,
+                               [weak](const gui::MouseUpEvent &, gui::Window &, gui::App &app) {
                                    on_editor(weak, app,
                                              [&](RichText &rt, Cx &c) { rt.on_release(c); });
                                })
-              .on_scroll_wheel([weak](const ui::ScrollWheelEvent &e, ui::Window &w, ui::App &app) {
+              .on_scroll_wheel([weak](const gui::ScrollWheelEvent &e, gui::Window &w, gui::App &app) {
                   bool took = false;
                   on_editor(weak, app, [&](RichText &rt, Cx &c) {
                       took = rt.on_wheel(e, w.line_height(), c);
@@ -221,13 +221,13 @@ ui::Div RichText::render(ui::Window &window, Cx &cx) {
     if (!menu_stack)
         menu_stack = std::make_shared<kit::MenuStack>();
     auto stack = menu_stack;
-    kit::MenuBuilder build = [weak](kit::PopupMenu &m, ui::Window &w, ui::App &app) {
+    kit::MenuBuilder build = [weak](kit::PopupMenu &m, gui::Window &w, gui::App &app) {
         on_editor(weak, app, [&](RichText &rt, Cx &c) { rt.context_menu(m, w, c); });
     };
     box = std::move(box).on_mouse_down(
-        ui::MouseButton::Right, [stack, build](const ui::MouseDownEvent &e, ui::Window &w,
-                                               ui::App &app) {
-            app.defer([stack, build, e, wid = w.id()](ui::App &a) {
+        gui::MouseButton::Right, [stack, build](const gui::MouseDownEvent &e, gui::Window &w,
+                                               gui::App &app) {
+            app.defer([stack, build, e, wid = w.id()](gui::App &a) {
                 if (auto *win = a.window(wid))
                     kit::open_menu(*stack, build, e.position, *win, a);
             });
@@ -236,17 +236,17 @@ ui::Div RichText::render(ui::Window &window, Cx &cx) {
         box = std::move(box).child(
             kit::menu_element(stack, "context-menu-richtext", {}, focus, window, cx.app));
 
-    ui::Div outer = ui::div().w_full().child(std::move(box));
+    gui::Div outer = gui::div().w_full().child(std::move(box));
     popup_at.reset();
     if (!layout || !bounds || (!link_editor && !pasted))
         return outer;
     auto caret = layout::caret_point(layout->paras, model.session().selection.focus);
     float cx0 = bounds->x + caret.x;
     float below = bounds->y + caret.y - scroll_y + caret.height;
-    popup_at = ui::Point{cx0, below};
+    popup_at = gui::Point{cx0, below};
     auto colours = element::editor_colours(cx.app);
     auto panel = [&](float pad) {
-        return ui::div()
+        return gui::div()
             .flex_col()
             .p(pad)
             .gap(4)
@@ -254,30 +254,30 @@ ui::Div RichText::render(ui::Window &window, Cx &cx) {
             .border_color(colours.outline)
             .rounded(colours.radius)
             .bg(colours.popup)
-            .shadow(ui::BoxShadow{ui::rgba(0x00000024), {0, 2}, 8, 0})
+            .shadow(gui::BoxShadow{gui::rgba(0x00000024), {0, 2}, 8, 0})
             .occlude();
     };
     if (link_editor) {
-        auto buttons = ui::div().flex_row().items_center().justify_end().gap(4);
+        auto buttons = gui::div().flex_row().items_center().justify_end().gap(4);
         if (link_editor->editing_link)
             buttons = std::move(buttons).child(
                 kit::Button("richtext-link-remove")
                     .label("Odebrat")
-                    .on_click([weak](ui::Window &w, ui::App &app) {
+                    .on_click([weak](gui::Window &w, gui::App &app) {
                         on_editor(weak, app, [&](RichText &rt, Cx &c) { rt.remove_link(w, c); });
                     }));
         buttons = std::move(buttons).child(
             kit::Button("richtext-link-apply")
                 .label("Použít")
                 .primary()
-                .on_click([weak](ui::Window &w, ui::App &app) {
+                .on_click([weak](gui::Window &w, gui::App &app) {
                     on_editor(weak, app, [&](RichText &rt, Cx &c) { rt.apply_link(w, c); });
                 }));
         auto popup = panel(8)
                          .id("richtext-link")
                          .key_context("RichTextLink")
-                         .on_action<CloseLink>([weak](const CloseLink &, ui::Window &w,
-                                                      ui::App &app) {
+                         .on_action<CloseLink>([weak](const CloseLink &, gui::Window &w,
+                                                      gui::App &app) {
                              on_editor(weak, app,
                                        [&](RichText &rt, Cx &c) { rt.close_link_editor(w, c); });
                          })
@@ -286,16 +286,16 @@ ui::Div RichText::render(ui::Window &window, Cx &cx) {
                          .child(field_row("Adresa", link_editor->address_input,
                                           "richtext-link-address"))
                          .child(std::move(buttons));
-        outer = std::move(outer).child(ui::deferred(
-            ui::anchored().position({cx0, below + 4}).child(std::move(popup)), 1));
+        outer = std::move(outer).child(gui::deferred(
+            gui::anchored().position({cx0, below + 4}).child(std::move(popup)), 1));
     }
     if (pasted) {
-        auto col = ui::div().flex_col().gap(2).child(
+        auto col = gui::div().flex_col().gap(2).child(
             kit::Button("richtext-pasted")
                 .label("(Ctrl)")
                 .tooltip("Možnosti vložení")
                 .size(kit::ButtonSize::XSmall)
-                .on_click([weak](ui::Window &w, ui::App &app) {
+                .on_click([weak](gui::Window &w, gui::App &app) {
                     // The keyboard stays with the text, so Control still toggles.
                     on_editor(weak, app, [&](RichText &rt, Cx &c) {
                         rt.toggle_paste_menu(c);
@@ -306,11 +306,11 @@ ui::Div RichText::render(ui::Window &window, Cx &cx) {
             auto options = panel(4).id("richtext-paste-menu");
             for (std::uint8_t o = 0; o < 3; ++o)
                 options = std::move(options).child(
-                    kit::Button(ui::ElementId("richtext-paste", o))
+                    kit::Button(gui::ElementId("richtext-paste", o))
                         .label(paste_option_label(o))
                         .ghost()
                         .selected(pasted->option == o)
-                        .on_click([weak, o](ui::Window &w, ui::App &app) {
+                        .on_click([weak, o](gui::Window &w, gui::App &app) {
                             on_editor(weak, app, [&](RichText &rt, Cx &c) {
                                 rt.repaste(o, c);
                                 rt.focus.focus(w);
@@ -318,8 +318,8 @@ ui::Div RichText::render(ui::Window &window, Cx &cx) {
                         }));
             col = std::move(col).child(std::move(options));
         }
-        outer = std::move(outer).child(ui::deferred(
-            ui::anchored().position({cx0 + 4, below + 2}).child(std::move(col)), 1));
+        outer = std::move(outer).child(gui::deferred(
+            gui::anchored().position({cx0 + 4, below + 2}).child(std::move(col)), 1));
     }
     return outer;
 }

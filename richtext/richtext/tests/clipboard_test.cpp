@@ -1,14 +1,14 @@
 #include <gtest/gtest.h>
 
 #include "richtext/clipboard.hpp"
-#include "ui/headless.hpp"
+#include "gui/headless.hpp"
 
 namespace {
 
 using namespace richtext::clipboard;
 
 TEST(Clipboard, WriteThenReadGivesTheWrappedHtmlAndTheText) {
-    ui::TestApp t;
+    gui::TestApp t;
     write("tučně a dál", "<b>tučně</b> a dál", t.app());
     ASSERT_TRUE(t.platform().clipboard);
     auto c = read(t.app());
@@ -21,7 +21,7 @@ TEST(Clipboard, WriteThenReadGivesTheWrappedHtmlAndTheText) {
 TEST(Clipboard, ReadKeepsWhatCanBePasted) {
     struct Case {
         const char *name;
-        ui::ClipboardItem item;
+        gui::ClipboardItem item;
         std::optional<std::string> text, html, extension;
     };
     std::vector<Case> cases = {
@@ -34,7 +34,7 @@ TEST(Clipboard, ReadKeepsWhatCanBePasted) {
         {"TIFF is refused", {"", "", "II*", "image/tiff"}, {}, {}, {}},
     };
     for (const Case &c : cases) {
-        ui::TestApp t;
+        gui::TestApp t;
         t.platform().clipboard = c.item;
         auto got = read(t.app());
         EXPECT_EQ(got.text, c.text) << c.name;
@@ -46,7 +46,7 @@ TEST(Clipboard, ReadKeepsWhatCanBePasted) {
                 << c.name;
         }
     }
-    ui::TestApp empty;
+    gui::TestApp empty;
     auto none = read(empty.app());
     EXPECT_FALSE(none.text || none.html || none.picture);
 }

@@ -11,15 +11,15 @@
 #include "richtext/editor.hpp"
 #include "richtext/keys.hpp"
 #include "scribola_engine/session.hpp"
-#include "ui/headless.hpp"
-#include "ui/view_element.hpp"
+#include "gui/headless.hpp"
+#include "gui/view_element.hpp"
 
 namespace rte {
 
 struct Host {
-    ui::Entity<richtext::RichText> editor;
-    ui::Div render(ui::Window &, ui::Context<Host> &) {
-        return ui::div().size_full().p(10).child(ui::view(editor));
+    gui::Entity<richtext::RichText> editor;
+    gui::Div render(gui::Window &, gui::Context<Host> &) {
+        return gui::div().size_full().p(10).child(gui::view(editor));
     }
 };
 
@@ -31,11 +31,11 @@ inline std::string file_bytes(const std::string &path) {
 }
 
 struct Editor {
-    ui::TestApp t;
-    ui::Entity<richtext::RichText> editor;
-    std::optional<ui::TestWindow> w;
+    gui::TestApp t;
+    gui::Entity<richtext::RichText> editor;
+    std::optional<gui::TestWindow> w;
     std::vector<richtext::RichTextEvent> events;
-    ui::Subscription sub;
+    gui::Subscription sub;
 
     explicit Editor(std::function<void(richtext::RichText &)> setup = {}) {
         kit::init(t.app());
@@ -43,13 +43,13 @@ struct Editor {
         for (const char *f : {"DejaVuSans.ttf", "DejaVuSans-Bold.ttf", "DejaVuSansMono.ttf"})
             (void)t.app().add_font(file_bytes(std::string("/usr/share/fonts/truetype/dejavu/") + f));
         editor = t.app().new_entity<richtext::RichText>(
-            [](ui::Context<richtext::RichText> &cx) { return richtext::RichText(cx.app); });
+            [](gui::Context<richtext::RichText> &cx) { return richtext::RichText(cx.app); });
         if (setup)
             editor.update(t.app(), [&](richtext::RichText &rt, auto &) { setup(rt); });
         sub = t.app().subscribe<richtext::RichTextEvent>(
-            editor, [this](const richtext::RichTextEvent &e, ui::App &) { events.push_back(e); });
+            editor, [this](const richtext::RichTextEvent &e, gui::App &) { events.push_back(e); });
         auto ed = editor;
-        w.emplace(t.open_window<Host>({600, 400}, [ed](ui::Window &, ui::Context<Host> &) {
+        w.emplace(t.open_window<Host>({600, 400}, [ed](gui::Window &, gui::Context<Host> &) {
             return Host{ed};
         }));
         // Focus it by a click at its end.
@@ -60,7 +60,7 @@ struct Editor {
     richtext_model::Model &model() { return rt().model; }
     std::string text() { return model().flat_text(); }
     const scribola_engine::session::Selection &sel() { return model().session().selection; }
-    ui::Bounds box() { return w->bounds("richtext"); }
+    gui::Bounds box() { return w->bounds("richtext"); }
     void click_at_end() {
         auto b = box();
         w->click({b.origin.x + b.size.width - 5, b.origin.y + b.size.height - 3});
@@ -73,7 +73,7 @@ struct Editor {
         t.run_until_parked();
     }
     // Window point of a flat offset's caret (its vertical middle).
-    ui::Point point_of(std::size_t flat) {
+    gui::Point point_of(std::size_t flat) {
         auto &r = rt();
         auto c = richtext::layout::caret_point(r.layout->paras, model().unflat(flat));
         return {r.bounds->x + c.x, r.bounds->y + c.y - r.scroll_y + c.height / 2};

@@ -117,10 +117,10 @@ TEST(Editor, InputHandlerOffsetsAreUtf16) {
     // A start between the two units of the emoji moves past it.
     EXPECT_EQ(input->text_for_range({2, 4}, win, e.t.app()), "b");
     auto sel = input->selected_text_range(win, e.t.app());
-    EXPECT_EQ(sel->range, (ui::Utf16Range{4, 4}));
+    EXPECT_EQ(sel->range, (gui::Utf16Range{4, 4}));
     e.w->keystrokes("shift-left shift-left");
     sel = input->selected_text_range(win, e.t.app());
-    EXPECT_EQ(sel->range, (ui::Utf16Range{1, 4}));
+    EXPECT_EQ(sel->range, (gui::Utf16Range{1, 4}));
     EXPECT_TRUE(sel->reversed);
     auto b = input->bounds_for_range({4, 4}, win, e.t.app());
     ASSERT_TRUE(b);
@@ -148,7 +148,7 @@ TEST(Editor, CopyAndCutWriteBothFlavours) {
 
 TEST(Editor, PasteOptionsByControlAndButtons) {
     Editor e([](RichText &rt) { rt.paste_options = true; });
-    e.t.platform().clipboard = ui::ClipboardItem{"vložený", "<p><b>vložený</b></p>", {}, {}};
+    e.t.platform().clipboard = gui::ClipboardItem{"vložený", "<p><b>vložený</b></p>", {}, {}};
     e.w->keystrokes("ctrl-v");
     EXPECT_EQ(e.text(), "vložený");
     ASSERT_TRUE(e.w->find("richtext-pasted"));
@@ -191,14 +191,14 @@ TEST(Editor, PastedPictures) {
     // Blank HTML does not hide the picture that came with it.
     Editor host([](RichText &rt) { rt.paste_pictures = false; });
     host.t.platform().clipboard =
-        ui::ClipboardItem{"", "<html><BODY> <br>\n\xC2\xA0</BODY></html>", tiny_png(), "image/png"};
+        gui::ClipboardItem{"", "<html><BODY> <br>\n\xC2\xA0</BODY></html>", tiny_png(), "image/png"};
     host.w->keystrokes("ctrl-v");
     ASSERT_EQ(host.count(RichTextEvent::PastedPicture), 1u);
     EXPECT_EQ(host.events.back().format, "png");
     EXPECT_EQ(host.text(), "");
 
     Editor e;
-    e.t.platform().clipboard = ui::ClipboardItem{"", "", tiny_png(), "image/png"};
+    e.t.platform().clipboard = gui::ClipboardItem{"", "", tiny_png(), "image/png"};
     e.w->keystrokes("ctrl-shift-v"); // no text: nothing
     EXPECT_EQ(e.text(), "");
     e.w->keystrokes("ctrl-v");
@@ -274,35 +274,35 @@ TEST(Editor, MouseSelectsByCharactersWordsAndParagraphs) {
     Editor e;
     e.w->type_text("jedna dva tři");
     auto mid_dva = e.point_of(7);
-    e.w->click(mid_dva, ui::MouseButton::Left, {}, 2);
+    e.w->click(mid_dva, gui::MouseButton::Left, {}, 2);
     auto [a, b] = e.sel().ordered();
     EXPECT_EQ(a.off, 6u);
     EXPECT_EQ(b.off, 10u);
     // Dragging after a double click extends by words.
-    e.w->mouse_down(mid_dva, ui::MouseButton::Left, {}, 2);
-    e.w->mouse_move(e.point_of(1), ui::MouseButton::Left);
+    e.w->mouse_down(mid_dva, gui::MouseButton::Left, {}, 2);
+    e.w->mouse_move(e.point_of(1), gui::MouseButton::Left);
     e.w->mouse_up(e.point_of(1));
     std::tie(a, b) = e.sel().ordered();
     EXPECT_EQ(a.off, 0u);
     EXPECT_EQ(b.off, 10u);
     // A right click inside the selection keeps it, outside moves the caret.
-    e.w->mouse_down(e.point_of(3), ui::MouseButton::Right);
-    e.w->mouse_up(e.point_of(3), ui::MouseButton::Right);
+    e.w->mouse_down(e.point_of(3), gui::MouseButton::Right);
+    e.w->mouse_up(e.point_of(3), gui::MouseButton::Right);
     e.w->keystrokes("escape");
     EXPECT_FALSE(e.sel().collapsed());
-    e.w->mouse_down(e.point_of(12), ui::MouseButton::Right);
-    e.w->mouse_up(e.point_of(12), ui::MouseButton::Right);
+    e.w->mouse_down(e.point_of(12), gui::MouseButton::Right);
+    e.w->mouse_up(e.point_of(12), gui::MouseButton::Right);
     EXPECT_TRUE(e.sel().collapsed());
     // A character drag, and Shift+click extends from the anchor.
     e.w->drag(e.point_of(0), e.point_of(5));
     std::tie(a, b) = e.sel().ordered();
     EXPECT_EQ(b.off - a.off, 5u);
     e.w->click(e.point_of(0));
-    e.w->click(e.point_of(9), ui::MouseButton::Left, {.shift = true});
+    e.w->click(e.point_of(9), gui::MouseButton::Left, {.shift = true});
     std::tie(a, b) = e.sel().ordered();
     EXPECT_EQ(a.off, 0u);
     EXPECT_EQ(b.off, 9u);
-    e.w->click(mid_dva, ui::MouseButton::Left, {}, 3);
+    e.w->click(mid_dva, gui::MouseButton::Left, {}, 3);
     std::tie(a, b) = e.sel().ordered();
     EXPECT_EQ(b.off - a.off, std::string("jedna dva tři").size());
 }
@@ -311,11 +311,11 @@ TEST(Editor, ControlClickOpensOnlyWebAndMailLinks) {
     Editor e;
     e.update([](RichText &rt, auto &cx) { rt.insert_html("<a href=\"https://a.cz\">web</a> <a href=\"file:///etc/passwd\">soubor</a>", cx); });
     e.redraw();
-    e.w->click(e.point_of(1), ui::MouseButton::Left, {.control = true});
-    e.w->click(e.point_of(6), ui::MouseButton::Left, {.control = true});
+    e.w->click(e.point_of(1), gui::MouseButton::Left, {.control = true});
+    e.w->click(e.point_of(6), gui::MouseButton::Left, {.control = true});
     EXPECT_EQ(e.t.platform().opened_urls, (std::vector<std::string>{"https://a.cz"}));
     // Plain text with Control places the caret.
-    e.w->click(e.point_of(4), ui::MouseButton::Left, {.control = true});
+    e.w->click(e.point_of(4), gui::MouseButton::Left, {.control = true});
     EXPECT_EQ(e.sel().focus.off, 4u);
 }
 
@@ -330,14 +330,14 @@ TEST(Editor, PictureSelectAndResizeByHandle) {
     ASSERT_EQ(boxes.size(), 1u);
     auto bx = boxes[0];
     auto &r = e.rt();
-    ui::Point centre{r.bounds->x + bx.x + bx.w / 2, r.bounds->y + bx.y + bx.h / 2};
+    gui::Point centre{r.bounds->x + bx.x + bx.w / 2, r.bounds->y + bx.y + bx.h / 2};
     e.w->click(centre);
     ASSERT_TRUE(e.model().selected_picture());
     float width_before = e.model().selected_picture()->w;
-    ui::Point corner{r.bounds->x + bx.x + bx.w, r.bounds->y + bx.y + bx.h};
+    gui::Point corner{r.bounds->x + bx.x + bx.w, r.bounds->y + bx.y + bx.h};
     e.w->mouse_down(corner);
     EXPECT_TRUE(e.rt().resizing);
-    e.w->mouse_move({corner.x + 40, corner.y}, ui::MouseButton::Left);
+    e.w->mouse_move({corner.x + 40, corner.y}, gui::MouseButton::Left);
     EXPECT_FLOAT_EQ(e.rt().resize_to.w, bx.w + 40);
     EXPECT_FLOAT_EQ(e.rt().resize_to.h, bx.h * (bx.w + 40) / bx.w);
     // Released outside the editor, the resize still ends.
@@ -353,7 +353,7 @@ TEST(Editor, PictureSelectAndResizeByHandle) {
     e.w->click({corner.x - bx.w / 2, corner.y - bx.h / 2});
     ASSERT_TRUE(e.model().selected_picture());
     e.w->mouse_down(corner);
-    e.w->mouse_move({corner.x - 500, corner.y}, ui::MouseButton::Left);
+    e.w->mouse_move({corner.x - 500, corner.y}, gui::MouseButton::Left);
     EXPECT_FLOAT_EQ(e.rt().resize_to.w, 16);
     e.w->mouse_up(corner);
 }
@@ -372,7 +372,7 @@ TEST(Editor, WheelScrollsOnlyATallEditor) {
     EXPECT_GT(revealed, 0);
     e.w->scroll(b.center(), {0, 1000});
     EXPECT_EQ(e.rt().scroll_y, 0);
-    e.w->scroll(b.center(), {0, -3}, ui::ScrollDelta::Unit::Lines);
+    e.w->scroll(b.center(), {0, -3}, gui::ScrollDelta::Unit::Lines);
     EXPECT_GT(e.rt().scroll_y, 0);
 
     Editor grows;
@@ -392,7 +392,7 @@ TEST(Editor, CzechSpellingMarksAndSuggestions) {
     ASSERT_EQ(m.count("Dobrý den, svěet"), 1u);
     ASSERT_EQ(m.at("Dobrý den, svěet").size(), 1u);
     // The caret touching the word: the menu offers suggestions and the dictionary.
-    e.w->click(e.point_of(std::string("Dobrý den, sv").size()), ui::MouseButton::Right);
+    e.w->click(e.point_of(std::string("Dobrý den, sv").size()), gui::MouseButton::Right);
     auto menu = e.w->find("context-menu-richtext");
     ASSERT_TRUE(menu);
     EXPECT_NE(menu->text.find("Přidat do slovníku"), std::string::npos);

@@ -1,6 +1,6 @@
 #include "rt_layout_fixtures.hpp"
 
-#include "json/value.hpp"
+#include "jsonkit/value.hpp"
 #include "richtext_model/mention.hpp"
 #include "scribola_engine/session.hpp"
 #include "scribola_formats/model.hpp"
@@ -20,7 +20,7 @@ sp::CharProps sized(float pt) {
 }
 
 // The framework run of a paragraph layout covering shown offset s.
-const ui::TextRun *run_at(const ParaLayout &p, std::size_t s) {
+const gui::TextRun *run_at(const ParaLayout &p, std::size_t s) {
     for (const auto &row : *p.rows)
         for (const auto &f : row.frags)
             if (const auto *t = std::get_if<richtext::rows::TextFrag>(&f)) {
@@ -140,7 +140,7 @@ TEST(ParagraphLayout, ObjectsAndPictures) {
     EXPECT_EQ(shown.pieces[1].doc, (Range{1, 4}));
     EXPECT_EQ(shown.pieces[1].shown, (Range{1, 6}));
     EXPECT_EQ(shown.pieces[5].shown, (Range{9, 9})) << "a bookmark shows nothing";
-    const ui::TextRun *m = run_at(r.paras[0], 2);
+    const gui::TextRun *m = run_at(r.paras[0], 2);
     ASSERT_TRUE(m);
     EXPECT_EQ(m->color, look().link);
     EXPECT_EQ(m->font.weight, 600);
@@ -191,21 +191,21 @@ TEST(ParagraphLayout, RunStyles) {
         const char *name;
         std::size_t offset;
         std::string family;
-        ui::Hsla color;
-        std::optional<ui::Hsla> background;
+        gui::Hsla color;
+        std::optional<gui::Hsla> background;
         bool underline;
         float weight;
     };
     std::vector<Case> cases = {
         {"the document's default font shows in the editor's", 0, "DejaVu Sans", L.text, {}, false, 400},
         {"monospace gets the inline code background", 6, L.mono_family, L.text, L.code_background, false, 400},
-        {"a highlight wins over the code background", 11, L.mono_family, L.text, ui::rgb(0xFFFF00), false, 400},
+        {"a highlight wins over the code background", 11, L.mono_family, L.text, gui::rgb(0xFFFF00), false, 400},
         {"links in the link colour, underlined", 15, "DejaVu Sans", L.link, {}, true, 400},
-        {"the run's own colour", 20, "DejaVu Sans", ui::rgb(0xFF0000), {}, false, 400},
+        {"the run's own colour", 20, "DejaVu Sans", gui::rgb(0xFF0000), {}, false, 400},
         {"bold", 24, "DejaVu Sans", L.text, {}, false, 700},
     };
     for (const Case &c : cases) {
-        const ui::TextRun *run = run_at(r.paras[0], c.offset);
+        const gui::TextRun *run = run_at(r.paras[0], c.offset);
         ASSERT_TRUE(run) << c.name;
         EXPECT_EQ(run->font.family, c.family) << c.name;
         EXPECT_EQ(run->color, c.color) << c.name;
@@ -214,7 +214,7 @@ TEST(ParagraphLayout, RunStyles) {
         EXPECT_EQ(run->font.weight, c.weight) << c.name;
     }
     EXPECT_TRUE(run_at(r.paras[0], 30)->strikethrough);
-    const ui::TextRun *in_code = run_at(r.paras[1], 0);
+    const gui::TextRun *in_code = run_at(r.paras[1], 0);
     EXPECT_EQ(in_code->font.family, L.mono_family);
     EXPECT_FALSE(in_code->background) << "no inline code background inside a code paragraph";
     EXPECT_EQ(run_at(r.paras[2], 0)->color, L.muted) << "quotes are muted";
@@ -227,12 +227,12 @@ TEST(ParagraphLayout, SpellingAndMarkedText) {
     // The marked text runs on into the next paragraph: only its first part is marked.
     Marked marked{{0}, 8, SIZE_MAX};
     auto r = lay_out(d, 800, {}, marked, spelling);
-    const ui::TextRun *wrong = run_at(r.paras[0], 5);
+    const gui::TextRun *wrong = run_at(r.paras[0], 5);
     ASSERT_TRUE(wrong && wrong->underline);
     EXPECT_TRUE(wrong->underline->wavy);
     EXPECT_EQ(wrong->underline->color, look().spelling);
     EXPECT_FALSE(run_at(r.paras[0], 1)->underline);
-    const ui::TextRun *m = run_at(r.paras[0], 10);
+    const gui::TextRun *m = run_at(r.paras[0], 10);
     ASSERT_TRUE(m && m->underline);
     EXPECT_FALSE(m->underline->wavy);
     EXPECT_FALSE(run_at(r.paras[1], 1)->underline) << "the second paragraph is not marked";
@@ -246,7 +246,7 @@ TEST(ParagraphLayout, CacheKeepsUntouchedParagraphs) {
     auto first = lay_out(s.document, 300);
 
     s.selection = scribola_engine::session::Selection::caret(sd::Pos::body(2, 3));
-    ASSERT_TRUE(s.run("text.insert", json::Value(json::Object{{"text", "x"}})).ok());
+    ASSERT_TRUE(s.run("text.insert", jsonkit::Value(jsonkit::Object{{"text", "x"}})).ok());
     auto before = ts().stats().shaped;
     auto typed = lay_out(s.document, 300, first.cache);
     auto shaped = ts().stats().shaped - before;
@@ -259,7 +259,7 @@ TEST(ParagraphLayout, CacheKeepsUntouchedParagraphs) {
 
     auto wider = lay_out(s.document, 320, typed.cache);
     auto other_look = look();
-    other_look.link = ui::rgb(0x00FF00);
+    other_look.link = gui::rgb(0x00FF00);
     auto relooked = lay_out(s.document, 300, typed.cache, {}, {}, other_look);
     auto bolder = look();
     bolder.ui_family.weight = 500;

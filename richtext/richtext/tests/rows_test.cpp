@@ -220,7 +220,7 @@ TEST(Rows, IndexRightOfARow) {
 }
 
 TEST(Rows, ClosestIndexTiesGoEarlier) {
-    ui::ShapedLine line;
+    gui::ShapedLine line;
     line.text = "abc";
     line.width = 30;
     for (std::size_t i = 0; i < 3; ++i)
@@ -228,7 +228,7 @@ TEST(Rows, ClosestIndexTiesGoEarlier) {
     EXPECT_EQ(closest_index(line, 5), 0u);
     EXPECT_EQ(closest_index(line, 5.5f), 1u);
     EXPECT_EQ(closest_index(line, 25), 3u);
-    ui::ShapedLine one;
+    gui::ShapedLine one;
     one.text = "a";
     one.width = 10;
     one.glyphs.push_back({0, {0, 0}, 0});
@@ -245,7 +245,7 @@ TEST(Rows, RunsSegmentsAndWords) {
     ASSERT_EQ(runs.size(), 1u);
     EXPECT_EQ(runs[0].run.len, 5u);
     auto red = plain_run(2);
-    red.color = ui::rgb(0xFF0000);
+    red.color = gui::rgb(0xFF0000);
     push_run(runs, red, 16);
     push_run(runs, plain_run(1), 20);
     EXPECT_EQ(runs.size(), 3u) << "colour and size keep runs apart";

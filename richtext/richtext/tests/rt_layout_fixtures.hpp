@@ -10,7 +10,7 @@
 #include "richtext/layout.hpp"
 #include "scribola_doc/document.hpp"
 #include "scribola_doc/table.hpp"
-#include "ui/text.hpp"
+#include "gui/text.hpp"
 
 namespace rtl {
 
@@ -23,9 +23,9 @@ inline const std::string OBJ = "\xEF\xBF\xBC";
 
 // One text system for the whole program, with the DejaVu faces registered
 // from their bytes (the system keeps its own copies in a private folder).
-inline ui::TextSystem &ts() {
-    static ui::TextSystem *system = [] {
-        auto *s = new ui::TextSystem;
+inline gui::TextSystem &ts() {
+    static gui::TextSystem *system = [] {
+        auto *s = new gui::TextSystem;
         for (const char *f : {"DejaVuSans.ttf", "DejaVuSans-Bold.ttf", "DejaVuSans-Oblique.ttf",
                               "DejaVuSansMono.ttf"}) {
             std::ifstream in(std::string("/usr/share/fonts/truetype/dejavu/") + f,
@@ -43,24 +43,24 @@ inline ui::TextSystem &ts() {
 
 inline richtext::layout::Look look() {
     richtext::layout::Look l;
-    l.text = ui::rgb(0x1D1C1D);
-    l.muted = ui::rgb(0x616061);
-    l.link = ui::rgb(0x1264A3);
-    l.code_background = ui::rgb(0xF4F4F3);
-    l.mention_background = ui::rgb(0xEDF2E1);
-    l.spelling = ui::rgb(0xA44B35);
+    l.text = gui::rgb(0x1D1C1D);
+    l.muted = gui::rgb(0x616061);
+    l.link = gui::rgb(0x1264A3);
+    l.code_background = gui::rgb(0xF4F4F3);
+    l.mention_background = gui::rgb(0xEDF2E1);
+    l.spelling = gui::rgb(0xA44B35);
     l.mono_family = "DejaVu Sans Mono";
     l.ui_family.family = "DejaVu Sans";
     l.base_size = 16;
     return l;
 }
 
-inline ui::TextRun plain_run(std::size_t len, float weight = 400) {
-    ui::TextRun r;
+inline gui::TextRun plain_run(std::size_t len, float weight = 400) {
+    gui::TextRun r;
     r.len = len;
     r.font.family = "DejaVu Sans";
     r.font.weight = weight;
-    r.color = ui::rgb(0x1D1C1D);
+    r.color = gui::rgb(0x1D1C1D);
     return r;
 }
 

@@ -1,7 +1,7 @@
 #include "sevo_app/actions.hpp"
 
-#include "ui/app.hpp"
-#include "ui/window.hpp"
+#include "gui/app.hpp"
+#include "gui/window.hpp"
 
 namespace sevo_app {
 

@@ -1,7 +1,7 @@
 #include "sevo_app/keymap.hpp"
 
 #include "sevo_app/actions.hpp"
-#include "ui/app.hpp"
+#include "gui/app.hpp"
 
 #include <initializer_list>
 #include <optional>

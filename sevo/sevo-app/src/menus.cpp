@@ -10,9 +10,9 @@
 #include "kit/dialog.hpp"
 #include "kit/kit.hpp"
 #include "kit/menu.hpp"
-#include "ui/div.hpp"
-#include "ui/text_element.hpp"
-#include "ui/window.hpp"
+#include "gui/div.hpp"
+#include "gui/text_element.hpp"
+#include "gui/window.hpp"
 
 #include <mutex>
 
@@ -34,7 +34,7 @@ struct MenuBarState {
 };
 
 // The active window, else the first open one.
-std::optional<::ui::WindowId> target_window(::ui::App& app) {
+std::optional<gui::WindowId> target_window(gui::App& app) {
     if (auto active = app.active_window())
         return active;
     auto all = app.windows();
@@ -43,19 +43,19 @@ std::optional<::ui::WindowId> target_window(::ui::App& app) {
     return all.front();
 }
 
-template <class F> void on_target_window(::ui::App& app, F&& f) {
+template <class F> void on_target_window(gui::App& app, F&& f) {
     if (auto id = target_window(app))
-        (void)app.update_window(*id, [&](::ui::Window& w, ::ui::App&) { f(w); });
+        (void)app.update_window(*id, [&](gui::Window& w, gui::App&) { f(w); });
 }
 
 // Hiding the application: here, every window is minimised.
-void hide(::ui::App& app) {
+void hide(gui::App& app) {
     for (auto id : app.windows())
-        (void)app.update_window(id, [](::ui::Window& w, ::ui::App&) { w.minimize(); });
+        (void)app.update_window(id, [](gui::Window& w, gui::App&) { w.minimize(); });
 }
 
-void about(::ui::App& app) {
-    on_target_window(app, [&](::ui::Window& w) {
+void about(gui::App& app) {
+    on_target_window(app, [&](gui::Window& w) {
         const auto& build = core_base::build::current();
         std::string text = build.product + " " + build.describe();
         kit::alert(w, app, "O aplikaci sevo", std::move(text));
@@ -65,14 +65,14 @@ void about(::ui::App& app) {
 // Closes the active window unless it is the main window, which hides the
 // application instead. An open dialog (the About dialog) closes first, as a
 // panel of its own would.
-void close_window(::ui::App& app) {
+void close_window(gui::App& app) {
     auto active = app.active_window();
     if (!active) {
         hide(app);
         return;
     }
     bool closed_dialog = false;
-    (void)app.update_window(*active, [&](::ui::Window& w, ::ui::App& a) {
+    (void)app.update_window(*active, [&](gui::Window& w, gui::App& a) {
         if (kit::dialog_count(w, a) > 0) {
             kit::close_dialog(w, a);
             closed_dialog = true;
@@ -88,7 +88,7 @@ void close_window(::ui::App& app) {
     app.close_window(*active);
 }
 
-void build_menu(const macos::Menu& menu, kit::PopupMenu& popup, ::ui::App& app) {
+void build_menu(const macos::Menu& menu, kit::PopupMenu& popup, gui::App& app) {
     for (const auto& entry : menu.entries) {
         switch (entry.kind) {
         case macos::MenuEntry::Kind::Separator:
@@ -110,9 +110,9 @@ void build_menu(const macos::Menu& menu, kit::PopupMenu& popup, ::ui::App& app) 
             for (auto id : windows) {
                 auto* w = app.window(id);
                 std::string title = w && !w->title().empty() ? w->title() : "sevo";
-                popup.entry(std::move(title), [id](::ui::Window&, ::ui::App& a) {
+                popup.entry(std::move(title), [id](gui::Window&, gui::App& a) {
                     (void)a.update_window(id,
-                                          [](::ui::Window& win, ::ui::App&) { win.activate(); });
+                                          [](gui::Window& win, gui::App&) { win.activate(); });
                 });
                 if (w && w->is_active())
                     popup.checked();
@@ -167,43 +167,43 @@ std::vector<Menu> menu_bar_menus() {
     };
 }
 
-std::vector<::ui::KeyBinding> window_keys() {
+std::vector<gui::KeyBinding> window_keys() {
     // Ctrl stands for Command; Hide keeps no key (Ctrl+H is the editors'),
     // and full screen is F11.
-    std::vector<::ui::KeyBinding> keys;
-    keys.push_back(::ui::KeyBinding::make<mac::Quit>("ctrl-q"));
-    keys.push_back(::ui::KeyBinding::make<mac::Minimize>("ctrl-m"));
-    keys.push_back(::ui::KeyBinding::make<mac::CloseWindow>("ctrl-w"));
-    keys.push_back(::ui::KeyBinding::make<mac::Fullscreen>("f11"));
+    std::vector<gui::KeyBinding> keys;
+    keys.push_back(gui::KeyBinding::make<mac::Quit>("ctrl-q"));
+    keys.push_back(gui::KeyBinding::make<mac::Minimize>("ctrl-m"));
+    keys.push_back(gui::KeyBinding::make<mac::CloseWindow>("ctrl-w"));
+    keys.push_back(gui::KeyBinding::make<mac::Fullscreen>("f11"));
     return keys;
 }
 
-void menus(::ui::App& app) {
-    app.on_action<mac::Quit>([](const mac::Quit&, ::ui::App& a) { a.quit(); });
-    app.on_action<mac::About>([](const mac::About&, ::ui::App& a) { about(a); });
-    app.on_action<mac::Hide>([](const mac::Hide&, ::ui::App& a) { hide(a); });
+void menus(gui::App& app) {
+    app.on_action<mac::Quit>([](const mac::Quit&, gui::App& a) { a.quit(); });
+    app.on_action<mac::About>([](const mac::About&, gui::App& a) { about(a); });
+    app.on_action<mac::Hide>([](const mac::Hide&, gui::App& a) { hide(a); });
     // Other applications are the desktop's business here.
-    app.on_action<mac::HideOthers>([](const mac::HideOthers&, ::ui::App&) {});
-    app.on_action<mac::ShowAll>([](const mac::ShowAll&, ::ui::App&) {});
+    app.on_action<mac::HideOthers>([](const mac::HideOthers&, gui::App&) {});
+    app.on_action<mac::ShowAll>([](const mac::ShowAll&, gui::App&) {});
     app.on_action<mac::BringAllToFront>(
-        [](const mac::BringAllToFront&, ::ui::App& a) { ui::bring_to_front(a); });
-    app.on_action<mac::Minimize>([](const mac::Minimize&, ::ui::App& a) {
-        on_target_window(a, [](::ui::Window& w) { w.minimize(); });
+        [](const mac::BringAllToFront&, gui::App& a) { ui::bring_to_front(a); });
+    app.on_action<mac::Minimize>([](const mac::Minimize&, gui::App& a) {
+        on_target_window(a, [](gui::Window& w) { w.minimize(); });
     });
-    app.on_action<mac::Zoom>([](const mac::Zoom&, ::ui::App& a) {
-        on_target_window(a, [](::ui::Window& w) { w.zoom(); });
+    app.on_action<mac::Zoom>([](const mac::Zoom&, gui::App& a) {
+        on_target_window(a, [](gui::Window& w) { w.zoom(); });
     });
-    app.on_action<mac::Fullscreen>([](const mac::Fullscreen&, ::ui::App& a) {
-        on_target_window(a, [](::ui::Window& w) { w.toggle_fullscreen(); });
+    app.on_action<mac::Fullscreen>([](const mac::Fullscreen&, gui::App& a) {
+        on_target_window(a, [](gui::Window& w) { w.toggle_fullscreen(); });
     });
-    app.on_action<mac::CloseWindow>([](const mac::CloseWindow&, ::ui::App& a) { close_window(a); });
+    app.on_action<mac::CloseWindow>([](const mac::CloseWindow&, gui::App& a) { close_window(a); });
     app.bind_keys(window_keys());
     app.set_global(MenuBarState{menu_bar_menus()});
     prepare_notifications();
 }
 
-::ui::AnyElement menu_bar(::ui::Window&, ::ui::App& app) {
-    auto bar = ::ui::div().id("menu-bar").flex_row().items_center().gap(2).px_(4).py(2);
+gui::AnyElement menu_bar(gui::Window&, gui::App& app) {
+    auto bar = gui::div().id("menu-bar").flex_row().items_center().gap(2).px_(4).py(2);
     auto* state = app.try_global<MenuBarState>();
     if (!state)
         return bar;
@@ -214,7 +214,7 @@ void menus(::ui::App& app) {
                                    .label(state->menus[n].name)
                                    .ghost()
                                    .size(kit::ButtonSize::Small))
-                      .menu([n](kit::PopupMenu& popup, ::ui::Window&, ::ui::App& a) {
+                      .menu([n](kit::PopupMenu& popup, gui::Window&, gui::App& a) {
                           if (auto* s = a.try_global<MenuBarState>(); s && n < s->menus.size())
                               build_menu(s->menus[n], popup, a);
                       }));
@@ -222,12 +222,12 @@ void menus(::ui::App& app) {
     return bar;
 }
 
-::ui::AnyElement with_menu_bar(::ui::AnyElement content, ::ui::Window& window, ::ui::App& app) {
-    return ::ui::div()
+gui::AnyElement with_menu_bar(gui::AnyElement content, gui::Window& window, gui::App& app) {
+    return gui::div()
         .size_full()
         .flex_col()
         .child(menu_bar(window, app))
-        .child(::ui::div().flex_grow().min_h(::ui::px(0)).flex_col().child(std::move(content)))
+        .child(gui::div().flex_grow().min_h(gui::px(0)).flex_col().child(std::move(content)))
         .child(kit::dialog_layer(window, app));
 }
 
@@ -237,20 +237,20 @@ namespace ui {
 
 namespace {
 std::mutex g_main_mutex;
-std::optional<::ui::WindowId> g_main_window;
+std::optional<gui::WindowId> g_main_window;
 } // namespace
 
-void remember_main_window(std::optional<::ui::WindowId> window) {
+void remember_main_window(std::optional<gui::WindowId> window) {
     std::lock_guard lock(g_main_mutex);
     g_main_window = window;
 }
 
-std::optional<::ui::WindowId> remembered_main_window() {
+std::optional<gui::WindowId> remembered_main_window() {
     std::lock_guard lock(g_main_mutex);
     return g_main_window;
 }
 
-void bring_to_front(::ui::App& app) {
+void bring_to_front(gui::App& app) {
     app.activate();
     auto window = remembered_main_window();
     if (!window) {
@@ -260,7 +260,7 @@ void bring_to_front(::ui::App& app) {
         window = all.front();
     }
     // A window closed meanwhile is simply not found.
-    (void)app.update_window(*window, [](::ui::Window& w, ::ui::App&) { w.activate(); });
+    (void)app.update_window(*window, [](gui::Window& w, gui::App&) { w.activate(); });
 }
 
 } // namespace ui

@@ -12,8 +12,8 @@
 #include "core_telemetry/log.hpp"
 #include "soubory/sign_in.hpp"
 #include "soubory/tls.hpp"
-#include "ui/app.hpp"
-#include "ui/gtk.hpp"
+#include "gui/app.hpp"
+#include "gui/gtk.hpp"
 
 #include <optional>
 #include <thread>
@@ -76,13 +76,13 @@ int run(int argc, char** argv) {
     SEVO_INFO(kStartTarget, "sevo starts",
               {{"version", core_base::build::current().describe()}, {"server", start.server}});
 
-    ::ui::App app(::ui::gtk_platform(kAppId));
+    gui::App app(gui::gtk_platform(kAppId));
     app.set_asset_source(assets::Icons::source);
     // Closing the last window ends the program: there is no dock to reopen it from.
     app.set_quit_on_last_window_closed(true);
-    ::ui::App* reopened = &app;
+    gui::App* reopened = &app;
     app.platform().set_reopen_handler([reopened] { ui::bring_to_front(*reopened); });
-    app.run([start = std::move(start)](::ui::App& a) { init(start, a); });
+    app.run([start = std::move(start)](gui::App& a) { init(start, a); });
     // A quit right after signing in still keeps the ticket, unless the
     // keychain hangs.
     (void)soubory::sign_in::settle_keeping(std::chrono::seconds(5));

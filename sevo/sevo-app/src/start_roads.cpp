@@ -11,7 +11,7 @@
 
 #include "core_telemetry/log.hpp"
 #include "kit/kit.hpp"
-#include "ui/app.hpp"
+#include "gui/app.hpp"
 
 #include <atomic>
 #include <memory>
@@ -25,20 +25,20 @@ constexpr const char* kInitTarget = "sevo_app";
 // What the two tasks of the stored-session road share.
 struct Race {
     std::atomic<bool> done{false};
-    std::optional<::ui::WindowId> signin; // touched on the UI thread only
+    std::optional<gui::WindowId> signin; // touched on the UI thread only
     // Shared with the sign-in window: a stored ticket that turns up after the
     // user has signed in there opens no second main window.
     std::shared_ptr<ui::MainWindowClaim> main = std::make_shared<ui::MainWindowClaim>();
 };
 
-void stored_session_road(::ui::App& app, const main::Start& start, const Roads& roads) {
+void stored_session_road(gui::App& app, const main::Start& start, const Roads& roads) {
     auto race = std::make_shared<Race>();
     const std::string server = start.server;
     const std::optional<std::string> join = start.join;
 
     // Pause task: the sign-in window shows when the lookup is slow.
     app.timer(roads.pause,
-              [race, server, join, open = roads.open_sign_in](::ui::App& a) {
+              [race, server, join, open = roads.open_sign_in](gui::App& a) {
                   if (race->done.load() || a.quitting())
                       return;
                   race->signin = open(a, server, join, race->main);
@@ -48,7 +48,7 @@ void stored_session_road(::ui::App& app, const main::Start& start, const Roads& 
     // Session task: the lookup on a worker, then one window.
     app.background<std::optional<main::Session>>(
            [lookup = roads.take_ticket, server] { return lookup(server); },
-           [race, server, join, roads](std::optional<main::Session> ticket, ::ui::App& a) {
+           [race, server, join, roads](std::optional<main::Session> ticket, gui::App& a) {
                race->done.store(true);
                if (a.quitting())
                    return;
@@ -72,7 +72,7 @@ void stored_session_road(::ui::App& app, const main::Start& start, const Roads& 
 
 } // namespace
 
-void take_road(::ui::App& app, const main::Start& start, Roads roads) {
+void take_road(gui::App& app, const main::Start& start, Roads roads) {
     if (start.token) {
         roads.open_main(app, start.server, *start.token, start.join);
         return;
@@ -82,13 +82,13 @@ void take_road(::ui::App& app, const main::Start& start, Roads roads) {
 
 Roads app_roads() {
     Roads roads;
-    roads.open_main = [](::ui::App& app, const std::string& server, const main::Session& session,
+    roads.open_main = [](gui::App& app, const std::string& server, const main::Session& session,
                          std::optional<std::string> join) {
         ui::open_main_window(app, server, session, std::move(join));
     };
     roads.open_sign_in =
-        [](::ui::App& app, const std::string& server, std::optional<std::string> join,
-           std::shared_ptr<ui::MainWindowClaim> claim) -> std::optional<::ui::WindowId> {
+        [](gui::App& app, const std::string& server, std::optional<std::string> join,
+           std::shared_ptr<ui::MainWindowClaim> claim) -> std::optional<gui::WindowId> {
         auto window = vstup::open_window(app, server, std::move(join), std::move(claim));
         if (!window) {
             SEVO_WARN(kInitTarget, "the sign-in window did not open",
@@ -101,7 +101,7 @@ Roads app_roads() {
     return roads;
 }
 
-void init(main::Start start, ::ui::App& app) {
+void init(main::Start start, gui::App& app) {
     kit::init(app);
     register_actions(app);
     // The rich-text editor's keys go before the app's own; the mail window's

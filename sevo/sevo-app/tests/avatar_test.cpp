@@ -25,13 +25,13 @@ TEST(InitialsAvatar, SquareInTheFaceColourWithTheInitials) {
             Fixture f;
             core_kit::SCALE = scale;
             core_kit::RAIL = theme;
-            auto w = f.open([](ui::Window&, ui::App&) {
-                return ui::AnyElement(
+            auto w = f.open([](gui::Window&, gui::App&) {
+                return gui::AnyElement(
                     sevo_app::views::initials_avatar("Šárka Nováková", 40).id("av"));
             });
             SCOPED_TRACE(testing::Message() << "scale " << scale << " theme " << int(theme[1])
                                             << int(theme[2]) << int(theme[3]));
-            ui::Bounds b = w.bounds("av");
+            gui::Bounds b = w.bounds("av");
             EXPECT_FLOAT_EQ(b.size.width, 40 * scale / 100.0f);
             EXPECT_FLOAT_EQ(b.size.height, 40 * scale / 100.0f);
             EXPECT_EQ(w.text("av"), "ŠN");
@@ -48,12 +48,12 @@ TEST(InitialsAvatar, SquareInTheFaceColourWithTheInitials) {
 TEST(PlaceButton, SevenButtonsWithLabelsAndBadges) {
     Fixture f;
     auto w = f.open(
-        [](ui::Window&, ui::App&) {
-            auto row = ui::div().flex_row().gap(8).pt(10);
+        [](gui::Window&, gui::App&) {
+            auto row = gui::div().flex_row().gap(8).pt(10);
             for (std::uint8_t i = 0; i < 7; ++i)
                 row =
                     std::move(row).child(sevo_app::ui::kind_icon_button(i, i == 1, i == 2 ? 7 : 0));
-            return ui::AnyElement(std::move(row));
+            return gui::AnyElement(std::move(row));
         },
         {800, 200});
     const char* labels[] = {"Aktivita", "Chat", "Týmy", "Pošta", "Kalendář", "Hovory", "Soubory"};
@@ -70,8 +70,8 @@ TEST(PlaceButton, SevenButtonsWithLabelsAndBadges) {
 
     // The tile's top edge, clear of the icon: filled only when selected or hovered.
     auto tile_top = [&](const char* id) {
-        ui::Bounds b = w.bounds(id);
-        return ui::Point{b.center().x, b.top() + 3};
+        gui::Bounds b = w.bounds(id);
+        return gui::Point{b.center().x, b.top() + 3};
     };
     auto img = w.render();
     EXPECT_EQ(pixel(img, tile_top("place-chat").x, tile_top("place-chat").y), 0xFDFDFCu);
@@ -115,8 +115,8 @@ TEST(EmptyState, LayoutAtTwoScalesAndOffsets) {
             Fixture f;
             core_kit::SCALE = scale;
             auto w = f.open(
-                [&](ui::Window&, ui::App&) {
-                    return ui::AnyElement(sevo_app::nit::empty_state("Nic nenalezeno",
+                [&](gui::Window&, gui::App&) {
+                    return gui::AnyElement(sevo_app::nit::empty_state("Nic nenalezeno",
                                                                      sevo_app::views::Icon::Search,
                                                                      offset)
                                               .id("empty"));
@@ -124,29 +124,29 @@ TEST(EmptyState, LayoutAtTwoScalesAndOffsets) {
                 {600, 600});
             const float k = scale / 100.0f;
             SCOPED_TRACE(testing::Message() << scale << " " << offset);
-            ui::Bounds box = w.bounds("empty");
+            gui::Bounds box = w.bounds("empty");
             EXPECT_FLOAT_EQ(w.find("empty")->style.padding.top.value,
                             std::max(106 - offset, 16.f) * k);
             // The icon, 14 square, centred in the loop; the stroke painted at 0.6.
-            const ui::SvgPrim* svg = nullptr;
-            const ui::PathPrim* path = nullptr;
+            const gui::SvgPrim* svg = nullptr;
+            const gui::PathPrim* path = nullptr;
             for (auto& p : w.window().scene().primitives) {
-                if (auto* s = std::get_if<ui::SvgPrim>(&p.kind))
+                if (auto* s = std::get_if<gui::SvgPrim>(&p.kind))
                     svg = s;
-                if (auto* s = std::get_if<ui::PathPrim>(&p.kind))
+                if (auto* s = std::get_if<gui::PathPrim>(&p.kind))
                     path = s;
             }
             ASSERT_TRUE(svg);
             ASSERT_TRUE(path);
             EXPECT_EQ(svg->path, "icons/search.svg");
             EXPECT_NEAR(svg->bounds.size.width, 14 * k, 1e-3);
-            ui::Point thread_box{box.center().x - 100 * k,
+            gui::Point thread_box{box.center().x - 100 * k,
                                  box.top() + std::max(106 - offset, 16.f) * k};
             EXPECT_NEAR(svg->bounds.left(), thread_box.x + (87.17f + 5) * k, 0.05f * k);
             EXPECT_NEAR(svg->bounds.top(), thread_box.y + (15.86f + 5) * k, 0.05f * k);
             EXPECT_NEAR(path->color.a, 0.6f, 1e-3);
             EXPECT_GT(path->path.triangles.size(), 152u * 12);
-            ui::Bounds ink = path->path.bounds();
+            gui::Bounds ink = path->path.bounds();
             EXPECT_NEAR(ink.left(), thread_box.x + 38 * k, 2 * k);
             EXPECT_NEAR(ink.right(), thread_box.x + 162 * k, 2 * k);
             EXPECT_TRUE(view_sheet::painted_text(w, "Nic nenalezeno"));

@@ -184,15 +184,15 @@ TEST(CodeBlock, TheCacheEmptiesWhenItOutgrowsItsLimit) {
 
 // The block drawn in a window beside a main entity that only re-renders.
 struct Drawn : main_sheet::MainSheet {
-    ui::TestWindow open(std::vector<std::pair<std::string, std::string>> blocks) {
+    gui::TestWindow open(std::vector<std::pair<std::string, std::string>> blocks) {
         auto weak = main.downgrade();
         return f.open(
-            [blocks, weak](ui::Window&, ui::App&) {
-                ui::Div col = ui::div().w(ui::px(560)).flex_col();
+            [blocks, weak](gui::Window&, gui::App&) {
+                gui::Div col = gui::div().w(gui::px(560)).flex_col();
                 int i = 0;
                 for (auto& [lang, code] : blocks)
                     col.child(sui::code_block(lang, code, "b" + std::to_string(i++), weak));
-                return ui::AnyElement(std::move(col));
+                return gui::AnyElement(std::move(col));
             },
             {700, 1400});
     }

@@ -18,8 +18,8 @@
 #include "signed_in.hpp"
 
 #include <kit/kit.hpp>
-#include <ui/headless.hpp>
-#include <ui/view_element.hpp>
+#include <gui/headless.hpp>
+#include <gui/view_element.hpp>
 
 #include <gtest/gtest.h>
 
@@ -40,9 +40,9 @@ const char* kTeamJson = R"([{"id":1,"name":"Firma","internal":true,
 
 // Where the conversation views put a composer: here, alone in a window.
 struct ComposerHost {
-    ui::Entity<Sevo> main;
-    ui::Div render(ui::Window&, ui::Context<ComposerHost>& cx) {
-        return ui::div().size_full().p(10).child(
+    gui::Entity<Sevo> main;
+    gui::Div render(gui::Window&, gui::Context<ComposerHost>& cx) {
+        return gui::div().size_full().p(10).child(
             main.read(cx.app).composer_view(ComposerSlot::Conversation));
     }
 };
@@ -50,10 +50,10 @@ struct ComposerHost {
 using signed_in::file_bytes;
 
 struct Composers : signed_in::SignedIn {
-    std::optional<ui::TestWindow> host;
+    std::optional<gui::TestWindow> host;
 
     Composers() : SignedIn(kTeamJson) {
-        edit([](Sevo& s, ui::Context<Sevo>&) {
+        edit([](Sevo& s, gui::Context<Sevo>&) {
             net::Conversation c;
             c.id = 42;
             c.space = 7;
@@ -61,7 +61,7 @@ struct Composers : signed_in::SignedIn {
             s.thread = c;
         });
         host.emplace(t.open_window<ComposerHost>(
-            {600, 200}, [main = entity()](ui::Window&, ui::Context<ComposerHost>&) {
+            {600, 200}, [main = entity()](gui::Window&, gui::Context<ComposerHost>&) {
                 return ComposerHost{main};
             }));
         host->window().focus(s().composer_focus(ComposerSlot::Conversation, t.app()));
@@ -70,7 +70,7 @@ struct Composers : signed_in::SignedIn {
     }
 
     template <class F> void edit(F f) {
-        entity().update(t.app(), [&](Sevo& s, ui::Context<Sevo>& cx) { f(s, cx); });
+        entity().update(t.app(), [&](Sevo& s, gui::Context<Sevo>& cx) { f(s, cx); });
         t.run_until_parked();
     }
     std::string text() {
@@ -109,7 +109,7 @@ TEST(Composers, TypedMentionCompletesAndEnterSendsIt) {
     EXPECT_EQ(c.labels(), (std::vector<std::string>{"Petr Svoboda", "Pavla Malá"}));
     EXPECT_TRUE(c.s().conversation_composer.read(c.t.app()).completion_open);
     // The list takes the highlighted entry.
-    c.edit([](Sevo& s, ui::Context<Sevo>& cx) {
+    c.edit([](Sevo& s, gui::Context<Sevo>& cx) {
         s.completion->selected = 1;
         s.accept_completion(cx);
     });
@@ -185,7 +185,7 @@ TEST(Composers, DraftSavedASecondAfterTypingAndNotForProgramText) {
     EXPECT_EQ(draft->body, R"({"body":"rozepsané"})");
     EXPECT_FALSE(c.s().draft_dirty);
     // A text the program puts in is no typing: nothing more is saved.
-    c.edit([](Sevo& s, ui::Context<Sevo>& cx) {
+    c.edit([](Sevo& s, gui::Context<Sevo>& cx) {
         s.set_composer_text(ComposerSlot::Conversation, "koncept", cx.app);
     });
     EXPECT_FALSE(c.s().draft_dirty);
@@ -198,7 +198,7 @@ TEST(Composers, DraftSavedASecondAfterTypingAndNotForProgramText) {
 TEST(Composers, PastedPictureUploadedThenRemoved) {
     Composers c;
     c.host->type_text("viz obrázek");
-    c.edit([](Sevo& s, ui::Context<Sevo>& cx) {
+    c.edit([](Sevo& s, gui::Context<Sevo>& cx) {
         s.on_conversation_composer_event(
             richtext::RichTextEvent{richtext::RichTextEvent::PastedPicture, {'P', 'N', 'G'},
                                     "png"},
@@ -249,19 +249,19 @@ TEST(Composers, EditingStepsAndFormatting) {
     // Bold on a selection; Link opens the link editor and leaves the text.
     steps::set_content(editor, "slovo", {}, c.t.app());
     c.host->keystrokes("ctrl-a");
-    (void)c.t.app().update_window(c.main->id(), [&](ui::Window& w, ui::App& app) {
+    (void)c.t.app().update_window(c.main->id(), [&](gui::Window& w, gui::App& app) {
         EXPECT_TRUE(steps::apply_formatting(editor, 0, w, app));
     });
     EXPECT_EQ(steps::take_markup(editor, c.t.app()), "*slovo*");
     steps::set_content(editor, "slovo", {}, c.t.app());
-    (void)c.t.app().update_window(c.host->id(), [&](ui::Window& w, ui::App& app) {
+    (void)c.t.app().update_window(c.host->id(), [&](gui::Window& w, gui::App& app) {
         EXPECT_TRUE(steps::apply_formatting(editor, 8, w, app));
         EXPECT_FALSE(steps::apply_formatting(editor, 9, w, app));
     });
     EXPECT_TRUE(c.s().conversation_composer.read(c.t.app()).link_editor.has_value());
     EXPECT_EQ(c.text(), "slovo");
     // The send-key mode follows the preference on the three chat composers.
-    c.edit([](Sevo& s, ui::Context<Sevo>& cx) {
+    c.edit([](Sevo& s, gui::Context<Sevo>& cx) {
         s.ctrl_enter = true;
         s.apply_enter_setting(cx.app);
     });
@@ -281,14 +281,14 @@ TEST(Composers, SendChoosesTheComposerAndItsRequest) {
     };
     show({PaneKind::Inbox, 0});
     // The thread composer while the pane shows no space: nothing, the text stays.
-    c.edit([&](Sevo& s, ui::Context<Sevo>& cx) {
+    c.edit([&](Sevo& s, gui::Context<Sevo>& cx) {
         steps::set_content(s.thread_composer, "nový", {}, cx.app);
         s.send(thread_focus, cx);
     });
     EXPECT_FALSE(c.s().composer_empty(ComposerSlot::Thread, c.t.app()));
     // A post whose subject is only spaces is not sent.
     show({PaneKind::Space, 7});
-    c.edit([&](Sevo& s, ui::Context<Sevo>& cx) {
+    c.edit([&](Sevo& s, gui::Context<Sevo>& cx) {
         steps::set_content(s.thread_composer, "nový", {}, cx.app);
         s.post_with_subject = true;
         s.set_field(FieldId::Subject, "  ", cx.app);
@@ -296,7 +296,7 @@ TEST(Composers, SendChoosesTheComposerAndItsRequest) {
     });
     EXPECT_FALSE(c.s().composer_empty(ComposerSlot::Thread, c.t.app()));
     // With a subject it goes out, titled by the trimmed subject.
-    c.edit([&](Sevo& s, ui::Context<Sevo>& cx) {
+    c.edit([&](Sevo& s, gui::Context<Sevo>& cx) {
         s.set_field(FieldId::Subject, " Plán ", cx.app);
         s.send(thread_focus, cx);
     });
@@ -308,7 +308,7 @@ TEST(Composers, SendChoosesTheComposerAndItsRequest) {
     EXPECT_NE(post->body.find(R"("title":"Plán")"), std::string::npos) << post->body;
     EXPECT_NE(post->body.find(R"("announcement":true)"), std::string::npos) << post->body;
     // An edited message goes out as its edit, never as a new message.
-    c.edit([](Sevo& s, ui::Context<Sevo>& cx) {
+    c.edit([](Sevo& s, gui::Context<Sevo>& cx) {
         steps::set_content(s.conversation_composer, "oprava", {}, cx.app);
         s.editing_slot = ComposerSlot::Conversation;
         s.editing_message = 55;

@@ -16,7 +16,7 @@
 #include "test_team/team_server.hpp"
 
 #include <kit/kit.hpp>
-#include <ui/headless.hpp>
+#include <gui/headless.hpp>
 
 #include <gtest/gtest.h>
 
@@ -108,7 +108,7 @@ net::Me account() {
 struct Log : main_sheet::MainSheet {
     Prague zone;
     net::Chat chat;
-    ::ui::ScrollHandle scroll;
+    gui::ScrollHandle scroll;
     bool popped = false;
     float height = 600;
 
@@ -120,16 +120,16 @@ struct Log : main_sheet::MainSheet {
         });
         chat.space = 7;
     }
-    ::ui::TestWindow open(::ui::Size size = {900, 700}) {
+    gui::TestWindow open(gui::Size size = {900, 700}) {
         auto entity = main;
         return f.open(
-            [this, entity, size](::ui::Window& w, ::ui::App& app) {
-                ::ui::AnyElement log = entity.update(app, [&](Sevo& s, ::ui::Context<Sevo>& cx) {
+            [this, entity, size](gui::Window& w, gui::App& app) {
+                gui::AnyElement log = entity.update(app, [&](Sevo& s, gui::Context<Sevo>& cx) {
                     return render_conversation(s, chat, scroll, popped, w, cx);
                 });
-                return ::ui::AnyElement(::ui::div()
-                                            .w(::ui::px(size.width - 40))
-                                            .h(::ui::px(height))
+                return gui::AnyElement(gui::div()
+                                            .w(gui::px(size.width - 40))
+                                            .h(gui::px(height))
                                             .flex_col()
                                             .font_family(".SystemUIFont")
                                             .child(std::move(log)));
@@ -142,14 +142,14 @@ struct Log : main_sheet::MainSheet {
             out.push_back(std::move(*r));
         return out;
     }
-    void hover(::ui::TestWindow& w, std::string_view id) {
-        const ::ui::Bounds b = w.bounds(id);
+    void hover(gui::TestWindow& w, std::string_view id) {
+        const gui::Bounds b = w.bounds(id);
         w.mouse_move({b.origin.x + 2, b.origin.y + b.size.height / 2});
         w.draw();
     }
 };
 
-bool painted(::ui::TestWindow& w, std::string_view text) {
+bool painted(gui::TestWindow& w, std::string_view text) {
     return view_sheet::painted_text(w, text) != nullptr;
 }
 
@@ -240,7 +240,7 @@ TEST(ChatEntry, OwnMessagesStandRightUnlessCompact) {
         l.edit([&](Sevo& s) { s.compact = c.compact; });
         l.chat.messages = {msg(1, c.author, kNoon)};
         auto w = l.open();
-        const ::ui::Bounds chip = w.bounds("member-chip-1"), bubble = w.bounds("chat-bubble-1"),
+        const gui::Bounds chip = w.bounds("member-chip-1"), bubble = w.bounds("chat-bubble-1"),
                            log = w.bounds("chat");
         EXPECT_EQ(chip.origin.x < bubble.origin.x, c.avatar_left) << c.author << c.compact;
         EXPECT_EQ(w.find("chat-author-0").has_value(), c.name) << c.author << c.compact;
@@ -403,7 +403,7 @@ TEST(ReadMarks, OlderOwnMessagesShowThemOnlyWhileHovered) {
         auto w = l.open();
         EXPECT_FALSE(w.find("seen-1"));
         ASSERT_TRUE(w.find("seen-2"));
-        const ::ui::Bounds log = w.bounds("chat"), marks = w.bounds("seen-2");
+        const gui::Bounds log = w.bounds("chat"), marks = w.bounds("seen-2");
         if (compact)
             EXPECT_NEAR(marks.origin.x, log.origin.x + 20 + 32, 1);
         else
@@ -536,7 +536,7 @@ TEST(ChatLog, LongLogBuildsWhatIsNearTheView) {
     w.draw();
     w.draw();
     ASSERT_TRUE(w.find("chat-msg-75"));
-    const ::ui::Bounds row = w.bounds("chat-msg-75"), view = w.bounds("chat");
+    const gui::Bounds row = w.bounds("chat-msg-75"), view = w.bounds("chat");
     EXPECT_GE(row.origin.y + row.size.height, view.origin.y);
     EXPECT_LE(row.origin.y, view.origin.y + view.size.height);
 }
@@ -545,17 +545,17 @@ TEST(ChatLog, LongLogBuildsWhatIsNearTheView) {
 
 TEST(ChatLogOnline, OlderPagesAreAskedForWithAndWithoutBefore) {
     signed_in::SignedIn in("[]");
-    ::ui::TestApp& t = in.t;
+    gui::TestApp& t = in.t;
     test_team::TeamServer& server = in.server;
     auto sevo = in.entity();
 
     struct Host {
-        ::ui::Entity<Sevo> sevo;
+        gui::Entity<Sevo> sevo;
         net::Chat* chat;
-        ::ui::ScrollHandle scroll;
-        ::ui::AnyElement render(::ui::Window& w, ::ui::Context<Host>& cx) {
-            return ::ui::div().size_full().flex_col().child(
-                sevo.update(cx.app, [&](Sevo& s, ::ui::Context<Sevo>& scx) {
+        gui::ScrollHandle scroll;
+        gui::AnyElement render(gui::Window& w, gui::Context<Host>& cx) {
+            return gui::div().size_full().flex_col().child(
+                sevo.update(cx.app, [&](Sevo& s, gui::Context<Sevo>& scx) {
                     return render_conversation(s, *chat, scroll, false, w, scx);
                 }));
         }
@@ -563,7 +563,7 @@ TEST(ChatLogOnline, OlderPagesAreAskedForWithAndWithoutBefore) {
     net::Chat chat;
     chat.space = 7;
     chat.more = true;
-    auto host = t.open_window<Host>({800, 600}, [&](::ui::Window&, ::ui::Context<Host>&) {
+    auto host = t.open_window<Host>({800, 600}, [&](gui::Window&, gui::Context<Host>&) {
         return Host{sevo, &chat, {}};
     });
     const std::string path = "/api/spaces/7/chat";

@@ -24,8 +24,8 @@
 #include "test_team/team_server.hpp"
 
 #include <kit/kit.hpp>
-#include <ui/headless.hpp>
-#include <ui/img.hpp>
+#include <gui/headless.hpp>
+#include <gui/img.hpp>
 
 #include <gtest/gtest.h>
 
@@ -49,15 +49,15 @@ template <class K> const K* as(const net::Request& r) {
 
 // The window's only view: it draws what the test asks with the main entity.
 struct Host {
-    ::ui::Entity<Sevo> sevo;
-    std::function<::ui::AnyElement(Sevo&, ::ui::Context<Sevo>&)> body;
-    ::ui::AnyElement render(::ui::Window&, ::ui::Context<Host>& cx) {
-        ::ui::AnyElement inner = ::ui::div();
+    gui::Entity<Sevo> sevo;
+    std::function<gui::AnyElement(Sevo&, gui::Context<Sevo>&)> body;
+    gui::AnyElement render(gui::Window&, gui::Context<Host>& cx) {
+        gui::AnyElement inner = gui::div();
         if (body)
             inner = sevo.update(cx.app,
-                                [&](Sevo& s, ::ui::Context<Sevo>& scx) { return body(s, scx); });
-        return ::ui::div().size_full().pt(60).px_(20).child(
-            ::ui::div().id("row").relative_position().group("msg").w(500).child(std::move(inner)));
+                                [&](Sevo& s, gui::Context<Sevo>& scx) { return body(s, scx); });
+        return gui::div().size_full().pt(60).px_(20).child(
+            gui::div().id("row").relative_position().group("msg").w(500).child(std::move(inner)));
     }
 };
 
@@ -101,10 +101,10 @@ net::Me sample_me() {
 struct Harness {
     test_peer::TempDir config;
     test_peer::EnvGuard env;
-    ::ui::TestApp t;
-    std::optional<::ui::TestWindow> w;
-    ::ui::Entity<Sevo> sevo;
-    ::ui::Entity<Host> host;
+    gui::TestApp t;
+    std::optional<gui::TestWindow> w;
+    gui::Entity<Sevo> sevo;
+    gui::Entity<Host> host;
 
     Harness() {
         env.unset("APPDATA");
@@ -113,14 +113,14 @@ struct Harness {
         kit::init(t.app());
         sevo_app::register_actions(t.app());
         sevo_app::keymap::bind(t.app());
-        w.emplace(t.open_window<Host>({900, 700}, [&](::ui::Window&, ::ui::Context<Host>& cx) {
-            sevo = cx.new_entity<Sevo>([](::ui::Context<Sevo>& scx) {
+        w.emplace(t.open_window<Host>({900, 700}, [&](gui::Window&, gui::Context<Host>& cx) {
+            sevo = cx.new_entity<Sevo>([](gui::Context<Sevo>& scx) {
                 return Sevo("http://127.0.0.1:9", "Jana Nováková", std::string("listek"),
                             std::nullopt, scx, false);
             });
             return Host{sevo, {}};
         }));
-        host = *std::static_pointer_cast<::ui::Entity<Host>>(w->window().root_holder());
+        host = *std::static_pointer_cast<gui::Entity<Host>>(w->window().root_holder());
         edit([](Sevo& s, auto&) {
             s.me = sample_me();
             s.utc_offset = sevo_app::when::Offset::of(3600);
@@ -129,15 +129,15 @@ struct Harness {
     }
     const Sevo& s() { return sevo.read(t.app()); }
     template <class F> void edit(F f) {
-        sevo.update(t.app(), [&](Sevo& s, ::ui::Context<Sevo>& cx) {
+        sevo.update(t.app(), [&](Sevo& s, gui::Context<Sevo>& cx) {
             f(s, cx);
             cx.notify();
         });
         t.run_until_parked();
     }
     // Draws `body` in the host window.
-    void show(std::function<::ui::AnyElement(Sevo&, ::ui::Context<Sevo>&)> body) {
-        host.update(t.app(), [&](Host& h, ::ui::Context<Host>& cx) {
+    void show(std::function<gui::AnyElement(Sevo&, gui::Context<Sevo>&)> body) {
+        host.update(t.app(), [&](Host& h, gui::Context<Host>& cx) {
             h.body = std::move(body);
             cx.notify();
         });
@@ -145,7 +145,7 @@ struct Harness {
         w->draw();
     }
     void show_message(net::Msg m, bool quote = false) {
-        show([m, quote](Sevo& s, ::ui::Context<Sevo>& cx) {
+        show([m, quote](Sevo& s, gui::Context<Sevo>& cx) {
             return render_message(s, m, {}, quote, cx);
         });
     }
@@ -376,7 +376,7 @@ TEST(Attachments, ChipUntilThePictureArrivesThenTheViewer) {
     ASSERT_TRUE(as<net::Request::OpenFile>(sent[0]));
     EXPECT_EQ(as<net::Request::OpenFile>(sent[0])->name, "zprava.pdf");
 
-    auto picture = std::make_shared<::ui::ImageData>();
+    auto picture = std::make_shared<gui::ImageData>();
     picture->width = picture->height = 4;
     picture->pixels.assign(64, 0xFF);
     h.edit([&](Sevo& s, auto&) { s.image_cache["http://127.0.0.1:9/api/files/7"] = picture; });
@@ -405,8 +405,8 @@ TEST(LinkPreview, OpensOnlyThroughTheCheckedOpener) {
                {"javascript:alert(1)", "Past", "popis", ""}};
     h.show_message(m);
     EXPECT_NE(h.painted().find("Example"), std::string::npos);
-    ::ui::Bounds first = h.w->bounds("card-24");
-    h.w->click(first.origin + ::ui::Point{5, 5});
+    gui::Bounds first = h.w->bounds("card-24");
+    h.w->click(first.origin + gui::Point{5, 5});
     h.t.run_until_parked();
     EXPECT_EQ(h.t.platform().opened_urls, std::vector<std::string>{"https://example.org/a"});
     // Deleted: no previews.
@@ -484,7 +484,7 @@ TEST(MessageRow, EditedMarkTogglesTheHistoryWithOneRequest) {
 std::vector<std::string> menu_labels(Harness& h, std::int64_t id) {
     kit::PopupMenu menu;
     std::vector<std::string> out;
-    ::ui::Entity<Sevo> e = h.sevo;
+    gui::Entity<Sevo> e = h.sevo;
     message_menu(MessageRef{e.downgrade(), id}, id, menu, h.t.app());
     for (const auto& item : menu.items)
         out.push_back(item.label);
@@ -551,7 +551,7 @@ TEST(MessageMenu, ItemsActAfterTheEventAndNotWithoutTheEntity) {
     message_menu(MessageRef{h.sevo.downgrade(), 20}, 20, menu, h.t.app());
     ASSERT_EQ(menu.items.back().label, "Smazat");
     auto& window = h.w->window();
-    (void)h.t.app().update_window(h.w->id(), [&](::ui::Window& win, ::ui::App& app) {
+    (void)h.t.app().update_window(h.w->id(), [&](gui::Window& win, gui::App& app) {
         menu.items.back().handler(win, app);
         EXPECT_TRUE(h.drain().empty()); // only scheduled
     });
@@ -578,7 +578,7 @@ TEST(MessageMenu, ItemsActAfterTheEventAndNotWithoutTheEntity) {
     EXPECT_FALSE(h.s().notice);
 
     // Released entity: the chain ends quietly.
-    kit::Handler orphan = deferred(::ui::WeakEntity<Sevo>(), [](Sevo& s, auto&, auto&) {
+    kit::Handler orphan = deferred(gui::WeakEntity<Sevo>(), [](Sevo& s, auto&, auto&) {
         s.queue(net::Request::DeleteMessage{1});
     });
     orphan(window, h.t.app());
@@ -599,7 +599,7 @@ TEST(MessageMenu, EditChoosesTheComposerAndEndsAnotherEdit) {
         {{PaneKind::Space, 555}, ComposerSlot::SpaceChat},
     };
     for (const auto& c : cases) {
-        h.edit([&](Sevo& s, ::ui::Context<Sevo>&) {
+        h.edit([&](Sevo& s, gui::Context<Sevo>&) {
             net::Conversation conv;
             conv.id = 70;
             conv.messages = {msg(20, 4, "*původní*"), msg(21, 4, "jiná")};
@@ -612,7 +612,7 @@ TEST(MessageMenu, EditChoosesTheComposerAndEndsAnotherEdit) {
             s.editing_message = 21;
             put_text(s, ComposerSlot::Notes, "rozepsané");
         });
-        (void)h.t.app().update_window(h.w->id(), [&](::ui::Window& win, ::ui::App& app) {
+        (void)h.t.app().update_window(h.w->id(), [&](gui::Window& win, gui::App& app) {
             h.sevo.update(app, [&](Sevo& s, auto&) { edit_message(s, 20, win); });
         });
         SCOPED_TRACE(int(c.slot));
@@ -677,7 +677,7 @@ TEST(DeferredActions, FileAndDriveItems) {
     EXPECT_EQ(as<net::Request::LoadThread>(sent.back())->thread, 70);
 
     // "Blokovat": the hold dialog with the item, its field focused.
-    (void)h.t.app().update_window(h.w->id(), [&](::ui::Window& win, ::ui::App& app) {
+    (void)h.t.app().update_window(h.w->id(), [&](gui::Window& win, gui::App& app) {
         h.sevo.update(app, [&](Sevo& s, auto&) { hold_item(s, place, "A", win); });
     });
     EXPECT_EQ(h.s().overlay->kind, OverlayKind::Hold);
@@ -704,15 +704,15 @@ struct Bar : Harness {
         });
     }
     void draw(MessagePlace place, std::optional<std::int64_t> post = std::nullopt) {
-        show([this, place, post](Sevo& s, ::ui::Context<Sevo>& cx) {
-            return ::ui::div()
+        show([this, place, post](Sevo& s, gui::Context<Sevo>& cx) {
+            return gui::div()
                 .child(render_message(s, m, {}, false, cx))
                 .child(render_message_actions(s, m.id, m, place, post, cx));
         });
     }
     void hover(bool over) {
-        const ::ui::Bounds row = w->bounds("row");
-        w->mouse_move(over ? row.origin + ::ui::Point{10, 5} : ::ui::Point{880, 690});
+        const gui::Bounds row = w->bounds("row");
+        w->mouse_move(over ? row.origin + gui::Point{10, 5} : gui::Point{880, 690});
         t.run_until_parked();
         w->draw();
     }
@@ -744,7 +744,7 @@ TEST(ActionsBar, ShownOnHoverOrWhileItsOverlayIsOpen) {
     b.hover(true);
     ASSERT_TRUE(b.click("more-30"));
     EXPECT_TRUE(b.s().overlay);
-    b.w->click(::ui::Point{880, 690});
+    b.w->click(gui::Point{880, 690});
     b.t.run_until_parked();
     EXPECT_FALSE(b.s().overlay);
 
@@ -864,7 +864,7 @@ TEST(ReactionChips, NamesPicturesAndResend) {
     reactions[0].who = first(2);
     reactions[1].emoji = ":kapr:";
     reactions[1].count = 1;
-    h.show([&](Sevo& s, ::ui::Context<Sevo>& cx) {
+    h.show([&](Sevo& s, gui::Context<Sevo>& cx) {
         return render_reactions(s, 40, reactions, {}, cx);
     });
     EXPECT_EQ(h.w->text("r-40-:kapr:"), ":kapr:1"); // no map: the text as it is
@@ -879,8 +879,8 @@ TEST(ReactionChips, NamesPicturesAndResend) {
 
 TEST(SmallViewParts, QuoteLookupRolesTrailAndDecline) {
     Harness h;
-    h.show([](Sevo&, ::ui::Context<Sevo>&) {
-        return ::ui::div().id("q").child(reply_quote("", "řádek jedna\nřádek dva"));
+    h.show([](Sevo&, gui::Context<Sevo>&) {
+        return gui::div().id("q").child(reply_quote("", "řádek jedna\nřádek dva"));
     });
     EXPECT_TRUE(h.has("q"));
 
@@ -909,9 +909,9 @@ TEST(SmallViewParts, QuoteLookupRolesTrailAndDecline) {
     EXPECT_FLOAT_EQ(trail.out[0][2], 0.12f);
     EXPECT_FLOAT_EQ(trail.out[1][2], 1.0f);
 
-    h.edit([](Sevo& s, ::ui::Context<Sevo>& cx) { s.decline_ringing(cx); });
+    h.edit([](Sevo& s, gui::Context<Sevo>& cx) { s.decline_ringing(cx); });
     EXPECT_TRUE(h.drain().empty());
-    h.edit([](Sevo& s, ::ui::Context<Sevo>& cx) {
+    h.edit([](Sevo& s, gui::Context<Sevo>& cx) {
         s.ringing = RingingCall{"Petr", "video", 55, 70};
         s.decline_ringing(cx);
     });
@@ -938,24 +938,24 @@ TEST(ConversationOnline, ReactionAndFileLinkReachTheServer) {
     env.set("TZ", "XYZ+03:30");
     tzset();
     test_team::TeamServer server{test_team::Options{}};
-    ::ui::TestApp t;
+    gui::TestApp t;
     kit::init(t.app());
     sevo_app::register_actions(t.app());
     sevo_app::keymap::bind(t.app());
     test_peer::take_warnings();
     open_main_window(t.app(), server.base_url(),
                      {server.issue_ticket(), server.options().account.name}, std::nullopt);
-    ::ui::TestWindow main(t, *remembered_main_window());
-    auto sevo = *std::static_pointer_cast<::ui::Entity<Sevo>>(main.window().root_holder());
+    gui::TestWindow main(t, *remembered_main_window());
+    auto sevo = *std::static_pointer_cast<gui::Entity<Sevo>>(main.window().root_holder());
 
     net::Msg m = msg(5, 6, "hi");
     m.files = {{8, "zprava.pdf", 100}};
-    auto host = t.open_window<Host>({800, 600}, [&](::ui::Window&, ::ui::Context<Host>&) {
-        return Host{sevo, [m](Sevo& s, ::ui::Context<Sevo>& cx) {
+    auto host = t.open_window<Host>({800, 600}, [&](gui::Window&, gui::Context<Host>&) {
+        return Host{sevo, [m](Sevo& s, gui::Context<Sevo>& cx) {
                         std::vector<net::Reaction> r(1);
                         r[0].emoji = "🎉";
                         r[0].count = 1;
-                        return ::ui::div()
+                        return gui::div()
                             .child(render_message(s, m, {}, false, cx))
                             .child(render_reactions(s, m.id, r, {}, cx));
                     }};

@@ -3,7 +3,7 @@
 #include "sevo_app/ui/event_pumps.hpp"
 #include "sevo_app/ui/pump_updater.hpp"
 
-#include <ui/headless.hpp>
+#include <gui/headless.hpp>
 
 #include <gtest/gtest.h>
 
@@ -29,9 +29,9 @@ struct MainState {
 };
 
 struct StateTarget : pumps::PumpTarget {
-    StateTarget(MainState& m, ui::Context<MainState>& cx) : m(m), cx(cx) {}
+    StateTarget(MainState& m, gui::Context<MainState>& cx) : m(m), cx(cx) {}
     MainState& m;
-    ui::Context<MainState>& cx;
+    gui::Context<MainState>& cx;
 
     std::optional<std::int64_t> ringing_call() const override { return m.ringing; }
     void set_window_activation() override { m.activation = true; }
@@ -56,13 +56,13 @@ struct StateTarget : pumps::PumpTarget {
 };
 
 struct PumpFixture {
-    ui::TestApp t;
-    ui::Entity<MainState> entity =
-        t.app().new_entity<MainState>([](ui::Context<MainState>&) { return MainState{}; });
+    gui::TestApp t;
+    gui::Entity<MainState> entity =
+        t.app().new_entity<MainState>([](gui::Context<MainState>&) { return MainState{}; });
     pumps::Updater updater() { return pumps::pump_updater<StateTarget>(entity.downgrade()); }
     const MainState& main() { return entity.read(t.app()); }
     template <class F> void change(F f) {
-        entity.update(t.app(), [&](MainState& m, ui::Context<MainState>&) { f(m); });
+        entity.update(t.app(), [&](MainState& m, gui::Context<MainState>&) { f(m); });
     }
     template <class C> void drain(const C& channel) {
         ASSERT_TRUE(t.run_until([&] { return channel->size() == 0; }));

@@ -8,8 +8,8 @@
 #include <kit/input.hpp>
 #include <kit/kit.hpp>
 #include <kit/menu.hpp>
-#include <ui/div.hpp>
-#include <ui/headless.hpp>
+#include <gui/div.hpp>
+#include <gui/headless.hpp>
 
 #include <gtest/gtest.h>
 
@@ -19,23 +19,23 @@ using sevo_app::input::Changed;
 using sevo_app::input::Field;
 
 struct Form {
-    ui::Entity<Field> title, pass, note;
-    ui::AnyElement render(ui::Window &, ui::Context<Form> &) {
-        return ui::AnyElement(ui::div()
+    gui::Entity<Field> title, pass, note;
+    gui::AnyElement render(gui::Window &, gui::Context<Form> &) {
+        return gui::AnyElement(gui::div()
                                   .size_full()
                                   .flex_col()
-                                  .child(ui::view(title))
-                                  .child(ui::view(pass))
-                                  .child(ui::view(note)));
+                                  .child(gui::view(title))
+                                  .child(gui::view(pass))
+                                  .child(gui::view(note)));
     }
 };
 
 struct FieldFixture {
-    ui::TestApp t;
-    ui::Entity<Field> title, pass, note;
+    gui::TestApp t;
+    gui::Entity<Field> title, pass, note;
     int changes = 0;
-    ui::Subscription counting;
-    std::optional<ui::TestWindow> w;
+    gui::Subscription counting;
+    std::optional<gui::TestWindow> w;
 
     FieldFixture() {
         kit::init(t.app());
@@ -43,35 +43,35 @@ struct FieldFixture {
         sevo_app::keymap::bind(t.app());
         auto make = [&](const char *name, const char *hint) {
             return t.app().new_entity<Field>(
-                [&](ui::Context<Field> &) { return Field(name, hint); });
+                [&](gui::Context<Field> &) { return Field(name, hint); });
         };
         title = make("Title", "Název");
         pass = make("DrivePass", "Heslo");
         note = make("TeamDesc", "Popis");
-        update(pass, [](Field &f, ui::Context<Field> &) { f.masked = true; });
-        update(note, [](Field &f, ui::Context<Field> &) {
+        update(pass, [](Field &f, gui::Context<Field> &) { f.masked = true; });
+        update(note, [](Field &f, gui::Context<Field> &) {
             f.multiline = true;
             f.masked = true;
             f.icon = 7;
         });
-        update(title, [](Field &f, ui::Context<Field> &) { f.icon = 7; });
-        counting = t.app().subscribe<Changed>(title, [this](const Changed &, ui::App &) { ++changes; });
+        update(title, [](Field &f, gui::Context<Field> &) { f.icon = 7; });
+        counting = t.app().subscribe<Changed>(title, [this](const Changed &, gui::App &) { ++changes; });
     }
-    template <class F> void update(ui::Entity<Field> &e, F f) { (void)e.update(t.app(), f); }
+    template <class F> void update(gui::Entity<Field> &e, F f) { (void)e.update(t.app(), f); }
     void open() {
-        w.emplace(t.open_window<Form>({400, 300}, [this](ui::Window &, ui::Context<Form> &) {
+        w.emplace(t.open_window<Form>({400, 300}, [this](gui::Window &, gui::Context<Form> &) {
             return Form{title, pass, note};
         }));
     }
-    const Field &read(const ui::Entity<Field> &e) { return e.read(t.app()); }
-    const kit::InputState &kit_of(const ui::Entity<Field> &e) {
+    const Field &read(const gui::Entity<Field> &e) { return e.read(t.app()); }
+    const kit::InputState &kit_of(const gui::Entity<Field> &e) {
         return read(e).input->state.read(t.app());
     }
 };
 
 TEST(Field, TextSetBeforeTheFirstRenderArrivesOnceAndTypingFollows) {
     FieldFixture f;
-    f.update(f.title, [](Field &fd, ui::Context<Field> &cx) { fd.set_text("Plán", cx); });
+    f.update(f.title, [](Field &fd, gui::Context<Field> &cx) { fd.set_text("Plán", cx); });
     f.t.run_until_parked();
     EXPECT_EQ(f.changes, 1);
     f.open();
@@ -79,10 +79,10 @@ TEST(Field, TextSetBeforeTheFirstRenderArrivesOnceAndTypingFollows) {
     EXPECT_EQ(f.changes, 1) << "the kit input's report of the same text is no change";
 
     // A text the program sets and the kit input reports back: one event.
-    f.update(f.title, [](Field &fd, ui::Context<Field> &cx) { fd.set_text("Nový", cx); });
+    f.update(f.title, [](Field &fd, gui::Context<Field> &cx) { fd.set_text("Nový", cx); });
     f.w->draw();
     (void)f.read(f.title).input->state.update(
-        f.t.app(), [](kit::InputState &s, ui::Context<kit::InputState> &cx) {
+        f.t.app(), [](kit::InputState &s, gui::Context<kit::InputState> &cx) {
             s.replace({0, s.value().size()}, "Nový", cx);
         });
     f.t.run_until_parked();
@@ -99,7 +99,7 @@ TEST(Field, TextSetBeforeTheFirstRenderArrivesOnceAndTypingFollows) {
 TEST(Field, TabMovesOnAndTheOwnHandlePassesFocusIn) {
     FieldFixture f;
     f.open();
-    ui::Window &win = f.w->window();
+    gui::Window &win = f.w->window();
     // Focusing the field's own handle puts the caret into its kit input.
     f.read(f.pass).focus.focus(win);
     f.w->draw();
@@ -114,12 +114,12 @@ TEST(Field, TabMovesOnAndTheOwnHandlePassesFocusIn) {
 TEST(Field, DeclaresFieldAndItsNameAsKeyContexts) {
     FieldFixture f;
     std::vector<std::string> seen;
-    f.t.app().bind_keys({ui::KeyBinding::make<sevo_app::sevo::Refresh>("f5", std::string("Title")),
-                         ui::KeyBinding::make<sevo_app::sevo::Keys>("f6", std::string("field"))});
+    f.t.app().bind_keys({gui::KeyBinding::make<sevo_app::sevo::Refresh>("f5", std::string("Title")),
+                         gui::KeyBinding::make<sevo_app::sevo::Keys>("f6", std::string("field"))});
     f.t.app().on_action<sevo_app::sevo::Refresh>(
-        [&](const sevo_app::sevo::Refresh &, ui::App &) { seen.push_back("Title"); });
+        [&](const sevo_app::sevo::Refresh &, gui::App &) { seen.push_back("Title"); });
     f.t.app().on_action<sevo_app::sevo::Keys>(
-        [&](const sevo_app::sevo::Keys &, ui::App &) { seen.push_back("field"); });
+        [&](const sevo_app::sevo::Keys &, gui::App &) { seen.push_back("field"); });
     f.open();
     f.w->click("Title-input");
     f.w->keystrokes("f5 f6");
@@ -140,7 +140,7 @@ TEST(Field, MaskedAndMultiLineKinds) {
 TEST(Field, MenuEntriesFollowSelectionMaskAndClipboard) {
     FieldFixture f;
     f.open();
-    auto entries = [&](const ui::Entity<Field> &e) {
+    auto entries = [&](const gui::Entity<Field> &e) {
         kit::PopupMenu menu;
         sevo_app::input::field_menu(menu, f.read(e).input->state, f.read(e).masked,
                                     f.w->window(), f.t.app());
@@ -151,18 +151,18 @@ TEST(Field, MenuEntriesFollowSelectionMaskAndClipboard) {
                        : item.label + (item.disabled ? "- " : "+ ");
         return out;
     };
-    auto select_all = [&](ui::Entity<Field> &e, const char *text) {
-        f.update(e, [&](Field &fd, ui::Context<Field> &cx) { fd.set_text(text, cx); });
+    auto select_all = [&](gui::Entity<Field> &e, const char *text) {
+        f.update(e, [&](Field &fd, gui::Context<Field> &cx) { fd.set_text(text, cx); });
         f.w->draw();
         (void)f.read(e).input->state.update(
-            f.t.app(), [](kit::InputState &s, ui::Context<kit::InputState> &cx) { s.select_all(cx); });
+            f.t.app(), [](kit::InputState &s, gui::Context<kit::InputState> &cx) { s.select_all(cx); });
     };
 
     EXPECT_EQ(entries(f.title), "Vyjmout- Kopírovat- Vložit- | Vybrat vše- ");
     select_all(f.title, "text");
-    f.t.platform().clipboard = ui::ClipboardItem{"x", {}, {}, {}};
+    f.t.platform().clipboard = gui::ClipboardItem{"x", {}, {}, {}};
     EXPECT_EQ(entries(f.title), "Vyjmout+ Kopírovat+ Vložit+ | Vybrat vše+ ");
-    f.t.platform().clipboard = ui::ClipboardItem{"", "<b>x</b>", {}, {}};
+    f.t.platform().clipboard = gui::ClipboardItem{"", "<b>x</b>", {}, {}};
     select_all(f.pass, "tajné");
     EXPECT_EQ(entries(f.pass), "Vyjmout- Kopírovat- Vložit- | Vybrat vše+ ");
     select_all(f.note, "popis");
@@ -175,10 +175,10 @@ TEST(Field, MenuEntriesFollowSelectionMaskAndClipboard) {
 TEST(Field, RightClickOpensTheMenu) {
     FieldFixture f;
     f.open();
-    f.update(f.title, [](Field &fd, ui::Context<Field> &cx) { fd.set_text("text", cx); });
+    f.update(f.title, [](Field &fd, gui::Context<Field> &cx) { fd.set_text("text", cx); });
     f.w->draw();
     EXPECT_FALSE(f.w->find("context-menu-context-menu-Title"));
-    ASSERT_TRUE(f.w->click("Title-input", ui::MouseButton::Right));
+    ASSERT_TRUE(f.w->click("Title-input", gui::MouseButton::Right));
     ASSERT_TRUE(f.w->find("context-menu-context-menu-Title"));
     EXPECT_FALSE(f.w->find("context-menu-context-menu-DrivePass"));
     ASSERT_EQ(f.w->text("context-menu-context-menu-Title-item-4"), "Vybrat všeCtrl+A");

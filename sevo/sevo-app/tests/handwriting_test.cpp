@@ -3,9 +3,9 @@
 #include "sevo_app/vstup/handwriting.hpp"
 
 #include "core_kit/kit_theme.hpp"
-#include "ui/canvas.hpp"
-#include "ui/div.hpp"
-#include "ui/headless.hpp"
+#include "gui/canvas.hpp"
+#include "gui/div.hpp"
+#include "gui/headless.hpp"
 
 #include <gtest/gtest.h>
 
@@ -171,17 +171,17 @@ struct Sheet {
     std::shared_ptr<vstup::PaintedInk> last; // none: drawn anew
     bool busy = false;
     float o = 0;
-    ui::AnyElement render(ui::Window &, ui::Context<Sheet> &) {
+    gui::AnyElement render(gui::Window &, gui::Context<Sheet> &) {
         float v_now = v;
         core_kit::Rgba end_now = end;
         bool busy_now = busy;
         float o_now = o;
         auto kept = last;
         float k = float(core_kit::SCALE) / 100;
-        return ui::AnyElement(ui::div().size_full().bg(ui::rgb(0xFFFFFF)).child(
-            ui::canvas([](ui::Bounds, ui::Window &, ui::App &) { return std::shared_ptr<void>(); },
-                       [v_now, end_now, busy_now, o_now, kept](ui::Bounds b, std::shared_ptr<void>,
-                                                               ui::Window &w, ui::App &) {
+        return gui::AnyElement(gui::div().size_full().bg(gui::rgb(0xFFFFFF)).child(
+            gui::canvas([](gui::Bounds, gui::Window &, gui::App &) { return std::shared_ptr<void>(); },
+                       [v_now, end_now, busy_now, o_now, kept](gui::Bounds b, std::shared_ptr<void>,
+                                                               gui::Window &w, gui::App &) {
                            const vstup::HandwritingFrame frame{v_now, busy_now, o_now, GREEN,
                                                                end_now};
                            if (kept)
@@ -195,7 +195,7 @@ struct Sheet {
 };
 
 // The horizontal extent of the dark pixels: ink drawn in the end colour.
-std::pair<int, int> inked(const ui::RenderedImage &img) {
+std::pair<int, int> inked(const gui::RenderedImage &img) {
     int lo = img.width, hi = -1;
     for (int y = 0; y < img.height; ++y)
         for (int x = 0; x < img.width; ++x)
@@ -205,16 +205,16 @@ std::pair<int, int> inked(const ui::RenderedImage &img) {
 }
 
 TEST(Handwriting, PaintsTheWordAndScalesWithTheUi) {
-    ui::TestApp t;
+    gui::TestApp t;
     Sheet sheet{vstup::WRITING->end + 1};
-    auto w = t.open_window<Sheet>({480, 160}, [&](ui::Window &, ui::Context<Sheet> &) { return sheet; });
+    auto w = t.open_window<Sheet>({480, 160}, [&](gui::Window &, gui::Context<Sheet> &) { return sheet; });
     auto normal = inked(w.render());
     // The ink spans its extent around the canvas's centre, less the slant.
     EXPECT_NEAR(normal.first, vstup::WRITING->left, 6);
     EXPECT_NEAR((normal.first + normal.second) / 2.0, 160, 12);
 
     core_kit::SCALE = 150;
-    auto big = t.open_window<Sheet>({480, 160}, [&](ui::Window &, ui::Context<Sheet> &) { return sheet; });
+    auto big = t.open_window<Sheet>({480, 160}, [&](gui::Window &, gui::Context<Sheet> &) { return sheet; });
     auto scaled = inked(big.render());
     core_kit::SCALE = 100;
     EXPECT_NEAR(double(scaled.second - scaled.first) / double(normal.second - normal.first), 1.5,
@@ -225,10 +225,10 @@ TEST(Handwriting, PaintsTheWordAndScalesWithTheUi) {
 // The fills painted last come back only for the same frame at the same
 // scale; otherwise they are drawn anew.
 TEST(Handwriting, PaintsTheLastFillsAgainOnlyWhileNothingMoved) {
-    ui::TestApp t;
+    gui::TestApp t;
     auto picture = [&](float v, std::shared_ptr<vstup::PaintedInk> last) {
         Sheet sheet{v, DARK, std::move(last)};
-        return t.open_window<Sheet>({480, 160}, [&](ui::Window &, ui::Context<Sheet> &) { return sheet; })
+        return t.open_window<Sheet>({480, 160}, [&](gui::Window &, gui::Context<Sheet> &) { return sheet; })
             .render()
             .pixels;
     };
@@ -249,10 +249,10 @@ TEST(Handwriting, PaintsTheLastFillsAgainOnlyWhileNothingMoved) {
 // The word and the busy sign are kept apart: whichever of them moves, the kept fills paint
 // what a fresh painting does.
 TEST(Handwriting, KeptFillsFollowTheWordAndTheBusySignApart) {
-    ui::TestApp t;
+    gui::TestApp t;
     auto picture = [&](float v, bool busy, float o, std::shared_ptr<vstup::PaintedInk> last) {
         Sheet sheet{v, DARK, std::move(last), busy, o};
-        return t.open_window<Sheet>({480, 160}, [&](ui::Window &, ui::Context<Sheet> &) { return sheet; })
+        return t.open_window<Sheet>({480, 160}, [&](gui::Window &, gui::Context<Sheet> &) { return sheet; })
             .render()
             .pixels;
     };
@@ -282,12 +282,12 @@ TEST(Handwriting, KeptFillsFollowTheWordAndTheBusySignApart) {
 }
 
 TEST(Handwriting, InkWithoutAlphaPaintsNothing) {
-    ui::TestApp t;
+    gui::TestApp t;
     struct Clear {
-        ui::AnyElement render(ui::Window &, ui::Context<Clear> &) {
-            return ui::AnyElement(ui::div().size_full().bg(ui::rgb(0xFFFFFF)).child(
-                ui::canvas([](ui::Bounds, ui::Window &, ui::App &) { return std::shared_ptr<void>(); },
-                           [](ui::Bounds b, std::shared_ptr<void>, ui::Window &w, ui::App &) {
+        gui::AnyElement render(gui::Window &, gui::Context<Clear> &) {
+            return gui::AnyElement(gui::div().size_full().bg(gui::rgb(0xFFFFFF)).child(
+                gui::canvas([](gui::Bounds, gui::Window &, gui::App &) { return std::shared_ptr<void>(); },
+                           [](gui::Bounds b, std::shared_ptr<void>, gui::Window &w, gui::App &) {
                                InkTriangles disc;
                                views::push_arc(disc, {20, 20}, {1, 0}, 2 * PI, 10, 10, 0.5f);
                                views::paint_ink(disc, {0, 0, 0, 0}, b.origin, w);
@@ -296,7 +296,7 @@ TEST(Handwriting, InkWithoutAlphaPaintsNothing) {
                     .size_full()));
         }
     };
-    auto w = t.open_window<Clear>({40, 40}, [](ui::Window &, ui::Context<Clear> &) { return Clear{}; });
+    auto w = t.open_window<Clear>({40, 40}, [](gui::Window &, gui::Context<Clear> &) { return Clear{}; });
     EXPECT_EQ(w.render().at(20, 20), 0xFFFFFFFFu);
 }
 

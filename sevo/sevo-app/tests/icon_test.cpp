@@ -3,8 +3,8 @@
 #include "sevo_app/views/icon.hpp"
 
 #include "core_kit/kit_theme.hpp"
-#include "ui/div.hpp"
-#include "ui/headless.hpp"
+#include "gui/div.hpp"
+#include "gui/headless.hpp"
 
 #include <gtest/gtest.h>
 
@@ -66,27 +66,27 @@ TEST(Icons, EveryDocumentIsDrawnInTheSetStyle) {
 }
 
 struct IconSheet {
-    ui::AnyElement render(ui::Window &, ui::Context<IconSheet> &) {
-        ui::Div grid = ui::div().size_full().flex_row().flex_wrap().items_start().bg(ui::rgb(0xFFFFFF));
+    gui::AnyElement render(gui::Window &, gui::Context<IconSheet> &) {
+        gui::Div grid = gui::div().size_full().flex_row().flex_wrap().items_start().bg(gui::rgb(0xFFFFFF));
         for (std::size_t k = 0; k < views::ICON_KINDS; ++k)
-            grid.add_child(ui::div()
-                               .id(ui::ElementId("icon", int(k)))
+            grid.add_child(gui::div()
+                               .id(gui::ElementId("icon", int(k)))
                                .flex_row()
                                .items_start()
                                .child(views::icon(Icon(k), 0x1D1C1D, 24)));
-        return ui::AnyElement(std::move(grid));
+        return gui::AnyElement(std::move(grid));
     }
 };
 
 TEST(Icons, EveryKindDrawsAtItsScaledSize) {
-    ui::TestApp t;
+    gui::TestApp t;
     t.app().set_asset_source(&assets::Icons::source);
     core_kit::SCALE = 125;
-    auto w = t.open_window<IconSheet>({300, 300}, [](ui::Window &, ui::Context<IconSheet> &) { return IconSheet{}; });
+    auto w = t.open_window<IconSheet>({300, 300}, [](gui::Window &, gui::Context<IconSheet> &) { return IconSheet{}; });
     core_kit::SCALE = 100;
     auto img = w.render();
     for (std::size_t k = 0; k < views::ICON_KINDS; ++k) {
-        ui::Bounds b = w.bounds("icon-" + std::to_string(k));
+        gui::Bounds b = w.bounds("icon-" + std::to_string(k));
         ASSERT_FLOAT_EQ(b.size.width, 30) << k;
         ASSERT_FLOAT_EQ(b.size.height, 30) << k;
         int dark = 0;

@@ -3,8 +3,8 @@
 #include "sevo_app/actions.hpp"
 #include "sevo_app/keymap.hpp"
 
-#include "ui/app.hpp"
-#include "ui/headless.hpp"
+#include "gui/app.hpp"
+#include "gui/headless.hpp"
 
 #include <gtest/gtest.h>
 
@@ -37,7 +37,7 @@ TEST(Keymap, ForMacRewritesEveryStroke) {
 }
 
 TEST(Actions, AllRegisteredByNameWithTheirDocs) {
-    ui::TestApp t;
+    gui::TestApp t;
     register_actions(t.app());
     auto names = t.app().actions().names();
     EXPECT_EQ(names.size(), 67u);
@@ -55,18 +55,18 @@ TEST(Actions, AllRegisteredByNameWithTheirDocs) {
 }
 
 TEST(Keymap, KeysMatchByLayoutAndContext) {
-    ui::Keymap map;
+    gui::Keymap map;
     auto bindings = keymap::bindings();
     EXPECT_EQ(bindings.size(), 93u);
     map.add(std::move(bindings));
 
-    const ui::Modifiers none{}, ctrl{true}, shift{false, false, true},
+    const gui::Modifiers none{}, ctrl{true}, shift{false, false, true},
         ctrl_shift{true, false, true}, alt{false, true};
     const std::vector<std::string> main{"Sevo"}, composer{"Composer"}, find{"Find"},
         sign_in{"SignIn"};
     struct Case {
         const char *what;
-        ui::Modifiers held;
+        gui::Modifiers held;
         const char *key; // what the key types with the held Shift
         bool letter;
         const char *unshifted;
@@ -97,7 +97,7 @@ TEST(Keymap, KeysMatchByLayoutAndContext) {
         {"Up outside a composer", none, "up", false, "", {main}, ""},
     };
     for (const Case &c : cases) {
-        ui::Keystroke k = ui::layout_keystroke(c.held, c.key, c.letter, c.unshifted);
+        gui::Keystroke k = gui::layout_keystroke(c.held, c.key, c.letter, c.unshifted);
         auto m = map.match({k}, c.contexts);
         EXPECT_EQ(m.action ? std::string(m.action->name()) : std::string(), c.action) << c.what;
     }

@@ -14,14 +14,14 @@ struct MainSheet {
     test_peer::TempDir config;
     test_peer::EnvGuard env;
     view_sheet::Fixture f;
-    ui::Entity<sevo_app::ui::Sevo> main;
+    gui::Entity<sevo_app::ui::Sevo> main;
 
     explicit MainSheet(std::string server = "http://127.0.0.1:9",
                        std::string who = "Jana Nováková") {
         env.unset("APPDATA");
         env.set("XDG_CONFIG_HOME", config.path().string());
         env.set("XDG_RUNTIME_DIR", config.path().string());
-        main = f.t.app().new_entity<sevo_app::ui::Sevo>([&](ui::Context<sevo_app::ui::Sevo>& cx) {
+        main = f.t.app().new_entity<sevo_app::ui::Sevo>([&](gui::Context<sevo_app::ui::Sevo>& cx) {
             return sevo_app::ui::Sevo(server, who, std::nullopt, std::nullopt, cx, false);
         });
         while (s().requests->try_recv()) {
@@ -30,7 +30,7 @@ struct MainSheet {
     const sevo_app::ui::Sevo& s() { return main.read(f.t.app()); }
     template <class F> void edit(F fn) {
         main.update(f.t.app(),
-                    [&](sevo_app::ui::Sevo& s, ui::Context<sevo_app::ui::Sevo>&) { fn(s); });
+                    [&](sevo_app::ui::Sevo& s, gui::Context<sevo_app::ui::Sevo>&) { fn(s); });
     }
 };
 

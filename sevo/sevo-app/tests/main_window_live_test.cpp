@@ -125,7 +125,7 @@ TEST(MainWindowLive, EventsChangeEveryLoadedCopy) {
 TEST(MainWindowLive, NewMessageArrivesOnceAndClearsItsWaitingCopy) {
     Offline o;
     o.me();
-    o.edit([](Sevo& s, ui::Context<Sevo>& cx) {
+    o.edit([](Sevo& s, gui::Context<Sevo>& cx) {
         s.thread = conversation(12, 9);
         s.thread->waiting_on = net::Who{5, "Petr"};
         s.thread->state = "waiting";
@@ -404,7 +404,7 @@ TEST(MainWindowFind, StepsWrapThroughTheLoadedHits) {
     o.w->dispatch(sevo_app::sevo::Find{});
     o.t.run_until_parked();
     ASSERT_TRUE(o.s().find_open);
-    o.edit([](Sevo& s, ui::Context<Sevo>& cx) { s.set_field(FieldId::Find, " ahoj ", cx.app); });
+    o.edit([](Sevo& s, gui::Context<Sevo>& cx) { s.set_field(FieldId::Find, " ahoj ", cx.app); });
     EXPECT_EQ(o.s().find_matches(o.t.app()), (std::vector<std::int64_t>{1, 2, 5}));
     EXPECT_EQ(o.s().scroll_mark, 1);
     // The bar itself is the conversation view's; the steps come from the root.
@@ -420,7 +420,7 @@ TEST(MainWindowFind, StepsWrapThroughTheLoadedHits) {
         o.t.run_until_parked();
         EXPECT_EQ(o.s().scroll_mark, mark);
     }
-    o.edit([](Sevo& s, ui::Context<Sevo>& cx) { s.set_field(FieldId::Find, "nenajde", cx.app); });
+    o.edit([](Sevo& s, gui::Context<Sevo>& cx) { s.set_field(FieldId::Find, "nenajde", cx.app); });
     EXPECT_FALSE(o.s().scroll_mark);
 }
 
@@ -438,7 +438,7 @@ TEST(MainWindowActions, NamingDialogsSendTheTrimmedTitle) {
     };
     for (const auto& c : cases) {
         Offline o;
-        o.edit([&](Sevo& s, ui::Context<Sevo>& cx) {
+        o.edit([&](Sevo& s, gui::Context<Sevo>& cx) {
             c.open(s);
             s.set_field(FieldId::Title, "   ", cx.app);
         });
@@ -446,7 +446,7 @@ TEST(MainWindowActions, NamingDialogsSendTheTrimmedTitle) {
         o.w->dispatch(sevo_app::sevo::StartThread{});
         o.t.run_until_parked();
         EXPECT_TRUE(o.drain().empty()) << "a blank name makes nothing";
-        o.edit([&](Sevo& s, ui::Context<Sevo>& cx) { s.set_field(FieldId::Title, "  Nový  ", cx.app); });
+        o.edit([&](Sevo& s, gui::Context<Sevo>& cx) { s.set_field(FieldId::Title, "  Nový  ", cx.app); });
         o.w->dispatch(sevo_app::sevo::StartThread{});
         o.t.run_until_parked();
         auto queued = o.drain();
@@ -511,9 +511,9 @@ struct Online {
     test_peer::TempDir config;
     test_peer::EnvGuard env;
     test_team::TeamServer server;
-    ui::TestApp t;
-    std::optional<ui::TestWindow> w;
-    ui::WindowId id = 0;
+    gui::TestApp t;
+    std::optional<gui::TestWindow> w;
+    gui::WindowId id = 0;
     std::string ticket;
 
     static test_team::Options options() {
@@ -544,8 +544,8 @@ struct Online {
         tzset();
         test_peer::take_warnings();
     }
-    ui::Entity<Sevo> entity() {
-        return *std::static_pointer_cast<ui::Entity<Sevo>>(w->window().root_holder());
+    gui::Entity<Sevo> entity() {
+        return *std::static_pointer_cast<gui::Entity<Sevo>>(w->window().root_holder());
     }
     const Sevo& s() { return entity().read(t.app()); }
     std::size_t asked(const std::string& path) { return server.requests_to(path).size(); }
@@ -575,7 +575,7 @@ TEST(MainWindowOnline, FirstRequestsInOrderThenTheSessionStarts) {
 TEST(MainWindowOnline, RealtimeSocketCarriesTypingAndEvents) {
     Online o;
     ASSERT_TRUE(o.t.run_until([&] { return o.s().connected && o.s().started; }, 5s));
-    o.entity().update(o.t.app(), [](Sevo& s, ui::Context<Sevo>& cx) {
+    o.entity().update(o.t.app(), [](Sevo& s, gui::Context<Sevo>& cx) {
         s.thread = conversation(42, 7);
         type_into(s, ComposerSlot::Conversation, "a");
     });
@@ -600,7 +600,7 @@ TEST(MainWindowOnline, RefusedSessionForgetsTheTicketAndSignsInAgain) {
 
 TEST(MainWindowOnline, QuittingStoresTheWindowPreferences) {
     Online o;
-    o.entity().update(o.t.app(), [](Sevo& s, ui::Context<Sevo>&) {
+    o.entity().update(o.t.app(), [](Sevo& s, gui::Context<Sevo>&) {
         s.pane = {PaneKind::Space, 7};
         s.compact = true;
         s.calendar_view = 0;

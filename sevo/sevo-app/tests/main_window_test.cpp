@@ -293,7 +293,7 @@ TEST(MainWindowTasks, TypingSweepDraftsAndCalendarOnTheClock) {
     EXPECT_TRUE(o.s().typing.empty());
 
     // A changed reply composer is saved as the thread's draft within a second.
-    o.edit([](Sevo& s, ui::Context<Sevo>& cx) {
+    o.edit([](Sevo& s, gui::Context<Sevo>& cx) {
         s.thread = conversation(12, 7);
         type_into(s, ComposerSlot::Conversation, "rozepsané");
     });
@@ -323,7 +323,7 @@ TEST(MainWindowTasks, TypingSweepDraftsAndCalendarOnTheClock) {
 TEST(MainWindowComposers, TypingNoticeAtMostEveryThreeSeconds) {
     Offline o;
     auto type = [&](std::string text) {
-        o.edit([&](Sevo& s, ui::Context<Sevo>& cx) {
+        o.edit([&](Sevo& s, gui::Context<Sevo>& cx) {
             type_into(s, ComposerSlot::Conversation, text);
         });
     };
@@ -341,7 +341,7 @@ TEST(MainWindowComposers, TypingNoticeAtMostEveryThreeSeconds) {
     EXPECT_EQ(o.live().size(), 1u);
 
     // A text the program put in is not typing.
-    o.edit([](Sevo& s, ui::Context<Sevo>& cx) {
+    o.edit([](Sevo& s, gui::Context<Sevo>& cx) {
         s.set_composer_text(ComposerSlot::Conversation, "koncept", cx.app);
         s.draft_dirty = false;
     });
@@ -351,7 +351,7 @@ TEST(MainWindowComposers, TypingNoticeAtMostEveryThreeSeconds) {
 
 TEST(MainWindowComposers, PastedPictureUploadedFromThePrivateFolder) {
     Offline o;
-    o.edit([](Sevo& s, ui::Context<Sevo>& cx) {
+    o.edit([](Sevo& s, gui::Context<Sevo>& cx) {
         s.thread = conversation(42, 7);
         type_into(s, ComposerSlot::Conversation, "viz obrázek");
         s.on_conversation_composer_event(
@@ -373,7 +373,7 @@ TEST(MainWindowFinder, LinksJumpAndOtherTextSearches) {
     Offline o;
     o.me();
     auto finder = [&](std::string text) {
-        o.edit([&](Sevo& s, ui::Context<Sevo>& cx) { s.set_field(FieldId::Finder, text, cx.app); });
+        o.edit([&](Sevo& s, gui::Context<Sevo>& cx) { s.set_field(FieldId::Finder, text, cx.app); });
     };
     finder("sevo://space/8");
     EXPECT_EQ(o.s().pane, (Pane{PaneKind::Space, 8}));
@@ -461,7 +461,7 @@ TEST(MainWindowNavigation, LeavingASpaceKeepsOrDropsItsPostDraft) {
         o.t.run_until_parked();
     };
     go(8);
-    o.edit([&](Sevo& s, ui::Context<Sevo>& cx) {
+    o.edit([&](Sevo& s, gui::Context<Sevo>& cx) {
         s.new_post_open = true;
         s.post_with_subject = true;
         s.set_field(FieldId::Subject, "Plán", cx.app);
@@ -478,7 +478,7 @@ TEST(MainWindowNavigation, LeavingASpaceKeepsOrDropsItsPostDraft) {
     EXPECT_EQ(o.s().field_text(FieldId::Subject, o.t.app()), "Plán");
     EXPECT_EQ(o.count<R::LoadTabs>(o.drain()), 1u);
     // Blank: the space's draft goes.
-    o.edit([&](Sevo& s, ui::Context<Sevo>& cx) {
+    o.edit([&](Sevo& s, gui::Context<Sevo>& cx) {
         s.set_field(FieldId::Subject, " ", cx.app);
         type_into(s, ComposerSlot::Thread, "");
     });
@@ -494,7 +494,7 @@ TEST(MainWindowNavigation, LeavingASpaceKeepsOrDropsItsPostDraft) {
     ASSERT_EQ(o.count<R::SaveDraft>(queued), 1u);
     // An edited post is neither a local nor a server draft.
     go(8);
-    o.edit([&](Sevo& s, ui::Context<Sevo>& cx) {
+    o.edit([&](Sevo& s, gui::Context<Sevo>& cx) {
         s.editing_slot = ComposerSlot::Thread;
         s.new_post_open = true;
         s.set_field(FieldId::Subject, "Oprava", cx.app);
@@ -621,7 +621,7 @@ TEST(MainWindowNavigation, RowsPersonCardAndTheProblemReport) {
     o.edit([](Sevo& s, auto&) { s.open_person_card("Petr", 5); });
     EXPECT_FALSE(o.s().overlay);
 
-    o.edit([](Sevo& s, ui::Context<Sevo>& cx) {
+    o.edit([](Sevo& s, gui::Context<Sevo>& cx) {
         s.pane = {PaneKind::Space, 7};
         s.thread = conversation(12, 7);
         s.overlay = Overlay{OverlayKind::Palette};
@@ -655,7 +655,7 @@ TEST(MainWindowNavigation, DroppedMeetingMovesOnlyWhenItsStartChanges) {
     const std::int64_t day = 19675;
     const std::int64_t late = day * 86400 + 1425 * 60 - 3600; // 23:45 local at +01:00
     auto drop = [&](Sevo::DragSlot slot, std::int64_t start, std::int64_t on_day) {
-        o.edit([&](Sevo& s, ui::Context<Sevo>& cx) {
+        o.edit([&](Sevo& s, gui::Context<Sevo>& cx) {
             s.utc_offset = {1, 0, 0};
             s.moved_meeting.reset();
             s.drag_slot = slot;

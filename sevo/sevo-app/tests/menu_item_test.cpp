@@ -8,7 +8,7 @@
 
 #include <kit/kit.hpp>
 #include <kit/menu.hpp>
-#include <ui/headless.hpp>
+#include <gui/headless.hpp>
 
 #include <gtest/gtest.h>
 
@@ -21,15 +21,15 @@ namespace sui = sevo_app::ui;
 using sevo_app::views::Icon;
 
 struct Page {
-    std::function<ui::AnyElement(ui::Window&, ui::App&)> body;
-    ui::AnyElement render(ui::Window& w, ui::Context<Page>& cx) {
-        return ui::div().id("page").size_full().flex_col().items_start().p(10).child(
+    std::function<gui::AnyElement(gui::Window&, gui::App&)> body;
+    gui::AnyElement render(gui::Window& w, gui::Context<Page>& cx) {
+        return gui::div().id("page").size_full().flex_col().items_start().p(10).child(
             body(w, cx.app));
     }
 };
 
 struct Fixture {
-    ui::TestApp t;
+    gui::TestApp t;
     Fixture() {
         kit::init(t.app());
         t.app().set_asset_source(&sevo_app::assets::Icons::source);
@@ -38,37 +38,37 @@ struct Fixture {
         core_kit::SCALE = 100;
         core_kit::RAIL = {};
     }
-    ui::TestWindow open(std::function<ui::AnyElement(ui::Window&, ui::App&)> body) {
+    gui::TestWindow open(std::function<gui::AnyElement(gui::Window&, gui::App&)> body) {
         return t.open_window<Page>({600, 500},
-                                   [body](ui::Window&, ui::Context<Page>&) { return Page{body}; });
+                                   [body](gui::Window&, gui::Context<Page>&) { return Page{body}; });
     }
 };
 
 // The painted texts and where they lie.
-std::map<std::string, ui::Bounds> texts(ui::TestWindow& w) {
-    std::map<std::string, ui::Bounds> out;
+std::map<std::string, gui::Bounds> texts(gui::TestWindow& w) {
+    std::map<std::string, gui::Bounds> out;
     for (auto& p : w.window().scene().primitives)
-        if (auto* t = std::get_if<ui::TextPrim>(&p.kind))
+        if (auto* t = std::get_if<gui::TextPrim>(&p.kind))
             if (t->layout)
-                out[t->layout->text] = ui::Bounds{t->origin, t->layout->size};
+                out[t->layout->text] = gui::Bounds{t->origin, t->layout->size};
     return out;
 }
 
-ui::Div* as_div(const ui::AnyElement& e) {
-    return dynamic_cast<ui::Div*>(e.get());
+gui::Div* as_div(const gui::AnyElement& e) {
+    return dynamic_cast<gui::Div*>(e.get());
 }
 
 TEST(MenuItem, EntriesInAKitMenu) {
     Fixture f;
     std::vector<std::string> chosen;
     auto pick = [&](std::string what) {
-        return [&chosen, what](ui::Window&, ui::App&) { chosen.push_back(what); };
+        return [&chosen, what](gui::Window&, gui::App&) { chosen.push_back(what); };
     };
-    auto w = f.open([&](ui::Window&, ui::App&) {
-        return ui::AnyElement(
+    auto w = f.open([&](gui::Window&, gui::App&) {
+        return gui::AnyElement(
             kit::DropdownMenu("msg")
                 .trigger(kit::Button("msg-button").label("Zpráva"))
-                .menu([&](kit::PopupMenu& m, ui::Window&, ui::App&) {
+                .menu([&](kit::PopupMenu& m, gui::Window&, gui::App&) {
                     auto add = [&](kit::MenuItem item, std::string what) {
                         item.handler = pick(what);
                         m.items.push_back(std::move(item));
@@ -94,17 +94,17 @@ TEST(MenuItem, EntriesInAKitMenu) {
     EXPECT_FLOAT_EQ(at["Bez značky"].left(), at["Odkaz na zprávu"].left());
     EXPECT_FLOAT_EQ(at["Nerušit"].left(), at["Odkaz na zprávu"].left());
     // The hint sits at the right end: the row's own padding from the entry's edge.
-    ui::Bounds entry = w.bounds("msg-menu-item-1");
+    gui::Bounds entry = w.bounds("msg-menu-item-1");
     EXPECT_NEAR(at["Ctrl+K"].right(), entry.right() - 6 - 4, 1.5);
 
     // The icons are the app's, tinted with the mark's colour.
     int icons = 0;
     for (auto& p : w.window().scene().primitives)
-        if (auto* svg = std::get_if<ui::SvgPrim>(&p.kind))
+        if (auto* svg = std::get_if<gui::SvgPrim>(&p.kind))
             if (svg->path == "icons/trash.svg") {
                 ++icons;
                 EXPECT_EQ(svg->color,
-                          ui::to_hsla(ui::Rgba{0xA4 / 255.f, 0x4B / 255.f, 0x35 / 255.f, 1}));
+                          gui::to_hsla(gui::Rgba{0xA4 / 255.f, 0x4B / 255.f, 0x35 / 255.f, 1}));
                 EXPECT_FLOAT_EQ(svg->bounds.size.width, 16);
             }
     EXPECT_EQ(icons, 1);
@@ -116,11 +116,11 @@ TEST(MenuItem, EntriesInAKitMenu) {
 TEST(MenuItem, RowAtTheScaleWithItsCursorAndHint) {
     Fixture f;
     core_kit::SCALE = 125;
-    auto w = f.open([](ui::Window& win, ui::App& app) {
-        return ui::AnyElement(
-            ui::div()
+    auto w = f.open([](gui::Window& win, gui::App& app) {
+        return gui::AnyElement(
+            gui::div()
                 .id("entry")
-                .w(ui::px(300))
+                .w(gui::px(300))
                 .child(sui::menu_item(sui::NO_MARK, "Kopírovat", 0x616061, std::nullopt, false)
                            .custom(win, app)));
     });
@@ -128,20 +128,20 @@ TEST(MenuItem, RowAtTheScaleWithItsCursorAndHint) {
     // 5 padding, a 20-pixel slot for the missing mark and a 12.5 gap.
     EXPECT_FLOAT_EQ(texts(w)["Kopírovat"].left() - w.bounds("entry").left(), 37.5f);
 
-    ui::Window& win = w.window();
-    ui::App& app = f.t.app();
+    gui::Window& win = w.window();
+    gui::App& app = f.t.app();
     struct Case {
         std::optional<std::string> hint;
         bool enabled;
         std::size_t children;
-        ui::CursorStyle cursor;
-    } cases[] = {{std::nullopt, true, 2, ui::CursorStyle::PointingHand},
-                 {std::string(), true, 3, ui::CursorStyle::PointingHand},
-                 {std::string("Ctrl+C"), false, 3, ui::CursorStyle::Arrow}};
+        gui::CursorStyle cursor;
+    } cases[] = {{std::nullopt, true, 2, gui::CursorStyle::PointingHand},
+                 {std::string(), true, 3, gui::CursorStyle::PointingHand},
+                 {std::string("Ctrl+C"), false, 3, gui::CursorStyle::Arrow}};
     for (const Case& c : cases) {
-        ui::AnyElement row =
+        gui::AnyElement row =
             sui::menu_item(sui::NO_MARK, "Kopírovat", 0x616061, c.hint, c.enabled).custom(win, app);
-        ui::Div* d = as_div(row);
+        gui::Div* d = as_div(row);
         ASSERT_TRUE(d);
         EXPECT_EQ(d->child_elements().size(), c.children) << "an empty hint keeps its box";
         EXPECT_EQ(d->style().cursor, c.cursor);
@@ -163,15 +163,15 @@ TEST(StatusDot, ColoursRingsAndBar) {
     for (std::uint8_t contrast : {0, 1}) {
         core_kit::RAIL[3] = contrast;
         for (const Case& c : cases) {
-            ui::Div dot = sui::status_dot(c.kind, c.online, 10);
-            const ui::Style& st = dot.style();
+            gui::Div dot = sui::status_dot(c.kind, c.online, 10);
+            const gui::Style& st = dot.style();
             SCOPED_TRACE(::testing::Message()
                          << int(c.kind) << " online " << c.online << " contrast " << int(contrast));
             EXPECT_EQ(st.grow, 0.f);
             EXPECT_EQ(st.shrink, 0.f);
             EXPECT_GE(st.corner_radii.top_left, 5.f);
             if (c.ring) {
-                EXPECT_EQ(st.background->color, ui::rgb(contrast ? 0x000000 : 0xFFFFFF));
+                EXPECT_EQ(st.background->color, gui::rgb(contrast ? 0x000000 : 0xFFFFFF));
                 EXPECT_EQ(st.border_widths.left, 2.f);
                 EXPECT_EQ(st.border_color, sui::style::c(c.colour));
             } else {
@@ -195,15 +195,15 @@ TEST(StatusDot, BarKeepsTheDotsParity) {
     };
     for (const Case& c : cases) {
         core_kit::SCALE = c.scale;
-        ui::Div dot = sui::status_dot(3, true, c.size);
+        gui::Div dot = sui::status_dot(3, true, c.size);
         core_kit::SCALE = 100;
-        EXPECT_EQ(dot.style().width, ui::px(c.dot)) << c.size;
+        EXPECT_EQ(dot.style().width, gui::px(c.dot)) << c.size;
         ASSERT_EQ(dot.child_elements().size(), 1u);
-        ui::Div* bar = as_div(dot.child_elements()[0]);
+        gui::Div* bar = as_div(dot.child_elements()[0]);
         ASSERT_TRUE(bar);
-        EXPECT_EQ(bar->style().width, ui::px(c.bar_w)) << c.size << " at " << c.scale;
-        EXPECT_EQ(bar->style().height, ui::px(c.bar_h)) << c.size << " at " << c.scale;
-        EXPECT_EQ(bar->style().background->color, ui::rgb(0xFFFFFF));
+        EXPECT_EQ(bar->style().width, gui::px(c.bar_w)) << c.size << " at " << c.scale;
+        EXPECT_EQ(bar->style().height, gui::px(c.bar_h)) << c.size << " at " << c.scale;
+        EXPECT_EQ(bar->style().background->color, gui::rgb(0xFFFFFF));
     }
 }
 

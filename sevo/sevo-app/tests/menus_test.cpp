@@ -7,23 +7,23 @@
 
 #include <kit/dialog.hpp>
 #include <kit/kit.hpp>
-#include <ui/div.hpp>
-#include <ui/headless.hpp>
+#include <gui/div.hpp>
+#include <gui/headless.hpp>
 
 #include <gtest/gtest.h>
 
 namespace {
 
 struct Framed {
-    ui::AnyElement render(ui::Window& w, ui::Context<Framed>& cx) {
-        return sevo_app::macos::with_menu_bar(ui::AnyElement(ui::div().id("content").size_full()),
+    gui::AnyElement render(gui::Window& w, gui::Context<Framed>& cx) {
+        return sevo_app::macos::with_menu_bar(gui::AnyElement(gui::div().id("content").size_full()),
                                               w, cx.app);
     }
 };
 
 struct MenusFixture {
-    ui::TestApp t;
-    std::optional<ui::TestWindow> main, other;
+    gui::TestApp t;
+    std::optional<gui::TestWindow> main, other;
     std::vector<std::string> opened_settings;
 
     MenusFixture() {
@@ -32,7 +32,7 @@ struct MenusFixture {
         sevo_app::keymap::bind(t.app());
         sevo_app::macos::menus(t.app());
         t.app().on_action<sevo_app::sevo::OpenSettings>(
-            [this](const auto&, ui::App&) { opened_settings.push_back("settings"); });
+            [this](const auto&, gui::App&) { opened_settings.push_back("settings"); });
         main.emplace(open("Jana Nováková | sevo"));
         other.emplace(open("Chat"));
         sevo_app::ui::remember_main_window(main->id());
@@ -40,19 +40,19 @@ struct MenusFixture {
         other->window().set_active(false);
     }
     ~MenusFixture() { sevo_app::ui::remember_main_window(std::nullopt); }
-    ui::TestWindow open(const char* title) {
+    gui::TestWindow open(const char* title) {
         auto w = t.open_window<Framed>({800, 600},
-                                       [](ui::Window&, ui::Context<Framed>&) { return Framed{}; });
+                                       [](gui::Window&, gui::Context<Framed>&) { return Framed{}; });
         w.window().set_title(title);
         return w;
     }
-    void focus(ui::TestWindow& w) {
+    void focus(gui::TestWindow& w) {
         for (auto id : t.app().windows())
             t.app().window(id)->set_active(id == w.id());
         t.run_until_parked();
     }
     // The entries' texts of an open menu.
-    std::vector<std::string> entries(ui::TestWindow& w, int menu) {
+    std::vector<std::string> entries(gui::TestWindow& w, int menu) {
         std::vector<std::string> out;
         const std::string prefix = "menu-" + std::to_string(menu) + "-menu-item-";
         for (int i = 0; i < 40; ++i)
@@ -121,7 +121,7 @@ TEST(WindowKeys, CloseHideFullScreenAboutAndQuit) {
     f.focus(*f.other);
     const auto other = f.other->id();
     // Straight to the window: the harness would draw the closed window afterwards.
-    f.other->window().dispatch_key_down({*ui::parse_keystroke("ctrl-w"), false});
+    f.other->window().dispatch_key_down({*gui::parse_keystroke("ctrl-w"), false});
     f.t.run_until_parked();
     EXPECT_FALSE(f.t.app().window(other));
     f.focus(*f.main);

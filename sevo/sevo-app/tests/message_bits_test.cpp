@@ -111,7 +111,7 @@ TEST(MessageBits, FileLinkButtonAsksTheServerAndSaysSo) {
     Main m;
     auto weak = m.main.downgrade();
     auto w = m.f.open(
-        [weak](ui::Window&, ui::App&) { return ui::AnyElement(sui::file_link_button(42, weak)); });
+        [weak](gui::Window&, gui::App&) { return gui::AnyElement(sui::file_link_button(42, weak)); });
     ASSERT_TRUE(w.click("link-42"));
     m.f.t.run_until_parked();
     auto r = m.s().requests->try_recv();

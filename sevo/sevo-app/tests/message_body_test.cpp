@@ -50,7 +50,7 @@ TEST(MessageBody, LongLinkTextsAreShortened) {
 }
 
 // The pieces of one paragraph as the body builds them.
-std::vector<const sel::Selectable*> pieces(::ui::Div& row) {
+std::vector<const sel::Selectable*> pieces(gui::Div& row) {
     std::vector<const sel::Selectable*> out;
     for (auto& c : row.child_elements())
         out.push_back(dynamic_cast<const sel::Selectable*>(c.get()));
@@ -105,7 +105,7 @@ TEST(MessageBody, LaidOutBlocks) {
     Fixture f;
     std::vector<std::string> opened;
     sui::BodyHooks hooks;
-    hooks.on_link = [&](const std::string& a, ui::Window&, ui::App&) { opened.push_back(a); };
+    hooks.on_link = [&](const std::string& a, gui::Window&, gui::App&) { opened.push_back(a); };
     const char* text = "Ahoj :party: všem\n"
                        "\n\n\n"
                        "> citace *tučně*\n"
@@ -115,11 +115,11 @@ TEST(MessageBody, LaidOutBlocks) {
                        "viz [web](https://a.example/)";
     sui::EmojiMap emoji{{"party", "https://a.example/p.png"}};
     auto w = f.open(
-        [&](ui::Window&, ui::App&) {
-            return ui::AnyElement(
-                ui::div()
+        [&](gui::Window&, gui::App&) {
+            return gui::AnyElement(
+                gui::div()
                     .id("host")
-                    .w(ui::px(500))
+                    .w(gui::px(500))
                     .child(sui::message_body(text, "m4711", false, "eva", emoji, hooks)));
         },
         {700, 600});
@@ -127,20 +127,20 @@ TEST(MessageBody, LaidOutBlocks) {
     EXPECT_EQ(w.text("m4711-0-0"), "Ahoj ");
     EXPECT_EQ(w.text("m4711-0-2"), " všem");
     EXPECT_FALSE(w.find("m4711-0-1"));
-    ui::Bounds first = w.bounds("m4711-0-0"), quote = w.bounds("m4711-2-0");
+    gui::Bounds first = w.bounds("m4711-0-0"), quote = w.bounds("m4711-2-0");
     // One 7-high gap (and the column's 1-px gaps) between the first line and the quote.
     EXPECT_NEAR(quote.top() - first.bottom(), 7 + 2 + 2, 1.5);
     EXPECT_EQ(w.text("m4711-2-0"), "citace tučně");
     // Labels: 22 for numbers, 10 for bullets, text 8 after them.
-    ui::Bounds bullet = w.bounds("m4711-3-0"), numbered = w.bounds("m4711-4-0");
+    gui::Bounds bullet = w.bounds("m4711-3-0"), numbered = w.bounds("m4711-4-0");
     EXPECT_NEAR(bullet.left() - first.left(), 10 + 8, 0.5);
     EXPECT_NEAR(numbered.left() - first.left(), 22 + 8, 0.5);
     EXPECT_EQ(w.text("m4711-5"), "int main() {}");
     // The link opens through the caller.
     auto layout = view_sheet::painted_text(w, "viz web");
     ASSERT_TRUE(layout);
-    ui::Bounds link = w.bounds("m4711-6-0");
-    ui::Point at = layout->position_for_index(5);
+    gui::Bounds link = w.bounds("m4711-6-0");
+    gui::Point at = layout->position_for_index(5);
     w.click({link.left() + at.x + 1, link.top() + layout->line_height / 2});
     f.t.run_until_parked();
     EXPECT_EQ(opened, std::vector<std::string>{"https://a.example/"});
@@ -150,18 +150,18 @@ TEST(MessageBody, LaidOutBlocks) {
 // checked opener (markup makes links of web addresses only).
 TEST(MessageBody, LinksWithoutAHandlerGoToTheCheckedOpener) {
     Fixture f;
-    auto w = f.open([&](ui::Window&, ui::App&) {
-        return ui::AnyElement(
-            ui::div()
-                .w(ui::px(500))
+    auto w = f.open([&](gui::Window&, gui::App&) {
+        return gui::AnyElement(
+            gui::div()
+                .w(gui::px(500))
                 .child(sui::message_body("[a](https://a.example/) [b](file:///etc/passwd)", "m1",
                                          false, "", {}, {})));
     });
     auto layout = view_sheet::painted_text(w, "a [b](file:///etc/passwd)");
     ASSERT_TRUE(layout);
-    ui::Bounds b = w.bounds("m1-0-0");
+    gui::Bounds b = w.bounds("m1-0-0");
     for (std::size_t i : {0u, 4u}) {
-        ui::Point at = layout->position_for_index(i);
+        gui::Point at = layout->position_for_index(i);
         w.click({b.left() + at.x + 1, b.top() + layout->line_height / 2});
         f.t.run_until_parked();
     }

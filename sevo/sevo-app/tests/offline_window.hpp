@@ -23,7 +23,7 @@
 
 #include <kit/dialog.hpp>
 #include <kit/kit.hpp>
-#include <ui/headless.hpp>
+#include <gui/headless.hpp>
 
 #include <gtest/gtest.h>
 

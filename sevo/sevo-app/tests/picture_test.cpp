@@ -6,8 +6,8 @@
 #include <optional>
 #include <thread>
 
-#include "ui/headless.hpp"
-#include "ui/img.hpp"
+#include "gui/headless.hpp"
+#include "gui/img.hpp"
 
 namespace {
 
@@ -20,16 +20,16 @@ const std::string kPng(
     71);
 
 TEST(Pictures, DecodedInTheBackgroundAndDeliveredAsBgraOnTheUiThread) {
-    ui::TestApp t;
+    gui::TestApp t;
     struct Result {
-        std::shared_ptr<const ui::ImageData> image;
+        std::shared_ptr<const gui::ImageData> image;
         std::thread::id thread;
     };
     std::optional<Result> picture, junk;
-    auto a = sevo_app::views::decode_picture(t.app(), kPng, [&](auto image, ui::App &) {
+    auto a = sevo_app::views::decode_picture(t.app(), kPng, [&](auto image, gui::App &) {
         picture = Result{std::move(image), std::this_thread::get_id()};
     });
-    auto b = sevo_app::views::decode_picture(t.app(), "<html>404</html>", [&](auto image, ui::App &) {
+    auto b = sevo_app::views::decode_picture(t.app(), "<html>404</html>", [&](auto image, gui::App &) {
         junk = Result{std::move(image), std::this_thread::get_id()};
     });
     EXPECT_FALSE(picture); // nothing arrives before the UI thread runs its work
@@ -37,7 +37,7 @@ TEST(Pictures, DecodedInTheBackgroundAndDeliveredAsBgraOnTheUiThread) {
 
     EXPECT_EQ(picture->thread, std::this_thread::get_id());
     ASSERT_TRUE(picture->image);
-    EXPECT_EQ(picture->image->format, ui::ImageData::Format::Bgra8);
+    EXPECT_EQ(picture->image->format, gui::ImageData::Format::Bgra8);
     EXPECT_EQ(picture->image->pixels,
               (std::vector<uint8_t>{0, 0, 255, 255, 255, 0, 0, 128}));
     EXPECT_FALSE(junk->image);

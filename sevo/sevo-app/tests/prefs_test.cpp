@@ -139,8 +139,8 @@ TEST(CalendarViews, StoredAsOneThreeTwoFour) {
 }
 
 TEST(OpeningPlace, StoredPlaceOnTheDisplayElseCentred) {
-    const ::ui::Bounds big{{0, 0}, {2560, 1440}};
-    const ::ui::Bounds small{{0, 0}, {1280, 800}};
+    const gui::Bounds big{{0, 0}, {2560, 1440}};
+    const gui::Bounds small{{0, 0}, {1280, 800}};
     WindowPrefs p;
     p.x = -30;
     p.y = 100;

@@ -20,7 +20,7 @@
 #include "test_team/team_server.hpp"
 
 #include <kit/kit.hpp>
-#include <ui/headless.hpp>
+#include <gui/headless.hpp>
 
 #include <gtest/gtest.h>
 
@@ -78,8 +78,8 @@ struct Rail {
     test_peer::TempDir config;
     test_peer::EnvGuard env;
     test_team::TeamServer server;
-    ui::TestApp t;
-    std::optional<ui::TestWindow> w;
+    gui::TestApp t;
+    std::optional<gui::TestWindow> w;
 
     static test_team::Options options() {
         test_team::Options o;
@@ -115,12 +115,12 @@ struct Rail {
         tzset();
         test_peer::take_warnings();
     }
-    ui::Entity<Sevo> entity() {
-        return *std::static_pointer_cast<ui::Entity<Sevo>>(w->window().root_holder());
+    gui::Entity<Sevo> entity() {
+        return *std::static_pointer_cast<gui::Entity<Sevo>>(w->window().root_holder());
     }
     const Sevo& s() { return entity().read(t.app()); }
     template <class F> void edit(F f) {
-        entity().update(t.app(), [&](Sevo& s, ui::Context<Sevo>& cx) {
+        entity().update(t.app(), [&](Sevo& s, gui::Context<Sevo>& cx) {
             f(s, cx);
             cx.notify();
         });
@@ -272,7 +272,7 @@ TEST(ChatList, ChatsModeRecentFiltersAndPeople) {
     // dialog gone, it starts a direct chat with the person.
     r.w->draw();
     ASSERT_TRUE(r.shown("dm-1-7"));
-    r.entity().update(r.t.app(), [](Sevo& s, ui::Context<Sevo>&) { s.group_picks.reset(); });
+    r.entity().update(r.t.app(), [](Sevo& s, gui::Context<Sevo>&) { s.group_picks.reset(); });
     const auto from = r.mark();
     ASSERT_TRUE(r.w->click("dm-1-7"));
     ASSERT_TRUE(r.asked(from, "/api/direct"));
@@ -350,7 +350,7 @@ TEST(ChatRows, ClicksOpenTheSpaceInItsFormAndTheMoreButtonOnlyOpensTheMenu) {
     // A right click opens the row's menu at the pointer and leaves the
     // dropdown's state alone.
     r.edit([](Sevo& s, auto&) { s.open_channel_menu = {false, 0}; });
-    r.w->click(r.w->bounds("space-14").center(), ui::MouseButton::Right);
+    r.w->click(r.w->bounds("space-14").center(), gui::MouseButton::Right);
     r.t.run_until_parked();
     r.w->draw();
     EXPECT_TRUE(r.shown("context-menu-space-row-14"));
@@ -413,9 +413,9 @@ TEST(TeamRows, FoldCountAndOpenThePageWithItsLoadsInOrder) {
         {77, {"/api/teams/77/members", "/api/teams/77/channels"}},
     };
     for (const auto& c : cases) {
-        r.edit([](Sevo& s, ui::Context<Sevo>& cx) { s.set_field(FieldId::TeamSearch, "x", cx.app); });
+        r.edit([](Sevo& s, gui::Context<Sevo>& cx) { s.set_field(FieldId::TeamSearch, "x", cx.app); });
         from = r.mark();
-        r.edit([&](Sevo& s, ui::Context<Sevo>& cx) { s.open_team(c.team, 0, cx); });
+        r.edit([&](Sevo& s, gui::Context<Sevo>& cx) { s.open_team(c.team, 0, cx); });
         ASSERT_TRUE(r.asked(from, c.paths.back()));
         r.t.run_until([] { return false; }, 200ms);
         EXPECT_EQ(r.paths(from), c.paths) << c.team;
@@ -497,7 +497,7 @@ TEST(MainState, MessageThreadAndNamingDialogs) {
 
     // The two name dialogs exclude each other and keep typed text; the
     // group chat starts empty for the last domain asked.
-    r.edit([](Sevo& s, ui::Context<Sevo>& cx) {
+    r.edit([](Sevo& s, gui::Context<Sevo>& cx) {
         s.set_field(FieldId::Title, "Nápad", cx.app);
         s.new_channel_private = true;
         s.open_name_dialog(1, 2, 0, nullptr, cx);
@@ -508,7 +508,7 @@ TEST(MainState, MessageThreadAndNamingDialogs) {
     EXPECT_FALSE(r.s().new_channel_private);
     EXPECT_EQ(r.s().field_text(FieldId::Title, r.t.app()), "Nápad");
     EXPECT_EQ(*r.s().field(FieldId::Title).read(r.t.app()).placeholder, "");
-    r.edit([](Sevo& s, ui::Context<Sevo>& cx) {
+    r.edit([](Sevo& s, gui::Context<Sevo>& cx) {
         s.new_channel_for.reset();
         s.open_name_dialog(1, 0, 0, nullptr, cx);
         s.group_picks->second.emplace_back("Eva", 6);
@@ -566,24 +566,24 @@ TEST(ChatList, EveryThemeAndScaleDrawsTheColumn) {
     std::vector<std::uint32_t> backgrounds;
     for (std::uint32_t scale : {100u, 150u})
         for (const auto& th : themes) {
-            r.edit([&](Sevo&, ui::Context<Sevo>& cx) {
+            r.edit([&](Sevo&, gui::Context<Sevo>& cx) {
                 style::scale = scale;
                 cx.app.set_ui_scale(float(scale));
                 core_kit::RAIL[1] = th.dark;
                 core_kit::RAIL[2] = th.palette;
                 core_kit::RAIL[3] = th.contrast;
             });
-            const ui::Bounds list = r.w->bounds("chat-list");
+            const gui::Bounds list = r.w->bounds("chat-list");
             EXPECT_FLOAT_EQ(list.size.width, 240.0f * float(scale) / 100.0f) << th.name;
-            const ui::Bounds row = r.w->bounds("space-20");
+            const gui::Bounds row = r.w->bounds("space-20");
             EXPECT_NEAR(row.size.height, 54.0f * float(scale) / 100.0f, 12.0f * float(scale) / 100.0f)
                 << th.name;
             const auto image = r.w->render();
-            const ui::Bounds chip = r.w->bounds("chat-muted");
+            const gui::Bounds chip = r.w->bounds("chat-muted");
             backgrounds.push_back(image.at(int(list.origin.x + 4), int(chip.origin.y + chip.size.height + 1)));
         }
     core_kit::RAIL = kept;
-    r.edit([](Sevo&, ui::Context<Sevo>& cx) {
+    r.edit([](Sevo&, gui::Context<Sevo>& cx) {
         style::scale = 100;
         cx.app.set_ui_scale(100);
     });
@@ -651,7 +651,7 @@ TEST(RowTexts, PreviewsAndHiddenChannelCounts) {
 
 TEST(RailPictures, OnlyCachedPicturesOfTheCurrentServerAreDrawn) {
     Rail r;
-    auto image = std::make_shared<ui::ImageData>();
+    auto image = std::make_shared<gui::ImageData>();
     image->width = image->height = 2;
     image->pixels.assign(16, 255);
     const std::string base = r.s().server;
@@ -671,7 +671,7 @@ TEST(RailPictures, OnlyCachedPicturesOfTheCurrentServerAreDrawn) {
 // then: read from the pixels at the picture's centre.
 TEST(RailPictures, AvatarsAndTeamEmblemsTurnToTheirPictureOnceCached) {
     Rail r;
-    auto red = std::make_shared<ui::ImageData>();
+    auto red = std::make_shared<gui::ImageData>();
     // Pictures are drawn scaled down, never up.
     red->width = red->height = 64;
     for (int i = 0; i < 64 * 64; ++i)
@@ -688,7 +688,7 @@ TEST(RailPictures, AvatarsAndTeamEmblemsTurnToTheirPictureOnceCached) {
         s.people[1] = {petr};
     });
     auto avatar_pixel = [&] {
-        const ui::Bounds row = r.w->bounds("space-20");
+        const gui::Bounds row = r.w->bounds("space-20");
         return r.w->render().at(int(row.origin.x + 8 + 16), int(row.origin.y + row.size.height / 2));
     };
     EXPECT_FALSE(is_red(avatar_pixel()));
@@ -698,7 +698,7 @@ TEST(RailPictures, AvatarsAndTeamEmblemsTurnToTheirPictureOnceCached) {
 
     r.teams();
     auto emblem_pixel = [&] {
-        const ui::Bounds row = r.w->bounds("team-30");
+        const gui::Bounds row = r.w->bounds("team-30");
         return r.w->render().at(int(row.origin.x + 6 + 11 + 8 + 11), int(row.origin.y + row.size.height / 2));
     };
     r.edit([&](Sevo& s, auto&) {

@@ -11,7 +11,7 @@
 #include "test_peer/support.hpp"
 
 #include <kit/kit.hpp>
-#include <ui/headless.hpp>
+#include <gui/headless.hpp>
 
 #include <optional>
 #include <string>
@@ -25,16 +25,16 @@ using sevo_app::ui::Sevo;
 struct RailWindow {
     test_peer::TempDir config;
     test_peer::EnvGuard env;
-    ui::TestApp t;
-    std::optional<ui::TestWindow> w;
-    ui::Entity<Sevo> entity;
+    gui::TestApp t;
+    std::optional<gui::TestWindow> w;
+    gui::Entity<Sevo> entity;
 
     // `server` empty: no workers, a server nobody listens on.
     explicit RailWindow(std::string server = {}, std::string ticket = "listek",
-                        ui::Size size = {1200, 800})
+                        gui::Size size = {1200, 800})
         : RailWindow(std::move(server), "jana", std::move(ticket), std::nullopt, size) {}
     RailWindow(std::string server, const std::string& person, std::string ticket,
-               const std::optional<sevo_app::ui::WindowPrefs>& prefs, ui::Size size) {
+               const std::optional<sevo_app::ui::WindowPrefs>& prefs, gui::Size size) {
         env.unset("APPDATA");
         env.set("XDG_CONFIG_HOME", config.path().string());
         env.set("XDG_RUNTIME_DIR", config.path().string());
@@ -44,10 +44,10 @@ struct RailWindow {
         const bool workers = !server.empty();
         if (!workers)
             server = "http://127.0.0.1:9";
-        w.emplace(t.open_window<Sevo>(size, [&](ui::Window&, ui::Context<Sevo>& cx) {
+        w.emplace(t.open_window<Sevo>(size, [&](gui::Window&, gui::Context<Sevo>& cx) {
             return Sevo(server, person, ticket, prefs, cx, workers);
         }));
-        entity = *std::static_pointer_cast<ui::Entity<Sevo>>(w->window().root_holder());
+        entity = *std::static_pointer_cast<gui::Entity<Sevo>>(w->window().root_holder());
         w->window().focus(s().focus);
         w->draw();
         if (!workers)
@@ -59,11 +59,11 @@ struct RailWindow {
     }
     const Sevo& s() { return entity.read(t.app()); }
     template <class F> void edit(F f) {
-        entity.update(t.app(), [&](Sevo& s, ui::Context<Sevo>& cx) { f(s, cx); });
+        entity.update(t.app(), [&](Sevo& s, gui::Context<Sevo>& cx) { f(s, cx); });
         t.run_until_parked();
     }
     void reply(net::Reply r) {
-        edit([&](Sevo& s, ui::Context<Sevo>& cx) { s.apply_reply(std::move(r), cx); });
+        edit([&](Sevo& s, gui::Context<Sevo>& cx) { s.apply_reply(std::move(r), cx); });
     }
     std::vector<net::Request> drain() {
         std::vector<net::Request> out;

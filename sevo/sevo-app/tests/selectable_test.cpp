@@ -18,8 +18,8 @@ namespace sel = sevo_app::select;
 using view_sheet::Fixture;
 
 TEST(SelectableRuns, SpansOverThePlainStyle) {
-    ui::TextStyle plain;
-    plain.color = ui::rgb(0x101010);
+    gui::TextStyle plain;
+    plain.color = gui::rgb(0x101010);
     const std::string text = "ahoj kód odkaz konec"; // 21 bytes
     struct Case {
         const char* what;
@@ -53,13 +53,13 @@ TEST(SelectableRuns, SpansOverThePlainStyle) {
 
     sel::Span styled{
         .start = 0, .end = 4, .colour = 0x616061u, .background = 0xF4F4F3u, .strikethrough = true};
-    styled.highlight = ui::TextStyleRefinement{};
+    styled.highlight = gui::TextStyleRefinement{};
     styled.highlight->weight = 700;
     auto r = sel::text_runs(4, {styled}, plain, std::nullopt)[0];
-    EXPECT_EQ(r.color, ui::rgb(0x616061));
-    EXPECT_EQ(r.background, ui::rgb(0xF4F4F3));
+    EXPECT_EQ(r.color, gui::rgb(0x616061));
+    EXPECT_EQ(r.background, gui::rgb(0xF4F4F3));
     ASSERT_TRUE(r.strikethrough);
-    EXPECT_EQ(r.strikethrough->color, ui::rgb(0x616061));
+    EXPECT_EQ(r.strikethrough->color, gui::rgb(0x616061));
     EXPECT_EQ(r.font.weight, 700);
 }
 
@@ -88,14 +88,14 @@ struct Page {
     // "web" at 4..7, "mail" at 13..17.
     std::vector<std::string> clicked;
     Fixture f;
-    std::unique_ptr<ui::TestWindow> w;
+    std::unique_ptr<gui::TestWindow> w;
     bool twice = false;
 
     Page(bool open_through_app = false, bool twice_ = false) : twice(twice_) {
-        w = std::make_unique<ui::TestWindow>(
-            f.open([this, open_through_app](ui::Window&, ui::App&) {
+        w = std::make_unique<gui::TestWindow>(
+            f.open([this, open_through_app](gui::Window&, gui::App&) {
                 sel::LinkHandler handler = [this, open_through_app](const std::string& target,
-                                                                    ui::Window&, ui::App& app) {
+                                                                    gui::Window&, gui::App& app) {
                     clicked.push_back(target);
                     if (open_through_app)
                         sel::open_link(target, app);
@@ -108,19 +108,19 @@ struct Page {
                          {"javascript:alert(1)", "mail", 13, 17}},
                         handler);
                 };
-                auto col = ui::div().flex_col().gap(10).w(ui::px(400)).text_size(14);
+                auto col = gui::div().flex_col().gap(10).w(gui::px(400)).text_size(14);
                 col = std::move(col).child(
-                    kit::ContextMenu("ctx").child(ui::AnyElement(make())).menu(&sel::context_menu));
+                    kit::ContextMenu("ctx").child(gui::AnyElement(make())).menu(&sel::context_menu));
                 if (twice)
-                    col = std::move(col).child(ui::AnyElement(make()));
-                return ui::AnyElement(std::move(col));
+                    col = std::move(col).child(gui::AnyElement(make()));
+                return gui::AnyElement(std::move(col));
             }));
     }
     // The window position of byte `i`'s left edge, mid-line, in the first element.
-    ui::Point at(std::size_t i, float dx = 1) {
+    gui::Point at(std::size_t i, float dx = 1) {
         auto layout = view_sheet::painted_text(*w, TEXT);
-        ui::Bounds b = w->bounds("body");
-        ui::Point p = layout->position_for_index(i);
+        gui::Bounds b = w->bounds("body");
+        gui::Point p = layout->position_for_index(i);
         return {b.left() + p.x + dx, b.top() + p.y + layout->line_height / 2};
     }
 };
@@ -142,13 +142,13 @@ TEST(Selectable, PlainClicksOpenLinksDragsAndDoubleClicksDoNot) {
     };
     for (auto& c : cases) {
         Page p;
-        ui::Point down = p.at(c.press, 1);
-        ui::Point up = p.at(c.release, 1);
+        gui::Point down = p.at(c.press, 1);
+        gui::Point up = p.at(c.release, 1);
         up.x += c.release_dx - 1;
-        p.w->mouse_down(down, ui::MouseButton::Left, {}, c.clicks);
+        p.w->mouse_down(down, gui::MouseButton::Left, {}, c.clicks);
         if (up != down)
-            p.w->mouse_move(up, ui::MouseButton::Left);
-        p.w->mouse_up(up, ui::MouseButton::Left, {}, c.clicks);
+            p.w->mouse_move(up, gui::MouseButton::Left);
+        p.w->mouse_up(up, gui::MouseButton::Left, {}, c.clicks);
         p.f.t.run_until_parked();
         EXPECT_EQ(p.clicked.size(), c.opens ? 1u : 0u) << c.what;
         if (c.opens && !p.clicked.empty()) {
@@ -172,7 +172,7 @@ TEST(Selectable, HoveredLinkIsUnderlinedAndTheHandPointsAtIt) {
     auto underlined = [&](std::size_t byte) {
         auto layout = view_sheet::painted_text(*p.w, Page::TEXT);
         std::size_t from = byte <= 7 ? 4 : 13, to = byte <= 7 ? 7 : 17;
-        ui::Bounds b = p.w->bounds("body");
+        gui::Bounds b = p.w->bounds("body");
         auto img = p.w->render();
         for (float y = b.top() + layout->first_baseline + 1; y < b.top() + layout->line_height; ++y)
             for (float x = b.left() + layout->position_for_index(from).x + 1;
@@ -212,7 +212,7 @@ TEST(Selectable, DragSelectsAndCopiesLinksInTheirCopyForm) {
     EXPECT_EQ(p.f.t.platform().clipboard->text, "Viz web n");
     EXPECT_TRUE(p.clicked.empty()) << "the drag started on text, not on a link";
     // A double click takes the word.
-    p.w->click(p.at(20), ui::MouseButton::Left, {}, 2);
+    p.w->click(p.at(20), gui::MouseButton::Left, {}, 2);
     EXPECT_EQ(kit::selected_text(p.w->window(), app), "konec");
 }
 
@@ -226,7 +226,7 @@ TEST(Selectable, ContextMenuOffersTheLinkUnderThePointer) {
                 out.push_back(t->text);
         return out;
     };
-    p.w->click(p.at(5), ui::MouseButton::Right);
+    p.w->click(p.at(5), gui::MouseButton::Right);
     p.f.t.run_until_parked();
     ASSERT_TRUE(p.w->find("context-menu-ctx"));
     EXPECT_EQ(labels(),
@@ -239,7 +239,7 @@ TEST(Selectable, ContextMenuOffersTheLinkUnderThePointer) {
     // Plain text right after a link: no link entries, and nothing selected
     // leaves "Kopírovat" disabled (choosing it copies nothing).
     p.f.t.platform().clipboard.reset();
-    p.w->click(p.at(1), ui::MouseButton::Right);
+    p.w->click(p.at(1), gui::MouseButton::Right);
     p.f.t.run_until_parked();
     EXPECT_EQ(labels(), std::vector<std::string>{"Kopírovat"});
     p.w->click("context-menu-ctx-item-0");
@@ -251,21 +251,21 @@ TEST(Selectable, ContextMenuOffersTheLinkUnderThePointer) {
 TEST(Selectable, SelectionPaintsOneRectanglePerBandOfLines) {
     Fixture f;
     const std::string text = "jedna dva tři čtyři pět šest sedm osm devět deset jedenáct dvanáct";
-    auto w = f.open([&](ui::Window&, ui::App&) {
-        return ui::AnyElement(ui::div()
-                                  .w(ui::px(120))
+    auto w = f.open([&](gui::Window&, gui::App&) {
+        return gui::AnyElement(gui::div()
+                                  .w(gui::px(120))
                                   .text_size(14)
-                                  .child(ui::AnyElement(sel::Selectable("long", text))));
+                                  .child(gui::AnyElement(sel::Selectable("long", text))));
     });
     auto& app = f.t.app();
     auto layout = view_sheet::painted_text(w, text);
     ASSERT_GE(layout->line_count, 4);
-    ui::Bounds b = w.bounds("long");
+    gui::Bounds b = w.bounds("long");
     auto quads = [&] {
-        ui::Hsla colour = kit::col(kit::colors(app).selection);
+        gui::Hsla colour = kit::col(kit::colors(app).selection);
         int n = 0;
         for (auto& p : w.window().scene().primitives)
-            if (auto* q = std::get_if<ui::Quad>(&p.kind))
+            if (auto* q = std::get_if<gui::Quad>(&p.kind))
                 n += q->background.color == colour;
         return n;
     };
@@ -281,13 +281,13 @@ TEST(Selectable, SelectionPaintsOneRectanglePerBandOfLines) {
 // A press on the text takes the keyboard from the element that had it.
 TEST(Selectable, PressTakesTheFocus) {
     Fixture f;
-    ui::FocusHandle field;
-    auto w = f.open([&](ui::Window&, ui::App&) {
-        return ui::AnyElement(ui::div()
+    gui::FocusHandle field;
+    auto w = f.open([&](gui::Window&, gui::App&) {
+        return gui::AnyElement(gui::div()
                                   .flex_col()
-                                  .w(ui::px(300))
-                                  .child(ui::div().id("field").h(20).w_full().track_focus(field))
-                                  .child(ui::AnyElement(sel::Selectable("text", "Ahoj všem"))));
+                                  .w(gui::px(300))
+                                  .child(gui::div().id("field").h(20).w_full().track_focus(field))
+                                  .child(gui::AnyElement(sel::Selectable("text", "Ahoj všem"))));
     });
     w.window().focus(field);
     f.t.run_until_parked();
@@ -302,15 +302,15 @@ TEST(Selectable, PressTakesTheFocus) {
 TEST(Selectable, OneIdTwiceInAFrame) {
     Page p(false, true);
     auto& app = p.f.t.app();
-    ui::Bounds first = p.w->bounds("body");
-    ui::Point second = p.at(5);
+    gui::Bounds first = p.w->bounds("body");
+    gui::Point second = p.at(5);
     second.y += first.size.height + 10;
     p.w->mouse_move(second);
     p.f.t.run_until_parked();
     p.w->click(second);
     p.f.t.run_until_parked();
     EXPECT_EQ(p.clicked, std::vector<std::string>{"https://web.example/"});
-    p.w->click(second, ui::MouseButton::Left, {}, 2);
+    p.w->click(second, gui::MouseButton::Left, {}, 2);
     auto ranges = kit::selected_ranges(p.w->window(), app);
     ASSERT_EQ(ranges.size(), 1u);
     EXPECT_EQ(kit::selected_text(p.w->window(), app), "web");

@@ -15,7 +15,7 @@
 #include "test_team/team_server.hpp"
 
 #include <kit/kit.hpp>
-#include <ui/headless.hpp>
+#include <gui/headless.hpp>
 
 #include <gtest/gtest.h>
 
@@ -38,8 +38,8 @@ struct SignedIn {
     test_peer::TempDir config;
     test_peer::EnvGuard env;
     test_team::TeamServer server;
-    ui::TestApp t;
-    std::optional<ui::TestWindow> main;
+    gui::TestApp t;
+    std::optional<gui::TestWindow> main;
 
     static test_team::Options options(const char* domains) {
         test_team::Options o;
@@ -71,8 +71,8 @@ struct SignedIn {
     }
     ~SignedIn() { test_peer::take_warnings(); }
 
-    ui::Entity<sevo_app::ui::Sevo> entity() {
-        return *std::static_pointer_cast<ui::Entity<sevo_app::ui::Sevo>>(
+    gui::Entity<sevo_app::ui::Sevo> entity() {
+        return *std::static_pointer_cast<gui::Entity<sevo_app::ui::Sevo>>(
             main->window().root_holder());
     }
     const sevo_app::ui::Sevo& s() { return entity().read(t.app()); }

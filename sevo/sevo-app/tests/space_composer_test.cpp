@@ -23,8 +23,8 @@
 #include "signed_in.hpp"
 
 #include <kit/kit.hpp>
-#include <ui/headless.hpp>
-#include <ui/view_element.hpp>
+#include <gui/headless.hpp>
+#include <gui/view_element.hpp>
 
 #include <gtest/gtest.h>
 
@@ -52,15 +52,15 @@ constexpr std::int64_t kChannel = 7, kDirect = 9, kChatThread = 90;
 // The window the test draws in: the root has the main window's action
 // listeners, the body is what the test asks for (the composer by default).
 struct Host {
-    ui::Entity<Sevo> main;
+    gui::Entity<Sevo> main;
     std::int64_t space = kDirect;
-    std::function<ui::AnyElement(Sevo&, ui::Window&, ui::Context<Sevo>&)> body;
-    ui::AnyElement render(ui::Window& w, ui::Context<Host>& cx) {
+    std::function<gui::AnyElement(Sevo&, gui::Window&, gui::Context<Sevo>&)> body;
+    gui::AnyElement render(gui::Window& w, gui::Context<Host>& cx) {
         const auto focused = w.focused_handle();
-        ui::AnyElement inner = main.update(cx.app, [&](Sevo& s, ui::Context<Sevo>& scx) {
+        gui::AnyElement inner = main.update(cx.app, [&](Sevo& s, gui::Context<Sevo>& scx) {
             return body ? body(s, w, scx) : render_composer(s, space, focused, w, scx);
         });
-        ui::Div root = ui::div().key_context("Sevo").size_full().flex_col().justify_end().p(10);
+        gui::Div root = gui::div().key_context("Sevo").size_full().flex_col().justify_end().p(10);
         with_root_actions(root, main.downgrade());
         return std::move(root).child(std::move(inner));
     }
@@ -78,16 +78,16 @@ std::string header(const test_peer::Request& r, std::string_view name) {
 }
 
 struct Fixture : signed_in::SignedIn {
-    std::optional<ui::TestWindow> host;
+    std::optional<gui::TestWindow> host;
 
     Fixture() : SignedIn(kDomains, "UTC") {
         host.emplace(t.open_window<Host>(
-            {700, 500}, [main = entity()](ui::Window&, ui::Context<Host>&) { return Host{main}; }));
+            {700, 500}, [main = entity()](gui::Window&, gui::Context<Host>&) { return Host{main}; }));
     }
     ~Fixture() { when::set_clock(nullptr); }
 
     template <class F> void edit(F f) {
-        entity().update(t.app(), [&](Sevo& s, ui::Context<Sevo>& cx) {
+        entity().update(t.app(), [&](Sevo& s, gui::Context<Sevo>& cx) {
             f(s, cx);
             cx.notify();
         });
@@ -100,9 +100,9 @@ struct Fixture : signed_in::SignedIn {
         main->draw();
         t.run_until_parked();
         edit([&](Sevo& s, auto&) { s.chat_threads[kDirect] = kChatThread; });
-        ui::Entity<Host> h =
-            *std::static_pointer_cast<ui::Entity<Host>>(host->window().root_holder());
-        h.update(t.app(), [&](Host& v, ui::Context<Host>& cx) {
+        gui::Entity<Host> h =
+            *std::static_pointer_cast<gui::Entity<Host>>(host->window().root_holder());
+        h.update(t.app(), [&](Host& v, gui::Context<Host>& cx) {
             v.space = space;
             cx.notify();
         });
@@ -110,10 +110,10 @@ struct Fixture : signed_in::SignedIn {
         t.run_until_parked();
         host->draw();
     }
-    void body(std::function<ui::AnyElement(Sevo&, ui::Window&, ui::Context<Sevo>&)> f) {
-        ui::Entity<Host> h =
-            *std::static_pointer_cast<ui::Entity<Host>>(host->window().root_holder());
-        h.update(t.app(), [&](Host& v, ui::Context<Host>& cx) {
+    void body(std::function<gui::AnyElement(Sevo&, gui::Window&, gui::Context<Sevo>&)> f) {
+        gui::Entity<Host> h =
+            *std::static_pointer_cast<gui::Entity<Host>>(host->window().root_holder());
+        h.update(t.app(), [&](Host& v, gui::Context<Host>& cx) {
             v.body = std::move(f);
             cx.notify();
         });
@@ -219,7 +219,7 @@ TEST(SpaceComposer, ControlsFollowTheSpaceKind) {
     EXPECT_FALSE(f.found("compose-later"));
     (void)f.click("channel-send");
     EXPECT_FALSE(f.s().composer_empty(ComposerSlot::Thread, f.t.app()));
-    f.edit([](Sevo& s, ui::Context<Sevo>& cx) {
+    f.edit([](Sevo& s, gui::Context<Sevo>& cx) {
         s.set_field(FieldId::Subject, " Porada ", cx.app);
         s.new_post_open = true;
     });
@@ -290,14 +290,14 @@ TEST(SpaceComposer, SendLaterPostsAtTheChosenTime) {
     f.edit([](Sevo& s, auto&) { s.new_post_open = true; });
     f.type("   ");
     EXPECT_FALSE(f.found("compose-later"));
-    f.edit([](Sevo& s, ui::Context<Sevo>& cx) { s.post_later(kChannel, 1797490800, "x", cx); });
+    f.edit([](Sevo& s, gui::Context<Sevo>& cx) { s.post_later(kChannel, 1797490800, "x", cx); });
     EXPECT_TRUE(f.s().composer_empty(ComposerSlot::Thread, f.t.app()));
     EXPECT_EQ(f.text(), "");
     EXPECT_TRUE(f.s().new_post_open);
     EXPECT_FALSE(f.s().notice);
 
     f.type("Zítra ráno porada");
-    f.edit([](Sevo& s, ui::Context<Sevo>& cx) {
+    f.edit([](Sevo& s, gui::Context<Sevo>& cx) {
         s.post_with_subject = true;
         s.set_field(FieldId::Subject, "Porada", cx.app);
     });
@@ -355,7 +355,7 @@ TEST(SpaceComposer, DirectChatPriorityQuoteAndEdit) {
 
     // Editing one of the user's messages: the frame is marked and the send
     // is the message's edit.
-    f.edit([](Sevo& s, ui::Context<Sevo>& cx) {
+    f.edit([](Sevo& s, gui::Context<Sevo>& cx) {
         s.editing_slot = ComposerSlot::Thread;
         s.editing_message = 55;
         steps::set_content(s.thread_composer, "oprava", {}, cx.app);
@@ -391,12 +391,12 @@ TEST(SpaceComposer, ToolButtonsFillTheEditorAndAttach) {
     // cancelled panel sends nothing.
     f.threads_become(700, 9);
     const auto file = f.config.file("zapis.txt", "obsah zápisu");
-    f.t.platform().answer_paths = [](const ui::PathPromptOptions&) {
+    f.t.platform().answer_paths = [](const gui::PathPromptOptions&) {
         return std::optional<std::vector<std::filesystem::path>>();
     };
     ASSERT_TRUE(f.click("compose-attach"));
     EXPECT_EQ(f.settled_count("/api/spaces/9/threads", "POST"), 0u);
-    f.t.platform().answer_paths = [file](const ui::PathPromptOptions& o) {
+    f.t.platform().answer_paths = [file](const gui::PathPromptOptions& o) {
         EXPECT_TRUE(o.files);
         EXPECT_TRUE(o.multiple);
         return std::optional<std::vector<std::filesystem::path>>({file});
@@ -480,11 +480,11 @@ TEST(CompletionPopup, AboveItsContainerBeforeTheCaretIsLaidOut) {
                                   0, '!'};
         s.completion_owner = ComposerSlot::Notes;
     });
-    f.body([](Sevo& s, ui::Window& w, ui::Context<Sevo>& cx) {
-        auto box = ui::div().id("box").w(500).h(80);
+    f.body([](Sevo& s, gui::Window& w, gui::Context<Sevo>& cx) {
+        auto box = gui::div().id("box").w(500).h(80);
         if (auto popup = render_completion_popup(s, w, cx))
             box.add_child(std::move(*popup));
-        return ui::AnyElement(std::move(box));
+        return gui::AnyElement(std::move(box));
     });
     ASSERT_TRUE(f.found("shortlist"));
     const auto list = f.host->bounds("shortlist");
@@ -565,7 +565,7 @@ TEST(ComposerEvents, TypingNoticesOnlyInADirectChat) {
     // A text the program puts in is no typing.
     f.edit([](Sevo& s, auto&) { s.post_dirty = false; });
     f.t.advance_clock(3s);
-    f.edit([](Sevo& s, ui::Context<Sevo>& cx) {
+    f.edit([](Sevo& s, gui::Context<Sevo>& cx) {
         s.set_composer_text(ComposerSlot::Thread, "koncept", cx.app);
     });
     EXPECT_FALSE(f.s().post_dirty);
@@ -596,7 +596,7 @@ TEST(ComposerEvents, PastedPicturesUploadFromThePrivateFolder) {
     f.threads_become(700, 7);
     f.show(kChannel);
     f.type("popis");
-    f.edit([&](Sevo& s, ui::Context<Sevo>& cx) { s.on_space_composer_event(picture, cx); });
+    f.edit([&](Sevo& s, gui::Context<Sevo>& cx) { s.on_space_composer_event(picture, cx); });
     EXPECT_TRUE(f.s().composer_empty(ComposerSlot::Thread, f.t.app()));
     EXPECT_EQ(f.wait_for("/api/spaces/7/threads", "POST").size(), 1u);
     auto posts = f.wait_for("/api/threads/700/attach", "POST");
@@ -611,9 +611,9 @@ TEST(ComposerEvents, PastedPicturesUploadFromThePrivateFolder) {
     EXPECT_TRUE(f.s().expected_texts.empty());
 
     // The reply composer: only with a thread open, into that thread.
-    f.edit([&](Sevo& s, ui::Context<Sevo>& cx) { s.on_reply_composer_event(picture, cx); });
+    f.edit([&](Sevo& s, gui::Context<Sevo>& cx) { s.on_reply_composer_event(picture, cx); });
     EXPECT_EQ(leftovers(), 0u);
-    f.edit([&](Sevo& s, ui::Context<Sevo>& cx) {
+    f.edit([&](Sevo& s, gui::Context<Sevo>& cx) {
         s.place = 500;
         s.on_reply_composer_event(picture, cx);
     });
@@ -626,13 +626,13 @@ TEST(ComposerEvents, PastedPicturesUploadFromThePrivateFolder) {
 TEST(ComposerEvents, ReplyComposerSendsIntoItsThread) {
     Fixture f;
     f.show(kChannel);
-    f.edit([](Sevo& s, ui::Context<Sevo>& cx) {
+    f.edit([](Sevo& s, gui::Context<Sevo>& cx) {
         s.place = 500;
         s.drafts[500] = "rozepsané";
         s.drafts[501] = "jiné";
         steps::set_content(s.space_chat_composer, "hotovo", {}, cx.app);
     });
-    f.edit([](Sevo& s, ui::Context<Sevo>& cx) { s.send_space_chat(cx); });
+    f.edit([](Sevo& s, gui::Context<Sevo>& cx) { s.send_space_chat(cx); });
     auto sent = f.wait_for("/api/threads/500/messages", "POST");
     ASSERT_EQ(sent.size(), 1u);
     EXPECT_TRUE(has(sent[0], "hotovo"));

@@ -5,8 +5,8 @@
 #include "sevo_app/actions.hpp"
 #include "sevo_app/ui/main_window.hpp"
 
-#include <ui/div.hpp>
-#include <ui/headless.hpp>
+#include <gui/div.hpp>
+#include <gui/headless.hpp>
 
 #include <gtest/gtest.h>
 
@@ -20,8 +20,8 @@ using namespace std::chrono_literals;
 using sevo_app::main::Session;
 
 struct Blank {
-    ::ui::AnyElement render(::ui::Window&, ::ui::Context<Blank>&) {
-        return ::ui::AnyElement(::ui::div());
+    gui::AnyElement render(gui::Window&, gui::Context<Blank>&) {
+        return gui::AnyElement(gui::div());
     }
 };
 
@@ -47,33 +47,33 @@ struct Gate {
 };
 
 struct RoadFixture {
-    ::ui::TestApp t;
+    gui::TestApp t;
     std::shared_ptr<Gate> gate = std::make_shared<Gate>();
-    std::vector<::ui::WindowId> sign_ins;
+    std::vector<gui::WindowId> sign_ins;
     std::vector<std::shared_ptr<sevo_app::ui::MainWindowClaim>> claims; // one per sign-in window
     int sign_in_calls = 0;
     std::vector<std::string> mains; // token of each main window opened
 
     sevo_app::Roads roads() {
         sevo_app::Roads r;
-        r.open_main = [this](::ui::App&, const std::string& server, const Session& s,
+        r.open_main = [this](gui::App&, const std::string& server, const Session& s,
                              std::optional<std::string> join) {
             EXPECT_EQ(server, "https://team.example");
             EXPECT_EQ(join, std::optional<std::string>("j1"));
             mains.push_back(s.token);
         };
-        r.open_sign_in = [this](::ui::App& app, const std::string& server,
+        r.open_sign_in = [this](gui::App& app, const std::string& server,
                                 std::optional<std::string> join,
                                 std::shared_ptr<sevo_app::ui::MainWindowClaim> claim)
-            -> std::optional<::ui::WindowId> {
+            -> std::optional<gui::WindowId> {
             EXPECT_EQ(server, "https://team.example");
             EXPECT_TRUE(claim);
             claims.push_back(claim);
             EXPECT_EQ(join, std::optional<std::string>("j1"));
             ++sign_in_calls;
             auto id = app.open_window<Blank>(
-                ::ui::WindowOptions{},
-                [](::ui::Window&, ::ui::Context<Blank>&) { return Blank{}; });
+                gui::WindowOptions{},
+                [](gui::Window&, gui::Context<Blank>&) { return Blank{}; });
             if (!id)
                 return std::nullopt;
             sign_ins.push_back(*id);
@@ -89,7 +89,7 @@ struct RoadFixture {
         sevo_app::take_road(t.app(), s, roads());
         t.run_until_parked();
     }
-    bool open(::ui::WindowId id) { return t.app().window(id) != nullptr; }
+    bool open(gui::WindowId id) { return t.app().window(id) != nullptr; }
     // Lets the lookup answer and waits until the UI thread has taken the answer.
     void answer(std::optional<Session> a, const std::function<bool()>& until) {
         gate->open(std::move(a));
@@ -208,7 +208,7 @@ struct AppStart {
     test_peer::TempDir home{"sevo-init"};
     test_peer::EnvGuard env{{"APPDATA", std::nullopt},
                             {"XDG_CONFIG_HOME", (home.path() / "config").string()}};
-    ::ui::TestApp t;
+    gui::TestApp t;
 
     ~AppStart() {
         (void)core_base::credentials::remove("sevo", server.base_url());
@@ -268,7 +268,7 @@ TEST(AppInit, ASignInThroughTheWindowIsNotFollowedByASecondMainWindow) {
     s.t.advance_clock(400ms);
     ASSERT_EQ(s.titles(), std::vector<std::string>{"sevo"});
     const auto signin = s.t.app().windows().front();
-    auto view = *std::static_pointer_cast<::ui::Entity<sevo_app::vstup::Vstup>>(
+    auto view = *std::static_pointer_cast<gui::Entity<sevo_app::vstup::Vstup>>(
         s.t.app().window(signin)->root_holder());
     ASSERT_TRUE(s.t.run_until(
         [&] {
@@ -278,7 +278,7 @@ TEST(AppInit, ASignInThroughTheWindowIsNotFollowedByASecondMainWindow) {
 
     const soubory::sign_in::DeviceTicket ticket{s.server.issue_ticket(), "Jana Nováková"};
     (void)view.update(s.t.app(),
-                      [&](sevo_app::vstup::Vstup& v, ::ui::Context<sevo_app::vstup::Vstup>& cx) {
+                      [&](sevo_app::vstup::Vstup& v, gui::Context<sevo_app::vstup::Vstup>& cx) {
                           v.finish(s.server.base_url(), ticket, cx);
                       });
     s.t.run_until_parked();

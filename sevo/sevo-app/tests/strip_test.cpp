@@ -84,7 +84,7 @@ std::vector<std::string> drawn(RailWindow& o) {
 }
 
 struct Signed : RailWindow {
-    explicit Signed(ui::Size size = {1200, 800}) : RailWindow({}, "listek", size) {
+    explicit Signed(gui::Size size = {1200, 800}) : RailWindow({}, "listek", size) {
         reply(net::Reply::Me{two_firms()});
         edit([](Sevo& s, auto&) { s.pane = {PaneKind::Inbox, 0}; });
         drain();
@@ -213,7 +213,7 @@ TEST(PlacesStrip, SignedOutShowsTheDefaultPlacesOnly) {
     EXPECT_FALSE(o.w->find("place-more-menu-menu"));
 
     // Unpinning without a user record still stores the whole order.
-    ASSERT_TRUE(o.w->click("place-menu-mail", ui::MouseButton::Right));
+    ASSERT_TRUE(o.w->click("place-menu-mail", gui::MouseButton::Right));
     ASSERT_EQ(o.w->text("context-menu-place-menu-mail-item-0"), "Odepnout");
     ASSERT_TRUE(o.w->click("context-menu-place-menu-mail-item-0"));
     auto sent = o.drain();
@@ -307,7 +307,7 @@ TEST(PlacesStrip, ChatOrTeamsFollowsWhatThePaneShows) {
 TEST(PlacesStrip, UnpinnedPlacesLiveInTheMoreMenuAndShowWhileOpen) {
     Signed o;
     o.draw();
-    ASSERT_TRUE(o.w->click("place-menu-calls", ui::MouseButton::Right));
+    ASSERT_TRUE(o.w->click("place-menu-calls", gui::MouseButton::Right));
     ASSERT_EQ(o.w->text("context-menu-place-menu-calls-item-0"), "Odepnout");
     ASSERT_TRUE(o.w->click("context-menu-place-menu-calls-item-0"));
     auto sent = o.drain();
@@ -328,7 +328,7 @@ TEST(PlacesStrip, UnpinnedPlacesLiveInTheMoreMenuAndShowWhileOpen) {
     EXPECT_EQ(drawn(o), kDefault);
     ASSERT_TRUE(o.w->click("place-more"));
     EXPECT_EQ(o.w->text("place-more-menu-menu-item-0"), "Hovory");
-    ASSERT_TRUE(o.w->click("place-menu-calls", ui::MouseButton::Right));
+    ASSERT_TRUE(o.w->click("place-menu-calls", gui::MouseButton::Right));
     EXPECT_EQ(o.w->text("context-menu-place-menu-calls-item-0"), "Připnout");
 
     o.edit([](Sevo& s, auto&) { s.pane = {PaneKind::Inbox, 0}; });
@@ -360,14 +360,14 @@ TEST(PlacesStrip, ThemesAndScale) {
         core_kit::SCALE = c.scale;
         o.draw();
         const float k = float(c.scale) / 100.0f;
-        const ui::Bounds strip = o.w->bounds("strip");
+        const gui::Bounds strip = o.w->bounds("strip");
         EXPECT_NEAR(strip.size.width, 64 * k, 0.5) << c.theme;
         EXPECT_NEAR(o.w->bounds("house-1").size.width, 40 * k, 0.5) << c.theme;
         EXPECT_EQ(drawn(o), kDefault) << c.theme;
         const auto image = o.w->render();
         const std::uint32_t back =
             image.at(int(strip.left() + 4), int(strip.bottom() - 4)) & 0xFFFFFF;
-        const ui::Bounds house = o.w->bounds("house-1");
+        const gui::Bounds house = o.w->bounds("house-1");
         const std::uint32_t firm =
             image.at(int(house.left() + 6 * k), int(house.center().y)) & 0xFFFFFF;
         if (c.strip)
@@ -411,8 +411,8 @@ TEST(PlacesStripOnline, DraggedPlaceIsStoredInItsNewOrder) {
     o.draw();
     ASSERT_EQ(drawn(o), kDefault);
 
-    const ui::Bounds from = o.w->bounds("place-papers");
-    const ui::Bounds onto = o.w->bounds("place-activity");
+    const gui::Bounds from = o.w->bounds("place-papers");
+    const gui::Bounds onto = o.w->bounds("place-activity");
     o.w->drag(from.center(), onto.center());
     ASSERT_TRUE(o.t.run_until([&] { return !server.requests_to("/api/settings").empty(); }, 5s));
     EXPECT_EQ(server.requests_to("/api/settings")[0].body,
@@ -428,7 +428,7 @@ TEST(PlacesStripOnline, DraggedPlaceIsStoredInItsNewOrder) {
     EXPECT_EQ(o.s().me->settings.apps.front().key, "papers");
 
     // A drop of a place on itself stores nothing.
-    const ui::Bounds self = o.w->bounds("place-mail");
+    const gui::Bounds self = o.w->bounds("place-mail");
     o.w->drag(self.center(), {self.center().x + 2, self.center().y + 2});
     o.t.run_until_parked();
     EXPECT_EQ(server.requests_to("/api/settings").size(), 1u);

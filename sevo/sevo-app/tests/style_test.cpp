@@ -6,7 +6,7 @@
 #include "core_kit/theme.hpp"
 
 #include <kit/kit.hpp>
-#include <ui/headless.hpp>
+#include <gui/headless.hpp>
 
 #include <gtest/gtest.h>
 
@@ -20,9 +20,9 @@ namespace style = sevo_app::ui::style;
 using sevo_app::views::Icon;
 
 struct Sheet {
-    std::function<ui::AnyElement(ui::App&)> body;
-    ui::AnyElement render(ui::Window&, ui::Context<Sheet>& cx) {
-        return ui::div().id("sheet").size_full().flex_col().items_start().gap(8).p(8).child(
+    std::function<gui::AnyElement(gui::App&)> body;
+    gui::AnyElement render(gui::Window&, gui::Context<Sheet>& cx) {
+        return gui::div().id("sheet").size_full().flex_col().items_start().gap(8).p(8).child(
             body(cx.app));
     }
 };
@@ -36,17 +36,17 @@ struct Globals {
 };
 
 struct Fixture : Globals {
-    ui::TestApp t;
+    gui::TestApp t;
     Fixture() {
         kit::init(t.app());
         t.app().set_asset_source(&sevo_app::assets::Icons::source);
     }
-    ui::TestWindow open(std::function<ui::AnyElement(ui::App&)> body) {
+    gui::TestWindow open(std::function<gui::AnyElement(gui::App&)> body) {
         return t.open_window<Sheet>(
-            {900, 900}, [body](ui::Window&, ui::Context<Sheet>&) { return Sheet{body}; });
+            {900, 900}, [body](gui::Window&, gui::Context<Sheet>&) { return Sheet{body}; });
     }
     // Draws the window again after the globals changed.
-    void redraw(ui::TestWindow& w) {
+    void redraw(gui::TestWindow& w) {
         w.window().refresh();
         t.run_until_parked();
     }
@@ -54,13 +54,13 @@ struct Fixture : Globals {
 
 // The theme's colour for a design colour, worked out from the mapping tables
 // rather than through the looks' own helper.
-ui::Hsla expected(std::uint32_t design, float alpha = 1) {
-    ui::Hsla c = ui::rgb(core_kit::theme_colour(design));
+gui::Hsla expected(std::uint32_t design, float alpha = 1) {
+    gui::Hsla c = gui::rgb(core_kit::theme_colour(design));
     c.a = std::floor(alpha * 255) / 255;
     return c;
 }
 
-::testing::AssertionResult same(ui::Hsla a, ui::Hsla b) {
+::testing::AssertionResult same(gui::Hsla a, gui::Hsla b) {
     auto near = [](float x, float y) { return std::fabs(x - y) < 1e-4f; };
     if (near(a.h, b.h) && near(a.s, b.s) && near(a.l, b.l) && near(a.a, b.a))
         return ::testing::AssertionSuccess();
@@ -69,8 +69,8 @@ ui::Hsla expected(std::uint32_t design, float alpha = 1) {
            << b.s << ", " << b.l << ", " << b.a << ")";
 }
 
-ui::AnyElement gallery(ui::App& app) {
-    return ui::div()
+gui::AnyElement gallery(gui::App& app) {
+    return gui::div()
         .flex_col()
         .items_start()
         .gap(8)
@@ -81,32 +81,32 @@ ui::AnyElement gallery(ui::App& app) {
         .child(style::filter_tab("on", "Všichni", true, app))
         .child(style::segment("off", "Zmeškané", false, app))
         .child(style::more_button("more", app))
-        .child(style::clickable("row").child(ui::div().id("row-box").child("Řádek")))
+        .child(style::clickable("row").child(gui::div().id("row-box").child("Řádek")))
         .child(style::rail_row("rail", false).child("Kanál"))
         .child(style::rail_row("rail-on", true).child("Vybraný"))
-        .child(ui::div().id("tab").child(style::tab_label("Soubory")));
+        .child(gui::div().id("tab").child(style::tab_label("Soubory")));
 }
 
 TEST(Style, LengthsFollowTheScale) {
     struct Case {
         const char* id;
-        float (*read)(const ui::Inspected&);
+        float (*read)(const gui::Inspected&);
         float at_100, at_150;
     } cases[] = {
-        {"primary", [](const ui::Inspected& i) { return i.style.padding.left.value; }, 12, 18},
-        {"primary", [](const ui::Inspected& i) { return i.style.padding.right.value; }, 12, 18},
-        {"secondary", [](const ui::Inspected& i) { return i.style.padding.left.value; }, 12, 18},
-        {"on", [](const ui::Inspected& i) { return i.bounds.size.height; }, 28, 42},
-        {"on", [](const ui::Inspected& i) { return i.style.padding.right.value; }, 12, 18},
-        {"off", [](const ui::Inspected& i) { return i.style.border_widths.left; }, 1, 1},
-        {"off", [](const ui::Inspected& i) { return i.style.border_widths.bottom; }, 1, 1},
-        {"on", [](const ui::Inspected& i) { return i.style.corner_radii.top_left; }, 999, 1498.5},
-        {"pill", [](const ui::Inspected& i) { return i.style.corner_radii.bottom_right; }, 999,
+        {"primary", [](const gui::Inspected& i) { return i.style.padding.left.value; }, 12, 18},
+        {"primary", [](const gui::Inspected& i) { return i.style.padding.right.value; }, 12, 18},
+        {"secondary", [](const gui::Inspected& i) { return i.style.padding.left.value; }, 12, 18},
+        {"on", [](const gui::Inspected& i) { return i.bounds.size.height; }, 28, 42},
+        {"on", [](const gui::Inspected& i) { return i.style.padding.right.value; }, 12, 18},
+        {"off", [](const gui::Inspected& i) { return i.style.border_widths.left; }, 1, 1},
+        {"off", [](const gui::Inspected& i) { return i.style.border_widths.bottom; }, 1, 1},
+        {"on", [](const gui::Inspected& i) { return i.style.corner_radii.top_left; }, 999, 1498.5},
+        {"pill", [](const gui::Inspected& i) { return i.style.corner_radii.bottom_right; }, 999,
          1498.5},
-        {"rail", [](const ui::Inspected& i) { return i.style.corner_radii.top_right; }, 8, 12},
-        {"row", [](const ui::Inspected& i) { return i.style.corner_radii.top_left; }, 0, 0},
-        {"row", [](const ui::Inspected& i) { return i.style.padding.top.value; }, 0, 0},
-        {"row-box", [](const ui::Inspected& i) { return i.text_style.size; }, 14, 21},
+        {"rail", [](const gui::Inspected& i) { return i.style.corner_radii.top_right; }, 8, 12},
+        {"row", [](const gui::Inspected& i) { return i.style.corner_radii.top_left; }, 0, 0},
+        {"row", [](const gui::Inspected& i) { return i.style.padding.top.value; }, 0, 0},
+        {"row-box", [](const gui::Inspected& i) { return i.text_style.size; }, 14, 21},
     };
     for (std::uint32_t scale : {100u, 150u}) {
         Fixture f;
@@ -139,13 +139,13 @@ TEST(Style, ColoursFollowTheTheme) {
         Fixture f;
         core_kit::SCALE = scale;
         auto w = f.open(gallery);
-        ui::Hsla light_text{};
+        gui::Hsla light_text{};
         for (const Theme& theme : themes) {
             // The same window, drawn again: nothing else is needed for the change.
             core_kit::RAIL = theme.flags;
             f.redraw(w);
             SCOPED_TRACE(::testing::Message() << theme.name << " at " << scale);
-            const ui::Hsla clear = ui::transparent_black();
+            const gui::Hsla clear = gui::transparent_black();
 
             auto on = w.find("on");
             EXPECT_TRUE(same(on->style.background->color, expected(0xEDF2E1)));
@@ -186,14 +186,14 @@ TEST(Style, ColoursFollowTheTheme) {
 
 TEST(Style, ItemStatesAndCursor) {
     Fixture f;
-    auto w = f.open([](ui::App&) {
-        return ui::AnyElement(
-            ui::div()
+    auto w = f.open([](gui::App&) {
+        return gui::AnyElement(
+            gui::div()
                 .flex_col()
                 .items_start()
-                .w(ui::px(300))
+                .w(gui::px(300))
                 .child(style::clickable("plain").child(
-                    ui::div()
+                    gui::div()
                         .id("plain-box")
                         .child("Dlouhý text, který se musí zalomit, protože "
                                "se do řádku nevejde celý najednou.")))
@@ -203,24 +203,24 @@ TEST(Style, ItemStatesAndCursor) {
     });
     struct Case {
         const char* id;
-        ui::CursorStyle cursor;
+        gui::CursorStyle cursor;
         std::uint32_t text;
-    } cases[] = {{"plain", ui::CursorStyle::Arrow, 0x1D1C1D},
-                 {"pointed", ui::CursorStyle::PointingHand, 0x1D1C1D},
-                 {"second", ui::CursorStyle::PointingHand, 0xA44B35},
-                 {"rail", ui::CursorStyle::PointingHand, 0x1D1C1D}};
+    } cases[] = {{"plain", gui::CursorStyle::Arrow, 0x1D1C1D},
+                 {"pointed", gui::CursorStyle::PointingHand, 0x1D1C1D},
+                 {"second", gui::CursorStyle::PointingHand, 0xA44B35},
+                 {"rail", gui::CursorStyle::PointingHand, 0x1D1C1D}};
     for (const Case& c : cases) {
         w.mouse_move(w.bounds(c.id).center());
         auto hovered = w.find(c.id);
         EXPECT_EQ(hovered->style.cursor, c.cursor) << c.id;
         EXPECT_TRUE(same(hovered->style.text.color.value(), expected(c.text))) << c.id;
         if (std::string(c.id) != "rail") {
-            EXPECT_EQ(hovered->style.background->color, ui::transparent_black())
+            EXPECT_EQ(hovered->style.background->color, gui::transparent_black())
                 << c.id << ": no hover fill unless one is set";
         }
     }
     // The content box fills the shell and wraps its text.
-    ui::Bounds shell = w.bounds("plain"), box = w.bounds("plain-box");
+    gui::Bounds shell = w.bounds("plain"), box = w.bounds("plain-box");
     EXPECT_FLOAT_EQ(box.size.width, shell.size.width - 2); // inside the kit's hairline border
     EXPECT_GT(shell.size.height, 2 * 14 * 1.618f) << "two or more lines, and the shell grows";
 }
@@ -229,9 +229,9 @@ TEST(Style, ButtonsClickAndCallTool) {
     Fixture f;
     int calls = 0;
     bool active = false;
-    auto w = f.open([&](ui::App&) {
-        return ui::AnyElement(style::call_tool_button("mic", Icon::Mic, "Mikrofon", "Ztlumit",
-                                                      active, [&](ui::Window& win, ui::App&) {
+    auto w = f.open([&](gui::App&) {
+        return gui::AnyElement(style::call_tool_button("mic", Icon::Mic, "Mikrofon", "Ztlumit",
+                                                      active, [&](gui::Window& win, gui::App&) {
                                                           ++calls;
                                                           active = !active;
                                                           win.refresh();
@@ -248,8 +248,8 @@ TEST(Style, ButtonsClickAndCallTool) {
 TEST(Style, RiseInFadesAndRises) {
     Fixture f;
     core_kit::SCALE = 150;
-    auto w = f.open([](ui::App&) {
-        return ui::AnyElement(style::rise_in(ui::div().id("said").child("Řečeno"), "said-in", 6));
+    auto w = f.open([](gui::App&) {
+        return gui::AnyElement(style::rise_in(gui::div().id("said").child("Řečeno"), "said-in", 6));
     });
     struct Step {
         int ms;

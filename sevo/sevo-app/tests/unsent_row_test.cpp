@@ -15,20 +15,20 @@ namespace net = sevo_app::net;
 
 struct Queue : main_sheet::MainSheet {
     // Every entry of the queue as a row of one layout.
-    ui::TestWindow open(bool bubbles) {
+    gui::TestWindow open(bool bubbles) {
         auto weak = main.downgrade();
         auto entity = main;
         return f.open(
-            [weak, entity, bubbles](ui::Window&, ui::App& app) {
+            [weak, entity, bubbles](gui::Window&, gui::App& app) {
                 const sui::Sevo& s = entity.read(app);
-                ui::Div col = ui::div().w(ui::px(600)).flex_col();
+                gui::Div col = gui::div().w(gui::px(600)).flex_col();
                 for (const sui::Unsent& u : s.unsent)
                     col.child(sui::chat::render_unsent(s, u, bubbles, weak));
-                return ui::AnyElement(std::move(col));
+                return gui::AnyElement(std::move(col));
             },
             {700, 900});
     }
-    void click(ui::TestWindow& w, const std::string& id) {
+    void click(gui::TestWindow& w, const std::string& id) {
         ASSERT_TRUE(w.click(id)) << id;
         f.t.run_until_parked();
         w.draw();

@@ -17,8 +17,8 @@
 #include "test_team/team_server.hpp"
 
 #include <kit/kit.hpp>
-#include <ui/div.hpp>
-#include <ui/headless.hpp>
+#include <gui/div.hpp>
+#include <gui/headless.hpp>
 
 #include <gtest/gtest.h>
 
@@ -35,8 +35,8 @@ struct TaskWindow {
     test_peer::TempDir config;
     test_peer::EnvGuard env;
     test_team::TeamServer server;
-    ui::TestApp t;
-    std::optional<ui::TestWindow> w;
+    gui::TestApp t;
+    std::optional<gui::TestWindow> w;
 
     static test_team::Options options() {
         test_team::Options o;
@@ -62,12 +62,12 @@ struct TaskWindow {
         incall::set_call_hooks({});
         test_peer::take_warnings();
     }
-    ui::Entity<Sevo> entity() {
-        return *std::static_pointer_cast<ui::Entity<Sevo>>(w->window().root_holder());
+    gui::Entity<Sevo> entity() {
+        return *std::static_pointer_cast<gui::Entity<Sevo>>(w->window().root_holder());
     }
     const Sevo& s() { return entity().read(t.app()); }
     template <class F> void edit(F f) {
-        entity().update(t.app(), [&](Sevo& s, ui::Context<Sevo>& cx) { f(s, cx); });
+        entity().update(t.app(), [&](Sevo& s, gui::Context<Sevo>& cx) { f(s, cx); });
         t.run_until_parked();
     }
     std::size_t asked(const std::string& path) { return server.requests_to(path).size(); }
@@ -77,7 +77,7 @@ struct TaskWindow {
     }
     // Lets whatever is under way land, for checks that something did not happen.
     void settle() { t.run_until([] { return false; }, 150ms); }
-    void dispatch(const ui::Action& a) {
+    void dispatch(const gui::Action& a) {
         w->dispatch(a);
         t.run_until_parked();
     }
@@ -139,7 +139,7 @@ TEST(ViewTasks, CallAnswersActOnlyOnTheRingingCall) {
         TaskWindow o;
         std::vector<Answer> answers;
         incall::CallHooks hooks;
-        hooks.answer = [&](Sevo&, const RingingCall& call, bool camera, ui::Context<Sevo>&) {
+        hooks.answer = [&](Sevo&, const RingingCall& call, bool camera, gui::Context<Sevo>&) {
             answers.push_back({camera, call.call});
         };
         incall::set_call_hooks(hooks);
@@ -288,7 +288,7 @@ TEST(ViewTasks, CallKeysActOnTheRunningCallAndLeaveFullScreenOnlyFromIt) {
     hooks.command = [&](Sevo&, std::uint8_t command, bool value) {
         done.push_back("command " + std::to_string(command) + (value ? " on" : " off"));
     };
-    hooks.leave_call = [&](Sevo& s, ui::Context<Sevo>&) {
+    hooks.leave_call = [&](Sevo& s, gui::Context<Sevo>&) {
         done.push_back(std::string("leave") + (o.w->window().is_fullscreen() ? " full" : "") +
                        (s.fullscreen_stage ? " stage" : ""));
     };
@@ -331,23 +331,23 @@ TEST(ViewTasks, CallKeysActOnTheRunningCallAndLeaveFullScreenOnlyFromIt) {
 // A view of its own that attaches the main window's Escape and viewer
 // arrows, as the calendar's toolbar and the picture viewer do.
 struct OtherView {
-    ui::WeakEntity<Sevo> main;
-    ui::FocusHandle focus;
-    ui::AnyElement render(ui::Window&, ui::Context<OtherView>&) {
-        auto d = ui::div().id("other").size_full().key_context("Viewer").track_focus(focus);
+    gui::WeakEntity<Sevo> main;
+    gui::FocusHandle focus;
+    gui::AnyElement render(gui::Window&, gui::Context<OtherView>&) {
+        auto d = gui::div().id("other").size_full().key_context("Viewer").track_focus(focus);
         attach_listener<actions::Escape>(d, main);
         attach_listener<actions::ViewerNext>(d, main);
-        return ui::AnyElement(std::move(d));
+        return gui::AnyElement(std::move(d));
     }
 };
 
 TEST(ViewTasks, AttachedListenersReachTheMainEntityFromAnotherView) {
     TaskWindow o;
     auto other = o.t.open_window<OtherView>(
-        {300, 200}, [&](ui::Window&, ui::Context<OtherView>&) { return OtherView{o.entity().downgrade()}; });
+        {300, 200}, [&](gui::Window&, gui::Context<OtherView>&) { return OtherView{o.entity().downgrade()}; });
     other.draw();
     other.window().focus(
-        std::static_pointer_cast<ui::Entity<OtherView>>(other.window().root_holder())
+        std::static_pointer_cast<gui::Entity<OtherView>>(other.window().root_holder())
             ->read(o.t.app())
             .focus);
     other.draw();

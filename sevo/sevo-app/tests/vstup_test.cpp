@@ -15,7 +15,7 @@
 
 #include <kit/kit.hpp>
 #include <kit/theme.hpp>
-#include <ui/headless.hpp>
+#include <gui/headless.hpp>
 
 #include <gtest/gtest.h>
 
@@ -31,9 +31,9 @@ using namespace std::chrono_literals;
 
 struct SignInWindow {
     test_team::TeamServer server;
-    ui::TestApp t;
-    std::optional<ui::TestWindow> w;
-    ui::WindowId id = 0;
+    gui::TestApp t;
+    std::optional<gui::TestWindow> w;
+    gui::WindowId id = 0;
 
     explicit SignInWindow(test_team::Options options = {}) : server(std::move(options)) {
         kit::init(t.app());
@@ -50,11 +50,11 @@ struct SignInWindow {
         w.emplace(t, id);
         w->window().set_inspecting(true);
         w->window().set_active(true);
-        t.advance_clock(std::chrono::duration_cast<ui::Duration>(
+        t.advance_clock(std::chrono::duration_cast<gui::Duration>(
             std::chrono::duration<float>(vs::WRITING->end + 0.5f)));
     }
-    ui::Entity<vs::Vstup> entity() {
-        return *std::static_pointer_cast<ui::Entity<vs::Vstup>>(w->window().root_holder());
+    gui::Entity<vs::Vstup> entity() {
+        return *std::static_pointer_cast<gui::Entity<vs::Vstup>>(w->window().root_holder());
     }
     const vs::Vstup& view() { return entity().read(t.app()); }
     template <class S> bool at() { return std::holds_alternative<S>(view().step); }
@@ -95,7 +95,7 @@ struct SignInWindow {
         return e && e->style.background &&
                e->style.background->color !=
                    kit::col(kit::colors(t.app()).primary_button.background) &&
-               e->style.text.weight == 600.0f && e->style.cursor != ui::CursorStyle::PointingHand;
+               e->style.text.weight == 600.0f && e->style.cursor != gui::CursorStyle::PointingHand;
     }
 };
 
@@ -334,7 +334,7 @@ TEST(SignInWindow, ASecondTicketOpensNoSecondWindow) {
     SignInWindow s;
     s.choose();
     const soubory::sign_in::DeviceTicket ticket{s.server.issue_ticket(), "Jana Nováková"};
-    (void)s.entity().update(s.t.app(), [&](vs::Vstup& v, ui::Context<vs::Vstup>& cx) {
+    (void)s.entity().update(s.t.app(), [&](vs::Vstup& v, gui::Context<vs::Vstup>& cx) {
         v.finish(s.server.base_url(), ticket, cx);
         v.finish(s.server.base_url(), ticket, cx);
     });
@@ -364,13 +364,13 @@ TEST(SignInWindow, TheFormAppearsAsTheWritingEnds) {
     SignInWindow s;
     auto opened = vs::open_window(s.t.app(), std::nullopt, std::nullopt);
     ASSERT_TRUE(opened.ok());
-    ui::TestWindow w(s.t, *opened);
+    gui::TestWindow w(s.t, *opened);
     w.window().set_inspecting(true);
     w.draw();
     const float written = vs::WRITING->end;
     auto at = [&](float seconds) {
         s.t.advance_clock(
-            std::chrono::duration_cast<ui::Duration>(std::chrono::duration<float>(seconds)));
+            std::chrono::duration_cast<gui::Duration>(std::chrono::duration<float>(seconds)));
         w.draw();
         return *w.find("vstup-form");
     };

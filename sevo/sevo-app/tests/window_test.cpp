@@ -18,7 +18,7 @@
 #include "test_team/team_server.hpp"
 
 #include <kit/kit.hpp>
-#include <ui/headless.hpp>
+#include <gui/headless.hpp>
 
 #include <gtest/gtest.h>
 
@@ -382,18 +382,18 @@ TEST(RealWindow, ChatListRowOpensItsChannel) {
     test_team::TeamServer server(options);
     test_peer::TempDir home("sevo-rail-window");
 
-    ui::Bounds row;
+    gui::Bounds row;
     {
         test_peer::EnvGuard env;
         env.set("XDG_CONFIG_HOME", (home.path() / "headless").string());
-        ui::TestApp t;
+        gui::TestApp t;
         kit::init(t.app());
         sevo_app::register_actions(t.app());
         sevo_app::keymap::bind(t.app());
         sevo_app::macos::menus(t.app()); // the same menu bar above the list
         sevo_app::ui::open_main_window(t.app(), server.base_url(),
                                        {server.issue_ticket(), options.account.name}, std::nullopt);
-        ui::TestWindow w(t, *sevo_app::ui::remembered_main_window());
+        gui::TestWindow w(t, *sevo_app::ui::remembered_main_window());
         w.window().set_inspecting(true);
         ASSERT_TRUE(t.run_until([&] {
             w.draw();

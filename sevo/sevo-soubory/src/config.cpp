@@ -11,50 +11,50 @@
 
 #include "core_base/text.hpp"
 #include "soubory/place.hpp"
-#include "json/pull.hpp"
-#include "json/record.hpp"
-#include "json/write.hpp"
+#include "jsonkit/pull.hpp"
+#include "jsonkit/record.hpp"
+#include "jsonkit/write.hpp"
 
 namespace soubory::config {
 namespace {
 
 // A local folder is written as text.
 struct PathCodec {
-    static bool read(::json::Reader& r, std::filesystem::path& out) {
+    static bool read(jsonkit::Reader& r, std::filesystem::path& out) {
         std::string s;
-        if (!::json::read_string(r, s))
+        if (!jsonkit::read_string(r, s))
             return false;
         out = std::move(s);
         return true;
     }
-    static bool read(::json::Tree& t, const ::json::Value& v, std::filesystem::path& out) {
+    static bool read(jsonkit::Tree& t, const jsonkit::Value& v, std::filesystem::path& out) {
         std::string s;
-        if (!::json::Codec<std::string>::read(t, v, s))
+        if (!jsonkit::Codec<std::string>::read(t, v, s))
             return false;
         out = std::move(s);
         return true;
     }
 };
-struct OptionalPathCodec : ::json::OptionalCodec<std::filesystem::path, PathCodec> {};
+struct OptionalPathCodec : jsonkit::OptionalCodec<std::filesystem::path, PathCodec> {};
 
 } // namespace
 } // namespace soubory::config
 
-template <> struct json::Record<soubory::config::Library> {
+template <> struct jsonkit::Record<soubory::config::Library> {
     using T = soubory::config::Library;
     static constexpr std::string_view name = "Library";
     static constexpr auto fields =
-        std::make_tuple(json::required("key", &T::key), json::required("name", &T::name),
-                        json::required<soubory::config::PathCodec>("path", &T::path));
+        std::make_tuple(jsonkit::required("key", &T::key), jsonkit::required("name", &T::name),
+                        jsonkit::required<soubory::config::PathCodec>("path", &T::path));
 };
-template <> struct json::Record<soubory::config::Config> {
+template <> struct jsonkit::Record<soubory::config::Config> {
     using T = soubory::config::Config;
     static constexpr std::string_view name = "Config";
     static constexpr auto fields = std::make_tuple(
-        json::defaulted("server", &T::server), json::defaulted("who", &T::who),
-        json::defaulted<soubory::config::OptionalPathCodec>("root", &T::root),
-        json::defaulted("paused", &T::paused), json::defaulted("signed_out", &T::signed_out),
-        json::defaulted("set_up", &T::set_up), json::defaulted("libraries", &T::libraries));
+        jsonkit::defaulted("server", &T::server), jsonkit::defaulted("who", &T::who),
+        jsonkit::defaulted<soubory::config::OptionalPathCodec>("root", &T::root),
+        jsonkit::defaulted("paused", &T::paused), jsonkit::defaulted("signed_out", &T::signed_out),
+        jsonkit::defaulted("set_up", &T::set_up), jsonkit::defaulted("libraries", &T::libraries));
 };
 
 JSON_READERS(soubory::config::Library);
@@ -105,8 +105,8 @@ std::string path_text(const fs::path& p) {
 }
 
 // Writes a value pretty-printed at the writer's level.
-void write_at(Pretty& w, const ::json::Value& v) {
-    std::string text = ::json::to_string_pretty(v);
+void write_at(Pretty& w, const jsonkit::Value& v) {
+    std::string text = jsonkit::to_string_pretty(v);
     const std::string indent(static_cast<std::size_t>(w.level) * 2, ' ');
     // Line feeds appear only between tokens: inside strings they are escaped.
     for (char c : text) {
@@ -122,17 +122,17 @@ void begin_member(Pretty& w, std::string_view key) {
     w.has_member = true;
     w.out.push_back('\n');
     w.out.append(static_cast<std::size_t>(w.level) * 2, ' ');
-    ::json::write_string(w.out, key);
+    jsonkit::write_string(w.out, key);
     w.out += ": ";
 }
 
-void write_member(Pretty& w, std::string_view key, const ::json::Value& v) {
+void write_member(Pretty& w, std::string_view key, const jsonkit::Value& v) {
     begin_member(w, key);
     write_at(w, v);
 }
 
-::json::Value opt_text(const std::optional<std::string>& s) {
-    return s ? ::json::Value(*s) : ::json::Value();
+jsonkit::Value opt_text(const std::optional<std::string>& s) {
+    return s ? jsonkit::Value(*s) : jsonkit::Value();
 }
 
 constexpr std::array<std::string_view, 7> kKeys{"server",     "who",    "root",     "paused",
@@ -149,7 +149,7 @@ core_base::Result<void, std::string> write_known(Pretty& w, const Config& c, std
     case 2:
         if (c.root && !core_base::text::utf8_valid(path_text(*c.root)))
             return core_base::err(std::string(kNotUtf8));
-        write_member(w, kKeys[i], c.root ? ::json::Value(path_text(*c.root)) : ::json::Value());
+        write_member(w, kKeys[i], c.root ? jsonkit::Value(path_text(*c.root)) : jsonkit::Value());
         break;
     case 3:
         write_member(w, kKeys[i], c.paused);
@@ -258,7 +258,7 @@ core_base::Result<void, std::string> replace(const fs::path& file, const std::st
 } // namespace
 
 core_base::Result<Config, std::string> parse(std::string_view text) {
-    auto c = ::json::from_text<Config>(text);
+    auto c = jsonkit::from_text<Config>(text);
     if (!c)
         return core_base::err(c.error().text());
     return std::move(*c);
@@ -337,9 +337,9 @@ core_base::Result<void, std::string> write_libraries(Pretty& w, std::span<const 
         w.out.append(static_cast<std::size_t>(w.level) * 2, ' ');
         w.out.push_back('{');
         Pretty entry{std::move(w.out), w.level + 1, false};
-        write_member(entry, "key", ::json::Value(lib.key));
-        write_member(entry, "name", ::json::Value(lib.name));
-        write_member(entry, "path", ::json::Value(path_text(lib.path)));
+        write_member(entry, "key", jsonkit::Value(lib.key));
+        write_member(entry, "name", jsonkit::Value(lib.name));
+        write_member(entry, "path", jsonkit::Value(path_text(lib.path)));
         w.out = std::move(entry.out);
         w.out.push_back('\n');
         w.out.append(static_cast<std::size_t>(w.level) * 2, ' ');
@@ -358,15 +358,15 @@ core_base::Result<std::string, std::string> to_text(const Config& c, std::string
     // The members of the previous file, when it held an object: known keys
     // are written in their old places with their new values, others as
     // they were; known keys it lacked follow in their usual order.
-    ::json::Value before;
+    jsonkit::Value before;
     if (!previous.empty()) {
-        ::json::Reader r(previous);
-        if (!::json::read_value(r, before) || !before.is_object())
-            before = ::json::Value();
+        jsonkit::Reader r(previous);
+        if (!jsonkit::read_value(r, before) || !before.is_object())
+            before = jsonkit::Value();
     }
     Pretty w{"{", 1, false};
     std::array<bool, kKeys.size()> done{};
-    if (const ::json::Object* o = before.as_object()) {
+    if (const jsonkit::Object* o = before.as_object()) {
         for (const auto& [key, value] : *o) {
             auto at = std::find(kKeys.begin(), kKeys.end(), key);
             if (at == kKeys.end()) {

@@ -5,27 +5,27 @@
 #include "http.hpp"
 #include "sign_in_steps.hpp"
 #include "soubory/place.hpp"
-#include "json/read.hpp"
-#include "json/record.hpp"
-#include "json/write.hpp"
+#include "jsonkit/read.hpp"
+#include "jsonkit/record.hpp"
+#include "jsonkit/write.hpp"
 
 // The options answer: an object, or an array of all the fields in order.
 // Every provider field must be there; in the object form the providers and
 // the password flag may be left out, in the array form neither may.
-template <> struct json::Record<soubory::sign_in::Provider> {
+template <> struct jsonkit::Record<soubory::sign_in::Provider> {
     using T = soubory::sign_in::Provider;
     static constexpr std::string_view name = "Provider";
     static constexpr auto fields = std::make_tuple(
-        json::required("name", &T::name), json::required("display_name", &T::display_name),
-        json::required("authorization_endpoint", &T::authorization_endpoint),
-        json::required("client_id", &T::client_id), json::required("scopes", &T::scopes));
+        jsonkit::required("name", &T::name), jsonkit::required("display_name", &T::display_name),
+        jsonkit::required("authorization_endpoint", &T::authorization_endpoint),
+        jsonkit::required("client_id", &T::client_id), jsonkit::required("scopes", &T::scopes));
 };
-template <> struct json::Record<soubory::sign_in::Options> {
+template <> struct jsonkit::Record<soubory::sign_in::Options> {
     using T = soubory::sign_in::Options;
     static constexpr std::string_view name = "Options";
     static constexpr bool whole_array = true;
-    static constexpr auto fields = std::make_tuple(json::defaulted("providers", &T::providers),
-                                                   json::defaulted("password", &T::password));
+    static constexpr auto fields = std::make_tuple(jsonkit::defaulted("providers", &T::providers),
+                                                   jsonkit::defaulted("password", &T::password));
 };
 JSON_READERS(soubory::sign_in::Options);
 
@@ -67,7 +67,7 @@ std::string words(const SignInError& e) {
 // --- reading the options ------------------------------------------------------
 
 core_base::Result<Options, std::string> read_options(std::string_view text) {
-    auto o = json::from_text<Options>(text);
+    auto o = jsonkit::from_text<Options>(text);
     if (!o)
         return core_base::err(o.error().text());
     return std::move(o).value();
@@ -84,18 +84,18 @@ SignInError classify(const std::string& description) {
                                : SignInError::Kind::Unreachable);
 }
 
-core_base::Result<json::Value, SignInError> post_json(http::Client& client, const std::string& base,
+core_base::Result<jsonkit::Value, SignInError> post_json(http::Client& client, const std::string& base,
                                                       const std::string& path,
-                                                      const json::Value& body) {
+                                                      const jsonkit::Value& body) {
     auto answer = client.request("POST", base + path, {{"content-type", "application/json"}},
-                                 json::to_string(body), 30s);
+                                 jsonkit::to_string(body), 30s);
     if (!answer)
         return core_base::err(classify(answer.error()));
     long status = answer->status;
     if (status >= 200 && status <= 299) {
         if (answer->body_error)
             return core_base::err(SignInError::other(*answer->body_error));
-        auto v = json::parse(answer->body);
+        auto v = jsonkit::parse(answer->body);
         if (!v)
             return core_base::err(SignInError::other(v.error().text()));
         return std::move(v).value();
@@ -106,8 +106,8 @@ core_base::Result<json::Value, SignInError> post_json(http::Client& client, cons
         return core_base::err(SignInError::of(SignInError::Kind::TooManyAttempts));
     if (status == 423) {
         SignInError locked = SignInError::of(SignInError::Kind::Locked);
-        auto v = json::parse(answer->body);
-        const json::Value* detail = v ? v->get("detail") : nullptr;
+        auto v = jsonkit::parse(answer->body);
+        const jsonkit::Value* detail = v ? v->get("detail") : nullptr;
         if (detail && detail->is_string() && detail->get_string().rfind("locked until ", 0) == 0) {
             if (auto t = core_base::time::parse_rfc3339(
                     std::string_view(detail->get_string()).substr(13)))
@@ -127,11 +127,11 @@ core_base::Result<std::string, SignInError> fetch_name(http::Client& client, con
     // The token was not accepted, whatever the body says.
     if (answer->status == 401)
         return core_base::err(SignInError::of(SignInError::Kind::Refused));
-    auto v = json::parse(answer->body_error ? std::string() : answer->body);
+    auto v = jsonkit::parse(answer->body_error ? std::string() : answer->body);
     if (!v)
         return core_base::err(SignInError::other(v.error().text()));
-    const json::Value* account = v->get("account");
-    const json::Value* name = account && account->is_object() ? account->get("name") : nullptr;
+    const jsonkit::Value* account = v->get("account");
+    const jsonkit::Value* name = account && account->is_object() ? account->get("name") : nullptr;
     if (!name || !name->is_string())
         name = v->get("name");
     if (!name || !name->is_string() || name->get_string().empty())
@@ -140,8 +140,8 @@ core_base::Result<std::string, SignInError> fetch_name(http::Client& client, con
 }
 
 core_base::Result<DeviceTicket, SignInError>
-take_token(http::Client& client, const std::string& base, const json::Value& reply) {
-    const json::Value* token = reply.get("token");
+take_token(http::Client& client, const std::string& base, const jsonkit::Value& reply) {
+    const jsonkit::Value* token = reply.get("token");
     if (!token || !token->is_string() || token->get_string().empty())
         return core_base::err(SignInError::other("no token"));
     SEVO_TRY(std::string name, fetch_name(client, base + "/me", token->get_string()));
@@ -193,10 +193,10 @@ password(const std::string& server, const std::string& name, const std::string& 
     SEVO_TRY(std::unique_ptr<http::Client> client, client_for(server));
     const std::string base = server + "/core";
     auto run = [&]() -> core_base::Result<SignInStep, SignInError> {
-        SEVO_TRY(json::Value reply,
+        SEVO_TRY(jsonkit::Value reply,
                  steps::post_json(
                      *client, base, "/login/device",
-                     json::Object{{"name", name}, {"password", password}, {"device", "desktop"}}));
+                     jsonkit::Object{{"name", name}, {"password", password}, {"device", "desktop"}}));
         if (const auto* pending = reply.get("second_factor"); pending && pending->is_string())
             return SignInStep{SignInStep::SecondFactor{pending->get_string()}};
         SEVO_TRY(DeviceTicket first, steps::take_token(*client, base, reply));
@@ -215,9 +215,9 @@ second_factor(const std::string& server, const std::string& pending, const std::
     const std::string base = server + "/core";
     auto run = [&]() -> core_base::Result<DeviceTicket, SignInError> {
         SEVO_TRY(
-            json::Value reply,
+            jsonkit::Value reply,
             steps::post_json(*client, base, "/login/second-factor",
-                             json::Object{{"pending", pending},
+                             jsonkit::Object{{"pending", pending},
                                           {"code", std::string(core_clients::trim_space(code))}}));
         SEVO_TRY(DeviceTicket first, steps::take_token(*client, base, reply));
         return steps::confirm_name(*client, server, std::move(first));

@@ -3,18 +3,18 @@
 #include "core_clients/native.hpp"
 #include "http.hpp"
 #include "soubory/sign_in.hpp"
-#include "json/value.hpp"
+#include "jsonkit/value.hpp"
 
 namespace soubory::sign_in::steps {
 
 SignInError classify(const std::string& description);
-core_base::Result<json::Value, SignInError> post_json(http::Client& client, const std::string& base,
+core_base::Result<jsonkit::Value, SignInError> post_json(http::Client& client, const std::string& base,
                                                       const std::string& path,
-                                                      const json::Value& body);
+                                                      const jsonkit::Value& body);
 core_base::Result<std::string, SignInError> fetch_name(http::Client& client, const std::string& url,
                                                        const std::string& token);
 core_base::Result<DeviceTicket, SignInError>
-take_token(http::Client& client, const std::string& base, const json::Value& reply);
+take_token(http::Client& client, const std::string& base, const jsonkit::Value& reply);
 core_base::Result<DeviceTicket, SignInError>
 confirm_name(http::Client& client, const std::string& server, DeviceTicket ticket);
 

@@ -1,8 +1,8 @@
 #include "soubory/status.hpp"
 
 #include "soubory/place.hpp"
-#include "json/pull.hpp"
-#include "json/value.hpp"
+#include "jsonkit/pull.hpp"
+#include "jsonkit/value.hpp"
 
 #include <fcntl.h>
 #include <sys/file.h>
@@ -20,10 +20,10 @@ namespace soubory::status {
 namespace {
 
 // A reader step of a record: false makes the whole record invalid.
-using json::Value;
+using jsonkit::Value;
 
 // The members of an object, refusing a key that stands twice.
-bool unique_keys(const json::Object& o) {
+bool unique_keys(const jsonkit::Object& o) {
     std::set<std::string_view> seen;
     for (const auto& [key, value] : o)
         if (!seen.insert(key).second)
@@ -181,10 +181,10 @@ bool read_status(const Value& v, Status& out) {
 } // namespace
 
 std::optional<Status> Status::parse(std::string_view text) {
-    json::Reader r(text);
+    jsonkit::Reader r(text);
     Value v;
     // Repeated keys are kept so that the record readers can refuse them.
-    if (!json::read_value(r, v, /*keep_duplicates=*/true) || !json::end_of_text(r))
+    if (!jsonkit::read_value(r, v, /*keep_duplicates=*/true) || !jsonkit::end_of_text(r))
         return std::nullopt;
     Status s;
     if (!read_status(v, s))

@@ -82,8 +82,8 @@ core_base::Result<DeviceTicket, std::string> walk(const std::string& server,
 
     const std::string base = server + "/core";
     auto exchanged = [&]() -> core_base::Result<DeviceTicket, SignInError> {
-        SEVO_TRY(json::Value reply, steps::post_json(client, base, "/login/native",
-                                                     json::Object{{"provider", provider.name},
+        SEVO_TRY(jsonkit::Value reply, steps::post_json(client, base, "/login/native",
+                                                     jsonkit::Object{{"provider", provider.name},
                                                                   {"code", *code},
                                                                   {"verifier", verifier},
                                                                   {"redirect_uri", redirect},

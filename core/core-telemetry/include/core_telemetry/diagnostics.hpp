@@ -10,7 +10,7 @@
 
 #include "core_base/build.hpp"
 #include "core_base/result.hpp"
-#include "json/value.hpp"
+#include "jsonkit/value.hpp"
 
 namespace core_telemetry::diagnostics {
 
@@ -39,6 +39,6 @@ core_base::Result<std::filesystem::path, IoError> collect(const Bundle& bundle);
 
 // The value with the values of secret-named members replaced by
 // "[redacted]" and every string scrubbed; same shape otherwise.
-json::Value redact(json::Value value);
+jsonkit::Value redact(jsonkit::Value value);
 
 } // namespace core_telemetry::diagnostics

@@ -6,7 +6,7 @@
 
 #include "core_telemetry/journal.hpp"
 #include "core_telemetry/pipeline.hpp"
-#include "json/value.hpp"
+#include "jsonkit/value.hpp"
 
 namespace core_telemetry::line {
 
@@ -44,17 +44,17 @@ public:
 
     // The insert step: secret names mask the value, strings are scrubbed, a
     // repeated name replaces its value in place.
-    void insert(std::string_view name, json::Value value);
+    void insert(std::string_view name, jsonkit::Value value);
     // The value as the insert step leaves it.
-    static json::Value redacted(std::string_view name, json::Value value);
+    static jsonkit::Value redacted(std::string_view name, jsonkit::Value value);
     // A field value as JSON, by its kind (before redaction).
-    static json::Value to_json(const log::Value& value);
+    static jsonkit::Value to_json(const log::Value& value);
 
-    json::Object& object() { return values_; }
-    const json::Object& object() const { return values_; }
+    jsonkit::Object& object() { return values_; }
+    const jsonkit::Object& object() const { return values_; }
 
 private:
-    json::Object values_;
+    jsonkit::Object values_;
 };
 
 // Only the names that go to the top level of lines: "tenant", "account",

@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "core_base/result.hpp"
-#include "json/value.hpp"
+#include "jsonkit/value.hpp"
 
 namespace core_views::value {
 
@@ -65,29 +65,29 @@ public:
     Value() = default; // Null
     Value(std::nullptr_t) {}
     Value(bool b) : v_(b) {}
-    Value(json::Number n) : v_(n) {}
+    Value(jsonkit::Number n) : v_(n) {}
     // Plain C++ numbers, so that Value(3) is a number and not `true`.
-    Value(int n) : v_(json::Number::from_i64(n)) {}
-    Value(long n) : v_(json::Number::from_i64(n)) {}
-    Value(long long n) : v_(json::Number::from_i64(n)) {}
-    Value(unsigned n) : v_(json::Number::from_u64(n)) {}
-    Value(unsigned long n) : v_(json::Number::from_u64(n)) {}
-    Value(unsigned long long n) : v_(json::Number::from_u64(n)) {}
-    Value(double d) : v_(json::Number::from_f64(d)) {}
+    Value(int n) : v_(jsonkit::Number::from_i64(n)) {}
+    Value(long n) : v_(jsonkit::Number::from_i64(n)) {}
+    Value(long long n) : v_(jsonkit::Number::from_i64(n)) {}
+    Value(unsigned n) : v_(jsonkit::Number::from_u64(n)) {}
+    Value(unsigned long n) : v_(jsonkit::Number::from_u64(n)) {}
+    Value(unsigned long long n) : v_(jsonkit::Number::from_u64(n)) {}
+    Value(double d) : v_(jsonkit::Number::from_f64(d)) {}
     Value(std::string s) : v_(std::move(s)) {}
     Value(const char* s) : v_(std::string(s)) {}
     Value(List items) : v_(std::move(items)) {}
     Value(value::Binding b) : v_(std::move(b)) {}
 
     // Reads a card value from its JSON form; the error is a display text.
-    static core_base::Result<Value, std::string> from_json(const json::Value& v);
+    static core_base::Result<Value, std::string> from_json(const jsonkit::Value& v);
     // The JSON form: literals as they are, a binding as {"@": text}.
-    json::Value to_json() const;
+    jsonkit::Value to_json() const;
 
     Kind kind() const { return static_cast<Kind>(v_.index()); }
     bool is_null() const { return kind() == Kind::Null; }
     const bool* as_bool() const { return std::get_if<bool>(&v_); }
-    const json::Number* as_number() const { return std::get_if<json::Number>(&v_); }
+    const jsonkit::Number* as_number() const { return std::get_if<jsonkit::Number>(&v_); }
     const std::string* as_text() const { return std::get_if<std::string>(&v_); }
     const List* as_list() const { return std::get_if<List>(&v_); }
     const value::Binding* as_binding() const { return std::get_if<value::Binding>(&v_); }
@@ -96,7 +96,7 @@ public:
     friend bool operator==(const Value& a, const Value& b);
 
 private:
-    std::variant<std::monostate, bool, json::Number, std::string, List, value::Binding> v_;
+    std::variant<std::monostate, bool, jsonkit::Number, std::string, List, value::Binding> v_;
 };
 
 } // namespace core_views::value

@@ -30,12 +30,12 @@ scribola_doc::Pos para_down(const Session& s, const scribola_doc::Pos& pos);
 bool para_is_rtl(const Session& s);
 
 // Whether the arguments ask to extend the selection: only a JSON true does.
-bool extend_arg(const json::Value& args);
+bool extend_arg(const jsonkit::Value& args);
 
 using Mover = scribola_doc::Pos (*)(const Session&, const scribola_doc::Pos&);
 // Clears the goal x, moves the focus with `mover`, extending when asked, and
 // answers the selection.
-CmdResult logical_move(Session& s, const json::Value& args, Mover mover);
+CmdResult logical_move(Session& s, const jsonkit::Value& args, Mover mover);
 
 // ---- selection units (select_cmds.cpp) ----
 

@@ -7,7 +7,7 @@
 #include "scribola_doc/fragment.hpp"
 #include "scribola_engine/forward.hpp"
 
-namespace json {
+namespace jsonkit {
 class Value;
 }
 
@@ -36,6 +36,6 @@ void record_copy(Session& s, const scribola_doc::Fragment& fragment, const std::
 
 // {"text", "html"?, "mathml"?} of the internal clipboard for the host's
 // system clipboard; builds and keeps `clipboard_html` on the way.
-json::Value clipboard_payload(Session& s);
+jsonkit::Value clipboard_payload(Session& s);
 
 } // namespace scribola_engine::cmd::edit

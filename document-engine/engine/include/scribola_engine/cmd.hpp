@@ -17,7 +17,7 @@
 #include "scribola_doc/math_edit.hpp"
 #include "scribola_doc/pos.hpp"
 #include "scribola_engine/forward.hpp"
-#include "json/value.hpp"
+#include "jsonkit/value.hpp"
 
 namespace scribola_engine {
 
@@ -47,7 +47,7 @@ struct CmdError {
 
 // The reason why a command cannot run now, or nothing.
 using Availability = std::optional<std::string_view> (*)(const Session&);
-using Handler = CmdResult (*)(Session&, const json::Value&);
+using Handler = CmdResult (*)(Session&, const jsonkit::Value&);
 
 // One record of the command table. `label` is also the undo label.
 struct CommandSpec {
@@ -96,20 +96,20 @@ const std::shared_ptr<const Registry>& shared_registry();
 // Reads a position argument: the full form {"story", "path", "off"} (or the
 // array [story, path, off]); else the short form {"block", "off"?} in the body.
 // Checks nothing against the document.
-std::optional<scribola_doc::Pos> parse_pos(const json::Value& v);
+std::optional<scribola_doc::Pos> parse_pos(const jsonkit::Value& v);
 // Reads "body" or {"part": id}.
-std::optional<scribola_doc::StoryRef> parse_story(const json::Value& v);
-json::Value story_json(scribola_doc::StoryRef s);
-json::Value pos_json(const scribola_doc::Pos& p);
+std::optional<scribola_doc::StoryRef> parse_story(const jsonkit::Value& v);
+jsonkit::Value story_json(scribola_doc::StoryRef s);
+jsonkit::Value pos_json(const scribola_doc::Pos& p);
 // The equation cursor as {"path": [[node, child], ...], "off": n}, node index
 // first in each step. The reader wants both keys; it checks nothing against an
 // equation (the session clamps the cursor after every command).
-json::Value math_pos_json(const scribola_doc::math_edit::MathPos& p);
-std::optional<scribola_doc::math_edit::MathPos> parse_math_pos(const json::Value& v);
+jsonkit::Value math_pos_json(const scribola_doc::math_edit::MathPos& p);
+std::optional<scribola_doc::math_edit::MathPos> parse_math_pos(const jsonkit::Value& v);
 // {"anchor": Pos, "focus": Pos} of the session's selection.
-json::Value sel_result(const Session& s);
+jsonkit::Value sel_result(const Session& s);
 // The argument's "story" when it reads as a story, else the caret's story.
-scribola_doc::StoryRef story_param(const Session& s, const json::Value& args);
+scribola_doc::StoryRef story_param(const Session& s, const jsonkit::Value& args);
 
 // ---- revisions and dates ----
 
@@ -131,12 +131,12 @@ std::string para_lang(const scribola_doc::Document& d, const scribola_doc::Parag
 
 // Argument getters. A member of the wrong type reads as absent.
 namespace p {
-std::optional<float> f32(const json::Value& args, std::string_view key);
-std::optional<std::uint64_t> u64(const json::Value& args, std::string_view key);
-std::optional<std::string_view> str(const json::Value& args, std::string_view key);
-std::optional<bool> boolean(const json::Value& args, std::string_view key);
-core_base::Result<float, CmdError> req_f32(const json::Value& args, std::string_view key);
-core_base::Result<std::string_view, CmdError> req_str(const json::Value& args,
+std::optional<float> f32(const jsonkit::Value& args, std::string_view key);
+std::optional<std::uint64_t> u64(const jsonkit::Value& args, std::string_view key);
+std::optional<std::string_view> str(const jsonkit::Value& args, std::string_view key);
+std::optional<bool> boolean(const jsonkit::Value& args, std::string_view key);
+core_base::Result<float, CmdError> req_f32(const jsonkit::Value& args, std::string_view key);
+core_base::Result<std::string_view, CmdError> req_str(const jsonkit::Value& args,
                                                       std::string_view key);
 } // namespace p
 

@@ -47,14 +47,14 @@ void track_paragraph(Tracker& t, const scribola_doc::Paragraph& before,
 void track(Session& s, const scribola_doc::Document& before);
 
 // The properties a change record changes: [{"prop", "value"}...].
-::json::Value table_diff(const scribola_doc::table::TableProps& p);
-::json::Value row_diff(const scribola_doc::table::RowProps& p);
-::json::Value cell_diff(const scribola_doc::table::CellProps& p);
-::json::Value char_diff(const scribola_doc::CharProps& p);
-::json::Value para_diff(const scribola_doc::props::ParaProps& p);
-::json::Value section_diff(const scribola_doc::SectionProps& p);
+jsonkit::Value table_diff(const scribola_doc::table::TableProps& p);
+jsonkit::Value row_diff(const scribola_doc::table::RowProps& p);
+jsonkit::Value cell_diff(const scribola_doc::table::CellProps& p);
+jsonkit::Value char_diff(const scribola_doc::CharProps& p);
+jsonkit::Value para_diff(const scribola_doc::props::ParaProps& p);
+jsonkit::Value section_diff(const scribola_doc::SectionProps& p);
 // "Formatted: Bold, Size: 12, Not italic".
-std::string describe(const ::json::Value& items);
+std::string describe(const jsonkit::Value& items);
 
 // Accepting (true) or rejecting a record's change.
 void resolve_char(scribola_doc::CharProps& p, bool accept);

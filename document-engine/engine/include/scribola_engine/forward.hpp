@@ -3,7 +3,7 @@
 // only pass them by reference or pointer and need not compile their definitions.
 #include "core_base/result.hpp"
 
-namespace json {
+namespace jsonkit {
 class Value;
 }
 
@@ -23,7 +23,7 @@ namespace cmd {
 struct CmdError;
 struct CommandSpec;
 // The result of every command: its JSON answer or the command error.
-using CmdResult = core_base::Result<json::Value, CmdError>;
+using CmdResult = core_base::Result<jsonkit::Value, CmdError>;
 } // namespace cmd
 
 using cmd::CmdError;

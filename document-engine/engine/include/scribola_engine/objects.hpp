@@ -47,7 +47,7 @@ using ObjectChange = std::function<std::optional<CmdError>(scribola_doc::InlineO
 CmdResult edit_first_object(Session& s, const ObjectChange& change);
 
 // The JSON form of an object, as command results carry it.
-::json::Value object_json(const scribola_doc::InlineObject& obj);
+jsonkit::Value object_json(const scribola_doc::InlineObject& obj);
 
 // The natural size of the original picture behind a media id.
 struct NaturalSize {

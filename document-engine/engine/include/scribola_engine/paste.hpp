@@ -16,7 +16,7 @@
 #include "scribola_doc/fragment.hpp"
 #include "scribola_engine/forward.hpp"
 
-namespace json {
+namespace jsonkit {
 class Value;
 }
 
@@ -40,12 +40,12 @@ using PasteContent = std::variant<Rich, Text>;
 // "rtf") and the session's own clipboard: the session's fragment while the
 // host's text shows that the system clipboard still holds it, else the HTML
 // (then RTF) read into a fragment, else the text; "the clipboard is empty".
-core_base::Result<PasteContent, CmdError> paste_content(Session& s, const json::Value& args);
+core_base::Result<PasteContent, CmdError> paste_content(Session& s, const jsonkit::Value& args);
 
 // A fragment read from the "html" member, else from "rtf", when the document
 // read holds anything worth pasting. Reading merges the source's media,
 // lists, styles and revisions into the session's document.
-std::optional<scribola_doc::Fragment> rich_fragment(Session& s, const json::Value& args);
+std::optional<scribola_doc::Fragment> rich_fragment(Session& s, const jsonkit::Value& args);
 
 // Inserts the fragment at the caret, replacing the selection; under tracked
 // changes the pasted content is marked inserted (or as a move's destination).

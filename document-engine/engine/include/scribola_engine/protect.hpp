@@ -33,10 +33,10 @@ namespace scribola_engine::cmd::protect {
 
 // Commands that run under any protection (undo, redo, stopping protection,
 // the file commands that change nothing of the document's content).
-bool allowed_when_protected(std::string_view id, const json::Value& args);
+bool allowed_when_protected(std::string_view id, const jsonkit::Value& args);
 // Refuses the command (not available, with the reason), or lets it run; true
 // when it may change only the editable regions.
-core_base::Result<bool, CmdError> check(Session& s, std::string_view id, const json::Value& args);
+core_base::Result<bool, CmdError> check(Session& s, std::string_view id, const jsonkit::Value& args);
 // Whether the permission range is open to the user of that name: its group
 // is everyone, or its editor is that name (trimmed, ASCII case ignored).
 bool open_to(const scribola_doc::PermRange& r, std::string_view author);
@@ -45,10 +45,10 @@ std::vector<std::uint32_t> open_ids(const scribola_doc::Document& d, std::string
 // The fillable content controls, and whether some range is open to the author.
 std::pair<std::size_t, bool> editable_state(const Session& s);
 // {"start", "end"} of every range open to the author, in range order.
-json::Value user_regions(const Session& s);
+jsonkit::Value user_regions(const Session& s);
 // {"protection", "formatting", "password", "lockedStyles", "exceptions",
 // "regions", "formFields"}.
-json::Value state(const Session& s);
+jsonkit::Value state(const Session& s);
 
 // ---- the editable-region guard ----
 

@@ -52,7 +52,7 @@ std::optional<std::uint8_t> heading_level(const scribola_doc::Paragraph& p);
 // A level range "a-b" (either order, clamped to 1..9); nothing when unreadable.
 std::optional<std::pair<std::uint8_t, std::uint8_t>> level_range(std::string_view text);
 // The TOC instruction for the arguments of "references.toc".
-std::string toc_instr(const json::Value& args);
+std::string toc_instr(const jsonkit::Value& args);
 
 // The switch utilities of the table-of-contents builder.
 std::pair<std::uint8_t, std::uint8_t> omitted_page_levels(const FieldCode& code);

@@ -91,7 +91,7 @@ struct Services {
     LayoutFn layout;
     // Document protection: refuses the command or says it is limited to editable regions.
     std::function<core_base::Result<ProtectVerdict, cmd::CmdError>(Session&, std::string_view,
-                                                                   const json::Value&)>
+                                                                   const jsonkit::Value&)>
         protect_check;
     // Whether nothing outside the editable regions changed against the snapshot.
     std::function<bool(const Session&, const scribola_doc::Document&)> editable_regions_kept;
@@ -103,7 +103,7 @@ struct Services {
                                                          const scribola_doc::Pos&)>
         check_delete;
     // Runs a handler once, or once per column segment or cell.
-    std::function<cmd::CmdResult(Session&, const CommandSpec&, const json::Value&)> intercept;
+    std::function<cmd::CmdResult(Session&, const CommandSpec&, const jsonkit::Value&)> intercept;
     // The drawing objects: selected (first one first), picked for grouping, text-box target.
     std::function<std::vector<SelectedObject>(const Session&)> selected_objects;
     std::function<std::size_t(const Session&)> picked_objects;

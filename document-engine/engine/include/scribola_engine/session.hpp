@@ -19,7 +19,7 @@
 #include "scribola_engine/clipboard.hpp"
 #include "scribola_engine/cmd.hpp"
 #include "scribola_engine/services.hpp"
-#include "json/value.hpp"
+#include "jsonkit/value.hpp"
 
 namespace scribola_engine::session {
 
@@ -113,7 +113,7 @@ struct ViewState {
     Numeral numeral = Numeral::Arabic;
     bool hide_ink = false, field_codes = false, hide_white_space = false, design_mode = false,
          full_screen = false;
-    json::Value draw;
+    jsonkit::Value draw;
     OutlineState outline;
     // Not serialised.
     float web_width = 800, read_width = 300, read_height = 500, read_text_size = 1.0f;
@@ -121,7 +121,7 @@ struct ViewState {
     std::uint8_t read_page_color = 0;
 
     // The "view.state" form, in its key order.
-    json::Value to_json() const;
+    jsonkit::Value to_json() const;
 };
 
 struct FormattingMarks {
@@ -167,7 +167,7 @@ struct Region {
 // The mail-merge data that the availability checks look at.
 struct MailMerge {
     std::vector<std::string> fields;
-    std::vector<json::Value> records;
+    std::vector<jsonkit::Value> records;
 };
 
 // A document that a command such as compare or merge produced.
@@ -204,7 +204,7 @@ struct Undo {
 using UndoRef = std::shared_ptr<Undo>;
 
 // A request to the host user interface: {"open": name, ...}.
-using UiRequest = json::Value;
+using UiRequest = jsonkit::Value;
 
 struct TypingWord {
     Pos pos;
@@ -221,7 +221,7 @@ struct Reveal {
 };
 
 struct MacroRecording {
-    std::vector<std::pair<std::string, json::Value>> steps;
+    std::vector<std::pair<std::string, jsonkit::Value>> steps;
 };
 
 // What a tracked cut leaves for the next paste to complete as a move: the
@@ -264,7 +264,7 @@ public:
 
     // ---- command machinery ----
     std::shared_ptr<const Registry> registry;
-    std::optional<std::pair<std::string, json::Value>> last_command;
+    std::optional<std::pair<std::string, jsonkit::Value>> last_command;
     std::optional<MacroRecording> macro_recording;
     std::string last_error;
     bool hint_quiet = false, hint_reveal = false, hint_reveal_soft = false, hint_extra = false;
@@ -302,7 +302,7 @@ public:
     std::optional<AutoCorrectMemo> autocorrect_memo;
     AutoCorrectPrefs autocorrect;
     TypingReport typing_report;
-    std::map<std::string, json::Value> editable_ranges;
+    std::map<std::string, jsonkit::Value> editable_ranges;
     std::vector<GeneratedDocument> generated_documents;
 
     // ---- drawing objects and host files (object commands) ----
@@ -396,7 +396,7 @@ public:
     void clamp_selection();
 
     // ---- dispatch ----
-    cmd::CmdResult run(std::string_view id, const json::Value& args);
+    cmd::CmdResult run(std::string_view id, const jsonkit::Value& args);
 
     // ---- undo ----
     bool checkpoint(std::string_view label);

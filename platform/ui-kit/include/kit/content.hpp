@@ -42,12 +42,12 @@ struct HtmlBlock {
 // tags leave their text. Nothing is run or loaded.
 std::vector<HtmlBlock> parse_html(std::string_view html);
 
-using LinkHandler = std::function<void(const std::string& href, ui::Window&, ui::App&)>;
+using LinkHandler = std::function<void(const std::string& href, gui::Window&, gui::App&)>;
 
 // Blocks are "<id>-block-<n>", links "<id>-link-<n>" in order.
 class HtmlView : public Component {
 public:
-    explicit HtmlView(ui::ElementId id) : Component(std::move(id)) {}
+    explicit HtmlView(gui::ElementId id) : Component(std::move(id)) {}
     HtmlView&& html(std::string_view source) {
         blocks_ = parse_html(source);
         return std::move(*this);
@@ -58,7 +58,7 @@ public:
     }
 
 protected:
-    ui::AnyElement build(ui::Window& window, ui::App& app) override;
+    gui::AnyElement build(gui::Window& window, gui::App& app) override;
 
 private:
     std::vector<HtmlBlock> blocks_;
@@ -72,7 +72,7 @@ std::string format_size(uint64_t bytes);
 // remove button (when given a handler) removes it.
 class AttachmentCard : public Component {
 public:
-    explicit AttachmentCard(ui::ElementId id) : Component(std::move(id)) {}
+    explicit AttachmentCard(gui::ElementId id) : Component(std::move(id)) {}
     AttachmentCard&& name(std::string n) {
         name_ = std::move(n);
         return std::move(*this);
@@ -95,7 +95,7 @@ public:
     }
 
 protected:
-    ui::AnyElement build(ui::Window& window, ui::App& app) override;
+    gui::AnyElement build(gui::Window& window, gui::App& app) override;
 
 private:
     std::string name_, icon_ = "file";
@@ -113,7 +113,7 @@ struct SelectedRange {
 
 // Text that can be selected by dragging, also across several of them in
 // the order they were drawn.
-ui::AnyElement selectable_text(std::string id, std::string text);
+gui::AnyElement selectable_text(std::string id, std::string text);
 
 // A text element of its own kind joins the same selection by registering
 // itself from its prepaint in every frame. Entries are told apart by the
@@ -122,9 +122,9 @@ ui::AnyElement selectable_text(std::string id, std::string text);
 struct SelectableEntry {
     std::string id; // as reported in SelectedRange
     std::string text;
-    ui::Bounds bounds;
-    std::shared_ptr<const ui::TextLayout> layout;
-    ui::HitboxId hitbox = 0;
+    gui::Bounds bounds;
+    std::shared_ptr<const gui::TextLayout> layout;
+    gui::HitboxId hitbox = 0;
     // What stands for bytes [from, to) of `text` in copied text; the bytes
     // themselves when not given.
     std::function<std::string(std::size_t from, std::size_t to)> copy;
@@ -133,15 +133,15 @@ struct SelectableEntry {
 // starts a selection (Shift extends it), dragging extends it over every
 // entry, a double click takes the word and a triple click the whole text.
 // Returns the entry's number in this frame.
-std::size_t join_selection(ui::Window& window, ui::App& app, SelectableEntry entry);
+std::size_t join_selection(gui::Window& window, gui::App& app, SelectableEntry entry);
 // The selected bytes [first, second) of entry `entry` of this frame, if any.
-std::optional<std::pair<std::size_t, std::size_t>> entry_selection(ui::Window& window, ui::App& app,
+std::optional<std::pair<std::size_t, std::size_t>> entry_selection(gui::Window& window, gui::App& app,
                                                                    std::size_t entry);
 
 // What is selected in the window, per element, and as one text (elements
 // joined by line breaks).
-std::vector<SelectedRange> selected_ranges(ui::Window& window, ui::App& app);
-std::string selected_text(ui::Window& window, ui::App& app);
-void clear_selection(ui::Window& window, ui::App& app);
+std::vector<SelectedRange> selected_ranges(gui::Window& window, gui::App& app);
+std::string selected_text(gui::Window& window, gui::App& app);
+void clear_selection(gui::Window& window, gui::App& app);
 
 } // namespace kit

@@ -12,15 +12,15 @@
 
 namespace kit {
 
-using Handler = std::function<void(ui::Window&, ui::App&)>;
+using Handler = std::function<void(gui::Window&, gui::App&)>;
 
 enum class Variant { Default, Primary, Ghost, Danger, Custom };
 enum class ButtonSize { XSmall, Small, Medium };
 
 struct CustomColors {
-    ui::Hsla background, foreground, hover;
+    gui::Hsla background, foreground, hover;
     // The background while pressed; the hover colour when unset.
-    std::optional<ui::Hsla> pressed;
+    std::optional<gui::Hsla> pressed;
     // A soft shadow under the button.
     bool shadow = false;
 };
@@ -31,20 +31,20 @@ struct ButtonStyle {
     std::optional<float> pad_left, pad_right, pad_top, pad_bottom;
     std::optional<float> font_weight;
     std::optional<float> text_size;
-    std::optional<ui::Length> line_height; // pixels or relative to the text size
+    std::optional<gui::Length> line_height; // pixels or relative to the text size
     std::optional<float> radius;           // all four corners
     std::optional<float> border_width;     // all four sides
-    std::optional<ui::Hsla> border_color;
-    std::optional<ui::Hsla> background;
-    std::optional<ui::Length> height;
+    std::optional<gui::Hsla> border_color;
+    std::optional<gui::Hsla> background;
+    std::optional<gui::Length> height;
     bool auto_height = false; // the content's height instead of the size's
     // In place of the pointing hand of enabled buttons.
-    std::optional<ui::CursorStyle> cursor;
+    std::optional<gui::CursorStyle> cursor;
 };
 
 class Button : public Component {
 public:
-    explicit Button(ui::ElementId id) : Component(std::move(id)) {}
+    explicit Button(gui::ElementId id) : Component(std::move(id)) {}
     Button&& label(std::string text) {
         label_ = std::move(text);
         return std::move(*this);
@@ -74,9 +74,9 @@ public:
         return std::move(*this);
     }
     // A tooltip that also shows the key bound to the action.
-    Button&& tooltip(std::string text, const ui::Action& action) {
+    Button&& tooltip(std::string text, const gui::Action& action) {
         tooltip_ = std::move(text);
-        tooltip_action_ = std::shared_ptr<ui::Action>(action.boxed_clone());
+        tooltip_action_ = std::shared_ptr<gui::Action>(action.boxed_clone());
         return std::move(*this);
     }
     Button&& disabled(bool d = true) {
@@ -107,7 +107,7 @@ public:
     }
     // Style changes made after the button's own look (weight, padding, border
     // colour): shared looks built on the kit's buttons set them here.
-    Button&& refine(ui::StyleFn f) {
+    Button&& refine(gui::StyleFn f) {
         refine_ = std::move(f);
         return std::move(*this);
     }
@@ -115,36 +115,36 @@ public:
     const ButtonStyle& overrides() const { return overrides_; }
     // Content drawn after the icon and label; a button with children is no
     // square icon button.
-    Button&& child(ui::AnyElement e) {
+    Button&& child(gui::AnyElement e) {
         children_.push_back(std::move(e));
         return std::move(*this);
     }
 
 protected:
-    ui::AnyElement build(ui::Window& window, ui::App& app) override;
+    gui::AnyElement build(gui::Window& window, gui::App& app) override;
 
 private:
     std::string label_, icon_, tooltip_;
     ButtonStyle overrides_;
-    std::vector<ui::AnyElement> children_;
-    std::shared_ptr<ui::Action> tooltip_action_;
+    std::vector<gui::AnyElement> children_;
+    std::shared_ptr<gui::Action> tooltip_action_;
     Variant variant_ = Variant::Default;
     ButtonSize size_ = ButtonSize::Medium;
     CustomColors custom_;
     bool disabled_ = false, selected_ = false, ribbon_ = false, chevron_ = false,
          full_width_ = false;
     Handler click_;
-    ui::StyleFn refine_;
+    gui::StyleFn refine_;
 };
 
 // The text a button's tooltip shows: the text and the bound key.
-std::string tooltip_text(ui::App& app, const std::string& text, const ui::Action* action);
+std::string tooltip_text(gui::App& app, const std::string& text, const gui::Action* action);
 
-using ToggleHandler = std::function<void(bool, ui::Window&, ui::App&)>;
+using ToggleHandler = std::function<void(bool, gui::Window&, gui::App&)>;
 
 class Switch : public Component {
 public:
-    explicit Switch(ui::ElementId id) : Component(std::move(id)) {}
+    explicit Switch(gui::ElementId id) : Component(std::move(id)) {}
     Switch&& checked(bool c) {
         checked_ = c;
         return std::move(*this);
@@ -163,7 +163,7 @@ public:
     }
 
 protected:
-    ui::AnyElement build(ui::Window& window, ui::App& app) override;
+    gui::AnyElement build(gui::Window& window, gui::App& app) override;
 
 private:
     bool checked_ = false, disabled_ = false;
@@ -173,7 +173,7 @@ private:
 
 class Checkbox : public Component {
 public:
-    explicit Checkbox(ui::ElementId id) : Component(std::move(id)) {}
+    explicit Checkbox(gui::ElementId id) : Component(std::move(id)) {}
     Checkbox&& checked(bool c) {
         checked_ = c;
         return std::move(*this);
@@ -192,7 +192,7 @@ public:
     }
 
 protected:
-    ui::AnyElement build(ui::Window& window, ui::App& app) override;
+    gui::AnyElement build(gui::Window& window, gui::App& app) override;
 
 private:
     bool checked_ = false, disabled_ = false;
@@ -200,19 +200,19 @@ private:
     ToggleHandler change_;
 };
 
-using IndexHandler = std::function<void(std::size_t, ui::Window&, ui::App&)>;
+using IndexHandler = std::function<void(std::size_t, gui::Window&, gui::App&)>;
 
 // One tab in the look of a tab bar's, holding any children; without an id
 // it keeps no state.
 class Tab : public Component {
 public:
     Tab() = default;
-    explicit Tab(ui::ElementId id) : Component(std::move(id)) {}
+    explicit Tab(gui::ElementId id) : Component(std::move(id)) {}
     Tab&& selected(bool s = true) {
         selected_ = s;
         return std::move(*this);
     }
-    Tab&& child(ui::AnyElement e) {
+    Tab&& child(gui::AnyElement e) {
         children_.push_back(std::move(e));
         return std::move(*this);
     }
@@ -222,18 +222,18 @@ public:
     }
 
 protected:
-    ui::AnyElement build(ui::Window& window, ui::App& app) override;
+    gui::AnyElement build(gui::Window& window, gui::App& app) override;
 
 private:
     bool selected_ = false;
-    std::vector<ui::AnyElement> children_;
+    std::vector<gui::AnyElement> children_;
     Handler click_;
 };
 
 // Tabs are "<id>-tab-<index>".
 class TabBar : public Component {
 public:
-    explicit TabBar(ui::ElementId id) : Component(std::move(id)) {}
+    explicit TabBar(gui::ElementId id) : Component(std::move(id)) {}
     TabBar&& tabs(std::vector<std::string> labels) {
         labels_ = std::move(labels);
         return std::move(*this);
@@ -253,7 +253,7 @@ public:
     }
 
 protected:
-    ui::AnyElement build(ui::Window& window, ui::App& app) override;
+    gui::AnyElement build(gui::Window& window, gui::App& app) override;
 
 private:
     std::vector<std::string> labels_;

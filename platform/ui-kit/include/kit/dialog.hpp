@@ -15,28 +15,28 @@ struct DialogOptions {
     float top_margin = 96;
     bool close_button = true;
     Handler on_close; // after the dialog closed, however it was closed
-    std::function<ui::AnyElement(ui::Window&, ui::App&)> content;
+    std::function<gui::AnyElement(gui::Window&, gui::App&)> content;
 };
 
-void open_dialog(ui::Window& window, ui::App& app, DialogOptions options);
+void open_dialog(gui::Window& window, gui::App& app, DialogOptions options);
 // Closes the top dialog of the window.
-void close_dialog(ui::Window& window, ui::App& app);
-std::size_t dialog_count(ui::Window& window, ui::App& app);
+void close_dialog(gui::Window& window, gui::App& app);
+std::size_t dialog_count(gui::Window& window, gui::App& app);
 // The focus scope of the top dialog: while one is open, Tab and Shift-Tab go
 // round its controls only. Focus moves into a dialog when it opens and back
 // to what had it when it closes.
-std::optional<ui::FocusHandle> dialog_focus_scope(ui::Window& window, ui::App& app);
+std::optional<gui::FocusHandle> dialog_focus_scope(gui::Window& window, gui::App& app);
 
 // The layer itself: the root view of a window adds it as its last child.
 // Dialogs are "dialog-<n>" from 0 at the bottom; their buttons "dialog-<n>-ok",
 // "dialog-<n>-cancel" and "dialog-<n>-close".
-ui::AnyElement dialog_layer(ui::Window& window, ui::App& app);
+gui::AnyElement dialog_layer(gui::Window& window, gui::App& app);
 
 // A message with one button ("OK").
-void alert(ui::Window& window, ui::App& app, std::string title, std::string message,
+void alert(gui::Window& window, gui::App& app, std::string title, std::string message,
            Handler on_ok = {});
 // A question with a confirming button and "Zrušit".
-void confirm(ui::Window& window, ui::App& app, std::string title, std::string message,
+void confirm(gui::Window& window, gui::App& app, std::string title, std::string message,
              std::string confirm_label, Handler on_confirm, bool danger = false,
              Handler on_cancel = {});
 

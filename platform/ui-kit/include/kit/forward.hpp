@@ -1,7 +1,7 @@
 #pragma once
 // Names of the kit's main types, for headers that refer to them without
 // needing their definitions.
-#include <ui/forward.hpp>
+#include <gui/forward.hpp>
 
 namespace kit {
 

@@ -3,8 +3,8 @@
 // key bindings that make every control usable from the keyboard.
 #include "kit/theme.hpp"
 
-#include <ui/action.hpp>
-#include <ui/forward.hpp>
+#include <gui/action.hpp>
+#include <gui/forward.hpp>
 
 #include <string>
 
@@ -58,11 +58,11 @@ UI_ACTION(Outdent, "input::Outdent", "Outdent the selected lines");
 
 // Installs the kit's theme (built from the current flags), registers its
 // actions and binds its keys. Call once before the first window opens.
-void init(ui::App& app);
+void init(gui::App& app);
 
 // "ctrl-shift-z" as shown to people: "Ctrl+Shift+Z".
-std::string keystroke_label(const ui::Keystroke& k);
+std::string keystroke_label(const gui::Keystroke& k);
 // The label of the first key bound to the action, or empty.
-std::string key_for(ui::App& app, const ui::Action& action);
+std::string key_for(gui::App& app, const gui::Action& action);
 
 } // namespace kit

@@ -28,12 +28,12 @@ struct SidebarGroup {
 // clicks; a click on an item with children toggles it as well.
 class Sidebar : public Component {
 public:
-    explicit Sidebar(ui::ElementId id) : Component(std::move(id)) {}
-    Sidebar&& header(ui::AnyElement e) {
+    explicit Sidebar(gui::ElementId id) : Component(std::move(id)) {}
+    Sidebar&& header(gui::AnyElement e) {
         header_ = std::move(e);
         return std::move(*this);
     }
-    Sidebar&& footer(ui::AnyElement e) {
+    Sidebar&& footer(gui::AnyElement e) {
         footer_ = std::move(e);
         return std::move(*this);
     }
@@ -47,16 +47,16 @@ public:
     }
 
 protected:
-    ui::AnyElement build(ui::Window& window, ui::App& app) override;
+    gui::AnyElement build(gui::Window& window, gui::App& app) override;
 
 private:
-    ui::AnyElement header_, footer_;
+    gui::AnyElement header_, footer_;
     std::vector<SidebarGroup> groups_;
     float width_ = 240;
 };
 
 struct Panel {
-    ui::AnyElement content;
+    gui::AnyElement content;
     float size = 240; // initial size; the last panel takes what is left
     float min = 80;
     float max = 100000;
@@ -65,7 +65,7 @@ struct Panel {
 // Dividers are "<id>-divider-<n>", panels "<id>-panel-<n>".
 class PanelGroup : public Component {
 public:
-    explicit PanelGroup(ui::ElementId id) : Component(std::move(id)) {}
+    explicit PanelGroup(gui::ElementId id) : Component(std::move(id)) {}
     PanelGroup&& vertical(bool v = true) {
         vertical_ = v;
         return std::move(*this);
@@ -76,7 +76,7 @@ public:
     }
 
 protected:
-    ui::AnyElement build(ui::Window& window, ui::App& app) override;
+    gui::AnyElement build(gui::Window& window, gui::App& app) override;
 
 private:
     bool vertical_ = false;
@@ -84,6 +84,6 @@ private:
 };
 
 // The kept size of panel `index` in the group with this id, if it was dragged.
-std::optional<float> kept_panel_size(ui::App& app, const std::string& group, std::size_t index);
+std::optional<float> kept_panel_size(gui::App& app, const std::string& group, std::size_t index);
 
 } // namespace kit

@@ -24,14 +24,14 @@ public:
     virtual std::optional<std::string> section_header(std::size_t) const { return std::nullopt; }
     // The height of a section's header row; nothing for the list's row height.
     virtual std::optional<float> header_height(std::size_t) const { return std::nullopt; }
-    virtual ui::AnyElement render_item(IndexPath ix, bool selected, ui::Window& window,
-                                       ui::App& app) = 0;
+    virtual gui::AnyElement render_item(IndexPath ix, bool selected, gui::Window& window,
+                                       gui::App& app) = 0;
     // Shown when there are no items at all.
-    virtual ui::AnyElement render_empty(ui::Window&, ui::App&) {
-        return ui::AnyElement("Žádné položky");
+    virtual gui::AnyElement render_empty(gui::Window&, gui::App&) {
+        return gui::AnyElement("Žádné položky");
     }
-    virtual void selection_changed(std::optional<IndexPath>, ui::Window&, ui::App&) {}
-    virtual void confirm(IndexPath, ui::Window&, ui::App&) {}
+    virtual void selection_changed(std::optional<IndexPath>, gui::Window&, gui::App&) {}
+    virtual void confirm(IndexPath, gui::Window&, gui::App&) {}
     // The context menu of a row; an empty builder shows none.
     virtual MenuBuilder context_menu(IndexPath) { return {}; }
 };
@@ -39,7 +39,7 @@ public:
 // Rows are "<id>-row-<section>-<row>", headers "<id>-header-<section>".
 class ListView : public Component {
 public:
-    ListView(ui::ElementId id, std::shared_ptr<ListDelegate> delegate)
+    ListView(gui::ElementId id, std::shared_ptr<ListDelegate> delegate)
         : Component(std::move(id)), delegate_(std::move(delegate)) {}
     ListView&& row_height(float h) {
         row_height_ = h;
@@ -47,7 +47,7 @@ public:
     }
 
 protected:
-    ui::AnyElement build(ui::Window& window, ui::App& app) override;
+    gui::AnyElement build(gui::Window& window, gui::App& app) override;
 
 private:
     std::shared_ptr<ListDelegate> delegate_;

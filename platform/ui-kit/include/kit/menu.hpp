@@ -13,8 +13,8 @@
 
 namespace kit {
 
-using MenuBuilder = std::function<void(PopupMenu&, ui::Window&, ui::App&)>;
-using OpenChange = std::function<void(bool, ui::Window&, ui::App&)>;
+using MenuBuilder = std::function<void(PopupMenu&, gui::Window&, gui::App&)>;
+using OpenChange = std::function<void(bool, gui::Window&, gui::App&)>;
 
 struct MenuItem {
     enum class Kind { Entry, Heading, Separator, Submenu, Custom };
@@ -22,9 +22,9 @@ struct MenuItem {
     std::string label, icon, hint;
     bool checked = false, disabled = false;
     Handler handler;
-    std::shared_ptr<ui::Action> action;
+    std::shared_ptr<gui::Action> action;
     MenuBuilder submenu;
-    std::function<ui::AnyElement(ui::Window&, ui::App&)> custom;
+    std::function<gui::AnyElement(gui::Window&, gui::App&)> custom;
 
     bool selectable() const {
         return !disabled && (kind == Kind::Entry || kind == Kind::Submenu ||
@@ -37,12 +37,12 @@ public:
     PopupMenu& entry(std::string label, Handler handler);
     // Dispatches the action, to the menu's action target if it has one. The
     // key bound to the action shows as the hint.
-    PopupMenu& entry(std::string label, const ui::Action& action);
+    PopupMenu& entry(std::string label, const gui::Action& action);
     PopupMenu& heading(std::string label);
     PopupMenu& separator();
     PopupMenu& submenu(std::string label, MenuBuilder build);
     // An entry drawn by the caller; it is chosen like any other when it has a handler.
-    PopupMenu& custom(std::function<ui::AnyElement(ui::Window&, ui::App&)> build,
+    PopupMenu& custom(std::function<gui::AnyElement(gui::Window&, gui::App&)> build,
                       Handler handler = {});
     // Modifiers of the last entry.
     PopupMenu& icon(std::string name);
@@ -59,7 +59,7 @@ public:
         return *this;
     }
     // Where the entries' actions are dispatched.
-    PopupMenu& action_target(ui::FocusHandle focus) {
+    PopupMenu& action_target(gui::FocusHandle focus) {
         target_ = std::move(focus);
         return *this;
     }
@@ -67,7 +67,7 @@ public:
     std::vector<MenuItem> items;
     float min_width_ = 180;
     float max_height_ = 420;
-    std::optional<ui::FocusHandle> target_;
+    std::optional<gui::FocusHandle> target_;
 };
 
 struct MenuLevel;
@@ -75,36 +75,36 @@ struct MenuLevel;
 // The state of an open menu, kept by its trigger.
 struct MenuStack {
     std::vector<std::shared_ptr<MenuLevel>> levels; // the menu and its open submenus
-    ui::FocusHandle focus;
+    gui::FocusHandle focus;
     bool open() const { return !levels.empty(); }
 };
 
 // Opens the menu built by `build` at `position` (window coordinates).
-void open_menu(MenuStack& stack, const MenuBuilder& build, ui::Point position, ui::Window& window,
-               ui::App& app);
+void open_menu(MenuStack& stack, const MenuBuilder& build, gui::Point position, gui::Window& window,
+               gui::App& app);
 // Opens the menu under `trigger`, or above it when there is no room below.
-void open_menu(MenuStack& stack, const MenuBuilder& build, ui::Bounds trigger, ui::Window& window,
-               ui::App& app);
+void open_menu(MenuStack& stack, const MenuBuilder& build, gui::Bounds trigger, gui::Window& window,
+               gui::App& app);
 
 // Where a floating panel of `size` goes next to `trigger` (window
 // coordinates), `gap` away: below it, or to its right. Without room there it
 // flips to the other side when that has more room, and it is shifted inward
 // so that it stays inside the window.
 enum class PopupSide { Below, Right };
-ui::Point place_popup(ui::Bounds trigger, ui::Size size, ui::Size window, PopupSide side,
+gui::Point place_popup(gui::Bounds trigger, gui::Size size, gui::Size window, PopupSide side,
                       float gap);
-void close_menu(MenuStack& stack, ui::Window& window);
+void close_menu(MenuStack& stack, gui::Window& window);
 // The open menu as a floating element; `id` names the panel ("<id>", items "<id>-item-<n>",
 // submenus "<id>-sub-<level>").
-ui::AnyElement menu_element(std::shared_ptr<MenuStack> stack, std::string id, OpenChange on_change,
-                            ui::FocusHandle restore, ui::Window& window, ui::App& app);
+gui::AnyElement menu_element(std::shared_ptr<MenuStack> stack, std::string id, OpenChange on_change,
+                            gui::FocusHandle restore, gui::Window& window, gui::App& app);
 
 // Wraps content; a right click on it opens the menu at the pointer. The
 // menu panel's id is "context-menu-<id>".
 class ContextMenu : public Component {
 public:
-    explicit ContextMenu(ui::ElementId id) : Component(std::move(id)) {}
-    ContextMenu&& child(ui::AnyElement e) {
+    explicit ContextMenu(gui::ElementId id) : Component(std::move(id)) {}
+    ContextMenu&& child(gui::AnyElement e) {
         child_ = std::move(e);
         return std::move(*this);
     }
@@ -118,10 +118,10 @@ public:
     }
 
 protected:
-    ui::AnyElement build(ui::Window& window, ui::App& app) override;
+    gui::AnyElement build(gui::Window& window, gui::App& app) override;
 
 private:
-    ui::AnyElement child_;
+    gui::AnyElement child_;
     MenuBuilder build_;
     OpenChange change_;
 };
@@ -130,8 +130,8 @@ private:
 // Enter or Space. The menu panel's id is "<id>-menu".
 class DropdownMenu : public Component {
 public:
-    explicit DropdownMenu(ui::ElementId id) : Component(std::move(id)) {}
-    DropdownMenu&& trigger(ui::AnyElement e) {
+    explicit DropdownMenu(gui::ElementId id) : Component(std::move(id)) {}
+    DropdownMenu&& trigger(gui::AnyElement e) {
         trigger_ = std::move(e);
         return std::move(*this);
     }
@@ -145,10 +145,10 @@ public:
     }
 
 protected:
-    ui::AnyElement build(ui::Window& window, ui::App& app) override;
+    gui::AnyElement build(gui::Window& window, gui::App& app) override;
 
 private:
-    ui::AnyElement trigger_;
+    gui::AnyElement trigger_;
     MenuBuilder build_;
     OpenChange change_;
 };
@@ -156,7 +156,7 @@ private:
 // A button with a main action and a chevron part that opens a menu.
 class SplitButton : public Component {
 public:
-    explicit SplitButton(ui::ElementId id) : Component(std::move(id)) {}
+    explicit SplitButton(gui::ElementId id) : Component(std::move(id)) {}
     SplitButton&& label(std::string l) {
         label_ = std::move(l);
         return std::move(*this);
@@ -179,7 +179,7 @@ public:
     }
 
 protected:
-    ui::AnyElement build(ui::Window& window, ui::App& app) override;
+    gui::AnyElement build(gui::Window& window, gui::App& app) override;
 
 private:
     std::string label_, icon_;
@@ -188,14 +188,14 @@ private:
     MenuBuilder build_;
 };
 
-using ContentBuilder = std::function<ui::AnyElement(ui::Window&, ui::App&)>;
+using ContentBuilder = std::function<gui::AnyElement(gui::Window&, gui::App&)>;
 
 // A trigger that opens a floating panel with any content under itself; a
 // press outside or Escape dismisses it. The panel's id is "<id>-popover".
 class Popover : public Component {
 public:
-    explicit Popover(ui::ElementId id) : Component(std::move(id)) {}
-    Popover&& trigger(ui::AnyElement e) {
+    explicit Popover(gui::ElementId id) : Component(std::move(id)) {}
+    Popover&& trigger(gui::AnyElement e) {
         trigger_ = std::move(e);
         return std::move(*this);
     }
@@ -217,10 +217,10 @@ public:
     }
 
 protected:
-    ui::AnyElement build(ui::Window& window, ui::App& app) override;
+    gui::AnyElement build(gui::Window& window, gui::App& app) override;
 
 private:
-    ui::AnyElement trigger_;
+    gui::AnyElement trigger_;
     ContentBuilder content_;
     std::optional<float> width_;
     float padding_ = 12;
@@ -228,43 +228,43 @@ private:
 };
 
 // Floats its child next to a trigger, placed by place_popup once its size is known.
-class PopupAnchor : public ui::Element {
+class PopupAnchor : public gui::Element {
 public:
-    PopupAnchor(ui::Bounds trigger, PopupSide side, float gap, ui::AnyElement child)
+    PopupAnchor(gui::Bounds trigger, PopupSide side, float gap, gui::AnyElement child)
         : trigger_(trigger), side_(side), gap_(gap),
-          anchored_(ui::anchored().child(std::move(child))) {}
-    ui::LayoutId request_layout(ui::Window& window, ui::App& app) override {
+          anchored_(gui::anchored().child(std::move(child))) {}
+    gui::LayoutId request_layout(gui::Window& window, gui::App& app) override {
         return anchored_.request_layout(window, app);
     }
-    void prepaint(ui::Bounds bounds, ui::Window& window, ui::App& app) override;
-    void paint(ui::Bounds bounds, ui::Window& window, ui::App& app) override {
+    void prepaint(gui::Bounds bounds, gui::Window& window, gui::App& app) override;
+    void paint(gui::Bounds bounds, gui::Window& window, gui::App& app) override {
         anchored_.paint(bounds, window, app);
     }
 
 private:
-    ui::Bounds trigger_;
+    gui::Bounds trigger_;
     PopupSide side_;
     float gap_;
-    ui::Anchored anchored_;
+    gui::Anchored anchored_;
 };
 
 // Wraps an element and records where it was laid out.
-class Probe : public ui::Element {
+class Probe : public gui::Element {
 public:
-    Probe(ui::AnyElement child, std::shared_ptr<ui::Bounds> out)
+    Probe(gui::AnyElement child, std::shared_ptr<gui::Bounds> out)
         : child_(std::move(child)), out_(std::move(out)) {}
-    ui::LayoutId request_layout(ui::Window& window, ui::App& app) override {
+    gui::LayoutId request_layout(gui::Window& window, gui::App& app) override {
         return child_.request_layout(window, app, 0);
     }
-    void prepaint(ui::Bounds, ui::Window& window, ui::App& app) override {
+    void prepaint(gui::Bounds, gui::Window& window, gui::App& app) override {
         child_.prepaint(window, app);
         *out_ = child_.bounds();
     }
-    void paint(ui::Bounds, ui::Window& window, ui::App& app) override { child_.paint(window, app); }
+    void paint(gui::Bounds, gui::Window& window, gui::App& app) override { child_.paint(window, app); }
 
 private:
-    ui::AnyElement child_;
-    std::shared_ptr<ui::Bounds> out_;
+    gui::AnyElement child_;
+    std::shared_ptr<gui::Bounds> out_;
 };
 
 } // namespace kit

@@ -2,9 +2,9 @@
 // The kit's theme: the record the controls draw from, kept in step with the
 // active theme flags and the UI scale by sync_theme.
 #include <core_kit/kit_theme.hpp>
-#include <ui/forward.hpp>
-#include <ui/geometry.hpp>
-#include <ui/task.hpp>
+#include <gui/forward.hpp>
+#include <gui/geometry.hpp>
+#include <gui/task.hpp>
 
 #include <cstdint>
 #include <functional>
@@ -14,10 +14,10 @@ namespace kit {
 
 // Tokens the kit derives from the theme's colours.
 struct Derived {
-    ui::Hsla focus_ring; // the ring colour, softened
-    ui::Hsla disabled_foreground;
-    ui::Hsla chip;   // token chips in inputs
-    ui::Hsla shadow; // popovers and dialogs
+    gui::Hsla focus_ring; // the ring colour, softened
+    gui::Hsla disabled_foreground;
+    gui::Hsla chip;   // token chips in inputs
+    gui::Hsla shadow; // popovers and dialogs
 };
 
 // Settings the controls take their text from.
@@ -40,21 +40,21 @@ struct ThemeState {
     uint64_t changes = 0; // counts rebuilds
 };
 
-ui::Hsla col(core_kit::Hsla c);
+gui::Hsla col(core_kit::Hsla c);
 
 // The kit's theme record; kit::init must have run.
-const core_kit::KitTheme& theme(ui::App& app);
-const core_kit::KitColors& colors(ui::App& app);
-const Derived& derived(ui::App& app);
-const Base& base(ui::App& app);
-uint64_t theme_changes(ui::App& app);
+const core_kit::KitTheme& theme(gui::App& app);
+const core_kit::KitColors& colors(gui::App& app);
+const Derived& derived(gui::App& app);
+const Base& base(gui::App& app);
+uint64_t theme_changes(gui::App& app);
 
 // Brings the kit's theme up to date with the theme flags and UI scale;
 // cheap when nothing changed. Call at the start of the root view's render.
-void sync_theme(ui::App& app);
+void sync_theme(gui::App& app);
 
 // Called after every rebuild of the kit's theme.
-ui::Subscription observe_theme(ui::App& app, std::function<void(ui::App&)> handler);
+gui::Subscription observe_theme(gui::App& app, std::function<void(gui::App&)> handler);
 
 // A length of the design scaled by the UI scale.
 float scaled(float pixels);

@@ -86,7 +86,7 @@ void default_styles(scribola_doc::Document &doc);
 // The file type of a picture: what its bytes are, else the name's extension.
 std::string image_ext(std::string_view name, const std::vector<std::uint8_t> &bytes);
 // A position as an engine command argument: {"story", "path", "off"}.
-json::Value pos_arg(const Pos &p);
+jsonkit::Value pos_arg(const Pos &p);
 // The link target at an offset of a paragraph: the run that starts there wins
 // over the one that ends there. Mention links give none.
 std::optional<std::string> link_at(const std::vector<scribola_doc::para::Run> &runs,
@@ -124,7 +124,7 @@ public:
     void fix_merged_selection();
 
     // ---- typing and autoformat ----
-    scribola_engine::cmd::CmdResult run(std::string_view id, const json::Value &args);
+    scribola_engine::cmd::CmdResult run(std::string_view id, const jsonkit::Value &args);
     Status type_text(std::string_view text);
 
     // ---- text and pictures ----
@@ -165,7 +165,7 @@ private:
     std::uint64_t undo_mark() const;
     void merge_undo_since(std::uint64_t mark);
     // Runs a command on the session, keeping only its error.
-    Status exec(std::string_view id, const json::Value &args);
+    Status exec(std::string_view id, const jsonkit::Value &args);
     bool apply_emphasis(std::uint64_t mark, Status &status);
 
     std::unique_ptr<scribola_engine::Session> session_;

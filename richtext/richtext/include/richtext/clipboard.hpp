@@ -8,10 +8,10 @@
 #include <string_view>
 #include <vector>
 
-namespace ui {
+namespace gui {
 class App;
 struct ClipboardItem;
-} // namespace ui
+} // namespace gui
 
 namespace richtext::clipboard {
 
@@ -23,11 +23,11 @@ struct ClipboardContents {
     std::optional<std::string> extension; // "png", "jpeg", "webp", "gif" or "bmp", with a picture
 };
 
-ClipboardContents read(ui::App &app);
-void write(std::string_view text, std::string_view html, ui::App &app);
+ClipboardContents read(gui::App &app);
+void write(std::string_view text, std::string_view html, gui::App &app);
 
 // The contents of what the framework's clipboard holds.
-ClipboardContents contents_of(const ui::ClipboardItem &item);
+ClipboardContents contents_of(const gui::ClipboardItem &item);
 // The HTML in a minimal document that declares UTF-8, on one line.
 std::string wrap_html(std::string_view html);
 // The extension of an accepted picture type; nothing for SVG, TIFF and others.

@@ -17,16 +17,16 @@
 
 #include "richtext/layout.hpp"
 #include "richtext_model/model.hpp"
-#include "ui/app.hpp"
-#include "ui/handles.hpp"
-#include "ui/input.hpp"
-#include "ui/input_handler.hpp"
+#include "gui/app.hpp"
+#include "gui/handles.hpp"
+#include "gui/input.hpp"
+#include "gui/input_handler.hpp"
 
-namespace ui {
+namespace gui {
 class Div;
 struct ImageData;
 class PendingImage;
-} // namespace ui
+} // namespace gui
 namespace kit {
 class InputState;
 class PopupMenu;
@@ -62,8 +62,8 @@ struct Pasted {
 // The open link editor: two single-line inputs and their subscriptions.
 struct LinkEditor {
     std::string initial_text;
-    ui::Entity<kit::InputState> text_input, address_input;
-    std::vector<ui::Subscription> subscriptions;
+    gui::Entity<kit::InputState> text_input, address_input;
+    std::vector<gui::Subscription> subscriptions;
     bool editing_link = false;
 };
 
@@ -80,12 +80,12 @@ struct Laid {
 
 // A picture's decoding, shared by the frames that draw it.
 struct PictureSlot {
-    std::shared_ptr<ui::PendingImage> pending;
+    std::shared_ptr<gui::PendingImage> pending;
 };
 
 class RichText {
 public:
-    explicit RichText(ui::App &app);
+    explicit RichText(gui::App &app);
     RichText(RichText &&) noexcept;
     RichText &operator=(RichText &&) noexcept;
     ~RichText();
@@ -99,7 +99,7 @@ public:
     std::optional<float> max_height;
     std::optional<float> text_size;
     std::optional<float> goal_x;
-    ui::FocusHandle focus;
+    gui::FocusHandle focus;
     std::string placeholder;
     layout::Cache layout_cache;
     std::unordered_map<std::string, PictureSlot> pictures;
@@ -108,7 +108,7 @@ public:
     std::optional<Rect> bounds;
     bool resizing = false;
     Rect resize_from, resize_to;
-    ui::Point resize_press;
+    gui::Point resize_press;
     float scroll_y = 0;
     bool enter_newline = true;
     bool paragraph_keys = false;
@@ -119,13 +119,13 @@ public:
     bool completion_open = false;
     // Where the last render placed the popups (the caret's window point);
     // a paint that finds the caret elsewhere draws again.
-    std::optional<ui::Point> popup_at;
+    std::optional<gui::Point> popup_at;
     // The open context menu, if any.
     std::shared_ptr<kit::MenuStack> menu_stack;
     // How long the last layout pass took.
     std::chrono::nanoseconds last_pass{0};
 
-    using Cx = ui::Context<RichText>;
+    using Cx = gui::Context<RichText>;
 
     // ---- operations ----
     void insert_html(std::string_view html, Cx &cx);
@@ -141,7 +141,7 @@ public:
     void reset(Cx &cx);
     void select_to(const Pos &pos, bool extend, Cx &cx);
     std::pair<std::size_t, std::size_t> input_range(std::string_view text,
-                                                    std::optional<ui::Utf16Range> range) const;
+                                                    std::optional<gui::Utf16Range> range) const;
     void unmark_text(Cx &cx);
 
     // ---- movements of the keys ----
@@ -160,33 +160,33 @@ public:
     void paste_plain(Cx &cx);
     void toggle_paste_menu(Cx &cx);
     void on_key_down(Cx &cx);
-    void on_modifiers(const ui::Modifiers &m, Cx &cx);
-    void context_menu(kit::PopupMenu &menu, ui::Window &window, Cx &cx);
+    void on_modifiers(const gui::Modifiers &m, Cx &cx);
+    void context_menu(kit::PopupMenu &menu, gui::Window &window, Cx &cx);
     // The misspelled word that holds the caret: its paragraph range and text.
     std::optional<std::pair<std::pair<Pos, Pos>, std::string>> word_at_caret() const;
     void replace_word(const Pos &from, const Pos &to, std::string_view with, Cx &cx);
 
     // ---- link editor ----
-    void open_link_editor(ui::Window &window, Cx &cx);
-    void apply_link(ui::Window &window, Cx &cx);
-    void remove_link(ui::Window &window, Cx &cx);
-    void close_link_editor(ui::Window &window, Cx &cx);
+    void open_link_editor(gui::Window &window, Cx &cx);
+    void apply_link(gui::Window &window, Cx &cx);
+    void remove_link(gui::Window &window, Cx &cx);
+    void close_link_editor(gui::Window &window, Cx &cx);
 
     // ---- mouse ----
-    ui::Point editor_point(ui::Point window_point) const;
-    void on_left_press(const ui::MouseDownEvent &e, ui::Window &window, Cx &cx);
-    void on_right_press(const ui::MouseDownEvent &e, ui::Window &window, Cx &cx);
-    void on_mouse_move(const ui::MouseMoveEvent &e, Cx &cx);
+    gui::Point editor_point(gui::Point window_point) const;
+    void on_left_press(const gui::MouseDownEvent &e, gui::Window &window, Cx &cx);
+    void on_right_press(const gui::MouseDownEvent &e, gui::Window &window, Cx &cx);
+    void on_mouse_move(const gui::MouseMoveEvent &e, Cx &cx);
     void on_release(Cx &cx);
     // True when the wheel scrolled the editor (the event stops here).
-    bool on_wheel(const ui::ScrollWheelEvent &e, float line_height, Cx &cx);
+    bool on_wheel(const gui::ScrollWheelEvent &e, float line_height, Cx &cx);
     std::vector<layout::ObjectBox> picture_boxes() const;
 
     // ---- layout and painting ----
-    void layout_pass(Rect bounds, const layout::Look &look, bool focused, ui::TextSystem &ts);
+    void layout_pass(Rect bounds, const layout::Look &look, bool focused, gui::TextSystem &ts);
     // The decoded picture of a name; nothing while it decodes or when it
     // cannot be decoded. The first ask starts its decoding off the UI thread.
-    std::shared_ptr<const ui::ImageData> picture_image(const std::string &name, float w, float h,
+    std::shared_ptr<const gui::ImageData> picture_image(const std::string &name, float w, float h,
                                                        Cx &cx);
     void set_scroll(float offset);
     // The height the element asks for with the given base text size.
@@ -195,7 +195,7 @@ public:
     void refresh_spelling();
 
     // ---- the view ----
-    ui::Div render(ui::Window &window, Cx &cx);
+    gui::Div render(gui::Window &window, Cx &cx);
 
     // The edit epilogue around a model call, and its second half given the
     // change counter noted before the call.

@@ -2,34 +2,34 @@
 // The editor as the window's text-input handler: typed text, input-method
 // composition and the geometry input methods ask for. Offsets exchanged
 // with the system are UTF-16 units of the model's flat text.
-#include "ui/app.hpp"
-#include "ui/input_handler.hpp"
+#include "gui/app.hpp"
+#include "gui/input_handler.hpp"
 
 namespace richtext {
 
 class RichText;
 
-class EditorInput : public ui::InputHandler {
+class EditorInput : public gui::InputHandler {
 public:
-    explicit EditorInput(ui::WeakEntity<RichText> editor) : editor_(std::move(editor)) {}
-    std::optional<std::string> text_for_range(ui::Utf16Range range, ui::Window &,
-                                              ui::App &) override;
-    std::optional<ui::SelectedRange> selected_text_range(ui::Window &, ui::App &) override;
-    std::optional<ui::Utf16Range> marked_text_range(ui::Window &, ui::App &) override;
-    void unmark_text(ui::Window &, ui::App &) override;
-    void replace_text_in_range(std::optional<ui::Utf16Range> range, std::string_view text,
-                               ui::Window &, ui::App &) override;
-    void replace_and_mark_text_in_range(std::optional<ui::Utf16Range> range,
+    explicit EditorInput(gui::WeakEntity<RichText> editor) : editor_(std::move(editor)) {}
+    std::optional<std::string> text_for_range(gui::Utf16Range range, gui::Window &,
+                                              gui::App &) override;
+    std::optional<gui::SelectedRange> selected_text_range(gui::Window &, gui::App &) override;
+    std::optional<gui::Utf16Range> marked_text_range(gui::Window &, gui::App &) override;
+    void unmark_text(gui::Window &, gui::App &) override;
+    void replace_text_in_range(std::optional<gui::Utf16Range> range, std::string_view text,
+                               gui::Window &, gui::App &) override;
+    void replace_and_mark_text_in_range(std::optional<gui::Utf16Range> range,
                                         std::string_view text,
-                                        std::optional<ui::Utf16Range> new_selected, ui::Window &,
-                                        ui::App &) override;
-    std::optional<ui::Bounds> bounds_for_range(ui::Utf16Range range, ui::Window &,
-                                               ui::App &) override;
-    std::optional<std::size_t> character_index_for_point(ui::Point p, ui::Window &,
-                                                         ui::App &) override;
+                                        std::optional<gui::Utf16Range> new_selected, gui::Window &,
+                                        gui::App &) override;
+    std::optional<gui::Bounds> bounds_for_range(gui::Utf16Range range, gui::Window &,
+                                               gui::App &) override;
+    std::optional<std::size_t> character_index_for_point(gui::Point p, gui::Window &,
+                                                         gui::App &) override;
 
 private:
-    ui::WeakEntity<RichText> editor_;
+    gui::WeakEntity<RichText> editor_;
 };
 
 } // namespace richtext

@@ -1,9 +1,9 @@
 #pragma once
 // The editor's keyboard actions and their bindings. "ctrl" stands where
 // other desktops have their command key; the Super key is never bound.
-#include "ui/action.hpp"
+#include "gui/action.hpp"
 
-namespace ui {
+namespace gui {
 class App;
 }
 
@@ -25,6 +25,6 @@ RICHTEXT_ACTIONS(RICHTEXT_DECLARE)
 
 // Registers the actions and installs the bindings in the app's key map;
 // called once at start-up.
-void bind(ui::App &app);
+void bind(gui::App &app);
 
 } // namespace richtext::keys

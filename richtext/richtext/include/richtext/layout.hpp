@@ -21,7 +21,7 @@
 #include "scribola_doc/pos.hpp"
 #include "scribola_doc/props.hpp"
 #include "scribola_formats/model.hpp"
-#include "ui/text.hpp"
+#include "gui/text.hpp"
 
 namespace scribola_doc {
 class Document;
@@ -40,9 +40,9 @@ using BlockPath = std::vector<std::uint32_t>;
 
 // The editor's colours and fonts.
 struct Look {
-    ui::Hsla text, muted, link, code_background, mention_background, spelling;
+    gui::Hsla text, muted, link, code_background, mention_background, spelling;
     std::string mono_family;
-    ui::Font ui_family; // the default font: family, features, fallbacks, weight, style
+    gui::Font ui_family; // the default font: family, features, fallbacks, weight, style
     float base_size = 16;
 };
 
@@ -80,7 +80,7 @@ using Cache = std::unordered_map<std::uint64_t, Cached>;
 
 struct ParaLayout {
     BlockPath path;
-    std::shared_ptr<const ui::ShapedLine> label; // the list label
+    std::shared_ptr<const gui::ShapedLine> label; // the list label
     float label_x = 0;
     std::shared_ptr<const Shown> shown;
     std::shared_ptr<const Rows> rows;
@@ -144,12 +144,12 @@ void push_text(std::string &shown, std::vector<Piece> &pieces, std::optional<std
 // Lays out one paragraph between the x bounds at pass.y; appends its layout
 // and advances pass.y.
 void layout_paragraph(Pass &pass, const scribola_doc::para::Paragraph &p, const BlockPath &path,
-                      ui::TextSystem &ts, float left, float right);
+                      gui::TextSystem &ts, float left, float right);
 
 // Lays out blocks one under another from pass.y on; block i gets the path
 // prefix followed by i. Tables are laid out cell by cell.
 void layout_blocks(Pass &pass, const scribola_doc::Blocks &blocks, const BlockPath &prefix,
-                   ui::TextSystem &ts, float left, float right);
+                   gui::TextSystem &ts, float left, float right);
 
 // The document's default font size in points (at least 1) and the default
 // paragraph's line spacing factor (1 unless a multiple above 0).
@@ -169,7 +169,7 @@ struct Result {
 // its previous cache.
 Result layout_document(const scribola_doc::Document &doc, float width, const Look &look,
                        std::optional<Marked> marked, const Spelling &spelling, Cache previous,
-                       ui::TextSystem &ts);
+                       gui::TextSystem &ts);
 
 // ---- positions and points ----
 

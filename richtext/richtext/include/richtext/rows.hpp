@@ -15,19 +15,19 @@
 #include <variant>
 #include <vector>
 
-#include "ui/text.hpp"
+#include "gui/text.hpp"
 
 namespace richtext::rows {
 
 // A text run with the font size it is shaped at.
 struct SizedRun {
-    ui::TextRun run;
+    gui::TextRun run;
     float size = 16;
 };
 
 // A stretch of the shown text shaped at one font size.
 struct Seg {
-    std::shared_ptr<const ui::ShapedLine> line;
+    std::shared_ptr<const gui::ShapedLine> line;
     std::size_t start = 0;
     float size = 16;
 };
@@ -49,7 +49,7 @@ struct Break {
 using Item = std::variant<Word, PictureItem, Break>;
 
 struct TextFrag {
-    std::shared_ptr<const ui::ShapedLine> line; // the fragment's own text
+    std::shared_ptr<const gui::ShapedLine> line; // the fragment's own text
     std::size_t start = 0, end = 0;
     float x = 0;
     float ascent = 0, descent = 0; // half leading included
@@ -107,24 +107,24 @@ struct Picture {
 float round_px(float v);
 // The shaped line's x for byte index i: the first glyph at or after i, else
 // the line's width.
-float x_for(const ui::ShapedLine &line, std::size_t i);
+float x_for(const gui::ShapedLine &line, std::size_t i);
 // The byte index nearest to x; a tie goes to the earlier index.
-std::size_t closest_index(const ui::ShapedLine &line, float x);
+std::size_t closest_index(const gui::ShapedLine &line, float x);
 // The font size at a shown offset: the run holding it, else the last run's,
 // else 16.
 float size_at(const std::vector<SizedRun> &runs, std::size_t offset);
 
 // Appends a run, lengthening the last one instead when style and size are equal.
-void push_run(std::vector<SizedRun> &runs, const ui::TextRun &run, float size);
+void push_run(std::vector<SizedRun> &runs, const gui::TextRun &run, float size);
 // The framework runs of the sized runs overlapping [a, b), cut to the overlap.
-std::vector<ui::TextRun> runs_in(const std::vector<SizedRun> &runs, std::size_t a,
+std::vector<gui::TextRun> runs_in(const std::vector<SizedRun> &runs, std::size_t a,
                                  std::size_t b);
 
 // Closes the open segment (when it starts before `offset`): shapes it,
 // appends it and its words.
 void close_seg(std::optional<std::size_t> &open, std::size_t offset, std::string_view shown,
                const std::vector<SizedRun> &runs, std::vector<Seg> &segs,
-               std::vector<Item> &items, ui::TextSystem &ts);
+               std::vector<Item> &items, gui::TextSystem &ts);
 
 // A text fragment being gathered while a row's placements are walked.
 struct PendingFrag {
@@ -136,7 +136,7 @@ struct PendingFrag {
 // appends it with half the leading of that size above and below.
 void close_frag(std::optional<PendingFrag> &pending, std::string_view shown,
                 const std::vector<SizedRun> &runs, const std::vector<Seg> &segs,
-                const LineRule &rule, std::vector<Frag> &frags, ui::TextSystem &ts);
+                const LineRule &rule, std::vector<Frag> &frags, gui::TextSystem &ts);
 
 // Everything row building needs of one paragraph.
 struct RowInput {
@@ -149,7 +149,7 @@ struct RowInput {
     Align align = Align::Left;
     float ascent0 = 0, descent0 = 0; // of a space at the paragraph's size
 };
-std::vector<Row> build_rows(const RowInput &in, ui::TextSystem &ts);
+std::vector<Row> build_rows(const RowInput &in, gui::TextSystem &ts);
 
 // The width a fragment takes for hit testing (a text fragment's whole line).
 float frag_width(const Frag &f);

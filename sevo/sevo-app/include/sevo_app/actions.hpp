@@ -1,11 +1,11 @@
 #pragma once
 // The app's own actions, one unit type per name. Key bindings, menus and
 // buttons dispatch them; the views that own the behaviour handle them.
-#include "ui/action.hpp"
+#include "gui/action.hpp"
 
-namespace ui {
+namespace gui {
 class App;
-} // namespace ui
+} // namespace gui
 
 namespace sevo_app {
 
@@ -97,6 +97,6 @@ UI_ACTION(PopSend, "popout::PopSend", nullptr);
 // Registers all the app's actions with the application, so they can be
 // listed and built by name, and moves the focus on the field actions where
 // no field takes them. The start-up runs it before any window opens.
-void register_actions(ui::App &app);
+void register_actions(gui::App &app);
 
 } // namespace sevo_app

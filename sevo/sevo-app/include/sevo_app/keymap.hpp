@@ -6,10 +6,10 @@
 #include <string_view>
 #include <vector>
 
-namespace ui {
+namespace gui {
 class App;
 struct KeyBinding;
-} // namespace ui
+} // namespace gui
 
 namespace sevo_app::keymap {
 
@@ -18,9 +18,9 @@ namespace sevo_app::keymap {
 std::string for_mac(std::string_view strokes);
 
 // All the app's bindings in the order they are made.
-std::vector<ui::KeyBinding> bindings();
+std::vector<gui::KeyBinding> bindings();
 
 // Hands the bindings to the application's key map in one call.
-void bind(ui::App &app);
+void bind(gui::App &app);
 
 } // namespace sevo_app::keymap

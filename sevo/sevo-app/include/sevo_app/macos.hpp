@@ -2,7 +2,7 @@
 // The application's menus and window actions. The menu bar is drawn inside
 // the windows, on the kit's menus; the window and application actions work
 // from any window.
-#include "ui/forward.hpp"
+#include "gui/forward.hpp"
 
 #include <cstdint>
 #include <functional>
@@ -11,13 +11,13 @@
 #include <string>
 #include <vector>
 
-namespace ui {
+namespace gui {
 class Action;
 class AnyElement;
 class App;
 class Window;
 struct KeyBinding;
-} // namespace ui
+} // namespace gui
 
 namespace sevo_app::macos {
 
@@ -25,7 +25,7 @@ struct MenuEntry {
     enum class Kind { Action, Separator, Windows };
     Kind kind = Kind::Action;
     std::string title;
-    std::shared_ptr<const ::ui::Action> action; // nothing: an entry without use here
+    std::shared_ptr<const gui::Action> action; // nothing: an entry without use here
     bool disabled = false;                      // shown, but cannot be used here
 };
 
@@ -38,19 +38,19 @@ struct Menu {
 std::vector<Menu> menu_bar_menus();
 
 // The fixed window and application keys, bound in every window.
-std::vector<::ui::KeyBinding> window_keys();
+std::vector<gui::KeyBinding> window_keys();
 
 // Registers the handlers of the window and application actions, binds their
 // keys and keeps the menus for the bar. Once per process, after the key map.
-void menus(::ui::App& app);
+void menus(gui::App& app);
 
 // The menu bar: one button per menu; an open menu shows each entry's keys.
 // Ids: "menu-bar", "menu-<n>" for the buttons, "menu-<n>-menu" for the menus.
-::ui::AnyElement menu_bar(::ui::Window& window, ::ui::App& app);
+gui::AnyElement menu_bar(gui::Window& window, gui::App& app);
 
 // A window's whole content: the menu bar above the content, and the window's
 // dialog layer (the About dialog among them) above both.
-::ui::AnyElement with_menu_bar(::ui::AnyElement content, ::ui::Window& window, ::ui::App& app);
+gui::AnyElement with_menu_bar(gui::AnyElement content, gui::Window& window, gui::App& app);
 
 // The badge of the application's icon: nothing for 0, the digits up to 99,
 // "99+" from 100 on. Here the number also stands in the main window's title,

@@ -4,7 +4,7 @@
 // looked up while a short pause runs, else the sign-in window.
 #include "sevo_app/main.hpp"
 
-#include "ui/forward.hpp"
+#include "gui/forward.hpp"
 
 #include <chrono>
 #include <filesystem>
@@ -13,14 +13,14 @@
 #include <optional>
 #include <string>
 
-namespace ui {
+namespace gui {
 class App;
-} // namespace ui
+} // namespace gui
 
 namespace sevo_app {
 
 namespace ui {
-using namespace ::ui;
+using namespace gui;
 class MainWindowClaim;
 } // namespace ui
 
@@ -31,13 +31,13 @@ std::filesystem::path data_folder();
 // The windows a road opens and the lookup it makes; the init routine gives
 // the app's own, tests give stand-ins.
 struct Roads {
-    std::function<void(::ui::App&, const std::string& server, const main::Session&,
+    std::function<void(gui::App&, const std::string& server, const main::Session&,
                        std::optional<std::string> join)>
         open_main;
     // The sign-in window's handle, or nothing when it could not open. The
     // window signs in only if it can take `claim`, which the stored-session
     // road holds too.
-    std::function<std::optional<::ui::WindowId>(::ui::App&, const std::string& server,
+    std::function<std::optional<gui::WindowId>(gui::App&, const std::string& server,
                                                 std::optional<std::string> join,
                                                 std::shared_ptr<ui::MainWindowClaim> claim)>
         open_sign_in;
@@ -49,13 +49,13 @@ struct Roads {
 
 // Takes the road for the start record. The stored-session road leaves two
 // tasks running; a quit while they wait ends them without a window.
-void take_road(::ui::App& app, const main::Start& start, Roads roads);
+void take_road(gui::App& app, const main::Start& start, Roads roads);
 
 // The app's roads.
 Roads app_roads();
 
 // Sets up the UI side of the app (view kit, font, key map, menus) and takes
 // the road. Runs once, on the UI thread, when the platform is up.
-void init(main::Start start, ::ui::App& app);
+void init(main::Start start, gui::App& app);
 
 } // namespace sevo_app

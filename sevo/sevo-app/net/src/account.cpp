@@ -3,14 +3,14 @@
 #include "run.hpp"
 #include "sevo_app/release.hpp"
 #include "sevo_app/net/decode.hpp"
-#include "json/read.hpp"
+#include "jsonkit/read.hpp"
 
 namespace sevo_app::net {
 
 namespace {
 
 // Settings changes answer with the user's whole settings record.
-Outcome account_settings(const Exchange& call, const std::string& path, const ::json::Value& body) {
+Outcome account_settings(const Exchange& call, const std::string& path, const jsonkit::Value& body) {
     auto sent = post_json(call.api, call.url(path), body);
     if (!sent)
         return Outcome::failed(std::move(sent).error());
@@ -40,7 +40,7 @@ Outcome run(const Exchange& call, Request::LoadMe&) {
 Outcome run(const Exchange& call, Request::LoadBranding&) {
     Reply::Branding out;
     if (auto body = get(call.api, call.url("/core/branding"))) {
-        if (auto v = ::json::parse(*body)) {
+        if (auto v = jsonkit::parse(*body)) {
             const auto* branding = v->get("branding");
             const auto* logo = branding && branding->is_object() ? branding->get("logo") : nullptr;
             if (logo && logo->is_string())
@@ -52,7 +52,7 @@ Outcome run(const Exchange& call, Request::LoadBranding&) {
 
 Outcome run(const Exchange& call, Request::LoadUpdateRing&) {
     if (auto body = get(call.api, call.url("/core/updates/ring"))) {
-        if (auto v = ::json::parse(*body)) {
+        if (auto v = jsonkit::parse(*body)) {
             if (const auto* ring = v->get("ring"); ring && ring->is_string())
                 release::set_ring(ring->get_string());
         }
@@ -62,7 +62,7 @@ Outcome run(const Exchange& call, Request::LoadUpdateRing&) {
 
 Outcome run(const Exchange& call, Request::SetStatus& r) {
     return act_quietly(call, "/api/status",
-                       ::json::Object{{"status", r.status}, {"until", body::or_null(r.until)}});
+                       jsonkit::Object{{"status", r.status}, {"until", body::or_null(r.until)}});
 }
 
 Outcome run(const Exchange& call, Request::SendReport& r) {
@@ -74,45 +74,45 @@ Outcome run(const Exchange& call, Request::SendReport& r) {
 
 Outcome run(const Exchange& call, Request::SetStatusNote& r) {
     return act_quietly(call, "/api/status",
-                       ::json::Object{{"note", r.note}, {"note_until", body::or_null(r.note_until)}});
+                       jsonkit::Object{{"note", r.note}, {"note_until", body::or_null(r.note_until)}});
 }
 
 Outcome run(const Exchange& call, Request::SetNotify& r) {
-    ::json::Object inner;
+    jsonkit::Object inner;
     inner.push(r.key, r.value);
-    return account_settings(call, "/api/settings", ::json::Object{{"notify", std::move(inner)}});
+    return account_settings(call, "/api/settings", jsonkit::Object{{"notify", std::move(inner)}});
 }
 
 Outcome run(const Exchange& call, Request::SetReceipts& r) {
-    return account_settings(call, "/api/settings", ::json::Object{{"receipts", r.on}});
+    return account_settings(call, "/api/settings", jsonkit::Object{{"receipts", r.on}});
 }
 
 Outcome run(const Exchange& call, Request::SetSwitch& r) {
-    ::json::Object o;
+    jsonkit::Object o;
     o.push(r.key, r.on);
     return account_settings(call, "/api/settings", o);
 }
 
 Outcome run(const Exchange& call, Request::SetApps& r) {
-    ::json::Array apps;
+    jsonkit::Array apps;
     for (const auto& a : r.apps)
-        apps.push_back(::json::Object{{"key", a.key}, {"pinned", a.pinned}});
-    return account_settings(call, "/api/settings", ::json::Object{{"apps", std::move(apps)}});
+        apps.push_back(jsonkit::Object{{"key", a.key}, {"pinned", a.pinned}});
+    return account_settings(call, "/api/settings", jsonkit::Object{{"apps", std::move(apps)}});
 }
 
 Outcome run(const Exchange& call, Request::SetPriorityPerson& r) {
-    ::json::Array one;
-    one.push_back(::json::Object{{"who", body::number(r.who)}, {"on", r.on}});
-    return account_settings(call, "/api/settings", ::json::Object{{"priority", std::move(one)}});
+    jsonkit::Array one;
+    one.push_back(jsonkit::Object{{"who", body::number(r.who)}, {"on", r.on}});
+    return account_settings(call, "/api/settings", jsonkit::Object{{"priority", std::move(one)}});
 }
 
 Outcome run(const Exchange& call, Request::SetWorkHours& r) {
     return account_settings(call, "/api/settings",
-                            ::json::Object{{"work", body::numbers({r.days, r.from, r.to})}});
+                            jsonkit::Object{{"work", body::numbers({r.days, r.from, r.to})}});
 }
 
 Outcome run(const Exchange& call, Request::SetOutOfOffice& r) {
-    ::json::Object o;
+    jsonkit::Object o;
     if (r.period) {
         o.push("from", body::number(r.period->from));
         o.push("to", body::number(r.period->to));

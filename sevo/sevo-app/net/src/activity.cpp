@@ -39,7 +39,7 @@ Outcome run(const Exchange& call, Request::LoadActivity& r) {
 }
 
 Outcome run(const Exchange& call, Request::MarkActivityRead& r) {
-    ::json::Object marked;
+    jsonkit::Object marked;
     if (r.target) {
         marked.push("kind", r.target->kind);
         marked.push("id", body::number(r.target->id));

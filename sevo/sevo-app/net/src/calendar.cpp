@@ -16,7 +16,7 @@ Outcome calendar_agenda(const Exchange& call) {
                       [](Agenda agenda) { return Reply::Agenda{std::move(agenda)}; });
 }
 
-Outcome calendar_booking(const Exchange& call, const std::string& path, const ::json::Value& body) {
+Outcome calendar_booking(const Exchange& call, const std::string& path, const jsonkit::Value& body) {
     auto sent = post_json(call.api, call.url(path), body);
     return sent ? Outcome::of(Reply::BookingChanged{}) : Outcome::failed(std::move(sent).error());
 }
@@ -26,8 +26,8 @@ std::string calendar_booking_path(std::int64_t booking, const char* what) {
 }
 
 // The member, or null when it is missing.
-const ::json::Value& calendar_member(const ::json::Value& v, const char* key) {
-    static const ::json::Value none = nullptr;
+const jsonkit::Value& calendar_member(const jsonkit::Value& v, const char* key) {
+    static const jsonkit::Value none = nullptr;
     const auto* m = v.get(key);
     return m ? *m : none;
 }
@@ -55,7 +55,7 @@ Outcome run(const Exchange& call, Request::LoadWeather&) {
 // The key is the user's secret for the outside calendar: it travels only in
 // this body and is kept nowhere.
 Outcome run(const Exchange& call, Request::SetCalendarKey& r) {
-    auto sent = post_json(call.api, call.url("/api/calendar/key"), ::json::Object{{"key", r.key}});
+    auto sent = post_json(call.api, call.url("/api/calendar/key"), jsonkit::Object{{"key", r.key}});
     if (!sent)
         return Outcome::failed(std::move(sent).error());
     return calendar_agenda(call);
@@ -95,7 +95,7 @@ Outcome run(const Exchange& call, Request::LoadBookingSlots& r) {
 
 Outcome run(const Exchange& call, Request::BookSlot& r) {
     return calendar_booking(call, "/api/calendar/book",
-                            ::json::Object{{"slug", r.slug},
+                            jsonkit::Object{{"slug", r.slug},
                                            {"start", r.start},
                                            {"name", r.name},
                                            {"email", r.email},
@@ -104,26 +104,26 @@ Outcome run(const Exchange& call, Request::BookSlot& r) {
 
 Outcome run(const Exchange& call, Request::MoveBooking& r) {
     return calendar_booking(call, calendar_booking_path(r.booking, "move"),
-                            ::json::Object{{"start", r.start}});
+                            jsonkit::Object{{"start", r.start}});
 }
 
 Outcome run(const Exchange& call, Request::CancelBooking& r) {
-    return calendar_booking(call, calendar_booking_path(r.booking, "cancel"), ::json::Object{});
+    return calendar_booking(call, calendar_booking_path(r.booking, "cancel"), jsonkit::Object{});
 }
 
 Outcome run(const Exchange& call, Request::HandOverBooking& r) {
-    ::json::Value minutes = nullptr;
+    jsonkit::Value minutes = nullptr;
     if (r.minutes)
-        minutes = ::json::Value(static_cast<unsigned>(*r.minutes));
+        minutes = jsonkit::Value(static_cast<unsigned>(*r.minutes));
     return calendar_booking(call, calendar_booking_path(r.booking, "hand-over"),
-                            ::json::Object{{"staff_id", body::or_null(r.staff)},
+                            jsonkit::Object{{"staff_id", body::or_null(r.staff)},
                                            {"start", body::or_null(r.start)},
                                            {"minutes", minutes}});
 }
 
 Outcome run(const Exchange& call, Request::InviteToBooking& r) {
     return calendar_booking(call, calendar_booking_path(r.booking, "invite"),
-                            ::json::Object{{"email", r.email}, {"name", r.name}, {"remove", r.remove}});
+                            jsonkit::Object{{"email", r.email}, {"name", r.name}, {"remove", r.remove}});
 }
 
 Outcome run(const Exchange& call, Request::LoadFreeBusy& r) {

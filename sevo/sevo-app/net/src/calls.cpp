@@ -1,11 +1,11 @@
 // Starting, joining, answering and ending calls.
 #include "run.hpp"
 #include "sevo_app/net/decode.hpp"
-#include "json/read.hpp"
+#include "jsonkit/read.hpp"
 
 namespace sevo_app::net {
 
-Reply::CallStarted call_answer_from_value(const ::json::Value& answer, std::string url) {
+Reply::CallStarted call_answer_from_value(const jsonkit::Value& answer, std::string url) {
     Reply::CallStarted out;
     out.url = std::move(url);
     out.call = body::integer_member(answer, "call").value_or(0);
@@ -16,7 +16,7 @@ Reply::CallStarted call_answer_from_value(const ::json::Value& answer, std::stri
 }
 
 std::optional<Reply::CallStarted> call_answer_from_text(std::string_view text) {
-    auto answer = ::json::parse(text);
+    auto answer = jsonkit::parse(text);
     if (!answer || !answer->is_object())
         return std::nullopt;
     const auto* url = answer->get("url");
@@ -35,7 +35,7 @@ Outcome calls_started(std::optional<Reply::CallStarted> started) {
 
 Outcome run(const Exchange& call, Request::StartCall& r) {
     auto sent = post_json(call.api, call.url("/api/spaces/" + body::id(r.space) + "/call"),
-                          ::json::Object{{"kind", r.kind}});
+                          jsonkit::Object{{"kind", r.kind}});
     if (!sent)
         return Outcome::failed(std::move(sent).error());
     auto answer = decode_value(*sent);
@@ -49,26 +49,26 @@ Outcome run(const Exchange& call, Request::StartCall& r) {
 
 Outcome run(const Exchange& call, Request::SetCallPresence& r) {
     return act_quietly(call, "/api/calls/" + body::id(r.call) + "/presence",
-                       ::json::Object{{"here", r.here}});
+                       jsonkit::Object{{"here", r.here}});
 }
 
 Outcome run(const Exchange& call, Request::DeclineCall& r) {
-    return act_quietly(call, "/api/calls/" + body::id(r.call) + "/decline", ::json::Object{});
+    return act_quietly(call, "/api/calls/" + body::id(r.call) + "/decline", jsonkit::Object{});
 }
 
 Outcome run(const Exchange& call, Request::InviteToCall& r) {
     return act_quietly(call, "/api/calls/" + body::id(r.call) + "/invite",
-                       ::json::Object{{"person", body::number(r.person)}});
+                       jsonkit::Object{{"person", body::number(r.person)}});
 }
 
 Outcome run(const Exchange& call, Request::EndCall& r) {
     return act_quietly(call, "/api/threads/" + body::id(r.thread) + "/call",
-                       ::json::Object{{"end", true}});
+                       jsonkit::Object{{"end", true}});
 }
 
 Outcome run(const Exchange& call, Request::JoinMeeting& r) {
     auto sent = post_json(call.api, call.url("/api/meetings/" + body::id(r.meeting) + "/join"),
-                          ::json::Object{});
+                          jsonkit::Object{});
     if (!sent)
         return Outcome::failed(std::move(sent).error());
     return calls_started(call_answer_from_text(*sent));
@@ -76,7 +76,7 @@ Outcome run(const Exchange& call, Request::JoinMeeting& r) {
 
 Outcome run(const Exchange& call, Request::CallPerson& r) {
     auto opened = post_json(call.api, call.url("/api/direct"),
-                            ::json::Object{{"with", body::number(r.with)},
+                            jsonkit::Object{{"with", body::number(r.with)},
                                            {"domain", body::number(r.domain)}});
     if (!opened)
         return Outcome::failed(std::move(opened).error());
@@ -87,7 +87,7 @@ Outcome run(const Exchange& call, Request::CallPerson& r) {
     if (!space)
         return Outcome::failed("chat se nepodařilo otevřít");
     auto sent = post_json(call.api, call.url("/api/spaces/" + body::id(*space) + "/call"),
-                          ::json::Object{{"kind", r.kind}});
+                          jsonkit::Object{{"kind", r.kind}});
     if (!sent)
         return Outcome::failed(std::move(sent).error());
     return calls_started(call_answer_from_text(*sent));

@@ -3,15 +3,15 @@
 #include "core_base/text.hpp"
 #include "core_clients/utf8.hpp"
 #include "sevo_app/net/transport.hpp"
-#include "json/read.hpp"
-#include "json/write.hpp"
+#include "jsonkit/read.hpp"
+#include "jsonkit/write.hpp"
 
 namespace sevo_app::net {
 
-CheckedReply post_checked(Api& api, const std::string& url, const ::json::Value& body) {
+CheckedReply post_checked(Api& api, const std::string& url, const jsonkit::Value& body) {
     Outgoing req = authorized_post(api, url);
     req.headers.emplace_back("content-type", "application/json; charset=utf-8");
-    req.body = ::json::to_string(body);
+    req.body = jsonkit::to_string(body);
     auto reply = send(api, std::move(req), kTextLimit);
     if (!reply)
         return {CheckedReply::Kind::Failed, describe_error(reply.error()), {}, {}};
@@ -19,7 +19,7 @@ CheckedReply post_checked(Api& api, const std::string& url, const ::json::Value&
     if (reply->status >= 200 && reply->status <= 299)
         return {CheckedReply::Kind::Accepted, std::move(text), {}, {}};
 
-    if (auto parsed = ::json::parse(text); parsed.ok()) {
+    if (auto parsed = jsonkit::parse(text); parsed.ok()) {
         if (const auto* policy = parsed->get("policy"); policy && policy->is_string()) {
             const auto* why = parsed->get("why");
             return {CheckedReply::Kind::Refused,

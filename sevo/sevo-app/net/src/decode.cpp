@@ -4,7 +4,7 @@
 
 namespace sevo_app::net {
 
-std::string unreadable(const ::json::Error& e) {
+std::string unreadable(const jsonkit::Error& e) {
     return "nečitelná odpověď: " + e.text();
 }
 
@@ -12,7 +12,7 @@ namespace {
 
 // The one decoder of the family, for every reply type.
 template <class T> Decoded<T> decode_reply(std::string_view body) {
-    auto r = ::json::from_text<T>(body);
+    auto r = jsonkit::from_text<T>(body);
     if (!r)
         return core_base::err(unreadable(r.error()));
     return std::move(*r);
@@ -134,17 +134,17 @@ Decoded<std::vector<DriveLink>> decode_drive_links(std::string_view body) {
 Decoded<Keeping> decode_keeping(std::string_view body) {
     return decode_reply<Keeping>(body);
 }
-core_base::Result<Sky, ::json::Error> read_sky(const ::json::Value& v) {
-    return ::json::from_value<Sky>(v);
+core_base::Result<Sky, jsonkit::Error> read_sky(const jsonkit::Value& v) {
+    return jsonkit::from_value<Sky>(v);
 }
-core_base::Result<std::vector<Kind>, ::json::Error> read_kind(const ::json::Value& v) {
-    return ::json::from_value<std::vector<Kind>>(v);
+core_base::Result<std::vector<Kind>, jsonkit::Error> read_kind(const jsonkit::Value& v) {
+    return jsonkit::from_value<std::vector<Kind>>(v);
 }
-core_base::Result<std::vector<std::string>, ::json::Error> read_slots(const ::json::Value& v) {
-    return ::json::from_value<std::vector<std::string>>(v);
+core_base::Result<std::vector<std::string>, jsonkit::Error> read_slots(const jsonkit::Value& v) {
+    return jsonkit::from_value<std::vector<std::string>>(v);
 }
-Decoded<::json::Value> decode_value(std::string_view body) {
-    return decode_reply<::json::Value>(body);
+Decoded<jsonkit::Value> decode_value(std::string_view body) {
+    return decode_reply<jsonkit::Value>(body);
 }
 
 } // namespace sevo_app::net

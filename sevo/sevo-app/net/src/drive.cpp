@@ -34,7 +34,7 @@ Outcome drive_devices(const Exchange& call) {
 
 // POST and, when it went through, run the reload.
 template <class Reload>
-Outcome drive_then(const Exchange& call, const std::string& path, const ::json::Value& body,
+Outcome drive_then(const Exchange& call, const std::string& path, const jsonkit::Value& body,
                    Reload reload) {
     auto sent = post_json(call.api, call.url(path), body);
     if (!sent)
@@ -54,12 +54,12 @@ Outcome run(const Exchange& call, Request::LoadTrash& r) {
 }
 
 Outcome run(const Exchange& call, Request::RestoreItem& r) {
-    return drive_then(call, drive_item(r.place, r.item, "restore"), ::json::Object{},
+    return drive_then(call, drive_item(r.place, r.item, "restore"), jsonkit::Object{},
                       [&] { return drive_trash(call, r.place); });
 }
 
 Outcome run(const Exchange& call, Request::PurgeItem& r) {
-    return drive_then(call, drive_item(r.place, r.item, "purge"), ::json::Object{},
+    return drive_then(call, drive_item(r.place, r.item, "purge"), jsonkit::Object{},
                       [&] { return drive_trash(call, r.place); });
 }
 
@@ -85,7 +85,7 @@ Outcome run(const Exchange& call, Request::LoadItemHistory& r) {
 
 Outcome run(const Exchange& call, Request::OpenItemConversation& r) {
     auto sent =
-        post_json(call.api, call.url(drive_item(r.place, r.item, "conversation")), ::json::Object{});
+        post_json(call.api, call.url(drive_item(r.place, r.item, "conversation")), jsonkit::Object{});
     if (!sent)
         return Outcome::failed(std::move(sent).error());
     auto answer = decode_value(*sent);
@@ -100,7 +100,7 @@ Outcome run(const Exchange& call, Request::OpenItemConversation& r) {
 // The editor's address comes from the server: only a safe one reaches the
 // browser, and anything else reads as no answer from the editor.
 Outcome run(const Exchange& call, Request::EditItem& r) {
-    auto sent = post_json(call.api, call.url(drive_item(r.place, r.item, "edit")), ::json::Object{});
+    auto sent = post_json(call.api, call.url(drive_item(r.place, r.item, "edit")), jsonkit::Object{});
     if (!sent)
         return Outcome::failed(std::move(sent).error());
     auto answer = decode_value(*sent);
@@ -124,7 +124,7 @@ Outcome run(const Exchange& call, Request::LoadDevices&) {
 }
 
 Outcome run(const Exchange& call, Request::RetireDevice& r) {
-    return drive_then(call, "/api/devices/" + encode(r.device) + "/retire", ::json::Object{},
+    return drive_then(call, "/api/devices/" + encode(r.device) + "/retire", jsonkit::Object{},
                       [&] { return drive_devices(call); });
 }
 

@@ -45,7 +45,7 @@ Outcome refresh_links_reply(const Exchange& call, const DrivePlace& place, const
 
 // POST the change; only when it went through, fetch afresh.
 template <class Then>
-Outcome refresh_after(const Exchange& call, const std::string& path, const ::json::Value& body,
+Outcome refresh_after(const Exchange& call, const std::string& path, const jsonkit::Value& body,
                       Then then) {
     auto sent = post_json(call.api, call.server + path, body);
     if (!sent)
@@ -100,63 +100,63 @@ Outcome run(const Exchange& call, Request::LoadKeeping& r) {
 
 Outcome run(const Exchange& call, Request::CreateFolder& r) {
     return refresh_after(call, refresh_path(r.place, "/folder"),
-                         ::json::Object{{"parent", r.folder}, {"name", r.name}},
+                         jsonkit::Object{{"parent", r.folder}, {"name", r.name}},
                          [&] { return refresh_drive_reply(call, r.place, r.folder); });
 }
 
 Outcome run(const Exchange& call, Request::RenameItem& r) {
-    return refresh_after(call, refresh_item(r.place, r.item, "rename"), ::json::Object{{"name", r.name}},
+    return refresh_after(call, refresh_item(r.place, r.item, "rename"), jsonkit::Object{{"name", r.name}},
                          [&] { return refresh_drive_reply(call, r.place, r.folder); });
 }
 
 Outcome run(const Exchange& call, Request::TrashItem& r) {
-    return refresh_after(call, refresh_item(r.place, r.item, "trash"), ::json::Object{},
+    return refresh_after(call, refresh_item(r.place, r.item, "trash"), jsonkit::Object{},
                          [&] { return refresh_drive_reply(call, r.place, r.folder); });
 }
 
 Outcome run(const Exchange& call, Request::ResolveAlarm& r) {
     return refresh_after(call, refresh_path(r.place, "/alarms/" + encode(r.alarm) + "/resolve"),
-                         ::json::Object{{"restore", r.restore}},
+                         jsonkit::Object{{"restore", r.restore}},
                          [&] { return refresh_drive_reply(call, r.place, std::string()); });
 }
 
 Outcome run(const Exchange& call, Request::MoveItem& r) {
     return refresh_after(call, refresh_item(r.place, r.item, r.copy ? "copy" : "move"),
-                         ::json::Object{{"parent", r.target}},
+                         jsonkit::Object{{"parent", r.target}},
                          [&] { return refresh_drive_reply(call, r.place, r.folder); });
 }
 
 Outcome run(const Exchange& call, Request::LabelItem& r) {
-    return refresh_after(call, refresh_item(r.place, r.item, "label"), ::json::Object{{"label", r.label}},
+    return refresh_after(call, refresh_item(r.place, r.item, "label"), jsonkit::Object{{"label", r.label}},
                          [&] { return refresh_drive_reply(call, r.place, r.folder); });
 }
 
 Outcome run(const Exchange& call, Request::PlaceHold& r) {
     return refresh_after(call, refresh_path(r.place, "/hold"),
-                         ::json::Object{{"item", body::or_null(r.item)}, {"reason", r.reason}},
+                         jsonkit::Object{{"item", body::or_null(r.item)}, {"reason", r.reason}},
                          [&] { return refresh_keeping_reply(call, r.place); });
 }
 
 Outcome run(const Exchange& call, Request::LiftHold& r) {
     return refresh_after(call, refresh_path(r.place, "/holds/" + encode(r.hold) + "/lift"),
-                         ::json::Object{}, [&] { return refresh_keeping_reply(call, r.place); });
+                         jsonkit::Object{}, [&] { return refresh_keeping_reply(call, r.place); });
 }
 
 Outcome run(const Exchange& call, Request::SetRetention& r) {
     return refresh_after(call, refresh_path(r.place, "/retention"),
-                         ::json::Object{{"days", body::or_null(r.days)}},
+                         jsonkit::Object{{"days", body::or_null(r.days)}},
                          [&] { return refresh_keeping_reply(call, r.place); });
 }
 
 Outcome run(const Exchange& call, Request::RevokeLink& r) {
     return refresh_after(call, refresh_path(r.place, "/links/" + encode(r.link) + "/revoke"),
-                         ::json::Object{}, [&] { return refresh_links_reply(call, r.place, r.item); });
+                         jsonkit::Object{}, [&] { return refresh_links_reply(call, r.place, r.item); });
 }
 
 namespace {
 
 // The message of a library restore from the answer's counts.
-std::string restore_summary(const ::json::Value& answer) {
+std::string restore_summary(const jsonkit::Value& answer) {
     auto count = [&](const char* key) {
         return answer.is_object() ? body::integer_member(answer, key).value_or(0) : 0;
     };
@@ -184,7 +184,7 @@ Outcome run(const Exchange& call, Request::RestoreLibrary& r) {
                    .count();
     std::int64_t at = (now < 0 ? 0 : now) - r.back;
     auto sent = post_json(call.api, call.url(refresh_path(r.place, "/restore")),
-                          ::json::Object{{"at", body::number(at)}});
+                          jsonkit::Object{{"at", body::number(at)}});
     if (!sent)
         return Outcome::failed(std::move(sent).error());
     auto answer = decode_value(*sent);
@@ -201,7 +201,7 @@ Outcome run(const Exchange& call, Request::RestoreLibrary& r) {
 // this body and is kept nowhere.
 Outcome run(const Exchange& call, Request::CreateLink& r) {
     auto reply = post_checked(call.api, call.url(refresh_item(r.place, r.item, "links")),
-                              ::json::Object{{"gives", r.gives},
+                              jsonkit::Object{{"gives", r.gives},
                                              {"days", body::or_null(r.days)},
                                              {"password", r.password},
                                              {"consent", body::or_null(r.consent)}});

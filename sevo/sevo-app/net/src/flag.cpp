@@ -2,10 +2,10 @@
 
 namespace sevo_app::net {
 
-::json::Value flag_body(const std::string &key, bool on) {
-    ::json::Object body;
-    body.set(key, ::json::Value(on));
-    return ::json::Value(std::move(body));
+jsonkit::Value flag_body(const std::string &key, bool on) {
+    jsonkit::Object body;
+    body.set(key, jsonkit::Value(on));
+    return jsonkit::Value(std::move(body));
 }
 
 } // namespace sevo_app::net

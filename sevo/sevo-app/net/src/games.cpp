@@ -1,13 +1,13 @@
 // Games and polls.
 #include "run.hpp"
 #include "sevo_app/net/decode.hpp"
-#include "json/read.hpp"
+#include "jsonkit/read.hpp"
 
 namespace sevo_app::net {
 
 namespace {
 
-Outcome games_card(const Exchange& call, const std::string& path, const ::json::Value& body) {
+Outcome games_card(const Exchange& call, const std::string& path, const jsonkit::Value& body) {
     auto sent = post_json(call.api, call.url(path), body);
     if (!sent)
         return Outcome::failed(std::move(sent).error());
@@ -22,7 +22,7 @@ Outcome games_card(const Exchange& call, const std::string& path, const ::json::
 Outcome run(const Exchange& call, Request::LoadGameKinds&) {
     Reply::GameKinds out;
     auto got = get(call.api, call.url("/api/games/kinds"));
-    auto list = got ? ::json::parse(*got) : core_base::Result<::json::Value, ::json::Error>(nullptr);
+    auto list = got ? jsonkit::parse(*got) : core_base::Result<jsonkit::Value, jsonkit::Error>(nullptr);
     if (list && list->is_array()) {
         for (const auto& e : list->get_array()) {
             const auto* kind = e.is_object() ? e.get("kind") : nullptr;
@@ -36,20 +36,20 @@ Outcome run(const Exchange& call, Request::LoadGameKinds&) {
 
 Outcome run(const Exchange& call, Request::StartGame& r) {
     return games_card(call, "/api/games",
-                      ::json::Object{{"space", body::number(r.space)}, {"kind", r.kind}});
+                      jsonkit::Object{{"space", body::number(r.space)}, {"kind", r.kind}});
 }
 
 Outcome run(const Exchange& call, Request::AnswerGame& r) {
     return games_card(call, "/api/games/" + body::id(r.game) + "/answer",
-                      ::json::Object{{"accept", r.accept}});
+                      jsonkit::Object{{"accept", r.accept}});
 }
 
 Outcome run(const Exchange& call, Request::CreatePoll& r) {
-    ::json::Array options;
+    jsonkit::Array options;
     for (const auto& o : r.options)
-        options.push_back(::json::Value(o));
+        options.push_back(jsonkit::Value(o));
     return act_quietly(call, "/api/polls",
-                       ::json::Object{{"space", body::or_null(r.space)},
+                       jsonkit::Object{{"space", body::or_null(r.space)},
                                       {"thread", body::or_null(r.thread)},
                                       {"question", r.question},
                                       {"options", std::move(options)},
@@ -57,15 +57,15 @@ Outcome run(const Exchange& call, Request::CreatePoll& r) {
 }
 
 Outcome run(const Exchange& call, Request::VotePoll& r) {
-    ::json::Array options;
+    jsonkit::Array options;
     for (auto o : r.options)
-        options.push_back(::json::Value(static_cast<unsigned long long>(o)));
+        options.push_back(jsonkit::Value(static_cast<unsigned long long>(o)));
     return act_quietly(call, "/api/polls/" + body::id(r.poll) + "/vote",
-                       ::json::Object{{"options", std::move(options)}});
+                       jsonkit::Object{{"options", std::move(options)}});
 }
 
 Outcome run(const Exchange& call, Request::ClosePoll& r) {
-    return act_quietly(call, "/api/polls/" + body::id(r.poll) + "/close", ::json::Object{});
+    return act_quietly(call, "/api/polls/" + body::id(r.poll) + "/close", jsonkit::Object{});
 }
 
 } // namespace sevo_app::net

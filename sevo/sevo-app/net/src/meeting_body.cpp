@@ -2,40 +2,40 @@
 
 namespace sevo_app::net {
 
-::json::Object meeting_body(const MeetingForm& form, std::int64_t domain, std::string_view title,
+jsonkit::Object meeting_body(const MeetingForm& form, std::int64_t domain, std::string_view title,
                             std::string_view body, std::int64_t start, std::int64_t end,
                             const MeetingZone& zone) {
-    ::json::Array people;
+    jsonkit::Array people;
     people.reserve(form.people.size());
     for (const auto& who : form.people)
-        people.push_back(::json::Value(who.id));
-    ::json::Array emails;
+        people.push_back(jsonkit::Value(who.id));
+    jsonkit::Array emails;
     emails.reserve(form.emails.size());
     for (const auto& email : form.emails)
-        emails.push_back(::json::Value(email));
+        emails.push_back(jsonkit::Value(email));
 
-    ::json::Object o;
-    o.push("title", ::json::Value(title));
-    o.push("body", ::json::Value(body));
-    o.push("start", ::json::Value(start));
-    o.push("end", ::json::Value(end));
-    o.push("all_day", ::json::Value(form.all_day));
+    jsonkit::Object o;
+    o.push("title", jsonkit::Value(title));
+    o.push("body", jsonkit::Value(body));
+    o.push("start", jsonkit::Value(start));
+    o.push("end", jsonkit::Value(end));
+    o.push("all_day", jsonkit::Value(form.all_day));
     // A rule this build does not know goes out as "none".
-    o.push("repeat", ::json::Value(form.repeat.word()));
-    o.push("tz_offset", ::json::Value(zone.tz_offset));
+    o.push("repeat", jsonkit::Value(form.repeat.word()));
+    o.push("tz_offset", jsonkit::Value(zone.tz_offset));
     o.push("people", std::move(people));
     o.push("emails", std::move(emails));
     if (std::holds_alternative<NewMeeting>(form.editing)) {
-        o.push("domain", ::json::Value(domain));
-        o.push("online", ::json::Value(form.online));
-        o.push("space", form.space ? ::json::Value(*form.space) : ::json::Value());
+        o.push("domain", jsonkit::Value(domain));
+        o.push("online", jsonkit::Value(form.online));
+        o.push("space", form.space ? jsonkit::Value(*form.space) : jsonkit::Value());
     } else if (const auto* one = std::get_if<OneOccurrence>(&form.editing)) {
-        o.push("occurrence", ::json::Value(one->occurrence));
+        o.push("occurrence", jsonkit::Value(one->occurrence));
     } else {
-        o.push("occurrence", ::json::Value());
+        o.push("occurrence", jsonkit::Value());
     }
     if (zone.tz)
-        o.push("tz", ::json::Value(*zone.tz));
+        o.push("tz", jsonkit::Value(*zone.tz));
     return o;
 }
 

@@ -33,12 +33,12 @@ Outcome run(const Exchange& call, Request::UpdateMeeting& r) {
 Outcome run(const Exchange& call, Request::AnswerMeeting& r) {
     return meetings_saved(post_json(
         call.api, call.url(meetings_path(r.meeting, "answer")),
-        ::json::Object{{"answer", r.answer}, {"occurrence", body::or_null(r.occurrence)}}));
+        jsonkit::Object{{"answer", r.answer}, {"occurrence", body::or_null(r.occurrence)}}));
 }
 
 Outcome run(const Exchange& call, Request::CancelMeeting& r) {
     return meetings_saved(post_json(call.api, call.url(meetings_path(r.meeting, "cancel")),
-                                    ::json::Object{{"occurrence", body::or_null(r.occurrence)}}));
+                                    jsonkit::Object{{"occurrence", body::or_null(r.occurrence)}}));
 }
 
 } // namespace sevo_app::net

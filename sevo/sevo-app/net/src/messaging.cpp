@@ -8,7 +8,7 @@ namespace sevo_app::net {
 namespace {
 
 // POST the body and hand back the space the server opened, when it names one.
-Outcome messaging_open(const Exchange& call, const ::json::Value& body) {
+Outcome messaging_open(const Exchange& call, const jsonkit::Value& body) {
     auto sent = post_json(call.api, call.url("/api/direct"), body);
     if (!sent)
         return Outcome::failed(std::move(sent).error());
@@ -28,16 +28,16 @@ std::string messaging_who(const Exchange& call) {
 
 Outcome run(const Exchange& call, Request::React& r) {
     return act_quietly(call, "/api/messages/" + body::id(r.message) + "/react",
-                       ::json::Object{{"emoji", r.emoji}});
+                       jsonkit::Object{{"emoji", r.emoji}});
 }
 
 Outcome run(const Exchange& call, Request::OpenDirect& r) {
-    return messaging_open(call, ::json::Object{{"with", body::number(r.with)},
+    return messaging_open(call, jsonkit::Object{{"with", body::number(r.with)},
                                                {"domain", body::number(r.domain)}});
 }
 
 Outcome run(const Exchange& call, Request::OpenGroupChat& r) {
-    return messaging_open(call, ::json::Object{{"people", body::numbers(r.people)},
+    return messaging_open(call, jsonkit::Object{{"people", body::numbers(r.people)},
                                                {"domain", body::number(r.domain)}});
 }
 
@@ -50,21 +50,21 @@ Outcome run(const Exchange& call, Request::LoadThreadAround& r) {
 
 Outcome run(const Exchange& call, Request::ForwardMessage& r) {
     return act_quietly(call, "/api/messages/" + body::id(r.message) + "/forward",
-                       ::json::Object{{"to", body::number(r.to)}, {"note", r.note}});
+                       jsonkit::Object{{"to", body::number(r.to)}, {"note", r.note}});
 }
 
 Outcome run(const Exchange& call, Request::SaveDraft& r) {
     return act_quietly(call, "/api/threads/" + body::id(r.thread) + "/draft",
-                       ::json::Object{{"body", r.body}});
+                       jsonkit::Object{{"body", r.body}});
 }
 
 Outcome run(const Exchange& call, Request::SetQuietHours& r) {
-    ::json::Value from = nullptr, to = nullptr;
+    jsonkit::Value from = nullptr, to = nullptr;
     if (r.hours) {
         from = body::number(r.hours->from);
         to = body::number(r.hours->to);
     }
-    return act_changed(call, "/api/quiet", ::json::Object{{"from", from}, {"to", to}});
+    return act_changed(call, "/api/quiet", jsonkit::Object{{"from", from}, {"to", to}});
 }
 
 Outcome run(const Exchange& call, Request::LoadDomainChannels& r) {
@@ -90,7 +90,7 @@ Outcome run(const Exchange& call, Request::LoadSpaceFiles& r) {
 
 Outcome run(const Exchange& call, Request::CopyFileLink& r) {
     auto sent = post_json(call.api, call.url("/api/files/" + body::id(r.file) + "/link"),
-                          ::json::Object{});
+                          jsonkit::Object{});
     if (!sent)
         return Outcome::failed(std::move(sent).error());
     auto answer = decode_value(*sent);
@@ -103,16 +103,16 @@ Outcome run(const Exchange& call, Request::CopyFileLink& r) {
 }
 
 Outcome run(const Exchange& call, Request::MarkDomainRead& r) {
-    return act_changed(call, "/api/domains/" + body::id(r.domain) + "/read-all", ::json::Object{});
+    return act_changed(call, "/api/domains/" + body::id(r.domain) + "/read-all", jsonkit::Object{});
 }
 
 Outcome run(const Exchange& call, Request::PinSpace& r) {
-    return act_changed(call, "/api/spaces/" + body::id(r.space) + "/pin", ::json::Object{{"on", r.on}});
+    return act_changed(call, "/api/spaces/" + body::id(r.space) + "/pin", jsonkit::Object{{"on", r.on}});
 }
 
 Outcome run(const Exchange& call, Request::HideSpace& r) {
     return act_changed(call, "/api/spaces/" + body::id(r.space) + "/hide",
-                       ::json::Object{{"on", r.on}});
+                       jsonkit::Object{{"on", r.on}});
 }
 
 Outcome run(const Exchange& call, Request::LoadPersonCard& r) {
@@ -121,7 +121,7 @@ Outcome run(const Exchange& call, Request::LoadPersonCard& r) {
 }
 
 Outcome run(const Exchange& call, Request::SetClock& r) {
-    return act_quietly(call, "/api/clock", ::json::Object{{"offset", body::number(r.offset)}});
+    return act_quietly(call, "/api/clock", jsonkit::Object{{"offset", body::number(r.offset)}});
 }
 
 Outcome run(const Exchange& call, Request::LoadMessageHistory& r) {

@@ -4,7 +4,7 @@
 #include "sevo_app/net/decode.hpp"
 #include "sevo_app/net/worker.hpp"
 #include "run.hpp"
-#include "json/read.hpp"
+#include "jsonkit/read.hpp"
 
 namespace sevo_app::net {
 
@@ -16,15 +16,15 @@ using body::or_null;
 
 namespace {
 
-Outcome posting_act(Api& api, const std::string& url, const ::json::Value& body) {
+Outcome posting_act(Api& api, const std::string& url, const jsonkit::Value& body) {
     auto r = post_json(api, url, body);
     return r ? Outcome::nothing() : Outcome::failed(std::move(r).error());
 }
 
-::json::Object posting_message_body(const std::string& body, const std::optional<std::int64_t>& reply_to,
+jsonkit::Object posting_message_body(const std::string& body, const std::optional<std::int64_t>& reply_to,
                           const std::string& priority, const std::optional<std::string>& consent,
                           const std::vector<std::int64_t>& mentions) {
-    return ::json::Object{{"body", body},
+    return jsonkit::Object{{"body", body},
                         {"reply_to", or_null(reply_to)},
                         {"priority", priority},
                         {"consent", or_null(consent)},
@@ -32,13 +32,13 @@ Outcome posting_act(Api& api, const std::string& url, const ::json::Value& body)
 }
 
 Outcome posting_message_act(const Exchange& call, std::int64_t message, const char* what) {
-    return posting_act(call.api, call.server + "/api/messages/" + id(message) + "/" + what, ::json::Object{});
+    return posting_act(call.api, call.server + "/api/messages/" + id(message) + "/" + what, jsonkit::Object{});
 }
 
 } // namespace
 
 Outcome run(const Exchange& call, Request::StartThread& r) {
-    ::json::Object body{{"body", r.body},
+    jsonkit::Object body{{"body", r.body},
                       {"title", r.title},
                       {"announcement", r.announcement},
                       {"mentions", numbers(r.mentions)}};
@@ -49,7 +49,7 @@ Outcome run(const Exchange& call, Request::StartThread& r) {
 }
 
 Outcome run(const Exchange& call, Request::StartThreadAt& r) {
-    ::json::Object body{{"body", r.body},
+    jsonkit::Object body{{"body", r.body},
                       {"title", r.title},
                       {"announcement", r.announcement},
                       {"at", number(r.at)}};
@@ -73,7 +73,7 @@ Outcome run(const Exchange& call, Request::SendChatMessage& r) {
 }
 
 Outcome run(const Exchange& call, Request::MarkThreadSeen& r) {
-    return posting_act(call.api, call.server + "/api/threads/" + id(r.thread) + "/seen", ::json::Object{});
+    return posting_act(call.api, call.server + "/api/threads/" + id(r.thread) + "/seen", jsonkit::Object{});
 }
 
 Outcome run(const Exchange& call, Request::StartThreadWithFiles& r) {
@@ -99,10 +99,10 @@ Outcome run(const Exchange& call, Request::StartThreadWithFiles& r) {
         }
     }
     auto sent = post_json(call.api, call.server + "/api/spaces/" + id(r.space) + "/threads",
-                          ::json::Object{{"title", title}, {"body", nullptr}});
+                          jsonkit::Object{{"title", title}, {"body", nullptr}});
     if (!sent)
         return Outcome::failed(std::move(sent).error());
-    auto answer = ::json::parse(*sent);
+    auto answer = jsonkit::parse(*sent);
     std::optional<std::int64_t> thread = answer ? integer_member(*answer, "id") : std::nullopt;
     if (!thread)
         return Outcome::failed("server neřekl, kam soubor patří");
@@ -121,7 +121,7 @@ Outcome run(const Exchange& call, Request::SendMessage& r) {
                      posting_message_body(r.body, r.reply_to, r.priority, r.consent, r.mentions));
     switch (reply.kind) {
     case CheckedReply::Kind::Accepted: {
-        auto answer = ::json::parse(reply.text);
+        auto answer = jsonkit::parse(reply.text);
         if (answer) {
             if (const auto* said = answer->get("said"); said && said->is_string())
                 return Outcome::of(Reply::Notice{said->get_string()});
@@ -148,7 +148,7 @@ Outcome run(const Exchange& call, Request::DeleteMessage& r) { return posting_me
 
 Outcome run(const Exchange& call, Request::CreateThread& r) {
     auto sent = post_json(call.api, call.server + "/api/spaces/" + id(r.space) + "/threads",
-                          ::json::Object{{"title", r.title}, {"body", r.body}});
+                          jsonkit::Object{{"title", r.title}, {"body", r.body}});
     if (!sent)
         return Outcome::failed(std::move(sent).error());
     auto answer = decode_value(*sent);
@@ -161,17 +161,17 @@ Outcome run(const Exchange& call, Request::CreateThread& r) {
 
 Outcome run(const Exchange& call, Request::EditMessage& r) {
     return posting_act(call.api, call.server + "/api/messages/" + id(r.message) + "/edit",
-               ::json::Object{{"body", r.body}, {"mentions", numbers(r.mentions)}});
+               jsonkit::Object{{"body", r.body}, {"mentions", numbers(r.mentions)}});
 }
 
 Outcome run(const Exchange& call, Request::ActOnCard& r) {
-    ::json::Object args, fields;
+    jsonkit::Object args, fields;
     for (auto& [k, v] : r.args)
         args.push(k, v);
     for (auto& [k, v] : r.fields)
         fields.push(k, v);
     return posting_act(call.api, call.server + "/api/messages/" + id(r.message) + "/act",
-               ::json::Object{
+               jsonkit::Object{
                    {"name", r.name}, {"args", std::move(args)}, {"fields", std::move(fields)}});
 }
 

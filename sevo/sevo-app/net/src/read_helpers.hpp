@@ -2,15 +2,15 @@
 // The two ways a part is read, shared by the reader files: from JSON text in
 // one pass, or from content buffered in a tree (a union's payload).
 #include "sevo_app/net/read.hpp"
-#include "json/readers.hpp"
+#include "jsonkit/readers.hpp"
 
 namespace sevo_app::net::reading {
 
-template <class T> Read<T> text(::json::Reader& r) {
-    return ::json::read<T>(r);
+template <class T> Read<T> text(jsonkit::Reader& r) {
+    return jsonkit::read<T>(r);
 }
-template <class T> Read<T> content(const ::json::Value& v) {
-    return ::json::from_content<T>(v);
+template <class T> Read<T> content(const jsonkit::Value& v) {
+    return jsonkit::from_content<T>(v);
 }
 
 } // namespace sevo_app::net::reading

@@ -7,7 +7,7 @@
 #include "http/url.hpp"
 #include "sevo_app/net/read.hpp"
 #include "sevo_app/net/transport.hpp"
-#include "json/pull.hpp"
+#include "jsonkit/pull.hpp"
 
 namespace sevo_app::net {
 
@@ -58,10 +58,10 @@ live_headers(const std::string& address, const std::optional<std::string>& token
 }
 
 std::optional<Reply> decode_live(std::string_view text) {
-    ::json::Reader r(text);
+    jsonkit::Reader r(text);
     auto event = read_live(r);
     // One event, and only white space after it.
-    if (!event || !::json::end_of_text(r))
+    if (!event || !jsonkit::end_of_text(r))
         return std::nullopt;
     return Reply(Reply::Live{std::move(event).value()});
 }

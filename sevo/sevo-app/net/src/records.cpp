@@ -2,9 +2,9 @@
 
 namespace sevo_app::net::records {
 
-bool CardValueCodec::read(::json::Reader& r, V& out) {
-    ::json::Value v;
-    if (!::json::read_value(r, v))
+bool CardValueCodec::read(jsonkit::Reader& r, V& out) {
+    jsonkit::Value v;
+    if (!jsonkit::read_value(r, v))
         return false;
     auto converted = V::from_json(v);
     if (!converted)
@@ -13,7 +13,7 @@ bool CardValueCodec::read(::json::Reader& r, V& out) {
     return true;
 }
 
-bool CardValueCodec::read(::json::Tree& t, const ::json::Value& v, V& out) {
+bool CardValueCodec::read(jsonkit::Tree& t, const jsonkit::Value& v, V& out) {
     auto converted = V::from_json(v);
     if (!converted)
         return t.fail(converted.error());

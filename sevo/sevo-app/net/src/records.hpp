@@ -15,7 +15,7 @@
 #include "sevo_app/net/msg.hpp"
 #include "sevo_app/net/pages.hpp"
 #include "sevo_app/net/parts.hpp"
-#include "json/record.hpp"
+#include "jsonkit/record.hpp"
 
 namespace sevo_app::net::records {
 
@@ -23,32 +23,32 @@ namespace sevo_app::net::records {
 // refusal text becomes the error.
 struct CardValueCodec {
     using V = core_views::value::Value;
-    static bool read(::json::Reader& r, V& out);
-    static bool read(::json::Tree& t, const ::json::Value& v, V& out);
+    static bool read(jsonkit::Reader& r, V& out);
+    static bool read(jsonkit::Tree& t, const jsonkit::Value& v, V& out);
 };
 
 } // namespace sevo_app::net::records
 
 template <>
-struct json::Codec<core_views::value::Value> : sevo_app::net::records::CardValueCodec {};
+struct jsonkit::Codec<core_views::value::Value> : sevo_app::net::records::CardValueCodec {};
 
 // A boxed card reads like an optional one: null is none.
-template <class X> struct json::Codec<sevo_app::net::Box<X>> {
-    static bool read(json::Reader& r, sevo_app::net::Box<X>& out) {
+template <class X> struct jsonkit::Codec<sevo_app::net::Box<X>> {
+    static bool read(jsonkit::Reader& r, sevo_app::net::Box<X>& out) {
         bool is_null = false;
-        if (!json::read_null_if_present(r, is_null))
+        if (!jsonkit::read_null_if_present(r, is_null))
             return false;
         if (is_null) {
             out.reset();
             return true;
         }
-        return json::Codec<X>::read(r, out.emplace());
+        return jsonkit::Codec<X>::read(r, out.emplace());
     }
-    static bool read(json::Tree& t, const json::Value& v, sevo_app::net::Box<X>& out) {
+    static bool read(jsonkit::Tree& t, const jsonkit::Value& v, sevo_app::net::Box<X>& out) {
         if (v.is_null()) {
             out.reset();
             return true;
         }
-        return json::Codec<X>::read(t, v, out.emplace());
+        return jsonkit::Codec<X>::read(t, v, out.emplace());
     }
 };

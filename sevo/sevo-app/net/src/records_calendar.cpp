@@ -2,89 +2,89 @@
 // weather, the activity feed and the call history.
 #include "records.hpp"
 
-template <> struct json::Record<sevo_app::net::Guest> {
+template <> struct jsonkit::Record<sevo_app::net::Guest> {
     using T = sevo_app::net::Guest;
     static constexpr std::string_view name = "Guest";
     static constexpr auto fields =
-        std::make_tuple(json::required("email", &T::email), json::defaulted("name", &T::name),
-                        json::defaulted("partstat", &T::partstat));
+        std::make_tuple(jsonkit::required("email", &T::email), jsonkit::defaulted("name", &T::name),
+                        jsonkit::defaulted("partstat", &T::partstat));
 };
 
-template <> struct json::Record<sevo_app::net::Meeting> {
+template <> struct jsonkit::Record<sevo_app::net::Meeting> {
     using T = sevo_app::net::Meeting;
     static constexpr std::string_view name = "Meeting";
     static constexpr auto fields = std::make_tuple(
-        json::required("id", &T::id), json::required("title", &T::title),
-        json::required("with", &T::with), json::defaulted("email", &T::email),
-        json::defaulted("slug", &T::slug), json::required("start", &T::start),
-        json::required("end", &T::end), json::defaulted("place_kind", &T::place_kind),
-        json::defaulted("place", &T::place), json::defaulted("is_call", &T::is_call),
-        json::defaulted("cancelled", &T::cancelled), json::defaulted("staff", &T::staff),
-        json::defaulted("attendees", &T::attendees));
+        jsonkit::required("id", &T::id), jsonkit::required("title", &T::title),
+        jsonkit::required("with", &T::with), jsonkit::defaulted("email", &T::email),
+        jsonkit::defaulted("slug", &T::slug), jsonkit::required("start", &T::start),
+        jsonkit::required("end", &T::end), jsonkit::defaulted("place_kind", &T::place_kind),
+        jsonkit::defaulted("place", &T::place), jsonkit::defaulted("is_call", &T::is_call),
+        jsonkit::defaulted("cancelled", &T::cancelled), jsonkit::defaulted("staff", &T::staff),
+        jsonkit::defaulted("attendees", &T::attendees));
 };
 
-template <> struct json::Record<sevo_app::net::Span> {
+template <> struct jsonkit::Record<sevo_app::net::Span> {
     using T = sevo_app::net::Span;
     static constexpr std::string_view name = "Span";
     static constexpr auto fields =
-        std::make_tuple(json::required("start", &T::start), json::required("end", &T::end));
+        std::make_tuple(jsonkit::required("start", &T::start), jsonkit::required("end", &T::end));
 };
 
-template <> struct json::Record<sevo_app::net::Kind> {
+template <> struct jsonkit::Record<sevo_app::net::Kind> {
     using T = sevo_app::net::Kind;
     static constexpr std::string_view name = "Kind";
     static constexpr auto fields =
-        std::make_tuple(json::required("slug", &T::slug), json::required("name", &T::name),
-                        json::required("minutes", &T::minutes));
+        std::make_tuple(jsonkit::required("slug", &T::slug), jsonkit::required("name", &T::name),
+                        jsonkit::required("minutes", &T::minutes));
 };
 
-template <> struct json::Record<sevo_app::net::SkyDay> {
+template <> struct jsonkit::Record<sevo_app::net::SkyDay> {
     using T = sevo_app::net::SkyDay;
     static constexpr std::string_view name = "SkyDay";
     static constexpr auto fields =
-        std::make_tuple(json::required("day", &T::day), json::required("what", &T::what),
-                        json::required("high", &T::high), json::required("low", &T::low));
+        std::make_tuple(jsonkit::required("day", &T::day), jsonkit::required("what", &T::what),
+                        jsonkit::required("high", &T::high), jsonkit::required("low", &T::low));
 };
 
-template <> struct json::Record<sevo_app::net::Sky> {
+template <> struct jsonkit::Record<sevo_app::net::Sky> {
     using T = sevo_app::net::Sky;
     static constexpr std::string_view name = "Sky";
     static constexpr auto fields =
-        std::make_tuple(json::required("temp", &T::temp), json::defaulted("days", &T::days));
+        std::make_tuple(jsonkit::required("temp", &T::temp), jsonkit::defaulted("days", &T::days));
 };
 
-template <> struct json::Record<sevo_app::net::Agenda> {
+template <> struct jsonkit::Record<sevo_app::net::Agenda> {
     using T = sevo_app::net::Agenda;
     static constexpr std::string_view name = "Agenda";
     static constexpr auto fields =
-        std::make_tuple(json::required("state", &T::state), json::defaulted("meetings", &T::meetings),
-                        json::defaulted("where", &T::where), json::defaulted("why", &T::why));
+        std::make_tuple(jsonkit::required("state", &T::state), jsonkit::defaulted("meetings", &T::meetings),
+                        jsonkit::defaulted("where", &T::where), jsonkit::defaulted("why", &T::why));
 };
 
-template <> struct json::Record<sevo_app::net::BusyOf> {
+template <> struct jsonkit::Record<sevo_app::net::BusyOf> {
     using T = sevo_app::net::BusyOf;
     static constexpr std::string_view name = "BusyOf";
     static constexpr auto fields =
-        std::make_tuple(json::required("id", &T::id), json::required("busy", &T::busy));
+        std::make_tuple(jsonkit::required("id", &T::id), jsonkit::required("busy", &T::busy));
 };
 
-template <> struct json::Record<sevo_app::net::Activity> {
+template <> struct jsonkit::Record<sevo_app::net::Activity> {
     using T = sevo_app::net::Activity;
     static constexpr std::string_view name = "Activity";
     static constexpr auto fields =
-        std::make_tuple(json::required("unread", &T::unread), json::required("items", &T::items));
+        std::make_tuple(jsonkit::required("unread", &T::unread), jsonkit::required("items", &T::items));
 };
 
-template <> struct json::Record<sevo_app::net::CallRecord> {
+template <> struct jsonkit::Record<sevo_app::net::CallRecord> {
     using T = sevo_app::net::CallRecord;
     static constexpr std::string_view name = "CallRecord";
     static constexpr auto fields = std::make_tuple(
-        json::required("id", &T::id), json::required("thread", &T::thread),
-        json::required("space", &T::space), json::required("space_name", &T::space_name),
-        json::defaulted("direct", &T::direct), json::required("kind", &T::kind),
-        json::required("direction", &T::direction), json::required("by", &T::by),
-        json::required("started_at", &T::started_at), json::required("seconds", &T::seconds),
-        json::required("outcome", &T::outcome));
+        jsonkit::required("id", &T::id), jsonkit::required("thread", &T::thread),
+        jsonkit::required("space", &T::space), jsonkit::required("space_name", &T::space_name),
+        jsonkit::defaulted("direct", &T::direct), jsonkit::required("kind", &T::kind),
+        jsonkit::required("direction", &T::direction), jsonkit::required("by", &T::by),
+        jsonkit::required("started_at", &T::started_at), jsonkit::required("seconds", &T::seconds),
+        jsonkit::required("outcome", &T::outcome));
 };
 
 JSON_READERS(sevo_app::net::Guest);

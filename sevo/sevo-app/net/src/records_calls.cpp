@@ -3,88 +3,88 @@
 
 // --- calls, polls, games, meetings ----------------------------------------------------------
 
-template <> struct json::Record<sevo_app::net::Call> {
+template <> struct jsonkit::Record<sevo_app::net::Call> {
     using T = sevo_app::net::Call;
     static constexpr std::string_view name = "Call";
     static constexpr auto fields =
-        std::make_tuple(json::defaulted("id", &T::id), json::defaulted("kind", &T::kind),
-                        json::required("url", &T::url));
+        std::make_tuple(jsonkit::defaulted("id", &T::id), jsonkit::defaulted("kind", &T::kind),
+                        jsonkit::required("url", &T::url));
 };
-template <> struct json::Record<sevo_app::net::CallTile> {
+template <> struct jsonkit::Record<sevo_app::net::CallTile> {
     using T = sevo_app::net::CallTile;
     static constexpr std::string_view name = "CallTile";
     static constexpr auto fields = std::make_tuple(
-        json::required("id", &T::id), json::required("kind", &T::kind),
-        json::required("state", &T::state), json::required("started_by", &T::started_by),
-        json::required("started_at", &T::started_at), json::defaulted("ended_at", &T::ended_at),
-        json::defaulted("here", &T::here), json::defaulted("joined", &T::joined),
-        json::defaulted("url", &T::url));
+        jsonkit::required("id", &T::id), jsonkit::required("kind", &T::kind),
+        jsonkit::required("state", &T::state), jsonkit::required("started_by", &T::started_by),
+        jsonkit::required("started_at", &T::started_at), jsonkit::defaulted("ended_at", &T::ended_at),
+        jsonkit::defaulted("here", &T::here), jsonkit::defaulted("joined", &T::joined),
+        jsonkit::defaulted("url", &T::url));
 };
-template <> struct json::Record<sevo_app::net::Last> {
+template <> struct jsonkit::Record<sevo_app::net::Last> {
     using T = sevo_app::net::Last;
     static constexpr std::string_view name = "Last";
     static constexpr auto fields =
-        std::make_tuple(json::required("id", &T::id), json::required("author", &T::author),
-                        json::required("text", &T::text), json::required("at", &T::at),
-                        json::defaulted("call", &T::call));
+        std::make_tuple(jsonkit::required("id", &T::id), jsonkit::required("author", &T::author),
+                        jsonkit::required("text", &T::text), jsonkit::required("at", &T::at),
+                        jsonkit::defaulted("call", &T::call));
 };
-template <> struct json::Record<sevo_app::net::PollOption> {
+template <> struct jsonkit::Record<sevo_app::net::PollOption> {
     using T = sevo_app::net::PollOption;
     static constexpr std::string_view name = "PollOption";
     static constexpr auto fields =
-        std::make_tuple(json::required("text", &T::text), json::required("count", &T::count),
-                        json::defaulted("who", &T::who));
+        std::make_tuple(jsonkit::required("text", &T::text), jsonkit::required("count", &T::count),
+                        jsonkit::defaulted("who", &T::who));
 };
-template <> struct json::Record<sevo_app::net::PollCard> {
+template <> struct jsonkit::Record<sevo_app::net::PollCard> {
     using T = sevo_app::net::PollCard;
     static constexpr std::string_view name = "PollCard";
     static constexpr auto fields = std::make_tuple(
-        json::required("id", &T::id), json::required("question", &T::question),
-        json::defaulted("multiple", &T::multiple), json::defaulted("closed", &T::closed),
-        json::required("author", &T::author), json::defaulted("may_close", &T::may_close),
-        json::required("options", &T::options), json::defaulted("voters", &T::voters),
-        json::defaulted("chosen", &T::chosen));
+        jsonkit::required("id", &T::id), jsonkit::required("question", &T::question),
+        jsonkit::defaulted("multiple", &T::multiple), jsonkit::defaulted("closed", &T::closed),
+        jsonkit::required("author", &T::author), jsonkit::defaulted("may_close", &T::may_close),
+        jsonkit::required("options", &T::options), jsonkit::defaulted("voters", &T::voters),
+        jsonkit::defaulted("chosen", &T::chosen));
 };
-template <> struct json::Record<sevo_app::net::GameCard> {
+template <> struct jsonkit::Record<sevo_app::net::GameCard> {
     using T = sevo_app::net::GameCard;
     static constexpr std::string_view name = "GameCard";
     static constexpr auto fields =
-        std::make_tuple(json::required("id", &T::id), json::required("kind", &T::kind),
-                        json::required("title", &T::title), json::required("status", &T::status),
-                        json::required("host", &T::host), json::required("guest", &T::guest),
-                        json::optional("seat", &T::seat));
+        std::make_tuple(jsonkit::required("id", &T::id), jsonkit::required("kind", &T::kind),
+                        jsonkit::required("title", &T::title), jsonkit::required("status", &T::status),
+                        jsonkit::required("host", &T::host), jsonkit::required("guest", &T::guest),
+                        jsonkit::optional("seat", &T::seat));
 };
-template <> struct json::Record<sevo_app::net::IceServer> {
+template <> struct jsonkit::Record<sevo_app::net::IceServer> {
     using T = sevo_app::net::IceServer;
     static constexpr std::string_view name = "IceServer";
     static constexpr auto fields =
-        std::make_tuple(json::required("urls", &T::urls), json::optional("username", &T::username),
-                        json::optional("credential", &T::credential));
+        std::make_tuple(jsonkit::required("urls", &T::urls), jsonkit::optional("username", &T::username),
+                        jsonkit::optional("credential", &T::credential));
 };
-template <> struct json::Record<sevo_app::net::Tally> {
+template <> struct jsonkit::Record<sevo_app::net::Tally> {
     using T = sevo_app::net::Tally;
     static constexpr std::string_view name = "Tally";
     static constexpr auto fields = std::make_tuple(
-        json::required("accepted", &T::accepted), json::required("tentative", &T::tentative),
-        json::required("declined", &T::declined), json::required("none", &T::none));
+        jsonkit::required("accepted", &T::accepted), jsonkit::required("tentative", &T::tentative),
+        jsonkit::required("declined", &T::declined), jsonkit::required("none", &T::none));
 };
-template <> struct json::Record<sevo_app::net::MeetingCard> {
+template <> struct jsonkit::Record<sevo_app::net::MeetingCard> {
     using T = sevo_app::net::MeetingCard;
     static constexpr std::string_view name = "MeetingCard";
     static constexpr auto fields = std::make_tuple(
-        json::required("id", &T::id), json::required("title", &T::title),
-        json::required("start", &T::start), json::required("end", &T::end),
-        json::defaulted("all_day", &T::all_day), json::required("repeat", &T::repeat),
-        json::required("online", &T::online), json::required("cancelled", &T::cancelled),
-        json::required("organizer", &T::organizer), json::required("mine", &T::mine),
-        json::required("answer", &T::answer), json::required("tally", &T::tally));
+        jsonkit::required("id", &T::id), jsonkit::required("title", &T::title),
+        jsonkit::required("start", &T::start), jsonkit::required("end", &T::end),
+        jsonkit::defaulted("all_day", &T::all_day), jsonkit::required("repeat", &T::repeat),
+        jsonkit::required("online", &T::online), jsonkit::required("cancelled", &T::cancelled),
+        jsonkit::required("organizer", &T::organizer), jsonkit::required("mine", &T::mine),
+        jsonkit::required("answer", &T::answer), jsonkit::required("tally", &T::tally));
 };
-template <> struct json::Record<sevo_app::net::Invitee> {
+template <> struct jsonkit::Record<sevo_app::net::Invitee> {
     using T = sevo_app::net::Invitee;
     static constexpr std::string_view name = "Invitee";
     static constexpr auto fields =
-        std::make_tuple(json::defaulted("id", &T::id), json::defaulted("name", &T::name),
-                        json::defaulted("email", &T::email), json::required("answer", &T::answer));
+        std::make_tuple(jsonkit::defaulted("id", &T::id), jsonkit::defaulted("name", &T::name),
+                        jsonkit::defaulted("email", &T::email), jsonkit::required("answer", &T::answer));
 };
 
 JSON_READERS(sevo_app::net::Call);

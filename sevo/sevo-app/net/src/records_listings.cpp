@@ -2,72 +2,72 @@
 // their activity.
 #include "records.hpp"
 
-template <> struct json::Record<sevo_app::net::Tab> {
+template <> struct jsonkit::Record<sevo_app::net::Tab> {
     using T = sevo_app::net::Tab;
     static constexpr std::string_view name = "Tab";
     static constexpr auto fields = std::make_tuple(
-        json::required("id", &T::id), json::required("kind", &T::kind),
-        json::required("name", &T::name), json::defaulted("url", &T::url),
-        json::defaulted("body", &T::body));
+        jsonkit::required("id", &T::id), jsonkit::required("kind", &T::kind),
+        jsonkit::required("name", &T::name), jsonkit::defaulted("url", &T::url),
+        jsonkit::defaulted("body", &T::body));
 };
 
-template <> struct json::Record<sevo_app::net::Hook> {
+template <> struct jsonkit::Record<sevo_app::net::Hook> {
     using T = sevo_app::net::Hook;
     static constexpr std::string_view name = "Hook";
     static constexpr auto fields =
-        std::make_tuple(json::required("name", &T::name), json::required("token", &T::token));
+        std::make_tuple(jsonkit::required("name", &T::name), jsonkit::required("token", &T::token));
 };
 
-template <> struct json::Record<sevo_app::net::Member> {
+template <> struct jsonkit::Record<sevo_app::net::Member> {
     using T = sevo_app::net::Member;
     static constexpr std::string_view name = "Member";
     static constexpr auto fields = std::make_tuple(
-        json::defaulted("moderator", &T::moderator), json::required("id", &T::id),
-        json::required("name", &T::name), json::defaulted("role", &T::role));
+        jsonkit::defaulted("moderator", &T::moderator), jsonkit::required("id", &T::id),
+        jsonkit::required("name", &T::name), jsonkit::defaulted("role", &T::role));
 };
 
-template <> struct json::Record<sevo_app::net::Channel> {
+template <> struct jsonkit::Record<sevo_app::net::Channel> {
     using T = sevo_app::net::Channel;
     static constexpr std::string_view name = "Channel";
     static constexpr auto fields = std::make_tuple(
-        json::required("id", &T::id), json::required("name", &T::name),
-        json::defaulted("topic", &T::topic), json::required("inside", &T::inside),
-        json::required("members", &T::members), json::defaulted("private", &T::is_private));
+        jsonkit::required("id", &T::id), jsonkit::required("name", &T::name),
+        jsonkit::defaulted("topic", &T::topic), jsonkit::required("inside", &T::inside),
+        jsonkit::required("members", &T::members), jsonkit::defaulted("private", &T::is_private));
 };
 
-template <> struct json::Record<sevo_app::net::TeamChannel> {
+template <> struct jsonkit::Record<sevo_app::net::TeamChannel> {
     using T = sevo_app::net::TeamChannel;
     static constexpr std::string_view name = "TeamChannel";
     static constexpr auto fields = std::make_tuple(
-        json::required("id", &T::id), json::required("name", &T::name),
-        json::defaulted("topic", &T::topic), json::required("inside", &T::inside),
-        json::defaulted("hidden", &T::hidden), json::defaulted("members", &T::members),
-        json::defaulted("private", &T::is_private), json::defaulted("general", &T::general),
-        json::defaulted("archived", &T::archived), json::defaulted("last_at", &T::last_at));
+        jsonkit::required("id", &T::id), jsonkit::required("name", &T::name),
+        jsonkit::defaulted("topic", &T::topic), jsonkit::required("inside", &T::inside),
+        jsonkit::defaulted("hidden", &T::hidden), jsonkit::defaulted("members", &T::members),
+        jsonkit::defaulted("private", &T::is_private), jsonkit::defaulted("general", &T::general),
+        jsonkit::defaulted("archived", &T::archived), jsonkit::defaulted("last_at", &T::last_at));
 };
 
-template <> struct json::Record<sevo_app::net::TeamListing> {
+template <> struct jsonkit::Record<sevo_app::net::TeamListing> {
     using T = sevo_app::net::TeamListing;
     static constexpr std::string_view name = "TeamListing";
     static constexpr auto fields = std::make_tuple(
-        json::required("id", &T::id), json::required("name", &T::name),
-        json::defaulted("private", &T::is_private), json::required("inside", &T::inside),
-        json::defaulted("members", &T::members));
+        jsonkit::required("id", &T::id), jsonkit::required("name", &T::name),
+        jsonkit::defaulted("private", &T::is_private), jsonkit::required("inside", &T::inside),
+        jsonkit::defaulted("members", &T::members));
 };
 
-template <> struct json::Record<sevo_app::net::ChannelWeeks> {
+template <> struct jsonkit::Record<sevo_app::net::ChannelWeeks> {
     using T = sevo_app::net::ChannelWeeks;
     static constexpr std::string_view name = "ChannelWeeks";
     static constexpr auto fields =
-        std::make_tuple(json::required("name", &T::name), json::required("weeks", &T::weeks));
+        std::make_tuple(jsonkit::required("name", &T::name), jsonkit::required("weeks", &T::weeks));
 };
 
-template <> struct json::Record<sevo_app::net::DeletedChannel> {
+template <> struct jsonkit::Record<sevo_app::net::DeletedChannel> {
     using T = sevo_app::net::DeletedChannel;
     static constexpr std::string_view name = "DeletedChannel";
     static constexpr auto fields = std::make_tuple(
-        json::required("id", &T::id), json::required("name", &T::name),
-        json::defaulted("private", &T::is_private), json::required("deleted_at", &T::deleted_at));
+        jsonkit::required("id", &T::id), jsonkit::required("name", &T::name),
+        jsonkit::defaulted("private", &T::is_private), jsonkit::required("deleted_at", &T::deleted_at));
 };
 
 JSON_READERS(std::vector<sevo_app::net::Tab>);

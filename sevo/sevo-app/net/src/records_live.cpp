@@ -4,14 +4,14 @@
 
 // --- realtime events ----------------------------------------------------------------------------
 
-template <> struct json::Enum<sevo_app::net::NotifyMode> {
+template <> struct jsonkit::Enum<sevo_app::net::NotifyMode> {
     static constexpr std::array<std::string_view, 3> names{"interrupt", "quietly", "nothing"};
     // Events carry the level inside buffered content, where the server may
     // also send its index.
     static constexpr bool by_index = true;
 };
 
-template <> struct json::Union<sevo_app::net::Live> {
+template <> struct jsonkit::Union<sevo_app::net::Live> {
     static constexpr std::string_view name = "Live";
     static constexpr std::string_view tag = "t";
     static constexpr std::array<std::string_view, 23> names{
@@ -30,16 +30,16 @@ JSON_READERS(sevo_app::net::Live);
 
 namespace sevo_app::net {
 
-Read<std::size_t> read_live_tag(::json::Reader& r) {
-    const auto& names = ::json::Union<Live>::names;
+Read<std::size_t> read_live_tag(jsonkit::Reader& r) {
+    const auto& names = jsonkit::Union<Live>::names;
     std::size_t index = 0;
-    if (!::json::detail::read_tag(r, names.data(), names.size(), index))
+    if (!jsonkit::detail::read_tag(r, names.data(), names.size(), index))
         return core_base::err(r.take_error());
     return index;
 }
 
-Read<NotifyMode> read_notify_level_content(const ::json::Value& v) {
-    return ::json::from_content<NotifyMode>(v);
+Read<NotifyMode> read_notify_level_content(const jsonkit::Value& v) {
+    return jsonkit::from_content<NotifyMode>(v);
 }
 
 } // namespace sevo_app::net

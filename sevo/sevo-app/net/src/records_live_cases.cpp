@@ -8,54 +8,54 @@ inline NotifyMode nothing() {
 } // namespace sevo_app::net::records
 
 #define SEVO_LIVE_CASE(Type, ...)                                                                  \
-    template <> struct json::Record<sevo_app::net::live::Type> {                                   \
+    template <> struct jsonkit::Record<sevo_app::net::live::Type> {                                   \
         using T = sevo_app::net::live::Type;                                                       \
         static constexpr std::string_view kind = "struct variant";                                 \
         static constexpr std::string_view name = "Live::" #Type;                                   \
         static constexpr auto fields = std::make_tuple(__VA_ARGS__);                               \
     }
-SEVO_LIVE_CASE(Message, json::required("thread", &T::thread), json::required("id", &T::id),
-               json::required("author", &T::author), json::defaulted("mentions", &T::mentions),
-               json::required("body", &T::body), json::required("at", &T::at),
-               json::defaulted("files", &T::files), json::defaulted("screen", &T::screen),
-               json::defaulted("notify", &T::notify, &sevo_app::net::records::nothing));
-SEVO_LIVE_CASE(ThreadState, json::required("thread", &T::thread),
-               json::required("state", &T::state), json::optional("who", &T::who));
-SEVO_LIVE_CASE(Presence, json::required("who", &T::who), json::required("online", &T::online));
-SEVO_LIVE_CASE(Typing, json::required("thread", &T::thread), json::required("who", &T::who));
-SEVO_LIVE_CASE(MessageEdited, json::required("id", &T::id), json::required("body", &T::body),
-               json::required("edited_at", &T::edited_at));
-SEVO_LIVE_CASE(MessageDeleted, json::required("id", &T::id));
-SEVO_LIVE_CASE(ViewChanged, json::required("id", &T::id), json::required("screen", &T::screen));
-SEVO_LIVE_CASE(Reacted, json::required("message", &T::message), json::required("emoji", &T::emoji),
-               json::required("who", &T::who), json::required("on", &T::on),
-               json::defaulted("notify", &T::notify, &sevo_app::net::records::nothing));
+SEVO_LIVE_CASE(Message, jsonkit::required("thread", &T::thread), jsonkit::required("id", &T::id),
+               jsonkit::required("author", &T::author), jsonkit::defaulted("mentions", &T::mentions),
+               jsonkit::required("body", &T::body), jsonkit::required("at", &T::at),
+               jsonkit::defaulted("files", &T::files), jsonkit::defaulted("screen", &T::screen),
+               jsonkit::defaulted("notify", &T::notify, &sevo_app::net::records::nothing));
+SEVO_LIVE_CASE(ThreadState, jsonkit::required("thread", &T::thread),
+               jsonkit::required("state", &T::state), jsonkit::optional("who", &T::who));
+SEVO_LIVE_CASE(Presence, jsonkit::required("who", &T::who), jsonkit::required("online", &T::online));
+SEVO_LIVE_CASE(Typing, jsonkit::required("thread", &T::thread), jsonkit::required("who", &T::who));
+SEVO_LIVE_CASE(MessageEdited, jsonkit::required("id", &T::id), jsonkit::required("body", &T::body),
+               jsonkit::required("edited_at", &T::edited_at));
+SEVO_LIVE_CASE(MessageDeleted, jsonkit::required("id", &T::id));
+SEVO_LIVE_CASE(ViewChanged, jsonkit::required("id", &T::id), jsonkit::required("screen", &T::screen));
+SEVO_LIVE_CASE(Reacted, jsonkit::required("message", &T::message), jsonkit::required("emoji", &T::emoji),
+               jsonkit::required("who", &T::who), jsonkit::required("on", &T::on),
+               jsonkit::defaulted("notify", &T::notify, &sevo_app::net::records::nothing));
 SEVO_LIVE_CASE(SpacesChanged);
-SEVO_LIVE_CASE(Pinned, json::required("message", &T::message), json::optional("who", &T::who));
-SEVO_LIVE_CASE(StatusChanged, json::required("who", &T::who), json::required("status", &T::status),
-               json::defaulted("note", &T::note), json::defaulted("ooo", &T::ooo));
-SEVO_LIVE_CASE(TopicChanged, json::required("space", &T::space),
-               json::required("topic", &T::topic));
-SEVO_LIVE_CASE(CallChanged, json::required("thread", &T::thread),
-               json::defaulted("tile", &T::tile));
-SEVO_LIVE_CASE(Seen, json::required("space", &T::space), json::required("who", &T::who));
-SEVO_LIVE_CASE(TabsChanged, json::required("space", &T::space));
-SEVO_LIVE_CASE(CallRinging, json::required("thread", &T::thread), json::required("call", &T::call),
-               json::required("from", &T::from), json::required("kind", &T::kind),
-               json::required("url", &T::url));
-SEVO_LIVE_CASE(Nudge, json::required("thread", &T::thread), json::required("author", &T::author),
-               json::required("body", &T::body),
-               json::defaulted("notify", &T::notify, &sevo_app::net::records::nothing));
-SEVO_LIVE_CASE(MeetingInvited, json::required("meeting", &T::meeting),
-               json::required("title", &T::title), json::required("start", &T::start),
-               json::required("from", &T::from),
-               json::defaulted("notify", &T::notify, &sevo_app::net::records::nothing));
-SEVO_LIVE_CASE(MeetingChanged, json::required("meeting", &T::meeting));
-SEVO_LIVE_CASE(GameChanged, json::required("space", &T::space));
-SEVO_LIVE_CASE(PollChanged, json::required("thread", &T::thread),
-               json::required("space", &T::space));
+SEVO_LIVE_CASE(Pinned, jsonkit::required("message", &T::message), jsonkit::optional("who", &T::who));
+SEVO_LIVE_CASE(StatusChanged, jsonkit::required("who", &T::who), jsonkit::required("status", &T::status),
+               jsonkit::defaulted("note", &T::note), jsonkit::defaulted("ooo", &T::ooo));
+SEVO_LIVE_CASE(TopicChanged, jsonkit::required("space", &T::space),
+               jsonkit::required("topic", &T::topic));
+SEVO_LIVE_CASE(CallChanged, jsonkit::required("thread", &T::thread),
+               jsonkit::defaulted("tile", &T::tile));
+SEVO_LIVE_CASE(Seen, jsonkit::required("space", &T::space), jsonkit::required("who", &T::who));
+SEVO_LIVE_CASE(TabsChanged, jsonkit::required("space", &T::space));
+SEVO_LIVE_CASE(CallRinging, jsonkit::required("thread", &T::thread), jsonkit::required("call", &T::call),
+               jsonkit::required("from", &T::from), jsonkit::required("kind", &T::kind),
+               jsonkit::required("url", &T::url));
+SEVO_LIVE_CASE(Nudge, jsonkit::required("thread", &T::thread), jsonkit::required("author", &T::author),
+               jsonkit::required("body", &T::body),
+               jsonkit::defaulted("notify", &T::notify, &sevo_app::net::records::nothing));
+SEVO_LIVE_CASE(MeetingInvited, jsonkit::required("meeting", &T::meeting),
+               jsonkit::required("title", &T::title), jsonkit::required("start", &T::start),
+               jsonkit::required("from", &T::from),
+               jsonkit::defaulted("notify", &T::notify, &sevo_app::net::records::nothing));
+SEVO_LIVE_CASE(MeetingChanged, jsonkit::required("meeting", &T::meeting));
+SEVO_LIVE_CASE(GameChanged, jsonkit::required("space", &T::space));
+SEVO_LIVE_CASE(PollChanged, jsonkit::required("thread", &T::thread),
+               jsonkit::required("space", &T::space));
 SEVO_LIVE_CASE(FilesChanged);
-SEVO_LIVE_CASE(ChatLast, json::required("space", &T::space), json::defaulted("last", &T::last));
+SEVO_LIVE_CASE(ChatLast, jsonkit::required("space", &T::space), jsonkit::defaulted("last", &T::last));
 #undef SEVO_LIVE_CASE
 
 JSON_READERS(sevo_app::net::live::Message);

@@ -3,74 +3,74 @@
 
 // --- messages ---------------------------------------------------------------------------------
 
-template <> struct json::Record<sevo_app::net::Msg> {
+template <> struct jsonkit::Record<sevo_app::net::Msg> {
     using T = sevo_app::net::Msg;
     static constexpr std::string_view name = "Msg";
     static constexpr auto fields = std::make_tuple(
-        json::required("id", &T::id), json::required("author", &T::author),
-        json::required("body", &T::body), json::required("at", &T::at),
-        json::optional("edited_at", &T::edited_at), json::required("deleted", &T::deleted),
-        json::defaulted("reactions", &T::reactions), json::defaulted("reply_to", &T::reply_to),
-        json::defaulted("pinned_by", &T::pinned_by), json::defaulted("files", &T::files),
-        json::defaulted("saved", &T::saved), json::defaulted("mentions_me", &T::mentions_me),
-        json::defaulted("links", &T::links), json::defaulted("announced", &T::announced),
-        json::defaulted("screen", &T::screen), json::defaulted("call", &T::call),
-        json::defaulted("thread", &T::thread), json::defaulted("replies", &T::replies),
-        json::defaulted("repliers", &T::repliers), json::defaulted("unread", &T::unread),
-        json::defaulted("title", &T::title), json::defaulted("titled", &T::titled),
-        json::defaulted("tail", &T::tail), json::defaulted("priority", &T::priority),
-        json::defaulted("seen", &T::seen), json::defaulted("meeting", &T::meeting),
-        json::defaulted("game", &T::game), json::defaulted("poll", &T::poll));
+        jsonkit::required("id", &T::id), jsonkit::required("author", &T::author),
+        jsonkit::required("body", &T::body), jsonkit::required("at", &T::at),
+        jsonkit::optional("edited_at", &T::edited_at), jsonkit::required("deleted", &T::deleted),
+        jsonkit::defaulted("reactions", &T::reactions), jsonkit::defaulted("reply_to", &T::reply_to),
+        jsonkit::defaulted("pinned_by", &T::pinned_by), jsonkit::defaulted("files", &T::files),
+        jsonkit::defaulted("saved", &T::saved), jsonkit::defaulted("mentions_me", &T::mentions_me),
+        jsonkit::defaulted("links", &T::links), jsonkit::defaulted("announced", &T::announced),
+        jsonkit::defaulted("screen", &T::screen), jsonkit::defaulted("call", &T::call),
+        jsonkit::defaulted("thread", &T::thread), jsonkit::defaulted("replies", &T::replies),
+        jsonkit::defaulted("repliers", &T::repliers), jsonkit::defaulted("unread", &T::unread),
+        jsonkit::defaulted("title", &T::title), jsonkit::defaulted("titled", &T::titled),
+        jsonkit::defaulted("tail", &T::tail), jsonkit::defaulted("priority", &T::priority),
+        jsonkit::defaulted("seen", &T::seen), jsonkit::defaulted("meeting", &T::meeting),
+        jsonkit::defaulted("game", &T::game), jsonkit::defaulted("poll", &T::poll));
 };
 
 // --- pages, spaces, meetings, people ------------------------------------------------------------
 
-template <> struct json::Record<sevo_app::net::Conversation> {
+template <> struct jsonkit::Record<sevo_app::net::Conversation> {
     using T = sevo_app::net::Conversation;
     static constexpr std::string_view name = "Conversation";
     static constexpr auto fields = std::make_tuple(
-        json::defaulted("more", &T::more), json::required("id", &T::id),
-        json::required("title", &T::title), json::required("state", &T::state),
-        json::optional("waiting_on", &T::waiting_on), json::required("space", &T::space),
-        json::required("space_name", &T::space_name), json::required("domain", &T::domain),
-        json::required("domain_name", &T::domain_name), json::required("people", &T::people),
-        json::defaulted("read_by", &T::read_by), json::defaulted("unread_by", &T::unread_by),
-        json::defaulted("first_unread", &T::first_unread), json::defaulted("topic", &T::topic),
-        json::defaulted("draft", &T::draft), json::defaulted("call", &T::call),
-        json::required("messages", &T::messages));
+        jsonkit::defaulted("more", &T::more), jsonkit::required("id", &T::id),
+        jsonkit::required("title", &T::title), jsonkit::required("state", &T::state),
+        jsonkit::optional("waiting_on", &T::waiting_on), jsonkit::required("space", &T::space),
+        jsonkit::required("space_name", &T::space_name), jsonkit::required("domain", &T::domain),
+        jsonkit::required("domain_name", &T::domain_name), jsonkit::required("people", &T::people),
+        jsonkit::defaulted("read_by", &T::read_by), jsonkit::defaulted("unread_by", &T::unread_by),
+        jsonkit::defaulted("first_unread", &T::first_unread), jsonkit::defaulted("topic", &T::topic),
+        jsonkit::defaulted("draft", &T::draft), jsonkit::defaulted("call", &T::call),
+        jsonkit::required("messages", &T::messages));
 };
 
-template <> struct json::Record<sevo_app::net::Chat> {
+template <> struct jsonkit::Record<sevo_app::net::Chat> {
     using T = sevo_app::net::Chat;
     static constexpr std::string_view name = "Chat";
     static constexpr auto fields = std::make_tuple(
-        json::required("space", &T::space), json::defaulted("more", &T::more),
-        json::defaulted("seen_by", &T::seen_by), json::defaulted("thread", &T::thread),
-        json::defaulted("draft", &T::draft), json::required("messages", &T::messages));
+        jsonkit::required("space", &T::space), jsonkit::defaulted("more", &T::more),
+        jsonkit::defaulted("seen_by", &T::seen_by), jsonkit::defaulted("thread", &T::thread),
+        jsonkit::defaulted("draft", &T::draft), jsonkit::required("messages", &T::messages));
 };
-template <> struct json::Record<sevo_app::net::FeedItem> {
+template <> struct jsonkit::Record<sevo_app::net::FeedItem> {
     using T = sevo_app::net::FeedItem;
     static constexpr std::string_view name = "FeedItem";
     static constexpr auto fields = std::make_tuple(
-        json::required("thread", &T::thread), json::defaulted("title", &T::title),
-        json::defaulted("titled", &T::titled), json::defaulted("tail", &T::tail),
-        json::required("replies", &T::replies), json::defaulted("repliers", &T::repliers),
-        json::defaulted("unread", &T::unread), json::defaulted("draft", &T::draft),
-        json::required("head", &T::head));
+        jsonkit::required("thread", &T::thread), jsonkit::defaulted("title", &T::title),
+        jsonkit::defaulted("titled", &T::titled), jsonkit::defaulted("tail", &T::tail),
+        jsonkit::required("replies", &T::replies), jsonkit::defaulted("repliers", &T::repliers),
+        jsonkit::defaulted("unread", &T::unread), jsonkit::defaulted("draft", &T::draft),
+        jsonkit::required("head", &T::head));
 };
-template <> struct json::Record<sevo_app::net::Feed> {
+template <> struct jsonkit::Record<sevo_app::net::Feed> {
     using T = sevo_app::net::Feed;
     static constexpr std::string_view name = "Feed";
     static constexpr auto fields =
-        std::make_tuple(json::required("space", &T::space), json::required("name", &T::name),
-                        json::defaulted("topic", &T::topic), json::defaulted("more", &T::more),
-                        json::required("items", &T::items));
+        std::make_tuple(jsonkit::required("space", &T::space), jsonkit::required("name", &T::name),
+                        jsonkit::defaulted("topic", &T::topic), jsonkit::defaulted("more", &T::more),
+                        jsonkit::required("items", &T::items));
 };
-template <> struct json::Record<sevo_app::net::Version> {
+template <> struct jsonkit::Record<sevo_app::net::Version> {
     using T = sevo_app::net::Version;
     static constexpr std::string_view name = "Version";
     static constexpr auto fields =
-        std::make_tuple(json::required("body", &T::body), json::required("at", &T::at));
+        std::make_tuple(jsonkit::required("body", &T::body), jsonkit::required("at", &T::at));
 };
 
 JSON_READERS(sevo_app::net::Msg);

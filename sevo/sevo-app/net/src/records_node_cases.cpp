@@ -2,7 +2,7 @@
 #include "records.hpp"
 
 #define SEVO_NODE_CASE(Type, ...)                                                                  \
-    template <> struct json::Record<core_views::node::Type> {                                      \
+    template <> struct jsonkit::Record<core_views::node::Type> {                                      \
         using T = core_views::node::Type;                                                          \
         static constexpr std::string_view kind = "struct variant";                                 \
         static constexpr std::string_view name = "Node::" #Type;                                   \
@@ -10,33 +10,33 @@
         static constexpr auto fields = std::make_tuple(__VA_ARGS__);                               \
     }
 
-SEVO_NODE_CASE(Text, json::required("body", &T::body));
-SEVO_NODE_CASE(Heading, json::required("text", &T::text),
-               json::defaulted(
+SEVO_NODE_CASE(Text, jsonkit::required("body", &T::body));
+SEVO_NODE_CASE(Heading, jsonkit::required("text", &T::text),
+               jsonkit::defaulted(
                    "level", &T::level, +[]() -> std::uint8_t { return 1; }),
-               json::optional("tag", &T::tag));
-SEVO_NODE_CASE(List, json::required("items", &T::items), json::defaulted("ordered", &T::ordered));
-SEVO_NODE_CASE(Table, json::required("columns", &T::columns), json::required("rows", &T::rows));
-SEVO_NODE_CASE(Kv, json::required("pairs", &T::pairs));
-SEVO_NODE_CASE(Status, json::required("label", &T::label), json::required("state", &T::state));
-SEVO_NODE_CASE(Chart, json::required("chart", &T::chart), json::required("series", &T::series));
-SEVO_NODE_CASE(Asset, json::required("target", &T::target));
-SEVO_NODE_CASE(Effect, json::required("verb", &T::verb), json::required("target", &T::target),
-               json::defaulted("what", &T::what), json::defaulted("detail", &T::detail));
-SEVO_NODE_CASE(Diff, json::required("before", &T::before), json::required("after", &T::after));
-SEVO_NODE_CASE(Approval, json::required("subject", &T::subject),
-               json::required("actions", &T::actions));
-SEVO_NODE_CASE(Field, json::required("name", &T::name), json::required("label", &T::label),
-               json::defaulted("input", &T::input));
-SEVO_NODE_CASE(Choice, json::required("name", &T::name), json::required("label", &T::label),
-               json::required("options", &T::options));
-SEVO_NODE_CASE(Action, json::required("name", &T::name), json::required("label", &T::label),
-               json::defaulted("args", &T::args), json::defaulted("danger", &T::danger));
-SEVO_NODE_CASE(Progress, json::required("stages", &T::stages));
-SEVO_NODE_CASE(Stack, json::required("children", &T::children));
-SEVO_NODE_CASE(Details, json::required("summary", &T::summary),
-               json::required("children", &T::children), json::defaulted("open", &T::open));
-SEVO_NODE_CASE(Columns, json::required("children", &T::children));
+               jsonkit::optional("tag", &T::tag));
+SEVO_NODE_CASE(List, jsonkit::required("items", &T::items), jsonkit::defaulted("ordered", &T::ordered));
+SEVO_NODE_CASE(Table, jsonkit::required("columns", &T::columns), jsonkit::required("rows", &T::rows));
+SEVO_NODE_CASE(Kv, jsonkit::required("pairs", &T::pairs));
+SEVO_NODE_CASE(Status, jsonkit::required("label", &T::label), jsonkit::required("state", &T::state));
+SEVO_NODE_CASE(Chart, jsonkit::required("chart", &T::chart), jsonkit::required("series", &T::series));
+SEVO_NODE_CASE(Asset, jsonkit::required("target", &T::target));
+SEVO_NODE_CASE(Effect, jsonkit::required("verb", &T::verb), jsonkit::required("target", &T::target),
+               jsonkit::defaulted("what", &T::what), jsonkit::defaulted("detail", &T::detail));
+SEVO_NODE_CASE(Diff, jsonkit::required("before", &T::before), jsonkit::required("after", &T::after));
+SEVO_NODE_CASE(Approval, jsonkit::required("subject", &T::subject),
+               jsonkit::required("actions", &T::actions));
+SEVO_NODE_CASE(Field, jsonkit::required("name", &T::name), jsonkit::required("label", &T::label),
+               jsonkit::defaulted("input", &T::input));
+SEVO_NODE_CASE(Choice, jsonkit::required("name", &T::name), jsonkit::required("label", &T::label),
+               jsonkit::required("options", &T::options));
+SEVO_NODE_CASE(Action, jsonkit::required("name", &T::name), jsonkit::required("label", &T::label),
+               jsonkit::defaulted("args", &T::args), jsonkit::defaulted("danger", &T::danger));
+SEVO_NODE_CASE(Progress, jsonkit::required("stages", &T::stages));
+SEVO_NODE_CASE(Stack, jsonkit::required("children", &T::children));
+SEVO_NODE_CASE(Details, jsonkit::required("summary", &T::summary),
+               jsonkit::required("children", &T::children), jsonkit::defaulted("open", &T::open));
+SEVO_NODE_CASE(Columns, jsonkit::required("children", &T::children));
 #undef SEVO_NODE_CASE
 
 JSON_READERS(core_views::node::Text);

@@ -3,29 +3,29 @@
 
 // --- card nodes -------------------------------------------------------------------------------
 
-template <> struct json::Enum<core_views::node::ChartKind> {
+template <> struct jsonkit::Enum<core_views::node::ChartKind> {
     static constexpr std::array<std::string_view, 2> names{"line", "bar"};
 };
-template <> struct json::Enum<core_views::node::EffectVerb> {
+template <> struct jsonkit::Enum<core_views::node::EffectVerb> {
     static constexpr std::array<std::string_view, 3> names{"create", "change", "remove"};
 };
-template <> struct json::Enum<core_views::node::InputKind> {
+template <> struct jsonkit::Enum<core_views::node::InputKind> {
     static constexpr std::array<std::string_view, 4> names{"text", "number", "secret", "multiline"};
 };
-template <> struct json::Enum<core_views::show::Tone> {
+template <> struct jsonkit::Enum<core_views::show::Tone> {
     static constexpr std::array<std::string_view, 6> names{"normal", "done", "attention",
                                                            "alarm",  "busy", "off"};
 };
 
-template <> struct json::Record<core_views::node::Series> {
+template <> struct jsonkit::Record<core_views::node::Series> {
     using T = core_views::node::Series;
     static constexpr std::string_view name = "Series";
     static constexpr bool deny_unknown = true;
     static constexpr auto fields =
-        std::make_tuple(json::required("label", &T::label), json::required("data", &T::data));
+        std::make_tuple(jsonkit::required("label", &T::label), jsonkit::required("data", &T::data));
 };
 
-template <> struct json::Union<core_views::node::Node> {
+template <> struct jsonkit::Union<core_views::node::Node> {
     static constexpr std::string_view name = "Node";
     static constexpr std::string_view tag = "kind";
     static constexpr std::array<std::string_view, 18> names{

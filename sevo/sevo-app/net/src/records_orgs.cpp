@@ -3,62 +3,62 @@
 
 // --- organisations and teams ------------------------------------------------------------------
 
-template <> struct json::Record<sevo_app::net::Emoji> {
+template <> struct jsonkit::Record<sevo_app::net::Emoji> {
     using T = sevo_app::net::Emoji;
     static constexpr std::string_view name = "Emoji";
     static constexpr auto fields =
-        std::make_tuple(json::required("name", &T::name), json::required("file", &T::file));
+        std::make_tuple(jsonkit::required("name", &T::name), jsonkit::required("file", &T::file));
 };
-template <> struct json::Record<sevo_app::net::Team> {
+template <> struct jsonkit::Record<sevo_app::net::Team> {
     using T = sevo_app::net::Team;
     static constexpr std::string_view name = "Team";
     static bool yes() { return true; }
     static constexpr auto fields = std::make_tuple(
-        json::required("id", &T::id), json::required("name", &T::name),
-        json::defaulted("private", &T::is_private), json::defaulted("role", &T::role),
-        json::defaulted("members", &T::members), json::defaulted("description", &T::description),
-        json::defaulted("picture", &T::picture), json::defaulted("hidden", &T::hidden),
-        json::defaulted("archived", &T::archived),
-        json::defaulted("may_create", &T::may_create, &yes),
-        json::defaulted("may_delete", &T::may_delete, &yes),
-        json::defaulted("may_add", &T::may_add),
-        json::defaulted("mention_team", &T::mention_team, &yes),
-        json::defaulted("mention_channel", &T::mention_channel, &yes),
-        json::defaulted("code", &T::code));
+        jsonkit::required("id", &T::id), jsonkit::required("name", &T::name),
+        jsonkit::defaulted("private", &T::is_private), jsonkit::defaulted("role", &T::role),
+        jsonkit::defaulted("members", &T::members), jsonkit::defaulted("description", &T::description),
+        jsonkit::defaulted("picture", &T::picture), jsonkit::defaulted("hidden", &T::hidden),
+        jsonkit::defaulted("archived", &T::archived),
+        jsonkit::defaulted("may_create", &T::may_create, &yes),
+        jsonkit::defaulted("may_delete", &T::may_delete, &yes),
+        jsonkit::defaulted("may_add", &T::may_add),
+        jsonkit::defaulted("mention_team", &T::mention_team, &yes),
+        jsonkit::defaulted("mention_channel", &T::mention_channel, &yes),
+        jsonkit::defaulted("code", &T::code));
 };
-template <> struct json::Record<sevo_app::net::Domain> {
+template <> struct jsonkit::Record<sevo_app::net::Domain> {
     using T = sevo_app::net::Domain;
     static constexpr std::string_view name = "Domain";
     static constexpr auto fields =
-        std::make_tuple(json::required("id", &T::id), json::required("name", &T::name),
-                        json::required("internal", &T::internal),
-                        json::required("spaces", &T::spaces), json::required("people", &T::people),
-                        json::defaulted("emoji", &T::emoji), json::defaulted("teams", &T::teams));
+        std::make_tuple(jsonkit::required("id", &T::id), jsonkit::required("name", &T::name),
+                        jsonkit::required("internal", &T::internal),
+                        jsonkit::required("spaces", &T::spaces), jsonkit::required("people", &T::people),
+                        jsonkit::defaulted("emoji", &T::emoji), jsonkit::defaulted("teams", &T::teams));
 };
 // The optional fields of the user record, like those of Person and Card,
 // may be left out at the end of the array form; null still reads as none.
-template <> struct json::Record<sevo_app::net::Me> {
+template <> struct jsonkit::Record<sevo_app::net::Me> {
     using T = sevo_app::net::Me;
     static constexpr std::string_view name = "Me";
     static sevo_app::net::Settings default_settings() { return {}; }
     static constexpr auto fields = std::make_tuple(
-        json::required("id", &T::id), json::required("domains", &T::domains),
-        json::defaulted("quiet_from", &T::quiet_from), json::defaulted("quiet_to", &T::quiet_to),
-        json::defaulted("hovory", &T::hovory), json::defaulted("editor", &T::editor),
-        json::defaulted("admin", &T::admin),
-        json::defaulted("settings", &T::settings, &default_settings));
+        jsonkit::required("id", &T::id), jsonkit::required("domains", &T::domains),
+        jsonkit::defaulted("quiet_from", &T::quiet_from), jsonkit::defaulted("quiet_to", &T::quiet_to),
+        jsonkit::defaulted("hovory", &T::hovory), jsonkit::defaulted("editor", &T::editor),
+        jsonkit::defaulted("admin", &T::admin),
+        jsonkit::defaulted("settings", &T::settings, &default_settings));
 };
-template <> struct json::Record<sevo_app::net::Named> {
+template <> struct jsonkit::Record<sevo_app::net::Named> {
     using T = sevo_app::net::Named;
     static constexpr std::string_view name = "Named";
     static constexpr auto fields =
-        std::make_tuple(json::required("id", &T::id), json::required("name", &T::name));
+        std::make_tuple(jsonkit::required("id", &T::id), jsonkit::required("name", &T::name));
 };
-template <> struct json::Record<sevo_app::net::Colleague> {
+template <> struct jsonkit::Record<sevo_app::net::Colleague> {
     using T = sevo_app::net::Colleague;
     static constexpr std::string_view name = "Colleague";
     static constexpr auto fields =
-        std::make_tuple(json::required("id", &T::id), json::required("name", &T::name));
+        std::make_tuple(jsonkit::required("id", &T::id), jsonkit::required("name", &T::name));
 };
 
 JSON_READERS(sevo_app::net::Emoji);

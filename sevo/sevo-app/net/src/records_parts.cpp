@@ -3,57 +3,57 @@
 
 // --- message parts --------------------------------------------------------------------------
 
-template <> struct json::Record<sevo_app::net::Reaction> {
+template <> struct jsonkit::Record<sevo_app::net::Reaction> {
     using T = sevo_app::net::Reaction;
     static constexpr std::string_view name = "Reaction";
     static constexpr auto fields = std::make_tuple(
-        json::required("emoji", &T::emoji), json::required<json::Usize>("count", &T::count),
-        json::required("mine", &T::mine), json::defaulted("who", &T::who));
+        jsonkit::required("emoji", &T::emoji), jsonkit::required<jsonkit::Usize>("count", &T::count),
+        jsonkit::required("mine", &T::mine), jsonkit::defaulted("who", &T::who));
 };
-template <> struct json::Record<sevo_app::net::Quote> {
+template <> struct jsonkit::Record<sevo_app::net::Quote> {
     using T = sevo_app::net::Quote;
     static constexpr std::string_view name = "Quote";
-    static constexpr auto fields = std::make_tuple(json::required("author", &T::author),
-                                                   json::required("excerpt", &T::excerpt));
+    static constexpr auto fields = std::make_tuple(jsonkit::required("author", &T::author),
+                                                   jsonkit::required("excerpt", &T::excerpt));
 };
-template <> struct json::Record<sevo_app::net::File> {
+template <> struct jsonkit::Record<sevo_app::net::File> {
     using T = sevo_app::net::File;
     static constexpr std::string_view name = "File";
     static constexpr auto fields =
-        std::make_tuple(json::required("id", &T::id), json::required("name", &T::name),
-                        json::required("bytes", &T::bytes));
+        std::make_tuple(jsonkit::required("id", &T::id), jsonkit::required("name", &T::name),
+                        jsonkit::required("bytes", &T::bytes));
 };
-template <> struct json::Record<sevo_app::net::Link> {
+template <> struct jsonkit::Record<sevo_app::net::Link> {
     using T = sevo_app::net::Link;
     static constexpr std::string_view name = "Link";
     static constexpr auto fields =
-        std::make_tuple(json::required("url", &T::url), json::required("title", &T::title),
-                        json::required("blurb", &T::blurb), json::required("site", &T::site));
+        std::make_tuple(jsonkit::required("url", &T::url), jsonkit::required("title", &T::title),
+                        jsonkit::required("blurb", &T::blurb), jsonkit::required("site", &T::site));
 };
-template <> struct json::Record<sevo_app::net::Address> {
+template <> struct jsonkit::Record<sevo_app::net::Address> {
     using T = sevo_app::net::Address;
     static constexpr std::string_view name = "Address";
     static constexpr auto fields =
-        std::make_tuple(json::optional("name", &T::name), json::required("email", &T::email));
+        std::make_tuple(jsonkit::optional("name", &T::name), jsonkit::required("email", &T::email));
 };
-template <> struct json::Record<sevo_app::net::Attachment> {
+template <> struct jsonkit::Record<sevo_app::net::Attachment> {
     using T = sevo_app::net::Attachment;
     static constexpr std::string_view name = "Attachment";
     static constexpr auto fields =
-        std::make_tuple(json::required("blob_id", &T::blob_id), json::optional("name", &T::name),
-                        json::required("kind", &T::kind), json::required("size", &T::size),
-                        json::optional("cid", &T::cid));
+        std::make_tuple(jsonkit::required("blob_id", &T::blob_id), jsonkit::optional("name", &T::name),
+                        jsonkit::required("kind", &T::kind), jsonkit::required("size", &T::size),
+                        jsonkit::optional("cid", &T::cid));
 };
-template <> struct json::Record<sevo_app::net::Happened> {
+template <> struct jsonkit::Record<sevo_app::net::Happened> {
     using T = sevo_app::net::Happened;
     static constexpr std::string_view name = "Happened";
     static constexpr auto fields = std::make_tuple(
-        json::required("kind", &T::kind), json::required("id", &T::id),
-        json::required("at", &T::at), json::required("who", &T::who),
-        json::required("thread", &T::thread), json::optional("message", &T::message),
-        json::required("space_name", &T::space_name), json::required("title", &T::title),
-        json::defaulted("excerpt", &T::excerpt), json::optional("emoji", &T::emoji),
-        json::optional("call_kind", &T::call_kind), json::required("unread", &T::unread));
+        jsonkit::required("kind", &T::kind), jsonkit::required("id", &T::id),
+        jsonkit::required("at", &T::at), jsonkit::required("who", &T::who),
+        jsonkit::required("thread", &T::thread), jsonkit::optional("message", &T::message),
+        jsonkit::required("space_name", &T::space_name), jsonkit::required("title", &T::title),
+        jsonkit::defaulted("excerpt", &T::excerpt), jsonkit::optional("emoji", &T::emoji),
+        jsonkit::optional("call_kind", &T::call_kind), jsonkit::required("unread", &T::unread));
 };
 
 JSON_READERS(sevo_app::net::Reaction);

@@ -3,30 +3,30 @@
 
 // --- people -------------------------------------------------------------------------------
 
-template <> struct json::Record<sevo_core::who::Who> {
+template <> struct jsonkit::Record<sevo_core::who::Who> {
     using T = sevo_core::who::Who;
     static constexpr std::string_view name = "Who";
     static constexpr auto fields =
-        std::make_tuple(json::required("id", &T::id), json::required("name", &T::name));
+        std::make_tuple(jsonkit::required("id", &T::id), jsonkit::required("name", &T::name));
 };
 
-template <> struct json::Record<sevo_app::net::Person> {
+template <> struct jsonkit::Record<sevo_app::net::Person> {
     using T = sevo_app::net::Person;
     static constexpr std::string_view name = "Person";
     static constexpr auto fields =
-        std::make_tuple(json::defaulted("id", &T::id), json::required("name", &T::name),
-                        json::required("status", &T::status), json::required("label", &T::label),
-                        json::required("note", &T::note), json::required("is_bot", &T::is_bot),
-                        json::defaulted("job", &T::job), json::defaulted("place", &T::place),
-                        json::defaulted("photo", &T::photo), json::defaulted("ooo", &T::ooo),
-                        json::defaulted("guest", &T::guest), json::defaulted("email", &T::email));
+        std::make_tuple(jsonkit::defaulted("id", &T::id), jsonkit::required("name", &T::name),
+                        jsonkit::required("status", &T::status), jsonkit::required("label", &T::label),
+                        jsonkit::required("note", &T::note), jsonkit::required("is_bot", &T::is_bot),
+                        jsonkit::defaulted("job", &T::job), jsonkit::defaulted("place", &T::place),
+                        jsonkit::defaulted("photo", &T::photo), jsonkit::defaulted("ooo", &T::ooo),
+                        jsonkit::defaulted("guest", &T::guest), jsonkit::defaulted("email", &T::email));
 };
-template <> struct json::Record<sevo_app::net::Card> {
+template <> struct jsonkit::Record<sevo_app::net::Card> {
     using T = sevo_app::net::Card;
     static constexpr std::string_view name = "Card";
     static constexpr auto fields =
-        std::make_tuple(json::required("id", &T::id), json::defaulted("email", &T::email),
-                        json::defaulted("tz_offset", &T::tz_offset));
+        std::make_tuple(jsonkit::required("id", &T::id), jsonkit::defaulted("email", &T::email),
+                        jsonkit::defaulted("tz_offset", &T::tz_offset));
 };
 
 JSON_READERS(sevo_core::who::Who);

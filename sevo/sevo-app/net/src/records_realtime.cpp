@@ -5,39 +5,39 @@
 
 // --- peers --------------------------------------------------------------------------------------
 
-template <> struct json::Record<sevo_app::net::PeerInfo> {
+template <> struct jsonkit::Record<sevo_app::net::PeerInfo> {
     using T = sevo_app::net::PeerInfo;
     static constexpr std::string_view name = "PeerInfo";
     static constexpr auto fields =
-        std::make_tuple(json::required("id", &T::id), json::required("name", &T::name),
-                        json::defaulted("tag", &T::tag));
+        std::make_tuple(jsonkit::required("id", &T::id), jsonkit::required("name", &T::name),
+                        jsonkit::defaulted("tag", &T::tag));
 };
 
 // --- call server messages -----------------------------------------------------------------------
 
 #define SEVO_SERVER_MSG_CASE(Type, ...)                                                            \
-    template <> struct json::Record<sevo_app::net::server_msg::Type> {                             \
+    template <> struct jsonkit::Record<sevo_app::net::server_msg::Type> {                             \
         using T = sevo_app::net::server_msg::Type;                                                 \
         static constexpr std::string_view kind = "struct variant";                                 \
         static constexpr std::string_view name = "ServerMsg::" #Type;                              \
         static constexpr auto fields = std::make_tuple(__VA_ARGS__);                               \
     }
-SEVO_SERVER_MSG_CASE(Welcome, json::required("you", &T::you), json::required("peers", &T::peers),
-                     json::defaulted("ice", &T::ice));
+SEVO_SERVER_MSG_CASE(Welcome, jsonkit::required("you", &T::you), jsonkit::required("peers", &T::peers),
+                     jsonkit::defaulted("ice", &T::ice));
 SEVO_SERVER_MSG_CASE(Knocking);
-SEVO_SERVER_MSG_CASE(AtTheDoor, json::required("peer", &T::peer));
-SEVO_SERVER_MSG_CASE(LeftTheDoor, json::required("id", &T::id));
+SEVO_SERVER_MSG_CASE(AtTheDoor, jsonkit::required("peer", &T::peer));
+SEVO_SERVER_MSG_CASE(LeftTheDoor, jsonkit::required("id", &T::id));
 SEVO_SERVER_MSG_CASE(Declined);
-SEVO_SERVER_MSG_CASE(YouAreHost, json::defaulted("waiting", &T::waiting));
-SEVO_SERVER_MSG_CASE(PeerJoined, json::required("peer", &T::peer));
-SEVO_SERVER_MSG_CASE(PeerLeft, json::required("id", &T::id));
-SEVO_SERVER_MSG_CASE(Signal, json::required("from", &T::from), json::required("data", &T::data));
-SEVO_SERVER_MSG_CASE(Error, json::required("message", &T::message));
+SEVO_SERVER_MSG_CASE(YouAreHost, jsonkit::defaulted("waiting", &T::waiting));
+SEVO_SERVER_MSG_CASE(PeerJoined, jsonkit::required("peer", &T::peer));
+SEVO_SERVER_MSG_CASE(PeerLeft, jsonkit::required("id", &T::id));
+SEVO_SERVER_MSG_CASE(Signal, jsonkit::required("from", &T::from), jsonkit::required("data", &T::data));
+SEVO_SERVER_MSG_CASE(Error, jsonkit::required("message", &T::message));
 SEVO_SERVER_MSG_CASE(Pong);
 SEVO_SERVER_MSG_CASE(Unknown);
 #undef SEVO_SERVER_MSG_CASE
 
-template <> struct json::Union<sevo_app::net::ServerMsg> {
+template <> struct jsonkit::Union<sevo_app::net::ServerMsg> {
     static constexpr std::string_view name = "ServerMsg";
     static constexpr std::string_view tag = "t";
     static constexpr std::array<std::string_view, 11> names{
@@ -49,25 +49,25 @@ template <> struct json::Union<sevo_app::net::ServerMsg> {
 
 namespace sevo_app::net {
 
-core_base::Result<std::size_t, ::json::Error> read_server_msg_tag(::json::Reader& r) {
-    const auto& names = ::json::Union<ServerMsg>::names;
+core_base::Result<std::size_t, jsonkit::Error> read_server_msg_tag(jsonkit::Reader& r) {
+    const auto& names = jsonkit::Union<ServerMsg>::names;
     std::size_t index = 0;
-    if (!::json::detail::read_tag(r, names.data(), names.size(), index, true))
+    if (!jsonkit::detail::read_tag(r, names.data(), names.size(), index, true))
         return core_base::err(r.take_error());
     return index;
 }
 
-core_base::Result<ServerMsg, ::json::Error> read_server_msg(std::string_view text) {
-    return ::json::from_text<ServerMsg>(text);
+core_base::Result<ServerMsg, jsonkit::Error> read_server_msg(std::string_view text) {
+    return jsonkit::from_text<ServerMsg>(text);
 }
 
-core_base::Result<PeerInfo, ::json::Error> read_peer_info(const ::json::Value& v) {
-    return ::json::from_content<PeerInfo>(v);
+core_base::Result<PeerInfo, jsonkit::Error> read_peer_info(const jsonkit::Value& v) {
+    return jsonkit::from_content<PeerInfo>(v);
 }
 
-core_base::Result<std::vector<PeerInfo>, ::json::Error>
-read_peer_info_list(const ::json::Value& v) {
-    return ::json::from_content<std::vector<PeerInfo>>(v);
+core_base::Result<std::vector<PeerInfo>, jsonkit::Error>
+read_peer_info_list(const jsonkit::Value& v) {
+    return jsonkit::from_content<std::vector<PeerInfo>>(v);
 }
 
 } // namespace sevo_app::net

@@ -3,53 +3,53 @@
 
 // --- shown results, prose, facts, screens -------------------------------------------------------
 
-template <> struct json::Record<core_views::show::DiffLine> {
+template <> struct jsonkit::Record<core_views::show::DiffLine> {
     using T = core_views::show::DiffLine;
     static constexpr std::string_view name = "DiffLine";
     static constexpr auto fields =
-        std::make_tuple(json::required("op", &T::op), json::required("text", &T::text));
+        std::make_tuple(jsonkit::required("op", &T::op), jsonkit::required("text", &T::text));
 };
-template <> struct json::Record<core_views::show::Fact> {
+template <> struct jsonkit::Record<core_views::show::Fact> {
     using T = core_views::show::Fact;
     static constexpr std::string_view name = "Fact";
     static constexpr bool deny_unknown = true;
     static constexpr auto fields =
-        std::make_tuple(json::required("value", &T::value), json::required("read_at", &T::read_at),
-                        json::defaulted("tone", &T::tone));
+        std::make_tuple(jsonkit::required("value", &T::value), jsonkit::required("read_at", &T::read_at),
+                        jsonkit::defaulted("tone", &T::tone));
 };
-template <> struct json::Record<core_views::show::Plot> {
+template <> struct jsonkit::Record<core_views::show::Plot> {
     using T = core_views::show::Plot;
     static constexpr std::string_view name = "Plot";
     static constexpr auto fields =
-        std::make_tuple(json::required("xs", &T::xs), json::required("ys", &T::ys));
+        std::make_tuple(jsonkit::required("xs", &T::xs), jsonkit::required("ys", &T::ys));
 };
-template <> struct json::Record<sevo_app::net::Run> {
+template <> struct jsonkit::Record<sevo_app::net::Run> {
     using T = sevo_app::net::Run;
     static constexpr std::string_view name = "Run";
     static constexpr auto fields =
-        std::make_tuple(json::required("text", &T::text), json::required("style", &T::style),
-                        json::defaulted("href", &T::href));
+        std::make_tuple(jsonkit::required("text", &T::text), jsonkit::required("style", &T::style),
+                        jsonkit::defaulted("href", &T::href));
 };
 
-template <> struct json::Union<sevo_app::net::Prose> {
+template <> struct jsonkit::Union<sevo_app::net::Prose> {
     static constexpr std::string_view name = "Prose";
     static constexpr std::string_view tag = "block";
     static constexpr std::array<std::string_view, 5> names{"paragraph", "quote", "item", "code",
                                                            "blank"};
 };
 
-template <> struct json::Union<sevo_app::net::Shown> {
+template <> struct jsonkit::Union<sevo_app::net::Shown> {
     static constexpr std::string_view name = "Shown";
     static constexpr std::string_view tag = "shown";
     static constexpr std::array<std::string_view, 3> names{"node", "pending", "rejected"};
     static auto& get(sevo_app::net::Shown& s) { return s.v; }
 };
-template <> struct json::Record<sevo_app::net::Screen> {
+template <> struct jsonkit::Record<sevo_app::net::Screen> {
     using T = sevo_app::net::Screen;
     static constexpr std::string_view name = "Screen";
     static constexpr auto fields =
-        std::make_tuple(json::required("root", &T::root), json::required("facts", &T::facts),
-                        json::defaulted("problems", &T::problems));
+        std::make_tuple(jsonkit::required("root", &T::root), jsonkit::required("facts", &T::facts),
+                        jsonkit::defaulted("problems", &T::problems));
 };
 
 JSON_READERS(core_views::show::DiffLine);

@@ -3,72 +3,72 @@
 
 // The optional fields of a space take none also when the array form stops
 // before them; only "id", "name" and "kind" must be there.
-template <> struct json::Record<sevo_app::net::Space> {
+template <> struct jsonkit::Record<sevo_app::net::Space> {
     using T = sevo_app::net::Space;
     static constexpr std::string_view name = "Space";
     static bool yes() { return true; }
     static std::string anyone() { return "anyone"; }
     static std::string normal() { return "normal"; }
     static constexpr auto fields = std::make_tuple(
-        json::required("id", &T::id), json::required("name", &T::name),
-        json::defaulted("with", &T::with), json::required("kind", &T::kind),
-        json::defaulted("private", &T::is_private), json::defaulted("team", &T::team),
-        json::defaulted("general", &T::general), json::defaulted("posting", &T::posting, &anyone),
-        json::defaulted("may_start", &T::may_start, &yes),
-        json::defaulted("loudness", &T::loudness, &normal), json::defaulted("members", &T::members),
-        json::defaulted("archived", &T::archived), json::defaulted("picture", &T::picture),
-        json::defaulted("named", &T::named), json::defaulted("pinned", &T::pinned),
-        json::defaulted("hidden", &T::hidden), json::defaulted("topic", &T::topic),
-        json::defaulted("moderated", &T::moderated), json::defaulted("replies", &T::replies, &yes),
-        json::defaulted("bots", &T::bots, &yes), json::defaulted("may_reply", &T::may_reply, &yes),
-        json::defaulted("last", &T::last));
+        jsonkit::required("id", &T::id), jsonkit::required("name", &T::name),
+        jsonkit::defaulted("with", &T::with), jsonkit::required("kind", &T::kind),
+        jsonkit::defaulted("private", &T::is_private), jsonkit::defaulted("team", &T::team),
+        jsonkit::defaulted("general", &T::general), jsonkit::defaulted("posting", &T::posting, &anyone),
+        jsonkit::defaulted("may_start", &T::may_start, &yes),
+        jsonkit::defaulted("loudness", &T::loudness, &normal), jsonkit::defaulted("members", &T::members),
+        jsonkit::defaulted("archived", &T::archived), jsonkit::defaulted("picture", &T::picture),
+        jsonkit::defaulted("named", &T::named), jsonkit::defaulted("pinned", &T::pinned),
+        jsonkit::defaulted("hidden", &T::hidden), jsonkit::defaulted("topic", &T::topic),
+        jsonkit::defaulted("moderated", &T::moderated), jsonkit::defaulted("replies", &T::replies, &yes),
+        jsonkit::defaulted("bots", &T::bots, &yes), jsonkit::defaulted("may_reply", &T::may_reply, &yes),
+        jsonkit::defaulted("last", &T::last));
 };
 
-template <> struct json::Record<sevo_app::net::Occurrence> {
+template <> struct jsonkit::Record<sevo_app::net::Occurrence> {
     using T = sevo_app::net::Occurrence;
     static constexpr std::string_view name = "Occurrence";
     static constexpr auto fields = std::make_tuple(
-        json::required("meeting", &T::meeting), json::defaulted("occurrence", &T::occurrence),
-        json::defaulted("series_title", &T::series_title),
-        json::defaulted("series_body", &T::series_body),
-        json::defaulted("series_start", &T::series_start),
-        json::defaulted("series_end", &T::series_end), json::required("title", &T::title),
-        json::defaulted("body", &T::body), json::required("start", &T::start),
-        json::required("end", &T::end), json::defaulted("all_day", &T::all_day),
-        json::required("repeat", &T::repeat), json::required("organizer", &T::organizer),
-        json::required("mine", &T::mine), json::required("answer", &T::answer),
-        json::required("tally", &T::tally), json::defaulted("invitees", &T::invitees),
-        json::defaulted("space", &T::space), json::defaulted("space_name", &T::space_name),
-        json::defaulted("thread", &T::thread), json::required("online", &T::online),
-        json::required("cancelled", &T::cancelled), json::defaulted("link", &T::link));
+        jsonkit::required("meeting", &T::meeting), jsonkit::defaulted("occurrence", &T::occurrence),
+        jsonkit::defaulted("series_title", &T::series_title),
+        jsonkit::defaulted("series_body", &T::series_body),
+        jsonkit::defaulted("series_start", &T::series_start),
+        jsonkit::defaulted("series_end", &T::series_end), jsonkit::required("title", &T::title),
+        jsonkit::defaulted("body", &T::body), jsonkit::required("start", &T::start),
+        jsonkit::required("end", &T::end), jsonkit::defaulted("all_day", &T::all_day),
+        jsonkit::required("repeat", &T::repeat), jsonkit::required("organizer", &T::organizer),
+        jsonkit::required("mine", &T::mine), jsonkit::required("answer", &T::answer),
+        jsonkit::required("tally", &T::tally), jsonkit::defaulted("invitees", &T::invitees),
+        jsonkit::defaulted("space", &T::space), jsonkit::defaulted("space_name", &T::space_name),
+        jsonkit::defaulted("thread", &T::thread), jsonkit::required("online", &T::online),
+        jsonkit::required("cancelled", &T::cancelled), jsonkit::defaulted("link", &T::link));
 };
 
-template <> struct json::Enum<sevo_app::net::Delivery> {
+template <> struct jsonkit::Enum<sevo_app::net::Delivery> {
     static constexpr std::array<std::string_view, 3> names{"banner", "feed", "off"};
 };
-template <> struct json::Record<sevo_app::net::Prefs> {
+template <> struct jsonkit::Record<sevo_app::net::Prefs> {
     using T = sevo_app::net::Prefs;
     static constexpr std::string_view name = "Prefs";
     static constexpr auto fields = std::make_tuple(
-        json::required("mentions", &T::mentions), json::required("replies", &T::replies),
-        json::required("reactions", &T::reactions), json::required("chat", &T::chat),
-        json::required("calls", &T::calls));
+        jsonkit::required("mentions", &T::mentions), jsonkit::required("replies", &T::replies),
+        jsonkit::required("reactions", &T::reactions), jsonkit::required("chat", &T::chat),
+        jsonkit::required("calls", &T::calls));
 };
 
-template <> struct json::Record<sevo_app::net::Ooo> {
+template <> struct jsonkit::Record<sevo_app::net::Ooo> {
     using T = sevo_app::net::Ooo;
     static constexpr std::string_view name = "Ooo";
     static constexpr auto fields =
-        std::make_tuple(json::required("from", &T::from), json::required("to", &T::to),
-                        json::defaulted("note", &T::note));
+        std::make_tuple(jsonkit::required("from", &T::from), jsonkit::required("to", &T::to),
+                        jsonkit::defaulted("note", &T::note));
 };
-template <> struct json::Record<sevo_app::net::AppSlot> {
+template <> struct jsonkit::Record<sevo_app::net::AppSlot> {
     using T = sevo_app::net::AppSlot;
     static constexpr std::string_view name = "AppSlot";
     static constexpr auto fields =
-        std::make_tuple(json::required("key", &T::key), json::required("pinned", &T::pinned));
+        std::make_tuple(jsonkit::required("key", &T::key), jsonkit::required("pinned", &T::pinned));
 };
-template <> struct json::Record<sevo_app::net::Settings> {
+template <> struct jsonkit::Record<sevo_app::net::Settings> {
     using T = sevo_app::net::Settings;
     static constexpr std::string_view name = "Settings";
     static bool yes() { return true; }
@@ -78,15 +78,15 @@ template <> struct json::Record<sevo_app::net::Settings> {
     // Every field has its value for absence; "status" alone reads as the
     // empty text, not as the "available" of a default-constructed value.
     static constexpr auto fields = std::make_tuple(
-        json::defaulted("status", &T::status), json::defaulted("status_until", &T::status_until),
-        json::defaulted("note", &T::note), json::defaulted("note_until", &T::note_until),
-        json::defaulted("notify", &T::notify), json::defaulted("receipts", &T::receipts, &yes),
-        json::defaulted("sound", &T::sound), json::defaulted("preview", &T::preview, &yes),
-        json::defaulted("in_calls", &T::in_calls, &yes), json::defaulted("priority", &T::priority),
-        json::defaulted("work_days", &T::work_days, &weekdays),
-        json::defaulted("work_from", &T::work_from, &eight),
-        json::defaulted("work_to", &T::work_to, &five_pm), json::defaulted("ooo", &T::ooo),
-        json::defaulted("apps", &T::apps));
+        jsonkit::defaulted("status", &T::status), jsonkit::defaulted("status_until", &T::status_until),
+        jsonkit::defaulted("note", &T::note), jsonkit::defaulted("note_until", &T::note_until),
+        jsonkit::defaulted("notify", &T::notify), jsonkit::defaulted("receipts", &T::receipts, &yes),
+        jsonkit::defaulted("sound", &T::sound), jsonkit::defaulted("preview", &T::preview, &yes),
+        jsonkit::defaulted("in_calls", &T::in_calls, &yes), jsonkit::defaulted("priority", &T::priority),
+        jsonkit::defaulted("work_days", &T::work_days, &weekdays),
+        jsonkit::defaulted("work_from", &T::work_from, &eight),
+        jsonkit::defaulted("work_to", &T::work_to, &five_pm), jsonkit::defaulted("ooo", &T::ooo),
+        jsonkit::defaulted("apps", &T::apps));
 };
 
 JSON_READERS(sevo_app::net::Space);

@@ -14,7 +14,7 @@
 #include "sevo_app/net/msg.hpp"
 #include "sevo_app/net/pages.hpp"
 #include "sevo_app/net/parts.hpp"
-#include "json/readers.hpp"
+#include "jsonkit/readers.hpp"
 
 // records_people.cpp
 JSON_EXTERN_READERS(sevo_core::who::Who);

@@ -26,12 +26,12 @@ Outcome run_request(Api& api, const std::string& server, const std::string& who,
     return Outcome::failed("request kind not known");
 }
 
-Outcome act_quietly(const Exchange& call, const std::string& path, const ::json::Value& body) {
+Outcome act_quietly(const Exchange& call, const std::string& path, const jsonkit::Value& body) {
     auto sent = post_json(call.api, call.url(path), body);
     return sent ? Outcome::nothing() : Outcome::failed(std::move(sent).error());
 }
 
-Outcome act_changed(const Exchange& call, const std::string& path, const ::json::Value& body) {
+Outcome act_changed(const Exchange& call, const std::string& path, const jsonkit::Value& body) {
     auto sent = post_json(call.api, call.url(path), body);
     return sent ? Outcome::of(Reply::Changed{}) : Outcome::failed(std::move(sent).error());
 }

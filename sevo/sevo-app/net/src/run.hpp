@@ -10,7 +10,7 @@
 
 #include "sevo_app/net/request.hpp"
 #include "sevo_app/net/worker.hpp"
-#include "json/value.hpp"
+#include "jsonkit/value.hpp"
 
 namespace sevo_app::net {
 
@@ -192,29 +192,29 @@ inline std::string id(std::int64_t v) {
     return std::to_string(v);
 }
 
-inline ::json::Value number(std::int64_t v) {
-    return ::json::Value(static_cast<long long>(v));
+inline jsonkit::Value number(std::int64_t v) {
+    return jsonkit::Value(static_cast<long long>(v));
 }
 
-inline ::json::Value numbers(const std::vector<std::int64_t>& ids) {
-    ::json::Array out;
+inline jsonkit::Value numbers(const std::vector<std::int64_t>& ids) {
+    jsonkit::Array out;
     out.reserve(ids.size());
     for (auto v : ids)
         out.push_back(number(v));
     return out;
 }
 
-template <class T> ::json::Value or_null(const std::optional<T>& v) {
+template <class T> jsonkit::Value or_null(const std::optional<T>& v) {
     if (!v)
         return nullptr;
     if constexpr (std::is_same_v<T, std::int64_t>)
         return number(*v);
     else
-        return ::json::Value(*v);
+        return jsonkit::Value(*v);
 }
 
 // A member that is a JSON integer fitting 64 signed bits.
-inline std::optional<std::int64_t> integer_member(const ::json::Value& v, const char* key) {
+inline std::optional<std::int64_t> integer_member(const jsonkit::Value& v, const char* key) {
     const auto* m = v.get(key);
     if (!m || !m->is_number() || !m->get_number().is_integer() || !m->get_number().is_i64())
         return std::nullopt;
@@ -237,11 +237,11 @@ Outcome load_reply(const Exchange& call, const std::string& path, Decode decode,
 }
 
 // Act: POST the body; the answer is dropped. Success gives nothing.
-Outcome act_quietly(const Exchange& call, const std::string& path, const ::json::Value& body);
+Outcome act_quietly(const Exchange& call, const std::string& path, const jsonkit::Value& body);
 // A picture upload or removal sent as built: any status outside 2xx is a
 // failure with the server's text, never a change the UI would believe in.
 Outcome picture_change(const Exchange& call, Outgoing req);
 // Act and change: as act_quietly, but success gives Reply::Changed.
-Outcome act_changed(const Exchange& call, const std::string& path, const ::json::Value& body);
+Outcome act_changed(const Exchange& call, const std::string& path, const jsonkit::Value& body);
 
 } // namespace sevo_app::net

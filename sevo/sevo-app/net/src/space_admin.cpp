@@ -33,7 +33,7 @@ Outcome space_hooks(const Exchange& call, std::int64_t space) {
 // Act and reload: the list is fetched only after the change went through.
 template <class Reload>
 Outcome space_act_and_reload(const Exchange& call, const std::string& path,
-                             const ::json::Value& body, Reload reload) {
+                             const jsonkit::Value& body, Reload reload) {
     auto sent = post_json(call.api, call.url(path), body);
     if (!sent)
         return Outcome::failed(std::move(sent).error());
@@ -55,7 +55,7 @@ Outcome run(const Exchange& call, Request::LoadHooks& r) {
 }
 
 Outcome run(const Exchange& call, Request::SetLoudness& r) {
-    return act_changed(call, space_path(r.space, "loudness"), ::json::Object{{"loudness", r.loudness}});
+    return act_changed(call, space_path(r.space, "loudness"), jsonkit::Object{{"loudness", r.loudness}});
 }
 
 Outcome run(const Exchange& call, Request::SetModeration& r) {
@@ -64,33 +64,33 @@ Outcome run(const Exchange& call, Request::SetModeration& r) {
 
 Outcome run(const Exchange& call, Request::SetModerator& r) {
     return space_act_and_reload(call, space_path(r.space, "moderators"),
-                                ::json::Object{{"person", body::number(r.person)}, {"on", r.on}},
+                                jsonkit::Object{{"person", body::number(r.person)}, {"on", r.on}},
                                 [&] { return space_members(call, r.space); });
 }
 
 Outcome run(const Exchange& call, Request::SetSpaceMember& r) {
     return act_changed(call, space_path(r.space, "members"),
-                       ::json::Object{{"person", body::or_null(r.person)}, {"remove", r.remove}});
+                       jsonkit::Object{{"person", body::or_null(r.person)}, {"remove", r.remove}});
 }
 
 Outcome run(const Exchange& call, Request::RenameSpace& r) {
-    return act_changed(call, space_path(r.space, "name"), ::json::Object{{"name", r.name}});
+    return act_changed(call, space_path(r.space, "name"), jsonkit::Object{{"name", r.name}});
 }
 
 Outcome run(const Exchange& call, Request::SetTopic& r) {
-    return act_quietly(call, space_path(r.space, "topic"), ::json::Object{{"topic", r.topic}});
+    return act_quietly(call, space_path(r.space, "topic"), jsonkit::Object{{"topic", r.topic}});
 }
 
 Outcome run(const Exchange& call, Request::ArchiveSpace& r) {
-    return act_changed(call, space_path(r.space, "archive"), ::json::Object{{"archived", r.archived}});
+    return act_changed(call, space_path(r.space, "archive"), jsonkit::Object{{"archived", r.archived}});
 }
 
 Outcome run(const Exchange& call, Request::DeleteSpace& r) {
-    return act_changed(call, space_path(r.space, "delete"), ::json::Object{});
+    return act_changed(call, space_path(r.space, "delete"), jsonkit::Object{});
 }
 
 Outcome run(const Exchange& call, Request::RestoreSpace& r) {
-    return act_changed(call, space_path(r.space, "restore"), ::json::Object{});
+    return act_changed(call, space_path(r.space, "restore"), jsonkit::Object{});
 }
 
 Outcome run(const Exchange& call, Request::SetSpacePicture& r) {
@@ -102,12 +102,12 @@ Outcome run(const Exchange& call, Request::SetSpacePicture& r) {
 
 Outcome run(const Exchange& call, Request::AddTab& r) {
     return space_act_and_reload(call, space_path(r.space, "tabs"),
-                                ::json::Object{{"kind", r.kind}, {"name", r.name}, {"url", r.url}},
+                                jsonkit::Object{{"kind", r.kind}, {"name", r.name}, {"url", r.url}},
                                 [&] { return space_tabs(call, r.space); });
 }
 
 Outcome run(const Exchange& call, Request::UpdateTab& r) {
-    ::json::Object o;
+    jsonkit::Object o;
     if (r.name)
         o.push("name", *r.name);
     if (r.url)
@@ -129,7 +129,7 @@ Outcome run(const Exchange& call, Request::RemoveTab& r) {
 }
 
 Outcome run(const Exchange& call, Request::AddHook& r) {
-    return space_act_and_reload(call, space_path(r.space, "hooks"), ::json::Object{{"name", r.name}},
+    return space_act_and_reload(call, space_path(r.space, "hooks"), jsonkit::Object{{"name", r.name}},
                                 [&] { return space_hooks(call, r.space); });
 }
 

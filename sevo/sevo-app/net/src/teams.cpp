@@ -56,28 +56,28 @@ Outcome run(const Exchange& call, Request::LoadDeletedChannels& r) {
 
 Outcome run(const Exchange& call, Request::CreateTeam& r) {
     return act_changed(call, "/api/domains/" + body::id(r.domain) + "/teams",
-                       ::json::Object{{"name", r.name}, {"private", r.is_private}});
+                       jsonkit::Object{{"name", r.name}, {"private", r.is_private}});
 }
 
 Outcome run(const Exchange& call, Request::CreateChannel& r) {
     return act_changed(call, teams_path(r.team, "channels"),
-                       ::json::Object{{"name", r.name}, {"private", r.is_private}});
+                       jsonkit::Object{{"name", r.name}, {"private", r.is_private}});
 }
 
 Outcome run(const Exchange& call, Request::RenameTeam& r) {
-    return act_changed(call, teams_path(r.team, "name"), ::json::Object{{"name", r.name}});
+    return act_changed(call, teams_path(r.team, "name"), jsonkit::Object{{"name", r.name}});
 }
 
 Outcome run(const Exchange& call, Request::DeleteTeam& r) {
-    return act_changed(call, teams_path(r.team, "delete"), ::json::Object{});
+    return act_changed(call, teams_path(r.team, "delete"), jsonkit::Object{});
 }
 
 Outcome run(const Exchange& call, Request::ArchiveTeam& r) {
-    return act_changed(call, teams_path(r.team, "archive"), ::json::Object{{"archived", r.archived}});
+    return act_changed(call, teams_path(r.team, "archive"), jsonkit::Object{{"archived", r.archived}});
 }
 
 Outcome run(const Exchange& call, Request::HideTeam& r) {
-    return act_changed(call, teams_path(r.team, "hide"), ::json::Object{{"on", r.on}});
+    return act_changed(call, teams_path(r.team, "hide"), jsonkit::Object{{"on", r.on}});
 }
 
 Outcome run(const Exchange& call, Request::SetTeamSettings& r) {
@@ -85,12 +85,12 @@ Outcome run(const Exchange& call, Request::SetTeamSettings& r) {
 }
 
 Outcome run(const Exchange& call, Request::SetTeamCode& r) {
-    return act_changed(call, teams_path(r.team, "code"), ::json::Object{{"off", r.off}});
+    return act_changed(call, teams_path(r.team, "code"), jsonkit::Object{{"off", r.off}});
 }
 
 Outcome run(const Exchange& call, Request::SetTeamMember& r) {
     return act_changed(call, teams_path(r.team, "members"),
-                       ::json::Object{{"person", body::or_null(r.person)},
+                       jsonkit::Object{{"person", body::or_null(r.person)},
                                       {"remove", r.remove},
                                       {"role", body::or_null(r.role)}});
 }
@@ -102,7 +102,7 @@ Outcome run(const Exchange& call, Request::SetTeamPicture& r) {
 }
 
 Outcome run(const Exchange& call, Request::JoinTeam& r) {
-    auto sent = post_json(call.api, call.url("/api/teams/join"), ::json::Object{{"code", r.code}});
+    auto sent = post_json(call.api, call.url("/api/teams/join"), jsonkit::Object{{"code", r.code}});
     if (!sent)
         return Outcome::failed(std::move(sent).error());
     auto answer = decode_value(*sent);

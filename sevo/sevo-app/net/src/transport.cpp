@@ -19,7 +19,7 @@
 #include "http/url.hpp"
 #include "soubory/tls.hpp"
 #include "transfer.hpp"
-#include "json/write.hpp"
+#include "jsonkit/write.hpp"
 
 namespace sevo_app::net {
 
@@ -174,9 +174,9 @@ core_base::Result<std::string, std::string> read_picture(const Received& reply) 
 
 namespace {
 
-Outgoing with_json(Outgoing req, const ::json::Value& body) {
+Outgoing with_json(Outgoing req, const jsonkit::Value& body) {
     req.headers.emplace_back("content-type", "application/json; charset=utf-8");
-    req.body = ::json::to_string(body);
+    req.body = jsonkit::to_string(body);
     return req;
 }
 
@@ -194,12 +194,12 @@ core_base::Result<std::string, std::string> get(Api& api, const std::string& url
 }
 
 core_base::Result<std::string, std::string> put_json(Api& api, const std::string& url,
-                                                     const ::json::Value& body) {
+                                                     const jsonkit::Value& body) {
     return text_of(api, with_json(authorized(api, "PUT", url), body));
 }
 
 core_base::Result<std::string, std::string> post_json(Api& api, const std::string& url,
-                                                      const ::json::Value& body) {
+                                                      const jsonkit::Value& body) {
     return text_of(api, with_json(authorized_post(api, url), body));
 }
 

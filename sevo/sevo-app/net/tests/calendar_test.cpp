@@ -6,7 +6,7 @@
 #include "sevo_app/net/address.hpp"
 #include "sevo_app/net/worker.hpp"
 #include "test_peer/server.hpp"
-#include "json/read.hpp"
+#include "jsonkit/read.hpp"
 
 namespace calendar_test {
 
@@ -136,9 +136,9 @@ TEST_F(Calendar, BookingChangesAndMeetingsSendTheirBodies) {
          "/api/calendar/4/hand-over", R"({"staff_id":null,"start":"11:00","minutes":45})", Booking},
         {Request::InviteToBooking{4, "a@b.cz", "A", true}, "POST", "/api/calendar/4/invite",
          R"({"email":"a@b.cz","name":"A","remove":true})", Booking},
-        {Request::CreateMeeting{::json::Object{{"title", "T"}, {"start", 1}}}, "POST",
+        {Request::CreateMeeting{jsonkit::Object{{"title", "T"}, {"start", 1}}}, "POST",
          "/api/meetings", R"({"title":"T","start":1})", Meeting},
-        {Request::UpdateMeeting{6, ::json::Object{{"title", "U"}}}, "PUT", "/api/meetings/6",
+        {Request::UpdateMeeting{6, jsonkit::Object{{"title", "U"}}}, "PUT", "/api/meetings/6",
          R"({"title":"U"})", Meeting},
         {Request::AnswerMeeting{6, "tentative", std::nullopt}, "POST", "/api/meetings/6/answer",
          R"({"answer":"tentative","occurrence":null})", Meeting},
@@ -158,7 +158,7 @@ TEST_F(Calendar, BookingChangesAndMeetingsSendTheirBodies) {
     }
     server.otherwise([](const test_peer::Request&) { return Response::text(409, "Kolize"); });
     EXPECT_EQ(run(Request::CancelBooking{4}).failure, "Kolize");
-    EXPECT_EQ(run(Request::UpdateMeeting{6, ::json::Object{}}).failure, "Kolize");
+    EXPECT_EQ(run(Request::UpdateMeeting{6, jsonkit::Object{}}).failure, "Kolize");
 }
 
 TEST_F(Calendar, FreeBusyJoinsThePeopleAndMeetingsLoad) {
@@ -438,7 +438,7 @@ TEST_F(Calendar, ALibraryRestoreSaysWhatChanged) {
         auto sent = server.requests();
         ASSERT_EQ(sent.size(), 2u);
         EXPECT_EQ(sent[0].target, "/api/spaces/3/drive/restore");
-        auto body = ::json::parse(sent[0].body);
+        auto body = jsonkit::parse(sent[0].body);
         ASSERT_TRUE(body);
         auto at = body->get("at")->get_number().i64();
         auto now = std::chrono::duration_cast<std::chrono::seconds>(

@@ -39,7 +39,7 @@ TEST(NetDecode, FailureTexts) {
 TEST(NetDecode, FreeValuesAndPages) {
     auto v = decode_value(R"("just a string")");
     ASSERT_TRUE(v);
-    EXPECT_EQ(*v, json::Value("just a string"));
+    EXPECT_EQ(*v, jsonkit::Value("just a string"));
     EXPECT_TRUE(decode_value("12.5"));
     EXPECT_EQ(failure(decode_value(std::string(128, '['))),
               "nečitelná odpověď: recursion limit exceeded at line 1 column 128");

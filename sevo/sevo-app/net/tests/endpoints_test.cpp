@@ -74,7 +74,7 @@ TEST_F(Endpoints, StatusNotesAndReportsActWithoutReadingTheAnswer) {
     auto note = run(Request::SetStatusNote{"v terénu", 1700000000});
     EXPECT_EQ(note.kind, Outcome::Kind::Nothing);
     EXPECT_EQ(last().body, R"({"note":"v terénu","note_until":1700000000})");
-    auto report = run(Request::SendReport{::json::Object{{"what", "pád"}, {"n", 1}}});
+    auto report = run(Request::SendReport{jsonkit::Object{{"what", "pád"}, {"n", 1}}});
     ASSERT_EQ(report.kind, Outcome::Kind::Reply);
     EXPECT_EQ(report.reply->as<Reply::Notice>()->text, "Hlášení odesláno");
     EXPECT_EQ(last().target, "/api/reports");

@@ -1,6 +1,6 @@
 #include "sevo_app/net/flag.hpp"
 
-#include <json/write.hpp>
+#include <jsonkit/write.hpp>
 
 #include <gtest/gtest.h>
 
@@ -9,6 +9,6 @@ TEST(FlagBody, OneMemberWithTheNewState) {
     auto off = sevo_app::net::flag_body("notify_all", false);
     ASSERT_TRUE(off.is_object());
     EXPECT_EQ(off.get_object().size(), 1u);
-    EXPECT_EQ(::json::to_string(on), R"({"dnd":true})");
-    EXPECT_EQ(::json::to_string(off), R"({"notify_all":false})");
+    EXPECT_EQ(jsonkit::to_string(on), R"({"dnd":true})");
+    EXPECT_EQ(jsonkit::to_string(off), R"({"notify_all":false})");
 }

@@ -5,7 +5,7 @@
 #include <string>
 
 using namespace sevo_app::net;
-namespace js = ::json;
+namespace js = jsonkit;
 
 namespace {
 

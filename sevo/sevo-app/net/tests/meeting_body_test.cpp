@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "json/write.hpp"
+#include "jsonkit/write.hpp"
 
 using namespace sevo_app::net;
 using sevo_core::meeting::Repeat;
@@ -32,7 +32,7 @@ TEST(MeetingBody, KeysInOrderForEachEditState) {
     for (const auto& c : cases) {
         form.editing = c.editing;
         form.space = c.space;
-        EXPECT_EQ(::json::to_string(meeting_body(form, 4, "Porada \"Q3\"", "b", 100, 200, prague)),
+        EXPECT_EQ(jsonkit::to_string(meeting_body(form, 4, "Porada \"Q3\"", "b", 100, 200, prague)),
                   common + c.tail + R"("tz":"Europe/Prague"})");
     }
 }
@@ -41,7 +41,7 @@ TEST(MeetingBody, EmptyListsUnknownRuleAndNoZoneName) {
     MeetingForm form;
     form.repeat = Repeat{static_cast<Repeat::Rule>(9)};
     form.editing = WholeSeries{};
-    EXPECT_EQ(::json::to_string(meeting_body(form, 4, "T", "", 5, 6, {-300, std::nullopt})),
+    EXPECT_EQ(jsonkit::to_string(meeting_body(form, 4, "T", "", 5, 6, {-300, std::nullopt})),
               R"({"title":"T","body":"","start":5,"end":6,"all_day":false,"repeat":"none",)"
               R"("tz_offset":-300,"people":[],"emails":[],"occurrence":null})");
 }

@@ -4,11 +4,11 @@
 
 #include <string>
 
-#include "json/pull.hpp"
+#include "jsonkit/pull.hpp"
 #include "support.hpp"
 
 using namespace sevo_app::net;
-namespace js = ::json;
+namespace js = jsonkit;
 
 namespace {
 

@@ -5,11 +5,11 @@
 #include <string>
 
 #include "sevo_app/net/read.hpp"
-#include "json/pull.hpp"
+#include "jsonkit/pull.hpp"
 #include "support.hpp"
 
 using namespace sevo_app::net;
-namespace js = ::json;
+namespace js = jsonkit;
 
 namespace {
 

@@ -7,7 +7,7 @@
 #include <string>
 #include <string_view>
 
-#include "json/pull.hpp"
+#include "jsonkit/pull.hpp"
 
 #include "test_peer/support.hpp"
 #include "test_peer/warnings.hpp"
@@ -31,10 +31,10 @@ inline std::vector<test_peer::Warning> warnings() {
 
 // The text read whole into a value, as the record readers meet buffered
 // content inside a larger reply.
-inline json::Value buffered(std::string_view text) {
-    json::Reader r(text);
-    json::Value v;
-    EXPECT_TRUE(json::read_value(r, v, true)) << text;
+inline jsonkit::Value buffered(std::string_view text) {
+    jsonkit::Reader r(text);
+    jsonkit::Value v;
+    EXPECT_TRUE(jsonkit::read_value(r, v, true)) << text;
     return v;
 }
 

@@ -29,9 +29,9 @@ TEST_F(Transport, SendsClientHeaderThenBearerTokenAndReusesTheConnection) {
     server.on("POST", "/c", [](const Request& r) { return Response::json(200, r.body); });
 
     EXPECT_EQ(net::get(api, url("/a")).value_or("failed"), "[1]");
-    ::json::Object body{{"x", 1}, {"a", "č"}};
+    jsonkit::Object body{{"x", 1}, {"a", "č"}};
     EXPECT_EQ(net::put_json(api, url("/b"), body).value_or("failed"), "{\"x\":1,\"a\":\"č\"}");
-    EXPECT_EQ(net::post_json(api, url("/c"), ::json::Object{}).value_or("failed"), "{}");
+    EXPECT_EQ(net::post_json(api, url("/c"), jsonkit::Object{}).value_or("failed"), "{}");
 
     auto log = server.requests();
     ASSERT_EQ(log.size(), 3u);
@@ -231,7 +231,7 @@ TEST_F(Transport, RedirectsStopAtTenAndKeepTheTokenAtHome) {
 
     server.on("POST", "/post", [](const Request&) { return Response::redirect(303, "/r/0"); });
     server.clear_requests();
-    EXPECT_TRUE(net::post_json(api, url("/post"), ::json::Object{}).ok());
+    EXPECT_TRUE(net::post_json(api, url("/post"), jsonkit::Object{}).ok());
     auto log = server.requests();
     ASSERT_EQ(log.size(), 2u);
     EXPECT_EQ(log[1].method, "GET");
@@ -457,7 +457,7 @@ TEST(PostChecked, PolicyRefusalsCarryTheirReasons) {
     };
     for (const auto& c : cases) {
         server.on("POST", "/p", [answer = c.answer](const test_peer::Request&) { return answer; });
-        auto r = net::post_checked(api, server.base_url() + "/p", ::json::Object{{"body", "x"}});
+        auto r = net::post_checked(api, server.base_url() + "/p", jsonkit::Object{{"body", "x"}});
         EXPECT_EQ(r.kind, c.kind) << c.answer.body;
         EXPECT_EQ(r.text, c.text) << c.answer.body;
         EXPECT_EQ(r.policy, c.policy);

@@ -140,7 +140,7 @@ TEST_F(Posting, BodiesAndPathsOfEachKind) {
         {net::Request::CreateThread{3, "T", "B"}, "/api/spaces/3/threads",
          "{\"title\":\"T\",\"body\":\"B\"}"},
         {net::Request::ActOnCard{
-             8, "vote", {{"z", 1}, {"a", ::json::Array{true}}}, {{"b", "2"}, {"a", "1"}}},
+             8, "vote", {{"z", 1}, {"a", jsonkit::Array{true}}}, {{"b", "2"}, {"a", "1"}}},
          "/api/messages/8/act",
          "{\"name\":\"vote\",\"args\":{\"a\":[true],\"z\":1},\"fields\":{\"a\":\"1\",\"b\":\"2\"}"
          "}"},

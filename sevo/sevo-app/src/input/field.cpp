@@ -7,8 +7,8 @@
 #include <kit/input.hpp>
 #include <kit/kit.hpp>
 #include <kit/menu.hpp>
-#include <ui/div.hpp>
-#include <ui/window.hpp>
+#include <gui/div.hpp>
+#include <gui/window.hpp>
 
 namespace sevo_app::input {
 

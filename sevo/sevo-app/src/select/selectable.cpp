@@ -5,7 +5,7 @@
 
 #include <kit/content.hpp>
 #include <kit/theme.hpp>
-#include <ui/window.hpp>
+#include <gui/window.hpp>
 
 #include <cmath>
 
@@ -19,7 +19,7 @@ using Range = std::pair<std::uint64_t, std::uint64_t>;
 struct Selectable::Cell {
     std::optional<Range> hovered;
     struct Press {
-        ::ui::Point at;
+        gui::Point at;
         std::optional<std::string> target;
     };
     std::optional<Press> pressed;
@@ -32,7 +32,7 @@ struct KeptCell {
     std::shared_ptr<Selectable::Cell> cell = std::make_shared<Selectable::Cell>();
 };
 
-void lay_over(::ui::TextRun& run, const ::ui::TextStyleRefinement& r) {
+void lay_over(gui::TextRun& run, const gui::TextStyleRefinement& r) {
     if (r.family)
         run.font.family = *r.family;
     if (r.weight)
@@ -41,7 +41,7 @@ void lay_over(::ui::TextRun& run, const ::ui::TextStyleRefinement& r) {
         run.font.style = *r.style;
     if (r.color)
         run.color = *r.color;
-    if (const ::ui::TextStyleRefinement::Rare* x = r.rare()) {
+    if (const gui::TextStyleRefinement::Rare* x = r.rare()) {
         if (x->fallbacks)
             run.font.fallbacks = *x->fallbacks;
         if (x->features)
@@ -57,9 +57,9 @@ void lay_over(::ui::TextRun& run, const ::ui::TextStyleRefinement& r) {
 
 } // namespace
 
-std::vector<::ui::TextRun> text_runs(std::size_t length, const std::vector<Span>& spans,
-                                     const ::ui::TextStyle& plain, std::optional<Range> hovered) {
-    std::vector<::ui::TextRun> runs;
+std::vector<gui::TextRun> text_runs(std::size_t length, const std::vector<Span>& spans,
+                                     const gui::TextStyle& plain, std::optional<Range> hovered) {
+    std::vector<gui::TextRun> runs;
     std::size_t at = 0;
     const float line = style::s(1);
     for (const Span& s : spans) {
@@ -73,7 +73,7 @@ std::vector<::ui::TextRun> text_runs(std::size_t length, const std::vector<Span>
             at = std::max(at, start);
             continue;
         }
-        ::ui::TextRun run = plain.run(end - start);
+        gui::TextRun run = plain.run(end - start);
         if (s.colour)
             run.color = style::c(*s.colour);
         if (s.weight)
@@ -83,15 +83,15 @@ std::vector<::ui::TextRun> text_runs(std::size_t length, const std::vector<Span>
         bool underline =
             s.underline || (hovered && hovered->first == s.start && hovered->second == s.end);
         if (underline)
-            run.underline = ::ui::UnderlineStyle{run.color, line, false};
+            run.underline = gui::UnderlineStyle{run.color, line, false};
         if (s.strikethrough)
-            run.strikethrough = ::ui::StrikethroughStyle{run.color, line};
+            run.strikethrough = gui::StrikethroughStyle{run.color, line};
         if (s.code)
             run.font.family = CODE_FAMILY;
         if (s.highlight)
             lay_over(run, *s.highlight);
         if (underline && !run.underline)
-            run.underline = ::ui::UnderlineStyle{run.color, line, false};
+            run.underline = gui::UnderlineStyle{run.color, line, false};
         runs.push_back(std::move(run));
         at = end;
     }
@@ -120,8 +120,8 @@ std::string copy_text(const std::string& text, const std::vector<Link>& links, s
     return out;
 }
 
-std::optional<LinkHit> link_at(const ::ui::TextLayout& layout, const std::vector<Link>& links,
-                               ::ui::Point local) {
+std::optional<LinkHit> link_at(const gui::TextLayout& layout, const std::vector<Link>& links,
+                               gui::Point local) {
     auto index = layout.index_for_position(local);
     if (!index)
         return std::nullopt;
@@ -131,42 +131,42 @@ std::optional<LinkHit> link_at(const ::ui::TextLayout& layout, const std::vector
     return std::nullopt;
 }
 
-Selectable::Selectable(::ui::ElementId id, std::string text, std::vector<Span> spans,
+Selectable::Selectable(gui::ElementId id, std::string text, std::vector<Span> spans,
                        std::vector<Link> links, LinkHandler on_link)
     : id_(std::move(id)), text_(std::move(text)), spans_(std::move(spans)),
       links_(std::move(links)), on_link_(std::move(on_link)) {}
 Selectable::~Selectable() = default;
 Selectable::Selectable(Selectable&&) noexcept = default;
 
-::ui::LayoutId Selectable::request_layout(::ui::Window& window, ::ui::App& app) {
+gui::LayoutId Selectable::request_layout(gui::Window& window, gui::App& app) {
     cell_ = window.element_state<KeptCell>().cell;
-    const ::ui::TextStyle& plain = window.text_style();
+    const gui::TextStyle& plain = window.text_style();
     colour_ = plain.color;
     runs_ = text_runs(text_.size(), spans_, plain, cell_->hovered);
-    params_ = ::ui::TextLayoutParams{};
+    params_ = gui::TextLayoutParams{};
     params_.font_size = plain.size;
     params_.line_height = plain.line_height_px(window.rem_size());
     params_.align = plain.align;
     no_wrap_ = plain.no_wrap;
     // The layout reads the style until the frame ends.
-    box_ = ::ui::Style();
-    box_.max_width = ::ui::relative(1);
-    ::ui::App* a = &app;
+    box_ = gui::Style();
+    box_.max_width = gui::relative(1);
+    gui::App* a = &app;
     return window.request_measured_layout(
         box_, [a, text = text_, runs = runs_, params = params_, no_wrap = no_wrap_](
                   std::optional<float> known_w, std::optional<float>, float avail_w, float) {
-            ::ui::TextLayoutParams p = params;
+            gui::TextLayoutParams p = params;
             float width = known_w ? *known_w : avail_w;
             if (!no_wrap && std::isfinite(width) && width > 0)
                 p.wrap_width = width;
             auto l = a->text_system().layout(text, runs, p);
-            return ::ui::Size{std::min(l->size.width, p.wrap_width.value_or(l->size.width)),
+            return gui::Size{std::min(l->size.width, p.wrap_width.value_or(l->size.width)),
                               l->size.height};
         });
 }
 
-void Selectable::prepaint(::ui::Bounds bounds, ::ui::Window& window, ::ui::App& app) {
-    ::ui::TextLayoutParams p = params_;
+void Selectable::prepaint(gui::Bounds bounds, gui::Window& window, gui::App& app) {
+    gui::TextLayoutParams p = params_;
     if (!no_wrap_)
         p.wrap_width = bounds.size.width + 0.5f;
     layout_ = app.text_system().layout(text_, runs_, p);
@@ -180,37 +180,37 @@ void Selectable::prepaint(::ui::Bounds bounds, ::ui::Window& window, ::ui::App& 
     listen(bounds.origin, window);
 }
 
-void Selectable::listen(::ui::Point origin, ::ui::Window& window) {
+void Selectable::listen(gui::Point origin, gui::Window& window) {
     window.set_cursor_style(
-        cell_->hovered ? ::ui::CursorStyle::PointingHand : ::ui::CursorStyle::IBeam, hitbox_);
+        cell_->hovered ? gui::CursorStyle::PointingHand : gui::CursorStyle::IBeam, hitbox_);
 
-    const ::ui::HitboxId hb = hitbox_;
+    const gui::HitboxId hb = hitbox_;
     auto layout = layout_;
     auto cell = cell_;
-    window.on_mouse_event<::ui::MouseDownEvent>(
-        [](const ::ui::MouseDownEvent& e, ::ui::DispatchPhase phase, ::ui::Window&, ::ui::App&) {
-            if (phase == ::ui::DispatchPhase::Capture && e.button == ::ui::MouseButton::Right)
+    window.on_mouse_event<gui::MouseDownEvent>(
+        [](const gui::MouseDownEvent& e, gui::DispatchPhase phase, gui::Window&, gui::App&) {
+            if (phase == gui::DispatchPhase::Capture && e.button == gui::MouseButton::Right)
                 RIGHT_CLICKED_LINK.reset();
         });
     // Selecting read-only text takes the keyboard from whatever had it, so
     // that a copy key copies the selection.
-    window.on_mouse_event<::ui::MouseDownEvent>([hb](const ::ui::MouseDownEvent& e,
-                                                     ::ui::DispatchPhase phase, ::ui::Window& w,
-                                                     ::ui::App&) {
-        if (phase == ::ui::DispatchPhase::Bubble && e.button == ::ui::MouseButton::Left &&
+    window.on_mouse_event<gui::MouseDownEvent>([hb](const gui::MouseDownEvent& e,
+                                                     gui::DispatchPhase phase, gui::Window& w,
+                                                     gui::App&) {
+        if (phase == gui::DispatchPhase::Bubble && e.button == gui::MouseButton::Left &&
             w.is_hovered(hb) && w.focused())
             w.blur();
     });
     if (links_.empty())
         return;
     auto links = std::make_shared<const std::vector<Link>>(links_);
-    auto under = [layout, links, origin](::ui::Point p) {
+    auto under = [layout, links, origin](gui::Point p) {
         return link_at(*layout, *links, p - origin);
     };
-    window.on_mouse_event<::ui::MouseDownEvent>([hb, under](const ::ui::MouseDownEvent& e,
-                                                            ::ui::DispatchPhase phase,
-                                                            ::ui::Window& w, ::ui::App&) {
-        if (phase != ::ui::DispatchPhase::Bubble || e.button != ::ui::MouseButton::Right ||
+    window.on_mouse_event<gui::MouseDownEvent>([hb, under](const gui::MouseDownEvent& e,
+                                                            gui::DispatchPhase phase,
+                                                            gui::Window& w, gui::App&) {
+        if (phase != gui::DispatchPhase::Bubble || e.button != gui::MouseButton::Right ||
             !w.is_hovered(hb))
             return;
         if (auto hit = under(e.position))
@@ -218,10 +218,10 @@ void Selectable::listen(::ui::Point origin, ::ui::Window& window) {
         else
             RIGHT_CLICKED_LINK.reset();
     });
-    window.on_mouse_event<::ui::MouseMoveEvent>([hb, under, cell](const ::ui::MouseMoveEvent& e,
-                                                                  ::ui::DispatchPhase phase,
-                                                                  ::ui::Window& w, ::ui::App&) {
-        if (phase != ::ui::DispatchPhase::Bubble)
+    window.on_mouse_event<gui::MouseMoveEvent>([hb, under, cell](const gui::MouseMoveEvent& e,
+                                                                  gui::DispatchPhase phase,
+                                                                  gui::Window& w, gui::App&) {
+        if (phase != gui::DispatchPhase::Bubble)
             return;
         std::optional<Range> now;
         if (w.is_hovered(hb))
@@ -235,10 +235,10 @@ void Selectable::listen(::ui::Point origin, ::ui::Window& window) {
     if (!on_link_)
         return;
     auto on_link = on_link_;
-    window.on_mouse_event<::ui::MouseDownEvent>([hb, under, cell](const ::ui::MouseDownEvent& e,
-                                                                  ::ui::DispatchPhase phase,
-                                                                  ::ui::Window& w, ::ui::App&) {
-        if (phase != ::ui::DispatchPhase::Bubble || e.button != ::ui::MouseButton::Left ||
+    window.on_mouse_event<gui::MouseDownEvent>([hb, under, cell](const gui::MouseDownEvent& e,
+                                                                  gui::DispatchPhase phase,
+                                                                  gui::Window& w, gui::App&) {
+        if (phase != gui::DispatchPhase::Bubble || e.button != gui::MouseButton::Left ||
             !w.is_hovered(hb))
             return;
         if (e.click_count == 1) {
@@ -249,10 +249,10 @@ void Selectable::listen(::ui::Point origin, ::ui::Window& window) {
             cell->pressed.reset();
         }
     });
-    window.on_mouse_event<::ui::MouseUpEvent>(
-        [hb, under, cell, on_link](const ::ui::MouseUpEvent& e, ::ui::DispatchPhase phase,
-                                   ::ui::Window& w, ::ui::App& a) {
-            if (phase != ::ui::DispatchPhase::Bubble || e.button != ::ui::MouseButton::Left)
+    window.on_mouse_event<gui::MouseUpEvent>(
+        [hb, under, cell, on_link](const gui::MouseUpEvent& e, gui::DispatchPhase phase,
+                                   gui::Window& w, gui::App& a) {
+            if (phase != gui::DispatchPhase::Bubble || e.button != gui::MouseButton::Left)
                 return;
             auto pressed = std::move(cell->pressed);
             cell->pressed.reset();
@@ -268,16 +268,16 @@ void Selectable::listen(::ui::Point origin, ::ui::Window& window) {
         });
 }
 
-void Selectable::paint(::ui::Bounds bounds, ::ui::Window& window, ::ui::App& app) {
+void Selectable::paint(gui::Bounds bounds, gui::Window& window, gui::App& app) {
     // The selection under the text.
     if (auto r = kit::entry_selection(window, app, entry_)) {
-        ::ui::Point a = layout_->position_for_index(r->first);
-        ::ui::Point b = layout_->position_for_index(r->second);
+        gui::Point a = layout_->position_for_index(r->first);
+        gui::Point b = layout_->position_for_index(r->second);
         const float h = layout_->line_height, l = bounds.left(), w = bounds.size.width;
-        const ::ui::Hsla colour = kit::col(kit::colors(app).selection);
+        const gui::Hsla colour = kit::col(kit::colors(app).selection);
         auto fill = [&](float x0, float y, float x1, float height) {
             if (x1 > x0 && height > 0)
-                window.paint_quad(::ui::fill({{x0, y}, {x1 - x0, height}}, colour));
+                window.paint_quad(gui::fill({{x0, y}, {x1 - x0, height}}, colour));
         };
         const float top = bounds.top();
         if (std::fabs(a.y - b.y) < 0.5f) {
@@ -289,7 +289,7 @@ void Selectable::paint(::ui::Bounds bounds, ::ui::Window& window, ::ui::App& app
             fill(l, top + b.y, l + b.x, h);
         }
     }
-    auto inspect = window.begin_inspect(id_, bounds, ::ui::Style());
+    auto inspect = window.begin_inspect(id_, bounds, gui::Style());
     window.paint_text(layout_, bounds.origin, colour_);
     window.inspect_text(text_);
     window.end_inspect(inspect);
@@ -298,17 +298,17 @@ void Selectable::paint(::ui::Bounds bounds, ::ui::Window& window, ::ui::App& app
 kit::MenuItem copy_item(views::Icon icon, std::string label, std::string text) {
     kit::MenuItem item = sevo_app::ui::menu_item(sevo_app::ui::icon_mark(icon, 0x1D1C1D),
                                                  std::move(label), 0x1D1C1D, std::nullopt, true);
-    item.handler = [text = std::move(text)](::ui::Window&, ::ui::App& app) {
-        app.write_to_clipboard(::ui::ClipboardItem{text, {}, {}, {}});
+    item.handler = [text = std::move(text)](gui::Window&, gui::App& app) {
+        app.write_to_clipboard(gui::ClipboardItem{text, {}, {}, {}});
     };
     return item;
 }
 
-void open_link(const std::string& target, ::ui::App& app) {
+void open_link(const std::string& target, gui::App& app) {
     app.open_url(target);
 }
 
-void context_menu(kit::PopupMenu& menu, ::ui::Window& window, ::ui::App& app) {
+void context_menu(kit::PopupMenu& menu, gui::Window& window, gui::App& app) {
     std::string selected = kit::selected_text(window, app);
     menu.min_width(style::s(210));
     if (selected.empty())
@@ -324,7 +324,7 @@ void context_menu(kit::PopupMenu& menu, ::ui::Window& window, ::ui::App& app) {
     kit::MenuItem open =
         sevo_app::ui::menu_item(sevo_app::ui::icon_mark(views::Icon::Globe, 0x1D1C1D),
                                 "Otevřít odkaz", 0x1D1C1D, std::nullopt, true);
-    open.handler = [target = *link](::ui::Window&, ::ui::App& a) { open_link(target, a); };
+    open.handler = [target = *link](gui::Window&, gui::App& a) { open_link(target, a); };
     menu.items.push_back(std::move(open));
     menu.items.push_back(copy_item(views::Icon::Link, "Kopírovat odkaz", *link));
 }

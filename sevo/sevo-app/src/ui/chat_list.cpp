@@ -7,8 +7,8 @@
 #include "sevo_app/ui/team.hpp"
 
 #include "sevo_app/ui/style.hpp"
-#include "ui/text_element.hpp"
-#include "ui/window.hpp"
+#include "gui/text_element.hpp"
+#include "gui/window.hpp"
 
 #include <algorithm>
 #include <functional>
@@ -115,13 +115,13 @@ float chat_height(const net::Space& sp) {
 // One child of the list column, built only when it is near the view.
 struct Entry {
     float height = 0;
-    std::function<::ui::AnyElement()> build;
+    std::function<gui::AnyElement()> build;
 };
 
 // The column's children: the entries near the view, with a spacer of the
 // skipped ones' height before and after them.
-void place_entries(::ui::Div& column, std::vector<Entry>& entries, const ::ui::ScrollHandle& scroll,
-                   ::ui::Window& window) {
+void place_entries(gui::Div& column, std::vector<Entry>& entries, const gui::ScrollHandle& scroll,
+                   gui::Window& window) {
     const float gap = style::s(2);
     const float view = scroll.bounds().size.height > 0 ? scroll.bounds().size.height
                                                        : window.viewport_size().height;
@@ -129,7 +129,7 @@ void place_entries(::ui::Div& column, std::vector<Entry>& entries, const ::ui::S
     const float bottom = -scroll.offset().y + view * 1.5f;
     float y = 0, before = 0, after = 0;
     std::size_t skipped_before = 0, skipped_after = 0;
-    std::vector<::ui::AnyElement> shown;
+    std::vector<gui::AnyElement> shown;
     for (auto& e : entries) {
         const float h = style::s(e.height);
         if (y + h < top) {
@@ -144,7 +144,7 @@ void place_entries(::ui::Div& column, std::vector<Entry>& entries, const ::ui::S
         y += h + gap;
     }
     auto spacer = [&](float h, std::size_t n) {
-        column.child(::ui::AnyElement(::ui::div().flex_none().h(h + gap * float(n - 1))));
+        column.child(gui::AnyElement(gui::div().flex_none().h(h + gap * float(n - 1))));
     };
     if (skipped_before > 0)
         spacer(before, skipped_before);
@@ -161,10 +161,10 @@ std::uint64_t attention(const std::vector<const net::Space*>& spaces, const Inbo
     return n;
 }
 
-::ui::AnyElement domain_header(const net::Domain& d, bool teams, ::ui::Context<Sevo>& cx) {
+gui::AnyElement domain_header(const net::Domain& d, bool teams, gui::Context<Sevo>& cx) {
     auto weak = cx.weak_entity();
     const std::int64_t domain = d.id;
-    auto header = ::ui::div()
+    auto header = gui::div()
                       .flex_none()
                       .flex_row()
                       .items_center()
@@ -173,15 +173,15 @@ std::uint64_t attention(const std::vector<const net::Space*>& spaces, const Inbo
                       .gap(style::s(8))
                       .border_b(1)
                       .border_color(contrast_or(0xE6E6E4, 0xB4B4B4))
-                      .child(::ui::AnyElement(::ui::div()
+                      .child(gui::AnyElement(gui::div()
                                                   .text_size(style::s(16))
                                                   .font_weight(600)
                                                   .truncate()
                                                   .overflow_x_hidden()
-                                                  .child(::ui::text(d.name))));
+                                                  .child(gui::text(d.name))));
     if (!d.internal) {
-        const ::ui::Hsla gold = contrast_or(0xA87A1F, 0xFFD700);
-        header.child(::ui::AnyElement(::ui::div()
+        const gui::Hsla gold = contrast_or(0xA87A1F, 0xFFD700);
+        header.child(gui::AnyElement(gui::div()
                                           .flex_none()
                                           .text_size(style::s(12))
                                           .text_color(gold)
@@ -190,13 +190,13 @@ std::uint64_t attention(const std::vector<const net::Space*>& spaces, const Inbo
                                           .px_(style::s(6))
                                           .py(style::s(1))
                                           .rounded(style::s(4))
-                                          .child(::ui::text("klient"))));
+                                          .child(gui::text("klient"))));
     }
-    const ::ui::Hsla under = contrast_or(0xFDFDFC, 0x000000);
-    header.child(::ui::AnyElement(::ui::div().flex_1()));
-    header.child(::ui::AnyElement(
-        ::ui::div()
-            .id(::ui::ElementId("new-team", domain))
+    const gui::Hsla under = contrast_or(0xFDFDFC, 0x000000);
+    header.child(gui::AnyElement(gui::div().flex_1()));
+    header.child(gui::AnyElement(
+        gui::div()
+            .id(gui::ElementId("new-team", domain))
             .flex_none()
             .size(style::s(22))
             .rounded(style::s(8))
@@ -204,25 +204,25 @@ std::uint64_t attention(const std::vector<const net::Space*>& spaces, const Inbo
             .items_center()
             .justify_center()
             .cursor_pointer()
-            .hover([under](::ui::StyleEdit& e) { e.bg(under); })
+            .hover([under](gui::StyleEdit& e) { e.bg(under); })
             .tooltip(teams ? "Nový tým" : "Nový chat")
             .child(views::icon(Icon::Plus, 0x616061, 13))
-            .on_click([weak, domain, teams](const ::ui::ClickEvent&, ::ui::Window& w, ::ui::App& app) {
-                (void)weak.update(app, [&](Sevo& s, ::ui::Context<Sevo>& c) {
+            .on_click([weak, domain, teams](const gui::ClickEvent&, gui::Window& w, gui::App& app) {
+                (void)weak.update(app, [&](Sevo& s, gui::Context<Sevo>& c) {
                     s.open_name_dialog(domain, teams ? 2 : 0, 0, &w, c);
                 });
             })));
-    return ::ui::AnyElement(std::move(header));
+    return gui::AnyElement(std::move(header));
 }
 
-::ui::AnyElement section_header(Sevo& s, std::int64_t domain, std::uint8_t code,
+gui::AnyElement section_header(Sevo& s, std::int64_t domain, std::uint8_t code,
                                 const std::string& label, std::uint64_t attention, bool make,
-                                ::ui::Window&, ::ui::Context<Sevo>& cx) {
+                                gui::Window&, gui::Context<Sevo>& cx) {
     auto weak = cx.weak_entity();
     const bool collapsed = s.collapsed_groups.count({domain, code}) > 0;
     const std::string key = std::to_string(domain) + "-" + std::to_string(code);
-    const ::ui::Hsla under = style::fade(0xE6E6E4, 0.7f);
-    auto row = ::ui::div()
+    const gui::Hsla under = style::fade(0xE6E6E4, 0.7f);
+    auto row = gui::div()
                    .id("sec-" + key)
                    .flex_none()
                    .flex_row()
@@ -234,30 +234,30 @@ std::uint64_t attention(const std::vector<const net::Space*>& spaces, const Inbo
                    .px_(style::s(6))
                    .gap(style::s(4))
                    .cursor_pointer()
-                   .hover([under](::ui::StyleEdit& e) { e.bg(under); })
-                   .on_click([weak, domain, code](const ::ui::ClickEvent&, ::ui::Window&, ::ui::App& app) {
-                       (void)weak.update(app, [&](Sevo& s, ::ui::Context<Sevo>& c) {
+                   .hover([under](gui::StyleEdit& e) { e.bg(under); })
+                   .on_click([weak, domain, code](const gui::ClickEvent&, gui::Window&, gui::App& app) {
+                       (void)weak.update(app, [&](Sevo& s, gui::Context<Sevo>& c) {
                            if (!s.collapsed_groups.erase({domain, code}))
                                s.collapsed_groups.insert({domain, code});
                            c.notify();
                        });
                    })
                    .child(views::icon(collapsed ? Icon::ChevRight : Icon::ChevDown, 0x616061, 11))
-                   .child(::ui::AnyElement(::ui::div()
+                   .child(gui::AnyElement(gui::div()
                                                .text_size(style::s(12))
                                                .text_color(style::c(0x616061))
-                                               .child(::ui::text(label))));
+                                               .child(gui::text(label))));
     if (collapsed && attention > 0)
-        row.child(::ui::AnyElement(::ui::div()
+        row.child(gui::AnyElement(gui::div()
                                        .id("sec-count-" + key)
                                        .font_weight(500)
                                        .text_color(contrast_or(0xA44B35, 0xFF7A7A))
-                                       .child(::ui::text(std::to_string(attention)))));
+                                       .child(gui::text(std::to_string(attention)))));
     if (make) {
-        const ::ui::Hsla over = style::fade(0xE6E6E4, 0.9f);
-        row.child(::ui::AnyElement(::ui::div().flex_1()));
-        row.child(::ui::AnyElement(
-            ::ui::div()
+        const gui::Hsla over = style::fade(0xE6E6E4, 0.9f);
+        row.child(gui::AnyElement(gui::div().flex_1()));
+        row.child(gui::AnyElement(
+            gui::div()
                 .id("make-" + key)
                 .flex_none()
                     .size(style::s(18))
@@ -265,29 +265,29 @@ std::uint64_t attention(const std::vector<const net::Space*>& spaces, const Inbo
                 .flex()
                 .items_center()
                 .justify_center()
-                .hover([over](::ui::StyleEdit& e) { e.bg(over); })
+                .hover([over](gui::StyleEdit& e) { e.bg(over); })
                 .tooltip("Nová konverzace")
                 .child(views::icon(Icon::Plus, 0x616061, 12))
                 // The press is the button's: the section does not fold.
-                .on_mouse_down(::ui::MouseButton::Left,
-                               [](const ::ui::MouseDownEvent&, ::ui::Window& w, ::ui::App&) {
+                .on_mouse_down(gui::MouseButton::Left,
+                               [](const gui::MouseDownEvent&, gui::Window& w, gui::App&) {
                                    w.stop_propagation();
                                })
-                .on_click([weak, domain](const ::ui::ClickEvent&, ::ui::Window& w, ::ui::App& app) {
-                    (void)weak.update(app, [&](Sevo& s, ::ui::Context<Sevo>& c) {
+                .on_click([weak, domain](const gui::ClickEvent&, gui::Window& w, gui::App& app) {
+                    (void)weak.update(app, [&](Sevo& s, gui::Context<Sevo>& c) {
                         s.open_name_dialog(domain, 0, 0, &w, c);
                     });
                 })));
     }
-    return ::ui::AnyElement(std::move(row));
+    return gui::AnyElement(std::move(row));
 }
 
-::ui::AnyElement browse_row(std::int64_t domain, ::ui::Context<Sevo>& cx) {
+gui::AnyElement browse_row(std::int64_t domain, gui::Context<Sevo>& cx) {
     auto weak = cx.weak_entity();
-    const ::ui::Hsla under = style::fade(0xE6E6E4, 0.7f);
-    return ::ui::AnyElement(
-        ::ui::div()
-            .id(::ui::ElementId("browse-house", domain))
+    const gui::Hsla under = style::fade(0xE6E6E4, 0.7f);
+    return gui::AnyElement(
+        gui::div()
+            .id(gui::ElementId("browse-house", domain))
             .flex_none()
             .flex_row()
             .items_center()
@@ -296,12 +296,12 @@ std::uint64_t attention(const std::vector<const net::Space*>& spaces, const Inbo
             .py(style::s(4))
             .rounded(style::s(8))
             .cursor_pointer()
-            .hover([under](::ui::StyleEdit& e) { e.bg(under); })
+            .hover([under](gui::StyleEdit& e) { e.bg(under); })
             .child(views::icon(Icon::Search, 0x616061, 13))
-            .child(::ui::AnyElement(::ui::div().text_size(style::s(14)).child(
-                ::ui::text("Procházet týmy a kanály"))))
-            .on_click([weak, domain](const ::ui::ClickEvent&, ::ui::Window&, ::ui::App& app) {
-                (void)weak.update(app, [&](Sevo& s, ::ui::Context<Sevo>& c) {
+            .child(gui::AnyElement(gui::div().text_size(style::s(14)).child(
+                gui::text("Procházet týmy a kanály"))))
+            .on_click([weak, domain](const gui::ClickEvent&, gui::Window&, gui::App& app) {
+                (void)weak.update(app, [&](Sevo& s, gui::Context<Sevo>& c) {
                     s.queue(net::Request::LoadDomainChannels{domain});
                     s.queue(net::Request::LoadDomainTeams{domain});
                     Overlay o;
@@ -312,8 +312,8 @@ std::uint64_t attention(const std::vector<const net::Space*>& spaces, const Inbo
             }));
 }
 
-::ui::AnyElement person_row(const Sevo& s, std::int64_t domain, const net::Who& person,
-                            ::ui::Context<Sevo>& cx) {
+gui::AnyElement person_row(const Sevo& s, std::int64_t domain, const net::Who& person,
+                            gui::Context<Sevo>& cx) {
     auto weak = cx.weak_entity();
     bool chosen = false;
     if (s.group_picks)
@@ -324,12 +324,12 @@ std::uint64_t attention(const std::vector<const net::Space*>& spaces, const Inbo
     if (chosen)
         row.shell.overrides().background = style::c(0xEDF2E1);
     row.content.flex_row().items_center();
-    row.child(::ui::AnyElement(::ui::div().size(style::s(32)).flex_none().flex().items_center().justify_center().child(
+    row.child(gui::AnyElement(gui::div().size(style::s(32)).flex_none().flex().items_center().justify_center().child(
         chosen ? views::icon(Icon::Check, 0x5F7434, 13) : views::icon(Icon::Plus, 0x616061, 13))));
-    row.child(::ui::AnyElement(::ui::div().w(style::s(153)).text_size(style::s(14)).truncate().overflow_x_hidden().child(
-        ::ui::text(person.name))));
-    row.on_click([weak, domain, person](::ui::Window&, ::ui::App& app) {
-        (void)weak.update(app, [&](Sevo& s, ::ui::Context<Sevo>& c) {
+    row.child(gui::AnyElement(gui::div().w(style::s(153)).text_size(style::s(14)).truncate().overflow_x_hidden().child(
+        gui::text(person.name))));
+    row.on_click([weak, domain, person](gui::Window&, gui::App& app) {
+        (void)weak.update(app, [&](Sevo& s, gui::Context<Sevo>& c) {
             if (s.group_picks && s.group_picks->first == domain) {
                 auto& picks = s.group_picks->second;
                 auto it = std::find_if(picks.begin(), picks.end(),
@@ -344,13 +344,13 @@ std::uint64_t attention(const std::vector<const net::Space*>& spaces, const Inbo
             c.notify();
         });
     });
-    return ::ui::AnyElement(std::move(row));
+    return gui::AnyElement(std::move(row));
 }
 
 } // namespace
 
-::ui::AnyElement render_chat_list(Sevo& s, ::ui::Window& window, ::ui::Context<Sevo>& cx) {
-    auto panel = ::ui::div()
+gui::AnyElement render_chat_list(Sevo& s, gui::Window& window, gui::Context<Sevo>& cx) {
+    auto panel = gui::div()
                      .id("chat-list")
                      .flex_none()
                      .flex_col()
@@ -362,24 +362,24 @@ std::uint64_t attention(const std::vector<const net::Space*>& spaces, const Inbo
                      .border_color(style::c(0xE6E6E4));
     const net::Domain* d = current_domain(s);
     if (!d)
-        return ::ui::AnyElement(std::move(panel));
+        return gui::AnyElement(std::move(panel));
     const std::int64_t domain = d->id;
     const bool teams = teams_mode(s);
     const InboxCounts counts = InboxCounts::of(s.inbox);
     Lists l = sort_spaces(s, *d, teams, counts);
 
     panel.child(domain_header(*d, teams, cx));
-    auto rail = ::ui::div()
+    auto rail = gui::div()
                     .id("rail")
                     .flex_1()
-                    .min_h(::ui::px(0))
+                    .min_h(gui::px(0))
                     .flex_col()
                     .gap(style::s(2))
                     .p(style::s(10))
                     .overflow_y_scroll()
                     .track_scroll(s.rail_scroll);
     std::vector<Entry> entries;
-    auto add = [&](float height, std::function<::ui::AnyElement()> build) {
+    auto add = [&](float height, std::function<gui::AnyElement()> build) {
         entries.push_back({height, std::move(build)});
     };
     auto collapsed = [&](std::uint8_t code) { return s.collapsed_groups.count({domain, code}) > 0; };
@@ -397,15 +397,15 @@ std::uint64_t attention(const std::vector<const net::Space*>& spaces, const Inbo
         auto weak = cx.weak_entity();
         auto chip = [&](const char* id, const char* label, std::uint8_t value) {
             auto b = style::filter_tab(id, label, s.chat_filter != 2 && s.chat_filter == value, cx.app);
-            b.on_click([weak, value](::ui::Window&, ::ui::App& app) {
-                (void)weak.update(app, [&](Sevo& s, ::ui::Context<Sevo>& c) {
+            b.on_click([weak, value](gui::Window&, gui::App& app) {
+                (void)weak.update(app, [&](Sevo& s, gui::Context<Sevo>& c) {
                     s.chat_filter = s.chat_filter == value ? 2 : value;
                     c.notify();
                 });
             });
-            return ::ui::AnyElement(std::move(b));
+            return gui::AnyElement(std::move(b));
         };
-        panel.child(::ui::AnyElement(::ui::div()
+        panel.child(gui::AnyElement(gui::div()
                                          .flex_none()
                                          .flex_row()
                                          .px_(style::s(8))
@@ -481,15 +481,15 @@ std::uint64_t attention(const std::vector<const net::Space*>& spaces, const Inbo
         }
     }
     place_entries(rail, entries, s.rail_scroll, window);
-    panel.child(::ui::AnyElement(std::move(rail)));
-    return ::ui::AnyElement(std::move(panel));
+    panel.child(gui::AnyElement(std::move(rail)));
+    return gui::AnyElement(std::move(panel));
 }
 
 } // namespace sevo_app::ui::rail
 
 namespace sevo_app::ui::regions {
 
-Region chat_list(Sevo& s, ::ui::Window& w, ::ui::Context<Sevo>& cx) {
+Region chat_list(Sevo& s, gui::Window& w, gui::Context<Sevo>& cx) {
     return rail::render_chat_list(s, w, cx);
 }
 

@@ -14,8 +14,8 @@ namespace sevo_app::ui::closures {
 
 namespace {
 
-::ui::AnyElement tip(const std::string& text) {
-    return ::ui::div()
+gui::AnyElement tip(const std::string& text) {
+    return gui::div()
         .id("tooltip")
         .bg(style::c(0xFDFDFC))
         .text_color(style::c(0x1D1C1D))
@@ -25,7 +25,7 @@ namespace {
         .rounded(style::s(6))
         .border(1)
         .border_color(style::c(0xE6E6E4))
-        .child(::ui::AnyElement(text));
+        .child(gui::AnyElement(text));
 }
 
 // The file picker of the photo flow, until the drive views land.
@@ -34,11 +34,11 @@ void pick_file(Sevo&) {} // replaced at merge
 } // namespace
 
 Tooltip text_tooltip(std::string text) {
-    return [text = std::move(text)](::ui::Window&, ::ui::App&) { return tip(text); };
+    return [text = std::move(text)](gui::Window&, gui::App&) { return tip(text); };
 }
 
 Tooltip shared_tooltip(std::shared_ptr<const std::string> text) {
-    return [text = std::move(text)](::ui::Window&, ::ui::App&) {
+    return [text = std::move(text)](gui::Window&, gui::App&) {
         return tip(text ? *text : std::string());
     };
 }
@@ -75,9 +75,9 @@ name_lookup(std::shared_ptr<const NameIndex> index) {
     };
 }
 
-Listener members_listener(::ui::WeakEntity<Sevo> main, std::int64_t space) {
-    return [main = std::move(main), space](::ui::Window&, ::ui::App& app) {
-        (void)main.update(app, [space](Sevo& s, ::ui::Context<Sevo>&) {
+Listener members_listener(gui::WeakEntity<Sevo> main, std::int64_t space) {
+    return [main = std::move(main), space](gui::Window&, gui::App& app) {
+        (void)main.update(app, [space](Sevo& s, gui::Context<Sevo>&) {
             s.queue(net::Request::LoadSpaceMembers{space});
             if (!s.me || s.me->domains.empty())
                 return;
@@ -91,9 +91,9 @@ Listener members_listener(::ui::WeakEntity<Sevo> main, std::int64_t space) {
     };
 }
 
-Listener place_listener(::ui::WeakEntity<Sevo> main, std::uint8_t kind, std::int64_t id) {
-    return [main = std::move(main), kind, id](::ui::Window&, ::ui::App& app) {
-        (void)main.update(app, [kind, id](Sevo& s, ::ui::Context<Sevo>& cx) {
+Listener place_listener(gui::WeakEntity<Sevo> main, std::uint8_t kind, std::int64_t id) {
+    return [main = std::move(main), kind, id](gui::Window&, gui::App& app) {
+        (void)main.update(app, [kind, id](Sevo& s, gui::Context<Sevo>& cx) {
             // The entity keeps the place by its id; kind 0 is no place.
             if (kind == 0)
                 s.place.reset();
@@ -104,9 +104,9 @@ Listener place_listener(::ui::WeakEntity<Sevo> main, std::uint8_t kind, std::int
     };
 }
 
-Listener photo_listener(::ui::WeakEntity<Sevo> main) {
-    return [main = std::move(main)](::ui::Window&, ::ui::App& app) {
-        (void)main.update(app, [](Sevo& s, ::ui::Context<Sevo>&) { pick_file(s); });
+Listener photo_listener(gui::WeakEntity<Sevo> main) {
+    return [main = std::move(main)](gui::Window&, gui::App& app) {
+        (void)main.update(app, [](Sevo& s, gui::Context<Sevo>&) { pick_file(s); });
     };
 }
 

@@ -128,8 +128,8 @@ bool code_has(std::string_view s, std::string_view part) {
     return s.find(part) != std::string_view::npos;
 }
 
-::ui::Hsla code_colour(std::uint32_t colour, std::uint32_t contrast) {
-    return core_kit::RAIL[3] != 0 ? ::ui::rgb(contrast) : style::c(colour);
+gui::Hsla code_colour(std::uint32_t colour, std::uint32_t contrast) {
+    return core_kit::RAIL[3] != 0 ? gui::rgb(contrast) : style::c(colour);
 }
 
 } // namespace
@@ -331,8 +331,8 @@ std::uint32_t token_colour(std::uint8_t kind) {
     return core_kit::theme_colour(colour);
 }
 
-::ui::AnyElement code_block(const std::string& language, const std::string& code,
-                            const std::string& block_id, ::ui::WeakEntity<Sevo> main) {
+gui::AnyElement code_block(const std::string& language, const std::string& code,
+                            const std::string& block_id, gui::WeakEntity<Sevo> main) {
     using style::s;
     const std::size_t lines = code_lines(code);
     const bool foldable = lines > kFoldableAbove;
@@ -349,35 +349,35 @@ std::uint32_t token_colour(std::uint8_t kind) {
         for (const CodeRun& r : code_runs(shown.size(), result->spans)) {
             if (!r.kind)
                 continue;
-            ::ui::TextStyleRefinement look;
-            look.color = ::ui::rgb(token_colour(*r.kind));
+            gui::TextStyleRefinement look;
+            look.color = gui::rgb(token_colour(*r.kind));
             spans.push_back({.start = r.start, .end = r.end, .highlight = look});
         }
 
-    ::ui::Div frame = ::ui::div()
+    gui::Div frame = gui::div()
                           .flex_col()
                           .my(s(4))
-                          .min_w(::ui::px(0))
-                          .max_w(::ui::relative(1))
+                          .min_w(gui::px(0))
+                          .max_w(gui::relative(1))
                           .p(s(10))
                           .rounded(s(8))
                           .bg(code_colour(0xF4F4F3, 0x121212))
                           .border(1)
                           .border_color(code_colour(0xE6E6E4, 0xB4B4B4));
     if (!label.empty())
-        frame.child(::ui::div()
+        frame.child(gui::div()
                         .pb(s(4))
                         .text_size(s(12))
                         .text_color(code_colour(0x616061, 0xD8D8D8))
-                        .child(::ui::AnyElement(label)));
+                        .child(gui::AnyElement(label)));
     frame.child(
-        ::ui::div()
+        gui::div()
             .id("code")
             .font_family(select::CODE_FAMILY)
             .text_size(s(14))
             .whitespace_nowrap()
             .overflow_x_scroll()
-            .child(::ui::AnyElement(select::Selectable(block_id, shown, std::move(spans)))));
+            .child(gui::AnyElement(select::Selectable(block_id, shown, std::move(spans)))));
     if (foldable) {
         Item toggle = style::check_row("code-fold-" + std::to_string(key));
         toggle.shell.overrides().pad_top = s(6);
@@ -386,16 +386,16 @@ std::uint32_t token_colour(std::uint8_t kind) {
         toggle.text_colour = code_colour(0x5F7434, 0xFFFF00);
         toggle.pointing();
         std::move(toggle)
-            .child(::ui::AnyElement(fold_label(lines, open)))
-            .on_click([main, key](::ui::Window&, ::ui::App& app) {
-                (void)main.update(app, [key](Sevo&, ::ui::Context<Sevo>& cx) {
+            .child(gui::AnyElement(fold_label(lines, open)))
+            .on_click([main, key](gui::Window&, gui::App& app) {
+                (void)main.update(app, [key](Sevo&, gui::Context<Sevo>& cx) {
                     toggle_fold(key);
                     cx.notify();
                 });
             });
-        frame.child(::ui::AnyElement(std::move(toggle)));
+        frame.child(gui::AnyElement(std::move(toggle)));
     }
-    return ::ui::AnyElement(::ui::div().flex().flex_row().w_full().child(std::move(frame)));
+    return gui::AnyElement(gui::div().flex().flex_row().w_full().child(std::move(frame)));
 }
 
 } // namespace sevo_app::ui

@@ -7,9 +7,9 @@
 #include "sevo_app/ui/chat/composer.hpp"
 #include "sevo_app/ui/closures.hpp"
 #include "sevo_app/ui/composer_steps.hpp"
-#include "ui/div.hpp"
-#include "ui/view_element.hpp"
-#include "ui/window.hpp"
+#include "gui/div.hpp"
+#include "gui/view_element.hpp"
+#include "gui/window.hpp"
 
 #include <algorithm>
 #include <ctime>
@@ -30,7 +30,7 @@ std::size_t char_count(std::string_view s) {
 }
 
 // The caret's paragraph from its start to the caret.
-std::string before_caret(const ::ui::Entity<richtext::RichText>& editor, ::ui::App& app) {
+std::string before_caret(const gui::Entity<richtext::RichText>& editor, gui::App& app) {
     if (!editor)
         return {};
     const auto& model = editor.read(app).model;
@@ -52,7 +52,7 @@ bool Sevo::take_expected_text(const std::string& markup) {
     return true;
 }
 
-::ui::Entity<richtext::RichText> Sevo::composer(ComposerSlot slot) const {
+gui::Entity<richtext::RichText> Sevo::composer(ComposerSlot slot) const {
     switch (slot) {
     case ComposerSlot::Thread: return thread_composer;
     case ComposerSlot::Notes: return notes_composer;
@@ -61,31 +61,31 @@ bool Sevo::take_expected_text(const std::string& markup) {
     }
 }
 
-std::string Sevo::composer_markup(ComposerSlot slot, ::ui::App& app) const {
+std::string Sevo::composer_markup(ComposerSlot slot, gui::App& app) const {
     const auto editor = composer(slot);
     if (!editor)
         return {};
     return richtext_model::markup::write(editor.read(app).model.session().document);
 }
 
-bool Sevo::composer_empty(ComposerSlot slot, ::ui::App& app) const {
+bool Sevo::composer_empty(ComposerSlot slot, gui::App& app) const {
     const auto editor = composer(slot);
     return !editor || editor.read(app).model.is_empty();
 }
 
-::ui::FocusHandle Sevo::composer_focus(ComposerSlot slot, ::ui::App& app) const {
+gui::FocusHandle Sevo::composer_focus(ComposerSlot slot, gui::App& app) const {
     const auto editor = composer(slot);
-    return editor ? editor.read(app).focus : ::ui::FocusHandle{};
+    return editor ? editor.read(app).focus : gui::FocusHandle{};
 }
 
-::ui::Div Sevo::composer_view(ComposerSlot slot) const {
-    ::ui::Div element = chat::pass_completion_keys(::ui::div().key_context("Composer").w_full());
+gui::Div Sevo::composer_view(ComposerSlot slot) const {
+    gui::Div element = chat::pass_completion_keys(gui::div().key_context("Composer").w_full());
     if (const auto editor = composer(slot))
-        element = std::move(element).child(::ui::view(editor));
+        element = std::move(element).child(gui::view(editor));
     return element;
 }
 
-void Sevo::set_composer_text(ComposerSlot slot, std::string markup, ::ui::App& app) {
+void Sevo::set_composer_text(ComposerSlot slot, std::string markup, gui::App& app) {
     if (composer_markup(slot, app) == markup)
         return;
     expected_texts.push_back(markup);
@@ -93,7 +93,7 @@ void Sevo::set_composer_text(ComposerSlot slot, std::string markup, ::ui::App& a
                        closures::name_lookup(std::make_shared<const closures::NameIndex>(name_index())), app);
 }
 
-void Sevo::leave_editing(::ui::App& app) {
+void Sevo::leave_editing(gui::App& app) {
     const ComposerSlot slot = std::exchange(editing_slot, ComposerSlot::None);
     editing_message = 0;
     if (slot == ComposerSlot::None)
@@ -103,12 +103,12 @@ void Sevo::leave_editing(::ui::App& app) {
         place.reset();
 }
 
-void Sevo::keep_local_draft(::ui::App& app) {
+void Sevo::keep_local_draft(gui::App& app) {
     if (place && editing_slot != ComposerSlot::SpaceChat)
         drafts[*place] = composer_markup(ComposerSlot::SpaceChat, app);
 }
 
-void Sevo::save_draft(::ui::App& app) {
+void Sevo::save_draft(gui::App& app) {
     draft_dirty = false;
     if (editing_slot != ComposerSlot::Conversation && thread)
         queue(net::Request::SaveDraft{thread->id, composer_markup(ComposerSlot::Conversation, app)});
@@ -117,7 +117,7 @@ void Sevo::save_draft(::ui::App& app) {
     set_composer_text(ComposerSlot::Conversation, {}, app);
 }
 
-void Sevo::flush_drafts(::ui::App& app) {
+void Sevo::flush_drafts(gui::App& app) {
     if (std::exchange(chat_dirty, false) && place)
         drafts[*place] = composer_markup(ComposerSlot::SpaceChat, app);
     if (std::exchange(post_dirty, false) && pane.kind == PaneKind::Space &&
@@ -133,7 +133,7 @@ void Sevo::flush_drafts(::ui::App& app) {
 }
 
 void Sevo::composer_changed(ComposerSlot slot, std::optional<std::int64_t> typing_thread,
-                            ::ui::Context<Sevo>& cx) {
+                            gui::Context<Sevo>& cx) {
     completion_owner = slot;
     update_completion(before_caret(composer(slot), cx.app));
     sync_completion_owner(cx.app);
@@ -159,7 +159,7 @@ void Sevo::composer_changed(ComposerSlot slot, std::optional<std::int64_t> typin
     cx.notify();
 }
 
-void Sevo::paste_file(ComposerSlot slot, const richtext::RichTextEvent& e, ::ui::App& app) {
+void Sevo::paste_file(ComposerSlot slot, const richtext::RichTextEvent& e, gui::App& app) {
     std::optional<std::int64_t> into;
     if (slot == ComposerSlot::Conversation && thread)
         into = thread->id;
@@ -185,7 +185,7 @@ void Sevo::paste_file(ComposerSlot slot, const richtext::RichTextEvent& e, ::ui:
 }
 
 void Sevo::on_conversation_composer_event(const richtext::RichTextEvent& e,
-                                          ::ui::Context<Sevo>& cx) {
+                                          gui::Context<Sevo>& cx) {
     switch (e.kind) {
     case richtext::RichTextEvent::Changed:
         composer_changed(ComposerSlot::Conversation,
@@ -204,7 +204,7 @@ void Sevo::on_conversation_composer_event(const richtext::RichTextEvent& e,
     }
 }
 
-void Sevo::on_space_composer_event(const richtext::RichTextEvent& e, ::ui::Context<Sevo>& cx) {
+void Sevo::on_space_composer_event(const richtext::RichTextEvent& e, gui::Context<Sevo>& cx) {
     switch (e.kind) {
     case richtext::RichTextEvent::Changed: {
         // Typing notices go to a direct chat's conversation only.
@@ -229,14 +229,14 @@ void Sevo::on_space_composer_event(const richtext::RichTextEvent& e, ::ui::Conte
     }
 }
 
-void Sevo::on_notes_event(const richtext::RichTextEvent&, ::ui::Context<Sevo>& cx) {
+void Sevo::on_notes_event(const richtext::RichTextEvent&, gui::Context<Sevo>& cx) {
     // Every event of the notes editor only marks its text for saving.
     if (!take_expected_text(composer_markup(ComposerSlot::Notes, cx.app)))
         notes_dirty = true;
     cx.notify();
 }
 
-void Sevo::on_reply_composer_event(const richtext::RichTextEvent& e, ::ui::Context<Sevo>& cx) {
+void Sevo::on_reply_composer_event(const richtext::RichTextEvent& e, gui::Context<Sevo>& cx) {
     switch (e.kind) {
     case richtext::RichTextEvent::Changed:
         if (place)
@@ -257,7 +257,7 @@ void Sevo::on_reply_composer_event(const richtext::RichTextEvent& e, ::ui::Conte
     }
 }
 
-void Sevo::on_finder_event(::ui::Context<Sevo>& cx) {
+void Sevo::on_finder_event(gui::Context<Sevo>& cx) {
     const std::string text = field_text(FieldId::Finder, cx.app);
     std::string_view t = text;
     auto show_space = [&](std::int64_t space) {

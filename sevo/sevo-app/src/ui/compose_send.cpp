@@ -7,7 +7,7 @@
 #include "sevo_app/ui/composer_steps.hpp"
 #include "sevo_core/command.hpp"
 #include "sevo_core/markup.hpp"
-#include "ui/window.hpp"
+#include "gui/window.hpp"
 
 #include <algorithm>
 #include <charconv>
@@ -44,7 +44,7 @@ std::string trimmed(std::string_view s) {
 // markup and mentions, or nothing when the composer was editing a message,
 // whose edit goes out instead.
 std::optional<std::pair<std::string, std::vector<std::int64_t>>>
-take_for_send(Sevo& s, ComposerSlot slot, ::ui::App& app) {
+take_for_send(Sevo& s, ComposerSlot slot, gui::App& app) {
     s.expected_texts.emplace_back();
     std::vector<std::int64_t> mentions = s.composer_mentions(slot, app);
     std::string markup = steps::take_markup(s.composer(slot), app);
@@ -130,7 +130,7 @@ void Sevo::update_completion(std::string_view text) {
     completion = Completion{std::string(query), std::move(entries), 0, trigger};
 }
 
-void Sevo::accept_completion(::ui::Context<Sevo>& cx) {
+void Sevo::accept_completion(gui::Context<Sevo>& cx) {
     if (!completion)
         return;
     Completion list = std::move(*completion);
@@ -144,7 +144,7 @@ void Sevo::accept_completion(::ui::Context<Sevo>& cx) {
 
 void Sevo::insert_completion(std::string query, std::string insert,
                              std::optional<std::pair<std::string, std::int64_t>> mention,
-                             ::ui::Context<Sevo>& cx) {
+                             gui::Context<Sevo>& cx) {
     const char trigger = completion ? completion->trigger : '@';
     steps::CompletionItem item;
     item.query = std::string(1, trigger) + query;
@@ -159,19 +159,19 @@ void Sevo::insert_completion(std::string query, std::string insert,
     cx.notify();
 }
 
-void Sevo::sync_completion_owner(::ui::App& app) {
+void Sevo::sync_completion_owner(gui::App& app) {
     for (ComposerSlot slot : {ComposerSlot::Conversation, ComposerSlot::Thread,
                               ComposerSlot::SpaceChat, ComposerSlot::Notes})
         steps::set_completion_owner(composer(slot), completion && completion_owner == slot, app);
 }
 
-void Sevo::apply_enter_setting(::ui::App& app) {
+void Sevo::apply_enter_setting(gui::App& app) {
     for (ComposerSlot slot :
          {ComposerSlot::Conversation, ComposerSlot::Thread, ComposerSlot::SpaceChat})
         steps::set_send_key_mode(composer(slot), ctrl_enter ? 1 : 0, app);
 }
 
-void Sevo::send(std::optional<::ui::FocusHandle> focused, ::ui::Context<Sevo>& cx) {
+void Sevo::send(std::optional<gui::FocusHandle> focused, gui::Context<Sevo>& cx) {
     if (focused && *focused == composer_focus(ComposerSlot::SpaceChat, cx.app)) {
         send_space_chat(cx);
     } else if (focused && *focused == composer_focus(ComposerSlot::Thread, cx.app)) {
@@ -182,7 +182,7 @@ void Sevo::send(std::optional<::ui::FocusHandle> focused, ::ui::Context<Sevo>& c
     }
 }
 
-void Sevo::send_conversation(::ui::Context<Sevo>& cx) {
+void Sevo::send_conversation(gui::Context<Sevo>& cx) {
     if (!thread || composer_empty(ComposerSlot::Conversation, cx.app))
         return;
     auto taken = take_for_send(*this, ComposerSlot::Conversation, cx.app);
@@ -195,7 +195,7 @@ void Sevo::send_conversation(::ui::Context<Sevo>& cx) {
     cx.notify();
 }
 
-void Sevo::post_new_thread(std::int64_t space, ::ui::Context<Sevo>& cx) {
+void Sevo::post_new_thread(std::int64_t space, gui::Context<Sevo>& cx) {
     const net::Space* found = find_space(space);
     if (me && found && found->kind == "direct") {
         if (composer_empty(ComposerSlot::Thread, cx.app))
@@ -230,7 +230,7 @@ void Sevo::post_new_thread(std::int64_t space, ::ui::Context<Sevo>& cx) {
 
 // The reply composer's text into the thread open on the space page (or the
 // edit of a message); the thread's kept draft goes with it.
-void Sevo::send_space_chat(::ui::Context<Sevo>& cx) {
+void Sevo::send_space_chat(gui::Context<Sevo>& cx) {
     if (!place || composer_empty(ComposerSlot::SpaceChat, cx.app))
         return;
     const std::int64_t into = *place;
@@ -241,7 +241,7 @@ void Sevo::send_space_chat(::ui::Context<Sevo>& cx) {
     cx.notify();
 }
 
-std::vector<std::int64_t> Sevo::composer_mentions(ComposerSlot slot, ::ui::App& app) const {
+std::vector<std::int64_t> Sevo::composer_mentions(ComposerSlot slot, gui::App& app) const {
     std::vector<std::int64_t> out;
     const auto editor = composer(slot);
     if (!editor)
@@ -271,7 +271,7 @@ std::unordered_map<std::string, std::string> Sevo::name_index() const {
     return index;
 }
 
-void Sevo::insert_chosen_text(std::string text, ::ui::Window& window, ::ui::Context<Sevo>& cx) {
+void Sevo::insert_chosen_text(std::string text, gui::Window& window, gui::Context<Sevo>& cx) {
     steps::insert_text(thread_composer, text, cx.app);
     window.focus(composer_focus(ComposerSlot::Thread, cx.app));
     cx.notify();

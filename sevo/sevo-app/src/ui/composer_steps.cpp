@@ -6,7 +6,7 @@
 #include "richtext_model/markup.hpp"
 #include "richtext_model/mention.hpp"
 #include "scribola_doc/document.hpp"
-#include "ui/window.hpp"
+#include "gui/window.hpp"
 
 #include <array>
 
@@ -15,21 +15,21 @@ namespace sevo_app::ui::steps {
 using richtext::RichText;
 using Kind = richtext_model::EditCommand::Kind;
 
-std::string take_markup(const Editor& editor, ::ui::App& app) {
+std::string take_markup(const Editor& editor, gui::App& app) {
     if (!editor)
         return {};
     return editor.update(app, [](RichText& rt, RichText::Cx& cx) { return rt.take_markup(cx); });
 }
 
-void insert_text(const Editor& editor, std::string_view text, ::ui::App& app) {
+void insert_text(const Editor& editor, std::string_view text, gui::App& app) {
     if (editor)
         editor.update(app, [&](RichText& rt, RichText::Cx& cx) { rt.insert_text(text, cx); });
 }
 
-void insert_mention_sign(const Editor& editor, ::ui::App& app) { insert_text(editor, "@", app); }
+void insert_mention_sign(const Editor& editor, gui::App& app) { insert_text(editor, "@", app); }
 
 void set_content(const Editor& editor, std::string_view markup, const Resolver& resolver,
-                 ::ui::App& app) {
+                 gui::App& app) {
     if (!editor)
         return;
     editor.update(app, [&](RichText& rt, RichText::Cx& cx) {
@@ -40,12 +40,12 @@ void set_content(const Editor& editor, std::string_view markup, const Resolver& 
     });
 }
 
-void set_completion_owner(const Editor& editor, bool owner, ::ui::App& app) {
+void set_completion_owner(const Editor& editor, bool owner, gui::App& app) {
     if (editor)
         editor.update(app, [&](RichText& rt, RichText::Cx&) { rt.completion_open = owner; });
 }
 
-void set_send_key_mode(const Editor& editor, std::uint8_t mode, ::ui::App& app) {
+void set_send_key_mode(const Editor& editor, std::uint8_t mode, gui::App& app) {
     if (!editor)
         return;
     editor.update(app, [&](RichText& rt, RichText::Cx& cx) {
@@ -73,7 +73,7 @@ std::string editor_name(char trigger, std::string_view name) {
 
 } // namespace
 
-void apply_completion(const Editor& editor, const CompletionItem& item, ::ui::App& app) {
+void apply_completion(const Editor& editor, const CompletionItem& item, gui::App& app) {
     if (!editor)
         return;
     editor.update(app, [&](RichText& rt, RichText::Cx& cx) {
@@ -88,8 +88,8 @@ void apply_completion(const Editor& editor, const CompletionItem& item, ::ui::Ap
     });
 }
 
-bool apply_formatting(const Editor& editor, std::uint8_t format, ::ui::Window& window,
-                      ::ui::App& app) {
+bool apply_formatting(const Editor& editor, std::uint8_t format, gui::Window& window,
+                      gui::App& app) {
     static constexpr std::array<Kind, 8> kCommands = {
         Kind::Bold,    Kind::Italic, Kind::Strikethrough, Kind::CodeFont,
         Kind::Quote,   Kind::Bullets, Kind::Numbering,    Kind::CodeBlock};

@@ -10,8 +10,8 @@
 #include "sevo_app/views/picture.hpp"
 #include "sevo_app/vstup/vstup.hpp"
 #include "soubory/sign_in.hpp"
-#include "ui/img.hpp"
-#include "ui/window.hpp"
+#include "gui/img.hpp"
+#include "gui/window.hpp"
 
 #include <chrono>
 
@@ -49,14 +49,14 @@ std::string file_url(const std::filesystem::path& path) {
 
 } // namespace
 
-void Sevo::apply_reply(net::Reply reply, ::ui::Context<Sevo>& cx) {
+void Sevo::apply_reply(net::Reply reply, gui::Context<Sevo>& cx) {
     Arms arms{*this, cx};
     visit_reply(reply, arms, net::Reply::Kinds{});
     cx.notify();
 }
 
-void Sevo::receive_replies(::ui::Context<Sevo>& cx) {
-    tasks_.push_back(cx.receive<net::Reply>(replies, [](Sevo& s, net::Reply r, ::ui::Context<Sevo>& c) {
+void Sevo::receive_replies(gui::Context<Sevo>& cx) {
+    tasks_.push_back(cx.receive<net::Reply>(replies, [](Sevo& s, net::Reply r, gui::Context<Sevo>& c) {
         s.apply_reply(std::move(r), c);
         s.refresh_badge();
     }));
@@ -70,12 +70,12 @@ void Sevo::refresh_badge() {
     badge_shown = n;
 }
 
-void Sevo::show_error(std::string text, ::ui::Context<Sevo>& cx) {
+void Sevo::show_error(std::string text, gui::Context<Sevo>& cx) {
     error_text = std::move(text);
     const std::uint64_t generation = ++error_generation;
     // A newer error replaces the clean-up; the generation keeps a late one
     // from clearing an error it did not set.
-    error_timer_ = cx.timer(8s, [generation](Sevo& s, ::ui::Context<Sevo>& c) {
+    error_timer_ = cx.timer(8s, [generation](Sevo& s, gui::Context<Sevo>& c) {
         if (s.error_generation == generation && s.error_text) {
             s.error_text.reset();
             c.notify();
@@ -166,10 +166,10 @@ void Arms::operator()(R::Picture& r) {
     auto weak = cx.weak_entity();
     std::string url = r.url;
     views::decode_picture(cx.app, std::move(r.bytes),
-                          [weak, url](std::shared_ptr<const ::ui::ImageData> image, ::ui::App& app) {
+                          [weak, url](std::shared_ptr<const gui::ImageData> image, gui::App& app) {
                               if (!image)
                                   return; // stays asked for: no second try this session
-                              (void)weak.update(app, [&](Sevo& s, ::ui::Context<Sevo>& c) {
+                              (void)weak.update(app, [&](Sevo& s, gui::Context<Sevo>& c) {
                                   s.image_cache[url] = std::move(image);
                                   c.notify();
                               });
@@ -221,7 +221,7 @@ void Arms::operator()(R::SignedOut&) {
     soubory::sign_in::forget("sevo", s.server);
     const std::string server = s.server;
     const auto window = s.window_id;
-    cx.app.defer([server, window](::ui::App& app) {
+    cx.app.defer([server, window](gui::App& app) {
         (void)vstup::open_window(app, server, std::nullopt);
         if (window && app.window(*window))
             app.close_window(*window);

@@ -9,7 +9,7 @@ namespace sevo_app::ui {
 struct Arms {
     using R = net::Reply;
     Sevo& s;
-    ::ui::Context<Sevo>& cx;
+    gui::Context<Sevo>& cx;
 
     void operator()(R::Branding& r);
     void operator()(R::GameKinds& r);

@@ -2,7 +2,7 @@
 // teams and channels, drives, activity and calls, the calendar, settings.
 #include "dispatch.hpp"
 
-#include "ui/app.hpp"
+#include "gui/app.hpp"
 
 namespace sevo_app::ui {
 

@@ -121,7 +121,7 @@ void Sevo::react(net::Msg& m, std::string_view emoji, bool on, const net::Who& w
         m.reactions.erase(it);
 }
 
-void Sevo::apply_live(const net::Live& event, ::ui::Context<Sevo>& cx) {
+void Sevo::apply_live(const net::Live& event, gui::Context<Sevo>& cx) {
     const std::int64_t my_id = me ? me->id : 0;
     std::visit(
         [&](const auto& e) {
@@ -371,7 +371,7 @@ void Sevo::apply_live(const net::Live& event, ::ui::Context<Sevo>& cx) {
         event);
 }
 
-void Sevo::ring(const net::live::CallRinging& e, ::ui::Context<Sevo>& cx) {
+void Sevo::ring(const net::live::CallRinging& e, gui::Context<Sevo>& cx) {
     // The call the user is in already rings no more.
     if (const auto& hooks = incall::call_hooks(); hooks.call_id && hooks.call_id(*this) == e.call)
         return;
@@ -384,7 +384,7 @@ void Sevo::ring(const net::live::CallRinging& e, ::ui::Context<Sevo>& cx) {
                           false});
         }
     const std::int64_t call = e.call;
-    ring_timer = cx.timer(31s, [call](Sevo& s, ::ui::Context<Sevo>& c) {
+    ring_timer = cx.timer(31s, [call](Sevo& s, gui::Context<Sevo>& c) {
         if (!s.ringing || s.ringing->call != call)
             return;
         s.ringing.reset();

@@ -1,6 +1,6 @@
 #include "sevo_app/ui/event_pumps.hpp"
 
-#include "ui/app.hpp"
+#include "gui/app.hpp"
 
 #include <chrono>
 #include <utility>
@@ -15,13 +15,13 @@ constexpr auto kAcceptDelay = std::chrono::milliseconds(250);
 // Drains `channel` into `apply`, one message per update of the entity;
 // `apply` returns false to end the pump.
 template <class M>
-void run_pump(::ui::App& app, Updater entity, std::shared_ptr<core_base::Channel<M>> channel,
-              std::function<bool(PumpTarget&, M&, ::ui::App&)> apply) {
+void run_pump(gui::App& app, Updater entity, std::shared_ptr<core_base::Channel<M>> channel,
+              std::function<bool(PumpTarget&, M&, gui::App&)> apply) {
     // The task ends itself from inside its own handler; the handler holds it
     // for as long as the task runs.
     // Ending closes the channel, so that senders see nobody is listening.
-    auto task = std::make_shared<::ui::Task>();
-    *task = app.receive<M>(channel, [entity, apply, task, channel](M message, ::ui::App& a) {
+    auto task = std::make_shared<gui::Task>();
+    *task = app.receive<M>(channel, [entity, apply, task, channel](M message, gui::App& a) {
         bool go_on = true;
         bool alive = entity(a, [&](PumpTarget& t) { go_on = apply(t, message, a); });
         if (!alive || !go_on) {
@@ -95,14 +95,14 @@ void apply_update(PumpTarget& target, std::string version) {
     target.rerender();
 }
 
-void start_call_action_pump(::ui::App& app, Updater entity, macos::CallResponses channel) {
+void start_call_action_pump(gui::App& app, Updater entity, macos::CallResponses channel) {
     run_pump<macos::CallResponse>(
         app, entity, std::move(channel),
-        [entity](PumpTarget& t, macos::CallResponse& r, ::ui::App& a) {
+        [entity](PumpTarget& t, macos::CallResponse& r, gui::App& a) {
             if (auto camera = apply_call_response(t, r)) {
                 // Answered later, in an update of its own; nothing when the
                 // entity has gone meanwhile.
-                a.timer(kAcceptDelay, [entity, on = *camera](::ui::App& app) {
+                a.timer(kAcceptDelay, [entity, on = *camera](gui::App& app) {
                      entity(app, [on](PumpTarget& target) { target.accept_ringing(on); });
                  }).detach();
             }
@@ -110,36 +110,36 @@ void start_call_action_pump(::ui::App& app, Updater entity, macos::CallResponses
         });
 }
 
-void start_notice_response_pump(::ui::App& app, Updater entity, macos::NoticeResponses channel) {
+void start_notice_response_pump(gui::App& app, Updater entity, macos::NoticeResponses channel) {
     run_pump<macos::NoticeResponse>(app, std::move(entity), std::move(channel),
-                                    [](PumpTarget& t, macos::NoticeResponse& r, ::ui::App&) {
+                                    [](PumpTarget& t, macos::NoticeResponse& r, gui::App&) {
                                         apply_notice_response(t, std::move(r));
                                         return true;
                                     });
 }
 
-void start_preview_pump(::ui::App& app, Updater entity,
+void start_preview_pump(gui::App& app, Updater entity,
                         std::shared_ptr<core_base::Channel<PreviewMessage>> channel,
                         std::uint64_t run) {
     run_pump<PreviewMessage>(app, std::move(entity), std::move(channel),
-                             [run](PumpTarget& t, PreviewMessage& m, ::ui::App&) {
+                             [run](PumpTarget& t, PreviewMessage& m, gui::App&) {
                                  return apply_preview(t, run, std::move(m));
                              });
 }
 
-void start_meter_pump(::ui::App& app, Updater entity,
+void start_meter_pump(gui::App& app, Updater entity,
                       std::shared_ptr<core_base::Channel<MeterMessage>> channel,
                       std::uint64_t run) {
     run_pump<MeterMessage>(app, std::move(entity), std::move(channel),
-                           [run](PumpTarget& t, MeterMessage& m, ::ui::App&) {
+                           [run](PumpTarget& t, MeterMessage& m, gui::App&) {
                                return apply_meter(t, run, std::move(m));
                            });
 }
 
-void start_update_pump(::ui::App& app, Updater entity,
+void start_update_pump(gui::App& app, Updater entity,
                        std::shared_ptr<core_base::Channel<std::string>> channel) {
     run_pump<std::string>(app, std::move(entity), std::move(channel),
-                          [](PumpTarget& t, std::string& version, ::ui::App&) {
+                          [](PumpTarget& t, std::string& version, gui::App&) {
                               apply_update(t, std::move(version));
                               return true;
                           });

@@ -9,8 +9,8 @@
 #include "sevo_app/ui/composer_steps.hpp"
 #include "sevo_app/ui/ringing.hpp"
 #include "sevo_app/ui/style.hpp"
-#include "ui/div.hpp"
-#include "ui/window.hpp"
+#include "gui/div.hpp"
+#include "gui/window.hpp"
 
 #include <kit/dialog.hpp>
 #include <kit/theme.hpp>
@@ -59,7 +59,7 @@ void Sevo::stop_meter() {
     meter_device.reset();
 }
 
-void Sevo::sync_device_workers(::ui::Context<Sevo>& cx) {
+void Sevo::sync_device_workers(gui::Context<Sevo>& cx) {
     // A running call owns the devices; the pre-join screen's wishes come
     // with that screen.
     const auto& hooks = incall::call_hooks();
@@ -91,11 +91,11 @@ void Sevo::sync_device_workers(::ui::Context<Sevo>& cx) {
     }
 }
 
-void modal_focus_update(::ui::WindowId id, std::uint8_t state, ::ui::App& app) {
-    ::ui::Window* window = app.window(id);
+void modal_focus_update(gui::WindowId id, std::uint8_t state, gui::App& app) {
+    gui::Window* window = app.window(id);
     if (!window)
         return;
-    auto holder = std::static_pointer_cast<::ui::Entity<Sevo>>(window->root_holder());
+    auto holder = std::static_pointer_cast<gui::Entity<Sevo>>(window->root_holder());
     if (!holder)
         return;
     const auto entity = *holder;
@@ -111,14 +111,14 @@ void modal_focus_update(::ui::WindowId id, std::uint8_t state, ::ui::App& app) {
     kit::DialogOptions options;
     options.close_button = true;
     auto weak = entity.downgrade();
-    options.content = [](::ui::Window& w, ::ui::App& a) -> ::ui::AnyElement {
+    options.content = [](gui::Window& w, gui::App& a) -> gui::AnyElement {
         if (auto content = regions::modal_content(w, a))
             return std::move(*content);
-        return ::ui::AnyElement(::ui::div().id("modal-body"));
+        return gui::AnyElement(gui::div().id("modal-body"));
     };
     // The kit's Escape and close button end the overlay too.
-    options.on_close = [weak](::ui::Window&, ::ui::App& a) {
-        (void)weak.update(a, [](Sevo& s, ::ui::Context<Sevo>& cx) {
+    options.on_close = [weak](gui::Window&, gui::App& a) {
+        (void)weak.update(a, [](Sevo& s, gui::Context<Sevo>& cx) {
             if (s.overlay && !s.overlay->is_panel())
                 s.overlay.reset();
             s.new_channel_for.reset();
@@ -131,7 +131,7 @@ void modal_focus_update(::ui::WindowId id, std::uint8_t state, ::ui::App& app) {
     kit::open_dialog(*window, app, std::move(options));
 }
 
-void Sevo::sync_frame(::ui::Window& window, ::ui::Context<Sevo>& cx) {
+void Sevo::sync_frame(gui::Window& window, gui::Context<Sevo>& cx) {
     // 1. Composers and theme.
     for (ComposerSlot slot : {ComposerSlot::Conversation, ComposerSlot::Thread, ComposerSlot::Notes,
                               ComposerSlot::SpaceChat})
@@ -144,8 +144,8 @@ void Sevo::sync_frame(::ui::Window& window, ::ui::Context<Sevo>& cx) {
         (overlay && !overlay->is_panel()) || naming_dialog_open(*this) ? 1 : 0;
     if (modal != modal_state) {
         modal_state = modal;
-        const ::ui::WindowId id = window.id();
-        cx.app.defer([id, modal](::ui::App& app) { modal_focus_update(id, modal, app); });
+        const gui::WindowId id = window.id();
+        cx.app.defer([id, modal](gui::App& app) { modal_focus_update(id, modal, app); });
     }
 
     // 3. The window, known from the first frame.
@@ -214,8 +214,8 @@ void Sevo::sync_frame(::ui::Window& window, ::ui::Context<Sevo>& cx) {
             if (space_details)
                 refresh_space_info(pane.id);
             if (!me || me->domains.empty() || direct || restored) {
-                const ::ui::FocusHandle target = composer_focus(ComposerSlot::Thread, cx.app);
-                cx.defer([target, id = window.id()](Sevo&, ::ui::Context<Sevo>& c) {
+                const gui::FocusHandle target = composer_focus(ComposerSlot::Thread, cx.app);
+                cx.defer([target, id = window.id()](Sevo&, gui::Context<Sevo>& c) {
                     if (auto* w = c.app.window(id))
                         w->focus(target);
                 });
@@ -228,9 +228,9 @@ void Sevo::sync_frame(::ui::Window& window, ::ui::Context<Sevo>& cx) {
         back_stack.push_back(last_pane);
         last_pane = pane;
         forward_stack.clear();
-        const ::ui::WindowId id = window.id();
-        cx.defer([id](Sevo& s, ::ui::Context<Sevo>& c) {
-            ::ui::Window* w = c.app.window(id);
+        const gui::WindowId id = window.id();
+        cx.defer([id](Sevo& s, gui::Context<Sevo>& c) {
+            gui::Window* w = c.app.window(id);
             if (!w || w->contains_focus(s.focus) ||
                 w->is_focused(s.field(FieldId::Finder).read(c.app).focus) ||
                 (s.overlay && !s.overlay->is_panel()) || naming_dialog_open(s))
@@ -252,8 +252,8 @@ void Sevo::sync_frame(::ui::Window& window, ::ui::Context<Sevo>& cx) {
     window_active = window.is_active();
     if (!activation_sub) {
         auto weak = cx.weak_entity();
-        activation_sub = cx.app.observe_window_activation(window.id(), [weak](bool active, ::ui::App& a) {
-            (void)weak.update(a, [&](Sevo& s, ::ui::Context<Sevo>& c) {
+        activation_sub = cx.app.observe_window_activation(window.id(), [weak](bool active, gui::App& a) {
+            (void)weak.update(a, [&](Sevo& s, gui::Context<Sevo>& c) {
                 s.window_active = active;
                 c.notify();
             });
@@ -261,12 +261,12 @@ void Sevo::sync_frame(::ui::Window& window, ::ui::Context<Sevo>& cx) {
     }
     if (!appearance_sub) {
         auto weak = cx.weak_entity();
-        appearance_sub = cx.app.observe_appearance([weak](::ui::Appearance, ::ui::App& a) {
-            (void)weak.update(a, [](Sevo&, ::ui::Context<Sevo>& c) { c.notify(); });
+        appearance_sub = cx.app.observe_appearance([weak](gui::Appearance, gui::App& a) {
+            (void)weak.update(a, [](Sevo&, gui::Context<Sevo>& c) { c.notify(); });
         });
     }
     if (system_theme) {
-        const std::uint8_t dark = window.appearance() == ::ui::Appearance::Dark ? 1 : 0;
+        const std::uint8_t dark = window.appearance() == gui::Appearance::Dark ? 1 : 0;
         if (core_kit::RAIL[1] != dark)
             core_kit::RAIL[1] = dark;
     }
@@ -274,16 +274,16 @@ void Sevo::sync_frame(::ui::Window& window, ::ui::Context<Sevo>& cx) {
         window.activate();
 }
 
-::ui::AnyElement Sevo::render(::ui::Window& window, ::ui::Context<Sevo>& cx) {
+gui::AnyElement Sevo::render(gui::Window& window, gui::Context<Sevo>& cx) {
     sync_frame(window, cx);
     window.set_rem_size(16.0f * float(style::scale) / 100.0f);
     const auto weak = cx.weak_entity();
 
     // The listeners sit on the outermost element, so that the actions reach
     // them from the dialog layer as well.
-    auto outer = ::ui::div().id("sevo-window").size_full().key_context("Sevo");
+    auto outer = gui::div().id("sevo-window").size_full().key_context("Sevo");
     with_root_actions(outer, weak);
-    auto root = ::ui::div()
+    auto root = gui::div()
                     .id("sevo")
                     .flex_col()
                     .size_full()
@@ -291,14 +291,14 @@ void Sevo::sync_frame(::ui::Window& window, ::ui::Context<Sevo>& cx) {
                     .text_color(style::c(0x1D1C1D))
                     .font_family(".SystemUIFont")
                     .text_size(style::s(14));
-    root.on_mouse_move([weak](const ::ui::MouseMoveEvent& e, ::ui::Window&, ::ui::App& app) {
-        (void)weak.update(app, [&](Sevo& s, ::ui::Context<Sevo>&) { s.pointer = e.position; });
+    root.on_mouse_move([weak](const gui::MouseMoveEvent& e, gui::Window&, gui::App& app) {
+        (void)weak.update(app, [&](Sevo& s, gui::Context<Sevo>&) { s.pointer = e.position; });
     });
-    root.on_drop<::ui::ExternalPaths>([weak](const ::ui::ExternalPaths& p, ::ui::Window&, ::ui::App& app) {
-        (void)weak.update(app, [&](Sevo& s, ::ui::Context<Sevo>& c) { regions::drop_files(s, p.paths, c); });
+    root.on_drop<gui::ExternalPaths>([weak](const gui::ExternalPaths& p, gui::Window&, gui::App& app) {
+        (void)weak.update(app, [&](Sevo& s, gui::Context<Sevo>& c) { regions::drop_files(s, p.paths, c); });
     });
 
-    auto add = [&](::ui::Div& to, regions::Region r) {
+    auto add = [&](gui::Div& to, regions::Region r) {
         if (r)
             to.child(std::move(*r));
     };
@@ -307,7 +307,7 @@ void Sevo::sync_frame(::ui::Window& window, ::ui::Context<Sevo>& cx) {
         add(root, regions::banner(*this, window, cx));
     add(root, regions::call_strip(*this, window, cx));
 
-    auto main = ::ui::div().id("main-area").flex().flex_grow().min_h(::ui::px(0)).track_focus(focus);
+    auto main = gui::div().id("main-area").flex().flex_grow().min_h(gui::px(0)).track_focus(focus);
     if (auto pre = regions::prejoin(*this, window, cx)) {
         main.child(std::move(*pre));
     } else if (auto call = fullscreen_stage ? regions::call_screen(*this, window, cx) : std::nullopt) {
@@ -341,8 +341,8 @@ void Sevo::sync_frame(::ui::Window& window, ::ui::Context<Sevo>& cx) {
     if (viewer)
         add(root, regions::viewer(*this, window, cx));
     add(root, regions::ringing(*this, window, cx));
-    outer.child(macos::with_menu_bar(::ui::AnyElement(std::move(root)), window, cx.app));
-    return ::ui::AnyElement(std::move(outer));
+    outer.child(macos::with_menu_bar(gui::AnyElement(std::move(root)), window, cx.app));
+    return gui::AnyElement(std::move(outer));
 }
 
 } // namespace sevo_app::ui

@@ -4,12 +4,12 @@
 
 namespace sevo_app::ui::incall {
 
-kit::Button tool_button(::ui::ElementId id, views::Icon icon, std::string label,
+kit::Button tool_button(gui::ElementId id, views::Icon icon, std::string label,
                         std::string tooltip, bool active) {
-    const ::ui::Hsla under = style::fade(0xE6E6E4, 0.7f);
+    const gui::Hsla under = style::fade(0xE6E6E4, 0.7f);
     kit::Button b(std::move(id));
     b.custom(
-         {::ui::transparent_black(), style::c(active ? 0x5F7434 : 0x1D1C1D), under, under, false})
+         {gui::transparent_black(), style::c(active ? 0x5F7434 : 0x1D1C1D), under, under, false})
         .icon(std::string(views::icon_name(icon)))
         .label(std::move(label))
         .tooltip(std::move(tooltip));

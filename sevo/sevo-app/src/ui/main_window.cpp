@@ -7,7 +7,7 @@
 #include "core_kit/theme.hpp"
 #include "sevo_app/ui/front.hpp"
 #include "sevo_app/ui/sevo.hpp"
-#include "ui/window.hpp"
+#include "gui/window.hpp"
 
 #include <algorithm>
 
@@ -24,8 +24,8 @@ void apply_window_prefs(const std::optional<WindowPrefs>& prefs) {
     core_kit::SCALE = !prefs || prefs->zoom == 0 ? 100 : std::clamp<std::uint32_t>(prefs->zoom, 80, 150);
 }
 
-::ui::Bounds main_window_bounds(const std::optional<WindowPrefs>& prefs,
-                                std::optional<::ui::Bounds> display) {
+gui::Bounds main_window_bounds(const std::optional<WindowPrefs>& prefs,
+                                std::optional<gui::Bounds> display) {
     if (prefs && display) {
         const float px = prefs->x + 40, py = prefs->y + 10;
         const auto& d = *display;
@@ -35,22 +35,22 @@ void apply_window_prefs(const std::optional<WindowPrefs>& prefs) {
     }
     if (!display)
         return {{0, 0}, {1340, 880}};
-    const ::ui::Size size{std::min(display->size.width * 0.95f, 1340.0f),
+    const gui::Size size{std::min(display->size.width * 0.95f, 1340.0f),
                           std::min(display->size.height * 0.90f, 880.0f)};
     return {{display->origin.x + (display->size.width - size.width) / 2,
              display->origin.y + (display->size.height - size.height) / 2},
             size};
 }
 
-void open_main_window(::ui::App& app, const std::string& server,
+void open_main_window(gui::App& app, const std::string& server,
                       const soubory::sign_in::DeviceTicket& ticket,
                       std::optional<std::string> join) {
     const auto prefs = read_prefs(ticket.name);
     apply_window_prefs(prefs);
     app.set_ui_scale(float(core_kit::SCALE));
 
-    const ::ui::Bounds display = app.primary_display_bounds();
-    ::ui::WindowOptions options;
+    const gui::Bounds display = app.primary_display_bounds();
+    gui::WindowOptions options;
     options.title = ticket.name + " | sevo";
     options.bounds = main_window_bounds(
         prefs, display.size.width > 0 && display.size.height > 0 ? std::optional(display)
@@ -58,18 +58,18 @@ void open_main_window(::ui::App& app, const std::string& server,
     std::optional<std::string> token;
     if (!ticket.token.empty())
         token = ticket.token;
-    auto opened = app.open_window<Sevo>(options, [&](::ui::Window&, ::ui::Context<Sevo>& cx) {
+    auto opened = app.open_window<Sevo>(options, [&](gui::Window&, gui::Context<Sevo>& cx) {
         return Sevo(server, ticket.name, token, prefs, cx);
     });
     if (!opened)
         core_base::panic("window " + opened.error().text());
-    const ::ui::WindowId id = *opened;
+    const gui::WindowId id = *opened;
     remember_main_window(id);
-    if (::ui::Window* window = app.window(id)) {
-        auto holder = std::static_pointer_cast<::ui::Entity<Sevo>>(window->root_holder());
+    if (gui::Window* window = app.window(id)) {
+        auto holder = std::static_pointer_cast<gui::Entity<Sevo>>(window->root_holder());
         // A join target waits on the pre-join screen from the first frame.
         if (join)
-            holder->update(app, [&](Sevo& s, ::ui::Context<Sevo>&) {
+            holder->update(app, [&](Sevo& s, gui::Context<Sevo>&) {
                 chat::seams::show_prejoin(s, {*join, true, std::nullopt, std::nullopt});
             });
         window->focus(holder->read(app).focus);
@@ -77,11 +77,11 @@ void open_main_window(::ui::App& app, const std::string& server,
 
     // The window's preferences are written when the application quits.
     const std::string who = ticket.name;
-    app.on_quit([id, who](::ui::App& a) {
-        ::ui::Window* window = a.window(id);
+    app.on_quit([id, who](gui::App& a) {
+        gui::Window* window = a.window(id);
         if (!window)
             return;
-        auto holder = std::static_pointer_cast<::ui::Entity<Sevo>>(window->root_holder());
+        auto holder = std::static_pointer_cast<gui::Entity<Sevo>>(window->root_holder());
         if (holder)
             Sevo::save_prefs(who, holder->read(a).current_prefs(window));
     });

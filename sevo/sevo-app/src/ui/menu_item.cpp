@@ -18,18 +18,18 @@ struct Entry {
 
 // Lengths and colours are read at every drawing, so an open menu follows
 // the scale and the theme.
-::ui::AnyElement entry_row(const Entry& e) {
+gui::AnyElement entry_row(const Entry& e) {
     using style::s;
     const std::uint8_t kind = std::uint8_t(e.mark & 0xFF);
     const std::uint8_t which = std::uint8_t((e.mark >> 8) & 0xFF);
-    ::ui::Div lead =
-        ::ui::div().w(s(16)).h(s(16)).flex_none().flex().items_center().justify_center();
+    gui::Div lead =
+        gui::div().w(s(16)).h(s(16)).flex_none().flex().items_center().justify_center();
     if (kind == 1)
         lead.child(views::icon(views::Icon(which), std::uint32_t(e.mark >> 32) & 0xFFFFFF, 16));
     else if (kind > 1)
         lead.child(status_dot(which, true, 10));
-    ::ui::Div row =
-        ::ui::div()
+    gui::Div row =
+        gui::div()
             .h(s(32))
             .px_(s(4))
             .flex()
@@ -37,12 +37,12 @@ struct Entry {
             .gap(s(10))
             .text_size(s(14))
             .text_color(style::c(e.colour))
-            .cursor(e.enabled ? ::ui::CursorStyle::PointingHand : ::ui::CursorStyle::Arrow)
+            .cursor(e.enabled ? gui::CursorStyle::PointingHand : gui::CursorStyle::Arrow)
             .child(std::move(lead))
-            .child(::ui::div().flex_1().min_w(0).child(e.label));
+            .child(gui::div().flex_1().min_w(0).child(e.label));
     if (e.hint)
-        row.child(::ui::div().flex_none().text_color(style::c(0x615F61)).child(*e.hint));
-    return ::ui::AnyElement(std::move(row));
+        row.child(gui::div().flex_none().text_color(style::c(0x615F61)).child(*e.hint));
+    return gui::AnyElement(std::move(row));
 }
 
 } // namespace
@@ -53,7 +53,7 @@ kit::MenuItem menu_item(Mark mark, std::string label, std::uint32_t colour,
         Entry{mark, std::move(label), std::move(hint), colour, enabled});
     kit::MenuItem item;
     item.kind = kit::MenuItem::Kind::Custom;
-    item.custom = [entry](::ui::Window&, ::ui::App&) { return entry_row(*entry); };
+    item.custom = [entry](gui::Window&, gui::App&) { return entry_row(*entry); };
     return item;
 }
 

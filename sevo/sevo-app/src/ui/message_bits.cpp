@@ -21,8 +21,8 @@ bool bits_high_contrast() {
     return core_kit::RAIL[3] != 0;
 }
 
-::ui::Hsla bits_colour(std::uint32_t colour, std::uint32_t contrast) {
-    return bits_high_contrast() ? ::ui::rgb(contrast) : style::c(colour);
+gui::Hsla bits_colour(std::uint32_t colour, std::uint32_t contrast) {
+    return bits_high_contrast() ? gui::rgb(contrast) : style::c(colour);
 }
 
 // "po" to "ne" for the local date.
@@ -47,22 +47,22 @@ bool same_day(const when::Local& a, const when::Local& b) {
 
 } // namespace
 
-::ui::Div tinted_bar(std::uint32_t colour) {
+gui::Div tinted_bar(std::uint32_t colour) {
     using style::s;
-    return ::ui::div().w(s(1)).h(s(18)).ml(s(4)).flex_none().bg(style::fade(colour, 0.4f));
+    return gui::div().w(s(1)).h(s(18)).ml(s(4)).flex_none().bg(style::fade(colour, 0.4f));
 }
 
-::ui::Div section_label(std::string text) {
+gui::Div section_label(std::string text) {
     using style::s;
-    return ::ui::div()
+    return gui::div()
         .py(s(8))
         .px_(s(10))
         .text_size(s(14))
         .text_color(bits_colour(0x616061, 0xD8D8D8))
-        .child(::ui::AnyElement(std::move(text)));
+        .child(gui::AnyElement(std::move(text)));
 }
 
-std::optional<::ui::Div> priority_label(std::string_view priority) {
+std::optional<gui::Div> priority_label(std::string_view priority) {
     using style::s;
     std::uint32_t back = 0, ink = 0;
     const char* text = nullptr;
@@ -72,7 +72,7 @@ std::optional<::ui::Div> priority_label(std::string_view priority) {
         back = 0xF7E9E4, ink = 0xA44B35, text = "Důležité";
     else
         return std::nullopt;
-    return ::ui::div()
+    return gui::div()
         .flex()
         .flex_row()
         .items_center()
@@ -86,8 +86,8 @@ std::optional<::ui::Div> priority_label(std::string_view priority) {
         .text_size(s(12))
         .font_weight(600)
         .text_color(style::c(ink))
-        .child(::ui::AnyElement(views::icon(views::Icon::CircleAlert, ink, 11)))
-        .child(::ui::AnyElement(std::string(text)));
+        .child(gui::AnyElement(views::icon(views::Icon::CircleAlert, ink, 11)))
+        .child(gui::AnyElement(std::string(text)));
 }
 
 std::string names_text(const std::vector<sevo_core::who::Who>& people) {
@@ -119,9 +119,9 @@ std::string meeting_time_text(when::Zone zone, std::int64_t start, std::int64_t 
            time_of(to);
 }
 
-::ui::Div notice_box(std::string title, std::string detail) {
+gui::Div notice_box(std::string title, std::string detail) {
     using style::s;
-    return ::ui::div()
+    return gui::div()
         .flex_col()
         .gap(s(2))
         .py(s(8))
@@ -130,41 +130,41 @@ std::string meeting_time_text(when::Zone zone, std::int64_t start, std::int64_t 
         .bg(bits_colour(0xF7E9E4, 0x3A1010))
         .border(1)
         .border_color(bits_colour(0xA44B35, 0xFF7A7A))
-        .child(::ui::div()
+        .child(gui::div()
                    .text_size(s(14))
                    .font_weight(600)
                    .text_color(bits_colour(0xA44B35, 0xFF7A7A))
-                   .child(::ui::AnyElement(std::move(title))))
-        .child(::ui::div()
+                   .child(gui::AnyElement(std::move(title))))
+        .child(gui::div()
                    .text_size(s(14))
                    .text_color(style::c(0x1D1C1D))
-                   .child(::ui::AnyElement(std::move(detail))));
+                   .child(gui::AnyElement(std::move(detail))));
 }
 
-kit::Button tool_button(::ui::ElementId id, views::Icon icon, std::string tooltip) {
+kit::Button tool_button(gui::ElementId id, views::Icon icon, std::string tooltip) {
     using style::s;
-    const ::ui::Hsla ink = bits_colour(0x616061, 0xD8D8D8);
+    const gui::Hsla ink = bits_colour(0x616061, 0xD8D8D8);
     kit::Button b(std::move(id));
     b.ghost()
         .icon(std::string(views::icon_name(icon)))
         .tooltip(std::move(tooltip))
-        .custom({::ui::transparent_black(), ink, style::fade(0xE6E6E4, 0.7f), std::nullopt, false});
+        .custom({gui::transparent_black(), ink, style::fade(0xE6E6E4, 0.7f), std::nullopt, false});
     kit::ButtonStyle& o = b.overrides();
     o.pad_left = o.pad_right = o.pad_top = o.pad_bottom = 0;
-    o.height = ::ui::px(s(28));
-    b.refine([w = s(28)](::ui::StyleEdit& e) { e.w(::ui::px(w)).flex_none(); });
+    o.height = gui::px(s(28));
+    b.refine([w = s(28)](gui::StyleEdit& e) { e.w(gui::px(w)).flex_none(); });
     return b;
 }
 
-kit::Button file_link_button(std::int64_t file, ::ui::WeakEntity<Sevo> main) {
-    kit::Button b(::ui::ElementId("link", file));
-    const ::ui::Hsla ink = bits_colour(0x616061, 0xD8D8D8);
+kit::Button file_link_button(std::int64_t file, gui::WeakEntity<Sevo> main) {
+    kit::Button b(gui::ElementId("link", file));
+    const gui::Hsla ink = bits_colour(0x616061, 0xD8D8D8);
     b.ghost()
         .icon(std::string(views::icon_name(views::Icon::Link)))
         .tooltip("Odkaz ven z týmu")
-        .custom({::ui::transparent_black(), ink, style::fade(0xE6E6E4, 0.7f), std::nullopt, false})
-        .on_click([file, main](::ui::Window&, ::ui::App& app) {
-            (void)main.update(app, [file](Sevo& s, ::ui::Context<Sevo>& cx) {
+        .custom({gui::transparent_black(), ink, style::fade(0xE6E6E4, 0.7f), std::nullopt, false})
+        .on_click([file, main](gui::Window&, gui::App& app) {
+            (void)main.update(app, [file](Sevo& s, gui::Context<Sevo>& cx) {
                 s.queue(net::Request::CopyFileLink{file});
                 s.notice = "Dělám odkaz…";
                 cx.notify();
@@ -182,7 +182,7 @@ StatusKind status_kind(std::string_view status) {
     return 0;
 }
 
-PersonPopover open_handler(const sevo_core::who::Who& who, ::ui::WeakEntity<Sevo> main) {
+PersonPopover open_handler(const sevo_core::who::Who& who, gui::WeakEntity<Sevo> main) {
     return {who.name, who.id, std::move(main)};
 }
 
@@ -208,7 +208,7 @@ const net::Person* find_person(const Sevo& s, std::int64_t id) {
 
 } // namespace
 
-::ui::Div Sevo::presence_dot(std::int64_t person) const {
+gui::Div Sevo::presence_dot(std::int64_t person) const {
     const net::Person* p = find_person(*this, person);
     return status_dot(p ? status_kind(p->status) : 0, is_online(person), 8);
 }
@@ -259,7 +259,7 @@ std::optional<std::string> Sevo::person_email(std::int64_t person) const {
     return p->email;
 }
 
-void Sevo::mail_to(const std::string& address, ::ui::App& app) {
+void Sevo::mail_to(const std::string& address, gui::App& app) {
     // The app's own mail window comes later; until then the system's mail
     // program gets the address, through the checked opener.
     app.open_url(mail_address_url(address));

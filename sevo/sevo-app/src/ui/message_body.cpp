@@ -8,7 +8,7 @@
 #include "core_kit/theme.hpp"
 
 #include <core_base/text.hpp>
-#include <ui/img.hpp>
+#include <gui/img.hpp>
 
 #include <variant>
 
@@ -54,7 +54,7 @@ struct Pieces {
     std::string text;
     std::vector<select::Span> runs;
     std::vector<select::Link> links;
-    std::vector<::ui::AnyElement> children;
+    std::vector<gui::AnyElement> children;
 
     void add(std::string_view piece, select::Span look) {
         if (piece.empty())
@@ -67,7 +67,7 @@ struct Pieces {
     void flush(const std::string& block_id, const select::LinkHandler& on_link) {
         if (text.empty())
             return;
-        children.push_back(::ui::AnyElement(
+        children.push_back(gui::AnyElement(
             select::Selectable(block_id + "-" + std::to_string(children.size()), std::move(text),
                                std::move(runs), std::move(links), on_link)));
         text.clear();
@@ -103,12 +103,12 @@ std::vector<markup::Block> body_blocks(std::string_view text) {
     return kept;
 }
 
-::ui::Div render_spans(const std::vector<markup::Span>& spans, bool muted, std::string_view me,
+gui::Div render_spans(const std::vector<markup::Span>& spans, bool muted, std::string_view me,
                        const EmojiMap& emoji, const std::string& block_id, const BodyHooks& hooks) {
     using style::s;
     select::LinkHandler on_link = hooks.on_link;
     if (!on_link)
-        on_link = [](const std::string& address, ::ui::Window&, ::ui::App& app) {
+        on_link = [](const std::string& address, gui::Window&, gui::App& app) {
             select::open_link(address, app);
         };
     const std::uint32_t plain = muted ? 0x616061 : 0x1D1C1D;
@@ -162,30 +162,30 @@ std::vector<markup::Block> body_blocks(std::string_view text) {
             p.flush(block_id, on_link);
             auto data = hooks.picture ? hooks.picture(it->second) : nullptr;
             if (data)
-                p.children.push_back(::ui::AnyElement(::ui::img(data).w(s(19)).h(s(19))));
+                p.children.push_back(gui::AnyElement(gui::img(data).w(s(19)).h(s(19))));
             else
-                p.children.push_back(::ui::AnyElement(::ui::div().flex_none().w(s(19)).h(s(19))));
+                p.children.push_back(gui::AnyElement(gui::div().flex_none().w(s(19)).h(s(19))));
             break;
         }
         }
     }
     p.flush(block_id, on_link);
     // The pieces sit on a common bottom line, close to their baseline.
-    return ::ui::div()
+    return gui::div()
         .flex_row()
         .flex_wrap()
         .items_end()
-        .max_w(::ui::relative(1))
+        .max_w(gui::relative(1))
         .text_size(s(14))
         .children(std::move(p.children));
 }
 
-::ui::Div message_body(std::string_view text, std::string_view prefix, bool muted,
+gui::Div message_body(std::string_view text, std::string_view prefix, bool muted,
                        std::string_view me, const EmojiMap& emoji, const BodyHooks& hooks) {
     using style::s;
     const bool contrast = core_kit::RAIL[3] != 0;
-    const ::ui::Hsla secondary = contrast ? ::ui::rgb(0xD8D8D8) : style::c(0x616061);
-    ::ui::Div column = ::ui::div().flex_col().gap(s(1)).w_full();
+    const gui::Hsla secondary = contrast ? gui::rgb(0xD8D8D8) : style::c(0x616061);
+    gui::Div column = gui::div().flex_col().gap(s(1)).w_full();
     std::size_t i = 0;
     for (const markup::Block& b : body_blocks(text)) {
         const std::string id = std::string(prefix) + "-" + std::to_string(i++);
@@ -194,31 +194,31 @@ std::vector<markup::Block> body_blocks(std::string_view text) {
                 std::move(column).child(render_spans(para->spans, muted, me, emoji, id, hooks));
         } else if (auto* quote = std::get_if<markup::Block::Quote>(&b.kind)) {
             column = std::move(column).child(
-                ::ui::div()
+                gui::div()
                     .flex_row()
                     .items_stretch()
                     .gap(s(8))
                     .my(s(2))
-                    .child(::ui::div().w(s(2)).flex_none().rounded(s(999)).bg(
-                        contrast ? ::ui::rgb(0xB4B4B4) : style::c(0xE6E6E4)))
-                    .child(::ui::div().flex_1().text_color(secondary).child(
+                    .child(gui::div().w(s(2)).flex_none().rounded(s(999)).bg(
+                        contrast ? gui::rgb(0xB4B4B4) : style::c(0xE6E6E4)))
+                    .child(gui::div().flex_1().text_color(secondary).child(
                         render_spans(quote->spans, muted, me, emoji, id, hooks))));
         } else if (auto* item = std::get_if<markup::Block::Item>(&b.kind)) {
-            column = std::move(column).child(::ui::div()
+            column = std::move(column).child(gui::div()
                                                  .flex_row()
                                                  .gap(s(8))
-                                                 .child(::ui::div()
+                                                 .child(gui::div()
                                                             .flex_none()
                                                             .w(s(item->ordered ? 22 : 10))
                                                             .text_size(s(14))
                                                             .text_color(secondary)
-                                                            .child(::ui::AnyElement(item->marker)))
-                                                 .child(::ui::div().flex_1().child(render_spans(
+                                                            .child(gui::AnyElement(item->marker)))
+                                                 .child(gui::div().flex_1().child(render_spans(
                                                      item->spans, muted, me, emoji, id, hooks))));
         } else if (auto* code = std::get_if<markup::Block::Code>(&b.kind)) {
             column = std::move(column).child(code_block(code->lang, code->text, id, hooks.main));
         } else {
-            column = std::move(column).child(::ui::div().h(s(7)));
+            column = std::move(column).child(gui::div().h(s(7)));
         }
     }
     return column;

@@ -8,7 +8,7 @@
 #include "sevo_app/net/meeting_body.hpp"
 #include "sevo_app/ui/style.hpp"
 #include "sevo_core/markup.hpp"
-#include "ui/window.hpp"
+#include "gui/window.hpp"
 
 #include <algorithm>
 
@@ -57,7 +57,7 @@ void Sevo::reload_activity() {
         queue(net::Request::LoadCalls{calls_filter});
 }
 
-void Sevo::open_space(std::int64_t space, ::ui::Window* window) {
+void Sevo::open_space(std::int64_t space, gui::Window* window) {
     if (space_conversation && me) {
         const net::Space* shown = find_space(space_conversation->space);
         if (shown && !shown->may_reply)
@@ -136,7 +136,7 @@ void Sevo::go_domain(std::size_t index) {
     set_section(channels);
 }
 
-void Sevo::step_row(int step, ::ui::Window* window) {
+void Sevo::step_row(int step, gui::Window* window) {
     const std::vector<net::Row>* rows = nullptr;
     switch (pane.kind) {
     case PaneKind::Inbox: rows = &inbox; break;
@@ -159,7 +159,7 @@ void Sevo::step_row(int step, ::ui::Window* window) {
     open_thread((*rows)[std::size_t(target)].thread, window);
 }
 
-void Sevo::open_thread(std::int64_t id, ::ui::Window* window) {
+void Sevo::open_thread(std::int64_t id, gui::Window* window) {
     save_draft(*app_);
     scroll_mark.reset();
     queue(net::Request::LoadThread{id});
@@ -167,7 +167,7 @@ void Sevo::open_thread(std::int64_t id, ::ui::Window* window) {
         window->focus(composer_focus(ComposerSlot::Conversation, *app_));
 }
 
-void Sevo::new_thread(::ui::Window* window) {
+void Sevo::new_thread(gui::Window* window) {
     if (pane.kind != PaneKind::Space)
         return;
     new_post_open = !is_direct(pane.id);
@@ -248,8 +248,8 @@ void Sevo::open_person_card(std::string name, std::int64_t person) {
     overlay = std::move(o);
 }
 
-void Sevo::open_tab_editor(std::int64_t space, bool edit, std::int64_t tab, ::ui::Window* window,
-                           ::ui::App& app) {
+void Sevo::open_tab_editor(std::int64_t space, bool edit, std::int64_t tab, gui::Window* window,
+                           gui::App& app) {
     std::string name, url;
     tab_kind = "web";
     if (edit)
@@ -306,7 +306,7 @@ void Sevo::show_day(std::int64_t t, std::int64_t now) {
     calendar_grid.set_offset({0, -(float(style::scale) / 100.0f) * rows});
 }
 
-void Sevo::describe_view(::ui::Context<Sevo>& cx) {
+void Sevo::describe_view(gui::Context<Sevo>& cx) {
     static const std::array<const char*, 10> kPanes = {"inbox", "space", "search", "saved",
                                                        "calendar", "mail", "files", "activity",
                                                        "calls", "team"};
@@ -377,7 +377,7 @@ void Sevo::move_meeting(std::int64_t meeting, std::int64_t start, std::int64_t d
 }
 
 void Sevo::meeting_drop(std::int64_t meeting, std::int64_t start, std::int64_t day,
-                        ::ui::Context<Sevo>& cx) {
+                        gui::Context<Sevo>& cx) {
     const DragSlot tracked = drag_slot;
     drag_slot.on = false;
     if (tracked.on && tracked.day == day) {
@@ -393,7 +393,7 @@ void Sevo::meeting_drop(std::int64_t meeting, std::int64_t start, std::int64_t d
     cx.notify();
 }
 
-std::vector<std::int64_t> Sevo::find_matches(::ui::App& app) const {
+std::vector<std::int64_t> Sevo::find_matches(gui::App& app) const {
     std::vector<std::int64_t> hits;
     const std::string needle =
         sevo_core::markup::fold(core_clients::trim_space(field_text(FieldId::Find, app)));
@@ -427,7 +427,7 @@ std::vector<std::int64_t> Sevo::find_matches(::ui::App& app) const {
     return hits;
 }
 
-void Sevo::find_step(int step, ::ui::Context<Sevo>& cx) {
+void Sevo::find_step(int step, gui::Context<Sevo>& cx) {
     const std::vector<std::int64_t> hits = find_matches(cx.app);
     if (!find_open)
         return;

@@ -17,7 +17,7 @@ namespace {
 // The main UI entity inside one of its updates, as the pumps see it.
 class SevoPumpTarget final : public PumpTarget {
 public:
-    SevoPumpTarget(Sevo& s, ::ui::Context<Sevo>& cx) : s_(s), cx_(cx) {}
+    SevoPumpTarget(Sevo& s, gui::Context<Sevo>& cx) : s_(s), cx_(cx) {}
 
     std::optional<std::int64_t> ringing_call() const override {
         if (!s_.ringing)
@@ -41,10 +41,10 @@ public:
 
 private:
     Sevo& s_;
-    ::ui::Context<Sevo>& cx_;
+    gui::Context<Sevo>& cx_;
 };
 
-Updater sevo_updater(::ui::Context<Sevo>& cx) {
+Updater sevo_updater(gui::Context<Sevo>& cx) {
     return pump_updater<SevoPumpTarget>(cx.weak_entity());
 }
 
@@ -76,7 +76,7 @@ const incall::CallHooks& incall::call_hooks() {
     return g_call_hooks;
 }
 
-void Sevo::start_notice_pumps(::ui::Context<Sevo>& cx) {
+void Sevo::start_notice_pumps(gui::Context<Sevo>& cx) {
     call_actions_tx = core_base::Channel<macos::CallResponse>::unbounded();
     notice_replies_tx = core_base::Channel<macos::NoticeResponse>::unbounded();
     closer_->call_actions = call_actions_tx;
@@ -85,7 +85,7 @@ void Sevo::start_notice_pumps(::ui::Context<Sevo>& cx) {
     start_notice_response_pump(cx.app, sevo_updater(cx), notice_replies_tx);
 }
 
-void Sevo::open_from_notification(bool meeting, std::int64_t id, ::ui::Context<Sevo>& cx) {
+void Sevo::open_from_notification(bool meeting, std::int64_t id, gui::Context<Sevo>& cx) {
     bring_to_front(cx.app);
     if (meeting) {
         pane = {PaneKind::Calendar, 0};
@@ -108,7 +108,7 @@ void Sevo::open_from_notification(bool meeting, std::int64_t id, ::ui::Context<S
     cx.notify();
 }
 
-void Sevo::accept_ringing(bool camera, ::ui::Context<Sevo>& cx) {
+void Sevo::accept_ringing(bool camera, gui::Context<Sevo>& cx) {
     if (!ringing)
         return;
     const RingingCall call = *std::exchange(ringing, std::nullopt);
@@ -119,7 +119,7 @@ void Sevo::accept_ringing(bool camera, ::ui::Context<Sevo>& cx) {
     cx.notify();
 }
 
-void Sevo::decline_ringing(::ui::Context<Sevo>& cx) {
+void Sevo::decline_ringing(gui::Context<Sevo>& cx) {
     if (ringing) {
         const std::int64_t call = std::exchange(ringing, std::nullopt)->call;
         macos::withdraw_notifications(call);
@@ -129,19 +129,19 @@ void Sevo::decline_ringing(::ui::Context<Sevo>& cx) {
 }
 
 void Sevo::start_preview(std::shared_ptr<core_base::Channel<PreviewMessage>> channel,
-                         std::shared_ptr<std::atomic<bool>> stop, ::ui::Context<Sevo>& cx) {
+                         std::shared_ptr<std::atomic<bool>> stop, gui::Context<Sevo>& cx) {
     closer_->preview = channel;
     start_preview_pump(cx.app, sevo_updater(cx), channel, begin_run(preview, channel, stop));
 }
 
 void Sevo::start_meter(std::shared_ptr<core_base::Channel<MeterMessage>> channel,
-                       std::shared_ptr<std::atomic<bool>> stop, ::ui::Context<Sevo>& cx) {
+                       std::shared_ptr<std::atomic<bool>> stop, gui::Context<Sevo>& cx) {
     closer_->meter = channel;
     start_meter_pump(cx.app, sevo_updater(cx), channel, begin_run(meter, channel, stop));
 }
 
 void Sevo::watch_updates(std::shared_ptr<core_base::Channel<std::string>> channel,
-                         ::ui::Context<Sevo>& cx) {
+                         gui::Context<Sevo>& cx) {
     start_update_pump(cx.app, sevo_updater(cx), std::move(channel));
 }
 

@@ -2,16 +2,16 @@
 #include "sevo_app/ui/sevo.hpp"
 
 #include "sevo_app/ui/style.hpp"
-#include "ui/any_element.hpp"
-#include "ui/div.hpp"
+#include "gui/any_element.hpp"
+#include "gui/div.hpp"
 
 namespace sevo_app::ui {
 
-::ui::Div panel_body(Sevo& s, std::string title, float width, float height_limit,
-                     ::ui::AnyElement content) {
+gui::Div panel_body(Sevo& s, std::string title, float width, float height_limit,
+                     gui::AnyElement content) {
     s.panel_title = std::move(title);
     s.panel_width = width;
-    return ::ui::div()
+    return gui::div()
         .id("panel-body")
         .max_h(style::s(height_limit))
         .overflow_y_scroll()

@@ -2,7 +2,7 @@
 
 #include "sevo_app/ui/strip.hpp"
 
-#include <ui/div.hpp>
+#include <gui/div.hpp>
 
 #include <string>
 
@@ -14,7 +14,7 @@ Item kind_icon_button(std::uint8_t place, bool selected, std::uint64_t count) {
     const std::uint32_t ink = selected ? 0x1D1C1D : 0x616061;
     const std::string group = "place-" + std::string(p.key);
 
-    ::ui::Div tile = ::ui::div()
+    gui::Div tile = gui::div()
                          .relative_position()
                          .flex()
                          .items_center()
@@ -22,10 +22,10 @@ Item kind_icon_button(std::uint8_t place, bool selected, std::uint64_t count) {
                          .w(s(36))
                          .h(s(36))
                          .rounded(s(8))
-                         .group_hover(group, [](::ui::StyleEdit& e) { e.bg(style::c(0xFDFDFC)); });
+                         .group_hover(group, [](gui::StyleEdit& e) { e.bg(style::c(0xFDFDFC)); });
     if (selected)
         tile = std::move(tile).bg(style::c(0xFDFDFC));
-    tile = std::move(tile).child(::ui::AnyElement(views::icon(p.icon, ink, 17)));
+    tile = std::move(tile).child(gui::AnyElement(views::icon(p.icon, ink, 17)));
     if (count > 0)
         tile = std::move(tile).child(strip::count_badge(count));
 
@@ -34,7 +34,7 @@ Item kind_icon_button(std::uint8_t place, bool selected, std::uint64_t count) {
     button.shell.overrides().border_width = 0;
     button.text_colour = style::c(ink);
     // The shell stretches its content box; the column inside keeps the width.
-    button.child(::ui::div()
+    button.child(gui::div()
                      .group(group)
                      .flex()
                      .flex_col()
@@ -42,10 +42,10 @@ Item kind_icon_button(std::uint8_t place, bool selected, std::uint64_t count) {
                      .gap(s(4))
                      .w(s(64))
                      .child(std::move(tile))
-                     .child(::ui::div()
+                     .child(gui::div()
                                 .text_size(s(12))
                                 .text_color(style::c(ink))
-                                .child(::ui::AnyElement(std::string(p.label)))));
+                                .child(gui::AnyElement(std::string(p.label)))));
     return button;
 }
 

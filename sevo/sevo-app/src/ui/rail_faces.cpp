@@ -7,7 +7,7 @@
 #include "core_kit/theme.hpp"
 #include "sevo_app/ui/status_dot.hpp"
 #include "sevo_app/ui/style.hpp"
-#include "ui/text_element.hpp"
+#include "gui/text_element.hpp"
 
 #include <algorithm>
 #include <cctype>
@@ -37,30 +37,30 @@ StatusKind status_kind(const std::string& status) {
 
 } // namespace
 
-std::optional<::ui::Img> Sevo::space_picture(std::optional<std::int64_t> space) const {
+std::optional<gui::Img> Sevo::space_picture(std::optional<std::int64_t> space) const {
     if (!space)
         return std::nullopt;
     auto it = image_cache.find(server + "/api/spaces/" + std::to_string(*space) + "/picture");
     if (it == image_cache.end())
         return std::nullopt;
-    return ::ui::img(it->second);
+    return gui::img(it->second);
 }
 
-::ui::AnyElement Sevo::avatar(const net::Who& who, float size) const {
+gui::AnyElement Sevo::avatar(const net::Who& who, float size) const {
     const net::Person* p = person_record(*this, who.id);
     if (p && p->photo) {
         auto it = image_cache.find(server + "/api/people/" + std::to_string(who.id) + "/photo");
         if (it != image_cache.end())
-            return ::ui::AnyElement(::ui::img(it->second).size(style::s(size)).flex_none());
+            return gui::AnyElement(gui::img(it->second).size(style::s(size)).flex_none());
     }
-    return ::ui::AnyElement(views::initials_avatar(who.name, size).rounded(style::s(999)));
+    return gui::AnyElement(views::initials_avatar(who.name, size).rounded(style::s(999)));
 }
 
-::ui::AnyElement Sevo::avatar_with_presence(const net::Who& who, float size) const {
+gui::AnyElement Sevo::avatar_with_presence(const net::Who& who, float size) const {
     const net::Person* p = person_record(*this, who.id);
     const StatusKind kind = p ? status_kind(p->status) : 0;
     const float dot = std::round(std::max(0.33f * size, 8.0f));
-    return ::ui::AnyElement(::ui::div()
+    return gui::AnyElement(gui::div()
                                 .relative_position()
                                 .size(style::s(size))
                                 .flex_none()

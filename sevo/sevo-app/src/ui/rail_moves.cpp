@@ -5,13 +5,13 @@
 #include "sevo_app/ui/sevo.hpp"
 
 #include "sevo_app/input/field.hpp"
-#include "ui/window.hpp"
+#include "gui/window.hpp"
 
 #include <algorithm>
 
 namespace sevo_app::ui {
 
-void Sevo::step_space(int step, ::ui::Context<Sevo>& cx) {
+void Sevo::step_space(int step, gui::Context<Sevo>& cx) {
     if (!me || !selected_domain)
         return;
     auto d = std::find_if(me->domains.begin(), me->domains.end(),
@@ -66,7 +66,7 @@ std::optional<std::int64_t> Sevo::message_thread(std::int64_t message) const {
     return std::nullopt;
 }
 
-void Sevo::open_team(std::int64_t team, std::uint8_t tab, ::ui::Context<Sevo>& cx) {
+void Sevo::open_team(std::int64_t team, std::uint8_t tab, gui::Context<Sevo>& cx) {
     open_team_menu.first = false;
     team_tab = tab;
     const net::Team* found = nullptr;
@@ -92,7 +92,7 @@ void Sevo::open_team(std::int64_t team, std::uint8_t tab, ::ui::Context<Sevo>& c
 }
 
 void Sevo::open_name_dialog(std::int64_t data, std::uint8_t mode, std::int64_t extra,
-                            ::ui::Window* window, ::ui::Context<Sevo>& cx) {
+                            gui::Window* window, gui::Context<Sevo>& cx) {
     FieldId target = FieldId::Title;
     if (mode == 0) {
         group_picks.emplace(data, std::vector<std::pair<std::string, std::int64_t>>{});
@@ -112,7 +112,7 @@ void Sevo::open_name_dialog(std::int64_t data, std::uint8_t mode, std::int64_t e
             new_team_in = data;
         }
         new_channel_private = false;
-        field(FieldId::Title).update(cx.app, [](input::Field& f, ::ui::Context<input::Field>& fcx) {
+        field(FieldId::Title).update(cx.app, [](input::Field& f, gui::Context<input::Field>& fcx) {
             f.set_placeholder({}, fcx);
         });
     }

@@ -6,7 +6,7 @@
 #include "sevo_app/ui/sevo.hpp"
 
 #include <kit/menu.hpp>
-#include <ui/div.hpp>
+#include <gui/div.hpp>
 
 #include <cstdint>
 #include <string>
@@ -33,30 +33,30 @@ struct InboxCounts {
     }
 };
 
-::ui::AnyElement space_row(Sevo& s, const net::Space& space, const InboxCounts& counts,
-                           ::ui::Window& window, ::ui::Context<Sevo>& cx);
-::ui::AnyElement chat_row(Sevo& s, const net::Space& space, const InboxCounts& counts,
-                          ::ui::Window& window, ::ui::Context<Sevo>& cx);
+gui::AnyElement space_row(Sevo& s, const net::Space& space, const InboxCounts& counts,
+                           gui::Window& window, gui::Context<Sevo>& cx);
+gui::AnyElement chat_row(Sevo& s, const net::Space& space, const InboxCounts& counts,
+                          gui::Window& window, gui::Context<Sevo>& cx);
 
 // A team's header and, unless folded, its channels and hidden-channel row.
-::ui::AnyElement team_block(Sevo& s, const net::Team& team,
+gui::AnyElement team_block(Sevo& s, const net::Team& team,
                             const std::vector<const net::Space*>& channels, std::uint64_t hidden,
-                            const InboxCounts& counts, ::ui::Window& window,
-                            ::ui::Context<Sevo>& cx);
+                            const InboxCounts& counts, gui::Window& window,
+                            gui::Context<Sevo>& cx);
 
 // A row's "…" button opening `menu`, shown while `group` is hovered or the
 // menu is open; the main state's `track` follows the menu's open state.
-::ui::AnyElement more_menu(::ui::ElementId button, ::ui::ElementId drop, kit::MenuBuilder menu,
+gui::AnyElement more_menu(gui::ElementId button, gui::ElementId drop, kit::MenuBuilder menu,
                            std::pair<bool, std::int64_t> Sevo::*track, std::int64_t id, bool open,
-                           const std::string& group, ::ui::Context<Sevo>& cx);
+                           const std::string& group, gui::Context<Sevo>& cx);
 
 // A colour given for the high-contrast theme in place of the mapped one.
-::ui::Hsla contrast_or(std::uint32_t design, std::uint32_t high_contrast);
+gui::Hsla contrast_or(std::uint32_t design, std::uint32_t high_contrast);
 
 // The menus of a space row and of a team header. They open empty until
 // their entries are written; opening them already tracks their state.
-kit::MenuBuilder channel_menu(::ui::WeakEntity<Sevo> weak, std::int64_t space);
-kit::MenuBuilder team_menu(::ui::WeakEntity<Sevo> weak, std::int64_t team);
+kit::MenuBuilder channel_menu(gui::WeakEntity<Sevo> weak, std::int64_t space);
+kit::MenuBuilder team_menu(gui::WeakEntity<Sevo> weak, std::int64_t team);
 
 } // namespace sevo_app::ui::rail
 

@@ -10,8 +10,8 @@
 #include "core_kit/colour.hpp"
 #include "core_kit/theme.hpp"
 #include "sevo_app/ui/style.hpp"
-#include "ui/text_element.hpp"
-#include "ui/window.hpp"
+#include "gui/text_element.hpp"
+#include "gui/window.hpp"
 
 #include <kit/menu.hpp>
 
@@ -46,7 +46,7 @@ std::size_t digit_count(std::uint64_t n) {
     return d;
 }
 
-void open_space_from_row(Sevo& s, std::int64_t space, ::ui::Context<Sevo>& cx) {
+void open_space_from_row(Sevo& s, std::int64_t space, gui::Context<Sevo>& cx) {
     s.pane = {PaneKind::Space, space};
     s.space_threads.clear();
     s.queue(net::Request::LoadSpaceThreads{space});
@@ -54,24 +54,24 @@ void open_space_from_row(Sevo& s, std::int64_t space, ::ui::Context<Sevo>& cx) {
     cx.notify();
 }
 
-kit::Handler row_click(::ui::WeakEntity<Sevo> weak, std::int64_t space) {
-    return [weak, space](::ui::Window&, ::ui::App& app) {
-        (void)weak.update(app, [&](Sevo& s, ::ui::Context<Sevo>& cx) {
+kit::Handler row_click(gui::WeakEntity<Sevo> weak, std::int64_t space) {
+    return [weak, space](gui::Window&, gui::App& app) {
+        (void)weak.update(app, [&](Sevo& s, gui::Context<Sevo>& cx) {
             open_space_from_row(s, space, cx);
         });
     };
 }
 
 // The row inside its hover group and its context menu.
-::ui::AnyElement framed_row(Item row, std::int64_t space, std::optional<::ui::AnyElement> over,
-                            ::ui::Context<Sevo>& cx) {
+gui::AnyElement framed_row(Item row, std::int64_t space, std::optional<gui::AnyElement> over,
+                            gui::Context<Sevo>& cx) {
     const std::string group = "space-row-" + std::to_string(space);
-    auto holder = ::ui::div().group(group).relative_position().ml(style::s(10)).child(
-        ::ui::AnyElement(std::move(row)));
+    auto holder = gui::div().group(group).relative_position().ml(style::s(10)).child(
+        gui::AnyElement(std::move(row)));
     if (over)
         holder.child(std::move(*over));
-    return ::ui::AnyElement(kit::ContextMenu(::ui::ElementId("space-row", space))
-                                .child(::ui::AnyElement(std::move(holder)))
+    return gui::AnyElement(kit::ContextMenu(gui::ElementId("space-row", space))
+                                .child(gui::AnyElement(std::move(holder)))
                                 .menu(channel_menu(cx.weak_entity(), space)));
 }
 
@@ -96,20 +96,20 @@ InboxCounts InboxCounts::of(const std::vector<net::Row>& inbox) {
     return c;
 }
 
-::ui::Hsla contrast_or(std::uint32_t design, std::uint32_t high_contrast) {
+gui::Hsla contrast_or(std::uint32_t design, std::uint32_t high_contrast) {
     if (core_kit::RAIL[3] != 0) {
         const core_kit::Rgba m = core_kit::to_rgba(high_contrast);
-        return ::ui::to_hsla(::ui::Rgba{m.r, m.g, m.b, m.a});
+        return gui::to_hsla(gui::Rgba{m.r, m.g, m.b, m.a});
     }
     return style::c(design);
 }
 
-kit::MenuBuilder channel_menu(::ui::WeakEntity<Sevo>, std::int64_t) {
-    return [](kit::PopupMenu&, ::ui::Window&, ::ui::App&) {};
+kit::MenuBuilder channel_menu(gui::WeakEntity<Sevo>, std::int64_t) {
+    return [](kit::PopupMenu&, gui::Window&, gui::App&) {};
 }
 
-kit::MenuBuilder team_menu(::ui::WeakEntity<Sevo>, std::int64_t) {
-    return [](kit::PopupMenu&, ::ui::Window&, ::ui::App&) {};
+kit::MenuBuilder team_menu(gui::WeakEntity<Sevo>, std::int64_t) {
+    return [](kit::PopupMenu&, gui::Window&, gui::App&) {};
 }
 
 std::uint64_t count_attention(const Sevo& s, const std::vector<const net::Space*>& spaces) {
@@ -156,10 +156,10 @@ std::string preview_text(const net::Space& space, std::optional<std::int64_t> me
     return last.text;
 }
 
-std::optional<::ui::Div> mention_badge(std::uint64_t count) {
+std::optional<gui::Div> mention_badge(std::uint64_t count) {
     if (count == 0)
         return std::nullopt;
-    return ::ui::div()
+    return gui::div()
         .flex_none()
         .py(style::s(1))
         .px_(style::s(6))
@@ -167,40 +167,40 @@ std::optional<::ui::Div> mention_badge(std::uint64_t count) {
         .bg(style::c(0xA44B35))
         .text_size(style::s(10))
         .text_color(style::c(0xFDFDFC))
-        .child(::ui::text(std::to_string(count)));
+        .child(gui::text(std::to_string(count)));
 }
 
-::ui::AnyElement more_menu(::ui::ElementId button, ::ui::ElementId drop, kit::MenuBuilder menu,
+gui::AnyElement more_menu(gui::ElementId button, gui::ElementId drop, kit::MenuBuilder menu,
                            std::pair<bool, std::int64_t> Sevo::*track, std::int64_t id, bool open,
-                           const std::string& group, ::ui::Context<Sevo>& cx) {
+                           const std::string& group, gui::Context<Sevo>& cx) {
     auto weak = cx.weak_entity();
     auto dropdown = kit::DropdownMenu(std::move(drop))
-                        .trigger(::ui::AnyElement(style::more_button(std::move(button), cx.app)))
+                        .trigger(gui::AnyElement(style::more_button(std::move(button), cx.app)))
                         .menu(std::move(menu))
-                        .on_open_change([weak, track, id](bool now_open, ::ui::Window&, ::ui::App& app) {
-                            (void)weak.update(app, [&](Sevo& s, ::ui::Context<Sevo>& c) {
+                        .on_open_change([weak, track, id](bool now_open, gui::Window&, gui::App& app) {
+                            (void)weak.update(app, [&](Sevo& s, gui::Context<Sevo>& c) {
                                 s.*track = {now_open, id};
                                 c.notify();
                             });
                         });
     // A press on the button is the menu's, not the row's.
-    auto box = ::ui::div().flex_none().child(::ui::AnyElement(std::move(dropdown))).on_mouse_down(
-        ::ui::MouseButton::Left,
-        [](const ::ui::MouseDownEvent&, ::ui::Window& w, ::ui::App&) { w.stop_propagation(); });
+    auto box = gui::div().flex_none().child(gui::AnyElement(std::move(dropdown))).on_mouse_down(
+        gui::MouseButton::Left,
+        [](const gui::MouseDownEvent&, gui::Window& w, gui::App&) { w.stop_propagation(); });
     if (!open)
         box.visible_on_group_hover(group);
-    return ::ui::AnyElement(std::move(box));
+    return gui::AnyElement(std::move(box));
 }
 
-::ui::AnyElement row_more_menu(std::int64_t space, bool open, const std::string& group,
-                               ::ui::Window&, ::ui::Context<Sevo>& cx) {
-    return more_menu(::ui::ElementId("space-more", space), ::ui::ElementId("space-drop", space),
+gui::AnyElement row_more_menu(std::int64_t space, bool open, const std::string& group,
+                               gui::Window&, gui::Context<Sevo>& cx) {
+    return more_menu(gui::ElementId("space-more", space), gui::ElementId("space-drop", space),
                      channel_menu(cx.weak_entity(), space), &Sevo::open_channel_menu, space, open,
                      group, cx);
 }
 
-::ui::AnyElement space_row(Sevo& s, const net::Space& space, const InboxCounts& counts,
-                           ::ui::Window& window, ::ui::Context<Sevo>& cx) {
+gui::AnyElement space_row(Sevo& s, const net::Space& space, const InboxCounts& counts,
+                           gui::Window& window, gui::Context<Sevo>& cx) {
     if (space.kind == "direct")
         return chat_row(s, space, counts, window, cx);
     const std::int64_t id = space.id;
@@ -208,7 +208,7 @@ std::optional<::ui::Div> mention_badge(std::uint64_t count) {
     const bool menu_open = menu_open_for(s.open_channel_menu, id);
     const std::uint64_t mentions = counts.mentions_of(id);
 
-    Item row = style::rail_row(::ui::ElementId("space", id), shown || menu_open);
+    Item row = style::rail_row(gui::ElementId("space", id), shown || menu_open);
     auto& o = row.shell.overrides();
     o.pad_top = o.pad_bottom = style::s(4);
     o.pad_left = o.pad_right = style::s(8);
@@ -216,29 +216,29 @@ std::optional<::ui::Div> mention_badge(std::uint64_t count) {
     row.on_click(row_click(cx.weak_entity(), id));
 
     if (auto picture = s.space_picture(space.picture ? std::optional(id) : std::nullopt))
-        row.child(::ui::AnyElement(std::move(*picture).size(style::s(20)).flex_none().rounded(style::s(9999))));
+        row.child(gui::AnyElement(std::move(*picture).size(style::s(20)).flex_none().rounded(style::s(9999))));
     else
-        row.child(::ui::AnyElement(::ui::div().size(style::s(20)).flex_none().flex().items_center().justify_center().child(
+        row.child(gui::AnyElement(gui::div().size(style::s(20)).flex_none().flex().items_center().justify_center().child(
             views::icon(space.is_private ? Icon::Lock : Icon::Hash, 0x616061, 13))));
-    auto name = ::ui::div()
+    auto name = gui::div()
                     .flex_1()
                     .text_size(style::s(14))
                     .text_color(style::c(mentions > 0 || shown ? 0x1D1C1D : 0x616061))
                     .truncate()
                     .overflow_x_hidden()
-                    .child(::ui::text(space.name));
+                    .child(gui::text(space.name));
     if (mentions > 0 && !shown)
         name.font_weight(600);
-    row.child(::ui::AnyElement(std::move(name)));
+    row.child(gui::AnyElement(std::move(name)));
     const std::string group = "space-row-" + std::to_string(id);
     row.child(row_more_menu(id, menu_open, group, window, cx));
     if (auto badge = mention_badge(mentions))
-        row.child(::ui::AnyElement(std::move(*badge)));
+        row.child(gui::AnyElement(std::move(*badge)));
     return framed_row(std::move(row), id, std::nullopt, cx);
 }
 
-::ui::AnyElement chat_row(Sevo& s, const net::Space& space, const InboxCounts& counts,
-                          ::ui::Window& window, ::ui::Context<Sevo>& cx) {
+gui::AnyElement chat_row(Sevo& s, const net::Space& space, const InboxCounts& counts,
+                          gui::Window& window, gui::Context<Sevo>& cx) {
     const std::int64_t id = space.id;
     const bool shown = s.shows_space(id);
     const bool menu_open = menu_open_for(s.open_channel_menu, id);
@@ -246,11 +246,11 @@ std::optional<::ui::Div> mention_badge(std::uint64_t count) {
     const bool unread = space.last && !shown && counts.unread.count(id) > 0;
     const std::string group = "space-row-" + std::to_string(id);
 
-    Item row = style::rail_row(::ui::ElementId("space", id), shown || menu_open);
+    Item row = style::rail_row(gui::ElementId("space", id), shown || menu_open);
     auto& o = row.shell.overrides();
     o.pad_top = o.pad_bottom = style::s(6);
     o.pad_left = o.pad_right = style::s(8);
-    row.shell.refine([](::ui::StyleEdit& e) { e.min_h(style::s(54)); });
+    row.shell.refine([](gui::StyleEdit& e) { e.min_h(style::s(54)); });
     row.content.flex_row().items_center().gap(style::s(8));
     row.on_click(row_click(cx.weak_entity(), id));
 
@@ -258,9 +258,9 @@ std::optional<::ui::Div> mention_badge(std::uint64_t count) {
     // other person's avatar in a chat of two.
     if (space.members >= 3) {
         if (auto picture = s.space_picture(space.picture ? std::optional(id) : std::nullopt))
-            row.child(::ui::AnyElement(std::move(*picture).size(style::s(32)).flex_none().rounded(style::s(9999))));
+            row.child(gui::AnyElement(std::move(*picture).size(style::s(32)).flex_none().rounded(style::s(9999))));
         else
-            row.child(::ui::AnyElement(::ui::div()
+            row.child(gui::AnyElement(gui::div()
                                            .size(style::s(32))
                                            .flex_none()
                                            .rounded(style::s(999))
@@ -280,64 +280,64 @@ std::optional<::ui::Div> mention_badge(std::uint64_t count) {
     const float label_width = label ? 6.5f * float(char_count(*label)) + 6.0f : 0.0f;
     const float badge_width = mentions > 0 ? 6.0f * float(digit_count(mentions)) + 16.0f : 0.0f;
 
-    auto column = ::ui::div().w(style::s(153)).flex_none().flex_col();
-    auto first = ::ui::div().relative_position().w_full().child(
-        ::ui::div()
+    auto column = gui::div().w(style::s(153)).flex_none().flex_col();
+    auto first = gui::div().relative_position().w_full().child(
+        gui::div()
             .w(style::s(std::max(153.0f - label_width, 0.0f)))
             .text_size(style::s(14))
             .text_color(style::c(0x1D1C1D))
             .font_weight(unread ? 600 : 400)
             .truncate()
             .overflow_x_hidden()
-            .child(::ui::text(space.name)));
+            .child(gui::text(space.name)));
     if (label) {
-        auto time = ::ui::div()
+        auto time = gui::div()
                         .absolute()
                         .right(0)
                         .bottom(style::s(1))
                         .text_size(style::s(12))
                         .text_color(style::c(0x616061))
                         .whitespace_nowrap()
-                        .group_hover(group, [](::ui::StyleEdit& e) { e.invisible(); })
-                        .child(::ui::text(*label));
+                        .group_hover(group, [](gui::StyleEdit& e) { e.invisible(); })
+                        .child(gui::text(*label));
         if (menu_open)
             time.invisible();
-        first.child(::ui::AnyElement(std::move(time)));
+        first.child(gui::AnyElement(std::move(time)));
     }
-    column.child(::ui::AnyElement(std::move(first)));
+    column.child(gui::AnyElement(std::move(first)));
     if (space.last) {
-        auto second = ::ui::div().relative_position().w_full().child(
-            ::ui::div()
+        auto second = gui::div().relative_position().w_full().child(
+            gui::div()
                 .w(style::s(std::max(153.0f - badge_width, 0.0f)))
                 .text_size(style::s(12))
                 .text_color(style::c(unread ? 0x1D1C1D : 0x616061))
                 .font_weight(unread ? 600 : 400)
                 .truncate()
                 .overflow_x_hidden()
-                .child(::ui::text(preview_text(space, s.me ? std::optional(s.me->id) : std::nullopt))));
-        auto right = ::ui::div().absolute().top(0).right(0).bottom(0).flex_row().items_center().gap(style::s(4));
+                .child(gui::text(preview_text(space, s.me ? std::optional(s.me->id) : std::nullopt))));
+        auto right = gui::div().absolute().top(0).right(0).bottom(0).flex_row().items_center().gap(style::s(4));
         if (auto badge = mention_badge(mentions))
-            right.child(::ui::AnyElement(std::move(*badge)));
-        second.child(::ui::AnyElement(std::move(right)));
-        column.child(::ui::AnyElement(std::move(second)));
+            right.child(gui::AnyElement(std::move(*badge)));
+        second.child(gui::AnyElement(std::move(right)));
+        column.child(gui::AnyElement(std::move(second)));
     } else if (auto badge = mention_badge(mentions)) {
-        column.child(::ui::AnyElement(::ui::div().h(style::s(16)).flex().items_center().child(
-            ::ui::AnyElement(std::move(*badge)))));
+        column.child(gui::AnyElement(gui::div().h(style::s(16)).flex().items_center().child(
+            gui::AnyElement(std::move(*badge)))));
     }
-    row.child(::ui::AnyElement(std::move(column)));
+    row.child(gui::AnyElement(std::move(column)));
 
-    auto more = ::ui::div().absolute().top(style::s(9)).right(style::s(8)).child(
+    auto more = gui::div().absolute().top(style::s(9)).right(style::s(8)).child(
         row_more_menu(id, menu_open, group, window, cx));
-    return framed_row(std::move(row), id, ::ui::AnyElement(std::move(more)), cx);
+    return framed_row(std::move(row), id, gui::AnyElement(std::move(more)), cx);
 }
 
-::ui::AnyElement render_space_rows(Sevo& s, const net::Space& space, ::ui::Window& window,
-                                   ::ui::Context<Sevo>& cx) {
+gui::AnyElement render_space_rows(Sevo& s, const net::Space& space, gui::Window& window,
+                                   gui::Context<Sevo>& cx) {
     return space_row(s, space, InboxCounts::of(s.inbox), window, cx);
 }
 
-::ui::AnyElement render_chat_row(Sevo& s, const net::Space& space, ::ui::Window& window,
-                                 ::ui::Context<Sevo>& cx) {
+gui::AnyElement render_chat_row(Sevo& s, const net::Space& space, gui::Window& window,
+                                 gui::Context<Sevo>& cx) {
     return chat_row(s, space, InboxCounts::of(s.inbox), window, cx);
 }
 

@@ -1,29 +1,29 @@
 // The regions other views draw: nothing until those views exist.
 #include "regions.hpp"
 
-#include "ui/any_element.hpp"
+#include "gui/any_element.hpp"
 
 namespace sevo_app::ui::regions {
 
-Region topbar(Sevo&, ::ui::Window&, ::ui::Context<Sevo>&) { return std::nullopt; }
-Region banner(Sevo&, ::ui::Window&, ::ui::Context<Sevo>&) { return std::nullopt; }
-Region call_strip(Sevo&, ::ui::Window&, ::ui::Context<Sevo>&) { return std::nullopt; }
-Region prejoin(Sevo&, ::ui::Window&, ::ui::Context<Sevo>&) { return std::nullopt; }
-Region call_screen(Sevo&, ::ui::Window&, ::ui::Context<Sevo>&) { return std::nullopt; }
-Region calls_list(Sevo&, ::ui::Window&, ::ui::Context<Sevo>&) { return std::nullopt; }
-Region calendar(Sevo&, ::ui::Window&, ::ui::Context<Sevo>&) { return std::nullopt; }
-Region libraries(Sevo&, ::ui::Window&, ::ui::Context<Sevo>&) { return std::nullopt; }
-Region team_page(Sevo&, ::ui::Window&, ::ui::Context<Sevo>&) { return std::nullopt; }
-Region search(Sevo&, ::ui::Window&, ::ui::Context<Sevo>&) { return std::nullopt; }
-Region main_pane(Sevo&, ::ui::Window&, ::ui::Context<Sevo>&) { return std::nullopt; }
-Region mail(Sevo&, ::ui::Window&, ::ui::Context<Sevo>&) { return std::nullopt; }
-Region person_card(Sevo&, ::ui::Window&, ::ui::Context<Sevo>&) { return std::nullopt; }
-Region history(Sevo&, ::ui::Window&, ::ui::Context<Sevo>&) { return std::nullopt; }
-Region viewer(Sevo&, ::ui::Window&, ::ui::Context<Sevo>&) { return std::nullopt; }
-Region ringing(Sevo&, ::ui::Window&, ::ui::Context<Sevo>&) { return std::nullopt; }
-Region modal_content(::ui::Window&, ::ui::App&) { return std::nullopt; }
+Region topbar(Sevo&, gui::Window&, gui::Context<Sevo>&) { return std::nullopt; }
+Region banner(Sevo&, gui::Window&, gui::Context<Sevo>&) { return std::nullopt; }
+Region call_strip(Sevo&, gui::Window&, gui::Context<Sevo>&) { return std::nullopt; }
+Region prejoin(Sevo&, gui::Window&, gui::Context<Sevo>&) { return std::nullopt; }
+Region call_screen(Sevo&, gui::Window&, gui::Context<Sevo>&) { return std::nullopt; }
+Region calls_list(Sevo&, gui::Window&, gui::Context<Sevo>&) { return std::nullopt; }
+Region calendar(Sevo&, gui::Window&, gui::Context<Sevo>&) { return std::nullopt; }
+Region libraries(Sevo&, gui::Window&, gui::Context<Sevo>&) { return std::nullopt; }
+Region team_page(Sevo&, gui::Window&, gui::Context<Sevo>&) { return std::nullopt; }
+Region search(Sevo&, gui::Window&, gui::Context<Sevo>&) { return std::nullopt; }
+Region main_pane(Sevo&, gui::Window&, gui::Context<Sevo>&) { return std::nullopt; }
+Region mail(Sevo&, gui::Window&, gui::Context<Sevo>&) { return std::nullopt; }
+Region person_card(Sevo&, gui::Window&, gui::Context<Sevo>&) { return std::nullopt; }
+Region history(Sevo&, gui::Window&, gui::Context<Sevo>&) { return std::nullopt; }
+Region viewer(Sevo&, gui::Window&, gui::Context<Sevo>&) { return std::nullopt; }
+Region ringing(Sevo&, gui::Window&, gui::Context<Sevo>&) { return std::nullopt; }
+Region modal_content(gui::Window&, gui::App&) { return std::nullopt; }
 
-void drop_files(Sevo&, const std::vector<std::filesystem::path>&, ::ui::Context<Sevo>& cx) {
+void drop_files(Sevo&, const std::vector<std::filesystem::path>&, gui::Context<Sevo>& cx) {
     cx.notify();
 }
 

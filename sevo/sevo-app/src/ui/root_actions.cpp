@@ -8,22 +8,22 @@
 #include "sevo_app/ui/ringing.hpp"
 #include "sevo_app/ui/root_listeners.hpp"
 #include "sevo_app/ui/style.hpp"
-#include "ui/div.hpp"
-#include "ui/window.hpp"
+#include "gui/div.hpp"
+#include "gui/window.hpp"
 
 namespace sevo_app::ui {
 
 namespace {
 
-using Handler = void (*)(Sevo&, ::ui::Window&, ::ui::Context<Sevo>&);
+using Handler = void (*)(Sevo&, gui::Window&, gui::Context<Sevo>&);
 
-template <class A> void listen(::ui::Div& root, const ::ui::WeakEntity<Sevo>& weak, Handler f) {
-    root.on_action<A>([weak, f](const A&, ::ui::Window& window, ::ui::App& app) {
-        (void)weak.update(app, [&](Sevo& s, ::ui::Context<Sevo>& cx) { f(s, window, cx); });
+template <class A> void listen(gui::Div& root, const gui::WeakEntity<Sevo>& weak, Handler f) {
+    root.on_action<A>([weak, f](const A&, gui::Window& window, gui::App& app) {
+        (void)weak.update(app, [&](Sevo& s, gui::Context<Sevo>& cx) { f(s, window, cx); });
     });
 }
 
-void send(Sevo& s, ::ui::Window& window, ::ui::Context<Sevo>& cx) {
+void send(Sevo& s, gui::Window& window, gui::Context<Sevo>& cx) {
     if (s.completion) {
         s.accept_completion(cx);
         return;
@@ -31,7 +31,7 @@ void send(Sevo& s, ::ui::Window& window, ::ui::Context<Sevo>& cx) {
     s.send(window.focused_handle(), cx);
 }
 
-void hit(Sevo& s, ::ui::Context<Sevo>& cx, int step) {
+void hit(Sevo& s, gui::Context<Sevo>& cx, int step) {
     if (!s.completion)
         return;
     const std::size_t n = s.completion->entries.size();
@@ -40,7 +40,7 @@ void hit(Sevo& s, ::ui::Context<Sevo>& cx, int step) {
     cx.notify();
 }
 
-void mark_unread(Sevo& s, ::ui::Window&, ::ui::Context<Sevo>& cx) {
+void mark_unread(Sevo& s, gui::Window&, gui::Context<Sevo>& cx) {
     if (!s.thread)
         return;
     std::optional<std::int64_t> message = s.thread_message;
@@ -54,7 +54,7 @@ void mark_unread(Sevo& s, ::ui::Window&, ::ui::Context<Sevo>& cx) {
     cx.notify();
 }
 
-void refresh(Sevo& s, ::ui::Window&, ::ui::Context<Sevo>& cx) {
+void refresh(Sevo& s, gui::Window&, gui::Context<Sevo>& cx) {
     s.queue(net::Request::LoadMe{});
     s.queue(net::Request::LoadInbox{});
     if (s.pane.kind == PaneKind::Space) {
@@ -66,24 +66,24 @@ void refresh(Sevo& s, ::ui::Window&, ::ui::Context<Sevo>& cx) {
     cx.notify();
 }
 
-void zoom_to(Sevo& s, ::ui::Window& window, ::ui::Context<Sevo>& cx, std::uint32_t scale) {
+void zoom_to(Sevo& s, gui::Window& window, gui::Context<Sevo>& cx, std::uint32_t scale) {
     style::scale = scale;
     cx.app.set_ui_scale(float(scale));
     cx.notify();
     Sevo::save_prefs(s.who, s.current_prefs(&window));
 }
 
-template <std::size_t N> void domain(Sevo& s, ::ui::Window&, ::ui::Context<Sevo>& cx) {
+template <std::size_t N> void domain(Sevo& s, gui::Window&, gui::Context<Sevo>& cx) {
     s.go_domain(N);
     cx.notify();
 }
 
-template <int F> void format(Sevo& s, ::ui::Window& w, ::ui::Context<Sevo>& cx) {
+template <int F> void format(Sevo& s, gui::Window& w, gui::Context<Sevo>& cx) {
     s.apply_format(F, w, cx);
 }
 
 // The picture viewer's arrows wrap at both ends.
-template <int Step> void viewer_step(Sevo& s, ::ui::Window&, ::ui::Context<Sevo>& cx) {
+template <int Step> void viewer_step(Sevo& s, gui::Window&, gui::Context<Sevo>& cx) {
     if (!s.viewer || s.viewer->pictures.empty())
         return;
     const std::size_t n = s.viewer->pictures.size();
@@ -94,7 +94,7 @@ template <int Step> void viewer_step(Sevo& s, ::ui::Window&, ::ui::Context<Sevo>
 // A media switch of the running call: the switch flips first and the
 // worker gets its new value, so both always agree.
 template <std::uint8_t Command, bool incall::CallMedia::*Flag>
-void call_switch(Sevo& s, ::ui::Window&, ::ui::Context<Sevo>& cx) {
+void call_switch(Sevo& s, gui::Window&, gui::Context<Sevo>& cx) {
     const auto& hooks = incall::call_hooks();
     incall::CallMedia* media = hooks.media ? hooks.media(s) : nullptr;
     if (!media)
@@ -105,7 +105,7 @@ void call_switch(Sevo& s, ::ui::Window&, ::ui::Context<Sevo>& cx) {
     cx.notify();
 }
 
-void call_leave(Sevo& s, ::ui::Window& window, ::ui::Context<Sevo>& cx) {
+void call_leave(Sevo& s, gui::Window& window, gui::Context<Sevo>& cx) {
     const auto& hooks = incall::call_hooks();
     if (!hooks.media || !hooks.media(s))
         return;
@@ -121,11 +121,11 @@ void call_leave(Sevo& s, ::ui::Window& window, ::ui::Context<Sevo>& cx) {
         hooks.leave_call(s, cx);
 }
 
-void start_thread(Sevo& s, ::ui::Window& w, ::ui::Context<Sevo>& cx) {
+void start_thread(Sevo& s, gui::Window& w, gui::Context<Sevo>& cx) {
     s.submit_name_dialog(w, cx);
 }
 
-void find(Sevo& s, ::ui::Window& w, ::ui::Context<Sevo>& cx) {
+void find(Sevo& s, gui::Window& w, gui::Context<Sevo>& cx) {
     s.open_find_bar(w, cx);
 }
 
@@ -152,7 +152,7 @@ std::uint32_t zoom_out(std::uint32_t s) {
     return 80;
 }
 
-void on_escape(Sevo& s, ::ui::Window& window, ::ui::Context<Sevo>& cx) {
+void on_escape(Sevo& s, gui::Window& window, gui::Context<Sevo>& cx) {
     s.forward_pending.reset();
     s.group_picks.reset();
     auto done = [&] { cx.notify(); };
@@ -245,7 +245,7 @@ void on_escape(Sevo& s, ::ui::Window& window, ::ui::Context<Sevo>& cx) {
     done();
 }
 
-void Sevo::open_settings(std::uint8_t section, ::ui::Context<Sevo>& cx) {
+void Sevo::open_settings(std::uint8_t section, gui::Context<Sevo>& cx) {
     // The settings page keeps its sub-state with its own view; a fresh
     // opening starts from the section asked for.
     Overlay settings{OverlayKind::Settings};
@@ -254,7 +254,7 @@ void Sevo::open_settings(std::uint8_t section, ::ui::Context<Sevo>& cx) {
     cx.notify();
 }
 
-void Sevo::submit_name_dialog(::ui::Window& window, ::ui::Context<Sevo>& cx) {
+void Sevo::submit_name_dialog(gui::Window& window, gui::Context<Sevo>& cx) {
     const std::string name(core_clients::trim_space(field_text(FieldId::Title, cx.app)));
     // A blank name makes nothing; the dialog stays for one.
     if (name.empty())
@@ -276,11 +276,11 @@ void Sevo::submit_name_dialog(::ui::Window& window, ::ui::Context<Sevo>& cx) {
     cx.notify();
 }
 
-void Sevo::focus_finder(::ui::Window& window, ::ui::App& app) {
+void Sevo::focus_finder(gui::Window& window, gui::App& app) {
     window.focus(field(FieldId::Finder).read(app).focus);
 }
 
-void Sevo::open_find_bar(::ui::Window& window, ::ui::Context<Sevo>& cx) {
+void Sevo::open_find_bar(gui::Window& window, gui::Context<Sevo>& cx) {
     if (pane.kind == PaneKind::Space ? !(space_conversation && space_conversation->space == pane.id)
                                      : !thread)
         return;
@@ -290,7 +290,7 @@ void Sevo::open_find_bar(::ui::Window& window, ::ui::Context<Sevo>& cx) {
     cx.notify();
 }
 
-void Sevo::apply_format(int format, ::ui::Window& window, ::ui::Context<Sevo>& cx) {
+void Sevo::apply_format(int format, gui::Window& window, gui::Context<Sevo>& cx) {
     ComposerSlot target = ComposerSlot::Conversation;
     for (ComposerSlot slot : {ComposerSlot::Notes, ComposerSlot::SpaceChat, ComposerSlot::Thread})
         if (window.is_focused(composer_focus(slot, cx.app))) {
@@ -303,21 +303,21 @@ void Sevo::apply_format(int format, ::ui::Window& window, ::ui::Context<Sevo>& c
         cx.notify();
 }
 
-template <class A> void attach_listener(::ui::Div& element, const ::ui::WeakEntity<Sevo>& weak) {
+template <class A> void attach_listener(gui::Div& element, const gui::WeakEntity<Sevo>& weak) {
     listen<A>(element, weak, handler_of<A>());
 }
-template void attach_listener<sevo::Escape>(::ui::Div&, const ::ui::WeakEntity<Sevo>&);
-template void attach_listener<sevo::Find>(::ui::Div&, const ::ui::WeakEntity<Sevo>&);
-template void attach_listener<sevo::StartThread>(::ui::Div&, const ::ui::WeakEntity<Sevo>&);
-template void attach_listener<sevo::ViewerNext>(::ui::Div&, const ::ui::WeakEntity<Sevo>&);
-template void attach_listener<sevo::ViewerPrev>(::ui::Div&, const ::ui::WeakEntity<Sevo>&);
+template void attach_listener<sevo::Escape>(gui::Div&, const gui::WeakEntity<Sevo>&);
+template void attach_listener<sevo::Find>(gui::Div&, const gui::WeakEntity<Sevo>&);
+template void attach_listener<sevo::StartThread>(gui::Div&, const gui::WeakEntity<Sevo>&);
+template void attach_listener<sevo::ViewerNext>(gui::Div&, const gui::WeakEntity<Sevo>&);
+template void attach_listener<sevo::ViewerPrev>(gui::Div&, const gui::WeakEntity<Sevo>&);
 
-::ui::Div& with_root_actions(::ui::Div& root, const ::ui::WeakEntity<Sevo>& weak) {
+gui::Div& with_root_actions(gui::Div& root, const gui::WeakEntity<Sevo>& weak) {
     using namespace sevo_app::sevo;
     listen<Send>(root, weak, &send);
     attach_listener<StartThread>(root, weak);
     attach_listener<Escape>(root, weak);
-    listen<FocusFinder>(root, weak, [](Sevo& s, ::ui::Window& w, ::ui::Context<Sevo>& cx) {
+    listen<FocusFinder>(root, weak, [](Sevo& s, gui::Window& w, gui::Context<Sevo>& cx) {
         s.focus_finder(w, cx.app);
     });
     listen<CallMute>(root, weak, &call_switch<0, &incall::CallMedia::microphone_muted>);
@@ -328,7 +328,7 @@ template void attach_listener<sevo::ViewerPrev>(::ui::Div&, const ::ui::WeakEnti
     attach_listener<ViewerNext>(root, weak);
     attach_listener<ViewerPrev>(root, weak);
     listen<Refresh>(root, weak, &refresh);
-    listen<NewThread>(root, weak, [](Sevo& s, ::ui::Window& w, ::ui::Context<Sevo>& cx) {
+    listen<NewThread>(root, weak, [](Sevo& s, gui::Window& w, gui::Context<Sevo>& cx) {
         s.new_thread(&w);
         cx.notify();
     });
@@ -341,57 +341,57 @@ template void attach_listener<sevo::ViewerPrev>(::ui::Div&, const ::ui::WeakEnti
     listen<Quote>(root, weak, &format<4>);
     listen<Bullet>(root, weak, &format<5>);
     listen<Numbered>(root, weak, &format<6>);
-    listen<HitUp>(root, weak, [](Sevo& s, ::ui::Window&, ::ui::Context<Sevo>& cx) { hit(s, cx, -1); });
-    listen<HitDown>(root, weak, [](Sevo& s, ::ui::Window&, ::ui::Context<Sevo>& cx) { hit(s, cx, 1); });
-    listen<NextRow>(root, weak, [](Sevo& s, ::ui::Window& w, ::ui::Context<Sevo>& cx) {
+    listen<HitUp>(root, weak, [](Sevo& s, gui::Window&, gui::Context<Sevo>& cx) { hit(s, cx, -1); });
+    listen<HitDown>(root, weak, [](Sevo& s, gui::Window&, gui::Context<Sevo>& cx) { hit(s, cx, 1); });
+    listen<NextRow>(root, weak, [](Sevo& s, gui::Window& w, gui::Context<Sevo>& cx) {
         s.step_row(1, &w);
         cx.notify();
     });
-    listen<PrevRow>(root, weak, [](Sevo& s, ::ui::Window& w, ::ui::Context<Sevo>& cx) {
+    listen<PrevRow>(root, weak, [](Sevo& s, gui::Window& w, gui::Context<Sevo>& cx) {
         s.step_row(-1, &w);
         cx.notify();
     });
-    listen<OpenRow>(root, weak, [](Sevo& s, ::ui::Window& w, ::ui::Context<Sevo>& cx) {
+    listen<OpenRow>(root, weak, [](Sevo& s, gui::Window& w, gui::Context<Sevo>& cx) {
         s.step_row(0, &w);
         cx.notify();
     });
-    listen<NextSpace>(root, weak, [](Sevo& s, ::ui::Window&, ::ui::Context<Sevo>& cx) {
+    listen<NextSpace>(root, weak, [](Sevo& s, gui::Window&, gui::Context<Sevo>& cx) {
         s.step_space(1, cx);
     });
-    listen<PrevSpace>(root, weak, [](Sevo& s, ::ui::Window&, ::ui::Context<Sevo>& cx) {
+    listen<PrevSpace>(root, weak, [](Sevo& s, gui::Window&, gui::Context<Sevo>& cx) {
         s.step_space(-1, cx);
     });
-    listen<GoInbox>(root, weak, [](Sevo& s, ::ui::Window&, ::ui::Context<Sevo>& cx) {
+    listen<GoInbox>(root, weak, [](Sevo& s, gui::Window&, gui::Context<Sevo>& cx) {
         s.pane = {PaneKind::Inbox, 0};
         s.queue(net::Request::LoadInbox{});
         cx.notify();
     });
-    listen<GoBack>(root, weak, [](Sevo& s, ::ui::Window&, ::ui::Context<Sevo>& cx) {
+    listen<GoBack>(root, weak, [](Sevo& s, gui::Window&, gui::Context<Sevo>& cx) {
         s.go_history(false);
         cx.notify();
     });
-    listen<GoForward>(root, weak, [](Sevo& s, ::ui::Window&, ::ui::Context<Sevo>& cx) {
+    listen<GoForward>(root, weak, [](Sevo& s, gui::Window&, gui::Context<Sevo>& cx) {
         s.go_history(true);
         cx.notify();
     });
-    listen<GoSaved>(root, weak, [](Sevo& s, ::ui::Window&, ::ui::Context<Sevo>& cx) {
+    listen<GoSaved>(root, weak, [](Sevo& s, gui::Window&, gui::Context<Sevo>& cx) {
         s.pane = {PaneKind::Saved, 0};
         s.queue(net::Request::LoadSaved{});
         cx.notify();
     });
-    listen<Palette>(root, weak, [](Sevo& s, ::ui::Window&, ::ui::Context<Sevo>& cx) {
+    listen<Palette>(root, weak, [](Sevo& s, gui::Window&, gui::Context<Sevo>& cx) {
         s.overlay = Overlay{OverlayKind::Palette};
         s.palette_list = false;
         cx.notify();
     });
-    listen<Keys>(root, weak, [](Sevo& s, ::ui::Window&, ::ui::Context<Sevo>& cx) {
+    listen<Keys>(root, weak, [](Sevo& s, gui::Window&, gui::Context<Sevo>& cx) {
         if (s.overlay && s.overlay->kind == OverlayKind::Keys)
             s.overlay.reset();
         else
             s.overlay = Overlay{OverlayKind::Keys};
         cx.notify();
     });
-    listen<ReportProblem>(root, weak, [](Sevo& s, ::ui::Window&, ::ui::Context<Sevo>& cx) {
+    listen<ReportProblem>(root, weak, [](Sevo& s, gui::Window&, gui::Context<Sevo>& cx) {
         s.describe_view(cx);
     });
     listen<MarkUnread>(root, weak, &mark_unread);
@@ -400,27 +400,27 @@ template void attach_listener<sevo::ViewerPrev>(::ui::Div&, const ::ui::WeakEnti
     listen<Domain3>(root, weak, &domain<2>);
     listen<Domain4>(root, weak, &domain<3>);
     listen<Domain5>(root, weak, &domain<4>);
-    listen<OpenSettings>(root, weak, [](Sevo& s, ::ui::Window&, ::ui::Context<Sevo>& cx) {
+    listen<OpenSettings>(root, weak, [](Sevo& s, gui::Window&, gui::Context<Sevo>& cx) {
         s.open_settings(0, cx);
     });
-    listen<ZoomIn>(root, weak, [](Sevo& s, ::ui::Window& w, ::ui::Context<Sevo>& cx) {
+    listen<ZoomIn>(root, weak, [](Sevo& s, gui::Window& w, gui::Context<Sevo>& cx) {
         zoom_to(s, w, cx, zoom_in(style::scale));
     });
-    listen<ZoomOut>(root, weak, [](Sevo& s, ::ui::Window& w, ::ui::Context<Sevo>& cx) {
+    listen<ZoomOut>(root, weak, [](Sevo& s, gui::Window& w, gui::Context<Sevo>& cx) {
         zoom_to(s, w, cx, zoom_out(style::scale));
     });
-    listen<ZoomReset>(root, weak, [](Sevo& s, ::ui::Window& w, ::ui::Context<Sevo>& cx) {
+    listen<ZoomReset>(root, weak, [](Sevo& s, gui::Window& w, gui::Context<Sevo>& cx) {
         zoom_to(s, w, cx, 100);
     });
-    listen<SendNow>(root, weak, [](Sevo& s, ::ui::Window& w, ::ui::Context<Sevo>& cx) {
+    listen<SendNow>(root, weak, [](Sevo& s, gui::Window& w, gui::Context<Sevo>& cx) {
         if (s.ctrl_enter)
             send(s, w, cx);
     });
     attach_listener<Find>(root, weak);
-    listen<FindNext>(root, weak, [](Sevo& s, ::ui::Window&, ::ui::Context<Sevo>& cx) {
+    listen<FindNext>(root, weak, [](Sevo& s, gui::Window&, gui::Context<Sevo>& cx) {
         s.find_step(1, cx);
     });
-    listen<FindPrev>(root, weak, [](Sevo& s, ::ui::Window&, ::ui::Context<Sevo>& cx) {
+    listen<FindPrev>(root, weak, [](Sevo& s, gui::Window&, gui::Context<Sevo>& cx) {
         s.find_step(-1, cx);
     });
     return root;

@@ -85,7 +85,7 @@ void Sevo::send_with_priority(std::int64_t space, std::string markup,
 }
 
 void Sevo::retry_unsent(std::int64_t local, std::optional<std::string> consent,
-                        ::ui::Context<Sevo>& cx) {
+                        gui::Context<Sevo>& cx) {
     auto it = std::find_if(unsent.begin(), unsent.end(),
                            [&](const Unsent& u) { return u.local == local; });
     if (it == unsent.end())
@@ -106,12 +106,12 @@ void Sevo::retry_unsent(std::int64_t local, std::optional<std::string> consent,
     cx.notify();
 }
 
-bool take_rich_text(const SpaceComposer& composer, richtext_model::Model& editor, ::ui::App& app) {
+bool take_rich_text(const SpaceComposer& composer, richtext_model::Model& editor, gui::App& app) {
     if (editor.is_empty())
         return false;
     std::string markup = richtext_model::markup::write(editor.session().document);
     editor.load(scribola_doc::Document::new_());
-    (void)composer.root.update(app, [&](Sevo& s, ::ui::Context<Sevo>& cx) {
+    (void)composer.root.update(app, [&](Sevo& s, gui::Context<Sevo>& cx) {
         s.send_with_priority(composer.space, std::move(markup));
         cx.notify();
     });

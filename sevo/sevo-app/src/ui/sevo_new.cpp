@@ -74,9 +74,9 @@ const std::array<FieldSpec, kNamedFields> kFieldSpecs = {{
     {"PollQuestion", "", false, 255, false, false, Watch::Render},
 }};
 
-::ui::Entity<input::Field> make_field(::ui::Context<Sevo>& cx, const FieldSpec& spec,
+gui::Entity<input::Field> make_field(gui::Context<Sevo>& cx, const FieldSpec& spec,
                                       std::string placeholder) {
-    return cx.new_entity<input::Field>([&](::ui::Context<input::Field>&) {
+    return cx.new_entity<input::Field>([&](gui::Context<input::Field>&) {
         input::Field f(spec.name, std::move(placeholder));
         f.bare = spec.bare;
         f.icon = spec.icon;
@@ -87,16 +87,16 @@ const std::array<FieldSpec, kNamedFields> kFieldSpecs = {{
 }
 
 // A task that runs `tick` every `period` for as long as the entity lives.
-void every(::ui::Context<Sevo>& cx, ::ui::Duration period, ::ui::Task Sevo::*slot,
-           void (*tick)(Sevo&, ::ui::Context<Sevo>&)) {
+void every(gui::Context<Sevo>& cx, gui::Duration period, gui::Task Sevo::*slot,
+           void (*tick)(Sevo&, gui::Context<Sevo>&)) {
     auto self = cx.weak_entity();
     struct Rearm {
-        ::ui::WeakEntity<Sevo> self;
-        ::ui::Duration period;
-        ::ui::Task Sevo::*slot;
-        void (*tick)(Sevo&, ::ui::Context<Sevo>&);
-        void operator()(::ui::App& app) const {
-            (void)self.update(app, [&](Sevo& s, ::ui::Context<Sevo>& c) {
+        gui::WeakEntity<Sevo> self;
+        gui::Duration period;
+        gui::Task Sevo::*slot;
+        void (*tick)(Sevo&, gui::Context<Sevo>&);
+        void operator()(gui::App& app) const {
+            (void)self.update(app, [&](Sevo& s, gui::Context<Sevo>& c) {
                 tick(s, c);
                 s.*slot = app.timer(period, *this);
             });
@@ -106,7 +106,7 @@ void every(::ui::Context<Sevo>& cx, ::ui::Duration period, ::ui::Task Sevo::*slo
     cx.app.timer(period, first).detach(); // the first tick rearms into the entity's slot
 }
 
-void typing_sweep(Sevo& s, ::ui::Context<Sevo>& cx) {
+void typing_sweep(Sevo& s, gui::Context<Sevo>& cx) {
     const auto now = cx.app.now();
     const auto before = s.typing.size();
     std::erase_if(s.typing, [&](const TypingEntry& e) { return now - e.at >= 4s; });
@@ -114,7 +114,7 @@ void typing_sweep(Sevo& s, ::ui::Context<Sevo>& cx) {
         cx.notify();
 }
 
-void sync_watch(Sevo& s, ::ui::Context<Sevo>& cx) {
+void sync_watch(Sevo& s, gui::Context<Sevo>& cx) {
     auto config = soubory::config::Config::load();
     auto status = soubory::status::Status::read();
     if (config != s.sync_config || status != s.sync_status) {
@@ -124,7 +124,7 @@ void sync_watch(Sevo& s, ::ui::Context<Sevo>& cx) {
     }
 }
 
-void draft_tick(Sevo& s, ::ui::Context<Sevo>& cx) {
+void draft_tick(Sevo& s, gui::Context<Sevo>& cx) {
     s.flush_drafts(cx.app);
 }
 
@@ -135,7 +135,7 @@ Sevo::Sevo(Sevo&&) = default;
 Sevo::~Sevo() = default;
 
 Sevo::Sevo(std::string server_, std::string who_, std::optional<std::string> token_,
-           const std::optional<WindowPrefs>& prefs, ::ui::Context<Sevo>& cx, bool start_workers)
+           const std::optional<WindowPrefs>& prefs, gui::Context<Sevo>& cx, bool start_workers)
     : server(std::move(server_)), who(std::move(who_)), token(std::move(token_)),
       app_(&cx.app) {
     // Channels: the entity holds the only request sender; releasing the
@@ -169,7 +169,7 @@ Sevo::Sevo(std::string server_, std::string who_, std::optional<std::string> tok
     const float limit = 168.0f * float(style::scale) / 100.0f;
     auto make_composer = [&](const char* placeholder, std::optional<float> max_height,
                              bool enter_newline) {
-        return cx.app.new_entity<richtext::RichText>([&](::ui::Context<richtext::RichText>& c) {
+        return cx.app.new_entity<richtext::RichText>([&](gui::Context<richtext::RichText>& c) {
             richtext::RichText rt(c.app);
             rt.placeholder = placeholder;
             rt.max_height = max_height;
@@ -181,8 +181,8 @@ Sevo::Sevo(std::string server_, std::string who_, std::optional<std::string> tok
     thread_composer = make_composer("Napsat zprávu", limit, enter_key);
     space_chat_composer = make_composer("Odpovědět", limit, enter_key);
     notes_composer = make_composer("Poznámky", std::nullopt, true);
-    using ComposerHandler = void (Sevo::*)(const richtext::RichTextEvent&, ::ui::Context<Sevo>&);
-    const std::pair<::ui::Entity<richtext::RichText>, ComposerHandler> composer_events[] = {
+    using ComposerHandler = void (Sevo::*)(const richtext::RichTextEvent&, gui::Context<Sevo>&);
+    const std::pair<gui::Entity<richtext::RichText>, ComposerHandler> composer_events[] = {
         {conversation_composer, &Sevo::on_conversation_composer_event},
         {thread_composer, &Sevo::on_space_composer_event},
         {notes_composer, &Sevo::on_notes_event},
@@ -190,7 +190,7 @@ Sevo::Sevo(std::string server_, std::string who_, std::optional<std::string> tok
     for (const auto& [editor, handler] : composer_events)
         subscriptions_.push_back(cx.subscribe<richtext::RichTextEvent>(
             editor, [handler = handler](Sevo& s, const richtext::RichTextEvent& e,
-                                        ::ui::Context<Sevo>& c) {
+                                        gui::Context<Sevo>& c) {
                 (s.*handler)(e, c);
             }));
 
@@ -205,7 +205,7 @@ Sevo::Sevo(std::string server_, std::string who_, std::optional<std::string> tok
         if (watch == Watch::None)
             continue;
         subscriptions_.push_back(cx.subscribe<input::Changed>(
-            fields[i], [watch](Sevo& s, const input::Changed&, ::ui::Context<Sevo>& c) {
+            fields[i], [watch](Sevo& s, const input::Changed&, gui::Context<Sevo>& c) {
                 switch (watch) {
                 case Watch::Finder: s.on_finder_event(c); return;
                 case Watch::Find:
@@ -242,7 +242,7 @@ Sevo::Sevo(std::string server_, std::string who_, std::optional<std::string> tok
 
 namespace {
 
-void calendar_tick(Sevo& s, ::ui::Context<Sevo>& cx) {
+void calendar_tick(Sevo& s, gui::Context<Sevo>& cx) {
     const std::uint64_t tick = ++s.calendar_ticks;
     const bool ok = s.agenda && s.agenda->state == "ok";
     if (tick % 5 == 0) {
@@ -257,7 +257,7 @@ void calendar_tick(Sevo& s, ::ui::Context<Sevo>& cx) {
 
 } // namespace
 
-void Sevo::start_tasks(::ui::Context<Sevo>& cx) {
+void Sevo::start_tasks(gui::Context<Sevo>& cx) {
     receive_replies(cx);
     start_notice_pumps(cx);
     every(cx, 900ms, &Sevo::typing_task, &typing_sweep);

@@ -6,7 +6,7 @@
 #include "core_kit/theme.hpp"
 #include "sevo_app/net/worker.hpp"
 #include "sevo_core/markup.hpp"
-#include "ui/window.hpp"
+#include "gui/window.hpp"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -76,12 +76,12 @@ std::string Overlay::report_name() const {
     return {};
 }
 
-const std::string& Sevo::field_text(FieldId id, ::ui::App& app) const {
+const std::string& Sevo::field_text(FieldId id, gui::App& app) const {
     return field(id).read(app).text;
 }
 
-void Sevo::set_field(FieldId id, std::string text, ::ui::App& app) {
-    field(id).update(app, [&](input::Field& f, ::ui::Context<input::Field>& fcx) {
+void Sevo::set_field(FieldId id, std::string text, gui::App& app) {
+    field(id).update(app, [&](input::Field& f, gui::Context<input::Field>& fcx) {
         if (f.text != text)
             f.set_text(std::move(text), fcx);
     });
@@ -230,7 +230,7 @@ void send_typing(core_base::Channel<std::string>& live_commands, std::int64_t th
     (void)live_commands.send(typing_text(thread)); // a gone worker is not reported
 }
 
-void Sevo::note_typing(std::int64_t thread, ::ui::Instant now) {
+void Sevo::note_typing(std::int64_t thread, gui::Instant now) {
     // At most one notice in any two seconds.
     if (typing_sent_at && now - *typing_sent_at <= std::chrono::seconds(2))
         return;
@@ -355,10 +355,10 @@ bool may_open_download(const fs::path& file, const fs::path& downloads) {
     return !(n == 2 && head[0] == '#' && head[1] == '!');
 }
 
-WindowPrefs Sevo::current_prefs(const ::ui::Window* window) const {
+WindowPrefs Sevo::current_prefs(const gui::Window* window) const {
     WindowPrefs p;
     if (window) {
-        const ::ui::Bounds b = window->bounds();
+        const gui::Bounds b = window->bounds();
         p.x = b.origin.x;
         p.y = b.origin.y;
         p.w = b.size.width;

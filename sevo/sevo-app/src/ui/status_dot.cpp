@@ -40,22 +40,22 @@ float bar_side(float size, float share) {
 
 } // namespace
 
-::ui::Div status_dot(StatusKind kind, bool online, float size) {
+gui::Div status_dot(StatusKind kind, bool online, float size) {
     using style::s;
     const std::uint32_t colour = status_colour(kind, online);
     const float side = s(size);
-    ::ui::Div dot =
-        ::ui::div().w(side).h(side).rounded(999).flex_none().flex().items_center().justify_center();
+    gui::Div dot =
+        gui::div().w(side).h(side).rounded(999).flex_none().flex().items_center().justify_center();
     if (!online || kind == 5)
         return std::move(dot).bg(style::c(0xFFFFFF)).border(2).border_color(style::c(colour));
     dot.bg(style::c(colour));
     if (kind == 3)
         // Pure white on the red in every theme.
-        dot.child(::ui::div()
+        dot.child(gui::div()
                       .w(s(bar_side(size, 0.5f)))
                       .h(s(bar_side(size, 0.16f)))
                       .rounded(999)
-                      .bg(::ui::rgb(0xFFFFFF)));
+                      .bg(gui::rgb(0xFFFFFF)));
     return dot;
 }
 

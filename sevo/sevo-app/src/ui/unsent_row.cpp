@@ -7,7 +7,7 @@
 #include "sevo_app/views/copy_entry.hpp"
 #include "sevo_app/views/icon.hpp"
 
-#include <ui/window.hpp>
+#include <gui/window.hpp>
 
 #include <algorithm>
 #include <utility>
@@ -16,61 +16,61 @@ namespace sevo_app::ui::chat {
 
 namespace {
 
-using UnsentAct = void (*)(Sevo&, std::int64_t, ::ui::Window&, ::ui::Context<Sevo>&);
+using UnsentAct = void (*)(Sevo&, std::int64_t, gui::Window&, gui::Context<Sevo>&);
 
-::ui::Div unsent_link(::ui::ElementId id, const char* text, std::uint32_t colour, std::int64_t n,
-                      ::ui::WeakEntity<Sevo> main, UnsentAct act) {
-    return ::ui::div()
+gui::Div unsent_link(gui::ElementId id, const char* text, std::uint32_t colour, std::int64_t n,
+                      gui::WeakEntity<Sevo> main, UnsentAct act) {
+    return gui::div()
         .id(std::move(id))
         .cursor_pointer()
         .text_color(style::c(colour))
-        .child(::ui::AnyElement(std::string(text)))
-        .on_click([main, n, act](const ::ui::ClickEvent&, ::ui::Window& w, ::ui::App& app) {
-            (void)main.update(app, [&](Sevo& s, ::ui::Context<Sevo>& cx) { act(s, n, w, cx); });
+        .child(gui::AnyElement(std::string(text)))
+        .on_click([main, n, act](const gui::ClickEvent&, gui::Window& w, gui::App& app) {
+            (void)main.update(app, [&](Sevo& s, gui::Context<Sevo>& cx) { act(s, n, w, cx); });
         });
 }
 
-void unsent_drop(Sevo& s, std::int64_t n, ::ui::Window&, ::ui::Context<Sevo>& cx) {
+void unsent_drop(Sevo& s, std::int64_t n, gui::Window&, gui::Context<Sevo>& cx) {
     std::erase_if(s.unsent, [n](const Unsent& u) { return u.local == n; });
     cx.notify();
 }
 
-void unsent_retry(Sevo& s, std::int64_t n, ::ui::Window&, ::ui::Context<Sevo>& cx) {
+void unsent_retry(Sevo& s, std::int64_t n, gui::Window&, gui::Context<Sevo>& cx) {
     s.retry_unsent(n, std::nullopt, cx);
 }
 
-void unsent_send_anyway(Sevo& s, std::int64_t n, ::ui::Window&, ::ui::Context<Sevo>& cx) {
+void unsent_send_anyway(Sevo& s, std::int64_t n, gui::Window&, gui::Context<Sevo>& cx) {
     s.retry_unsent(n, std::string(), cx);
 }
 
-void unsent_give_reason(Sevo& s, std::int64_t n, ::ui::Window& w, ::ui::Context<Sevo>& cx) {
+void unsent_give_reason(Sevo& s, std::int64_t n, gui::Window& w, gui::Context<Sevo>& cx) {
     s.overlay = Overlay{.kind = OverlayKind::Reason, .id = n};
     w.focus(s.field(FieldId::ConsentReason).read(cx.app).focus);
     cx.notify();
 }
 
-::ui::AnyElement unsent_alert(std::uint32_t colour, float size) {
-    return ::ui::AnyElement(views::icon(views::Icon::CircleAlert, colour, size));
+gui::AnyElement unsent_alert(std::uint32_t colour, float size) {
+    return gui::AnyElement(views::icon(views::Icon::CircleAlert, colour, size));
 }
 
-::ui::Div unsent_dot() {
-    return ::ui::div().text_color(style::c(0x616061)).child(::ui::AnyElement(std::string("·")));
+gui::Div unsent_dot() {
+    return gui::div().text_color(style::c(0x616061)).child(gui::AnyElement(std::string("·")));
 }
 
-::ui::Div unsent_status(const Unsent& u, ::ui::WeakEntity<Sevo> main) {
+gui::Div unsent_status(const Unsent& u, gui::WeakEntity<Sevo> main) {
     using style::s;
     constexpr std::uint32_t kGrey = 0x616061, kRed = 0xA44B35, kAccent = 0x5F7434;
     const std::int64_t n = u.local;
     if (u.policy) {
-        ::ui::Div line = ::ui::div().flex().flex_row().items_center().gap(s(10)).text_size(s(12));
-        line.child(::ui::div()
+        gui::Div line = gui::div().flex().flex_row().items_center().gap(s(10)).text_size(s(12));
+        line.child(gui::div()
                        .flex()
                        .flex_row()
                        .items_center()
                        .gap(s(4))
                        .text_color(style::c(kRed))
                        .child(unsent_alert(kRed, 12))
-                       .child(::ui::AnyElement(capitalise(u.error.value_or("")))));
+                       .child(gui::AnyElement(capitalise(u.error.value_or("")))));
         if (*u.policy == "reason")
             line.child(unsent_link({"give-reason", n}, "Uvést důvod", kAccent, n, main,
                                    unsent_give_reason));
@@ -81,13 +81,13 @@ void unsent_give_reason(Sevo& s, std::int64_t n, ::ui::Window& w, ::ui::Context<
         return line;
     }
     if (u.error)
-        return ::ui::div()
+        return gui::div()
             .flex()
             .flex_row()
             .items_center()
             .gap(s(6))
             .text_size(s(12))
-            .child(::ui::div()
+            .child(gui::div()
                        .id({"unsent", n})
                        .flex()
                        .flex_row()
@@ -96,32 +96,32 @@ void unsent_give_reason(Sevo& s, std::int64_t n, ::ui::Window& w, ::ui::Context<
                        .text_color(style::c(kRed))
                        .tooltip(*u.error)
                        .child(unsent_alert(kRed, 12))
-                       .child(::ui::AnyElement(std::string("Neodesláno"))))
+                       .child(gui::AnyElement(std::string("Neodesláno"))))
             .child(unsent_dot())
             .child(unsent_link({"retry", n}, "Zkusit znovu", kAccent, n, main, unsent_retry))
             .child(unsent_dot())
             .child(unsent_link({"drop", n}, "Zahodit", kGrey, n, main, unsent_drop));
-    return ::ui::div()
+    return gui::div()
         .text_size(s(12))
         .text_color(style::c(kGrey))
-        .child(::ui::AnyElement(std::string("Odesílá se…")));
+        .child(gui::AnyElement(std::string("Odesílá se…")));
 }
 
 } // namespace
 
-::ui::Div render_unsent(const Sevo& state, const Unsent& u, bool bubbles,
-                        ::ui::WeakEntity<Sevo> main) {
+gui::Div render_unsent(const Sevo& state, const Unsent& u, bool bubbles,
+                        gui::WeakEntity<Sevo> main) {
     using style::s;
     const bool failed = u.error.has_value();
-    const ::ui::Hsla edge = failed ? style::c(0xA44B35) : style::c(bubbles ? 0xEDF2E1 : 0xE6E6E4);
+    const gui::Hsla edge = failed ? style::c(0xA44B35) : style::c(bubbles ? 0xEDF2E1 : 0xE6E6E4);
     BodyHooks hooks;
     hooks.main = main;
-    ::ui::Div body =
+    gui::Div body =
         message_body(u.text, "out" + std::to_string(u.local), false, state.who, {}, hooks);
     if (bubbles) {
-        ::ui::Div bubble = ::ui::div()
+        gui::Div bubble = gui::div()
                                .flex_col()
-                               .max_w(::ui::px(s(520)))
+                               .max_w(gui::px(s(520)))
                                .px_(s(12))
                                .py(s(8))
                                .rounded(s(8))
@@ -133,7 +133,7 @@ void unsent_give_reason(Sevo& s, std::int64_t n, ::ui::Window& w, ::ui::Context<
         if (auto badge = priority_label(u.priority))
             bubble.child(std::move(*badge));
         bubble.child(std::move(body));
-        return ::ui::div()
+        return gui::div()
             .flex_col()
             .items_end()
             .gap(s(2))
@@ -141,10 +141,10 @@ void unsent_give_reason(Sevo& s, std::int64_t n, ::ui::Window& w, ::ui::Context<
             .child(std::move(bubble))
             .child(unsent_status(u, main));
     }
-    ::ui::Div wrapper = ::ui::div().child(std::move(body));
+    gui::Div wrapper = gui::div().child(std::move(body));
     if (!failed)
         wrapper.opacity(0.7f);
-    return ::ui::div()
+    return gui::div()
         .flex_col()
         .ml(s(34))
         .gap(s(2))
@@ -153,7 +153,7 @@ void unsent_give_reason(Sevo& s, std::int64_t n, ::ui::Window& w, ::ui::Context<
         .rounded(s(8))
         .border(1)
         .border_color(edge)
-        .child(::ui::div().text_size(s(14)).font_weight(600).child(::ui::AnyElement(state.who)))
+        .child(gui::div().text_size(s(14)).font_weight(600).child(gui::AnyElement(state.who)))
         .child(std::move(wrapper))
         .child(unsent_status(u, main));
 }

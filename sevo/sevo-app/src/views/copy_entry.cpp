@@ -9,15 +9,15 @@
 
 namespace sevo_app::views {
 
-kit::MenuItem copy_entry(::ui::WeakEntity<sevo_app::ui::Sevo> main, Icon icon, std::string label,
+kit::MenuItem copy_entry(gui::WeakEntity<sevo_app::ui::Sevo> main, Icon icon, std::string label,
                          std::string text, std::optional<std::string> confirmation) {
     kit::MenuItem item = select::copy_item(icon, std::move(label), {});
     item.handler = [text = std::move(text), main = std::move(main),
-                    confirmation = std::move(confirmation)](::ui::Window&, ::ui::App& app) {
-        app.write_to_clipboard(::ui::ClipboardItem{text, {}, {}, {}});
+                    confirmation = std::move(confirmation)](gui::Window&, gui::App& app) {
+        app.write_to_clipboard(gui::ClipboardItem{text, {}, {}, {}});
         if (!confirmation)
             return;
-        (void)main.update(app, [&](sevo_app::ui::Sevo& s, ::ui::Context<sevo_app::ui::Sevo>& cx) {
+        (void)main.update(app, [&](sevo_app::ui::Sevo& s, gui::Context<sevo_app::ui::Sevo>& cx) {
             s.notice = *confirmation;
             cx.notify();
         });

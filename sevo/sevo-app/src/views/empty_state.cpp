@@ -7,8 +7,8 @@
 #include "core_kit/kit_theme.hpp"
 #include "core_kit/theme.hpp"
 
-#include <ui/canvas.hpp>
-#include <ui/window.hpp>
+#include <gui/canvas.hpp>
+#include <gui/window.hpp>
 
 #include <algorithm>
 #include <array>
@@ -96,26 +96,26 @@ std::vector<core_pen::Ink> thread() {
 ui::Div empty_state(std::string caption, views::Icon icon, float offset) {
     using sevo_app::ui::style::s;
     const core_pen::Point centre = loop_centre();
-    auto pen = ::ui::canvas(
-        [](::ui::Bounds, ::ui::Window&, ::ui::App&) { return std::shared_ptr<void>(); },
-        [](::ui::Bounds b, std::shared_ptr<void>, ::ui::Window& w, ::ui::App&) {
+    auto pen = gui::canvas(
+        [](gui::Bounds, gui::Window&, gui::App&) { return std::shared_ptr<void>(); },
+        [](gui::Bounds b, std::shared_ptr<void>, gui::Window& w, gui::App&) {
             views::paint_pen_stroke(thread(), core_kit::to_rgba(core_kit::theme_colour(0x5F7434)),
                                     b.origin, w);
         });
-    pen.style().width = ::ui::relative(1);
-    pen.style().height = ::ui::relative(1);
-    return ::ui::div()
+    pen.style().width = gui::relative(1);
+    pen.style().height = gui::relative(1);
+    return gui::div()
         .flex_col()
         .items_center()
         .gap(s(20))
         .pt(s(std::max(106 - offset, 16.0f)))
         .px_(s(16))
-        .child(::ui::div()
+        .child(gui::div()
                    .relative_position()
                    .w(s(200))
                    .h(s(64))
                    .child(std::move(pen))
-                   .child(::ui::div()
+                   .child(gui::div()
                               .absolute()
                               .left(s(centre.x - 12))
                               .top(s(centre.y - 12))
@@ -124,11 +124,11 @@ ui::Div empty_state(std::string caption, views::Icon icon, float offset) {
                               .flex()
                               .items_center()
                               .justify_center()
-                              .child(::ui::AnyElement(views::icon(icon, 0x5F7434, 14)))))
-        .child(::ui::div()
+                              .child(gui::AnyElement(views::icon(icon, 0x5F7434, 14)))))
+        .child(gui::div()
                    .text_size(s(14))
-                   .text_color(::ui::rgb(core_kit::theme_colour(0x616061)))
-                   .child(::ui::AnyElement(std::move(caption))));
+                   .text_color(gui::rgb(core_kit::theme_colour(0x616061)))
+                   .child(gui::AnyElement(std::move(caption))));
 }
 
 } // namespace sevo_app::nit

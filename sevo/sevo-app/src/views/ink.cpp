@@ -1,8 +1,8 @@
 #include "sevo_app/views/ink.hpp"
 
 #include "core_kit/kit_theme.hpp"
-#include "ui/scene.hpp"
-#include "ui/window.hpp"
+#include "gui/scene.hpp"
+#include "gui/window.hpp"
 
 #include <algorithm>
 #include <cmath>

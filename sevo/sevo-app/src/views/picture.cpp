@@ -2,8 +2,8 @@
 
 #include <utility>
 
-#include "ui/app.hpp"
-#include "ui/img.hpp"
+#include "gui/app.hpp"
+#include "gui/img.hpp"
 
 namespace sevo_app::views {
 

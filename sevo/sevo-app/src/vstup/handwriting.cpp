@@ -1,7 +1,7 @@
 #include "sevo_app/vstup/handwriting.hpp"
 
 #include "core_kit/kit_theme.hpp"
-#include "ui/window.hpp"
+#include "gui/window.hpp"
 
 #include <algorithm>
 #include <cmath>

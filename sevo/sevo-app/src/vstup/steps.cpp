@@ -8,7 +8,7 @@
 #include "core_clients/utf8.hpp"
 #include "core_base/timeline.hpp"
 
-#include <ui/window.hpp>
+#include <gui/window.hpp>
 
 namespace sevo_app::vstup {
 
@@ -16,12 +16,12 @@ namespace si = soubory::sign_in;
 
 namespace {
 
-const std::string& text_of(const Vstup::Field& field, ::ui::App& app) {
+const std::string& text_of(const Vstup::Field& field, gui::App& app) {
     return field.read(app).text;
 }
 
-void clear_field(const Vstup::Field& field, ::ui::App& app) {
-    (void)field.update(app, [](input::Field& f, ::ui::Context<input::Field>& fcx) {
+void clear_field(const Vstup::Field& field, gui::App& app) {
+    (void)field.update(app, [](input::Field& f, gui::Context<input::Field>& fcx) {
         f.set_text(std::string(), fcx);
     });
 }
@@ -29,7 +29,7 @@ void clear_field(const Vstup::Field& field, ::ui::App& app) {
 // Runs `work` on a background worker and hands its result to `apply` on the
 // UI thread, while the view lives and still waits for this attempt.
 template <class R, class Work, class Apply>
-void start_worker(::ui::Context<Vstup>& cx, std::uint64_t attempt, Work work, Apply apply) {
+void start_worker(gui::Context<Vstup>& cx, std::uint64_t attempt, Work work, Apply apply) {
     auto view = cx.weak_entity();
     cx.app
         .background<R>(std::function<R()>([work = std::move(work)]() mutable {
@@ -38,9 +38,9 @@ void start_worker(::ui::Context<Vstup>& cx, std::uint64_t attempt, Work work, Ap
                            SEVO_STAMP("job: end");
                            return result;
                        }),
-                       [view, attempt, apply](R result, ::ui::App& app) mutable {
+                       [view, attempt, apply](R result, gui::App& app) mutable {
                            SEVO_STAMP("result: taken");
-                           (void)view.update(app, [&](Vstup& v, ::ui::Context<Vstup>& vcx) {
+                           (void)view.update(app, [&](Vstup& v, gui::Context<Vstup>& vcx) {
                                if (v.attempt != attempt || v.claim->taken())
                                    return;
                                apply(v, std::move(result), vcx);
@@ -52,7 +52,7 @@ void start_worker(::ui::Context<Vstup>& cx, std::uint64_t attempt, Work work, Ap
 
 } // namespace
 
-void Vstup::submit(::ui::Window& window, ::ui::Context<Vstup>& cx) {
+void Vstup::submit(gui::Window& window, gui::Context<Vstup>& cx) {
     if (std::holds_alternative<Step::Code>(step))
         send_code(cx);
     else if (const auto* c = std::get_if<Step::Choose>(&step); c && c->offer.password)
@@ -61,7 +61,7 @@ void Vstup::submit(::ui::Window& window, ::ui::Context<Vstup>& cx) {
         submit_server(window, cx);
 }
 
-void Vstup::submit_server(::ui::Window& window, ::ui::Context<Vstup>& cx) {
+void Vstup::submit_server(gui::Window& window, gui::Context<Vstup>& cx) {
     auto address = core_clients::native::address(text_of(server_field, cx.app));
     if (!address) {
         error = "Tohle není adresa serveru.";
@@ -72,13 +72,13 @@ void Vstup::submit_server(::ui::Window& window, ::ui::Context<Vstup>& cx) {
     window.focus(focus);
 }
 
-void Vstup::load_options(const std::string& address, ::ui::Context<Vstup>& cx) {
+void Vstup::load_options(const std::string& address, gui::Context<Vstup>& cx) {
     const bool from_server = std::holds_alternative<Step::Server>(step);
     step = Step::Loading{};
     error.reset();
     start_worker<core_base::Result<si::Options, std::string>>(
         cx, ++attempt, [address] { return si::options(address); },
-        [address, from_server](Vstup& v, auto result, ::ui::Context<Vstup>& vcx) {
+        [address, from_server](Vstup& v, auto result, gui::Context<Vstup>& vcx) {
             v.options_done(address, from_server, std::move(result), vcx);
         });
     cx.notify();
@@ -86,7 +86,7 @@ void Vstup::load_options(const std::string& address, ::ui::Context<Vstup>& cx) {
 
 void Vstup::options_done(const std::string& address, bool from_server,
                          core_base::Result<si::Options, std::string> result,
-                         ::ui::Context<Vstup>& cx) {
+                         gui::Context<Vstup>& cx) {
     if (result) {
         server = address;
         Offer offer{std::move(result->providers), result->password};
@@ -97,7 +97,7 @@ void Vstup::options_done(const std::string& address, bool from_server,
     error = std::move(result).error();
     if (from_server) {
         step = Step::Server{};
-        (void)server_field.update(cx.app, [&](input::Field& f, ::ui::Context<input::Field>& fcx) {
+        (void)server_field.update(cx.app, [&](input::Field& f, gui::Context<input::Field>& fcx) {
             f.set_text(address, fcx);
         });
     } else {
@@ -105,7 +105,7 @@ void Vstup::options_done(const std::string& address, bool from_server,
     }
 }
 
-void Vstup::sign_in_password(::ui::Context<Vstup>& cx) {
+void Vstup::sign_in_password(gui::Context<Vstup>& cx) {
     const auto* choose = std::get_if<Step::Choose>(&step);
     if (!server || !choose)
         return;
@@ -122,7 +122,7 @@ void Vstup::sign_in_password(::ui::Context<Vstup>& cx) {
         [address, name = std::move(name), password = std::move(password)] {
             return si::password(address, name, password);
         },
-        [address, offer = std::move(offer)](Vstup& v, auto result, ::ui::Context<Vstup>& vcx) {
+        [address, offer = std::move(offer)](Vstup& v, auto result, gui::Context<Vstup>& vcx) {
             v.password_done(address, offer, std::move(result), vcx);
         });
     cx.notify();
@@ -130,7 +130,7 @@ void Vstup::sign_in_password(::ui::Context<Vstup>& cx) {
 
 void Vstup::password_done(const std::string& address, Offer offer,
                           core_base::Result<si::SignInStep, std::string> result,
-                          ::ui::Context<Vstup>& cx) {
+                          gui::Context<Vstup>& cx) {
     if (!result) {
         step = Step::Choose{std::move(offer)};
         error = std::move(result).error();
@@ -144,7 +144,7 @@ void Vstup::password_done(const std::string& address, Offer offer,
     finish(address, std::get<si::SignInStep::Signed>(result->step).ticket, cx);
 }
 
-void Vstup::sign_in_browser(std::size_t index, ::ui::Context<Vstup>& cx) {
+void Vstup::sign_in_browser(std::size_t index, gui::Context<Vstup>& cx) {
     const auto* choose = std::get_if<Step::Choose>(&step);
     if (!server || !choose || index >= choose->offer.providers.size())
         return;
@@ -159,13 +159,13 @@ void Vstup::sign_in_browser(std::size_t index, ::ui::Context<Vstup>& cx) {
         [address, provider = std::move(provider), flag = cancel] {
             return si::walk(address, provider, flag);
         },
-        [address, offer = std::move(offer)](Vstup& v, auto result, ::ui::Context<Vstup>& vcx) {
+        [address, offer = std::move(offer)](Vstup& v, auto result, gui::Context<Vstup>& vcx) {
             v.browser_done(address, offer, std::move(result), vcx);
         });
     cx.notify();
 }
 
-void Vstup::cancel_browser(::ui::Context<Vstup>& cx) {
+void Vstup::cancel_browser(gui::Context<Vstup>& cx) {
     if (auto flag = std::move(cancel)) {
         cancel.reset();
         flag->store(true);
@@ -181,7 +181,7 @@ void Vstup::cancel_browser(::ui::Context<Vstup>& cx) {
 
 void Vstup::browser_done(const std::string& address, Offer offer,
                          core_base::Result<si::DeviceTicket, std::string> result,
-                         ::ui::Context<Vstup>& cx) {
+                         gui::Context<Vstup>& cx) {
     cancel.reset();
     if (!result) {
         step = Step::Choose{std::move(offer)};
@@ -195,7 +195,7 @@ void Vstup::browser_done(const std::string& address, Offer offer,
     finish(address, *result, cx);
 }
 
-void Vstup::send_code(::ui::Context<Vstup>& cx) {
+void Vstup::send_code(gui::Context<Vstup>& cx) {
     const auto* code_step = std::get_if<Step::Code>(&step);
     if (!server || !code_step)
         return;
@@ -213,7 +213,7 @@ void Vstup::send_code(::ui::Context<Vstup>& cx) {
             return si::second_factor(address, pending, code);
         },
         [address, offer = std::move(offer), pending](Vstup& v, auto result,
-                                                     ::ui::Context<Vstup>& vcx) {
+                                                     gui::Context<Vstup>& vcx) {
             v.code_done(address, offer, pending, std::move(result), vcx);
         });
     cx.notify();
@@ -221,7 +221,7 @@ void Vstup::send_code(::ui::Context<Vstup>& cx) {
 
 void Vstup::code_done(const std::string& address, Offer offer, std::string pending,
                       core_base::Result<si::DeviceTicket, std::string> result,
-                      ::ui::Context<Vstup>& cx) {
+                      gui::Context<Vstup>& cx) {
     if (!result) {
         step = Step::Code{std::move(offer), std::move(pending)};
         error = std::move(result).error();
@@ -232,16 +232,16 @@ void Vstup::code_done(const std::string& address, Offer offer, std::string pendi
 }
 
 void Vstup::finish(const std::string& address, const si::DeviceTicket& ticket,
-                   ::ui::Context<Vstup>& cx) {
+                   gui::Context<Vstup>& cx) {
     if (!claim->take())
         return;
     // The keychain may take a while: the main window does not wait for it.
     si::keep("sevo", address, ticket);
     std::optional<std::string> taken = std::move(join);
     join.reset();
-    const ::ui::WindowId own = window;
+    const gui::WindowId own = window;
     cx.app.defer(
-        [address, ticket, taken = std::move(taken), own, then = signed_in](::ui::App& app) mutable {
+        [address, ticket, taken = std::move(taken), own, then = signed_in](gui::App& app) mutable {
             SEVO_STAMP("ticket: handed over");
             if (then)
                 then(app, address, ticket, std::move(taken));
@@ -251,7 +251,7 @@ void Vstup::finish(const std::string& address, const si::DeviceTicket& ticket,
         });
 }
 
-void Vstup::focus_first(::ui::Window& window, ::ui::Context<Vstup>&) {
+void Vstup::focus_first(gui::Window& window, gui::Context<Vstup>&) {
     if (std::holds_alternative<Step::Server>(step))
         window.focus(server_field.read(window.app()).focus);
     else

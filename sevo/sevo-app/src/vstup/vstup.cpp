@@ -11,10 +11,10 @@
 #include "core_base/timeline.hpp"
 
 #include <kit/theme.hpp>
-#include <ui/canvas.hpp>
-#include <ui/div.hpp>
-#include <ui/text_element.hpp>
-#include <ui/window.hpp>
+#include <gui/canvas.hpp>
+#include <gui/div.hpp>
+#include <gui/text_element.hpp>
+#include <gui/window.hpp>
 
 #include <algorithm>
 #include <chrono>
@@ -37,17 +37,17 @@ core_kit::Rgba design(std::uint32_t colour, std::uint32_t contrast) {
     return high_contrast() ? core_kit::to_rgba(contrast) : core_kit::c(colour);
 }
 
-::ui::Hsla hsla(core_kit::Rgba c) {
-    return ::ui::to_hsla(::ui::Rgba{c.r, c.g, c.b, c.a});
+gui::Hsla hsla(core_kit::Rgba c) {
+    return gui::to_hsla(gui::Rgba{c.r, c.g, c.b, c.a});
 }
 
 // `from` moved the fraction `k` of the way towards `to`, channel by channel.
-::ui::Hsla towards(core_kit::Rgba from, core_kit::Rgba to, float k) {
+gui::Hsla towards(core_kit::Rgba from, core_kit::Rgba to, float k) {
     return hsla({from.r + (to.r - from.r) * k, from.g + (to.g - from.g) * k,
                  from.b + (to.b - from.b) * k, 1});
 }
 
-float seconds(::ui::Duration d) {
+float seconds(gui::Duration d) {
     return std::chrono::duration<float>(d).count();
 }
 
@@ -56,9 +56,9 @@ bool busy_step(const Step::Value& step) {
            std::holds_alternative<Step::Browser>(step);
 }
 
-::ui::Div muted_line(const char* id, const char* text) {
+gui::Div muted_line(const char* id, const char* text) {
     return std::move(
-        ::ui::div().id(id).text_color(hsla(design(0x615F61, 0xD8D8D8))).child(::ui::text(text)));
+        gui::div().id(id).text_color(hsla(design(0x615F61, 0xD8D8D8))).child(gui::text(text)));
 }
 
 bool is_microsoft(const std::string& name) {
@@ -69,20 +69,20 @@ bool is_microsoft(const std::string& name) {
            });
 }
 
-template <class Op>::ui::ClickFn on_view(::ui::WeakEntity<Vstup> view, Op op) {
-    return [view, op](const ::ui::ClickEvent&, ::ui::Window& w, ::ui::App& app) {
-        (void)view.update(app, [&](Vstup& v, ::ui::Context<Vstup>& cx) { op(v, w, cx); });
+template <class Op>gui::ClickFn on_view(gui::WeakEntity<Vstup> view, Op op) {
+    return [view, op](const gui::ClickEvent&, gui::Window& w, gui::App& app) {
+        (void)view.update(app, [&](Vstup& v, gui::Context<Vstup>& cx) { op(v, w, cx); });
     };
 }
 
-::ui::AnyElement microsoft_button(std::size_t index, ::ui::ClickFn click) {
+gui::AnyElement microsoft_button(std::size_t index, gui::ClickFn click) {
     const bool night = dark();
-    const ::ui::Hsla second = ::ui::rgb(night ? 0x3B3B3B : 0xF3F3F3);
+    const gui::Hsla second = gui::rgb(night ? 0x3B3B3B : 0xF3F3F3);
     auto logo_row = [](std::uint32_t a, std::uint32_t b) {
-        return ::ui::div().flex_row().gap(s(1)).child(logo_square(a)).child(logo_square(b));
+        return gui::div().flex_row().gap(s(1)).child(logo_square(a)).child(logo_square(b));
     };
-    auto button = ::ui::div()
-                      .id(::ui::ElementId("vstup-microsoft", std::int64_t(index)))
+    auto button = gui::div()
+                      .id(gui::ElementId("vstup-microsoft", std::int64_t(index)))
                       .w_full()
                       .h(s(41))
                       .flex_row()
@@ -92,20 +92,20 @@ template <class Op>::ui::ClickFn on_view(::ui::WeakEntity<Vstup> view, Op op) {
                       .rounded(s(8))
                       .text_size(s(15))
                       .font_weight(600)
-                      .bg(::ui::rgb(night ? 0x2F2F2F : 0xFFFFFF))
-                      .text_color(::ui::rgb(night ? 0xFFFFFF : 0x5E5E5E))
+                      .bg(gui::rgb(night ? 0x2F2F2F : 0xFFFFFF))
+                      .text_color(gui::rgb(night ? 0xFFFFFF : 0x5E5E5E))
                       .cursor_pointer()
-                      .hover([second](::ui::StyleEdit& e) { e.bg(second); })
-                      .child(::ui::div()
+                      .hover([second](gui::StyleEdit& e) { e.bg(second); })
+                      .child(gui::div()
                                  .flex_col()
                                  .gap(s(1))
                                  .child(logo_row(0xF25022, 0x7FBA00))
                                  .child(logo_row(0x00A4EF, 0xFFB900)))
-                      .child(::ui::text("Přihlásit se účtem Microsoft"));
+                      .child(gui::text("Přihlásit se účtem Microsoft"));
     if (!night)
-        button.border(1).border_color(::ui::rgb(0x8C8C8C));
+        button.border(1).border_color(gui::rgb(0x8C8C8C));
     button.on_click(std::move(click));
-    return ::ui::AnyElement(std::move(button));
+    return gui::AnyElement(std::move(button));
 }
 
 } // namespace
@@ -115,14 +115,14 @@ Vstup::~Vstup() {
         cancel->store(true);
 }
 
-::ui::AnyElement field_slot(const Vstup::Field& field) {
-    return ::ui::AnyElement(::ui::div().w_full().child(::ui::view(field)));
+gui::AnyElement field_slot(const Vstup::Field& field) {
+    return gui::AnyElement(gui::div().w_full().child(gui::view(field)));
 }
 
-::ui::AnyElement quiet_button(::ui::ElementId id, std::string label) {
+gui::AnyElement quiet_button(gui::ElementId id, std::string label) {
     core_kit::Rgba from = high_contrast() ? core_kit::to_rgba(0x000000) : core_kit::c(0xFFFFFF);
     core_kit::Rgba to = high_contrast() ? core_kit::to_rgba(0xFFFFFF) : core_kit::c(0x1D1C1D);
-    return ::ui::AnyElement(::ui::div()
+    return gui::AnyElement(gui::div()
                                 .id(std::move(id))
                                 .w_full()
                                 .h(s(32))
@@ -133,15 +133,15 @@ Vstup::~Vstup() {
                                 .font_weight(600)
                                 .text_color(hsla(design(0x615F61, 0xD8D8D8)))
                                 .bg(towards(from, to, dark() ? 0.10f : 0.06f))
-                                .child(::ui::text(std::move(label))));
+                                .child(gui::text(std::move(label))));
 }
 
-::ui::AnyElement logo_square(std::uint32_t colour) {
-    return ::ui::AnyElement(::ui::div().w(s(10)).h(s(10)).flex_none().bg(::ui::rgb(colour)));
+gui::AnyElement logo_square(std::uint32_t colour) {
+    return gui::AnyElement(gui::div().w(s(10)).h(s(10)).flex_none().bg(gui::rgb(colour)));
 }
 
-::ui::AnyElement Vstup::render(::ui::Window& window, ::ui::Context<Vstup>& cx) {
-    const ::ui::Instant now = cx.app.now();
+gui::AnyElement Vstup::render(gui::Window& window, gui::Context<Vstup>& cx) {
+    const gui::Instant now = cx.app.now();
     const float t = seconds(now - opened_at);
     const float written = WRITING->end;
     const bool busy_now = busy_step(step);
@@ -157,7 +157,7 @@ Vstup::~Vstup() {
 
     const core_kit::Rgba surface = design(0xFFFFFF, 0x000000);
     const core_kit::Rgba accent = design(0x5F7434, 0xFFFF00);
-    ::ui::LinearGradient gradient;
+    gui::LinearGradient gradient;
     gradient.angle = 180;
     gradient.from = towards(surface, accent, dark() ? 0.06f : 0.10f);
     gradient.from_position = 0;
@@ -174,10 +174,10 @@ Vstup::~Vstup() {
     frame.end = design(0x1D1C1D, 0xFFFFFF);
     if (!painted)
         painted = painted_ink();
-    auto pen = ::ui::canvas(
-                   [](::ui::Bounds, ::ui::Window&, ::ui::App&) { return std::shared_ptr<void>(); },
-                   [frame, last = painted](::ui::Bounds b, std::shared_ptr<void>, ::ui::Window& w,
-                                           ::ui::App&) {
+    auto pen = gui::canvas(
+                   [](gui::Bounds, gui::Window&, gui::App&) { return std::shared_ptr<void>(); },
+                   [frame, last = painted](gui::Bounds b, std::shared_ptr<void>, gui::Window& w,
+                                           gui::App&) {
                        paint_handwriting(frame, b.origin, w, *last);
                    })
                    .w(s(320))
@@ -186,7 +186,7 @@ Vstup::~Vstup() {
 
     const float x = std::clamp((t - (written - 0.2f)) / 0.45f, 0.0f, 1.0f);
     const float e = 1 - std::pow(1 - x, 4.0f);
-    auto form = ::ui::div()
+    auto form = gui::div()
                     .id("vstup-form")
                     .w(s(320))
                     .flex_col()
@@ -196,20 +196,20 @@ Vstup::~Vstup() {
                     .top((1 - e) * s(12))
                     .child(render_step(window, cx));
     if (error)
-        form.child(::ui::div()
+        form.child(gui::div()
                        .id("vstup-chyba")
                        .text_color(hsla(design(0xA44B35, 0xFF7A7A)))
-                       .child(::ui::text(*error)));
+                       .child(gui::text(*error)));
 
     auto view = cx.weak_entity();
-    return ::ui::AnyElement(
-        ::ui::div()
+    return gui::AnyElement(
+        gui::div()
             .id("vstup")
             .key_context("Vstup")
             .track_focus(focus)
-            .on_action<Odeslat>([view](const Odeslat&, ::ui::Window& w, ::ui::App& app) {
+            .on_action<Odeslat>([view](const Odeslat&, gui::Window& w, gui::App& app) {
                 (void)view.update(app,
-                                  [&](Vstup& v, ::ui::Context<Vstup>& vcx) { v.submit(w, vcx); });
+                                  [&](Vstup& v, gui::Context<Vstup>& vcx) { v.submit(w, vcx); });
             })
             .font_family(kit::base(cx.app).font_family)
             .text_size(s(14))
@@ -221,9 +221,9 @@ Vstup::~Vstup() {
             .child(std::move(form)));
 }
 
-::ui::AnyElement Vstup::render_step(::ui::Window&, ::ui::Context<Vstup>& cx) {
+gui::AnyElement Vstup::render_step(gui::Window&, gui::Context<Vstup>& cx) {
     auto view = cx.weak_entity();
-    auto column = ::ui::div().id("vstup-krok").w_full().flex_col().gap(s(12));
+    auto column = gui::div().id("vstup-krok").w_full().flex_col().gap(s(12));
     auto trimmed_empty = [&](const Field& f) {
         return core_clients::trim_space(f.read(cx.app).text).empty();
     };
@@ -234,8 +234,8 @@ Vstup::~Vstup() {
             column.child(quiet_button("vstup-pokracovat", "Pokračovat"));
         else
             column.child(ui::style::primary_button("vstup-pokracovat", "Pokračovat")
-                             .on_click([view](::ui::Window& w, ::ui::App& app) {
-                                 (void)view.update(app, [&](Vstup& v, ::ui::Context<Vstup>& vcx) {
+                             .on_click([view](gui::Window& w, gui::App& app) {
+                                 (void)view.update(app, [&](Vstup& v, gui::Context<Vstup>& vcx) {
                                      v.submit_server(w, vcx);
                                  });
                              }));
@@ -244,8 +244,8 @@ Vstup::~Vstup() {
     } else if (const auto* failed = std::get_if<Step::Failed>(&step)) {
         std::string address = failed->address;
         column.child(ui::style::primary_button("vstup-znovu", "Zkusit znovu")
-                         .on_click([view, address](::ui::Window&, ::ui::App& app) {
-                             (void)view.update(app, [&](Vstup& v, ::ui::Context<Vstup>& vcx) {
+                         .on_click([view, address](gui::Window&, gui::App& app) {
+                             (void)view.update(app, [&](Vstup& v, gui::Context<Vstup>& vcx) {
                                  if (std::holds_alternative<Step::Failed>(v.step))
                                      v.load_options(address, vcx);
                              });
@@ -253,7 +253,7 @@ Vstup::~Vstup() {
     } else if (const auto* choose = std::get_if<Step::Choose>(&step)) {
         const Offer& offer = choose->offer;
         for (std::size_t i = 0; i < offer.providers.size(); ++i) {
-            auto pick = on_view(view, [i](Vstup& v, ::ui::Window&, ::ui::Context<Vstup>& vcx) {
+            auto pick = on_view(view, [i](Vstup& v, gui::Window&, gui::Context<Vstup>& vcx) {
                 v.sign_in_browser(i, vcx);
             });
             const auto& p = offer.providers[i];
@@ -261,9 +261,9 @@ Vstup::~Vstup() {
                 column.child(microsoft_button(i, std::move(pick)));
                 continue;
             }
-            ::ui::ElementId id("vstup-poskytovatel", std::int64_t(i));
+            gui::ElementId id("vstup-poskytovatel", std::int64_t(i));
             std::string label = "Přihlásit se přes " + p.display_name;
-            auto click = [pick](::ui::Window& w, ::ui::App& app) { pick({}, w, app); };
+            auto click = [pick](gui::Window& w, gui::App& app) { pick({}, w, app); };
             if (i == 0)
                 column.child(ui::style::primary_button_id(std::move(id), std::move(label))
                                  .on_click(std::move(click)));
@@ -274,7 +274,7 @@ Vstup::~Vstup() {
         }
         if (offer.password) {
             if (!offer.providers.empty())
-                column.child(::ui::div()
+                column.child(gui::div()
                                  .id("vstup-oddelovac")
                                  .w_full()
                                  .h(s(1))
@@ -284,9 +284,9 @@ Vstup::~Vstup() {
             column.child(field_slot(user_field)).child(field_slot(password_field));
             const bool ready =
                 !trimmed_empty(user_field) && !password_field.read(cx.app).text.empty();
-            auto go = [view](::ui::Window&, ::ui::App& app) {
+            auto go = [view](gui::Window&, gui::App& app) {
                 (void)view.update(
-                    app, [&](Vstup& v, ::ui::Context<Vstup>& vcx) { v.sign_in_password(vcx); });
+                    app, [&](Vstup& v, gui::Context<Vstup>& vcx) { v.sign_in_password(vcx); });
             };
             if (!ready)
                 column.child(quiet_button("vstup-heslo", "Přihlásit se"));
@@ -300,8 +300,8 @@ Vstup::~Vstup() {
         column.child(muted_line("vstup-stav", "Čeká se na prohlížeč"))
             .child(ui::style::secondary_button("vstup-zrusit")
                        .label("Zrušit")
-                       .on_click([view](::ui::Window&, ::ui::App& app) {
-                           (void)view.update(app, [&](Vstup& v, ::ui::Context<Vstup>& vcx) {
+                       .on_click([view](gui::Window&, gui::App& app) {
+                           (void)view.update(app, [&](Vstup& v, gui::Context<Vstup>& vcx) {
                                v.cancel_browser(vcx);
                            });
                        }));
@@ -311,25 +311,25 @@ Vstup::~Vstup() {
             column.child(quiet_button("vstup-overit", "Ověřit"));
         else
             column.child(ui::style::primary_button("vstup-overit", "Ověřit")
-                             .on_click([view](::ui::Window&, ::ui::App& app) {
-                                 (void)view.update(app, [&](Vstup& v, ::ui::Context<Vstup>& vcx) {
+                             .on_click([view](gui::Window&, gui::App& app) {
+                                 (void)view.update(app, [&](Vstup& v, gui::Context<Vstup>& vcx) {
                                      v.send_code(vcx);
                                  });
                              }));
     }
-    return ::ui::AnyElement(std::move(column));
+    return gui::AnyElement(std::move(column));
 }
 
-core_base::Result<::ui::WindowId, ::ui::Error>
-open_window(::ui::App& app, std::optional<std::string> server, std::optional<std::string> join,
+core_base::Result<gui::WindowId, gui::Error>
+open_window(gui::App& app, std::optional<std::string> server, std::optional<std::string> join,
             std::shared_ptr<ui::MainWindowClaim> claim, SignedIn signed_in) {
     if (server && core_clients::trim_space(*server).empty())
         server.reset();
     const float k = float(core_kit::SCALE) / 100.0f;
-    const ::ui::Size size{440 * k, 520 * k};
-    const ::ui::Bounds display = app.primary_display_bounds();
-    ::ui::WindowOptions options;
-    options.bounds = ::ui::Bounds{{display.origin.x + (display.size.width - size.width) / 2,
+    const gui::Size size{440 * k, 520 * k};
+    const gui::Bounds display = app.primary_display_bounds();
+    gui::WindowOptions options;
+    options.bounds = gui::Bounds{{display.origin.x + (display.size.width - size.width) / 2,
                                    display.origin.y + (display.size.height - size.height) / 2},
                                   size};
     options.title = "sevo";
@@ -337,9 +337,9 @@ open_window(::ui::App& app, std::optional<std::string> server, std::optional<std
     options.minimizable = false;
 
     auto opened =
-        app.open_window<Vstup>(options, [&](::ui::Window& window, ::ui::Context<Vstup>& cx) {
+        app.open_window<Vstup>(options, [&](gui::Window& window, gui::Context<Vstup>& cx) {
             auto field = [&](const char* placeholder) {
-                return cx.app.new_entity<input::Field>([&](::ui::Context<input::Field>&) {
+                return cx.app.new_entity<input::Field>([&](gui::Context<input::Field>&) {
                     return input::Field("SignIn", placeholder);
                 });
             };
@@ -355,7 +355,7 @@ open_window(::ui::App& app, std::optional<std::string> server, std::optional<std
             v.user_field = field("Uživatelské jméno");
             v.password_field = field("Heslo");
             (void)v.password_field.update(
-                cx.app, [](input::Field& f, ::ui::Context<input::Field>&) { f.masked = true; });
+                cx.app, [](input::Field& f, gui::Context<input::Field>&) { f.masked = true; });
             v.code_field = field("Kód z ověřovací aplikace");
             v.opened_at = cx.app.now();
             v.server = server;
@@ -366,7 +366,7 @@ open_window(::ui::App& app, std::optional<std::string> server, std::optional<std
             v.signed_in = std::move(signed_in);
             for (const auto* f : {&v.server_field, &v.user_field, &v.password_field, &v.code_field})
                 v.subscriptions.push_back(cx.template subscribe<input::Changed>(
-                    *f, [](Vstup&, const input::Changed&, ::ui::Context<Vstup>& vcx) {
+                    *f, [](Vstup&, const input::Changed&, gui::Context<Vstup>& vcx) {
                         vcx.notify();
                     }));
             v.focus_first(window, cx);
@@ -374,7 +374,7 @@ open_window(::ui::App& app, std::optional<std::string> server, std::optional<std
         });
     if (!opened)
         return opened;
-    (void)app.update_window(*opened, [](::ui::Window& w, ::ui::App& a) {
+    (void)app.update_window(*opened, [](gui::Window& w, gui::App& a) {
         (void)a;
         w.refresh();
     });

@@ -21,7 +21,7 @@
 #include "scribola_engine/json/form.hpp"
 #include "scribola_engine/json/table_props.hpp"
 
-namespace json {
+namespace jsonkit {
 class Object;
 }
 
@@ -37,26 +37,26 @@ using scribola_doc::wrap::WrapText;
 
 // --- the placement of one inline object ----------------------------------------------
 // Readers of the value under an object's "float".
-Read<Float> read_float(::json::Reader& r);
-Read<Float> float_from_buffer(const ::json::Value& node);
-Read<Float> float_from_value(const ::json::Value& v);
+Read<Float> read_float(jsonkit::Reader& r);
+Read<Float> float_from_buffer(const jsonkit::Value& node);
+Read<Float> float_from_value(const jsonkit::Value& v);
 // The member "float" of the object being written.
 bool write_field_float(PrettyWriter& w, const Float& f);
-void float_to_value(::json::Object& object, const Float& f);
+void float_to_value(jsonkit::Object& object, const Float& f);
 // The placement alone, as a value.
 bool write_float(PrettyWriter& w, const Float& f);
-::json::Value float_value(const Float& f);
+jsonkit::Value float_value(const Float& f);
 
 // --- its parts ------------------------------------------------------------------------------
-Read<AltText> alt_text_from_buffer(const ::json::Value& node);
-Read<WrapPolygon> wrap_polygon_from_buffer(const ::json::Value& node);
-Read<WrapMode> wrap_mode_from_buffer(const ::json::Value& node);
+Read<AltText> alt_text_from_buffer(const jsonkit::Value& node);
+Read<WrapPolygon> wrap_polygon_from_buffer(const jsonkit::Value& node);
+Read<WrapMode> wrap_mode_from_buffer(const jsonkit::Value& node);
 // A command's "wrap" argument: a name, or an object with the name as its one
 // key and null.
-Read<WrapMode> wrap_mode_from_value(const ::json::Value& v);
-Read<WrapText> wrap_text_from_buffer(const ::json::Value& node);
-Read<RelativeFrom> relative_from_from_buffer(const ::json::Value& node);
-Read<FloatAlign> pos_align_from_buffer(const ::json::Value& node);
+Read<WrapMode> wrap_mode_from_value(const jsonkit::Value& v);
+Read<WrapText> wrap_text_from_buffer(const jsonkit::Value& node);
+Read<RelativeFrom> relative_from_from_buffer(const jsonkit::Value& node);
+Read<FloatAlign> pos_align_from_buffer(const jsonkit::Value& node);
 
 } // namespace scribola_engine::json
 

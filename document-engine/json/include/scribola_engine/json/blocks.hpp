@@ -25,7 +25,7 @@
 #include "scribola_doc/document.hpp"
 #include "scribola_engine/json/form.hpp"
 
-namespace json {
+namespace jsonkit {
 class Reader;
 }
 
@@ -43,24 +43,24 @@ using scribola_doc::table::Row;
 using scribola_doc::table::Table;
 
 // --- readers ----------------------------------------------------------------------
-Read<Blocks> read_blocks(::json::Reader& r);
+Read<Blocks> read_blocks(jsonkit::Reader& r);
 // null is none.
-Read<std::optional<Blocks>> read_opt_blocks(::json::Reader& r);
-Read<Blocks> blocks_from_buffer(const ::json::Value& node);
-Read<Blocks> blocks_from_value(const ::json::Value& v);
-Read<scribola_doc::BlockRef> block_from_buffer(const ::json::Value& node);
-Read<Paragraph> paragraph_from_buffer(const ::json::Value& node);
-Read<Paragraph> paragraph_from_value(const ::json::Value& v);
-Read<Table> table_from_buffer(const ::json::Value& node);
-Read<Row> row_from_buffer(const ::json::Value& node);
-Read<Cell> cell_from_buffer(const ::json::Value& node);
-Read<ControlWrap> control_wrap_from_buffer(const ::json::Value& node);
-Read<std::vector<Run>> runs_from_buffer(const ::json::Value& node);
-Read<PartKind> part_kind_from_buffer(const ::json::Value& node);
-Read<PartKind> read_part_kind(::json::Reader& r);
-Read<NoteSeparators> read_separators(::json::Reader& r);
+Read<std::optional<Blocks>> read_opt_blocks(jsonkit::Reader& r);
+Read<Blocks> blocks_from_buffer(const jsonkit::Value& node);
+Read<Blocks> blocks_from_value(const jsonkit::Value& v);
+Read<scribola_doc::BlockRef> block_from_buffer(const jsonkit::Value& node);
+Read<Paragraph> paragraph_from_buffer(const jsonkit::Value& node);
+Read<Paragraph> paragraph_from_value(const jsonkit::Value& v);
+Read<Table> table_from_buffer(const jsonkit::Value& node);
+Read<Row> row_from_buffer(const jsonkit::Value& node);
+Read<Cell> cell_from_buffer(const jsonkit::Value& node);
+Read<ControlWrap> control_wrap_from_buffer(const jsonkit::Value& node);
+Read<std::vector<Run>> runs_from_buffer(const jsonkit::Value& node);
+Read<PartKind> part_kind_from_buffer(const jsonkit::Value& node);
+Read<PartKind> read_part_kind(jsonkit::Reader& r);
+Read<NoteSeparators> read_separators(jsonkit::Reader& r);
 // "body", {"body": null} or {"part": id}.
-Read<StoryRef> story_ref_from_value(const ::json::Value& v);
+Read<StoryRef> story_ref_from_value(const jsonkit::Value& v);
 
 // --- writers ----------------------------------------------------------------------
 // A list of blocks as an array, at the place the value goes.
@@ -70,11 +70,11 @@ bool write_field_controls(PrettyWriter& w, const ControlWrap& controls);
 bool write_separators(PrettyWriter& w, const NoteSeparators& separators);
 // Value trees of blocks (the form's members and order); an inline object
 // that cannot be converted fails the whole conversion.
-core_base::Result<::json::Value, std::string> blocks_to_value(const Blocks& blocks);
-core_base::Result<::json::Value, std::string> paragraph_to_value(const Paragraph& para);
-core_base::Result<::json::Value, std::string> table_to_value(const Table& table);
-::json::Value story_ref_to_value(StoryRef story);
-::json::Value part_kind_to_value(PartKind kind);
+core_base::Result<jsonkit::Value, std::string> blocks_to_value(const Blocks& blocks);
+core_base::Result<jsonkit::Value, std::string> paragraph_to_value(const Paragraph& para);
+core_base::Result<jsonkit::Value, std::string> table_to_value(const Table& table);
+jsonkit::Value story_ref_to_value(StoryRef story);
+jsonkit::Value part_kind_to_value(PartKind kind);
 
 } // namespace scribola_engine::json
 

@@ -20,21 +20,21 @@ namespace scribola_engine::json {
 using scribola_doc::styles::StyleKind;
 template <class P> using PropChange = scribola_doc::props::PropChange<P>;
 
-Read<PropChange<CharProps>> char_prop_change_from_value(const ::json::Value& v);
-Read<PropChange<CharProps>> char_prop_change_from_buffer(const ::json::Value& node);
-Read<PropChange<ParaProps>> para_prop_change_from_value(const ::json::Value& v);
-Read<PropChange<ParaProps>> para_prop_change_from_buffer(const ::json::Value& node);
-Read<PropChange<TableProps>> table_prop_change_from_buffer(const ::json::Value& node);
-Read<PropChange<RowProps>> row_prop_change_from_buffer(const ::json::Value& node);
-Read<PropChange<CellProps>> cell_prop_change_from_buffer(const ::json::Value& node);
-Read<PropChange<SectionProps>> section_prop_change_from_buffer(const ::json::Value& node);
+Read<PropChange<CharProps>> char_prop_change_from_value(const jsonkit::Value& v);
+Read<PropChange<CharProps>> char_prop_change_from_buffer(const jsonkit::Value& node);
+Read<PropChange<ParaProps>> para_prop_change_from_value(const jsonkit::Value& v);
+Read<PropChange<ParaProps>> para_prop_change_from_buffer(const jsonkit::Value& node);
+Read<PropChange<TableProps>> table_prop_change_from_buffer(const jsonkit::Value& node);
+Read<PropChange<RowProps>> row_prop_change_from_buffer(const jsonkit::Value& node);
+Read<PropChange<CellProps>> cell_prop_change_from_buffer(const jsonkit::Value& node);
+Read<PropChange<SectionProps>> section_prop_change_from_buffer(const jsonkit::Value& node);
 
 // A style kind from its name, from text (a name or {name: null}) and from a
 // buffered node.
 Read<StyleKind> style_kind_variant(std::string_view name);
-Read<StyleKind> read_style_kind(::json::Reader& r);
-Read<StyleKind> style_kind_from_buffer(const ::json::Value& node);
-::json::Value style_kind_to_value(StyleKind kind);
+Read<StyleKind> read_style_kind(jsonkit::Reader& r);
+Read<StyleKind> style_kind_from_buffer(const jsonkit::Value& node);
+jsonkit::Value style_kind_to_value(StyleKind kind);
 
 } // namespace scribola_engine::json
 

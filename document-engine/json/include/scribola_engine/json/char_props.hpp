@@ -13,16 +13,16 @@ namespace scribola_engine::json {
 
 using scribola_doc::props::CharProps;
 
-Read<CharProps> read_char_props(::json::Reader& r);
-Read<CharProps> char_props_from_value(const ::json::Value& v);
-Read<CharProps> char_props_from_buffer(const ::json::Value& node);
+Read<CharProps> read_char_props(jsonkit::Reader& r);
+Read<CharProps> char_props_from_value(const jsonkit::Value& v);
+Read<CharProps> char_props_from_buffer(const jsonkit::Value& node);
 bool write_char_props(PrettyWriter& w, const CharProps& props);
-::json::Value char_props_to_value(const CharProps& props);
+jsonkit::Value char_props_to_value(const CharProps& props);
 
 } // namespace scribola_engine::json
 
 // Read and written through a flat form of the record, defined with it.
-template <> const ::json::TypeReader json::Readers<scribola_doc::props::CharProps>::table;
+template <> const jsonkit::TypeReader jsonkit::Readers<scribola_doc::props::CharProps>::table;
 extern template struct ::scribola_engine::json::Writers<scribola_doc::props::CharProps>;
 ENGINE_JSON_EXTERN(scribola_doc::props::PropChange<scribola_doc::props::CharProps>);
 ENGINE_JSON_EXTERN(std::optional<scribola_doc::props::CharProps>);

@@ -9,7 +9,7 @@
 #include "scribola_doc/props.hpp"
 #include "scribola_engine/json/form.hpp"
 
-namespace json {
+namespace jsonkit {
 class Reader;
 }
 
@@ -18,16 +18,16 @@ namespace scribola_engine::json {
 using scribola_doc::props::Rgb;
 using scribola_doc::props::TextColor;
 
-Read<Rgb> read_rgb(::json::Reader& r);
-Read<std::optional<Rgb>> read_opt_rgb(::json::Reader& r);
-Read<Rgb> rgb_from_value(const ::json::Value& v);
-Read<Rgb> rgb_from_buffer(const ::json::Value& node);
+Read<Rgb> read_rgb(jsonkit::Reader& r);
+Read<std::optional<Rgb>> read_opt_rgb(jsonkit::Reader& r);
+Read<Rgb> rgb_from_value(const jsonkit::Value& v);
+Read<Rgb> rgb_from_buffer(const jsonkit::Value& node);
 
-Read<std::optional<TextColor>> read_opt_text_color(::json::Reader& r);
-Read<std::optional<TextColor>> opt_text_color_from_value(const ::json::Value& v);
+Read<std::optional<TextColor>> read_opt_text_color(jsonkit::Reader& r);
+Read<std::optional<TextColor>> opt_text_color_from_value(const jsonkit::Value& v);
 // The tagged form alone: "Auto", {"Auto": null} or {"Rgb": colour}.
-Read<TextColor> text_color_from_value(const ::json::Value& v);
-::json::Value text_color_to_value(const TextColor& c);
+Read<TextColor> text_color_from_value(const jsonkit::Value& v);
+jsonkit::Value text_color_to_value(const TextColor& c);
 
 } // namespace scribola_engine::json
 

@@ -25,11 +25,11 @@ using scribola_doc::control::ControlKind;
 using scribola_doc::control::ControlLock;
 using scribola_doc::control::ListItem;
 
-Read<ContentControl> content_control_from_buffer(const ::json::Value& node);
-Read<ContentControl> content_control_from_value(const ::json::Value& v);
-Read<ControlKind> control_kind_from_buffer(const ::json::Value& node);
+Read<ContentControl> content_control_from_buffer(const jsonkit::Value& node);
+Read<ContentControl> content_control_from_value(const jsonkit::Value& v);
+Read<ControlKind> control_kind_from_buffer(const jsonkit::Value& node);
 bool write_content_control(PrettyWriter& w, const ContentControl& control);
-::json::Value content_control_to_value(const ContentControl& control);
+jsonkit::Value content_control_to_value(const ContentControl& control);
 
 } // namespace scribola_engine::json
 

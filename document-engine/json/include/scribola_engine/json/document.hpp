@@ -19,7 +19,7 @@
 #include "scribola_doc/document.hpp"
 #include "scribola_engine/json/form.hpp"
 
-namespace json {
+namespace jsonkit {
 class Reader;
 }
 
@@ -29,11 +29,11 @@ using scribola_doc::CoreProps;
 using scribola_doc::Document;
 using scribola_doc::Part;
 
-Read<Document> read_document(::json::Reader& r);
-Read<Part> part_from_value(const ::json::Value& v);
+Read<Document> read_document(jsonkit::Reader& r);
+Read<Part> part_from_value(const jsonkit::Value& v);
 // The "parts" object: ids in decimal ("7"), each at most once.
-Read<std::map<std::uint32_t, Part>> read_parts(::json::Reader& r);
-Read<CoreProps> read_core_props(::json::Reader& r);
+Read<std::map<std::uint32_t, Part>> read_parts(jsonkit::Reader& r);
+Read<CoreProps> read_core_props(jsonkit::Reader& r);
 
 // The whole document as one object, members in the form's order: "body"
 // to "customProps" always ("settings" once its record is written), the note
@@ -47,10 +47,10 @@ core_base::Result<std::string, std::string> document_to_text(const Document& d);
 bool write_part(PrettyWriter& w, const Part& part);
 bool write_parts(PrettyWriter& w, const std::map<std::uint32_t, Part>& parts);
 bool write_core_props(PrettyWriter& w, const CoreProps& core);
-core_base::Result<::json::Value, std::string> part_to_value(const Part& part);
-::json::Value core_props_to_value(const CoreProps& core);
+core_base::Result<jsonkit::Value, std::string> part_to_value(const Part& part);
+jsonkit::Value core_props_to_value(const CoreProps& core);
 // A part's text-box settings, all six members.
-::json::Value text_box_props_to_value(const Part& part);
+jsonkit::Value text_box_props_to_value(const Part& part);
 
 } // namespace scribola_engine::json
 

@@ -16,9 +16,9 @@ namespace scribola_engine::json {
 
 using scribola_doc::wordart::TextEffects;
 
-Read<std::optional<TextEffects>> read_text_effects(::json::Reader& r);
-Read<std::optional<TextEffects>> text_effects_from_value(const ::json::Value& v);
-Read<TextEffects> text_effects_from_buffer(const ::json::Value& node);
+Read<std::optional<TextEffects>> read_text_effects(jsonkit::Reader& r);
+Read<std::optional<TextEffects>> text_effects_from_value(const jsonkit::Value& v);
+Read<TextEffects> text_effects_from_buffer(const jsonkit::Value& node);
 
 } // namespace scribola_engine::json
 

@@ -27,7 +27,7 @@
 #include "scribola_doc/para.hpp"
 #include "scribola_engine/json/form.hpp"
 
-namespace json {
+namespace jsonkit {
 class Object;
 }
 
@@ -46,32 +46,32 @@ inline constexpr std::size_t kMaxMathDepth = 64;
 // The members after "type": "linear", "display", and "math" when the equation
 // states anything.
 bool write_equation_members(PrettyWriter& w, const Equation& e);
-void equation_members_to_value(::json::Object& object, const Equation& e);
+void equation_members_to_value(jsonkit::Object& object, const Equation& e);
 // The object's members without its tag.
-Read<Equation> equation_from_buffer(const ::json::Value& payload);
+Read<Equation> equation_from_buffer(const jsonkit::Value& payload);
 
 // --- the equation ---------------------------------------------------------------------
-Read<Math> read_math(::json::Reader& r);
-Read<Math> math_from_buffer(const ::json::Value& node);
-Read<Math> math_from_value(const ::json::Value& v);
+Read<Math> read_math(jsonkit::Reader& r);
+Read<Math> math_from_buffer(const jsonkit::Value& node);
+Read<Math> math_from_value(const jsonkit::Value& v);
 // The member "math" of the object being written.
 bool write_field_math(PrettyWriter& w, const Math& m);
-void equation_to_value(::json::Object& object, const Math& m);
+void equation_to_value(jsonkit::Object& object, const Math& m);
 
 // --- nodes -------------------------------------------------------------------------------
-Read<MNode> math_node_from_buffer(const ::json::Value& node);
-Read<Nodes> math_node_list_from_buffer(const ::json::Value& list);
+Read<MNode> math_node_from_buffer(const jsonkit::Value& node);
+Read<Nodes> math_node_list_from_buffer(const jsonkit::Value& list);
 // A node list as an array, at the place the value goes.
 bool write_math_node(PrettyWriter& w, const Nodes& nodes);
-::json::Value math_node_to_value(const Nodes& nodes);
+jsonkit::Value math_node_to_value(const Nodes& nodes);
 
 // --- settings and the caret -------------------------------------------------------
 // The document's "math" settings: null is none.
-Read<std::optional<MathProps>> read_math_settings(::json::Reader& r);
+Read<std::optional<MathProps>> read_math_settings(jsonkit::Reader& r);
 bool write_math_settings(PrettyWriter& w, const std::optional<MathProps>& props);
 // The "pos" argument of equation editing, through the count readers of
 // command arguments.
-Read<scribola_doc::math_edit::MathPos> parse_math_pos(const ::json::Value& v);
+Read<scribola_doc::math_edit::MathPos> parse_math_pos(const jsonkit::Value& v);
 // Its writer is `math_pos_to_value` among the command results (results.hpp).
 
 } // namespace scribola_engine::json

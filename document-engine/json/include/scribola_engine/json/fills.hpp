@@ -16,13 +16,13 @@ namespace scribola_engine::json {
 using scribola_doc::fill::Fill;
 using scribola_doc::wordart::TextFill;
 
-Read<Fill> fill_from_buffer(const ::json::Value& node);
-::json::Value fill_to_value(const Fill& fill);
+Read<Fill> fill_from_buffer(const jsonkit::Value& node);
+jsonkit::Value fill_to_value(const Fill& fill);
 bool write_fill(PrettyWriter& w, const Fill& fill);
 
-Read<std::optional<TextFill>> read_text_fill(::json::Reader& r);
-Read<std::optional<TextFill>> text_fill_from_value(const ::json::Value& v);
-Read<TextFill> text_fill_from_buffer(const ::json::Value& node);
+Read<std::optional<TextFill>> read_text_fill(jsonkit::Reader& r);
+Read<std::optional<TextFill>> text_fill_from_value(const jsonkit::Value& v);
+Read<TextFill> text_fill_from_buffer(const jsonkit::Value& node);
 
 } // namespace scribola_engine::json
 

@@ -19,40 +19,40 @@
 #include <utility>
 
 #include "core_base/result.hpp"
-#include "json/readers.hpp"
-#include "json/value.hpp"
+#include "jsonkit/readers.hpp"
+#include "jsonkit/value.hpp"
 
 namespace scribola_engine::json {
 
 class PrettyWriter;
 
-using Error = ::json::Error;
+using Error = jsonkit::Error;
 template <class T> using Read = core_base::Result<T, Error>;
 
 struct TypeWriter {
     bool (*text)(PrettyWriter& w, const void* v);
-    ::json::Value (*value)(const void* v);
+    jsonkit::Value (*value)(const void* v);
 };
 // Defined in src/describe.hpp; instantiated once per type.
 template <class T> struct Writers { static const TypeWriter table; };
 
-template <class T> Read<T> read(::json::Reader& r) {
-    return ::json::read<T>(r);
+template <class T> Read<T> read(jsonkit::Reader& r) {
+    return jsonkit::read<T>(r);
 }
 template <class T> Read<T> from_text(std::string_view text) {
-    return ::json::from_text<T>(text);
+    return jsonkit::from_text<T>(text);
 }
-template <class T> Read<T> from_buffer(const ::json::Value& node) {
-    return ::json::from_content<T>(node);
+template <class T> Read<T> from_buffer(const jsonkit::Value& node) {
+    return jsonkit::from_content<T>(node);
 }
-template <class T> Read<T> from_value(const ::json::Value& v) {
-    return ::json::from_value<T>(v);
+template <class T> Read<T> from_value(const jsonkit::Value& v) {
+    return jsonkit::from_value<T>(v);
 }
 
 template <class T> bool write_text(PrettyWriter& w, const T& v) {
     return Writers<T>::table.text(w, &v);
 }
-template <class T> ::json::Value to_value(const T& v) {
+template <class T> jsonkit::Value to_value(const T& v) {
     return Writers<T>::table.value(&v);
 }
 

@@ -45,43 +45,43 @@ using scribola_doc::smart_art::SmartArtSpec;
 
 // Readers of buffered nodes (inline objects are internally tagged, so these
 // records always arrive buffered). A graphic comes back shared, made anew.
-Read<Shared<Graphic>> graphic_from_buffer(const ::json::Value& node);
-Read<GraphicKind> graphic_kind_from_buffer(const ::json::Value& node);
-Read<std::vector<GraphicItem>> graphic_items_from_buffer(const ::json::Value& node);
-Read<GraphicItem> graphic_item_from_buffer(const ::json::Value& node);
-Read<std::vector<PathSeg>> path_segs_from_buffer(const ::json::Value& node);
-Read<Shared<Embedded>> embedded_from_buffer(const ::json::Value& node);
-Read<std::vector<EmbeddedRef>> embedded_refs_from_buffer(const ::json::Value& node);
-Read<Shared<ChartSpec>> chart_spec_from_buffer(const ::json::Value& node);
-Read<ChartType> chart_type_from_buffer(const ::json::Value& node);
-Read<LegendPos> legend_pos_from_buffer(const ::json::Value& node);
-Read<std::vector<ChartSeries>> chart_series_list_from_buffer(const ::json::Value& node);
-Read<Shared<SmartArtSpec>> smart_art_spec_from_buffer(const ::json::Value& node);
-Read<std::vector<SmartArtItem>> smart_art_items_from_buffer(const ::json::Value& node);
-Read<Shared<Freeform>> freeform_from_buffer(const ::json::Value& node);
-Read<std::vector<FreePath>> free_paths_from_buffer(const ::json::Value& node);
-Read<InkTool> ink_tool_from_buffer(const ::json::Value& node);
+Read<Shared<Graphic>> graphic_from_buffer(const jsonkit::Value& node);
+Read<GraphicKind> graphic_kind_from_buffer(const jsonkit::Value& node);
+Read<std::vector<GraphicItem>> graphic_items_from_buffer(const jsonkit::Value& node);
+Read<GraphicItem> graphic_item_from_buffer(const jsonkit::Value& node);
+Read<std::vector<PathSeg>> path_segs_from_buffer(const jsonkit::Value& node);
+Read<Shared<Embedded>> embedded_from_buffer(const jsonkit::Value& node);
+Read<std::vector<EmbeddedRef>> embedded_refs_from_buffer(const jsonkit::Value& node);
+Read<Shared<ChartSpec>> chart_spec_from_buffer(const jsonkit::Value& node);
+Read<ChartType> chart_type_from_buffer(const jsonkit::Value& node);
+Read<LegendPos> legend_pos_from_buffer(const jsonkit::Value& node);
+Read<std::vector<ChartSeries>> chart_series_list_from_buffer(const jsonkit::Value& node);
+Read<Shared<SmartArtSpec>> smart_art_spec_from_buffer(const jsonkit::Value& node);
+Read<std::vector<SmartArtItem>> smart_art_items_from_buffer(const jsonkit::Value& node);
+Read<Shared<Freeform>> freeform_from_buffer(const jsonkit::Value& node);
+Read<std::vector<FreePath>> free_paths_from_buffer(const jsonkit::Value& node);
+Read<InkTool> ink_tool_from_buffer(const jsonkit::Value& node);
 
 // Writers: a whole record where the value goes, or a member into the object
 // the writer has open or the value being built.
 bool write_graphic(PrettyWriter& w, const Graphic& graphic);
 bool write_field_graphic(PrettyWriter& w, const Graphic& graphic);
-void graphic_to_value(::json::Object& o, const Graphic& graphic);
+void graphic_to_value(jsonkit::Object& o, const Graphic& graphic);
 bool write_field_chart(PrettyWriter& w, const ChartSpec& chart);
-void value_field_chart(::json::Object& o, const ChartSpec& chart);
-::json::Value chart_spec_to_value(const ChartSpec& chart);
-void value_field_smart_art(::json::Object& o, const SmartArtSpec& spec);
-::json::Value smart_art_spec_to_value(const SmartArtSpec& spec);
-void value_field_legend(::json::Object& o, const std::optional<LegendPos>& legend);
+void value_field_chart(jsonkit::Object& o, const ChartSpec& chart);
+jsonkit::Value chart_spec_to_value(const ChartSpec& chart);
+void value_field_smart_art(jsonkit::Object& o, const SmartArtSpec& spec);
+jsonkit::Value smart_art_spec_to_value(const SmartArtSpec& spec);
+void value_field_legend(jsonkit::Object& o, const std::optional<LegendPos>& legend);
 // Kept markup under the caller's key ("source" of a graphic, "ole" of an
 // image).
 bool write_opaque(PrettyWriter& w, std::string_view key, const Embedded& embedded);
-void opaque_to_value(::json::Object& o, std::string_view key, const Embedded& embedded);
+void opaque_to_value(jsonkit::Object& o, std::string_view key, const Embedded& embedded);
 bool write_field_freeform(PrettyWriter& w, const Freeform& freeform);
-void freeform_to_value(::json::Object& o, const Freeform& freeform);
+void freeform_to_value(jsonkit::Object& o, const Freeform& freeform);
 bool write_field_ink_tool(PrettyWriter& w, InkTool tool);
-void value_field_ink_tool(::json::Object& o, InkTool tool);
-::json::Value ink_tool_to_value(InkTool tool);
+void value_field_ink_tool(jsonkit::Object& o, InkTool tool);
+jsonkit::Value ink_tool_to_value(InkTool tool);
 
 } // namespace scribola_engine::json
 

@@ -13,12 +13,12 @@ namespace scribola_engine::json {
 using scribola_doc::section::DocGrid;
 using scribola_doc::section::LineNumbering;
 
-Read<std::optional<LineNumbering>> read_line_numbering(::json::Reader& r);
-Read<std::optional<LineNumbering>> opt_line_numbering_from_value(const ::json::Value& v);
-Read<LineNumbering> line_numbering_from_buffer(const ::json::Value& node);
-Read<std::optional<DocGrid>> read_doc_grid(::json::Reader& r);
-Read<std::optional<DocGrid>> opt_doc_grid_from_value(const ::json::Value& v);
-Read<DocGrid> doc_grid_from_buffer(const ::json::Value& node);
+Read<std::optional<LineNumbering>> read_line_numbering(jsonkit::Reader& r);
+Read<std::optional<LineNumbering>> opt_line_numbering_from_value(const jsonkit::Value& v);
+Read<LineNumbering> line_numbering_from_buffer(const jsonkit::Value& node);
+Read<std::optional<DocGrid>> read_doc_grid(jsonkit::Reader& r);
+Read<std::optional<DocGrid>> opt_doc_grid_from_value(const jsonkit::Value& v);
+Read<DocGrid> doc_grid_from_buffer(const jsonkit::Value& node);
 
 } // namespace scribola_engine::json
 

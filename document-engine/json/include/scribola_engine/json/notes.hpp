@@ -13,13 +13,13 @@ namespace scribola_engine::json {
 using scribola_doc::section::NoteProps;
 using scribola_doc::section::NumFormat;
 
-Read<NumFormat> read_num_format(::json::Reader& r);
-Read<std::optional<NumFormat>> read_opt_num_format(::json::Reader& r);
-Read<NumFormat> num_format_from_value(const ::json::Value& v);
-Read<NumFormat> num_format_from_buffer(const ::json::Value& node);
-::json::Value num_format_name(NumFormat f);
-Read<NoteProps> read_note_props(::json::Reader& r);
-Read<NoteProps> note_props_from_buffer(const ::json::Value& node);
+Read<NumFormat> read_num_format(jsonkit::Reader& r);
+Read<std::optional<NumFormat>> read_opt_num_format(jsonkit::Reader& r);
+Read<NumFormat> num_format_from_value(const jsonkit::Value& v);
+Read<NumFormat> num_format_from_buffer(const jsonkit::Value& node);
+jsonkit::Value num_format_name(NumFormat f);
+Read<NoteProps> read_note_props(jsonkit::Reader& r);
+Read<NoteProps> note_props_from_buffer(const jsonkit::Value& node);
 
 } // namespace scribola_engine::json
 

@@ -24,7 +24,7 @@
 #include "scribola_doc/para.hpp"
 #include "scribola_engine/json/form.hpp"
 
-namespace json {
+namespace jsonkit {
 class Reader;
 struct Tree;
 }
@@ -39,24 +39,24 @@ using scribola_doc::para::PTabBase;
 using scribola_doc::para::RubyAlign;
 
 // --- readers ----------------------------------------------------------------------
-Read<InlineObject> inline_object_from_buffer(const ::json::Value& node);
-Read<InlineObject> inline_object_from_value(const ::json::Value& v);
+Read<InlineObject> inline_object_from_buffer(const jsonkit::Value& node);
+Read<InlineObject> inline_object_from_value(const jsonkit::Value& v);
 // A whole JSON text holding one object.
 Read<InlineObject> inline_object_from_text(std::string_view text);
 // A paragraph's "objects": an array, in order.
-Read<std::vector<InlineObject>> inline_objects_from_buffer(const ::json::Value& node);
-Read<std::vector<InlineObject>> inline_objects_from_value(const ::json::Value& v);
-Read<NoteKind> note_kind_from_buffer(const ::json::Value& node);
-Read<PTabAlign> ptab_align_from_buffer(const ::json::Value& node);
-Read<PTabBase> ptab_base_from_buffer(const ::json::Value& node);
-Read<RubyAlign> ruby_align_from_buffer(const ::json::Value& node);
+Read<std::vector<InlineObject>> inline_objects_from_buffer(const jsonkit::Value& node);
+Read<std::vector<InlineObject>> inline_objects_from_value(const jsonkit::Value& v);
+Read<NoteKind> note_kind_from_buffer(const jsonkit::Value& node);
+Read<PTabAlign> ptab_align_from_buffer(const jsonkit::Value& node);
+Read<PTabBase> ptab_base_from_buffer(const jsonkit::Value& node);
+Read<RubyAlign> ruby_align_from_buffer(const jsonkit::Value& node);
 // A list of texts (a chart's "categories", a control's "extra").
-Read<std::vector<std::string>> string_list_from_buffer(const ::json::Value& node);
+Read<std::vector<std::string>> string_list_from_buffer(const jsonkit::Value& node);
 
 // A group's "children", for the reader of the group's own record: from a
 // tree (buffered node or value tree, by the tree's mode) or from text.
-bool read_group_children(::json::Tree& t, const ::json::Value& v, std::vector<GroupChild>& out);
-bool read_group_children(::json::Reader& r, std::vector<GroupChild>& out);
+bool read_group_children(jsonkit::Tree& t, const jsonkit::Value& v, std::vector<GroupChild>& out);
+bool read_group_children(jsonkit::Reader& r, std::vector<GroupChild>& out);
 
 // --- writers ----------------------------------------------------------------------
 // An object as pretty text, at the place it goes; false with the writer's
@@ -64,12 +64,12 @@ bool read_group_children(::json::Reader& r, std::vector<GroupChild>& out);
 bool write_inline_object(PrettyWriter& w, const InlineObject& obj);
 // The object's value tree, or the error of the member that cannot be
 // converted (a failing object fails the list that holds it).
-core_base::Result<::json::Value, std::string> inline_object_to_value(const InlineObject& obj);
-core_base::Result<::json::Value, std::string>
+core_base::Result<jsonkit::Value, std::string> inline_object_to_value(const InlineObject& obj);
+core_base::Result<jsonkit::Value, std::string>
 inline_objects_to_value(const std::vector<InlineObject>& objs);
 // A group's "children", at the place the value goes.
 bool write_group_children(PrettyWriter& w, const std::vector<GroupChild>& children);
-core_base::Result<::json::Value, std::string>
+core_base::Result<jsonkit::Value, std::string>
 group_children_to_value(const std::vector<GroupChild>& children);
 
 // The four small enumerations as members ("kind", "align", "relative_to",
@@ -78,10 +78,10 @@ bool write_field_note_kind(PrettyWriter& w, NoteKind k);
 bool write_field_ptab_align(PrettyWriter& w, PTabAlign a);
 bool write_field_ptab_base(PrettyWriter& w, PTabBase b);
 bool write_field_ruby_align(PrettyWriter& w, RubyAlign a);
-void value_field_note_kind(::json::Object& o, NoteKind k);
-void value_field_ptab_align(::json::Object& o, PTabAlign a);
-void value_field_ptab_base(::json::Object& o, PTabBase b);
-void value_field_ruby_align(::json::Object& o, RubyAlign a);
+void value_field_note_kind(jsonkit::Object& o, NoteKind k);
+void value_field_ptab_align(jsonkit::Object& o, PTabAlign a);
+void value_field_ptab_base(jsonkit::Object& o, PTabBase b);
+void value_field_ruby_align(jsonkit::Object& o, RubyAlign a);
 
 } // namespace scribola_engine::json
 

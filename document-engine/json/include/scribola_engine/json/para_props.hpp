@@ -13,11 +13,11 @@ namespace scribola_engine::json {
 
 using scribola_doc::props::ParaProps;
 
-Read<ParaProps> read_para_props(::json::Reader& r);
-Read<ParaProps> para_props_from_value(const ::json::Value& v);
-Read<ParaProps> para_props_from_buffer(const ::json::Value& node);
+Read<ParaProps> read_para_props(jsonkit::Reader& r);
+Read<ParaProps> para_props_from_value(const jsonkit::Value& v);
+Read<ParaProps> para_props_from_buffer(const jsonkit::Value& node);
 bool write_para_props(PrettyWriter& w, const ParaProps& props);
-::json::Value para_props_to_value(const ParaProps& props);
+jsonkit::Value para_props_to_value(const ParaProps& props);
 
 } // namespace scribola_engine::json
 

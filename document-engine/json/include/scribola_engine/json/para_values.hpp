@@ -15,12 +15,12 @@ namespace scribola_engine::json {
 using scribola_doc::props::LineSpacing;
 using scribola_doc::props::TabStop;
 
-Read<std::optional<LineSpacing>> read_line_spacing(::json::Reader& r);
-Read<std::optional<LineSpacing>> line_spacing_from_value(const ::json::Value& v);
-::json::Value line_spacing_to_value(const LineSpacing& spacing);
-Read<std::optional<std::vector<TabStop>>> read_tab_stop(::json::Reader& r);
-Read<std::vector<TabStop>> tab_stops_from_value(const ::json::Value& v);
-::json::Value tab_stop_to_value(const std::vector<TabStop>& stops);
+Read<std::optional<LineSpacing>> read_line_spacing(jsonkit::Reader& r);
+Read<std::optional<LineSpacing>> line_spacing_from_value(const jsonkit::Value& v);
+jsonkit::Value line_spacing_to_value(const LineSpacing& spacing);
+Read<std::optional<std::vector<TabStop>>> read_tab_stop(jsonkit::Reader& r);
+Read<std::vector<TabStop>> tab_stops_from_value(const jsonkit::Value& v);
+jsonkit::Value tab_stop_to_value(const std::vector<TabStop>& stops);
 
 } // namespace scribola_engine::json
 

@@ -17,7 +17,7 @@
 #include <string>
 #include <string_view>
 
-namespace json {
+namespace jsonkit {
 class Value;
 }
 
@@ -58,7 +58,7 @@ public:
     void f32(float f);
     void f64(double d);
     // A value tree, its numbers by the 64-bit rule.
-    bool value(const ::json::Value& v);
+    bool value(const jsonkit::Value& v);
 
     // --- failing -----------------------------------------------------------------
     // Keeps the first error ("cannot write `{member}`: {why}"); returns false.

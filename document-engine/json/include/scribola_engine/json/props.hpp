@@ -19,17 +19,17 @@ namespace scribola_engine::json {
 using scribola_doc::props::Border;
 using scribola_doc::props::Borders;
 
-Read<std::optional<Border>> read_border(::json::Reader& r);
-Read<std::optional<Border>> border_from_value(const ::json::Value& v);
-Read<Border> border_from_buffer(const ::json::Value& node);
-Read<std::optional<Borders>> read_borders(::json::Reader& r);
-Read<std::optional<Borders>> borders_from_value(const ::json::Value& v);
-Read<Borders> borders_from_buffer(const ::json::Value& node);
+Read<std::optional<Border>> read_border(jsonkit::Reader& r);
+Read<std::optional<Border>> border_from_value(const jsonkit::Value& v);
+Read<Border> border_from_buffer(const jsonkit::Value& node);
+Read<std::optional<Borders>> read_borders(jsonkit::Reader& r);
+Read<std::optional<Borders>> borders_from_value(const jsonkit::Value& v);
+Read<Borders> borders_from_buffer(const jsonkit::Value& node);
 
 // The member `key` holding a Border, or null when absent.
 bool write_border(PrettyWriter& w, std::string_view key, const std::optional<Border>& border);
-::json::Value border_to_value(const std::optional<Border>& border);
-::json::Value borders_to_value(const std::optional<Borders>& borders);
+jsonkit::Value border_to_value(const std::optional<Border>& border);
+jsonkit::Value borders_to_value(const std::optional<Borders>& borders);
 
 } // namespace scribola_engine::json
 

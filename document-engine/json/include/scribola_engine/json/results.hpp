@@ -33,29 +33,29 @@ struct NoteProps;
 namespace scribola_engine::json {
 
 // {"story": "body" | {"part": id}, "path": [indices], "off": byte offset}.
-::json::Value pos_to_value(const scribola_doc::Pos& pos);
+jsonkit::Value pos_to_value(const scribola_doc::Pos& pos);
 // {"anchor": position, "focus": position}.
-::json::Value selection_to_value(const scribola_doc::Pos& anchor, const scribola_doc::Pos& focus);
+jsonkit::Value selection_to_value(const scribola_doc::Pos& anchor, const scribola_doc::Pos& focus);
 // {"path": [[node, child], ...], "off": n}, outermost step first.
-::json::Value math_pos_to_value(const scribola_doc::math_edit::MathPos& pos);
+jsonkit::Value math_pos_to_value(const scribola_doc::math_edit::MathPos& pos);
 // The inspector's summary: 37 keys, "textEffects" and "fontEa" only when set.
-::json::Value char_format_to_value(const scribola_doc::resolve::ResolvedChar& chr);
+jsonkit::Value char_format_to_value(const scribola_doc::resolve::ResolvedChar& chr);
 // {"pos", "numFmt", "numStart", "numRestart"}, each null when unset.
-::json::Value note_props_to_value(const scribola_doc::section::NoteProps& props);
+jsonkit::Value note_props_to_value(const scribola_doc::section::NoteProps& props);
 
 // Names in value order: "print", "web", "draft", "read", "outline"; and
 // "arabic", "hindi", "context", "system". An index beyond them is null.
-::json::Value view_mode_variant(std::size_t mode);
-::json::Value numeral_style_variant(std::size_t style);
+jsonkit::Value view_mode_variant(std::size_t mode);
+jsonkit::Value numeral_style_variant(std::size_t style);
 
-::json::Value strings_to_value(const std::vector<std::string>& items);
-::json::Value numbers_to_value(const std::vector<std::uint64_t>& items);
-::json::Value items_to_value(const std::vector<std::vector<std::string>>& items);
-::json::Value str_to_value(std::string_view s);
+jsonkit::Value strings_to_value(const std::vector<std::string>& items);
+jsonkit::Value numbers_to_value(const std::vector<std::uint64_t>& items);
+jsonkit::Value items_to_value(const std::vector<std::vector<std::string>>& items);
+jsonkit::Value str_to_value(std::string_view s);
 // An optional text: null when absent.
-::json::Value string_to_value(const std::optional<std::string>& s);
+jsonkit::Value string_to_value(const std::optional<std::string>& s);
 // An optional file path: null when absent; a path that is not UTF-8 fails
 // with "path contains invalid UTF-8 characters".
-core_base::Result<::json::Value, std::string> path_to_value(const std::optional<std::string>& path);
+core_base::Result<jsonkit::Value, std::string> path_to_value(const std::optional<std::string>& path);
 
 } // namespace scribola_engine::json

@@ -31,19 +31,19 @@ using scribola_doc::section::SectionProps;
 using scribola_doc::section::SectionStart;
 using SectionChange = scribola_doc::props::PropChange<SectionProps>;
 
-Read<SectionProps> read_section_props(::json::Reader& r);
-Read<SectionProps> section_props_from_value(const ::json::Value& v);
-Read<SectionProps> section_props_from_buffer(const ::json::Value& node);
+Read<SectionProps> read_section_props(jsonkit::Reader& r);
+Read<SectionProps> section_props_from_value(const jsonkit::Value& v);
+Read<SectionProps> section_props_from_buffer(const jsonkit::Value& node);
 // A paragraph's "section": null is none.
-Read<std::optional<SectionProps>> opt_section_props_from_buffer(const ::json::Value& node);
-Read<std::optional<SectionChange>> opt_section_prop_change_from_value(const ::json::Value& v);
-Read<Columns> columns_from_value(const ::json::Value& v);
-Read<HeaderSet> header_set_from_value(const ::json::Value& v);
-Read<SectionStart> section_start_from_value(const ::json::Value& v);
-Read<PageVAlign> section_v_align_from_value(const ::json::Value& v);
+Read<std::optional<SectionProps>> opt_section_props_from_buffer(const jsonkit::Value& node);
+Read<std::optional<SectionChange>> opt_section_prop_change_from_value(const jsonkit::Value& v);
+Read<Columns> columns_from_value(const jsonkit::Value& v);
+Read<HeaderSet> header_set_from_value(const jsonkit::Value& v);
+Read<SectionStart> section_start_from_value(const jsonkit::Value& v);
+Read<PageVAlign> section_v_align_from_value(const jsonkit::Value& v);
 
 bool write_section_props(PrettyWriter& w, const SectionProps& section);
-::json::Value section_props_to_value(const SectionProps& section);
+jsonkit::Value section_props_to_value(const SectionProps& section);
 
 } // namespace scribola_engine::json
 

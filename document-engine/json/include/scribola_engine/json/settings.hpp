@@ -16,9 +16,9 @@ namespace scribola_engine::json {
 
 using scribola_doc::Settings;
 
-Read<Settings> read_settings(::json::Reader& r);
+Read<Settings> read_settings(jsonkit::Reader& r);
 bool write_settings(PrettyWriter& w, const Settings& settings);
-::json::Value settings_to_value(const Settings& settings);
+jsonkit::Value settings_to_value(const Settings& settings);
 
 } // namespace scribola_engine::json
 

@@ -25,9 +25,9 @@
 
 namespace scribola_engine::json {
 
-Read<scribola_doc::styles::StyleSheet> read_style_sheet(::json::Reader& r);
-Read<scribola_doc::styles::Style> read_style(::json::Reader& r);
-Read<scribola_doc::Numbering> read_numbering(::json::Reader& r);
+Read<scribola_doc::styles::StyleSheet> read_style_sheet(jsonkit::Reader& r);
+Read<scribola_doc::styles::Style> read_style(jsonkit::Reader& r);
+Read<scribola_doc::Numbering> read_numbering(jsonkit::Reader& r);
 
 } // namespace scribola_engine::json
 

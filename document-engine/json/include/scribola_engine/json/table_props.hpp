@@ -25,21 +25,21 @@ using scribola_doc::table::TableFloat;
 using scribola_doc::table::TableLook;
 using scribola_doc::table::TableProps;
 
-Read<TableProps> table_props_from_buffer(const ::json::Value& node);
+Read<TableProps> table_props_from_buffer(const jsonkit::Value& node);
 // A row's "exceptions": null is none.
-Read<std::optional<TableProps>> opt_table_props_from_buffer(const ::json::Value& node);
-Read<RowProps> row_props_from_buffer(const ::json::Value& node);
-Read<CellProps> cell_props_from_buffer(const ::json::Value& node);
-Read<scribola_doc::props::VAlign> read_v_align(::json::Reader& r);
-Read<std::optional<scribola_doc::props::VAlign>> read_opt_v_align(::json::Reader& r);
+Read<std::optional<TableProps>> opt_table_props_from_buffer(const jsonkit::Value& node);
+Read<RowProps> row_props_from_buffer(const jsonkit::Value& node);
+Read<CellProps> cell_props_from_buffer(const jsonkit::Value& node);
+Read<scribola_doc::props::VAlign> read_v_align(jsonkit::Reader& r);
+Read<std::optional<scribola_doc::props::VAlign>> read_opt_v_align(jsonkit::Reader& r);
 
 bool write_table_props(PrettyWriter& w, const TableProps& props);
 bool write_row_props(PrettyWriter& w, const RowProps& props);
 bool write_cell_props(PrettyWriter& w, const CellProps& props);
-::json::Value table_props_to_value(const TableProps& props);
-::json::Value row_props_to_value(const RowProps& props);
-::json::Value cell_props_to_value(const CellProps& props);
-::json::Value v_align_to_value(scribola_doc::props::VAlign v);
+jsonkit::Value table_props_to_value(const TableProps& props);
+jsonkit::Value row_props_to_value(const RowProps& props);
+jsonkit::Value cell_props_to_value(const CellProps& props);
+jsonkit::Value v_align_to_value(scribola_doc::props::VAlign v);
 
 } // namespace scribola_engine::json
 

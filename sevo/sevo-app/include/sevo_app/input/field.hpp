@@ -5,9 +5,9 @@
 // reaches the kit input at the next render. Tab and Shift+Tab move on to the
 // next and previous field, and the right button offers a Czech edit menu.
 #include "sevo_app/ui/namespace.hpp"
-#include "ui/app.hpp"
-#include "ui/handles.hpp"
-#include "ui/task.hpp"
+#include "gui/app.hpp"
+#include "gui/handles.hpp"
+#include "gui/task.hpp"
 
 #include <cstdint>
 #include <memory>

@@ -11,9 +11,9 @@
 #include "sevo_app/views/icon.hpp"
 
 #include <kit/menu.hpp>
-#include <ui/element.hpp>
-#include <ui/style.hpp>
-#include <ui/text.hpp>
+#include <gui/element.hpp>
+#include <gui/style.hpp>
+#include <gui/text.hpp>
 
 #include <cstdint>
 #include <functional>
@@ -30,7 +30,7 @@ struct Span {
     std::optional<std::uint32_t> colour; // design colour
     std::optional<float> weight;
     std::optional<std::uint32_t> background;            // design colour
-    std::optional<::ui::TextStyleRefinement> highlight; // laid over all the rest
+    std::optional<gui::TextStyleRefinement> highlight; // laid over all the rest
     bool strikethrough = false;
     bool underline = false;
     bool code = false; // monospaced
@@ -44,7 +44,7 @@ struct Link {
     std::uint64_t start = 0, end = 0;
 };
 
-using LinkHandler = std::function<void(const std::string& target, ::ui::Window&, ::ui::App&)>;
+using LinkHandler = std::function<void(const std::string& target, gui::Window&, gui::App&)>;
 
 // The link target under the last right press, for the context menu opened by
 // the same press; emptied by every right press first.
@@ -53,18 +53,18 @@ extern thread_local std::optional<std::string> RIGHT_CLICKED_LINK;
 // The family monospaced spans are set in.
 inline constexpr const char* CODE_FAMILY = "JetBrains Mono";
 
-class Selectable : public ::ui::Element {
+class Selectable : public gui::Element {
 public:
     // Spans and links ordered by start and not overlapping.
-    Selectable(::ui::ElementId id, std::string text, std::vector<Span> spans = {},
+    Selectable(gui::ElementId id, std::string text, std::vector<Span> spans = {},
                std::vector<Link> links = {}, LinkHandler on_link = {});
     ~Selectable() override;
     Selectable(Selectable&&) noexcept;
 
-    const ::ui::ElementId* element_id() const override { return &id_; }
-    ::ui::LayoutId request_layout(::ui::Window& window, ::ui::App& app) override;
-    void prepaint(::ui::Bounds bounds, ::ui::Window& window, ::ui::App& app) override;
-    void paint(::ui::Bounds bounds, ::ui::Window& window, ::ui::App& app) override;
+    const gui::ElementId* element_id() const override { return &id_; }
+    gui::LayoutId request_layout(gui::Window& window, gui::App& app) override;
+    void prepaint(gui::Bounds bounds, gui::Window& window, gui::App& app) override;
+    void paint(gui::Bounds bounds, gui::Window& window, gui::App& app) override;
 
     const std::string& text() const { return text_; }
     const std::vector<Span>& spans() const { return spans_; }
@@ -75,29 +75,29 @@ public:
 private:
     // The pointer handling of the links (and the right press that feeds the
     // context menu), for this frame.
-    void listen(::ui::Point origin, ::ui::Window& window);
+    void listen(gui::Point origin, gui::Window& window);
 
-    ::ui::ElementId id_;
+    gui::ElementId id_;
     std::string text_;
     std::vector<Span> spans_;
     std::vector<Link> links_;
     LinkHandler on_link_;
     std::shared_ptr<Cell> cell_;
-    ::ui::Style box_;
-    std::vector<::ui::TextRun> runs_;
-    ::ui::TextLayoutParams params_;
+    gui::Style box_;
+    std::vector<gui::TextRun> runs_;
+    gui::TextLayoutParams params_;
     bool no_wrap_ = false; // the cascading style keeps lines whole (code)
-    ::ui::Hsla colour_;
-    std::shared_ptr<const ::ui::TextLayout> layout_;
-    ::ui::HitboxId hitbox_ = 0;
+    gui::Hsla colour_;
+    std::shared_ptr<const gui::TextLayout> layout_;
+    gui::HitboxId hitbox_ = 0;
     std::size_t entry_ = 0;
 };
 
 // The runs of the whole text: the plain style where no span is, a span's own
 // look laid over it (its highlight last); the span whose range is `hovered`
 // is underlined.
-std::vector<::ui::TextRun>
-text_runs(std::size_t length, const std::vector<Span>& spans, const ::ui::TextStyle& plain,
+std::vector<gui::TextRun>
+text_runs(std::size_t length, const std::vector<Span>& spans, const gui::TextStyle& plain,
           std::optional<std::pair<std::uint64_t, std::uint64_t>> hovered);
 
 // Bytes [from, to) of `text` as copied: every link overlapping the range
@@ -111,18 +111,18 @@ struct LinkHit {
     std::uint64_t start = 0, end = 0;
     std::string target;
 };
-std::optional<LinkHit> link_at(const ::ui::TextLayout& layout, const std::vector<Link>& links,
-                               ::ui::Point local);
+std::optional<LinkHit> link_at(const gui::TextLayout& layout, const std::vector<Link>& links,
+                               gui::Point local);
 
 // A menu entry that puts `text` on the clipboard as plain text.
 kit::MenuItem copy_item(views::Icon icon, std::string label, std::string text);
 
 // Opens a link's target through the application's checked opener.
-void open_link(const std::string& target, ::ui::App& app);
+void open_link(const std::string& target, gui::App& app);
 
 // The selectable text's context menu: "Kopírovat" (disabled with nothing
 // selected) and, after a right click on a link, "Otevřít odkaz" and
 // "Kopírovat odkaz".
-void context_menu(kit::PopupMenu& menu, ::ui::Window& window, ::ui::App& app);
+void context_menu(kit::PopupMenu& menu, gui::Window& window, gui::App& app);
 
 } // namespace sevo_app::select

@@ -15,8 +15,8 @@
 
 namespace sevo_app::ui::closures {
 
-using Tooltip = std::function<::ui::AnyElement(::ui::Window&, ::ui::App&)>;
-using Listener = std::function<void(::ui::Window&, ::ui::App&)>;
+using Tooltip = std::function<gui::AnyElement(gui::Window&, gui::App&)>;
+using Listener = std::function<void(gui::Window&, gui::App&)>;
 
 // A tooltip of a text copied now, or of a text its view already shares.
 Tooltip text_tooltip(std::string text);
@@ -44,11 +44,11 @@ name_lookup(std::shared_ptr<const NameIndex> index);
 
 // The space header's members control: the member list of the space, then
 // the people of the selected (or first) loaded team.
-Listener members_listener(::ui::WeakEntity<Sevo> main, std::int64_t space);
+Listener members_listener(gui::WeakEntity<Sevo> main, std::int64_t space);
 // The space header's place control: the place it was drawn for.
-Listener place_listener(::ui::WeakEntity<Sevo> main, std::uint8_t kind, std::int64_t id);
+Listener place_listener(gui::WeakEntity<Sevo> main, std::uint8_t kind, std::int64_t id);
 // The user menu's photo control: the file picker of the photo flow.
-Listener photo_listener(::ui::WeakEntity<Sevo> main);
+Listener photo_listener(gui::WeakEntity<Sevo> main);
 
 // The sign-in screen's trail along a closed path.
 struct Trail {

@@ -10,7 +10,7 @@
 #include "sevo_app/ui/namespace.hpp"
 
 #include <highlight/highlight.hpp>
-#include <ui/app.hpp>
+#include <gui/app.hpp>
 
 #include <cstddef>
 #include <cstdint>
@@ -103,7 +103,7 @@ std::uint32_t token_colour(std::uint8_t kind);
 
 // One code block: `block_id` names its text; the fold toggle flips the key
 // and re-renders through `main` (nothing happens once it is gone).
-::ui::AnyElement code_block(const std::string& language, const std::string& code,
-                            const std::string& block_id, ::ui::WeakEntity<Sevo> main);
+gui::AnyElement code_block(const std::string& language, const std::string& code,
+                            const std::string& block_id, gui::WeakEntity<Sevo> main);
 
 } // namespace sevo_app::ui

@@ -4,7 +4,7 @@
 // editor is gone does not run; the steps that hand something back then give
 // their empty value.
 #include "sevo_app/ui/namespace.hpp"
-#include "ui/app.hpp"
+#include "gui/app.hpp"
 
 #include <cstdint>
 #include <functional>
@@ -18,7 +18,7 @@ class RichText;
 
 namespace sevo_app::ui::steps {
 
-using Editor = ::ui::Entity<richtext::RichText>;
+using Editor = gui::Entity<richtext::RichText>;
 // A mention name (without "@") to the person's id text, or nothing.
 using Resolver = std::function<std::optional<std::string>(std::string_view name)>;
 
@@ -37,24 +37,24 @@ struct CompletionItem {
 };
 
 // The content as message markup; the editor is left empty.
-std::string take_markup(const Editor& editor, ::ui::App& app);
-void insert_text(const Editor& editor, std::string_view text, ::ui::App& app);
+std::string take_markup(const Editor& editor, gui::App& app);
+void insert_text(const Editor& editor, std::string_view text, gui::App& app);
 // "@" at the caret, which opens the editor's mention query.
-void insert_mention_sign(const Editor& editor, ::ui::App& app);
+void insert_mention_sign(const Editor& editor, gui::App& app);
 // The document replaced by the markup read (mention ids named by the
 // resolver); undo history and caches start afresh.
 void set_content(const Editor& editor, std::string_view markup, const Resolver& resolver,
-                 ::ui::App& app);
-void set_completion_owner(const Editor& editor, bool owner, ::ui::App& app);
+                 gui::App& app);
+void set_completion_owner(const Editor& editor, bool owner, gui::App& app);
 // 1: Enter breaks the line and Ctrl+Enter sends; 0: Enter sends.
-void set_send_key_mode(const Editor& editor, std::uint8_t mode, ::ui::App& app);
+void set_send_key_mode(const Editor& editor, std::uint8_t mode, gui::App& app);
 // The mention's label: the trigger, then the name without its leading "@"s.
 std::string mention_label(char trigger, std::string_view name);
-void apply_completion(const Editor& editor, const CompletionItem& item, ::ui::App& app);
+void apply_completion(const Editor& editor, const CompletionItem& item, gui::App& app);
 // Formats 0 bold, 1 italic, 2 strike, 3 code, 4 quote, 5 bullets,
 // 6 numbering, 7 code block, 8 link (the link editor opens; the document is
 // left as it is). False when the editor is gone or the format unknown.
-bool apply_formatting(const Editor& editor, std::uint8_t format, ::ui::Window& window,
-                      ::ui::App& app);
+bool apply_formatting(const Editor& editor, std::uint8_t format, gui::Window& window,
+                      gui::App& app);
 
 } // namespace sevo_app::ui::steps

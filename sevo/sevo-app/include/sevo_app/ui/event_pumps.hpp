@@ -64,7 +64,7 @@ public:
 
 // Runs `step` inside one update of the main UI entity; false when the
 // entity is gone.
-using Updater = std::function<bool(::ui::App&, const std::function<void(PumpTarget&)>& step)>;
+using Updater = std::function<bool(gui::App&, const std::function<void(PumpTarget&)>& step)>;
 
 // Applying one message inside an update. A call answer gives the camera flag
 // when the call is to be answered a moment later (the pump does that).
@@ -77,14 +77,14 @@ void apply_update(PumpTarget& target, std::string version);
 
 // The pumps. Each ends when its channel is closed and drained, or when the
 // entity is gone; a device pump also ends at a message of an old run.
-void start_call_action_pump(::ui::App& app, Updater entity, macos::CallResponses channel);
-void start_notice_response_pump(::ui::App& app, Updater entity, macos::NoticeResponses channel);
-void start_preview_pump(::ui::App& app, Updater entity,
+void start_call_action_pump(gui::App& app, Updater entity, macos::CallResponses channel);
+void start_notice_response_pump(gui::App& app, Updater entity, macos::NoticeResponses channel);
+void start_preview_pump(gui::App& app, Updater entity,
                         std::shared_ptr<core_base::Channel<PreviewMessage>> channel,
                         std::uint64_t run);
-void start_meter_pump(::ui::App& app, Updater entity,
+void start_meter_pump(gui::App& app, Updater entity,
                       std::shared_ptr<core_base::Channel<MeterMessage>> channel, std::uint64_t run);
-void start_update_pump(::ui::App& app, Updater entity,
+void start_update_pump(gui::App& app, Updater entity,
                        std::shared_ptr<core_base::Channel<std::string>> channel);
 
 } // namespace sevo_app::ui

@@ -1,23 +1,23 @@
 #pragma once
 // Bringing the app to the front, and the main window it remembers for that.
 #include "sevo_app/ui/namespace.hpp"
-#include "ui/forward.hpp"
+#include "gui/forward.hpp"
 
 #include <optional>
 
-namespace ui {
+namespace gui {
 class App;
-} // namespace ui
+} // namespace gui
 
 namespace sevo_app::ui {
-using namespace ::ui;
+using namespace gui;
 
 // The main window, stored by the code that opens it; read under a lock.
-void remember_main_window(std::optional<::ui::WindowId> window);
-std::optional<::ui::WindowId> remembered_main_window();
+void remember_main_window(std::optional<gui::WindowId> window);
+std::optional<gui::WindowId> remembered_main_window();
 
 // Activates the application and brings the remembered main window, or else
 // the first open window, to the front; nothing without a window.
-void bring_to_front(::ui::App& app);
+void bring_to_front(gui::App& app);
 
 } // namespace sevo_app::ui

@@ -11,7 +11,7 @@ namespace sevo_app::ui::incall {
 
 // A button of the call toolbar: icon, label and tooltip on a clear
 // background, drawn in the accent colour while `active`. No click handler.
-kit::Button tool_button(::ui::ElementId id, views::Icon icon, std::string label,
+kit::Button tool_button(gui::ElementId id, views::Icon icon, std::string label,
                         std::string tooltip, bool active);
 
 } // namespace sevo_app::ui::incall

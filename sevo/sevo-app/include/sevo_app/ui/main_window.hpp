@@ -2,7 +2,7 @@
 // Opening the main window for a signed-in session.
 #include "sevo_app/ui/namespace.hpp"
 #include "sevo_app/ui/prefs.hpp"
-#include "ui/geometry.hpp"
+#include "gui/geometry.hpp"
 #include "soubory/sign_in.hpp"
 
 #include <optional>
@@ -32,13 +32,13 @@ void apply_window_prefs(const std::optional<WindowPrefs>& prefs);
 // Where the main window opens: the stored place when its title-bar point
 // (40, 10 in from the corner) lies on the display, else centred at most
 // 1340 x 880 (95 % x 90 % of a smaller display).
-::ui::Bounds main_window_bounds(const std::optional<WindowPrefs>& prefs,
-                                std::optional<::ui::Bounds> display);
+gui::Bounds main_window_bounds(const std::optional<WindowPrefs>& prefs,
+                                std::optional<gui::Bounds> display);
 
 // Opens the main window signed in to `server` with `ticket`, with the
 // user's stored preferences; `join` is the pass-through argument of the
 // start. The preferences are written back when the application quits.
-void open_main_window(::ui::App& app, const std::string& server,
+void open_main_window(gui::App& app, const std::string& server,
                       const soubory::sign_in::DeviceTicket& ticket,
                       std::optional<std::string> join);
 

@@ -9,8 +9,8 @@
 #include "sevo_app/when.hpp"
 
 #include <sevo_core/who.hpp>
-#include <ui/app.hpp>
-#include <ui/div.hpp>
+#include <gui/app.hpp>
+#include <gui/div.hpp>
 
 #include <kit/controls.hpp>
 
@@ -25,14 +25,14 @@ namespace sevo_app::ui {
 class Sevo;
 
 // A 1 x 18 bar in the colour at 40 %, 4 from what stands before it.
-::ui::Div tinted_bar(std::uint32_t colour);
+gui::Div tinted_bar(std::uint32_t colour);
 
 // A line of secondary text.
-::ui::Div section_label(std::string text);
+gui::Div section_label(std::string text);
 
 // The pill of an "urgent" or "important" message; nothing for any other word
 // (the words are compared exactly).
-std::optional<::ui::Div> priority_label(std::string_view priority);
+std::optional<gui::Div> priority_label(std::string_view priority);
 
 // "Eva, Jan" for up to six people; more give the first five and
 // " a {} další" with the number of the others.
@@ -46,14 +46,14 @@ std::string meeting_time_text(const Sevo& main, std::int64_t start, std::int64_t
 std::string meeting_time_text(when::Zone zone, std::int64_t start, std::int64_t end, bool all_day);
 
 // The warning box: a bold title over a detail.
-::ui::Div notice_box(std::string title, std::string detail);
+gui::Div notice_box(std::string title, std::string detail);
 
 // Asks the server for a link to the file that works outside the team, and
 // tells the user it is being made.
-kit::Button file_link_button(std::int64_t file, ::ui::WeakEntity<Sevo> main);
+kit::Button file_link_button(std::int64_t file, gui::WeakEntity<Sevo> main);
 
 // A 28 x 28 icon button with a tooltip; the caller adds the click.
-kit::Button tool_button(::ui::ElementId id, views::Icon icon, std::string tooltip);
+kit::Button tool_button(gui::ElementId id, views::Icon icon, std::string tooltip);
 
 // The presence kind of a person's status word (exact words; others are 0).
 StatusKind status_kind(std::string_view status);
@@ -62,9 +62,9 @@ StatusKind status_kind(std::string_view status);
 struct PersonPopover {
     std::string name;
     std::int64_t person = 0;
-    ::ui::WeakEntity<Sevo> main;
+    gui::WeakEntity<Sevo> main;
 };
-PersonPopover open_handler(const sevo_core::who::Who& who, ::ui::WeakEntity<Sevo> main);
+PersonPopover open_handler(const sevo_core::who::Who& who, gui::WeakEntity<Sevo> main);
 
 // "mailto:" with the address percent-encoded on both sides of its last "@",
 // so that nothing in it can add headers or a body.

@@ -6,8 +6,8 @@
 #include "sevo_app/select/selectable.hpp"
 
 #include <sevo_core/markup.hpp>
-#include <ui/app.hpp>
-#include <ui/div.hpp>
+#include <gui/app.hpp>
+#include <gui/div.hpp>
 
 #include <functional>
 #include <map>
@@ -16,7 +16,7 @@
 #include <string_view>
 #include <vector>
 
-namespace ui {
+namespace gui {
 struct ImageData;
 }
 
@@ -31,10 +31,10 @@ struct BodyHooks {
     select::LinkHandler on_link;
     // The picture of a custom emoji's address when it is at hand, else
     // nothing (the emoji's place stays empty until it is).
-    std::function<std::shared_ptr<const ::ui::ImageData>(const std::string& address)> picture;
+    std::function<std::shared_ptr<const gui::ImageData>(const std::string& address)> picture;
     // The main UI entity, which code blocks re-render when they fold or
     // unfold.
-    ::ui::WeakEntity<Sevo> main;
+    gui::WeakEntity<Sevo> main;
 };
 
 // Custom emoji: name (without colons) to picture address.
@@ -47,12 +47,12 @@ std::vector<sevo_core::markup::Block> body_blocks(std::string_view markup);
 // The whole body: a column, one child per block, with the ids "<prefix>-<n>".
 // `muted` draws plain text in the secondary colour (a deleted message); `me`
 // is the name whose mentions stand out (empty: none do).
-::ui::Div message_body(std::string_view markup, std::string_view prefix, bool muted,
+gui::Div message_body(std::string_view markup, std::string_view prefix, bool muted,
                        std::string_view me, const EmojiMap& emoji, const BodyHooks& hooks);
 
 // One paragraph-like block: a wrapping row of text pieces ("<block id>-<n>")
 // and emoji pictures.
-::ui::Div render_spans(const std::vector<sevo_core::markup::Span>& spans, bool muted,
+gui::Div render_spans(const std::vector<sevo_core::markup::Span>& spans, bool muted,
                        std::string_view me, const EmojiMap& emoji, const std::string& block_id,
                        const BodyHooks& hooks);
 

@@ -4,15 +4,15 @@
 // update context (`Adapter(T&, ui::Context<T>&)`, implementing PumpTarget).
 #include "sevo_app/ui/namespace.hpp"
 #include "sevo_app/ui/event_pumps.hpp"
-#include "ui/app.hpp"
+#include "gui/app.hpp"
 
 namespace sevo_app::ui {
 
-template <class Adapter, class T> Updater pump_updater(::ui::WeakEntity<T> entity) {
-    return [entity](::ui::App& app, const std::function<void(PumpTarget&)>& step) {
+template <class Adapter, class T> Updater pump_updater(gui::WeakEntity<T> entity) {
+    return [entity](gui::App& app, const std::function<void(PumpTarget&)>& step) {
         return entity
             .update(app,
-                    [&](T& value, ::ui::Context<T>& cx) {
+                    [&](T& value, gui::Context<T>& cx) {
                         Adapter target(value, cx);
                         step(target);
                     })

@@ -8,7 +8,7 @@
 #include "sevo_app/ui/sevo.hpp"
 #include "sevo_app/when.hpp"
 
-#include <ui/div.hpp>
+#include <gui/div.hpp>
 
 #include <cstdint>
 #include <optional>
@@ -18,19 +18,19 @@
 namespace sevo_app::ui::rail {
 
 // The 240-pixel column of the chosen domain; empty before the user record.
-::ui::AnyElement render_chat_list(Sevo& s, ::ui::Window& window, ::ui::Context<Sevo>& cx);
+gui::AnyElement render_chat_list(Sevo& s, gui::Window& window, gui::Context<Sevo>& cx);
 // One space of the list: a channel row, or the chat row of a direct space.
-::ui::AnyElement render_space_rows(Sevo& s, const net::Space& space, ::ui::Window& window,
-                                   ::ui::Context<Sevo>& cx);
+gui::AnyElement render_space_rows(Sevo& s, const net::Space& space, gui::Window& window,
+                                   gui::Context<Sevo>& cx);
 // The two-line row of a direct space.
-::ui::AnyElement render_chat_row(Sevo& s, const net::Space& space, ::ui::Window& window,
-                                 ::ui::Context<Sevo>& cx);
+gui::AnyElement render_chat_row(Sevo& s, const net::Space& space, gui::Window& window,
+                                 gui::Context<Sevo>& cx);
 // The row's "…" button opening the space's menu; shown while the row's
 // hover group is hovered or the menu is open.
-::ui::AnyElement row_more_menu(std::int64_t space, bool open, const std::string& group,
-                               ::ui::Window& window, ::ui::Context<Sevo>& cx);
+gui::AnyElement row_more_menu(std::int64_t space, bool open, const std::string& group,
+                               gui::Window& window, gui::Context<Sevo>& cx);
 // The red pill with the number of mentions; nothing for 0.
-std::optional<::ui::Div> mention_badge(std::uint64_t count);
+std::optional<gui::Div> mention_badge(std::uint64_t count);
 
 // Inbox rows that ask for attention ("mentioned", "blocking", counting) in
 // any of the spaces; each row once.

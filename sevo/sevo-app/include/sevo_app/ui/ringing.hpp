@@ -23,12 +23,12 @@ struct CallHooks {
     // A command to the call worker: 0 microphone, 1 camera, 2 screen share,
     // 3 raised hand, each with the switch's new value.
     std::function<void(Sevo&, std::uint8_t command, bool value)> command;
-    std::function<void(Sevo&, ::ui::Context<Sevo>&)> leave_call;
-    std::function<void(Sevo&, const RingingCall& call, bool camera, ::ui::Context<Sevo>&)> answer;
+    std::function<void(Sevo&, gui::Context<Sevo>&)> leave_call;
+    std::function<void(Sevo&, const RingingCall& call, bool camera, gui::Context<Sevo>&)> answer;
     // A call the server started for the user (its link, video or not, its
     // id and thread), joined at once as its host.
     std::function<void(Sevo&, const std::string& url, bool video, std::int64_t call,
-                       std::optional<std::int64_t> thread, ::ui::Context<Sevo>&)>
+                       std::optional<std::int64_t> thread, gui::Context<Sevo>&)>
         start;
     // The server's id of the running call; nothing when no call runs.
     std::function<std::optional<std::int64_t>(Sevo&)> call_id;

@@ -9,7 +9,7 @@
 #include "sevo_app/actions.hpp"
 #include "sevo_app/ui/sevo.hpp"
 
-namespace ui {
+namespace gui {
 class Div;
 }
 
@@ -17,6 +17,6 @@ namespace sevo_app::ui {
 
 // Defined for sevo::Escape, sevo::Find, sevo::StartThread,
 // sevo::ViewerNext and sevo::ViewerPrev.
-template <class A> void attach_listener(::ui::Div& element, const ::ui::WeakEntity<Sevo>& weak);
+template <class A> void attach_listener(gui::Div& element, const gui::WeakEntity<Sevo>& weak);
 
 } // namespace sevo_app::ui

@@ -13,9 +13,9 @@
 #include "sevo_app/when.hpp"
 #include "soubory/config.hpp"
 #include "soubory/status.hpp"
-#include "ui/app.hpp"
-#include "ui/handles.hpp"
-#include "ui/img.hpp"
+#include "gui/app.hpp"
+#include "gui/handles.hpp"
+#include "gui/img.hpp"
 
 #include <array>
 #include <cstdint>
@@ -29,7 +29,7 @@
 #include <utility>
 #include <vector>
 
-namespace ui {
+namespace gui {
 struct ImageData;
 }
 
@@ -171,7 +171,7 @@ struct TypingEntry {
     std::int64_t thread = 0;
     std::int64_t user = 0;
     std::string name;
-    ::ui::Instant at;
+    gui::Instant at;
 };
 
 // Channels that the entity closes when it is released, so both workers end.
@@ -206,7 +206,7 @@ public:
     // fields, wires their events and starts the tasks. `start_workers` false
     // leaves the channels without workers (benchmarks feed replies by hand).
     Sevo(std::string server, std::string who, std::optional<std::string> token,
-         const std::optional<WindowPrefs>& prefs, ::ui::Context<Sevo>& cx,
+         const std::optional<WindowPrefs>& prefs, gui::Context<Sevo>& cx,
          bool start_workers = true);
     // Defined beside the constructor: the entity has a great many members,
     // and a unit that only holds or updates it need not build their moves
@@ -214,7 +214,7 @@ public:
     Sevo(Sevo&&);
     ~Sevo();
 
-    ::ui::AnyElement render(::ui::Window& window, ::ui::Context<Sevo>& cx);
+    gui::AnyElement render(gui::Window& window, gui::Context<Sevo>& cx);
 
     // ---- session and workers ----
     std::string server;
@@ -226,7 +226,7 @@ public:
     // Answers to notifications; the posters hand clones to the delegate's slots.
     macos::CallResponses call_actions_tx;
     macos::NoticeResponses notice_replies_tx;
-    std::optional<::ui::Instant> typing_sent_at;
+    std::optional<gui::Instant> typing_sent_at;
 
     // ---- navigation ----
     std::optional<std::int64_t> place;
@@ -252,17 +252,17 @@ public:
     std::optional<std::int64_t> scroll_mark;
     std::optional<std::pair<std::int64_t, std::optional<std::int64_t>>> scroll_request;
     std::optional<net::Conversation> peek_conversation;
-    ::ui::ScrollHandle peek_list;
-    ::ui::ScrollHandle thread_list;
-    ::ui::ScrollHandle row_list;
+    gui::ScrollHandle peek_list;
+    gui::ScrollHandle thread_list;
+    gui::ScrollHandle row_list;
     std::optional<std::int64_t> thread_link, thread_highlight;
     std::optional<std::int64_t> reopen_thread, reopen_space;
     bool new_post_open = false, post_with_subject = false;
     bool fullscreen_stage = false;
-    ::ui::FocusHandle focus;
+    gui::FocusHandle focus;
 
     // ---- composers and completion ----
-    ::ui::Entity<richtext::RichText> conversation_composer, thread_composer, notes_composer,
+    gui::Entity<richtext::RichText> conversation_composer, thread_composer, notes_composer,
         space_chat_composer;
     std::optional<Completion> completion;
     ComposerSlot completion_owner = ComposerSlot::Conversation;
@@ -345,7 +345,7 @@ public:
     bool team_page_flag = false;
 
     // ---- pictures ----
-    std::unordered_map<std::string, std::shared_ptr<const ::ui::ImageData>> image_cache;
+    std::unordered_map<std::string, std::shared_ptr<const gui::ImageData>> image_cache;
     std::unordered_set<std::string> picture_requests;
 
     // ---- local state read at start ----
@@ -357,11 +357,11 @@ public:
     soubory::config::Config sync_config;
     std::optional<soubory::status::Status> sync_status;
     std::int64_t restore_age = 86400;
-    ::ui::ScrollHandle calendar_grid;
+    gui::ScrollHandle calendar_grid;
     std::int64_t calendar_time = 0; // the day the calendar shows
 
     // ---- forms ----
-    std::array<::ui::Entity<input::Field>, kFields> fields;
+    std::array<gui::Entity<input::Field>, kFields> fields;
     std::optional<std::pair<std::int64_t, std::int64_t>> plan_span;
 
     // ---- kept for other views ----
@@ -396,8 +396,8 @@ public:
     std::optional<std::pair<std::int64_t, std::vector<std::pair<std::string, std::int64_t>>>>
         group_picks;
     std::set<std::pair<std::int64_t, std::uint8_t>> collapsed_groups;
-    ::ui::Point pointer;
-    ::ui::Point card_anchor;
+    gui::Point pointer;
+    gui::Point card_anchor;
 
     // ---- chat list rows, team rows and the naming dialogs ----
     // Teams whose channels are folded away in the chat list.
@@ -410,39 +410,39 @@ public:
     // The private choice of a new channel or team.
     bool new_channel_private = false;
     // Where the chat list is scrolled; only the rows in view are built.
-    ::ui::ScrollHandle rail_scroll;
+    gui::ScrollHandle rail_scroll;
 
     // Alt-right / alt-left: the next or previous space of the chosen domain.
-    void step_space(int step, ::ui::Context<Sevo>& cx);
+    void step_space(int step, gui::Context<Sevo>& cx);
     // The thread a loaded message belongs to.
     std::optional<std::int64_t> message_thread(std::int64_t message) const;
     // The team's page on `tab`, its fields prepared and its lists asked for.
-    void open_team(std::int64_t team, std::uint8_t tab, ::ui::Context<Sevo>& cx);
+    void open_team(std::int64_t team, std::uint8_t tab, gui::Context<Sevo>& cx);
     // Mode 0 new group chat (data: domain), 1 new channel (data: domain,
     // extra: team), 2 and above new team (data: domain).
     void open_name_dialog(std::int64_t data, std::uint8_t mode, std::int64_t extra,
-                          ::ui::Window* window, ::ui::Context<Sevo>& cx);
+                          gui::Window* window, gui::Context<Sevo>& cx);
     // The space's picture when it is in the image cache.
-    std::optional<::ui::Img> space_picture(std::optional<std::int64_t> space) const;
+    std::optional<gui::Img> space_picture(std::optional<std::int64_t> space) const;
     // A person's photo when cached, else a round initials face; `size` unscaled.
-    ::ui::AnyElement avatar(const net::Who& who, float size) const;
+    gui::AnyElement avatar(const net::Who& who, float size) const;
     // The avatar with the presence dot over its lower right corner.
-    ::ui::AnyElement avatar_with_presence(const net::Who& who, float size) const;
+    gui::AnyElement avatar_with_presence(const net::Who& who, float size) const;
 
     // ---- the space composer and the composers' shared pieces ----
     bool format_bar_open = false;    // one flag for the format bar of every composer
     bool compose_emoji_open = false; // the space composer's emoji picker
     // Format 0 bold ... 8 link (as the format bar numbers them) on the
     // composer of `slot`, which takes the focus first.
-    void apply_format_command(ComposerSlot slot, std::uint8_t command, ::ui::Window& window,
-                              ::ui::Context<Sevo>& cx);
+    void apply_format_command(ComposerSlot slot, std::uint8_t command, gui::Window& window,
+                              gui::Context<Sevo>& cx);
     // The space composer's text as a new thread of `space` posted at `at`
     // (Unix seconds); `detail` names that time in the notice.
     void post_later(std::int64_t space, std::int64_t at, const std::string& detail,
-                    ::ui::Context<Sevo>& cx);
+                    gui::Context<Sevo>& cx);
     // The files as a new thread of `space`, with the space composer's text.
     void post_files(std::int64_t space, std::vector<std::filesystem::path> files,
-                    ::ui::Context<Sevo>& cx);
+                    gui::Context<Sevo>& cx);
 
     // ---- conversation views: the reply target ----
     struct ReplyTarget {
@@ -455,10 +455,10 @@ public:
     // ---- window synchronisation ----
     Pane seen_pane;
     std::uint8_t modal_state = 0;
-    std::optional<::ui::WindowId> window_id;
+    std::optional<gui::WindowId> window_id;
     std::string last_title;
     bool window_active = false;
-    std::optional<::ui::Subscription> activation_sub, appearance_sub;
+    std::optional<gui::Subscription> activation_sub, appearance_sub;
     bool activate_request = false;
 
     // ---- notifications, devices and updates (their pumps) ----
@@ -468,35 +468,35 @@ public:
     std::optional<std::string> ready_update;
 
     // ---- the timer tasks (each rearms itself while the entity lives) ----
-    ::ui::Task typing_task, draft_task, sync_task, calendar_task;
+    gui::Task typing_task, draft_task, sync_task, calendar_task;
     std::uint64_t calendar_ticks = 0;
 
     // ---- operations ----
-    ::ui::Entity<input::Field> field(FieldId id) const { return fields[std::size_t(id)]; }
-    const std::string& field_text(FieldId id, ::ui::App& app) const;
-    void set_field(FieldId id, std::string text, ::ui::App& app);
-    ::ui::Entity<richtext::RichText> composer(ComposerSlot slot) const;
+    gui::Entity<input::Field> field(FieldId id) const { return fields[std::size_t(id)]; }
+    const std::string& field_text(FieldId id, gui::App& app) const;
+    void set_field(FieldId id, std::string text, gui::App& app);
+    gui::Entity<richtext::RichText> composer(ComposerSlot slot) const;
     // The composer's content as message markup; the composer keeps it.
-    std::string composer_markup(ComposerSlot slot, ::ui::App& app) const;
-    bool composer_empty(ComposerSlot slot, ::ui::App& app) const;
-    ::ui::FocusHandle composer_focus(ComposerSlot slot, ::ui::App& app) const;
+    std::string composer_markup(ComposerSlot slot, gui::App& app) const;
+    bool composer_empty(ComposerSlot slot, gui::App& app) const;
+    gui::FocusHandle composer_focus(ComposerSlot slot, gui::App& app) const;
     // A composer as the views place it: the editor inside the "Composer" key
     // context, whose Enter sends or takes the completion list's entry.
-    ::ui::Div composer_view(ComposerSlot slot) const;
+    gui::Div composer_view(ComposerSlot slot) const;
     // The app the entity lives in, for steps that reach the composers from
     // outside an update context.
-    ::ui::App& app() const { return *app_; }
+    gui::App& app() const { return *app_; }
     void queue(net::Request request);
 
     // Replies (one visit over every reply kind), the one reply pump, the badge.
-    void apply_reply(net::Reply reply, ::ui::Context<Sevo>& cx);
+    void apply_reply(net::Reply reply, gui::Context<Sevo>& cx);
     // The one reply pump: applies each reply in arrival order, then the badge.
-    void receive_replies(::ui::Context<Sevo>& cx);
+    void receive_replies(gui::Context<Sevo>& cx);
     void refresh_badge();
     std::uint64_t unread_direct_count() const;
     bool is_online(std::int64_t person) const;
-    void show_error(std::string text, ::ui::Context<Sevo>& cx);
-    void apply_live(const net::Live& event, ::ui::Context<Sevo>& cx);
+    void show_error(std::string text, gui::Context<Sevo>& cx);
+    void apply_live(const net::Live& event, gui::Context<Sevo>& cx);
 
     // Looking things up in the loaded domains.
     const net::Space* find_space(std::int64_t id) const;
@@ -519,41 +519,41 @@ public:
 
     // Composers.
     bool take_expected_text(const std::string& markup);
-    void set_composer_text(ComposerSlot slot, std::string markup, ::ui::App& app);
-    void keep_local_draft(::ui::App& app);
-    void save_draft(::ui::App& app);
-    void flush_drafts(::ui::App& app);
+    void set_composer_text(ComposerSlot slot, std::string markup, gui::App& app);
+    void keep_local_draft(gui::App& app);
+    void save_draft(gui::App& app);
+    void flush_drafts(gui::App& app);
     // Ends the edit of a message: its composer empties (the space chat's
     // also leaves the place).
-    void leave_editing(::ui::App& app);
-    void on_conversation_composer_event(const richtext::RichTextEvent& e, ::ui::Context<Sevo>& cx);
-    void on_space_composer_event(const richtext::RichTextEvent& e, ::ui::Context<Sevo>& cx);
-    void on_notes_event(const richtext::RichTextEvent& e, ::ui::Context<Sevo>& cx);
-    void on_reply_composer_event(const richtext::RichTextEvent& e, ::ui::Context<Sevo>& cx);
+    void leave_editing(gui::App& app);
+    void on_conversation_composer_event(const richtext::RichTextEvent& e, gui::Context<Sevo>& cx);
+    void on_space_composer_event(const richtext::RichTextEvent& e, gui::Context<Sevo>& cx);
+    void on_notes_event(const richtext::RichTextEvent& e, gui::Context<Sevo>& cx);
+    void on_reply_composer_event(const richtext::RichTextEvent& e, gui::Context<Sevo>& cx);
     // Completion under the caret: the list for the text before the caret
     // (the owner set first), accepting the highlighted entry, putting an
     // entry into the owner's composer, and telling each composer whether the
     // list is its own.
     void update_completion(std::string_view before_caret);
-    void accept_completion(::ui::Context<Sevo>& cx);
+    void accept_completion(gui::Context<Sevo>& cx);
     void insert_completion(std::string query, std::string insert,
                            std::optional<std::pair<std::string, std::int64_t>> mention,
-                           ::ui::Context<Sevo>& cx);
-    void sync_completion_owner(::ui::App& app);
-    void apply_enter_setting(::ui::App& app);
+                           gui::Context<Sevo>& cx);
+    void sync_completion_owner(gui::App& app);
+    void apply_enter_setting(gui::App& app);
     // Sending from the composers: the focused one (`sevo::Send`), the
     // conversation's reply, a new post or direct-chat message of a space.
-    void send(std::optional<::ui::FocusHandle> focused, ::ui::Context<Sevo>& cx);
-    void send_conversation(::ui::Context<Sevo>& cx);
-    void post_new_thread(std::int64_t space, ::ui::Context<Sevo>& cx);
-    void send_space_chat(::ui::Context<Sevo>& cx);
-    std::vector<std::int64_t> composer_mentions(ComposerSlot slot, ::ui::App& app) const;
+    void send(std::optional<gui::FocusHandle> focused, gui::Context<Sevo>& cx);
+    void send_conversation(gui::Context<Sevo>& cx);
+    void post_new_thread(std::int64_t space, gui::Context<Sevo>& cx);
+    void send_space_chat(gui::Context<Sevo>& cx);
+    std::vector<std::int64_t> composer_mentions(ComposerSlot slot, gui::App& app) const;
     // Lower-cased display name -> id text, without names two people share.
     std::unordered_map<std::string, std::string> name_index() const;
     // A chosen text (the emoji picker's) into the thread composer, which
     // takes the focus.
-    void insert_chosen_text(std::string text, ::ui::Window& window, ::ui::Context<Sevo>& cx);
-    void on_finder_event(::ui::Context<Sevo>& cx);
+    void insert_chosen_text(std::string text, gui::Window& window, gui::Context<Sevo>& cx);
+    void on_finder_event(gui::Context<Sevo>& cx);
     // ---- sending and the unsent queue ----
     // A message into a thread: the next local number, an unsent entry and the
     // message request, always without a priority. A text whose first byte is
@@ -571,14 +571,14 @@ public:
     // Sends the unsent entry with this local number again, as a new entry
     // with a new number; an unknown number changes nothing.
     void retry_unsent(std::int64_t local, std::optional<std::string> consent,
-                      ::ui::Context<Sevo>& cx);
+                      gui::Context<Sevo>& cx);
     // The space chat's message list, which follows its end after a send.
-    ::ui::ScrollHandle chat_list;
+    gui::ScrollHandle chat_list;
 
     // ---- the places strip ----
     // Opens place 0 to 6 of the strip (activity, chat, teams, mail,
     // calendar, calls, papers) with the loads it needs, and draws again.
-    void open_place(std::uint8_t place, ::ui::Context<Sevo>& cx);
+    void open_place(std::uint8_t place, gui::Context<Sevo>& cx);
     // The ids of the direct spaces of the loaded domains.
     const std::unordered_set<std::int64_t>& direct_space_ids() const;
 
@@ -590,36 +590,36 @@ public:
     std::vector<CompletionEntry>
     emoji_candidates(const std::vector<std::pair<std::string, std::string>>& source,
                      std::string_view folded_query, std::size_t limit) const;
-    void note_typing(std::int64_t thread, ::ui::Instant now);
+    void note_typing(std::int64_t thread, gui::Instant now);
 
     // Navigation.
-    void open_space(std::int64_t space, ::ui::Window* window);
+    void open_space(std::int64_t space, gui::Window* window);
     void close_place();
     void set_section(bool channels);
     void go_domain(std::size_t index);
-    void step_row(int step, ::ui::Window* window);
-    void open_thread(std::int64_t thread, ::ui::Window* window);
-    void new_thread(::ui::Window* window);
+    void step_row(int step, gui::Window* window);
+    void open_thread(std::int64_t thread, gui::Window* window);
+    void new_thread(gui::Window* window);
     void go_history(bool forward);
     void reload_pane(const Pane& p);
     void open_person_card(std::string name, std::int64_t person);
-    void open_tab_editor(std::int64_t space, bool edit, std::int64_t tab, ::ui::Window* window,
-                         ::ui::App& app);
+    void open_tab_editor(std::int64_t space, bool edit, std::int64_t tab, gui::Window* window,
+                         gui::App& app);
     void refresh_space_info(std::int64_t space);
     // `now`: the reference time of a day without meetings (Unix seconds).
     void show_day(std::int64_t t, std::int64_t now);
-    void describe_view(::ui::Context<Sevo>& cx);
+    void describe_view(gui::Context<Sevo>& cx);
 
     // The finder, the find bar and formatting (formats 0 bold ... 8 link).
-    void focus_finder(::ui::Window& window, ::ui::App& app);
-    void open_find_bar(::ui::Window& window, ::ui::Context<Sevo>& cx);
-    void apply_format(int format, ::ui::Window& window, ::ui::Context<Sevo>& cx);
+    void focus_finder(gui::Window& window, gui::App& app);
+    void open_find_bar(gui::Window& window, gui::Context<Sevo>& cx);
+    void apply_format(int format, gui::Window& window, gui::Context<Sevo>& cx);
 
     // A dragged meeting dropped on the calendar's day `day` (local days since
     // 1970-01-01): to the tracked time of that day, else to that day at its
     // own time of day.
     void meeting_drop(std::int64_t meeting, std::int64_t start, std::int64_t day,
-                      ::ui::Context<Sevo>& cx);
+                      gui::Context<Sevo>& cx);
     void move_meeting(std::int64_t meeting, std::int64_t start, std::int64_t day);
     // Moves a calendar entry to a new start, keeping its length: a booking
     // (id 0 and above) by the booking's move, a meeting the user may edit
@@ -629,28 +629,28 @@ public:
     const net::Occurrence* meeting_entry(std::int64_t entry) const; // replaced at merge
 
     // The window preferences as they stand, for the file.
-    WindowPrefs current_prefs(const ::ui::Window* window) const;
+    WindowPrefs current_prefs(const gui::Window* window) const;
     static void save_prefs(const std::string& who, const WindowPrefs& prefs);
 
     // Notification answers: the thread (draft saved, thread asked for) or the
     // meeting (the calendar) of a notification, with the window forward; the
     // ringing call answered or declined.
-    void open_from_notification(bool meeting, std::int64_t id, ::ui::Context<Sevo>& cx);
-    void accept_ringing(bool camera, ::ui::Context<Sevo>& cx);
-    void decline_ringing(::ui::Context<Sevo>& cx);
+    void open_from_notification(bool meeting, std::int64_t id, gui::Context<Sevo>& cx);
+    void accept_ringing(bool camera, gui::Context<Sevo>& cx);
+    void decline_ringing(gui::Context<Sevo>& cx);
     // A device worker's run: a new run number, its channel and stop flag
     // kept, and its pump started. The worker itself comes with the device
     // views, which start it.
     void start_preview(std::shared_ptr<core_base::Channel<PreviewMessage>> channel,
-                       std::shared_ptr<std::atomic<bool>> stop, ::ui::Context<Sevo>& cx);
+                       std::shared_ptr<std::atomic<bool>> stop, gui::Context<Sevo>& cx);
     void start_meter(std::shared_ptr<core_base::Channel<MeterMessage>> channel,
-                     std::shared_ptr<std::atomic<bool>> stop, ::ui::Context<Sevo>& cx);
+                     std::shared_ptr<std::atomic<bool>> stop, gui::Context<Sevo>& cx);
     // The versions the update check finds, as they come.
     void watch_updates(std::shared_ptr<core_base::Channel<std::string>> channel,
-                       ::ui::Context<Sevo>& cx);
+                       gui::Context<Sevo>& cx);
 
     // Per-frame synchronisation.
-    void sync_frame(::ui::Window& window, ::ui::Context<Sevo>& cx);
+    void sync_frame(gui::Window& window, gui::Context<Sevo>& cx);
 
     // ---- realtime events, the find bar, naming dialogs and settings ----
     // One reaction change on one message record: `on` counts the person in,
@@ -658,32 +658,32 @@ public:
     static void react(net::Msg& m, std::string_view emoji, bool on, const net::Who& who, bool mine);
     // An incoming call rings: it becomes `ringing`, posts the call notice
     // while the window is not active, and stops ringing after 31 seconds.
-    void ring(const net::live::CallRinging& e, ::ui::Context<Sevo>& cx);
-    ::ui::Task ring_timer;
+    void ring(const net::live::CallRinging& e, gui::Context<Sevo>& cx);
+    gui::Task ring_timer;
     // The ids of the messages of the shown conversation (the pane's space,
     // else the open thread) that hold the text of `Find`, replies after
     // their message.
-    std::vector<std::int64_t> find_matches(::ui::App& app) const;
+    std::vector<std::int64_t> find_matches(gui::App& app) const;
     // Moves the find bar's current hit by `step` (wrapping), marks it in
     // `scroll_mark` and scrolls its row into view.
-    void find_step(int step, ::ui::Context<Sevo>& cx);
+    void find_step(int step, gui::Context<Sevo>& cx);
     // The camera preview and the level meter run while the settings'
     // device section is open and no call holds the devices; each restarts
     // when its device choice changes. Stopping one sets its stop flag and
     // closes its channel, so the worker and the pump end.
-    void sync_device_workers(::ui::Context<Sevo>& cx);
+    void sync_device_workers(gui::Context<Sevo>& cx);
     void stop_preview();
     void stop_meter();
     std::optional<std::string> preview_device, meter_device; // the choices they run for
     // The settings overlay on a section.
-    void open_settings(std::uint8_t section, ::ui::Context<Sevo>& cx);
+    void open_settings(std::uint8_t section, gui::Context<Sevo>& cx);
     // The open naming dialog's `Title`, trimmed, sent as what the dialog
     // makes (channel, team, team name, titled thread); the dialog closes.
-    void submit_name_dialog(::ui::Window& window, ::ui::Context<Sevo>& cx);
+    void submit_name_dialog(gui::Window& window, gui::Context<Sevo>& cx);
 
     // ---- people, as the small shared views show them ----
     // The 8-px status dot of a person (kind 0 while not loaded).
-    ::ui::Div presence_dot(std::int64_t person) const;
+    gui::Div presence_dot(std::int64_t person) const;
     // "Mimo kancelář: {}" while out of office, else the status note.
     std::string ooo_text(std::int64_t person) const;
     // A domain's custom emoji: name to picture address.
@@ -693,36 +693,36 @@ public:
     // The person card's address when it names one, else the people list's.
     std::optional<std::string> person_email(std::int64_t person) const;
     // A new mail to the address.
-    void mail_to(const std::string& address, ::ui::App& app);
+    void mail_to(const std::string& address, gui::App& app);
 
 private:
     // The app the entity lives in (it outlives every entity), for the
     // navigation steps that read or write the composers.
-    ::ui::App* app_ = nullptr;
+    gui::App* app_ = nullptr;
     std::unique_ptr<WorkerChannels> closer_;
-    std::vector<::ui::Task> tasks_;
-    std::vector<::ui::Subscription> subscriptions_;
-    ::ui::Task error_timer_;
+    std::vector<gui::Task> tasks_;
+    std::vector<gui::Subscription> subscriptions_;
+    gui::Task error_timer_;
     // The direct spaces of the loaded domains, for the badge after every reply.
     mutable std::unordered_set<std::int64_t> direct_spaces_;
     mutable std::uint64_t direct_spaces_of_ = ~std::uint64_t(0);
     mutable std::optional<std::pair<std::pair<std::uint64_t, std::uint64_t>, std::uint64_t>>
         unread_direct_;
 
-    void start_tasks(::ui::Context<Sevo>& cx);
+    void start_tasks(gui::Context<Sevo>& cx);
     // The call-action and notice-response channels with their pumps.
-    void start_notice_pumps(::ui::Context<Sevo>& cx);
+    void start_notice_pumps(gui::Context<Sevo>& cx);
     void composer_changed(ComposerSlot slot, std::optional<std::int64_t> typing_thread,
-                          ::ui::Context<Sevo>& cx);
-    void paste_file(ComposerSlot slot, const richtext::RichTextEvent& e, ::ui::App& app);
+                          gui::Context<Sevo>& cx);
+    void paste_file(ComposerSlot slot, const richtext::RichTextEvent& e, gui::App& app);
     friend struct Arms;
 };
 
 // The scrolling body of a side panel or dialog ("panel-body"): the title and
 // width go to the entity for the overlay frame; the body is at most
 // `height_limit` scaled pixels tall and scrolls beyond that.
-::ui::Div panel_body(Sevo& s, std::string title, float width, float height_limit,
-                     ::ui::AnyElement content);
+gui::Div panel_body(Sevo& s, std::string title, float width, float height_limit,
+                     gui::AnyElement content);
 
 // Whether the local time `now` lies in the user's quiet hours (minutes after
 // local midnight, running past midnight when they end before they start);

@@ -2,7 +2,7 @@
 // The round presence dot shown beside people.
 #include "sevo_app/ui/namespace.hpp"
 
-#include <ui/div.hpp>
+#include <gui/div.hpp>
 
 #include <cstdint>
 
@@ -16,6 +16,6 @@ using StatusKind = std::uint8_t;
 // A dot `size` (scaled) pixels across, coloured by the kind while the person
 // is online; offline people, and the offline kind, get a grey ring, and do
 // not disturb a white bar across the red.
-::ui::Div status_dot(StatusKind kind, bool online, float size);
+gui::Div status_dot(StatusKind kind, bool online, float size);
 
 } // namespace sevo_app::ui

@@ -4,7 +4,7 @@
 // the user keeps on the server, and the menu of the places taken out of the
 // column. It keeps no state: every render reads the main window's entity.
 #include "sevo_app/ui/place_button.hpp"
-#include "ui/app.hpp"
+#include "gui/app.hpp"
 
 #include <array>
 #include <cstdint>
@@ -41,7 +41,7 @@ using PlaceOrder = std::vector<std::pair<std::uint8_t, bool>>;
 PlaceOrder place_order(const Sevo& s);
 // Keeps the order in the user record at once (when there is one) and
 // stores it on the server.
-void set_place_order(Sevo& s, PlaceOrder order, ::ui::Context<Sevo>& cx);
+void set_place_order(Sevo& s, PlaceOrder order, gui::Context<Sevo>& cx);
 // Place `dragged` dropped on place `target`: it takes the target's position
 // (after it when it came from above, before it when from below) and is
 // pinned when the target is. Nothing when either is missing or they are the
@@ -56,9 +56,9 @@ struct PlaceDrag {
 // The pin or unpin entry of a place's context menu, and the menu of the
 // places out of the column; their entries act after the click.
 void pin_menu(kit::PopupMenu& menu, std::uint8_t place, bool pinned,
-              const ::ui::WeakEntity<Sevo>& root);
+              const gui::WeakEntity<Sevo>& root);
 void unpinned_menu(kit::PopupMenu& menu, const std::vector<std::uint8_t>& places,
-                   const ::ui::WeakEntity<Sevo>& root);
+                   const gui::WeakEntity<Sevo>& root);
 
 // Which of chat and teams the window shows.
 enum class ChatTeams : std::uint8_t { Chats, Teams, Neither };
@@ -76,8 +76,8 @@ Counts strip_counts(const Sevo& s);
 
 // The red pill with a count ("99+" from 100 on); callers add it only for
 // counts above 0.
-::ui::AnyElement count_badge(std::uint64_t count);
+gui::AnyElement count_badge(std::uint64_t count);
 
-::ui::AnyElement render_strip(Sevo& s, ::ui::Window& window, ::ui::Context<Sevo>& cx);
+gui::AnyElement render_strip(Sevo& s, gui::Window& window, gui::Context<Sevo>& cx);
 
 } // namespace sevo_app::ui::strip

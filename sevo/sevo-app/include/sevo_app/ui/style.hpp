@@ -9,8 +9,8 @@
 #include "sevo_app/views/icon.hpp"
 
 #include <kit/controls.hpp>
-#include <ui/animation.hpp>
-#include <ui/div.hpp>
+#include <gui/animation.hpp>
+#include <gui/div.hpp>
 
 #include <cstdint>
 #include <optional>
@@ -27,22 +27,22 @@ public:
     explicit Item(kit::Button shell);
 
     kit::Button shell;
-    ::ui::Div content;
-    ::ui::Hsla text_colour;
-    std::optional<::ui::Hsla> hover_background;
+    gui::Div content;
+    gui::Hsla text_colour;
+    std::optional<gui::Hsla> hover_background;
     // Replaces the text colour when set.
-    std::optional<::ui::Hsla> second_text_colour;
+    std::optional<gui::Hsla> second_text_colour;
     bool pointer = false;
 
-    Item&& child(::ui::AnyElement e) {
+    Item&& child(gui::AnyElement e) {
         content.add_child(std::move(e));
         return std::move(*this);
     }
-    Item&& hover_bg(::ui::Hsla c) {
+    Item&& hover_bg(gui::Hsla c) {
         hover_background = c;
         return std::move(*this);
     }
-    Item&& second_text(::ui::Hsla c) {
+    Item&& second_text(gui::Hsla c) {
         second_text_colour = c;
         return std::move(*this);
     }
@@ -56,7 +56,7 @@ public:
     }
 
 protected:
-    ::ui::AnyElement build(::ui::Window& window, ::ui::App& app) override;
+    gui::AnyElement build(gui::Window& window, gui::App& app) override;
 };
 
 } // namespace sevo_app::ui
@@ -73,19 +73,19 @@ inline float s(float n) {
 }
 
 // A design colour (0xRRGGBB of the light theme) in the active theme.
-::ui::Hsla c(std::uint32_t design);
+gui::Hsla c(std::uint32_t design);
 // The same with alpha `a` (clamped to 0..1).
-::ui::Hsla fade(std::uint32_t design, float a);
+gui::Hsla fade(std::uint32_t design, float a);
 
 using views::Icon;
 
 // The primary look: semibold label, 12 (scaled) side padding.
 kit::Button primary_button(const char* id, std::string label);
-kit::Button primary_button_id(::ui::ElementId id, std::string label);
+kit::Button primary_button_id(gui::ElementId id, std::string label);
 // The default look with the same weight and padding and a light grey border;
 // the caller adds the label.
 kit::Button secondary_button(const char* id);
-kit::Button secondary_button_id(::ui::ElementId id);
+kit::Button secondary_button_id(gui::ElementId id);
 // The secondary look with an icon and a label.
 kit::Button link_button(const char* id, Icon icon, std::string label);
 // A small, fully round icon button with a plain tooltip.
@@ -93,32 +93,32 @@ kit::Button pill(std::string id, Icon icon, std::string tooltip);
 
 // A pill-shaped chip that is either chosen (light green, semibold) or not
 // (outlined); 28 high. The three differ only in the form of the id.
-kit::Button filter_tab(const char* id, std::string label, bool selected, ::ui::App& app);
-kit::Button choice(::ui::ElementId id, std::string label, bool selected, ::ui::App& app);
-kit::Button segment(::ui::ElementId id, std::string label, bool selected, ::ui::App& app);
+kit::Button filter_tab(const char* id, std::string label, bool selected, gui::App& app);
+kit::Button choice(gui::ElementId id, std::string label, bool selected, gui::App& app);
+kit::Button segment(gui::ElementId id, std::string label, bool selected, gui::App& app);
 
 // A square, unpadded clickable with the app's text colour, content's height
 // and a relative line height of 1.618.
 Item clickable(const char* id);
 Item check_row(std::string id);
-Item clickable_b(::ui::ElementId id);
+Item clickable_b(gui::ElementId id);
 // A clickable row of the rail: rounded, faint hover fill, a light fill when
 // selected.
-Item rail_row(::ui::ElementId id, bool selected);
+Item rail_row(gui::ElementId id, bool selected);
 
 // The extra-small "…" button that opens a menu.
-kit::Button more_button(::ui::ElementId id, ::ui::App& app);
+kit::Button more_button(gui::ElementId id, gui::App& app);
 
 // A tab whose label sits in a box with 14 (scaled) text.
 kit::Tab tab_label(std::string text);
 
 // The call toolbar's button with a click handler. The kit's click handler
 // carries no event, so the callback gets the window and the application.
-kit::Button call_tool_button(::ui::ElementId id, Icon icon, std::string label, std::string tooltip,
+kit::Button call_tool_button(gui::ElementId id, Icon icon, std::string label, std::string tooltip,
                              bool active, kit::Handler callback);
 
 // The box fading in over 140 ms while it rises `rise` (scaled) pixels into
 // place; 0 gives a pure fade-in.
-::ui::Animated rise_in(::ui::Div element, const char* id, float rise);
+gui::Animated rise_in(gui::Div element, const char* id, float rise);
 
 } // namespace sevo_app::ui::style

@@ -5,8 +5,8 @@
 // anyway, give a reason or throw it away.
 #include "sevo_app/ui/namespace.hpp"
 
-#include <ui/app.hpp>
-#include <ui/div.hpp>
+#include <gui/app.hpp>
+#include <gui/div.hpp>
 
 namespace sevo_app::ui {
 class Sevo;
@@ -17,7 +17,7 @@ namespace sevo_app::ui::chat {
 
 // `bubbles`: the chat log's bubble on the user's side, else the list row.
 // The controls hold `main` and the entry's number, never the entry.
-::ui::Div render_unsent(const Sevo& state, const Unsent& entry, bool bubbles,
-                        ::ui::WeakEntity<Sevo> main);
+gui::Div render_unsent(const Sevo& state, const Unsent& entry, bool bubbles,
+                        gui::WeakEntity<Sevo> main);
 
 } // namespace sevo_app::ui::chat

@@ -1,7 +1,7 @@
 #pragma once
 // The face of a person (or a team) without a picture: a square in the
 // name's face colour with the name's initials. Callers round it.
-#include <ui/div.hpp>
+#include <gui/div.hpp>
 
 #include <string_view>
 

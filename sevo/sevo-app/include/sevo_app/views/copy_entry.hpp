@@ -4,7 +4,7 @@
 #include "sevo_app/views/icon.hpp"
 
 #include <kit/menu.hpp>
-#include <ui/app.hpp>
+#include <gui/app.hpp>
 
 #include <optional>
 #include <string>
@@ -19,7 +19,7 @@ namespace sevo_app::views {
 // "Kopírovat", "Kopírovat adresu", "Kopírovat odkaz": puts `text` on the
 // clipboard as plain text; with a confirmation, the main entity (while it
 // lives) shows it as its notice, in place of any earlier one.
-kit::MenuItem copy_entry(::ui::WeakEntity<sevo_app::ui::Sevo> main, Icon icon, std::string label,
+kit::MenuItem copy_entry(gui::WeakEntity<sevo_app::ui::Sevo> main, Icon icon, std::string label,
                          std::string text, std::optional<std::string> confirmation);
 
 } // namespace sevo_app::views

@@ -6,7 +6,7 @@
 #include "core_kit/colour.hpp"
 #include "core_pen/pen.hpp"
 
-#include <ui/div.hpp>
+#include <gui/div.hpp>
 
 #include <string>
 #include <vector>

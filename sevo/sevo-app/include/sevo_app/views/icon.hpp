@@ -1,7 +1,7 @@
 #pragma once
 // The app's line icons: the kinds views name them by, the element that draws
 // one, and the asset source the framework loads their documents from.
-#include "ui/svg.hpp"
+#include "gui/svg.hpp"
 
 #include <cstddef>
 #include <cstdint>
@@ -101,7 +101,7 @@ std::string_view icon_name(Icon kind);
 
 // The icon tinted with the design colour through the active theme, `size`
 // units square at the UI scale.
-ui::Svg icon(Icon kind, std::uint32_t colour, float size);
+gui::Svg icon(Icon kind, std::uint32_t colour, float size);
 
 } // namespace sevo_app::views
 

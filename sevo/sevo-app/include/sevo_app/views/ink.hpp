@@ -4,14 +4,14 @@
 // zero and smooth it over about one device pixel.
 #include "core_kit/colour.hpp"
 #include "core_pen/pen.hpp"
-#include "ui/geometry.hpp"
+#include "gui/geometry.hpp"
 
 #include <vector>
 
-namespace ui {
+namespace gui {
 class Path;
 class Window;
-} // namespace ui
+} // namespace gui
 
 namespace sevo_app::views {
 
@@ -30,11 +30,11 @@ void push_arc(InkTriangles &out, core_pen::Point centre, core_pen::Point start, 
 
 // The triangles as one path: every point multiplied by the global UI scale
 // percentage / 100 and moved by `origin`.
-ui::Path ink_path(const InkTriangles &triangles, ui::Point origin);
+gui::Path ink_path(const InkTriangles &triangles, gui::Point origin);
 
 // Paints the triangles as one fill in one colour; an empty list or a colour
 // without alpha paints nothing.
-void paint_ink(const InkTriangles &triangles, core_kit::Rgba colour, ui::Point origin,
-               ui::Window &window);
+void paint_ink(const InkTriangles &triangles, core_kit::Rgba colour, gui::Point origin,
+               gui::Window &window);
 
 } // namespace sevo_app::views

@@ -6,20 +6,20 @@
 #include <memory>
 #include <string>
 
-#include "ui/task.hpp"
+#include "gui/task.hpp"
 
-namespace ui {
+namespace gui {
 struct ImageData;
-} // namespace ui
+} // namespace gui
 
 namespace sevo_app::views {
 
-using PictureDone = std::function<void(std::shared_ptr<const ::ui::ImageData>, ::ui::App &)>;
+using PictureDone = std::function<void(std::shared_ptr<const gui::ImageData>, gui::App &)>;
 
 // Decodes the bytes on a background thread (ui::decode_image: any format
 // the system reads, at most ui::kMaxImagePixels) into BGRA pixels; `done`
 // runs on the UI thread with the image, or with nothing when the bytes are
 // not a picture or too large. Dropping the task drops the result.
-::ui::Task decode_picture(::ui::App &app, std::string bytes, PictureDone done);
+gui::Task decode_picture(gui::App &app, std::string bytes, PictureDone done);
 
 } // namespace sevo_app::views

@@ -67,7 +67,7 @@ using InkFill = std::function<void(const views::InkTriangles &, const core_kit::
 void draw_handwriting(const HandwritingFrame &frame, float scale_factor, const InkFill &fill);
 
 // The canvas's paint step: paints the frame at `origin` in `window`.
-void paint_handwriting(const HandwritingFrame &frame, ui::Point origin, ui::Window &window);
+void paint_handwriting(const HandwritingFrame &frame, gui::Point origin, gui::Window &window);
 
 // The fills one view painted last, with what they were drawn for.
 struct PaintedInk;
@@ -75,7 +75,7 @@ std::shared_ptr<PaintedInk> painted_ink();
 // `paint_handwriting` that paints `last`'s fills again when what they were
 // drawn from, the place and the scales are the same, and else draws them anew
 // into `last`: the word and the busy sign each on their own.
-void paint_handwriting(const HandwritingFrame &frame, ui::Point origin, ui::Window &window,
+void paint_handwriting(const HandwritingFrame &frame, gui::Point origin, gui::Window &window,
                        PaintedInk &last);
 
 } // namespace sevo_app::vstup

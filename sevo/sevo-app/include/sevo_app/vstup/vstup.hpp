@@ -8,8 +8,8 @@
 #include "sevo_app/ui/main_window.hpp"
 #include "soubory/sign_in.hpp"
 
-#include <ui/app.hpp>
-#include <ui/handles.hpp>
+#include <gui/app.hpp>
+#include <gui/handles.hpp>
 
 #include <atomic>
 #include <cstdint>
@@ -52,13 +52,13 @@ struct Step {
 
 // What a sign-in does once its ticket is kept: open the main window, unless
 // the opener of the sign-in window asks for something else.
-using SignedIn = std::function<void(::ui::App&, const std::string& server,
+using SignedIn = std::function<void(gui::App&, const std::string& server,
                                     const soubory::sign_in::DeviceTicket& ticket,
                                     std::optional<std::string> join)>;
 
 class Vstup {
 public:
-    using Field = ::ui::Entity<input::Field>;
+    using Field = gui::Entity<input::Field>;
 
     Vstup() = default;
     Vstup(Vstup&&) = default;
@@ -70,10 +70,10 @@ public:
     std::optional<std::string> join;
     std::optional<std::string> error;
     Step::Value step = Step::Server{};
-    ::ui::Instant opened_at{};
-    std::optional<::ui::Instant> busy_since;
-    ::ui::FocusHandle focus;
-    ::ui::WindowId window = 0;
+    gui::Instant opened_at{};
+    std::optional<gui::Instant> busy_since;
+    gui::FocusHandle focus;
+    gui::WindowId window = 0;
     Field server_field, user_field, password_field, code_field;
     std::shared_ptr<std::atomic<bool>> cancel;
 
@@ -84,54 +84,54 @@ public:
     // found: a second ticket opens no second main window.
     std::shared_ptr<ui::MainWindowClaim> claim = std::make_shared<ui::MainWindowClaim>();
     SignedIn signed_in;
-    std::vector<::ui::Subscription> subscriptions;
+    std::vector<gui::Subscription> subscriptions;
     // The handwriting as painted last: painted again while it stands still.
     std::shared_ptr<PaintedInk> painted;
 
-    ::ui::AnyElement render(::ui::Window& window, ::ui::Context<Vstup>& cx);
-    ::ui::AnyElement render_step(::ui::Window& window, ::ui::Context<Vstup>& cx);
+    gui::AnyElement render(gui::Window& window, gui::Context<Vstup>& cx);
+    gui::AnyElement render_step(gui::Window& window, gui::Context<Vstup>& cx);
 
     // Operations; each ends by notifying the view.
-    void submit(::ui::Window& window, ::ui::Context<Vstup>& cx);
-    void submit_server(::ui::Window& window, ::ui::Context<Vstup>& cx);
-    void load_options(const std::string& address, ::ui::Context<Vstup>& cx);
-    void sign_in_password(::ui::Context<Vstup>& cx);
-    void sign_in_browser(std::size_t index, ::ui::Context<Vstup>& cx);
-    void cancel_browser(::ui::Context<Vstup>& cx);
-    void send_code(::ui::Context<Vstup>& cx);
-    void focus_first(::ui::Window& window, ::ui::Context<Vstup>& cx);
+    void submit(gui::Window& window, gui::Context<Vstup>& cx);
+    void submit_server(gui::Window& window, gui::Context<Vstup>& cx);
+    void load_options(const std::string& address, gui::Context<Vstup>& cx);
+    void sign_in_password(gui::Context<Vstup>& cx);
+    void sign_in_browser(std::size_t index, gui::Context<Vstup>& cx);
+    void cancel_browser(gui::Context<Vstup>& cx);
+    void send_code(gui::Context<Vstup>& cx);
+    void focus_first(gui::Window& window, gui::Context<Vstup>& cx);
 
     // Results, applied on the UI thread.
     void options_done(const std::string& address, bool from_server,
                       core_base::Result<soubory::sign_in::Options, std::string> result,
-                      ::ui::Context<Vstup>& cx);
+                      gui::Context<Vstup>& cx);
     void password_done(const std::string& address, Offer offer,
                        core_base::Result<soubory::sign_in::SignInStep, std::string> result,
-                       ::ui::Context<Vstup>& cx);
+                       gui::Context<Vstup>& cx);
     void browser_done(const std::string& address, Offer offer,
                       core_base::Result<soubory::sign_in::DeviceTicket, std::string> result,
-                      ::ui::Context<Vstup>& cx);
+                      gui::Context<Vstup>& cx);
     void code_done(const std::string& address, Offer offer, std::string pending,
                    core_base::Result<soubory::sign_in::DeviceTicket, std::string> result,
-                   ::ui::Context<Vstup>& cx);
+                   gui::Context<Vstup>& cx);
     void finish(const std::string& address, const soubory::sign_in::DeviceTicket& ticket,
-                ::ui::Context<Vstup>& cx);
+                gui::Context<Vstup>& cx);
 };
 
 // A full-width slot holding a field's own view.
-::ui::AnyElement field_slot(const Vstup::Field& field);
+gui::AnyElement field_slot(const Vstup::Field& field);
 // The look of a button that cannot be clicked yet: same id, same label.
-::ui::AnyElement quiet_button(::ui::ElementId id, std::string label);
+gui::AnyElement quiet_button(gui::ElementId id, std::string label);
 // A 10 by 10 (scaled) square of one colour.
-::ui::AnyElement logo_square(std::uint32_t colour);
+gui::AnyElement logo_square(std::uint32_t colour);
 
 // Opens the sign-in window. With a known server its options load at once;
 // without one (or with an empty one) the window asks for the address. A
 // `claim` shared with whatever else may open the main window keeps it to one;
 // without one the window has a claim of its own. `signed_in` replaces opening
 // the main window.
-core_base::Result<::ui::WindowId, ::ui::Error>
-open_window(::ui::App& app, std::optional<std::string> server, std::optional<std::string> join,
+core_base::Result<gui::WindowId, gui::Error>
+open_window(gui::App& app, std::optional<std::string> server, std::optional<std::string> join,
             std::shared_ptr<ui::MainWindowClaim> claim = {}, SignedIn signed_in = {});
 
 } // namespace sevo_app::vstup

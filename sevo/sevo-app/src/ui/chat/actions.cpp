@@ -8,10 +8,10 @@
 #include "sevo_app/ui/style.hpp"
 
 #include <kit/menu.hpp>
-#include <ui/anchored.hpp>
-#include <ui/deferred.hpp>
-#include <ui/img.hpp>
-#include <ui/text_element.hpp>
+#include <gui/anchored.hpp>
+#include <gui/deferred.hpp>
+#include <gui/img.hpp>
+#include <gui/text_element.hpp>
 
 namespace sevo_app::ui::chat {
 
@@ -103,14 +103,14 @@ void toggle_saved(Sevo& sv, std::int64_t message) {
     sv.queue(net::Request::SaveMessage{message});
 }
 
-void quote_message(Sevo& sv, std::int64_t message, const std::string& body, ::ui::Window& w) {
+void quote_message(Sevo& sv, std::int64_t message, const std::string& body, gui::Window& w) {
     if (sv.editing_slot == ComposerSlot::Conversation)
         sv.leave_editing(sv.app());
     sv.quote = std::make_pair(message, std::string(first_chars(body, 80)));
     w.focus(sv.composer_focus(ComposerSlot::Conversation, sv.app()));
 }
 
-void reply_to_message(Sevo& sv, std::int64_t message, ::ui::Window& w) {
+void reply_to_message(Sevo& sv, std::int64_t message, gui::Window& w) {
     if (const net::Msg* m = find_message(sv, message))
         sv.reply_target =
             Sevo::ReplyTarget{m->author.name, message, first_line(m->body, 120, true)};
@@ -131,12 +131,12 @@ void forward_message(Sevo& sv, std::int64_t message) {
 
 namespace {
 
-using Weak = ::ui::WeakEntity<Sevo>;
+using Weak = gui::WeakEntity<Sevo>;
 
 // A click that updates the main entity and redraws.
 template <class F> kit::Handler on_main(const Weak& weak, F f) {
-    return [weak, f](::ui::Window& w, ::ui::App& app) {
-        (void)weak.update(app, [&](Sevo& sv, ::ui::Context<Sevo>& cx) {
+    return [weak, f](gui::Window& w, gui::App& app) {
+        (void)weak.update(app, [&](Sevo& sv, gui::Context<Sevo>& cx) {
             f(sv, w);
             cx.notify();
         });
@@ -144,7 +144,7 @@ template <class F> kit::Handler on_main(const Weak& weak, F f) {
 }
 
 kit::Button round_button(std::string id, std::string tooltip) {
-    kit::Button b{::ui::ElementId(std::move(id))};
+    kit::Button b{gui::ElementId(std::move(id))};
     b.ghost().size(kit::ButtonSize::Small);
     if (!tooltip.empty())
         b.tooltip(std::move(tooltip));
@@ -184,9 +184,9 @@ std::optional<std::int64_t> domain_in_view(const Sevo& sv) {
     return std::nullopt;
 }
 
-::ui::AnyElement picker(const Sevo& sv, std::int64_t id, const Weak& weak) {
-    auto grid = ::ui::div()
-                    .id(::ui::ElementId("react-" + std::to_string(id)))
+gui::AnyElement picker(const Sevo& sv, std::int64_t id, const Weak& weak) {
+    auto grid = gui::div()
+                    .id(gui::ElementId("react-" + std::to_string(id)))
                     .flex_row()
                     .flex_wrap()
                     .w(s(292))
@@ -198,8 +198,8 @@ std::optional<std::int64_t> domain_in_view(const Sevo& sv) {
                     .rounded(s(8))
                     .occlude();
     auto choose = [weak, id](std::string emoji) {
-        return [weak, id, emoji](const ::ui::ClickEvent&, ::ui::Window&, ::ui::App& app) {
-            (void)weak.update(app, [&](Sevo& s2, ::ui::Context<Sevo>& cx) {
+        return [weak, id, emoji](const gui::ClickEvent&, gui::Window&, gui::App& app) {
+            (void)weak.update(app, [&](Sevo& s2, gui::Context<Sevo>& cx) {
                 close_overlay(s2, OverlayKind::Reactions, id);
                 react(s2, id, emoji);
                 cx.notify();
@@ -209,8 +209,8 @@ std::optional<std::int64_t> domain_in_view(const Sevo& sv) {
     std::int64_t n = 0;
     if (auto domain = domain_in_view(sv))
         for (const auto& [name, url] : custom_emoji(sv, *domain)) {
-            auto cell = ::ui::div()
-                            .id(::ui::ElementId("ours", id * 100 + n++))
+            auto cell = gui::div()
+                            .id(gui::ElementId("ours", id * 100 + n++))
                             .size(s(22))
                             .flex()
                             .items_center()
@@ -220,32 +220,32 @@ std::optional<std::int64_t> domain_in_view(const Sevo& sv) {
                             .on_click(choose(":" + name + ":"));
             auto it = sv.image_cache.find(url);
             if (it != sv.image_cache.end() && it->second)
-                cell.add_child(::ui::img(it->second).size(s(18)));
+                cell.add_child(gui::img(it->second).size(s(18)));
             grid.add_child(std::move(cell));
         }
     n = 0;
     for (auto emoji : REACTION_EMOJI)
-        grid.add_child(::ui::div()
-                           .id(::ui::ElementId("emoji", id * 100 + n++))
+        grid.add_child(gui::div()
+                           .id(gui::ElementId("emoji", id * 100 + n++))
                            .text_size(s(16))
                            .cursor_pointer()
-                           .child(::ui::AnyElement(std::string(emoji)))
+                           .child(gui::AnyElement(std::string(emoji)))
                            .on_click(choose(std::string(emoji))));
     return grid;
 }
 
 } // namespace
 
-::ui::AnyElement render_message_actions(const Sevo& sv, std::int64_t id, const net::Msg& m,
+gui::AnyElement render_message_actions(const Sevo& sv, std::int64_t id, const net::Msg& m,
                                         MessagePlace place, std::optional<std::int64_t> post_thread,
-                                        ::ui::Context<Sevo>& cx) {
+                                        gui::Context<Sevo>& cx) {
     const Weak weak = cx.weak_entity();
     const std::string n = std::to_string(id);
     const bool held = overlay_is(sv, OverlayKind::Reactions, id) ||
                       overlay_is(sv, OverlayKind::MoreOfMessage, id);
-    const ::ui::Hsla shade{0, 0, 0, 0.1f};
+    const gui::Hsla shade{0, 0, 0, 0.1f};
 
-    auto bar = ::ui::div()
+    auto bar = gui::div()
                    .flex_row()
                    .gap(1)
                    .p(s(2))
@@ -266,15 +266,15 @@ std::optional<std::int64_t> domain_in_view(const Sevo& sv) {
         const std::string e(emoji);
         bar.add_child(
             round_button("q-" + n + "-" + e, "")
-                .child(::ui::div().text_size(s(14)).mt(-1).child(::ui::AnyElement(e)))
-                .on_click(on_main(weak, [id, e](Sevo& s2, ::ui::Window&) { react(s2, id, e); })));
+                .child(gui::div().text_size(s(14)).mt(-1).child(gui::AnyElement(e)))
+                .on_click(on_main(weak, [id, e](Sevo& s2, gui::Window&) { react(s2, id, e); })));
     }
-    bar.add_child(::ui::div().w(1).h(s(14)).flex_none().mx(s(4)).bg(c(0xE6E6E4)));
+    bar.add_child(gui::div().w(1).h(s(14)).flex_none().mx(s(4)).bg(c(0xE6E6E4)));
 
     // The reaction picker: open while the main entity's overlay says so.
     const bool picking = overlay_is(sv, OverlayKind::Reactions, id);
     bar.add_child(icon_button("more-" + n, Icon::Smile, "Reakce", 0x616061)
-                      .on_click(on_main(weak, [id](Sevo& s2, ::ui::Window&) {
+                      .on_click(on_main(weak, [id](Sevo& s2, gui::Window&) {
                           if (overlay_is(s2, OverlayKind::Reactions, id)) {
                               s2.overlay.reset();
                               return;
@@ -289,13 +289,13 @@ std::optional<std::int64_t> domain_in_view(const Sevo& sv) {
 
     bar.add_child(
         icon_button("sv-" + n, Icon::Bookmark, "Uložit k sobě", m.saved ? 0x5F7434 : 0x616061)
-            .on_click(on_main(weak, [id](Sevo& s2, ::ui::Window&) { toggle_saved(s2, id); })));
+            .on_click(on_main(weak, [id](Sevo& s2, gui::Window&) { toggle_saved(s2, id); })));
 
     const std::string rp = "rp-" + n;
     switch (place) {
     case MessagePlace::Pane:
         bar.add_child(icon_button(rp, Icon::Reply, "Odpovědět s citací", 0x616061)
-                          .on_click(on_main(weak, [id, body = m.body](Sevo& s2, ::ui::Window& w) {
+                          .on_click(on_main(weak, [id, body = m.body](Sevo& s2, gui::Window& w) {
                               quote_message(s2, id, body, w);
                           })));
         break;
@@ -304,7 +304,7 @@ std::optional<std::int64_t> domain_in_view(const Sevo& sv) {
             sv.pane.kind == PaneKind::Space ? sv.find_space(sv.pane.id) : nullptr;
         if (!space || space->may_reply)
             bar.add_child(icon_button(rp, Icon::Reply, "Odpovědět", 0x616061)
-                              .on_click(on_main(weak, [post_thread](Sevo& s2, ::ui::Window& w) {
+                              .on_click(on_main(weak, [post_thread](Sevo& s2, gui::Window& w) {
                                   if (post_thread)
                                       s2.open_space(*post_thread, &w);
                               })));
@@ -312,7 +312,7 @@ std::optional<std::int64_t> domain_in_view(const Sevo& sv) {
     }
     case MessagePlace::Log:
         bar.add_child(icon_button(rp, Icon::Reply, "Odpovědět", 0x616061)
-                          .on_click(on_main(weak, [id](Sevo& s2, ::ui::Window& w) {
+                          .on_click(on_main(weak, [id](Sevo& s2, gui::Window& w) {
                               reply_to_message(s2, id, w);
                           })));
         break;
@@ -320,16 +320,16 @@ std::optional<std::int64_t> domain_in_view(const Sevo& sv) {
 
     bar.add_child(
         icon_button("fw-" + n, Icon::Forward, "Přeposlat jinam", 0x616061)
-            .on_click(on_main(weak, [id](Sevo& s2, ::ui::Window&) { forward_message(s2, id); })));
+            .on_click(on_main(weak, [id](Sevo& s2, gui::Window&) { forward_message(s2, id); })));
 
     const MessageRef ref{weak, id};
-    bar.add_child(kit::DropdownMenu(::ui::ElementId("mo-menu", id))
+    bar.add_child(kit::DropdownMenu(gui::ElementId("mo-menu", id))
                       .trigger(icon_button("mo-" + n, Icon::More, "Další", 0x616061))
-                      .menu([ref, id](kit::PopupMenu& menu, ::ui::Window&, ::ui::App& app) {
+                      .menu([ref, id](kit::PopupMenu& menu, gui::Window&, gui::App& app) {
                           message_menu(ref, id, menu, app);
                       })
-                      .on_open_change([weak, id](bool open, ::ui::Window&, ::ui::App& app) {
-                          (void)weak.update(app, [&](Sevo& s2, ::ui::Context<Sevo>& cx) {
+                      .on_open_change([weak, id](bool open, gui::Window&, gui::App& app) {
+                          (void)weak.update(app, [&](Sevo& s2, gui::Context<Sevo>& cx) {
                               if (open)
                                   s2.overlay = Overlay{OverlayKind::MoreOfMessage, id};
                               else
@@ -344,27 +344,27 @@ std::optional<std::int64_t> domain_in_view(const Sevo& sv) {
     const bool own_bubble = place == MessagePlace::Log && m.author.id == me && !sv.compact;
     // A press outside the bar and its picker closes the picker; the
     // trigger inside the bar toggles it itself.
-    auto column = ::ui::div().flex_col().gap(s(4)).child(std::move(bar));
+    auto column = gui::div().flex_col().gap(s(4)).child(std::move(bar));
     if (picking)
         column = std::move(column)
                      .child(picker(sv, id, weak))
                      .on_mouse_down_out(
-                         [weak, id](const ::ui::MouseDownEvent&, ::ui::Window&, ::ui::App& app) {
-                             (void)weak.update(app, [&](Sevo& s2, ::ui::Context<Sevo>& cx) {
+                         [weak, id](const gui::MouseDownEvent&, gui::Window&, gui::App& app) {
+                             (void)weak.update(app, [&](Sevo& s2, gui::Context<Sevo>& cx) {
                                  close_overlay(s2, OverlayKind::Reactions, id);
                                  cx.notify();
                              });
                          });
-    auto marker = ::ui::div().absolute().top(s(-22));
+    auto marker = gui::div().absolute().top(s(-22));
     if (own_bubble)
         marker.right(s(8));
     else
-        marker.style().inset.left = ::ui::relative(1);
+        marker.style().inset.left = gui::relative(1);
     if (!own_bubble)
         marker.ml(s(-40));
     marker.add_child(
-        ::ui::deferred(::ui::anchored()
-                           .anchor(own_bubble ? ::ui::Corner::TopRight : ::ui::Corner::TopLeft)
+        gui::deferred(gui::anchored()
+                           .anchor(own_bubble ? gui::Corner::TopRight : gui::Corner::TopLeft)
                            .child(std::move(column)),
                        1));
     return marker;
@@ -372,14 +372,14 @@ std::optional<std::int64_t> domain_in_view(const Sevo& sv) {
 
 // ---- reaction chips ----
 
-::ui::AnyElement render_reactions(const Sevo& sv, std::int64_t id,
+gui::AnyElement render_reactions(const Sevo& sv, std::int64_t id,
                                   const std::vector<net::Reaction>& reactions,
-                                  const EmojiMap& emoji, ::ui::Context<Sevo>& cx) {
+                                  const EmojiMap& emoji, gui::Context<Sevo>& cx) {
     const Weak weak = cx.weak_entity();
-    auto row = ::ui::div().flex_row().flex_wrap().gap(s(4)).pt(s(4));
+    auto row = gui::div().flex_row().flex_wrap().gap(s(4)).pt(s(4));
     for (const auto& r : reactions) {
-        auto chip = ::ui::div()
-                        .id(::ui::ElementId("r-" + std::to_string(id) + "-" + r.emoji))
+        auto chip = gui::div()
+                        .id(gui::ElementId("r-" + std::to_string(id) + "-" + r.emoji))
                         .flex_row()
                         .items_center()
                         .gap(s(4))
@@ -391,25 +391,25 @@ std::optional<std::int64_t> domain_in_view(const Sevo& sv) {
                         .cursor_pointer()
                         .bg(c(r.mine ? 0xEDF2E1 : 0xFDFDFC))
                         .border_color(c(r.mine ? 0x5F7434 : 0xE6E6E4))
-                        .hover([](::ui::StyleEdit& e) { e.opacity(0.85f); });
+                        .hover([](gui::StyleEdit& e) { e.opacity(0.85f); });
         const auto picture = custom_picture(r.emoji, emoji);
         if (picture) {
             auto it = sv.image_cache.find(*picture);
             if (it != sv.image_cache.end() && it->second)
-                chip.add_child(::ui::img(it->second).size(s(15)));
+                chip.add_child(gui::img(it->second).size(s(15)));
             else
-                chip.add_child(::ui::div().size(s(15)));
+                chip.add_child(gui::div().size(s(15)));
         } else {
-            chip.add_child(::ui::AnyElement(r.emoji));
+            chip.add_child(gui::AnyElement(r.emoji));
         }
         chip.add_child(
-            ::ui::div().text_color(c(0x616061)).child(::ui::AnyElement(std::to_string(r.count))));
+            gui::div().text_color(c(0x616061)).child(gui::AnyElement(std::to_string(r.count))));
         if (std::string names = reaction_names(r.who); !names.empty())
             chip.tooltip_view(
                 closures::shared_tooltip(std::make_shared<const std::string>(std::move(names))));
         chip.on_click(
-            [weak, id, e = r.emoji](const ::ui::ClickEvent&, ::ui::Window&, ::ui::App& app) {
-                (void)weak.update(app, [&](Sevo& s2, ::ui::Context<Sevo>& c2) {
+            [weak, id, e = r.emoji](const gui::ClickEvent&, gui::Window&, gui::App& app) {
+                (void)weak.update(app, [&](Sevo& s2, gui::Context<Sevo>& c2) {
                     react(s2, id, e);
                     c2.notify();
                 });
@@ -421,8 +421,8 @@ std::optional<std::int64_t> domain_in_view(const Sevo& sv) {
 
 // ---- reply quote ----
 
-::ui::AnyElement reply_quote(std::string name, std::string text) {
-    return ::ui::div()
+gui::AnyElement reply_quote(std::string name, std::string text) {
+    return gui::div()
         .flex_col()
         .py(s(4))
         .px_(s(10))
@@ -430,14 +430,14 @@ std::optional<std::int64_t> domain_in_view(const Sevo& sv) {
         .rounded(s(8))
         .bg(style::fade(0xE6E6E4, 0.55f))
         .child(
-            ::ui::div().text_size(s(12)).font_weight(600).child(::ui::AnyElement(std::move(name))))
-        .child(::ui::div()
+            gui::div().text_size(s(12)).font_weight(600).child(gui::AnyElement(std::move(name))))
+        .child(gui::div()
                    .text_size(s(12))
                    .text_color(c(0x616061))
                    .whitespace_nowrap()
                    .overflow_hidden()
                    .text_ellipsis()
-                   .child(::ui::AnyElement(std::move(text))));
+                   .child(gui::AnyElement(std::move(text))));
 }
 
 } // namespace sevo_app::ui::chat

@@ -8,8 +8,8 @@
 #include "sevo_app/ui/style.hpp"
 #include "sevo_core/meeting.hpp"
 
-#include <ui/img.hpp>
-#include <ui/text_element.hpp>
+#include <gui/img.hpp>
+#include <gui/text_element.hpp>
 
 #include <charconv>
 #include <cstdio>
@@ -24,17 +24,17 @@ namespace {
 
 constexpr std::uint32_t kGreen = 0x5F7434, kRed = 0xA44B35, kMuted = 0x616061;
 
-::ui::Div line(std::string text, float size, std::uint32_t colour) {
-    return ::ui::div().text_size(s(size)).text_color(c(colour)).child(
-        ::ui::AnyElement(std::move(text)));
+gui::Div line(std::string text, float size, std::uint32_t colour) {
+    return gui::div().text_size(s(size)).text_color(c(colour)).child(
+        gui::AnyElement(std::move(text)));
 }
 
-::ui::Div title(std::string text, float size) {
-    return ::ui::div()
+gui::Div title(std::string text, float size) {
+    return gui::div()
         .text_size(s(size))
         .font_weight(600)
         .text_color(c(0x1D1C1D))
-        .child(::ui::AnyElement(std::move(text)));
+        .child(gui::AnyElement(std::move(text)));
 }
 
 bool past(const std::string& state) {
@@ -42,7 +42,7 @@ bool past(const std::string& state) {
 }
 
 // The initials circle until the shared initials avatar (views::initials_avatar) lands.
-::ui::AnyElement initials_circle(const net::Who& who, float size) { // replaced at merge
+gui::AnyElement initials_circle(const net::Who& who, float size) { // replaced at merge
     std::string first;
     if (!who.name.empty()) {
         std::size_t n = 1;
@@ -50,7 +50,7 @@ bool past(const std::string& state) {
         n = lead >= 0xF0 ? 4 : lead >= 0xE0 ? 3 : lead >= 0xC0 ? 2 : 1;
         first = who.name.substr(0, n);
     }
-    return ::ui::div()
+    return gui::div()
         .size(s(size))
         .flex_none()
         .rounded(s(999))
@@ -59,12 +59,12 @@ bool past(const std::string& state) {
         .items_center()
         .justify_center()
         .text_size(s(size / 2))
-        .child(::ui::AnyElement(first));
+        .child(gui::AnyElement(first));
 }
 
 // The white card of a meeting or a game, and its header row.
-::ui::Div white_card(float padding) {
-    return ::ui::div()
+gui::Div white_card(float padding) {
+    return gui::div()
         .flex_col()
         .gap(s(8))
         .p(s(padding))
@@ -74,8 +74,8 @@ bool past(const std::string& state) {
         .bg(c(0xFFFFFF));
 }
 
-::ui::Div card_header(Icon icon, std::uint32_t colour, const std::string& text) {
-    return ::ui::div()
+gui::Div card_header(Icon icon, std::uint32_t colour, const std::string& text) {
+    return gui::div()
         .flex_row()
         .gap(s(8))
         .items_center()
@@ -114,13 +114,13 @@ bool call_joinable(const net::CallTile& call) {
     return call.url && !past(call.state);
 }
 
-::ui::AnyElement call_card(const Sevo& sv, const net::CallTile& call, ::ui::Context<Sevo>& cx) {
+gui::AnyElement call_card(const Sevo& sv, const net::CallTile& call, gui::Context<Sevo>& cx) {
     const CallLook look = call_look(call);
     const Icon icon = call.kind == "audio" ? Icon::Phone : Icon::Video;
     const std::string subtitle = call_subtitle(call, view_zone(sv));
     const bool join = call_joinable(call);
     if (sv.compact && !join)
-        return ::ui::div()
+        return gui::div()
             .flex_row()
             .gap(s(6))
             .items_center()
@@ -128,7 +128,7 @@ bool call_joinable(const net::CallTile& call) {
             .child(title(look.title, 14))
             .child(line(subtitle, 12, kMuted));
 
-    auto card = ::ui::div()
+    auto card = gui::div()
                     .flex_row()
                     .gap(s(12))
                     .items_center()
@@ -139,7 +139,7 @@ bool call_joinable(const net::CallTile& call) {
                     .bg(c(0xFDFDFC))
                     .border(1)
                     .border_color(c(past(call.state) ? 0xE6E6E4 : 0x8C8C89))
-                    .child(::ui::div()
+                    .child(gui::div()
                                .size(s(36))
                                .flex_none()
                                .rounded(s(999))
@@ -148,7 +148,7 @@ bool call_joinable(const net::CallTile& call) {
                                .items_center()
                                .justify_center()
                                .child(views::icon(icon, look.colour, 17)))
-                    .child(::ui::div()
+                    .child(gui::div()
                                .flex_col()
                                .child(title(look.title, 14))
                                .child(line(subtitle, 12, kMuted)));
@@ -160,8 +160,8 @@ bool call_joinable(const net::CallTile& call) {
         seams::Prejoin p{*call.url, call.kind != "audio", call.id, std::nullopt};
         card.add_child(style::primary_button("tile-join", "Připojit se")
                            .icon(std::string(views::icon_name(Icon::Video)))
-                           .on_click([weak, p](::ui::Window&, ::ui::App& app) {
-                               (void)weak.update(app, [&p](Sevo& sv2, ::ui::Context<Sevo>& c2) {
+                           .on_click([weak, p](gui::Window&, gui::App& app) {
+                               (void)weak.update(app, [&p](Sevo& sv2, gui::Context<Sevo>& c2) {
                                    seams::show_prejoin(sv2, p);
                                    c2.notify();
                                });
@@ -191,8 +191,8 @@ std::optional<std::string> repeat_text(const std::string& rule) {
     }
 }
 
-::ui::AnyElement meeting_card(const Sevo& sv, const net::Msg& m, const net::MeetingCard& meeting,
-                              ::ui::Context<Sevo>& cx) {
+gui::AnyElement meeting_card(const Sevo& sv, const net::Msg& m, const net::MeetingCard& meeting,
+                              gui::Context<Sevo>& cx) {
     auto card =
         white_card(16)
             .max_w(s(460))
@@ -203,7 +203,7 @@ std::optional<std::string> repeat_text(const std::string& rule) {
     if (!meeting.mine)
         card.add_child(line("Pořadatel " + meeting.organizer.name, 12, kMuted));
     if (auto repeat = repeat_text(meeting.repeat))
-        card.add_child(::ui::div()
+        card.add_child(gui::div()
                            .flex_row()
                            .gap(s(6))
                            .items_center()
@@ -213,13 +213,13 @@ std::optional<std::string> repeat_text(const std::string& rule) {
         card.add_child(line("Zrušeno", 12, kRed));
         return card;
     }
-    auto answers = ::ui::div().flex_row().gap(s(6)).items_center();
+    auto answers = gui::div().flex_row().gap(s(6)).items_center();
     if (meeting.online) {
         auto weak = cx.weak_entity();
         const std::int64_t id = meeting.id;
         answers.add_child(style::primary_button("card-join", "Připojit se")
-                              .on_click([weak, id](::ui::Window&, ::ui::App& app) {
-                                  (void)weak.update(app, [id](Sevo& sv2, ::ui::Context<Sevo>& c2) {
+                              .on_click([weak, id](gui::Window&, gui::App& app) {
+                                  (void)weak.update(app, [id](Sevo& sv2, gui::Context<Sevo>& c2) {
                                       sv2.queue(net::Request::JoinMeeting{id});
                                       c2.notify();
                                   });
@@ -251,7 +251,7 @@ std::string game_status(const net::GameCard& game) {
     return "Skončila";
 }
 
-::ui::AnyElement game_card(const net::GameCard& game, ::ui::Context<Sevo>& cx) {
+gui::AnyElement game_card(const net::GameCard& game, gui::Context<Sevo>& cx) {
     auto card = white_card(14)
                     .w(s(300))
                     .child(card_header(Icon::Gamepad, kGreen, game.title))
@@ -261,17 +261,17 @@ std::string game_status(const net::GameCard& game) {
         return card;
     auto weak = cx.weak_entity();
     auto answer = [weak, id = game.id](bool accept) {
-        return [weak, id, accept](::ui::Window&, ::ui::App& app) {
-            (void)weak.update(app, [&](Sevo& sv, ::ui::Context<Sevo>& c2) {
+        return [weak, id, accept](gui::Window&, gui::App& app) {
+            (void)weak.update(app, [&](Sevo& sv, gui::Context<Sevo>& c2) {
                 sv.queue(net::Request::AnswerGame{id, accept});
                 c2.notify();
             });
         };
     };
-    auto open = [weak, game](::ui::Window&, ::ui::App& app) {
-        (void)weak.update(app, [&](Sevo& sv, ::ui::Context<Sevo>&) { seams::open_game(sv, game); });
+    auto open = [weak, game](gui::Window&, gui::App& app) {
+        (void)weak.update(app, [&](Sevo& sv, gui::Context<Sevo>&) { seams::open_game(sv, game); });
     };
-    auto buttons = ::ui::div().flex_row().gap(s(6));
+    auto buttons = gui::div().flex_row().gap(s(6));
     const bool invited = game.status == "invited";
     if (game.status == "playing" || (invited && game.seat == 1)) {
         buttons.add_child(style::secondary_button("game-open").label("Otevřít").on_click(open));
@@ -286,9 +286,9 @@ std::string game_status(const net::GameCard& game) {
 
 // ---- server-defined card ----
 
-::ui::AnyElement screen_card(const Sevo&, const net::Msg& m, const net::Screen& screen,
-                             ::ui::Context<Sevo>& cx) {
-    auto column = ::ui::div()
+gui::AnyElement screen_card(const Sevo&, const net::Msg& m, const net::Screen& screen,
+                             gui::Context<Sevo>& cx) {
+    auto column = gui::div()
                       .flex_col()
                       .gap(s(12))
                       .p(s(16))
@@ -297,7 +297,7 @@ std::string game_status(const net::GameCard& game) {
                       .child(seams::render_node(screen, "m" + std::to_string(m.id), cx));
     for (const auto& problem : screen.problems)
         column.add_child(ui::notice_box("Not shown", problem));
-    return ::ui::div().max_w(s(720)).mb(s(4)).child(std::move(column));
+    return gui::div().max_w(s(720)).mb(s(4)).child(std::move(column));
 }
 
 // ---- attachments ----
@@ -320,7 +320,7 @@ bool is_picture(std::string_view name) {
     return name.find('.') != std::string_view::npos && net::previewable_file(name);
 }
 
-::ui::AnyElement attachment(const Sevo& sv, const net::File& file, ::ui::Context<Sevo>& cx) {
+gui::AnyElement attachment(const Sevo& sv, const net::File& file, gui::Context<Sevo>& cx) {
     const bool picture = is_picture(file.name);
     const std::uint64_t bytes = file.bytes < 0 ? 0 : std::uint64_t(file.bytes);
     auto weak = cx.weak_entity();
@@ -328,21 +328,21 @@ bool is_picture(std::string_view name) {
     if (picture) {
         auto it = sv.image_cache.find(net::file_preview_url(sv.server, file.id));
         if (it != sv.image_cache.end() && it->second) {
-            auto shot = ::ui::div()
-                            .id(::ui::ElementId("shot", id))
+            auto shot = gui::div()
+                            .id(gui::ElementId("shot", id))
                             .cursor_pointer()
-                            .child(::ui::img(it->second).max_w(s(420)).max_h(s(300)))
-                            .on_click([weak, id, name = file.name](const ::ui::ClickEvent&,
-                                                                   ::ui::Window&, ::ui::App& app) {
-                                (void)weak.update(app, [&](Sevo& sv2, ::ui::Context<Sevo>& c2) {
+                            .child(gui::img(it->second).max_w(s(420)).max_h(s(300)))
+                            .on_click([weak, id, name = file.name](const gui::ClickEvent&,
+                                                                   gui::Window&, gui::App& app) {
+                                (void)weak.update(app, [&](Sevo& sv2, gui::Context<Sevo>& c2) {
                                     open_picture(sv2, id, name);
                                     c2.notify();
                                 });
                             });
-            return ::ui::div()
+            return gui::div()
                 .flex_col()
                 .child(seams::with_file_menu(std::move(shot), FileRef::of(file.name, id, 1, cx)))
-                .child(::ui::div()
+                .child(gui::div()
                            .flex_row()
                            .gap(s(4))
                            .items_center()
@@ -350,8 +350,8 @@ bool is_picture(std::string_view name) {
                            .child(seams::file_link_button(id, weak)));
         }
     }
-    auto chip = ::ui::div()
-                    .id(::ui::ElementId("file", id))
+    auto chip = gui::div()
+                    .id(gui::ElementId("file", id))
                     .flex_row()
                     .gap(s(8))
                     .items_center()
@@ -366,9 +366,9 @@ bool is_picture(std::string_view name) {
                     .child(line(file.name, 14, 0x1D1C1D))
                     .child(line(size_text(bytes), 12, kMuted))
                     .child(seams::file_link_button(id, weak))
-                    .on_click([weak, id, name = file.name](const ::ui::ClickEvent&, ::ui::Window&,
-                                                           ::ui::App& app) {
-                        (void)weak.update(app, [&](Sevo& sv2, ::ui::Context<Sevo>& c2) {
+                    .on_click([weak, id, name = file.name](const gui::ClickEvent&, gui::Window&,
+                                                           gui::App& app) {
+                        (void)weak.update(app, [&](Sevo& sv2, gui::Context<Sevo>& c2) {
                             sv2.queue(net::Request::OpenFile{id, name});
                             c2.notify();
                         });
@@ -378,10 +378,10 @@ bool is_picture(std::string_view name) {
 
 // ---- link previews ----
 
-::ui::AnyElement link_preview(const net::Msg& m, const net::Link& link, ::ui::Context<Sevo>& cx) {
+gui::AnyElement link_preview(const net::Msg& m, const net::Link& link, gui::Context<Sevo>& cx) {
     auto weak = cx.weak_entity();
-    auto card = ::ui::div()
-                    .id(::ui::ElementId("card", m.id * 8))
+    auto card = gui::div()
+                    .id(gui::ElementId("card", m.id * 8))
                     .flex_col()
                     .gap(s(2))
                     .max_w(s(460))
@@ -397,9 +397,9 @@ bool is_picture(std::string_view name) {
     if (!link.blurb.empty())
         card.add_child(line(link.blurb, 12, kMuted));
     return std::move(card).on_click(
-        [weak, url = link.url](const ::ui::ClickEvent&, ::ui::Window&, ::ui::App& app) {
+        [weak, url = link.url](const gui::ClickEvent&, gui::Window&, gui::App& app) {
             (void)weak.update(
-                app, [&](Sevo& sv, ::ui::Context<Sevo>&) { seams::open_call_link(sv, url, app); });
+                app, [&](Sevo& sv, gui::Context<Sevo>&) { seams::open_call_link(sv, url, app); });
         });
 }
 

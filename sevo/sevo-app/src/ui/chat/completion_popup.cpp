@@ -8,10 +8,10 @@
 #include "scribola_engine/session.hpp"
 #include "sevo_app/ui/style.hpp"
 
-#include <ui/anchored.hpp>
-#include <ui/deferred.hpp>
-#include <ui/img.hpp>
-#include <ui/window.hpp>
+#include <gui/anchored.hpp>
+#include <gui/deferred.hpp>
+#include <gui/img.hpp>
+#include <gui/window.hpp>
 
 namespace sevo_app::ui::chat {
 
@@ -22,19 +22,19 @@ bool owns_completion(const Sevo& sv, ComposerSlot slot) {
     return sv.completion && sv.completion_owner == slot;
 }
 
-::ui::Div pass_completion_keys(::ui::Div editor_box) {
+gui::Div pass_completion_keys(gui::Div editor_box) {
     // The key map gives a key to the innermost context that binds it, the
     // editor's; what the editor passes on arrives here as its own action.
     return std::move(editor_box)
-        .on_action<richtext::keys::Up>([](const richtext::keys::Up&, ::ui::Window& w, ::ui::App&) {
+        .on_action<richtext::keys::Up>([](const richtext::keys::Up&, gui::Window& w, gui::App&) {
             (void)w.dispatch_action(sevo::HitUp{});
         })
         .on_action<richtext::keys::Down>(
-            [](const richtext::keys::Down&, ::ui::Window& w, ::ui::App&) {
+            [](const richtext::keys::Down&, gui::Window& w, gui::App&) {
                 (void)w.dispatch_action(sevo::HitDown{});
             })
         .on_action<richtext::keys::Enter>(
-            [](const richtext::keys::Enter&, ::ui::Window& w, ::ui::App&) {
+            [](const richtext::keys::Enter&, gui::Window& w, gui::App&) {
                 (void)w.dispatch_action(sevo::Send{});
             });
 }
@@ -44,7 +44,7 @@ namespace {
 // Where the popup's bottom-left corner goes in the window: 8 left of and 6
 // above the caret of the owner's editor; nothing while the caret is not laid
 // out.
-std::optional<::ui::Point> caret_anchor(const Sevo& sv, ::ui::App& app) {
+std::optional<gui::Point> caret_anchor(const Sevo& sv, gui::App& app) {
     const auto editor = sv.composer(sv.completion_owner);
     if (!editor)
         return std::nullopt;
@@ -53,15 +53,15 @@ std::optional<::ui::Point> caret_anchor(const Sevo& sv, ::ui::App& app) {
         return std::nullopt;
     const auto caret =
         richtext::layout::caret_point(rt.layout->paras, rt.model.session().selection.focus);
-    return ::ui::Point{rt.bounds->x + caret.x - 8, rt.bounds->y + caret.y - rt.scroll_y - 6};
+    return gui::Point{rt.bounds->x + caret.x - 8, rt.bounds->y + caret.y - rt.scroll_y - 6};
 }
 
-::ui::AnyElement completion_row(const Sevo& sv, const Completion& list, std::size_t i,
-                                const ::ui::WeakEntity<Sevo>& weak) {
+gui::AnyElement completion_row(const Sevo& sv, const Completion& list, std::size_t i,
+                                const gui::WeakEntity<Sevo>& weak) {
     const CompletionEntry& e = list.entries[i];
     const bool wide = list.trigger == '!' || list.trigger == '/';
-    auto row = ::ui::div()
-                   .id(::ui::ElementId("cmpl", std::int64_t(i)))
+    auto row = gui::div()
+                   .id(gui::ElementId("cmpl", std::int64_t(i)))
                    .flex_row()
                    .items_center()
                    .gap(s(8))
@@ -72,31 +72,31 @@ std::optional<::ui::Point> caret_anchor(const Sevo& sv, ::ui::App& app) {
     if (i == list.selected)
         row.bg(c(0xEDF2E1));
     else
-        row.hover([](::ui::StyleEdit& st) { st.bg(c(0xF4F4F3)); });
+        row.hover([](gui::StyleEdit& st) { st.bg(c(0xF4F4F3)); });
     if (e.presence != 2)
-        row.add_child(::ui::div().size(s(7)).flex_none().rounded(s(999)).bg(
+        row.add_child(gui::div().size(s(7)).flex_none().rounded(s(999)).bg(
             c((e.presence & 1) ? 0x5F7434 : 0xE6E6E4)));
     if (e.picture) {
         auto it = sv.image_cache.find(*e.picture);
         if (it != sv.image_cache.end() && it->second)
-            row.add_child(::ui::img(it->second).size(s(16)).flex_none());
+            row.add_child(gui::img(it->second).size(s(16)).flex_none());
         else
-            row.add_child(::ui::div().size(s(16)).flex_none());
+            row.add_child(gui::div().size(s(16)).flex_none());
     }
-    auto label = ::ui::div().text_size(s(14)).whitespace_nowrap().child(::ui::AnyElement(e.label));
+    auto label = gui::div().text_size(s(14)).whitespace_nowrap().child(gui::AnyElement(e.label));
     if (wide)
         label.font_family("JetBrains Mono").w(s(136)).flex_none().overflow_hidden();
     row.add_child(std::move(label));
     if (!e.detail.empty())
-        row.add_child(::ui::div()
+        row.add_child(gui::div()
                           .text_size(s(12))
                           .text_color(c(0x616061))
                           .whitespace_nowrap()
                           .overflow_hidden()
                           .text_ellipsis()
-                          .child(::ui::AnyElement(e.detail)));
-    row.on_click([weak, i](const ::ui::ClickEvent&, ::ui::Window&, ::ui::App& app) {
-        (void)weak.update(app, [&](Sevo& s2, ::ui::Context<Sevo>& cx) {
+                          .child(gui::AnyElement(e.detail)));
+    row.on_click([weak, i](const gui::ClickEvent&, gui::Window&, gui::App& app) {
+        (void)weak.update(app, [&](Sevo& s2, gui::Context<Sevo>& cx) {
             // The list may have changed since this frame: only a row that
             // still exists is taken.
             if (!s2.completion || i >= s2.completion->entries.size())
@@ -110,14 +110,14 @@ std::optional<::ui::Point> caret_anchor(const Sevo& sv, ::ui::App& app) {
 
 } // namespace
 
-std::optional<::ui::AnyElement> render_completion_popup(const Sevo& sv, ::ui::Window&,
-                                                        ::ui::Context<Sevo>& cx) {
+std::optional<gui::AnyElement> render_completion_popup(const Sevo& sv, gui::Window&,
+                                                        gui::Context<Sevo>& cx) {
     if (!sv.completion || sv.completion->entries.empty())
         return std::nullopt;
     const Completion& list = *sv.completion;
     const bool wide = list.trigger == '!' || list.trigger == '/';
     const auto weak = cx.weak_entity();
-    auto box = ::ui::div()
+    auto box = gui::div()
                    .id("shortlist")
                    .flex_col()
                    .w(s(wide ? 400 : 232))
@@ -126,18 +126,18 @@ std::optional<::ui::AnyElement> render_completion_popup(const Sevo& sv, ::ui::Wi
                    .bg(c(0xFDFDFC))
                    .border(1)
                    .border_color(c(0xE6E6E4))
-                   .shadow({::ui::Hsla{0, 0, 0, 0.1f}, {0, 4}, 12, 0})
+                   .shadow({gui::Hsla{0, 0, 0, 0.1f}, {0, 4}, 12, 0})
                    .occlude();
     for (std::size_t i = 0; i < list.entries.size(); ++i)
         box.add_child(completion_row(sv, list, i, weak));
 
     if (auto at = caret_anchor(sv, cx.app))
-        return ::ui::AnyElement(::ui::deferred(
-            ::ui::anchored().position(*at).anchor(::ui::Corner::BottomLeft).child(std::move(box)),
+        return gui::AnyElement(gui::deferred(
+            gui::anchored().position(*at).anchor(gui::Corner::BottomLeft).child(std::move(box)),
             2));
     // Not laid out yet: above the container, 6 over its top and 20 from its left.
-    return ::ui::AnyElement(::ui::div().relative_position().h(0).w_full().child(
-        ::ui::div().absolute().bottom(s(6)).left(s(20)).child(std::move(box))));
+    return gui::AnyElement(gui::div().relative_position().h(0).w_full().child(
+        gui::div().absolute().bottom(s(6)).left(s(20)).child(std::move(box))));
 }
 
 } // namespace sevo_app::ui::chat

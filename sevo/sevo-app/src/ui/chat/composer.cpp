@@ -11,10 +11,10 @@
 #include "seams.hpp"
 
 #include <kit/menu.hpp>
-#include <ui/anchored.hpp>
-#include <ui/deferred.hpp>
-#include <ui/view_element.hpp>
-#include <ui/window.hpp>
+#include <gui/anchored.hpp>
+#include <gui/deferred.hpp>
+#include <gui/view_element.hpp>
+#include <gui/window.hpp>
 
 
 namespace sevo_app::ui::chat {
@@ -62,7 +62,7 @@ bool blank_subject(std::string_view text) {
 
 } // namespace
 
-bool composer_can_send(const Sevo& sv, std::int64_t space, ::ui::App& app) {
+bool composer_can_send(const Sevo& sv, std::int64_t space, gui::App& app) {
     if (sv.composer_empty(ComposerSlot::Thread, app))
         return false;
     return composer_in_direct_chat(sv, space) || !sv.post_with_subject ||
@@ -80,9 +80,9 @@ std::optional<PollsButtonCall>& polls_call() {
 
 } // namespace
 
-::ui::AnyElement polls_button(std::string id, bool flag, std::int64_t space) { // replaced at merge
+gui::AnyElement polls_button(std::string id, bool flag, std::int64_t space) { // replaced at merge
     polls_call() = PollsButtonCall{id, flag, space};
-    return ::ui::div().id(::ui::ElementId(std::move(id)));
+    return gui::div().id(gui::ElementId(std::move(id)));
 }
 
 const std::optional<PollsButtonCall>& last_polls_button() {
@@ -93,12 +93,12 @@ const std::optional<PollsButtonCall>& last_polls_button() {
 
 namespace {
 
-using Weak = ::ui::WeakEntity<Sevo>;
+using Weak = gui::WeakEntity<Sevo>;
 
 // A click that reaches the main entity (nothing once it is gone) and draws again.
-template <class F> ::ui::ClickFn composer_click(const Weak& weak, F f) {
-    return [weak, f](const ::ui::ClickEvent&, ::ui::Window& w, ::ui::App& app) {
-        (void)weak.update(app, [&](Sevo& sv, ::ui::Context<Sevo>& cx) {
+template <class F> gui::ClickFn composer_click(const Weak& weak, F f) {
+    return [weak, f](const gui::ClickEvent&, gui::Window& w, gui::App& app) {
+        (void)weak.update(app, [&](Sevo& sv, gui::Context<Sevo>& cx) {
             f(sv, w, cx);
             cx.notify();
         });
@@ -106,15 +106,15 @@ template <class F> ::ui::ClickFn composer_click(const Weak& weak, F f) {
 }
 
 template <class F> kit::Handler composer_pick(const Weak& weak, F f) {
-    return [weak, f](::ui::Window& w, ::ui::App& app) {
-        (void)weak.update(app, [&](Sevo& sv, ::ui::Context<Sevo>& cx) {
+    return [weak, f](gui::Window& w, gui::App& app) {
+        (void)weak.update(app, [&](Sevo& sv, gui::Context<Sevo>& cx) {
             f(sv, w, cx);
             cx.notify();
         });
     };
 }
 
-void focus_space_composer(Sevo& sv, ::ui::Window& w) {
+void focus_space_composer(Sevo& sv, gui::Window& w) {
     w.focus(sv.composer_focus(ComposerSlot::Thread, sv.app()));
 }
 
@@ -123,30 +123,30 @@ void focus_space_composer(Sevo& sv, ::ui::Window& w) {
 kit::PopupMenu& composer_menu_entry(kit::PopupMenu& menu, std::optional<std::pair<Icon, std::uint32_t>> icon,
                            std::string label, std::string detail, kit::Handler pick) {
     return menu.custom(
-        [icon, label = std::move(label), detail = std::move(detail)](::ui::Window&, ::ui::App&) {
-            auto row = ::ui::div().flex_row().items_center().gap(s(8)).text_color(c(0x1D1C1D));
+        [icon, label = std::move(label), detail = std::move(detail)](gui::Window&, gui::App&) {
+            auto row = gui::div().flex_row().items_center().gap(s(8)).text_color(c(0x1D1C1D));
             if (icon)
                 row.add_child(views::icon(icon->first, icon->second, 16));
-            auto texts = ::ui::div().flex_col().child(::ui::AnyElement(label));
+            auto texts = gui::div().flex_col().child(gui::AnyElement(label));
             if (!detail.empty())
                 texts.add_child(
-                    ::ui::div().text_size(s(12)).child(::ui::AnyElement(detail)));
+                    gui::div().text_size(s(12)).child(gui::AnyElement(detail)));
             row.add_child(std::move(texts));
-            return ::ui::AnyElement(std::move(row));
+            return gui::AnyElement(std::move(row));
         },
         std::move(pick));
 }
 
-::ui::AnyElement composer_priority_menu(const Sevo& sv, const Weak& weak) {
+gui::AnyElement composer_priority_menu(const Sevo& sv, const Weak& weak) {
     const Priority current = sv.priority;
     const bool raised = current != Priority::Standard;
     auto trigger = square_button(
         "compose-priority",
         {Icon::CircleAlert, raised ? 0xA44B35u : 0x616061u, 16,
          raised ? std::optional<std::uint32_t>(0xF7E9E4) : std::nullopt, "Priorita"});
-    return kit::DropdownMenu(::ui::ElementId("compose-priority-menu"))
+    return kit::DropdownMenu(gui::ElementId("compose-priority-menu"))
         .trigger(std::move(trigger))
-        .menu([weak, current](kit::PopupMenu& menu, ::ui::Window&, ::ui::App&) {
+        .menu([weak, current](kit::PopupMenu& menu, gui::Window&, gui::App&) {
             static constexpr std::array<const char*, 3> kLabels = {"Standardní", "Důležité",
                                                                    "Urgentní"};
             for (std::uint8_t i = 0; i < 3; ++i) {
@@ -157,7 +157,7 @@ kit::PopupMenu& composer_menu_entry(kit::PopupMenu& menu, std::optional<std::pai
                 else if (p == Priority::Standard)
                     icon = {Icon::Chat, 0x616061};
                 composer_menu_entry(menu, icon, kLabels[i], {},
-                           composer_pick(weak, [p](Sevo& sv, ::ui::Window& w, auto&) {
+                           composer_pick(weak, [p](Sevo& sv, gui::Window& w, auto&) {
                                sv.priority = p;
                                focus_space_composer(sv, w);
                            }));
@@ -165,33 +165,33 @@ kit::PopupMenu& composer_menu_entry(kit::PopupMenu& menu, std::optional<std::pai
         });
 }
 
-::ui::AnyElement composer_later_menu(const Sevo& sv, std::int64_t space, const Weak& weak) {
+gui::AnyElement composer_later_menu(const Sevo& sv, std::int64_t space, const Weak& weak) {
     const when::Zone zone{false, sv.utc_offset};
     auto trigger = square_button(
         "compose-later", {Icon::ChevDown, 0x616061, 14, std::nullopt, "Odeslat později", 18});
-    return kit::DropdownMenu(::ui::ElementId("compose-later-menu"))
+    return kit::DropdownMenu(gui::ElementId("compose-later-menu"))
         .trigger(std::move(trigger))
-        .menu([weak, zone, space](kit::PopupMenu& menu, ::ui::Window&, ::ui::App&) {
+        .menu([weak, zone, space](kit::PopupMenu& menu, gui::Window&, gui::App&) {
             menu.min_width(s(250));
             // The times as of the moment the menu opens.
             for (const LaterTime& t : later_times(zone, when::now()))
                 composer_menu_entry(menu, std::nullopt, t.label, t.detail,
-                           composer_pick(weak, [space, t](Sevo& sv, ::ui::Window&,
-                                                         ::ui::Context<Sevo>& cx) {
+                           composer_pick(weak, [space, t](Sevo& sv, gui::Window&,
+                                                         gui::Context<Sevo>& cx) {
                                sv.post_later(space, t.at, t.detail, cx);
                            }));
         });
 }
 
-::ui::AnyElement composer_emoji_button(const Sevo& sv, const Weak& weak) {
+gui::AnyElement composer_emoji_button(const Sevo& sv, const Weak& weak) {
     auto button = accent_button("compose-emoji", Icon::Smile, "Emoji")
-                      .on_click(composer_click(weak, [](Sevo& s2, ::ui::Window&, auto&) {
+                      .on_click(composer_click(weak, [](Sevo& s2, gui::Window&, auto&) {
                           s2.compose_emoji_open = !s2.compose_emoji_open;
                       }));
-    auto holder = ::ui::div().relative_position().child(std::move(button));
+    auto holder = gui::div().relative_position().child(std::move(button));
     if (!sv.compose_emoji_open)
         return holder;
-    auto grid = ::ui::div()
+    auto grid = gui::div()
                     .id("compose-emoji-picker")
                     .flex_row()
                     .flex_wrap()
@@ -205,8 +205,8 @@ kit::PopupMenu& composer_menu_entry(kit::PopupMenu& menu, std::optional<std::pai
                     .occlude();
     for (std::size_t i = 0; i < REACTION_EMOJI.size(); ++i) {
         const std::string emoji(REACTION_EMOJI[i]);
-        grid.add_child(::ui::div()
-                           .id(::ui::ElementId("compose-emoji", std::int64_t(i)))
+        grid.add_child(gui::div()
+                           .id(gui::ElementId("compose-emoji", std::int64_t(i)))
                            .size(s(32))
                            .flex()
                            .items_center()
@@ -214,9 +214,9 @@ kit::PopupMenu& composer_menu_entry(kit::PopupMenu& menu, std::optional<std::pai
                            .rounded(s(6))
                            .text_size(s(20))
                            .cursor_pointer()
-                           .hover([](::ui::StyleEdit& e) { e.bg(c(0xF4F4F3)); })
-                           .child(::ui::AnyElement(emoji))
-                           .on_click(composer_click(weak, [emoji](Sevo& s2, ::ui::Window& w,
+                           .hover([](gui::StyleEdit& e) { e.bg(c(0xF4F4F3)); })
+                           .child(gui::AnyElement(emoji))
+                           .on_click(composer_click(weak, [emoji](Sevo& s2, gui::Window& w,
                                                                  auto&) {
                                s2.compose_emoji_open = false;
                                steps::insert_text(s2.composer(ComposerSlot::Thread), emoji,
@@ -226,28 +226,28 @@ kit::PopupMenu& composer_menu_entry(kit::PopupMenu& menu, std::optional<std::pai
     }
     // A press outside the picker and its button closes it; the button
     // toggles it itself.
-    auto picker = ::ui::div().child(std::move(grid)).on_mouse_down_out(
-        [weak](const ::ui::MouseDownEvent&, ::ui::Window&, ::ui::App& app) {
-            (void)weak.update(app, [](Sevo& s2, ::ui::Context<Sevo>& cx) {
+    auto picker = gui::div().child(std::move(grid)).on_mouse_down_out(
+        [weak](const gui::MouseDownEvent&, gui::Window&, gui::App& app) {
+            (void)weak.update(app, [](Sevo& s2, gui::Context<Sevo>& cx) {
                 s2.compose_emoji_open = false;
                 cx.notify();
             });
         });
-    holder.add_child(::ui::div().absolute().top(s(-6)).left(0).child(::ui::deferred(
-        ::ui::anchored().anchor(::ui::Corner::BottomLeft).child(std::move(picker)), 1)));
+    holder.add_child(gui::div().absolute().top(s(-6)).left(0).child(gui::deferred(
+        gui::anchored().anchor(gui::Corner::BottomLeft).child(std::move(picker)), 1)));
     return holder;
 }
 
-::ui::AnyElement composer_send_group(bool enabled, std::int64_t space, const Sevo& sv, const Weak& weak) {
+gui::AnyElement composer_send_group(bool enabled, std::int64_t space, const Sevo& sv, const Weak& weak) {
     auto send = square_button(
         "channel-send", {Icon::Send, enabled ? 0x5F7434u : 0xE6E6E4u, 17,
                          enabled ? std::optional<std::uint32_t>(0xEDF2E1) : 0xFDFDFCu,
                          "Odeslat (Enter)", 28, enabled});
     if (enabled)
-        send.on_click(composer_click(weak, [space](Sevo& s2, ::ui::Window&, ::ui::Context<Sevo>& cx) {
+        send.on_click(composer_click(weak, [space](Sevo& s2, gui::Window&, gui::Context<Sevo>& cx) {
             s2.post_new_thread(space, cx);
         }));
-    auto group = ::ui::div().flex_row().items_center().child(std::move(send));
+    auto group = gui::div().flex_row().items_center().child(std::move(send));
     if (enabled)
         group.add_child(composer_later_menu(sv, space, weak));
     return group;
@@ -255,11 +255,11 @@ kit::PopupMenu& composer_menu_entry(kit::PopupMenu& menu, std::optional<std::pai
 
 } // namespace
 
-::ui::AnyElement render_composer(const Sevo& sv, std::int64_t space,
-                                 std::optional<::ui::FocusHandle> focused, ::ui::Window& window,
-                                 ::ui::Context<Sevo>& cx) {
+gui::AnyElement render_composer(const Sevo& sv, std::int64_t space,
+                                 std::optional<gui::FocusHandle> focused, gui::Window& window,
+                                 gui::Context<Sevo>& cx) {
     const Weak weak = cx.weak_entity();
-    ::ui::App& app = cx.app;
+    gui::App& app = cx.app;
     const bool direct = composer_in_direct_chat(sv, space);
     const net::Space* found = sv.find_space(space);
     const bool enabled = composer_can_send(sv, space, app);
@@ -267,25 +267,25 @@ kit::PopupMenu& composer_menu_entry(kit::PopupMenu& menu, std::optional<std::pai
         focused && (*focused == sv.composer_focus(ComposerSlot::Thread, app) ||
                     (!direct && *focused == sv.field(FieldId::Subject).read(app).focus));
 
-    auto column = ::ui::div().flex_col().w_full().gap(s(4));
+    auto column = gui::div().flex_col().w_full().gap(s(4));
 
     // Banners above the frame.
     if (!direct && enabled && found && found->posting == "warn")
-        column.add_child(::ui::div()
+        column.add_child(gui::div()
                              .id("compose-warn")
                              .text_size(s(12))
                              .text_color(c(0xA44B35))
-                             .child(::ui::AnyElement(notify_count_text(found->members))));
+                             .child(gui::AnyElement(notify_count_text(found->members))));
     if (direct && sv.reply_target)
         column.add_child(
-            ::ui::div()
+            gui::div()
                 .flex_row()
                 .items_center()
                 .gap(s(4))
-                .child(::ui::div().flex_grow().child(
+                .child(gui::div().flex_grow().child(
                     reply_quote(sv.reply_target->author, sv.reply_target->preview)))
                 .child(accent_button("quote-cancel", Icon::X, "Zrušit (Esc)")
-                           .on_click(composer_click(weak, [](Sevo& s2, ::ui::Window&, auto&) {
+                           .on_click(composer_click(weak, [](Sevo& s2, gui::Window&, auto&) {
                                s2.reply_target.reset();
                            }))));
     if (owns_completion(sv, ComposerSlot::Thread))
@@ -294,7 +294,7 @@ kit::PopupMenu& composer_menu_entry(kit::PopupMenu& menu, std::optional<std::pai
 
     // The frame.
     const bool dark = has_focus || (direct && sv.editing_slot == ComposerSlot::Thread);
-    auto frame = ::ui::div()
+    auto frame = gui::div()
                      .id("compose-frame")
                      .flex_col()
                      .w_full()
@@ -307,15 +307,15 @@ kit::PopupMenu& composer_menu_entry(kit::PopupMenu& menu, std::optional<std::pai
                      .gap(s(4));
     if (!direct) {
         frame.add_child(
-            ::ui::div()
+            gui::div()
                 .flex_row()
                 .items_center()
                 .justify_between()
-                .child(kit::TabBar(::ui::ElementId("post-kind"))
+                .child(kit::TabBar(gui::ElementId("post-kind"))
                            .tabs({"Příspěvek", "Oznámení"})
                            .selected(sv.post_with_subject ? 1 : 0)
-                           .on_click([weak](std::size_t i, ::ui::Window& w, ::ui::App& a) {
-                               (void)weak.update(a, [&](Sevo& s2, ::ui::Context<Sevo>& c2) {
+                           .on_click([weak](std::size_t i, gui::Window& w, gui::App& a) {
+                               (void)weak.update(a, [&](Sevo& s2, gui::Context<Sevo>& c2) {
                                    s2.post_with_subject = i == 1;
                                    if (i == 1)
                                        w.focus(s2.field(FieldId::Subject).read(a).focus);
@@ -323,23 +323,23 @@ kit::PopupMenu& composer_menu_entry(kit::PopupMenu& menu, std::optional<std::pai
                                });
                            }))
                 .child(accent_button("post-close", Icon::X, "Zavřít (Esc)")
-                           .on_click(composer_click(weak, [](Sevo& s2, ::ui::Window&, auto&) {
+                           .on_click(composer_click(weak, [](Sevo& s2, gui::Window&, auto&) {
                                s2.new_post_open = false;
                            }))));
-        frame.add_child(::ui::div()
+        frame.add_child(gui::div()
                             .id("compose-subject")
                             .w_full()
                             .font_weight(600)
                             .text_size(s(sv.post_with_subject ? 20 : 14))
                             .border_b(1)
                             .border_color(c(0xE6E6E4))
-                            .child(::ui::view(sv.field(FieldId::Subject))));
+                            .child(gui::view(sv.field(FieldId::Subject))));
     } else if (sv.priority != Priority::Standard) {
         auto badge = ui::priority_label(sv.priority == Priority::Urgent ? "urgent" : "important");
-        auto banner = ::ui::div().id("compose-priority-banner").flex_row().items_center().gap(s(4));
+        auto banner = gui::div().id("compose-priority-banner").flex_row().items_center().gap(s(4));
         if (badge)
             banner.add_child(std::move(*badge));
-        banner.add_child(::ui::div()
+        banner.add_child(gui::div()
                              .id("priority-off")
                              .size(s(18))
                              .flex()
@@ -348,7 +348,7 @@ kit::PopupMenu& composer_menu_entry(kit::PopupMenu& menu, std::optional<std::pai
                              .rounded(s(999))
                              .cursor_pointer()
                              .child(views::icon(Icon::X, 0x616061, 12))
-                             .on_click(composer_click(weak, [](Sevo& s2, ::ui::Window&, auto&) {
+                             .on_click(composer_click(weak, [](Sevo& s2, gui::Window&, auto&) {
                                  s2.priority = Priority::Standard;
                              })));
         frame.add_child(std::move(banner));
@@ -358,19 +358,19 @@ kit::PopupMenu& composer_menu_entry(kit::PopupMenu& menu, std::optional<std::pai
     {
         // The main window binds Enter and Ctrl+Enter to its send actions here.
         auto editor_row =
-            pass_completion_keys(::ui::div().id("compose-editor").key_context("Channel").w_full());
+            pass_completion_keys(gui::div().id("compose-editor").key_context("Channel").w_full());
         if (const auto editor = sv.composer(ComposerSlot::Thread))
-            editor_row.add_child(::ui::view(editor));
+            editor_row.add_child(gui::view(editor));
         frame.add_child(std::move(editor_row));
     }
 
     // The tool row.
-    auto tools = ::ui::div().flex_row().items_center().gap(s(2));
+    auto tools = gui::div().flex_row().items_center().gap(s(2));
     tools.add_child(format_toggle(sv.format_bar_open, "compose-format", weak));
     if (direct)
         tools.add_child(composer_priority_menu(sv, weak));
     tools.add_child(accent_button("compose-mention", Icon::AtSign, "Zmínit")
-                        .on_click(composer_click(weak, [](Sevo& s2, ::ui::Window& w, auto&) {
+                        .on_click(composer_click(weak, [](Sevo& s2, gui::Window& w, auto&) {
                             steps::insert_text(s2.composer(ComposerSlot::Thread), "@", s2.app());
                             focus_space_composer(s2, w);
                         })));
@@ -378,23 +378,23 @@ kit::PopupMenu& composer_menu_entry(kit::PopupMenu& menu, std::optional<std::pai
     tools.add_child(polls_button("compose-poll", direct, space));
     tools.add_child(
         accent_button("compose-attach", Icon::Paperclip, "Připojit soubor")
-            .on_click([weak, space](const ::ui::ClickEvent&, ::ui::Window&, ::ui::App& a) {
-                ::ui::PathPromptOptions options;
+            .on_click([weak, space](const gui::ClickEvent&, gui::Window&, gui::App& a) {
+                gui::PathPromptOptions options;
                 options.files = true;
                 options.directories = false;
                 options.multiple = true;
                 a.prompt_for_paths(
                     options,
                     [weak, space](std::optional<std::vector<std::filesystem::path>> paths,
-                                  ::ui::App& a2) {
+                                  gui::App& a2) {
                         if (!paths || paths->empty())
                             return;
-                        (void)weak.update(a2, [&](Sevo& s2, ::ui::Context<Sevo>& c2) {
+                        (void)weak.update(a2, [&](Sevo& s2, gui::Context<Sevo>& c2) {
                             s2.post_files(space, std::move(*paths), c2);
                         });
                     });
             }));
-    tools.add_child(::ui::div().w(1).h(s(18)).mx(s(4)).flex_none().bg(c(0xE6E6E4)));
+    tools.add_child(gui::div().w(1).h(s(18)).mx(s(4)).flex_none().bg(c(0xE6E6E4)));
     tools.add_child(composer_send_group(enabled, space, sv, weak));
     frame.add_child(std::move(tools));
 

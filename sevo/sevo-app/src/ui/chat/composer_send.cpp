@@ -10,7 +10,7 @@ namespace {
 
 // The space composer's markup, the editor left empty; the emptying is the
 // program's own change, not typing.
-std::string take_space_composer(Sevo& sv, ::ui::App& app) {
+std::string take_space_composer(Sevo& sv, gui::App& app) {
     if (sv.composer_markup(ComposerSlot::Thread, app).empty())
         return {};
     sv.expected_texts.emplace_back();
@@ -20,7 +20,7 @@ std::string take_space_composer(Sevo& sv, ::ui::App& app) {
 } // namespace
 
 void Sevo::post_later(std::int64_t space, std::int64_t at, const std::string& detail,
-                      ::ui::Context<Sevo>& cx) {
+                      gui::Context<Sevo>& cx) {
     const std::string body(core_clients::trim_space(take_space_composer(*this, cx.app)));
     if (body.empty()) {
         cx.notify();
@@ -38,7 +38,7 @@ void Sevo::post_later(std::int64_t space, std::int64_t at, const std::string& de
 }
 
 void Sevo::post_files(std::int64_t space, std::vector<std::filesystem::path> files,
-                      ::ui::Context<Sevo>& cx) {
+                      gui::Context<Sevo>& cx) {
     if (files.empty())
         return;
     queue(net::Request::StartThreadWithFiles{space, take_space_composer(*this, cx.app),

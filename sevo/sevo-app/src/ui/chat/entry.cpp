@@ -14,7 +14,7 @@
 #include "sevo_app/ui/style.hpp"
 
 #include <sevo_core/markup.hpp>
-#include <ui/text.hpp>
+#include <gui/text.hpp>
 
 #include <algorithm>
 #include <variant>
@@ -37,36 +37,36 @@ bool holds_card(const net::Msg& m) {
 // what the drawn pieces add beyond the glyphs.
 struct MeasuredLine {
     std::string text;
-    std::vector<::ui::TextRun> runs;
+    std::vector<gui::TextRun> runs;
     float extra = 0;
 
-    void add(std::string_view piece, const ::ui::Font& font, float more) {
+    void add(std::string_view piece, const gui::Font& font, float more) {
         if (piece.empty())
             return;
         text += piece;
-        ::ui::TextRun run;
+        gui::TextRun run;
         run.len = piece.size();
         run.font = font;
         runs.push_back(std::move(run));
         extra += more;
     }
-    float width(::ui::TextSystem& system, float indent) const {
+    float width(gui::TextSystem& system, float indent) const {
         if (text.empty())
             return 0;
         return indent + system.shape_line(text, s(14), runs)->width + extra;
     }
 };
 
-float spans_width(const std::vector<markup::Span>& spans, float indent, ::ui::TextSystem& system,
+float spans_width(const std::vector<markup::Span>& spans, float indent, gui::TextSystem& system,
                   const std::string& family) {
-    ::ui::Font plain;
+    gui::Font plain;
     plain.family = family;
-    ::ui::Font bold = plain;
+    gui::Font bold = plain;
     bold.weight = 600;
     // Mentions are drawn a little heavier than plain text.
-    ::ui::Font mention = plain;
+    gui::Font mention = plain;
     mention.weight = 500;
-    ::ui::Font code;
+    gui::Font code;
     code.family = select::CODE_FAMILY;
     MeasuredLine line;
     for (const markup::Span& span : spans) {
@@ -95,30 +95,30 @@ float spans_width(const std::vector<markup::Span>& spans, float indent, ::ui::Te
     return line.width(system, indent);
 }
 
-::ui::Div author_name(const net::Msg& m, std::size_t i, ::ui::Context<Sevo>& cx) {
-    Item name = style::clickable_b(::ui::ElementId("chat-author", std::int64_t(i)));
+gui::Div author_name(const net::Msg& m, std::size_t i, gui::Context<Sevo>& cx) {
+    Item name = style::clickable_b(gui::ElementId("chat-author", std::int64_t(i)));
     auto& o = name.shell.overrides();
     o.text_size = s(14);
     o.font_weight = 600;
     name.pointing();
     name.content.whitespace_nowrap().hover(
-        [](::ui::StyleEdit& e) { e.text_color(rail::contrast_or(0x5F7434, 0xFFFF00)); });
-    name.child(::ui::AnyElement(m.author.name));
+        [](gui::StyleEdit& e) { e.text_color(rail::contrast_or(0x5F7434, 0xFFFF00)); });
+    name.child(gui::AnyElement(m.author.name));
     auto weak = cx.weak_entity();
-    name.on_click([weak, who = m.author](::ui::Window&, ::ui::App& app) {
-        (void)weak.update(app, [&](Sevo& sv, ::ui::Context<Sevo>& c2) {
+    name.on_click([weak, who = m.author](gui::Window&, gui::App& app) {
+        (void)weak.update(app, [&](Sevo& sv, gui::Context<Sevo>& c2) {
             sv.open_person_card(who.name, who.id);
             c2.notify();
         });
     });
-    return ::ui::div().flex_none().child(
-        log_seams::with_person_card(::ui::AnyElement(std::move(name)), m.author.name, m.author.id));
+    return gui::div().flex_none().child(
+        log_seams::with_person_card(gui::AnyElement(std::move(name)), m.author.name, m.author.id));
 }
 
-::ui::AnyElement bubble(const Sevo& sv, const net::Msg& m, const EntryFacts& f, bool own,
-                        float width, const EmojiMap& emoji, ::ui::Context<Sevo>& cx) {
-    auto b = ::ui::div()
-                 .id(::ui::ElementId("chat-bubble", m.id))
+gui::AnyElement bubble(const Sevo& sv, const net::Msg& m, const EntryFacts& f, bool own,
+                        float width, const EmojiMap& emoji, gui::Context<Sevo>& cx) {
+    auto b = gui::div()
+                 .id(gui::ElementId("chat-bubble", m.id))
                  .flex_col()
                  .gap(s(2))
                  .relative_position()
@@ -126,7 +126,7 @@ float spans_width(const std::vector<markup::Span>& spans, float indent, ::ui::Te
                  .w(width);
     if (m.deleted || !holds_card(m)) {
         const std::uint32_t fill = own ? 0xEDF2E1 : 0xFDFDFC;
-        const ::ui::Hsla background =
+        const gui::Hsla background =
             own ? rail::contrast_or(fill, 0x3D3A00) : rail::contrast_or(fill, 0x000000);
         b.py(s(sv.compact ? 4 : 8))
             .px_(s(sv.compact ? 10 : 12))
@@ -140,12 +140,12 @@ float spans_width(const std::vector<markup::Span>& spans, float indent, ::ui::Te
     b.add_child(render_message(sv, m, emoji, false, cx));
     if (f.bar && !f.popped && !m.deleted)
         b.add_child(render_message_actions(sv, m.id, m, MessagePlace::Log, std::nullopt, cx));
-    return seams::with_link_menu(::ui::AnyElement(std::move(b)), MessageRef::of(m.id, cx));
+    return seams::with_link_menu(gui::AnyElement(std::move(b)), MessageRef::of(m.id, cx));
 }
 
 } // namespace
 
-float natural_text_width(std::string_view body, ::ui::TextSystem& system,
+float natural_text_width(std::string_view body, gui::TextSystem& system,
                          const std::string& family) {
     float widest = 0;
     for (const markup::Block& block : body_blocks(body)) {
@@ -157,7 +157,7 @@ float natural_text_width(std::string_view body, ::ui::TextSystem& system,
             widest = std::max(widest,
                               spans_width(item->spans, s(item->ordered ? 30 : 18), system, family));
         } else if (const auto* code = std::get_if<markup::Block::Code>(&block.kind)) {
-            ::ui::Font mono;
+            gui::Font mono;
             mono.family = select::CODE_FAMILY;
             std::string_view rest = code->text;
             while (true) {
@@ -196,38 +196,38 @@ float bubble_width(const net::Msg& m, float viewport_width, bool popped,
     return std::min(w0, std::max(text_width() + s(30), floor));
 }
 
-std::optional<::ui::AnyElement> read_marks(const Sevo& sv, const net::Msg& m, bool small,
+std::optional<gui::AnyElement> read_marks(const Sevo& sv, const net::Msg& m, bool small,
                                            bool standalone) {
     const std::int64_t me = sv.me ? sv.me->id : 0;
     if (m.seen.empty() || m.author.id != me)
         return std::nullopt;
-    auto marks = ::ui::div()
-                     .id(::ui::ElementId("seen", m.id))
+    auto marks = gui::div()
+                     .id(gui::ElementId("seen", m.id))
                      .flex_none()
                      .whitespace_nowrap()
                      .text_size(s(12))
                      .text_color(rail::contrast_or(0x616061, 0xD8D8D8))
-                     .child(::ui::AnyElement(
+                     .child(gui::AnyElement(
                          small ? std::string("Zobrazeno")
                                : "Přečetli: " + std::to_string(m.seen.size())));
     if (!small)
         marks.tooltip_view(closures::text_tooltip(names_text(m.seen)));
     if (!standalone)
         marks.visible_on_group_hover("msg");
-    return ::ui::AnyElement(std::move(marks));
+    return gui::AnyElement(std::move(marks));
 }
 
-::ui::AnyElement render_entry(const Sevo& sv, const net::Msg& m, const EntryFacts& f,
+gui::AnyElement render_entry(const Sevo& sv, const net::Msg& m, const EntryFacts& f,
                               const EmojiMap& emoji, float viewport_width,
-                              ::ui::Context<Sevo>& cx) {
+                              gui::Context<Sevo>& cx) {
     const bool own = m.author.id == f.me;
     const bool own_layout = own && !sv.compact;
     const float width = bubble_width(m, viewport_width, f.popped, [&] {
         return natural_text_width(m.body, cx.app.text_system(), UI_FAMILY);
     });
 
-    auto row = ::ui::div()
-                   .id(::ui::ElementId("chat-msg", std::int64_t(f.i)))
+    auto row = gui::div()
+                   .id(gui::ElementId("chat-msg", std::int64_t(f.i)))
                    .group("msg")
                    .flex_row()
                    .items_start()
@@ -239,12 +239,12 @@ std::optional<::ui::AnyElement> read_marks(const Sevo& sv, const net::Msg& m, bo
         row.justify_end();
 
     const float chip = own_layout || !sv.compact ? 32 : 24;
-    auto avatar = ::ui::div().flex_none().w(s(chip));
+    auto avatar = gui::div().flex_none().w(s(chip));
     if (!f.grouped)
         avatar.add_child(log_seams::member_chip(sv, m.author, m.id, cx.app, chip));
 
-    auto content = ::ui::div().flex_col().gap(s(2)).flex_none().w(width + s(52));
-    auto line = ::ui::div().flex_row().items_center().gap(s(8));
+    auto content = gui::div().flex_col().gap(s(2)).flex_none().w(width + s(52));
+    auto line = gui::div().flex_row().items_center().gap(s(8));
     using log_seams::TimeMode;
     if (own_layout) {
         content.items_end();
@@ -259,7 +259,7 @@ std::optional<::ui::AnyElement> read_marks(const Sevo& sv, const net::Msg& m, bo
     } else {
         content.items_start();
         if (!f.grouped) {
-            auto header = ::ui::div().flex_row().items_center().gap(s(8));
+            auto header = gui::div().flex_row().items_center().gap(s(8));
             if (!f.small || sv.compact)
                 header.add_child(author_name(m, f.i, cx));
             header.add_child(log_seams::time_label(sv, m, f.i, TimeMode::Header));

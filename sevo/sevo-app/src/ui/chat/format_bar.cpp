@@ -6,19 +6,19 @@
 #include "sevo_app/ui/composer_steps.hpp"
 #include "sevo_app/ui/style.hpp"
 
-#include <ui/window.hpp>
+#include <gui/window.hpp>
 
 namespace sevo_app::ui {
 
 using style::c;
 using style::s;
 
-::ui::Div accent_button(::ui::ElementId id, views::Icon icon, std::string tooltip) {
+gui::Div accent_button(gui::ElementId id, views::Icon icon, std::string tooltip) {
     return chat::square_button(std::move(id), {icon, 0x616061, 16, std::nullopt, std::move(tooltip)});
 }
 
-void Sevo::apply_format_command(ComposerSlot slot, std::uint8_t command, ::ui::Window& window,
-                                ::ui::Context<Sevo>& cx) {
+void Sevo::apply_format_command(ComposerSlot slot, std::uint8_t command, gui::Window& window,
+                                gui::Context<Sevo>& cx) {
     // The command acts on the selection of the editor it is meant for, so
     // that editor has the keyboard first.
     window.focus(composer_focus(slot, cx.app));
@@ -49,8 +49,8 @@ std::array<bool, 9> active_formats(const richtext_model::state::FormatState& f) 
             f.para_kind == kQuote, false, false};
 }
 
-::ui::Div square_button(::ui::ElementId id, Square look) {
-    auto b = ::ui::div()
+gui::Div square_button(gui::ElementId id, Square look) {
+    auto b = gui::div()
                  .id(std::move(id))
                  .w(s(look.width))
                  .h(s(28))
@@ -63,7 +63,7 @@ std::array<bool, 9> active_formats(const richtext_model::state::FormatState& f) 
     if (look.background)
         b.bg(c(*look.background));
     else
-        b.hover([](::ui::StyleEdit& e) { e.bg(c(0xF4F4F3)); });
+        b.hover([](gui::StyleEdit& e) { e.bg(c(0xF4F4F3)); });
     if (look.live) {
         b.cursor_pointer();
         if (!look.tooltip.empty())
@@ -75,7 +75,7 @@ std::array<bool, 9> active_formats(const richtext_model::state::FormatState& f) 
 namespace {
 
 // The toggle's and the bar's buttons: light green while active.
-::ui::Div format_square(::ui::ElementId id, views::Icon icon, bool active, std::string tooltip) {
+gui::Div format_square(gui::ElementId id, views::Icon icon, bool active, std::string tooltip) {
     return square_button(std::move(id),
                          {icon, active ? 0x5F7434u : 0x616061u, 16,
                           active ? std::optional<std::uint32_t>(0xEDF2E1) : std::nullopt,
@@ -84,32 +84,32 @@ namespace {
 
 } // namespace
 
-::ui::AnyElement format_toggle(bool active, ::ui::ElementId id, const ::ui::WeakEntity<Sevo>& main) {
+gui::AnyElement format_toggle(bool active, gui::ElementId id, const gui::WeakEntity<Sevo>& main) {
     return format_square(std::move(id), views::Icon::TextPen, active, "Formát")
-        .on_click([main](const ::ui::ClickEvent&, ::ui::Window&, ::ui::App& app) {
-            (void)main.update(app, [](Sevo& sv, ::ui::Context<Sevo>& cx) {
+        .on_click([main](const gui::ClickEvent&, gui::Window&, gui::App& app) {
+            (void)main.update(app, [](Sevo& sv, gui::Context<Sevo>& cx) {
                 sv.format_bar_open = !sv.format_bar_open;
                 cx.notify();
             });
         });
 }
 
-::ui::AnyElement format_bar(const Sevo& sv, ComposerSlot slot, ::ui::Window&,
-                            ::ui::Context<Sevo>& cx) {
+gui::AnyElement format_bar(const Sevo& sv, ComposerSlot slot, gui::Window&,
+                            gui::Context<Sevo>& cx) {
     std::array<bool, 9> active{};
     if (const auto editor = sv.composer(slot))
         active = active_formats(editor.read(cx.app).model.format());
     const auto weak = cx.weak_entity();
-    auto row = ::ui::div().flex_row().items_center().gap(s(2));
+    auto row = gui::div().flex_row().items_center().gap(s(2));
     for (std::size_t i = 0; i < FORMAT_BUTTONS.size(); ++i) {
         const FormatButton& b = FORMAT_BUTTONS[i];
         const std::uint8_t command = b.command;
         row.add_child(
-            format_square(::ui::ElementId("fmt", std::int64_t(i)), b.icon, active[i],
+            format_square(gui::ElementId("fmt", std::int64_t(i)), b.icon, active[i],
                           format_tooltip(b))
-                .on_click([weak, slot, command](const ::ui::ClickEvent&, ::ui::Window& w,
-                                                ::ui::App& app) {
-                    (void)weak.update(app, [&](Sevo& s2, ::ui::Context<Sevo>& c2) {
+                .on_click([weak, slot, command](const gui::ClickEvent&, gui::Window& w,
+                                                gui::App& app) {
+                    (void)weak.update(app, [&](Sevo& s2, gui::Context<Sevo>& c2) {
                         s2.apply_format_command(slot, command, w, c2);
                     });
                 }));

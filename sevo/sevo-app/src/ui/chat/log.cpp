@@ -8,7 +8,7 @@
 #include "sevo_app/ui/unsent_row.hpp"
 #include "sevo_app/views/empty_state.hpp"
 
-#include <ui/window.hpp>
+#include <gui/window.hpp>
 
 #include <memory>
 #include <unordered_map>
@@ -25,7 +25,7 @@ std::int64_t day_key(when::Zone zone, std::int64_t t) {
     return when::to_timestamp(zone, t, 0);
 }
 
-::ui::AnyElement older_button(const net::Chat& chat, ::ui::Context<Sevo>& cx) {
+gui::AnyElement older_button(const net::Chat& chat, gui::Context<Sevo>& cx) {
     Item older = style::clickable("older");
     auto& o = older.shell.overrides();
     o.text_size = s(12);
@@ -35,23 +35,23 @@ std::int64_t day_key(when::Zone zone, std::int64_t t) {
     older.text_colour = rail::contrast_or(0x616061, 0xD8D8D8);
     older.hover_background = rail::contrast_or(0xF4F4F3, 0x121212);
     older.content.flex_row().justify_center().items_center().hover(
-        [](::ui::StyleEdit& e) { e.text_color(rail::contrast_or(0x5F7434, 0xFFFF00)); });
-    older.child(::ui::AnyElement("Načíst starší"));
+        [](gui::StyleEdit& e) { e.text_color(rail::contrast_or(0x5F7434, 0xFFFF00)); });
+    older.child(gui::AnyElement("Načíst starší"));
     auto weak = cx.weak_entity();
-    older.on_click([weak, request = older_request(chat)](::ui::Window&, ::ui::App& app) {
-        (void)weak.update(app, [&](Sevo& sv, ::ui::Context<Sevo>&) { sv.queue(request); });
+    older.on_click([weak, request = older_request(chat)](gui::Window&, gui::App& app) {
+        (void)weak.update(app, [&](Sevo& sv, gui::Context<Sevo>&) { sv.queue(request); });
     });
-    return ::ui::AnyElement(std::move(older));
+    return gui::AnyElement(std::move(older));
 }
 
 // The child of the log under the pointer, by where the last frame laid the
 // log out (the bounds before scrolling, hence the offset taken back).
-std::optional<std::size_t> pointed_child(const ::ui::ScrollHandle& scroll, ::ui::Window& window) {
+std::optional<std::size_t> pointed_child(const gui::ScrollHandle& scroll, gui::Window& window) {
     const auto state = scroll.state();
-    const ::ui::Point mouse = window.mouse_position();
+    const gui::Point mouse = window.mouse_position();
     if (!state->bounds.contains(mouse))
         return std::nullopt;
-    const ::ui::Point at{mouse.x - state->offset.x, mouse.y - state->offset.y};
+    const gui::Point at{mouse.x - state->offset.x, mouse.y - state->offset.y};
     for (std::size_t k = 0; k < state->children.size(); ++k)
         if (state->children[k].contains(at))
             return k;
@@ -68,7 +68,7 @@ bool bar_open(const Sevo& sv, std::int64_t message) {
 // and how tall each message's wrapper came out at the log's width. Entries
 // far from the view are not built; spacers of their heights stand in.
 struct LogMemo {
-    std::weak_ptr<::ui::ScrollHandle::State> state;
+    std::weak_ptr<gui::ScrollHandle::State> state;
     std::vector<std::int64_t> child_message; // by child index; 0 for other children
     std::unordered_map<std::int64_t, float> heights;
     float width = -1;
@@ -81,7 +81,7 @@ struct LogMemo {
 // stays in the element tree.
 constexpr std::size_t kWindowedFrom = 60;
 
-LogMemo& memo_of(const ::ui::ScrollHandle& scroll) {
+LogMemo& memo_of(const gui::ScrollHandle& scroll) {
     static std::vector<std::unique_ptr<LogMemo>> memos;
     const auto state = scroll.state();
     std::erase_if(memos, [](const auto& m) { return m->state.expired(); });
@@ -95,7 +95,7 @@ LogMemo& memo_of(const ::ui::ScrollHandle& scroll) {
 
 // Takes the heights the last frame laid out, forgetting them when the
 // width changed (text wraps anew).
-void learn_heights(LogMemo& memo, const ::ui::ScrollHandle& scroll) {
+void learn_heights(LogMemo& memo, const gui::ScrollHandle& scroll) {
     const auto state = scroll.state();
     if (state->bounds.size.width != memo.width) {
         memo.heights.clear();
@@ -149,30 +149,30 @@ net::Request::LoadChat older_request(const net::Chat& chat) {
     return r;
 }
 
-bool near_bottom(const ::ui::ScrollHandle& scroll) {
+bool near_bottom(const gui::ScrollHandle& scroll) {
     return scroll.max_offset().y + scroll.offset().y <= s(4);
 }
 
-::ui::AnyElement day_divider(const Sevo& sv, std::int64_t at) {
-    auto rule = [] { return ::ui::div().flex_1().h(1).bg(style::c(0xE6E6E4)); };
-    return ::ui::div()
+gui::AnyElement day_divider(const Sevo& sv, std::int64_t at) {
+    auto rule = [] { return gui::div().flex_1().h(1).bg(style::c(0xE6E6E4)); };
+    return gui::div()
         .flex_row()
         .items_center()
         .justify_center()
         .gap(s(12))
         .w_full()
         .child(rule())
-        .child(::ui::div()
+        .child(gui::div()
                    .flex_none()
                    .text_size(s(12))
                    .text_color(rail::contrast_or(0x616061, 0xD8D8D8))
-                   .child(::ui::AnyElement(when::date_text(log_zone(sv), at))))
+                   .child(gui::AnyElement(when::date_text(log_zone(sv), at))))
         .child(rule());
 }
 
-::ui::AnyElement render_conversation(const Sevo& sv, const net::Chat& chat,
-                                     const ::ui::ScrollHandle& scroll, bool popped,
-                                     ::ui::Window& window, ::ui::Context<Sevo>& cx) {
+gui::AnyElement render_conversation(const Sevo& sv, const net::Chat& chat,
+                                     const gui::ScrollHandle& scroll, bool popped,
+                                     gui::Window& window, gui::Context<Sevo>& cx) {
     // Read before this frame asks anything of the handle.
     LogMemo& memo = memo_of(scroll);
     std::int64_t pointed = 0; // the message under the pointer in the last frame
@@ -184,7 +184,7 @@ bool near_bottom(const ::ui::ScrollHandle& scroll) {
     if (stick)
         scroll.scroll_to_bottom();
 
-    auto log = ::ui::div()
+    auto log = gui::div()
                    .id(popped ? "popped-chat" : "chat")
                    .flex_col()
                    .flex_1()
@@ -201,7 +201,7 @@ bool near_bottom(const ::ui::ScrollHandle& scroll) {
         ++head;
     }
     if (!chat.more && messages.empty()) {
-        log.add_child(::ui::AnyElement(
+        log.add_child(gui::AnyElement(
             nit::empty_state("Zatím žádné zprávy", views::Icon::Chat, 16)));
         ++head;
     }
@@ -249,7 +249,7 @@ bool near_bottom(const ::ui::ScrollHandle& scroll) {
         skipped_below = tops.back() - tops[end];
     }
     if (skipped_above > 0) {
-        log.add_child(::ui::AnyElement(::ui::div().flex_none().h(skipped_above)));
+        log.add_child(gui::AnyElement(gui::div().flex_none().h(skipped_above)));
         memo.child_message.push_back(0);
     }
 
@@ -279,13 +279,13 @@ bool near_bottom(const ::ui::ScrollHandle& scroll) {
         f.is_last_own = last_own == i;
         f.bar = (pointed != 0 && pointed == m.id) || bar_open(sv, m.id);
 
-        auto wrapper = ::ui::div().flex_col();
+        auto wrapper = gui::div().flex_col();
         if (new_day)
             wrapper.py(s(sv.compact ? 6 : 10)).child(day_divider(sv, m.at));
         wrapper.add_child(render_entry(sv, m, f, emoji, viewport, cx));
         if (f.is_last_own)
             if (auto marks = read_marks(sv, m, small, true)) {
-                auto line = ::ui::div().flex_row().pt(s(2));
+                auto line = gui::div().flex_row().pt(s(2));
                 if (sv.compact)
                     line.pl(s(32));
                 else
@@ -298,7 +298,7 @@ bool near_bottom(const ::ui::ScrollHandle& scroll) {
         memo.child_message.push_back(m.id);
     }
     if (skipped_below > 0) {
-        log.add_child(::ui::AnyElement(::ui::div().flex_none().h(skipped_below)));
+        log.add_child(gui::AnyElement(gui::div().flex_none().h(skipped_below)));
         memo.child_message.push_back(0);
     }
 

@@ -4,17 +4,17 @@
 #include "core_clients/utf8.hpp"
 #include "sevo_app/ui/menu_item.hpp"
 
-#include <ui/window.hpp>
+#include <gui/window.hpp>
 
 namespace sevo_app::ui::chat {
 
-kit::Handler deferred(::ui::WeakEntity<Sevo> main, MenuAction action) {
+kit::Handler deferred(gui::WeakEntity<Sevo> main, MenuAction action) {
     return
-        [main = std::move(main), action = std::move(action)](::ui::Window& window, ::ui::App& app) {
-            const ::ui::WindowId id = window.id();
-            app.defer([main, action, id](::ui::App& a) {
-                (void)a.update_window(id, [&](::ui::Window& w, ::ui::App& a2) {
-                    (void)main.update(a2, [&](Sevo& s, ::ui::Context<Sevo>& cx) {
+        [main = std::move(main), action = std::move(action)](gui::Window& window, gui::App& app) {
+            const gui::WindowId id = window.id();
+            app.defer([main, action, id](gui::App& a) {
+                (void)a.update_window(id, [&](gui::Window& w, gui::App& a2) {
+                    (void)main.update(a2, [&](Sevo& s, gui::Context<Sevo>& cx) {
                         action(s, w, cx);
                         cx.notify();
                     });
@@ -69,7 +69,7 @@ void toggle_pin(Sevo& s, std::int64_t message) {
     s.queue(net::Request::PinMessage{message});
 }
 
-void copy_message_link(Sevo& s, std::int64_t message, ::ui::App& app) {
+void copy_message_link(Sevo& s, std::int64_t message, gui::App& app) {
     const auto thread = message_thread(s, message);
     if (!thread)
         return;
@@ -87,7 +87,7 @@ ComposerSlot edit_slot(const Sevo& s) {
     return s.is_direct(s.pane.id) ? ComposerSlot::Thread : ComposerSlot::SpaceChat;
 }
 
-void edit_message(Sevo& s, std::int64_t message, ::ui::Window& window) {
+void edit_message(Sevo& s, std::int64_t message, gui::Window& window) {
     s.overlay.reset();
     const ComposerSlot slot = edit_slot(s);
     if (slot == ComposerSlot::Thread)
@@ -125,7 +125,7 @@ void item_conversation(Sevo& s, const net::DrivePlace& place, const std::string&
 }
 
 void hold_item(Sevo& s, const net::DrivePlace& place, const std::string& item,
-               ::ui::Window& window) {
+               gui::Window& window) {
     Overlay o{OverlayKind::Hold};
     o.id = place.id;
     o.name = item;
@@ -150,7 +150,7 @@ kit::MenuItem entry(views::Icon icon, std::string label, std::uint32_t colour, k
 } // namespace
 
 kit::PopupMenu& message_menu(const MessageRef& ref, std::int64_t message, kit::PopupMenu& menu,
-                             ::ui::App& app) {
+                             gui::App& app) {
     const auto main = ref.main.upgrade();
     if (!main)
         return menu;
@@ -165,19 +165,19 @@ kit::PopupMenu& message_menu(const MessageRef& ref, std::int64_t message, kit::P
     if (!deleted)
         menu.items.push_back(
             entry(views::Icon::Pin, pinned ? "Odepnout" : "Připnout ve vlákně", 0x1D1C1D,
-                  act([message](Sevo& sv, ::ui::Window&, auto&) { toggle_pin(sv, message); })));
+                  act([message](Sevo& sv, gui::Window&, auto&) { toggle_pin(sv, message); })));
     menu.items.push_back(entry(views::Icon::Link, "Odkaz na zprávu", 0x1D1C1D,
-                               act([message](Sevo& sv, ::ui::Window&, ::ui::Context<Sevo>& cx) {
+                               act([message](Sevo& sv, gui::Window&, gui::Context<Sevo>& cx) {
                                    copy_message_link(sv, message, cx.app);
                                })));
     if (!deleted && own && plain_text(*m))
         menu.items.push_back(entry(
             views::Icon::Pencil, "Upravit", 0x1D1C1D,
-            act([message](Sevo& sv, ::ui::Window& w, auto&) { edit_message(sv, message, w); })));
+            act([message](Sevo& sv, gui::Window& w, auto&) { edit_message(sv, message, w); })));
     if (!deleted && own)
         menu.items.push_back(
             entry(views::Icon::Trash, "Smazat", 0xA44B35,
-                  act([message](Sevo& sv, ::ui::Window&, auto&) { delete_message(sv, message); })));
+                  act([message](Sevo& sv, gui::Window&, auto&) { delete_message(sv, message); })));
     return menu;
 }
 

@@ -9,8 +9,8 @@
 #include "sevo_app/net/pictures.hpp"
 #include "sevo_app/ui/style.hpp"
 
-#include <ui/img.hpp>
-#include <ui/text_element.hpp>
+#include <gui/img.hpp>
+#include <gui/text_element.hpp>
 
 #include <algorithm>
 
@@ -41,29 +41,29 @@ const net::Msg* in_list(const std::vector<net::Msg>& list, std::int64_t id) {
     return nullptr;
 }
 
-::ui::AnyElement quote_line(const net::Quote& q) {
-    return ::ui::div()
+gui::AnyElement quote_line(const net::Quote& q) {
+    return gui::div()
         .flex_row()
         .gap(s(6))
         .mb(s(2))
-        .child(::ui::div().w(s(2)).flex_none().bg(c(0xE6E6E4)))
-        .child(::ui::div()
+        .child(gui::div().w(s(2)).flex_none().bg(c(0xE6E6E4)))
+        .child(gui::div()
                    .text_size(s(12))
                    .text_color(c(0x616061))
-                   .child(::ui::AnyElement(q.author.name + ": " + q.excerpt)));
+                   .child(gui::AnyElement(q.author.name + ": " + q.excerpt)));
 }
 
-::ui::AnyElement edited_mark(std::int64_t message, ::ui::Context<Sevo>& cx) {
+gui::AnyElement edited_mark(std::int64_t message, gui::Context<Sevo>& cx) {
     auto weak = cx.weak_entity();
-    return ::ui::div()
-        .id(::ui::ElementId("edited", message))
+    return gui::div()
+        .id(gui::ElementId("edited", message))
         .text_size(s(12))
         .text_color(c(0x616061))
         .cursor_pointer()
-        .underline(::ui::UnderlineStyle{})
-        .child(::ui::AnyElement("upraveno"))
-        .on_click([weak, message](const ::ui::ClickEvent&, ::ui::Window&, ::ui::App& app) {
-            (void)weak.update(app, [message](Sevo& sv, ::ui::Context<Sevo>& c2) {
+        .underline(gui::UnderlineStyle{})
+        .child(gui::AnyElement("upraveno"))
+        .on_click([weak, message](const gui::ClickEvent&, gui::Window&, gui::App& app) {
+            (void)weak.update(app, [message](Sevo& sv, gui::Context<Sevo>& c2) {
                 toggle_history(sv, message);
                 c2.notify();
             });
@@ -72,31 +72,31 @@ const net::Msg* in_list(const std::vector<net::Msg>& list, std::int64_t id) {
 
 } // namespace
 
-::ui::AnyElement render_message(const Sevo& sv, const net::Msg& m, const EmojiMap& emoji,
-                                bool show_quote, ::ui::Context<Sevo>& cx) {
-    auto row = ::ui::div().flex_col().gap(s(1));
+gui::AnyElement render_message(const Sevo& sv, const net::Msg& m, const EmojiMap& emoji,
+                                bool show_quote, gui::Context<Sevo>& cx) {
+    auto row = gui::div().flex_col().gap(s(1));
     if (!m.deleted)
         if (auto label = ui::priority_label(m.priority))
             row.add_child(std::move(*label));
     if (show_quote && m.reply_to)
         row.add_child(quote_line(*m.reply_to));
 
-    auto cards = ::ui::div().flex_col().gap(s(8));
+    auto cards = gui::div().flex_col().gap(s(8));
     if (m.deleted || !carries_card(m)) {
         const std::string prefix = "m" + std::to_string(m.id);
         cards.add_child(seams::with_link_menu(
-            ::ui::AnyElement(message_body(
+            gui::AnyElement(message_body(
                 m.body, prefix, m.deleted, m.mentions_me ? sv.who : std::string(), emoji,
                 BodyHooks{{},
                           [&sv](const std::string& address)
-                              -> std::shared_ptr<const ::ui::ImageData> {
+                              -> std::shared_ptr<const gui::ImageData> {
                               auto it = sv.image_cache.find(address);
                               return it == sv.image_cache.end() ? nullptr : it->second;
                           },
                           cx.weak_entity()})),
             MessageRef::of(m.id, cx)));
     } else {
-        cards.add_child(::ui::AnyElement(""));
+        cards.add_child(gui::AnyElement(""));
     }
     if (!m.deleted) {
         if (m.meeting)
@@ -110,18 +110,18 @@ const net::Msg* in_list(const std::vector<net::Msg>& list, std::int64_t id) {
         if (m.screen)
             cards.add_child(screen_card(sv, m, *m.screen, cx));
     }
-    auto content = ::ui::div().flex_col().gap(s(2)).w_full().child(std::move(cards));
+    auto content = gui::div().flex_col().gap(s(2)).w_full().child(std::move(cards));
     if (m.pinned_by)
-        content.add_child(::ui::div()
+        content.add_child(gui::div()
                               .text_size(s(12))
                               .text_color(c(0x845F16))
-                              .child(::ui::AnyElement("připnul " + m.pinned_by->name)));
+                              .child(gui::AnyElement("připnul " + m.pinned_by->name)));
     if (m.edited_at && !m.deleted)
         content.add_child(edited_mark(m.id, cx));
     row.add_child(std::move(content));
 
     if (!m.files.empty()) {
-        auto files = ::ui::div().flex_col().gap(s(4)).mt(s(4));
+        auto files = gui::div().flex_col().gap(s(4)).mt(s(4));
         for (const auto& f : m.files)
             files.add_child(attachment(sv, f, cx));
         row.add_child(std::move(files));

@@ -5,7 +5,7 @@
 #include "core_telemetry/log.hpp"
 #include "sevo_app/ui/style.hpp"
 
-#include <ui/text_element.hpp>
+#include <gui/text_element.hpp>
 
 #include <array>
 
@@ -14,24 +14,24 @@ namespace sevo_app::ui::chat::seams {
 using style::c;
 using style::s;
 
-::ui::AnyElement poll_card(const net::PollCard&, ::ui::Context<Sevo>&) {
-    return ::ui::div();
+gui::AnyElement poll_card(const net::PollCard&, gui::Context<Sevo>&) {
+    return gui::div();
 }
 
-::ui::AnyElement render_node(const net::Screen&, const std::string&, ::ui::Context<Sevo>&) {
-    return ::ui::div();
+gui::AnyElement render_node(const net::Screen&, const std::string&, gui::Context<Sevo>&) {
+    return gui::div();
 }
 
-::ui::AnyElement render_rsvp(std::int64_t, const std::string&, const std::string&,
-                             ::ui::Context<Sevo>&) {
-    return ::ui::div();
+gui::AnyElement render_rsvp(std::int64_t, const std::string&, const std::string&,
+                             gui::Context<Sevo>&) {
+    return gui::div();
 }
 
-::ui::AnyElement with_link_menu(::ui::AnyElement element, const MessageRef&) {
+gui::AnyElement with_link_menu(gui::AnyElement element, const MessageRef&) {
     return element;
 }
 
-::ui::AnyElement with_file_menu(::ui::AnyElement element, const FileRef&) {
+gui::AnyElement with_file_menu(gui::AnyElement element, const FileRef&) {
     return element;
 }
 
@@ -50,12 +50,12 @@ const std::optional<Prejoin>& last_prejoin() {
     return prejoin_record();
 }
 
-void open_call_link(Sevo&, const std::string& url, ::ui::App& app) {
+void open_call_link(Sevo&, const std::string& url, gui::App& app) {
     // The checked opener refuses every scheme but http, https, mailto and the app's own.
     app.open_url(url);
 }
 
-void mail_to(::ui::App& app, std::string_view address) {
+void mail_to(gui::App& app, std::string_view address) {
     app.open_url("mailto:" + core_clients::percent_encode(address));
 }
 
@@ -63,14 +63,14 @@ void open_game(const Sevo&, const net::GameCard&) {
     SEVO_WARN("sevo::games", "the games open on Windows only, for now");
 }
 
-::ui::AnyElement file_link_button(std::int64_t file, const ::ui::WeakEntity<Sevo>& main) {
-    kit::Button b{::ui::ElementId("link", file)};
+gui::AnyElement file_link_button(std::int64_t file, const gui::WeakEntity<Sevo>& main) {
+    kit::Button b{gui::ElementId("link", file)};
     b.ghost()
         .size(kit::ButtonSize::XSmall)
         .icon(std::string(views::icon_name(views::Icon::Link)))
         .tooltip("Odkaz ven z týmu")
-        .on_click([main, file](::ui::Window&, ::ui::App& app) {
-            (void)main.update(app, [file](Sevo& s, ::ui::Context<Sevo>& cx) {
+        .on_click([main, file](gui::Window&, gui::App& app) {
+            (void)main.update(app, [file](Sevo& s, gui::Context<Sevo>& cx) {
                 s.queue(net::Request::CopyFileLink{file});
                 s.notice = "Dělám odkaz…";
                 cx.notify();

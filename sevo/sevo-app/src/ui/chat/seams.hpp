@@ -13,17 +13,17 @@
 
 namespace sevo_app::ui::chat::seams {
 
-::ui::AnyElement poll_card(const net::PollCard& poll, ::ui::Context<Sevo>& cx); // replaced at merge
-::ui::AnyElement render_node(const net::Screen& screen, const std::string& id,
-                             ::ui::Context<Sevo>& cx); // replaced at merge
-::ui::AnyElement render_rsvp(std::int64_t meeting, const std::string& answer,
+gui::AnyElement poll_card(const net::PollCard& poll, gui::Context<Sevo>& cx); // replaced at merge
+gui::AnyElement render_node(const net::Screen& screen, const std::string& id,
+                             gui::Context<Sevo>& cx); // replaced at merge
+gui::AnyElement render_rsvp(std::int64_t meeting, const std::string& answer,
                              const std::string& prefix,
-                             ::ui::Context<Sevo>& cx); // replaced at merge
+                             gui::Context<Sevo>& cx); // replaced at merge
 // A secondary click on the message text: the text menu, then the message menu.
-::ui::AnyElement with_link_menu(::ui::AnyElement element,
+gui::AnyElement with_link_menu(gui::AnyElement element,
                                 const MessageRef& ref); // replaced at merge
 // A secondary click on a picture or a file: "Otevřít", "Uložit", "Kopírovat odkaz".
-::ui::AnyElement with_file_menu(::ui::AnyElement element, const FileRef& ref); // replaced at merge
+gui::AnyElement with_file_menu(gui::AnyElement element, const FileRef& ref); // replaced at merge
 
 // The pre-join screen of a call or meeting link.
 struct Prejoin {
@@ -37,15 +37,15 @@ void show_prejoin(Sevo& s, Prejoin p); // replaced at merge
 const std::optional<Prejoin>& last_prejoin();
 // An address from a message: a call or meeting link of the server opens the
 // pre-join screen; every other address goes to the checked opener.
-void open_call_link(Sevo& s, const std::string& url, ::ui::App& app); // replaced at merge
+void open_call_link(Sevo& s, const std::string& url, gui::App& app); // replaced at merge
 // Writing to someone until the mail compose lands: "mailto:" with the
 // address percent-encoded, so "?" or "&" in it add no header or body.
-void mail_to(::ui::App& app, std::string_view address); // replaced at merge
+void mail_to(gui::App& app, std::string_view address); // replaced at merge
 // The game window: this platform has none.
 void open_game(const Sevo& s, const net::GameCard& game); // replaced at merge
 
 // ---- small message elements ----
 // The button that makes a link to a file for people outside the team.
-::ui::AnyElement file_link_button(std::int64_t file, const ::ui::WeakEntity<Sevo>& main);
+gui::AnyElement file_link_button(std::int64_t file, const gui::WeakEntity<Sevo>& main);
 
 } // namespace sevo_app::ui::chat::seams

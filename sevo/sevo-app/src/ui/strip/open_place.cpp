@@ -3,7 +3,7 @@
 
 namespace sevo_app::ui {
 
-void Sevo::open_place(std::uint8_t which, ::ui::Context<Sevo>& cx) {
+void Sevo::open_place(std::uint8_t which, gui::Context<Sevo>& cx) {
     switch (which) {
     case 0:
         reload_activity();

@@ -22,9 +22,9 @@ std::optional<std::size_t> position_of(const PlaceOrder& order, std::uint8_t pla
 }
 
 // Menu entries change the entity after the click that chose them.
-void after_click(::ui::App& app, const ::ui::WeakEntity<Sevo>& root,
-                 std::function<void(Sevo&, ::ui::Context<Sevo>&)> change) {
-    app.defer([root, change = std::move(change)](::ui::App& a) { (void)root.update(a, change); });
+void after_click(gui::App& app, const gui::WeakEntity<Sevo>& root,
+                 std::function<void(Sevo&, gui::Context<Sevo>&)> change) {
+    app.defer([root, change = std::move(change)](gui::App& a) { (void)root.update(a, change); });
 }
 
 } // namespace
@@ -53,7 +53,7 @@ PlaceOrder place_order(const Sevo& s) {
     return order;
 }
 
-void set_place_order(Sevo& s, PlaceOrder order, ::ui::Context<Sevo>& cx) {
+void set_place_order(Sevo& s, PlaceOrder order, gui::Context<Sevo>& cx) {
     std::vector<net::AppSlot> slots;
     slots.reserve(order.size());
     for (const auto& [place, pinned] : order)
@@ -77,12 +77,12 @@ std::optional<PlaceOrder> drop_order(PlaceOrder order, std::uint8_t dragged, std
 }
 
 void pin_menu(kit::PopupMenu& menu, std::uint8_t place, bool pinned,
-              const ::ui::WeakEntity<Sevo>& root) {
+              const gui::WeakEntity<Sevo>& root) {
     menu.min_width(style::s(160));
     kit::MenuItem item = menu_item(icon_mark(views::Icon::Pin, 0x1D1C1D),
                                    pinned ? "Odepnout" : "Připnout", 0x1D1C1D, std::nullopt, true);
-    item.handler = [root, place, pinned](::ui::Window&, ::ui::App& app) {
-        after_click(app, root, [place, pinned](Sevo& s, ::ui::Context<Sevo>& cx) {
+    item.handler = [root, place, pinned](gui::Window&, gui::App& app) {
+        after_click(app, root, [place, pinned](Sevo& s, gui::Context<Sevo>& cx) {
             PlaceOrder order = place_order(s);
             for (auto& [p, on] : order)
                 if (p == place)
@@ -94,7 +94,7 @@ void pin_menu(kit::PopupMenu& menu, std::uint8_t place, bool pinned,
 }
 
 void unpinned_menu(kit::PopupMenu& menu, const std::vector<std::uint8_t>& places,
-                   const ::ui::WeakEntity<Sevo>& root) {
+                   const gui::WeakEntity<Sevo>& root) {
     menu.min_width(style::s(200));
     for (std::uint8_t place : places) {
         if (place >= STRIP_PLACES.size())
@@ -102,9 +102,9 @@ void unpinned_menu(kit::PopupMenu& menu, const std::vector<std::uint8_t>& places
         const Place& p = STRIP_PLACES[place];
         kit::MenuItem item = menu_item(icon_mark(p.icon, 0x1D1C1D), std::string(p.label), 0x1D1C1D,
                                        std::nullopt, true);
-        item.handler = [root, place](::ui::Window&, ::ui::App& app) {
+        item.handler = [root, place](gui::Window&, gui::App& app) {
             after_click(app, root,
-                        [place](Sevo& s, ::ui::Context<Sevo>& cx) { s.open_place(place, cx); });
+                        [place](Sevo& s, gui::Context<Sevo>& cx) { s.open_place(place, cx); });
         };
         menu.items.push_back(std::move(item));
     }

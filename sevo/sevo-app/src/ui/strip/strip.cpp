@@ -11,8 +11,8 @@
 #include "sevo_app/ui/style.hpp"
 
 #include <kit/menu.hpp>
-#include <ui/div.hpp>
-#include <ui/window.hpp>
+#include <gui/div.hpp>
+#include <gui/window.hpp>
 
 #include <string>
 
@@ -43,15 +43,15 @@ const net::Domain* selected_domain(const Sevo& st) {
     return &st.me->domains.front();
 }
 
-template <class F> void update(const ::ui::WeakEntity<Sevo>& root, ::ui::App& app, F f) {
-    (void)root.update(app, [&](Sevo& st, ::ui::Context<Sevo>& cx) { f(st, cx); });
+template <class F> void update(const gui::WeakEntity<Sevo>& root, gui::App& app, F f) {
+    (void)root.update(app, [&](Sevo& st, gui::Context<Sevo>& cx) { f(st, cx); });
 }
 
-::ui::AnyElement domain_button(const net::Domain& d, bool selected, std::uint64_t count,
-                               const ::ui::WeakEntity<Sevo>& root) {
+gui::AnyElement domain_button(const net::Domain& d, bool selected, std::uint64_t count,
+                               const gui::WeakEntity<Sevo>& root) {
     const bool internal = d.internal;
-    auto b = ::ui::div()
-                 .id(::ui::ElementId("house", d.id))
+    auto b = gui::div()
+                 .id(gui::ElementId("house", d.id))
                  .relative_position()
                  .flex()
                  .flex_none()
@@ -69,85 +69,85 @@ template <class F> void update(const ::ui::WeakEntity<Sevo>& root, ::ui::App& ap
     if (selected)
         b = std::move(b).border(2).border_color(c(0x1D1C1D));
     else
-        b = std::move(b).opacity(0.8f).hover([](::ui::StyleEdit& e) { e.opacity(1.0f); });
+        b = std::move(b).opacity(0.8f).hover([](gui::StyleEdit& e) { e.opacity(1.0f); });
     if (std::string text = initials_of(d.name); !text.empty())
-        b = std::move(b).child(::ui::AnyElement(std::move(text)));
+        b = std::move(b).child(gui::AnyElement(std::move(text)));
     if (count > 0)
         b = std::move(b).child(count_badge(count));
     const std::int64_t id = d.id;
-    b = std::move(b).on_click([root, id](const ::ui::ClickEvent&, ::ui::Window&, ::ui::App& app) {
-        update(root, app, [id](Sevo& st, ::ui::Context<Sevo>& cx) {
+    b = std::move(b).on_click([root, id](const gui::ClickEvent&, gui::Window&, gui::App& app) {
+        update(root, app, [id](Sevo& st, gui::Context<Sevo>& cx) {
             st.selected_domain = id;
             const ChatTeams state = chat_teams(st);
             st.set_section(state == ChatTeams::Neither ? st.section : state == ChatTeams::Teams);
             cx.notify();
         });
     });
-    return ::ui::AnyElement(std::move(b));
+    return gui::AnyElement(std::move(b));
 }
 
-::ui::AnyElement drag_preview(const PlaceDrag& drag, ::ui::Window&, ::ui::App&) {
-    const ::ui::Hsla shade = ::ui::hsla(0, 0, 0, 0.1f);
-    return ::ui::AnyElement(::ui::div()
+gui::AnyElement drag_preview(const PlaceDrag& drag, gui::Window&, gui::App&) {
+    const gui::Hsla shade = gui::hsla(0, 0, 0, 0.1f);
+    return gui::AnyElement(gui::div()
                                 .rounded(s(8))
                                 .shadow({shade, {0, 4}, 6, -1})
                                 .shadow({shade, {0, 2}, 4, -2})
-                                .child(::ui::AnyElement(kind_icon_button(drag.place, true, 0))));
+                                .child(gui::AnyElement(kind_icon_button(drag.place, true, 0))));
 }
 
-::ui::AnyElement place_button(std::uint8_t place, bool pinned, bool active, std::uint64_t count,
-                              const ::ui::WeakEntity<Sevo>& root) {
+gui::AnyElement place_button(std::uint8_t place, bool pinned, bool active, std::uint64_t count,
+                              const gui::WeakEntity<Sevo>& root) {
     const std::string key(STRIP_PLACES[place].key);
     Item button = kind_icon_button(place, active, count)
-                      .on_click([root, place](::ui::Window&, ::ui::App& app) {
-                          update(root, app, [place](Sevo& st, ::ui::Context<Sevo>& cx) {
+                      .on_click([root, place](gui::Window&, gui::App& app) {
+                          update(root, app, [place](Sevo& st, gui::Context<Sevo>& cx) {
                               st.open_place(place, cx);
                           });
                       });
     auto movable =
-        ::ui::div()
+        gui::div()
             .rounded(s(8))
-            .child(::ui::AnyElement(std::move(button)))
+            .child(gui::AnyElement(std::move(button)))
             .on_drag<PlaceDrag>(PlaceDrag{place}, &drag_preview)
-            .drag_over<PlaceDrag>([](::ui::StyleEdit& e) { e.bg(style::fade(0x5F7434, 0.18f)); })
+            .drag_over<PlaceDrag>([](gui::StyleEdit& e) { e.bg(style::fade(0x5F7434, 0.18f)); })
             .on_drop<PlaceDrag>(
-                [root, place](const PlaceDrag& drag, ::ui::Window&, ::ui::App& app) {
-                    update(root, app, [&](Sevo& st, ::ui::Context<Sevo>& cx) {
+                [root, place](const PlaceDrag& drag, gui::Window&, gui::App& app) {
+                    update(root, app, [&](Sevo& st, gui::Context<Sevo>& cx) {
                         if (auto order = drop_order(place_order(st), drag.place, place))
                             set_place_order(st, std::move(*order), cx);
                     });
                 });
-    return ::ui::AnyElement(
-        kit::ContextMenu(::ui::ElementId("place-menu-" + key))
-            .child(::ui::AnyElement(std::move(movable)))
-            .menu([root, place, pinned](kit::PopupMenu& m, ::ui::Window&, ::ui::App&) {
+    return gui::AnyElement(
+        kit::ContextMenu(gui::ElementId("place-menu-" + key))
+            .child(gui::AnyElement(std::move(movable)))
+            .menu([root, place, pinned](kit::PopupMenu& m, gui::Window&, gui::App&) {
                 pin_menu(m, place, pinned, root);
             }));
 }
 
-::ui::AnyElement more_button(std::vector<std::uint8_t> unpinned,
-                             const ::ui::WeakEntity<Sevo>& root) {
-    const ::ui::Hsla under = c(0xFDFDFC);
+gui::AnyElement more_button(std::vector<std::uint8_t> unpinned,
+                             const gui::WeakEntity<Sevo>& root) {
+    const gui::Hsla under = c(0xFDFDFC);
     kit::Button b("place-more");
-    b.custom({::ui::transparent_black(), c(0x616061), under, under, false})
+    b.custom({gui::transparent_black(), c(0x616061), under, under, false})
         .icon(std::string(views::icon_name(views::Icon::More)))
         .tooltip("Další aplikace")
-        .refine([](::ui::StyleEdit& e) { e.w(s(36)).h(s(36)).rounded(s(8)); });
+        .refine([](gui::StyleEdit& e) { e.w(s(36)).h(s(36)).rounded(s(8)); });
     if (unpinned.empty())
-        return ::ui::AnyElement(std::move(b).disabled());
-    return ::ui::AnyElement(kit::DropdownMenu("place-more-menu")
-                                .trigger(::ui::AnyElement(std::move(b)))
+        return gui::AnyElement(std::move(b).disabled());
+    return gui::AnyElement(kit::DropdownMenu("place-more-menu")
+                                .trigger(gui::AnyElement(std::move(b)))
                                 .menu([root, unpinned = std::move(unpinned)](
-                                          kit::PopupMenu& m, ::ui::Window&, ::ui::App&) {
+                                          kit::PopupMenu& m, gui::Window&, gui::App&) {
                                     unpinned_menu(m, unpinned, root);
                                 }));
 }
 
 template <class A>
-void listen(::ui::Div& d, const ::ui::WeakEntity<Sevo>& root,
-            void (*f)(Sevo&, ::ui::Window&, ::ui::Context<Sevo>&)) {
-    d.on_action<A>([root, f](const A&, ::ui::Window& window, ::ui::App& app) {
-        (void)root.update(app, [&](Sevo& st, ::ui::Context<Sevo>& cx) { f(st, window, cx); });
+void listen(gui::Div& d, const gui::WeakEntity<Sevo>& root,
+            void (*f)(Sevo&, gui::Window&, gui::Context<Sevo>&)) {
+    d.on_action<A>([root, f](const A&, gui::Window& window, gui::App& app) {
+        (void)root.update(app, [&](Sevo& st, gui::Context<Sevo>& cx) { f(st, window, cx); });
     });
 }
 
@@ -231,9 +231,9 @@ Counts strip_counts(const Sevo& st) {
     return counts;
 }
 
-::ui::AnyElement count_badge(std::uint64_t count) {
-    return ::ui::AnyElement(
-        ::ui::div()
+gui::AnyElement count_badge(std::uint64_t count) {
+    return gui::AnyElement(
+        gui::div()
             .absolute()
             .top(-s(4))
             .right(-s(6))
@@ -249,13 +249,13 @@ Counts strip_counts(const Sevo& st) {
             .border_color(c(0xF4F4F3))
             .text_size(s(10))
             .font_weight(600)
-            .text_color(::ui::hsla(0, 0, 1, 1))
-            .child(::ui::AnyElement(count < 100 ? std::to_string(count) : std::string("99+"))));
+            .text_color(gui::hsla(0, 0, 1, 1))
+            .child(gui::AnyElement(count < 100 ? std::to_string(count) : std::string("99+"))));
 }
 
-::ui::AnyElement render_strip(Sevo& st, ::ui::Window&, ::ui::Context<Sevo>& cx) {
+gui::AnyElement render_strip(Sevo& st, gui::Window&, gui::Context<Sevo>& cx) {
     const auto root = cx.weak_entity();
-    auto column = ::ui::div()
+    auto column = gui::div()
                       .id("strip")
                       .flex()
                       .flex_col()
@@ -269,7 +269,7 @@ Counts strip_counts(const Sevo& st) {
                       .border_r(1)
                       .border_color(c(0xE6E6E4));
     // Find and Escape work while the focus is in the strip as well.
-    listen<sevo::Find>(column, root, [](Sevo& st, ::ui::Window& w, ::ui::Context<Sevo>& cx) {
+    listen<sevo::Find>(column, root, [](Sevo& st, gui::Window& w, gui::Context<Sevo>& cx) {
         st.open_find_bar(w, cx);
     });
     listen<sevo::Escape>(column, root, &on_escape);
@@ -281,7 +281,7 @@ Counts strip_counts(const Sevo& st) {
             column.add_child(domain_button(d, &d == chosen, counts.of_domain(d.id), root));
     }
     column.add_child(
-        ::ui::AnyElement(::ui::div().flex_none().w(s(28)).h(s(1)).my(s(6)).bg(c(0xE6E6E4))));
+        gui::AnyElement(gui::div().flex_none().w(s(28)).h(s(1)).my(s(6)).bg(c(0xE6E6E4))));
 
     const ChatTeams state = chat_teams(st);
     std::vector<std::uint8_t> unpinned;
@@ -294,14 +294,14 @@ Counts strip_counts(const Sevo& st) {
         column.add_child(place_button(place, pinned, active, counts.of_place(place), root));
     }
     column.add_child(more_button(std::move(unpinned), root));
-    return ::ui::AnyElement(std::move(column));
+    return gui::AnyElement(std::move(column));
 }
 
 } // namespace sevo_app::ui::strip
 
 namespace sevo_app::ui::regions {
 
-Region strip(Sevo& s, ::ui::Window& w, ::ui::Context<Sevo>& cx) {
+Region strip(Sevo& s, gui::Window& w, gui::Context<Sevo>& cx) {
     return strip::render_strip(s, w, cx);
 }
 

@@ -25,31 +25,31 @@ inline constexpr std::array<std::string_view, 40> REACTION_EMOJI{
 // The bar: quick reactions, the reaction picker, save, reply (by place),
 // forward and the message menu. The row must be the hover group "msg";
 // `post_thread` is the post's thread in a post list.
-::ui::AnyElement render_message_actions(const Sevo& s, std::int64_t id, const net::Msg& m,
+gui::AnyElement render_message_actions(const Sevo& s, std::int64_t id, const net::Msg& m,
                                         MessagePlace place, std::optional<std::int64_t> post_thread,
-                                        ::ui::Context<Sevo>& cx);
+                                        gui::Context<Sevo>& cx);
 
 // One chip per reaction: the emoji or the team's picture for it, the count,
 // and who reacted as the tooltip. A click sends the same reaction again.
-::ui::AnyElement render_reactions(const Sevo& s, std::int64_t id,
+gui::AnyElement render_reactions(const Sevo& s, std::int64_t id,
                                   const std::vector<net::Reaction>& reactions,
-                                  const EmojiMap& emoji, ::ui::Context<Sevo>& cx);
+                                  const EmojiMap& emoji, gui::Context<Sevo>& cx);
 // Who reacted: up to six names joined by ", ", else five and "{} a {} další".
 std::string reaction_names(const std::vector<net::Who>& who);
 // The picture address of a ":name:" reaction, when the team has one.
 std::optional<std::string> custom_picture(std::string_view emoji, const EmojiMap& map);
 
 // The name over the quoted text, the text cut to one line.
-::ui::AnyElement reply_quote(std::string name, std::string text);
+gui::AnyElement reply_quote(std::string name, std::string text);
 
 // ---- what the bar's buttons do ----
 void react(Sevo& s, std::int64_t message, std::string emoji);
 // Flips `saved` on every loaded copy of the message and asks the server.
 void toggle_saved(Sevo& s, std::int64_t message);
 // Chat pane: quote the message in composer 0.
-void quote_message(Sevo& s, std::int64_t message, const std::string& body, ::ui::Window& w);
+void quote_message(Sevo& s, std::int64_t message, const std::string& body, gui::Window& w);
 // Conversation log: answer the message from composer 1.
-void reply_to_message(Sevo& s, std::int64_t message, ::ui::Window& w);
+void reply_to_message(Sevo& s, std::int64_t message, gui::Window& w);
 // Choose where to forward the message: the palette.
 void forward_message(Sevo& s, std::int64_t message);
 // The first line of a body that is not blank, cut to `chars` characters.

@@ -21,7 +21,7 @@ namespace sevo_app::ui {
 
 // A 28 by 28 icon button with the icon in grey and a tooltip; the caller
 // adds the click.
-::ui::Div accent_button(::ui::ElementId id, views::Icon icon, std::string tooltip);
+gui::Div accent_button(gui::ElementId id, views::Icon icon, std::string tooltip);
 
 } // namespace sevo_app::ui
 
@@ -40,21 +40,21 @@ struct Square {
     float width = 28;
     bool live = true;
 };
-::ui::Div square_button(::ui::ElementId id, Square look);
+gui::Div square_button(gui::ElementId id, Square look);
 
 // ---- completion popup ----
 
 // The completion list next to the caret of its owner's editor, opening
 // upwards; above the composer's box while the caret is not laid out yet.
 // Nothing while no list is open.
-std::optional<::ui::AnyElement> render_completion_popup(const Sevo& s, ::ui::Window& window,
-                                                        ::ui::Context<Sevo>& cx);
+std::optional<gui::AnyElement> render_completion_popup(const Sevo& s, gui::Window& window,
+                                                        gui::Context<Sevo>& cx);
 // Whether a composer draws the popup: it owns the open list.
 bool owns_completion(const Sevo& s, ComposerSlot slot);
 // The box around a composer's editor: while the editor owns the list it
 // hands Up, Down and Enter on, and here they become the main window's
 // HitUp, HitDown and Send.
-::ui::Div pass_completion_keys(::ui::Div editor_box);
+gui::Div pass_completion_keys(gui::Div editor_box);
 
 // ---- format toggle and bar ----
 
@@ -84,10 +84,10 @@ std::string format_tooltip(const FormatButton& b);
 std::array<bool, 9> active_formats(const richtext_model::state::FormatState& f);
 
 // The button that shows or hides the format bar of every composer.
-::ui::AnyElement format_toggle(bool active, ::ui::ElementId id, const ::ui::WeakEntity<Sevo>& main);
+gui::AnyElement format_toggle(bool active, gui::ElementId id, const gui::WeakEntity<Sevo>& main);
 // The nine formatting buttons acting on the composer of `slot`.
-::ui::AnyElement format_bar(const Sevo& s, ComposerSlot slot, ::ui::Window& window,
-                            ::ui::Context<Sevo>& cx);
+gui::AnyElement format_bar(const Sevo& s, ComposerSlot slot, gui::Window& window,
+                            gui::Context<Sevo>& cx);
 
 // ---- the space composer ----
 
@@ -103,20 +103,20 @@ std::array<LaterTime, 3> later_times(when::Zone zone, std::int64_t now);
 std::string notify_count_text(std::int64_t members);
 // Whether the space composer may send now: text in the editor and, for an
 // announcement of a channel, a title that is not blank.
-bool composer_can_send(const Sevo& s, std::int64_t space, ::ui::App& app);
+bool composer_can_send(const Sevo& s, std::int64_t space, gui::App& app);
 
 // The writing area at the foot of a space page: in a channel a new post or
 // announcement, in a direct chat a message. `focused` is the element that
 // has the keyboard.
-::ui::AnyElement render_composer(const Sevo& s, std::int64_t space,
-                                 std::optional<::ui::FocusHandle> focused, ::ui::Window& window,
-                                 ::ui::Context<Sevo>& cx);
+gui::AnyElement render_composer(const Sevo& s, std::int64_t space,
+                                 std::optional<gui::FocusHandle> focused, gui::Window& window,
+                                 gui::Context<Sevo>& cx);
 
 // ---- what the composer calls of views that are not here yet ----
 
 // The polls button beside a composer: its element id, the flag the caller
 // passes and the space. Draws nothing until the polls view lands.
-::ui::AnyElement polls_button(std::string id, bool flag, std::int64_t space); // replaced at merge
+gui::AnyElement polls_button(std::string id, bool flag, std::int64_t space); // replaced at merge
 struct PollsButtonCall {
     std::string id;
     bool flag = false;

@@ -16,7 +16,7 @@
 #include <optional>
 #include <string_view>
 
-namespace ui {
+namespace gui {
 class TextSystem;
 }
 
@@ -39,24 +39,24 @@ struct EntryFacts {
 
 // The whole log (a scrolling column). `popped` hides "Načíst starší" and
 // always keeps to the bottom; the window gives the bubbles' widths.
-::ui::AnyElement render_conversation(const Sevo& s, const net::Chat& chat,
-                                     const ::ui::ScrollHandle& scroll, bool popped,
-                                     ::ui::Window& window, ::ui::Context<Sevo>& cx);
+gui::AnyElement render_conversation(const Sevo& s, const net::Chat& chat,
+                                     const gui::ScrollHandle& scroll, bool popped,
+                                     gui::Window& window, gui::Context<Sevo>& cx);
 
 // One message of the log. Own messages stand on the right unless the
 // compact layout is chosen.
-::ui::AnyElement render_entry(const Sevo& s, const net::Msg& m, const EntryFacts& facts,
-                              const EmojiMap& emoji, float viewport_width, ::ui::Context<Sevo>& cx);
+gui::AnyElement render_entry(const Sevo& s, const net::Msg& m, const EntryFacts& facts,
+                              const EmojiMap& emoji, float viewport_width, gui::Context<Sevo>& cx);
 
 // "Zobrazeno" in a two-person chat, else "Přečetli: {}" with the readers'
 // names as the tooltip; nothing for a message nobody has read or that is not
 // the user's. Inside an entry (`standalone` false) it shows only while the
 // entry is hovered.
-std::optional<::ui::AnyElement> read_marks(const Sevo& s, const net::Msg& m, bool small,
+std::optional<gui::AnyElement> read_marks(const Sevo& s, const net::Msg& m, bool small,
                                            bool standalone);
 
 // The day separator: a rule, "dnes", "včera" or "{}. {}. {}", a rule.
-::ui::AnyElement day_divider(const Sevo& s, std::int64_t at);
+gui::AnyElement day_divider(const Sevo& s, std::int64_t at);
 
 // ---- the log's decisions, for its tests ----
 // The zone of the log's dates: the system's rules, the entity's offset as
@@ -74,10 +74,10 @@ std::optional<std::int64_t> space_domain(const Sevo& s, std::int64_t space);
 // shown, or the newest page when there is none.
 net::Request::LoadChat older_request(const net::Chat& chat);
 // Whether the log should follow its end: within 4 (scaled) pixels of it.
-bool near_bottom(const ::ui::ScrollHandle& scroll);
+bool near_bottom(const gui::ScrollHandle& scroll);
 
 // The widest line of the body as the message row draws it at 14 pixels.
-float natural_text_width(std::string_view body, ::ui::TextSystem& text,
+float natural_text_width(std::string_view body, gui::TextSystem& text,
                          const std::string& family);
 // The bubble's width in a window `viewport_width` wide; `text_width` is
 // asked for only when the content decides it.

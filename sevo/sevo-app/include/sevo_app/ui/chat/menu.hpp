@@ -12,13 +12,13 @@
 namespace sevo_app::ui::chat {
 
 // What a chosen item does, on the main entity inside the window's update.
-using MenuAction = std::function<void(Sevo&, ::ui::Window&, ::ui::Context<Sevo>&)>;
+using MenuAction = std::function<void(Sevo&, gui::Window&, gui::Context<Sevo>&)>;
 
 // The item's click handler: it only schedules `action`. After the current
 // event the window that holds the menu is updated, the main entity is
 // upgraded and updated with the action, then redrawn. A closed window or a
 // released entity ends it quietly.
-kit::Handler deferred(::ui::WeakEntity<Sevo> main, MenuAction action);
+kit::Handler deferred(gui::WeakEntity<Sevo> main, MenuAction action);
 
 // ---- the items' operations ----
 // Meeting menu of a space: "Schůzka teď", "Naplánovat schůzku" (the next
@@ -34,8 +34,8 @@ void save_file(Sevo& s, const FileRef& file);
 void copy_file_link(Sevo& s, std::int64_t file);
 // Message menu: pin toggle, link, edit, delete.
 void toggle_pin(Sevo& s, std::int64_t message);
-void copy_message_link(Sevo& s, std::int64_t message, ::ui::App& app);
-void edit_message(Sevo& s, std::int64_t message, ::ui::Window& window);
+void copy_message_link(Sevo& s, std::int64_t message, gui::App& app);
+void edit_message(Sevo& s, std::int64_t message, gui::Window& window);
 void delete_message(Sevo& s, std::int64_t message);
 // File menu of the drive: "Upravit v prohlížeči", "Historie verzí" (a
 // toggle), "Konverzace", "Blokovat".
@@ -43,7 +43,7 @@ void edit_in_browser(Sevo& s, const net::DrivePlace& place, const std::string& i
 void toggle_versions(Sevo& s, const net::DrivePlace& place, const std::string& item);
 void item_conversation(Sevo& s, const net::DrivePlace& place, const std::string& item);
 void hold_item(Sevo& s, const net::DrivePlace& place, const std::string& item,
-               ::ui::Window& window);
+               gui::Window& window);
 
 // The composer slot that edits a message in the place the user is in:
 // 1 in a direct space, 3 in any other space, else 0.
@@ -53,6 +53,6 @@ ComposerSlot edit_slot(const Sevo& s);
 // the user's own messages edit (plain text only) and delete. A released
 // entity leaves the menu as it was.
 kit::PopupMenu& message_menu(const MessageRef& ref, std::int64_t message, kit::PopupMenu& menu,
-                             ::ui::App& app);
+                             gui::App& app);
 
 } // namespace sevo_app::ui::chat

@@ -22,9 +22,9 @@ using EmojiMap = std::map<std::string, std::string, std::less<>>;
 
 // What a message's menu acts on.
 struct MessageRef {
-    ::ui::WeakEntity<Sevo> main;
+    gui::WeakEntity<Sevo> main;
     std::int64_t id = 0;
-    static MessageRef of(std::int64_t id, ::ui::Context<Sevo>& cx) {
+    static MessageRef of(std::int64_t id, gui::Context<Sevo>& cx) {
         return {cx.weak_entity(), id};
     }
 };
@@ -32,28 +32,28 @@ struct MessageRef {
 // What an attachment's menu acts on; `picture` is 1 for a picture, else 0.
 struct FileRef {
     std::string name;
-    ::ui::WeakEntity<Sevo> main;
+    gui::WeakEntity<Sevo> main;
     std::int64_t id = 0;
     int picture = 0;
-    static FileRef of(std::string name, std::int64_t id, int picture, ::ui::Context<Sevo>& cx) {
+    static FileRef of(std::string name, std::int64_t id, int picture, gui::Context<Sevo>& cx) {
         return {std::move(name), cx.weak_entity(), id, picture};
     }
 };
 
 // The message's content column. `show_quote` draws the "{author}: {text}"
 // line of a reply (the chat-pane log); the space chat log draws its own.
-::ui::AnyElement render_message(const Sevo& s, const net::Msg& m, const EmojiMap& emoji,
-                                bool show_quote, ::ui::Context<Sevo>& cx);
+gui::AnyElement render_message(const Sevo& s, const net::Msg& m, const EmojiMap& emoji,
+                                bool show_quote, gui::Context<Sevo>& cx);
 
 // ---- the parts of the row, each drawn from one record ----
-::ui::AnyElement call_card(const Sevo& s, const net::CallTile& call, ::ui::Context<Sevo>& cx);
-::ui::AnyElement meeting_card(const Sevo& s, const net::Msg& m, const net::MeetingCard& meeting,
-                              ::ui::Context<Sevo>& cx);
-::ui::AnyElement game_card(const net::GameCard& game, ::ui::Context<Sevo>& cx);
-::ui::AnyElement screen_card(const Sevo& s, const net::Msg& m, const net::Screen& screen,
-                             ::ui::Context<Sevo>& cx);
-::ui::AnyElement attachment(const Sevo& s, const net::File& file, ::ui::Context<Sevo>& cx);
-::ui::AnyElement link_preview(const net::Msg& m, const net::Link& link, ::ui::Context<Sevo>& cx);
+gui::AnyElement call_card(const Sevo& s, const net::CallTile& call, gui::Context<Sevo>& cx);
+gui::AnyElement meeting_card(const Sevo& s, const net::Msg& m, const net::MeetingCard& meeting,
+                              gui::Context<Sevo>& cx);
+gui::AnyElement game_card(const net::GameCard& game, gui::Context<Sevo>& cx);
+gui::AnyElement screen_card(const Sevo& s, const net::Msg& m, const net::Screen& screen,
+                             gui::Context<Sevo>& cx);
+gui::AnyElement attachment(const Sevo& s, const net::File& file, gui::Context<Sevo>& cx);
+gui::AnyElement link_preview(const net::Msg& m, const net::Link& link, gui::Context<Sevo>& cx);
 
 // The call card's words for a state: title and design colour; `kind` is the
 // call's kind ("audio", "video", "meeting").

@@ -10,15 +10,15 @@
 #include "sevo_app/net/lists.hpp"
 #include "sevo_app/net/pages.hpp"
 #include "sevo_app/net/parts.hpp"
-#include "json/read.hpp"
-#include "json/value.hpp"
+#include "jsonkit/read.hpp"
+#include "jsonkit/value.hpp"
 
 namespace sevo_app::net {
 
 template <class T> using Decoded = core_base::Result<T, std::string>;
 
 // "nečitelná odpověď: {}" around a reading failure.
-std::string unreadable(const ::json::Error& e);
+std::string unreadable(const jsonkit::Error& e);
 
 Decoded<std::vector<Occurrence>> decode_occurrences(std::string_view body);
 Decoded<std::vector<Version>> decode_versions(std::string_view body);
@@ -60,11 +60,11 @@ Decoded<std::vector<DriveLink>> decode_drive_links(std::string_view body);
 Decoded<Keeping> decode_keeping(std::string_view body);
 // From parsed values: the weather of a weather answer's "sky", the booking
 // kinds, and the free slots (an array of strings only).
-core_base::Result<Sky, ::json::Error> read_sky(const ::json::Value& v);
-core_base::Result<std::vector<Kind>, ::json::Error> read_kind(const ::json::Value& v);
-core_base::Result<std::vector<std::string>, ::json::Error> read_slots(const ::json::Value& v);
+core_base::Result<Sky, jsonkit::Error> read_sky(const jsonkit::Value& v);
+core_base::Result<std::vector<Kind>, jsonkit::Error> read_kind(const jsonkit::Value& v);
+core_base::Result<std::vector<std::string>, jsonkit::Error> read_slots(const jsonkit::Value& v);
 
 // Any well-formed JSON value.
-Decoded<::json::Value> decode_value(std::string_view body);
+Decoded<jsonkit::Value> decode_value(std::string_view body);
 
 } // namespace sevo_app::net

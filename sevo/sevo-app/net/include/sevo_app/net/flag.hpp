@@ -1,12 +1,12 @@
 #pragma once
 // The body of the requests that switch a server-side setting on or off.
-#include <json/value.hpp>
+#include <jsonkit/value.hpp>
 
 #include <string>
 
 namespace sevo_app::net {
 
 // {"<key>": on}: the switch's new state, never left out when false.
-::json::Value flag_body(const std::string &key, bool on);
+jsonkit::Value flag_body(const std::string &key, bool on);
 
 } // namespace sevo_app::net

@@ -11,7 +11,7 @@
 
 #include "sevo_core/meeting.hpp"
 #include "sevo_core/who.hpp"
-#include "json/value.hpp"
+#include "jsonkit/value.hpp"
 
 namespace sevo_app::net {
 
@@ -42,7 +42,7 @@ struct MeetingZone {
 // "title", "body", "start", "end", "all_day", "repeat", "tz_offset",
 // "people", "emails"; then "domain", "online", "space" for a new meeting or
 // "occurrence" for an existing one; "tz" last when the zone's name is known.
-::json::Object meeting_body(const MeetingForm& form, std::int64_t domain, std::string_view title,
+jsonkit::Object meeting_body(const MeetingForm& form, std::int64_t domain, std::string_view title,
                             std::string_view body, std::int64_t start, std::int64_t end,
                             const MeetingZone& zone);
 

@@ -18,7 +18,7 @@
 #include "sevo_app/net/lists.hpp"
 #include "sevo_app/net/live.hpp"
 #include "sevo_app/net/pages.hpp"
-#include "json/value.hpp"
+#include "jsonkit/value.hpp"
 
 namespace sevo_app::net {
 
@@ -163,7 +163,7 @@ struct Request {
         std::optional<std::int64_t> until;
     };
     struct SendReport {
-        ::json::Object report;
+        jsonkit::Object report;
     };
     struct SetStatusNote {
         std::string note;
@@ -230,7 +230,7 @@ struct Request {
     };
     struct SetTeamSettings {
         std::int64_t team = 0;
-        ::json::Object settings;
+        jsonkit::Object settings;
     };
     struct SetTeamPicture {
         std::int64_t team = 0;
@@ -255,7 +255,7 @@ struct Request {
     };
     struct SetModeration {
         std::int64_t space = 0;
-        ::json::Object settings;
+        jsonkit::Object settings;
     };
     struct SetModerator {
         std::int64_t space = 0;
@@ -347,7 +347,7 @@ struct Request {
     struct ActOnCard {
         std::int64_t message = 0;
         std::string name;
-        std::map<std::string, ::json::Value> args; // ordered by key
+        std::map<std::string, jsonkit::Value> args; // ordered by key
         std::map<std::string, std::string> fields;
     };
     struct DeleteMessage {
@@ -607,11 +607,11 @@ struct Request {
         std::int64_t to = 0;
     };
     struct CreateMeeting {
-        ::json::Object body;
+        jsonkit::Object body;
     };
     struct UpdateMeeting {
         std::int64_t meeting = 0;
-        ::json::Object body;
+        jsonkit::Object body;
     };
     struct AnswerMeeting {
         std::int64_t meeting = 0;
@@ -1173,7 +1173,7 @@ private:
 // A call answer read from a JSON object whose "url" the caller found to be a
 // string: "call" and "thread" count when they are integers fitting 64 signed
 // bits, "kind" when it is a string ("video" otherwise).
-Reply::CallStarted call_answer_from_value(const ::json::Value& answer, std::string url);
+Reply::CallStarted call_answer_from_value(const jsonkit::Value& answer, std::string url);
 // The same from the answer's text: nothing when it is not a JSON object with
 // a string "url".
 std::optional<Reply::CallStarted> call_answer_from_text(std::string_view text);

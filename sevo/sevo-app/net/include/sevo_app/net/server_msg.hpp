@@ -11,10 +11,10 @@
 
 #include "core_base/result.hpp"
 #include "sevo_app/net/parts.hpp"
-#include "json/read.hpp"
-#include "json/value.hpp"
+#include "jsonkit/read.hpp"
+#include "jsonkit/value.hpp"
 
-namespace json {
+namespace jsonkit {
 class Reader;
 }
 
@@ -65,7 +65,7 @@ struct PeerLeft {
 // A payload relayed from another peer; any JSON value, null included.
 struct Signal {
     std::uint64_t from = 0;
-    ::json::Value data;
+    jsonkit::Value data;
     friend bool operator==(const Signal&, const Signal&) = default;
 };
 struct Error {
@@ -89,14 +89,14 @@ using ServerMsg =
 
 // One message from the whole text of a frame; only white space may follow
 // it. The error only tells that the frame is dropped.
-core_base::Result<ServerMsg, ::json::Error> read_server_msg(std::string_view text);
+core_base::Result<ServerMsg, jsonkit::Error> read_server_msg(std::string_view text);
 
 // The index of the kind named by the value of "t" (a JSON string) in the
 // order of ServerMsg; a text that names no kind gives that of Unknown.
-core_base::Result<std::size_t, ::json::Error> read_server_msg_tag(::json::Reader& r);
+core_base::Result<std::size_t, jsonkit::Error> read_server_msg_tag(jsonkit::Reader& r);
 
 // One peer from buffered content (object or array form), and a list of them.
-core_base::Result<PeerInfo, ::json::Error> read_peer_info(const ::json::Value& v);
-core_base::Result<std::vector<PeerInfo>, ::json::Error> read_peer_info_list(const ::json::Value& v);
+core_base::Result<PeerInfo, jsonkit::Error> read_peer_info(const jsonkit::Value& v);
+core_base::Result<std::vector<PeerInfo>, jsonkit::Error> read_peer_info_list(const jsonkit::Value& v);
 
 } // namespace sevo_app::net

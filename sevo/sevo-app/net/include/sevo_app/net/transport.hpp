@@ -14,7 +14,7 @@
 #include <vector>
 
 #include "core_base/result.hpp"
-#include "json/value.hpp"
+#include "jsonkit/value.hpp"
 
 namespace sevo_app::net {
 
@@ -119,9 +119,9 @@ core_base::Result<std::string, std::string> read_picture(const Received& reply);
 
 core_base::Result<std::string, std::string> get(Api& api, const std::string& url);
 core_base::Result<std::string, std::string> put_json(Api& api, const std::string& url,
-                                                     const ::json::Value& body);
+                                                     const jsonkit::Value& body);
 core_base::Result<std::string, std::string> post_json(Api& api, const std::string& url,
-                                                      const ::json::Value& body);
+                                                      const jsonkit::Value& body);
 
 struct CheckedReply {
     enum class Kind { Accepted, Refused, Failed };
@@ -130,7 +130,7 @@ struct CheckedReply {
     std::string policy; // Refused
     std::string why;    // Refused; empty when the server gave none
 };
-CheckedReply post_checked(Api& api, const std::string& url, const ::json::Value& body);
+CheckedReply post_checked(Api& api, const std::string& url, const jsonkit::Value& body);
 
 // Saves file `file_id` as a new file in the downloads folder (created only
 // once the whole body is in, never through a link or over a file that is

@@ -1,0 +1,15 @@
+#pragma once
+// The desktop platform: GTK 4 windows driven by the GLib main loop.
+#include "gui/window.hpp"
+
+#include <memory>
+#include <string>
+
+namespace gui {
+
+std::unique_ptr<Platform> gtk_platform(std::string app_id);
+
+// Saves what the window shows now as a PNG (used by the real-window test).
+bool save_window_screenshot(Window &window, const std::string &path);
+
+} // namespace gui

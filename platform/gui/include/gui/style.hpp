@@ -1,0 +1,169 @@
+#pragma once
+// Styles of container elements: the flex layout inputs and the look.
+#include "gui/geometry.hpp"
+#include "gui/input.hpp"
+#include "gui/text.hpp"
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace gui {
+
+struct Length {
+    enum class Kind : uint8_t { Auto, Px, Rems, Fraction };
+    Kind kind = Kind::Auto;
+    float value = 0;
+
+    bool is_auto() const { return kind == Kind::Auto; }
+    // The length in pixels; nothing for auto, or a fraction of an unknown whole.
+    std::optional<float> resolve(std::optional<float> whole, float rem) const {
+        // Pixels and auto first: they are most lengths, and layout resolves many.
+        if (kind == Kind::Px)
+            return value;
+        if (kind == Kind::Auto)
+            return std::nullopt;
+        if (kind == Kind::Rems)
+            return value * rem;
+        if (whole)
+            return value * *whole;
+        return std::nullopt;
+    }
+    friend bool operator==(const Length &, const Length &) = default;
+};
+
+inline Length px(float v) {
+    return {Length::Kind::Px, v};
+}
+inline Length rems(float v) {
+    return {Length::Kind::Rems, v};
+}
+inline Length relative(float fraction) {
+    return {Length::Kind::Fraction, fraction};
+}
+inline Length percent(float p) {
+    return {Length::Kind::Fraction, p / 100.f};
+}
+inline Length auto_length() {
+    return {};
+}
+
+enum class Display : uint8_t { Block, Flex, None };
+enum class Position : uint8_t { Relative, Absolute };
+enum class FlexDirection : uint8_t { Row, Column, RowReverse, ColumnReverse };
+enum class FlexWrap : uint8_t { NoWrap, Wrap };
+enum class Align : uint8_t { Start, End, Center, Stretch };
+enum class Justify : uint8_t { Start, End, Center, SpaceBetween, SpaceAround, SpaceEvenly };
+enum class Overflow : uint8_t { Visible, Hidden, Scroll };
+
+struct BoxShadow {
+    Hsla color;
+    Point offset;
+    float blur = 0;
+    float spread = 0;
+    friend bool operator==(const BoxShadow &, const BoxShadow &) = default;
+};
+
+// A two-stop linear gradient; the angle is in degrees, 0 = bottom to top, 90 = left to right.
+struct LinearGradient {
+    float angle = 180;
+    Hsla from;
+    float from_position = 0;
+    Hsla to;
+    float to_position = 1;
+    friend bool operator==(const LinearGradient &, const LinearGradient &) = default;
+};
+
+struct Background {
+    Hsla color;
+    std::optional<LinearGradient> gradient;
+    friend bool operator==(const Background &, const Background &) = default;
+};
+
+// Text settings an element passes down to its descendants.
+struct TextStyleRefinement {
+    std::optional<std::string> family;
+    std::optional<Length> size;
+    std::optional<float> weight;
+    std::optional<FontStyle> style;
+    std::optional<Hsla> color;
+    std::optional<Length> line_height; // px or relative to the size
+    std::optional<bool> no_wrap;
+    std::optional<bool> truncate;
+    std::optional<int> line_clamp;
+    std::optional<TextAlign> align;
+
+    // The settings few elements make, kept apart so that every container's style stays
+    // small; copies share them until one of the copies changes them.
+    struct Rare {
+        std::optional<std::vector<std::string>> fallbacks;
+        std::optional<std::string> features;
+        std::optional<Hsla> background;
+        std::optional<UnderlineStyle> underline;
+        std::optional<StrikethroughStyle> strikethrough;
+    };
+    // Nothing when none of them is set.
+    const Rare *rare() const { return rare_.get(); }
+    // For setting them: this refinement's own copy.
+    Rare &rare_mut();
+    bool empty() const;
+
+private:
+    std::shared_ptr<Rare> rare_;
+};
+
+struct TextStyle {
+    Font font;
+    float size = 14;
+    Hsla color = black();
+    Length line_height = relative(1.3f);
+    bool no_wrap = false;
+    bool truncate = false;
+    std::optional<int> line_clamp;
+    TextAlign align = TextAlign::Left;
+    std::optional<Hsla> background;
+    std::optional<UnderlineStyle> underline;
+    std::optional<StrikethroughStyle> strikethrough;
+
+    void refine(const TextStyleRefinement &r, float rem);
+    float line_height_px(float rem) const;
+    TextRun run(std::size_t len) const;
+};
+
+struct Style {
+    Display display = Display::Block;
+    bool visible = true;
+    Position position = Position::Relative;
+    Edges<Length> inset;
+    Length width, height, min_width, min_height, max_width, max_height;
+    Edges<Length> margin = Edges<Length>::all(px(0));
+    Edges<Length> padding = Edges<Length>::all(px(0));
+    Edges<float> border_widths;
+    Length gap_x = px(0), gap_y = px(0);
+    FlexDirection direction = FlexDirection::Row;
+    FlexWrap wrap = FlexWrap::NoWrap;
+    std::optional<Align> align_items;
+    std::optional<Align> align_self;
+    Justify justify = Justify::Start;
+    float grow = 0;
+    float shrink = 1;
+    Length basis;
+    Overflow overflow_x = Overflow::Visible, overflow_y = Overflow::Visible;
+
+    std::optional<Background> background;
+    Hsla border_color;
+    Corners<float> corner_radii;
+    std::vector<BoxShadow> shadows;
+    float opacity = 1;
+    std::optional<CursorStyle> cursor;
+    TextStyleRefinement text;
+
+    bool is_column() const {
+        return display == Display::Block || direction == FlexDirection::Column ||
+               direction == FlexDirection::ColumnReverse;
+    }
+};
+
+} // namespace gui

@@ -1,0 +1,67 @@
+#pragma once
+// Handles on work the application runs: subscriptions, tasks, and the
+// dispatcher other threads use to reach the UI thread.
+#include "gui/forward.hpp"
+
+#include <atomic>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <vector>
+
+namespace gui {
+
+// Ends a subscription or observation when dropped.
+class Subscription {
+public:
+    Subscription() = default;
+    explicit Subscription(std::function<void()> cancel);
+    Subscription(Subscription &&o) noexcept;
+    Subscription &operator=(Subscription &&o) noexcept;
+    ~Subscription();
+    void reset();
+    // Keeps it running for the life of the application.
+    void detach() { cancel_ = nullptr; }
+
+private:
+    std::function<void()> cancel_;
+};
+
+// A running task (timer, background job, channel receiver); cancelled when
+// dropped unless detached.
+class Task {
+public:
+    Task() = default;
+    explicit Task(std::shared_ptr<std::atomic<bool>> cancelled);
+    Task(Task &&) noexcept;
+    Task &operator=(Task &&o) noexcept;
+    ~Task();
+    void cancel();
+    void detach() { cancelled_.reset(); }
+
+private:
+    std::shared_ptr<std::atomic<bool>> cancelled_;
+};
+
+// Posts work to the UI thread from any thread and wakes the event loop. The
+// waker is called for a job that finds none waiting and the loop not looking;
+// the loop takes all that wait at once.
+class Dispatcher {
+public:
+    void post(std::function<void(App &)> job);
+    void set_waker(std::function<void()> waker);
+    std::vector<std::function<void(App &)>> take();
+    bool pending() const;
+    // Between the two the loop takes jobs again before it rests: a job that
+    // comes meanwhile wakes nobody, and one still waiting when it rests wakes it.
+    void look();
+    void rest();
+
+private:
+    mutable std::mutex mu_;
+    std::vector<std::function<void(App &)>> jobs_;
+    std::function<void()> waker_;
+    bool looking_ = false;
+};
+
+} // namespace gui

@@ -1,0 +1,420 @@
+#pragma once
+// Windows: render the root view, lay out, paint, and route input to the
+// elements of the last frame.
+#include "gui/app.hpp"
+#include "gui/element.hpp"
+#include "gui/input_handler.hpp"
+#include "gui/platform.hpp"
+#include "gui/scene.hpp"
+
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <typeindex>
+#include <unordered_map>
+#include <unordered_set>
+#include <vector>
+
+namespace gui {
+
+// What the test harness can read about an element with an id.
+struct Inspected {
+    std::string id;
+    Bounds bounds;
+    Style style; // after hover and other state styles
+    TextStyle text_style;
+    std::string text; // the text painted inside it
+};
+
+class LayoutEngine;
+struct Frame;
+
+class Window {
+public:
+    Window(App &app, WindowId id);
+    ~Window();
+    Window(const Window &) = delete;
+    Window &operator=(const Window &) = delete;
+
+    App &app() { return app_; }
+    WindowId id() const { return id_; }
+
+    // ---- window operations ----
+    void set_title(const std::string &title);
+    const std::string &title() const { return title_; }
+    Bounds bounds() const;
+    Size viewport_size() const;
+    float scale_factor() const;
+    void resize(Size size);
+    void activate();
+    bool is_active() const;
+    void minimize();
+    void zoom();
+    void toggle_fullscreen();
+    bool is_fullscreen() const;
+    void close();
+    void start_window_move();
+    Appearance appearance() const;
+    float rem_size() const { return rem_size_; }
+    void set_rem_size(float px) { rem_size_ = px; }
+    // The line height of the current text style, in pixels.
+    float line_height() const;
+
+    // ---- frames ----
+    void refresh();
+    void request_animation_frame() { animation_frame_ = true; }
+    void on_next_frame(std::function<void(Window &, App &)> job) {
+        next_frame_jobs_.push_back(std::move(job));
+    }
+    bool dirty() const { return dirty_; }
+    // Dirty only because the last frame asked for an animation's next frame.
+    bool awaits_animation_frame() const { return dirty_ && animation_only_; }
+    // The clock's reading when the last frame was drawn.
+    Instant drawn_at() const { return drawn_at_; }
+    // The entity's notify number `seq` redraws the window when its frame
+    // read the entity before that notify: a frame that only read it after
+    // (a child view updated during the render, say) already shows it.
+    void mark_dirty_if_accessed(EntityId id, uint64_t seq);
+    // The first read of the entity in this frame, after `seq` notifies.
+    void note_access(EntityId id, uint64_t seq) { accessed_.try_emplace(id, seq); }
+    // Renders, lays out and paints a new frame.
+    void draw();
+    const Scene &scene() const { return scene_; }
+    // Where the last frame's time went.
+    struct FrameTimings {
+        Duration layout{};   // layout requests (nested views render here), the flex computation
+        Duration prepaint{}; // bounds, hitboxes, listeners, deferred elements
+        Duration paint{};    // building the scene
+        Duration build{};    // the root view's render: building the element tree
+    };
+    const FrameTimings &last_frame_timings() const { return timings_; }
+    uint64_t frame_count() const { return frames_; }
+
+    // ---- focus ----
+    void focus(const FocusHandle &handle);
+    void blur();
+    std::optional<uint64_t> focused() const { return focused_; }
+    bool is_focused(const FocusHandle &h) const { return focused_ == h.id(); }
+    bool contains_focus(const FocusHandle &h) const;
+    void focus_next();
+    void focus_prev();
+    // Tab order kept inside the element tracking `scope` (a dialog traps focus
+    // this way); from outside it, the first or last stop inside is taken.
+    void focus_next_in(const FocusHandle &scope);
+    void focus_prev_in(const FocusHandle &scope);
+    // The handle of the focused element as the last frame drew it.
+    std::optional<FocusHandle> focused_handle() const;
+    // Whether the last frame drew an element tracking this handle.
+    bool drew_focusable(const FocusHandle &h) const;
+
+    // ---- input from the platform (or the test harness) ----
+    bool dispatch_mouse_down(const MouseDownEvent &e);
+    bool dispatch_mouse_up(const MouseUpEvent &e);
+    bool dispatch_mouse_move(const MouseMoveEvent &e);
+    bool dispatch_scroll(const ScrollWheelEvent &e);
+    // Ends with a KeystrokeObservedEvent to the window's listeners.
+    bool dispatch_key_down(const KeyDownEvent &e);
+    bool dispatch_key_up(const KeyUpEvent &e);
+    void dispatch_modifiers_changed(const ModifiersChangedEvent &e);
+    // Input-method composition into the focused input handler. The text
+    // being composed replaces the marked text and stays marked, with the
+    // caret `caret` UTF-16 units into it; an empty one ends the composition
+    // and removes what it had marked. The committed text replaces the marked
+    // text (or the selection) as typed text.
+    void compose_text(std::string_view preedit, std::size_t caret);
+    void commit_text(std::string_view text);
+    // Dispatches along the focus path (capture, then bubble), then to global handlers.
+    bool dispatch_action(const Action &action);
+    void drop_paths(const ExternalPaths &paths, Point position);
+    void set_active(bool active);
+    Point mouse_position() const { return mouse_; }
+    Modifiers modifiers() const { return modifiers_; }
+    std::shared_ptr<InputHandler> input_handler() const;
+
+    // ---- used by elements while a frame is built ----
+    LayoutId request_layout(const Style &style, const std::vector<LayoutId> &children);
+    LayoutId request_layout(const Style &style, const LayoutId *children, std::size_t count);
+    using MeasureFn =
+        std::function<Size(std::optional<float> known_width, std::optional<float> known_height,
+                           float available_width, float available_height)>;
+    LayoutId request_measured_layout(const Style &style, MeasureFn measure);
+    // The same with a plain function and a context that lives through the frame (the element
+    // itself): nothing to allocate, move or release per node.
+    using MeasureCallback = Size (*)(void *context, std::optional<float> known_width,
+                                     std::optional<float> known_height, float available_width,
+                                     float available_height);
+    LayoutId request_measured_layout(const Style &style, MeasureCallback measure, void *context);
+    Bounds layout_bounds(LayoutId id) const;
+    // Lays out a node on its own (deferred elements, list rows) with its origin at `origin`.
+    void compute_layout(LayoutId id, Size available, Point origin, bool fill_width = false,
+                        bool fill_height = false);
+    Size layout_content_size(LayoutId id) const;
+
+    uint64_t push_element_key(const ElementId *id, std::size_t index);
+    uint64_t push_element_key(const std::optional<ElementId> &id, std::size_t index) {
+        return push_element_key(id ? &*id : nullptr, index);
+    }
+    void push_key(uint64_t key) { keys_.push_back(key); }
+    void pop_element_key() { keys_.pop_back(); }
+    uint64_t current_key() const { return keys_.empty() ? 0 : keys_.back(); }
+    // State kept under the current element's key while it is drawn in each frame.
+    template <class S> S &element_state() {
+        // The type's part of the key, hashed once rather than on every look-up.
+        static const uint64_t type_hash =
+            std::hash<std::type_index>()(typeid(S)) * 0x9E3779B97F4A7C15ull;
+        StateSlot &slot = state_slot(current_key() ^ type_hash,
+                                     [] { return std::shared_ptr<void>(std::make_shared<S>()); });
+        return *static_cast<S *>(slot.value.get());
+    }
+
+    const TextStyle &text_style() const { return text_styles_[text_depth_]; }
+    void push_text_style(const TextStyleRefinement &r);
+    void pop_text_style() { --text_depth_; }
+
+    Bounds content_mask() const { return masks_.back(); }
+    void push_content_mask(Bounds b) { masks_.push_back(b.intersect(masks_.back())); }
+    void pop_content_mask() { masks_.pop_back(); }
+    Point element_offset() const { return offsets_.back(); }
+    void push_element_offset(Point p) { offsets_.push_back(offsets_.back() + p); }
+    void pop_element_offset() { offsets_.pop_back(); }
+    void push_opacity(float o) { opacities_.push_back(opacities_.back() * o); }
+    void pop_opacity() { opacities_.pop_back(); }
+
+    HitboxId insert_hitbox(Bounds bounds, bool occlude = false);
+    void push_hitbox_parent(HitboxId id);
+    void pop_hitbox_parent();
+    bool is_hovered(HitboxId id) const;
+    bool is_hovered_key(uint64_t element_key) const;
+    void set_cursor_style(CursorStyle style, HitboxId hitbox);
+    void register_group(const std::string &name, HitboxId hitbox);
+    // While a group's children paint, its own hitbox answers for its name.
+    void enter_group(const std::string &name, HitboxId hitbox);
+    void leave_group(const std::string &name);
+    bool group_hovered(const std::string &name) const;
+
+    // `f(const E &, DispatchPhase, Window &, App &)`, kept as it is given (no wrapper of
+    // its own to allocate).
+    template <class E, class F> void on_mouse_event(F f) {
+        add_mouse_listener(typeid(E),
+                           [f = std::move(f)](const void *e, DispatchPhase p, Window &w, App &a) {
+                               f(*static_cast<const E *>(e), p, w, a);
+                           });
+    }
+    void add_mouse_listener(std::type_index type,
+                            std::function<void(const void *, DispatchPhase, Window &, App &)> f);
+    void stop_propagation() { propagate_ = false; }
+    void propagate() { propagate_ = true; }
+    void prevent_default() { default_prevented_ = true; }
+    bool default_prevented() const { return default_prevented_; }
+
+    void push_dispatch_node(const std::string &key_context, std::optional<uint64_t> focus);
+    void pop_dispatch_node();
+    void on_key_down(KeyDownFn f);
+    void on_action(std::type_index type, ActionFn f, bool handles_bubble = true);
+    void register_focus(const FocusHandle &handle);
+    // The text input handler of the focused element (input methods, typed text).
+    void handle_input(const FocusHandle &focus, std::shared_ptr<InputHandler> handler);
+
+    // Drawn after everything else, above it.
+    void defer_draw(std::shared_ptr<AnyElement> element, Point origin, int priority);
+    void set_tooltip(HitboxId hitbox, uint64_t key,
+                     std::function<AnyElement(Window &, App &)> build);
+
+    // Painting.
+    void paint_quad(const Quad &q);
+    void paint_shadows(Bounds b, Corners<float> radii, const std::vector<BoxShadow> &shadows);
+    void paint_text(std::shared_ptr<const TextLayout> layout, Point origin, Hsla color);
+    void paint_line(std::shared_ptr<const ShapedLine> line, Point origin, float line_height);
+    void paint_image(Bounds b, Corners<float> radii, std::shared_ptr<const ImageData> image);
+    void paint_svg(Bounds b, const std::string &path, Hsla color);
+    void paint_path(Path path, Hsla color, std::optional<StrokeStyle> stroke = std::nullopt);
+
+    // Drag and drop.
+    bool has_active_drag() const;
+    std::optional<std::type_index> active_drag_type() const;
+    void cancel_drag();
+
+    // The harness reads elements with ids from the last frame.
+    void set_inspecting(bool on) { inspecting_ = on; }
+    const std::vector<Inspected> &inspected() const;
+    std::optional<std::size_t> begin_inspect(const ElementId &id, Bounds bounds,
+                                             const Style &style);
+    void end_inspect(std::optional<std::size_t> index);
+    void inspect_text(const std::string &text);
+
+    // Internal: the root view and the platform side.
+    void set_root(std::shared_ptr<void> keep_alive, EntityId root,
+                  std::function<AnyElement(Window &, App &)> render);
+    EntityId root_entity() const { return root_entity_; }
+    std::shared_ptr<void> root_holder() const { return root_holder_; }
+    void set_platform_window(std::unique_ptr<PlatformWindow> w) { platform_window_ = std::move(w); }
+    PlatformWindow *platform_window() const { return platform_window_.get(); }
+
+private:
+    bool dispatch_mouse(std::type_index type, const void *event);
+    // Key bindings, then key listeners, then typed text.
+    bool route_key_down(const KeyDownEvent &e);
+    void update_hover();
+    void fresh_next_frame();
+    std::vector<int> focus_path() const;
+    void update_drag_on_move(const MouseMoveEvent &e);
+    void apply_cursor();
+
+    App &app_;
+    WindowId id_;
+    std::string title_;
+    std::unique_ptr<PlatformWindow> platform_window_;
+    std::shared_ptr<void> root_holder_;
+    EntityId root_entity_ = 0;
+    std::function<AnyElement(Window &, App &)> root_render_;
+    std::unique_ptr<LayoutEngine> layout_;
+    // Shared so that a dispatch keeps the frame whose listeners it runs while one of them
+    // draws a new frame.
+    std::shared_ptr<Frame> rendered_, next_;
+    Scene scene_;
+    std::unordered_map<EntityId, uint64_t> accessed_;
+    bool dirty_ = true;
+    bool animation_frame_ = false;
+    bool animation_only_ = false;
+    Instant drawn_at_{};
+    bool active_ = false;
+    bool drawing_ = false;
+    uint64_t frames_ = 0;
+    FrameTimings timings_;
+    float rem_size_ = 16;
+    std::vector<std::function<void(Window &, App &)>> next_frame_jobs_;
+
+    struct StateSlot {
+        std::shared_ptr<void> value;
+        uint64_t key = 0;
+        uint64_t touched = 0;
+    };
+    // Element states in one open-addressed table (a power of two long, probed linearly):
+    // thousands are looked up in every frame. A slot is taken while it holds a value;
+    // `make` gives the value of a new one.
+    StateSlot &state_slot(uint64_t key, std::shared_ptr<void> (*make)());
+    // Drops the states no element asked for in this frame.
+    void drop_untouched_states();
+    std::vector<StateSlot> states_;
+    std::size_t state_count_ = 0;   // slots taken
+    std::size_t states_touched_ = 0; // of them, asked for since this frame began
+    std::vector<uint64_t> keys_;
+    // The cascading text styles, the current one at `text_depth_`. Levels above it keep their
+    // storage, so that a push copies into strings that are there already.
+    std::vector<TextStyle> text_styles_ = std::vector<TextStyle>(1);
+    std::size_t text_depth_ = 0;
+    void push_whole_text_style(const TextStyle &s);
+    std::vector<Bounds> masks_;
+    std::vector<Point> offsets_;
+    std::vector<float> opacities_;
+    std::vector<HitboxId> hitbox_parents_;
+    std::vector<int> dispatch_stack_;
+    int layer_ = 0;
+
+    std::optional<uint64_t> focused_;
+    Point mouse_;
+    Modifiers modifiers_;
+    std::optional<MouseButton> pressed_button_;
+    std::vector<Keystroke> pending_keys_;
+    bool propagate_ = true;
+    bool default_prevented_ = false;
+    bool inspecting_ = false;
+    std::optional<CursorStyle> last_cursor_;
+
+    struct PendingDrag {
+        DragPayload payload;
+        Point start;
+        bool active = false;
+        Point position;
+    };
+    std::optional<PendingDrag> drag_;
+    std::unordered_map<uint64_t, MouseDownEvent> pending_clicks_;
+    Instant last_down_time_{};
+    Point last_down_pos_;
+    int click_count_ = 0;
+    // tooltip hover tracking by element key
+    uint64_t tooltip_key_ = 0;
+    Instant tooltip_since_{};
+    Task tooltip_timer_;
+
+    friend class Div;
+    friend class App;
+    friend struct FrameAccess;
+};
+
+// ---- templates that need Window ----
+
+template <class V> AnyElement view(const Entity<V> &entity) {
+    return AnyElement(ViewElement([entity](Window &w, App &app) {
+        return entity.update(app,
+                             [&](V &v, Context<V> &cx) { return AnyElement(v.render(w, cx)); });
+    }));
+}
+
+template <class T>
+Div &&Div::on_drag_move(std::function<void(const T &, Point, Window &, App &)> f) {
+    return listen<MouseMoveEvent>(
+        [f](const MouseMoveEvent &e, DispatchPhase phase, Window &w, App &a, HitboxId hb) {
+            if (phase != DispatchPhase::Capture || !w.drag_ || !w.drag_->active)
+                return;
+            if (w.drag_->payload.type != typeid(T) || !w.is_hovered(hb))
+                return;
+            f(*static_cast<const T *>(w.drag_->payload.value.get()), e.position, w, a);
+        });
+}
+
+template <class T> Div &&Div::on_drop(std::function<void(const T &, Window &, App &)> f) {
+    return listen<MouseUpEvent>(
+        [f](const MouseUpEvent &, DispatchPhase phase, Window &w, App &a, HitboxId hb) {
+            if (phase != DispatchPhase::Bubble || !w.drag_ || !w.drag_->active)
+                return;
+            if (w.drag_->payload.type != typeid(T) || !w.is_hovered(hb))
+                return;
+            auto value = w.drag_->payload.value;
+            f(*static_cast<const T *>(value.get()), w, a);
+            w.stop_propagation();
+        });
+}
+
+template <class V, class F>
+core_base::Result<WindowId, Error> App::open_window(const WindowOptions &options, F &&build_view) {
+    if (quitting_)
+        return core_base::err(Error{Error::Kind::AppQuitting});
+    auto window = std::make_unique<Window>(*this, next_window_);
+    Window &w = *window;
+    Entity<V> root = new_entity<V>([&](Context<V> &cx) { return build_view(w, cx); });
+    auto holder = std::make_shared<Entity<V>>(root);
+    w.set_root(holder, root.id(), [root](Window &win, App &app) {
+        return root.update(app,
+                           [&](V &v, Context<V> &cx) { return AnyElement(v.render(win, cx)); });
+    });
+    if (options.title)
+        w.title_ = *options.title;
+    w.set_platform_window(platform_->open_window(w, options));
+    return add_window(std::move(window));
+}
+
+template <class F>
+auto App::update_window(WindowId id, F &&f)
+    -> core_base::Result<decltype(f(std::declval<Window &>(), std::declval<App &>())), Error> {
+    using R = decltype(f(std::declval<Window &>(), std::declval<App &>()));
+    if (quitting_)
+        return core_base::err(Error{Error::Kind::AppQuitting});
+    Window *w = window(id);
+    if (!w)
+        return core_base::err(Error{Error::Kind::WindowNotFound});
+    begin_update();
+    struct End {
+        App &a;
+        ~End() { a.end_update(); }
+    } end{*this};
+    if constexpr (std::is_void_v<R>) {
+        f(*w, *this);
+        return core_base::Result<void, Error>();
+    } else {
+        return core_base::Result<R, Error>(f(*w, *this));
+    }
+}
+
+} // namespace gui

@@ -1,0 +1,297 @@
+#include "gui/headless.hpp"
+
+#include "render.hpp"
+#include "gui/text.hpp"
+
+#include <cairo.h>
+
+#include <map>
+#include <thread>
+
+namespace gui {
+
+namespace {
+
+class HeadlessWindow : public PlatformWindow {
+public:
+    HeadlessWindow(Window &w, Bounds b) : window_(w), bounds_(b) {}
+    Size content_size() const override { return bounds_.size; }
+    float scale_factor() const override { return 1; }
+    Bounds bounds() const override { return bounds_; }
+    void set_title(const std::string &t) override { title_ = t; }
+    void resize(Size s) override { bounds_.size = s; }
+    void activate() override { window_.set_active(true); }
+    bool is_active() const override { return window_.is_active(); }
+    void minimize() override { minimized_ = true; }
+    void zoom() override {}
+    void toggle_fullscreen() override { fullscreen_ = !fullscreen_; }
+    bool is_fullscreen() const override { return fullscreen_; }
+    void request_frame() override {}
+    void set_cursor(CursorStyle) override {}
+    void close() override {}
+
+private:
+    Window &window_;
+    Bounds bounds_;
+    std::string title_;
+    bool minimized_ = false, fullscreen_ = false;
+};
+
+} // namespace
+
+HeadlessPlatform::HeadlessPlatform() : now_(Instant{} + std::chrono::hours(1)) {}
+
+std::unique_ptr<PlatformWindow> HeadlessPlatform::open_window(Window &window,
+                                                              const WindowOptions &options) {
+    Bounds b = options.bounds.value_or(Bounds{{0, 0}, default_window_size});
+    return std::make_unique<HeadlessWindow>(window, b);
+}
+
+void HeadlessPlatform::prompt_for_paths(
+    const PathPromptOptions &options,
+    std::function<void(std::optional<std::vector<std::filesystem::path>>)> done) {
+    done(answer_paths ? answer_paths(options) : std::nullopt);
+}
+
+void HeadlessPlatform::prompt_for_new_path(
+    const std::filesystem::path &directory, const std::string &name,
+    std::function<void(std::optional<std::filesystem::path>)> done) {
+    done(answer_new_path ? answer_new_path(directory, name) : std::nullopt);
+}
+
+TestApp::TestApp() {
+    auto p = std::make_unique<HeadlessPlatform>();
+    platform_ = p.get();
+    app_ = std::make_unique<App>(std::move(p));
+}
+
+TestApp::~TestApp() = default;
+
+void TestApp::run_until_parked() {
+    for (int round = 0; round < 100; ++round) {
+        bool ran = app_->run_pending();
+        bool drew = false;
+        for (WindowId id : app_->windows()) {
+            Window *w = app_->window(id);
+            if (!w || !w->dirty())
+                continue;
+            // An animation's next frame waits for the clock to move, as a
+            // display's waits for its next refresh.
+            if (w->awaits_animation_frame() && w->drawn_at() == platform_->now())
+                continue;
+            w->draw();
+            drew = true;
+        }
+        // Animation frames stay pending until the clock moves.
+        if (!ran && !app_->dispatcher()->pending())
+            break;
+        (void)drew;
+    }
+}
+
+bool TestApp::run_until(std::function<bool()> done, std::chrono::milliseconds timeout) {
+    auto deadline = std::chrono::steady_clock::now() + timeout;
+    while (true) {
+        run_until_parked();
+        if (done())
+            return true;
+        if (std::chrono::steady_clock::now() > deadline)
+            return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+}
+
+void TestApp::advance_clock(Duration d) {
+    // Step through the timers that fall due on the way, in order.
+    Instant end = platform_->now() + d;
+    while (true) {
+        auto next = app_->next_timer();
+        if (!next || *next > end)
+            break;
+        if (*next > platform_->now())
+            platform_->advance(*next - platform_->now());
+        run_until_parked();
+    }
+    if (end > platform_->now())
+        platform_->advance(end - platform_->now());
+    run_until_parked();
+}
+
+Window &TestWindow::window() const {
+    Window *w = test_->app().window(id_);
+    if (!w)
+        detail::fail("the test window is closed");
+    return *w;
+}
+
+void TestWindow::draw() {
+    window().draw();
+    test_->run_until_parked();
+}
+
+std::optional<Inspected> TestWindow::find(std::string_view id) const {
+    for (auto &i : window().inspected())
+        if (i.id == id)
+            return i;
+    return std::nullopt;
+}
+
+Bounds TestWindow::bounds(std::string_view id) const {
+    auto i = find(id);
+    return i ? i->bounds : Bounds{};
+}
+
+std::string TestWindow::text(std::string_view id) const {
+    auto i = find(id);
+    return i ? i->text : std::string();
+}
+
+void TestWindow::mouse_move(Point p, std::optional<MouseButton> pressed, Modifiers m) {
+    window().dispatch_mouse_move({p, pressed, m});
+    test_->run_until_parked();
+}
+
+void TestWindow::mouse_down(Point p, MouseButton b, Modifiers m, int clicks) {
+    window().dispatch_mouse_down({b, p, m, clicks});
+    test_->run_until_parked();
+}
+
+void TestWindow::mouse_up(Point p, MouseButton b, Modifiers m, int clicks) {
+    window().dispatch_mouse_up({b, p, m, clicks});
+    test_->run_until_parked();
+}
+
+void TestWindow::click(Point p, MouseButton b, Modifiers m, int clicks) {
+    mouse_move(p, std::nullopt, m);
+    mouse_down(p, b, m, clicks);
+    mouse_up(p, b, m, clicks);
+}
+
+bool TestWindow::click(std::string_view id, MouseButton b) {
+    auto i = find(id);
+    if (!i)
+        return false;
+    click(i->bounds.center(), b);
+    return true;
+}
+
+void TestWindow::drag(Point from, Point to) {
+    mouse_move(from);
+    mouse_down(from);
+    Point mid{(from.x + to.x) / 2, (from.y + to.y) / 2};
+    mouse_move(mid, MouseButton::Left);
+    mouse_move(to, MouseButton::Left);
+    mouse_up(to);
+}
+
+void TestWindow::scroll(Point at, Point delta, ScrollDelta::Unit unit) {
+    window().dispatch_scroll({at, ScrollDelta{unit, delta}, {}});
+    test_->run_until_parked();
+}
+
+void TestWindow::keystrokes(std::string_view keys) {
+    auto parsed = parse_keystrokes(keys);
+    if (!parsed)
+        detail::fail("bad keystrokes in a test: " + parsed.error().message);
+    for (auto &k : *parsed) {
+        window().dispatch_key_down({k, false});
+        test_->run_until_parked();
+        // The key may have closed its window (a sign-in that finished).
+        if (!test_->app().window(id_))
+            return;
+        window().dispatch_key_up({k});
+    }
+}
+
+void TestWindow::type_text(std::string_view text) {
+    if (auto input = window().input_handler()) {
+        test_->app().begin_update();
+        input->replace_text_in_range(std::nullopt, text, window(), test_->app());
+        test_->app().end_update();
+    }
+    test_->run_until_parked();
+}
+
+void TestWindow::modifiers(Modifiers held) {
+    window().dispatch_modifiers_changed({held});
+    test_->run_until_parked();
+}
+
+void TestWindow::compose(std::string_view preedit, std::optional<std::size_t> caret) {
+    window().compose_text(preedit, caret.value_or(utf8_to_utf16(preedit, preedit.size())));
+    test_->run_until_parked();
+}
+
+void TestWindow::commit_composition(std::string_view text) {
+    window().commit_text(text);
+    test_->run_until_parked();
+}
+
+bool TestWindow::dispatch(const Action &action) {
+    bool handled = window().dispatch_action(action);
+    test_->run_until_parked();
+    return handled;
+}
+
+void TestWindow::drop_files(std::vector<std::filesystem::path> paths, Point at) {
+    window().drop_paths(ExternalPaths{std::move(paths)}, at);
+    test_->run_until_parked();
+}
+
+namespace {
+// The surface and the renderer's caches are kept per window between renders.
+struct Canvas {
+    cairo_surface_t *surface = nullptr;
+    RenderCache cache;
+    ~Canvas() {
+        if (surface)
+            cairo_surface_destroy(surface);
+    }
+};
+
+cairo_surface_t *paint_surface(Window &w) {
+    static thread_local std::map<WindowId, std::unique_ptr<Canvas>> canvases;
+    auto &c = canvases[w.id()];
+    if (!c)
+        c = std::make_unique<Canvas>();
+    Size s = w.viewport_size();
+    if (!c->surface || cairo_image_surface_get_width(c->surface) != int(s.width) ||
+        cairo_image_surface_get_height(c->surface) != int(s.height)) {
+        if (c->surface)
+            cairo_surface_destroy(c->surface);
+        c->surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, int(s.width), int(s.height));
+    }
+    cairo_surface_t *surface = cairo_surface_reference(c->surface);
+    cairo_t *cr = cairo_create(surface);
+    cairo_set_source_rgb(cr, 1, 1, 1);
+    cairo_paint(cr);
+    render_scene(w.scene(), cr, c->cache);
+    cairo_destroy(cr);
+    cairo_surface_flush(surface);
+    return surface;
+}
+} // namespace
+
+RenderedImage TestWindow::render() const {
+    cairo_surface_t *s = paint_surface(window());
+    RenderedImage out;
+    out.width = cairo_image_surface_get_width(s);
+    out.height = cairo_image_surface_get_height(s);
+    int stride = cairo_image_surface_get_stride(s);
+    const unsigned char *data = cairo_image_surface_get_data(s);
+    out.pixels.resize(std::size_t(out.width) * std::size_t(out.height));
+    for (int y = 0; y < out.height; ++y)
+        std::copy_n(reinterpret_cast<const uint32_t *>(data + y * stride), out.width,
+                    out.pixels.data() + std::size_t(y) * std::size_t(out.width));
+    cairo_surface_destroy(s);
+    return out;
+}
+
+bool TestWindow::save_png(const std::filesystem::path &path) const {
+    cairo_surface_t *s = paint_surface(window());
+    bool ok = cairo_surface_write_to_png(s, path.c_str()) == CAIRO_STATUS_SUCCESS;
+    cairo_surface_destroy(s);
+    return ok;
+}
+
+} // namespace gui

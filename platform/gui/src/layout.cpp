@@ -1,0 +1,559 @@
+#include "layout.hpp"
+
+#include "layout_internal.hpp"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <limits>
+#include <span>
+
+namespace gui {
+
+using namespace layout_detail;
+
+namespace {
+
+// Stands for an absent size in cache keys: a NaN no arithmetic produces.
+const float kAbsent = [] {
+    uint32_t bits = 0x7FC0ABCDu;
+    float f;
+    std::memcpy(&f, &bits, sizeof f);
+    return f;
+}();
+
+float key_of(std::optional<float> v) {
+    return v ? *v : kAbsent;
+}
+
+std::optional<float> value_of(float key) {
+    if (std::memcmp(&key, &kAbsent, sizeof key) == 0)
+        return std::nullopt;
+    return key;
+}
+
+} // namespace
+
+void LayoutEngine::clear() {
+    // The frame before's measure functions belong to elements that are gone: only the
+    // answers they gave are kept.
+    for (Node& n : nodes_)
+        if (n.measure) {
+            n.measure = {};
+            n.measured = true;
+        }
+    functions_.clear();
+    ++generation_;
+    std::swap(nodes_, previous_nodes_);
+    std::swap(records_, previous_records_);
+    std::swap(child_ids_, previous_child_ids_);
+    std::swap(computes_, previous_computes_);
+    nodes_.clear();
+    records_.clear();
+    child_ids_.clear();
+    computes_.clear();
+    // This frame most likely has as many nodes as the frame before: room for them at once,
+    // where the lists would grow step by step, copying their nodes each time.
+    nodes_.reserve(previous_nodes_.size());
+    records_.reserve(previous_records_.size());
+    child_ids_.reserve(previous_child_ids_.size());
+}
+
+namespace {
+bool fraction(const Length& l) {
+    return l.kind == Length::Kind::Fraction;
+}
+} // namespace
+
+LayoutEngine::LayoutStyle::LayoutStyle(const Style& s) {
+    static_assert(sizeof(LayoutStyle) == sizeof(float) * (kLengths + 6) + kLengths + 11,
+                  "compared byte for byte: no padding");
+    auto put = [this](int i, const Length& l) {
+        values[i] = l.value;
+        kinds[i] = uint8_t(l.kind);
+    };
+    put(0, s.inset.top);
+    put(1, s.inset.right);
+    put(2, s.inset.bottom);
+    put(3, s.inset.left);
+    put(4, s.margin.top);
+    put(5, s.margin.right);
+    put(6, s.margin.bottom);
+    put(7, s.margin.left);
+    put(8, s.padding.top);
+    put(9, s.padding.right);
+    put(10, s.padding.bottom);
+    put(11, s.padding.left);
+    put(12, s.width);
+    put(13, s.height);
+    put(14, s.min_width);
+    put(15, s.min_height);
+    put(16, s.max_width);
+    put(17, s.max_height);
+    put(18, s.gap_x);
+    put(19, s.gap_y);
+    put(20, s.basis);
+    floats[0] = s.border_widths.top;
+    floats[1] = s.border_widths.right;
+    floats[2] = s.border_widths.bottom;
+    floats[3] = s.border_widths.left;
+    floats[4] = s.grow;
+    floats[5] = s.shrink;
+    auto align = [](std::optional<Align> a) { return a ? uint8_t(*a) : uint8_t(0xFF); };
+    enums[0] = uint8_t(s.display);
+    enums[1] = uint8_t(s.position);
+    enums[2] = uint8_t(s.direction);
+    enums[3] = uint8_t(s.wrap);
+    enums[4] = uint8_t(s.justify);
+    enums[5] = uint8_t(s.overflow_x);
+    enums[6] = uint8_t(s.overflow_y);
+    enums[7] = align(s.align_items);
+    enums[8] = align(s.align_self);
+    enums[9] = enums[10] = 0;
+}
+
+LayoutEngine::Node::Node(const Style* s) : style(s) {
+    const Edges<Length>& p = s->padding;
+    uses_parent_width = fraction(s->width) || fraction(s->min_width) || fraction(s->max_width) ||
+                        fraction(p.top) || fraction(p.right) || fraction(p.bottom) ||
+                        fraction(p.left);
+    uses_parent_height = fraction(s->height) || fraction(s->min_height) || fraction(s->max_height);
+}
+
+LayoutId LayoutEngine::add(const Style* style, const LayoutId* children, std::size_t count) {
+    Node& n = nodes_.emplace_back(style);
+    records_.emplace_back(*style);
+    n.first_child = uint32_t(child_ids_.size());
+    n.child_count = uint32_t(count);
+    child_ids_.insert(child_ids_.end(), children, children + count);
+    for (std::size_t i = 0; i < count; ++i)
+        n.has_absolute_children |= nodes_[children[i]].style->position == Position::Absolute;
+    carry_over(LayoutId(nodes_.size() - 1));
+    return LayoutId(nodes_.size() - 1);
+}
+
+LayoutId LayoutEngine::add_measured(const Style* style, MeasureFn measure) {
+    if (!measure)
+        return add_measured(style, Measurer{});
+    MeasureFn& kept = functions_.emplace_back(std::move(measure));
+    return add_measured(style, Measurer{[](void* f, std::optional<float> kw, std::optional<float> kh,
+                                           float aw, float ah) {
+                                            return (*static_cast<MeasureFn*>(f))(kw, kh, aw, ah);
+                                        },
+                                        &kept});
+}
+
+LayoutId LayoutEngine::add_measured(const Style* style, Measurer measure) {
+    Node& n = nodes_.emplace_back(style);
+    records_.emplace_back(*style);
+    n.measure = measure;
+    n.first_child = uint32_t(child_ids_.size());
+    carry_over(LayoutId(nodes_.size() - 1));
+    return LayoutId(nodes_.size() - 1);
+}
+
+// Nodes are added bottom-up, so a node's children have been judged before it. A measured
+// node is asked the frame before's questions again at once, in the same order: it must
+// answer alike, and it is left in the state the layout would leave it in.
+void LayoutEngine::carry_over(LayoutId id) {
+    if (id >= previous_nodes_.size())
+        return;
+    Node& n = nodes_[id];
+    const Node& p = previous_nodes_[id];
+    const Record& pr = previous_records_[id];
+    if (p.child_count != n.child_count || p.measured != bool(n.measure) ||
+        (p.measured && pr.calls_overflow) ||
+        std::memcmp(&records_[id].layout_style, &pr.layout_style, sizeof(LayoutStyle)) != 0)
+        return;
+    if (n.child_count &&
+        std::memcmp(&child_ids_[n.first_child], &previous_child_ids_[p.first_child],
+                    n.child_count * sizeof(LayoutId)) != 0)
+        return;
+    for (uint32_t i = 0; i < n.child_count; ++i)
+        if (!nodes_[child_ids_[n.first_child + i]].unchanged)
+            return;
+    for (int i = 0; i < pr.call_count; ++i) {
+        const MeasureCall& c = pr.calls[i];
+        if (!(n.measure(value_of(c.iw), value_of(c.ih), c.aw, c.ah) == c.out))
+            return;
+    }
+    n.unchanged = true;
+    std::copy(p.cache, p.cache + p.cached, n.cache);
+    n.cached = p.cached;
+    n.next_slot = p.next_slot;
+    n.min_content = p.min_content;
+    n.max_content = p.max_content;
+    // With the final pass's key go its results, in case this frame asks for it again.
+    n.has_performed = p.has_performed;
+    n.performed = p.performed;
+    n.pos = p.pos;
+    n.size = p.size;
+    n.content = p.content;
+    // The questions stay recorded for the next frame, which may take the answers over too.
+    Record& r = records_[id];
+    r.call_count = pr.call_count;
+    std::copy(pr.calls, pr.calls + pr.call_count, r.calls);
+}
+
+// The frame before's final pass over an unchanged subtree, taken over as it was.
+void LayoutEngine::take_over_subtree(LayoutId id) {
+    Node& n = nodes_[id];
+    const Node& p = previous_nodes_[id];
+    n.pos = p.pos;
+    n.size = p.size;
+    n.content = p.content;
+    for (uint32_t i = 0; i < n.child_count; ++i)
+        take_over_subtree(child_ids_[n.first_child + i]);
+}
+
+// The layout is a function of the tree, its styles, what measured nodes answer and the
+// arguments of compute(). When the same subtree was computed with the same arguments in the
+// frame before and all of these are the same, its positions and sizes are taken over.
+bool LayoutEngine::take_over_previous(const ComputeArgs& args) {
+    uint32_t before = 0;
+    for (uint32_t i = uint32_t(previous_computes_.size()); i-- > 0;)
+        if (previous_computes_[i].root == args.root) {
+            before = i + 1;
+            break;
+        }
+    if (before == 0 || !(previous_computes_[before - 1] == args))
+        return false;
+    walk_.clear();
+    walk_.push_back(args.root);
+    for (std::size_t k = 0; k < walk_.size(); ++k) {
+        LayoutId id = walk_[k];
+        if (id >= previous_nodes_.size())
+            return false;
+        const Node& n = nodes_[id];
+        const Node& p = previous_nodes_[id];
+        if (p.computed_by != before)
+            return false;
+        // An unchanged node was compared with the frame before's when it was added.
+        if (!n.unchanged) {
+            const Record& pr = previous_records_[id];
+            if (n.child_count != p.child_count || bool(n.measure) != p.measured ||
+                (p.measured && pr.calls_overflow) ||
+                std::memcmp(&records_[id].layout_style, &pr.layout_style, sizeof(LayoutStyle)) !=
+                    0)
+                return false;
+            if (n.child_count &&
+                std::memcmp(&child_ids_[n.first_child], &previous_child_ids_[p.first_child],
+                            n.child_count * sizeof(LayoutId)) != 0)
+                return false;
+        }
+        for (uint32_t i = 0; i < n.child_count; ++i)
+            walk_.push_back(child_ids_[n.first_child + i]);
+    }
+    // Measured nodes are asked the same questions again, in the same order: they must
+    // answer alike, and they end up in the state the full layout would leave them in.
+    for (LayoutId id : walk_) {
+        Node& n = nodes_[id];
+        // An unchanged node has answered these questions already, when it was added.
+        if (!n.measure || n.unchanged)
+            continue;
+        const Record& pr = previous_records_[id];
+        for (int i = 0; i < pr.call_count; ++i) {
+            const MeasureCall& c = pr.calls[i];
+            Size m = n.measure(value_of(c.iw), value_of(c.ih), c.aw, c.ah);
+            if (!(m == c.out))
+                return false;
+        }
+    }
+    for (LayoutId id : walk_) {
+        Node& n = nodes_[id];
+        const Node& p = previous_nodes_[id];
+        n.pos = p.pos;
+        n.size = p.size;
+        n.content = p.content;
+        const Record& pr = previous_records_[id];
+        Record& r = records_[id];
+        r.call_count = pr.call_count;
+        std::copy(pr.calls, pr.calls + pr.call_count, r.calls);
+    }
+    return true;
+}
+
+void LayoutEngine::compute(LayoutId root, Size available, float rem, Point origin, bool fill_width,
+                           bool fill_height) {
+    if (rem != rem_)
+        // Carried-over answers were given at another rem.
+        for (Node& n : nodes_) {
+            n.unchanged = n.has_performed = false;
+            n.cached = 0;
+            n.min_content = n.max_content = -1;
+        }
+    rem_ = rem;
+    ++generation_;
+    ComputeArgs args{root, available, rem, origin, fill_width, fill_height};
+    bool taken = take_over_previous(args);
+    computes_.push_back(args);
+    if (taken) {
+        finish(root, origin);
+        return;
+    }
+    Node& n = nodes_[root];
+    std::optional<float> kw = fill_width && n.style->width.is_auto()
+                                  ? std::optional<float>(available.width)
+                                  : std::nullopt;
+    std::optional<float> kh = fill_height && n.style->height.is_auto()
+                                  ? std::optional<float>(available.height)
+                                  : std::nullopt;
+    compute_node(root, kw, kh, available.width, available.height, available.width, available.height,
+                 true, true);
+    nodes_[root].pos = {};
+    finish(root, origin);
+}
+
+void LayoutEngine::finish(LayoutId id, Point parent_abs) {
+    Node& n = nodes_[id];
+    n.abs = parent_abs + n.pos;
+    n.computed_by = uint32_t(computes_.size());
+    for (uint32_t i = 0; i < n.child_count; ++i)
+        finish(child_ids_[n.first_child + i], n.abs);
+}
+
+Size LayoutEngine::measure(LayoutId id, std::optional<float> iw, std::optional<float> ih, float aw,
+                           float ah) {
+    Node& n = nodes_[id];
+    Size m = n.measure(iw, ih, aw, ah);
+    Record& r = records_[id];
+    if (r.call_count < kMeasureCalls)
+        r.calls[r.call_count++] = {key_of(iw), key_of(ih), aw, ah, m};
+    else
+        r.calls_overflow = true;
+    return m;
+}
+
+Size LayoutEngine::compute_node(LayoutId id, std::optional<float> kw, std::optional<float> kh,
+                                float aw, float ah, std::optional<float> pw,
+                                std::optional<float> ph, bool perform, bool kh_definite,
+                                bool content_height) {
+    Node& n = nodes_[id];
+    // Known sizes are taken as they are (below): nothing in the content can change them.
+    if (!perform && kw && kh)
+        return {*kw, *kh};
+    // The parent's extents reach this node only through its own fractional lengths: keying
+    // the cache on them otherwise would miss answers that are the same.
+    if (!n.uses_parent_width)
+        pw.reset();
+    if (!n.uses_parent_height)
+        ph.reset();
+    const Style& s = *n.style;
+    const float rem = rem_;
+    auto res = [&](const Length& l, std::optional<float> whole) { return l.resolve(whole, rem); };
+    std::optional<float> own_w = kw ? kw : res(s.width, pw);
+    std::optional<float> own_h = kh ? kh : content_height ? std::nullopt : res(s.height, ph);
+    // A height of its own is definite; a known one only when the parent says so.
+    bool h_definite = kh ? kh_definite : own_h.has_value();
+    // The available space only matters along an axis whose size is not known, and the
+    // available height never does: an auto height is the content's.
+    if (own_w)
+        aw = 0;
+    ah = 0;
+    const bool leaf = n.child_count == 0 && !n.measure;
+    const CacheKey key{key_of(kw),
+                       key_of(kh),
+                       aw,
+                       ah,
+                       key_of(pw),
+                       key_of(ph),
+                       content_height      ? 2.f
+                       : kh && kh_definite ? 1.f
+                                           : 0.f};
+    if (!perform && !leaf)
+        for (int i = 0; i < n.cached; ++i) {
+            auto& c = n.cache[i];
+            if (std::memcmp(&c.key, &key, sizeof key) == 0)
+                return c.size;
+        }
+    if (perform && n.unchanged && n.has_performed &&
+        std::memcmp(&n.performed, &key, sizeof key) == 0) {
+        take_over_subtree(id);
+        return n.size;
+    }
+    Edges<float> pad = resolve_padding(s, pw, rem);
+    Edges<float> border = s.border_widths;
+    float pbw = pad.left + pad.right + border.left + border.right;
+    float pbh = pad.top + pad.bottom + border.top + border.bottom;
+    // A box is never smaller than its padding and border.
+    float min_w = std::max(res(s.min_width, pw).value_or(0), pbw);
+    float max_w = res(s.max_width, pw).value_or(kInf);
+    float min_h = std::max(content_height ? 0 : res(s.min_height, ph).value_or(0), pbh);
+    float max_h = content_height ? kInf : res(s.max_height, ph).value_or(kInf);
+    if (own_w && !kw)
+        own_w = clamp_min_max(*own_w, min_w, max_w);
+    if (own_h && !kh)
+        own_h = clamp_min_max(*own_h, min_h, max_h);
+    // An auto width fits the content into the available space: no less than its min-content
+    // and no more than its max-content width.
+    if (!own_w) {
+        float extra = pw ? -percent_padding_gap(id, *pw) : 0;
+        float w = leaf ? pbw
+                       : std::min(intrinsic_width(id, true) + extra,
+                                  std::max(intrinsic_width(id, false) + extra, aw));
+        own_w = clamp_min_max(w, min_w, max_w);
+    }
+    if (leaf) {
+        Size out{*own_w, own_h ? *own_h : clamp_min_max(pbh, min_h, max_h)};
+        if (perform) {
+            n.size = out;
+            n.content = {pad.left + pad.right, pad.top + pad.bottom};
+        }
+        return out;
+    }
+
+    Size out;
+    if (n.measure) {
+        float iw = std::max(0.f, *own_w - pbw);
+        std::optional<float> ih =
+            own_h ? std::optional<float>(std::max(0.f, *own_h - pbh)) : std::nullopt;
+        Size m = measure(id, iw, ih, iw, ih ? *ih : kInf);
+        out.width = *own_w;
+        out.height = own_h ? *own_h : clamp_min_max(m.height + pbh, min_h, max_h);
+        if (perform)
+            nodes_[id].content = m;
+    } else {
+        out = layout_flex(id, *own_w, own_h, h_definite, perform, pad, border, !content_height);
+        out.width = *own_w;
+        if (!own_h)
+            out.height = clamp_min_max(out.height, min_h, max_h);
+        if (perform && nodes_[id].has_absolute_children)
+            place_absolute(id, out, pad, border);
+    }
+    Node& nn = nodes_[id];
+    if (perform) {
+        nn.size = out;
+        nn.performed = key;
+        nn.has_performed = true;
+    }
+    // The final pass gives the same size a measurement would: keep it for later questions too.
+    nn.cache[nn.next_slot] = {key, out};
+    nn.next_slot = uint8_t((nn.next_slot + 1) % 3);
+    nn.cached = uint8_t(std::min<int>(nn.cached + 1, 3));
+    return out;
+}
+
+// Absolutely positioned children: placed in the parent's padding box by their insets, or
+// where they would stand as the container's sole flex item when an axis has none.
+void LayoutEngine::place_absolute(LayoutId id, Size size, Edges<float> pad, Edges<float> border) {
+    const float rem = rem_;
+    float cbw = std::max(0.f, size.width - border.left - border.right);
+    float cbh = std::max(0.f, size.height - border.top - border.bottom);
+    const Style& ps = *nodes_[id].style;
+    const bool row = !ps.is_column();
+    const bool reverse =
+        ps.display == Display::Flex &&
+        (ps.direction == FlexDirection::RowReverse || ps.direction == FlexDirection::ColumnReverse);
+    float inner_w = std::max(0.f, cbw - pad.left - pad.right);
+    float inner_h = std::max(0.f, cbh - pad.top - pad.bottom);
+    for (uint32_t i = 0; i < nodes_[id].child_count; ++i) {
+        LayoutId cid = child_ids_[nodes_[id].first_child + i];
+        const Style& cs = *nodes_[cid].style;
+        if (cs.position != Position::Absolute || cs.display == Display::None)
+            continue;
+        auto r = [&](const Length& l, float whole) { return l.resolve(whole, rem); };
+        auto left = r(cs.inset.left, cbw), right = r(cs.inset.right, cbw);
+        auto top = r(cs.inset.top, cbh), bottom = r(cs.inset.bottom, cbh);
+        float ml = r(cs.margin.left, cbw).value_or(0), mr = r(cs.margin.right, cbw).value_or(0);
+        float mt = r(cs.margin.top, cbw).value_or(0), mb = r(cs.margin.bottom, cbw).value_or(0);
+        Edges<float> cpad = resolve_padding(cs, cbw, rem);
+        float pbw = cpad.left + cpad.right + cs.border_widths.left + cs.border_widths.right;
+        float pbh = cpad.top + cpad.bottom + cs.border_widths.top + cs.border_widths.bottom;
+        float min_w = std::max(r(cs.min_width, cbw).value_or(0), pbw);
+        float max_w = r(cs.max_width, cbw).value_or(kInf);
+        float min_h = std::max(r(cs.min_height, cbh).value_or(0), pbh);
+        float max_h = r(cs.max_height, cbh).value_or(kInf);
+        std::optional<float> w = r(cs.width, cbw), h = r(cs.height, cbh);
+        // With both insets an auto size fills the space between them, unless an alignment
+        // of its own asks for the content's size within that space.
+        const bool self_aligned = cs.align_self && *cs.align_self != Align::Stretch;
+        // align-self aligns an absolute box vertically, whatever the container's direction.
+        const bool align_x = false, align_y = self_aligned;
+        if (!w && left && right && !align_x)
+            w = std::max(0.f, cbw - *left - *right - ml - mr);
+        if (w)
+            w = clamp_min_max(*w, min_w, max_w);
+        bool h_definite = h || (top && bottom && !align_y);
+        if (!h && top && bottom && !align_y)
+            h = std::max(0.f, cbh - *top - *bottom - mt - mb);
+        if (h)
+            h = clamp_min_max(*h, min_h, max_h);
+        float avail_w = std::max(0.f, cbw - left.value_or(0) - right.value_or(0) - ml - mr);
+        Size sz = compute_node(cid, w, h, avail_w, cbh, cbw, cbh, false, h_definite);
+        sz =
+            compute_node(cid, sz.width, sz.height, sz.width, sz.height, cbw, cbh, true, h_definite);
+        // The static position along an axis: the sole item's place in the content box.
+        auto place = [](int where, float start, float space, float m0, float m1, float extent) {
+            if (where == 0)
+                return start + m0;
+            if (where == 2)
+                return start + space - m1 - extent;
+            return start + m0 + (space - m0 - m1 - extent) / 2;
+        };
+        int main_where = 0; // 0 start, 1 centre, 2 end
+        switch (ps.justify) {
+        case Justify::End:
+            main_where = 2;
+            break;
+        case Justify::Center:
+        case Justify::SpaceAround:
+        case Justify::SpaceEvenly:
+            main_where = 1;
+            break;
+        default:
+            break;
+        }
+        if (reverse && main_where != 1)
+            main_where = 2 - main_where;
+        Align a = ps.display == Display::Block
+                      ? cs.align_self.value_or(Align::Stretch)
+                      : cs.align_self.value_or(ps.align_items.value_or(Align::Stretch));
+        int cross_where = a == Align::End ? 2 : a == Align::Center ? 1 : 0;
+        int where_x = row ? main_where : cross_where, where_y = row ? cross_where : main_where;
+        int self_where = a == Align::End ? 2 : a == Align::Center ? 1 : 0;
+        // Between two insets: auto margins share what is left, or the box's own alignment
+        // places it. Insets that cross leave no room, at the start inset. A box that overflows
+        // that space vertically and has an alignment of its own (any align-self) is shifted to
+        // stay within the smallest range holding both the containing block (cb0 .. cb1) and
+        // the insets' space, or put at its start where it does not fit even there. Otherwise
+        // (and always horizontally) it overflows at the end.
+        auto between = [&](float start, float end, float m0, float m1, bool auto0, bool auto1,
+                           bool aligned, bool shift, int where, float extent, float cb0,
+                           float cb1, bool vertical) {
+            end = std::max(end, start);
+            float lo = std::min(cb0, start), hi = std::max(cb1, end);
+            float free = end - start - m0 - m1 - extent;
+            // Vertically auto margins take what is left even when it is negative; horizontally
+            // they are held at zero then.
+            if (auto0 && auto1)
+                return start + (vertical ? free : std::max(free, 0.f)) / 2;
+            if (auto0)
+                return start + (vertical ? free : std::max(free, 0.f));
+            float pos = aligned ? place(where, start, end - start, m0, m1, extent) : start + m0;
+            if (free < 0 && shift)
+                pos = std::max(lo + m0, std::min(pos, hi - m1 - extent));
+            return pos;
+        };
+        float x, y;
+        if (left && right)
+            x = between(border.left + *left, size.width - border.right - *right, ml, mr,
+                        cs.margin.left.is_auto(), cs.margin.right.is_auto(), align_x, false, where_x,
+                        sz.width, border.left, size.width - border.right, false);
+        else
+            x = left    ? border.left + *left + ml
+                : right ? size.width - border.right - *right - mr - sz.width
+                        : place(where_x, border.left + pad.left, inner_w, ml, mr, sz.width);
+        if (top && bottom)
+            y = between(border.top + *top, size.height - border.bottom - *bottom, mt, mb,
+                        cs.margin.top.is_auto(), cs.margin.bottom.is_auto(), align_y,
+                        cs.align_self.has_value(), self_where,
+                        sz.height, border.top, size.height - border.bottom, true);
+        else
+            y = top      ? border.top + *top + mt
+                : bottom ? size.height - border.bottom - *bottom - mb - sz.height
+                         : place(where_y, border.top + pad.top, inner_h, mt, mb, sz.height);
+        nodes_[cid].pos = {x, y};
+    }
+}
+
+} // namespace gui

@@ -1,0 +1,297 @@
+#include "render.hpp"
+
+#include "text_impl.hpp"
+#include "gui/element.hpp"
+
+#include <gdk-pixbuf/gdk-pixbuf.h>
+#include <librsvg/rsvg.h>
+#include <pango/pangocairo.h>
+
+#include <algorithm>
+#include <cmath>
+#include <numeric>
+
+namespace gui {
+
+namespace {
+
+void set_color(cairo_t *cr, Hsla c) {
+    Rgba r = to_rgba(c);
+    cairo_set_source_rgba(cr, r.r, r.g, r.b, r.a);
+}
+
+Corners<float> clamp_radii(Bounds b, Corners<float> r) {
+    float m = std::max(0.f, std::min(b.size.width, b.size.height) / 2);
+    return {std::clamp(r.top_left, 0.f, m), std::clamp(r.top_right, 0.f, m),
+            std::clamp(r.bottom_right, 0.f, m), std::clamp(r.bottom_left, 0.f, m)};
+}
+
+void rounded_rect(cairo_t *cr, Bounds b, Corners<float> radii) {
+    Corners<float> r = clamp_radii(b, radii);
+    double x = b.left(), y = b.top(), w = b.size.width, h = b.size.height;
+    cairo_new_sub_path(cr);
+    cairo_arc(cr, x + w - r.top_right, y + r.top_right, r.top_right, -M_PI / 2, 0);
+    cairo_arc(cr, x + w - r.bottom_right, y + h - r.bottom_right, r.bottom_right, 0, M_PI / 2);
+    cairo_arc(cr, x + r.bottom_left, y + h - r.bottom_left, r.bottom_left, M_PI / 2, M_PI);
+    cairo_arc(cr, x + r.top_left, y + r.top_left, r.top_left, M_PI, 3 * M_PI / 2);
+    cairo_close_path(cr);
+}
+
+void set_background(cairo_t *cr, const Background &bg, Bounds b) {
+    if (!bg.gradient) {
+        set_color(cr, bg.color);
+        return;
+    }
+    const auto &g = *bg.gradient;
+    // 0 degrees points up, 90 to the right.
+    double rad = (g.angle - 90) * M_PI / 180.0;
+    double cx = b.center().x, cy = b.center().y;
+    double half =
+        (std::abs(std::cos(rad)) * b.size.width + std::abs(std::sin(rad)) * b.size.height) / 2;
+    double dx = std::cos(rad) * half, dy = std::sin(rad) * half;
+    cairo_pattern_t *p = cairo_pattern_create_linear(cx - dx, cy - dy, cx + dx, cy + dy);
+    Rgba a = to_rgba(g.from), z = to_rgba(g.to);
+    cairo_pattern_add_color_stop_rgba(p, g.from_position, a.r, a.g, a.b, a.a);
+    cairo_pattern_add_color_stop_rgba(p, g.to_position, z.r, z.g, z.b, z.a);
+    cairo_set_source(cr, p);
+    cairo_pattern_destroy(p);
+}
+
+void draw_quad(cairo_t *cr, const Quad &q) {
+    if (!q.background.color.transparent() || q.background.gradient) {
+        rounded_rect(cr, q.bounds, q.radii);
+        set_background(cr, q.background, q.bounds);
+        cairo_fill(cr);
+    }
+    const auto &bw = q.border_widths;
+    if ((bw.top > 0 || bw.right > 0 || bw.bottom > 0 || bw.left > 0) &&
+        !q.border_color.transparent()) {
+        Bounds inner{{q.bounds.left() + bw.left, q.bounds.top() + bw.top},
+                     {std::max(0.f, q.bounds.size.width - bw.left - bw.right),
+                      std::max(0.f, q.bounds.size.height - bw.top - bw.bottom)}};
+        Corners<float> r = clamp_radii(q.bounds, q.radii);
+        Corners<float> ir{std::max(0.f, r.top_left - std::max(bw.top, bw.left)),
+                          std::max(0.f, r.top_right - std::max(bw.top, bw.right)),
+                          std::max(0.f, r.bottom_right - std::max(bw.bottom, bw.right)),
+                          std::max(0.f, r.bottom_left - std::max(bw.bottom, bw.left))};
+        cairo_set_fill_rule(cr, CAIRO_FILL_RULE_EVEN_ODD);
+        rounded_rect(cr, q.bounds, q.radii);
+        if (!inner.empty())
+            rounded_rect(cr, inner, ir);
+        set_color(cr, q.border_color);
+        cairo_fill(cr);
+        cairo_set_fill_rule(cr, CAIRO_FILL_RULE_WINDING);
+    }
+}
+
+void draw_shadow(cairo_t *cr, const ShadowPrim &s) {
+    Bounds b = s.bounds.offset(s.shadow.offset);
+    float spread = s.shadow.spread;
+    int steps = s.shadow.blur > 0 ? std::clamp(int(s.shadow.blur / 2), 2, 8) : 1;
+    Rgba c = to_rgba(s.shadow.color);
+    for (int i = steps; i >= 1; --i) {
+        float grow = spread + s.shadow.blur * float(i) / float(steps) / 2;
+        Bounds g{{b.left() - grow, b.top() - grow},
+                 {b.size.width + 2 * grow, b.size.height + 2 * grow}};
+        Corners<float> r{s.radii.top_left + grow, s.radii.top_right + grow,
+                         s.radii.bottom_right + grow, s.radii.bottom_left + grow};
+        rounded_rect(cr, g, r);
+        cairo_set_source_rgba(cr, c.r, c.g, c.b, c.a / float(steps));
+        cairo_fill(cr);
+    }
+}
+
+// Adds the region of a triangle where the edge distance, interpolated across
+// it, is zero or more; cairo's anti-aliasing then smooths that edge. Every
+// region is added counter-clockwise, so overlapping triangles of a shape join
+// under the non-zero rule instead of cancelling out.
+void add_inside_of_triangle(cairo_t *cr, const PathVertex *v) {
+    Point kept[4];
+    int n = 0;
+    for (int j = 0; j < 3; ++j) {
+        const PathVertex &a = v[j], &b = v[(j + 1) % 3];
+        if (a.edge_distance >= 0)
+            kept[n++] = a.position;
+        if ((a.edge_distance >= 0) != (b.edge_distance >= 0)) {
+            float t = a.edge_distance / (a.edge_distance - b.edge_distance);
+            kept[n++] = {a.position.x + (b.position.x - a.position.x) * t,
+                         a.position.y + (b.position.y - a.position.y) * t};
+        }
+    }
+    if (n < 3)
+        return;
+    float area = 0;
+    for (int j = 0; j < n; ++j)
+        area += kept[j].x * kept[(j + 1) % n].y - kept[(j + 1) % n].x * kept[j].y;
+    cairo_move_to(cr, kept[0].x, kept[0].y);
+    for (int j = 1; j < n; ++j) {
+        const Point &q = area >= 0 ? kept[j] : kept[n - j];
+        cairo_line_to(cr, q.x, q.y);
+    }
+    cairo_close_path(cr);
+}
+
+void draw_path(cairo_t *cr, const PathPrim &p) {
+    cairo_new_path(cr);
+    for (auto &s : p.path.segments) {
+        switch (s.op) {
+        case Path::Op::Move:
+            cairo_move_to(cr, s.points[0].x, s.points[0].y);
+            break;
+        case Path::Op::Line:
+            cairo_line_to(cr, s.points[0].x, s.points[0].y);
+            break;
+        case Path::Op::Curve:
+            cairo_curve_to(cr, s.points[0].x, s.points[0].y, s.points[1].x, s.points[1].y,
+                           s.points[2].x, s.points[2].y);
+            break;
+        case Path::Op::Close:
+            cairo_close_path(cr);
+            break;
+        }
+    }
+    for (std::size_t i = 0; i + 2 < p.path.triangles.size(); i += 3)
+        add_inside_of_triangle(cr, &p.path.triangles[i]);
+    set_color(cr, p.color);
+    if (p.stroke) {
+        cairo_set_line_width(cr, p.stroke->width);
+        cairo_set_miter_limit(cr, p.stroke->miter_limit);
+        std::vector<double> dashes(p.stroke->dashes.begin(), p.stroke->dashes.end());
+        cairo_set_dash(cr, dashes.data(), int(dashes.size()), 0);
+        cairo_stroke(cr);
+        cairo_set_dash(cr, nullptr, 0, 0);
+    } else {
+        cairo_fill(cr);
+    }
+}
+
+} // namespace
+
+RenderCache::~RenderCache() {
+    for (auto &[k, e] : images_)
+        cairo_surface_destroy(e.surface);
+    for (auto &[k, s] : svgs_)
+        cairo_surface_destroy(s);
+}
+
+cairo_surface_t *RenderCache::image(const std::shared_ptr<const ImageData> &data) {
+    auto it = images_.find(data.get());
+    if (it != images_.end() && it->second.data.lock() == data)
+        return it->second.surface;
+    if (it != images_.end()) {
+        cairo_surface_destroy(it->second.surface);
+        images_.erase(it);
+    }
+    int w = int(data->width), h = int(data->height);
+    cairo_surface_t *s = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, w, h);
+    cairo_surface_flush(s);
+    unsigned char *dst = cairo_image_surface_get_data(s);
+    int stride = cairo_image_surface_get_stride(s);
+    bool bgra = data->format == ImageData::Format::Bgra8;
+    for (int y = 0; y < h; ++y) {
+        auto *row = reinterpret_cast<uint32_t *>(dst + y * stride);
+        const uint8_t *src = data->pixels.data() + std::size_t(y) * std::size_t(w) * 4;
+        for (int x = 0; x < w; ++x) {
+            uint32_t r = src[x * 4 + (bgra ? 2 : 0)], g = src[x * 4 + 1],
+                     b = src[x * 4 + (bgra ? 0 : 2)], a = src[x * 4 + 3];
+            r = r * a / 255, g = g * a / 255, b = b * a / 255;
+            row[x] = (a << 24) | (r << 16) | (g << 8) | b;
+        }
+    }
+    cairo_surface_mark_dirty(s);
+    images_[data.get()] = {data, s};
+    return s;
+}
+
+cairo_surface_t *RenderCache::svg(const SvgPrim &svg, int width, int height) {
+    std::string key = svg.path + "@" + std::to_string(width) + "x" + std::to_string(height);
+    if (auto it = svgs_.find(key); it != svgs_.end())
+        return it->second;
+    GError *error = nullptr;
+    RsvgHandle *handle = rsvg_handle_new_from_data(
+        reinterpret_cast<const guint8 *>(svg.data->data()), gsize(svg.data->size()), &error);
+    cairo_surface_t *s =
+        cairo_image_surface_create(CAIRO_FORMAT_ARGB32, std::max(1, width), std::max(1, height));
+    if (handle) {
+        cairo_t *cr = cairo_create(s);
+        RsvgRectangle viewport{0, 0, double(width), double(height)};
+        rsvg_handle_render_document(handle, cr, &viewport, nullptr);
+        cairo_destroy(cr);
+        g_object_unref(handle);
+    }
+    if (error)
+        g_error_free(error);
+    svgs_[key] = s;
+    return s;
+}
+
+void RenderCache::sweep() {
+    for (auto it = images_.begin(); it != images_.end();) {
+        if (it->second.data.expired()) {
+            cairo_surface_destroy(it->second.surface);
+            it = images_.erase(it);
+        } else {
+            ++it;
+        }
+    }
+}
+
+void render_scene(const Scene &scene, cairo_t *cr, RenderCache &cache) {
+    cache.sweep();
+    std::vector<std::size_t> order(scene.primitives.size());
+    std::iota(order.begin(), order.end(), 0);
+    std::stable_sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) {
+        return scene.primitives[a].layer < scene.primitives[b].layer;
+    });
+    for (std::size_t i : order) {
+        const Primitive &p = scene.primitives[i];
+        if (p.mask.empty())
+            continue;
+        cairo_save(cr);
+        cairo_rectangle(cr, p.mask.left(), p.mask.top(), p.mask.size.width, p.mask.size.height);
+        cairo_clip(cr);
+        bool group = p.opacity < 1;
+        if (group)
+            cairo_push_group(cr);
+        if (auto *q = std::get_if<Quad>(&p.kind)) {
+            draw_quad(cr, *q);
+        } else if (auto *s = std::get_if<ShadowPrim>(&p.kind)) {
+            draw_shadow(cr, *s);
+        } else if (auto *t = std::get_if<TextPrim>(&p.kind)) {
+            cairo_move_to(cr, t->origin.x, t->origin.y);
+            if (t->layout && t->layout->impl)
+                pango_cairo_show_layout(cr, t->layout->impl->layout);
+            else if (t->line && t->line->impl)
+                pango_cairo_show_layout(cr, line_layout(*t->line));
+        } else if (auto *im = std::get_if<ImagePrim>(&p.kind)) {
+            if (im->image && im->image->width && im->image->height) {
+                cairo_surface_t *s = cache.image(im->image);
+                rounded_rect(cr, im->bounds, im->radii);
+                cairo_clip(cr);
+                cairo_translate(cr, im->bounds.left(), im->bounds.top());
+                cairo_scale(cr, im->bounds.size.width / float(im->image->width),
+                            im->bounds.size.height / float(im->image->height));
+                cairo_set_source_surface(cr, s, 0, 0);
+                cairo_pattern_set_filter(cairo_get_source(cr), CAIRO_FILTER_GOOD);
+                cairo_paint(cr);
+            }
+        } else if (auto *sv = std::get_if<SvgPrim>(&p.kind)) {
+            int w = int(std::lround(sv->bounds.size.width)),
+                h = int(std::lround(sv->bounds.size.height));
+            if (w > 0 && h > 0 && sv->data) {
+                cairo_surface_t *s = cache.svg(*sv, w, h);
+                set_color(cr, sv->color);
+                cairo_mask_surface(cr, s, sv->bounds.left(), sv->bounds.top());
+            }
+        } else if (auto *path = std::get_if<PathPrim>(&p.kind)) {
+            draw_path(cr, *path);
+        }
+        if (group) {
+            cairo_pop_group_to_source(cr);
+            cairo_paint_with_alpha(cr, p.opacity);
+        }
+        cairo_restore(cr);
+    }
+}
+
+} // namespace gui

@@ -1,0 +1,37 @@
+#pragma once
+// Draws a scene with cairo; shared by the headless backend and the windows.
+#include "gui/app.hpp"
+#include "gui/scene.hpp"
+
+#include <cairo.h>
+
+#include <map>
+#include <memory>
+#include <string>
+
+namespace gui {
+
+class RenderCache {
+public:
+    RenderCache() = default;
+    ~RenderCache();
+    RenderCache(const RenderCache &) = delete;
+    RenderCache &operator=(const RenderCache &) = delete;
+    cairo_surface_t *image(const std::shared_ptr<const ImageData> &data);
+    cairo_surface_t *svg(const SvgPrim &svg, int width, int height);
+    // Drops the copies of images that no longer exist.
+    void sweep();
+    std::size_t image_count() const { return images_.size(); }
+
+private:
+    struct ImageEntry {
+        std::weak_ptr<const ImageData> data;
+        cairo_surface_t *surface;
+    };
+    std::map<const ImageData *, ImageEntry> images_;
+    std::map<std::string, cairo_surface_t *> svgs_;
+};
+
+void render_scene(const Scene &scene, cairo_t *cr, RenderCache &cache);
+
+} // namespace gui

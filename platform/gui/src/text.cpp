@@ -1,0 +1,791 @@
+#include "gui/text.hpp"
+
+#include "text_impl.hpp"
+
+#include <fontconfig/fontconfig.h>
+// (after fontconfig.h, which it needs)
+#include <fontconfig/fcfreetype.h>
+#include <pango/pangocairo.h>
+#include <pango/pangofc-fontmap.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <unistd.h>
+#include <unordered_map>
+
+namespace gui {
+
+namespace {
+
+guint16 c16(float v) { return guint16(std::clamp(v, 0.f, 1.f) * 65535.f + 0.5f); }
+
+void put_attr(PangoAttrList *attrs, PangoAttribute *a, guint start, guint end) {
+    a->start_index = start;
+    a->end_index = end;
+    pango_attr_list_insert(attrs, a);
+}
+
+void add_color(PangoAttrList *attrs, Hsla c, guint start, guint end, bool background) {
+    Rgba r = to_rgba(c);
+    put_attr(attrs,
+             background ? pango_attr_background_new(c16(r.r), c16(r.g), c16(r.b))
+                        : pango_attr_foreground_new(c16(r.r), c16(r.g), c16(r.b)),
+             start, end);
+    put_attr(attrs,
+             background ? pango_attr_background_alpha_new(std::max<guint16>(1, c16(r.a)))
+                        : pango_attr_foreground_alpha_new(std::max<guint16>(1, c16(r.a))),
+             start, end);
+}
+
+std::string family_list(const Font &f) {
+    std::string out = f.family;
+    for (auto &fb : f.fallbacks)
+        out += "," + fb;
+    return out;
+}
+
+PangoFontDescription *base_font(float font_size, std::span<const TextRun> runs) {
+    PangoFontDescription *desc = pango_font_description_new();
+    const Font &base = runs.empty() ? Font{} : runs.front().font;
+    pango_font_description_set_family(desc, family_list(base).c_str());
+    pango_font_description_set_absolute_size(desc, double(font_size) * PANGO_SCALE);
+    return desc;
+}
+
+// The runs' styles as attributes, appended to `attrs`; with `shaping_only`, just those that
+// choose fonts or glyphs (colours and lines change neither the items nor their glyphs).
+void add_run_attrs(PangoAttrList *attrs, std::string_view text, std::span<const TextRun> runs,
+                   bool shaping_only = false) {
+    guint pos = 0;
+    for (const auto &run : runs) {
+        guint end = guint(std::min<std::size_t>(pos + run.len, text.size()));
+        if (end <= pos)
+            continue;
+        put_attr(attrs, pango_attr_family_new(family_list(run.font).c_str()), pos, end);
+        put_attr(attrs, pango_attr_weight_new(PangoWeight(int(run.font.weight))), pos, end);
+        if (run.font.style != FontStyle::Normal)
+            put_attr(attrs,
+                     pango_attr_style_new(run.font.style == FontStyle::Italic ? PANGO_STYLE_ITALIC
+                                                                              : PANGO_STYLE_OBLIQUE),
+                     pos, end);
+        if (!run.font.features.empty())
+            put_attr(attrs, pango_attr_font_features_new(run.font.features.c_str()), pos, end);
+        if (shaping_only) {
+            pos = end;
+            continue;
+        }
+        add_color(attrs, run.color, pos, end, false);
+        if (run.background && !run.background->transparent())
+            add_color(attrs, *run.background, pos, end, true);
+        if (run.underline) {
+            put_attr(attrs,
+                     pango_attr_underline_new(run.underline->wavy ? PANGO_UNDERLINE_ERROR
+                                                                  : PANGO_UNDERLINE_SINGLE),
+                     pos, end);
+            Rgba u = to_rgba(run.underline->color.transparent() ? run.color : run.underline->color);
+            put_attr(attrs, pango_attr_underline_color_new(c16(u.r), c16(u.g), c16(u.b)), pos, end);
+        }
+        if (run.strikethrough) {
+            put_attr(attrs, pango_attr_strikethrough_new(TRUE), pos, end);
+            Rgba s = to_rgba(run.strikethrough->color.transparent() ? run.color
+                                                                     : run.strikethrough->color);
+            put_attr(attrs, pango_attr_strikethrough_color_new(c16(s.r), c16(s.g), c16(s.b)), pos,
+                     end);
+        }
+        pos = end;
+    }
+}
+
+} // namespace
+
+PangoLayout *new_text_layout(PangoContext *context, std::string_view text, float font_size,
+                             std::span<const TextRun> runs, float line_height) {
+    PangoLayout *layout = pango_layout_new(context);
+    pango_layout_set_text(layout, text.data(), int(text.size()));
+    PangoFontDescription *desc = base_font(font_size, runs);
+    pango_layout_set_font_description(layout, desc);
+    pango_font_description_free(desc);
+    PangoAttrList *attrs = pango_attr_list_new();
+    add_run_attrs(attrs, text, runs);
+    if (line_height > 0)
+        put_attr(attrs, pango_attr_line_height_new_absolute(int(line_height * PANGO_SCALE)), 0,
+                 G_MAXUINT);
+    pango_layout_set_attributes(layout, attrs);
+    pango_attr_list_unref(attrs);
+    return layout;
+}
+
+// The glyphs of one item depend only on its text, the few characters on
+// either side that shaping looks at, its font and the rest of its analysis:
+// items alike in all of these, in whatever line, are shaped once. Lines that
+// share styled stretches (a bold phrase, a link, the rest of a paragraph after
+// its first row) then shape only what differs.
+struct ItemShapes {
+    // Shaping sees at most this many characters on either side of an item.
+    static constexpr int CONTEXT = 5;
+    struct Entry {
+        std::string text; // the characters before, the item's own, the characters after
+        std::size_t before = 0, length = 0;
+        PangoFont *font = nullptr; // a reference: no other font can take its address
+        PangoLanguage *language = nullptr;
+        guint8 level = 0, gravity = 0, flags = 0, script = 0;
+        std::vector<PangoAttribute *> attrs;
+        PangoGlyphString *glyphs = nullptr;
+        int top = 0, bottom = 0; // of the logical extents
+        uint64_t frame = 0;
+
+        Entry() = default;
+        Entry(const Entry &) = delete;
+        Entry &operator=(const Entry &) = delete;
+        ~Entry() {
+            if (glyphs)
+                pango_glyph_string_free(glyphs);
+            for (auto *a : attrs)
+                pango_attribute_destroy(a);
+            if (font)
+                g_object_unref(font);
+        }
+    };
+    struct Identity {
+        std::size_t operator()(uint64_t h) const { return std::size_t(h); }
+    };
+    std::unordered_map<uint64_t, Entry, Identity> map;
+    uint64_t frame = 1;
+    std::size_t used = 0; // entries whose frame is `frame`
+};
+
+namespace {
+// Marks an entry as used in `frame`, counting the entries so marked.
+void mark_used(uint64_t &entry_frame, uint64_t frame, std::size_t &used) {
+    if (entry_frame != frame) {
+        entry_frame = frame;
+        ++used;
+    }
+}
+} // namespace
+
+struct TextSystem::Impl {
+    PangoFontMap *font_map = nullptr;
+    PangoContext *context = nullptr;
+    FcConfig *config = nullptr;
+    std::filesystem::path font_dir;
+    std::vector<std::string> added_families;
+    // Shaped results are found by a hash of their inputs and then compared with them in full,
+    // so a lookup builds no key. Each entry remembers the last frame that used it.
+    struct Identity {
+        std::size_t operator()(uint64_t h) const { return std::size_t(h); }
+    };
+    struct LineEntry {
+        std::shared_ptr<const ShapedLine> line;
+        uint64_t frame = 0;
+    };
+    struct LayoutEntry {
+        std::shared_ptr<const TextLayout> layout;
+        std::vector<TextRun> runs;
+        uint64_t frame = 0;
+    };
+    std::unordered_map<uint64_t, LineEntry, Identity> lines;
+    std::unordered_map<uint64_t, LayoutEntry, Identity> layouts;
+    // Entries used in this frame, so that dropping idle ones can tell when there is nothing
+    // to drop without walking the maps.
+    std::size_t lines_used = 0, layouts_used = 0;
+    ItemShapes items;
+    uint64_t frame = 1;
+    std::size_t idle_capacity = 0;
+    TextStats stats;
+
+    Impl() {
+        // The process's font configuration, loaded once and shared.
+        config = FcConfigReference(nullptr);
+        font_map = pango_cairo_font_map_new_for_font_type(CAIRO_FONT_TYPE_FT);
+        pango_fc_font_map_set_config(PANGO_FC_FONT_MAP(font_map), config);
+        pango_cairo_font_map_set_resolution(PANGO_CAIRO_FONT_MAP(font_map), 96);
+        context = pango_font_map_create_context(font_map);
+        cairo_font_options_t *opts = cairo_font_options_create();
+        cairo_font_options_set_antialias(opts, CAIRO_ANTIALIAS_GRAY);
+        cairo_font_options_set_hint_metrics(opts, CAIRO_HINT_METRICS_OFF);
+        cairo_font_options_set_hint_style(opts, CAIRO_HINT_STYLE_SLIGHT);
+        pango_cairo_context_set_font_options(context, opts);
+        cairo_font_options_destroy(opts);
+        pango_context_set_round_glyph_positions(context, FALSE);
+    }
+    ~Impl() {
+        lines.clear();
+        layouts.clear();
+        items.map.clear();
+        g_object_unref(context);
+        g_object_unref(font_map);
+        FcConfigDestroy(config);
+        if (!font_dir.empty()) {
+            std::error_code ec;
+            std::filesystem::remove_all(font_dir, ec);
+        }
+    }
+
+    static uint64_t mix(uint64_t h, uint64_t v) {
+        h = (h ^ v) * 0x9E3779B97F4A7C15ull;
+        return h ^ (h >> 32);
+    }
+    static uint64_t bits(float f) {
+        uint32_t u;
+        std::memcpy(&u, &f, sizeof u);
+        return u;
+    }
+    static uint64_t hash_bytes(std::string_view s, uint64_t h) {
+        std::size_t i = 0;
+        for (; i + 8 <= s.size(); i += 8) {
+            uint64_t w;
+            std::memcpy(&w, s.data() + i, 8);
+            h = mix(h, w);
+        }
+        uint64_t tail = 0;
+        if (i < s.size())
+            std::memcpy(&tail, s.data() + i, s.size() - i);
+        return mix(h, tail ^ (uint64_t(s.size()) << 56));
+    }
+    static uint64_t hash_color(uint64_t h, Hsla c) {
+        return mix(h, (bits(c.h) << 32 | bits(c.s)) ^ (bits(c.l) << 32 | bits(c.a)) * 31);
+    }
+    // Equal inputs hash alike; a collision only costs a miss, as entries are compared in full.
+    static uint64_t hash_runs(uint64_t h, std::span<const TextRun> runs) {
+        for (auto &r : runs) {
+            h = mix(h, uint64_t(r.len) ^ bits(r.font.weight) << 40 ^ uint64_t(r.font.style) << 36);
+            h = hash_bytes(r.font.family, h);
+            for (auto &f : r.font.fallbacks)
+                h = hash_bytes(f, h);
+            h = hash_bytes(r.font.features, h);
+            h = hash_color(h, r.color);
+            if (r.background)
+                h = hash_color(h, *r.background);
+            h = mix(h, uint64_t(r.underline.has_value()) | uint64_t(r.strikethrough.has_value())
+                                                               << 1);
+        }
+        return h;
+    }
+    static uint64_t hash_params(uint64_t h, const TextLayoutParams &p) {
+        h = mix(h, bits(p.font_size) << 32 | bits(p.line_height));
+        h = mix(h, p.wrap_width ? bits(*p.wrap_width) : uint64_t(1) << 40);
+        return mix(h, uint64_t(p.truncate) | uint64_t(p.line_clamp ? *p.line_clamp : -1) << 8 |
+                          uint64_t(p.align) << 4);
+    }
+};
+
+TextSystem::TextSystem() : impl_(std::make_unique<Impl>()) {}
+TextSystem::~TextSystem() = default;
+
+core_base::Result<std::string, TextError> TextSystem::add_font(std::string_view bytes) {
+    auto &im = *impl_;
+    if (im.font_dir.empty()) {
+        std::string tmpl = (std::filesystem::temp_directory_path() / "ui-fonts-XXXXXX").string();
+        if (!mkdtemp(tmpl.data()))
+            return core_base::err(TextError{"cannot make a folder for fonts"});
+        im.font_dir = tmpl;
+    }
+    auto path = im.font_dir / ("font-" + std::to_string(im.added_families.size()) + ".ttf");
+    {
+        std::ofstream out(path, std::ios::binary);
+        out.write(bytes.data(), std::streamsize(bytes.size()));
+        if (!out)
+            return core_base::err(TextError{"cannot write the font"});
+    }
+    int count = 0;
+    FcPattern *pattern =
+        FcFreeTypeQuery(reinterpret_cast<const FcChar8 *>(path.c_str()), 0, nullptr, &count);
+    if (!pattern) {
+        std::filesystem::remove(path);
+        return core_base::err(TextError{"not a font"});
+    }
+    FcChar8 *family = nullptr;
+    std::string name;
+    if (FcPatternGetString(pattern, FC_FAMILY, 0, &family) == FcResultMatch && family)
+        name = reinterpret_cast<const char *>(family);
+    FcPatternDestroy(pattern);
+    if (!FcConfigAppFontAddFile(im.config, reinterpret_cast<const FcChar8 *>(path.c_str())))
+        return core_base::err(TextError{"the font was refused"});
+    pango_fc_font_map_config_changed(PANGO_FC_FONT_MAP(im.font_map));
+    pango_context_changed(im.context);
+    im.lines.clear();
+    im.layouts.clear();
+    im.items.map.clear();
+    im.lines_used = im.layouts_used = im.items.used = 0;
+    im.added_families.push_back(name);
+    return name;
+}
+
+std::vector<std::string> TextSystem::families() const {
+    PangoFontFamily **families = nullptr;
+    int n = 0;
+    pango_font_map_list_families(impl_->font_map, &families, &n);
+    std::vector<std::string> out;
+    for (int i = 0; i < n; ++i)
+        out.emplace_back(pango_font_family_get_name(families[i]));
+    g_free(families);
+    std::sort(out.begin(), out.end());
+    return out;
+}
+
+namespace {
+
+// The glyphs of one run that starts at `run_x` (Pango units) and at byte `offset` of the text.
+void append_glyphs(ShapedLine &line, const PangoGlyphString *gs, int offset, int run_x,
+                   float baseline) {
+    float x = float(run_x) / PANGO_SCALE;
+    for (int i = 0; i < gs->num_glyphs; ++i) {
+        const PangoGlyphInfo &g = gs->glyphs[i];
+        ShapedGlyph sg;
+        sg.id = g.glyph;
+        sg.position = {x + float(g.geometry.x_offset) / PANGO_SCALE, baseline};
+        sg.index = std::size_t(offset + gs->log_clusters[i]);
+        line.glyphs.push_back(sg);
+        x += float(g.geometry.width) / PANGO_SCALE;
+    }
+}
+
+} // namespace
+
+void shape_by_layout(PangoContext *context, ShapedLine &line) {
+    PangoLayout *layout = new_text_layout(context, line.text, line.font_size, line.runs, 0);
+    pango_layout_set_single_paragraph_mode(layout, TRUE);
+    PangoRectangle logical;
+    pango_layout_get_extents(layout, nullptr, &logical);
+    line.width = float(logical.width) / PANGO_SCALE;
+    float baseline = float(pango_layout_get_baseline(layout)) / PANGO_SCALE;
+    line.ascent = baseline;
+    line.descent = float(logical.height) / PANGO_SCALE - baseline;
+    line.glyphs.clear();
+    PangoLayoutIter *iter = pango_layout_get_iter(layout);
+    do {
+        PangoLayoutRun *run = pango_layout_iter_get_run_readonly(iter);
+        if (!run)
+            continue;
+        PangoRectangle run_rect;
+        pango_layout_iter_get_run_extents(iter, nullptr, &run_rect);
+        append_glyphs(line, run->glyphs, run->item->offset, run_rect.x, baseline);
+    } while (pango_layout_iter_next_run(iter));
+    pango_layout_iter_free(iter);
+    // Kept: painting would build the same layout again.
+    line.impl = std::make_shared<TextImpl>(context);
+    line.impl->layout = layout;
+}
+
+namespace {
+
+// The start of the `n` characters before `at`, or of as many as there are.
+std::size_t chars_back(std::string_view s, std::size_t at, int n) {
+    while (at > 0 && n > 0) {
+        --at;
+        while (at > 0 && (static_cast<unsigned char>(s[at]) & 0xC0) == 0x80)
+            --at;
+        --n;
+    }
+    return at;
+}
+
+// The end of the `n` characters from `at`, or of as many as there are.
+std::size_t chars_forward(std::string_view s, std::size_t at, int n) {
+    while (at < s.size() && n > 0) {
+        ++at;
+        while (at < s.size() && (static_cast<unsigned char>(s[at]) & 0xC0) == 0x80)
+            ++at;
+        --n;
+    }
+    return at;
+}
+
+struct ItemKey {
+    std::string_view text; // with its context
+    std::size_t before = 0, length = 0;
+    const PangoAnalysis *analysis = nullptr;
+    uint64_t hash = 0;
+};
+
+uint64_t key_mix(uint64_t h, uint64_t v) {
+    h = (h ^ v) * 0x9E3779B97F4A7C15ull;
+    return h ^ (h >> 32);
+}
+
+ItemKey item_key(std::string_view text, const PangoItem *item) {
+    const auto offset = std::size_t(item->offset), end = offset + std::size_t(item->length);
+    const std::size_t from = chars_back(text, offset, ItemShapes::CONTEXT);
+    const std::size_t to = chars_forward(text, end, ItemShapes::CONTEXT);
+    ItemKey k{text.substr(from, to - from), offset - from, end - offset, &item->analysis, 0};
+    const PangoAnalysis &a = item->analysis;
+    uint64_t h = key_mix(3, uint64_t(k.before) << 32 | k.length);
+    std::size_t i = 0;
+    for (; i + 8 <= k.text.size(); i += 8) {
+        uint64_t w;
+        std::memcpy(&w, k.text.data() + i, 8);
+        h = key_mix(h, w);
+    }
+    uint64_t tail = 0;
+    std::memcpy(&tail, k.text.data() + i, k.text.size() - i);
+    h = key_mix(h, tail);
+    h = key_mix(h, uint64_t(reinterpret_cast<uintptr_t>(a.font)));
+    h = key_mix(h, uint64_t(reinterpret_cast<uintptr_t>(a.language)));
+    h = key_mix(h, uint64_t(a.level) | uint64_t(a.gravity) << 8 | uint64_t(a.flags) << 16 |
+                       uint64_t(a.script) << 24);
+    for (GSList *l = a.extra_attrs; l; l = l->next)
+        h = key_mix(h, uint64_t(static_cast<PangoAttribute *>(l->data)->klass->type));
+    k.hash = h;
+    return k;
+}
+
+bool same_item(const ItemShapes::Entry &e, const ItemKey &k) {
+    const PangoAnalysis &a = *k.analysis;
+    if (e.text != k.text || e.before != k.before || e.length != k.length || e.font != a.font ||
+        e.language != a.language || e.level != a.level || e.gravity != a.gravity ||
+        e.flags != a.flags || e.script != a.script)
+        return false;
+    std::size_t i = 0;
+    for (GSList *l = a.extra_attrs; l; l = l->next, ++i)
+        if (i >= e.attrs.size() ||
+            !pango_attribute_equal(e.attrs[i], static_cast<PangoAttribute *>(l->data)))
+            return false;
+    return i == e.attrs.size();
+}
+
+void fill_item(ItemShapes::Entry &e, const ItemKey &k) {
+    const PangoAnalysis &a = *k.analysis;
+    e.text = std::string(k.text);
+    e.before = k.before;
+    e.length = k.length;
+    e.font = a.font ? PANGO_FONT(g_object_ref(a.font)) : nullptr;
+    e.language = a.language;
+    e.level = a.level;
+    e.gravity = a.gravity;
+    e.flags = a.flags;
+    e.script = a.script;
+    for (GSList *l = a.extra_attrs; l; l = l->next)
+        e.attrs.push_back(pango_attribute_copy(static_cast<PangoAttribute *>(l->data)));
+}
+
+} // namespace
+
+bool shape_by_items(PangoContext *context, ShapedLine &line, ItemShapes *kept) {
+    // An empty line takes its height from the font alone and tabs stop at the layout's tab
+    // stops: both are the layout's to answer.
+    const std::string &text = line.text;
+    if (text.empty() || text.find('\t') != std::string::npos)
+        return false;
+    const int len = int(text.size());
+    PangoAttrList *attrs = pango_attr_list_new();
+    // The base font first, so that the runs' own attributes override it.
+    PangoFontDescription *desc = base_font(line.font_size, line.runs);
+    put_attr(attrs, pango_attr_font_desc_new(desc), 0, G_MAXUINT);
+    pango_font_description_free(desc);
+    add_run_attrs(attrs, text, line.runs, true);
+    // The paragraph's direction follows its first strong character, as a layout's does.
+    G_GNUC_BEGIN_IGNORE_DEPRECATIONS
+    PangoDirection dir = pango_find_base_dir(text.data(), len);
+    G_GNUC_END_IGNORE_DEPRECATIONS
+    if (dir == PANGO_DIRECTION_NEUTRAL)
+        dir = pango_context_get_base_dir(context);
+    GList *items = pango_itemize_with_base_dir(context, dir, text.data(), 0, len, attrs, nullptr);
+    pango_attr_list_unref(attrs);
+
+    struct Shaped {
+        PangoItem *item;
+        PangoGlyphString *glyphs;
+        bool owned; // not kept in `kept`
+    };
+    std::vector<Shaped> shaped;
+    int top = 0, bottom = 0;
+    bool first = true;
+    for (GList *l = items; l; l = l->next) {
+        auto *item = static_cast<PangoItem *>(l->data);
+        ItemShapes::Entry *entry = nullptr;
+        ItemKey key;
+        if (kept) {
+            key = item_key(text, item);
+            auto [slot, fresh] = kept->map.try_emplace(key.hash);
+            if (!fresh && same_item(slot->second, key)) {
+                mark_used(slot->second.frame, kept->frame, kept->used);
+                entry = &slot->second;
+            } else if (fresh) {
+                entry = &slot->second;
+                fill_item(*entry, key);
+                mark_used(entry->frame, kept->frame, kept->used);
+            }
+            // Otherwise another item holds the slot: this one is shaped and dropped.
+        }
+        int item_top, item_bottom;
+        PangoGlyphString *gs;
+        if (entry && entry->glyphs) {
+            gs = entry->glyphs;
+            item_top = entry->top;
+            item_bottom = entry->bottom;
+        } else {
+            gs = pango_glyph_string_new();
+            pango_shape_item(item, text.data(), len, nullptr, gs, PANGO_SHAPE_NONE);
+            PangoRectangle logical;
+            pango_glyph_string_extents(gs, item->analysis.font, nullptr, &logical);
+            item_top = logical.y;
+            item_bottom = logical.y + logical.height;
+            if (entry) {
+                entry->glyphs = gs;
+                entry->top = item_top;
+                entry->bottom = item_bottom;
+            }
+        }
+        if (first || item_top < top)
+            top = item_top;
+        if (first || item_bottom > bottom)
+            bottom = item_bottom;
+        first = false;
+        shaped.push_back({item, gs, entry == nullptr});
+    }
+    // Glyphs go left to right: runs in their visual order.
+    GList *visual = pango_reorder_items(items);
+    int run_x = 0;
+    const float baseline = float(-top) / PANGO_SCALE;
+    line.glyphs.clear();
+    std::size_t glyph_count = 0;
+    for (const Shaped &s : shaped)
+        glyph_count += std::size_t(s.glyphs->num_glyphs);
+    line.glyphs.reserve(glyph_count);
+    for (GList *l = visual; l; l = l->next) {
+        auto *item = static_cast<PangoItem *>(l->data);
+        auto it = std::find_if(shaped.begin(), shaped.end(),
+                               [&](const Shaped &s) { return s.item == item; });
+        append_glyphs(line, it->glyphs, item->offset, run_x, baseline);
+        run_x += pango_glyph_string_get_width(it->glyphs);
+    }
+    g_list_free(visual);
+    for (auto &s : shaped) {
+        if (s.owned)
+            pango_glyph_string_free(s.glyphs);
+        pango_item_free(s.item);
+    }
+    g_list_free(items);
+    line.width = float(run_x) / PANGO_SCALE;
+    line.ascent = baseline;
+    line.descent = float(bottom - top) / PANGO_SCALE - baseline;
+    return true;
+}
+
+PangoContext *text_context(TextSystem &system) {
+    return system.impl().context;
+}
+
+PangoLayout *line_layout(const ShapedLine &line) {
+    TextImpl &impl = *line.impl;
+    if (!impl.layout) {
+        impl.layout = new_text_layout(impl.context, line.text, line.font_size, line.runs, 0);
+        pango_layout_set_single_paragraph_mode(impl.layout, TRUE);
+    }
+    return impl.layout;
+}
+
+std::shared_ptr<const ShapedLine> TextSystem::shape_line(std::string_view text, float font_size,
+                                                         const std::vector<TextRun> &runs) {
+    auto &im = *impl_;
+    uint64_t key =
+        Impl::hash_runs(Impl::hash_bytes(text, Impl::mix(1, Impl::bits(font_size))), runs);
+    auto [slot, fresh] = im.lines.try_emplace(key);
+    Impl::LineEntry &entry = slot->second;
+    if (!fresh && entry.line->text == text && entry.line->font_size == font_size &&
+        entry.line->runs == runs) {
+        ++im.stats.reused;
+        mark_used(entry.frame, im.frame, im.lines_used);
+        return entry.line;
+    }
+    ++im.stats.shaped;
+    auto line = std::make_shared<ShapedLine>();
+    line->text = std::string(text);
+    line->font_size = font_size;
+    line->runs = runs;
+    if (shape_by_items(im.context, *line, &im.items))
+        line->impl = std::make_shared<TextImpl>(im.context);
+    else
+        shape_by_layout(im.context, *line);
+    entry.line = line;
+    mark_used(entry.frame, im.frame, im.lines_used);
+    return line;
+}
+
+std::shared_ptr<const TextLayout> TextSystem::layout(std::string_view text,
+                                                     const std::vector<TextRun> &runs,
+                                                     const TextLayoutParams &p) {
+    return layout_text(*this, text, runs, p);
+}
+
+std::shared_ptr<const TextLayout> layout_text(TextSystem &system, std::string_view text,
+                                              std::span<const TextRun> runs,
+                                              const TextLayoutParams &p) {
+    auto &im = system.impl();
+    uint64_t key = TextSystem::Impl::hash_params(
+        TextSystem::Impl::hash_runs(TextSystem::Impl::hash_bytes(text, 2), runs), p);
+    auto [slot, fresh] = im.layouts.try_emplace(key);
+    TextSystem::Impl::LayoutEntry &entry = slot->second;
+    if (!fresh && entry.layout->text == text && entry.layout->params == p &&
+        std::equal(entry.runs.begin(), entry.runs.end(), runs.begin(), runs.end())) {
+        ++im.stats.reused;
+        mark_used(entry.frame, im.frame, im.layouts_used);
+        return entry.layout;
+    }
+    ++im.stats.shaped;
+    auto out = std::make_shared<TextLayout>();
+    out->text = std::string(text);
+    out->params = p;
+    PangoLayout *layout = new_text_layout(im.context, text, p.font_size, runs, p.line_height);
+    if (p.wrap_width) {
+        pango_layout_set_width(layout, int(std::max(0.f, *p.wrap_width) * PANGO_SCALE));
+        // Words break only where the text allows; a longer word overflows its width.
+        pango_layout_set_wrap(layout, PANGO_WRAP_WORD);
+    }
+    if (p.truncate || p.line_clamp) {
+        pango_layout_set_ellipsize(layout, PANGO_ELLIPSIZE_END);
+        if (p.line_clamp)
+            pango_layout_set_height(layout, -std::max(1, *p.line_clamp));
+        else if (!p.wrap_width)
+            pango_layout_set_width(layout, -1);
+    }
+    if (p.truncate && !p.line_clamp && p.wrap_width)
+        pango_layout_set_height(layout, -1);
+    switch (p.align) {
+    case TextAlign::Left:
+        pango_layout_set_alignment(layout, PANGO_ALIGN_LEFT);
+        break;
+    case TextAlign::Center:
+        pango_layout_set_alignment(layout, PANGO_ALIGN_CENTER);
+        break;
+    case TextAlign::Right:
+        pango_layout_set_alignment(layout, PANGO_ALIGN_RIGHT);
+        break;
+    }
+    out->impl = std::make_shared<TextImpl>(im.context);
+    out->impl->layout = layout;
+    PangoRectangle logical;
+    pango_layout_get_extents(layout, nullptr, &logical);
+    float width = float(logical.x + logical.width) / PANGO_SCALE;
+    if (p.wrap_width && p.align != TextAlign::Left)
+        width = std::max(width, *p.wrap_width);
+    out->size = {std::ceil(width - 0.01f), std::ceil(float(logical.height) / PANGO_SCALE - 0.01f)};
+    out->line_count = pango_layout_get_line_count(layout);
+    out->line_height = out->line_count ? out->size.height / float(out->line_count) : 0;
+    out->first_baseline = float(pango_layout_get_baseline(layout)) / PANGO_SCALE;
+    out->ellipsised = pango_layout_is_ellipsized(layout);
+    entry.layout = out;
+    entry.runs.assign(runs.begin(), runs.end());
+    mark_used(entry.frame, im.frame, im.layouts_used);
+    return out;
+}
+
+namespace {
+
+// What `frame` used stays; of the rest, the `keep` used last stay too.
+template <class Map>
+void drop_idle(Map &map, uint64_t frame, std::size_t keep, std::size_t used) {
+    if (map.size() <= used + keep)
+        return; // no more idle entries than are kept
+    if (keep == 0) {
+        std::erase_if(map, [&](const auto &e) { return e.second.frame != frame; });
+        return;
+    }
+    std::vector<std::pair<uint64_t, uint64_t>> idle; // last frame used, key
+    for (const auto &[key, entry] : map)
+        if (entry.frame != frame)
+            idle.emplace_back(entry.frame, key);
+    if (idle.size() <= keep)
+        return;
+    auto cut = idle.end() - std::ptrdiff_t(keep);
+    std::nth_element(idle.begin(), cut, idle.end());
+    for (auto it = idle.begin(); it != cut; ++it)
+        map.erase(it->second);
+}
+
+} // namespace
+
+void TextSystem::finish_frame() {
+    auto &im = *impl_;
+    drop_idle(im.lines, im.frame, im.idle_capacity, im.lines_used);
+    drop_idle(im.layouts, im.frame, im.idle_capacity, im.layouts_used);
+    drop_idle(im.items.map, im.frame, im.idle_capacity, im.items.used);
+    ++im.frame;
+    im.items.frame = im.frame;
+    im.lines_used = im.layouts_used = im.items.used = 0;
+}
+
+void TextSystem::set_idle_capacity(std::size_t entries) {
+    impl_->idle_capacity = entries;
+}
+
+const TextStats &TextSystem::stats() const {
+    return impl_->stats;
+}
+
+std::size_t utf16_to_utf8(std::string_view text, std::size_t utf16_offset) {
+    std::size_t i = 0, units = 0;
+    while (i < text.size() && units < utf16_offset) {
+        unsigned char c = static_cast<unsigned char>(text[i]);
+        std::size_t len = c < 0x80 ? 1 : (c >> 5) == 6 ? 2 : (c >> 4) == 14 ? 3 : 4;
+        units += len == 4 ? 2 : 1;
+        i = std::min(text.size(), i + len);
+    }
+    return i;
+}
+
+std::size_t utf8_to_utf16(std::string_view text, std::size_t utf8_offset) {
+    std::size_t i = 0, units = 0;
+    utf8_offset = std::min(utf8_offset, text.size());
+    while (i < utf8_offset) {
+        unsigned char c = static_cast<unsigned char>(text[i]);
+        std::size_t len = c < 0x80 ? 1 : (c >> 5) == 6 ? 2 : (c >> 4) == 14 ? 3 : 4;
+        units += len == 4 ? 2 : 1;
+        i += len;
+    }
+    return units;
+}
+
+float ShapedLine::x_for_index(std::size_t index) const {
+    for (auto &g : glyphs)
+        if (g.index >= index)
+            return g.position.x;
+    return width;
+}
+
+std::optional<std::size_t> ShapedLine::index_for_x(float x) const {
+    if (x < 0 || x >= width)
+        return std::nullopt;
+    for (std::size_t i = 0; i < glyphs.size(); ++i) {
+        float next = i + 1 < glyphs.size() ? glyphs[i + 1].position.x : width;
+        if (x >= glyphs[i].position.x && x < next)
+            return glyphs[i].index;
+    }
+    return std::nullopt;
+}
+
+std::size_t ShapedLine::closest_index_for_x(float x) const {
+    for (std::size_t i = 0; i < glyphs.size(); ++i) {
+        float next = i + 1 < glyphs.size() ? glyphs[i + 1].position.x : width;
+        if (x < (glyphs[i].position.x + next) / 2)
+            return glyphs[i].index;
+    }
+    return text.size();
+}
+
+std::optional<std::size_t> TextLayout::index_for_position(Point p) const {
+    if (!impl)
+        return std::nullopt;
+    int index = 0, trailing = 0;
+    gboolean inside = pango_layout_xy_to_index(impl->layout, int(p.x * PANGO_SCALE),
+                                               int(p.y * PANGO_SCALE), &index, &trailing);
+    if (!inside)
+        return std::nullopt;
+    return std::size_t(index);
+}
+
+Point TextLayout::position_for_index(std::size_t index) const {
+    if (!impl)
+        return {};
+    PangoRectangle r;
+    pango_layout_index_to_pos(impl->layout, int(std::min(index, text.size())), &r);
+    return {float(r.x) / PANGO_SCALE, float(r.y) / PANGO_SCALE};
+}
+
+} // namespace gui

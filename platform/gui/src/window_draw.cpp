@@ -1,0 +1,393 @@
+// Drawing a frame: the root's render, layout, prepaint, deferred elements
+// and paint, and the support elements use while the frame is built.
+#include "gui/window.hpp"
+
+#include "frame.hpp"
+#include "layout.hpp"
+
+#include <core_base/timeline.hpp>
+
+#include <algorithm>
+#include <chrono>
+
+namespace gui {
+
+namespace {
+constexpr auto kTooltipDelay = std::chrono::milliseconds(500);
+} // namespace
+
+void Window::draw() {
+    if (drawing_)
+        return;
+    drawing_ = true;
+    SEVO_STAMP("frame: start");
+    ++frames_;
+    states_touched_ = 0;
+    dirty_ = false;
+    animation_frame_ = false;
+    drawn_at_ = app_.now();
+    Window *previous = app_.rendering_window();
+    app_.set_rendering_window(this);
+    accessed_.clear();
+    fresh_next_frame();
+    layout_->clear();
+    scene_.clear();
+    Size viewport = viewport_size();
+    Bounds whole{{0, 0}, viewport};
+    keys_.assign(1, 0x51ED270B0A11ull);
+    if (text_styles_.empty())
+        text_styles_.emplace_back();
+    text_styles_[0] = TextStyle{};
+    text_depth_ = 0;
+    masks_.assign(1, whole);
+    offsets_.assign(1, Point{});
+    opacities_.assign(1, 1.f);
+    hitbox_parents_.clear();
+    dispatch_stack_.assign(1, 0);
+    layer_ = 0;
+
+    app_.begin_update();
+    auto t0 = std::chrono::steady_clock::now();
+    AnyElement root = root_render_(*this, app_);
+    auto built = std::chrono::steady_clock::now();
+    LayoutId root_layout = root.request_layout(*this, app_, 0);
+    layout_->compute(root_layout, viewport, rem_size_);
+    auto t1 = std::chrono::steady_clock::now();
+    root.prepaint(*this, app_);
+
+    // Tooltip and drag preview go above everything.
+    update_hover();
+    std::shared_ptr<AnyElement> drag_preview;
+    if (drag_ && drag_->active && drag_->payload.preview) {
+        drag_preview = std::make_shared<AnyElement>(drag_->payload.preview(*this, app_));
+        defer_draw(drag_preview, mouse_ - drag_->payload.grab_offset, 1 << 20);
+    } else {
+        for (auto it = next_->tooltips.rbegin(); it != next_->tooltips.rend(); ++it) {
+            if (!is_hovered(it->hitbox))
+                continue;
+            if (tooltip_key_ != it->key) {
+                tooltip_key_ = it->key;
+                tooltip_since_ = app_.now();
+                WindowId id = id_;
+                tooltip_timer_ = app_.timer(kTooltipDelay, [id](App &app) {
+                    if (auto *w = app.window(id))
+                        w->refresh();
+                });
+            } else if (app_.now() - tooltip_since_ >= kTooltipDelay) {
+                auto tip = std::make_shared<AnyElement>(it->builder()(*this, app_));
+                defer_draw(tip, mouse_ + Point{0, 20}, 1 << 19);
+            }
+            break;
+        }
+        bool any = std::any_of(
+            next_->tooltips.begin(), next_->tooltips.end(),
+            [&](const Frame::Tooltip &t) { return t.key == tooltip_key_ && is_hovered(t.hitbox); });
+        if (!any) {
+            tooltip_key_ = 0;
+            tooltip_timer_.cancel();
+        }
+    }
+
+    // Deferred elements: laid out on their own, drawn above, by priority.
+    std::vector<std::pair<Frame::DeferredDraw, std::size_t>> drawn;
+    std::size_t done = 0;
+    std::vector<Frame::DeferredDraw> all;
+    while (done < next_->deferred.size()) {
+        std::vector<Frame::DeferredDraw> batch(next_->deferred.begin() + long(done),
+                                               next_->deferred.end());
+        done = next_->deferred.size();
+        std::stable_sort(batch.begin(), batch.end(),
+                         [](const auto &a, const auto &b) { return a.priority < b.priority; });
+        for (auto &d : batch) {
+            keys_.push_back(d.key);
+            push_whole_text_style(d.text_style);
+            dispatch_stack_.push_back(d.dispatch_parent);
+            LayoutId id = d.element->request_layout(*this, app_, 0);
+            layout_->compute(id, viewport, rem_size_, d.origin, false, false);
+            // Keep it inside the window.
+            const std::size_t hitboxes = next_->hitboxes.size();
+            for (const auto &[name, hitbox] : d.groups)
+                enter_group(name, hitbox);
+            d.element->prepaint(*this, app_);
+            for (const auto &g : d.groups)
+                leave_group(g.first);
+            // The drag preview follows the pointer, so it would always be
+            // what the pointer is over: it takes no part in hit testing, and
+            // the drop reaches the element under it.
+            if (d.element == drag_preview)
+                for (std::size_t i = hitboxes; i < next_->hitboxes.size(); ++i)
+                    next_->hitboxes[i].bounds = Bounds{};
+            dispatch_stack_.pop_back();
+            pop_text_style();
+            keys_.pop_back();
+            all.push_back(d);
+        }
+    }
+    update_hover();
+    auto t2 = std::chrono::steady_clock::now();
+
+    root.paint(*this, app_);
+    int layer = 1;
+    std::stable_sort(all.begin(), all.end(),
+                     [](const auto &a, const auto &b) { return a.priority < b.priority; });
+    for (auto &d : all) {
+        layer_ = layer++;
+        keys_.push_back(d.key);
+        push_whole_text_style(d.text_style);
+        for (const auto &[name, hitbox] : d.groups)
+            enter_group(name, hitbox);
+        d.element->paint(*this, app_);
+        for (const auto &g : d.groups)
+            leave_group(g.first);
+        pop_text_style();
+        keys_.pop_back();
+    }
+    layer_ = 0;
+    auto t3 = std::chrono::steady_clock::now();
+    timings_ = {t1 - built, t2 - t1, t3 - t2, built - t0};
+    app_.end_update();
+
+    std::swap(rendered_, next_);
+    fresh_next_frame();
+    drop_untouched_states();
+    apply_cursor();
+    app_.text_system().finish_frame();
+    app_.set_rendering_window(previous);
+    drawing_ = false;
+    SEVO_STAMP("frame: end");
+
+    auto jobs = std::move(next_frame_jobs_);
+    next_frame_jobs_.clear();
+    for (auto &job : jobs)
+        job(*this, app_);
+    if (animation_frame_) {
+        const bool changed = dirty_;
+        refresh();
+        animation_only_ = !changed;
+    }
+}
+
+// The frame before last is emptied for the next one, unless a dispatch still runs its
+// listeners.
+void Window::fresh_next_frame() {
+    if (next_ && next_.use_count() == 1)
+        next_->reset();
+    else
+        next_ = std::make_shared<Frame>();
+}
+
+// ---- element support ----
+
+namespace {
+std::size_t state_home(uint64_t key, std::size_t mask) {
+    // Keys are hashes already; the multiply spreads their high bits over the low ones.
+    return std::size_t((key * 0x9E3779B97F4A7C15ull) >> 32) & mask;
+}
+} // namespace
+
+Window::StateSlot &Window::state_slot(uint64_t key, std::shared_ptr<void> (*make)()) {
+    std::size_t mask = states_.size() - 1;
+    if (!states_.empty()) {
+        std::size_t i = state_home(key, mask);
+        while (states_[i].value && states_[i].key != key)
+            i = (i + 1) & mask;
+        if (states_[i].value) {
+            StateSlot &slot = states_[i];
+            if (slot.touched != frames_) {
+                slot.touched = frames_;
+                ++states_touched_;
+            }
+            return slot;
+        }
+    }
+    // Made before the slot is chosen: a state's constructor may ask for states too.
+    std::shared_ptr<void> value = make();
+    if ((state_count_ + 1) * 4 > states_.size() * 3) {
+        // Grow at three quarters full, keeping every state.
+        std::vector<StateSlot> old(std::max<std::size_t>(64, states_.size() * 2));
+        old.swap(states_);
+        mask = states_.size() - 1;
+        for (StateSlot &s : old)
+            if (s.value) {
+                std::size_t i = state_home(s.key, mask);
+                while (states_[i].value)
+                    i = (i + 1) & mask;
+                states_[i] = std::move(s);
+            }
+    }
+    std::size_t i = state_home(key, mask);
+    while (states_[i].value)
+        i = (i + 1) & mask;
+    StateSlot &slot = states_[i];
+    slot = {std::move(value), key, frames_};
+    ++state_count_;
+    ++states_touched_;
+    return slot;
+}
+
+void Window::drop_untouched_states() {
+    if (states_touched_ == state_count_)
+        return;
+    // Rebuilt from the states kept: the probe sequences stay unbroken. The table is rebuilt
+    // whenever a frame leaves states untouched (a view that goes to another step), so the
+    // storage it is rebuilt in is kept for the next time, emptied. Taken out while in use: a
+    // dropped state's destructor may draw a window too.
+    static thread_local std::vector<StateSlot> spare;
+    std::vector<StateSlot> old = std::move(spare);
+    old.assign(states_.size(), StateSlot{});
+    old.swap(states_);
+    state_count_ = 0;
+    const std::size_t mask = states_.size() - 1;
+    for (StateSlot &s : old)
+        if (s.value && s.touched == frames_) {
+            std::size_t i = state_home(s.key, mask);
+            while (states_[i].value)
+                i = (i + 1) & mask;
+            states_[i] = std::move(s);
+            ++state_count_;
+        }
+    states_touched_ = state_count_;
+    // The states dropped end here, as they did with the table they were in.
+    old.clear();
+    spare = std::move(old);
+}
+
+LayoutId Window::request_layout(const Style &style, const std::vector<LayoutId> &children) {
+    return layout_->add(&style, children.data(), children.size());
+}
+
+LayoutId Window::request_layout(const Style &style, const LayoutId *children, std::size_t count) {
+    return layout_->add(&style, children, count);
+}
+
+LayoutId Window::request_measured_layout(const Style &style, MeasureFn measure) {
+    return layout_->add_measured(&style, std::move(measure));
+}
+
+LayoutId Window::request_measured_layout(const Style &style, MeasureCallback measure,
+                                         void *context) {
+    return layout_->add_measured(&style, LayoutEngine::Measurer{measure, context});
+}
+
+void Window::compute_layout(LayoutId id, Size available, Point origin, bool fill_width,
+                            bool fill_height) {
+    layout_->compute(id, available, rem_size_, origin, fill_width, fill_height);
+}
+
+Bounds Window::layout_bounds(LayoutId id) const {
+    return layout_->bounds(id).offset(element_offset());
+}
+Size Window::layout_content_size(LayoutId id) const {
+    return layout_->content_size(id);
+}
+
+uint64_t Window::push_element_key(const ElementId *id, std::size_t index) {
+    uint64_t parent = current_key();
+    uint64_t h = id ? id->hash() : (index + 1) * 0xD6E8FEB86659FD93ull;
+    uint64_t key =
+        (parent ^ (h + 0x9E3779B97F4A7C15ull + (parent << 6) + (parent >> 2))) * 0x100000001B3ull;
+    keys_.push_back(key);
+    return key;
+}
+
+void Window::push_text_style(const TextStyleRefinement &r) {
+    push_whole_text_style(text_styles_[text_depth_]);
+    text_styles_[text_depth_].refine(r, rem_size_);
+}
+
+void Window::push_whole_text_style(const TextStyle &s) {
+    if (text_depth_ + 1 < text_styles_.size()) {
+        text_styles_[text_depth_ + 1] = s;
+    } else {
+        // A copy first: `s` may be an element of the list, which grows.
+        TextStyle copy = s;
+        text_styles_.push_back(std::move(copy));
+    }
+    ++text_depth_;
+}
+
+void Window::defer_draw(std::shared_ptr<AnyElement> element, Point origin, int priority) {
+    std::vector<std::pair<std::string, HitboxId>> groups;
+    for (const auto &[name, stack] : next_->painting_groups)
+        if (!stack.empty())
+            groups.emplace_back(name, stack.back());
+    next_->deferred.push_back({std::move(element), origin, priority, dispatch_stack_.back(),
+                               current_key(), text_style(), std::move(groups)});
+}
+
+void Window::set_tooltip(HitboxId hitbox, uint64_t key,
+                         std::function<AnyElement(Window &, App &)> build) {
+    next_->tooltips.push_back({hitbox, key, std::move(build)});
+}
+
+// ---- painting ----
+
+void Window::paint_quad(const Quad &q) {
+    scene_.primitives.push_back({q, content_mask(), opacities_.back(), layer_});
+}
+
+void Window::paint_shadows(Bounds b, Corners<float> radii, const std::vector<BoxShadow> &shadows) {
+    for (auto &s : shadows)
+        scene_.primitives.push_back(
+            {ShadowPrim{b, radii, s}, content_mask(), opacities_.back(), layer_});
+}
+
+void Window::paint_text(std::shared_ptr<const TextLayout> layout, Point origin, Hsla color) {
+    scene_.primitives.push_back({TextPrim{std::move(layout), nullptr, origin, 0, color},
+                                 content_mask(), opacities_.back(), layer_});
+}
+
+void Window::paint_line(std::shared_ptr<const ShapedLine> line, Point origin, float line_height) {
+    float pad = std::max(0.f, (line_height - line->ascent - line->descent) / 2);
+    scene_.primitives.push_back(
+        {TextPrim{nullptr, std::move(line), origin + Point{0, pad}, line_height, {}},
+         content_mask(), opacities_.back(), layer_});
+}
+
+void Window::paint_image(Bounds b, Corners<float> radii, std::shared_ptr<const ImageData> image) {
+    scene_.primitives.push_back(
+        {ImagePrim{b, radii, std::move(image)}, content_mask(), opacities_.back(), layer_});
+}
+
+void Window::paint_svg(Bounds b, const std::string &path, Hsla color) {
+    auto data = app_.load_asset(path);
+    if (!data)
+        return;
+    scene_.primitives.push_back(
+        {SvgPrim{b, path, std::make_shared<const std::string>(std::move(*data)), color},
+         content_mask(), opacities_.back(), layer_});
+}
+
+void Window::paint_path(Path path, Hsla color, std::optional<StrokeStyle> stroke) {
+    scene_.primitives.push_back({PathPrim{std::move(path), color, std::move(stroke)},
+                                 content_mask(), opacities_.back(), layer_});
+}
+
+// ---- inspection ----
+
+const std::vector<Inspected> &Window::inspected() const {
+    return rendered_->inspected;
+}
+
+std::optional<std::size_t> Window::begin_inspect(const ElementId &id, Bounds b,
+                                                 const Style &style) {
+    if (!inspecting_)
+        return std::nullopt;
+    next_->inspected.push_back({id.text(), b, style, text_style(), {}});
+    next_->inspect_stack.push_back(next_->inspected.size() - 1);
+    return next_->inspected.size() - 1;
+}
+
+void Window::end_inspect(std::optional<std::size_t> index) {
+    if (index)
+        next_->inspect_stack.pop_back();
+}
+
+void Window::inspect_text(const std::string &text) {
+    if (!inspecting_)
+        return;
+    for (auto i : next_->inspect_stack)
+        next_->inspected[i].text += text;
+}
+
+} // namespace gui

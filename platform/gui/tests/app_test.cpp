@@ -1,0 +1,437 @@
+// Application core: entities, notify, events, globals, tasks and windows.
+#include "gui/headless.hpp"
+
+#include <core_base/thread.hpp>
+
+#include <gtest/gtest.h>
+
+#include <sys/syscall.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <future>
+#include <thread>
+#include <set>
+
+using namespace gui;
+using namespace std::chrono_literals;
+
+namespace {
+
+struct Counter {
+    int value = 0;
+};
+struct Bumped {
+    int to;
+};
+
+// A view that shows one counter, so its window depends on that entity only.
+struct CounterView {
+    Entity<Counter> counter;
+    int renders = 0;
+    Div render(Window &, Context<CounterView> &cx) {
+        ++renders;
+        return div().id("value").child(std::to_string(counter.read(cx.app).value));
+    }
+};
+
+} // namespace
+
+TEST(Entities, UpdateReadAndReleasedWeakHandle) {
+    TestApp t;
+    App &app = t.app();
+    auto counter = app.new_entity<Counter>([](Context<Counter> &) { return Counter{3}; });
+    int seen = counter.update(app, [](Counter &c, Context<Counter> &) { return ++c.value; });
+    EXPECT_EQ(seen, 4);
+    EXPECT_EQ(counter.read(app).value, 4);
+
+    auto weak = counter.downgrade();
+    auto r = weak.update(app, [](Counter &c, Context<Counter> &) { return c.value; });
+    ASSERT_TRUE(r.ok());
+    EXPECT_EQ(*r, 4);
+
+    counter = Entity<Counter>();
+    auto gone = weak.update(app, [](Counter &c, Context<Counter> &) { return c.value; });
+    ASSERT_FALSE(gone.ok());
+    EXPECT_EQ(gone.error().text(), "entity released");
+    EXPECT_FALSE(weak.upgrade().has_value());
+}
+
+TEST(Entities, ReleaseObserverSeesLastValue) {
+    TestApp t;
+    App &app = t.app();
+    auto counter = app.new_entity<Counter>([](Context<Counter> &) { return Counter{9}; });
+    int last = -1;
+    auto sub = app.observe_release<Counter>(counter, [&](Counter &c, App &) { last = c.value; });
+    counter = Entity<Counter>();
+    EXPECT_EQ(last, 9);
+}
+
+TEST(Entities, EventsArriveAfterTheUpdateAndStopWhenDropped) {
+    TestApp t;
+    App &app = t.app();
+    auto counter = app.new_entity<Counter>([](Context<Counter> &) { return Counter{}; });
+    std::vector<std::string> log;
+    auto sub = app.subscribe<Bumped>(
+        counter, [&](const Bumped &e, App &) { log.push_back("event " + std::to_string(e.to)); });
+    counter.update(app, [&](Counter &c, Context<Counter> &cx) {
+        c.value = 1;
+        cx.emit(Bumped{1});
+        log.push_back("update ends");
+    });
+    EXPECT_EQ(log, (std::vector<std::string>{"update ends", "event 1"}));
+
+    sub.reset();
+    counter.update(app, [&](Counter &, Context<Counter> &cx) { cx.emit(Bumped{2}); });
+    EXPECT_EQ(log.size(), 2u);
+}
+
+TEST(Entities, SubscriberEntityIsUpdatedUntilReleased) {
+    TestApp t;
+    App &app = t.app();
+    struct Listener {
+        int total = 0;
+        Subscription sub;
+    };
+    auto counter = app.new_entity<Counter>([](Context<Counter> &) { return Counter{}; });
+    auto listener = app.new_entity<Listener>([&](Context<Listener> &cx) {
+        Listener l;
+        l.sub = cx.subscribe<Bumped>(
+            counter,
+            std::function<void(Listener &, const Bumped &, Context<Listener> &)>(
+                [](Listener &me, const Bumped &e, Context<Listener> &) { me.total += e.to; }));
+        return l;
+    });
+    counter.update(app, [](Counter &, Context<Counter> &cx) { cx.emit(Bumped{5}); });
+    EXPECT_EQ(listener.read(app).total, 5);
+    listener = Entity<Listener>(); // its subscription ends with it
+    counter.update(app, [](Counter &, Context<Counter> &cx) { cx.emit(Bumped{5}); });
+}
+
+TEST(Entities, NotifyRerendersOnlyWindowsThatReadTheEntity) {
+    TestApp t;
+    App &app = t.app();
+    auto a = app.new_entity<Counter>([](Context<Counter> &) { return Counter{}; });
+    auto b = app.new_entity<Counter>([](Context<Counter> &) { return Counter{}; });
+    auto wa = t.open_window<CounterView>(
+        {100, 50}, [&](Window &, Context<CounterView> &) { return CounterView{a}; });
+    auto wb = t.open_window<CounterView>(
+        {100, 50}, [&](Window &, Context<CounterView> &) { return CounterView{b}; });
+    uint64_t frames_b = wb.window().frame_count();
+
+    a.update(app, [](Counter &c, Context<Counter> &cx) {
+        c.value = 7;
+        cx.notify();
+    });
+    t.run_until_parked();
+    EXPECT_EQ(wa.text("value"), "7");
+    EXPECT_EQ(wb.window().frame_count(), frames_b);
+}
+
+// A render that brings another entity up to date (with a notify) before it
+// reads that entity has drawn it current: one frame. A render that read the
+// entity before changing it drew it stale: one more frame.
+TEST(Entities, NotifyDuringTheFrameRedrawsOnlyWhatTheFrameReadBefore) {
+    struct Mirror {
+        Entity<Counter> source, shown;
+        bool read_first = false;
+        Div render(Window &, Context<Mirror> &cx) {
+            const int want = source.read(cx.app).value;
+            const int before = read_first ? shown.read(cx.app).value : 0;
+            shown.update(cx.app, [&](Counter &c, Context<Counter> &ccx) {
+                if (c.value != want) {
+                    c.value = want;
+                    ccx.notify();
+                }
+            });
+            const int value = read_first ? before : shown.read(cx.app).value;
+            return div().id("value").child(std::to_string(value));
+        }
+    };
+    for (bool read_first : {false, true}) {
+        SCOPED_TRACE(read_first ? "read before the update" : "updated before the read");
+        TestApp t;
+        App &app = t.app();
+        auto source = app.new_entity<Counter>([](Context<Counter> &) { return Counter{}; });
+        auto shown = app.new_entity<Counter>([](Context<Counter> &) { return Counter{}; });
+        auto w = t.open_window<Mirror>({100, 50}, [&](Window &, Context<Mirror> &) {
+            return Mirror{source, shown, read_first};
+        });
+        const uint64_t frames = w.window().frame_count();
+        source.update(app, [](Counter &c, Context<Counter> &cx) {
+            c.value = 5;
+            cx.notify();
+        });
+        // A window dirtied while it draws is drawn on the next turn.
+        t.run_until_parked();
+        t.run_until_parked();
+        t.run_until_parked();
+        EXPECT_EQ(w.text("value"), "5");
+        EXPECT_EQ(w.window().frame_count(), frames + (read_first ? 2 : 1));
+    }
+}
+
+TEST(Globals, KeptByTypeAndMissingOneIsFatal) {
+    TestApp t;
+    App &app = t.app();
+    struct Theme {
+        int dark = 0;
+    };
+    EXPECT_FALSE(app.has_global<Theme>());
+    EXPECT_EQ(app.try_global<Theme>(), nullptr);
+    app.set_global(Theme{1});
+    EXPECT_EQ(app.global<Theme>().dark, 1);
+    app.global<Theme>().dark = 2;
+    EXPECT_EQ(app.try_global<Theme>()->dark, 2);
+    struct Missing {};
+    EXPECT_DEATH(app.global<Missing>(), "no state of type .*Missing exists");
+}
+
+TEST(Tasks, TimersFireInOrderOnTheManualClockAndCancelWhenDropped) {
+    TestApp t;
+    App &app = t.app();
+    std::vector<int> fired;
+    auto late = app.timer(2h, [&](App &) { fired.push_back(3); });
+    auto early = app.timer(250ms, [&](App &) { fired.push_back(1); });
+    auto mid = app.timer(1s, [&](App &) { fired.push_back(2); });
+    {
+        auto dropped = app.timer(500ms, [&](App &) { fired.push_back(99); });
+    }
+    t.advance_clock(200ms);
+    EXPECT_TRUE(fired.empty());
+    t.advance_clock(1s);
+    EXPECT_EQ(fired, (std::vector<int>{1, 2}));
+    t.advance_clock(2h);
+    EXPECT_EQ(fired, (std::vector<int>{1, 2, 3}));
+}
+
+TEST(Tasks, ChannelItemsFromAnotherThreadReachTheUiThread) {
+    TestApp t;
+    App &app = t.app();
+    auto channel = core_base::Channel<int>::unbounded();
+    std::vector<int> got;
+    bool closed = false;
+    auto task = app.receive<int>(
+        channel, [&](int v, App &) { got.push_back(v); }, [&](App &) { closed = true; });
+    auto producer = core_base::thread::spawn("test-producer", [channel] {
+        for (int i = 1; i <= 3; ++i)
+            channel->send(i);
+        channel->close();
+    });
+    producer.join();
+    EXPECT_TRUE(t.run_until([&] { return closed; }));
+    EXPECT_EQ(got, (std::vector<int>{1, 2, 3}));
+}
+
+TEST(Tasks, BackgroundJobAndDeferAndCancelledJob) {
+    TestApp t;
+    App &app = t.app();
+    int result = 0;
+    auto job = app.background<int>([] { return 6 * 7; }, [&](int v, App &) { result = v; });
+    EXPECT_TRUE(t.run_until([&] { return result == 42; }));
+
+    bool cancelled_ran = false;
+    {
+        auto dropped =
+            app.background<int>([] { return 1; }, [&](int, App &) { cancelled_ran = true; });
+    }
+    std::vector<std::string> order;
+    auto c = app.new_entity<Counter>([](Context<Counter> &) { return Counter{}; });
+    c.update(app, [&](Counter &, Context<Counter> &cx) {
+        cx.defer([&](Counter &, Context<Counter> &) { order.push_back("deferred"); });
+        order.push_back("update");
+    });
+    EXPECT_EQ(order, (std::vector<std::string>{"update", "deferred"}));
+    t.run_until([] { return false; }, 30ms);
+    EXPECT_FALSE(cancelled_ran);
+}
+
+TEST(Tasks, BackgroundJobsShareWorkersYetNeverWaitForEachOther) {
+    TestApp t;
+    App &app = t.app();
+    // One after another, each once the one before has let go of what it held:
+    // the jobs run on fewer threads than there are jobs.
+    std::set<pid_t> threads; // kernel ids, which are not handed out again soon
+    for (int i = 0; i < 10; ++i) {
+        auto held = std::make_shared<int>(i);
+        std::weak_ptr<int> watch = held;
+        bool done = false;
+        auto job = app.background<pid_t>(
+            [held = std::move(held)] { return pid_t(::syscall(SYS_gettid)); },
+            [&](pid_t id, App &) {
+                threads.insert(id);
+                done = true;
+            });
+        ASSERT_TRUE(t.run_until([&] { return done; }));
+        // What a job holds goes when it ends, not when the next job comes.
+        ASSERT_TRUE(t.run_until([&] { return watch.expired(); })) << "job " << i;
+    }
+    EXPECT_LT(threads.size(), 10u);
+
+    // A job that blocks until a later one has run does not hold it up.
+    auto later_ran = std::make_shared<std::promise<void>>();
+    auto waited = later_ran->get_future().share();
+    bool first = false, second = false;
+    auto a = app.background<bool>(
+        [waited] { return waited.wait_for(2s) == std::future_status::ready; },
+        [&](bool ok, App &) { first = ok; });
+    auto b = app.background<int>(
+        [later_ran] {
+            later_ran->set_value();
+            return 0;
+        },
+        [&](int, App &) { second = true; });
+    EXPECT_TRUE(t.run_until([&] { return first && second; }, 3s));
+}
+
+TEST(Tasks, JobsQueuedAsTheirWorkerGoesToSleepAllRun) {
+    TestApp t;
+    App &app = t.app();
+    // A job ends; a while later (around how long a worker stays awake after
+    // its job, and well past it) two more come at once, for the worker that
+    // may still be awake and one that sleeps. Neither is left waiting for a
+    // wake-up that never comes.
+    for (auto gap : {0us, 50us, 150us, 200us, 250us, 400us, 2000us}) {
+        for (int round = 0; round < 8; ++round) {
+            auto ended = std::make_shared<std::atomic<bool>>(false);
+            auto first = app.background<int>(
+                [ended] {
+                    ended->store(true);
+                    return 0;
+                },
+                [](int, App &) {});
+            const auto limit = std::chrono::steady_clock::now() + 3s;
+            while (!ended->load() && std::chrono::steady_clock::now() < limit)
+                std::this_thread::yield();
+            ASSERT_TRUE(ended->load()) << "after " << gap.count() << " µs, round " << round;
+            const auto until = std::chrono::steady_clock::now() + gap;
+            while (std::chrono::steady_clock::now() < until) {
+            }
+            int done = 0;
+            auto b = app.background<int>([] { return 1; }, [&](int v, App &) { done += v; });
+            auto c = app.background<int>([] { return 1; }, [&](int v, App &) { done += v; });
+            ASSERT_TRUE(t.run_until([&] { return done == 2; }, 3s))
+                << "after " << gap.count() << " µs, round " << round;
+        }
+    }
+}
+
+TEST(Tasks, TheLoopIsWokenOnceForJobsThatWaitTogether) {
+    Dispatcher d;
+    int wakes = 0, later_wakes = 0;
+    auto job = [](App &) {};
+    // A job from before the loop was there wakes it once it is.
+    d.post(job);
+    d.set_waker([&] { ++wakes; });
+    EXPECT_EQ(wakes, 1);
+    d.post(job);
+    EXPECT_EQ(wakes, 1);
+    EXPECT_EQ(d.take().size(), 2u);
+    // Once the loop has taken them, the next job wakes it again, and only that one.
+    d.post(job);
+    d.post(job);
+    d.post(job);
+    EXPECT_EQ(wakes, 2);
+    EXPECT_EQ(d.take().size(), 3u);
+    EXPECT_FALSE(d.pending());
+    d.set_waker([&] { ++later_wakes; });
+    EXPECT_EQ(later_wakes, 0);
+    d.post(job);
+    EXPECT_EQ(later_wakes, 1);
+    EXPECT_EQ(wakes, 2);
+    EXPECT_EQ(d.take().size(), 1u);
+
+    // A loop taking jobs looks again before it rests: what comes meanwhile
+    // wakes nobody, and what still waits when it rests wakes it then.
+    d.look();
+    d.post(job);
+    EXPECT_EQ(d.take().size(), 1u);
+    d.post(job);
+    EXPECT_EQ(later_wakes, 1);
+    d.rest();
+    EXPECT_EQ(later_wakes, 2);
+    EXPECT_EQ(d.take().size(), 1u);
+    d.look();
+    d.rest();
+    EXPECT_EQ(later_wakes, 2);
+    d.post(job);
+    EXPECT_EQ(later_wakes, 3);
+}
+
+TEST(Tasks, ResultsThatComeWhileTheLoopRunsJobsAreTakenInOneMoreRound) {
+    TestApp t;
+    App &app = t.app();
+    auto d = app.dispatcher();
+    int wakes = 0;
+    d->set_waker([&] { ++wakes; });
+    // Each job posts the next, as a stream of results would.
+    std::vector<int> ran;
+    std::function<void(int)> post = [&](int i) {
+        d->post([&, i](App &) {
+            ran.push_back(i);
+            if (i < 3)
+                post(i + 1);
+        });
+    };
+    post(1);
+    EXPECT_EQ(wakes, 1);
+    EXPECT_TRUE(app.run_pending());
+    EXPECT_EQ(ran, (std::vector<int>{1, 2}));
+    // The third waits for the next pass, and the loop is woken for it.
+    EXPECT_EQ(wakes, 2);
+    EXPECT_TRUE(app.run_pending());
+    EXPECT_EQ(ran, (std::vector<int>{1, 2, 3}));
+    EXPECT_FALSE(app.run_pending());
+    EXPECT_EQ(wakes, 2);
+}
+
+TEST(Windows, UpdatesFailForClosedWindowsAndWhileQuitting) {
+    TestApp t;
+    App &app = t.app();
+    auto c = app.new_entity<Counter>([](Context<Counter> &) { return Counter{}; });
+    auto w = t.open_window<CounterView>(
+        {100, 50}, [&](Window &, Context<CounterView> &) { return CounterView{c}; });
+    auto ok =
+        app.update_window(w.id(), [](Window &win, App &) { return win.viewport_size().width; });
+    ASSERT_TRUE(ok.ok());
+    EXPECT_EQ(*ok, 100);
+    app.close_window(w.id());
+    auto missing = app.update_window(w.id(), [](Window &, App &) {});
+    ASSERT_FALSE(missing.ok());
+    EXPECT_EQ(missing.error().text(), "window not found");
+
+    bool hook = false;
+    app.on_quit([&](App &) { hook = true; });
+    app.quit();
+    EXPECT_TRUE(hook);
+    EXPECT_TRUE(t.platform().quit_requested);
+    auto quitting = app.update_window(1, [](Window &, App &) {});
+    EXPECT_EQ(quitting.error().text(), "app is quitting");
+}
+
+TEST(Windows, ScaleClipboardPromptsAndUrlsGoThroughThePlatform) {
+    TestApp t;
+    App &app = t.app();
+    app.set_ui_scale(200);
+    EXPECT_EQ(app.ui_scale(), 150);
+    app.set_ui_scale(50);
+    EXPECT_EQ(app.ui_scale(), 80);
+
+    app.write_to_clipboard({"text", "<b>text</b>", {}, {}});
+    auto item = app.read_from_clipboard();
+    ASSERT_TRUE(item);
+    EXPECT_EQ(item->html, "<b>text</b>");
+
+    app.open_url("https://example.org/");
+    EXPECT_EQ(t.platform().opened_urls, (std::vector<std::string>{"https://example.org/"}));
+
+    t.platform().answer_paths = [](const PathPromptOptions &o) {
+        return std::optional<std::vector<std::filesystem::path>>({o.multiple ? "/a" : "/b"});
+    };
+    std::optional<std::vector<std::filesystem::path>> chosen;
+    app.prompt_for_paths({true, false, true, "Vybrat"}, [&](auto r, App &) { chosen = r; });
+    EXPECT_FALSE(chosen); // answers arrive later, on the UI thread
+    t.run_until_parked();
+    ASSERT_TRUE(chosen);
+    EXPECT_EQ(chosen->front(), "/a");
+}

@@ -1,0 +1,760 @@
+// Elements through the headless harness: state styles, scrolling, lists,
+// floating elements, animations, tooltips, drag and drop, painting.
+#include "gui/headless.hpp"
+
+#include <core_telemetry/filter.hpp>
+#include <core_telemetry/pipeline.hpp>
+
+#include <gtest/gtest.h>
+
+using namespace gui;
+using namespace std::chrono_literals;
+
+namespace {
+
+struct Tree {
+    std::function<AnyElement(Window &, App &)> build;
+    AnyElement render(Window &w, Context<Tree> &cx) { return build(w, cx.app); }
+};
+
+TestWindow open(TestApp &t, Size size, std::function<AnyElement(Window &, App &)> build) {
+    return t.open_window<Tree>(size, [build](Window &, Context<Tree> &) { return Tree{build}; });
+}
+
+uint32_t red(uint32_t px) {
+    return (px >> 16) & 0xFF;
+}
+uint32_t green(uint32_t px) {
+    return (px >> 8) & 0xFF;
+}
+uint32_t blue(uint32_t px) {
+    return px & 0xFF;
+}
+
+} // namespace
+
+TEST(Elements, HoverAndGroupHoverStylesFollowThePointer) {
+    TestApp t;
+    auto w = open(t, {200, 100}, [](Window &, App &) {
+        return AnyElement(
+            div()
+                .id("row")
+                .group("row")
+                .flex_row()
+                .w(200)
+                .h(40)
+                .hover([](StyleEdit &s) { s.bg(rgb(0xFF0000)); })
+                .child(div().id("name").w(50).h(40).group_hover(
+                    "row", [](StyleEdit &s) { s.text_color(rgb(0x00FF00)); }))
+                .child(
+                    div().id("more").w(20).h(20).bg(rgb(0x0000FF)).visible_on_group_hover("row")));
+    });
+    w.mouse_move({150, 80});
+    EXPECT_FALSE(w.find("row")->style.background);
+    EXPECT_FALSE(w.find("more")); // hidden until the row is hovered
+    w.mouse_move({150, 20});
+    ASSERT_TRUE(w.find("row")->style.background);
+    EXPECT_EQ(w.find("row")->style.background->color, rgb(0xFF0000));
+    EXPECT_EQ(w.find("name")->style.text.color, std::optional<Hsla>(rgb(0x00FF00)));
+    EXPECT_TRUE(w.find("more"));
+    EXPECT_EQ(red(w.render().at(150, 20)), 0xFFu);
+    w.mouse_move({150, 80});
+    EXPECT_FALSE(w.find("row")->style.background);
+}
+
+TEST(Elements, RowsSharingAGroupNameEachAnswerForTheirOwnChildren) {
+    TestApp t;
+    auto w = open(t, {200, 100}, [](Window &, App &) {
+        Div list = div().flex_col().w(200);
+        for (int i = 0; i < 2; ++i)
+            list.add_child(
+                div()
+                    .group("row")
+                    .h(40)
+                    .child(div().id(ElementId("more", i)).w(20).h(20).visible_on_group_hover("row"))
+                    // Drawn above everything, later, yet still the row's.
+                    .child(deferred(anchored().child(div()
+                                                         .id(ElementId("bar", i))
+                                                         .w(20)
+                                                         .h(10)
+                                                         .visible_on_group_hover("row")))));
+        return AnyElement(std::move(list));
+    });
+    w.mouse_move({150, 20});
+    EXPECT_TRUE(w.find("more-0"));
+    EXPECT_TRUE(w.find("bar-0"));
+    EXPECT_FALSE(w.find("more-1"));
+    EXPECT_FALSE(w.find("bar-1"));
+    w.mouse_move({150, 60});
+    EXPECT_FALSE(w.find("more-0"));
+    EXPECT_FALSE(w.find("bar-0"));
+    EXPECT_TRUE(w.find("more-1"));
+    EXPECT_TRUE(w.find("bar-1"));
+}
+
+TEST(Elements, ScrollContainerScrollsByWheelAndHandle) {
+    TestApp t;
+    ScrollHandle handle;
+    auto w = open(t, {200, 100}, [handle](Window &, App &) {
+        Div list =
+            div().id("list").flex_col().w(200).h(100).overflow_y_scroll().track_scroll(handle);
+        for (int i = 0; i < 10; ++i)
+            list.add_child(
+                div().id(ElementId("item", i)).h(30).flex_none().child("Položka " +
+                                                                       std::to_string(i)));
+        return AnyElement(std::move(list));
+    });
+    EXPECT_EQ(handle.max_offset().y, 200);
+    EXPECT_EQ(w.bounds("item-1").origin.y, 30);
+    w.scroll({100, 50}, {0, -45});
+    EXPECT_EQ(handle.offset().y, -45);
+    EXPECT_EQ(w.bounds("item-2").origin.y, 15);
+    w.scroll({100, 50}, {0, -10}, ScrollDelta::Unit::Lines); // clamped at the end
+    EXPECT_EQ(handle.offset().y, -200);
+    EXPECT_TRUE(handle.at_bottom());
+    handle.scroll_to_item(0);
+    w.window().refresh();
+    t.run_until_parked();
+    EXPECT_EQ(handle.offset().y, 0);
+    handle.scroll_to_bottom();
+    w.window().refresh();
+    t.run_until_parked();
+    EXPECT_EQ(w.bounds("item-9").bottom(), 100);
+}
+
+// A scroll container without handlers of its own gets its state on the way;
+// its text style must end with it, not reach what is drawn after it (here a
+// deferred sibling, which takes the text style in force where it stands).
+TEST(Elements, ScrollContainerTextStyleStaysInside) {
+    TestApp t;
+    auto w = open(t, {200, 100}, [](Window &, App &) {
+        return AnyElement(
+            div()
+                .flex_col()
+                .w(200)
+                .h(100)
+                .child(div().id("list").h(40).overflow_y_scroll().text_color(rgb(0xFF0000)).child(
+                    "Uvnitř"))
+                .child(div().h(40).child(deferred(anchored().position({0, 50}).child(
+                    div().id("after").h(40).child("Venku"))))));
+    });
+    auto img = w.render();
+    Bounds after = w.bounds("after");
+    int reddish = 0, inked = 0;
+    for (int y = int(after.origin.y); y < int(after.bottom()); ++y)
+        for (int x = 0; x < 120; ++x) {
+            uint32_t px = img.at(x, y);
+            if (red(px) < 200 || green(px) < 200)
+                ++inked;
+            if (red(px) > 150 && green(px) < 100)
+                ++reddish;
+        }
+    EXPECT_GT(inked, 0) << "the sibling's text was drawn";
+    EXPECT_EQ(reddish, 0) << "the sibling took the scroll container's text colour";
+}
+
+TEST(Elements, UniformListBuildsOnlyVisibleRowsAndFollowsTheEnd) {
+    TestApp t;
+    ScrollHandle handle;
+    std::size_t count = 1000;
+    std::size_t built = 0;
+    auto w = open(t, {200, 100}, [&, handle](Window &, App &) {
+        return AnyElement(
+            uniform_list(
+                "rows", count,
+                [&](std::size_t begin, std::size_t end, Window &, App &) {
+                    std::vector<AnyElement> rows;
+                    for (std::size_t i = begin; i < end; ++i, ++built)
+                        rows.push_back(
+                            div().id(ElementId("row", int64_t(i))).h(20).child(std::to_string(i)));
+                    return rows;
+                })
+                .track_scroll(handle)
+                .follow_end()
+                .size_full());
+    });
+    EXPECT_LT(built, 20u);
+    EXPECT_EQ(w.bounds("row-4").origin.y, 80);
+    EXPECT_FALSE(w.find("row-10"));
+    handle.scroll_to_item(500);
+    w.window().refresh();
+    t.run_until_parked();
+    EXPECT_EQ(w.bounds("row-500").bottom(), 100);
+    handle.scroll_to_bottom();
+    w.window().refresh();
+    t.run_until_parked();
+    EXPECT_EQ(w.bounds("row-999").bottom(), 100);
+    count = 1001; // a new row arrives at the end: the list stays there
+    w.window().refresh();
+    t.run_until_parked();
+    EXPECT_EQ(w.bounds("row-1000").bottom(), 100);
+}
+
+TEST(Elements, FloatingElementsDrawAboveAndTakeThePointer) {
+    TestApp t;
+    int below_clicks = 0, popup_clicks = 0, outside = 0;
+    auto w = open(t, {300, 200}, [&](Window &, App &) {
+        return AnyElement(
+            div()
+                .size_full()
+                .child(div()
+                           .id("below")
+                           .w(300)
+                           .h(100)
+                           .bg(rgb(0x0000FF))
+                           .on_click([&](const ClickEvent &, Window &, App &) { ++below_clicks; }))
+                .child(div().id("anchor").absolute().left(250).top(10).size(10).child(
+                    deferred(anchored().child(
+                        div()
+                            .id("popup")
+                            .w(100)
+                            .h(50)
+                            .bg(rgb(0xFF0000))
+                            .on_click([&](const ClickEvent &, Window &, App &) { ++popup_clicks; })
+                            .on_mouse_down_out(
+                                [&](const MouseDownEvent &, Window &, App &) { ++outside; }))))));
+    });
+    // The popup would leave the window on the right: it is moved inside.
+    EXPECT_EQ(w.bounds("popup"), bounds(200, 10, 100, 50));
+    EXPECT_EQ(red(w.render().at(250, 30)), 0xFFu);
+    w.click(Point{250, 30});
+    EXPECT_EQ(popup_clicks, 1);
+    EXPECT_EQ(below_clicks, 0);
+    EXPECT_EQ(outside, 0);
+    w.click(Point{50, 50});
+    EXPECT_EQ(below_clicks, 1);
+    EXPECT_EQ(outside, 1);
+}
+
+TEST(Elements, AnimationsFollowTheClock) {
+    TestApp t;
+    auto w = open(t, {200, 50}, [](Window &, App &) {
+        return AnyElement(with_animation("grow", Animation{200ms, false, {}}, [](float p) {
+            return AnyElement(div().id("bar").h(10).w(100 * p));
+        }));
+    });
+    EXPECT_EQ(w.bounds("bar").size.width, 0);
+    t.advance_clock(50ms);
+    w.draw();
+    EXPECT_NEAR(w.bounds("bar").size.width, 25, 0.01);
+    t.advance_clock(500ms);
+    w.draw();
+    EXPECT_EQ(w.bounds("bar").size.width, 100);
+    uint64_t frames = w.window().frame_count();
+    t.run_until_parked();
+    EXPECT_EQ(w.window().frame_count(), frames); // finished: no more frames asked for
+}
+
+TEST(Elements, AnAnimationsNextFrameWaitsForTheClock) {
+    TestApp t;
+    auto w = open(t, {200, 50}, [](Window &, App &) {
+        return AnyElement(with_animation("pulse", Animation{1s, true, {}}, [](float p) {
+            return AnyElement(div().id("bar").h(10).w(100 * p));
+        }));
+    });
+    const uint64_t frames = w.window().frame_count();
+    // Work that comes and goes while the clock stands still draws nothing.
+    t.app().defer([](App &) {});
+    t.run_until_parked();
+    t.run_until_parked();
+    EXPECT_EQ(w.window().frame_count(), frames);
+    t.advance_clock(16ms);
+    EXPECT_EQ(w.window().frame_count(), frames + 1);
+    // A change is drawn at once, animation or not.
+    w.window().refresh();
+    t.run_until_parked();
+    EXPECT_EQ(w.window().frame_count(), frames + 2);
+}
+
+TEST(Elements, TooltipAppearsAfterHoveringAWhile) {
+    TestApp t;
+    auto w = open(t, {300, 200}, [](Window &, App &) {
+        return AnyElement(div().size_full().child(
+            div().id("button").w(80).h(30).bg(rgb(0xEEEEEE)).tooltip("Další možnosti")));
+    });
+    w.mouse_move({40, 15});
+    t.advance_clock(300ms);
+    EXPECT_FALSE(w.find("tooltip"));
+    t.advance_clock(300ms);
+    ASSERT_TRUE(w.find("tooltip"));
+    EXPECT_EQ(w.text("tooltip"), "Další možnosti");
+    w.mouse_move({200, 150});
+    EXPECT_FALSE(w.find("tooltip"));
+}
+
+TEST(Elements, DragAndDropOfTypedPayloadsAndFiles) {
+    struct Meeting {
+        int id;
+    };
+    TestApp t;
+    std::vector<int> dropped;
+    std::vector<Point> moves;
+    std::vector<std::filesystem::path> files;
+    auto w = open(t, {300, 200}, [&](Window &, App &) {
+        return AnyElement(
+            div()
+                .size_full()
+                .flex_row()
+                .on_drop<ExternalPaths>(
+                    [&](const ExternalPaths &p, Window &, App &) { files = p.paths; })
+                .child(div()
+                           .id("source")
+                           .w(100)
+                           .h(100)
+                           .bg(rgb(0xCCCCCC))
+                           .on_drag<Meeting>(Meeting{7},
+                                             [](const Meeting &, Window &, App &) {
+                                                 return AnyElement(
+                                                     div().id("preview").w(40).h(20).bg(
+                                                         rgb(0x1D1C1D)));
+                                             }))
+                .child(div()
+                           .id("target")
+                           .w(100)
+                           .h(100)
+                           .drag_over<Meeting>([](StyleEdit &s) { s.bg(rgb(0x00FF00)); })
+                           .on_drag_move<Meeting>([&](const Meeting &, Point p, Window &, App &) {
+                               moves.push_back(p);
+                           })
+                           .on_drop<Meeting>([&](const Meeting &m, Window &, App &) {
+                               dropped.push_back(m.id);
+                           })));
+    });
+    w.mouse_move({50, 50});
+    w.mouse_down({50, 50});
+    w.mouse_move({150, 50}, MouseButton::Left);
+    EXPECT_TRUE(w.find("preview"));
+    EXPECT_EQ(w.find("target")->style.background->color, rgb(0x00FF00));
+    EXPECT_FALSE(moves.empty());
+    w.mouse_up({150, 50});
+    EXPECT_EQ(dropped, std::vector<int>{7});
+    EXPECT_FALSE(w.find("preview")); // the preview is gone with the drag
+
+    // Dropped on an element that takes no meetings: nothing happens.
+    w.drag({50, 50}, {250, 50});
+    EXPECT_EQ(dropped.size(), 1u);
+
+    w.drop_files({"/tmp/a.txt", "/tmp/b.png"}, {250, 150});
+    EXPECT_EQ(files.size(), 2u);
+}
+
+// A preview as large as its source sits under the pointer all the way; the
+// drop still reaches the element below it.
+TEST(Elements, DropThroughAPreviewUnderThePointer) {
+    struct Card {
+        int id;
+    };
+    TestApp t;
+    std::vector<int> dropped;
+    auto w = open(t, {300, 100}, [&](Window &, App &) {
+        auto card = [](const char *id) { return div().id(id).w(100).h(100).bg(rgb(0xCCCCCC)); };
+        return AnyElement(
+            div()
+                .flex_row()
+                .child(card("source").on_drag<Card>(Card{3}, [](const Card &, Window &, App &) {
+                    return AnyElement(div().id("preview").w(100).h(100).bg(rgb(0x1D1C1D)));
+                }))
+                .child(card("target").on_drop<Card>(
+                    [&](const Card &c, Window &, App &) { dropped.push_back(c.id); })));
+    });
+    w.drag({50, 50}, {150, 50});
+    EXPECT_EQ(dropped, std::vector<int>{3});
+}
+
+TEST(Painting, QuadsBordersPathsAndMasks) {
+    TestApp t;
+    auto w = open(t, {100, 100}, [](Window &, App &) {
+        return AnyElement(
+            div()
+                .size_full()
+                .child(div()
+                           .absolute()
+                           .left(0)
+                           .top(0)
+                           .size(40)
+                           .bg(rgb(0x00FF00))
+                           .border(4)
+                           .border_color(rgb(0x0000FF)))
+                .child(div().absolute().left(50).top(0).size(40).rounded(20).bg(rgb(0xFF0000)))
+                .child(div().absolute().left(0).top(50).size(20).overflow_hidden().child(
+                    div().size(40).bg(rgb(0x000000))))
+                .child(canvas([](Bounds, Window &, App &) { return std::shared_ptr<void>(); },
+                              [](Bounds, std::shared_ptr<void>, Window &w, App &) {
+                                  Path tri;
+                                  tri.triangle({{60, 60}}, {{99, 60}}, {{60, 99}});
+                                  w.paint_path(tri, rgb(0xFF00FF));
+                              })
+                           .absolute()
+                           .left(0)
+                           .top(0)
+                           .size_full()));
+    });
+    auto img = w.render();
+    EXPECT_EQ(img.at(2, 2), 0xFF0000FFu);   // border
+    EXPECT_EQ(img.at(20, 20), 0xFF00FF00u); // fill
+    EXPECT_EQ(img.at(70, 20), 0xFFFF0000u); // inside the circle
+    EXPECT_EQ(img.at(51, 1), 0xFFFFFFFFu);  // the rounded corner is not painted
+    EXPECT_EQ(img.at(10, 60), 0xFF000000u); // the child within the clip
+    EXPECT_EQ(img.at(30, 60), 0xFFFFFFFFu); // and clipped beyond it
+    EXPECT_EQ(img.at(65, 65), 0xFFFF00FFu); // the triangle
+    EXPECT_EQ(img.at(95, 95), 0xFFFFFFFFu);
+
+    auto png = std::filesystem::temp_directory_path() / "ui-element-test.png";
+    EXPECT_TRUE(w.save_png(png));
+    EXPECT_GT(std::filesystem::file_size(png), 100u);
+    std::filesystem::remove(png);
+}
+
+TEST(Painting, IconsTakeTheTextColourAndImagesNeverGrow) {
+    TestApp t;
+    t.app().set_asset_source([](std::string_view path) -> std::optional<std::string> {
+        if (path != "icons/square.svg")
+            return std::nullopt;
+        return std::string(
+            R"(<svg xmlns="http://www.w3.org/2000/svg" viewBox="0 0 10 10"><rect width="10" height="10" fill="black"/></svg>)");
+    });
+    auto picture = std::make_shared<ImageData>();
+    picture->width = 10;
+    picture->height = 5;
+    picture->pixels.assign(10 * 5 * 4, 0);
+    for (std::size_t i = 0; i < 50; ++i)
+        picture->pixels[i * 4 + 2] = 255, picture->pixels[i * 4 + 3] = 255; // blue
+    std::shared_ptr<const ImageData> shown = picture;
+    auto w = open(t, {100, 100}, [&](Window &, App &) {
+        return AnyElement(div()
+                              .size_full()
+                              .flex_col()
+                              .items_start()
+                              .text_color(rgb(0xFF0000))
+                              .child(svg().path("icons/square.svg").size(20))
+                              .child(div().id("frame").size(60).child(img(shown).size_full())));
+    });
+    auto px = w.render();
+    EXPECT_EQ(px.at(10, 10), 0xFFFF0000u);
+    // The 10 x 5 picture stays 10 x 5, centred in its 60 x 60 box.
+    EXPECT_EQ(blue(px.at(30, 50)), 0xFFu);
+    EXPECT_EQ(px.at(20, 50), 0xFFFFFFFFu);
+    EXPECT_EQ(green(px.at(30, 50)), 0u);
+}
+
+TEST(Elements, StateKeptByIdAndNextFrameCallbacks) {
+    struct Clicks {
+        int n = 0;
+    };
+    TestApp t;
+    bool show = true;
+    int next_frame = 0;
+    auto w = open(t, {200, 100}, [&](Window &win, App &) {
+        Div root = div().size_full();
+        if (show) {
+            int n = 0;
+            {
+                // The counter lives under the element's id while it is drawn every frame.
+                win.push_element_key(ElementId("counter"), 0);
+                n = ++win.element_state<Clicks>().n;
+                win.pop_element_key();
+            }
+            root.add_child(div().id("counter").child(std::to_string(n)));
+        }
+        return AnyElement(std::move(root));
+    });
+    w.draw();
+    w.draw();
+    EXPECT_EQ(w.text("counter"), "3");
+    show = false;
+    w.draw();
+    show = true;
+    w.draw();
+    EXPECT_EQ(w.text("counter"), "1"); // a frame without it dropped its state
+
+    w.window().on_next_frame([&](Window &, App &) { ++next_frame; });
+    EXPECT_EQ(next_frame, 0);
+    w.draw();
+    EXPECT_EQ(next_frame, 1);
+}
+
+// Enough states to make the table grow while some are dropped and others made in the same
+// frames: each keeps counting while it is asked for, and starts again after a frame without it.
+TEST(Elements, ManyStatesKeptWhileAskedForAndDroppedAfterAFrameWithout) {
+    struct Count {
+        int n = 0;
+    };
+    TestApp t;
+    int shown = 300;      // states 0 .. shown-1 are asked for
+    int skip_even = 0;    // while set, the even ones are not
+    std::vector<int> seen(2000, 0);
+    auto w = open(t, {100, 100}, [&](Window &win, App &) {
+        for (int i = 0; i < shown; ++i) {
+            if (skip_even && i % 2 == 0)
+                continue;
+            win.push_element_key(ElementId("n", i), 0);
+            seen[std::size_t(i)] = ++win.element_state<Count>().n;
+            win.pop_element_key();
+        }
+        return AnyElement(div().size_full());
+    });
+    w.draw(); // the window drew once when it opened
+    w.draw();
+    for (int i : {0, 1, 150, 299})
+        EXPECT_EQ(seen[std::size_t(i)], 3) << i;
+    shown = 2000; // grows the table several times over
+    skip_even = 1;
+    w.draw();
+    EXPECT_EQ(seen[1], 4);
+    EXPECT_EQ(seen[299], 4);
+    EXPECT_EQ(seen[301], 1);
+    EXPECT_EQ(seen[1999], 1);
+    skip_even = 0;
+    w.draw();
+    EXPECT_EQ(seen[0], 1) << "dropped in the frame without it";
+    EXPECT_EQ(seen[298], 1);
+    EXPECT_EQ(seen[1], 5);
+    EXPECT_EQ(seen[1999], 2);
+    EXPECT_EQ(seen[1998], 1);
+}
+
+// Views that go from step to step and back, in two windows drawn in turn, each step with
+// states of its own: a step's states live while it is drawn and start afresh when it comes
+// back, whatever the other window dropped in between.
+TEST(Elements, StatesOfStepsThatComeAndGoInTwoWindows) {
+    struct Count {
+        int n = 0;
+    };
+    TestApp t;
+    struct Steps {
+        int step = 0, states = 0;
+        std::vector<int> seen;
+    };
+    auto window_of = [&](Steps &s) {
+        return open(t, {100, 100}, [&s](Window &win, App &) {
+            s.seen.assign(std::size_t(s.states), 0);
+            for (int i = 0; i < s.states; ++i) {
+                win.push_element_key(ElementId("step", s.step * 1000 + i), 0);
+                s.seen[std::size_t(i)] = ++win.element_state<Count>().n;
+                win.pop_element_key();
+            }
+            return AnyElement(div().size_full());
+        });
+    };
+    Steps a{0, 10, {}}, b{0, 100, {}};
+    auto wa = window_of(a);
+    auto wb = window_of(b);
+    for (int round = 1; round <= 4; ++round) {
+        // Each step drawn twice: its states count on; then the other step.
+        for (Steps *s : {&a, &b})
+            s->step = round % 2;
+        wa.draw();
+        wb.draw();
+        wa.draw();
+        wb.draw();
+        for (const Steps *s : {&a, &b})
+            for (int i : {0, s->states - 1})
+                EXPECT_EQ(s->seen[std::size_t(i)], 2) << "round " << round << " state " << i;
+    }
+}
+
+#include "render.hpp"
+
+TEST(Painting, ReplacedPicturesReleaseTheRenderersCopy) {
+    RenderCache cache;
+    auto make = [] {
+        auto d = std::make_shared<ImageData>();
+        d->width = d->height = 2;
+        d->pixels.assign(16, 255);
+        return std::shared_ptr<const ImageData>(d);
+    };
+    auto first = make();
+    EXPECT_NE(cache.image(first), nullptr);
+    EXPECT_EQ(cache.image(first), cache.image(first));
+    auto second = make();
+    cache.image(second);
+    EXPECT_EQ(cache.image_count(), 2u);
+    first.reset();
+    cache.sweep();
+    EXPECT_EQ(cache.image_count(), 1u);
+}
+
+TEST(Windows, ActivationAndAppearanceAreObserved) {
+    TestApp t;
+    auto w = open(t, {100, 100}, [](Window &, App &) { return AnyElement(div()); });
+    std::vector<bool> activations;
+    auto sub = t.app().observe_window_activation(
+        w.id(), [&](bool active, App &) { activations.push_back(active); });
+    w.window().set_active(false);
+    w.window().set_active(true);
+    EXPECT_EQ(activations, (std::vector<bool>{false, true}));
+    EXPECT_EQ(t.app().active_window(), std::optional<WindowId>(w.id()));
+
+    std::vector<Appearance> seen;
+    auto look = t.app().observe_appearance([&](Appearance a, App &) { seen.push_back(a); });
+    t.app().set_appearance(Appearance::Dark);
+    t.app().set_appearance(Appearance::Dark);
+    EXPECT_EQ(seen, std::vector<Appearance>{Appearance::Dark});
+    EXPECT_TRUE(w.window().dirty());
+}
+
+// Warnings logged on the test's thread.
+struct Warnings : core_telemetry::pipeline::Layer {
+    std::shared_ptr<std::vector<std::string>> seen = std::make_shared<std::vector<std::string>>();
+    void on_event(const core_telemetry::pipeline::Event &e) override {
+        std::string line(e.message);
+        for (auto &f : e.fields)
+            line += " " + std::string(f.name) + "=" + std::string(f.value.text());
+        seen->push_back(line);
+    }
+};
+
+TEST(Windows, OnlyWebMailAndOwnLinksAreOpened) {
+    namespace ct = core_telemetry;
+    auto layer = std::make_unique<Warnings>();
+    auto seen = layer->seen;
+    std::vector<std::unique_ptr<ct::pipeline::Layer>> layers;
+    layers.push_back(std::move(layer));
+    auto pipeline = std::make_shared<ct::pipeline::Pipeline>(
+        std::make_shared<ct::filter::Reloadable>(*ct::filter::Filter::parse("warn")),
+        std::move(layers));
+    ct::pipeline::ScopedDefault scope(pipeline);
+
+    TestApp t;
+    struct Case {
+        const char *url;
+        bool opened;
+    } cases[] = {
+        {"https://example.org", true},  {"HTTP://EXAMPLE.ORG", true},
+        {"mailto:a@example.org", true}, {"sevo://join/1", true},
+        {"Sevo:call/2", true},          {"file:///etc/passwd", false},
+        {"javascript:alert(1)", false}, {"smb://host/share", false},
+        {" https://x.org", false},      {"sevox://a", false},
+        {"ftp://example.org", false},   {"no scheme", false},
+        {"", false},
+    };
+    std::vector<std::string> expected;
+    std::size_t refused = 0;
+    for (auto &c : cases) {
+        t.app().open_url(c.url);
+        EXPECT_EQ(App::may_open_url(c.url), c.opened) << c.url;
+        if (c.opened)
+            expected.push_back(c.url);
+        else
+            ++refused;
+    }
+    EXPECT_EQ(t.platform().opened_urls, expected);
+    // Each refusal is a warning that names the scheme, never the rest of the link.
+    ASSERT_EQ(seen->size(), refused);
+    EXPECT_EQ(seen->front(), "refused to open a link of a kind not allowed scheme=file");
+}
+
+TEST(Painting, PicturesDecodeFromBytes) {
+    // A 3 x 2 PNG, half transparent red, made with cairo.
+    cairo_surface_t *s = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, 3, 2);
+    cairo_t *cr = cairo_create(s);
+    cairo_set_source_rgba(cr, 1, 0, 0, 0.5);
+    cairo_paint(cr);
+    cairo_destroy(cr);
+    std::string png;
+    cairo_surface_write_to_png_stream(
+        s,
+        [](void *out, const unsigned char *data, unsigned int len) {
+            static_cast<std::string *>(out)->append(reinterpret_cast<const char *>(data), len);
+            return CAIRO_STATUS_SUCCESS;
+        },
+        &png);
+    cairo_surface_destroy(s);
+
+    auto image = decode_image(png);
+    ASSERT_TRUE(image);
+    EXPECT_EQ(image->width, 3u);
+    EXPECT_EQ(image->height, 2u);
+    EXPECT_EQ(image->format, ImageData::Format::Rgba8);
+    EXPECT_EQ(image->pixels[0], 255); // straight alpha: full red at half opacity
+    EXPECT_NEAR(image->pixels[3], 128, 1);
+    EXPECT_FALSE(decode_image("not a picture"));
+    EXPECT_FALSE(decode_image(""));
+}
+
+TEST(Elements, ModifierChangesAndOutsideReleasesReachListeners) {
+    TestApp t;
+    std::vector<bool> shift;
+    int released_outside = 0;
+    auto w = open(t, {100, 100}, [&](Window &, App &) {
+        return AnyElement(
+            div()
+                .size_full()
+                .on_modifiers_changed([&](const ModifiersChangedEvent &e, Window &, App &) {
+                    shift.push_back(e.modifiers.shift);
+                })
+                .child(
+                    div()
+                        .id("stage")
+                        .size(40)
+                        .bg(rgb(0xEEEEEE))
+                        .on_mouse_up_out(MouseButton::Left, [&](const MouseUpEvent &, Window &,
+                                                                App &) { ++released_outside; })));
+    });
+    w.window().dispatch_modifiers_changed({Modifiers{false, false, true, false}});
+    w.window().dispatch_modifiers_changed({Modifiers{}});
+    EXPECT_EQ(shift, (std::vector<bool>{true, false}));
+    w.mouse_down({20, 20});
+    w.mouse_up({80, 80});
+    EXPECT_EQ(released_outside, 1);
+    w.mouse_down({20, 20});
+    w.mouse_up({20, 20});
+    EXPECT_EQ(released_outside, 1);
+}
+
+namespace {
+UI_ACTION(Redraw, "test::Redraw", nullptr);
+} // namespace
+
+// A handler that draws the window again runs in the middle of a dispatch: the handlers
+// after it, of the frame the dispatch began with, still run, and the next event reaches
+// the new frame's. Each new frame is built while the one before is being dispatched.
+TEST(Elements, HandlersAfterOneThatRedrawsStillRun) {
+    TestApp t;
+    int version = 0;
+    std::vector<std::string> log;
+    FocusHandle focus;
+    auto w = open(t, {100, 100}, [&](Window &, App &) {
+        const int v = version;
+        auto note = [&log, v](const char *what) { log.push_back(what + std::to_string(v)); };
+        return AnyElement(
+            div()
+                .id("outer")
+                .size_full()
+                .key_context("Outer")
+                .on_action<Redraw>([note](const Redraw &, Window &, App &) { note("outer"); })
+                .on_mouse_up(MouseButton::Left,
+                             [note](const MouseUpEvent &, Window &, App &) { note("up"); })
+                .child(div()
+                           .id("button")
+                           .size(40)
+                           .track_focus(focus)
+                           .capture_action<Redraw>([note, &version](const Action &, DispatchPhase p,
+                                                                    Window &w, App &) {
+                               if (p != DispatchPhase::Capture)
+                                   return;
+                               note("button");
+                               ++version;
+                               w.draw();
+                           })
+                           .on_click([note, &version](const ClickEvent &, Window &w, App &) {
+                               note("click");
+                               ++version;
+                               w.draw();
+                           })));
+    });
+    w.click({20, 20});
+    EXPECT_EQ(log, (std::vector<std::string>{"click0", "up0"}));
+    log.clear();
+    w.click({20, 20});
+    EXPECT_EQ(log, (std::vector<std::string>{"click1", "up1"}));
+    log.clear();
+    w.window().focus(focus);
+    w.draw();
+    // The inner capture handler redraws; the outer bubble handler of the same frame follows.
+    EXPECT_TRUE(w.window().dispatch_action(Redraw{}));
+    EXPECT_EQ(log, (std::vector<std::string>{"button2", "outer2"}));
+    log.clear();
+    EXPECT_TRUE(w.window().dispatch_action(Redraw{}));
+    EXPECT_EQ(log, (std::vector<std::string>{"button3", "outer3"}));
+}

@@ -1,0 +1,401 @@
+// Flex layout: each case builds a small tree and checks where its parts land.
+#include "gui/headless.hpp"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+using namespace gui;
+
+namespace {
+
+// A view that renders whatever the test gives it.
+struct LayoutTree {
+    std::function<AnyElement()> build;
+    AnyElement render(Window &, Context<LayoutTree> &) { return build(); }
+};
+
+Div box(const char *id) {
+    return div().id(id).bg(rgb(0xCCCCCC));
+}
+
+struct LayoutCase {
+    const char *name;
+    std::function<AnyElement()> tree;
+    std::vector<std::pair<const char *, Bounds>> expect;
+};
+
+} // namespace
+
+TEST(Layout, FlexCases) {
+    std::vector<LayoutCase> cases = {
+        {"grow fills the rest",
+         [] {
+             return AnyElement(
+                 div().flex_row().w(400).h(50).child(box("a").w(100)).child(box("b").flex_grow()));
+         },
+         {{"a", bounds(0, 0, 100, 50)}, {"b", bounds(100, 0, 300, 50)}}},
+        {"grow shares by factor",
+         [] {
+             return AnyElement(div()
+                                   .flex_row()
+                                   .w(400)
+                                   .h(10)
+                                   .child(box("a").flex_grow(1))
+                                   .child(box("b").flex_grow(3)));
+         },
+         {{"a", bounds(0, 0, 100, 10)}, {"b", bounds(100, 0, 300, 10)}}},
+        {"shrink by basis",
+         [] {
+             return AnyElement(div()
+                                   .flex_row()
+                                   .w(400)
+                                   .h(10)
+                                   .child(box("a").w(300))
+                                   .child(box("b").w(100).flex_basis(px(300))));
+         },
+         {{"a", bounds(0, 0, 200, 10)}, {"b", bounds(200, 0, 200, 10)}}},
+        {"max limits growth",
+         [] {
+             return AnyElement(div()
+                                   .flex_row()
+                                   .w(400)
+                                   .h(10)
+                                   .child(box("a").flex_grow().max_w(50))
+                                   .child(box("b").flex_grow())
+                                   .child(box("c").w(100)));
+         },
+         {{"a", bounds(0, 0, 50, 10)},
+          {"b", bounds(50, 0, 250, 10)},
+          {"c", bounds(300, 0, 100, 10)}}},
+        {"min limits shrinking",
+         [] {
+             return AnyElement(div()
+                                   .flex_row()
+                                   .w(100)
+                                   .h(10)
+                                   .child(box("d").w(80).min_w(70))
+                                   .child(box("e").w(80)));
+         },
+         {{"d", bounds(0, 0, 70, 10)}, {"e", bounds(70, 0, 30, 10)}}},
+        {"text keeps a fixed item from shrinking below it",
+         [] {
+             return AnyElement(
+                 div()
+                     .flex_row()
+                     .w(100)
+                     .h(30)
+                     .child(box("f").w(80).whitespace_nowrap().child("Dlouhé_slovo_bez_mezer"))
+                     .child(box("g").w(80)));
+         },
+         {{"g", bounds(80, 0, 20, 30)}}},
+        {"justify between and gap",
+         [] {
+             return AnyElement(div()
+                                   .flex_row()
+                                   .justify_between()
+                                   .w(300)
+                                   .h(10)
+                                   .child(box("a").w(50))
+                                   .child(box("b").w(50))
+                                   .child(box("c").w(50)));
+         },
+         {{"a", bounds(0, 0, 50, 10)},
+          {"b", bounds(125, 0, 50, 10)},
+          {"c", bounds(250, 0, 50, 10)}}},
+        {"justify center and end",
+         [] {
+             return AnyElement(
+                 div()
+                     .flex_col()
+                     .w(100)
+                     .child(div().flex_row().justify_center().h(10).child(box("a").w(20)))
+                     .child(div().flex_row().justify_end().h(10).child(box("b").w(20))));
+         },
+         {{"a", bounds(40, 0, 20, 10)}, {"b", bounds(80, 10, 20, 10)}}},
+        {"align items center and self end",
+         [] {
+             return AnyElement(div()
+                                   .flex_row()
+                                   .items_center()
+                                   .w(100)
+                                   .h(100)
+                                   .child(box("a").size(20))
+                                   .child(box("b").size(20).self_end()));
+         },
+         {{"a", bounds(0, 40, 20, 20)}, {"b", bounds(20, 80, 20, 20)}}},
+        {"stretch across by default",
+         [] { return AnyElement(div().flex_row().w(100).h(60).child(box("a").w(10))); },
+         {{"a", bounds(0, 0, 10, 60)}}},
+        {"wrap into lines with gaps",
+         [] {
+             Div d = div().flex_row().flex_wrap().gap(10).w(320).h(50);
+             for (const char *id : {"a", "b", "c", "d"})
+                 d.add_child(box(id).w(100).h(20));
+             return AnyElement(std::move(d));
+         },
+         {{"a", bounds(0, 0, 100, 20)},
+          {"c", bounds(220, 0, 100, 20)},
+          {"d", bounds(0, 30, 100, 20)}}},
+        {"padding, border and negative margins",
+         [] {
+             return AnyElement(div()
+                                   .flex_col()
+                                   .w(200)
+                                   .p(10)
+                                   .border(2)
+                                   .child(box("a").h(20).mt(-5).ml(-4))
+                                   .child(box("b").h(20).mt(6)));
+         },
+         {{"a", bounds(8, 7, 180, 20)}, {"b", bounds(12, 33, 176, 20)}}},
+        {"auto margins centre",
+         [] { return AnyElement(div().flex_row().w(200).h(10).child(box("a").w(50).mx_auto())); },
+         {{"a", bounds(75, 0, 50, 10)}}},
+        {"absolute with insets and fractions",
+         [] {
+             return AnyElement(div().pt(20).child(
+                 div()
+                     .relative_position()
+                     .w(200)
+                     .h(100)
+                     .child(box("a").absolute().right(10).bottom(5).w(relative(0.25f)).h(20))
+                     .child(box("b").absolute().left(0).right(0).top(-10).h(10))));
+         },
+         {{"a", bounds(140, 95, 50, 20)}, {"b", bounds(0, 10, 200, 10)}}},
+        {"hidden children take no space",
+         [] {
+             return AnyElement(div()
+                                   .flex_row()
+                                   .w(100)
+                                   .h(10)
+                                   .child(box("a").w(30).hidden())
+                                   .child(box("b").w(30)));
+         },
+         {{"b", bounds(0, 0, 30, 10)}}},
+        {"column fractions and reverse",
+         [] {
+             return AnyElement(div()
+                                   .flex_col_reverse()
+                                   .w(10)
+                                   .h(200)
+                                   .child(box("a").h(relative(0.5f)))
+                                   .child(box("b").h(percent(25))));
+         },
+         {{"a", bounds(0, 100, 10, 100)}, {"b", bounds(0, 50, 10, 50)}}},
+        {"content sizes the container",
+         [] {
+             return AnyElement(div().flex_row().items_start().child(div()
+                                                                        .id("c")
+                                                                        .flex_row()
+                                                                        .gap(5)
+                                                                        .p(3)
+                                                                        .child(box("a").size(10))
+                                                                        .child(box("b").size(20))));
+         },
+         {{"c", bounds(0, 0, 41, 26)}, {"b", bounds(18, 3, 20, 20)}}},
+        {"empty boxes are their padding, border and limits",
+         [] {
+             return AnyElement(div()
+                                   .flex_row()
+                                   .items_start()
+                                   .child(box("p").p(4).border(1))
+                                   .child(box("m").min_w(20).h(5))
+                                   .child(box("x").w(50).max_w(30).h(3))
+                                   .child(box("s").flex_col().size(12).p(2)));
+         },
+         {{"p", bounds(0, 0, 10, 10)},
+          {"m", bounds(10, 0, 20, 5)},
+          {"x", bounds(30, 0, 30, 3)},
+          {"s", bounds(60, 0, 12, 12)}}},
+        // The column's height is unknown while the row measures it and known when it is
+        // placed: fractions below must follow the final size, not a remembered measurement.
+        {"fractions follow a size known only when placed",
+         [] {
+             return AnyElement(
+                 div().flex_row().w(300).h(100).child(
+                     div().id("col").flex_col().flex_1().child(
+                         div().id("half").h(relative(0.5f)).w(relative(0.5f)))));
+         },
+         {{"col", bounds(0, 0, 300, 100)}, {"half", bounds(0, 0, 150, 50)}}},
+        // Measured at the content's height and placed at that same height, which only then
+        // counts as definite: what resolves against it must be laid out again.
+        {"fractions below a column placed at the height it measured",
+         [] {
+             return AnyElement(div().flex_col().w(100).h(200).child(
+                 div()
+                     .id("mid")
+                     .flex_col()
+                     .child(box("fixed").h(40).flex_none())
+                     .child(box("pct").h(relative(0.5f)).flex_none())));
+         },
+         {{"mid", bounds(0, 0, 100, 40)},
+          {"fixed", bounds(0, 0, 100, 40)},
+          {"pct", bounds(0, 40, 100, 20)}}},
+        {"fractions below a row placed at the height it measured",
+         [] {
+             return AnyElement(div().flex_col().w(100).h(200).child(
+                 div()
+                     .id("row")
+                     .flex_row()
+                     .child(box("tall").w(10).h(30))
+                     .child(box("half").w(10).h(relative(0.5f)))));
+         },
+         {{"row", bounds(0, 0, 100, 30)}, {"half", bounds(10, 0, 10, 15)}}},
+        {"a fractional gap in a column placed at the height it measured",
+         [] {
+             return AnyElement(div().flex_col().w(100).h(200).child(
+                 div()
+                     .id("mid")
+                     .flex_col()
+                     .gap(relative(0.25f))
+                     .child(box("first").h(20).flex_none())
+                     .child(box("second").h(20).flex_none())));
+         },
+         {{"mid", bounds(0, 0, 100, 40)}, {"second", bounds(0, 30, 100, 20)}}},
+        // Placed taller than measured: the items flex again in the final height.
+        {"a column grown past the height it measured",
+         [] {
+             return AnyElement(div().flex_col().w(100).h(200).child(
+                 div()
+                     .id("mid")
+                     .flex_col()
+                     .flex_grow()
+                     .child(box("fixed").h(40))
+                     .child(box("fill").flex_grow())));
+         },
+         {{"mid", bounds(0, 0, 100, 200)}, {"fill", bounds(0, 40, 100, 160)}}},
+        {"a row stretched past the height it measured",
+         [] {
+             return AnyElement(div().flex_row().w(100).h(80).child(
+                 div()
+                     .id("row")
+                     .flex_row()
+                     .child(box("tall").w(10).h(30))
+                     .child(box("stretched").w(10))));
+         },
+         {{"row", bounds(0, 0, 20, 80)}, {"stretched", bounds(10, 0, 10, 80)}}},
+        // A wrapping column breaks its lines at the height it is given, not the one it measured.
+        {"a wrapping column stretched shorter than it measured",
+         [] {
+             return AnyElement(div().flex_row().w(200).h(50).child(
+                 div()
+                     .id("col")
+                     .flex_col()
+                     .flex_wrap()
+                     .child(box("one").w(10).h(30))
+                     .child(box("two").w(10).h(30))));
+         },
+         {{"col", bounds(0, 0, 20, 50)}, {"two", bounds(10, 0, 10, 30)}}},
+    };
+    for (auto &c : cases) {
+        TestApp t;
+        auto w = t.open_window<LayoutTree>({500, 400},
+                                     [&](Window &, Context<LayoutTree> &) { return LayoutTree{c.tree}; });
+        for (auto &[id, expected] : c.expect) {
+            auto found = w.find(id);
+            ASSERT_TRUE(found) << c.name << ": no " << id;
+            EXPECT_EQ(found->bounds, expected)
+                << c.name << ": " << id << " at " << found->bounds.origin.x << ","
+                << found->bounds.origin.y << " " << found->bounds.size.width << "x"
+                << found->bounds.size.height;
+        }
+    }
+}
+
+TEST(Layout, TextWrapsToItsContainerAndTruncates) {
+    TestApp t;
+    std::string long_text =
+        "Tohle je dlouhá zpráva, která se do úzkého sloupce nevejde na jeden řádek.";
+    auto w = t.open_window<LayoutTree>({500, 400}, [&](Window &, Context<LayoutTree> &) {
+        return LayoutTree{[long_text] {
+            return AnyElement(
+                div()
+                    .flex_col()
+                    .text_size(14)
+                    .line_height(20)
+                    .child(div().id("one").w(1000).child(long_text))
+                    .child(div().id("wrapped").w(120).child(long_text))
+                    .child(div().id("cut").w(120).truncate().child(long_text))
+                    .child(div().id("clamped").w(120).line_clamp(2).child(long_text)));
+        }};
+    });
+    EXPECT_EQ(w.bounds("one").size.height, 20);
+    float wrapped = w.bounds("wrapped").size.height;
+    EXPECT_GE(wrapped, 60);
+    EXPECT_EQ(std::fmod(wrapped, 20.f), 0);
+    EXPECT_EQ(w.bounds("cut").size.height, 20);
+    EXPECT_EQ(w.bounds("clamped").size.height, 40);
+}
+
+// Frames drawn one after another (which may take over the frame before's layout) must
+// place everything exactly where a first frame of the same tree does.
+TEST(Layout, EachFrameMatchesTheSameTreeLaidOutAfresh) {
+    struct State {
+        std::string text = "Krátká zpráva";
+        float pad = 4;
+        int extra = 0;
+        bool hide_tail = false;
+        float side = 1;
+        float col_w = 200;
+        float gap = 0;
+    };
+    auto build = [](const State &s) {
+        Div col = div().id("col").flex_col().w(s.col_w).p(s.pad).text_size(14).line_height(20);
+        col.add_child(div().id("msg").child(s.text));
+        for (int i = 0; i < s.extra; ++i)
+            col.add_child(div().id(ElementId("extra", i)).h(7).bg(rgb(0xCCCCCC)));
+        Div tail = box("tail").h(10);
+        if (s.hide_tail)
+            tail = std::move(tail).hidden();
+        col.add_child(std::move(tail));
+        return AnyElement(div().flex_row().gap(s.gap).items_start().child(std::move(col)).child(
+            box("side").flex_grow(s.side).h(relative(0.1f))));
+    };
+    struct Step {
+        const char *name;
+        std::function<void(State &)> change;
+    };
+    std::string wraps = "Zpráva, která je na dvě stě pixelů široký sloupec příliš dlouhá";
+    std::vector<Step> steps = {
+        {"unchanged", [](State &) {}},
+        {"text wraps to more lines", [&](State &s) { s.text = wraps; }},
+        {"unchanged after a change", [](State &) {}},
+        {"other text, one line again", [](State &s) { s.text = "Jiná zpráva"; }},
+        {"padding", [](State &s) { s.pad = 9; }},
+        {"a child more", [](State &s) { s.extra = 2; }},
+        {"a child hidden", [](State &s) { s.hide_tail = true; }},
+        {"grow factor", [](State &s) { s.side = 0; }},
+        // Subtrees that stay as they were while what is around them changes.
+        {"gap beside an unchanged column", [](State &s) { s.gap = 5; }},
+        {"narrower column, same children", [](State &s) { s.col_w = 150; }},
+        {"column as wide as before", [](State &s) { s.col_w = 200; }},
+        {"text that wraps in the column again", [&](State &s) { s.text = wraps; }},
+        {"gap back with the text unchanged", [](State &s) { s.gap = 0; }},
+        {"other text of the same length", [](State &s) {
+             s.text = "Zpráva, která je na dvě stě pixelů široký sloupec příliš krátká";
+         }},
+        {"unchanged at the end", [](State &) {}},
+    };
+    State state;
+    TestApp t;
+    auto w = t.open_window<LayoutTree>({500, 400}, [&](Window &, Context<LayoutTree> &) {
+        return LayoutTree{[&] { return build(state); }};
+    });
+    for (auto &step : steps) {
+        step.change(state);
+        w.draw();
+        TestApp fresh_app;
+        State copy = state;
+        auto fresh = fresh_app.open_window<LayoutTree>({500, 400}, [&](Window &, Context<LayoutTree> &) {
+            return LayoutTree{[&] { return build(copy); }};
+        });
+        for (const char *id : {"col", "msg", "extra-0", "extra-1", "tail", "side"}) {
+            auto got = w.find(id), want = fresh.find(id);
+            ASSERT_EQ(got.has_value(), want.has_value()) << step.name << ": " << id;
+            if (got) {
+                EXPECT_EQ(got->bounds, want->bounds) << step.name << ": " << id;
+            }
+        }
+        EXPECT_EQ(w.text("msg"), state.text) << step.name;
+    }
+}

@@ -1,0 +1,167 @@
+// Shaping a line item by item gives what a whole layout of it gives: the same glyphs at the
+// same places, the same width and the same line box.
+#include "text_impl.hpp"
+
+#include <gtest/gtest.h>
+
+using namespace gui;
+
+namespace {
+
+struct ShapeCase {
+    const char *what;
+    std::string text;
+    std::vector<TextRun> runs;
+};
+
+TextRun run_of(std::size_t len, std::string family, float weight = 400) {
+    TextRun r;
+    r.len = len;
+    r.font.family = std::move(family);
+    r.font.weight = weight;
+    return r;
+}
+
+std::vector<ShapeCase> cases() {
+    std::vector<ShapeCase> out;
+    auto one = [&](const char *what, std::string text, std::string family) {
+        std::size_t n = text.size();
+        out.push_back({what, std::move(text), {run_of(n, std::move(family))}});
+    };
+    one("latin with kerning", "AVAVA Tyto Wolf, ffi", "DejaVu Sans");
+    one("czech", "Příliš žluťoučký kůň úpěl ďábelské ódy", "Inter");
+    one("arabic inside latin", "Zpráva: مرحبا بالعالم konec", "DejaVu Sans");
+    one("hebrew first", "שלום עולם and more", "DejaVu Sans");
+    one("cjk falls back", "Ahoj 你好世界 こんにちは", "DejaVu Sans");
+    one("devanagari", "नमस्ते दुनिया", "DejaVu Sans");
+    one("emoji and a joined family", "ok 👍🏽 👨‍👩‍👧 🇨🇿 done", "DejaVu Sans");
+    one("a family missing", "Fallback text", "No Such Family Here");
+    one("a single space", " ", "DejaVu Sans");
+
+    // Styles change inside a kerning pair and mid-word; colours alone must not split the
+    // shaping differently from a layout.
+    std::string styled = "AVATAR tučně kurzíva code() end";
+    std::vector<TextRun> runs{run_of(1, "DejaVu Sans"), run_of(1, "DejaVu Sans"),
+                              run_of(5, "DejaVu Sans", 700), run_of(8, "DejaVu Sans")};
+    runs[1].color = rgb(0xFF0000);
+    runs[2].background = rgb(0xEEEEEE);
+    runs[3].font.style = FontStyle::Italic;
+    runs[3].underline = UnderlineStyle{rgb(0x0000FF), 1, true};
+    TextRun code = run_of(7, "DejaVu Sans Mono");
+    code.font.features = "liga=0, tnum";
+    code.strikethrough = StrikethroughStyle{};
+    runs.push_back(code);
+    runs.push_back(run_of(styled.size() - 22, "Inter"));
+    runs.back().font.fallbacks = {"Noto Sans Arabic", "DejaVu Sans"};
+    out.push_back({"styled runs", styled, runs});
+
+    // Runs that end short of the text leave the rest to the base font.
+    out.push_back({"runs short of the text", "short runs then more", {run_of(5, "Inter")}});
+    return out;
+}
+
+} // namespace
+
+TEST(TextShaping, ItemsGiveWhatALayoutGives) {
+    TextSystem ts;
+    PangoContext *context = text_context(ts);
+    for (const auto &c : cases())
+        for (float size : {11.f, 15.f, 23.5f}) {
+            SCOPED_TRACE(std::string(c.what) + " at " + std::to_string(size));
+            ShapedLine fast, slow;
+            fast.text = slow.text = c.text;
+            fast.font_size = slow.font_size = size;
+            fast.runs = slow.runs = c.runs;
+            ASSERT_TRUE(shape_by_items(context, fast));
+            shape_by_layout(context, slow);
+            EXPECT_EQ(fast.width, slow.width);
+            EXPECT_EQ(fast.ascent, slow.ascent);
+            EXPECT_EQ(fast.descent, slow.descent);
+            ASSERT_EQ(fast.glyphs.size(), slow.glyphs.size());
+            for (std::size_t i = 0; i < fast.glyphs.size(); ++i) {
+                SCOPED_TRACE("glyph " + std::to_string(i));
+                EXPECT_EQ(fast.glyphs[i].id, slow.glyphs[i].id);
+                EXPECT_EQ(fast.glyphs[i].index, slow.glyphs[i].index);
+                EXPECT_EQ(fast.glyphs[i].position.x, slow.glyphs[i].position.x);
+                EXPECT_EQ(fast.glyphs[i].position.y, slow.glyphs[i].position.y);
+            }
+        }
+}
+
+TEST(TextShaping, TabsAndEmptyLinesKeepTheLayoutsAnswer) {
+    TextSystem ts;
+    for (std::string text : {"a\tb\t\tc", ""}) {
+        SCOPED_TRACE(text);
+        ShapedLine probe;
+        probe.text = text;
+        probe.font_size = 14;
+        probe.runs = {run_of(text.size(), "DejaVu Sans")};
+        EXPECT_FALSE(shape_by_items(text_context(ts), probe));
+        ShapedLine slow = probe;
+        shape_by_layout(text_context(ts), slow);
+        auto line = ts.shape_line(text, 14, probe.runs);
+        EXPECT_EQ(line->width, slow.width);
+        EXPECT_EQ(line->ascent, slow.ascent);
+        EXPECT_EQ(line->descent, slow.descent);
+        EXPECT_EQ(line->glyphs.size(), slow.glyphs.size());
+    }
+    // A tab stops at the next tab stop, far wider than a space.
+    auto tab = ts.shape_line("a\tb", 14, {run_of(4, "DejaVu Sans")});
+    auto space = ts.shape_line("a b", 14, {run_of(3, "DejaVu Sans")});
+    EXPECT_GT(tab->width, space->width * 2);
+}
+
+// Lines that share styled stretches with lines shaped before them take those
+// stretches' glyphs from the text system's kept items: they must come out
+// exactly as shaping them afresh does, whatever surrounds the shared part.
+TEST(TextShaping, KeptItemsGiveWhatFreshShapingGives) {
+    TextSystem ts;
+    PangoContext *context = text_context(ts);
+    std::vector<ShapeCase> lines;
+    for (const auto &c : cases()) {
+        lines.push_back(c);
+        ShapeCase longer = c; // more text after the last run's end
+        longer.text += " a dál";
+        if (!longer.runs.empty())
+            longer.runs.back().len += 6;
+        lines.push_back(longer);
+        ShapeCase led = c; // a styled lead-in before it
+        led.text = "Ř: " + c.text;
+        led.runs.insert(led.runs.begin(), run_of(4, "DejaVu Sans", 700));
+        lines.push_back(led);
+        ShapeCase cut = c; // the first half, as a wrapped row shapes it
+        cut.text = c.text.substr(0, c.text.size() / 2);
+        while (!cut.text.empty() && (static_cast<unsigned char>(cut.text.back()) & 0xC0) == 0x80)
+            cut.text.pop_back();
+        if (!cut.text.empty() && static_cast<unsigned char>(cut.text.back()) >= 0xC0)
+            cut.text.pop_back();
+        lines.push_back(cut);
+    }
+    // The same Arabic letters joined to a bold letter before them, then
+    // standing alone: shaping looks past the item, so they differ.
+    const std::string joined = "\u0633\u0644\u0627\u0645", alone = "x \u0644\u0627\u0645";
+    lines.push_back({"joined across a style change", joined,
+                     {run_of(2, "DejaVu Sans", 700), run_of(6, "DejaVu Sans")}});
+    lines.push_back({"the same letters alone", alone, {run_of(alone.size(), "DejaVu Sans")}});
+    // One frame: every item kept from one line is there for the next.
+    for (const auto &c : lines) {
+        SCOPED_TRACE(std::string(c.what) + ": " + c.text);
+        auto kept = ts.shape_line(c.text, 15, c.runs);
+        ShapedLine fresh;
+        fresh.text = c.text;
+        fresh.font_size = 15;
+        fresh.runs = c.runs;
+        if (!shape_by_items(context, fresh))
+            shape_by_layout(context, fresh);
+        EXPECT_EQ(kept->width, fresh.width);
+        EXPECT_EQ(kept->ascent, fresh.ascent);
+        EXPECT_EQ(kept->descent, fresh.descent);
+        ASSERT_EQ(kept->glyphs.size(), fresh.glyphs.size());
+        for (std::size_t i = 0; i < fresh.glyphs.size(); ++i) {
+            EXPECT_EQ(kept->glyphs[i].id, fresh.glyphs[i].id) << "glyph " << i;
+            EXPECT_EQ(kept->glyphs[i].index, fresh.glyphs[i].index) << "glyph " << i;
+            EXPECT_EQ(kept->glyphs[i].position.x, fresh.glyphs[i].position.x) << "glyph " << i;
+            EXPECT_EQ(kept->glyphs[i].position.y, fresh.glyphs[i].position.y) << "glyph " << i;
+        }
+    }
+}

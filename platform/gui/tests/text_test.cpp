@@ -1,0 +1,210 @@
+// The text system: shaping, indices, wrapping, ellipsis, fonts from bytes, caching.
+#include "gui/text.hpp"
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <functional>
+#include <sstream>
+
+using namespace gui;
+
+namespace {
+std::vector<TextRun> plain(std::string_view text, float weight = 400) {
+    TextRun r;
+    r.len = text.size();
+    r.font.family = "DejaVu Sans";
+    r.font.weight = weight;
+    return {r};
+}
+} // namespace
+
+TEST(Text, ShapedLineMapsGlyphsToByteIndices) {
+    TextSystem ts;
+    std::string text = "čau ňo"; // two-byte letters shift the byte indices
+    auto line = ts.shape_line(text, 16, plain(text));
+    ASSERT_EQ(line->glyphs.size(), 6u);
+    std::vector<std::size_t> indices;
+    for (auto &g : line->glyphs)
+        indices.push_back(g.index);
+    EXPECT_EQ(indices, (std::vector<std::size_t>{0, 2, 3, 4, 5, 7}));
+    EXPECT_GT(line->width, 0);
+    EXPECT_GT(line->ascent, 0);
+    EXPECT_GT(line->descent, 0);
+    for (std::size_t i = 1; i < line->glyphs.size(); ++i)
+        EXPECT_GT(line->glyphs[i].position.x, line->glyphs[i - 1].position.x);
+
+    // Index for a position and position for an index agree.
+    float x_of_u = line->x_for_index(3);
+    EXPECT_EQ(line->index_for_x(x_of_u + 0.5f), std::optional<std::size_t>(3));
+    EXPECT_EQ(line->index_for_x(-1), std::nullopt);
+    EXPECT_EQ(line->index_for_x(line->width + 1), std::nullopt);
+    EXPECT_EQ(line->x_for_index(text.size()), line->width);
+    EXPECT_EQ(line->closest_index_for_x(line->width + 50), text.size());
+    EXPECT_EQ(line->closest_index_for_x(0), 0u);
+}
+
+TEST(Text, StyledRunsChangeTheShape) {
+    TextSystem ts;
+    std::string text = "tučně a normálně";
+    auto regular = ts.shape_line(text, 14, plain(text));
+    auto runs = plain(text);
+    runs[0].len = 7; // "tučně" is 7 bytes
+    runs[0].font.weight = 700;
+    TextRun rest = plain(text)[0];
+    rest.len = text.size() - 7;
+    rest.underline = UnderlineStyle{rgb(0xFF0000), 1, true};
+    runs.push_back(rest);
+    auto styled = ts.shape_line(text, 14, runs);
+    EXPECT_GT(styled->width, regular->width);
+    EXPECT_EQ(styled->runs.size(), 2u);
+}
+
+TEST(Text, WrapsEllipsisesAndClamps) {
+    TextSystem ts;
+    std::string text = "Jedna dvě tři čtyři pět šest sedm osm devět deset jedenáct dvanáct";
+    TextLayoutParams p;
+    p.font_size = 14;
+    p.line_height = 20;
+    auto one = ts.layout(text, plain(text), p);
+    EXPECT_EQ(one->line_count, 1);
+
+    p.wrap_width = 100;
+    auto wrapped = ts.layout(text, plain(text), p);
+    EXPECT_GT(wrapped->line_count, 3);
+    EXPECT_LE(wrapped->size.width, 100);
+    EXPECT_EQ(wrapped->size.height, 20.f * float(wrapped->line_count));
+    EXPECT_FALSE(wrapped->ellipsised);
+
+    p.truncate = true;
+    auto cut = ts.layout(text, plain(text), p);
+    EXPECT_EQ(cut->line_count, 1);
+    EXPECT_TRUE(cut->ellipsised);
+    EXPECT_LE(cut->size.width, 100);
+
+    p.truncate = false;
+    p.line_clamp = 2;
+    auto clamped = ts.layout(text, plain(text), p);
+    EXPECT_EQ(clamped->line_count, 2);
+    EXPECT_TRUE(clamped->ellipsised);
+
+    // Positions and indices across lines.
+    auto second_line = wrapped->position_for_index(text.find("tři"));
+    EXPECT_EQ(wrapped->index_for_position({1, 5}), std::optional<std::size_t>(0));
+    EXPECT_EQ(wrapped->index_for_position({500, 5}), std::nullopt);
+    EXPECT_GE(second_line.y, 0);
+}
+
+TEST(Text, UnchangedTextIsNotShapedAgain) {
+    TextSystem ts;
+    std::string text = "Ahoj";
+    TextLayoutParams p;
+    auto a = ts.layout(text, plain(text), p);
+    uint64_t shaped = ts.stats().shaped;
+    ts.finish_frame();
+    auto b = ts.layout(text, plain(text), p); // kept from the frame before
+    ts.finish_frame();
+    auto c = ts.layout(text, plain(text), p);
+    EXPECT_EQ(ts.stats().shaped, shaped);
+    EXPECT_EQ(a, c);
+    ts.finish_frame();
+    ts.finish_frame(); // two frames unused: dropped
+    auto d = ts.layout(text, plain(text), p);
+    EXPECT_EQ(ts.stats().shaped, shaped + 1);
+    (void)b;
+    (void)d;
+}
+
+// With an idle capacity, texts no frame uses stay for a later frame, the
+// ones used longest ago leaving first.
+TEST(Text, IdleTextsStayUpToTheCapacityOldestLeavingFirst) {
+    TextSystem ts;
+    ts.set_idle_capacity(1);
+    TextLayoutParams p;
+    auto layout = [&](const std::string &text) { return ts.layout(text, plain(text), p); };
+    auto first = layout("Heslo");
+    ts.finish_frame();
+    auto second = layout("Ověřit");
+    ts.finish_frame(); // "Heslo" idle, kept
+    EXPECT_EQ(layout("Heslo"), first);
+    ts.finish_frame(); // "Ověřit" idle, kept
+    ts.finish_frame(); // both idle: "Ověřit" was used longer ago and goes
+    uint64_t shaped = ts.stats().shaped;
+    EXPECT_EQ(layout("Heslo"), first);
+    EXPECT_EQ(ts.stats().shaped, shaped);
+    EXPECT_NE(layout("Ověřit"), second);
+    EXPECT_EQ(ts.stats().shaped, shaped + 1);
+}
+
+TEST(Text, LayoutsAreKeptApartByEveryInput) {
+    TextSystem ts;
+    std::string text = "Ahoj světe, jak se máš";
+    TextLayoutParams base;
+    base.wrap_width = 200;
+    struct Variant {
+        const char *name;
+        std::string text;
+        std::function<void(std::vector<TextRun> &, TextLayoutParams &)> change;
+    };
+    std::vector<Variant> variants = {
+        {"text", "Ahoj světe, jak se mas", [](auto &, auto &) {}},
+        {"font size", text, [](auto &, auto &p) { p.font_size = 20; }},
+        {"line height", text, [](auto &, auto &p) { p.line_height = 30; }},
+        {"wrap width", text, [](auto &, auto &p) { p.wrap_width = 60; }},
+        {"no wrap", text, [](auto &, auto &p) { p.wrap_width.reset(); }},
+        {"truncate", text, [](auto &, auto &p) { p.truncate = true; }},
+        {"line clamp", text, [](auto &, auto &p) { p.line_clamp = 1; }},
+        {"align", text, [](auto &, auto &p) { p.align = TextAlign::Right; }},
+        {"weight", text, [](auto &r, auto &) { r[0].font.weight = 700; }},
+        {"family", text, [](auto &r, auto &) { r[0].font.family = "DejaVu Serif"; }},
+        {"features", text, [](auto &r, auto &) { r[0].font.features = "liga=0"; }},
+        {"colour", text, [](auto &r, auto &) { r[0].color = rgb(0x3A6EA5); }},
+        {"underline", text, [](auto &r, auto &) { r[0].underline = UnderlineStyle{}; }},
+        {"two runs", text,
+         [&](auto &r, auto &) {
+             r[0].len = 4;
+             r.push_back(plain(text.substr(4), 700)[0]);
+         }},
+    };
+    auto first = ts.layout(text, plain(text), base);
+    for (auto &v : variants) {
+        auto runs = plain(v.text);
+        TextLayoutParams p = base;
+        v.change(runs, p);
+        uint64_t shaped = ts.stats().shaped;
+        auto a = ts.layout(v.text, runs, p);
+        EXPECT_EQ(ts.stats().shaped, shaped + 1) << v.name << " reused another layout";
+        EXPECT_NE(a, first) << v.name;
+        EXPECT_EQ(a->params, p) << v.name;
+        auto again = ts.layout(v.text, runs, p);
+        EXPECT_EQ(again, a) << v.name << " was shaped again";
+    }
+    EXPECT_EQ(ts.layout(text, plain(text), base), first);
+}
+
+TEST(Text, FontsRegisteredFromBytes) {
+    TextSystem ts;
+    std::ifstream in("/usr/share/fonts/truetype/dejavu/DejaVuSansMono.ttf", std::ios::binary);
+    if (!in)
+        GTEST_SKIP() << "the DejaVu fonts are not installed";
+    std::stringstream bytes;
+    bytes << in.rdbuf();
+    auto family = ts.add_font(bytes.str());
+    ASSERT_TRUE(family.ok()) << family.error().message;
+    EXPECT_EQ(*family, "DejaVu Sans Mono");
+    auto families = ts.families();
+    EXPECT_NE(std::find(families.begin(), families.end(), "DejaVu Sans Mono"), families.end());
+    EXPECT_FALSE(ts.add_font("definitely not a font").ok());
+}
+
+TEST(Text, Utf16Offsets) {
+    std::string s = "a😀č"; // 1 + 4 + 2 bytes; 1 + 2 + 1 UTF-16 units
+    struct Case {
+        std::size_t utf16, utf8;
+    };
+    for (auto c : {Case{0, 0}, Case{1, 1}, Case{3, 5}, Case{4, 7}}) {
+        EXPECT_EQ(utf16_to_utf8(s, c.utf16), c.utf8);
+        EXPECT_EQ(utf8_to_utf16(s, c.utf8), c.utf16);
+    }
+    EXPECT_EQ(utf16_to_utf8(s, 99), s.size());
+}

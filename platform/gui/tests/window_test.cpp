@@ -1,0 +1,129 @@
+// Real windows: the demo program runs on a private virtual display and
+// saves a screenshot; the probe program reports what the desktop hands it
+// (modifiers, keys, the input method, the clipboard).
+#include <gtest/gtest.h>
+
+#include <cairo.h>
+
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
+#include <fcntl.h>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <string_view>
+#include <sys/wait.h>
+#include <vector>
+#include <unistd.h>
+
+#include "real_window.hpp"
+
+using namespace real_window;
+
+namespace {
+
+int run_demo(const std::string &display, const std::string &png) {
+    pid_t pid = fork();
+    if (pid == 0) {
+        setenv("DISPLAY", display.c_str(), 1);
+        setenv("GDK_BACKEND", "x11", 1);
+        setenv("GSK_RENDERER", "cairo", 1);
+        setenv("NO_AT_BRIDGE", "1", 1);
+        // The toolkit keeps much for the life of the process; leaks there are not ours to judge
+        // here.
+        setenv("ASAN_OPTIONS", "detect_leaks=0", 1);
+        execl(std::getenv("GUI_DEMO_PATH"), "gui_demo", "--screenshot", png.c_str(), static_cast<char *>(nullptr));
+        _exit(127);
+    }
+    int status = 0;
+    for (int i = 0; i < 300; ++i) { // at most 30 s
+        if (waitpid(pid, &status, WNOHANG) == pid)
+            return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+        usleep(100000);
+    }
+    kill(pid, SIGKILL);
+    waitpid(pid, &status, 0);
+    return -2;
+}
+
+uint32_t be32(const unsigned char *p) {
+    return uint32_t(p[0]) << 24 | uint32_t(p[1]) << 16 | uint32_t(p[2]) << 8 | p[3];
+}
+
+using ProbeLines = std::vector<std::string>;
+
+} // namespace
+
+TEST(RealWindow, ModifiersInputMethodAndClipboardFlavoursReachTheProgram) {
+    NEED_PROGRAM(xvfb, "Xvfb");
+    NEED_PROGRAM(xdotool, "xdotool");
+    NEED_PROGRAM(xclip, "xclip");
+    ProbeDisplay d;
+    ASSERT_TRUE(start_xvfb(xvfb, d.server, d.name));
+    auto dir = std::filesystem::temp_directory_path() / ("ui-probe-" + std::to_string(getpid()));
+    std::filesystem::create_directories(dir);
+
+    ProbeProgram probe(d);
+    ASSERT_TRUE(probe.until("ready"));
+    std::string window;
+    for (int i = 0; i < 100 && window.empty(); ++i, usleep(50000))
+        window = run_on(d, {xdotool, "search", "--onlyvisible", "--name", "ui-probe"});
+    ASSERT_FALSE(window.empty());
+    window = window.substr(0, window.find('\n'));
+    run_on(d, {xdotool, "windowfocus", "--sync", window});
+
+    // Ctrl alone: the state after each change, and no key press.
+    run_on(d, {xdotool, "key", "ctrl"});
+    EXPECT_EQ(probe.until("mods none"), (ProbeLines{"mods ctrl", "mods none"}));
+
+    // A bound key reaches observers after its binding, which writes the clipboard.
+    run_on(d, {xdotool, "key", "ctrl+c"});
+    EXPECT_EQ(probe.until("mods none"),
+              (ProbeLines{"mods ctrl", "written", "key ctrl-c taken", "mods none"}));
+    EXPECT_EQ(run_on(d, {xclip, "-selection", "clipboard", "-o", "-t", "text/html"}),
+              "<b>Žluťoučký</b> kůň");
+    EXPECT_EQ(run_on(d, {xclip, "-selection", "clipboard", "-o", "-t", "text/plain"}),
+              "Žluťoučký kůň");
+
+    // GTK's input method takes Ctrl+Shift+U first: the composed text is marked, then committed.
+    run_on(d, {xdotool, "key", "--delay", "40", "ctrl+shift+u", "e", "9", "space"});
+    auto composed = probe.until("text é");
+    ASSERT_TRUE(composed);
+    EXPECT_NE(std::find(composed->begin(), composed->end(), "marked ue9"), composed->end());
+
+    // HTML from another program, in UTF-16 with a byte-order mark.
+    {
+        std::ofstream(dir / "page.html", std::ios::binary)
+            << utf16le_with_mark(u"<p>Příliš žluťoučký 😀</p>");
+        ServedClipboard html(d, xclip, "text/html", (dir / "page.html").string());
+        run_on(d, {xdotool, "key", "ctrl+v"});
+        auto read = probe.until("read ", true);
+        ASSERT_TRUE(read);
+        EXPECT_EQ(read->back(), "read text= html=<p>Příliš žluťoučký 😀</p> image= 0");
+    }
+
+    // A PNG from another program, decoded off the UI thread to the drawn size.
+    {
+        cairo_surface_t *s = cairo_image_surface_create(CAIRO_FORMAT_RGB24, 600, 400);
+        cairo_t *cr = cairo_create(s);
+        cairo_set_source_rgb(cr, 0.2, 0.5, 0.8);
+        cairo_paint(cr);
+        cairo_destroy(cr);
+        cairo_surface_write_to_png(s, (dir / "picture.png").c_str());
+        cairo_surface_destroy(s);
+        auto size = std::filesystem::file_size(dir / "picture.png");
+        ServedClipboard png(d, xclip, "image/png", (dir / "picture.png").string());
+        run_on(d, {xdotool, "key", "ctrl+v"});
+        auto read = probe.until("decoded", true);
+        ASSERT_TRUE(read);
+        EXPECT_NE(std::find(read->begin(), read->end(),
+                            "read text= html= image=image/png " + std::to_string(size)),
+                  read->end());
+        EXPECT_EQ(read->back(), "decoded 100x67");
+    }
+
+    run_on(d, {xdotool, "key", "ctrl+q"});
+    EXPECT_EQ(probe.wait_exit(), 0);
+    std::filesystem::remove_all(dir);
+}

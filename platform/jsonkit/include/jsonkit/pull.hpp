@@ -1,0 +1,368 @@
+#pragma once
+// The stepwise JSON text reader. Record readers consume their keys and values
+// straight from the text with these steps, without building a tree; the tree
+// parser of read.hpp stands on the same steps, so both report the same errors
+// at the same positions.
+//
+// Every step returns false once the reader has failed; the error stays in the
+// reader. Positions follow one rule: an error found after consuming a byte
+// points just past it; an error found while only looking at the next byte
+// points one past that byte. Errors that are not about the text itself (a
+// missing field, a value of the wrong type) are first raised without a
+// position and take the reader's position when they leave the reader of the
+// value that holds them (see place_error).
+#include <cstddef>
+#include <cstdint>
+#include <cstring>
+#include <string>
+#include <string_view>
+
+#include "jsonkit/read.hpp"
+#include "jsonkit/value.hpp"
+
+namespace jsonkit {
+
+// The reader's own syntax texts.
+namespace msg {
+inline constexpr std::string_view eof_list = "EOF while parsing a list";
+inline constexpr std::string_view eof_object = "EOF while parsing an object";
+inline constexpr std::string_view eof_string = "EOF while parsing a string";
+inline constexpr std::string_view eof_value = "EOF while parsing a value";
+inline constexpr std::string_view expected_colon = "expected `:`";
+inline constexpr std::string_view expected_list_comma = "expected `,` or `]`";
+inline constexpr std::string_view expected_object_comma = "expected `,` or `}`";
+inline constexpr std::string_view expected_ident = "expected ident";
+inline constexpr std::string_view expected_value = "expected value";
+inline constexpr std::string_view expected_quote = "expected `\"`";
+inline constexpr std::string_view invalid_escape = "invalid escape";
+inline constexpr std::string_view invalid_number = "invalid number";
+inline constexpr std::string_view number_out_of_range = "number out of range";
+inline constexpr std::string_view invalid_code_point = "invalid unicode code point";
+inline constexpr std::string_view control_character =
+    "control character (\\u0000-\\u001F) found while parsing a string";
+inline constexpr std::string_view key_must_be_string = "key must be a string";
+inline constexpr std::string_view lone_surrogate = "lone leading surrogate in hex escape";
+inline constexpr std::string_view trailing_comma = "trailing comma";
+inline constexpr std::string_view trailing_characters = "trailing characters";
+inline constexpr std::string_view end_of_hex_escape = "unexpected end of hex escape";
+inline constexpr std::string_view recursion_limit = "recursion limit exceeded";
+} // namespace msg
+
+class Reader {
+public:
+    explicit Reader(std::string_view text, ParseOptions options = {});
+
+    // --- state --------------------------------------------------------------
+    bool failed() const { return failed_; }
+    const Error& error() const { return error_; }
+    Error take_error() { return std::move(error_); }
+    std::size_t offset() const { return pos_; }
+    std::string_view text() const { return {begin_, static_cast<std::size_t>(end_ - begin_)}; }
+    // Line (from 1) and column (bytes since the last line feed) of an offset.
+    void position(std::size_t offset, std::size_t& line, std::size_t& column) const;
+
+    // --- bytes --------------------------------------------------------------
+    bool at_end() const { return pos_ == size_; }
+    // The next byte, or -1 at the end.
+    int peek() const { return pos_ < size_ ? static_cast<unsigned char>(begin_[pos_]) : -1; }
+    void bump() { ++pos_; }
+    void advance_to(std::size_t offset) { pos_ = offset; }
+    // Skips space, tab, line feed and carriage return; gives the next byte or -1.
+    int skip_ws() {
+        while (pos_ < size_) {
+            char c = begin_[pos_];
+            if (c != ' ' && c != '\n' && c != '\t' && c != '\r')
+                return static_cast<unsigned char>(c);
+            ++pos_;
+        }
+        return -1;
+    }
+
+    // --- failing (always return false) ---------------------------------------
+    // At the current offset.
+    bool fail(std::string_view message);
+    // One past the byte being looked at (the end of the text at most).
+    bool fail_peek(std::string_view message);
+    // Without a position; place_error gives it one later.
+    bool fail_unplaced(std::string message);
+    // Gives a positionless error the current offset; returns false.
+    bool place_error();
+
+    // --- nesting --------------------------------------------------------------
+    // Counts one level before an array or object is entered; fails with
+    // "recursion limit exceeded" at the bracket when the limit is reached.
+    bool enter();
+    void leave() { ++remaining_depth_; }
+
+    // Scratch space for strings with escapes.
+    std::string& scratch() { return scratch_; }
+
+private:
+    const char* begin_;
+    const char* end_;
+    std::size_t pos_ = 0;
+    std::size_t size_;
+    std::size_t remaining_depth_;
+    bool failed_ = false;
+    Error error_;
+    std::string scratch_;
+};
+
+// --- the steps record readers are built from -----------------------------------
+
+enum class Next : std::uint8_t { End, Item, Failed };
+
+// Inside an object: skips white space; at the closing brace reports End
+// without consuming it; otherwise requires a comma before every key but the
+// first and then a key string, and reports Item. `first` starts true.
+inline Next map_has_next_key(Reader& r, bool& first);
+// Inside an array: skips white space; at the closing bracket reports End;
+// otherwise requires a comma before every element but the first.
+inline Next seq_has_next(Reader& r, bool& first);
+// Reads the key that map_has_next_key found. The view is valid until the next
+// string is read.
+inline bool read_key(Reader& r, std::string_view& key);
+// The colon between a key and its value.
+inline bool parse_colon(Reader& r);
+// Skips one complete value of any kind, checking its syntax; its arrays and
+// objects count against the nesting limit like those that are read.
+bool skip_value(Reader& r);
+// Consume the closing brace or bracket after the last member or element.
+bool end_map(Reader& r);
+bool end_seq(Reader& r);
+// After the whole value: only white space may follow ("trailing characters").
+bool end_of_text(Reader& r);
+
+// Opening brackets: skip white space, expect the bracket, count a level.
+// On another value they fail with "invalid type: {}, expected {}".
+bool begin_map(Reader& r, std::string_view expected);
+bool begin_seq(Reader& r, std::string_view expected);
+
+// Scalars, each skipping white space first. On a value of another kind they
+// fail with "invalid type: {}, expected {}" naming the expectation.
+bool read_string(Reader& r, std::string& out);
+// A string as a view into the text or into the scratch space.
+inline bool read_str(Reader& r, std::string_view& out, std::string_view expected = "a string");
+inline bool read_i64(Reader& r, std::int64_t& out);
+bool read_u64(Reader& r, std::uint64_t& out);
+bool read_usize(Reader& r, std::uint64_t& out);
+// An unsigned integer of at most `max`, named `type` in errors ("u8", "u32").
+inline bool read_unsigned(Reader& r, std::uint64_t max, std::string_view type, std::uint64_t& out);
+bool read_f64(Reader& r, double& out);
+// A number as a 32-bit float. A fraction or exponent is parsed straight to
+// the nearest float (one rounding, never through a double); an integer is
+// converted to the nearest float. A magnitude beyond the largest finite float
+// is "number out of range"; one too small for the type reads as zero.
+bool read_f32(Reader& r, float& out);
+// A whole number from -2147483648 to 2147483647, named "i32" in errors.
+bool read_i32(Reader& r, std::int32_t& out);
+bool read_bool(Reader& r, bool& out);
+// Any number, kept as the kind it was written as.
+bool read_number(Reader& r, Number& out, std::string_view expected);
+// The literal null, if it comes next (after white space): consumed, and
+// `is_null` set. Anything else is left for the caller.
+bool read_null_if_present(Reader& r, bool& is_null);
+// Any value, as a tree. Repeated keys keep their first place and take the
+// later value unless `keep_duplicates` (buffered content keeps them all).
+bool read_value(Reader& r, Value& out, bool keep_duplicates = false);
+
+// Fails with "invalid type: {}, expected {}" describing the value that
+// comes next (consuming scalars, not arrays or objects), placed at once.
+bool fail_invalid_type(Reader& r, std::string_view expected);
+
+// --- descriptions of values, as error texts show them ---------------------------
+
+// "null", "boolean `true`", "integer `5`", "floating point `1.5`",
+// "string \"x\"", "sequence", "map".
+std::string describe(const Value& v);
+std::string describe(const Number& n);
+std::string describe_string(std::string_view s);
+// A double in its shortest decimal form without exponent, ".0" on whole numbers.
+std::string plain_f64(double d);
+
+std::string invalid_type(std::string_view found, std::string_view expected);
+std::string invalid_value(std::string_view found, std::string_view expected);
+
+// --- the common paths of the steps, inline -------------------------------------------
+//
+// Each step handles the common well-formed case here and leaves everything
+// else, errors included, to its full form in the reader's sources.
+
+namespace detail {
+Next map_has_next_key_full(Reader& r, bool& first);
+Next seq_has_next_full(Reader& r, bool& first);
+bool read_key_full(Reader& r, std::string_view& key);
+bool parse_colon_full(Reader& r);
+bool read_str_full(Reader& r, std::string_view& out, std::string_view expected);
+bool read_i64_full(Reader& r, std::int64_t& out);
+bool read_unsigned_full(Reader& r, std::uint64_t max, std::string_view type, std::uint64_t& out);
+// The rest of a string after its opening quote.
+bool string_rest(Reader& r, std::string_view& out);
+
+// A plain integer of at most 18 digits (no sign, fraction or exponent, no
+// leading zero) at the reader's position: consumed and true, or nothing
+// consumed and false.
+inline bool eight_digits(const char* p) {
+    std::uint64_t x;
+    std::memcpy(&x, p, 8);
+    return ((x & 0xF0F0F0F0F0F0F0F0) == 0x3030303030303030) &&
+           (((x + 0x0606060606060606) & 0xF0F0F0F0F0F0F0F0) == 0x3030303030303030);
+}
+// The value of eight decimal digits, the first the most significant.
+inline std::uint64_t eight_digits_value(const char* p) {
+    std::uint64_t x;
+    std::memcpy(&x, p, 8);
+#if defined(__BYTE_ORDER__) && __BYTE_ORDER__ == __ORDER_BIG_ENDIAN__
+    x = __builtin_bswap64(x);
+#endif
+    x -= 0x3030303030303030;
+    x = (x * 10) + (x >> 8);
+    return (((x & 0x000000FF000000FF) * (100 + (1000000ULL << 32))) +
+            (((x >> 16) & 0x000000FF000000FF) * (1 + (10000ULL << 32)))) >>
+           32;
+}
+
+inline bool plain_digits(Reader& r, std::uint64_t& out) {
+    const std::string_view text = r.text();
+    const char* begin = text.data() + r.offset();
+    const char* end = text.data() + text.size();
+    const char* p = begin;
+    std::uint64_t v = 0;
+    if (end - p >= 8 && eight_digits(p)) {
+        v = eight_digits_value(p);
+        p += 8;
+    }
+    while (p < end && p - begin < 18 && static_cast<unsigned char>(*p - '0') < 10) {
+        v = v * 10 + static_cast<std::uint64_t>(*p - '0');
+        ++p;
+    }
+    const auto count = p - begin;
+    if (count == 0 || (*begin == '0' && count > 1))
+        return false;
+    if (p < end &&
+        (static_cast<unsigned char>(*p - '0') < 10 || *p == '.' || *p == 'e' || *p == 'E'))
+        return false;
+    r.advance_to(static_cast<std::size_t>(p - text.data()));
+    out = v;
+    return true;
+}
+} // namespace detail
+
+inline Next map_has_next_key(Reader& r, bool& first) {
+    if (!r.failed()) {
+        int c = r.skip_ws();
+        if (c == '}')
+            return Next::End;
+        if (c == '"' && first) {
+            first = false;
+            return Next::Item;
+        }
+        if (c == ',' && !first) {
+            const std::size_t comma = r.offset();
+            r.bump();
+            if (r.skip_ws() == '"')
+                return Next::Item;
+            r.advance_to(comma); // the full form reads the comma again
+        }
+    }
+    return detail::map_has_next_key_full(r, first);
+}
+
+inline Next seq_has_next(Reader& r, bool& first) {
+    if (!r.failed()) {
+        int c = r.skip_ws();
+        if (c == ']')
+            return Next::End;
+        if (first && c >= 0) {
+            first = false;
+            return Next::Item;
+        }
+    }
+    return detail::seq_has_next_full(r, first);
+}
+
+inline bool read_key(Reader& r, std::string_view& key) {
+    if (!r.failed() && r.peek() == '"') {
+        r.bump();
+        return detail::string_rest(r, key);
+    }
+    return detail::read_key_full(r, key);
+}
+
+// The key that map_has_next_key found, when it is exactly `expected`
+// written plainly: consumed, and true. Otherwise nothing is consumed.
+[[gnu::always_inline]] inline bool read_key_if(Reader& r, std::string_view expected) {
+    const std::string_view text = r.text();
+    const std::size_t at = r.offset();
+    const std::size_t n = expected.size();
+    if (text.size() - at < n + 2 || text[at] != '"' || text[at + n + 1] != '"')
+        return false;
+    const char* p = text.data() + at + 1;
+    const char* q = expected.data();
+    // Eight bytes at a time; the text holds n + 1 more bytes from p, so the
+    // overlapping loads stay inside it.
+    auto load = [](const char* s) {
+        std::uint64_t v;
+        std::memcpy(&v, s, 8);
+        return v;
+    };
+    if (n >= 8) {
+        for (std::size_t i = 0; i + 8 <= n; i += 8)
+            if (load(p + i) != load(q + i))
+                return false;
+        if (load(p + n - 8) != load(q + n - 8))
+            return false;
+    } else {
+        for (std::size_t i = 0; i < n; ++i)
+            if (p[i] != q[i])
+                return false;
+    }
+    r.advance_to(at + n + 2);
+    return true;
+}
+
+inline bool parse_colon(Reader& r) {
+    if (!r.failed() && r.peek() == ':') {
+        r.bump();
+        return true;
+    }
+    return detail::parse_colon_full(r);
+}
+
+inline bool read_str(Reader& r, std::string_view& out, std::string_view expected) {
+    if (!r.failed() && r.skip_ws() == '"') {
+        r.bump();
+        return detail::string_rest(r, out);
+    }
+    return detail::read_str_full(r, out, expected);
+}
+
+inline bool read_i64(Reader& r, std::int64_t& out) {
+    if (!r.failed()) {
+        int c = r.skip_ws();
+        std::uint64_t v = 0;
+        if (c >= '0' && c <= '9' && detail::plain_digits(r, v)) {
+            out = static_cast<std::int64_t>(v);
+            return true;
+        }
+    }
+    return detail::read_i64_full(r, out);
+}
+
+inline bool read_unsigned(Reader& r, std::uint64_t max, std::string_view type, std::uint64_t& out) {
+    if (!r.failed()) {
+        const std::size_t at = r.offset();
+        int c = r.skip_ws();
+        std::uint64_t v = 0;
+        if (c >= '0' && c <= '9' && detail::plain_digits(r, v)) {
+            if (v <= max) {
+                out = v;
+                return true;
+            }
+            r.advance_to(at);
+        }
+    }
+    return detail::read_unsigned_full(r, max, type, out);
+}
+
+} // namespace jsonkit

@@ -1,0 +1,35 @@
+#pragma once
+// The strict JSON reader (RFC 8259). Errors carry the line and column where
+// reading stopped and read "{message} at line {line} column {column}".
+#include <cstddef>
+#include <string>
+#include <string_view>
+
+#include "core_base/result.hpp"
+#include "jsonkit/value.hpp"
+
+namespace jsonkit {
+
+struct Error {
+    std::string message; // "EOF while parsing a value", "trailing characters", ...
+    std::size_t line = 0;   // 1-based; 0 when the error has no position
+    std::size_t column = 0; // bytes since the last line feed
+
+    // "{message} at line {line} column {column}", or the message alone when
+    // the error has no position.
+    std::string text() const;
+};
+
+struct ParseOptions {
+    // Arrays and objects nested deeper than this fail with
+    // "recursion limit exceeded".
+    std::size_t max_depth = 128;
+};
+
+// Reads one whole JSON text: one value and nothing after it but white space.
+core_base::Result<Value, Error> parse(std::string_view text, ParseOptions options = {});
+// The same from bytes that must be UTF-8: invalid UTF-8 inside a string fails
+// with "invalid unicode code point".
+core_base::Result<Value, Error> parse_bytes(std::string_view bytes, ParseOptions options = {});
+
+} // namespace jsonkit

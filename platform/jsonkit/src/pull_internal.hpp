@@ -1,0 +1,203 @@
+#pragma once
+// What the parts of the pull reader share: the string scanner's and the
+// number reader's fast paths, inline so that every part reading values keeps
+// them in its loops, and the entry points of the slower paths.
+#include <cstdint>
+#include <cstring>
+#include <string>
+#include <string_view>
+
+#include "core_base/text.hpp"
+#include "jsonkit/pull.hpp"
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
+namespace jsonkit::internal {
+
+// Bytes that end the plain run of a string: the quotation mark, the
+// backslash and the control characters.
+struct StringStops {
+    bool stop[256] = {};
+    constexpr StringStops() {
+        for (int c = 0; c < 0x20; ++c)
+            stop[c] = true;
+        stop[static_cast<unsigned char>('"')] = true;
+        stop[static_cast<unsigned char>('\\')] = true;
+    }
+};
+inline constexpr StringStops kStops;
+
+// The offset of the first byte at or after `i` that ends the plain run of a
+// string (or `n`), noting in `high` whether the run holds a byte above 0x7F.
+// Sixteen bytes are looked at per step where the processor allows it.
+inline std::size_t scan_plain(const unsigned char* p, std::size_t i, std::size_t n,
+                              unsigned char& high) {
+#if defined(__SSE2__)
+    const __m128i quote = _mm_set1_epi8('"');
+    const __m128i backslash = _mm_set1_epi8('\\');
+    const __m128i control = _mm_set1_epi8(0x1F);
+    while (n - i >= 16) {
+        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + i));
+        const __m128i is_control = _mm_cmpeq_epi8(_mm_min_epu8(v, control), v);
+        const __m128i stops = _mm_or_si128(
+            _mm_or_si128(_mm_cmpeq_epi8(v, quote), _mm_cmpeq_epi8(v, backslash)), is_control);
+        const auto stop_mask = static_cast<unsigned>(_mm_movemask_epi8(stops));
+        const auto high_mask = static_cast<unsigned>(_mm_movemask_epi8(v));
+        if (stop_mask) {
+            const unsigned k = static_cast<unsigned>(__builtin_ctz(stop_mask));
+            if (high_mask & ((1u << k) - 1))
+                high = 0x80;
+            return i + k;
+        }
+        if (high_mask)
+            high = 0x80;
+        i += 16;
+    }
+#endif
+    while (i < n && !kStops.stop[p[i]])
+        high |= p[i++];
+    return i;
+}
+
+// What the one-letter escapes stand for; 0 for the other bytes.
+struct SimpleEscapes {
+    char decoded[256];
+    constexpr SimpleEscapes() : decoded() {
+        decoded[static_cast<unsigned char>('"')] = '"';
+        decoded[static_cast<unsigned char>('\\')] = '\\';
+        decoded[static_cast<unsigned char>('/')] = '/';
+        decoded[static_cast<unsigned char>('b')] = '\b';
+        decoded[static_cast<unsigned char>('f')] = '\f';
+        decoded[static_cast<unsigned char>('n')] = '\n';
+        decoded[static_cast<unsigned char>('r')] = '\r';
+        decoded[static_cast<unsigned char>('t')] = '\t';
+    }
+};
+inline constexpr SimpleEscapes kSimpleEscape;
+
+inline bool is_digit(int c) {
+    return c >= '0' && c <= '9';
+}
+
+// Strict UTF-8 (no overlong forms, no surrogates, nothing above U+10FFFF),
+// checked where a string's run held a byte above 0x7F. ASCII runs and
+// two-byte sequences, most of the text met, are taken here; from the first
+// other byte on, the rest goes to core_base::text::utf8_valid, with which
+// this agrees on every input.
+inline bool valid_utf8(std::string_view s) {
+    const auto* p = reinterpret_cast<const unsigned char*>(s.data());
+    const auto* end = p + s.size();
+    while (p < end) {
+        const unsigned char c = *p;
+        if (c < 0x80) {
+            ++p;
+            // Runs of ASCII eight bytes at a time.
+            while (end - p >= 8) {
+                std::uint64_t x;
+                std::memcpy(&x, p, 8);
+                if (x & 0x8080808080808080)
+                    break;
+                p += 8;
+            }
+            continue;
+        }
+        if (c >= 0xC2 && c <= 0xDF && end - p >= 2 && (p[1] & 0xC0) == 0x80) {
+            p += 2;
+            continue;
+        }
+        return core_base::text::utf8_valid(
+            std::string_view(reinterpret_cast<const char*>(p), static_cast<std::size_t>(end - p)));
+    }
+    return true;
+}
+
+// The rest of true, false or null after its first byte.
+inline bool parse_ident(Reader& r, const char* rest) {
+    for (const char* p = rest; *p; ++p) {
+        int c = r.peek();
+        if (c < 0)
+            return r.fail(msg::eof_value);
+        r.bump();
+        if (c != *p)
+            return r.fail(msg::expected_ident);
+    }
+    return true;
+}
+
+// --- strings (pull_scan.cpp) ----------------------------------------------------------
+
+// The rest of a string after its opening quote in the general case: a string
+// with escapes, or one that fails. `i` is where the plain run from `start`
+// stopped, `high` what it saw. The result views the reader's scratch space.
+bool parse_str_rest(Reader& r, std::string_view& out, std::size_t start, std::size_t i,
+                    unsigned char high);
+
+// The rest of a string after its opening quote. The common case, a string
+// without escapes, is a view of the text; one with escapes views the
+// reader's scratch space.
+inline bool parse_str(Reader& r, std::string_view& out) {
+    const std::string_view text = r.text();
+    const auto* bytes = reinterpret_cast<const unsigned char*>(text.data());
+    const std::size_t start = r.offset();
+    unsigned char high = 0;
+    const std::size_t i = scan_plain(bytes, start, text.size(), high);
+    if (i < text.size() && bytes[i] == '"') {
+        out = text.substr(start, i - start);
+        r.advance_to(i + 1);
+        if (high && !valid_utf8(out))
+            return r.fail(msg::invalid_code_point);
+        return true;
+    }
+    return parse_str_rest(r, out, start, i, high);
+}
+
+// A string skipped unread: escapes are checked for their form only.
+bool ignore_str(Reader& r);
+
+// --- numbers (pull_numbers.cpp) --------------------------------------------------------
+
+// The common case of a number: an integer of at most 19 digits, without
+// fraction or exponent, read in one pass over the text. Anything else is
+// left untouched for the full reader.
+inline bool fast_integer(Reader& r, Number& out) {
+    std::string_view text = r.text();
+    const char* p = text.data() + r.offset();
+    const char* end = text.data() + text.size();
+    const bool negative = p < end && *p == '-';
+    if (negative)
+        ++p;
+    const char* digits = p;
+    std::uint64_t value = 0;
+    while (p < end && p - digits < 19 && is_digit(*p)) {
+        value = value * 10 + static_cast<std::uint64_t>(*p - '0');
+        ++p;
+    }
+    const auto count = p - digits;
+    if (count == 0 || (*digits == '0' && count > 1))
+        return false;
+    if (p < end && (is_digit(*p) || *p == '.' || *p == 'e' || *p == 'E'))
+        return false;
+    if (negative && (value == 0 || value > static_cast<std::uint64_t>(INT64_MAX) + 1))
+        return false; // -0 and integers below the i64 range are doubles
+    out =
+        negative ? Number::from_i64(static_cast<std::int64_t>(0 - value)) : Number::from_u64(value);
+    r.advance_to(static_cast<std::size_t>(p - text.data()));
+    return true;
+}
+
+// The number reader past its fast path: every other number, and the errors.
+bool parse_number_rest(Reader& r, Number& out);
+
+// A number starting at '-' or a digit. Non-negative integers become u64,
+// negative ones i64; fractions, exponents, -0 and integers beyond 64 bits
+// become the correctly rounded double.
+inline bool parse_number(Reader& r, Number& out) {
+    return fast_integer(r, out) || parse_number_rest(r, out);
+}
+
+// A number skipped unread: its form is checked, not its range.
+bool ignore_number(Reader& r);
+
+} // namespace jsonkit::internal

@@ -1,0 +1,272 @@
+// The pull reader's numbers: the full reader behind the inline fast path,
+// skipped numbers, and the typed integer and float steps.
+#include <charconv>
+#include <cfloat>
+#include <climits>
+#include <cmath>
+#include <string>
+
+#include "pull_internal.hpp"
+
+namespace jsonkit {
+
+using namespace internal;
+
+bool internal::parse_number_rest(Reader& r, Number& out) {
+    const char* text = r.text().data();
+    const std::size_t start = r.offset();
+    bool negative = false;
+    if (r.peek() == '-') {
+        negative = true;
+        r.bump();
+    }
+    int c = r.peek();
+    if (c < 0)
+        return r.fail(msg::eof_value);
+    r.bump();
+    std::uint64_t significand = 0;
+    bool wide = false;     // the integer part does not fit 64 bits
+    bool nonzero = false;  // some digit of the significand is not 0
+    int int_digits = 0;    // digits of a non-zero integer part
+    int leading_zeros = 0; // zeros after the point before the first other digit
+    if (c == '0') {
+        if (is_digit(r.peek()))
+            return r.fail_peek(msg::invalid_number);
+    } else if (c >= '1' && c <= '9') {
+        significand = static_cast<std::uint64_t>(c - '0');
+        nonzero = true;
+        int_digits = 1;
+        for (int d = r.peek(); is_digit(d); d = r.peek()) {
+            auto digit = static_cast<std::uint64_t>(d - '0');
+            if (!wide && significand > (UINT64_MAX - digit) / 10)
+                wide = true;
+            if (!wide)
+                significand = significand * 10 + digit;
+            ++int_digits;
+            r.bump();
+        }
+    } else {
+        return r.fail(msg::invalid_number);
+    }
+    bool is_float = false;
+    if (r.peek() == '.') {
+        r.bump();
+        int digits = 0;
+        for (int d = r.peek(); is_digit(d); d = r.peek()) {
+            if (d != '0')
+                nonzero = true;
+            else if (!nonzero)
+                ++leading_zeros;
+            ++digits;
+            r.bump();
+        }
+        if (digits == 0)
+            return r.fail_peek(r.at_end() ? msg::eof_value : msg::invalid_number);
+        is_float = true;
+    }
+    long exponent = 0;
+    if (r.peek() == 'e' || r.peek() == 'E') {
+        r.bump();
+        bool positive_exp = true;
+        if (r.peek() == '+') {
+            r.bump();
+        } else if (r.peek() == '-') {
+            positive_exp = false;
+            r.bump();
+        }
+        int d = r.peek();
+        if (d < 0)
+            return r.fail(msg::eof_value);
+        r.bump();
+        if (!is_digit(d))
+            return r.fail(msg::invalid_number);
+        exponent = d - '0';
+        for (d = r.peek(); is_digit(d); d = r.peek()) {
+            r.bump();
+            exponent = exponent * 10 + (d - '0');
+            if (exponent > INT_MAX) {
+                // Too large an exponent: infinite unless the value is zero or
+                // the exponent negative, which give zero.
+                if (nonzero && positive_exp)
+                    return r.fail(msg::number_out_of_range);
+                while (is_digit(r.peek()))
+                    r.bump();
+                out = Number::from_f64(negative ? -0.0 : 0.0);
+                return true;
+            }
+        }
+        if (!positive_exp)
+            exponent = -exponent;
+        is_float = true;
+    }
+    if (!is_float && !wide) {
+        if (!negative) {
+            out = Number::from_u64(significand);
+        } else if (significand == 0) {
+            out = Number::from_f64(-0.0);
+        } else if (significand <= static_cast<std::uint64_t>(INT64_MAX) + 1) {
+            out = Number::from_i64(static_cast<std::int64_t>(0 - significand));
+        } else {
+            out = Number::from_f64(-static_cast<double>(significand));
+        }
+        return true;
+    }
+    double value = 0;
+    auto res = std::from_chars(text + start, text + r.offset(), value);
+    if (res.ec == std::errc::result_out_of_range) {
+        // The decimal exponent of the first significant digit tells overflow
+        // from underflow.
+        long magnitude = int_digits > 0 ? int_digits - 1 + exponent : exponent - leading_zeros - 1;
+        if (magnitude > 0)
+            return r.fail(msg::number_out_of_range);
+        value = negative ? -0.0 : 0.0;
+    }
+    out = Number::from_f64(value);
+    return true;
+}
+
+bool internal::ignore_number(Reader& r) {
+    if (r.peek() == '-')
+        r.bump();
+    int c = r.peek();
+    if (c >= 0)
+        r.bump();
+    if (c == '0') {
+        if (is_digit(r.peek()))
+            return r.fail_peek(msg::invalid_number);
+    } else if (c >= '1' && c <= '9') {
+        while (is_digit(r.peek()))
+            r.bump();
+    } else {
+        return r.fail(msg::invalid_number);
+    }
+    if (r.peek() == '.') {
+        r.bump();
+        if (!is_digit(r.peek()))
+            return r.fail_peek(msg::invalid_number);
+        while (is_digit(r.peek()))
+            r.bump();
+    }
+    if (r.peek() == 'e' || r.peek() == 'E') {
+        r.bump();
+        if (r.peek() == '+' || r.peek() == '-')
+            r.bump();
+        c = r.peek();
+        if (c >= 0)
+            r.bump();
+        if (!is_digit(c))
+            return r.fail(msg::invalid_number);
+        while (is_digit(r.peek()))
+            r.bump();
+    }
+    return true;
+}
+
+bool read_number(Reader& r, Number& out, std::string_view expected) {
+    if (r.failed())
+        return false;
+    int c = r.skip_ws();
+    if (c < 0)
+        return r.fail_peek(msg::eof_value);
+    if (c != '-' && !is_digit(c))
+        return fail_invalid_type(r, expected);
+    return parse_number(r, out);
+}
+
+namespace {
+
+bool integer_error(Reader& r, const Number& n, std::string_view type, bool range) {
+    if (range)
+        r.fail_unplaced(invalid_value(describe(n), type));
+    else
+        r.fail_unplaced(invalid_type(describe(n), type));
+    return r.place_error();
+}
+
+} // namespace
+
+bool detail::read_i64_full(Reader& r, std::int64_t& out) {
+    Number n;
+    if (!read_number(r, n, "i64"))
+        return false;
+    if (n.is_f64())
+        return integer_error(r, n, "i64", false);
+    if (!n.is_i64())
+        return integer_error(r, n, "i64", true);
+    out = n.i64();
+    return true;
+}
+
+bool detail::read_unsigned_full(Reader& r, std::uint64_t max, std::string_view type,
+                                std::uint64_t& out) {
+    Number n;
+    if (!read_number(r, n, type))
+        return false;
+    if (n.is_f64())
+        return integer_error(r, n, type, false);
+    if (!n.is_u64() || n.u64() > max)
+        return integer_error(r, n, type, true);
+    out = n.u64();
+    return true;
+}
+
+bool read_u64(Reader& r, std::uint64_t& out) {
+    return read_unsigned(r, UINT64_MAX, "u64", out);
+}
+bool read_usize(Reader& r, std::uint64_t& out) {
+    return read_unsigned(r, UINT64_MAX, "usize", out);
+}
+
+bool read_f32(Reader& r, float& out) {
+    if (r.failed())
+        return false;
+    r.skip_ws();
+    const std::size_t start = r.offset();
+    Number n;
+    if (!read_number(r, n, "f32"))
+        return false;
+    switch (n.kind()) {
+    case Number::Kind::PosInt:
+        out = static_cast<float>(n.u64());
+        return true;
+    case Number::Kind::NegInt:
+        out = static_cast<float>(n.i64());
+        return true;
+    case Number::Kind::Float:
+        break;
+    }
+    // The literal again, straight to float: through the double first would
+    // round twice and miss the nearest float on halfway cases.
+    const char* text = r.text().data();
+    float value = 0;
+    auto res = std::from_chars(text + start, text + r.offset(), value);
+    if (res.ec == std::errc::result_out_of_range) {
+        if (std::fabs(n.f64()) > 1.0)
+            return r.fail(msg::number_out_of_range);
+        value = std::signbit(n.f64()) ? -0.0f : 0.0f;
+    }
+    out = value;
+    return true;
+}
+
+bool read_i32(Reader& r, std::int32_t& out) {
+    Number n;
+    if (!read_number(r, n, "i32"))
+        return false;
+    if (n.is_f64())
+        return integer_error(r, n, "i32", false);
+    if (!n.is_i64() || n.i64() < INT32_MIN || n.i64() > INT32_MAX)
+        return integer_error(r, n, "i32", true);
+    out = static_cast<std::int32_t>(n.i64());
+    return true;
+}
+
+bool read_f64(Reader& r, double& out) {
+    Number n;
+    if (!read_number(r, n, "f64"))
+        return false;
+    out = n.f64();
+    return true;
+}
+
+} // namespace jsonkit

@@ -1,0 +1,531 @@
+// The pull reader's scanner: the reader's own state and errors, strings and
+// their escapes, and the structural steps (brackets, commas, colons, keys,
+// literals, skipped values).
+#include <cstring>
+#include <string>
+
+#include "pull_internal.hpp"
+
+namespace jsonkit {
+
+using namespace internal;
+
+Reader::Reader(std::string_view text, ParseOptions options)
+    : begin_(text.data()), end_(text.data() + text.size()), size_(text.size()),
+      remaining_depth_(options.max_depth) {}
+
+void Reader::position(std::size_t offset, std::size_t& line, std::size_t& column) const {
+    std::size_t line_start = 0;
+    line = 1;
+    for (std::size_t i = 0; i < offset; ++i) {
+        if (begin_[i] == '\n') {
+            ++line;
+            line_start = i + 1;
+        }
+    }
+    column = offset - line_start;
+}
+
+bool Reader::fail(std::string_view message) {
+    if (failed_)
+        return false;
+    failed_ = true;
+    error_.message.assign(message);
+    position(pos_, error_.line, error_.column);
+    return false;
+}
+
+bool Reader::fail_peek(std::string_view message) {
+    if (failed_)
+        return false;
+    failed_ = true;
+    error_.message.assign(message);
+    position(pos_ + 1 < size_ ? pos_ + 1 : size_, error_.line, error_.column);
+    return false;
+}
+
+bool Reader::fail_unplaced(std::string message) {
+    if (failed_)
+        return false;
+    failed_ = true;
+    error_.message = std::move(message);
+    error_.line = 0;
+    error_.column = 0;
+    return false;
+}
+
+bool Reader::place_error() {
+    if (failed_ && error_.line == 0)
+        position(pos_, error_.line, error_.column);
+    return false;
+}
+
+bool Reader::enter() {
+    if (--remaining_depth_ == 0)
+        return fail_peek(msg::recursion_limit);
+    return true;
+}
+
+// --- strings ------------------------------------------------------------------------
+
+namespace {
+
+// Four hex digits of a \u escape.
+bool decode_hex(Reader& r, std::uint32_t& out) {
+    std::string_view text = r.text();
+    std::size_t at = r.offset();
+    if (text.size() - at < 4) {
+        while (!r.at_end())
+            r.bump();
+        return r.fail(msg::eof_string);
+    }
+    std::uint32_t n = 0;
+    bool ok = true;
+    for (int i = 0; i < 4; ++i) {
+        int h = core_base::text::hex_value(text[at + i]);
+        if (h < 0)
+            ok = false;
+        n = (n << 4) | static_cast<std::uint32_t>(h < 0 ? 0 : h);
+    }
+    r.advance_to(at + 4);
+    if (!ok)
+        return r.fail(msg::invalid_escape);
+    out = n;
+    return true;
+}
+
+bool parse_escape(Reader& r, std::string& out) {
+    int c = r.peek();
+    if (c < 0)
+        return r.fail(msg::eof_string);
+    r.bump();
+    if (c != 'u') {
+        const char plain = kSimpleEscape.decoded[static_cast<unsigned char>(c)];
+        if (!plain)
+            return r.fail(msg::invalid_escape);
+        out.push_back(plain);
+        return true;
+    }
+    std::uint32_t n = 0;
+    if (!decode_hex(r, n))
+        return false;
+    if (n >= 0xDC00 && n <= 0xDFFF)
+        return r.fail(msg::lone_surrogate);
+    if (n < 0xD800 || n > 0xDBFF) {
+        core_base::text::utf8_append(out, n);
+        return true;
+    }
+    // A leading surrogate must be followed by an escaped trailing one.
+    for (char want : {'\\', 'u'}) {
+        int next = r.peek();
+        if (next < 0)
+            return r.fail(msg::eof_string);
+        r.bump();
+        if (next != want)
+            return r.fail(msg::end_of_hex_escape);
+    }
+    std::uint32_t n2 = 0;
+    if (!decode_hex(r, n2))
+        return false;
+    if (n2 < 0xDC00 || n2 > 0xDFFF)
+        return r.fail(msg::lone_surrogate);
+    core_base::text::utf8_append(out, (((n - 0xD800) << 10) | (n2 - 0xDC00)) + 0x10000);
+    return true;
+}
+
+} // namespace
+
+[[gnu::noinline]] bool internal::parse_str_rest(Reader& r, std::string_view& out, std::size_t start,
+                                                std::size_t i, unsigned char high) {
+    std::string_view text = r.text();
+    const auto* bytes = reinterpret_cast<const unsigned char*>(text.data());
+    bool copied = false;
+    std::string& scratch = r.scratch();
+    for (bool scanned = true;; scanned = false) {
+        if (!scanned)
+            i = scan_plain(bytes, i, text.size(), high);
+        r.advance_to(i);
+        if (i == text.size())
+            return r.fail(msg::eof_string);
+        unsigned char c = bytes[i];
+        if (c == '"') {
+            if (copied) {
+                scratch.append(text.data() + start, i - start);
+                out = scratch;
+            } else {
+                out = text.substr(start, i - start);
+            }
+            r.bump();
+            if ((high & 0x80) && !valid_utf8(out))
+                return r.fail(msg::invalid_code_point);
+            return true;
+        }
+        if (c == '\\') {
+            if (!copied) {
+                scratch.clear();
+                copied = true;
+            }
+            scratch.append(text.data() + start, i - start);
+            // The common escapes are decoded here; the rest, and every
+            // malformed one, by parse_escape.
+            if (text.size() - i >= 6 && bytes[i + 1] == 'u') {
+                const int h0 = core_base::text::hex_value(bytes[i + 2]),
+                          h1 = core_base::text::hex_value(bytes[i + 3]),
+                          h2 = core_base::text::hex_value(bytes[i + 4]),
+                          h3 = core_base::text::hex_value(bytes[i + 5]);
+                if ((h0 | h1 | h2 | h3) >= 0) {
+                    const auto n = static_cast<char32_t>((h0 << 12) | (h1 << 8) | (h2 << 4) | h3);
+                    if (n < 0xD800 || n > 0xDFFF) {
+                        core_base::text::utf8_append(scratch, n);
+                        start = i = i + 6;
+                        continue;
+                    }
+                }
+            } else if (text.size() - i >= 2) {
+                const char plain = kSimpleEscape.decoded[bytes[i + 1]];
+                if (plain) {
+                    scratch.push_back(plain);
+                    start = i = i + 2;
+                    continue;
+                }
+            }
+            r.advance_to(i + 1);
+            if (!parse_escape(r, scratch))
+                return false;
+            start = i = r.offset();
+            continue;
+        }
+        r.bump();
+        return r.fail(msg::control_character);
+    }
+}
+
+bool detail::string_rest(Reader& r, std::string_view& out) {
+    return parse_str(r, out);
+}
+
+bool internal::ignore_str(Reader& r) {
+    std::string_view text = r.text();
+    const auto* bytes = reinterpret_cast<const unsigned char*>(text.data());
+    std::size_t i = r.offset();
+    for (;;) {
+        unsigned char high = 0;
+        i = scan_plain(bytes, i, text.size(), high);
+        r.advance_to(i);
+        if (i == text.size())
+            return r.fail(msg::eof_string);
+        unsigned char c = bytes[i];
+        if (c == '"') {
+            r.bump();
+            return true;
+        }
+        if (c != '\\')
+            return r.fail(msg::control_character);
+        r.bump();
+        int e = r.peek();
+        if (e < 0)
+            return r.fail(msg::eof_string);
+        r.bump();
+        if (e == 'u') {
+            std::uint32_t n;
+            if (!decode_hex(r, n))
+                return false;
+        } else if (!std::strchr("\"\\/bfnrt", e)) {
+            return r.fail(msg::invalid_escape);
+        }
+        i = r.offset();
+    }
+}
+
+// --- steps ------------------------------------------------------------------------
+
+Next detail::map_has_next_key_full(Reader& r, bool& first) {
+    if (r.failed())
+        return Next::Failed;
+    int c = r.skip_ws();
+    if (c == '}')
+        return Next::End;
+    if (c == ',' && !first) {
+        r.bump();
+        c = r.skip_ws();
+    } else if (c < 0) {
+        r.fail_peek(msg::eof_object);
+        return Next::Failed;
+    } else if (first) {
+        first = false;
+    } else {
+        r.fail_peek(msg::expected_object_comma);
+        return Next::Failed;
+    }
+    if (c == '"')
+        return Next::Item;
+    if (c == '}')
+        r.fail_peek(msg::trailing_comma);
+    else if (c < 0)
+        r.fail_peek(msg::eof_value);
+    else
+        r.fail_peek(msg::key_must_be_string);
+    return Next::Failed;
+}
+
+Next detail::seq_has_next_full(Reader& r, bool& first) {
+    if (r.failed())
+        return Next::Failed;
+    int c = r.skip_ws();
+    if (c < 0) {
+        r.fail_peek(msg::eof_list);
+        return Next::Failed;
+    }
+    if (c == ']')
+        return Next::End;
+    if (first) {
+        first = false;
+        return Next::Item;
+    }
+    if (c != ',') {
+        r.fail_peek(msg::expected_list_comma);
+        return Next::Failed;
+    }
+    r.bump();
+    c = r.skip_ws();
+    if (c == ']')
+        r.fail_peek(msg::trailing_comma);
+    else if (c < 0)
+        r.fail_peek(msg::eof_value);
+    else
+        return Next::Item;
+    return Next::Failed;
+}
+
+bool detail::read_key_full(Reader& r, std::string_view& key) {
+    if (r.failed())
+        return false;
+    if (r.skip_ws() != '"')
+        return r.fail_peek(msg::expected_quote);
+    r.bump();
+    return parse_str(r, key);
+}
+
+bool detail::parse_colon_full(Reader& r) {
+    if (r.failed())
+        return false;
+    int c = r.skip_ws();
+    if (c == ':') {
+        r.bump();
+        return true;
+    }
+    return r.fail_peek(c < 0 ? msg::eof_object : msg::expected_colon);
+}
+
+bool skip_value(Reader& r) {
+    if (r.failed())
+        return false;
+    // Open brackets are kept on a small explicit stack, so deep input costs
+    // no recursion.
+    std::string stack;
+    for (;;) {
+        int c = r.skip_ws();
+        bool scalar = true;
+        switch (c) {
+        case -1:
+            return r.fail_peek(msg::eof_value);
+        case 'n':
+            r.bump();
+            if (!parse_ident(r, "ull"))
+                return false;
+            break;
+        case 't':
+            r.bump();
+            if (!parse_ident(r, "rue"))
+                return false;
+            break;
+        case 'f':
+            r.bump();
+            if (!parse_ident(r, "alse"))
+                return false;
+            break;
+        case '"':
+            r.bump();
+            if (!ignore_str(r))
+                return false;
+            break;
+        case '[':
+        case '{':
+            // Skipped values count against the nesting limit too.
+            if (!r.enter())
+                return false;
+            r.bump();
+            stack.push_back(static_cast<char>(c));
+            scalar = false;
+            break;
+        default:
+            if (c == '-' || is_digit(c)) {
+                if (!ignore_number(r))
+                    return false;
+                break;
+            }
+            return r.fail_peek(msg::expected_value);
+        }
+        // After a value: close what ends here, or move to the next member.
+        bool accept_comma = scalar;
+        if (scalar && stack.empty())
+            return true;
+        for (;;) {
+            char frame = stack.back();
+            c = r.skip_ws();
+            if (c < 0)
+                return r.fail_peek(frame == '[' ? msg::eof_list : msg::eof_object);
+            if (c == ',' && accept_comma) {
+                r.bump();
+                break;
+            }
+            if ((c == ']' && frame == '[') || (c == '}' && frame == '{')) {
+                r.bump();
+                r.leave();
+                stack.pop_back();
+                if (stack.empty())
+                    return true;
+                accept_comma = true;
+                continue;
+            }
+            if (accept_comma)
+                return r.fail_peek(frame == '[' ? msg::expected_list_comma
+                                                : msg::expected_object_comma);
+            break;
+        }
+        if (stack.back() == '{') {
+            c = r.skip_ws();
+            if (c < 0)
+                return r.fail_peek(msg::eof_object);
+            if (c != '"')
+                return r.fail_peek(msg::key_must_be_string);
+            r.bump();
+            if (!ignore_str(r))
+                return false;
+            c = r.skip_ws();
+            if (c < 0)
+                return r.fail_peek(msg::eof_object);
+            if (c != ':')
+                return r.fail_peek(msg::expected_colon);
+            r.bump();
+        }
+    }
+}
+
+bool end_map(Reader& r) {
+    if (r.failed())
+        return false;
+    int c = r.skip_ws();
+    if (c == '}') {
+        r.bump();
+        return true;
+    }
+    if (c == ',')
+        return r.fail_peek(msg::trailing_comma);
+    return r.fail_peek(c < 0 ? msg::eof_object : msg::trailing_characters);
+}
+
+bool end_seq(Reader& r) {
+    if (r.failed())
+        return false;
+    int c = r.skip_ws();
+    if (c == ']') {
+        r.bump();
+        return true;
+    }
+    if (c == ',') {
+        r.bump();
+        return r.fail_peek(r.skip_ws() == ']' ? msg::trailing_comma : msg::trailing_characters);
+    }
+    return r.fail_peek(c < 0 ? msg::eof_list : msg::trailing_characters);
+}
+
+bool end_of_text(Reader& r) {
+    if (r.failed())
+        return false;
+    if (r.skip_ws() >= 0)
+        return r.fail_peek(msg::trailing_characters);
+    return true;
+}
+
+bool begin_map(Reader& r, std::string_view expected) {
+    if (r.failed())
+        return false;
+    int c = r.skip_ws();
+    if (c < 0)
+        return r.fail_peek(msg::eof_value);
+    if (c != '{')
+        return fail_invalid_type(r, expected);
+    if (!r.enter())
+        return false;
+    r.bump();
+    return true;
+}
+
+bool begin_seq(Reader& r, std::string_view expected) {
+    if (r.failed())
+        return false;
+    int c = r.skip_ws();
+    if (c < 0)
+        return r.fail_peek(msg::eof_value);
+    if (c != '[')
+        return fail_invalid_type(r, expected);
+    if (!r.enter())
+        return false;
+    r.bump();
+    return true;
+}
+
+bool detail::read_str_full(Reader& r, std::string_view& out, std::string_view expected) {
+    if (r.failed())
+        return false;
+    int c = r.skip_ws();
+    if (c < 0)
+        return r.fail_peek(msg::eof_value);
+    if (c != '"')
+        return fail_invalid_type(r, expected);
+    r.bump();
+    return parse_str(r, out);
+}
+
+bool read_string(Reader& r, std::string& out) {
+    std::string_view s;
+    if (!read_str(r, s))
+        return false;
+    out.assign(s);
+    return true;
+}
+
+bool read_bool(Reader& r, bool& out) {
+    if (r.failed())
+        return false;
+    int c = r.skip_ws();
+    if (c < 0)
+        return r.fail_peek(msg::eof_value);
+    if (c == 't') {
+        r.bump();
+        out = true;
+        return parse_ident(r, "rue");
+    }
+    if (c == 'f') {
+        r.bump();
+        out = false;
+        return parse_ident(r, "alse");
+    }
+    return fail_invalid_type(r, "a boolean");
+}
+
+bool read_null_if_present(Reader& r, bool& is_null) {
+    is_null = false;
+    if (r.failed())
+        return false;
+    if (r.skip_ws() != 'n')
+        return true;
+    r.bump();
+    if (!parse_ident(r, "ull"))
+        return false;
+    is_null = true;
+    return true;
+}
+
+} // namespace jsonkit

@@ -1,0 +1,697 @@
+#include <cfloat>
+#include <cmath>
+#include "jsonkit/record.hpp"
+
+namespace jsonkit {
+
+std::string one_of(const std::string_view* names, std::size_t count) {
+    auto quoted = [](std::string_view s) { return "`" + std::string(s) + "`"; };
+    if (count == 0)
+        return "nothing";
+    if (count == 1)
+        return quoted(names[0]);
+    if (count == 2)
+        return quoted(names[0]) + " or " + quoted(names[1]);
+    std::string out = "one of ";
+    for (std::size_t i = 0; i < count; ++i) {
+        if (i)
+            out += ", ";
+        out += quoted(names[i]);
+    }
+    return out;
+}
+
+std::string missing_field(std::string_view key) {
+    return "missing field `" + std::string(key) + "`";
+}
+
+std::string duplicate_field(std::string_view key) {
+    return "duplicate field `" + std::string(key) + "`";
+}
+
+std::string unknown_field(std::string_view key, const std::string_view* names, std::size_t count) {
+    if (count == 0)
+        return "unknown field `" + std::string(key) + "`, there are no fields";
+    return "unknown field `" + std::string(key) + "`, expected " + one_of(names, count);
+}
+
+std::string unknown_variant(std::string_view name, const std::string_view* names,
+                            std::size_t count) {
+    if (count == 0)
+        return "unknown variant `" + std::string(name) + "`, there are no variants";
+    return "unknown variant `" + std::string(name) + "`, expected " + one_of(names, count);
+}
+
+std::string invalid_length(std::size_t length, std::string_view expected) {
+    return "invalid length " + std::to_string(length) + ", expected " + std::string(expected);
+}
+
+std::string no_untagged_match(std::string_view name) {
+    return "data did not match any variant of untagged enum " + std::string(name);
+}
+
+std::string elements_in_sequence(std::size_t count) {
+    return std::to_string(count) + (count == 1 ? " element in sequence" : " elements in sequence");
+}
+
+// --- scalars from trees ----------------------------------------------------------------------
+
+bool Codec<std::string>::read(Tree& t, const Value& v, std::string& out) {
+    const std::string* s = v.as_string();
+    if (!s)
+        return t.fail(invalid_type(describe(v), "a string"));
+    out = *s;
+    return true;
+}
+
+bool Codec<bool>::read(Tree& t, const Value& v, bool& out) {
+    const bool* b = v.as_bool();
+    if (!b)
+        return t.fail(invalid_type(describe(v), "a boolean"));
+    out = *b;
+    return true;
+}
+
+bool Codec<std::int64_t>::read(Tree& t, const Value& v, std::int64_t& out) {
+    const Number* n = v.as_number();
+    if (!n || n->is_f64())
+        return t.fail(invalid_type(describe(v), "i64"));
+    if (!n->is_i64())
+        return t.fail(invalid_value(describe(v), "i64"));
+    out = n->i64();
+    return true;
+}
+
+bool Codec<double>::read(Tree& t, const Value& v, double& out) {
+    const Number* n = v.as_number();
+    if (!n)
+        return t.fail(invalid_type(describe(v), "f64"));
+    out = n->f64();
+    return true;
+}
+
+bool Codec<float>::read(Tree& t, const Value& v, float& out) {
+    const Number* n = v.as_number();
+    if (!n)
+        return t.fail(invalid_type(describe(v), "f32"));
+    const double d = n->f64();
+    if (std::isfinite(d) && std::fabs(d) > static_cast<double>(FLT_MAX)) {
+        // Past the largest float, yet nearer to it than to the next power
+        // of two, still rounds to it.
+        const double limit = static_cast<double>(FLT_MAX) + std::ldexp(1.0, 103);
+        if (std::fabs(d) >= limit)
+            return t.fail(invalid_value(describe(v), "f32"));
+        out = std::signbit(d) ? -FLT_MAX : FLT_MAX;
+        return true;
+    }
+    out = static_cast<float>(d);
+    return true;
+}
+
+bool Codec<std::int32_t>::read(Tree& t, const Value& v, std::int32_t& out) {
+    const Number* n = v.as_number();
+    if (!n || n->is_f64())
+        return t.fail(invalid_type(describe(v), "i32"));
+    if (!n->is_i64() || n->i64() < INT32_MIN || n->i64() > INT32_MAX)
+        return t.fail(invalid_value(describe(v), "i32"));
+    out = static_cast<std::int32_t>(n->i64());
+    return true;
+}
+
+bool read_unsigned(Tree& t, const Value& v, std::uint64_t max, std::string_view type,
+                   std::uint64_t& out) {
+    const Number* n = v.as_number();
+    if (!n || n->is_f64())
+        return t.fail(invalid_type(describe(v), type));
+    if (!n->is_u64() || n->u64() > max)
+        return t.fail(invalid_value(describe(v), type));
+    out = n->u64();
+    return true;
+}
+
+namespace detail {
+
+void settle_map(Reader& r) {
+    if (r.skip_ws() == '}')
+        r.bump();
+}
+
+void settle_seq(Reader& r) {
+    int c = r.skip_ws();
+    if (c == ']') {
+        r.bump();
+    } else if (c == ',') {
+        r.bump();
+        r.skip_ws();
+    }
+}
+
+namespace {
+
+int find_name(std::string_view name, const std::string_view* names, std::size_t count) {
+    for (std::size_t i = 0; i < count; ++i)
+        if (names[i] == name)
+            return static_cast<int>(i);
+    return -1;
+}
+
+// A string naming one of the names, read from text; an unknown name fails
+// just after the string, or with `other` gives the index after the names.
+bool read_name(Reader& r, const std::string_view* names, std::size_t count,
+               std::string_view expected, std::size_t& index, bool other = false) {
+    int c = r.skip_ws();
+    if (c < 0)
+        return r.fail_peek(msg::eof_value);
+    std::string_view name;
+    if (!read_str(r, name, expected))
+        return false;
+    int i = find_name(name, names, count);
+    if (i < 0 && other) {
+        index = count;
+        return true;
+    }
+    if (i < 0) {
+        r.fail_unplaced(unknown_variant(name, names, count));
+        return r.place_error();
+    }
+    index = static_cast<std::size_t>(i);
+    return true;
+}
+
+} // namespace
+
+bool read_tag(Reader& r, const std::string_view* names, std::size_t count, std::size_t& index,
+              bool other) {
+    return read_name(r, names, count, "variant identifier", index, other);
+}
+
+bool read_tag(Tree& t, const Value& v, const std::string_view* names, std::size_t count,
+              std::size_t& index, bool other) {
+    if (const std::string* s = v.as_string()) {
+        int i = find_name(*s, names, count);
+        if (i < 0 && other) {
+            index = count;
+            return true;
+        }
+        if (i < 0)
+            return t.fail(unknown_variant(*s, names, count));
+        index = static_cast<std::size_t>(i);
+        return true;
+    }
+    // Inside buffered content a case may also be named by its position.
+    const Number* n = v.as_number();
+    if (t.content() && n && n->is_u64()) {
+        if (n->u64() >= count && other) {
+            index = count;
+            return true;
+        }
+        if (n->u64() >= count)
+            return t.fail(
+                invalid_value(describe(v), "variant index 0 <= i < " + std::to_string(count)));
+        index = static_cast<std::size_t>(n->u64());
+        return true;
+    }
+    return t.fail(invalid_type(describe(v), "variant identifier"));
+}
+
+bool read_enum_index(Reader& r, const std::string_view* names, std::size_t count,
+                     std::size_t& index) {
+    if (r.failed())
+        return false;
+    int c = r.skip_ws();
+    if (c < 0)
+        return r.fail_peek(msg::eof_value);
+    if (c == '"')
+        return read_name(r, names, count, "variant identifier", index);
+    if (c != '{')
+        return r.fail_peek(msg::expected_value);
+    // {"name": null}
+    if (!r.enter())
+        return false;
+    r.bump();
+    if (!read_name(r, names, count, "variant identifier", index) || !parse_colon(r))
+        return false;
+    c = r.skip_ws();
+    if (c < 0)
+        return r.fail_peek(msg::eof_value);
+    bool is_null = false;
+    if (c != 'n')
+        return fail_invalid_type(r, "unit");
+    if (!read_null_if_present(r, is_null))
+        return false;
+    r.leave();
+    c = r.skip_ws();
+    if (c == '}') {
+        r.bump();
+        return true;
+    }
+    return r.fail(c < 0 ? msg::eof_object : msg::expected_value);
+}
+
+bool read_enum_index(Tree& t, const Value& v, const std::string_view* names, std::size_t count,
+                     std::size_t& index, bool by_index) {
+    if (const std::string* s = v.as_string()) {
+        int i = find_name(*s, names, count);
+        if (i < 0)
+            return t.fail(unknown_variant(*s, names, count));
+        index = static_cast<std::size_t>(i);
+        return true;
+    }
+    const Number* n = v.as_number();
+    if (by_index && t.content() && n && n->is_u64()) {
+        if (n->u64() >= count)
+            return t.fail(
+                invalid_value(describe(v), "variant index 0 <= i < " + std::to_string(count)));
+        index = static_cast<std::size_t>(n->u64());
+        return true;
+    }
+    const Object* o = v.as_object();
+    if (!o)
+        return t.fail(invalid_type(describe(v), "string or map"));
+    if (o->size() != 1)
+        return t.fail(invalid_value("map", "map with a single key"));
+    const auto& [name, value] = o->at(0);
+    int i = find_name(name, names, count);
+    if (i < 0)
+        return t.fail(unknown_variant(name, names, count));
+    // The value of the single key is null; buffered content also allows {}.
+    const Object* inner = value.as_object();
+    if (!value.is_null() && !(t.content() && inner && inner->empty()))
+        return t.fail(invalid_type(describe(value), "unit"));
+    index = static_cast<std::size_t>(i);
+    return true;
+}
+
+bool read_tagged(Reader& r, std::string_view tag, const std::string_view* names, std::size_t count,
+                 std::string_view expected, std::size_t& index, Value& payload, bool other) {
+    if (r.failed())
+        return false;
+    int c = r.skip_ws();
+    if (c < 0)
+        return r.fail_peek(msg::eof_value);
+    if (c == '{') {
+        if (!r.enter())
+            return false;
+        r.bump();
+        payload = Object();
+        Object& members = payload.get_object();
+        bool have_tag = false;
+        bool first = true;
+        for (;;) {
+            Next n = map_has_next_key(r, first);
+            if (n == Next::Failed)
+                return false;
+            if (n == Next::End)
+                break;
+            std::string_view k;
+            if (!read_key(r, k))
+                return false;
+            if (k == tag) {
+                if (have_tag) {
+                    r.fail_unplaced(duplicate_field(tag));
+                    settle_map(r);
+                    return r.place_error();
+                }
+                if (!parse_colon(r) || !read_tag(r, names, count, index, other))
+                    return false;
+                have_tag = true;
+                continue;
+            }
+            std::string key(k);
+            Value& slot = members.push(std::move(key), Value());
+            if (!parse_colon(r) || !read_value(r, slot, true))
+                return false;
+        }
+        r.leave();
+        if (!have_tag) {
+            r.fail_unplaced(missing_field(tag));
+            settle_map(r);
+            return r.place_error();
+        }
+        return end_map(r);
+    }
+    if (c == '[') {
+        if (!r.enter())
+            return false;
+        r.bump();
+        bool first = true;
+        Next n = seq_has_next(r, first);
+        if (n == Next::Failed)
+            return false;
+        if (n == Next::End) {
+            r.fail_unplaced(missing_field(tag));
+            settle_seq(r);
+            return r.place_error();
+        }
+        if (!read_tag(r, names, count, index, other))
+            return false;
+        payload = Array();
+        Array& rest = payload.get_array();
+        for (;;) {
+            n = seq_has_next(r, first);
+            if (n == Next::Failed)
+                return false;
+            if (n == Next::End)
+                break;
+            rest.emplace_back();
+            if (!read_value(r, rest.back(), true))
+                return false;
+        }
+        r.leave();
+        return end_seq(r);
+    }
+    return fail_invalid_type(r, expected);
+}
+
+bool read_tagged(Tree& t, const Value& v, std::string_view tag, const std::string_view* names,
+                 std::size_t count, std::string_view expected, std::size_t& index, Value& payload,
+                 bool other) {
+    if (const Object* o = v.as_object()) {
+        payload = Object();
+        Object& members = payload.get_object();
+        bool have_tag = false;
+        for (const auto& [key, value] : *o) {
+            if (key == tag) {
+                if (have_tag)
+                    return t.fail(duplicate_field(tag));
+                if (!read_tag(t, value, names, count, index, other))
+                    return false;
+                have_tag = true;
+            } else {
+                members.push(key, value);
+            }
+        }
+        if (!have_tag)
+            return t.fail(missing_field(tag));
+        return true;
+    }
+    if (const Array* a = v.as_array()) {
+        if (a->empty())
+            return t.fail(missing_field(tag));
+        if (!read_tag(t, a->front(), names, count, index, other))
+            return false;
+        payload = Array(a->begin() + 1, a->end());
+        return true;
+    }
+    return t.fail(invalid_type(describe(v), expected));
+}
+
+// --- records, walked by their tables -------------------------------------------------------
+
+namespace {
+
+// "struct Who", or "struct variant Prose::Item" for the case of a union.
+std::string struct_name(const RecordTable& t) {
+    return std::string(t.kind) + " " + std::string(t.name);
+}
+std::string struct_with_elements(const RecordTable& t) {
+    return struct_name(t) + " with " + std::to_string(t.count) +
+           (t.count == 1 ? " element" : " elements");
+}
+
+// Key equality for the short keys of records, compared eight bytes at a
+// time without a library call.
+inline bool same_key(std::string_view a, std::string_view b) {
+    const std::size_t n = a.size();
+    if (n != b.size())
+        return false;
+    std::size_t i = 0;
+    for (; i + 8 <= n; i += 8) {
+        std::uint64_t x, y;
+        std::memcpy(&x, a.data() + i, 8);
+        std::memcpy(&y, b.data() + i, 8);
+        if (x != y)
+            return false;
+    }
+    for (; i < n; ++i)
+        if (a[i] != b[i])
+            return false;
+    return true;
+}
+
+// The index of the field with this key, or -1. Servers mostly send the keys
+// in declaration order, so the field after the previous one is tried first.
+inline int find_key(const RecordTable& t, std::string_view key, int& next) {
+    const int n = static_cast<int>(t.count);
+    if (next < n && same_key(t.keys[next], key))
+        return next++;
+    for (int i = 0; i < n; ++i) {
+        if (same_key(t.keys[i], key)) {
+            next = i + 1;
+            return i;
+        }
+    }
+    return -1;
+}
+
+// Gives every field not seen its absence rule, in declaration order; the
+// index of the first that has none, or -1 when all have one.
+int fill_absent(const RecordTable& t, void* out, std::uint64_t seen, bool array_form) {
+    for (std::size_t i = 0; i < t.count; ++i) {
+        if ((seen >> i) & 1)
+            continue;
+        const FieldReader& f = t.fields[i];
+        switch (f.presence) {
+        case Presence::Required:
+            return static_cast<int>(i);
+        case Presence::Optional:
+            if (array_form)
+                return static_cast<int>(i);
+            break;
+        case Presence::Default:
+            if (array_form && t.whole_array)
+                return static_cast<int>(i);
+            break;
+        }
+        f.absent(out);
+    }
+    return -1;
+}
+
+std::uint64_t first_bits(std::size_t present) {
+    return present >= 64 ? ~std::uint64_t{0} : (std::uint64_t{1} << present) - 1;
+}
+
+bool read_map_form(const RecordTable& t, Reader& r, void* out) {
+    const std::size_t n = t.count;
+    std::uint64_t seen = 0;
+    int next_key = 0;
+    bool first = true;
+    for (;;) {
+        Next next = map_has_next_key(r, first);
+        if (next == Next::Failed)
+            return false;
+        if (next == Next::End)
+            break;
+        // Servers mostly send the keys in declaration order: the key that
+        // follows the previous one is recognised without reading it.
+        std::string_view key;
+        int index;
+        if (next_key < static_cast<int>(n) && read_key_if(r, t.keys[next_key])) {
+            key = t.keys[next_key];
+            index = next_key++;
+        } else {
+            if (!read_key(r, key))
+                return false;
+            index = find_key(t, key, next_key);
+        }
+        if (index < 0) {
+            if (t.deny_unknown)
+                return r.fail_unplaced(unknown_field(key, t.keys, t.count));
+            if (!parse_colon(r) || !skip_value(r))
+                return false;
+            continue;
+        }
+        const std::uint64_t bit = std::uint64_t{1} << index;
+        if (seen & bit)
+            return r.fail_unplaced(duplicate_field(key));
+        seen |= bit;
+        if (!parse_colon(r))
+            return false;
+        if (!t.fields[index].text(r, out))
+            return false;
+    }
+    const int missing = fill_absent(t, out, seen, false);
+    if (missing >= 0)
+        return r.fail_unplaced(missing_field(t.keys[missing]));
+    return true;
+}
+
+bool read_seq_form(const RecordTable& t, Reader& r, void* out) {
+    const std::size_t n = t.count;
+    bool first = true;
+    std::size_t present = 0;
+    for (; present < n; ++present) {
+        Next next = seq_has_next(r, first);
+        if (next == Next::Failed)
+            return false;
+        if (next == Next::End)
+            break;
+        if (!t.fields[present].text(r, out))
+            return false;
+    }
+    // The elements present count as seen; the rest take their defaults.
+    const int missing = fill_absent(t, out, first_bits(present), true);
+    if (missing >= 0)
+        return r.fail_unplaced(
+            invalid_length(static_cast<std::size_t>(missing), struct_with_elements(t)));
+    return true;
+}
+
+} // namespace
+
+bool read_record_text(const TypeReader& self, Reader& r, void* out) {
+    const RecordTable& t = *static_cast<const RecordTable*>(self.table);
+    if (r.failed())
+        return false;
+    int c = r.skip_ws();
+    if (c < 0)
+        return r.fail_peek(msg::eof_value);
+    if (c == '{') {
+        if (!r.enter())
+            return false;
+        r.bump();
+        bool ok = read_map_form(t, r, out);
+        r.leave();
+        if (ok)
+            return end_map(r);
+        settle_map(r);
+        return r.place_error();
+    }
+    if (c == '[') {
+        if (!r.enter())
+            return false;
+        r.bump();
+        bool ok = read_seq_form(t, r, out);
+        r.leave();
+        if (ok)
+            return end_seq(r);
+        settle_seq(r);
+        return r.place_error();
+    }
+    return fail_invalid_type(r, struct_name(t));
+}
+
+bool read_record_tree(const TypeReader& self, Tree& tr, const Value& v, void* out) {
+    const RecordTable& t = *static_cast<const RecordTable*>(self.table);
+    const std::size_t n = t.count;
+    if (const Object* o = v.as_object()) {
+        std::uint64_t seen = 0;
+        int next_key = 0;
+        for (const auto& [key, value] : *o) {
+            int index = find_key(t, key, next_key);
+            if (index < 0) {
+                if (t.deny_unknown)
+                    return tr.fail(unknown_field(key, t.keys, t.count));
+                continue;
+            }
+            const std::uint64_t bit = std::uint64_t{1} << index;
+            if (seen & bit)
+                return tr.fail(duplicate_field(key));
+            seen |= bit;
+            if (!t.fields[index].tree(tr, value, out))
+                return false;
+        }
+        const int missing = fill_absent(t, out, seen, false);
+        if (missing >= 0)
+            return tr.fail(missing_field(t.keys[missing]));
+        return true;
+    }
+    if (const Array* a = v.as_array()) {
+        const std::size_t present = std::min(a->size(), n);
+        for (std::size_t i = 0; i < present; ++i)
+            if (!t.fields[i].tree(tr, (*a)[i], out))
+                return false;
+        const int missing = fill_absent(t, out, first_bits(present), true);
+        if (missing >= 0)
+            return tr.fail(
+                invalid_length(static_cast<std::size_t>(missing), struct_with_elements(t)));
+        if (a->size() > n)
+            return tr.fail(invalid_length(a->size(), tr.content() ? elements_in_sequence(n)
+                                                                  : "fewer elements in array"));
+        return true;
+    }
+    return tr.fail(invalid_type(describe(v), struct_name(t)));
+}
+
+// --- tagged unions ------------------------------------------------------------------------------
+
+namespace {
+std::string union_name(const UnionTable& u) {
+    return "internally tagged enum " + std::string(u.name);
+}
+} // namespace
+
+// From text: the object is buffered, then its case is read from the buffer,
+// so payload errors have no position of their own.
+bool read_union_text(const TypeReader& self, Reader& r, void* out) {
+    const UnionTable& u = *static_cast<const UnionTable*>(self.table);
+    std::size_t index = 0;
+    Value payload;
+    if (!read_tagged(r, u.tag, u.names, u.count, union_name(u), index, payload, u.other))
+        return false;
+    Tree t{Tree::Mode::Content, {}};
+    if (!u.cases[index](t, payload, out))
+        return r.fail_unplaced(std::move(t.error.message));
+    return true;
+}
+
+bool read_union_tree(const TypeReader& self, Tree& t, const Value& v, void* out) {
+    const UnionTable& u = *static_cast<const UnionTable*>(self.table);
+    std::size_t index = 0;
+    Value payload;
+    if (!read_tagged(t, v, u.tag, u.names, u.count, union_name(u), index, payload, u.other))
+        return false;
+    Tree inner{Tree::Mode::Content, {}};
+    if (!u.cases[index](inner, payload, out))
+        return t.fail(std::move(inner.error.message));
+    return true;
+}
+
+// --- entry points
+// ---------------------------------------------------------------------------------
+
+bool read_with(const TypeReader& d, Reader& r, void* out, Error& error) {
+    if (d.text(d, r, out))
+        return true;
+    error = r.take_error();
+    return false;
+}
+
+bool text_with(const TypeReader& d, std::string_view text, ParseOptions options, void* out,
+               Error& error) {
+    Reader r(text, options);
+    if (d.text(d, r, out) && end_of_text(r))
+        return true;
+    error = r.take_error();
+    return false;
+}
+
+bool tree_with(const TypeReader& d, Tree::Mode mode, const Value& v, void* out, Error& error) {
+    Tree t{mode, {}};
+    if (d.tree(d, t, v, out))
+        return true;
+    error = std::move(t.error);
+    return false;
+}
+
+} // namespace detail
+
+} // namespace jsonkit
+
+JSON_READERS(std::string);
+JSON_READERS(bool);
+JSON_READERS(std::int64_t);
+JSON_READERS(double);
+JSON_READERS(float);
+JSON_READERS(std::int32_t);
+JSON_READERS(std::optional<float>);
+JSON_READERS(std::optional<bool>);
+JSON_READERS(std::optional<std::int32_t>);
+JSON_READERS(std::optional<std::uint32_t>);
+JSON_READERS(jsonkit::Value);
+JSON_READERS(std::optional<std::string>);
+JSON_READERS(std::optional<std::int64_t>);
+JSON_READERS(std::vector<std::string>);
+JSON_READERS(std::vector<std::int64_t>);
+JSON_READERS(std::optional<std::vector<std::string>>);

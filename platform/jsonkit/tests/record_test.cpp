@@ -1,0 +1,534 @@
+#include "jsonkit/record.hpp"
+
+#include <gtest/gtest.h>
+
+#include <optional>
+#include <string>
+#include <variant>
+#include <vector>
+
+namespace {
+
+struct Who {
+    std::int64_t id = 0;
+    std::string name;
+    friend bool operator==(const Who&, const Who&) = default;
+};
+
+enum class Level { Banner, Feed, Off };
+
+struct Item {
+    bool flag = false;
+    std::vector<std::string> tags;
+    std::optional<Who> who;
+    std::int64_t count = 0;
+    std::optional<Level> level;
+};
+
+struct Message {
+    std::int64_t id = 0;
+};
+struct Typing {
+    Who who;
+};
+struct Ping {};
+struct Wrap;
+using Live = std::variant<Message, Typing, Ping, std::vector<Wrap>>;
+struct Wrap {
+    std::optional<Who> who;
+};
+
+struct Frame {
+    Message live_message;
+};
+
+struct Strict {
+    std::int64_t a = 0;
+    std::uint8_t b = 0;
+};
+
+struct Stamp {
+    std::int64_t created_at_utc = 0;
+    std::uint32_t n = 0;
+    friend bool operator==(const Stamp&, const Stamp&) = default;
+};
+
+} // namespace
+
+template <> struct jsonkit::Record<Who> {
+    static constexpr std::string_view name = "Who";
+    static constexpr auto fields =
+        std::make_tuple(jsonkit::required("id", &Who::id), jsonkit::required("name", &Who::name));
+};
+template <> struct jsonkit::Enum<Level> {
+    static constexpr std::array<std::string_view, 3> names{"banner", "feed", "off"};
+};
+template <> struct jsonkit::Record<Item> {
+    static constexpr std::string_view name = "Item";
+    static constexpr auto fields =
+        std::make_tuple(jsonkit::required("flag", &Item::flag), jsonkit::defaulted("tags", &Item::tags),
+                        jsonkit::optional("who", &Item::who),
+                        jsonkit::defaulted(
+                            "count", &Item::count, +[]() -> std::int64_t { return 5; }),
+                        jsonkit::defaulted("level", &Item::level));
+};
+template <> struct jsonkit::Record<Message> {
+    static constexpr std::string_view name = "Message";
+    static constexpr auto fields = std::make_tuple(jsonkit::required("id", &Message::id));
+};
+template <> struct jsonkit::Record<Typing> {
+    static constexpr std::string_view name = "Typing";
+    static constexpr auto fields = std::make_tuple(jsonkit::required("who", &Typing::who));
+};
+template <> struct jsonkit::Record<Ping> {
+    static constexpr std::string_view name = "Ping";
+    static constexpr auto fields = std::make_tuple();
+};
+template <> struct jsonkit::Record<Stamp> {
+    static constexpr std::string_view name = "Stamp";
+    static constexpr bool deny_unknown = true;
+    static constexpr auto fields = std::make_tuple(
+        jsonkit::required("created_at_utc", &Stamp::created_at_utc), jsonkit::defaulted("n", &Stamp::n));
+};
+template <> struct jsonkit::Record<Strict> {
+    static constexpr std::string_view name = "Strict";
+    static constexpr bool deny_unknown = true;
+    static constexpr auto fields =
+        std::make_tuple(jsonkit::required("a", &Strict::a), jsonkit::defaulted("b", &Strict::b));
+};
+
+namespace {
+
+// A union whose last case holds a list of records that hold a union again,
+// so that tags are also read from buffered content.
+struct Outer {
+    std::variant<Message, Typing, Ping> inner;
+};
+
+} // namespace
+
+template <> struct jsonkit::Union<std::variant<Message, Typing, Ping>> {
+    static constexpr std::string_view name = "Live";
+    static constexpr std::string_view tag = "t";
+    static constexpr std::array<std::string_view, 3> names{"message", "typing", "ping"};
+};
+template <> struct jsonkit::Record<Outer> {
+    static constexpr std::string_view name = "Outer";
+    static constexpr auto fields = std::make_tuple(jsonkit::required("inner", &Outer::inner));
+};
+struct Nest {
+    std::variant<Outer, Message> v;
+};
+template <> struct jsonkit::Union<std::variant<Outer, Message>> {
+    static constexpr std::string_view name = "Nest";
+    static constexpr std::string_view tag = "kind";
+    static constexpr std::array<std::string_view, 2> names{"outer", "message"};
+};
+
+namespace {
+enum class Loud { Interrupt, Quietly, Nothing };
+} // namespace
+template <> struct jsonkit::Enum<Loud> {
+    static constexpr std::array<std::string_view, 3> names{"interrupt", "quietly", "nothing"};
+    static constexpr bool by_index = true;
+};
+
+namespace {
+// A union that reads any tag it does not name as its last case.
+struct Other {};
+using Open = std::variant<Message, Ping, Other>;
+} // namespace
+
+template <> struct jsonkit::Record<Other> {
+    static constexpr std::string_view name = "Other";
+    static constexpr auto fields = std::make_tuple();
+};
+template <> struct jsonkit::Union<Open> {
+    static constexpr std::string_view name = "Open";
+    static constexpr std::string_view tag = "t";
+    static constexpr std::array<std::string_view, 2> names{"message", "ping"};
+    static constexpr bool other = true;
+};
+
+namespace {
+
+using SmallLive = std::variant<Message, Typing, Ping>;
+
+template <class T> std::string text_error(std::string_view text) {
+    auto r = jsonkit::from_text<T>(text);
+    return r ? "(no error)" : r.error().text();
+}
+
+jsonkit::Value content(std::string_view text) {
+    jsonkit::Reader r(text);
+    jsonkit::Value v;
+    EXPECT_TRUE(jsonkit::read_value(r, v, true)) << text;
+    return v;
+}
+
+template <class T> std::string content_error(std::string_view text) {
+    auto r = jsonkit::from_content<T>(content(text));
+    return r ? "(no error)" : r.error().text();
+}
+
+template <class T> std::string value_error(std::string_view text) {
+    auto r = jsonkit::from_value<T>(*jsonkit::parse(text));
+    return r ? "(no error)" : r.error().text();
+}
+
+} // namespace
+
+TEST(JsonRecord, ObjectAndArrayFormsReadTheSame) {
+    Who want{7, "Eva"};
+    for (std::string_view text :
+         {R"({"id":7,"name":"Eva"})", R"({"name":"Eva","id":7})", R"( [7, "Eva"] )",
+          R"({"x":[{"y":[1,{}]}],"id":7,"x":{"z":null},"name":"Eva"})",
+          R"({"n\u0061me":"Eva","id":7})", R"({"ID":1,"id":7,"name":"Eva"})"}) {
+        auto r = jsonkit::from_text<Who>(text);
+        ASSERT_TRUE(r) << text << ": " << r.error().text();
+        EXPECT_EQ(*r, want) << text;
+        auto c = jsonkit::from_content<Who>(content(text));
+        ASSERT_TRUE(c) << text << ": " << c.error().text();
+        EXPECT_EQ(*c, want);
+    }
+}
+
+TEST(JsonRecord, TextErrorsAndPositions) {
+    struct Case {
+        std::string text;
+        const char* want;
+    } cases[] = {
+        {"{}", "missing field `id` at line 1 column 2"},
+        {R"({"id":1})", "missing field `name` at line 1 column 8"},
+        {R"({"Id":1,"name":"A"})", "missing field `id` at line 1 column 19"},
+        {R"({"id":1,"id":2})", "duplicate field `id` at line 1 column 12"},
+        {"[1]", "invalid length 1, expected struct Who with 2 elements at line 1 column 3"},
+        {"[]", "invalid length 0, expected struct Who with 2 elements at line 1 column 2"},
+        {R"([1,"A",3])", "trailing characters at line 1 column 8"},
+        {"null", "invalid type: null, expected struct Who at line 1 column 4"},
+        {"", "EOF while parsing a value at line 1 column 0"},
+        {R"({"id":1,"name":"A"} x)", "trailing characters at line 1 column 21"},
+        {R"({"id":"7","name":"A"})", "invalid type: string \"7\", expected i64 at line 1 column 9"},
+        {R"({"id":7.0,"name":"A"})",
+         "invalid type: floating point `7.0`, expected i64 at line 1 column 9"},
+        {R"({"id":1e3,"name":"A"})",
+         "invalid type: floating point `1000.0`, expected i64 at line 1 column 9"},
+        {R"({"id":-0,"name":"A"})",
+         "invalid type: floating point `-0.0`, expected i64 at line 1 column 8"},
+        {R"({"id":9223372036854775808,"name":"A"})",
+         "invalid value: integer `9223372036854775808`, expected i64 at line 1 column 25"},
+        {R"({"id":[1],"name":"A"})", "invalid type: sequence, expected i64 at line 1 column 6"},
+        {R"({"id":nul})", "expected ident at line 1 column 10"},
+        {"{\"id\":1,\n \"name\":null}",
+         "invalid type: null, expected a string at line 2 column 12"},
+        {R"({"x":[1,]})", "expected value at line 1 column 9"},
+        {"{\"x\":" + std::string(127, '[') + std::string(127, ']') + R"(,"id":1,"name":"A"})",
+         "recursion limit exceeded at line 1 column 132"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(text_error<Who>(c.text), c.want) << c.text;
+    std::string deep =
+        "{\"x\":" + std::string(126, '[') + std::string(126, ']') + R"(,"id":1,"name":"A"})";
+    EXPECT_TRUE(jsonkit::from_text<Who>(deep));
+}
+
+TEST(JsonRecord, PresenceRulesAndValueTypes) {
+    auto full = jsonkit::from_text<Item>(R"({"flag":true,"who":null})");
+    ASSERT_TRUE(full) << full.error().text();
+    EXPECT_TRUE(full->tags.empty());
+    EXPECT_FALSE(full->who);
+    EXPECT_EQ(full->count, 5); // the declared default
+    EXPECT_FALSE(full->level);
+
+    auto arr = jsonkit::from_text<Item>(R"([false,["a"],{"id":1,"name":"B"}])");
+    ASSERT_TRUE(arr) << arr.error().text();
+    EXPECT_EQ(arr->tags, std::vector<std::string>{"a"});
+    EXPECT_EQ(arr->who, (Who{1, "B"}));
+    EXPECT_EQ(arr->count, 5);
+
+    struct Case {
+        const char* text;
+        const char* want;
+    } cases[] = {
+        {R"({"flag":1})", "invalid type: integer `1`, expected a boolean at line 1 column 9"},
+        {R"({"flag":true,"tags":null})",
+         "invalid type: null, expected a sequence at line 1 column 24"},
+        {R"({"flag":true,"tags":[],"count":null})",
+         "invalid type: null, expected i64 at line 1 column 35"},
+        {R"({"flag":true,"tags":["a",]})", "trailing comma at line 1 column 26"},
+        {"[true]", "invalid length 2, expected struct Item with 5 elements at line 1 column 6"},
+        {R"({"flag":true,"level":"loud"})",
+         "unknown variant `loud`, expected one of `banner`, `feed`, `off` at line 1 column 27"},
+        {R"({"flag":true,"level":{"off":1}})",
+         "invalid type: integer `1`, expected unit at line 1 column 29"},
+        {R"({"flag":true,"level":5})", "expected value at line 1 column 22"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(text_error<Item>(c.text), c.want) << c.text;
+
+    auto level = jsonkit::from_text<Item>(R"({"flag":true,"level":{"off":null}})");
+    ASSERT_TRUE(level) << level.error().text();
+    EXPECT_EQ(level->level, Level::Off);
+}
+
+TEST(JsonRecord, RefusedKeysAndWidths) {
+    EXPECT_EQ(text_error<Strict>(R"({"a":1,"c":2})"),
+              "unknown field `c`, expected `a` or `b` at line 1 column 10");
+    EXPECT_EQ(text_error<Strict>(R"({"a":1,"b":256})"),
+              "invalid value: integer `256`, expected u8 at line 1 column 14");
+    EXPECT_EQ(text_error<Strict>(R"({"a":1,"b":-1})"),
+              "invalid value: integer `-1`, expected u8 at line 1 column 13");
+    EXPECT_EQ(content_error<Strict>(R"({"a":1,"c":2})"), "unknown field `c`, expected `a` or `b`");
+}
+
+TEST(JsonRecord, BufferedAndParsedForms) {
+    struct Case {
+        const char* text;
+        const char* content;
+        const char* parsed;
+    } cases[] = {
+        {R"([1,"A",3])", "invalid length 3, expected 2 elements in sequence",
+         "invalid length 3, expected fewer elements in array"},
+        {"[1]", "invalid length 1, expected struct Who with 2 elements",
+         "invalid length 1, expected struct Who with 2 elements"},
+        {R"({"id":1,"id":2,"name":"A"})", "duplicate field `id`", "(no error)"},
+        {"null", "invalid type: null, expected struct Who",
+         "invalid type: null, expected struct Who"},
+        {R"({"id":1.5,"name":"A"})", "invalid type: floating point `1.5`, expected i64",
+         "invalid type: floating point `1.5`, expected i64"},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(content_error<Who>(c.text), c.content) << c.text;
+        EXPECT_EQ(value_error<Who>(c.text), c.parsed) << c.text;
+    }
+    EXPECT_EQ(content_error<Item>(R"({"flag":true,"level":5})"),
+              "invalid type: integer `5`, expected string or map");
+    EXPECT_EQ(content_error<Item>(R"({"flag":true,"level":{}})"),
+              "invalid value: map, expected map with a single key");
+    EXPECT_EQ(content_error<Item>(R"({"flag":true,"level":{"feed":{}}})"), "(no error)");
+    EXPECT_EQ(value_error<Item>(R"({"flag":true,"level":{"feed":{}}})"),
+              "invalid type: map, expected unit");
+}
+
+TEST(JsonRecord, TaggedUnions) {
+    auto a = jsonkit::from_text<SmallLive>(R"({"id":5,"t":"message"})");
+    ASSERT_TRUE(a) << a.error().text();
+    EXPECT_EQ(std::get<Message>(*a).id, 5);
+    auto b = jsonkit::from_text<SmallLive>(R"(["typing",[1,"A"]])");
+    ASSERT_TRUE(b) << b.error().text();
+    EXPECT_EQ(std::get<Typing>(*b).who, (Who{1, "A"}));
+    EXPECT_TRUE(jsonkit::from_text<SmallLive>(R"({"t":"ping","extra":[1,2]})"));
+
+    struct Case {
+        const char* text;
+        const char* want;
+    } cases[] = {
+        {R"({"id":5})", "missing field `t` at line 1 column 8"},
+        {"[]", "missing field `t` at line 1 column 2"},
+        {R"({"t":"nope"})",
+         "unknown variant `nope`, expected one of `message`, `typing`, `ping` at line 1 column 11"},
+        {R"({"t":1})", "invalid type: integer `1`, expected variant identifier at line 1 column 6"},
+        {R"({"t":"message","t":"message"})", "duplicate field `t` at line 1 column 18"},
+        {R"("x")",
+         "invalid type: string \"x\", expected internally tagged enum Live at line 1 column 3"},
+        // Payload errors come from the buffer and have no position.
+        {R"({"t":"message"})", "missing field `id`"},
+        {R"({"t":"typing","who":[1,"A",3]})", "invalid length 3, expected 2 elements in sequence"},
+        {R"({"id":1,"id":2,"t":"message"})", "duplicate field `id`"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(text_error<SmallLive>(c.text), c.want) << c.text;
+
+    // A payload error takes the position of the enclosing reader of text.
+    EXPECT_EQ(text_error<Outer>(R"({"inner":{"t":"message"},"x":1})"),
+              "missing field `id` at line 1 column 24");
+
+    // Nested in buffered content, a case may be named by its position.
+    using NestV = std::variant<Outer, Message>;
+    auto n = jsonkit::from_text<NestV>(R"({"kind":"outer","inner":{"t":1,"who":[2,"B"]}})");
+    ASSERT_TRUE(n) << n.error().text();
+    EXPECT_EQ(std::get<Typing>(std::get<Outer>(*n).inner).who, (Who{2, "B"}));
+    EXPECT_EQ(text_error<NestV>(R"({"kind":"outer","inner":{"t":3}})"),
+              "invalid value: integer `3`, expected variant index 0 <= i < 3");
+    EXPECT_EQ(text_error<NestV>(R"({"kind":0})"),
+              "invalid type: integer `0`, expected variant identifier at line 1 column 9");
+}
+
+TEST(JsonRecord, UnionWithCatchAllCase) {
+    struct Case {
+        const char* text;
+        std::size_t index; // or npos: fails
+        const char* error = "";
+    } cases[] = {
+        {R"({"id":2,"t":"message"})", 0},
+        {R"({"t":"Message","id":"x","more":[1]})", 2}, // no case named: its payload is skipped
+        {R"(["whatever"])", 2},
+        {R"({"t":"ping","x":1})", 1},
+        {R"({"t":"message"})", std::string::npos, "missing field `id`"},
+        {R"({"x":1})", std::string::npos, "missing field `t` at line 1 column 7"},
+        {R"({"t":"a","t":"b"})", std::string::npos, "duplicate field `t` at line 1 column 12"},
+        {R"({"t":4})", std::string::npos,
+         "invalid type: integer `4`, expected variant identifier at line 1 column 6"},
+        {R"(["whatever",1])", std::string::npos,
+         "invalid length 1, expected 0 elements in sequence"},
+    };
+    for (const auto& c : cases) {
+        auto r = jsonkit::from_text<Open>(c.text);
+        if (c.index == std::string::npos) {
+            EXPECT_EQ(r ? "(no error)" : r.error().text(), c.error) << c.text;
+        } else {
+            ASSERT_TRUE(r) << c.text << ": " << r.error().text();
+            EXPECT_EQ(r->index(), c.index) << c.text;
+        }
+    }
+    // Inside buffered content an index past the named cases is the catch-all.
+    for (auto [text, index] :
+         {std::pair{R"({"t":1})", 1u}, {R"({"t":2})", 2u}, {R"({"t":9})", 2u}}) {
+        auto r = jsonkit::from_content<Open>(content(text));
+        ASSERT_TRUE(r) << text;
+        EXPECT_EQ(r->index(), index) << text;
+    }
+}
+
+// Keys in their declared order and plain integers are read on a shorter path
+// than the rest; both paths must agree.
+TEST(JsonRecord, KeysAndIntegersOnTheirShortPaths) {
+    struct Case {
+        std::string text;
+        Stamp want;
+    } read[] = {
+        {R"({"created_at_utc":12345678,"n":4294967295})", {12345678, 4294967295u}},
+        {R"({"n":0,"created_at_utc":123456789012345678})", {123456789012345678, 0}},
+        {R"({"created_at_utc":9223372036854775807})", {9223372036854775807, 0}},
+        {R"({"created_at_utc":-12345678901})", {-12345678901, 0}},
+        {R"({"created_at_ut\u0063":1})", {1, 0}},
+        {R"( { "created_at_utc" : 0 , "n" : 7 } )", {0, 7}},
+    };
+    for (const auto& c : read) {
+        auto r = jsonkit::from_text<Stamp>(c.text);
+        ASSERT_TRUE(r) << c.text << ": " << r.error().text();
+        EXPECT_EQ(*r, c.want) << c.text;
+    }
+    struct Failure {
+        std::string text;
+        const char* want;
+    } failures[] = {
+        {R"({"created_at_utz":1})",
+         "unknown field `created_at_utz`, expected `created_at_utc` or `n` at line 1 column 17"},
+        {R"({"created_at_ut":1})",
+         "unknown field `created_at_ut`, expected `created_at_utc` or `n` at line 1 column 16"},
+        {R"({"created_at_utc)", "EOF while parsing a string at line 1 column 16"},
+        {R"({"created_at_utc":12345678.5})",
+         "invalid type: floating point `12345678.5`, expected i64 at line 1 column 28"},
+        {R"({"created_at_utc":123456789e1})",
+         "invalid type: floating point `1234567890.0`, expected i64 at line 1 column 29"},
+        {R"({"created_at_utc":012345678})", "invalid number at line 1 column 20"},
+        {R"({"created_at_utc":1,"n":4294967296})",
+         "invalid value: integer `4294967296`, expected u32 at line 1 column 34"},
+    };
+    for (const auto& c : failures)
+        EXPECT_EQ(text_error<Stamp>(c.text), c.want) << c.text;
+}
+
+// A record whose array form needs every element: defaulted fields may be left
+// out of the object form only.
+namespace {
+struct Whole {
+    std::vector<std::int64_t> ids;
+    bool on = false;
+};
+} // namespace
+template <> struct jsonkit::Record<Whole> {
+    static constexpr std::string_view name = "Whole";
+    static constexpr bool whole_array = true;
+    static constexpr auto fields =
+        std::make_tuple(jsonkit::defaulted("ids", &Whole::ids), jsonkit::defaulted("on", &Whole::on));
+};
+
+namespace {
+
+TEST(JsonRecord, WholeArrayFormNeedsEveryElement) {
+    auto object = jsonkit::from_text<Whole>(R"({"on":true})");
+    ASSERT_TRUE(object);
+    EXPECT_TRUE(object->on);
+    EXPECT_TRUE(object->ids.empty());
+    auto array = jsonkit::from_text<Whole>("[[1,2],true]");
+    ASSERT_TRUE(array);
+    EXPECT_EQ(array->ids, (std::vector<std::int64_t>{1, 2}));
+    EXPECT_EQ(text_error<Whole>("[[1]]"),
+              "invalid length 1, expected struct Whole with 2 elements at line 1 column 5");
+    EXPECT_EQ(text_error<Whole>("[]"),
+              "invalid length 0, expected struct Whole with 2 elements at line 1 column 2");
+    EXPECT_EQ(content_error<Whole>("[[1]]"),
+              "invalid length 1, expected struct Whole with 2 elements");
+}
+
+} // namespace
+
+TEST(JsonRecord, EnumNamedByIndexInBufferedContent) {
+    for (auto text : {R"("quietly")", R"({"quietly":null})", R"({"quietly":{}})", "1"}) {
+        auto r = jsonkit::from_content<Loud>(content(text));
+        ASSERT_TRUE(r) << text << ": " << r.error().text();
+        EXPECT_EQ(*r, Loud::Quietly) << text;
+    }
+    struct Case {
+        const char* text;
+        const char* want;
+    } cases[] = {
+        {"3", "invalid value: integer `3`, expected variant index 0 <= i < 3"},
+        {"-1", "invalid type: integer `-1`, expected string or map"},
+        {R"("Quietly")",
+         "unknown variant `Quietly`, expected one of `interrupt`, `quietly`, `nothing`"},
+    };
+    for (const auto& c : cases) {
+        auto r = jsonkit::from_content<Loud>(content(c.text));
+        EXPECT_EQ(r ? "(no error)" : r.error().text(), c.want) << c.text;
+    }
+    // Text and parsed values still name values only by name.
+    EXPECT_FALSE(jsonkit::from_text<Loud>("1"));
+    EXPECT_FALSE(jsonkit::from_value<Loud>(content("1")));
+}
+
+namespace {
+
+// Lists long enough to be read in many pieces of storage keep every element,
+// in order, from text and from trees; a bad last element still fails with
+// its position.
+TEST(JsonRecord, LongListsKeepEveryElementInOrder) {
+    for (std::size_t n : {0, 1, 8, 9, 40000}) {
+        std::string text = "[";
+        std::string ids = "[";
+        std::vector<Who> want;
+        for (std::size_t i = 0; i < n; ++i) {
+            std::string name = "n" + std::to_string(i) + std::string(i % 40, 'x');
+            text += (i ? "," : "") + std::string("{\"id\":") + std::to_string(i) + ",\"name\":\"" +
+                    name + "\"}";
+            ids += (i ? "," : "") + std::to_string(i * 3);
+            want.push_back({static_cast<std::int64_t>(i), name});
+        }
+        text += "]";
+        ids += "]";
+        auto from_text = jsonkit::from_text<std::vector<Who>>(text);
+        ASSERT_TRUE(from_text) << n;
+        EXPECT_TRUE(*from_text == want) << n;
+        auto from_value = jsonkit::from_value<std::vector<Who>>(*jsonkit::parse(text));
+        ASSERT_TRUE(from_value) << n;
+        EXPECT_TRUE(*from_value == want) << n;
+        auto numbers = jsonkit::from_text<std::vector<std::int64_t>>(ids);
+        ASSERT_TRUE(numbers) << n;
+        ASSERT_EQ(numbers->size(), n);
+        for (std::size_t i = 0; i < n; ++i)
+            ASSERT_EQ((*numbers)[i], static_cast<std::int64_t>(i * 3)) << i;
+        if (n == 0)
+            continue;
+        std::string bad = text.substr(0, text.size() - 1) + ",{\"id\":\"x\",\"name\":\"\"}]";
+        EXPECT_EQ(text_error<std::vector<Who>>(bad),
+                  "invalid type: string \"x\", expected i64 at line 1 column " +
+                      std::to_string(bad.size() - 12))
+            << n;
+        EXPECT_EQ(value_error<std::vector<Who>>(bad), "invalid type: string \"x\", expected i64")
+            << n;
+    }
+}
+
+} // namespace
