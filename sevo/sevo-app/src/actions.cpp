@@ -4,14 +4,15 @@
 #include "gui/window.hpp"
 
 namespace sevo_app {
+using namespace gui;
 
 namespace {
 
 // Tab and Shift+Tab are bound to the field actions everywhere; where no field
 // has the focus they still move it on.
-void step_focus(ui::App &app, bool forward) {
+void step_focus(gui::App &app, bool forward) {
     auto id = app.active_window();
-    ui::Window *window = id ? app.window(*id) : nullptr;
+    gui::Window *window = id ? app.window(*id) : nullptr;
     if (!window)
         return;
     if (forward)
@@ -22,10 +23,10 @@ void step_focus(ui::App &app, bool forward) {
 
 } // namespace
 
-void register_actions(ui::App &app) {
-    app.on_action<field::NextField>([](const field::NextField &, ui::App &a) { step_focus(a, true); });
+void register_actions(gui::App &app) {
+    app.on_action<field::NextField>([](const field::NextField &, gui::App &a) { step_focus(a, true); });
     app.on_action<field::PreviousField>(
-        [](const field::PreviousField &, ui::App &a) { step_focus(a, false); });
+        [](const field::PreviousField &, gui::App &a) { step_focus(a, false); });
     app.register_action<sevo::StartThread>();
     app.register_action<sevo::Escape>();
     app.register_action<sevo::Attach>();

@@ -7,6 +7,7 @@
 #include <optional>
 
 namespace sevo_app::keymap {
+using namespace gui;
 
 std::string for_mac(std::string_view strokes) {
     std::string out;
@@ -35,22 +36,22 @@ namespace {
 
 // One binding per stroke and context, strokes outer, contexts inner.
 template <class A>
-void bind_rows(std::vector<ui::KeyBinding> &out, std::initializer_list<const char *> strokes,
+void bind_rows(std::vector<gui::KeyBinding> &out, std::initializer_list<const char *> strokes,
                std::initializer_list<const char *> contexts = {}) {
     for (const char *stroke : strokes) {
         std::string keys = for_mac(stroke);
         if (contexts.size() == 0)
-            out.push_back(ui::KeyBinding::make<A>(keys));
+            out.push_back(gui::KeyBinding::make<A>(keys));
         for (const char *context : contexts)
-            out.push_back(ui::KeyBinding::make<A>(keys, std::string(context)));
+            out.push_back(gui::KeyBinding::make<A>(keys, std::string(context)));
     }
 }
 
 } // namespace
 
-std::vector<ui::KeyBinding> bindings() {
+std::vector<gui::KeyBinding> bindings() {
     using namespace sevo_app::sevo;
-    std::vector<ui::KeyBinding> b;
+    std::vector<gui::KeyBinding> b;
     b.reserve(100);
     const auto composer = {"Composer", "Channel"};
     bind_rows<field::NextField>(b, {"tab"});
@@ -119,6 +120,6 @@ std::vector<ui::KeyBinding> bindings() {
     return b;
 }
 
-void bind(ui::App &app) { app.bind_keys(bindings()); }
+void bind(gui::App &app) { app.bind_keys(bindings()); }
 
 } // namespace sevo_app::keymap

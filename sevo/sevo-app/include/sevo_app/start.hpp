@@ -20,7 +20,6 @@ class App;
 namespace sevo_app {
 
 namespace ui {
-using namespace gui;
 class MainWindowClaim;
 } // namespace ui
 

@@ -11,6 +11,7 @@
 #include <gui/window.hpp>
 
 namespace sevo_app::input {
+using namespace gui;
 
 Field::Field(std::string field_name, std::string hint)
     : menu(std::make_shared<kit::MenuStack>()),
@@ -23,20 +24,20 @@ Field::Field(std::string field_name, std::string hint)
     menu_focus.tab_stop(false);
 }
 
-void Field::set_text(std::string value, ui::Context<Field> &cx) {
+void Field::set_text(std::string value, gui::Context<Field> &cx) {
     text = value;
     pending = std::move(value);
     cx.emit(Changed{});
     cx.notify();
 }
 
-void Field::set_placeholder(std::string value, ui::Context<Field> &cx) {
+void Field::set_placeholder(std::string value, gui::Context<Field> &cx) {
     placeholder = std::make_shared<const std::string>(std::move(value));
     placeholder_changed = true;
     cx.notify();
 }
 
-void Field::on_input_change(const std::string &current, ui::Context<Field> &cx) {
+void Field::on_input_change(const std::string &current, gui::Context<Field> &cx) {
     // A text the program set comes back as an edit of the kit input: equal,
     // so it makes no second event.
     if (current == text)
@@ -48,7 +49,7 @@ void Field::on_input_change(const std::string &current, ui::Context<Field> &cx) 
 
 namespace {
 
-void create_input(Field &field, ui::Window &window, ui::Context<Field> &cx) {
+void create_input(Field &field, gui::Window &window, gui::Context<Field> &cx) {
     kit::InputOptions options;
     options.multi_line = field.multiline;
     options.masked = field.masked && !field.multiline;
@@ -56,15 +57,15 @@ void create_input(Field &field, ui::Window &window, ui::Context<Field> &cx) {
     options.placeholder = *field.placeholder;
     auto state = kit::InputState::create(cx.app, options);
     std::uint8_t icon = field.icon;
-    (void)state.update(cx.app, [&](kit::InputState &s, ui::Context<kit::InputState> &icx) {
+    (void)state.update(cx.app, [&](kit::InputState &s, gui::Context<kit::InputState> &icx) {
         s.set_value(field.text, icx);
         if (!field.multiline && icon != views::NO_ICON)
-            s.set_prefix([icon](ui::Window &, ui::App &) {
-                return ui::AnyElement(views::icon(views::Icon(icon), 0x616061, 14));
+            s.set_prefix([icon](gui::Window &, gui::App &) {
+                return gui::AnyElement(views::icon(views::Icon(icon), 0x616061, 14));
             });
     });
     field.subscription = cx.template subscribe<kit::InputEvent>(
-        state, [state](Field &f, const kit::InputEvent &e, ui::Context<Field> &fcx) {
+        state, [state](Field &f, const kit::InputEvent &e, gui::Context<Field> &fcx) {
             if (e.kind != kit::InputEvent::Kind::Change)
                 return;
             f.on_input_change(state.read(fcx.app).value(), fcx);
@@ -76,10 +77,10 @@ void create_input(Field &field, ui::Window &window, ui::Context<Field> &cx) {
 
 } // namespace
 
-ui::AnyElement Field::render(ui::Window &window, ui::Context<Field> &cx) {
+gui::AnyElement Field::render(gui::Window &window, gui::Context<Field> &cx) {
     if (!input)
         create_input(*this, window, cx);
-    const ui::Entity<kit::InputState> state = input->state;
+    const gui::Entity<kit::InputState> state = input->state;
 
     std::optional<std::string> value = std::move(pending);
     pending.reset();
@@ -89,7 +90,7 @@ ui::AnyElement Field::render(ui::Window &window, ui::Context<Field> &cx) {
         placeholder_changed = false;
     }
     if (value || hint)
-        (void)state.update(cx.app, [&](kit::InputState &s, ui::Context<kit::InputState> &icx) {
+        (void)state.update(cx.app, [&](kit::InputState &s, gui::Context<kit::InputState> &icx) {
             if (value)
                 s.set_value(std::move(*value), icx);
             if (hint)
@@ -105,48 +106,48 @@ ui::AnyElement Field::render(ui::Window &window, ui::Context<Field> &cx) {
     // the app; a single-line field hands it to what the app binds to Enter
     // under the field's name, when it binds something.
     const bool single = !input->multiline;
-    auto enter = [single, context = name](const ui::Action &, ui::DispatchPhase phase,
-                                          ui::Window &w, ui::App &app) {
-        if (!single || phase != ui::DispatchPhase::Capture)
+    auto enter = [single, context = name](const gui::Action &, gui::DispatchPhase phase,
+                                          gui::Window &w, gui::App &app) {
+        if (!single || phase != gui::DispatchPhase::Capture)
             return;
-        ui::Keystroke stroke;
+        gui::Keystroke stroke;
         stroke.key = "enter";
         auto match = app.keymap().match({stroke}, {{"field", context}});
         if (!match.action)
             return;
         w.stop_propagation();
-        std::shared_ptr<ui::Action> bound(match.action->boxed_clone());
-        app.defer([id = w.id(), bound](ui::App &a) {
+        std::shared_ptr<gui::Action> bound(match.action->boxed_clone());
+        app.defer([id = w.id(), bound](gui::App &a) {
             (void)a.update_window(
-                id, [&](ui::Window &win, ui::App &) { win.dispatch_action(*bound); });
+                id, [&](gui::Window &win, gui::App &) { win.dispatch_action(*bound); });
         });
     };
-    auto next = [](ui::Window &w) { w.focus_next(); };
-    auto previous = [](ui::Window &w) { w.focus_prev(); };
-    ui::Div box =
-        ui::div()
-            .id(ui::ElementId(name))
+    auto next = [](gui::Window &w) { w.focus_next(); };
+    auto previous = [](gui::Window &w) { w.focus_prev(); };
+    gui::Div box =
+        gui::div()
+            .id(gui::ElementId(name))
             .key_context("field " + name)
             .track_focus(focus)
             .flex_row()
             .w_full()
             .capture_action<kit::Enter>(enter)
             .on_action<field::NextField>(
-                [next](const field::NextField &, ui::Window &w, ui::App &) { next(w); })
+                [next](const field::NextField &, gui::Window &w, gui::App &) { next(w); })
             .on_action<field::PreviousField>(
-                [previous](const field::PreviousField &, ui::Window &w, ui::App &) { previous(w); })
-            .child(ui::div().w_full().child(kit::input(state, ui::ElementId(name + "-input"))));
-    ui::Div area = ui::div()
-                       .id(ui::ElementId("context-menu-" + name))
+                [previous](const field::PreviousField &, gui::Window &w, gui::App &) { previous(w); })
+            .child(gui::div().w_full().child(kit::input(state, gui::ElementId(name + "-input"))));
+    gui::Div area = gui::div()
+                       .id(gui::ElementId("context-menu-" + name))
                        .track_focus(menu_focus)
-                       .child(ui::AnyElement(std::move(box)));
+                       .child(gui::AnyElement(std::move(box)));
     const bool is_masked = masked;
-    area.on_mouse_down(ui::MouseButton::Right, [stack = menu, state, is_masked](
-                                                   const ui::MouseDownEvent &e, ui::Window &w,
-                                                   ui::App &a) {
+    area.on_mouse_down(gui::MouseButton::Right, [stack = menu, state, is_masked](
+                                                   const gui::MouseDownEvent &e, gui::Window &w,
+                                                   gui::App &a) {
         kit::open_menu(
             *stack,
-            [state, is_masked](kit::PopupMenu &m, ui::Window &mw, ui::App &ma) {
+            [state, is_masked](kit::PopupMenu &m, gui::Window &mw, gui::App &ma) {
                 field_menu(m, state, is_masked, mw, ma);
             },
             e.position, w, a);
@@ -154,11 +155,11 @@ ui::AnyElement Field::render(ui::Window &window, ui::Context<Field> &cx) {
     if (menu->open())
         area.child(kit::menu_element(menu, "context-menu-context-menu-" + name, nullptr,
                                      menu_focus, window, cx.app));
-    return ui::AnyElement(std::move(area));
+    return gui::AnyElement(std::move(area));
 }
 
-void field_menu(kit::PopupMenu &menu, const ui::Entity<kit::InputState> &state, bool masked,
-                ui::Window &, ui::App &app) {
+void field_menu(kit::PopupMenu &menu, const gui::Entity<kit::InputState> &state, bool masked,
+                gui::Window &, gui::App &app) {
     const kit::InputState &s = state.read(app);
     const bool selection = !s.selected_range().empty();
     const bool has_text = !s.value().empty();

@@ -1,7 +1,7 @@
 // The main state's moves behind the chat list: stepping through the chosen
 // domain's spaces, finding the thread of a loaded message, opening a team's
 // page and preparing the naming dialogs.
-#include "sevo_app/ui/namespace.hpp"
+#include "gui/forward.hpp"
 #include "sevo_app/ui/sevo.hpp"
 
 #include "sevo_app/input/field.hpp"

@@ -2,7 +2,7 @@
 // What the chat list, its rows and the team rows share inside the app: the
 // inbox read once per render, the row builders that take it, the faces drawn
 // from a name, and the hooks that give the rows their menus.
-#include "sevo_app/ui/namespace.hpp"
+#include "gui/forward.hpp"
 #include "sevo_app/ui/sevo.hpp"
 
 #include <kit/menu.hpp>

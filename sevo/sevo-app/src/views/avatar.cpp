@@ -6,26 +6,26 @@
 
 namespace sevo_app::views {
 
-ui::Div initials_avatar(std::string_view name, float size) {
+gui::Div initials_avatar(std::string_view name, float size) {
     namespace style = sevo_app::ui::style;
     // Faces are in no theme table, so the mapping leaves them as they are in
     // every theme; it still runs so the rail palette can take them over.
     const float side = style::s(size);
-    return ui::div()
+    return gui::div()
         .flex()
         .flex_none()
-        .flex_basis(ui::auto_length())
+        .flex_basis(gui::auto_length())
         .w(side)
         .h(side)
         .items_center()
         .justify_center()
         .bg(style::c(core_kit::face_colour(name)))
-        .text_color(ui::hsla(0, 0, 1, 1))
+        .text_color(gui::hsla(0, 0, 1, 1))
         .font_weight(500)
         .text_size(style::s(size * 0.42f))
         .line_height(side)
-        .child(ui::div().line_height(side).text_center().child(
-            ui::AnyElement(core_kit::initials(name))));
+        .child(gui::div().line_height(side).text_center().child(
+            gui::AnyElement(core_kit::initials(name))));
 }
 
 } // namespace sevo_app::views

@@ -17,7 +17,7 @@
 namespace sevo_app::views {
 
 void paint_pen_stroke(const std::vector<core_pen::Ink>& points, core_kit::Rgba colour,
-                      ui::Point origin, ui::Window& window) {
+                      gui::Point origin, gui::Window& window) {
     // Half a device pixel in design pixels: the antialiased edge lies there.
     const float l = 0.5f / (window.scale_factor() * float(core_kit::SCALE) / 100.0f);
     InkTriangles triangles;
@@ -93,7 +93,7 @@ std::vector<core_pen::Ink> thread() {
     return out;
 }
 
-ui::Div empty_state(std::string caption, views::Icon icon, float offset) {
+gui::Div empty_state(std::string caption, views::Icon icon, float offset) {
     using sevo_app::ui::style::s;
     const core_pen::Point centre = loop_centre();
     auto pen = gui::canvas(

@@ -16,13 +16,13 @@ std::string_view icon_name(Icon kind) {
     return path;
 }
 
-ui::Svg icon(Icon kind, std::uint32_t colour, float size) {
+gui::Svg icon(Icon kind, std::uint32_t colour, float size) {
     const std::uint32_t mapped =
         core_kit::RAIL[0] ? core_kit::rail_theme_colour(colour) : core_kit::theme_colour(colour);
     const core_kit::Hsla hsla = core_kit::to_hsla(mapped, 1);
     const float side = size * float(core_kit::SCALE) / 100.0f;
-    return ui::svg().path(std::string(icon_path(kind))).w(side).h(side).color(
-        ui::Hsla{hsla.h, hsla.s, hsla.l, hsla.a});
+    return gui::svg().path(std::string(icon_path(kind))).w(side).h(side).color(
+        gui::Hsla{hsla.h, hsla.s, hsla.l, hsla.a});
 }
 
 } // namespace views

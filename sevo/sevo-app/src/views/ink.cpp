@@ -8,6 +8,7 @@
 #include <cmath>
 
 namespace sevo_app::views {
+using namespace gui;
 
 void push_arc(InkTriangles &out, core_pen::Point centre, core_pen::Point start, float sweep,
               float r0, float r1, float feather) {
@@ -28,24 +29,24 @@ void push_arc(InkTriangles &out, core_pen::Point centre, core_pen::Point start, 
     }
 }
 
-ui::Path ink_path(const InkTriangles &triangles, ui::Point origin) {
+gui::Path ink_path(const InkTriangles &triangles, gui::Point origin) {
     const float k = float(core_kit::SCALE) / 100.0f;
-    ui::Path path;
+    gui::Path path;
     path.triangles.reserve(triangles.size());
     auto at = [&](const InkVertex &v) {
-        return ui::PathVertex{{origin.x + v.x * k, origin.y + v.y * k}, v.d * k};
+        return gui::PathVertex{{origin.x + v.x * k, origin.y + v.y * k}, v.d * k};
     };
     for (std::size_t i = 0; i + 2 < triangles.size(); i += 3)
         path.triangle(at(triangles[i]), at(triangles[i + 1]), at(triangles[i + 2]));
     return path;
 }
 
-void paint_ink(const InkTriangles &triangles, core_kit::Rgba colour, ui::Point origin,
-               ui::Window &window) {
+void paint_ink(const InkTriangles &triangles, core_kit::Rgba colour, gui::Point origin,
+               gui::Window &window) {
     if (triangles.empty() || colour.a <= 0)
         return;
     window.paint_path(ink_path(triangles, origin),
-                      ui::to_hsla(ui::Rgba{colour.r, colour.g, colour.b, colour.a}));
+                      gui::to_hsla(gui::Rgba{colour.r, colour.g, colour.b, colour.a}));
 }
 
 } // namespace sevo_app::views

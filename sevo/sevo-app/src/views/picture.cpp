@@ -9,22 +9,22 @@ namespace sevo_app::views {
 
 namespace {
 
-std::shared_ptr<const ui::ImageData> decode_bgra(const std::string &bytes) {
-    auto image = ui::decode_image(bytes);
+std::shared_ptr<const gui::ImageData> decode_bgra(const std::string &bytes) {
+    auto image = gui::decode_image(bytes);
     if (!image)
         return nullptr;
     for (std::size_t i = 0; i + 3 < image->pixels.size(); i += 4)
         std::swap(image->pixels[i], image->pixels[i + 2]);
-    image->format = ui::ImageData::Format::Bgra8;
+    image->format = gui::ImageData::Format::Bgra8;
     return image;
 }
 
 } // namespace
 
-ui::Task decode_picture(ui::App &app, std::string bytes, PictureDone done) {
-    return app.background<std::shared_ptr<const ui::ImageData>>(
+gui::Task decode_picture(gui::App &app, std::string bytes, PictureDone done) {
+    return app.background<std::shared_ptr<const gui::ImageData>>(
         [bytes = std::move(bytes)] { return decode_bgra(bytes); },
-        [done = std::move(done)](std::shared_ptr<const ui::ImageData> image, ui::App &app) {
+        [done = std::move(done)](std::shared_ptr<const gui::ImageData> image, gui::App &app) {
             done(std::move(image), app);
         });
 }

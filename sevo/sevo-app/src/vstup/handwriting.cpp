@@ -8,6 +8,7 @@
 #include <numbers>
 
 namespace sevo_app::vstup {
+using namespace gui;
 namespace {
 
 using core_pen::Ink;
@@ -319,7 +320,7 @@ void draw_handwriting(const HandwritingFrame &frame, float scale_factor, const I
     draw_orbit(frame, scale_factor, fill);
 }
 
-void paint_handwriting(const HandwritingFrame &frame, ui::Point origin, ui::Window &window) {
+void paint_handwriting(const HandwritingFrame &frame, gui::Point origin, gui::Window &window) {
     draw_handwriting(frame, window.scale_factor(),
                      [&](const InkTriangles &triangles, const core_kit::Rgba &colour) {
                          views::paint_ink(triangles, colour, origin, window);
@@ -332,12 +333,12 @@ void paint_handwriting(const HandwritingFrame &frame, ui::Point origin, ui::Wind
 struct PaintedPart {
     bool drawn = false;
     HandwritingFrame frame; // the fields the part is drawn from, the others left default
-    ui::Point origin;
+    gui::Point origin;
     float scale_factor = 0;
     int scale = 0;
-    std::vector<std::pair<ui::Path, ui::Hsla>> fills;
+    std::vector<std::pair<gui::Path, gui::Hsla>> fills;
 
-    void paint(const HandwritingFrame &key, ui::Point at, ui::Window &window,
+    void paint(const HandwritingFrame &key, gui::Point at, gui::Window &window,
                void (*draw)(const HandwritingFrame &, float, const InkFill &)) {
         const float sf = window.scale_factor();
         const int sc = int(core_kit::SCALE);
@@ -347,7 +348,7 @@ struct PaintedPart {
                 if (triangles.empty() || colour.a <= 0)
                     return;
                 fills.emplace_back(views::ink_path(triangles, at),
-                                   ui::to_hsla(ui::Rgba{colour.r, colour.g, colour.b, colour.a}));
+                                   gui::to_hsla(gui::Rgba{colour.r, colour.g, colour.b, colour.a}));
             });
             drawn = true;
             frame = key;
@@ -368,7 +369,7 @@ std::shared_ptr<PaintedInk> painted_ink() {
     return std::make_shared<PaintedInk>();
 }
 
-void paint_handwriting(const HandwritingFrame &frame, ui::Point origin, ui::Window &window,
+void paint_handwriting(const HandwritingFrame &frame, gui::Point origin, gui::Window &window,
                        PaintedInk &last) {
     // What each part is drawn from: the word from the clock and both colours, the busy sign
     // from its own clock and the start colour, and nothing while it is not shown.

@@ -4,7 +4,7 @@
 // and tells its subscribers when it changes; a text set by the program
 // reaches the kit input at the next render. Tab and Shift+Tab move on to the
 // next and previous field, and the right button offers a Czech edit menu.
-#include "sevo_app/ui/namespace.hpp"
+#include "gui/forward.hpp"
 #include "gui/app.hpp"
 #include "gui/handles.hpp"
 #include "gui/task.hpp"
@@ -31,21 +31,21 @@ public:
     // The kit input, made at the first render; its kind follows `multiline`
     // as it was then.
     struct Input {
-        ui::Entity<kit::InputState> state;
+        gui::Entity<kit::InputState> state;
         bool multiline = false;
     };
 
     Field(std::string name, std::string placeholder);
 
-    std::optional<ui::Subscription> subscription;
+    std::optional<gui::Subscription> subscription;
     std::optional<Input> input;
     std::optional<std::string> pending;
     std::string text;
-    ui::FocusHandle focus;
+    gui::FocusHandle focus;
     // The right-click menu: built when it opens, drawn while it is open; the
     // focus goes back to `menu_focus` when it closes.
     std::shared_ptr<kit::MenuStack> menu;
-    ui::FocusHandle menu_focus;
+    gui::FocusHandle menu_focus;
     std::shared_ptr<const std::string> placeholder;
     std::string name; // the element id, and a key context beside "field"
     bool multiline = false;
@@ -56,18 +56,18 @@ public:
 
     // Takes the text as the field's own at once and into the kit input at
     // the next render.
-    void set_text(std::string value, ui::Context<Field> &cx);
+    void set_text(std::string value, gui::Context<Field> &cx);
     // A replaced placeholder, handed to the kit input at the next render.
-    void set_placeholder(std::string value, ui::Context<Field> &cx);
+    void set_placeholder(std::string value, gui::Context<Field> &cx);
     // The kit input reported an edit; `current` is its whole text.
-    void on_input_change(const std::string &current, ui::Context<Field> &cx);
+    void on_input_change(const std::string &current, gui::Context<Field> &cx);
 
-    ui::AnyElement render(ui::Window &window, ui::Context<Field> &cx);
+    gui::AnyElement render(gui::Window &window, gui::Context<Field> &cx);
 };
 
 // The field's context menu: cut, copy, paste and select all, dispatched to
 // the kit input; a masked field never gives its text away.
-void field_menu(kit::PopupMenu &menu, const ui::Entity<kit::InputState> &state, bool masked,
-                ui::Window &window, ui::App &app);
+void field_menu(kit::PopupMenu &menu, const gui::Entity<kit::InputState> &state, bool masked,
+                gui::Window &window, gui::App &app);
 
 } // namespace sevo_app::input

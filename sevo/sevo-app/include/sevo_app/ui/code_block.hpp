@@ -7,7 +7,7 @@
 // highlighted once and then served from a process-wide cache; the unfolded
 // blocks are a process-wide set of fold keys, so every copy of one code
 // folds and unfolds together.
-#include "sevo_app/ui/namespace.hpp"
+#include "gui/forward.hpp"
 
 #include <highlight/highlight.hpp>
 #include <gui/app.hpp>

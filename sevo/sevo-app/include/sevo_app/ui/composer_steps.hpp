@@ -3,7 +3,7 @@
 // steps, each run once inside an update of the editor entity. A step whose
 // editor is gone does not run; the steps that hand something back then give
 // their empty value.
-#include "sevo_app/ui/namespace.hpp"
+#include "gui/forward.hpp"
 #include "gui/app.hpp"
 
 #include <cstdint>

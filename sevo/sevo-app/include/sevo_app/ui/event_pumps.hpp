@@ -7,7 +7,7 @@
 // inside one update of the entity (`pump_updater` makes one for an entity).
 #include "core_base/channel.hpp"
 #include "sevo_app/macos/notices.hpp"
-#include "sevo_app/ui/namespace.hpp"
+#include "gui/forward.hpp"
 
 #include <atomic>
 #include <cstdint>

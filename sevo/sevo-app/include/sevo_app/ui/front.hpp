@@ -1,6 +1,5 @@
 #pragma once
 // Bringing the app to the front, and the main window it remembers for that.
-#include "sevo_app/ui/namespace.hpp"
 #include "gui/forward.hpp"
 
 #include <optional>
@@ -10,7 +9,6 @@ class App;
 } // namespace gui
 
 namespace sevo_app::ui {
-using namespace gui;
 
 // The main window, stored by the code that opens it; read under a lock.
 void remember_main_window(std::optional<gui::WindowId> window);

@@ -1,6 +1,6 @@
 #pragma once
 // The call screen's shared controls.
-#include "sevo_app/ui/namespace.hpp"
+#include "gui/forward.hpp"
 #include "sevo_app/views/icon.hpp"
 
 #include <kit/controls.hpp>

@@ -1,6 +1,6 @@
 #pragma once
 // Opening the main window for a signed-in session.
-#include "sevo_app/ui/namespace.hpp"
+#include "gui/forward.hpp"
 #include "sevo_app/ui/prefs.hpp"
 #include "gui/geometry.hpp"
 #include "soubory/sign_in.hpp"

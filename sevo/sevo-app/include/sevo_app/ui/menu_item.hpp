@@ -1,7 +1,7 @@
 #pragma once
 // Entries of the app's popup and context menus, drawn by the app inside the
 // kit's menus: a leading mark, a label, an optional hint at the right end.
-#include "sevo_app/ui/namespace.hpp"
+#include "gui/forward.hpp"
 #include "sevo_app/ui/status_dot.hpp"
 #include "sevo_app/views/icon.hpp"
 

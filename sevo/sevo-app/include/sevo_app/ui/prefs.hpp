@@ -3,7 +3,7 @@
 // preferences of one signed-in user ("window-{key}.txt") and the device
 // choice for calls ("devices.txt"). Both are key=value lines written whole;
 // reading never fails (defaults), writing fails silently.
-#include "sevo_app/ui/namespace.hpp"
+#include "gui/forward.hpp"
 #include <cstdint>
 #include <filesystem>
 #include <optional>

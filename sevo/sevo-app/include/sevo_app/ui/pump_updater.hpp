@@ -2,7 +2,7 @@
 // The updater of the event pumps for an entity: each step runs inside one
 // update of the entity, seen through an adapter built from the entity and its
 // update context (`Adapter(T&, ui::Context<T>&)`, implementing PumpTarget).
-#include "sevo_app/ui/namespace.hpp"
+#include "gui/forward.hpp"
 #include "sevo_app/ui/event_pumps.hpp"
 #include "gui/app.hpp"
 

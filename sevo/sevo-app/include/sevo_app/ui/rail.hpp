@@ -4,7 +4,7 @@
 // direct chats, the rows' more button with its menu and the mention badge.
 // Everything is drawn from the main state on each render; the handlers
 // change the main state and notify it.
-#include "sevo_app/ui/namespace.hpp"
+#include "gui/forward.hpp"
 #include "sevo_app/ui/sevo.hpp"
 #include "sevo_app/when.hpp"
 

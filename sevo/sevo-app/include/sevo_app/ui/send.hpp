@@ -1,7 +1,7 @@
 #pragma once
 // Sending from a composer that belongs to one space: the pop-out chat's and
 // the dialogs' composers hand their text to the main window's entity.
-#include "sevo_app/ui/namespace.hpp"
+#include "gui/forward.hpp"
 #include "gui/app.hpp"
 #include "gui/handles.hpp"
 

@@ -8,7 +8,7 @@
 #include "sevo_app/input/field.hpp"
 #include "sevo_app/net/request.hpp"
 #include "sevo_app/ui/event_pumps.hpp"
-#include "sevo_app/ui/namespace.hpp"
+#include "gui/forward.hpp"
 #include "sevo_app/ui/prefs.hpp"
 #include "sevo_app/when.hpp"
 #include "soubory/config.hpp"

@@ -1,6 +1,6 @@
 #pragma once
 // The round presence dot shown beside people.
-#include "sevo_app/ui/namespace.hpp"
+#include "gui/forward.hpp"
 
 #include <gui/div.hpp>
 

@@ -5,7 +5,7 @@
 // change shows at the next render. The caller completes what they return
 // (label, click handler, children).
 #include "core_kit/kit_theme.hpp"
-#include "sevo_app/ui/namespace.hpp"
+#include "gui/forward.hpp"
 #include "sevo_app/views/icon.hpp"
 
 #include <kit/controls.hpp>

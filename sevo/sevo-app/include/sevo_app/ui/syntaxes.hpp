@@ -2,7 +2,7 @@
 // The code highlighter's values that are built once per process: the syntax
 // set, loaded on a background thread at start, and the table of token
 // classes that code blocks colour by.
-#include "sevo_app/ui/namespace.hpp"
+#include "gui/forward.hpp"
 #include <cstdint>
 #include <vector>
 

@@ -1,7 +1,7 @@
 #pragma once
 // Teams in the chat list: a team's header with its channels below it, and
 // the square emblem teams are shown with everywhere.
-#include "sevo_app/ui/namespace.hpp"
+#include "gui/forward.hpp"
 #include "sevo_app/ui/sevo.hpp"
 
 #include <cstdint>

@@ -3,7 +3,7 @@
 // the loaded messages: the text as it will look and a status line (on its
 // way, failed, or stopped by the server) with the controls to retry, send
 // anyway, give a reason or throw it away.
-#include "sevo_app/ui/namespace.hpp"
+#include "gui/forward.hpp"
 
 #include <gui/app.hpp>
 #include <gui/div.hpp>

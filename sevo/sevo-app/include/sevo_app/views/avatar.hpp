@@ -8,6 +8,6 @@
 namespace sevo_app::views {
 
 // `size` units square at the UI scale; the initials in white at 0.42 of it.
-ui::Div initials_avatar(std::string_view name, float size);
+gui::Div initials_avatar(std::string_view name, float size);
 
 } // namespace sevo_app::views

@@ -17,7 +17,7 @@ namespace sevo_app::views {
 // a width factor) as a broad nib would: 2.3 × w wide along the nib, 0.8 × w
 // across it, round joins and ends; at 0.6 opacity.
 void paint_pen_stroke(const std::vector<core_pen::Ink>& points, core_kit::Rgba colour,
-                      ui::Point origin, ui::Window& window);
+                      gui::Point origin, gui::Window& window);
 
 } // namespace sevo_app::views
 
@@ -31,6 +31,6 @@ core_pen::Point loop_centre();
 
 // The thread, `icon` in its loop and `caption` below; `offset` lowers the
 // top padding from 106 (never under 16).
-ui::Div empty_state(std::string caption, views::Icon icon, float offset);
+gui::Div empty_state(std::string caption, views::Icon icon, float offset);
 
 } // namespace sevo_app::nit
