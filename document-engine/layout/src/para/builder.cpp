@@ -263,7 +263,8 @@ void collect_piece_chars(ShapingPiece& s) {
 // Asian.
 void resolve_piece_faces(Builder& b, ShapingPiece& s) {
     const ResolvedChar& p = s.p;
-    if (p.rtl || p.cs || s.any_complex) s.cprops = std::make_shared<const ResolvedChar>(p.complex());
+    if (p.rtl || p.cs || s.any_complex)
+        s.cprops = std::make_shared<const ResolvedChar>(p.complex());
     s.main = b.resolve(p.font, p.bold, p.italic);
     s.main_face = s.main.face;
     if (scribola_doc::symbol_fonts::font_table(p.font))
@@ -281,8 +282,8 @@ void mark_context_digits(ShapingPiece& s) {
     const auto& cs = s.cs;
     s.marks.assign(cs.size(), 0);
     auto strong = [](char32_t c) {
-        return !is_digit(c) && !(c >= 0x6F0 && c <= 0x6F9) && c != 0x66B && c != 0x66C && c != '\t' &&
-               c != ' ';
+        return !is_digit(c) && !(c >= 0x6F0 && c <= 0x6F9) && c != 0x66B && c != 0x66C &&
+               c != '\t' && c != ' ';
     };
     int last = -1;
     for (size_t k = 0; k < cs.size(); ++k) {
@@ -309,13 +310,16 @@ void find_piece_fallbacks(ShapingPiece& s) {
             if (thai && !chars::is_white_space(ch.c) && ch.c != 0xAD && !chars::is_control(ch.c))
                 need.push_back(ch.c);
         }
-        if (std::any_of(need.begin(), need.end(), [&](char32_t c) { return !s.main_face->covers(c); })) {
-            if (auto f = fontdb::init_system_db().fallback_for_run(need, s.main_face->id, p.bold, p.italic))
+        auto uncovered = [&](char32_t c) { return !s.main_face->covers(c); };
+        if (std::any_of(need.begin(), need.end(), uncovered)) {
+            auto& db = fontdb::init_system_db();
+            if (auto f = db.fallback_for_run(need, s.main_face->id, p.bold, p.italic))
                 s.thai_face = fontdb::FaceRef::of(f).get();
         }
     }
     if (auto missing = missing_east_asian_chars(s.text, *s.main_face); !missing.empty()) {
-        if (auto f = fontdb::init_system_db().fallback_for_run(missing, s.main_face->id, p.bold, p.italic))
+        auto& db = fontdb::init_system_db();
+        if (auto f = db.fallback_for_run(missing, s.main_face->id, p.bold, p.italic))
             s.run_fallback = fontdb::FaceRef::of(f).get();
     }
 }
@@ -358,14 +362,16 @@ void choose_char_faces(ShapingPiece& s) {
             key.complex = true;
             candidate = s.complex_face ? s.complex_face : s.main_face;
         }
-        if (!key.complex && s.ea_face && chars::is_east_asian_shaping(shown) && s.ea_face->covers(shown))
+        if (!key.complex && s.ea_face && chars::is_east_asian_shaping(shown) &&
+            s.ea_face->covers(shown))
             candidate = s.ea_face;
         if (s.thai_face && !chars::is_control(c) && c != 0xAD && s.thai_face->covers(num))
             candidate = s.thai_face;
         bool plain = chars::is_white_space(c) || chars::is_control(c) || c == 0xAD;
         if (plain || covers_memo(candidate, num)) {
             // "none" when it is the face the properties resolve to.
-            key.face = (candidate == s.main_face || candidate == s.complex_face) ? nullptr : candidate;
+            const bool resolved = candidate == s.main_face || candidate == s.complex_face;
+            key.face = resolved ? nullptr : candidate;
         } else if (k > 0 && keys[k - 1].face && keys[k - 1].face->covers(num)) {
             key.face = keys[k - 1].face;
         } else if (!key.complex && s.run_fallback && chars::is_east_asian(shown)) {
@@ -481,13 +487,15 @@ std::vector<ShapedGlyph> shape_segment_glyphs(const ShapingPiece& s, const Piece
     const std::string_view seg = t.seg;
     std::vector<ShapedGlyph> shaped;
     auto shape_part = [&](size_t from, size_t to, bool rtl) {
-        auto gl = shape_run(*g.face, seg.substr(from, to - from), features, map, g.caps ? 1 : 0, rtl);
+        auto gl =
+            shape_run(*g.face, seg.substr(from, to - from), features, map, g.caps ? 1 : 0, rtl);
         for (auto& x : gl) x.cluster += from;
         if (rtl) {
             // Back into logical order: groups of one cluster value, stably sorted.
             std::vector<std::pair<uint64_t, std::vector<ShapedGlyph>>> groups;
             for (auto& x : gl) {
-                if (groups.empty() || groups.back().first != x.cluster) groups.push_back({x.cluster, {}});
+                if (groups.empty() || groups.back().first != x.cluster)
+                    groups.push_back({x.cluster, {}});
                 groups.back().second.push_back(x);
             }
             std::stable_sort(groups.begin(), groups.end(),
@@ -503,11 +511,13 @@ std::vector<ShapedGlyph> shape_segment_glyphs(const ShapingPiece& s, const Piece
         shape_part(0, seg.size(), g.key.rtl);
     } else {
         bool strong = false;
-        for (size_t k = g.k0; k < g.k1 && !strong; ++k) strong = s.cs[k].c >= 0x590 && strong_rtl(s.cs[k].c);
+        for (size_t k = g.k0; k < g.k1 && !strong; ++k)
+            strong = s.cs[k].c >= 0x590 && strong_rtl(s.cs[k].c);
         if (!strong) {
             shape_part(0, seg.size(), false);
         } else {
-            for (const auto& d : scribola_fonts::direction_runs(seg)) shape_part(d.start, d.end, d.rtl);
+            for (const auto& d : scribola_fonts::direction_runs(seg))
+                shape_part(d.start, d.end, d.rtl);
         }
     }
     return shaped;
@@ -521,7 +531,8 @@ void add_segment_clusters(Builder& bld, const ShapingPiece& s, const PieceSegmen
     const size_t a = g.a, b = g.b;
     auto starts = scribola_doc::cluster::cluster_starts(seg);
     if (t.rewritten) {
-        std::erase_if(starts, [&](size_t st) { return st > 0 && t.src_of[st] == t.src_of[st - 1]; });
+        std::erase_if(starts,
+                      [&](size_t st) { return st > 0 && t.src_of[st] == t.src_of[st - 1]; });
     }
     auto& clusters = bld.clusters;
     auto& glyphs = bld.glyphs;
@@ -529,7 +540,8 @@ void add_segment_clusters(Builder& bld, const ShapingPiece& s, const PieceSegmen
     make_room(glyphs, shaped.size());
     const double upem = std::max(g.face->units_per_em, 1.0);
     const double kf = bld.style_runs[g.run].size / upem;
-    const double hf = std::isfinite(g.sp.scale) ? std::clamp(g.sp.scale, 1.0f, 600.0f) / 100.0 : 1.0;
+    const double hf =
+        std::isfinite(g.sp.scale) ? std::clamp(g.sp.scale, 1.0f, 600.0f) / 100.0 : 1.0;
     size_t gi = 0;
     for (size_t i = 0; i < starts.size(); ++i) {
         size_t ca = starts[i], cb = i + 1 < starts.size() ? starts[i + 1] : seg.size();
@@ -573,14 +585,16 @@ void share_ligature_widths(Builder& bld, size_t first_cluster, const PieceSegmen
         size_t n = 0;
         while (i + 1 + n < clusters.size()) {
             const Cluster& d = clusters[i + 1 + n];
-            if (d.kind != ClusterKind::Text || d.first_glyph != d.glyph_end || d.width != spacing) break;
+            if (d.kind != ClusterKind::Text || d.first_glyph != d.glyph_end || d.width != spacing)
+                break;
             ++n;
         }
         if (n == 0) continue;
         float w = (c.width + spacing * float(n)) / float(n + 1);
         if (!std::isfinite(w)) continue;
         if (g.key.rtl)
-            for (uint32_t gl = c.first_glyph; gl < c.glyph_end; ++gl) bld.glyphs[gl].x -= w * float(n);
+            for (uint32_t gl = c.first_glyph; gl < c.glyph_end; ++gl)
+                bld.glyphs[gl].x -= w * float(n);
         for (size_t j = i; j <= i + n; ++j) clusters[j].width = w;
         i += n;
     }
