@@ -73,10 +73,10 @@ std::uint8_t align_word(std::string_view v, bool css) {
     return kNoAlign;
 }
 
-bool border_value_shows(std::string_view value) {
-    std::string v = core_base::text::ascii_lower(css_trim(value));
-    if (v.empty())
-        return false;
+// Whether `f` accepts a word of a CSS value (a run between white space),
+// trying the words in order.
+template <class F>
+bool any_css_word(std::string_view v, F f) {
     std::size_t i = 0;
     while (i < v.size()) {
         while (i < v.size() && css_space(v[i]))
@@ -84,12 +84,20 @@ bool border_value_shows(std::string_view value) {
         std::size_t j = i;
         while (j < v.size() && !css_space(v[j]))
             ++j;
-        std::string_view w(v.data() + i, j - i);
-        if (w == "0" || w == "0px" || w == "0pt" || w == "none" || w == "hidden")
-            return false;
+        if (j > i && f(v.substr(i, j - i)))
+            return true;
         i = j;
     }
-    return true;
+    return false;
+}
+
+bool border_value_shows(std::string_view value) {
+    std::string v = core_base::text::ascii_lower(css_trim(value));
+    if (v.empty())
+        return false;
+    return !any_css_word(v, [](std::string_view w) {
+        return w == "0" || w == "0px" || w == "0pt" || w == "none" || w == "hidden";
+    });
 }
 
 bool has_border(const Attrs &attrs, bool table) {
@@ -464,20 +472,12 @@ std::optional<model::VAlign> apply_inline_style(El &el, const Attrs &attrs) {
             if (auto a = align_word(lv, true); a != kNoAlign)
                 el.align = a;
         } else if (prop == "background" || prop == "background-color") {
-            std::size_t i = 0;
-            while (i < value.size()) {
-                while (i < value.size() && css_space(value[i]))
-                    ++i;
-                std::size_t j = i;
-                while (j < value.size() && !css_space(value[j]))
-                    ++j;
-                if (j > i)
-                    if (auto c = model::parse_color(std::string_view(value).substr(i, j - i))) {
-                        f.background = c;
-                        break;
-                    }
-                i = j;
-            }
+            any_css_word(value, [&](std::string_view w) {
+                auto c = model::parse_color(w);
+                if (c)
+                    f.background = c;
+                return c.has_value();
+            });
         } else if (prop == "line-height") {
             if (lv == "normal") {
                 el.spacing_rule = -1;
