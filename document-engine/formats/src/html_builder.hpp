@@ -69,6 +69,7 @@ struct Builder {
     model::Fmt inner_fmt() const { return stack.empty() ? model::Fmt{} : stack.back().fmt; }
 
 private:
+    friend struct StartTags; // what start tags do at once (html_start_tag.cpp)
     void picture(const Attrs &attrs);
     void file_block(model::FBlock b);
 };

@@ -73,10 +73,10 @@ std::uint8_t align_word(std::string_view v, bool css) {
     return kNoAlign;
 }
 
-bool border_value_shows(std::string_view value) {
-    std::string v = core_base::text::ascii_lower(css_trim(value));
-    if (v.empty())
-        return false;
+// Whether `f` accepts a word of a CSS value (a run between white space),
+// trying the words in order.
+template <class F>
+bool any_css_word(std::string_view v, F f) {
     std::size_t i = 0;
     while (i < v.size()) {
         while (i < v.size() && css_space(v[i]))
@@ -84,12 +84,20 @@ bool border_value_shows(std::string_view value) {
         std::size_t j = i;
         while (j < v.size() && !css_space(v[j]))
             ++j;
-        std::string_view w(v.data() + i, j - i);
-        if (w == "0" || w == "0px" || w == "0pt" || w == "none" || w == "hidden")
-            return false;
+        if (j > i && f(v.substr(i, j - i)))
+            return true;
         i = j;
     }
-    return true;
+    return false;
+}
+
+bool border_value_shows(std::string_view value) {
+    std::string v = core_base::text::ascii_lower(css_trim(value));
+    if (v.empty())
+        return false;
+    return !any_css_word(v, [](std::string_view w) {
+        return w == "0" || w == "0px" || w == "0pt" || w == "none" || w == "hidden";
+    });
 }
 
 bool has_border(const Attrs &attrs, bool table) {
@@ -127,20 +135,6 @@ bool has_border(const Attrs &attrs, bool table) {
 // run over up to 256 open elements for every tag).
 bool el_named(const El &e, std::string_view n) {
     return e.name.size() == n.size() && std::string_view(e.name) == n;
-}
-
-bool is_p_closer(std::string_view n) {
-    static constexpr std::string_view names[] = {
-        "p",      "dl",     "dd",      "dt",      "li",     "ol",      "ul",
-        "hr",     "h1",     "h2",      "h3",      "h4",     "h5",      "h6",
-        "div",    "nav",    "pre",     "form",    "main",   "aside",   "table",
-        "footer", "header", "figure",  "center",  "address", "article", "section",
-        "fieldset", "blockquote"};
-    return std::find(std::begin(names), std::end(names), n) != std::end(names);
-}
-
-bool is_heading_name(std::string_view n) {
-    return n.size() == 2 && n[0] == 'h' && n[1] >= '1' && n[1] <= '6';
 }
 
 void apply_font_attrs(model::Fmt &f, const Attrs &attrs) {
@@ -212,37 +206,374 @@ std::optional<float> css_len_pt(std::string_view value) {
     return static_cast<float>(r);
 }
 
-std::pair<std::uint8_t, std::uint8_t> block_kind(std::string_view n) {
-    static constexpr std::string_view blocks[] = {
-        "p",       "div",     "nav",     "main",    "form",     "body",       "html",
-        "aside",   "thead",   "tbody",   "tfoot",   "header",   "footer",     "figure",
-        "center",  "legend",  "hgroup",  "section", "article",  "address",    "caption",
-        "details", "summary", "fieldset", "figcaption", "dl",   "dt",         "dd"};
-    if (is_heading_name(n))
-        return {kHeading, static_cast<std::uint8_t>(n[1] - '0')};
-    if (std::find(std::begin(blocks), std::end(blocks), n) != std::end(blocks))
-        return {kBlock, 0};
-    if (n == "blockquote")
-        return {kQuote, 0};
-    if (n == "pre" || n == "xmp" || n == "listing" || n == "plaintext")
-        return {kPre, 0};
-    if (n == "ul" || n == "dir" || n == "menu")
-        return {kList, 0};
-    if (n == "ol")
-        return {kList, 1};
-    if (n == "li")
-        return {kItem, 0};
-    if (n == "table")
-        return {kTable, 0};
-    if (n == "tr")
-        return {kRow, 0};
-    if (n == "td" || n == "th")
-        return {kCell, 0};
-    if (n == "head")
-        return {kHead, 0};
-    return {255, 0};
+// Acts of start tags that need the builder's own steps (a friend of Builder).
+struct StartTags {
+    // What a start tag does at once; true when that is all it does.
+    static bool meta(Builder &b, const Attrs &attrs);
+    static bool title(Builder &b, const Attrs &attrs);
+    static bool anchor(Builder &b, const Attrs &attrs);
+    static bool line_break(Builder &b, const Attrs &attrs);
+    static bool rule(Builder &b, const Attrs &attrs);
+    static bool word_break(Builder &b, const Attrs &attrs);
+    static bool image(Builder &b, const Attrs &attrs);
+    static bool nothing(Builder &b, const Attrs &attrs);
+};
+
+namespace {
+
+// The formatting start tags give their elements.
+void link_format(model::Fmt &f, const Attrs &attrs) {
+    if (const std::string *href = find_attr(attrs, "href")) {
+        std::string_view h = css_trim(*href);
+        if (scribola_doc::link::is_safe_href(h))
+            f.link = std::string(h);
+    }
+}
+void bold_format(model::Fmt &f, const Attrs &) { f.bold = true; }
+void italic_format(model::Fmt &f, const Attrs &) { f.italic = true; }
+void underline_format(model::Fmt &f, const Attrs &) { f.underline = true; }
+void strike_format(model::Fmt &f, const Attrs &) { f.strike = true; }
+void code_format(model::Fmt &f, const Attrs &) { f.code = true; }
+void sup_format(model::Fmt &f, const Attrs &) { f.sup = true; }
+void sub_format(model::Fmt &f, const Attrs &) { f.sub = true; }
+void mark_format(model::Fmt &f, const Attrs &) { f.background = model::Rgb{255, 255, 0}; }
+void big_format(model::Fmt &f, const Attrs &) {
+    f.size = f.size ? std::min(*f.size * 1.2f, 1638.0f) : 14.0f;
+}
+void small_format(model::Fmt &f, const Attrs &) {
+    f.size = f.size ? std::max(*f.size * 0.833f, 1.0f) : 10.0f;
 }
 
+// The open elements a start tag ends implicitly, as bits.
+constexpr std::uint8_t kClosesPara = 1;    // the paragraph, up to a quote, item, table or cell
+constexpr std::uint8_t kClosesHeading = 2; // a heading open innermost
+constexpr std::uint8_t kClosesItem = 4;    // the list item, up to a list, table or cell
+constexpr std::uint8_t kClosesTerm = 8;    // dt or dd, up to a table, cell or dl
+constexpr std::uint8_t kClosesCell = 16;   // in a table: the cell, up to its table or row
+constexpr std::uint8_t kClosesRow = 32;    // in a table: the row with its cells
+
+// What a start tag does, by its name; a name not listed opens an inline
+// element and does nothing else.
+struct TagRule {
+    std::string_view name;
+    std::uint8_t kind = 255; // the element kind (255: inline) and its level, as block_kind
+    std::uint8_t level = 0;
+    std::uint8_t closes = 0;
+    bool (*act)(Builder &, const Attrs &) = nullptr;
+    void (*format)(model::Fmt &, const Attrs &) = nullptr;
+    std::uint8_t align = kNoAlign; // set over the align attribute
+    bool align_attr = true;        // whether the align attribute counts
+    bool opens_empty = false;      // opens its element even when self-closing
+    bool header_cell = false;
+};
+
+// Sorted by name.
+constexpr TagRule kTagRules[] = {
+    {.name = "a", .act = StartTags::anchor, .format = link_format, .opens_empty = true},
+    {.name = "address", .kind = kBlock, .closes = kClosesPara, .format = italic_format},
+    {.name = "area", .act = StartTags::nothing},
+    {.name = "article", .kind = kBlock, .closes = kClosesPara},
+    {.name = "aside", .kind = kBlock, .closes = kClosesPara},
+    {.name = "b", .format = bold_format},
+    {.name = "base", .act = StartTags::nothing},
+    {.name = "basefont", .act = StartTags::nothing},
+    {.name = "big", .format = big_format},
+    {.name = "blockquote", .kind = kQuote, .closes = kClosesPara},
+    {.name = "body", .kind = kBlock},
+    {.name = "br", .act = StartTags::line_break},
+    {.name = "caption", .kind = kBlock},
+    {.name = "center", .kind = kBlock, .closes = kClosesPara, .align = 1},
+    {.name = "cite", .format = italic_format},
+    {.name = "code", .format = code_format},
+    {.name = "col", .act = StartTags::nothing},
+    {.name = "dd", .kind = kBlock, .closes = kClosesPara | kClosesTerm},
+    {.name = "del", .format = strike_format},
+    {.name = "details", .kind = kBlock},
+    {.name = "dfn", .format = italic_format},
+    {.name = "dir", .kind = kList},
+    {.name = "div", .kind = kBlock, .closes = kClosesPara},
+    {.name = "dl", .kind = kBlock, .closes = kClosesPara},
+    {.name = "dt", .kind = kBlock, .closes = kClosesPara | kClosesTerm},
+    {.name = "em", .format = italic_format},
+    {.name = "embed", .act = StartTags::nothing},
+    {.name = "fieldset", .kind = kBlock, .closes = kClosesPara},
+    {.name = "figcaption", .kind = kBlock},
+    {.name = "figure", .kind = kBlock, .closes = kClosesPara},
+    {.name = "font", .format = apply_font_attrs},
+    {.name = "footer", .kind = kBlock, .closes = kClosesPara},
+    {.name = "form", .kind = kBlock, .closes = kClosesPara},
+    {.name = "frame", .act = StartTags::nothing},
+    {.name = "h1", .kind = kHeading, .level = 1, .closes = kClosesPara | kClosesHeading},
+    {.name = "h2", .kind = kHeading, .level = 2, .closes = kClosesPara | kClosesHeading},
+    {.name = "h3", .kind = kHeading, .level = 3, .closes = kClosesPara | kClosesHeading},
+    {.name = "h4", .kind = kHeading, .level = 4, .closes = kClosesPara | kClosesHeading},
+    {.name = "h5", .kind = kHeading, .level = 5, .closes = kClosesPara | kClosesHeading},
+    {.name = "h6", .kind = kHeading, .level = 6, .closes = kClosesPara | kClosesHeading},
+    {.name = "head", .kind = kHead},
+    {.name = "header", .kind = kBlock, .closes = kClosesPara},
+    {.name = "hgroup", .kind = kBlock},
+    {.name = "hr", .closes = kClosesPara, .act = StartTags::rule},
+    {.name = "html", .kind = kBlock},
+    {.name = "i", .format = italic_format},
+    {.name = "img", .act = StartTags::image},
+    {.name = "input", .act = StartTags::nothing},
+    {.name = "ins", .format = underline_format},
+    {.name = "kbd", .format = code_format},
+    {.name = "legend", .kind = kBlock},
+    {.name = "li", .kind = kItem, .closes = kClosesPara | kClosesItem},
+    {.name = "link", .act = StartTags::nothing},
+    {.name = "listing", .kind = kPre},
+    {.name = "main", .kind = kBlock, .closes = kClosesPara},
+    {.name = "mark", .format = mark_format},
+    {.name = "menu", .kind = kList},
+    {.name = "meta", .act = StartTags::meta},
+    {.name = "nav", .kind = kBlock, .closes = kClosesPara},
+    {.name = "ol", .kind = kList, .level = 1, .closes = kClosesPara},
+    {.name = "p", .kind = kBlock, .closes = kClosesPara},
+    {.name = "param", .act = StartTags::nothing},
+    {.name = "plaintext", .kind = kPre},
+    {.name = "pre", .kind = kPre, .closes = kClosesPara},
+    {.name = "s", .format = strike_format},
+    {.name = "samp", .format = code_format},
+    {.name = "section", .kind = kBlock, .closes = kClosesPara},
+    {.name = "small", .format = small_format},
+    {.name = "source", .act = StartTags::nothing},
+    {.name = "span", .opens_empty = true},
+    {.name = "strike", .format = strike_format},
+    {.name = "strong", .format = bold_format},
+    {.name = "sub", .format = sub_format},
+    {.name = "summary", .kind = kBlock},
+    {.name = "sup", .format = sup_format},
+    {.name = "table", .kind = kTable, .closes = kClosesPara, .align_attr = false},
+    {.name = "tbody", .kind = kBlock},
+    {.name = "td", .kind = kCell, .closes = kClosesCell},
+    {.name = "tfoot", .kind = kBlock},
+    {.name = "th", .kind = kCell, .closes = kClosesCell, .format = bold_format,
+     .header_cell = true},
+    {.name = "thead", .kind = kBlock},
+    {.name = "title", .act = StartTags::title},
+    {.name = "tr", .kind = kRow, .closes = kClosesRow},
+    {.name = "track", .act = StartTags::nothing},
+    {.name = "tt", .format = code_format},
+    {.name = "u", .format = underline_format},
+    {.name = "ul", .kind = kList, .closes = kClosesPara},
+    {.name = "var", .format = italic_format},
+    {.name = "wbr", .act = StartTags::word_break},
+    {.name = "xmp", .kind = kPre},
+};
+static_assert(std::is_sorted(std::begin(kTagRules), std::end(kTagRules),
+                             [](const TagRule &a, const TagRule &b) { return a.name < b.name; }));
+
+constexpr TagRule kUnlistedTag{};
+
+const TagRule &tag_rule(std::string_view name) {
+    const auto *it =
+        std::lower_bound(std::begin(kTagRules), std::end(kTagRules), name,
+                         [](const TagRule &r, std::string_view n) { return r.name < n; });
+    return it != std::end(kTagRules) && it->name == name ? *it : kUnlistedTag;
+}
+
+// Ends the innermost open element that `match` accepts, searching outward
+// until `give_up` accepts one.
+template <class Match, class GiveUp>
+void close_innermost(Builder &b, Match match, GiveUp give_up) {
+    for (std::size_t i = b.stack.size(); i-- > 0;) {
+        if (match(b.stack[i])) {
+            b.close_to(i);
+            return;
+        }
+        if (give_up(b.stack[i]))
+            return;
+    }
+}
+
+// Ends the open elements that a start tag ends implicitly.
+void close_implied(Builder &b, std::uint8_t closes) {
+    auto &stack = b.stack;
+    if (closes & kClosesPara)
+        close_innermost(b, [](const El &e) { return el_named(e, "p"); },
+                        [](const El &e) {
+                            return e.kind == kQuote || e.kind == kItem || e.kind == kTable ||
+                                   e.kind == kCell;
+                        });
+    if ((closes & kClosesHeading) && !stack.empty() && stack.back().kind == kHeading)
+        b.close_to(stack.size() - 1);
+    if (closes & kClosesItem)
+        close_innermost(b, [](const El &e) { return e.kind == kItem; },
+                        [](const El &e) {
+                            return e.kind == kList || e.kind == kTable || e.kind == kCell;
+                        });
+    if (closes & kClosesTerm)
+        close_innermost(b, [](const El &e) { return el_named(e, "dt") || el_named(e, "dd"); },
+                        [](const El &e) {
+                            return e.kind == kTable || e.kind == kCell || el_named(e, "dl");
+                        });
+    if (b.tables.empty())
+        return;
+    if (closes & kClosesCell)
+        close_innermost(b, [](const El &e) { return e.kind == kCell; },
+                        [](const El &e) { return e.kind == kTable || e.kind == kRow; });
+    if (closes & kClosesRow)
+        for (std::size_t i = stack.size(); i-- > 0;) {
+            if (stack[i].kind == kRow || stack[i].kind == kCell) {
+                std::size_t first = i;
+                while (first > 0 &&
+                       (stack[first - 1].kind == kRow || stack[first - 1].kind == kCell))
+                    --first;
+                b.close_to(first);
+                break;
+            }
+            if (stack[i].kind == kTable)
+                break;
+        }
+}
+
+// The element's inline style: formatting, alignment, line spacing, white
+// space and breaks; returns the vertical alignment it gives a cell.
+std::optional<model::VAlign> apply_inline_style(El &el, const Attrs &attrs) {
+    std::optional<model::VAlign> css_valign;
+    const std::string *style = find_attr(attrs, "style");
+    if (!style)
+        return css_valign;
+    model::Fmt &f = el.fmt;
+    for (const auto &[prop, value] : style_decls(*style)) {
+        std::string lv = core_base::text::ascii_lower(value);
+        if (prop == "color") {
+            if (auto c = model::parse_color(value))
+                f.color = c;
+        } else if (prop == "font-size") {
+            if (auto pt = css_len_pt(value); pt && *pt >= 1 && *pt <= 1638)
+                f.size = pt;
+        } else if (prop == "font-style") {
+            f.italic = lv == "italic" || lv == "oblique";
+        } else if (prop == "font-weight") {
+            auto n = lv.find_first_not_of("0123456789") == std::string::npos && !lv.empty()
+                         ? parse_int(lv)
+                         : std::nullopt;
+            f.bold = lv.starts_with("bold") || (n && *n >= 600);
+        } else if (prop == "font-family") {
+            std::string_view fam = css_trim(std::string_view(value).substr(0, value.find(',')));
+            while (!fam.empty() && (fam.front() == '"' || fam.front() == '\''))
+                fam.remove_prefix(1);
+            while (!fam.empty() && (fam.back() == '"' || fam.back() == '\''))
+                fam.remove_suffix(1);
+            std::string lf = core_base::text::ascii_lower(fam);
+            if (fam.empty() || lf == "inherit" || lf == "initial" || lf == "serif" ||
+                lf == "sans-serif") {
+            } else if (model::is_mono(fam) || lf == "monospace") {
+                f.code = true;
+            } else {
+                f.font = std::string(fam);
+            }
+        } else if (prop == "text-align") {
+            if (auto a = align_word(lv, true); a != kNoAlign)
+                el.align = a;
+        } else if (prop == "background" || prop == "background-color") {
+            any_css_word(value, [&](std::string_view w) {
+                auto c = model::parse_color(w);
+                if (c)
+                    f.background = c;
+                return c.has_value();
+            });
+        } else if (prop == "line-height") {
+            if (lv == "normal") {
+                el.spacing_rule = -1;
+            } else if (!lv.empty() && lv.back() == '%') {
+                if (auto n = css_number(std::string_view(lv).substr(0, lv.size() - 1));
+                    n && *n > 0 && std::isfinite(*n)) {
+                    el.spacing_rule = 0;
+                    el.spacing = static_cast<float>(*n / 100);
+                }
+            } else if (auto n = css_number(lv); n && *n > 0 && std::isfinite(*n)) {
+                el.spacing_rule = 0;
+                el.spacing = static_cast<float>(*n);
+            } else if (auto pt = css_len_pt(lv); pt && *pt > 0) {
+                el.spacing_rule = 2;
+                el.spacing = *pt;
+            }
+        } else if (prop == "white-space") {
+            el.pre = lv.size() >= 3 && lv.starts_with("pre");
+        } else if (prop == "break-before" || prop == "page-break-before") {
+            el.break_before = lv == "page" || lv == "always";
+        } else if (prop == "break-after" || prop == "page-break-after") {
+            el.break_after = lv == "page" || lv == "always";
+        } else if (prop == "vertical-align") {
+            f.sup = lv == "super";
+            f.sub = lv == "sub";
+            if (auto v = v_align(lv))
+                css_valign = v;
+        } else if (prop == "text-decoration" || prop == "text-decoration-line") {
+            if (lv.find("none") != std::string::npos)
+                f.underline = f.strike = false;
+            if (lv.find("underline") != std::string::npos)
+                f.underline = true;
+            if (lv.find("line-through") != std::string::npos)
+                f.strike = true;
+        }
+    }
+    return css_valign;
+}
+
+// A table, row or cell element starts its part of the innermost table; a
+// cell takes its shading from the element's background.
+void open_table_part(Builder &b, std::uint8_t kind, const Attrs &attrs, model::Fmt &f,
+                     const std::optional<model::VAlign> &css_valign, bool header) {
+    if (kind == kTable) {
+        b.tables.push_back(TableB{{}, std::nullopt, has_border(attrs, true)});
+    } else if (kind == kRow) {
+        TableB &t = b.tables.back();
+        if (t.row) {
+            t.rows.push_back(std::move(*t.row));
+            t.row.reset();
+        }
+    } else if (kind == kCell) {
+        TableB &t = b.tables.back();
+        if (has_border(attrs, false))
+            t.border = true;
+        bool row_open = false;
+        for (std::size_t i = b.stack.size(); i-- > 0;) {
+            if (b.stack[i].kind == kTable)
+                break;
+            if (b.stack[i].kind == kRow) {
+                row_open = true;
+                break;
+            }
+        }
+        if (!row_open) {
+            if (t.row)
+                t.rows.push_back(std::move(*t.row));
+            t.row.emplace();
+        }
+        model::Cell cell;
+        std::optional<model::Rgb> shade;
+        if (const std::string *bg = find_attr(attrs, "bgcolor"))
+            shade = model::parse_color(*bg);
+        cell.shading = shade ? shade : f.background;
+        f.background.reset();
+        if (const std::string *va = find_attr(attrs, "valign"))
+            cell.valign = v_align(*va);
+        if (css_valign)
+            cell.valign = css_valign;
+        if (const std::string *cs = find_attr(attrs, "colspan")) {
+            auto n = parse_int(*cs);
+            cell.colspan = !n || *n == 0 ? 1 : std::min<std::uint32_t>(*n, 63);
+        }
+        if (const std::string *rs = find_attr(attrs, "rowspan")) {
+            auto n = parse_int(*rs);
+            cell.rowspan = !n || *n == 0 ? 1 : std::min<std::uint32_t>(*n, 1000);
+        }
+        cell.header = header;
+        b.cells.push_back(std::move(cell));
+        b.containers.emplace_back();
+    }
+}
+
+} // namespace
+
+std::pair<std::uint8_t, std::uint8_t> block_kind(std::string_view n) {
+    const TagRule &rule = tag_rule(n);
+    return {rule.kind, rule.level};
+}
 void Builder::picture(const Attrs &attrs) {
     std::string alt;
     if (const std::string *a = find_attr(attrs, "alt"))
@@ -283,119 +614,81 @@ void Builder::picture(const Attrs &attrs) {
         current_para().push_text(alt, inner_fmt());
 }
 
+bool StartTags::meta(Builder &b, const Attrs &attrs) {
+    const std::string *n = find_attr(attrs, "name");
+    const std::string *c = find_attr(attrs, "content");
+    std::string key = n ? core_base::text::ascii_lower(*n) : std::string();
+    std::string content = c ? *c : std::string();
+    if (key == "author")
+        b.meta.author = content;
+    else if (key == "subject")
+        b.meta.subject = content;
+    else if (key == "keywords")
+        b.meta.keywords = content;
+    else if (key == "description")
+        b.meta.description = content;
+    return true;
+}
+
+bool StartTags::title(Builder &b, const Attrs &) {
+    b.title_buf = std::string();
+    return false;
+}
+
+// A named anchor where the element starts, outside the head.
+bool StartTags::anchor(Builder &b, const Attrs &attrs) {
+    if (b.head_open())
+        return false;
+    const std::string *id = find_attr(attrs, "id");
+    if (!id)
+        id = find_attr(attrs, "name");
+    if (id && !id->empty())
+        b.current_para().inlines.emplace_back(model::Anchor{*id});
+    return false;
+}
+
+bool StartTags::line_break(Builder &b, const Attrs &) {
+    if (b.pre_open()) {
+        b.current_para();
+        b.finish_para();
+    } else {
+        b.current_para().push_text("\n", b.inner_fmt());
+    }
+    return true;
+}
+
+bool StartTags::rule(Builder &b, const Attrs &) {
+    b.finish_para();
+    model::Para hr;
+    hr.kind = model::ParaKind::Rule;
+    b.file_block(std::move(hr));
+    return true;
+}
+
+bool StartTags::word_break(Builder &b, const Attrs &) {
+    b.current_para().push_text("\xE2\x80\x8B", b.inner_fmt());
+    return true;
+}
+
+bool StartTags::image(Builder &b, const Attrs &attrs) {
+    b.picture(attrs);
+    return true;
+}
+
+bool StartTags::nothing(Builder &, const Attrs &) { return true; }
+
 void Builder::start_tag(const std::string &tag, const Attrs &attrs, bool self_closing) {
-    // Compared against many literals below: a view avoids measuring each one.
-    std::string_view name = tag;
-    if (name == "meta") {
-        const std::string *n = find_attr(attrs, "name");
-        const std::string *c = find_attr(attrs, "content");
-        std::string key = n ? core_base::text::ascii_lower(*n) : std::string();
-        std::string content = c ? *c : std::string();
-        if (key == "author")
-            meta.author = content;
-        else if (key == "subject")
-            meta.subject = content;
-        else if (key == "keywords")
-            meta.keywords = content;
-        else if (key == "description")
-            meta.description = content;
+    const TagRule &rule = tag_rule(tag);
+    if (rule.closes)
+        close_implied(*this, rule.closes);
+    if (rule.act && rule.act(*this, attrs))
         return;
-    }
-    if (name == "title")
-        title_buf = std::string();
-
-    // Elements that end others implicitly.
-    auto close_innermost = [&](auto match, auto give_up) {
-        for (std::size_t i = stack.size(); i-- > 0;) {
-            if (match(stack[i])) {
-                close_to(i);
-                return;
-            }
-            if (give_up(stack[i]))
-                return;
-        }
-    };
-    if (is_p_closer(name))
-        close_innermost([](const El &e) { return el_named(e, "p"); },
-                        [](const El &e) {
-                            return e.kind == kQuote || e.kind == kItem || e.kind == kTable ||
-                                   e.kind == kCell;
-                        });
-    if (is_heading_name(name) && !stack.empty() && stack.back().kind == kHeading)
-        close_to(stack.size() - 1);
-    if (name == "li")
-        close_innermost([](const El &e) { return e.kind == kItem; },
-                        [](const El &e) {
-                            return e.kind == kList || e.kind == kTable || e.kind == kCell;
-                        });
-    if (name == "dt" || name == "dd")
-        close_innermost([](const El &e) { return el_named(e, "dt") || el_named(e, "dd"); },
-                        [](const El &e) {
-                            return e.kind == kTable || e.kind == kCell || el_named(e, "dl");
-                        });
-    if (!tables.empty()) {
-        if (name == "td" || name == "th")
-            close_innermost([](const El &e) { return e.kind == kCell; },
-                            [](const El &e) { return e.kind == kTable || e.kind == kRow; });
-        if (name == "tr")
-            for (std::size_t i = stack.size(); i-- > 0;) {
-                if (stack[i].kind == kRow || stack[i].kind == kCell) {
-                    std::size_t first = i;
-                    while (first > 0 && (stack[first - 1].kind == kRow || stack[first - 1].kind == kCell))
-                        --first;
-                    close_to(first);
-                    break;
-                }
-                if (stack[i].kind == kTable)
-                    break;
-            }
-    }
-
-    // Elements that produce content at once.
-    if (name == "br") {
-        if (pre_open()) {
-            current_para();
-            finish_para();
-        } else {
-            current_para().push_text("\n", inner_fmt());
-        }
-        return;
-    }
-    if (name == "hr") {
-        finish_para();
-        model::Para rule;
-        rule.kind = model::ParaKind::Rule;
-        file_block(std::move(rule));
-        return;
-    }
-    if (name == "wbr") {
-        current_para().push_text("\xE2\x80\x8B", inner_fmt());
-        return;
-    }
-    if (name == "img") {
-        picture(attrs);
-        return;
-    }
-    static constexpr std::string_view ignored[] = {"area",  "base",  "link",   "embed",
-                                                   "input", "param", "track",  "frame",
-                                                   "source", "basefont", "col"};
-    if (std::find(std::begin(ignored), std::end(ignored), name) != std::end(ignored))
-        return;
-
-    if (name == "a" && !head_open()) {
-        const std::string *id = find_attr(attrs, "id");
-        if (!id)
-            id = find_attr(attrs, "name");
-        if (id && !id->empty())
-            current_para().inlines.emplace_back(model::Anchor{*id});
-    }
-    auto [bk, level] = block_kind(name);
-    if (self_closing && bk == 255 && name != "a" && name != "span")
+    if (self_closing && rule.kind == 255 && !rule.opens_empty)
         return;
     if (stack.size() >= kMaxOpen)
         return;
 
-    std::uint8_t kind = bk == 255 ? kInline : bk;
+    std::uint8_t kind = rule.kind == 255 ? kInline : rule.kind;
     if ((kind == kTable || kind == kRow || kind == kCell) && tables.size() >= 8)
         kind = kBlock;
     if ((kind == kRow || kind == kCell) && tables.empty())
@@ -406,188 +699,22 @@ void Builder::start_tag(const std::string &tag, const Attrs &attrs, bool self_cl
     El el;
     el.name = tag;
     el.kind = kind;
-    el.level = level;
+    el.level = rule.level;
     if (!stack.empty()) {
         el.fmt = stack.back().fmt;
         el.pre = stack.back().pre;
     }
-    model::Fmt &f = el.fmt;
-    if (name == "a") {
-        if (const std::string *href = find_attr(attrs, "href")) {
-            std::string_view h = css_trim(*href);
-            if (scribola_doc::link::is_safe_href(h))
-                f.link = std::string(h);
-        }
-    } else if (name == "b" || name == "strong" || name == "th") {
-        f.bold = true;
-    } else if (name == "i" || name == "em" || name == "cite" || name == "var" || name == "dfn" ||
-               name == "address") {
-        f.italic = true;
-    } else if (name == "u" || name == "ins") {
-        f.underline = true;
-    } else if (name == "s" || name == "strike" || name == "del") {
-        f.strike = true;
-    } else if (name == "code" || name == "samp" || name == "tt" || name == "kbd") {
-        f.code = true;
-    } else if (name == "sup") {
-        f.sup = true;
-    } else if (name == "sub") {
-        f.sub = true;
-    } else if (name == "mark") {
-        f.background = model::Rgb{255, 255, 0};
-    } else if (name == "big") {
-        f.size = f.size ? std::min(*f.size * 1.2f, 1638.0f) : 14.0f;
-    } else if (name == "small") {
-        f.size = f.size ? std::max(*f.size * 0.833f, 1.0f) : 10.0f;
-    } else if (name == "font") {
-        apply_font_attrs(f, attrs);
-    }
-
-    if (name != "table")
+    if (rule.format)
+        rule.format(el.fmt, attrs);
+    if (rule.align_attr)
         if (const std::string *a = find_attr(attrs, "align"))
             el.align = align_word(*a, false);
-    if (name == "center")
-        el.align = 1;
-
-    std::optional<model::VAlign> css_valign;
-    bool css_valign_seen = false;
-    if (const std::string *style = find_attr(attrs, "style")) {
-        for (const auto &[prop, value] : style_decls(*style)) {
-            std::string lv = core_base::text::ascii_lower(value);
-            if (prop == "color") {
-                if (auto c = model::parse_color(value))
-                    f.color = c;
-            } else if (prop == "font-size") {
-                if (auto pt = css_len_pt(value); pt && *pt >= 1 && *pt <= 1638)
-                    f.size = pt;
-            } else if (prop == "font-style") {
-                f.italic = lv == "italic" || lv == "oblique";
-            } else if (prop == "font-weight") {
-                auto n = lv.find_first_not_of("0123456789") == std::string::npos && !lv.empty()
-                             ? parse_int(lv)
-                             : std::nullopt;
-                f.bold = lv.starts_with("bold") || (n && *n >= 600);
-            } else if (prop == "font-family") {
-                std::string_view fam = css_trim(std::string_view(value).substr(0, value.find(',')));
-                while (!fam.empty() && (fam.front() == '"' || fam.front() == '\''))
-                    fam.remove_prefix(1);
-                while (!fam.empty() && (fam.back() == '"' || fam.back() == '\''))
-                    fam.remove_suffix(1);
-                std::string lf = core_base::text::ascii_lower(fam);
-                if (fam.empty() || lf == "inherit" || lf == "initial" || lf == "serif" ||
-                    lf == "sans-serif") {
-                } else if (model::is_mono(fam) || lf == "monospace") {
-                    f.code = true;
-                } else {
-                    f.font = std::string(fam);
-                }
-            } else if (prop == "text-align") {
-                if (auto a = align_word(lv, true); a != kNoAlign)
-                    el.align = a;
-            } else if (prop == "background" || prop == "background-color") {
-                std::size_t i = 0;
-                while (i < value.size()) {
-                    while (i < value.size() && css_space(value[i]))
-                        ++i;
-                    std::size_t j = i;
-                    while (j < value.size() && !css_space(value[j]))
-                        ++j;
-                    if (j > i)
-                        if (auto c = model::parse_color(std::string_view(value).substr(i, j - i))) {
-                            f.background = c;
-                            break;
-                        }
-                    i = j;
-                }
-            } else if (prop == "line-height") {
-                if (lv == "normal") {
-                    el.spacing_rule = -1;
-                } else if (!lv.empty() && lv.back() == '%') {
-                    if (auto n = css_number(std::string_view(lv).substr(0, lv.size() - 1)); n && *n > 0 && std::isfinite(*n)) {
-                        el.spacing_rule = 0;
-                        el.spacing = static_cast<float>(*n / 100);
-                    }
-                } else if (auto n = css_number(lv); n && *n > 0 && std::isfinite(*n)) {
-                    el.spacing_rule = 0;
-                    el.spacing = static_cast<float>(*n);
-                } else if (auto pt = css_len_pt(lv); pt && *pt > 0) {
-                    el.spacing_rule = 2;
-                    el.spacing = *pt;
-                }
-            } else if (prop == "white-space") {
-                el.pre = lv.size() >= 3 && lv.starts_with("pre");
-            } else if (prop == "break-before" || prop == "page-break-before") {
-                el.break_before = lv == "page" || lv == "always";
-            } else if (prop == "break-after" || prop == "page-break-after") {
-                el.break_after = lv == "page" || lv == "always";
-            } else if (prop == "vertical-align") {
-                f.sup = lv == "super";
-                f.sub = lv == "sub";
-                css_valign_seen = true;
-                if (auto v = v_align(lv))
-                    css_valign = v;
-            } else if (prop == "text-decoration" || prop == "text-decoration-line") {
-                if (lv.find("none") != std::string::npos)
-                    f.underline = f.strike = false;
-                if (lv.find("underline") != std::string::npos)
-                    f.underline = true;
-                if (lv.find("line-through") != std::string::npos)
-                    f.strike = true;
-            }
-        }
-    }
-    (void)css_valign_seen;
+    if (rule.align != kNoAlign)
+        el.align = rule.align;
+    const std::optional<model::VAlign> css_valign = apply_inline_style(el, attrs);
     if (kind == kPre)
         el.pre = true;
-
-    if (kind == kTable) {
-        tables.push_back(TableB{{}, std::nullopt, has_border(attrs, true)});
-    } else if (kind == kRow) {
-        TableB &t = tables.back();
-        if (t.row) {
-            t.rows.push_back(std::move(*t.row));
-            t.row.reset();
-        }
-    } else if (kind == kCell) {
-        TableB &t = tables.back();
-        if (has_border(attrs, false))
-            t.border = true;
-        bool row_open = false;
-        for (std::size_t i = stack.size(); i-- > 0;) {
-            if (stack[i].kind == kTable)
-                break;
-            if (stack[i].kind == kRow) {
-                row_open = true;
-                break;
-            }
-        }
-        if (!row_open) {
-            if (t.row)
-                t.rows.push_back(std::move(*t.row));
-            t.row.emplace();
-        }
-        model::Cell cell;
-        std::optional<model::Rgb> shade;
-        if (const std::string *bg = find_attr(attrs, "bgcolor"))
-            shade = model::parse_color(*bg);
-        cell.shading = shade ? shade : f.background;
-        f.background.reset();
-        if (const std::string *va = find_attr(attrs, "valign"))
-            cell.valign = v_align(*va);
-        if (css_valign)
-            cell.valign = css_valign;
-        if (const std::string *cs = find_attr(attrs, "colspan")) {
-            auto n = parse_int(*cs);
-            cell.colspan = !n || *n == 0 ? 1 : std::min<std::uint32_t>(*n, 63);
-        }
-        if (const std::string *rs = find_attr(attrs, "rowspan")) {
-            auto n = parse_int(*rs);
-            cell.rowspan = !n || *n == 0 ? 1 : std::min<std::uint32_t>(*n, 1000);
-        }
-        cell.header = name == "th";
-        cells.push_back(std::move(cell));
-        containers.emplace_back();
-    }
+    open_table_part(*this, kind, attrs, el.fmt, css_valign, rule.header_cell);
     push_el(std::move(el));
 }
 

@@ -41,6 +41,10 @@ struct PageRec {
     std::vector<Link> links;
 };
 
+namespace {
+struct PdfFile;
+} // namespace
+
 struct Writer::State {
     Settings settings;
     DocInfo info;
@@ -59,6 +63,24 @@ struct Writer::State {
     std::unique_ptr<detail::PageDeflater> deflater;
     bool no_deflater = false;
     std::vector<size_t> handed_at;
+
+    // The steps of `finish`, each writing its part of the file; members so
+    // that they reach the surfaces' content, which the writer may read.
+    core_base::Result<std::string, WriteError> write_fonts(PdfFile& f); // the font dictionary
+    void write_resources(PdfFile& f, const std::string& font_dict) const;
+    void write_structure_tree(PdfFile& f) const;
+    void write_pages(PdfFile& f);
+    void write_outline(PdfFile& f) const;
+    void write_catalog(PdfFile& f) const;
+    uint32_t write_info(PdfFile& f) const;
+
+    std::vector<std::string> page_contents();
+    std::string write_links(PdfFile& f, size_t page) const;
+    std::tuple<uint32_t, uint32_t, size_t>
+    write_outline_level(PdfFile& f, const std::vector<OutlineItem>& items, uint32_t parent) const;
+    // Page y down to PDF y up, and a destination array (empty when its page is missing).
+    double flip_y(uint32_t page, double y) const;
+    std::string dest_of(const PdfFile& f, const Destination& d) const;
 };
 
 namespace {
@@ -575,19 +597,55 @@ std::string to_unicode_cmap(const std::map<uint32_t, std::string>& glyphs) {
 
 } // namespace
 
-core_base::Result<std::string, WriteError> Writer::finish() && {
-    auto& st = *s_;
-    Objects objs;
-    const uint32_t catalog = objs.alloc();
-    const uint32_t pages_root = objs.alloc();
-    const uint32_t resources = objs.alloc();
-    std::vector<uint32_t> page_objs;
-    for (size_t i = 0; i < st.pages.size(); ++i) page_objs.push_back(objs.alloc());
+// --- finishing: the steps of Writer::finish --------------------------------------------
 
-    // Fonts.
+namespace {
+
+// The file being finished: its objects and the numbers of those its parts
+// refer to, allocated first in this order.
+struct PdfFile {
+    explicit PdfFile(size_t pages)
+        : catalog(objs.alloc()), pages_root(objs.alloc()), resources(objs.alloc()) {
+        for (size_t i = 0; i < pages; ++i) page_objs.push_back(objs.alloc());
+    }
+    Objects objs;
+    const uint32_t catalog, pages_root, resources;
+    std::vector<uint32_t> page_objs;
+    uint32_t struct_root = 0;  // none when untagged
+    uint32_t outline_root = 0; // none without an outline
+};
+
+// The structure element of a tag and, before it, those of its children; the
+// marked contents it holds have it as their parent.
+uint32_t write_element(PdfFile& f, const Tag& t, uint32_t parent,
+                       std::map<std::pair<uint32_t, uint32_t>, uint32_t>& parent_of) {
+    uint32_t self = f.objs.alloc();
+    std::string kids;
+    for (const auto& child : t.children) {
+        if (const auto* sub = std::get_if<Tag>(&child)) {
+            kids += ref(write_element(f, *sub, self, parent_of)) + ' ';
+        } else {
+            const auto& id = std::get<ContentId>(child);
+            if (id.page >= f.page_objs.size()) continue;
+            parent_of[{id.page, id.mcid}] = self;
+            kids += "<< /Type /MCR /Pg " + ref(f.page_objs[id.page]) + " /MCID " +
+                    std::to_string(id.mcid) + " >> ";
+        }
+    }
+    std::string body = std::string("<< /Type /StructElem /S /") + tag_name(t.kind) + " /P " +
+                       ref(parent) + " /K [" + kids + "]";
+    if (!t.title.empty()) body += " /T " + text_string(t.title);
+    if (t.alt) body += " /Alt " + text_string(*t.alt);
+    f.objs.set(self, body + " >>");
+    return self;
+}
+
+} // namespace
+
+core_base::Result<std::string, WriteError> Writer::State::write_fonts(PdfFile& f) {
     std::string font_dict;
     size_t font_no = 0;
-    for (auto& [key, use] : st.fonts) {
+    for (auto& [key, use] : fonts) {
         auto e = detail::embed(use.font, use.glyphs);
         if (!e) {
             auto err = std::move(e).error();
@@ -599,9 +657,9 @@ core_base::Result<std::string, WriteError> Writer::finish() && {
         }
         const auto& ef = *e;
         std::string base = subset_tag(font_no++) + '+' + use.font->postscript_name;
-        uint32_t file = objs.add_stream(
+        uint32_t file = f.objs.add_stream(
             ef.cff ? "/Subtype /OpenType" : "/Length1 " + std::to_string(ef.file.size()), ef.file, true);
-        uint32_t descriptor = objs.add(
+        uint32_t descriptor = f.objs.add(
             "<< /Type /FontDescriptor /FontName /" + base + " /Flags 4 /FontBBox [" +
             std::to_string(ef.bbox[0]) + ' ' + std::to_string(ef.bbox[1]) + ' ' +
             std::to_string(ef.bbox[2]) + ' ' + std::to_string(ef.bbox[3]) + "] /ItalicAngle 0 /Ascent " +
@@ -612,44 +670,47 @@ core_base::Result<std::string, WriteError> Writer::finish() && {
         // The widths the glyphs were placed with.
         for (const auto& [g, text] : use.glyphs) widths += std::to_string(g) + " [" + num(use.font->width(g)) + "] ";
         widths += ']';
-        uint32_t cid = objs.add(
+        uint32_t cid = f.objs.add(
             std::string("<< /Type /Font /Subtype ") + (ef.cff ? "/CIDFontType0" : "/CIDFontType2") +
             " /BaseFont /" + base +
             " /CIDSystemInfo << /Registry (Adobe) /Ordering (Identity) /Supplement 0 >> /FontDescriptor " +
             ref(descriptor) + " /DW 0 /W " + widths + (ef.cff ? "" : " /CIDToGIDMap /Identity") + " >>");
-        uint32_t cmap = objs.add_stream("", to_unicode_cmap(use.glyphs), true);
-        uint32_t type0 = objs.add("<< /Type /Font /Subtype /Type0 /BaseFont /" + base +
-                                  " /Encoding /Identity-H /DescendantFonts [" + ref(cid) +
-                                  "] /ToUnicode " + ref(cmap) + " >>");
+        uint32_t cmap = f.objs.add_stream("", to_unicode_cmap(use.glyphs), true);
+        uint32_t type0 = f.objs.add("<< /Type /Font /Subtype /Type0 /BaseFont /" + base +
+                                    " /Encoding /Identity-H /DescendantFonts [" + ref(cid) +
+                                    "] /ToUnicode " + ref(cmap) + " >>");
         font_dict += '/' + use.name + ' ' + ref(type0) + ' ';
     }
+    return font_dict;
+}
 
-    // Shared resources.
+void Writer::State::write_resources(PdfFile& f, const std::string& font_dict) const {
+    Objects& objs = f.objs;
     std::string res = "<< /ProcSet [/PDF /Text /ImageB /ImageC]";
     if (!font_dict.empty()) res += " /Font << " + font_dict + ">>";
-    if (!st.gstates.empty()) {
+    if (!gstates.empty()) {
         res += " /ExtGState <<";
-        for (const auto& [k, name] : st.gstates)
+        for (const auto& [k, name] : gstates)
             res += " /" + name + " << /Type /ExtGState /ca " + num(k.first / 10000.0) + " /CA " +
                    num(k.second / 10000.0) + " >>";
         res += " >>";
     }
-    if (!st.shadings.empty()) {
+    if (!shadings.empty()) {
         res += " /Shading <<";
-        for (size_t i = 0; i < st.shadings.size(); ++i)
-            res += " /Sh" + std::to_string(i) + ' ' + ref(objs.add(st.shadings[i]));
+        for (size_t i = 0; i < shadings.size(); ++i)
+            res += " /Sh" + std::to_string(i) + ' ' + ref(objs.add(shadings[i]));
         res += " >>";
     }
-    if (!st.images.empty()) {
+    if (!images.empty()) {
         std::vector<uint32_t> masks;
-        for (const auto& m : st.image_masks) {
+        for (const auto& m : image_masks) {
             auto bar = m.find('|');
             masks.push_back(objs.add(m.substr(0, bar) + " /Length " + std::to_string(m.size() - bar - 1) +
                                      " >>\nstream\n" + m.substr(bar + 1) + "\nendstream"));
         }
         res += " /XObject <<";
-        for (size_t i = 0; i < st.images.size(); ++i) {
-            const auto& im = st.images[i];
+        for (size_t i = 0; i < images.size(); ++i) {
+            const auto& im = images[i];
             auto bar = im.find('|');
             std::string dict = im.substr(0, bar);
             if (auto at = dict.find(" /SMask @"); at != std::string::npos) {
@@ -662,67 +723,54 @@ core_base::Result<std::string, WriteError> Writer::finish() && {
         }
         res += " >>";
     }
-    objs.set(resources, res + " >>");
+    objs.set(f.resources, res + " >>");
+}
 
-    // Structure tree: elements first, so every marked content knows its parent.
-    const bool tagged = st.settings.tagged;
+// Elements first, so every marked content knows its parent.
+void Writer::State::write_structure_tree(PdfFile& f) const {
+    if (!settings.tagged) return;
     std::map<std::pair<uint32_t, uint32_t>, uint32_t> parent_of; // (page, mcid) → element
-    uint32_t struct_root = 0;
-    if (tagged) {
-        struct_root = objs.alloc();
-        std::function<uint32_t(const Tag&, uint32_t)> element = [&](const Tag& t, uint32_t parent) {
-            uint32_t self = objs.alloc();
-            std::string kids;
-            for (const auto& child : t.children) {
-                if (const auto* sub = std::get_if<Tag>(&child)) {
-                    kids += ref(element(*sub, self)) + ' ';
-                } else {
-                    const auto& id = std::get<ContentId>(child);
-                    if (id.page >= page_objs.size()) continue;
-                    parent_of[{id.page, id.mcid}] = self;
-                    kids += "<< /Type /MCR /Pg " + ref(page_objs[id.page]) + " /MCID " +
-                            std::to_string(id.mcid) + " >> ";
-                }
-            }
-            std::string body = std::string("<< /Type /StructElem /S /") + tag_name(t.kind) + " /P " +
-                               ref(parent) + " /K [" + kids + "]";
-            if (!t.title.empty()) body += " /T " + text_string(t.title);
-            if (t.alt) body += " /Alt " + text_string(*t.alt);
-            objs.set(self, body + " >>");
-            return self;
-        };
-        std::string kids;
-        for (const auto& t : st.tags) kids += ref(element(t, struct_root)) + ' ';
-        std::string nums;
-        uint32_t key = 0;
-        for (size_t p = 0; p < st.pages.size(); ++p, ++key) {
-            const auto& surf = *st.pages[p].surface;
-            std::string arr = "[";
-            for (uint32_t m = 0; m < surf.next_mcid_; ++m) {
-                auto it = parent_of.find({static_cast<uint32_t>(p), m});
-                arr += it == parent_of.end() ? "null " : ref(it->second) + ' ';
-            }
-            nums += std::to_string(key) + ' ' + arr + "] ";
+    f.struct_root = f.objs.alloc();
+    std::string kids;
+    for (const auto& t : tags) kids += ref(write_element(f, t, f.struct_root, parent_of)) + ' ';
+    std::string nums;
+    uint32_t key = 0;
+    for (size_t p = 0; p < pages.size(); ++p, ++key) {
+        const auto& surf = *pages[p].surface;
+        std::string arr = "[";
+        for (uint32_t m = 0; m < surf.next_mcid_; ++m) {
+            auto it = parent_of.find({static_cast<uint32_t>(p), m});
+            arr += it == parent_of.end() ? "null " : ref(it->second) + ' ';
         }
-        uint32_t parent_tree = objs.add("<< /Nums [" + nums + "] >>");
-        objs.set(struct_root, "<< /Type /StructTreeRoot /K [" + kids + "] /ParentTree " +
-                                  ref(parent_tree) + " /ParentTreeNextKey " + std::to_string(key) + " >>");
+        nums += std::to_string(key) + ' ' + arr + "] ";
     }
+    uint32_t parent_tree = f.objs.add("<< /Nums [" + nums + "] >>");
+    f.objs.set(f.struct_root, "<< /Type /StructTreeRoot /K [" + kids + "] /ParentTree " +
+                                  ref(parent_tree) + " /ParentTreeNextKey " + std::to_string(key) +
+                                  " >>");
+}
 
-    // Pages, their content and their links.
-    auto flip_y = [&](uint32_t page, double y) { return st.pages[page].surface->height_ - y; };
-    auto dest_of = [&](const Destination& d) -> std::string {
-        if (d.page >= page_objs.size()) return {};
-        return '[' + ref(page_objs[d.page]) + " /XYZ " + num(d.x) + ' ' + num(flip_y(d.page, d.y)) + " null]";
-    };
-    std::vector<std::string> contents(st.pages.size());
+double Writer::State::flip_y(uint32_t page, double y) const {
+    return pages[page].surface->height_ - y;
+}
+
+std::string Writer::State::dest_of(const PdfFile& f, const Destination& d) const {
+    if (d.page >= f.page_objs.size()) return {};
+    return '[' + ref(f.page_objs[d.page]) + " /XYZ " + num(d.x) + ' ' + num(flip_y(d.page, d.y)) +
+           " null]";
+}
+
+// Every page's content stream, compressed when the settings ask: pages left
+// open are closed first, pages handed over and not drawn on since come
+// compressed from the deflater.
+std::vector<std::string> Writer::State::page_contents() {
+    std::vector<std::string> contents(pages.size());
     std::vector<size_t> left; // pages compressed here
-    for (size_t p = 0; p < st.pages.size(); ++p) {
-        auto& surf = *st.pages[p].surface;
-        // A page handed over and not drawn on since is compressed already.
-        if (st.deflater && p < st.handed_at.size() && st.handed_at[p] != not_handed &&
-            st.handed_at[p] == surf.content_.size() && surf.marked_depth_ == 0 && surf.saved_ == 0) {
-            contents[p] = st.deflater->take(p);
+    for (size_t p = 0; p < pages.size(); ++p) {
+        auto& surf = *pages[p].surface;
+        if (deflater && p < handed_at.size() && handed_at[p] != not_handed &&
+            handed_at[p] == surf.content_.size() && surf.marked_depth_ == 0 && surf.saved_ == 0) {
+            contents[p] = deflater->take(p);
             continue;
         }
         while (surf.marked_depth_ > 0) surf.end_marked();
@@ -730,85 +778,104 @@ core_base::Result<std::string, WriteError> Writer::finish() && {
         contents[p] = page_stream(surf.height_, surf.content_);
         left.push_back(p);
     }
-    if (st.settings.compress) {
+    if (settings.compress) {
         std::vector<std::string> rest(left.size());
         for (size_t i = 0; i < left.size(); ++i) rest[i] = std::move(contents[left[i]]);
         detail::deflate_each(rest);
         for (size_t i = 0; i < left.size(); ++i) contents[left[i]] = std::move(rest[i]);
     }
-    std::string kids;
-    for (size_t p = 0; p < st.pages.size(); ++p) {
-        auto& surf = *st.pages[p].surface;
-        uint32_t stream = st.settings.compress ? objs.add_deflated("", std::move(contents[p]))
-                                               : objs.add_stream("", std::move(contents[p]), false);
-        std::string annots;
-        for (const auto& l : st.pages[p].links) {
-            std::string rect = '[' + num(l.left) + ' ' + num(flip_y(p, l.bottom)) + ' ' + num(l.right) +
-                               ' ' + num(flip_y(p, l.top)) + ']';
-            std::string target;
-            if (const auto* d = std::get_if<Destination>(&l.target)) {
-                auto dest = dest_of(*d);
-                if (dest.empty()) continue;
-                target = "/Dest " + dest;
-            } else {
-                target = "/A << /S /URI /URI " + detail::literal(std::get<std::string>(l.target)) + " >>";
-            }
-            annots += ref(objs.add("<< /Type /Annot /Subtype /Link /Rect " + rect +
-                                   " /Border [0 0 0] " + target + " /Contents " + text_string(l.alt) +
-                                   " >>")) + ' ';
+    return contents;
+}
+
+std::string Writer::State::write_links(PdfFile& f, size_t p) const {
+    std::string annots;
+    for (const auto& l : pages[p].links) {
+        std::string rect = '[' + num(l.left) + ' ' + num(flip_y(p, l.bottom)) + ' ' + num(l.right) +
+                           ' ' + num(flip_y(p, l.top)) + ']';
+        std::string target;
+        if (const auto* d = std::get_if<Destination>(&l.target)) {
+            auto dest = dest_of(f, *d);
+            if (dest.empty()) continue;
+            target = "/Dest " + dest;
+        } else {
+            const auto& uri = std::get<std::string>(l.target);
+            target = "/A << /S /URI /URI " + detail::literal(uri) + " >>";
         }
-        std::string page = "<< /Type /Page /Parent " + ref(pages_root) + " /MediaBox [0 0 " +
-                           num(surf.width_) + ' ' + num(surf.height_) + "] /Resources " + ref(resources) +
-                           " /Contents " + ref(stream);
+        annots += ref(f.objs.add("<< /Type /Annot /Subtype /Link /Rect " + rect +
+                                 " /Border [0 0 0] " + target + " /Contents " + text_string(l.alt) +
+                                 " >>")) + ' ';
+    }
+    return annots;
+}
+
+// Pages, their content and their links.
+void Writer::State::write_pages(PdfFile& f) {
+    std::vector<std::string> contents = page_contents();
+    std::string kids;
+    for (size_t p = 0; p < pages.size(); ++p) {
+        auto& surf = *pages[p].surface;
+        uint32_t stream = settings.compress ? f.objs.add_deflated("", std::move(contents[p]))
+                                            : f.objs.add_stream("", std::move(contents[p]), false);
+        std::string annots = write_links(f, p);
+        std::string page = "<< /Type /Page /Parent " + ref(f.pages_root) + " /MediaBox [0 0 " +
+                           num(surf.width_) + ' ' + num(surf.height_) + "] /Resources " +
+                           ref(f.resources) + " /Contents " + ref(stream);
         if (!annots.empty()) page += " /Annots [" + annots + "]";
-        if (tagged) page += " /StructParents " + std::to_string(p) + " /Tabs /S";
-        objs.set(page_objs[p], page + " >>");
-        kids += ref(page_objs[p]) + ' ';
+        if (settings.tagged) page += " /StructParents " + std::to_string(p) + " /Tabs /S";
+        f.objs.set(f.page_objs[p], page + " >>");
+        kids += ref(f.page_objs[p]) + ' ';
     }
-    objs.set(pages_root, "<< /Type /Pages /Kids [" + kids + "] /Count " +
-                             std::to_string(st.pages.size()) + " >>");
+    f.objs.set(f.pages_root, "<< /Type /Pages /Kids [" + kids + "] /Count " +
+                                 std::to_string(pages.size()) + " >>");
+}
 
-    // Outline.
-    uint32_t outline_root = 0;
-    if (!st.outline.empty()) {
-        outline_root = objs.alloc();
-        // Writes the items under `parent`; returns (first, last, visible count).
-        std::function<std::tuple<uint32_t, uint32_t, size_t>(const std::vector<OutlineItem>&, uint32_t)>
-            level = [&](const std::vector<OutlineItem>& items, uint32_t parent) {
-                std::vector<uint32_t> nums;
-                for (size_t i = 0; i < items.size(); ++i) nums.push_back(objs.alloc());
-                size_t count = items.size();
-                for (size_t i = 0; i < items.size(); ++i) {
-                    std::string body = "<< /Title " + text_string(items[i].title) + " /Parent " + ref(parent);
-                    if (i > 0) body += " /Prev " + ref(nums[i - 1]);
-                    if (i + 1 < items.size()) body += " /Next " + ref(nums[i + 1]);
-                    auto dest = dest_of(items[i].dest);
-                    if (!dest.empty()) body += " /Dest " + dest;
-                    if (!items[i].children.empty()) {
-                        auto [first, last, n] = level(items[i].children, nums[i]);
-                        body += " /First " + ref(first) + " /Last " + ref(last) + " /Count " + std::to_string(n);
-                        count += n;
-                    }
-                    objs.set(nums[i], body + " >>");
-                }
-                return std::make_tuple(nums.front(), nums.back(), count);
-            };
-        auto [first, last, n] = level(st.outline, outline_root);
-        objs.set(outline_root, "<< /Type /Outlines /First " + ref(first) + " /Last " + ref(last) +
+// Writes the items under `parent`; returns (first, last, visible count).
+std::tuple<uint32_t, uint32_t, size_t>
+Writer::State::write_outline_level(PdfFile& f, const std::vector<OutlineItem>& items,
+                                   uint32_t parent) const {
+    std::vector<uint32_t> nums;
+    for (size_t i = 0; i < items.size(); ++i) nums.push_back(f.objs.alloc());
+    size_t count = items.size();
+    for (size_t i = 0; i < items.size(); ++i) {
+        std::string body = "<< /Title " + text_string(items[i].title) + " /Parent " + ref(parent);
+        if (i > 0) body += " /Prev " + ref(nums[i - 1]);
+        if (i + 1 < items.size()) body += " /Next " + ref(nums[i + 1]);
+        auto dest = dest_of(f, items[i].dest);
+        if (!dest.empty()) body += " /Dest " + dest;
+        if (!items[i].children.empty()) {
+            auto [first, last, n] = write_outline_level(f, items[i].children, nums[i]);
+            body += " /First " + ref(first) + " /Last " + ref(last) + " /Count " +
+                    std::to_string(n);
+            count += n;
+        }
+        f.objs.set(nums[i], body + " >>");
+    }
+    return std::make_tuple(nums.front(), nums.back(), count);
+}
+
+void Writer::State::write_outline(PdfFile& f) const {
+    if (outline.empty()) return;
+    f.outline_root = f.objs.alloc();
+    auto [first, last, n] = write_outline_level(f, outline, f.outline_root);
+    f.objs.set(f.outline_root, "<< /Type /Outlines /First " + ref(first) + " /Last " + ref(last) +
                                    " /Count " + std::to_string(n) + " >>");
-    }
+}
 
-    // Catalog and document information.
-    std::string cat = "<< /Type /Catalog /Pages " + ref(pages_root);
-    if (outline_root) cat += " /Outlines " + ref(outline_root);
-    if (tagged) cat += " /StructTreeRoot " + ref(struct_root) + " /MarkInfo << /Marked true >>";
-    if (st.language) cat += " /Lang " + text_string(*st.language);
-    objs.set(catalog, cat + " >>");
+void Writer::State::write_catalog(PdfFile& f) const {
+    std::string cat = "<< /Type /Catalog /Pages " + ref(f.pages_root);
+    if (f.outline_root) cat += " /Outlines " + ref(f.outline_root);
+    if (settings.tagged)
+        cat += " /StructTreeRoot " + ref(f.struct_root) + " /MarkInfo << /Marked true >>";
+    if (language) cat += " /Lang " + text_string(*language);
+    f.objs.set(f.catalog, cat + " >>");
+}
 
-    const auto& in = st.info;
-    std::string info;
+// The document information dictionary; none when it would be empty.
+uint32_t Writer::State::write_info(PdfFile& f) const {
+    const auto& in = info;
+    std::string dict;
     auto entry = [&](const char* key, const std::optional<std::string>& v) {
-        if (v && !v->empty()) info += std::string(" /") + key + ' ' + text_string(*v);
+        if (v && !v->empty()) dict += std::string(" /") + key + ' ' + text_string(*v);
     };
     entry("Title", in.title);
     std::string authors;
@@ -822,11 +889,23 @@ core_base::Result<std::string, WriteError> Writer::finish() && {
     entry("Keywords", in.keywords);
     entry("Creator", in.creator);
     entry("Producer", in.producer);
-    if (in.created) info += " /CreationDate " + detail::literal(date_string(*in.created));
-    if (in.modified) info += " /ModDate " + detail::literal(date_string(*in.modified));
-    uint32_t info_obj = info.empty() ? 0 : objs.add("<<" + info + " >>");
+    if (in.created) dict += " /CreationDate " + detail::literal(date_string(*in.created));
+    if (in.modified) dict += " /ModDate " + detail::literal(date_string(*in.modified));
+    return dict.empty() ? 0 : f.objs.add("<<" + dict + " >>");
+}
 
-    return objs.serialise(version_text(st.settings.version), catalog, info_obj);
+core_base::Result<std::string, WriteError> Writer::finish() && {
+    State& st = *s_;
+    PdfFile file(st.pages.size());
+    auto font_dict = st.write_fonts(file);
+    if (!font_dict) return std::move(font_dict).take_err();
+    st.write_resources(file, *font_dict);
+    st.write_structure_tree(file);
+    st.write_pages(file);
+    st.write_outline(file);
+    st.write_catalog(file);
+    const uint32_t info = st.write_info(file);
+    return file.objs.serialise(version_text(st.settings.version), file.catalog, info);
 }
 
 } // namespace drevik_pdf::write

@@ -176,118 +176,166 @@ std::uint32_t Builder::style_run(const std::shared_ptr<const ResolvedChar>& prop
     return index;
 }
 
-void Builder::shape_with(std::string_view text, uint64_t offset,
-                         const std::shared_ptr<const ResolvedChar>& props, LevelSource source,
-                         const std::vector<uint8_t>* own_levels) {
-    if (text.empty()) return;
-    const ResolvedChar& p = *props;
+namespace {
 
-    // Characters of the piece, in a list each thread keeps between pieces.
-    thread_local std::vector<PieceChar> piece_chars;
-    std::vector<PieceChar>& cs = piece_chars;
-    cs.clear();
+// The list of a piece's characters and of their segment decisions, each
+// kept by the thread between pieces.
+std::vector<PieceChar>& thread_piece_chars() {
+    thread_local std::vector<PieceChar> chars;
+    return chars;
+}
+std::vector<SegKey>& thread_piece_keys() {
+    thread_local std::vector<SegKey> keys;
+    return keys;
+}
+
+// A piece of text being shaped and what the steps of `shape_with` decide for
+// the whole piece.
+struct ShapingPiece {
+    ShapingPiece(const Builder& b, std::string_view t, uint64_t off,
+                 const std::shared_ptr<const ResolvedChar>& pr, LevelSource src,
+                 const std::vector<uint8_t>* own)
+        : text(t), offset(off), props(pr), p(*pr), source(src), own_levels(own),
+          para_levels(b.levels),
+          has_levels((src == LevelSource::Paragraph && !b.levels.empty()) ||
+                     (src == LevelSource::Own && own && !own->empty())),
+          numerals(b.input ? b.input->numerals : NumeralMode::Arabic) {}
+
+    std::string_view text;
+    uint64_t offset;
+    const std::shared_ptr<const ResolvedChar>& props;
+    const ResolvedChar& p;
+    LevelSource source;
+    const std::vector<uint8_t>* own_levels;
+    const std::vector<uint8_t>& para_levels;
+    bool has_levels;
+    NumeralMode numerals;
+
+    std::vector<PieceChar>& cs = thread_piece_chars();
     bool any_complex = false, any_ea = false;
-    for (size_t i = 0; i < text.size();) {
-        size_t len;
-        char32_t c = utf8::decode(text, i, len);
-        cs.push_back({c, i, len});
-        if (c >= 0x590) {
-            any_complex = any_complex || chars::is_complex(c);
-            any_ea = any_ea || chars::is_east_asian_shaping(c);
-        }
-        i += len;
-    }
-
+    // The complex-script formatting, when the piece needs it.
     std::shared_ptr<const ResolvedChar> cprops;
-    if (p.rtl || p.cs || any_complex) cprops = std::make_shared<const ResolvedChar>(p.complex());
-
-    auto main = resolve(p.font, p.bold, p.italic);
-    const Face* main_face = main.face;
+    Builder::Resolution main;
+    const Face* main_face = nullptr;
     std::optional<SymbolMap> symbol;
-    if (scribola_doc::symbol_fonts::font_table(p.font))
-        symbol = SymbolMap{p.font, main_face, !main.substituted};
     const Face* complex_face = nullptr;
-    if (cprops) {
-        complex_face = resolve(cprops->font, cprops->bold, cprops->italic).face;
-    }
     const Face* ea_face = nullptr;
-    if (p.font_ea && !fontdb::name_match(*p.font_ea, p.font) && any_ea) {
-        auto r = resolve(*p.font_ea, p.bold, p.italic, true);
-        if (!r.substituted) ea_face = r.face;
-    }
+    const Face* thai_face = nullptr;
+    const Face* run_fallback = nullptr;
+    // Contextual digit marks, one per character (1: Hindi digit), or none.
+    std::vector<uint8_t> marks;
+    std::vector<SegKey>& keys = thread_piece_keys();
 
-    auto level_at = [&](size_t local) -> int {
+    int level_at(size_t local) const {
         if (source == LevelSource::Paragraph) {
             size_t at = offset + local;
-            return at < levels.size() ? levels[at] : -1;
+            return at < para_levels.size() ? para_levels[at] : -1;
         }
         if (source == LevelSource::Own && own_levels)
             return local < own_levels->size() ? (*own_levels)[local] : -1;
         return -1;
-    };
-    bool has_levels = (source == LevelSource::Paragraph && !levels.empty()) ||
-                      (source == LevelSource::Own && own_levels && !own_levels->empty());
-    const NumeralMode numerals = input ? input->numerals : NumeralMode::Arabic;
-
-    // Contextual digit marks.
-    std::vector<uint8_t> marks;
-    if (numerals == NumeralMode::Context && has_levels) {
-        marks.assign(cs.size(), 0);
-        auto strong = [](char32_t c) {
-            return !is_digit(c) && !(c >= 0x6F0 && c <= 0x6F9) && c != 0x66B && c != 0x66C &&
-                   c != '\t' && c != ' ';
-        };
-        int last = -1;
-        for (size_t k = 0; k < cs.size(); ++k) {
-            int lv = std::max(level_at(cs[k].at), 0);
-            if (strong(cs[k].c)) last = lv;
-            else if (is_digit(cs[k].c) && ((lv & 1) || (last >= 0 && (last & 1)))) marks[k] = 1;
-        }
-        last = -1;
-        for (size_t k = cs.size(); k-- > 0;) {
-            int lv = std::max(level_at(cs[k].at), 0);
-            if (strong(cs[k].c)) last = lv;
-            else if (is_digit(cs[k].c) && last >= 0 && (last & 1)) marks[k] = 1;
-        }
     }
-
-    // Thai and CJK fallback faces of the whole piece.
-    const Face* thai_face = nullptr;
-    if ((!complex_face || complex_face == main_face) && main.substituted &&
-        word::is_thai_family(p.font)) {
-        std::vector<char32_t> need;
-        for (auto& ch : cs) {
-            bool thai = (ch.c >= 0xE00 && ch.c <= 0xE7F) || (ch.c >= 0x21 && ch.c <= 0x24F);
-            if (thai && !chars::is_white_space(ch.c) && ch.c != 0xAD && !chars::is_control(ch.c))
-                need.push_back(ch.c);
-        }
-        if (std::any_of(need.begin(), need.end(), [&](char32_t c) { return !main_face->covers(c); })) {
-            if (auto f = fontdb::init_system_db().fallback_for_run(need, main_face->id, p.bold, p.italic))
-                thai_face = fontdb::FaceRef::of(f).get();
-        }
-    }
-    const Face* run_fallback = nullptr;
-    if (auto missing = missing_east_asian_chars(text, *main_face); !missing.empty()) {
-        if (auto f = fontdb::init_system_db().fallback_for_run(missing, main_face->id, p.bold, p.italic))
-            run_fallback = fontdb::FaceRef::of(f).get();
-    }
-
-    // The face of every character, and segments.
-    auto numeral_of = [&](size_t k, char32_t shown) -> char32_t {
+    // The digit shape character `k` shows as.
+    char32_t numeral_of(size_t k, char32_t shown) const {
         if (shown < '0' || shown > '9') return shown;
         bool hindi = numerals == NumeralMode::Hindi;
         if (numerals == NumeralMode::Context)
             hindi = marks.empty() ? (std::max(level_at(cs[k].at), 0) & 1) : marks[k] != 0;
         return hindi ? shown + 0x630 : shown;
+    }
+};
+
+void collect_piece_chars(ShapingPiece& s) {
+    s.cs.clear();
+    for (size_t i = 0; i < s.text.size();) {
+        size_t len;
+        char32_t c = utf8::decode(s.text, i, len);
+        s.cs.push_back({c, i, len});
+        if (c >= 0x590) {
+            s.any_complex = s.any_complex || chars::is_complex(c);
+            s.any_ea = s.any_ea || chars::is_east_asian_shaping(c);
+        }
+        i += len;
+    }
+}
+
+// The faces the formatting names: main, symbol map, complex script and East
+// Asian.
+void resolve_piece_faces(Builder& b, ShapingPiece& s) {
+    const ResolvedChar& p = s.p;
+    if (p.rtl || p.cs || s.any_complex)
+        s.cprops = std::make_shared<const ResolvedChar>(p.complex());
+    s.main = b.resolve(p.font, p.bold, p.italic);
+    s.main_face = s.main.face;
+    if (scribola_doc::symbol_fonts::font_table(p.font))
+        s.symbol = SymbolMap{p.font, s.main_face, !s.main.substituted};
+    if (s.cprops) s.complex_face = b.resolve(s.cprops->font, s.cprops->bold, s.cprops->italic).face;
+    if (p.font_ea && !fontdb::name_match(*p.font_ea, p.font) && s.any_ea) {
+        auto r = b.resolve(*p.font_ea, p.bold, p.italic, true);
+        if (!r.substituted) s.ea_face = r.face;
+    }
+}
+
+// Digits between right-to-left text, in context mode, show as Hindi digits.
+void mark_context_digits(ShapingPiece& s) {
+    if (s.numerals != NumeralMode::Context || !s.has_levels) return;
+    const auto& cs = s.cs;
+    s.marks.assign(cs.size(), 0);
+    auto strong = [](char32_t c) {
+        return !is_digit(c) && !(c >= 0x6F0 && c <= 0x6F9) && c != 0x66B && c != 0x66C &&
+               c != '\t' && c != ' ';
     };
-    thread_local std::vector<SegKey> piece_keys;
-    std::vector<SegKey>& keys = piece_keys;
+    int last = -1;
+    for (size_t k = 0; k < cs.size(); ++k) {
+        int lv = std::max(s.level_at(cs[k].at), 0);
+        if (strong(cs[k].c)) last = lv;
+        else if (is_digit(cs[k].c) && ((lv & 1) || (last >= 0 && (last & 1)))) s.marks[k] = 1;
+    }
+    last = -1;
+    for (size_t k = cs.size(); k-- > 0;) {
+        int lv = std::max(s.level_at(cs[k].at), 0);
+        if (strong(cs[k].c)) last = lv;
+        else if (is_digit(cs[k].c) && last >= 0 && (last & 1)) s.marks[k] = 1;
+    }
+}
+
+// Thai and CJK fallback faces of the whole piece.
+void find_piece_fallbacks(ShapingPiece& s) {
+    const ResolvedChar& p = s.p;
+    if ((!s.complex_face || s.complex_face == s.main_face) && s.main.substituted &&
+        word::is_thai_family(p.font)) {
+        std::vector<char32_t> need;
+        for (auto& ch : s.cs) {
+            bool thai = (ch.c >= 0xE00 && ch.c <= 0xE7F) || (ch.c >= 0x21 && ch.c <= 0x24F);
+            if (thai && !chars::is_white_space(ch.c) && ch.c != 0xAD && !chars::is_control(ch.c))
+                need.push_back(ch.c);
+        }
+        auto uncovered = [&](char32_t c) { return !s.main_face->covers(c); };
+        if (std::any_of(need.begin(), need.end(), uncovered)) {
+            auto& db = fontdb::init_system_db();
+            if (auto f = db.fallback_for_run(need, s.main_face->id, p.bold, p.italic))
+                s.thai_face = fontdb::FaceRef::of(f).get();
+        }
+    }
+    if (auto missing = missing_east_asian_chars(s.text, *s.main_face); !missing.empty()) {
+        auto& db = fontdb::init_system_db();
+        if (auto f = db.fallback_for_run(missing, s.main_face->id, p.bold, p.italic))
+            s.run_fallback = fontdb::FaceRef::of(f).get();
+    }
+}
+
+// The face, direction, small capitals and complex-script choice of every
+// character; runs of equal choices become the segments.
+void choose_char_faces(ShapingPiece& s) {
+    const ResolvedChar& p = s.p;
+    const auto& cs = s.cs;
+    auto& keys = s.keys;
     keys.assign(cs.size(), SegKey{});
     // Whether a face has a character, with the ASCII answers of the main face
     // remembered for the piece (body text asks the same few again and again).
     uint64_t ascii_known[2] = {0, 0}, ascii_covered[2] = {0, 0};
     auto covers_memo = [&](const Face* face, char32_t ch) {
-        if (face != main_face || ch >= 128) return face->covers(ch);
+        if (face != s.main_face || ch >= 128) return face->covers(ch);
         const uint64_t bit = uint64_t(1) << (ch % 64);
         if (!(ascii_known[ch / 64] & bit)) {
             ascii_known[ch / 64] |= bit;
@@ -298,10 +346,10 @@ void Builder::shape_with(std::string_view text, uint64_t offset,
     const bool want_small_caps = p.small_caps && !p.caps;
     for (size_t k = 0; k < cs.size(); ++k) {
         char32_t c = cs[k].c;
-        char32_t shown = symbol ? map_symbol_char(&*symbol, c) : c;
-        char32_t num = numeral_of(k, shown);
+        char32_t shown = s.symbol ? map_symbol_char(&*s.symbol, c) : c;
+        char32_t num = s.numeral_of(k, shown);
         SegKey key;
-        key.rtl = (std::max(level_at(cs[k].at), 0) & 1) != 0;
+        key.rtl = (std::max(s.level_at(cs[k].at), 0) & 1) != 0;
         key.small_caps = want_small_caps && is_lower(shown);
         if (k > 0 && follows_previous(shown) && !chars::is_control(c)) {
             key.face = keys[k - 1].face;
@@ -309,191 +357,275 @@ void Builder::shape_with(std::string_view text, uint64_t offset,
             keys[k] = key;
             continue;
         }
-        const Face* candidate = main_face;
-        if (cprops && (p.rtl || p.cs || chars::is_rtl_range(num) || chars::is_indic(num))) {
+        const Face* candidate = s.main_face;
+        if (s.cprops && (p.rtl || p.cs || chars::is_rtl_range(num) || chars::is_indic(num))) {
             key.complex = true;
-            candidate = complex_face ? complex_face : main_face;
+            candidate = s.complex_face ? s.complex_face : s.main_face;
         }
-        if (!key.complex && ea_face && chars::is_east_asian_shaping(shown) && ea_face->covers(shown))
-            candidate = ea_face;
-        if (thai_face && !chars::is_control(c) && c != 0xAD && thai_face->covers(num))
-            candidate = thai_face;
+        if (!key.complex && s.ea_face && chars::is_east_asian_shaping(shown) &&
+            s.ea_face->covers(shown))
+            candidate = s.ea_face;
+        if (s.thai_face && !chars::is_control(c) && c != 0xAD && s.thai_face->covers(num))
+            candidate = s.thai_face;
         bool plain = chars::is_white_space(c) || chars::is_control(c) || c == 0xAD;
         if (plain || covers_memo(candidate, num)) {
             // "none" when it is the face the properties resolve to.
-            key.face = (candidate == main_face || candidate == complex_face) ? nullptr : candidate;
+            const bool resolved = candidate == s.main_face || candidate == s.complex_face;
+            key.face = resolved ? nullptr : candidate;
         } else if (k > 0 && keys[k - 1].face && keys[k - 1].face->covers(num)) {
             key.face = keys[k - 1].face;
-        } else if (!key.complex && run_fallback && chars::is_east_asian(shown)) {
-            key.face = run_fallback;
+        } else if (!key.complex && s.run_fallback && chars::is_east_asian(shown)) {
+            key.face = s.run_fallback;
         } else {
-            bool b = key.complex && cprops ? cprops->bold : p.bold;
-            bool it = key.complex && cprops ? cprops->italic : p.italic;
+            bool b = key.complex && s.cprops ? s.cprops->bold : p.bold;
+            bool it = key.complex && s.cprops ? s.cprops->italic : p.italic;
             auto f = fontdb::init_system_db().fallback_styled(num, candidate->id, b, it);
             key.face = f ? fontdb::FaceRef::of(f).get() : nullptr;
         }
         keys[k] = key;
     }
+}
 
-    // Segments.
-    size_t k0 = 0;
-    while (k0 < cs.size()) {
-        size_t k1 = k0 + 1;
-        while (k1 < cs.size() && keys[k1] == keys[k0]) ++k1;
-        const SegKey key = keys[k0];
-        const size_t a = cs[k0].at, b = k1 < cs.size() ? cs[k1].at : text.size();
-        const auto& sprops = key.complex && cprops ? cprops : props;
-        const ResolvedChar& sp = *sprops;
-        uint32_t run = style_run(sprops, key.face, key.small_caps);
-        const Face* face = style_runs[run].face;
-        const bool caps = sp.caps || key.small_caps;
+// The end of the segment that starts at character k0: the characters with
+// its decisions.
+size_t segment_end(const ShapingPiece& s, size_t k0) {
+    size_t k1 = k0 + 1;
+    while (k1 < s.cs.size() && s.keys[k1] == s.keys[k0]) ++k1;
+    return k1;
+}
 
-        // Text rewriting for capitals and digit shapes; text left as it is is
-        // shaped where it lies, each byte its own source.
-        std::string written;
-        std::string_view seg = text.substr(a, b - a);
-        std::vector<size_t> src_of; // written byte -> source byte (segment-relative)
-        bool rewritten = false;
-        bool any_case = false, any_digit = false;
-        for (size_t k = k0; k < k1; ++k) {
-            char32_t c = cs[k].c;
-            if (caps && !symbol && casing::upper_full(c) != std::u32string(1, c)) any_case = true;
-            if (c >= '0' && c <= '9' && numeral_of(k, c) != c) any_digit = true;
+// One segment of a piece: characters [k0, k1), bytes [a, b) of the piece,
+// with its style run.
+struct PieceSegment {
+    PieceSegment(Builder& bld, const ShapingPiece& s, size_t from, size_t to)
+        : k0(from), k1(to), key(s.keys[from]), a(s.cs[from].at),
+          b(to < s.cs.size() ? s.cs[to].at : s.text.size()),
+          sprops(key.complex && s.cprops ? s.cprops : s.props), sp(*sprops),
+          run(bld.style_run(sprops, key.face, key.small_caps)), face(bld.style_runs[run].face),
+          caps(sp.caps || key.small_caps),
+          spacing(std::isfinite(sp.spacing) ? std::clamp(sp.spacing, -1584.0f, 1584.0f) : 0) {}
+
+    const size_t k0, k1;
+    const SegKey key;
+    const size_t a, b;
+    const std::shared_ptr<const ResolvedChar>& sprops;
+    const ResolvedChar& sp;
+    const uint32_t run;
+    const Face* const face;
+    const bool caps;
+    const float spacing; // letter spacing added to every cluster
+};
+
+// The text a segment is shaped from: capitals and digit shapes written out,
+// else the piece's own bytes, each its own source.
+struct SegmentText {
+    std::string written;
+    std::string_view seg;
+    std::vector<size_t> src_of; // written byte -> source byte (segment-relative)
+    bool rewritten = false;
+
+    SegmentText() = default;
+    SegmentText(const SegmentText&) = delete; // `seg` may view `written`
+    SegmentText& operator=(const SegmentText&) = delete;
+
+    // The source byte of written byte `i` (at most the segment's end).
+    size_t source_of(size_t i, const PieceSegment& g) const {
+        return rewritten ? src_of[std::min(i, src_of.size() - 1)] : std::min(i, g.b - g.a);
+    }
+};
+
+void write_segment_text(const ShapingPiece& s, const PieceSegment& g, SegmentText& t) {
+    const auto& cs = s.cs;
+    t.seg = s.text.substr(g.a, g.b - g.a);
+    bool any_case = false, any_digit = false;
+    for (size_t k = g.k0; k < g.k1; ++k) {
+        char32_t c = cs[k].c;
+        if (g.caps && !s.symbol && casing::upper_full(c) != std::u32string(1, c)) any_case = true;
+        if (c >= '0' && c <= '9' && s.numeral_of(k, c) != c) any_digit = true;
+    }
+    if (!any_case && !any_digit) return;
+    t.rewritten = true;
+    for (size_t k = g.k0; k < g.k1; ++k) {
+        std::u32string w = any_case ? casing::upper_full(cs[k].c) : std::u32string(1, cs[k].c);
+        for (char32_t& x : w) x = (x >= '0' && x <= '9') ? s.numeral_of(k, x) : x;
+        for (char32_t x : w) {
+            size_t before = t.written.size();
+            utf8::append(t.written, x);
+            t.src_of.insert(t.src_of.end(), t.written.size() - before, cs[k].at - g.a);
         }
-        if (any_case || any_digit) {
-            rewritten = true;
-            for (size_t k = k0; k < k1; ++k) {
-                std::u32string w = any_case ? casing::upper_full(cs[k].c) : std::u32string(1, cs[k].c);
-                for (char32_t& x : w) x = (x >= '0' && x <= '9') ? numeral_of(k, x) : x;
-                for (char32_t x : w) {
-                    size_t before = written.size();
-                    utf8::append(written, x);
-                    src_of.insert(src_of.end(), written.size() - before, cs[k].at - a);
-                }
+    }
+    t.src_of.push_back(g.b - g.a);
+    t.seg = t.written;
+}
+
+// The segment's font features, in a list each thread keeps.
+const std::vector<Feature>& segment_features(const ShapingPiece& s, const PieceSegment& g) {
+    thread_local std::vector<Feature> piece_features;
+    std::vector<Feature>& features = piece_features;
+    const ResolvedChar& sp = g.sp;
+    features.clear();
+    if (!(sp.kern > 0 && sp.kern <= sp.size)) features.push_back({feature_tag("kern"), 0});
+    bool khmer = false;
+    for (size_t k = g.k0; k < g.k1; ++k)
+        khmer = khmer || (s.cs[k].c >= 0x1780 && s.cs[k].c <= 0x17FF) ||
+                (s.cs[k].c >= 0x19E0 && s.cs[k].c <= 0x19FF);
+    if (sp.ligatures && !khmer) {
+        features.push_back({feature_tag("liga"), sp.ligatures->standard});
+        features.push_back({feature_tag("clig"), sp.ligatures->contextual});
+        features.push_back({feature_tag("hlig"), sp.ligatures->historical});
+        features.push_back({feature_tag("dlig"), sp.ligatures->discretional});
+    }
+    return features;
+}
+
+// The segment's glyphs in logical order, shaped in one direction or by
+// direction runs.
+std::vector<ShapedGlyph> shape_segment_glyphs(const ShapingPiece& s, const PieceSegment& g,
+                                              const SegmentText& t,
+                                              const std::vector<Feature>& features) {
+    const SymbolMap* map = s.symbol && !t.rewritten ? &*s.symbol : nullptr;
+    const std::string_view seg = t.seg;
+    std::vector<ShapedGlyph> shaped;
+    auto shape_part = [&](size_t from, size_t to, bool rtl) {
+        auto gl =
+            shape_run(*g.face, seg.substr(from, to - from), features, map, g.caps ? 1 : 0, rtl);
+        for (auto& x : gl) x.cluster += from;
+        if (rtl) {
+            // Back into logical order: groups of one cluster value, stably sorted.
+            std::vector<std::pair<uint64_t, std::vector<ShapedGlyph>>> groups;
+            for (auto& x : gl) {
+                if (groups.empty() || groups.back().first != x.cluster)
+                    groups.push_back({x.cluster, {}});
+                groups.back().second.push_back(x);
             }
-            src_of.push_back(b - a);
-            seg = written;
-        }
-        // The source byte of written byte `i` (at most the segment's end).
-        auto source_of = [&](size_t i) { return rewritten ? src_of[std::min(i, src_of.size() - 1)] : std::min(i, b - a); };
-
-        // Features, in a list each thread keeps.
-        thread_local std::vector<Feature> piece_features;
-        std::vector<Feature>& features = piece_features;
-        features.clear();
-        if (!(sp.kern > 0 && sp.kern <= sp.size)) features.push_back({feature_tag("kern"), 0});
-        bool khmer = false;
-        for (size_t k = k0; k < k1; ++k)
-            khmer = khmer || (cs[k].c >= 0x1780 && cs[k].c <= 0x17FF) ||
-                    (cs[k].c >= 0x19E0 && cs[k].c <= 0x19FF);
-        if (sp.ligatures && !khmer) {
-            features.push_back({feature_tag("liga"), sp.ligatures->standard});
-            features.push_back({feature_tag("clig"), sp.ligatures->contextual});
-            features.push_back({feature_tag("hlig"), sp.ligatures->historical});
-            features.push_back({feature_tag("dlig"), sp.ligatures->discretional});
-        }
-
-        // Shaping, in one direction or by direction runs.
-        const SymbolMap* map = symbol && !rewritten ? &*symbol : nullptr;
-        std::vector<ShapedGlyph> shaped;
-        auto shape_part = [&](size_t s, size_t e, bool rtl) {
-            auto g = shape_run(*face, std::string_view(seg).substr(s, e - s), features, map,
-                               caps ? 1 : 0, rtl);
-            for (auto& x : g) x.cluster += s;
-            if (rtl) {
-                // Back into logical order: groups of one cluster value, stably sorted.
-                std::vector<std::pair<uint64_t, std::vector<ShapedGlyph>>> groups;
-                for (auto& x : g) {
-                    if (groups.empty() || groups.back().first != x.cluster)
-                        groups.push_back({x.cluster, {}});
-                    groups.back().second.push_back(x);
-                }
-                std::stable_sort(groups.begin(), groups.end(),
-                                 [](const auto& l, const auto& r) { return l.first < r.first; });
-                for (auto& gr : groups) shaped.insert(shaped.end(), gr.second.begin(), gr.second.end());
-            } else if (shaped.empty()) {
-                shaped = std::move(g);
-            } else {
-                shaped.insert(shaped.end(), g.begin(), g.end());
-            }
-        };
-        if (has_levels) {
-            shape_part(0, seg.size(), key.rtl);
+            std::stable_sort(groups.begin(), groups.end(),
+                             [](const auto& l, const auto& r) { return l.first < r.first; });
+            for (auto& gr : groups) shaped.insert(shaped.end(), gr.second.begin(), gr.second.end());
+        } else if (shaped.empty()) {
+            shaped = std::move(gl);
         } else {
-            bool strong = false;
-            for (size_t k = k0; k < k1 && !strong; ++k) strong = cs[k].c >= 0x590 && strong_rtl(cs[k].c);
-            if (!strong) {
-                shape_part(0, seg.size(), false);
-            } else {
-                for (const auto& d : scribola_fonts::direction_runs(seg)) shape_part(d.start, d.end, d.rtl);
-            }
+            shaped.insert(shaped.end(), gl.begin(), gl.end());
         }
+    };
+    if (s.has_levels) {
+        shape_part(0, seg.size(), g.key.rtl);
+    } else {
+        bool strong = false;
+        for (size_t k = g.k0; k < g.k1 && !strong; ++k)
+            strong = s.cs[k].c >= 0x590 && strong_rtl(s.cs[k].c);
+        if (!strong) {
+            shape_part(0, seg.size(), false);
+        } else {
+            for (const auto& d : scribola_fonts::direction_runs(seg))
+                shape_part(d.start, d.end, d.rtl);
+        }
+    }
+    return shaped;
+}
 
-        // Clusters.
-        auto starts = scribola_doc::cluster::cluster_starts(seg);
-        if (rewritten) {
-            std::erase_if(starts, [&](size_t s) {
-                return s > 0 && src_of[s] == src_of[s - 1];
-            });
+// The segment's grapheme clusters with their glyphs in points, appended to
+// the builder's.
+void add_segment_clusters(Builder& bld, const ShapingPiece& s, const PieceSegment& g,
+                          const SegmentText& t, const std::vector<ShapedGlyph>& shaped) {
+    const std::string_view text = s.text, seg = t.seg;
+    const size_t a = g.a, b = g.b;
+    auto starts = scribola_doc::cluster::cluster_starts(seg);
+    if (t.rewritten) {
+        std::erase_if(starts,
+                      [&](size_t st) { return st > 0 && t.src_of[st] == t.src_of[st - 1]; });
+    }
+    auto& clusters = bld.clusters;
+    auto& glyphs = bld.glyphs;
+    make_room(clusters, starts.size());
+    make_room(glyphs, shaped.size());
+    const double upem = std::max(g.face->units_per_em, 1.0);
+    const double kf = bld.style_runs[g.run].size / upem;
+    const double hf =
+        std::isfinite(g.sp.scale) ? std::clamp(g.sp.scale, 1.0f, 600.0f) / 100.0 : 1.0;
+    size_t gi = 0;
+    for (size_t i = 0; i < starts.size(); ++i) {
+        size_t ca = starts[i], cb = i + 1 < starts.size() ? starts[i + 1] : seg.size();
+        size_t src_a = t.source_of(ca, g) + a;
+        size_t src_b = cb >= seg.size() ? b : t.source_of(cb, g) + a;
+        if (!utf8::is_boundary(text, src_a) || !utf8::is_boundary(text, src_b) || src_b <= src_a) {
+            while (gi < shaped.size() && shaped[gi].cluster < cb) ++gi;
+            continue;
         }
-        make_room(clusters, starts.size());
-        make_room(glyphs, shaped.size());
-        const double upem = std::max(face->units_per_em, 1.0);
-        const double kf = style_runs[run].size / upem;
-        const double hf = std::isfinite(sp.scale) ? std::clamp(sp.scale, 1.0f, 600.0f) / 100.0 : 1.0;
-        const float spacing = std::isfinite(sp.spacing) ? std::clamp(sp.spacing, -1584.0f, 1584.0f) : 0;
-        size_t gi = 0;
-        const size_t first_cluster = clusters.size();
-        for (size_t s = 0; s < starts.size(); ++s) {
-            size_t ca = starts[s], cb = s + 1 < starts.size() ? starts[s + 1] : seg.size();
-            size_t src_a = source_of(ca) + a;
-            size_t src_b = cb >= seg.size() ? b : source_of(cb) + a;
-            if (!utf8::is_boundary(text, src_a) || !utf8::is_boundary(text, src_b) || src_b <= src_a) {
-                while (gi < shaped.size() && shaped[gi].cluster < cb) ++gi;
-                continue;
-            }
-            Cluster cl;
-            cl.start = offset + src_a;
-            cl.end = offset + src_b;
-            cl.style_run = run;
-            cl.first_glyph = uint32_t(glyphs.size());
-            char32_t first = utf8::at(text, src_a);
-            cl.kind = first == 0x20 || first == 0x3000 ? ClusterKind::Space
-                      : first == 0xAD                   ? ClusterKind::Ignorable
-                                                        : ClusterKind::Text;
-            double pen = 0;
-            while (gi < shaped.size() && shaped[gi].cluster < cb) {
-                const auto& g = shaped[gi++];
-                if (cl.kind == ClusterKind::Ignorable) continue;
-                glyphs.push_back({g.id, float(pen + hf * kf * g.x_offset), float(kf * g.y_offset)});
-                pen += hf * kf * g.x_advance;
-            }
-            cl.glyph_end = uint32_t(glyphs.size());
-            cl.width = cl.kind == ClusterKind::Ignorable ? 0 : float(pen) + spacing;
-            cl.comma_or_period = src_b - src_a == 1 && (text[src_a] == ',' || text[src_a] == '.');
-            clusters.push_back(cl);
+        Cluster cl;
+        cl.start = s.offset + src_a;
+        cl.end = s.offset + src_b;
+        cl.style_run = g.run;
+        cl.first_glyph = uint32_t(glyphs.size());
+        char32_t first = utf8::at(text, src_a);
+        cl.kind = first == 0x20 || first == 0x3000 ? ClusterKind::Space
+                  : first == 0xAD                   ? ClusterKind::Ignorable
+                                                    : ClusterKind::Text;
+        double pen = 0;
+        while (gi < shaped.size() && shaped[gi].cluster < cb) {
+            const auto& gl = shaped[gi++];
+            if (cl.kind == ClusterKind::Ignorable) continue;
+            glyphs.push_back({gl.id, float(pen + hf * kf * gl.x_offset), float(kf * gl.y_offset)});
+            pen += hf * kf * gl.x_advance;
         }
+        cl.glyph_end = uint32_t(glyphs.size());
+        cl.width = cl.kind == ClusterKind::Ignorable ? 0 : float(pen) + g.spacing;
+        cl.comma_or_period = src_b - src_a == 1 && (text[src_a] == ',' || text[src_a] == '.');
+        clusters.push_back(cl);
+    }
+}
 
-        // Ligature width sharing, so that a caret can stand inside a ligature.
-        if (source == LevelSource::Paragraph) {
-            for (size_t i = first_cluster; i < clusters.size(); ++i) {
-                Cluster& c = clusters[i];
-                if (c.kind != ClusterKind::Text || c.first_glyph == c.glyph_end) continue;
-                size_t n = 0;
-                while (i + 1 + n < clusters.size()) {
-                    const Cluster& d = clusters[i + 1 + n];
-                    if (d.kind != ClusterKind::Text || d.first_glyph != d.glyph_end || d.width != spacing) break;
-                    ++n;
-                }
-                if (n == 0) continue;
-                float w = (c.width + spacing * float(n)) / float(n + 1);
-                if (!std::isfinite(w)) continue;
-                if (key.rtl)
-                    for (uint32_t g = c.first_glyph; g < c.glyph_end; ++g) glyphs[g].x -= w * float(n);
-                for (size_t j = i; j <= i + n; ++j) clusters[j].width = w;
-                i += n;
-            }
+// A ligature's width shared with the empty clusters after it, so that a
+// caret can stand inside the ligature.
+void share_ligature_widths(Builder& bld, size_t first_cluster, const PieceSegment& g) {
+    auto& clusters = bld.clusters;
+    const float spacing = g.spacing;
+    for (size_t i = first_cluster; i < clusters.size(); ++i) {
+        Cluster& c = clusters[i];
+        if (c.kind != ClusterKind::Text || c.first_glyph == c.glyph_end) continue;
+        size_t n = 0;
+        while (i + 1 + n < clusters.size()) {
+            const Cluster& d = clusters[i + 1 + n];
+            if (d.kind != ClusterKind::Text || d.first_glyph != d.glyph_end || d.width != spacing)
+                break;
+            ++n;
         }
+        if (n == 0) continue;
+        float w = (c.width + spacing * float(n)) / float(n + 1);
+        if (!std::isfinite(w)) continue;
+        if (g.key.rtl)
+            for (uint32_t gl = c.first_glyph; gl < c.glyph_end; ++gl)
+                bld.glyphs[gl].x -= w * float(n);
+        for (size_t j = i; j <= i + n; ++j) clusters[j].width = w;
+        i += n;
+    }
+}
+
+void shape_segment(Builder& bld, const ShapingPiece& s, size_t k0, size_t k1) {
+    const PieceSegment g(bld, s, k0, k1);
+    SegmentText t;
+    write_segment_text(s, g, t);
+    const std::vector<Feature>& features = segment_features(s, g);
+    const std::vector<ShapedGlyph> shaped = shape_segment_glyphs(s, g, t, features);
+    const size_t first_cluster = bld.clusters.size();
+    add_segment_clusters(bld, s, g, t, shaped);
+    if (s.source == LevelSource::Paragraph) share_ligature_widths(bld, first_cluster, g);
+}
+
+} // namespace
+
+void Builder::shape_with(std::string_view text, uint64_t offset,
+                         const std::shared_ptr<const ResolvedChar>& props, LevelSource source,
+                         const std::vector<uint8_t>* own_levels) {
+    if (text.empty()) return;
+    ShapingPiece s(*this, text, offset, props, source, own_levels);
+    collect_piece_chars(s);
+    resolve_piece_faces(*this, s);
+    mark_context_digits(s);
+    find_piece_fallbacks(s);
+    choose_char_faces(s);
+    for (size_t k0 = 0; k0 < s.cs.size();) {
+        const size_t k1 = segment_end(s, k0);
+        shape_segment(*this, s, k0, k1);
         k0 = k1;
     }
 }

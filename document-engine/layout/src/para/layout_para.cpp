@@ -49,7 +49,7 @@ bool sets_first(const scribola_doc::ParaProps& p) {
     return p.indent_first.has_value() || (p.indent_first_chars && *p.indent_first_chars != 0);
 }
 
-// Step 1: effective paragraph formatting.
+// The effective paragraph formatting.
 ResolvedPara effective_props(const Paragraph& p, const ParaInput& in, const scribola_doc::Document& doc) {
     const auto* extra = in.table ? &in.table->para : nullptr;
     ResolvedPara props = doc.styles->resolve_para_in(p.props, extra);
@@ -187,284 +187,396 @@ std::tuple<uint32_t, uint32_t, float> hyphen_glyph(const std::vector<StyleRun>& 
     return out;
 }
 
-ParaLayout layout_para(const Paragraph& p, const ParaInput& in) {
-    static const scribola_doc::Document empty_doc;
-    const scribola_doc::Document& doc = in.document ? *in.document : empty_doc;
-    const std::string& text = p.text;
-    ParaLayout out;
-    out.text_len = text.size();
+namespace {
 
-    // Steps 1 to 3.
-    out.props = effective_props(p, in, doc);
-    Builder b(in, bidi_levels(text, out.props.bidi));
-    const CharProps* table_chr = in.table ? &in.table->chr : nullptr;
-    auto mark = std::make_shared<const ResolvedChar>(doc.styles->resolve_char_in(p.props.style, table_chr, p.mark));
-    const uint32_t mark_run = b.style_run(mark, nullptr, false);
+// A paragraph being laid out: its input, the layout being filled and the
+// builder of its clusters, with what the steps of `layout_para` hand on.
+struct ParaBuild {
+    ParaBuild(const Paragraph& para, const ParaInput& input, const scribola_doc::Document& document,
+              ParaLayout& layout, Builder& builder)
+        : p(para), in(input), doc(document), text(para.text), out(layout), b(builder),
+          table_chr(input.table ? &input.table->chr : nullptr) {}
 
-    // Step 4: the drop-cap letter.
-    size_t drop_len = 0;
-    if (out.props.drop_cap != 0 && !text.empty()) {
-        size_t len;
-        char32_t c = utf8::decode(text, 0, len);
-        bool special = c == '\t' || c == '\n' || c == 0x0C || c == '\r' || c == 0x0E || c == ' ' || c == 0xFFFC;
-        if (!special && len < text.size()) drop_len = len;
-    }
-
-    // Step 5: clusters, run by run.
+    const Paragraph& p;
+    const ParaInput& in;
+    const scribola_doc::Document& doc;
+    const std::string& text;
+    ParaLayout& out;
+    Builder& b;
+    const CharProps* table_chr;
+    std::shared_ptr<const ResolvedChar> mark;
+    uint32_t mark_run = 0;
+    size_t drop_len = 0; // bytes of the drop-cap letter
+    uint64_t object = 0; // inline objects met so far
     std::vector<ProofRun> proof;
     passes::Ranges markers;
-    uint64_t object = 0;
-    uint64_t at = 0;
-    auto runs = p.runs;
-    uint64_t covered = 0;
-    for (const auto& r : runs) covered += r.len;
-    if (covered < text.size()) runs.push_back({text.size() - covered, p.mark});
-    // Runs often repeat a few formattings: each is resolved once.
+};
+
+// The paragraph mark's formatting and its style run, the first one.
+void add_mark_style_run(ParaBuild& s) {
+    s.mark = std::make_shared<const ResolvedChar>(
+        s.doc.styles->resolve_char_in(s.p.props.style, s.table_chr, s.p.mark));
+    s.mark_run = s.b.style_run(s.mark, nullptr, false);
+}
+
+// The bytes of the drop-cap letter: none when the paragraph has no drop cap,
+// starts with a special character or is nothing but the letter.
+size_t drop_cap_letter(const ResolvedPara& props, const std::string& text) {
+    if (props.drop_cap == 0 || text.empty()) return 0;
+    size_t len;
+    char32_t c = utf8::decode(text, 0, len);
+    bool special =
+        c == '\t' || c == '\n' || c == 0x0C || c == '\r' || c == 0x0E || c == ' ' || c == 0xFFFC;
+    return !special && len < text.size() ? len : 0;
+}
+
+// Runs often repeat a few formattings: each is resolved once.
+struct RunFormats {
     struct Format {
         const CharProps* props;
         std::shared_ptr<const ResolvedChar> rc;
         uint8_t lang;
     };
     std::vector<Format> formats;
-    auto resolved = [&](const CharProps& c) -> const Format& {
+
+    const Format& of(const CharProps& c, const ParaBuild& s) {
         for (const auto& f : formats)
             if (*f.props == c) return f;
-        auto rc = std::make_shared<const ResolvedChar>(doc.styles->resolve_char_in(p.props.style, table_chr, c));
+        auto rc = std::make_shared<const ResolvedChar>(
+            s.doc.styles->resolve_char_in(s.p.props.style, s.table_chr, c));
         auto lang = uint8_t(scribola_proof::lang::from_tag(
             rc->lang ? std::optional<std::string_view>(*rc->lang) : std::nullopt));
         if (formats.size() == 16) formats.pop_back();
         formats.push_back({&c, rc, lang});
         return formats.back();
-    };
+    }
+};
+
+// A hidden run: one ignorable cluster per character, its note references
+// still counted.
+void add_hidden_clusters(ParaBuild& s, uint64_t start, uint64_t end, const ResolvedChar& rc,
+                         uint32_t plain_run) {
+    add_range(s.out.hidden, start, end);
+    for (uint64_t i = start; i < end;) {
+        size_t len;
+        char32_t c = utf8::decode(s.text, i, len);
+        Cluster cl;
+        cl.kind = ClusterKind::Ignorable;
+        cl.start = i;
+        cl.end = i + len;
+        cl.style_run = plain_run;
+        cl.first_glyph = cl.glyph_end = uint32_t(s.b.glyphs.size());
+        if (c == 0xFFFC) {
+            if (s.object < s.p.objects.size()) {
+                const auto* note = s.p.objects[s.object].as<InlineObject::NoteRef>();
+                if (note && !rc.del) s.out.note_refs.emplace_back(s.b.clusters.size(), note->id);
+            }
+            ++s.object;
+        }
+        s.b.clusters.push_back(cl);
+        i += len;
+    }
+}
+
+// The drop-cap letter, shaped at the size that spans its lines, its width
+// taken out of the text; returns where the run's text goes on.
+uint64_t shape_drop_cap(ParaBuild& s, const ResolvedChar& rc, uint64_t end) {
+    ParaLayout& out = s.out;
+    Builder& b = s.b;
+    float size = std::isfinite(rc.size) ? std::clamp(rc.size, 1.0f, 1638.0f) : 12.0f;
+    float lines = out.props.drop_cap;
+    float d = std::max(
+        std::min(((lines - 1) * std::max(1.2f * size, 1.0f) + 0.7f * size) / 0.7f, 1000.0f), size);
+    ResolvedChar big = rc;
+    big.size = d;
+    big.size_cs = d;
+    if (out.props.drop_cap_font) big.font = *out.props.drop_cap_font;
+    size_t first = b.clusters.size();
+    b.shape_with(std::string_view(s.text).substr(0, s.drop_len), 0,
+                 std::make_shared<const ResolvedChar>(big), LevelSource::Paragraph);
+    float width = 0;
+    for (size_t i = first; i < b.clusters.size(); ++i) {
+        width += b.clusters[i].width;
+        b.clusters[i].width = 0;
+    }
+    float dist = finite_or(out.props.drop_cap_distance, 0);
+    out.drop_cap = DropCap{b.clusters.size() - first, out.props.drop_cap,
+                           out.props.drop_cap_margin ? 0.0f : dist + width};
+    out.drop_cap_width = width;
+    return std::min<uint64_t>(s.drop_len, end);
+}
+
+bool is_special_char(char32_t c) {
+    return c == '\t' || c == '\n' || c == '\r' || c == 0x0C || c == 0x0E || c == 0xFFFC;
+}
+
+// The cluster of a tab, break or object character at byte i.
+void add_special_cluster(ParaBuild& s, char32_t c, uint64_t i, size_t len, uint32_t plain_run) {
+    Cluster cl;
+    cl.start = i;
+    cl.end = i + len;
+    cl.style_run = plain_run;
+    cl.first_glyph = cl.glyph_end = uint32_t(s.b.glyphs.size());
+    switch (c) {
+    case '\t': cl.kind = ClusterKind::Tab; break;
+    case '\n':
+    case '\r': cl.kind = ClusterKind::LineBreak; break;
+    case 0x0C: cl.kind = s.in.table ? ClusterKind::Ignorable : ClusterKind::PageBreak; break;
+    case 0x0E: cl.kind = ClusterKind::ColumnBreak; break;
+    default: cl.kind = ClusterKind::Ignorable; break;
+    }
+    if (c == 0xFFFC) {
+        const InlineObject* obj = s.object < s.p.objects.size() ? &s.p.objects[s.object] : nullptr;
+        if (obj && (obj->is<InlineObject::Image>() || obj->is<InlineObject::Graphic>() ||
+                    obj->is<InlineObject::Shape>() || obj->is<InlineObject::Group>())) {
+            object_cluster(s.b, *obj, s.object, i, plain_run, s.in, s.out.props);
+        } else {
+            // Other objects are zero-width markers until their layout exists.
+            s.markers.emplace_back(i, i + len);
+            s.b.clusters.push_back(cl);
+        }
+        ++s.object;
+    } else {
+        s.b.clusters.push_back(cl);
+    }
+}
+
+// Bytes [piece, end) of a shown run: the text between special characters
+// shaped, each special character its own cluster.
+void shape_run_text(ParaBuild& s, const std::shared_ptr<const ResolvedChar>& rc, uint32_t plain_run,
+                    uint64_t piece, uint64_t end) {
+    const std::string_view text = s.text;
+    for (uint64_t i = piece; i < end;) {
+        size_t len;
+        char32_t c = utf8::decode(text, i, len);
+        if (!is_special_char(c)) {
+            i += len;
+            continue;
+        }
+        s.b.shape_with(text.substr(piece, i - piece), piece, rc, LevelSource::Paragraph);
+        add_special_cluster(s, c, i, len, plain_run);
+        i += len;
+        piece = i;
+    }
+    s.b.shape_with(text.substr(piece, end - piece), piece, rc, LevelSource::Paragraph);
+}
+
+// The clusters of the text, run by run, with each run's proofing record.
+void add_run_clusters(ParaBuild& s) {
+    const std::string& text = s.text;
+    auto runs = s.p.runs;
+    uint64_t covered = 0;
+    for (const auto& r : runs) covered += r.len;
+    if (covered < text.size()) runs.push_back({text.size() - covered, s.p.mark});
+    RunFormats formats;
+    uint64_t at = 0;
     for (const auto& run : runs) {
         const uint64_t start = at, end = std::min<uint64_t>(at + run.len, text.size());
         at = end;
         if (start >= end) continue;
-        const Format& format = resolved(run.props);
+        const RunFormats::Format& format = formats.of(run.props, s);
         auto rc = format.rc;
-        proof.push_back({start, end, format.lang, uint8_t(rc->no_proof || rc->hidden || rc->link.has_value())});
-        const uint32_t plain_run = b.style_run(rc, nullptr, false);
+        s.proof.push_back(
+            {start, end, format.lang, uint8_t(rc->no_proof || rc->hidden || rc->link.has_value())});
+        const uint32_t plain_run = s.b.style_run(rc, nullptr, false);
         if (!utf8::is_boundary(text, start) || !utf8::is_boundary(text, end)) continue;
-        if (is_hidden_run(*rc, in, doc)) {
-            add_range(out.hidden, start, end);
-            for (uint64_t i = start; i < end;) {
-                size_t len;
-                char32_t c = utf8::decode(text, i, len);
-                Cluster cl;
-                cl.kind = ClusterKind::Ignorable;
-                cl.start = i;
-                cl.end = i + len;
-                cl.style_run = plain_run;
-                cl.first_glyph = cl.glyph_end = uint32_t(b.glyphs.size());
-                if (c == 0xFFFC) {
-                    if (object < p.objects.size()) {
-                        const auto* note = p.objects[object].as<InlineObject::NoteRef>();
-                        if (note && !rc->del) out.note_refs.emplace_back(b.clusters.size(), note->id);
-                    }
-                    ++object;
-                }
-                b.clusters.push_back(cl);
-                i += len;
-            }
+        if (is_hidden_run(*rc, s.in, s.doc)) {
+            add_hidden_clusters(s, start, end, *rc, plain_run);
             continue;
         }
         uint64_t piece = start;
-        if (start == 0 && drop_len > 0) {
-            float s = std::isfinite(rc->size) ? std::clamp(rc->size, 1.0f, 1638.0f) : 12.0f;
-            float lines = out.props.drop_cap;
-            float d = std::max(std::min(((lines - 1) * std::max(1.2f * s, 1.0f) + 0.7f * s) / 0.7f, 1000.0f), s);
-            ResolvedChar big = *rc;
-            big.size = d;
-            big.size_cs = d;
-            if (out.props.drop_cap_font) big.font = *out.props.drop_cap_font;
-            size_t first = b.clusters.size();
-            b.shape_with(std::string_view(text).substr(0, drop_len), 0,
-                         std::make_shared<const ResolvedChar>(big), LevelSource::Paragraph);
-            float width = 0;
-            for (size_t i = first; i < b.clusters.size(); ++i) {
-                width += b.clusters[i].width;
-                b.clusters[i].width = 0;
-            }
-            float dist = finite_or(out.props.drop_cap_distance, 0);
-            out.drop_cap = DropCap{b.clusters.size() - first, out.props.drop_cap,
-                                   out.props.drop_cap_margin ? 0.0f : dist + width};
-            out.drop_cap_width = width;
-            piece = std::min<uint64_t>(drop_len, end);
+        if (start == 0 && s.drop_len > 0) piece = shape_drop_cap(s, *rc, end);
+        shape_run_text(s, rc, plain_run, piece, end);
+    }
+}
+
+// The document grid or East Asian auto spacing, then break opportunities
+// over the text without hidden and marker ranges.
+passes::BreakText run_cluster_passes(ParaBuild& s) {
+    if (!passes::snap_to_grid(s.b, s.out.props, s.in.grid, s.text))
+        passes::auto_space(s.b, s.out.props, s.text, s.out.auto_spaces);
+    passes::Ranges cut = s.out.hidden;
+    cut.insert(cut.end(), s.markers.begin(), s.markers.end());
+    passes::BreakText bt = passes::break_text(s.text, cut);
+    passes::mark_breaks(s.b, s.out.props, bt);
+    return bt;
+}
+
+// A paragraph of nothing but page breaks (and ignorable clusters) shows no
+// list label.
+bool only_page_breaks(const std::vector<Cluster>& clusters) {
+    return !clusters.empty() &&
+           std::all_of(clusters.begin(), clusters.end(), [](const Cluster& c) {
+               return c.kind == ClusterKind::PageBreak || c.kind == ClusterKind::Ignorable;
+           }) &&
+           std::any_of(clusters.begin(), clusters.end(),
+                       [](const Cluster& c) { return c.kind == ClusterKind::PageBreak; });
+}
+
+// The label's text; a bullet of private-use characters that its font cannot
+// show becomes a plain bullet of the level.
+std::string label_text(const LabelSpec& spec, const ResolvedChar& lprops,
+                       const ResolvedPara& props) {
+    std::string ltext = spec.text;
+    if (spec.format != 9 || ltext.empty()) return ltext;
+    const auto* table = scribola_doc::symbol_fonts::font_table(lprops.font);
+    auto res = scribola_fonts::word::resolve(lprops.font, lprops.bold, lprops.italic);
+    bool ok = true;
+    for (size_t i = 0; i < ltext.size() && ok;) {
+        size_t len;
+        char32_t c = utf8::decode(ltext, i, len);
+        i += len;
+        if (!((c >= 0xE000 && c <= 0xF8FF) || c >= 0xF0000)) continue;
+        if (table && c >= 0xF020 && c <= 0xF0FF) {
+            char32_t u = (*table)[c - 0xF020];
+            if (u != 0 && !(u >= 0xD800 && u <= 0xDFFF) && u <= 0x10FFFF) continue;
         }
-        for (uint64_t i = piece; i < end;) {
+        ok = res.face->covers(c) && !res.substituted;
+    }
+    if (!ok) {
+        static const char* bullets[] = {"\u2022", "\u25CB", "\u25AA"};
+        ltext = bullets[props.numbering ? props.numbering->level % 3 : 0];
+    }
+    return ltext;
+}
+
+// The label clusters in visual order.
+std::vector<uint64_t> label_order(const std::vector<Cluster>& made,
+                                  const std::vector<uint8_t>& llevels) {
+    std::vector<uint64_t> order(made.size());
+    for (size_t i = 0; i < order.size(); ++i) order[i] = i;
+    if (!llevels.empty()) {
+        std::vector<uint8_t> cl;
+        for (const auto& c : made) cl.push_back(c.start < llevels.size() ? llevels[c.start] : 1);
+        order = visual_order(cl);
+    }
+    return order;
+}
+
+// The text a label cluster shows: symbol font characters mapped, capitals
+// written out.
+std::string label_cluster_text(const ResolvedChar& lprops, std::string_view ltext,
+                               const Cluster& c) {
+    std::string part =
+        scribola_doc::symbol_fonts::map_text(lprops.font, ltext.substr(c.start, c.end - c.start));
+    if (lprops.caps || lprops.small_caps) {
+        std::string up;
+        for (size_t i = 0; i < part.size();) {
             size_t len;
-            char32_t c = utf8::decode(text, i, len);
-            bool special = c == '\t' || c == '\n' || c == '\r' || c == 0x0C || c == 0x0E || c == 0xFFFC;
-            if (!special) {
-                i += len;
-                continue;
-            }
-            b.shape_with(std::string_view(text).substr(piece, i - piece), piece, rc, LevelSource::Paragraph);
-            Cluster cl;
-            cl.start = i;
-            cl.end = i + len;
-            cl.style_run = plain_run;
-            cl.first_glyph = cl.glyph_end = uint32_t(b.glyphs.size());
-            switch (c) {
-            case '\t': cl.kind = ClusterKind::Tab; break;
-            case '\n':
-            case '\r': cl.kind = ClusterKind::LineBreak; break;
-            case 0x0C: cl.kind = in.table ? ClusterKind::Ignorable : ClusterKind::PageBreak; break;
-            case 0x0E: cl.kind = ClusterKind::ColumnBreak; break;
-            default: cl.kind = ClusterKind::Ignorable; break;
-            }
-            if (c == 0xFFFC) {
-                const InlineObject* obj = object < p.objects.size() ? &p.objects[object] : nullptr;
-                if (obj && (obj->is<InlineObject::Image>() || obj->is<InlineObject::Graphic>() ||
-                            obj->is<InlineObject::Shape>() || obj->is<InlineObject::Group>())) {
-                    object_cluster(b, *obj, object, i, plain_run, in, out.props);
-                } else {
-                    // Other objects are zero-width markers until their layout exists.
-                    markers.emplace_back(i, i + len);
-                    b.clusters.push_back(cl);
-                }
-                ++object;
-            } else {
-                b.clusters.push_back(cl);
-            }
+            char32_t ch = utf8::decode(part, i, len);
             i += len;
-            piece = i;
+            for (char32_t u : casing::upper_full(ch)) utf8::append(up, u);
         }
-        b.shape_with(std::string_view(text).substr(piece, end - piece), piece, rc, LevelSource::Paragraph);
+        part = up;
     }
+    return part;
+}
 
-    // Steps 6 to 8.
-    if (!passes::snap_to_grid(b, out.props, in.grid, text)) passes::auto_space(b, out.props, text, out.auto_spaces);
-    passes::Ranges cut = out.hidden;
-    cut.insert(cut.end(), markers.begin(), markers.end());
-    passes::BreakText bt = passes::break_text(text, cut);
-    passes::mark_breaks(b, out.props, bt);
-
-    // Step 9: the list label.
-    bool only_breaks = !b.clusters.empty() &&
-                       std::all_of(b.clusters.begin(), b.clusters.end(), [](const Cluster& c) {
-                           return c.kind == ClusterKind::PageBreak || c.kind == ClusterKind::Ignorable;
-                       }) &&
-                       std::any_of(b.clusters.begin(), b.clusters.end(),
-                                   [](const Cluster& c) { return c.kind == ClusterKind::PageBreak; });
-    if (in.label && !only_breaks) {
-        const LabelSpec& spec = *in.label;
-        CharProps lp = p.mark;
-        lp.overlay(spec.props);
-        auto lprops = std::make_shared<const ResolvedChar>(doc.styles->resolve_char_in(p.props.style, table_chr, lp));
-        std::string ltext = spec.text;
-        if (spec.format == 9 && !ltext.empty()) {
-            const auto* table = scribola_doc::symbol_fonts::font_table(lprops->font);
-            auto res = scribola_fonts::word::resolve(lprops->font, lprops->bold, lprops->italic);
-            bool ok = true;
-            for (size_t i = 0; i < ltext.size() && ok;) {
-                size_t len;
-                char32_t c = utf8::decode(ltext, i, len);
-                i += len;
-                if (!((c >= 0xE000 && c <= 0xF8FF) || c >= 0xF0000)) continue;
-                if (table && c >= 0xF020 && c <= 0xF0FF) {
-                    char32_t u = (*table)[c - 0xF020];
-                    if (u != 0 && !(u >= 0xD800 && u <= 0xDFFF) && u <= 0x10FFFF) continue;
-                }
-                ok = res.face->covers(c) && !res.substituted;
-            }
-            if (!ok) {
-                static const char* bullets[] = {"\u2022", "\u25CB", "\u25AA"};
-                ltext = bullets[out.props.numbering ? out.props.numbering->level % 3 : 0];
-            }
+// The list label, shaped with the builder and then taken out of it: glyphs
+// in visual order from x 0, and runs of one style run.
+ListLabel make_list_label(ParaBuild& s) {
+    Builder& b = s.b;
+    const LabelSpec& spec = *s.in.label;
+    CharProps lp = s.p.mark;
+    lp.overlay(spec.props);
+    auto lprops = std::make_shared<const ResolvedChar>(
+        s.doc.styles->resolve_char_in(s.p.props.style, s.table_chr, lp));
+    const std::string ltext = label_text(spec, *lprops, s.out.props);
+    std::vector<uint8_t> llevels;
+    if (s.out.props.bidi) llevels = bidi_levels(ltext, true);
+    size_t first = b.clusters.size(), first_glyph = b.glyphs.size();
+    b.shape_with(ltext, 0, lprops, llevels.empty() ? LevelSource::None : LevelSource::Own,
+                 &llevels);
+    std::vector<Cluster> made(b.clusters.begin() + long(first), b.clusters.end());
+    b.clusters.resize(first);
+    ListLabel label;
+    float pen = 0;
+    for (uint64_t k : label_order(made, llevels)) {
+        const Cluster& c = made[k];
+        uint64_t g0 = label.glyphs.size();
+        for (uint32_t g = c.first_glyph; g < c.glyph_end; ++g) {
+            Glyph gl = b.glyphs[g];
+            gl.x += pen;
+            label.glyphs.push_back(gl);
         }
-        std::vector<uint8_t> llevels;
-        if (out.props.bidi) llevels = bidi_levels(ltext, true);
-        size_t first = b.clusters.size(), first_glyph = b.glyphs.size();
-        b.shape_with(ltext, 0, lprops, llevels.empty() ? LevelSource::None : LevelSource::Own, &llevels);
-        std::vector<Cluster> made(b.clusters.begin() + long(first), b.clusters.end());
-        b.clusters.resize(first);
-        std::vector<uint64_t> order(made.size());
-        for (size_t i = 0; i < order.size(); ++i) order[i] = i;
-        if (!llevels.empty()) {
-            std::vector<uint8_t> cl;
-            for (const auto& c : made) cl.push_back(c.start < llevels.size() ? llevels[c.start] : 1);
-            order = visual_order(cl);
+        pen += c.width;
+        std::string part = label_cluster_text(*lprops, ltext, c);
+        if (!label.runs.empty() && label.runs.back().style_run == c.style_run) {
+            label.runs.back().text += part;
+            label.runs.back().glyph_end = label.glyphs.size();
+        } else {
+            label.runs.push_back({part, g0, label.glyphs.size(), c.style_run});
         }
-        ListLabel label;
-        float pen = 0;
-        for (uint64_t k : order) {
-            const Cluster& c = made[k];
-            uint64_t g0 = label.glyphs.size();
-            for (uint32_t g = c.first_glyph; g < c.glyph_end; ++g) {
-                Glyph gl = b.glyphs[g];
-                gl.x += pen;
-                label.glyphs.push_back(gl);
-            }
-            pen += c.width;
-            std::string part = scribola_doc::symbol_fonts::map_text(
-                lprops->font, std::string_view(ltext).substr(c.start, c.end - c.start));
-            if (lprops->caps || lprops->small_caps) {
-                std::string up;
-                for (size_t i = 0; i < part.size();) {
-                    size_t len;
-                    char32_t ch = utf8::decode(part, i, len);
-                    i += len;
-                    for (char32_t u : casing::upper_full(ch)) utf8::append(up, u);
-                }
-                part = up;
-            }
-            if (!label.runs.empty() && label.runs.back().style_run == c.style_run) {
-                label.runs.back().text += part;
-                label.runs.back().glyph_end = label.glyphs.size();
-            } else {
-                label.runs.push_back({part, g0, label.glyphs.size(), c.style_run});
-            }
-            const StyleRun& sr = b.style_runs[c.style_run];
-            label.ascent = std::max(label.ascent, sr.ascent + std::max(sr.shift, 0.0f));
-        }
-        b.glyphs.resize(first_glyph);
-        label.text = scribola_doc::symbol_fonts::map_text(lprops->font, ltext);
-        label.style_run = label.runs.empty() ? mark_run : label.runs.back().style_run;
-        label.width = pen;
-        out.label = std::move(label);
+        const StyleRun& sr = b.style_runs[c.style_run];
+        label.ascent = std::max(label.ascent, sr.ascent + std::max(sr.shift, 0.0f));
     }
+    b.glyphs.resize(first_glyph);
+    label.text = scribola_doc::symbol_fonts::map_text(lprops->font, ltext);
+    label.style_run = label.runs.empty() ? s.mark_run : label.runs.back().style_run;
+    label.width = pen;
+    return label;
+}
 
-    // Step 10: split offsets.
-    out.split_offsets = passes::split_offsets(b.clusters, text);
-
-    // Step 11: proofing marks.
-    if (in.proofing != 2 && in.document) {
-        auto issues = paragraph_issues(p, proof, in.proofing_options, in.proofing & 1,
-                                       is_list_item(doc, p));
-        for (const auto& is : issues) {
-            if (in.typing_word && is.kind == 0 && is.start < in.typing_word->second &&
-                in.typing_word->first < is.end)
-                continue;
-            out.marks.push_back({is.start, is.end, uint8_t(is.kind == 1)});
-        }
+// Spelling and grammar squiggles, less the spelling ones on the word being
+// typed.
+void add_proofing_marks(ParaBuild& s) {
+    const ParaInput& in = s.in;
+    if (in.proofing == 2 || !in.document) return;
+    auto issues = paragraph_issues(s.p, s.proof, in.proofing_options, in.proofing & 1,
+                                   is_list_item(s.doc, s.p));
+    for (const auto& is : issues) {
+        if (in.typing_word && is.kind == 0 && is.start < in.typing_word->second &&
+            in.typing_word->first < is.end)
+            continue;
+        s.out.marks.push_back({is.start, is.end, uint8_t(is.kind == 1)});
     }
+}
 
-    // Steps 12 and 13.
-    out.hyphen_points = passes::hyphen_points(b.clusters, bt);
-    passes::fix_breaks(b.clusters, out.split_offsets, out.hyphen_points);
-
+void take_builder_records(ParaLayout& out, Builder& b) {
     out.style_runs = std::move(b.style_runs);
     out.glyphs = std::move(b.glyphs);
     out.clusters = std::move(b.clusters);
     out.levels = std::move(b.levels);
     out.inline_texts = std::move(b.inline_texts);
+}
 
-    // Step 14: lines.
-    fill_lines(out, in, mark_run, in.label);
+// A wholly hidden paragraph takes no room and draws nothing.
+void collapse_hidden_paragraph(ParaBuild& s) {
+    ParaLayout& out = s.out;
+    bool mark_hidden = is_hidden_run(*s.mark, s.in, s.doc);
+    bool all_hidden = s.text.empty() || (out.hidden.size() == 1 && out.hidden[0].first == 0 &&
+                                         out.hidden[0].second >= s.text.size());
+    if (!mark_hidden || !all_hidden) return;
+    for (auto& l : out.lines) l.top = l.height = l.baseline = 0;
+    out.height = 0;
+    out.props.space_before = out.props.space_after = 0;
+    out.props.borders.reset();
+    out.props.page_break_before = false;
+    out.label.reset();
+}
 
-    // Step 15: a wholly hidden paragraph takes no room and draws nothing.
-    bool mark_hidden = is_hidden_run(*mark, in, doc);
-    bool all_hidden = text.empty() || (out.hidden.size() == 1 && out.hidden[0].first == 0 &&
-                                       out.hidden[0].second >= text.size());
-    if (mark_hidden && all_hidden) {
-        for (auto& l : out.lines) l.top = l.height = l.baseline = 0;
-        out.height = 0;
-        out.props.space_before = out.props.space_after = 0;
-        out.props.borders.reset();
-        out.props.page_break_before = false;
-        out.label.reset();
-    }
+} // namespace
+
+ParaLayout layout_para(const Paragraph& p, const ParaInput& in) {
+    static const scribola_doc::Document empty_doc;
+    const scribola_doc::Document& doc = in.document ? *in.document : empty_doc;
+    ParaLayout out;
+    out.text_len = p.text.size();
+    out.props = effective_props(p, in, doc);
+    Builder b(in, bidi_levels(p.text, out.props.bidi));
+    ParaBuild s(p, in, doc, out, b);
+    add_mark_style_run(s);
+    s.drop_len = drop_cap_letter(out.props, p.text);
+    add_run_clusters(s);
+    const passes::BreakText bt = run_cluster_passes(s);
+    if (in.label && !only_page_breaks(b.clusters)) out.label = make_list_label(s);
+    out.split_offsets = passes::split_offsets(b.clusters, p.text);
+    add_proofing_marks(s);
+    out.hyphen_points = passes::hyphen_points(b.clusters, bt);
+    passes::fix_breaks(b.clusters, out.split_offsets, out.hyphen_points);
+    take_builder_records(out, b);
+    fill_lines(out, in, s.mark_run, in.label);
+    collapse_hidden_paragraph(s);
     return out;
 }
 

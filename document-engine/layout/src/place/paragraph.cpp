@@ -19,6 +19,7 @@ namespace {
 
 using scribola_doc::para::Paragraph;
 using LayoutRef = std::shared_ptr<const para::ParaLayout>;
+using LineRule = scribola_doc::props::LineSpacing::Rule;
 
 constexpr float eps = 0.01f;
 constexpr int relayout_bound = 64;
@@ -187,53 +188,108 @@ float keep_chain_height(PassCtx &pass, std::size_t k, std::uint32_t depth,
     return top + before + part;
 }
 
-void place_paragraph(PassCtx &pass, PageFlow &flow, const Paragraph &p, std::size_t block, float body_top) {
-    static const scribola_doc::Document empty_doc;
-    const auto &doc = pass.doc ? *pass.doc : empty_doc;
-    auto &ctx = pass.fields;
+namespace {
+
+// A body paragraph being placed: the flow it goes into, its layouts and what
+// the steps of `place_paragraph` hand on to one another.
+struct ParaPlacement {
+    ParaPlacement(PassCtx &pass_ctx, PageFlow &page_flow, const Paragraph &para, std::size_t index,
+                  float top, const scribola_doc::Document &document)
+        : pass(pass_ctx), flow(page_flow), p(para), block(index), body_top(top), doc(document),
+          ctx(pass_ctx.fields), cache(ctx.cache ? *ctx.cache : own.emplace()) {}
+
+    PassCtx &pass;
+    PageFlow &flow;
+    const Paragraph &p;
+    const std::size_t block;
+    const float body_top;
+    const scribola_doc::Document &doc;
+    fields::FieldCtx &ctx;
     std::optional<LayoutCache> own;
-    LayoutCache &cache = ctx.cache ? *ctx.cache : own.emplace();
-    if (flow.pages.empty()) new_page(flow, block, body_top);
-    const bool continuous = flow.continuous;
+    LayoutCache &cache;
+    bool continuous = false;
+    float col_x = 0, W = 0; // the column's x and width
+    std::optional<para::LabelSpec> label;
+    std::uint32_t eq_entry = 0;
+    std::size_t entry_pages = 0, entry_column = 0;
+    LayoutRef L; // the layout the lines are placed from
+    std::uint32_t laid_page = 0;
+    // Every layout of the paragraph resolves the same formatting: the first
+    // one's is read throughout and kept alive while later ones replace it.
+    LayoutRef first_layout;
+    const para::ResolvedPara *pr = nullptr;
+    float B = 0;        // the space before
+    float T = 0, U = 0; // the top and bottom border bands
+    std::size_t f = 0;  // the first line of the part being placed
+    // Where continued parts start and the page they show in their page fields.
+    std::vector<std::pair<std::uint64_t, std::uint32_t>> line_pages;
+    int page_relayouts = 0;
 
-    float col_x = 0, W = 0; // plain variables: lambdas below capture them
-    std::tie(col_x, W) = column_of(flow);
-    const auto label = para_label(ctx, p);
-    const std::uint32_t eq_entry = ctx.equation_number;
-    const std::size_t entry_pages = flow.pages.size(), entry_column = flow.column;
-
-    set_page_fields(pass, flow);
-    LayoutRef L = cache.para(ctx, p, nullptr, {}, label, W);
-    std::uint32_t laid_page = ctx.page.page;
     // Every layout after the first numbers its equations as the first did.
-    auto relayout = [&] {
+    LayoutRef relayout() {
         const auto eq = ctx.equation_number;
         ctx.equation_number = eq_entry;
         auto fresh = cache.para(ctx, p, nullptr, {}, label, W);
         ctx.equation_number = eq;
         return fresh;
-    };
-
-    // Every layout of the paragraph resolves the same formatting: the first
-    // one's is read throughout and kept alive while later ones replace it.
-    const LayoutRef first_layout = L;
-    const auto &pr0 = first_layout->props;
-
-    // Page break before.
-    bool broke = false;
-    if (L->props.page_break_before && flow.y > flow.column_top + eps && !continuous) {
-        new_page(flow, block, body_top);
-        broke = true;
     }
+    // The paragraph laid out again for the column the flow is in now.
+    void relayout_in_column() {
+        std::tie(col_x, W) = column_of(flow);
+        set_page_fields(pass, flow);
+        L = relayout();
+        laid_page = ctx.page.page;
+    }
+};
 
-    // Space before.
-    const float B = fin(pr0.space_before);
+// The lines of one part: those from line `f` that fit where the flow is.
+struct LinePart {
+    std::size_t n = 0;   // the layout's lines
+    float y0 = 0;        // the top of the part's first line
+    float top_f = 0;     // that line's top in the layout
+    std::size_t end = 0; // the end of the part's lines
+    std::uint8_t break_kind = 0; // 2 page, 3 column
+    bool take_rest = false;
+};
+
+void lay_out_first(ParaPlacement &s) {
+    PageFlow &flow = s.flow;
+    if (flow.pages.empty()) new_page(flow, s.block, s.body_top);
+    s.continuous = flow.continuous;
+    std::tie(s.col_x, s.W) = column_of(flow);
+    s.label = para_label(s.ctx, s.p);
+    s.eq_entry = s.ctx.equation_number;
+    s.entry_pages = flow.pages.size(), s.entry_column = flow.column;
+    set_page_fields(s.pass, flow);
+    s.L = s.cache.para(s.ctx, s.p, nullptr, {}, s.label, s.W);
+    s.laid_page = s.ctx.page.page;
+    s.first_layout = s.L;
+    s.pr = &s.first_layout->props;
+}
+
+// Returns whether the page broke.
+bool break_page_before(ParaPlacement &s) {
+    PageFlow &flow = s.flow;
+    if (s.L->props.page_break_before && flow.y > flow.column_top + eps && !s.continuous) {
+        new_page(flow, s.block, s.body_top);
+        return true;
+    }
+    return false;
+}
+
+// The space before, less the previous paragraph's space after, none at the
+// top of a column.
+void add_space_before(ParaPlacement &s, bool broke) {
+    PageFlow &flow = s.flow;
+    const auto &pr0 = *s.pr;
+    const float B = s.B = fin(pr0.space_before);
     const bool top_entry = flow.at_page_top;
     flow.at_page_top = false;
     const bool had_prev = flow.prev_style.has_value();
     const std::string prev_style = flow.prev_style.value_or(std::string());
     const float A = flow.prev_space_after;
-    const bool prev_contextual = flow.prev_contextual, prev_auto = flow.prev_after_auto, prev_list = flow.prev_is_list;
+    const bool prev_contextual = flow.prev_contextual, prev_auto = flow.prev_after_auto,
+               prev_list = flow.prev_is_list;
     flow.prev_style.reset();
     // No document setting asks for summed spacing or an old compatibility mode yet.
     constexpr bool sum_spacing = false;
@@ -244,229 +300,294 @@ void place_paragraph(PassCtx &pass, PageFlow &flow, const Paragraph &p, std::siz
         else if (!had_prev || sum_spacing) S = B;
         else S = std::max(B - std::max(A, 0.0f), 0.0f);
     } else if (had_prev) {
-        float s = B, a = A;
+        float sp = B, a = A;
         if (prev_style == pr0.style) {
-            if (prev_contextual) flow.y -= a, s = std::max(s - a, 0.0f), a = 0;
-            if (pr0.contextual_spacing) s = 0;
+            if (prev_contextual) flow.y -= a, sp = std::max(sp - a, 0.0f), a = 0;
+            if (pr0.contextual_spacing) sp = 0;
         }
-        if (prev_list && label) {
+        if (prev_list && s.label) {
             if (prev_auto) flow.y -= a, a = 0;
-            if (pr0.space_before_auto) s = 0;
+            if (pr0.space_before_auto) sp = 0;
         }
-        if (s > 0 && a > 0 && !sum_spacing) s = std::max(s - a, 0.0f);
-        S = s;
+        if (sp > 0 && a > 0 && !sum_spacing) sp = std::max(sp - a, 0.0f);
+        S = sp;
     }
-    if (block == 0 && pr0.space_before_auto) S = 0;
+    if (s.block == 0 && pr0.space_before_auto) S = 0;
     flow.y += S;
+}
 
-    // Border bands: a group draws its top rule above the first member and its
-    // bottom rule below the last.
-    float T = 0, U = 0;
-    if (pr0.borders) {
-        T = block > 0 && same_group(pass, doc, block - 1, block) ? 0.0f : band(pr0.borders->top);
-        const bool next_joins = block + 1 < doc.body.size() && same_group(pass, doc, block, block + 1);
-        U = next_joins ? 0.0f : band(pr0.borders->bottom);
-    }
+// Border bands: a group draws its top rule above the first member and its
+// bottom rule below the last.
+void find_border_bands(ParaPlacement &s) {
+    const auto &pr0 = *s.pr;
+    if (!pr0.borders) return;
+    const std::size_t block = s.block;
+    s.T = block > 0 && same_group(s.pass, s.doc, block - 1, block) ? 0.0f : band(pr0.borders->top);
+    const bool next_joins =
+        block + 1 < s.doc.body.size() && same_group(s.pass, s.doc, block, block + 1);
+    s.U = next_joins ? 0.0f : band(pr0.borders->bottom);
+}
 
-    // Keep together, keep with next.
-    if (pr0.keep_lines || pr0.keep_next) {
-        const float need = T + fin(L->height) + U;
-        bool measure = true;
-        float chain = 0;
-        if (!pr0.keep_lines && flow.y + need > flow.bottom + eps) measure = false;
-        if (measure && pr0.keep_next) chain = keep_chain_height(pass, block, 0, ctx.counters, W);
-        if (measure && flow.y + need + chain > flow.bottom + eps && flow.y > flow.column_top + eps) {
-            float notes = 0;
-            if (!flow.notes.empty()) {
-                const auto &sep = flow.separators[flow.notes.front().continued ? 1 : 0];
-                notes = sep ? sep->second : 12.0f;
-                for (const auto &nb : flow.notes) notes += nb.height;
-            }
-            if (need + chain <= flow.body_bottom - notes - flow.column_top + eps) {
-                // Only a negative space before survives the move.
-                move_on(flow, block, body_top);
-                flow.y += std::min(B, 0.0f);
-            }
+// Keep together, keep with next: to the next column when what is kept does
+// not fit here but fits in an empty column.
+void keep_together(ParaPlacement &s) {
+    PageFlow &flow = s.flow;
+    const auto &pr0 = *s.pr;
+    if (!pr0.keep_lines && !pr0.keep_next) return;
+    const float need = s.T + fin(s.L->height) + s.U;
+    bool measure = true;
+    float chain = 0;
+    if (!pr0.keep_lines && flow.y + need > flow.bottom + eps) measure = false;
+    if (measure && pr0.keep_next)
+        chain = keep_chain_height(s.pass, s.block, 0, s.ctx.counters, s.W);
+    if (measure && flow.y + need + chain > flow.bottom + eps && flow.y > flow.column_top + eps) {
+        float notes = 0;
+        if (!flow.notes.empty()) {
+            const auto &sep = flow.separators[flow.notes.front().continued ? 1 : 0];
+            notes = sep ? sep->second : 12.0f;
+            for (const auto &nb : flow.notes) notes += nb.height;
+        }
+        if (need + chain <= flow.body_bottom - notes - flow.column_top + eps) {
+            // Only a negative space before survives the move.
+            move_on(flow, s.block, s.body_top);
+            flow.y += std::min(s.B, 0.0f);
         }
     }
+}
 
-    // A move or a new width lays the paragraph out again.
-    if (flow.pages.size() != entry_pages || flow.column != entry_column) {
-        std::tie(col_x, W) = column_of(flow);
-        set_page_fields(pass, flow);
-        L = relayout();
-        laid_page = ctx.page.page;
+// A move or a new width lays the paragraph out again.
+void relayout_if_moved(ParaPlacement &s) {
+    if (s.flow.pages.size() != s.entry_pages || s.flow.column != s.entry_column)
+        s.relayout_in_column();
+}
+
+// Page fields of a continued part show the part's page: the paragraph is laid
+// out again with the part's page from its first line on.
+void relayout_for_part_page(ParaPlacement &s) {
+    PageFlow &flow = s.flow;
+    if (s.f == 0 || s.continuous || !(s.L->page_fields || has_page_field(s.p)) ||
+        s.page_relayouts >= relayout_bound)
+        return;
+    auto &line_pages = s.line_pages;
+    const std::uint32_t P = line_pages.empty() ? s.laid_page : line_pages.back().second;
+    if (P == flow.page_number) return;
+    const std::uint64_t start = s.L->lines[s.f].start_offset;
+    line_pages.emplace_back(start, flow.page_number);
+    s.ctx.page.page = s.laid_page;
+    std::swap(s.ctx.line_pages, line_pages);
+    auto fresh = s.relayout();
+    std::swap(s.ctx.line_pages, line_pages);
+    ++s.page_relayouts;
+    std::size_t found = fresh->lines.size();
+    for (std::size_t i = 0; i < fresh->lines.size(); ++i)
+        if (fresh->lines[i].start_offset == start) {
+            found = i;
+            break;
+        }
+    if (found < fresh->lines.size()) s.L = fresh, s.f = found;
+    else line_pages.pop_back();
+}
+
+// The lines from line f that fit above the flow's bottom, up to a page or
+// column break.
+LinePart fit_lines(ParaPlacement &s) {
+    PageFlow &flow = s.flow;
+    const auto &pr = *s.pr;
+    const auto &p = s.p;
+    const std::size_t f = s.f;
+    const auto &lines = s.L->lines;
+    LinePart part;
+    const std::size_t n = part.n = lines.size();
+    set_page_fields(s.pass, flow);
+    const float F0 = f == 0 ? std::max(fin(lines[0].top), 0.0f) + s.T : 0.0f;
+    const float y0 = part.y0 = flow.y + F0;
+    const float top_f = part.top_f = lines[f].top;
+    part.end = f;
+    const auto *sec = flow.section_props;
+    const bool foot_of_page =
+        sec && flow.bottom >= fin(sec->page_h) - fin(sec->margin_bottom) - eps &&
+        flow.notes.empty();
+    for (std::size_t i = f; i < n; ++i) {
+        const auto &li = lines[i];
+        float bottom_i = y0 + (li.top + li.height - top_f);
+        if (foot_of_page && pr.line_spacing.rule == LineRule::Multiple &&
+            pr.line_spacing.value > 1.0f) {
+            const float ink = std::clamp(li.baseline - li.top + li.descent, 0.0f, li.height);
+            bottom_i = y0 + (li.top + ink - top_f);
+        }
+        float G = 0;
+        if (i + 1 == n) {
+            G = std::max(fin(pr.space_after), 0.0f);
+            const Paragraph *next = body_para(s.doc, s.block + 1);
+            if (next && ((pr.contextual_spacing &&
+                          s.doc.styles->resolve_para_in(next->props).style == pr.style) ||
+                         (s.label && pr.space_after_auto && is_numbered(s.doc, *next))))
+                G = 0;
+        }
+        const float R = bottom_i + G;
+        const float Lim = flow.bottom;
+        if (R > Lim + eps) {
+            if (i > f) break;
+            const bool at_top = in_empty_column(flow);
+            const bool breaks_only =
+                li.ending >= 2 && li.ending <= 3 && only_breaks(line_text(p, li), false);
+            const bool section_mark = p.text.empty() && p.section && flow.next_breaks;
+            if (!(at_top || breaks_only || section_mark)) break;
+        }
+        part.end = i + 1;
+        if ((li.ending == 2 || li.ending == 3) && !s.continuous) {
+            part.break_kind = li.ending;
+            // A page break with nothing or only markers after it takes the
+            // rest along, so the next page starts with no empty line.
+            if (li.ending == 2 && (i + 1 == n || (i + 2 == n && only_markers(p, lines[i + 1]))))
+                part.end = n, part.take_rest = true;
+            break;
+        }
     }
+    return part;
+}
 
-    const auto &pr = pr0;
-    std::vector<std::pair<std::uint64_t, std::uint32_t>> line_pages;
-    int page_relayouts = 0;
-    std::size_t f = 0;
-    while (f < L->lines.size()) {
-        // Page fields of a continued part show the part's page.
-        if (f > 0 && !continuous && (L->page_fields || has_page_field(p)) && page_relayouts < relayout_bound) {
-            const std::uint32_t P = line_pages.empty() ? laid_page : line_pages.back().second;
-            if (P != flow.page_number) {
-                const std::uint64_t start = L->lines[f].start_offset;
-                line_pages.emplace_back(start, flow.page_number);
-                ctx.page.page = laid_page;
-                std::swap(ctx.line_pages, line_pages);
-                auto fresh = relayout();
-                std::swap(ctx.line_pages, line_pages);
-                ++page_relayouts;
-                std::size_t found = fresh->lines.size();
-                for (std::size_t i = 0; i < fresh->lines.size(); ++i)
-                    if (fresh->lines[i].start_offset == start) {
-                        found = i;
-                        break;
-                    }
-                if (found < fresh->lines.size()) L = fresh, f = found;
-                else line_pages.pop_back();
-            }
+// Widow and orphan control; lines bound to the line before them stay with it.
+void hold_back_lines(const ParaPlacement &s, LinePart &part) {
+    const PageFlow &flow = s.flow;
+    const std::size_t f = s.f, n = part.n;
+    std::size_t &end = part.end;
+    if (part.break_kind == 0 && end < n && n >= 2 && s.pr->widow_control) {
+        const std::size_t placed = end - f, remaining = n - end;
+        const bool at_top = flow.y <= flow.column_top + eps;
+        if (f == 0 && placed == 1) {
+            if (!at_top) end = 0;
+        } else if (remaining == 1) {
+            if (placed >= 3 || (f > 0 && placed == 2)) --end;
+            else if (f == 0 && placed == 2 && !at_top) end = 0;
         }
-        const auto &lines = L->lines;
-        const std::size_t n = lines.size();
-        set_page_fields(pass, flow);
-        const float F0 = f == 0 ? std::max(fin(lines[0].top), 0.0f) + T : 0.0f;
-        const float y0 = flow.y + F0;
-        const float top_f = lines[f].top;
+    }
+    const auto &lines = s.L->lines;
+    while (end > f + 1 && end < n && lines[end].band_continued) --end;
+}
 
-        // Fit the lines.
-        std::size_t end = f;
-        std::uint8_t break_kind = 0; // 2 page, 3 column
-        bool take_rest = false;
-        const auto *sec = flow.section_props;
-        const bool foot_of_page =
-            sec && flow.bottom >= fin(sec->page_h) - fin(sec->margin_bottom) - eps && flow.notes.empty();
-        for (std::size_t i = f; i < n; ++i) {
-            const auto &li = lines[i];
-            float bottom_i = y0 + (li.top + li.height - top_f);
-            if (foot_of_page && pr.line_spacing.rule == scribola_doc::props::LineSpacing::Rule::Multiple &&
-                pr.line_spacing.value > 1.0f)
-                bottom_i = y0 + (li.top + std::clamp(li.baseline - li.top + li.descent, 0.0f, li.height) - top_f);
-            float G = 0;
-            if (i + 1 == n) {
-                G = std::max(fin(pr.space_after), 0.0f);
-                const Paragraph *next = body_para(doc, block + 1);
-                if (next && ((pr.contextual_spacing && doc.styles->resolve_para_in(next->props).style == pr.style) ||
-                             (label && pr.space_after_auto && is_numbered(doc, *next))))
-                    G = 0;
-            }
-            const float R = bottom_i + G;
-            const float Lim = flow.bottom;
-            if (R > Lim + eps) {
-                if (i > f) break;
-                const bool at_top = in_empty_column(flow);
-                const bool breaks_only = li.ending >= 2 && li.ending <= 3 && only_breaks(line_text(p, li), false);
-                const bool section_mark = p.text.empty() && p.section && flow.next_breaks;
-                if (!(at_top || breaks_only || section_mark)) break;
-            }
-            end = i + 1;
-            if ((li.ending == 2 || li.ending == 3) && !continuous) {
-                break_kind = li.ending;
-                // A page break with nothing or only markers after it takes the
-                // rest along, so the next page starts with no empty line.
-                if (li.ending == 2 && (i + 1 == n || (i + 2 == n && only_markers(p, lines[i + 1]))))
-                    end = n, take_rest = true;
-                break;
-            }
+// When nothing fits: one line forced into an empty column, else on to the
+// next column. Returns whether a part is to be placed here.
+bool force_line_or_move_on(ParaPlacement &s, LinePart &part) {
+    if (in_empty_column(s.flow)) {
+        part.end = s.f + 1;
+        return true;
+    }
+    move_on(s.flow, s.block, s.body_top);
+    if (s.f == 0) s.relayout_in_column();
+    return false;
+}
+
+// The part's lines, border rules and line numbers on the page.
+void place_part(ParaPlacement &s, const LinePart &part) {
+    PageFlow &flow = s.flow;
+    const auto &pr = *s.pr;
+    const std::size_t f = s.f, end = part.end, block = s.block;
+    const auto &lines = s.L->lines;
+    float shift = 0;
+    if (pr.mirror_indents && !s.continuous && flow.page_number % 2 == 0)
+        shift = pr.bidi ? pr.indent_left - pr.indent_right : pr.indent_right - pr.indent_left;
+    const float x0 = s.col_x + fin(shift);
+    float join = 0;
+    if (f == 0 && block > 0 && same_group(s.pass, s.doc, block - 1, block) && flow.last_para_end) {
+        const auto &[pg, column, bottom] = *flow.last_para_end;
+        if (pg == flow.pages.size() && column == flow.column)
+            join = std::max(part.y0 - s.T - bottom, 0.0f);
+    }
+    auto &items = flow.pages.back().items;
+    const float last_bottom =
+        place_lines(items, scribola_doc::StoryRef::body(), Path{std::uint32_t(block)}, s.L, f, end,
+                    x0, part.y0, s.W, f == 0 ? s.T : 0.0f, end == part.n ? s.U : 0.0f, join);
+    flow.last_para_end = std::tuple{flow.pages.size(), flow.column, last_bottom};
+    place_line_numbers(s.ctx, flow, *s.L, f, end, part.y0, items);
+    ++s.pass.placements;
+    flow.y = part.y0 + (lines[end - 1].top + lines[end - 1].height - part.top_f);
+    flow.max_bottom = std::max(flow.max_bottom, flow.y);
+}
+
+// After a part: the page or column break it ended with, or the next column
+// for the lines left. Returns whether lines are left to place.
+bool go_past_part(ParaPlacement &s, const LinePart &part) {
+    PageFlow &flow = s.flow;
+    std::size_t end = part.end;
+    const std::size_t n = part.n;
+    if (part.break_kind == 2) {
+        new_page(flow, s.block, s.body_top);
+        if (part.take_rest) {
+            flow.at_page_top = true;
+            return false;
         }
-
-        // Widow and orphan control; lines bound to the line before them.
-        if (break_kind == 0 && end < n && n >= 2 && pr.widow_control) {
-            const std::size_t placed = end - f, remaining = n - end;
-            const bool at_top = flow.y <= flow.column_top + eps;
-            if (f == 0 && placed == 1) {
-                if (!at_top) end = 0;
-            } else if (remaining == 1) {
-                if (placed >= 3 || (f > 0 && placed == 2)) --end;
-                else if (f == 0 && placed == 2 && !at_top) end = 0;
-            }
-        }
-        while (end > f + 1 && end < n && lines[end].band_continued) --end;
-
-        // Nothing fits.
-        if (end <= f) {
-            if (in_empty_column(flow)) {
-                end = f + 1;
-            } else {
-                move_on(flow, block, body_top);
-                if (f == 0) {
-                    std::tie(col_x, W) = column_of(flow);
-                    set_page_fields(pass, flow);
-                    L = relayout();
-                    laid_page = ctx.page.page;
+        if (end == 1 && s.f == 0 && only_breaks(line_text(s.p, s.L->lines[0]), true))
+            flow.y += std::max(s.B, 0.0f);
+        s.f = end;
+        return true;
+    }
+    if (part.break_kind == 3) {
+        flow.column_break_page = flow.pages.size() - 1;
+        move_on(flow, s.block, s.body_top);
+        const auto [nx, nw] = column_of(flow);
+        if (std::fabs(nw - s.W) > 0.5f && end < n) {
+            const std::uint64_t start = s.L->lines[end].start_offset;
+            s.col_x = nx, s.W = nw;
+            set_page_fields(s.pass, flow);
+            auto fresh = s.relayout();
+            for (std::size_t i = 0; i < fresh->lines.size(); ++i)
+                if (fresh->lines[i].start_offset == start) {
+                    s.L = fresh, end = i;
+                    s.laid_page = s.ctx.page.page;
+                    break;
                 }
-                continue;
-            }
+        } else {
+            s.col_x = nx, s.W = nw;
         }
-
-        // Emit the part.
-        float shift = 0;
-        if (pr.mirror_indents && !continuous && flow.page_number % 2 == 0)
-            shift = pr.bidi ? pr.indent_left - pr.indent_right : pr.indent_right - pr.indent_left;
-        const float x0 = col_x + fin(shift);
-        float join = 0;
-        if (f == 0 && block > 0 && same_group(pass, doc, block - 1, block) && flow.last_para_end) {
-            const auto &[pg, column, bottom] = *flow.last_para_end;
-            if (pg == flow.pages.size() && column == flow.column) join = std::max(y0 - T - bottom, 0.0f);
-        }
-        auto &items = flow.pages.back().items;
-        const float last_bottom = place_lines(items, scribola_doc::StoryRef::body(), Path{std::uint32_t(block)}, L, f,
-                                              end, x0, y0, W, f == 0 ? T : 0.0f, end == n ? U : 0.0f, join);
-        flow.last_para_end = std::tuple{flow.pages.size(), flow.column, last_bottom};
-        place_line_numbers(ctx, flow, *L, f, end, y0, items);
-        ++pass.placements;
-        flow.y = y0 + (lines[end - 1].top + lines[end - 1].height - top_f);
-        flow.max_bottom = std::max(flow.max_bottom, flow.y);
-
-        // After the part.
-        if (break_kind == 2) {
-            if (take_rest) {
-                new_page(flow, block, body_top);
-                flow.at_page_top = true;
-                break;
-            }
-            new_page(flow, block, body_top);
-            if (end == 1 && f == 0 && only_breaks(line_text(p, lines[0]), true)) flow.y += std::max(B, 0.0f);
-            f = end;
-            continue;
-        }
-        if (break_kind == 3) {
-            flow.column_break_page = flow.pages.size() - 1;
-            move_on(flow, block, body_top);
-            const auto [nx, nw] = column_of(flow);
-            if (std::fabs(nw - W) > 0.5f && end < n) {
-                const std::uint64_t start = lines[end].start_offset;
-                col_x = nx, W = nw;
-                set_page_fields(pass, flow);
-                auto fresh = relayout();
-                for (std::size_t i = 0; i < fresh->lines.size(); ++i)
-                    if (fresh->lines[i].start_offset == start) {
-                        L = fresh, end = i;
-                        laid_page = ctx.page.page;
-                        break;
-                    }
-            } else {
-                col_x = nx, W = nw;
-            }
-            f = end;
-            continue;
-        }
-        if (end < n) {
-            move_on(flow, block, body_top);
-            std::tie(col_x, W) = column_of(flow);
-        }
-        f = end;
+        s.f = end;
+        return true;
     }
+    if (end < n) {
+        move_on(flow, s.block, s.body_top);
+        std::tie(s.col_x, s.W) = column_of(flow);
+    }
+    s.f = end;
+    return true;
+}
 
-    // Space after and what the next paragraph's spacing reads.
-    if (!flow.at_page_top) flow.y += fin(pr.space_after) + U;
+// The lines part by part, over as many columns and pages as they need.
+void place_parts(ParaPlacement &s) {
+    while (s.f < s.L->lines.size()) {
+        relayout_for_part_page(s);
+        LinePart part = fit_lines(s);
+        hold_back_lines(s, part);
+        if (part.end <= s.f && !force_line_or_move_on(s, part)) continue;
+        place_part(s, part);
+        if (!go_past_part(s, part)) break;
+    }
+}
+
+// Space after and what the next paragraph's spacing reads.
+void add_space_after(ParaPlacement &s) {
+    PageFlow &flow = s.flow;
+    const auto &pr = *s.pr;
+    if (!flow.at_page_top) flow.y += fin(pr.space_after) + s.U;
     flow.prev_style = pr.style;
     flow.prev_space_after = flow.at_page_top ? 0.0f : fin(pr.space_after);
     flow.prev_contextual = pr.contextual_spacing;
     flow.prev_after_auto = pr.space_after_auto;
-    flow.prev_is_list = label.has_value();
+    flow.prev_is_list = s.label.has_value();
+}
+
+} // namespace
+
+void place_paragraph(PassCtx &pass, PageFlow &flow, const Paragraph &p, std::size_t block, float body_top) {
+    static const scribola_doc::Document empty_doc;
+    ParaPlacement s(pass, flow, p, block, body_top, pass.doc ? *pass.doc : empty_doc);
+    lay_out_first(s);
+    const bool broke = break_page_before(s);
+    add_space_before(s, broke);
+    find_border_bands(s);
+    keep_together(s);
+    relayout_if_moved(s);
+    place_parts(s);
+    add_space_after(s);
 }
 
 void flow_paragraph(PassCtx &pass, PageFlow &flow, const Paragraph &p, std::size_t block, float body_top) {
