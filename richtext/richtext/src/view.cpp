@@ -362,8 +362,8 @@ gui::Div RichText::render(gui::Window &window, Cx &cx) {
     }
     if (pasted) {
         auto popup = paste_popup(*pasted, weak, colours);
-        outer = std::move(outer).child(
-            gui::deferred(gui::anchored().position({cx0 + 4, below + 2}).child(std::move(popup)), 1));
+        auto anchored = gui::anchored().position({cx0 + 4, below + 2}).child(std::move(popup));
+        outer = std::move(outer).child(gui::deferred(std::move(anchored), 1));
     }
     return outer;
 }
