@@ -41,6 +41,8 @@ inline constexpr std::string_view invalid_code_point = "invalid unicode code poi
 inline constexpr std::string_view control_character =
     "control character (\\u0000-\\u001F) found while parsing a string";
 inline constexpr std::string_view key_must_be_string = "key must be a string";
+// One text for a lone surrogate of either half: the reader's texts are fixed,
+// and callers and stored error reports compare them.
 inline constexpr std::string_view lone_surrogate = "lone leading surrogate in hex escape";
 inline constexpr std::string_view trailing_comma = "trailing comma";
 inline constexpr std::string_view trailing_characters = "trailing characters";

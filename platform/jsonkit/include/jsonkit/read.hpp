@@ -21,8 +21,10 @@ struct Error {
 };
 
 struct ParseOptions {
-    // Arrays and objects nested deeper than this fail with
-    // "recursion limit exceeded".
+    // Each array or object entered counts one level from the outermost
+    // value: max_depth - 1 levels are read, and the array or object that would
+    // be level max_depth fails with "recursion limit exceeded" (with the
+    // default, 127 nested arrays are read and the 128th fails).
     std::size_t max_depth = 128;
 };
 
