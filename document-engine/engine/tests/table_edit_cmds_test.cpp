@@ -7,8 +7,8 @@
 #include "scribola_engine/session.hpp"
 #include "scribola_engine/table_cmds.hpp"
 #include "script_support.hpp"
-#include "table_ops.hpp"
 #include "support.hpp"
+#include "tables/ops.hpp"
 
 using namespace scribola_engine;
 using scribola_doc::Document;
