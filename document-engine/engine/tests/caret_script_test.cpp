@@ -57,12 +57,12 @@ keymap::LinuxKey press(std::string_view chord) {
 }
 
 struct Step {
-    const char* what; // a key press, or a command id when `args` is set
-    const char* args;
-    const char* sel;         // the selection after the step
-    int page;                // the caret's page after the step
-    std::uint32_t block = 0; // with `text`: the paragraph to check
-    std::string text;        // empty: not checked
+    const char* what = nullptr; // a key press, or a command id when `args` is set
+    const char* args = nullptr;
+    const char* sel = nullptr; // the selection after the step
+    int page = 0;              // the caret's page after the step
+    std::uint32_t block = 0;   // with `text`: the paragraph to check
+    std::string text;          // empty: not checked
 };
 
 } // namespace caret_script
@@ -75,53 +75,73 @@ TEST(CaretScript, MixedDirectionsAcrossThreePages) {
     ASSERT_NE(laid, nullptr);
     ASSERT_EQ(laid->pages.size(), 3u);
     const Step script[] = {
-        {"caret.set", R"({"pos": {"block": 0, "off": 5}})", "0:5", 0},
-        {"End", nullptr, "0:11", 0},
-        {"Shift+Home", nullptr, "0:11-0:0", 0},
-        {"Right", nullptr, "0:11", 0},
-        {"Ctrl+Left", nullptr, "0:6", 0},
-        {"Ctrl+Shift+Right", nullptr, "0:6-0:11", 0},
-        {"text.insert", R"({"text": "there"})", "0:11", 0, 0, "Hello there"},
-        {"Left", nullptr, "0:10", 0},
+        {.what = "caret.set",
+         .args = R"({"pos": {"block": 0, "off": 5}})",
+         .sel = "0:5",
+         .page = 0},
+        {.what = "End", .sel = "0:11", .page = 0},
+        {.what = "Shift+Home", .sel = "0:11-0:0", .page = 0},
+        {.what = "Right", .sel = "0:11", .page = 0},
+        {.what = "Ctrl+Left", .sel = "0:6", .page = 0},
+        {.what = "Ctrl+Shift+Right", .sel = "0:6-0:11", .page = 0},
+        {.what = "text.insert",
+         .args = R"({"text": "there"})",
+         .sel = "0:11",
+         .page = 0,
+         .text = "Hello there"},
+        {.what = "Left", .sel = "0:10", .page = 0},
         // Down through the English paragraph's two lines into the Hebrew one
         // and back up to the same place.
-        {"Down", nullptr, "1:10", 0},
-        {"Down", nullptr, "1:105", 0},
-        {"Down", nullptr, "2:132", 0},
-        {"Up", nullptr, "1:105", 0},
+        {.what = "Down", .sel = "1:10", .page = 0},
+        {.what = "Down", .sel = "1:105", .page = 0},
+        {.what = "Down", .sel = "2:132", .page = 0},
+        {.what = "Up", .sel = "1:105", .page = 0},
         // Page by page to the last, which keeps the caret; then a selection back.
-        {"Page_Down", nullptr, "17:132", 1},
-        {"Page_Down", nullptr, "33:145", 2},
-        {"Page_Down", nullptr, "33:145", 2},
-        {"Shift+Page_Up", nullptr, "33:145-17:111", 1},
-        {"Ctrl+End", nullptr, "47:150", 2},
-        {"Ctrl+Shift+Home", nullptr, "47:150-0:0", 0},
+        {.what = "Page_Down", .sel = "17:132", .page = 1},
+        {.what = "Page_Down", .sel = "33:145", .page = 2},
+        {.what = "Page_Down", .sel = "33:145", .page = 2},
+        {.what = "Shift+Page_Up", .sel = "33:145-17:111", .page = 1},
+        {.what = "Ctrl+End", .sel = "47:150", .page = 2},
+        {.what = "Ctrl+Shift+Home", .sel = "47:150-0:0", .page = 0},
         // A Hebrew paragraph: left walks on in text order, right back.
-        {"caret.set", R"({"pos": {"block": 2, "off": 0}})", "2:0", 0},
-        {"Left", nullptr, "2:2", 0},
-        {"Left", nullptr, "2:4", 0},
-        {"Right", nullptr, "2:2", 0},
-        {"Ctrl+Left", nullptr, "2:7", 0},
-        {"Ctrl+Right", nullptr, "2:0", 0},
+        {.what = "caret.set",
+         .args = R"({"pos": {"block": 2, "off": 0}})",
+         .sel = "2:0",
+         .page = 0},
+        {.what = "Left", .sel = "2:2", .page = 0},
+        {.what = "Left", .sel = "2:4", .page = 0},
+        {.what = "Right", .sel = "2:2", .page = 0},
+        {.what = "Ctrl+Left", .sel = "2:7", .page = 0},
+        {.what = "Ctrl+Right", .sel = "2:0", .page = 0},
         // At its right edge right heads for its start: the end of the English
         // paragraph before, where left steps back in text order.
-        {"Right", nullptr, "1:116", 0},
-        {"Left", nullptr, "1:115", 0},
-        {"Right", nullptr, "1:116", 0},
-        {"Right", nullptr, "2:0", 0},
-        {"text.insert", R"({"text": "שלום "})", "2:9", 0, 2, "שלום " + std::string(HEBREW)},
+        {.what = "Right", .sel = "1:116", .page = 0},
+        {.what = "Left", .sel = "1:115", .page = 0},
+        {.what = "Right", .sel = "1:116", .page = 0},
+        {.what = "Right", .sel = "2:0", .page = 0},
+        {.what = "text.insert",
+         .args = R"({"text": "שלום "})",
+         .sel = "2:9",
+         .page = 0,
+         .block = 2,
+         .text = "שלום " + std::string(HEBREW)},
         // Right in Hebrew selects backwards in text: the space, then a letter.
-        {"Shift+Right", nullptr, "2:9-2:8", 0},
-        {"Shift+Right", nullptr, "2:9-2:6", 0},
-        {"text.backspace", "{}", "2:6", 0, 2, "שלו" + std::string(HEBREW)},
-        {"Home", nullptr, "2:0", 0},
-        {"End", nullptr, "2:137", 0},
+        {.what = "Shift+Right", .sel = "2:9-2:8", .page = 0},
+        {.what = "Shift+Right", .sel = "2:9-2:6", .page = 0},
+        {.what = "text.backspace",
+         .args = "{}",
+         .sel = "2:6",
+         .page = 0,
+         .block = 2,
+         .text = "שלו" + std::string(HEBREW)},
+        {.what = "Home", .sel = "2:0", .page = 0},
+        {.what = "End", .sel = "2:137", .page = 0},
         // By paragraphs, then the Hebrew paragraph selected and deleted.
-        {"Ctrl+Down", nullptr, "3:0", 0},
-        {"Ctrl+Down", nullptr, "4:0", 0},
-        {"Ctrl+Up", nullptr, "3:0", 0},
-        {"Ctrl+Shift+Up", nullptr, "3:0-2:0", 0},
-        {"text.delete", "{}", "2:0", 0, 2, ARABIC},
+        {.what = "Ctrl+Down", .sel = "3:0", .page = 0},
+        {.what = "Ctrl+Down", .sel = "4:0", .page = 0},
+        {.what = "Ctrl+Up", .sel = "3:0", .page = 0},
+        {.what = "Ctrl+Shift+Up", .sel = "3:0-2:0", .page = 0},
+        {.what = "text.delete", .args = "{}", .sel = "2:0", .page = 0, .block = 2, .text = ARABIC},
     };
     int n = 0;
     for (const Step& st : script) {

@@ -73,49 +73,55 @@ TEST(Clipboard, CopyAndPasteRunsAndParagraphsWithTheirFormatting) {
         s,
         {
             // A caret copies nothing and leaves the clipboard empty.
-            {"edit.copy", "", nullptr, "0:0", nullptr, R"({"text":""})"},
-            {"edit.paste", "", nullptr, nullptr, "the clipboard is empty"},
-            {"select.range",
-             sel_range(R"({"block": 0, "off": 6})", R"({"block": 0, "off": 11})").c_str(), nullptr,
-             "0:6-0:11", nullptr},
-            {"edit.copy", "", nullptr, "0:6-0:11", nullptr, R"({"text":"world"})"},
-            {"select.range", to_second_end.c_str(), nullptr, "1:6", nullptr},
-            {"edit.copy", "", nullptr, "1:6", nullptr, R"({"text":""})"},
+            {.id = "edit.copy", .sel = "0:0", .result = R"({"text":""})"},
+            {.id = "edit.paste", .error = "the clipboard is empty"},
+            {.id = "select.range",
+             .args = sel_range(R"({"block": 0, "off": 6})", R"({"block": 0, "off": 11})").c_str(),
+             .sel = "0:6-0:11"},
+            {.id = "edit.copy", .sel = "0:6-0:11", .result = R"({"text":"world"})"},
+            {.id = "select.range", .args = to_second_end.c_str(), .sel = "1:6"},
+            {.id = "edit.copy", .sel = "1:6", .result = R"({"text":""})"},
             // Without flavours, and with the host's text equal to the copy, the
             // engine's own fragment keeps its bold.
-            {"edit.paste", "",
-             (std::string("Hello <") + B + ">world</> | second<" + B + ">world</>").c_str(), "1:11",
-             nullptr,
-             R"({"anchor":{"story":"body","path":[1],"off":11},"focus":{"story":"body","path":[1],"off":11}})"},
-            {"edit.paste", R"({"text": "world", "html": "<p>other</p>"})",
-             (std::string("Hello <") + B + ">world</> | second<" + B + ">worldworld</>").c_str(),
-             "1:16", nullptr},
+            {.id = "edit.paste",
+             .doc = (std::string("Hello <") + B + ">world</> | second<" + B + ">world</>").c_str(),
+             .sel = "1:11",
+             .result =
+                 R"({"anchor":{"story":"body","path":[1],"off":11},"focus":{"story":"body","path":[1],"off":11}})"},
+            {.id = "edit.paste",
+             .args = R"({"text": "world", "html": "<p>other</p>"})",
+             .doc = (std::string("Hello <") + B + ">world</> | second<" + B + ">worldworld</>")
+                        .c_str(),
+             .sel = "1:16"},
             // Several paragraphs go between the halves of the caret's paragraph.
-            {"select.range", across.c_str(), nullptr, "0:6-1:3", nullptr},
-            {"edit.copy", "", nullptr, nullptr, nullptr, R"({"text":"world\nsec"})"},
-            {"select.range",
-             sel_range(R"({"block": 0, "off": 2})", R"({"block": 0, "off": 2})").c_str(), nullptr,
-             "0:2", nullptr},
-            {"edit.paste", "",
-             (std::string("He<") + B + ">world</> | secllo <" + B + ">world</> | second<" + B +
-              ">worldworld</>")
-                 .c_str(),
-             "1:3", nullptr},
+            {.id = "select.range", .args = across.c_str(), .sel = "0:6-1:3"},
+            {.id = "edit.copy", .result = R"({"text":"world\nsec"})"},
+            {.id = "select.range",
+             .args = sel_range(R"({"block": 0, "off": 2})", R"({"block": 0, "off": 2})").c_str(),
+             .sel = "0:2"},
+            {.id = "edit.paste",
+             .doc = (std::string("He<") + B + ">world</> | secllo <" + B + ">world</> | second<" +
+                     B + ">worldworld</>")
+                        .c_str(),
+             .sel = "1:3"},
         });
 }
 
 TEST(Clipboard, HostTextThatDiffersIsPastedAsTextWithTheTypingProperties) {
     Session s(Document::from_text("ab"));
     s.clipboard = Fragment::from_text("old");
-    script::run(s,
-                {
-                    {"edit.paste", R"({"text": "one\r\ntwo\nthree"})", "one | two | threeab", "2:5",
-                     nullptr},
-                    {"edit.paste", R"({"text": ""})", nullptr, nullptr, "the clipboard is empty"},
-                    // An empty "html" string counts as a flavour: the own clipboard is not taken.
-                    {"edit.paste", R"({"html": ""})", nullptr, nullptr, "the clipboard is empty"},
-                    {"edit.paste", "[1, 2]", "one | two | threeoldab", "2:8", nullptr},
-                });
+    script::run(
+        s,
+        {
+            {.id = "edit.paste",
+             .args = R"({"text": "one\r\ntwo\nthree"})",
+             .doc = "one | two | threeab",
+             .sel = "2:5"},
+            {.id = "edit.paste", .args = R"({"text": ""})", .error = "the clipboard is empty"},
+            // An empty "html" string counts as a flavour: the own clipboard is not taken.
+            {.id = "edit.paste", .args = R"({"html": ""})", .error = "the clipboard is empty"},
+            {.id = "edit.paste", .args = "[1, 2]", .doc = "one | two | threeoldab", .sel = "2:8"},
+        });
 }
 
 TEST(Clipboard, RtfIsReadOnlyWhenItStartsLikeRtf) {
@@ -125,12 +131,16 @@ TEST(Clipboard, RtfIsReadOnlyWhenItStartsLikeRtf) {
         read.emplace_back(rtf);
         return Document::from_text("from rtf");
     };
-    script::run(
-        s,
-        {
-            {"edit.paste", R"({"rtf": "rtf1 no brace", "text": "t"})", "t", "0:1", nullptr},
-            {"edit.paste", R"({"rtf": " \n{\\rtf1 x}", "text": "t"})", "tfrom rtf", "0:9", nullptr},
-        });
+    script::run(s, {
+                       {.id = "edit.paste",
+                        .args = R"({"rtf": "rtf1 no brace", "text": "t"})",
+                        .doc = "t",
+                        .sel = "0:1"},
+                       {.id = "edit.paste",
+                        .args = R"({"rtf": " \n{\\rtf1 x}", "text": "t"})",
+                        .doc = "tfrom rtf",
+                        .sel = "0:9"},
+                   });
     ASSERT_EQ(read.size(), 1u); // the flavour without "{\\rtf" was never read
     EXPECT_EQ(read[0], " \n{\\rtf1 x}");
 }
@@ -167,15 +177,21 @@ TEST(Clipboard, CutRemovesTheSelectionAndPastesElsewhere) {
     Session s(Document::from_text("keep cut this\nend"));
     script::run(
         s, {
-               {"edit.cut", "", nullptr, nullptr, "not available: edit.cut: nothing is selected"},
-               {"select.range",
-                sel_range(R"({"block": 0, "off": 4})", R"({"block": 0, "off": 8})").c_str(),
-                nullptr, "0:4-0:8", nullptr},
-               {"edit.cut", "", "keep this | end", "0:4", nullptr, R"({"text":" cut"})"},
-               {"select.range",
-                sel_range(R"({"block": 1, "off": 3})", R"({"block": 1, "off": 3})").c_str(),
-                nullptr, "1:3", nullptr},
-               {"edit.paste", R"({"text": " cut"})", "keep this | end cut", "1:7", nullptr},
+               {.id = "edit.cut", .error = "not available: edit.cut: nothing is selected"},
+               {.id = "select.range",
+                .args = sel_range(R"({"block": 0, "off": 4})", R"({"block": 0, "off": 8})").c_str(),
+                .sel = "0:4-0:8"},
+               {.id = "edit.cut",
+                .doc = "keep this | end",
+                .sel = "0:4",
+                .result = R"({"text":" cut"})"},
+               {.id = "select.range",
+                .args = sel_range(R"({"block": 1, "off": 3})", R"({"block": 1, "off": 3})").c_str(),
+                .sel = "1:3"},
+               {.id = "edit.paste",
+                .args = R"({"text": " cut"})",
+                .doc = "keep this | end cut",
+                .sel = "1:7"},
            });
     ASSERT_EQ(s.clipboard_history.size(), 1u);
     EXPECT_EQ(s.clipboard_history[0].text, " cut");
@@ -234,17 +250,18 @@ TEST(Clipboard, ListParagraphsAndTablesTravelWhole) {
     script::run(
         s,
         {
-            {"select.range",
-             sel_range(R"({"block": 0, "off": 0})", R"({"block": 2, "off": 0})").c_str(), nullptr,
-             "0:0-2:0", nullptr},
-            {"edit.copy", "", nullptr, nullptr, nullptr, R"({"text":"item\nc1\tc2\n"})"},
-            {"select.range",
-             sel_range(R"({"block": 2, "off": 3})", R"({"block": 2, "off": 3})").c_str(), nullptr,
-             "2:3", nullptr},
-            {"edit.paste", "",
+            {.id = "select.range",
+             .args = sel_range(R"({"block": 0, "off": 0})", R"({"block": 2, "off": 0})").c_str(),
+             .sel = "0:0-2:0"},
+            {.id = "edit.copy", .result = R"({"text":"item\nc1\tc2\n"})"},
+            {.id = "select.range",
+             .args = sel_range(R"({"block": 2, "off": 3})", R"({"block": 2, "off": 3})").c_str(),
+             .sel = "2:3"},
+            {.id = "edit.paste",
              // "end" had no paragraph properties of its own: it takes the list item's.
-             R"({"numbering":{"num":1,"level":0}}item | T[c1 ; c2] | {"numbering":{"num":1,"level":0}}enditem | T[c1 ; c2] | )",
-             "4:0", nullptr},
+             .doc =
+                 R"({"numbering":{"num":1,"level":0}}item | T[c1 ; c2] | {"numbering":{"num":1,"level":0}}enditem | T[c1 ; c2] | )",
+             .sel = "4:0"},
         });
 }
 
@@ -289,11 +306,13 @@ TEST(Clipboard, ClipboardHtmlThroughTheRealReader) {
     Session empty(Document::from_text(""));
     read_html_for_real(empty);
     script::run(empty, {
-                           {"edit.paste", R"({"html": "<p> </p><p></p>", "text": "plain"})",
-                            "plain", "0:5", nullptr},
+                           {.id = "edit.paste",
+                            .args = R"({"html": "<p> </p><p></p>", "text": "plain"})",
+                            .doc = "plain",
+                            .sel = "0:5"},
                        });
     jsonkit::Object huge{{"text", "t"},
-                      {"html", jsonkit::Value(std::string(paste::MAX_FLAVOUR_BYTES + 1, 'a'))}};
+                         {"html", jsonkit::Value(std::string(paste::MAX_FLAVOUR_BYTES + 1, 'a'))}};
     ASSERT_TRUE(empty.run("edit.paste", jsonkit::Value(huge)));
     EXPECT_EQ(script::render(empty.document), "plaint");
 }
@@ -323,13 +342,14 @@ TEST(Clipboard, MergeFormattingTakesTheLookOfTheCaret) {
     s.document.revisions.mut().push_back({});
     s.clipboard = Fragment{};
     s.clipboard->blocks.emplace_back(source);
-    script::run(s, {
-                       {"select.range",
-                        sel_range(R"({"block": 0, "off": 1})", R"({"block": 0, "off": 1})").c_str(),
-                        nullptr, "0:1", nullptr},
-                       {"edit.pasteMerge", "", nullptr, "0:4", nullptr},
-                       {"edit.pasteMerge", R"({"text": "p\nq"})", nullptr, "1:1", nullptr},
-                   });
+    script::run(
+        s, {
+               {.id = "select.range",
+                .args = sel_range(R"({"block": 0, "off": 1})", R"({"block": 0, "off": 1})").c_str(),
+                .sel = "0:1"},
+               {.id = "edit.pasteMerge", .sel = "0:4"},
+               {.id = "edit.pasteMerge", .args = R"({"text": "p\nq"})", .sel = "1:1"},
+           });
     // Of the source runs only bold (when on), a double underline, the link and
     // the insertion mark survive; after the link the typing underline is double.
     EXPECT_EQ(
@@ -346,43 +366,47 @@ TEST(Clipboard, MergeFormattingTakesTheLookOfTheCaret) {
 TEST(Clipboard, PasteTextTypesPlainText) {
     Session s(Document::from_text("z"));
     script::run(s, {
-                       {"edit.pasteText", "", nullptr, nullptr, "the clipboard is empty"},
-                       {"edit.pasteText", R"({"text": "a\r\nb\nc"})", "a | b | cz", "2:1", nullptr},
+                       {.id = "edit.pasteText", .error = "the clipboard is empty"},
+                       {.id = "edit.pasteText",
+                        .args = R"({"text": "a\r\nb\nc"})",
+                        .doc = "a | b | cz",
+                        .sel = "2:1"},
                    });
     s.clipboard = Fragment{};
     s.clipboard->blocks.emplace_back(para_runs({{"bo", bold()}}));
     script::run(
-        s, {
-               {"edit.pasteText", R"({"text": ""})", nullptr, nullptr, "the clipboard is empty"},
-               {"edit.pasteText", "", "a | b | cboz", "2:3", nullptr},
-           });
+        s,
+        {
+            {.id = "edit.pasteText", .args = R"({"text": ""})", .error = "the clipboard is empty"},
+            {.id = "edit.pasteText", .doc = "a | b | cboz", .sel = "2:3"},
+        });
 }
 
 TEST(Clipboard, SpikeCollectsCutsAndInsertsThemTogether) {
     Session s(Document::from_text("one two end"));
     s.clipboard = Fragment::from_text("kept");
-    script::run(s, {
-                       {"edit.insertSpike", "", nullptr, nullptr,
-                        "not available: edit.insertSpike: the Spike is empty"},
-                       {"edit.spike", "", nullptr, nullptr,
-                        "not available: edit.spike: nothing is selected"},
-                       {"select.range",
-                        sel_range(R"({"block": 0, "off": 0})", R"({"block": 0, "off": 3})").c_str(),
-                        nullptr, "0:0-0:3", nullptr},
-                       {"edit.spike", "", " two end", "0:0", nullptr},
-                       {"select.range",
-                        sel_range(R"({"block": 0, "off": 1})", R"({"block": 0, "off": 4})").c_str(),
-                        nullptr, "0:1-0:4", nullptr},
-                       {"edit.spike", "", "  end", "0:1", nullptr},
-                   });
+    script::run(
+        s, {
+               {.id = "edit.insertSpike",
+                .error = "not available: edit.insertSpike: the Spike is empty"},
+               {.id = "edit.spike", .error = "not available: edit.spike: nothing is selected"},
+               {.id = "select.range",
+                .args = sel_range(R"({"block": 0, "off": 0})", R"({"block": 0, "off": 3})").c_str(),
+                .sel = "0:0-0:3"},
+               {.id = "edit.spike", .doc = " two end", .sel = "0:0"},
+               {.id = "select.range",
+                .args = sel_range(R"({"block": 0, "off": 1})", R"({"block": 0, "off": 4})").c_str(),
+                .sel = "0:1-0:4"},
+               {.id = "edit.spike", .doc = "  end", .sel = "0:1"},
+           });
     // Undo brought the text back each time; the Spike kept what it collected.
     EXPECT_EQ(s.fragment_store.at("Spike").plain_text(), "one\ntwo\n");
     EXPECT_EQ(s.clipboard->plain_text(), "kept");
     EXPECT_TRUE(s.clipboard_history.empty());
     script::run(s, {
-                       {"edit.insertSpike", "", " one | two |  end", "2:0", nullptr},
-                       {"edit.insertSpike", "", nullptr, nullptr,
-                        "not available: edit.insertSpike: the Spike is empty"},
+                       {.id = "edit.insertSpike", .doc = " one | two |  end", .sel = "2:0"},
+                       {.id = "edit.insertSpike",
+                        .error = "not available: edit.insertSpike: the Spike is empty"},
                    });
 }
 
@@ -445,48 +469,60 @@ TEST(ClipboardHistory, PaneCommands) {
     script::run(
         s,
         {
-            {"edit.clipboardPane", "", nullptr, nullptr, nullptr, R"({"value":true,"count":2})"},
-            {"edit.clipboardPane", R"({"value": "yes"})", nullptr, nullptr, nullptr,
-             R"({"value":false,"count":2})"},
-            {"edit.clipboardPane", R"({"value": true})", nullptr, nullptr, nullptr,
-             R"({"value":true,"count":2})"},
-            {"edit.clipboardPane", R"({"value": true})", nullptr, nullptr, nullptr,
-             R"({"value":true,"count":2})"},
-            {"edit.clipboardItems", "", nullptr, nullptr, nullptr,
-             R"([{"index":0,"preview":"é","chars":3,"objects":2},{"index":1,"preview":"B","chars":1,"objects":0}])"},
-            {"edit.pasteClipboardItem", R"({"index": 3})", nullptr, nullptr,
-             "bad parameters: no clipboard item 3 (there are 2)"},
-            {"edit.pasteClipboardItem", R"({"index": -1})", nullptr, nullptr,
-             "bad parameters: `index` (number, 0 = newest) is required"},
-            {"edit.pasteClipboardItem", R"({"index": "0"})", nullptr, nullptr,
-             "bad parameters: `index` (number, 0 = newest) is required"},
-            {"edit.pasteClipboardItem", R"({"index": 1.9})", "Bab", "0:1", nullptr},
+            {.id = "edit.clipboardPane", .result = R"({"value":true,"count":2})"},
+            {.id = "edit.clipboardPane",
+             .args = R"({"value": "yes"})",
+             .result = R"({"value":false,"count":2})"},
+            {.id = "edit.clipboardPane",
+             .args = R"({"value": true})",
+             .result = R"({"value":true,"count":2})"},
+            {.id = "edit.clipboardPane",
+             .args = R"({"value": true})",
+             .result = R"({"value":true,"count":2})"},
+            {.id = "edit.clipboardItems",
+             .result =
+                 R"([{"index":0,"preview":"é","chars":3,"objects":2},{"index":1,"preview":"B","chars":1,"objects":0}])"},
+            {.id = "edit.pasteClipboardItem",
+             .args = R"({"index": 3})",
+             .error = "bad parameters: no clipboard item 3 (there are 2)"},
+            {.id = "edit.pasteClipboardItem",
+             .args = R"({"index": -1})",
+             .error = "bad parameters: `index` (number, 0 = newest) is required"},
+            {.id = "edit.pasteClipboardItem",
+             .args = R"({"index": "0"})",
+             .error = "bad parameters: `index` (number, 0 = newest) is required"},
+            {.id = "edit.pasteClipboardItem",
+             .args = R"({"index": 1.9})",
+             .doc = "Bab",
+             .sel = "0:1"},
             // Oldest first: B, then the newest.
-            {"edit.pasteAllClipboard", "",
-             "BB\xC3\xA9\xC3\xA9\xC3\xA9"
-             "ab",
-             "0:8", nullptr},
-            {"edit.deleteClipboardItem", R"({"index": 0})", nullptr, nullptr, nullptr,
-             R"([{"index":0,"preview":"B","chars":1,"objects":0}])"},
-            {"edit.clearClipboard", "", nullptr, nullptr, nullptr, "[]"},
-            {"edit.pasteAllClipboard", "", nullptr, nullptr,
-             "not available: edit.pasteAllClipboard: the Clipboard pane is empty"},
+            {.id = "edit.pasteAllClipboard",
+             .doc = "BB\xC3\xA9\xC3\xA9\xC3\xA9"
+                    "ab",
+             .sel = "0:8"},
+            {.id = "edit.deleteClipboardItem",
+             .args = R"({"index": 0})",
+             .result = R"([{"index":0,"preview":"B","chars":1,"objects":0}])"},
+            {.id = "edit.clearClipboard", .result = "[]"},
+            {.id = "edit.pasteAllClipboard",
+             .error = "not available: edit.pasteAllClipboard: the Clipboard pane is empty"},
         });
     EXPECT_EQ(s.clipboard_history.size(), 0u);
 }
 
 TEST(ClipboardHistory, CopiesAreRecordedAndClearingKeepsTheClipboard) {
     Session s(Document::from_text("abc"));
-    script::run(s, {
-                       {"select.range",
-                        sel_range(R"({"block": 0, "off": 0})", R"({"block": 0, "off": 1})").c_str(),
-                        nullptr, "0:0-0:1", nullptr},
-                       {"edit.copy", "", nullptr, nullptr, nullptr},
-                       {"edit.copy", "", nullptr, nullptr, nullptr},
-                       {"edit.clearClipboard", "", nullptr, nullptr, nullptr, "[]"},
-                       {"select.range",
-                        sel_range(R"({"block": 0, "off": 3})", R"({"block": 0, "off": 3})").c_str(),
-                        nullptr, "0:3", nullptr},
-                       {"edit.paste", "", "abca", "0:4", nullptr},
-                   });
+    script::run(
+        s, {
+               {.id = "select.range",
+                .args = sel_range(R"({"block": 0, "off": 0})", R"({"block": 0, "off": 1})").c_str(),
+                .sel = "0:0-0:1"},
+               {.id = "edit.copy"},
+               {.id = "edit.copy"},
+               {.id = "edit.clearClipboard", .result = "[]"},
+               {.id = "select.range",
+                .args = sel_range(R"({"block": 0, "off": 3})", R"({"block": 0, "off": 3})").c_str(),
+                .sel = "0:3"},
+               {.id = "edit.paste", .doc = "abca", .sel = "0:4"},
+           });
 }

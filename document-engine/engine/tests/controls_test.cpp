@@ -85,11 +85,14 @@ TEST(ControlGuards, DeletionsAgainstLocks) {
 TEST(ControlGuards, LockedDeletionThroughTheSession) {
     Session s(with_control(control(Lock::SdtLocked)));
     s.selection = Selection{Pos::body(0, 0), Pos::body(0, 12)};
-    script::run(s, {{"text.delete", "", nullptr, nullptr,
-                     "This content control can't be deleted.", nullptr, nullptr, true},
-                    {"select.range", R"({"anchor": {"block": 0, "off": 5}, "focus": {"block": 0, "off": 6}})",
-                     nullptr, "0:5-0:6", nullptr},
-                    {"text.delete", "", "ab" M "d" M "ef", "0:5", nullptr}});
+    script::run(s,
+                {{.id = "text.delete",
+                  .error = "This content control can't be deleted.",
+                  .unchanged = true},
+                 {.id = "select.range",
+                  .args = R"({"anchor": {"block": 0, "off": 5}, "focus": {"block": 0, "off": 6}})",
+                  .sel = "0:5-0:6"},
+                 {.id = "text.delete", .doc = "ab" M "d" M "ef", .sel = "0:5"}});
 }
 
 TEST(ControlGuards, TypingAtTheEdgesOfChoiceControls) {
@@ -129,9 +132,12 @@ TEST(ControlGuards, TypingAtTheEdgesOfChoiceControls) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         Session s(with_control(c.cc));
-        script::run(s, {{"select.range", c.before, nullptr, nullptr, nullptr},
-                        {"text.insert", R"({"text": "X"})", c.doc, nullptr, c.error, nullptr,
-                         nullptr, c.error != nullptr}});
+        script::run(s, {{.id = "select.range", .args = c.before},
+                        {.id = "text.insert",
+                         .args = R"({"text": "X"})",
+                         .doc = c.doc,
+                         .error = c.error,
+                         .unchanged = c.error != nullptr}});
         if (c.error) {
             EXPECT_EQ(s.last_error, c.error);
         }
@@ -168,15 +174,18 @@ TEST(ControlGuards, PlaceholdersAreReplacedAndComeBack) {
     EXPECT_EQ(d.styles->get("PlaceholderText"), nullptr);
     Session s(std::move(d));
     constexpr const char* B = "<{\"bold\":true}>";
-    script::run(
-        s, {{"caret.set", R"({"pos": {"block": 0, "off": 8}})", nullptr, "0:8", nullptr},
-            {"text.insert", R"({"text": "Q"})",
-             (std::string(B) + "ab" M "Q" M "ef</>").c_str(), "0:6", nullptr},
-            {"text.backspace", "",
-             (std::string(B) + "ab" M "</><{\"style\":\"PlaceholderText\",\"bold\":true}>Type "
-                               "here.</>" + B + M "ef</>")
-                 .c_str(),
-             "0:5", nullptr}});
+    script::run(s, {{.id = "caret.set", .args = R"({"pos": {"block": 0, "off": 8}})", .sel = "0:8"},
+                    {.id = "text.insert",
+                     .args = R"({"text": "Q"})",
+                     .doc = (std::string(B) + "ab" M "Q" M "ef</>").c_str(),
+                     .sel = "0:6"},
+                    {.id = "text.backspace",
+                     .doc = (std::string(B) +
+                             "ab" M "</><{\"style\":\"PlaceholderText\",\"bold\":true}>Type "
+                             "here.</>" +
+                             B + M "ef</>")
+                                .c_str(),
+                     .sel = "0:5"}});
     const auto* style = s.document.styles->get("PlaceholderText");
     ASSERT_NE(style, nullptr);
     EXPECT_EQ(style->name, "Placeholder Text");
@@ -231,13 +240,18 @@ TEST(ControlGuards, ReadOnlyTypingEntersTheUsersRange) {
     ASSERT_TRUE(p.insert_object(7, IO{IO::PermStart{2, "everyone", ""}}, {}).ok());
     d.settings.mut().protection = "readOnly";
     Session s(std::move(d));
-    script::run(s, {{"caret.set", R"({"pos": {"block": 1, "off": 7}})", nullptr, "1:7", nullptr},
-                    {"text.insert", R"({"text": "Q"})", "x | " M "y" M M "Qz", "1:11", nullptr},
-                    {"caret.set", R"({"pos": {"block": 1, "off": 0}})", nullptr, "1:0", nullptr},
-                    {"text.insert", R"({"text": "Q"})", nullptr, nullptr,
-                     "not available: text.insert: only the editable regions of this protected "
-                     "document can change",
-                     nullptr, nullptr, true}});
+    script::run(
+        s, {{.id = "caret.set", .args = R"({"pos": {"block": 1, "off": 7}})", .sel = "1:7"},
+            {.id = "text.insert",
+             .args = R"({"text": "Q"})",
+             .doc = "x | " M "y" M M "Qz",
+             .sel = "1:11"},
+            {.id = "caret.set", .args = R"({"pos": {"block": 1, "off": 0}})", .sel = "1:0"},
+            {.id = "text.insert",
+             .args = R"({"text": "Q"})",
+             .error = "not available: text.insert: only the editable regions of this protected "
+                      "document can change",
+             .unchanged = true}});
     // After the range's end marker the caret goes back inside when that range is open.
     Document e = Document::from_text("ab");
     auto& q = *e.para_mut(StoryRef::body(), scribola_doc::Path{0}).value();

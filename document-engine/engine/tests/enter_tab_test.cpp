@@ -50,11 +50,11 @@ TEST(TabKeys, TableCellsForwardAndBack) {
     Session s(Document::from_text(""));
     fill_table(s);
     script::run(s, {
-                       {"text.tab", "", "T[ab ; cd] | ", "0.0.1.0:0-0.0.1.0:2", nullptr},
-                       {"text.backTab", "", nullptr, "0.0.0.0:0", nullptr},
+                       {.id = "text.tab", .doc = "T[ab ; cd] | ", .sel = "0.0.1.0:0-0.0.1.0:2"},
+                       {.id = "text.backTab", .sel = "0.0.0.0:0"},
                        // The first cell has no cell before it.
-                       {"text.backTab", "", nullptr, "0.0.0.0:0", nullptr},
-                       {"text.insertTab", "", "T[\tab ; cd] | ", "0.0.0.0:1", nullptr},
+                       {.id = "text.backTab", .sel = "0.0.0.0:0"},
+                       {.id = "text.insertTab", .doc = "T[\tab ; cd] | ", .sel = "0.0.0.0:1"},
                    });
 }
 
@@ -63,8 +63,8 @@ TEST(TabKeys, TabInTheLastCellAddsARow) {
     fill_table(s);
     caret_at(s, Pos{StoryRef::body(), Path{0, 0, 1, 0}, 2});
     script::run(s, {
-                       {"text.tab", "", "T[ab ; cd /  ; ] | ", "0.1.0.0:0", nullptr},
-                       {"text.backTab", "", nullptr, "0.0.1.0:0", nullptr},
+                       {.id = "text.tab", .doc = "T[ab ; cd /  ; ] | ", .sel = "0.1.0.0:0"},
+                       {.id = "text.backTab", .sel = "0.0.1.0:0"},
                    });
 }
 
@@ -73,30 +73,29 @@ TEST(TabKeys, ListLevelsAtTheStartOfAnItem) {
     for (std::uint32_t i : {0u, 1u})
         s.document.para_mut(StoryRef::body(), Path{i}).value()->props.numbering =
             scribola_doc::props::NumRef{1, static_cast<std::uint8_t>(i == 0 ? 7 : 0)};
-    script::run(s,
-                {
-                    {"text.tab", "",
-                     R"({"numbering":{"num":1,"level":8}}a | {"numbering":{"num":1,"level":0}}b)",
-                     "0:0", nullptr},
-                    {"text.tab", "",
-                     R"({"numbering":{"num":1,"level":8}}a | {"numbering":{"num":1,"level":0}}b)",
-                     "0:0", nullptr},
-                    {"text.backTab", "",
-                     R"({"numbering":{"num":1,"level":7}}a | {"numbering":{"num":1,"level":0}}b)",
-                     "0:0", nullptr},
-                    {"select.range",
-                     R"({"anchor": {"block": 1, "off": 1}, "focus": {"block": 1, "off": 1}})",
-                     nullptr, nullptr, nullptr},
-                    // Shift+Tab works anywhere in a list item and stops at level 0.
-                    {"text.backTab", "",
-                     R"({"numbering":{"num":1,"level":7}}a | {"numbering":{"num":1,"level":0}}b)",
-                     "1:1", nullptr},
-                    // Inside the text Tab types the character, in a list item too.
-                    {"text.tab", "",
-                     R"({"numbering":{"num":1,"level":7}}a | {"numbering":{"num":1,"level":0}}b)"
-                     "\t",
-                     "1:2", nullptr},
-                });
+    script::run(
+        s, {
+               {.id = "text.tab",
+                .doc = R"({"numbering":{"num":1,"level":8}}a | {"numbering":{"num":1,"level":0}}b)",
+                .sel = "0:0"},
+               {.id = "text.tab",
+                .doc = R"({"numbering":{"num":1,"level":8}}a | {"numbering":{"num":1,"level":0}}b)",
+                .sel = "0:0"},
+               {.id = "text.backTab",
+                .doc = R"({"numbering":{"num":1,"level":7}}a | {"numbering":{"num":1,"level":0}}b)",
+                .sel = "0:0"},
+               {.id = "select.range",
+                .args = R"({"anchor": {"block": 1, "off": 1}, "focus": {"block": 1, "off": 1}})"},
+               // Shift+Tab works anywhere in a list item and stops at level 0.
+               {.id = "text.backTab",
+                .doc = R"({"numbering":{"num":1,"level":7}}a | {"numbering":{"num":1,"level":0}}b)",
+                .sel = "1:1"},
+               // Inside the text Tab types the character, in a list item too.
+               {.id = "text.tab",
+                .doc = R"({"numbering":{"num":1,"level":7}}a | {"numbering":{"num":1,"level":0}}b)"
+                       "\t",
+                .sel = "1:2"},
+           });
 }
 
 TEST(TabKeys, TabIndentRuleAndSelections) {
@@ -106,55 +105,58 @@ TEST(TabKeys, TabIndentRuleAndSelections) {
     script::run(
         s,
         {
-            {"text.tab", "", R"({"indentFirst":36.0,"indentFirstChars":0.0}ab |  | cd)", "0:0",
-             nullptr},
-            {"text.tab", "",
-             R"({"indentLeft":36.0,"indentFirst":36.0,"indentLeftChars":0.0,"indentFirstChars":0.0}ab |  | cd)",
-             "0:0", nullptr},
+            {.id = "text.tab",
+             .doc = R"({"indentFirst":36.0,"indentFirstChars":0.0}ab |  | cd)",
+             .sel = "0:0"},
+            {.id = "text.tab",
+             .doc =
+                 R"({"indentLeft":36.0,"indentFirst":36.0,"indentLeftChars":0.0,"indentFirstChars":0.0}ab |  | cd)",
+             .sel = "0:0"},
             // Backspace at the start takes the first-line indent away, then steps back.
-            {"text.backspace", "",
-             R"({"indentLeft":36.0,"indentFirst":0.0,"indentLeftChars":0.0,"indentFirstChars":0.0}ab |  | cd)",
-             "0:0", nullptr},
-            {"text.backspace", "",
-             R"({"indentLeft":0.0,"indentFirst":0.0,"indentLeftChars":0.0,"indentFirstChars":0.0}ab |  | cd)",
-             "0:0", nullptr},
-            {"para.reset", "", "ab |  | cd", nullptr, nullptr},
+            {.id = "text.backspace",
+             .doc =
+                 R"({"indentLeft":36.0,"indentFirst":0.0,"indentLeftChars":0.0,"indentFirstChars":0.0}ab |  | cd)",
+             .sel = "0:0"},
+            {.id = "text.backspace",
+             .doc =
+                 R"({"indentLeft":0.0,"indentFirst":0.0,"indentLeftChars":0.0,"indentFirstChars":0.0}ab |  | cd)",
+             .sel = "0:0"},
+            {.id = "para.reset", .doc = "ab |  | cd"},
             // The line test fails in an empty paragraph.
-            {"select.range",
-             R"({"anchor": {"block": 1, "off": 0}, "focus": {"block": 1, "off": 0}})", nullptr,
-             nullptr, nullptr},
-            {"text.tab", "", "ab | \t | cd", "1:1", nullptr},
+            {.id = "select.range",
+             .args = R"({"anchor": {"block": 1, "off": 0}, "focus": {"block": 1, "off": 0}})"},
+            {.id = "text.tab", .doc = "ab | \t | cd", .sel = "1:1"},
             // From the middle of one paragraph into the next: both are indented.
-            {"select.range",
-             R"({"anchor": {"block": 0, "off": 1}, "focus": {"block": 1, "off": 1}})", nullptr,
-             nullptr, nullptr},
-            {"text.tab", "",
-             R"({"indentLeft":36.0,"indentLeftChars":0.0}ab | {"indentLeft":36.0,"indentLeftChars":0.0})"
-             "\t | cd",
-             "0:1-1:1", nullptr},
-            {"text.backTab", "",
-             R"({"indentLeft":0.0,"indentLeftChars":0.0}ab | {"indentLeft":0.0,"indentLeftChars":0.0})"
-             "\t | cd",
-             "0:1-1:1", nullptr},
+            {.id = "select.range",
+             .args = R"({"anchor": {"block": 0, "off": 1}, "focus": {"block": 1, "off": 1}})"},
+            {.id = "text.tab",
+             .doc =
+                 R"({"indentLeft":36.0,"indentLeftChars":0.0}ab | {"indentLeft":36.0,"indentLeftChars":0.0})"
+                 "\t | cd",
+             .sel = "0:1-1:1"},
+            {.id = "text.backTab",
+             .doc =
+                 R"({"indentLeft":0.0,"indentLeftChars":0.0}ab | {"indentLeft":0.0,"indentLeftChars":0.0})"
+                 "\t | cd",
+             .sel = "0:1-1:1"},
             // The whole text of one paragraph is indented; part of it is replaced.
-            {"select.range",
-             R"({"anchor": {"block": 2, "off": 2}, "focus": {"block": 2, "off": 0}})", nullptr,
-             nullptr, nullptr},
-            {"text.tab", "", nullptr, "2:2-2:0", nullptr},
-            {"select.range",
-             R"({"anchor": {"block": 2, "off": 1}, "focus": {"block": 2, "off": 2}})", nullptr,
-             nullptr, nullptr},
-            {"text.tab", "",
-             R"({"indentLeft":0.0,"indentLeftChars":0.0}ab | {"indentLeft":0.0,"indentLeftChars":0.0})"
-             "\t | "
-             R"({"indentLeft":36.0,"indentLeftChars":0.0}c)"
-             "\t",
-             "2:2", nullptr},
+            {.id = "select.range",
+             .args = R"({"anchor": {"block": 2, "off": 2}, "focus": {"block": 2, "off": 0}})"},
+            {.id = "text.tab", .sel = "2:2-2:0"},
+            {.id = "select.range",
+             .args = R"({"anchor": {"block": 2, "off": 1}, "focus": {"block": 2, "off": 2}})"},
+            {.id = "text.tab",
+             .doc =
+                 R"({"indentLeft":0.0,"indentLeftChars":0.0}ab | {"indentLeft":0.0,"indentLeftChars":0.0})"
+                 "\t | "
+                 R"({"indentLeft":36.0,"indentLeftChars":0.0}c)"
+                 "\t",
+             .sel = "2:2"},
         });
     // Without the option, Tab at the start of a paragraph types a tab.
     s.autocorrect.tab_indent = false;
     caret_at(s, Pos::body(0, 0));
-    script::run(s, {{"text.tab", "", nullptr, "0:1", nullptr}});
+    script::run(s, {{.id = "text.tab", .sel = "0:1"}});
     EXPECT_EQ(s.document.body[0]->para()->text, "\tab");
 }
 
@@ -215,7 +217,10 @@ TEST(EnterRules, BorderLineFromARunOfOneCharacter) {
         Session s(Document::from_text(c.text));
         to_end(s);
         s.autocorrect.border_lines = c.option;
-        script::run(s, {{"text.newParagraph", "", c.after, c.sel, nullptr, nullptr, c.first_undo}});
+        script::run(s, {{.id = "text.newParagraph",
+                         .doc = c.after,
+                         .sel = c.sel,
+                         .first_undo = c.first_undo}});
     }
 }
 
@@ -223,8 +228,10 @@ TEST(EnterRules, TableFromPlusesAndHyphens) {
     {
         Session s(Document::from_text("+--+----+"));
         to_end(s);
-        script::run(s,
-                    {{"text.newParagraph", "", "T[ ; ] | ", "0.0.0.0:0", nullptr, nullptr, "+--+----+ | "}});
+        script::run(s, {{.id = "text.newParagraph",
+                         .doc = "T[ ; ] | ",
+                         .sel = "0.0.0.0:0",
+                         .first_undo = "+--+----+ | "}});
         const auto* t = s.document.body[0]->table();
         ASSERT_NE(t, nullptr);
         // Usable width of a Letter page with 1-inch margins, split 2:4.
@@ -263,8 +270,11 @@ TEST(EnterRules, HeadingFromAShortLine) {
         s.autocorrect.heading_styles = true;
         SCOPED_TRACE(c.line);
         const bool applies = std::string(c.after).starts_with("{");
-        script::run(s, {{"text.newParagraph", "", c.after, applies ? "1:0" : "2:0", nullptr, nullptr,
-                         applies ? (std::string(c.line) + " |  | ").c_str() : nullptr}});
+        script::run(s,
+                    {{.id = "text.newParagraph",
+                      .doc = c.after,
+                      .sel = applies ? "1:0" : "2:0",
+                      .first_undo = applies ? (std::string(c.line) + " |  | ").c_str() : nullptr}});
         if (applies) {
             EXPECT_NE(s.document.styles->get("Heading1"), nullptr);
         }
@@ -272,7 +282,7 @@ TEST(EnterRules, HeadingFromAShortLine) {
     // Off by default.
     Session s(Document::from_text("Title\n"));
     to_end(s);
-    script::run(s, {{"text.newParagraph", "", "Title |  | ", "2:0", nullptr}});
+    script::run(s, {{.id = "text.newParagraph", .doc = "Title |  | ", .sel = "2:0"}});
 }
 
 TEST(EnterRules, SampleText) {
@@ -308,7 +318,7 @@ TEST(EnterRules, SampleText) {
     }
     Session s(Document::from_text("=rand("));
     to_end(s);
-    script::run(s, {{"text.newParagraph", "", "=rand( | ", "1:0", nullptr}});
+    script::run(s, {{.id = "text.newParagraph", .doc = "=rand( | ", .sel = "1:0"}});
 }
 
 TEST(EnterRules, WordCorrectionAndEmphasis) {
@@ -324,10 +334,10 @@ TEST(EnterRules, WordCorrectionAndEmphasis) {
     };
     // At offset 0 the word correction is skipped.
     caret_at(s, Pos::body(1, 0));
-    script::run(s, {{"text.newParagraph", "", "ab |  | cd", "2:0", nullptr}});
+    script::run(s, {{.id = "text.newParagraph", .doc = "ab |  | cd", .sel = "2:0"}});
     EXPECT_EQ(corrections, 0);
     caret_at(s, Pos::body(0, 2));
-    script::run(s, {{"text.newParagraph", "", "ab |  |  | cd", "1:0", nullptr}});
+    script::run(s, {{.id = "text.newParagraph", .doc = "ab |  |  | cd", .sel = "1:0"}});
     EXPECT_EQ(corrections, 1);
 
     // After an emphasis span the conversion stays, and one Undo gives the plain Enter.
@@ -346,8 +356,10 @@ TEST(EnterRules, WordCorrectionAndEmphasis) {
         se.selection = Selection::caret(Pos::body(0, 2));
         return core_base::ok;
     };
-    script::run(
-        e, {{"text.newParagraph", "", R"(<{"bold":true}>ab</> | )", "1:0", nullptr, nullptr, "*ab* | "}});
+    script::run(e, {{.id = "text.newParagraph",
+                     .doc = R"(<{"bold":true}>ab</> | )",
+                     .sel = "1:0",
+                     .first_undo = "*ab* | "}});
 }
 
 TEST(EnterRules, ControlsThatRefuseAParagraphBreak) {

@@ -141,12 +141,13 @@ TEST(FormatRevisions, NoRecordWhenTrackingIsOffOrForUndo) {
 TEST(FormatRevisions, TrackedFormattingUndoesExactly) {
     Session s = tracked();
     const std::vector<script::Step> steps = {
-        {"select.range", R"({"anchor": {"block": 0, "off": 4}, "focus": {"block": 0, "off": 7}})",
-         nullptr, "0:4-0:7", nullptr},
-        {"format.bold", "", nullptr, "0:4-0:7", nullptr},
-        {"format.underline", "", nullptr, "0:4-0:7", nullptr},
-        {"para.align", R"({"value": "center"})", nullptr, nullptr, nullptr},
-        {"format.bold", "", nullptr, nullptr, nullptr},
+        {.id = "select.range",
+         .args = R"({"anchor": {"block": 0, "off": 4}, "focus": {"block": 0, "off": 7}})",
+         .sel = "0:4-0:7"},
+        {.id = "format.bold", .sel = "0:4-0:7"},
+        {.id = "format.underline", .sel = "0:4-0:7"},
+        {.id = "para.align", .args = R"({"value": "center"})"},
+        {.id = "format.bold"},
     };
     script::run(s, steps);
     const auto* para = s.document.para_at(Pos::body(0, 0));

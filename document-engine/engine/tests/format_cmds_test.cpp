@@ -60,19 +60,24 @@ TEST(FormatApply, WordAtCaretElseTypingProperties) {
     const std::string caret_in_word = fmt_range(0, 3, 0, 3);
     const std::string caret_after_space = fmt_range(0, 6, 0, 6);
     const std::string caret_at_end = fmt_range(0, 12, 0, 12);
-    script::run(s, {
-        // Between the two l's: the five letters, not the space after them.
-        {"select.range", caret_in_word.c_str(), nullptr, "0:3", nullptr},
-        {"format.bold", "", FMT_B "hello</> world | second", "0:3", nullptr},
-        // After a space: no word; the typing properties take it.
-        {"select.range", caret_after_space.c_str(), nullptr, "0:6", nullptr},
-        {"format.italic", "", FMT_B "hello</> world | second", "0:6", nullptr},
-        {"text.insert", R"({"text": "x"})", FMT_B "hello</> " FMT_I "x</>world | second", "0:7",
-         nullptr},
-        // After the last letter of a paragraph: no word either.
-        {"select.range", caret_at_end.c_str(), nullptr, "0:12", nullptr},
-        {"format.bold", "", FMT_B "hello</> " FMT_I "x</>world | second", "0:12", nullptr},
-    });
+    script::run(s,
+                {
+                    // Between the two l's: the five letters, not the space after them.
+                    {.id = "select.range", .args = caret_in_word.c_str(), .sel = "0:3"},
+                    {.id = "format.bold", .doc = FMT_B "hello</> world | second", .sel = "0:3"},
+                    // After a space: no word; the typing properties take it.
+                    {.id = "select.range", .args = caret_after_space.c_str(), .sel = "0:6"},
+                    {.id = "format.italic", .doc = FMT_B "hello</> world | second", .sel = "0:6"},
+                    {.id = "text.insert",
+                     .args = R"({"text": "x"})",
+                     .doc = FMT_B "hello</> " FMT_I "x</>world | second",
+                     .sel = "0:7"},
+                    // After the last letter of a paragraph: no word either.
+                    {.id = "select.range", .args = caret_at_end.c_str(), .sel = "0:12"},
+                    {.id = "format.bold",
+                     .doc = FMT_B "hello</> " FMT_I "x</>world | second",
+                     .sel = "0:12"},
+                });
     ASSERT_TRUE(s.pending_typing_props);
     EXPECT_EQ(s.pending_typing_props->bold, true);
     // A second toggle on the same caret undoes the first: explicitly off.
@@ -95,9 +100,9 @@ TEST(FormatApply, WordCharactersAndWordsBeyondAscii) {
     Session s(Document::from_text("na\u00EFve\u00A0x"));
     const std::string caret = fmt_range(0, 2, 0, 2);
     script::run(s, {
-        {"select.range", caret.c_str(), nullptr, nullptr, nullptr},
-        {"format.italic", "", FMT_I "na\u00EFve</>\u00A0x", "0:2", nullptr},
-    });
+                       {.id = "select.range", .args = caret.c_str()},
+                       {.id = "format.italic", .doc = FMT_I "na\u00EFve</>\u00A0x", .sel = "0:2"},
+                   });
 }
 
 TEST(FormatApply, ParagraphMarks) {
@@ -123,10 +128,11 @@ TEST(FormatApply, RangesThroughTablesAndColumnSegments) {
     Session s(fmt_doc_with_table());
     const std::string across = R"({"anchor": {"block": 0, "off": 1}, "focus": {"block": 2, "off": 1}})";
     script::run(s, {
-        {"select.range", across.c_str(), nullptr, "0:1-2:1", nullptr},
-        {"format.bold", "", "a" FMT_B "b</> | T[" FMT_B "c</> ; ] | " FMT_B "e</>f", "0:1-2:1",
-         nullptr},
-    });
+                       {.id = "select.range", .args = across.c_str(), .sel = "0:1-2:1"},
+                       {.id = "format.bold",
+                        .doc = "a" FMT_B "b</> | T[" FMT_B "c</> ; ] | " FMT_B "e</>f",
+                        .sel = "0:1-2:1"},
+                   });
     EXPECT_EQ(s.document.para_at(Pos{{}, {1, 0, 1, 0}, 0})->mark.bold, true);
 
     // A column selection: only its pieces, whatever the selection spans.
@@ -134,13 +140,13 @@ TEST(FormatApply, RangesThroughTablesAndColumnSegments) {
     fmt_select(c, 0, 0, 1, 4);
     c.block_selection = session::BlockSelection{
         c.selection, {{Pos::body(0, 1), Pos::body(0, 3)}, {Pos::body(1, 3), Pos::body(1, 1)}}};
-    script::run(c, {{"format.italic", "", "a" FMT_I "bc</>d | e" FMT_I "fg</>h", nullptr, nullptr}});
+    script::run(c, {{.id = "format.italic", .doc = "a" FMT_I "bc</>d | e" FMT_I "fg</>h"}});
 
     // A column selection whose lines are all empty is no column selection.
     Session e(Document::from_text("abcd"));
     fmt_select(e, 0, 1, 0, 2);
     e.block_selection = session::BlockSelection{e.selection, {{Pos::body(0, 3), Pos::body(0, 3)}}};
-    script::run(e, {{"format.italic", "", "a" FMT_I "b</>cd", nullptr, nullptr}});
+    script::run(e, {{.id = "format.italic", .doc = "a" FMT_I "b</>cd"}});
 
     // A cell range that holds an empty cell formats that cell's mark.
     Session t(fmt_doc_with_table());
@@ -148,7 +154,7 @@ TEST(FormatApply, RangesThroughTablesAndColumnSegments) {
     t.selection = {c0, c1};
     t.block_selection = session::BlockSelection{
         t.selection, {{c0, Pos{{}, {1, 0, 0, 0}, 1}}, {c1, c1}}, session::CellRange{{}, scribola_doc::Path{1}, 0, 0, 0, 1, true}};
-    script::run(t, {{"format.bold", "", "ab | T[" FMT_B "c</> ; ] | ef", nullptr, nullptr}});
+    script::run(t, {{.id = "format.bold", .doc = "ab | T[" FMT_B "c</> ; ] | ef"}});
     EXPECT_EQ(t.document.para_at(c1)->mark.bold, true);
 }
 
@@ -164,7 +170,7 @@ TEST(FormatApply, ASelectedTextBoxFormatsItsWholeStory) {
     };
     fmt_select(s, 0, 1, 0, 1);
     // The caret stays in the body, which keeps its formatting.
-    script::run(s, {{"format.bold", "", "body text", "0:1", nullptr}});
+    script::run(s, {{.id = "format.bold", .doc = "body text", .sel = "0:1"}});
     const auto& story = s.document.parts.at(box).blocks;
     EXPECT_EQ(script::render_blocks(story), FMT_B "in</> | ");
     EXPECT_EQ(story[1]->para()->mark.bold, true);
@@ -199,24 +205,32 @@ TEST(FormatApply, ResolvedRunsFollowTheTarget) {
 TEST(FormatCommands, OnOffToggles) {
     Session s(Document::from_text("bold plain"));
     const std::string first = fmt_range(0, 0, 0, 4), all = fmt_range(0, 0, 0, 10);
-    script::run(s, {
-        {"select.range", first.c_str(), nullptr, nullptr, nullptr},
-        {"format.bold", "", FMT_B "bold</> plain", nullptr, nullptr},
-        // Partly bold becomes wholly bold; wholly bold loses it.
-        {"select.range", all.c_str(), nullptr, nullptr, nullptr},
-        {"format.bold", "", FMT_B "bold plain</>", nullptr, nullptr},
-        {"format.bold", "", FMT_NOT_B "bold plain</>", nullptr, nullptr},
-        {"format.bold", R"({"value": false})", FMT_NOT_B "bold plain</>", nullptr, nullptr},
-        {"format.bold", R"({"value": true})", FMT_B "bold plain</>", nullptr, nullptr},
-        {"format.bold", R"({"value": true})", FMT_B "bold plain</>", nullptr, nullptr},
-        // Sub- and superscript replace each other; a second subscript is baseline.
-        {"format.superscript", "", R"(<{"bold":true,"vertAlign":"superscript","boldCs":true}>bold plain</>)", nullptr, nullptr},
-        {"format.subscript", "", R"(<{"bold":true,"vertAlign":"subscript","boldCs":true}>bold plain</>)", nullptr, nullptr},
-        {"format.subscript", "", R"(<{"bold":true,"vertAlign":"baseline","boldCs":true}>bold plain</>)", nullptr, nullptr},
-        // A border off leaves no direct border at all.
-        {"format.border", "", R"(<{"bold":true,"border":{"style":"single","width":0.5,"color":null,"space":0.0},"vertAlign":"baseline","boldCs":true}>bold plain</>)", nullptr, nullptr},
-        {"format.border", "", R"(<{"bold":true,"vertAlign":"baseline","boldCs":true}>bold plain</>)", nullptr, nullptr},
-    });
+    script::run(
+        s,
+        {
+            {.id = "select.range", .args = first.c_str()},
+            {.id = "format.bold", .doc = FMT_B "bold</> plain"},
+            // Partly bold becomes wholly bold; wholly bold loses it.
+            {.id = "select.range", .args = all.c_str()},
+            {.id = "format.bold", .doc = FMT_B "bold plain</>"},
+            {.id = "format.bold", .doc = FMT_NOT_B "bold plain</>"},
+            {.id = "format.bold", .args = R"({"value": false})", .doc = FMT_NOT_B "bold plain</>"},
+            {.id = "format.bold", .args = R"({"value": true})", .doc = FMT_B "bold plain</>"},
+            {.id = "format.bold", .args = R"({"value": true})", .doc = FMT_B "bold plain</>"},
+            // Sub- and superscript replace each other; a second subscript is baseline.
+            {.id = "format.superscript",
+             .doc = R"(<{"bold":true,"vertAlign":"superscript","boldCs":true}>bold plain</>)"},
+            {.id = "format.subscript",
+             .doc = R"(<{"bold":true,"vertAlign":"subscript","boldCs":true}>bold plain</>)"},
+            {.id = "format.subscript",
+             .doc = R"(<{"bold":true,"vertAlign":"baseline","boldCs":true}>bold plain</>)"},
+            // A border off leaves no direct border at all.
+            {.id = "format.border",
+             .doc =
+                 R"(<{"bold":true,"border":{"style":"single","width":0.5,"color":null,"space":0.0},"vertAlign":"baseline","boldCs":true}>bold plain</>)"},
+            {.id = "format.border",
+             .doc = R"(<{"bold":true,"vertAlign":"baseline","boldCs":true}>bold plain</>)"},
+        });
     // The effects that share the toggle: each sets its own field only.
     using Field = std::optional<bool> (*)(const CharProps&);
     const std::pair<const char*, Field> effects[] = {
@@ -246,24 +260,43 @@ TEST(FormatCommands, OnOffToggles) {
 TEST(FormatCommands, Underline) {
     Session s(Document::from_text("text"));
     const std::string all = fmt_range(0, 0, 0, 4);
-    script::run(s, {
-        {"select.range", all.c_str(), nullptr, nullptr, nullptr},
-        {"format.underline", "", R"(<{"underline":"single"}>text</>)", nullptr, nullptr},
-        {"format.underline", "", R"(<{"underline":"none"}>text</>)", nullptr, nullptr},
-        // A named style turns that underline on, never off.
-        {"format.underline", R"({"style": "wave"})", R"(<{"underline":"wave"}>text</>)", nullptr, nullptr},
-        {"format.underline", R"({"style": "wave"})", R"(<{"underline":"wave"}>text</>)", nullptr, nullptr},
-        {"format.underline", R"({"style": "bogus"})", R"(<{"underline":"single"}>text</>)", nullptr, nullptr},
-        {"format.underline", R"({"style": "wavyDouble"})", R"(<{"underline":"doubleWave"}>text</>)", nullptr, nullptr},
-        {"format.underline", R"({"value": false, "style": "double"})", R"(<{"underline":"none"}>text</>)", nullptr, nullptr},
-        {"format.underline", R"({"value": true, "style": "thick"})", R"(<{"underline":"thick"}>text</>)", nullptr, nullptr},
-        {"format.doubleUnderline", "", R"(<{"underline":"double"}>text</>)", nullptr, nullptr},
-        {"format.doubleUnderline", "", R"(<{"underline":"double"}>text</>)", nullptr, nullptr},
-        {"format.wordUnderline", "", R"(<{"underline":"words"}>text</>)", nullptr, nullptr},
-        {"format.underlineColor", R"({"color": "#FF0000"})", R"(<{"underline":"words","underlineColor":[255,0,0]}>text</>)", nullptr, nullptr},
-        {"format.underlineColor", R"({"color": "auto"})", R"(<{"underline":"words"}>text</>)", nullptr, nullptr},
-        {"format.underlineColor", R"({"color": "red"})", nullptr, nullptr, "bad parameters: color must be RRGGBB or auto"},
-    });
+    script::run(s,
+                {
+                    {.id = "select.range", .args = all.c_str()},
+                    {.id = "format.underline", .doc = R"(<{"underline":"single"}>text</>)"},
+                    {.id = "format.underline", .doc = R"(<{"underline":"none"}>text</>)"},
+                    // A named style turns that underline on, never off.
+                    {.id = "format.underline",
+                     .args = R"({"style": "wave"})",
+                     .doc = R"(<{"underline":"wave"}>text</>)"},
+                    {.id = "format.underline",
+                     .args = R"({"style": "wave"})",
+                     .doc = R"(<{"underline":"wave"}>text</>)"},
+                    {.id = "format.underline",
+                     .args = R"({"style": "bogus"})",
+                     .doc = R"(<{"underline":"single"}>text</>)"},
+                    {.id = "format.underline",
+                     .args = R"({"style": "wavyDouble"})",
+                     .doc = R"(<{"underline":"doubleWave"}>text</>)"},
+                    {.id = "format.underline",
+                     .args = R"({"value": false, "style": "double"})",
+                     .doc = R"(<{"underline":"none"}>text</>)"},
+                    {.id = "format.underline",
+                     .args = R"({"value": true, "style": "thick"})",
+                     .doc = R"(<{"underline":"thick"}>text</>)"},
+                    {.id = "format.doubleUnderline", .doc = R"(<{"underline":"double"}>text</>)"},
+                    {.id = "format.doubleUnderline", .doc = R"(<{"underline":"double"}>text</>)"},
+                    {.id = "format.wordUnderline", .doc = R"(<{"underline":"words"}>text</>)"},
+                    {.id = "format.underlineColor",
+                     .args = R"({"color": "#FF0000"})",
+                     .doc = R"(<{"underline":"words","underlineColor":[255,0,0]}>text</>)"},
+                    {.id = "format.underlineColor",
+                     .args = R"({"color": "auto"})",
+                     .doc = R"(<{"underline":"words"}>text</>)"},
+                    {.id = "format.underlineColor",
+                     .args = R"({"color": "red"})",
+                     .error = "bad parameters: color must be RRGGBB or auto"},
+                });
 }
 
 TEST(FormatCommands, SizesAndSteps) {
@@ -327,21 +360,44 @@ TEST(FormatCommands, SizesAndSteps) {
 TEST(FormatCommands, ColoursShadingAndAdvanced) {
     Session s(Document::from_text("ab"));
     const std::string all = fmt_range(0, 0, 0, 2);
-    script::run(s, {
-        {"select.range", all.c_str(), nullptr, nullptr, nullptr},
-        {"format.color", R"({"color": "AUTO"})", R"(<{"color":"Auto"}>ab</>)", nullptr, nullptr},
-        {"format.color", R"({"color": " #00ff7f "})", R"(<{"color":{"Rgb":[0,255,127]}}>ab</>)", nullptr, nullptr},
-        {"format.color", R"({"color": "00ff7"})", nullptr, nullptr, "bad parameters: color must be RRGGBB or auto"},
-        {"format.color", R"({"color": 7})", nullptr, nullptr, "bad parameters: `color` (string) is required"},
-        {"format.shading", R"({"color": "102030"})", R"(<{"color":{"Rgb":[0,255,127]},"shading":[16,32,48]}>ab</>)", nullptr, nullptr},
-        // Anything that is not a colour clears the shading.
-        {"format.shading", R"({"color": "grey"})", R"(<{"color":{"Rgb":[0,255,127]}}>ab</>)", nullptr, nullptr},
-        {"format.spacing", R"({"points": 250})", R"(<{"color":{"Rgb":[0,255,127]},"spacing":100.0}>ab</>)", nullptr, nullptr},
-        {"format.scale", R"({"percent": 0})", R"(<{"color":{"Rgb":[0,255,127]},"spacing":100.0,"scale":1.0}>ab</>)", nullptr, nullptr},
-        {"format.position", R"({"points": -2000})", R"(<{"color":{"Rgb":[0,255,127]},"spacing":100.0,"scale":1.0,"position":-1584.0}>ab</>)", nullptr, nullptr},
-        {"format.spacing", R"({"points": "1"})", nullptr, nullptr, "bad parameters: `points` (number) is required"},
-        {"format.scale", "", nullptr, nullptr, "bad parameters: `percent` (number) is required"},
-    });
+    script::run(
+        s,
+        {
+            {.id = "select.range", .args = all.c_str()},
+            {.id = "format.color",
+             .args = R"({"color": "AUTO"})",
+             .doc = R"(<{"color":"Auto"}>ab</>)"},
+            {.id = "format.color",
+             .args = R"({"color": " #00ff7f "})",
+             .doc = R"(<{"color":{"Rgb":[0,255,127]}}>ab</>)"},
+            {.id = "format.color",
+             .args = R"({"color": "00ff7"})",
+             .error = "bad parameters: color must be RRGGBB or auto"},
+            {.id = "format.color",
+             .args = R"({"color": 7})",
+             .error = "bad parameters: `color` (string) is required"},
+            {.id = "format.shading",
+             .args = R"({"color": "102030"})",
+             .doc = R"(<{"color":{"Rgb":[0,255,127]},"shading":[16,32,48]}>ab</>)"},
+            // Anything that is not a colour clears the shading.
+            {.id = "format.shading",
+             .args = R"({"color": "grey"})",
+             .doc = R"(<{"color":{"Rgb":[0,255,127]}}>ab</>)"},
+            {.id = "format.spacing",
+             .args = R"({"points": 250})",
+             .doc = R"(<{"color":{"Rgb":[0,255,127]},"spacing":100.0}>ab</>)"},
+            {.id = "format.scale",
+             .args = R"({"percent": 0})",
+             .doc = R"(<{"color":{"Rgb":[0,255,127]},"spacing":100.0,"scale":1.0}>ab</>)"},
+            {.id = "format.position",
+             .args = R"({"points": -2000})",
+             .doc =
+                 R"(<{"color":{"Rgb":[0,255,127]},"spacing":100.0,"scale":1.0,"position":-1584.0}>ab</>)"},
+            {.id = "format.spacing",
+             .args = R"({"points": "1"})",
+             .error = "bad parameters: `points` (number) is required"},
+            {.id = "format.scale", .error = "bad parameters: `percent` (number) is required"},
+        });
 }
 
 TEST(FormatCommands, HighlightNamesAndTheRememberedColour) {
@@ -368,25 +424,35 @@ TEST(FormatCommands, HighlightNamesAndTheRememberedColour) {
     Session s(Document::from_text("ab cd"));
     const std::string all = fmt_range(0, 0, 0, 5), first = fmt_range(0, 0, 0, 2);
     script::run(s, {
-        {"format.highlight", R"({"color": ""})", nullptr, nullptr, "bad parameters: unknown highlight colour ``"},
-        {"format.highlight", R"({"color": "17"})", nullptr, nullptr, "bad parameters: unknown highlight colour `17`"},
-        {"format.highlight", R"({"color": null})", nullptr, nullptr, "bad parameters: `color` (string) is required"},
-        // Without a colour: on unless everything shows the remembered one.
-        {"select.range", first.c_str(), nullptr, nullptr, nullptr},
-        {"format.highlight", "", R"(<{"highlight":"yellow"}>ab</> cd)", nullptr, nullptr},
-        {"select.range", all.c_str(), nullptr, nullptr, nullptr},
-        {"format.highlight", "", R"(<{"highlight":"yellow"}>ab cd</>)", nullptr, nullptr},
-        {"format.highlight", "", R"(<{"highlight":"none"}>ab cd</>)", nullptr, nullptr},
-        {"format.highlight", R"({"color": "red"})", R"(<{"highlight":"red"}>ab cd</>)", nullptr, nullptr},
-        {"format.highlight", "", R"(<{"highlight":"none"}>ab cd</>)", nullptr, nullptr},
-        {"format.highlight", "", R"(<{"highlight":"red"}>ab cd</>)", nullptr, nullptr},
-        // After an explicit none a toggle can only remove highlights.
-        {"select.range", first.c_str(), nullptr, nullptr, nullptr},
-        {"format.highlight", R"({"color": "none"})", R"(<{"highlight":"none"}>ab</><{"highlight":"red"}> cd</>)", nullptr, nullptr},
-        {"select.range", all.c_str(), nullptr, nullptr, nullptr},
-        {"format.highlight", "", R"(<{"highlight":"none"}>ab cd</>)", nullptr, nullptr},
-        {"format.highlight", "", R"(<{"highlight":"none"}>ab cd</>)", nullptr, nullptr},
-    });
+                       {.id = "format.highlight",
+                        .args = R"({"color": ""})",
+                        .error = "bad parameters: unknown highlight colour ``"},
+                       {.id = "format.highlight",
+                        .args = R"({"color": "17"})",
+                        .error = "bad parameters: unknown highlight colour `17`"},
+                       {.id = "format.highlight",
+                        .args = R"({"color": null})",
+                        .error = "bad parameters: `color` (string) is required"},
+                       // Without a colour: on unless everything shows the remembered one.
+                       {.id = "select.range", .args = first.c_str()},
+                       {.id = "format.highlight", .doc = R"(<{"highlight":"yellow"}>ab</> cd)"},
+                       {.id = "select.range", .args = all.c_str()},
+                       {.id = "format.highlight", .doc = R"(<{"highlight":"yellow"}>ab cd</>)"},
+                       {.id = "format.highlight", .doc = R"(<{"highlight":"none"}>ab cd</>)"},
+                       {.id = "format.highlight",
+                        .args = R"({"color": "red"})",
+                        .doc = R"(<{"highlight":"red"}>ab cd</>)"},
+                       {.id = "format.highlight", .doc = R"(<{"highlight":"none"}>ab cd</>)"},
+                       {.id = "format.highlight", .doc = R"(<{"highlight":"red"}>ab cd</>)"},
+                       // After an explicit none a toggle can only remove highlights.
+                       {.id = "select.range", .args = first.c_str()},
+                       {.id = "format.highlight",
+                        .args = R"({"color": "none"})",
+                        .doc = R"(<{"highlight":"none"}>ab</><{"highlight":"red"}> cd</>)"},
+                       {.id = "select.range", .args = all.c_str()},
+                       {.id = "format.highlight", .doc = R"(<{"highlight":"none"}>ab cd</>)"},
+                       {.id = "format.highlight", .doc = R"(<{"highlight":"none"}>ab cd</>)"},
+                   });
     EXPECT_EQ(s.remembered_highlight, Highlight::None);
     // A failed explicit colour leaves the remembered one alone.
     EXPECT_FALSE(s.run("format.highlight", support::J(R"({"color": "plaid"})")).ok());
@@ -402,33 +468,54 @@ TEST(FormatCommands, FontNames) {
         R"(<{"font":"Some Face","fontCs":"Some Face","fontEa":")" + std::string(128, 'y') +
         R"("}>ab</>)";
     script::run(s, {
-        {"select.range", all.c_str(), nullptr, nullptr, nullptr},
-        {"format.font", R"({"name": "  Some Face\t"})", R"(<{"font":"Some Face","fontCs":"Some Face"}>ab</>)", nullptr, nullptr},
-        {"format.font", long_name.c_str(), nullptr, nullptr, "bad parameters: bad font name `name`"},
-        {"format.font", R"({"name": "   "})", nullptr, nullptr, "bad parameters: bad font name `name`"},
-        {"format.font", R"({"name": "A", "eastAsia": 3})", nullptr, nullptr, "bad parameters: bad font name `eastAsia`"},
-        {"format.font", "", nullptr, nullptr, "bad parameters: `name` or `eastAsia` (string) is required"},
-        {"format.font", longest.c_str(), longest_doc.c_str(), nullptr, nullptr},
-    });
+                       {.id = "select.range", .args = all.c_str()},
+                       {.id = "format.font",
+                        .args = R"({"name": "  Some Face\t"})",
+                        .doc = R"(<{"font":"Some Face","fontCs":"Some Face"}>ab</>)"},
+                       {.id = "format.font",
+                        .args = long_name.c_str(),
+                        .error = "bad parameters: bad font name `name`"},
+                       {.id = "format.font",
+                        .args = R"({"name": "   "})",
+                        .error = "bad parameters: bad font name `name`"},
+                       {.id = "format.font",
+                        .args = R"({"name": "A", "eastAsia": 3})",
+                        .error = "bad parameters: bad font name `eastAsia`"},
+                       {.id = "format.font",
+                        .error = "bad parameters: `name` or `eastAsia` (string) is required"},
+                       {.id = "format.font", .args = longest.c_str(), .doc = longest_doc.c_str()},
+                   });
 }
 
 TEST(FormatCommands, CharacterStylesRecordsAndClearing) {
     Session s(Document::from_text("ab cd"));
     const std::string all = fmt_range(0, 0, 0, 5);
-    script::run(s, {
-        {"select.range", all.c_str(), nullptr, nullptr, nullptr},
-        // By display name in another letter case: the style's id is stored.
-        {"format.charStyle", R"({"style": "subtle EMPHASIS"})", R"(<{"style":"SubtleEmphasis"}>ab cd</>)", nullptr, nullptr},
-        {"format.charStyle", R"({"style": "Nope"})", nullptr, nullptr, "bad parameters: no style `Nope`"},
-        {"format.charStyle", "", nullptr, nullptr, "bad parameters: `style` (string) is required"},
-        // A whole record: the complex-script twins follow unless given.
-        {"format.set", R"({"props": {"bold": true, "size": 14, "sizeCs": 10}})", R"(<{"style":"SubtleEmphasis","size":14.0,"bold":true,"sizeCs":10.0,"boldCs":true}>ab cd</>)", nullptr, nullptr},
-        {"format.set", R"({"props": {"bold": 3}})", nullptr, nullptr, "bad parameters: invalid type: integer `3`, expected a boolean"},
-        {"format.set", "", nullptr, nullptr, "bad parameters: invalid type: null, expected struct CharProps"},
-        // Reset keeps the character style; clear takes it too.
-        {"format.resetChar", "", R"(<{"style":"SubtleEmphasis"}>ab cd</>)", nullptr, nullptr},
-        {"format.clear", "", "ab cd", nullptr, nullptr},
-    });
+    script::run(
+        s,
+        {
+            {.id = "select.range", .args = all.c_str()},
+            // By display name in another letter case: the style's id is stored.
+            {.id = "format.charStyle",
+             .args = R"({"style": "subtle EMPHASIS"})",
+             .doc = R"(<{"style":"SubtleEmphasis"}>ab cd</>)"},
+            {.id = "format.charStyle",
+             .args = R"({"style": "Nope"})",
+             .error = "bad parameters: no style `Nope`"},
+            {.id = "format.charStyle", .error = "bad parameters: `style` (string) is required"},
+            // A whole record: the complex-script twins follow unless given.
+            {.id = "format.set",
+             .args = R"({"props": {"bold": true, "size": 14, "sizeCs": 10}})",
+             .doc =
+                 R"(<{"style":"SubtleEmphasis","size":14.0,"bold":true,"sizeCs":10.0,"boldCs":true}>ab cd</>)"},
+            {.id = "format.set",
+             .args = R"({"props": {"bold": 3}})",
+             .error = "bad parameters: invalid type: integer `3`, expected a boolean"},
+            {.id = "format.set",
+             .error = "bad parameters: invalid type: null, expected struct CharProps"},
+            // Reset keeps the character style; clear takes it too.
+            {.id = "format.resetChar", .doc = R"(<{"style":"SubtleEmphasis"}>ab cd</>)"},
+            {.id = "format.clear", .doc = "ab cd"},
+        });
     // Outside a word both leave the typing properties empty.
     fmt_select(s, 0, 5, 0, 5);
     ASSERT_TRUE(s.run("format.bold", support::NONE).ok());
@@ -446,13 +533,15 @@ TEST(FormatCommands, ClearEmptiesParagraphProperties) {
     Session s(std::move(d));
     const std::string caret = fmt_range(1, 1, 1, 1);
     script::run(s, {
-        {"select.range", caret.c_str(), nullptr, nullptr, nullptr},
-        // The word at the caret loses its formatting, its paragraph everything.
-        {"format.clear", "", R"({"style":"Heading1","indentLeft":36.0}one | two)", "1:1", nullptr},
-    });
+                       {.id = "select.range", .args = caret.c_str()},
+                       // The word at the caret loses its formatting, its paragraph everything.
+                       {.id = "format.clear",
+                        .doc = R"({"style":"Heading1","indentLeft":36.0}one | two)",
+                        .sel = "1:1"},
+                   });
     s.pending_typing_props.reset();
     fmt_select(s, 0, 3, 0, 3);
-    script::run(s, {{"format.clear", "", "one | two", "0:3", nullptr}});
+    script::run(s, {{.id = "format.clear", .doc = "one | two", .sel = "0:3"}});
     EXPECT_EQ(s.pending_typing_props, CharProps{});
 }
 

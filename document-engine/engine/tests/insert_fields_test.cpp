@@ -44,16 +44,30 @@ TEST(InsertField, ReplacesTheSelectionAndRunsTheUpdate) {
     const std::string long_code(4097, 'X');
     const std::string long_args = "{\"instr\":\"" + long_code + "\"}";
     script::run(s, {
-        {"insert.field", R"({"instr":"  AUTHOR \\* Upper ","result":"x"})",
-         "a«AUTHOR \\* Upper=ANNA»d", "0:4", nullptr},
-        {"insert.field", R"({"instr":"QUOTE x","result":"kept"})",
-         "a«AUTHOR \\* Upper=ANNA»«QUOTE x=kept»d", "0:7", nullptr},
-        {"insert.pageField", "", "a«AUTHOR \\* Upper=ANNA»«QUOTE x=kept»«PAGE=»d", "0:10", nullptr},
-        {"insert.field", R"({"instr":" \u3000 "})", nullptr, "0:10", "bad parameters: bad field code"},
-        {"insert.field", long_args.c_str(), nullptr, "0:10", "bad parameters: bad field code"},
-        {"insert.field", R"({"instr":5})", nullptr, "0:10",
-         "bad parameters: `instr` (string) is required"},
-    });
+                       {.id = "insert.field",
+                        .args = R"({"instr":"  AUTHOR \\* Upper ","result":"x"})",
+                        .doc = "a«AUTHOR \\* Upper=ANNA»d",
+                        .sel = "0:4"},
+                       {.id = "insert.field",
+                        .args = R"({"instr":"QUOTE x","result":"kept"})",
+                        .doc = "a«AUTHOR \\* Upper=ANNA»«QUOTE x=kept»d",
+                        .sel = "0:7"},
+                       {.id = "insert.pageField",
+                        .doc = "a«AUTHOR \\* Upper=ANNA»«QUOTE x=kept»«PAGE=»d",
+                        .sel = "0:10"},
+                       {.id = "insert.field",
+                        .args = R"({"instr":" \u3000 "})",
+                        .sel = "0:10",
+                        .error = "bad parameters: bad field code"},
+                       {.id = "insert.field",
+                        .args = long_args.c_str(),
+                        .sel = "0:10",
+                        .error = "bad parameters: bad field code"},
+                       {.id = "insert.field",
+                        .args = R"({"instr":5})",
+                        .sel = "0:10",
+                        .error = "bad parameters: `instr` (string) is required"},
+                   });
     const std::string today = scribola_engine::cmd::insert::format_date("M/d/yyyy");
     ASSERT_TRUE(s.run("insert.dateField", support::NONE).ok());
     ASSERT_TRUE(s.run("insert.timeField", support::NONE).ok());
@@ -92,10 +106,16 @@ TEST(InsertDateTime, TextOrADateField) {
     const std::string at_two = "0:" + std::to_string(today.size() + 3);
     const std::string at_three = "0:" + std::to_string(today.size() + 3 + year.size());
     script::run(s, {
-        {"insert.dateTime", "", after_one.c_str(), nullptr, nullptr},
-        {"insert.dateTime", R"({"format":"yyyy","update":true})", after_two.c_str(), at_two.c_str(), nullptr},
-        {"insert.dateTime", R"({"format":"yyyy","update":1})", after_three.c_str(), at_three.c_str(), nullptr},
-    });
+                       {.id = "insert.dateTime", .doc = after_one.c_str()},
+                       {.id = "insert.dateTime",
+                        .args = R"({"format":"yyyy","update":true})",
+                        .doc = after_two.c_str(),
+                        .sel = at_two.c_str()},
+                       {.id = "insert.dateTime",
+                        .args = R"({"format":"yyyy","update":1})",
+                        .doc = after_three.c_str(),
+                        .sel = at_three.c_str()},
+                   });
 }
 
 TEST(InsertSymbol, FontsAndLengths) {
@@ -103,11 +123,26 @@ TEST(InsertSymbol, FontsAndLengths) {
     const std::string sixty_four = "{\"char\":\"" + std::string(64, 'x') + "\"}";
     const std::string sixty_five = "{\"char\":\"" + std::string(65, 'x') + "\"}";
     script::run(s, {
-        {"insert.symbol", R"({"char":""})", "", "0:0", "bad parameters: char: 1\u201364 characters"},
-        {"insert.symbol", sixty_five.c_str(), "", "0:0", "bad parameters: char: 1\u201364 characters"},
-        {"insert.symbol", R"({"char":1})", "", "0:0", "bad parameters: `char` (string) is required"},
-        {"insert.symbol", R"({"char":"a","font":"   "})", "a", "0:1", nullptr},
-    });
+                       {.id = "insert.symbol",
+                        .args = R"({"char":""})",
+                        .doc = "",
+                        .sel = "0:0",
+                        .error = "bad parameters: char: 1\u201364 characters"},
+                       {.id = "insert.symbol",
+                        .args = sixty_five.c_str(),
+                        .doc = "",
+                        .sel = "0:0",
+                        .error = "bad parameters: char: 1\u201364 characters"},
+                       {.id = "insert.symbol",
+                        .args = R"({"char":1})",
+                        .doc = "",
+                        .sel = "0:0",
+                        .error = "bad parameters: `char` (string) is required"},
+                       {.id = "insert.symbol",
+                        .args = R"({"char":"a","font":"   "})",
+                        .doc = "a",
+                        .sel = "0:1"},
+                   });
     const std::string long_font = "{\"char\":\"a\",\"font\":\"" + std::string(257, 'f') + "\"}";
     EXPECT_EQ(s.run("insert.symbol", support::J(long_font)).error().text(),
               "bad parameters: font: a family name");
@@ -177,9 +212,10 @@ TEST(InsertHorizontalLine, LeavesOnlyTheBottomBorder) {
     Session s(std::move(d));
     s.selection = Selection{Pos::body(0, 1), Pos::body(1, 1)};
     script::run(s, {
-        {"insert.horizontalLine", "", nullptr, "0:1-1:1", nullptr},
-    });
-    const scribola_doc::props::Border want{scribola_doc::props::BorderStyle::Single, 1.5f, std::nullopt, 0};
+                       {.id = "insert.horizontalLine", .sel = "0:1-1:1"},
+                   });
+    const scribola_doc::props::Border want{scribola_doc::props::BorderStyle::Single, 1.5f,
+                                           std::nullopt, 0};
     for (std::uint32_t i : {0u, 1u})
         EXPECT_EQ(ins_para(s, i).props.borders, std::optional(scribola_doc::props::Borders{std::nullopt, std::nullopt, want}));
 }
@@ -187,10 +223,16 @@ TEST(InsertHorizontalLine, LeavesOnlyTheBottomBorder) {
 TEST(InsertTextFromFile, PathsOnlyWhereTheHostAllowsThem) {
     Session s(Document::from_text("x"));
     script::run(s, {
-        {"insert.textFromFile", "", "x", "0:0", "bad parameters: `path` (string) is required"},
-        {"insert.textFromFile", R"({"path":"/etc/hostname"})", "x", "0:0",
-         "bad parameters: `path` can't be used here"},
-    });
+                       {.id = "insert.textFromFile",
+                        .doc = "x",
+                        .sel = "0:0",
+                        .error = "bad parameters: `path` (string) is required"},
+                       {.id = "insert.textFromFile",
+                        .args = R"({"path":"/etc/hostname"})",
+                        .doc = "x",
+                        .sel = "0:0",
+                        .error = "bad parameters: `path` can't be used here"},
+                   });
     s.allow_host_paths = true;
     auto r = s.run("insert.textFromFile", support::J(R"({"path":"/etc/hostname"})"));
     ASSERT_FALSE(r.ok());
@@ -204,7 +246,8 @@ TEST(InsertField, TrackedLikeTypedText) {
     d.settings.mut().track_revisions = true;
     Session s(std::move(d));
     s.selection = Selection::caret(Pos::body(0, 1));
-    script::run(s, {{"insert.field", R"({"instr":"QUOTE q","result":"r"})", nullptr, "0:4", nullptr}});
+    script::run(
+        s, {{.id = "insert.field", .args = R"({"instr":"QUOTE q","result":"r"})", .sel = "0:4"}});
     EXPECT_TRUE(ins_props_at(s, 1).ins.has_value());
     EXPECT_FALSE(ins_props_at(s, 0).ins.has_value());
 }

@@ -97,16 +97,20 @@ TEST(Bookmarks, MarkMoveSpanAndDelete) {
     d.add_part(scribola_doc::PartKind::Header, std::move(header));
     Session s(std::move(d));
     s.selection = {Pos::body(0, 0), Pos::body(0, 5)};
-    script::run(
-        s, {
-               {"insert.bookmark", R"({"name": 5})", nullptr, nullptr,
-                "bad parameters: `name` (string) is required"},
-               {"insert.bookmark", R"({"name": "my mark"})", nullptr, nullptr,
-                "bad parameters: bookmark names start with a letter, have no spaces and at most 40 "
-                "characters"},
-               {"insert.bookmark", R"({"name": "first"})",
-                (MARK + "Hello" + MARK + " world").c_str(), "0:3-0:8", nullptr},
-           });
+    script::run(s, {
+                       {.id = "insert.bookmark",
+                        .args = R"({"name": 5})",
+                        .error = "bad parameters: `name` (string) is required"},
+                       {.id = "insert.bookmark",
+                        .args = R"({"name": "my mark"})",
+                        .error = "bad parameters: bookmark names start with a letter, have no "
+                                 "spaces and at most 40 "
+                                 "characters"},
+                       {.id = "insert.bookmark",
+                        .args = R"({"name": "first"})",
+                        .doc = (MARK + "Hello" + MARK + " world").c_str(),
+                        .sel = "0:3-0:8"},
+                   });
     EXPECT_EQ(markers(s.document, "first"), std::make_pair(1, 1));
     auto span = cmd::links::bookmark_range(s.document, "first");
     ASSERT_TRUE(span);
@@ -141,12 +145,14 @@ TEST(Bookmarks, MarkMoveSpanAndDelete) {
     EXPECT_EQ(open->first, Pos::body(0, 6));
     s.selection = Selection::caret(Pos::body(0, 0));
     script::run(s, {
-                       {"insert.deleteBookmark", R"({"name": "open"})", nullptr, nullptr, nullptr},
-                       {"insert.deleteBookmark", R"({"name": "lonely"})", nullptr, nullptr,
-                        "bad parameters: no bookmark `lonely`"},
-                       {"insert.deleteBookmark", R"({"name": "first"})", nullptr, nullptr, nullptr},
-                       {"insert.deleteBookmark", R"({"name": "first"})", nullptr, nullptr,
-                        "bad parameters: no bookmark `first`"},
+                       {.id = "insert.deleteBookmark", .args = R"({"name": "open"})"},
+                       {.id = "insert.deleteBookmark",
+                        .args = R"({"name": "lonely"})",
+                        .error = "bad parameters: no bookmark `lonely`"},
+                       {.id = "insert.deleteBookmark", .args = R"({"name": "first"})"},
+                       {.id = "insert.deleteBookmark",
+                        .args = R"({"name": "first"})",
+                        .error = "bad parameters: no bookmark `first`"},
                    });
     EXPECT_EQ(markers(s.document, "first"), std::make_pair(0, 0));
     EXPECT_EQ(markers(s.document, "lonely"), std::make_pair(0, 1));
@@ -173,17 +179,20 @@ TEST(Links, TargetsAndInsertion) {
 
     // Over a selection the text is kept and becomes the link.
     s.selection = {Pos::body(1, 0), Pos::body(1, 4)};
-    script::run(s,
-                {
-                    {"insert.link", "", nullptr, "1:0-1:4", nullptr},
-                    {"insert.link", R"({"url": ""})", nullptr, nullptr, "bad parameters: bad url"},
-                    {"insert.link", R"({"bookmark": "nope"})", nullptr, nullptr,
-                     "bad parameters: no bookmark `nope`"},
-                    {"insert.link", R"({"heading": 1})", nullptr, nullptr,
-                     "bad parameters: block 1 is not a heading"},
-                    {"insert.link", R"({"url": "https://example.test/", "text": "ignored"})",
-                     nullptr, "1:0-1:4", nullptr},
-                });
+    script::run(
+        s, {
+               {.id = "insert.link", .sel = "1:0-1:4"},
+               {.id = "insert.link", .args = R"({"url": ""})", .error = "bad parameters: bad url"},
+               {.id = "insert.link",
+                .args = R"({"bookmark": "nope"})",
+                .error = "bad parameters: no bookmark `nope`"},
+               {.id = "insert.link",
+                .args = R"({"heading": 1})",
+                .error = "bad parameters: block 1 is not a heading"},
+               {.id = "insert.link",
+                .args = R"({"url": "https://example.test/", "text": "ignored"})",
+                .sel = "1:0-1:4"},
+           });
     EXPECT_EQ(s.ui_requests.back(), J(R"({"open": "link"})"));
     EXPECT_EQ(runs(s.document, 1), "[Body ->https://example.test/ @Hyperlink][ text]");
     const std::string long_url(4097, 'u');
@@ -194,10 +203,11 @@ TEST(Links, TargetsAndInsertion) {
     // At a caret the display text goes in, and typing after it is plain.
     s.selection = Selection::caret(Pos::body(1, 9));
     script::run(s, {
-                       {"insert.link", R"({"url": 5, "top": true})", nullptr, "1:28", nullptr},
-                       {"text.insert", R"({"text": "!"})", nullptr, "1:29", nullptr},
-                       {"insert.link", R"({"bookmark": "_hid", "text": "there"})", nullptr, "1:34",
-                        nullptr},
+                       {.id = "insert.link", .args = R"({"url": 5, "top": true})", .sel = "1:28"},
+                       {.id = "text.insert", .args = R"({"text": "!"})", .sel = "1:29"},
+                       {.id = "insert.link",
+                        .args = R"({"bookmark": "_hid", "text": "there"})",
+                        .sel = "1:34"},
                    });
     EXPECT_EQ(runs(s.document, 1),
               "[Body ->https://example.test/ @Hyperlink][ text][Top of the Document ->#_top "
@@ -226,6 +236,6 @@ TEST(Links, RemoveLinkKeepsOtherStyles) {
                  }).ok());
     Session s(std::move(d));
     s.selection = {Pos::body(0, 0), Pos::body(0, 7)};
-    script::run(s, {{"insert.removeLink", "", nullptr, "0:0-0:7", nullptr}});
+    script::run(s, {{.id = "insert.removeLink", .sel = "0:0-0:7"}});
     EXPECT_EQ(runs(s.document, 0), "[one][ two @Strong]");
 }

@@ -24,55 +24,52 @@ TEST(Lists, BulletsToggleContinueAndReuse) {
     script::run(
         s,
         {
-            {"select.range", first_two.c_str(), nullptr, "0:0-1:1", nullptr},
-            {"para.bullets", "",
-             R"({"style":"ListParagraph","numbering":{"num":1,"level":0}}a | )"
-             R"({"style":"ListParagraph","numbering":{"num":1,"level":0}}b | c | d)",
-             "0:0-1:1", nullptr},
+            {.id = "select.range", .args = first_two.c_str(), .sel = "0:0-1:1"},
+            {.id = "para.bullets",
+             .doc = R"({"style":"ListParagraph","numbering":{"num":1,"level":0}}a | )"
+                    R"({"style":"ListParagraph","numbering":{"num":1,"level":0}}b | c | d)",
+             .sel = "0:0-1:1"},
             // All in a bulleted list: the toggle takes them out and drops the list style.
-            {"para.bullets", "",
-             R"({"numbering":{"num":0,"level":0}}a | {"numbering":{"num":0,"level":0}}b | c | d)",
-             nullptr, nullptr},
+            {.id = "para.bullets",
+             .doc =
+                 R"({"numbering":{"num":0,"level":0}}a | {"numbering":{"num":0,"level":0}}b | c | d)"},
             // Back on: the document's first bulleted list is used again.
-            {"para.bullets", "",
-             R"({"style":"ListParagraph","numbering":{"num":1,"level":0}}a | )"
-             R"({"style":"ListParagraph","numbering":{"num":1,"level":0}}b | c | d)",
-             nullptr, nullptr},
+            {.id = "para.bullets",
+             .doc = R"({"style":"ListParagraph","numbering":{"num":1,"level":0}}a | )"
+                    R"({"style":"ListParagraph","numbering":{"num":1,"level":0}}b | c | d)"},
             // Another bullet character does not match: the paragraphs move to a new list.
-            {"para.bullets", R"({"kind": "-"})",
-             R"({"style":"ListParagraph","numbering":{"num":2,"level":0}}a | )"
-             R"({"style":"ListParagraph","numbering":{"num":2,"level":0}}b | c | d)",
-             nullptr, nullptr},
-            {"para.listLevel", R"({"level": 12})",
-             R"({"style":"ListParagraph","numbering":{"num":2,"level":8}}a | )"
-             R"({"style":"ListParagraph","numbering":{"num":2,"level":8}}b | c | d)",
-             nullptr, nullptr},
+            {.id = "para.bullets",
+             .args = R"({"kind": "-"})",
+             .doc = R"({"style":"ListParagraph","numbering":{"num":2,"level":0}}a | )"
+                    R"({"style":"ListParagraph","numbering":{"num":2,"level":0}}b | c | d)"},
+            {.id = "para.listLevel",
+             .args = R"({"level": 12})",
+             .doc = R"({"style":"ListParagraph","numbering":{"num":2,"level":8}}a | )"
+                    R"({"style":"ListParagraph","numbering":{"num":2,"level":8}}b | c | d)"},
             // Numbers never match bullets; each paragraph keeps its level.
-            {"para.numbering", "",
-             R"({"style":"ListParagraph","numbering":{"num":3,"level":8}}a | )"
-             R"({"style":"ListParagraph","numbering":{"num":3,"level":8}}b | c | d)",
-             nullptr, nullptr},
-            {"para.listLevel", R"({"level": "x"})",
-             R"({"style":"ListParagraph","numbering":{"num":3,"level":0}}a | )"
-             R"({"style":"ListParagraph","numbering":{"num":3,"level":0}}b | c | d)",
-             nullptr, nullptr},
+            {.id = "para.numbering",
+             .doc = R"({"style":"ListParagraph","numbering":{"num":3,"level":8}}a | )"
+                    R"({"style":"ListParagraph","numbering":{"num":3,"level":8}}b | c | d)"},
+            {.id = "para.listLevel",
+             .args = R"({"level": "x"})",
+             .doc = R"({"style":"ListParagraph","numbering":{"num":3,"level":0}}a | )"
+                    R"({"style":"ListParagraph","numbering":{"num":3,"level":0}}b | c | d)"},
             // Separated by a paragraph outside any list: a list of its own.
-            {"select.range", last.c_str(), nullptr, nullptr, nullptr},
-            {"para.numbering", "", nullptr, nullptr, nullptr},
-            {"select.range", third.c_str(), nullptr, nullptr, nullptr},
-            {"para.listLevel", R"({"level": 3})", nullptr, nullptr, nullptr},
+            {.id = "select.range", .args = last.c_str()},
+            {.id = "para.numbering"},
+            {.id = "select.range", .args = third.c_str()},
+            {.id = "para.listLevel", .args = R"({"level": 3})"},
             // Directly below a matching numbered paragraph: the list goes on.
-            {"para.numbering", "",
-             R"({"style":"ListParagraph","numbering":{"num":3,"level":0}}a | )"
-             R"({"style":"ListParagraph","numbering":{"num":3,"level":0}}b | )"
-             R"({"style":"ListParagraph","numbering":{"num":3,"level":0}}c | )"
-             R"({"style":"ListParagraph","numbering":{"num":4,"level":0}}d)",
-             nullptr, nullptr},
-            {"select.range", range(0, 3).c_str(), nullptr, nullptr, nullptr},
-            {"para.multilevel", R"({"off": true})",
-             R"({"numbering":{"num":0,"level":0}}a | {"numbering":{"num":0,"level":0}}b | )"
-             R"({"numbering":{"num":0,"level":0}}c | {"numbering":{"num":0,"level":0}}d)",
-             nullptr, nullptr},
+            {.id = "para.numbering",
+             .doc = R"({"style":"ListParagraph","numbering":{"num":3,"level":0}}a | )"
+                    R"({"style":"ListParagraph","numbering":{"num":3,"level":0}}b | )"
+                    R"({"style":"ListParagraph","numbering":{"num":3,"level":0}}c | )"
+                    R"({"style":"ListParagraph","numbering":{"num":4,"level":0}}d)"},
+            {.id = "select.range", .args = range(0, 3).c_str()},
+            {.id = "para.multilevel",
+             .args = R"({"off": true})",
+             .doc = R"({"numbering":{"num":0,"level":0}}a | {"numbering":{"num":0,"level":0}}b | )"
+                    R"({"numbering":{"num":0,"level":0}}c | {"numbering":{"num":0,"level":0}}d)"},
         });
 }
 
@@ -91,16 +88,15 @@ TEST(Lists, RestartWalksTheListUntilTextOutsideIt) {
     const std::string nxt = R"({"numbering":{"num":)" + std::to_string(num + 1) + R"(,"level":0}})";
     const std::string after = lst + "1 | " + lst + "2 | " + nxt + "3 | " + nxt + "4 | " + nxt +
                               "5 |  | " + nxt + "6 | plain | " + lst + "7";
-    script::run(s, {
-                       {"select.range",
-                        R"({"anchor": {"block": 7, "off": 0}, "focus": {"block": 7, "off": 0}})",
-                        nullptr, nullptr, nullptr},
-                       {"para.restartNumbering", "", nullptr, nullptr, "not in a numbered list"},
-                       {"select.range",
-                        R"({"anchor": {"block": 2, "off": 1}, "focus": {"block": 2, "off": 1}})",
-                        nullptr, nullptr, nullptr},
-                       {"para.restartNumbering", "", after.c_str(), "2:1", nullptr},
-                   });
+    script::run(
+        s, {
+               {.id = "select.range",
+                .args = R"({"anchor": {"block": 7, "off": 0}, "focus": {"block": 7, "off": 0}})"},
+               {.id = "para.restartNumbering", .error = "not in a numbered list"},
+               {.id = "select.range",
+                .args = R"({"anchor": {"block": 2, "off": 1}, "focus": {"block": 2, "off": 1}})"},
+               {.id = "para.restartNumbering", .doc = after.c_str(), .sel = "2:1"},
+           });
 }
 
 TEST(Lists, IndentStepsAndListLevels) {
@@ -115,29 +111,30 @@ TEST(Lists, IndentStepsAndListLevels) {
     script::run(
         s,
         {
-            {"para.indent", "",
-             R"({"indentLeft":72.0,"indentLeftChars":0.0}a | {"numbering":{"num":1,"level":8}}b)",
-             nullptr, nullptr},
-            {"para.outdent", "",
-             R"({"indentLeft":36.0,"indentLeftChars":0.0}a | {"numbering":{"num":1,"level":8}}b)",
-             nullptr, nullptr},
-            {"para.outdent", "", nullptr, nullptr, nullptr},
-            {"para.outdent", "",
-             R"({"indentLeft":0.0,"indentLeftChars":0.0}a | {"numbering":{"num":1,"level":8}}b)",
-             nullptr, nullptr},
-            {"select.range", range(0, 1).c_str(), nullptr, nullptr, nullptr},
+            {.id = "para.indent",
+             .doc =
+                 R"({"indentLeft":72.0,"indentLeftChars":0.0}a | {"numbering":{"num":1,"level":8}}b)"},
+            {.id = "para.outdent",
+             .doc =
+                 R"({"indentLeft":36.0,"indentLeftChars":0.0}a | {"numbering":{"num":1,"level":8}}b)"},
+            {.id = "para.outdent"},
+            {.id = "para.outdent",
+             .doc =
+                 R"({"indentLeft":0.0,"indentLeftChars":0.0}a | {"numbering":{"num":1,"level":8}}b)"},
+            {.id = "select.range", .args = range(0, 1).c_str()},
             // A list paragraph changes level instead, within 0 to 8.
-            {"para.indent", "",
-             R"({"indentLeft":36.0,"indentLeftChars":0.0}a | {"numbering":{"num":1,"level":8}}b)",
-             nullptr, nullptr},
-            {"para.outdent", "",
-             R"({"indentLeft":0.0,"indentLeftChars":0.0}a | {"numbering":{"num":1,"level":7}}b)",
-             nullptr, nullptr},
+            {.id = "para.indent",
+             .doc =
+                 R"({"indentLeft":36.0,"indentLeftChars":0.0}a | {"numbering":{"num":1,"level":8}}b)"},
+            {.id = "para.outdent",
+             .doc =
+                 R"({"indentLeft":0.0,"indentLeftChars":0.0}a | {"numbering":{"num":1,"level":7}}b)"},
         });
     // A default tab of 0 steps by 1 pt.
     s.document.settings.mut().default_tab = 0;
     script::run(
-        s, {{"para.indent", "",
-             R"({"indentLeft":1.0,"indentLeftChars":0.0}a | {"numbering":{"num":1,"level":8}}b)",
-             nullptr, nullptr}});
+        s,
+        {{.id = "para.indent",
+          .doc =
+              R"({"indentLeft":1.0,"indentLeftChars":0.0}a | {"numbering":{"num":1,"level":8}}b)"}});
 }

@@ -198,22 +198,31 @@ TEST(InsertObjects, Base64BothAlphabetsBlanksAndSniffing) {
 
 TEST(InsertObjects, TableSizesPlacesAndStyles) {
     Session s(Document::from_text("abc"));
-    script::run(s, {
-                       // Inside the text: the paragraph splits and the table goes between.
-                       {"caret.set", R"({"pos": {"block": 0, "off": 1}})", nullptr, "0:1", nullptr},
-                       {"insert.table", R"({"rows": 1, "cols": 2})", "a | T[ ; ] | bc", "1.0.0.0:0",
-                        nullptr, R"({"table":[1]})"},
-                       // At offset 0: before the paragraph.
-                       {"caret.set", R"({"pos": {"block": 2, "off": 0}})", nullptr, "2:0", nullptr},
-                       {"insert.table", R"({"rows": 0, "cols": 0})", "a | T[ ; ] | T[] | bc",
-                        "2.0.0.0:0", nullptr},
-                       // At the end of a non-empty paragraph: an empty paragraph follows the table.
-                       {"caret.set", R"({"pos": {"block": 3, "off": 2}})", nullptr, "3:2", nullptr},
-                       {"insert.table", R"({"rows": 1, "cols": 1, "style": "table grid"})",
-                        "a | T[ ; ] | T[] | bc | T[] | ", "4.0.0.0:0", nullptr},
-                       {"insert.table", R"({"style": "No Such Style"})", nullptr, nullptr,
-                        "bad parameters: no table style `No Such Style`"},
-                   });
+    script::run(s,
+                {
+                    // Inside the text: the paragraph splits and the table goes between.
+                    {.id = "caret.set", .args = R"({"pos": {"block": 0, "off": 1}})", .sel = "0:1"},
+                    {.id = "insert.table",
+                     .args = R"({"rows": 1, "cols": 2})",
+                     .doc = "a | T[ ; ] | bc",
+                     .sel = "1.0.0.0:0",
+                     .result = R"({"table":[1]})"},
+                    // At offset 0: before the paragraph.
+                    {.id = "caret.set", .args = R"({"pos": {"block": 2, "off": 0}})", .sel = "2:0"},
+                    {.id = "insert.table",
+                     .args = R"({"rows": 0, "cols": 0})",
+                     .doc = "a | T[ ; ] | T[] | bc",
+                     .sel = "2.0.0.0:0"},
+                    // At the end of a non-empty paragraph: an empty paragraph follows the table.
+                    {.id = "caret.set", .args = R"({"pos": {"block": 3, "off": 2}})", .sel = "3:2"},
+                    {.id = "insert.table",
+                     .args = R"({"rows": 1, "cols": 1, "style": "table grid"})",
+                     .doc = "a | T[ ; ] | T[] | bc | T[] | ",
+                     .sel = "4.0.0.0:0"},
+                    {.id = "insert.table",
+                     .args = R"({"style": "No Such Style"})",
+                     .error = "bad parameters: no table style `No Such Style`"},
+                });
     const auto* t = s.document.body[4]->table();
     ASSERT_NE(t, nullptr);
     EXPECT_EQ(t->props.style, s.document.styles->find("Table Grid")->id);
@@ -260,13 +269,16 @@ TEST(InsertObjects, PicturesFromDataSizedToTheText) {
               R"({"media":"image3.wmf","width":144.0,"height":72.0})");
 
     script::run(s, {
-                       {"insert.picture", args_with("data", b64("just some text")).c_str(), nullptr,
-                        nullptr, "not a supported image (PNG, JPEG, GIF, WebP, BMP, WMF, EMF)"},
-                       {"insert.picture", R"({"data": "ab!c", "path": "/dev/null"})", nullptr,
-                        nullptr, "bad parameters: bad base64 data"},
+                       {.id = "insert.picture",
+                        .args = args_with("data", b64("just some text")).c_str(),
+                        .error = "not a supported image (PNG, JPEG, GIF, WebP, BMP, WMF, EMF)"},
+                       {.id = "insert.picture",
+                        .args = R"({"data": "ab!c", "path": "/dev/null"})",
+                        .error = "bad parameters: bad base64 data"},
                        // Same bytes, same media entry.
-                       {"insert.picture", args_with("data", b64(png(2, 2))).c_str(), nullptr,
-                        nullptr, nullptr, R"({"media":"image1.png","width":1.5,"height":1.5})"},
+                       {.id = "insert.picture",
+                        .args = args_with("data", b64(png(2, 2))).c_str(),
+                        .result = R"({"media":"image1.png","width":1.5,"height":1.5})"},
                    });
     // No data: the host is asked to open its picture dialog.
     const std::string before = script::render(s.document);
@@ -579,16 +591,16 @@ TEST(PictureCommands, AltTextResetAndChange) {
     Session s(picture_and_shape());
     s.selection = session::Selection::caret(Pos::body(0, 1));
     const std::string long_text = std::string(11999, 'a') + "\xC3\xA9";
-    script::run(
-        s,
-        {
-            {"picture.altText", R"({"text": 5})", nullptr, nullptr,
-             "bad parameters: `text` (string) is required"},
-            {"object.altText", R"({"text": 5})", nullptr, nullptr,
-             "bad parameters: `text`, `title` or `decorative` is required"},
-            {"object.altText", R"({"text": "A cat", "title": "Cat"})", nullptr, nullptr, nullptr},
-            {"object.altText", R"({"decorative": true, "text": 5})", nullptr, nullptr, nullptr},
-        });
+    script::run(s, {
+                       {.id = "picture.altText",
+                        .args = R"({"text": 5})",
+                        .error = "bad parameters: `text` (string) is required"},
+                       {.id = "object.altText",
+                        .args = R"({"text": 5})",
+                        .error = "bad parameters: `text`, `title` or `decorative` is required"},
+                       {.id = "object.altText", .args = R"({"text": "A cat", "title": "Cat"})"},
+                       {.id = "object.altText", .args = R"({"decorative": true, "text": 5})"},
+                   });
     const auto* img = object_at(s, Pos::body(0, 1)).as<InlineObject::Image>();
     EXPECT_EQ(img->alt, "A cat"); // the picture's own description
     EXPECT_TRUE(img->float_.alt.text.empty());
@@ -618,17 +630,19 @@ TEST(PictureCommands, AltTextResetAndChange) {
     EXPECT_EQ(img->crop[1], 0);
 
     // Change: data first; bad data; no picture; then the new media is its own original.
-    script::run(
-        s,
-        {
-            {"picture.change", "{}", nullptr, nullptr, "bad parameters: `path` or `data` required"},
-            {"picture.change", R"({"data": "***"})", nullptr, nullptr,
-             "bad parameters: bad base64"},
-            {"picture.change", args_with("data", b64("plain text")).c_str(), nullptr, nullptr,
-             "not a supported image"},
-            {"picture.change", args_with("data", b64(png(3, 3)), R"("path": "/nowhere")").c_str(),
-             nullptr, nullptr, nullptr},
-        });
+    script::run(s, {
+                       {.id = "picture.change",
+                        .args = "{}",
+                        .error = "bad parameters: `path` or `data` required"},
+                       {.id = "picture.change",
+                        .args = R"({"data": "***"})",
+                        .error = "bad parameters: bad base64"},
+                       {.id = "picture.change",
+                        .args = args_with("data", b64("plain text")).c_str(),
+                        .error = "not a supported image"},
+                       {.id = "picture.change",
+                        .args = args_with("data", b64(png(3, 3)), R"("path": "/nowhere")").c_str()},
+                   });
     img = object_at(s, Pos::body(0, 1)).as<InlineObject::Image>();
     EXPECT_NE(img->media, original);
     EXPECT_EQ(img->w, 400); // the size stays

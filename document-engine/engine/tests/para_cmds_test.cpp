@@ -18,36 +18,41 @@ constexpr const char* SELECT_BOTH =
 TEST(ParaFmt, AlignmentTogglesAndFollowsDirection) {
     Session s(Document::from_text("ab\ncd"));
     script::run(
-        s, {
-               {"para.alignCenter", "", R"({"align":"center"}ab | cd)", "0:0", nullptr},
-               {"para.alignCenter", "", R"({"align":"left"}ab | cd)", "0:0", nullptr},
-               {"para.justify", "", R"({"align":"justify"}ab | cd)", nullptr, nullptr},
-               {"para.distribute", "", R"({"align":"distribute"}ab | cd)", nullptr, nullptr},
-               {"para.alignRight", "", R"({"align":"right"}ab | cd)", nullptr, nullptr},
-               {"para.alignRight", "", R"({"align":"left"}ab | cd)", nullptr, nullptr},
-               // Right to left: right is the start edge and never toggles.
-               {"para.rtl", "", R"({"align":"left","bidi":true}ab | cd)", nullptr, nullptr},
-               {"para.alignRight", "", R"({"align":"left","bidi":true}ab | cd)", nullptr, nullptr},
-               {"para.alignLeft", "", R"({"align":"right","bidi":true}ab | cd)", nullptr, nullptr},
-               {"para.alignLeft", "", R"({"align":"left","bidi":true}ab | cd)", nullptr, nullptr},
-               // One paragraph each way: "left" as seen on the page.
-               {"select.range", SELECT_BOTH, nullptr, "0:0-1:2", nullptr},
-               {"para.align", R"({"value": "left"})",
-                R"({"align":"right","bidi":true}ab | {"align":"left"}cd)", "0:0-1:2", nullptr},
-               {"para.ltr", R"({"value": true})",
-                R"({"align":"right","bidi":false}ab | {"align":"left","bidi":false}cd)", nullptr,
-                nullptr},
-               {"para.align", R"({"value": "both"})",
-                R"({"align":"justify","bidi":false}ab | {"align":"justify","bidi":false}cd)",
-                nullptr, nullptr},
-               {"para.align", R"({"value": "end"})",
-                R"({"align":"right","bidi":false}ab | {"align":"right","bidi":false}cd)", nullptr,
-                nullptr},
-               {"para.align", R"({"value": 3})", nullptr, nullptr,
-                "bad parameters: `value` (string) is required"},
-               {"para.align", R"({"value": "sideways"})", nullptr, nullptr,
-                "bad parameters: unknown alignment `sideways`"},
-           });
+        s,
+        {
+            {.id = "para.alignCenter", .doc = R"({"align":"center"}ab | cd)", .sel = "0:0"},
+            {.id = "para.alignCenter", .doc = R"({"align":"left"}ab | cd)", .sel = "0:0"},
+            {.id = "para.justify", .doc = R"({"align":"justify"}ab | cd)"},
+            {.id = "para.distribute", .doc = R"({"align":"distribute"}ab | cd)"},
+            {.id = "para.alignRight", .doc = R"({"align":"right"}ab | cd)"},
+            {.id = "para.alignRight", .doc = R"({"align":"left"}ab | cd)"},
+            // Right to left: right is the start edge and never toggles.
+            {.id = "para.rtl", .doc = R"({"align":"left","bidi":true}ab | cd)"},
+            {.id = "para.alignRight", .doc = R"({"align":"left","bidi":true}ab | cd)"},
+            {.id = "para.alignLeft", .doc = R"({"align":"right","bidi":true}ab | cd)"},
+            {.id = "para.alignLeft", .doc = R"({"align":"left","bidi":true}ab | cd)"},
+            // One paragraph each way: "left" as seen on the page.
+            {.id = "select.range", .args = SELECT_BOTH, .sel = "0:0-1:2"},
+            {.id = "para.align",
+             .args = R"({"value": "left"})",
+             .doc = R"({"align":"right","bidi":true}ab | {"align":"left"}cd)",
+             .sel = "0:0-1:2"},
+            {.id = "para.ltr",
+             .args = R"({"value": true})",
+             .doc = R"({"align":"right","bidi":false}ab | {"align":"left","bidi":false}cd)"},
+            {.id = "para.align",
+             .args = R"({"value": "both"})",
+             .doc = R"({"align":"justify","bidi":false}ab | {"align":"justify","bidi":false}cd)"},
+            {.id = "para.align",
+             .args = R"({"value": "end"})",
+             .doc = R"({"align":"right","bidi":false}ab | {"align":"right","bidi":false}cd)"},
+            {.id = "para.align",
+             .args = R"({"value": 3})",
+             .error = "bad parameters: `value` (string) is required"},
+            {.id = "para.align",
+             .args = R"({"value": "sideways"})",
+             .error = "bad parameters: unknown alignment `sideways`"},
+        });
 }
 
 TEST(ParaFmt, IndentsAndSpacingClamp) {
@@ -55,49 +60,51 @@ TEST(ParaFmt, IndentsAndSpacingClamp) {
     script::run(
         s,
         {
-            {"para.hangingIndent", "",
-             R"({"indentLeft":36.0,"indentFirst":-36.0,"indentLeftChars":0.0,"indentFirstChars":0.0}ab)",
-             nullptr, nullptr},
-            {"para.hangingIndent", "",
-             R"({"indentLeft":72.0,"indentFirst":-36.0,"indentLeftChars":0.0,"indentFirstChars":0.0}ab)",
-             nullptr, nullptr},
-            {"para.removeHanging", "",
-             R"({"indentLeft":36.0,"indentFirst":0.0,"indentLeftChars":0.0,"indentFirstChars":0.0}ab)",
-             nullptr, nullptr},
-            {"para.removeHanging", "",
-             R"({"indentLeft":0.0,"indentFirst":0.0,"indentLeftChars":0.0,"indentFirstChars":0.0}ab)",
-             nullptr, nullptr},
-            {"para.indents", R"({"left": 5000, "right": -5000, "firstLine": "12"})",
-             R"({"indentLeft":1584.0,"indentRight":-1584.0,"indentFirst":0.0,"indentLeftChars":0.0,)"
-             R"("indentRightChars":0.0,"indentFirstChars":0.0}ab)",
-             nullptr, nullptr},
-            {"para.lineSpacing", R"({"atLeast": 12, "value": 2})",
-             R"({"indentLeft":1584.0,"indentRight":-1584.0,"indentFirst":0.0,"indentLeftChars":0.0,)"
-             R"("indentRightChars":0.0,"indentFirstChars":0.0,"lineSpacing":{"rule":"atLeast","value":12.0}}ab)",
-             nullptr, nullptr},
-            {"para.reset", "", "ab", nullptr, nullptr},
-            {"para.lineSpacing", R"({"atLeast": "x", "value": 500})",
-             R"({"lineSpacing":{"rule":"multiple","value":132.0}}ab)", nullptr, nullptr},
-            {"para.lineSpacing", R"({"exactly": 0})",
-             R"({"lineSpacing":{"rule":"exactly","value":0.699999988079071}}ab)", nullptr, nullptr},
-            {"para.lineSpacing", "", nullptr, nullptr,
-             "bad parameters: `value` (number) is required"},
-            {"para.oneAndHalf", "", R"({"lineSpacing":{"rule":"multiple","value":1.5}}ab)", nullptr,
-             nullptr},
-            {"para.reset", "", "ab", nullptr, nullptr},
-            {"para.spacing", R"({"before": -3, "after": 9999, "afterAuto": true})",
-             R"({"spaceBefore":0.0,"spaceAfter":1584.0,"spaceAfterAuto":true}ab)", nullptr,
-             nullptr},
+            {.id = "para.hangingIndent",
+             .doc =
+                 R"({"indentLeft":36.0,"indentFirst":-36.0,"indentLeftChars":0.0,"indentFirstChars":0.0}ab)"},
+            {.id = "para.hangingIndent",
+             .doc =
+                 R"({"indentLeft":72.0,"indentFirst":-36.0,"indentLeftChars":0.0,"indentFirstChars":0.0}ab)"},
+            {.id = "para.removeHanging",
+             .doc =
+                 R"({"indentLeft":36.0,"indentFirst":0.0,"indentLeftChars":0.0,"indentFirstChars":0.0}ab)"},
+            {.id = "para.removeHanging",
+             .doc =
+                 R"({"indentLeft":0.0,"indentFirst":0.0,"indentLeftChars":0.0,"indentFirstChars":0.0}ab)"},
+            {.id = "para.indents",
+             .args = R"({"left": 5000, "right": -5000, "firstLine": "12"})",
+             .doc =
+                 R"({"indentLeft":1584.0,"indentRight":-1584.0,"indentFirst":0.0,"indentLeftChars":0.0,)"
+                 R"("indentRightChars":0.0,"indentFirstChars":0.0}ab)"},
+            {.id = "para.lineSpacing",
+             .args = R"({"atLeast": 12, "value": 2})",
+             .doc =
+                 R"({"indentLeft":1584.0,"indentRight":-1584.0,"indentFirst":0.0,"indentLeftChars":0.0,)"
+                 R"("indentRightChars":0.0,"indentFirstChars":0.0,"lineSpacing":{"rule":"atLeast","value":12.0}}ab)"},
+            {.id = "para.reset", .doc = "ab"},
+            {.id = "para.lineSpacing",
+             .args = R"({"atLeast": "x", "value": 500})",
+             .doc = R"({"lineSpacing":{"rule":"multiple","value":132.0}}ab)"},
+            {.id = "para.lineSpacing",
+             .args = R"({"exactly": 0})",
+             .doc = R"({"lineSpacing":{"rule":"exactly","value":0.699999988079071}}ab)"},
+            {.id = "para.lineSpacing", .error = "bad parameters: `value` (number) is required"},
+            {.id = "para.oneAndHalf",
+             .doc = R"({"lineSpacing":{"rule":"multiple","value":1.5}}ab)"},
+            {.id = "para.reset", .doc = "ab"},
+            {.id = "para.spacing",
+             .args = R"({"before": -3, "after": 9999, "afterAuto": true})",
+             .doc = R"({"spaceBefore":0.0,"spaceAfter":1584.0,"spaceAfterAuto":true}ab)"},
             // An explicit space after turns the automatic spacing off.
-            {"para.spacing", R"({"after": 6})",
-             R"({"spaceBefore":0.0,"spaceAfter":6.0,"spaceAfterAuto":false}ab)", nullptr, nullptr},
-            {"para.reset", "", "ab", nullptr, nullptr},
-            {"para.addSpaceBefore", "", R"({"spaceBefore":12.0}ab)", nullptr, nullptr},
-            {"para.addSpaceBefore", "", R"({"spaceBefore":0.0}ab)", nullptr, nullptr},
-            {"para.removeSpaceAfter", "", R"({"spaceBefore":0.0,"spaceAfter":0.0}ab)", nullptr,
-             nullptr},
-            {"para.removeSpaceAfter", "", R"({"spaceBefore":0.0,"spaceAfter":8.0}ab)", nullptr,
-             nullptr},
+            {.id = "para.spacing",
+             .args = R"({"after": 6})",
+             .doc = R"({"spaceBefore":0.0,"spaceAfter":6.0,"spaceAfterAuto":false}ab)"},
+            {.id = "para.reset", .doc = "ab"},
+            {.id = "para.addSpaceBefore", .doc = R"({"spaceBefore":12.0}ab)"},
+            {.id = "para.addSpaceBefore", .doc = R"({"spaceBefore":0.0}ab)"},
+            {.id = "para.removeSpaceAfter", .doc = R"({"spaceBefore":0.0,"spaceAfter":0.0}ab)"},
+            {.id = "para.removeSpaceAfter", .doc = R"({"spaceBefore":0.0,"spaceAfter":8.0}ab)"},
         });
 }
 
@@ -107,25 +114,27 @@ TEST(ParaFmt, StyleValuesDecideTogglesAndSpacing) {
     normal.para.keep_next = true;
     normal.para.space_before_auto = true;
     normal.para.space_after = 0;
-    script::run(
-        s,
-        {
-            // The flag toggles by the paragraph's own value, not the style's.
-            {"para.keepNext", "", R"({"keepNext":true}ab)", nullptr, nullptr},
-            {"para.keepNext", "", R"({"keepNext":false}ab)", nullptr, nullptr},
-            {"para.keepNext", R"({"value": false})", R"({"keepNext":false}ab)", nullptr, nullptr},
-            {"para.widowControl", R"({"value": true})",
-             R"({"keepNext":false,"widowControl":true}ab)", nullptr, nullptr},
-            {"para.reset", "", "ab", nullptr, nullptr},
-            {"para.spacing", R"({"before": 6})", R"({"spaceBefore":6.0,"spaceBeforeAuto":false}ab)",
-             nullptr, nullptr},
-            {"para.reset", "", "ab", nullptr, nullptr},
-            // Automatic spacing counts as space before: the toggle removes it.
-            {"para.addSpaceBefore", "", R"({"spaceBefore":0.0,"spaceBeforeAuto":false}ab)", nullptr,
-             nullptr},
-            {"para.removeSpaceAfter", "",
-             R"({"spaceBefore":0.0,"spaceAfter":8.0,"spaceBeforeAuto":false}ab)", nullptr, nullptr},
-        });
+    script::run(s, {
+                       // The flag toggles by the paragraph's own value, not the style's.
+                       {.id = "para.keepNext", .doc = R"({"keepNext":true}ab)"},
+                       {.id = "para.keepNext", .doc = R"({"keepNext":false}ab)"},
+                       {.id = "para.keepNext",
+                        .args = R"({"value": false})",
+                        .doc = R"({"keepNext":false}ab)"},
+                       {.id = "para.widowControl",
+                        .args = R"({"value": true})",
+                        .doc = R"({"keepNext":false,"widowControl":true}ab)"},
+                       {.id = "para.reset", .doc = "ab"},
+                       {.id = "para.spacing",
+                        .args = R"({"before": 6})",
+                        .doc = R"({"spaceBefore":6.0,"spaceBeforeAuto":false}ab)"},
+                       {.id = "para.reset", .doc = "ab"},
+                       // Automatic spacing counts as space before: the toggle removes it.
+                       {.id = "para.addSpaceBefore",
+                        .doc = R"({"spaceBefore":0.0,"spaceBeforeAuto":false}ab)"},
+                       {.id = "para.removeSpaceAfter",
+                        .doc = R"({"spaceBefore":0.0,"spaceAfter":8.0,"spaceBeforeAuto":false}ab)"},
+                   });
 }
 
 TEST(ParaFmt, OutlineLevelResetAndSelectionEnd) {
@@ -134,25 +143,28 @@ TEST(ParaFmt, OutlineLevelResetAndSelectionEnd) {
     script::run(
         s,
         {
-            {"para.outlineLevel", R"({"level": 12})", R"({"outlineLevel":9}ab | cd | ef)", nullptr,
-             nullptr},
-            {"para.outlineLevel", R"({"level": 2.7})", R"({"outlineLevel":2}ab | cd | ef)", nullptr,
-             nullptr},
-            {"para.outlineLevel", R"({"level": -1})", "ab | cd | ef", nullptr, nullptr},
-            {"para.set", R"({"props": {"style": "Heading1", "keepLines": true, "dropCap": 2}})",
-             R"({"style":"Heading1","keepLines":true,"dropCap":2}ab | cd | ef)", nullptr, nullptr},
-            {"para.reset", "", R"({"style":"Heading1","dropCap":2}ab | cd | ef)", nullptr, nullptr},
+            {.id = "para.outlineLevel",
+             .args = R"({"level": 12})",
+             .doc = R"({"outlineLevel":9}ab | cd | ef)"},
+            {.id = "para.outlineLevel",
+             .args = R"({"level": 2.7})",
+             .doc = R"({"outlineLevel":2}ab | cd | ef)"},
+            {.id = "para.outlineLevel", .args = R"({"level": -1})", .doc = "ab | cd | ef"},
+            {.id = "para.set",
+             .args = R"({"props": {"style": "Heading1", "keepLines": true, "dropCap": 2}})",
+             .doc = R"({"style":"Heading1","keepLines":true,"dropCap":2}ab | cd | ef)"},
+            {.id = "para.reset", .doc = R"({"style":"Heading1","dropCap":2}ab | cd | ef)"},
             // A forward selection ending at the start of a paragraph leaves it alone, and
             // the toggles decide by the paragraph before it.
-            {"select.range",
-             R"({"anchor": {"block": 1, "off": 1}, "focus": {"block": 2, "off": 0}})", nullptr,
-             "1:1-2:0", nullptr},
-            {"para.alignCenter", "",
-             R"({"style":"Heading1","dropCap":2}ab | {"align":"center"}cd | ef)", "1:1-2:0",
-             nullptr},
-            {"para.addSpaceBefore", "",
-             R"({"style":"Heading1","dropCap":2}ab | {"align":"center","spaceBefore":12.0}cd | ef)",
-             nullptr, nullptr},
+            {.id = "select.range",
+             .args = R"({"anchor": {"block": 1, "off": 1}, "focus": {"block": 2, "off": 0}})",
+             .sel = "1:1-2:0"},
+            {.id = "para.alignCenter",
+             .doc = R"({"style":"Heading1","dropCap":2}ab | {"align":"center"}cd | ef)",
+             .sel = "1:1-2:0"},
+            {.id = "para.addSpaceBefore",
+             .doc =
+                 R"({"style":"Heading1","dropCap":2}ab | {"align":"center","spaceBefore":12.0}cd | ef)"},
         });
 }
 
@@ -161,23 +173,25 @@ TEST(ParaFmt, SetReadsTheDocumentFormAndPageSides) {
     script::run(
         s,
         {
-            {"para.set", R"({"props": {}, "onPage": {"align": "up"}})", nullptr, nullptr,
-             "bad parameters: unknown alignment `up`"},
-            {"select.range",
-             R"({"anchor": {"block": 1, "off": 0}, "focus": {"block": 1, "off": 0}})", nullptr,
-             nullptr, nullptr},
-            {"para.rtl", "", R"(ab | {"bidi":true}cd)", nullptr, nullptr},
-            {"select.range", SELECT_BOTH, nullptr, nullptr, nullptr},
+            {.id = "para.set",
+             .args = R"({"props": {}, "onPage": {"align": "up"}})",
+             .error = "bad parameters: unknown alignment `up`"},
+            {.id = "select.range",
+             .args = R"({"anchor": {"block": 1, "off": 0}, "focus": {"block": 1, "off": 0}})"},
+            {.id = "para.rtl", .doc = R"(ab | {"bidi":true}cd)"},
+            {.id = "select.range", .args = SELECT_BOTH},
             // Each paragraph's own direction after `props` says which edge is its start.
-            {"para.set",
-             R"({"props": {"spaceAfter": 4}, "onPage": {"align": "left", "left": 9000, "right": 7}})",
-             R"({"align":"left","indentLeft":1584.0,"indentRight":7.0,"spaceAfter":4.0}ab | )"
-             R"({"align":"right","indentLeft":7.0,"indentRight":1584.0,"spaceAfter":4.0,"bidi":true}cd)",
-             nullptr, nullptr},
-            {"para.set", R"({"props": {"bidi": false}, "onPage": {"align": "right"}})",
-             R"({"align":"right","indentLeft":1584.0,"indentRight":7.0,"spaceAfter":4.0,"bidi":false}ab | )"
-             R"({"align":"right","indentLeft":7.0,"indentRight":1584.0,"spaceAfter":4.0,"bidi":false}cd)",
-             nullptr, nullptr},
+            {.id = "para.set",
+             .args =
+                 R"({"props": {"spaceAfter": 4}, "onPage": {"align": "left", "left": 9000, "right": 7}})",
+             .doc =
+                 R"({"align":"left","indentLeft":1584.0,"indentRight":7.0,"spaceAfter":4.0}ab | )"
+                 R"({"align":"right","indentLeft":7.0,"indentRight":1584.0,"spaceAfter":4.0,"bidi":true}cd)"},
+            {.id = "para.set",
+             .args = R"({"props": {"bidi": false}, "onPage": {"align": "right"}})",
+             .doc =
+                 R"({"align":"right","indentLeft":1584.0,"indentRight":7.0,"spaceAfter":4.0,"bidi":false}ab | )"
+                 R"({"align":"right","indentLeft":7.0,"indentRight":1584.0,"spaceAfter":4.0,"bidi":false}cd)"},
         });
     // The two errors of the reader carry its message.
     auto missing = s.run("para.set", support::NONE);

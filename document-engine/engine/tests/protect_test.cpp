@@ -442,37 +442,45 @@ TEST(Protect, ReadOnlyScriptRollsBackOutsideEdits) {
         "not available: text.insert: only the editable regions of this protected document can "
         "change";
     const std::vector<script::Step> steps = {
-        {"caret.set", R"({"pos": {"block": 1, "off": 3}})", nullptr, "1:3", nullptr},
-        {"text.insert", R"({"text": "X"})", "one | " OBJ "Xtwo | " OBJ "three", "1:4", nullptr},
-        {"caret.set", R"({"pos": {"block": 0, "off": 3}})", nullptr, "0:3", nullptr},
-        {"text.insert", R"({"text": "Y"})", nullptr, nullptr, OUTSIDE, nullptr, nullptr, true},
-        {"text.newParagraph", "", nullptr, nullptr,
-         "not available: text.newParagraph: only the editable regions of this protected "
-         "document can change",
-         nullptr, nullptr, true},
-        {"select.range", R"({"anchor": {"block": 2, "off": 3}, "focus": {"block": 2, "off": 8}})",
-         nullptr, "2:3-2:8", nullptr},
-        {"format.bold", "", nullptr, nullptr,
-         "not available: format.bold: only the editable regions of this protected document can "
-         "change",
-         nullptr, nullptr, true},
-        {"select.range", R"({"anchor": {"block": 1, "off": 3}, "focus": {"block": 1, "off": 7}})",
-         nullptr, "1:3-1:7", nullptr},
-        {"format.bold", "", "one | " OBJ BOLD "Xtwo</> | " OBJ "three", "1:3-1:7", nullptr},
-        {"para.align", R"({"value": "center"})",
-         "one | {\"align\":\"center\"}" OBJ BOLD "Xtwo</> | " OBJ "three", nullptr, nullptr},
-        {"caret.set", R"({"pos": {"block": 1, "off": 5}})", nullptr, "1:5", nullptr},
-        {"text.newParagraph", "",
-         "one | {\"align\":\"center\"}" OBJ BOLD "Xt</> | {\"align\":\"center\"}" BOLD
-         "wo</> | " OBJ "three",
-         "2:0", nullptr},
-        {"caret.set", R"({"pos": {"block": 3, "off": 3}})", nullptr, "3:3", nullptr},
-        {"text.delete", "", nullptr, nullptr,
-         "not available: text.delete: only the editable regions of this protected document can "
-         "change",
-         nullptr, nullptr, true},
-        {"caret.set", R"({"pos": {"block": 3, "off": 0}})", nullptr, "3:0", nullptr},
-        {"text.insert", R"({"text": "Z"})", nullptr, "3:1", nullptr},
+        {.id = "caret.set", .args = R"({"pos": {"block": 1, "off": 3}})", .sel = "1:3"},
+        {.id = "text.insert",
+         .args = R"({"text": "X"})",
+         .doc = "one | " OBJ "Xtwo | " OBJ "three",
+         .sel = "1:4"},
+        {.id = "caret.set", .args = R"({"pos": {"block": 0, "off": 3}})", .sel = "0:3"},
+        {.id = "text.insert", .args = R"({"text": "Y"})", .error = OUTSIDE, .unchanged = true},
+        {.id = "text.newParagraph",
+         .error = "not available: text.newParagraph: only the editable regions of this protected "
+                  "document can change",
+         .unchanged = true},
+        {.id = "select.range",
+         .args = R"({"anchor": {"block": 2, "off": 3}, "focus": {"block": 2, "off": 8}})",
+         .sel = "2:3-2:8"},
+        {.id = "format.bold",
+         .error =
+             "not available: format.bold: only the editable regions of this protected document can "
+             "change",
+         .unchanged = true},
+        {.id = "select.range",
+         .args = R"({"anchor": {"block": 1, "off": 3}, "focus": {"block": 1, "off": 7}})",
+         .sel = "1:3-1:7"},
+        {.id = "format.bold", .doc = "one | " OBJ BOLD "Xtwo</> | " OBJ "three", .sel = "1:3-1:7"},
+        {.id = "para.align",
+         .args = R"({"value": "center"})",
+         .doc = "one | {\"align\":\"center\"}" OBJ BOLD "Xtwo</> | " OBJ "three"},
+        {.id = "caret.set", .args = R"({"pos": {"block": 1, "off": 5}})", .sel = "1:5"},
+        {.id = "text.newParagraph",
+         .doc = "one | {\"align\":\"center\"}" OBJ BOLD "Xt</> | {\"align\":\"center\"}" BOLD
+                "wo</> | " OBJ "three",
+         .sel = "2:0"},
+        {.id = "caret.set", .args = R"({"pos": {"block": 3, "off": 3}})", .sel = "3:3"},
+        {.id = "text.delete",
+         .error =
+             "not available: text.delete: only the editable regions of this protected document can "
+             "change",
+         .unchanged = true},
+        {.id = "caret.set", .args = R"({"pos": {"block": 3, "off": 0}})", .sel = "3:0"},
+        {.id = "text.insert", .args = R"({"text": "Z"})", .sel = "3:1"},
     };
     script::run(s, steps);
     EXPECT_EQ(s.editable_ranges.size(), 1u);
@@ -482,10 +490,11 @@ TEST(Protect, ReadOnlyWithoutRangeRefusesBeforeTheHandler) {
     Session s(ranged("readOnly", "nobody"));
     s.selection = session::Selection::caret(Pos::body(1, 3));
     const std::vector<script::Step> steps = {
-        {"text.insert", R"({"text": "X"})", nullptr, nullptr,
-         "not available: text.insert: the document is protected (read only)", nullptr, nullptr,
-         true},
-        {"caret.set", R"({"pos": {"block": 0, "off": 1}})", nullptr, "0:1", nullptr},
+        {.id = "text.insert",
+         .args = R"({"text": "X"})",
+         .error = "not available: text.insert: the document is protected (read only)",
+         .unchanged = true},
+        {.id = "caret.set", .args = R"({"pos": {"block": 0, "off": 1}})", .sel = "0:1"},
     };
     script::run(s, steps);
 }
@@ -589,18 +598,25 @@ TEST(Protect, FormsScriptFillsOnlyUnlockedControls) {
     d.settings.mut().protection = "forms";
     Session s(std::move(d));
     const std::vector<script::Step> steps = {
-        {"caret.set", R"({"pos": {"block": 0, "off": 9}})", nullptr, "0:9", nullptr},
-        {"text.insert", R"({"text": "Eva"})", "name: " OBJ "Eva" OBJ " code: " OBJ "X" OBJ,
-         "0:12", nullptr},
-        {"select.range", R"({"anchor": {"block": 0, "off": 25}, "focus": {"block": 0, "off": 26}})",
-         nullptr, "0:25-0:26", nullptr},
-        {"text.insert", R"({"text": "Y"})", nullptr, nullptr,
-         "The contents of this content control can't be edited.", nullptr, nullptr, true},
-        {"caret.set", R"({"pos": {"block": 0, "off": 2}})", nullptr, "0:2", nullptr},
-        {"text.insert", R"({"text": "Y"})", nullptr, nullptr,
-         "not available: text.insert: only the editable regions of this protected document can "
-         "change",
-         nullptr, nullptr, true},
+        {.id = "caret.set", .args = R"({"pos": {"block": 0, "off": 9}})", .sel = "0:9"},
+        {.id = "text.insert",
+         .args = R"({"text": "Eva"})",
+         .doc = "name: " OBJ "Eva" OBJ " code: " OBJ "X" OBJ,
+         .sel = "0:12"},
+        {.id = "select.range",
+         .args = R"({"anchor": {"block": 0, "off": 25}, "focus": {"block": 0, "off": 26}})",
+         .sel = "0:25-0:26"},
+        {.id = "text.insert",
+         .args = R"({"text": "Y"})",
+         .error = "The contents of this content control can't be edited.",
+         .unchanged = true},
+        {.id = "caret.set", .args = R"({"pos": {"block": 0, "off": 2}})", .sel = "0:2"},
+        {.id = "text.insert",
+         .args = R"({"text": "Y"})",
+         .error =
+             "not available: text.insert: only the editable regions of this protected document can "
+             "change",
+         .unchanged = true},
     };
     script::run(s, steps);
 }

@@ -33,12 +33,14 @@ std::string render(const Document& d);
 // first), a path being its indices joined by ".".
 std::string selection(const Session& s);
 
+// Rows name their fields ({.id = "para.indent", .doc = "..."}); a field left
+// out is not checked.
 struct Step {
-    const char* id;
-    const char* args;  // JSON text; "" means {}
-    const char* doc;   // expected rendering after the step; nullptr: not checked
-    const char* sel;   // expected selection; nullptr: not checked
-    const char* error; // expected error text, or nullptr for success
+    const char* id = nullptr;
+    const char* args = "";       // JSON text; "" means {}
+    const char* doc = nullptr;   // expected rendering after the step; nullptr: not checked
+    const char* sel = nullptr;   // expected selection; nullptr: not checked
+    const char* error = nullptr; // expected error text, or nullptr for success
     const char* result = nullptr; // expected result as compact JSON; nullptr: not checked
     // For a step that leaves more than one undo step (an automatic change
     // after the command): the rendering after the first undo.

@@ -6,8 +6,9 @@ using scribola_engine::session::Session;
 TEST(ScriptSupport, RendersAndChecksUndo) {
     Session s(scribola_doc::Document::from_text("ab"));
     s.autocorrect.cap_sentences = false; // "x" stays as typed at Enter
-    script::run(s, {
-                       {"text.insert", R"({"text": "x"})", "xab", "0:1", nullptr},
-                       {"text.newParagraph", "", "x | ab", "1:0", nullptr},
-                   });
+    script::run(s,
+                {
+                    {.id = "text.insert", .args = R"({"text": "x"})", .doc = "xab", .sel = "0:1"},
+                    {.id = "text.newParagraph", .doc = "x | ab", .sel = "1:0"},
+                });
 }

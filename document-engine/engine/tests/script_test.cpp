@@ -42,7 +42,7 @@ struct Step {
     const char* args;
     const char* doc;   // expected document after the step
     const char* sel;   // expected selection: "block:off" or "anchor-focus"
-    const char* error; // expected error text, or nullptr
+    const char* error = nullptr; // expected error text, or nullptr
 };
 
 cmd::CmdResult edit_then_fail(Session& s, const jsonkit::Value&) {
@@ -61,28 +61,46 @@ TEST(Script, TypeSplitFormatDeleteUndoRedoRollback) {
     Session s(Document::from_text(""), std::make_shared<const Registry>(std::move(specs)));
 
     const Step script[] = {
-        {"text.insert", R"({"text": "Hello"})", "Hello", "0:5", nullptr},
-        {"text.insert", R"({"text": " world"})", "Hello world", "0:11", nullptr},
-        {"text.newParagraph", "{}", "Hello world|", "1:0", nullptr},
-        {"text.insert", R"({"text": "Second"})", "Hello world|Second", "1:6", nullptr},
-        {"select.range", R"({"anchor": {"block": 0, "off": 6}, "focus": {"path": [0], "off": 11}})",
-         "Hello world|Second", "0:6-0:11", nullptr},
-        {"format.bold", "{}", "Hello *world*|Second", "0:6-0:11", nullptr},
-        {"text.delete", "{}", "Hello |Second", "0:6", nullptr},
-        {"text.backspace", "{}", "Hello|Second", "0:5", nullptr},
-        {"edit.undo", "{}", "Hello |Second", "0:6", nullptr},
-        {"edit.undo", "{}", "Hello *world*|Second", "0:6-0:11", nullptr},
-        {"edit.redo", "{}", "Hello |Second", "0:6", nullptr},
-        {"text.insert", "{}", "Hello |Second", "0:6",
-         "bad parameters: `text` (string) is required"},
-        {"test.failLate", "{}", "Hello |Second", "0:6", "the disk is full"},
-        {"text.delete", "{}", "Hello Second", "0:6", nullptr},
-        {"text.insert", R"({"text": "A\u2029B"})", "Hello A|BSecond", "1:1", nullptr},
-        {"edit.undo", "{}", "Hello Second", "0:6", nullptr},
-        {"edit.undo", "{}", "Hello |Second", "0:6", nullptr},
-        {"edit.redo", "{}", "Hello Second", "0:6", nullptr},
-        {"edit.redo", "{}", "Hello A|BSecond", "1:1", nullptr},
-        {"edit.redo", "{}", "Hello A|BSecond", "1:1", nullptr}, // nothing left to redo
+        {.id = "text.insert", .args = R"({"text": "Hello"})", .doc = "Hello", .sel = "0:5"},
+        {.id = "text.insert", .args = R"({"text": " world"})", .doc = "Hello world", .sel = "0:11"},
+        {.id = "text.newParagraph", .args = "{}", .doc = "Hello world|", .sel = "1:0"},
+        {.id = "text.insert",
+         .args = R"({"text": "Second"})",
+         .doc = "Hello world|Second",
+         .sel = "1:6"},
+        {.id = "select.range",
+         .args = R"({"anchor": {"block": 0, "off": 6}, "focus": {"path": [0], "off": 11}})",
+         .doc = "Hello world|Second",
+         .sel = "0:6-0:11"},
+        {.id = "format.bold", .args = "{}", .doc = "Hello *world*|Second", .sel = "0:6-0:11"},
+        {.id = "text.delete", .args = "{}", .doc = "Hello |Second", .sel = "0:6"},
+        {.id = "text.backspace", .args = "{}", .doc = "Hello|Second", .sel = "0:5"},
+        {.id = "edit.undo", .args = "{}", .doc = "Hello |Second", .sel = "0:6"},
+        {.id = "edit.undo", .args = "{}", .doc = "Hello *world*|Second", .sel = "0:6-0:11"},
+        {.id = "edit.redo", .args = "{}", .doc = "Hello |Second", .sel = "0:6"},
+        {.id = "text.insert",
+         .args = "{}",
+         .doc = "Hello |Second",
+         .sel = "0:6",
+         .error = "bad parameters: `text` (string) is required"},
+        {.id = "test.failLate",
+         .args = "{}",
+         .doc = "Hello |Second",
+         .sel = "0:6",
+         .error = "the disk is full"},
+        {.id = "text.delete", .args = "{}", .doc = "Hello Second", .sel = "0:6"},
+        {.id = "text.insert",
+         .args = R"({"text": "A\u2029B"})",
+         .doc = "Hello A|BSecond",
+         .sel = "1:1"},
+        {.id = "edit.undo", .args = "{}", .doc = "Hello Second", .sel = "0:6"},
+        {.id = "edit.undo", .args = "{}", .doc = "Hello |Second", .sel = "0:6"},
+        {.id = "edit.redo", .args = "{}", .doc = "Hello Second", .sel = "0:6"},
+        {.id = "edit.redo", .args = "{}", .doc = "Hello A|BSecond", .sel = "1:1"},
+        {.id = "edit.redo",
+         .args = "{}",
+         .doc = "Hello A|BSecond",
+         .sel = "1:1"}, // nothing left to redo
     };
     int n = 0;
     for (const Step& st : script) {

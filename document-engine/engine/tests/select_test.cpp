@@ -53,70 +53,92 @@ using namespace select_test;
 TEST(SelectCommands, UnitsPositionsAndSearch) {
     Session s(sample());
     ASSERT_EQ(script::render(s.document), "One two. Three four. | Mid | T[a | b ; c / d ; e ; f | g] | End");
-    script::run(s, {
-        {"caret.set", R"({"pos": {"block": 0, "off": 5}})", nullptr, "0:5", nullptr},
-        {"select.word", "", nullptr, "0:4-0:7", nullptr},
-        {"caret.set", R"({"pos": {"block": 0, "off": 3}})", nullptr, "0:3", nullptr},
-        {"select.word", "", nullptr, "0:0-0:4", nullptr},
-        {"caret.set", R"({"pos": {"block": 0, "off": 12}})", nullptr, "0:12", nullptr},
-        {"select.sentence", "", nullptr, "0:9-0:20", nullptr},
-        // A paragraph followed by a sibling paragraph takes its mark; one
-        // followed by a table ends at its text.
-        {"select.paragraph", "", nullptr, "0:0-1:0", nullptr},
-        {"caret.set", R"({"pos": {"block": 1, "off": 1}})", nullptr, "1:1", nullptr},
-        {"select.paragraph", "", nullptr, "1:0-1:3", nullptr},
-        {"select.collapse", R"({"end": true})", nullptr, "1:3", nullptr},
-        {"select.range", R"({"anchor": {"block": 0, "off": 99}, "focus": {"block": 9, "off": 1}})",
-         nullptr, "0:20-3:1", nullptr},
-        {"select.collapse", "", nullptr, "0:20", nullptr},
-        {"select.range", R"({"anchor": 5, "focus": {"block": 0}})", nullptr, nullptr,
-         "bad parameters: bad `anchor`"},
-        {"select.range", R"({"anchor": {"block": 0}})", nullptr, nullptr,
-         "bad parameters: bad `focus`"},
-        // Occurrences count across paragraphs and never overlap.
-        {"select.text", R"({"text": "o", "occurrence": -3})", nullptr, "0:6-0:7", nullptr},
-        {"select.text", R"({"text": "o", "occurrence": 2.9})", nullptr, "0:16-0:17", nullptr},
-        {"select.text", R"({"text": "e", "occurrence": 4})", nullptr, "2.1.1.0:0-2.1.1.0:1",
-         nullptr},
-        {"select.text", R"({"text": "zz"})", nullptr, nullptr, "`zz` not found"},
-        {"select.text", R"({"text": ""})", nullptr, nullptr, "bad parameters: `text` is empty"},
-        {"select.text", "", nullptr, nullptr, "bad parameters: `text` (string) is required"},
-    });
+    script::run(
+        s,
+        {
+            {.id = "caret.set", .args = R"({"pos": {"block": 0, "off": 5}})", .sel = "0:5"},
+            {.id = "select.word", .sel = "0:4-0:7"},
+            {.id = "caret.set", .args = R"({"pos": {"block": 0, "off": 3}})", .sel = "0:3"},
+            {.id = "select.word", .sel = "0:0-0:4"},
+            {.id = "caret.set", .args = R"({"pos": {"block": 0, "off": 12}})", .sel = "0:12"},
+            {.id = "select.sentence", .sel = "0:9-0:20"},
+            // A paragraph followed by a sibling paragraph takes its mark; one
+            // followed by a table ends at its text.
+            {.id = "select.paragraph", .sel = "0:0-1:0"},
+            {.id = "caret.set", .args = R"({"pos": {"block": 1, "off": 1}})", .sel = "1:1"},
+            {.id = "select.paragraph", .sel = "1:0-1:3"},
+            {.id = "select.collapse", .args = R"({"end": true})", .sel = "1:3"},
+            {.id = "select.range",
+             .args = R"({"anchor": {"block": 0, "off": 99}, "focus": {"block": 9, "off": 1}})",
+             .sel = "0:20-3:1"},
+            {.id = "select.collapse", .sel = "0:20"},
+            {.id = "select.range",
+             .args = R"({"anchor": 5, "focus": {"block": 0}})",
+             .error = "bad parameters: bad `anchor`"},
+            {.id = "select.range",
+             .args = R"({"anchor": {"block": 0}})",
+             .error = "bad parameters: bad `focus`"},
+            // Occurrences count across paragraphs and never overlap.
+            {.id = "select.text", .args = R"({"text": "o", "occurrence": -3})", .sel = "0:6-0:7"},
+            {.id = "select.text",
+             .args = R"({"text": "o", "occurrence": 2.9})",
+             .sel = "0:16-0:17"},
+            {.id = "select.text",
+             .args = R"({"text": "e", "occurrence": 4})",
+             .sel = "2.1.1.0:0-2.1.1.0:1"},
+            {.id = "select.text", .args = R"({"text": "zz"})", .error = "`zz` not found"},
+            {.id = "select.text",
+             .args = R"({"text": ""})",
+             .error = "bad parameters: `text` is empty"},
+            {.id = "select.text", .error = "bad parameters: `text` (string) is required"},
+        });
 }
 
 TEST(SelectCommands, OverlappingTextIsCountedOnce) {
     Session s(Document::from_text("aaaa"));
-    script::run(s, {
-        {"select.text", R"({"text": "aa", "occurrence": 2})", nullptr, "0:2-0:4", nullptr},
-        {"select.text", R"({"text": "aa", "occurrence": 3})", nullptr, nullptr, "`aa` not found"},
-    });
+    script::run(
+        s,
+        {
+            {.id = "select.text", .args = R"({"text": "aa", "occurrence": 2})", .sel = "0:2-0:4"},
+            {.id = "select.text",
+             .args = R"({"text": "aa", "occurrence": 3})",
+             .error = "`aa` not found"},
+        });
 }
 
 TEST(SelectCommands, DragByUnits) {
     Session s(Document::from_text("alpha beta gamma delta\nnext"));
-    script::run(s, {
-        // Started on "beta ", dragged into "delta": from beta to delta's end.
-        {"select.dragUnit",
-         R"({"unit": "word", "start": {"block": 0, "off": 6}, "end": {"block": 0, "off": 11},
+    script::run(
+        s,
+        {
+            // Started on "beta ", dragged into "delta": from beta to delta's end.
+            {.id = "select.dragUnit",
+             .args =
+                 R"({"unit": "word", "start": {"block": 0, "off": 6}, "end": {"block": 0, "off": 11},
              "pos": {"block": 0, "off": 18}})",
-         nullptr, "0:6-0:22", nullptr},
-        // Dragged back into "alpha": anchored at beta's end, reaching alpha's start.
-        {"select.dragUnit",
-         R"({"unit": "word", "start": {"block": 0, "off": 6}, "end": {"block": 0, "off": 11},
+             .sel = "0:6-0:22"},
+            // Dragged back into "alpha": anchored at beta's end, reaching alpha's start.
+            {.id = "select.dragUnit",
+             .args =
+                 R"({"unit": "word", "start": {"block": 0, "off": 6}, "end": {"block": 0, "off": 11},
              "pos": {"block": 0, "off": 2}})",
-         nullptr, "0:11-0:0", nullptr},
-        {"select.dragUnit",
-         R"({"unit": "paragraph", "start": {"block": 0, "off": 0}, "end": {"block": 0, "off": 1},
+             .sel = "0:11-0:0"},
+            {.id = "select.dragUnit",
+             .args =
+                 R"({"unit": "paragraph", "start": {"block": 0, "off": 0}, "end": {"block": 0, "off": 1},
              "pos": {"block": 1, "off": 1}})",
-         nullptr, "0:0-1:4", nullptr},
-        {"select.dragUnit",
-         R"({"unit": "document", "start": {"block": 0}, "end": {"block": 0}, "pos": {"block": 0}})",
-         nullptr, "0:0-1:4", nullptr},
-        {"select.dragUnit", R"({"unit": "page", "start": {"block": 0}})", nullptr, nullptr,
-         "bad parameters: `unit` must be word, sentence, line, paragraph or document"},
-        {"select.dragUnit", R"({"unit": "word", "pos": {"block": 0}, "end": {"block": 0}})",
-         nullptr, nullptr, "bad parameters: bad `start`"},
-    });
+             .sel = "0:0-1:4"},
+            {.id = "select.dragUnit",
+             .args =
+                 R"({"unit": "document", "start": {"block": 0}, "end": {"block": 0}, "pos": {"block": 0}})",
+             .sel = "0:0-1:4"},
+            {.id = "select.dragUnit",
+             .args = R"({"unit": "page", "start": {"block": 0}})",
+             .error = "bad parameters: `unit` must be word, sentence, line, paragraph or document"},
+            {.id = "select.dragUnit",
+             .args = R"({"unit": "word", "pos": {"block": 0}, "end": {"block": 0}})",
+             .error = "bad parameters: bad `start`"},
+        });
 }
 
 TEST(SelectCommands, LineFollowsThePageLayout) {
@@ -146,30 +168,35 @@ TEST(SelectCommands, LineFollowsThePageLayout) {
 TEST(SelectCommands, SelectAllClimbsThroughCellRowTableAndStory) {
     Session s(sample());
     script::run(s, {
-        {"caret.set", R"({"pos": {"path": [2, 1, 1, 0], "off": 0}})", nullptr, "2.1.1.0:0", nullptr},
-        {"select.all", "", nullptr, "2.1.1.0:0-2.1.1.0:1", nullptr},
-        {"select.all", "", nullptr, "2.1.0.0:0-2.1.2.1:1", nullptr},
-        {"select.all", "", nullptr, "2.0.0.0:0-2.1.2.1:1", nullptr},
-        {"select.all", "", nullptr, "0:0-3:3", nullptr},
-        {"select.all", "", nullptr, "0:0-3:3", nullptr},
-    });
+                       {.id = "caret.set",
+                        .args = R"({"pos": {"path": [2, 1, 1, 0], "off": 0}})",
+                        .sel = "2.1.1.0:0"},
+                       {.id = "select.all", .sel = "2.1.1.0:0-2.1.1.0:1"},
+                       {.id = "select.all", .sel = "2.1.0.0:0-2.1.2.1:1"},
+                       {.id = "select.all", .sel = "2.0.0.0:0-2.1.2.1:1"},
+                       {.id = "select.all", .sel = "0:0-3:3"},
+                       {.id = "select.all", .sel = "0:0-3:3"},
+                   });
     EXPECT_FALSE(s.block_selection);
     // Outside tables the first press selects the story.
-    script::run(s, {
-        {"caret.set", R"({"pos": {"block": 1, "off": 0}})", nullptr, "1:0", nullptr},
-        {"select.all", "", nullptr, "0:0-3:3", nullptr},
-    });
+    script::run(s,
+                {
+                    {.id = "caret.set", .args = R"({"pos": {"block": 1, "off": 0}})", .sel = "1:0"},
+                    {.id = "select.all", .sel = "0:0-3:3"},
+                });
 }
 
 TEST(SelectCommands, ParagraphOrCellWithCellFlag) {
     Session s(sample());
-    script::run(s, {
-        // An earlier paragraph of the cell: only the paragraph.
-        {"caret.set", R"({"pos": {"path": [2, 1, 2, 0], "off": 0}})", nullptr, nullptr, nullptr},
-        {"select.paragraph", R"({"cell": true})", nullptr, "2.1.2.0:0-2.1.2.1:0", nullptr},
-        {"caret.set", R"({"pos": {"path": [2, 1, 2, 1], "off": 0}})", nullptr, nullptr, nullptr},
-        {"select.paragraph", R"({"cell": true})", nullptr, "2.1.2.0:0-2.1.2.1:1", nullptr},
-    });
+    script::run(
+        s,
+        {
+            // An earlier paragraph of the cell: only the paragraph.
+            {.id = "caret.set", .args = R"({"pos": {"path": [2, 1, 2, 0], "off": 0}})"},
+            {.id = "select.paragraph", .args = R"({"cell": true})", .sel = "2.1.2.0:0-2.1.2.1:0"},
+            {.id = "caret.set", .args = R"({"pos": {"path": [2, 1, 2, 1], "off": 0}})"},
+            {.id = "select.paragraph", .args = R"({"cell": true})", .sel = "2.1.2.0:0-2.1.2.1:1"},
+        });
     const auto* range = s.cell_range();
     ASSERT_TRUE(range);
     EXPECT_EQ(range->table, Path{2});
@@ -182,32 +209,31 @@ TEST(TableSelect, SelectCommandsAndTheRememberedRange) {
     Session s(sample());
     using Pairs = std::vector<std::pair<std::uint32_t, std::uint32_t>>;
     script::run(s, {
-        {"table.selectTable", "", nullptr, nullptr,
-         "not available: table.selectTable: the cursor isn't in a table"},
-        {"caret.set", R"({"pos": {"path": [2, 0, 0, 0], "off": 1}})", nullptr, nullptr, nullptr},
-        // The wide first cell is selected once, with its two grid columns.
-        {"table.selectRow", "", nullptr, "2.0.0.0:0-2.0.1.0:1", nullptr},
-    });
+                       {.id = "table.selectTable",
+                        .error = "not available: table.selectTable: the cursor isn't in a table"},
+                       {.id = "caret.set", .args = R"({"pos": {"path": [2, 0, 0, 0], "off": 1}})"},
+                       // The wide first cell is selected once, with its two grid columns.
+                       {.id = "table.selectRow", .sel = "2.0.0.0:0-2.0.1.0:1"},
+                   });
     EXPECT_EQ(cmd::table::selected_cells(s), (Pairs{{0, 0}, {0, 1}}));
     script::run(s, {
-        {"caret.set", R"({"pos": {"path": [2, 0, 0, 0], "off": 0}})", nullptr, nullptr, nullptr},
-        {"table.selectCell", "", nullptr, "2.0.0.0:0-2.0.0.1:1", nullptr},
-    });
+                       {.id = "caret.set", .args = R"({"pos": {"path": [2, 0, 0, 0], "off": 0}})"},
+                       {.id = "table.selectCell", .sel = "2.0.0.0:0-2.0.0.1:1"},
+                   });
     const auto* range = s.cell_range();
     ASSERT_TRUE(range);
     EXPECT_EQ(std::tie(range->top, range->bottom, range->left, range->right),
               std::make_tuple(0u, 0u, 0u, 1u));
     // The wide cell's columns reach into the second row's first two cells.
-    script::run(s, {{"table.selectColumn", "", nullptr, "2.0.0.0:0-2.1.1.0:1", nullptr}});
+    script::run(s, {{.id = "table.selectColumn", .sel = "2.0.0.0:0-2.1.1.0:1"}});
     EXPECT_EQ(cmd::table::selected_cells(s), (Pairs{{0, 0}, {1, 0}, {1, 1}}));
     EXPECT_FALSE(s.cell_range()->contiguous);
     // Segments are the selected cells' paragraphs, so the paragraph commands reach them.
     EXPECT_EQ(cmd::selected_paths(s).size(), 4u);
     // Any change of the selection ends the range.
-    script::run(s, {{"caret.set", R"({"pos": {"path": [2, 1, 2, 1], "off": 0}})", nullptr,
-                     nullptr, nullptr}});
+    script::run(s, {{.id = "caret.set", .args = R"({"pos": {"path": [2, 1, 2, 1], "off": 0}})"}});
     EXPECT_FALSE(s.cell_range());
-    script::run(s, {{"table.selectTable", "", nullptr, "2.0.0.0:0-2.1.2.1:1", nullptr}});
+    script::run(s, {{.id = "table.selectTable", .sel = "2.0.0.0:0-2.1.2.1:1"}});
     EXPECT_TRUE(s.cell_range()->contiguous);
 }
 

@@ -117,17 +117,26 @@ TEST(Caption, CommandBuildsNumbersAndUndoes) {
     auto fig = [](int n) { return "\u00abSEQ Figure \\* ARABIC=" + std::to_string(n) + "\u00bb"; };
     const std::string roman = "\u00abSEQ Table \\* roman=i\u00bb";
     script::run(s, {
-        {"references.caption", "", ("one | " + cap + "Figure " + fig(1) + " | two").c_str(), "1:10", nullptr},
-        {"references.caption", R"({"label": "Table", "text": "Sales", "format": "lowerRoman"})",
-         ("one | " + cap + "Figure " + fig(1) + " | " + cap + "Table " + roman + ": Sales | two").c_str(), "2:16", nullptr},
-    });
+                       {.id = "references.caption",
+                        .doc = ("one | " + cap + "Figure " + fig(1) + " | two").c_str(),
+                        .sel = "1:10"},
+                       {.id = "references.caption",
+                        .args = R"({"label": "Table", "text": "Sales", "format": "lowerRoman"})",
+                        .doc = ("one | " + cap + "Figure " + fig(1) + " | " + cap + "Table " +
+                                roman + ": Sales | two")
+                                   .c_str(),
+                        .sel = "2:16"},
+                   });
     // A new Figure caption above the first renumbers it.
     s.selection = session::Selection::caret(Pos::body(1, 0));
     script::run(s, {
-        {"references.caption", R"({"position": "above", "label": 7})",
-         ("one | " + cap + "Figure " + fig(1) + " | " + cap + "Figure " + fig(2) + " | " + cap + "Table " + roman + ": Sales | two").c_str(),
-         "1:10", nullptr},
-    });
+                       {.id = "references.caption",
+                        .args = R"({"position": "above", "label": 7})",
+                        .doc = ("one | " + cap + "Figure " + fig(1) + " | " + cap + "Figure " +
+                                fig(2) + " | " + cap + "Table " + roman + ": Sales | two")
+                                   .c_str(),
+                        .sel = "1:10"},
+                   });
     EXPECT_EQ(all_results(s.document), " | 1 | 2 | i | ");
     const auto* table = s.document.body[3]->para();
     EXPECT_EQ(table->objects[0].as<InlineObject::Field>()->instr, "SEQ Table \\* roman");

@@ -47,21 +47,37 @@ TEST(StyleCommands, CharacterStylesApplyAsCharacterFormatting) {
     d.styles.mut().upsert(custom_style("Ärger", StyleKind::Character, std::nullopt));
     Session s(std::move(d));
     const std::string caret = style_range(0, 5, 0, 5), all = style_range(0, 0, 0, 5);
-    script::run(s, {
-        // A caret outside a word: only the typing formatting changes.
-        {"select.range", caret.c_str(), nullptr, nullptr, nullptr},
-        {"para.style", R"({"style": "strong"})", "ab cd", "0:5", nullptr},
-        {"select.range", all.c_str(), nullptr, nullptr, nullptr},
-        {"para.style", R"({"style": "Strong"})", R"(<{"style":"Strong"}>ab cd</>)", "0:0-0:5", nullptr},
-        // Only ASCII letters fold.
-        {"para.style", R"({"style": "ärger"})", nullptr, nullptr, "bad parameters: no style `ärger`"},
-        {"para.style", R"({"style": "Ärger"})", R"(<{"style":"Ärger"}>ab cd</>)", nullptr, nullptr},
-        {"para.style", "[]", nullptr, nullptr, "bad parameters: `style` (string) is required"},
-        // styles.apply runs "para.style" as a step of its own.
-        {"styles.apply", R"({"style": " Strong "})", nullptr, nullptr, "bad parameters: no style ` Strong `"},
-        {"styles.apply", R"({"style": "  "})", nullptr, nullptr, "bad parameters: `style` must not be empty"},
-        {"styles.apply", R"({"style": 5})", nullptr, nullptr, "bad parameters: `style` must be a string (name or id)"},
-    });
+    script::run(
+        s, {
+               // A caret outside a word: only the typing formatting changes.
+               {.id = "select.range", .args = caret.c_str()},
+               {.id = "para.style", .args = R"({"style": "strong"})", .doc = "ab cd", .sel = "0:5"},
+               {.id = "select.range", .args = all.c_str()},
+               {.id = "para.style",
+                .args = R"({"style": "Strong"})",
+                .doc = R"(<{"style":"Strong"}>ab cd</>)",
+                .sel = "0:0-0:5"},
+               // Only ASCII letters fold.
+               {.id = "para.style",
+                .args = R"({"style": "ärger"})",
+                .error = "bad parameters: no style `ärger`"},
+               {.id = "para.style",
+                .args = R"({"style": "Ärger"})",
+                .doc = R"(<{"style":"Ärger"}>ab cd</>)"},
+               {.id = "para.style",
+                .args = "[]",
+                .error = "bad parameters: `style` (string) is required"},
+               // styles.apply runs "para.style" as a step of its own.
+               {.id = "styles.apply",
+                .args = R"({"style": " Strong "})",
+                .error = "bad parameters: no style ` Strong `"},
+               {.id = "styles.apply",
+                .args = R"({"style": "  "})",
+                .error = "bad parameters: `style` must not be empty"},
+               {.id = "styles.apply",
+                .args = R"({"style": 5})",
+                .error = "bad parameters: `style` must be a string (name or id)"},
+           });
     const auto steps = s.undo_stack.size();
     auto r = s.run("styles.apply", support::J(R"({"style": "Emphasis"})"));
     ASSERT_TRUE(r.ok()) << r.error().text();
@@ -87,25 +103,45 @@ TEST(StyleCommands, PaneAndStylesApplyWithoutAStyle) {
 
 TEST(StyleCommands, CreateRefusesBeforeChangingAnything) {
     Session s(Document::from_text("ab"));
-    script::run(s, {
-        {"styles.create", "", nullptr, nullptr, "bad parameters: `name` (string) is required"},
-        {"styles.create", R"({"name": " \t "})", nullptr, nullptr, "bad parameters: name is empty"},
-        {"styles.create", R"({"name": " heading 1 "})", nullptr, nullptr, "a style named `heading 1` already exists"},
-        {"styles.create", R"({"name": "Heading1"})", nullptr, nullptr, "a style named `Heading1` already exists"},
-    });
+    script::run(s,
+                {
+                    {.id = "styles.create", .error = "bad parameters: `name` (string) is required"},
+                    {.id = "styles.create",
+                     .args = R"({"name": " \t "})",
+                     .error = "bad parameters: name is empty"},
+                    {.id = "styles.create",
+                     .args = R"({"name": " heading 1 "})",
+                     .error = "a style named `heading 1` already exists"},
+                    {.id = "styles.create",
+                     .args = R"({"name": "Heading1"})",
+                     .error = "a style named `Heading1` already exists"},
+                });
     EXPECT_FALSE(s.styles_changed);
 }
 
 TEST(StyleCommands, Modify) {
     Session s(Document::from_text("ab"));
-    script::run(s, {
-        {"styles.modify", R"({"style": "strong", "chr": {"italic": true}, "para": {"indentLeft": 12}, "next": "Ghost", "name": "Firm"})", "ab", nullptr, nullptr},
-        // A blank name is ignored; properties only ever get added.
-        {"styles.modify", R"({"style": "Firm", "chr": {"size": 9}, "name": "  "})", "ab", nullptr, nullptr},
-        {"styles.modify", R"({"style": "Strong", "chr": {"size": "big"}})", nullptr, nullptr, "bad parameters: invalid type: string \"big\", expected f32"},
-        {"styles.modify", R"({"style": "Strong", "para": [1]})", nullptr, nullptr, "bad parameters: invalid type: integer `1`, expected a string"},
-        {"styles.modify", R"({"style": "Missing"})", nullptr, nullptr, "bad parameters: no style `Missing`"},
-    });
+    script::run(
+        s,
+        {
+            {.id = "styles.modify",
+             .args =
+                 R"({"style": "strong", "chr": {"italic": true}, "para": {"indentLeft": 12}, "next": "Ghost", "name": "Firm"})",
+             .doc = "ab"},
+            // A blank name is ignored; properties only ever get added.
+            {.id = "styles.modify",
+             .args = R"({"style": "Firm", "chr": {"size": 9}, "name": "  "})",
+             .doc = "ab"},
+            {.id = "styles.modify",
+             .args = R"({"style": "Strong", "chr": {"size": "big"}})",
+             .error = "bad parameters: invalid type: string \"big\", expected f32"},
+            {.id = "styles.modify",
+             .args = R"({"style": "Strong", "para": [1]})",
+             .error = "bad parameters: invalid type: integer `1`, expected a string"},
+            {.id = "styles.modify",
+             .args = R"({"style": "Missing"})",
+             .error = "bad parameters: no style `Missing`"},
+        });
     const Style& st = style_of(s, "Strong");
     EXPECT_EQ(st.name, "Firm");
     EXPECT_EQ(st.next, "Ghost");
@@ -191,10 +227,16 @@ TEST(StyleCommands, DeleteTakesTheLinkedPartnerAndMovesUsersToTheParent) {
     EXPECT_TRUE(s.styles_changed);
 
     script::run(s, {
-        {"styles.delete", R"({"style": "Odd"})", "{\"style\":\"Heading1\"}<{\"style\":\"Strong\"}>on</>e | two", nullptr, nullptr},
-        {"styles.delete", R"({"style": "Heading 2"})", nullptr, nullptr, "`Heading2` is a built-in style and can't be deleted"},
-        {"styles.delete", R"({"style": "Nope"})", nullptr, nullptr, "bad parameters: no style `Nope`"},
-    });
+                       {.id = "styles.delete",
+                        .args = R"({"style": "Odd"})",
+                        .doc = "{\"style\":\"Heading1\"}<{\"style\":\"Strong\"}>on</>e | two"},
+                       {.id = "styles.delete",
+                        .args = R"({"style": "Heading 2"})",
+                        .error = "`Heading2` is a built-in style and can't be deleted"},
+                       {.id = "styles.delete",
+                        .args = R"({"style": "Nope"})",
+                        .error = "bad parameters: no style `Nope`"},
+                   });
 }
 
 TEST(StyleCommands, ParagraphStylesThroughTheParagraphModule) {
@@ -217,30 +259,43 @@ TEST(StyleCommands, ParagraphStylesThroughTheParagraphModule) {
     Session s(std::move(d));
     const std::string caret = style_range(0, 1, 0, 1), across = style_range(0, 1, 1, 1),
                       second = style_range(1, 0, 1, 0);
-    script::run(s, {
-        // Across paragraphs the runs keep their direct formatting.
-        {"select.range", across.c_str(), nullptr, nullptr, nullptr},
-        {"para.style", R"({"style": "Plain"})",
-         R"({"style":"Plain"}<{"font":"Some Face","size":20.0,"bold":true,"color":"Auto"}>ab cd</> | {"style":"Plain","numbering":{"num":1,"level":0}}ef)",
-         nullptr, nullptr},
-        // Within one paragraph: font, size and colour go, bold stays.
-        {"select.range", caret.c_str(), nullptr, nullptr, nullptr},
-        {"para.heading1", "", R"({"style":"Heading1"}<{"bold":true}>ab cd</> | {"style":"Plain","numbering":{"num":1,"level":0}}ef)", "0:1", nullptr},
-        // Heading, Normal and Title end a direct list; a style with numbering always does.
-        {"select.range", second.c_str(), nullptr, nullptr, nullptr},
-        {"para.heading2", "", R"({"style":"Heading1"}<{"bold":true}>ab cd</> | {"style":"Heading2"}ef)", nullptr, nullptr},
-    });
+    script::run(
+        s,
+        {
+            // Across paragraphs the runs keep their direct formatting.
+            {.id = "select.range", .args = across.c_str()},
+            {.id = "para.style",
+             .args = R"({"style": "Plain"})",
+             .doc =
+                 R"({"style":"Plain"}<{"font":"Some Face","size":20.0,"bold":true,"color":"Auto"}>ab cd</> | {"style":"Plain","numbering":{"num":1,"level":0}}ef)"},
+            // Within one paragraph: font, size and colour go, bold stays.
+            {.id = "select.range", .args = caret.c_str()},
+            {.id = "para.heading1",
+             .doc =
+                 R"({"style":"Heading1"}<{"bold":true}>ab cd</> | {"style":"Plain","numbering":{"num":1,"level":0}}ef)",
+             .sel = "0:1"},
+            // Heading, Normal and Title end a direct list; a style with numbering always does.
+            {.id = "select.range", .args = second.c_str()},
+            {.id = "para.heading2",
+             .doc = R"({"style":"Heading1"}<{"bold":true}>ab cd</> | {"style":"Heading2"}ef)"},
+        });
     s.document.body[1].make_mut().para()->props.numbering = NumRef{0, 0};
-    script::run(s, {
-        {"para.normal", "", R"({"style":"Heading1"}<{"bold":true}>ab cd</> | {"style":"Normal","numbering":{"num":0,"level":0}}ef)", nullptr, nullptr},
-        {"para.style", R"({"style": "Listed"})", R"({"style":"Heading1"}<{"bold":true}>ab cd</> | {"style":"Listed"}ef)", nullptr, nullptr},
-    });
+    script::run(
+        s,
+        {
+            {.id = "para.normal",
+             .doc =
+                 R"({"style":"Heading1"}<{"bold":true}>ab cd</> | {"style":"Normal","numbering":{"num":0,"level":0}}ef)"},
+            {.id = "para.style",
+             .args = R"({"style": "Listed"})",
+             .doc = R"({"style":"Heading1"}<{"bold":true}>ab cd</> | {"style":"Listed"}ef)"},
+        });
     EXPECT_FALSE(s.pending_typing_props);
 
     // A new style: trimmed name, its own next, in the gallery, based on Normal
     // when the parent is unknown, formatted like the caret, and applied.
     const std::string in_bold = style_range(0, 2, 0, 2);
-    script::run(s, {{"select.range", in_bold.c_str(), nullptr, nullptr, nullptr}});
+    script::run(s, {{.id = "select.range", .args = in_bold.c_str()}});
     auto r = s.run("styles.create", support::J(R"({"name": "  My Note ", "basedOn": "Ghost"})"));
     ASSERT_TRUE(r.ok()) << r.error().text();
     EXPECT_EQ(r.value(), support::J(R"({"id": "MyNote"})"));

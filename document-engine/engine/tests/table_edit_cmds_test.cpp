@@ -7,8 +7,8 @@
 #include "scribola_engine/session.hpp"
 #include "scribola_engine/table_cmds.hpp"
 #include "script_support.hpp"
-#include "table_ops.hpp"
 #include "support.hpp"
+#include "tables/ops.hpp"
 
 using namespace scribola_engine;
 using scribola_doc::Document;
@@ -89,28 +89,32 @@ using namespace table_edit_cmds_test;
 TEST(TableRows, InsertRows) {
     Session s(grid3x3());
     at(s, 1, 2);
-    script::run(s, {
-        {"table.insertRowAbove", "", "Before | T[a ; b ; c /  ;  ;  / d ; e ; f / g ; h ; i] | After",
-         "1.1.2.0:0", nullptr},
-        {"table.insertRowBelow", "",
-         "Before | T[a ; b ; c /  ;  ;  /  ;  ;  / d ; e ; f / g ; h ; i] | After", "1.2.2.0:0",
-         nullptr},
-    });
+    script::run(
+        s, {
+               {.id = "table.insertRowAbove",
+                .doc = "Before | T[a ; b ; c /  ;  ;  / d ; e ; f / g ; h ; i] | After",
+                .sel = "1.1.2.0:0"},
+               {.id = "table.insertRowBelow",
+                .doc = "Before | T[a ; b ; c /  ;  ;  /  ;  ;  / d ; e ; f / g ; h ; i] | After",
+                .sel = "1.2.2.0:0"},
+           });
     // A selection over three rows adds three rows right below the caret's row.
     Session m(grid3x3());
     at(m, 0, 0);
     m.selection = Selection{Pos{StoryRef::body(), Path{1, 2, 0, 0}, 0},
                             Pos{StoryRef::body(), Path{1, 0, 1, 0}, 0}};
-    script::run(m, {{"table.insertRowBelow", "",
-                     "Before | T[a ; b ; c /  ;  ;  /  ;  ;  /  ;  ;  / d ; e ; f / g ; h ; i] | After",
-                     "1.1.1.0:0", nullptr}});
+    script::run(
+        m,
+        {{.id = "table.insertRowBelow",
+          .doc = "Before | T[a ; b ; c /  ;  ;  /  ;  ;  /  ;  ;  / d ; e ; f / g ; h ; i] | After",
+          .sel = "1.1.1.0:0"}});
     // Above a first row whose cell starts a merge: the new cell is not merged.
     auto t = text_table({{"a", "b"}, {"c", "d"}});
     t.rows[0].cells[0].props.vmerge = VMerge::Restart;
     t.rows[1].cells[0].props.vmerge = VMerge::Continue;
     Session v(with_table(t));
     at(v, 0, 0);
-    script::run(v, {{"table.insertRowAbove", "", nullptr, "1.0.0.0:0", nullptr}});
+    script::run(v, {{.id = "table.insertRowAbove", .sel = "1.0.0.0:0"}});
     EXPECT_EQ(spans(table_of(v)), "1,1 / 1R,1 / 1C,1");
     // At the row limit nothing is added, and the selection is still answered.
     Session full(with_table(Table::new_(scribola_doc::table::MAX_ROWS, 1, 100)));
@@ -122,16 +126,18 @@ TEST(TableRows, InsertRows) {
     Session out(grid3x3());
     at(out, 0, 0);
     out.selection = Selection::caret(Pos::body(0, 0));
-    script::run(out, {{"table.insertRowAbove", "", nullptr, nullptr,
-                       "not available: table.insertRowAbove: the cursor isn't in a table"}});
+    script::run(out,
+                {{.id = "table.insertRowAbove",
+                  .error = "not available: table.insertRowAbove: the cursor isn't in a table"}});
 }
 
 TEST(TableRows, InsertColumns) {
     // Four columns of 100: a new column after the caret's, all five at 80.
     Session s(with_table(text_table({{"a", "b", "c", "d"}}, 400)));
     at(s, 0, 1);
-    script::run(s, {{"table.insertColumnRight", "", "Before | T[a ; b ;  ; c ; d] | After",
-                     "1.0.2.0:0", nullptr}});
+    script::run(s, {{.id = "table.insertColumnRight",
+                     .doc = "Before | T[a ; b ;  ; c ; d] | After",
+                     .sel = "1.0.2.0:0"}});
     EXPECT_EQ(table_of(s).grid, (std::vector<float>(5, 80.0f)));
     EXPECT_EQ(table_of(s).rows[0].cells[4].props.width, 80.0f);
 
@@ -140,8 +146,9 @@ TEST(TableRows, InsertColumns) {
     t.merge_right(0, 1, 2);
     Session w(with_table(t));
     at(w, 0, 1);
-    script::run(w, {{"table.insertColumnLeft", "", "Before | T[a ;  ; b | c / d ;  ; e ; f] | After",
-                     "1.0.1.0:0", nullptr}});
+    script::run(w, {{.id = "table.insertColumnLeft",
+                     .doc = "Before | T[a ;  ; b | c / d ;  ; e ; f] | After",
+                     .sel = "1.0.1.0:0"}});
     EXPECT_EQ(spans(table_of(w)), "1,1,2 / 1,1,1,1");
 
     // A full grid gets no column and keeps its widths.
@@ -156,19 +163,24 @@ TEST(TableRows, DeleteRowsColumnsCellsAndTables) {
     Session s(grid3x3());
     at(s, 1, 1);
     script::run(s, {
-        {"table.deleteRow", "", "Before | T[a ; b ; c / g ; h ; i] | After", "1.1.0.0:0", nullptr},
-        {"table.deleteCells", "", "Before | T[a ; b ; c / h ; i] | After", "1.1.0.0:0", nullptr},
-        {"table.deleteTable", "", "Before | After", "1:0", nullptr},
-    });
+                       {.id = "table.deleteRow",
+                        .doc = "Before | T[a ; b ; c / g ; h ; i] | After",
+                        .sel = "1.1.0.0:0"},
+                       {.id = "table.deleteCells",
+                        .doc = "Before | T[a ; b ; c / h ; i] | After",
+                        .sel = "1.1.0.0:0"},
+                       {.id = "table.deleteTable", .doc = "Before | After", .sel = "1:0"},
+                   });
     // Every row selected: the table goes.
     Session all(grid3x3());
     at(all, 0, 0);
     select_cells(all, 0, 0, 2, 0);
-    script::run(all, {{"table.deleteRow", "", "Before | After", "1:0", nullptr}});
+    script::run(all, {{.id = "table.deleteRow", .doc = "Before | After", .sel = "1:0"}});
     // A single cell in its row stays.
     Session one(with_table(text_table({{"a"}, {"b"}})));
     at(one, 1, 0);
-    script::run(one, {{"table.deleteCells", "", "Before | T[a / b] | After", "1.1.0.0:0", nullptr}});
+    script::run(
+        one, {{.id = "table.deleteCells", .doc = "Before | T[a / b] | After", .sel = "1.1.0.0:0"}});
 }
 
 TEST(TableRows, DeleteColumns) {
@@ -184,26 +196,28 @@ TEST(TableRows, DeleteColumns) {
     at(s, 0, 1);
     s.selection = Selection{Pos{StoryRef::body(), Path{1, 0, 1, 0}, 0},
                             Pos{StoryRef::body(), Path{1, 0, 1, 1}, 1}};
-    script::run(s, {{"table.deleteColumn", "", "Before | T[a ; d / e | f ; h] | After", "1.0.0.0:0",
-                     nullptr}});
+    script::run(s, {{.id = "table.deleteColumn",
+                     .doc = "Before | T[a ; d / e | f ; h] | After",
+                     .sel = "1.0.0.0:0"}});
     EXPECT_EQ(spans(table_of(s)), "1,1 / 1,1");
     // Only a caret in a span-2 cell: its first column goes, the cell keeps one.
     Session c(with_table(spanned()));
     at(c, 0, 1);
-    script::run(c, {{"table.deleteColumn", "", "Before | T[a ; b | c ; d / e | f ; g ; h] | After",
-                     "1.0.0.0:0", nullptr}});
+    script::run(c, {{.id = "table.deleteColumn",
+                     .doc = "Before | T[a ; b | c ; d / e | f ; g ; h] | After",
+                     .sel = "1.0.0.0:0"}});
     EXPECT_EQ(spans(table_of(c)), "1,1,1 / 1,1,1");
     // The last column of a one-column table takes the table with it.
     Session last(with_table(text_table({{"a"}, {"b"}})));
     at(last, 0, 0);
-    script::run(last, {{"table.deleteColumn", "", "Before | After", "1:0", nullptr}});
+    script::run(last, {{.id = "table.deleteColumn", .doc = "Before | After", .sel = "1:0"}});
 }
 
 TEST(TableRows, TrackedDeletion) {
     Session s(grid3x3());
     at(s, 1, 0);
     track(s);
-    script::run(s, {{"table.deleteRow", "", nullptr, "1.1.0.0:0", nullptr}});
+    script::run(s, {{.id = "table.deleteRow", .sel = "1.1.0.0:0"}});
     // The row stays, its text marked deleted.
     EXPECT_EQ(table_of(s).rows.size(), 3u);
     const auto* p = s.document.para_at(Pos{StoryRef::body(), Path{1, 1, 2, 0}, 0});
@@ -212,17 +226,18 @@ TEST(TableRows, TrackedDeletion) {
     const std::string msg =
         "The table's text is already marked deleted; accept or reject the change first.";
     const std::string before = script::render(s.document);
-    script::run(s, {{"table.deleteRow", "", nullptr, nullptr, msg.c_str()}});
+    script::run(s, {{.id = "table.deleteRow", .error = msg.c_str()}});
     EXPECT_EQ(script::render(s.document), before);
     EXPECT_EQ(s.last_error, msg);
     // Deleting the whole table marks every cell; an empty row goes at once.
-    script::run(s, {{"table.deleteTable", "", nullptr, "1.0.0.0:0", nullptr}});
+    script::run(s, {{.id = "table.deleteTable", .sel = "1.0.0.0:0"}});
     EXPECT_FALSE(cmd::table::has_text(s, Pos{StoryRef::body(), Path{1, 0, 0, 0}, 0},
                                       Pos{StoryRef::body(), Path{1, 2, 2, 0}, 1}, true));
     Session e(with_table(text_table({{"a", "b"}, {"", ""}})));
     at(e, 1, 0);
     track(e);
-    script::run(e, {{"table.deleteRow", "", "Before | T[a ; b] | After", "1.0.0.0:0", nullptr}});
+    script::run(
+        e, {{.id = "table.deleteRow", .doc = "Before | T[a ; b] | After", .sel = "1.0.0.0:0"}});
 }
 
 TEST(TableRows, ContentControlGuardStopsDeletion) {
@@ -235,21 +250,22 @@ TEST(TableRows, ContentControlGuardStopsDeletion) {
     const std::string before = script::render(s.document);
     for (const char* id : {"table.deleteRow", "table.deleteColumn", "table.deleteTable",
                            "table.deleteCells"}) {
-        script::run(s, {{id, "", before.c_str(), "1.1.0.0:0", "locked"}});
+        script::run(s, {{.id = id, .doc = before.c_str(), .sel = "1.1.0.0:0", .error = "locked"}});
     }
 }
 
 TEST(TableMerge, MergeCells) {
     Session s(with_table(text_table({{"a", "b", "c"}, {"d", "e", "f"}})));
     select_cells(s, 0, 1, 1, 2);
-    script::run(s, {{"table.merge", "", "Before | T[a ; b | c | e | f / d ; ] | After", "1.0.1.0:0",
-                     nullptr}});
+    script::run(s, {{.id = "table.merge",
+                     .doc = "Before | T[a ; b | c | e | f / d ; ] | After",
+                     .sel = "1.0.1.0:0"}});
     EXPECT_EQ(spans(table_of(s)), "1,2R / 1,2C");
-    script::run(s, {{"table.merge", "", nullptr, nullptr, "select two or more cells to merge"}});
+    script::run(s, {{.id = "table.merge", .error = "select two or more cells to merge"}});
     // Empty cells of one row leave one empty paragraph.
     Session e(with_table(text_table({{"", "", ""}})));
     select_cells(e, 0, 0, 0, 2);
-    script::run(e, {{"table.merge", "", "Before | T[] | After", "1.0.0.0:0", nullptr}});
+    script::run(e, {{.id = "table.merge", .doc = "Before | T[] | After", .sel = "1.0.0.0:0"}});
     EXPECT_EQ(table_of(e).rows[0].cells.size(), 1u);
     EXPECT_EQ(table_of(e).rows[0].cells[0].blocks.size(), 1u);
 }
@@ -272,13 +288,13 @@ TEST(TableMerge, SplitOneCell) {
         SCOPED_TRACE(c.args);
         Session s(with_table(text_table({{"a", "b", "c"}, {"d", "e", "f"}})));
         at(s, 0, 1);
-        script::run(s, {{"table.split", c.args, c.doc, "1.0.1.0:0", nullptr}});
+        script::run(s, {{.id = "table.split", .args = c.args, .doc = c.doc, .sel = "1.0.1.0:0"}});
         EXPECT_EQ(spans(table_of(s)), c.spans);
     }
     // {columns: 100} counts as 63.
     Session wide(with_table(text_table({{"a"}})));
     at(wide, 0, 0);
-    script::run(wide, {{"table.split", R"({"columns": 100})", nullptr, "1.0.0.0:0", nullptr}});
+    script::run(wide, {{.id = "table.split", .args = R"({"columns": 100})", .sel = "1.0.0.0:0"}});
     EXPECT_EQ(table_of(wide).rows[0].cells.size(), 63u);
 }
 
@@ -295,14 +311,21 @@ TEST(TableMerge, SplitMergedCells) {
     at(s, 1, 0);
     const std::string before = script::render(s.document);
     script::run(s, {
-        {"table.split", R"({"rows": 2})", before.c_str(), nullptr,
-         "bad parameters: The number must be a divisor of 3."},
-        {"table.split", R"({"rows": 4})", before.c_str(), nullptr,
-         "bad parameters: The number must be between 1 and 3."},
-        // A one-by-one split leaves a merged cell alone.
-        {"table.split", R"({"columns": 1})", before.c_str(), nullptr, nullptr},
-        {"table.split", R"({"columns": 1, "rows": 3})", before.c_str(), "1.0.0.0:0", nullptr},
-    });
+                       {.id = "table.split",
+                        .args = R"({"rows": 2})",
+                        .doc = before.c_str(),
+                        .error = "bad parameters: The number must be a divisor of 3."},
+                       {.id = "table.split",
+                        .args = R"({"rows": 4})",
+                        .doc = before.c_str(),
+                        .error = "bad parameters: The number must be between 1 and 3."},
+                       // A one-by-one split leaves a merged cell alone.
+                       {.id = "table.split", .args = R"({"columns": 1})", .doc = before.c_str()},
+                       {.id = "table.split",
+                        .args = R"({"columns": 1, "rows": 3})",
+                        .doc = before.c_str(),
+                        .sel = "1.0.0.0:0"},
+                   });
     EXPECT_EQ(spans(table_of(s)), "1,1 / 1,1 / 1,1");
 }
 
@@ -312,22 +335,29 @@ TEST(TableMerge, SplitSeveralCells) {
     select_cells(s, 0, 0, 1, 0);
     const std::string before = script::render(s.document);
     script::run(s, {
-        {"table.split", R"({"rows": 3})", before.c_str(), nullptr,
-         "bad parameters: The number must be between 1 and 2."},
-        {"table.split", "", "Before | T[a | c ;  ; b /  ;  ; d / e ; f] | After", "1.0.0.0:0",
-         nullptr},
-    });
+                       {.id = "table.split",
+                        .args = R"({"rows": 3})",
+                        .doc = before.c_str(),
+                        .error = "bad parameters: The number must be between 1 and 2."},
+                       {.id = "table.split",
+                        .doc = "Before | T[a | c ;  ; b /  ;  ; d / e ; f] | After",
+                        .sel = "1.0.0.0:0"},
+                   });
     EXPECT_EQ(spans(table_of(s)), "1R,1R,1 / 1C,1C,1 / 2,1");
 
     // Each of three cells into three across, without merging.
     Session m(with_table(text_table({{"a", "b", "c"}})));
     select_cells(m, 0, 0, 0, 2);
     script::run(m, {
-        {"table.split", R"({"mergeFirst": false, "rows": 2})", nullptr, nullptr,
-         "bad parameters: several cells split one by one keep their rows: `rows` must be 1"},
-        {"table.split", R"({"mergeFirst": false, "columns": 3})",
-         "Before | T[a ;  ;  ; b ;  ;  ; c ;  ; ] | After", "1.0.0.0:0", nullptr},
-    });
+                       {.id = "table.split",
+                        .args = R"({"mergeFirst": false, "rows": 2})",
+                        .error = "bad parameters: several cells split one by one keep their rows: "
+                                 "`rows` must be 1"},
+                       {.id = "table.split",
+                        .args = R"({"mergeFirst": false, "columns": 3})",
+                        .doc = "Before | T[a ;  ;  ; b ;  ;  ; c ;  ; ] | After",
+                        .sel = "1.0.0.0:0"},
+                   });
     EXPECT_EQ(table_of(m).grid.size(), 9u);
 }
 
@@ -338,8 +368,11 @@ TEST(TableMerge, AFailedSplitUndoesItsMerge) {
     const std::string before = script::render(s.document);
     const std::string sel = script::selection(s);
     const std::size_t undo = s.undo_stack.size();
-    script::run(s, {{"table.split", R"({"rows": 2})", before.c_str(), sel.c_str(),
-                     "bad parameters: The number must be a divisor of 3."}});
+    script::run(s, {{.id = "table.split",
+                     .args = R"({"rows": 2})",
+                     .doc = before.c_str(),
+                     .sel = sel.c_str(),
+                     .error = "bad parameters: The number must be a divisor of 3."}});
     EXPECT_EQ(spans(table_of(s)), "1,1,1 / 1,1,1 / 1,1,1");
     EXPECT_EQ(s.undo_stack.size(), undo);
 }
@@ -347,26 +380,30 @@ TEST(TableMerge, AFailedSplitUndoesItsMerge) {
 TEST(TableMerge, SplitTable) {
     Session s(with_table(text_table({{"a"}, {"b"}, {"c"}, {"d"}, {"e"}})));
     at(s, 0, 0);
-    script::run(s, {{"table.splitTable", "", nullptr, nullptr, "can't split at the first row"}});
+    script::run(s, {{.id = "table.splitTable", .error = "can't split at the first row"}});
     at(s, 2, 0);
-    script::run(s, {{"table.splitTable", "", "Before | T[a / b] |  | T[c / d / e] | After", "2:0",
-                     nullptr}});
+    script::run(s, {{.id = "table.splitTable",
+                     .doc = "Before | T[a / b] |  | T[c / d / e] | After",
+                     .sel = "2:0"}});
 }
 
 TEST(TableFormat, StyleAndLook) {
     Session s(grid3x3());
     at(s, 1, 1);
     s.document.table_mut(StoryRef::body(), Path{1}).value()->props.style.reset();
-    script::run(s, {
-        {"table.style", R"({"style": "table grid"})", nullptr, "1.1.1.0:0", nullptr},
-        {"table.style", R"({"style": 5})", nullptr, nullptr,
-         "bad parameters: `style` (string) is required"},
-        {"table.style", R"({"style": "Normal"})", nullptr, nullptr,
-         "bad parameters: no table style `Normal`"},
-    });
+    script::run(s,
+                {
+                    {.id = "table.style", .args = R"({"style": "table grid"})", .sel = "1.1.1.0:0"},
+                    {.id = "table.style",
+                     .args = R"({"style": 5})",
+                     .error = "bad parameters: `style` (string) is required"},
+                    {.id = "table.style",
+                     .args = R"({"style": "Normal"})",
+                     .error = "bad parameters: no table style `Normal`"},
+                });
     EXPECT_EQ(table_of(s).props.style, "TableGrid");
-    script::run(s, {{"table.look", R"({"headerRow": false, "totalRow": true, "bandedRows": 1})",
-                     nullptr, nullptr, nullptr}});
+    script::run(s, {{.id = "table.look",
+                     .args = R"({"headerRow": false, "totalRow": true, "bandedRows": 1})"}});
     const auto& look = table_of(s).props.look;
     EXPECT_FALSE(look.header_row);
     EXPECT_TRUE(look.total_row);
@@ -378,16 +415,16 @@ TEST(TableFormat, ShadingAndBorders) {
     using scribola_doc::props::Rgb;
     Session s(grid3x3());
     select_cells(s, 0, 0, 0, 1);
-    script::run(s, {{"table.shading", R"({"color": " #1a2B3c "})", nullptr, nullptr, nullptr}});
+    script::run(s, {{.id = "table.shading", .args = R"({"color": " #1a2B3c "})"}});
     EXPECT_EQ(table_of(s).rows[0].cells[1].props.shading, (Rgb{0x1a, 0x2b, 0x3c}));
     EXPECT_FALSE(table_of(s).rows[0].cells[2].props.shading);
-    script::run(s, {{"table.shading", R"({"color": "red"})", nullptr, nullptr, nullptr}});
+    script::run(s, {{.id = "table.shading", .args = R"({"color": "red"})"}});
     EXPECT_FALSE(table_of(s).rows[0].cells[0].props.shading);
 
     s.document.table_mut(StoryRef::body(), Path{1}).value()->rows[2].cells[2].props.borders =
         scribola_doc::props::Borders{};
-    script::run(s, {{"table.borders", R"({"kind": "outside", "width": 10, "color": "FF0000"})",
-                     nullptr, nullptr, nullptr}});
+    script::run(s, {{.id = "table.borders",
+                     .args = R"({"kind": "outside", "width": 10, "color": "FF0000"})"}});
     auto edges = *table_of(s).props.borders;
     EXPECT_EQ(edges.top->width, 6.0f);
     EXPECT_EQ(edges.top->style, BorderStyle::Single);
@@ -398,10 +435,10 @@ TEST(TableFormat, ShadingAndBorders) {
     // An unknown kind changes no edge but still clears the cells' own borders.
     s.document.table_mut(StoryRef::body(), Path{1}).value()->rows[2].cells[2].props.borders =
         scribola_doc::props::Borders{};
-    script::run(s, {{"table.borders", R"({"kind": "diagonal"})", nullptr, nullptr, nullptr}});
+    script::run(s, {{.id = "table.borders", .args = R"({"kind": "diagonal"})"}});
     EXPECT_EQ(*table_of(s).props.borders, edges);
     EXPECT_FALSE(table_of(s).rows[2].cells[2].props.borders);
-    script::run(s, {{"table.borders", R"({"kind": "top", "width": 0.1})", nullptr, nullptr, nullptr}});
+    script::run(s, {{.id = "table.borders", .args = R"({"kind": "top", "width": 0.1})"}});
     EXPECT_EQ(table_of(s).props.borders->top->width, 0.25f);
     EXPECT_FALSE(table_of(s).props.borders->top->color);
     EXPECT_EQ(table_of(s).props.borders->bottom, edges.bottom);
@@ -413,39 +450,45 @@ TEST(TableFormat, AlignmentAndDirection) {
     using scribola_doc::props::VAlign;
     Session s(grid3x3());
     at(s, 1, 1);
-    script::run(s, {
-        {"table.cellAlign", R"({"value": "center"})",
-         R"(Before | T[a ; b ; c / d ; {"align":"center"}e ; f / g ; h ; i] | After)", "1.1.1.0:0",
-         nullptr},
-        {"table.cellAlign", R"({"value": "middle"})", nullptr, nullptr,
-         "bad parameters: unknown alignment `middle`"},
-        {"table.textDirection", R"({"value": "sideways"})", nullptr, nullptr,
-         "bad parameters: unknown text direction `sideways`"},
-    });
+    script::run(
+        s, {
+               {.id = "table.cellAlign",
+                .args = R"({"value": "center"})",
+                .doc = R"(Before | T[a ; b ; c / d ; {"align":"center"}e ; f / g ; h ; i] | After)",
+                .sel = "1.1.1.0:0"},
+               {.id = "table.cellAlign",
+                .args = R"({"value": "middle"})",
+                .error = "bad parameters: unknown alignment `middle`"},
+               {.id = "table.textDirection",
+                .args = R"({"value": "sideways"})",
+                .error = "bad parameters: unknown text direction `sideways`"},
+           });
     EXPECT_EQ(table_of(s).rows[1].cells[1].props.valign, VAlign::Center);
     const TextDirection cycle[] = {TextDirection::Down, TextDirection::Up,
                                    TextDirection::Horizontal};
     for (TextDirection want : cycle) {
-        script::run(s, {{"table.textDirection", "", nullptr, nullptr, nullptr}});
+        script::run(s, {{.id = "table.textDirection"}});
         EXPECT_EQ(table_of(s).rows[1].cells[1].props.text_direction, want);
     }
-    script::run(s, {{"table.textDirection", R"({"value": "btLr"})", nullptr, nullptr, nullptr}});
+    script::run(s, {{.id = "table.textDirection", .args = R"({"value": "btLr"})"}});
     EXPECT_EQ(table_of(s).rows[1].cells[1].props.text_direction, TextDirection::Up);
 }
 
 TEST(TableFormat, HeaderAltTextAndDirection) {
     Session s(grid3x3());
     at(s, 0, 0);
-    script::run(s, {{"table.repeatHeader", "", nullptr, nullptr, nullptr}});
+    script::run(s, {{.id = "table.repeatHeader"}});
     EXPECT_TRUE(table_of(s).rows[0].props.header);
-    script::run(s, {{"table.repeatHeader", "", nullptr, nullptr, nullptr}});
+    script::run(s, {{.id = "table.repeatHeader"}});
     EXPECT_FALSE(table_of(s).rows[0].props.header);
-    script::run(s, {
-        {"table.altText", R"({"title": " Sales ", "text": "By region"})", nullptr, nullptr, nullptr},
-        {"table.altText", R"({"title": "  "})", nullptr, nullptr, nullptr},
-        {"table.altText", R"({"alt": "x"})", nullptr, nullptr,
-         "bad parameters: `text` or `title` (string) is required"},
-    });
+    script::run(s,
+                {
+                    {.id = "table.altText", .args = R"({"title": " Sales ", "text": "By region"})"},
+                    {.id = "table.altText", .args = R"({"title": "  "})"},
+                    {.id = "table.altText",
+                     .args = R"({"alt": "x"})",
+                     .error = "bad parameters: `text` or `title` (string) is required"},
+                });
     EXPECT_FALSE(table_of(s).props.caption);
     EXPECT_EQ(table_of(s).props.description, "By region");
     // At most 10000 characters are kept, cut at a character boundary.
@@ -453,12 +496,12 @@ TEST(TableFormat, HeaderAltTextAndDirection) {
     for (int i = 0; i < 10001; ++i)
         longer += "\xC3\xA9";
     const std::string args = std::string(R"({"text": ")") + longer + "\"}";
-    script::run(s, {{"table.altText", args.c_str(), nullptr, nullptr, nullptr}});
+    script::run(s, {{.id = "table.altText", .args = args.c_str()}});
     EXPECT_EQ(table_of(s).props.description->size(), 20000u);
     script::run(s, {
-        {"table.rtl", "", nullptr, nullptr, nullptr},
-        {"table.rtl", R"({"value": true})", nullptr, nullptr, nullptr},
-    });
+                       {.id = "table.rtl"},
+                       {.id = "table.rtl", .args = R"({"value": true})"},
+                   });
     EXPECT_TRUE(table_of(s).props.bidi_visual);
 }
 
@@ -477,24 +520,28 @@ TEST(TableFormat, Properties) {
     EXPECT_TRUE(obj->find("cell") && obj->find("cell")->is_object());
 
     s.document.table_mut(StoryRef::body(), Path{1}).value()->props.width = 300;
-    script::run(s, {
-        {"table.properties", R"({"align": "middle", "width": 50})", nullptr, nullptr,
-         "bad parameters: unknown table alignment `middle`"},
-        {"table.properties", R"({"rowHeightRule": "exact"})", nullptr, nullptr, nullptr},
-        {"table.properties", R"({"columnWidth": 2000})", nullptr, "1.1.1.0:0", nullptr},
-    });
+    script::run(
+        s, {
+               {.id = "table.properties",
+                .args = R"({"align": "middle", "width": 50})",
+                .error = "bad parameters: unknown table alignment `middle`"},
+               {.id = "table.properties", .args = R"({"rowHeightRule": "exact"})"},
+               {.id = "table.properties", .args = R"({"columnWidth": 2000})", .sel = "1.1.1.0:0"},
+           });
     const Table& t = table_of(s);
     EXPECT_FALSE(t.rows[1].props.height);
     EXPECT_EQ(t.rows[1].props.height_rule, HeightRule::Auto);
     EXPECT_EQ(t.grid[1], 1584.0f);
     EXPECT_FALSE(t.props.width);
     EXPECT_EQ(t.rows[0].cells[1].props.width, 1584.0f);
-    script::run(s, {
-        {"table.properties",
-         R"({"align": "center", "widthPct": 150, "indent": -5000, "rowHeight": 0.5,)"
-         R"( "allowBreak": false, "headerRow": true, "cellWidth": 3, "valign": "bottom"})",
-         nullptr, nullptr, nullptr},
-    });
+    script::run(
+        s,
+        {
+            {.id = "table.properties",
+             .args =
+                 R"({"align": "center", "widthPct": 150, "indent": -5000, "rowHeight": 0.5,)"
+                 R"( "allowBreak": false, "headerRow": true, "cellWidth": 3, "valign": "bottom"})"},
+        });
     {
         const Table& u = table_of(s);
         EXPECT_EQ(u.props.align, scribola_doc::props::Align::Center);
@@ -507,8 +554,7 @@ TEST(TableFormat, Properties) {
         EXPECT_EQ(u.rows[1].cells[1].props.width, 6.0f);
         EXPECT_EQ(u.rows[1].cells[1].props.valign, scribola_doc::props::VAlign::Bottom);
     }
-    script::run(s, {{"table.properties", R"({"width": null, "rowHeight": null})", nullptr,
-                     nullptr, nullptr}});
+    script::run(s, {{.id = "table.properties", .args = R"({"width": null, "rowHeight": null})"}});
     EXPECT_FALSE(table_of(s).props.width);
     EXPECT_FALSE(table_of(s).props.width_pct);
     EXPECT_FALSE(table_of(s).rows[1].props.height);
@@ -609,9 +655,7 @@ TEST(TableRandomScripts, UndoRestoresAndTablesStaySound) {
             const Pos a = cell_pos(next());
             s.selection = next() % 2 ? Selection::caret(a) : Selection{a, cell_pos(next())};
             const auto& [id, args] = commands[next() % std::size(commands)];
-            script::Step step{id, args, nullptr, nullptr, nullptr};
-            step.may_fail = true;
-            script::run(s, {step});
+            script::run(s, {{.id = id, .args = args, .may_fail = true}});
             expect_sound(s);
             if (testing::Test::HasFailure())
                 return;

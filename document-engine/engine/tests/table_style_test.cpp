@@ -61,23 +61,32 @@ using namespace table_style_test;
 TEST(TableStyleCommands, NewStyle) {
     Session s(with_table());
     caret_in_table(s);
-    script::run(s, {
-        {"table.newStyle", R"({"name": "  Plain  "})", nullptr, nullptr, nullptr},
-        {"table.newStyle", R"({"name": "plain"})", nullptr, nullptr,
-         "a style named `plain` already exists"},
-        {"table.newStyle", R"({"name": "table grid"})", nullptr, nullptr,
-         "a style named `table grid` already exists"},
-        {"table.newStyle", R"({"name": "   "})", nullptr, nullptr, "bad parameters: name is empty"},
-        {"table.newStyle", R"({"name": 3})", nullptr, nullptr,
-         "bad parameters: `name` (string) is required"},
-        {"table.newStyle", R"({"name": "A", "bold": true})", nullptr, nullptr,
-         "bad parameters: `bold` is a part field: give `part`, or put it in a part (`wholeTable`, "
-         "`headerRow`\u2026)"},
-        {"table.newStyle", R"({"name": "A", "basedOn": "Nope"})", nullptr, nullptr,
-         "bad parameters: no table style `Nope`"},
-        {"table.newStyle", R"({"name": "A", "part": "HEADERROW", "bold": true, "apply": false})",
-         nullptr, nullptr, nullptr},
-    });
+    script::run(s,
+                {
+                    {.id = "table.newStyle", .args = R"({"name": "  Plain  "})"},
+                    {.id = "table.newStyle",
+                     .args = R"({"name": "plain"})",
+                     .error = "a style named `plain` already exists"},
+                    {.id = "table.newStyle",
+                     .args = R"({"name": "table grid"})",
+                     .error = "a style named `table grid` already exists"},
+                    {.id = "table.newStyle",
+                     .args = R"({"name": "   "})",
+                     .error = "bad parameters: name is empty"},
+                    {.id = "table.newStyle",
+                     .args = R"({"name": 3})",
+                     .error = "bad parameters: `name` (string) is required"},
+                    {.id = "table.newStyle",
+                     .args = R"({"name": "A", "bold": true})",
+                     .error = "bad parameters: `bold` is a part field: give `part`, or put it in a "
+                              "part (`wholeTable`, "
+                              "`headerRow`\u2026)"},
+                    {.id = "table.newStyle",
+                     .args = R"({"name": "A", "basedOn": "Nope"})",
+                     .error = "bad parameters: no table style `Nope`"},
+                    {.id = "table.newStyle",
+                     .args = R"({"name": "A", "part": "HEADERROW", "bold": true, "apply": false})"},
+                });
     const auto& plain = style(s, "Plain");
     EXPECT_EQ(plain.name, "Plain");
     EXPECT_EQ(plain.based_on, "TableGrid");
@@ -91,8 +100,8 @@ TEST(TableStyleCommands, NewStyle) {
 
     // A parent that sets band sizes passes them on; outside tables nothing is applied.
     s.selection = session::Selection::caret(Pos::body(0, 0));
-    script::run(s, {{"table.newStyle", R"({"name": "Child", "basedOn": "Plain Table 1"})",
-                     nullptr, nullptr, nullptr}});
+    script::run(
+        s, {{.id = "table.newStyle", .args = R"({"name": "Child", "basedOn": "Plain Table 1"})"}});
     EXPECT_FALSE(style(s, "Child").table);
     EXPECT_EQ(caret_table_style(s), "Plain");
 }
@@ -101,9 +110,9 @@ TEST(TableStyleCommands, PartFields) {
     Session s(with_table());
     caret_in_table(s);
     auto make = [&](const char* name, std::string args) {
-        script::run(s, {{"table.newStyle",
-                         (std::string(R"({"name": ")") + name + "\", " + args + "}").c_str(),
-                         nullptr, nullptr, nullptr}});
+        script::run(
+            s, {{.id = "table.newStyle",
+                 .args = (std::string(R"({"name": ")") + name + "\", " + args + "}").c_str()}});
     };
     make("Alias", R"("headerRow": {"fill": "111111", "bold": true}, "firstRow": {"fill": "222222"})");
     PartFormat header = part(s, "Alias", TablePart::FirstRow);
@@ -207,24 +216,28 @@ TEST(TableStyleCommands, ModifyStyle) {
     Session s(with_table());
     caret_in_table(s);
     script::run(s, {
-        {"table.newStyle", R"({"name": "Base", "apply": false})", nullptr, nullptr, nullptr},
-        {"table.newStyle", R"({"name": "Kid", "basedOn": "Base", "apply": false})", nullptr,
-         nullptr, nullptr},
-        {"table.modifyStyle", R"({"style": "base", "basedOn": "Kid"})", nullptr, nullptr,
-         "bad parameters: a style can't be based on itself"},
-        {"table.modifyStyle", R"({"style": "Kid", "name": "base"})", nullptr, nullptr,
-         "a style named `base` already exists"},
-        {"table.modifyStyle", R"({"style": "Nope"})", nullptr, nullptr,
-         "bad parameters: no table style `Nope`"},
-        // Without "style": the caret table's style, and without "apply" it stays.
-        {"table.modifyStyle", R"({"name": "Kid", "lastCol": {"italic": true}})", nullptr, nullptr,
-         "a style named `Kid` already exists"},
-        {"table.modifyStyle", R"({"name": " Grid Renamed ", "lastCol": {"italic": true},
-                                  "para": {"align": "center", "style": "Heading1"}})",
-         nullptr, nullptr, nullptr},
-        {"table.modifyStyle", R"({"style": "Kid", "name": "Kid", "bandSize": 4, "apply": true})",
-         nullptr, nullptr, nullptr},
-    });
+                       {.id = "table.newStyle", .args = R"({"name": "Base", "apply": false})"},
+                       {.id = "table.newStyle",
+                        .args = R"({"name": "Kid", "basedOn": "Base", "apply": false})"},
+                       {.id = "table.modifyStyle",
+                        .args = R"({"style": "base", "basedOn": "Kid"})",
+                        .error = "bad parameters: a style can't be based on itself"},
+                       {.id = "table.modifyStyle",
+                        .args = R"({"style": "Kid", "name": "base"})",
+                        .error = "a style named `base` already exists"},
+                       {.id = "table.modifyStyle",
+                        .args = R"({"style": "Nope"})",
+                        .error = "bad parameters: no table style `Nope`"},
+                       // Without "style": the caret table's style, and without "apply" it stays.
+                       {.id = "table.modifyStyle",
+                        .args = R"({"name": "Kid", "lastCol": {"italic": true}})",
+                        .error = "a style named `Kid` already exists"},
+                       {.id = "table.modifyStyle",
+                        .args = R"({"name": " Grid Renamed ", "lastCol": {"italic": true},
+                                  "para": {"align": "center", "style": "Heading1"}})"},
+                       {.id = "table.modifyStyle",
+                        .args = R"({"style": "Kid", "name": "Kid", "bandSize": 4, "apply": true})"},
+                   });
     const auto& grid = style(s, "TableGrid");
     EXPECT_EQ(grid.name, "Grid Renamed");
     EXPECT_EQ(grid.table_part(TablePart::LastCol).chr.italic, true);
@@ -252,17 +265,21 @@ TEST(TableStyleCommands, DeleteStyleRestylesTablesAndRebasesChildren) {
     d.add_part(scribola_doc::PartKind::Header, {scribola_doc::table_block(one_cell("h", "Gone"))});
     Session s(std::move(d));
     s.selection = session::Selection::caret(Pos::body(2, 0));
-    script::run(s, {
-        {"table.newStyle", R"({"name": "Gone", "headerRow": {"fill": "123456"}, "bandSize": 2})",
-         nullptr, nullptr, nullptr},
-        {"table.newStyle",
-         R"({"name": "Heir", "basedOn": "Gone", "headerRow": {"bold": true}, "bandSize": 3})",
-         nullptr, nullptr, nullptr},
-        {"table.deleteStyle", R"({"style": "TableGrid"})", nullptr, nullptr,
-         "`Table Grid` is a built-in table style and can't be deleted"},
-        {"table.deleteStyle", R"({"style": "Normal"})", nullptr, nullptr,
-         "bad parameters: no table style `Normal`"},
-    });
+    script::run(
+        s,
+        {
+            {.id = "table.newStyle",
+             .args = R"({"name": "Gone", "headerRow": {"fill": "123456"}, "bandSize": 2})"},
+            {.id = "table.newStyle",
+             .args =
+                 R"({"name": "Heir", "basedOn": "Gone", "headerRow": {"bold": true}, "bandSize": 3})"},
+            {.id = "table.deleteStyle",
+             .args = R"({"style": "TableGrid"})",
+             .error = "`Table Grid` is a built-in table style and can't be deleted"},
+            {.id = "table.deleteStyle",
+             .args = R"({"style": "Normal"})",
+             .error = "bad parameters: no table style `Normal`"},
+        });
     auto r = s.run("table.deleteStyle", support::J(R"({"style": "Gone"})"));
     ASSERT_TRUE(r.ok()) << r.error().text();
     EXPECT_EQ(r.value(), support::J(R"({"deleted": "Gone", "tables": 3, "rebased": ["Heir"]})"));

@@ -308,39 +308,45 @@ TEST(TocCommands, ScriptInsertReplaceUpdateRemove) {
     Document d = doc_of({styled("ab", ""), styled("Head", "Heading1"), styled("", "")});
     Session s(std::move(d));
     s.selection = session::Selection::caret(Pos::body(0, 1));
-    script::run(s, {
-        // A caret inside text splits the paragraph; the table goes between the parts.
-        {"references.toc", R"({"hyperlinks": false, "rightAlign": false, "title": ""})", nullptr, nullptr, nullptr},
-    });
+    script::run(s,
+                {
+                    // A caret inside text splits the paragraph; the table goes between the parts.
+                    {.id = "references.toc",
+                     .args = R"({"hyperlinks": false, "rightAlign": false, "title": ""})"},
+                });
     EXPECT_EQ(toc_outline(s.document),
               R"(a | TOCHeading:[TOC \o "1-3" \z \u \p " "] | TOC1:Head 1 | b | Heading1:Head | )");
     EXPECT_FALSE(s.document.body[2]->para()->props.tabs);
     // Non-empty arguments replace the table where it stands, leaving the selection alone.
     s.selection = session::Selection::caret(Pos::body(3, 1));
     script::run(s, {
-        {"references.toc", R"({"pageNumbers": false, "hyperlinks": false})", nullptr, "1:0", nullptr},
-    });
-    EXPECT_EQ(toc_outline(s.document),
-              R"(a | TOCHeading:Contents[TOC \o "1-3" \z \u \n "1-3"] | TOC1:Head | b | Heading1:Head | )");
+                       {.id = "references.toc",
+                        .args = R"({"pageNumbers": false, "hyperlinks": false})",
+                        .sel = "1:0"},
+                   });
+    EXPECT_EQ(
+        toc_outline(s.document),
+        R"(a | TOCHeading:Contents[TOC \o "1-3" \z \u \n "1-3"] | TOC1:Head | b | Heading1:Head | )");
     s.selection = session::Selection::caret(Pos::body(4, 0));
     script::run(s, {
-        {"references.addText", R"({"level": 0})", nullptr, nullptr, nullptr},
-        {"references.updateToc", "", nullptr, nullptr, nullptr},
-    });
+                       {.id = "references.addText", .args = R"({"level": 0})"},
+                       {.id = "references.updateToc"},
+                   });
     // Body text (level 0) is not listed although its style is a heading style.
     EXPECT_EQ(toc_outline(s.document), R"(a | TOCHeading:Contents[TOC \o "1-3" \z \u \n "1-3"] | b | Heading1:Head | )");
     s.selection = session::Selection::caret(Pos::body(3, 0));
     script::run(s, {
-        {"references.addText", R"({"level": 2.5})", nullptr, nullptr, nullptr},
-        {"references.updateToc", "", nullptr, nullptr, nullptr},
-    });
-    EXPECT_EQ(toc_outline(s.document),
-              R"(a | TOCHeading:Contents[TOC \o "1-3" \z \u \n "1-3"] | TOC2:Head | b | Heading1:Head | )");
+                       {.id = "references.addText", .args = R"({"level": 2.5})"},
+                       {.id = "references.updateToc"},
+                   });
+    EXPECT_EQ(
+        toc_outline(s.document),
+        R"(a | TOCHeading:Contents[TOC \o "1-3" \z \u \n "1-3"] | TOC2:Head | b | Heading1:Head | )");
     script::run(s, {
-        {"references.removeToc", "", nullptr, nullptr, nullptr},
-        {"references.removeToc", "", nullptr, nullptr, nullptr},
-        {"references.updateToc", "", nullptr, nullptr, nullptr},
-    });
+                       {.id = "references.removeToc"},
+                       {.id = "references.removeToc"},
+                       {.id = "references.updateToc"},
+                   });
     EXPECT_EQ(toc_outline(s.document), "a | b | Heading1:Head | ");
 }
 

@@ -37,7 +37,7 @@ using Mover = scribola_doc::Pos (*)(const Session&, const scribola_doc::Pos&);
 // answers the selection.
 CmdResult logical_move(Session& s, const jsonkit::Value& args, Mover mover);
 
-// ---- selection units (select_cmds.cpp) ----
+// ---- selection units (selection/commands.cpp) ----
 
 // The units of text a selection grows by, in the order of their codes.
 enum class Unit : std::uint8_t { Word, Sentence, Line, Paragraph, Document };

@@ -42,7 +42,7 @@ core_base::Result<void, CmdError> refresh_citations(Session& s);
 core_base::Result<void, CmdError> update_generated(Session& s);
 core_base::Result<void, CmdError> update_toc(Session& s);
 
-// ---- captions, sequence numbers and the table of contents (seq.cpp, toc.cpp) ----
+// ---- captions, sequence numbers and the table of contents (references/captions.cpp, references/toc.cpp) ----
 
 // The SEQ format keyword for a list or number format name ("ARABIC" when unknown).
 std::string seq_format(std::string_view name);
@@ -86,7 +86,7 @@ std::vector<HeadingEntry> heading_entries(const Session& s);
 core_base::Result<std::string, CmdError> toc_bookmark(Session& s, const scribola_doc::Path& path,
                                                       std::size_t offset);
 
-// ---- the field update engine's smaller operations (fields.cpp) ----
+// ---- the field update engine's smaller operations (fields/update.cpp) ----
 
 // Gives every unlocked DATE and TIME field of every story the present date;
 // run when a document has been read. Their `dirty` flags stay as they were.

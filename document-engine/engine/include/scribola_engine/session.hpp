@@ -242,7 +242,7 @@ struct TypingReport {
     bool operator==(const TypingReport&) const = default;
 };
 
-// The entry paragraphs of the table-of-contents module's last update (toc.cpp).
+// The entry paragraphs of the table-of-contents module's last update (references/toc.cpp).
 struct TocMemo;
 
 class Session {
@@ -298,7 +298,7 @@ public:
     std::map<std::string, scribola_doc::Fragment> fragment_store;
     // Recent copies, newest first.
     std::vector<cmd::edit::ClipItem> clipboard_history;
-    // ---- AutoCorrect (autocorrect.cpp, autocorrect_typing.cpp) ----
+    // ---- AutoCorrect (autocorrect/) ----
     std::optional<AutoCorrectMemo> autocorrect_memo;
     AutoCorrectPrefs autocorrect;
     TypingReport typing_report;
@@ -359,7 +359,7 @@ public:
     std::optional<CachedLayout> cached_layout;
     std::unique_ptr<LayoutCache> layout_cache;
 
-    // ---- table of contents (toc.cpp) ----
+    // ---- table of contents (references/toc.cpp) ----
     // The entry paragraphs the last update made, by content: making the same
     // entry again reuses that paragraph with its stamp, which the layout
     // cache already knows.

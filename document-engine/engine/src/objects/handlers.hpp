@@ -1,0 +1,46 @@
+#pragma once
+// The handlers of the insert-object, picture and object-selection commands
+// (internal).
+#include <string>
+#include <vector>
+
+#include "core_base/result.hpp"
+#include "scribola_doc/drawing.hpp"
+#include "scribola_engine/cmd.hpp"
+#include "scribola_engine/services.hpp"
+
+namespace scribola_engine::cmd::handlers {
+
+// Tables, pictures, icons, shapes and text boxes (insert.cpp).
+CmdResult insert_table(Session& s, const jsonkit::Value& args);
+CmdResult insert_picture(Session& s, const jsonkit::Value& args);
+CmdResult insert_icon(Session& s, const jsonkit::Value& args);
+CmdResult insert_shape(Session& s, const jsonkit::Value& args);
+CmdResult insert_text_box(Session& s, const jsonkit::Value& args);
+
+// Picture size, crop, alternative text, reset and change (picture.cpp).
+CmdResult picture_size(Session& s, const jsonkit::Value& args);
+CmdResult picture_crop(Session& s, const jsonkit::Value& args);
+CmdResult picture_alt_text(Session& s, const jsonkit::Value& args);
+CmdResult object_alt_text(Session& s, const jsonkit::Value& args);
+CmdResult picture_reset(Session& s, const jsonkit::Value& args);
+CmdResult picture_change(Session& s, const jsonkit::Value& args);
+
+} // namespace scribola_engine::cmd::handlers
+
+namespace scribola_engine::cmd::objects {
+
+// What the availability checks see of the selected objects (the first only),
+// and how many objects are picked for grouping: the session's services.
+std::vector<session::SelectedObject> selected_for_checks(const Session& s);
+std::size_t picked_count(const Session& s);
+
+} // namespace scribola_engine::cmd::objects
+
+namespace scribola_engine::cmd::insert {
+
+// A shape kind read by the document form's reader, or the reader's message.
+core_base::Result<scribola_doc::drawing::ShapeKind, std::string>
+shape_kind_arg(const jsonkit::Value& v);
+
+} // namespace scribola_engine::cmd::insert

@@ -1,0 +1,42 @@
+// The handlers built with the session: overtype, undo and redo, plus the range
+// selection the session's own scripts need. Typing and deleting have files of
+// their own; every other command answers that its handler is not built yet.
+#include "runtime/handlers.hpp"
+#include "scribola_engine/edit.hpp"
+#include "scribola_engine/session.hpp"
+
+namespace scribola_engine::cmd {
+
+using scribola_doc::Pos;
+using session::Selection;
+
+jsonkit::Value sel_result(const Session& s) {
+    jsonkit::Object o;
+    o.reserve(2);
+    o.push("anchor", pos_json(s.selection.anchor));
+    o.push("focus", pos_json(s.selection.focus));
+    return jsonkit::Value(std::move(o));
+}
+
+scribola_doc::StoryRef story_param(const Session& s, const jsonkit::Value& args) {
+    if (const jsonkit::Value* v = args.get("story"))
+        if (auto st = parse_story(*v))
+            return *st;
+    return s.selection.focus.story;
+}
+
+namespace handlers {
+
+CmdResult pending(Session& s, const jsonkit::Value&) {
+    return core_base::err(CmdError::unavailable(
+        s.running_command, "this command's handler is not part of this build yet"));
+}
+
+CmdResult text_overtype(Session& s, const jsonkit::Value& args) {
+    auto v = p::boolean(args, "value");
+    s.prefs.overtype = v ? *v : !s.prefs.overtype;
+    return jsonkit::Value(jsonkit::Object{{"value", s.prefs.overtype}});
+}
+
+} // namespace handlers
+} // namespace scribola_engine::cmd

@@ -1,0 +1,220 @@
+// Key chord texts in normal form, the command of a chord, and the Linux key
+// press rules over the command table's chords (which stay as written).
+#include "scribola_engine/keymap.hpp"
+
+#include <array>
+
+#include <unicode/uchar.h>
+#include <unicode/ustring.h>
+#include <unicode/utf16.h>
+
+#include "core_base/text.hpp"
+#include "shared/text.hpp"
+
+namespace scribola_engine::keymap {
+
+namespace {
+
+using core_base::text::utf8_decode;
+
+constexpr std::size_t CHORD_LIMIT = 48;
+
+constexpr std::array<std::string_view, 15> NAMED_KEYS = {
+    "Left",  "Right", "Up",        "Down",   "Home",   "End",   "PageUp", "PageDown",
+    "Enter", "Tab",   "Backspace", "Delete", "Escape", "Space", "Insert"};
+
+bool white(char32_t c) {
+    return u_isUWhiteSpace(static_cast<UChar32>(c));
+}
+
+using core_base::text::ascii_iequal;
+using text_helpers::trim_white;
+
+// The full upper-case mapping of one character ("ß" is "SS").
+std::string upper(char32_t c) {
+    UChar src[2];
+    int32_t n = 0;
+    UBool bad = false;
+    U16_APPEND(src, n, 2, static_cast<UChar32>(c), bad);
+    UChar dst[8];
+    UErrorCode err = U_ZERO_ERROR;
+    const int32_t len = u_strToUpper(dst, 8, src, n, "", &err);
+    std::string out;
+    if (U_FAILURE(err) || bad) {
+        core_base::text::utf8_append(out, c);
+        return out;
+    }
+    for (int32_t i = 0; i < len;) {
+        UChar32 u;
+        U16_NEXT(dst, i, len, u);
+        core_base::text::utf8_append(out, static_cast<char32_t>(u));
+    }
+    return out;
+}
+
+// The modifiers of a chord in their fixed order, each followed by "+".
+std::string modifiers(bool mod, bool ctrl, bool alt, bool shift) {
+    std::string out;
+    if (mod)
+        out += "Mod+";
+    if (ctrl)
+        out += "Ctrl+";
+    if (alt)
+        out += "Alt+";
+    if (shift)
+        out += "Shift+";
+    return out;
+}
+
+std::optional<std::string> read_key(std::string_view key) {
+    if (key.empty())
+        return std::nullopt;
+    const auto d = utf8_decode(key, 0);
+    if (d.length == key.size()) {
+        if (!d.valid || white(d.c) || d.c <= 0x1F || (d.c >= 0x7F && d.c <= 0x9F))
+            return std::nullopt;
+        return upper(d.c);
+    }
+    for (std::string_view named : NAMED_KEYS)
+        if (ascii_iequal(key, named))
+            return std::string(named);
+    if ((key[0] == 'F' || key[0] == 'f') && key.size() > 1) {
+        unsigned n = 0;
+        for (char ch : key.substr(1)) {
+            if (ch < '0' || ch > '9')
+                return std::nullopt;
+            n = n * 10 + unsigned(ch - '0');
+            if (n > 255)
+                return std::nullopt;
+        }
+        if (n >= 1 && n <= 24)
+            return "F" + std::to_string(n);
+    }
+    return std::nullopt;
+}
+
+} // namespace
+
+std::optional<std::string> normalize(std::string_view text) {
+    text = trim_white(text);
+    if (text.empty() || text.size() > CHORD_LIMIT)
+        return std::nullopt;
+    std::string_view mods, key;
+    if (text.size() >= 2 && text.substr(text.size() - 2) == "++") {
+        key = "+";
+        mods = text.substr(0, text.size() - 2);
+    } else if (const auto plus = text.rfind('+'); plus != std::string_view::npos) {
+        key = text.substr(plus + 1);
+        mods = text.substr(0, plus);
+    } else {
+        key = text;
+    }
+    bool mod = false, ctrl = false, alt = false, shift = false;
+    while (!mods.empty()) {
+        const auto plus = mods.find('+');
+        const std::string_view piece = mods.substr(0, plus);
+        mods = plus == std::string_view::npos ? std::string_view() : mods.substr(plus + 1);
+        if (piece.empty())
+            continue;
+        if (ascii_iequal(piece, "mod"))
+            mod = true;
+        else if (ascii_iequal(piece, "ctrl"))
+            ctrl = true;
+        else if (ascii_iequal(piece, "alt"))
+            alt = true;
+        else if (ascii_iequal(piece, "shift"))
+            shift = true;
+        else
+            return std::nullopt;
+    }
+    auto k = read_key(key);
+    if (!k)
+        return std::nullopt;
+    return modifiers(mod, ctrl, alt, shift) + *k;
+}
+
+const CommandSpec* spec_for_key(std::span<const CommandSpec> specs, std::string_view chord) {
+    for (const CommandSpec& spec : specs) {
+        std::string_view rest = spec.shortcut;
+        if (rest.empty())
+            continue;
+        while (true) {
+            const auto sep = rest.find(" / ");
+            const auto piece = normalize(rest.substr(0, sep));
+            if (piece && *piece == chord)
+                return &spec;
+            if (sep == std::string_view::npos)
+                break;
+            rest = rest.substr(sep + 3);
+        }
+    }
+    return nullptr;
+}
+
+namespace {
+
+// Toolkit key names whose chord spelling differs.
+std::string_view chord_key(std::string_view name) {
+    struct Alias {
+        std::string_view from, to;
+    };
+    static constexpr Alias ALIASES[] = {
+        {"Return", "Enter"},      {"KP_Enter", "Enter"},     {"ISO_Enter", "Enter"},
+        {"Page_Up", "PageUp"},    {"Prior", "PageUp"},       {"Page_Down", "PageDown"},
+        {"Next", "PageDown"},     {"ISO_Left_Tab", "Tab"},   {"minus", "-"},
+        {"equal", "="},           {"plus", "+"},             {"period", "."},
+        {"comma", ","},           {"greater", ">"},          {"less", "<"},
+        {"bracketleft", "["},     {"bracketright", "]"},     {"slash", "/"},
+        {"backslash", "\\"},      {"semicolon", ";"},        {"apostrophe", "'"},
+        {"grave", "`"},           {"asterisk", "*"},
+    };
+    for (const Alias& a : ALIASES)
+        if (a.from == name)
+            return a.to;
+    return name;
+}
+
+const CommandSpec* look_up(std::span<const CommandSpec> specs, std::string_view key, bool mod,
+                           bool ctrl, bool alt, bool shift) {
+    const auto chord = normalize(modifiers(mod, ctrl, alt, shift) + std::string(key));
+    return chord ? spec_for_key(specs, *chord) : nullptr;
+}
+
+bool is_caret_command(const CommandSpec& spec) {
+    return spec.id.starts_with("caret.");
+}
+
+} // namespace
+
+std::optional<KeyCommand> linux_command(std::span<const CommandSpec> specs, const LinuxKey& press) {
+    if (press.super)
+        return std::nullopt;
+    const std::string_view key = chord_key(press.key);
+    const auto plain = normalize(key == "+" ? std::string_view("++") : key);
+    if (!plain)
+        return std::nullopt;
+    if (press.ctrl && !press.alt) {
+        // Ctrl with the horizontal arrows moves by words, as the Alt chords do.
+        if (*plain == "Left" || *plain == "Right") {
+            if (const CommandSpec* word = look_up(specs, *plain, false, false, true, false))
+                return KeyCommand{word->id, press.shift};
+        }
+        // Ctrl+Q quits the application.
+        if (*plain == "Q" && !press.shift)
+            return std::nullopt;
+    }
+    if (const CommandSpec* spec = look_up(specs, key, press.ctrl, false, press.alt, press.shift))
+        return KeyCommand{spec->id, false};
+    if (press.shift) {
+        const CommandSpec* spec = look_up(specs, key, press.ctrl, false, press.alt, false);
+        if (spec && is_caret_command(*spec))
+            return KeyCommand{spec->id, true};
+    }
+    if (press.ctrl) {
+        if (const CommandSpec* spec = look_up(specs, key, false, true, press.alt, press.shift))
+            return KeyCommand{spec->id, false};
+    }
+    return std::nullopt;
+}
+
+} // namespace scribola_engine::keymap

@@ -1,0 +1,124 @@
+// Reading files named by command arguments: only where the session allows it,
+// only regular files, and never more than the caller's cap.
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include "scribola_engine/objects.hpp"
+#include "scribola_engine/session.hpp"
+#include "shared/host_files.hpp"
+
+namespace scribola_engine::cmd::host_files {
+
+namespace {
+
+ReadError read_error(ReadError::Kind kind, const std::string& path, std::string_view why) {
+    return {kind, path + ": " + std::string(why)};
+}
+
+// Closes the descriptor on every way out.
+struct Fd {
+    int fd = -1;
+    ~Fd() {
+        if (fd >= 0)
+            ::close(fd);
+    }
+};
+
+} // namespace
+
+core_base::Result<std::vector<std::uint8_t>, ReadError> read_capped(const std::string& path,
+                                                                    std::uint64_t cap) {
+    using Kind = ReadError::Kind;
+    if (path.empty() || path.find('\0') != std::string::npos)
+        return core_base::err(read_error(Kind::System, path, "no such file"));
+    Fd f;
+    // Non-blocking: opening a FIFO without a writer must not hang the session.
+    f.fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+    if (f.fd < 0)
+        return core_base::err(read_error(Kind::System, path, std::strerror(errno)));
+    struct stat st {};
+    if (::fstat(f.fd, &st) != 0)
+        return core_base::err(read_error(Kind::System, path, std::strerror(errno)));
+    if (!S_ISREG(st.st_mode))
+        return core_base::err(read_error(Kind::NotRegular, path, "not a regular file"));
+    const auto size = static_cast<std::uint64_t>(st.st_size);
+    if (size > cap)
+        return core_base::err(read_error(Kind::TooLarge, path, "the file is too large"));
+    std::vector<std::uint8_t> out(static_cast<std::size_t>(size));
+    std::size_t got = 0;
+    for (;;) {
+        if (got == out.size()) {
+            // A file that grew since fstat: read on, but never past the cap.
+            if (out.size() >= cap)
+                break;
+            out.resize(static_cast<std::size_t>(std::min<std::uint64_t>(cap, out.size() + 65536)));
+        }
+        const ssize_t n = ::read(f.fd, out.data() + got, out.size() - got);
+        if (n < 0) {
+            if (errno == EINTR)
+                continue;
+            return core_base::err(read_error(Kind::System, path, std::strerror(errno)));
+        }
+        if (n == 0)
+            break;
+        got += static_cast<std::size_t>(n);
+    }
+    if (got == out.size() && got >= cap) {
+        // At the cap: one more byte means the file outgrew it while being read.
+        std::uint8_t extra = 0;
+        ssize_t n;
+        do {
+            n = ::read(f.fd, &extra, 1);
+        } while (n < 0 && errno == EINTR);
+        if (n > 0)
+            return core_base::err(read_error(Kind::TooLarge, path, "the file is too large"));
+    }
+    out.resize(got);
+    return out;
+}
+
+core_base::Result<void, CmdError> path_allowed(const Session& s) {
+    if (!s.allow_host_paths)
+        return core_base::err(CmdError::bad_params("`path` can't be used here"));
+    return core_base::ok;
+}
+
+core_base::Result<std::vector<std::uint8_t>, CmdError> read_picture_file(const Session& s,
+                                                                         const std::string& path) {
+    SEVO_CHECK(path_allowed(s));
+    auto bytes = read_capped(path, PICTURE_CAP);
+    if (!bytes.ok()) {
+        if (bytes.error().kind == ReadError::Kind::TooLarge)
+            return core_base::err(CmdError::failed(std::string(PICTURE_TOO_LARGE)));
+        return core_base::err(CmdError::failed(bytes.error().text));
+    }
+    return std::move(bytes).value();
+}
+
+core_base::Result<std::optional<scribola_doc::Bytes>, CmdError>
+picture_arg(const Session& s, const jsonkit::Value& args, std::string_view bad_base64) {
+    using Found = std::optional<scribola_doc::Bytes>;
+    if (auto handle = p::str(args, "staged")) {
+        if (!s.staged_bytes || s.staged_bytes->handle != *handle)
+            return core_base::err(CmdError::bad_params("no staged bytes `" + std::string(*handle) + "`"));
+        return Found(s.staged_bytes->bytes);
+    }
+    if (auto data = p::str(args, "data")) {
+        auto decoded = insert::base64_decode(*data);
+        if (!decoded)
+            return core_base::err(CmdError::bad_params(std::string(bad_base64)));
+        return Found(scribola_doc::Bytes(std::move(*decoded)));
+    }
+    if (auto path = p::str(args, "path")) {
+        SEVO_TRY(auto bytes, read_picture_file(s, std::string(*path)));
+        return Found(scribola_doc::Bytes(std::move(bytes)));
+    }
+    return Found{};
+}
+
+} // namespace scribola_engine::cmd::host_files

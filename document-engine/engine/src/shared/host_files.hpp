@@ -1,0 +1,47 @@
+#pragma once
+// The bounded reader of files named by command arguments (internal).
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "core_base/result.hpp"
+#include "scribola_engine/cmd.hpp"
+
+namespace scribola_engine::cmd::host_files {
+
+// Why a host file was not read.
+struct ReadError {
+    enum class Kind : std::uint8_t { NotAllowed, TooLarge, NotRegular, System };
+    Kind kind = Kind::System;
+    std::string text;
+};
+
+// Reads a regular file of at most `cap` bytes. The file is opened without
+// blocking (a FIFO or device can't stall the session) and its size is checked
+// before any byte is read; it must stay within the cap while it is read.
+core_base::Result<std::vector<std::uint8_t>, ReadError> read_capped(const std::string& path,
+                                                                    std::uint64_t cap);
+
+// The "path" argument of a command, honoured only where the session allows
+// host paths; bad parameters "`path` can't be used here" otherwise.
+core_base::Result<void, CmdError> path_allowed(const Session& s);
+
+// The largest picture a command takes, from arguments or a file.
+inline constexpr std::uint64_t PICTURE_CAP = 209715200;
+inline constexpr std::string_view PICTURE_TOO_LARGE = "image is larger than 200 MB";
+
+// A picture file for the picture commands: the path check, then the bounded
+// read; a file over the picture cap is refused before it is read.
+core_base::Result<std::vector<std::uint8_t>, CmdError> read_picture_file(const Session& s,
+                                                                         const std::string& path);
+
+// The picture bytes of a command's "staged" (a handle of the session's staged
+// bytes, taken first), "data" (Base64) or "path" argument; nothing when none
+// is given. Undecodable data or a handle of bytes no longer staged is refused
+// with bad parameters.
+core_base::Result<std::optional<scribola_doc::Bytes>, CmdError>
+picture_arg(const Session& s, const jsonkit::Value& args, std::string_view bad_base64);
+
+} // namespace scribola_engine::cmd::host_files
