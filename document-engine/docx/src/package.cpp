@@ -56,6 +56,7 @@ DocxResult<Package> open_zip(std::string_view bytes) {
         if (!read) {
             SEVO_WARN("scribola_docx::package",
                       "docx: zip entry " + name + " unreadable: " + read.error().message);
+            pkg.damaged.insert_or_assign(std::move(name), read.error().message);
             continue;
         }
         if (read->over)
@@ -74,6 +75,14 @@ const Bytes* find_block_ci(const Package& pkg, std::string_view raw) {
     for (const auto& [k, v] : pkg.parts)
         if (core_base::text::ascii_iequal(k, name))
             return &v;
+    return nullptr;
+}
+
+const std::string* damage_ci(const Package& pkg, std::string_view raw) {
+    std::string_view name = strip_slashes(raw);
+    for (const auto& [k, why] : pkg.damaged)
+        if (core_base::text::ascii_iequal(k, name))
+            return &why;
     return nullptr;
 }
 

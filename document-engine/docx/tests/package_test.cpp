@@ -57,6 +57,9 @@ TEST(OpenZip, PartsLimitsAndUnreadableEntries) {
     auto warnings = test_peer::take_warnings();
     ASSERT_EQ(warnings.size(), 1u);
     EXPECT_EQ(warnings[0].message, "docx: zip entry a.xml unreadable: invalid Zip archive: Invalid checksum");
+    ASSERT_EQ(partial->damaged.size(), 1u);
+    EXPECT_EQ(*package::damage_ci(*partial, "/A.xml"), "invalid Zip archive: Invalid checksum");
+    EXPECT_EQ(package::damage_ci(*partial, "b.xml"), nullptr);
 
     EXPECT_EQ(package::open_zip("not a zip").error().text(),
               "not a valid zip package: invalid Zip archive: Could not find EOCD");

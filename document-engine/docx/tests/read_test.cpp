@@ -50,6 +50,24 @@ std::vector<std::string> texts(const Document& d) {
 
 const Paragraph& para(const Document& d, std::size_t i) { return *d.body[i]->para(); }
 
+// A main part that fails its checksum is reported as damaged, not as missing.
+TEST(Read, DamagedOrMissingMainPart) {
+    std::string zip = package_zip({{"_rels/.rels", package_rels()},
+                                   {"word/document.xml", document_xml("<w:p/>")}});
+    std::size_t central = zip.find("PK\x01\x02");
+    central = zip.find("PK\x01\x02", central + 4); // the main part's directory entry
+    ASSERT_NE(central, std::string::npos);
+    zip[central + 16] ^= 1;
+    auto damaged = scribola_docx::read::read(zip);
+    ASSERT_FALSE(damaged);
+    EXPECT_EQ(damaged.error().text(),
+              "not a valid zip package: word/document.xml: invalid Zip archive: Invalid checksum");
+
+    auto missing = scribola_docx::read::read(package_zip({{"_rels/.rels", package_rels()}}));
+    ASSERT_FALSE(missing);
+    EXPECT_EQ(missing.error().text(), "missing part: word/document.xml");
+}
+
 TEST(Read, TextOfRunsTabsBreaksAndSymbols) {
     auto d = read_body(
         "<w:p><w:r><w:t>Hello</w:t><w:tab/><w:t xml:space=\"preserve\"> world</w:t></w:r></w:p>"

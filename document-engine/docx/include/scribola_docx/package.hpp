@@ -24,6 +24,10 @@ using Bytes = scribola_doc::Bytes;
 
 struct Package {
     std::map<std::string, Bytes> parts;
+    // Entries that could not be read (a failed checksum, a broken stream),
+    // by part name, with the reason: the package opens without them, and a
+    // reader that needs one of them says why it is missing.
+    std::map<std::string, std::string> damaged;
 
     static Package from_parts(std::map<std::string, std::vector<std::uint8_t>> parts);
 };
@@ -34,6 +38,8 @@ DocxResult<Package> open_zip(std::string_view bytes);
 const std::vector<std::uint8_t>* find_part_ci(const Package& pkg, std::string_view name);
 // The part's shared block, found the same way.
 const Bytes* find_block_ci(const Package& pkg, std::string_view name);
+// Why the part could not be read, found the same way; none when it was not damaged.
+const std::string* damage_ci(const Package& pkg, std::string_view name);
 
 struct ContentTypes {
     std::map<std::string, std::string> overrides; // part name, lower case, no leading "/"

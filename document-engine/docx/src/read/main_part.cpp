@@ -61,8 +61,11 @@ DocxResult<scribola_doc::Document> read_main_part(const package::Package& pkg) {
     const Rel* office = find_rel(top, "officeDocument");
     std::string main = office ? office->target : "word/document.xml";
     const auto* bytes = package::find_part_ci(pkg, main);
-    if (!bytes)
+    if (!bytes) {
+        if (const std::string* why = package::damage_ci(pkg, main))
+            return core_base::err(DocxError::invalid_zip(main + ": " + *why));
         return core_base::err(DocxError::missing_part(main));
+    }
     Rels rels = package::read_rels(pkg, main);
 
     ReadCtx ctx;
