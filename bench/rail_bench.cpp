@@ -6,7 +6,7 @@
 
 #include "sevo_app/actions.hpp"
 #include "sevo_app/keymap.hpp"
-#include "sevo_app/ui/sevo.hpp"
+#include "sevo_app/ui/state/sevo.hpp"
 #include "sevo_window.hpp"
 
 #include <kit/kit.hpp>

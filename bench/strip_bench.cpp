@@ -2,8 +2,8 @@
 // spaces and 300 teams, 5,000 inbox rows) in a headless frame: built and
 // laid out, and the whole frame with its paint. The counts come from one
 // pass over the inbox per frame.
-#include "sevo_app/ui/sevo.hpp"
-#include "sevo_app/ui/strip.hpp"
+#include "sevo_app/ui/state/sevo.hpp"
+#include "sevo_app/ui/strip/strip.hpp"
 #include "test_peer/support.hpp"
 
 #include <kit/kit.hpp>

@@ -1,9 +1,9 @@
 // Code blocks: the syntax a fence word or the content chooses, colouring
 // that skips what the highlighter cannot take, folding, the cache, and the
 // block drawn before and after the syntax set is there.
-#include "sevo_app/ui/code_block.hpp"
-#include "sevo_app/ui/sevo.hpp"
-#include "sevo_app/ui/syntaxes.hpp"
+#include "sevo_app/ui/chat/code_block.hpp"
+#include "sevo_app/ui/state/sevo.hpp"
+#include "sevo_app/ui/chat/syntaxes.hpp"
 
 #include "core_kit/theme.hpp"
 #include "main_sheet.hpp"

@@ -5,9 +5,9 @@
 #include "sevo_app/actions.hpp"
 #include "sevo_app/keymap.hpp"
 #include "sevo_app/ui/chat/log.hpp"
-#include "sevo_app/ui/main_window.hpp"
-#include "sevo_app/ui/sevo.hpp"
-#include "sevo_app/ui/style.hpp"
+#include "sevo_app/ui/window/main_window.hpp"
+#include "sevo_app/ui/state/sevo.hpp"
+#include "sevo_app/ui/shared/style.hpp"
 
 #include "main_sheet.hpp"
 #include "signed_in.hpp"

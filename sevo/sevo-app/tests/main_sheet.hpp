@@ -1,7 +1,7 @@
 #pragma once
 // A main UI entity without workers beside the sheet window of the small
 // view tests: what it queues stays on its request channel.
-#include "sevo_app/ui/sevo.hpp"
+#include "sevo_app/ui/state/sevo.hpp"
 
 #include "test_peer/support.hpp"
 #include "view_sheet.hpp"

@@ -1,7 +1,7 @@
 // The small shared pieces: priority labels, names lists, meeting times, the
 // person lookups of the main entity and the outside-link button of a file.
-#include "sevo_app/ui/message_bits.hpp"
-#include "sevo_app/ui/sevo.hpp"
+#include "sevo_app/ui/shared/message_bits.hpp"
+#include "sevo_app/ui/state/sevo.hpp"
 
 #include "main_sheet.hpp"
 

@@ -2,9 +2,9 @@
 // where the window opens, the zone name, the badge label, completion
 // candidates, the typing notice, pasted files and opening downloads.
 #include "sevo_app/macos.hpp"
-#include "sevo_app/ui/main_window.hpp"
-#include "sevo_app/ui/prefs.hpp"
-#include "sevo_app/ui/sevo.hpp"
+#include "sevo_app/ui/window/main_window.hpp"
+#include "sevo_app/ui/state/prefs.hpp"
+#include "sevo_app/ui/state/sevo.hpp"
 #include "sevo_app/when.hpp"
 
 #include "core_kit/kit_theme.hpp"

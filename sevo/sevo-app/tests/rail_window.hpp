@@ -4,7 +4,7 @@
 // to read) or with the real workers against a loopback server.
 #include "sevo_app/actions.hpp"
 #include "sevo_app/keymap.hpp"
-#include "sevo_app/ui/sevo.hpp"
+#include "sevo_app/ui/state/sevo.hpp"
 
 #include "core_kit/kit_theme.hpp"
 #include "core_kit/theme.hpp"

@@ -4,7 +4,7 @@
 // shows the bodies as they left.
 #include "rail_window.hpp"
 
-#include "sevo_app/ui/send.hpp"
+#include "sevo_app/ui/state/send.hpp"
 
 #include "richtext_model/model.hpp"
 #include "test_team/team_server.hpp"

@@ -3,11 +3,11 @@
 // kit, the actions, the editor keys and the key map bound and the DejaVu
 // faces added: the set-up of the tests that type into the main window.
 #include "sevo_app/actions.hpp"
-#include "sevo_app/views/icon.hpp"
+#include "sevo_app/ui/views/icon.hpp"
 #include "sevo_app/keymap.hpp"
-#include "sevo_app/ui/front.hpp"
-#include "sevo_app/ui/main_window.hpp"
-#include "sevo_app/ui/sevo.hpp"
+#include "sevo_app/ui/window/front.hpp"
+#include "sevo_app/ui/window/main_window.hpp"
+#include "sevo_app/ui/state/sevo.hpp"
 
 #include "richtext/keys.hpp"
 #include "test_peer/support.hpp"

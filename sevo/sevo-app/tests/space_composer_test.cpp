@@ -2,15 +2,15 @@
 // events, with a real main entity against the loopback team server: the
 // composer is drawn alone in a window whose root carries the main window's
 // action listeners, and typed into by keystrokes.
-#include "../src/ui/root.hpp"
+#include "../src/ui/window/root.hpp"
 #include "sevo_app/actions.hpp"
 #include "sevo_app/keymap.hpp"
 #include "sevo_app/ui/chat/composer.hpp"
-#include "sevo_app/ui/composer_steps.hpp"
-#include "sevo_app/ui/front.hpp"
-#include "sevo_app/ui/main_window.hpp"
-#include "sevo_app/ui/sevo.hpp"
-#include "sevo_app/views/icon.hpp"
+#include "sevo_app/ui/state/composer_steps.hpp"
+#include "sevo_app/ui/window/front.hpp"
+#include "sevo_app/ui/window/main_window.hpp"
+#include "sevo_app/ui/state/sevo.hpp"
+#include "sevo_app/ui/views/icon.hpp"
 
 #include "richtext/editor.hpp"
 #include "richtext/keys.hpp"

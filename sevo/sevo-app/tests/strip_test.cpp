@@ -6,7 +6,7 @@
 // the UI scale.
 #include "rail_window.hpp"
 
-#include "sevo_app/ui/strip.hpp"
+#include "sevo_app/ui/strip/strip.hpp"
 
 #include "test_team/team_server.hpp"
 

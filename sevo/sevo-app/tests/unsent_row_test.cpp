@@ -1,8 +1,8 @@
 // Unsent messages in the conversation: the states a row shows and what its
 // controls do to the queue; the copy entries and capitalising they use.
-#include "sevo_app/ui/sevo.hpp"
-#include "sevo_app/ui/unsent_row.hpp"
-#include "sevo_app/views/copy_entry.hpp"
+#include "sevo_app/ui/state/sevo.hpp"
+#include "sevo_app/ui/chat/unsent_row.hpp"
+#include "sevo_app/ui/views/copy_entry.hpp"
 
 #include "main_sheet.hpp"
 

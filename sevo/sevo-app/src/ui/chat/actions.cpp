@@ -4,8 +4,8 @@
 #include "core_base/text.hpp"
 #include "core_clients/utf8.hpp"
 #include "sevo_app/ui/chat/menu.hpp"
-#include "sevo_app/ui/closures.hpp"
-#include "sevo_app/ui/style.hpp"
+#include "sevo_app/ui/shared/closures.hpp"
+#include "sevo_app/ui/shared/style.hpp"
 
 #include <kit/menu.hpp>
 #include <gui/anchored.hpp>

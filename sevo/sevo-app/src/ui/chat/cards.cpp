@@ -1,11 +1,11 @@
 // The cards a message carries in place of its text (call, meeting, game,
 // server-defined card), its attachments and its link previews.
-#include "sevo_app/ui/message_bits.hpp"
+#include "sevo_app/ui/shared/message_bits.hpp"
 #include "sevo_app/ui/chat/message.hpp"
 
 #include "seams.hpp"
 #include "sevo_app/net/pictures.hpp"
-#include "sevo_app/ui/style.hpp"
+#include "sevo_app/ui/shared/style.hpp"
 #include "sevo_core/meeting.hpp"
 
 #include <gui/img.hpp>

@@ -6,7 +6,7 @@
 #include "richtext/layout.hpp"
 #include "sevo_app/actions.hpp"
 #include "scribola_engine/session.hpp"
-#include "sevo_app/ui/style.hpp"
+#include "sevo_app/ui/shared/style.hpp"
 
 #include <gui/anchored.hpp>
 #include <gui/deferred.hpp>

@@ -1,13 +1,13 @@
 // The space composer: banners, the frame with the editor of composer slot 1,
 // and its tool row with the priority, emoji, send and send-later menus.
-#include "sevo_app/ui/message_bits.hpp"
+#include "sevo_app/ui/shared/message_bits.hpp"
 #include "sevo_app/ui/chat/composer.hpp"
 
 #include "core_clients/utf8.hpp"
 #include "richtext/editor.hpp"
 #include "sevo_app/ui/chat/actions.hpp"
-#include "sevo_app/ui/composer_steps.hpp"
-#include "sevo_app/ui/style.hpp"
+#include "sevo_app/ui/state/composer_steps.hpp"
+#include "sevo_app/ui/shared/style.hpp"
 #include "seams.hpp"
 
 #include <kit/menu.hpp>

@@ -2,7 +2,7 @@
 #include "sevo_app/ui/chat/composer.hpp"
 
 #include "core_clients/utf8.hpp"
-#include "sevo_app/ui/composer_steps.hpp"
+#include "sevo_app/ui/state/composer_steps.hpp"
 
 namespace sevo_app::ui {
 

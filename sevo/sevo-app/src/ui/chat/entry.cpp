@@ -3,15 +3,15 @@
 // user's own messages.
 #include "sevo_app/ui/chat/log.hpp"
 
-#include "../rail_parts.hpp"
+#include "../rail/rail_parts.hpp"
 #include "log_seams.hpp"
 #include "seams.hpp"
 #include "sevo_app/select/selectable.hpp"
 #include "sevo_app/ui/chat/actions.hpp"
-#include "sevo_app/ui/closures.hpp"
-#include "sevo_app/ui/message_bits.hpp"
-#include "sevo_app/ui/message_body.hpp"
-#include "sevo_app/ui/style.hpp"
+#include "sevo_app/ui/shared/closures.hpp"
+#include "sevo_app/ui/shared/message_bits.hpp"
+#include "sevo_app/ui/chat/message_body.hpp"
+#include "sevo_app/ui/shared/style.hpp"
 
 #include <sevo_core/markup.hpp>
 #include <gui/text.hpp>

@@ -3,8 +3,8 @@
 
 #include "richtext/editor.hpp"
 #include "richtext_model/state.hpp"
-#include "sevo_app/ui/composer_steps.hpp"
-#include "sevo_app/ui/style.hpp"
+#include "sevo_app/ui/state/composer_steps.hpp"
+#include "sevo_app/ui/shared/style.hpp"
 
 #include <gui/window.hpp>
 

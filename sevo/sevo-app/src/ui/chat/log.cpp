@@ -3,10 +3,10 @@
 // line under the user's newest message and this space's unsent rows.
 #include "sevo_app/ui/chat/log.hpp"
 
-#include "../rail_parts.hpp"
-#include "sevo_app/ui/style.hpp"
-#include "sevo_app/ui/unsent_row.hpp"
-#include "sevo_app/views/empty_state.hpp"
+#include "../rail/rail_parts.hpp"
+#include "sevo_app/ui/shared/style.hpp"
+#include "sevo_app/ui/chat/unsent_row.hpp"
+#include "sevo_app/ui/views/empty_state.hpp"
 
 #include <gui/window.hpp>
 

@@ -2,7 +2,7 @@
 #include "sevo_app/ui/chat/menu.hpp"
 
 #include "core_clients/utf8.hpp"
-#include "sevo_app/ui/menu_item.hpp"
+#include "sevo_app/ui/shared/menu_item.hpp"
 
 #include <gui/window.hpp>
 

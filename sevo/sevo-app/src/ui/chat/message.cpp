@@ -1,13 +1,13 @@
 // The message row: the order of its parts, the lookups over the loaded
 // messages, the edited mark's history toggle, and the picture viewer.
-#include "sevo_app/ui/message_bits.hpp"
+#include "sevo_app/ui/shared/message_bits.hpp"
 #include "sevo_app/ui/chat/message.hpp"
-#include "sevo_app/ui/message_body.hpp"
+#include "sevo_app/ui/chat/message_body.hpp"
 
 #include "seams.hpp"
 #include "sevo_app/macos/notices.hpp"
 #include "sevo_app/net/pictures.hpp"
-#include "sevo_app/ui/style.hpp"
+#include "sevo_app/ui/shared/style.hpp"
 
 #include <gui/img.hpp>
 #include <gui/text_element.hpp>

@@ -3,7 +3,7 @@
 
 #include "core_clients/percent.hpp"
 #include "core_telemetry/log.hpp"
-#include "sevo_app/ui/style.hpp"
+#include "sevo_app/ui/shared/style.hpp"
 
 #include <gui/text_element.hpp>
 

@@ -1,5 +1,5 @@
 // Opening a place of the strip: the pane it shows and the lists it loads.
-#include "sevo_app/ui/sevo.hpp"
+#include "sevo_app/ui/state/sevo.hpp"
 
 namespace sevo_app::ui {
 

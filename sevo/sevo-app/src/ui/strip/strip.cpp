@@ -1,14 +1,14 @@
 // The places strip: domain buttons, the separator, the place buttons with
 // their menus, drag and drop and counts, and the button of the places out of
 // the column.
-#include "sevo_app/ui/strip.hpp"
+#include "sevo_app/ui/strip/strip.hpp"
 
-#include "../regions.hpp"
-#include "../root.hpp"
+#include "../window/regions.hpp"
+#include "../window/root.hpp"
 #include "core_kit/face.hpp"
 #include "sevo_app/actions.hpp"
-#include "sevo_app/ui/sevo.hpp"
-#include "sevo_app/ui/style.hpp"
+#include "sevo_app/ui/state/sevo.hpp"
+#include "sevo_app/ui/shared/style.hpp"
 
 #include <kit/menu.hpp>
 #include <gui/div.hpp>

@@ -1,0 +1,88 @@
+#pragma once
+// The reply dispatcher's arms: one per reply kind, each a member of `Arms`,
+// defined by family in the dispatch_*.cpp files. The visit in dispatch.cpp
+// calls the arm of the reply's kind; a kind without an arm does not build.
+#include "sevo_app/ui/state/sevo.hpp"
+
+namespace sevo_app::ui {
+
+struct Arms {
+    using R = net::Reply;
+    Sevo& s;
+    gui::Context<Sevo>& cx;
+
+    void operator()(R::Branding& r);
+    void operator()(R::GameKinds& r);
+    void operator()(R::Game& r);
+    void operator()(R::Feed& r);
+    void operator()(R::Chat& r);
+    void operator()(R::ThreadStarted& r);
+    void operator()(R::ThreadReloaded& r);
+    void operator()(R::Me& r);
+    void operator()(R::Inbox& r);
+    void operator()(R::SpaceThreads& r);
+    void operator()(R::SearchRows& r);
+    void operator()(R::Thread& r);
+    void operator()(R::OlderMessages& r);
+    void operator()(R::Notice& r);
+    void operator()(R::ThreadCreated& r);
+    void operator()(R::DirectOpened& r);
+    void operator()(R::Downloaded& r);
+    void operator()(R::FileSaved& r);
+    void operator()(R::Picture& r);
+    void operator()(R::SavedList& r);
+    void operator()(R::People& r);
+    void operator()(R::SpaceMembers& r);
+    void operator()(R::DomainTeams& r);
+    void operator()(R::TeamMembers& r);
+    void operator()(R::TeamChannels& r);
+    void operator()(R::DeletedChannels& r);
+    void operator()(R::TeamActivity& r);
+    void operator()(R::Tabs& r);
+    void operator()(R::TeamJoined& r);
+    void operator()(R::Hooks& r);
+    void operator()(R::DomainChannels& r);
+    void operator()(R::Pinned& r);
+    void operator()(R::SpaceFiles& r);
+    void operator()(R::Drive& r);
+    void operator()(R::DriveHome& r);
+    void operator()(R::Trash& r);
+    void operator()(R::Versions& r);
+    void operator()(R::Links& r);
+    void operator()(R::Places& r);
+    void operator()(R::Keeping& r);
+    void operator()(R::ItemHistory& r);
+    void operator()(R::ItemConversation& r);
+    void operator()(R::Policy& r);
+    void operator()(R::Devices& r);
+    void operator()(R::MessageRefused& r);
+    void operator()(R::LinkRefused& r);
+    void operator()(R::LibraryRestored& r);
+    void operator()(R::LinkCreated& r);
+    void operator()(R::Files& r);
+    void operator()(R::FileLink& r);
+    void operator()(R::CallStarted& r);
+    void operator()(R::Activity& r);
+    void operator()(R::Calls& r);
+    void operator()(R::Agenda& r);
+    void operator()(R::Weather& r);
+    void operator()(R::BookingKinds& r);
+    void operator()(R::BookingSlots& r);
+    void operator()(R::BookingChanged& r);
+    void operator()(R::Changed& r);
+    void operator()(R::Settings& r);
+    void operator()(R::PersonCard& r);
+    void operator()(R::MessageVersions& r);
+    void operator()(R::Meetings& r);
+    void operator()(R::FreeBusy& r);
+    void operator()(R::MeetingSaved& r);
+    void operator()(R::SearchResults& r);
+    void operator()(R::MessageSent& r);
+    void operator()(R::MessageNotSent& r);
+    void operator()(R::Live& r);
+    void operator()(R::Connection& r);
+    void operator()(R::Failed& r);
+    void operator()(R::SignedOut& r);
+};
+
+} // namespace sevo_app::ui

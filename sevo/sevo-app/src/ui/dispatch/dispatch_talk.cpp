@@ -1,0 +1,281 @@
+// The dispatcher's arms for conversations: pages of spaces and threads, the
+// row lists, sending and its confirmations, games and calls.
+#include "dispatch.hpp"
+
+#include "../chat/seams.hpp"
+#include "sevo_app/ui/incall/ringing.hpp"
+
+namespace sevo_app::ui {
+
+void Sevo::reconcile_unsent(const std::vector<std::int64_t>& threads,
+                            std::optional<std::int64_t> chat_space) {
+    std::erase_if(unsent, [&](const Unsent& u) {
+        if (!u.accepted)
+            return false;
+        if (u.thread && std::find(threads.begin(), threads.end(), *u.thread) != threads.end())
+            return true;
+        return chat_space && u.space == chat_space;
+    });
+}
+
+void Arms::operator()(R::GameKinds& r) {
+    s.game_kinds = std::move(r.kinds);
+}
+
+void Arms::operator()(R::Game& r) {
+    // The user's turn to take a seat opens the game's window.
+    const auto& game = r.game;
+    if (game.seat && ((game.status == "invited" && *game.seat == 1) ||
+                      (game.status == "playing" && *game.seat == 2)))
+        chat::seams::open_game(s, game);
+    if (s.pane.kind == PaneKind::Space)
+        s.load_conversation(s.pane.id);
+}
+
+void Arms::operator()(R::Feed& r) {
+    if (!r.feed)
+        return;
+    net::Feed& feed = *r.feed;
+    std::vector<std::int64_t> threads;
+    for (const auto& item : feed.items)
+        threads.push_back(item.thread);
+    s.reconcile_unsent(threads, std::nullopt);
+    if (s.is_direct(feed.space)) {
+        s.queue(net::Request::LoadChat{feed.space, std::nullopt});
+        return;
+    }
+    if (!s.shows_space(feed.space))
+        return;
+    auto& sc = s.space_conversation;
+    if (r.older && sc && sc->space == feed.space && sc->feed) {
+        auto& items = sc->feed->items;
+        items.insert(items.begin(), std::make_move_iterator(feed.items.begin()),
+                     std::make_move_iterator(feed.items.end()));
+        sc->feed->more = feed.more;
+    } else {
+        sc = Sevo::SpaceConversation{feed.space, std::move(feed), std::nullopt};
+    }
+    if (!r.older) {
+        s.queue(net::Request::LoadInbox{});
+        s.reload_activity();
+    }
+}
+
+void Arms::operator()(R::Chat& r) {
+    if (!r.chat)
+        return;
+    net::Chat& chat = *r.chat;
+    if (chat.thread)
+        s.chat_threads[chat.space] = *chat.thread;
+    if (!r.older)
+        s.reconcile_unsent({}, chat.space); // a pop-out chat of the space gets it with its window
+    if (!s.shows_space(chat.space))
+        return;
+    auto& sc = s.space_conversation;
+    if ((!sc || sc->space != chat.space) && !chat.draft.empty() && s.composer_empty(ComposerSlot::Thread, cx.app))
+        s.set_composer_text(ComposerSlot::Thread, chat.draft, cx.app);
+    if (r.older && sc && sc->space == chat.space && sc->chat) {
+        auto& msgs = sc->chat->messages;
+        msgs.insert(msgs.begin(), std::make_move_iterator(chat.messages.begin()),
+                    std::make_move_iterator(chat.messages.end()));
+        sc->chat->more = chat.more;
+    } else {
+        sc = Sevo::SpaceConversation{chat.space, std::nullopt, std::move(chat)};
+    }
+}
+
+// A new post of a space (its answer names the space).
+void Arms::operator()(R::ThreadStarted& r) {
+    if (s.shows_space(r.space))
+        s.load_conversation(r.space);
+}
+
+// A thread opened inside a space's post list, loaded again.
+void Arms::operator()(R::ThreadReloaded& r) {
+    if (!r.conversation)
+        return;
+    net::Conversation& c = *r.conversation;
+    s.reconcile_unsent({c.id}, std::nullopt);
+    auto cached = s.thread_cache.find(c.id);
+    if (cached == s.thread_cache.end())
+        return;
+    s.request_author_photos(c.messages);
+    if (s.space_conversation && s.space_conversation->feed)
+        for (auto& item : s.space_conversation->feed->items)
+            if (item.thread == c.id) {
+                item.unread = 0;
+                break;
+            }
+    cached->second = std::move(c.messages);
+    s.queue(net::Request::LoadInbox{});
+}
+
+void Arms::operator()(R::Inbox& r) {
+    s.inbox = std::move(r.rows);
+    ++s.inbox_version;
+    s.error_text.reset();
+    if (s.thread)
+        return;
+    if (auto remembered = std::exchange(s.reopen_thread, std::nullopt)) {
+        for (const auto& row : s.inbox)
+            if (row.thread == *remembered) {
+                s.queue(net::Request::LoadThread{*remembered});
+                return;
+            }
+    }
+    if (s.pane.kind == PaneKind::Inbox && !s.inbox.empty())
+        s.queue(net::Request::LoadThread{s.inbox.front().thread});
+}
+
+void Arms::operator()(R::SpaceThreads& r) {
+    if (s.shows_space(r.space))
+        s.space_threads = std::move(r.rows);
+}
+
+void Arms::operator()(R::SearchRows& r) {
+    if (r.query == s.field_text(FieldId::Finder, cx.app) || r.query == s.search_query)
+        s.search_rows = std::move(r.rows);
+}
+
+void Arms::operator()(R::Thread& r) {
+    if (!r.conversation)
+        return;
+    net::Conversation& c = *r.conversation;
+    if (s.thread_link == c.id) {
+        // A thread asked for by a link or a notification: shown in its space.
+        s.thread_link.reset();
+        s.thread_highlight = c.id;
+        s.request_author_photos(c.messages);
+        if (!s.is_direct(c.space))
+            s.thread_cache[c.id] = c.messages;
+        if (!s.shows_space(c.space)) {
+            s.pane = {PaneKind::Space, c.space};
+            s.space_threads.clear();
+            s.space_conversation.reset();
+        }
+        s.queue(net::Request::LoadSpaceThreads{c.space});
+        s.load_conversation(c.space);
+        s.queue(net::Request::LoadInbox{});
+        s.queue(net::Request::LoadActivity{s.activity_filter});
+        return;
+    }
+    if (s.scroll_request && s.scroll_request->first == c.id) {
+        const auto message = s.scroll_request->second;
+        s.scroll_request.reset();
+        if (message)
+            for (std::size_t i = 0; i < c.messages.size(); ++i)
+                if (c.messages[i].id == *message)
+                    s.peek_list.scroll_to_item(i);
+        s.peek_conversation = std::move(c);
+        s.queue(net::Request::LoadInbox{});
+        return;
+    }
+    s.reconcile_unsent({c.id}, std::nullopt);
+    if (s.thread && s.thread->id == c.id) {
+        if (!c.first_unread)
+            c.first_unread = s.thread->first_unread;
+    } else {
+        s.quote.reset();
+        if (s.editing_slot == ComposerSlot::Conversation)
+            s.leave_editing(cx.app);
+        if (!c.draft.empty() && s.composer_empty(ComposerSlot::Conversation, cx.app))
+            s.set_composer_text(ComposerSlot::Conversation, c.draft, cx.app);
+    }
+    bool marked = false;
+    if (s.scroll_mark)
+        for (std::size_t i = 0; i < c.messages.size() && !marked; ++i)
+            if (c.messages[i].id == *s.scroll_mark) {
+                s.thread_list.scroll_to_item(i);
+                marked = true;
+            }
+    if (!marked)
+        s.thread_list.scroll_to_bottom();
+    s.request_author_photos(c.messages);
+    s.thread = std::move(c);
+    s.queue(net::Request::LoadInbox{});
+    s.reload_activity();
+}
+
+void Arms::operator()(R::OlderMessages& r) {
+    if (!r.conversation || !s.thread || s.thread->id != r.conversation->id)
+        return;
+    auto& msgs = s.thread->messages;
+    msgs.insert(msgs.begin(), std::make_move_iterator(r.conversation->messages.begin()),
+                std::make_move_iterator(r.conversation->messages.end()));
+    s.thread->more = r.conversation->more;
+}
+
+void Arms::operator()(R::Notice& r) {
+    s.notice = std::move(r.text);
+}
+
+// A thread made by the titled new-thread form.
+void Arms::operator()(R::ThreadCreated& r) {
+    s.title_form_for.reset();
+    s.load_thread(r.thread);
+    s.reload_pane_space();
+}
+
+void Arms::operator()(R::DirectOpened& r) {
+    s.pane = {PaneKind::Space, r.space};
+    s.space_threads.clear();
+    s.queue(net::Request::LoadMe{});
+    s.queue(net::Request::LoadSpaceThreads{r.space});
+    s.queue(net::Request::LoadChat{r.space, std::nullopt});
+}
+
+void Arms::operator()(R::SavedList& r) {
+    s.saved_rows = std::move(r.rows);
+}
+
+void Arms::operator()(R::MessageRefused& r) {
+    for (auto& u : s.unsent)
+        if (u.local == r.local) {
+            u.error = std::move(r.why);
+            u.policy = std::move(r.policy);
+        }
+}
+
+void Arms::operator()(R::MessageSent& r) {
+    auto it = std::find_if(s.unsent.begin(), s.unsent.end(),
+                           [&](const Unsent& u) { return u.local == r.local; });
+    if (it == s.unsent.end())
+        return;
+    it->accepted = true;
+    if (it->space) {
+        s.load_conversation(*it->space);
+        return;
+    }
+    if (it->thread && s.thread && s.thread->id == *it->thread)
+        s.queue(net::Request::LoadThread{*it->thread});
+    if (s.pane.kind == PaneKind::Space)
+        s.load_conversation(s.pane.id);
+}
+
+void Arms::operator()(R::MessageNotSent& r) {
+    for (auto& u : s.unsent)
+        if (u.local == r.local)
+            u.error = std::move(r.text);
+}
+
+void Arms::operator()(R::CallStarted& r) {
+    // A meeting waits on the pre-join screen with camera and microphone on;
+    // any other call starts at once, without video for an audio call.
+    if (r.kind == "meeting")
+        chat::seams::show_prejoin(s, {r.url, true, r.thread, std::nullopt});
+    else if (const auto& start = incall::call_hooks().start)
+        start(s, r.url, r.kind != "audio", r.call, r.thread, cx);
+    if (s.thread)
+        s.queue(net::Request::LoadThread{s.thread->id});
+}
+
+void Arms::operator()(R::SearchResults& r) {
+    s.search_results = std::move(r);
+}
+
+void Arms::operator()(R::MessageVersions& r) {
+    if (s.message_history && s.message_history->message == r.message)
+        s.message_history->versions = std::move(r.versions);
+}
+
+} // namespace sevo_app::ui
