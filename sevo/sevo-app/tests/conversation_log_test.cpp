@@ -474,13 +474,14 @@ TEST(ChatLog, OlderPageButtonEmptyStateAndUnsentRows) {
 TEST(ChatLog, SticksToTheBottomOnlyWithinFourPixels) {
     struct Case {
         bool popped;
-        std::uint8_t modal;
+        ModalState modal;
         float short_by;
         bool follows;
     };
+    constexpr auto closed = ModalState::Closed, open = ModalState::Open;
     const Case cases[] = {
-        {false, 0, 4, true}, {false, 0, 5, false}, {false, 1, 0, false}, {true, 1, 0, true},
-        {true, 0, 5, false},
+        {false, closed, 4, true}, {false, closed, 5, false}, {false, open, 0, false},
+        {true, open, 0, true},    {true, closed, 5, false},
     };
     for (const Case& c : cases) {
         Log l;

@@ -603,7 +603,7 @@ TEST(MainWindowOnline, QuittingStoresTheWindowPreferences) {
     o.entity().update(o.t.app(), [](Sevo& s, gui::Context<Sevo>&) {
         s.pane = {PaneKind::Space, 7};
         s.compact = true;
-        s.calendar_view = 0;
+        s.calendar_view = CalendarView::Month;
     });
     o.t.app().quit();
     auto stored = read_prefs("Jana Nováková");

@@ -13,7 +13,7 @@ using namespace std::chrono_literals;
 TEST(MainWindowState, StartsFromThePreferencesOrTheirDefaults) {
     {
         Offline o;
-        EXPECT_EQ(o.s().calendar_view, 2);
+        EXPECT_EQ(o.s().calendar_view, CalendarView::WorkWeek);
         EXPECT_EQ(o.s().time_scale, 30u);
         EXPECT_FALSE(o.s().ctrl_enter);
         EXPECT_FALSE(o.s().conversation_composer.read(o.t.app()).enter_newline);
@@ -31,7 +31,7 @@ TEST(MainWindowState, StartsFromThePreferencesOrTheirDefaults) {
     p.thread = 77;
     Offline o(p);
     EXPECT_EQ(o.s().time_scale, 30u);
-    EXPECT_EQ(o.s().calendar_view, 3);
+    EXPECT_EQ(o.s().calendar_view, CalendarView::Day);
     EXPECT_TRUE(o.s().space_chat_composer.read(o.t.app()).enter_newline);
     EXPECT_EQ(o.s().reopen_thread, 77);
 }
@@ -641,7 +641,7 @@ TEST(MainWindowNavigation, ShowDayScrollsToTheFirstMeetingOfTheDay) {
         s.agenda->meetings = {nine};
         s.show_day(1700000000, 0);
     });
-    EXPECT_EQ(o.s().calendar_view, 3);
+    EXPECT_EQ(o.s().calendar_view, CalendarView::Day);
     EXPECT_EQ(o.s().calendar_grid.offset().y, -500); // 540 minutes, 40 rows' margin
     o.edit([&](Sevo& s, auto&) {
         s.time_scale = 60;

@@ -131,11 +131,12 @@ TEST(DeviceChoice, ReadsTrimmedNamesStrictSwitchesAndEffects) {
 }
 
 TEST(CalendarViews, StoredAsOneThreeTwoFour) {
-    for (std::uint8_t view : {0, 1, 2, 3})
+    for (CalendarView view : {CalendarView::Month, CalendarView::Week, CalendarView::WorkWeek,
+                              CalendarView::Day})
         EXPECT_EQ(calendar_from_stored(stored_calendar(view)), view);
-    EXPECT_EQ(stored_calendar(1), 3);
-    EXPECT_EQ(calendar_from_stored(std::nullopt), 2);
-    EXPECT_EQ(calendar_from_stored(9), 2);
+    EXPECT_EQ(stored_calendar(CalendarView::Week), 3);
+    EXPECT_EQ(calendar_from_stored(std::nullopt), CalendarView::WorkWeek);
+    EXPECT_EQ(calendar_from_stored(9), CalendarView::WorkWeek);
 }
 
 TEST(OpeningPlace, StoredPlaceOnTheDisplayElseCentred) {

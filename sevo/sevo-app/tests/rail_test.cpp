@@ -222,15 +222,15 @@ TEST(ChatList, ChatsModeRecentFiltersAndPeople) {
 
     struct Case {
         const char* chip;
-        std::uint8_t filter;
+        ChatFilter filter;
         std::vector<const char*> in, out;
     };
     const Case cases[] = {
         // Unread: any row but a draft; the muted chat's only row is a draft.
-        {"chat-unread", 0, {"space-20"}, {"space-21", "space-22", "space-24"}},
-        {"chat-unread", 2, {"space-20", "space-21", "space-22", "space-24"}, {}},
-        {"chat-muted", 1, {"space-22"}, {"space-20", "space-21", "space-24"}},
-        {"chat-unread", 0, {"space-20"}, {"space-22"}},
+        {"chat-unread", ChatFilter::Unread, {"space-20"}, {"space-21", "space-22", "space-24"}},
+        {"chat-unread", ChatFilter::None, {"space-20", "space-21", "space-22", "space-24"}, {}},
+        {"chat-muted", ChatFilter::Muted, {"space-22"}, {"space-20", "space-21", "space-24"}},
+        {"chat-unread", ChatFilter::Unread, {"space-20"}, {"space-22"}},
     };
     for (const auto& c : cases) {
         ASSERT_TRUE(r.w->click(c.chip)) << c.chip;
@@ -242,7 +242,7 @@ TEST(ChatList, ChatsModeRecentFiltersAndPeople) {
         for (const char* id : c.out)
             EXPECT_FALSE(r.shown(id)) << c.chip << " " << id;
     }
-    r.edit([](Sevo& s, auto&) { s.chat_filter = 2; });
+    r.edit([](Sevo& s, auto&) { s.chat_filter = ChatFilter::None; });
 
     // The "+" of "Nedávné" opens the new group chat without folding the
     // section; the people without a chat can then be picked and unpicked.
@@ -397,7 +397,7 @@ TEST(TeamRows, FoldCountAndOpenThePageWithItsLoadsInOrder) {
                                                         "/api/teams/30/deleted"}));
     EXPECT_EQ(r.server.requests_to("/api/people").back().query, "domain=1");
     EXPECT_EQ(r.s().pane, (Pane{PaneKind::Team, 30}));
-    EXPECT_EQ(r.s().team_tab, 1);
+    EXPECT_EQ(r.s().team_tab, TeamTab::Channels);
     EXPECT_FALSE(r.s().open_team_menu.first);
     EXPECT_EQ(r.s().field_text(FieldId::TeamName, r.t.app()), "Vývoj");
     EXPECT_EQ(r.s().field_text(FieldId::TeamDesc, r.t.app()), "Kód");
@@ -415,7 +415,7 @@ TEST(TeamRows, FoldCountAndOpenThePageWithItsLoadsInOrder) {
     for (const auto& c : cases) {
         r.edit([](Sevo& s, gui::Context<Sevo>& cx) { s.set_field(FieldId::TeamSearch, "x", cx.app); });
         from = r.mark();
-        r.edit([&](Sevo& s, gui::Context<Sevo>& cx) { s.open_team(c.team, 0, cx); });
+        r.edit([&](Sevo& s, gui::Context<Sevo>& cx) { s.open_team(c.team, TeamTab::Members, cx); });
         ASSERT_TRUE(r.asked(from, c.paths.back()));
         r.t.run_until([] { return false; }, 200ms);
         EXPECT_EQ(r.paths(from), c.paths) << c.team;

@@ -53,7 +53,7 @@ namespace {
 
 bool composer_in_direct_chat(const Sevo& sv, std::int64_t space) {
     const net::Space* found = sv.find_space(space);
-    return found && found->kind == "direct";
+    return found && net::space_kind(found->kind) == net::SpaceKind::Direct;
 }
 
 bool blank_subject(std::string_view text) {
@@ -270,7 +270,7 @@ gui::AnyElement render_composer(const Sevo& sv, std::int64_t space,
     auto column = gui::div().flex_col().w_full().gap(s(4));
 
     // Banners above the frame.
-    if (!direct && enabled && found && found->posting == "warn")
+    if (!direct && enabled && found && net::posting(found->posting) == net::Posting::Warn)
         column.add_child(gui::div()
                              .id("compose-warn")
                              .text_size(s(12))

@@ -29,7 +29,7 @@ void Sevo::post_later(std::int64_t space, std::int64_t at, const std::string& de
     std::string title(core_clients::trim_space(field_text(FieldId::Subject, cx.app)));
     set_field(FieldId::Subject, {}, cx.app);
     const net::Space* found = find_space(space);
-    const bool direct = found && found->kind == "direct";
+    const bool direct = found && net::space_kind(found->kind) == net::SpaceKind::Direct;
     queue(net::Request::StartThreadAt{space, body, std::move(title), !direct && post_with_subject,
                                       at});
     notice = "Odešlu " + detail + ".";

@@ -180,7 +180,7 @@ gui::AnyElement render_conversation(const Sevo& sv, const net::Chat& chat,
         pointed = memo.child_message[*k];
     learn_heights(memo, scroll);
     // A reader who scrolled up stays where he is; one at the end follows it.
-    const bool stick = (popped || sv.modal_state == 0) && near_bottom(scroll);
+    const bool stick = (popped || sv.modal_state == ModalState::Closed) && near_bottom(scroll);
     if (stick)
         scroll.scroll_to_bottom();
 

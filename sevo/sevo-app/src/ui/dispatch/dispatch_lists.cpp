@@ -97,7 +97,7 @@ void Arms::operator()(R::Keeping& r) { s.drive_keeping[place_key(r.place)] = std
 void Arms::operator()(R::ItemHistory& r) { s.open_item_history = std::move(r); }
 
 void Arms::operator()(R::ItemConversation& r) {
-    s.space_view = 2;
+    s.space_view = SpaceView::Conversation;
     s.open_tab.reset();
     s.pane = {PaneKind::Space, r.space};
     s.queue(net::Request::LoadSpaceThreads{r.space});

@@ -266,8 +266,8 @@ void Sevo::apply_live(const net::Live& event, gui::Context<Sevo>& cx) {
                     return;
                 }
                 const net::CallTile& call = *e.tile;
-                const bool finished =
-                    call.state == "declined" || call.state == "missed" || call.state == "ended";
+                const net::CallState state = net::call_state(call.state);
+                const bool finished = net::call_over(state);
                 live_each_message(*this, [&](net::Msg& m) {
                     if (m.call && (*m.call).id == call.id)
                         m.call = call;
@@ -278,7 +278,7 @@ void Sevo::apply_live(const net::Live& event, gui::Context<Sevo>& cx) {
                     ringing.reset();
                     ring_timer = {};
                     macos::withdraw_notifications(call.id);
-                    if (call.state == "missed" && !joined)
+                    if (state == net::CallState::Missed && !joined)
                         toast::notify_user(*this, {0, e.thread, call.started_by.name, "",
                                                    "Zmeškaný hovor", false, false});
                 }
@@ -380,8 +380,9 @@ void Sevo::ring(const net::live::CallRinging& e, gui::Context<Sevo>& cx) {
         if (auto* centre = macos::notification_center()) {
             macos::fill_call_response_slot(call_actions_tx);
             centre->post({macos::call_request(e.call), macos::call_thread(e.call), e.from.name,
-                          e.kind == "audio" ? "Příchozí hovor" : "Příchozí videohovor", "call",
-                          false});
+                          net::call_kind(e.kind) == net::CallKind::Audio ? "Příchozí hovor"
+                                                                         : "Příchozí videohovor",
+                          "call", false});
         }
     const std::int64_t call = e.call;
     ring_timer = cx.timer(31s, [call](Sevo& s, gui::Context<Sevo>& c) {

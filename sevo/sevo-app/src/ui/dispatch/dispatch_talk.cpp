@@ -25,8 +25,9 @@ void Arms::operator()(R::GameKinds& r) {
 void Arms::operator()(R::Game& r) {
     // The user's turn to take a seat opens the game's window.
     const auto& game = r.game;
-    if (game.seat && ((game.status == "invited" && *game.seat == 1) ||
-                      (game.status == "playing" && *game.seat == 2)))
+    const net::GameStatus status = net::game_status(game.status);
+    if (game.seat && ((status == net::GameStatus::Invited && *game.seat == 1) ||
+                      (status == net::GameStatus::Playing && *game.seat == 2)))
         chat::seams::open_game(s, game);
     if (s.pane.kind == PaneKind::Space)
         s.load_conversation(s.pane.id);
@@ -261,10 +262,10 @@ void Arms::operator()(R::MessageNotSent& r) {
 void Arms::operator()(R::CallStarted& r) {
     // A meeting waits on the pre-join screen with camera and microphone on;
     // any other call starts at once, without video for an audio call.
-    if (r.kind == "meeting")
+    if (net::call_kind(r.kind) == net::CallKind::Meeting)
         chat::seams::show_prejoin(s, {r.url, true, r.thread, std::nullopt});
     else if (const auto& start = incall::call_hooks().start)
-        start(s, r.url, r.kind != "audio", r.call, r.thread, cx);
+        start(s, r.url, net::call_kind(r.kind) != net::CallKind::Audio, r.call, r.thread, cx);
     if (s.thread)
         s.queue(net::Request::LoadThread{s.thread->id});
 }

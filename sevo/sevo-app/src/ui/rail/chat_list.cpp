@@ -52,7 +52,7 @@ const net::Domain* current_domain(const Sevo& s) {
 bool teams_mode(const Sevo& s) {
     if (s.pane.kind == PaneKind::Space)
         if (const net::Space* shown = s.find_space(s.pane.id))
-            return shown->kind != "direct";
+            return net::space_kind(shown->kind) != net::SpaceKind::Direct;
     if (s.pane.kind == PaneKind::Team)
         return true;
     return s.section;
@@ -69,13 +69,14 @@ Lists sort_spaces(const Sevo& s, const net::Domain& d, bool teams, const InboxCo
     Lists l;
     auto passes = [&](const net::Space& sp) {
         switch (s.chat_filter) {
-        case 0: return counts.any_unread.count(sp.id) > 0;
-        case 1: return sp.loudness == "muted";
-        default: return true;
+        case ChatFilter::Unread: return counts.any_unread.count(sp.id) > 0;
+        case ChatFilter::Muted: return net::loudness(sp.loudness) == net::Loudness::Muted;
+        case ChatFilter::None: break;
         }
+        return true;
     };
     for (const auto& sp : d.spaces) {
-        const bool direct = sp.kind == "direct";
+        const bool direct = net::space_kind(sp.kind) == net::SpaceKind::Direct;
         const bool one = direct && sp.members < 3;
         if (one && !sp.hidden && sp.with && (sp.last || s.shows_space(sp.id)))
             l.partners.insert(sp.with->id);
@@ -109,7 +110,9 @@ constexpr float kSectionHeight = 28, kChannelHeight = 33, kChatHeight = 56, kQui
                 kTeamHeight = 36, kHiddenHeight = 29, kBrowseHeight = 26, kPersonHeight = 34;
 
 float chat_height(const net::Space& sp) {
-    return sp.kind == "direct" ? (sp.last ? kChatHeight : kQuietChatHeight) : kChannelHeight;
+    return net::space_kind(sp.kind) == net::SpaceKind::Direct
+               ? (sp.last ? kChatHeight : kQuietChatHeight)
+               : kChannelHeight;
 }
 
 // One child of the list column, built only when it is near the view.
@@ -395,24 +398,26 @@ gui::AnyElement render_chat_list(Sevo& s, gui::Window& window, gui::Context<Sevo
 
     if (!teams) {
         auto weak = cx.weak_entity();
-        auto chip = [&](const char* id, const char* label, std::uint8_t value) {
-            auto b = style::filter_tab(id, label, s.chat_filter != 2 && s.chat_filter == value, cx.app);
+        auto chip = [&](const char* id, const char* label, ChatFilter value) {
+            const bool on = s.chat_filter != ChatFilter::None && s.chat_filter == value;
+            auto b = style::filter_tab(id, label, on, cx.app);
             b.on_click([weak, value](gui::Window&, gui::App& app) {
                 (void)weak.update(app, [&](Sevo& s, gui::Context<Sevo>& c) {
-                    s.chat_filter = s.chat_filter == value ? 2 : value;
+                    s.chat_filter = s.chat_filter == value ? ChatFilter::None : value;
                     c.notify();
                 });
             });
             return gui::AnyElement(std::move(b));
         };
-        panel.child(gui::AnyElement(gui::div()
-                                         .flex_none()
-                                         .flex_row()
-                                         .px_(style::s(8))
-                                         .pb(style::s(4))
-                                         .gap(style::s(6))
-                                         .child(chip("chat-unread", "Nepřečtené", 0))
-                                         .child(chip("chat-muted", "Ztlumené", 1))));
+        panel.child(
+            gui::AnyElement(gui::div()
+                                .flex_none()
+                                .flex_row()
+                                .px_(style::s(8))
+                                .pb(style::s(4))
+                                .gap(style::s(6))
+                                .child(chip("chat-unread", "Nepřečtené", ChatFilter::Unread))
+                                .child(chip("chat-muted", "Ztlumené", ChatFilter::Muted))));
     }
 
     if (!l.pinned.empty()) {
@@ -474,7 +479,8 @@ gui::AnyElement render_chat_list(Sevo& s, gui::Window& window, gui::Context<Sevo
         header(Recent, "Nedávné", attention(recent, counts), true);
         if (!collapsed(Recent)) {
             rows(recent);
-            if (s.group_picks && s.group_picks->first == domain && s.chat_filter == 2)
+            if (s.group_picks && s.group_picks->first == domain &&
+                s.chat_filter == ChatFilter::None)
                 for (const auto& person : d->people)
                     if (!(s.me && person.id == s.me->id) && !l.partners.count(person.id))
                         add(kPersonHeight, [&s, domain, &person, &cx] { return person_row(s, domain, person, cx); });

@@ -84,13 +84,13 @@ bool menu_open_for(const std::pair<bool, std::int64_t>& open, std::int64_t id) {
 InboxCounts InboxCounts::of(const std::vector<net::Row>& inbox) {
     InboxCounts c;
     for (const auto& r : inbox) {
-        if (r.reason == "draft")
+        if (net::row_reason(r.reason) == net::RowReason::Draft)
             continue;
         c.any_unread.insert(r.space);
         if (!r.counts)
             continue;
         c.unread.insert(r.space);
-        if (r.reason == "mentioned" || r.reason == "blocking")
+        if (net::calls_attention(net::row_reason(r.reason)))
             ++c.mentions[r.space];
     }
     return c;
@@ -118,7 +118,7 @@ std::uint64_t count_attention(const Sevo& s, const std::vector<const net::Space*
         ids.insert(sp->id);
     std::uint64_t n = 0;
     for (const auto& r : s.inbox)
-        if (r.counts && (r.reason == "mentioned" || r.reason == "blocking") && ids.count(r.space))
+        if (r.counts && net::calls_attention(net::row_reason(r.reason)) && ids.count(r.space))
             ++n;
     return n;
 }
@@ -201,7 +201,7 @@ gui::AnyElement row_more_menu(std::int64_t space, bool open, const std::string& 
 
 gui::AnyElement space_row(Sevo& s, const net::Space& space, const InboxCounts& counts,
                            gui::Window& window, gui::Context<Sevo>& cx) {
-    if (space.kind == "direct")
+    if (net::space_kind(space.kind) == net::SpaceKind::Direct)
         return chat_row(s, space, counts, window, cx);
     const std::int64_t id = space.id;
     const bool shown = s.shows_space(id);

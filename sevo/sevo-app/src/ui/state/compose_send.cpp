@@ -197,7 +197,7 @@ void Sevo::send_conversation(gui::Context<Sevo>& cx) {
 
 void Sevo::post_new_thread(std::int64_t space, gui::Context<Sevo>& cx) {
     const net::Space* found = find_space(space);
-    if (me && found && found->kind == "direct") {
+    if (me && found && net::space_kind(found->kind) == net::SpaceKind::Direct) {
         if (composer_empty(ComposerSlot::Thread, cx.app))
             return;
         if (auto taken = take_for_send(*this, ComposerSlot::Thread, cx.app)) {

@@ -96,7 +96,8 @@ void Sevo::set_section(bool channels) {
     if (!domain && !me->domains.empty())
         domain = &me->domains.front();
     auto fits = [&](const net::Space& s) {
-        return !s.archived && !s.hidden && (s.kind == "direct") != channels;
+        return !s.archived && !s.hidden &&
+               (net::space_kind(s.kind) == net::SpaceKind::Direct) != channels;
     };
     if (domain && pane.kind == PaneKind::Space)
         for (const auto& s : domain->spaces)
@@ -129,7 +130,7 @@ void Sevo::go_domain(std::size_t index) {
     bool channels = section;
     if (pane.kind == PaneKind::Space) {
         if (const net::Space* s = find_space(pane.id))
-            channels = s->kind != "direct";
+            channels = net::space_kind(s->kind) != net::SpaceKind::Direct;
     } else if (pane.kind == PaneKind::Team) {
         channels = true;
     }
@@ -287,7 +288,7 @@ void Sevo::refresh_space_info(std::int64_t space) {
 
 void Sevo::show_day(std::int64_t t, std::int64_t now) {
     calendar_time = t;
-    calendar_view = 3;
+    calendar_view = CalendarView::Day;
     const std::int64_t offset = utc_offset.total();
     auto local_day = [&](std::int64_t at) {
         const std::int64_t local = at + offset;

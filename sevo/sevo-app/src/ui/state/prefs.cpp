@@ -206,21 +206,22 @@ void write_prefs(std::string_view who, const WindowPrefs& prefs) {
     write_file(config_dir_file(who), prefs_text(prefs));
 }
 
-std::uint8_t stored_calendar(std::uint8_t view) {
+std::uint8_t stored_calendar(CalendarView view) {
     switch (view) {
-    case 0: return 1;
-    case 1: return 3;
-    case 3: return 4;
-    default: return 2;
+    case CalendarView::Month: return 1;
+    case CalendarView::Week: return 3;
+    case CalendarView::Day: return 4;
+    case CalendarView::WorkWeek: break;
     }
+    return 2;
 }
 
-std::uint8_t calendar_from_stored(std::optional<std::uint8_t> stored) {
+CalendarView calendar_from_stored(std::optional<std::uint8_t> stored) {
     switch (stored.value_or(0)) {
-    case 1: return 0;
-    case 3: return 1;
-    case 4: return 3;
-    default: return 2;
+    case 1: return CalendarView::Month;
+    case 3: return CalendarView::Week;
+    case 4: return CalendarView::Day;
+    default: return CalendarView::WorkWeek;
     }
 }
 

@@ -66,7 +66,7 @@ std::optional<std::int64_t> Sevo::message_thread(std::int64_t message) const {
     return std::nullopt;
 }
 
-void Sevo::open_team(std::int64_t team, std::uint8_t tab, gui::Context<Sevo>& cx) {
+void Sevo::open_team(std::int64_t team, TeamTab tab, gui::Context<Sevo>& cx) {
     open_team_menu.first = false;
     team_tab = tab;
     const net::Team* found = nullptr;

@@ -103,7 +103,7 @@ const net::Space* Sevo::find_space(std::int64_t id) const {
 
 bool Sevo::is_direct(std::int64_t space) const {
     const net::Space* s = find_space(space);
-    return s && s->kind == "direct";
+    return s && net::space_kind(s->kind) == net::SpaceKind::Direct;
 }
 
 const std::unordered_set<std::int64_t>& Sevo::direct_space_ids() const {
@@ -114,7 +114,7 @@ const std::unordered_set<std::int64_t>& Sevo::direct_space_ids() const {
         direct_spaces_.clear();
         for (const auto& d : me->domains)
             for (const auto& s : d.spaces)
-                if (s.kind == "direct")
+                if (net::space_kind(s.kind) == net::SpaceKind::Direct)
                     direct_spaces_.insert(s.id);
         direct_spaces_of_ = me_version;
     }
@@ -132,7 +132,8 @@ std::uint64_t Sevo::unread_direct_count() const {
         return unread_direct_->second;
     std::unordered_set<std::int64_t> counted;
     for (const auto& row : inbox)
-        if (row.counts && row.reason != "draft" && direct.count(row.space))
+        if (row.counts && net::row_reason(row.reason) != net::RowReason::Draft &&
+            direct.count(row.space))
             counted.insert(row.space);
     unread_direct_ = std::pair{key, std::uint64_t(counted.size())};
     return counted.size();

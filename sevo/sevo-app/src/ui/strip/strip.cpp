@@ -30,7 +30,7 @@ std::string initials_of(std::string_view name) {
 }
 
 bool mentions(const net::Row& row) {
-    return row.counts && (row.reason == "mentioned" || row.reason == "blocking");
+    return row.counts && net::calls_attention(net::row_reason(row.reason));
 }
 
 const net::Domain* selected_domain(const Sevo& st) {
@@ -178,7 +178,8 @@ ChatTeams chat_teams(const Sevo& st) {
     switch (st.pane.kind) {
     case PaneKind::Space:
         if (const net::Space* space = st.find_space(st.pane.id))
-            return space->kind == "direct" ? ChatTeams::Chats : ChatTeams::Teams;
+            return net::space_kind(space->kind) == net::SpaceKind::Direct ? ChatTeams::Chats
+                                                                          : ChatTeams::Teams;
         return by_section;
     case PaneKind::Inbox:
     case PaneKind::Saved:

@@ -131,7 +131,9 @@ gui::AnyElement team_block(Sevo& s, const net::Team& team,
         row.content.flex_row().items_center();
         row.child(gui::text(team::hidden_channels_text(hidden)));
         row.on_click([weak, id](gui::Window&, gui::App& app) {
-            (void)weak.update(app, [&](Sevo& s, gui::Context<Sevo>& c) { s.open_team(id, 1, c); });
+            (void)weak.update(app, [&](Sevo& s, gui::Context<Sevo>& c) {
+                s.open_team(id, TeamTab::Channels, c);
+            });
         });
         block.child(gui::AnyElement(std::move(row)));
     }

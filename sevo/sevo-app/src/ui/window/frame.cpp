@@ -91,7 +91,7 @@ void Sevo::sync_device_workers(gui::Context<Sevo>& cx) {
     }
 }
 
-void modal_focus_update(gui::WindowId id, std::uint8_t state, gui::App& app) {
+void modal_focus_update(gui::WindowId id, ModalState state, gui::App& app) {
     gui::Window* window = app.window(id);
     if (!window)
         return;
@@ -99,7 +99,7 @@ void modal_focus_update(gui::WindowId id, std::uint8_t state, gui::App& app) {
     if (!holder)
         return;
     const auto entity = *holder;
-    if (state == 0) {
+    if (state == ModalState::Closed) {
         if (kit::dialog_count(*window, app) > 0)
             kit::close_dialog(*window, app);
         // The layer hands the focus back to what had it; with nothing to
@@ -124,7 +124,7 @@ void modal_focus_update(gui::WindowId id, std::uint8_t state, gui::App& app) {
             s.new_channel_for.reset();
             s.new_team_in.reset();
             s.rename_team.reset();
-            s.modal_state = 0;
+            s.modal_state = ModalState::Closed;
             cx.notify();
         });
     };
@@ -140,8 +140,9 @@ void Sevo::sync_frame(gui::Window& window, gui::Context<Sevo>& cx) {
     kit::sync_theme(cx.app);
 
     // 2. The modal layer follows the overlay, after this frame.
-    const std::uint8_t modal =
-        (overlay && !overlay->is_panel()) || naming_dialog_open(*this) ? 1 : 0;
+    const ModalState modal = (overlay && !overlay->is_panel()) || naming_dialog_open(*this)
+                                 ? ModalState::Open
+                                 : ModalState::Closed;
     if (modal != modal_state) {
         modal_state = modal;
         const gui::WindowId id = window.id();

@@ -4,6 +4,7 @@
 // choice for calls ("devices.txt"). Both are key=value lines written whole;
 // reading never fails (defaults), writing fails silently.
 #include "gui/forward.hpp"
+#include "sevo_app/ui/state/selectors.hpp"
 #include <cstdint>
 #include <filesystem>
 #include <optional>
@@ -51,10 +52,10 @@ std::optional<WindowPrefs> read_prefs(std::string_view who);
 // Writes the user's whole file.
 void write_prefs(std::string_view who, const WindowPrefs& prefs);
 
-// The app's calendar views are 0 month, 1 work week, 2 week, 3 day; the file
-// keeps them as 1, 3, 2, 4. Anything else read from the file is the week.
-std::uint8_t stored_calendar(std::uint8_t view);
-std::uint8_t calendar_from_stored(std::optional<std::uint8_t> stored);
+// The file keeps the calendar's views as 1, 3, 2, 4; anything else read from
+// the file is view 2.
+std::uint8_t stored_calendar(CalendarView view);
+CalendarView calendar_from_stored(std::optional<std::uint8_t> stored);
 
 } // namespace sevo_app::ui
 

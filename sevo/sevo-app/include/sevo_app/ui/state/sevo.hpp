@@ -236,7 +236,7 @@ public:
     std::optional<Overlay> overlay;
     bool section = false;
     std::optional<std::int64_t> selected_domain;
-    std::uint8_t chat_filter = 2;
+    ChatFilter chat_filter = ChatFilter::None;
     std::optional<net::Conversation> thread;
     std::optional<std::int64_t> thread_message; // the message id the thread record named
     struct SpaceConversation {
@@ -338,7 +338,7 @@ public:
     std::optional<ShareDialog> share_dialog;
     std::optional<net::Places> move_dialog_places;
     bool move_dialog_open = false;
-    std::uint8_t space_view = 0;           // the space page's view selector
+    SpaceView space_view = SpaceView::Threads;
     std::optional<std::int64_t> open_tab;  // the tab open on the space page
     std::optional<std::int64_t> notes_tab; // the notes tab last opened
     bool space_details = false;
@@ -350,7 +350,7 @@ public:
 
     // ---- local state read at start ----
     bool compact = false, system_theme = false, ctrl_enter = false;
-    std::uint8_t calendar_view = 2;
+    CalendarView calendar_view = CalendarView::WorkWeek;
     std::uint32_t time_scale = 30;
     when::Offset utc_offset;
     devices::DeviceChoice device_choice;
@@ -405,8 +405,7 @@ public:
     // The team header or space row whose dropdown menu is open (flag, id).
     std::pair<bool, std::int64_t> open_team_menu{false, 0};
     std::pair<bool, std::int64_t> open_channel_menu{false, 0};
-    // The team page's tab: 0 members, 1 channels, 2 settings, 3 analytics.
-    std::uint8_t team_tab = 0;
+    TeamTab team_tab = TeamTab::Members;
     // The private choice of a new channel or team.
     bool new_channel_private = false;
     // Where the chat list is scrolled; only the rows in view are built.
@@ -417,7 +416,7 @@ public:
     // The thread a loaded message belongs to.
     std::optional<std::int64_t> message_thread(std::int64_t message) const;
     // The team's page on `tab`, its fields prepared and its lists asked for.
-    void open_team(std::int64_t team, std::uint8_t tab, gui::Context<Sevo>& cx);
+    void open_team(std::int64_t team, TeamTab tab, gui::Context<Sevo>& cx);
     // Mode 0 new group chat (data: domain), 1 new channel (data: domain,
     // extra: team), 2 and above new team (data: domain).
     void open_name_dialog(std::int64_t data, std::uint8_t mode, std::int64_t extra,
@@ -454,7 +453,7 @@ public:
 
     // ---- window synchronisation ----
     Pane seen_pane;
-    std::uint8_t modal_state = 0;
+    ModalState modal_state = ModalState::Closed;
     std::optional<gui::WindowId> window_id;
     std::string last_title;
     bool window_active = false;
