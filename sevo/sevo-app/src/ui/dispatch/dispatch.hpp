@@ -85,4 +85,36 @@ struct Arms {
     void operator()(R::SignedOut& r);
 };
 
+// The realtime events' arms: one per event kind, defined in dispatch_live.cpp;
+// `Sevo::apply_live` visits the event with them.
+struct LiveArms {
+    Sevo& s;
+    gui::Context<Sevo>& cx;
+    std::int64_t my_id; // the signed-in user, 0 before the user record
+
+    void operator()(const net::live::Message& e);
+    void operator()(const net::live::ThreadState& e);
+    void operator()(const net::live::Presence& e);
+    void operator()(const net::live::Typing& e);
+    void operator()(const net::live::MessageEdited& e);
+    void operator()(const net::live::MessageDeleted& e);
+    void operator()(const net::live::ViewChanged& e);
+    void operator()(const net::live::Reacted& e);
+    void operator()(const net::live::SpacesChanged&);
+    void operator()(const net::live::Pinned& e);
+    void operator()(const net::live::StatusChanged& e);
+    void operator()(const net::live::TopicChanged& e);
+    void operator()(const net::live::CallChanged& e);
+    void operator()(const net::live::Seen& e);
+    void operator()(const net::live::TabsChanged& e);
+    void operator()(const net::live::CallRinging& e);
+    void operator()(const net::live::Nudge& e);
+    void operator()(const net::live::MeetingInvited& e);
+    void operator()(const net::live::MeetingChanged& e);
+    void operator()(const net::live::GameChanged& e);
+    void operator()(const net::live::PollChanged& e);
+    void operator()(const net::live::FilesChanged&);
+    void operator()(const net::live::ChatLast& e);
+};
+
 } // namespace sevo_app::ui

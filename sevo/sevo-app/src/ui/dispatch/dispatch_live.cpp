@@ -122,253 +122,283 @@ void Sevo::react(net::Msg& m, std::string_view emoji, bool on, const net::Who& w
 }
 
 void Sevo::apply_live(const net::Live& event, gui::Context<Sevo>& cx) {
-    const std::int64_t my_id = me ? me->id : 0;
-    std::visit(
-        [&](const auto& e) {
-            using E = std::decay_t<decltype(e)>;
-            namespace live = net::live;
-            if constexpr (std::is_same_v<E, live::Message>) {
-                std::erase_if(typing, [&](const TypingEntry& t) { return t.thread == e.thread; });
-                if (e.author.id == my_id) {
-                    // The first waiting copy of this text has arrived.
-                    auto it = std::find_if(unsent.begin(), unsent.end(), [&](const Unsent& u) {
-                        if (u.error || u.text != e.body)
-                            return false;
-                        if (u.thread == e.thread)
-                            return true;
-                        auto chat = u.space ? chat_threads.find(*u.space) : chat_threads.end();
-                        return chat != chat_threads.end() && chat->second == e.thread;
-                    });
-                    if (it != unsent.end())
-                        unsent.erase(it);
-                }
-                if (live_alerts(*this, e.notify))
-                    toast::notify_message(*this, e);
-                if (thread && thread->id == e.thread &&
-                    std::none_of(thread->messages.begin(), thread->messages.end(),
-                                 [&](const net::Msg& m) { return m.id == e.id; })) {
-                    net::Msg m;
-                    m.id = e.id;
-                    m.author = e.author;
-                    m.body = e.body;
-                    m.at = e.at;
-                    m.thread = e.thread;
-                    m.mentions_me =
-                        std::find(e.mentions.begin(), e.mentions.end(), my_id) != e.mentions.end();
-                    thread->messages.push_back(std::move(m));
-                    if (thread->waiting_on && thread->waiting_on->id == e.author.id) {
-                        thread->state = "open";
-                        thread->waiting_on.reset();
-                    }
-                    thread_list.scroll_to_bottom();
-                    queue(net::Request::MarkThreadSeen{e.thread});
-                }
-                if (thread_cache.contains(e.thread))
-                    queue(net::Request::ReloadThread{e.thread});
-                if (space_conversation && space_conversation->chat) {
-                    const std::int64_t space = space_conversation->space;
-                    auto chat = chat_threads.find(space);
-                    if (chat == chat_threads.end() || chat->second == e.thread)
-                        queue(net::Request::LoadChat{space, std::nullopt});
-                }
-                queue(net::Request::LoadInbox{});
-                live_feeds(*this);
-                live_pane(*this);
-            } else if constexpr (std::is_same_v<E, live::ThreadState>) {
-                if (thread && thread->id == e.thread) {
-                    thread->state = e.state;
-                    thread->waiting_on = e.who;
-                }
-                queue(net::Request::LoadInbox{});
-                live_feeds(*this);
-                live_pane(*this);
-            } else if constexpr (std::is_same_v<E, live::Presence>) {
-                if (e.online)
-                    presence.insert(e.who.id);
-                else
-                    presence.erase(e.who.id);
-            } else if constexpr (std::is_same_v<E, live::Typing>) {
-                if (e.who.id == my_id || (!me && e.who.id == 0))
-                    return;
-                const auto now = cx.app.now();
-                auto it = std::find_if(typing.begin(), typing.end(), [&](const TypingEntry& t) {
-                    return t.thread == e.thread && t.user == e.who.id;
-                });
-                if (it != typing.end())
-                    it->at = now;
-                else
-                    typing.push_back({e.thread, e.who.id, e.who.name, now});
-            } else if constexpr (std::is_same_v<E, live::MessageEdited>) {
-                live_each_copy(*this, e.id, [&](net::Msg& m) {
-                    m.body = e.body;
-                    m.edited_at = e.edited_at;
-                });
-                cx.notify();
-                queue(net::Request::LoadInbox{});
-                live_pane(*this);
-            } else if constexpr (std::is_same_v<E, live::MessageDeleted>) {
-                live_each_copy(*this, e.id, [&](net::Msg& m) {
-                    m.body = "zpráva byla smazána";
-                    m.deleted = true;
-                    m.files.clear();
-                });
-                cx.notify();
-                live_pane(*this);
-                if (editing_slot != ComposerSlot::None && editing_message == e.id)
-                    leave_editing(cx.app);
-            } else if constexpr (std::is_same_v<E, live::ViewChanged>) {
-                live_each_copy(*this, e.id, [&](net::Msg& m) { m.screen = e.screen; });
-                cx.notify();
-            } else if constexpr (std::is_same_v<E, live::Reacted>) {
-                const bool mine = e.who.id == my_id && me;
-                live_each_copy(*this, e.message,
-                               [&](net::Msg& m) { react(m, e.emoji, e.on, e.who, mine); });
-                if (!mine)
-                    live_feeds(*this);
-                cx.notify();
-            } else if constexpr (std::is_same_v<E, live::SpacesChanged>) {
-                queue(net::Request::LoadMe{});
-                if (pane.kind == PaneKind::Team)
-                    load_team(pane.id);
-            } else if constexpr (std::is_same_v<E, live::Pinned>) {
-                live_each_copy(*this, e.message, [&](net::Msg& m) { m.pinned_by = e.who; });
-                cx.notify();
-            } else if constexpr (std::is_same_v<E, live::StatusChanged>) {
-                if (me && e.who.id == me->id) {
-                    my_status = status_kind(e.status);
-                    net::Settings& own = me->settings;
-                    if (e.status != "in-call" && e.status != own.status)
-                        own.status = e.status;
-                    if (e.note != own.note)
-                        own.note = e.note;
-                    if (!e.ooo && own.status_until && *own.status_until <= when::now())
-                        own.status_until.reset();
-                }
-                for (auto& [domain, list] : people)
-                    for (auto& p : list)
-                        if (p.id == e.who.id) {
-                            p.status = e.status;
-                            p.label = live_status_label(e.status);
-                            p.note = e.note;
-                            p.ooo = e.ooo;
-                        }
-                cx.notify();
-            } else if constexpr (std::is_same_v<E, live::TopicChanged>) {
-                if (thread && thread->space == e.space)
-                    thread->topic = e.topic;
-            } else if constexpr (std::is_same_v<E, live::CallChanged>) {
-                if (!e.tile) {
-                    if (thread && thread->id == e.thread)
-                        queue(net::Request::LoadThread{e.thread});
-                    queue(net::Request::LoadInbox{});
-                    reload_activity();
-                    reload_pane_space();
-                    return;
-                }
-                const net::CallTile& call = *e.tile;
-                const net::CallState state = net::call_state(call.state);
-                const bool finished = net::call_over(state);
-                live_each_message(*this, [&](net::Msg& m) {
-                    if (m.call && (*m.call).id == call.id)
-                        m.call = call;
-                });
-                const bool joined =
-                    me && (live_has(call.here, me->id) || live_has(call.joined, me->id));
-                if ((joined || finished) && ringing && ringing->call == call.id) {
-                    ringing.reset();
-                    ring_timer = {};
-                    macos::withdraw_notifications(call.id);
-                    if (state == net::CallState::Missed && !joined)
-                        toast::notify_user(*this, {0, e.thread, call.started_by.name, "",
-                                                   "Zmeškaný hovor", false, false});
-                }
-                // The running call is the call engine's: a finished one is left.
-                if (const auto& hooks = incall::call_hooks(); finished && hooks.call_id &&
-                                                              hooks.call_id(*this) == call.id &&
-                                                              hooks.leave_call)
-                    hooks.leave_call(*this, cx);
-                if (thread && thread->id == e.thread)
-                    queue(net::Request::LoadThread{e.thread});
-                queue(net::Request::LoadInbox{});
-                live_feeds(*this);
-                live_pane(*this);
-                cx.notify();
-            } else if constexpr (std::is_same_v<E, live::Seen>) {
-                if (e.who.id == my_id || !space_conversation ||
-                    space_conversation->space != e.space || !space_conversation->chat)
-                    return;
-                net::Chat& chat = *space_conversation->chat;
-                auto same = [&](const net::Who& w) {
-                    return w.id == e.who.id && w.name == e.who.name;
-                };
-                for (auto& m : chat.messages) {
-                    if (m.author.id != my_id || m.deleted)
-                        continue;
-                    if (std::none_of(m.seen.begin(), m.seen.end(), same)) {
-                        m.seen.push_back(e.who);
-                        std::sort(m.seen.begin(), m.seen.end(),
-                                  [](const net::Who& a, const net::Who& b) {
-                                      return a.name != b.name ? a.name < b.name : a.id < b.id;
-                                  });
-                    }
-                }
-                if (std::none_of(chat.seen_by.begin(), chat.seen_by.end(), same))
-                    chat.seen_by.push_back(e.who);
-            } else if constexpr (std::is_same_v<E, live::TabsChanged>) {
-                if (tabs.contains(e.space))
-                    queue(net::Request::LoadTabs{e.space});
-            } else if constexpr (std::is_same_v<E, live::CallRinging>) {
-                ring(e, cx);
-            } else if constexpr (std::is_same_v<E, live::Nudge>) {
-                const bool in_view = window_active && thread && thread->id == e.thread;
-                if (live_alerts(*this, e.notify) && !in_view)
-                    toast::notify_user(*this, {0, e.thread, e.author.name, "", e.body, true, true});
-            } else if constexpr (std::is_same_v<E, live::MeetingInvited>) {
-                queue(net::Request::LoadMeetings{});
-                live_feeds(*this);
-                if (live_alerts(*this, e.notify)) {
-                    const when::Zone zone{false, utc_offset};
-                    toast::notify_user(*this,
-                                       {1, e.meeting, e.from.name,
-                                        "Pozvánka na schůzku: " + when::date_text(zone, e.start) +
-                                            " " + when::time_text(zone, e.start),
-                                        e.title, false, false});
-                }
-            } else if constexpr (std::is_same_v<E, live::MeetingChanged>) {
-                queue(net::Request::LoadMeetings{});
-                if (space_conversation && space_conversation->chat &&
-                    pane.kind == PaneKind::Space) {
-                    const auto& msgs = space_conversation->chat->messages;
-                    if (std::any_of(msgs.begin(), msgs.end(), [&](const net::Msg& m) {
-                            return m.meeting && (*m.meeting).id == e.meeting;
-                        }))
-                        load_conversation(pane.id);
-                }
-            } else if constexpr (std::is_same_v<E, live::GameChanged>) {
-                if (shows_space(e.space))
-                    load_conversation(e.space);
-            } else if constexpr (std::is_same_v<E, live::PollChanged>) {
-                if (shows_space(e.space))
-                    load_conversation(e.space);
-                if (thread && thread->id == e.thread)
-                    queue(net::Request::LoadThread{e.thread});
-                if (thread_cache.contains(e.thread))
-                    queue(net::Request::ReloadThread{e.thread});
-            } else if constexpr (std::is_same_v<E, live::FilesChanged>) {
-                // The open drive folder views ask for their folders again;
-                // they come with the drive views.
-            } else if constexpr (std::is_same_v<E, live::ChatLast>) {
-                if (!me)
-                    return;
-                for (auto& d : me->domains)
-                    for (auto& sp : d.spaces)
-                        if (sp.id == e.space)
-                            sp.last = e.last;
-                ++me_version;
-                cx.notify();
+    std::visit(LiveArms{*this, cx, me ? me->id : 0}, event);
+}
+
+void LiveArms::operator()(const net::live::Message& e) {
+    std::erase_if(s.typing, [&](const TypingEntry& t) { return t.thread == e.thread; });
+    if (e.author.id == my_id) {
+        // The first waiting copy of this text has arrived.
+        auto it = std::find_if(s.unsent.begin(), s.unsent.end(), [&](const Unsent& u) {
+            if (u.error || u.text != e.body)
+                return false;
+            if (u.thread == e.thread)
+                return true;
+            auto chat = u.space ? s.chat_threads.find(*u.space) : s.chat_threads.end();
+            return chat != s.chat_threads.end() && chat->second == e.thread;
+        });
+        if (it != s.unsent.end())
+            s.unsent.erase(it);
+    }
+    if (live_alerts(s, e.notify))
+        toast::notify_message(s, e);
+    if (s.thread && s.thread->id == e.thread &&
+        std::none_of(s.thread->messages.begin(), s.thread->messages.end(),
+                     [&](const net::Msg& m) { return m.id == e.id; })) {
+        net::Msg m;
+        m.id = e.id;
+        m.author = e.author;
+        m.body = e.body;
+        m.at = e.at;
+        m.thread = e.thread;
+        m.mentions_me = std::find(e.mentions.begin(), e.mentions.end(), my_id) != e.mentions.end();
+        s.thread->messages.push_back(std::move(m));
+        if (s.thread->waiting_on && s.thread->waiting_on->id == e.author.id) {
+            s.thread->state = "open";
+            s.thread->waiting_on.reset();
+        }
+        s.thread_list.scroll_to_bottom();
+        s.queue(net::Request::MarkThreadSeen{e.thread});
+    }
+    if (s.thread_cache.contains(e.thread))
+        s.queue(net::Request::ReloadThread{e.thread});
+    if (s.space_conversation && s.space_conversation->chat) {
+        const std::int64_t space = s.space_conversation->space;
+        auto chat = s.chat_threads.find(space);
+        if (chat == s.chat_threads.end() || chat->second == e.thread)
+            s.queue(net::Request::LoadChat{space, std::nullopt});
+    }
+    s.queue(net::Request::LoadInbox{});
+    live_feeds(s);
+    live_pane(s);
+}
+
+void LiveArms::operator()(const net::live::ThreadState& e) {
+    if (s.thread && s.thread->id == e.thread) {
+        s.thread->state = e.state;
+        s.thread->waiting_on = e.who;
+    }
+    s.queue(net::Request::LoadInbox{});
+    live_feeds(s);
+    live_pane(s);
+}
+
+void LiveArms::operator()(const net::live::Presence& e) {
+    if (e.online)
+        s.presence.insert(e.who.id);
+    else
+        s.presence.erase(e.who.id);
+}
+
+void LiveArms::operator()(const net::live::Typing& e) {
+    if (e.who.id == my_id || (!s.me && e.who.id == 0))
+        return;
+    const auto now = cx.app.now();
+    auto it = std::find_if(s.typing.begin(), s.typing.end(), [&](const TypingEntry& t) {
+        return t.thread == e.thread && t.user == e.who.id;
+    });
+    if (it != s.typing.end())
+        it->at = now;
+    else
+        s.typing.push_back({e.thread, e.who.id, e.who.name, now});
+}
+
+void LiveArms::operator()(const net::live::MessageEdited& e) {
+    live_each_copy(s, e.id, [&](net::Msg& m) {
+        m.body = e.body;
+        m.edited_at = e.edited_at;
+    });
+    cx.notify();
+    s.queue(net::Request::LoadInbox{});
+    live_pane(s);
+}
+
+void LiveArms::operator()(const net::live::MessageDeleted& e) {
+    live_each_copy(s, e.id, [&](net::Msg& m) {
+        m.body = "zpráva byla smazána";
+        m.deleted = true;
+        m.files.clear();
+    });
+    cx.notify();
+    live_pane(s);
+    if (s.editing_slot != ComposerSlot::None && s.editing_message == e.id)
+        s.leave_editing(cx.app);
+}
+
+void LiveArms::operator()(const net::live::ViewChanged& e) {
+    live_each_copy(s, e.id, [&](net::Msg& m) { m.screen = e.screen; });
+    cx.notify();
+}
+
+void LiveArms::operator()(const net::live::Reacted& e) {
+    const bool mine = e.who.id == my_id && s.me;
+    live_each_copy(s, e.message, [&](net::Msg& m) { s.react(m, e.emoji, e.on, e.who, mine); });
+    if (!mine)
+        live_feeds(s);
+    cx.notify();
+}
+
+void LiveArms::operator()(const net::live::SpacesChanged&) {
+    s.queue(net::Request::LoadMe{});
+    if (s.pane.kind == PaneKind::Team)
+        s.load_team(s.pane.id);
+}
+
+void LiveArms::operator()(const net::live::Pinned& e) {
+    live_each_copy(s, e.message, [&](net::Msg& m) { m.pinned_by = e.who; });
+    cx.notify();
+}
+
+void LiveArms::operator()(const net::live::StatusChanged& e) {
+    if (s.me && e.who.id == s.me->id) {
+        s.my_status = status_kind(e.status);
+        net::Settings& own = s.me->settings;
+        if (e.status != "in-call" && e.status != own.status)
+            own.status = e.status;
+        if (e.note != own.note)
+            own.note = e.note;
+        if (!e.ooo && own.status_until && *own.status_until <= when::now())
+            own.status_until.reset();
+    }
+    for (auto& [domain, list] : s.people)
+        for (auto& p : list)
+            if (p.id == e.who.id) {
+                p.status = e.status;
+                p.label = live_status_label(e.status);
+                p.note = e.note;
+                p.ooo = e.ooo;
             }
-        },
-        event);
+    cx.notify();
+}
+
+void LiveArms::operator()(const net::live::TopicChanged& e) {
+    if (s.thread && s.thread->space == e.space)
+        s.thread->topic = e.topic;
+}
+
+void LiveArms::operator()(const net::live::CallChanged& e) {
+    if (!e.tile) {
+        if (s.thread && s.thread->id == e.thread)
+            s.queue(net::Request::LoadThread{e.thread});
+        s.queue(net::Request::LoadInbox{});
+        s.reload_activity();
+        s.reload_pane_space();
+        return;
+    }
+    const net::CallTile& call = *e.tile;
+    const net::CallState state = net::call_state(call.state);
+    const bool finished = net::call_over(state);
+    live_each_message(s, [&](net::Msg& m) {
+        if (m.call && (*m.call).id == call.id)
+            m.call = call;
+    });
+    const bool joined = s.me && (live_has(call.here, s.me->id) || live_has(call.joined, s.me->id));
+    if ((joined || finished) && s.ringing && s.ringing->call == call.id) {
+        s.ringing.reset();
+        s.ring_timer = {};
+        macos::withdraw_notifications(call.id);
+        if (state == net::CallState::Missed && !joined)
+            toast::notify_user(
+                s, {0, e.thread, call.started_by.name, "", "Zmeškaný hovor", false, false});
+    }
+    // The running call is the call engine's: a finished one is left.
+    if (const auto& hooks = incall::call_hooks();
+        finished && hooks.call_id && hooks.call_id(s) == call.id && hooks.leave_call)
+        hooks.leave_call(s, cx);
+    if (s.thread && s.thread->id == e.thread)
+        s.queue(net::Request::LoadThread{e.thread});
+    s.queue(net::Request::LoadInbox{});
+    live_feeds(s);
+    live_pane(s);
+    cx.notify();
+}
+
+void LiveArms::operator()(const net::live::Seen& e) {
+    if (e.who.id == my_id || !s.space_conversation || s.space_conversation->space != e.space ||
+        !s.space_conversation->chat)
+        return;
+    net::Chat& chat = *s.space_conversation->chat;
+    auto same = [&](const net::Who& w) { return w.id == e.who.id && w.name == e.who.name; };
+    for (auto& m : chat.messages) {
+        if (m.author.id != my_id || m.deleted)
+            continue;
+        if (std::none_of(m.seen.begin(), m.seen.end(), same)) {
+            m.seen.push_back(e.who);
+            std::sort(m.seen.begin(), m.seen.end(), [](const net::Who& a, const net::Who& b) {
+                return a.name != b.name ? a.name < b.name : a.id < b.id;
+            });
+        }
+    }
+    if (std::none_of(chat.seen_by.begin(), chat.seen_by.end(), same))
+        chat.seen_by.push_back(e.who);
+}
+
+void LiveArms::operator()(const net::live::TabsChanged& e) {
+    if (s.tabs.contains(e.space))
+        s.queue(net::Request::LoadTabs{e.space});
+}
+
+void LiveArms::operator()(const net::live::CallRinging& e) {
+    s.ring(e, cx);
+}
+
+void LiveArms::operator()(const net::live::Nudge& e) {
+    const bool in_view = s.window_active && s.thread && s.thread->id == e.thread;
+    if (live_alerts(s, e.notify) && !in_view)
+        toast::notify_user(s, {0, e.thread, e.author.name, "", e.body, true, true});
+}
+
+void LiveArms::operator()(const net::live::MeetingInvited& e) {
+    s.queue(net::Request::LoadMeetings{});
+    live_feeds(s);
+    if (live_alerts(s, e.notify)) {
+        const when::Zone zone{false, s.utc_offset};
+        toast::notify_user(s, {1, e.meeting, e.from.name,
+                               "Pozvánka na schůzku: " + when::date_text(zone, e.start) + " " +
+                                   when::time_text(zone, e.start),
+                               e.title, false, false});
+    }
+}
+
+void LiveArms::operator()(const net::live::MeetingChanged& e) {
+    s.queue(net::Request::LoadMeetings{});
+    if (s.space_conversation && s.space_conversation->chat && s.pane.kind == PaneKind::Space) {
+        const auto& msgs = s.space_conversation->chat->messages;
+        if (std::any_of(msgs.begin(), msgs.end(), [&](const net::Msg& m) {
+                return m.meeting && (*m.meeting).id == e.meeting;
+            }))
+            s.load_conversation(s.pane.id);
+    }
+}
+
+void LiveArms::operator()(const net::live::GameChanged& e) {
+    if (s.shows_space(e.space))
+        s.load_conversation(e.space);
+}
+
+void LiveArms::operator()(const net::live::PollChanged& e) {
+    if (s.shows_space(e.space))
+        s.load_conversation(e.space);
+    if (s.thread && s.thread->id == e.thread)
+        s.queue(net::Request::LoadThread{e.thread});
+    if (s.thread_cache.contains(e.thread))
+        s.queue(net::Request::ReloadThread{e.thread});
+}
+
+void LiveArms::operator()(const net::live::FilesChanged&) {
+    // The open drive folder views ask for their folders again;
+    // they come with the drive views.
+}
+
+void LiveArms::operator()(const net::live::ChatLast& e) {
+    if (!s.me)
+        return;
+    for (auto& d : s.me->domains)
+        for (auto& sp : d.spaces)
+            if (sp.id == e.space)
+                sp.last = e.last;
+    ++s.me_version;
+    cx.notify();
 }
 
 void Sevo::ring(const net::live::CallRinging& e, gui::Context<Sevo>& cx) {
