@@ -6,7 +6,7 @@
 #include "sevo_app/ui/chat/syntaxes.hpp"
 
 #include "core_kit/theme.hpp"
-#include "main_sheet.hpp"
+#include "main_window_harness.hpp"
 
 #include <gtest/gtest.h>
 
@@ -183,7 +183,7 @@ TEST(CodeBlock, TheCacheEmptiesWhenItOutgrowsItsLimit) {
 }
 
 // The block drawn in a window beside a main entity that only re-renders.
-struct Drawn : main_sheet::MainSheet {
+struct Drawn : main_window_harness::MainSheet {
     gui::TestWindow open(std::vector<std::pair<std::string, std::string>> blocks) {
         auto weak = main.downgrade();
         return f.open(

@@ -15,7 +15,7 @@
 #include "test_peer/warnings.hpp"
 #include "test_team/team_server.hpp"
 
-#include "signed_in.hpp"
+#include "main_window_harness.hpp"
 
 #include <kit/kit.hpp>
 #include <gui/headless.hpp>
@@ -47,9 +47,9 @@ struct ComposerHost {
     }
 };
 
-using signed_in::file_bytes;
+using main_window_harness::file_bytes;
 
-struct Composers : signed_in::SignedIn {
+struct Composers : main_window_harness::SignedIn {
     std::optional<gui::TestWindow> host;
 
     Composers() : SignedIn(kTeamJson) {

@@ -9,8 +9,7 @@
 #include "sevo_app/ui/state/sevo.hpp"
 #include "sevo_app/ui/shared/style.hpp"
 
-#include "main_sheet.hpp"
-#include "signed_in.hpp"
+#include "main_window_harness.hpp"
 #include "test_peer/support.hpp"
 #include "test_peer/warnings.hpp"
 #include "test_team/team_server.hpp"
@@ -105,7 +104,7 @@ net::Me account() {
     return me;
 }
 
-struct Log : main_sheet::MainSheet {
+struct Log : main_window_harness::MainSheet {
     Prague zone;
     net::Chat chat;
     gui::ScrollHandle scroll;
@@ -545,7 +544,7 @@ TEST(ChatLog, LongLogBuildsWhatIsNearTheView) {
 // ---- against the loopback team server ----
 
 TEST(ChatLogOnline, OlderPagesAreAskedForWithAndWithoutBefore) {
-    signed_in::SignedIn in("[]");
+    main_window_harness::SignedIn in("[]");
     gui::TestApp& t = in.t;
     test_team::TeamServer& server = in.server;
     auto sevo = in.entity();

@@ -2,11 +2,12 @@
 // the find bar and the naming dialogs in the headless harness; and against
 // the loopback team server with its real workers: the first requests, the
 // realtime socket, a refused session and the end of the workers.
-#include "offline_window.hpp"
+#include "main_window_harness.hpp"
 
 namespace {
 
-using namespace offline_window;
+using namespace main_window_harness;
+using namespace sevo_app::ui;
 using namespace sevo_app::ui;
 using namespace std::chrono_literals;
 

@@ -1,12 +1,13 @@
 // The main window's entity in the headless harness: the dispatcher's arms
 // fed replies directly, the tasks on the manual clock, actions by
 // keystroke through the real key map.
-#include "offline_window.hpp"
+#include "main_window_harness.hpp"
 #include "richtext/editor.hpp"
 
 namespace {
 
-using namespace offline_window;
+using namespace main_window_harness;
+using namespace sevo_app::ui;
 using namespace sevo_app::ui;
 using namespace std::chrono_literals;
 

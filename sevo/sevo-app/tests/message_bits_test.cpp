@@ -3,7 +3,7 @@
 #include "sevo_app/ui/shared/message_bits.hpp"
 #include "sevo_app/ui/state/sevo.hpp"
 
-#include "main_sheet.hpp"
+#include "main_window_harness.hpp"
 
 #include <gtest/gtest.h>
 
@@ -13,7 +13,7 @@ namespace sui = sevo_app::ui;
 namespace net = sevo_app::net;
 using sevo_core::who::Who;
 
-struct Main : main_sheet::MainSheet {
+struct Main : main_window_harness::MainSheet {
     Main() : MainSheet("https://tym.example", "Jana") {}
 };
 

@@ -2,7 +2,7 @@
 // priority, the unsent queue and its retries, the composers bound to a
 // space; and the same against the loopback team server, whose request log
 // shows the bodies as they left.
-#include "rail_window.hpp"
+#include "main_window_harness.hpp"
 
 #include "sevo_app/ui/state/send.hpp"
 
@@ -13,7 +13,7 @@
 
 namespace {
 
-using namespace rail_window;
+using namespace main_window_harness;
 using namespace std::chrono_literals;
 using sevo_app::ui::Priority;
 using sevo_app::ui::Unsent;

@@ -20,7 +20,7 @@
 #include "test_peer/warnings.hpp"
 #include "test_team/team_server.hpp"
 
-#include "signed_in.hpp"
+#include "main_window_harness.hpp"
 
 #include <kit/kit.hpp>
 #include <gui/headless.hpp>
@@ -66,7 +66,7 @@ struct Host {
     }
 };
 
-using signed_in::file_bytes;
+using main_window_harness::file_bytes;
 
 bool has(const test_peer::Request& r, std::string_view part) {
     return r.body.find(part) != std::string::npos;
@@ -77,7 +77,7 @@ std::string header(const test_peer::Request& r, std::string_view name) {
     return r.header(name).value_or("");
 }
 
-struct Fixture : signed_in::SignedIn {
+struct Fixture : main_window_harness::SignedIn {
     std::optional<gui::TestWindow> host;
 
     Fixture() : SignedIn(kDomains, "UTC") {

@@ -4,7 +4,7 @@
 // places out of the column, dragging one place onto another (against the
 // loopback team server, whose log shows the stored order), the themes and
 // the UI scale.
-#include "rail_window.hpp"
+#include "main_window_harness.hpp"
 
 #include "sevo_app/ui/strip/strip.hpp"
 
@@ -14,7 +14,7 @@
 
 namespace {
 
-using namespace rail_window;
+using namespace main_window_harness;
 using namespace std::chrono_literals;
 using sevo_app::ui::Pane;
 using sevo_app::ui::PaneKind;

@@ -4,7 +4,7 @@
 #include "sevo_app/ui/chat/unsent_row.hpp"
 #include "sevo_app/ui/views/copy_entry.hpp"
 
-#include "main_sheet.hpp"
+#include "main_window_harness.hpp"
 
 #include <gtest/gtest.h>
 
@@ -13,7 +13,7 @@ namespace unsent_row_test {
 namespace sui = sevo_app::ui;
 namespace net = sevo_app::net;
 
-struct Queue : main_sheet::MainSheet {
+struct Queue : main_window_harness::MainSheet {
     // Every entry of the queue as a row of one layout.
     gui::TestWindow open(bool bubbles) {
         auto weak = main.downgrade();
