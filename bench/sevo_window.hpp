@@ -36,7 +36,7 @@ struct SevoWindow {
     }
     // Drops what the entity queued for the absent workers.
     void drain() {
-        auto requests = entity.read(t.app()).requests;
+        auto requests = entity.read(t.app()).session.requests;
         while (requests->try_recv()) {
         }
     }

@@ -92,8 +92,8 @@ void BM_StripOfABigAccount(benchmark::State& state) {
         std::vector<net::Row> rows = big_inbox(me);
         s.apply_reply(net::Reply::Me{std::move(me)}, cx);
         s.apply_reply(net::Reply::Inbox{std::move(rows)}, cx);
-        s.activity_unread = 240;
-        s.selected_domain = 1;
+        s.loaded.activity_unread = 240;
+        s.nav.selected_domain = 1;
     });
     auto w = t.open_window<StripView>(
         {1280, 800}, [&](gui::Window&, gui::Context<StripView>&) { return StripView{sevo}; });

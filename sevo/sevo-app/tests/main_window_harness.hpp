@@ -84,7 +84,7 @@ struct RailWindow : ConfigHome {
             return Sevo(server, person, ticket, prefs, cx, workers);
         }));
         entity = *std::static_pointer_cast<gui::Entity<Sevo>>(w->window().root_holder());
-        w->window().focus(s().focus);
+        w->window().focus(s().nav.focus);
         w->draw();
         if (!workers)
             drain();
@@ -103,7 +103,7 @@ struct RailWindow : ConfigHome {
     }
     std::vector<net::Request> drain() {
         std::vector<net::Request> out;
-        while (auto r = s().requests->try_recv())
+        while (auto r = s().session.requests->try_recv())
             out.push_back(std::move(*r));
         return out;
     }
@@ -194,7 +194,7 @@ struct Offline : RailWindow {
     }
     std::vector<std::string> live() {
         std::vector<std::string> out;
-        while (auto text = s().live_commands->try_recv())
+        while (auto text = s().session.live_commands->try_recv())
             out.push_back(*text);
         return out;
     }
@@ -241,7 +241,8 @@ struct SignedIn : ConfigHome {
                                        std::nullopt);
         main.emplace(t, *sevo_app::ui::remembered_main_window());
         t.run_until_parked();
-        EXPECT_TRUE(t.run_until([&] { return s().me.has_value(); }, std::chrono::seconds(5)));
+        EXPECT_TRUE(
+            t.run_until([&] { return s().loaded.me.has_value(); }, std::chrono::seconds(5)));
     }
     ~SignedIn() { test_peer::take_warnings(); }
 
@@ -263,7 +264,7 @@ struct MainSheet : ConfigHome {
         main = f.t.app().new_entity<sevo_app::ui::Sevo>([&](gui::Context<sevo_app::ui::Sevo>& cx) {
             return sevo_app::ui::Sevo(server, who, std::nullopt, std::nullopt, cx, false);
         });
-        while (s().requests->try_recv()) {
+        while (s().session.requests->try_recv()) {
         }
     }
     const sevo_app::ui::Sevo& s() { return main.read(f.t.app()); }

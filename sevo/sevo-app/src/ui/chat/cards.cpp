@@ -123,7 +123,7 @@ gui::AnyElement call_card(const Sevo& sv, const net::CallTile& call, gui::Contex
     const Icon icon = net::call_kind(call.kind) == net::CallKind::Audio ? Icon::Phone : Icon::Video;
     const std::string subtitle = call_subtitle(call, view_zone(sv));
     const bool join = call_joinable(call);
-    if (sv.compact && !join)
+    if (sv.local.compact && !join)
         return gui::div()
             .flex_row()
             .gap(s(6))
@@ -333,8 +333,8 @@ gui::AnyElement attachment(const Sevo& sv, const net::File& file, gui::Context<S
     auto weak = cx.weak_entity();
     const std::int64_t id = file.id;
     if (picture) {
-        auto it = sv.image_cache.find(net::file_preview_url(sv.server, file.id));
-        if (it != sv.image_cache.end() && it->second) {
+        auto it = sv.pictures.image_cache.find(net::file_preview_url(sv.session.server, file.id));
+        if (it != sv.pictures.image_cache.end() && it->second) {
             auto shot = gui::div()
                             .id(gui::ElementId("shot", id))
                             .cursor_pointer()

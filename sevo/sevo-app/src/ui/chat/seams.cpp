@@ -72,7 +72,7 @@ gui::AnyElement file_link_button(std::int64_t file, const gui::WeakEntity<Sevo>&
         .on_click([main, file](gui::Window&, gui::App& app) {
             (void)main.update(app, [file](Sevo& s, gui::Context<Sevo>& cx) {
                 s.queue(net::Request::CopyFileLink{file});
-                s.notice = "Dělám odkaz…";
+                s.loaded.notice = "Dělám odkaz…";
                 cx.notify();
             });
         });

@@ -31,7 +31,7 @@ gui::Div unsent_link(gui::ElementId id, const char* text, std::uint32_t colour, 
 }
 
 void unsent_drop(Sevo& s, std::int64_t n, gui::Window&, gui::Context<Sevo>& cx) {
-    std::erase_if(s.unsent, [n](const Unsent& u) { return u.local == n; });
+    std::erase_if(s.composing.unsent, [n](const Unsent& u) { return u.local == n; });
     cx.notify();
 }
 
@@ -44,7 +44,7 @@ void unsent_send_anyway(Sevo& s, std::int64_t n, gui::Window&, gui::Context<Sevo
 }
 
 void unsent_give_reason(Sevo& s, std::int64_t n, gui::Window& w, gui::Context<Sevo>& cx) {
-    s.overlay = Overlay{.kind = OverlayKind::Reason, .id = n};
+    s.nav.overlay = Overlay{.kind = OverlayKind::Reason, .id = n};
     w.focus(s.field(FieldId::ConsentReason).read(cx.app).focus);
     cx.notify();
 }
@@ -117,7 +117,7 @@ gui::Div render_unsent(const Sevo& state, const Unsent& u, bool bubbles,
     BodyHooks hooks;
     hooks.main = main;
     gui::Div body =
-        message_body(u.text, "out" + std::to_string(u.local), false, state.who, {}, hooks);
+        message_body(u.text, "out" + std::to_string(u.local), false, state.session.who, {}, hooks);
     if (bubbles) {
         gui::Div bubble = gui::div()
                                .flex_col()
@@ -153,7 +153,8 @@ gui::Div render_unsent(const Sevo& state, const Unsent& u, bool bubbles,
         .rounded(s(8))
         .border(1)
         .border_color(edge)
-        .child(gui::div().text_size(s(14)).font_weight(600).child(gui::AnyElement(state.who)))
+        .child(
+            gui::div().text_size(s(14)).font_weight(600).child(gui::AnyElement(state.session.who)))
         .child(std::move(wrapper))
         .child(unsent_status(u, main));
 }

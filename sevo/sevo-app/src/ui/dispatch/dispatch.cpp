@@ -56,55 +56,57 @@ void Sevo::apply_reply(net::Reply reply, gui::Context<Sevo>& cx) {
 }
 
 void Sevo::receive_replies(gui::Context<Sevo>& cx) {
-    tasks_.push_back(cx.receive<net::Reply>(replies, [](Sevo& s, net::Reply r, gui::Context<Sevo>& c) {
-        s.apply_reply(std::move(r), c);
-        s.refresh_badge();
-    }));
+    tasks_.push_back(
+        cx.receive<net::Reply>(session.replies, [](Sevo& s, net::Reply r, gui::Context<Sevo>& c) {
+            s.apply_reply(std::move(r), c);
+            s.refresh_badge();
+        }));
 }
 
 void Sevo::refresh_badge() {
-    const std::uint64_t n = activity_unread + unread_direct_count();
-    if (badge_shown == n)
+    const std::uint64_t n = loaded.activity_unread + unread_direct_count();
+    if (loaded.badge_shown == n)
         return;
     macos::set_dock_badge(n);
-    badge_shown = n;
+    loaded.badge_shown = n;
 }
 
 void Sevo::show_error(std::string text, gui::Context<Sevo>& cx) {
-    error_text = std::move(text);
-    const std::uint64_t generation = ++error_generation;
+    loaded.error_text = std::move(text);
+    const std::uint64_t generation = ++loaded.error_generation;
     // A newer error replaces the clean-up; the generation keeps a late one
     // from clearing an error it did not set.
     error_timer_ = cx.timer(8s, [generation](Sevo& s, gui::Context<Sevo>& c) {
-        if (s.error_generation == generation && s.error_text) {
-            s.error_text.reset();
+        if (s.loaded.error_generation == generation && s.loaded.error_text) {
+            s.loaded.error_text.reset();
             c.notify();
         }
     });
 }
 
 void Sevo::request_picture(const std::string& url) {
-    if (picture_requests.insert(url).second)
+    if (pictures.picture_requests.insert(url).second)
         queue(net::Request::FetchPicture{url});
 }
 
 void Sevo::request_author_photos(const std::vector<net::Msg>& messages) {
     for (const auto& m : messages)
-        request_picture(server + "/api/people/" + std::to_string(m.author.id) + "/photo");
+        request_picture(session.server + "/api/people/" + std::to_string(m.author.id) + "/photo");
 }
 
 void Sevo::fetch_missing_pictures() {
-    if (!me)
+    if (!loaded.me)
         return;
-    for (const auto& d : me->domains) {
+    for (const auto& d : loaded.me->domains) {
         for (const auto& s : d.spaces)
             if (s.picture)
-                request_picture(server + "/api/spaces/" + std::to_string(s.id) + "/picture");
+                request_picture(session.server + "/api/spaces/" + std::to_string(s.id) +
+                                "/picture");
         for (const auto& t : d.teams)
             if (t.picture)
-                request_picture(server + "/api/teams/" + std::to_string(t.id) + "/picture");
+                request_picture(session.server + "/api/teams/" + std::to_string(t.id) + "/picture");
         for (const auto& e : d.emoji)
-            request_picture(server + "/api/emoji/" + std::to_string(e.file));
+            request_picture(session.server + "/api/emoji/" + std::to_string(e.file));
     }
 }
 
@@ -114,50 +116,51 @@ void Arms::operator()(R::Me& r) {
     if (!r.me)
         return;
     net::Me& next = *r.me;
-    if (!s.selected_domain)
-        s.selected_domain = next.domains.empty() ? std::nullopt
+    if (!s.nav.selected_domain)
+        s.nav.selected_domain = next.domains.empty() ? std::nullopt
                                                  : std::optional(next.domains.front().id);
-    if (!s.me) {
+    if (!s.loaded.me) {
         s.queue(net::Request::LoadBranding{});
         s.queue(net::Request::LoadUpdateRing{});
         s.queue(net::Request::LoadGameKinds{});
         for (const auto& d : next.domains)
-            s.collapsed_groups.insert({d.id, 3});
-        s.my_status = status_code(next.settings.status);
+            s.view_state.collapsed_groups.insert({d.id, 3});
+        s.loaded.my_status = status_code(next.settings.status);
     }
-    s.me = std::move(next);
-    ++s.me_version;
-    if (!s.started) {
-        s.started = true;
+    s.loaded.me = std::move(next);
+    ++s.loaded.me_version;
+    if (!s.loaded.started) {
+        s.loaded.started = true;
         std::vector<std::int64_t> listed;
-        for (const auto& d : s.me->domains)
+        for (const auto& d : s.loaded.me->domains)
             for (const auto& sp : d.spaces)
                 if (!sp.archived)
                     listed.push_back(sp.id);
         std::optional<std::int64_t> chosen;
-        if (s.reopen_space && std::find(listed.begin(), listed.end(), *s.reopen_space) != listed.end())
-            chosen = s.reopen_space;
+        if (s.nav.reopen_space &&
+            std::find(listed.begin(), listed.end(), *s.nav.reopen_space) != listed.end())
+            chosen = s.nav.reopen_space;
         else if (!listed.empty())
             chosen = listed.front();
         if (chosen) {
-            s.pane = {PaneKind::Space, *chosen};
+            s.nav.pane = {PaneKind::Space, *chosen};
             s.queue(net::Request::LoadSpaceThreads{*chosen});
             s.load_conversation(*chosen);
         }
     }
     s.fetch_missing_pictures();
-    for (const auto& d : s.me->domains)
+    for (const auto& d : s.loaded.me->domains)
         s.queue(net::Request::LoadPeople{d.id});
-    s.error_text.reset();
+    s.loaded.error_text.reset();
 }
 
 void Arms::operator()(R::Branding& r) {
     if (!r.logo) {
-        s.branding_logo.reset();
+        s.loaded.branding_logo.reset();
         return;
     }
-    s.branding_logo = s.server + "/core/branding/logo?v=" + *r.logo;
-    s.request_picture(*s.branding_logo);
+    s.loaded.branding_logo = s.session.server + "/core/branding/logo?v=" + *r.logo;
+    s.request_picture(*s.loaded.branding_logo);
 }
 
 void Arms::operator()(R::Picture& r) {
@@ -170,7 +173,7 @@ void Arms::operator()(R::Picture& r) {
                               if (!image)
                                   return; // stays asked for: no second try this session
                               (void)weak.update(app, [&](Sevo& s, gui::Context<Sevo>& c) {
-                                  s.image_cache[url] = std::move(image);
+                                  s.pictures.image_cache[url] = std::move(image);
                                   c.notify();
                               });
                           })
@@ -183,11 +186,11 @@ void Arms::operator()(R::Downloaded& r) {
     if (may_open_download(r.path, net::downloads_folder()))
         cx.app.open_url(file_url(r.path));
     else
-        s.notice = "Uloženo do Stažených: " + r.path.filename().string();
+        s.loaded.notice = "Uloženo do Stažených: " + r.path.filename().string();
 }
 
 void Arms::operator()(R::FileSaved& r) {
-    s.notice = "Uloženo do Stažených: " + r.path.filename().string();
+    s.loaded.notice = "Uloženo do Stažených: " + r.path.filename().string();
 }
 
 void Arms::operator()(R::Live& r) {
@@ -196,20 +199,20 @@ void Arms::operator()(R::Live& r) {
 
 void Arms::operator()(R::Connection& r) {
     if (r.up) {
-        if (!s.connected && s.was_connected) {
+        if (!s.loaded.connected && s.loaded.was_connected) {
             s.queue(net::Request::LoadInbox{});
             s.reload_activity();
             s.reload_pane_space();
-            if (s.thread)
-                s.queue(net::Request::LoadThread{s.thread->id});
+            if (s.nav.thread)
+                s.queue(net::Request::LoadThread{s.nav.thread->id});
         }
-        s.was_connected = true;
-        if (s.me)
-            s.presence.insert(s.me->id);
+        s.loaded.was_connected = true;
+        if (s.loaded.me)
+            s.loaded.presence.insert(s.loaded.me->id);
     } else {
-        s.presence.clear();
+        s.loaded.presence.clear();
     }
-    s.connected = r.up;
+    s.loaded.connected = r.up;
 }
 
 void Arms::operator()(R::Failed& r) {
@@ -218,9 +221,9 @@ void Arms::operator()(R::Failed& r) {
 
 void Arms::operator()(R::SignedOut&) {
     // The stored sign-in goes first, so the next start does not try it.
-    soubory::sign_in::forget("sevo", s.server);
-    const std::string server = s.server;
-    const auto window = s.window_id;
+    soubory::sign_in::forget("sevo", s.session.server);
+    const std::string server = s.session.server;
+    const auto window = s.window_sync.window_id;
     cx.app.defer([server, window](gui::App& app) {
         (void)vstup::open_window(app, server, std::nullopt);
         if (window && app.window(*window))

@@ -32,22 +32,22 @@ template <class F> void live_each_in(std::vector<net::Msg>& list, F& f) {
 }
 
 template <class F> void live_each_message(Sevo& s, F f) {
-    if (s.thread)
-        live_each_in(s.thread->messages, f);
-    if (s.peek_conversation)
-        live_each_in(s.peek_conversation->messages, f);
-    if (s.space_conversation) {
-        if (s.space_conversation->chat)
-            live_each_in(s.space_conversation->chat->messages, f);
-        if (s.space_conversation->feed)
-            for (auto& item : s.space_conversation->feed->items) {
+    if (s.nav.thread)
+        live_each_in(s.nav.thread->messages, f);
+    if (s.nav.peek_conversation)
+        live_each_in(s.nav.peek_conversation->messages, f);
+    if (s.nav.space_conversation) {
+        if (s.nav.space_conversation->chat)
+            live_each_in(s.nav.space_conversation->chat->messages, f);
+        if (s.nav.space_conversation->feed)
+            for (auto& item : s.nav.space_conversation->feed->items) {
                 f(item.head);
                 for (auto& r : item.head.tail)
                     f(r);
                 live_each_in(item.tail, f);
             }
     }
-    for (auto& [thread, messages] : s.thread_cache)
+    for (auto& [thread, messages] : s.loaded.thread_cache)
         live_each_in(messages, f);
 }
 
@@ -85,7 +85,7 @@ bool live_has(const std::vector<net::Who>& people, std::int64_t id) {
 bool live_alerts(const Sevo& s, net::NotifyMode notify) {
     if (notify == net::NotifyMode::Nothing)
         return false;
-    return !s.me || !in_quiet_hours(when::Zone{}, *s.me, when::now());
+    return !s.loaded.me || !in_quiet_hours(when::Zone{}, *s.loaded.me, when::now());
 }
 
 } // namespace
@@ -122,28 +122,30 @@ void Sevo::react(net::Msg& m, std::string_view emoji, bool on, const net::Who& w
 }
 
 void Sevo::apply_live(const net::Live& event, gui::Context<Sevo>& cx) {
-    std::visit(LiveArms{*this, cx, me ? me->id : 0}, event);
+    std::visit(LiveArms{*this, cx, loaded.me ? loaded.me->id : 0}, event);
 }
 
 void LiveArms::operator()(const net::live::Message& e) {
-    std::erase_if(s.typing, [&](const TypingEntry& t) { return t.thread == e.thread; });
+    std::erase_if(s.loaded.typing, [&](const TypingEntry& t) { return t.thread == e.thread; });
     if (e.author.id == my_id) {
         // The first waiting copy of this text has arrived.
-        auto it = std::find_if(s.unsent.begin(), s.unsent.end(), [&](const Unsent& u) {
-            if (u.error || u.text != e.body)
-                return false;
-            if (u.thread == e.thread)
-                return true;
-            auto chat = u.space ? s.chat_threads.find(*u.space) : s.chat_threads.end();
-            return chat != s.chat_threads.end() && chat->second == e.thread;
-        });
-        if (it != s.unsent.end())
-            s.unsent.erase(it);
+        auto it = std::find_if(
+            s.composing.unsent.begin(), s.composing.unsent.end(), [&](const Unsent& u) {
+                if (u.error || u.text != e.body)
+                    return false;
+                if (u.thread == e.thread)
+                    return true;
+                auto chat = u.space ? s.composing.chat_threads.find(*u.space)
+                                    : s.composing.chat_threads.end();
+                return chat != s.composing.chat_threads.end() && chat->second == e.thread;
+            });
+        if (it != s.composing.unsent.end())
+            s.composing.unsent.erase(it);
     }
     if (live_alerts(s, e.notify))
         toast::notify_message(s, e);
-    if (s.thread && s.thread->id == e.thread &&
-        std::none_of(s.thread->messages.begin(), s.thread->messages.end(),
+    if (s.nav.thread && s.nav.thread->id == e.thread &&
+        std::none_of(s.nav.thread->messages.begin(), s.nav.thread->messages.end(),
                      [&](const net::Msg& m) { return m.id == e.id; })) {
         net::Msg m;
         m.id = e.id;
@@ -152,20 +154,20 @@ void LiveArms::operator()(const net::live::Message& e) {
         m.at = e.at;
         m.thread = e.thread;
         m.mentions_me = std::find(e.mentions.begin(), e.mentions.end(), my_id) != e.mentions.end();
-        s.thread->messages.push_back(std::move(m));
-        if (s.thread->waiting_on && s.thread->waiting_on->id == e.author.id) {
-            s.thread->state = "open";
-            s.thread->waiting_on.reset();
+        s.nav.thread->messages.push_back(std::move(m));
+        if (s.nav.thread->waiting_on && s.nav.thread->waiting_on->id == e.author.id) {
+            s.nav.thread->state = "open";
+            s.nav.thread->waiting_on.reset();
         }
-        s.thread_list.scroll_to_bottom();
+        s.nav.thread_list.scroll_to_bottom();
         s.queue(net::Request::MarkThreadSeen{e.thread});
     }
-    if (s.thread_cache.contains(e.thread))
+    if (s.loaded.thread_cache.contains(e.thread))
         s.queue(net::Request::ReloadThread{e.thread});
-    if (s.space_conversation && s.space_conversation->chat) {
-        const std::int64_t space = s.space_conversation->space;
-        auto chat = s.chat_threads.find(space);
-        if (chat == s.chat_threads.end() || chat->second == e.thread)
+    if (s.nav.space_conversation && s.nav.space_conversation->chat) {
+        const std::int64_t space = s.nav.space_conversation->space;
+        auto chat = s.composing.chat_threads.find(space);
+        if (chat == s.composing.chat_threads.end() || chat->second == e.thread)
             s.queue(net::Request::LoadChat{space, std::nullopt});
     }
     s.queue(net::Request::LoadInbox{});
@@ -174,9 +176,9 @@ void LiveArms::operator()(const net::live::Message& e) {
 }
 
 void LiveArms::operator()(const net::live::ThreadState& e) {
-    if (s.thread && s.thread->id == e.thread) {
-        s.thread->state = e.state;
-        s.thread->waiting_on = e.who;
+    if (s.nav.thread && s.nav.thread->id == e.thread) {
+        s.nav.thread->state = e.state;
+        s.nav.thread->waiting_on = e.who;
     }
     s.queue(net::Request::LoadInbox{});
     live_feeds(s);
@@ -185,22 +187,23 @@ void LiveArms::operator()(const net::live::ThreadState& e) {
 
 void LiveArms::operator()(const net::live::Presence& e) {
     if (e.online)
-        s.presence.insert(e.who.id);
+        s.loaded.presence.insert(e.who.id);
     else
-        s.presence.erase(e.who.id);
+        s.loaded.presence.erase(e.who.id);
 }
 
 void LiveArms::operator()(const net::live::Typing& e) {
-    if (e.who.id == my_id || (!s.me && e.who.id == 0))
+    if (e.who.id == my_id || (!s.loaded.me && e.who.id == 0))
         return;
     const auto now = cx.app.now();
-    auto it = std::find_if(s.typing.begin(), s.typing.end(), [&](const TypingEntry& t) {
-        return t.thread == e.thread && t.user == e.who.id;
-    });
-    if (it != s.typing.end())
+    auto it =
+        std::find_if(s.loaded.typing.begin(), s.loaded.typing.end(), [&](const TypingEntry& t) {
+            return t.thread == e.thread && t.user == e.who.id;
+        });
+    if (it != s.loaded.typing.end())
         it->at = now;
     else
-        s.typing.push_back({e.thread, e.who.id, e.who.name, now});
+        s.loaded.typing.push_back({e.thread, e.who.id, e.who.name, now});
 }
 
 void LiveArms::operator()(const net::live::MessageEdited& e) {
@@ -221,7 +224,7 @@ void LiveArms::operator()(const net::live::MessageDeleted& e) {
     });
     cx.notify();
     live_pane(s);
-    if (s.editing_slot != ComposerSlot::None && s.editing_message == e.id)
+    if (s.nav.editing_slot != ComposerSlot::None && s.nav.editing_message == e.id)
         s.leave_editing(cx.app);
 }
 
@@ -231,7 +234,7 @@ void LiveArms::operator()(const net::live::ViewChanged& e) {
 }
 
 void LiveArms::operator()(const net::live::Reacted& e) {
-    const bool mine = e.who.id == my_id && s.me;
+    const bool mine = e.who.id == my_id && s.loaded.me;
     live_each_copy(s, e.message, [&](net::Msg& m) { s.react(m, e.emoji, e.on, e.who, mine); });
     if (!mine)
         live_feeds(s);
@@ -240,8 +243,8 @@ void LiveArms::operator()(const net::live::Reacted& e) {
 
 void LiveArms::operator()(const net::live::SpacesChanged&) {
     s.queue(net::Request::LoadMe{});
-    if (s.pane.kind == PaneKind::Team)
-        s.load_team(s.pane.id);
+    if (s.nav.pane.kind == PaneKind::Team)
+        s.load_team(s.nav.pane.id);
 }
 
 void LiveArms::operator()(const net::live::Pinned& e) {
@@ -250,9 +253,9 @@ void LiveArms::operator()(const net::live::Pinned& e) {
 }
 
 void LiveArms::operator()(const net::live::StatusChanged& e) {
-    if (s.me && e.who.id == s.me->id) {
-        s.my_status = status_kind(e.status);
-        net::Settings& own = s.me->settings;
+    if (s.loaded.me && e.who.id == s.loaded.me->id) {
+        s.loaded.my_status = status_kind(e.status);
+        net::Settings& own = s.loaded.me->settings;
         if (e.status != "in-call" && e.status != own.status)
             own.status = e.status;
         if (e.note != own.note)
@@ -260,7 +263,7 @@ void LiveArms::operator()(const net::live::StatusChanged& e) {
         if (!e.ooo && own.status_until && *own.status_until <= when::now())
             own.status_until.reset();
     }
-    for (auto& [domain, list] : s.people)
+    for (auto& [domain, list] : s.loaded.people)
         for (auto& p : list)
             if (p.id == e.who.id) {
                 p.status = e.status;
@@ -272,13 +275,13 @@ void LiveArms::operator()(const net::live::StatusChanged& e) {
 }
 
 void LiveArms::operator()(const net::live::TopicChanged& e) {
-    if (s.thread && s.thread->space == e.space)
-        s.thread->topic = e.topic;
+    if (s.nav.thread && s.nav.thread->space == e.space)
+        s.nav.thread->topic = e.topic;
 }
 
 void LiveArms::operator()(const net::live::CallChanged& e) {
     if (!e.tile) {
-        if (s.thread && s.thread->id == e.thread)
+        if (s.nav.thread && s.nav.thread->id == e.thread)
             s.queue(net::Request::LoadThread{e.thread});
         s.queue(net::Request::LoadInbox{});
         s.reload_activity();
@@ -292,10 +295,11 @@ void LiveArms::operator()(const net::live::CallChanged& e) {
         if (m.call && (*m.call).id == call.id)
             m.call = call;
     });
-    const bool joined = s.me && (live_has(call.here, s.me->id) || live_has(call.joined, s.me->id));
-    if ((joined || finished) && s.ringing && s.ringing->call == call.id) {
-        s.ringing.reset();
-        s.ring_timer = {};
+    const bool joined = s.loaded.me && (live_has(call.here, s.loaded.me->id) ||
+                                        live_has(call.joined, s.loaded.me->id));
+    if ((joined || finished) && s.pumps.ringing && s.pumps.ringing->call == call.id) {
+        s.pumps.ringing.reset();
+        s.live_state.ring_timer = {};
         macos::withdraw_notifications(call.id);
         if (state == net::CallState::Missed && !joined)
             toast::notify_user(
@@ -305,7 +309,7 @@ void LiveArms::operator()(const net::live::CallChanged& e) {
     if (const auto& hooks = incall::call_hooks();
         finished && hooks.call_id && hooks.call_id(s) == call.id && hooks.leave_call)
         hooks.leave_call(s, cx);
-    if (s.thread && s.thread->id == e.thread)
+    if (s.nav.thread && s.nav.thread->id == e.thread)
         s.queue(net::Request::LoadThread{e.thread});
     s.queue(net::Request::LoadInbox{});
     live_feeds(s);
@@ -314,10 +318,10 @@ void LiveArms::operator()(const net::live::CallChanged& e) {
 }
 
 void LiveArms::operator()(const net::live::Seen& e) {
-    if (e.who.id == my_id || !s.space_conversation || s.space_conversation->space != e.space ||
-        !s.space_conversation->chat)
+    if (e.who.id == my_id || !s.nav.space_conversation ||
+        s.nav.space_conversation->space != e.space || !s.nav.space_conversation->chat)
         return;
-    net::Chat& chat = *s.space_conversation->chat;
+    net::Chat& chat = *s.nav.space_conversation->chat;
     auto same = [&](const net::Who& w) { return w.id == e.who.id && w.name == e.who.name; };
     for (auto& m : chat.messages) {
         if (m.author.id != my_id || m.deleted)
@@ -334,7 +338,7 @@ void LiveArms::operator()(const net::live::Seen& e) {
 }
 
 void LiveArms::operator()(const net::live::TabsChanged& e) {
-    if (s.tabs.contains(e.space))
+    if (s.loaded.tabs.contains(e.space))
         s.queue(net::Request::LoadTabs{e.space});
 }
 
@@ -343,7 +347,8 @@ void LiveArms::operator()(const net::live::CallRinging& e) {
 }
 
 void LiveArms::operator()(const net::live::Nudge& e) {
-    const bool in_view = s.window_active && s.thread && s.thread->id == e.thread;
+    const bool in_view =
+        s.window_sync.window_active && s.nav.thread && s.nav.thread->id == e.thread;
     if (live_alerts(s, e.notify) && !in_view)
         toast::notify_user(s, {0, e.thread, e.author.name, "", e.body, true, true});
 }
@@ -352,7 +357,7 @@ void LiveArms::operator()(const net::live::MeetingInvited& e) {
     s.queue(net::Request::LoadMeetings{});
     live_feeds(s);
     if (live_alerts(s, e.notify)) {
-        const when::Zone zone{false, s.utc_offset};
+        const when::Zone zone{false, s.local.utc_offset};
         toast::notify_user(s, {1, e.meeting, e.from.name,
                                "Pozvánka na schůzku: " + when::date_text(zone, e.start) + " " +
                                    when::time_text(zone, e.start),
@@ -362,12 +367,13 @@ void LiveArms::operator()(const net::live::MeetingInvited& e) {
 
 void LiveArms::operator()(const net::live::MeetingChanged& e) {
     s.queue(net::Request::LoadMeetings{});
-    if (s.space_conversation && s.space_conversation->chat && s.pane.kind == PaneKind::Space) {
-        const auto& msgs = s.space_conversation->chat->messages;
+    if (s.nav.space_conversation && s.nav.space_conversation->chat &&
+        s.nav.pane.kind == PaneKind::Space) {
+        const auto& msgs = s.nav.space_conversation->chat->messages;
         if (std::any_of(msgs.begin(), msgs.end(), [&](const net::Msg& m) {
                 return m.meeting && (*m.meeting).id == e.meeting;
             }))
-            s.load_conversation(s.pane.id);
+            s.load_conversation(s.nav.pane.id);
     }
 }
 
@@ -379,9 +385,9 @@ void LiveArms::operator()(const net::live::GameChanged& e) {
 void LiveArms::operator()(const net::live::PollChanged& e) {
     if (s.shows_space(e.space))
         s.load_conversation(e.space);
-    if (s.thread && s.thread->id == e.thread)
+    if (s.nav.thread && s.nav.thread->id == e.thread)
         s.queue(net::Request::LoadThread{e.thread});
-    if (s.thread_cache.contains(e.thread))
+    if (s.loaded.thread_cache.contains(e.thread))
         s.queue(net::Request::ReloadThread{e.thread});
 }
 
@@ -391,13 +397,13 @@ void LiveArms::operator()(const net::live::FilesChanged&) {
 }
 
 void LiveArms::operator()(const net::live::ChatLast& e) {
-    if (!s.me)
+    if (!s.loaded.me)
         return;
-    for (auto& d : s.me->domains)
+    for (auto& d : s.loaded.me->domains)
         for (auto& sp : d.spaces)
             if (sp.id == e.space)
                 sp.last = e.last;
-    ++s.me_version;
+    ++s.loaded.me_version;
     cx.notify();
 }
 
@@ -405,20 +411,20 @@ void Sevo::ring(const net::live::CallRinging& e, gui::Context<Sevo>& cx) {
     // The call the user is in already rings no more.
     if (const auto& hooks = incall::call_hooks(); hooks.call_id && hooks.call_id(*this) == e.call)
         return;
-    ringing = RingingCall{e.from.name, e.kind, e.call, e.thread};
-    if (!window_active)
+    pumps.ringing = RingingCall{e.from.name, e.kind, e.call, e.thread};
+    if (!window_sync.window_active)
         if (auto* centre = macos::notification_center()) {
-            macos::fill_call_response_slot(call_actions_tx);
+            macos::fill_call_response_slot(session.call_actions_tx);
             centre->post({macos::call_request(e.call), macos::call_thread(e.call), e.from.name,
                           net::call_kind(e.kind) == net::CallKind::Audio ? "Příchozí hovor"
                                                                          : "Příchozí videohovor",
                           "call", false});
         }
     const std::int64_t call = e.call;
-    ring_timer = cx.timer(31s, [call](Sevo& s, gui::Context<Sevo>& c) {
-        if (!s.ringing || s.ringing->call != call)
+    live_state.ring_timer = cx.timer(31s, [call](Sevo& s, gui::Context<Sevo>& c) {
+        if (!s.pumps.ringing || s.pumps.ringing->call != call)
             return;
-        s.ringing.reset();
+        s.pumps.ringing.reset();
         macos::withdraw_notifications(call);
         c.notify();
     });

@@ -9,7 +9,7 @@ namespace sevo_app::ui {
 
 void Sevo::reconcile_unsent(const std::vector<std::int64_t>& threads,
                             std::optional<std::int64_t> chat_space) {
-    std::erase_if(unsent, [&](const Unsent& u) {
+    std::erase_if(composing.unsent, [&](const Unsent& u) {
         if (!u.accepted)
             return false;
         if (u.thread && std::find(threads.begin(), threads.end(), *u.thread) != threads.end())
@@ -19,7 +19,7 @@ void Sevo::reconcile_unsent(const std::vector<std::int64_t>& threads,
 }
 
 void Arms::operator()(R::GameKinds& r) {
-    s.game_kinds = std::move(r.kinds);
+    s.loaded.game_kinds = std::move(r.kinds);
 }
 
 void Arms::operator()(R::Game& r) {
@@ -29,8 +29,8 @@ void Arms::operator()(R::Game& r) {
     if (game.seat && ((status == net::GameStatus::Invited && *game.seat == 1) ||
                       (status == net::GameStatus::Playing && *game.seat == 2)))
         chat::seams::open_game(s, game);
-    if (s.pane.kind == PaneKind::Space)
-        s.load_conversation(s.pane.id);
+    if (s.nav.pane.kind == PaneKind::Space)
+        s.load_conversation(s.nav.pane.id);
 }
 
 void Arms::operator()(R::Feed& r) {
@@ -47,7 +47,7 @@ void Arms::operator()(R::Feed& r) {
     }
     if (!s.shows_space(feed.space))
         return;
-    auto& sc = s.space_conversation;
+    auto& sc = s.nav.space_conversation;
     if (r.older && sc && sc->space == feed.space && sc->feed) {
         auto& items = sc->feed->items;
         items.insert(items.begin(), std::make_move_iterator(feed.items.begin()),
@@ -67,12 +67,12 @@ void Arms::operator()(R::Chat& r) {
         return;
     net::Chat& chat = *r.chat;
     if (chat.thread)
-        s.chat_threads[chat.space] = *chat.thread;
+        s.composing.chat_threads[chat.space] = *chat.thread;
     if (!r.older)
         s.reconcile_unsent({}, chat.space); // a pop-out chat of the space gets it with its window
     if (!s.shows_space(chat.space))
         return;
-    auto& sc = s.space_conversation;
+    auto& sc = s.nav.space_conversation;
     if ((!sc || sc->space != chat.space) && !chat.draft.empty() && s.composer_empty(ComposerSlot::Thread, cx.app))
         s.set_composer_text(ComposerSlot::Thread, chat.draft, cx.app);
     if (r.older && sc && sc->space == chat.space && sc->chat) {
@@ -97,12 +97,12 @@ void Arms::operator()(R::ThreadReloaded& r) {
         return;
     net::Conversation& c = *r.conversation;
     s.reconcile_unsent({c.id}, std::nullopt);
-    auto cached = s.thread_cache.find(c.id);
-    if (cached == s.thread_cache.end())
+    auto cached = s.loaded.thread_cache.find(c.id);
+    if (cached == s.loaded.thread_cache.end())
         return;
     s.request_author_photos(c.messages);
-    if (s.space_conversation && s.space_conversation->feed)
-        for (auto& item : s.space_conversation->feed->items)
+    if (s.nav.space_conversation && s.nav.space_conversation->feed)
+        for (auto& item : s.nav.space_conversation->feed->items)
             if (item.thread == c.id) {
                 item.unread = 0;
                 break;
@@ -112,125 +112,125 @@ void Arms::operator()(R::ThreadReloaded& r) {
 }
 
 void Arms::operator()(R::Inbox& r) {
-    s.inbox = std::move(r.rows);
-    ++s.inbox_version;
-    s.error_text.reset();
-    if (s.thread)
+    s.loaded.inbox = std::move(r.rows);
+    ++s.loaded.inbox_version;
+    s.loaded.error_text.reset();
+    if (s.nav.thread)
         return;
-    if (auto remembered = std::exchange(s.reopen_thread, std::nullopt)) {
-        for (const auto& row : s.inbox)
+    if (auto remembered = std::exchange(s.nav.reopen_thread, std::nullopt)) {
+        for (const auto& row : s.loaded.inbox)
             if (row.thread == *remembered) {
                 s.queue(net::Request::LoadThread{*remembered});
                 return;
             }
     }
-    if (s.pane.kind == PaneKind::Inbox && !s.inbox.empty())
-        s.queue(net::Request::LoadThread{s.inbox.front().thread});
+    if (s.nav.pane.kind == PaneKind::Inbox && !s.loaded.inbox.empty())
+        s.queue(net::Request::LoadThread{s.loaded.inbox.front().thread});
 }
 
 void Arms::operator()(R::SpaceThreads& r) {
     if (s.shows_space(r.space))
-        s.space_threads = std::move(r.rows);
+        s.loaded.space_threads = std::move(r.rows);
 }
 
 void Arms::operator()(R::SearchRows& r) {
-    if (r.query == s.field_text(FieldId::Finder, cx.app) || r.query == s.search_query)
-        s.search_rows = std::move(r.rows);
+    if (r.query == s.field_text(FieldId::Finder, cx.app) || r.query == s.loaded.search_query)
+        s.loaded.search_rows = std::move(r.rows);
 }
 
 void Arms::operator()(R::Thread& r) {
     if (!r.conversation)
         return;
     net::Conversation& c = *r.conversation;
-    if (s.thread_link == c.id) {
+    if (s.nav.thread_link == c.id) {
         // A thread asked for by a link or a notification: shown in its space.
-        s.thread_link.reset();
-        s.thread_highlight = c.id;
+        s.nav.thread_link.reset();
+        s.nav.thread_highlight = c.id;
         s.request_author_photos(c.messages);
         if (!s.is_direct(c.space))
-            s.thread_cache[c.id] = c.messages;
+            s.loaded.thread_cache[c.id] = c.messages;
         if (!s.shows_space(c.space)) {
-            s.pane = {PaneKind::Space, c.space};
-            s.space_threads.clear();
-            s.space_conversation.reset();
+            s.nav.pane = {PaneKind::Space, c.space};
+            s.loaded.space_threads.clear();
+            s.nav.space_conversation.reset();
         }
         s.queue(net::Request::LoadSpaceThreads{c.space});
         s.load_conversation(c.space);
         s.queue(net::Request::LoadInbox{});
-        s.queue(net::Request::LoadActivity{s.activity_filter});
+        s.queue(net::Request::LoadActivity{s.loaded.activity_filter});
         return;
     }
-    if (s.scroll_request && s.scroll_request->first == c.id) {
-        const auto message = s.scroll_request->second;
-        s.scroll_request.reset();
+    if (s.nav.scroll_request && s.nav.scroll_request->first == c.id) {
+        const auto message = s.nav.scroll_request->second;
+        s.nav.scroll_request.reset();
         if (message)
             for (std::size_t i = 0; i < c.messages.size(); ++i)
                 if (c.messages[i].id == *message)
-                    s.peek_list.scroll_to_item(i);
-        s.peek_conversation = std::move(c);
+                    s.nav.peek_list.scroll_to_item(i);
+        s.nav.peek_conversation = std::move(c);
         s.queue(net::Request::LoadInbox{});
         return;
     }
     s.reconcile_unsent({c.id}, std::nullopt);
-    if (s.thread && s.thread->id == c.id) {
+    if (s.nav.thread && s.nav.thread->id == c.id) {
         if (!c.first_unread)
-            c.first_unread = s.thread->first_unread;
+            c.first_unread = s.nav.thread->first_unread;
     } else {
-        s.quote.reset();
-        if (s.editing_slot == ComposerSlot::Conversation)
+        s.composing.quote.reset();
+        if (s.nav.editing_slot == ComposerSlot::Conversation)
             s.leave_editing(cx.app);
         if (!c.draft.empty() && s.composer_empty(ComposerSlot::Conversation, cx.app))
             s.set_composer_text(ComposerSlot::Conversation, c.draft, cx.app);
     }
     bool marked = false;
-    if (s.scroll_mark)
+    if (s.nav.scroll_mark)
         for (std::size_t i = 0; i < c.messages.size() && !marked; ++i)
-            if (c.messages[i].id == *s.scroll_mark) {
-                s.thread_list.scroll_to_item(i);
+            if (c.messages[i].id == *s.nav.scroll_mark) {
+                s.nav.thread_list.scroll_to_item(i);
                 marked = true;
             }
     if (!marked)
-        s.thread_list.scroll_to_bottom();
+        s.nav.thread_list.scroll_to_bottom();
     s.request_author_photos(c.messages);
-    s.thread = std::move(c);
+    s.nav.thread = std::move(c);
     s.queue(net::Request::LoadInbox{});
     s.reload_activity();
 }
 
 void Arms::operator()(R::OlderMessages& r) {
-    if (!r.conversation || !s.thread || s.thread->id != r.conversation->id)
+    if (!r.conversation || !s.nav.thread || s.nav.thread->id != r.conversation->id)
         return;
-    auto& msgs = s.thread->messages;
+    auto& msgs = s.nav.thread->messages;
     msgs.insert(msgs.begin(), std::make_move_iterator(r.conversation->messages.begin()),
                 std::make_move_iterator(r.conversation->messages.end()));
-    s.thread->more = r.conversation->more;
+    s.nav.thread->more = r.conversation->more;
 }
 
 void Arms::operator()(R::Notice& r) {
-    s.notice = std::move(r.text);
+    s.loaded.notice = std::move(r.text);
 }
 
 // A thread made by the titled new-thread form.
 void Arms::operator()(R::ThreadCreated& r) {
-    s.title_form_for.reset();
+    s.view_state.title_form_for.reset();
     s.load_thread(r.thread);
     s.reload_pane_space();
 }
 
 void Arms::operator()(R::DirectOpened& r) {
-    s.pane = {PaneKind::Space, r.space};
-    s.space_threads.clear();
+    s.nav.pane = {PaneKind::Space, r.space};
+    s.loaded.space_threads.clear();
     s.queue(net::Request::LoadMe{});
     s.queue(net::Request::LoadSpaceThreads{r.space});
     s.queue(net::Request::LoadChat{r.space, std::nullopt});
 }
 
 void Arms::operator()(R::SavedList& r) {
-    s.saved_rows = std::move(r.rows);
+    s.loaded.saved_rows = std::move(r.rows);
 }
 
 void Arms::operator()(R::MessageRefused& r) {
-    for (auto& u : s.unsent)
+    for (auto& u : s.composing.unsent)
         if (u.local == r.local) {
             u.error = std::move(r.why);
             u.policy = std::move(r.policy);
@@ -238,23 +238,23 @@ void Arms::operator()(R::MessageRefused& r) {
 }
 
 void Arms::operator()(R::MessageSent& r) {
-    auto it = std::find_if(s.unsent.begin(), s.unsent.end(),
+    auto it = std::find_if(s.composing.unsent.begin(), s.composing.unsent.end(),
                            [&](const Unsent& u) { return u.local == r.local; });
-    if (it == s.unsent.end())
+    if (it == s.composing.unsent.end())
         return;
     it->accepted = true;
     if (it->space) {
         s.load_conversation(*it->space);
         return;
     }
-    if (it->thread && s.thread && s.thread->id == *it->thread)
+    if (it->thread && s.nav.thread && s.nav.thread->id == *it->thread)
         s.queue(net::Request::LoadThread{*it->thread});
-    if (s.pane.kind == PaneKind::Space)
-        s.load_conversation(s.pane.id);
+    if (s.nav.pane.kind == PaneKind::Space)
+        s.load_conversation(s.nav.pane.id);
 }
 
 void Arms::operator()(R::MessageNotSent& r) {
-    for (auto& u : s.unsent)
+    for (auto& u : s.composing.unsent)
         if (u.local == r.local)
             u.error = std::move(r.text);
 }
@@ -266,17 +266,17 @@ void Arms::operator()(R::CallStarted& r) {
         chat::seams::show_prejoin(s, {r.url, true, r.thread, std::nullopt});
     else if (const auto& start = incall::call_hooks().start)
         start(s, r.url, net::call_kind(r.kind) != net::CallKind::Audio, r.call, r.thread, cx);
-    if (s.thread)
-        s.queue(net::Request::LoadThread{s.thread->id});
+    if (s.nav.thread)
+        s.queue(net::Request::LoadThread{s.nav.thread->id});
 }
 
 void Arms::operator()(R::SearchResults& r) {
-    s.search_results = std::move(r);
+    s.loaded.search_results = std::move(r);
 }
 
 void Arms::operator()(R::MessageVersions& r) {
-    if (s.message_history && s.message_history->message == r.message)
-        s.message_history->versions = std::move(r.versions);
+    if (s.view_state.message_history && s.view_state.message_history->message == r.message)
+        s.view_state.message_history->versions = std::move(r.versions);
 }
 
 } // namespace sevo_app::ui

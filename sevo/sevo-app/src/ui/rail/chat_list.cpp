@@ -40,22 +40,22 @@ void newest_first(std::vector<const net::Space*>& list) {
 }
 
 const net::Domain* current_domain(const Sevo& s) {
-    if (!s.me || s.me->domains.empty())
+    if (!s.loaded.me || s.loaded.me->domains.empty())
         return nullptr;
-    if (s.selected_domain)
-        for (const auto& d : s.me->domains)
-            if (d.id == *s.selected_domain)
+    if (s.nav.selected_domain)
+        for (const auto& d : s.loaded.me->domains)
+            if (d.id == *s.nav.selected_domain)
                 return &d;
-    return &s.me->domains.front();
+    return &s.loaded.me->domains.front();
 }
 
 bool teams_mode(const Sevo& s) {
-    if (s.pane.kind == PaneKind::Space)
-        if (const net::Space* shown = s.find_space(s.pane.id))
+    if (s.nav.pane.kind == PaneKind::Space)
+        if (const net::Space* shown = s.find_space(s.nav.pane.id))
             return net::space_kind(shown->kind) != net::SpaceKind::Direct;
-    if (s.pane.kind == PaneKind::Team)
+    if (s.nav.pane.kind == PaneKind::Team)
         return true;
-    return s.section;
+    return s.nav.section;
 }
 
 // The sections of the current domain, from one pass over its spaces.
@@ -68,7 +68,7 @@ struct Lists {
 Lists sort_spaces(const Sevo& s, const net::Domain& d, bool teams, const InboxCounts& counts) {
     Lists l;
     auto passes = [&](const net::Space& sp) {
-        switch (s.chat_filter) {
+        switch (s.nav.chat_filter) {
         case ChatFilter::Unread: return counts.any_unread.count(sp.id) > 0;
         case ChatFilter::Muted: return net::loudness(sp.loudness) == net::Loudness::Muted;
         case ChatFilter::None: break;
@@ -222,7 +222,7 @@ gui::AnyElement section_header(Sevo& s, std::int64_t domain, std::uint8_t code,
                                 const std::string& label, std::uint64_t attention, bool make,
                                 gui::Window&, gui::Context<Sevo>& cx) {
     auto weak = cx.weak_entity();
-    const bool collapsed = s.collapsed_groups.count({domain, code}) > 0;
+    const bool collapsed = s.view_state.collapsed_groups.count({domain, code}) > 0;
     const std::string key = std::to_string(domain) + "-" + std::to_string(code);
     const gui::Hsla under = style::fade(0xE6E6E4, 0.7f);
     auto row = gui::div()
@@ -240,8 +240,8 @@ gui::AnyElement section_header(Sevo& s, std::int64_t domain, std::uint8_t code,
                    .hover([under](gui::StyleEdit& e) { e.bg(under); })
                    .on_click([weak, domain, code](const gui::ClickEvent&, gui::Window&, gui::App& app) {
                        (void)weak.update(app, [&](Sevo& s, gui::Context<Sevo>& c) {
-                           if (!s.collapsed_groups.erase({domain, code}))
-                               s.collapsed_groups.insert({domain, code});
+                           if (!s.view_state.collapsed_groups.erase({domain, code}))
+                               s.view_state.collapsed_groups.insert({domain, code});
                            c.notify();
                        });
                    })
@@ -309,7 +309,7 @@ gui::AnyElement browse_row(std::int64_t domain, gui::Context<Sevo>& cx) {
                     s.queue(net::Request::LoadDomainTeams{domain});
                     Overlay o;
                     o.kind = OverlayKind::BrowseChannels;
-                    s.overlay = std::move(o);
+                    s.nav.overlay = std::move(o);
                     c.notify();
                 });
             }));
@@ -319,8 +319,8 @@ gui::AnyElement person_row(const Sevo& s, std::int64_t domain, const net::Who& p
                             gui::Context<Sevo>& cx) {
     auto weak = cx.weak_entity();
     bool chosen = false;
-    if (s.group_picks)
-        for (const auto& [name, id] : s.group_picks->second)
+    if (s.view_state.group_picks)
+        for (const auto& [name, id] : s.view_state.group_picks->second)
             chosen = chosen || id == person.id;
     Item row = style::check_row("dm-" + std::to_string(domain) + "-" + std::to_string(person.id));
     row.hover_background = style::fade(0xE6E6E4, 0.7f);
@@ -333,8 +333,8 @@ gui::AnyElement person_row(const Sevo& s, std::int64_t domain, const net::Who& p
         gui::text(person.name))));
     row.on_click([weak, domain, person](gui::Window&, gui::App& app) {
         (void)weak.update(app, [&](Sevo& s, gui::Context<Sevo>& c) {
-            if (s.group_picks && s.group_picks->first == domain) {
-                auto& picks = s.group_picks->second;
+            if (s.view_state.group_picks && s.view_state.group_picks->first == domain) {
+                auto& picks = s.view_state.group_picks->second;
                 auto it = std::find_if(picks.begin(), picks.end(),
                                        [&](const auto& p) { return p.second == person.id; });
                 if (it != picks.end())
@@ -368,7 +368,7 @@ gui::AnyElement render_chat_list(Sevo& s, gui::Window& window, gui::Context<Sevo
         return gui::AnyElement(std::move(panel));
     const std::int64_t domain = d->id;
     const bool teams = teams_mode(s);
-    const InboxCounts counts = InboxCounts::of(s.inbox);
+    const InboxCounts counts = InboxCounts::of(s.loaded.inbox);
     Lists l = sort_spaces(s, *d, teams, counts);
 
     panel.child(domain_header(*d, teams, cx));
@@ -380,12 +380,14 @@ gui::AnyElement render_chat_list(Sevo& s, gui::Window& window, gui::Context<Sevo
                     .gap(style::s(2))
                     .p(style::s(10))
                     .overflow_y_scroll()
-                    .track_scroll(s.rail_scroll);
+                    .track_scroll(s.rail_state.rail_scroll);
     std::vector<Entry> entries;
     auto add = [&](float height, std::function<gui::AnyElement()> build) {
         entries.push_back({height, std::move(build)});
     };
-    auto collapsed = [&](std::uint8_t code) { return s.collapsed_groups.count({domain, code}) > 0; };
+    auto collapsed = [&](std::uint8_t code) {
+        return s.view_state.collapsed_groups.count({domain, code}) > 0;
+    };
     auto header = [&](std::uint8_t code, const char* label, std::uint64_t count, bool make) {
         add(kSectionHeight, [&s, domain, code, label, count, make, &window, &cx] {
             return section_header(s, domain, code, label, count, make, window, cx);
@@ -399,11 +401,11 @@ gui::AnyElement render_chat_list(Sevo& s, gui::Window& window, gui::Context<Sevo
     if (!teams) {
         auto weak = cx.weak_entity();
         auto chip = [&](const char* id, const char* label, ChatFilter value) {
-            const bool on = s.chat_filter != ChatFilter::None && s.chat_filter == value;
+            const bool on = s.nav.chat_filter != ChatFilter::None && s.nav.chat_filter == value;
             auto b = style::filter_tab(id, label, on, cx.app);
             b.on_click([weak, value](gui::Window&, gui::App& app) {
                 (void)weak.update(app, [&](Sevo& s, gui::Context<Sevo>& c) {
-                    s.chat_filter = s.chat_filter == value ? ChatFilter::None : value;
+                    s.nav.chat_filter = s.nav.chat_filter == value ? ChatFilter::None : value;
                     c.notify();
                 });
             });
@@ -443,7 +445,7 @@ gui::AnyElement render_chat_list(Sevo& s, gui::Window& window, gui::Context<Sevo
             auto h = l.hidden_of_team.find(t.id);
             const std::uint64_t hidden = h == l.hidden_of_team.end() ? 0 : h->second;
             float height = kTeamHeight;
-            if (!s.collapsed_teams.count(t.id))
+            if (!s.rail_state.collapsed_teams.count(t.id))
                 height += float(channels.size()) * kChannelHeight + (hidden > 0 ? kHiddenHeight : 0);
             add(height, [&s, &t, &channels, hidden, &counts, &window, &cx] {
                 return team_block(s, t, channels, hidden, counts, window, cx);
@@ -479,14 +481,15 @@ gui::AnyElement render_chat_list(Sevo& s, gui::Window& window, gui::Context<Sevo
         header(Recent, "Nedávné", attention(recent, counts), true);
         if (!collapsed(Recent)) {
             rows(recent);
-            if (s.group_picks && s.group_picks->first == domain &&
-                s.chat_filter == ChatFilter::None)
+            if (s.view_state.group_picks && s.view_state.group_picks->first == domain &&
+                s.nav.chat_filter == ChatFilter::None)
                 for (const auto& person : d->people)
-                    if (!(s.me && person.id == s.me->id) && !l.partners.count(person.id))
+                    if (!(s.loaded.me && person.id == s.loaded.me->id) &&
+                        !l.partners.count(person.id))
                         add(kPersonHeight, [&s, domain, &person, &cx] { return person_row(s, domain, person, cx); });
         }
     }
-    place_entries(rail, entries, s.rail_scroll, window);
+    place_entries(rail, entries, s.rail_state.rail_scroll, window);
     panel.child(gui::AnyElement(std::move(rail)));
     return gui::AnyElement(std::move(panel));
 }

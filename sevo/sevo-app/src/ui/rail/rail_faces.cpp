@@ -18,7 +18,7 @@ namespace sevo_app::ui {
 namespace {
 
 const net::Person* person_record(const Sevo& s, std::int64_t id) {
-    for (const auto& [domain, list] : s.people)
+    for (const auto& [domain, list] : s.loaded.people)
         for (const auto& p : list)
             if (p.id == id)
                 return &p;
@@ -40,8 +40,9 @@ StatusKind status_kind(const std::string& status) {
 std::optional<gui::Img> Sevo::space_picture(std::optional<std::int64_t> space) const {
     if (!space)
         return std::nullopt;
-    auto it = image_cache.find(server + "/api/spaces/" + std::to_string(*space) + "/picture");
-    if (it == image_cache.end())
+    auto it = pictures.image_cache.find(session.server + "/api/spaces/" + std::to_string(*space) +
+                                        "/picture");
+    if (it == pictures.image_cache.end())
         return std::nullopt;
     return gui::img(it->second);
 }
@@ -49,8 +50,9 @@ std::optional<gui::Img> Sevo::space_picture(std::optional<std::int64_t> space) c
 gui::AnyElement Sevo::avatar(const net::Who& who, float size) const {
     const net::Person* p = person_record(*this, who.id);
     if (p && p->photo) {
-        auto it = image_cache.find(server + "/api/people/" + std::to_string(who.id) + "/photo");
-        if (it != image_cache.end())
+        auto it = pictures.image_cache.find(session.server + "/api/people/" +
+                                            std::to_string(who.id) + "/photo");
+        if (it != pictures.image_cache.end())
             return gui::AnyElement(gui::img(it->second).size(style::s(size)).flex_none());
     }
     return gui::AnyElement(views::initials_avatar(who.name, size).rounded(style::s(999)));

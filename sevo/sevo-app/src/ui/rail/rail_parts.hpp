@@ -47,8 +47,8 @@ gui::AnyElement team_block(Sevo& s, const net::Team& team,
 // A row's "…" button opening `menu`, shown while `group` is hovered or the
 // menu is open; the main state's `track` follows the menu's open state.
 gui::AnyElement more_menu(gui::ElementId button, gui::ElementId drop, kit::MenuBuilder menu,
-                           std::pair<bool, std::int64_t> Sevo::*track, std::int64_t id, bool open,
-                           const std::string& group, gui::Context<Sevo>& cx);
+                          std::pair<bool, std::int64_t> Sevo::RailState::*track, std::int64_t id,
+                          bool open, const std::string& group, gui::Context<Sevo>& cx);
 
 // A colour given for the high-contrast theme in place of the mapped one.
 gui::Hsla contrast_or(std::uint32_t design, std::uint32_t high_contrast);

@@ -47,8 +47,8 @@ std::size_t digit_count(std::uint64_t n) {
 }
 
 void open_space_from_row(Sevo& s, std::int64_t space, gui::Context<Sevo>& cx) {
-    s.pane = {PaneKind::Space, space};
-    s.space_threads.clear();
+    s.nav.pane = {PaneKind::Space, space};
+    s.loaded.space_threads.clear();
     s.queue(net::Request::LoadSpaceThreads{space});
     s.load_conversation(space);
     cx.notify();
@@ -117,7 +117,7 @@ std::uint64_t count_attention(const Sevo& s, const std::vector<const net::Space*
     for (const net::Space* sp : spaces)
         ids.insert(sp->id);
     std::uint64_t n = 0;
-    for (const auto& r : s.inbox)
+    for (const auto& r : s.loaded.inbox)
         if (r.counts && net::calls_attention(net::row_reason(r.reason)) && ids.count(r.space))
             ++n;
     return n;
@@ -171,15 +171,15 @@ std::optional<gui::Div> mention_badge(std::uint64_t count) {
 }
 
 gui::AnyElement more_menu(gui::ElementId button, gui::ElementId drop, kit::MenuBuilder menu,
-                           std::pair<bool, std::int64_t> Sevo::*track, std::int64_t id, bool open,
-                           const std::string& group, gui::Context<Sevo>& cx) {
+                          std::pair<bool, std::int64_t> Sevo::RailState::*track, std::int64_t id,
+                          bool open, const std::string& group, gui::Context<Sevo>& cx) {
     auto weak = cx.weak_entity();
     auto dropdown = kit::DropdownMenu(std::move(drop))
                         .trigger(gui::AnyElement(style::more_button(std::move(button), cx.app)))
                         .menu(std::move(menu))
                         .on_open_change([weak, track, id](bool now_open, gui::Window&, gui::App& app) {
                             (void)weak.update(app, [&](Sevo& s, gui::Context<Sevo>& c) {
-                                s.*track = {now_open, id};
+                                s.rail_state.*track = {now_open, id};
                                 c.notify();
                             });
                         });
@@ -195,8 +195,8 @@ gui::AnyElement more_menu(gui::ElementId button, gui::ElementId drop, kit::MenuB
 gui::AnyElement row_more_menu(std::int64_t space, bool open, const std::string& group,
                                gui::Window&, gui::Context<Sevo>& cx) {
     return more_menu(gui::ElementId("space-more", space), gui::ElementId("space-drop", space),
-                     channel_menu(cx.weak_entity(), space), &Sevo::open_channel_menu, space, open,
-                     group, cx);
+                     channel_menu(cx.weak_entity(), space), &Sevo::RailState::open_channel_menu,
+                     space, open, group, cx);
 }
 
 gui::AnyElement space_row(Sevo& s, const net::Space& space, const InboxCounts& counts,
@@ -205,7 +205,7 @@ gui::AnyElement space_row(Sevo& s, const net::Space& space, const InboxCounts& c
         return chat_row(s, space, counts, window, cx);
     const std::int64_t id = space.id;
     const bool shown = s.shows_space(id);
-    const bool menu_open = menu_open_for(s.open_channel_menu, id);
+    const bool menu_open = menu_open_for(s.rail_state.open_channel_menu, id);
     const std::uint64_t mentions = counts.mentions_of(id);
 
     Item row = style::rail_row(gui::ElementId("space", id), shown || menu_open);
@@ -241,7 +241,7 @@ gui::AnyElement chat_row(Sevo& s, const net::Space& space, const InboxCounts& co
                           gui::Window& window, gui::Context<Sevo>& cx) {
     const std::int64_t id = space.id;
     const bool shown = s.shows_space(id);
-    const bool menu_open = menu_open_for(s.open_channel_menu, id);
+    const bool menu_open = menu_open_for(s.rail_state.open_channel_menu, id);
     const std::uint64_t mentions = counts.mentions_of(id);
     const bool unread = space.last && !shown && counts.unread.count(id) > 0;
     const std::string group = "space-row-" + std::to_string(id);
@@ -275,7 +275,8 @@ gui::AnyElement chat_row(Sevo& s, const net::Space& space, const InboxCounts& co
     }
 
     const std::optional<std::string> label =
-        space.last ? std::optional(time_label(when::Zone{true, s.utc_offset}, space.last->at, when::now()))
+        space.last ? std::optional(time_label(when::Zone{true, s.local.utc_offset}, space.last->at,
+                                              when::now()))
                    : std::nullopt;
     const float label_width = label ? 6.5f * float(char_count(*label)) + 6.0f : 0.0f;
     const float badge_width = mentions > 0 ? 6.0f * float(digit_count(mentions)) + 16.0f : 0.0f;
@@ -314,7 +315,8 @@ gui::AnyElement chat_row(Sevo& s, const net::Space& space, const InboxCounts& co
                 .font_weight(unread ? 600 : 400)
                 .truncate()
                 .overflow_x_hidden()
-                .child(gui::text(preview_text(space, s.me ? std::optional(s.me->id) : std::nullopt))));
+                .child(gui::text(preview_text(space, s.loaded.me ? std::optional(s.loaded.me->id)
+                                                                 : std::nullopt))));
         auto right = gui::div().absolute().top(0).right(0).bottom(0).flex_row().items_center().gap(style::s(4));
         if (auto badge = mention_badge(mentions))
             right.child(gui::AnyElement(std::move(*badge)));
@@ -333,12 +335,12 @@ gui::AnyElement chat_row(Sevo& s, const net::Space& space, const InboxCounts& co
 
 gui::AnyElement render_space_rows(Sevo& s, const net::Space& space, gui::Window& window,
                                    gui::Context<Sevo>& cx) {
-    return space_row(s, space, InboxCounts::of(s.inbox), window, cx);
+    return space_row(s, space, InboxCounts::of(s.loaded.inbox), window, cx);
 }
 
 gui::AnyElement render_chat_row(Sevo& s, const net::Space& space, gui::Window& window,
                                  gui::Context<Sevo>& cx) {
-    return chat_row(s, space, InboxCounts::of(s.inbox), window, cx);
+    return chat_row(s, space, InboxCounts::of(s.loaded.inbox), window, cx);
 }
 
 } // namespace sevo_app::ui::rail

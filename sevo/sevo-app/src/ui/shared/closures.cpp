@@ -79,12 +79,12 @@ Listener members_listener(gui::WeakEntity<Sevo> main, std::int64_t space) {
     return [main = std::move(main), space](gui::Window&, gui::App& app) {
         (void)main.update(app, [space](Sevo& s, gui::Context<Sevo>&) {
             s.queue(net::Request::LoadSpaceMembers{space});
-            if (!s.me || s.me->domains.empty())
+            if (!s.loaded.me || s.loaded.me->domains.empty())
                 return;
-            std::int64_t domain = s.me->domains.front().id;
-            if (s.selected_domain)
-                for (const auto& d : s.me->domains)
-                    if (d.id == *s.selected_domain)
+            std::int64_t domain = s.loaded.me->domains.front().id;
+            if (s.nav.selected_domain)
+                for (const auto& d : s.loaded.me->domains)
+                    if (d.id == *s.nav.selected_domain)
                         domain = d.id;
             s.queue(net::Request::LoadPeople{domain});
         });
@@ -96,9 +96,9 @@ Listener place_listener(gui::WeakEntity<Sevo> main, std::uint8_t kind, std::int6
         (void)main.update(app, [kind, id](Sevo& s, gui::Context<Sevo>& cx) {
             // The entity keeps the place by its id; kind 0 is no place.
             if (kind == 0)
-                s.place.reset();
+                s.nav.place.reset();
             else
-                s.place = id;
+                s.nav.place = id;
             cx.notify();
         });
     };

@@ -103,7 +103,7 @@ std::string names_text(const std::vector<sevo_core::who::Who>& people) {
 
 std::string meeting_time_text(const Sevo& main, std::int64_t start, std::int64_t end,
                               bool all_day) {
-    return meeting_time_text(when::Zone{false, main.utc_offset}, start, end, all_day);
+    return meeting_time_text(when::Zone{false, main.local.utc_offset}, start, end, all_day);
 }
 
 std::string meeting_time_text(when::Zone zone, std::int64_t start, std::int64_t end, bool all_day) {
@@ -166,7 +166,7 @@ kit::Button file_link_button(std::int64_t file, gui::WeakEntity<Sevo> main) {
         .on_click([file, main](gui::Window&, gui::App& app) {
             (void)main.update(app, [file](Sevo& s, gui::Context<Sevo>& cx) {
                 s.queue(net::Request::CopyFileLink{file});
-                s.notice = "Dělám odkaz…";
+                s.loaded.notice = "Dělám odkaz…";
                 cx.notify();
             });
         });
@@ -199,7 +199,7 @@ std::string mail_address_url(std::string_view address) {
 namespace {
 
 const net::Person* find_person(const Sevo& s, std::int64_t id) {
-    for (const auto& [domain, list] : s.people)
+    for (const auto& [domain, list] : s.loaded.people)
         for (const net::Person& p : list)
             if (p.id == id)
                 return &p;
@@ -225,23 +225,23 @@ std::string Sevo::ooo_text(std::int64_t person) const {
 
 std::map<std::string, std::string> Sevo::custom_emoji(std::int64_t domain) const {
     std::map<std::string, std::string> out;
-    if (!me)
+    if (!loaded.me)
         return out;
-    for (const net::Domain& d : me->domains)
+    for (const net::Domain& d : loaded.me->domains)
         if (d.id == domain) {
             for (const net::Emoji& e : d.emoji)
-                out[e.name] = server + "/api/emoji/" + std::to_string(e.file);
+                out[e.name] = session.server + "/api/emoji/" + std::to_string(e.file);
             break;
         }
     return out;
 }
 
 std::optional<std::int64_t> Sevo::person_domain(std::int64_t person) const {
-    if (!me)
+    if (!loaded.me)
         return std::nullopt;
-    for (const net::Domain& d : me->domains) {
-        auto it = people.find(d.id);
-        if (it == people.end())
+    for (const net::Domain& d : loaded.me->domains) {
+        auto it = loaded.people.find(d.id);
+        if (it == loaded.people.end())
             continue;
         for (const net::Person& p : it->second)
             if (p.id == person)
@@ -251,7 +251,8 @@ std::optional<std::int64_t> Sevo::person_domain(std::int64_t person) const {
 }
 
 std::optional<std::string> Sevo::person_email(std::int64_t person) const {
-    if (auto it = person_cards.find(person); it != person_cards.end() && it->second.email)
+    if (auto it = loaded.person_cards.find(person);
+        it != loaded.person_cards.end() && it->second.email)
         return it->second.email->empty() ? std::nullopt : it->second.email;
     const net::Person* p = find_person(*this, person);
     if (!p || p->email.empty())

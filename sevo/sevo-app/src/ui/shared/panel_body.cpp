@@ -9,8 +9,8 @@ namespace sevo_app::ui {
 
 gui::Div panel_body(Sevo& s, std::string title, float width, float height_limit,
                      gui::AnyElement content) {
-    s.panel_title = std::move(title);
-    s.panel_width = width;
+    s.composing.panel_title = std::move(title);
+    s.composing.panel_width = width;
     return gui::div()
         .id("panel-body")
         .max_h(style::s(height_limit))

@@ -45,19 +45,19 @@ std::string before_caret(const gui::Entity<richtext::RichText>& editor, gui::App
 } // namespace
 
 bool Sevo::take_expected_text(const std::string& markup) {
-    auto it = std::find(expected_texts.begin(), expected_texts.end(), markup);
-    if (it == expected_texts.end())
+    auto it = std::find(composing.expected_texts.begin(), composing.expected_texts.end(), markup);
+    if (it == composing.expected_texts.end())
         return false;
-    expected_texts.erase(it);
+    composing.expected_texts.erase(it);
     return true;
 }
 
 gui::Entity<richtext::RichText> Sevo::composer(ComposerSlot slot) const {
     switch (slot) {
-    case ComposerSlot::Thread: return thread_composer;
-    case ComposerSlot::Notes: return notes_composer;
-    case ComposerSlot::SpaceChat: return space_chat_composer;
-    default: return conversation_composer;
+    case ComposerSlot::Thread: return composing.thread_composer;
+    case ComposerSlot::Notes: return composing.notes_composer;
+    case ComposerSlot::SpaceChat: return composing.space_chat_composer;
+    default: return composing.conversation_composer;
     }
 }
 
@@ -88,53 +88,56 @@ gui::Div Sevo::composer_view(ComposerSlot slot) const {
 void Sevo::set_composer_text(ComposerSlot slot, std::string markup, gui::App& app) {
     if (composer_markup(slot, app) == markup)
         return;
-    expected_texts.push_back(markup);
+    composing.expected_texts.push_back(markup);
     steps::set_content(composer(slot), markup,
                        closures::name_lookup(std::make_shared<const closures::NameIndex>(name_index())), app);
 }
 
 void Sevo::leave_editing(gui::App& app) {
-    const ComposerSlot slot = std::exchange(editing_slot, ComposerSlot::None);
-    editing_message = 0;
+    const ComposerSlot slot = std::exchange(nav.editing_slot, ComposerSlot::None);
+    nav.editing_message = 0;
     if (slot == ComposerSlot::None)
         return;
     set_composer_text(slot, {}, app);
     if (slot == ComposerSlot::SpaceChat)
-        place.reset();
+        nav.place.reset();
 }
 
 void Sevo::keep_local_draft(gui::App& app) {
-    if (place && editing_slot != ComposerSlot::SpaceChat)
-        drafts[*place] = composer_markup(ComposerSlot::SpaceChat, app);
+    if (nav.place && nav.editing_slot != ComposerSlot::SpaceChat)
+        composing.drafts[*nav.place] = composer_markup(ComposerSlot::SpaceChat, app);
 }
 
 void Sevo::save_draft(gui::App& app) {
-    draft_dirty = false;
-    if (editing_slot != ComposerSlot::Conversation && thread)
-        queue(net::Request::SaveDraft{thread->id, composer_markup(ComposerSlot::Conversation, app)});
-    quote.reset();
+    composing.draft_dirty = false;
+    if (nav.editing_slot != ComposerSlot::Conversation && nav.thread)
+        queue(net::Request::SaveDraft{nav.thread->id,
+                                      composer_markup(ComposerSlot::Conversation, app)});
+    composing.quote.reset();
     leave_editing(app);
     set_composer_text(ComposerSlot::Conversation, {}, app);
 }
 
 void Sevo::flush_drafts(gui::App& app) {
-    if (std::exchange(chat_dirty, false) && place)
-        drafts[*place] = composer_markup(ComposerSlot::SpaceChat, app);
-    if (std::exchange(post_dirty, false) && pane.kind == PaneKind::Space &&
-        editing_slot != ComposerSlot::Thread) {
-        if (auto it = chat_threads.find(pane.id); it != chat_threads.end())
+    if (std::exchange(composing.chat_dirty, false) && nav.place)
+        composing.drafts[*nav.place] = composer_markup(ComposerSlot::SpaceChat, app);
+    if (std::exchange(composing.post_dirty, false) && nav.pane.kind == PaneKind::Space &&
+        nav.editing_slot != ComposerSlot::Thread) {
+        if (auto it = composing.chat_threads.find(nav.pane.id); it != composing.chat_threads.end())
             queue(net::Request::SaveDraft{it->second, composer_markup(ComposerSlot::Thread, app)});
     }
-    if (std::exchange(notes_dirty, false) && notes_tab)
-        queue(net::Request::UpdateTab{*notes_tab, std::nullopt, std::nullopt,
+    if (std::exchange(composing.notes_dirty, false) && loaded.notes_tab)
+        queue(net::Request::UpdateTab{*loaded.notes_tab, std::nullopt, std::nullopt,
                                       composer_markup(ComposerSlot::Notes, app)});
-    if (std::exchange(draft_dirty, false) && editing_slot != ComposerSlot::Conversation && thread)
-        queue(net::Request::SaveDraft{thread->id, composer_markup(ComposerSlot::Conversation, app)});
+    if (std::exchange(composing.draft_dirty, false) &&
+        nav.editing_slot != ComposerSlot::Conversation && nav.thread)
+        queue(net::Request::SaveDraft{nav.thread->id,
+                                      composer_markup(ComposerSlot::Conversation, app)});
 }
 
 void Sevo::composer_changed(ComposerSlot slot, std::optional<std::int64_t> typing_thread,
                             gui::Context<Sevo>& cx) {
-    completion_owner = slot;
+    composing.completion_owner = slot;
     update_completion(before_caret(composer(slot), cx.app));
     sync_completion_owner(cx.app);
     // A change the program made (a draft put in, the text taken for a send)
@@ -143,15 +146,15 @@ void Sevo::composer_changed(ComposerSlot slot, std::optional<std::int64_t> typin
         cx.notify();
         return;
     }
-    notice.reset();
+    loaded.notice.reset();
     switch (slot) {
-    case ComposerSlot::Conversation: draft_dirty = true; break;
+    case ComposerSlot::Conversation: composing.draft_dirty = true; break;
     case ComposerSlot::Thread:
         // Only a direct chat keeps a draft of the space composer on the server.
-        if (pane.kind == PaneKind::Space && is_direct(pane.id))
-            post_dirty = true;
+        if (nav.pane.kind == PaneKind::Space && is_direct(nav.pane.id))
+            composing.post_dirty = true;
         break;
-    case ComposerSlot::SpaceChat: chat_dirty = true; break;
+    case ComposerSlot::SpaceChat: composing.chat_dirty = true; break;
     default: break;
     }
     if (typing_thread)
@@ -161,10 +164,10 @@ void Sevo::composer_changed(ComposerSlot slot, std::optional<std::int64_t> typin
 
 void Sevo::paste_file(ComposerSlot slot, const richtext::RichTextEvent& e, gui::App& app) {
     std::optional<std::int64_t> into;
-    if (slot == ComposerSlot::Conversation && thread)
-        into = thread->id;
+    if (slot == ComposerSlot::Conversation && nav.thread)
+        into = nav.thread->id;
     if (slot == ComposerSlot::SpaceChat)
-        into = place;
+        into = nav.place;
     if (slot != ComposerSlot::Thread && !into)
         return;
     const std::string_view bytes(reinterpret_cast<const char*>(e.bytes.data()), e.bytes.size());
@@ -175,11 +178,11 @@ void Sevo::paste_file(ComposerSlot slot, const richtext::RichTextEvent& e, gui::
         return;
     std::string text;
     if (!composer_markup(slot, app).empty()) {
-        expected_texts.emplace_back(); // the emptying is no typing
+        composing.expected_texts.emplace_back(); // the emptying is no typing
         text = steps::take_markup(composer(slot), app);
     }
     if (slot == ComposerSlot::Thread)
-        queue(net::Request::StartThreadWithFiles{pane.id, std::move(text), {*path}, true});
+        queue(net::Request::StartThreadWithFiles{nav.pane.id, std::move(text), {*path}, true});
     else
         queue(net::Request::AttachFile{*into, *path, std::move(text), true});
 }
@@ -189,10 +192,10 @@ void Sevo::on_conversation_composer_event(const richtext::RichTextEvent& e,
     switch (e.kind) {
     case richtext::RichTextEvent::Changed:
         composer_changed(ComposerSlot::Conversation,
-                         thread ? std::optional(thread->id) : std::nullopt, cx);
+                         nav.thread ? std::optional(nav.thread->id) : std::nullopt, cx);
         break;
     case richtext::RichTextEvent::Submit:
-        if (completion)
+        if (composing.completion)
             accept_completion(cx);
         else
             send_conversation(cx);
@@ -209,20 +212,21 @@ void Sevo::on_space_composer_event(const richtext::RichTextEvent& e, gui::Contex
     case richtext::RichTextEvent::Changed: {
         // Typing notices go to a direct chat's conversation only.
         std::optional<std::int64_t> chat;
-        if (pane.kind == PaneKind::Space && is_direct(pane.id))
-            if (auto it = chat_threads.find(pane.id); it != chat_threads.end())
+        if (nav.pane.kind == PaneKind::Space && is_direct(nav.pane.id))
+            if (auto it = composing.chat_threads.find(nav.pane.id);
+                it != composing.chat_threads.end())
                 chat = it->second;
         composer_changed(ComposerSlot::Thread, chat, cx);
         break;
     }
     case richtext::RichTextEvent::Submit:
-        if (completion)
+        if (composing.completion)
             accept_completion(cx);
-        else if (pane.kind == PaneKind::Space)
-            post_new_thread(pane.id, cx);
+        else if (nav.pane.kind == PaneKind::Space)
+            post_new_thread(nav.pane.id, cx);
         break;
     case richtext::RichTextEvent::PastedPicture:
-        if (pane.kind == PaneKind::Space)
+        if (nav.pane.kind == PaneKind::Space)
             paste_file(ComposerSlot::Thread, e, cx.app);
         cx.notify();
         break;
@@ -232,22 +236,22 @@ void Sevo::on_space_composer_event(const richtext::RichTextEvent& e, gui::Contex
 void Sevo::on_notes_event(const richtext::RichTextEvent&, gui::Context<Sevo>& cx) {
     // Every event of the notes editor only marks its text for saving.
     if (!take_expected_text(composer_markup(ComposerSlot::Notes, cx.app)))
-        notes_dirty = true;
+        composing.notes_dirty = true;
     cx.notify();
 }
 
 void Sevo::on_reply_composer_event(const richtext::RichTextEvent& e, gui::Context<Sevo>& cx) {
     switch (e.kind) {
     case richtext::RichTextEvent::Changed:
-        if (place)
-            composer_changed(ComposerSlot::SpaceChat, place, cx);
+        if (nav.place)
+            composer_changed(ComposerSlot::SpaceChat, nav.place, cx);
         else
             cx.notify();
         break;
     case richtext::RichTextEvent::Submit:
-        if (completion)
+        if (composing.completion)
             accept_completion(cx);
-        else if (place)
+        else if (nav.place)
             send_space_chat(cx);
         break;
     case richtext::RichTextEvent::PastedPicture:
@@ -262,31 +266,31 @@ void Sevo::on_finder_event(gui::Context<Sevo>& cx) {
     std::string_view t = text;
     auto show_space = [&](std::int64_t space) {
         if (!shows_space(space)) {
-            space_threads.clear();
+            loaded.space_threads.clear();
             queue(net::Request::LoadSpaceThreads{space});
             load_conversation(space);
         }
-        pane = {PaneKind::Space, space};
+        nav.pane = {PaneKind::Space, space};
     };
     bool jumped = false;
     if (t.substr(0, kSpaceLink.size()) == kSpaceLink) {
         if (auto id = parse_id(t.substr(kSpaceLink.size())); id && find_space(*id)) {
-            overlay.reset();
+            nav.overlay.reset();
             show_space(*id);
             jumped = true;
         }
     } else if (t.substr(0, kTeamLink.size()) == kTeamLink) {
         auto id = parse_id(t.substr(kTeamLink.size()));
         const net::Team* team = nullptr;
-        if (id && me)
-            for (const auto& d : me->domains)
+        if (id && loaded.me)
+            for (const auto& d : loaded.me->domains)
                 for (const auto& tm : d.teams)
                     if (!team && tm.id == *id)
                         team = &tm;
         if (team) {
-            overlay.reset();
+            nav.overlay.reset();
             std::optional<std::int64_t> general;
-            for (const auto& d : me->domains)
+            for (const auto& d : loaded.me->domains)
                 for (const auto& s : d.spaces)
                     if (!general && s.team == *id && s.general)
                         general = s.id;
@@ -294,7 +298,7 @@ void Sevo::on_finder_event(gui::Context<Sevo>& cx) {
                 show_space(*general);
             } else {
                 load_team(*id);
-                pane = {PaneKind::Team, *id};
+                nav.pane = {PaneKind::Team, *id};
             }
             jumped = true;
         }
@@ -305,9 +309,9 @@ void Sevo::on_finder_event(gui::Context<Sevo>& cx) {
             auto th = parse_id(rest.substr(0, slash));
             auto msg = parse_id(rest.substr(slash + 9));
             if (th && msg) {
-                overlay.reset();
+                nav.overlay.reset();
                 save_draft(cx.app);
-                scroll_mark = *msg;
+                nav.scroll_mark = *msg;
                 queue(net::Request::LoadThreadAround{*th, *msg});
                 jumped = true;
             }
@@ -316,12 +320,12 @@ void Sevo::on_finder_event(gui::Context<Sevo>& cx) {
     if (jumped) {
         set_field(FieldId::Finder, {}, cx.app);
     } else if (char_count(t) > 1) {
-        pane = {PaneKind::Search, 0};
-        search_rows.clear();
-        search_query = text;
+        nav.pane = {PaneKind::Search, 0};
+        loaded.search_rows.clear();
+        loaded.search_query = text;
         queue(net::Request::Search{text});
-    } else if (pane.kind == PaneKind::Search) {
-        pane = {PaneKind::Inbox, 0};
+    } else if (nav.pane.kind == PaneKind::Search) {
+        nav.pane = {PaneKind::Inbox, 0};
     }
     cx.notify();
 }

@@ -45,20 +45,21 @@ std::string trimmed(std::string_view s) {
 // whose edit goes out instead.
 std::optional<std::pair<std::string, std::vector<std::int64_t>>>
 take_for_send(Sevo& s, ComposerSlot slot, gui::App& app) {
-    s.expected_texts.emplace_back();
+    s.composing.expected_texts.emplace_back();
     std::vector<std::int64_t> mentions = s.composer_mentions(slot, app);
     std::string markup = steps::take_markup(s.composer(slot), app);
-    if (s.editing_slot != slot)
+    if (s.nav.editing_slot != slot)
         return std::pair{std::move(markup), std::move(mentions)};
-    s.editing_slot = ComposerSlot::None;
-    s.queue(net::Request::EditMessage{s.editing_message, std::move(markup), std::move(mentions)});
+    s.nav.editing_slot = ComposerSlot::None;
+    s.queue(
+        net::Request::EditMessage{s.nav.editing_message, std::move(markup), std::move(mentions)});
     return std::nullopt;
 }
 
 } // namespace
 
 void Sevo::update_completion(std::string_view text) {
-    completion.reset();
+    composing.completion.reset();
     std::size_t at = text.size();
     while (at > 0 && std::string_view("@:/!").find(text[at - 1]) == std::string_view::npos)
         --at;
@@ -69,7 +70,7 @@ void Sevo::update_completion(std::string_view text) {
     if (has_white_space(query))
         return;
     if ((trigger == '/' || trigger == '!') &&
-        (at != 1 || completion_owner == ComposerSlot::Thread))
+        (at != 1 || composing.completion_owner == ComposerSlot::Thread))
         return;
 
     std::vector<CompletionEntry> entries;
@@ -81,14 +82,14 @@ void Sevo::update_completion(std::string_view text) {
                                std::nullopt, std::nullopt, 2});
     } else {
         const net::Domain* domain = nullptr;
-        if (me) {
-            for (const auto& d : me->domains) {
-                if (completion_owner == ComposerSlot::Conversation) {
-                    if (thread && d.id == thread->domain)
+        if (loaded.me) {
+            for (const auto& d : loaded.me->domains) {
+                if (composing.completion_owner == ComposerSlot::Conversation) {
+                    if (nav.thread && d.id == nav.thread->domain)
                         domain = &d;
-                } else if (pane.kind == PaneKind::Space) {
+                } else if (nav.pane.kind == PaneKind::Space) {
                     for (const auto& s : d.spaces)
-                        if (s.id == pane.id)
+                        if (s.id == nav.pane.id)
                             domain = &d;
                 }
                 if (domain)
@@ -125,19 +126,19 @@ void Sevo::update_completion(std::string_view text) {
         entries.resize(kMaxEntries);
     // The popup draws the team's pictures once they are in the cache.
     for (const auto& e : entries)
-        if (e.picture && !image_cache.contains(*e.picture))
+        if (e.picture && !pictures.image_cache.contains(*e.picture))
             request_picture(*e.picture);
-    completion = Completion{std::string(query), std::move(entries), 0, trigger};
+    composing.completion = Completion{std::string(query), std::move(entries), 0, trigger};
 }
 
 void Sevo::accept_completion(gui::Context<Sevo>& cx) {
-    if (!completion)
+    if (!composing.completion)
         return;
-    Completion list = std::move(*completion);
+    Completion list = std::move(*composing.completion);
     const std::size_t i = list.selected < list.entries.size() ? list.selected : 0;
     CompletionEntry chosen = std::move(list.entries[i]);
     // The trigger stays with the list until the entry is in.
-    completion = Completion{list.query, {}, 0, list.trigger};
+    composing.completion = Completion{list.query, {}, 0, list.trigger};
     insert_completion(std::move(list.query), std::move(chosen.insert), std::move(chosen.mention),
                       cx);
 }
@@ -145,7 +146,7 @@ void Sevo::accept_completion(gui::Context<Sevo>& cx) {
 void Sevo::insert_completion(std::string query, std::string insert,
                              std::optional<std::pair<std::string, std::int64_t>> mention,
                              gui::Context<Sevo>& cx) {
-    const char trigger = completion ? completion->trigger : '@';
+    const char trigger = composing.completion ? composing.completion->trigger : '@';
     steps::CompletionItem item;
     item.query = std::string(1, trigger) + query;
     if (mention)
@@ -153,8 +154,8 @@ void Sevo::insert_completion(std::string query, std::string insert,
                                                       mention->second};
     else
         item.replacement = std::move(insert);
-    steps::apply_completion(composer(completion_owner), item, cx.app);
-    completion.reset();
+    steps::apply_completion(composer(composing.completion_owner), item, cx.app);
+    composing.completion.reset();
     sync_completion_owner(cx.app);
     cx.notify();
 }
@@ -162,51 +163,52 @@ void Sevo::insert_completion(std::string query, std::string insert,
 void Sevo::sync_completion_owner(gui::App& app) {
     for (ComposerSlot slot : {ComposerSlot::Conversation, ComposerSlot::Thread,
                               ComposerSlot::SpaceChat, ComposerSlot::Notes})
-        steps::set_completion_owner(composer(slot), completion && completion_owner == slot, app);
+        steps::set_completion_owner(
+            composer(slot), composing.completion && composing.completion_owner == slot, app);
 }
 
 void Sevo::apply_enter_setting(gui::App& app) {
     for (ComposerSlot slot :
          {ComposerSlot::Conversation, ComposerSlot::Thread, ComposerSlot::SpaceChat})
-        steps::set_send_key_mode(composer(slot), ctrl_enter ? 1 : 0, app);
+        steps::set_send_key_mode(composer(slot), local.ctrl_enter ? 1 : 0, app);
 }
 
 void Sevo::send(std::optional<gui::FocusHandle> focused, gui::Context<Sevo>& cx) {
     if (focused && *focused == composer_focus(ComposerSlot::SpaceChat, cx.app)) {
         send_space_chat(cx);
     } else if (focused && *focused == composer_focus(ComposerSlot::Thread, cx.app)) {
-        if (pane.kind == PaneKind::Space)
-            post_new_thread(pane.id, cx);
+        if (nav.pane.kind == PaneKind::Space)
+            post_new_thread(nav.pane.id, cx);
     } else {
         send_conversation(cx);
     }
 }
 
 void Sevo::send_conversation(gui::Context<Sevo>& cx) {
-    if (!thread || composer_empty(ComposerSlot::Conversation, cx.app))
+    if (!nav.thread || composer_empty(ComposerSlot::Conversation, cx.app))
         return;
     auto taken = take_for_send(*this, ComposerSlot::Conversation, cx.app);
-    const auto quoted = std::exchange(quote, std::nullopt);
+    const auto quoted = std::exchange(composing.quote, std::nullopt);
     if (taken)
-        send_text(thread->id, std::move(taken->first), std::move(taken->second),
+        send_text(nav.thread->id, std::move(taken->first), std::move(taken->second),
                   quoted ? std::optional(quoted->first) : std::nullopt);
-    draft_dirty = false;
-    queue(net::Request::SaveDraft{thread->id, {}});
+    composing.draft_dirty = false;
+    queue(net::Request::SaveDraft{nav.thread->id, {}});
     cx.notify();
 }
 
 void Sevo::post_new_thread(std::int64_t space, gui::Context<Sevo>& cx) {
     const net::Space* found = find_space(space);
-    if (me && found && net::space_kind(found->kind) == net::SpaceKind::Direct) {
+    if (loaded.me && found && net::space_kind(found->kind) == net::SpaceKind::Direct) {
         if (composer_empty(ComposerSlot::Thread, cx.app))
             return;
         if (auto taken = take_for_send(*this, ComposerSlot::Thread, cx.app)) {
             // The pending quote is the message answered from the log.
-            const auto quoted = std::exchange(reply_target, std::nullopt);
-            post_quote.reset();
+            const auto quoted = std::exchange(conversation_view.reply_target, std::nullopt);
+            view_state.post_quote.reset();
             send_with_priority(space, std::move(taken->first), std::move(taken->second),
                                quoted ? std::optional(quoted->message) : std::nullopt);
-            if (auto it = chat_threads.find(space); it != chat_threads.end())
+            if (auto it = composing.chat_threads.find(space); it != composing.chat_threads.end())
                 queue(net::Request::SaveDraft{it->second, {}});
         }
         cx.notify();
@@ -215,29 +217,29 @@ void Sevo::post_new_thread(std::int64_t space, gui::Context<Sevo>& cx) {
     if (found && !found->may_start)
         return;
     const std::string subject = trimmed(field_text(FieldId::Subject, cx.app));
-    if (composer_empty(ComposerSlot::Thread, cx.app) || (post_with_subject && subject.empty()))
+    if (composer_empty(ComposerSlot::Thread, cx.app) || (nav.post_with_subject && subject.empty()))
         return;
-    expected_texts.emplace_back();
+    composing.expected_texts.emplace_back();
     std::vector<std::int64_t> mentions = composer_mentions(ComposerSlot::Thread, cx.app);
-    std::string body = steps::take_markup(thread_composer, cx.app);
+    std::string body = steps::take_markup(composing.thread_composer, cx.app);
     set_field(FieldId::Subject, {}, cx.app);
-    queue(net::Request::StartThread{space, std::move(body), subject, post_with_subject,
+    queue(net::Request::StartThread{space, std::move(body), subject, nav.post_with_subject,
                                     std::move(mentions)});
-    post_drafts.erase(space);
-    new_post_open = post_with_subject = false;
+    view_state.post_drafts.erase(space);
+    nav.new_post_open = nav.post_with_subject = false;
     cx.notify();
 }
 
 // The reply composer's text into the thread open on the space page (or the
 // edit of a message); the thread's kept draft goes with it.
 void Sevo::send_space_chat(gui::Context<Sevo>& cx) {
-    if (!place || composer_empty(ComposerSlot::SpaceChat, cx.app))
+    if (!nav.place || composer_empty(ComposerSlot::SpaceChat, cx.app))
         return;
-    const std::int64_t into = *place;
+    const std::int64_t into = *nav.place;
     if (auto taken = take_for_send(*this, ComposerSlot::SpaceChat, cx.app))
         send_text(into, std::move(taken->first), std::move(taken->second));
-    drafts.erase(into);
-    chat_dirty = false;
+    composing.drafts.erase(into);
+    composing.chat_dirty = false;
     cx.notify();
 }
 
@@ -257,10 +259,10 @@ std::vector<std::int64_t> Sevo::composer_mentions(ComposerSlot slot, gui::App& a
 
 std::unordered_map<std::string, std::string> Sevo::name_index() const {
     std::unordered_map<std::string, std::string> index;
-    if (!me)
+    if (!loaded.me)
         return index;
     std::set<std::string> ambiguous;
-    for (const auto& d : me->domains)
+    for (const auto& d : loaded.me->domains)
         for (const auto& who : d.people) {
             auto [it, added] = index.emplace(closures::lower_name(who.name), std::to_string(who.id));
             if (!added && it->second != std::to_string(who.id))
@@ -272,7 +274,7 @@ std::unordered_map<std::string, std::string> Sevo::name_index() const {
 }
 
 void Sevo::insert_chosen_text(std::string text, gui::Window& window, gui::Context<Sevo>& cx) {
-    steps::insert_text(thread_composer, text, cx.app);
+    steps::insert_text(composing.thread_composer, text, cx.app);
     window.focus(composer_focus(ComposerSlot::Thread, cx.app));
     cx.notify();
 }

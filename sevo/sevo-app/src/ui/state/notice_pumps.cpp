@@ -20,12 +20,12 @@ public:
     SevoPumpTarget(Sevo& s, gui::Context<Sevo>& cx) : s_(s), cx_(cx) {}
 
     std::optional<std::int64_t> ringing_call() const override {
-        if (!s_.ringing)
+        if (!s_.pumps.ringing)
             return std::nullopt;
-        return s_.ringing->call;
+        return s_.pumps.ringing->call;
     }
     // The root render clears it and brings the window forward.
-    void set_window_activation() override { s_.activate_request = true; }
+    void set_window_activation() override { s_.window_sync.activate_request = true; }
     void rerender() override { cx_.notify(); }
     void accept_ringing(bool camera) override { s_.accept_ringing(camera, cx_); }
     void decline_ringing() override { s_.decline_ringing(cx_); }
@@ -35,9 +35,9 @@ public:
     void open_from_notification(bool meeting, std::int64_t id) override {
         s_.open_from_notification(meeting, id, cx_);
     }
-    PreviewRun& preview() override { return s_.preview; }
-    MeterRun& meter() override { return s_.meter; }
-    std::optional<std::string>& ready_update() override { return s_.ready_update; }
+    PreviewRun& preview() override { return s_.pumps.preview; }
+    MeterRun& meter() override { return s_.pumps.meter; }
+    std::optional<std::string>& ready_update() override { return s_.pumps.ready_update; }
 
 private:
     Sevo& s_;
@@ -77,23 +77,23 @@ const incall::CallHooks& incall::call_hooks() {
 }
 
 void Sevo::start_notice_pumps(gui::Context<Sevo>& cx) {
-    call_actions_tx = core_base::Channel<macos::CallResponse>::unbounded();
-    notice_replies_tx = core_base::Channel<macos::NoticeResponse>::unbounded();
-    closer_->call_actions = call_actions_tx;
-    closer_->notice_replies = notice_replies_tx;
-    start_call_action_pump(cx.app, sevo_updater(cx), call_actions_tx);
-    start_notice_response_pump(cx.app, sevo_updater(cx), notice_replies_tx);
+    session.call_actions_tx = core_base::Channel<macos::CallResponse>::unbounded();
+    session.notice_replies_tx = core_base::Channel<macos::NoticeResponse>::unbounded();
+    closer_->call_actions = session.call_actions_tx;
+    closer_->notice_replies = session.notice_replies_tx;
+    start_call_action_pump(cx.app, sevo_updater(cx), session.call_actions_tx);
+    start_notice_response_pump(cx.app, sevo_updater(cx), session.notice_replies_tx);
 }
 
 void Sevo::open_from_notification(bool meeting, std::int64_t id, gui::Context<Sevo>& cx) {
     bring_to_front(cx.app);
     if (meeting) {
-        pane = {PaneKind::Calendar, 0};
+        nav.pane = {PaneKind::Calendar, 0};
         // The meeting's occurrence nearest to now, when the meetings are
         // loaded; the fresh list follows.
         const std::int64_t now = when::now();
         const net::Occurrence* nearest = nullptr;
-        for (const auto& o : meetings)
+        for (const auto& o : loaded.meetings)
             if (o.meeting == id &&
                 (!nearest || std::llabs(o.start - now) < std::llabs(nearest->start - now)))
                 nearest = &o;
@@ -102,16 +102,16 @@ void Sevo::open_from_notification(bool meeting, std::int64_t id, gui::Context<Se
         queue(net::Request::LoadMeetings{});
     } else {
         save_draft(cx.app);
-        scroll_mark.reset();
+        nav.scroll_mark.reset();
         queue(net::Request::LoadThread{id});
     }
     cx.notify();
 }
 
 void Sevo::accept_ringing(bool camera, gui::Context<Sevo>& cx) {
-    if (!ringing)
+    if (!pumps.ringing)
         return;
-    const RingingCall call = *std::exchange(ringing, std::nullopt);
+    const RingingCall call = *std::exchange(pumps.ringing, std::nullopt);
     macos::withdraw_notifications(call.call);
     if (const auto& answer = incall::call_hooks().answer)
         answer(*this, call, camera, cx);
@@ -120,8 +120,8 @@ void Sevo::accept_ringing(bool camera, gui::Context<Sevo>& cx) {
 }
 
 void Sevo::decline_ringing(gui::Context<Sevo>& cx) {
-    if (ringing) {
-        const std::int64_t call = std::exchange(ringing, std::nullopt)->call;
+    if (pumps.ringing) {
+        const std::int64_t call = std::exchange(pumps.ringing, std::nullopt)->call;
         macos::withdraw_notifications(call);
         queue(net::Request::DeclineCall{call});
     }
@@ -131,13 +131,13 @@ void Sevo::decline_ringing(gui::Context<Sevo>& cx) {
 void Sevo::start_preview(std::shared_ptr<core_base::Channel<PreviewMessage>> channel,
                          std::shared_ptr<std::atomic<bool>> stop, gui::Context<Sevo>& cx) {
     closer_->preview = channel;
-    start_preview_pump(cx.app, sevo_updater(cx), channel, begin_run(preview, channel, stop));
+    start_preview_pump(cx.app, sevo_updater(cx), channel, begin_run(pumps.preview, channel, stop));
 }
 
 void Sevo::start_meter(std::shared_ptr<core_base::Channel<MeterMessage>> channel,
                        std::shared_ptr<std::atomic<bool>> stop, gui::Context<Sevo>& cx) {
     closer_->meter = channel;
-    start_meter_pump(cx.app, sevo_updater(cx), channel, begin_run(meter, channel, stop));
+    start_meter_pump(cx.app, sevo_updater(cx), channel, begin_run(pumps.meter, channel, stop));
 }
 
 void Sevo::watch_updates(std::shared_ptr<core_base::Channel<std::string>> channel,

@@ -52,9 +52,9 @@ void Sevo::send_text(std::int64_t thread_id, std::string markup, std::vector<std
         queue(std::move(m));
         return;
     }
-    const std::int64_t local = ++next_local_id;
-    unsent.push_back(unsent_entry(local, markup, mentions, reply_to));
-    unsent.back().thread = thread_id;
+    const std::int64_t local = ++composing.next_local_id;
+    composing.unsent.push_back(unsent_entry(local, markup, mentions, reply_to));
+    composing.unsent.back().thread = thread_id;
     m.body = std::move(markup);
     m.mentions = std::move(mentions);
     m.consent = std::move(consent);
@@ -67,11 +67,11 @@ void Sevo::send_with_priority(std::int64_t space, std::string markup,
                               std::optional<std::int64_t> reply_to,
                               std::optional<std::string> consent) {
     const std::string level =
-        kPriorityText[std::size_t(std::exchange(priority, Priority::Standard))];
-    const std::int64_t local = ++next_local_id;
-    unsent.push_back(unsent_entry(local, markup, mentions, reply_to));
-    unsent.back().space = space;
-    unsent.back().priority = level;
+        kPriorityText[std::size_t(std::exchange(composing.priority, Priority::Standard))];
+    const std::int64_t local = ++composing.next_local_id;
+    composing.unsent.push_back(unsent_entry(local, markup, mentions, reply_to));
+    composing.unsent.back().space = space;
+    composing.unsent.back().priority = level;
     net::Request::SendChatMessage m;
     m.space = space;
     m.body = std::move(markup);
@@ -81,24 +81,24 @@ void Sevo::send_with_priority(std::int64_t space, std::string markup,
     m.mentions = std::move(mentions);
     m.local = local;
     queue(std::move(m));
-    chat_list.state()->follow_end = true;
+    sending.chat_list.state()->follow_end = true;
 }
 
 void Sevo::retry_unsent(std::int64_t local, std::optional<std::string> consent,
                         gui::Context<Sevo>& cx) {
-    auto it = std::find_if(unsent.begin(), unsent.end(),
+    auto it = std::find_if(composing.unsent.begin(), composing.unsent.end(),
                            [&](const Unsent& u) { return u.local == local; });
-    if (it == unsent.end())
+    if (it == composing.unsent.end())
         return;
     Unsent entry = std::move(*it);
-    unsent.erase(it);
+    composing.unsent.erase(it);
     if (entry.space) {
         // The entry's own priority goes out again; the composer keeps the
         // one it was set to.
-        const Priority kept = std::exchange(priority, priority_of(entry.priority));
+        const Priority kept = std::exchange(composing.priority, priority_of(entry.priority));
         send_with_priority(*entry.space, std::move(entry.text), std::move(entry.mentions),
                            entry.reply_to, std::move(consent));
-        priority = kept;
+        composing.priority = kept;
     } else if (entry.thread) {
         send_text(*entry.thread, std::move(entry.text), std::move(entry.mentions), entry.reply_to,
                   std::move(consent));

@@ -87,18 +87,18 @@ gui::Entity<input::Field> make_field(gui::Context<Sevo>& cx, const FieldSpec& sp
 }
 
 // A task that runs `tick` every `period` for as long as the entity lives.
-void every(gui::Context<Sevo>& cx, gui::Duration period, gui::Task Sevo::*slot,
+void every(gui::Context<Sevo>& cx, gui::Duration period, gui::Task Sevo::Timers::*slot,
            void (*tick)(Sevo&, gui::Context<Sevo>&)) {
     auto self = cx.weak_entity();
     struct Rearm {
         gui::WeakEntity<Sevo> self;
         gui::Duration period;
-        gui::Task Sevo::*slot;
+        gui::Task Sevo::Timers::*slot;
         void (*tick)(Sevo&, gui::Context<Sevo>&);
         void operator()(gui::App& app) const {
             (void)self.update(app, [&](Sevo& s, gui::Context<Sevo>& c) {
                 tick(s, c);
-                s.*slot = app.timer(period, *this);
+                s.timers.*slot = app.timer(period, *this);
             });
         }
     };
@@ -108,18 +108,18 @@ void every(gui::Context<Sevo>& cx, gui::Duration period, gui::Task Sevo::*slot,
 
 void typing_sweep(Sevo& s, gui::Context<Sevo>& cx) {
     const auto now = cx.app.now();
-    const auto before = s.typing.size();
-    std::erase_if(s.typing, [&](const TypingEntry& e) { return now - e.at >= 4s; });
-    if (s.typing.size() != before)
+    const auto before = s.loaded.typing.size();
+    std::erase_if(s.loaded.typing, [&](const TypingEntry& e) { return now - e.at >= 4s; });
+    if (s.loaded.typing.size() != before)
         cx.notify();
 }
 
 void sync_watch(Sevo& s, gui::Context<Sevo>& cx) {
     auto config = soubory::config::Config::load();
     auto status = soubory::status::Status::read();
-    if (config != s.sync_config || status != s.sync_status) {
-        s.sync_config = std::move(config);
-        s.sync_status = std::move(status);
+    if (config != s.local.sync_config || status != s.local.sync_status) {
+        s.local.sync_config = std::move(config);
+        s.local.sync_status = std::move(status);
         cx.notify();
     }
 }
@@ -136,22 +136,24 @@ Sevo::~Sevo() = default;
 
 Sevo::Sevo(std::string server_, std::string who_, std::optional<std::string> token_,
            const std::optional<WindowPrefs>& prefs, gui::Context<Sevo>& cx, bool start_workers)
-    : server(std::move(server_)), who(std::move(who_)), token(std::move(token_)),
+    : session{.server = std::move(server_), .who = std::move(who_), .token = std::move(token_)},
       app_(&cx.app) {
     // Channels: the entity holds the only request sender; releasing the
     // entity closes all three, so both workers end.
-    requests = net::RequestQueue::unbounded();
-    replies = net::ReplyChannel::unbounded();
-    live_commands = net::OutgoingQueue::unbounded();
+    session.requests = net::RequestQueue::unbounded();
+    session.replies = net::ReplyChannel::unbounded();
+    session.live_commands = net::OutgoingQueue::unbounded();
     closer_ = std::make_unique<WorkerChannels>();
-    closer_->requests = requests;
-    closer_->replies = replies;
-    closer_->live_commands = live_commands;
+    closer_->requests = session.requests;
+    closer_->replies = session.replies;
+    closer_->live_commands = session.live_commands;
 
     if (start_workers) {
-        if (!net::start_http_worker(server, who, token, requests, replies))
+        if (!net::start_http_worker(session.server, session.who, session.token, session.requests,
+                                    session.replies))
             core_base::panic("http thread");
-        if (!net::start_ws_worker(server, who, token, live_commands, replies))
+        if (!net::start_ws_worker(session.server, session.who, session.token, session.live_commands,
+                                  session.replies))
             core_base::panic("ws thread");
     }
 
@@ -161,8 +163,9 @@ Sevo::Sevo(std::string server_, std::string who_, std::optional<std::string> tok
     queue(net::Request::LoadAgenda{});
     queue(net::Request::LoadMeetings{});
     queue(net::Request::LoadWeather{});
-    utc_offset = when::local_offset(when::Zone{}, std::int64_t(std::time(nullptr)));
-    queue(net::Request::SetClock{std::int64_t(utc_offset.hours) * 60 + utc_offset.minutes});
+    local.utc_offset = when::local_offset(when::Zone{}, std::int64_t(std::time(nullptr)));
+    queue(net::Request::SetClock{std::int64_t(local.utc_offset.hours) * 60 +
+                                 local.utc_offset.minutes});
 
     // Composers.
     const bool enter_key = prefs && prefs->ctrl_enter;
@@ -177,16 +180,16 @@ Sevo::Sevo(std::string server_, std::string who_, std::optional<std::string> tok
             return rt;
         });
     };
-    conversation_composer = make_composer("Odpovědět", limit, enter_key);
-    thread_composer = make_composer("Napsat zprávu", limit, enter_key);
-    space_chat_composer = make_composer("Odpovědět", limit, enter_key);
-    notes_composer = make_composer("Poznámky", std::nullopt, true);
+    composing.conversation_composer = make_composer("Odpovědět", limit, enter_key);
+    composing.thread_composer = make_composer("Napsat zprávu", limit, enter_key);
+    composing.space_chat_composer = make_composer("Odpovědět", limit, enter_key);
+    composing.notes_composer = make_composer("Poznámky", std::nullopt, true);
     using ComposerHandler = void (Sevo::*)(const richtext::RichTextEvent&, gui::Context<Sevo>&);
     const std::pair<gui::Entity<richtext::RichText>, ComposerHandler> composer_events[] = {
-        {conversation_composer, &Sevo::on_conversation_composer_event},
-        {thread_composer, &Sevo::on_space_composer_event},
-        {notes_composer, &Sevo::on_notes_event},
-        {space_chat_composer, &Sevo::on_reply_composer_event}};
+        {composing.conversation_composer, &Sevo::on_conversation_composer_event},
+        {composing.thread_composer, &Sevo::on_space_composer_event},
+        {composing.notes_composer, &Sevo::on_notes_event},
+        {composing.space_chat_composer, &Sevo::on_reply_composer_event}};
     for (const auto& [editor, handler] : composer_events)
         subscriptions_.push_back(cx.subscribe<richtext::RichTextEvent>(
             editor, [handler = handler](Sevo& s, const richtext::RichTextEvent& e,
@@ -196,21 +199,21 @@ Sevo::Sevo(std::string server_, std::string who_, std::optional<std::string> tok
 
     // Fields, and the events the entity watches.
     for (std::size_t i = 0; i < kNamedFields; ++i)
-        fields[i] = make_field(cx, kFieldSpecs[i], kFieldSpecs[i].placeholder);
+        forms.fields[i] = make_field(cx, kFieldSpecs[i], kFieldSpecs[i].placeholder);
     const FieldSpec option{"PollOption", "", false, 255, false, false, Watch::Render};
     for (std::size_t i = 0; i < kPollOptions; ++i)
-        fields[kNamedFields + i] = make_field(cx, option, "Možnost " + std::to_string(i + 1));
+        forms.fields[kNamedFields + i] = make_field(cx, option, "Možnost " + std::to_string(i + 1));
     for (std::size_t i = 0; i < kFields; ++i) {
         const Watch watch = i < kNamedFields ? kFieldSpecs[i].watch : Watch::Render;
         if (watch == Watch::None)
             continue;
         subscriptions_.push_back(cx.subscribe<input::Changed>(
-            fields[i], [watch](Sevo& s, const input::Changed&, gui::Context<Sevo>& c) {
+            forms.fields[i], [watch](Sevo& s, const input::Changed&, gui::Context<Sevo>& c) {
                 switch (watch) {
                 case Watch::Finder: s.on_finder_event(c); return;
                 case Watch::Find:
-                    if (s.find_open)
-                        s.find_hit = 0;
+                    if (s.nav.find_open)
+                        s.nav.find_hit = 0;
                     s.find_step(0, c);
                     break;
                 case Watch::PlanStart:
@@ -223,28 +226,28 @@ Sevo::Sevo(std::string server_, std::string who_, std::optional<std::string> tok
 
     start_tasks(cx);
 
-    device_choice = devices::DeviceChoice::load();
-    sync_config = soubory::config::Config::load();
+    local.device_choice = devices::DeviceChoice::load();
+    local.sync_config = soubory::config::Config::load();
 
     if (prefs) {
-        reopen_thread = prefs->thread;
-        reopen_space = prefs->space;
-        compact = prefs->compact;
-        system_theme = prefs->system;
-        ctrl_enter = prefs->ctrl_enter;
-        calendar_view = calendar_from_stored(prefs->calendar);
+        nav.reopen_thread = prefs->thread;
+        nav.reopen_space = prefs->space;
+        local.compact = prefs->compact;
+        local.system_theme = prefs->system;
+        local.ctrl_enter = prefs->ctrl_enter;
+        local.calendar_view = calendar_from_stored(prefs->calendar);
         if (prefs->time_scale == 15 || prefs->time_scale == 30 || prefs->time_scale == 60)
-            time_scale = prefs->time_scale;
+            local.time_scale = prefs->time_scale;
     }
-    calendar_grid.set_offset(
-        {0, -13500.0f / float(time_scale) * float(style::scale) / 100.0f});
+    local.calendar_grid.set_offset(
+        {0, -13500.0f / float(local.time_scale) * float(style::scale) / 100.0f});
 }
 
 namespace {
 
 void calendar_tick(Sevo& s, gui::Context<Sevo>& cx) {
-    const std::uint64_t tick = ++s.calendar_ticks;
-    const bool ok = s.agenda && s.agenda->state == "ok";
+    const std::uint64_t tick = ++s.timers.calendar_ticks;
+    const bool ok = s.loaded.agenda && s.loaded.agenda->state == "ok";
     if (tick % 5 == 0) {
         s.queue(net::Request::LoadMeetings{});
         if (ok)
@@ -260,11 +263,11 @@ void calendar_tick(Sevo& s, gui::Context<Sevo>& cx) {
 void Sevo::start_tasks(gui::Context<Sevo>& cx) {
     receive_replies(cx);
     start_notice_pumps(cx);
-    every(cx, 900ms, &Sevo::typing_task, &typing_sweep);
+    every(cx, 900ms, &Sevo::Timers::typing_task, &typing_sweep);
     start_soubory();
-    every(cx, 3s, &Sevo::sync_task, &sync_watch);
-    every(cx, 60s, &Sevo::calendar_task, &calendar_tick);
-    every(cx, 1s, &Sevo::draft_task, &draft_tick);
+    every(cx, 3s, &Sevo::Timers::sync_task, &sync_watch);
+    every(cx, 60s, &Sevo::Timers::calendar_task, &calendar_tick);
+    every(cx, 1s, &Sevo::Timers::draft_task, &draft_tick);
 }
 
 } // namespace sevo_app::ui

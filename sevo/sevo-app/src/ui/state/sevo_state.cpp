@@ -88,13 +88,13 @@ void Sevo::set_field(FieldId id, std::string text, gui::App& app) {
 }
 
 void Sevo::queue(net::Request request) {
-    net::send_request(*requests, std::move(request));
+    net::send_request(*session.requests, std::move(request));
 }
 
 const net::Space* Sevo::find_space(std::int64_t id) const {
-    if (!me)
+    if (!loaded.me)
         return nullptr;
-    for (const auto& d : me->domains)
+    for (const auto& d : loaded.me->domains)
         for (const auto& s : d.spaces)
             if (s.id == id)
                 return &s;
@@ -107,31 +107,31 @@ bool Sevo::is_direct(std::int64_t space) const {
 }
 
 const std::unordered_set<std::int64_t>& Sevo::direct_space_ids() const {
-    if (!me) {
+    if (!loaded.me) {
         direct_spaces_.clear();
         direct_spaces_of_ = ~std::uint64_t(0);
-    } else if (direct_spaces_of_ != me_version) {
+    } else if (direct_spaces_of_ != loaded.me_version) {
         direct_spaces_.clear();
-        for (const auto& d : me->domains)
+        for (const auto& d : loaded.me->domains)
             for (const auto& s : d.spaces)
                 if (net::space_kind(s.kind) == net::SpaceKind::Direct)
                     direct_spaces_.insert(s.id);
-        direct_spaces_of_ = me_version;
+        direct_spaces_of_ = loaded.me_version;
     }
     return direct_spaces_;
 }
 
 std::uint64_t Sevo::unread_direct_count() const {
-    if (!me)
+    if (!loaded.me)
         return 0;
     const auto& direct = direct_space_ids();
     if (direct.empty())
         return 0;
-    const std::pair key{me_version, inbox_version};
+    const std::pair key{loaded.me_version, loaded.inbox_version};
     if (unread_direct_ && unread_direct_->first == key)
         return unread_direct_->second;
     std::unordered_set<std::int64_t> counted;
-    for (const auto& row : inbox)
+    for (const auto& row : loaded.inbox)
         if (row.counts && net::row_reason(row.reason) != net::RowReason::Draft &&
             direct.count(row.space))
             counted.insert(row.space);
@@ -140,9 +140,9 @@ std::uint64_t Sevo::unread_direct_count() const {
 }
 
 bool Sevo::is_online(std::int64_t person) const {
-    if (!presence.count(person))
+    if (!loaded.presence.count(person))
         return false;
-    for (const auto& [domain, list] : people)
+    for (const auto& [domain, list] : loaded.people)
         for (const auto& p : list)
             if (p.id == person)
                 return p.status != "offline";
@@ -181,7 +181,7 @@ std::vector<CompletionEntry> Sevo::keyword_candidates(std::string_view query) co
 std::vector<CompletionEntry> Sevo::people_candidates(const std::vector<net::Who>& source,
                                                      std::string_view folded_query,
                                                      std::size_t limit) const {
-    const std::int64_t self = me ? me->id : 0;
+    const std::int64_t self = loaded.me ? loaded.me->id : 0;
     std::vector<CompletionEntry> out;
     for (const auto& who : source) {
         if (out.size() >= limit)
@@ -194,7 +194,7 @@ std::vector<CompletionEntry> Sevo::people_candidates(const std::vector<net::Who>
         e.insert = who.name + " ";
         e.label = who.name;
         e.mention = std::pair{who.name, who.id};
-        for (const auto& [domain, list] : people) {
+        for (const auto& [domain, list] : loaded.people) {
             for (const auto& p : list)
                 if (p.id == who.id) {
                     e.detail = join_parts(p);
@@ -233,10 +233,10 @@ void send_typing(core_base::Channel<std::string>& live_commands, std::int64_t th
 
 void Sevo::note_typing(std::int64_t thread, gui::Instant now) {
     // At most one notice in any two seconds.
-    if (typing_sent_at && now - *typing_sent_at <= std::chrono::seconds(2))
+    if (session.typing_sent_at && now - *session.typing_sent_at <= std::chrono::seconds(2))
         return;
-    send_typing(*live_commands, thread);
-    typing_sent_at = now;
+    send_typing(*session.live_commands, thread);
+    session.typing_sent_at = now;
 }
 
 namespace {
@@ -369,13 +369,13 @@ WindowPrefs Sevo::current_prefs(const gui::Window* window) const {
     p.contrast = core_kit::RAIL[3] != 0;
     p.scheme = core_kit::RAIL[2];
     p.zoom = core_kit::SCALE;
-    p.thread = thread ? std::optional(thread->id) : std::nullopt;
-    p.space = pane.kind == PaneKind::Space ? std::optional(pane.id) : std::nullopt;
-    p.compact = compact;
-    p.system = system_theme;
-    p.ctrl_enter = ctrl_enter;
-    p.time_scale = time_scale;
-    p.calendar = stored_calendar(calendar_view);
+    p.thread = nav.thread ? std::optional(nav.thread->id) : std::nullopt;
+    p.space = nav.pane.kind == PaneKind::Space ? std::optional(nav.pane.id) : std::nullopt;
+    p.compact = local.compact;
+    p.system = local.system_theme;
+    p.ctrl_enter = local.ctrl_enter;
+    p.time_scale = local.time_scale;
+    p.calendar = stored_calendar(local.calendar_view);
     return p;
 }
 

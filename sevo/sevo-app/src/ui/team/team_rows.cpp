@@ -22,8 +22,9 @@ using views::Icon;
 gui::AnyElement team_header(Sevo& s, const net::Team& team, bool collapsed,
                              std::uint64_t mentions, gui::Window&, gui::Context<Sevo>& cx) {
     const std::int64_t id = team.id;
-    const bool menu_open = s.open_team_menu.first && s.open_team_menu.second == id;
-    const bool page = s.pane.kind == PaneKind::Team && s.pane.id == id;
+    const bool menu_open =
+        s.rail_state.open_team_menu.first && s.rail_state.open_team_menu.second == id;
+    const bool page = s.nav.pane.kind == PaneKind::Team && s.nav.pane.id == id;
     const std::string group = "team-row-" + std::to_string(id);
     auto weak = cx.weak_entity();
 
@@ -36,8 +37,8 @@ gui::AnyElement team_header(Sevo& s, const net::Team& team, bool collapsed,
     row.content.flex_row().items_center().gap(style::s(8));
     row.on_click([weak, id](gui::Window&, gui::App& app) {
         (void)weak.update(app, [&](Sevo& s, gui::Context<Sevo>& c) {
-            if (!s.collapsed_teams.erase(id))
-                s.collapsed_teams.insert(id);
+            if (!s.rail_state.collapsed_teams.erase(id))
+                s.rail_state.collapsed_teams.insert(id);
             c.notify();
         });
     });
@@ -59,8 +60,8 @@ gui::AnyElement team_header(Sevo& s, const net::Team& team, bool collapsed,
                                        .child(gui::text(std::to_string(mentions)))));
 
     row.child(rail::more_menu(gui::ElementId("team-more", id), gui::ElementId("team-drop", id),
-                              rail::team_menu(weak, id), &Sevo::open_team_menu, id, menu_open,
-                              group, cx));
+                              rail::team_menu(weak, id), &Sevo::RailState::open_team_menu, id,
+                              menu_open, group, cx));
 
     return gui::AnyElement(
         kit::ContextMenu(gui::ElementId("team-row", id))
@@ -82,9 +83,9 @@ gui::AnyElement team_avatar(const Sevo& s, const net::Team& team, float size) {
     // Halves away from zero, before scaling.
     const float radius = style::s(std::round(size * 0.22f));
     if (team.picture) {
-        const std::string url = s.server + "/api/teams/" + std::to_string(team.id) +
+        const std::string url = s.session.server + "/api/teams/" + std::to_string(team.id) +
                                 "/picture?v=" + std::to_string(*team.picture);
-        if (auto it = s.image_cache.find(url); it != s.image_cache.end())
+        if (auto it = s.pictures.image_cache.find(url); it != s.pictures.image_cache.end())
             return gui::AnyElement(
                 gui::img(it->second).size(style::s(size)).rounded(radius).flex_none());
     }
@@ -95,7 +96,8 @@ gui::AnyElement render_team_rows(Sevo& s, const net::Team& team,
                                   const std::vector<const net::Space*>& channels,
                                   std::uint64_t hidden, gui::Window& window,
                                   gui::Context<Sevo>& cx) {
-    return rail::team_block(s, team, channels, hidden, rail::InboxCounts::of(s.inbox), window, cx);
+    return rail::team_block(s, team, channels, hidden, rail::InboxCounts::of(s.loaded.inbox),
+                            window, cx);
 }
 
 } // namespace sevo_app::ui::team
@@ -106,7 +108,7 @@ gui::AnyElement team_block(Sevo& s, const net::Team& team,
                             const std::vector<const net::Space*>& channels, std::uint64_t hidden,
                             const InboxCounts& counts, gui::Window& window,
                             gui::Context<Sevo>& cx) {
-    const bool collapsed = s.collapsed_teams.count(team.id) > 0;
+    const bool collapsed = s.rail_state.collapsed_teams.count(team.id) > 0;
     std::uint64_t mentions = 0;
     for (const net::Space* c : channels)
         mentions += counts.mentions_of(c->id);

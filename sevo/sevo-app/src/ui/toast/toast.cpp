@@ -9,12 +9,12 @@ void notify_user(Sevo& s, ToastNote note) {
     if (!centre)
         return;
     bool sound = false;
-    if (s.me) {
-        if (!s.me->settings.preview)
+    if (s.loaded.me) {
+        if (!s.loaded.me->settings.preview)
             note.body = note.kind == 0 ? "Nová zpráva" : "Nová pozvánka";
-        sound = s.me->settings.sound;
+        sound = s.loaded.me->settings.sound;
     }
-    macos::fill_notice_response_slot(s.notice_replies_tx);
+    macos::fill_notice_response_slot(s.session.notice_replies_tx);
     const std::string thread = macos::notice_thread(note.kind == 1, note.id);
     // The desktop service shows a title and a body; the subtitle has no place.
     centre->post({macos::next_notice_request(thread), thread, std::move(note.title), std::move(note.body),
@@ -22,9 +22,9 @@ void notify_user(Sevo& s, ToastNote note) {
 }
 
 void notify_message(Sevo& s, const net::live::Message& m) {
-    if (m.notify == net::NotifyMode::Nothing || (s.me && m.author.id == s.me->id))
+    if (m.notify == net::NotifyMode::Nothing || (s.loaded.me && m.author.id == s.loaded.me->id))
         return;
-    if (s.window_active && s.thread && s.thread->id == m.thread)
+    if (s.window_sync.window_active && s.nav.thread && s.nav.thread->id == m.thread)
         return;
     notify_user(s, {0, m.thread, m.author.name, "", m.body, false, true});
 }

@@ -20,7 +20,7 @@ namespace sevo_app::ui {
 namespace {
 
 bool naming_dialog_open(const Sevo& s) {
-    return s.new_channel_for || s.new_team_in || s.rename_team;
+    return s.view_state.new_channel_for || s.view_state.new_team_in || s.view_state.rename_team;
 }
 
 bool blank(const std::string& t) {
@@ -50,13 +50,13 @@ template <class Run> void stop_device_run(Run& run) {
 } // namespace
 
 void Sevo::stop_preview() {
-    stop_device_run(preview);
-    preview_device.reset();
+    stop_device_run(pumps.preview);
+    live_state.preview_device.reset();
 }
 
 void Sevo::stop_meter() {
-    stop_device_run(meter);
-    meter_device.reset();
+    stop_device_run(pumps.meter);
+    live_state.meter_device.reset();
 }
 
 void Sevo::sync_device_workers(gui::Context<Sevo>& cx) {
@@ -64,30 +64,32 @@ void Sevo::sync_device_workers(gui::Context<Sevo>& cx) {
     // with that screen.
     const auto& hooks = incall::call_hooks();
     const bool in_call = hooks.media && hooks.media(*this);
-    const bool wanted = !in_call && overlay && overlay->kind == OverlayKind::Settings &&
-                        overlay->choice == 4;
+    const bool wanted = !in_call && nav.overlay && nav.overlay->kind == OverlayKind::Settings &&
+                        nav.overlay->choice == 4;
     if (!wanted) {
-        if (preview.receiver || preview.error)
+        if (pumps.preview.receiver || pumps.preview.error)
             stop_preview();
-        if (meter.receiver || meter.error)
+        if (pumps.meter.receiver || pumps.meter.error)
             stop_meter();
         return;
     }
-    if (!((preview.receiver || preview.error) && preview_device == device_choice.camera)) {
+    if (!((pumps.preview.receiver || pumps.preview.error) &&
+          live_state.preview_device == local.device_choice.camera)) {
         stop_preview();
         auto channel = core_base::Channel<PreviewMessage>::bounded(2);
         auto stop = std::make_shared<std::atomic<bool>>(false);
-        preview_device = device_choice.camera;
+        live_state.preview_device = local.device_choice.camera;
         start_preview(channel, stop, cx);
-        start_preview_thread(channel, stop, device_choice.camera);
+        start_preview_thread(channel, stop, local.device_choice.camera);
     }
-    if (!((meter.receiver || meter.error) && meter_device == device_choice.mic)) {
+    if (!((pumps.meter.receiver || pumps.meter.error) &&
+          live_state.meter_device == local.device_choice.mic)) {
         stop_meter();
         auto channel = core_base::Channel<MeterMessage>::bounded(4);
         auto stop = std::make_shared<std::atomic<bool>>(false);
-        meter_device = device_choice.mic;
+        live_state.meter_device = local.device_choice.mic;
         start_meter(channel, stop, cx);
-        start_meter_thread(channel, stop, device_choice.mic);
+        start_meter_thread(channel, stop, local.device_choice.mic);
     }
 }
 
@@ -105,7 +107,7 @@ void modal_focus_update(gui::WindowId id, ModalState state, gui::App& app) {
         // The layer hands the focus back to what had it; with nothing to
         // take it, the main view does.
         if (!window->focused())
-            window->focus(entity.read(app).focus);
+            window->focus(entity.read(app).nav.focus);
         return;
     }
     kit::DialogOptions options;
@@ -119,12 +121,12 @@ void modal_focus_update(gui::WindowId id, ModalState state, gui::App& app) {
     // The kit's Escape and close button end the overlay too.
     options.on_close = [weak](gui::Window&, gui::App& a) {
         (void)weak.update(a, [](Sevo& s, gui::Context<Sevo>& cx) {
-            if (s.overlay && !s.overlay->is_panel())
-                s.overlay.reset();
-            s.new_channel_for.reset();
-            s.new_team_in.reset();
-            s.rename_team.reset();
-            s.modal_state = ModalState::Closed;
+            if (s.nav.overlay && !s.nav.overlay->is_panel())
+                s.nav.overlay.reset();
+            s.view_state.new_channel_for.reset();
+            s.view_state.new_team_in.reset();
+            s.view_state.rename_team.reset();
+            s.window_sync.modal_state = ModalState::Closed;
             cx.notify();
         });
     };
@@ -135,86 +137,87 @@ void Sevo::sync_frame(gui::Window& window, gui::Context<Sevo>& cx) {
     // 1. Composers and theme.
     for (ComposerSlot slot : {ComposerSlot::Conversation, ComposerSlot::Thread, ComposerSlot::Notes,
                               ComposerSlot::SpaceChat})
-        steps::set_completion_owner(composer(slot), completion && slot == completion_owner,
-                                    cx.app);
+        steps::set_completion_owner(
+            composer(slot), composing.completion && slot == composing.completion_owner, cx.app);
     kit::sync_theme(cx.app);
 
     // 2. The modal layer follows the overlay, after this frame.
-    const ModalState modal = (overlay && !overlay->is_panel()) || naming_dialog_open(*this)
+    const ModalState modal = (nav.overlay && !nav.overlay->is_panel()) || naming_dialog_open(*this)
                                  ? ModalState::Open
                                  : ModalState::Closed;
-    if (modal != modal_state) {
-        modal_state = modal;
+    if (modal != window_sync.modal_state) {
+        window_sync.modal_state = modal;
         const gui::WindowId id = window.id();
         cx.app.defer([id, modal](gui::App& app) { modal_focus_update(id, modal, app); });
     }
 
     // 3. The window, known from the first frame.
-    if (!window_id)
-        window_id = window.id();
+    if (!window_sync.window_id)
+        window_sync.window_id = window.id();
 
     // 4. The device workers of the settings' device section.
     sync_device_workers(cx);
 
     // 5. A new pane: drafts of the space left, the draft of the space entered.
-    const bool changed = pane.kind != seen_pane.kind ||
-                         ((pane.kind == PaneKind::Space || pane.kind == PaneKind::Team) &&
-                          pane.id != seen_pane.id);
+    const bool changed = nav.pane.kind != window_sync.seen_pane.kind ||
+                         ((nav.pane.kind == PaneKind::Space || nav.pane.kind == PaneKind::Team) &&
+                          nav.pane.id != window_sync.seen_pane.id);
     if (changed) {
-        const Pane left = seen_pane;
-        seen_pane = pane;
-        quote.reset();
+        const Pane left = window_sync.seen_pane;
+        window_sync.seen_pane = nav.pane;
+        composing.quote.reset();
         // A post being edited is no draft: read that before the edit ends.
-        const bool editing_post = editing_slot == ComposerSlot::Thread;
+        const bool editing_post = nav.editing_slot == ComposerSlot::Thread;
         leave_editing(cx.app);
         if (left.kind == PaneKind::Space) {
-            if (std::exchange(notes_dirty, false) && notes_tab)
-                queue(net::Request::UpdateTab{*notes_tab, std::nullopt, std::nullopt,
+            if (std::exchange(composing.notes_dirty, false) && loaded.notes_tab)
+                queue(net::Request::UpdateTab{*loaded.notes_tab, std::nullopt, std::nullopt,
                                               composer_markup(ComposerSlot::Notes, cx.app)});
-            if (place) {
+            if (nav.place) {
                 keep_local_draft(cx.app);
-                place.reset();
+                nav.place.reset();
                 set_composer_text(ComposerSlot::SpaceChat, {}, cx.app);
             }
             if (!editing_post) {
-                auto chat = chat_threads.find(left.id);
+                auto chat = composing.chat_threads.find(left.id);
                 if (is_direct(left.id)) {
-                    if (chat != chat_threads.end())
+                    if (chat != composing.chat_threads.end())
                         queue(net::Request::SaveDraft{
                             chat->second, composer_markup(ComposerSlot::Thread, cx.app)});
                 } else {
                     const std::string& subject = field_text(FieldId::Subject, cx.app);
                     const std::string body = composer_markup(ComposerSlot::Thread, cx.app);
-                    if (new_post_open && (!blank(subject) || !blank(body)))
-                        post_drafts[left.id] = {subject, body, post_with_subject};
+                    if (nav.new_post_open && (!blank(subject) || !blank(body)))
+                        view_state.post_drafts[left.id] = {subject, body, nav.post_with_subject};
                     else
-                        post_drafts.erase(left.id);
+                        view_state.post_drafts.erase(left.id);
                 }
             }
-            new_post_open = post_with_subject = post_dirty = false;
-            post_quote.reset();
-            reply_target.reset();
+            nav.new_post_open = nav.post_with_subject = composing.post_dirty = false;
+            view_state.post_quote.reset();
+            conversation_view.reply_target.reset();
             set_composer_text(ComposerSlot::Thread, {}, cx.app);
             set_field(FieldId::Subject, {}, cx.app);
-            open_tab.reset();
-            notes_tab.reset();
+            loaded.open_tab.reset();
+            loaded.notes_tab.reset();
         }
-        if (pane.kind == PaneKind::Space) {
+        if (nav.pane.kind == PaneKind::Space) {
             bool restored = false;
-            const bool direct = is_direct(pane.id);
+            const bool direct = is_direct(nav.pane.id);
             if (!direct) {
-                if (auto it = post_drafts.find(pane.id); it != post_drafts.end()) {
+                if (auto it = view_state.post_drafts.find(nav.pane.id);
+                    it != view_state.post_drafts.end()) {
                     set_field(FieldId::Subject, it->second.subject, cx.app);
                     set_composer_text(ComposerSlot::Thread, it->second.body, cx.app);
-                    new_post_open = true;
-                    post_with_subject = it->second.with_subject;
+                    nav.new_post_open = true;
+                    nav.post_with_subject = it->second.with_subject;
                     restored = true;
                 }
-                queue(net::Request::LoadTabs{pane.id});
+                queue(net::Request::LoadTabs{nav.pane.id});
             }
-            if (space_details)
-                refresh_space_info(pane.id);
-            if (!me || me->domains.empty() || direct || restored) {
+            if (loaded.space_details)
+                refresh_space_info(nav.pane.id);
+            if (!loaded.me || loaded.me->domains.empty() || direct || restored) {
                 const gui::FocusHandle target = composer_focus(ComposerSlot::Thread, cx.app);
                 cx.defer([target, id = window.id()](Sevo&, gui::Context<Sevo>& c) {
                     if (auto* w = c.app.window(id))
@@ -225,53 +228,56 @@ void Sevo::sync_frame(gui::Window& window, gui::Context<Sevo>& cx) {
     }
 
     // 6. History: one step per change of pane between frames.
-    if (!pane.same(last_pane)) {
-        back_stack.push_back(last_pane);
-        last_pane = pane;
-        forward_stack.clear();
+    if (!nav.pane.same(nav.last_pane)) {
+        nav.back_stack.push_back(nav.last_pane);
+        nav.last_pane = nav.pane;
+        nav.forward_stack.clear();
         const gui::WindowId id = window.id();
         cx.defer([id](Sevo& s, gui::Context<Sevo>& c) {
             gui::Window* w = c.app.window(id);
-            if (!w || w->contains_focus(s.focus) ||
+            if (!w || w->contains_focus(s.nav.focus) ||
                 w->is_focused(s.field(FieldId::Finder).read(c.app).focus) ||
-                (s.overlay && !s.overlay->is_panel()) || naming_dialog_open(s))
+                (s.nav.overlay && !s.nav.overlay->is_panel()) || naming_dialog_open(s))
                 return;
-            w->focus(s.focus);
+            w->focus(s.nav.focus);
         });
     }
 
     // 7. Title and 8. badge.
-    const std::uint64_t n = activity_unread + unread_direct_count();
-    std::string title = n > 0 ? "(" + std::to_string(n) + ") " + who + " | sevo" : who + " | sevo";
-    if (title != last_title) {
+    const std::uint64_t n = loaded.activity_unread + unread_direct_count();
+    std::string title =
+        n > 0 ? "(" + std::to_string(n) + ") " + session.who + " | sevo" : session.who + " | sevo";
+    if (title != window_sync.last_title) {
         window.set_title(title);
-        last_title = std::move(title);
+        window_sync.last_title = std::move(title);
     }
     refresh_badge();
 
     // 9. Window state.
-    window_active = window.is_active();
-    if (!activation_sub) {
+    window_sync.window_active = window.is_active();
+    if (!window_sync.activation_sub) {
         auto weak = cx.weak_entity();
-        activation_sub = cx.app.observe_window_activation(window.id(), [weak](bool active, gui::App& a) {
-            (void)weak.update(a, [&](Sevo& s, gui::Context<Sevo>& c) {
-                s.window_active = active;
-                c.notify();
+        window_sync.activation_sub =
+            cx.app.observe_window_activation(window.id(), [weak](bool active, gui::App& a) {
+                (void)weak.update(a, [&](Sevo& s, gui::Context<Sevo>& c) {
+                    s.window_sync.window_active = active;
+                    c.notify();
+                });
             });
-        });
     }
-    if (!appearance_sub) {
+    if (!window_sync.appearance_sub) {
         auto weak = cx.weak_entity();
-        appearance_sub = cx.app.observe_appearance([weak](gui::Appearance, gui::App& a) {
-            (void)weak.update(a, [](Sevo&, gui::Context<Sevo>& c) { c.notify(); });
-        });
+        window_sync.appearance_sub =
+            cx.app.observe_appearance([weak](gui::Appearance, gui::App& a) {
+                (void)weak.update(a, [](Sevo&, gui::Context<Sevo>& c) { c.notify(); });
+            });
     }
-    if (system_theme) {
+    if (local.system_theme) {
         const std::uint8_t dark = window.appearance() == gui::Appearance::Dark ? 1 : 0;
         if (core_kit::RAIL[1] != dark)
             core_kit::RAIL[1] = dark;
     }
-    if (std::exchange(activate_request, false))
+    if (std::exchange(window_sync.activate_request, false))
         window.activate();
 }
 
@@ -293,7 +299,8 @@ gui::AnyElement Sevo::render(gui::Window& window, gui::Context<Sevo>& cx) {
                     .font_family(".SystemUIFont")
                     .text_size(style::s(14));
     root.on_mouse_move([weak](const gui::MouseMoveEvent& e, gui::Window&, gui::App& app) {
-        (void)weak.update(app, [&](Sevo& s, gui::Context<Sevo>&) { s.pointer = e.position; });
+        (void)weak.update(app,
+                          [&](Sevo& s, gui::Context<Sevo>&) { s.view_state.pointer = e.position; });
     });
     root.on_drop<gui::ExternalPaths>([weak](const gui::ExternalPaths& p, gui::Window&, gui::App& app) {
         (void)weak.update(app, [&](Sevo& s, gui::Context<Sevo>& c) { regions::drop_files(s, p.paths, c); });
@@ -304,18 +311,20 @@ gui::AnyElement Sevo::render(gui::Window& window, gui::Context<Sevo>& cx) {
             to.child(std::move(*r));
     };
     add(root, regions::topbar(*this, window, cx));
-    if (error_text || !connected)
+    if (loaded.error_text || !loaded.connected)
         add(root, regions::banner(*this, window, cx));
     add(root, regions::call_strip(*this, window, cx));
 
-    auto main = gui::div().id("main-area").flex().flex_grow().min_h(gui::px(0)).track_focus(focus);
+    auto main =
+        gui::div().id("main-area").flex().flex_grow().min_h(gui::px(0)).track_focus(nav.focus);
     if (auto pre = regions::prejoin(*this, window, cx)) {
         main.child(std::move(*pre));
-    } else if (auto call = fullscreen_stage ? regions::call_screen(*this, window, cx) : std::nullopt) {
+    } else if (auto call =
+                   nav.fullscreen_stage ? regions::call_screen(*this, window, cx) : std::nullopt) {
         main.child(std::move(*call));
     } else {
         add(main, regions::strip(*this, window, cx));
-        switch (pane.kind) {
+        switch (nav.pane.kind) {
         case PaneKind::Inbox:
         case PaneKind::Space:
         case PaneKind::Saved:
@@ -335,11 +344,11 @@ gui::AnyElement Sevo::render(gui::Window& window, gui::Context<Sevo>& cx) {
         }
     }
     root.child(std::move(main));
-    if (overlay && overlay->kind == OverlayKind::Person)
+    if (nav.overlay && nav.overlay->kind == OverlayKind::Person)
         add(root, regions::person_card(*this, window, cx));
-    if (message_history)
+    if (view_state.message_history)
         add(root, regions::history(*this, window, cx));
-    if (viewer)
+    if (view_state.viewer)
         add(root, regions::viewer(*this, window, cx));
     add(root, regions::ringing(*this, window, cx));
     outer.child(macos::with_menu_bar(gui::AnyElement(std::move(root)), window, cx.app));

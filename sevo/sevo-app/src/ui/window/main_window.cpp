@@ -72,7 +72,7 @@ void open_main_window(gui::App& app, const std::string& server,
             holder->update(app, [&](Sevo& s, gui::Context<Sevo>&) {
                 chat::seams::show_prejoin(s, {*join, true, std::nullopt, std::nullopt});
             });
-        window->focus(holder->read(app).focus);
+        window->focus(holder->read(app).nav.focus);
     }
 
     // The window's preferences are written when the application quits.

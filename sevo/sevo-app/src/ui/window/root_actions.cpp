@@ -24,7 +24,7 @@ template <class A> void listen(gui::Div& root, const gui::WeakEntity<Sevo>& weak
 }
 
 void send(Sevo& s, gui::Window& window, gui::Context<Sevo>& cx) {
-    if (s.completion) {
+    if (s.composing.completion) {
         s.accept_completion(cx);
         return;
     }
@@ -32,24 +32,25 @@ void send(Sevo& s, gui::Window& window, gui::Context<Sevo>& cx) {
 }
 
 void hit(Sevo& s, gui::Context<Sevo>& cx, int step) {
-    if (!s.completion)
+    if (!s.composing.completion)
         return;
-    const std::size_t n = s.completion->entries.size();
+    const std::size_t n = s.composing.completion->entries.size();
     if (n > 0)
-        s.completion->selected = (s.completion->selected + (step > 0 ? 1 : n - 1)) % n;
+        s.composing.completion->selected =
+            (s.composing.completion->selected + (step > 0 ? 1 : n - 1)) % n;
     cx.notify();
 }
 
 void mark_unread(Sevo& s, gui::Window&, gui::Context<Sevo>& cx) {
-    if (!s.thread)
+    if (!s.nav.thread)
         return;
-    std::optional<std::int64_t> message = s.thread_message;
-    if (!message && !s.thread->messages.empty())
-        message = s.thread->messages.back().id;
+    std::optional<std::int64_t> message = s.nav.thread_message;
+    if (!message && !s.nav.thread->messages.empty())
+        message = s.nav.thread->messages.back().id;
     if (!message)
         return;
     s.queue(net::Request::MarkMessageUnread{*message});
-    s.thread.reset();
+    s.nav.thread.reset();
     s.queue(net::Request::LoadInbox{});
     cx.notify();
 }
@@ -57,12 +58,12 @@ void mark_unread(Sevo& s, gui::Window&, gui::Context<Sevo>& cx) {
 void refresh(Sevo& s, gui::Window&, gui::Context<Sevo>& cx) {
     s.queue(net::Request::LoadMe{});
     s.queue(net::Request::LoadInbox{});
-    if (s.pane.kind == PaneKind::Space) {
-        s.queue(net::Request::LoadSpaceThreads{s.pane.id});
-        s.load_conversation(s.pane.id);
+    if (s.nav.pane.kind == PaneKind::Space) {
+        s.queue(net::Request::LoadSpaceThreads{s.nav.pane.id});
+        s.load_conversation(s.nav.pane.id);
     }
-    if (s.thread)
-        s.queue(net::Request::LoadThread{s.thread->id});
+    if (s.nav.thread)
+        s.queue(net::Request::LoadThread{s.nav.thread->id});
     cx.notify();
 }
 
@@ -70,7 +71,7 @@ void zoom_to(Sevo& s, gui::Window& window, gui::Context<Sevo>& cx, std::uint32_t
     style::scale = scale;
     cx.app.set_ui_scale(float(scale));
     cx.notify();
-    Sevo::save_prefs(s.who, s.current_prefs(&window));
+    Sevo::save_prefs(s.session.who, s.current_prefs(&window));
 }
 
 template <std::size_t N> void domain(Sevo& s, gui::Window&, gui::Context<Sevo>& cx) {
@@ -84,10 +85,10 @@ template <int F> void format(Sevo& s, gui::Window& w, gui::Context<Sevo>& cx) {
 
 // The picture viewer's arrows wrap at both ends.
 template <int Step> void viewer_step(Sevo& s, gui::Window&, gui::Context<Sevo>& cx) {
-    if (!s.viewer || s.viewer->pictures.empty())
+    if (!s.view_state.viewer || s.view_state.viewer->pictures.empty())
         return;
-    const std::size_t n = s.viewer->pictures.size();
-    s.viewer->index = (s.viewer->index + (Step > 0 ? 1 : n - 1)) % n;
+    const std::size_t n = s.view_state.viewer->pictures.size();
+    s.view_state.viewer->index = (s.view_state.viewer->index + (Step > 0 ? 1 : n - 1)) % n;
     cx.notify();
 }
 
@@ -111,8 +112,8 @@ void call_leave(Sevo& s, gui::Window& window, gui::Context<Sevo>& cx) {
         return;
     // Only a window that is in full screen leaves it: a toggle would put a
     // windowed stage into full screen.
-    if (s.fullscreen_stage) {
-        s.fullscreen_stage = false;
+    if (s.nav.fullscreen_stage) {
+        s.nav.fullscreen_stage = false;
         if (window.is_fullscreen())
             window.toggle_fullscreen();
         cx.notify();
@@ -153,78 +154,79 @@ std::uint32_t zoom_out(std::uint32_t s) {
 }
 
 void on_escape(Sevo& s, gui::Window& window, gui::Context<Sevo>& cx) {
-    s.forward_pending.reset();
-    s.group_picks.reset();
+    s.view_state.forward_pending.reset();
+    s.view_state.group_picks.reset();
     auto done = [&] { cx.notify(); };
-    auto focus_root = [&] { window.focus(s.focus); };
-    if (s.viewer) {
-        s.viewer.reset();
+    auto focus_root = [&] { window.focus(s.nav.focus); };
+    if (s.view_state.viewer) {
+        s.view_state.viewer.reset();
         focus_root();
         return done();
     }
-    if (s.message_history) {
-        s.message_history.reset();
+    if (s.view_state.message_history) {
+        s.view_state.message_history.reset();
         return done();
     }
-    if (s.find_open) {
-        s.find_open = false;
-        s.scroll_mark.reset();
+    if (s.nav.find_open) {
+        s.nav.find_open = false;
+        s.nav.scroll_mark.reset();
         s.set_field(FieldId::Find, {}, cx.app);
         focus_root();
         return done();
     }
-    if (s.fullscreen_stage) {
-        s.fullscreen_stage = false;
+    if (s.nav.fullscreen_stage) {
+        s.nav.fullscreen_stage = false;
         if (window.is_fullscreen())
             window.toggle_fullscreen();
         return done();
     }
-    if (s.overlay && s.overlay->kind == OverlayKind::Palette) {
-        s.overlay.reset();
-        s.palette_list = false;
+    if (s.nav.overlay && s.nav.overlay->kind == OverlayKind::Palette) {
+        s.nav.overlay.reset();
+        s.view_state.palette_list = false;
         focus_root();
         return done();
     }
-    if (s.completion) {
-        s.completion.reset();
+    if (s.composing.completion) {
+        s.composing.completion.reset();
         return done();
     }
-    if (s.quote) {
-        s.quote.reset();
+    if (s.composing.quote) {
+        s.composing.quote.reset();
         return done();
     }
-    if (s.post_quote || s.reply_target) {
-        s.post_quote.reset();
-        s.reply_target.reset();
+    if (s.view_state.post_quote || s.conversation_view.reply_target) {
+        s.view_state.post_quote.reset();
+        s.conversation_view.reply_target.reset();
         return done();
     }
-    if (s.overlay) {
-        s.overlay.reset();
+    if (s.nav.overlay) {
+        s.nav.overlay.reset();
         return done();
     }
-    if (s.editing_slot != ComposerSlot::None) {
+    if (s.nav.editing_slot != ComposerSlot::None) {
         s.leave_editing(cx.app);
         return done();
     }
-    if (s.place) {
+    if (s.nav.place) {
         s.close_place();
         focus_root();
         return done();
     }
-    if (s.new_post_open) {
-        s.new_post_open = false;
+    if (s.nav.new_post_open) {
+        s.nav.new_post_open = false;
         focus_root();
         return done();
     }
-    for (auto* dialog : {&s.new_channel_for, &s.new_team_in, &s.rename_team})
+    for (auto* dialog :
+         {&s.view_state.new_channel_for, &s.view_state.new_team_in, &s.view_state.rename_team})
         if (*dialog) {
             dialog->reset();
             s.set_field(FieldId::Title, {}, cx.app);
             focus_root();
             return done();
         }
-    if (s.title_form_for) {
-        s.title_form_for.reset();
+    if (s.view_state.title_form_for) {
+        s.view_state.title_form_for.reset();
         s.set_field(FieldId::Title, {}, cx.app);
         focus_root();
         return done();
@@ -232,16 +234,16 @@ void on_escape(Sevo& s, gui::Window& window, gui::Context<Sevo>& cx) {
     const std::string finder = s.field_text(FieldId::Finder, cx.app);
     if (finder.find_first_not_of(" \t\r\n") != std::string::npos) {
         s.set_field(FieldId::Finder, {}, cx.app);
-        if (!s.back_stack.empty() && s.back_stack.back().kind != PaneKind::Inbox &&
-            s.back_stack.back().kind != PaneKind::Search)
-            s.pane = s.back_stack.back();
+        if (!s.nav.back_stack.empty() && s.nav.back_stack.back().kind != PaneKind::Inbox &&
+            s.nav.back_stack.back().kind != PaneKind::Search)
+            s.nav.pane = s.nav.back_stack.back();
         else
-            s.set_section(s.section);
+            s.set_section(s.nav.section);
         focus_root();
         return done();
     }
-    if (s.pane.kind == PaneKind::Space)
-        s.thread.reset();
+    if (s.nav.pane.kind == PaneKind::Space)
+        s.nav.thread.reset();
     done();
 }
 
@@ -250,7 +252,7 @@ void Sevo::open_settings(std::uint8_t section, gui::Context<Sevo>& cx) {
     // opening starts from the section asked for.
     Overlay settings{OverlayKind::Settings};
     settings.choice = section;
-    overlay = settings;
+    nav.overlay = settings;
     cx.notify();
 }
 
@@ -259,20 +261,21 @@ void Sevo::submit_name_dialog(gui::Window& window, gui::Context<Sevo>& cx) {
     // A blank name makes nothing; the dialog stays for one.
     if (name.empty())
         return;
-    if (new_channel_for)
-        queue(net::Request::CreateChannel{*std::exchange(new_channel_for, std::nullopt), name,
-                                          new_channel_private});
-    else if (new_team_in)
-        queue(net::Request::CreateTeam{*std::exchange(new_team_in, std::nullopt), name,
-                                       new_channel_private});
-    else if (rename_team)
-        queue(net::Request::RenameTeam{*std::exchange(rename_team, std::nullopt), name});
-    else if (title_form_for)
-        queue(net::Request::CreateThread{*std::exchange(title_form_for, std::nullopt), name, ""});
+    if (view_state.new_channel_for)
+        queue(net::Request::CreateChannel{*std::exchange(view_state.new_channel_for, std::nullopt),
+                                          name, rail_state.new_channel_private});
+    else if (view_state.new_team_in)
+        queue(net::Request::CreateTeam{*std::exchange(view_state.new_team_in, std::nullopt), name,
+                                       rail_state.new_channel_private});
+    else if (view_state.rename_team)
+        queue(net::Request::RenameTeam{*std::exchange(view_state.rename_team, std::nullopt), name});
+    else if (view_state.title_form_for)
+        queue(net::Request::CreateThread{*std::exchange(view_state.title_form_for, std::nullopt),
+                                         name, ""});
     else
         return;
     set_field(FieldId::Title, {}, cx.app);
-    window.focus(focus);
+    window.focus(nav.focus);
     cx.notify();
 }
 
@@ -281,11 +284,12 @@ void Sevo::focus_finder(gui::Window& window, gui::App& app) {
 }
 
 void Sevo::open_find_bar(gui::Window& window, gui::Context<Sevo>& cx) {
-    if (pane.kind == PaneKind::Space ? !(space_conversation && space_conversation->space == pane.id)
-                                     : !thread)
+    if (nav.pane.kind == PaneKind::Space
+            ? !(nav.space_conversation && nav.space_conversation->space == nav.pane.id)
+            : !nav.thread)
         return;
-    find_open = true;
-    find_hit = 0;
+    nav.find_open = true;
+    nav.find_hit = 0;
     window.focus(field(FieldId::Find).read(cx.app).focus);
     cx.notify();
 }
@@ -362,7 +366,7 @@ gui::Div& with_root_actions(gui::Div& root, const gui::WeakEntity<Sevo>& weak) {
         s.step_space(-1, cx);
     });
     listen<GoInbox>(root, weak, [](Sevo& s, gui::Window&, gui::Context<Sevo>& cx) {
-        s.pane = {PaneKind::Inbox, 0};
+        s.nav.pane = {PaneKind::Inbox, 0};
         s.queue(net::Request::LoadInbox{});
         cx.notify();
     });
@@ -375,20 +379,20 @@ gui::Div& with_root_actions(gui::Div& root, const gui::WeakEntity<Sevo>& weak) {
         cx.notify();
     });
     listen<GoSaved>(root, weak, [](Sevo& s, gui::Window&, gui::Context<Sevo>& cx) {
-        s.pane = {PaneKind::Saved, 0};
+        s.nav.pane = {PaneKind::Saved, 0};
         s.queue(net::Request::LoadSaved{});
         cx.notify();
     });
     listen<Palette>(root, weak, [](Sevo& s, gui::Window&, gui::Context<Sevo>& cx) {
-        s.overlay = Overlay{OverlayKind::Palette};
-        s.palette_list = false;
+        s.nav.overlay = Overlay{OverlayKind::Palette};
+        s.view_state.palette_list = false;
         cx.notify();
     });
     listen<Keys>(root, weak, [](Sevo& s, gui::Window&, gui::Context<Sevo>& cx) {
-        if (s.overlay && s.overlay->kind == OverlayKind::Keys)
-            s.overlay.reset();
+        if (s.nav.overlay && s.nav.overlay->kind == OverlayKind::Keys)
+            s.nav.overlay.reset();
         else
-            s.overlay = Overlay{OverlayKind::Keys};
+            s.nav.overlay = Overlay{OverlayKind::Keys};
         cx.notify();
     });
     listen<ReportProblem>(root, weak, [](Sevo& s, gui::Window&, gui::Context<Sevo>& cx) {
@@ -413,7 +417,7 @@ gui::Div& with_root_actions(gui::Div& root, const gui::WeakEntity<Sevo>& weak) {
         zoom_to(s, w, cx, 100);
     });
     listen<SendNow>(root, weak, [](Sevo& s, gui::Window& w, gui::Context<Sevo>& cx) {
-        if (s.ctrl_enter)
+        if (s.local.ctrl_enter)
             send(s, w, cx);
     });
     attach_listener<Find>(root, weak);

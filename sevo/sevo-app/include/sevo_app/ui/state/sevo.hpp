@@ -216,200 +216,222 @@ public:
 
     gui::AnyElement render(gui::Window& window, gui::Context<Sevo>& cx);
 
+    // The entity's data sits in plain sub-states, one per concern (the session,
+    // where the user is, the composers, what the server sent, each view's
+    // own state); the operations stay on the entity.
+
     // ---- session and workers ----
-    std::string server;
-    std::string who;
-    std::optional<std::string> token;
-    std::shared_ptr<net::RequestQueue> requests;
-    std::shared_ptr<net::ReplyChannel> replies;
-    std::shared_ptr<core_base::Channel<std::string>> live_commands;
-    // Answers to notifications; the posters hand clones to the delegate's slots.
-    macos::CallResponses call_actions_tx;
-    macos::NoticeResponses notice_replies_tx;
-    std::optional<gui::Instant> typing_sent_at;
+    struct Session {
+        std::string server;
+        std::string who;
+        std::optional<std::string> token;
+        std::shared_ptr<net::RequestQueue> requests;
+        std::shared_ptr<net::ReplyChannel> replies;
+        std::shared_ptr<core_base::Channel<std::string>> live_commands;
+        // Answers to notifications; the posters hand clones to the delegate's slots.
+        macos::CallResponses call_actions_tx;
+        macos::NoticeResponses notice_replies_tx;
+        std::optional<gui::Instant> typing_sent_at;
+    } session;
 
     // ---- navigation ----
-    std::optional<std::int64_t> place;
-    Pane pane;
-    Pane last_pane;
-    std::vector<Pane> back_stack, forward_stack;
-    std::optional<Overlay> overlay;
-    bool section = false;
-    std::optional<std::int64_t> selected_domain;
-    ChatFilter chat_filter = ChatFilter::None;
-    std::optional<net::Conversation> thread;
-    std::optional<std::int64_t> thread_message; // the message id the thread record named
     struct SpaceConversation {
         std::int64_t space = 0;
         std::optional<net::Feed> feed;
         std::optional<net::Chat> chat;
     };
-    std::optional<SpaceConversation> space_conversation;
-    ComposerSlot editing_slot = ComposerSlot::None;
-    std::int64_t editing_message = 0;
-    bool find_open = false;
-    std::size_t find_hit = 0;
-    std::optional<std::int64_t> scroll_mark;
-    std::optional<std::pair<std::int64_t, std::optional<std::int64_t>>> scroll_request;
-    std::optional<net::Conversation> peek_conversation;
-    gui::ScrollHandle peek_list;
-    gui::ScrollHandle thread_list;
-    gui::ScrollHandle row_list;
-    std::optional<std::int64_t> thread_link, thread_highlight;
-    std::optional<std::int64_t> reopen_thread, reopen_space;
-    bool new_post_open = false, post_with_subject = false;
-    bool fullscreen_stage = false;
-    gui::FocusHandle focus;
+    struct Navigation {
+        std::optional<std::int64_t> place;
+        Pane pane;
+        Pane last_pane;
+        std::vector<Pane> back_stack, forward_stack;
+        std::optional<Overlay> overlay;
+        bool section = false;
+        std::optional<std::int64_t> selected_domain;
+        ChatFilter chat_filter = ChatFilter::None;
+        std::optional<net::Conversation> thread;
+        std::optional<std::int64_t> thread_message; // the message id the thread record named
+        std::optional<SpaceConversation> space_conversation;
+        ComposerSlot editing_slot = ComposerSlot::None;
+        std::int64_t editing_message = 0;
+        bool find_open = false;
+        std::size_t find_hit = 0;
+        std::optional<std::int64_t> scroll_mark;
+        std::optional<std::pair<std::int64_t, std::optional<std::int64_t>>> scroll_request;
+        std::optional<net::Conversation> peek_conversation;
+        gui::ScrollHandle peek_list;
+        gui::ScrollHandle thread_list;
+        gui::ScrollHandle row_list;
+        std::optional<std::int64_t> thread_link, thread_highlight;
+        std::optional<std::int64_t> reopen_thread, reopen_space;
+        bool new_post_open = false, post_with_subject = false;
+        bool fullscreen_stage = false;
+        gui::FocusHandle focus;
+    } nav;
 
     // ---- composers and completion ----
-    gui::Entity<richtext::RichText> conversation_composer, thread_composer, notes_composer,
-        space_chat_composer;
-    std::optional<Completion> completion;
-    ComposerSlot completion_owner = ComposerSlot::Conversation;
-    Priority priority = Priority::Standard;
-    std::int64_t next_local_id = 0;
-    std::vector<Unsent> unsent;
-    std::unordered_map<std::int64_t, std::string> drafts;
-    std::unordered_map<std::int64_t, std::int64_t> chat_threads;
-    bool draft_dirty = false, post_dirty = false, notes_dirty = false, chat_dirty = false;
-    std::vector<std::string> expected_texts;
-    // A side panel's or dialog's title and width, written by `panel_body`
-    // and taken (the title cleared) by the overlay frame.
-    std::optional<std::string> panel_title;
-    float panel_width = 0;
-    std::optional<std::pair<std::int64_t, std::string>> quote;
-    std::string tab_kind = "web";
+    struct Composing {
+        gui::Entity<richtext::RichText> conversation_composer, thread_composer, notes_composer,
+            space_chat_composer;
+        std::optional<Completion> completion;
+        ComposerSlot completion_owner = ComposerSlot::Conversation;
+        Priority priority = Priority::Standard;
+        std::int64_t next_local_id = 0;
+        std::vector<Unsent> unsent;
+        std::unordered_map<std::int64_t, std::string> drafts;
+        std::unordered_map<std::int64_t, std::int64_t> chat_threads;
+        bool draft_dirty = false, post_dirty = false, notes_dirty = false, chat_dirty = false;
+        std::vector<std::string> expected_texts;
+        // A side panel's or dialog's title and width, written by `panel_body`
+        // and taken (the title cleared) by the overlay frame.
+        std::optional<std::string> panel_title;
+        float panel_width = 0;
+        std::optional<std::pair<std::int64_t, std::string>> quote;
+        std::string tab_kind = "web";
+    } composing;
 
     // ---- loaded from the server ----
-    std::optional<net::Me> me;
-    std::uint64_t me_version = 0; // bumped by every new user record
-    bool started = false;
-    std::vector<net::Row> inbox, space_threads, search_rows, saved_rows;
-    std::uint64_t inbox_version = 0; // bumped by every inbox reply
-    std::string search_query;
-    std::optional<net::Reply::SearchResults> search_results; // the search page's last answer
-    std::unordered_map<std::int64_t, std::vector<net::Person>> people;
-    std::unordered_set<std::int64_t> presence;
-    std::vector<TypingEntry> typing;
-    std::uint8_t my_status = 0;
-    bool connected = false, was_connected = false;
-    std::unordered_map<std::int64_t, std::vector<net::Msg>> thread_cache;
-    std::unordered_map<std::int64_t, std::vector<net::Member>> members, team_members;
-    std::unordered_map<std::int64_t, std::vector<net::TeamListing>> domain_teams;
-    std::unordered_map<std::int64_t, std::vector<net::Channel>> domain_channels;
-    std::unordered_map<std::int64_t, std::vector<net::TeamChannel>> team_channels;
-    std::unordered_map<std::int64_t, std::vector<net::DeletedChannel>> deleted_channels;
-    std::unordered_map<std::int64_t, std::vector<net::ChannelWeeks>> channel_weeks;
-    std::unordered_map<std::int64_t, std::vector<net::Pinned>> pinned;
-    std::unordered_map<std::int64_t, std::vector<net::Filed>> space_files;
-    std::unordered_map<std::int64_t, std::vector<net::Tab>> tabs;
-    std::unordered_map<std::int64_t, std::vector<net::Hook>> hooks;
-    std::unordered_map<std::int64_t, net::Card> person_cards;
-    net::Activity activity;
-    std::uint64_t activity_unread = 0;
-    std::optional<std::string> activity_filter, calls_filter;
-    std::vector<net::CallRecord> calls_list;
-    std::vector<std::pair<std::string, std::string>> game_kinds;
-    std::vector<net::Filed> files;
-    std::optional<net::DriveHome> drive_home;
-    std::optional<net::Policy> policy;
-    std::optional<net::Devices> devices;
-    std::optional<net::Reply::BookingKinds> calendar_kinds;
-    std::vector<std::string> calendar_slots;
-    std::vector<net::Occurrence> meetings;
-    std::optional<net::Agenda> agenda;
-    std::optional<net::Sky> weather;
-    std::map<std::pair<std::string, std::string>, net::Drive> drive_lists; // (place, folder)
-    std::map<std::string, net::Keeping> drive_keeping;                     // by place
-    std::unordered_map<std::int64_t, std::vector<net::Span>> freebusy;
-    std::optional<std::string> branding_logo;
-    std::optional<std::string> error_text;
-    std::uint64_t error_generation = 0;
-    std::optional<std::string> notice;
-    std::optional<std::uint64_t> badge_shown;
-    // Drive dialogs' open lists, which their views read.
-    std::optional<net::Reply::Trash> open_trash;
-    std::optional<net::Reply::Versions> open_versions;
-    std::optional<net::Reply::ItemHistory> open_item_history;
     struct ShareDialog {
         std::string item;
         std::vector<net::DriveLink> links;
     };
-    std::optional<ShareDialog> share_dialog;
-    std::optional<net::Places> move_dialog_places;
-    bool move_dialog_open = false;
-    SpaceView space_view = SpaceView::Threads;
-    std::optional<std::int64_t> open_tab;  // the tab open on the space page
-    std::optional<std::int64_t> notes_tab; // the notes tab last opened
-    bool space_details = false;
-    bool team_page_flag = false;
+    struct Loaded {
+        std::optional<net::Me> me;
+        std::uint64_t me_version = 0; // bumped by every new user record
+        bool started = false;
+        std::vector<net::Row> inbox, space_threads, search_rows, saved_rows;
+        std::uint64_t inbox_version = 0; // bumped by every inbox reply
+        std::string search_query;
+        std::optional<net::Reply::SearchResults> search_results; // the search page's last answer
+        std::unordered_map<std::int64_t, std::vector<net::Person>> people;
+        std::unordered_set<std::int64_t> presence;
+        std::vector<TypingEntry> typing;
+        std::uint8_t my_status = 0;
+        bool connected = false, was_connected = false;
+        std::unordered_map<std::int64_t, std::vector<net::Msg>> thread_cache;
+        std::unordered_map<std::int64_t, std::vector<net::Member>> members, team_members;
+        std::unordered_map<std::int64_t, std::vector<net::TeamListing>> domain_teams;
+        std::unordered_map<std::int64_t, std::vector<net::Channel>> domain_channels;
+        std::unordered_map<std::int64_t, std::vector<net::TeamChannel>> team_channels;
+        std::unordered_map<std::int64_t, std::vector<net::DeletedChannel>> deleted_channels;
+        std::unordered_map<std::int64_t, std::vector<net::ChannelWeeks>> channel_weeks;
+        std::unordered_map<std::int64_t, std::vector<net::Pinned>> pinned;
+        std::unordered_map<std::int64_t, std::vector<net::Filed>> space_files;
+        std::unordered_map<std::int64_t, std::vector<net::Tab>> tabs;
+        std::unordered_map<std::int64_t, std::vector<net::Hook>> hooks;
+        std::unordered_map<std::int64_t, net::Card> person_cards;
+        net::Activity activity;
+        std::uint64_t activity_unread = 0;
+        std::optional<std::string> activity_filter, calls_filter;
+        std::vector<net::CallRecord> calls_list;
+        std::vector<std::pair<std::string, std::string>> game_kinds;
+        std::vector<net::Filed> files;
+        std::optional<net::DriveHome> drive_home;
+        std::optional<net::Policy> policy;
+        std::optional<net::Devices> devices;
+        std::optional<net::Reply::BookingKinds> calendar_kinds;
+        std::vector<std::string> calendar_slots;
+        std::vector<net::Occurrence> meetings;
+        std::optional<net::Agenda> agenda;
+        std::optional<net::Sky> weather;
+        std::map<std::pair<std::string, std::string>, net::Drive> drive_lists; // (place, folder)
+        std::map<std::string, net::Keeping> drive_keeping;                     // by place
+        std::unordered_map<std::int64_t, std::vector<net::Span>> freebusy;
+        std::optional<std::string> branding_logo;
+        std::optional<std::string> error_text;
+        std::uint64_t error_generation = 0;
+        std::optional<std::string> notice;
+        std::optional<std::uint64_t> badge_shown;
+        // Drive dialogs' open lists, which their views read.
+        std::optional<net::Reply::Trash> open_trash;
+        std::optional<net::Reply::Versions> open_versions;
+        std::optional<net::Reply::ItemHistory> open_item_history;
+        std::optional<ShareDialog> share_dialog;
+        std::optional<net::Places> move_dialog_places;
+        bool move_dialog_open = false;
+        SpaceView space_view = SpaceView::Threads;
+        std::optional<std::int64_t> open_tab;  // the tab open on the space page
+        std::optional<std::int64_t> notes_tab; // the notes tab last opened
+        bool space_details = false;
+        bool team_page_flag = false;
+    } loaded;
 
     // ---- pictures ----
-    std::unordered_map<std::string, std::shared_ptr<const gui::ImageData>> image_cache;
-    std::unordered_set<std::string> picture_requests;
+    struct Pictures {
+        std::unordered_map<std::string, std::shared_ptr<const gui::ImageData>> image_cache;
+        std::unordered_set<std::string> picture_requests;
+    } pictures;
 
     // ---- local state read at start ----
-    bool compact = false, system_theme = false, ctrl_enter = false;
-    CalendarView calendar_view = CalendarView::WorkWeek;
-    std::uint32_t time_scale = 30;
-    when::Offset utc_offset;
-    devices::DeviceChoice device_choice;
-    soubory::config::Config sync_config;
-    std::optional<soubory::status::Status> sync_status;
-    std::int64_t restore_age = 86400;
-    gui::ScrollHandle calendar_grid;
-    std::int64_t calendar_time = 0; // the day the calendar shows
+    struct LocalState {
+        bool compact = false, system_theme = false, ctrl_enter = false;
+        CalendarView calendar_view = CalendarView::WorkWeek;
+        std::uint32_t time_scale = 30;
+        when::Offset utc_offset;
+        devices::DeviceChoice device_choice;
+        soubory::config::Config sync_config;
+        std::optional<soubory::status::Status> sync_status;
+        std::int64_t restore_age = 86400;
+        gui::ScrollHandle calendar_grid;
+        std::int64_t calendar_time = 0; // the day the calendar shows
+    } local;
 
     // ---- forms ----
-    std::array<gui::Entity<input::Field>, kFields> fields;
-    std::optional<std::pair<std::int64_t, std::int64_t>> plan_span;
+    struct Forms {
+        std::array<gui::Entity<input::Field>, kFields> fields;
+        std::optional<std::pair<std::int64_t, std::int64_t>> plan_span;
+    } forms;
 
     // ---- kept for other views ----
     struct Viewer {
         std::vector<std::string> pictures;
         std::size_t index = 0;
     };
-    std::optional<Viewer> viewer;
     struct MessageHistory {
         std::int64_t message = 0;
         std::vector<net::Version> versions;
     };
-    std::optional<MessageHistory> message_history;
-    bool palette_list = false; // a palette list view is kept
-    std::optional<std::pair<std::int64_t, std::string>> post_quote;
     struct PostDraft {
         std::string subject;
         std::string body;
         bool with_subject = false;
     };
-    std::unordered_map<std::int64_t, PostDraft> post_drafts;
-    std::optional<std::int64_t> new_channel_for, new_team_in, rename_team, title_form_for;
     struct DragSlot {
         bool on = false;
         std::int64_t day = 0;    // local days since 1970-01-01
         std::int32_t minute = 0; // of the day, snapped to 15 minutes
     };
-    DragSlot drag_slot;
-    std::optional<std::int64_t> moved_meeting;
-    std::string report_screen;
-    std::optional<std::pair<std::int64_t, std::optional<std::string>>> forward_pending;
-    std::optional<std::pair<std::int64_t, std::vector<std::pair<std::string, std::int64_t>>>>
-        group_picks;
-    std::set<std::pair<std::int64_t, std::uint8_t>> collapsed_groups;
-    gui::Point pointer;
-    gui::Point card_anchor;
+    struct ViewState {
+        std::optional<Viewer> viewer;
+        std::optional<MessageHistory> message_history;
+        bool palette_list = false; // a palette list view is kept
+        std::optional<std::pair<std::int64_t, std::string>> post_quote;
+        std::unordered_map<std::int64_t, PostDraft> post_drafts;
+        std::optional<std::int64_t> new_channel_for, new_team_in, rename_team, title_form_for;
+        DragSlot drag_slot;
+        std::optional<std::int64_t> moved_meeting;
+        std::string report_screen;
+        std::optional<std::pair<std::int64_t, std::optional<std::string>>> forward_pending;
+        std::optional<std::pair<std::int64_t, std::vector<std::pair<std::string, std::int64_t>>>>
+            group_picks;
+        std::set<std::pair<std::int64_t, std::uint8_t>> collapsed_groups;
+        gui::Point pointer;
+        gui::Point card_anchor;
+    } view_state;
 
     // ---- chat list rows, team rows and the naming dialogs ----
-    // Teams whose channels are folded away in the chat list.
-    std::unordered_set<std::int64_t> collapsed_teams;
-    // The team header or space row whose dropdown menu is open (flag, id).
-    std::pair<bool, std::int64_t> open_team_menu{false, 0};
-    std::pair<bool, std::int64_t> open_channel_menu{false, 0};
-    TeamTab team_tab = TeamTab::Members;
-    // The private choice of a new channel or team.
-    bool new_channel_private = false;
-    // Where the chat list is scrolled; only the rows in view are built.
-    gui::ScrollHandle rail_scroll;
+    struct RailState {
+        // Teams whose channels are folded away in the chat list.
+        std::unordered_set<std::int64_t> collapsed_teams;
+        // The team header or space row whose dropdown menu is open (flag, id).
+        std::pair<bool, std::int64_t> open_team_menu{false, 0};
+        std::pair<bool, std::int64_t> open_channel_menu{false, 0};
+        TeamTab team_tab = TeamTab::Members;
+        // The private choice of a new channel or team.
+        bool new_channel_private = false;
+        // Where the chat list is scrolled; only the rows in view are built.
+        gui::ScrollHandle rail_scroll;
+    } rail_state;
 
     // Alt-right / alt-left: the next or previous space of the chosen domain.
     void step_space(int step, gui::Context<Sevo>& cx);
@@ -429,8 +451,10 @@ public:
     gui::AnyElement avatar_with_presence(const net::Who& who, float size) const;
 
     // ---- the space composer and the composers' shared pieces ----
-    bool format_bar_open = false;    // one flag for the format bar of every composer
-    bool compose_emoji_open = false; // the space composer's emoji picker
+    struct ComposerBar {
+        bool format_bar_open = false;    // one flag for the format bar of every composer
+        bool compose_emoji_open = false; // the space composer's emoji picker
+    } composer_bar;
     // Format 0 bold ... 8 link (as the format bar numbers them) on the
     // composer of `slot`, which takes the focus first.
     void apply_format_command(ComposerSlot slot, std::uint8_t command, gui::Window& window,
@@ -449,29 +473,37 @@ public:
         std::int64_t message = 0;
         std::string preview;
     };
-    std::optional<ReplyTarget> reply_target;
+    struct ConversationView {
+        std::optional<ReplyTarget> reply_target;
+    } conversation_view;
 
     // ---- window synchronisation ----
-    Pane seen_pane;
-    ModalState modal_state = ModalState::Closed;
-    std::optional<gui::WindowId> window_id;
-    std::string last_title;
-    bool window_active = false;
-    std::optional<gui::Subscription> activation_sub, appearance_sub;
-    bool activate_request = false;
+    struct WindowSync {
+        Pane seen_pane;
+        ModalState modal_state = ModalState::Closed;
+        std::optional<gui::WindowId> window_id;
+        std::string last_title;
+        bool window_active = false;
+        std::optional<gui::Subscription> activation_sub, appearance_sub;
+        bool activate_request = false;
+    } window_sync;
 
     // ---- notifications, devices and updates (their pumps) ----
-    std::optional<RingingCall> ringing;
-    PreviewRun preview;
-    MeterRun meter;
-    std::optional<std::string> ready_update;
+    struct Pumps {
+        std::optional<RingingCall> ringing;
+        PreviewRun preview;
+        MeterRun meter;
+        std::optional<std::string> ready_update;
+    } pumps;
 
     // ---- the timer tasks (each rearms itself while the entity lives) ----
-    gui::Task typing_task, draft_task, sync_task, calendar_task;
-    std::uint64_t calendar_ticks = 0;
+    struct Timers {
+        gui::Task typing_task, draft_task, sync_task, calendar_task;
+        std::uint64_t calendar_ticks = 0;
+    } timers;
 
     // ---- operations ----
-    gui::Entity<input::Field> field(FieldId id) const { return fields[std::size_t(id)]; }
+    gui::Entity<input::Field> field(FieldId id) const { return forms.fields[std::size_t(id)]; }
     const std::string& field_text(FieldId id, gui::App& app) const;
     void set_field(FieldId id, std::string text, gui::App& app);
     gui::Entity<richtext::RichText> composer(ComposerSlot slot) const;
@@ -501,7 +533,7 @@ public:
     const net::Space* find_space(std::int64_t id) const;
     bool is_direct(std::int64_t space) const;
     bool shows_space(std::int64_t space) const {
-        return pane.kind == PaneKind::Space && pane.id == space;
+        return nav.pane.kind == PaneKind::Space && nav.pane.id == space;
     }
 
     // Loading.
@@ -554,6 +586,10 @@ public:
     void insert_chosen_text(std::string text, gui::Window& window, gui::Context<Sevo>& cx);
     void on_finder_event(gui::Context<Sevo>& cx);
     // ---- sending and the unsent queue ----
+    struct Sending {
+        // The space chat's message list, which follows its end after a send.
+        gui::ScrollHandle chat_list;
+    } sending;
     // A message into a thread: the next local number, an unsent entry and the
     // message request, always without a priority. A text whose first byte is
     // "/" is a command for the server: it goes out without a local number or
@@ -571,8 +607,6 @@ public:
     // with a new number; an unknown number changes nothing.
     void retry_unsent(std::int64_t local, std::optional<std::string> consent,
                       gui::Context<Sevo>& cx);
-    // The space chat's message list, which follows its end after a send.
-    gui::ScrollHandle chat_list;
 
     // ---- the places strip ----
     // Opens place 0 to 6 of the strip (activity, chat, teams, mail,
@@ -652,13 +686,16 @@ public:
     void sync_frame(gui::Window& window, gui::Context<Sevo>& cx);
 
     // ---- realtime events, the find bar, naming dialogs and settings ----
+    struct LiveState {
+        gui::Task ring_timer;
+        std::optional<std::string> preview_device, meter_device; // the choices they run for
+    } live_state;
     // One reaction change on one message record: `on` counts the person in,
     // off counts them out; a reaction left at 0 goes.
     static void react(net::Msg& m, std::string_view emoji, bool on, const net::Who& who, bool mine);
     // An incoming call rings: it becomes `ringing`, posts the call notice
     // while the window is not active, and stops ringing after 31 seconds.
     void ring(const net::live::CallRinging& e, gui::Context<Sevo>& cx);
-    gui::Task ring_timer;
     // The ids of the messages of the shown conversation (the pane's space,
     // else the open thread) that hold the text of `Find`, replies after
     // their message.
@@ -673,7 +710,6 @@ public:
     void sync_device_workers(gui::Context<Sevo>& cx);
     void stop_preview();
     void stop_meter();
-    std::optional<std::string> preview_device, meter_device; // the choices they run for
     // The settings overlay on a section.
     void open_settings(std::uint8_t section, gui::Context<Sevo>& cx);
     // The open naming dialog's `Title`, trimmed, sent as what the dialog
