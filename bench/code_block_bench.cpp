@@ -4,8 +4,8 @@
 // grammar already compiled by an earlier one; the highlighter's own figure
 // with a freshly compiled grammar is highlight_bench's.
 #include "cpp_sample.hpp"
-#include "sevo_app/ui/code_block.hpp"
-#include "sevo_app/ui/syntaxes.hpp"
+#include "sevo_app/ui/chat/code_block.hpp"
+#include "sevo_app/ui/chat/syntaxes.hpp"
 
 #include <benchmark/benchmark.h>
 

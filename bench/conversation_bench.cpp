@@ -54,7 +54,7 @@ struct Page : SevoWindow {
         picture->width = picture->height = 64;
         picture->pixels.assign(64 * 64 * 4, 0x80);
         entity.update(t.app(), [&](Sevo& s, gui::Context<Sevo>&) {
-            s.me = me;
+            s.loaded.me = me;
             for (int i = 0; i < 200; ++i) {
                 net::Msg m;
                 m.id = 1000 + i;
@@ -69,7 +69,7 @@ struct Page : SevoWindow {
                     f.name = "foto" + std::to_string(i) + ".png";
                     f.bytes = 12'000;
                     m.files = {f};
-                    s.image_cache[net::file_preview_url(s.server, f.id)] = picture;
+                    s.pictures.image_cache[net::file_preview_url(s.session.server, f.id)] = picture;
                 }
                 if (i % 9 == 4)
                     m.reply_to = net::Quote{{10, "Člověk 0"}, "Na co se ptáš?"};

@@ -6,7 +6,7 @@
 
 #include "sevo_app/actions.hpp"
 #include "sevo_app/keymap.hpp"
-#include "sevo_app/ui/sevo.hpp"
+#include "sevo_app/ui/state/sevo.hpp"
 #include "sevo_core/markup.hpp"
 #include "sevo_window.hpp"
 #include "test_peer/support.hpp"
@@ -49,7 +49,7 @@ struct Window : SevoWindow {
     Window() {
         apply(net::Reply::Me{big_account()});
         std::vector<net::Person> people;
-        for (const auto& d : entity.read(t.app()).me->domains) {
+        for (const auto& d : entity.read(t.app()).loaded.me->domains) {
             people.clear();
             for (const auto& who : d.people)
                 people.push_back({who.id, who.name, "available", "", "", false, "vývoj", "Praha"});
@@ -75,7 +75,7 @@ BENCHMARK(BM_FrameOfABigAccount)->Unit(benchmark::kMillisecond);
 void BM_MentionCompletionTwoLetters(benchmark::State& state) {
     Window w;
     std::vector<net::Who> source;
-    for (const auto& d : w.entity.read(w.t.app()).me->domains)
+    for (const auto& d : w.entity.read(w.t.app()).loaded.me->domains)
         source.insert(source.end(), d.people.begin(), d.people.end());
     const Sevo& s = w.entity.read(w.t.app());
     for (auto _ : state) {
@@ -102,14 +102,14 @@ BENCHMARK(BM_UserRecordReply)->Unit(benchmark::kMillisecond);
 
 void BM_TenThousandRepliesThroughThePump(benchmark::State& state) {
     Window w;
-    auto replies = w.entity.read(w.t.app()).replies;
+    auto replies = w.entity.read(w.t.app()).session.replies;
     for (auto _ : state) {
         for (int i = 0; i < 9999; ++i)
             replies->send(net::Reply::Notice{"n"});
         replies->send(net::Reply::Notice{"end"});
-        w.t.run_until([&] { return w.entity.read(w.t.app()).notice == "end"; },
+        w.t.run_until([&] { return w.entity.read(w.t.app()).loaded.notice == "end"; },
                       std::chrono::milliseconds(10000));
-        w.entity.update(w.t.app(), [](Sevo& s, gui::Context<Sevo>&) { s.notice.reset(); });
+        w.entity.update(w.t.app(), [](Sevo& s, gui::Context<Sevo>&) { s.loaded.notice.reset(); });
     }
 }
 BENCHMARK(BM_TenThousandRepliesThroughThePump)->Unit(benchmark::kMillisecond);

@@ -6,7 +6,7 @@
 
 #include "sevo_app/actions.hpp"
 #include "sevo_app/keymap.hpp"
-#include "sevo_app/ui/sevo.hpp"
+#include "sevo_app/ui/state/sevo.hpp"
 #include "sevo_window.hpp"
 
 #include <kit/kit.hpp>
@@ -77,9 +77,9 @@ struct Window : SevoWindow {
         entity.update(t.app(), [&](Sevo& s, gui::Context<Sevo>& cx) {
             s.apply_reply(net::Reply::Me{me}, cx);
             s.apply_reply(net::Reply::Inbox{rows}, cx);
-            s.selected_domain = 1;
-            s.section = teams;
-            s.pane = {PaneKind::Inbox, 0};
+            s.nav.selected_domain = 1;
+            s.nav.section = teams;
+            s.nav.pane = {PaneKind::Inbox, 0};
         });
         drain();
         w->draw();

@@ -3,7 +3,7 @@
 // benchmarks that draw it or feed it replies by hand.
 #include "sevo_app/actions.hpp"
 #include "sevo_app/keymap.hpp"
-#include "sevo_app/ui/sevo.hpp"
+#include "sevo_app/ui/state/sevo.hpp"
 #include "test_peer/support.hpp"
 
 #include <kit/kit.hpp>
@@ -36,7 +36,7 @@ struct SevoWindow {
     }
     // Drops what the entity queued for the absent workers.
     void drain() {
-        auto requests = entity.read(t.app()).requests;
+        auto requests = entity.read(t.app()).session.requests;
         while (requests->try_recv()) {
         }
     }

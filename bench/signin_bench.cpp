@@ -17,7 +17,7 @@
 #include "core_base/timeline.hpp"
 #include "sevo_app/actions.hpp"
 #include "sevo_app/keymap.hpp"
-#include "sevo_app/views/icon.hpp"
+#include "sevo_app/ui/views/icon.hpp"
 #include "sevo_app/vstup/handwriting.hpp"
 #include "sevo_app/vstup/vstup.hpp"
 #include "soubory/sign_in.hpp"

@@ -8,7 +8,7 @@
 
 #include "sevo_app/actions.hpp"
 #include "sevo_app/keymap.hpp"
-#include "sevo_app/views/icon.hpp"
+#include "sevo_app/ui/views/icon.hpp"
 #include "sevo_app/vstup/vstup.hpp"
 
 #include <kit/kit.hpp>

@@ -2,8 +2,8 @@
 // spaces and 300 teams, 5,000 inbox rows) in a headless frame: built and
 // laid out, and the whole frame with its paint. The counts come from one
 // pass over the inbox per frame.
-#include "sevo_app/ui/sevo.hpp"
-#include "sevo_app/ui/strip.hpp"
+#include "sevo_app/ui/state/sevo.hpp"
+#include "sevo_app/ui/strip/strip.hpp"
 #include "test_peer/support.hpp"
 
 #include <kit/kit.hpp>
@@ -92,8 +92,8 @@ void BM_StripOfABigAccount(benchmark::State& state) {
         std::vector<net::Row> rows = big_inbox(me);
         s.apply_reply(net::Reply::Me{std::move(me)}, cx);
         s.apply_reply(net::Reply::Inbox{std::move(rows)}, cx);
-        s.activity_unread = 240;
-        s.selected_domain = 1;
+        s.loaded.activity_unread = 240;
+        s.nav.selected_domain = 1;
     });
     auto w = t.open_window<StripView>(
         {1280, 800}, [&](gui::Window&, gui::Context<StripView>&) { return StripView{sevo}; });

@@ -1,6 +1,6 @@
 // The shared view helpers inside a frame: the time labels of a chat log and
 // a thousand buttons, chips and rail rows built and laid out headless.
-#include "sevo_app/ui/style.hpp"
+#include "sevo_app/ui/shared/style.hpp"
 #include "sevo_app/when.hpp"
 
 #include <kit/kit.hpp>

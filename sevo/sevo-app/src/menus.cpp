@@ -3,7 +3,7 @@
 
 #include "sevo_app/actions.hpp"
 #include "sevo_app/macos/notices.hpp"
-#include "sevo_app/ui/front.hpp"
+#include "sevo_app/ui/window/front.hpp"
 
 #include "core_base/build.hpp"
 #include "kit/controls.hpp"

@@ -2,9 +2,9 @@
 // application and its event loop.
 #include "sevo_app/main.hpp"
 #include "sevo_app/start.hpp"
-#include "sevo_app/ui/front.hpp"
-#include "sevo_app/ui/syntaxes.hpp"
-#include "sevo_app/views/icon.hpp"
+#include "sevo_app/ui/window/front.hpp"
+#include "sevo_app/ui/chat/syntaxes.hpp"
+#include "sevo_app/ui/views/icon.hpp"
 
 #include "core_base/build.hpp"
 #include "core_base/thread.hpp"

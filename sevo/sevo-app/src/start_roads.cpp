@@ -5,7 +5,7 @@
 #include "sevo_app/actions.hpp"
 #include "sevo_app/keymap.hpp"
 #include "sevo_app/macos.hpp"
-#include "sevo_app/ui/main_window.hpp"
+#include "sevo_app/ui/window/main_window.hpp"
 #include "sevo_app/vstup/vstup.hpp"
 #include "start_font.hpp"
 

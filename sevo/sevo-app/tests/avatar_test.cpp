@@ -1,8 +1,8 @@
 // The initials avatar and the place buttons of the strip, read back from
 // laid-out and painted frames.
-#include "sevo_app/ui/place_button.hpp"
-#include "sevo_app/views/avatar.hpp"
-#include "sevo_app/views/empty_state.hpp"
+#include "sevo_app/ui/strip/place_button.hpp"
+#include "sevo_app/ui/views/avatar.hpp"
+#include "sevo_app/ui/views/empty_state.hpp"
 
 #include "view_sheet.hpp"
 

@@ -1,12 +1,12 @@
 // Code blocks: the syntax a fence word or the content chooses, colouring
 // that skips what the highlighter cannot take, folding, the cache, and the
 // block drawn before and after the syntax set is there.
-#include "sevo_app/ui/code_block.hpp"
-#include "sevo_app/ui/sevo.hpp"
-#include "sevo_app/ui/syntaxes.hpp"
+#include "sevo_app/ui/chat/code_block.hpp"
+#include "sevo_app/ui/state/sevo.hpp"
+#include "sevo_app/ui/chat/syntaxes.hpp"
 
 #include "core_kit/theme.hpp"
-#include "main_sheet.hpp"
+#include "main_window_harness.hpp"
 
 #include <gtest/gtest.h>
 
@@ -183,7 +183,7 @@ TEST(CodeBlock, TheCacheEmptiesWhenItOutgrowsItsLimit) {
 }
 
 // The block drawn in a window beside a main entity that only re-renders.
-struct Drawn : main_sheet::MainSheet {
+struct Drawn : main_window_harness::MainSheet {
     gui::TestWindow open(std::vector<std::pair<std::string, std::string>> blocks) {
         auto weak = main.downgrade();
         return f.open(

@@ -3,10 +3,10 @@
 // and the editing steps.
 #include "sevo_app/actions.hpp"
 #include "sevo_app/keymap.hpp"
-#include "sevo_app/ui/composer_steps.hpp"
-#include "sevo_app/ui/front.hpp"
-#include "sevo_app/ui/main_window.hpp"
-#include "sevo_app/ui/sevo.hpp"
+#include "sevo_app/ui/state/composer_steps.hpp"
+#include "sevo_app/ui/window/front.hpp"
+#include "sevo_app/ui/window/main_window.hpp"
+#include "sevo_app/ui/state/sevo.hpp"
 
 #include "richtext/editor.hpp"
 #include "richtext/keys.hpp"
@@ -15,7 +15,7 @@
 #include "test_peer/warnings.hpp"
 #include "test_team/team_server.hpp"
 
-#include "signed_in.hpp"
+#include "main_window_harness.hpp"
 
 #include <kit/kit.hpp>
 #include <gui/headless.hpp>
@@ -47,9 +47,9 @@ struct ComposerHost {
     }
 };
 
-using signed_in::file_bytes;
+using main_window_harness::file_bytes;
 
-struct Composers : signed_in::SignedIn {
+struct Composers : main_window_harness::SignedIn {
     std::optional<gui::TestWindow> host;
 
     Composers() : SignedIn(kTeamJson) {
@@ -58,7 +58,7 @@ struct Composers : signed_in::SignedIn {
             c.id = 42;
             c.space = 7;
             c.domain = 1;
-            s.thread = c;
+            s.nav.thread = c;
         });
         host.emplace(t.open_window<ComposerHost>(
             {600, 200}, [main = entity()](gui::Window&, gui::Context<ComposerHost>&) {
@@ -74,12 +74,12 @@ struct Composers : signed_in::SignedIn {
         t.run_until_parked();
     }
     std::string text() {
-        return s().conversation_composer.read(t.app()).model.flat_text();
+        return s().composing.conversation_composer.read(t.app()).model.flat_text();
     }
     std::vector<std::string> labels() {
         std::vector<std::string> out;
-        if (s().completion)
-            for (const auto& e : s().completion->entries)
+        if (s().composing.completion)
+            for (const auto& e : s().composing.completion->entries)
                 out.push_back(e.label);
         return out;
     }
@@ -103,31 +103,33 @@ TEST(Composers, TypedMentionCompletesAndEnterSendsIt) {
     Composers c;
     c.host->type_text("Ahoj @p");
     EXPECT_EQ(c.text(), "Ahoj @p");
-    ASSERT_TRUE(c.s().completion);
-    EXPECT_EQ(c.s().completion->trigger, '@');
-    EXPECT_EQ(c.s().completion->query, "p");
+    ASSERT_TRUE(c.s().composing.completion);
+    EXPECT_EQ(c.s().composing.completion->trigger, '@');
+    EXPECT_EQ(c.s().composing.completion->query, "p");
     EXPECT_EQ(c.labels(), (std::vector<std::string>{"Petr Svoboda", "Pavla Malá"}));
-    EXPECT_TRUE(c.s().conversation_composer.read(c.t.app()).completion_open);
+    EXPECT_TRUE(c.s().composing.conversation_composer.read(c.t.app()).completion_open);
     // The list takes the highlighted entry.
     c.edit([](Sevo& s, gui::Context<Sevo>& cx) {
-        s.completion->selected = 1;
+        s.composing.completion->selected = 1;
         s.accept_completion(cx);
     });
-    EXPECT_FALSE(c.s().completion);
-    EXPECT_FALSE(c.s().conversation_composer.read(c.t.app()).completion_open);
+    EXPECT_FALSE(c.s().composing.completion);
+    EXPECT_FALSE(c.s().composing.conversation_composer.read(c.t.app()).completion_open);
     EXPECT_EQ(c.text().substr(0, 5), "Ahoj ");
     EXPECT_EQ(c.text().find("@p"), std::string::npos);
-    const auto mentions = c.s().conversation_composer.read(c.t.app()).model.mentions();
+    const auto mentions = c.s().composing.conversation_composer.read(c.t.app()).model.mentions();
     ASSERT_EQ(mentions.size(), 1u);
     EXPECT_EQ(mentions[0].name, "Pavla Malá");
     EXPECT_EQ(c.s().composer_mentions(ComposerSlot::Conversation, c.t.app()),
               std::vector<std::int64_t>{6});
 
-    c.edit([](Sevo& s, auto&) { s.quote = std::pair<std::int64_t, std::string>{900, "citace"}; });
+    c.edit([](Sevo& s, auto&) {
+        s.composing.quote = std::pair<std::int64_t, std::string>{900, "citace"};
+    });
     c.host->keystrokes("enter");
     c.t.run_until_parked();
     EXPECT_TRUE(c.s().composer_empty(ComposerSlot::Conversation, c.t.app()));
-    EXPECT_FALSE(c.s().quote);
+    EXPECT_FALSE(c.s().composing.quote);
     auto sent = c.wait_for("/api/threads/42/messages");
     ASSERT_TRUE(sent);
     EXPECT_NE(sent->body.find("Pavla Malá"), std::string::npos) << sent->body;
@@ -158,19 +160,19 @@ TEST(Composers, CompletionFollowsTheTextBeforeTheCaret) {
         c.host->keystrokes("ctrl-a backspace");
         c.host->type_text(k.typed);
         if (std::string_view(k.typed) == "/") {
-            ASSERT_TRUE(c.s().completion);
-            EXPECT_EQ(c.s().completion->trigger, '/');
-            EXPECT_LE(c.s().completion->entries.size(), 6u);
-            EXPECT_EQ(c.s().completion->entries[0].insert.back(), ' ');
+            ASSERT_TRUE(c.s().composing.completion);
+            EXPECT_EQ(c.s().composing.completion->trigger, '/');
+            EXPECT_LE(c.s().composing.completion->entries.size(), 6u);
+            EXPECT_EQ(c.s().composing.completion->entries[0].insert.back(), ' ');
             continue;
         }
         EXPECT_EQ(c.labels(), k.labels);
     }
     // No open thread: no context domain, no people.
-    c.edit([](Sevo& s, auto&) { s.thread.reset(); });
+    c.edit([](Sevo& s, auto&) { s.nav.thread.reset(); });
     c.host->keystrokes("ctrl-a backspace");
     c.host->type_text("@p");
-    EXPECT_FALSE(c.s().completion);
+    EXPECT_FALSE(c.s().composing.completion);
 }
 
 TEST(Composers, DraftSavedASecondAfterTypingAndNotForProgramText) {
@@ -178,18 +180,18 @@ TEST(Composers, DraftSavedASecondAfterTypingAndNotForProgramText) {
     (void)c.wait_for("/api/me");
     const auto before = c.server.requests_to("/api/threads/42/draft").size();
     c.host->type_text("rozepsané");
-    EXPECT_TRUE(c.s().draft_dirty);
+    EXPECT_TRUE(c.s().composing.draft_dirty);
     c.t.advance_clock(1s);
     auto draft = c.wait_for("/api/threads/42/draft");
     ASSERT_TRUE(draft);
     EXPECT_EQ(draft->body, R"({"body":"rozepsané"})");
-    EXPECT_FALSE(c.s().draft_dirty);
+    EXPECT_FALSE(c.s().composing.draft_dirty);
     // A text the program puts in is no typing: nothing more is saved.
     c.edit([](Sevo& s, gui::Context<Sevo>& cx) {
         s.set_composer_text(ComposerSlot::Conversation, "koncept", cx.app);
     });
-    EXPECT_FALSE(c.s().draft_dirty);
-    EXPECT_TRUE(c.s().expected_texts.empty());
+    EXPECT_FALSE(c.s().composing.draft_dirty);
+    EXPECT_TRUE(c.s().composing.expected_texts.empty());
     c.t.advance_clock(1s);
     c.t.run_until_parked();
     EXPECT_EQ(c.server.requests_to("/api/threads/42/draft").size(), before + 1);
@@ -229,7 +231,7 @@ TEST(Composers, EditingStepsAndFormatting) {
     Composers c;
     EXPECT_EQ(steps::mention_label('@', "@@Petr"), "@Petr");
     EXPECT_EQ(steps::mention_label('@', "Petr"), "@Petr");
-    const auto editor = c.s().conversation_composer;
+    const auto editor = c.s().composing.conversation_composer;
     // Take markup on an empty editor.
     EXPECT_EQ(steps::take_markup(editor, c.t.app()), "");
     // Set content always reloads; the caret ends at the end.
@@ -241,7 +243,7 @@ TEST(Composers, EditingStepsAndFormatting) {
     steps::insert_mention_sign(editor, c.t.app());
     steps::apply_completion(editor, {"@", "", steps::CompletionItem::Mention{'@', "@Eva", 7}},
                             c.t.app());
-    const auto mentions = c.s().conversation_composer.read(c.t.app()).model.mentions();
+    const auto mentions = c.s().composing.conversation_composer.read(c.t.app()).model.mentions();
     ASSERT_EQ(mentions.size(), 1u);
     EXPECT_EQ(mentions[0].name, "Eva");
     EXPECT_EQ(c.s().composer_mentions(ComposerSlot::Conversation, c.t.app()),
@@ -258,15 +260,15 @@ TEST(Composers, EditingStepsAndFormatting) {
         EXPECT_TRUE(steps::apply_formatting(editor, 8, w, app));
         EXPECT_FALSE(steps::apply_formatting(editor, 9, w, app));
     });
-    EXPECT_TRUE(c.s().conversation_composer.read(c.t.app()).link_editor.has_value());
+    EXPECT_TRUE(c.s().composing.conversation_composer.read(c.t.app()).link_editor.has_value());
     EXPECT_EQ(c.text(), "slovo");
     // The send-key mode follows the preference on the three chat composers.
     c.edit([](Sevo& s, gui::Context<Sevo>& cx) {
-        s.ctrl_enter = true;
+        s.local.ctrl_enter = true;
         s.apply_enter_setting(cx.app);
     });
-    EXPECT_TRUE(c.s().conversation_composer.read(c.t.app()).enter_newline);
-    EXPECT_TRUE(c.s().thread_composer.read(c.t.app()).enter_newline);
+    EXPECT_TRUE(c.s().composing.conversation_composer.read(c.t.app()).enter_newline);
+    EXPECT_TRUE(c.s().composing.thread_composer.read(c.t.app()).enter_newline);
 }
 
 TEST(Composers, SendChoosesTheComposerAndItsRequest) {
@@ -275,22 +277,22 @@ TEST(Composers, SendChoosesTheComposerAndItsRequest) {
     // Each pane change is drawn before the composers are filled: a new pane
     // empties the thread composer.
     auto show = [&](Pane pane) {
-        c.edit([&](Sevo& s, auto&) { s.pane = pane; });
+        c.edit([&](Sevo& s, auto&) { s.nav.pane = pane; });
         c.main->draw();
         c.t.run_until_parked();
     };
     show({PaneKind::Inbox, 0});
     // The thread composer while the pane shows no space: nothing, the text stays.
     c.edit([&](Sevo& s, gui::Context<Sevo>& cx) {
-        steps::set_content(s.thread_composer, "nový", {}, cx.app);
+        steps::set_content(s.composing.thread_composer, "nový", {}, cx.app);
         s.send(thread_focus, cx);
     });
     EXPECT_FALSE(c.s().composer_empty(ComposerSlot::Thread, c.t.app()));
     // A post whose subject is only spaces is not sent.
     show({PaneKind::Space, 7});
     c.edit([&](Sevo& s, gui::Context<Sevo>& cx) {
-        steps::set_content(s.thread_composer, "nový", {}, cx.app);
-        s.post_with_subject = true;
+        steps::set_content(s.composing.thread_composer, "nový", {}, cx.app);
+        s.nav.post_with_subject = true;
         s.set_field(FieldId::Subject, "  ", cx.app);
         s.send(thread_focus, cx);
     });
@@ -309,12 +311,12 @@ TEST(Composers, SendChoosesTheComposerAndItsRequest) {
     EXPECT_NE(post->body.find(R"("announcement":true)"), std::string::npos) << post->body;
     // An edited message goes out as its edit, never as a new message.
     c.edit([](Sevo& s, gui::Context<Sevo>& cx) {
-        steps::set_content(s.conversation_composer, "oprava", {}, cx.app);
-        s.editing_slot = ComposerSlot::Conversation;
-        s.editing_message = 55;
+        steps::set_content(s.composing.conversation_composer, "oprava", {}, cx.app);
+        s.nav.editing_slot = ComposerSlot::Conversation;
+        s.nav.editing_message = 55;
         s.send(std::nullopt, cx);
     });
-    EXPECT_EQ(c.s().editing_slot, ComposerSlot::None);
+    EXPECT_EQ(c.s().nav.editing_slot, ComposerSlot::None);
     auto edit = c.wait_for("/api/messages/55/edit");
     ASSERT_TRUE(edit);
     EXPECT_NE(edit->body.find("oprava"), std::string::npos) << edit->body;
@@ -327,7 +329,7 @@ TEST(Composers, NameIndexDropsNamesTwoPeopleShare) {
         net::Domain d;
         d.id = 2;
         d.people = {{5, "Petr Svoboda"}, {8, "PETR SVOBODA"}, {6, "Pavla Malá"}};
-        s.me->domains.push_back(d);
+        s.loaded.me->domains.push_back(d);
     });
     const auto index = c.s().name_index();
     EXPECT_FALSE(index.count("petr svoboda"));

@@ -5,12 +5,11 @@
 #include "sevo_app/actions.hpp"
 #include "sevo_app/keymap.hpp"
 #include "sevo_app/ui/chat/log.hpp"
-#include "sevo_app/ui/main_window.hpp"
-#include "sevo_app/ui/sevo.hpp"
-#include "sevo_app/ui/style.hpp"
+#include "sevo_app/ui/window/main_window.hpp"
+#include "sevo_app/ui/state/sevo.hpp"
+#include "sevo_app/ui/shared/style.hpp"
 
-#include "main_sheet.hpp"
-#include "signed_in.hpp"
+#include "main_window_harness.hpp"
 #include "test_peer/support.hpp"
 #include "test_peer/warnings.hpp"
 #include "test_team/team_server.hpp"
@@ -105,7 +104,7 @@ net::Me account() {
     return me;
 }
 
-struct Log : main_sheet::MainSheet {
+struct Log : main_window_harness::MainSheet {
     Prague zone;
     net::Chat chat;
     gui::ScrollHandle scroll;
@@ -114,9 +113,9 @@ struct Log : main_sheet::MainSheet {
 
     Log() {
         edit([](Sevo& s) {
-            s.me = account();
+            s.loaded.me = account();
             // The log follows the system's zone rules, not this offset.
-            s.utc_offset = when::Offset::of(0);
+            s.local.utc_offset = when::Offset::of(0);
         });
         chat.space = 7;
     }
@@ -138,7 +137,7 @@ struct Log : main_sheet::MainSheet {
     }
     std::vector<net::Request> drain() {
         std::vector<net::Request> out;
-        while (auto r = s().requests->try_recv())
+        while (auto r = s().session.requests->try_recv())
             out.push_back(std::move(*r));
         return out;
     }
@@ -212,9 +211,9 @@ TEST(ChatLog, GroupedEntriesAndDaySeparatorsAsDrawn) {
     l.drain();
     ASSERT_TRUE(w.click("chat-author-0"));
     l.f.t.run_until_parked();
-    ASSERT_TRUE(l.s().overlay);
-    EXPECT_EQ(l.s().overlay->kind, OverlayKind::Person);
-    EXPECT_EQ(l.s().overlay->id, 6);
+    ASSERT_TRUE(l.s().nav.overlay);
+    EXPECT_EQ(l.s().nav.overlay->kind, OverlayKind::Person);
+    EXPECT_EQ(l.s().nav.overlay->id, 6);
 }
 
 // ---- sides and layouts ----
@@ -237,7 +236,7 @@ TEST(ChatEntry, OwnMessagesStandRightUnlessCompact) {
     for (const Case& c : cases) {
         Log l;
         l.chat.space = 9;
-        l.edit([&](Sevo& s) { s.compact = c.compact; });
+        l.edit([&](Sevo& s) { s.local.compact = c.compact; });
         l.chat.messages = {msg(1, c.author, kNoon)};
         auto w = l.open();
         const gui::Bounds chip = w.bounds("member-chip-1"), bubble = w.bounds("chat-bubble-1"),
@@ -332,7 +331,7 @@ TEST(ChatEntry, HighlightAndActionsBar) {
     for (bool popped : {false, true}) {
         Log l;
         l.popped = popped;
-        l.edit([](Sevo& s) { s.scroll_mark = 2; });
+        l.edit([](Sevo& s) { s.nav.scroll_mark = 2; });
         net::Msg gone = msg(3, 6, kNoon + 1200);
         gone.deleted = true;
         l.chat.messages = {msg(1, 6, kNoon), msg(2, 5, kNoon + 600), gone};
@@ -344,7 +343,7 @@ TEST(ChatEntry, HighlightAndActionsBar) {
         l.hover(w, "chat-msg-2");
         EXPECT_FALSE(w.find("fw-3")) << popped;
         // An open reaction picker keeps its bar while the pointer is elsewhere.
-        l.edit([](Sevo& s) { s.overlay = Overlay{OverlayKind::Reactions, 1}; });
+        l.edit([](Sevo& s) { s.nav.overlay = Overlay{OverlayKind::Reactions, 1}; });
         w.draw();
         EXPECT_EQ(w.find("fw-1").has_value(), !popped) << popped;
     }
@@ -396,7 +395,7 @@ TEST(ReadMarks, OlderOwnMessagesShowThemOnlyWhileHovered) {
     for (bool compact : {false, true}) {
         Log l;
         l.chat.space = 9;
-        l.edit([&](Sevo& s) { s.compact = compact; });
+        l.edit([&](Sevo& s) { s.local.compact = compact; });
         net::Msg older = msg(1, 4, kNoon), newest = msg(2, 4, kNoon + 3600);
         older.seen = newest.seen = readers(1);
         l.chat.messages = {older, newest};
@@ -445,9 +444,9 @@ TEST(ChatLog, OlderPageButtonEmptyStateAndUnsentRows) {
         if (c.with_messages)
             l.chat.messages = {msg(11, 6, kNoon), msg(12, 5, kNoon + 60)};
         l.edit([](Sevo& s) {
-            s.unsent.push_back({1, std::nullopt, 7, "zpráva do kanálu"});
-            s.unsent.push_back({2, std::nullopt, 9, "zpráva jinam"});
-            s.unsent.push_back({3, 70, std::nullopt, "zpráva do vlákna"});
+            s.composing.unsent.push_back({1, std::nullopt, 7, "zpráva do kanálu"});
+            s.composing.unsent.push_back({2, std::nullopt, 9, "zpráva jinam"});
+            s.composing.unsent.push_back({3, 70, std::nullopt, "zpráva do vlákna"});
         });
         auto w = l.open();
         const std::string all = w.text(c.popped ? "popped-chat" : "chat");
@@ -474,13 +473,14 @@ TEST(ChatLog, OlderPageButtonEmptyStateAndUnsentRows) {
 TEST(ChatLog, SticksToTheBottomOnlyWithinFourPixels) {
     struct Case {
         bool popped;
-        std::uint8_t modal;
+        ModalState modal;
         float short_by;
         bool follows;
     };
+    constexpr auto closed = ModalState::Closed, open = ModalState::Open;
     const Case cases[] = {
-        {false, 0, 4, true}, {false, 0, 5, false}, {false, 1, 0, false}, {true, 1, 0, true},
-        {true, 0, 5, false},
+        {false, closed, 4, true}, {false, closed, 5, false}, {false, open, 0, false},
+        {true, open, 0, true},    {true, closed, 5, false},
     };
     for (const Case& c : cases) {
         Log l;
@@ -493,7 +493,7 @@ TEST(ChatLog, SticksToTheBottomOnlyWithinFourPixels) {
         ASSERT_GT(first_max, 100);
         // The first frame starts at the end.
         EXPECT_FLOAT_EQ(l.scroll.offset().y, -first_max);
-        l.edit([&](Sevo& s) { s.modal_state = c.modal; });
+        l.edit([&](Sevo& s) { s.window_sync.modal_state = c.modal; });
         l.scroll.set_offset({0, -(first_max - c.short_by)});
         l.chat.messages.push_back(msg(500, 6, kNoon + 86400, "nová"));
         w.draw();
@@ -544,7 +544,7 @@ TEST(ChatLog, LongLogBuildsWhatIsNearTheView) {
 // ---- against the loopback team server ----
 
 TEST(ChatLogOnline, OlderPagesAreAskedForWithAndWithoutBefore) {
-    signed_in::SignedIn in("[]");
+    main_window_harness::SignedIn in("[]");
     gui::TestApp& t = in.t;
     test_team::TeamServer& server = in.server;
     auto sevo = in.entity();

@@ -5,17 +5,17 @@
 // server through the real workers.
 #include "sevo_app/actions.hpp"
 #include "sevo_app/keymap.hpp"
-#include "sevo_app/ui/message_bits.hpp"
+#include "sevo_app/ui/shared/message_bits.hpp"
 #include "sevo_app/ui/chat/actions.hpp"
 #include "sevo_app/ui/chat/menu.hpp"
 #include "sevo_app/ui/chat/message.hpp"
-#include "sevo_app/ui/closures.hpp"
-#include "sevo_app/ui/front.hpp"
-#include "sevo_app/ui/main_window.hpp"
+#include "sevo_app/ui/shared/closures.hpp"
+#include "sevo_app/ui/window/front.hpp"
+#include "sevo_app/ui/window/main_window.hpp"
 #include "richtext/editor.hpp"
-#include "sevo_app/ui/composer_steps.hpp"
-#include "sevo_app/ui/sevo.hpp"
-#include "sevo_app/ui/style.hpp"
+#include "sevo_app/ui/state/composer_steps.hpp"
+#include "sevo_app/ui/state/sevo.hpp"
+#include "sevo_app/ui/shared/style.hpp"
 
 #include "../src/ui/chat/seams.hpp"
 
@@ -122,8 +122,8 @@ struct Harness {
         }));
         host = *std::static_pointer_cast<gui::Entity<Host>>(w->window().root_holder());
         edit([](Sevo& s, auto&) {
-            s.me = sample_me();
-            s.utc_offset = sevo_app::when::Offset::of(3600);
+            s.loaded.me = sample_me();
+            s.local.utc_offset = sevo_app::when::Offset::of(3600);
         });
         drain();
     }
@@ -158,7 +158,7 @@ struct Harness {
     }
     std::vector<net::Request> drain() {
         std::vector<net::Request> out;
-        while (auto r = s().requests->try_recv())
+        while (auto r = s().session.requests->try_recv())
             out.push_back(std::move(*r));
         return out;
     }
@@ -227,7 +227,7 @@ TEST(CallCard, JoinOpensThePrejoinScreenAndCompactLineHasNone) {
     EXPECT_EQ(seams::last_prejoin()->target, 42);
 
     // Compact, without a link: one line, no button.
-    h.edit([](Sevo& s, auto&) { s.compact = true; });
+    h.edit([](Sevo& s, auto&) { s.local.compact = true; });
     m.call->url.reset();
     h.show_message(m);
     EXPECT_FALSE(h.has("tile-join"));
@@ -365,7 +365,7 @@ TEST(Attachments, ChipUntilThePictureArrivesThenTheViewer) {
         net::Conversation c;
         c.id = 70;
         c.messages = {m};
-        s.thread = c;
+        s.nav.thread = c;
     });
     h.show_message(m);
     EXPECT_TRUE(h.has("file-7"));
@@ -379,15 +379,18 @@ TEST(Attachments, ChipUntilThePictureArrivesThenTheViewer) {
     auto picture = std::make_shared<gui::ImageData>();
     picture->width = picture->height = 4;
     picture->pixels.assign(64, 0xFF);
-    h.edit([&](Sevo& s, auto&) { s.image_cache["http://127.0.0.1:9/api/files/7"] = picture; });
+    h.edit([&](Sevo& s, auto&) {
+        s.pictures.image_cache["http://127.0.0.1:9/api/files/7"] = picture;
+    });
     h.show_message(m);
     EXPECT_FALSE(h.has("file-7"));
     ASSERT_TRUE(h.has("shot-7"));
     EXPECT_NE(h.painted().find("fotka.png, 2 kB"), std::string::npos);
     ASSERT_TRUE(h.click("shot-7"));
-    ASSERT_TRUE(h.s().viewer);
-    EXPECT_EQ(h.s().viewer->pictures, std::vector<std::string>{"http://127.0.0.1:9/api/files/7"});
-    EXPECT_EQ(h.s().viewer->index, 0u);
+    ASSERT_TRUE(h.s().view_state.viewer);
+    EXPECT_EQ(h.s().view_state.viewer->pictures,
+              std::vector<std::string>{"http://127.0.0.1:9/api/files/7"});
+    EXPECT_EQ(h.s().view_state.viewer->index, 0u);
     EXPECT_TRUE(h.drain().empty()); // cached: nothing fetched
 
     // The file-link button beside it asks for a link.
@@ -395,7 +398,7 @@ TEST(Attachments, ChipUntilThePictureArrivesThenTheViewer) {
     sent = h.drain();
     ASSERT_EQ(sent.size(), 1u);
     EXPECT_TRUE(as<net::Request::CopyFileLink>(sent[0]));
-    EXPECT_EQ(h.s().notice, "Dělám odkaz…");
+    EXPECT_EQ(h.s().loaded.notice, "Dělám odkaz…");
 }
 
 TEST(LinkPreview, OpensOnlyThroughTheCheckedOpener) {
@@ -470,10 +473,10 @@ TEST(MessageRow, EditedMarkTogglesTheHistoryWithOneRequest) {
     m.edited_at = 1741161700;
     h.show_message(m);
     ASSERT_TRUE(h.click("edited-12"));
-    ASSERT_TRUE(h.s().message_history);
-    EXPECT_EQ(h.s().message_history->message, 12);
+    ASSERT_TRUE(h.s().view_state.message_history);
+    EXPECT_EQ(h.s().view_state.message_history->message, 12);
     ASSERT_TRUE(h.click("edited-12"));
-    EXPECT_FALSE(h.s().message_history);
+    EXPECT_FALSE(h.s().view_state.message_history);
     const auto sent = h.drain();
     ASSERT_EQ(sent.size(), 1u);
     EXPECT_EQ(as<net::Request::LoadMessageHistory>(sent[0])->message, 12);
@@ -531,7 +534,7 @@ TEST(MessageMenu, EntriesByStateAndOwner) {
             net::Conversation conv;
             conv.id = 70;
             conv.messages = {m};
-            s.thread = conv;
+            s.nav.thread = conv;
         });
         EXPECT_EQ(menu_labels(h, 20), c.labels) << c.name;
     }
@@ -545,7 +548,7 @@ TEST(MessageMenu, ItemsActAfterTheEventAndNotWithoutTheEntity) {
         net::Conversation conv;
         conv.id = 70;
         conv.messages = {msg(20, 4, "moje")};
-        s.thread = conv;
+        s.nav.thread = conv;
     });
     kit::PopupMenu menu;
     message_menu(MessageRef{h.sevo.downgrade(), 20}, 20, menu, h.t.app());
@@ -564,18 +567,18 @@ TEST(MessageMenu, ItemsActAfterTheEventAndNotWithoutTheEntity) {
     menu.items[1].handler(window, h.t.app());
     h.t.run_until_parked();
     EXPECT_EQ(h.t.platform().clipboard->text, "sevo://thread/70/message/20");
-    EXPECT_EQ(h.s().notice, "Odkaz zkopírován");
+    EXPECT_EQ(h.s().loaded.notice, "Odkaz zkopírován");
 
     // A message whose conversation is gone copies nothing.
     h.edit([](Sevo& s, auto&) {
-        s.thread.reset();
-        s.notice.reset();
+        s.nav.thread.reset();
+        s.loaded.notice.reset();
     });
     h.t.platform().clipboard.reset();
     menu.items[1].handler(window, h.t.app());
     h.t.run_until_parked();
     EXPECT_FALSE(h.t.platform().clipboard);
-    EXPECT_FALSE(h.s().notice);
+    EXPECT_FALSE(h.s().loaded.notice);
 
     // Released entity: the chain ends quietly.
     kit::Handler orphan = deferred(gui::WeakEntity<Sevo>(), [](Sevo& s, auto&, auto&) {
@@ -603,27 +606,27 @@ TEST(MessageMenu, EditChoosesTheComposerAndEndsAnotherEdit) {
             net::Conversation conv;
             conv.id = 70;
             conv.messages = {msg(20, 4, "*původní*"), msg(21, 4, "jiná")};
-            s.thread = conv;
-            s.pane = c.pane;
-            s.overlay = Overlay{OverlayKind::MoreOfMessage, 20};
-            s.reply_target = Sevo::ReplyTarget{"Petr", 3, "x"};
+            s.nav.thread = conv;
+            s.nav.pane = c.pane;
+            s.nav.overlay = Overlay{OverlayKind::MoreOfMessage, 20};
+            s.conversation_view.reply_target = Sevo::ReplyTarget{"Petr", 3, "x"};
             // Another composer is editing another message.
-            s.editing_slot = ComposerSlot::Notes;
-            s.editing_message = 21;
+            s.nav.editing_slot = ComposerSlot::Notes;
+            s.nav.editing_message = 21;
             put_text(s, ComposerSlot::Notes, "rozepsané");
         });
         (void)h.t.app().update_window(h.w->id(), [&](gui::Window& win, gui::App& app) {
             h.sevo.update(app, [&](Sevo& s, auto&) { edit_message(s, 20, win); });
         });
         SCOPED_TRACE(int(c.slot));
-        EXPECT_EQ(h.s().editing_slot, c.slot);
-        EXPECT_EQ(h.s().editing_message, 20);
-        EXPECT_FALSE(h.s().overlay);
+        EXPECT_EQ(h.s().nav.editing_slot, c.slot);
+        EXPECT_EQ(h.s().nav.editing_message, 20);
+        EXPECT_FALSE(h.s().nav.overlay);
         EXPECT_EQ(h.s().composer_markup(ComposerSlot::Notes, h.t.app()), ""); // the other edit ended
         EXPECT_EQ(h.s().composer_markup(c.slot, h.t.app()), "*původní*");
-        EXPECT_EQ(h.s().reply_target.has_value(), c.slot != ComposerSlot::Thread);
+        EXPECT_EQ(h.s().conversation_view.reply_target.has_value(), c.slot != ComposerSlot::Thread);
         if (c.slot == ComposerSlot::SpaceChat)
-            EXPECT_EQ(h.s().place, 70);
+            EXPECT_EQ(h.s().nav.place, 70);
         EXPECT_TRUE(h.w->window().is_focused(h.s().composer_focus(c.slot, h.t.app())));
     }
 }
@@ -634,26 +637,26 @@ TEST(DeferredActions, FileAndDriveItems) {
         save_file(s, FileRef{"zprava.pdf", {}, 8, 0});
         copy_file_link(s, 8);
     });
-    EXPECT_EQ(h.s().notice, "Dělám odkaz…");
+    EXPECT_EQ(h.s().loaded.notice, "Dělám odkaz…");
     auto sent = h.drain();
     ASSERT_EQ(sent.size(), 2u);
     EXPECT_EQ(as<net::Request::DownloadFile>(sent[0])->name, "zprava.pdf");
     EXPECT_EQ(as<net::Request::CopyFileLink>(sent[1])->file, 8);
 
     h.edit([](Sevo& s, auto&) { save_file(s, FileRef{"a.txt", {}, 9, 0}); });
-    EXPECT_EQ(h.s().notice, "Ukládám…"); // at once, before the download ends
+    EXPECT_EQ(h.s().loaded.notice, "Ukládám…"); // at once, before the download ends
 
     // The version history toggles per item.
     const auto place = net::DrivePlace::space(7);
     h.drain();
     h.edit([&](Sevo& s, auto&) {
-        s.open_versions = net::Reply::Versions{"A", {}};
+        s.loaded.open_versions = net::Reply::Versions{"A", {}};
         toggle_versions(s, place, "A");
     });
-    EXPECT_FALSE(h.s().open_versions);
+    EXPECT_FALSE(h.s().loaded.open_versions);
     EXPECT_TRUE(h.drain().empty());
     h.edit([&](Sevo& s, auto&) {
-        s.open_versions = net::Reply::Versions{"A", {}};
+        s.loaded.open_versions = net::Reply::Versions{"A", {}};
         toggle_versions(s, place, "B");
     });
     sent = h.drain();
@@ -663,14 +666,14 @@ TEST(DeferredActions, FileAndDriveItems) {
     // The calls list's "Chat": the space in the pane, its lists and the thread.
     h.drain();
     h.edit([](Sevo& s, auto&) {
-        s.pane = {PaneKind::Space, 9};
-        s.space_threads.resize(2);
-        s.scroll_mark = 5;
+        s.nav.pane = {PaneKind::Space, 9};
+        s.loaded.space_threads.resize(2);
+        s.nav.scroll_mark = 5;
         chat_of_call(s, 7, 70);
     });
-    EXPECT_EQ(h.s().pane, (Pane{PaneKind::Space, 7}));
-    EXPECT_TRUE(h.s().space_threads.empty());
-    EXPECT_FALSE(h.s().scroll_mark);
+    EXPECT_EQ(h.s().nav.pane, (Pane{PaneKind::Space, 7}));
+    EXPECT_TRUE(h.s().loaded.space_threads.empty());
+    EXPECT_FALSE(h.s().nav.scroll_mark);
     sent = h.drain();
     ASSERT_GE(sent.size(), 2u);
     EXPECT_EQ(as<net::Request::LoadSpaceThreads>(sent.front())->space, 7);
@@ -680,13 +683,14 @@ TEST(DeferredActions, FileAndDriveItems) {
     (void)h.t.app().update_window(h.w->id(), [&](gui::Window& win, gui::App& app) {
         h.sevo.update(app, [&](Sevo& s, auto&) { hold_item(s, place, "A", win); });
     });
-    EXPECT_EQ(h.s().overlay->kind, OverlayKind::Hold);
-    EXPECT_EQ(h.s().overlay->name, "A");
+    EXPECT_EQ(h.s().nav.overlay->kind, OverlayKind::Hold);
+    EXPECT_EQ(h.s().nav.overlay->name, "A");
     EXPECT_TRUE(h.w->window().is_focused(h.s().field(FieldId::HoldReason).read(h.t.app()).focus));
 
     // The next half hour, for half an hour.
     h.edit([](Sevo& s, auto&) { plan_meeting(s, 7, 1741162000); });
-    EXPECT_EQ(h.s().plan_span, std::make_pair(std::int64_t(1741163400), std::int64_t(1741165200)));
+    EXPECT_EQ(h.s().forms.plan_span,
+              std::make_pair(std::int64_t(1741163400), std::int64_t(1741165200)));
 }
 
 // ---- actions bar ----
@@ -699,8 +703,8 @@ struct Bar : Harness {
             conv.id = 70;
             conv.domain = 1;
             conv.messages = {m};
-            s.thread = conv;
-            s.thread_cache[71] = {m};
+            s.nav.thread = conv;
+            s.loaded.thread_cache[71] = {m};
         });
     }
     void draw(MessagePlace place, std::optional<std::int64_t> post = std::nullopt) {
@@ -730,7 +734,7 @@ TEST(ActionsBar, ShownOnHoverOrWhileItsOverlayIsOpen) {
         EXPECT_TRUE(b.has(id)) << id;
 
     ASSERT_TRUE(b.click("more-30"));
-    EXPECT_EQ(b.s().overlay, (Overlay{OverlayKind::Reactions, 30}));
+    EXPECT_EQ(b.s().nav.overlay, (Overlay{OverlayKind::Reactions, 30}));
     const auto asked = b.drain(); // the team's emoji picture for the picker
     ASSERT_EQ(asked.size(), 1u);
     EXPECT_EQ(as<net::Request::FetchPicture>(asked[0])->url, "http://127.0.0.1:9/api/emoji/90");
@@ -740,19 +744,19 @@ TEST(ActionsBar, ShownOnHoverOrWhileItsOverlayIsOpen) {
 
     // The trigger toggles; a press elsewhere closes.
     ASSERT_TRUE(b.click("more-30"));
-    EXPECT_FALSE(b.s().overlay);
+    EXPECT_FALSE(b.s().nav.overlay);
     b.hover(true);
     ASSERT_TRUE(b.click("more-30"));
-    EXPECT_TRUE(b.s().overlay);
+    EXPECT_TRUE(b.s().nav.overlay);
     b.w->click(gui::Point{880, 690});
     b.t.run_until_parked();
-    EXPECT_FALSE(b.s().overlay);
+    EXPECT_FALSE(b.s().nav.overlay);
 
     // Closing message 30's picker when message 31's menu took the overlay leaves it.
-    b.edit([](Sevo& s, auto&) { s.overlay = Overlay{OverlayKind::MoreOfMessage, 31}; });
+    b.edit([](Sevo& s, auto&) { s.nav.overlay = Overlay{OverlayKind::MoreOfMessage, 31}; });
     b.draw(MessagePlace::Log);
     EXPECT_FALSE(b.has("react-30"));
-    EXPECT_EQ(b.s().overlay, (Overlay{OverlayKind::MoreOfMessage, 31}));
+    EXPECT_EQ(b.s().nav.overlay, (Overlay{OverlayKind::MoreOfMessage, 31}));
 }
 
 TEST(ActionsBar, ReactionsSaveReplyAndForward) {
@@ -766,19 +770,19 @@ TEST(ActionsBar, ReactionsSaveReplyAndForward) {
     EXPECT_EQ(as<net::Request::React>(sent[0])->emoji, "✅");
 
     // A custom emoji of the team is sent as its name between colons.
-    b.edit([](Sevo& s, auto&) { s.overlay = Overlay{OverlayKind::Reactions, 30}; });
+    b.edit([](Sevo& s, auto&) { s.nav.overlay = Overlay{OverlayKind::Reactions, 30}; });
     b.draw(MessagePlace::Log);
     ASSERT_TRUE(b.click("ours-3000"));
     sent = b.drain();
     ASSERT_EQ(sent.size(), 1u);
     EXPECT_EQ(as<net::Request::React>(sent[0])->emoji, ":kapr:");
-    EXPECT_FALSE(b.s().overlay); // choosing closes the picker
+    EXPECT_FALSE(b.s().nav.overlay); // choosing closes the picker
 
     // Save flips every loaded copy at once.
     b.hover(true);
     ASSERT_TRUE(b.click("sv-30"));
-    EXPECT_TRUE(b.s().thread->messages[0].saved);
-    EXPECT_TRUE(b.s().thread_cache.at(71)[0].saved);
+    EXPECT_TRUE(b.s().nav.thread->messages[0].saved);
+    EXPECT_TRUE(b.s().loaded.thread_cache.at(71)[0].saved);
     sent = b.drain();
     ASSERT_EQ(sent.size(), 1u);
     EXPECT_EQ(as<net::Request::SaveMessage>(sent[0])->message, 30);
@@ -786,16 +790,16 @@ TEST(ActionsBar, ReactionsSaveReplyAndForward) {
     // Reply in the log: the first non-blank line as the preview.
     b.hover(true);
     ASSERT_TRUE(b.click("rp-30"));
-    ASSERT_TRUE(b.s().reply_target);
-    EXPECT_EQ(b.s().reply_target->preview, "Druhý řádek je první neprázdný");
-    EXPECT_EQ(b.s().reply_target->author, "Petr Malý");
+    ASSERT_TRUE(b.s().conversation_view.reply_target);
+    EXPECT_EQ(b.s().conversation_view.reply_target->preview, "Druhý řádek je první neprázdný");
+    EXPECT_EQ(b.s().conversation_view.reply_target->author, "Petr Malý");
 
     // Forward: the body's first line as it is (blank here), then the palette.
     b.hover(true);
     ASSERT_TRUE(b.click("fw-30"));
-    ASSERT_TRUE(b.s().forward_pending);
-    EXPECT_EQ(b.s().forward_pending->second, "");
-    EXPECT_EQ(b.s().overlay, (Overlay{OverlayKind::Palette}));
+    ASSERT_TRUE(b.s().view_state.forward_pending);
+    EXPECT_EQ(b.s().view_state.forward_pending->second, "");
+    EXPECT_EQ(b.s().nav.overlay, (Overlay{OverlayKind::Palette}));
 }
 
 TEST(ActionsBar, ReplyButtonByPlace) {
@@ -813,7 +817,7 @@ TEST(ActionsBar, ReplyButtonByPlace) {
         {MessagePlace::Pane, {PaneKind::Space, 11}, true},
     };
     for (const auto& c : cases) {
-        b.edit([&](Sevo& s, auto&) { s.pane = c.pane; });
+        b.edit([&](Sevo& s, auto&) { s.nav.pane = c.pane; });
         b.draw(c.place, 71);
         b.hover(true);
         EXPECT_EQ(b.has("rp-30"), c.reply) << c.pane.id;
@@ -824,8 +828,8 @@ TEST(ActionsBar, ReplyButtonByPlace) {
     b.draw(MessagePlace::Pane);
     b.hover(true);
     ASSERT_TRUE(b.click("rp-30"));
-    ASSERT_TRUE(b.s().quote);
-    EXPECT_EQ(b.s().quote->second, std::string(80, 'a'));
+    ASSERT_TRUE(b.s().composing.quote);
+    EXPECT_EQ(b.s().composing.quote->second, std::string(80, 'a'));
 }
 
 TEST(ActionsBar, TextHelpers) {
@@ -912,10 +916,10 @@ TEST(SmallViewParts, QuoteLookupRolesTrailAndDecline) {
     h.edit([](Sevo& s, gui::Context<Sevo>& cx) { s.decline_ringing(cx); });
     EXPECT_TRUE(h.drain().empty());
     h.edit([](Sevo& s, gui::Context<Sevo>& cx) {
-        s.ringing = RingingCall{"Petr", "video", 55, 70};
+        s.pumps.ringing = RingingCall{"Petr", "video", 55, 70};
         s.decline_ringing(cx);
     });
-    EXPECT_FALSE(h.s().ringing);
+    EXPECT_FALSE(h.s().pumps.ringing);
     const auto sent = h.drain();
     ASSERT_EQ(sent.size(), 1u);
     EXPECT_EQ(as<net::Request::DeclineCall>(sent[0])->call, 55);

@@ -1,7 +1,7 @@
 // The pumps from notification answers, device workers and the update check
 // into the main UI entity, against a recording stand-in for the entity.
-#include "sevo_app/ui/event_pumps.hpp"
-#include "sevo_app/ui/pump_updater.hpp"
+#include "sevo_app/ui/state/event_pumps.hpp"
+#include "sevo_app/ui/state/pump_updater.hpp"
 
 #include <gui/headless.hpp>
 

@@ -1,6 +1,6 @@
 // The icon set: exact-path loading, the drawing style of every document, and
 // every document drawn through the framework.
-#include "sevo_app/views/icon.hpp"
+#include "sevo_app/ui/views/icon.hpp"
 
 #include "core_kit/kit_theme.hpp"
 #include "gui/div.hpp"

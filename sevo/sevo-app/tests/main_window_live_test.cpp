@@ -2,11 +2,12 @@
 // the find bar and the naming dialogs in the headless harness; and against
 // the loopback team server with its real workers: the first requests, the
 // realtime socket, a refused session and the end of the workers.
-#include "offline_window.hpp"
+#include "main_window_harness.hpp"
 
 namespace {
 
-using namespace offline_window;
+using namespace main_window_harness;
+using namespace sevo_app::ui;
 using namespace sevo_app::ui;
 using namespace std::chrono_literals;
 
@@ -34,31 +35,31 @@ TEST(MainWindowLive, EventsChangeEveryLoadedCopy) {
     petr.name = "Petr";
     o.reply(net::Reply::People{{petr}, 1});
     o.edit([](Sevo& s, auto&) {
-        s.pane = {PaneKind::Space, 9};
-        s.thread = conversation(12, 9);
-        s.thread->messages = {message(120, 5, "a"), message(121, 4, "moje")};
+        s.nav.pane = {PaneKind::Space, 9};
+        s.nav.thread = conversation(12, 9);
+        s.nav.thread->messages = {message(120, 5, "a"), message(121, 4, "moje")};
         net::Chat chat;
         chat.space = 9;
         chat.messages = {message(121, 4, "moje"), message(122, 4, "smazaná")};
         chat.messages[1].deleted = true;
-        s.space_conversation = Sevo::SpaceConversation{9, std::nullopt, chat};
+        s.nav.space_conversation = Sevo::SpaceConversation{9, std::nullopt, chat};
         net::Msg head = message(50, 5, "vlákno");
         head.tail = {message(120, 5, "a")};
-        s.thread_cache[50] = {head};
-        s.editing_slot = ComposerSlot::Conversation;
-        s.editing_message = 121;
+        s.loaded.thread_cache[50] = {head};
+        s.nav.editing_slot = ComposerSlot::Conversation;
+        s.nav.editing_message = 121;
     });
     o.drain();
     auto copies = [&](std::int64_t id) {
         std::vector<net::Msg> out;
         const Sevo& s = o.s();
-        for (const auto& m : s.thread->messages)
+        for (const auto& m : s.nav.thread->messages)
             if (m.id == id)
                 out.push_back(m);
-        for (const auto& m : s.space_conversation->chat->messages)
+        for (const auto& m : s.nav.space_conversation->chat->messages)
             if (m.id == id)
                 out.push_back(m);
-        for (const auto& r : s.thread_cache.at(50).front().tail)
+        for (const auto& r : s.loaded.thread_cache.at(50).front().tail)
             if (r.id == id)
                 out.push_back(r);
         return out;
@@ -89,7 +90,7 @@ TEST(MainWindowLive, EventsChangeEveryLoadedCopy) {
     live(o, net::live::Seen{9, {5, "Petr"}});
     live(o, net::live::Seen{9, {5, "Petr"}});
     live(o, net::live::Seen{9, {4, "Jana"}}); // the user's own
-    const auto& chat = *o.s().space_conversation->chat;
+    const auto& chat = *o.s().nav.space_conversation->chat;
     EXPECT_EQ(chat.seen_by, (std::vector<net::Who>{{7, "Adam"}, {5, "Petr"}}));
     EXPECT_EQ(chat.messages[0].seen, (std::vector<net::Who>{{7, "Adam"}, {5, "Petr"}}));
     EXPECT_TRUE(chat.messages[1].seen.empty());
@@ -101,46 +102,47 @@ TEST(MainWindowLive, EventsChangeEveryLoadedCopy) {
         EXPECT_TRUE(m.deleted);
         EXPECT_EQ(m.body, "zpráva byla smazána");
     }
-    EXPECT_EQ(o.s().editing_slot, ComposerSlot::None);
+    EXPECT_EQ(o.s().nav.editing_slot, ComposerSlot::None);
 
     // Status: "in-call" shows in the directory, not in the user's own key.
     live(o, net::live::StatusChanged{{4, "Jana"}, "in-call", "na poradě", std::nullopt});
-    EXPECT_EQ(o.s().my_status, 6);
-    EXPECT_EQ(o.s().me->settings.status, "busy");
-    EXPECT_EQ(o.s().me->settings.note, "na poradě");
+    EXPECT_EQ(o.s().loaded.my_status, 6);
+    EXPECT_EQ(o.s().loaded.me->settings.status, "busy");
+    EXPECT_EQ(o.s().loaded.me->settings.note, "na poradě");
     live(o, net::live::StatusChanged{{5, "Petr"}, "away", "", std::string("2025-03-01")});
-    EXPECT_EQ(o.s().people.at(1)[0].label, "Nepřítomno");
-    EXPECT_EQ(o.s().people.at(1)[0].ooo, "2025-03-01");
+    EXPECT_EQ(o.s().loaded.people.at(1)[0].label, "Nepřítomno");
+    EXPECT_EQ(o.s().loaded.people.at(1)[0].ooo, "2025-03-01");
 
     live(o, net::live::TopicChanged{9, "nové téma"});
-    EXPECT_EQ(o.s().thread->topic, "nové téma");
+    EXPECT_EQ(o.s().nav.thread->topic, "nové téma");
     net::Last last;
     last.text = "ahoj";
     live(o, net::live::ChatLast{9, last});
     EXPECT_EQ(o.s().find_space(9)->last, last);
     live(o, net::live::ThreadState{12, "waiting", net::Who{5, "Petr"}});
-    EXPECT_EQ(o.s().thread->state, "waiting");
+    EXPECT_EQ(o.s().nav.thread->state, "waiting");
 }
 
 TEST(MainWindowLive, NewMessageArrivesOnceAndClearsItsWaitingCopy) {
     Offline o;
     o.me();
     o.edit([](Sevo& s, gui::Context<Sevo>& cx) {
-        s.thread = conversation(12, 9);
-        s.thread->waiting_on = net::Who{5, "Petr"};
-        s.thread->state = "waiting";
-        s.typing.push_back({12, 5, "Petr", cx.app.now()});
-        s.unsent = {Unsent{1, 12, std::nullopt, "ahoj"}, Unsent{2, 12, std::nullopt, "ahoj"},
-                    Unsent{3, std::nullopt, 9, "v chatu"}};
-        s.chat_threads[9] = 12;
+        s.nav.thread = conversation(12, 9);
+        s.nav.thread->waiting_on = net::Who{5, "Petr"};
+        s.nav.thread->state = "waiting";
+        s.loaded.typing.push_back({12, 5, "Petr", cx.app.now()});
+        s.composing.unsent = {Unsent{1, 12, std::nullopt, "ahoj"},
+                              Unsent{2, 12, std::nullopt, "ahoj"},
+                              Unsent{3, std::nullopt, 9, "v chatu"}};
+        s.composing.chat_threads[9] = 12;
     });
     o.drain();
     live(o, net::live::Message{12, 500, {4, "Jana"}, {}, "ahoj", 1700});
     live(o, net::live::Message{12, 501, {4, "Jana"}, {}, "v chatu", 1701});
-    ASSERT_EQ(o.s().unsent.size(), 1u);
-    EXPECT_EQ(o.s().unsent[0].local, 2);
-    EXPECT_TRUE(o.s().typing.empty());
-    EXPECT_EQ(o.s().thread->state, "waiting"); // the user's own answer
+    ASSERT_EQ(o.s().composing.unsent.size(), 1u);
+    EXPECT_EQ(o.s().composing.unsent[0].local, 2);
+    EXPECT_TRUE(o.s().loaded.typing.empty());
+    EXPECT_EQ(o.s().nav.thread->state, "waiting"); // the user's own answer
 
     auto queued = o.drain();
     EXPECT_EQ(o.count<R::MarkThreadSeen>(queued), 2u);
@@ -149,11 +151,11 @@ TEST(MainWindowLive, NewMessageArrivesOnceAndClearsItsWaitingCopy) {
     queued = o.drain();
     EXPECT_EQ(o.count<R::MarkThreadSeen>(queued), 1u);
     EXPECT_EQ(o.count<R::LoadInbox>(queued), 2u);
-    const auto& msgs = o.s().thread->messages;
+    const auto& msgs = o.s().nav.thread->messages;
     ASSERT_EQ(msgs.size(), 4u);
     EXPECT_TRUE(msgs.back().mentions_me);
-    EXPECT_EQ(o.s().thread->state, "open");
-    EXPECT_FALSE(o.s().thread->waiting_on);
+    EXPECT_EQ(o.s().nav.thread->state, "open");
+    EXPECT_FALSE(o.s().nav.thread->waiting_on);
 }
 
 // What each event asks for again depends on what is loaded.
@@ -167,34 +169,34 @@ TEST(MainWindowLive, ReloadsOnlyWhatIsLoaded) {
     const auto k = [](auto tag) { return int(net::Request::index_of<decltype(tag)>); };
     const std::vector<Case> cases = {
         {"tabs never loaded", net::live::TabsChanged{7}, {}, {}},
-        {"tabs loaded", net::live::TabsChanged{7}, [](Sevo& s) { s.tabs[7] = {}; },
+        {"tabs loaded", net::live::TabsChanged{7}, [](Sevo& s) { s.loaded.tabs[7] = {}; },
          {k(R::LoadTabs{})}},
         {"poll everywhere", net::live::PollChanged{12, 7},
          [](Sevo& s) {
-             s.pane = {PaneKind::Space, 7};
-             s.thread = conversation(12, 7);
-             s.thread_cache[12] = {};
+             s.nav.pane = {PaneKind::Space, 7};
+             s.nav.thread = conversation(12, 7);
+             s.loaded.thread_cache[12] = {};
          },
          {k(R::LoadFeed{}), k(R::LoadThread{}), k(R::ReloadThread{})}},
         {"poll elsewhere", net::live::PollChanged{12, 7}, {}, {}},
         {"spaces on a team page", net::live::SpacesChanged{},
-         [](Sevo& s) { s.pane = {PaneKind::Team, 30}; },
+         [](Sevo& s) { s.nav.pane = {PaneKind::Team, 30}; },
          {k(R::LoadMe{}), k(R::LoadTeamMembers{}), k(R::LoadTeamChannels{}), k(R::LoadPeople{}),
           k(R::LoadTeamActivity{}), k(R::LoadDeletedChannels{})}},
         {"invitation", net::live::MeetingInvited{3, "Porada", 0, {5, "Petr"}},
-         [](Sevo& s) { s.pane = {PaneKind::Calls, 0}; },
+         [](Sevo& s) { s.nav.pane = {PaneKind::Calls, 0}; },
          {k(R::LoadMeetings{}), k(R::LoadActivity{}), k(R::LoadCalls{})}},
         {"game of the shown space", net::live::GameChanged{9},
-         [](Sevo& s) { s.pane = {PaneKind::Space, 9}; }, {k(R::LoadChat{})}},
+         [](Sevo& s) { s.nav.pane = {PaneKind::Space, 9}; }, {k(R::LoadChat{})}},
         {"call gone", net::live::CallChanged{12, std::nullopt},
-         [](Sevo& s) { s.thread = conversation(12, 7); },
+         [](Sevo& s) { s.nav.thread = conversation(12, 7); },
          {k(R::LoadThread{}), k(R::LoadInbox{}), k(R::LoadActivity{})}},
     };
     for (const auto& c : cases) {
         Offline o;
         o.me();
         o.edit([&](Sevo& s, auto&) {
-            s.pane = {PaneKind::Inbox, 0};
+            s.nav.pane = {PaneKind::Inbox, 0};
             if (c.setup)
                 c.setup(s);
         });
@@ -213,18 +215,18 @@ TEST(MainWindowLive, RingingEndsByTimeOutOrByTheCallsChange) {
     net::Msg card = message(70, 5, "Hovor");
     card.call = net::CallTile{88, "video", "ringing", {5, "Petr"}};
     o.edit([&](Sevo& s, auto&) {
-        s.thread = conversation(12, 9);
-        s.thread->messages = {card};
+        s.nav.thread = conversation(12, 9);
+        s.nav.thread->messages = {card};
     });
     live(o, net::live::CallRinging{12, 88, {5, "Petr"}, "audio", "u"});
-    ASSERT_TRUE(o.s().ringing);
-    EXPECT_EQ(o.s().ringing->caller, "Petr");
+    ASSERT_TRUE(o.s().pumps.ringing);
+    EXPECT_EQ(o.s().pumps.ringing->caller, "Petr");
     o.t.advance_clock(30s);
     o.t.run_until_parked();
-    EXPECT_TRUE(o.s().ringing);
+    EXPECT_TRUE(o.s().pumps.ringing);
     o.t.advance_clock(1s);
     o.t.run_until_parked();
-    EXPECT_FALSE(o.s().ringing);
+    EXPECT_FALSE(o.s().pumps.ringing);
 
     // A later ring replaces the first; the call's end stops it and its card
     // in every message shows the end.
@@ -233,11 +235,11 @@ TEST(MainWindowLive, RingingEndsByTimeOutOrByTheCallsChange) {
     live(o, net::live::CallRinging{12, 88, {5, "Petr"}, "video", "u"});
     o.t.advance_clock(15s);
     o.t.run_until_parked();
-    ASSERT_TRUE(o.s().ringing);
-    EXPECT_EQ(o.s().ringing->call, 88);
+    ASSERT_TRUE(o.s().pumps.ringing);
+    EXPECT_EQ(o.s().pumps.ringing->call, 88);
     live(o, net::live::CallChanged{12, net::CallTile{88, "video", "missed", {5, "Petr"}}});
-    EXPECT_FALSE(o.s().ringing);
-    EXPECT_EQ((*o.s().thread->messages[0].call).state, "missed");
+    EXPECT_FALSE(o.s().pumps.ringing);
+    EXPECT_EQ((*o.s().nav.thread->messages[0].call).state, "missed");
 }
 
 // A started call joins at once (audio without video) or, for a meeting,
@@ -250,7 +252,7 @@ TEST(MainWindowDispatch, CallsAndGamesGoToTheirViews) {
         started.emplace_back(url, video);
     };
     incall::set_call_hooks(hooks);
-    o.edit([](Sevo& s, auto&) { s.thread = conversation(12, 7); });
+    o.edit([](Sevo& s, auto&) { s.nav.thread = conversation(12, 7); });
     o.drain();
     o.reply(net::Reply::CallStarted{"http://c/a", 1, "audio", 12});
     o.reply(net::Reply::CallStarted{"http://c/v", 2, "video", 12});
@@ -294,30 +296,30 @@ TEST(MainWindowFrame, DeviceWorkersFollowTheDeviceSection) {
     frame([](Sevo& s) {
         Overlay settings{OverlayKind::Settings};
         settings.choice = 4;
-        s.overlay = settings;
+        s.nav.overlay = settings;
     });
-    ASSERT_TRUE(o.s().preview.receiver && o.s().meter.receiver);
-    const auto first_preview = o.s().preview.receiver;
-    const auto first_stop = o.s().preview.stop;
-    EXPECT_EQ(o.s().preview.run, 1u);
-    frame([](Sevo& s) { s.device_choice.camera = "USB"; });
-    EXPECT_EQ(o.s().preview.run, 2u);
-    EXPECT_EQ(o.s().meter.run, 1u);
+    ASSERT_TRUE(o.s().pumps.preview.receiver && o.s().pumps.meter.receiver);
+    const auto first_preview = o.s().pumps.preview.receiver;
+    const auto first_stop = o.s().pumps.preview.stop;
+    EXPECT_EQ(o.s().pumps.preview.run, 1u);
+    frame([](Sevo& s) { s.local.device_choice.camera = "USB"; });
+    EXPECT_EQ(o.s().pumps.preview.run, 2u);
+    EXPECT_EQ(o.s().pumps.meter.run, 1u);
     EXPECT_TRUE(first_preview->closed());
     EXPECT_TRUE(first_stop->load());
 
-    o.s().preview.receiver->send(PreviewMessage{std::string("kamera se nespustila")});
-    ASSERT_TRUE(o.t.run_until([&] { return o.s().preview.error.has_value(); }, 5s));
+    o.s().pumps.preview.receiver->send(PreviewMessage{std::string("kamera se nespustila")});
+    ASSERT_TRUE(o.t.run_until([&] { return o.s().pumps.preview.error.has_value(); }, 5s));
     frame([](Sevo&) {});
-    EXPECT_EQ(o.s().preview.error, "kamera se nespustila");
-    EXPECT_EQ(o.s().preview.run, 2u) << "a failed camera is not tried again as it is";
-    frame([](Sevo& s) { s.device_choice.camera = "Jiná"; });
-    EXPECT_EQ(o.s().preview.run, 3u);
-    EXPECT_FALSE(o.s().preview.error);
+    EXPECT_EQ(o.s().pumps.preview.error, "kamera se nespustila");
+    EXPECT_EQ(o.s().pumps.preview.run, 2u) << "a failed camera is not tried again as it is";
+    frame([](Sevo& s) { s.local.device_choice.camera = "Jiná"; });
+    EXPECT_EQ(o.s().pumps.preview.run, 3u);
+    EXPECT_FALSE(o.s().pumps.preview.error);
 
-    const auto meter = o.s().meter.receiver;
-    frame([](Sevo& s) { s.overlay.reset(); });
-    EXPECT_FALSE(o.s().preview.receiver || o.s().meter.receiver);
+    const auto meter = o.s().pumps.meter.receiver;
+    frame([](Sevo& s) { s.nav.overlay.reset(); });
+    EXPECT_FALSE(o.s().pumps.preview.receiver || o.s().pumps.meter.receiver);
     EXPECT_TRUE(meter->closed());
 
     incall::CallMedia media;
@@ -327,10 +329,10 @@ TEST(MainWindowFrame, DeviceWorkersFollowTheDeviceSection) {
     frame([](Sevo& s) {
         Overlay settings{OverlayKind::Settings};
         settings.choice = 4;
-        s.overlay = settings;
+        s.nav.overlay = settings;
     });
     incall::set_call_hooks({});
-    EXPECT_FALSE(o.s().preview.receiver || o.s().meter.receiver);
+    EXPECT_FALSE(o.s().pumps.preview.receiver || o.s().pumps.meter.receiver);
 }
 
 // The incoming call's notice shows only while the window is behind others,
@@ -361,7 +363,7 @@ TEST(MainWindowLive, RingNoticeOnlyBehindOtherWindowsAndTakenBack) {
     o.t.run_until_parked();
     flush();
     EXPECT_TRUE(o.t.run_until([&] { return daemon.close_calls().size() == 1; }, 5s));
-    EXPECT_FALSE(o.s().ringing);
+    EXPECT_FALSE(o.s().pumps.ringing);
 }
 
 TEST(MainWindowLive, QuietHoursHoldWithinBothBounds) {
@@ -392,23 +394,23 @@ TEST(MainWindowFind, StepsWrapThroughTheLoadedHits) {
     Offline o;
     o.me();
     o.edit([](Sevo& s, auto&) {
-        s.pane = {PaneKind::Inbox, 0};
-        s.thread = conversation(12, 7);
+        s.nav.pane = {PaneKind::Inbox, 0};
+        s.nav.thread = conversation(12, 7);
         net::Msg first = message(1, 5, "Ahoj");
         first.tail = {message(2, 4, "AHOJ všem")};
         net::Msg gone = message(3, 5, "ahoj");
         gone.deleted = true;
-        s.thread->messages = {first, gone, message(4, 5, "nic"), message(5, 5, "ahoj zase")};
+        s.nav.thread->messages = {first, gone, message(4, 5, "nic"), message(5, 5, "ahoj zase")};
     });
     o.w->draw();
     o.w->dispatch(sevo_app::sevo::Find{});
     o.t.run_until_parked();
-    ASSERT_TRUE(o.s().find_open);
+    ASSERT_TRUE(o.s().nav.find_open);
     o.edit([](Sevo& s, gui::Context<Sevo>& cx) { s.set_field(FieldId::Find, " ahoj ", cx.app); });
     EXPECT_EQ(o.s().find_matches(o.t.app()), (std::vector<std::int64_t>{1, 2, 5}));
-    EXPECT_EQ(o.s().scroll_mark, 1);
+    EXPECT_EQ(o.s().nav.scroll_mark, 1);
     // The bar itself is the conversation view's; the steps come from the root.
-    o.w->window().focus(o.s().focus);
+    o.w->window().focus(o.s().nav.focus);
     o.w->draw();
     const std::vector<std::pair<bool, std::int64_t>> steps = {
         {true, 2}, {true, 5}, {true, 1}, {false, 5}, {false, 2}};
@@ -418,10 +420,10 @@ TEST(MainWindowFind, StepsWrapThroughTheLoadedHits) {
         else
             o.w->dispatch(sevo_app::sevo::FindPrev{});
         o.t.run_until_parked();
-        EXPECT_EQ(o.s().scroll_mark, mark);
+        EXPECT_EQ(o.s().nav.scroll_mark, mark);
     }
     o.edit([](Sevo& s, gui::Context<Sevo>& cx) { s.set_field(FieldId::Find, "nenajde", cx.app); });
-    EXPECT_FALSE(o.s().scroll_mark);
+    EXPECT_FALSE(o.s().nav.scroll_mark);
 }
 
 TEST(MainWindowActions, NamingDialogsSendTheTrimmedTitle) {
@@ -431,10 +433,10 @@ TEST(MainWindowActions, NamingDialogsSendTheTrimmedTitle) {
     };
     const auto k = [](auto tag) { return int(net::Request::index_of<decltype(tag)>); };
     const std::vector<Case> cases = {
-        {[](Sevo& s) { s.new_channel_for = 30; }, k(R::CreateChannel{})},
-        {[](Sevo& s) { s.new_team_in = 1; }, k(R::CreateTeam{})},
-        {[](Sevo& s) { s.rename_team = 30; }, k(R::RenameTeam{})},
-        {[](Sevo& s) { s.title_form_for = 7; }, k(R::CreateThread{})},
+        {[](Sevo& s) { s.view_state.new_channel_for = 30; }, k(R::CreateChannel{})},
+        {[](Sevo& s) { s.view_state.new_team_in = 1; }, k(R::CreateTeam{})},
+        {[](Sevo& s) { s.view_state.rename_team = 30; }, k(R::RenameTeam{})},
+        {[](Sevo& s) { s.view_state.title_form_for = 7; }, k(R::CreateThread{})},
     };
     for (const auto& c : cases) {
         Offline o;
@@ -456,16 +458,16 @@ TEST(MainWindowActions, NamingDialogsSendTheTrimmedTitle) {
             EXPECT_EQ(t->title, "Nový");
         if (auto* t = queued[0].as<R::CreateChannel>())
             EXPECT_EQ(t->name, "Nový");
-        EXPECT_FALSE(o.s().new_channel_for || o.s().new_team_in || o.s().rename_team ||
-                     o.s().title_form_for);
+        EXPECT_FALSE(o.s().view_state.new_channel_for || o.s().view_state.new_team_in ||
+                     o.s().view_state.rename_team || o.s().view_state.title_form_for);
         EXPECT_EQ(o.s().field_text(FieldId::Title, o.t.app()), "");
     }
     Offline o;
     o.w->keystrokes("ctrl-,");
     o.t.run_until_parked();
-    ASSERT_TRUE(o.s().overlay);
-    EXPECT_EQ(o.s().overlay->kind, OverlayKind::Settings);
-    EXPECT_EQ(o.s().overlay->choice, 0);
+    ASSERT_TRUE(o.s().nav.overlay);
+    EXPECT_EQ(o.s().nav.overlay->kind, OverlayKind::Settings);
+    EXPECT_EQ(o.s().nav.overlay->choice, 0);
 }
 
 TEST(MainWindowNavigation, MovedEntriesSaveByTheirKind) {
@@ -482,7 +484,7 @@ TEST(MainWindowNavigation, MovedEntriesSaveByTheirKind) {
     net::Occurrence theirs = mine;
     theirs.meeting = 41;
     theirs.mine = false;
-    o.edit([&](Sevo& s, auto&) { s.meetings = {mine, theirs}; });
+    o.edit([&](Sevo& s, auto&) { s.loaded.meetings = {mine, theirs}; });
     o.drain();
     o.edit([](Sevo& s, auto&) {
         s.save_meeting(5, 1700007200);   // a booking
@@ -553,7 +555,8 @@ struct Online {
 
 TEST(MainWindowOnline, FirstRequestsInOrderThenTheSessionStarts) {
     Online o;
-    ASSERT_TRUE(o.t.run_until([&] { return o.s().started && o.asked("/api/spaces/7/feed") > 0; }, 5s));
+    ASSERT_TRUE(o.t.run_until(
+        [&] { return o.s().loaded.started && o.asked("/api/spaces/7/feed") > 0; }, 5s));
     std::vector<std::string> paths;
     for (const auto& r : o.server.requests())
         if (r.path != "/ws")
@@ -563,7 +566,7 @@ TEST(MainWindowOnline, FirstRequestsInOrderThenTheSessionStarts) {
               (std::vector<std::string>{"/api/me", "/api/inbox", "/api/activity", "/api/agenda",
                                         "/api/meetings", "/api/weather", "/api/clock"}));
     EXPECT_NE(o.server.requests_to("/api/clock").at(0).body.find("-210"), std::string::npos);
-    EXPECT_EQ(o.s().pane, (Pane{PaneKind::Space, 7}));
+    EXPECT_EQ(o.s().nav.pane, (Pane{PaneKind::Space, 7}));
     EXPECT_EQ(o.t.app().window(o.id)->title(), "Jana Nováková | sevo");
 
     // Ctrl+R reaches the server.
@@ -574,20 +577,20 @@ TEST(MainWindowOnline, FirstRequestsInOrderThenTheSessionStarts) {
 
 TEST(MainWindowOnline, RealtimeSocketCarriesTypingAndEvents) {
     Online o;
-    ASSERT_TRUE(o.t.run_until([&] { return o.s().connected && o.s().started; }, 5s));
+    ASSERT_TRUE(o.t.run_until([&] { return o.s().loaded.connected && o.s().loaded.started; }, 5s));
     o.entity().update(o.t.app(), [](Sevo& s, gui::Context<Sevo>& cx) {
-        s.thread = conversation(42, 7);
+        s.nav.thread = conversation(42, 7);
         type_into(s, ComposerSlot::Conversation, "a");
     });
     ASSERT_TRUE(o.t.run_until([&] { return !o.server.live_texts().empty(); }, 5s));
     EXPECT_EQ(o.server.live_texts()[0], R"({"t":"typing","thread":42})");
     o.server.push_live(R"({"t":"presence","who":{"id":5,"name":"Petr"},"online":true})");
-    EXPECT_TRUE(o.t.run_until([&] { return o.s().presence.count(5) == 1; }, 5s));
+    EXPECT_TRUE(o.t.run_until([&] { return o.s().loaded.presence.count(5) == 1; }, 5s));
 }
 
 TEST(MainWindowOnline, RefusedSessionForgetsTheTicketAndSignsInAgain) {
     Online o;
-    ASSERT_TRUE(o.t.run_until([&] { return o.s().started; }, 5s));
+    ASSERT_TRUE(o.t.run_until([&] { return o.s().loaded.started; }, 5s));
     soubory::sign_in::save("sevo", o.server.base_url(), {o.ticket, "Jana Nováková"});
     ASSERT_TRUE(core_clients::native::load("sevo", o.server.base_url()));
     o.server.revoke(o.ticket);
@@ -601,9 +604,9 @@ TEST(MainWindowOnline, RefusedSessionForgetsTheTicketAndSignsInAgain) {
 TEST(MainWindowOnline, QuittingStoresTheWindowPreferences) {
     Online o;
     o.entity().update(o.t.app(), [](Sevo& s, gui::Context<Sevo>&) {
-        s.pane = {PaneKind::Space, 7};
-        s.compact = true;
-        s.calendar_view = 0;
+        s.nav.pane = {PaneKind::Space, 7};
+        s.local.compact = true;
+        s.local.calendar_view = CalendarView::Month;
     });
     o.t.app().quit();
     auto stored = read_prefs("Jana Nováková");
@@ -617,10 +620,11 @@ TEST(MainWindowOnline, QuittingStoresTheWindowPreferences) {
 
 TEST(MainWindowOnline, ClosingTheWindowEndsBothWorkers) {
     Online o;
-    ASSERT_TRUE(o.t.run_until([&] { return o.s().connected && o.server.live_sockets() == 1; }, 5s));
-    auto requests = o.s().requests;
-    auto replies = o.s().replies;
-    auto live = o.s().live_commands;
+    ASSERT_TRUE(
+        o.t.run_until([&] { return o.s().loaded.connected && o.server.live_sockets() == 1; }, 5s));
+    auto requests = o.s().session.requests;
+    auto replies = o.s().session.replies;
+    auto live = o.s().session.live_commands;
     o.t.app().close_window(o.id);
     o.t.run_until_parked();
     EXPECT_TRUE(requests->closed());

@@ -1,26 +1,27 @@
 // The main window's entity in the headless harness: the dispatcher's arms
 // fed replies directly, the tasks on the manual clock, actions by
 // keystroke through the real key map.
-#include "offline_window.hpp"
+#include "main_window_harness.hpp"
 #include "richtext/editor.hpp"
 
 namespace {
 
-using namespace offline_window;
+using namespace main_window_harness;
+using namespace sevo_app::ui;
 using namespace sevo_app::ui;
 using namespace std::chrono_literals;
 
 TEST(MainWindowState, StartsFromThePreferencesOrTheirDefaults) {
     {
         Offline o;
-        EXPECT_EQ(o.s().calendar_view, 2);
-        EXPECT_EQ(o.s().time_scale, 30u);
-        EXPECT_FALSE(o.s().ctrl_enter);
-        EXPECT_FALSE(o.s().conversation_composer.read(o.t.app()).enter_newline);
-        EXPECT_TRUE(o.s().notes_composer.read(o.t.app()).enter_newline);
-        EXPECT_EQ(o.s().pane, (Pane{PaneKind::Inbox, 0}));
+        EXPECT_EQ(o.s().local.calendar_view, CalendarView::WorkWeek);
+        EXPECT_EQ(o.s().local.time_scale, 30u);
+        EXPECT_FALSE(o.s().local.ctrl_enter);
+        EXPECT_FALSE(o.s().composing.conversation_composer.read(o.t.app()).enter_newline);
+        EXPECT_TRUE(o.s().composing.notes_composer.read(o.t.app()).enter_newline);
+        EXPECT_EQ(o.s().nav.pane, (Pane{PaneKind::Inbox, 0}));
         EXPECT_EQ(o.t.app().window(o.w->id())->title(), "Jana Nováková | sevo");
-        EXPECT_EQ(o.s().fields.size(), 47u);
+        EXPECT_EQ(o.s().forms.fields.size(), 47u);
         EXPECT_EQ(o.s().field(FieldId::PollOption1).read(o.t.app()).placeholder->c_str(),
                   std::string("Možnost 1"));
     }
@@ -30,48 +31,48 @@ TEST(MainWindowState, StartsFromThePreferencesOrTheirDefaults) {
     p.ctrl_enter = true;
     p.thread = 77;
     Offline o(p);
-    EXPECT_EQ(o.s().time_scale, 30u);
-    EXPECT_EQ(o.s().calendar_view, 3);
-    EXPECT_TRUE(o.s().space_chat_composer.read(o.t.app()).enter_newline);
-    EXPECT_EQ(o.s().reopen_thread, 77);
+    EXPECT_EQ(o.s().local.time_scale, 30u);
+    EXPECT_EQ(o.s().local.calendar_view, CalendarView::Day);
+    EXPECT_TRUE(o.s().composing.space_chat_composer.read(o.t.app()).enter_newline);
+    EXPECT_EQ(o.s().nav.reopen_thread, 77);
 }
 
 TEST(MainWindowDispatch, FirstUserRecordStartsTheSessionOnce) {
     Offline o;
-    o.edit([](Sevo& s, auto&) { s.reopen_space = 8; });
+    o.edit([](Sevo& s, auto&) { s.nav.reopen_space = 8; });
     o.reply(net::Reply::Me{sample_me()});
     auto queued = o.drain();
     EXPECT_EQ(o.count<R::LoadBranding>(queued), 1u);
     EXPECT_EQ(o.count<R::LoadUpdateRing>(queued), 1u);
     EXPECT_EQ(o.count<R::LoadGameKinds>(queued), 1u);
     EXPECT_EQ(o.count<R::LoadPeople>(queued), 1u);
-    EXPECT_EQ(o.s().pane, (Pane{PaneKind::Space, 8}));
-    EXPECT_EQ(o.s().selected_domain, 1);
-    EXPECT_EQ(o.s().my_status, 2);
-    EXPECT_TRUE(o.s().collapsed_groups.count({1, 3}));
-    ASSERT_TRUE(o.s().started);
+    EXPECT_EQ(o.s().nav.pane, (Pane{PaneKind::Space, 8}));
+    EXPECT_EQ(o.s().nav.selected_domain, 1);
+    EXPECT_EQ(o.s().loaded.my_status, 2);
+    EXPECT_TRUE(o.s().view_state.collapsed_groups.count({1, 3}));
+    ASSERT_TRUE(o.s().loaded.started);
 
-    o.edit([](Sevo& s, auto&) { s.pane = {PaneKind::Inbox, 0}; });
+    o.edit([](Sevo& s, auto&) { s.nav.pane = {PaneKind::Inbox, 0}; });
     o.reply(net::Reply::Me{sample_me()});
     queued = o.drain();
     EXPECT_EQ(o.count<R::LoadBranding>(queued), 0u);
     EXPECT_EQ(o.count<R::LoadSpaceThreads>(queued), 0u);
-    EXPECT_EQ(o.s().pane.kind, PaneKind::Inbox);
+    EXPECT_EQ(o.s().nav.pane.kind, PaneKind::Inbox);
 }
 
 TEST(MainWindowDispatch, AnswersForWhatIsNoLongerShownAreDropped) {
     Offline o;
     o.me();
-    o.edit([](Sevo& s, auto&) { s.pane = {PaneKind::Space, 7}; });
+    o.edit([](Sevo& s, auto&) { s.nav.pane = {PaneKind::Space, 7}; });
 
     // An activity page of another filter only moves the unread count.
-    o.edit([](Sevo& s, auto&) { s.activity_filter = "mentions"; });
+    o.edit([](Sevo& s, auto&) { s.loaded.activity_filter = "mentions"; });
     net::Activity a;
     a.unread = 3;
     a.items.resize(2);
     o.reply(net::Reply::Activity{a, std::nullopt});
-    EXPECT_EQ(o.s().activity_unread, 3u);
-    EXPECT_TRUE(o.s().activity.items.empty());
+    EXPECT_EQ(o.s().loaded.activity_unread, 3u);
+    EXPECT_TRUE(o.s().loaded.activity.items.empty());
     o.w->draw();
     EXPECT_EQ(o.t.app().window(o.w->id())->title(), "(3) Jana Nováková | sevo");
 
@@ -82,16 +83,16 @@ TEST(MainWindowDispatch, AnswersForWhatIsNoLongerShownAreDropped) {
     auto queued = o.drain();
     ASSERT_EQ(queued.size(), 1u);
     EXPECT_TRUE(is<R::LoadChat>(queued[0]));
-    EXPECT_FALSE(o.s().space_conversation);
+    EXPECT_FALSE(o.s().nav.space_conversation);
 
     // Threads of another space, search rows of an old query.
     o.reply(net::Reply::SpaceThreads{{row(1, 8)}, 8});
-    EXPECT_TRUE(o.s().space_threads.empty());
-    o.edit([](Sevo& s, auto&) { s.search_query = "nové"; });
+    EXPECT_TRUE(o.s().loaded.space_threads.empty());
+    o.edit([](Sevo& s, auto&) { s.loaded.search_query = "nové"; });
     o.reply(net::Reply::SearchRows{"staré", {row(1, 8)}});
-    EXPECT_TRUE(o.s().search_rows.empty());
+    EXPECT_TRUE(o.s().loaded.search_rows.empty());
     o.reply(net::Reply::SearchRows{"nové", {row(1, 8)}});
-    EXPECT_EQ(o.s().search_rows.size(), 1u);
+    EXPECT_EQ(o.s().loaded.search_rows.size(), 1u);
 }
 
 TEST(MainWindowDispatch, InboxOpensTheRememberedThreadOrTheFirstRow) {
@@ -108,14 +109,14 @@ TEST(MainWindowDispatch, InboxOpensTheRememberedThreadOrTheFirstRow) {
     for (const auto& c : cases) {
         Offline o;
         o.edit([&](Sevo& s, auto&) {
-            s.reopen_thread = c.remembered;
-            s.pane = {c.pane, 0};
-            s.error_text = "staré";
+            s.nav.reopen_thread = c.remembered;
+            s.nav.pane = {c.pane, 0};
+            s.loaded.error_text = "staré";
         });
         o.reply(net::Reply::Inbox{{row(54, 7), row(55, 7)}});
         auto queued = o.drain();
-        EXPECT_FALSE(o.s().error_text);
-        EXPECT_FALSE(o.s().reopen_thread);
+        EXPECT_FALSE(o.s().loaded.error_text);
+        EXPECT_FALSE(o.s().nav.reopen_thread);
         if (!c.opens) {
             EXPECT_TRUE(queued.empty());
             continue;
@@ -130,7 +131,7 @@ TEST(MainWindowDispatch, ThreadRepliesKeepTheReaderOrFillThePeek) {
     Offline o;
     o.me();
     o.reply(net::Reply::Thread{conversation(12, 7, "koncept")});
-    EXPECT_EQ(o.s().thread->id, 12);
+    EXPECT_EQ(o.s().nav.thread->id, 12);
     EXPECT_EQ(o.s().composer_markup(ComposerSlot::Conversation, o.t.app()), "koncept");
     auto queued = o.drain();
     EXPECT_EQ(o.count<R::LoadInbox>(queued), 1u);
@@ -140,39 +141,41 @@ TEST(MainWindowDispatch, ThreadRepliesKeepTheReaderOrFillThePeek) {
     // The same thread again keeps what is typed and where the reader is.
     o.edit([](Sevo& s, auto&) {
         type_into(s, ComposerSlot::Conversation, "píšu");
-        s.thread->first_unread = 120;
-        s.quote = std::pair<std::int64_t, std::string>{1, "citace"};
+        s.nav.thread->first_unread = 120;
+        s.composing.quote = std::pair<std::int64_t, std::string>{1, "citace"};
     });
     o.reply(net::Reply::Thread{conversation(12, 7, "jiný koncept")});
     EXPECT_EQ(o.s().composer_markup(ComposerSlot::Conversation, o.t.app()), "píšu");
-    EXPECT_EQ(o.s().thread->first_unread, 120);
-    EXPECT_TRUE(o.s().quote);
+    EXPECT_EQ(o.s().nav.thread->first_unread, 120);
+    EXPECT_TRUE(o.s().composing.quote);
 
     // The activity peek's thread leaves the open thread alone.
-    o.edit([](Sevo& s, auto&) { s.scroll_request = std::pair{13, std::optional<std::int64_t>(130)}; });
+    o.edit([](Sevo& s, auto&) {
+        s.nav.scroll_request = std::pair{13, std::optional<std::int64_t>(130)};
+    });
     o.reply(net::Reply::Thread{conversation(13, 8)});
-    EXPECT_EQ(o.s().thread->id, 12);
-    EXPECT_EQ(o.s().peek_conversation->id, 13);
-    EXPECT_FALSE(o.s().scroll_request);
-    EXPECT_TRUE(o.s().quote);
+    EXPECT_EQ(o.s().nav.thread->id, 12);
+    EXPECT_EQ(o.s().nav.peek_conversation->id, 13);
+    EXPECT_FALSE(o.s().nav.scroll_request);
+    EXPECT_TRUE(o.s().composing.quote);
 
     // A linked thread opens in its space.
-    o.edit([](Sevo& s, auto&) { s.thread_link = 14; });
+    o.edit([](Sevo& s, auto&) { s.nav.thread_link = 14; });
     o.reply(net::Reply::Thread{conversation(14, 8)});
-    EXPECT_EQ(o.s().pane, (Pane{PaneKind::Space, 8}));
-    EXPECT_EQ(o.s().thread_highlight, 14);
-    EXPECT_TRUE(o.s().thread_cache.count(14));
+    EXPECT_EQ(o.s().nav.pane, (Pane{PaneKind::Space, 8}));
+    EXPECT_EQ(o.s().nav.thread_highlight, 14);
+    EXPECT_TRUE(o.s().loaded.thread_cache.count(14));
 }
 
 TEST(MainWindowDispatch, AcceptedChatMessageWaitsForTheNewestPage) {
     Offline o;
     o.me();
     o.edit([](Sevo& s, auto&) {
-        s.pane = {PaneKind::Space, 9};
-        s.unsent.push_back({1, std::nullopt, 9, "ahoj", "", false, {}, {}, {}, {}});
+        s.nav.pane = {PaneKind::Space, 9};
+        s.composing.unsent.push_back({1, std::nullopt, 9, "ahoj", "", false, {}, {}, {}, {}});
     });
     o.reply(net::Reply::MessageSent{1});
-    EXPECT_TRUE(o.s().unsent[0].accepted);
+    EXPECT_TRUE(o.s().composing.unsent[0].accepted);
     auto queued = o.drain();
     ASSERT_EQ(queued.size(), 1u);
     EXPECT_TRUE(is<R::LoadChat>(queued[0]));
@@ -180,27 +183,29 @@ TEST(MainWindowDispatch, AcceptedChatMessageWaitsForTheNewestPage) {
     older.space = 9;
     older.thread = 90;
     o.reply(net::Reply::Chat{older, true});
-    EXPECT_EQ(o.s().unsent.size(), 1u);
-    EXPECT_EQ(o.s().chat_threads.at(9), 90);
+    EXPECT_EQ(o.s().composing.unsent.size(), 1u);
+    EXPECT_EQ(o.s().composing.chat_threads.at(9), 90);
     o.reply(net::Reply::Chat{older, false});
-    EXPECT_TRUE(o.s().unsent.empty());
-    EXPECT_EQ(o.s().space_conversation->space, 9);
+    EXPECT_TRUE(o.s().composing.unsent.empty());
+    EXPECT_EQ(o.s().nav.space_conversation->space, 9);
 
-    o.edit([](Sevo& s, auto&) { s.unsent.push_back({2, 12, std::nullopt, "x", "", false, {}, {}, {}, {}}); });
+    o.edit([](Sevo& s, auto&) {
+        s.composing.unsent.push_back({2, 12, std::nullopt, "x", "", false, {}, {}, {}, {}});
+    });
     o.reply(net::Reply::MessageNotSent{"server neodpovídá", 2});
-    EXPECT_EQ(o.s().unsent.back().error, "server neodpovídá");
+    EXPECT_EQ(o.s().composing.unsent.back().error, "server neodpovídá");
 }
 
 TEST(MainWindowDispatch, NoticesAndTheClipboard) {
     Offline o;
     o.reply(net::Reply::FileLink{""});
-    EXPECT_EQ(o.s().notice, "Odkaz se nepovedl");
+    EXPECT_EQ(o.s().loaded.notice, "Odkaz se nepovedl");
     EXPECT_FALSE(o.t.platform().clipboard);
     o.reply(net::Reply::FileLink{"https://sevo/f/1"});
-    EXPECT_EQ(o.s().notice, "Odkaz je ve schránce");
+    EXPECT_EQ(o.s().loaded.notice, "Odkaz je ve schránce");
     EXPECT_EQ(o.t.platform().clipboard->text, "https://sevo/f/1");
     o.reply(net::Reply::FileSaved{"/home/jana/Stažené/zprava.pdf"});
-    EXPECT_EQ(o.s().notice, "Uloženo do Stažených: zprava.pdf");
+    EXPECT_EQ(o.s().loaded.notice, "Uloženo do Stažených: zprava.pdf");
     // A download outside the downloads folder is not opened.
     o.reply(net::Reply::Downloaded{o.config.file("spust.desktop", "[Desktop Entry]")});
     EXPECT_TRUE(o.t.platform().opened_urls.empty());
@@ -211,11 +216,11 @@ TEST(MainWindowDispatch, ConnectionComingBackReloads) {
     o.me();
     o.reply(net::Reply::Connection{true});
     EXPECT_TRUE(o.drain().empty());
-    EXPECT_TRUE(o.s().presence.count(4));
+    EXPECT_TRUE(o.s().loaded.presence.count(4));
     o.reply(net::Reply::Connection{false});
-    EXPECT_TRUE(o.s().presence.empty());
-    EXPECT_FALSE(o.s().connected);
-    o.edit([](Sevo& s, auto&) { s.thread = conversation(12, 7); });
+    EXPECT_TRUE(o.s().loaded.presence.empty());
+    EXPECT_FALSE(o.s().loaded.connected);
+    o.edit([](Sevo& s, auto&) { s.nav.thread = conversation(12, 7); });
     o.reply(net::Reply::Connection{true});
     auto queued = o.drain();
     EXPECT_EQ(o.count<R::LoadInbox>(queued), 1u);
@@ -229,18 +234,18 @@ TEST(MainWindowDispatch, AnErrorStaysEightSecondsAfterTheLastOne) {
     o.t.advance_clock(5s);
     o.reply(net::Reply::Failed{"nečitelná odpověď"});
     o.t.advance_clock(4s); // the first clean-up finds a newer error
-    EXPECT_EQ(o.s().error_text, "nečitelná odpověď");
+    EXPECT_EQ(o.s().loaded.error_text, "nečitelná odpověď");
     o.t.advance_clock(4s);
-    EXPECT_FALSE(o.s().error_text);
+    EXPECT_FALSE(o.s().loaded.error_text);
 
     // The same text again counts as a new error.
     o.reply(net::Reply::Failed{"server neodpovídá"});
     o.t.advance_clock(5s);
     o.reply(net::Reply::Failed{"server neodpovídá"});
     o.t.advance_clock(4s);
-    EXPECT_TRUE(o.s().error_text);
+    EXPECT_TRUE(o.s().loaded.error_text);
     o.t.advance_clock(4s);
-    EXPECT_FALSE(o.s().error_text);
+    EXPECT_FALSE(o.s().loaded.error_text);
 }
 
 TEST(MainWindowDispatch, PicturesAreDecodedOnceAndBadBytesDropped) {
@@ -253,9 +258,9 @@ TEST(MainWindowDispatch, PicturesAreDecodedOnceAndBadBytesDropped) {
     Offline o;
     o.reply(net::Reply::Picture{"http://x/a", png});
     o.reply(net::Reply::Picture{"http://x/b", "not a picture"});
-    ASSERT_TRUE(o.t.run_until([&] { return o.s().image_cache.count("http://x/a") == 1; }));
+    ASSERT_TRUE(o.t.run_until([&] { return o.s().pictures.image_cache.count("http://x/a") == 1; }));
     o.t.run_until_parked();
-    EXPECT_FALSE(o.s().image_cache.count("http://x/b"));
+    EXPECT_FALSE(o.s().pictures.image_cache.count("http://x/b"));
 }
 
 TEST(MainWindowBadge, CountsDirectSpacesOnceAndSetsTheBadgeOnChange) {
@@ -271,7 +276,7 @@ TEST(MainWindowBadge, CountsDirectSpacesOnceAndSetsTheBadgeOnChange) {
         a.unread = 3;
         o.reply(net::Reply::Activity{a, std::nullopt});
         o.edit([](Sevo& s, auto&) { s.refresh_badge(); });
-        EXPECT_EQ(o.s().badge_shown, 4u);
+        EXPECT_EQ(o.s().loaded.badge_shown, 4u);
         o.w->draw();
         EXPECT_EQ(o.t.app().window(o.w->id())->title(), "(4) Jana Nováková | sevo");
     }
@@ -286,15 +291,15 @@ TEST(MainWindowTasks, TypingSweepDraftsAndCalendarOnTheClock) {
     Offline o;
     o.me();
     o.reply(net::Reply::Live{net::Live{net::live::Typing{12, {5, "Petr"}}}});
-    ASSERT_EQ(o.s().typing.size(), 1u);
+    ASSERT_EQ(o.s().loaded.typing.size(), 1u);
     o.t.advance_clock(3600ms);
-    EXPECT_EQ(o.s().typing.size(), 1u);
+    EXPECT_EQ(o.s().loaded.typing.size(), 1u);
     o.t.advance_clock(900ms);
-    EXPECT_TRUE(o.s().typing.empty());
+    EXPECT_TRUE(o.s().loaded.typing.empty());
 
     // A changed reply composer is saved as the thread's draft within a second.
     o.edit([](Sevo& s, gui::Context<Sevo>& cx) {
-        s.thread = conversation(12, 7);
+        s.nav.thread = conversation(12, 7);
         type_into(s, ComposerSlot::Conversation, "rozepsané");
     });
     o.drain();
@@ -328,14 +333,14 @@ TEST(MainWindowComposers, TypingNoticeAtMostEveryThreeSeconds) {
         });
     };
     o.edit([](Sevo& s, auto&) {
-        s.thread = conversation(42, 7);
-        s.notice = "Přeposláno";
+        s.nav.thread = conversation(42, 7);
+        s.loaded.notice = "Přeposláno";
     });
     type("a");
     o.t.advance_clock(2s);
     type("ab");
     EXPECT_EQ(o.live(), std::vector<std::string>{R"({"t":"typing","thread":42})"});
-    EXPECT_FALSE(o.s().notice);
+    EXPECT_FALSE(o.s().loaded.notice);
     o.t.advance_clock(1s);
     type("abc");
     EXPECT_EQ(o.live().size(), 1u);
@@ -343,16 +348,16 @@ TEST(MainWindowComposers, TypingNoticeAtMostEveryThreeSeconds) {
     // A text the program put in is not typing.
     o.edit([](Sevo& s, gui::Context<Sevo>& cx) {
         s.set_composer_text(ComposerSlot::Conversation, "koncept", cx.app);
-        s.draft_dirty = false;
+        s.composing.draft_dirty = false;
     });
-    EXPECT_FALSE(o.s().draft_dirty);
-    EXPECT_TRUE(o.s().expected_texts.empty());
+    EXPECT_FALSE(o.s().composing.draft_dirty);
+    EXPECT_TRUE(o.s().composing.expected_texts.empty());
 }
 
 TEST(MainWindowComposers, PastedPictureUploadedFromThePrivateFolder) {
     Offline o;
     o.edit([](Sevo& s, gui::Context<Sevo>& cx) {
-        s.thread = conversation(42, 7);
+        s.nav.thread = conversation(42, 7);
         type_into(s, ComposerSlot::Conversation, "viz obrázek");
         s.on_conversation_composer_event(
             richtext::RichTextEvent{richtext::RichTextEvent::PastedPicture, {'P', 'N', 'G'}, "png"},
@@ -376,20 +381,20 @@ TEST(MainWindowFinder, LinksJumpAndOtherTextSearches) {
         o.edit([&](Sevo& s, gui::Context<Sevo>& cx) { s.set_field(FieldId::Finder, text, cx.app); });
     };
     finder("sevo://space/8");
-    EXPECT_EQ(o.s().pane, (Pane{PaneKind::Space, 8}));
+    EXPECT_EQ(o.s().nav.pane, (Pane{PaneKind::Space, 8}));
     EXPECT_EQ(o.s().field_text(FieldId::Finder, o.t.app()), "");
     finder("sevo://team/30"); // its general space is loaded
-    EXPECT_EQ(o.s().pane, (Pane{PaneKind::Space, 7}));
+    EXPECT_EQ(o.s().nav.pane, (Pane{PaneKind::Space, 7}));
     finder("sevo://thread/12/message/120");
-    EXPECT_EQ(o.s().scroll_mark, 120);
+    EXPECT_EQ(o.s().nav.scroll_mark, 120);
     auto queued = o.drain();
     EXPECT_EQ(o.count<R::LoadThreadAround>(queued), 1u);
     finder("sevo://space/42");
-    EXPECT_EQ(o.s().pane.kind, PaneKind::Search);
+    EXPECT_EQ(o.s().nav.pane.kind, PaneKind::Search);
     EXPECT_EQ(o.s().field_text(FieldId::Finder, o.t.app()), "sevo://space/42");
     EXPECT_EQ(o.count<R::Search>(o.drain()), 1u);
     finder("s");
-    EXPECT_EQ(o.s().pane.kind, PaneKind::Inbox);
+    EXPECT_EQ(o.s().nav.pane.kind, PaneKind::Inbox);
     EXPECT_TRUE(o.drain().empty());
 }
 
@@ -419,13 +424,13 @@ TEST(MainWindowNavigation, SectionChoosesPinnedThenGeneralSpaces) {
         }
         me.domains = {d};
         o.edit([&](Sevo& s, auto&) {
-            s.me = me;
+            s.loaded.me = me;
             s.set_section(true);
         });
         if (c.shown)
-            EXPECT_EQ(o.s().pane, (Pane{PaneKind::Space, c.shown}));
+            EXPECT_EQ(o.s().nav.pane, (Pane{PaneKind::Space, c.shown}));
         else
-            EXPECT_EQ(o.s().pane.kind, PaneKind::Inbox);
+            EXPECT_EQ(o.s().nav.pane.kind, PaneKind::Inbox);
     }
 }
 
@@ -434,21 +439,21 @@ TEST(MainWindowNavigation, HistoryByKeysRecordsOneStepPerFrame) {
     o.me();
     o.w->draw();
     for (std::int64_t space : {7, 8, 9}) {
-        o.edit([&](Sevo& s, auto&) { s.pane = {PaneKind::Space, space}; });
+        o.edit([&](Sevo& s, auto&) { s.nav.pane = {PaneKind::Space, space}; });
         o.w->draw();
     }
-    o.edit([](Sevo& s, auto&) { s.pane = {PaneKind::Search, 1}; });
-    o.edit([](Sevo& s, auto&) { s.pane = {PaneKind::Search, 2}; });
+    o.edit([](Sevo& s, auto&) { s.nav.pane = {PaneKind::Search, 1}; });
+    o.edit([](Sevo& s, auto&) { s.nav.pane = {PaneKind::Search, 2}; });
     o.w->draw();
     // Inbox, 7 (the first Me's space), 8, 9; the two searches count once.
-    EXPECT_EQ(o.s().back_stack.size(), 4u);
+    EXPECT_EQ(o.s().nav.back_stack.size(), 4u);
     o.w->keystrokes("ctrl-[ ctrl-[ ctrl-]");
     o.t.run_until_parked();
-    EXPECT_EQ(o.s().pane, (Pane{PaneKind::Space, 9}));
-    EXPECT_EQ(o.s().forward_stack.size(), 1u);
-    o.edit([](Sevo& s, auto&) { s.pane = {PaneKind::Saved, 0}; });
+    EXPECT_EQ(o.s().nav.pane, (Pane{PaneKind::Space, 9}));
+    EXPECT_EQ(o.s().nav.forward_stack.size(), 1u);
+    o.edit([](Sevo& s, auto&) { s.nav.pane = {PaneKind::Saved, 0}; });
     o.w->draw();
-    EXPECT_TRUE(o.s().forward_stack.empty());
+    EXPECT_TRUE(o.s().nav.forward_stack.empty());
 }
 
 TEST(MainWindowNavigation, LeavingASpaceKeepsOrDropsItsPostDraft) {
@@ -456,24 +461,24 @@ TEST(MainWindowNavigation, LeavingASpaceKeepsOrDropsItsPostDraft) {
     o.me();
     o.w->draw();
     auto go = [&](std::int64_t space) {
-        o.edit([&](Sevo& s, auto&) { s.pane = {PaneKind::Space, space}; });
+        o.edit([&](Sevo& s, auto&) { s.nav.pane = {PaneKind::Space, space}; });
         o.w->draw();
         o.t.run_until_parked();
     };
     go(8);
     o.edit([&](Sevo& s, gui::Context<Sevo>& cx) {
-        s.new_post_open = true;
-        s.post_with_subject = true;
+        s.nav.new_post_open = true;
+        s.nav.post_with_subject = true;
         s.set_field(FieldId::Subject, "Plán", cx.app);
         type_into(s, ComposerSlot::Thread, "body");
     });
     go(7);
-    EXPECT_EQ(o.s().post_drafts.at(8).subject, "Plán");
+    EXPECT_EQ(o.s().view_state.post_drafts.at(8).subject, "Plán");
     EXPECT_EQ(o.s().composer_markup(ComposerSlot::Thread, o.t.app()), "");
     o.drain();
     go(8);
-    EXPECT_TRUE(o.s().new_post_open);
-    EXPECT_TRUE(o.s().post_with_subject);
+    EXPECT_TRUE(o.s().nav.new_post_open);
+    EXPECT_TRUE(o.s().nav.post_with_subject);
     EXPECT_EQ(o.s().composer_markup(ComposerSlot::Thread, o.t.app()), "body");
     EXPECT_EQ(o.s().field_text(FieldId::Subject, o.t.app()), "Plán");
     EXPECT_EQ(o.count<R::LoadTabs>(o.drain()), 1u);
@@ -483,9 +488,9 @@ TEST(MainWindowNavigation, LeavingASpaceKeepsOrDropsItsPostDraft) {
         type_into(s, ComposerSlot::Thread, "");
     });
     go(7);
-    EXPECT_FALSE(o.s().post_drafts.count(8));
+    EXPECT_FALSE(o.s().view_state.post_drafts.count(8));
     // A direct space's draft goes to the server, when its thread is known.
-    o.edit([](Sevo& s, auto&) { s.chat_threads[9] = 90; });
+    o.edit([](Sevo& s, auto&) { s.composing.chat_threads[9] = 90; });
     go(9);
     o.edit([](Sevo& s, auto&) { type_into(s, ComposerSlot::Thread, "ahoj"); });
     o.drain();
@@ -495,14 +500,14 @@ TEST(MainWindowNavigation, LeavingASpaceKeepsOrDropsItsPostDraft) {
     // An edited post is neither a local nor a server draft.
     go(8);
     o.edit([&](Sevo& s, gui::Context<Sevo>& cx) {
-        s.editing_slot = ComposerSlot::Thread;
-        s.new_post_open = true;
+        s.nav.editing_slot = ComposerSlot::Thread;
+        s.nav.new_post_open = true;
         s.set_field(FieldId::Subject, "Oprava", cx.app);
         type_into(s, ComposerSlot::Thread, "upravený text");
     });
     go(7);
-    EXPECT_FALSE(o.s().post_drafts.count(8));
-    EXPECT_EQ(o.s().editing_slot, ComposerSlot::None);
+    EXPECT_FALSE(o.s().view_state.post_drafts.count(8));
+    EXPECT_EQ(o.s().nav.editing_slot, ComposerSlot::None);
     EXPECT_EQ(o.s().composer_markup(ComposerSlot::Thread, o.t.app()), "");
 }
 
@@ -518,13 +523,13 @@ TEST(MainWindowActions, KeysReachTheirHandlers) {
 
     o.w->keystrokes("ctrl-/");
     o.t.run_until_parked();
-    ASSERT_TRUE(o.s().overlay);
-    EXPECT_EQ(o.s().overlay->kind, OverlayKind::Keys);
+    ASSERT_TRUE(o.s().nav.overlay);
+    EXPECT_EQ(o.s().nav.overlay->kind, OverlayKind::Keys);
     o.w->draw();
     o.t.run_until_parked();
     o.w->dispatch(sevo_app::sevo::Keys{});
     o.t.run_until_parked();
-    EXPECT_FALSE(o.s().overlay);
+    EXPECT_FALSE(o.s().nav.overlay);
 
     o.w->keystrokes("ctrl-=");
     o.t.run_until_parked();
@@ -541,13 +546,14 @@ TEST(MainWindowActions, EscapePeelsOneThingPerPress) {
     Offline o;
     o.me();
     o.edit([](Sevo& s, auto&) {
-        s.pane = {PaneKind::Space, 7};
-        s.thread = conversation(12, 7);
-        s.viewer = Sevo::Viewer{{"a"}, 0};
-        s.find_open = true;
-        s.place = 9;
-        s.forward_pending = std::pair<std::int64_t, std::optional<std::string>>{1, std::nullopt};
-        s.overlay = Overlay{OverlayKind::Palette};
+        s.nav.pane = {PaneKind::Space, 7};
+        s.nav.thread = conversation(12, 7);
+        s.view_state.viewer = Sevo::Viewer{{"a"}, 0};
+        s.nav.find_open = true;
+        s.nav.place = 9;
+        s.view_state.forward_pending =
+            std::pair<std::int64_t, std::optional<std::string>>{1, std::nullopt};
+        s.nav.overlay = Overlay{OverlayKind::Palette};
     });
     o.w->draw();
     auto escape = [&] {
@@ -555,19 +561,19 @@ TEST(MainWindowActions, EscapePeelsOneThingPerPress) {
         o.t.run_until_parked();
     };
     escape();
-    EXPECT_FALSE(o.s().viewer);
-    EXPECT_FALSE(o.s().forward_pending);
-    EXPECT_TRUE(o.s().find_open);
+    EXPECT_FALSE(o.s().view_state.viewer);
+    EXPECT_FALSE(o.s().view_state.forward_pending);
+    EXPECT_TRUE(o.s().nav.find_open);
     escape();
-    EXPECT_FALSE(o.s().find_open);
+    EXPECT_FALSE(o.s().nav.find_open);
     escape();
-    EXPECT_FALSE(o.s().overlay);
+    EXPECT_FALSE(o.s().nav.overlay);
     escape();
-    EXPECT_FALSE(o.s().place);
+    EXPECT_FALSE(o.s().nav.place);
     escape();
-    EXPECT_FALSE(o.s().thread);
+    EXPECT_FALSE(o.s().nav.thread);
     escape(); // nothing left: only a new frame
-    EXPECT_EQ(o.s().pane, (Pane{PaneKind::Space, 7}));
+    EXPECT_EQ(o.s().nav.pane, (Pane{PaneKind::Space, 7}));
 }
 
 TEST(MainWindowActions, ModalOverlaysLiveInTheDialogLayer) {
@@ -578,20 +584,20 @@ TEST(MainWindowActions, ModalOverlaysLiveInTheDialogLayer) {
     };
     o.w->keystrokes("ctrl-p");
     frame();
-    ASSERT_EQ(o.s().overlay->kind, OverlayKind::Palette);
+    ASSERT_EQ(o.s().nav.overlay->kind, OverlayKind::Palette);
     EXPECT_EQ(kit::dialog_count(o.w->window(), o.t.app()), 1u);
     // Side panels are no dialogs.
-    o.edit([](Sevo& s, auto&) { s.overlay = Overlay{OverlayKind::Space, 7}; });
+    o.edit([](Sevo& s, auto&) { s.nav.overlay = Overlay{OverlayKind::Space, 7}; });
     frame();
     EXPECT_EQ(kit::dialog_count(o.w->window(), o.t.app()), 0u);
-    EXPECT_TRUE(o.w->window().is_focused(o.s().focus));
-    EXPECT_EQ(o.s().overlay->kind, OverlayKind::Space);
+    EXPECT_TRUE(o.w->window().is_focused(o.s().nav.focus));
+    EXPECT_EQ(o.s().nav.overlay->kind, OverlayKind::Space);
     // The kit's own closing ends the overlay too.
-    o.edit([](Sevo& s, auto&) { s.overlay = Overlay{OverlayKind::Settings}; });
+    o.edit([](Sevo& s, auto&) { s.nav.overlay = Overlay{OverlayKind::Settings}; });
     frame();
     kit::close_dialog(o.w->window(), o.t.app());
     frame();
-    EXPECT_FALSE(o.s().overlay);
+    EXPECT_FALSE(o.s().nav.overlay);
 }
 
 TEST(MainWindowNavigation, RowsPersonCardAndTheProblemReport) {
@@ -599,8 +605,8 @@ TEST(MainWindowNavigation, RowsPersonCardAndTheProblemReport) {
     o.me();
     o.reply(net::Reply::Inbox{{row(1, 7), row(2, 7), row(3, 7)}});
     o.edit([](Sevo& s, auto&) {
-        s.pane = {PaneKind::Inbox, 0};
-        s.thread.reset();
+        s.nav.pane = {PaneKind::Inbox, 0};
+        s.nav.thread.reset();
     });
     o.drain();
     auto stepped = [&](int step) {
@@ -609,26 +615,26 @@ TEST(MainWindowNavigation, RowsPersonCardAndTheProblemReport) {
         return queued.back().as<R::LoadThread>()->thread;
     };
     EXPECT_EQ(stepped(1), 1);
-    o.edit([](Sevo& s, auto&) { s.thread = conversation(1, 7); });
+    o.edit([](Sevo& s, auto&) { s.nav.thread = conversation(1, 7); });
     EXPECT_EQ(stepped(-1), 1);
     EXPECT_EQ(stepped(1), 2);
-    o.edit([](Sevo& s, auto&) { s.pane = {PaneKind::Calendar, 0}; });
+    o.edit([](Sevo& s, auto&) { s.nav.pane = {PaneKind::Calendar, 0}; });
     o.edit([](Sevo& s, auto&) { s.step_row(1, nullptr); });
     EXPECT_TRUE(o.drain().empty());
 
     o.edit([](Sevo& s, auto&) { s.open_person_card("Petr", 5); });
-    EXPECT_EQ(o.s().overlay->kind, OverlayKind::Person);
+    EXPECT_EQ(o.s().nav.overlay->kind, OverlayKind::Person);
     o.edit([](Sevo& s, auto&) { s.open_person_card("Petr", 5); });
-    EXPECT_FALSE(o.s().overlay);
+    EXPECT_FALSE(o.s().nav.overlay);
 
     o.edit([](Sevo& s, gui::Context<Sevo>& cx) {
-        s.pane = {PaneKind::Space, 7};
-        s.thread = conversation(12, 7);
-        s.overlay = Overlay{OverlayKind::Palette};
+        s.nav.pane = {PaneKind::Space, 7};
+        s.nav.thread = conversation(12, 7);
+        s.nav.overlay = Overlay{OverlayKind::Palette};
         s.describe_view(cx);
     });
-    EXPECT_EQ(o.s().report_screen, "space 7, thread 12, dialog palette");
-    EXPECT_FALSE(o.s().overlay);
+    EXPECT_EQ(o.s().view_state.report_screen, "space 7, thread 12, dialog palette");
+    EXPECT_FALSE(o.s().nav.overlay);
 }
 
 TEST(MainWindowNavigation, ShowDayScrollsToTheFirstMeetingOfTheDay) {
@@ -636,18 +642,18 @@ TEST(MainWindowNavigation, ShowDayScrollsToTheFirstMeetingOfTheDay) {
     net::Meeting nine;
     nine.start = 1699948800; // 9:00 local at +01:00
     o.edit([&](Sevo& s, auto&) {
-        s.utc_offset = {1, 0, 0};
-        s.agenda = net::Agenda{};
-        s.agenda->meetings = {nine};
+        s.local.utc_offset = {1, 0, 0};
+        s.loaded.agenda = net::Agenda{};
+        s.loaded.agenda->meetings = {nine};
         s.show_day(1700000000, 0);
     });
-    EXPECT_EQ(o.s().calendar_view, 3);
-    EXPECT_EQ(o.s().calendar_grid.offset().y, -500); // 540 minutes, 40 rows' margin
+    EXPECT_EQ(o.s().local.calendar_view, CalendarView::Day);
+    EXPECT_EQ(o.s().local.calendar_grid.offset().y, -500); // 540 minutes, 40 rows' margin
     o.edit([&](Sevo& s, auto&) {
-        s.time_scale = 60;
+        s.local.time_scale = 60;
         s.show_day(1700000000 + 86400, 1699948800 + 86400 + 600); // no meeting: the time given
     });
-    EXPECT_EQ(o.s().calendar_grid.offset().y, -235);
+    EXPECT_EQ(o.s().local.calendar_grid.offset().y, -235);
 }
 
 TEST(MainWindowNavigation, DroppedMeetingMovesOnlyWhenItsStartChanges) {
@@ -656,13 +662,13 @@ TEST(MainWindowNavigation, DroppedMeetingMovesOnlyWhenItsStartChanges) {
     const std::int64_t late = day * 86400 + 1425 * 60 - 3600; // 23:45 local at +01:00
     auto drop = [&](Sevo::DragSlot slot, std::int64_t start, std::int64_t on_day) {
         o.edit([&](Sevo& s, gui::Context<Sevo>& cx) {
-            s.utc_offset = {1, 0, 0};
-            s.moved_meeting.reset();
-            s.drag_slot = slot;
+            s.local.utc_offset = {1, 0, 0};
+            s.view_state.moved_meeting.reset();
+            s.view_state.drag_slot = slot;
             s.meeting_drop(3, start, on_day, cx);
         });
-        EXPECT_FALSE(o.s().drag_slot.on);
-        return o.s().moved_meeting;
+        EXPECT_FALSE(o.s().view_state.drag_slot.on);
+        return o.s().view_state.moved_meeting;
     };
     EXPECT_FALSE(drop({true, day, 1440}, late, day)); // past midnight is 23:45: no change
     EXPECT_EQ(drop({true, day, 600}, late, day), 3);

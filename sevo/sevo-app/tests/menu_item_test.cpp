@@ -1,8 +1,8 @@
 // Menu entries drawn by the app inside the kit's menus, and the presence dot
 // they may lead with.
-#include "sevo_app/ui/menu_item.hpp"
-#include "sevo_app/ui/status_dot.hpp"
-#include "sevo_app/ui/style.hpp"
+#include "sevo_app/ui/shared/menu_item.hpp"
+#include "sevo_app/ui/shared/status_dot.hpp"
+#include "sevo_app/ui/shared/style.hpp"
 
 #include "core_kit/theme.hpp"
 

@@ -3,7 +3,7 @@
 
 #include "sevo_app/actions.hpp"
 #include "sevo_app/keymap.hpp"
-#include "sevo_app/ui/front.hpp"
+#include "sevo_app/ui/window/front.hpp"
 
 #include <kit/dialog.hpp>
 #include <kit/kit.hpp>

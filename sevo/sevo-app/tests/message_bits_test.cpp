@@ -1,9 +1,9 @@
 // The small shared pieces: priority labels, names lists, meeting times, the
 // person lookups of the main entity and the outside-link button of a file.
-#include "sevo_app/ui/message_bits.hpp"
-#include "sevo_app/ui/sevo.hpp"
+#include "sevo_app/ui/shared/message_bits.hpp"
+#include "sevo_app/ui/state/sevo.hpp"
 
-#include "main_sheet.hpp"
+#include "main_window_harness.hpp"
 
 #include <gtest/gtest.h>
 
@@ -13,7 +13,7 @@ namespace sui = sevo_app::ui;
 namespace net = sevo_app::net;
 using sevo_core::who::Who;
 
-struct Main : main_sheet::MainSheet {
+struct Main : main_window_harness::MainSheet {
     Main() : MainSheet("https://tym.example", "Jana") {}
 };
 
@@ -40,7 +40,7 @@ TEST(MessageBits, NamesListShowsSixThenCountsTheRest) {
 
 TEST(MessageBits, MeetingTimesInTheEntitysZone) {
     Main m;
-    m.edit([](sui::Sevo& s) { s.utc_offset = sevo_app::when::Offset::of(3600); });
+    m.edit([](sui::Sevo& s) { s.local.utc_offset = sevo_app::when::Offset::of(3600); });
     // Wednesday 5 March 2025, 00:00 at UTC+1.
     const std::int64_t wed = 1741129200, h = 3600;
     struct Case {
@@ -69,15 +69,15 @@ TEST(MessageBits, PersonLookups) {
         jan.ooo = "  ";
         net::Person ota{.id = 9, .name = "Ota"};
         ota.ooo = " do pátku ";
-        s.people[2] = {eva};
-        s.people[3] = {jan, ota};
-        s.person_cards[7] = net::Card{7, std::string(""), std::nullopt};
-        s.person_cards[9] = net::Card{9, std::string("ota@b.example"), std::nullopt};
+        s.loaded.people[2] = {eva};
+        s.loaded.people[3] = {jan, ota};
+        s.loaded.person_cards[7] = net::Card{7, std::string(""), std::nullopt};
+        s.loaded.person_cards[9] = net::Card{9, std::string("ota@b.example"), std::nullopt};
         net::Me me;
         me.domains.push_back(net::Domain{.id = 3});
         me.domains.push_back(net::Domain{.id = 2});
         me.domains.back().emoji = {{"kolo", 11}, {"pivo", 12}, {"kolo", 13}};
-        s.me = me;
+        s.loaded.me = me;
     });
     const sui::Sevo& s = m.s();
     EXPECT_EQ(sui::status_kind("Away"), 0) << "the words are exact";
@@ -114,11 +114,11 @@ TEST(MessageBits, FileLinkButtonAsksTheServerAndSaysSo) {
         [weak](gui::Window&, gui::App&) { return gui::AnyElement(sui::file_link_button(42, weak)); });
     ASSERT_TRUE(w.click("link-42"));
     m.f.t.run_until_parked();
-    auto r = m.s().requests->try_recv();
+    auto r = m.s().session.requests->try_recv();
     ASSERT_TRUE(r);
     ASSERT_TRUE(r->as<net::Request::CopyFileLink>());
     EXPECT_EQ(r->as<net::Request::CopyFileLink>()->file, 42);
-    EXPECT_EQ(m.s().notice, "Dělám odkaz…");
+    EXPECT_EQ(m.s().loaded.notice, "Dělám odkaz…");
 }
 
 } // namespace message_bits_test

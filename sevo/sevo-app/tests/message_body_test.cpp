@@ -1,6 +1,6 @@
 // The message body from markup: the tidied blocks, the looks of the text
 // pieces, and the laid-out body in a headless window.
-#include "sevo_app/ui/message_body.hpp"
+#include "sevo_app/ui/chat/message_body.hpp"
 
 #include "view_sheet.hpp"
 

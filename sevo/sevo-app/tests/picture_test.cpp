@@ -1,5 +1,5 @@
 // Fetched pictures decoded in the background and handed to the UI thread.
-#include "sevo_app/views/picture.hpp"
+#include "sevo_app/ui/views/picture.hpp"
 
 #include <gtest/gtest.h>
 

@@ -2,9 +2,9 @@
 // where the window opens, the zone name, the badge label, completion
 // candidates, the typing notice, pasted files and opening downloads.
 #include "sevo_app/macos.hpp"
-#include "sevo_app/ui/main_window.hpp"
-#include "sevo_app/ui/prefs.hpp"
-#include "sevo_app/ui/sevo.hpp"
+#include "sevo_app/ui/window/main_window.hpp"
+#include "sevo_app/ui/state/prefs.hpp"
+#include "sevo_app/ui/state/sevo.hpp"
 #include "sevo_app/when.hpp"
 
 #include "core_kit/kit_theme.hpp"
@@ -131,11 +131,12 @@ TEST(DeviceChoice, ReadsTrimmedNamesStrictSwitchesAndEffects) {
 }
 
 TEST(CalendarViews, StoredAsOneThreeTwoFour) {
-    for (std::uint8_t view : {0, 1, 2, 3})
+    for (CalendarView view : {CalendarView::Month, CalendarView::Week, CalendarView::WorkWeek,
+                              CalendarView::Day})
         EXPECT_EQ(calendar_from_stored(stored_calendar(view)), view);
-    EXPECT_EQ(stored_calendar(1), 3);
-    EXPECT_EQ(calendar_from_stored(std::nullopt), 2);
-    EXPECT_EQ(calendar_from_stored(9), 2);
+    EXPECT_EQ(stored_calendar(CalendarView::Week), 3);
+    EXPECT_EQ(calendar_from_stored(std::nullopt), CalendarView::WorkWeek);
+    EXPECT_EQ(calendar_from_stored(9), CalendarView::WorkWeek);
 }
 
 TEST(OpeningPlace, StoredPlaceOnTheDisplayElseCentred) {

@@ -5,12 +5,12 @@
 // looks in each theme and scale.
 #include "sevo_app/actions.hpp"
 #include "sevo_app/keymap.hpp"
-#include "sevo_app/ui/front.hpp"
-#include "sevo_app/ui/main_window.hpp"
-#include "sevo_app/ui/rail.hpp"
-#include "sevo_app/ui/sevo.hpp"
-#include "sevo_app/ui/style.hpp"
-#include "sevo_app/ui/team.hpp"
+#include "sevo_app/ui/window/front.hpp"
+#include "sevo_app/ui/window/main_window.hpp"
+#include "sevo_app/ui/rail/rail.hpp"
+#include "sevo_app/ui/state/sevo.hpp"
+#include "sevo_app/ui/shared/style.hpp"
+#include "sevo_app/ui/team/team.hpp"
 #include "sevo_app/when.hpp"
 
 #include "core_kit/kit_theme.hpp"
@@ -107,8 +107,9 @@ struct Rail {
         w.emplace(t, *remembered_main_window());
         w->window().set_inspecting(true);
         w->window().set_active(true);
-        EXPECT_TRUE(t.run_until([&] { return s().started && !s().inbox.empty(); }, 5s));
-        w->window().focus(s().focus);
+        EXPECT_TRUE(
+            t.run_until([&] { return s().loaded.started && !s().loaded.inbox.empty(); }, 5s));
+        w->window().focus(s().nav.focus);
     }
     ~Rail() {
         env.unset("TZ");
@@ -148,16 +149,16 @@ struct Rail {
     // Teams mode on the first domain, nothing open.
     void teams() {
         edit([](Sevo& s, auto&) {
-            s.section = true;
-            s.pane = {PaneKind::Inbox, 0};
-            s.selected_domain = 1;
+            s.nav.section = true;
+            s.nav.pane = {PaneKind::Inbox, 0};
+            s.nav.selected_domain = 1;
         });
     }
     void chats() {
         edit([](Sevo& s, auto&) {
-            s.section = false;
-            s.pane = {PaneKind::Inbox, 0};
-            s.selected_domain = 1;
+            s.nav.section = false;
+            s.nav.pane = {PaneKind::Inbox, 0};
+            s.nav.selected_domain = 1;
         });
     }
 };
@@ -193,13 +194,13 @@ TEST(ChatList, TeamsModeSectionsAndOrder) {
 
     // The client organisation shows its mark; a channel outside any team
     // has no place in the list.
-    r.edit([](Sevo& s, auto&) { s.selected_domain = 2; });
+    r.edit([](Sevo& s, auto&) { s.nav.selected_domain = 2; });
     EXPECT_TRUE(r.shown("new-team-2"));
     EXPECT_NE(r.w->text("chat-list").find("klient"), std::string::npos);
     EXPECT_FALSE(r.shown("space-40"));
     EXPECT_FALSE(r.shown("space-7"));
     // A domain that is gone falls back to the first.
-    r.edit([](Sevo& s, auto&) { s.selected_domain = 99; });
+    r.edit([](Sevo& s, auto&) { s.nav.selected_domain = 99; });
     EXPECT_TRUE(r.shown("team-30"));
 }
 
@@ -222,57 +223,58 @@ TEST(ChatList, ChatsModeRecentFiltersAndPeople) {
 
     struct Case {
         const char* chip;
-        std::uint8_t filter;
+        ChatFilter filter;
         std::vector<const char*> in, out;
     };
     const Case cases[] = {
         // Unread: any row but a draft; the muted chat's only row is a draft.
-        {"chat-unread", 0, {"space-20"}, {"space-21", "space-22", "space-24"}},
-        {"chat-unread", 2, {"space-20", "space-21", "space-22", "space-24"}, {}},
-        {"chat-muted", 1, {"space-22"}, {"space-20", "space-21", "space-24"}},
-        {"chat-unread", 0, {"space-20"}, {"space-22"}},
+        {"chat-unread", ChatFilter::Unread, {"space-20"}, {"space-21", "space-22", "space-24"}},
+        {"chat-unread", ChatFilter::None, {"space-20", "space-21", "space-22", "space-24"}, {}},
+        {"chat-muted", ChatFilter::Muted, {"space-22"}, {"space-20", "space-21", "space-24"}},
+        {"chat-unread", ChatFilter::Unread, {"space-20"}, {"space-22"}},
     };
     for (const auto& c : cases) {
         ASSERT_TRUE(r.w->click(c.chip)) << c.chip;
         r.t.run_until_parked();
         r.w->draw();
-        EXPECT_EQ(r.s().chat_filter, c.filter) << c.chip;
+        EXPECT_EQ(r.s().nav.chat_filter, c.filter) << c.chip;
         for (const char* id : c.in)
             EXPECT_TRUE(r.shown(id)) << c.chip << " " << id;
         for (const char* id : c.out)
             EXPECT_FALSE(r.shown(id)) << c.chip << " " << id;
     }
-    r.edit([](Sevo& s, auto&) { s.chat_filter = 2; });
+    r.edit([](Sevo& s, auto&) { s.nav.chat_filter = ChatFilter::None; });
 
     // The "+" of "Nedávné" opens the new group chat without folding the
     // section; the people without a chat can then be picked and unpicked.
     ASSERT_TRUE(r.w->click("make-1-0"));
     r.t.run_until_parked();
     r.w->draw();
-    ASSERT_TRUE(r.s().overlay);
-    EXPECT_EQ(r.s().overlay->kind, OverlayKind::NewGroupChat);
-    EXPECT_FALSE(r.s().collapsed_groups.count({1, 0}));
+    ASSERT_TRUE(r.s().nav.overlay);
+    EXPECT_EQ(r.s().nav.overlay->kind, OverlayKind::NewGroupChat);
+    EXPECT_FALSE(r.s().view_state.collapsed_groups.count({1, 0}));
     // The overlay's own view is drawn elsewhere; its modal layer aside, the
     // list's people rows are picked here.
-    r.edit([](Sevo& s, auto&) { s.overlay.reset(); });
+    r.edit([](Sevo& s, auto&) { s.nav.overlay.reset(); });
     EXPECT_TRUE(r.shown("dm-1-7"));  // Karel: a chat without a message
     EXPECT_FALSE(r.shown("dm-1-4")); // the user
     EXPECT_FALSE(r.shown("dm-1-5")); // Petr: a chat with messages
     ASSERT_TRUE(r.w->click("dm-1-7"));
     r.t.run_until_parked();
-    ASSERT_TRUE(r.s().group_picks);
-    EXPECT_EQ(r.s().group_picks->second,
+    ASSERT_TRUE(r.s().view_state.group_picks);
+    EXPECT_EQ(r.s().view_state.group_picks->second,
               (std::vector<std::pair<std::string, std::int64_t>>{{"Karel Novák", 7}}));
     r.w->draw();
     ASSERT_TRUE(r.w->click("dm-1-7"));
     r.t.run_until_parked();
-    EXPECT_TRUE(r.s().group_picks->second.empty());
+    EXPECT_TRUE(r.s().view_state.group_picks->second.empty());
 
     // A row drawn for the dialog acts on the state at click time: with the
     // dialog gone, it starts a direct chat with the person.
     r.w->draw();
     ASSERT_TRUE(r.shown("dm-1-7"));
-    r.entity().update(r.t.app(), [](Sevo& s, gui::Context<Sevo>&) { s.group_picks.reset(); });
+    r.entity().update(r.t.app(),
+                      [](Sevo& s, gui::Context<Sevo>&) { s.view_state.group_picks.reset(); });
     const auto from = r.mark();
     ASSERT_TRUE(r.w->click("dm-1-7"));
     ASSERT_TRUE(r.asked(from, "/api/direct"));
@@ -293,7 +295,7 @@ TEST(ChatList, SectionsFoldAndShowTheirCountWhileFolded) {
     ASSERT_TRUE(r.w->click("sec-1-5"));
     r.t.run_until_parked();
     r.w->draw();
-    EXPECT_TRUE(r.s().collapsed_groups.count({1, 5}));
+    EXPECT_TRUE(r.s().view_state.collapsed_groups.count({1, 5}));
     EXPECT_FALSE(r.shown("space-8"));
     EXPECT_EQ(r.w->text("sec-count-1-5"), "150");
     ASSERT_TRUE(r.w->click("sec-1-5"));
@@ -312,7 +314,7 @@ TEST(ChatRows, ClicksOpenTheSpaceInItsFormAndTheMoreButtonOnlyOpensTheMenu) {
     ASSERT_TRUE(r.w->click("space-7"));
     EXPECT_TRUE(r.asked(from, "/api/spaces/7/feed"));
     EXPECT_TRUE(r.asked(from, "/api/spaces/7/threads"));
-    EXPECT_EQ(r.s().pane, (Pane{PaneKind::Space, 7}));
+    EXPECT_EQ(r.s().nav.pane, (Pane{PaneKind::Space, 7}));
     // Clicking the shown space again asks again.
     r.w->draw();
     from = r.mark();
@@ -335,11 +337,11 @@ TEST(ChatRows, ClicksOpenTheSpaceInItsFormAndTheMoreButtonOnlyOpensTheMenu) {
     r.w->mouse_move(r.w->bounds("space-11").center());
     r.w->draw();
     ASSERT_TRUE(r.shown("space-more-11"));
-    const Pane before = r.s().pane;
+    const Pane before = r.s().nav.pane;
     ASSERT_TRUE(r.w->click("space-more-11"));
     r.t.run_until_parked();
-    EXPECT_EQ(r.s().open_channel_menu, (std::pair<bool, std::int64_t>{true, 11}));
-    EXPECT_EQ(r.s().pane, before);
+    EXPECT_EQ(r.s().rail_state.open_channel_menu, (std::pair<bool, std::int64_t>{true, 11}));
+    EXPECT_EQ(r.s().nav.pane, before);
     r.w->draw();
     r.w->mouse_move({5, 5});
     r.w->draw();
@@ -349,12 +351,12 @@ TEST(ChatRows, ClicksOpenTheSpaceInItsFormAndTheMoreButtonOnlyOpensTheMenu) {
 
     // A right click opens the row's menu at the pointer and leaves the
     // dropdown's state alone.
-    r.edit([](Sevo& s, auto&) { s.open_channel_menu = {false, 0}; });
+    r.edit([](Sevo& s, auto&) { s.rail_state.open_channel_menu = {false, 0}; });
     r.w->click(r.w->bounds("space-14").center(), gui::MouseButton::Right);
     r.t.run_until_parked();
     r.w->draw();
     EXPECT_TRUE(r.shown("context-menu-space-row-14"));
-    EXPECT_FALSE(r.s().open_channel_menu.first);
+    EXPECT_FALSE(r.s().rail_state.open_channel_menu.first);
 }
 
 TEST(TeamRows, FoldCountAndOpenThePageWithItsLoadsInOrder) {
@@ -366,7 +368,7 @@ TEST(TeamRows, FoldCountAndOpenThePageWithItsLoadsInOrder) {
     ASSERT_TRUE(r.w->click("team-30"));
     r.t.run_until_parked();
     r.w->draw();
-    EXPECT_TRUE(r.s().collapsed_teams.count(30));
+    EXPECT_TRUE(r.s().rail_state.collapsed_teams.count(30));
     EXPECT_FALSE(r.shown("space-7"));
     EXPECT_NE(r.w->text("team-30").find('2'), std::string::npos);
     ASSERT_TRUE(r.w->click("team-30"));
@@ -380,15 +382,15 @@ TEST(TeamRows, FoldCountAndOpenThePageWithItsLoadsInOrder) {
     r.w->draw();
     ASSERT_TRUE(r.w->click("team-more-31"));
     r.t.run_until_parked();
-    EXPECT_EQ(r.s().open_team_menu, (std::pair<bool, std::int64_t>{true, 31}));
-    EXPECT_FALSE(r.s().collapsed_teams.count(31));
+    EXPECT_EQ(r.s().rail_state.open_team_menu, (std::pair<bool, std::int64_t>{true, 31}));
+    EXPECT_FALSE(r.s().rail_state.collapsed_teams.count(31));
     r.w->keystrokes("escape");
     r.t.run_until_parked();
     r.w->draw();
 
     // The hidden-channels row opens the owner's team on its channels tab:
     // members, channels, people, activity, deleted channels, in this order.
-    r.edit([](Sevo& s, auto&) { s.open_team_menu = {true, 30}; });
+    r.edit([](Sevo& s, auto&) { s.rail_state.open_team_menu = {true, 30}; });
     auto from = r.mark();
     ASSERT_TRUE(r.w->click("team-hidden-30"));
     ASSERT_TRUE(r.asked(from, "/api/teams/30/deleted"));
@@ -396,9 +398,9 @@ TEST(TeamRows, FoldCountAndOpenThePageWithItsLoadsInOrder) {
                                                         "/api/people", "/api/teams/30/activity",
                                                         "/api/teams/30/deleted"}));
     EXPECT_EQ(r.server.requests_to("/api/people").back().query, "domain=1");
-    EXPECT_EQ(r.s().pane, (Pane{PaneKind::Team, 30}));
-    EXPECT_EQ(r.s().team_tab, 1);
-    EXPECT_FALSE(r.s().open_team_menu.first);
+    EXPECT_EQ(r.s().nav.pane, (Pane{PaneKind::Team, 30}));
+    EXPECT_EQ(r.s().rail_state.team_tab, TeamTab::Channels);
+    EXPECT_FALSE(r.s().rail_state.open_team_menu.first);
     EXPECT_EQ(r.s().field_text(FieldId::TeamName, r.t.app()), "Vývoj");
     EXPECT_EQ(r.s().field_text(FieldId::TeamDesc, r.t.app()), "Kód");
 
@@ -415,11 +417,11 @@ TEST(TeamRows, FoldCountAndOpenThePageWithItsLoadsInOrder) {
     for (const auto& c : cases) {
         r.edit([](Sevo& s, gui::Context<Sevo>& cx) { s.set_field(FieldId::TeamSearch, "x", cx.app); });
         from = r.mark();
-        r.edit([&](Sevo& s, gui::Context<Sevo>& cx) { s.open_team(c.team, 0, cx); });
+        r.edit([&](Sevo& s, gui::Context<Sevo>& cx) { s.open_team(c.team, TeamTab::Members, cx); });
         ASSERT_TRUE(r.asked(from, c.paths.back()));
         r.t.run_until([] { return false; }, 200ms);
         EXPECT_EQ(r.paths(from), c.paths) << c.team;
-        EXPECT_EQ(r.s().pane, (Pane{PaneKind::Team, c.team}));
+        EXPECT_EQ(r.s().nav.pane, (Pane{PaneKind::Team, c.team}));
         EXPECT_EQ(r.s().field_text(FieldId::TeamSearch, r.t.app()), "");
         // The unknown team leaves the name of the last loaded one.
         EXPECT_EQ(r.s().field_text(FieldId::TeamName, r.t.app()), "Prodej");
@@ -432,8 +434,8 @@ TEST(TeamRows, FoldCountAndOpenThePageWithItsLoadsInOrder) {
 TEST(SpaceStepping, AltArrowsWalkTheChosenDomainInServerOrder) {
     Rail r;
     r.edit([](Sevo& s, auto&) {
-        s.pane = {PaneKind::Inbox, 0};
-        s.selected_domain = 1;
+        s.nav.pane = {PaneKind::Inbox, 0};
+        s.nav.selected_domain = 1;
     });
     struct Case {
         const char* keys;
@@ -450,20 +452,20 @@ TEST(SpaceStepping, AltArrowsWalkTheChosenDomainInServerOrder) {
         {"alt-right", {PaneKind::Space, 40}, {PaneKind::Space, 7}, "/api/spaces/7/threads"},
     };
     for (const auto& c : cases) {
-        r.edit([&](Sevo& s, auto&) { s.pane = c.before; });
+        r.edit([&](Sevo& s, auto&) { s.nav.pane = c.before; });
         const auto from = r.mark();
         r.w->keystrokes(c.keys);
         EXPECT_TRUE(r.asked(from, c.path)) << c.keys << " from " << c.before.id;
-        EXPECT_EQ(r.s().pane, c.after) << c.keys << " from " << c.before.id;
+        EXPECT_EQ(r.s().nav.pane, c.after) << c.keys << " from " << c.before.id;
     }
     // Without a chosen domain nothing moves.
     r.edit([](Sevo& s, auto&) {
-        s.selected_domain.reset();
-        s.pane = {PaneKind::Inbox, 0};
+        s.nav.selected_domain.reset();
+        s.nav.pane = {PaneKind::Inbox, 0};
     });
     r.w->keystrokes("alt-right");
     r.t.run_until_parked();
-    EXPECT_EQ(r.s().pane, (Pane{PaneKind::Inbox, 0}));
+    EXPECT_EQ(r.s().nav.pane, (Pane{PaneKind::Inbox, 0}));
 }
 
 TEST(MainState, MessageThreadAndNamingDialogs) {
@@ -474,7 +476,7 @@ TEST(MainState, MessageThreadAndNamingDialogs) {
         net::Conversation open;
         open.id = 50;
         open.messages = {a};
-        s.thread = open;
+        s.nav.thread = open;
         net::Msg head;
         head.id = 2;
         head.thread = 60;
@@ -485,10 +487,10 @@ TEST(MainState, MessageThreadAndNamingDialogs) {
         loose.id = 4;
         net::Chat chat;
         chat.messages = {head, loose};
-        s.space_conversation = Sevo::SpaceConversation{20, std::nullopt, chat};
+        s.nav.space_conversation = Sevo::SpaceConversation{20, std::nullopt, chat};
         net::Msg cached;
         cached.id = 5;
-        s.thread_cache[70] = {cached};
+        s.loaded.thread_cache[70] = {cached};
     });
     const std::pair<std::int64_t, std::optional<std::int64_t>> cases[] = {
         {1, 50}, {2, 60}, {3, 60}, {4, std::nullopt}, {5, 70}, {6, std::nullopt}};
@@ -499,32 +501,32 @@ TEST(MainState, MessageThreadAndNamingDialogs) {
     // group chat starts empty for the last domain asked.
     r.edit([](Sevo& s, gui::Context<Sevo>& cx) {
         s.set_field(FieldId::Title, "Nápad", cx.app);
-        s.new_channel_private = true;
+        s.rail_state.new_channel_private = true;
         s.open_name_dialog(1, 2, 0, nullptr, cx);
         s.open_name_dialog(1, 1, 31, nullptr, cx);
     });
-    EXPECT_FALSE(r.s().new_team_in);
-    EXPECT_EQ(r.s().new_channel_for, 31);
-    EXPECT_FALSE(r.s().new_channel_private);
+    EXPECT_FALSE(r.s().view_state.new_team_in);
+    EXPECT_EQ(r.s().view_state.new_channel_for, 31);
+    EXPECT_FALSE(r.s().rail_state.new_channel_private);
     EXPECT_EQ(r.s().field_text(FieldId::Title, r.t.app()), "Nápad");
     EXPECT_EQ(*r.s().field(FieldId::Title).read(r.t.app()).placeholder, "");
     r.edit([](Sevo& s, gui::Context<Sevo>& cx) {
-        s.new_channel_for.reset();
+        s.view_state.new_channel_for.reset();
         s.open_name_dialog(1, 0, 0, nullptr, cx);
-        s.group_picks->second.emplace_back("Eva", 6);
+        s.view_state.group_picks->second.emplace_back("Eva", 6);
         s.open_name_dialog(2, 0, 0, nullptr, cx);
     });
-    ASSERT_TRUE(r.s().group_picks);
-    EXPECT_EQ(r.s().group_picks->first, 2);
-    EXPECT_TRUE(r.s().group_picks->second.empty());
-    EXPECT_EQ(r.s().overlay->id, 2);
+    ASSERT_TRUE(r.s().view_state.group_picks);
+    EXPECT_EQ(r.s().view_state.group_picks->first, 2);
+    EXPECT_TRUE(r.s().view_state.group_picks->second.empty());
+    EXPECT_EQ(r.s().nav.overlay->id, 2);
 }
 
 TEST(ChatList, OnlyRowsNearTheViewAreBuiltAndScrollingReachesTheRest) {
     Rail r;
     r.teams();
     r.edit([](Sevo& s, auto&) {
-        auto& spaces = s.me->domains[0].spaces;
+        auto& spaces = s.loaded.me->domains[0].spaces;
         for (int i = 0; i < 300; ++i) {
             net::Space c;
             c.id = 5000 + i;
@@ -654,13 +656,13 @@ TEST(RailPictures, OnlyCachedPicturesOfTheCurrentServerAreDrawn) {
     auto image = std::make_shared<gui::ImageData>();
     image->width = image->height = 2;
     image->pixels.assign(16, 255);
-    const std::string base = r.s().server;
+    const std::string base = r.s().session.server;
     EXPECT_FALSE(r.s().space_picture(std::nullopt));
     EXPECT_FALSE(r.s().space_picture(7));
     r.edit([&](Sevo& s, auto&) {
-        s.image_cache["http://jinde/api/spaces/7/picture"] = image;
-        s.image_cache[base + "/api/spaces/8/picture"] = image;
-        s.image_cache[base + "/api/teams/30/picture?v=1"] = image;
+        s.pictures.image_cache["http://jinde/api/spaces/7/picture"] = image;
+        s.pictures.image_cache[base + "/api/spaces/8/picture"] = image;
+        s.pictures.image_cache[base + "/api/teams/30/picture?v=1"] = image;
     });
     EXPECT_FALSE(r.s().space_picture(7));
     EXPECT_TRUE(r.s().space_picture(8));
@@ -685,15 +687,15 @@ TEST(RailPictures, AvatarsAndTeamEmblemsTurnToTheirPictureOnceCached) {
         petr.id = 5;
         petr.name = "Petr Malý";
         petr.photo = 1;
-        s.people[1] = {petr};
+        s.loaded.people[1] = {petr};
     });
     auto avatar_pixel = [&] {
         const gui::Bounds row = r.w->bounds("space-20");
         return r.w->render().at(int(row.origin.x + 8 + 16), int(row.origin.y + row.size.height / 2));
     };
     EXPECT_FALSE(is_red(avatar_pixel()));
-    const std::string base = r.s().server;
-    r.edit([&](Sevo& s, auto&) { s.image_cache[base + "/api/people/5/photo"] = red; });
+    const std::string base = r.s().session.server;
+    r.edit([&](Sevo& s, auto&) { s.pictures.image_cache[base + "/api/people/5/photo"] = red; });
     EXPECT_TRUE(is_red(avatar_pixel()));
 
     r.teams();
@@ -702,12 +704,12 @@ TEST(RailPictures, AvatarsAndTeamEmblemsTurnToTheirPictureOnceCached) {
         return r.w->render().at(int(row.origin.x + 6 + 11 + 8 + 11), int(row.origin.y + row.size.height / 2));
     };
     r.edit([&](Sevo& s, auto&) {
-        s.me->domains[0].teams[0].picture = 3;
-        s.image_cache[base + "/api/teams/30/picture?v=3"] = red;
+        s.loaded.me->domains[0].teams[0].picture = 3;
+        s.pictures.image_cache[base + "/api/teams/30/picture?v=3"] = red;
     });
     EXPECT_TRUE(is_red(emblem_pixel()));
     // A new upload: initials until the new address is cached.
-    r.edit([](Sevo& s, auto&) { s.me->domains[0].teams[0].picture = 4; });
+    r.edit([](Sevo& s, auto&) { s.loaded.me->domains[0].teams[0].picture = 4; });
     EXPECT_FALSE(is_red(emblem_pixel()));
 }
 

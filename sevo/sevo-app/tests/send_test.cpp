@@ -2,9 +2,9 @@
 // priority, the unsent queue and its retries, the composers bound to a
 // space; and the same against the loopback team server, whose request log
 // shows the bodies as they left.
-#include "rail_window.hpp"
+#include "main_window_harness.hpp"
 
-#include "sevo_app/ui/send.hpp"
+#include "sevo_app/ui/state/send.hpp"
 
 #include "richtext_model/model.hpp"
 #include "test_team/team_server.hpp"
@@ -13,7 +13,7 @@
 
 namespace {
 
-using namespace rail_window;
+using namespace main_window_harness;
 using namespace std::chrono_literals;
 using sevo_app::ui::Priority;
 using sevo_app::ui::Unsent;
@@ -22,7 +22,7 @@ using R = net::Request;
 TEST(Sending, CommandsLeaveWithoutNumberOrEntryAndThreadsNeverCarryAPriority) {
     RailWindow o;
     o.edit([](Sevo& s, auto&) {
-        s.priority = Priority::Urgent;
+        s.composing.priority = Priority::Urgent;
         s.send_text(42, "/giphy kočka", {5}, 900, std::string("souhlas"));
         s.send_text(42, " /giphy", {}, std::nullopt, std::nullopt);
         s.send_text(42, "", {}, std::nullopt, std::string("souhlas"));
@@ -47,18 +47,18 @@ TEST(Sending, CommandsLeaveWithoutNumberOrEntryAndThreadsNeverCarryAPriority) {
     EXPECT_EQ(empty->local, 2);
     EXPECT_EQ(empty->consent, "souhlas");
     EXPECT_EQ(empty->priority, "");
-    ASSERT_EQ(o.s().unsent.size(), 2u);
-    EXPECT_EQ(o.s().unsent[0].text, " /giphy");
-    EXPECT_EQ(o.s().unsent[0].thread, 42);
-    EXPECT_EQ(o.s().unsent[1].local, 2);
-    EXPECT_EQ(o.s().next_local_id, 2);
-    EXPECT_EQ(o.s().priority, Priority::Urgent); // a thread message leaves it alone
+    ASSERT_EQ(o.s().composing.unsent.size(), 2u);
+    EXPECT_EQ(o.s().composing.unsent[0].text, " /giphy");
+    EXPECT_EQ(o.s().composing.unsent[0].thread, 42);
+    EXPECT_EQ(o.s().composing.unsent[1].local, 2);
+    EXPECT_EQ(o.s().composing.next_local_id, 2);
+    EXPECT_EQ(o.s().composing.priority, Priority::Urgent); // a thread message leaves it alone
 }
 
 TEST(Sending, APriorityGoesWithOneSpaceMessageOnly) {
     RailWindow o;
     o.edit([](Sevo& s, auto&) {
-        s.priority = Priority::Urgent;
+        s.composing.priority = Priority::Urgent;
         s.send_with_priority(7, "hoří", {5, 6}, 300, std::nullopt);
         s.send_with_priority(7, "už ne", {}, std::nullopt, std::nullopt);
     });
@@ -74,27 +74,27 @@ TEST(Sending, APriorityGoesWithOneSpaceMessageOnly) {
     EXPECT_EQ(first->local, 1);
     EXPECT_EQ(second->priority, "");
     EXPECT_EQ(second->local, 2);
-    EXPECT_EQ(o.s().priority, Priority::Standard);
-    ASSERT_EQ(o.s().unsent.size(), 2u);
-    const Unsent& u = o.s().unsent[0];
+    EXPECT_EQ(o.s().composing.priority, Priority::Standard);
+    ASSERT_EQ(o.s().composing.unsent.size(), 2u);
+    const Unsent& u = o.s().composing.unsent[0];
     EXPECT_EQ(u.space, 7);
     EXPECT_FALSE(u.thread);
     EXPECT_EQ(u.priority, "urgent");
     EXPECT_EQ(u.reply_to, 300);
     EXPECT_EQ(u.mentions, (std::vector<std::int64_t>{5, 6}));
-    EXPECT_TRUE(o.s().chat_list.state()->follow_end);
+    EXPECT_TRUE(o.s().sending.chat_list.state()->follow_end);
 }
 
 TEST(Sending, RetryTakesTheEntryOutAndSendsItAgainUnderANewNumber) {
     RailWindow o;
     o.edit([](Sevo& s, auto&) {
-        s.priority = Priority::Urgent;
+        s.composing.priority = Priority::Urgent;
         s.send_with_priority(7, "hoří", {5}, 300, std::nullopt);         // 1
         s.send_text(42, "v threadu", {6}, 301, std::nullopt);            // 2
         s.send_with_priority(8, "jiný", {}, std::nullopt, std::nullopt); // 3
-        s.unsent[0].error = "Obsahuje rodné číslo";
-        s.unsent[0].policy = "dlp";
-        s.priority = Priority::Important;
+        s.composing.unsent[0].error = "Obsahuje rodné číslo";
+        s.composing.unsent[0].policy = "dlp";
+        s.composing.priority = Priority::Important;
     });
     o.drain();
 
@@ -110,13 +110,13 @@ TEST(Sending, RetryTakesTheEntryOutAndSendsItAgainUnderANewNumber) {
     EXPECT_EQ(chat->reply_to, 300);
     EXPECT_EQ(chat->consent, "Souhlasím");
     EXPECT_EQ(chat->local, 4);
-    EXPECT_EQ(o.s().priority, Priority::Important); // the composer's own setting
+    EXPECT_EQ(o.s().composing.priority, Priority::Important); // the composer's own setting
     std::vector<std::int64_t> order;
-    for (const auto& u : o.s().unsent)
+    for (const auto& u : o.s().composing.unsent)
         order.push_back(u.local);
     EXPECT_EQ(order, (std::vector<std::int64_t>{2, 3, 4}));
-    EXPECT_FALSE(o.s().unsent.back().error);
-    EXPECT_FALSE(o.s().unsent.back().policy);
+    EXPECT_FALSE(o.s().composing.unsent.back().error);
+    EXPECT_FALSE(o.s().composing.unsent.back().policy);
 
     o.edit([](Sevo& s, auto& cx) { s.retry_unsent(2, std::nullopt, cx); });
     again = o.drain();
@@ -131,8 +131,8 @@ TEST(Sending, RetryTakesTheEntryOutAndSendsItAgainUnderANewNumber) {
     // A number no entry has (the old one included) changes nothing.
     o.edit([](Sevo& s, auto& cx) { s.retry_unsent(1, std::string("x"), cx); });
     EXPECT_TRUE(o.drain().empty());
-    EXPECT_EQ(o.s().unsent.size(), 3u);
-    EXPECT_EQ(o.s().next_local_id, 5);
+    EXPECT_EQ(o.s().composing.unsent.size(), 3u);
+    EXPECT_EQ(o.s().composing.next_local_id, 5);
 }
 
 TEST(Sending, ABoundComposerHandsItsTextToTheSpaceChat) {
@@ -156,7 +156,7 @@ TEST(Sending, ABoundComposerHandsItsTextToTheSpaceChat) {
     EXPECT_FALSE(chat->reply_to);
     EXPECT_FALSE(chat->consent);
     EXPECT_TRUE(composer.list.state()->follow_end);
-    ASSERT_EQ(o.s().unsent.size(), 1u);
+    ASSERT_EQ(o.s().composing.unsent.size(), 1u);
 }
 
 // ---- against the loopback team server ----
@@ -186,21 +186,21 @@ TEST(SendingOnline, AcceptedFailedAndRefusedMessagesAsTheServerAnswers) {
         return out;
     };
     RailWindow o(server.base_url(), server.issue_ticket());
-    ASSERT_TRUE(o.t.run_until([&] { return o.s().started; }, 5s));
+    ASSERT_TRUE(o.t.run_until([&] { return o.s().loaded.started; }, 5s));
 
     o.edit([](Sevo& s, auto&) {
-        s.priority = Priority::Important;
+        s.composing.priority = Priority::Important;
         s.send_with_priority(9, "ahoj", {5}, std::nullopt, std::nullopt);
         s.send_with_priority(9, "tajné 010101/0001", {}, 77, std::nullopt);
         s.send_with_priority(9, "dlouhé", {}, std::nullopt, std::nullopt);
         s.send_text(42, "/shrug", {}, std::nullopt, std::string("nic"));
     });
     auto settled = [&] {
-        const auto& u = o.s().unsent;
+        const auto& u = o.s().composing.unsent;
         return u.size() == 3 && u[0].accepted && u[1].policy && u[2].error;
     };
     ASSERT_TRUE(o.t.run_until(settled, 5s));
-    const auto& u = o.s().unsent;
+    const auto& u = o.s().composing.unsent;
     EXPECT_EQ(u[1].policy, "dlp");
     EXPECT_EQ(u[1].error, "Zpráva obsahuje rodné číslo");
     EXPECT_EQ(u[2].error, "Zpráva je příliš dlouhá");
@@ -226,13 +226,13 @@ TEST(SendingOnline, AcceptedFailedAndRefusedMessagesAsTheServerAnswers) {
         return test_peer::Response::json(200, "{}");
     });
     o.edit([&](Sevo& s, auto& cx) {
-        s.retry_unsent(s.unsent[1].local, std::string("Se souhlasem"), cx);
+        s.retry_unsent(s.composing.unsent[1].local, std::string("Se souhlasem"), cx);
     });
     ASSERT_TRUE(o.t.run_until([&] { return posts("/api/spaces/9/chat").size() == 4; }, 5s));
     EXPECT_EQ(
         posts("/api/spaces/9/chat")[3].body,
         R"({"body":"tajné 010101/0001","reply_to":77,"priority":"","consent":"Se souhlasem","mentions":[]})");
-    ASSERT_TRUE(o.t.run_until([&] { return o.s().unsent.back().accepted; }, 5s));
+    ASSERT_TRUE(o.t.run_until([&] { return o.s().composing.unsent.back().accepted; }, 5s));
 }
 
 } // namespace

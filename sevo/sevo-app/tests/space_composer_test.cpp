@@ -2,15 +2,15 @@
 // events, with a real main entity against the loopback team server: the
 // composer is drawn alone in a window whose root carries the main window's
 // action listeners, and typed into by keystrokes.
-#include "../src/ui/root.hpp"
+#include "../src/ui/window/root.hpp"
 #include "sevo_app/actions.hpp"
 #include "sevo_app/keymap.hpp"
 #include "sevo_app/ui/chat/composer.hpp"
-#include "sevo_app/ui/composer_steps.hpp"
-#include "sevo_app/ui/front.hpp"
-#include "sevo_app/ui/main_window.hpp"
-#include "sevo_app/ui/sevo.hpp"
-#include "sevo_app/views/icon.hpp"
+#include "sevo_app/ui/state/composer_steps.hpp"
+#include "sevo_app/ui/window/front.hpp"
+#include "sevo_app/ui/window/main_window.hpp"
+#include "sevo_app/ui/state/sevo.hpp"
+#include "sevo_app/ui/views/icon.hpp"
 
 #include "richtext/editor.hpp"
 #include "richtext/keys.hpp"
@@ -20,7 +20,7 @@
 #include "test_peer/warnings.hpp"
 #include "test_team/team_server.hpp"
 
-#include "signed_in.hpp"
+#include "main_window_harness.hpp"
 
 #include <kit/kit.hpp>
 #include <gui/headless.hpp>
@@ -66,7 +66,7 @@ struct Host {
     }
 };
 
-using signed_in::file_bytes;
+using main_window_harness::file_bytes;
 
 bool has(const test_peer::Request& r, std::string_view part) {
     return r.body.find(part) != std::string::npos;
@@ -77,7 +77,7 @@ std::string header(const test_peer::Request& r, std::string_view name) {
     return r.header(name).value_or("");
 }
 
-struct Fixture : signed_in::SignedIn {
+struct Fixture : main_window_harness::SignedIn {
     std::optional<gui::TestWindow> host;
 
     Fixture() : SignedIn(kDomains, "UTC") {
@@ -96,10 +96,10 @@ struct Fixture : signed_in::SignedIn {
     }
     // The space shown in the main pane and in the host, the composer focused.
     void show(std::int64_t space) {
-        edit([&](Sevo& s, auto&) { s.pane = {PaneKind::Space, space}; });
+        edit([&](Sevo& s, auto&) { s.nav.pane = {PaneKind::Space, space}; });
         main->draw();
         t.run_until_parked();
-        edit([&](Sevo& s, auto&) { s.chat_threads[kDirect] = kChatThread; });
+        edit([&](Sevo& s, auto&) { s.composing.chat_threads[kDirect] = kChatThread; });
         gui::Entity<Host> h =
             *std::static_pointer_cast<gui::Entity<Host>>(host->window().root_holder());
         h.update(t.app(), [&](Host& v, gui::Context<Host>& cx) {
@@ -212,7 +212,7 @@ TEST(SpaceComposer, ControlsFollowTheSpaceKind) {
     EXPECT_EQ(f.host->text("compose-warn"), "Upozorní 3 lidi");
     // An announcement needs a title that is not blank.
     ASSERT_TRUE(f.click("post-kind-tab-1"));
-    EXPECT_TRUE(f.s().post_with_subject);
+    EXPECT_TRUE(f.s().nav.post_with_subject);
     // The title field has the keyboard.
     f.type("  ");
     EXPECT_EQ(f.s().field_text(FieldId::Subject, f.t.app()), "  ");
@@ -221,7 +221,7 @@ TEST(SpaceComposer, ControlsFollowTheSpaceKind) {
     EXPECT_FALSE(f.s().composer_empty(ComposerSlot::Thread, f.t.app()));
     f.edit([](Sevo& s, gui::Context<Sevo>& cx) {
         s.set_field(FieldId::Subject, " Porada ", cx.app);
-        s.new_post_open = true;
+        s.nav.new_post_open = true;
     });
     ASSERT_TRUE(f.click("channel-send"));
     auto posts = f.wait_for("/api/spaces/7/threads", "POST");
@@ -229,14 +229,14 @@ TEST(SpaceComposer, ControlsFollowTheSpaceKind) {
     EXPECT_TRUE(has(posts[0], R"("title":"Porada")")) << posts[0].body;
     EXPECT_TRUE(has(posts[0], R"("announcement":true)")) << posts[0].body;
     EXPECT_TRUE(has(posts[0], "Plán")) << posts[0].body;
-    EXPECT_FALSE(f.s().new_post_open);
-    EXPECT_FALSE(f.s().post_with_subject);
+    EXPECT_FALSE(f.s().nav.new_post_open);
+    EXPECT_FALSE(f.s().nav.post_with_subject);
     EXPECT_TRUE(f.s().composer_empty(ComposerSlot::Thread, f.t.app()));
 
     // "post-close" hides the channel's composer.
-    f.edit([](Sevo& s, auto&) { s.new_post_open = true; });
+    f.edit([](Sevo& s, auto&) { s.nav.new_post_open = true; });
     ASSERT_TRUE(f.click("post-close"));
-    EXPECT_FALSE(f.s().new_post_open);
+    EXPECT_FALSE(f.s().nav.new_post_open);
 }
 
 TEST(SpaceComposer, CountsAndTimesAreTexts) {
@@ -283,22 +283,22 @@ std::int64_t fixed_now() {
 TEST(SpaceComposer, SendLaterPostsAtTheChosenTime) {
     Fixture f;
     when::set_clock(&fixed_now);
-    f.edit([](Sevo& s, auto&) { s.utc_offset = when::Offset::of(3600); });
+    f.edit([](Sevo& s, auto&) { s.local.utc_offset = when::Offset::of(3600); });
     f.show(kChannel);
     // Only spaces: no menu to choose from, and a choice made anyway sends
     // nothing and keeps the flags, the editor emptied.
-    f.edit([](Sevo& s, auto&) { s.new_post_open = true; });
+    f.edit([](Sevo& s, auto&) { s.nav.new_post_open = true; });
     f.type("   ");
     EXPECT_FALSE(f.found("compose-later"));
     f.edit([](Sevo& s, gui::Context<Sevo>& cx) { s.post_later(kChannel, 1797490800, "x", cx); });
     EXPECT_TRUE(f.s().composer_empty(ComposerSlot::Thread, f.t.app()));
     EXPECT_EQ(f.text(), "");
-    EXPECT_TRUE(f.s().new_post_open);
-    EXPECT_FALSE(f.s().notice);
+    EXPECT_TRUE(f.s().nav.new_post_open);
+    EXPECT_FALSE(f.s().loaded.notice);
 
     f.type("Zítra ráno porada");
     f.edit([](Sevo& s, gui::Context<Sevo>& cx) {
-        s.post_with_subject = true;
+        s.nav.post_with_subject = true;
         s.set_field(FieldId::Subject, "Porada", cx.app);
     });
     ASSERT_TRUE(f.click("compose-later"));
@@ -309,9 +309,9 @@ TEST(SpaceComposer, SendLaterPostsAtTheChosenTime) {
     EXPECT_TRUE(has(posts[0], R"("at":1797490800)")) << posts[0].body;
     EXPECT_TRUE(has(posts[0], R"("title":"Porada")")) << posts[0].body;
     EXPECT_TRUE(has(posts[0], R"("announcement":true)")) << posts[0].body;
-    EXPECT_EQ(f.s().notice, "Odešlu 17. 12. 8:00.");
-    EXPECT_FALSE(f.s().new_post_open);
-    EXPECT_FALSE(f.s().post_with_subject);
+    EXPECT_EQ(f.s().loaded.notice, "Odešlu 17. 12. 8:00.");
+    EXPECT_FALSE(f.s().nav.new_post_open);
+    EXPECT_FALSE(f.s().nav.post_with_subject);
     EXPECT_EQ(f.s().field_text(FieldId::Subject, f.t.app()), "");
     EXPECT_TRUE(f.s().composer_empty(ComposerSlot::Thread, f.t.app()));
 }
@@ -322,10 +322,10 @@ TEST(SpaceComposer, DirectChatPriorityQuoteAndEdit) {
     // Urgent from the menu, then off again from its banner.
     ASSERT_TRUE(f.click("compose-priority"));
     ASSERT_TRUE(f.click("compose-priority-menu-menu-item-2"));
-    EXPECT_EQ(f.s().priority, Priority::Urgent);
+    EXPECT_EQ(f.s().composing.priority, Priority::Urgent);
     EXPECT_NE(f.host->text("compose-priority-banner").find("Urgentní"), std::string::npos);
     ASSERT_TRUE(f.click("priority-off"));
-    EXPECT_EQ(f.s().priority, Priority::Standard);
+    EXPECT_EQ(f.s().composing.priority, Priority::Standard);
     EXPECT_FALSE(f.found("compose-priority-banner"));
 
     ASSERT_TRUE(f.click("compose-priority"));
@@ -333,12 +333,12 @@ TEST(SpaceComposer, DirectChatPriorityQuoteAndEdit) {
     EXPECT_TRUE(f.host->window().is_focused(f.s().composer_focus(ComposerSlot::Thread, f.t.app())));
     const Sevo::ReplyTarget answered{"Petr Svoboda", 300, "původní"};
     // Escape drops the pending quote, as its button does.
-    f.edit([&](Sevo& s, auto&) { s.reply_target = answered; });
+    f.edit([&](Sevo& s, auto&) { s.conversation_view.reply_target = answered; });
     EXPECT_TRUE(f.found("quote-cancel"));
     f.keys("escape");
-    EXPECT_FALSE(f.s().reply_target);
+    EXPECT_FALSE(f.s().conversation_view.reply_target);
     EXPECT_FALSE(f.found("quote-cancel"));
-    f.edit([&](Sevo& s, auto&) { s.reply_target = answered; });
+    f.edit([&](Sevo& s, auto&) { s.conversation_view.reply_target = answered; });
     f.type("odpověď");
     f.keys("enter");
     auto sent = f.wait_for("/api/spaces/9/chat", "POST");
@@ -346,8 +346,8 @@ TEST(SpaceComposer, DirectChatPriorityQuoteAndEdit) {
     EXPECT_TRUE(has(sent[0], R"("priority":"important")")) << sent[0].body;
     EXPECT_TRUE(has(sent[0], R"("reply_to":300)")) << sent[0].body;
     EXPECT_TRUE(has(sent[0], "odpověď")) << sent[0].body;
-    EXPECT_FALSE(f.s().reply_target);
-    EXPECT_EQ(f.s().priority, Priority::Standard);
+    EXPECT_FALSE(f.s().conversation_view.reply_target);
+    EXPECT_EQ(f.s().composing.priority, Priority::Standard);
     // The chat's draft on the server is cleared with the send.
     auto drafts = f.wait_for("/api/threads/90/draft", "POST");
     ASSERT_FALSE(drafts.empty());
@@ -356,9 +356,9 @@ TEST(SpaceComposer, DirectChatPriorityQuoteAndEdit) {
     // Editing one of the user's messages: the frame is marked and the send
     // is the message's edit.
     f.edit([](Sevo& s, gui::Context<Sevo>& cx) {
-        s.editing_slot = ComposerSlot::Thread;
-        s.editing_message = 55;
-        steps::set_content(s.thread_composer, "oprava", {}, cx.app);
+        s.nav.editing_slot = ComposerSlot::Thread;
+        s.nav.editing_message = 55;
+        steps::set_content(s.composing.thread_composer, "oprava", {}, cx.app);
     });
     f.host->window().focus(f.s().field(FieldId::Finder).read(f.t.app()).focus);
     f.host->draw();
@@ -367,7 +367,7 @@ TEST(SpaceComposer, DirectChatPriorityQuoteAndEdit) {
     auto edit = f.wait_for("/api/messages/55/edit", "POST");
     ASSERT_EQ(edit.size(), 1u);
     EXPECT_TRUE(has(edit[0], "oprava")) << edit[0].body;
-    EXPECT_EQ(f.s().editing_slot, ComposerSlot::None);
+    EXPECT_EQ(f.s().nav.editing_slot, ComposerSlot::None);
     EXPECT_EQ(f.settled_count("/api/spaces/9/chat", "POST"), 1u);
 }
 
@@ -383,8 +383,8 @@ TEST(SpaceComposer, ToolButtonsFillTheEditorAndAttach) {
     // "@" opens the people list of the space's team.
     ASSERT_TRUE(f.click("compose-mention"));
     EXPECT_EQ(f.text(), "👍@");
-    ASSERT_TRUE(f.s().completion);
-    EXPECT_EQ(f.s().completion_owner, ComposerSlot::Thread);
+    ASSERT_TRUE(f.s().composing.completion);
+    EXPECT_EQ(f.s().composing.completion_owner, ComposerSlot::Thread);
     EXPECT_TRUE(f.host->window().is_focused(f.s().composer_focus(ComposerSlot::Thread, f.t.app())));
 
     // Attached files post a new thread at once with the composer's text; a
@@ -430,43 +430,44 @@ TEST(CompletionPopup, EntriesKeysAndClick) {
 
     // Up and Down go to the main window's actions and wrap around.
     f.keys("down");
-    EXPECT_EQ(f.s().completion->selected, 1u);
+    EXPECT_EQ(f.s().composing.completion->selected, 1u);
     f.keys("down");
-    EXPECT_EQ(f.s().completion->selected, 0u);
+    EXPECT_EQ(f.s().composing.completion->selected, 0u);
     f.keys("up");
-    EXPECT_EQ(f.s().completion->selected, 1u);
+    EXPECT_EQ(f.s().composing.completion->selected, 1u);
     // A click takes its row.
     ASSERT_TRUE(f.click("cmpl-1"));
-    EXPECT_FALSE(f.s().completion);
+    EXPECT_FALSE(f.s().composing.completion);
     EXPECT_FALSE(f.found("shortlist"));
-    auto mentions = f.s().thread_composer.read(f.t.app()).model.mentions();
+    auto mentions = f.s().composing.thread_composer.read(f.t.app()).model.mentions();
     ASSERT_EQ(mentions.size(), 1u);
     EXPECT_EQ(mentions[0].name, "Pavla Malá");
 
     // Enter takes the highlighted entry and sends nothing.
     f.type(" @e");
-    ASSERT_TRUE(f.s().completion);
+    ASSERT_TRUE(f.s().composing.completion);
     f.keys("enter");
-    EXPECT_FALSE(f.s().completion);
-    EXPECT_EQ(f.s().thread_composer.read(f.t.app()).model.mentions().size(), 2u);
+    EXPECT_FALSE(f.s().composing.completion);
+    EXPECT_EQ(f.s().composing.thread_composer.read(f.t.app()).model.mentions().size(), 2u);
     EXPECT_EQ(f.settled_count("/api/spaces/9/chat", "POST"), 0u);
 
     // A team's emoji asks for its picture, which the row shows once cached.
     f.type(" :ka");
-    ASSERT_TRUE(f.s().completion);
+    ASSERT_TRUE(f.s().composing.completion);
     const std::string picture = f.server.base_url() + "/api/emoji/90";
-    EXPECT_EQ(f.s().completion->entries[0].picture, picture);
-    EXPECT_TRUE(f.s().picture_requests.contains(picture));
+    EXPECT_EQ(f.s().composing.completion->entries[0].picture, picture);
+    EXPECT_TRUE(f.s().pictures.picture_requests.contains(picture));
     f.keys("escape");
 
     // "!" and "/" open nothing in this composer.
     f.type(" !d");
-    EXPECT_FALSE(f.s().completion);
+    EXPECT_FALSE(f.s().composing.completion);
 
     // A list of another composer is not drawn here.
     f.edit([](Sevo& s, auto&) {
-        s.completion = Completion{"", {{"x ", "x", "", std::nullopt, std::nullopt, 2}}, 0, '!'};
-        s.completion_owner = ComposerSlot::Conversation;
+        s.composing.completion =
+            Completion{"", {{"x ", "x", "", std::nullopt, std::nullopt, 2}}, 0, '!'};
+        s.composing.completion_owner = ComposerSlot::Conversation;
     });
     EXPECT_FALSE(f.found("shortlist"));
 }
@@ -475,10 +476,9 @@ TEST(CompletionPopup, AboveItsContainerBeforeTheCaretIsLaidOut) {
     Fixture f;
     // The notes editor is drawn nowhere, so its caret was never laid out.
     f.edit([](Sevo& s, auto&) {
-        s.completion = Completion{"d", {{"důležité ", "důležité", "priorita", std::nullopt,
-                                         std::nullopt, 2}},
-                                  0, '!'};
-        s.completion_owner = ComposerSlot::Notes;
+        s.composing.completion = Completion{
+            "d", {{"důležité ", "důležité", "priorita", std::nullopt, std::nullopt, 2}}, 0, '!'};
+        s.composing.completion_owner = ComposerSlot::Notes;
     });
     f.body([](Sevo& s, gui::Window& w, gui::Context<Sevo>& cx) {
         auto box = gui::div().id("box").w(500).h(80);
@@ -499,7 +499,7 @@ TEST(FormatBar, TogglesAndAppliesToTheEditor) {
     f.show(kDirect);
     EXPECT_FALSE(f.found("fmt-0"));
     ASSERT_TRUE(f.click("compose-format"));
-    EXPECT_TRUE(f.s().format_bar_open);
+    EXPECT_TRUE(f.s().composer_bar.format_bar_open);
     for (int i = 0; i < 9; ++i)
         EXPECT_TRUE(f.found("fmt-" + std::to_string(i))) << i;
     EXPECT_EQ(format_tooltip(FORMAT_BUTTONS[0]), "Tučně (Ctrl+B)");
@@ -513,7 +513,7 @@ TEST(FormatBar, TogglesAndAppliesToTheEditor) {
     EXPECT_TRUE(f.host->window().is_focused(f.s().composer_focus(ComposerSlot::Thread, f.t.app())));
     EXPECT_EQ(f.s().composer_markup(ComposerSlot::Thread, f.t.app()), "*slovo*");
     ASSERT_TRUE(f.click("fmt-6"));
-    const auto state = f.s().thread_composer.read(f.t.app()).model.format();
+    const auto state = f.s().composing.thread_composer.read(f.t.app()).model.format();
     const auto active = active_formats(state);
     EXPECT_TRUE(active[0]);
     EXPECT_TRUE(active[6]);
@@ -528,7 +528,7 @@ TEST(FormatBar, TogglesAndAppliesToTheEditor) {
 
     // One flag for every composer: the toggle hides the bar again.
     ASSERT_TRUE(f.click("compose-format"));
-    EXPECT_FALSE(f.s().format_bar_open);
+    EXPECT_FALSE(f.s().composer_bar.format_bar_open);
     EXPECT_FALSE(f.found("fmt-0"));
 }
 
@@ -554,7 +554,7 @@ TEST(ComposerEvents, TypingNoticesOnlyInADirectChat) {
     };
     f.type("a");
     EXPECT_EQ(notices(1), 1u);
-    EXPECT_TRUE(f.s().post_dirty);
+    EXPECT_TRUE(f.s().composing.post_dirty);
     f.t.advance_clock(1500ms);
     f.type("b");
     EXPECT_EQ(notices(2, kChatThread, 300ms), 1u);
@@ -563,21 +563,21 @@ TEST(ComposerEvents, TypingNoticesOnlyInADirectChat) {
     EXPECT_EQ(notices(2), 2u);
 
     // A text the program puts in is no typing.
-    f.edit([](Sevo& s, auto&) { s.post_dirty = false; });
+    f.edit([](Sevo& s, auto&) { s.composing.post_dirty = false; });
     f.t.advance_clock(3s);
     f.edit([](Sevo& s, gui::Context<Sevo>& cx) {
         s.set_composer_text(ComposerSlot::Thread, "koncept", cx.app);
     });
-    EXPECT_FALSE(f.s().post_dirty);
+    EXPECT_FALSE(f.s().composing.post_dirty);
     EXPECT_EQ(notices(3, kChatThread, 300ms), 2u);
 
     // A channel gets neither a notice nor a draft mark, even with a thread
     // of its own in the map.
     f.show(kChannel);
-    f.edit([](Sevo& s, auto&) { s.chat_threads[kChannel] = 91; });
+    f.edit([](Sevo& s, auto&) { s.composing.chat_threads[kChannel] = 91; });
     f.t.advance_clock(3s);
     f.type("x");
-    EXPECT_FALSE(f.s().post_dirty);
+    EXPECT_FALSE(f.s().composing.post_dirty);
     EXPECT_EQ(notices(1, 91, 300ms), 0u);
     EXPECT_EQ(notices(3, kChatThread, 300ms), 2u);
 }
@@ -608,13 +608,13 @@ TEST(ComposerEvents, PastedPicturesUploadFromThePrivateFolder) {
     EXPECT_TRUE(name.ends_with(".gif")) << name;
     EXPECT_TRUE(f.t.run_until([&] { return leftovers() == 0; }, 5s));
     // The emptying was the program's: no draft mark.
-    EXPECT_TRUE(f.s().expected_texts.empty());
+    EXPECT_TRUE(f.s().composing.expected_texts.empty());
 
     // The reply composer: only with a thread open, into that thread.
     f.edit([&](Sevo& s, gui::Context<Sevo>& cx) { s.on_reply_composer_event(picture, cx); });
     EXPECT_EQ(leftovers(), 0u);
     f.edit([&](Sevo& s, gui::Context<Sevo>& cx) {
-        s.place = 500;
+        s.nav.place = 500;
         s.on_reply_composer_event(picture, cx);
     });
     auto attached = f.wait_for("/api/threads/500/attach", "POST");
@@ -627,20 +627,20 @@ TEST(ComposerEvents, ReplyComposerSendsIntoItsThread) {
     Fixture f;
     f.show(kChannel);
     f.edit([](Sevo& s, gui::Context<Sevo>& cx) {
-        s.place = 500;
-        s.drafts[500] = "rozepsané";
-        s.drafts[501] = "jiné";
-        steps::set_content(s.space_chat_composer, "hotovo", {}, cx.app);
+        s.nav.place = 500;
+        s.composing.drafts[500] = "rozepsané";
+        s.composing.drafts[501] = "jiné";
+        steps::set_content(s.composing.space_chat_composer, "hotovo", {}, cx.app);
     });
     f.edit([](Sevo& s, gui::Context<Sevo>& cx) { s.send_space_chat(cx); });
     auto sent = f.wait_for("/api/threads/500/messages", "POST");
     ASSERT_EQ(sent.size(), 1u);
     EXPECT_TRUE(has(sent[0], "hotovo"));
     EXPECT_TRUE(f.s().composer_empty(ComposerSlot::SpaceChat, f.t.app()));
-    EXPECT_FALSE(f.s().drafts.contains(500));
-    EXPECT_TRUE(f.s().drafts.contains(501));
-    EXPECT_TRUE(f.s().expected_texts.empty());
-    EXPECT_FALSE(f.s().chat_dirty);
+    EXPECT_FALSE(f.s().composing.drafts.contains(500));
+    EXPECT_TRUE(f.s().composing.drafts.contains(501));
+    EXPECT_TRUE(f.s().composing.expected_texts.empty());
+    EXPECT_FALSE(f.s().composing.chat_dirty);
 }
 
 } // namespace space_composer_tests

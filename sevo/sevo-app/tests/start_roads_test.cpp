@@ -3,7 +3,7 @@
 #include "sevo_app/start.hpp"
 
 #include "sevo_app/actions.hpp"
-#include "sevo_app/ui/main_window.hpp"
+#include "sevo_app/ui/window/main_window.hpp"
 
 #include <gui/div.hpp>
 #include <gui/headless.hpp>
@@ -192,7 +192,7 @@ TEST(StartRoads, AQuitWhileTheyWaitEndsThemWithoutAWindow) {
 } // namespace
 
 // The app's own init and roads against the loopback team server.
-#include "sevo_app/ui/front.hpp"
+#include "sevo_app/ui/window/front.hpp"
 #include "sevo_app/vstup/vstup.hpp"
 
 #include "core_base/credentials.hpp"

@@ -4,9 +4,9 @@
 // places out of the column, dragging one place onto another (against the
 // loopback team server, whose log shows the stored order), the themes and
 // the UI scale.
-#include "rail_window.hpp"
+#include "main_window_harness.hpp"
 
-#include "sevo_app/ui/strip.hpp"
+#include "sevo_app/ui/strip/strip.hpp"
 
 #include "test_team/team_server.hpp"
 
@@ -14,7 +14,7 @@
 
 namespace {
 
-using namespace rail_window;
+using namespace main_window_harness;
 using namespace std::chrono_literals;
 using sevo_app::ui::Pane;
 using sevo_app::ui::PaneKind;
@@ -86,11 +86,11 @@ std::vector<std::string> drawn(RailWindow& o) {
 struct Signed : RailWindow {
     explicit Signed(gui::Size size = {1200, 800}) : RailWindow({}, "listek", size) {
         reply(net::Reply::Me{two_firms()});
-        edit([](Sevo& s, auto&) { s.pane = {PaneKind::Inbox, 0}; });
+        edit([](Sevo& s, auto&) { s.nav.pane = {PaneKind::Inbox, 0}; });
         drain();
     }
     void apps(std::vector<net::AppSlot> slots) {
-        edit([&](Sevo& s, auto&) { s.me->settings.apps = std::move(slots); });
+        edit([&](Sevo& s, auto&) { s.loaded.me->settings.apps = std::move(slots); });
     }
 };
 
@@ -157,12 +157,12 @@ TEST(PlaceOrder, DropMovesOntoTheTargetsPlace) {
 TEST(PlacesStrip, DomainsPlacesAndTheirCounts) {
     Signed o;
     o.edit([](Sevo& s, auto&) {
-        s.selected_domain = 99; // gone: the first domain is chosen
-        s.activity_unread = 100;
-        s.inbox = {row(1, 7, "mentioned"), row(1, 7, "blocking"), row(1, 9, "mentioned"),
+        s.nav.selected_domain = 99; // gone: the first domain is chosen
+        s.loaded.activity_unread = 100;
+        s.loaded.inbox = {row(1, 7, "mentioned"), row(1, 7, "blocking"), row(1, 9, "mentioned"),
                    row(1, 10, "reply"),    row(2, 21, "draft"),   row(2, 20, "mentioned", false),
                    row(1, 10, "mentioned")};
-        ++s.inbox_version;
+        ++s.loaded.inbox_version;
     });
     o.draw();
     // The first domain: initials and three mentions; the others without a
@@ -188,7 +188,7 @@ TEST(PlacesStrip, DomainsPlacesAndTheirCounts) {
         const char* text;
     } badges[] = {{0, "Aktivita"}, {1, "1"}, {99, "99"}, {100, "99+"}, {5000, "99+"}};
     for (const auto& b : badges) {
-        o.edit([&](Sevo& s, auto&) { s.activity_unread = b.count; });
+        o.edit([&](Sevo& s, auto&) { s.loaded.activity_unread = b.count; });
         o.draw();
         const std::string text = o.w->text("place-activity");
         EXPECT_EQ(text.substr(0, std::strlen(b.text)), b.text) << b.count << ": " << text;
@@ -200,7 +200,7 @@ TEST(PlacesStrip, DomainsPlacesAndTheirCounts) {
 TEST(PlacesStrip, SignedOutShowsTheDefaultPlacesOnly) {
     RailWindow o;
     o.edit([](Sevo& s, auto&) {
-        s.inbox = {row(1, 9, "mentioned"), row(1, 7, "blocking"), row(1, 9, "draft")};
+        s.loaded.inbox = {row(1, 9, "mentioned"), row(1, 7, "blocking"), row(1, 9, "draft")};
     });
     o.draw();
     EXPECT_FALSE(o.w->find("house-1"));
@@ -224,7 +224,7 @@ TEST(PlacesStrip, SignedOutShowsTheDefaultPlacesOnly) {
     for (const auto& key : kDefault)
         expected.push_back({key, key != "mail"});
     EXPECT_EQ(apps->apps, expected);
-    EXPECT_FALSE(o.s().me);
+    EXPECT_FALSE(o.s().loaded.me);
 }
 
 TEST(PlacesStrip, ClicksOpenPlacesAndDomains) {
@@ -252,10 +252,10 @@ TEST(PlacesStrip, ClicksOpenPlacesAndDomains) {
          {R::index_of<R::LoadSpaceThreads>, R::index_of<R::LoadChat>}},
     };
     for (const auto& c : cases) {
-        o.edit([](Sevo& s, auto&) { s.pane = {PaneKind::Search, 0}; });
+        o.edit([](Sevo& s, auto&) { s.nav.pane = {PaneKind::Search, 0}; });
         o.draw();
         ASSERT_TRUE(o.w->click(c.id)) << c.id;
-        EXPECT_EQ(o.s().pane, c.pane) << c.id;
+        EXPECT_EQ(o.s().nav.pane, c.pane) << c.id;
         // What the pane itself loads comes first (the frame may add more).
         std::vector<int> kinds;
         for (const auto& r : o.drain())
@@ -267,18 +267,18 @@ TEST(PlacesStrip, ClicksOpenPlacesAndDomains) {
     // A domain chosen from a pane that is neither chat nor teams keeps the
     // section; from a channel it goes on with the channels.
     o.edit([](Sevo& s, auto&) {
-        s.pane = {PaneKind::Calendar, 0};
-        s.section = false;
+        s.nav.pane = {PaneKind::Calendar, 0};
+        s.nav.section = false;
     });
     o.draw();
     ASSERT_TRUE(o.w->click("house-2"));
-    EXPECT_EQ(o.s().selected_domain, 2);
-    EXPECT_EQ(o.s().pane, (Pane{PaneKind::Space, 21}));
-    o.edit([](Sevo& s, auto&) { s.pane = {PaneKind::Space, 7}; });
+    EXPECT_EQ(o.s().nav.selected_domain, 2);
+    EXPECT_EQ(o.s().nav.pane, (Pane{PaneKind::Space, 21}));
+    o.edit([](Sevo& s, auto&) { s.nav.pane = {PaneKind::Space, 7}; });
     o.draw();
     ASSERT_TRUE(o.w->click("house-2"));
-    EXPECT_TRUE(o.s().section);
-    EXPECT_EQ(o.s().pane, (Pane{PaneKind::Space, 20}));
+    EXPECT_TRUE(o.s().nav.section);
+    EXPECT_EQ(o.s().nav.pane, (Pane{PaneKind::Space, 20}));
 }
 
 TEST(PlacesStrip, ChatOrTeamsFollowsWhatThePaneShows) {
@@ -297,8 +297,8 @@ TEST(PlacesStrip, ChatOrTeamsFollowsWhatThePaneShows) {
     };
     for (const auto& c : cases) {
         o.edit([&](Sevo& s, auto&) {
-            s.pane = c.pane;
-            s.section = c.section;
+            s.nav.pane = c.pane;
+            s.nav.section = c.section;
         });
         EXPECT_EQ(chat_teams(o.s()), c.state) << int(c.pane.kind) << " " << c.pane.id;
     }
@@ -313,8 +313,8 @@ TEST(PlacesStrip, UnpinnedPlacesLiveInTheMoreMenuAndShowWhileOpen) {
     auto sent = o.drain();
     ASSERT_EQ(sent.size(), 1u);
     ASSERT_TRUE(sent[0].as<R::SetApps>());
-    EXPECT_EQ(sent[0].as<R::SetApps>()->apps, o.s().me->settings.apps);
-    EXPECT_EQ(o.s().me->settings.apps.size(), 7u);
+    EXPECT_EQ(sent[0].as<R::SetApps>()->apps, o.s().loaded.me->settings.apps);
+    EXPECT_EQ(o.s().loaded.me->settings.apps.size(), 7u);
     o.draw();
     EXPECT_FALSE(o.w->find("place-calls"));
 
@@ -322,7 +322,7 @@ TEST(PlacesStrip, UnpinnedPlacesLiveInTheMoreMenuAndShowWhileOpen) {
     ASSERT_TRUE(o.w->click("place-more"));
     ASSERT_EQ(o.w->text("place-more-menu-menu-item-0"), "Hovory");
     ASSERT_TRUE(o.w->click("place-more-menu-menu-item-0"));
-    EXPECT_EQ(o.s().pane.kind, PaneKind::Calls);
+    EXPECT_EQ(o.s().nav.pane.kind, PaneKind::Calls);
     ASSERT_EQ(o.drain().size(), 1u); // the calls, and no order stored
     o.draw();
     EXPECT_EQ(drawn(o), kDefault);
@@ -331,7 +331,7 @@ TEST(PlacesStrip, UnpinnedPlacesLiveInTheMoreMenuAndShowWhileOpen) {
     ASSERT_TRUE(o.w->click("place-menu-calls", gui::MouseButton::Right));
     EXPECT_EQ(o.w->text("context-menu-place-menu-calls-item-0"), "Připnout");
 
-    o.edit([](Sevo& s, auto&) { s.pane = {PaneKind::Inbox, 0}; });
+    o.edit([](Sevo& s, auto&) { s.nav.pane = {PaneKind::Inbox, 0}; });
     o.draw();
     EXPECT_FALSE(o.w->find("place-calls"));
 }
@@ -382,17 +382,17 @@ TEST(PlacesStrip, FindAndEscapeWorkWithTheFocusInTheStrip) {
     o.draw();
     ASSERT_TRUE(o.w->click("place-mail"));
     o.edit([](Sevo& s, auto&) {
-        s.viewer = Sevo::Viewer{{"a.png"}, 0};
-        s.message_history = Sevo::MessageHistory{5, {}};
-        s.thread = net::Conversation{};
-        s.thread->id = 42;
+        s.view_state.viewer = Sevo::Viewer{{"a.png"}, 0};
+        s.view_state.message_history = Sevo::MessageHistory{5, {}};
+        s.nav.thread = net::Conversation{};
+        s.nav.thread->id = 42;
     });
     o.w->keystrokes("escape"); // one thing per press: the viewer
-    EXPECT_FALSE(o.s().viewer);
-    EXPECT_TRUE(o.s().message_history);
+    EXPECT_FALSE(o.s().view_state.viewer);
+    EXPECT_TRUE(o.s().view_state.message_history);
     ASSERT_TRUE(o.w->click("place-mail"));
     o.w->keystrokes("ctrl-f");
-    EXPECT_TRUE(o.s().find_open);
+    EXPECT_TRUE(o.s().nav.find_open);
 }
 
 // ---- against the loopback team server ----
@@ -407,7 +407,7 @@ TEST(PlacesStripOnline, DraggedPlaceIsStoredInItsNewOrder) {
         return test_peer::Response::json(200, r.body);
     });
     RailWindow o(server.base_url(), server.issue_ticket());
-    ASSERT_TRUE(o.t.run_until([&] { return o.s().started; }, 5s));
+    ASSERT_TRUE(o.t.run_until([&] { return o.s().loaded.started; }, 5s));
     o.draw();
     ASSERT_EQ(drawn(o), kDefault);
 
@@ -424,8 +424,9 @@ TEST(PlacesStripOnline, DraggedPlaceIsStoredInItsNewOrder) {
     EXPECT_EQ(drawn(o), (std::vector<std::string>{"papers", "activity", "chat", "teams", "mail",
                                                   "calendar", "calls"}));
     // The settings the server answered with keep that order.
-    ASSERT_TRUE(o.t.run_until([&] { return o.s().me && o.s().me->settings.apps.size() == 7; }, 5s));
-    EXPECT_EQ(o.s().me->settings.apps.front().key, "papers");
+    ASSERT_TRUE(o.t.run_until(
+        [&] { return o.s().loaded.me && o.s().loaded.me->settings.apps.size() == 7; }, 5s));
+    EXPECT_EQ(o.s().loaded.me->settings.apps.front().key, "papers");
 
     // A drop of a place on itself stores nothing.
     const gui::Bounds self = o.w->bounds("place-mail");

@@ -1,7 +1,7 @@
 // The shared looks read back from laid-out frames: lengths at two UI scales,
 // colours in every kind of theme, and the states of clickable rows.
-#include "sevo_app/ui/incall.hpp"
-#include "sevo_app/ui/style.hpp"
+#include "sevo_app/ui/incall/incall.hpp"
+#include "sevo_app/ui/shared/style.hpp"
 
 #include "core_kit/theme.hpp"
 

@@ -5,7 +5,7 @@
 #include <chrono>
 #include <thread>
 
-#include "sevo_app/ui/syntaxes.hpp"
+#include "sevo_app/ui/chat/syntaxes.hpp"
 
 namespace {
 

@@ -1,10 +1,10 @@
 // Unsent messages in the conversation: the states a row shows and what its
 // controls do to the queue; the copy entries and capitalising they use.
-#include "sevo_app/ui/sevo.hpp"
-#include "sevo_app/ui/unsent_row.hpp"
-#include "sevo_app/views/copy_entry.hpp"
+#include "sevo_app/ui/state/sevo.hpp"
+#include "sevo_app/ui/chat/unsent_row.hpp"
+#include "sevo_app/ui/views/copy_entry.hpp"
 
-#include "main_sheet.hpp"
+#include "main_window_harness.hpp"
 
 #include <gtest/gtest.h>
 
@@ -13,7 +13,7 @@ namespace unsent_row_test {
 namespace sui = sevo_app::ui;
 namespace net = sevo_app::net;
 
-struct Queue : main_sheet::MainSheet {
+struct Queue : main_window_harness::MainSheet {
     // Every entry of the queue as a row of one layout.
     gui::TestWindow open(bool bubbles) {
         auto weak = main.downgrade();
@@ -22,7 +22,7 @@ struct Queue : main_sheet::MainSheet {
             [weak, entity, bubbles](gui::Window&, gui::App& app) {
                 const sui::Sevo& s = entity.read(app);
                 gui::Div col = gui::div().w(gui::px(600)).flex_col();
-                for (const sui::Unsent& u : s.unsent)
+                for (const sui::Unsent& u : s.composing.unsent)
                     col.child(sui::chat::render_unsent(s, u, bubbles, weak));
                 return gui::AnyElement(std::move(col));
             },
@@ -62,7 +62,7 @@ TEST(UnsentRow, StatesShowTheirControls) {
     Queue q;
     q.edit([&](sui::Sevo& s) {
         for (const Case& c : cases)
-            s.unsent.push_back(c.u);
+            s.composing.unsent.push_back(c.u);
     });
     for (bool bubbles : {true, false}) {
         auto w = q.open(bubbles);
@@ -82,7 +82,7 @@ TEST(UnsentRow, StatesShowTheirControls) {
 
 TEST(UnsentRow, PriorityBadgeOnlyInBubbles) {
     Queue q;
-    q.edit([](sui::Sevo& s) { s.unsent.push_back(entry(1, {}, {}, "important")); });
+    q.edit([](sui::Sevo& s) { s.composing.unsent.push_back(entry(1, {}, {}, "important")); });
     auto bubbles = q.open(true);
     EXPECT_TRUE(view_sheet::painted_text(bubbles, "Důležité"));
     auto list = q.open(false);
@@ -93,32 +93,32 @@ TEST(UnsentRow, PriorityBadgeOnlyInBubbles) {
 TEST(UnsentRow, ControlsChangeTheQueue) {
     Queue q;
     q.edit([](sui::Sevo& s) {
-        s.next_local_id = 10;
-        s.unsent = {entry(7, "chyba", {}, "urgent"), entry(8, "chyba", {}),
+        s.composing.next_local_id = 10;
+        s.composing.unsent = {entry(7, "chyba", {}, "urgent"), entry(8, "chyba", {}),
                     entry(9, "zakázáno", "reason")};
-        s.priority = sui::Priority::Standard;
+        s.composing.priority = sui::Priority::Standard;
     });
     auto w = q.open(false);
     q.click(w, "retry-7");
-    ASSERT_EQ(q.s().unsent.size(), 3u);
-    const sui::Unsent& again = q.s().unsent.back();
+    ASSERT_EQ(q.s().composing.unsent.size(), 3u);
+    const sui::Unsent& again = q.s().composing.unsent.back();
     EXPECT_EQ(again.local, 11) << "a new number, at the end of the queue";
     EXPECT_EQ(again.text, "zpráva 7");
     EXPECT_EQ(again.priority, "") << "a thread message goes out through send-text, without one";
     EXPECT_FALSE(again.error);
-    EXPECT_EQ(q.s().priority, sui::Priority::Standard) << "the composer's own is kept";
+    EXPECT_EQ(q.s().composing.priority, sui::Priority::Standard) << "the composer's own is kept";
     EXPECT_TRUE(w.find("out11-0-0"));
     EXPECT_FALSE(w.find("retry-7"));
 
     q.click(w, "drop-8");
-    ASSERT_EQ(q.s().unsent.size(), 2u);
-    EXPECT_EQ(q.s().unsent.front().local, 9);
+    ASSERT_EQ(q.s().composing.unsent.size(), 2u);
+    EXPECT_EQ(q.s().composing.unsent.front().local, 9);
 
     q.click(w, "give-reason-9");
-    ASSERT_TRUE(q.s().overlay);
-    EXPECT_EQ(q.s().overlay->kind, sui::OverlayKind::Reason);
-    EXPECT_EQ(q.s().overlay->id, 9);
-    EXPECT_EQ(q.s().unsent.size(), 2u) << "the entry waits for the reason";
+    ASSERT_TRUE(q.s().nav.overlay);
+    EXPECT_EQ(q.s().nav.overlay->kind, sui::OverlayKind::Reason);
+    EXPECT_EQ(q.s().nav.overlay->id, 9);
+    EXPECT_EQ(q.s().composing.unsent.size(), 2u) << "the entry waits for the reason";
 }
 
 TEST(CopyEntry, CopiesAndConfirmsThroughTheMainEntity) {
@@ -126,17 +126,17 @@ TEST(CopyEntry, CopiesAndConfirmsThroughTheMainEntity) {
     auto w = q.open(false);
     auto copy = sevo_app::views::copy_entry(q.main.downgrade(), sevo_app::views::Icon::Copy,
                                             "Kopírovat", "text zprávy", std::nullopt);
-    q.edit([](sui::Sevo& s) { s.notice = "dřív"; });
+    q.edit([](sui::Sevo& s) { s.loaded.notice = "dřív"; });
     copy.handler(w.window(), q.f.t.app());
     EXPECT_EQ(q.f.t.app().read_from_clipboard()->text, "text zprávy");
-    EXPECT_EQ(q.s().notice, "dřív") << "no confirmation";
+    EXPECT_EQ(q.s().loaded.notice, "dřív") << "no confirmation";
     auto link = sevo_app::views::copy_entry(q.main.downgrade(), sevo_app::views::Icon::Link,
                                             "Kopírovat odkaz", "https://a.example/x",
                                             "Odkaz je ve schránce.");
     link.handler(w.window(), q.f.t.app());
     link.handler(w.window(), q.f.t.app());
     EXPECT_EQ(q.f.t.app().read_from_clipboard()->text, "https://a.example/x");
-    EXPECT_EQ(q.s().notice, "Odkaz je ve schránce.");
+    EXPECT_EQ(q.s().loaded.notice, "Odkaz je ve schránce.");
     // With the entity gone the text is still copied.
     auto orphan = sevo_app::views::copy_entry({}, sevo_app::views::Icon::Copy, "Kopírovat adresu",
                                               "a@b.example", "Adresa je ve schránce.");

@@ -1,7 +1,7 @@
 #pragma once
 // A window with one element built afresh every frame, for the tests of the
 // small view builders.
-#include "sevo_app/views/icon.hpp"
+#include "sevo_app/ui/views/icon.hpp"
 
 #include "core_kit/kit_theme.hpp"
 #include "core_kit/theme.hpp"

@@ -5,11 +5,11 @@
 #include "sevo_app/actions.hpp"
 #include "sevo_app/keymap.hpp"
 #include "sevo_app/macos/notices.hpp"
-#include "sevo_app/ui/front.hpp"
-#include "sevo_app/ui/main_window.hpp"
-#include "sevo_app/ui/ringing.hpp"
-#include "sevo_app/ui/root_listeners.hpp"
-#include "sevo_app/ui/sevo.hpp"
+#include "sevo_app/ui/window/front.hpp"
+#include "sevo_app/ui/window/main_window.hpp"
+#include "sevo_app/ui/incall/ringing.hpp"
+#include "sevo_app/ui/window/root_listeners.hpp"
+#include "sevo_app/ui/state/sevo.hpp"
 
 #include "notify_testing/bus.hpp"
 #include "test_peer/support.hpp"
@@ -56,7 +56,9 @@ struct TaskWindow {
                          {server.issue_ticket(), server.options().account.name}, std::nullopt);
         w.emplace(t, *remembered_main_window());
         w->window().set_active(true);
-        EXPECT_TRUE(t.run_until([&] { return s().started; }, 5s)) << s().error_text.value_or("") << " requests " << server.requests().size() << " me " << s().me.has_value();
+        EXPECT_TRUE(t.run_until([&] { return s().loaded.started; }, 5s))
+            << s().loaded.error_text.value_or("") << " requests " << server.requests().size()
+            << " me " << s().loaded.me.has_value();
     }
     ~TaskWindow() {
         incall::set_call_hooks({});
@@ -85,7 +87,7 @@ struct TaskWindow {
 
 TEST(ViewTasks, NotificationAnswersOpenTheThreadSendTheReplyOrShowTheMeeting) {
     TaskWindow o;
-    macos::fill_notice_response_slot(o.s().notice_replies_tx);
+    macos::fill_notice_response_slot(o.s().session.notice_replies_tx);
     o.w->window().set_active(false);
 
     // A click on a thread's notification: the window comes forward and the
@@ -93,7 +95,7 @@ TEST(ViewTasks, NotificationAnswersOpenTheThreadSendTheReplyOrShowTheMeeting) {
     macos::on_notification_response("thread=17", "default", std::nullopt);
     ASSERT_TRUE(o.reaches("/api/threads/17"));
     EXPECT_TRUE(o.w->window().is_active());
-    EXPECT_EQ(o.s().pane, (Pane{PaneKind::Space, 7})) << "a thread does not move the pane";
+    EXPECT_EQ(o.s().nav.pane, (Pane{PaneKind::Space, 7})) << "a thread does not move the pane";
 
     // A typed reply goes into the thread without opening it.
     macos::on_notification_response("thread=17", "reply", "  hned tam budu ");
@@ -108,7 +110,7 @@ TEST(ViewTasks, NotificationAnswersOpenTheThreadSendTheReplyOrShowTheMeeting) {
     const auto meetings = o.asked("/api/meetings");
     macos::on_notification_response("meeting=5", "reply", "nepřijdu");
     ASSERT_TRUE(o.reaches("/api/meetings", meetings + 1));
-    EXPECT_EQ(o.s().pane.kind, PaneKind::Calendar);
+    EXPECT_EQ(o.s().nav.pane.kind, PaneKind::Calendar);
     o.settle();
     for (const auto& r : o.server.requests())
         EXPECT_EQ(r.body.find("nepřijdu"), std::string::npos) << r.path;
@@ -143,11 +145,11 @@ TEST(ViewTasks, CallAnswersActOnlyOnTheRingingCall) {
             answers.push_back({camera, call.call});
         };
         incall::set_call_hooks(hooks);
-        o.edit([](Sevo& s, auto&) { s.ringing = RingingCall{"Petr", "video", 43, 9}; });
+        o.edit([](Sevo& s, auto&) { s.pumps.ringing = RingingCall{"Petr", "video", 43, 9}; });
         o.w->window().set_active(false);
 
-        ASSERT_TRUE(o.s().call_actions_tx->send(c.response));
-        o.t.run_until([&] { return o.s().call_actions_tx->size() == 0; });
+        ASSERT_TRUE(o.s().session.call_actions_tx->send(c.response));
+        o.t.run_until([&] { return o.s().session.call_actions_tx->size() == 0; });
         o.settle();
         EXPECT_EQ(o.w->window().is_active(), c.forward);
         // An answer waits a quarter of a second behind the window.
@@ -162,7 +164,7 @@ TEST(ViewTasks, CallAnswersActOnlyOnTheRingingCall) {
         } else {
             EXPECT_TRUE(answers.empty());
         }
-        EXPECT_EQ(o.s().ringing.has_value(), c.rings_on);
+        EXPECT_EQ(o.s().pumps.ringing.has_value(), c.rings_on);
         if (c.asked) {
             EXPECT_TRUE(o.reaches(c.asked));
         } else {
@@ -181,12 +183,12 @@ TEST(ViewTasks, DevicePumpsFollowTheirRunAndUpdatesTheLatestVersion) {
     o.edit([&](Sevo& s, auto& cx) {
         Overlay devices{OverlayKind::Settings};
         devices.choice = 4;
-        s.overlay = devices;
+        s.nav.overlay = devices;
         s.start_preview(first, first_stop, cx);
     });
     ASSERT_TRUE(first->send(PreviewFrame{1, 1, {1, 2, 3, 4}}));
-    ASSERT_TRUE(o.t.run_until([&] { return o.s().preview.last.has_value(); }));
-    EXPECT_EQ(o.s().preview.last->rgba, (std::vector<std::uint8_t>{1, 2, 3, 4}));
+    ASSERT_TRUE(o.t.run_until([&] { return o.s().pumps.preview.last.has_value(); }));
+    EXPECT_EQ(o.s().pumps.preview.last->rgba, (std::vector<std::uint8_t>{1, 2, 3, 4}));
 
     // A new run: the old one is asked to stop and its late frame is dropped.
     auto second = PreviewChannel::bounded(2);
@@ -196,7 +198,7 @@ TEST(ViewTasks, DevicePumpsFollowTheirRunAndUpdatesTheLatestVersion) {
     EXPECT_TRUE(first_stop->load());
     ASSERT_TRUE(first->send(PreviewFrame{1, 1, {9, 9, 9, 9}}));
     ASSERT_TRUE(o.t.run_until([&] { return first->closed(); })) << "the old run's pump ended";
-    EXPECT_EQ(o.s().preview.last->rgba, (std::vector<std::uint8_t>{1, 2, 3, 4}));
+    EXPECT_EQ(o.s().pumps.preview.last->rgba, (std::vector<std::uint8_t>{1, 2, 3, 4}));
 
     // The meter's worker fails: the meter stops and shows the error; later
     // levels are dropped.
@@ -205,44 +207,44 @@ TEST(ViewTasks, DevicePumpsFollowTheirRunAndUpdatesTheLatestVersion) {
     o.edit([&](Sevo& s, auto& cx) { s.start_meter(levels, meter_stop, cx); });
     ASSERT_TRUE(levels->send(std::uint32_t(70)));
     ASSERT_TRUE(levels->send(std::string("mikrofon nejde otevřít")));
-    ASSERT_TRUE(o.t.run_until([&] { return o.s().meter.error.has_value(); }));
+    ASSERT_TRUE(o.t.run_until([&] { return o.s().pumps.meter.error.has_value(); }));
     EXPECT_TRUE(meter_stop->load());
-    EXPECT_FALSE(o.s().meter.receiver);
-    EXPECT_EQ(o.s().meter.last, 70u);
+    EXPECT_FALSE(o.s().pumps.meter.receiver);
+    EXPECT_EQ(o.s().pumps.meter.last, 70u);
     (void)levels->send(std::uint32_t(5));
     o.settle();
-    EXPECT_EQ(o.s().meter.last, 70u);
+    EXPECT_EQ(o.s().pumps.meter.last, 70u);
 
     auto versions = core_base::Channel<std::string>::unbounded();
     o.edit([&](Sevo& s, auto& cx) { s.watch_updates(versions, cx); });
     versions->send("2.1.0");
     versions->send("2.2.0");
-    EXPECT_TRUE(o.t.run_until([&] { return o.s().ready_update == "2.2.0"; }));
+    EXPECT_TRUE(o.t.run_until([&] { return o.s().pumps.ready_update == "2.2.0"; }));
 }
 
 TEST(ViewTasks, RootListenersWrapStepAndAskOnlyWhenTheyApply) {
     TaskWindow o;
     // The viewer's arrows wrap at both ends; without pictures nothing moves.
-    o.edit([](Sevo& s, auto&) { s.viewer = Sevo::Viewer{{"a", "b", "c"}, 0}; });
+    o.edit([](Sevo& s, auto&) { s.view_state.viewer = Sevo::Viewer{{"a", "b", "c"}, 0}; });
     o.dispatch(actions::ViewerPrev{});
-    EXPECT_EQ(o.s().viewer->index, 2u);
+    EXPECT_EQ(o.s().view_state.viewer->index, 2u);
     o.dispatch(actions::ViewerNext{});
-    EXPECT_EQ(o.s().viewer->index, 0u);
-    o.edit([](Sevo& s, auto&) { s.viewer = Sevo::Viewer{{}, 0}; });
+    EXPECT_EQ(o.s().view_state.viewer->index, 0u);
+    o.edit([](Sevo& s, auto&) { s.view_state.viewer = Sevo::Viewer{{}, 0}; });
     o.dispatch(actions::ViewerNext{});
-    EXPECT_EQ(o.s().viewer->index, 0u);
+    EXPECT_EQ(o.s().view_state.viewer->index, 0u);
 
     // The completion list's highlight wraps too.
     o.edit([](Sevo& s, auto&) {
-        s.completion = Completion{"pe", {{"@Petr"}, {"@Pavel"}, {"@Pepa"}}, 0, '@'};
+        s.composing.completion = Completion{"pe", {{"@Petr"}, {"@Pavel"}, {"@Pepa"}}, 0, '@'};
     });
     o.dispatch(actions::HitUp{});
-    EXPECT_EQ(o.s().completion->selected, 2u);
+    EXPECT_EQ(o.s().composing.completion->selected, 2u);
     o.dispatch(actions::HitUp{});
-    EXPECT_EQ(o.s().completion->selected, 1u);
+    EXPECT_EQ(o.s().composing.completion->selected, 1u);
     o.dispatch(actions::HitDown{});
     o.dispatch(actions::HitDown{});
-    EXPECT_EQ(o.s().completion->selected, 0u);
+    EXPECT_EQ(o.s().composing.completion->selected, 0u);
 
     // Marking unread takes the message the thread record names, else the
     // last loaded one; a thread without messages changes nothing.
@@ -263,8 +265,8 @@ TEST(ViewTasks, RootListenersWrapStepAndAskOnlyWhenTheyApply) {
                 msg.id = id;
                 c.messages.push_back(msg);
             }
-            s.thread = c;
-            s.thread_message = m.named;
+            s.nav.thread = c;
+            s.nav.thread_message = m.named;
         });
         const auto inbox = o.asked("/api/inbox");
         o.w->keystrokes("ctrl-u");
@@ -272,9 +274,9 @@ TEST(ViewTasks, RootListenersWrapStepAndAskOnlyWhenTheyApply) {
         if (m.asked) {
             EXPECT_TRUE(o.reaches(m.asked));
             EXPECT_TRUE(o.reaches("/api/inbox", inbox + 1));
-            EXPECT_FALSE(o.s().thread);
+            EXPECT_FALSE(o.s().nav.thread);
         } else {
-            EXPECT_TRUE(o.s().thread);
+            EXPECT_TRUE(o.s().nav.thread);
         }
     }
 }
@@ -290,7 +292,7 @@ TEST(ViewTasks, CallKeysActOnTheRunningCallAndLeaveFullScreenOnlyFromIt) {
     };
     hooks.leave_call = [&](Sevo& s, gui::Context<Sevo>&) {
         done.push_back(std::string("leave") + (o.w->window().is_fullscreen() ? " full" : "") +
-                       (s.fullscreen_stage ? " stage" : ""));
+                       (s.nav.fullscreen_stage ? " stage" : ""));
     };
     incall::set_call_hooks(hooks);
 
@@ -314,7 +316,7 @@ TEST(ViewTasks, CallKeysActOnTheRunningCallAndLeaveFullScreenOnlyFromIt) {
     // A full-screen stage in a full-screen window: the window is restored
     // before the call is left.
     done.clear();
-    o.edit([](Sevo& s, auto&) { s.fullscreen_stage = true; });
+    o.edit([](Sevo& s, auto&) { s.nav.fullscreen_stage = true; });
     o.w->window().toggle_fullscreen();
     o.dispatch(actions::CallLeave{});
     EXPECT_EQ(done, std::vector<std::string>{"leave"});
@@ -322,7 +324,7 @@ TEST(ViewTasks, CallKeysActOnTheRunningCallAndLeaveFullScreenOnlyFromIt) {
     // A stage shown over the whole of a window that is not in full screen:
     // the window is not put into full screen.
     done.clear();
-    o.edit([](Sevo& s, auto&) { s.fullscreen_stage = true; });
+    o.edit([](Sevo& s, auto&) { s.nav.fullscreen_stage = true; });
     o.dispatch(actions::CallLeave{});
     EXPECT_EQ(done, std::vector<std::string>{"leave"});
     EXPECT_FALSE(o.w->window().is_fullscreen());
@@ -351,18 +353,18 @@ TEST(ViewTasks, AttachedListenersReachTheMainEntityFromAnotherView) {
             ->read(o.t.app())
             .focus);
     other.draw();
-    o.edit([](Sevo& s, auto&) { s.viewer = Sevo::Viewer{{"a", "b"}, 0}; });
+    o.edit([](Sevo& s, auto&) { s.view_state.viewer = Sevo::Viewer{{"a", "b"}, 0}; });
     other.keystrokes("right");
     o.t.run_until_parked();
-    EXPECT_EQ(o.s().viewer->index, 1u);
+    EXPECT_EQ(o.s().view_state.viewer->index, 1u);
     other.dispatch(actions::Escape{});
     o.t.run_until_parked();
-    EXPECT_FALSE(o.s().viewer);
+    EXPECT_FALSE(o.s().view_state.viewer);
 
     // Once the main window is gone the attached listener does nothing (and
     // does not fail), and the answers' and devices' pumps have ended.
-    auto calls = o.s().call_actions_tx;
-    auto notices = o.s().notice_replies_tx;
+    auto calls = o.s().session.call_actions_tx;
+    auto notices = o.s().session.notice_replies_tx;
     auto frames = core_base::Channel<PreviewMessage>::bounded(2);
     o.edit([&](Sevo& s, auto& cx) {
         s.start_preview(frames, std::make_shared<std::atomic<bool>>(false), cx);
@@ -390,7 +392,7 @@ TEST(ViewTasks, RealtimeMessagesAreNotifiedOnlyWhereNeeded) {
     macos::prepare_notifications();
     ASSERT_NE(macos::notification_center(), nullptr);
     TaskWindow o;
-    ASSERT_TRUE(o.t.run_until([&] { return o.s().connected; }, 5s));
+    ASSERT_TRUE(o.t.run_until([&] { return o.s().loaded.connected; }, 5s));
     auto message = [](std::int64_t thread, std::int64_t author, const char* notify) {
         return std::string(R"({"t":"message","thread":)") + std::to_string(thread) +
                R"(,"id":1,"author":{"id":)" + std::to_string(author) +
@@ -398,7 +400,7 @@ TEST(ViewTasks, RealtimeMessagesAreNotifiedOnlyWhereNeeded) {
     };
     net::Conversation open;
     open.id = 12;
-    o.edit([&](Sevo& s, auto&) { s.thread = open; });
+    o.edit([&](Sevo& s, auto&) { s.nav.thread = open; });
     // The user's own message, one that wants no notice, and one in the open
     // thread of the active window: nothing. Then another thread's message.
     o.server.push_live(message(30, 4, "interrupt"));
@@ -417,7 +419,7 @@ TEST(ViewTasks, RealtimeMessagesAreNotifiedOnlyWhereNeeded) {
 
     // With previews off the text stays hidden; the answer comes back to this
     // window's channel.
-    o.edit([](Sevo& s, auto&) { s.me->settings.preview = false; });
+    o.edit([](Sevo& s, auto&) { s.loaded.me->settings.preview = false; });
     o.w->window().set_active(false);
     o.server.push_live(message(12, 5, "interrupt"));
     ASSERT_TRUE(o.t.run_until([&] { return daemon.notify_calls().size() == 2; }, 5s));

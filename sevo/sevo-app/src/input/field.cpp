@@ -2,7 +2,7 @@
 
 #include "core_kit/kit_theme.hpp"
 #include "sevo_app/actions.hpp"
-#include "sevo_app/views/icon.hpp"
+#include "sevo_app/ui/views/icon.hpp"
 
 #include <kit/input.hpp>
 #include <kit/kit.hpp>

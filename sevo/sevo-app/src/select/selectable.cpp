@@ -1,7 +1,7 @@
 #include "sevo_app/select/selectable.hpp"
 
-#include "sevo_app/ui/menu_item.hpp"
-#include "sevo_app/ui/style.hpp"
+#include "sevo_app/ui/shared/menu_item.hpp"
+#include "sevo_app/ui/shared/style.hpp"
 
 #include <kit/content.hpp>
 #include <kit/theme.hpp>

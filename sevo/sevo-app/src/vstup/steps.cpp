@@ -1,7 +1,7 @@
 // The sign-in view's operations: each one that talks to the server runs its
 // blocking routine on a background worker and applies the one result back on
 // the UI thread, to the attempt the view still waits for.
-#include "sevo_app/ui/main_window.hpp"
+#include "sevo_app/ui/window/main_window.hpp"
 #include "sevo_app/vstup/vstup.hpp"
 
 #include "core_clients/native.hpp"

@@ -4,7 +4,7 @@
 #include "core_kit/kit_theme.hpp"
 #include "core_kit/theme.hpp"
 #include "sevo_app/actions.hpp"
-#include "sevo_app/ui/style.hpp"
+#include "sevo_app/ui/shared/style.hpp"
 #include "sevo_app/vstup/handwriting.hpp"
 
 #include "core_clients/utf8.hpp"

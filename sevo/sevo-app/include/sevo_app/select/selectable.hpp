@@ -8,7 +8,7 @@
 // The selection is the kit's per-window service; the element's own state
 // (hovered and pressed link) is kept under its path in the element tree, so
 // one id drawn twice in a frame (one message in two lists) is two elements.
-#include "sevo_app/views/icon.hpp"
+#include "sevo_app/ui/views/icon.hpp"
 
 #include <kit/menu.hpp>
 #include <gui/element.hpp>

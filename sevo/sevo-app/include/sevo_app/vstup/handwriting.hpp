@@ -5,7 +5,7 @@
 // painted again while neither clock has moved.
 #include "core_kit/colour.hpp"
 #include "core_pen/pen.hpp"
-#include "sevo_app/views/ink.hpp"
+#include "sevo_app/ui/views/ink.hpp"
 
 #include <cstddef>
 #include <functional>

@@ -5,7 +5,7 @@
 // runs its blocking routine on a background worker and hands the one result
 // back to the UI thread.
 #include "sevo_app/input/field.hpp"
-#include "sevo_app/ui/main_window.hpp"
+#include "sevo_app/ui/window/main_window.hpp"
 #include "soubory/sign_in.hpp"
 
 #include <gui/app.hpp>

@@ -4,8 +4,8 @@
 #include "core_base/text.hpp"
 #include "core_clients/utf8.hpp"
 #include "sevo_app/ui/chat/menu.hpp"
-#include "sevo_app/ui/closures.hpp"
-#include "sevo_app/ui/style.hpp"
+#include "sevo_app/ui/shared/closures.hpp"
+#include "sevo_app/ui/shared/style.hpp"
 
 #include <kit/menu.hpp>
 #include <gui/anchored.hpp>
@@ -94,37 +94,37 @@ void toggle_saved(Sevo& sv, std::int64_t message) {
                     r.saved = !r.saved;
         }
     };
-    if (sv.thread)
-        flip(sv.thread->messages);
-    if (sv.space_conversation && sv.space_conversation->chat)
-        flip(sv.space_conversation->chat->messages);
-    for (auto& [thread, list] : sv.thread_cache)
+    if (sv.nav.thread)
+        flip(sv.nav.thread->messages);
+    if (sv.nav.space_conversation && sv.nav.space_conversation->chat)
+        flip(sv.nav.space_conversation->chat->messages);
+    for (auto& [thread, list] : sv.loaded.thread_cache)
         flip(list);
     sv.queue(net::Request::SaveMessage{message});
 }
 
 void quote_message(Sevo& sv, std::int64_t message, const std::string& body, gui::Window& w) {
-    if (sv.editing_slot == ComposerSlot::Conversation)
+    if (sv.nav.editing_slot == ComposerSlot::Conversation)
         sv.leave_editing(sv.app());
-    sv.quote = std::make_pair(message, std::string(first_chars(body, 80)));
+    sv.composing.quote = std::make_pair(message, std::string(first_chars(body, 80)));
     w.focus(sv.composer_focus(ComposerSlot::Conversation, sv.app()));
 }
 
 void reply_to_message(Sevo& sv, std::int64_t message, gui::Window& w) {
     if (const net::Msg* m = find_message(sv, message))
-        sv.reply_target =
+        sv.conversation_view.reply_target =
             Sevo::ReplyTarget{m->author.name, message, first_line(m->body, 120, true)};
-    if (sv.editing_slot == ComposerSlot::Thread)
+    if (sv.nav.editing_slot == ComposerSlot::Thread)
         sv.leave_editing(sv.app());
     w.focus(sv.composer_focus(ComposerSlot::Thread, sv.app()));
 }
 
 void forward_message(Sevo& sv, std::int64_t message) {
     const net::Msg* m = find_message(sv, message);
-    sv.forward_pending = std::make_pair(
+    sv.view_state.forward_pending = std::make_pair(
         message, std::optional<std::string>(m ? first_line(m->body, 70, false) : ""));
-    sv.overlay = Overlay{OverlayKind::Palette};
-    sv.palette_list = false;
+    sv.nav.overlay = Overlay{OverlayKind::Palette};
+    sv.view_state.palette_list = false;
 }
 
 // ---- the bar ----
@@ -157,30 +157,30 @@ kit::Button icon_button(std::string id, Icon icon, std::string tooltip, std::uin
 }
 
 bool overlay_is(const Sevo& sv, OverlayKind kind, std::int64_t id) {
-    return sv.overlay && sv.overlay->kind == kind && sv.overlay->id == id;
+    return sv.nav.overlay && sv.nav.overlay->kind == kind && sv.nav.overlay->id == id;
 }
 
 // Closes the message's overlay unless another has taken its place.
 void close_overlay(Sevo& sv, OverlayKind kind, std::int64_t id) {
     if (overlay_is(sv, kind, id))
-        sv.overlay.reset();
+        sv.nav.overlay.reset();
 }
 
 // The domain whose custom emoji the picker offers: the pane space's, else
 // the open conversation's.
 std::optional<std::int64_t> domain_in_view(const Sevo& sv) {
-    if (sv.pane.kind == PaneKind::Space) {
-        if (!sv.space_conversation || sv.space_conversation->space != sv.pane.id ||
-            !sv.space_conversation->chat || !sv.me)
+    if (sv.nav.pane.kind == PaneKind::Space) {
+        if (!sv.nav.space_conversation || sv.nav.space_conversation->space != sv.nav.pane.id ||
+            !sv.nav.space_conversation->chat || !sv.loaded.me)
             return std::nullopt;
-        for (const auto& d : sv.me->domains)
+        for (const auto& d : sv.loaded.me->domains)
             for (const auto& sp : d.spaces)
-                if (sp.id == sv.pane.id)
+                if (sp.id == sv.nav.pane.id)
                     return d.id;
         return std::nullopt;
     }
-    if (sv.thread)
-        return sv.thread->domain;
+    if (sv.nav.thread)
+        return sv.nav.thread->domain;
     return std::nullopt;
 }
 
@@ -218,8 +218,8 @@ gui::AnyElement picker(const Sevo& sv, std::int64_t id, const Weak& weak) {
                             .cursor_pointer()
                             .tooltip(":" + name + ":")
                             .on_click(choose(":" + name + ":"));
-            auto it = sv.image_cache.find(url);
-            if (it != sv.image_cache.end() && it->second)
+            auto it = sv.pictures.image_cache.find(url);
+            if (it != sv.pictures.image_cache.end() && it->second)
                 cell.add_child(gui::img(it->second).size(s(18)));
             grid.add_child(std::move(cell));
         }
@@ -276,14 +276,14 @@ gui::AnyElement render_message_actions(const Sevo& sv, std::int64_t id, const ne
     bar.add_child(icon_button("more-" + n, Icon::Smile, "Reakce", 0x616061)
                       .on_click(on_main(weak, [id](Sevo& s2, gui::Window&) {
                           if (overlay_is(s2, OverlayKind::Reactions, id)) {
-                              s2.overlay.reset();
+                              s2.nav.overlay.reset();
                               return;
                           }
-                          s2.overlay = Overlay{OverlayKind::Reactions, id};
+                          s2.nav.overlay = Overlay{OverlayKind::Reactions, id};
                           // The team's pictures for the picker, each asked for once.
                           if (auto domain = domain_in_view(s2))
                               for (const auto& [name, url] : custom_emoji(s2, *domain))
-                                  if (!s2.image_cache.contains(url))
+                                  if (!s2.pictures.image_cache.contains(url))
                                       s2.request_picture(url);
                       })));
 
@@ -301,7 +301,7 @@ gui::AnyElement render_message_actions(const Sevo& sv, std::int64_t id, const ne
         break;
     case MessagePlace::Posts: {
         const net::Space* space =
-            sv.pane.kind == PaneKind::Space ? sv.find_space(sv.pane.id) : nullptr;
+            sv.nav.pane.kind == PaneKind::Space ? sv.find_space(sv.nav.pane.id) : nullptr;
         if (!space || space->may_reply)
             bar.add_child(icon_button(rp, Icon::Reply, "Odpovědět", 0x616061)
                               .on_click(on_main(weak, [post_thread](Sevo& s2, gui::Window& w) {
@@ -331,7 +331,7 @@ gui::AnyElement render_message_actions(const Sevo& sv, std::int64_t id, const ne
                       .on_open_change([weak, id](bool open, gui::Window&, gui::App& app) {
                           (void)weak.update(app, [&](Sevo& s2, gui::Context<Sevo>& cx) {
                               if (open)
-                                  s2.overlay = Overlay{OverlayKind::MoreOfMessage, id};
+                                  s2.nav.overlay = Overlay{OverlayKind::MoreOfMessage, id};
                               else
                                   close_overlay(s2, OverlayKind::MoreOfMessage, id);
                               cx.notify();
@@ -340,8 +340,8 @@ gui::AnyElement render_message_actions(const Sevo& sv, std::int64_t id, const ne
 
     // The bar floats 22 above the row: by its top-right corner over the
     // user's own bubble, else by its top-left corner just past the right edge.
-    const std::int64_t me = sv.me ? sv.me->id : 0;
-    const bool own_bubble = place == MessagePlace::Log && m.author.id == me && !sv.compact;
+    const std::int64_t me = sv.loaded.me ? sv.loaded.me->id : 0;
+    const bool own_bubble = place == MessagePlace::Log && m.author.id == me && !sv.local.compact;
     // A press outside the bar and its picker closes the picker; the
     // trigger inside the bar toggles it itself.
     auto column = gui::div().flex_col().gap(s(4)).child(std::move(bar));
@@ -394,8 +394,8 @@ gui::AnyElement render_reactions(const Sevo& sv, std::int64_t id,
                         .hover([](gui::StyleEdit& e) { e.opacity(0.85f); });
         const auto picture = custom_picture(r.emoji, emoji);
         if (picture) {
-            auto it = sv.image_cache.find(*picture);
-            if (it != sv.image_cache.end() && it->second)
+            auto it = sv.pictures.image_cache.find(*picture);
+            if (it != sv.pictures.image_cache.end() && it->second)
                 chip.add_child(gui::img(it->second).size(s(15)));
             else
                 chip.add_child(gui::div().size(s(15)));

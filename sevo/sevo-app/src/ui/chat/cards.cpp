@@ -1,11 +1,11 @@
 // The cards a message carries in place of its text (call, meeting, game,
 // server-defined card), its attachments and its link previews.
-#include "sevo_app/ui/message_bits.hpp"
+#include "sevo_app/ui/shared/message_bits.hpp"
 #include "sevo_app/ui/chat/message.hpp"
 
 #include "seams.hpp"
 #include "sevo_app/net/pictures.hpp"
-#include "sevo_app/ui/style.hpp"
+#include "sevo_app/ui/shared/style.hpp"
 #include "sevo_core/meeting.hpp"
 
 #include <gui/img.hpp>
@@ -38,7 +38,7 @@ gui::Div title(std::string text, float size) {
 }
 
 bool past(const std::string& state) {
-    return state == "missed" || state == "ended" || state == "declined";
+    return net::call_over(net::call_state(state));
 }
 
 // The initials circle until the shared initials avatar (views::initials_avatar) lands.
@@ -88,25 +88,29 @@ gui::Div card_header(Icon icon, std::uint32_t colour, const std::string& text) {
 // ---- call card ----
 
 CallLook call_look(const net::CallTile& call) {
-    const bool meeting = call.kind == "meeting";
-    if (call.state == "live")
-        return {meeting ? "Schůzka probíhá" : "Hovor probíhá", kGreen};
-    if (call.state == "ringing")
-        return {call.kind == "audio" ? "Hovor" : "Videohovor", kGreen};
-    if (call.state == "missed")
-        return {"Zmeškaný hovor", kRed};
-    if (call.state == "declined")
-        return {"Hovor odmítnut", kMuted};
+    const net::CallKind kind = net::call_kind(call.kind);
+    const bool meeting = kind == net::CallKind::Meeting;
+    switch (net::call_state(call.state)) {
+    case net::CallState::Live: return {meeting ? "Schůzka probíhá" : "Hovor probíhá", kGreen};
+    case net::CallState::Ringing:
+        return {kind == net::CallKind::Audio ? "Hovor" : "Videohovor", kGreen};
+    case net::CallState::Missed: return {"Zmeškaný hovor", kRed};
+    case net::CallState::Declined: return {"Hovor odmítnut", kMuted};
+    case net::CallState::Ended:
+    case net::CallState::Other: break;
+    }
     return {meeting ? "Schůzka skončila" : "Hovor skončil", kMuted};
 }
 
 std::string call_subtitle(const net::CallTile& call, when::Zone zone) {
-    if (call.state == "live")
-        return "od " + when::time_text(zone, call.started_at);
-    if (call.state == "ringing")
-        return call.started_by.name + " volá";
-    if (call.state == "missed" || call.state == "declined")
-        return when::time_text(zone, call.started_at);
+    switch (net::call_state(call.state)) {
+    case net::CallState::Live: return "od " + when::time_text(zone, call.started_at);
+    case net::CallState::Ringing: return call.started_by.name + " volá";
+    case net::CallState::Missed:
+    case net::CallState::Declined: return when::time_text(zone, call.started_at);
+    case net::CallState::Ended:
+    case net::CallState::Other: break;
+    }
     return when::duration(call.ended_at ? *call.ended_at - call.started_at : 0);
 }
 
@@ -116,10 +120,10 @@ bool call_joinable(const net::CallTile& call) {
 
 gui::AnyElement call_card(const Sevo& sv, const net::CallTile& call, gui::Context<Sevo>& cx) {
     const CallLook look = call_look(call);
-    const Icon icon = call.kind == "audio" ? Icon::Phone : Icon::Video;
+    const Icon icon = net::call_kind(call.kind) == net::CallKind::Audio ? Icon::Phone : Icon::Video;
     const std::string subtitle = call_subtitle(call, view_zone(sv));
     const bool join = call_joinable(call);
-    if (sv.compact && !join)
+    if (sv.local.compact && !join)
         return gui::div()
             .flex_row()
             .gap(s(6))
@@ -157,7 +161,8 @@ gui::AnyElement call_card(const Sevo& sv, const net::CallTile& call, gui::Contex
         card.add_child(initials_circle(people[i], 24));
     if (join) {
         auto weak = cx.weak_entity();
-        seams::Prejoin p{*call.url, call.kind != "audio", call.id, std::nullopt};
+        seams::Prejoin p{*call.url, net::call_kind(call.kind) != net::CallKind::Audio, call.id,
+                         std::nullopt};
         card.add_child(style::primary_button("tile-join", "Připojit se")
                            .icon(std::string(views::icon_name(Icon::Video)))
                            .on_click([weak, p](gui::Window&, gui::App& app) {
@@ -242,12 +247,13 @@ gui::AnyElement meeting_card(const Sevo& sv, const net::Msg& m, const net::Meeti
 // ---- game card ----
 
 std::string game_status(const net::GameCard& game) {
-    if (game.status == "declined")
-        return "Odmítnuto";
-    if (game.status == "invited")
+    switch (net::game_status(game.status)) {
+    case net::GameStatus::Declined: return "Odmítnuto";
+    case net::GameStatus::Invited:
         return game.seat == 2 ? game.host.name + " vás zve" : "Čeká se na " + game.guest.name;
-    if (game.status == "playing")
-        return "Hraje se";
+    case net::GameStatus::Playing: return "Hraje se";
+    case net::GameStatus::Other: break;
+    }
     return "Skončila";
 }
 
@@ -272,8 +278,9 @@ gui::AnyElement game_card(const net::GameCard& game, gui::Context<Sevo>& cx) {
         (void)weak.update(app, [&](Sevo& sv, gui::Context<Sevo>&) { seams::open_game(sv, game); });
     };
     auto buttons = gui::div().flex_row().gap(s(6));
-    const bool invited = game.status == "invited";
-    if (game.status == "playing" || (invited && game.seat == 1)) {
+    const net::GameStatus status = net::game_status(game.status);
+    const bool invited = status == net::GameStatus::Invited;
+    if (status == net::GameStatus::Playing || (invited && game.seat == 1)) {
         buttons.add_child(style::secondary_button("game-open").label("Otevřít").on_click(open));
     } else if (invited && game.seat == 2) {
         buttons.add_child(style::primary_button("game-accept", "Hrát").on_click(answer(true)));
@@ -326,8 +333,8 @@ gui::AnyElement attachment(const Sevo& sv, const net::File& file, gui::Context<S
     auto weak = cx.weak_entity();
     const std::int64_t id = file.id;
     if (picture) {
-        auto it = sv.image_cache.find(net::file_preview_url(sv.server, file.id));
-        if (it != sv.image_cache.end() && it->second) {
+        auto it = sv.pictures.image_cache.find(net::file_preview_url(sv.session.server, file.id));
+        if (it != sv.pictures.image_cache.end() && it->second) {
             auto shot = gui::div()
                             .id(gui::ElementId("shot", id))
                             .cursor_pointer()

@@ -6,7 +6,7 @@
 #include "richtext/layout.hpp"
 #include "sevo_app/actions.hpp"
 #include "scribola_engine/session.hpp"
-#include "sevo_app/ui/style.hpp"
+#include "sevo_app/ui/shared/style.hpp"
 
 #include <gui/anchored.hpp>
 #include <gui/deferred.hpp>
@@ -19,7 +19,7 @@ using style::c;
 using style::s;
 
 bool owns_completion(const Sevo& sv, ComposerSlot slot) {
-    return sv.completion && sv.completion_owner == slot;
+    return sv.composing.completion && sv.composing.completion_owner == slot;
 }
 
 gui::Div pass_completion_keys(gui::Div editor_box) {
@@ -45,7 +45,7 @@ namespace {
 // above the caret of the owner's editor; nothing while the caret is not laid
 // out.
 std::optional<gui::Point> caret_anchor(const Sevo& sv, gui::App& app) {
-    const auto editor = sv.composer(sv.completion_owner);
+    const auto editor = sv.composer(sv.composing.completion_owner);
     if (!editor)
         return std::nullopt;
     const richtext::RichText& rt = editor.read(app);
@@ -77,8 +77,8 @@ gui::AnyElement completion_row(const Sevo& sv, const Completion& list, std::size
         row.add_child(gui::div().size(s(7)).flex_none().rounded(s(999)).bg(
             c((e.presence & 1) ? 0x5F7434 : 0xE6E6E4)));
     if (e.picture) {
-        auto it = sv.image_cache.find(*e.picture);
-        if (it != sv.image_cache.end() && it->second)
+        auto it = sv.pictures.image_cache.find(*e.picture);
+        if (it != sv.pictures.image_cache.end() && it->second)
             row.add_child(gui::img(it->second).size(s(16)).flex_none());
         else
             row.add_child(gui::div().size(s(16)).flex_none());
@@ -99,9 +99,9 @@ gui::AnyElement completion_row(const Sevo& sv, const Completion& list, std::size
         (void)weak.update(app, [&](Sevo& s2, gui::Context<Sevo>& cx) {
             // The list may have changed since this frame: only a row that
             // still exists is taken.
-            if (!s2.completion || i >= s2.completion->entries.size())
+            if (!s2.composing.completion || i >= s2.composing.completion->entries.size())
                 return;
-            s2.completion->selected = i;
+            s2.composing.completion->selected = i;
             s2.accept_completion(cx);
         });
     });
@@ -112,9 +112,9 @@ gui::AnyElement completion_row(const Sevo& sv, const Completion& list, std::size
 
 std::optional<gui::AnyElement> render_completion_popup(const Sevo& sv, gui::Window&,
                                                         gui::Context<Sevo>& cx) {
-    if (!sv.completion || sv.completion->entries.empty())
+    if (!sv.composing.completion || sv.composing.completion->entries.empty())
         return std::nullopt;
-    const Completion& list = *sv.completion;
+    const Completion& list = *sv.composing.completion;
     const bool wide = list.trigger == '!' || list.trigger == '/';
     const auto weak = cx.weak_entity();
     auto box = gui::div()

@@ -1,13 +1,13 @@
 // The space composer: banners, the frame with the editor of composer slot 1,
 // and its tool row with the priority, emoji, send and send-later menus.
-#include "sevo_app/ui/message_bits.hpp"
+#include "sevo_app/ui/shared/message_bits.hpp"
 #include "sevo_app/ui/chat/composer.hpp"
 
 #include "core_clients/utf8.hpp"
 #include "richtext/editor.hpp"
 #include "sevo_app/ui/chat/actions.hpp"
-#include "sevo_app/ui/composer_steps.hpp"
-#include "sevo_app/ui/style.hpp"
+#include "sevo_app/ui/state/composer_steps.hpp"
+#include "sevo_app/ui/shared/style.hpp"
 #include "seams.hpp"
 
 #include <kit/menu.hpp>
@@ -53,7 +53,7 @@ namespace {
 
 bool composer_in_direct_chat(const Sevo& sv, std::int64_t space) {
     const net::Space* found = sv.find_space(space);
-    return found && found->kind == "direct";
+    return found && net::space_kind(found->kind) == net::SpaceKind::Direct;
 }
 
 bool blank_subject(std::string_view text) {
@@ -65,7 +65,7 @@ bool blank_subject(std::string_view text) {
 bool composer_can_send(const Sevo& sv, std::int64_t space, gui::App& app) {
     if (sv.composer_empty(ComposerSlot::Thread, app))
         return false;
-    return composer_in_direct_chat(sv, space) || !sv.post_with_subject ||
+    return composer_in_direct_chat(sv, space) || !sv.nav.post_with_subject ||
            !blank_subject(sv.field_text(FieldId::Subject, app));
 }
 
@@ -138,7 +138,7 @@ kit::PopupMenu& composer_menu_entry(kit::PopupMenu& menu, std::optional<std::pai
 }
 
 gui::AnyElement composer_priority_menu(const Sevo& sv, const Weak& weak) {
-    const Priority current = sv.priority;
+    const Priority current = sv.composing.priority;
     const bool raised = current != Priority::Standard;
     auto trigger = square_button(
         "compose-priority",
@@ -158,7 +158,7 @@ gui::AnyElement composer_priority_menu(const Sevo& sv, const Weak& weak) {
                     icon = {Icon::Chat, 0x616061};
                 composer_menu_entry(menu, icon, kLabels[i], {},
                            composer_pick(weak, [p](Sevo& sv, gui::Window& w, auto&) {
-                               sv.priority = p;
+                               sv.composing.priority = p;
                                focus_space_composer(sv, w);
                            }));
             }
@@ -166,7 +166,7 @@ gui::AnyElement composer_priority_menu(const Sevo& sv, const Weak& weak) {
 }
 
 gui::AnyElement composer_later_menu(const Sevo& sv, std::int64_t space, const Weak& weak) {
-    const when::Zone zone{false, sv.utc_offset};
+    const when::Zone zone{false, sv.local.utc_offset};
     auto trigger = square_button(
         "compose-later", {Icon::ChevDown, 0x616061, 14, std::nullopt, "Odeslat později", 18});
     return kit::DropdownMenu(gui::ElementId("compose-later-menu"))
@@ -186,10 +186,10 @@ gui::AnyElement composer_later_menu(const Sevo& sv, std::int64_t space, const We
 gui::AnyElement composer_emoji_button(const Sevo& sv, const Weak& weak) {
     auto button = accent_button("compose-emoji", Icon::Smile, "Emoji")
                       .on_click(composer_click(weak, [](Sevo& s2, gui::Window&, auto&) {
-                          s2.compose_emoji_open = !s2.compose_emoji_open;
+                          s2.composer_bar.compose_emoji_open = !s2.composer_bar.compose_emoji_open;
                       }));
     auto holder = gui::div().relative_position().child(std::move(button));
-    if (!sv.compose_emoji_open)
+    if (!sv.composer_bar.compose_emoji_open)
         return holder;
     auto grid = gui::div()
                     .id("compose-emoji-picker")
@@ -218,7 +218,7 @@ gui::AnyElement composer_emoji_button(const Sevo& sv, const Weak& weak) {
                            .child(gui::AnyElement(emoji))
                            .on_click(composer_click(weak, [emoji](Sevo& s2, gui::Window& w,
                                                                  auto&) {
-                               s2.compose_emoji_open = false;
+                               s2.composer_bar.compose_emoji_open = false;
                                steps::insert_text(s2.composer(ComposerSlot::Thread), emoji,
                                                   s2.app());
                                focus_space_composer(s2, w);
@@ -229,7 +229,7 @@ gui::AnyElement composer_emoji_button(const Sevo& sv, const Weak& weak) {
     auto picker = gui::div().child(std::move(grid)).on_mouse_down_out(
         [weak](const gui::MouseDownEvent&, gui::Window&, gui::App& app) {
             (void)weak.update(app, [](Sevo& s2, gui::Context<Sevo>& cx) {
-                s2.compose_emoji_open = false;
+                s2.composer_bar.compose_emoji_open = false;
                 cx.notify();
             });
         });
@@ -270,30 +270,31 @@ gui::AnyElement render_composer(const Sevo& sv, std::int64_t space,
     auto column = gui::div().flex_col().w_full().gap(s(4));
 
     // Banners above the frame.
-    if (!direct && enabled && found && found->posting == "warn")
+    if (!direct && enabled && found && net::posting(found->posting) == net::Posting::Warn)
         column.add_child(gui::div()
                              .id("compose-warn")
                              .text_size(s(12))
                              .text_color(c(0xA44B35))
                              .child(gui::AnyElement(notify_count_text(found->members))));
-    if (direct && sv.reply_target)
+    if (direct && sv.conversation_view.reply_target)
         column.add_child(
             gui::div()
                 .flex_row()
                 .items_center()
                 .gap(s(4))
                 .child(gui::div().flex_grow().child(
-                    reply_quote(sv.reply_target->author, sv.reply_target->preview)))
+                    reply_quote(sv.conversation_view.reply_target->author,
+                                sv.conversation_view.reply_target->preview)))
                 .child(accent_button("quote-cancel", Icon::X, "Zrušit (Esc)")
                            .on_click(composer_click(weak, [](Sevo& s2, gui::Window&, auto&) {
-                               s2.reply_target.reset();
+                               s2.conversation_view.reply_target.reset();
                            }))));
     if (owns_completion(sv, ComposerSlot::Thread))
         if (auto popup = render_completion_popup(sv, window, cx))
             column.add_child(std::move(*popup));
 
     // The frame.
-    const bool dark = has_focus || (direct && sv.editing_slot == ComposerSlot::Thread);
+    const bool dark = has_focus || (direct && sv.nav.editing_slot == ComposerSlot::Thread);
     auto frame = gui::div()
                      .id("compose-frame")
                      .flex_col()
@@ -313,10 +314,10 @@ gui::AnyElement render_composer(const Sevo& sv, std::int64_t space,
                 .justify_between()
                 .child(kit::TabBar(gui::ElementId("post-kind"))
                            .tabs({"Příspěvek", "Oznámení"})
-                           .selected(sv.post_with_subject ? 1 : 0)
+                           .selected(sv.nav.post_with_subject ? 1 : 0)
                            .on_click([weak](std::size_t i, gui::Window& w, gui::App& a) {
                                (void)weak.update(a, [&](Sevo& s2, gui::Context<Sevo>& c2) {
-                                   s2.post_with_subject = i == 1;
+                                   s2.nav.post_with_subject = i == 1;
                                    if (i == 1)
                                        w.focus(s2.field(FieldId::Subject).read(a).focus);
                                    c2.notify();
@@ -324,18 +325,19 @@ gui::AnyElement render_composer(const Sevo& sv, std::int64_t space,
                            }))
                 .child(accent_button("post-close", Icon::X, "Zavřít (Esc)")
                            .on_click(composer_click(weak, [](Sevo& s2, gui::Window&, auto&) {
-                               s2.new_post_open = false;
+                               s2.nav.new_post_open = false;
                            }))));
         frame.add_child(gui::div()
                             .id("compose-subject")
                             .w_full()
                             .font_weight(600)
-                            .text_size(s(sv.post_with_subject ? 20 : 14))
+                            .text_size(s(sv.nav.post_with_subject ? 20 : 14))
                             .border_b(1)
                             .border_color(c(0xE6E6E4))
                             .child(gui::view(sv.field(FieldId::Subject))));
-    } else if (sv.priority != Priority::Standard) {
-        auto badge = ui::priority_label(sv.priority == Priority::Urgent ? "urgent" : "important");
+    } else if (sv.composing.priority != Priority::Standard) {
+        auto badge =
+            ui::priority_label(sv.composing.priority == Priority::Urgent ? "urgent" : "important");
         auto banner = gui::div().id("compose-priority-banner").flex_row().items_center().gap(s(4));
         if (badge)
             banner.add_child(std::move(*badge));
@@ -349,11 +351,11 @@ gui::AnyElement render_composer(const Sevo& sv, std::int64_t space,
                              .cursor_pointer()
                              .child(views::icon(Icon::X, 0x616061, 12))
                              .on_click(composer_click(weak, [](Sevo& s2, gui::Window&, auto&) {
-                                 s2.priority = Priority::Standard;
+                                 s2.composing.priority = Priority::Standard;
                              })));
         frame.add_child(std::move(banner));
     }
-    if (sv.format_bar_open)
+    if (sv.composer_bar.format_bar_open)
         frame.add_child(format_bar(sv, ComposerSlot::Thread, window, cx));
     {
         // The main window binds Enter and Ctrl+Enter to its send actions here.
@@ -366,7 +368,7 @@ gui::AnyElement render_composer(const Sevo& sv, std::int64_t space,
 
     // The tool row.
     auto tools = gui::div().flex_row().items_center().gap(s(2));
-    tools.add_child(format_toggle(sv.format_bar_open, "compose-format", weak));
+    tools.add_child(format_toggle(sv.composer_bar.format_bar_open, "compose-format", weak));
     if (direct)
         tools.add_child(composer_priority_menu(sv, weak));
     tools.add_child(accent_button("compose-mention", Icon::AtSign, "Zmínit")

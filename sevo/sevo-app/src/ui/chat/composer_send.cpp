@@ -2,7 +2,7 @@
 #include "sevo_app/ui/chat/composer.hpp"
 
 #include "core_clients/utf8.hpp"
-#include "sevo_app/ui/composer_steps.hpp"
+#include "sevo_app/ui/state/composer_steps.hpp"
 
 namespace sevo_app::ui {
 
@@ -13,7 +13,7 @@ namespace {
 std::string take_space_composer(Sevo& sv, gui::App& app) {
     if (sv.composer_markup(ComposerSlot::Thread, app).empty())
         return {};
-    sv.expected_texts.emplace_back();
+    sv.composing.expected_texts.emplace_back();
     return steps::take_markup(sv.composer(ComposerSlot::Thread), app);
 }
 
@@ -29,11 +29,11 @@ void Sevo::post_later(std::int64_t space, std::int64_t at, const std::string& de
     std::string title(core_clients::trim_space(field_text(FieldId::Subject, cx.app)));
     set_field(FieldId::Subject, {}, cx.app);
     const net::Space* found = find_space(space);
-    const bool direct = found && found->kind == "direct";
-    queue(net::Request::StartThreadAt{space, body, std::move(title), !direct && post_with_subject,
-                                      at});
-    notice = "Odešlu " + detail + ".";
-    new_post_open = post_with_subject = false;
+    const bool direct = found && net::space_kind(found->kind) == net::SpaceKind::Direct;
+    queue(net::Request::StartThreadAt{space, body, std::move(title),
+                                      !direct && nav.post_with_subject, at});
+    loaded.notice = "Odešlu " + detail + ".";
+    nav.new_post_open = nav.post_with_subject = false;
     cx.notify();
 }
 

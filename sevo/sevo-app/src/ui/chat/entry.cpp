@@ -3,15 +3,15 @@
 // user's own messages.
 #include "sevo_app/ui/chat/log.hpp"
 
-#include "../rail_parts.hpp"
+#include "../rail/rail_parts.hpp"
 #include "log_seams.hpp"
 #include "seams.hpp"
 #include "sevo_app/select/selectable.hpp"
 #include "sevo_app/ui/chat/actions.hpp"
-#include "sevo_app/ui/closures.hpp"
-#include "sevo_app/ui/message_bits.hpp"
-#include "sevo_app/ui/message_body.hpp"
-#include "sevo_app/ui/style.hpp"
+#include "sevo_app/ui/shared/closures.hpp"
+#include "sevo_app/ui/shared/message_bits.hpp"
+#include "sevo_app/ui/chat/message_body.hpp"
+#include "sevo_app/ui/shared/style.hpp"
 
 #include <sevo_core/markup.hpp>
 #include <gui/text.hpp>
@@ -128,8 +128,8 @@ gui::AnyElement bubble(const Sevo& sv, const net::Msg& m, const EntryFacts& f, b
         const std::uint32_t fill = own ? 0xEDF2E1 : 0xFDFDFC;
         const gui::Hsla background =
             own ? rail::contrast_or(fill, 0x3D3A00) : rail::contrast_or(fill, 0x000000);
-        b.py(s(sv.compact ? 4 : 8))
-            .px_(s(sv.compact ? 10 : 12))
+        b.py(s(sv.local.compact ? 4 : 8))
+            .px_(s(sv.local.compact ? 10 : 12))
             .rounded(s(8))
             .border(1)
             .bg(background)
@@ -198,7 +198,7 @@ float bubble_width(const net::Msg& m, float viewport_width, bool popped,
 
 std::optional<gui::AnyElement> read_marks(const Sevo& sv, const net::Msg& m, bool small,
                                            bool standalone) {
-    const std::int64_t me = sv.me ? sv.me->id : 0;
+    const std::int64_t me = sv.loaded.me ? sv.loaded.me->id : 0;
     if (m.seen.empty() || m.author.id != me)
         return std::nullopt;
     auto marks = gui::div()
@@ -221,7 +221,7 @@ gui::AnyElement render_entry(const Sevo& sv, const net::Msg& m, const EntryFacts
                               const EmojiMap& emoji, float viewport_width,
                               gui::Context<Sevo>& cx) {
     const bool own = m.author.id == f.me;
-    const bool own_layout = own && !sv.compact;
+    const bool own_layout = own && !sv.local.compact;
     const float width = bubble_width(m, viewport_width, f.popped, [&] {
         return natural_text_width(m.body, cx.app.text_system(), UI_FAMILY);
     });
@@ -234,11 +234,11 @@ gui::AnyElement render_entry(const Sevo& sv, const net::Msg& m, const EntryFacts
                    .gap(s(8))
                    .py(s(1));
     if (!f.grouped)
-        row.mt(s(sv.compact ? 4 : 8));
+        row.mt(s(sv.local.compact ? 4 : 8));
     if (own_layout)
         row.justify_end();
 
-    const float chip = own_layout || !sv.compact ? 32 : 24;
+    const float chip = own_layout || !sv.local.compact ? 32 : 24;
     auto avatar = gui::div().flex_none().w(s(chip));
     if (!f.grouped)
         avatar.add_child(log_seams::member_chip(sv, m.author, m.id, cx.app, chip));
@@ -260,7 +260,7 @@ gui::AnyElement render_entry(const Sevo& sv, const net::Msg& m, const EntryFacts
         content.items_start();
         if (!f.grouped) {
             auto header = gui::div().flex_row().items_center().gap(s(8));
-            if (!f.small || sv.compact)
+            if (!f.small || sv.local.compact)
                 header.add_child(author_name(m, f.i, cx));
             header.add_child(log_seams::time_label(sv, m, f.i, TimeMode::Header));
             content.add_child(std::move(header));

@@ -3,8 +3,8 @@
 
 #include "richtext/editor.hpp"
 #include "richtext_model/state.hpp"
-#include "sevo_app/ui/composer_steps.hpp"
-#include "sevo_app/ui/style.hpp"
+#include "sevo_app/ui/state/composer_steps.hpp"
+#include "sevo_app/ui/shared/style.hpp"
 
 #include <gui/window.hpp>
 
@@ -88,7 +88,7 @@ gui::AnyElement format_toggle(bool active, gui::ElementId id, const gui::WeakEnt
     return format_square(std::move(id), views::Icon::TextPen, active, "Formát")
         .on_click([main](const gui::ClickEvent&, gui::Window&, gui::App& app) {
             (void)main.update(app, [](Sevo& sv, gui::Context<Sevo>& cx) {
-                sv.format_bar_open = !sv.format_bar_open;
+                sv.composer_bar.format_bar_open = !sv.composer_bar.format_bar_open;
                 cx.notify();
             });
         });

@@ -3,10 +3,10 @@
 // line under the user's newest message and this space's unsent rows.
 #include "sevo_app/ui/chat/log.hpp"
 
-#include "../rail_parts.hpp"
-#include "sevo_app/ui/style.hpp"
-#include "sevo_app/ui/unsent_row.hpp"
-#include "sevo_app/views/empty_state.hpp"
+#include "../rail/rail_parts.hpp"
+#include "sevo_app/ui/shared/style.hpp"
+#include "sevo_app/ui/chat/unsent_row.hpp"
+#include "sevo_app/ui/views/empty_state.hpp"
 
 #include <gui/window.hpp>
 
@@ -59,9 +59,9 @@ std::optional<std::size_t> pointed_child(const gui::ScrollHandle& scroll, gui::W
 }
 
 bool bar_open(const Sevo& sv, std::int64_t message) {
-    return sv.overlay && sv.overlay->id == message &&
-           (sv.overlay->kind == OverlayKind::Reactions ||
-            sv.overlay->kind == OverlayKind::MoreOfMessage);
+    return sv.nav.overlay && sv.nav.overlay->id == message &&
+           (sv.nav.overlay->kind == OverlayKind::Reactions ||
+            sv.nav.overlay->kind == OverlayKind::MoreOfMessage);
 }
 
 // What the log learned from its last frame: which message each child held
@@ -111,7 +111,7 @@ void learn_heights(LogMemo& memo, const gui::ScrollHandle& scroll) {
 } // namespace
 
 when::Zone log_zone(const Sevo& sv) {
-    return when::Zone{true, sv.utc_offset};
+    return when::Zone{true, sv.local.utc_offset};
 }
 
 bool opens_day(const net::Msg& previous, const net::Msg& m, when::Zone zone) {
@@ -124,9 +124,9 @@ bool groups_with(const net::Msg& previous, const net::Msg& m, when::Zone zone) {
 }
 
 bool is_small_chat(const Sevo& sv, std::int64_t space) {
-    if (!sv.me)
+    if (!sv.loaded.me)
         return true;
-    for (const auto& d : sv.me->domains)
+    for (const auto& d : sv.loaded.me->domains)
         for (const auto& sp : d.spaces)
             if (sp.id == space)
                 return sp.members < 3;
@@ -134,8 +134,8 @@ bool is_small_chat(const Sevo& sv, std::int64_t space) {
 }
 
 std::optional<std::int64_t> space_domain(const Sevo& sv, std::int64_t space) {
-    if (sv.me)
-        for (const auto& d : sv.me->domains)
+    if (sv.loaded.me)
+        for (const auto& d : sv.loaded.me->domains)
             for (const auto& sp : d.spaces)
                 if (sp.id == space)
                     return d.id;
@@ -180,7 +180,8 @@ gui::AnyElement render_conversation(const Sevo& sv, const net::Chat& chat,
         pointed = memo.child_message[*k];
     learn_heights(memo, scroll);
     // A reader who scrolled up stays where he is; one at the end follows it.
-    const bool stick = (popped || sv.modal_state == 0) && near_bottom(scroll);
+    const bool stick =
+        (popped || sv.window_sync.modal_state == ModalState::Closed) && near_bottom(scroll);
     if (stick)
         scroll.scroll_to_bottom();
 
@@ -253,7 +254,7 @@ gui::AnyElement render_conversation(const Sevo& sv, const net::Chat& chat,
         memo.child_message.push_back(0);
     }
 
-    const std::int64_t me = sv.me ? sv.me->id : 0;
+    const std::int64_t me = sv.loaded.me ? sv.loaded.me->id : 0;
     const bool small = is_small_chat(sv, chat.space);
     std::optional<std::size_t> last_own;
     for (std::size_t i = messages.size(); i-- > 0;)
@@ -272,7 +273,7 @@ gui::AnyElement render_conversation(const Sevo& sv, const net::Chat& chat,
         EntryFacts f;
         f.i = i;
         f.grouped = i > 0 && !new_day && groups_with(messages[i - 1], m, zone);
-        f.highlighted = sv.scroll_mark == m.id;
+        f.highlighted = sv.nav.scroll_mark == m.id;
         f.me = me;
         f.small = small;
         f.popped = popped;
@@ -281,12 +282,12 @@ gui::AnyElement render_conversation(const Sevo& sv, const net::Chat& chat,
 
         auto wrapper = gui::div().flex_col();
         if (new_day)
-            wrapper.py(s(sv.compact ? 6 : 10)).child(day_divider(sv, m.at));
+            wrapper.py(s(sv.local.compact ? 6 : 10)).child(day_divider(sv, m.at));
         wrapper.add_child(render_entry(sv, m, f, emoji, viewport, cx));
         if (f.is_last_own)
             if (auto marks = read_marks(sv, m, small, true)) {
                 auto line = gui::div().flex_row().pt(s(2));
-                if (sv.compact)
+                if (sv.local.compact)
                     line.pl(s(32));
                 else
                     line.justify_end();
@@ -302,7 +303,7 @@ gui::AnyElement render_conversation(const Sevo& sv, const net::Chat& chat,
         memo.child_message.push_back(0);
     }
 
-    for (const Unsent& u : sv.unsent)
+    for (const Unsent& u : sv.composing.unsent)
         if (u.space && *u.space == chat.space)
             log.add_child(render_unsent(sv, u, true, cx.weak_entity()));
     return log;

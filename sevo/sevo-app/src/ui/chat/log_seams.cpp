@@ -1,9 +1,9 @@
 // The stand-ins of the chat log's entries for views that come later.
 #include "log_seams.hpp"
 
-#include "../rail_parts.hpp"
+#include "../rail/rail_parts.hpp"
 #include "sevo_app/ui/chat/log.hpp"
-#include "sevo_app/ui/style.hpp"
+#include "sevo_app/ui/shared/style.hpp"
 
 namespace sevo_app::ui::chat::log_seams {
 

@@ -5,7 +5,7 @@
 // chip and the popover stand in with the plain avatar and the element as it
 // is, and the time label draws its text, until their views land.
 #include "sevo_app/net/msg.hpp"
-#include "sevo_app/ui/sevo.hpp"
+#include "sevo_app/ui/state/sevo.hpp"
 
 #include <cstddef>
 #include <cstdint>

@@ -2,7 +2,7 @@
 #include "sevo_app/ui/chat/menu.hpp"
 
 #include "core_clients/utf8.hpp"
-#include "sevo_app/ui/menu_item.hpp"
+#include "sevo_app/ui/shared/menu_item.hpp"
 
 #include <gui/window.hpp>
 
@@ -30,7 +30,7 @@ void meet_now(Sevo& s, std::int64_t space) {
 void plan_meeting(Sevo& s, std::int64_t, std::int64_t now) {
     // The planning panel comes with the calendar; until then its span is kept.
     const std::int64_t start = now - ((now % 1800) + 1800) % 1800 + 1800;
-    s.plan_span = std::make_pair(start, start + 1800);
+    s.forms.plan_span = std::make_pair(start, start + 1800);
 }
 
 void call_again(Sevo& s, std::int64_t space, const std::string& kind) {
@@ -38,13 +38,13 @@ void call_again(Sevo& s, std::int64_t space, const std::string& kind) {
 }
 
 void chat_of_call(Sevo& s, std::int64_t space, std::int64_t thread) {
-    if (s.pane.kind == PaneKind::Space && s.pane.id != space)
-        s.space_threads.clear();
+    if (s.nav.pane.kind == PaneKind::Space && s.nav.pane.id != space)
+        s.loaded.space_threads.clear();
     s.queue(net::Request::LoadSpaceThreads{space});
     s.load_conversation(space);
-    s.pane = {PaneKind::Space, space};
+    s.nav.pane = {PaneKind::Space, space};
     s.save_draft(s.app());
-    s.scroll_mark.reset();
+    s.nav.scroll_mark.reset();
     s.queue(net::Request::LoadThread{thread});
 }
 
@@ -57,12 +57,12 @@ void open_file(Sevo& s, const FileRef& file) {
 
 void save_file(Sevo& s, const FileRef& file) {
     s.queue(net::Request::DownloadFile{file.id, file.name});
-    s.notice = "Ukládám…";
+    s.loaded.notice = "Ukládám…";
 }
 
 void copy_file_link(Sevo& s, std::int64_t file) {
     s.queue(net::Request::CopyFileLink{file});
-    s.notice = "Dělám odkaz…";
+    s.loaded.notice = "Dělám odkaz…";
 }
 
 void toggle_pin(Sevo& s, std::int64_t message) {
@@ -78,26 +78,26 @@ void copy_message_link(Sevo& s, std::int64_t message, gui::App& app) {
          {},
          {},
          {}});
-    s.notice = "Odkaz zkopírován";
+    s.loaded.notice = "Odkaz zkopírován";
 }
 
 ComposerSlot edit_slot(const Sevo& s) {
-    if (s.pane.kind != PaneKind::Space)
+    if (s.nav.pane.kind != PaneKind::Space)
         return ComposerSlot::Conversation;
-    return s.is_direct(s.pane.id) ? ComposerSlot::Thread : ComposerSlot::SpaceChat;
+    return s.is_direct(s.nav.pane.id) ? ComposerSlot::Thread : ComposerSlot::SpaceChat;
 }
 
 void edit_message(Sevo& s, std::int64_t message, gui::Window& window) {
-    s.overlay.reset();
+    s.nav.overlay.reset();
     const ComposerSlot slot = edit_slot(s);
     if (slot == ComposerSlot::Thread)
-        s.reply_target.reset();
-    if (s.editing_slot != ComposerSlot::None && s.editing_slot != slot)
+        s.conversation_view.reply_target.reset();
+    if (s.nav.editing_slot != ComposerSlot::None && s.nav.editing_slot != slot)
         s.leave_editing(s.app());
     if (slot == ComposerSlot::SpaceChat)
-        s.place = message_thread(s, message);
-    s.editing_message = message;
-    s.editing_slot = slot;
+        s.nav.place = message_thread(s, message);
+    s.nav.editing_message = message;
+    s.nav.editing_slot = slot;
     const net::Msg* m = find_message(s, message);
     // The composer reads the markup as the editor's document would.
     s.set_composer_text(slot, m ? m->body : std::string(), s.app());
@@ -113,8 +113,8 @@ void edit_in_browser(Sevo& s, const net::DrivePlace& place, const std::string& i
 }
 
 void toggle_versions(Sevo& s, const net::DrivePlace& place, const std::string& item) {
-    if (s.open_versions && s.open_versions->item == item) {
-        s.open_versions.reset();
+    if (s.loaded.open_versions && s.loaded.open_versions->item == item) {
+        s.loaded.open_versions.reset();
         return;
     }
     s.queue(net::Request::LoadVersions{place, item});
@@ -129,7 +129,7 @@ void hold_item(Sevo& s, const net::DrivePlace& place, const std::string& item,
     Overlay o{OverlayKind::Hold};
     o.id = place.id;
     o.name = item;
-    s.overlay = std::move(o);
+    s.nav.overlay = std::move(o);
     window.focus(s.field(FieldId::HoldReason).read(window.app()).focus);
 }
 
@@ -158,7 +158,7 @@ kit::PopupMenu& message_menu(const MessageRef& ref, std::int64_t message, kit::P
     const net::Msg* m = find_message(s, message);
     const bool deleted = m && m->deleted;
     const bool pinned = m && m->pinned_by;
-    const std::int64_t me = s.me ? s.me->id : 0;
+    const std::int64_t me = s.loaded.me ? s.loaded.me->id : 0;
     const bool own = m && m->author.id == me;
     menu.min_width(210);
     auto act = [&](MenuAction a) { return deferred(ref.main, std::move(a)); };

@@ -1,13 +1,13 @@
 // The message row: the order of its parts, the lookups over the loaded
 // messages, the edited mark's history toggle, and the picture viewer.
-#include "sevo_app/ui/message_bits.hpp"
+#include "sevo_app/ui/shared/message_bits.hpp"
 #include "sevo_app/ui/chat/message.hpp"
-#include "sevo_app/ui/message_body.hpp"
+#include "sevo_app/ui/chat/message_body.hpp"
 
 #include "seams.hpp"
 #include "sevo_app/macos/notices.hpp"
 #include "sevo_app/net/pictures.hpp"
-#include "sevo_app/ui/style.hpp"
+#include "sevo_app/ui/shared/style.hpp"
 
 #include <gui/img.hpp>
 #include <gui/text_element.hpp>
@@ -20,7 +20,7 @@ using style::c;
 using style::s;
 
 when::Zone view_zone(const Sevo& sv) {
-    return when::Zone{false, sv.utc_offset};
+    return when::Zone{false, sv.local.utc_offset};
 }
 
 namespace {
@@ -86,12 +86,12 @@ gui::AnyElement render_message(const Sevo& sv, const net::Msg& m, const EmojiMap
         const std::string prefix = "m" + std::to_string(m.id);
         cards.add_child(seams::with_link_menu(
             gui::AnyElement(message_body(
-                m.body, prefix, m.deleted, m.mentions_me ? sv.who : std::string(), emoji,
+                m.body, prefix, m.deleted, m.mentions_me ? sv.session.who : std::string(), emoji,
                 BodyHooks{{},
                           [&sv](const std::string& address)
                               -> std::shared_ptr<const gui::ImageData> {
-                              auto it = sv.image_cache.find(address);
-                              return it == sv.image_cache.end() ? nullptr : it->second;
+                              auto it = sv.pictures.image_cache.find(address);
+                              return it == sv.pictures.image_cache.end() ? nullptr : it->second;
                           },
                           cx.weak_entity()})),
             MessageRef::of(m.id, cx)));
@@ -133,11 +133,11 @@ gui::AnyElement render_message(const Sevo& sv, const net::Msg& m, const EmojiMap
 }
 
 void toggle_history(Sevo& sv, std::int64_t message) {
-    if (sv.message_history && sv.message_history->message == message) {
-        sv.message_history.reset();
+    if (sv.view_state.message_history && sv.view_state.message_history->message == message) {
+        sv.view_state.message_history.reset();
         return;
     }
-    sv.message_history = Sevo::MessageHistory{message, {}};
+    sv.view_state.message_history = Sevo::MessageHistory{message, {}};
     sv.queue(net::Request::LoadMessageHistory{message});
 }
 
@@ -157,10 +157,10 @@ std::vector<std::pair<std::int64_t, std::string>> conversation_pictures(const Se
                         out.emplace_back(f.id, f.name);
         }
     };
-    if (sv.thread)
-        collect(sv.thread->messages);
-    else if (sv.space_conversation && sv.space_conversation->chat)
-        collect(sv.space_conversation->chat->messages);
+    if (sv.nav.thread)
+        collect(sv.nav.thread->messages);
+    else if (sv.nav.space_conversation && sv.nav.space_conversation->chat)
+        collect(sv.nav.space_conversation->chat->messages);
     return out;
 }
 
@@ -173,35 +173,35 @@ void open_picture(Sevo& sv, std::int64_t file, const std::string& name) {
         pictures.emplace_back(file, name);
     Sevo::Viewer viewer;
     for (const auto& [id, picture_name] : pictures) {
-        std::string url = net::file_preview_url(sv.server, id);
-        if (!sv.image_cache.contains(url))
+        std::string url = net::file_preview_url(sv.session.server, id);
+        if (!sv.pictures.image_cache.contains(url))
             sv.request_picture(url);
         if (id == file)
             viewer.index = viewer.pictures.size();
         viewer.pictures.push_back(std::move(url));
     }
-    sv.viewer = std::move(viewer);
-    sv.overlay.reset();
+    sv.view_state.viewer = std::move(viewer);
+    sv.nav.overlay.reset();
 }
 
 const net::Msg* find_message(const Sevo& sv, std::int64_t id) {
-    if (sv.thread)
-        if (const auto* m = in_list(sv.thread->messages, id))
+    if (sv.nav.thread)
+        if (const auto* m = in_list(sv.nav.thread->messages, id))
             return m;
-    if (sv.space_conversation && sv.space_conversation->chat)
-        if (const auto* m = in_list(sv.space_conversation->chat->messages, id))
+    if (sv.nav.space_conversation && sv.nav.space_conversation->chat)
+        if (const auto* m = in_list(sv.nav.space_conversation->chat->messages, id))
             return m;
-    for (const auto& [thread, list] : sv.thread_cache)
+    for (const auto& [thread, list] : sv.loaded.thread_cache)
         if (const auto* m = in_list(list, id))
             return m;
     return nullptr;
 }
 
 std::optional<std::int64_t> message_thread(const Sevo& sv, std::int64_t id) {
-    if (sv.thread && in_list(sv.thread->messages, id))
-        return sv.thread->id;
-    if (sv.space_conversation && sv.space_conversation->chat) {
-        const auto& chat = *sv.space_conversation->chat;
+    if (sv.nav.thread && in_list(sv.nav.thread->messages, id))
+        return sv.nav.thread->id;
+    if (sv.nav.space_conversation && sv.nav.space_conversation->chat) {
+        const auto& chat = *sv.nav.space_conversation->chat;
         if (const auto* m = in_list(chat.messages, id)) {
             if (m->thread)
                 return m->thread;
@@ -209,7 +209,7 @@ std::optional<std::int64_t> message_thread(const Sevo& sv, std::int64_t id) {
                 return chat.thread;
         }
     }
-    for (const auto& [thread, list] : sv.thread_cache)
+    for (const auto& [thread, list] : sv.loaded.thread_cache)
         if (in_list(list, id))
             return thread;
     return std::nullopt;

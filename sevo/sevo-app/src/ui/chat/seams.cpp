@@ -3,7 +3,7 @@
 
 #include "core_clients/percent.hpp"
 #include "core_telemetry/log.hpp"
-#include "sevo_app/ui/style.hpp"
+#include "sevo_app/ui/shared/style.hpp"
 
 #include <gui/text_element.hpp>
 
@@ -72,7 +72,7 @@ gui::AnyElement file_link_button(std::int64_t file, const gui::WeakEntity<Sevo>&
         .on_click([main, file](gui::Window&, gui::App& app) {
             (void)main.update(app, [file](Sevo& s, gui::Context<Sevo>& cx) {
                 s.queue(net::Request::CopyFileLink{file});
-                s.notice = "Dělám odkaz…";
+                s.loaded.notice = "Dělám odkaz…";
                 cx.notify();
             });
         });

@@ -6,7 +6,7 @@
 // view lands; the small message elements beside them are complete.
 #include "sevo_app/net/msg.hpp"
 #include "sevo_app/ui/chat/message.hpp"
-#include "sevo_app/ui/sevo.hpp"
+#include "sevo_app/ui/state/sevo.hpp"
 
 #include <optional>
 #include <string>

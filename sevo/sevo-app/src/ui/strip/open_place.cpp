@@ -1,5 +1,5 @@
 // Opening a place of the strip: the pane it shows and the lists it loads.
-#include "sevo_app/ui/sevo.hpp"
+#include "sevo_app/ui/state/sevo.hpp"
 
 namespace sevo_app::ui {
 
@@ -7,7 +7,7 @@ void Sevo::open_place(std::uint8_t which, gui::Context<Sevo>& cx) {
     switch (which) {
     case 0:
         reload_activity();
-        pane = {PaneKind::Activity, 0};
+        nav.pane = {PaneKind::Activity, 0};
         break;
     case 1:
         set_section(false);
@@ -17,22 +17,22 @@ void Sevo::open_place(std::uint8_t which, gui::Context<Sevo>& cx) {
         break;
     case 3:
         // The embedded mail client starts with the mail window.
-        pane = {PaneKind::Mail, 0};
+        nav.pane = {PaneKind::Mail, 0};
         break;
     case 4:
         queue(net::Request::LoadAgenda{});
         queue(net::Request::LoadBookingKinds{});
         queue(net::Request::LoadMeetings{});
-        pane = {PaneKind::Calendar, 0};
+        nav.pane = {PaneKind::Calendar, 0};
         break;
     case 5:
-        queue(net::Request::LoadCalls{calls_filter});
-        pane = {PaneKind::Calls, 0};
+        queue(net::Request::LoadCalls{loaded.calls_filter});
+        nav.pane = {PaneKind::Calls, 0};
         break;
     case 6:
         queue(net::Request::LoadDriveHome{});
         queue(net::Request::LoadFiles{});
-        pane = {PaneKind::Files, 0};
+        nav.pane = {PaneKind::Files, 0};
         break;
     default:
         return;

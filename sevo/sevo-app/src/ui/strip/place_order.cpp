@@ -1,10 +1,10 @@
 // The order of the strip's places as the server keeps it, pinning, and the
 // move of a dropped place.
-#include "sevo_app/ui/strip.hpp"
+#include "sevo_app/ui/strip/strip.hpp"
 
-#include "sevo_app/ui/menu_item.hpp"
-#include "sevo_app/ui/sevo.hpp"
-#include "sevo_app/ui/style.hpp"
+#include "sevo_app/ui/shared/menu_item.hpp"
+#include "sevo_app/ui/state/sevo.hpp"
+#include "sevo_app/ui/shared/style.hpp"
 
 #include <kit/menu.hpp>
 
@@ -39,8 +39,8 @@ std::optional<std::uint8_t> place_from_key(std::string_view key) {
 PlaceOrder place_order(const Sevo& s) {
     PlaceOrder order;
     std::array<bool, STRIP_PLACES.size()> seen{};
-    if (s.me)
-        for (const auto& slot : s.me->settings.apps) {
+    if (s.loaded.me)
+        for (const auto& slot : s.loaded.me->settings.apps) {
             const auto place = place_from_key(slot.key);
             if (!place || seen[*place])
                 continue;
@@ -59,8 +59,8 @@ void set_place_order(Sevo& s, PlaceOrder order, gui::Context<Sevo>& cx) {
     for (const auto& [place, pinned] : order)
         if (place < STRIP_PLACES.size())
             slots.push_back({std::string(STRIP_PLACES[place].key), pinned});
-    if (s.me)
-        s.me->settings.apps = slots;
+    if (s.loaded.me)
+        s.loaded.me->settings.apps = slots;
     s.queue(net::Request::SetApps{std::move(slots)});
     cx.notify();
 }

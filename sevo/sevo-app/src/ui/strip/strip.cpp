@@ -1,14 +1,14 @@
 // The places strip: domain buttons, the separator, the place buttons with
 // their menus, drag and drop and counts, and the button of the places out of
 // the column.
-#include "sevo_app/ui/strip.hpp"
+#include "sevo_app/ui/strip/strip.hpp"
 
-#include "../regions.hpp"
-#include "../root.hpp"
+#include "../window/regions.hpp"
+#include "../window/root.hpp"
 #include "core_kit/face.hpp"
 #include "sevo_app/actions.hpp"
-#include "sevo_app/ui/sevo.hpp"
-#include "sevo_app/ui/style.hpp"
+#include "sevo_app/ui/state/sevo.hpp"
+#include "sevo_app/ui/shared/style.hpp"
 
 #include <kit/menu.hpp>
 #include <gui/div.hpp>
@@ -30,17 +30,17 @@ std::string initials_of(std::string_view name) {
 }
 
 bool mentions(const net::Row& row) {
-    return row.counts && (row.reason == "mentioned" || row.reason == "blocking");
+    return row.counts && net::calls_attention(net::row_reason(row.reason));
 }
 
 const net::Domain* selected_domain(const Sevo& st) {
-    if (!st.me || st.me->domains.empty())
+    if (!st.loaded.me || st.loaded.me->domains.empty())
         return nullptr;
-    if (st.selected_domain)
-        for (const auto& d : st.me->domains)
-            if (d.id == *st.selected_domain)
+    if (st.nav.selected_domain)
+        for (const auto& d : st.loaded.me->domains)
+            if (d.id == *st.nav.selected_domain)
                 return &d;
-    return &st.me->domains.front();
+    return &st.loaded.me->domains.front();
 }
 
 template <class F> void update(const gui::WeakEntity<Sevo>& root, gui::App& app, F f) {
@@ -77,9 +77,10 @@ gui::AnyElement domain_button(const net::Domain& d, bool selected, std::uint64_t
     const std::int64_t id = d.id;
     b = std::move(b).on_click([root, id](const gui::ClickEvent&, gui::Window&, gui::App& app) {
         update(root, app, [id](Sevo& st, gui::Context<Sevo>& cx) {
-            st.selected_domain = id;
+            st.nav.selected_domain = id;
             const ChatTeams state = chat_teams(st);
-            st.set_section(state == ChatTeams::Neither ? st.section : state == ChatTeams::Teams);
+            st.set_section(state == ChatTeams::Neither ? st.nav.section
+                                                       : state == ChatTeams::Teams);
             cx.notify();
         });
     });
@@ -174,11 +175,12 @@ std::uint64_t Counts::of_domain(std::int64_t domain) const {
 }
 
 ChatTeams chat_teams(const Sevo& st) {
-    const auto by_section = st.section ? ChatTeams::Teams : ChatTeams::Chats;
-    switch (st.pane.kind) {
+    const auto by_section = st.nav.section ? ChatTeams::Teams : ChatTeams::Chats;
+    switch (st.nav.pane.kind) {
     case PaneKind::Space:
-        if (const net::Space* space = st.find_space(st.pane.id))
-            return space->kind == "direct" ? ChatTeams::Chats : ChatTeams::Teams;
+        if (const net::Space* space = st.find_space(st.nav.pane.id))
+            return net::space_kind(space->kind) == net::SpaceKind::Direct ? ChatTeams::Chats
+                                                                          : ChatTeams::Teams;
         return by_section;
     case PaneKind::Inbox:
     case PaneKind::Saved:
@@ -193,19 +195,19 @@ ChatTeams chat_teams(const Sevo& st) {
 bool is_active(std::uint8_t place, const Sevo& st, ChatTeams state) {
     switch (place) {
     case 0:
-        return st.pane.kind == PaneKind::Activity;
+        return st.nav.pane.kind == PaneKind::Activity;
     case 1:
         return state == ChatTeams::Chats;
     case 2:
         return state == ChatTeams::Teams;
     case 3:
-        return st.pane.kind == PaneKind::Mail;
+        return st.nav.pane.kind == PaneKind::Mail;
     case 4:
-        return st.pane.kind == PaneKind::Calendar;
+        return st.nav.pane.kind == PaneKind::Calendar;
     case 5:
-        return st.pane.kind == PaneKind::Calls;
+        return st.nav.pane.kind == PaneKind::Calls;
     case 6:
-        return st.pane.kind == PaneKind::Files;
+        return st.nav.pane.kind == PaneKind::Files;
     default:
         return false;
     }
@@ -213,13 +215,13 @@ bool is_active(std::uint8_t place, const Sevo& st, ChatTeams state) {
 
 Counts strip_counts(const Sevo& st) {
     Counts counts;
-    counts.activity = st.activity_unread;
+    counts.activity = st.loaded.activity_unread;
     counts.chat = st.unread_direct_count();
-    if (st.me)
-        for (const auto& d : st.me->domains)
+    if (st.loaded.me)
+        for (const auto& d : st.loaded.me->domains)
             counts.domains.emplace_back(d.id, 0);
     const auto& direct = st.direct_space_ids();
-    for (const auto& row : st.inbox) {
+    for (const auto& row : st.loaded.inbox) {
         if (!mentions(row))
             continue;
         if (!direct.count(row.space))
@@ -275,9 +277,9 @@ gui::AnyElement render_strip(Sevo& st, gui::Window&, gui::Context<Sevo>& cx) {
     listen<sevo::Escape>(column, root, &on_escape);
 
     const Counts counts = strip_counts(st);
-    if (st.me) {
+    if (st.loaded.me) {
         const net::Domain* chosen = selected_domain(st);
-        for (const auto& d : st.me->domains)
+        for (const auto& d : st.loaded.me->domains)
             column.add_child(domain_button(d, &d == chosen, counts.of_domain(d.id), root));
     }
     column.add_child(

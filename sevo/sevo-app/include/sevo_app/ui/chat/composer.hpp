@@ -3,8 +3,8 @@
 // popup beside the caret of the composer that owns the list, the format
 // toggle and format bar, and the times of the send-later menu. They are
 // render functions over the main entity and keep no state of their own.
-#include "sevo_app/ui/sevo.hpp"
-#include "sevo_app/views/icon.hpp"
+#include "sevo_app/ui/state/sevo.hpp"
+#include "sevo_app/ui/views/icon.hpp"
 #include "sevo_app/when.hpp"
 
 #include <array>

@@ -8,7 +8,7 @@
 #include "sevo_app/net/msg.hpp"
 #include "sevo_app/net/pages.hpp"
 #include "sevo_app/ui/chat/message.hpp"
-#include "sevo_app/ui/sevo.hpp"
+#include "sevo_app/ui/state/sevo.hpp"
 
 #include <cstddef>
 #include <cstdint>

@@ -3,7 +3,7 @@
 // on the main entity, and the message menu built from them.
 #include "sevo_app/net/lists.hpp"
 #include "sevo_app/ui/chat/message.hpp"
-#include "sevo_app/ui/sevo.hpp"
+#include "sevo_app/ui/state/sevo.hpp"
 
 #include <kit/menu.hpp>
 

@@ -5,7 +5,7 @@
 // only: they read the main entity and the record, and their handlers change
 // the main entity through its weak handle.
 #include "sevo_app/net/msg.hpp"
-#include "sevo_app/ui/sevo.hpp"
+#include "sevo_app/ui/state/sevo.hpp"
 
 #include <cstdint>
 #include <functional>

@@ -2,6 +2,8 @@
 // The server's listings: inbox rows and search results, team and channel
 // listings, files posted in spaces, the calendar and weather records, the
 // activity feed and call history, and the drive's records and replies.
+#include "sevo_app/net/kinds.hpp"
+
 #include <cstdint>
 #include <optional>
 #include <string>

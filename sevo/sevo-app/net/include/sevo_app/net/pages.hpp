@@ -1,6 +1,8 @@
 #pragma once
 // The server's records of conversations, spaces, meeting occurrences,
 // notification preferences and people, and the pages of messages.
+#include "sevo_app/net/kinds.hpp"
+
 #include <cstdint>
 #include <optional>
 #include <string>

@@ -2,6 +2,8 @@
 // The server's small records that hang off messages, calls, polls, games and
 // meetings, and the feed entries. Texts that name a kind or a state are kept
 // as sent; the views compare them with the words they know.
+#include "sevo_app/net/kinds.hpp"
+
 #include <cstdint>
 #include <optional>
 #include <string>

@@ -1,0 +1,789 @@
+#pragma once
+// The main window's entity: the signed-in session with its two workers,
+// where the user is (pane, place, overlay, history), the composers and the
+// forms' fields, everything loaded from the server, and the window's
+// preferences. Only the UI thread touches it, inside updates; the workers
+// see nothing but the channels.
+#include "core_base/channel.hpp"
+#include "sevo_app/input/field.hpp"
+#include "sevo_app/net/request.hpp"
+#include "sevo_app/ui/state/event_pumps.hpp"
+#include "gui/forward.hpp"
+#include "sevo_app/ui/state/prefs.hpp"
+#include "sevo_app/when.hpp"
+#include "soubory/config.hpp"
+#include "soubory/status.hpp"
+#include "gui/app.hpp"
+#include "gui/handles.hpp"
+#include "gui/img.hpp"
+
+#include <array>
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <optional>
+#include <set>
+#include <string>
+#include <unordered_map>
+#include <unordered_set>
+#include <utility>
+#include <vector>
+
+namespace gui {
+struct ImageData;
+}
+
+// The composers are rich-text editors; their types stay out of this header.
+namespace richtext {
+class RichText;
+struct RichTextEvent;
+} // namespace richtext
+
+namespace sevo_app::ui {
+
+enum class PaneKind : std::uint64_t {
+    Inbox = 0,
+    Space = 1, // id = space
+    Search = 2,
+    Saved = 3,
+    Calendar = 4,
+    Mail = 5,
+    Files = 6,
+    Activity = 7,
+    Calls = 8,
+    Team = 9, // id = team
+};
+
+struct Pane {
+    PaneKind kind = PaneKind::Inbox;
+    std::int64_t id = 0;
+    // The same pane for the history: the id counts for spaces and teams only.
+    bool same(const Pane& o) const {
+        return kind == o.kind && ((kind != PaneKind::Space && kind != PaneKind::Team) || id == o.id);
+    }
+    friend bool operator==(const Pane&, const Pane&) = default;
+};
+
+enum class ComposerSlot : std::uint8_t {
+    Conversation = 0,
+    Thread = 1, // a new post
+    Notes = 2,
+    SpaceChat = 3,
+    None = 255,
+};
+
+enum class Priority : std::uint8_t { Standard = 0, Important = 1, Urgent = 2 };
+
+enum class OverlayKind : std::uint8_t {
+    Space = 3,
+    Reactions = 4,
+    Person = 5,
+    Palette = 6,
+    BrowseChannels = 7,
+    NewGroupChat = 8,
+    Keys = 9,
+    MoreOfMessage = 10,
+    Settings = 11,
+    ManageChannel = 12,
+    TabOfSpace = 13,
+    JoinWithCode = 14,
+    NewMeeting = 15,
+    NewPoll = 16,
+    AddMembers = 17,
+    Photo = 18,
+    NewFolder = 19,
+    Rename = 20,
+    Share = 21,
+    MoveOrCopy = 22,
+    RestoreLibrary = 23,
+    Label = 24,
+    Reason = 25,
+    Retention = 26,
+    Hold = 27,
+    StatusNote = 28,
+    Report = 29,
+    History = 30,
+};
+
+// The dialog or side panel over the window, with what its kind carries.
+struct Overlay {
+    OverlayKind kind = OverlayKind::Palette;
+    std::int64_t id = 0;      // space (3), message (4, 10), person (5), channel (12), team (17)
+    std::string name;         // the person's name (5)
+    std::int64_t space = 0;   // the tab's space (13)
+    bool edit = false;        // editing a tab rather than adding one (13)
+    std::uint8_t choice = 0;  // the settings section (11), the hold choice (27)
+
+    // Side panels and the person popover stay beside the window; every other
+    // kind is a modal dialog.
+    bool is_panel() const;
+    // How the problem report names it ("palette", "person 12", ...).
+    std::string report_name() const;
+    friend bool operator==(const Overlay&, const Overlay&) = default;
+};
+
+struct CompletionEntry {
+    std::string insert;
+    std::string label;
+    std::string detail;
+    std::optional<std::pair<std::string, std::int64_t>> mention;
+    std::optional<std::string> picture;
+    std::uint8_t presence = 2; // 0 away, 1 online, 2 no dot
+    friend bool operator==(const CompletionEntry&, const CompletionEntry&) = default;
+};
+
+struct Completion {
+    std::string query;
+    std::vector<CompletionEntry> entries; // 1..6
+    std::size_t selected = 0;
+    char trigger = '@'; // '@', ':', '/' or '!'
+};
+
+// The named fields of the window's forms, in the order they are made, then
+// the ten poll options.
+enum class FieldId : std::uint8_t {
+    Subject, Finder, Title, Group, SpaceName, CalKey, GuestName, GuestMail, AskMail, HookName,
+    Find, TeamSearch, TeamAdd, TeamName, TeamDesc, ChanName, ChanDesc, TabName, TabUrl,
+    JoinCode, DriveName, DrivePass, ConsentReason, HoldReason, ReportText, StatusNote, OooFrom,
+    OooTo, OooNote, PlanTitle, PlanWho, PlanDay, PlanTime, PlanEndDay, PlanEndTime, PlanBody,
+    PollQuestion, PollOption1,
+};
+inline constexpr std::size_t kNamedFields = std::size_t(FieldId::PollOption1);
+inline constexpr std::size_t kPollOptions = 10;
+inline constexpr std::size_t kFields = kNamedFields + kPollOptions;
+
+// A message sent and not yet confirmed by the server.
+struct Unsent {
+    std::int64_t local = 0;
+    std::optional<std::int64_t> thread; // a message of a thread
+    std::optional<std::int64_t> space;  // a chat message of a space
+    std::string text;
+    std::string priority; // "", "important" or "urgent"
+    bool accepted = false;
+    std::optional<std::string> error;
+    std::optional<std::string> policy;
+    std::vector<std::int64_t> mentions;
+    std::optional<std::int64_t> reply_to; // the message answered
+};
+
+// Someone typing in a thread, with the time of their last notice.
+struct TypingEntry {
+    std::int64_t thread = 0;
+    std::int64_t user = 0;
+    std::string name;
+    gui::Instant at;
+};
+
+// Channels that the entity closes when it is released, so both workers end.
+struct WorkerChannels {
+    std::shared_ptr<net::RequestQueue> requests;
+    std::shared_ptr<net::ReplyChannel> replies;
+    std::shared_ptr<core_base::Channel<std::string>> live_commands;
+    // The notification answers' channels: closing them ends their pumps.
+    macos::CallResponses call_actions;
+    macos::NoticeResponses notice_replies;
+    // The device runs' channels: closing them ends the pumps and tells the
+    // workers that nobody listens.
+    std::shared_ptr<core_base::Channel<PreviewMessage>> preview;
+    std::shared_ptr<core_base::Channel<MeterMessage>> meter;
+    WorkerChannels() = default;
+    WorkerChannels(const WorkerChannels&) = delete;
+    WorkerChannels& operator=(const WorkerChannels&) = delete;
+    ~WorkerChannels();
+};
+
+// The incoming call that rings now.
+struct RingingCall {
+    std::string caller;
+    std::string kind; // "audio" or a video call
+    std::int64_t call = 0;
+    std::int64_t conversation = 0; // the call's thread
+};
+
+class Sevo {
+public:
+    // Starts the workers, queues the first requests, makes the composers and
+    // fields, wires their events and starts the tasks. `start_workers` false
+    // leaves the channels without workers (benchmarks feed replies by hand).
+    Sevo(std::string server, std::string who, std::optional<std::string> token,
+         const std::optional<WindowPrefs>& prefs, gui::Context<Sevo>& cx,
+         bool start_workers = true);
+    // Defined beside the constructor: the entity has a great many members,
+    // and a unit that only holds or updates it need not build their moves
+    // and teardown again.
+    Sevo(Sevo&&);
+    ~Sevo();
+
+    gui::AnyElement render(gui::Window& window, gui::Context<Sevo>& cx);
+
+    // The entity's data sits in plain sub-states, one per concern (the session,
+    // where the user is, the composers, what the server sent, each view's
+    // own state); the operations stay on the entity.
+
+    // ---- session and workers ----
+    struct Session {
+        std::string server;
+        std::string who;
+        std::optional<std::string> token;
+        std::shared_ptr<net::RequestQueue> requests;
+        std::shared_ptr<net::ReplyChannel> replies;
+        std::shared_ptr<core_base::Channel<std::string>> live_commands;
+        // Answers to notifications; the posters hand clones to the delegate's slots.
+        macos::CallResponses call_actions_tx;
+        macos::NoticeResponses notice_replies_tx;
+        std::optional<gui::Instant> typing_sent_at;
+    } session;
+
+    // ---- navigation ----
+    struct SpaceConversation {
+        std::int64_t space = 0;
+        std::optional<net::Feed> feed;
+        std::optional<net::Chat> chat;
+    };
+    struct Navigation {
+        std::optional<std::int64_t> place;
+        Pane pane;
+        Pane last_pane;
+        std::vector<Pane> back_stack, forward_stack;
+        std::optional<Overlay> overlay;
+        bool section = false;
+        std::optional<std::int64_t> selected_domain;
+        ChatFilter chat_filter = ChatFilter::None;
+        std::optional<net::Conversation> thread;
+        std::optional<std::int64_t> thread_message; // the message id the thread record named
+        std::optional<SpaceConversation> space_conversation;
+        ComposerSlot editing_slot = ComposerSlot::None;
+        std::int64_t editing_message = 0;
+        bool find_open = false;
+        std::size_t find_hit = 0;
+        std::optional<std::int64_t> scroll_mark;
+        std::optional<std::pair<std::int64_t, std::optional<std::int64_t>>> scroll_request;
+        std::optional<net::Conversation> peek_conversation;
+        gui::ScrollHandle peek_list;
+        gui::ScrollHandle thread_list;
+        gui::ScrollHandle row_list;
+        std::optional<std::int64_t> thread_link, thread_highlight;
+        std::optional<std::int64_t> reopen_thread, reopen_space;
+        bool new_post_open = false, post_with_subject = false;
+        bool fullscreen_stage = false;
+        gui::FocusHandle focus;
+    } nav;
+
+    // ---- composers and completion ----
+    struct Composing {
+        gui::Entity<richtext::RichText> conversation_composer, thread_composer, notes_composer,
+            space_chat_composer;
+        std::optional<Completion> completion;
+        ComposerSlot completion_owner = ComposerSlot::Conversation;
+        Priority priority = Priority::Standard;
+        std::int64_t next_local_id = 0;
+        std::vector<Unsent> unsent;
+        std::unordered_map<std::int64_t, std::string> drafts;
+        std::unordered_map<std::int64_t, std::int64_t> chat_threads;
+        bool draft_dirty = false, post_dirty = false, notes_dirty = false, chat_dirty = false;
+        std::vector<std::string> expected_texts;
+        // A side panel's or dialog's title and width, written by `panel_body`
+        // and taken (the title cleared) by the overlay frame.
+        std::optional<std::string> panel_title;
+        float panel_width = 0;
+        std::optional<std::pair<std::int64_t, std::string>> quote;
+        std::string tab_kind = "web";
+    } composing;
+
+    // ---- loaded from the server ----
+    struct ShareDialog {
+        std::string item;
+        std::vector<net::DriveLink> links;
+    };
+    struct Loaded {
+        std::optional<net::Me> me;
+        std::uint64_t me_version = 0; // bumped by every new user record
+        bool started = false;
+        std::vector<net::Row> inbox, space_threads, search_rows, saved_rows;
+        std::uint64_t inbox_version = 0; // bumped by every inbox reply
+        std::string search_query;
+        std::optional<net::Reply::SearchResults> search_results; // the search page's last answer
+        std::unordered_map<std::int64_t, std::vector<net::Person>> people;
+        std::unordered_set<std::int64_t> presence;
+        std::vector<TypingEntry> typing;
+        std::uint8_t my_status = 0;
+        bool connected = false, was_connected = false;
+        std::unordered_map<std::int64_t, std::vector<net::Msg>> thread_cache;
+        std::unordered_map<std::int64_t, std::vector<net::Member>> members, team_members;
+        std::unordered_map<std::int64_t, std::vector<net::TeamListing>> domain_teams;
+        std::unordered_map<std::int64_t, std::vector<net::Channel>> domain_channels;
+        std::unordered_map<std::int64_t, std::vector<net::TeamChannel>> team_channels;
+        std::unordered_map<std::int64_t, std::vector<net::DeletedChannel>> deleted_channels;
+        std::unordered_map<std::int64_t, std::vector<net::ChannelWeeks>> channel_weeks;
+        std::unordered_map<std::int64_t, std::vector<net::Pinned>> pinned;
+        std::unordered_map<std::int64_t, std::vector<net::Filed>> space_files;
+        std::unordered_map<std::int64_t, std::vector<net::Tab>> tabs;
+        std::unordered_map<std::int64_t, std::vector<net::Hook>> hooks;
+        std::unordered_map<std::int64_t, net::Card> person_cards;
+        net::Activity activity;
+        std::uint64_t activity_unread = 0;
+        std::optional<std::string> activity_filter, calls_filter;
+        std::vector<net::CallRecord> calls_list;
+        std::vector<std::pair<std::string, std::string>> game_kinds;
+        std::vector<net::Filed> files;
+        std::optional<net::DriveHome> drive_home;
+        std::optional<net::Policy> policy;
+        std::optional<net::Devices> devices;
+        std::optional<net::Reply::BookingKinds> calendar_kinds;
+        std::vector<std::string> calendar_slots;
+        std::vector<net::Occurrence> meetings;
+        std::optional<net::Agenda> agenda;
+        std::optional<net::Sky> weather;
+        std::map<std::pair<std::string, std::string>, net::Drive> drive_lists; // (place, folder)
+        std::map<std::string, net::Keeping> drive_keeping;                     // by place
+        std::unordered_map<std::int64_t, std::vector<net::Span>> freebusy;
+        std::optional<std::string> branding_logo;
+        std::optional<std::string> error_text;
+        std::uint64_t error_generation = 0;
+        std::optional<std::string> notice;
+        std::optional<std::uint64_t> badge_shown;
+        // Drive dialogs' open lists, which their views read.
+        std::optional<net::Reply::Trash> open_trash;
+        std::optional<net::Reply::Versions> open_versions;
+        std::optional<net::Reply::ItemHistory> open_item_history;
+        std::optional<ShareDialog> share_dialog;
+        std::optional<net::Places> move_dialog_places;
+        bool move_dialog_open = false;
+        SpaceView space_view = SpaceView::Threads;
+        std::optional<std::int64_t> open_tab;  // the tab open on the space page
+        std::optional<std::int64_t> notes_tab; // the notes tab last opened
+        bool space_details = false;
+        bool team_page_flag = false;
+    } loaded;
+
+    // ---- pictures ----
+    struct Pictures {
+        std::unordered_map<std::string, std::shared_ptr<const gui::ImageData>> image_cache;
+        std::unordered_set<std::string> picture_requests;
+    } pictures;
+
+    // ---- local state read at start ----
+    struct LocalState {
+        bool compact = false, system_theme = false, ctrl_enter = false;
+        CalendarView calendar_view = CalendarView::WorkWeek;
+        std::uint32_t time_scale = 30;
+        when::Offset utc_offset;
+        devices::DeviceChoice device_choice;
+        soubory::config::Config sync_config;
+        std::optional<soubory::status::Status> sync_status;
+        std::int64_t restore_age = 86400;
+        gui::ScrollHandle calendar_grid;
+        std::int64_t calendar_time = 0; // the day the calendar shows
+    } local;
+
+    // ---- forms ----
+    struct Forms {
+        std::array<gui::Entity<input::Field>, kFields> fields;
+        std::optional<std::pair<std::int64_t, std::int64_t>> plan_span;
+    } forms;
+
+    // ---- kept for other views ----
+    struct Viewer {
+        std::vector<std::string> pictures;
+        std::size_t index = 0;
+    };
+    struct MessageHistory {
+        std::int64_t message = 0;
+        std::vector<net::Version> versions;
+    };
+    struct PostDraft {
+        std::string subject;
+        std::string body;
+        bool with_subject = false;
+    };
+    struct DragSlot {
+        bool on = false;
+        std::int64_t day = 0;    // local days since 1970-01-01
+        std::int32_t minute = 0; // of the day, snapped to 15 minutes
+    };
+    struct ViewState {
+        std::optional<Viewer> viewer;
+        std::optional<MessageHistory> message_history;
+        bool palette_list = false; // a palette list view is kept
+        std::optional<std::pair<std::int64_t, std::string>> post_quote;
+        std::unordered_map<std::int64_t, PostDraft> post_drafts;
+        std::optional<std::int64_t> new_channel_for, new_team_in, rename_team, title_form_for;
+        DragSlot drag_slot;
+        std::optional<std::int64_t> moved_meeting;
+        std::string report_screen;
+        std::optional<std::pair<std::int64_t, std::optional<std::string>>> forward_pending;
+        std::optional<std::pair<std::int64_t, std::vector<std::pair<std::string, std::int64_t>>>>
+            group_picks;
+        std::set<std::pair<std::int64_t, std::uint8_t>> collapsed_groups;
+        gui::Point pointer;
+        gui::Point card_anchor;
+    } view_state;
+
+    // ---- chat list rows, team rows and the naming dialogs ----
+    struct RailState {
+        // Teams whose channels are folded away in the chat list.
+        std::unordered_set<std::int64_t> collapsed_teams;
+        // The team header or space row whose dropdown menu is open (flag, id).
+        std::pair<bool, std::int64_t> open_team_menu{false, 0};
+        std::pair<bool, std::int64_t> open_channel_menu{false, 0};
+        TeamTab team_tab = TeamTab::Members;
+        // The private choice of a new channel or team.
+        bool new_channel_private = false;
+        // Where the chat list is scrolled; only the rows in view are built.
+        gui::ScrollHandle rail_scroll;
+    } rail_state;
+
+    // Alt-right / alt-left: the next or previous space of the chosen domain.
+    void step_space(int step, gui::Context<Sevo>& cx);
+    // The thread a loaded message belongs to.
+    std::optional<std::int64_t> message_thread(std::int64_t message) const;
+    // The team's page on `tab`, its fields prepared and its lists asked for.
+    void open_team(std::int64_t team, TeamTab tab, gui::Context<Sevo>& cx);
+    // Mode 0 new group chat (data: domain), 1 new channel (data: domain,
+    // extra: team), 2 and above new team (data: domain).
+    void open_name_dialog(std::int64_t data, std::uint8_t mode, std::int64_t extra,
+                          gui::Window* window, gui::Context<Sevo>& cx);
+    // The space's picture when it is in the image cache.
+    std::optional<gui::Img> space_picture(std::optional<std::int64_t> space) const;
+    // A person's photo when cached, else a round initials face; `size` unscaled.
+    gui::AnyElement avatar(const net::Who& who, float size) const;
+    // The avatar with the presence dot over its lower right corner.
+    gui::AnyElement avatar_with_presence(const net::Who& who, float size) const;
+
+    // ---- the space composer and the composers' shared pieces ----
+    struct ComposerBar {
+        bool format_bar_open = false;    // one flag for the format bar of every composer
+        bool compose_emoji_open = false; // the space composer's emoji picker
+    } composer_bar;
+    // Format 0 bold ... 8 link (as the format bar numbers them) on the
+    // composer of `slot`, which takes the focus first.
+    void apply_format_command(ComposerSlot slot, std::uint8_t command, gui::Window& window,
+                              gui::Context<Sevo>& cx);
+    // The space composer's text as a new thread of `space` posted at `at`
+    // (Unix seconds); `detail` names that time in the notice.
+    void post_later(std::int64_t space, std::int64_t at, const std::string& detail,
+                    gui::Context<Sevo>& cx);
+    // The files as a new thread of `space`, with the space composer's text.
+    void post_files(std::int64_t space, std::vector<std::filesystem::path> files,
+                    gui::Context<Sevo>& cx);
+
+    // ---- conversation views: the reply target ----
+    struct ReplyTarget {
+        std::string author;
+        std::int64_t message = 0;
+        std::string preview;
+    };
+    struct ConversationView {
+        std::optional<ReplyTarget> reply_target;
+    } conversation_view;
+
+    // ---- window synchronisation ----
+    struct WindowSync {
+        Pane seen_pane;
+        ModalState modal_state = ModalState::Closed;
+        std::optional<gui::WindowId> window_id;
+        std::string last_title;
+        bool window_active = false;
+        std::optional<gui::Subscription> activation_sub, appearance_sub;
+        bool activate_request = false;
+    } window_sync;
+
+    // ---- notifications, devices and updates (their pumps) ----
+    struct Pumps {
+        std::optional<RingingCall> ringing;
+        PreviewRun preview;
+        MeterRun meter;
+        std::optional<std::string> ready_update;
+    } pumps;
+
+    // ---- the timer tasks (each rearms itself while the entity lives) ----
+    struct Timers {
+        gui::Task typing_task, draft_task, sync_task, calendar_task;
+        std::uint64_t calendar_ticks = 0;
+    } timers;
+
+    // ---- operations ----
+    gui::Entity<input::Field> field(FieldId id) const { return forms.fields[std::size_t(id)]; }
+    const std::string& field_text(FieldId id, gui::App& app) const;
+    void set_field(FieldId id, std::string text, gui::App& app);
+    gui::Entity<richtext::RichText> composer(ComposerSlot slot) const;
+    // The composer's content as message markup; the composer keeps it.
+    std::string composer_markup(ComposerSlot slot, gui::App& app) const;
+    bool composer_empty(ComposerSlot slot, gui::App& app) const;
+    gui::FocusHandle composer_focus(ComposerSlot slot, gui::App& app) const;
+    // A composer as the views place it: the editor inside the "Composer" key
+    // context, whose Enter sends or takes the completion list's entry.
+    gui::Div composer_view(ComposerSlot slot) const;
+    // The app the entity lives in, for steps that reach the composers from
+    // outside an update context.
+    gui::App& app() const { return *app_; }
+    void queue(net::Request request);
+
+    // Replies (one visit over every reply kind), the one reply pump, the badge.
+    void apply_reply(net::Reply reply, gui::Context<Sevo>& cx);
+    // The one reply pump: applies each reply in arrival order, then the badge.
+    void receive_replies(gui::Context<Sevo>& cx);
+    void refresh_badge();
+    std::uint64_t unread_direct_count() const;
+    bool is_online(std::int64_t person) const;
+    void show_error(std::string text, gui::Context<Sevo>& cx);
+    void apply_live(const net::Live& event, gui::Context<Sevo>& cx);
+
+    // Looking things up in the loaded domains.
+    const net::Space* find_space(std::int64_t id) const;
+    bool is_direct(std::int64_t space) const;
+    bool shows_space(std::int64_t space) const {
+        return nav.pane.kind == PaneKind::Space && nav.pane.id == space;
+    }
+
+    // Loading.
+    void load_conversation(std::int64_t space);
+    void load_thread(std::int64_t thread);
+    void reload_pane_space();
+    void load_team(std::int64_t team);
+    void reload_activity();
+    void request_picture(const std::string& url);
+    void request_author_photos(const std::vector<net::Msg>& messages);
+    void fetch_missing_pictures();
+    void reconcile_unsent(const std::vector<std::int64_t>& threads,
+                          std::optional<std::int64_t> chat_space);
+
+    // Composers.
+    bool take_expected_text(const std::string& markup);
+    void set_composer_text(ComposerSlot slot, std::string markup, gui::App& app);
+    void keep_local_draft(gui::App& app);
+    void save_draft(gui::App& app);
+    void flush_drafts(gui::App& app);
+    // Ends the edit of a message: its composer empties (the space chat's
+    // also leaves the place).
+    void leave_editing(gui::App& app);
+    void on_conversation_composer_event(const richtext::RichTextEvent& e, gui::Context<Sevo>& cx);
+    void on_space_composer_event(const richtext::RichTextEvent& e, gui::Context<Sevo>& cx);
+    void on_notes_event(const richtext::RichTextEvent& e, gui::Context<Sevo>& cx);
+    void on_reply_composer_event(const richtext::RichTextEvent& e, gui::Context<Sevo>& cx);
+    // Completion under the caret: the list for the text before the caret
+    // (the owner set first), accepting the highlighted entry, putting an
+    // entry into the owner's composer, and telling each composer whether the
+    // list is its own.
+    void update_completion(std::string_view before_caret);
+    void accept_completion(gui::Context<Sevo>& cx);
+    void insert_completion(std::string query, std::string insert,
+                           std::optional<std::pair<std::string, std::int64_t>> mention,
+                           gui::Context<Sevo>& cx);
+    void sync_completion_owner(gui::App& app);
+    void apply_enter_setting(gui::App& app);
+    // Sending from the composers: the focused one (`sevo::Send`), the
+    // conversation's reply, a new post or direct-chat message of a space.
+    void send(std::optional<gui::FocusHandle> focused, gui::Context<Sevo>& cx);
+    void send_conversation(gui::Context<Sevo>& cx);
+    void post_new_thread(std::int64_t space, gui::Context<Sevo>& cx);
+    void send_space_chat(gui::Context<Sevo>& cx);
+    std::vector<std::int64_t> composer_mentions(ComposerSlot slot, gui::App& app) const;
+    // Lower-cased display name -> id text, without names two people share.
+    std::unordered_map<std::string, std::string> name_index() const;
+    // A chosen text (the emoji picker's) into the thread composer, which
+    // takes the focus.
+    void insert_chosen_text(std::string text, gui::Window& window, gui::Context<Sevo>& cx);
+    void on_finder_event(gui::Context<Sevo>& cx);
+    // ---- sending and the unsent queue ----
+    struct Sending {
+        // The space chat's message list, which follows its end after a send.
+        gui::ScrollHandle chat_list;
+    } sending;
+    // A message into a thread: the next local number, an unsent entry and the
+    // message request, always without a priority. A text whose first byte is
+    // "/" is a command for the server: it goes out without a local number or
+    // an entry, and without the consent.
+    void send_text(std::int64_t thread, std::string markup, std::vector<std::int64_t> mentions = {},
+                   std::optional<std::int64_t> reply_to = std::nullopt,
+                   std::optional<std::string> consent = std::nullopt);
+    // A new message in a space's chat with the composer's priority, which
+    // applies to this one message only; the chat list then follows its end.
+    void send_with_priority(std::int64_t space, std::string markup,
+                            std::vector<std::int64_t> mentions = {},
+                            std::optional<std::int64_t> reply_to = std::nullopt,
+                            std::optional<std::string> consent = std::nullopt);
+    // Sends the unsent entry with this local number again, as a new entry
+    // with a new number; an unknown number changes nothing.
+    void retry_unsent(std::int64_t local, std::optional<std::string> consent,
+                      gui::Context<Sevo>& cx);
+
+    // ---- the places strip ----
+    // Opens place 0 to 6 of the strip (activity, chat, teams, mail,
+    // calendar, calls, papers) with the loads it needs, and draws again.
+    void open_place(std::uint8_t place, gui::Context<Sevo>& cx);
+    // The ids of the direct spaces of the loaded domains.
+    const std::unordered_set<std::int64_t>& direct_space_ids() const;
+
+    // Completion candidates and the typing notice.
+    std::vector<CompletionEntry> keyword_candidates(std::string_view query) const;
+    std::vector<CompletionEntry> people_candidates(const std::vector<net::Who>& source,
+                                                   std::string_view folded_query,
+                                                   std::size_t limit) const;
+    std::vector<CompletionEntry>
+    emoji_candidates(const std::vector<std::pair<std::string, std::string>>& source,
+                     std::string_view folded_query, std::size_t limit) const;
+    void note_typing(std::int64_t thread, gui::Instant now);
+
+    // Navigation.
+    void open_space(std::int64_t space, gui::Window* window);
+    void close_place();
+    void set_section(bool channels);
+    void go_domain(std::size_t index);
+    void step_row(int step, gui::Window* window);
+    void open_thread(std::int64_t thread, gui::Window* window);
+    void new_thread(gui::Window* window);
+    void go_history(bool forward);
+    void reload_pane(const Pane& p);
+    void open_person_card(std::string name, std::int64_t person);
+    void open_tab_editor(std::int64_t space, bool edit, std::int64_t tab, gui::Window* window,
+                         gui::App& app);
+    void refresh_space_info(std::int64_t space);
+    // `now`: the reference time of a day without meetings (Unix seconds).
+    void show_day(std::int64_t t, std::int64_t now);
+    void describe_view(gui::Context<Sevo>& cx);
+
+    // The finder, the find bar and formatting (formats 0 bold ... 8 link).
+    void focus_finder(gui::Window& window, gui::App& app);
+    void open_find_bar(gui::Window& window, gui::Context<Sevo>& cx);
+    void apply_format(int format, gui::Window& window, gui::Context<Sevo>& cx);
+
+    // A dragged meeting dropped on the calendar's day `day` (local days since
+    // 1970-01-01): to the tracked time of that day, else to that day at its
+    // own time of day.
+    void meeting_drop(std::int64_t meeting, std::int64_t start, std::int64_t day,
+                      gui::Context<Sevo>& cx);
+    void move_meeting(std::int64_t meeting, std::int64_t start, std::int64_t day);
+    // Moves a calendar entry to a new start, keeping its length: a booking
+    // (id 0 and above) by the booking's move, a meeting the user may edit
+    // (a negative id) by the meeting's update.
+    void save_meeting(std::int64_t entry, std::int64_t start);
+    // The loaded meeting of a negative calendar entry id.
+    const net::Occurrence* meeting_entry(std::int64_t entry) const; // replaced at merge
+
+    // The window preferences as they stand, for the file.
+    WindowPrefs current_prefs(const gui::Window* window) const;
+    static void save_prefs(const std::string& who, const WindowPrefs& prefs);
+
+    // Notification answers: the thread (draft saved, thread asked for) or the
+    // meeting (the calendar) of a notification, with the window forward; the
+    // ringing call answered or declined.
+    void open_from_notification(bool meeting, std::int64_t id, gui::Context<Sevo>& cx);
+    void accept_ringing(bool camera, gui::Context<Sevo>& cx);
+    void decline_ringing(gui::Context<Sevo>& cx);
+    // A device worker's run: a new run number, its channel and stop flag
+    // kept, and its pump started. The worker itself comes with the device
+    // views, which start it.
+    void start_preview(std::shared_ptr<core_base::Channel<PreviewMessage>> channel,
+                       std::shared_ptr<std::atomic<bool>> stop, gui::Context<Sevo>& cx);
+    void start_meter(std::shared_ptr<core_base::Channel<MeterMessage>> channel,
+                     std::shared_ptr<std::atomic<bool>> stop, gui::Context<Sevo>& cx);
+    // The versions the update check finds, as they come.
+    void watch_updates(std::shared_ptr<core_base::Channel<std::string>> channel,
+                       gui::Context<Sevo>& cx);
+
+    // Per-frame synchronisation.
+    void sync_frame(gui::Window& window, gui::Context<Sevo>& cx);
+
+    // ---- realtime events, the find bar, naming dialogs and settings ----
+    struct LiveState {
+        gui::Task ring_timer;
+        std::optional<std::string> preview_device, meter_device; // the choices they run for
+    } live_state;
+    // One reaction change on one message record: `on` counts the person in,
+    // off counts them out; a reaction left at 0 goes.
+    static void react(net::Msg& m, std::string_view emoji, bool on, const net::Who& who, bool mine);
+    // An incoming call rings: it becomes `ringing`, posts the call notice
+    // while the window is not active, and stops ringing after 31 seconds.
+    void ring(const net::live::CallRinging& e, gui::Context<Sevo>& cx);
+    // The ids of the messages of the shown conversation (the pane's space,
+    // else the open thread) that hold the text of `Find`, replies after
+    // their message.
+    std::vector<std::int64_t> find_matches(gui::App& app) const;
+    // Moves the find bar's current hit by `step` (wrapping), marks it in
+    // `scroll_mark` and scrolls its row into view.
+    void find_step(int step, gui::Context<Sevo>& cx);
+    // The camera preview and the level meter run while the settings'
+    // device section is open and no call holds the devices; each restarts
+    // when its device choice changes. Stopping one sets its stop flag and
+    // closes its channel, so the worker and the pump end.
+    void sync_device_workers(gui::Context<Sevo>& cx);
+    void stop_preview();
+    void stop_meter();
+    // The settings overlay on a section.
+    void open_settings(std::uint8_t section, gui::Context<Sevo>& cx);
+    // The open naming dialog's `Title`, trimmed, sent as what the dialog
+    // makes (channel, team, team name, titled thread); the dialog closes.
+    void submit_name_dialog(gui::Window& window, gui::Context<Sevo>& cx);
+
+    // ---- people, as the small shared views show them ----
+    // The 8-px status dot of a person (kind 0 while not loaded).
+    gui::Div presence_dot(std::int64_t person) const;
+    // "Mimo kancelář: {}" while out of office, else the status note.
+    std::string ooo_text(std::int64_t person) const;
+    // A domain's custom emoji: name to picture address.
+    std::map<std::string, std::string> custom_emoji(std::int64_t domain) const;
+    // The first of the user's domains whose people list holds the person.
+    std::optional<std::int64_t> person_domain(std::int64_t person) const;
+    // The person card's address when it names one, else the people list's.
+    std::optional<std::string> person_email(std::int64_t person) const;
+    // A new mail to the address.
+    void mail_to(const std::string& address, gui::App& app);
+
+private:
+    // The app the entity lives in (it outlives every entity), for the
+    // navigation steps that read or write the composers.
+    gui::App* app_ = nullptr;
+    std::unique_ptr<WorkerChannels> closer_;
+    std::vector<gui::Task> tasks_;
+    std::vector<gui::Subscription> subscriptions_;
+    gui::Task error_timer_;
+    // The direct spaces of the loaded domains, for the badge after every reply.
+    mutable std::unordered_set<std::int64_t> direct_spaces_;
+    mutable std::uint64_t direct_spaces_of_ = ~std::uint64_t(0);
+    mutable std::optional<std::pair<std::pair<std::uint64_t, std::uint64_t>, std::uint64_t>>
+        unread_direct_;
+
+    void start_tasks(gui::Context<Sevo>& cx);
+    // The call-action and notice-response channels with their pumps.
+    void start_notice_pumps(gui::Context<Sevo>& cx);
+    void composer_changed(ComposerSlot slot, std::optional<std::int64_t> typing_thread,
+                          gui::Context<Sevo>& cx);
+    void paste_file(ComposerSlot slot, const richtext::RichTextEvent& e, gui::App& app);
+    friend struct Arms;
+};
+
+// The scrolling body of a side panel or dialog ("panel-body"): the title and
+// width go to the entity for the overlay frame; the body is at most
+// `height_limit` scaled pixels tall and scrolls beyond that.
+gui::Div panel_body(Sevo& s, std::string title, float width, float height_limit,
+                     gui::AnyElement content);
+
+// Whether the local time `now` lies in the user's quiet hours (minutes after
+// local midnight, running past midnight when they end before they start);
+// never without both bounds.
+bool in_quiet_hours(when::Zone zone, const net::Me& me, std::int64_t now);
+
+// The person's two detail texts joined by ", ", leaving out an empty one.
+std::string join_parts(const net::Person& person);
+
+// The typing notice for the realtime worker: {"t":"typing","thread":N}.
+std::string typing_text(std::int64_t thread);
+void send_typing(core_base::Channel<std::string>& live_commands, std::int64_t thread);
+
+// The pasted bytes in a private folder (0700, under $XDG_RUNTIME_DIR when
+// set), as a new file of mode 0600 named "vloženo-{seconds}.{extension}" with
+// the extension cut to ASCII letters and digits; nothing when it cannot be
+// written. A name still taken by a file waiting for its upload gets a side
+// folder of its own, so two pastes in one second keep their own pictures.
+// Remove it with `forget_pasted` once it has been uploaded.
+std::optional<std::filesystem::path> write_pasted(std::string_view bytes,
+                                                  std::string_view extension,
+                                                  std::int64_t unix_seconds);
+void forget_pasted(const std::filesystem::path& path);
+
+// Whether a downloaded file may be opened with the system: a regular,
+// non-executable file inside `downloads`, and not a launcher or a script.
+bool may_open_download(const std::filesystem::path& file, const std::filesystem::path& downloads);
+
+} // namespace sevo_app::ui

@@ -1,0 +1,88 @@
+#pragma once
+// The kinds that the server names by a word in its records (a space's kind,
+// a call's state, a game's status, ...), each read once into an enumeration
+// where the app takes the record. The records keep the word as it came, so
+// what goes back to the server is unchanged; words the app does not tell
+// apart read as `Other`.
+#include <cstdint>
+#include <string_view>
+
+namespace sevo_app::net {
+
+// Space::kind: "direct" for chats between people, anything else a channel.
+enum class SpaceKind : std::uint8_t { Direct, Other };
+constexpr SpaceKind space_kind(std::string_view word) {
+    return word == "direct" ? SpaceKind::Direct : SpaceKind::Other;
+}
+
+// Space::loudness.
+enum class Loudness : std::uint8_t { Muted, Other };
+constexpr Loudness loudness(std::string_view word) {
+    return word == "muted" ? Loudness::Muted : Loudness::Other;
+}
+
+// Space::posting.
+enum class Posting : std::uint8_t { Warn, Other };
+constexpr Posting posting(std::string_view word) {
+    return word == "warn" ? Posting::Warn : Posting::Other;
+}
+
+// Row::reason: why an inbox row is there.
+enum class RowReason : std::uint8_t { Draft, Mentioned, Blocking, Other };
+constexpr RowReason row_reason(std::string_view word) {
+    if (word == "draft")
+        return RowReason::Draft;
+    if (word == "mentioned")
+        return RowReason::Mentioned;
+    if (word == "blocking")
+        return RowReason::Blocking;
+    return RowReason::Other;
+}
+// A row that asks for the user's attention by itself.
+constexpr bool calls_attention(RowReason reason) {
+    return reason == RowReason::Mentioned || reason == RowReason::Blocking;
+}
+
+// The kind of a call: its card, its start and its ringing.
+enum class CallKind : std::uint8_t { Audio, Meeting, Other };
+constexpr CallKind call_kind(std::string_view word) {
+    if (word == "audio")
+        return CallKind::Audio;
+    if (word == "meeting")
+        return CallKind::Meeting;
+    return CallKind::Other;
+}
+
+// CallTile::state.
+enum class CallState : std::uint8_t { Live, Ringing, Missed, Declined, Ended, Other };
+constexpr CallState call_state(std::string_view word) {
+    if (word == "live")
+        return CallState::Live;
+    if (word == "ringing")
+        return CallState::Ringing;
+    if (word == "missed")
+        return CallState::Missed;
+    if (word == "declined")
+        return CallState::Declined;
+    if (word == "ended")
+        return CallState::Ended;
+    return CallState::Other;
+}
+// A call that is over: missed, declined or ended.
+constexpr bool call_over(CallState state) {
+    return state == CallState::Missed || state == CallState::Declined || state == CallState::Ended;
+}
+
+// GameCard::status.
+enum class GameStatus : std::uint8_t { Invited, Playing, Declined, Other };
+constexpr GameStatus game_status(std::string_view word) {
+    if (word == "invited")
+        return GameStatus::Invited;
+    if (word == "playing")
+        return GameStatus::Playing;
+    if (word == "declined")
+        return GameStatus::Declined;
+    return GameStatus::Other;
+}
+
+} // namespace sevo_app::net

@@ -1,0 +1,234 @@
+// The reply dispatcher: one visit over every reply kind, the reply pump,
+// the Dock badge after each reply, and the arms of the session itself (user
+// record, connection, errors, sign-out, pictures, downloads, live events).
+#include "sevo_app/ui/shared/message_bits.hpp"
+#include "dispatch.hpp"
+
+#include "core_base/text.hpp"
+#include "sevo_app/macos.hpp"
+#include "sevo_app/net/transport.hpp"
+#include "sevo_app/ui/views/picture.hpp"
+#include "sevo_app/vstup/vstup.hpp"
+#include "soubory/sign_in.hpp"
+#include "gui/img.hpp"
+#include "gui/window.hpp"
+
+#include <chrono>
+
+namespace sevo_app::ui {
+
+using namespace std::chrono_literals;
+
+namespace {
+
+// Calls the arm of the reply's kind; every kind needs one.
+template <class... Ks> void visit_reply(net::Reply& reply, Arms& arms, net::detail::KindList<Ks...>) {
+    const int index = reply.index();
+    (void)((index == net::Reply::index_of<Ks> ? (arms(*reply.as<Ks>()), true) : false) || ...);
+}
+
+std::uint8_t status_code(std::string_view status) {
+    return status_kind(status);
+}
+
+std::string file_url(const std::filesystem::path& path) {
+    static const char* hex = "0123456789ABCDEF";
+    std::string out = "file://";
+    for (unsigned char c : path.string()) {
+        if ((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') ||
+            c == '/' || c == '-' || c == '_' || c == '.' || c == '~')
+            out += char(c);
+        else {
+            out += '%';
+            out += hex[c >> 4];
+            out += hex[c & 15];
+        }
+    }
+    return out;
+}
+
+} // namespace
+
+void Sevo::apply_reply(net::Reply reply, gui::Context<Sevo>& cx) {
+    Arms arms{*this, cx};
+    visit_reply(reply, arms, net::Reply::Kinds{});
+    cx.notify();
+}
+
+void Sevo::receive_replies(gui::Context<Sevo>& cx) {
+    tasks_.push_back(
+        cx.receive<net::Reply>(session.replies, [](Sevo& s, net::Reply r, gui::Context<Sevo>& c) {
+            s.apply_reply(std::move(r), c);
+            s.refresh_badge();
+        }));
+}
+
+void Sevo::refresh_badge() {
+    const std::uint64_t n = loaded.activity_unread + unread_direct_count();
+    if (loaded.badge_shown == n)
+        return;
+    macos::set_dock_badge(n);
+    loaded.badge_shown = n;
+}
+
+void Sevo::show_error(std::string text, gui::Context<Sevo>& cx) {
+    loaded.error_text = std::move(text);
+    const std::uint64_t generation = ++loaded.error_generation;
+    // A newer error replaces the clean-up; the generation keeps a late one
+    // from clearing an error it did not set.
+    error_timer_ = cx.timer(8s, [generation](Sevo& s, gui::Context<Sevo>& c) {
+        if (s.loaded.error_generation == generation && s.loaded.error_text) {
+            s.loaded.error_text.reset();
+            c.notify();
+        }
+    });
+}
+
+void Sevo::request_picture(const std::string& url) {
+    if (pictures.picture_requests.insert(url).second)
+        queue(net::Request::FetchPicture{url});
+}
+
+void Sevo::request_author_photos(const std::vector<net::Msg>& messages) {
+    for (const auto& m : messages)
+        request_picture(session.server + "/api/people/" + std::to_string(m.author.id) + "/photo");
+}
+
+void Sevo::fetch_missing_pictures() {
+    if (!loaded.me)
+        return;
+    for (const auto& d : loaded.me->domains) {
+        for (const auto& s : d.spaces)
+            if (s.picture)
+                request_picture(session.server + "/api/spaces/" + std::to_string(s.id) +
+                                "/picture");
+        for (const auto& t : d.teams)
+            if (t.picture)
+                request_picture(session.server + "/api/teams/" + std::to_string(t.id) + "/picture");
+        for (const auto& e : d.emoji)
+            request_picture(session.server + "/api/emoji/" + std::to_string(e.file));
+    }
+}
+
+// ---- the session's own arms ----
+
+void Arms::operator()(R::Me& r) {
+    if (!r.me)
+        return;
+    net::Me& next = *r.me;
+    if (!s.nav.selected_domain)
+        s.nav.selected_domain = next.domains.empty() ? std::nullopt
+                                                 : std::optional(next.domains.front().id);
+    if (!s.loaded.me) {
+        s.queue(net::Request::LoadBranding{});
+        s.queue(net::Request::LoadUpdateRing{});
+        s.queue(net::Request::LoadGameKinds{});
+        for (const auto& d : next.domains)
+            s.view_state.collapsed_groups.insert({d.id, 3});
+        s.loaded.my_status = status_code(next.settings.status);
+    }
+    s.loaded.me = std::move(next);
+    ++s.loaded.me_version;
+    if (!s.loaded.started) {
+        s.loaded.started = true;
+        std::vector<std::int64_t> listed;
+        for (const auto& d : s.loaded.me->domains)
+            for (const auto& sp : d.spaces)
+                if (!sp.archived)
+                    listed.push_back(sp.id);
+        std::optional<std::int64_t> chosen;
+        if (s.nav.reopen_space &&
+            std::find(listed.begin(), listed.end(), *s.nav.reopen_space) != listed.end())
+            chosen = s.nav.reopen_space;
+        else if (!listed.empty())
+            chosen = listed.front();
+        if (chosen) {
+            s.nav.pane = {PaneKind::Space, *chosen};
+            s.queue(net::Request::LoadSpaceThreads{*chosen});
+            s.load_conversation(*chosen);
+        }
+    }
+    s.fetch_missing_pictures();
+    for (const auto& d : s.loaded.me->domains)
+        s.queue(net::Request::LoadPeople{d.id});
+    s.loaded.error_text.reset();
+}
+
+void Arms::operator()(R::Branding& r) {
+    if (!r.logo) {
+        s.loaded.branding_logo.reset();
+        return;
+    }
+    s.loaded.branding_logo = s.session.server + "/core/branding/logo?v=" + *r.logo;
+    s.request_picture(*s.loaded.branding_logo);
+}
+
+void Arms::operator()(R::Picture& r) {
+    // Decoded off the UI thread; pictures over the framework's pixel cap are
+    // refused before any pixels are made.
+    auto weak = cx.weak_entity();
+    std::string url = r.url;
+    views::decode_picture(cx.app, std::move(r.bytes),
+                          [weak, url](std::shared_ptr<const gui::ImageData> image, gui::App& app) {
+                              if (!image)
+                                  return; // stays asked for: no second try this session
+                              (void)weak.update(app, [&](Sevo& s, gui::Context<Sevo>& c) {
+                                  s.pictures.image_cache[url] = std::move(image);
+                                  c.notify();
+                              });
+                          })
+        .detach();
+}
+
+void Arms::operator()(R::Downloaded& r) {
+    // Only a plain file of the downloads folder is opened; anything else
+    // stays where it was saved, and the notice says where that is.
+    if (may_open_download(r.path, net::downloads_folder()))
+        cx.app.open_url(file_url(r.path));
+    else
+        s.loaded.notice = "Uloženo do Stažených: " + r.path.filename().string();
+}
+
+void Arms::operator()(R::FileSaved& r) {
+    s.loaded.notice = "Uloženo do Stažených: " + r.path.filename().string();
+}
+
+void Arms::operator()(R::Live& r) {
+    s.apply_live(r.event, cx);
+}
+
+void Arms::operator()(R::Connection& r) {
+    if (r.up) {
+        if (!s.loaded.connected && s.loaded.was_connected) {
+            s.queue(net::Request::LoadInbox{});
+            s.reload_activity();
+            s.reload_pane_space();
+            if (s.nav.thread)
+                s.queue(net::Request::LoadThread{s.nav.thread->id});
+        }
+        s.loaded.was_connected = true;
+        if (s.loaded.me)
+            s.loaded.presence.insert(s.loaded.me->id);
+    } else {
+        s.loaded.presence.clear();
+    }
+    s.loaded.connected = r.up;
+}
+
+void Arms::operator()(R::Failed& r) {
+    s.show_error(std::move(r.text), cx);
+}
+
+void Arms::operator()(R::SignedOut&) {
+    // The stored sign-in goes first, so the next start does not try it.
+    soubory::sign_in::forget("sevo", s.session.server);
+    const std::string server = s.session.server;
+    const auto window = s.window_sync.window_id;
+    cx.app.defer([server, window](gui::App& app) {
+        (void)vstup::open_window(app, server, std::nullopt);
+        if (window && app.window(*window))
+            app.close_window(*window);
+    });
+}
+
+} // namespace sevo_app::ui

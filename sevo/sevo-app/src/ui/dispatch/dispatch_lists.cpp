@@ -1,0 +1,199 @@
+// The dispatcher's arms for lists kept by key or as one value: people,
+// teams and channels, drives, activity and calls, the calendar, settings.
+#include "dispatch.hpp"
+
+#include "gui/app.hpp"
+
+namespace sevo_app::ui {
+
+namespace {
+
+std::string place_key(const net::DrivePlace& place) {
+    return place.text();
+}
+
+bool picture_name(std::string_view name) {
+    auto dot = name.rfind('.');
+    std::string ext(dot == std::string_view::npos ? name : name.substr(dot + 1));
+    for (char& c : ext)
+        c = char(std::tolower(static_cast<unsigned char>(c)));
+    return ext == "png" || ext == "jpg" || ext == "jpeg" || ext == "gif" || ext == "bmp" ||
+           ext == "webp";
+}
+
+} // namespace
+
+void Arms::operator()(R::People& r) {
+    for (const auto& p : r.people)
+        if (p.photo)
+            s.request_picture(s.session.server + "/api/people/" + std::to_string(p.id) + "/photo");
+    s.loaded.people[r.domain] = std::move(r.people);
+}
+
+void Arms::operator()(R::SpaceMembers& r) { s.loaded.members[r.space] = std::move(r.members); }
+void Arms::operator()(R::DomainTeams& r) { s.loaded.domain_teams[r.domain] = std::move(r.teams); }
+void Arms::operator()(R::TeamMembers& r) { s.loaded.team_members[r.team] = std::move(r.members); }
+void Arms::operator()(R::TeamChannels& r) {
+    s.loaded.team_channels[r.team] = std::move(r.channels);
+}
+void Arms::operator()(R::DeletedChannels& r) {
+    s.loaded.deleted_channels[r.team] = std::move(r.channels);
+}
+void Arms::operator()(R::TeamActivity& r) {
+    s.loaded.channel_weeks[r.team] = std::move(r.channels);
+}
+void Arms::operator()(R::Hooks& r) { s.loaded.hooks[r.space] = std::move(r.hooks); }
+void Arms::operator()(R::DomainChannels& r) {
+    s.loaded.domain_channels[r.domain] = std::move(r.channels);
+}
+void Arms::operator()(R::Pinned& r) { s.loaded.pinned[r.space] = std::move(r.pins); }
+void Arms::operator()(R::SpaceFiles& r) {
+    for (const auto& f : r.files)
+        if (picture_name(f.name))
+            s.request_picture(s.session.server + "/api/files/" + std::to_string(f.file));
+    s.loaded.space_files[r.space] = std::move(r.files);
+}
+
+void Arms::operator()(R::Tabs& r) {
+    const auto held = [&](std::int64_t id) -> const net::Tab* {
+        for (const auto& t : r.tabs)
+            if (t.id == id)
+                return &t;
+        return nullptr;
+    };
+    if (s.loaded.notes_tab && !s.composing.notes_dirty)
+        if (const net::Tab* t = held(*s.loaded.notes_tab);
+            t && s.composer_markup(ComposerSlot::Notes, cx.app) != t->body)
+            s.set_composer_text(ComposerSlot::Notes, t->body, cx.app);
+    if (s.loaded.open_tab && !held(*s.loaded.open_tab) && s.shows_space(r.space))
+        s.loaded.open_tab.reset();
+    s.loaded.tabs[r.space] = std::move(r.tabs);
+}
+
+void Arms::operator()(R::TeamJoined& r) {
+    s.nav.overlay.reset();
+    s.nav.section = true;
+    s.nav.selected_domain = r.domain;
+    s.nav.pane = {PaneKind::Team, r.team};
+    s.loaded.team_page_flag = true;
+    s.queue(net::Request::LoadTeamChannels{r.team});
+    s.queue(net::Request::LoadMe{});
+}
+
+void Arms::operator()(R::Drive& r) {
+    if (!r.drive)
+        return;
+    std::string folder = r.drive->folder;
+    s.loaded.drive_lists[{place_key(r.place), std::move(folder)}] = std::move(*r.drive);
+}
+
+void Arms::operator()(R::DriveHome& r) { s.loaded.drive_home = std::move(r.home); }
+void Arms::operator()(R::Trash& r) { s.loaded.open_trash = std::move(r); }
+void Arms::operator()(R::Versions& r) { s.loaded.open_versions = std::move(r); }
+
+void Arms::operator()(R::Links& r) {
+    if (s.loaded.share_dialog && s.loaded.share_dialog->item == r.item)
+        s.loaded.share_dialog->links = std::move(r.links);
+}
+
+void Arms::operator()(R::Places& r) {
+    if (s.loaded.move_dialog_open)
+        s.loaded.move_dialog_places = std::move(r.places);
+}
+
+void Arms::operator()(R::Keeping& r) {
+    s.loaded.drive_keeping[place_key(r.place)] = std::move(r.keeping);
+}
+void Arms::operator()(R::ItemHistory& r) { s.loaded.open_item_history = std::move(r); }
+
+void Arms::operator()(R::ItemConversation& r) {
+    s.loaded.space_view = SpaceView::Conversation;
+    s.loaded.open_tab.reset();
+    s.nav.pane = {PaneKind::Space, r.space};
+    s.queue(net::Request::LoadSpaceThreads{r.space});
+    s.load_thread(r.thread);
+}
+
+void Arms::operator()(R::Policy& r) { s.loaded.policy = std::move(r.policy); }
+void Arms::operator()(R::Devices& r) { s.loaded.devices = std::move(r.devices); }
+
+// Share links are settled with the drive's share dialog: no effect yet.
+void Arms::operator()(R::LinkRefused&) {}
+void Arms::operator()(R::LinkCreated&) {}
+
+void Arms::operator()(R::LibraryRestored& r) {
+    s.loaded.open_trash.reset();
+    s.loaded.open_versions.reset();
+    if (r.drive) {
+        std::string folder = r.drive->folder;
+        s.loaded.drive_lists[{place_key(r.place), std::move(folder)}] = std::move(*r.drive);
+    }
+    s.loaded.notice = std::move(r.summary);
+}
+
+void Arms::operator()(R::Files& r) {
+    for (const auto& f : r.files)
+        if (picture_name(f.name))
+            s.request_picture(s.session.server + "/api/files/" + std::to_string(f.file));
+    s.loaded.files = std::move(r.files);
+}
+
+void Arms::operator()(R::FileLink& r) {
+    if (r.link.empty()) {
+        s.loaded.notice = "Odkaz se nepovedl";
+        return;
+    }
+    cx.app.write_to_clipboard({r.link, {}, {}, {}});
+    s.loaded.notice = "Odkaz je ve schránce";
+}
+
+void Arms::operator()(R::Activity& r) {
+    s.loaded.activity_unread = r.activity.unread;
+    if (r.filter == s.loaded.activity_filter)
+        s.loaded.activity = std::move(r.activity);
+}
+
+void Arms::operator()(R::Calls& r) {
+    if (r.filter == s.loaded.calls_filter)
+        s.loaded.calls_list = std::move(r.calls);
+}
+
+void Arms::operator()(R::Agenda& r) {
+    if (r.agenda)
+        s.loaded.agenda = std::move(*r.agenda);
+    else
+        s.loaded.agenda.reset();
+    // The calendar's own layout follows from the agenda when its views draw.
+}
+
+void Arms::operator()(R::Weather& r) { s.loaded.weather = std::move(r.sky); }
+void Arms::operator()(R::BookingKinds& r) { s.loaded.calendar_kinds = std::move(r); }
+void Arms::operator()(R::BookingSlots& r) { s.loaded.calendar_slots = std::move(r.slots); }
+void Arms::operator()(R::BookingChanged&) { s.queue(net::Request::LoadAgenda{}); }
+
+void Arms::operator()(R::Changed&) {
+    s.queue(net::Request::LoadMe{});
+    s.queue(net::Request::LoadInbox{});
+    s.reload_activity();
+}
+
+void Arms::operator()(R::Settings& r) {
+    if (s.loaded.me && r.settings)
+        s.loaded.me->settings = std::move(*r.settings);
+}
+
+void Arms::operator()(R::PersonCard& r) { s.loaded.person_cards[r.card.id] = std::move(r.card); }
+void Arms::operator()(R::Meetings& r) { s.loaded.meetings = std::move(r.meetings); }
+
+void Arms::operator()(R::FreeBusy& r) {
+    for (auto& p : r.people)
+        s.loaded.freebusy[p.id] = std::move(p.busy);
+}
+
+void Arms::operator()(R::MeetingSaved&) {
+    s.queue(net::Request::LoadMeetings{});
+    if (s.nav.pane.kind == PaneKind::Space)
+        s.load_conversation(s.nav.pane.id);
+}
+
+} // namespace sevo_app::ui

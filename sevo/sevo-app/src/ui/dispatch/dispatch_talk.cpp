@@ -1,0 +1,282 @@
+// The dispatcher's arms for conversations: pages of spaces and threads, the
+// row lists, sending and its confirmations, games and calls.
+#include "dispatch.hpp"
+
+#include "../chat/seams.hpp"
+#include "sevo_app/ui/incall/ringing.hpp"
+
+namespace sevo_app::ui {
+
+void Sevo::reconcile_unsent(const std::vector<std::int64_t>& threads,
+                            std::optional<std::int64_t> chat_space) {
+    std::erase_if(composing.unsent, [&](const Unsent& u) {
+        if (!u.accepted)
+            return false;
+        if (u.thread && std::find(threads.begin(), threads.end(), *u.thread) != threads.end())
+            return true;
+        return chat_space && u.space == chat_space;
+    });
+}
+
+void Arms::operator()(R::GameKinds& r) {
+    s.loaded.game_kinds = std::move(r.kinds);
+}
+
+void Arms::operator()(R::Game& r) {
+    // The user's turn to take a seat opens the game's window.
+    const auto& game = r.game;
+    const net::GameStatus status = net::game_status(game.status);
+    if (game.seat && ((status == net::GameStatus::Invited && *game.seat == 1) ||
+                      (status == net::GameStatus::Playing && *game.seat == 2)))
+        chat::seams::open_game(s, game);
+    if (s.nav.pane.kind == PaneKind::Space)
+        s.load_conversation(s.nav.pane.id);
+}
+
+void Arms::operator()(R::Feed& r) {
+    if (!r.feed)
+        return;
+    net::Feed& feed = *r.feed;
+    std::vector<std::int64_t> threads;
+    for (const auto& item : feed.items)
+        threads.push_back(item.thread);
+    s.reconcile_unsent(threads, std::nullopt);
+    if (s.is_direct(feed.space)) {
+        s.queue(net::Request::LoadChat{feed.space, std::nullopt});
+        return;
+    }
+    if (!s.shows_space(feed.space))
+        return;
+    auto& sc = s.nav.space_conversation;
+    if (r.older && sc && sc->space == feed.space && sc->feed) {
+        auto& items = sc->feed->items;
+        items.insert(items.begin(), std::make_move_iterator(feed.items.begin()),
+                     std::make_move_iterator(feed.items.end()));
+        sc->feed->more = feed.more;
+    } else {
+        sc = Sevo::SpaceConversation{feed.space, std::move(feed), std::nullopt};
+    }
+    if (!r.older) {
+        s.queue(net::Request::LoadInbox{});
+        s.reload_activity();
+    }
+}
+
+void Arms::operator()(R::Chat& r) {
+    if (!r.chat)
+        return;
+    net::Chat& chat = *r.chat;
+    if (chat.thread)
+        s.composing.chat_threads[chat.space] = *chat.thread;
+    if (!r.older)
+        s.reconcile_unsent({}, chat.space); // a pop-out chat of the space gets it with its window
+    if (!s.shows_space(chat.space))
+        return;
+    auto& sc = s.nav.space_conversation;
+    if ((!sc || sc->space != chat.space) && !chat.draft.empty() && s.composer_empty(ComposerSlot::Thread, cx.app))
+        s.set_composer_text(ComposerSlot::Thread, chat.draft, cx.app);
+    if (r.older && sc && sc->space == chat.space && sc->chat) {
+        auto& msgs = sc->chat->messages;
+        msgs.insert(msgs.begin(), std::make_move_iterator(chat.messages.begin()),
+                    std::make_move_iterator(chat.messages.end()));
+        sc->chat->more = chat.more;
+    } else {
+        sc = Sevo::SpaceConversation{chat.space, std::nullopt, std::move(chat)};
+    }
+}
+
+// A new post of a space (its answer names the space).
+void Arms::operator()(R::ThreadStarted& r) {
+    if (s.shows_space(r.space))
+        s.load_conversation(r.space);
+}
+
+// A thread opened inside a space's post list, loaded again.
+void Arms::operator()(R::ThreadReloaded& r) {
+    if (!r.conversation)
+        return;
+    net::Conversation& c = *r.conversation;
+    s.reconcile_unsent({c.id}, std::nullopt);
+    auto cached = s.loaded.thread_cache.find(c.id);
+    if (cached == s.loaded.thread_cache.end())
+        return;
+    s.request_author_photos(c.messages);
+    if (s.nav.space_conversation && s.nav.space_conversation->feed)
+        for (auto& item : s.nav.space_conversation->feed->items)
+            if (item.thread == c.id) {
+                item.unread = 0;
+                break;
+            }
+    cached->second = std::move(c.messages);
+    s.queue(net::Request::LoadInbox{});
+}
+
+void Arms::operator()(R::Inbox& r) {
+    s.loaded.inbox = std::move(r.rows);
+    ++s.loaded.inbox_version;
+    s.loaded.error_text.reset();
+    if (s.nav.thread)
+        return;
+    if (auto remembered = std::exchange(s.nav.reopen_thread, std::nullopt)) {
+        for (const auto& row : s.loaded.inbox)
+            if (row.thread == *remembered) {
+                s.queue(net::Request::LoadThread{*remembered});
+                return;
+            }
+    }
+    if (s.nav.pane.kind == PaneKind::Inbox && !s.loaded.inbox.empty())
+        s.queue(net::Request::LoadThread{s.loaded.inbox.front().thread});
+}
+
+void Arms::operator()(R::SpaceThreads& r) {
+    if (s.shows_space(r.space))
+        s.loaded.space_threads = std::move(r.rows);
+}
+
+void Arms::operator()(R::SearchRows& r) {
+    if (r.query == s.field_text(FieldId::Finder, cx.app) || r.query == s.loaded.search_query)
+        s.loaded.search_rows = std::move(r.rows);
+}
+
+void Arms::operator()(R::Thread& r) {
+    if (!r.conversation)
+        return;
+    net::Conversation& c = *r.conversation;
+    if (s.nav.thread_link == c.id) {
+        // A thread asked for by a link or a notification: shown in its space.
+        s.nav.thread_link.reset();
+        s.nav.thread_highlight = c.id;
+        s.request_author_photos(c.messages);
+        if (!s.is_direct(c.space))
+            s.loaded.thread_cache[c.id] = c.messages;
+        if (!s.shows_space(c.space)) {
+            s.nav.pane = {PaneKind::Space, c.space};
+            s.loaded.space_threads.clear();
+            s.nav.space_conversation.reset();
+        }
+        s.queue(net::Request::LoadSpaceThreads{c.space});
+        s.load_conversation(c.space);
+        s.queue(net::Request::LoadInbox{});
+        s.queue(net::Request::LoadActivity{s.loaded.activity_filter});
+        return;
+    }
+    if (s.nav.scroll_request && s.nav.scroll_request->first == c.id) {
+        const auto message = s.nav.scroll_request->second;
+        s.nav.scroll_request.reset();
+        if (message)
+            for (std::size_t i = 0; i < c.messages.size(); ++i)
+                if (c.messages[i].id == *message)
+                    s.nav.peek_list.scroll_to_item(i);
+        s.nav.peek_conversation = std::move(c);
+        s.queue(net::Request::LoadInbox{});
+        return;
+    }
+    s.reconcile_unsent({c.id}, std::nullopt);
+    if (s.nav.thread && s.nav.thread->id == c.id) {
+        if (!c.first_unread)
+            c.first_unread = s.nav.thread->first_unread;
+    } else {
+        s.composing.quote.reset();
+        if (s.nav.editing_slot == ComposerSlot::Conversation)
+            s.leave_editing(cx.app);
+        if (!c.draft.empty() && s.composer_empty(ComposerSlot::Conversation, cx.app))
+            s.set_composer_text(ComposerSlot::Conversation, c.draft, cx.app);
+    }
+    bool marked = false;
+    if (s.nav.scroll_mark)
+        for (std::size_t i = 0; i < c.messages.size() && !marked; ++i)
+            if (c.messages[i].id == *s.nav.scroll_mark) {
+                s.nav.thread_list.scroll_to_item(i);
+                marked = true;
+            }
+    if (!marked)
+        s.nav.thread_list.scroll_to_bottom();
+    s.request_author_photos(c.messages);
+    s.nav.thread = std::move(c);
+    s.queue(net::Request::LoadInbox{});
+    s.reload_activity();
+}
+
+void Arms::operator()(R::OlderMessages& r) {
+    if (!r.conversation || !s.nav.thread || s.nav.thread->id != r.conversation->id)
+        return;
+    auto& msgs = s.nav.thread->messages;
+    msgs.insert(msgs.begin(), std::make_move_iterator(r.conversation->messages.begin()),
+                std::make_move_iterator(r.conversation->messages.end()));
+    s.nav.thread->more = r.conversation->more;
+}
+
+void Arms::operator()(R::Notice& r) {
+    s.loaded.notice = std::move(r.text);
+}
+
+// A thread made by the titled new-thread form.
+void Arms::operator()(R::ThreadCreated& r) {
+    s.view_state.title_form_for.reset();
+    s.load_thread(r.thread);
+    s.reload_pane_space();
+}
+
+void Arms::operator()(R::DirectOpened& r) {
+    s.nav.pane = {PaneKind::Space, r.space};
+    s.loaded.space_threads.clear();
+    s.queue(net::Request::LoadMe{});
+    s.queue(net::Request::LoadSpaceThreads{r.space});
+    s.queue(net::Request::LoadChat{r.space, std::nullopt});
+}
+
+void Arms::operator()(R::SavedList& r) {
+    s.loaded.saved_rows = std::move(r.rows);
+}
+
+void Arms::operator()(R::MessageRefused& r) {
+    for (auto& u : s.composing.unsent)
+        if (u.local == r.local) {
+            u.error = std::move(r.why);
+            u.policy = std::move(r.policy);
+        }
+}
+
+void Arms::operator()(R::MessageSent& r) {
+    auto it = std::find_if(s.composing.unsent.begin(), s.composing.unsent.end(),
+                           [&](const Unsent& u) { return u.local == r.local; });
+    if (it == s.composing.unsent.end())
+        return;
+    it->accepted = true;
+    if (it->space) {
+        s.load_conversation(*it->space);
+        return;
+    }
+    if (it->thread && s.nav.thread && s.nav.thread->id == *it->thread)
+        s.queue(net::Request::LoadThread{*it->thread});
+    if (s.nav.pane.kind == PaneKind::Space)
+        s.load_conversation(s.nav.pane.id);
+}
+
+void Arms::operator()(R::MessageNotSent& r) {
+    for (auto& u : s.composing.unsent)
+        if (u.local == r.local)
+            u.error = std::move(r.text);
+}
+
+void Arms::operator()(R::CallStarted& r) {
+    // A meeting waits on the pre-join screen with camera and microphone on;
+    // any other call starts at once, without video for an audio call.
+    if (net::call_kind(r.kind) == net::CallKind::Meeting)
+        chat::seams::show_prejoin(s, {r.url, true, r.thread, std::nullopt});
+    else if (const auto& start = incall::call_hooks().start)
+        start(s, r.url, net::call_kind(r.kind) != net::CallKind::Audio, r.call, r.thread, cx);
+    if (s.nav.thread)
+        s.queue(net::Request::LoadThread{s.nav.thread->id});
+}
+
+void Arms::operator()(R::SearchResults& r) {
+    s.loaded.search_results = std::move(r);
+}
+
+void Arms::operator()(R::MessageVersions& r) {
+    if (s.view_state.message_history && s.view_state.message_history->message == r.message)
+        s.view_state.message_history->versions = std::move(r.versions);
+}
+
+} // namespace sevo_app::ui

@@ -1,0 +1,76 @@
+// Pictures of spaces and people as the lists draw them: only what the image
+// cache already holds, else a face made from the name. Nothing here asks
+// the server for anything.
+#include "sevo_app/ui/views/avatar.hpp"
+#include "rail_parts.hpp"
+
+#include "core_kit/theme.hpp"
+#include "sevo_app/ui/shared/status_dot.hpp"
+#include "sevo_app/ui/shared/style.hpp"
+#include "gui/text_element.hpp"
+
+#include <algorithm>
+#include <cctype>
+#include <cmath>
+
+namespace sevo_app::ui {
+
+namespace {
+
+const net::Person* person_record(const Sevo& s, std::int64_t id) {
+    for (const auto& [domain, list] : s.loaded.people)
+        for (const auto& p : list)
+            if (p.id == id)
+                return &p;
+    return nullptr;
+}
+
+StatusKind status_kind(const std::string& status) {
+    static const std::pair<const char*, StatusKind> kinds[] = {
+        {"away", 1}, {"busy", 2}, {"do-not-disturb", 3}, {"be-right-back", 4},
+        {"offline", 5}, {"in-call", 6}};
+    for (const auto& [text, kind] : kinds)
+        if (status == text)
+            return kind;
+    return 0;
+}
+
+} // namespace
+
+std::optional<gui::Img> Sevo::space_picture(std::optional<std::int64_t> space) const {
+    if (!space)
+        return std::nullopt;
+    auto it = pictures.image_cache.find(session.server + "/api/spaces/" + std::to_string(*space) +
+                                        "/picture");
+    if (it == pictures.image_cache.end())
+        return std::nullopt;
+    return gui::img(it->second);
+}
+
+gui::AnyElement Sevo::avatar(const net::Who& who, float size) const {
+    const net::Person* p = person_record(*this, who.id);
+    if (p && p->photo) {
+        auto it = pictures.image_cache.find(session.server + "/api/people/" +
+                                            std::to_string(who.id) + "/photo");
+        if (it != pictures.image_cache.end())
+            return gui::AnyElement(gui::img(it->second).size(style::s(size)).flex_none());
+    }
+    return gui::AnyElement(views::initials_avatar(who.name, size).rounded(style::s(999)));
+}
+
+gui::AnyElement Sevo::avatar_with_presence(const net::Who& who, float size) const {
+    const net::Person* p = person_record(*this, who.id);
+    const StatusKind kind = p ? status_kind(p->status) : 0;
+    const float dot = std::round(std::max(0.33f * size, 8.0f));
+    return gui::AnyElement(gui::div()
+                                .relative_position()
+                                .size(style::s(size))
+                                .flex_none()
+                                .child(avatar(who, size))
+                                .child(status_dot(kind, is_online(who.id), dot)
+                                           .absolute()
+                                           .right(-style::s(1))
+                                           .bottom(-style::s(1))));
+}
+
+} // namespace sevo_app::ui

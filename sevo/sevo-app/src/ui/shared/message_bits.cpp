@@ -1,0 +1,269 @@
+#include "sevo_app/ui/shared/message_bits.hpp"
+
+#include "sevo_app/ui/state/sevo.hpp"
+#include "sevo_app/ui/shared/style.hpp"
+#include "sevo_app/when.hpp"
+
+#include "core_kit/kit_theme.hpp"
+#include "core_kit/theme.hpp"
+
+#include <core_clients/percent.hpp>
+#include <core_clients/utf8.hpp>
+
+#include <array>
+#include <chrono>
+
+namespace sevo_app::ui {
+
+namespace {
+
+bool bits_high_contrast() {
+    return core_kit::RAIL[3] != 0;
+}
+
+gui::Hsla bits_colour(std::uint32_t colour, std::uint32_t contrast) {
+    return bits_high_contrast() ? gui::rgb(contrast) : style::c(colour);
+}
+
+// "po" to "ne" for the local date.
+const char* weekday_of(const when::Local& l) {
+    static const std::array<const char*, 7> kDays = {"po", "út", "st", "čt", "pá", "so", "ne"};
+    using namespace std::chrono;
+    const weekday wd{sys_days{year{l.year} / month{l.month} / day{l.day}}};
+    return kDays[wd.iso_encoding() - 1];
+}
+
+std::string date_of(const when::Local& l) {
+    return std::to_string(l.day) + ". " + std::to_string(l.month) + ". " + std::to_string(l.year);
+}
+
+std::string time_of(const when::Local& l) {
+    return std::to_string(l.hour) + ":" + (l.minute < 10 ? "0" : "") + std::to_string(l.minute);
+}
+
+bool same_day(const when::Local& a, const when::Local& b) {
+    return a.year == b.year && a.month == b.month && a.day == b.day;
+}
+
+} // namespace
+
+gui::Div tinted_bar(std::uint32_t colour) {
+    using style::s;
+    return gui::div().w(s(1)).h(s(18)).ml(s(4)).flex_none().bg(style::fade(colour, 0.4f));
+}
+
+gui::Div section_label(std::string text) {
+    using style::s;
+    return gui::div()
+        .py(s(8))
+        .px_(s(10))
+        .text_size(s(14))
+        .text_color(bits_colour(0x616061, 0xD8D8D8))
+        .child(gui::AnyElement(std::move(text)));
+}
+
+std::optional<gui::Div> priority_label(std::string_view priority) {
+    using style::s;
+    std::uint32_t back = 0, ink = 0;
+    const char* text = nullptr;
+    if (priority == "urgent")
+        back = 0xA44B35, ink = 0xFFFFFF, text = "Urgentní";
+    else if (priority == "important")
+        back = 0xF7E9E4, ink = 0xA44B35, text = "Důležité";
+    else
+        return std::nullopt;
+    return gui::div()
+        .flex()
+        .flex_row()
+        .items_center()
+        .gap(s(4))
+        .flex_none()
+        .py(s(1))
+        .px_(s(6))
+        .mb(s(4))
+        .rounded(s(999))
+        .bg(style::c(back))
+        .text_size(s(12))
+        .font_weight(600)
+        .text_color(style::c(ink))
+        .child(gui::AnyElement(views::icon(views::Icon::CircleAlert, ink, 11)))
+        .child(gui::AnyElement(std::string(text)));
+}
+
+std::string names_text(const std::vector<sevo_core::who::Who>& people) {
+    constexpr std::size_t kAll = 6, kShown = 5;
+    const std::size_t shown = people.size() > kAll ? kShown : people.size();
+    std::string out;
+    for (std::size_t i = 0; i < shown; ++i)
+        out += (i ? ", " : "") + people[i].name;
+    if (people.size() > kAll)
+        out += " a " + std::to_string(people.size() - kShown) + " další";
+    return out;
+}
+
+std::string meeting_time_text(const Sevo& main, std::int64_t start, std::int64_t end,
+                              bool all_day) {
+    return meeting_time_text(when::Zone{false, main.local.utc_offset}, start, end, all_day);
+}
+
+std::string meeting_time_text(when::Zone zone, std::int64_t start, std::int64_t end, bool all_day) {
+    const when::Local from = when::local(zone, start);
+    if (all_day) {
+        const when::Local last = when::local(zone, end - 1); // the end is exclusive
+        if (same_day(from, last))
+            return std::string(weekday_of(from)) + " " + date_of(from) + ", celý den";
+        return date_of(from) + " – " + date_of(last) + ", celý den";
+    }
+    const when::Local to = when::local(zone, end);
+    return std::string(weekday_of(from)) + " " + date_of(from) + ", " + time_of(from) + "–" +
+           time_of(to);
+}
+
+gui::Div notice_box(std::string title, std::string detail) {
+    using style::s;
+    return gui::div()
+        .flex_col()
+        .gap(s(2))
+        .py(s(8))
+        .px_(s(12))
+        .rounded(s(8))
+        .bg(bits_colour(0xF7E9E4, 0x3A1010))
+        .border(1)
+        .border_color(bits_colour(0xA44B35, 0xFF7A7A))
+        .child(gui::div()
+                   .text_size(s(14))
+                   .font_weight(600)
+                   .text_color(bits_colour(0xA44B35, 0xFF7A7A))
+                   .child(gui::AnyElement(std::move(title))))
+        .child(gui::div()
+                   .text_size(s(14))
+                   .text_color(style::c(0x1D1C1D))
+                   .child(gui::AnyElement(std::move(detail))));
+}
+
+kit::Button tool_button(gui::ElementId id, views::Icon icon, std::string tooltip) {
+    using style::s;
+    const gui::Hsla ink = bits_colour(0x616061, 0xD8D8D8);
+    kit::Button b(std::move(id));
+    b.ghost()
+        .icon(std::string(views::icon_name(icon)))
+        .tooltip(std::move(tooltip))
+        .custom({gui::transparent_black(), ink, style::fade(0xE6E6E4, 0.7f), std::nullopt, false});
+    kit::ButtonStyle& o = b.overrides();
+    o.pad_left = o.pad_right = o.pad_top = o.pad_bottom = 0;
+    o.height = gui::px(s(28));
+    b.refine([w = s(28)](gui::StyleEdit& e) { e.w(gui::px(w)).flex_none(); });
+    return b;
+}
+
+kit::Button file_link_button(std::int64_t file, gui::WeakEntity<Sevo> main) {
+    kit::Button b(gui::ElementId("link", file));
+    const gui::Hsla ink = bits_colour(0x616061, 0xD8D8D8);
+    b.ghost()
+        .icon(std::string(views::icon_name(views::Icon::Link)))
+        .tooltip("Odkaz ven z týmu")
+        .custom({gui::transparent_black(), ink, style::fade(0xE6E6E4, 0.7f), std::nullopt, false})
+        .on_click([file, main](gui::Window&, gui::App& app) {
+            (void)main.update(app, [file](Sevo& s, gui::Context<Sevo>& cx) {
+                s.queue(net::Request::CopyFileLink{file});
+                s.loaded.notice = "Dělám odkaz…";
+                cx.notify();
+            });
+        });
+    return b;
+}
+
+StatusKind status_kind(std::string_view status) {
+    static const std::array<std::string_view, 7> kWords = {
+        "", "away", "busy", "do-not-disturb", "be-right-back", "offline", "in-call"};
+    for (std::size_t i = 1; i < kWords.size(); ++i)
+        if (status == kWords[i])
+            return StatusKind(i);
+    return 0;
+}
+
+PersonPopover open_handler(const sevo_core::who::Who& who, gui::WeakEntity<Sevo> main) {
+    return {who.name, who.id, std::move(main)};
+}
+
+std::string mail_address_url(std::string_view address) {
+    const std::size_t at = address.rfind('@');
+    if (at == std::string_view::npos)
+        return "mailto:" + core_clients::percent_encode(address);
+    return "mailto:" + core_clients::percent_encode(address.substr(0, at)) + "@" +
+           core_clients::percent_encode(address.substr(at + 1));
+}
+
+// ---- the person lookups of the main entity ----
+
+namespace {
+
+const net::Person* find_person(const Sevo& s, std::int64_t id) {
+    for (const auto& [domain, list] : s.loaded.people)
+        for (const net::Person& p : list)
+            if (p.id == id)
+                return &p;
+    return nullptr;
+}
+
+} // namespace
+
+gui::Div Sevo::presence_dot(std::int64_t person) const {
+    const net::Person* p = find_person(*this, person);
+    return status_dot(p ? status_kind(p->status) : 0, is_online(person), 8);
+}
+
+std::string Sevo::ooo_text(std::int64_t person) const {
+    const net::Person* p = find_person(*this, person);
+    if (!p)
+        return {};
+    if (!p->ooo)
+        return p->note;
+    std::string_view trimmed = core_clients::trim_space(*p->ooo);
+    return trimmed.empty() ? "Mimo kancelář" : "Mimo kancelář: " + std::string(trimmed);
+}
+
+std::map<std::string, std::string> Sevo::custom_emoji(std::int64_t domain) const {
+    std::map<std::string, std::string> out;
+    if (!loaded.me)
+        return out;
+    for (const net::Domain& d : loaded.me->domains)
+        if (d.id == domain) {
+            for (const net::Emoji& e : d.emoji)
+                out[e.name] = session.server + "/api/emoji/" + std::to_string(e.file);
+            break;
+        }
+    return out;
+}
+
+std::optional<std::int64_t> Sevo::person_domain(std::int64_t person) const {
+    if (!loaded.me)
+        return std::nullopt;
+    for (const net::Domain& d : loaded.me->domains) {
+        auto it = loaded.people.find(d.id);
+        if (it == loaded.people.end())
+            continue;
+        for (const net::Person& p : it->second)
+            if (p.id == person)
+                return d.id;
+    }
+    return std::nullopt;
+}
+
+std::optional<std::string> Sevo::person_email(std::int64_t person) const {
+    if (auto it = loaded.person_cards.find(person);
+        it != loaded.person_cards.end() && it->second.email)
+        return it->second.email->empty() ? std::nullopt : it->second.email;
+    const net::Person* p = find_person(*this, person);
+    if (!p || p->email.empty())
+        return std::nullopt;
+    return p->email;
+}
+
+void Sevo::mail_to(const std::string& address, gui::App& app) {
+    // The app's own mail window comes later; until then the system's mail
+    // program gets the address, through the checked opener.
+    app.open_url(mail_address_url(address));
+}
+
+} // namespace sevo_app::ui

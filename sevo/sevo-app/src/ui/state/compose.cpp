@@ -1,0 +1,333 @@
+// The composers' and the finder's events, the drafts and the expected texts.
+#include "sevo_app/ui/state/sevo.hpp"
+
+#include "richtext/editor.hpp"
+#include "richtext_model/markup.hpp"
+#include "scribola_engine/session.hpp"
+#include "sevo_app/ui/chat/composer.hpp"
+#include "sevo_app/ui/shared/closures.hpp"
+#include "sevo_app/ui/state/composer_steps.hpp"
+#include "gui/div.hpp"
+#include "gui/view_element.hpp"
+#include "gui/window.hpp"
+
+#include <algorithm>
+#include <ctime>
+
+namespace sevo_app::ui {
+
+namespace {
+
+std::string_view kSpaceLink = "sevo://space/";
+std::string_view kTeamLink = "sevo://team/";
+std::string_view kThreadLink = "sevo://thread/";
+
+std::size_t char_count(std::string_view s) {
+    std::size_t n = 0;
+    for (unsigned char c : s)
+        n += (c & 0xC0) != 0x80;
+    return n;
+}
+
+// The caret's paragraph from its start to the caret.
+std::string before_caret(const gui::Entity<richtext::RichText>& editor, gui::App& app) {
+    if (!editor)
+        return {};
+    const auto& model = editor.read(app).model;
+    const std::string flat = model.flat_text();
+    std::string_view upto = std::string_view(flat).substr(
+        0, std::min(flat.size(), model.flat(model.session().selection.focus)));
+    if (auto nl = upto.rfind('\n'); nl != std::string_view::npos)
+        upto.remove_prefix(nl + 1);
+    return std::string(upto);
+}
+
+} // namespace
+
+bool Sevo::take_expected_text(const std::string& markup) {
+    auto it = std::find(composing.expected_texts.begin(), composing.expected_texts.end(), markup);
+    if (it == composing.expected_texts.end())
+        return false;
+    composing.expected_texts.erase(it);
+    return true;
+}
+
+gui::Entity<richtext::RichText> Sevo::composer(ComposerSlot slot) const {
+    switch (slot) {
+    case ComposerSlot::Thread: return composing.thread_composer;
+    case ComposerSlot::Notes: return composing.notes_composer;
+    case ComposerSlot::SpaceChat: return composing.space_chat_composer;
+    default: return composing.conversation_composer;
+    }
+}
+
+std::string Sevo::composer_markup(ComposerSlot slot, gui::App& app) const {
+    const auto editor = composer(slot);
+    if (!editor)
+        return {};
+    return richtext_model::markup::write(editor.read(app).model.session().document);
+}
+
+bool Sevo::composer_empty(ComposerSlot slot, gui::App& app) const {
+    const auto editor = composer(slot);
+    return !editor || editor.read(app).model.is_empty();
+}
+
+gui::FocusHandle Sevo::composer_focus(ComposerSlot slot, gui::App& app) const {
+    const auto editor = composer(slot);
+    return editor ? editor.read(app).focus : gui::FocusHandle{};
+}
+
+gui::Div Sevo::composer_view(ComposerSlot slot) const {
+    gui::Div element = chat::pass_completion_keys(gui::div().key_context("Composer").w_full());
+    if (const auto editor = composer(slot))
+        element = std::move(element).child(gui::view(editor));
+    return element;
+}
+
+void Sevo::set_composer_text(ComposerSlot slot, std::string markup, gui::App& app) {
+    if (composer_markup(slot, app) == markup)
+        return;
+    composing.expected_texts.push_back(markup);
+    steps::set_content(composer(slot), markup,
+                       closures::name_lookup(std::make_shared<const closures::NameIndex>(name_index())), app);
+}
+
+void Sevo::leave_editing(gui::App& app) {
+    const ComposerSlot slot = std::exchange(nav.editing_slot, ComposerSlot::None);
+    nav.editing_message = 0;
+    if (slot == ComposerSlot::None)
+        return;
+    set_composer_text(slot, {}, app);
+    if (slot == ComposerSlot::SpaceChat)
+        nav.place.reset();
+}
+
+void Sevo::keep_local_draft(gui::App& app) {
+    if (nav.place && nav.editing_slot != ComposerSlot::SpaceChat)
+        composing.drafts[*nav.place] = composer_markup(ComposerSlot::SpaceChat, app);
+}
+
+void Sevo::save_draft(gui::App& app) {
+    composing.draft_dirty = false;
+    if (nav.editing_slot != ComposerSlot::Conversation && nav.thread)
+        queue(net::Request::SaveDraft{nav.thread->id,
+                                      composer_markup(ComposerSlot::Conversation, app)});
+    composing.quote.reset();
+    leave_editing(app);
+    set_composer_text(ComposerSlot::Conversation, {}, app);
+}
+
+void Sevo::flush_drafts(gui::App& app) {
+    if (std::exchange(composing.chat_dirty, false) && nav.place)
+        composing.drafts[*nav.place] = composer_markup(ComposerSlot::SpaceChat, app);
+    if (std::exchange(composing.post_dirty, false) && nav.pane.kind == PaneKind::Space &&
+        nav.editing_slot != ComposerSlot::Thread) {
+        if (auto it = composing.chat_threads.find(nav.pane.id); it != composing.chat_threads.end())
+            queue(net::Request::SaveDraft{it->second, composer_markup(ComposerSlot::Thread, app)});
+    }
+    if (std::exchange(composing.notes_dirty, false) && loaded.notes_tab)
+        queue(net::Request::UpdateTab{*loaded.notes_tab, std::nullopt, std::nullopt,
+                                      composer_markup(ComposerSlot::Notes, app)});
+    if (std::exchange(composing.draft_dirty, false) &&
+        nav.editing_slot != ComposerSlot::Conversation && nav.thread)
+        queue(net::Request::SaveDraft{nav.thread->id,
+                                      composer_markup(ComposerSlot::Conversation, app)});
+}
+
+void Sevo::composer_changed(ComposerSlot slot, std::optional<std::int64_t> typing_thread,
+                            gui::Context<Sevo>& cx) {
+    composing.completion_owner = slot;
+    update_completion(before_caret(composer(slot), cx.app));
+    sync_completion_owner(cx.app);
+    // A change the program made (a draft put in, the text taken for a send)
+    // leaves the notice it may just have set.
+    if (take_expected_text(composer_markup(slot, cx.app))) {
+        cx.notify();
+        return;
+    }
+    loaded.notice.reset();
+    switch (slot) {
+    case ComposerSlot::Conversation: composing.draft_dirty = true; break;
+    case ComposerSlot::Thread:
+        // Only a direct chat keeps a draft of the space composer on the server.
+        if (nav.pane.kind == PaneKind::Space && is_direct(nav.pane.id))
+            composing.post_dirty = true;
+        break;
+    case ComposerSlot::SpaceChat: composing.chat_dirty = true; break;
+    default: break;
+    }
+    if (typing_thread)
+        note_typing(*typing_thread, cx.app.now());
+    cx.notify();
+}
+
+void Sevo::paste_file(ComposerSlot slot, const richtext::RichTextEvent& e, gui::App& app) {
+    std::optional<std::int64_t> into;
+    if (slot == ComposerSlot::Conversation && nav.thread)
+        into = nav.thread->id;
+    if (slot == ComposerSlot::SpaceChat)
+        into = nav.place;
+    if (slot != ComposerSlot::Thread && !into)
+        return;
+    const std::string_view bytes(reinterpret_cast<const char*>(e.bytes.data()), e.bytes.size());
+    // The file must be whole before its request is queued; a failed write
+    // leaves the editor as it was.
+    auto path = write_pasted(bytes, e.format, std::max<std::int64_t>(0, std::time(nullptr)));
+    if (!path)
+        return;
+    std::string text;
+    if (!composer_markup(slot, app).empty()) {
+        composing.expected_texts.emplace_back(); // the emptying is no typing
+        text = steps::take_markup(composer(slot), app);
+    }
+    if (slot == ComposerSlot::Thread)
+        queue(net::Request::StartThreadWithFiles{nav.pane.id, std::move(text), {*path}, true});
+    else
+        queue(net::Request::AttachFile{*into, *path, std::move(text), true});
+}
+
+void Sevo::on_conversation_composer_event(const richtext::RichTextEvent& e,
+                                          gui::Context<Sevo>& cx) {
+    switch (e.kind) {
+    case richtext::RichTextEvent::Changed:
+        composer_changed(ComposerSlot::Conversation,
+                         nav.thread ? std::optional(nav.thread->id) : std::nullopt, cx);
+        break;
+    case richtext::RichTextEvent::Submit:
+        if (composing.completion)
+            accept_completion(cx);
+        else
+            send_conversation(cx);
+        break;
+    case richtext::RichTextEvent::PastedPicture:
+        paste_file(ComposerSlot::Conversation, e, cx.app);
+        cx.notify();
+        break;
+    }
+}
+
+void Sevo::on_space_composer_event(const richtext::RichTextEvent& e, gui::Context<Sevo>& cx) {
+    switch (e.kind) {
+    case richtext::RichTextEvent::Changed: {
+        // Typing notices go to a direct chat's conversation only.
+        std::optional<std::int64_t> chat;
+        if (nav.pane.kind == PaneKind::Space && is_direct(nav.pane.id))
+            if (auto it = composing.chat_threads.find(nav.pane.id);
+                it != composing.chat_threads.end())
+                chat = it->second;
+        composer_changed(ComposerSlot::Thread, chat, cx);
+        break;
+    }
+    case richtext::RichTextEvent::Submit:
+        if (composing.completion)
+            accept_completion(cx);
+        else if (nav.pane.kind == PaneKind::Space)
+            post_new_thread(nav.pane.id, cx);
+        break;
+    case richtext::RichTextEvent::PastedPicture:
+        if (nav.pane.kind == PaneKind::Space)
+            paste_file(ComposerSlot::Thread, e, cx.app);
+        cx.notify();
+        break;
+    }
+}
+
+void Sevo::on_notes_event(const richtext::RichTextEvent&, gui::Context<Sevo>& cx) {
+    // Every event of the notes editor only marks its text for saving.
+    if (!take_expected_text(composer_markup(ComposerSlot::Notes, cx.app)))
+        composing.notes_dirty = true;
+    cx.notify();
+}
+
+void Sevo::on_reply_composer_event(const richtext::RichTextEvent& e, gui::Context<Sevo>& cx) {
+    switch (e.kind) {
+    case richtext::RichTextEvent::Changed:
+        if (nav.place)
+            composer_changed(ComposerSlot::SpaceChat, nav.place, cx);
+        else
+            cx.notify();
+        break;
+    case richtext::RichTextEvent::Submit:
+        if (composing.completion)
+            accept_completion(cx);
+        else if (nav.place)
+            send_space_chat(cx);
+        break;
+    case richtext::RichTextEvent::PastedPicture:
+        paste_file(ComposerSlot::SpaceChat, e, cx.app);
+        cx.notify();
+        break;
+    }
+}
+
+void Sevo::on_finder_event(gui::Context<Sevo>& cx) {
+    const std::string text = field_text(FieldId::Finder, cx.app);
+    std::string_view t = text;
+    auto show_space = [&](std::int64_t space) {
+        if (!shows_space(space)) {
+            loaded.space_threads.clear();
+            queue(net::Request::LoadSpaceThreads{space});
+            load_conversation(space);
+        }
+        nav.pane = {PaneKind::Space, space};
+    };
+    bool jumped = false;
+    if (t.substr(0, kSpaceLink.size()) == kSpaceLink) {
+        if (auto id = parse_id(t.substr(kSpaceLink.size())); id && find_space(*id)) {
+            nav.overlay.reset();
+            show_space(*id);
+            jumped = true;
+        }
+    } else if (t.substr(0, kTeamLink.size()) == kTeamLink) {
+        auto id = parse_id(t.substr(kTeamLink.size()));
+        const net::Team* team = nullptr;
+        if (id && loaded.me)
+            for (const auto& d : loaded.me->domains)
+                for (const auto& tm : d.teams)
+                    if (!team && tm.id == *id)
+                        team = &tm;
+        if (team) {
+            nav.overlay.reset();
+            std::optional<std::int64_t> general;
+            for (const auto& d : loaded.me->domains)
+                for (const auto& s : d.spaces)
+                    if (!general && s.team == *id && s.general)
+                        general = s.id;
+            if (general) {
+                show_space(*general);
+            } else {
+                load_team(*id);
+                nav.pane = {PaneKind::Team, *id};
+            }
+            jumped = true;
+        }
+    } else if (t.substr(0, kThreadLink.size()) == kThreadLink) {
+        std::string_view rest = t.substr(kThreadLink.size());
+        auto slash = rest.find("/message/");
+        if (slash != std::string_view::npos) {
+            auto th = parse_id(rest.substr(0, slash));
+            auto msg = parse_id(rest.substr(slash + 9));
+            if (th && msg) {
+                nav.overlay.reset();
+                save_draft(cx.app);
+                nav.scroll_mark = *msg;
+                queue(net::Request::LoadThreadAround{*th, *msg});
+                jumped = true;
+            }
+        }
+    }
+    if (jumped) {
+        set_field(FieldId::Finder, {}, cx.app);
+    } else if (char_count(t) > 1) {
+        nav.pane = {PaneKind::Search, 0};
+        loaded.search_rows.clear();
+        loaded.search_query = text;
+        queue(net::Request::Search{text});
+    } else if (nav.pane.kind == PaneKind::Search) {
+        nav.pane = {PaneKind::Inbox, 0};
+    }
+    cx.notify();
+}
+
+} // namespace sevo_app::ui

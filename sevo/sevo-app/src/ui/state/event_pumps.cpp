@@ -1,0 +1,148 @@
+#include "sevo_app/ui/state/event_pumps.hpp"
+
+#include "gui/app.hpp"
+
+#include <chrono>
+#include <utility>
+
+namespace sevo_app::ui {
+
+namespace {
+
+// The window comes forward first; the call is answered once it is there.
+constexpr auto kAcceptDelay = std::chrono::milliseconds(250);
+
+// Drains `channel` into `apply`, one message per update of the entity;
+// `apply` returns false to end the pump.
+template <class M>
+void run_pump(gui::App& app, Updater entity, std::shared_ptr<core_base::Channel<M>> channel,
+              std::function<bool(PumpTarget&, M&, gui::App&)> apply) {
+    // The task ends itself from inside its own handler; the handler holds it
+    // for as long as the task runs.
+    // Ending closes the channel, so that senders see nobody is listening.
+    auto task = std::make_shared<gui::Task>();
+    *task = app.receive<M>(channel, [entity, apply, task, channel](M message, gui::App& a) {
+        bool go_on = true;
+        bool alive = entity(a, [&](PumpTarget& t) { go_on = apply(t, message, a); });
+        if (!alive || !go_on) {
+            task->cancel();
+            channel->close();
+        }
+    });
+}
+
+template <class Item, class Message>
+bool apply_device(DeviceRun<Item, Message>& record, PumpTarget& target, std::uint64_t run,
+                  Message message) {
+    if (record.run != run || !record.receiver)
+        return false;
+    if (auto* error = std::get_if<std::string>(&message)) {
+        if (record.stop)
+            record.stop->store(true);
+        record.receiver.reset();
+        record.error = std::move(*error);
+    } else {
+        record.last = std::move(std::get<Item>(message));
+    }
+    target.rerender();
+    return true;
+}
+
+} // namespace
+
+std::optional<bool> apply_call_response(PumpTarget& target, const macos::CallResponse& response) {
+    auto ringing = target.ringing_call();
+    if (!ringing || *ringing != response.call)
+        return std::nullopt;
+    switch (response.action) {
+    case 0:
+    case 1:
+        target.set_window_activation();
+        target.rerender();
+        return response.action == 0;
+    case 2:
+        target.decline_ringing();
+        return std::nullopt;
+    default:
+        // A click on the notification: the window comes forward and the call
+        // keeps ringing.
+        target.set_window_activation();
+        target.rerender();
+        return std::nullopt;
+    }
+}
+
+void apply_notice_response(PumpTarget& target, macos::NoticeResponse response) {
+    if (response.reply && !response.meeting) {
+        target.send_text(response.id, std::move(*response.reply));
+        target.rerender();
+        return;
+    }
+    // A click, or any answer to a meeting: a reply typed there is not sent.
+    target.open_from_notification(response.meeting, response.id);
+}
+
+bool apply_preview(PumpTarget& target, std::uint64_t run, PreviewMessage message) {
+    return apply_device(target.preview(), target, run, std::move(message));
+}
+
+bool apply_meter(PumpTarget& target, std::uint64_t run, MeterMessage message) {
+    return apply_device(target.meter(), target, run, std::move(message));
+}
+
+void apply_update(PumpTarget& target, std::string version) {
+    target.ready_update() = std::move(version);
+    target.rerender();
+}
+
+void start_call_action_pump(gui::App& app, Updater entity, macos::CallResponses channel) {
+    run_pump<macos::CallResponse>(
+        app, entity, std::move(channel),
+        [entity](PumpTarget& t, macos::CallResponse& r, gui::App& a) {
+            if (auto camera = apply_call_response(t, r)) {
+                // Answered later, in an update of its own; nothing when the
+                // entity has gone meanwhile.
+                a.timer(kAcceptDelay, [entity, on = *camera](gui::App& app) {
+                     entity(app, [on](PumpTarget& target) { target.accept_ringing(on); });
+                 }).detach();
+            }
+            return true;
+        });
+}
+
+void start_notice_response_pump(gui::App& app, Updater entity, macos::NoticeResponses channel) {
+    run_pump<macos::NoticeResponse>(app, std::move(entity), std::move(channel),
+                                    [](PumpTarget& t, macos::NoticeResponse& r, gui::App&) {
+                                        apply_notice_response(t, std::move(r));
+                                        return true;
+                                    });
+}
+
+void start_preview_pump(gui::App& app, Updater entity,
+                        std::shared_ptr<core_base::Channel<PreviewMessage>> channel,
+                        std::uint64_t run) {
+    run_pump<PreviewMessage>(app, std::move(entity), std::move(channel),
+                             [run](PumpTarget& t, PreviewMessage& m, gui::App&) {
+                                 return apply_preview(t, run, std::move(m));
+                             });
+}
+
+void start_meter_pump(gui::App& app, Updater entity,
+                      std::shared_ptr<core_base::Channel<MeterMessage>> channel,
+                      std::uint64_t run) {
+    run_pump<MeterMessage>(app, std::move(entity), std::move(channel),
+                           [run](PumpTarget& t, MeterMessage& m, gui::App&) {
+                               return apply_meter(t, run, std::move(m));
+                           });
+}
+
+void start_update_pump(gui::App& app, Updater entity,
+                       std::shared_ptr<core_base::Channel<std::string>> channel) {
+    run_pump<std::string>(app, std::move(entity), std::move(channel),
+                          [](PumpTarget& t, std::string& version, gui::App&) {
+                              apply_update(t, std::move(version));
+                              return true;
+                          });
+}
+
+} // namespace sevo_app::ui

@@ -1,0 +1,478 @@
+// Moving about the main window: loads, the place, panes and the rail's
+// section and domain, rows, the history, the person card, the tab editor,
+// the calendar's day, the problem report's description, and the Escape
+// cascade with the finder, the find bar and formatting.
+#include "sevo_app/ui/state/sevo.hpp"
+
+#include "core_clients/utf8.hpp"
+#include "sevo_app/net/meeting_body.hpp"
+#include "sevo_app/ui/shared/style.hpp"
+#include "sevo_core/markup.hpp"
+#include "gui/window.hpp"
+
+#include <algorithm>
+
+namespace sevo_app::ui {
+
+void Sevo::load_conversation(std::int64_t space) {
+    if (is_direct(space))
+        queue(net::Request::LoadChat{space, std::nullopt});
+    else
+        queue(net::Request::LoadFeed{space, std::nullopt});
+}
+
+void Sevo::load_thread(std::int64_t id) {
+    save_draft(*app_);
+    nav.scroll_mark.reset();
+    queue(net::Request::LoadThread{id});
+}
+
+void Sevo::reload_pane_space() {
+    if (nav.pane.kind != PaneKind::Space)
+        return;
+    queue(net::Request::LoadSpaceThreads{nav.pane.id});
+    load_conversation(nav.pane.id);
+}
+
+void Sevo::load_team(std::int64_t team) {
+    queue(net::Request::LoadTeamMembers{team});
+    queue(net::Request::LoadTeamChannels{team});
+    if (!loaded.me)
+        return;
+    for (const auto& d : loaded.me->domains)
+        for (const auto& t : d.teams)
+            if (t.id == team) {
+                queue(net::Request::LoadPeople{d.id});
+                if (t.role == "owner") {
+                    queue(net::Request::LoadTeamActivity{team});
+                    queue(net::Request::LoadDeletedChannels{team});
+                }
+                return;
+            }
+}
+
+void Sevo::reload_activity() {
+    queue(net::Request::LoadActivity{loaded.activity_filter});
+    if (nav.pane.kind == PaneKind::Calls)
+        queue(net::Request::LoadCalls{loaded.calls_filter});
+}
+
+void Sevo::open_space(std::int64_t space, gui::Window* window) {
+    if (nav.space_conversation && loaded.me) {
+        const net::Space* shown = find_space(nav.space_conversation->space);
+        if (shown && !shown->may_reply)
+            return;
+    }
+    if (nav.place != space) {
+        keep_local_draft(*app_);
+        if (nav.editing_slot == ComposerSlot::SpaceChat)
+            nav.editing_slot = ComposerSlot::None;
+        nav.place = space;
+        auto it = composing.drafts.find(space);
+        set_composer_text(ComposerSlot::SpaceChat,
+                          it == composing.drafts.end() ? std::string() : it->second, *app_);
+    }
+    if (window)
+        window->focus(composer_focus(ComposerSlot::SpaceChat, *app_));
+}
+
+void Sevo::close_place() {
+    if (nav.editing_slot == ComposerSlot::SpaceChat)
+        nav.editing_slot = ComposerSlot::None;
+    else
+        keep_local_draft(*app_);
+    nav.place.reset();
+    set_composer_text(ComposerSlot::SpaceChat, {}, *app_);
+}
+
+void Sevo::set_section(bool channels) {
+    nav.section = channels;
+    if (!loaded.me)
+        return;
+    const net::Domain* domain = nullptr;
+    for (const auto& d : loaded.me->domains)
+        if (nav.selected_domain && d.id == *nav.selected_domain)
+            domain = &d;
+    if (!domain && !loaded.me->domains.empty())
+        domain = &loaded.me->domains.front();
+    auto fits = [&](const net::Space& s) {
+        return !s.archived && !s.hidden &&
+               (net::space_kind(s.kind) == net::SpaceKind::Direct) != channels;
+    };
+    if (domain && nav.pane.kind == PaneKind::Space)
+        for (const auto& s : domain->spaces)
+            if (s.id == nav.pane.id && fits(s))
+                return;
+    std::vector<const net::Space*> fitting;
+    if (domain)
+        for (const auto& s : domain->spaces)
+            if (fits(s))
+                fitting.push_back(&s);
+    std::stable_sort(fitting.begin(), fitting.end(), [](const net::Space* a, const net::Space* b) {
+        return std::pair(!a->pinned, !a->general) < std::pair(!b->pinned, !b->general);
+    });
+    if (fitting.empty()) {
+        queue(net::Request::LoadInbox{});
+        nav.pane = {PaneKind::Inbox, 0};
+        return;
+    }
+    const std::int64_t first = fitting.front()->id;
+    loaded.space_threads.clear();
+    queue(net::Request::LoadSpaceThreads{first});
+    load_conversation(first);
+    nav.pane = {PaneKind::Space, first};
+}
+
+void Sevo::go_domain(std::size_t index) {
+    if (!loaded.me || index >= loaded.me->domains.size())
+        return;
+    nav.selected_domain = loaded.me->domains[index].id;
+    bool channels = nav.section;
+    if (nav.pane.kind == PaneKind::Space) {
+        if (const net::Space* s = find_space(nav.pane.id))
+            channels = net::space_kind(s->kind) != net::SpaceKind::Direct;
+    } else if (nav.pane.kind == PaneKind::Team) {
+        channels = true;
+    }
+    set_section(channels);
+}
+
+void Sevo::step_row(int step, gui::Window* window) {
+    const std::vector<net::Row>* rows = nullptr;
+    switch (nav.pane.kind) {
+    case PaneKind::Inbox: rows = &loaded.inbox; break;
+    case PaneKind::Space: rows = &loaded.space_threads; break;
+    case PaneKind::Search: rows = &loaded.search_rows; break;
+    case PaneKind::Saved: rows = &loaded.saved_rows; break;
+    default: return;
+    }
+    if (rows->empty())
+        return;
+    const std::ptrdiff_t last = std::ptrdiff_t(rows->size()) - 1;
+    std::ptrdiff_t target = step > 0 ? 0 : last;
+    if (nav.thread) {
+        auto it = std::find_if(rows->begin(), rows->end(),
+                               [&](const net::Row& r) { return r.thread == nav.thread->id; });
+        if (it != rows->end())
+            target = std::clamp<std::ptrdiff_t>((it - rows->begin()) + step, 0, last);
+    }
+    nav.row_list.scroll_to_item(std::size_t(target));
+    open_thread((*rows)[std::size_t(target)].thread, window);
+}
+
+void Sevo::open_thread(std::int64_t id, gui::Window* window) {
+    save_draft(*app_);
+    nav.scroll_mark.reset();
+    queue(net::Request::LoadThread{id});
+    if (window)
+        window->focus(composer_focus(ComposerSlot::Conversation, *app_));
+}
+
+void Sevo::new_thread(gui::Window* window) {
+    if (nav.pane.kind != PaneKind::Space)
+        return;
+    nav.new_post_open = !is_direct(nav.pane.id);
+    if (window)
+        window->focus(composer_focus(ComposerSlot::Thread, *app_));
+}
+
+void Sevo::reload_pane(const Pane& p) {
+    switch (p.kind) {
+    case PaneKind::Space:
+        loaded.space_threads.clear();
+        queue(net::Request::LoadSpaceThreads{p.id});
+        load_conversation(p.id);
+        break;
+    case PaneKind::Search:
+    case PaneKind::Mail: break;
+    case PaneKind::Saved: queue(net::Request::LoadSaved{}); break;
+    case PaneKind::Calendar:
+        queue(net::Request::LoadAgenda{});
+        queue(net::Request::LoadBookingKinds{});
+        queue(net::Request::LoadMeetings{});
+        break;
+    case PaneKind::Files:
+        queue(net::Request::LoadDriveHome{});
+        queue(net::Request::LoadFiles{});
+        break;
+    case PaneKind::Activity: queue(net::Request::LoadActivity{loaded.activity_filter}); break;
+    case PaneKind::Calls: queue(net::Request::LoadCalls{loaded.calls_filter}); break;
+    case PaneKind::Team: load_team(p.id); break;
+    default: queue(net::Request::LoadInbox{}); break;
+    }
+}
+
+void Sevo::go_history(bool forward) {
+    auto& from = forward ? nav.forward_stack : nav.back_stack;
+    auto& to = forward ? nav.back_stack : nav.forward_stack;
+    if (from.empty())
+        return;
+    const Pane popped = from.back();
+    from.pop_back();
+    to.push_back(nav.pane);
+    reload_pane(popped);
+    nav.last_pane = popped;
+    nav.pane = popped;
+}
+
+void Sevo::open_person_card(std::string name, std::int64_t person) {
+    std::optional<std::int64_t> domain;
+    if (loaded.me) {
+        for (const auto& d : loaded.me->domains) {
+            auto it = loaded.people.find(d.id);
+            if (it != loaded.people.end() &&
+                std::any_of(it->second.begin(), it->second.end(),
+                            [&](const net::Person& p) { return p.id == person; })) {
+                domain = d.id;
+                break;
+            }
+        }
+        if (!domain && nav.selected_domain &&
+            std::any_of(loaded.me->domains.begin(), loaded.me->domains.end(),
+                        [&](const net::Domain& d) { return d.id == *nav.selected_domain; }))
+            domain = nav.selected_domain;
+        if (!domain && !loaded.me->domains.empty())
+            domain = loaded.me->domains.front().id;
+    }
+    if (domain)
+        queue(net::Request::LoadPeople{*domain});
+    queue(net::Request::LoadPersonCard{person});
+    view_state.card_anchor = view_state.pointer;
+    if (nav.overlay && nav.overlay->kind == OverlayKind::Person && nav.overlay->id == person) {
+        nav.overlay.reset();
+        return;
+    }
+    Overlay o;
+    o.kind = OverlayKind::Person;
+    o.id = person;
+    o.name = std::move(name);
+    nav.overlay = std::move(o);
+}
+
+void Sevo::open_tab_editor(std::int64_t space, bool edit, std::int64_t tab, gui::Window* window,
+                           gui::App& app) {
+    std::string name, url;
+    composing.tab_kind = "web";
+    if (edit)
+        if (auto it = loaded.tabs.find(space); it != loaded.tabs.end())
+            for (const auto& t : it->second)
+                if (t.id == tab) {
+                    name = t.name;
+                    url = t.url;
+                    composing.tab_kind = t.kind == "note" ? "note" : "web";
+                }
+    set_field(FieldId::TabName, std::move(name), app);
+    set_field(FieldId::TabUrl, std::move(url), app);
+    Overlay o;
+    o.kind = OverlayKind::TabOfSpace;
+    o.id = tab;
+    o.space = space;
+    o.edit = edit;
+    nav.overlay = std::move(o);
+    if (window)
+        window->focus(field(FieldId::TabName).read(app).focus);
+}
+
+void Sevo::refresh_space_info(std::int64_t space) {
+    queue(net::Request::LoadSpaceMembers{space});
+    queue(net::Request::LoadPinned{space});
+    queue(net::Request::LoadSpaceFiles{space});
+    if (!loaded.me || loaded.me->domains.empty())
+        return;
+    std::int64_t domain = loaded.me->domains.front().id;
+    for (const auto& d : loaded.me->domains)
+        if (nav.selected_domain && d.id == *nav.selected_domain)
+            domain = d.id;
+    queue(net::Request::LoadPeople{domain});
+}
+
+void Sevo::show_day(std::int64_t t, std::int64_t now) {
+    local.calendar_time = t;
+    local.calendar_view = CalendarView::Day;
+    const std::int64_t offset = local.utc_offset.total();
+    auto local_day = [&](std::int64_t at) {
+        const std::int64_t local = at + offset;
+        return (local >= 0 ? local : local - 86399) / 86400;
+    };
+    const std::int64_t day = local_day(t);
+    std::optional<std::int64_t> first;
+    if (loaded.agenda)
+        for (const auto& m : loaded.agenda->meetings)
+            if (local_day(m.start) == day && (!first || m.start < *first))
+                first = m.start;
+    const std::int64_t reference = first.value_or(now);
+    const std::int64_t midnight = day * 86400 - offset;
+    const float minutes = float(reference - midnight) / 60.0f;
+    const float rows = std::max(minutes * (30.0f / float(local.time_scale)) - 40.0f, 0.0f);
+    local.calendar_grid.set_offset({0, -(float(style::scale) / 100.0f) * rows});
+}
+
+void Sevo::describe_view(gui::Context<Sevo>& cx) {
+    static const std::array<const char*, 10> kPanes = {"inbox", "space", "search", "saved",
+                                                       "calendar", "mail", "files", "activity",
+                                                       "calls", "team"};
+    const auto k = std::size_t(nav.pane.kind) < kPanes.size() ? std::size_t(nav.pane.kind) : 0;
+    std::string text = kPanes[k];
+    if (nav.pane.kind == PaneKind::Space || nav.pane.kind == PaneKind::Team)
+        text += " " + std::to_string(nav.pane.id);
+    if (nav.thread && nav.thread->id != 0)
+        text += ", thread " + std::to_string(nav.thread->id);
+    if (nav.overlay)
+        text += std::string(", ") + (nav.overlay->is_panel() ? "panel " : "dialog ") +
+                nav.overlay->report_name();
+    view_state.report_screen = std::move(text);
+    nav.overlay.reset();
+    cx.notify();
+}
+
+const net::Occurrence* Sevo::meeting_entry(std::int64_t entry) const {
+    // Until the calendar keeps its own entries, meeting k of the loaded
+    // list is entry -(k + 1).
+    if (entry >= 0 || std::uint64_t(-(entry + 1)) >= loaded.meetings.size())
+        return nullptr;
+    return &loaded.meetings[std::size_t(-(entry + 1))];
+}
+
+void Sevo::save_meeting(std::int64_t entry, std::int64_t start) {
+    // A booking of the calendar moves by its own request.
+    if (entry >= 0) {
+        queue(net::Request::MoveBooking{entry, when::timestamp_text(start)});
+        return;
+    }
+    // A meeting: the calendar's entry for it names the occurrence.
+    const net::Occurrence* found = meeting_entry(entry);
+    if (!found || !found->mine || !loaded.me || loaded.me->domains.empty())
+        return;
+    std::int64_t domain = loaded.me->domains.front().id;
+    if (nav.place)
+        for (const auto& d : loaded.me->domains)
+            for (const auto& sp : d.spaces)
+                if (sp.id == *nav.place)
+                    domain = d.id;
+    net::MeetingForm form;
+    for (const auto& invitee : found->invitees) {
+        if (invitee.id)
+            form.people.push_back({*invitee.id, invitee.name});
+        else if (!invitee.email.empty())
+            form.emails.push_back(invitee.email);
+    }
+    form.all_day = found->all_day;
+    form.online = found->online;
+    form.repeat =
+        sevo_core::meeting::Repeat::parse(found->repeat).value_or(sevo_core::meeting::Repeat{});
+    form.space = found->space;
+    form.editing = net::OneOccurrence{found->occurrence};
+    const when::Offset at = when::local_offset(when::Zone{}, start);
+    const net::MeetingZone zone{std::int64_t(at.hours) * 60 + at.minutes, when::local_zone_name()};
+    queue(net::Request::UpdateMeeting{
+        found->meeting, net::meeting_body(form, domain, found->title, found->body, start,
+                                          start + (found->end - found->start), zone)});
+}
+
+void Sevo::move_meeting(std::int64_t meeting, std::int64_t start, std::int64_t day) {
+    const std::int64_t offset = local.utc_offset.total();
+    const std::int64_t local = start + offset;
+    const std::int64_t time_of_day = ((local % 86400) + 86400) % 86400;
+    save_meeting(meeting, day * 86400 + time_of_day - offset);
+    view_state.moved_meeting = meeting;
+}
+
+void Sevo::meeting_drop(std::int64_t meeting, std::int64_t start, std::int64_t day,
+                        gui::Context<Sevo>& cx) {
+    const DragSlot tracked = view_state.drag_slot;
+    view_state.drag_slot.on = false;
+    if (tracked.on && tracked.day == day) {
+        const std::int64_t minute = std::clamp<std::int64_t>(tracked.minute, 0, 1425);
+        const std::int64_t moved = day * 86400 + minute * 60 - local.utc_offset.total();
+        if (moved != start) {
+            save_meeting(meeting, moved);
+            view_state.moved_meeting = meeting;
+        }
+    } else {
+        move_meeting(meeting, start, day);
+    }
+    cx.notify();
+}
+
+std::vector<std::int64_t> Sevo::find_matches(gui::App& app) const {
+    std::vector<std::int64_t> hits;
+    const std::string needle =
+        sevo_core::markup::fold(core_clients::trim_space(field_text(FieldId::Find, app)));
+    if (needle.empty())
+        return hits;
+    auto look = [&](const net::Msg& m) {
+        if (!m.deleted && sevo_core::markup::fold(m.body).find(needle) != std::string::npos)
+            hits.push_back(m.id);
+    };
+    auto look_all = [&](const std::vector<net::Msg>& top) {
+        for (const auto& m : top) {
+            look(m);
+            for (const auto& r : m.tail)
+                look(r);
+        }
+    };
+    if (nav.pane.kind == PaneKind::Space) {
+        if (!nav.space_conversation || nav.space_conversation->space != nav.pane.id)
+            return hits;
+        if (nav.space_conversation->chat)
+            look_all(nav.space_conversation->chat->messages);
+        else if (nav.space_conversation->feed)
+            for (const auto& item : nav.space_conversation->feed->items) {
+                look(item.head);
+                for (const auto& r : item.tail)
+                    look(r);
+            }
+    } else if (nav.thread) {
+        look_all(nav.thread->messages);
+    }
+    return hits;
+}
+
+void Sevo::find_step(int step, gui::Context<Sevo>& cx) {
+    const std::vector<std::int64_t> hits = find_matches(cx.app);
+    if (!nav.find_open)
+        return;
+    if (hits.empty()) {
+        nav.scroll_mark.reset();
+        cx.notify();
+        return;
+    }
+    const auto n = std::int64_t(hits.size());
+    nav.find_hit = std::size_t(((std::int64_t(nav.find_hit) + step) % n + n) % n);
+    const std::int64_t hit = hits[nav.find_hit];
+    nav.scroll_mark = hit;
+    // The row of the top-level message that is the hit or holds it, after
+    // the "older messages" row when the list shows one.
+    auto row_of = [&](const auto& list, auto&& top_of, bool more) -> std::optional<std::size_t> {
+        for (std::size_t i = 0; i < list.size(); ++i) {
+            const net::Msg& m = top_of(list[i]);
+            if (m.id == hit || std::any_of(m.tail.begin(), m.tail.end(),
+                                           [&](const net::Msg& r) { return r.id == hit; }))
+                return i + (more ? 1 : 0);
+            if constexpr (std::is_same_v<std::decay_t<decltype(list[i])>, net::FeedItem>)
+                if (std::any_of(list[i].tail.begin(), list[i].tail.end(),
+                                [&](const net::Msg& r) { return r.id == hit; }))
+                    return i + (more ? 1 : 0);
+        }
+        return std::nullopt;
+    };
+    auto same = [](const net::Msg& m) -> const net::Msg& { return m; };
+    if (nav.pane.kind == PaneKind::Space && nav.space_conversation) {
+        std::optional<std::size_t> row;
+        if (nav.space_conversation->chat)
+            row = row_of(nav.space_conversation->chat->messages, same,
+                         nav.space_conversation->chat->more);
+        else if (nav.space_conversation->feed)
+            row = row_of(nav.space_conversation->feed->items,
+                         [](const net::FeedItem& i) -> const net::Msg& { return i.head; },
+                         nav.space_conversation->feed->more);
+        if (row)
+            sending.chat_list.scroll_to_item(*row);
+    } else if (nav.thread) {
+        if (auto row = row_of(nav.thread->messages, same, nav.thread->more))
+            nav.thread_list.scroll_to_item(*row);
+    }
+    cx.notify();
+}
+
+} // namespace sevo_app::ui

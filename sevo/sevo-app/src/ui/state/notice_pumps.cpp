@@ -1,0 +1,148 @@
+// The main window's side of the notification answers, the device previews
+// and the update check: the entity as the event pumps see it, the pumps it
+// starts, and what a notification opens.
+#include "sevo_app/ui/state/sevo.hpp"
+
+#include "sevo_app/macos/notices.hpp"
+#include "sevo_app/ui/window/front.hpp"
+#include "sevo_app/ui/state/pump_updater.hpp"
+#include "sevo_app/ui/incall/ringing.hpp"
+
+#include <cstdlib>
+
+namespace sevo_app::ui {
+
+namespace {
+
+// The main UI entity inside one of its updates, as the pumps see it.
+class SevoPumpTarget final : public PumpTarget {
+public:
+    SevoPumpTarget(Sevo& s, gui::Context<Sevo>& cx) : s_(s), cx_(cx) {}
+
+    std::optional<std::int64_t> ringing_call() const override {
+        if (!s_.pumps.ringing)
+            return std::nullopt;
+        return s_.pumps.ringing->call;
+    }
+    // The root render clears it and brings the window forward.
+    void set_window_activation() override { s_.window_sync.activate_request = true; }
+    void rerender() override { cx_.notify(); }
+    void accept_ringing(bool camera) override { s_.accept_ringing(camera, cx_); }
+    void decline_ringing() override { s_.decline_ringing(cx_); }
+    void send_text(std::int64_t thread, std::string text) override {
+        s_.send_text(thread, std::move(text));
+    }
+    void open_from_notification(bool meeting, std::int64_t id) override {
+        s_.open_from_notification(meeting, id, cx_);
+    }
+    PreviewRun& preview() override { return s_.pumps.preview; }
+    MeterRun& meter() override { return s_.pumps.meter; }
+    std::optional<std::string>& ready_update() override { return s_.pumps.ready_update; }
+
+private:
+    Sevo& s_;
+    gui::Context<Sevo>& cx_;
+};
+
+Updater sevo_updater(gui::Context<Sevo>& cx) {
+    return pump_updater<SevoPumpTarget>(cx.weak_entity());
+}
+
+// A new run of a device worker: the run before it, if any, is asked to
+// stop (its pump ends at its next message); gives the new run's number.
+template <class Item, class Message>
+std::uint64_t begin_run(DeviceRun<Item, Message>& record,
+                        std::shared_ptr<core_base::Channel<Message>> channel,
+                        std::shared_ptr<std::atomic<bool>> stop) {
+    if (record.stop)
+        record.stop->store(true);
+    record.run += 1;
+    record.receiver = std::move(channel);
+    record.stop = std::move(stop);
+    record.error.reset();
+    return record.run;
+}
+
+// Set once by the call engine at start, read on the UI thread.
+incall::CallHooks g_call_hooks;
+
+} // namespace
+
+void incall::set_call_hooks(CallHooks hooks) {
+    g_call_hooks = std::move(hooks);
+}
+
+const incall::CallHooks& incall::call_hooks() {
+    return g_call_hooks;
+}
+
+void Sevo::start_notice_pumps(gui::Context<Sevo>& cx) {
+    session.call_actions_tx = core_base::Channel<macos::CallResponse>::unbounded();
+    session.notice_replies_tx = core_base::Channel<macos::NoticeResponse>::unbounded();
+    closer_->call_actions = session.call_actions_tx;
+    closer_->notice_replies = session.notice_replies_tx;
+    start_call_action_pump(cx.app, sevo_updater(cx), session.call_actions_tx);
+    start_notice_response_pump(cx.app, sevo_updater(cx), session.notice_replies_tx);
+}
+
+void Sevo::open_from_notification(bool meeting, std::int64_t id, gui::Context<Sevo>& cx) {
+    bring_to_front(cx.app);
+    if (meeting) {
+        nav.pane = {PaneKind::Calendar, 0};
+        // The meeting's occurrence nearest to now, when the meetings are
+        // loaded; the fresh list follows.
+        const std::int64_t now = when::now();
+        const net::Occurrence* nearest = nullptr;
+        for (const auto& o : loaded.meetings)
+            if (o.meeting == id &&
+                (!nearest || std::llabs(o.start - now) < std::llabs(nearest->start - now)))
+                nearest = &o;
+        if (nearest)
+            show_day(nearest->start, now);
+        queue(net::Request::LoadMeetings{});
+    } else {
+        save_draft(cx.app);
+        nav.scroll_mark.reset();
+        queue(net::Request::LoadThread{id});
+    }
+    cx.notify();
+}
+
+void Sevo::accept_ringing(bool camera, gui::Context<Sevo>& cx) {
+    if (!pumps.ringing)
+        return;
+    const RingingCall call = *std::exchange(pumps.ringing, std::nullopt);
+    macos::withdraw_notifications(call.call);
+    if (const auto& answer = incall::call_hooks().answer)
+        answer(*this, call, camera, cx);
+    queue(net::Request::LoadThread{call.conversation});
+    cx.notify();
+}
+
+void Sevo::decline_ringing(gui::Context<Sevo>& cx) {
+    if (pumps.ringing) {
+        const std::int64_t call = std::exchange(pumps.ringing, std::nullopt)->call;
+        macos::withdraw_notifications(call);
+        queue(net::Request::DeclineCall{call});
+    }
+    cx.notify();
+}
+
+void Sevo::start_preview(std::shared_ptr<core_base::Channel<PreviewMessage>> channel,
+                         std::shared_ptr<std::atomic<bool>> stop, gui::Context<Sevo>& cx) {
+    closer_->preview = channel;
+    start_preview_pump(cx.app, sevo_updater(cx), channel, begin_run(pumps.preview, channel, stop));
+}
+
+void Sevo::start_meter(std::shared_ptr<core_base::Channel<MeterMessage>> channel,
+                       std::shared_ptr<std::atomic<bool>> stop, gui::Context<Sevo>& cx) {
+    closer_->meter = channel;
+    start_meter_pump(cx.app, sevo_updater(cx), channel, begin_run(pumps.meter, channel, stop));
+}
+
+void Sevo::watch_updates(std::shared_ptr<core_base::Channel<std::string>> channel,
+                         gui::Context<Sevo>& cx) {
+    start_update_pump(cx.app, sevo_updater(cx), std::move(channel));
+}
+
+} // namespace sevo_app::ui

@@ -1,0 +1,294 @@
+#include "sevo_app/ui/state/prefs.hpp"
+
+#include "core_base/text.hpp"
+#include "sevo_app/main.hpp"
+
+#include <charconv>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <limits>
+#include <map>
+#include <sstream>
+#include <vector>
+
+namespace sevo_app::ui {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr std::size_t kFileKeyChars = 40;
+
+fs::path config_folder() {
+    fs::path base;
+    if (const char* v = std::getenv("APPDATA"))
+        base = v;
+    else if (const char* v = std::getenv("XDG_CONFIG_HOME"))
+        base = v;
+    else if (const char* v = std::getenv("HOME"))
+        base = fs::path(v) / ".config";
+    else {
+        std::error_code ec;
+        base = fs::temp_directory_path(ec);
+    }
+    fs::path dir = base / "sevo";
+    std::error_code ec;
+    fs::create_directories(dir, ec);
+    return dir;
+}
+
+// Unicode white space off both ends.
+std::string_view trim_white(std::string_view s) {
+    std::size_t start = 0;
+    while (start < s.size()) {
+        auto d = core_base::text::utf8_decode(s, start);
+        if (!d.valid || !core_base::text::is_white_space(d.c))
+            break;
+        start += d.length;
+    }
+    std::size_t end = start, i = start;
+    while (i < s.size()) {
+        auto d = core_base::text::utf8_decode(s, i);
+        i += d.length;
+        if (!d.valid || !core_base::text::is_white_space(d.c))
+            end = i;
+    }
+    return s.substr(start, end - start);
+}
+
+// key=value lines: the value after the first "=", both sides trimmed; the
+// last occurrence of a key wins.
+std::map<std::string, std::string, std::less<>> key_values(std::string_view text) {
+    std::map<std::string, std::string, std::less<>> out;
+    while (!text.empty()) {
+        auto nl = text.find('\n');
+        std::string_view line = text.substr(0, nl);
+        text = nl == std::string_view::npos ? std::string_view{} : text.substr(nl + 1);
+        if (!line.empty() && line.back() == '\r')
+            line.remove_suffix(1);
+        auto eq = line.find('=');
+        if (eq == std::string_view::npos)
+            continue;
+        out[std::string(trim_white(line.substr(0, eq)))] = std::string(trim_white(line.substr(eq + 1)));
+    }
+    return out;
+}
+
+std::optional<float> parse_float(std::string_view s) {
+    if (!s.empty() && s.front() == '+')
+        s.remove_prefix(1);
+    float v = 0;
+    auto [p, ec] = std::from_chars(s.data(), s.data() + s.size(), v);
+    if (s.empty() || ec != std::errc() || p != s.data() + s.size())
+        return std::nullopt;
+    return v;
+}
+
+template <class U> U parse_unsigned(std::string_view s) {
+    auto v = core_base::text::plus_digits(s);
+    if (!v || *v > std::numeric_limits<U>::max())
+        return 0;
+    return U(*v);
+}
+
+std::optional<std::string> read_file(const fs::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    if (!in)
+        return std::nullopt;
+    std::ostringstream s;
+    s << in.rdbuf();
+    if (in.bad())
+        return std::nullopt;
+    return s.str();
+}
+
+void write_file(const fs::path& path, const std::string& text) {
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    out << text;
+}
+
+std::string whole(float v) {
+    char buf[64];
+    std::snprintf(buf, sizeof buf, "%.0f", double(std::round(v)));
+    return buf;
+}
+
+std::string optional_id(const std::optional<std::int64_t>& id) {
+    return id ? std::to_string(*id) : std::string();
+}
+
+} // namespace
+
+std::optional<std::int64_t> parse_id(std::string_view s) {
+    if (!s.empty() && s.front() == '+')
+        s.remove_prefix(1);
+    std::int64_t v = 0;
+    auto [p, ec] = std::from_chars(s.data(), s.data() + s.size(), v);
+    if (s.empty() || ec != std::errc() || p != s.data() + s.size())
+        return std::nullopt;
+    return v;
+}
+
+std::string file_key(std::string_view text) {
+    return main::safe_key(text, kFileKeyChars);
+}
+
+fs::path config_dir_file(std::string_view key) {
+    return config_folder() / ("window-" + file_key(key) + ".txt");
+}
+
+std::string prefs_text(const WindowPrefs& p) {
+    auto flag = [](bool b) { return b ? "1" : "0"; };
+    std::string out;
+    out += "x=" + whole(p.x) + "\ny=" + whole(p.y) + "\nw=" + whole(p.w) + "\nh=" + whole(p.h);
+    out += "\nthread=" + optional_id(p.thread) + "\nspace=" + optional_id(p.space);
+    out += std::string("\ncompact=") + flag(p.compact) + "\ndark=" + flag(p.dark) +
+           "\nsystem=" + flag(p.system);
+    out += "\nzoom=" + std::to_string(p.zoom) + "\nctrl_enter=" + flag(p.ctrl_enter) +
+           "\ncontrast=" + flag(p.contrast);
+    out += "\ntime_scale=" + std::to_string(p.time_scale) +
+           "\ncalendar=" + std::to_string(unsigned(p.calendar)) +
+           "\nscheme=" + std::to_string(unsigned(p.scheme)) + "\n";
+    return out;
+}
+
+std::optional<WindowPrefs> parse_prefs(std::string_view text) {
+    auto kv = key_values(text);
+    WindowPrefs p;
+    for (auto [key, slot] : {std::pair{"x", &p.x}, {"y", &p.y}, {"w", &p.w}, {"h", &p.h}}) {
+        auto it = kv.find(key);
+        if (it == kv.end())
+            continue;
+        auto v = parse_float(it->second);
+        if (!v)
+            return std::nullopt; // a broken coordinate spoils the whole file
+        *slot = *v;
+    }
+    auto value = [&](std::string_view key) -> std::optional<std::string_view> {
+        auto it = kv.find(key);
+        if (it == kv.end())
+            return std::nullopt;
+        return std::string_view(it->second);
+    };
+    auto flag = [&](std::string_view key) { return value(key) == std::string_view("1"); };
+    if (auto v = value("thread"))
+        p.thread = parse_id(*v);
+    if (auto v = value("space"))
+        p.space = parse_id(*v);
+    p.compact = flag("compact");
+    p.dark = flag("dark");
+    p.system = flag("system");
+    p.ctrl_enter = flag("ctrl_enter");
+    p.contrast = flag("contrast");
+    if (auto v = value("zoom"))
+        p.zoom = parse_unsigned<std::uint32_t>(*v);
+    if (auto v = value("time_scale"))
+        p.time_scale = parse_unsigned<std::uint32_t>(*v);
+    if (auto v = value("calendar"))
+        p.calendar = parse_unsigned<std::uint8_t>(*v);
+    if (auto v = value("scheme"))
+        p.scheme = parse_unsigned<std::uint8_t>(*v);
+    if (!(p.w >= 400 && p.h >= 300))
+        return std::nullopt;
+    return p;
+}
+
+std::optional<WindowPrefs> read_prefs(std::string_view who) {
+    auto text = read_file(config_dir_file(who));
+    if (!text || !core_base::text::utf8_valid(*text))
+        return std::nullopt;
+    return parse_prefs(*text);
+}
+
+void write_prefs(std::string_view who, const WindowPrefs& prefs) {
+    write_file(config_dir_file(who), prefs_text(prefs));
+}
+
+std::uint8_t stored_calendar(CalendarView view) {
+    switch (view) {
+    case CalendarView::Month: return 1;
+    case CalendarView::Week: return 3;
+    case CalendarView::Day: return 4;
+    case CalendarView::WorkWeek: break;
+    }
+    return 2;
+}
+
+CalendarView calendar_from_stored(std::optional<std::uint8_t> stored) {
+    switch (stored.value_or(0)) {
+    case 1: return CalendarView::Month;
+    case 3: return CalendarView::Week;
+    case 4: return CalendarView::Day;
+    default: return CalendarView::WorkWeek;
+    }
+}
+
+} // namespace sevo_app::ui
+
+namespace sevo_app::ui::devices {
+
+std::string Effect::key() const {
+    switch (kind) {
+    case Kind::BlurStandard: return "blur-standard";
+    case Kind::BlurPortrait: return "blur-portrait";
+    case Kind::Colour: return "colour-" + std::to_string(unsigned(colour));
+    case Kind::None: break;
+    }
+    return "none";
+}
+
+Effect Effect::from_key(std::string_view key) {
+    if (key == "blur" || key == "blur-standard")
+        return {Kind::BlurStandard, 0};
+    if (key == "blur-portrait")
+        return {Kind::BlurPortrait, 0};
+    constexpr std::string_view colour = "colour-";
+    if (key.substr(0, colour.size()) == colour) {
+        auto n = core_base::text::plus_digits(key.substr(colour.size()));
+        if (n && *n < 3)
+            return {Kind::Colour, std::uint8_t(*n)};
+    }
+    return {};
+}
+
+DeviceChoice DeviceChoice::parse(std::string_view text) {
+    DeviceChoice c;
+    auto kv = key_values(text);
+    auto name = [&](const char* key) -> std::optional<std::string> {
+        auto it = kv.find(key);
+        if (it == kv.end() || it->second.empty())
+            return std::nullopt;
+        return it->second;
+    };
+    c.mic = name("mic");
+    c.speaker = name("speaker");
+    c.camera = name("camera");
+    if (auto it = kv.find("noise"); it != kv.end())
+        c.noise_off = it->second == "off";
+    if (auto it = kv.find("background"); it != kv.end())
+        c.background = Effect::from_key(it->second);
+    return c;
+}
+
+static fs::path device_file() {
+    return config_dir_file("").replace_filename("devices.txt");
+}
+
+DeviceChoice DeviceChoice::load() {
+    auto text = read_file(device_file());
+    return text ? parse(*text) : DeviceChoice{};
+}
+
+std::string DeviceChoice::text() const {
+    return "mic=" + mic.value_or("") + "\nspeaker=" + speaker.value_or("") +
+           "\ncamera=" + camera.value_or("") + "\nnoise=" + (noise_off ? "off" : "auto") +
+           "\nbackground=" + background.key() + "\n";
+}
+
+void DeviceChoice::save() const {
+    write_file(device_file(), text());
+}
+
+} // namespace sevo_app::ui::devices

@@ -1,0 +1,124 @@
+// The main state's moves behind the chat list: stepping through the chosen
+// domain's spaces, finding the thread of a loaded message, opening a team's
+// page and preparing the naming dialogs.
+#include "gui/forward.hpp"
+#include "sevo_app/ui/state/sevo.hpp"
+
+#include "sevo_app/input/field.hpp"
+#include "gui/window.hpp"
+
+#include <algorithm>
+
+namespace sevo_app::ui {
+
+void Sevo::step_space(int step, gui::Context<Sevo>& cx) {
+    if (!loaded.me || !nav.selected_domain)
+        return;
+    auto d = std::find_if(loaded.me->domains.begin(), loaded.me->domains.end(),
+                          [&](const net::Domain& x) { return x.id == *nav.selected_domain; });
+    if (d == loaded.me->domains.end() || d->spaces.empty())
+        return;
+    // Every space of the domain in server order: stepping ignores the chat
+    // list's sections and filters.
+    const auto& spaces = d->spaces;
+    const std::ptrdiff_t last = std::ptrdiff_t(spaces.size()) - 1;
+    std::ptrdiff_t target = step > 0 ? 0 : last;
+    if (nav.pane.kind == PaneKind::Space) {
+        auto at = std::find_if(spaces.begin(), spaces.end(),
+                               [&](const net::Space& s) { return s.id == nav.pane.id; });
+        if (at != spaces.end())
+            target = (at - spaces.begin()) + step;
+    }
+    if (target < 0) {
+        nav.pane = {PaneKind::Inbox, 0};
+        queue(net::Request::LoadInbox{});
+        cx.notify();
+        return;
+    }
+    const std::int64_t id = spaces[std::size_t(std::min(target, last))].id;
+    nav.pane = {PaneKind::Space, id};
+    loaded.space_threads.clear();
+    queue(net::Request::LoadSpaceThreads{id});
+    load_conversation(id);
+    cx.notify();
+}
+
+std::optional<std::int64_t> Sevo::message_thread(std::int64_t message) const {
+    auto has = [&](const std::vector<net::Msg>& list) {
+        return std::any_of(list.begin(), list.end(),
+                           [&](const net::Msg& m) { return m.id == message; });
+    };
+    if (nav.thread && has(nav.thread->messages))
+        return nav.thread->id;
+    if (nav.space_conversation) {
+        if (const auto& chat = nav.space_conversation->chat)
+            for (const auto& m : chat->messages)
+                if (m.id == message || has(m.tail))
+                    return m.thread;
+        if (const auto& feed = nav.space_conversation->feed)
+            for (const auto& item : feed->items)
+                if (item.head.id == message || has(item.tail))
+                    return item.thread;
+    }
+    for (const auto& [id, messages] : loaded.thread_cache)
+        if (has(messages))
+            return id;
+    return std::nullopt;
+}
+
+void Sevo::open_team(std::int64_t team, TeamTab tab, gui::Context<Sevo>& cx) {
+    rail_state.open_team_menu.first = false;
+    rail_state.team_tab = tab;
+    const net::Team* found = nullptr;
+    if (loaded.me)
+        for (const auto& d : loaded.me->domains) {
+            for (const auto& t : d.teams)
+                if (t.id == team) {
+                    found = &t;
+                    break;
+                }
+            if (found)
+                break;
+        }
+    if (found) {
+        set_field(FieldId::TeamName, found->name, cx.app);
+        set_field(FieldId::TeamDesc, found->description, cx.app);
+    }
+    set_field(FieldId::TeamSearch, {}, cx.app);
+    set_field(FieldId::TeamAdd, {}, cx.app);
+    load_team(team);
+    nav.pane = {PaneKind::Team, team};
+    cx.notify();
+}
+
+void Sevo::open_name_dialog(std::int64_t data, std::uint8_t mode, std::int64_t extra,
+                            gui::Window* window, gui::Context<Sevo>& cx) {
+    FieldId target = FieldId::Title;
+    if (mode == 0) {
+        view_state.group_picks.emplace(data, std::vector<std::pair<std::string, std::int64_t>>{});
+        Overlay o;
+        o.kind = OverlayKind::NewGroupChat;
+        o.id = data;
+        nav.overlay = std::move(o);
+        set_field(FieldId::Group, {}, cx.app);
+        target = FieldId::Group;
+    } else {
+        // The two name dialogs exclude each other; the typed text stays.
+        if (mode == 1) {
+            view_state.new_team_in.reset();
+            view_state.new_channel_for = extra;
+        } else {
+            view_state.new_channel_for.reset();
+            view_state.new_team_in = data;
+        }
+        rail_state.new_channel_private = false;
+        field(FieldId::Title).update(cx.app, [](input::Field& f, gui::Context<input::Field>& fcx) {
+            f.set_placeholder({}, fcx);
+        });
+    }
+    if (window)
+        window->focus(field(target).read(cx.app).focus);
+    cx.notify();
+}
+
+} // namespace sevo_app::ui

@@ -1,0 +1,273 @@
+// Building the main window's entity: the workers, the first requests, the
+// composers and fields with their events, and the entity's tasks.
+#include "sevo_app/ui/state/sevo.hpp"
+
+#include "core_base/panic.hpp"
+#include "richtext/editor.hpp"
+#include "sevo_app/agent.hpp"
+#include "sevo_app/net/realtime.hpp"
+#include "sevo_app/net/worker.hpp"
+#include "sevo_app/ui/window/front.hpp"
+#include "sevo_app/ui/shared/style.hpp"
+#include "sevo_app/ui/views/icon.hpp"
+
+#include <chrono>
+#include <ctime>
+#include <variant>
+
+namespace sevo_app::ui {
+
+using namespace std::chrono_literals;
+
+namespace {
+
+enum class Watch : std::uint8_t { None, Render, Finder, Find, PlanStart, PlanEnd };
+
+struct FieldSpec {
+    const char* name;
+    const char* placeholder;
+    bool bare = false;
+    std::uint8_t icon = 255;
+    bool multiline = false;
+    bool masked = false;
+    Watch watch = Watch::None;
+};
+
+// In FieldId order.
+const std::array<FieldSpec, kNamedFields> kFieldSpecs = {{
+    {"Subject", "Předmět", true},
+    {"Finder", "Hledat", false, std::uint8_t(views::Icon::Search), false, false, Watch::Finder},
+    {"Title", "O čem to je?"},
+    {"Group", "Komu"},
+    {"SpaceName", "Název skupiny"},
+    {"CalKey", "API klíč"},
+    {"GuestName", "Jméno", false, 255, false, false, Watch::Render},
+    {"GuestMail", "E-mail", false, 255, false, false, Watch::Render},
+    {"AskMail", "Pozvat e-mailem"},
+    {"HookName", "Název odesílatele", false, 255, false, false, Watch::Render},
+    {"Find", "Najít v konverzaci", false, 255, false, false, Watch::Find},
+    {"TeamSearch", "Hledat členy", false, 255, false, false, Watch::Render},
+    {"TeamAdd", "Jméno", false, 255, false, false, Watch::Render},
+    {"TeamName", "Název sevo", false, 255, false, false, Watch::Render},
+    {"TeamDesc", "Popis", false, 255, true, false, Watch::Render},
+    {"ChanName", "Název kanálu", false, 255, false, false, Watch::Render},
+    {"ChanDesc", "Popis", false, 255, false, false, Watch::Render},
+    {"TabName", "", false, 255, false, false, Watch::Render},
+    {"TabUrl", "https://", false, 255, false, false, Watch::Render},
+    {"JoinCode", "", false, 255, false, false, Watch::Render},
+    {"DriveName", "", false, 255, false, false, Watch::Render},
+    {"DrivePass", "Bez hesla", false, 255, false, true, Watch::Render},
+    {"ConsentReason", "", false, 255, false, false, Watch::Render},
+    {"HoldReason", "", false, 255, false, false, Watch::Render},
+    {"ReportText", "", false, 255, true, false, Watch::Render},
+    {"StatusNote", ""},
+    {"OooFrom", "d. m. rrrr"},
+    {"OooTo", "d. m. rrrr"},
+    {"OooNote", ""},
+    {"PlanTitle", "Přidat název", false, 255, false, false, Watch::Render},
+    {"PlanWho", "Jméno nebo e-mail", false, 255, false, false, Watch::Render},
+    {"PlanDay", "d. m. rrrr", false, 255, false, false, Watch::PlanStart},
+    {"PlanTime", "hh:mm", false, 255, false, false, Watch::PlanStart},
+    {"PlanDay", "d. m. rrrr", false, 255, false, false, Watch::PlanEnd},
+    {"PlanTime", "hh:mm", false, 255, false, false, Watch::PlanEnd},
+    {"PlanBody", "", false, 255, true, false, Watch::Render},
+    {"PollQuestion", "", false, 255, false, false, Watch::Render},
+}};
+
+gui::Entity<input::Field> make_field(gui::Context<Sevo>& cx, const FieldSpec& spec,
+                                      std::string placeholder) {
+    return cx.new_entity<input::Field>([&](gui::Context<input::Field>&) {
+        input::Field f(spec.name, std::move(placeholder));
+        f.bare = spec.bare;
+        f.icon = spec.icon;
+        f.multiline = spec.multiline;
+        f.masked = spec.masked;
+        return f;
+    });
+}
+
+// A task that runs `tick` every `period` for as long as the entity lives.
+void every(gui::Context<Sevo>& cx, gui::Duration period, gui::Task Sevo::Timers::*slot,
+           void (*tick)(Sevo&, gui::Context<Sevo>&)) {
+    auto self = cx.weak_entity();
+    struct Rearm {
+        gui::WeakEntity<Sevo> self;
+        gui::Duration period;
+        gui::Task Sevo::Timers::*slot;
+        void (*tick)(Sevo&, gui::Context<Sevo>&);
+        void operator()(gui::App& app) const {
+            (void)self.update(app, [&](Sevo& s, gui::Context<Sevo>& c) {
+                tick(s, c);
+                s.timers.*slot = app.timer(period, *this);
+            });
+        }
+    };
+    Rearm first{self, period, slot, tick};
+    cx.app.timer(period, first).detach(); // the first tick rearms into the entity's slot
+}
+
+void typing_sweep(Sevo& s, gui::Context<Sevo>& cx) {
+    const auto now = cx.app.now();
+    const auto before = s.loaded.typing.size();
+    std::erase_if(s.loaded.typing, [&](const TypingEntry& e) { return now - e.at >= 4s; });
+    if (s.loaded.typing.size() != before)
+        cx.notify();
+}
+
+void sync_watch(Sevo& s, gui::Context<Sevo>& cx) {
+    auto config = soubory::config::Config::load();
+    auto status = soubory::status::Status::read();
+    if (config != s.local.sync_config || status != s.local.sync_status) {
+        s.local.sync_config = std::move(config);
+        s.local.sync_status = std::move(status);
+        cx.notify();
+    }
+}
+
+void draft_tick(Sevo& s, gui::Context<Sevo>& cx) {
+    s.flush_drafts(cx.app);
+}
+
+} // namespace
+
+
+Sevo::Sevo(Sevo&&) = default;
+Sevo::~Sevo() = default;
+
+Sevo::Sevo(std::string server_, std::string who_, std::optional<std::string> token_,
+           const std::optional<WindowPrefs>& prefs, gui::Context<Sevo>& cx, bool start_workers)
+    : session{.server = std::move(server_), .who = std::move(who_), .token = std::move(token_)},
+      app_(&cx.app) {
+    // Channels: the entity holds the only request sender; releasing the
+    // entity closes all three, so both workers end.
+    session.requests = net::RequestQueue::unbounded();
+    session.replies = net::ReplyChannel::unbounded();
+    session.live_commands = net::OutgoingQueue::unbounded();
+    closer_ = std::make_unique<WorkerChannels>();
+    closer_->requests = session.requests;
+    closer_->replies = session.replies;
+    closer_->live_commands = session.live_commands;
+
+    if (start_workers) {
+        if (!net::start_http_worker(session.server, session.who, session.token, session.requests,
+                                    session.replies))
+            core_base::panic("http thread");
+        if (!net::start_ws_worker(session.server, session.who, session.token, session.live_commands,
+                                  session.replies))
+            core_base::panic("ws thread");
+    }
+
+    queue(net::Request::LoadMe{});
+    queue(net::Request::LoadInbox{});
+    queue(net::Request::LoadActivity{std::nullopt});
+    queue(net::Request::LoadAgenda{});
+    queue(net::Request::LoadMeetings{});
+    queue(net::Request::LoadWeather{});
+    local.utc_offset = when::local_offset(when::Zone{}, std::int64_t(std::time(nullptr)));
+    queue(net::Request::SetClock{std::int64_t(local.utc_offset.hours) * 60 +
+                                 local.utc_offset.minutes});
+
+    // Composers.
+    const bool enter_key = prefs && prefs->ctrl_enter;
+    const float limit = 168.0f * float(style::scale) / 100.0f;
+    auto make_composer = [&](const char* placeholder, std::optional<float> max_height,
+                             bool enter_newline) {
+        return cx.app.new_entity<richtext::RichText>([&](gui::Context<richtext::RichText>& c) {
+            richtext::RichText rt(c.app);
+            rt.placeholder = placeholder;
+            rt.max_height = max_height;
+            rt.enter_newline = enter_newline;
+            return rt;
+        });
+    };
+    composing.conversation_composer = make_composer("Odpovědět", limit, enter_key);
+    composing.thread_composer = make_composer("Napsat zprávu", limit, enter_key);
+    composing.space_chat_composer = make_composer("Odpovědět", limit, enter_key);
+    composing.notes_composer = make_composer("Poznámky", std::nullopt, true);
+    using ComposerHandler = void (Sevo::*)(const richtext::RichTextEvent&, gui::Context<Sevo>&);
+    const std::pair<gui::Entity<richtext::RichText>, ComposerHandler> composer_events[] = {
+        {composing.conversation_composer, &Sevo::on_conversation_composer_event},
+        {composing.thread_composer, &Sevo::on_space_composer_event},
+        {composing.notes_composer, &Sevo::on_notes_event},
+        {composing.space_chat_composer, &Sevo::on_reply_composer_event}};
+    for (const auto& [editor, handler] : composer_events)
+        subscriptions_.push_back(cx.subscribe<richtext::RichTextEvent>(
+            editor, [handler = handler](Sevo& s, const richtext::RichTextEvent& e,
+                                        gui::Context<Sevo>& c) {
+                (s.*handler)(e, c);
+            }));
+
+    // Fields, and the events the entity watches.
+    for (std::size_t i = 0; i < kNamedFields; ++i)
+        forms.fields[i] = make_field(cx, kFieldSpecs[i], kFieldSpecs[i].placeholder);
+    const FieldSpec option{"PollOption", "", false, 255, false, false, Watch::Render};
+    for (std::size_t i = 0; i < kPollOptions; ++i)
+        forms.fields[kNamedFields + i] = make_field(cx, option, "Možnost " + std::to_string(i + 1));
+    for (std::size_t i = 0; i < kFields; ++i) {
+        const Watch watch = i < kNamedFields ? kFieldSpecs[i].watch : Watch::Render;
+        if (watch == Watch::None)
+            continue;
+        subscriptions_.push_back(cx.subscribe<input::Changed>(
+            forms.fields[i], [watch](Sevo& s, const input::Changed&, gui::Context<Sevo>& c) {
+                switch (watch) {
+                case Watch::Finder: s.on_finder_event(c); return;
+                case Watch::Find:
+                    if (s.nav.find_open)
+                        s.nav.find_hit = 0;
+                    s.find_step(0, c);
+                    break;
+                case Watch::PlanStart:
+                case Watch::PlanEnd: // the planner's span comes with the calendar views
+                default: break;
+                }
+                c.notify();
+            }));
+    }
+
+    start_tasks(cx);
+
+    local.device_choice = devices::DeviceChoice::load();
+    local.sync_config = soubory::config::Config::load();
+
+    if (prefs) {
+        nav.reopen_thread = prefs->thread;
+        nav.reopen_space = prefs->space;
+        local.compact = prefs->compact;
+        local.system_theme = prefs->system;
+        local.ctrl_enter = prefs->ctrl_enter;
+        local.calendar_view = calendar_from_stored(prefs->calendar);
+        if (prefs->time_scale == 15 || prefs->time_scale == 30 || prefs->time_scale == 60)
+            local.time_scale = prefs->time_scale;
+    }
+    local.calendar_grid.set_offset(
+        {0, -13500.0f / float(local.time_scale) * float(style::scale) / 100.0f});
+}
+
+namespace {
+
+void calendar_tick(Sevo& s, gui::Context<Sevo>& cx) {
+    const std::uint64_t tick = ++s.timers.calendar_ticks;
+    const bool ok = s.loaded.agenda && s.loaded.agenda->state == "ok";
+    if (tick % 5 == 0) {
+        s.queue(net::Request::LoadMeetings{});
+        if (ok)
+            s.queue(net::Request::LoadAgenda{});
+    }
+    if (ok && tick % 15 == 0)
+        s.queue(net::Request::LoadWeather{});
+    cx.notify();
+}
+
+} // namespace
+
+void Sevo::start_tasks(gui::Context<Sevo>& cx) {
+    receive_replies(cx);
+    start_notice_pumps(cx);
+    every(cx, 900ms, &Sevo::Timers::typing_task, &typing_sweep);
+    start_soubory();
+    every(cx, 3s, &Sevo::Timers::sync_task, &sync_watch);
+    every(cx, 60s, &Sevo::Timers::calendar_task, &calendar_tick);
+    every(cx, 1s, &Sevo::Timers::draft_task, &draft_tick);
+}
+
+} // namespace sevo_app::ui

@@ -1,0 +1,358 @@
+// Every frame of the main window: the state derived from the entity brought
+// up to date (modal layer, history, drafts on a pane change, title, badge,
+// window observers), then the root element with its regions.
+#include "regions.hpp"
+#include "root.hpp"
+
+#include "core_kit/theme.hpp"
+#include "sevo_app/macos.hpp"
+#include "sevo_app/ui/state/composer_steps.hpp"
+#include "sevo_app/ui/incall/ringing.hpp"
+#include "sevo_app/ui/shared/style.hpp"
+#include "gui/div.hpp"
+#include "gui/window.hpp"
+
+#include <kit/dialog.hpp>
+#include <kit/theme.hpp>
+
+namespace sevo_app::ui {
+
+namespace {
+
+bool naming_dialog_open(const Sevo& s) {
+    return s.view_state.new_channel_for || s.view_state.new_team_in || s.view_state.rename_team;
+}
+
+bool blank(const std::string& t) {
+    return t.find_first_not_of(" \t\r\n") == std::string::npos;
+}
+
+// The threads "sevo-preview" and "sevo-meter" run the call media's bodies;
+// until they land no thread starts and a run stays without frames.
+void start_preview_thread(std::shared_ptr<core_base::Channel<PreviewMessage>>,
+                          std::shared_ptr<std::atomic<bool>>, std::optional<std::string>) {
+} // replaced at merge
+void start_meter_thread(std::shared_ptr<core_base::Channel<MeterMessage>>,
+                        std::shared_ptr<std::atomic<bool>>, std::optional<std::string>) {
+} // replaced at merge
+
+template <class Run> void stop_device_run(Run& run) {
+    if (run.stop)
+        run.stop->store(true);
+    if (run.receiver)
+        run.receiver->close();
+    run.receiver.reset();
+    run.stop.reset();
+    run.last.reset();
+    run.error.reset();
+}
+
+} // namespace
+
+void Sevo::stop_preview() {
+    stop_device_run(pumps.preview);
+    live_state.preview_device.reset();
+}
+
+void Sevo::stop_meter() {
+    stop_device_run(pumps.meter);
+    live_state.meter_device.reset();
+}
+
+void Sevo::sync_device_workers(gui::Context<Sevo>& cx) {
+    // A running call owns the devices; the pre-join screen's wishes come
+    // with that screen.
+    const auto& hooks = incall::call_hooks();
+    const bool in_call = hooks.media && hooks.media(*this);
+    const bool wanted = !in_call && nav.overlay && nav.overlay->kind == OverlayKind::Settings &&
+                        nav.overlay->choice == 4;
+    if (!wanted) {
+        if (pumps.preview.receiver || pumps.preview.error)
+            stop_preview();
+        if (pumps.meter.receiver || pumps.meter.error)
+            stop_meter();
+        return;
+    }
+    if (!((pumps.preview.receiver || pumps.preview.error) &&
+          live_state.preview_device == local.device_choice.camera)) {
+        stop_preview();
+        auto channel = core_base::Channel<PreviewMessage>::bounded(2);
+        auto stop = std::make_shared<std::atomic<bool>>(false);
+        live_state.preview_device = local.device_choice.camera;
+        start_preview(channel, stop, cx);
+        start_preview_thread(channel, stop, local.device_choice.camera);
+    }
+    if (!((pumps.meter.receiver || pumps.meter.error) &&
+          live_state.meter_device == local.device_choice.mic)) {
+        stop_meter();
+        auto channel = core_base::Channel<MeterMessage>::bounded(4);
+        auto stop = std::make_shared<std::atomic<bool>>(false);
+        live_state.meter_device = local.device_choice.mic;
+        start_meter(channel, stop, cx);
+        start_meter_thread(channel, stop, local.device_choice.mic);
+    }
+}
+
+void modal_focus_update(gui::WindowId id, ModalState state, gui::App& app) {
+    gui::Window* window = app.window(id);
+    if (!window)
+        return;
+    auto holder = std::static_pointer_cast<gui::Entity<Sevo>>(window->root_holder());
+    if (!holder)
+        return;
+    const auto entity = *holder;
+    if (state == ModalState::Closed) {
+        if (kit::dialog_count(*window, app) > 0)
+            kit::close_dialog(*window, app);
+        // The layer hands the focus back to what had it; with nothing to
+        // take it, the main view does.
+        if (!window->focused())
+            window->focus(entity.read(app).nav.focus);
+        return;
+    }
+    kit::DialogOptions options;
+    options.close_button = true;
+    auto weak = entity.downgrade();
+    options.content = [](gui::Window& w, gui::App& a) -> gui::AnyElement {
+        if (auto content = regions::modal_content(w, a))
+            return std::move(*content);
+        return gui::AnyElement(gui::div().id("modal-body"));
+    };
+    // The kit's Escape and close button end the overlay too.
+    options.on_close = [weak](gui::Window&, gui::App& a) {
+        (void)weak.update(a, [](Sevo& s, gui::Context<Sevo>& cx) {
+            if (s.nav.overlay && !s.nav.overlay->is_panel())
+                s.nav.overlay.reset();
+            s.view_state.new_channel_for.reset();
+            s.view_state.new_team_in.reset();
+            s.view_state.rename_team.reset();
+            s.window_sync.modal_state = ModalState::Closed;
+            cx.notify();
+        });
+    };
+    kit::open_dialog(*window, app, std::move(options));
+}
+
+void Sevo::sync_frame(gui::Window& window, gui::Context<Sevo>& cx) {
+    // 1. Composers and theme.
+    for (ComposerSlot slot : {ComposerSlot::Conversation, ComposerSlot::Thread, ComposerSlot::Notes,
+                              ComposerSlot::SpaceChat})
+        steps::set_completion_owner(
+            composer(slot), composing.completion && slot == composing.completion_owner, cx.app);
+    kit::sync_theme(cx.app);
+
+    // 2. The modal layer follows the overlay, after this frame.
+    const ModalState modal = (nav.overlay && !nav.overlay->is_panel()) || naming_dialog_open(*this)
+                                 ? ModalState::Open
+                                 : ModalState::Closed;
+    if (modal != window_sync.modal_state) {
+        window_sync.modal_state = modal;
+        const gui::WindowId id = window.id();
+        cx.app.defer([id, modal](gui::App& app) { modal_focus_update(id, modal, app); });
+    }
+
+    // 3. The window, known from the first frame.
+    if (!window_sync.window_id)
+        window_sync.window_id = window.id();
+
+    // 4. The device workers of the settings' device section.
+    sync_device_workers(cx);
+
+    // 5. A new pane: drafts of the space left, the draft of the space entered.
+    const bool changed = nav.pane.kind != window_sync.seen_pane.kind ||
+                         ((nav.pane.kind == PaneKind::Space || nav.pane.kind == PaneKind::Team) &&
+                          nav.pane.id != window_sync.seen_pane.id);
+    if (changed) {
+        const Pane left = window_sync.seen_pane;
+        window_sync.seen_pane = nav.pane;
+        composing.quote.reset();
+        // A post being edited is no draft: read that before the edit ends.
+        const bool editing_post = nav.editing_slot == ComposerSlot::Thread;
+        leave_editing(cx.app);
+        if (left.kind == PaneKind::Space) {
+            if (std::exchange(composing.notes_dirty, false) && loaded.notes_tab)
+                queue(net::Request::UpdateTab{*loaded.notes_tab, std::nullopt, std::nullopt,
+                                              composer_markup(ComposerSlot::Notes, cx.app)});
+            if (nav.place) {
+                keep_local_draft(cx.app);
+                nav.place.reset();
+                set_composer_text(ComposerSlot::SpaceChat, {}, cx.app);
+            }
+            if (!editing_post) {
+                auto chat = composing.chat_threads.find(left.id);
+                if (is_direct(left.id)) {
+                    if (chat != composing.chat_threads.end())
+                        queue(net::Request::SaveDraft{
+                            chat->second, composer_markup(ComposerSlot::Thread, cx.app)});
+                } else {
+                    const std::string& subject = field_text(FieldId::Subject, cx.app);
+                    const std::string body = composer_markup(ComposerSlot::Thread, cx.app);
+                    if (nav.new_post_open && (!blank(subject) || !blank(body)))
+                        view_state.post_drafts[left.id] = {subject, body, nav.post_with_subject};
+                    else
+                        view_state.post_drafts.erase(left.id);
+                }
+            }
+            nav.new_post_open = nav.post_with_subject = composing.post_dirty = false;
+            view_state.post_quote.reset();
+            conversation_view.reply_target.reset();
+            set_composer_text(ComposerSlot::Thread, {}, cx.app);
+            set_field(FieldId::Subject, {}, cx.app);
+            loaded.open_tab.reset();
+            loaded.notes_tab.reset();
+        }
+        if (nav.pane.kind == PaneKind::Space) {
+            bool restored = false;
+            const bool direct = is_direct(nav.pane.id);
+            if (!direct) {
+                if (auto it = view_state.post_drafts.find(nav.pane.id);
+                    it != view_state.post_drafts.end()) {
+                    set_field(FieldId::Subject, it->second.subject, cx.app);
+                    set_composer_text(ComposerSlot::Thread, it->second.body, cx.app);
+                    nav.new_post_open = true;
+                    nav.post_with_subject = it->second.with_subject;
+                    restored = true;
+                }
+                queue(net::Request::LoadTabs{nav.pane.id});
+            }
+            if (loaded.space_details)
+                refresh_space_info(nav.pane.id);
+            if (!loaded.me || loaded.me->domains.empty() || direct || restored) {
+                const gui::FocusHandle target = composer_focus(ComposerSlot::Thread, cx.app);
+                cx.defer([target, id = window.id()](Sevo&, gui::Context<Sevo>& c) {
+                    if (auto* w = c.app.window(id))
+                        w->focus(target);
+                });
+            }
+        }
+    }
+
+    // 6. History: one step per change of pane between frames.
+    if (!nav.pane.same(nav.last_pane)) {
+        nav.back_stack.push_back(nav.last_pane);
+        nav.last_pane = nav.pane;
+        nav.forward_stack.clear();
+        const gui::WindowId id = window.id();
+        cx.defer([id](Sevo& s, gui::Context<Sevo>& c) {
+            gui::Window* w = c.app.window(id);
+            if (!w || w->contains_focus(s.nav.focus) ||
+                w->is_focused(s.field(FieldId::Finder).read(c.app).focus) ||
+                (s.nav.overlay && !s.nav.overlay->is_panel()) || naming_dialog_open(s))
+                return;
+            w->focus(s.nav.focus);
+        });
+    }
+
+    // 7. Title and 8. badge.
+    const std::uint64_t n = loaded.activity_unread + unread_direct_count();
+    std::string title =
+        n > 0 ? "(" + std::to_string(n) + ") " + session.who + " | sevo" : session.who + " | sevo";
+    if (title != window_sync.last_title) {
+        window.set_title(title);
+        window_sync.last_title = std::move(title);
+    }
+    refresh_badge();
+
+    // 9. Window state.
+    window_sync.window_active = window.is_active();
+    if (!window_sync.activation_sub) {
+        auto weak = cx.weak_entity();
+        window_sync.activation_sub =
+            cx.app.observe_window_activation(window.id(), [weak](bool active, gui::App& a) {
+                (void)weak.update(a, [&](Sevo& s, gui::Context<Sevo>& c) {
+                    s.window_sync.window_active = active;
+                    c.notify();
+                });
+            });
+    }
+    if (!window_sync.appearance_sub) {
+        auto weak = cx.weak_entity();
+        window_sync.appearance_sub =
+            cx.app.observe_appearance([weak](gui::Appearance, gui::App& a) {
+                (void)weak.update(a, [](Sevo&, gui::Context<Sevo>& c) { c.notify(); });
+            });
+    }
+    if (local.system_theme) {
+        const std::uint8_t dark = window.appearance() == gui::Appearance::Dark ? 1 : 0;
+        if (core_kit::RAIL[1] != dark)
+            core_kit::RAIL[1] = dark;
+    }
+    if (std::exchange(window_sync.activate_request, false))
+        window.activate();
+}
+
+gui::AnyElement Sevo::render(gui::Window& window, gui::Context<Sevo>& cx) {
+    sync_frame(window, cx);
+    window.set_rem_size(16.0f * float(style::scale) / 100.0f);
+    const auto weak = cx.weak_entity();
+
+    // The listeners sit on the outermost element, so that the actions reach
+    // them from the dialog layer as well.
+    auto outer = gui::div().id("sevo-window").size_full().key_context("Sevo");
+    with_root_actions(outer, weak);
+    auto root = gui::div()
+                    .id("sevo")
+                    .flex_col()
+                    .size_full()
+                    .bg(style::c(0xFFFFFF))
+                    .text_color(style::c(0x1D1C1D))
+                    .font_family(".SystemUIFont")
+                    .text_size(style::s(14));
+    root.on_mouse_move([weak](const gui::MouseMoveEvent& e, gui::Window&, gui::App& app) {
+        (void)weak.update(app,
+                          [&](Sevo& s, gui::Context<Sevo>&) { s.view_state.pointer = e.position; });
+    });
+    root.on_drop<gui::ExternalPaths>([weak](const gui::ExternalPaths& p, gui::Window&, gui::App& app) {
+        (void)weak.update(app, [&](Sevo& s, gui::Context<Sevo>& c) { regions::drop_files(s, p.paths, c); });
+    });
+
+    auto add = [&](gui::Div& to, regions::Region r) {
+        if (r)
+            to.child(std::move(*r));
+    };
+    add(root, regions::topbar(*this, window, cx));
+    if (loaded.error_text || !loaded.connected)
+        add(root, regions::banner(*this, window, cx));
+    add(root, regions::call_strip(*this, window, cx));
+
+    auto main =
+        gui::div().id("main-area").flex().flex_grow().min_h(gui::px(0)).track_focus(nav.focus);
+    if (auto pre = regions::prejoin(*this, window, cx)) {
+        main.child(std::move(*pre));
+    } else if (auto call =
+                   nav.fullscreen_stage ? regions::call_screen(*this, window, cx) : std::nullopt) {
+        main.child(std::move(*call));
+    } else {
+        add(main, regions::strip(*this, window, cx));
+        switch (nav.pane.kind) {
+        case PaneKind::Inbox:
+        case PaneKind::Space:
+        case PaneKind::Saved:
+            add(main, regions::chat_list(*this, window, cx));
+            add(main, regions::main_pane(*this, window, cx));
+            break;
+        case PaneKind::Activity: add(main, regions::main_pane(*this, window, cx)); break;
+        case PaneKind::Team:
+            add(main, regions::chat_list(*this, window, cx));
+            add(main, regions::team_page(*this, window, cx));
+            break;
+        case PaneKind::Search: add(main, regions::search(*this, window, cx)); break;
+        case PaneKind::Calendar: add(main, regions::calendar(*this, window, cx)); break;
+        case PaneKind::Mail: add(main, regions::mail(*this, window, cx)); break;
+        case PaneKind::Files: add(main, regions::libraries(*this, window, cx)); break;
+        case PaneKind::Calls: add(main, regions::calls_list(*this, window, cx)); break;
+        }
+    }
+    root.child(std::move(main));
+    if (nav.overlay && nav.overlay->kind == OverlayKind::Person)
+        add(root, regions::person_card(*this, window, cx));
+    if (view_state.message_history)
+        add(root, regions::history(*this, window, cx));
+    if (view_state.viewer)
+        add(root, regions::viewer(*this, window, cx));
+    add(root, regions::ringing(*this, window, cx));
+    outer.child(macos::with_menu_bar(gui::AnyElement(std::move(root)), window, cx.app));
+    return gui::AnyElement(std::move(outer));
+}
+
+} // namespace sevo_app::ui

@@ -1,0 +1,90 @@
+#include "sevo_app/ui/window/main_window.hpp"
+
+#include "../chat/seams.hpp"
+
+#include "core_base/panic.hpp"
+#include "core_kit/kit_theme.hpp"
+#include "core_kit/theme.hpp"
+#include "sevo_app/ui/window/front.hpp"
+#include "sevo_app/ui/state/sevo.hpp"
+#include "gui/window.hpp"
+
+#include <algorithm>
+
+namespace sevo_app::ui {
+
+void apply_window_prefs(const std::optional<WindowPrefs>& prefs) {
+    const std::uint8_t scheme = prefs && prefs->scheme < 11 ? prefs->scheme : 0;
+    bool dark = prefs && prefs->dark;
+    if (scheme >= 1)
+        dark = core_kit::PALETTES[scheme - 1].dark;
+    core_kit::RAIL[1] = dark ? 1 : 0;
+    core_kit::RAIL[3] = prefs && prefs->contrast ? 1 : 0;
+    core_kit::RAIL[2] = scheme;
+    core_kit::SCALE = !prefs || prefs->zoom == 0 ? 100 : std::clamp<std::uint32_t>(prefs->zoom, 80, 150);
+}
+
+gui::Bounds main_window_bounds(const std::optional<WindowPrefs>& prefs,
+                                std::optional<gui::Bounds> display) {
+    if (prefs && display) {
+        const float px = prefs->x + 40, py = prefs->y + 10;
+        const auto& d = *display;
+        if (d.origin.x <= px && px < d.origin.x + d.size.width && d.origin.y <= py &&
+            py < d.origin.y + d.size.height)
+            return {{prefs->x, prefs->y}, {prefs->w, prefs->h}};
+    }
+    if (!display)
+        return {{0, 0}, {1340, 880}};
+    const gui::Size size{std::min(display->size.width * 0.95f, 1340.0f),
+                          std::min(display->size.height * 0.90f, 880.0f)};
+    return {{display->origin.x + (display->size.width - size.width) / 2,
+             display->origin.y + (display->size.height - size.height) / 2},
+            size};
+}
+
+void open_main_window(gui::App& app, const std::string& server,
+                      const soubory::sign_in::DeviceTicket& ticket,
+                      std::optional<std::string> join) {
+    const auto prefs = read_prefs(ticket.name);
+    apply_window_prefs(prefs);
+    app.set_ui_scale(float(core_kit::SCALE));
+
+    const gui::Bounds display = app.primary_display_bounds();
+    gui::WindowOptions options;
+    options.title = ticket.name + " | sevo";
+    options.bounds = main_window_bounds(
+        prefs, display.size.width > 0 && display.size.height > 0 ? std::optional(display)
+                                                                 : std::nullopt);
+    std::optional<std::string> token;
+    if (!ticket.token.empty())
+        token = ticket.token;
+    auto opened = app.open_window<Sevo>(options, [&](gui::Window&, gui::Context<Sevo>& cx) {
+        return Sevo(server, ticket.name, token, prefs, cx);
+    });
+    if (!opened)
+        core_base::panic("window " + opened.error().text());
+    const gui::WindowId id = *opened;
+    remember_main_window(id);
+    if (gui::Window* window = app.window(id)) {
+        auto holder = std::static_pointer_cast<gui::Entity<Sevo>>(window->root_holder());
+        // A join target waits on the pre-join screen from the first frame.
+        if (join)
+            holder->update(app, [&](Sevo& s, gui::Context<Sevo>&) {
+                chat::seams::show_prejoin(s, {*join, true, std::nullopt, std::nullopt});
+            });
+        window->focus(holder->read(app).nav.focus);
+    }
+
+    // The window's preferences are written when the application quits.
+    const std::string who = ticket.name;
+    app.on_quit([id, who](gui::App& a) {
+        gui::Window* window = a.window(id);
+        if (!window)
+            return;
+        auto holder = std::static_pointer_cast<gui::Entity<Sevo>>(window->root_holder());
+        if (holder)
+            Sevo::save_prefs(who, holder->read(a).current_prefs(window));
+    });
+}
+
+} // namespace sevo_app::ui

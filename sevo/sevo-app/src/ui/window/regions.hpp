@@ -1,0 +1,40 @@
+#pragma once
+// The regions of the main window that other views draw: the top bar, the
+// banner, the call strip and screens, the rail, the panes, the popovers, the
+// viewer and the incoming call. Each gives nothing until its view exists;
+// the views' own functions take these places when they land.
+#include "sevo_app/ui/state/sevo.hpp"
+
+#include <optional>
+
+namespace sevo_app::ui::regions {
+
+using Region = std::optional<gui::AnyElement>;
+
+Region topbar(Sevo& s, gui::Window& w, gui::Context<Sevo>& cx);      // replaced at merge
+Region banner(Sevo& s, gui::Window& w, gui::Context<Sevo>& cx);      // replaced at merge
+Region call_strip(Sevo& s, gui::Window& w, gui::Context<Sevo>& cx);  // replaced at merge
+Region prejoin(Sevo& s, gui::Window& w, gui::Context<Sevo>& cx);     // replaced at merge
+Region call_screen(Sevo& s, gui::Window& w, gui::Context<Sevo>& cx); // replaced at merge
+Region strip(Sevo& s, gui::Window& w, gui::Context<Sevo>& cx);       // replaced at merge
+Region chat_list(Sevo& s, gui::Window& w, gui::Context<Sevo>& cx);   // replaced at merge
+Region calls_list(Sevo& s, gui::Window& w, gui::Context<Sevo>& cx);  // replaced at merge
+Region calendar(Sevo& s, gui::Window& w, gui::Context<Sevo>& cx);    // replaced at merge
+Region libraries(Sevo& s, gui::Window& w, gui::Context<Sevo>& cx);   // replaced at merge
+Region team_page(Sevo& s, gui::Window& w, gui::Context<Sevo>& cx);   // replaced at merge
+Region search(Sevo& s, gui::Window& w, gui::Context<Sevo>& cx);      // replaced at merge
+Region main_pane(Sevo& s, gui::Window& w, gui::Context<Sevo>& cx);   // replaced at merge
+Region mail(Sevo& s, gui::Window& w, gui::Context<Sevo>& cx);        // replaced at merge
+Region person_card(Sevo& s, gui::Window& w, gui::Context<Sevo>& cx); // replaced at merge
+Region history(Sevo& s, gui::Window& w, gui::Context<Sevo>& cx);     // replaced at merge
+Region viewer(Sevo& s, gui::Window& w, gui::Context<Sevo>& cx);      // replaced at merge
+Region ringing(Sevo& s, gui::Window& w, gui::Context<Sevo>& cx);     // replaced at merge
+// The modal overlays' content, drawn in the window's dialog layer.
+Region modal_content(gui::Window& w, gui::App& app);         // replaced at merge
+
+// Files dropped on the window from the system; the upload comes with the
+// drive and conversation views.
+void drop_files(Sevo& s, const std::vector<std::filesystem::path>& paths,
+                gui::Context<Sevo>& cx); // replaced at merge
+
+} // namespace sevo_app::ui::regions

@@ -1,0 +1,433 @@
+// The main window's action listeners, the Escape cascade, the finder and
+// find bar, formatting, and the zoom steps.
+#include "root.hpp"
+
+#include "core_clients/utf8.hpp"
+#include "sevo_app/actions.hpp"
+#include "sevo_app/ui/state/composer_steps.hpp"
+#include "sevo_app/ui/incall/ringing.hpp"
+#include "sevo_app/ui/window/root_listeners.hpp"
+#include "sevo_app/ui/shared/style.hpp"
+#include "gui/div.hpp"
+#include "gui/window.hpp"
+
+namespace sevo_app::ui {
+
+namespace {
+
+using Handler = void (*)(Sevo&, gui::Window&, gui::Context<Sevo>&);
+
+template <class A> void listen(gui::Div& root, const gui::WeakEntity<Sevo>& weak, Handler f) {
+    root.on_action<A>([weak, f](const A&, gui::Window& window, gui::App& app) {
+        (void)weak.update(app, [&](Sevo& s, gui::Context<Sevo>& cx) { f(s, window, cx); });
+    });
+}
+
+void send(Sevo& s, gui::Window& window, gui::Context<Sevo>& cx) {
+    if (s.composing.completion) {
+        s.accept_completion(cx);
+        return;
+    }
+    s.send(window.focused_handle(), cx);
+}
+
+void hit(Sevo& s, gui::Context<Sevo>& cx, int step) {
+    if (!s.composing.completion)
+        return;
+    const std::size_t n = s.composing.completion->entries.size();
+    if (n > 0)
+        s.composing.completion->selected =
+            (s.composing.completion->selected + (step > 0 ? 1 : n - 1)) % n;
+    cx.notify();
+}
+
+void mark_unread(Sevo& s, gui::Window&, gui::Context<Sevo>& cx) {
+    if (!s.nav.thread)
+        return;
+    std::optional<std::int64_t> message = s.nav.thread_message;
+    if (!message && !s.nav.thread->messages.empty())
+        message = s.nav.thread->messages.back().id;
+    if (!message)
+        return;
+    s.queue(net::Request::MarkMessageUnread{*message});
+    s.nav.thread.reset();
+    s.queue(net::Request::LoadInbox{});
+    cx.notify();
+}
+
+void refresh(Sevo& s, gui::Window&, gui::Context<Sevo>& cx) {
+    s.queue(net::Request::LoadMe{});
+    s.queue(net::Request::LoadInbox{});
+    if (s.nav.pane.kind == PaneKind::Space) {
+        s.queue(net::Request::LoadSpaceThreads{s.nav.pane.id});
+        s.load_conversation(s.nav.pane.id);
+    }
+    if (s.nav.thread)
+        s.queue(net::Request::LoadThread{s.nav.thread->id});
+    cx.notify();
+}
+
+void zoom_to(Sevo& s, gui::Window& window, gui::Context<Sevo>& cx, std::uint32_t scale) {
+    style::scale = scale;
+    cx.app.set_ui_scale(float(scale));
+    cx.notify();
+    Sevo::save_prefs(s.session.who, s.current_prefs(&window));
+}
+
+template <std::size_t N> void domain(Sevo& s, gui::Window&, gui::Context<Sevo>& cx) {
+    s.go_domain(N);
+    cx.notify();
+}
+
+template <int F> void format(Sevo& s, gui::Window& w, gui::Context<Sevo>& cx) {
+    s.apply_format(F, w, cx);
+}
+
+// The picture viewer's arrows wrap at both ends.
+template <int Step> void viewer_step(Sevo& s, gui::Window&, gui::Context<Sevo>& cx) {
+    if (!s.view_state.viewer || s.view_state.viewer->pictures.empty())
+        return;
+    const std::size_t n = s.view_state.viewer->pictures.size();
+    s.view_state.viewer->index = (s.view_state.viewer->index + (Step > 0 ? 1 : n - 1)) % n;
+    cx.notify();
+}
+
+// A media switch of the running call: the switch flips first and the
+// worker gets its new value, so both always agree.
+template <std::uint8_t Command, bool incall::CallMedia::*Flag>
+void call_switch(Sevo& s, gui::Window&, gui::Context<Sevo>& cx) {
+    const auto& hooks = incall::call_hooks();
+    incall::CallMedia* media = hooks.media ? hooks.media(s) : nullptr;
+    if (!media)
+        return;
+    media->*Flag = !(media->*Flag);
+    if (hooks.command)
+        hooks.command(s, Command, media->*Flag);
+    cx.notify();
+}
+
+void call_leave(Sevo& s, gui::Window& window, gui::Context<Sevo>& cx) {
+    const auto& hooks = incall::call_hooks();
+    if (!hooks.media || !hooks.media(s))
+        return;
+    // Only a window that is in full screen leaves it: a toggle would put a
+    // windowed stage into full screen.
+    if (s.nav.fullscreen_stage) {
+        s.nav.fullscreen_stage = false;
+        if (window.is_fullscreen())
+            window.toggle_fullscreen();
+        cx.notify();
+    }
+    if (hooks.leave_call)
+        hooks.leave_call(s, cx);
+}
+
+void start_thread(Sevo& s, gui::Window& w, gui::Context<Sevo>& cx) {
+    s.submit_name_dialog(w, cx);
+}
+
+void find(Sevo& s, gui::Window& w, gui::Context<Sevo>& cx) {
+    s.open_find_bar(w, cx);
+}
+
+template <class A> Handler handler_of();
+template <> Handler handler_of<sevo::Escape>() { return &on_escape; }
+template <> Handler handler_of<sevo::Find>() { return &find; }
+template <> Handler handler_of<sevo::StartThread>() { return &start_thread; }
+template <> Handler handler_of<sevo::ViewerNext>() { return &viewer_step<1>; }
+template <> Handler handler_of<sevo::ViewerPrev>() { return &viewer_step<-1>; }
+
+} // namespace
+
+std::uint32_t zoom_in(std::uint32_t s) {
+    for (std::uint32_t step : {80u, 90u, 100u, 110u, 125u})
+        if (s < step)
+            return step;
+    return 150;
+}
+
+std::uint32_t zoom_out(std::uint32_t s) {
+    for (std::uint32_t step : {150u, 125u, 110u, 100u, 90u})
+        if (s > step)
+            return step;
+    return 80;
+}
+
+void on_escape(Sevo& s, gui::Window& window, gui::Context<Sevo>& cx) {
+    s.view_state.forward_pending.reset();
+    s.view_state.group_picks.reset();
+    auto done = [&] { cx.notify(); };
+    auto focus_root = [&] { window.focus(s.nav.focus); };
+    if (s.view_state.viewer) {
+        s.view_state.viewer.reset();
+        focus_root();
+        return done();
+    }
+    if (s.view_state.message_history) {
+        s.view_state.message_history.reset();
+        return done();
+    }
+    if (s.nav.find_open) {
+        s.nav.find_open = false;
+        s.nav.scroll_mark.reset();
+        s.set_field(FieldId::Find, {}, cx.app);
+        focus_root();
+        return done();
+    }
+    if (s.nav.fullscreen_stage) {
+        s.nav.fullscreen_stage = false;
+        if (window.is_fullscreen())
+            window.toggle_fullscreen();
+        return done();
+    }
+    if (s.nav.overlay && s.nav.overlay->kind == OverlayKind::Palette) {
+        s.nav.overlay.reset();
+        s.view_state.palette_list = false;
+        focus_root();
+        return done();
+    }
+    if (s.composing.completion) {
+        s.composing.completion.reset();
+        return done();
+    }
+    if (s.composing.quote) {
+        s.composing.quote.reset();
+        return done();
+    }
+    if (s.view_state.post_quote || s.conversation_view.reply_target) {
+        s.view_state.post_quote.reset();
+        s.conversation_view.reply_target.reset();
+        return done();
+    }
+    if (s.nav.overlay) {
+        s.nav.overlay.reset();
+        return done();
+    }
+    if (s.nav.editing_slot != ComposerSlot::None) {
+        s.leave_editing(cx.app);
+        return done();
+    }
+    if (s.nav.place) {
+        s.close_place();
+        focus_root();
+        return done();
+    }
+    if (s.nav.new_post_open) {
+        s.nav.new_post_open = false;
+        focus_root();
+        return done();
+    }
+    for (auto* dialog :
+         {&s.view_state.new_channel_for, &s.view_state.new_team_in, &s.view_state.rename_team})
+        if (*dialog) {
+            dialog->reset();
+            s.set_field(FieldId::Title, {}, cx.app);
+            focus_root();
+            return done();
+        }
+    if (s.view_state.title_form_for) {
+        s.view_state.title_form_for.reset();
+        s.set_field(FieldId::Title, {}, cx.app);
+        focus_root();
+        return done();
+    }
+    const std::string finder = s.field_text(FieldId::Finder, cx.app);
+    if (finder.find_first_not_of(" \t\r\n") != std::string::npos) {
+        s.set_field(FieldId::Finder, {}, cx.app);
+        if (!s.nav.back_stack.empty() && s.nav.back_stack.back().kind != PaneKind::Inbox &&
+            s.nav.back_stack.back().kind != PaneKind::Search)
+            s.nav.pane = s.nav.back_stack.back();
+        else
+            s.set_section(s.nav.section);
+        focus_root();
+        return done();
+    }
+    if (s.nav.pane.kind == PaneKind::Space)
+        s.nav.thread.reset();
+    done();
+}
+
+void Sevo::open_settings(std::uint8_t section, gui::Context<Sevo>& cx) {
+    // The settings page keeps its sub-state with its own view; a fresh
+    // opening starts from the section asked for.
+    Overlay settings{OverlayKind::Settings};
+    settings.choice = section;
+    nav.overlay = settings;
+    cx.notify();
+}
+
+void Sevo::submit_name_dialog(gui::Window& window, gui::Context<Sevo>& cx) {
+    const std::string name(core_clients::trim_space(field_text(FieldId::Title, cx.app)));
+    // A blank name makes nothing; the dialog stays for one.
+    if (name.empty())
+        return;
+    if (view_state.new_channel_for)
+        queue(net::Request::CreateChannel{*std::exchange(view_state.new_channel_for, std::nullopt),
+                                          name, rail_state.new_channel_private});
+    else if (view_state.new_team_in)
+        queue(net::Request::CreateTeam{*std::exchange(view_state.new_team_in, std::nullopt), name,
+                                       rail_state.new_channel_private});
+    else if (view_state.rename_team)
+        queue(net::Request::RenameTeam{*std::exchange(view_state.rename_team, std::nullopt), name});
+    else if (view_state.title_form_for)
+        queue(net::Request::CreateThread{*std::exchange(view_state.title_form_for, std::nullopt),
+                                         name, ""});
+    else
+        return;
+    set_field(FieldId::Title, {}, cx.app);
+    window.focus(nav.focus);
+    cx.notify();
+}
+
+void Sevo::focus_finder(gui::Window& window, gui::App& app) {
+    window.focus(field(FieldId::Finder).read(app).focus);
+}
+
+void Sevo::open_find_bar(gui::Window& window, gui::Context<Sevo>& cx) {
+    if (nav.pane.kind == PaneKind::Space
+            ? !(nav.space_conversation && nav.space_conversation->space == nav.pane.id)
+            : !nav.thread)
+        return;
+    nav.find_open = true;
+    nav.find_hit = 0;
+    window.focus(field(FieldId::Find).read(cx.app).focus);
+    cx.notify();
+}
+
+void Sevo::apply_format(int format, gui::Window& window, gui::Context<Sevo>& cx) {
+    ComposerSlot target = ComposerSlot::Conversation;
+    for (ComposerSlot slot : {ComposerSlot::Notes, ComposerSlot::SpaceChat, ComposerSlot::Thread})
+        if (window.is_focused(composer_focus(slot, cx.app))) {
+            target = slot;
+            break;
+        }
+    window.focus(composer_focus(target, cx.app));
+    if (format >= 0 && steps::apply_formatting(composer(target), std::uint8_t(format), window,
+                                               cx.app))
+        cx.notify();
+}
+
+template <class A> void attach_listener(gui::Div& element, const gui::WeakEntity<Sevo>& weak) {
+    listen<A>(element, weak, handler_of<A>());
+}
+template void attach_listener<sevo::Escape>(gui::Div&, const gui::WeakEntity<Sevo>&);
+template void attach_listener<sevo::Find>(gui::Div&, const gui::WeakEntity<Sevo>&);
+template void attach_listener<sevo::StartThread>(gui::Div&, const gui::WeakEntity<Sevo>&);
+template void attach_listener<sevo::ViewerNext>(gui::Div&, const gui::WeakEntity<Sevo>&);
+template void attach_listener<sevo::ViewerPrev>(gui::Div&, const gui::WeakEntity<Sevo>&);
+
+gui::Div& with_root_actions(gui::Div& root, const gui::WeakEntity<Sevo>& weak) {
+    using namespace sevo_app::sevo;
+    listen<Send>(root, weak, &send);
+    attach_listener<StartThread>(root, weak);
+    attach_listener<Escape>(root, weak);
+    listen<FocusFinder>(root, weak, [](Sevo& s, gui::Window& w, gui::Context<Sevo>& cx) {
+        s.focus_finder(w, cx.app);
+    });
+    listen<CallMute>(root, weak, &call_switch<0, &incall::CallMedia::microphone_muted>);
+    listen<CallCamera>(root, weak, &call_switch<1, &incall::CallMedia::camera_off>);
+    listen<CallShare>(root, weak, &call_switch<2, &incall::CallMedia::sharing>);
+    listen<CallHand>(root, weak, &call_switch<3, &incall::CallMedia::hand>);
+    listen<CallLeave>(root, weak, &call_leave);
+    attach_listener<ViewerNext>(root, weak);
+    attach_listener<ViewerPrev>(root, weak);
+    listen<Refresh>(root, weak, &refresh);
+    listen<NewThread>(root, weak, [](Sevo& s, gui::Window& w, gui::Context<Sevo>& cx) {
+        s.new_thread(&w);
+        cx.notify();
+    });
+    listen<Bold>(root, weak, &format<0>);
+    listen<Italic>(root, weak, &format<1>);
+    listen<Strike>(root, weak, &format<2>);
+    listen<Code>(root, weak, &format<3>);
+    listen<Fence>(root, weak, &format<7>);
+    listen<Link>(root, weak, &format<8>);
+    listen<Quote>(root, weak, &format<4>);
+    listen<Bullet>(root, weak, &format<5>);
+    listen<Numbered>(root, weak, &format<6>);
+    listen<HitUp>(root, weak, [](Sevo& s, gui::Window&, gui::Context<Sevo>& cx) { hit(s, cx, -1); });
+    listen<HitDown>(root, weak, [](Sevo& s, gui::Window&, gui::Context<Sevo>& cx) { hit(s, cx, 1); });
+    listen<NextRow>(root, weak, [](Sevo& s, gui::Window& w, gui::Context<Sevo>& cx) {
+        s.step_row(1, &w);
+        cx.notify();
+    });
+    listen<PrevRow>(root, weak, [](Sevo& s, gui::Window& w, gui::Context<Sevo>& cx) {
+        s.step_row(-1, &w);
+        cx.notify();
+    });
+    listen<OpenRow>(root, weak, [](Sevo& s, gui::Window& w, gui::Context<Sevo>& cx) {
+        s.step_row(0, &w);
+        cx.notify();
+    });
+    listen<NextSpace>(root, weak, [](Sevo& s, gui::Window&, gui::Context<Sevo>& cx) {
+        s.step_space(1, cx);
+    });
+    listen<PrevSpace>(root, weak, [](Sevo& s, gui::Window&, gui::Context<Sevo>& cx) {
+        s.step_space(-1, cx);
+    });
+    listen<GoInbox>(root, weak, [](Sevo& s, gui::Window&, gui::Context<Sevo>& cx) {
+        s.nav.pane = {PaneKind::Inbox, 0};
+        s.queue(net::Request::LoadInbox{});
+        cx.notify();
+    });
+    listen<GoBack>(root, weak, [](Sevo& s, gui::Window&, gui::Context<Sevo>& cx) {
+        s.go_history(false);
+        cx.notify();
+    });
+    listen<GoForward>(root, weak, [](Sevo& s, gui::Window&, gui::Context<Sevo>& cx) {
+        s.go_history(true);
+        cx.notify();
+    });
+    listen<GoSaved>(root, weak, [](Sevo& s, gui::Window&, gui::Context<Sevo>& cx) {
+        s.nav.pane = {PaneKind::Saved, 0};
+        s.queue(net::Request::LoadSaved{});
+        cx.notify();
+    });
+    listen<Palette>(root, weak, [](Sevo& s, gui::Window&, gui::Context<Sevo>& cx) {
+        s.nav.overlay = Overlay{OverlayKind::Palette};
+        s.view_state.palette_list = false;
+        cx.notify();
+    });
+    listen<Keys>(root, weak, [](Sevo& s, gui::Window&, gui::Context<Sevo>& cx) {
+        if (s.nav.overlay && s.nav.overlay->kind == OverlayKind::Keys)
+            s.nav.overlay.reset();
+        else
+            s.nav.overlay = Overlay{OverlayKind::Keys};
+        cx.notify();
+    });
+    listen<ReportProblem>(root, weak, [](Sevo& s, gui::Window&, gui::Context<Sevo>& cx) {
+        s.describe_view(cx);
+    });
+    listen<MarkUnread>(root, weak, &mark_unread);
+    listen<Domain1>(root, weak, &domain<0>);
+    listen<Domain2>(root, weak, &domain<1>);
+    listen<Domain3>(root, weak, &domain<2>);
+    listen<Domain4>(root, weak, &domain<3>);
+    listen<Domain5>(root, weak, &domain<4>);
+    listen<OpenSettings>(root, weak, [](Sevo& s, gui::Window&, gui::Context<Sevo>& cx) {
+        s.open_settings(0, cx);
+    });
+    listen<ZoomIn>(root, weak, [](Sevo& s, gui::Window& w, gui::Context<Sevo>& cx) {
+        zoom_to(s, w, cx, zoom_in(style::scale));
+    });
+    listen<ZoomOut>(root, weak, [](Sevo& s, gui::Window& w, gui::Context<Sevo>& cx) {
+        zoom_to(s, w, cx, zoom_out(style::scale));
+    });
+    listen<ZoomReset>(root, weak, [](Sevo& s, gui::Window& w, gui::Context<Sevo>& cx) {
+        zoom_to(s, w, cx, 100);
+    });
+    listen<SendNow>(root, weak, [](Sevo& s, gui::Window& w, gui::Context<Sevo>& cx) {
+        if (s.local.ctrl_enter)
+            send(s, w, cx);
+    });
+    attach_listener<Find>(root, weak);
+    listen<FindNext>(root, weak, [](Sevo& s, gui::Window&, gui::Context<Sevo>& cx) {
+        s.find_step(1, cx);
+    });
+    listen<FindPrev>(root, weak, [](Sevo& s, gui::Window&, gui::Context<Sevo>& cx) {
+        s.find_step(-1, cx);
+    });
+    return root;
+}
+
+} // namespace sevo_app::ui

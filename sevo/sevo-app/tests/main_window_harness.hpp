@@ -1,0 +1,277 @@
+#pragma once
+// The main window's test harnesses, one header for every test that opens the
+// main UI entity: in a headless window without workers or with the real
+// workers against a loopback server (RailWindow, Offline), signed in through
+// the real sign-in road with the editor keys and fonts (SignedIn), or beside
+// the sheet window of the small view tests (MainSheet); and the sample records
+// the main window's tests share.
+#include "sevo_app/actions.hpp"
+#include "sevo_app/keymap.hpp"
+#include "sevo_app/macos.hpp"
+#include "sevo_app/macos/notices.hpp"
+#include "sevo_app/ui/incall/ringing.hpp"
+#include "sevo_app/ui/state/composer_steps.hpp"
+#include "sevo_app/ui/state/sevo.hpp"
+#include "sevo_app/ui/views/icon.hpp"
+#include "sevo_app/ui/window/front.hpp"
+#include "sevo_app/ui/window/main_window.hpp"
+#include "../src/ui/chat/seams.hpp"
+#include "notify_testing/bus.hpp"
+#include "view_sheet.hpp"
+
+#include "core_clients/native.hpp"
+#include "core_kit/kit_theme.hpp"
+#include "core_kit/theme.hpp"
+#include "richtext/keys.hpp"
+#include "soubory/sign_in.hpp"
+#include "test_peer/support.hpp"
+#include "test_peer/warnings.hpp"
+#include "test_team/team_server.hpp"
+
+#include <kit/dialog.hpp>
+#include <kit/kit.hpp>
+#include <gui/headless.hpp>
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <ctime>
+#include <fstream>
+#include <functional>
+#include <optional>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace main_window_harness {
+
+namespace net = sevo_app::net;
+using sevo_app::ui::Sevo;
+
+// A configuration folder of the test's own, so that no preference file of
+// the user's is read or written.
+struct ConfigHome {
+    test_peer::TempDir config;
+    test_peer::EnvGuard env;
+    ConfigHome() {
+        env.unset("APPDATA");
+        env.set("XDG_CONFIG_HOME", config.path().string());
+        env.set("XDG_RUNTIME_DIR", config.path().string());
+    }
+};
+
+// ---- a headless window ----
+
+struct RailWindow : ConfigHome {
+    gui::TestApp t;
+    std::optional<gui::TestWindow> w;
+    gui::Entity<Sevo> entity;
+
+    // `server` empty: no workers, a server nobody listens on.
+    explicit RailWindow(std::string server = {}, std::string ticket = "listek",
+                        gui::Size size = {1200, 800})
+        : RailWindow(std::move(server), "jana", std::move(ticket), std::nullopt, size) {}
+    RailWindow(std::string server, const std::string& person, std::string ticket,
+               const std::optional<sevo_app::ui::WindowPrefs>& prefs, gui::Size size) {
+        kit::init(t.app());
+        sevo_app::register_actions(t.app());
+        sevo_app::keymap::bind(t.app());
+        const bool workers = !server.empty();
+        if (!workers)
+            server = "http://127.0.0.1:9";
+        w.emplace(t.open_window<Sevo>(size, [&](gui::Window&, gui::Context<Sevo>& cx) {
+            return Sevo(server, person, ticket, prefs, cx, workers);
+        }));
+        entity = *std::static_pointer_cast<gui::Entity<Sevo>>(w->window().root_holder());
+        w->window().focus(s().nav.focus);
+        w->draw();
+        if (!workers)
+            drain();
+    }
+    ~RailWindow() {
+        core_kit::SCALE = 100;
+        core_kit::RAIL = {};
+    }
+    const Sevo& s() { return entity.read(t.app()); }
+    template <class F> void edit(F f) {
+        entity.update(t.app(), [&](Sevo& s, gui::Context<Sevo>& cx) { f(s, cx); });
+        t.run_until_parked();
+    }
+    void reply(net::Reply r) {
+        edit([&](Sevo& s, gui::Context<Sevo>& cx) { s.apply_reply(std::move(r), cx); });
+    }
+    std::vector<net::Request> drain() {
+        std::vector<net::Request> out;
+        while (auto r = s().session.requests->try_recv())
+            out.push_back(std::move(*r));
+        return out;
+    }
+    // Draws the window again and runs what that set off.
+    void draw() {
+        w->draw();
+        t.run_until_parked();
+    }
+};
+
+// ---- without workers, with the sample records ----
+
+// Puts a text into a composer as typing would: the change is the user's.
+inline void type_into(Sevo& s, sevo_app::ui::ComposerSlot slot, std::string_view text) {
+    sevo_app::ui::steps::set_content(s.composer(slot), text, {}, s.app());
+}
+using namespace std::chrono_literals;
+using R = net::Request;
+
+template <class K> bool is(const net::Request& r) {
+    return r.index() == net::Request::index_of<K>;
+}
+
+inline const char* const kDomainsJson = R"([{"id":1,"name":"Firma","internal":true,"people":[],
+  "teams":[{"id":30,"name":"Vývoj","role":"owner"}],
+  "spaces":[
+    {"id":6,"name":"Staré","kind":"channel","archived":true},
+    {"id":7,"name":"Obecné","kind":"channel","general":true,"team":30},
+    {"id":8,"name":"Novinky","kind":"channel","pinned":true,"team":30},
+    {"id":9,"name":"Petr","kind":"direct"}]}])";
+
+inline net::Me sample_me() {
+    net::Me me;
+    me.id = 4;
+    net::Domain d;
+    d.id = 1;
+    d.name = "Firma";
+    auto space = [](std::int64_t id, const char* kind, bool general = false, bool pinned = false) {
+        net::Space s;
+        s.id = id;
+        s.kind = kind;
+        s.general = general;
+        s.pinned = pinned;
+        return s;
+    };
+    d.spaces = {space(7, "channel", true), space(8, "channel", false, true), space(9, "direct"),
+                space(10, "direct")};
+    d.spaces[0].team = 30;
+    net::Team team;
+    team.id = 30;
+    team.role = "owner";
+    d.teams = {team};
+    me.domains = {d};
+    me.settings.status = "busy";
+    return me;
+}
+
+inline net::Row row(std::int64_t thread, std::int64_t space, bool counts = true,
+                    std::string reason = "") {
+    net::Row r;
+    r.thread = thread;
+    r.space = space;
+    r.counts = counts;
+    r.reason = std::move(reason);
+    return r;
+}
+
+inline net::Conversation conversation(std::int64_t id, std::int64_t space, std::string draft = {}) {
+    net::Conversation c;
+    c.id = id;
+    c.space = space;
+    c.draft = std::move(draft);
+    net::Msg m;
+    m.id = id * 10;
+    m.author.id = 5;
+    c.messages = {m};
+    return c;
+}
+
+// The entity in a headless window without workers: what it queues stays on
+// the request channel for the test to read.
+struct Offline : RailWindow {
+    explicit Offline(std::optional<sevo_app::ui::WindowPrefs> prefs = std::nullopt)
+        : RailWindow({}, "Jana Nováková", "listek", prefs, {1200, 800}) {}
+    template <class K> std::size_t count(const std::vector<net::Request>& rs) {
+        return std::size_t(
+            std::count_if(rs.begin(), rs.end(), [](const auto& r) { return is<K>(r); }));
+    }
+    std::vector<std::string> live() {
+        std::vector<std::string> out;
+        while (auto text = s().session.live_commands->try_recv())
+            out.push_back(*text);
+        return out;
+    }
+    void me() {
+        reply(net::Reply::Me{sample_me()});
+        drain();
+    }
+};
+
+// ---- signed in against the team server ----
+
+inline std::string file_bytes(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+struct SignedIn : ConfigHome {
+    test_team::TeamServer server;
+    gui::TestApp t;
+    std::optional<gui::TestWindow> main;
+
+    static test_team::Options options(const char* domains) {
+        test_team::Options o;
+        o.domains = domains;
+        return o;
+    }
+    // `domains` is the server's domain list; `tz`, when given, the zone.
+    explicit SignedIn(const char* domains, const char* tz = nullptr) : server(options(domains)) {
+        if (tz)
+            env.set("TZ", tz);
+        kit::init(t.app());
+        t.app().set_asset_source(&sevo_app::assets::Icons::source);
+        sevo_app::register_actions(t.app());
+        richtext::keys::bind(t.app());
+        sevo_app::keymap::bind(t.app());
+        for (const char* f : {"DejaVuSans.ttf", "DejaVuSans-Bold.ttf", "DejaVuSansMono.ttf"})
+            (void)t.app().add_font(
+                file_bytes(std::string("/usr/share/fonts/truetype/dejavu/") + f));
+        test_peer::take_warnings();
+        sevo_app::ui::open_main_window(t.app(), server.base_url(),
+                                       {server.issue_ticket(), server.options().account.name},
+                                       std::nullopt);
+        main.emplace(t, *sevo_app::ui::remembered_main_window());
+        t.run_until_parked();
+        EXPECT_TRUE(
+            t.run_until([&] { return s().loaded.me.has_value(); }, std::chrono::seconds(5)));
+    }
+    ~SignedIn() { test_peer::take_warnings(); }
+
+    gui::Entity<sevo_app::ui::Sevo> entity() {
+        return *std::static_pointer_cast<gui::Entity<sevo_app::ui::Sevo>>(
+            main->window().root_holder());
+    }
+    const sevo_app::ui::Sevo& s() { return entity().read(t.app()); }
+};
+
+// ---- beside the view sheet ----
+
+struct MainSheet : ConfigHome {
+    view_sheet::Fixture f;
+    gui::Entity<sevo_app::ui::Sevo> main;
+
+    explicit MainSheet(std::string server = "http://127.0.0.1:9",
+                       std::string who = "Jana Nováková") {
+        main = f.t.app().new_entity<sevo_app::ui::Sevo>([&](gui::Context<sevo_app::ui::Sevo>& cx) {
+            return sevo_app::ui::Sevo(server, who, std::nullopt, std::nullopt, cx, false);
+        });
+        while (s().session.requests->try_recv()) {
+        }
+    }
+    const sevo_app::ui::Sevo& s() { return main.read(f.t.app()); }
+    template <class F> void edit(F fn) {
+        main.update(f.t.app(),
+                    [&](sevo_app::ui::Sevo& s, gui::Context<sevo_app::ui::Sevo>&) { fn(s); });
+    }
+};
+
+} // namespace main_window_harness
