@@ -407,10 +407,8 @@ core_base::Result<void, CmdError> update_fields_in(Session& s, bool all) {
                 s.document.core = engine.core;
             if (results.empty())
                 continue;
-            auto para = s.document.para_mut(story, path);
-            if (!para)
-                return core_base::err(CmdError::from(para.error()));
-            write_results(**para, results, true);
+            SEVO_TRY(auto para, s.document.para_mut(story, path));
+            write_results(*para, results, true);
         }
     }
     if (!body)

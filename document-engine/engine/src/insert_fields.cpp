@@ -42,10 +42,8 @@ core_base::Result<void, CmdError> put_field(Session& s, std::string instr, std::
     InlineObject::Field f;
     f.instr = std::move(instr);
     f.result = std::move(result);
-    auto after = s.document.insert_object(deleted.pos, std::move(f), props);
-    if (!after)
-        return core_base::err(CmdError::from(after.error()));
-    s.selection = Selection::caret(*after);
+    SEVO_TRY(auto after, s.document.insert_object(deleted.pos, std::move(f), props));
+    s.selection = Selection::caret(after);
     return core_base::ok;
 }
 

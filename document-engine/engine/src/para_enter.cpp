@@ -270,14 +270,12 @@ Status border_rule(Session& s, const Pos& at, const Border& border) {
     const auto set_bottom = [&](const Path& path) -> Status {
         const Paragraph* now = s.document.para_at(Pos{q.story, path, 0});
         const ParaProps before = now ? now->props : ParaProps{};
-        auto pm = s.document.para_mut(q.story, path);
-        if (!pm)
-            return core_base::err(CmdError::from(pm.error()));
-        auto& props = pm.value()->props;
+        SEVO_TRY(auto pm, s.document.para_mut(q.story, path));
+        auto& props = pm->props;
         auto borders = props.borders.value_or(scribola_doc::props::Borders{});
         borders.bottom = border;
         props.borders = borders;
-        pm.value()->touch();
+        pm->touch();
         track_format(s, q.story, path, before);
         return core_base::ok;
     };
@@ -293,11 +291,9 @@ Status border_rule(Session& s, const Pos& at, const Border& border) {
     }
     SEVO_CHECK(set_bottom(q.path));
     SEVO_TRY(const Pos next, cmd::new_paragraph(s, q, true));
-    auto pm = s.document.para_mut(next.story, next.path);
-    if (!pm)
-        return core_base::err(CmdError::from(pm.error()));
-    pm.value()->props.borders.reset();
-    pm.value()->touch();
+    SEVO_TRY(auto pm, s.document.para_mut(next.story, next.path));
+    pm->props.borders.reset();
+    pm->touch();
     s.selection = Selection::caret(next);
     return core_base::ok;
 }
@@ -324,9 +320,7 @@ Status table_rule(Session& s, const Pos& at, const std::vector<std::size_t>& pie
         table.rows[0].cells[i].props.width = w;
     }
     SEVO_TRY(const Pos q, clear_text(s, at));
-    if (auto st = s.document.insert_block(q.story, q.path, scribola_doc::Block(std::move(table)));
-        !st)
-        return core_base::err(CmdError::from(st.error()));
+    SEVO_CHECK(s.document.insert_block(q.story, q.path, scribola_doc::Block(std::move(table))));
     Path first = q.path;
     first.ix.insert(first.ix.end(), {0, 0, 0});
     s.selection = Selection::caret(Pos{q.story, first, 0});
@@ -407,10 +401,8 @@ CmdResult enter_after_emphasis(Session& s) {
     SEVO_CHECK(plain_enter(s, corrected_sel.focus));
     if (mark) {
         const Pos here = s.selection.focus;
-        auto pm = s.document.para_mut(here.story, here.path);
-        if (!pm)
-            return core_base::err(CmdError::from(pm.error()));
-        auto& own = pm.value()->mark;
+        SEVO_TRY(auto pm, s.document.para_mut(here.story, here.path));
+        auto& own = pm->mark;
         auto kept = *mark;
         kept.ins = own.ins;
         kept.del = own.del;

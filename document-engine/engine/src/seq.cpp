@@ -97,14 +97,13 @@ core_base::Result<void, CmdError> update_seq(Session& s) {
             }
         }
         if (results.empty()) continue;
-        auto para = s.document.para_mut(StoryRef::body(), path);
-        if (!para.ok()) return core_base::err(CmdError::from(para.error()));
+        SEVO_TRY(auto para, s.document.para_mut(StoryRef::body(), path));
         for (auto& [i, text] : results)
-            if (auto* f = (*para)->objects[i].as<InlineObject::Field>()) {
+            if (auto* f = para->objects[i].as<InlineObject::Field>()) {
                 f->result = std::move(text);
                 f->dirty = false;
             }
-        (*para)->touch();
+        para->touch();
     }
     return {};
 }
@@ -187,14 +186,13 @@ CmdResult references_caption(Session& s, const jsonkit::Value& args) {
     std::size_t at = 0;
     auto put_text = [&](const std::string& t) -> core_base::Result<void, CmdError> {
         if (t.empty()) return {};
-        auto r = para.insert_text(at, t, plain);
-        if (!r.ok()) return core_base::err(CmdError::from(r.error()));
+        SEVO_CHECK(para.insert_text(at, t, plain));
         at += t.size();
         return {};
     };
     auto put_field = [&](std::string instr) -> core_base::Result<void, CmdError> {
-        auto r = para.insert_object(at, InlineObject(InlineObject::Field{std::move(instr), ""}), plain);
-        if (!r.ok()) return core_base::err(CmdError::from(r.error()));
+        SEVO_CHECK(
+            para.insert_object(at, InlineObject(InlineObject::Field{std::move(instr), ""}), plain));
         at += 3;
         return {};
     };
@@ -220,8 +218,7 @@ CmdResult references_caption(Session& s, const jsonkit::Value& args) {
         const std::uint32_t top = s.selection.focus.path.empty() ? 0 : s.selection.focus.path[0];
         where = Path{above ? top : top + 1};
     }
-    if (auto st = s.document.insert_block(story, where, scribola_doc::Block(std::move(para))); !st.ok())
-        return core_base::err(CmdError::from(st.error()));
+    SEVO_CHECK(s.document.insert_block(story, where, scribola_doc::Block(std::move(para))));
     if (auto r = references::update_seq(s); !r.ok()) return core_base::err(r.error());
     s.selection = session::Selection::caret(Pos{story, where, end});
     return sel_result(s);

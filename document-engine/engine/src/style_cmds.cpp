@@ -48,9 +48,7 @@ bool ends_direct_list(std::string_view id) {
 // paragraph at `at`, so that the new style's look shows.
 CmdResult thin_direct_formatting(Session& s, const Pos& start, const Pos& end) {
     for (const auto& path : s.document.paths_between(start, end)) {
-        auto p = s.document.para_mut(start.story, path);
-        if (!p)
-            return core_base::err(CmdError::from(p.error()));
+        SEVO_TRY(auto p, s.document.para_mut(start.story, path));
         auto thin = [](CharProps& c) {
             c.font.reset();
             if (c.rare->font_cs)
@@ -61,9 +59,8 @@ CmdResult thin_direct_formatting(Session& s, const Pos& start, const Pos& end) {
             c.size_cs.reset();
             c.color.reset();
         };
-        scribola_doc::Paragraph& para = *p.value();
-        if (auto st = para.format(0, para.text.size(), thin); !st)
-            return core_base::err(CmdError::from(st.error()));
+        scribola_doc::Paragraph& para = *p;
+        SEVO_CHECK(para.format(0, para.text.size(), thin));
         thin(para.mark);
         para.touch();
     }

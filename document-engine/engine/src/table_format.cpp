@@ -211,11 +211,9 @@ CmdResult table_cell_align(Session& s, const jsonkit::Value& args) {
             }
     }
     for (const Path& path : paras) {
-        auto p = s.document.para_mut(b.at.story, path);
-        if (!p)
-            return core_base::err(CmdError::from(p.error()));
-        p.value()->props.align = place->h;
-        p.value()->touch();
+        SEVO_TRY(auto p, s.document.para_mut(b.at.story, path));
+        p->props.align = place->h;
+        p->touch();
     }
     return fmt_done(s, b.at);
 }

@@ -434,10 +434,8 @@ Status apply_to_caret_table(Session& s, const std::string& id) {
     if (focus.path.size() < 4)
         return core_base::ok;
     const auto place = focus.path.cell();
-    auto t = s.document.table_mut(focus.story, place->table);
-    if (!t)
-        return core_base::err(CmdError::from(t.error()));
-    t.value()->props.style = id;
+    SEVO_TRY(auto t, s.document.table_mut(focus.story, place->table));
+    t->props.style = id;
     return table::mark_table_changed(s, place->table);
 }
 
