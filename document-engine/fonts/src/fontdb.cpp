@@ -15,6 +15,8 @@
 #include <cmath>
 #include <system_error>
 
+#include "core_base/bytes.hpp"
+
 namespace scribola_fonts::fontdb {
 
 using namespace sfnt;
@@ -308,8 +310,7 @@ bool parse_instance_items(std::string_view items, Variations& vars) {
         errno = 0;
         float value = std::strtof(v.c_str(), &end);
         if (end != v.c_str() + v.size() || errno == ERANGE) return false;
-        uint32_t tg = (uint32_t(uint8_t(t[0])) << 24) | (uint32_t(uint8_t(t[1])) << 16) |
-                      (uint32_t(uint8_t(t[2])) << 8) | uint32_t(uint8_t(t[3]));
+        uint32_t tg = core_base::bytes::tag(t);
         bool found = false;
         for (auto& [k, val] : vars)
             if (k == tg) {
