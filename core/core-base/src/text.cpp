@@ -139,6 +139,69 @@ std::string utf8_encode(char32_t c) {
     return out;
 }
 
+std::size_t utf8_back(std::string_view s, std::size_t end, std::size_t floor) {
+    std::size_t i = end - 1;
+    while (i > floor && is_continuation(static_cast<unsigned char>(s[i])))
+        --i;
+    return i;
+}
+
+std::string_view trim_set(std::string_view s, std::string_view set) {
+    const std::size_t first = s.find_first_not_of(set);
+    if (first == std::string_view::npos)
+        return {};
+    return s.substr(first, s.find_last_not_of(set) - first + 1);
+}
+
+std::string_view trim_ascii(std::string_view s) {
+    while (!s.empty() && is_ascii_space(s.front()))
+        s.remove_prefix(1);
+    while (!s.empty() && is_ascii_space(s.back()))
+        s.remove_suffix(1);
+    return s;
+}
+
+namespace {
+
+std::size_t white_space_prefix(std::string_view s) {
+    std::size_t i = 0;
+    while (i < s.size()) {
+        const Decoded d = utf8_decode(s, i);
+        if (!d.valid || !is_white_space(d.c))
+            break;
+        i += d.length;
+    }
+    return i;
+}
+
+} // namespace
+
+std::string_view trim_white_space(std::string_view s) {
+    const std::size_t from = white_space_prefix(s);
+    std::size_t to = s.size();
+    while (to > from) {
+        const std::size_t start = utf8_back(s, to, from);
+        const Decoded d = utf8_decode(s, start);
+        if (!d.valid || start + d.length != to || !is_white_space(d.c))
+            break;
+        to = start;
+    }
+    return s.substr(from, to - from);
+}
+
+std::string_view trim_white_space_loose_end(std::string_view s) {
+    const std::size_t from = white_space_prefix(s);
+    std::size_t to = s.size();
+    while (to > from) {
+        const std::size_t start = utf8_back(s, to, from);
+        const Decoded d = utf8_decode(s, start);
+        if (!d.valid || !is_white_space(d.c))
+            break;
+        to = start;
+    }
+    return s.substr(from, to - from);
+}
+
 std::string ascii_lower(std::string_view s) {
     std::string out(s);
     for (char& c : out)

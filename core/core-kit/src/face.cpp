@@ -13,27 +13,6 @@ namespace {
 
 namespace text = core_base::text;
 
-std::string_view trim_white_space(std::string_view s) {
-    std::size_t from = 0;
-    while (from < s.size()) {
-        auto d = text::utf8_decode(s, from);
-        if (!d.valid || !text::is_white_space(d.c))
-            break;
-        from += d.length;
-    }
-    std::size_t to = s.size();
-    while (to > from) {
-        std::size_t start = to - 1;
-        while (start > from && (static_cast<unsigned char>(s[start]) & 0xC0) == 0x80)
-            --start;
-        auto d = text::utf8_decode(s, start);
-        if (!d.valid || start + d.length != to || !text::is_white_space(d.c))
-            break;
-        to = start;
-    }
-    return s.substr(from, to - from);
-}
-
 } // namespace
 
 std::string lower_case(std::string_view s) {
@@ -101,7 +80,7 @@ std::string upper_case(std::string_view s) {
 }
 
 std::uint32_t face_colour(std::string_view name) {
-    std::string lower = lower_case(trim_white_space(name));
+    std::string lower = lower_case(text::trim_white_space(name));
     std::uint32_t hash = 0x811C9DC5u;
     for (unsigned char b : lower) {
         hash ^= b;

@@ -15,28 +15,6 @@ namespace scribola_doc::props {
 namespace {
 
 // Trims Unicode white space from both ends of UTF-8 text.
-std::string_view trim_white(std::string_view s) {
-    auto is_white_at = [&](std::size_t i, std::size_t& len) {
-        UChar32 c;
-        std::int32_t j = static_cast<std::int32_t>(i);
-        U8_NEXT(s.data(), j, static_cast<std::int32_t>(s.size()), c);
-        len = static_cast<std::size_t>(j) - i;
-        return c >= 0 && u_isUWhiteSpace(c);
-    };
-    std::size_t b = 0, len = 0;
-    while (b < s.size() && is_white_at(b, len))
-        b += len;
-    std::size_t e = s.size();
-    while (e > b) {
-        std::size_t start = e - 1;
-        while (start > b && (static_cast<unsigned char>(s[start]) & 0xC0) == 0x80)
-            --start;
-        if (!is_white_at(start, len) || start + len != e)
-            break;
-        e = start;
-    }
-    return s.substr(b, e - b);
-}
 
 std::uint8_t channel(double v) {
     if (!(v == v))
@@ -59,7 +37,7 @@ double hue_part(double p, double q, double t) {
 } // namespace
 
 std::optional<Rgb> Rgb::parse(std::string_view text) {
-    std::string_view s = trim_white(text);
+    std::string_view s = core_base::text::trim_white_space(text);
     if (s.size() == 7 && s[0] == '#')
         s.remove_prefix(1);
     if (s.size() != 6)

@@ -259,31 +259,13 @@ std::string escape(std::string_view text) {
 } // namespace scribola_docx::xml
 
 namespace scribola_docx {
-std::string_view trim_white(std::string_view s) {
-    std::size_t a = 0, b = s.size();
-    while (a < b) {
-        auto d = core_base::text::utf8_decode(s, a);
-        if (!core_base::text::is_white_space(d.c))
-            break;
-        a += d.length;
-    }
-    while (b > a) {
-        std::size_t start = b - 1;
-        while (start > a && (static_cast<unsigned char>(s[start]) & 0xC0) == 0x80)
-            --start;
-        auto d = core_base::text::utf8_decode(s, start);
-        if (!core_base::text::is_white_space(d.c) || start + d.length != b)
-            break;
-        b = start;
-    }
-    return s.substr(a, b - a);
-}
+
 } // namespace scribola_docx
 
 namespace scribola_docx::xml {
 
 std::optional<std::int64_t> parse_number(std::string_view text) {
-    std::string_view t = trim_white(text);
+    std::string_view t = core_base::text::trim_white_space(text);
     if (t.empty() || t.size() > 40)
         return std::nullopt;
     std::string s(t);

@@ -218,8 +218,8 @@ const std::vector<std::string_view>& AutoCorrectPrefs::builtin_initial_caps() {
 }
 
 bool AutoCorrectPrefs::valid_exception_word(std::string_view word) {
-    if (text_helpers::trim_white(word).empty() || autocorrect::char_count(word) > MAX_WORD_CHARS ||
-        autocorrect::holds_white(word))
+    if (core_base::text::trim_white_space(word).empty() ||
+        autocorrect::char_count(word) > MAX_WORD_CHARS || autocorrect::holds_white(word))
         return false;
     return word.find("\uFFFC") == std::string_view::npos;
 }
@@ -318,9 +318,9 @@ void AutoCorrectPrefs::add_initial_caps_exception(std::string_view word) {
 }
 
 AutoCorrectPrefs::AddEntry AutoCorrectPrefs::add_entry(std::string_view from, std::string_view to) {
-    if (text_helpers::trim_white(from).empty() || autocorrect::char_count(from) > MAX_FROM_CHARS ||
-        autocorrect::holds_line_break(from) || autocorrect::char_count(to) > MAX_TO_CHARS ||
-        autocorrect::holds_line_break(to))
+    if (core_base::text::trim_white_space(from).empty() ||
+        autocorrect::char_count(from) > MAX_FROM_CHARS || autocorrect::holds_line_break(from) ||
+        autocorrect::char_count(to) > MAX_TO_CHARS || autocorrect::holds_line_break(to))
         return AddEntry::Invalid;
     remove_entry(from);
     if (entries_.size() >= MAX_ENTRIES)
@@ -470,23 +470,23 @@ cmd::CmdResult options_command(Session& s, const jsonkit::Value& args) {
         }
     }
     if (auto w = p::str(args, "addException")) {
-        const std::string word = lower(text_helpers::trim_white(*w));
+        const std::string word = lower(core_base::text::trim_white_space(*w));
         if (!one_plain_word(word))
             return core_base::err(
                 CmdError::bad_params(R"(an exception is one abbreviation, like "approx.")"));
         ac.add_exception(word);
     }
     if (auto w = p::str(args, "deleteException"))
-        ac.delete_exception(lower(text_helpers::trim_white(*w)));
+        ac.delete_exception(lower(core_base::text::trim_white_space(*w)));
     if (auto w = p::str(args, "addInitialCapsException")) {
-        const std::string_view word = text_helpers::trim_white(*w);
+        const std::string_view word = core_base::text::trim_white_space(*w);
         if (!one_plain_word(word))
             return core_base::err(
                 CmdError::bad_params(R"(an INitial CAps exception is one word, like "IDs")"));
         ac.add_initial_caps_exception(word);
     }
     if (auto w = p::str(args, "deleteInitialCapsException"))
-        ac.delete_initial_caps_exception(text_helpers::trim_white(*w));
+        ac.delete_initial_caps_exception(core_base::text::trim_white_space(*w));
     return options_result(ac);
 }
 

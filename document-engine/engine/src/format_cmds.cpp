@@ -332,8 +332,9 @@ CmdResult format_font(Session& s, const jsonkit::Value& args) {
         const jsonkit::Value* v = args.is_object() ? args.get(key) : nullptr;
         if (!v)
             continue;
-        const std::string_view text =
-            v->is_string() ? text_helpers::trim_white(v->get_string()) : std::string_view();
+        const std::string_view text = v->is_string()
+                                          ? core_base::text::trim_white_space(v->get_string())
+                                          : std::string_view();
         if (text.empty() || text.size() > FONT_NAME_MAX)
             return core_base::err(CmdError::bad_params("bad font name `" + std::string(key) + "`"));
         (key == "name" ? latin : east_asian) = std::string(text);

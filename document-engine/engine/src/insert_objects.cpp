@@ -128,15 +128,6 @@ jsonkit::Value finite_or_null(float v) {
     return std::isfinite(v) ? jsonkit::Value(static_cast<double>(v)) : jsonkit::Value();
 }
 
-std::string trimmed(std::string_view t) {
-    const auto blank = [](char c) { return c == ' ' || (c >= '\t' && c <= '\r'); };
-    while (!t.empty() && blank(t.front()))
-        t.remove_prefix(1);
-    while (!t.empty() && blank(t.back()))
-        t.remove_suffix(1);
-    return std::string(t);
-}
-
 // Puts the object at the caret after deleting the selection, with the typing
 // formatting the selection had; the caret ends after the object.
 core_base::Result<void, CmdError> put_at_caret(Session& s, InlineObject obj) {
@@ -264,7 +255,7 @@ CmdResult insert_picture(Session& s, const jsonkit::Value& args) {
 
 CmdResult insert_icon(Session& s, const jsonkit::Value& args) {
     if (auto id = p::str(args, "id")) {
-        auto icon = icon_find(trimmed(*id));
+        auto icon = icon_find(std::string(core_base::text::trim_ascii(*id)));
         if (!icon)
             return core_base::err(CmdError::bad_params("no icon " + quoted(*id) +
                                                        " (insert.icon without an id lists them)"));
@@ -290,7 +281,7 @@ CmdResult insert_icon(Session& s, const jsonkit::Value& args) {
     }
     std::optional<std::size_t> category;
     if (auto c = p::str(args, "category")) {
-        const std::string name = trimmed(*c);
+        const std::string name = std::string(core_base::text::trim_ascii(*c));
         for (std::size_t i = 0; i < ICON_CATEGORIES.size(); ++i)
             if (core_base::text::ascii_iequal(ICON_CATEGORIES[i], name))
                 category = i;

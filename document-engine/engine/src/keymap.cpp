@@ -28,7 +28,6 @@ bool white(char32_t c) {
 }
 
 using core_base::text::ascii_iequal;
-using text_helpers::trim_white;
 
 // The full upper-case mapping of one character ("ß" is "SS").
 std::string upper(char32_t c) {
@@ -96,7 +95,7 @@ std::optional<std::string> read_key(std::string_view key) {
 } // namespace
 
 std::optional<std::string> normalize(std::string_view text) {
-    text = trim_white(text);
+    text = core_base::text::trim_white_space(text);
     if (text.empty() || text.size() > CHORD_LIMIT)
         return std::nullopt;
     std::string_view mods, key;

@@ -45,18 +45,9 @@ constexpr const char* LOREM_SENTENCES[3] = {
     "Ut enim ad minim veniam, quis nostrud exercitation ullamco laboris nisi ut aliquip ex ea "
     "commodo consequat."};
 
-std::string_view trim_ascii(std::string_view t) {
-    const auto space = [](char c) { return c == ' ' || (c >= '\t' && c <= '\r'); };
-    while (!t.empty() && space(t.front()))
-        t.remove_prefix(1);
-    while (!t.empty() && space(t.back()))
-        t.remove_suffix(1);
-    return t;
-}
-
 // A decimal count in 1 to 200.
 std::optional<int> sample_count(std::string_view t) {
-    t = trim_ascii(t);
+    t = core_base::text::trim_ascii(t);
     int v = 0;
     const auto [end, ec] = std::from_chars(t.data(), t.data() + t.size(), v);
     if (t.empty() || ec != std::errc() || end != t.data() + t.size() || v < 1 || v > 200)
@@ -94,7 +85,7 @@ std::optional<std::string> sample_text(const Session& s) {
             paras = *p;
             count = *c;
         }
-    } else if (!trim_ascii(inner).empty()) {
+    } else if (!core_base::text::trim_ascii(inner).empty()) {
         paras = sample_count(inner).value_or(5);
     }
     std::string out;

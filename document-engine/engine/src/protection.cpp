@@ -103,7 +103,8 @@ constexpr std::string_view READ_ONLY = "the document is protected (read only)";
 bool open_to(const scribola_doc::PermRange& r, std::string_view author) {
     if (r.everyone())
         return true;
-    return !r.editor.empty() && core_base::text::ascii_iequal(r.editor, text_helpers::trim_white(author));
+    return !r.editor.empty() &&
+           core_base::text::ascii_iequal(r.editor, core_base::text::trim_white_space(author));
 }
 
 bool allowed_when_protected(std::string_view id, const jsonkit::Value& args) {

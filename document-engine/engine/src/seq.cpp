@@ -27,8 +27,6 @@ using scribola_doc::StoryRef;
 
 constexpr std::uint32_t kSeqMax = std::numeric_limits<std::uint32_t>::max();
 
-using text_helpers::trim_white;
-
 using core_base::text::plus_digits;
 
 std::uint32_t seq_inc(std::uint32_t v) { return v == kSeqMax ? v : v + 1; }
@@ -47,7 +45,7 @@ std::optional<std::uint8_t> heading_level(const scribola_doc::Paragraph& p) {
     if (!p.props.style) return std::nullopt;
     std::string_view id = *p.props.style;
     if (id.substr(0, 7) != "Heading") return std::nullopt;
-    const auto v = plus_digits(trim_white(id.substr(7)));
+    const auto v = plus_digits(core_base::text::trim_white_space(id.substr(7)));
     if (!v || *v < 1 || *v > 9) return std::nullopt;
     return std::uint8_t(*v);
 }
@@ -140,7 +138,7 @@ std::string caption_label(const jsonkit::Value& args) {
         }
         i += d.length;
     }
-    std::string label(text_helpers::trim_white(kept));
+    std::string label(core_base::text::trim_white_space(kept));
     return label.empty() ? "Figure" : label;
 }
 

@@ -117,7 +117,7 @@ CmdResult styles_apply(Session& s, const jsonkit::Value& args) {
     if (const jsonkit::Value* v = args.is_object() ? args.get("style") : nullptr) {
         if (!v->is_string())
             return core_base::err(CmdError::bad_params("`style` must be a string (name or id)"));
-        if (text_helpers::trim_white(v->get_string()).empty())
+        if (core_base::text::trim_white_space(v->get_string()).empty())
             return core_base::err(CmdError::bad_params("`style` must not be empty"));
         return s.run("para.style", jsonkit::Value(jsonkit::Object{{"style", v->get_string()}}));
     }
@@ -132,7 +132,7 @@ CmdResult styles_pane(Session& s, const jsonkit::Value&) {
 
 CmdResult styles_create(Session& s, const jsonkit::Value& args) {
     SEVO_TRY(auto raw, p::req_str(args, "name"));
-    const std::string name(text_helpers::trim_white(raw));
+    const std::string name(core_base::text::trim_white_space(raw));
     if (name.empty())
         return core_base::err(CmdError::bad_params("name is empty"));
     StyleSheet& sheet = sheet_mut(s);
@@ -200,7 +200,7 @@ CmdResult styles_modify(Session& s, const jsonkit::Value& args) {
         style->para.overlay(*para);
     if (auto next = p::str(args, "next"))
         style->next = std::string(*next);
-    if (auto name = p::str(args, "name"); name && !text_helpers::trim_white(*name).empty())
+    if (auto name = p::str(args, "name"); name && !core_base::text::trim_white_space(*name).empty())
         style->name = std::string(*name);
     mark_styles_changed(s);
     return sel_result(s);

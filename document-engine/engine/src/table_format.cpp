@@ -265,7 +265,7 @@ CmdResult table_alt_text(Session& s, const jsonkit::Value& args) {
     if (!title && !text)
         return core_base::err(CmdError::bad_params("`text` or `title` (string) is required"));
     auto clean = [](const std::string& v) -> std::optional<std::string> {
-        const std::string_view t = text_helpers::trim_white(v);
+        const std::string_view t = core_base::text::trim_white_space(v);
         if (t.empty())
             return std::nullopt;
         return fmt_prefix_chars(t, ALT_TEXT_LIMIT);

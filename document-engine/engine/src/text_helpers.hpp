@@ -1,10 +1,4 @@
 #pragma once
-// Small text helpers shared by the engine's command modules (internal).
-#include <string_view>
-
-namespace scribola_engine::text_helpers {
-
-// The text without the Unicode white space at both ends.
-std::string_view trim_white(std::string_view s);
-
-} // namespace scribola_engine::text_helpers
+// Text helpers of the engine's command modules. Trimming, the only one they
+// shared, is core_base::text::trim_white_space now.
+#include "core_base/text.hpp"

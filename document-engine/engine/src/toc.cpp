@@ -45,7 +45,6 @@ using scribola_doc::StoryRef;
 using scribola_doc::props::TabAlign;
 using scribola_doc::props::TabLeader;
 using scribola_doc::props::TabStop;
-using text_helpers::trim_white;
 
 using SavedTabs = std::vector<std::pair<std::string, std::vector<TabStop>>>;
 constexpr std::uint8_t kKeepLeader = 255;
@@ -157,7 +156,7 @@ core_base::Result<void, CmdError> normalize_complex_toc(Session& s) {
             }
         }
     }
-    std::string instr(trim_white(c->instr));
+    std::string instr(core_base::text::trim_white_space(c->instr));
     SEVO_TRY(auto ins, d.insert_object(p, InlineObject(InlineObject::Field{std::move(instr), ""}), props));
     const Pos after = ins;
     if (const Paragraph* q = d.para_at(after); q && after.off < q->text.size())
@@ -517,11 +516,11 @@ std::optional<std::pair<std::uint8_t, std::uint8_t>> level_range(std::string_vie
         high = t.substr(dash + 1);
         high = high.substr(0, high.find('-'));
     }
-    const auto a = toc_u8(trim_white(low));
+    const auto a = toc_u8(core_base::text::trim_white_space(low));
     if (!a) return std::nullopt;
     const std::uint8_t ca = toc_clamp_level(*a);
     if (dash == std::string_view::npos) return std::pair(ca, ca);
-    const auto b = toc_u8(trim_white(high));
+    const auto b = toc_u8(core_base::text::trim_white_space(high));
     if (!b) return std::nullopt;
     const std::uint8_t cb = toc_clamp_level(*b);
     return std::pair(std::min(ca, cb), std::max(ca, cb));
@@ -553,7 +552,7 @@ std::string toc_instr(const jsonkit::Value& args) {
                 }
                 i += d.length;
             }
-            const std::string trimmed(trim_white(name));
+            const std::string trimmed(core_base::text::trim_white_space(name));
             const auto* num = val.as_number();
             if (trimmed.empty() || !num || !num->is_integer() || !num->is_u64()) continue;
             if (!pairs.empty()) pairs += ',';
@@ -609,7 +608,7 @@ std::vector<TocEntry> collect_toc_entries(const Session& s, const FieldCode& cod
         std::string_view rest = **t;
         while (true) {
             const auto cut = rest.find_first_of(",;");
-            parts.emplace_back(trim_white(rest.substr(0, cut)));
+            parts.emplace_back(core_base::text::trim_white_space(rest.substr(0, cut)));
             if (cut == std::string_view::npos) break;
             rest.remove_prefix(cut + 1);
         }
@@ -697,7 +696,7 @@ std::vector<TocEntry> collect_toc_entries(const Session& s, const FieldCode& cod
             std::string t = p->plain_text();
             for (auto& c : t)
                 if (c == '\n' || c == '\f' || c == '\t') c = ' ';
-            const std::string trimmed(trim_white(t));
+            const std::string trimmed(core_base::text::trim_white_space(t));
             if (!trimmed.empty()) out.push_back({path, label + trimmed, start, std::uint8_t(*level - 1)});
         }
         if (tc_id) {
@@ -713,8 +712,12 @@ std::vector<TocEntry> collect_toc_entries(const Session& s, const FieldCode& cod
                 }
                 std::uint8_t lvl = 1;
                 if (const auto* l = tc.find(U'l'); l && *l)
-                    if (auto v = toc_u8(trim_white(**l)); v && *v > 0) lvl = std::min<std::uint8_t>(*v, 9);
-                const std::string t = tc.args.empty() ? std::string() : std::string(trim_white(tc.args.front()));
+                    if (auto v = toc_u8(core_base::text::trim_white_space(**l)); v && *v > 0)
+                        lvl = std::min<std::uint8_t>(*v, 9);
+                const std::string t =
+                    tc.args.empty()
+                        ? std::string()
+                        : std::string(core_base::text::trim_white_space(tc.args.front()));
                 if ((tc_id->empty() || *tc_id == id) && lvl >= tc_range.first && lvl <= tc_range.second && !t.empty())
                     out.push_back({path, t, offs[i], std::uint8_t(lvl - 1)});
             }

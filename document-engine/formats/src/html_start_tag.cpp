@@ -15,16 +15,8 @@ bool css_space(char c) {
     return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\x0C' || c == '\v';
 }
 
-std::string_view css_trim(std::string_view s) {
-    while (!s.empty() && css_space(s.front()))
-        s.remove_prefix(1);
-    while (!s.empty() && css_space(s.back()))
-        s.remove_suffix(1);
-    return s;
-}
-
 std::optional<double> css_number(std::string_view s) {
-    return decimal_number(css_trim(s));
+    return decimal_number(core_base::text::trim_ascii(s));
 }
 
 const std::string *find_attr(const Attrs &attrs, std::string_view name) {
@@ -45,12 +37,14 @@ std::vector<std::pair<std::string, std::string>> style_decls(std::string_view st
         ++pieces;
         auto colon = piece.find(':');
         if (colon != std::string_view::npos) {
-            std::string prop = core_base::text::ascii_lower(css_trim(piece.substr(0, colon)));
-            std::string_view value = css_trim(piece.substr(colon + 1));
+            std::string prop =
+                core_base::text::ascii_lower(core_base::text::trim_ascii(piece.substr(0, colon)));
+            std::string_view value = core_base::text::trim_ascii(piece.substr(colon + 1));
             auto bang = value.rfind('!');
             if (bang != std::string_view::npos &&
-                core_base::text::ascii_lower(css_trim(value.substr(bang + 1))) == "important")
-                value = css_trim(value.substr(0, bang));
+                core_base::text::ascii_lower(core_base::text::trim_ascii(value.substr(bang + 1))) ==
+                    "important")
+                value = core_base::text::trim_ascii(value.substr(0, bang));
             out.emplace_back(std::move(prop), std::string(value));
         }
         if (semi == std::string_view::npos)
@@ -61,7 +55,7 @@ std::vector<std::pair<std::string, std::string>> style_decls(std::string_view st
 }
 
 std::uint8_t align_word(std::string_view v, bool css) {
-    std::string w = core_base::text::ascii_lower(css_trim(v));
+    std::string w = core_base::text::ascii_lower(core_base::text::trim_ascii(v));
     if (w == "left" || (css && w == "start"))
         return 0;
     if (w == "center" || (!css && w == "middle"))
@@ -74,7 +68,7 @@ std::uint8_t align_word(std::string_view v, bool css) {
 }
 
 bool border_value_shows(std::string_view value) {
-    std::string v = core_base::text::ascii_lower(css_trim(value));
+    std::string v = core_base::text::ascii_lower(core_base::text::trim_ascii(value));
     if (v.empty())
         return false;
     std::size_t i = 0;
@@ -95,7 +89,7 @@ bool border_value_shows(std::string_view value) {
 bool has_border(const Attrs &attrs, bool table) {
     if (table)
         if (const std::string *b = find_attr(attrs, "border")) {
-            std::string_view v = css_trim(*b);
+            std::string_view v = core_base::text::trim_ascii(*b);
             if (v.empty())
                 return true;
             if (auto n = parse_int(v); n && *n >= 1)
@@ -109,7 +103,8 @@ bool has_border(const Attrs &attrs, bool table) {
             std::string_view piece = s.substr(start, semi == std::string_view::npos ? std::string_view::npos : semi - start);
             auto colon = piece.find(':');
             if (colon != std::string_view::npos) {
-                std::string prop = core_base::text::ascii_lower(css_trim(piece.substr(0, colon)));
+                std::string prop = core_base::text::ascii_lower(
+                    core_base::text::trim_ascii(piece.substr(0, colon)));
                 if ((prop == "border" || prop == "border-top" || prop == "border-left" ||
                      prop == "border-right" || prop == "border-bottom") &&
                     border_value_shows(piece.substr(colon + 1)))
@@ -148,14 +143,15 @@ void apply_font_attrs(model::Fmt &f, const Attrs &attrs) {
         if (auto rgb = model::parse_color(*c))
             f.color = rgb;
     if (const std::string *face = find_attr(attrs, "face")) {
-        std::string_view fam = css_trim(std::string_view(*face).substr(0, face->find(',')));
+        std::string_view fam =
+            core_base::text::trim_ascii(std::string_view(*face).substr(0, face->find(',')));
         if (model::is_mono(fam))
             f.code = true;
         else if (!fam.empty())
             f.font = std::string(fam);
     }
     if (const std::string *size = find_attr(attrs, "size")) {
-        std::string_view v = css_trim(*size);
+        std::string_view v = core_base::text::trim_ascii(*size);
         std::optional<long> n;
         if (!v.empty() && (v[0] == '+' || v[0] == '-')) {
             std::string_view digits = v.substr(1);
@@ -178,7 +174,7 @@ void apply_font_attrs(model::Fmt &f, const Attrs &attrs) {
 } // namespace
 
 std::optional<float> css_len_pt(std::string_view value) {
-    std::string v = core_base::text::ascii_lower(css_trim(value));
+    std::string v = core_base::text::ascii_lower(core_base::text::trim_ascii(value));
     struct Unit {
         std::string_view suffix;
         double factor;
@@ -271,7 +267,7 @@ void Builder::picture(const Attrs &attrs) {
             if (auto data = model::data_uri(s))
                 bytes = model::PictureBytes(std::move(*data));
         } else if (loader && *loader) {
-            bytes = (*loader)(css_trim(s));
+            bytes = (*loader)(core_base::text::trim_ascii(s));
         }
     }
     if (bytes && *bytes)
@@ -414,7 +410,7 @@ void Builder::start_tag(const std::string &tag, const Attrs &attrs, bool self_cl
     model::Fmt &f = el.fmt;
     if (name == "a") {
         if (const std::string *href = find_attr(attrs, "href")) {
-            std::string_view h = css_trim(*href);
+            std::string_view h = core_base::text::trim_ascii(*href);
             if (scribola_doc::link::is_safe_href(h))
                 f.link = std::string(h);
         }
@@ -468,7 +464,8 @@ void Builder::start_tag(const std::string &tag, const Attrs &attrs, bool self_cl
                              : std::nullopt;
                 f.bold = lv.starts_with("bold") || (n && *n >= 600);
             } else if (prop == "font-family") {
-                std::string_view fam = css_trim(std::string_view(value).substr(0, value.find(',')));
+                std::string_view fam =
+                    core_base::text::trim_ascii(std::string_view(value).substr(0, value.find(',')));
                 while (!fam.empty() && (fam.front() == '"' || fam.front() == '\''))
                     fam.remove_prefix(1);
                 while (!fam.empty() && (fam.back() == '"' || fam.back() == '\''))

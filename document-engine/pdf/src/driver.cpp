@@ -42,22 +42,6 @@ bool blank(std::string_view s) {
     return true;
 }
 
-std::string_view trim_ws(std::string_view s) {
-    while (!s.empty()) {
-        auto d = text::utf8_decode(s, 0);
-        if (!d.valid || !text::is_white_space(d.c)) break;
-        s.remove_prefix(d.length);
-    }
-    while (!s.empty()) {
-        size_t start = s.size() - 1;
-        while (start > 0 && (static_cast<unsigned char>(s[start]) & 0xC0) == 0x80) --start;
-        auto d = text::utf8_decode(s, start);
-        if (!d.valid || !text::is_white_space(d.c)) break;
-        s = s.substr(0, start);
-    }
-    return s;
-}
-
 std::optional<int> number_at(std::string_view s, size_t from, size_t to, bool signed_ok) {
     if (to > s.size()) return std::nullopt;
     auto part = s.substr(from, to - from);
@@ -97,7 +81,7 @@ pdf::DateTime now_utc() {
 } // namespace
 
 std::optional<PdfDate> parse_created(std::string_view created) {
-    auto s = trim_ws(created);
+    auto s = text::trim_white_space_loose_end(created);
     if (s.size() < 10) return std::nullopt;
     for (size_t cut : {0, 4, 5, 7, 8, 10})
         if (!char_boundary(s, cut)) return std::nullopt;
@@ -129,7 +113,7 @@ std::vector<std::string> split_keywords(std::string_view keywords) {
     size_t start = 0;
     for (size_t i = 0; i <= keywords.size(); ++i) {
         if (i < keywords.size() && keywords[i] != ';' && keywords[i] != ',') continue;
-        auto part = trim_ws(keywords.substr(start, i - start));
+        auto part = text::trim_white_space_loose_end(keywords.substr(start, i - start));
         if (!part.empty()) out.emplace_back(part);
         start = i + 1;
     }

@@ -272,10 +272,9 @@ std::string Model::flat_text() const {
 }
 
 bool Model::is_empty() const {
-    return walk_body(session_->document,
-                     [](const std::vector<std::uint32_t> &, const Paragraph &p) {
-                         return detail::trim_unicode(p.text).empty();
-                     });
+    return walk_body(session_->document, [](const std::vector<std::uint32_t>&, const Paragraph& p) {
+        return core_base::text::trim_white_space(p.text).empty();
+    });
 }
 
 // ---- selection ----
