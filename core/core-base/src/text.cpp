@@ -202,6 +202,43 @@ std::string_view trim_white_space_loose_end(std::string_view s) {
     return s.substr(from, to - from);
 }
 
+void append_markup_escaped(std::string& out, std::string_view s, Quote quote) {
+    std::size_t plain = 0; // start of the stretch copied as it is
+    for (std::size_t i = 0; i < s.size(); ++i) {
+        std::string_view entity;
+        switch (s[i]) {
+        case '&':
+            entity = "&amp;";
+            break;
+        case '<':
+            entity = "&lt;";
+            break;
+        case '>':
+            entity = "&gt;";
+            break;
+        case '"':
+            if (quote == Quote::Escape)
+                entity = "&quot;";
+            break;
+        default:
+            break;
+        }
+        if (entity.empty())
+            continue;
+        out.append(s, plain, i - plain);
+        out += entity;
+        plain = i + 1;
+    }
+    out.append(s, plain);
+}
+
+std::string markup_escaped(std::string_view s, Quote quote) {
+    std::string out;
+    out.reserve(s.size());
+    append_markup_escaped(out, s, quote);
+    return out;
+}
+
 std::string ascii_lower(std::string_view s) {
     std::string out(s);
     for (char& c : out)

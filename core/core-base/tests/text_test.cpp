@@ -249,3 +249,24 @@ TEST(Utf8, StepsBackToTheLeadByteAboveTheFloor) {
     EXPECT_FALSE(text::utf8_continuation('\xC2'));
     EXPECT_FALSE(text::utf8_continuation('a'));
 }
+
+TEST(Markup, EscapesTheMarkupCharactersAndQuoteOnRequest) {
+    struct Case {
+        std::string in, keep, escape;
+    };
+    const Case cases[] = {
+        {"", "", ""},
+        {"plain \xC4\x8D", "plain \xC4\x8D", "plain \xC4\x8D"},
+        {"a<b>&c", "a&lt;b&gt;&amp;c", "a&lt;b&gt;&amp;c"},
+        {"\"q\" 'a'", "\"q\" 'a'", "&quot;q&quot; 'a'"},
+        {"&amp;", "&amp;amp;", "&amp;amp;"}, // entities are not recognised
+        {std::string("\0\x0C<", 3), std::string("\0\x0C&lt;", 6), std::string("\0\x0C&lt;", 6)},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(text::markup_escaped(c.in, text::Quote::Keep), c.keep) << c.in;
+        EXPECT_EQ(text::markup_escaped(c.in, text::Quote::Escape), c.escape) << c.in;
+    }
+    std::string out = "x";
+    text::append_markup_escaped(out, "<", text::Quote::Keep);
+    EXPECT_EQ(out, "x&lt;");
+}

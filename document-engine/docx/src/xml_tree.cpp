@@ -221,6 +221,9 @@ std::vector<const El*> El::elements() const {
 
 // ---- text ---------------------------------------------------------------------
 
+// More than core_base::text::append_markup_escaped: attribute values keep tab,
+// line feed and carriage return only as references, ' is escaped for either
+// quote, and characters that XML 1.0 forbids are dropped.
 void escape_to(std::string& out, std::string_view text) {
     std::size_t i = 0;
     while (i < text.size()) {

@@ -109,28 +109,16 @@ bool at_char_start(std::string_view s, std::size_t i) {
 } // namespace
 
 std::string esc(std::string_view text) {
+    // Form feed and U+000E have no place in HTML text: they are dropped.
     std::string out;
     out.reserve(text.size() + 8);
-    for (char c : text) {
-        switch (c) {
-        case '&':
-            out += "&amp;";
-            break;
-        case '<':
-            out += "&lt;";
-            break;
-        case '>':
-            out += "&gt;";
-            break;
-        case '"':
-            out += "&quot;";
-            break;
-        case '\x0C':
-        case '\x0E':
-            break;
-        default:
-            out.push_back(c);
-        }
+    std::size_t start = 0;
+    for (std::size_t i = 0; i <= text.size(); ++i) {
+        if (i < text.size() && text[i] != '\x0C' && text[i] != '\x0E')
+            continue;
+        core_base::text::append_markup_escaped(out, text.substr(start, i - start),
+                                               core_base::text::Quote::Escape);
+        start = i + 1;
     }
     return out;
 }

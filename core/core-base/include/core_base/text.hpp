@@ -93,6 +93,16 @@ std::string_view trim_white_space(std::string_view s);
 // references trim so, and their output must not change.
 std::string_view trim_white_space_loose_end(std::string_view s);
 
+// ---- markup ----------------------------------------------------------------------
+
+// &, < and > as entities, and '"' as &quot; too with Quote::Escape (for text
+// that may stand in a quoted attribute): what HTML, XML and Pango markup share.
+// Every other byte is copied; formats that also drop or encode control
+// characters do so around this.
+enum class Quote : std::uint8_t { Keep, Escape };
+void append_markup_escaped(std::string& out, std::string_view s, Quote quote);
+std::string markup_escaped(std::string_view s, Quote quote);
+
 // ---- hex digits ---------------------------------------------------------------
 
 namespace detail {
