@@ -8,6 +8,7 @@
 #include <unicode/uchar.h>
 #include <unicode/utf8.h>
 
+#include "core_base/colour.hpp"
 #include "core_base/text.hpp"
 
 namespace scribola_doc::props {
@@ -21,17 +22,6 @@ std::uint8_t channel(double v) {
         return 0; // not a number
     double r = std::round(v);
     return static_cast<std::uint8_t>(std::clamp(r, 0.0, 255.0));
-}
-
-double hue_part(double p, double q, double t) {
-    t = t - std::floor(t);
-    if (t < 1.0 / 6)
-        return p + (q - p) * 6 * t;
-    if (t < 0.5)
-        return q;
-    if (t < 2.0 / 3)
-        return p + (q - p) * (2.0 / 3 - t) * 6;
-    return p;
 }
 
 } // namespace
@@ -80,14 +70,8 @@ std::string Rgb::hex() const {
 }
 
 Rgb from_hsl(double h, double s, double l) {
-    if (s == 0) {
-        std::uint8_t c = channel(l * 255);
-        return {c, c, c};
-    }
-    double q = l < 0.5 ? l * (1 + s) : l + s - l * s;
-    double p = 2 * l - q;
-    return {channel(hue_part(p, q, h + 1.0 / 3) * 255), channel(hue_part(p, q, h) * 255),
-            channel(hue_part(p, q, h - 1.0 / 3) * 255)};
+    const auto [r, g, b] = core_base::hsl_to_rgb(h, s, l);
+    return {channel(r * 255), channel(g * 255), channel(b * 255)};
 }
 
 Rgb Rgb::modified(std::string_view op, double value) const {

@@ -3,6 +3,7 @@
 #include <cstdlib>
 #include <string>
 
+#include "core_base/colour.hpp"
 #include "core_base/text.hpp"
 #include "decimal.hpp"
 #include "scribola_formats/model.hpp"
@@ -100,20 +101,6 @@ std::optional<Rgb> rgb_form(std::string_view body) {
     return Rgb{ch[0], ch[1], ch[2]};
 }
 
-double hue_to_channel(double p, double q, double t) {
-    if (t < 0)
-        t += 1;
-    if (t > 1)
-        t -= 1;
-    if (t < 1.0 / 6)
-        return p + (q - p) * 6 * t;
-    if (t < 0.5)
-        return q;
-    if (t < 2.0 / 3)
-        return p + (q - p) * (2.0 / 3 - t) * 6;
-    return p;
-}
-
 Rgb hsl_to_rgb(double h, double s, double l) {
     s = std::clamp(s, 0.0, 1.0);
     l = std::clamp(l, 0.0, 1.0);
@@ -124,11 +111,8 @@ Rgb hsl_to_rgb(double h, double s, double l) {
     double hp = std::fmod(h / 360.0, 1.0);
     if (hp < 0)
         hp += 1;
-    double q = l < 0.5 ? l * (1 + s) : l + s - l * s;
-    double p = 2 * l - q;
-    return Rgb{round_channel(hue_to_channel(p, q, hp + 1.0 / 3) * 255),
-               round_channel(hue_to_channel(p, q, hp) * 255),
-               round_channel(hue_to_channel(p, q, hp - 1.0 / 3) * 255)};
+    const auto [r, g, b] = core_base::hsl_to_rgb(hp, s, l);
+    return Rgb{round_channel(r * 255), round_channel(g * 255), round_channel(b * 255)};
 }
 
 std::optional<double> hsl_fraction(std::string_view p) {

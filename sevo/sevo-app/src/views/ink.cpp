@@ -44,8 +44,7 @@ void paint_ink(const InkTriangles &triangles, core_kit::Rgba colour, ui::Point o
                ui::Window &window) {
     if (triangles.empty() || colour.a <= 0)
         return;
-    window.paint_path(ink_path(triangles, origin),
-                      ui::to_hsla(ui::Rgba{colour.r, colour.g, colour.b, colour.a}));
+    window.paint_path(ink_path(triangles, origin), ui::to_hsla(colour));
 }
 
 } // namespace sevo_app::views
