@@ -9,11 +9,12 @@
 #include <unicode/utf16.h>
 
 #include "autocorrect_handlers.hpp"
+#include "core_base/case_map.hpp"
 #include "core_base/text.hpp"
+#include "jsonkit/write.hpp"
 #include "scribola_engine/edit.hpp"
 #include "scribola_engine/session.hpp"
 #include "text_helpers.hpp"
-#include "jsonkit/write.hpp"
 
 namespace scribola_engine {
 
@@ -22,26 +23,6 @@ namespace autocorrect {
 namespace {
 
 using core_base::text::utf8_decode;
-
-// ICU's full case mapping of one character, UTF-8 out.
-void append_mapped(std::string& out, char32_t c, bool to_upper, const char* locale) {
-    UChar src[2];
-    int32_t n = 0;
-    U16_APPEND_UNSAFE(src, n, static_cast<UChar32>(c));
-    UChar dst[8];
-    UErrorCode err = U_ZERO_ERROR;
-    const int32_t m = to_upper ? u_strToUpper(dst, 8, src, n, locale, &err)
-                               : u_strToLower(dst, 8, src, n, locale, &err);
-    if (U_FAILURE(err) || m <= 0) {
-        core_base::text::utf8_append(out, c);
-        return;
-    }
-    for (int32_t i = 0; i < m;) {
-        UChar32 x;
-        U16_NEXT(dst, i, m, x);
-        core_base::text::utf8_append(out, static_cast<char32_t>(x));
-    }
-}
 
 std::string map_case(std::string_view s, bool to_upper, bool turkic) {
     std::string out;
@@ -57,7 +38,9 @@ std::string map_case(std::string_view s, bool to_upper, bool turkic) {
         } else if (!to_upper && c == 0x130) {
             out += 'i';
         } else {
-            append_mapped(out, c, to_upper, turkic ? "tr" : "");
+            core_base::text::append_case_mapped(
+                out, c, to_upper ? core_base::text::Case::Upper : core_base::text::Case::Lower,
+                turkic ? "tr" : "");
         }
     }
     return out;
