@@ -270,3 +270,27 @@ TEST(Markup, EscapesTheMarkupCharactersAndQuoteOnRequest) {
     text::append_markup_escaped(out, "<", text::Quote::Keep);
     EXPECT_EQ(out, "x&lt;");
 }
+
+// The three boundary questions differ only at offset 0 before a stray
+// continuation byte and past the end.
+TEST(Utf8, BoundariesAgreeInsideAndDifferAtTheEdges) {
+    const std::string ok = "a\xC4\x8D";
+    const std::string stray = "\x8D"
+                              "a";
+    struct Case {
+        const std::string* s;
+        std::size_t i;
+        bool boundary, or_past, or_ends;
+    };
+    const Case cases[] = {
+        {&ok, 0, true, true, true},    {&ok, 1, true, true, true},
+        {&ok, 2, false, false, false}, {&ok, 3, true, true, true},
+        {&ok, 4, false, true, false},  {&stray, 0, false, false, true},
+        {&stray, 1, true, true, true},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(text::utf8_boundary(*c.s, c.i), c.boundary) << c.i;
+        EXPECT_EQ(text::utf8_boundary_or_past(*c.s, c.i), c.or_past) << c.i;
+        EXPECT_EQ(text::utf8_boundary_or_ends(*c.s, c.i), c.or_ends) << c.i;
+    }
+}

@@ -52,9 +52,7 @@ std::vector<Char> chars_of(std::string_view text, std::size_t from, std::size_t 
 
 // The character that ends at `off` (off > 0).
 Char char_before(std::string_view text, std::size_t off) {
-    std::size_t start = off - 1;
-    while (start > 0 && (static_cast<unsigned char>(text[start]) & 0xC0) == 0x80)
-        --start;
+    const std::size_t start = core_base::text::utf8_back(text, off);
     const auto d = utf8_decode(text, start);
     return {d.c, start, off - start};
 }

@@ -37,9 +37,7 @@ std::optional<char32_t> single_char(std::string_view text) {
 
 // The character that ends at `at` (a character boundary above 0).
 char32_t typed_char_before(std::string_view text, std::size_t at) {
-    std::size_t j = at - 1;
-    while (j > 0 && (static_cast<unsigned char>(text[j]) & 0xC0) == 0x80)
-        --j;
+    const std::size_t j = core_base::text::utf8_back(text, at);
     return utf8_decode(text, j).c;
 }
 

@@ -47,13 +47,6 @@ std::optional<std::size_t> header_offset(std::string_view text, std::string_view
     return header_number(trim_unicode(rest));
 }
 
-// Within the text and not inside a multi-byte character; the end counts.
-bool on_boundary(std::string_view text, std::size_t off) {
-    if (off > text.size())
-        return false;
-    return off == text.size() || (static_cast<unsigned char>(text[off]) & 0xC0) != 0x80;
-}
-
 bool ascii_space(char c) { return c == ' ' || (c >= '\t' && c <= '\r'); }
 
 // Calls `f` for each piece of `s` between separators.
@@ -155,8 +148,8 @@ std::string_view html_fragment(std::string_view text) {
     if (text.size() >= 8 && text.substr(0, 8) == "Version:") {
         const auto start = header_offset(text, "StartFragment:");
         const auto end = header_offset(text, "EndFragment:");
-        if (start && end && *end >= *start && on_boundary(text, *start) &&
-            on_boundary(text, *end))
+        if (start && end && *end >= *start && core_base::text::utf8_boundary(text, *start) &&
+            core_base::text::utf8_boundary(text, *end))
             return text.substr(*start, *end - *start);
         const std::size_t lt = text.find('<');
         return lt == std::string_view::npos ? std::string_view() : text.substr(lt);

@@ -1,6 +1,7 @@
 #include <unicode/uchar.h>
 #include <unicode/utf8.h>
 
+#include "core_base/text.hpp"
 #include "scribola_doc/boundaries.hpp"
 #include "scribola_doc/resolve.hpp"
 #include "scribola_engine/edit.hpp"
@@ -45,11 +46,6 @@ char32_t decode_before(std::string_view t, std::size_t& i) {
     return c < 0 ? 0xFFFD : static_cast<char32_t>(c);
 }
 
-bool is_boundary(std::string_view t, std::size_t off) {
-    return off <= t.size() &&
-           (off == t.size() || (static_cast<unsigned char>(t[off]) & 0xC0) != 0x80);
-}
-
 bool speech_word_char(char32_t c) {
     return scribola_doc::bidi::is_word_char(c) || c == 0x2019 || c == '-';
 }
@@ -62,7 +58,7 @@ namespace speech {
 
 std::optional<std::pair<std::size_t, std::size_t>> word_span(std::string_view text,
                                                              std::size_t off) {
-    if (off == 0 || !cmd::is_boundary(text, off))
+    if (off == 0 || !core_base::text::utf8_boundary(text, off))
         return std::nullopt;
     std::size_t i = off;
     if (!cmd::speech_word_char(cmd::decode_before(text, i)))

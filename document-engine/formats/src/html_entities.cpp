@@ -101,11 +101,6 @@ std::optional<std::string> numeric_ref(std::string_view digits) {
     return core_base::text::utf8_encode(c);
 }
 
-// Whether s[i] starts a UTF-8 character (is not a continuation byte).
-bool at_char_start(std::string_view s, std::size_t i) {
-    return i >= s.size() || (static_cast<unsigned char>(s[i]) & 0xC0) != 0x80;
-}
-
 } // namespace
 
 std::string esc(std::string_view text) {
@@ -145,7 +140,7 @@ std::string unescape(std::string_view text) {
         out.append(text.substr(i, amp - i));
         std::size_t win = std::min<std::size_t>(33, text.size() - amp - 1);
         // The window must not end inside a character.
-        while (win > 0 && !at_char_start(text, amp + 1 + win))
+        while (win > 0 && !core_base::text::utf8_boundary_or_past(text, amp + 1 + win))
             --win;
         std::string_view window = text.substr(amp + 1, win);
         std::size_t semi = window.find(';');

@@ -59,10 +59,6 @@ std::optional<int> number_at(std::string_view s, size_t from, size_t to, bool si
     return neg ? -v : v;
 }
 
-bool char_boundary(std::string_view s, size_t i) {
-    return i >= s.size() || (static_cast<unsigned char>(s[i]) & 0xC0) != 0x80;
-}
-
 int days_in_month(int year, int month) {
     static const int days[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
     bool leap = (year % 4 == 0 && year % 100 != 0) || year % 400 == 0;
@@ -84,7 +80,8 @@ std::optional<PdfDate> parse_created(std::string_view created) {
     auto s = text::trim_white_space_loose_end(created);
     if (s.size() < 10) return std::nullopt;
     for (size_t cut : {0, 4, 5, 7, 8, 10})
-        if (!char_boundary(s, cut)) return std::nullopt;
+        if (!text::utf8_boundary_or_past(s, cut))
+            return std::nullopt;
     auto year = number_at(s, 0, 4, true);
     auto month = number_at(s, 5, 7, false);
     auto day = number_at(s, 8, 10, false);
@@ -92,7 +89,8 @@ std::optional<PdfDate> parse_created(std::string_view created) {
         return std::nullopt;
     auto field = [&](size_t from, int cap) -> std::optional<int> {
         if (from + 2 > s.size()) return 0;
-        if (!char_boundary(s, from) || !char_boundary(s, from + 2)) return std::nullopt;
+        if (!text::utf8_boundary_or_past(s, from) || !text::utf8_boundary_or_past(s, from + 2))
+            return std::nullopt;
         return std::min(number_at(s, from, from + 2, false).value_or(0), cap);
     };
     auto hour = field(11, 23), minute = field(14, 59), second = field(17, 59);

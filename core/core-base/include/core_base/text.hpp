@@ -66,6 +66,23 @@ constexpr bool utf8_continuation(char b) {
     return utf8_continuation(static_cast<unsigned char>(b));
 }
 
+// Whether a character may start at byte offset i: i is within the text (its
+// end included) and s[i] is no continuation byte.
+constexpr bool utf8_boundary(std::string_view s, std::size_t i) {
+    return i <= s.size() && (i == s.size() || !utf8_continuation(s[i]));
+}
+// The same, with every offset past the end counting as well: for scanners that
+// ask about an offset they have not checked against the length.
+constexpr bool utf8_boundary_or_past(std::string_view s, std::size_t i) {
+    return i >= s.size() || !utf8_continuation(s[i]);
+}
+// utf8_boundary, with offset 0 counting whatever the text starts with: for the
+// layout and spelling, whose texts' two ends are always edges, even before a
+// stray continuation byte.
+constexpr bool utf8_boundary_or_ends(std::string_view s, std::size_t i) {
+    return i == 0 || utf8_boundary(s, i);
+}
+
 // ---- trimming -----------------------------------------------------------------
 // Formats differ in what they take as space, so each set has its own function;
 // each returns the middle of s with that space removed from both ends.
