@@ -163,43 +163,36 @@ std::string_view trim_ascii(std::string_view s) {
 
 namespace {
 
-std::size_t white_space_prefix(std::string_view s) {
-    std::size_t i = 0;
-    while (i < s.size()) {
-        const Decoded d = utf8_decode(s, i);
+// Unicode white space off both ends. From the end, the last character is the
+// one whose lead byte comes before any trailing continuation bytes; `exact`
+// asks that it also end the text.
+std::string_view trim_white_space_in(std::string_view s, bool exact) {
+    std::size_t from = 0;
+    while (from < s.size()) {
+        const Decoded d = utf8_decode(s, from);
         if (!d.valid || !is_white_space(d.c))
             break;
-        i += d.length;
+        from += d.length;
     }
-    return i;
+    std::size_t to = s.size();
+    while (to > from) {
+        const std::size_t start = utf8_back(s, to, from);
+        const Decoded d = utf8_decode(s, start);
+        if (!d.valid || (exact && start + d.length != to) || !is_white_space(d.c))
+            break;
+        to = start;
+    }
+    return s.substr(from, to - from);
 }
 
 } // namespace
 
 std::string_view trim_white_space(std::string_view s) {
-    const std::size_t from = white_space_prefix(s);
-    std::size_t to = s.size();
-    while (to > from) {
-        const std::size_t start = utf8_back(s, to, from);
-        const Decoded d = utf8_decode(s, start);
-        if (!d.valid || start + d.length != to || !is_white_space(d.c))
-            break;
-        to = start;
-    }
-    return s.substr(from, to - from);
+    return trim_white_space_in(s, true);
 }
 
 std::string_view trim_white_space_loose_end(std::string_view s) {
-    const std::size_t from = white_space_prefix(s);
-    std::size_t to = s.size();
-    while (to > from) {
-        const std::size_t start = utf8_back(s, to, from);
-        const Decoded d = utf8_decode(s, start);
-        if (!d.valid || !is_white_space(d.c))
-            break;
-        to = start;
-    }
-    return s.substr(from, to - from);
+    return trim_white_space_in(s, false);
 }
 
 void append_markup_escaped(std::string& out, std::string_view s, Quote quote) {
