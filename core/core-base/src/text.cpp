@@ -139,6 +139,99 @@ std::string utf8_encode(char32_t c) {
     return out;
 }
 
+std::size_t utf8_back(std::string_view s, std::size_t end, std::size_t floor) {
+    std::size_t i = end - 1;
+    while (i > floor && is_continuation(static_cast<unsigned char>(s[i])))
+        --i;
+    return i;
+}
+
+std::string_view trim_set(std::string_view s, std::string_view set) {
+    const std::size_t first = s.find_first_not_of(set);
+    if (first == std::string_view::npos)
+        return {};
+    return s.substr(first, s.find_last_not_of(set) - first + 1);
+}
+
+std::string_view trim_ascii(std::string_view s) {
+    while (!s.empty() && is_ascii_space(s.front()))
+        s.remove_prefix(1);
+    while (!s.empty() && is_ascii_space(s.back()))
+        s.remove_suffix(1);
+    return s;
+}
+
+namespace {
+
+// Unicode white space off both ends. From the end, the last character is the
+// one whose lead byte comes before any trailing continuation bytes; `exact`
+// asks that it also end the text.
+std::string_view trim_white_space_in(std::string_view s, bool exact) {
+    std::size_t from = 0;
+    while (from < s.size()) {
+        const Decoded d = utf8_decode(s, from);
+        if (!d.valid || !is_white_space(d.c))
+            break;
+        from += d.length;
+    }
+    std::size_t to = s.size();
+    while (to > from) {
+        const std::size_t start = utf8_back(s, to, from);
+        const Decoded d = utf8_decode(s, start);
+        if (!d.valid || (exact && start + d.length != to) || !is_white_space(d.c))
+            break;
+        to = start;
+    }
+    return s.substr(from, to - from);
+}
+
+} // namespace
+
+std::string_view trim_white_space(std::string_view s) {
+    return trim_white_space_in(s, true);
+}
+
+std::string_view trim_white_space_loose_end(std::string_view s) {
+    return trim_white_space_in(s, false);
+}
+
+void append_markup_escaped(std::string& out, std::string_view s, Quote quote) {
+    std::size_t plain = 0; // start of the stretch copied as it is
+    for (std::size_t i = 0; i < s.size(); ++i) {
+        std::string_view entity;
+        switch (s[i]) {
+        case '&':
+            entity = "&amp;";
+            break;
+        case '<':
+            entity = "&lt;";
+            break;
+        case '>':
+            entity = "&gt;";
+            break;
+        case '"':
+            if (quote == Quote::Escape)
+                entity = "&quot;";
+            break;
+        default:
+            break;
+        }
+        if (entity.empty())
+            continue;
+        out.append(s, plain, i - plain);
+        out += entity;
+        plain = i + 1;
+    }
+    out.append(s, plain);
+}
+
+std::string markup_escaped(std::string_view s, Quote quote) {
+    std::string out;
+    out.reserve(s.size());
+    append_markup_escaped(out, s, quote);
+    return out;
+}
+
 std::string ascii_lower(std::string_view s) {
     std::string out(s);
     for (char& c : out)

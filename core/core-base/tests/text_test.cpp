@@ -181,3 +181,116 @@ TEST(Text, PlusDigits) {
     };
     for (const auto &[t, want] : cases) EXPECT_EQ(text::plus_digits(t), want) << t;
 }
+
+// Each trimming set against the others: what one set removes another keeps.
+TEST(Trim, EachSetRemovesItsOwnSpaceOnly) {
+    struct Case {
+        std::string in;
+        std::string ascii, white, loose, set; // set: " \t"
+    };
+    const std::string nbsp = "\xC2\xA0", ideo = "\xE3\x80\x80";
+    const Case cases[] = {
+        {"", "", "", "", ""},
+        {" \t\n\v\f\r", "", "", "", "\n\v\f\r"},
+        {" a b\t", "a b", "a b", "a b", "a b"},
+        {nbsp + "a" + ideo, nbsp + "a" + ideo, "a", "a", nbsp + "a" + ideo},
+        {"\x1C"
+         "a",
+         "\x1C"
+         "a",
+         "\x1C"
+         "a",
+         "\x1C"
+         "a",
+         "\x1C"
+         "a"}, // U+001C is no White_Space
+        {"\x85"
+         "a",
+         "\x85"
+         "a",
+         "\x85"
+         "a",
+         "\x85"
+         "a",
+         "\x85"
+         "a"}, // a lone byte, not U+0085
+        {"\xC2\x85"
+         "a",
+         "\xC2\x85"
+         "a",
+         "a", "a",
+         "\xC2\x85"
+         "a"},
+        // An ill-formed sequence stops the Unicode trims from either end.
+        {"\xC0\xA0 a \xE3\x80", "\xC0\xA0 a \xE3\x80", "\xC0\xA0 a \xE3\x80", "\xC0\xA0 a \xE3\x80",
+         "\xC0\xA0 a \xE3\x80"},
+        // Stray continuation bytes after a space: kept, or taken with it.
+        {"a \x80\x80", "a \x80\x80", "a \x80\x80", "a", "a \x80\x80"},
+        {"a" + ideo + "\xBF", "a" + ideo + "\xBF", "a" + ideo + "\xBF", "a", "a" + ideo + "\xBF"},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(text::trim_ascii(c.in), c.ascii) << c.in;
+        EXPECT_EQ(text::trim_white_space(c.in), c.white) << c.in;
+        EXPECT_EQ(text::trim_white_space_loose_end(c.in), c.loose) << c.in;
+        EXPECT_EQ(text::trim_set(c.in, " \t"), c.set) << c.in;
+    }
+}
+
+TEST(Utf8, StepsBackToTheLeadByteAboveTheFloor) {
+    const std::string s = "a\xE2\x82\xAC\x80";
+    struct Case {
+        std::size_t end, floor, start;
+    };
+    const Case cases[] = {{1, 0, 0}, {4, 0, 1}, {3, 0, 1}, {5, 0, 1}, {4, 2, 2}, {5, 4, 4}};
+    for (const Case& c : cases)
+        EXPECT_EQ(text::utf8_back(s, c.end, c.floor), c.start) << c.end << " " << c.floor;
+    EXPECT_TRUE(text::utf8_continuation('\x80'));
+    EXPECT_TRUE(text::utf8_continuation('\xBF'));
+    EXPECT_FALSE(text::utf8_continuation('\xC2'));
+    EXPECT_FALSE(text::utf8_continuation('a'));
+}
+
+TEST(Markup, EscapesTheMarkupCharactersAndQuoteOnRequest) {
+    struct Case {
+        std::string in, keep, escape;
+    };
+    const Case cases[] = {
+        {"", "", ""},
+        {"plain \xC4\x8D", "plain \xC4\x8D", "plain \xC4\x8D"},
+        {"a<b>&c", "a&lt;b&gt;&amp;c", "a&lt;b&gt;&amp;c"},
+        {"\"q\" 'a'", "\"q\" 'a'", "&quot;q&quot; 'a'"},
+        {"&amp;", "&amp;amp;", "&amp;amp;"}, // entities are not recognised
+        {std::string("\0\x0C<", 3), std::string("\0\x0C&lt;", 6), std::string("\0\x0C&lt;", 6)},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(text::markup_escaped(c.in, text::Quote::Keep), c.keep) << c.in;
+        EXPECT_EQ(text::markup_escaped(c.in, text::Quote::Escape), c.escape) << c.in;
+    }
+    std::string out = "x";
+    text::append_markup_escaped(out, "<", text::Quote::Keep);
+    EXPECT_EQ(out, "x&lt;");
+}
+
+// The three boundary questions differ only at offset 0 before a stray
+// continuation byte and past the end.
+TEST(Utf8, BoundariesAgreeInsideAndDifferAtTheEdges) {
+    const std::string ok = "a\xC4\x8D";
+    const std::string stray = "\x8D"
+                              "a";
+    struct Case {
+        const std::string* s;
+        std::size_t i;
+        bool boundary, or_past, or_ends;
+    };
+    const Case cases[] = {
+        {&ok, 0, true, true, true},    {&ok, 1, true, true, true},
+        {&ok, 2, false, false, false}, {&ok, 3, true, true, true},
+        {&ok, 4, false, true, false},  {&stray, 0, false, false, true},
+        {&stray, 1, true, true, true},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(text::utf8_boundary(*c.s, c.i), c.boundary) << c.i;
+        EXPECT_EQ(text::utf8_boundary_or_past(*c.s, c.i), c.or_past) << c.i;
+        EXPECT_EQ(text::utf8_boundary_or_ends(*c.s, c.i), c.or_ends) << c.i;
+    }
+}

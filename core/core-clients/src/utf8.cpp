@@ -1,5 +1,7 @@
 #include "core_clients/utf8.hpp"
 
+#include "core_base/text.hpp"
+
 namespace core_clients {
 
 namespace {
@@ -25,22 +27,10 @@ std::size_t space_at(std::string_view s) {
     return 0;
 }
 
-// Length of the white-space character that ends s, or 0.
-std::size_t space_before_end(std::string_view s) {
-    for (std::size_t len = 1; len <= 3 && len <= s.size(); ++len)
-        if (space_at(s.substr(s.size() - len)) == len)
-            return len;
-    return 0;
-}
-
 } // namespace
 
 std::string_view trim_space(std::string_view text) {
-    while (std::size_t n = space_at(text))
-        text.remove_prefix(n);
-    while (std::size_t n = space_before_end(text))
-        text.remove_suffix(n);
-    return text;
+    return core_base::text::trim_white_space(text);
 }
 
 bool has_space(std::string_view text) {

@@ -1,5 +1,6 @@
 #include "core_kit/face.hpp"
 
+#include <core_base/case_map.hpp>
 #include <core_base/text.hpp>
 
 #include <unicode/uchar.h>
@@ -12,27 +13,6 @@ namespace core_kit {
 namespace {
 
 namespace text = core_base::text;
-
-std::string_view trim_white_space(std::string_view s) {
-    std::size_t from = 0;
-    while (from < s.size()) {
-        auto d = text::utf8_decode(s, from);
-        if (!d.valid || !text::is_white_space(d.c))
-            break;
-        from += d.length;
-    }
-    std::size_t to = s.size();
-    while (to > from) {
-        std::size_t start = to - 1;
-        while (start > from && (static_cast<unsigned char>(s[start]) & 0xC0) == 0x80)
-            --start;
-        auto d = text::utf8_decode(s, start);
-        if (!d.valid || start + d.length != to || !text::is_white_space(d.c))
-            break;
-        to = start;
-    }
-    return s.substr(from, to - from);
-}
 
 } // namespace
 
@@ -68,25 +48,6 @@ bool letter_or_number(char32_t c) {
            u_getIntPropertyValue(cp, UCHAR_NUMERIC_TYPE) != U_NT_NONE;
 }
 
-// The full upper-case mapping of one character (ß gives SS).
-void append_upper(std::string& out, char32_t c) {
-    UChar src[2];
-    int32_t len = 0;
-    U16_APPEND_UNSAFE(src, len, static_cast<UChar32>(c));
-    UChar dst[8];
-    UErrorCode status = U_ZERO_ERROR;
-    int32_t n = u_strToUpper(dst, 8, src, len, "", &status);
-    if (U_FAILURE(status) || n > 8) {
-        text::utf8_append(out, c);
-        return;
-    }
-    for (int32_t i = 0; i < n;) {
-        UChar32 u;
-        U16_NEXT(dst, i, n, u);
-        text::utf8_append(out, static_cast<char32_t>(u));
-    }
-}
-
 } // namespace
 
 std::string upper_case(std::string_view s) {
@@ -95,13 +56,13 @@ std::string upper_case(std::string_view s) {
     for (std::size_t i = 0; i < s.size();) {
         auto d = text::utf8_decode(s, i);
         i += d.length;
-        append_upper(out, d.valid ? d.c : U'\uFFFD');
+        text::append_case_mapped(out, d.valid ? d.c : U'\uFFFD', text::Case::Upper);
     }
     return out;
 }
 
 std::uint32_t face_colour(std::string_view name) {
-    std::string lower = lower_case(trim_white_space(name));
+    std::string lower = lower_case(text::trim_white_space(name));
     std::uint32_t hash = 0x811C9DC5u;
     for (unsigned char b : lower) {
         hash ^= b;
@@ -129,7 +90,7 @@ std::string initials(std::string_view name) {
         }
         if (!found && d.valid && letter_or_number(d.c)) {
             found = true;
-            append_upper(out, d.c);
+            text::append_case_mapped(out, d.c, text::Case::Upper);
         }
     }
     if (out.empty())

@@ -2,6 +2,7 @@
 
 #include <re2/re2.h>
 
+#include "core_base/text.hpp"
 #include <algorithm>
 
 namespace core_telemetry::filter {
@@ -35,14 +36,6 @@ bool target_char(char c) {
 
 bool name_char(char c) {
     return target_char(c) && c != ':';
-}
-
-std::string_view trim(std::string_view s) {
-    while (!s.empty() && (s.front() == ' ' || s.front() == '\t'))
-        s.remove_prefix(1);
-    while (!s.empty() && (s.back() == ' ' || s.back() == '\t'))
-        s.remove_suffix(1);
-    return s;
 }
 
 core_base::Result<Directive, ParseError> fail(std::string_view piece, const char* why) {
@@ -123,7 +116,8 @@ core_base::Result<Filter, ParseError> Filter::parse(std::string_view text) {
         std::size_t comma = text.find(',', start);
         if (comma == std::string_view::npos)
             comma = text.size();
-        std::string_view piece = trim(text.substr(start, comma - start));
+        std::string_view piece =
+            core_base::text::trim_set(text.substr(start, comma - start), " \t");
         start = comma + 1;
         if (piece.empty())
             continue;

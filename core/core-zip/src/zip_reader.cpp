@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <limits>
 
+#include "core_base/bytes.hpp"
 #include "core_base/text.hpp"
 #include "core_zip/zip.hpp"
 
@@ -26,16 +27,9 @@ Error unsupported(std::string_view detail) {
     return {{}, "unsupported Zip archive: " + std::string(detail)};
 }
 
-std::uint16_t get16(std::string_view b, std::size_t at) {
-    return static_cast<std::uint16_t>(static_cast<unsigned char>(b[at]) |
-                                      (static_cast<unsigned char>(b[at + 1]) << 8));
-}
-std::uint32_t get32(std::string_view b, std::size_t at) {
-    return static_cast<std::uint32_t>(get16(b, at)) | (static_cast<std::uint32_t>(get16(b, at + 2)) << 16);
-}
-std::uint64_t get64(std::string_view b, std::size_t at) {
-    return static_cast<std::uint64_t>(get32(b, at)) | (static_cast<std::uint64_t>(get32(b, at + 4)) << 32);
-}
+using core_base::bytes::le16;
+using core_base::bytes::le32;
+using core_base::bytes::le64;
 
 // The upper half of code page 437, the encoding of names without flag bit 11.
 constexpr char16_t CP437_HIGH[128] = {
@@ -74,8 +68,8 @@ core_base::Result<std::size_t, Error> find_eocd(std::string_view b) {
         return core_base::err(invalid("Could not find EOCD"));
     std::size_t lowest = b.size() > EOCD_SIZE + 0xFFFF ? b.size() - EOCD_SIZE - 0xFFFF : 0;
     for (std::size_t at = b.size() - EOCD_SIZE + 1; at-- > lowest;)
-        if (get32(b, at) == SIG_EOCD) {
-            std::size_t comment = get16(b, at + 20);
+        if (le32(b, at) == SIG_EOCD) {
+            std::size_t comment = le16(b, at + 20);
             if (at + EOCD_SIZE + comment > b.size())
                 return core_base::err(invalid("EOCD comment exceeds file boundary"));
             return at;
@@ -84,35 +78,35 @@ core_base::Result<std::size_t, Error> find_eocd(std::string_view b) {
 }
 
 core_base::Result<Directory, Error> read_directory(std::string_view b, std::size_t eocd) {
-    if (get16(b, eocd + 4) != 0 || get16(b, eocd + 6) != 0)
+    if (le16(b, eocd + 4) != 0 || le16(b, eocd + 6) != 0)
         return core_base::err(unsupported("Multi-disk ZIP files are not supported"));
     Directory d;
-    d.count = get16(b, eocd + 10);
-    d.size = get32(b, eocd + 12);
-    d.offset = get32(b, eocd + 16);
+    d.count = le16(b, eocd + 10);
+    d.size = le32(b, eocd + 12);
+    d.offset = le32(b, eocd + 16);
     bool wants64 = d.count == 0xFFFF || d.size == 0xFFFFFFFF || d.offset == 0xFFFFFFFF;
-    if (eocd >= 20 && get32(b, eocd - 20) == SIG_LOCATOR) {
+    if (eocd >= 20 && le32(b, eocd - 20) == SIG_LOCATOR) {
         std::size_t locator = eocd - 20;
-        if (get32(b, locator + 4) != 0 || get32(b, locator + 16) > 1)
+        if (le32(b, locator + 4) != 0 || le32(b, locator + 16) > 1)
             return core_base::err(unsupported("Support for multi-disk files is not implemented"));
-        std::uint64_t at = get64(b, locator + 8);
+        std::uint64_t at = le64(b, locator + 8);
         if (at > locator)
             return core_base::err(invalid("Invalid EOCD64 Locator CD offset"));
-        if (locator - at < 56 || get32(b, at) != SIG_EOCD64)
+        if (locator - at < 56 || le32(b, at) != SIG_EOCD64)
             return core_base::err(invalid("Could not find EOCD64"));
-        std::uint64_t record = get64(b, at + 4);
+        std::uint64_t record = le64(b, at + 4);
         if (record < 44)
             return core_base::err(invalid("Low EOCD64 record size"));
         if (record > locator - at - 12)
             return core_base::err(invalid("EOCD64 extends beyond EOCD64 locator"));
-        if (get32(b, at + 16) != 0 || get32(b, at + 20) != 0)
+        if (le32(b, at + 16) != 0 || le32(b, at + 20) != 0)
             return core_base::err(unsupported("Multi-disk ZIP files are not supported"));
-        std::uint64_t here = get64(b, at + 24), total = get64(b, at + 32);
+        std::uint64_t here = le64(b, at + 24), total = le64(b, at + 32);
         if (here != total)
             return core_base::err(invalid("Invalid EOCD64: inconsistent number of files"));
         d.count = total;
-        d.size = get64(b, at + 40);
-        d.offset = get64(b, at + 48);
+        d.size = le64(b, at + 40);
+        d.offset = le64(b, at + 48);
         eocd = at; // the directory ends where the ZIP64 record begins
     } else if (wants64 && d.count == 0xFFFF && d.size != 0xFFFFFFFF && d.offset != 0xFFFFFFFF) {
         // 65,535 entries exactly, written without ZIP64 records: fine.
@@ -131,7 +125,7 @@ core_base::Result<Directory, Error> read_directory(std::string_view b, std::size
 bool apply_zip64_extra(std::string_view extra, Entry& e, bool size64, bool comp64, bool off64) {
     std::size_t at = 0;
     while (at + 4 <= extra.size()) {
-        std::uint16_t id = get16(extra, at), len = get16(extra, at + 2);
+        std::uint16_t id = le16(extra, at), len = le16(extra, at + 2);
         if (at + 4 + len > extra.size())
             return !(size64 || comp64 || off64);
         if (id == 0x0001) {
@@ -140,7 +134,7 @@ bool apply_zip64_extra(std::string_view extra, Entry& e, bool size64, bool comp6
             auto take = [&](std::uint64_t& v) {
                 if (p + 8 > f.size())
                     return false;
-                v = get64(f, p);
+                v = le64(f, p);
                 p += 8;
                 return true;
             };
@@ -168,19 +162,19 @@ core_base::Result<Reader, Error> Reader::open(std::string_view bytes) {
     std::size_t at = static_cast<std::size_t>(d.offset);
     std::size_t end = static_cast<std::size_t>(d.offset + d.size);
     for (std::uint64_t i = 0; i < d.count; ++i) {
-        if (at + CENTRAL_SIZE > end || get32(bytes, at) != SIG_CENTRAL)
+        if (at + CENTRAL_SIZE > end || le32(bytes, at) != SIG_CENTRAL)
             return core_base::err(invalid(i == 0 ? "No CDFH found" : "Invalid Central Directory header"));
-        std::size_t name_len = get16(bytes, at + 28), extra_len = get16(bytes, at + 30),
-                    comment_len = get16(bytes, at + 32);
+        std::size_t name_len = le16(bytes, at + 28), extra_len = le16(bytes, at + 30),
+                    comment_len = le16(bytes, at + 32);
         if (at + CENTRAL_SIZE + name_len + extra_len + comment_len > end)
             return core_base::err(invalid("Invalid Central Directory header"));
         Entry e;
-        e.flags = get16(bytes, at + 8);
-        e.method = get16(bytes, at + 10);
-        e.crc = get32(bytes, at + 16);
-        e.compressed = get32(bytes, at + 20);
-        e.size = get32(bytes, at + 24);
-        e.local_offset = get32(bytes, at + 42);
+        e.flags = le16(bytes, at + 8);
+        e.method = le16(bytes, at + 10);
+        e.crc = le32(bytes, at + 16);
+        e.compressed = le32(bytes, at + 20);
+        e.size = le32(bytes, at + 24);
+        e.local_offset = le32(bytes, at + 42);
         e.name = decode_name(bytes.substr(at + CENTRAL_SIZE, name_len), (e.flags & (1 << 11)) != 0);
         bool size64 = e.size == 0xFFFFFFFF, comp64 = e.compressed == 0xFFFFFFFF,
              off64 = e.local_offset == 0xFFFFFFFF;
@@ -201,9 +195,9 @@ core_base::Result<std::string_view, Error> Reader::open_entry(std::size_t i) con
     if (e.method != 0 && e.method != 8)
         return core_base::err(unsupported("Compression method not supported"));
     std::uint64_t at = e.local_offset;
-    if (at > bytes_.size() || bytes_.size() - at < LOCAL_SIZE || get32(bytes_, at) != SIG_LOCAL)
+    if (at > bytes_.size() || bytes_.size() - at < LOCAL_SIZE || le32(bytes_, at) != SIG_LOCAL)
         return core_base::err(invalid("Invalid local file header"));
-    std::uint64_t data = at + LOCAL_SIZE + get16(bytes_, at + 26) + get16(bytes_, at + 28);
+    std::uint64_t data = at + LOCAL_SIZE + le16(bytes_, at + 26) + le16(bytes_, at + 28);
     if (data > bytes_.size() || e.compressed > bytes_.size() - data)
         return core_base::err(invalid("Invalid local file header"));
     return bytes_.substr(static_cast<std::size_t>(data), static_cast<std::size_t>(e.compressed));

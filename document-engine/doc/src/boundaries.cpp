@@ -23,14 +23,10 @@ bool in_range(char32_t c, char32_t a, char32_t b) {
     return c >= a && c <= b;
 }
 
-bool is_continuation(char b) {
-    return (static_cast<unsigned char>(b) & 0xC0) == 0x80;
-}
-
 // The offset clamped to the text and moved back to the start of its character.
 std::size_t char_start(std::string_view t, std::size_t at) {
     at = std::min(at, t.size());
-    while (at > 0 && at < t.size() && is_continuation(t[at]))
+    while (at > 0 && at < t.size() && core_base::text::utf8_continuation(t[at]))
         --at;
     return at;
 }
@@ -38,7 +34,7 @@ std::size_t char_start(std::string_view t, std::size_t at) {
 // The character that ends right before `at` (a character start) and its start.
 char32_t char_before(std::string_view t, std::size_t at, std::size_t& start) {
     std::size_t j = at - 1;
-    while (j > 0 && is_continuation(t[j]) && at - j < 4)
+    while (j > 0 && core_base::text::utf8_continuation(t[j]) && at - j < 4)
         --j;
     const auto d = utf8_decode(t, j);
     if (j + d.length != at) {

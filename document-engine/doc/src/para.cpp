@@ -1,5 +1,6 @@
 #include "scribola_doc/para.hpp"
 
+#include "core_base/text.hpp"
 #include <algorithm>
 #include <cmath>
 
@@ -12,10 +13,6 @@ std::uint64_t next_rev() {
 }
 
 namespace {
-
-bool is_cont(char c) {
-    return (static_cast<unsigned char>(c) & 0xC0) == 0x80;
-}
 
 bool obj_at(std::string_view text, std::size_t at) {
     return at + 3 <= text.size() && text.compare(at, 3, OBJ) == 0;
@@ -56,7 +53,7 @@ Paragraph Paragraph::styled(Paragraph p, std::string_view style) {
 bool Paragraph::is_boundary(std::size_t at) const {
     if (at > text.size())
         return false;
-    return at == text.size() || !is_cont(text[at]);
+    return at == text.size() || !core_base::text::utf8_continuation(text[at]);
 }
 
 bool Paragraph::has_control_marker() const {
@@ -138,7 +135,8 @@ Run* Paragraph::run_taking(std::size_t at, const props::CharProps& p) {
     const Run* prev = nullptr;
     for (auto& r : runs) {
         const std::size_t end = start + r.len;
-        if (r.len == 0 || end > text.size() || (end < text.size() && is_cont(text[end])) ||
+        if (r.len == 0 || end > text.size() ||
+            (end < text.size() && core_base::text::utf8_continuation(text[end])) ||
             (prev && prev->props == r.props))
             return nullptr;
         if (!found && (at == 0 ? start == 0 : at > start && at <= end))
@@ -302,7 +300,7 @@ void Paragraph::normalize() {
     std::size_t reached = 0;
     for (auto& r : runs) {
         std::size_t end = std::min(reached + r.len, text.size());
-        while (end < text.size() && is_cont(text[end]))
+        while (end < text.size() && core_base::text::utf8_continuation(text[end]))
             ++end;
         if (end <= reached)
             continue;
@@ -456,7 +454,7 @@ bool InlineObject::set_alt_text(std::string_view t) {
     std::size_t chars = 0, i = 0;
     while (i < t.size() && chars < 10000) {
         ++i;
-        while (i < t.size() && is_cont(t[i]))
+        while (i < t.size() && core_base::text::utf8_continuation(t[i]))
             ++i;
         ++chars;
     }

@@ -8,6 +8,7 @@
 #include <unicode/uchar.h>
 #include <unicode/utf8.h>
 
+#include "core_base/colour.hpp"
 #include "core_base/text.hpp"
 
 namespace scribola_doc::props {
@@ -15,28 +16,6 @@ namespace scribola_doc::props {
 namespace {
 
 // Trims Unicode white space from both ends of UTF-8 text.
-std::string_view trim_white(std::string_view s) {
-    auto is_white_at = [&](std::size_t i, std::size_t& len) {
-        UChar32 c;
-        std::int32_t j = static_cast<std::int32_t>(i);
-        U8_NEXT(s.data(), j, static_cast<std::int32_t>(s.size()), c);
-        len = static_cast<std::size_t>(j) - i;
-        return c >= 0 && u_isUWhiteSpace(c);
-    };
-    std::size_t b = 0, len = 0;
-    while (b < s.size() && is_white_at(b, len))
-        b += len;
-    std::size_t e = s.size();
-    while (e > b) {
-        std::size_t start = e - 1;
-        while (start > b && (static_cast<unsigned char>(s[start]) & 0xC0) == 0x80)
-            --start;
-        if (!is_white_at(start, len) || start + len != e)
-            break;
-        e = start;
-    }
-    return s.substr(b, e - b);
-}
 
 std::uint8_t channel(double v) {
     if (!(v == v))
@@ -45,21 +24,10 @@ std::uint8_t channel(double v) {
     return static_cast<std::uint8_t>(std::clamp(r, 0.0, 255.0));
 }
 
-double hue_part(double p, double q, double t) {
-    t = t - std::floor(t);
-    if (t < 1.0 / 6)
-        return p + (q - p) * 6 * t;
-    if (t < 0.5)
-        return q;
-    if (t < 2.0 / 3)
-        return p + (q - p) * (2.0 / 3 - t) * 6;
-    return p;
-}
-
 } // namespace
 
 std::optional<Rgb> Rgb::parse(std::string_view text) {
-    std::string_view s = trim_white(text);
+    std::string_view s = core_base::text::trim_white_space(text);
     if (s.size() == 7 && s[0] == '#')
         s.remove_prefix(1);
     if (s.size() != 6)
@@ -102,14 +70,8 @@ std::string Rgb::hex() const {
 }
 
 Rgb from_hsl(double h, double s, double l) {
-    if (s == 0) {
-        std::uint8_t c = channel(l * 255);
-        return {c, c, c};
-    }
-    double q = l < 0.5 ? l * (1 + s) : l + s - l * s;
-    double p = 2 * l - q;
-    return {channel(hue_part(p, q, h + 1.0 / 3) * 255), channel(hue_part(p, q, h) * 255),
-            channel(hue_part(p, q, h - 1.0 / 3) * 255)};
+    const auto [r, g, b] = core_base::hsl_to_rgb(h, s, l);
+    return {channel(r * 255), channel(g * 255), channel(b * 255)};
 }
 
 Rgb Rgb::modified(std::string_view op, double value) const {

@@ -61,21 +61,10 @@ bool symbol_name_is(std::string_view name, std::string_view lower) {
     return true;
 }
 
-std::string_view trim_font_name(std::string_view s) {
-    auto space = [](char c) {
-        return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f' || c == '\v';
-    };
-    while (!s.empty() && space(s.front()))
-        s.remove_prefix(1);
-    while (!s.empty() && space(s.back()))
-        s.remove_suffix(1);
-    return s;
-}
-
 } // namespace
 
 const CodeTable* font_table(std::string_view font) {
-    font = trim_font_name(font);
+    font = core_base::text::trim_ascii(font);
     if (symbol_name_is(font, "symbol") || symbol_name_is(font, "symbol (pcl6)"))
         return &kSymbol;
     if (symbol_name_is(font, "wingdings"))

@@ -23,12 +23,10 @@ std::int32_t wrap_unit(float v) {
 } // namespace
 
 std::optional<WrapText> wrap_text_from_ooxml(std::string_view text) {
-    constexpr std::string_view space = " \t\r\n\f\v";
-    const std::size_t first = text.find_first_not_of(space);
-    if (first == std::string_view::npos)
+    const std::string_view trimmed = core_base::text::trim_ascii(text);
+    if (trimmed.empty())
         return std::nullopt;
-    const std::string t =
-        core_base::text::ascii_lower(text.substr(first, text.find_last_not_of(space) - first + 1));
+    const std::string t = core_base::text::ascii_lower(trimmed);
     const auto is = [&](std::string_view name) { return t == name; };
     if (is("bothsides") || is("both"))
         return WrapText::BothSides;

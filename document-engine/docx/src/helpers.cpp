@@ -24,7 +24,7 @@ bool on_off(const xml::El& el) {
     auto v = el.attr("w:val");
     if (!v)
         return true;
-    std::string_view t = trim_white(*v);
+    std::string_view t = core_base::text::trim_white_space(*v);
     return !(t == "0" || t == "off" || t == "false" || t == "False" || t == "FALSE");
 }
 } // namespace read
@@ -86,7 +86,7 @@ std::optional<double> hex_fraction_attr(const El& el, std::string_view name) {
     auto v = el.attr(name);
     if (!v)
         return std::nullopt;
-    std::string_view t = trim_white(*v);
+    std::string_view t = core_base::text::trim_white_space(*v);
     if (t.starts_with("+"))
         t.remove_prefix(1);
     if (t.empty() || t.size() > 2)
@@ -253,7 +253,7 @@ bool toc_field(const scribola_doc::InlineObject& obj) {
     const auto* f = obj.as<scribola_doc::InlineObject::Field>();
     if (!f || !f->result.empty())
         return false;
-    std::string_view instr = trim_white(f->instr);
+    std::string_view instr = core_base::text::trim_white_space(f->instr);
     std::size_t end = 0;
     while (end < instr.size()) {
         auto d = core_base::text::utf8_decode(instr, end);

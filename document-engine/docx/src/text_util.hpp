@@ -5,6 +5,5 @@
 namespace scribola_docx {
 
 // The text without leading and trailing Unicode white space.
-std::string_view trim_white(std::string_view s);
 
 } // namespace scribola_docx

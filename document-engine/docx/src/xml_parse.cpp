@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cctype>
 
+#include "core_base/bytes.hpp"
 #include "core_base/text.hpp"
 #include "scribola_docx/xml.hpp"
 
@@ -638,10 +639,7 @@ std::optional<std::string> decode_utf16(std::string_view b) {
     bool be = static_cast<unsigned char>(b[0]) == 0xFE && static_cast<unsigned char>(b[1]) == 0xFF;
     if (!le && !be)
         return std::nullopt;
-    auto unit = [&](std::size_t at) -> char32_t {
-        unsigned char x = static_cast<unsigned char>(b[at]), y = static_cast<unsigned char>(b[at + 1]);
-        return le ? (x | (y << 8)) : ((x << 8) | y);
-    };
+    auto unit = [&](std::size_t at) -> char32_t { return core_base::bytes::u16(b, at, le); };
     std::string out;
     out.reserve(b.size());
     for (std::size_t i = 2; i + 1 < b.size(); i += 2) {

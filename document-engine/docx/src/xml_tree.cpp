@@ -221,6 +221,9 @@ std::vector<const El*> El::elements() const {
 
 // ---- text ---------------------------------------------------------------------
 
+// More than core_base::text::append_markup_escaped: attribute values keep tab,
+// line feed and carriage return only as references, ' is escaped for either
+// quote, and characters that XML 1.0 forbids are dropped.
 void escape_to(std::string& out, std::string_view text) {
     std::size_t i = 0;
     while (i < text.size()) {
@@ -259,31 +262,13 @@ std::string escape(std::string_view text) {
 } // namespace scribola_docx::xml
 
 namespace scribola_docx {
-std::string_view trim_white(std::string_view s) {
-    std::size_t a = 0, b = s.size();
-    while (a < b) {
-        auto d = core_base::text::utf8_decode(s, a);
-        if (!core_base::text::is_white_space(d.c))
-            break;
-        a += d.length;
-    }
-    while (b > a) {
-        std::size_t start = b - 1;
-        while (start > a && (static_cast<unsigned char>(s[start]) & 0xC0) == 0x80)
-            --start;
-        auto d = core_base::text::utf8_decode(s, start);
-        if (!core_base::text::is_white_space(d.c) || start + d.length != b)
-            break;
-        b = start;
-    }
-    return s.substr(a, b - a);
-}
+
 } // namespace scribola_docx
 
 namespace scribola_docx::xml {
 
 std::optional<std::int64_t> parse_number(std::string_view text) {
-    std::string_view t = trim_white(text);
+    std::string_view t = core_base::text::trim_white_space(text);
     if (t.empty() || t.size() > 40)
         return std::nullopt;
     std::string s(t);

@@ -15,6 +15,9 @@
 #include <cmath>
 #include <system_error>
 
+#include "core_base/bytes.hpp"
+#include "core_base/text.hpp"
+
 namespace scribola_fonts::fontdb {
 
 using namespace sfnt;
@@ -283,13 +286,6 @@ FacePtr FontDb::face(std::string_view family, std::string_view style) {
 
 namespace {
 
-std::string_view trim_ascii(std::string_view s) {
-    auto sp = [](char c) { return c == ' ' || (c >= '\t' && c <= '\r'); };
-    while (!s.empty() && sp(s.front())) s.remove_prefix(1);
-    while (!s.empty() && sp(s.back())) s.remove_suffix(1);
-    return s;
-}
-
 // Parses "tag:value" items into the list; false on a malformed item.
 bool parse_instance_items(std::string_view items, Variations& vars) {
     while (!items.empty() && items.back() == '}') items.remove_suffix(1);
@@ -301,15 +297,14 @@ bool parse_instance_items(std::string_view items, Variations& vars) {
                                                         : comma - start);
         size_t colon = item.find(':');
         if (colon == std::string_view::npos) return false;
-        std::string_view t = trim_ascii(item.substr(0, colon));
-        std::string v(trim_ascii(item.substr(colon + 1)));
+        std::string_view t = core_base::text::trim_ascii(item.substr(0, colon));
+        std::string v(core_base::text::trim_ascii(item.substr(colon + 1)));
         if (t.size() != 4 || v.empty()) return false;
         char* end = nullptr;
         errno = 0;
         float value = std::strtof(v.c_str(), &end);
         if (end != v.c_str() + v.size() || errno == ERANGE) return false;
-        uint32_t tg = (uint32_t(uint8_t(t[0])) << 24) | (uint32_t(uint8_t(t[1])) << 16) |
-                      (uint32_t(uint8_t(t[2])) << 8) | uint32_t(uint8_t(t[3]));
+        uint32_t tg = core_base::bytes::tag(t);
         bool found = false;
         for (auto& [k, val] : vars)
             if (k == tg) {
@@ -332,7 +327,7 @@ FacePtr FontDb::find_styled(std::string_view family, std::string_view style) {
             for (const auto& f : faces_)
                 if (f->named(family) && f->style == style) return f;
         }
-        FacePtr base = find_styled(family, trim_ascii(style.substr(0, brace)));
+        FacePtr base = find_styled(family, core_base::text::trim_ascii(style.substr(0, brace)));
         if (!base) return nullptr;
         auto parsed = open_face(base->data.bytes, base->index);
         if (!parsed) return base;

@@ -13,6 +13,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "core_base/text.hpp"
 #include <algorithm>
 #include <set>
 
@@ -93,26 +94,6 @@ std::string word_family_of(std::string_view family, std::string_view style) {
 
 namespace {
 
-std::string trim_unicode_space(std::string_view s) {
-    auto is_space_at = [&](int32_t& i, bool forward) {
-        UChar32 c;
-        int32_t k = i;
-        if (forward) U8_NEXT(s.data(), k, int32_t(s.size()), c);
-        else U8_PREV(s.data(), 0, k, c);
-        if (c >= 0 && u_hasBinaryProperty(c, UCHAR_WHITE_SPACE)) {
-            i = k;
-            return true;
-        }
-        return false;
-    };
-    int32_t b = 0, e = int32_t(s.size());
-    while (b < e && is_space_at(b, true)) {
-    }
-    while (e > b && is_space_at(e, false)) {
-    }
-    return std::string(s.substr(size_t(b), size_t(e - b)));
-}
-
 // The face's cmap maps all three of 中, 国 and 日.
 bool maps_cjk_probe(const Face& face) {
     auto cmap = choose_cmap(face);
@@ -151,7 +132,7 @@ std::vector<FaceRecord> catalog_face(const Face& face, uint32_t index) {
     for (uint16_t id : {uint16_t(16), uint16_t(1)}) {
         for (const auto& r : names) {
             if (r.id != id || is_english(r.lang) || local.size() >= 64) continue;
-            std::string n = trim_unicode_space(r.text);
+            std::string n = std::string(core_base::text::trim_white_space(r.text));
             if (n.empty() || name_match(n, family)) continue;
             LocalName ln{r.lang, n, family};
             if (std::find(local.begin(), local.end(), ln) == local.end()) local.push_back(ln);

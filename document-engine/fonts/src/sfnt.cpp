@@ -10,14 +10,11 @@
 namespace scribola_fonts::sfnt {
 
 uint16_t u16(std::string_view d, size_t at) {
-    if (at > d.size() || d.size() - at < 2) return 0;
-    return uint16_t((uint8_t(d[at]) << 8) | uint8_t(d[at + 1]));
+    return core_base::bytes::be16_or0(d, at);
 }
 int16_t i16(std::string_view d, size_t at) { return int16_t(u16(d, at)); }
 uint32_t u32(std::string_view d, size_t at) {
-    if (at > d.size() || d.size() - at < 4) return 0;
-    return (uint32_t(uint8_t(d[at])) << 24) | (uint32_t(uint8_t(d[at + 1])) << 16) |
-           (uint32_t(uint8_t(d[at + 2])) << 8) | uint32_t(uint8_t(d[at + 3]));
+    return core_base::bytes::be32_or0(d, at);
 }
 
 namespace {
@@ -107,7 +104,7 @@ std::string utf16be_to_utf8(std::string_view s) {
     std::u16string u;
     u.reserve(s.size() / 2);
     for (size_t i = 0; i + 1 < s.size(); i += 2)
-        u.push_back(char16_t((uint8_t(s[i]) << 8) | uint8_t(s[i + 1])));
+        u.push_back(char16_t(core_base::bytes::be16(s, i)));
     std::string out(u.size() * 3 + 1, '\0');
     int32_t len = 0;
     UErrorCode err = U_ZERO_ERROR;

@@ -5,6 +5,7 @@
 #include <unicode/uchar.h>
 #include <unicode/utf8.h>
 
+#include "core_base/text.hpp"
 #include <algorithm>
 #include <cmath>
 #include <map>
@@ -80,26 +81,6 @@ bool thai_shaped(std::string_view n) {
     return n.size() > 2 && (n.ends_with("upc") || n.starts_with("th "));
 }
 
-std::string_view trim_white(std::string_view s) {
-    auto front_space = [&](std::string_view t, int32_t& len) {
-        int32_t i = 0;
-        UChar32 c;
-        U8_NEXT(t.data(), i, int32_t(t.size()), c);
-        len = i;
-        return c >= 0 && u_hasBinaryProperty(c, UCHAR_WHITE_SPACE);
-    };
-    int32_t len = 0;
-    while (!s.empty() && front_space(s, len)) s.remove_prefix(size_t(len));
-    while (!s.empty()) {
-        int32_t i = int32_t(s.size());
-        UChar32 c;
-        U8_PREV(s.data(), 0, i, c);
-        if (c < 0 || !u_hasBinaryProperty(c, UCHAR_WHITE_SPACE)) break;
-        s = s.substr(0, size_t(i));
-    }
-    return s;
-}
-
 struct ResolveCache {
     std::mutex mutex;
     uint64_t generation = 0;
@@ -109,13 +90,13 @@ struct ResolveCache {
 } // namespace
 
 std::string_view charset_base_family(std::string_view name) {
-    std::string_view t = trim_white(name);
+    std::string_view t = core_base::text::trim_white_space(name);
     if (t.empty()) return name;
     std::string low = lower(t);
     for (std::string_view suf : {" cyr", " ce", " greek", " tur", " baltic", " (arabic)",
                                  " (hebrew)", " (vietnamese)"}) {
         if (low.size() > suf.size() && low.ends_with(suf))
-            return trim_white(t.substr(0, t.size() - suf.size()));
+            return core_base::text::trim_white_space(t.substr(0, t.size() - suf.size()));
     }
     return name;
 }
@@ -161,7 +142,7 @@ FamilyAlias family_alias(std::string_view name) {
 }
 
 std::optional<std::pair<double, double>> symbol_font_metrics(std::string_view name) {
-    std::string_view t = trim_white(name);
+    std::string_view t = core_base::text::trim_white_space(name);
     if (t.empty()) return std::nullopt;
     std::string n = lower(t);
     if (n == "wingdings") return std::make_pair(0.899, 0.205);
@@ -185,7 +166,7 @@ Resolved resolve(std::string_view name, bool bold, bool italic) {
             if (it != cache->map.end()) return it->second;
         }
     }
-    std::string base = name_match(trim_white(name), "symbol (pcl6)")
+    std::string base = name_match(core_base::text::trim_white_space(name), "symbol (pcl6)")
                            ? std::string("Symbol")
                            : std::string(charset_base_family(name));
     std::string family;

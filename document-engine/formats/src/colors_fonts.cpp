@@ -3,6 +3,7 @@
 #include <cstdlib>
 #include <string>
 
+#include "core_base/colour.hpp"
 #include "core_base/text.hpp"
 #include "decimal.hpp"
 #include "scribola_formats/model.hpp"
@@ -33,28 +34,10 @@ bool color_ws(char c) {
     return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f' || c == '\v';
 }
 
-bool color_unicode_space(char32_t c) {
-    return (c >= 0x09 && c <= 0x0D) || c == 0x20 || c == 0x85 || c == 0xA0 || c == 0x1680 ||
-           (c >= 0x2000 && c <= 0x200A) || c == 0x2028 || c == 0x2029 || c == 0x202F ||
-           c == 0x205F || c == 0x3000;
-}
-
 // Trims Unicode white space at both ends.
-std::string_view color_trim(std::string_view s) {
-    std::size_t first = s.size(), last = 0, i = 0;
-    while (i < s.size()) {
-        auto d = core_base::text::utf8_decode(s, i);
-        if (!(d.valid && color_unicode_space(d.c))) {
-            first = std::min(first, i);
-            last = i + d.length;
-        }
-        i += d.length;
-    }
-    return first >= last ? std::string_view() : s.substr(first, last - first);
-}
 
 std::optional<double> color_number(std::string_view s) {
-    return decimal_number(color_trim(s));
+    return decimal_number(core_base::text::trim_white_space(s));
 }
 
 std::uint8_t round_channel(double v) {
@@ -65,7 +48,7 @@ std::uint8_t round_channel(double v) {
 std::vector<std::string_view> color_components(std::string_view body) {
     while (!body.empty() && body.back() == ')')
         body.remove_suffix(1);
-    body = color_trim(body);
+    body = core_base::text::trim_white_space(body);
     if (auto slash = body.find('/'); slash != std::string_view::npos)
         body = body.substr(0, slash);
     std::vector<std::string_view> out;
@@ -73,7 +56,7 @@ std::vector<std::string_view> color_components(std::string_view body) {
         std::size_t start = 0;
         for (;;) {
             auto comma = body.find(',', start);
-            out.push_back(color_trim(body.substr(start, comma - start)));
+            out.push_back(core_base::text::trim_white_space(body.substr(start, comma - start)));
             if (comma == std::string_view::npos)
                 break;
             start = comma + 1;
@@ -118,20 +101,6 @@ std::optional<Rgb> rgb_form(std::string_view body) {
     return Rgb{ch[0], ch[1], ch[2]};
 }
 
-double hue_to_channel(double p, double q, double t) {
-    if (t < 0)
-        t += 1;
-    if (t > 1)
-        t -= 1;
-    if (t < 1.0 / 6)
-        return p + (q - p) * 6 * t;
-    if (t < 0.5)
-        return q;
-    if (t < 2.0 / 3)
-        return p + (q - p) * (2.0 / 3 - t) * 6;
-    return p;
-}
-
 Rgb hsl_to_rgb(double h, double s, double l) {
     s = std::clamp(s, 0.0, 1.0);
     l = std::clamp(l, 0.0, 1.0);
@@ -142,15 +111,12 @@ Rgb hsl_to_rgb(double h, double s, double l) {
     double hp = std::fmod(h / 360.0, 1.0);
     if (hp < 0)
         hp += 1;
-    double q = l < 0.5 ? l * (1 + s) : l + s - l * s;
-    double p = 2 * l - q;
-    return Rgb{round_channel(hue_to_channel(p, q, hp + 1.0 / 3) * 255),
-               round_channel(hue_to_channel(p, q, hp) * 255),
-               round_channel(hue_to_channel(p, q, hp - 1.0 / 3) * 255)};
+    const auto [r, g, b] = core_base::hsl_to_rgb(hp, s, l);
+    return Rgb{round_channel(r * 255), round_channel(g * 255), round_channel(b * 255)};
 }
 
 std::optional<double> hsl_fraction(std::string_view p) {
-    p = color_trim(p);
+    p = core_base::text::trim_white_space(p);
     if (!p.empty() && p.back() == '%') {
         auto n = color_number(p.substr(0, p.size() - 1));
         if (!n)
@@ -221,7 +187,7 @@ bool all_ascii(std::string_view s) {
 } // namespace
 
 std::optional<Rgb> parse_color(std::string_view text) {
-    std::string s = core_base::text::ascii_lower(color_trim(text));
+    std::string s = core_base::text::ascii_lower(core_base::text::trim_white_space(text));
     if (s.empty())
         return std::nullopt;
     if (s[0] == '#') {

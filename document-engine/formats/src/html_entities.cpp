@@ -101,36 +101,19 @@ std::optional<std::string> numeric_ref(std::string_view digits) {
     return core_base::text::utf8_encode(c);
 }
 
-// Whether s[i] starts a UTF-8 character (is not a continuation byte).
-bool at_char_start(std::string_view s, std::size_t i) {
-    return i >= s.size() || (static_cast<unsigned char>(s[i]) & 0xC0) != 0x80;
-}
-
 } // namespace
 
 std::string esc(std::string_view text) {
+    // Form feed and U+000E have no place in HTML text: they are dropped.
     std::string out;
     out.reserve(text.size() + 8);
-    for (char c : text) {
-        switch (c) {
-        case '&':
-            out += "&amp;";
-            break;
-        case '<':
-            out += "&lt;";
-            break;
-        case '>':
-            out += "&gt;";
-            break;
-        case '"':
-            out += "&quot;";
-            break;
-        case '\x0C':
-        case '\x0E':
-            break;
-        default:
-            out.push_back(c);
-        }
+    std::size_t start = 0;
+    for (std::size_t i = 0; i <= text.size(); ++i) {
+        if (i < text.size() && text[i] != '\x0C' && text[i] != '\x0E')
+            continue;
+        core_base::text::append_markup_escaped(out, text.substr(start, i - start),
+                                               core_base::text::Quote::Escape);
+        start = i + 1;
     }
     return out;
 }
@@ -157,7 +140,7 @@ std::string unescape(std::string_view text) {
         out.append(text.substr(i, amp - i));
         std::size_t win = std::min<std::size_t>(33, text.size() - amp - 1);
         // The window must not end inside a character.
-        while (win > 0 && !at_char_start(text, amp + 1 + win))
+        while (win > 0 && !core_base::text::utf8_boundary_or_past(text, amp + 1 + win))
             --win;
         std::string_view window = text.substr(amp + 1, win);
         std::size_t semi = window.find(';');

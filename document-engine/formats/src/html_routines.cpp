@@ -8,26 +8,17 @@
 namespace scribola_formats::html {
 
 namespace {
-bool routine_space(char c) {
-    return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\x0C' || c == '\v';
-}
-std::string_view routine_trim(std::string_view s) {
-    while (!s.empty() && routine_space(s.front()))
-        s.remove_prefix(1);
-    while (!s.empty() && routine_space(s.back()))
-        s.remove_suffix(1);
-    return s;
-}
+
 } // namespace
 
 std::optional<float> px_attr(const Attrs &attrs, std::string_view name) {
     for (const auto &[n, value] : attrs) {
         if (n != name)
             continue;
-        std::string_view v = routine_trim(value);
+        std::string_view v = core_base::text::trim_ascii(value);
         while (v.ends_with("px"))
             v.remove_suffix(2);
-        v = routine_trim(v);
+        v = core_base::text::trim_ascii(v);
         if (v.empty() || v.size() > 64)
             return std::nullopt;
         std::string buf(v);
@@ -81,7 +72,7 @@ std::optional<model::Picture> picture_inline(std::optional<float> width,
 }
 
 std::optional<model::VAlign> v_align(std::string_view value) {
-    std::string v = core_base::text::ascii_lower(routine_trim(value));
+    std::string v = core_base::text::ascii_lower(core_base::text::trim_ascii(value));
     if (v == "top")
         return model::VAlign::Top;
     if (v == "middle" || v == "center")

@@ -11,24 +11,12 @@ namespace scribola_formats::html {
 
 namespace {
 
-bool css_space(char c) {
-    return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\x0C' || c == '\v';
-}
-
-std::string_view css_trim(std::string_view s) {
-    while (!s.empty() && css_space(s.front()))
-        s.remove_prefix(1);
-    while (!s.empty() && css_space(s.back()))
-        s.remove_suffix(1);
-    return s;
-}
-
 std::optional<double> css_number(std::string_view s) {
-    return decimal_number(css_trim(s));
+    return decimal_number(core_base::text::trim_ascii(s));
 }
 
-const std::string *find_attr(const Attrs &attrs, std::string_view name) {
-    for (const auto &a : attrs)
+const std::string* find_attr(const Attrs& attrs, std::string_view name) {
+    for (const auto& a : attrs)
         if (a.first == name)
             return &a.second;
     return nullptr;
@@ -41,16 +29,19 @@ std::vector<std::pair<std::string, std::string>> style_decls(std::string_view st
     std::size_t start = 0, pieces = 0;
     while (start <= style.size() && pieces < 64) {
         std::size_t semi = style.find(';', start);
-        std::string_view piece = style.substr(start, semi == std::string_view::npos ? std::string_view::npos : semi - start);
+        std::string_view piece = style.substr(
+            start, semi == std::string_view::npos ? std::string_view::npos : semi - start);
         ++pieces;
         auto colon = piece.find(':');
         if (colon != std::string_view::npos) {
-            std::string prop = core_base::text::ascii_lower(css_trim(piece.substr(0, colon)));
-            std::string_view value = css_trim(piece.substr(colon + 1));
+            std::string prop =
+                core_base::text::ascii_lower(core_base::text::trim_ascii(piece.substr(0, colon)));
+            std::string_view value = core_base::text::trim_ascii(piece.substr(colon + 1));
             auto bang = value.rfind('!');
             if (bang != std::string_view::npos &&
-                core_base::text::ascii_lower(css_trim(value.substr(bang + 1))) == "important")
-                value = css_trim(value.substr(0, bang));
+                core_base::text::ascii_lower(core_base::text::trim_ascii(value.substr(bang + 1))) ==
+                    "important")
+                value = core_base::text::trim_ascii(value.substr(0, bang));
             out.emplace_back(std::move(prop), std::string(value));
         }
         if (semi == std::string_view::npos)
@@ -61,7 +52,7 @@ std::vector<std::pair<std::string, std::string>> style_decls(std::string_view st
 }
 
 std::uint8_t align_word(std::string_view v, bool css) {
-    std::string w = core_base::text::ascii_lower(css_trim(v));
+    std::string w = core_base::text::ascii_lower(core_base::text::trim_ascii(v));
     if (w == "left" || (css && w == "start"))
         return 0;
     if (w == "center" || (!css && w == "middle"))
@@ -75,14 +66,13 @@ std::uint8_t align_word(std::string_view v, bool css) {
 
 // Whether `f` accepts a word of a CSS value (a run between white space),
 // trying the words in order.
-template <class F>
-bool any_css_word(std::string_view v, F f) {
+template <class F> bool any_css_word(std::string_view v, F f) {
     std::size_t i = 0;
     while (i < v.size()) {
-        while (i < v.size() && css_space(v[i]))
+        while (i < v.size() && core_base::text::is_ascii_space(v[i]))
             ++i;
         std::size_t j = i;
-        while (j < v.size() && !css_space(v[j]))
+        while (j < v.size() && !core_base::text::is_ascii_space(v[j]))
             ++j;
         if (j > i && f(v.substr(i, j - i)))
             return true;
@@ -92,7 +82,7 @@ bool any_css_word(std::string_view v, F f) {
 }
 
 bool border_value_shows(std::string_view value) {
-    std::string v = core_base::text::ascii_lower(css_trim(value));
+    std::string v = core_base::text::ascii_lower(core_base::text::trim_ascii(value));
     if (v.empty())
         return false;
     return !any_css_word(v, [](std::string_view w) {
@@ -100,24 +90,26 @@ bool border_value_shows(std::string_view value) {
     });
 }
 
-bool has_border(const Attrs &attrs, bool table) {
+bool has_border(const Attrs& attrs, bool table) {
     if (table)
-        if (const std::string *b = find_attr(attrs, "border")) {
-            std::string_view v = css_trim(*b);
+        if (const std::string* b = find_attr(attrs, "border")) {
+            std::string_view v = core_base::text::trim_ascii(*b);
             if (v.empty())
                 return true;
             if (auto n = parse_int(v); n && *n >= 1)
                 return true;
         }
-    if (const std::string *style = find_attr(attrs, "style")) {
+    if (const std::string* style = find_attr(attrs, "style")) {
         std::string_view s = *style;
         std::size_t start = 0;
         for (;;) {
             std::size_t semi = s.find(';', start);
-            std::string_view piece = s.substr(start, semi == std::string_view::npos ? std::string_view::npos : semi - start);
+            std::string_view piece = s.substr(
+                start, semi == std::string_view::npos ? std::string_view::npos : semi - start);
             auto colon = piece.find(':');
             if (colon != std::string_view::npos) {
-                std::string prop = core_base::text::ascii_lower(css_trim(piece.substr(0, colon)));
+                std::string prop = core_base::text::ascii_lower(
+                    core_base::text::trim_ascii(piece.substr(0, colon)));
                 if ((prop == "border" || prop == "border-top" || prop == "border-left" ||
                      prop == "border-right" || prop == "border-bottom") &&
                     border_value_shows(piece.substr(colon + 1)))
@@ -133,27 +125,29 @@ bool has_border(const Attrs &attrs, bool table) {
 
 // Whether the open element has this name (lengths first: the searches below
 // run over up to 256 open elements for every tag).
-bool el_named(const El &e, std::string_view n) {
+bool el_named(const El& e, std::string_view n) {
     return e.name.size() == n.size() && std::string_view(e.name) == n;
 }
 
-void apply_font_attrs(model::Fmt &f, const Attrs &attrs) {
-    if (const std::string *c = find_attr(attrs, "color"))
+void apply_font_attrs(model::Fmt& f, const Attrs& attrs) {
+    if (const std::string* c = find_attr(attrs, "color"))
         if (auto rgb = model::parse_color(*c))
             f.color = rgb;
-    if (const std::string *face = find_attr(attrs, "face")) {
-        std::string_view fam = css_trim(std::string_view(*face).substr(0, face->find(',')));
+    if (const std::string* face = find_attr(attrs, "face")) {
+        std::string_view fam =
+            core_base::text::trim_ascii(std::string_view(*face).substr(0, face->find(',')));
         if (model::is_mono(fam))
             f.code = true;
         else if (!fam.empty())
             f.font = std::string(fam);
     }
-    if (const std::string *size = find_attr(attrs, "size")) {
-        std::string_view v = css_trim(*size);
+    if (const std::string* size = find_attr(attrs, "size")) {
+        std::string_view v = core_base::text::trim_ascii(*size);
         std::optional<long> n;
         if (!v.empty() && (v[0] == '+' || v[0] == '-')) {
             std::string_view digits = v.substr(1);
-            if (!digits.empty() && digits.find_first_not_of("0123456789") == std::string_view::npos &&
+            if (!digits.empty() &&
+                digits.find_first_not_of("0123456789") == std::string_view::npos &&
                 digits.size() < 6) {
                 long d = std::atol(std::string(digits).c_str());
                 n = v[0] == '+' ? 3 + d : 3 - d;
@@ -172,15 +166,14 @@ void apply_font_attrs(model::Fmt &f, const Attrs &attrs) {
 } // namespace
 
 std::optional<float> css_len_pt(std::string_view value) {
-    std::string v = core_base::text::ascii_lower(css_trim(value));
+    std::string v = core_base::text::ascii_lower(core_base::text::trim_ascii(value));
     struct Unit {
         std::string_view suffix;
         double factor;
     };
-    static const Unit units[] = {{"pt", 1},        {"px", 0.75},       {"rem", 12},
-                                 {"em", 12},       {"in", 72},         {"cm", 72 / 2.54},
-                                 {"mm", 72 / 25.4}, {"%", 0.12}};
-    for (const Unit &u : units)
+    static const Unit units[] = {{"pt", 1},  {"px", 0.75},      {"rem", 12},       {"em", 12},
+                                 {"in", 72}, {"cm", 72 / 2.54}, {"mm", 72 / 25.4}, {"%", 0.12}};
+    for (const Unit& u : units)
         if (std::string_view(v).ends_with(u.suffix)) {
             auto n = css_number(std::string_view(v).substr(0, v.size() - u.suffix.size()));
             if (!n)
@@ -191,9 +184,8 @@ std::optional<float> css_len_pt(std::string_view value) {
             return static_cast<float>(r);
         }
     static const std::pair<std::string_view, float> keywords[] = {
-        {"xx-small", 7},    {"x-small", 7.5f}, {"small", 10},   {"smaller", 10},
-        {"medium", 12},     {"large", 13.5f},  {"larger", 13.5f}, {"x-large", 18},
-        {"xx-large", 24},   {"xxx-large", 36}};
+        {"xx-small", 7},  {"x-small", 7.5f}, {"small", 10},   {"smaller", 10},  {"medium", 12},
+        {"large", 13.5f}, {"larger", 13.5f}, {"x-large", 18}, {"xx-large", 24}, {"xxx-large", 36}};
     for (auto [k, pt] : keywords)
         if (v == k)
             return pt;
@@ -209,38 +201,54 @@ std::optional<float> css_len_pt(std::string_view value) {
 // Acts of start tags that need the builder's own steps (a friend of Builder).
 struct StartTags {
     // What a start tag does at once; true when that is all it does.
-    static bool meta(Builder &b, const Attrs &attrs);
-    static bool title(Builder &b, const Attrs &attrs);
-    static bool anchor(Builder &b, const Attrs &attrs);
-    static bool line_break(Builder &b, const Attrs &attrs);
-    static bool rule(Builder &b, const Attrs &attrs);
-    static bool word_break(Builder &b, const Attrs &attrs);
-    static bool image(Builder &b, const Attrs &attrs);
-    static bool nothing(Builder &b, const Attrs &attrs);
+    static bool meta(Builder& b, const Attrs& attrs);
+    static bool title(Builder& b, const Attrs& attrs);
+    static bool anchor(Builder& b, const Attrs& attrs);
+    static bool line_break(Builder& b, const Attrs& attrs);
+    static bool rule(Builder& b, const Attrs& attrs);
+    static bool word_break(Builder& b, const Attrs& attrs);
+    static bool image(Builder& b, const Attrs& attrs);
+    static bool nothing(Builder& b, const Attrs& attrs);
 };
 
 namespace {
 
 // The formatting start tags give their elements.
-void link_format(model::Fmt &f, const Attrs &attrs) {
-    if (const std::string *href = find_attr(attrs, "href")) {
-        std::string_view h = css_trim(*href);
+void link_format(model::Fmt& f, const Attrs& attrs) {
+    if (const std::string* href = find_attr(attrs, "href")) {
+        std::string_view h = core_base::text::trim_ascii(*href);
         if (scribola_doc::link::is_safe_href(h))
             f.link = std::string(h);
     }
 }
-void bold_format(model::Fmt &f, const Attrs &) { f.bold = true; }
-void italic_format(model::Fmt &f, const Attrs &) { f.italic = true; }
-void underline_format(model::Fmt &f, const Attrs &) { f.underline = true; }
-void strike_format(model::Fmt &f, const Attrs &) { f.strike = true; }
-void code_format(model::Fmt &f, const Attrs &) { f.code = true; }
-void sup_format(model::Fmt &f, const Attrs &) { f.sup = true; }
-void sub_format(model::Fmt &f, const Attrs &) { f.sub = true; }
-void mark_format(model::Fmt &f, const Attrs &) { f.background = model::Rgb{255, 255, 0}; }
-void big_format(model::Fmt &f, const Attrs &) {
+void bold_format(model::Fmt& f, const Attrs&) {
+    f.bold = true;
+}
+void italic_format(model::Fmt& f, const Attrs&) {
+    f.italic = true;
+}
+void underline_format(model::Fmt& f, const Attrs&) {
+    f.underline = true;
+}
+void strike_format(model::Fmt& f, const Attrs&) {
+    f.strike = true;
+}
+void code_format(model::Fmt& f, const Attrs&) {
+    f.code = true;
+}
+void sup_format(model::Fmt& f, const Attrs&) {
+    f.sup = true;
+}
+void sub_format(model::Fmt& f, const Attrs&) {
+    f.sub = true;
+}
+void mark_format(model::Fmt& f, const Attrs&) {
+    f.background = model::Rgb{255, 255, 0};
+}
+void big_format(model::Fmt& f, const Attrs&) {
     f.size = f.size ? std::min(*f.size * 1.2f, 1638.0f) : 14.0f;
 }
-void small_format(model::Fmt &f, const Attrs &) {
+void small_format(model::Fmt& f, const Attrs&) {
     f.size = f.size ? std::max(*f.size * 0.833f, 1.0f) : 10.0f;
 }
 
@@ -259,8 +267,8 @@ struct TagRule {
     std::uint8_t kind = 255; // the element kind (255: inline) and its level, as block_kind
     std::uint8_t level = 0;
     std::uint8_t closes = 0;
-    bool (*act)(Builder &, const Attrs &) = nullptr;
-    void (*format)(model::Fmt &, const Attrs &) = nullptr;
+    bool (*act)(Builder&, const Attrs&) = nullptr;
+    void (*format)(model::Fmt&, const Attrs&) = nullptr;
     std::uint8_t align = kNoAlign; // set over the align attribute
     bool align_attr = true;        // whether the align attribute counts
     bool opens_empty = false;      // opens its element even when self-closing
@@ -348,7 +356,10 @@ constexpr TagRule kTagRules[] = {
     {.name = "tbody", .kind = kBlock},
     {.name = "td", .kind = kCell, .closes = kClosesCell},
     {.name = "tfoot", .kind = kBlock},
-    {.name = "th", .kind = kCell, .closes = kClosesCell, .format = bold_format,
+    {.name = "th",
+     .kind = kCell,
+     .closes = kClosesCell,
+     .format = bold_format,
      .header_cell = true},
     {.name = "thead", .kind = kBlock},
     {.name = "title", .act = StartTags::title},
@@ -362,21 +373,20 @@ constexpr TagRule kTagRules[] = {
     {.name = "xmp", .kind = kPre},
 };
 static_assert(std::is_sorted(std::begin(kTagRules), std::end(kTagRules),
-                             [](const TagRule &a, const TagRule &b) { return a.name < b.name; }));
+                             [](const TagRule& a, const TagRule& b) { return a.name < b.name; }));
 
 constexpr TagRule kUnlistedTag{};
 
-const TagRule &tag_rule(std::string_view name) {
-    const auto *it =
+const TagRule& tag_rule(std::string_view name) {
+    const auto* it =
         std::lower_bound(std::begin(kTagRules), std::end(kTagRules), name,
-                         [](const TagRule &r, std::string_view n) { return r.name < n; });
+                         [](const TagRule& r, std::string_view n) { return r.name < n; });
     return it != std::end(kTagRules) && it->name == name ? *it : kUnlistedTag;
 }
 
 // Ends the innermost open element that `match` accepts, searching outward
 // until `give_up` accepts one.
-template <class Match, class GiveUp>
-void close_innermost(Builder &b, Match match, GiveUp give_up) {
+template <class Match, class GiveUp> void close_innermost(Builder& b, Match match, GiveUp give_up) {
     for (std::size_t i = b.stack.size(); i-- > 0;) {
         if (match(b.stack[i])) {
             b.close_to(i);
@@ -388,31 +398,30 @@ void close_innermost(Builder &b, Match match, GiveUp give_up) {
 }
 
 // Ends the open elements that a start tag ends implicitly.
-void close_implied(Builder &b, std::uint8_t closes) {
-    auto &stack = b.stack;
+void close_implied(Builder& b, std::uint8_t closes) {
+    auto& stack = b.stack;
     if (closes & kClosesPara)
-        close_innermost(b, [](const El &e) { return el_named(e, "p"); },
-                        [](const El &e) {
-                            return e.kind == kQuote || e.kind == kItem || e.kind == kTable ||
-                                   e.kind == kCell;
-                        });
+        close_innermost(
+            b, [](const El& e) { return el_named(e, "p"); },
+            [](const El& e) {
+                return e.kind == kQuote || e.kind == kItem || e.kind == kTable || e.kind == kCell;
+            });
     if ((closes & kClosesHeading) && !stack.empty() && stack.back().kind == kHeading)
         b.close_to(stack.size() - 1);
     if (closes & kClosesItem)
-        close_innermost(b, [](const El &e) { return e.kind == kItem; },
-                        [](const El &e) {
-                            return e.kind == kList || e.kind == kTable || e.kind == kCell;
-                        });
+        close_innermost(
+            b, [](const El& e) { return e.kind == kItem; },
+            [](const El& e) { return e.kind == kList || e.kind == kTable || e.kind == kCell; });
     if (closes & kClosesTerm)
-        close_innermost(b, [](const El &e) { return el_named(e, "dt") || el_named(e, "dd"); },
-                        [](const El &e) {
-                            return e.kind == kTable || e.kind == kCell || el_named(e, "dl");
-                        });
+        close_innermost(
+            b, [](const El& e) { return el_named(e, "dt") || el_named(e, "dd"); },
+            [](const El& e) { return e.kind == kTable || e.kind == kCell || el_named(e, "dl"); });
     if (b.tables.empty())
         return;
     if (closes & kClosesCell)
-        close_innermost(b, [](const El &e) { return e.kind == kCell; },
-                        [](const El &e) { return e.kind == kTable || e.kind == kRow; });
+        close_innermost(
+            b, [](const El& e) { return e.kind == kCell; },
+            [](const El& e) { return e.kind == kTable || e.kind == kRow; });
     if (closes & kClosesRow)
         for (std::size_t i = stack.size(); i-- > 0;) {
             if (stack[i].kind == kRow || stack[i].kind == kCell) {
@@ -430,13 +439,13 @@ void close_implied(Builder &b, std::uint8_t closes) {
 
 // The element's inline style: formatting, alignment, line spacing, white
 // space and breaks; returns the vertical alignment it gives a cell.
-std::optional<model::VAlign> apply_inline_style(El &el, const Attrs &attrs) {
+std::optional<model::VAlign> apply_inline_style(El& el, const Attrs& attrs) {
     std::optional<model::VAlign> css_valign;
-    const std::string *style = find_attr(attrs, "style");
+    const std::string* style = find_attr(attrs, "style");
     if (!style)
         return css_valign;
-    model::Fmt &f = el.fmt;
-    for (const auto &[prop, value] : style_decls(*style)) {
+    model::Fmt& f = el.fmt;
+    for (const auto& [prop, value] : style_decls(*style)) {
         std::string lv = core_base::text::ascii_lower(value);
         if (prop == "color") {
             if (auto c = model::parse_color(value))
@@ -452,7 +461,8 @@ std::optional<model::VAlign> apply_inline_style(El &el, const Attrs &attrs) {
                          : std::nullopt;
             f.bold = lv.starts_with("bold") || (n && *n >= 600);
         } else if (prop == "font-family") {
-            std::string_view fam = css_trim(std::string_view(value).substr(0, value.find(',')));
+            std::string_view fam =
+                core_base::text::trim_ascii(std::string_view(value).substr(0, value.find(',')));
             while (!fam.empty() && (fam.front() == '"' || fam.front() == '\''))
                 fam.remove_prefix(1);
             while (!fam.empty() && (fam.back() == '"' || fam.back() == '\''))
@@ -516,18 +526,18 @@ std::optional<model::VAlign> apply_inline_style(El &el, const Attrs &attrs) {
 
 // A table, row or cell element starts its part of the innermost table; a
 // cell takes its shading from the element's background.
-void open_table_part(Builder &b, std::uint8_t kind, const Attrs &attrs, model::Fmt &f,
-                     const std::optional<model::VAlign> &css_valign, bool header) {
+void open_table_part(Builder& b, std::uint8_t kind, const Attrs& attrs, model::Fmt& f,
+                     const std::optional<model::VAlign>& css_valign, bool header) {
     if (kind == kTable) {
         b.tables.push_back(TableB{{}, std::nullopt, has_border(attrs, true)});
     } else if (kind == kRow) {
-        TableB &t = b.tables.back();
+        TableB& t = b.tables.back();
         if (t.row) {
             t.rows.push_back(std::move(*t.row));
             t.row.reset();
         }
     } else if (kind == kCell) {
-        TableB &t = b.tables.back();
+        TableB& t = b.tables.back();
         if (has_border(attrs, false))
             t.border = true;
         bool row_open = false;
@@ -546,19 +556,19 @@ void open_table_part(Builder &b, std::uint8_t kind, const Attrs &attrs, model::F
         }
         model::Cell cell;
         std::optional<model::Rgb> shade;
-        if (const std::string *bg = find_attr(attrs, "bgcolor"))
+        if (const std::string* bg = find_attr(attrs, "bgcolor"))
             shade = model::parse_color(*bg);
         cell.shading = shade ? shade : f.background;
         f.background.reset();
-        if (const std::string *va = find_attr(attrs, "valign"))
+        if (const std::string* va = find_attr(attrs, "valign"))
             cell.valign = v_align(*va);
         if (css_valign)
             cell.valign = css_valign;
-        if (const std::string *cs = find_attr(attrs, "colspan")) {
+        if (const std::string* cs = find_attr(attrs, "colspan")) {
             auto n = parse_int(*cs);
             cell.colspan = !n || *n == 0 ? 1 : std::min<std::uint32_t>(*n, 63);
         }
-        if (const std::string *rs = find_attr(attrs, "rowspan")) {
+        if (const std::string* rs = find_attr(attrs, "rowspan")) {
             auto n = parse_int(*rs);
             cell.rowspan = !n || *n == 0 ? 1 : std::min<std::uint32_t>(*n, 1000);
         }
@@ -571,20 +581,20 @@ void open_table_part(Builder &b, std::uint8_t kind, const Attrs &attrs, model::F
 } // namespace
 
 std::pair<std::uint8_t, std::uint8_t> block_kind(std::string_view n) {
-    const TagRule &rule = tag_rule(n);
+    const TagRule& rule = tag_rule(n);
     return {rule.kind, rule.level};
 }
-void Builder::picture(const Attrs &attrs) {
+void Builder::picture(const Attrs& attrs) {
     std::string alt;
-    if (const std::string *a = find_attr(attrs, "alt"))
+    if (const std::string* a = find_attr(attrs, "alt"))
         alt = *a;
     std::optional<float> w, h;
     if (auto px = px_attr(attrs, "width"))
         w = *px * 0.75f;
     if (auto px = px_attr(attrs, "height"))
         h = *px * 0.75f;
-    if (const std::string *style = find_attr(attrs, "style"))
-        for (const auto &[prop, value] : style_decls(*style)) {
+    if (const std::string* style = find_attr(attrs, "style"))
+        for (const auto& [prop, value] : style_decls(*style)) {
             if (prop == "width") {
                 if (auto pt = css_len_pt(value))
                     w = pt;
@@ -594,15 +604,15 @@ void Builder::picture(const Attrs &attrs) {
             }
         }
     std::optional<model::PictureBytes> bytes;
-    if (const std::string *src = find_attr(attrs, "src")) {
+    if (const std::string* src = find_attr(attrs, "src")) {
         std::string_view s = *src;
-        while (!s.empty() && css_space(s.front()))
+        while (!s.empty() && core_base::text::is_ascii_space(s.front()))
             s.remove_prefix(1);
         if (s.size() > 4 && s.starts_with("data:")) {
             if (auto data = model::data_uri(s))
                 bytes = model::PictureBytes(std::move(*data));
         } else if (loader && *loader) {
-            bytes = (*loader)(css_trim(s));
+            bytes = (*loader)(core_base::text::trim_ascii(s));
         }
     }
     if (bytes && *bytes)
@@ -614,9 +624,9 @@ void Builder::picture(const Attrs &attrs) {
         current_para().push_text(alt, inner_fmt());
 }
 
-bool StartTags::meta(Builder &b, const Attrs &attrs) {
-    const std::string *n = find_attr(attrs, "name");
-    const std::string *c = find_attr(attrs, "content");
+bool StartTags::meta(Builder& b, const Attrs& attrs) {
+    const std::string* n = find_attr(attrs, "name");
+    const std::string* c = find_attr(attrs, "content");
     std::string key = n ? core_base::text::ascii_lower(*n) : std::string();
     std::string content = c ? *c : std::string();
     if (key == "author")
@@ -630,16 +640,16 @@ bool StartTags::meta(Builder &b, const Attrs &attrs) {
     return true;
 }
 
-bool StartTags::title(Builder &b, const Attrs &) {
+bool StartTags::title(Builder& b, const Attrs&) {
     b.title_buf = std::string();
     return false;
 }
 
 // A named anchor where the element starts, outside the head.
-bool StartTags::anchor(Builder &b, const Attrs &attrs) {
+bool StartTags::anchor(Builder& b, const Attrs& attrs) {
     if (b.head_open())
         return false;
-    const std::string *id = find_attr(attrs, "id");
+    const std::string* id = find_attr(attrs, "id");
     if (!id)
         id = find_attr(attrs, "name");
     if (id && !id->empty())
@@ -647,7 +657,7 @@ bool StartTags::anchor(Builder &b, const Attrs &attrs) {
     return false;
 }
 
-bool StartTags::line_break(Builder &b, const Attrs &) {
+bool StartTags::line_break(Builder& b, const Attrs&) {
     if (b.pre_open()) {
         b.current_para();
         b.finish_para();
@@ -657,7 +667,7 @@ bool StartTags::line_break(Builder &b, const Attrs &) {
     return true;
 }
 
-bool StartTags::rule(Builder &b, const Attrs &) {
+bool StartTags::rule(Builder& b, const Attrs&) {
     b.finish_para();
     model::Para hr;
     hr.kind = model::ParaKind::Rule;
@@ -665,20 +675,22 @@ bool StartTags::rule(Builder &b, const Attrs &) {
     return true;
 }
 
-bool StartTags::word_break(Builder &b, const Attrs &) {
+bool StartTags::word_break(Builder& b, const Attrs&) {
     b.current_para().push_text("\xE2\x80\x8B", b.inner_fmt());
     return true;
 }
 
-bool StartTags::image(Builder &b, const Attrs &attrs) {
+bool StartTags::image(Builder& b, const Attrs& attrs) {
     b.picture(attrs);
     return true;
 }
 
-bool StartTags::nothing(Builder &, const Attrs &) { return true; }
+bool StartTags::nothing(Builder&, const Attrs&) {
+    return true;
+}
 
-void Builder::start_tag(const std::string &tag, const Attrs &attrs, bool self_closing) {
-    const TagRule &rule = tag_rule(tag);
+void Builder::start_tag(const std::string& tag, const Attrs& attrs, bool self_closing) {
+    const TagRule& rule = tag_rule(tag);
     if (rule.closes)
         close_implied(*this, rule.closes);
     if (rule.act && rule.act(*this, attrs))
@@ -707,7 +719,7 @@ void Builder::start_tag(const std::string &tag, const Attrs &attrs, bool self_cl
     if (rule.format)
         rule.format(el.fmt, attrs);
     if (rule.align_attr)
-        if (const std::string *a = find_attr(attrs, "align"))
+        if (const std::string* a = find_attr(attrs, "align"))
             el.align = align_word(*a, false);
     if (rule.align != kNoAlign)
         el.align = rule.align;

@@ -1,5 +1,6 @@
 #include <cstring>
 
+#include "core_base/bytes.hpp"
 #include "core_base/text.hpp"
 #include "scribola_formats/model.hpp"
 
@@ -11,18 +12,6 @@ using ByteList = std::vector<std::uint8_t>;
 
 bool pic_starts(const ByteList &b, std::size_t at, const char *sig, std::size_t n) {
     return b.size() >= at + n && std::memcmp(b.data() + at, sig, n) == 0;
-}
-std::uint32_t be16(const ByteList &b, std::size_t i) {
-    return (std::uint32_t(b[i]) << 8) | b[i + 1];
-}
-std::uint32_t be32(const ByteList &b, std::size_t i) {
-    return (be16(b, i) << 16) | be16(b, i + 2);
-}
-std::uint32_t le16(const ByteList &b, std::size_t i) {
-    return std::uint32_t(b[i]) | (std::uint32_t(b[i + 1]) << 8);
-}
-std::uint32_t le32(const ByteList &b, std::size_t i) {
-    return le16(b, i) | (le16(b, i + 2) << 16);
 }
 
 using Px = std::optional<std::pair<std::uint32_t, std::uint32_t>>;
@@ -47,14 +36,15 @@ Px jpeg_px(const ByteList &b) {
             i += 2;
             continue;
         }
-        std::uint32_t len = be16(b, i + 2);
+        std::uint32_t len = core_base::bytes::be16(b.data() + i + 2);
         if (len < 2)
             return std::nullopt;
         bool sof = m >= 0xC0 && m <= 0xCF && m != 0xC4 && m != 0xC8 && m != 0xCC;
         if (sof) {
             if (i + 9 > b.size())
                 return std::nullopt;
-            return sized(be16(b, i + 7), be16(b, i + 5));
+            return sized(core_base::bytes::be16(b.data() + i + 7),
+                         core_base::bytes::be16(b.data() + i + 5));
         }
         if (m == 0xD9 || m == 0xDA)
             return std::nullopt;
@@ -66,16 +56,15 @@ Px jpeg_px(const ByteList &b) {
 Px webp_px(const ByteList &b) {
     if (pic_starts(b, 12, "VP8 ", 4) && b.size() >= 30 && b[23] == 0x9D && b[24] == 0x01 &&
         b[25] == 0x2A)
-        return sized(le16(b, 26) & 0x3FFF, le16(b, 28) & 0x3FFF);
+        return sized(core_base::bytes::le16(b.data() + 26) & 0x3FFF,
+                     core_base::bytes::le16(b.data() + 28) & 0x3FFF);
     if (pic_starts(b, 12, "VP8L", 4) && b.size() >= 25 && b[20] == 0x2F) {
-        std::uint32_t bits = le32(b, 21);
+        std::uint32_t bits = core_base::bytes::le32(b.data() + 21);
         return sized((bits & 0x3FFF) + 1, ((bits >> 14) & 0x3FFF) + 1);
     }
     if (pic_starts(b, 12, "VP8X", 4) && b.size() >= 30) {
-        std::uint32_t w = (std::uint32_t(b[24]) | (std::uint32_t(b[25]) << 8) |
-                           (std::uint32_t(b[26]) << 16)) + 1;
-        std::uint32_t h = (std::uint32_t(b[27]) | (std::uint32_t(b[28]) << 8) |
-                           (std::uint32_t(b[29]) << 16)) + 1;
+        std::uint32_t w = core_base::bytes::le24(b.data() + 24) + 1;
+        std::uint32_t h = core_base::bytes::le24(b.data() + 27) + 1;
         return sized(w, h);
     }
     return std::nullopt;
@@ -83,8 +72,10 @@ Px webp_px(const ByteList &b) {
 
 Px tiff_px(const ByteList &b) {
     bool le = b[0] == 'I';
-    auto u16 = [&](std::size_t i) { return le ? le16(b, i) : be16(b, i); };
-    auto u32 = [&](std::size_t i) { return le ? le32(b, i) : be32(b, i); };
+    auto u16 = [&](std::size_t i) -> std::uint32_t {
+        return core_base::bytes::u16(b.data() + i, le);
+    };
+    auto u32 = [&](std::size_t i) { return core_base::bytes::u32(b.data() + i, le); };
     std::size_t ifd = u32(4);
     if (ifd + 2 > b.size())
         return std::nullopt;
@@ -188,25 +179,26 @@ std::optional<std::pair<std::uint32_t, std::uint32_t>> image_px(const ByteList &
     if (pic_starts(b, 0, "\x89PNG\r\n\x1A\n", 8)) {
         if (b.size() < 24 || !pic_starts(b, 12, "IHDR", 4))
             return std::nullopt;
-        return sized(be32(b, 16), be32(b, 20));
+        return sized(core_base::bytes::be32(b.data() + 16), core_base::bytes::be32(b.data() + 20));
     }
     if (pic_starts(b, 0, "\xFF\xD8\xFF", 3))
         return jpeg_px(b);
     if (pic_starts(b, 0, "GIF87a", 6) || pic_starts(b, 0, "GIF89a", 6)) {
         if (b.size() < 10)
             return std::nullopt;
-        return sized(le16(b, 6), le16(b, 8));
+        return sized(core_base::bytes::le16(b.data() + 6), core_base::bytes::le16(b.data() + 8));
     }
     if (pic_starts(b, 0, "RIFF", 4) && pic_starts(b, 8, "WEBP", 4))
         return webp_px(b);
     if (pic_starts(b, 0, "BM", 2)) {
         if (b.size() < 26)
             return std::nullopt;
-        std::uint32_t hsize = le32(b, 14);
+        std::uint32_t hsize = core_base::bytes::le32(b.data() + 14);
         if (hsize == 12)
-            return sized(le16(b, 18), le16(b, 20));
-        auto w = static_cast<std::int32_t>(le32(b, 18));
-        auto h = static_cast<std::int32_t>(le32(b, 22));
+            return sized(core_base::bytes::le16(b.data() + 18),
+                         core_base::bytes::le16(b.data() + 20));
+        auto w = static_cast<std::int32_t>(core_base::bytes::le32(b.data() + 18));
+        auto h = static_cast<std::int32_t>(core_base::bytes::le32(b.data() + 22));
         if (w <= 0 || h == 0 || h == INT32_MIN)
             return std::nullopt;
         return sized(static_cast<std::uint32_t>(w), static_cast<std::uint32_t>(h < 0 ? -h : h));

@@ -4,6 +4,8 @@
 #include <cstring>
 #include <optional>
 
+#include "core_base/bytes.hpp"
+
 namespace scribola_geom::picture {
 
 using core_base::err;
@@ -60,32 +62,30 @@ std::optional<PictureFormat> recognise(std::string_view b) {
     return std::nullopt; // icons, Radiance, AVIF, OpenEXR, QOI, any-maps, farbfeld, the rest
 }
 
-uint16_t tiff16(std::string_view b, size_t at, bool le) {
-    auto x = uint8_t(b[at]), y = uint8_t(b[at + 1]);
-    return le ? uint16_t(x | (y << 8)) : uint16_t((x << 8) | y);
-}
-uint32_t tiff32(std::string_view b, size_t at, bool le) {
-    uint32_t a = tiff16(b, at, le), c = tiff16(b, at + 2, le);
-    return le ? (a | (c << 16)) : ((a << 16) | c);
-}
+using core_base::bytes::u16;
+using core_base::bytes::u32;
 
 bool tiff_compression_ok(std::string_view b) {
     if (b.size() < 8 || b[0] != b[1] || (b[0] != 'I' && b[0] != 'M')) return false;
     bool le = b[0] == 'I';
-    if (tiff16(b, 2, le) != 42) return false;
-    uint64_t dir = tiff32(b, 4, le);
+    if (u16(b, 2, le) != 42)
+        return false;
+    uint64_t dir = u32(b, 4, le);
     if (dir + 2 > b.size()) return false;
-    uint16_t n = tiff16(b, size_t(dir), le);
+    uint16_t n = u16(b, size_t(dir), le);
     for (uint16_t i = 0; i < n; ++i) {
         uint64_t e = dir + 2 + 12 * uint64_t(i);
         if (e + 12 > b.size()) return false;
-        if (tiff16(b, size_t(e), le) != 259) continue;
-        uint16_t type = tiff16(b, size_t(e + 2), le);
-        uint32_t count = tiff32(b, size_t(e + 4), le);
+        if (u16(b, size_t(e), le) != 259)
+            continue;
+        uint16_t type = u16(b, size_t(e + 2), le);
+        uint32_t count = u32(b, size_t(e + 4), le);
         if (count != 1) return false;
         uint32_t value;
-        if (type == 3) value = tiff16(b, size_t(e + 8), le);
-        else if (type == 4) value = tiff32(b, size_t(e + 8), le);
+        if (type == 3)
+            value = u16(b, size_t(e + 8), le);
+        else if (type == 4)
+            value = u32(b, size_t(e + 8), le);
         else return false;
         if (value >= 65536) return false;
         return value == 1 || value == 4 || value == 5 || value == 8 || value == 32773 ||
@@ -116,15 +116,15 @@ uint64_t jpeg_coefficient_memory(std::string_view b) {
         if (m == 0xD9 || m == 0xDA) return d;
         if (m == 0x01 || (m >= 0xD0 && m <= 0xD8)) continue;
         if (pos + 2 > b.size()) return fallback();
-        size_t len = (uint8_t(b[pos]) << 8) | uint8_t(b[pos + 1]);
+        size_t len = core_base::bytes::be16(b, pos);
         if (len < 2 || pos + len > b.size()) return fallback();
         if (m == 0xC2 || m == 0xC6 || m == 0xCA || m == 0xCE) {
             std::string_view p = b.substr(pos + 2, len - 2);
             if (p.size() < 6) return fallback();
             size_t n = uint8_t(p[5]);
             if (p.size() < 6 + 3 * n) return fallback();
-            uint64_t height = (uint8_t(p[1]) << 8) | uint8_t(p[2]);
-            uint64_t width = (uint8_t(p[3]) << 8) | uint8_t(p[4]);
+            uint64_t height = core_base::bytes::be16(p, 1);
+            uint64_t width = core_base::bytes::be16(p, 3);
             uint64_t hmax = 1, vmax = 1, blocks = 0;
             for (size_t c = 0; c < n; ++c) {
                 uint64_t s = uint8_t(p[6 + 3 * c + 1]);
@@ -206,11 +206,7 @@ std::optional<PixelSize> image_size(std::string_view bytes) {
     // A PNG states its size in the first chunk: no decoder needed, and a file
     // cut short after it still has a size.
     if (*format == PictureFormat::Png && bytes.size() >= 24 && bytes.substr(12, 4) == "IHDR") {
-        auto be = [&](size_t at) {
-            return uint32_t(uint8_t(bytes[at])) << 24 | uint32_t(uint8_t(bytes[at + 1])) << 16 |
-                   uint32_t(uint8_t(bytes[at + 2])) << 8 | uint32_t(uint8_t(bytes[at + 3]));
-        };
-        const uint32_t w = be(16), h = be(20);
+        const uint32_t w = core_base::bytes::be32(bytes, 16), h = core_base::bytes::be32(bytes, 20);
         if (w == 0 || h == 0) return std::nullopt;
         return PixelSize{w, h};
     }

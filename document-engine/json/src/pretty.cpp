@@ -10,6 +10,7 @@
 
 #include "core_base/panic.hpp"
 #include "jsonkit/value.hpp"
+#include "jsonkit/write.hpp"
 
 namespace scribola_engine::json {
 
@@ -91,59 +92,8 @@ void append_f64(std::string& out, double d) {
     append_float(out, d, -5, 15);
 }
 
-namespace {
-// Whether any of eight bytes needs an escape: below U+0020, '"' or '\\'.
-inline bool needs_escape(std::uint64_t x) {
-    constexpr std::uint64_t ones = 0x0101010101010101ULL;
-    constexpr std::uint64_t highs = 0x8080808080808080ULL;
-    const std::uint64_t control = (x - ones * 0x20) & ~x;
-    const std::uint64_t q = x ^ (ones * '"');
-    const std::uint64_t b = x ^ (ones * '\\');
-    return ((control | ((q - ones) & ~q) | ((b - ones) & ~b)) & highs) != 0;
-}
-} // namespace
-
 void append_string(std::string& out, std::string_view s) {
-    static constexpr char hex[] = "0123456789abcdef";
-    out.reserve(out.size() + s.size() + 2);
-    out += '"';
-    const char* const data = s.data();
-    const std::size_t n = s.size();
-    std::size_t run = 0;
-    std::size_t i = 0;
-    while (i < n) {
-        // Eight plain bytes at a time; the bytes that need escapes are rare.
-        if (i + 8 <= n) {
-            std::uint64_t x;
-            std::memcpy(&x, data + i, 8);
-            if (!needs_escape(x)) {
-                i += 8;
-                continue;
-            }
-        }
-        const auto c = static_cast<unsigned char>(data[i]);
-        if (c >= 0x20 && c != '"' && c != '\\') {
-            ++i;
-            continue;
-        }
-        out.append(data + run, i - run);
-        run = ++i;
-        switch (c) {
-        case '"': out += "\\\""; break;
-        case '\\': out += "\\\\"; break;
-        case '\b': out += "\\b"; break;
-        case '\t': out += "\\t"; break;
-        case '\n': out += "\\n"; break;
-        case '\f': out += "\\f"; break;
-        case '\r': out += "\\r"; break;
-        default: {
-            const char esc[6] = {'\\', 'u', '0', '0', hex[c >> 4], hex[c & 15]};
-            out.append(esc, 6);
-        }
-        }
-    }
-    out.append(data + run, n - run);
-    out += '"';
+    jsonkit::write_string(out, s);
 }
 
 bool PrettyWriter::fail(std::string_view member, std::string_view why) {

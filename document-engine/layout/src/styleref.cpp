@@ -60,24 +60,6 @@ std::vector<Token> tokenize(std::string_view s) {
     return out;
 }
 
-std::string_view trim_ws(std::string_view s) {
-    std::size_t a = 0;
-    while (a < s.size()) {
-        const auto d = text::utf8_decode(s, a);
-        if (!text::is_white_space(d.c)) break;
-        a += d.length;
-    }
-    std::size_t b = s.size();
-    while (b > a) {
-        std::size_t k = b - 1;
-        while (k > a && (static_cast<unsigned char>(s[k]) & 0xC0) == 0x80) --k;
-        const auto d = text::utf8_decode(s, k);
-        if (!text::is_white_space(d.c)) break;
-        b = k;
-    }
-    return s.substr(a, b - a);
-}
-
 std::vector<std::string_view> words_of(std::string_view s) {
     std::vector<std::string_view> out;
     std::size_t i = 0, start = std::string_view::npos;
@@ -186,7 +168,7 @@ std::string clean_text(std::string_view in) {
         else s.append(in.substr(i, d.length));
         i += d.length;
     }
-    return std::string(trim_ws(s));
+    return std::string(text::trim_white_space_loose_end(s));
 }
 
 std::size_t PathHash::operator()(const scribola_doc::Path &p) const noexcept {
@@ -264,7 +246,7 @@ StyleIndex StyleIndex::build(const scribola_doc::Document &doc) {
 std::string StyleIndex::eval(std::string_view instruction, const Scope &scope) const {
     const std::string error(kNoParagraph);
     const StyleRef ref = parse(instruction);
-    const std::string name(trim_ws(ref.style));
+    const std::string name(text::trim_white_space_loose_end(ref.style));
 
     // The style: a number 1 to 9 names that heading level.
     std::pair<std::string, bool> style;
@@ -366,9 +348,9 @@ std::string StyleIndex::eval(std::string_view instruction, const Scope &scope) c
                 if (!joined.empty()) joined += ' ';
                 joined += w;
             }
-            out = joined.empty() ? std::string(trim_ws(*e.label)) : joined;
+            out = joined.empty() ? std::string(text::trim_white_space_loose_end(*e.label)) : joined;
         } else {
-            out = std::string(trim_ws(*e.label));
+            out = std::string(text::trim_white_space_loose_end(*e.label));
         }
         while (!out.empty() && out.back() == '.') out.pop_back();
         if (ref.number == StyleRef::Number::RW && e.numbers.size() >= 2) {

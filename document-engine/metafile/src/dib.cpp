@@ -1,4 +1,5 @@
 #include "scribola_metafile/dib.hpp"
+#include "core_base/bytes.hpp"
 
 #include <algorithm>
 #include <cmath>
@@ -8,15 +9,9 @@ namespace scribola_metafile::dib {
 
 namespace {
 
-uint32_t le32(std::string_view b, size_t at) {
-    if (at > b.size() || b.size() - at < 4) return 0;
-    return uint32_t(uint8_t(b[at])) | (uint32_t(uint8_t(b[at + 1])) << 8) |
-           (uint32_t(uint8_t(b[at + 2])) << 16) | (uint32_t(uint8_t(b[at + 3])) << 24);
-}
-uint16_t le16(std::string_view b, size_t at) {
-    if (at > b.size() || b.size() - at < 2) return 0;
-    return uint16_t(uint8_t(b[at]) | (uint8_t(b[at + 1]) << 8));
-}
+// Header fields read past the data are 0.
+using core_base::bytes::le16_or0;
+using core_base::bytes::le32_or0;
 
 // One channel of a bit-field pixel scaled to 0..255. An empty mask gives 0
 // (it has no bits to scale, and shifting a 32-bit value by 32 is undefined).
@@ -39,10 +34,10 @@ struct Channel {
 std::optional<Bitmap> decode(std::string_view info, std::string_view pixels, bool alpha_top,
                              SourceRect src, Rect dest) {
     if (info.size() < 36) return std::nullopt;
-    uint32_t header = le32(info, 0);
-    int64_t width = int32_t(le32(info, 4)), height = int32_t(le32(info, 8));
-    uint16_t bits = le16(info, 14);
-    uint32_t compression = le32(info, 16), used = le32(info, 32);
+    uint32_t header = le32_or0(info, 0);
+    int64_t width = int32_t(le32_or0(info, 4)), height = int32_t(le32_or0(info, 8));
+    uint16_t bits = le16_or0(info, 14);
+    uint32_t compression = le32_or0(info, 16), used = le32_or0(info, 32);
     if (header < 40 || width <= 0 || height == 0) return std::nullopt;
     if (bits != 1 && bits != 4 && bits != 8 && bits != 16 && bits != 24 && bits != 32)
         return std::nullopt;
@@ -55,9 +50,9 @@ std::optional<Bitmap> decode(std::string_view info, std::string_view pixels, boo
     uint32_t rmask, gmask, bmask;
     uint64_t table_at = header;
     if (compression == 3) {
-        rmask = le32(info, 40);
-        gmask = le32(info, 44);
-        bmask = le32(info, 48);
+        rmask = le32_or0(info, 40);
+        gmask = le32_or0(info, 44);
+        bmask = le32_or0(info, 48);
         if (header == 40) table_at = 52;
     } else if (bits == 16) {
         rmask = 0x7C00, gmask = 0x03E0, bmask = 0x001F;
@@ -107,7 +102,8 @@ std::optional<Bitmap> decode(std::string_view info, std::string_view pixels, boo
                 dst[2] = uint8_t(row[at]);
                 dst[3] = 255;
             } else {
-                uint32_t px = bits == 16 ? le16(row, size_t(x) * 2) : le32(row, size_t(x) * 4);
+                uint32_t px =
+                    bits == 16 ? le16_or0(row, size_t(x) * 2) : le32_or0(row, size_t(x) * 4);
                 dst[0] = r(px);
                 dst[1] = g(px);
                 dst[2] = b(px);
@@ -123,8 +119,9 @@ std::optional<Bitmap> decode(std::string_view info, std::string_view pixels, boo
 
 uint64_t info_length(std::string_view info) {
     if (info.size() < 36) return 0;
-    uint32_t header = le32(info, 0), compression = le32(info, 16), used = le32(info, 32);
-    uint16_t bits = le16(info, 14);
+    uint32_t header = le32_or0(info, 0), compression = le32_or0(info, 16),
+             used = le32_or0(info, 32);
+    uint16_t bits = le16_or0(info, 14);
     if (header < 40 || bits > 32) return 0;
     uint64_t at = header;
     if (compression == 3 && header == 40) at = 52;

@@ -1,4 +1,5 @@
 // The metafile interpreter: EMF and WMF records played against a drawing state.
+#include "core_base/bytes.hpp"
 #include "scribola_metafile/dib.hpp"
 #include "scribola_metafile/picture.hpp"
 
@@ -24,19 +25,17 @@ namespace {
 
 constexpr double pi = 3.14159265358979323846;
 
-uint32_t rd32(std::string_view b, uint64_t at) {
-    if (at > b.size() || b.size() - at < 4) return 0;
-    return uint32_t(uint8_t(b[at])) | (uint32_t(uint8_t(b[at + 1])) << 8) |
-           (uint32_t(uint8_t(b[at + 2])) << 16) | (uint32_t(uint8_t(b[at + 3])) << 24);
+// Record fields read past a record's end are 0.
+using core_base::bytes::le16_or0;
+using core_base::bytes::le32_or0;
+int32_t rdi32(std::string_view b, uint64_t at) {
+    return int32_t(le32_or0(b, at));
 }
-int32_t rdi32(std::string_view b, uint64_t at) { return int32_t(rd32(b, at)); }
-uint16_t rd16(std::string_view b, uint64_t at) {
-    if (at > b.size() || b.size() - at < 2) return 0;
-    return uint16_t(uint8_t(b[at]) | (uint8_t(b[at + 1]) << 8));
+int16_t rdi16(std::string_view b, uint64_t at) {
+    return int16_t(le16_or0(b, at));
 }
-int16_t rdi16(std::string_view b, uint64_t at) { return int16_t(rd16(b, at)); }
 float rdf32(std::string_view b, uint64_t at) {
-    uint32_t u = rd32(b, at);
+    uint32_t u = le32_or0(b, at);
     float f;
     std::memcpy(&f, &u, 4);
     return f;
@@ -294,14 +293,11 @@ struct Interp {
         const auto* b = reinterpret_cast<const uint8_t*>(rec.data() + at);
         if (small) {
             for (auto& pt : pts) {
-                pt = {int16_t(uint16_t(b[0] | (b[1] << 8))), int16_t(uint16_t(b[2] | (b[3] << 8)))};
+                pt = {int16_t(core_base::bytes::le16(b)), int16_t(core_base::bytes::le16(b + 2))};
                 b += 4;
             }
         } else {
-            auto le = [](const uint8_t* q) {
-                return int32_t(uint32_t(q[0]) | (uint32_t(q[1]) << 8) | (uint32_t(q[2]) << 16) |
-                               (uint32_t(q[3]) << 24));
-            };
+            auto le = [](const uint8_t* q) { return int32_t(core_base::bytes::le32(q)); };
             for (auto& pt : pts) {
                 pt = {le(b), le(b + 4)};
                 b += 8;
@@ -460,14 +456,15 @@ struct Interp {
 
     // --- EMF --------------------------------------------------------------
     void emf_bitmap_blt(std::string_view rec, uint32_t type) {
-        uint32_t rop = rd32(rec, 40);
+        uint32_t rop = le32_or0(rec, 40);
         double x = rdi32(rec, 24), y = rdi32(rec, 28), w = rdi32(rec, 32), h = rdi32(rec, 36);
         if (type != 114 && (rop == 0x42 || rop == 0xF00021 || rop == 0xFF0062)) {
             if (!bracket && !suppressed) fill_rect(rop, x, y, w, h);
             return;
         }
         if (rec.size() < 100) return;
-        uint64_t obmi = rd32(rec, 84), cbmi = rd32(rec, 88), obits = rd32(rec, 92), cbits = rd32(rec, 96);
+        uint64_t obmi = le32_or0(rec, 84), cbmi = le32_or0(rec, 88), obits = le32_or0(rec, 92),
+                 cbits = le32_or0(rec, 96);
         if (obmi + cbmi > rec.size() || obits + cbits > rec.size() || cbits == 0) return;
         dib::SourceRect src{rdi32(rec, 44), rdi32(rec, 48), 0, 0};
         if (type != 76 && rec.size() >= 108) {
@@ -484,12 +481,14 @@ struct Interp {
         bitmap(rec.substr(obmi, cbmi), rec.substr(obits, cbits), alpha_top, src, {x, y, w, h}, flags);
     }
     void emf_dibits(std::string_view rec, uint32_t type) {
-        uint64_t obmi = rd32(rec, 48), cbmi = rd32(rec, 52), obits = rd32(rec, 56), cbits = rd32(rec, 60);
+        uint64_t obmi = le32_or0(rec, 48), cbmi = le32_or0(rec, 52), obits = le32_or0(rec, 56),
+                 cbits = le32_or0(rec, 60);
         if (obmi + cbmi > rec.size() || obits + cbits > rec.size() || cbits == 0) return;
         if (type == 80) {
             int64_t w = rdi32(rec, 40), h = rdi32(rec, 44);
             if (w <= 0 || h <= 0) return;
-            dib::SourceRect src{rdi32(rec, 32), int64_t(rdi32(rec, 36)) - int64_t(rd32(rec, 68)), w, h};
+            dib::SourceRect src{rdi32(rec, 32),
+                                int64_t(rdi32(rec, 36)) - int64_t(le32_or0(rec, 68)), w, h};
             bitmap(rec.substr(obmi, cbmi), rec.substr(obits, cbits), false, src,
                    {double(rdi32(rec, 24)), double(rdi32(rec, 28)), double(w), double(h)},
                    dib::raster_flags(dib::srccopy));
@@ -498,15 +497,17 @@ struct Interp {
             double dw = rec.size() >= 80 ? rdi32(rec, 72) : 0, dh = rec.size() >= 80 ? rdi32(rec, 76) : 0;
             bitmap(rec.substr(obmi, cbmi), rec.substr(obits, cbits), false, src,
                    {double(rdi32(rec, 24)), double(rdi32(rec, 28)), dw, dh},
-                   dib::raster_flags(rd32(rec, 68)));
+                   dib::raster_flags(le32_or0(rec, 68)));
         }
     }
     void emf_text(std::string_view rec) {
-        uint64_t n = rd32(rec, 44), off = rd32(rec, 48), options = rd32(rec, 52), dx = rd32(rec, 72);
+        uint64_t n = le32_or0(rec, 44), off = le32_or0(rec, 48), options = le32_or0(rec, 52),
+                 dx = le32_or0(rec, 72);
         if (n == 0 || off > rec.size() || (rec.size() - off) / 2 < n) return;
         if (options & 0x10) return;
         std::u16string u(size_t(n), u'\0');
-        for (uint64_t i = 0; i < n; ++i) u[size_t(i)] = char16_t(rd16(rec, off + 2 * i));
+        for (uint64_t i = 0; i < n; ++i)
+            u[size_t(i)] = char16_t(le16_or0(rec, off + 2 * i));
         while (!u.empty() && u.back() == 0) u.pop_back();
         std::string text = utf16_to_utf8(u);
         std::vector<double> adv;
@@ -565,7 +566,8 @@ struct Interp {
             if (!need(28)) return;
             bool small = type >= 85;
             auto& pts = spare_pts;
-            if (!read_points(rec, 28, rd32(rec, 24), small, pts)) return;
+            if (!read_points(rec, 28, le32_or0(rec, 24), small, pts))
+                return;
             uint32_t base = small ? type - 83 : type;
             Poly k = base == 2 ? Poly::Bezier : base == 3 ? Poly::Polygon : base == 4 ? Poly::Polyline
                    : base == 5 ? Poly::BezierTo : Poly::PolylineTo;
@@ -573,12 +575,12 @@ struct Interp {
             return;
         }
         case 7: case 8: case 90: case 91: {
-            uint64_t n = rd32(rec, 24);
+            uint64_t n = le32_or0(rec, 24);
             if (n > max_points || !need(32) || rec.size() < 32 + 4 * n) return;
             std::vector<uint64_t> counts;
             uint64_t total = 0;
             for (uint64_t i = 0; i < n; ++i) {
-                counts.push_back(rd32(rec, 32 + 4 * i));
+                counts.push_back(le32_or0(rec, 32 + 4 * i));
                 total += counts.back();
                 if (total > max_points) return;
             }
@@ -592,10 +594,22 @@ struct Interp {
         case 11: if (need(16)) { map.vex = rdi32(rec, 8); map.vey = rdi32(rec, 12); viewport_ext_set = true; } return;
         case 12: if (need(16)) { map.vox = rdi32(rec, 8); map.voy = rdi32(rec, 12); } return;
         case 17: if (need(12)) map.mode = rdi32(rec, 8); return;
-        case 19: if (need(12)) even_odd = rd32(rec, 8) != 2; return;
-        case 20: if (need(12)) suppressed = rd32(rec, 8) == 11; return;
-        case 22: if (need(12)) align = rd32(rec, 8); return;
-        case 24: if (need(12)) text_color = colorref(rd32(rec, 8)); return;
+        case 19:
+            if (need(12))
+                even_odd = le32_or0(rec, 8) != 2;
+            return;
+        case 20:
+            if (need(12))
+                suppressed = le32_or0(rec, 8) == 11;
+            return;
+        case 22:
+            if (need(12))
+                align = le32_or0(rec, 8);
+            return;
+        case 24:
+            if (need(12))
+                text_color = colorref(le32_or0(rec, 8));
+            return;
         case 27:
             if (!need(16)) return;
             cur_x = rdi32(rec, 8);
@@ -611,7 +625,7 @@ struct Interp {
             if (!need(36)) return;
             double m[6];
             for (int i = 0; i < 6; ++i) m[i] = rdf32(rec, 8 + 4 * i);
-            uint32_t mode = rd32(rec, 32);
+            uint32_t mode = le32_or0(rec, 32);
             auto mul = [](const double* a, const double* b, double* r) { // r = a then b
                 double t[6] = {a[0] * b[0] + a[1] * b[2], a[0] * b[1] + a[1] * b[3],
                                a[2] * b[0] + a[3] * b[2], a[2] * b[1] + a[3] * b[3],
@@ -624,24 +638,30 @@ struct Interp {
             else if (mode == 4) std::memcpy(map.m, m, sizeof m);
             return;
         }
-        case 37: if (need(12)) select(rd32(rec, 8), 0x80000000u); return;
+        case 37:
+            if (need(12))
+                select(le32_or0(rec, 8), 0x80000000u);
+            return;
         case 38:
             if (need(28)) {
                 Obj o;
                 o.kind = Obj::PenObj;
-                o.pen = {double(rdi32(rec, 16)), rd32(rec, 12), colorref(rd32(rec, 24))};
-                store(rd32(rec, 8), o);
+                o.pen = {double(rdi32(rec, 16)), le32_or0(rec, 12), colorref(le32_or0(rec, 24))};
+                store(le32_or0(rec, 8), o);
             }
             return;
         case 39:
             if (need(20)) {
                 Obj o;
                 o.kind = Obj::BrushObj;
-                o.brush = {rd32(rec, 12), colorref(rd32(rec, 16))};
-                store(rd32(rec, 8), o);
+                o.brush = {le32_or0(rec, 12), colorref(le32_or0(rec, 16))};
+                store(le32_or0(rec, 8), o);
             }
             return;
-        case 40: if (need(12)) delete_object(rd32(rec, 8)); return;
+        case 40:
+            if (need(12))
+                delete_object(le32_or0(rec, 8));
+            return;
         case 42: if (need(24)) ellipse(rdi32(rec, 8), rdi32(rec, 12), rdi32(rec, 16), rdi32(rec, 20)); return;
         case 43: if (need(24)) rectangle(rdi32(rec, 8), rdi32(rec, 12), rdi32(rec, 16), rdi32(rec, 20)); return;
         case 44:
@@ -680,10 +700,10 @@ struct Interp {
                 o.font.weight = rdi32(rec, 28);
                 o.font.italic = uint8_t(rec[32]) != 0;
                 for (uint64_t i = 0; i < 32 && 40 + 2 * i + 2 <= rec.size(); ++i)
-                    o.font.face.push_back(char16_t(rd16(rec, 40 + 2 * i)));
+                    o.font.face.push_back(char16_t(le16_or0(rec, 40 + 2 * i)));
                 size_t nul = o.font.face.find(u'\0');
                 if (nul != std::u16string::npos) o.font.face.resize(nul);
-                store(rd32(rec, 8), o);
+                store(le32_or0(rec, 8), o);
             }
             return;
         case 84: if (need(76)) emf_text(rec); return;
@@ -691,11 +711,11 @@ struct Interp {
             if (need(44)) {
                 Obj o;
                 o.kind = Obj::PenObj;
-                uint32_t style = rd32(rec, 12);
-                o.pen.width = (style & 0xF0000) ? double(rd32(rec, 32)) : 0;
-                o.pen.style = rd32(rec, 36) == 1 ? 5 : (style & 0xF);
-                o.pen.color = colorref(rd32(rec, 40));
-                store(rd32(rec, 8), o);
+                uint32_t style = le32_or0(rec, 12);
+                o.pen.width = (style & 0xF0000) ? double(le32_or0(rec, 32)) : 0;
+                o.pen.style = le32_or0(rec, 36) == 1 ? 5 : (style & 0xF);
+                o.pen.color = colorref(le32_or0(rec, 40));
+                store(le32_or0(rec, 8), o);
             }
             return;
         default: return;
@@ -704,7 +724,7 @@ struct Interp {
 
     // --- WMF --------------------------------------------------------------
     void wmf_bitmap(std::string_view rec, uint16_t fn) {
-        uint32_t rop = rd32(rec, 6);
+        uint32_t rop = le32_or0(rec, 6);
         uint64_t at;
         int64_t sx, sy, sw, sh;
         double dx, dy, dw, dh;
@@ -744,11 +764,23 @@ struct Interp {
         switch (fn) {
         case 0x001E: save(); return;
         case 0x0103: if (need(8)) map.mode = rdi16(rec, 6); return;
-        case 0x0104: if (need(8)) suppressed = rd16(rec, 6) == 11; return;
-        case 0x0106: if (need(8)) even_odd = rd16(rec, 6) != 2; return;
+        case 0x0104:
+            if (need(8))
+                suppressed = le16_or0(rec, 6) == 11;
+            return;
+        case 0x0106:
+            if (need(8))
+                even_odd = le16_or0(rec, 6) != 2;
+            return;
         case 0x0127: if (need(8)) restore(rdi16(rec, 6)); return;
-        case 0x012D: if (need(8)) select(rd16(rec, 6), 0x8000); return;
-        case 0x01F0: if (need(8)) delete_object(rd16(rec, 6)); return;
+        case 0x012D:
+            if (need(8))
+                select(le16_or0(rec, 6), 0x8000);
+            return;
+        case 0x01F0:
+            if (need(8))
+                delete_object(le16_or0(rec, 6));
+            return;
         case 0x020B: if (need(10)) { map.wox = p(8); map.woy = p(6); } return;
         case 0x020C:
             if (need(10)) {
@@ -775,7 +807,7 @@ struct Interp {
             if (need(16)) {
                 Obj o;
                 o.kind = Obj::PenObj;
-                o.pen = {p(8), rd16(rec, 6), colorref(rd32(rec, 12))};
+                o.pen = {p(8), le16_or0(rec, 6), colorref(le32_or0(rec, 12))};
                 store_new(o);
             }
             return;
@@ -783,7 +815,7 @@ struct Interp {
             if (need(12)) {
                 Obj o;
                 o.kind = Obj::BrushObj;
-                o.brush = {rd16(rec, 6), colorref(rd32(rec, 8))};
+                o.brush = {le16_or0(rec, 6), colorref(le32_or0(rec, 8))};
                 store_new(o);
             }
             return;
@@ -791,7 +823,8 @@ struct Interp {
         case 0x0324: case 0x0325: {
             if (!need(8)) return;
             auto& pts = spare_pts;
-            if (!read_points(rec, 8, rd16(rec, 6), true, pts)) return;
+            if (!read_points(rec, 8, le16_or0(rec, 6), true, pts))
+                return;
             poly(fn == 0x0324 ? Poly::Polygon : Poly::Polyline, pts);
             return;
         }
@@ -799,12 +832,12 @@ struct Interp {
         case 0x041B: if (need(14)) rectangle(p(12), p(10), p(8), p(6)); return;
         case 0x0538: {
             if (!need(8)) return;
-            uint64_t n = rd16(rec, 6);
+            uint64_t n = le16_or0(rec, 6);
             if (rec.size() < 8 + 2 * n) return;
             std::vector<uint64_t> counts;
             uint64_t total = 0;
             for (uint64_t i = 0; i < n; ++i) {
-                counts.push_back(rd16(rec, 8 + 2 * i));
+                counts.push_back(le16_or0(rec, 8 + 2 * i));
                 total += counts.back();
             }
             if (total > max_points) return;
@@ -939,12 +972,12 @@ core_base::Result<Picture, MetafileError> parse_emf(std::string_view b) {
         in.map.dpmx = double(rdi32(b, 72)) / rdi32(b, 80);
         in.map.dpmy = double(rdi32(b, 76)) / rdi32(b, 84);
     }
-    uint64_t pos = rd32(b, 4);
+    uint64_t pos = le32_or0(b, 4);
     if (pos <= 88) pos = 88;
     bool any = false;
     while (!in.stop && pos <= b.size() && b.size() - pos >= 8) {
-        uint32_t type = rd32(b, pos);
-        uint64_t size = rd32(b, pos + 4);
+        uint32_t type = le32_or0(b, pos);
+        uint64_t size = le32_or0(b, pos + 4);
         if (type == 14 || size < 8 || size % 4 != 0 || size > b.size() - pos) break;
         any = true;
         in.emf_record(type, b.substr(size_t(pos), size_t(size)));
@@ -982,7 +1015,7 @@ core_base::Result<Picture, MetafileError> parse_wmf(std::string_view b, bool pla
     if (placeable) {
         if (b.size() < 14) return core_base::err(MetafileError::BadHeader);
         bl = rdi16(b, 6), bt = rdi16(b, 8), br = rdi16(b, 10), bb = rdi16(b, 12);
-        double inch = b.size() >= 16 && rd16(b, 14) != 0 ? rd16(b, 14) : 1440;
+        double inch = b.size() >= 16 && le16_or0(b, 14) != 0 ? le16_or0(b, 14) : 1440;
         header = 22;
         if (br > bl && bb > bt) {
             pw = (double(br) - bl) * 72 / inch;
@@ -993,12 +1026,13 @@ core_base::Result<Picture, MetafileError> parse_wmf(std::string_view b, bool pla
             in.map.vex = pw, in.map.vey = ph;
         }
     }
-    if (header + 4 > b.size() || rd16(b, header + 2) < 9) return core_base::err(MetafileError::BadHeader);
-    uint64_t pos = header + 2 * uint64_t(rd16(b, header + 2));
+    if (header + 4 > b.size() || le16_or0(b, header + 2) < 9)
+        return core_base::err(MetafileError::BadHeader);
+    uint64_t pos = header + 2 * uint64_t(le16_or0(b, header + 2));
     bool any = false;
     while (!in.stop && pos <= b.size() && b.size() - pos >= 6) {
-        uint64_t size = uint64_t(rd32(b, pos)) * 2;
-        uint16_t fn = rd16(b, pos + 4);
+        uint64_t size = uint64_t(le32_or0(b, pos)) * 2;
+        uint16_t fn = le16_or0(b, pos + 4);
         if (fn == 0 || size < 6 || size > b.size() - pos) break;
         any = true;
         in.wmf_record(fn, b.substr(size_t(pos), size_t(size)));
@@ -1035,11 +1069,13 @@ core_base::Result<Picture, MetafileError> parse_wmf(std::string_view b, bool pla
 
 core_base::Result<Picture, MetafileError> parse(std::string_view b) {
     if (b.size() < 4) return core_base::err(MetafileError::NotMetafile);
-    uint32_t first = rd32(b, 0);
-    if (first == 1 && b.size() >= 44 && rd32(b, 40) == 0x464D4520) return parse_emf(b);
+    uint32_t first = le32_or0(b, 0);
+    if (first == 1 && b.size() >= 44 && le32_or0(b, 40) == 0x464D4520)
+        return parse_emf(b);
     if (first == 0x9AC6CDD7u) return parse_wmf(b, true);
     uint16_t lo = uint16_t(first & 0xFFFF), hi = uint16_t(first >> 16);
-    if ((lo == 1 || lo == 2) && hi == 9 && b.size() >= 6 && (rd16(b, 4) == 0x0100 || rd16(b, 4) == 0x0300))
+    if ((lo == 1 || lo == 2) && hi == 9 && b.size() >= 6 &&
+        (le16_or0(b, 4) == 0x0100 || le16_or0(b, 4) == 0x0300))
         return parse_wmf(b, false);
     return core_base::err(MetafileError::NotMetafile);
 }

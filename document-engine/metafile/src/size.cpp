@@ -1,4 +1,5 @@
 // The natural size of a metafile picture, as the picture commands ask for it.
+#include "core_base/bytes.hpp"
 #include "scribola_metafile/picture.hpp"
 
 #include <algorithm>
@@ -8,14 +9,8 @@ namespace scribola_metafile {
 
 namespace {
 
-uint32_t le32(std::string_view b, size_t at) {
-    return uint32_t(uint8_t(b[at])) | uint32_t(uint8_t(b[at + 1])) << 8 |
-           uint32_t(uint8_t(b[at + 2])) << 16 | uint32_t(uint8_t(b[at + 3])) << 24;
-}
-
-uint16_t le16(std::string_view b, size_t at) {
-    return uint16_t(uint8_t(b[at]) | uint8_t(b[at + 1]) << 8);
-}
+using core_base::bytes::le16;
+using core_base::bytes::le32;
 
 } // namespace
 

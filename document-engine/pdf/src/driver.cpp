@@ -42,22 +42,6 @@ bool blank(std::string_view s) {
     return true;
 }
 
-std::string_view trim_ws(std::string_view s) {
-    while (!s.empty()) {
-        auto d = text::utf8_decode(s, 0);
-        if (!d.valid || !text::is_white_space(d.c)) break;
-        s.remove_prefix(d.length);
-    }
-    while (!s.empty()) {
-        size_t start = s.size() - 1;
-        while (start > 0 && (static_cast<unsigned char>(s[start]) & 0xC0) == 0x80) --start;
-        auto d = text::utf8_decode(s, start);
-        if (!d.valid || !text::is_white_space(d.c)) break;
-        s = s.substr(0, start);
-    }
-    return s;
-}
-
 std::optional<int> number_at(std::string_view s, size_t from, size_t to, bool signed_ok) {
     if (to > s.size()) return std::nullopt;
     auto part = s.substr(from, to - from);
@@ -73,10 +57,6 @@ std::optional<int> number_at(std::string_view s, size_t from, size_t to, bool si
         v = v * 10 + (c - '0');
     }
     return neg ? -v : v;
-}
-
-bool char_boundary(std::string_view s, size_t i) {
-    return i >= s.size() || (static_cast<unsigned char>(s[i]) & 0xC0) != 0x80;
 }
 
 int days_in_month(int year, int month) {
@@ -97,10 +77,11 @@ pdf::DateTime now_utc() {
 } // namespace
 
 std::optional<PdfDate> parse_created(std::string_view created) {
-    auto s = trim_ws(created);
+    auto s = text::trim_white_space_loose_end(created);
     if (s.size() < 10) return std::nullopt;
     for (size_t cut : {0, 4, 5, 7, 8, 10})
-        if (!char_boundary(s, cut)) return std::nullopt;
+        if (!text::utf8_boundary_or_past(s, cut))
+            return std::nullopt;
     auto year = number_at(s, 0, 4, true);
     auto month = number_at(s, 5, 7, false);
     auto day = number_at(s, 8, 10, false);
@@ -108,7 +89,8 @@ std::optional<PdfDate> parse_created(std::string_view created) {
         return std::nullopt;
     auto field = [&](size_t from, int cap) -> std::optional<int> {
         if (from + 2 > s.size()) return 0;
-        if (!char_boundary(s, from) || !char_boundary(s, from + 2)) return std::nullopt;
+        if (!text::utf8_boundary_or_past(s, from) || !text::utf8_boundary_or_past(s, from + 2))
+            return std::nullopt;
         return std::min(number_at(s, from, from + 2, false).value_or(0), cap);
     };
     auto hour = field(11, 23), minute = field(14, 59), second = field(17, 59);
@@ -129,7 +111,7 @@ std::vector<std::string> split_keywords(std::string_view keywords) {
     size_t start = 0;
     for (size_t i = 0; i <= keywords.size(); ++i) {
         if (i < keywords.size() && keywords[i] != ';' && keywords[i] != ',') continue;
-        auto part = trim_ws(keywords.substr(start, i - start));
+        auto part = text::trim_white_space_loose_end(keywords.substr(start, i - start));
         if (!part.empty()) out.emplace_back(part);
         start = i + 1;
     }

@@ -60,23 +60,6 @@ std::string collapse_white(std::string_view s) {
     return out;
 }
 
-std::string trimmed(std::string_view s) {
-    std::size_t a = 0, b = s.size();
-    while (a < b) {
-        auto d = text::utf8_decode(s, a);
-        if (!d.valid || !text::is_white_space(d.c)) break;
-        a += d.length;
-    }
-    while (b > a) {
-        std::size_t start = b - 1;
-        while (start > a && (static_cast<unsigned char>(s[start]) & 0xC0) == 0x80) --start;
-        auto d = text::utf8_decode(s, start);
-        if (!d.valid || !text::is_white_space(d.c)) break;
-        b = start;
-    }
-    return std::string(s.substr(a, b - a));
-}
-
 bool draws_nothing(ClusterKind k) {
     return k == ClusterKind::Ignorable || k == ClusterKind::PageBreak || k == ClusterKind::ColumnBreak ||
            k == ClusterKind::LineBreak;
@@ -96,7 +79,8 @@ std::optional<std::size_t> first_visible_line(const Placed::Lines& l) {
 }
 
 std::string alt_of_graphic(const std::string& described, std::uint8_t kind) {
-    if (!trimmed(described).empty()) return described;
+    if (!text::trim_white_space_loose_end(described).empty())
+        return described;
     static const char* names[] = {"chart", "diagram", "ink"};
     return kind < 3 ? names[kind] : "picture";
 }
@@ -177,7 +161,9 @@ void Exporter::tag_body_item(pdf::Surface& s, const Placed& placed, std::vector<
                 auto level = level_of(doc, *p);
                 if (level && *level <= 5) {
                     entry.kind = static_cast<pdf::TagKind>(static_cast<int>(pdf::TagKind::H1) + *level);
-                    entry.title = first_chars(trimmed(outline_title(*p, l->layout.get())), kTitleChars);
+                    entry.title = first_chars(std::string(text::trim_white_space_loose_end(
+                                                  outline_title(*p, l->layout.get()))),
+                                              kTitleChars);
                 }
             }
             tags.push_back(std::move(entry));
@@ -206,7 +192,8 @@ void Exporter::tag_body_item(pdf::Surface& s, const Placed& placed, std::vector<
                 draw_item(s, item);
                 s.end_marked();
                 std::string alt = g->alt_text;
-                if (trimmed(alt).empty() && g->graphic_kind < 3) alt = alt_of_graphic(alt, g->graphic_kind);
+                if (text::trim_white_space_loose_end(alt).empty() && g->graphic_kind < 3)
+                    alt = alt_of_graphic(alt, g->graphic_kind);
                 figure(id, alt.empty() ? "picture" : alt);
             } else if (item.as<Draw::Spun>() && contains_picture(item)) {
                 draw_tagged(s, item);
@@ -293,7 +280,7 @@ void Exporter::write_links(pdf::Writer& w, std::uint32_t output_page, const Page
             if (!dest) continue;
             annot.target = *dest;
         } else {
-            auto url = trimmed(link.target);
+            auto url = std::string(text::trim_white_space_loose_end(link.target));
             if (url.empty() || !drevik_pdf::link::safe_url(url)) continue;
             annot.target = url;
         }

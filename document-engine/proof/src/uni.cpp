@@ -65,8 +65,7 @@ size_t length(std::string_view s) {
 }
 
 bool is_boundary(std::string_view s, size_t i) {
-    return i == 0 || i == s.size() ||
-           (i < s.size() && (static_cast<unsigned char>(s[i]) & 0xC0) != 0x80);
+    return core_base::text::utf8_boundary_or_ends(s, i);
 }
 
 bool valid(std::string_view s) {

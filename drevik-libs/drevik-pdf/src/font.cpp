@@ -9,6 +9,8 @@
 #include <cmath>
 #include <new>
 
+#include "core_base/bytes.hpp"
+
 namespace drevik_pdf::write {
 
 FontSource::~FontSource() {
@@ -184,7 +186,8 @@ core_base::Result<EmbeddedFont, WriteError> embed(const Font& font,
     const auto* h = reinterpret_cast<const unsigned char*>(hb_blob_get_data(head, &hlen));
     if (h && hlen >= 44)
         for (int i = 0; i < 4; ++i)
-            out.bbox[i] = static_cast<int>(std::lround(int16_t((h[36 + 2 * i] << 8) | h[37 + 2 * i]) * k));
+            out.bbox[i] =
+                static_cast<int>(std::lround(int16_t(core_base::bytes::be16(h + 36 + 2 * i)) * k));
     hb_blob_destroy(head);
     return out;
 }

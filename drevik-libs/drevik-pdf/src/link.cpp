@@ -10,24 +10,6 @@ namespace {
 namespace text = core_base::text;
 
 // The text without leading and trailing Unicode white space.
-std::string_view trim_unicode_space(std::string_view s) {
-    size_t begin = 0;
-    while (begin < s.size()) {
-        auto d = text::utf8_decode(s, begin);
-        if (!d.valid || !text::is_white_space(d.c)) break;
-        begin += d.length;
-    }
-    size_t end = s.size();
-    while (end > begin) {
-        // Step back to the first byte of the last character.
-        size_t start = end - 1;
-        while (start > begin && (static_cast<unsigned char>(s[start]) & 0xC0) == 0x80) --start;
-        auto d = text::utf8_decode(s, start);
-        if (!d.valid || start + d.length != end || !text::is_white_space(d.c)) break;
-        end = start;
-    }
-    return s.substr(begin, end - begin);
-}
 
 bool web_host_ok(std::string_view rest) {
     if (rest.substr(0, 2) != "//") return false;
@@ -44,7 +26,8 @@ bool web_host_ok(std::string_view rest) {
 
 bool mail_address_ok(std::string_view rest) {
     auto q = rest.find('?');
-    if (!trim_unicode_space(rest.substr(0, q)).empty()) return true;
+    if (!text::trim_white_space(rest.substr(0, q)).empty())
+        return true;
     if (q == std::string_view::npos) return false;
     auto query = rest.substr(q + 1);
     while (true) {
@@ -53,7 +36,8 @@ bool mail_address_ok(std::string_view rest) {
         auto eq = part.find('=');
         auto name = part.substr(0, eq);
         auto value = eq == std::string_view::npos ? std::string_view() : part.substr(eq + 1);
-        if (name.size() == 2 && text::ascii_iequal(name, "to") && !trim_unicode_space(value).empty())
+        if (name.size() == 2 && text::ascii_iequal(name, "to") &&
+            !text::trim_white_space(value).empty())
             return true;
         if (amp == std::string_view::npos) return false;
         query.remove_prefix(amp + 1);
@@ -63,7 +47,7 @@ bool mail_address_ok(std::string_view rest) {
 } // namespace
 
 bool safe_url(std::string_view url) {
-    url = trim_unicode_space(url);
+    url = text::trim_white_space(url);
     auto colon = url.find(':');
     if (colon == std::string_view::npos || colon == 0) return false;
     auto scheme = text::ascii_lower(url.substr(0, colon));

@@ -1,5 +1,6 @@
 #include "gui/clipboard.hpp"
 
+#include <core_base/bytes.hpp>
 #include <core_base/text.hpp>
 
 namespace gui {
@@ -10,9 +11,7 @@ namespace {
 // becomes U+FFFD.
 std::string utf16_to_utf8_text(std::string_view bytes, bool big_endian) {
     auto unit = [&](std::size_t i) {
-        auto b0 = static_cast<unsigned char>(bytes[i]),
-             b1 = static_cast<unsigned char>(bytes[i + 1]);
-        return big_endian ? char32_t(b0 << 8 | b1) : char32_t(b1 << 8 | b0);
+        return char32_t(core_base::bytes::u16(bytes, i, !big_endian));
     };
     std::string out;
     out.reserve(bytes.size());

@@ -2,31 +2,13 @@
 
 #include <cmath>
 
+#include "core_base/colour.hpp"
+
 namespace gui {
 
-namespace {
-float hue_to_rgb(float p, float q, float t) {
-    if (t < 0)
-        t += 1;
-    if (t > 1)
-        t -= 1;
-    if (t < 1.f / 6)
-        return p + (q - p) * 6 * t;
-    if (t < 1.f / 2)
-        return q;
-    if (t < 2.f / 3)
-        return p + (q - p) * (2.f / 3 - t) * 6;
-    return p;
-}
-} // namespace
-
 Rgba to_rgba(Hsla c) {
-    if (c.s == 0)
-        return {c.l, c.l, c.l, c.a};
-    float q = c.l < 0.5f ? c.l * (1 + c.s) : c.l + c.s - c.l * c.s;
-    float p = 2 * c.l - q;
-    return {hue_to_rgb(p, q, c.h + 1.f / 3), hue_to_rgb(p, q, c.h), hue_to_rgb(p, q, c.h - 1.f / 3),
-            c.a};
+    const auto [r, g, b] = core_base::hsl_to_rgb(c.h, c.s, c.l);
+    return {r, g, b, c.a};
 }
 
 Hsla to_hsla(Rgba c) {

@@ -1,6 +1,7 @@
 // Pictures from bytes: the header read by hand (cheap, on any thread), the
 // pixels by the system's image readers under a size cap, and the same off
 // the UI thread for pictures that arrive from outside.
+#include "core_base/bytes.hpp"
 #include "gui/app.hpp"
 #include "gui/img.hpp"
 
@@ -17,11 +18,11 @@ namespace {
 struct HeaderBytes {
     std::string_view b;
     uint32_t u8(std::size_t i) const { return static_cast<unsigned char>(b[i]); }
-    uint32_t be16(std::size_t i) const { return u8(i) << 8 | u8(i + 1); }
-    uint32_t be32(std::size_t i) const { return be16(i) << 16 | be16(i + 2); }
-    uint32_t le16(std::size_t i) const { return u8(i) | u8(i + 1) << 8; }
-    uint32_t le24(std::size_t i) const { return le16(i) | u8(i + 2) << 16; }
-    uint32_t le32(std::size_t i) const { return le24(i) | u8(i + 3) << 24; }
+    uint32_t be16(std::size_t i) const { return core_base::bytes::be16(b, i); }
+    uint32_t be32(std::size_t i) const { return core_base::bytes::be32(b, i); }
+    uint32_t le16(std::size_t i) const { return core_base::bytes::le16(b, i); }
+    uint32_t le24(std::size_t i) const { return core_base::bytes::le24(b, i); }
+    uint32_t le32(std::size_t i) const { return core_base::bytes::le32(b, i); }
     bool at(std::size_t i, std::string_view s) const { return b.substr(i, s.size()) == s; }
 };
 

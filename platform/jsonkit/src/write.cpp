@@ -2,6 +2,7 @@
 
 #include <charconv>
 #include <cmath>
+#include <cstdint>
 #include <cstring>
 
 namespace jsonkit {
@@ -9,6 +10,16 @@ namespace jsonkit {
 namespace {
 
 const char kHex[] = "0123456789abcdef";
+
+// Whether any of eight bytes needs an escape: below U+0020, '"' or '\\'.
+inline bool needs_escape(std::uint64_t x) {
+    constexpr std::uint64_t ones = 0x0101010101010101ULL;
+    constexpr std::uint64_t highs = 0x8080808080808080ULL;
+    const std::uint64_t control = (x - ones * 0x20) & ~x;
+    const std::uint64_t q = x ^ (ones * '"');
+    const std::uint64_t b = x ^ (ones * '\\');
+    return ((control | ((q - ones) & ~q) | ((b - ones) & ~b)) & highs) != 0;
+}
 
 void write_value(std::string& out, const Value& v, int indent, bool pretty);
 
@@ -85,14 +96,29 @@ void write_value(std::string& out, const Value& v, int indent, bool pretty) {
 } // namespace
 
 void write_string(std::string& out, std::string_view s) {
+    out.reserve(out.size() + s.size() + 2);
     out.push_back('"');
+    const char* const data = s.data();
+    const std::size_t n = s.size();
     std::size_t start = 0;
-    for (std::size_t i = 0; i < s.size(); ++i) {
-        unsigned char c = static_cast<unsigned char>(s[i]);
-        if (c >= 0x20 && c != '"' && c != '\\')
+    std::size_t i = 0;
+    while (i < n) {
+        // Eight plain bytes at a time; the bytes that need escapes are rare.
+        if (i + 8 <= n) {
+            std::uint64_t x;
+            std::memcpy(&x, data + i, 8);
+            if (!needs_escape(x)) {
+                i += 8;
+                continue;
+            }
+        }
+        const auto c = static_cast<unsigned char>(data[i]);
+        if (c >= 0x20 && c != '"' && c != '\\') {
+            ++i;
             continue;
-        out.append(s.data() + start, i - start);
-        start = i + 1;
+        }
+        out.append(data + start, i - start);
+        start = ++i;
         switch (c) {
         case '"':
             out.append("\\\"");
@@ -121,7 +147,7 @@ void write_string(std::string& out, std::string_view s) {
             out.push_back(kHex[c & 0xF]);
         }
     }
-    out.append(s.data() + start, s.size() - start);
+    out.append(data + start, n - start);
     out.push_back('"');
 }
 

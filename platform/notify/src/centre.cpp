@@ -1,5 +1,6 @@
 #include "notify/centre.hpp"
 
+#include <core_base/text.hpp>
 #include <core_base/thread.hpp>
 
 #include <gio/gio.h>
@@ -29,27 +30,6 @@ constexpr char kReplySend[] = "x-kde-reply-submit-button-text";
 constexpr char kSound[] = "message-new-instant";
 // Services show the default action's label only where they show it as a button.
 constexpr char kDefaultLabel[] = "Otevřít";
-
-std::string escape_markup(std::string_view text) {
-    std::string out;
-    out.reserve(text.size());
-    for (char c : text) {
-        switch (c) {
-        case '&':
-            out += "&amp;";
-            break;
-        case '<':
-            out += "&lt;";
-            break;
-        case '>':
-            out += "&gt;";
-            break;
-        default:
-            out += c;
-        }
-    }
-    return out;
-}
 
 bool session_bus_known() {
     if (const char* address = std::getenv("DBUS_SESSION_BUS_ADDRESS"); address && *address)
@@ -272,7 +252,9 @@ void Centre::Impl::on_answer(const char* sender, const char* member, GVariant* p
 
 void Centre::Impl::post(Notice n) {
     auto it = posted.find(n.request);
-    std::string body = has_cap("body-markup") ? escape_markup(n.body) : n.body;
+    std::string body = has_cap("body-markup")
+                           ? core_base::text::markup_escaped(n.body, core_base::text::Quote::Keep)
+                           : n.body;
     NotifyNotification* notice = nullptr;
     if (it != posted.end()) {
         // Shown again under its old id, the service replaces it in place.

@@ -23,6 +23,7 @@
 #include <stdexcept>
 #include <thread>
 
+#include "core_base/bytes.hpp"
 #include "core_base/sigpipe.hpp"
 #include "core_base/text.hpp"
 
@@ -184,13 +185,11 @@ public:
         if (n == 126) {
             if (!c_.take(2, ext, ms))
                 return std::nullopt;
-            n = (static_cast<unsigned char>(ext[0]) << 8) | static_cast<unsigned char>(ext[1]);
+            n = core_base::bytes::be16(ext, 0);
         } else if (n == 127) {
             if (!c_.take(8, ext, ms))
                 return std::nullopt;
-            n = 0;
-            for (char c : ext)
-                n = (n << 8) | static_cast<unsigned char>(c);
+            n = core_base::bytes::be64(ext, 0);
         }
         std::string key;
         if (f.masked && !c_.take(4, key, ms))

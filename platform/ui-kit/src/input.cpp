@@ -3,6 +3,7 @@
 #include "kit/kit.hpp"
 #include "kit/theme.hpp"
 
+#include "core_base/text.hpp"
 #include <algorithm>
 #include <chrono>
 #include <cmath>
@@ -19,15 +20,11 @@ constexpr std::size_t kMaskLen = 3;
 constexpr const char* kIndent = "    ";
 constexpr float kUnbounded = std::numeric_limits<float>::infinity();
 
-bool continuation(unsigned char c) {
-    return (c & 0xC0) == 0x80;
-}
-
 std::size_t next_boundary(std::string_view s, std::size_t i) {
     if (i >= s.size())
         return s.size();
     ++i;
-    while (i < s.size() && continuation(static_cast<unsigned char>(s[i])))
+    while (i < s.size() && core_base::text::utf8_continuation(static_cast<unsigned char>(s[i])))
         ++i;
     return i;
 }
@@ -36,7 +33,7 @@ std::size_t prev_boundary(std::string_view s, std::size_t i) {
     if (i == 0)
         return 0;
     i = std::min(i, s.size()) - 1;
-    while (i > 0 && continuation(static_cast<unsigned char>(s[i])))
+    while (i > 0 && core_base::text::utf8_continuation(static_cast<unsigned char>(s[i])))
         --i;
     return i;
 }
@@ -65,7 +62,7 @@ std::size_t word_right(std::string_view s, std::size_t i) {
 std::size_t count_chars(std::string_view s, std::size_t end) {
     std::size_t n = 0;
     for (std::size_t i = 0; i < end && i < s.size(); ++i)
-        if (!continuation(static_cast<unsigned char>(s[i])))
+        if (!core_base::text::utf8_continuation(static_cast<unsigned char>(s[i])))
             ++n;
     return n;
 }

@@ -4,6 +4,7 @@
 #include "kit/kit.hpp"
 #include "kit/theme.hpp"
 
+#include "core_base/text.hpp"
 #include <cctype>
 #include <map>
 
@@ -37,8 +38,7 @@ bool word_byte_at(std::string_view s, std::size_t i) {
 std::pair<std::size_t, std::size_t> word_around(std::string_view s, std::size_t i) {
     if (i >= s.size())
         return {s.size(), s.size()};
-    while (i > 0 && (static_cast<unsigned char>(s[i]) & 0xC0) == 0x80)
-        --i;
+    i = core_base::text::utf8_back(s, i + 1);
     std::size_t from = i, to = i + 1;
     while (to < s.size() && (static_cast<unsigned char>(s[to]) & 0xC0) == 0x80)
         ++to;

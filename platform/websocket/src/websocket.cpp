@@ -18,6 +18,7 @@
 #include <cerrno>
 #include <cstring>
 
+#include "core_base/bytes.hpp"
 #include "core_base/sigpipe.hpp"
 #include "core_base/text.hpp"
 #include "http/client.hpp"
@@ -189,14 +190,12 @@ struct Connection::Impl {
         if (len == 126) {
             if (in.size() < 4)
                 return Parse::NeedMore;
-            len = (static_cast<unsigned char>(in[2]) << 8) | static_cast<unsigned char>(in[3]);
+            len = core_base::bytes::be16(in, 2);
             head = 4;
         } else if (len == 127) {
             if (in.size() < 10)
                 return Parse::NeedMore;
-            len = 0;
-            for (int i = 2; i < 10; ++i)
-                len = (len << 8) | static_cast<unsigned char>(in[i]);
+            len = core_base::bytes::be64(in, 2);
             if (len >> 63)
                 return error = "a frame length with its top bit set", Parse::Error;
             head = 10;
@@ -267,9 +266,7 @@ struct Connection::Impl {
             case Close: {
                 std::uint16_t code = 1000;
                 if (f.payload.size() >= 2)
-                    code =
-                        static_cast<std::uint16_t>((static_cast<unsigned char>(f.payload[0]) << 8) |
-                                                   static_cast<unsigned char>(f.payload[1]));
+                    code = core_base::bytes::be16(f.payload, 0);
                 send_close(code);
                 return {Kind::Close, std::move(f.payload)};
             }

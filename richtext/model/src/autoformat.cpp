@@ -236,7 +236,7 @@ scribola_engine::cmd::CmdResult Model::run(std::string_view id, const jsonkit::V
 Status Model::type_text(std::string_view text) {
     for (std::size_t i = 0; i < text.size();) {
         std::size_t len = 1;
-        while (i + len < text.size() && detail::is_cont_byte(text[i + len]))
+        while (i + len < text.size() && core_base::text::utf8_continuation(text[i + len]))
             ++len;
         auto r = run("text.insert", args({{"text", jsonkit::Value(text.substr(i, len))}}));
         if (!r)

@@ -2,6 +2,7 @@
 #include <charconv>
 #include <cmath>
 
+#include "core_base/text.hpp"
 #include "richtext_model/export.hpp"
 #include "richtext_model/html.hpp"
 #include "richtext_model/mention.hpp"
@@ -342,28 +343,17 @@ struct Writer {
                 if (i > 0 && s[i - 1] == ' ')
                     rep = "&nbsp;";
                 break;
-            case '"':
-                rep = "&quot;";
-                break;
-            case '&':
-                rep = "&amp;";
-                break;
-            case '<':
-                rep = "&lt;";
-                break;
-            case '>':
-                rep = "&gt;";
-                break;
             default:
                 break;
             }
             if (!rep)
                 continue;
-            o.append(s.substr(plain, i - plain));
+            core_base::text::append_markup_escaped(o, s.substr(plain, i - plain),
+                                                   core_base::text::Quote::Escape);
             o += rep;
             plain = i + 1;
         }
-        o.append(s.substr(plain));
+        core_base::text::append_markup_escaped(o, s.substr(plain), core_base::text::Quote::Escape);
     }
 
     void run(std::string_view s, const fm::Fmt &fmt) {

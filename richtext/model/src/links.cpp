@@ -74,7 +74,8 @@ std::string Model::link_text() const {
         const std::string flat = flat_text();
         const std::size_t a = this->flat(start), b = this->flat(end);
         const auto boundary = [&](std::size_t i) {
-            return i <= flat.size() && (i == flat.size() || !detail::is_cont_byte(flat[i]));
+            return i <= flat.size() &&
+                   (i == flat.size() || !core_base::text::utf8_continuation(flat[i]));
         };
         if (b >= a && boundary(a) && boundary(b))
             return flat.substr(a, b - a);

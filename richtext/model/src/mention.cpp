@@ -11,10 +11,10 @@ std::optional<Mention> Mention::from_object(const scribola_doc::para::InlineObje
     const auto *field = obj.as<scribola_doc::para::InlineObject::Field>();
     if (!field)
         return std::nullopt;
-    auto instr = detail::trim_unicode(field->instr);
+    auto instr = core_base::text::trim_white_space(field->instr);
     if (instr.size() < 7 || instr.substr(0, 7) != "MENTION")
         return std::nullopt;
-    auto rest = detail::trim_unicode(instr.substr(7));
+    auto rest = core_base::text::trim_white_space(instr.substr(7));
     if (rest.size() < 2 || rest.front() != '"' || rest.back() != '"')
         return std::nullopt;
     auto quoted = rest.substr(1, rest.size() - 2);

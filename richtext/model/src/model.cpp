@@ -47,7 +47,7 @@ jsonkit::Value args(std::initializer_list<std::pair<std::string_view, jsonkit::V
 
 std::pair<std::size_t, char32_t> char_before(std::string_view s, std::size_t off) {
     std::size_t start = off - 1;
-    while (start > 0 && is_cont_byte(s[start]))
+    while (start > 0 && core_base::text::utf8_continuation(s[start]))
         --start;
     return {start, core_base::text::utf8_decode(s, start).c};
 }
@@ -272,10 +272,9 @@ std::string Model::flat_text() const {
 }
 
 bool Model::is_empty() const {
-    return walk_body(session_->document,
-                     [](const std::vector<std::uint32_t> &, const Paragraph &p) {
-                         return detail::trim_unicode(p.text).empty();
-                     });
+    return walk_body(session_->document, [](const std::vector<std::uint32_t>&, const Paragraph& p) {
+        return core_base::text::trim_white_space(p.text).empty();
+    });
 }
 
 // ---- selection ----

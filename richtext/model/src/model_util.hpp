@@ -7,10 +7,11 @@
 #include <string_view>
 #include <utility>
 
-#include "scribola_doc/document.hpp"
-#include "scribola_engine/session.hpp"
+#include "core_base/text.hpp"
 #include "jsonkit/value.hpp"
 #include "richtext_model/model.hpp"
+#include "scribola_doc/document.hpp"
+#include "scribola_engine/session.hpp"
 
 namespace richtext_model::detail {
 
@@ -39,14 +40,11 @@ inline const Paragraph *focus_para(const scribola_engine::Session &s) {
     return s.document.para_at(s.selection.focus);
 }
 
-inline bool is_cont_byte(char c) {
-    return (static_cast<unsigned char>(c) & 0xC0) == 0x80;
-}
 // The offset moved back onto the start of the character it falls in.
 inline std::size_t char_start(std::string_view s, std::size_t off) {
     if (off > s.size())
         off = s.size();
-    while (off > 0 && off < s.size() && is_cont_byte(s[off]))
+    while (off > 0 && off < s.size() && core_base::text::utf8_continuation(s[off]))
         --off;
     return off;
 }

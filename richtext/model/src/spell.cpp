@@ -1,5 +1,6 @@
 #include "richtext_model/spell.hpp"
 
+#include "core_base/text.hpp"
 #include "scribola_doc/para.hpp"
 #include "scribola_proof/lang.hpp"
 #include "scribola_proof/proof.hpp"
@@ -8,11 +9,6 @@ namespace richtext_model::spell {
 
 namespace {
 
-bool char_start(std::string_view text, std::size_t at) {
-    if (at > text.size())
-        return false;
-    return at == text.size() || (static_cast<unsigned char>(text[at]) & 0xC0) != 0x80;
-}
 
 } // namespace
 
@@ -24,7 +20,8 @@ std::vector<std::pair<std::size_t, std::size_t>> check(std::string_view text) {
     for (const auto &issue : scribola_proof::check_spelling_in(text, lang)) {
         if (issue.kind != 0 || issue.start > issue.end)
             continue;
-        if (!char_start(text, issue.start) || !char_start(text, issue.end))
+        if (!core_base::text::utf8_boundary(text, issue.start) ||
+            !core_base::text::utf8_boundary(text, issue.end))
             continue;
         if (text.substr(issue.start, issue.end - issue.start).find(scribola_doc::para::OBJ) !=
             std::string_view::npos)

@@ -16,7 +16,7 @@ constexpr std::string_view IF_LISTS = "<![if !supportlists]>";
 constexpr std::string_view ENDIF = "<![endif]>";
 
 bool ordered_marker(std::string_view marker) {
-    marker = detail::trim_ascii(marker);
+    marker = core_base::text::trim_ascii(marker);
     std::size_t before = marker.size();
     while (!marker.empty() && (marker.back() == '.' || marker.back() == ')'))
         marker.remove_suffix(1);
@@ -154,7 +154,7 @@ std::string marker_text(std::string_view html) {
             out += text[i];
         }
     }
-    return std::string(detail::trim_unicode(out));
+    return std::string(core_base::text::trim_white_space(out));
 }
 
 void write_lists(std::string &out, const std::vector<Item> &items) {
@@ -253,7 +253,7 @@ std::string rewrite(std::string_view html) {
             pos = search = close + 4;
             continue;
         }
-        if (!detail::trim_ascii(between).empty()) {
+        if (!core_base::text::trim_ascii(between).empty()) {
             flush();
             out += between;
         }

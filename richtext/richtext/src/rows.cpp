@@ -20,9 +20,7 @@ bool white_at(std::string_view s, std::size_t i) {
 bool ends_white(std::string_view s) {
     if (s.empty())
         return false;
-    std::size_t i = s.size() - 1;
-    while (i > 0 && (static_cast<unsigned char>(s[i]) & 0xC0) == 0x80)
-        --i;
+    const std::size_t i = core_base::text::utf8_back(s, s.size());
     return white_at(s, i);
 }
 

@@ -6,6 +6,7 @@
 #include <unicode/ustring.h>
 #include <unicode/utf16.h>
 
+#include "core_base/case_map.hpp"
 #include "core_views/detail/markup_reader.hpp"
 
 namespace sevo_core::markup {
@@ -63,26 +64,6 @@ char32_t strip_mark(char32_t c) {
     return c >= kFirstMarked && c <= kLastMarked ? table[c - kFirstMarked] : c;
 }
 
-// The full lower-case mapping of one code point (up to three code points),
-// without context: each character is mapped on its own.
-void full_lower(char32_t c, std::u32string& out) {
-    UChar src[2];
-    int32_t src_len = 0;
-    U16_APPEND_UNSAFE(src, src_len, static_cast<UChar32>(c));
-    UChar dst[8];
-    UErrorCode status = U_ZERO_ERROR;
-    int32_t n = u_strToLower(dst, 8, src, src_len, "", &status);
-    if (U_FAILURE(status) || n > 8) {
-        out.push_back(c);
-        return;
-    }
-    for (int32_t i = 0; i < n;) {
-        UChar32 lc;
-        U16_NEXT(dst, i, n, lc);
-        out.push_back(static_cast<char32_t>(lc));
-    }
-}
-
 bool is_kept_byte(char32_t c) {
     return c >= 0xD800 && c <= 0xDFFF;
 }
@@ -99,7 +80,7 @@ std::string fold(std::string_view text) {
             folded.push_back(c); // ASCII, U+0080 to U+00BF, and bytes that are not UTF-8
         } else {
             std::size_t from = folded.size();
-            full_lower(c, folded);
+            folded += core_base::text::case_mapped(c, core_base::text::Case::Lower);
             for (std::size_t i = from; i < folded.size(); ++i)
                 folded[i] = strip_mark(folded[i]);
         }

@@ -71,35 +71,6 @@ constexpr std::string_view kFallbackFolder = "Soubory";
 constexpr std::string_view kNotUtf8 = "path contains invalid UTF-8 characters";
 constexpr std::string_view kCannotSave = "Nastavení synchronizace nejde uložit: ";
 
-bool unicode_space(char32_t c) {
-    return (c >= 0x09 && c <= 0x0D) || c == 0x20 || c == 0x85 || c == 0xA0 || c == 0x1680 ||
-           (c >= 0x2000 && c <= 0x200A) || c == 0x2028 || c == 0x2029 || c == 0x202F ||
-           c == 0x205F || c == 0x3000;
-}
-
-// Trims Unicode white space at both ends.
-std::string_view trim(std::string_view s) {
-    std::size_t start = 0;
-    while (start < s.size()) {
-        auto d = core_base::text::utf8_decode(s, start);
-        if (!d.valid || !unicode_space(d.c))
-            break;
-        start += d.length;
-    }
-    s.remove_prefix(start);
-    // From the end: find the start of the last character each time.
-    while (!s.empty()) {
-        std::size_t i = s.size() - 1;
-        while (i > 0 && (static_cast<unsigned char>(s[i]) & 0xC0) == 0x80)
-            --i;
-        auto d = core_base::text::utf8_decode(s, i);
-        if (!d.valid || i + d.length != s.size() || !unicode_space(d.c))
-            break;
-        s.remove_suffix(s.size() - i);
-    }
-    return s;
-}
-
 std::string path_text(const fs::path& p) {
     return p.string();
 }
@@ -290,10 +261,10 @@ std::string folder_name(std::string_view name) {
             replaced.append(name.substr(i, d.length));
         i += d.length;
     }
-    std::string_view s = trim(replaced);
+    std::string_view s = core_base::text::trim_white_space(replaced);
     while (!s.empty() && s.back() == '.')
         s.remove_suffix(1);
-    s = trim(s);
+    s = core_base::text::trim_white_space(s);
     // "." and ".." name the base folder and its parent, not a folder of their own.
     if (s.empty() || s == "." || s == "..")
         return std::string(kFallbackFolder);

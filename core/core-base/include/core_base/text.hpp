@@ -53,6 +53,73 @@ constexpr bool is_white_space(char32_t c) {
            c == 0x205F || c == 0x3000;
 }
 
+// The start of the character that ends at byte `end` (0 < end <= s.size()):
+// end - 1 stepped back over continuation bytes, but not below `floor`. Says
+// nothing about whether the bytes from there form a well-formed character.
+std::size_t utf8_back(std::string_view s, std::size_t end, std::size_t floor = 0);
+
+// Whether b is a UTF-8 continuation byte (10xxxxxx).
+constexpr bool utf8_continuation(unsigned char b) {
+    return (b & 0xC0) == 0x80;
+}
+constexpr bool utf8_continuation(char b) {
+    return utf8_continuation(static_cast<unsigned char>(b));
+}
+
+// Whether a character may start at byte offset i: i is within the text (its
+// end included) and s[i] is no continuation byte.
+constexpr bool utf8_boundary(std::string_view s, std::size_t i) {
+    return i <= s.size() && (i == s.size() || !utf8_continuation(s[i]));
+}
+// The same, with every offset past the end counting as well: for scanners that
+// ask about an offset they have not checked against the length.
+constexpr bool utf8_boundary_or_past(std::string_view s, std::size_t i) {
+    return i >= s.size() || !utf8_continuation(s[i]);
+}
+// utf8_boundary, with offset 0 counting whatever the text starts with: for the
+// layout and spelling, whose texts' two ends are always edges, even before a
+// stray continuation byte.
+constexpr bool utf8_boundary_or_ends(std::string_view s, std::size_t i) {
+    return i == 0 || utf8_boundary(s, i);
+}
+
+// ---- trimming -----------------------------------------------------------------
+// Formats differ in what they take as space, so each set has its own function;
+// each returns the middle of s with that space removed from both ends.
+
+// Any byte of `set` (single-byte characters only).
+std::string_view trim_set(std::string_view s, std::string_view set);
+
+// ASCII white space: space, tab, line feed, vertical tab, form feed and carriage
+// return, the set of isspace in the C locale. For markup, style sheets, field
+// codes and font names, whose syntax knows no other space.
+inline constexpr std::string_view kAsciiSpace = " \t\n\v\f\r";
+constexpr bool is_ascii_space(char c) {
+    return c == ' ' || (c >= '\t' && c <= '\r');
+}
+std::string_view trim_ascii(std::string_view s);
+
+// Unicode White_Space (is_white_space above). An ill-formed sequence is never
+// space: trimming stops at it from either end.
+std::string_view trim_white_space(std::string_view s);
+
+// The same from the front; from the end, the last character is taken from the
+// lead byte before any trailing continuation bytes, without checking that it
+// ends the text, so stray continuation bytes after white space go with it.
+// PDF export (tagged-structure and link texts) and the layout's style
+// references trim so, and their output must not change.
+std::string_view trim_white_space_loose_end(std::string_view s);
+
+// ---- markup ----------------------------------------------------------------------
+
+// &, < and > as entities, and '"' as &quot; too with Quote::Escape (for text
+// that may stand in a quoted attribute): what HTML, XML and Pango markup share.
+// Every other byte is copied; formats that also drop or encode control
+// characters do so around this.
+enum class Quote : std::uint8_t { Keep, Escape };
+void append_markup_escaped(std::string& out, std::string_view s, Quote quote);
+std::string markup_escaped(std::string_view s, Quote quote);
+
 // ---- hex digits ---------------------------------------------------------------
 
 namespace detail {

@@ -3,13 +3,12 @@
 // colours (0x00RRGGBB) into them.
 #include <cstdint>
 
+#include "core_base/colour.hpp"
+
 namespace core_kit {
 
-// Red, green, blue and alpha, each 0 to 1.
-struct Rgba {
-    float r, g, b, a;
-    bool operator==(const Rgba &) const = default;
-};
+// Red, green, blue and alpha, each 0 to 1: the UI framework's own type.
+using Rgba = core_base::Rgba;
 
 // Hue (a fraction of the full circle), saturation, lightness and alpha, each 0 to 1.
 struct Hsla {

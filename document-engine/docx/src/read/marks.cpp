@@ -12,7 +12,9 @@ constexpr std::size_t MAX_MARKS = 100'000;
 constexpr std::size_t MAX_MOVE_STACK = 64;
 
 // Trimmed of Unicode white space.
-std::string trimmed(std::optional<std::string_view> v) { return v ? std::string(trim_white(*v)) : std::string(); }
+std::string trimmed(std::optional<std::string_view> v) {
+    return v ? std::string(core_base::text::trim_white_space(*v)) : std::string();
+}
 
 } // namespace
 

@@ -409,7 +409,7 @@ void read_inline(ReadCtx& ctx, StoryState& st, ParagraphBuilder& b, const El& el
         if (auto id = el.attr("r:id"))
             for (const auto& r : rels)
                 if (r.id == *id) {
-                    std::string t(trim_white(r.target));
+                    std::string t(core_base::text::trim_white_space(r.target));
                     if (!t.empty())
                         target = std::move(t);
                     break;
@@ -470,7 +470,7 @@ void read_inline(ReadCtx& ctx, StoryState& st, ParagraphBuilder& b, const El& el
 namespace {
 
 std::optional<char32_t> sym_char(std::string_view raw) {
-    std::string s(trim_white(raw));
+    std::string s(core_base::text::trim_white_space(raw));
     std::string_view v = s;
     for (std::string_view prefix : {"0x", "0X"})
         if (v.starts_with(prefix)) {
@@ -535,14 +535,16 @@ void read_run_item(ReadCtx& ctx, StoryState& st, ParagraphBuilder& b, const El& 
     } else if (name == "w:br") {
         if (st.in_instruction())
             return;
-        std::string type = core_base::text::ascii_lower(trim_white(el.attr("w:type").value_or("")));
+        std::string type = core_base::text::ascii_lower(
+            core_base::text::trim_white_space(el.attr("w:type").value_or("")));
         push_text(st, b, type == "page" ? "\f" : type == "column" ? "\x0E" : "\n", props);
     } else if (name == "w:sym") {
         auto c = sym_char(el.attr("w:char").value_or(""));
         if (!c)
             return;
         CharProps copy = props;
-        if (auto font = el.attr("w:font"); font && !trim_white(*font).empty())
+        if (auto font = el.attr("w:font");
+            font && !core_base::text::trim_white_space(*font).empty())
             copy.rare.mut().sym_font = std::string(*font);
         push_text(st, b, core_base::text::utf8_encode(*c), copy);
     } else if (name == "w:ptab") {

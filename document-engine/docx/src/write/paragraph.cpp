@@ -158,7 +158,7 @@ std::vector<Item> make_items(const Paragraph& p, const std::vector<Piece>& piece
             continue;
         std::string sym_font;
         if (piece.props.rare->sym_font) {
-            sym_font = std::string(trim_white(*piece.props.rare->sym_font));
+            sym_font = std::string(core_base::text::trim_white_space(*piece.props.rare->sym_font));
         }
         std::string pending;
         auto flush = [&]() {
@@ -259,7 +259,7 @@ void write_field_begin(const scribola_doc::Document& doc, std::string& out, std:
         xml::write_end(out, "w:fldChar");
     }
     xml::write_end(out, "w:r");
-    std::string_view t = trim_white(instr);
+    std::string_view t = core_base::text::trim_white_space(instr);
     xml::write_start(out, "w:r");
     write_rpr_element(out, props);
     xml::write_text_element(out, deleted ? "w:delInstrText" : "w:instrText", {{"xml:space", "preserve"}},

@@ -31,6 +31,12 @@ struct CmdError {
     Kind kind = Kind::Failed;
     std::string detail;
 
+    CmdError() = default;
+    CmdError(Kind k, std::string d) : kind(k), detail(std::move(d)) {}
+    // A model error becomes Failed with the model's own text. Result's error
+    // conversion uses this, so SEVO_TRY passes a model error up unchanged.
+    explicit CmdError(const scribola_doc::DocError& e) : kind(Kind::Failed), detail(e.text()) {}
+
     static CmdError unknown_command(std::string id) {
         return {Kind::UnknownCommand, std::move(id)};
     }
@@ -38,8 +44,7 @@ struct CmdError {
     // The id and the reason joined as "{}: {}".
     static CmdError unavailable(std::string_view id, std::string_view reason);
     static CmdError failed(std::string message) { return {Kind::Failed, std::move(message)}; }
-    // A model error becomes Failed with the model's own text.
-    static CmdError from(const scribola_doc::DocError& e) { return failed(e.text()); }
+    static CmdError from(const scribola_doc::DocError& e) { return CmdError(e); }
 
     std::string text() const;
     bool operator==(const CmdError&) const = default;

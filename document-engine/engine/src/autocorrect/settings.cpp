@@ -9,11 +9,11 @@
 #include <unicode/utf16.h>
 
 #include "autocorrect/handlers.hpp"
+#include "core_base/case_map.hpp"
 #include "core_base/text.hpp"
 #include "jsonkit/write.hpp"
 #include "scribola_engine/edit.hpp"
 #include "scribola_engine/session.hpp"
-#include "shared/text.hpp"
 
 namespace scribola_engine {
 
@@ -22,26 +22,6 @@ namespace autocorrect {
 namespace {
 
 using core_base::text::utf8_decode;
-
-// ICU's full case mapping of one character, UTF-8 out.
-void append_mapped(std::string& out, char32_t c, bool to_upper, const char* locale) {
-    UChar src[2];
-    int32_t n = 0;
-    U16_APPEND_UNSAFE(src, n, static_cast<UChar32>(c));
-    UChar dst[8];
-    UErrorCode err = U_ZERO_ERROR;
-    const int32_t m = to_upper ? u_strToUpper(dst, 8, src, n, locale, &err)
-                               : u_strToLower(dst, 8, src, n, locale, &err);
-    if (U_FAILURE(err) || m <= 0) {
-        core_base::text::utf8_append(out, c);
-        return;
-    }
-    for (int32_t i = 0; i < m;) {
-        UChar32 x;
-        U16_NEXT(dst, i, m, x);
-        core_base::text::utf8_append(out, static_cast<char32_t>(x));
-    }
-}
 
 std::string map_case(std::string_view s, bool to_upper, bool turkic) {
     std::string out;
@@ -57,7 +37,9 @@ std::string map_case(std::string_view s, bool to_upper, bool turkic) {
         } else if (!to_upper && c == 0x130) {
             out += 'i';
         } else {
-            append_mapped(out, c, to_upper, turkic ? "tr" : "");
+            core_base::text::append_case_mapped(
+                out, c, to_upper ? core_base::text::Case::Upper : core_base::text::Case::Lower,
+                turkic ? "tr" : "");
         }
     }
     return out;
@@ -218,8 +200,8 @@ const std::vector<std::string_view>& AutoCorrectPrefs::builtin_initial_caps() {
 }
 
 bool AutoCorrectPrefs::valid_exception_word(std::string_view word) {
-    if (text_helpers::trim_white(word).empty() || autocorrect::char_count(word) > MAX_WORD_CHARS ||
-        autocorrect::holds_white(word))
+    if (core_base::text::trim_white_space(word).empty() ||
+        autocorrect::char_count(word) > MAX_WORD_CHARS || autocorrect::holds_white(word))
         return false;
     return word.find("\uFFFC") == std::string_view::npos;
 }
@@ -318,9 +300,9 @@ void AutoCorrectPrefs::add_initial_caps_exception(std::string_view word) {
 }
 
 AutoCorrectPrefs::AddEntry AutoCorrectPrefs::add_entry(std::string_view from, std::string_view to) {
-    if (text_helpers::trim_white(from).empty() || autocorrect::char_count(from) > MAX_FROM_CHARS ||
-        autocorrect::holds_line_break(from) || autocorrect::char_count(to) > MAX_TO_CHARS ||
-        autocorrect::holds_line_break(to))
+    if (core_base::text::trim_white_space(from).empty() ||
+        autocorrect::char_count(from) > MAX_FROM_CHARS || autocorrect::holds_line_break(from) ||
+        autocorrect::char_count(to) > MAX_TO_CHARS || autocorrect::holds_line_break(to))
         return AddEntry::Invalid;
     remove_entry(from);
     if (entries_.size() >= MAX_ENTRIES)
@@ -470,23 +452,23 @@ cmd::CmdResult options_command(Session& s, const jsonkit::Value& args) {
         }
     }
     if (auto w = p::str(args, "addException")) {
-        const std::string word = lower(text_helpers::trim_white(*w));
+        const std::string word = lower(core_base::text::trim_white_space(*w));
         if (!one_plain_word(word))
             return core_base::err(
                 CmdError::bad_params(R"(an exception is one abbreviation, like "approx.")"));
         ac.add_exception(word);
     }
     if (auto w = p::str(args, "deleteException"))
-        ac.delete_exception(lower(text_helpers::trim_white(*w)));
+        ac.delete_exception(lower(core_base::text::trim_white_space(*w)));
     if (auto w = p::str(args, "addInitialCapsException")) {
-        const std::string_view word = text_helpers::trim_white(*w);
+        const std::string_view word = core_base::text::trim_white_space(*w);
         if (!one_plain_word(word))
             return core_base::err(
                 CmdError::bad_params(R"(an INitial CAps exception is one word, like "IDs")"));
         ac.add_initial_caps_exception(word);
     }
     if (auto w = p::str(args, "deleteInitialCapsException"))
-        ac.delete_initial_caps_exception(text_helpers::trim_white(*w));
+        ac.delete_initial_caps_exception(core_base::text::trim_white_space(*w));
     return options_result(ac);
 }
 

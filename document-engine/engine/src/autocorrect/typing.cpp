@@ -52,9 +52,7 @@ std::vector<Char> chars_of(std::string_view text, std::size_t from, std::size_t 
 
 // The character that ends at `off` (off > 0).
 Char char_before(std::string_view text, std::size_t off) {
-    std::size_t start = off - 1;
-    while (start > 0 && (static_cast<unsigned char>(text[start]) & 0xC0) == 0x80)
-        --start;
+    const std::size_t start = core_base::text::utf8_back(text, off);
     const auto d = utf8_decode(text, start);
     return {d.c, start, off - start};
 }
@@ -276,17 +274,13 @@ Language language_at(const Session& s, const Paragraph& p, std::size_t at) {
 // change in length.
 core_base::Result<std::ptrdiff_t, CmdError> replace_in(Session& s, const Pos& at, std::size_t from,
                                                        std::size_t to, std::string_view with) {
-    auto pm = s.document.para_mut(at.story, at.path);
-    if (!pm)
-        return core_base::err(CmdError::from(pm.error()));
-    Paragraph& p = *pm.value();
+    SEVO_TRY(auto pm, s.document.para_mut(at.story, at.path));
+    Paragraph& p = *pm;
     CharProps props = p.props_at(from + 1);
     if (props.rare->sym_font)
         props.rare.mut().sym_font.reset();
-    if (auto st = p.delete_(from, to); !st)
-        return core_base::err(CmdError::from(st.error()));
-    if (auto st = p.insert_text(from, with, props); !st)
-        return core_base::err(CmdError::from(st.error()));
+    SEVO_CHECK(p.delete_(from, to));
+    SEVO_CHECK(p.insert_text(from, with, props));
     p.touch();
     return static_cast<std::ptrdiff_t>(with.size()) - static_cast<std::ptrdiff_t>(to - from);
 }
@@ -470,25 +464,19 @@ core_base::Result<std::optional<CharProps>, CmdError> emphasis_autoformat(Sessio
     if (!span)
         return std::optional<CharProps>{};
     const Pos at = s.selection.focus;
-    auto pm = s.document.para_mut(at.story, at.path);
-    if (!pm)
-        return core_base::err(CmdError::from(pm.error()));
-    Paragraph& p = *pm.value();
+    SEVO_TRY(auto pm, s.document.para_mut(at.story, at.path));
+    Paragraph& p = *pm;
     CharProps kept = p.props_at(span->close + 1);
-    if (auto st = p.delete_(span->close, span->close + 1); !st)
-        return core_base::err(CmdError::from(st.error()));
-    if (auto st = p.delete_(span->open, span->open + 1); !st)
-        return core_base::err(CmdError::from(st.error()));
+    SEVO_CHECK(p.delete_(span->close, span->close + 1));
+    SEVO_CHECK(p.delete_(span->open, span->open + 1));
     const bool bold = span->delim == '*';
-    if (auto st = p.format(span->open, span->close - 1,
+    SEVO_CHECK(p.format(span->open, span->close - 1,
                            [bold](CharProps& c) {
                                if (bold)
                                    c.bold = c.bold_cs = true;
                                else
                                    c.italic = c.italic_cs = true;
-                           });
-        !st)
-        return core_base::err(CmdError::from(st.error()));
+                           }));
     p.touch();
     set_caret(s, at, moved(at.off, -2));
     return std::optional<CharProps>(std::move(kept));
@@ -604,15 +592,11 @@ Status correct_word(Session& s, bool at_end) {
 
     // Ordinal suffixes.
     if (ac.ordinals && is_ordinal(word)) {
-        auto pm = s.document.para_mut(at.story, at.path);
-        if (!pm)
-            return core_base::err(CmdError::from(pm.error()));
-        if (auto st = pm.value()->format(
+        SEVO_TRY(auto pm, s.document.para_mut(at.story, at.path));
+        SEVO_CHECK(pm->format(
                 we - 2, we,
-                [](CharProps& p) { p.vert_align = scribola_doc::props::VertAlign::Superscript; });
-            !st)
-            return core_base::err(CmdError::from(st.error()));
-        pm.value()->touch();
+                [](CharProps& p) { p.vert_align = scribola_doc::props::VertAlign::Superscript; }));
+        pm->touch();
         return core_base::ok;
     }
 
@@ -630,18 +614,14 @@ Status correct_word(Session& s, bool at_end) {
         else if (is_email(shown))
             target = "mailto:" + std::string(shown);
         if (target && !shown.empty()) {
-            auto pm = s.document.para_mut(at.story, at.path);
-            if (!pm)
-                return core_base::err(CmdError::from(pm.error()));
-            Paragraph& p = *pm.value();
+            SEVO_TRY(auto pm, s.document.para_mut(at.story, at.path));
+            Paragraph& p = *pm;
             CharProps typing = emphasis ? *emphasis : p.props_at(ws + 1);
-            if (auto st = p.format(ws, ws + shown.size(),
+            SEVO_CHECK(p.format(ws, ws + shown.size(),
                                    [&](CharProps& cp) {
                                        cp.style = "Hyperlink";
                                        cp.link = *target;
-                                   });
-                !st)
-                return core_base::err(CmdError::from(st.error()));
+                                   }));
             p.touch();
             typing.style.reset();
             typing.link.reset();

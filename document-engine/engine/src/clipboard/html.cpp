@@ -47,22 +47,7 @@ std::optional<std::size_t> header_offset(std::string_view text, std::string_view
     return header_number(trim_unicode(rest));
 }
 
-// Within the text and not inside a multi-byte character; the end counts.
-bool on_boundary(std::string_view text, std::size_t off) {
-    if (off > text.size())
-        return false;
-    return off == text.size() || (static_cast<unsigned char>(text[off]) & 0xC0) != 0x80;
-}
-
 bool ascii_space(char c) { return c == ' ' || (c >= '\t' && c <= '\r'); }
-
-std::string_view trim_ascii(std::string_view s) {
-    while (!s.empty() && ascii_space(s.front()))
-        s.remove_prefix(1);
-    while (!s.empty() && ascii_space(s.back()))
-        s.remove_suffix(1);
-    return s;
-}
 
 // Calls `f` for each piece of `s` between separators.
 template <class F> void split_each(std::string_view s, char sep, F f) {
@@ -92,7 +77,7 @@ void apply_quote_declarations(std::string_view decls, const CssLength& css_len_p
         const std::size_t colon = decl.find(':');
         if (colon == std::string_view::npos)
             return;
-        const std::string_view name = trim_ascii(decl.substr(0, colon));
+        const std::string_view name = core_base::text::trim_ascii(decl.substr(0, colon));
         const std::string_view value = decl.substr(colon + 1);
         if (name == "margin-left") {
             if (auto v = margin_value(css_len_pt, value))
@@ -131,10 +116,10 @@ void apply_quote_declarations(std::string_view decls, const CssLength& css_len_p
 bool names_blockquote(std::string_view selectors) {
     bool found = false;
     split_each(selectors, ',', [&](std::string_view sel) {
-        sel = trim_ascii(sel);
+        sel = core_base::text::trim_ascii(sel);
         while (sel.substr(0, 4) == "<!--")
             sel.remove_prefix(4);
-        if (trim_ascii(sel) == "blockquote")
+        if (core_base::text::trim_ascii(sel) == "blockquote")
             found = true;
     });
     return found;
@@ -156,25 +141,15 @@ constexpr float DEFAULT_QUOTE_MARGIN = 36;
 } // namespace
 
 std::string_view trim_unicode(std::string_view s) {
-    std::size_t first = s.size(), end = 0;
-    for (std::size_t i = 0; i < s.size();) {
-        const auto d = utf8_decode(s, i);
-        const std::size_t len = d.length ? d.length : 1;
-        if (!d.valid || !core_base::text::is_white_space(d.c)) {
-            first = std::min(first, i);
-            end = i + len;
-        }
-        i += len;
-    }
-    return first < end ? s.substr(first, end - first) : std::string_view();
+    return core_base::text::trim_white_space(s);
 }
 
 std::string_view html_fragment(std::string_view text) {
     if (text.size() >= 8 && text.substr(0, 8) == "Version:") {
         const auto start = header_offset(text, "StartFragment:");
         const auto end = header_offset(text, "EndFragment:");
-        if (start && end && *end >= *start && on_boundary(text, *start) &&
-            on_boundary(text, *end))
+        if (start && end && *end >= *start && core_base::text::utf8_boundary(text, *start) &&
+            core_base::text::utf8_boundary(text, *end))
             return text.substr(*start, *end - *start);
         const std::size_t lt = text.find('<');
         return lt == std::string_view::npos ? std::string_view() : text.substr(lt);

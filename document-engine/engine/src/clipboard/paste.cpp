@@ -148,12 +148,10 @@ core_base::Result<void, CmdError> insert(Session& s, Fragment fragment) {
         for (Block& b : fragment.blocks)
             visit_paras_mut(b, 0, [&](Paragraph& p) { mark_inserted(p, *rev); });
     }
-    auto end = s.document.insert_fragment(at, fragment);
-    if (!end)
-        return core_base::err(CmdError::from(end.error()));
+    SEVO_TRY(auto end, s.document.insert_fragment(at, fragment));
     if (rev)
-        mark_new_paragraph_marks(s, at, *end, *rev);
-    s.selection = session::Selection::caret(*end);
+        mark_new_paragraph_marks(s, at, end, *rev);
+    s.selection = session::Selection::caret(end);
     return core_base::ok;
 }
 

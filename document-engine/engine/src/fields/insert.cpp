@@ -13,7 +13,6 @@
 #include "scribola_engine/references.hpp"
 #include "scribola_engine/session.hpp"
 #include "shared/host_files.hpp"
-#include "shared/text.hpp"
 
 namespace scribola_engine::cmd::field_handlers {
 
@@ -42,15 +41,13 @@ core_base::Result<void, CmdError> put_field(Session& s, std::string instr, std::
     InlineObject::Field f;
     f.instr = std::move(instr);
     f.result = std::move(result);
-    auto after = s.document.insert_object(deleted.pos, std::move(f), props);
-    if (!after)
-        return core_base::err(CmdError::from(after.error()));
-    s.selection = Selection::caret(*after);
+    SEVO_TRY(auto after, s.document.insert_object(deleted.pos, std::move(f), props));
+    s.selection = Selection::caret(after);
     return core_base::ok;
 }
 
 CmdResult insert_field(Session& s, std::string_view raw, std::string result) {
-    const std::string_view instr = text_helpers::trim_white(raw);
+    const std::string_view instr = core_base::text::trim_white_space(raw);
     if (instr.empty() || instr.size() > 4096)
         return core_base::err(CmdError::bad_params("bad field code"));
     SEVO_CHECK(put_field(s, std::string(instr), std::move(result)));
@@ -101,7 +98,8 @@ CmdResult symbol(Session& s, const jsonkit::Value& args) {
     const std::size_t n = char_count(chars);
     if (n == 0 || n > 64)
         return core_base::err(CmdError::bad_params("char: 1\u201364 characters"));
-    const std::string_view font = text_helpers::trim_white(p::str(args, "font").value_or(""));
+    const std::string_view font =
+        core_base::text::trim_white_space(p::str(args, "font").value_or(""));
     if (font.empty()) {
         SEVO_CHECK(insert_text(s, chars, true));
         return sel_result(s);
@@ -151,7 +149,7 @@ CmdResult drop_cap(Session& s, const jsonkit::Value& args) {
     const bool margin = position == "margin";
     const double distance = std::clamp(number_arg(args, "distance").value_or(0.0), 0.0, 1584.0);
     std::optional<std::string> font;
-    if (auto f = p::str(args, "font"); f && !text_helpers::trim_white(*f).empty()) {
+    if (auto f = p::str(args, "font"); f && !core_base::text::trim_white_space(*f).empty()) {
         std::size_t end = 0;
         for (std::size_t k = 0; k < 64 && end < f->size(); ++k)
             end += tx::utf8_decode(*f, end).length;

@@ -15,7 +15,6 @@
 #include "scribola_layout/field_switches.hpp"
 #include "scribola_layout/fields.hpp"
 #include "scribola_layout/hit.hpp"
-#include "shared/text.hpp"
 
 namespace scribola_engine::cmd::references {
 
@@ -119,13 +118,13 @@ std::string* core_prop(CoreProps& core, std::string_view name) {
 
 std::optional<std::string> doc_property(const scribola_doc::Document& doc, const CoreProps& core,
                                         std::string_view instr) {
-    std::string_view rest = text_helpers::trim_white(instr);
+    std::string_view rest = core_base::text::trim_white_space(instr);
     std::size_t i = 0;
     while (i < rest.size() && !tx::is_white_space(tx::utf8_decode(rest, i).c))
         i += tx::utf8_decode(rest, i).length;
     if (i >= rest.size())
         return std::nullopt;
-    rest = text_helpers::trim_white(rest.substr(i));
+    rest = core_base::text::trim_white_space(rest.substr(i));
     std::string_view name;
     if (!rest.empty() && rest[0] == '"') {
         rest.remove_prefix(1);
@@ -137,7 +136,7 @@ std::optional<std::string> doc_property(const scribola_doc::Document& doc, const
         return std::nullopt;
     if (auto custom = doc.custom_prop(name))
         return lf::apply_case_switch(instr, *custom);
-    const std::string key = tx::ascii_lower(text_helpers::trim_white(name));
+    const std::string key = tx::ascii_lower(core_base::text::trim_white_space(name));
     std::string value;
     if (key == "title")
         value = core.title;
@@ -191,7 +190,7 @@ std::optional<std::string> text_from_mark(const scribola_doc::Document& doc, std
     }
     Pos to = pos;
     to.off = end;
-    return std::string(text_helpers::trim_white(doc.copy_range(pos, to).plain_text()));
+    return std::string(core_base::text::trim_white_space(doc.copy_range(pos, to).plain_text()));
 }
 
 // What one run of the engine computes fields from.
@@ -211,7 +210,7 @@ struct Engine {
     }
 
     std::optional<std::string> result(const std::string& instr) {
-        const std::string_view lead = text_helpers::trim_white(instr);
+        const std::string_view lead = core_base::text::trim_white_space(instr);
         // Formulas are evaluated by the table formula service, which is not
         // part of this engine yet: a formula field keeps its result.
         if (!lead.empty() && lead[0] == '=')
@@ -407,10 +406,8 @@ core_base::Result<void, CmdError> update_fields_in(Session& s, bool all) {
                 s.document.core = engine.core;
             if (results.empty())
                 continue;
-            auto para = s.document.para_mut(story, path);
-            if (!para)
-                return core_base::err(CmdError::from(para.error()));
-            write_results(**para, results, true);
+            SEVO_TRY(auto para, s.document.para_mut(story, path));
+            write_results(*para, results, true);
         }
     }
     if (!body)

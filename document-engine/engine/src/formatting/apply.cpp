@@ -131,13 +131,10 @@ void for_each_piece(const Session& s, const Range& range, const PieceVisitor& vi
 CmdResult apply(Session& s, const CharEdit& edit) {
     if (auto segs = segment_ranges(s)) {
         for (const auto& [a, b] : *segs) {
-            if (auto st = s.document.format_range(a, b, edit); !st)
-                return core_base::err(CmdError::from(st.error()));
+            SEVO_CHECK(s.document.format_range(a, b, edit));
             if (a.off == b.off) {
-                auto p = s.document.para_mut(a.story, a.path);
-                if (!p)
-                    return core_base::err(CmdError::from(p.error()));
-                p.value()->touch();
+                SEVO_TRY(auto p, s.document.para_mut(a.story, a.path));
+                p->touch();
             }
         }
         return sel_result(s);
@@ -146,8 +143,7 @@ CmdResult apply(Session& s, const CharEdit& edit) {
     if (!range)
         range = selection_or_word(s);
     if (range) {
-        if (auto st = s.document.format_range(range->first, range->second, edit); !st)
-            return core_base::err(CmdError::from(st.error()));
+        SEVO_CHECK(s.document.format_range(range->first, range->second, edit));
         return sel_result(s);
     }
     CharProps typing = s.typing_props();

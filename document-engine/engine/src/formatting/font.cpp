@@ -12,7 +12,6 @@
 #include "scribola_engine/format.hpp"
 #include "scribola_engine/session.hpp"
 #include "scribola_fonts/word.hpp"
-#include "shared/text.hpp"
 
 namespace scribola_engine::cmd::handlers {
 
@@ -332,8 +331,9 @@ CmdResult format_font(Session& s, const jsonkit::Value& args) {
         const jsonkit::Value* v = args.is_object() ? args.get(key) : nullptr;
         if (!v)
             continue;
-        const std::string_view text =
-            v->is_string() ? text_helpers::trim_white(v->get_string()) : std::string_view();
+        const std::string_view text = v->is_string()
+                                          ? core_base::text::trim_white_space(v->get_string())
+                                          : std::string_view();
         if (text.empty() || text.size() > FONT_NAME_MAX)
             return core_base::err(CmdError::bad_params("bad font name `" + std::string(key) + "`"));
         (key == "name" ? latin : east_asian) = std::string(text);
@@ -467,13 +467,11 @@ CmdResult format_reset_char(Session& s, const jsonkit::Value&) {
         s.pending_typing_props = CharProps{};
         return sel_result(s);
     }
-    auto st = s.document.format_range(target->first, target->second, [](CharProps& c) {
+    SEVO_CHECK(s.document.format_range(target->first, target->second, [](CharProps& c) {
         auto style = c.style;
         c = c.cleared();
         c.style = std::move(style);
-    });
-    if (!st)
-        return core_base::err(CmdError::from(st.error()));
+    }));
     return sel_result(s);
 }
 
@@ -483,16 +481,12 @@ CmdResult format_clear(Session& s, const jsonkit::Value&) {
     if (!target) {
         s.pending_typing_props = CharProps{};
         const Pos focus = s.selection.focus;
-        if (auto st = s.document.format_paragraphs(focus, focus, empty_para); !st)
-            return core_base::err(CmdError::from(st.error()));
+        SEVO_CHECK(s.document.format_paragraphs(focus, focus, empty_para));
         return sel_result(s);
     }
-    auto st = s.document.format_range(target->first, target->second,
-                                      [](CharProps& c) { c = c.cleared(); });
-    if (!st)
-        return core_base::err(CmdError::from(st.error()));
-    if (auto ps = s.document.format_paragraphs(target->first, target->second, empty_para); !ps)
-        return core_base::err(CmdError::from(ps.error()));
+    SEVO_CHECK(s.document.format_range(target->first, target->second,
+                                      [](CharProps& c) { c = c.cleared(); }));
+    SEVO_CHECK(s.document.format_paragraphs(target->first, target->second, empty_para));
     return sel_result(s);
 }
 

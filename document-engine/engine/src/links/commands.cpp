@@ -135,12 +135,9 @@ core_base::Result<bool, CmdError> links::delete_bookmark_named(Session& s, std::
                 if (o->is<InlineObject::BookmarkStart>())
                     found = true;
             }
-            auto para = s.document.para_mut(story, path);
-            if (!para.ok())
-                return core_base::err(CmdError::from(para.error()));
+            SEVO_TRY(auto para, s.document.para_mut(story, path));
             for (auto m = marked.rbegin(); m != marked.rend(); ++m) {
-                if (auto r = (*para)->delete_(*m, *m + 3); !r.ok())
-                    return core_base::err(CmdError::from(r.error()));
+                SEVO_CHECK(para->delete_(*m, *m + 3));
                 for (Pos* end : {&s.selection.anchor, &s.selection.focus})
                     if (end->story == story && end->path == path && end->off > *m)
                         end->off = end->off >= *m + 3 ? end->off - 3 : *m;
@@ -184,11 +181,8 @@ CmdResult insert_bookmark(Session& s, const jsonkit::Value& args) {
     SEVO_CHECK(links::delete_bookmark_named(s, n));
     const auto [start, end] = s.selection.ordered();
     // The end first: the start position stays valid when both share a paragraph.
-    if (auto r = s.document.insert_object(end, InlineObject::BookmarkEnd{n}, CharProps{}); !r.ok())
-        return core_base::err(CmdError::from(r.error()));
-    if (auto r = s.document.insert_object(start, InlineObject::BookmarkStart{n}, CharProps{});
-        !r.ok())
-        return core_base::err(CmdError::from(r.error()));
+    SEVO_CHECK(s.document.insert_object(end, InlineObject::BookmarkEnd{n}, CharProps{}));
+    SEVO_CHECK(s.document.insert_object(start, InlineObject::BookmarkStart{n}, CharProps{}));
     // The selection stays on its characters, now the bookmark's text: past
     // the end marker's place an end moves with the text, and the start goes
     // after the start marker (a caret between the two markers).
@@ -266,22 +260,18 @@ CmdResult insert_link(Session& s, const jsonkit::Value& args) {
     const auto [start, end] = s.selection.ordered();
     if (!s.selection.collapsed()) {
         const std::string t = *target;
-        auto r = s.document.format_range(start, end, [t](CharProps& c) {
+        SEVO_CHECK(s.document.format_range(start, end, [t](CharProps& c) {
             c.link = t;
             c.style = "Hyperlink";
-        });
-        if (!r.ok())
-            return core_base::err(CmdError::from(r.error()));
+        }));
         return sel_result(s);
     }
     const std::string text(p::str(args, "text").value_or(shown));
     CharProps props = s.typing_props();
     props.link = *target;
     props.style = "Hyperlink";
-    auto after = s.document.insert_text(start, text, props);
-    if (!after.ok())
-        return core_base::err(CmdError::from(after.error()));
-    s.selection = Selection::caret(after.value());
+    SEVO_TRY(auto after, s.document.insert_text(start, text, props));
+    s.selection = Selection::caret(after);
     s.pending_typing_props = CharProps{};
     return sel_result(s);
 }

@@ -129,24 +129,13 @@ jsonkit::Value finite_or_null(float v) {
     return std::isfinite(v) ? jsonkit::Value(static_cast<double>(v)) : jsonkit::Value();
 }
 
-std::string trimmed(std::string_view t) {
-    const auto blank = [](char c) { return c == ' ' || (c >= '\t' && c <= '\r'); };
-    while (!t.empty() && blank(t.front()))
-        t.remove_prefix(1);
-    while (!t.empty() && blank(t.back()))
-        t.remove_suffix(1);
-    return std::string(t);
-}
-
 // Puts the object at the caret after deleting the selection, with the typing
 // formatting the selection had; the caret ends after the object.
 core_base::Result<void, CmdError> put_at_caret(Session& s, InlineObject obj) {
     const auto props = s.typing_props();
     SEVO_TRY(auto deleted, delete_selection(s));
-    auto at = s.document.insert_object(deleted.pos, std::move(obj), props);
-    if (!at.ok())
-        return core_base::err(CmdError::from(at.error()));
-    s.selection = Selection::caret(at.value());
+    SEVO_TRY(auto at, s.document.insert_object(deleted.pos, std::move(obj), props));
+    s.selection = Selection::caret(at);
     return core_base::ok;
 }
 
@@ -237,17 +226,13 @@ CmdResult insert_table(Session& s, const jsonkit::Value& args) {
     const Pos caret = deleted.pos;
     Path at = caret.path;
     if (caret.off > 0) {
-        auto split = s.document.split_paragraph(caret);
-        if (!split.ok())
-            return core_base::err(CmdError::from(split.error()));
-        at = split->path;
+        SEVO_TRY(auto split, s.document.split_paragraph(caret));
+        at = split.path;
     }
-    if (auto r = s.document.insert_block(caret.story, at, Block(std::move(table))); !r.ok())
-        return core_base::err(CmdError::from(r.error()));
+    SEVO_CHECK(s.document.insert_block(caret.story, at, Block(std::move(table))));
     const Path after = at.with_last(at.last() + 1);
     if (!s.document.block(caret.story, after)) {
-        if (auto r = s.document.insert_block(caret.story, after, Block(Paragraph())); !r.ok())
-            return core_base::err(CmdError::from(r.error()));
+        SEVO_CHECK(s.document.insert_block(caret.story, after, Block(Paragraph())));
     }
     std::vector<std::uint32_t> cell = at.ix;
     cell.insert(cell.end(), {0, 0, 0});
@@ -271,7 +256,7 @@ CmdResult insert_picture(Session& s, const jsonkit::Value& args) {
 
 CmdResult insert_icon(Session& s, const jsonkit::Value& args) {
     if (auto id = p::str(args, "id")) {
-        auto icon = icon_find(trimmed(*id));
+        auto icon = icon_find(std::string(core_base::text::trim_ascii(*id)));
         if (!icon)
             return core_base::err(CmdError::bad_params("no icon " + quoted(*id) +
                                                        " (insert.icon without an id lists them)"));
@@ -297,7 +282,7 @@ CmdResult insert_icon(Session& s, const jsonkit::Value& args) {
     }
     std::optional<std::size_t> category;
     if (auto c = p::str(args, "category")) {
-        const std::string name = trimmed(*c);
+        const std::string name = std::string(core_base::text::trim_ascii(*c));
         for (std::size_t i = 0; i < ICON_CATEGORIES.size(); ++i)
             if (core_base::text::ascii_iequal(ICON_CATEGORIES[i], name))
                 category = i;
@@ -361,10 +346,8 @@ CmdResult insert_shape(Session& s, const jsonkit::Value& args) {
         return sel_result(s);
     const auto props = s.typing_props();
     const Pos start = s.selection.ordered().first;
-    auto after = s.document.insert_object(start, std::move(obj), props);
-    if (!after.ok())
-        return core_base::err(CmdError::from(after.error()));
-    s.selection = Selection{start, after.value()};
+    SEVO_TRY(auto after, s.document.insert_object(start, std::move(obj), props));
+    s.selection = Selection{start, after};
     return sel_result(s);
 }
 
@@ -375,10 +358,9 @@ CmdResult insert_text_box(Session& s, const jsonkit::Value& args) {
     scribola_doc::Blocks blocks;
     blocks.push_back(
         scribola_doc::para_block(Paragraph::with_text(text, scribola_doc::props::CharProps{})));
-    auto story = s.document.try_add_part(scribola_doc::PartKind::TextBox, std::move(blocks));
-    if (!story.ok())
-        return core_base::err(CmdError::from(story.error()));
-    const std::uint32_t id = story.value();
+    SEVO_TRY(auto story,
+             s.document.try_add_part(scribola_doc::PartKind::TextBox, std::move(blocks)));
+    const std::uint32_t id = story;
     InlineObject::Shape shape;
     shape.kind = ShapeKind::TextBox;
     shape.w = w;

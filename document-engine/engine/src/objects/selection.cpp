@@ -129,16 +129,14 @@ CmdResult edit_first_object(Session& s, const ObjectChange& change) {
         return core_base::err(
             CmdError{CmdError::Kind::Unavailable, "no picture or shape selected"});
     const Pos& pos = first.front().pos;
-    auto para = s.document.para_mut(pos.story, pos.path);
-    if (!para.ok())
-        return core_base::err(CmdError::from(para.error()));
-    InlineObject* obj = (*para)->object_at_mut(pos.off);
+    SEVO_TRY(auto para, s.document.para_mut(pos.story, pos.path));
+    InlineObject* obj = para->object_at_mut(pos.off);
     if (!obj)
         return core_base::err(CmdError::failed("object vanished"));
     if (auto refused = change(*obj))
         return core_base::err(std::move(*refused));
     InlineObject copy = *obj;
-    (*para)->touch();
+    para->touch();
     return jsonkit::Value(jsonkit::Object{{"object", object_json(copy)}});
 }
 

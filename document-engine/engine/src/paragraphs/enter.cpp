@@ -45,18 +45,9 @@ constexpr const char* LOREM_SENTENCES[3] = {
     "Ut enim ad minim veniam, quis nostrud exercitation ullamco laboris nisi ut aliquip ex ea "
     "commodo consequat."};
 
-std::string_view trim_ascii(std::string_view t) {
-    const auto space = [](char c) { return c == ' ' || (c >= '\t' && c <= '\r'); };
-    while (!t.empty() && space(t.front()))
-        t.remove_prefix(1);
-    while (!t.empty() && space(t.back()))
-        t.remove_suffix(1);
-    return t;
-}
-
 // A decimal count in 1 to 200.
 std::optional<int> sample_count(std::string_view t) {
-    t = trim_ascii(t);
+    t = core_base::text::trim_ascii(t);
     int v = 0;
     const auto [end, ec] = std::from_chars(t.data(), t.data() + t.size(), v);
     if (t.empty() || ec != std::errc() || end != t.data() + t.size() || v < 1 || v > 200)
@@ -94,7 +85,7 @@ std::optional<std::string> sample_text(const Session& s) {
             paras = *p;
             count = *c;
         }
-    } else if (!trim_ascii(inner).empty()) {
+    } else if (!core_base::text::trim_ascii(inner).empty()) {
         paras = sample_count(inner).value_or(5);
     }
     std::string out;
@@ -270,14 +261,12 @@ Status border_rule(Session& s, const Pos& at, const Border& border) {
     const auto set_bottom = [&](const Path& path) -> Status {
         const Paragraph* now = s.document.para_at(Pos{q.story, path, 0});
         const ParaProps before = now ? now->props : ParaProps{};
-        auto pm = s.document.para_mut(q.story, path);
-        if (!pm)
-            return core_base::err(CmdError::from(pm.error()));
-        auto& props = pm.value()->props;
+        SEVO_TRY(auto pm, s.document.para_mut(q.story, path));
+        auto& props = pm->props;
         auto borders = props.borders.value_or(scribola_doc::props::Borders{});
         borders.bottom = border;
         props.borders = borders;
-        pm.value()->touch();
+        pm->touch();
         track_format(s, q.story, path, before);
         return core_base::ok;
     };
@@ -293,11 +282,9 @@ Status border_rule(Session& s, const Pos& at, const Border& border) {
     }
     SEVO_CHECK(set_bottom(q.path));
     SEVO_TRY(const Pos next, cmd::new_paragraph(s, q, true));
-    auto pm = s.document.para_mut(next.story, next.path);
-    if (!pm)
-        return core_base::err(CmdError::from(pm.error()));
-    pm.value()->props.borders.reset();
-    pm.value()->touch();
+    SEVO_TRY(auto pm, s.document.para_mut(next.story, next.path));
+    pm->props.borders.reset();
+    pm->touch();
     s.selection = Selection::caret(next);
     return core_base::ok;
 }
@@ -324,9 +311,7 @@ Status table_rule(Session& s, const Pos& at, const std::vector<std::size_t>& pie
         table.rows[0].cells[i].props.width = w;
     }
     SEVO_TRY(const Pos q, clear_text(s, at));
-    if (auto st = s.document.insert_block(q.story, q.path, scribola_doc::Block(std::move(table)));
-        !st)
-        return core_base::err(CmdError::from(st.error()));
+    SEVO_CHECK(s.document.insert_block(q.story, q.path, scribola_doc::Block(std::move(table))));
     Path first = q.path;
     first.ix.insert(first.ix.end(), {0, 0, 0});
     s.selection = Selection::caret(Pos{q.story, first, 0});
@@ -407,10 +392,8 @@ CmdResult enter_after_emphasis(Session& s) {
     SEVO_CHECK(plain_enter(s, corrected_sel.focus));
     if (mark) {
         const Pos here = s.selection.focus;
-        auto pm = s.document.para_mut(here.story, here.path);
-        if (!pm)
-            return core_base::err(CmdError::from(pm.error()));
-        auto& own = pm.value()->mark;
+        SEVO_TRY(auto pm, s.document.para_mut(here.story, here.path));
+        auto& own = pm->mark;
         auto kept = *mark;
         kept.ins = own.ins;
         kept.del = own.del;

@@ -25,10 +25,8 @@ using scribola_doc::resolve::ResolvedPara;
 CmdResult fmt(Session& s, const ParaEdit& edit) {
     const StoryRef story = s.selection.focus.story;
     for (const Path& path : selected_paths(s)) {
-        auto pm = s.document.para_mut(story, path);
-        if (!pm)
-            return core_base::err(CmdError::from(pm.error()));
-        Paragraph& p = *pm.value();
+        SEVO_TRY(auto pm, s.document.para_mut(story, path));
+        Paragraph& p = *pm;
         edit(p.props);
         p.touch();
     }
@@ -75,10 +73,8 @@ core_base::Result<void, CmdError> set_heading(Session& s, StoryRef story, const 
     std::optional<std::string> style;
     if (heading)
         style = heading_style(s, static_cast<std::uint8_t>(std::clamp<int>(level, 1, 9)));
-    auto pm = s.document.para_mut(story, path);
-    if (!pm)
-        return core_base::err(CmdError::from(pm.error()));
-    Paragraph& p = *pm.value();
+    SEVO_TRY(auto pm, s.document.para_mut(story, path));
+    Paragraph& p = *pm;
     p.props.style = std::move(style);
     p.props.outline_level.reset();
     p.touch();
@@ -141,10 +137,8 @@ CmdResult step_indent(Session& s, bool deeper) {
     for (const Path& path : selected_paths(s)) {
         if (!s.document.para_at(Pos{story, path, 0}))
             continue;
-        auto pm = s.document.para_mut(story, path);
-        if (!pm)
-            return core_base::err(CmdError::from(pm.error()));
-        Paragraph& p = *pm.value();
+        SEVO_TRY(auto pm, s.document.para_mut(story, path));
+        Paragraph& p = *pm;
         auto& own = p.props;
         if (in_list(own)) {
             auto& level = own.numbering->level;
@@ -326,11 +320,9 @@ CmdResult list_toggle(Session& s, const jsonkit::Value& args, ListKind fallback)
     if (!chosen && is_bullet_kind(kind))
         chosen = doc.numbering->find_kind(kind);
     if (!chosen) {
-        auto added = s.document.numbering.mut().try_add_levels(std::nullopt,
-                                                         scribola_doc::numbering::levels_for(kind));
-        if (!added)
-            return core_base::err(CmdError::from(added.error()));
-        chosen = added.value();
+        SEVO_TRY(auto added, s.document.numbering.mut().try_add_levels(
+                                 std::nullopt, scribola_doc::numbering::levels_for(kind)));
+        chosen = added;
     }
     const std::uint32_t num = *chosen;
     return fmt(s, [num](ParaProps& p) {
@@ -578,11 +570,9 @@ CmdResult restart_numbering(Session& s, const jsonkit::Value&) {
         }
         if (p->props.numbering->num != old)
             continue;
-        auto pm = s.document.para_mut(focus.story, path);
-        if (!pm)
-            return core_base::err(CmdError::from(pm.error()));
-        pm.value()->props.numbering->num = *fresh;
-        pm.value()->touch();
+        SEVO_TRY(auto pm, s.document.para_mut(focus.story, path));
+        pm->props.numbering->num = *fresh;
+        pm->touch();
     }
     return sel_result(s);
 }

@@ -68,10 +68,8 @@ CmdResult set(Session& s, const jsonkit::Value& args) {
         ParaProps merged = now->props;
         merged.overlay(props);
         const bool rtl = s.document.styles->resolve_para_in(merged).bidi;
-        auto pm = s.document.para_mut(story, path);
-        if (!pm)
-            return core_base::err(CmdError::from(pm.error()));
-        Paragraph& p = *pm.value();
+        SEVO_TRY(auto pm, s.document.para_mut(story, path));
+        Paragraph& p = *pm;
         p.props = std::move(merged);
         apply_on_page(p.props, page, rtl);
         p.touch();

@@ -61,10 +61,8 @@ CmdResult tab_in_table(Session& s, const CellAt& at) {
         cell = 0;
     }
     if (row >= table->rows.size()) {
-        auto tm = s.document.table_mut(story, at.table);
-        if (!tm)
-            return core_base::err(CmdError::from(tm.error()));
-        scribola_doc::Table& t = *tm.value();
+        SEVO_TRY(auto tm, s.document.table_mut(story, at.table));
+        scribola_doc::Table& t = *tm;
         t.insert_row(t.rows.size(), std::min<std::size_t>(at.row, t.rows.size() - 1));
         if (row >= t.rows.size() || t.rows[row].cells.empty())
             return sel_result(s); // the table is at its size limit
@@ -106,12 +104,10 @@ CmdResult tab_indent(Session& s, const Pos& caret) {
         if (resolved.indent_first != 0 || resolved.indent_first_chars != 0)
             return para::indent(s);
         const float tab = std::max(1.0f, s.document.settings->default_tab);
-        auto pm = s.document.para_mut(caret.story, caret.path);
-        if (!pm)
-            return core_base::err(CmdError::from(pm.error()));
-        pm.value()->props.indent_first = tab;
-        pm.value()->props.indent_first_chars = 0.0f;
-        pm.value()->touch();
+        SEVO_TRY(auto pm, s.document.para_mut(caret.story, caret.path));
+        pm->props.indent_first = tab;
+        pm->props.indent_first_chars = 0.0f;
+        pm->touch();
         return sel_result(s);
     }
     if (para->props.numbering)
@@ -119,23 +115,19 @@ CmdResult tab_indent(Session& s, const Pos& caret) {
     const auto num = s.document.styles->resolve_para_in(para->props).numbering;
     if (!num || num->num == 0)
         return para::indent(s);
-    auto pm = s.document.para_mut(caret.story, caret.path);
-    if (!pm)
-        return core_base::err(CmdError::from(pm.error()));
-    pm.value()->props.numbering = scribola_doc::props::NumRef{
+    SEVO_TRY(auto pm, s.document.para_mut(caret.story, caret.path));
+    pm->props.numbering = scribola_doc::props::NumRef{
         num->num, static_cast<std::uint8_t>(std::min(num->level + 1, 8))};
-    pm.value()->touch();
+    pm->touch();
     return sel_result(s);
 }
 
 // Moves the paragraph's own list level by one, within 0 to 8.
 CmdResult shift_level(Session& s, const Pos& at, int by) {
-    auto pm = s.document.para_mut(at.story, at.path);
-    if (!pm)
-        return core_base::err(CmdError::from(pm.error()));
-    auto& level = pm.value()->props.numbering->level;
+    SEVO_TRY(auto pm, s.document.para_mut(at.story, at.path));
+    auto& level = pm->props.numbering->level;
     level = static_cast<std::uint8_t>(std::clamp(level + by, 0, 8));
-    pm.value()->touch();
+    pm->touch();
     return sel_result(s);
 }
 

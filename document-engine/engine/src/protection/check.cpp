@@ -5,7 +5,6 @@
 
 #include "core_base/text.hpp"
 #include "scribola_engine/session.hpp"
-#include "shared/text.hpp"
 
 namespace scribola_engine::cmd::protect {
 
@@ -103,7 +102,8 @@ constexpr std::string_view READ_ONLY = "the document is protected (read only)";
 bool open_to(const scribola_doc::PermRange& r, std::string_view author) {
     if (r.everyone())
         return true;
-    return !r.editor.empty() && core_base::text::ascii_iequal(r.editor, text_helpers::trim_white(author));
+    return !r.editor.empty() &&
+           core_base::text::ascii_iequal(r.editor, core_base::text::trim_white_space(author));
 }
 
 bool allowed_when_protected(std::string_view id, const jsonkit::Value& args) {

@@ -176,8 +176,7 @@ core_base::Result<void, CmdError> restore_placeholder(Session& s) {
         return core_base::ok;
     const CharProps props = placeholder_props(s, content_props(s, *r));
     const Pos at = r->content_start();
-    if (auto ins = d.insert_text(at, text, props); !ins)
-        return core_base::err(CmdError::from(ins.error()));
+    SEVO_CHECK(d.insert_text(at, text, props));
     if (auto* c = d.control_mut(r->start))
         c->showing_placeholder = true;
     s.selection = Selection::caret(at);

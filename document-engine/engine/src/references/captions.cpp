@@ -13,7 +13,6 @@
 #include "scribola_engine/references.hpp"
 #include "scribola_engine/session.hpp"
 #include "scribola_layout/styleref.hpp"
-#include "shared/text.hpp"
 
 namespace scribola_engine::cmd::references {
 
@@ -26,8 +25,6 @@ using scribola_doc::Pos;
 using scribola_doc::StoryRef;
 
 constexpr std::uint32_t kSeqMax = std::numeric_limits<std::uint32_t>::max();
-
-using text_helpers::trim_white;
 
 using core_base::text::plus_digits;
 
@@ -47,7 +44,7 @@ std::optional<std::uint8_t> heading_level(const scribola_doc::Paragraph& p) {
     if (!p.props.style) return std::nullopt;
     std::string_view id = *p.props.style;
     if (id.substr(0, 7) != "Heading") return std::nullopt;
-    const auto v = plus_digits(trim_white(id.substr(7)));
+    const auto v = plus_digits(core_base::text::trim_white_space(id.substr(7)));
     if (!v || *v < 1 || *v > 9) return std::nullopt;
     return std::uint8_t(*v);
 }
@@ -97,14 +94,13 @@ core_base::Result<void, CmdError> update_seq(Session& s) {
             }
         }
         if (results.empty()) continue;
-        auto para = s.document.para_mut(StoryRef::body(), path);
-        if (!para.ok()) return core_base::err(CmdError::from(para.error()));
+        SEVO_TRY(auto para, s.document.para_mut(StoryRef::body(), path));
         for (auto& [i, text] : results)
-            if (auto* f = (*para)->objects[i].as<InlineObject::Field>()) {
+            if (auto* f = para->objects[i].as<InlineObject::Field>()) {
                 f->result = std::move(text);
                 f->dirty = false;
             }
-        (*para)->touch();
+        para->touch();
     }
     return {};
 }
@@ -141,7 +137,7 @@ std::string caption_label(const jsonkit::Value& args) {
         }
         i += d.length;
     }
-    std::string label(text_helpers::trim_white(kept));
+    std::string label(core_base::text::trim_white_space(kept));
     return label.empty() ? "Figure" : label;
 }
 
@@ -187,14 +183,13 @@ CmdResult references_caption(Session& s, const jsonkit::Value& args) {
     std::size_t at = 0;
     auto put_text = [&](const std::string& t) -> core_base::Result<void, CmdError> {
         if (t.empty()) return {};
-        auto r = para.insert_text(at, t, plain);
-        if (!r.ok()) return core_base::err(CmdError::from(r.error()));
+        SEVO_CHECK(para.insert_text(at, t, plain));
         at += t.size();
         return {};
     };
     auto put_field = [&](std::string instr) -> core_base::Result<void, CmdError> {
-        auto r = para.insert_object(at, InlineObject(InlineObject::Field{std::move(instr), ""}), plain);
-        if (!r.ok()) return core_base::err(CmdError::from(r.error()));
+        SEVO_CHECK(
+            para.insert_object(at, InlineObject(InlineObject::Field{std::move(instr), ""}), plain));
         at += 3;
         return {};
     };
@@ -220,8 +215,7 @@ CmdResult references_caption(Session& s, const jsonkit::Value& args) {
         const std::uint32_t top = s.selection.focus.path.empty() ? 0 : s.selection.focus.path[0];
         where = Path{above ? top : top + 1};
     }
-    if (auto st = s.document.insert_block(story, where, scribola_doc::Block(std::move(para))); !st.ok())
-        return core_base::err(CmdError::from(st.error()));
+    SEVO_CHECK(s.document.insert_block(story, where, scribola_doc::Block(std::move(para))));
     if (auto r = references::update_seq(s); !r.ok()) return core_base::err(r.error());
     s.selection = session::Selection::caret(Pos{story, where, end});
     return sel_result(s);

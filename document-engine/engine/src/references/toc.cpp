@@ -22,7 +22,6 @@
 #include "scribola_engine/session.hpp"
 #include "scribola_layout/hit.hpp"
 #include "scribola_layout/page.hpp"
-#include "shared/text.hpp"
 
 namespace scribola_engine::session {
 
@@ -45,7 +44,6 @@ using scribola_doc::StoryRef;
 using scribola_doc::props::TabAlign;
 using scribola_doc::props::TabLeader;
 using scribola_doc::props::TabStop;
-using text_helpers::trim_white;
 
 using SavedTabs = std::vector<std::pair<std::string, std::vector<TabStop>>>;
 constexpr std::uint8_t kKeepLeader = 255;
@@ -135,9 +133,8 @@ core_base::Result<void, CmdError> normalize_complex_toc(Session& s) {
     const Paragraph* sp = d.para_at(c->start);
     scribola_doc::props::CharProps props =
         sp && c->start.off < sp->text.size() && !sp->runs.empty() ? sp->props_at(c->start.off) : sp ? sp->mark : scribola_doc::props::CharProps{};
-    auto del = d.delete_range(c->start, Pos{c->end.story, c->end.path, c->end.off + 3});
-    if (!del.ok()) return core_base::err(CmdError::from(del.error()));
-    Pos p = *del;
+    SEVO_TRY(auto del, d.delete_range(c->start, Pos{c->end.story, c->end.path, c->end.off + 3}));
+    Pos p = del;
     if (p.path.size() == 1 && p.path[0] > 0) {
         const Paragraph* q = toc_top_para(d, p.path[0]);
         const Paragraph* prev = toc_top_para(d, p.path[0] - 1);
@@ -153,17 +150,16 @@ core_base::Result<void, CmdError> normalize_complex_toc(Session& s) {
             }
             if (leftover) {
                 const std::size_t prev_len = prev->text.size();
-                if (auto r = d.remove_block(StoryRef::body(), p.path); !r.ok()) return core_base::err(CmdError::from(r.error()));
+                SEVO_CHECK(d.remove_block(StoryRef::body(), p.path));
                 p = Pos::body(p.path[0] - 1, prev_len);
             }
         }
     }
-    std::string instr(trim_white(c->instr));
-    auto ins = d.insert_object(p, InlineObject(InlineObject::Field{std::move(instr), ""}), props);
-    if (!ins.ok()) return core_base::err(CmdError::from(ins.error()));
-    const Pos after = *ins;
+    std::string instr(core_base::text::trim_white_space(c->instr));
+    SEVO_TRY(auto ins, d.insert_object(p, InlineObject(InlineObject::Field{std::move(instr), ""}), props));
+    const Pos after = ins;
     if (const Paragraph* q = d.para_at(after); q && after.off < q->text.size())
-        if (auto r = d.split_paragraph(after); !r.ok()) return core_base::err(CmdError::from(r.error()));
+        SEVO_CHECK(d.split_paragraph(after));
     s.clamp_selection();
     return {};
 }
@@ -172,27 +168,24 @@ core_base::Result<void, CmdError> normalize_complex_toc(Session& s) {
 core_base::Result<std::size_t, CmdError> remove_toc(Session& s, std::size_t start, std::size_t end) {
     auto& d = s.document;
     for (std::size_t i = end; i > start; --i)
-        if (auto r = d.remove_block(StoryRef::body(), Path{std::uint32_t(i)}); !r.ok())
-            return core_base::err(CmdError::from(r.error()));
+        SEVO_CHECK(d.remove_block(StoryRef::body(), Path{std::uint32_t(i)}));
     std::size_t at = start;
     const Paragraph* h = toc_top_para(d, start);
     if (h && h->section) {
         Paragraph empty;
         empty.section = h->section;
         empty.touch();
-        auto list = d.container_mut(StoryRef::body(), Path{std::uint32_t(start)});
-        if (!list.ok()) return core_base::err(CmdError::from(list.error()));
-        (**list)[start] = scribola_doc::para_block(std::move(empty));
+        SEVO_TRY(auto list, d.container_mut(StoryRef::body(), Path{std::uint32_t(start)}));
+        (*list)[start] = scribola_doc::para_block(std::move(empty));
         at = start + 1;
-    } else if (auto r = d.remove_block(StoryRef::body(), Path{std::uint32_t(start)}); !r.ok()) {
-        return core_base::err(CmdError::from(r.error()));
+    } else {
+        SEVO_CHECK(d.remove_block(StoryRef::body(), Path{std::uint32_t(start)}));
     }
     if (start > 0) {
         const Paragraph* before = toc_top_para(d, start - 1);
         if (before && before->props.style && *before->props.style == "TOCHeading" && !before->section &&
             !toc_field_instr(*before)) {
-            if (auto r = d.remove_block(StoryRef::body(), Path{std::uint32_t(start - 1)}); !r.ok())
-                return core_base::err(CmdError::from(r.error()));
+            SEVO_CHECK(d.remove_block(StoryRef::body(), Path{std::uint32_t(start - 1)}));
             --at;
         }
     }
@@ -334,11 +327,10 @@ core_base::Result<void, CmdError> rebuild_toc(Session& s, std::uint8_t leader_co
     const auto instr = toc_top_para(d, start) ? toc_field_instr(*toc_top_para(d, start)) : std::nullopt;
     if (!instr) return {};
     {
-        auto hp = d.para_mut(StoryRef::body(), start_path);
-        if (!hp.ok()) return core_base::err(CmdError::from(hp.error()));
-        for (auto& o : (*hp)->objects)
+        SEVO_TRY(auto hp, d.para_mut(StoryRef::body(), start_path));
+        for (auto& o : hp->objects)
             if (auto* f = o.as<InlineObject::Field>(); f && is_toc_code(FieldCode::parse(f->instr))) f->result.clear();
-        (*hp)->touch();
+        hp->touch();
     }
     const FieldCode code = FieldCode::parse(*instr);
     const TabLeader leader = leader_code == kKeepLeader ? existing_toc_leader(d.body, start, end)
@@ -350,12 +342,11 @@ core_base::Result<void, CmdError> rebuild_toc(Session& s, std::uint8_t leader_co
     // rebuilt, and the table heading keeps the list from becoming empty.
     std::vector<scribola_doc::BlockRef> standing;
     {
-        auto list = d.container_mut(StoryRef::body(), start_path);
-        if (!list.ok()) return core_base::err(CmdError::from(list.error()));
-        const scribola_doc::Blocks& blocks = **list;
+        SEVO_TRY(auto list, d.container_mut(StoryRef::body(), start_path));
+        const scribola_doc::Blocks& blocks = *list;
         standing.reserve(end - start);
         for (std::size_t i = start + 1; i <= end && i < blocks.size(); ++i) standing.push_back(blocks[i]);
-        (*list)->erase(start + 1, start + 1 + standing.size());
+        list->erase(start + 1, start + 1 + standing.size());
     }
     const float W = text_width(d, start);
     const auto entries = collect_toc_entries(s, code);
@@ -398,9 +389,8 @@ core_base::Result<void, CmdError> rebuild_toc(Session& s, std::uint8_t leader_co
     s.toc_memo = memo;
     std::size_t in_place = standing.size(); // entries now between the field's start and the rest
     {
-        auto list = d.container_mut(StoryRef::body(), start_path);
-        if (!list.ok()) return core_base::err(CmdError::from(list.error()));
-        for (std::size_t k = 0; k < in_place; ++k) (*list)->insert(start + 1 + k, std::move(standing[k]));
+        SEVO_TRY(auto list, d.container_mut(StoryRef::body(), start_path));
+        for (std::size_t k = 0; k < in_place; ++k) list->insert(start + 1 + k, std::move(standing[k]));
     }
     for (int pass = 0; pass < 2; ++pass) {
         toc_invalidate(s);
@@ -464,13 +454,11 @@ core_base::Result<void, CmdError> rebuild_toc(Session& s, std::uint8_t leader_co
         }
         scribola_doc::Blocks* list = nullptr;
         if (in_place == n) {
-            auto l = d.container_mut(StoryRef::body(), Path{std::uint32_t(start + 1)});
-            if (!l.ok()) return core_base::err(CmdError::from(l.error()));
-            list = *l;
+            SEVO_TRY(auto l, d.container_mut(StoryRef::body(), Path{std::uint32_t(start + 1)}));
+            list = l;
         } else {
             for (std::size_t k = 0; k < in_place; ++k)
-                if (auto r = d.remove_block(StoryRef::body(), Path{std::uint32_t(start + 1)}); !r.ok())
-                    return core_base::err(CmdError::from(r.error()));
+                SEVO_CHECK(d.remove_block(StoryRef::body(), Path{std::uint32_t(start + 1)}));
         }
         for (std::size_t k = 0; k < n; ++k) {
             if (list && kept[k]) {
@@ -488,10 +476,9 @@ core_base::Result<void, CmdError> rebuild_toc(Session& s, std::uint8_t leader_co
             memo->entries.emplace(std::move(key), para);
             if (list) {
                 (*list)[start + 1 + k] = scribola_doc::para_block(std::move(para));
-            } else if (auto st = d.insert_block(StoryRef::body(), Path{std::uint32_t(start + 1 + k)},
-                                                Block(std::move(para)));
-                       !st.ok()) {
-                return core_base::err(CmdError::from(st.error()));
+            } else {
+                SEVO_CHECK(d.insert_block(StoryRef::body(), Path{std::uint32_t(start + 1 + k)},
+                                          Block(std::move(para))));
             }
         }
         in_place = n;
@@ -528,11 +515,11 @@ std::optional<std::pair<std::uint8_t, std::uint8_t>> level_range(std::string_vie
         high = t.substr(dash + 1);
         high = high.substr(0, high.find('-'));
     }
-    const auto a = toc_u8(trim_white(low));
+    const auto a = toc_u8(core_base::text::trim_white_space(low));
     if (!a) return std::nullopt;
     const std::uint8_t ca = toc_clamp_level(*a);
     if (dash == std::string_view::npos) return std::pair(ca, ca);
-    const auto b = toc_u8(trim_white(high));
+    const auto b = toc_u8(core_base::text::trim_white_space(high));
     if (!b) return std::nullopt;
     const std::uint8_t cb = toc_clamp_level(*b);
     return std::pair(std::min(ca, cb), std::max(ca, cb));
@@ -564,7 +551,7 @@ std::string toc_instr(const jsonkit::Value& args) {
                 }
                 i += d.length;
             }
-            const std::string trimmed(trim_white(name));
+            const std::string trimmed(core_base::text::trim_white_space(name));
             const auto* num = val.as_number();
             if (trimmed.empty() || !num || !num->is_integer() || !num->is_u64()) continue;
             if (!pairs.empty()) pairs += ',';
@@ -620,7 +607,7 @@ std::vector<TocEntry> collect_toc_entries(const Session& s, const FieldCode& cod
         std::string_view rest = **t;
         while (true) {
             const auto cut = rest.find_first_of(",;");
-            parts.emplace_back(trim_white(rest.substr(0, cut)));
+            parts.emplace_back(core_base::text::trim_white_space(rest.substr(0, cut)));
             if (cut == std::string_view::npos) break;
             rest.remove_prefix(cut + 1);
         }
@@ -708,7 +695,7 @@ std::vector<TocEntry> collect_toc_entries(const Session& s, const FieldCode& cod
             std::string t = p->plain_text();
             for (auto& c : t)
                 if (c == '\n' || c == '\f' || c == '\t') c = ' ';
-            const std::string trimmed(trim_white(t));
+            const std::string trimmed(core_base::text::trim_white_space(t));
             if (!trimmed.empty()) out.push_back({path, label + trimmed, start, std::uint8_t(*level - 1)});
         }
         if (tc_id) {
@@ -724,8 +711,12 @@ std::vector<TocEntry> collect_toc_entries(const Session& s, const FieldCode& cod
                 }
                 std::uint8_t lvl = 1;
                 if (const auto* l = tc.find(U'l'); l && *l)
-                    if (auto v = toc_u8(trim_white(**l)); v && *v > 0) lvl = std::min<std::uint8_t>(*v, 9);
-                const std::string t = tc.args.empty() ? std::string() : std::string(trim_white(tc.args.front()));
+                    if (auto v = toc_u8(core_base::text::trim_white_space(**l)); v && *v > 0)
+                        lvl = std::min<std::uint8_t>(*v, 9);
+                const std::string t =
+                    tc.args.empty()
+                        ? std::string()
+                        : std::string(core_base::text::trim_white_space(tc.args.front()));
                 if ((tc_id->empty() || *tc_id == id) && lvl >= tc_range.first && lvl <= tc_range.second && !t.empty())
                     out.push_back({path, t, offs[i], std::uint8_t(lvl - 1)});
             }
@@ -786,10 +777,8 @@ core_base::Result<std::string, CmdError> toc_bookmark_in(Session& s, const Path&
     const std::string name = "_Toc" + num;
     const std::size_t old_end = p->text.size();
     const Pos at_end{StoryRef::body(), path, old_end};
-    if (auto r = d.insert_object(at_end, InlineObject(InlineObject::BookmarkEnd{name}), {}); !r.ok())
-        return core_base::err(CmdError::from(r.error()));
-    if (auto r = d.insert_object(Pos{StoryRef::body(), path, k}, InlineObject(InlineObject::BookmarkStart{name}), {}); !r.ok())
-        return core_base::err(CmdError::from(r.error()));
+    SEVO_CHECK(d.insert_object(at_end, InlineObject(InlineObject::BookmarkEnd{name}), {}));
+    SEVO_CHECK(d.insert_object(Pos{StoryRef::body(), path, k}, InlineObject(InlineObject::BookmarkStart{name}), {}));
     auto keep = [&](Pos& e) {
         if (e.story != StoryRef::body() || e.path != path) return;
         if (e.off > old_end) e.off = e.off > SIZE_MAX - 6 ? SIZE_MAX : e.off + 6;
@@ -831,8 +820,7 @@ CmdResult references_toc(Session& s, const jsonkit::Value& args) {
     if (found) {
         auto i = remove_toc(s, found->first, found->second);
         if (!i.ok()) return core_base::err(i.error());
-        if (auto st = d.insert_block(StoryRef::body(), Path{std::uint32_t(*i)}, Block(Paragraph())); !st.ok())
-            return core_base::err(CmdError::from(st.error()));
+        SEVO_CHECK(d.insert_block(StoryRef::body(), Path{std::uint32_t(*i)}, Block(Paragraph())));
         p = Pos::body(std::uint32_t(*i), 0);
         s.selection = session::Selection::caret(p);
         replaced = true;
@@ -848,20 +836,16 @@ CmdResult references_toc(Session& s, const jsonkit::Value& args) {
 
     Paragraph heading = Paragraph::with_text(title, {});
     heading.props.style = "TOCHeading";
-    if (auto r = heading.insert_object(heading.text.size(), InlineObject(InlineObject::Field{toc_instr(args), ""}), {});
-        !r.ok())
-        return core_base::err(CmdError::from(r.error()));
+    SEVO_CHECK(heading.insert_object(heading.text.size(), InlineObject(InlineObject::Field{toc_instr(args), ""}), {}));
     std::size_t j = p.path[0];
     const Paragraph* at = d.para_at(p);
     if (!at || !at->text.empty()) {
-        auto sp = d.split_paragraph(p);
-        if (!sp.ok()) return core_base::err(CmdError::from(sp.error()));
-        j = sp->path[0];
+        SEVO_TRY(auto sp, d.split_paragraph(p));
+        j = sp.path[0];
     } else if (replaced) {
-        if (auto r = d.remove_block(StoryRef::body(), p.path); !r.ok()) return core_base::err(CmdError::from(r.error()));
+        SEVO_CHECK(d.remove_block(StoryRef::body(), p.path));
     }
-    if (auto st = d.insert_block(StoryRef::body(), Path{std::uint32_t(j)}, Block(std::move(heading))); !st.ok())
-        return core_base::err(CmdError::from(st.error()));
+    SEVO_CHECK(d.insert_block(StoryRef::body(), Path{std::uint32_t(j)}, Block(std::move(heading))));
     if (auto r = rebuild_toc(s, std::uint8_t(tab_leader_arg(args)), saved); !r.ok()) return core_base::err(r.error());
     s.clamp_selection();
     return sel_result(s);

@@ -106,21 +106,17 @@ core_base::Result<void, CmdError> resolve_para(Session& s, StoryRef story, const
     if (ranges.empty() && !mark_ins && !mark_del)
         return core_base::ok;
 
-    auto pm = s.document.para_mut(story, path);
-    if (!pm)
-        return core_base::err(CmdError::from(pm.error()));
-    Paragraph& para = *pm.value();
+    SEVO_TRY(auto pm, s.document.para_mut(story, path));
+    Paragraph& para = *pm;
     for (auto r = ranges.rbegin(); r != ranges.rend(); ++r) {
         const bool remove = (r->del && accept) || (r->ins && (!accept || r->del));
-        auto st = remove ? para.delete_(r->a, r->b)
+        SEVO_CHECK(remove ? para.delete_(r->a, r->b)
                          : para.format(r->a, r->b, [&](scribola_doc::CharProps& c) {
                                if (r->ins)
                                    c.ins.reset();
                                if (r->del)
                                    c.del.reset();
-                           });
-        if (!st)
-            return core_base::err(CmdError::from(st.error()));
+                           }));
     }
     if (!mark_ins && !mark_del)
         return core_base::ok;
@@ -130,14 +126,12 @@ core_base::Result<void, CmdError> resolve_para(Session& s, StoryRef story, const
         if (joined)
             return core_base::ok;
     }
-    auto again = s.document.para_mut(story, path);
-    if (!again)
-        return core_base::err(CmdError::from(again.error()));
+    SEVO_TRY(auto again, s.document.para_mut(story, path));
     if (mark_ins)
-        again.value()->mark.ins.reset();
+        again->mark.ins.reset();
     if (mark_del)
-        again.value()->mark.del.reset();
-    again.value()->touch();
+        again->mark.del.reset();
+    again->touch();
     return core_base::ok;
 }
 

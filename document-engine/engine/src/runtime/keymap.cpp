@@ -8,8 +8,8 @@
 #include <unicode/ustring.h>
 #include <unicode/utf16.h>
 
+#include "core_base/case_map.hpp"
 #include "core_base/text.hpp"
-#include "shared/text.hpp"
 
 namespace scribola_engine::keymap {
 
@@ -28,29 +28,6 @@ bool white(char32_t c) {
 }
 
 using core_base::text::ascii_iequal;
-using text_helpers::trim_white;
-
-// The full upper-case mapping of one character ("ß" is "SS").
-std::string upper(char32_t c) {
-    UChar src[2];
-    int32_t n = 0;
-    UBool bad = false;
-    U16_APPEND(src, n, 2, static_cast<UChar32>(c), bad);
-    UChar dst[8];
-    UErrorCode err = U_ZERO_ERROR;
-    const int32_t len = u_strToUpper(dst, 8, src, n, "", &err);
-    std::string out;
-    if (U_FAILURE(err) || bad) {
-        core_base::text::utf8_append(out, c);
-        return out;
-    }
-    for (int32_t i = 0; i < len;) {
-        UChar32 u;
-        U16_NEXT(dst, i, len, u);
-        core_base::text::utf8_append(out, static_cast<char32_t>(u));
-    }
-    return out;
-}
 
 // The modifiers of a chord in their fixed order, each followed by "+".
 std::string modifiers(bool mod, bool ctrl, bool alt, bool shift) {
@@ -73,7 +50,9 @@ std::optional<std::string> read_key(std::string_view key) {
     if (d.length == key.size()) {
         if (!d.valid || white(d.c) || d.c <= 0x1F || (d.c >= 0x7F && d.c <= 0x9F))
             return std::nullopt;
-        return upper(d.c);
+        std::string out;
+        core_base::text::append_case_mapped(out, d.c, core_base::text::Case::Upper);
+        return out;
     }
     for (std::string_view named : NAMED_KEYS)
         if (ascii_iequal(key, named))
@@ -96,7 +75,7 @@ std::optional<std::string> read_key(std::string_view key) {
 } // namespace
 
 std::optional<std::string> normalize(std::string_view text) {
-    text = trim_white(text);
+    text = core_base::text::trim_white_space(text);
     if (text.empty() || text.size() > CHORD_LIMIT)
         return std::nullopt;
     std::string_view mods, key;

@@ -10,7 +10,6 @@
 #include "scribola_engine/para_cmds.hpp"
 #include "scribola_engine/session.hpp"
 #include "scribola_engine/table_style.hpp"
-#include "shared/text.hpp"
 #include "styles/handlers.hpp"
 
 namespace scribola_engine::cmd::handlers {
@@ -49,9 +48,7 @@ bool ends_direct_list(std::string_view id) {
 // paragraph at `at`, so that the new style's look shows.
 CmdResult thin_direct_formatting(Session& s, const Pos& start, const Pos& end) {
     for (const auto& path : s.document.paths_between(start, end)) {
-        auto p = s.document.para_mut(start.story, path);
-        if (!p)
-            return core_base::err(CmdError::from(p.error()));
+        SEVO_TRY(auto p, s.document.para_mut(start.story, path));
         auto thin = [](CharProps& c) {
             c.font.reset();
             if (c.rare->font_cs)
@@ -62,9 +59,8 @@ CmdResult thin_direct_formatting(Session& s, const Pos& start, const Pos& end) {
             c.size_cs.reset();
             c.color.reset();
         };
-        scribola_doc::Paragraph& para = *p.value();
-        if (auto st = para.format(0, para.text.size(), thin); !st)
-            return core_base::err(CmdError::from(st.error()));
+        scribola_doc::Paragraph& para = *p;
+        SEVO_CHECK(para.format(0, para.text.size(), thin));
         thin(para.mark);
         para.touch();
     }
@@ -121,7 +117,7 @@ CmdResult styles_apply(Session& s, const jsonkit::Value& args) {
     if (const jsonkit::Value* v = args.is_object() ? args.get("style") : nullptr) {
         if (!v->is_string())
             return core_base::err(CmdError::bad_params("`style` must be a string (name or id)"));
-        if (text_helpers::trim_white(v->get_string()).empty())
+        if (core_base::text::trim_white_space(v->get_string()).empty())
             return core_base::err(CmdError::bad_params("`style` must not be empty"));
         return s.run("para.style", jsonkit::Value(jsonkit::Object{{"style", v->get_string()}}));
     }
@@ -136,7 +132,7 @@ CmdResult styles_pane(Session& s, const jsonkit::Value&) {
 
 CmdResult styles_create(Session& s, const jsonkit::Value& args) {
     SEVO_TRY(auto raw, p::req_str(args, "name"));
-    const std::string name(text_helpers::trim_white(raw));
+    const std::string name(core_base::text::trim_white_space(raw));
     if (name.empty())
         return core_base::err(CmdError::bad_params("name is empty"));
     StyleSheet& sheet = sheet_mut(s);
@@ -204,7 +200,7 @@ CmdResult styles_modify(Session& s, const jsonkit::Value& args) {
         style->para.overlay(*para);
     if (auto next = p::str(args, "next"))
         style->next = std::string(*next);
-    if (auto name = p::str(args, "name"); name && !text_helpers::trim_white(*name).empty())
+    if (auto name = p::str(args, "name"); name && !core_base::text::trim_white_space(*name).empty())
         style->name = std::string(*name);
     mark_styles_changed(s);
     return sel_result(s);

@@ -215,10 +215,8 @@ core_base::Result<void, CmdError> mark_table_changed(Session& s, const Path& tab
     for (const Path& p : paras_under(s.document, story, table)) {
         if (p.size() <= table.size())
             continue;
-        auto para = s.document.para_mut(story, p);
-        if (!para)
-            return core_base::err(CmdError::from(para.error()));
-        para.value()->touch();
+        SEVO_TRY(auto para, s.document.para_mut(story, p));
+        para->touch();
     }
     return core_base::ok;
 }

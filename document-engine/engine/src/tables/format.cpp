@@ -9,7 +9,6 @@
 #include "scribola_engine/json/table_props.hpp"
 #include "scribola_engine/session.hpp"
 #include "scribola_engine/table_cmds.hpp"
-#include "shared/text.hpp"
 #include "tables/ops.hpp"
 
 namespace scribola_engine::cmd::handlers {
@@ -211,11 +210,9 @@ CmdResult table_cell_align(Session& s, const jsonkit::Value& args) {
             }
     }
     for (const Path& path : paras) {
-        auto p = s.document.para_mut(b.at.story, path);
-        if (!p)
-            return core_base::err(CmdError::from(p.error()));
-        p.value()->props.align = place->h;
-        p.value()->touch();
+        SEVO_TRY(auto p, s.document.para_mut(b.at.story, path));
+        p->props.align = place->h;
+        p->touch();
     }
     return fmt_done(s, b.at);
 }
@@ -267,7 +264,7 @@ CmdResult table_alt_text(Session& s, const jsonkit::Value& args) {
     if (!title && !text)
         return core_base::err(CmdError::bad_params("`text` or `title` (string) is required"));
     auto clean = [](const std::string& v) -> std::optional<std::string> {
-        const std::string_view t = text_helpers::trim_white(v);
+        const std::string_view t = core_base::text::trim_white_space(v);
         if (t.empty())
             return std::nullopt;
         return fmt_prefix_chars(t, ALT_TEXT_LIMIT);

@@ -172,12 +172,9 @@ CmdResult table_split_table(Session& s, const jsonkit::Value&) {
     SEVO_TRY(Table * tm, borrow_table(s, *at));
     Table second = tm->split_off(at->row);
     const Path para = at->table.with_last(at->table.last() + 1);
-    if (auto r = s.document.insert_block(at->story, para, scribola_doc::Paragraph()); !r)
-        return core_base::err(CmdError::from(r.error()));
-    if (auto r = s.document.insert_block(at->story, at->table.with_last(at->table.last() + 2),
-                                         std::move(second));
-        !r)
-        return core_base::err(CmdError::from(r.error()));
+    SEVO_CHECK(s.document.insert_block(at->story, para, scribola_doc::Paragraph()));
+    SEVO_CHECK(s.document.insert_block(at->story, at->table.with_last(at->table.last() + 2),
+                                         std::move(second)));
     s.selection = session::Selection::caret(Pos{at->story, para, 0});
     return sel_result(s);
 }

@@ -105,10 +105,8 @@ std::set<std::uint32_t> selected_rows(const Session& s) {
 }
 
 core_base::Result<Table*, CmdError> borrow_table(Session& s, const CaretPlace& at) {
-    auto t = s.document.table_mut(at.story, at.table);
-    if (!t)
-        return core_base::err(CmdError::from(t.error()));
-    return t.value();
+    SEVO_TRY(auto t, s.document.table_mut(at.story, at.table));
+    return t;
 }
 
 std::vector<Path> paras_under(const scribola_doc::Document& d, StoryRef story, const Path& path) {
@@ -272,9 +270,7 @@ CmdResult table_delete_table(Session& s, const jsonkit::Value&) {
         return core_base::err(not_in_table(s));
     if (auto done = delete_tracked(s, block_spans(s, at->story, {at->table})))
         return std::move(*done);
-    auto removed = s.document.remove_block(at->story, at->table);
-    if (!removed)
-        return core_base::err(CmdError::from(removed.error()));
+    SEVO_CHECK(s.document.remove_block(at->story, at->table));
     s.selection = session::Selection::caret(s.document.clamp(Pos{at->story, at->table, 0}));
     return sel_result(s);
 }

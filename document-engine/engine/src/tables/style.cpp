@@ -39,14 +39,6 @@ CmdError bad(std::string what) {
     return CmdError::bad_params(std::move(what));
 }
 
-std::string_view trimmed(std::string_view s) {
-    constexpr std::string_view ws = " \t\n\r\f\v";
-    const auto a = s.find_first_not_of(ws);
-    if (a == std::string_view::npos)
-        return {};
-    return s.substr(a, s.find_last_not_of(ws) - a + 1);
-}
-
 // The JSON names of the parts, in the order the commands look for them.
 constexpr std::array<std::pair<std::string_view, TablePart>, 23> part_keys = {{
     {"wholeTable", TablePart::WholeTable},   {"headerRow", TablePart::FirstRow},
@@ -285,7 +277,7 @@ Status apply_part(Style& style, TablePart part, const jsonkit::Value& v) {
         if (font->is_null()) {
             chr.font.reset();
         } else if (const std::string* name = font->as_string()) {
-            std::string_view t = trimmed(*name);
+            std::string_view t = core_base::text::trim_ascii(*name);
             if (t.empty()) {
                 chr.font.reset();
             } else {
@@ -434,10 +426,8 @@ Status apply_to_caret_table(Session& s, const std::string& id) {
     if (focus.path.size() < 4)
         return core_base::ok;
     const auto place = focus.path.cell();
-    auto t = s.document.table_mut(focus.story, place->table);
-    if (!t)
-        return core_base::err(CmdError::from(t.error()));
-    t.value()->props.style = id;
+    SEVO_TRY(auto t, s.document.table_mut(focus.story, place->table));
+    t->props.style = id;
     return table::mark_table_changed(s, place->table);
 }
 
@@ -569,7 +559,7 @@ CmdResult table_new_style(Session& s, const jsonkit::Value& args) {
     auto raw = p::req_str(args, "name");
     if (!raw)
         return core_base::err(raw.error());
-    const std::string name(trimmed(*raw));
+    const std::string name(core_base::text::trim_ascii(*raw));
     if (name.empty())
         return core_base::err(bad("name is empty"));
     StyleSheet& sheet = s.document.styles.mut();
@@ -616,8 +606,8 @@ CmdResult table_modify_style(Session& s, const jsonkit::Value& args) {
     StyleSheet& sheet = s.document.styles.mut();
     const Style* self = sheet.get(*id);
     std::optional<std::string> rename;
-    if (auto raw = p::str(args, "name"); raw && !trimmed(*raw).empty()) {
-        rename = std::string(trimmed(*raw));
+    if (auto raw = p::str(args, "name"); raw && !core_base::text::trim_ascii(*raw).empty()) {
+        rename = std::string(core_base::text::trim_ascii(*raw));
         if (name_taken(sheet, *rename, self))
             return core_base::err(
                 CmdError::failed("a style named `" + *rename + "` already exists"));

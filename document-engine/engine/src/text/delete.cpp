@@ -56,10 +56,8 @@ core_base::Result<void, CmdError> join_with_previous(Session& s, const Pos& care
         SEVO_CHECK(delete_selection(s));
         return core_base::ok;
     }
-    auto joined = s.document.delete_range(end, caret);
-    if (!joined)
-        return core_base::err(CmdError::from(joined.error()));
-    s.selection = Selection::caret(joined.value());
+    SEVO_TRY(auto joined, s.document.delete_range(end, caret));
+    s.selection = Selection::caret(joined);
     return core_base::ok;
 }
 
@@ -75,9 +73,7 @@ core_base::Result<void, CmdError> back_into_table(Session& s, const Pos& caret, 
     const Pos into{caret.story, *last, cell_para->text.size()};
     const auto* container = s.document.container(caret.story, caret.path);
     if (empty && container && caret.path.last() + 1 < container->size()) {
-        auto removed = s.document.remove_block(caret.story, caret.path);
-        if (!removed)
-            return core_base::err(CmdError::from(removed.error()));
+        SEVO_CHECK(s.document.remove_block(caret.story, caret.path));
     }
     s.selection = Selection::caret(into);
     return core_base::ok;
@@ -91,10 +87,8 @@ core_base::Result<void, CmdError> backspace_at_start(Session& s, const Pos& care
     const bool numbered = props.numbering && props.numbering->num != 0;
     const bool first_indent = positive(props.indent_first) || positive(props.indent_first_chars);
     if (numbered || list_style || first_indent) {
-        auto pm = s.document.para_mut(caret.story, caret.path);
-        if (!pm)
-            return core_base::err(CmdError::from(pm.error()));
-        Paragraph& p = *pm.value();
+        SEVO_TRY(auto pm, s.document.para_mut(caret.story, caret.path));
+        Paragraph& p = *pm;
         auto& own = p.props;
         if (numbered) {
             // The number goes; the text stays where the list put it.
@@ -164,16 +158,12 @@ core_base::Result<void, CmdError> delete_at_end(Session& s, const Pos& caret, bo
                 s.selection = Selection::caret(next_start);
             return core_base::ok;
         }
-        auto joined = s.document.delete_range(caret, next_start);
-        if (!joined)
-            return core_base::err(CmdError::from(joined.error()));
-        s.selection = Selection::caret(joined.value());
+        SEVO_TRY(auto joined, s.document.delete_range(caret, next_start));
+        s.selection = Selection::caret(joined);
         return core_base::ok;
     }
     if (empty && i > 0) {
-        auto removed = s.document.remove_block(caret.story, caret.path);
-        if (!removed)
-            return core_base::err(CmdError::from(removed.error()));
+        SEVO_CHECK(s.document.remove_block(caret.story, caret.path));
         std::vector<std::uint32_t> first_cell = caret.path.ix;
         first_cell.insert(first_cell.end(), {0, 0, 0});
         s.selection = Selection::caret(Pos{caret.story, Path(std::move(first_cell)), 0});

@@ -1,6 +1,7 @@
 #include <unicode/uchar.h>
 #include <unicode/utf8.h>
 
+#include "core_base/text.hpp"
 #include "scribola_doc/boundaries.hpp"
 #include "scribola_doc/resolve.hpp"
 #include "scribola_engine/edit.hpp"
@@ -45,11 +46,6 @@ char32_t decode_before(std::string_view t, std::size_t& i) {
     return c < 0 ? 0xFFFD : static_cast<char32_t>(c);
 }
 
-bool is_boundary(std::string_view t, std::size_t off) {
-    return off <= t.size() &&
-           (off == t.size() || (static_cast<unsigned char>(t[off]) & 0xC0) != 0x80);
-}
-
 bool speech_word_char(char32_t c) {
     return scribola_doc::bidi::is_word_char(c) || c == 0x2019 || c == '-';
 }
@@ -62,7 +58,7 @@ namespace speech {
 
 std::optional<std::pair<std::size_t, std::size_t>> word_span(std::string_view text,
                                                              std::size_t off) {
-    if (off == 0 || !cmd::is_boundary(text, off))
+    if (off == 0 || !core_base::text::utf8_boundary(text, off))
         return std::nullopt;
     std::size_t i = off;
     if (!cmd::speech_word_char(cmd::decode_before(text, i)))
@@ -96,10 +92,6 @@ namespace cmd {
 namespace {
 
 using session::Session;
-
-template <class T> core_base::Result<T, CmdError> doc_err(const scribola_doc::DocError& e) {
-    return core_base::err(CmdError::from(e));
-}
 
 const Paragraph* para_at_path(const scribola_doc::Document& d, StoryRef s, const Path& p) {
     const Block* b = d.block(s, p);
@@ -204,10 +196,8 @@ core_base::Result<InsertOutcome, CmdError> insert_text(Session& s, std::string_v
                     c = '\n';
             const Paragraph* before = s.document.para_at(at);
             const bool auto_dir = before && direction_open(s.document, *before);
-            auto after = s.document.insert_text(at, copy, props);
-            if (!after)
-                return doc_err<InsertOutcome>(after.error());
-            at = after.value();
+            SEVO_TRY(auto after, s.document.insert_text(at, copy, props));
+            at = after;
             changed = true;
             if (auto_dir) {
                 auto p = s.document.para_mut(at.story, at.path);
@@ -263,10 +253,8 @@ core_base::Result<Pos, CmdError> new_paragraph(Session& s, const Pos& at, bool t
     const auto mark_del = p.mark.del;
     const bool at_end = at.off >= p.text.size();
     const std::optional<std::string> style = p.props.style;
-    auto split = s.document.split_paragraph(at);
-    if (!split)
-        return doc_err<Pos>(split.error());
-    const Pos next = split.value();
+    SEVO_TRY(auto split, s.document.split_paragraph(at));
+    const Pos next = split;
     if (at_end && style) {
         const scribola_doc::Style* st = s.document.styles->get(*style);
         if (st && st->next && *st->next != *style) {
@@ -351,16 +339,11 @@ core_base::Result<DeleteOutcome, CmdError> delete_para_range(Session& s, const P
             rs = re;
         }
         if (!pieces.empty()) {
-            auto pm = s.document.para_mut(start.story, path);
-            if (!pm)
-                return doc_err<DeleteOutcome>(pm.error());
+            SEVO_TRY(auto pm, s.document.para_mut(start.story, path));
             for (std::size_t k = pieces.size(); k-- > 0;) {
                 const Piece& pc = pieces[k];
-                auto st =
-                    pc.own ? pm.value()->delete_(pc.a, pc.b)
-                           : pm.value()->format(pc.a, pc.b, [rev](CharProps& c) { c.del = rev; });
-                if (!st)
-                    return doc_err<DeleteOutcome>(st.error());
+                SEVO_CHECK(pc.own ? pm->delete_(pc.a, pc.b)
+                           : pm->format(pc.a, pc.b, [rev](CharProps& c) { c.del = rev; }));
                 changed = true;
             }
         }
@@ -373,11 +356,9 @@ core_base::Result<DeleteOutcome, CmdError> delete_para_range(Session& s, const P
                 SEVO_TRY(auto joined, join_next_para(s, start.story, path));
                 changed = changed || joined;
             } else {
-                auto pm = s.document.para_mut(start.story, path);
-                if (!pm)
-                    return doc_err<DeleteOutcome>(pm.error());
-                pm.value()->mark.del = rev;
-                pm.value()->touch();
+                SEVO_TRY(auto pm, s.document.para_mut(start.story, path));
+                pm->mark.del = rev;
+                pm->touch();
                 changed = true;
             }
         }
@@ -392,10 +373,8 @@ core_base::Result<DeleteOutcome, CmdError> delete_selection(Session& s) {
     SEVO_CHECK(s.services.check_delete(s, start, end));
     DeleteOutcome out{start, false};
     if (!s.track_changes()) {
-        auto r = s.document.delete_range(start, end);
-        if (!r)
-            return doc_err<DeleteOutcome>(r.error());
-        out = {r.value(), true};
+        SEVO_TRY(auto r, s.document.delete_range(start, end));
+        out = {r, true};
     } else if (has_untracked_content(s, start, end)) {
         const std::uint32_t rev = new_revision(s, Revision::Kind::Delete);
         SEVO_TRY(auto d, delete_para_range(s, start, end, rev));
@@ -413,15 +392,11 @@ core_base::Result<bool, CmdError> join_next_para(Session& s, StoryRef story, con
         return false;
     const auto ins = second->mark.ins;
     const auto del = second->mark.del;
-    auto r = s.document.delete_range(Pos{story, path, first->text.size()}, Pos{story, next, 0});
-    if (!r)
-        return doc_err<bool>(r.error());
-    auto pm = s.document.para_mut(story, path);
-    if (!pm)
-        return doc_err<bool>(pm.error());
-    pm.value()->mark.ins = ins;
-    pm.value()->mark.del = del;
-    pm.value()->touch();
+    SEVO_CHECK(s.document.delete_range(Pos{story, path, first->text.size()}, Pos{story, next, 0}));
+    SEVO_TRY(auto pm, s.document.para_mut(story, path));
+    pm->mark.ins = ins;
+    pm->mark.del = del;
+    pm->touch();
     return true;
 }
 
@@ -431,9 +406,7 @@ core_base::Result<bool, CmdError> remove_empty_para(Session& s, StoryRef story, 
         return false;
     if (!para_at_path(s.document, story, path.with_last(path.last() + 1)))
         return false;
-    auto r = s.document.remove_block(story, path);
-    if (!r)
-        return doc_err<bool>(r.error());
+    SEVO_CHECK(s.document.remove_block(story, path));
     return true;
 }
 

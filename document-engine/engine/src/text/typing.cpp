@@ -37,9 +37,7 @@ std::optional<char32_t> single_char(std::string_view text) {
 
 // The character that ends at `at` (a character boundary above 0).
 char32_t typed_char_before(std::string_view text, std::size_t at) {
-    std::size_t j = at - 1;
-    while (j > 0 && (static_cast<unsigned char>(text[j]) & 0xC0) == 0x80)
-        --j;
+    const std::size_t j = core_base::text::utf8_back(text, at);
     return utf8_decode(text, j).c;
 }
 
@@ -149,17 +147,12 @@ core_base::Result<bool, CmdError> list_rule(Session& s) {
     if (marker->bullet)
         list = s.document.numbering->find_kind(marker->kind);
     if (!list) {
-        auto added = s.document.numbering.mut().try_add_list(marker->kind);
-        if (!added)
-            return core_base::err(CmdError::from(added.error()));
-        list = added.value();
+        SEVO_TRY(auto added, s.document.numbering.mut().try_add_list(marker->kind));
+        list = added;
     }
-    auto pm = s.document.para_mut(at.story, at.path);
-    if (!pm)
-        return core_base::err(CmdError::from(pm.error()));
-    Paragraph& para = *pm.value();
-    if (auto st = para.delete_(0, at.off); !st)
-        return core_base::err(CmdError::from(st.error()));
+    SEVO_TRY(auto pm, s.document.para_mut(at.story, at.path));
+    Paragraph& para = *pm;
+    SEVO_CHECK(para.delete_(0, at.off));
     para.props.numbering = scribola_doc::props::NumRef{*list, 0};
     if (!para.props.style || *para.props.style == "Normal")
         para.props.style = "ListParagraph";
@@ -177,10 +170,8 @@ core_base::Result<void, CmdError> replace_chars(Paragraph& p, std::size_t from, 
     props.del.reset();
     if (props.rare->fmt_change)
         props.rare.mut().fmt_change.reset();
-    if (auto st = p.delete_(from, from + len); !st)
-        return core_base::err(CmdError::from(st.error()));
-    if (auto st = p.insert_text(from, with, props); !st)
-        return core_base::err(CmdError::from(st.error()));
+    SEVO_CHECK(p.delete_(from, from + len));
+    SEVO_CHECK(p.insert_text(from, with, props));
     p.touch();
     return core_base::ok;
 }
@@ -216,10 +207,8 @@ core_base::Result<bool, CmdError> dash_rules(Session& s) {
         hit = Hit{k, 2, "\u2014", 1};
     if (!hit)
         return false;
-    auto pm = s.document.para_mut(at.story, at.path);
-    if (!pm)
-        return core_base::err(CmdError::from(pm.error()));
-    SEVO_CHECK(replace_chars(*pm.value(), hit->from, hit->len, hit->dash));
+    SEVO_TRY(auto pm, s.document.para_mut(at.story, at.path));
+    SEVO_CHECK(replace_chars(*pm, hit->from, hit->len, hit->dash));
     s.selection = Selection::caret(Pos{at.story, at.path, at.off + hit->shift});
     return true;
 }
@@ -242,15 +231,11 @@ core_base::Result<bool, CmdError> double_space_rule(Session& s) {
     if (!p || c <= 2 || !p->is_boundary(c) || p->text.compare(c - 2, 2, "  ") != 0 ||
         !ends_sentence_word(typed_char_before(p->text, c - 2)))
         return false;
-    auto pm = s.document.para_mut(at.story, at.path);
-    if (!pm)
-        return core_base::err(CmdError::from(pm.error()));
-    Paragraph& para = *pm.value();
+    SEVO_TRY(auto pm, s.document.para_mut(at.story, at.path));
+    Paragraph& para = *pm;
     auto props = para.props_at(c - 1);
-    if (auto st = para.delete_(c - 2, c - 1); !st)
-        return core_base::err(CmdError::from(st.error()));
-    if (auto st = para.insert_text(c - 2, ".", props); !st)
-        return core_base::err(CmdError::from(st.error()));
+    SEVO_CHECK(para.delete_(c - 2, c - 1));
+    SEVO_CHECK(para.insert_text(c - 2, ".", props));
     para.touch();
     s.selection = Selection::caret(at);
     return true;

@@ -11,12 +11,11 @@
 #include <utility>
 #include <vector>
 
+#include "core_base/bytes.hpp"
+
 namespace scribola_fonts::sfnt {
 
-constexpr uint32_t tag(const char (&t)[5]) {
-    return (uint32_t(uint8_t(t[0])) << 24) | (uint32_t(uint8_t(t[1])) << 16) |
-           (uint32_t(uint8_t(t[2])) << 8) | uint32_t(uint8_t(t[3]));
-}
+using core_base::bytes::tag;
 
 // Big-endian reads that answer 0 outside the data.
 uint16_t u16(std::string_view d, size_t at);

@@ -6,6 +6,8 @@
 #include <string_view>
 #include <vector>
 
+#include "core_base/bytes.hpp"
+
 namespace scribola_fonts::fontdb {
 class FontFace;
 }
@@ -38,8 +40,7 @@ struct Feature {
     std::uint32_t end = 0xFFFFFFFFu;
 };
 constexpr std::uint32_t feature_tag(const char (&t)[5]) {
-    return (std::uint32_t(std::uint8_t(t[0])) << 24) | (std::uint32_t(std::uint8_t(t[1])) << 16) |
-           (std::uint32_t(std::uint8_t(t[2])) << 8) | std::uint32_t(std::uint8_t(t[3]));
+    return core_base::bytes::tag(t);
 }
 
 // The character drawn for `c` in a symbol-font run; `c` without a map.

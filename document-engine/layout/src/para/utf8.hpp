@@ -43,8 +43,7 @@ inline char32_t before(std::string_view s, size_t i, size_t& start) {
 }
 
 inline bool is_boundary(std::string_view s, size_t i) {
-    return i == 0 || i == s.size() ||
-           (i < s.size() && (static_cast<unsigned char>(s[i]) & 0xC0) != 0x80);
+    return core_base::text::utf8_boundary_or_ends(s, i);
 }
 
 inline void append(std::string& out, char32_t c) {

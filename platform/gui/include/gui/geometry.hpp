@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cstdint>
 
+#include "core_base/colour.hpp"
+
 namespace gui {
 
 struct Point {
@@ -64,9 +66,7 @@ struct Hsla {
     friend bool operator==(const Hsla &, const Hsla &) = default;
 };
 
-struct Rgba {
-    float r = 0, g = 0, b = 0, a = 0;
-};
+using Rgba = core_base::Rgba;
 
 Rgba to_rgba(Hsla c);
 Hsla to_hsla(Rgba c);

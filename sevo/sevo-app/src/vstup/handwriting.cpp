@@ -347,8 +347,7 @@ struct PaintedPart {
             draw(key, sf, [&](const InkTriangles &triangles, const core_kit::Rgba &colour) {
                 if (triangles.empty() || colour.a <= 0)
                     return;
-                fills.emplace_back(views::ink_path(triangles, at),
-                                   gui::to_hsla(gui::Rgba{colour.r, colour.g, colour.b, colour.a}));
+                fills.emplace_back(views::ink_path(triangles, at), gui::to_hsla(colour));
             });
             drawn = true;
             frame = key;

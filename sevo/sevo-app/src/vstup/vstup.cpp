@@ -38,7 +38,7 @@ core_kit::Rgba design(std::uint32_t colour, std::uint32_t contrast) {
 }
 
 gui::Hsla hsla(core_kit::Rgba c) {
-    return gui::to_hsla(gui::Rgba{c.r, c.g, c.b, c.a});
+    return gui::to_hsla(c);
 }
 
 // `from` moved the fraction `k` of the way towards `to`, channel by channel.

@@ -9,6 +9,7 @@
 #include "core_kit/kit_theme.hpp"
 #include "core_kit/theme.hpp"
 
+#include <core_base/bytes.hpp>
 #include <core_base/text.hpp>
 #include <core_clients/utf8.hpp>
 
@@ -41,9 +42,7 @@ std::uint64_t sip13(std::uint64_t k0, std::uint64_t k1, std::string_view bytes) 
     const std::size_t n = bytes.size();
     std::size_t i = 0;
     for (; i + 8 <= n; i += 8) {
-        std::uint64_t m = 0;
-        for (int b = 7; b >= 0; --b)
-            m = (m << 8) | static_cast<unsigned char>(bytes[i + std::size_t(b)]);
+        const std::uint64_t m = core_base::bytes::le64(bytes, i);
         v3 ^= m;
         round();
         v0 ^= m;

@@ -99,7 +99,7 @@ InboxCounts InboxCounts::of(const std::vector<net::Row>& inbox) {
 gui::Hsla contrast_or(std::uint32_t design, std::uint32_t high_contrast) {
     if (core_kit::RAIL[3] != 0) {
         const core_kit::Rgba m = core_kit::to_rgba(high_contrast);
-        return gui::to_hsla(gui::Rgba{m.r, m.g, m.b, m.a});
+        return gui::to_hsla(m);
     }
     return style::c(design);
 }

@@ -77,7 +77,7 @@ Item item(gui::ElementId id) {
 
 gui::Hsla c(std::uint32_t design) {
     const core_kit::Rgba m = core_kit::c(design);
-    return gui::to_hsla(gui::Rgba{m.r, m.g, m.b, m.a});
+    return gui::to_hsla(m);
 }
 
 gui::Hsla fade(std::uint32_t design, float a) {

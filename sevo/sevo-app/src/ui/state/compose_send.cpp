@@ -33,13 +33,6 @@ bool has_white_space(std::string_view text) {
     return false;
 }
 
-std::string trimmed(std::string_view s) {
-    const auto first = s.find_first_not_of(" \t\r\n");
-    if (first == std::string_view::npos)
-        return {};
-    return std::string(s.substr(first, s.find_last_not_of(" \t\r\n") - first + 1));
-}
-
 // Empties a composer for a send, the emptying not counted as typing: its
 // markup and mentions, or nothing when the composer was editing a message,
 // whose edit goes out instead.
@@ -216,7 +209,8 @@ void Sevo::post_new_thread(std::int64_t space, gui::Context<Sevo>& cx) {
     }
     if (found && !found->may_start)
         return;
-    const std::string subject = trimmed(field_text(FieldId::Subject, cx.app));
+    const std::string subject =
+        std::string(core_base::text::trim_set(field_text(FieldId::Subject, cx.app), " \t\r\n"));
     if (composer_empty(ComposerSlot::Thread, cx.app) || (nav.post_with_subject && subject.empty()))
         return;
     composing.expected_texts.emplace_back();

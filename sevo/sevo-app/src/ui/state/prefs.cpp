@@ -40,23 +40,6 @@ fs::path config_folder() {
 }
 
 // Unicode white space off both ends.
-std::string_view trim_white(std::string_view s) {
-    std::size_t start = 0;
-    while (start < s.size()) {
-        auto d = core_base::text::utf8_decode(s, start);
-        if (!d.valid || !core_base::text::is_white_space(d.c))
-            break;
-        start += d.length;
-    }
-    std::size_t end = start, i = start;
-    while (i < s.size()) {
-        auto d = core_base::text::utf8_decode(s, i);
-        i += d.length;
-        if (!d.valid || !core_base::text::is_white_space(d.c))
-            end = i;
-    }
-    return s.substr(start, end - start);
-}
 
 // key=value lines: the value after the first "=", both sides trimmed; the
 // last occurrence of a key wins.
@@ -71,7 +54,8 @@ std::map<std::string, std::string, std::less<>> key_values(std::string_view text
         auto eq = line.find('=');
         if (eq == std::string_view::npos)
             continue;
-        out[std::string(trim_white(line.substr(0, eq)))] = std::string(trim_white(line.substr(eq + 1)));
+        out[std::string(core_base::text::trim_white_space(line.substr(0, eq)))] =
+            std::string(core_base::text::trim_white_space(line.substr(eq + 1)));
     }
     return out;
 }

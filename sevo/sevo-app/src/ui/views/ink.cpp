@@ -45,8 +45,7 @@ void paint_ink(const InkTriangles &triangles, core_kit::Rgba colour, gui::Point 
                gui::Window &window) {
     if (triangles.empty() || colour.a <= 0)
         return;
-    window.paint_path(ink_path(triangles, origin),
-                      gui::to_hsla(gui::Rgba{colour.r, colour.g, colour.b, colour.a}));
+    window.paint_path(ink_path(triangles, origin), gui::to_hsla(colour));
 }
 
 } // namespace sevo_app::views
