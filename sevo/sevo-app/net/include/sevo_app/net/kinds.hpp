@@ -4,39 +4,49 @@
 // where the app takes the record. The records keep the word as it came, so
 // what goes back to the server is unchanged; words the app does not tell
 // apart read as `Other`.
+#include <cstddef>
 #include <cstdint>
 #include <string_view>
+#include <utility>
 
 namespace sevo_app::net {
+
+// The kind `word` names among `words`, else `other`.
+template <class E, std::size_t N>
+constexpr E word_kind(std::string_view word, const std::pair<std::string_view, E> (&words)[N],
+                      E other) {
+    for (const auto& [w, kind] : words)
+        if (w == word)
+            return kind;
+    return other;
+}
 
 // Space::kind: "direct" for chats between people, anything else a channel.
 enum class SpaceKind : std::uint8_t { Direct, Other };
 constexpr SpaceKind space_kind(std::string_view word) {
-    return word == "direct" ? SpaceKind::Direct : SpaceKind::Other;
+    return word_kind(word, {{"direct", SpaceKind::Direct}}, SpaceKind::Other);
 }
 
 // Space::loudness.
 enum class Loudness : std::uint8_t { Muted, Other };
 constexpr Loudness loudness(std::string_view word) {
-    return word == "muted" ? Loudness::Muted : Loudness::Other;
+    return word_kind(word, {{"muted", Loudness::Muted}}, Loudness::Other);
 }
 
 // Space::posting.
 enum class Posting : std::uint8_t { Warn, Other };
 constexpr Posting posting(std::string_view word) {
-    return word == "warn" ? Posting::Warn : Posting::Other;
+    return word_kind(word, {{"warn", Posting::Warn}}, Posting::Other);
 }
 
 // Row::reason: why an inbox row is there.
 enum class RowReason : std::uint8_t { Draft, Mentioned, Blocking, Other };
 constexpr RowReason row_reason(std::string_view word) {
-    if (word == "draft")
-        return RowReason::Draft;
-    if (word == "mentioned")
-        return RowReason::Mentioned;
-    if (word == "blocking")
-        return RowReason::Blocking;
-    return RowReason::Other;
+    return word_kind(word,
+                     {{"draft", RowReason::Draft},
+                      {"mentioned", RowReason::Mentioned},
+                      {"blocking", RowReason::Blocking}},
+                     RowReason::Other);
 }
 // A row that asks for the user's attention by itself.
 constexpr bool calls_attention(RowReason reason) {
@@ -46,27 +56,20 @@ constexpr bool calls_attention(RowReason reason) {
 // The kind of a call: its card, its start and its ringing.
 enum class CallKind : std::uint8_t { Audio, Meeting, Other };
 constexpr CallKind call_kind(std::string_view word) {
-    if (word == "audio")
-        return CallKind::Audio;
-    if (word == "meeting")
-        return CallKind::Meeting;
-    return CallKind::Other;
+    return word_kind(word, {{"audio", CallKind::Audio}, {"meeting", CallKind::Meeting}},
+                     CallKind::Other);
 }
 
 // CallTile::state.
 enum class CallState : std::uint8_t { Live, Ringing, Missed, Declined, Ended, Other };
 constexpr CallState call_state(std::string_view word) {
-    if (word == "live")
-        return CallState::Live;
-    if (word == "ringing")
-        return CallState::Ringing;
-    if (word == "missed")
-        return CallState::Missed;
-    if (word == "declined")
-        return CallState::Declined;
-    if (word == "ended")
-        return CallState::Ended;
-    return CallState::Other;
+    return word_kind(word,
+                     {{"live", CallState::Live},
+                      {"ringing", CallState::Ringing},
+                      {"missed", CallState::Missed},
+                      {"declined", CallState::Declined},
+                      {"ended", CallState::Ended}},
+                     CallState::Other);
 }
 // A call that is over: missed, declined or ended.
 constexpr bool call_over(CallState state) {
@@ -76,13 +79,11 @@ constexpr bool call_over(CallState state) {
 // GameCard::status.
 enum class GameStatus : std::uint8_t { Invited, Playing, Declined, Other };
 constexpr GameStatus game_status(std::string_view word) {
-    if (word == "invited")
-        return GameStatus::Invited;
-    if (word == "playing")
-        return GameStatus::Playing;
-    if (word == "declined")
-        return GameStatus::Declined;
-    return GameStatus::Other;
+    return word_kind(word,
+                     {{"invited", GameStatus::Invited},
+                      {"playing", GameStatus::Playing},
+                      {"declined", GameStatus::Declined}},
+                     GameStatus::Other);
 }
 
 } // namespace sevo_app::net
