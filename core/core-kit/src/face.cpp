@@ -133,7 +133,7 @@ std::string initials(std::string_view name) {
         }
     }
     if (out.empty())
-        out = "?";
+        return "?";
     return out;
 }
 

@@ -452,10 +452,12 @@ TEST(MainWindowActions, NamingDialogsSendTheTrimmedTitle) {
         auto queued = o.drain();
         ASSERT_EQ(queued.size(), 1u);
         EXPECT_EQ(int(queued[0].index()), c.kind);
-        if (auto* t = queued[0].as<R::CreateThread>())
+        if (auto* t = queued[0].as<R::CreateThread>()) {
             EXPECT_EQ(t->title, "Nový");
-        if (auto* t = queued[0].as<R::CreateChannel>())
+        }
+        if (auto* t = queued[0].as<R::CreateChannel>()) {
             EXPECT_EQ(t->name, "Nový");
+        }
         EXPECT_FALSE(o.s().new_channel_for || o.s().new_team_in || o.s().rename_team ||
                      o.s().title_form_for);
         EXPECT_EQ(o.s().field_text(FieldId::Title, o.t.app()), "");
@@ -575,7 +577,7 @@ TEST(MainWindowOnline, FirstRequestsInOrderThenTheSessionStarts) {
 TEST(MainWindowOnline, RealtimeSocketCarriesTypingAndEvents) {
     Online o;
     ASSERT_TRUE(o.t.run_until([&] { return o.s().connected && o.s().started; }, 5s));
-    o.entity().update(o.t.app(), [](Sevo& s, ui::Context<Sevo>& cx) {
+    o.entity().update(o.t.app(), [](Sevo& s, ui::Context<Sevo>&) {
         s.thread = conversation(42, 7);
         type_into(s, ComposerSlot::Conversation, "a");
     });

@@ -293,7 +293,7 @@ TEST(MainWindowTasks, TypingSweepDraftsAndCalendarOnTheClock) {
     EXPECT_TRUE(o.s().typing.empty());
 
     // A changed reply composer is saved as the thread's draft within a second.
-    o.edit([](Sevo& s, ui::Context<Sevo>& cx) {
+    o.edit([](Sevo& s, ui::Context<Sevo>&) {
         s.thread = conversation(12, 7);
         type_into(s, ComposerSlot::Conversation, "rozepsané");
     });
@@ -323,7 +323,7 @@ TEST(MainWindowTasks, TypingSweepDraftsAndCalendarOnTheClock) {
 TEST(MainWindowComposers, TypingNoticeAtMostEveryThreeSeconds) {
     Offline o;
     auto type = [&](std::string text) {
-        o.edit([&](Sevo& s, ui::Context<Sevo>& cx) {
+        o.edit([&](Sevo& s, ui::Context<Sevo>&) {
             type_into(s, ComposerSlot::Conversation, text);
         });
     };
