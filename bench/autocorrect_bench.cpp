@@ -26,7 +26,7 @@ jsonkit::Value typed(const char* text) {
 
 void fill_entries(Session& s) {
     for (int i = 0; i < 10000; ++i)
-        s.autocorrect.add_entry("w" + std::to_string(i), "word " + std::to_string(i));
+        s.autocorrect.add_entry('w' + std::to_string(i), "word " + std::to_string(i));
 }
 
 // Types `word` in the middle of a paragraph, then times the space after it.

@@ -138,7 +138,7 @@ void BM_RelayoutAfterKeystroke(benchmark::State& state) {
     for (auto _ : state) {
         // Type a letter, then take it back: the paragraph keeps its length.
         if (!typed)
-            around[1].text.insert(40, "x"), around[1].runs[0].len += 1;
+            around[1].text.insert(40, 1, 'x'), around[1].runs[0].len += 1;
         else
             around[1].text.erase(40, 1), around[1].runs[0].len -= 1;
         typed = !typed;

@@ -146,7 +146,7 @@ void BM_MixedScriptWithAutoCorrect1000(benchmark::State& state) {
         state.PauseTiming();
         Session s(doc);
         for (int i = 0; i < 10000; ++i)
-            (void)s.autocorrect.add_entry("w" + std::to_string(i), "word " + std::to_string(i));
+            (void)s.autocorrect.add_entry('w' + std::to_string(i), "word " + std::to_string(i));
         state.ResumeTiming();
         std::string_view before;
         for (const auto& [id, args] : steps) {

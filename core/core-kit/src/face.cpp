@@ -94,7 +94,7 @@ std::string initials(std::string_view name) {
         }
     }
     if (out.empty())
-        out = "?";
+        return "?";
     return out;
 }
 

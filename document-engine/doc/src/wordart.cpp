@@ -71,12 +71,12 @@ void TextEffects::overlay(const TextEffects &o) {
 }
 
 std::optional<TextEffects> TextEffects::sanitized() const {
-    TextEffects t = *this;
-    clean(t.fill);
-    clean(t.outline);
-    clean(t.shadow);
-    clean(t.glow);
-    clean(t.reflection);
+    std::optional<TextEffects> t = *this;
+    clean(t->fill);
+    clean(t->outline);
+    clean(t->shadow);
+    clean(t->glow);
+    clean(t->reflection);
     return t;
 }
 

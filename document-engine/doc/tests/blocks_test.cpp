@@ -72,8 +72,9 @@ TEST(BlockList, MatchesAVectorAndKeepsCopiesApart) {
             for (std::size_t i = a; i < b; ++i)
                 listed[i] = true;
         for (std::size_t i = 0; i < list.size(); ++i)
-            if (!listed[i])
+            if (!listed[i]) {
                 ASSERT_TRUE(held.count(std::as_const(list)[i].get())) << step << " " << i;
+            }
         ASSERT_EQ(same_or_equal(list, before), model == before_model) << step;
         if (step % 50 == 0) {
             ASSERT_EQ(texts(list), model);

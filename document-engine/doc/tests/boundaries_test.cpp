@@ -52,7 +52,7 @@ TEST(TextViews, ObjectsSymbolFontsAndLeftOutRanges) {
     EXPECT_EQ(bare.plain_text(), "ab");
     // Ill-formed bytes next to object characters: the plain text is the
     // object-spelling view with nothing left out.
-    for (const std::string t : {"\xE2" + std::string(para::OBJ) + "x", "\xF0\x9F" + std::string(para::OBJ),
+    for (const std::string& t : {"\xE2" + std::string(para::OBJ) + "x", "\xF0\x9F" + std::string(para::OBJ),
                                 std::string(para::OBJ) + "\xBF\xBC" + std::string(para::OBJ), std::string("\xEF\xBF")}) {
         Paragraph p = plain(t);
         p.objects = {InlineObject(InlineObject::Field{"PAGE", "7"})};

@@ -386,8 +386,9 @@ TEST(TableEdits, SplitCellAcross) {
         EXPECT_EQ(t.split_cell(0, cell, c.n), c.spans) << c.name;
         EXPECT_EQ(shape(t), c.shape) << c.name;
         EXPECT_EQ(widths(t.grid), c.grid) << c.name;
-        if (c.row0_widths != "-")
+        if (c.row0_widths != "-") {
             EXPECT_EQ(cell_widths(t.rows[0]), c.row0_widths) << c.name;
+        }
     }
 }
 

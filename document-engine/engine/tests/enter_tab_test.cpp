@@ -20,7 +20,6 @@ using scribola_engine::session::Session;
 
 namespace {
 
-void use_test_fonts() { support::use_test_fonts("sevo-enter-tab"); }
 namespace fs = std::filesystem;
 
 void caret_at(Session& s, Pos p) {
@@ -36,7 +35,8 @@ void to_end(Session& s) {
 // A 1 x 2 table with "ab" and "cd", then an empty paragraph; caret in cell 0.
 void fill_table(Session& s) {
     auto t = scribola_doc::Table::new_(1, 2, 200);
-    s.document.insert_block(StoryRef::body(), Path{0}, scribola_doc::Block(std::move(t)));
+    ASSERT_TRUE(
+        s.document.insert_block(StoryRef::body(), Path{0}, scribola_doc::Block(std::move(t))).ok());
     (void)s.document.insert_text(Pos{StoryRef::body(), Path{0, 0, 0, 0}, 0}, "ab", {});
     (void)s.document.insert_text(Pos{StoryRef::body(), Path{0, 0, 1, 0}, 0}, "cd", {});
     caret_at(s, Pos{StoryRef::body(), Path{0, 0, 0, 0}, 1});

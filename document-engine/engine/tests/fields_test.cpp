@@ -47,8 +47,9 @@ Paragraph marked(std::string_view name, std::string_view pre, std::string_view t
     Paragraph p = Paragraph::with_text(pre, {});
     EXPECT_TRUE(p.insert_object(p.text.size(), InlineObject::BookmarkStart{std::string(name)}, {}));
     EXPECT_TRUE(p.insert_text(p.text.size(), text, {}));
-    if (with_end)
+    if (with_end) {
         EXPECT_TRUE(p.insert_object(p.text.size(), InlineObject::BookmarkEnd{std::string(name)}, {}));
+    }
     EXPECT_TRUE(p.insert_text(p.text.size(), rest, {}));
     return p;
 }

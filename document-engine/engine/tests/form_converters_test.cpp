@@ -32,8 +32,9 @@ TEST(FormConverters, PositionsReadLeniently) {
         SCOPED_TRACE(c.json);
         auto got = cmd::parse_pos(*jsonkit::parse(c.json));
         EXPECT_EQ(got, c.want);
-        if (got && c.want)
+        if (got && c.want) {
             EXPECT_EQ(cmd::parse_pos(cmd::pos_json(*got)), got);
+        }
     }
     EXPECT_EQ(jsonkit::to_string(cmd::pos_json(Pos{StoryRef::part(3), scribola_doc::Path{1}, 7})),
               R"({"story":{"part":3},"path":[1],"off":7})");

@@ -182,8 +182,9 @@ TEST(InsertObjects, Base64BothAlphabetsBlanksAndSniffing) {
     for (const auto& c : cases) {
         auto got = cmd::insert::base64_decode(c.text);
         ASSERT_EQ(got.has_value(), c.bytes.has_value()) << c.text;
-        if (got)
+        if (got) {
             EXPECT_EQ(std::string(got->begin(), got->end()), *c.bytes) << c.text;
+        }
     }
     EXPECT_EQ(b64(""), "");
     EXPECT_EQ(b64("hell"), "aGVsbA==");

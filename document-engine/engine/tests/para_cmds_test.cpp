@@ -285,16 +285,19 @@ TEST(ParaFmt, RandomScriptsFailCleanlyAndUndoFully) {
         Session s(Document::from_text("one\ntwo\n\nthree"));
         s.autocorrect.tab_indent = round % 2 == 1;
         s.autocorrect.heading_styles = round % 3 == 0;
-        s.document.insert_block(scribola_doc::StoryRef::body(), scribola_doc::Path{1},
-                                scribola_doc::Block(scribola_doc::Table::new_(2, 2, 200)));
+        ASSERT_TRUE(s.document
+                        .insert_block(scribola_doc::StoryRef::body(), scribola_doc::Path{1},
+                                      scribola_doc::Block(scribola_doc::Table::new_(2, 2, 200)))
+                        .ok());
         const Document first = s.document;
         for (int i = 0; i < 150; ++i) {
             const char* id = ids[next(std::size(ids))];
             const char* a = args[next(std::size(args))];
             const Document before = s.document;
-            if (!s.run(id, support::J(a)).ok())
+            if (!s.run(id, support::J(a)).ok()) {
                 EXPECT_TRUE(scribola_engine::session::same_content(s.document, before))
                     << id << " " << a;
+            }
             if (next(5) == 0) {
                 const auto paths = s.document.para_paths(scribola_doc::StoryRef::body());
                 const auto& path = paths[next(paths.size())];

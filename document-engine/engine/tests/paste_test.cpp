@@ -478,8 +478,9 @@ TEST(FragmentFromDoc, RoundTripReferencesKeepTheirMeaning) {
     ASSERT_EQ(got.size(), want.size());
     auto same_revision = [&](std::optional<std::uint32_t> g, std::optional<std::uint32_t> w) {
         ASSERT_EQ(g.has_value(), w.has_value());
-        if (g)
+        if (g) {
             EXPECT_EQ(s.document.revisions->at(*g), source.revisions->at(*w));
+        }
     };
     for (std::size_t i = 0; i < got.size(); ++i) {
         EXPECT_EQ(got[i]->text, want[i]->text);
@@ -495,8 +496,9 @@ TEST(FragmentFromDoc, RoundTripReferencesKeepTheirMeaning) {
         for (std::size_t o = 0; o < got[i]->objects.size(); ++o) {
             const auto* gi = got[i]->objects[o].as<InlineObject::Image>();
             const auto* wi = want[i]->objects[o].as<InlineObject::Image>();
-            if (gi)
+            if (gi) {
                 EXPECT_EQ(*s.document.media.at(gi->media), *source.media.at(wi->media));
+            }
         }
     }
 }

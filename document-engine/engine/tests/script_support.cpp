@@ -132,12 +132,15 @@ void run(Session& s, const std::vector<Step>& steps) {
             continue;
         }
         ASSERT_TRUE(r.ok()) << r.error().text();
-        if (st.result)
+        if (st.result) {
             EXPECT_EQ(jsonkit::to_string(r.value()), st.result);
-        if (st.doc)
+        }
+        if (st.doc) {
             EXPECT_EQ(render(s.document), st.doc);
-        if (st.sel)
+        }
+        if (st.sel) {
             EXPECT_EQ(selection(s), st.sel);
+        }
         if (s.undo_stack.size() > undo_before &&
             !scribola_engine::session::same_content(s.document, before)) {
             const Document after = s.document;
@@ -145,8 +148,9 @@ void run(Session& s, const std::vector<Step>& steps) {
             const std::size_t steps_left = s.undo_stack.size() - undo_before;
             for (std::size_t k = 0; k < steps_left; ++k) {
                 ASSERT_TRUE(s.run("edit.undo", support::NONE).ok());
-                if (k == 0 && st.first_undo)
+                if (k == 0 && st.first_undo) {
                     EXPECT_EQ(render(s.document), st.first_undo);
+                }
             }
             EXPECT_TRUE(scribola_engine::session::same_content(s.document, before))
                 << render(s.document);

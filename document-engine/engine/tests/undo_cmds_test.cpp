@@ -90,8 +90,9 @@ TEST(UndoCommands, ProtectionDecidesWhichStepsMayBeTaken) {
             if (c.step_mode)
                 protect_live(s, c.step_mode, c.step_formatting);
             key_steps(s, "x");
-            if (std::string_view(id) == "edit.redo")
+            if (std::string_view(id) == "edit.redo") {
                 ASSERT_TRUE(s.undo()); // the step to redo holds the typed state
+            }
             auto& set = s.document.settings.mut();
             set.protection = c.now_mode ? std::optional<std::string>(c.now_mode) : std::nullopt;
             set.protect_formatting = c.now_formatting;

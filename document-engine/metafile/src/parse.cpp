@@ -155,13 +155,13 @@ struct Interp {
     bool window_ext_set = false, viewport_ext_set = false;
     bool plain_wmf = false;
 
-    void emit(Raw item, uint64_t size) {
+    template <class Item> void emit(Item&& item, uint64_t size) {
         if (out.size() >= max_items || payload + size > max_payload) {
             stop = true;
             return;
         }
         payload += size;
-        out.push_back(std::move(item));
+        out.emplace_back(std::forward<Item>(item));
     }
 
     // --- paths ------------------------------------------------------------

@@ -175,7 +175,7 @@ void Exporter::tag_body_item(pdf::Surface& s, const Placed& placed, std::vector<
                 auto id = s.begin_span();
                 draw_item(s, item);
                 s.end_marked();
-                tags[entry].children.push_back(id);
+                tags[entry].children.emplace_back(id);
             } else if (const auto* pic = item.as<Draw::Picture>()) {
                 if (pic->flag & 1) {
                     s.begin_artifact();

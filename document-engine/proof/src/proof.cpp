@@ -122,12 +122,14 @@ bool is_exempt_word(std::string_view word, bool ignore_uppercase, bool ignore_nu
 }
 
 std::string replace_all(std::string s, std::string_view from, std::string_view to) {
-    size_t pos = 0;
-    while ((pos = s.find(from, pos)) != std::string::npos) {
-        s.replace(pos, from.size(), to);
-        pos += to.size();
+    std::string out;
+    size_t start = 0;
+    for (size_t pos; (pos = s.find(from, start)) != std::string::npos; start = pos + from.size()) {
+        out.append(s, start, pos - start);
+        out += to;
     }
-    return s;
+    out.append(s, start);
+    return out;
 }
 
 std::vector<std::string> nonempty_parts(std::string_view s) {

@@ -333,11 +333,12 @@ Size LayoutEngine::compute_node(LayoutId id, std::optional<float> kw, std::optio
     if (!perform && kw && kh)
         return {*kw, *kh};
     // The parent's extents reach this node only through its own fractional lengths: keying
-    // the cache on them otherwise would miss answers that are the same.
+    // the cache on them otherwise would miss answers that are the same. (Assigned an empty
+    // value rather than reset(): GCC then takes a dropped extent as possibly read unset.)
     if (!n.uses_parent_width)
-        pw.reset();
+        pw = {};
     if (!n.uses_parent_height)
-        ph.reset();
+        ph = {};
     const Style& s = *n.style;
     const float rem = rem_;
     auto res = [&](const Length& l, std::optional<float> whole) { return l.resolve(whole, rem); };

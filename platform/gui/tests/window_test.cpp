@@ -55,6 +55,32 @@ using ProbeLines = std::vector<std::string>;
 
 } // namespace
 
+TEST(RealWindow, DemoShowsAndSavesAScreenshot) {
+    std::string xvfb = find_program("Xvfb");
+    if (xvfb.empty())
+        GTEST_SKIP() << "Xvfb is not installed";
+    pid_t server = 0;
+    std::string display;
+    ASSERT_TRUE(start_xvfb(xvfb, server, display));
+    auto png =
+        std::filesystem::temp_directory_path() / ("ui-demo-" + std::to_string(getpid()) + ".png");
+    int rc = run_demo(display, png.string());
+    kill(server, SIGTERM);
+    waitpid(server, nullptr, 0);
+    ASSERT_EQ(rc, 0);
+
+    std::ifstream in(png, std::ios::binary);
+    std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    std::filesystem::remove(png);
+    ASSERT_GT(bytes.size(), 24u);
+    EXPECT_EQ(bytes.substr(1, 3), "PNG");
+    auto *ihdr = reinterpret_cast<const unsigned char *>(bytes.data()) + 16;
+    EXPECT_EQ(be32(ihdr), 800u);
+    EXPECT_EQ(be32(ihdr + 4), 600u);
+    // A blank window compresses to almost nothing; rows, text and a popover do not.
+    EXPECT_GT(bytes.size(), 20000u);
+}
+
 TEST(RealWindow, ModifiersInputMethodAndClipboardFlavoursReachTheProgram) {
     NEED_PROGRAM(xvfb, "Xvfb");
     NEED_PROGRAM(xdotool, "xdotool");

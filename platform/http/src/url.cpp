@@ -37,7 +37,7 @@ std::optional<Parts> parse(std::string_view address) {
     std::string_view authority = rest.substr(0, end);
     p.target = end == std::string_view::npos ? "/" : std::string(rest.substr(end));
     if (!p.target.empty() && p.target[0] != '/')
-        p.target.insert(0, "/");
+        p.target = "/" + p.target;
     if (std::size_t hash = p.target.find('#'); hash != std::string::npos)
         p.target.resize(hash);
     if (std::size_t at = authority.rfind('@'); at != std::string_view::npos)

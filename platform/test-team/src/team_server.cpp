@@ -248,6 +248,8 @@ TeamServer::TeamServer(Options options) : s_(std::make_shared<State>()) {
         });
 }
 
+TeamServer::TeamServer() : TeamServer(Options{}) {}
+
 TeamServer::~TeamServer() {
     s_->stopping = true;
     http_.stop();

@@ -51,7 +51,8 @@ TEST(HtmlRead, WriterOutputReadsBack) {
     EXPECT_TRUE(w.blocks[0].para()->list->ordered);
     EXPECT_EQ(w.blocks[0].para()->text(), "x");
     for (const auto &b : w.blocks)
-        if (b.para())
+        if (b.para()) {
             for (const auto &i : b.para()->inlines)
                 EXPECT_FALSE(std::holds_alternative<fm::Picture>(i));
+        }
 }

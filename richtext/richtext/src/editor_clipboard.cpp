@@ -300,7 +300,7 @@ void RichText::open_link_editor(gui::Window &window, Cx &cx) {
         in.set_value(address.value_or(""), c);
     });
     auto window_id = window.id();
-    auto on_event = [window_id](RichText &rt, const kit::InputEvent &e, Cx &c) {
+    auto on_event = [window_id](RichText &, const kit::InputEvent &e, Cx &c) {
         if (e.kind != kit::InputEvent::Kind::PressEnter)
             return;
         // The popup may be gone already; applying then does nothing.

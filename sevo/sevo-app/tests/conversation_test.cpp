@@ -270,11 +270,13 @@ TEST(MeetingCard, LinesAndButtonsByOwnerCancelAndRepeat) {
         EXPECT_EQ(text.find("Zrušeno") != std::string::npos, c.cancelled_line);
         EXPECT_EQ(h.has("card-join"), c.join);
         EXPECT_EQ(h.has("card-tally"), !c.cancelled);
-        if (c.repeat_text)
+        if (c.repeat_text) {
             EXPECT_NE(text.find(c.repeat_text), std::string::npos);
+        }
         for (const char* word : {"Denně", "Týdně", "Každý pracovní den", "Měsíčně"})
-            if (!c.repeat_text || std::string(word) != c.repeat_text)
+            if (!c.repeat_text || std::string(word) != c.repeat_text) {
                 EXPECT_EQ(text.find(word), std::string::npos) << word;
+            }
     }
     h.drain();
     ASSERT_TRUE(h.click("card-join"));
@@ -625,8 +627,9 @@ TEST(MessageMenu, EditChoosesTheComposerAndEndsAnotherEdit) {
         EXPECT_EQ(h.s().composer_markup(ComposerSlot::Notes, h.t.app()), ""); // the other edit ended
         EXPECT_EQ(h.s().composer_markup(c.slot, h.t.app()), "*původní*");
         EXPECT_EQ(h.s().conversation_view.reply_target.has_value(), c.slot != ComposerSlot::Thread);
-        if (c.slot == ComposerSlot::SpaceChat)
+        if (c.slot == ComposerSlot::SpaceChat) {
             EXPECT_EQ(h.s().nav.place, 70);
+        }
         EXPECT_TRUE(h.w->window().is_focused(h.s().composer_focus(c.slot, h.t.app())));
     }
 }

@@ -454,10 +454,12 @@ TEST(MainWindowActions, NamingDialogsSendTheTrimmedTitle) {
         auto queued = o.drain();
         ASSERT_EQ(queued.size(), 1u);
         EXPECT_EQ(int(queued[0].index()), c.kind);
-        if (auto* t = queued[0].as<R::CreateThread>())
+        if (auto* t = queued[0].as<R::CreateThread>()) {
             EXPECT_EQ(t->title, "Nový");
-        if (auto* t = queued[0].as<R::CreateChannel>())
+        }
+        if (auto* t = queued[0].as<R::CreateChannel>()) {
             EXPECT_EQ(t->name, "Nový");
+        }
         EXPECT_FALSE(o.s().view_state.new_channel_for || o.s().view_state.new_team_in ||
                      o.s().view_state.rename_team || o.s().view_state.title_form_for);
         EXPECT_EQ(o.s().field_text(FieldId::Title, o.t.app()), "");
@@ -578,7 +580,7 @@ TEST(MainWindowOnline, FirstRequestsInOrderThenTheSessionStarts) {
 TEST(MainWindowOnline, RealtimeSocketCarriesTypingAndEvents) {
     Online o;
     ASSERT_TRUE(o.t.run_until([&] { return o.s().loaded.connected && o.s().loaded.started; }, 5s));
-    o.entity().update(o.t.app(), [](Sevo& s, gui::Context<Sevo>& cx) {
+    o.entity().update(o.t.app(), [](Sevo& s, gui::Context<Sevo>&) {
         s.nav.thread = conversation(42, 7);
         type_into(s, ComposerSlot::Conversation, "a");
     });

@@ -298,7 +298,7 @@ TEST(MainWindowTasks, TypingSweepDraftsAndCalendarOnTheClock) {
     EXPECT_TRUE(o.s().loaded.typing.empty());
 
     // A changed reply composer is saved as the thread's draft within a second.
-    o.edit([](Sevo& s, gui::Context<Sevo>& cx) {
+    o.edit([](Sevo& s, gui::Context<Sevo>&) {
         s.nav.thread = conversation(12, 7);
         type_into(s, ComposerSlot::Conversation, "rozepsané");
     });
@@ -328,7 +328,7 @@ TEST(MainWindowTasks, TypingSweepDraftsAndCalendarOnTheClock) {
 TEST(MainWindowComposers, TypingNoticeAtMostEveryThreeSeconds) {
     Offline o;
     auto type = [&](std::string text) {
-        o.edit([&](Sevo& s, gui::Context<Sevo>& cx) {
+        o.edit([&](Sevo& s, gui::Context<Sevo>&) {
             type_into(s, ComposerSlot::Conversation, text);
         });
     };

@@ -149,8 +149,9 @@ TEST(PlaceOrder, DropMovesOntoTheTargetsPlace) {
     for (const auto& c : cases) {
         auto moved = drop_order(order, c.dragged, c.target);
         ASSERT_EQ(moved.has_value(), c.result.has_value()) << c.what;
-        if (moved)
+        if (moved) {
             EXPECT_EQ(keys(*moved), *c.result) << c.what;
+        }
     }
 }
 
@@ -192,8 +193,9 @@ TEST(PlacesStrip, DomainsPlacesAndTheirCounts) {
         o.draw();
         const std::string text = o.w->text("place-activity");
         EXPECT_EQ(text.substr(0, std::strlen(b.text)), b.text) << b.count << ": " << text;
-        if (b.count == 100 || b.count == 99)
+        if (b.count == 100 || b.count == 99) {
             EXPECT_EQ(text.find("99+") != std::string::npos, b.count == 100) << text;
+        }
     }
 }
 
@@ -370,10 +372,12 @@ TEST(PlacesStrip, ThemesAndScale) {
         const gui::Bounds house = o.w->bounds("house-1");
         const std::uint32_t firm =
             image.at(int(house.left() + 6 * k), int(house.center().y)) & 0xFFFFFF;
-        if (c.strip)
+        if (c.strip) {
             EXPECT_TRUE(near(back, *c.strip)) << c.theme << std::hex << " " << back;
-        if (c.internal)
+        }
+        if (c.internal) {
             EXPECT_TRUE(near(firm, *c.internal)) << c.theme << std::hex << " " << firm;
+        }
     }
 }
 

@@ -177,7 +177,7 @@ CmdResult select_text(Session& s, const jsonkit::Value& args) {
             }
         }
     }
-    return core_base::err(CmdError::failed("`" + std::string(*text) + "` not found"));
+    return core_base::err(CmdError::failed(std::string("`").append(*text) + "` not found"));
 }
 
 CmdResult select_collapse(Session& s, const jsonkit::Value& args) {

@@ -43,7 +43,10 @@ struct Options {
 
 class TeamServer {
 public:
-    explicit TeamServer(Options options = {});
+    // The default options are made in the library, not in each caller: built
+    // in the caller's frame they drew GCC's may-be-uninitialized warning at -O3.
+    TeamServer();
+    explicit TeamServer(Options options);
     ~TeamServer();
     TeamServer(const TeamServer&) = delete;
     TeamServer& operator=(const TeamServer&) = delete;

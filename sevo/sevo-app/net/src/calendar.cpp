@@ -128,8 +128,11 @@ Outcome run(const Exchange& call, Request::InviteToBooking& r) {
 
 Outcome run(const Exchange& call, Request::LoadFreeBusy& r) {
     std::string people;
-    for (std::size_t i = 0; i < r.people.size(); ++i)
-        people += (i ? "," : "") + body::id(r.people[i]);
+    for (std::size_t i = 0; i < r.people.size(); ++i) {
+        if (i)
+            people += ',';
+        people += body::id(r.people[i]);
+    }
     return load_reply(call,
                       "/api/freebusy?people=" + people + "&from=" + body::id(r.from) +
                           "&to=" + body::id(r.to),
