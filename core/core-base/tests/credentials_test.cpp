@@ -12,7 +12,7 @@
 #include <fcntl.h>
 #include <filesystem>
 #include <fstream>
-#include <regex>
+#include <re2/re2.h>
 #include <unistd.h>
 
 namespace cred = core_base::credentials;
@@ -229,7 +229,7 @@ TEST(Store, NowIsUtcWithMilliseconds) {
     auto before = time_point_cast<milliseconds>(Clock::now());
     std::string now = core_base::store::now();
     auto after = Clock::now();
-    EXPECT_TRUE(std::regex_match(now, std::regex(R"(\d{4}-\d\d-\d\dT\d\d:\d\d:\d\d\.\d{3}Z)")))
+    EXPECT_TRUE(re2::RE2::FullMatch(now, R"(\d{4}-\d\d-\d\dT\d\d:\d\d:\d\d\.\d{3}Z)"))
         << now;
     auto parsed = core_base::time::parse_rfc3339(now);
     ASSERT_TRUE(parsed.has_value()) << now;

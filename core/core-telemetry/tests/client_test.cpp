@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 #include <sys/wait.h>
 
-#include <regex>
+#include <re2/re2.h>
 
 #include "child.hpp"
 #include "core_telemetry/client.hpp"
@@ -22,10 +22,12 @@ client::Options options(const std::filesystem::path& dir) {
 // Every line of every day file in the folder's "logs", times replaced by "T".
 std::vector<std::string> journal_lines(const std::filesystem::path& dir) {
     std::vector<std::string> out;
-    static const std::regex time(R"re(^\{"time":"[^"]*")re");
+    static const re2::RE2 time(R"re(^\{"time":"[^"]*")re");
     for (const auto& d : core_telemetry::journal::days(dir / "logs", "sevo"))
-        for (const auto& l : support::lines_of(support::read_file(d.path)))
-            out.push_back(std::regex_replace(l, time, R"({"time":"T")"));
+        for (auto l : support::lines_of(support::read_file(d.path))) {
+            re2::RE2::Replace(&l, time, R"({"time":"T")");
+            out.push_back(l);
+        }
     return out;
 }
 
@@ -79,9 +81,11 @@ TEST(ClientInit, StartsSweepsLogsAndEchoesWhenNotATerminal) {
     EXPECT_EQ(lines, expected);
     // Standard output is a file here: it receives the journal's own lines.
     std::vector<std::string> echoed;
-    static const std::regex time(R"re(^\{"time":"[^"]*")re");
-    for (const auto& l : support::lines_of(run.out))
-        echoed.push_back(std::regex_replace(l, time, R"({"time":"T")"));
+    static const re2::RE2 time(R"re(^\{"time":"[^"]*")re");
+    for (auto l : support::lines_of(run.out)) {
+        re2::RE2::Replace(&l, time, R"({"time":"T")");
+        echoed.push_back(l);
+    }
     EXPECT_EQ(echoed, expected);
 }
 
@@ -168,9 +172,9 @@ TEST(ClientInit, TerminalGetsConsoleLinesColouredUnlessNoColor) {
         EXPECT_EQ(run.out.find("hunter2"), std::string::npos) << run.out;
         EXPECT_EQ(run.out.find("\x1b["), no_colour ? std::string::npos : run.out.find("\x1b["));
         if (no_colour) {
-            EXPECT_TRUE(std::regex_search(
-                run.out, std::regex(R"(\d{4}-\d\d-\d\dT\d\d:\d\d:\d\d\.\d{3}Z  INFO core_x: )"
-                                    R"(hello n=7 password=\[redacted\])")))
+            EXPECT_TRUE(re2::RE2::PartialMatch(
+                run.out, R"(\d{4}-\d\d-\d\dT\d\d:\d\d:\d\d\.\d{3}Z  INFO core_x: )"
+                         R"(hello n=7 password=\[redacted\])"))
                 << run.out;
         } else {
             EXPECT_NE(run.out.find("\x1b[32m INFO\x1b[0m"), std::string::npos) << run.out;

@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
-#include <regex>
+#include <re2/re2.h>
 
 #include "core_telemetry/log.hpp"
 #include "support.hpp"
@@ -25,8 +25,8 @@ TEST(JournalLine, MessageOnlyEventAndTimeFormat) {
     EXPECT_EQ(lines[1], R"({"time":"T","level":"warn","product":"sevo","instance":"host",)"
                         R"("message":"careful","target":"core_x::y"})");
     auto raw = support::read_file(core_telemetry::journal::days(h.tmp.path(), "sevo")[0].path);
-    EXPECT_TRUE(std::regex_search(
-        raw, std::regex(R"re(^\{"time":"\d{4}-\d\d-\d\dT\d\d:\d\d:\d\d\.\d{3}Z","level")re")))
+    EXPECT_TRUE(re2::RE2::PartialMatch(
+        raw, R"re(^\{"time":"\d{4}-\d\d-\d\dT\d\d:\d\d:\d\d\.\d{3}Z","level")re"))
         << raw;
 }
 

@@ -2,7 +2,7 @@
 #include <signal.h>
 #include <sys/wait.h>
 
-#include <regex>
+#include <re2/re2.h>
 #include <stdexcept>
 #include <thread>
 
@@ -18,12 +18,13 @@ namespace {
 
 // The "fields" object of a panic line, with the backtrace's text left out.
 std::string panic_fields(const std::string& line) {
-    static const std::regex fields(R"re("fields":\{(.*)\}\}$)re");
-    static const std::regex backtrace(R"re(,"backtrace":"[^"]+")re");
-    std::smatch m;
-    if (!std::regex_search(line, m, fields))
+    static const re2::RE2 fields(R"re("fields":\{(.*)\}\}$)re");
+    static const re2::RE2 backtrace(R"re(,"backtrace":"[^"]+")re");
+    std::string inner;
+    if (!re2::RE2::PartialMatch(line, fields, &inner))
         return "no fields in " + line;
-    return std::regex_replace(m[1].str(), backtrace, R"(,"backtrace":"...")");
+    re2::RE2::GlobalReplace(&inner, backtrace, R"(,"backtrace":"...")");
+    return inner;
 }
 
 const std::string PANIC_HEAD =

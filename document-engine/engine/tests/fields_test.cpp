@@ -2,7 +2,7 @@
 // bookmark texts and the pages PAGEREF shows.
 #include <gtest/gtest.h>
 
-#include <regex>
+#include <re2/re2.h>
 
 #include "scribola_doc/para.hpp"
 #include "scribola_engine/date_picture.hpp"
@@ -150,8 +150,8 @@ TEST(FieldUpdate, DatesAndLimitsOfWhatIsWritten) {
     EXPECT_TRUE(field_at(doc, StoryRef::body(), Path{0}, 0).dirty);
     EXPECT_EQ(field_at(doc, StoryRef::body(), Path{0}, 1).result, today);
     EXPECT_FALSE(field_at(doc, StoryRef::body(), Path{0}, 1).dirty);
-    EXPECT_TRUE(std::regex_match(field_at(doc, StoryRef::body(), Path{0}, 2).result,
-                                 std::regex("(1[0-2]|[1-9]):[0-5][0-9] (AM|PM)")));
+    EXPECT_TRUE(re2::RE2::FullMatch(field_at(doc, StoryRef::body(), Path{0}, 2).result,
+                                    "(1[0-2]|[1-9]):[0-5][0-9] (AM|PM)"));
     EXPECT_EQ(field_at(doc, StoryRef::body(), Path{0}, 3).result, today);
     EXPECT_EQ(s.document.core->title, std::string(255, 'x'));
 }

@@ -1,18 +1,18 @@
 #pragma once
 // The writers that follow from a record's one description.
 //
-// A record of the form is described once, as json::Record<T> (platform
+// A record of the form is described once, as jsonkit::Record<T> (platform
 // json): its name, its fields in declared order with key, presence, declared
-// default and writing rule (json::Written). The three readers come from that
+// default and writing rule (jsonkit::Written). The three readers come from that
 // description in platform json (text, buffered node, value tree); this
 // header derives the two writers from the same fields: pretty text
 // (PrettyWriter) and the value tree. Enumerations are written by their first
-// name for the value (json::Enum<E>), so one name table serves both ways.
+// name for the value (jsonkit::Enum<E>), so one name table serves both ways.
 //
-// Tagged choices are json::Union<U> (tag key, case names, a std::variant of
+// Tagged choices are jsonkit::Union<U> (tag key, case names, a std::variant of
 // case records): written as one object, the tag first, then the case's
 // members. Members that are not plain records or lists (colours, a fill read
-// from a bare colour first) have a json::Codec and an Out<T> of their own,
+// from a bare colour first) have a jsonkit::Codec and an Out<T> of their own,
 // declared in a private header of their family (colour_codecs.hpp,
 // fill_codecs.hpp) and defined in its .cpp file.
 //

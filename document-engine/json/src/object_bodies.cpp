@@ -5,7 +5,7 @@
 //
 // The object choice reads each of these cases through the hooked codec
 // (object_hooks.hpp), so the record tables built here are reached by their
-// table, never by json::Codec of the case.
+// table, never by jsonkit::Codec of the case.
 #include <string>
 #include <utility>
 

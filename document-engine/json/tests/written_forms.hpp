@@ -3,7 +3,7 @@
 // agree member for member, and a record survives both round trips.
 #include <gtest/gtest.h>
 
-#include <regex>
+#include <re2/re2.h>
 #include <string>
 
 #include "scribola_engine/json/form.hpp"
@@ -18,8 +18,10 @@ namespace sj = scribola_engine::json;
 // A value printed compactly, whole floats without their ".0", as the text
 // form writes them.
 inline std::string compact(const jsonkit::Value& v) {
-    static const std::regex whole(R"((\d)\.0([,\]}]))");
-    return std::regex_replace(jsonkit::to_string(v), whole, "$1$2");
+    static const re2::RE2 whole(R"((\d)\.0([,\]}]))");
+    std::string text = jsonkit::to_string(v);
+    re2::RE2::GlobalReplace(&text, whole, R"(\1\2)");
+    return text;
 }
 
 // The pretty text and the value of a record have the same members in the

@@ -369,7 +369,7 @@ TEST(DisplayObjects, HostileGroupsStayBounded) {
     for (int i = 0; i < 3000; ++i) {
         InlineObject::Group outer;
         outer.w = outer.h = outer.ch_w = outer.ch_h = 100;
-        outer.canvas = scribola_doc::para::CanvasStyle{};
+        outer.canvas.emplace();
         outer.children.push_back({0, 0, std::move(deep)});
         deep = InlineObject(std::move(outer));
     }

@@ -401,7 +401,7 @@ TEST(LayoutPara, UnitsOverlaysAndHyphens) {
     // A unit is one cluster as wide as its parts, glyphs side by side.
     b.shape_unit("12", 8, 11, props);
     ASSERT_EQ(b.clusters.size(), 2u);
-    const Cluster& u = b.clusters[1];
+    const Cluster u = b.clusters[1]; // a copy: overlay_units below grows the list
     EXPECT_EQ(u.kind, ClusterKind::Text);
     EXPECT_EQ(u.glyph_end - u.first_glyph, 2u);
     EXPECT_GT(u.width, 0);

@@ -8,7 +8,7 @@
 #include <cmath>
 #include <filesystem>
 #include <fstream>
-#include <regex>
+#include <re2/re2.h>
 
 using namespace scribola_metafile;
 using namespace mf_test;
@@ -269,14 +269,14 @@ struct Box {
 // The boxes of what an SVG draws, in document order, with the element names.
 std::vector<std::pair<std::string, Box>> svg_boxes(const std::string& svg) {
     std::vector<std::pair<std::string, Box>> out;
-    std::regex element("<(rect|ellipse|polygon|polyline|path|image)\\b([^>]*)>");
+    re2::RE2 element("<(rect|ellipse|polygon|polyline|path|image)\\b([^>]*)>");
     auto attr = [](const std::string& attrs, const std::string& name) {
-        std::smatch m;
-        std::regex re("\\b" + name + "=\"([^\"]*)\"");
-        return std::regex_search(attrs, m, re) ? m[1].str() : std::string();
+        std::string value;
+        return re2::RE2::PartialMatch(attrs, "\\b" + name + "=\"([^\"]*)\"", &value) ? value
+                                                                                  : std::string();
     };
-    for (std::sregex_iterator it(svg.begin(), svg.end(), element), end; it != end; ++it) {
-        std::string kind = (*it)[1], attrs = (*it)[2];
+    re2::StringPiece rest(svg);
+    for (std::string kind, attrs; re2::RE2::FindAndConsume(&rest, element, &kind, &attrs);) {
         Box b;
         auto num = [&](const char* n) { return std::stod(attr(attrs, n)); };
         if (kind == "rect" || kind == "image") {
@@ -287,9 +287,9 @@ std::vector<std::pair<std::string, Box>> svg_boxes(const std::string& svg) {
             b.add(num("cx") + num("rx"), num("cy") + num("ry"));
         } else {
             std::string pts = attr(attrs, kind == "path" ? "d" : "points");
-            std::regex number("-?[0-9.]+");
+            re2::StringPiece numbers(pts);
             std::vector<double> v;
-            for (std::sregex_iterator n(pts.begin(), pts.end(), number), e; n != e; ++n) v.push_back(std::stod(n->str()));
+            for (std::string n; re2::RE2::FindAndConsume(&numbers, "(-?[0-9.]+)", &n);) v.push_back(std::stod(n));
             for (size_t i = 0; i + 1 < v.size(); i += 2) b.add(v[i], v[i + 1]);
         }
         out.emplace_back(kind, b);
@@ -319,11 +319,11 @@ TEST(Metafile, WmfAgreesWithAnIndependentReader) {
     ASSERT_EQ(shapes(*pic).size(), 2u);
     std::string svg = wmf2svg("shapes.wmf");
     ASSERT_FALSE(svg.empty());
-    std::smatch m;
-    ASSERT_TRUE(std::regex_search(svg, m, std::regex("<rect [^>]*width=\"([0-9.]+)\"")));
-    double rect_w = std::stod(m[1]);
-    ASSERT_TRUE(std::regex_search(svg, m, std::regex("<ellipse [^>]*rx=\"([0-9.]+)\"")));
-    double ell_rx = std::stod(m[1]);
+    std::string m;
+    ASSERT_TRUE(re2::RE2::PartialMatch(svg, "<rect [^>]*width=\"([0-9.]+)\"", &m));
+    double rect_w = std::stod(m);
+    ASSERT_TRUE(re2::RE2::PartialMatch(svg, "<ellipse [^>]*rx=\"([0-9.]+)\"", &m));
+    double ell_rx = std::stod(m);
     EXPECT_NEAR(rect_w / ell_rx, 280.0 / 200.0, 0.02);
     const auto& r = shapes(*pic)[0]->commands;
     EXPECT_NEAR(r[1].pts[0] - r[0].pts[0], 280, 1e-3);

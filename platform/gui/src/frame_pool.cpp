@@ -6,6 +6,16 @@
 
 namespace gui::detail {
 
+#if defined(__SANITIZE_ADDRESS__)
+// Reused blocks would hide use after release from the address checker.
+void *frame_allocate(std::size_t size) {
+    return ::operator new(size);
+}
+void frame_release(void *p, std::size_t) noexcept {
+    ::operator delete(p);
+}
+#else
+
 namespace {
 
 constexpr std::size_t kGrain = 32;
@@ -37,15 +47,6 @@ std::size_t size_class(std::size_t size) {
 
 } // namespace
 
-#if defined(__SANITIZE_ADDRESS__)
-// Reused blocks would hide use after release from the address checker.
-void *frame_allocate(std::size_t size) {
-    return ::operator new(size);
-}
-void frame_release(void *p, std::size_t) noexcept {
-    ::operator delete(p);
-}
-#else
 void *frame_allocate(std::size_t size) {
     const std::size_t c = size_class(size);
     if (c == 0 || c >= kClasses)

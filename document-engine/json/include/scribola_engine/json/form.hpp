@@ -3,7 +3,7 @@
 //
 // Every record, enumeration and choice of the form is described once in the
 // .cpp file of its family (see src/describe.hpp); that unit builds its
-// readers (json::Readers<T>) and writers (Writers<T>). The family headers
+// readers (jsonkit::Readers<T>) and writers (Writers<T>). The family headers
 // declare those tables, and these templates reach them with one indirect
 // call, instantiating nothing of the machinery (call them qualified: the
 // platform reader has functions of the same names):
