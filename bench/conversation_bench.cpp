@@ -7,7 +7,7 @@
 
 #include "sevo_app/net/pictures.hpp"
 #include "sevo_app/ui/chat/log.hpp"
-#include "sevo_window.hpp"
+#include "sevo_app_testing/headless_window.hpp"
 
 #include <gui/img.hpp>
 
@@ -30,7 +30,7 @@ const char* kBodies[] = {
 const char* kCode = "```cpp\n#include <vector>\nint main() {\n    std::vector<int> v{1, 2, 3};\n"
                     "    for (int x : v)\n        return x;\n}\n```";
 
-struct Page : SevoWindow {
+struct Page : sevo_app_testing::HeadlessWindow {
     net::Chat chat;
     gui::ScrollHandle scroll;
     bool popped = false;

@@ -7,8 +7,8 @@
 #include "sevo_app/actions.hpp"
 #include "sevo_app/keymap.hpp"
 #include "sevo_app/ui/state/sevo.hpp"
+#include "sevo_app_testing/headless_window.hpp"
 #include "sevo_core/markup.hpp"
-#include "sevo_window.hpp"
 #include "test_peer/support.hpp"
 
 #include <kit/kit.hpp>
@@ -45,7 +45,7 @@ net::Me big_account() {
     return me;
 }
 
-struct Window : SevoWindow {
+struct Window : sevo_app_testing::HeadlessWindow {
     Window() {
         apply(net::Reply::Me{big_account()});
         std::vector<net::Person> people;

@@ -7,7 +7,7 @@
 #include "sevo_app/actions.hpp"
 #include "sevo_app/keymap.hpp"
 #include "sevo_app/ui/state/sevo.hpp"
-#include "sevo_window.hpp"
+#include "sevo_app_testing/headless_window.hpp"
 
 #include <kit/kit.hpp>
 #include <gui/headless.hpp>
@@ -67,7 +67,7 @@ net::Me big_account() {
     return me;
 }
 
-struct Window : SevoWindow {
+struct Window : sevo_app_testing::HeadlessWindow {
     explicit Window(bool teams) {
         const net::Me me = big_account();
         std::vector<net::Row> rows;

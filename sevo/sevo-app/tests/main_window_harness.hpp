@@ -16,6 +16,7 @@
 #include "sevo_app/ui/window/front.hpp"
 #include "sevo_app/ui/window/main_window.hpp"
 #include "../src/ui/chat/seams.hpp"
+#include "sevo_app_testing/headless_window.hpp"
 #include "notify_testing/bus.hpp"
 #include "view_sheet.hpp"
 
@@ -49,63 +50,35 @@ namespace main_window_harness {
 namespace net = sevo_app::net;
 using sevo_app::ui::Sevo;
 
-// A configuration folder of the test's own, so that no preference file of
-// the user's is read or written.
-struct ConfigHome {
-    test_peer::TempDir config;
-    test_peer::EnvGuard env;
-    ConfigHome() {
-        env.unset("APPDATA");
-        env.set("XDG_CONFIG_HOME", config.path().string());
-        env.set("XDG_RUNTIME_DIR", config.path().string());
-    }
-};
+using sevo_app_testing::ConfigHome;
 
 // ---- a headless window ----
 
-struct RailWindow : ConfigHome {
-    gui::TestApp t;
-    std::optional<gui::TestWindow> w;
-    gui::Entity<Sevo> entity;
-
+struct RailWindow : sevo_app_testing::HeadlessWindow {
     // `server` empty: no workers, a server nobody listens on.
     explicit RailWindow(std::string server = {}, std::string ticket = "listek",
                         gui::Size size = {1200, 800})
         : RailWindow(std::move(server), "jana", std::move(ticket), std::nullopt, size) {}
     RailWindow(std::string server, const std::string& person, std::string ticket,
-               const std::optional<sevo_app::ui::WindowPrefs>& prefs, gui::Size size) {
-        kit::init(t.app());
-        sevo_app::register_actions(t.app());
-        sevo_app::keymap::bind(t.app());
-        const bool workers = !server.empty();
-        if (!workers)
-            server = "http://127.0.0.1:9";
-        w.emplace(t.open_window<Sevo>(size, [&](gui::Window&, gui::Context<Sevo>& cx) {
-            return Sevo(server, person, ticket, prefs, cx, workers);
-        }));
-        entity = *std::static_pointer_cast<gui::Entity<Sevo>>(w->window().root_holder());
+               const std::optional<sevo_app::ui::WindowPrefs>& prefs, gui::Size size)
+        : HeadlessWindow(server.empty() ? sevo_app_testing::kNoServer : server, person, ticket,
+                         prefs, size, !server.empty()) {
         w->window().focus(s().nav.focus);
         w->draw();
-        if (!workers)
+        if (server.empty())
             drain();
     }
     ~RailWindow() {
         core_kit::SCALE = 100;
         core_kit::RAIL = {};
     }
-    const Sevo& s() { return entity.read(t.app()); }
     template <class F> void edit(F f) {
         entity.update(t.app(), [&](Sevo& s, gui::Context<Sevo>& cx) { f(s, cx); });
         t.run_until_parked();
     }
     void reply(net::Reply r) {
-        edit([&](Sevo& s, gui::Context<Sevo>& cx) { s.apply_reply(std::move(r), cx); });
-    }
-    std::vector<net::Request> drain() {
-        std::vector<net::Request> out;
-        while (auto r = s().session.requests->try_recv())
-            out.push_back(std::move(*r));
-        return out;
+        apply(std::move(r));
+        t.run_until_parked();
     }
     // Draws the window again and runs what that set off.
     void draw() {
