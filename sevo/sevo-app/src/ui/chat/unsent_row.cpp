@@ -71,10 +71,10 @@ gui::Div unsent_status(const Unsent& u, gui::WeakEntity<Sevo> main) {
                        .text_color(style::c(kRed))
                        .child(unsent_alert(kRed, 12))
                        .child(gui::AnyElement(capitalise(u.error.value_or("")))));
-        if (*u.policy == "reason")
+        if (net::send_policy(*u.policy) == net::SendPolicy::Reason)
             line.child(unsent_link({"give-reason", n}, "Uvést důvod", kAccent, n, main,
                                    unsent_give_reason));
-        if (*u.policy == "warn")
+        if (net::send_policy(*u.policy) == net::SendPolicy::Warn)
             line.child(unsent_link({"send-anyway", n}, "Odeslat přesto", kAccent, n, main,
                                    unsent_send_anyway));
         line.child(unsent_link({"drop-stopped", n}, "Zahodit", kGrey, n, main, unsent_drop));

@@ -256,7 +256,7 @@ void LiveArms::operator()(const net::live::StatusChanged& e) {
     if (s.loaded.me && e.who.id == s.loaded.me->id) {
         s.loaded.my_status = status_kind(e.status);
         net::Settings& own = s.loaded.me->settings;
-        if (e.status != "in-call" && e.status != own.status)
+        if (net::presence(e.status) != net::Presence::InCall && e.status != own.status)
             own.status = e.status;
         if (e.note != own.note)
             own.note = e.note;

@@ -25,16 +25,6 @@ const net::Person* person_record(const Sevo& s, std::int64_t id) {
     return nullptr;
 }
 
-StatusKind status_kind(const std::string& status) {
-    static const std::pair<const char*, StatusKind> kinds[] = {
-        {"away", 1}, {"busy", 2}, {"do-not-disturb", 3}, {"be-right-back", 4},
-        {"offline", 5}, {"in-call", 6}};
-    for (const auto& [text, kind] : kinds)
-        if (status == text)
-            return kind;
-    return 0;
-}
-
 } // namespace
 
 std::optional<gui::Img> Sevo::space_picture(std::optional<std::int64_t> space) const {
@@ -60,7 +50,7 @@ gui::AnyElement Sevo::avatar(const net::Who& who, float size) const {
 
 gui::AnyElement Sevo::avatar_with_presence(const net::Who& who, float size) const {
     const net::Person* p = person_record(*this, who.id);
-    const StatusKind kind = p ? status_kind(p->status) : 0;
+    const StatusKind kind = p ? StatusKind(net::presence(p->status)) : 0;
     const float dot = std::round(std::max(0.33f * size, 8.0f));
     return gui::AnyElement(gui::div()
                                 .relative_position()

@@ -66,12 +66,11 @@ std::optional<gui::Div> priority_label(std::string_view priority) {
     using style::s;
     std::uint32_t back = 0, ink = 0;
     const char* text = nullptr;
-    if (priority == "urgent")
-        back = 0xA44B35, ink = 0xFFFFFF, text = "Urgentní";
-    else if (priority == "important")
-        back = 0xF7E9E4, ink = 0xA44B35, text = "Důležité";
-    else
-        return std::nullopt;
+    switch (net::priority(priority)) {
+    case net::Priority::Urgent: back = 0xA44B35, ink = 0xFFFFFF, text = "Urgentní"; break;
+    case net::Priority::Important: back = 0xF7E9E4, ink = 0xA44B35, text = "Důležité"; break;
+    case net::Priority::Standard: return std::nullopt;
+    }
     return gui::div()
         .flex()
         .flex_row()
@@ -174,12 +173,7 @@ kit::Button file_link_button(std::int64_t file, gui::WeakEntity<Sevo> main) {
 }
 
 StatusKind status_kind(std::string_view status) {
-    static const std::array<std::string_view, 7> kWords = {
-        "", "away", "busy", "do-not-disturb", "be-right-back", "offline", "in-call"};
-    for (std::size_t i = 1; i < kWords.size(); ++i)
-        if (status == kWords[i])
-            return StatusKind(i);
-    return 0;
+    return StatusKind(net::presence(status));
 }
 
 PersonPopover open_handler(const sevo_core::who::Who& who, gui::WeakEntity<Sevo> main) {

@@ -43,7 +43,7 @@ void Sevo::load_team(std::int64_t team) {
         for (const auto& t : d.teams)
             if (t.id == team) {
                 queue(net::Request::LoadPeople{d.id});
-                if (t.role == "owner") {
+                if (net::team_role(t.role) == net::TeamRole::Owner) {
                     queue(net::Request::LoadTeamActivity{team});
                     queue(net::Request::LoadDeletedChannels{team});
                 }
@@ -259,7 +259,8 @@ void Sevo::open_tab_editor(std::int64_t space, bool edit, std::int64_t tab, gui:
                 if (t.id == tab) {
                     name = t.name;
                     url = t.url;
-                    composing.tab_kind = t.kind == "note" ? "note" : "web";
+                    composing.tab_kind =
+                        net::tab_kind(t.kind) == net::TabKind::Note ? "note" : "web";
                 }
     set_field(FieldId::TabName, std::move(name), app);
     set_field(FieldId::TabUrl, std::move(url), app);

@@ -18,14 +18,6 @@ namespace {
 
 constexpr std::array<const char*, 3> kPriorityText = {"", "important", "urgent"};
 
-Priority priority_of(const std::string& text) {
-    if (text == "urgent")
-        return Priority::Urgent;
-    if (text == "important")
-        return Priority::Important;
-    return Priority::Standard;
-}
-
 // The entry of a message handed to the request queue.
 Unsent unsent_entry(std::int64_t local, const std::string& text,
                     const std::vector<std::int64_t>& mentions,
@@ -95,7 +87,7 @@ void Sevo::retry_unsent(std::int64_t local, std::optional<std::string> consent,
     if (entry.space) {
         // The entry's own priority goes out again; the composer keeps the
         // one it was set to.
-        const Priority kept = std::exchange(composing.priority, priority_of(entry.priority));
+        const Priority kept = std::exchange(composing.priority, net::priority(entry.priority));
         send_with_priority(*entry.space, std::move(entry.text), std::move(entry.mentions),
                            entry.reply_to, std::move(consent));
         composing.priority = kept;

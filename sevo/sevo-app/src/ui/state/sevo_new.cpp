@@ -247,7 +247,8 @@ namespace {
 
 void calendar_tick(Sevo& s, gui::Context<Sevo>& cx) {
     const std::uint64_t tick = ++s.timers.calendar_ticks;
-    const bool ok = s.loaded.agenda && s.loaded.agenda->state == "ok";
+    const bool ok =
+        s.loaded.agenda && net::agenda_state(s.loaded.agenda->state) == net::AgendaState::Ok;
     if (tick % 5 == 0) {
         s.queue(net::Request::LoadMeetings{});
         if (ok)

@@ -145,7 +145,7 @@ bool Sevo::is_online(std::int64_t person) const {
     for (const auto& [domain, list] : loaded.people)
         for (const auto& p : list)
             if (p.id == person)
-                return p.status != "offline";
+                return net::presence(p.status) != net::Presence::Offline;
     return true;
 }
 

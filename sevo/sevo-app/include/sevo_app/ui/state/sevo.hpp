@@ -6,6 +6,7 @@
 // see nothing but the channels.
 #include "core_base/channel.hpp"
 #include "sevo_app/input/field.hpp"
+#include "sevo_app/net/kinds.hpp"
 #include "sevo_app/net/request.hpp"
 #include "sevo_app/ui/state/event_pumps.hpp"
 #include "gui/forward.hpp"
@@ -72,7 +73,7 @@ enum class ComposerSlot : std::uint8_t {
     None = 255,
 };
 
-enum class Priority : std::uint8_t { Standard = 0, Important = 1, Urgent = 2 };
+using Priority = net::Priority;
 
 enum class OverlayKind : std::uint8_t {
     Space = 3,

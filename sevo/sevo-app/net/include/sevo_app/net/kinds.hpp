@@ -86,4 +86,59 @@ constexpr GameStatus game_status(std::string_view word) {
                      GameStatus::Other);
 }
 
+// Person::status and a live status change: a person's presence. The numbers
+// are the status dot's kinds, Other (0) the plain one.
+enum class Presence : std::uint8_t {
+    Other,
+    Away,
+    Busy,
+    DoNotDisturb,
+    BeRightBack,
+    Offline,
+    InCall
+};
+constexpr Presence presence(std::string_view word) {
+    return word_kind(word,
+                     {{"away", Presence::Away},
+                      {"busy", Presence::Busy},
+                      {"do-not-disturb", Presence::DoNotDisturb},
+                      {"be-right-back", Presence::BeRightBack},
+                      {"offline", Presence::Offline},
+                      {"in-call", Presence::InCall}},
+                     Presence::Other);
+}
+
+// Team::role: the user's role in a team.
+enum class TeamRole : std::uint8_t { Owner, Other };
+constexpr TeamRole team_role(std::string_view word) {
+    return word_kind(word, {{"owner", TeamRole::Owner}}, TeamRole::Other);
+}
+
+// Tab::kind: a note of the space's own, anything else a web page.
+enum class TabKind : std::uint8_t { Note, Other };
+constexpr TabKind tab_kind(std::string_view word) {
+    return word_kind(word, {{"note", TabKind::Note}}, TabKind::Other);
+}
+
+// Agenda::state: whether the calendar answered.
+enum class AgendaState : std::uint8_t { Ok, Other };
+constexpr AgendaState agenda_state(std::string_view word) {
+    return word_kind(word, {{"ok", AgendaState::Ok}}, AgendaState::Other);
+}
+
+// The policy a refused message names: it asks for a reason, or warns and lets
+// the user send anyway.
+enum class SendPolicy : std::uint8_t { Reason, Warn, Other };
+constexpr SendPolicy send_policy(std::string_view word) {
+    return word_kind(word, {{"reason", SendPolicy::Reason}, {"warn", SendPolicy::Warn}},
+                     SendPolicy::Other);
+}
+
+// Msg::priority: no word, or any other, is a standard message.
+enum class Priority : std::uint8_t { Standard = 0, Important = 1, Urgent = 2 };
+constexpr Priority priority(std::string_view word) {
+    return word_kind(word, {{"important", Priority::Important}, {"urgent", Priority::Urgent}},
+                     Priority::Standard);
+}
+
 } // namespace sevo_app::net
