@@ -182,3 +182,47 @@ TEST(RenderVsPdf, TextPageMatchesThePdfRasterised) {
         ADD_FAILURE() << "difference image kept at " << kept;
     }
 }
+
+// Bookmark and comment anchors stand in the paragraph text as U+FFFC but are
+// not drawn: the page looks the same with them as without, and the PDF's
+// text layer reads the same.
+TEST(RenderVsPdf, AnchorsLeaveNoTraceInTextOrInk) {
+    use_test_fonts();
+    const std::string text = "Hello world, the office hours are here";
+    using IO = scribola_doc::InlineObject;
+    auto plain = scribola_doc::Document::from_text(text);
+    auto marked = scribola_doc::Document::from_text(text);
+    const std::size_t word = text.find("hours"), comma = text.find(',');
+    // From the end backwards, so that the offsets still hold.
+    const std::pair<std::size_t, IO> anchors[] = {
+        {text.size(), IO(IO::BookmarkEnd{"_GoBack"})}, {word, IO(IO::CommentEnd{1})},
+        {word, IO(IO::BookmarkStart{"_GoBack"})},      {comma, IO(IO::BookmarkEnd{"a"})},
+        {6, IO(IO::CommentStart{1})},                   {0, IO(IO::BookmarkStart{"a"})},
+    };
+    for (const auto& [off, obj] : anchors)
+        ASSERT_TRUE(marked.insert_object(scribola_doc::Pos::body(0, off), obj, {}));
+
+    pdf_peers::TempDir dir("scribola-anchors");
+    struct Out {
+        std::string text;
+        Rendered page;
+    };
+    auto both = [&](const scribola_doc::Document& doc, const char* name) {
+        scribola_layout::LayoutCache cache;
+        auto layout = scribola_layout::layout(doc, cache, {});
+        Out out;
+        auto pdf = scribola_pdf::export_layout(doc, layout, {});
+        EXPECT_TRUE(pdf) << name;
+        if (pdf)
+            out.text = run("pdftotext " + shell_quoted(dir.write(name, *pdf)) + " -").out;
+        out.page = render_page(doc, layout.pages[0], RenderOptions{}, 2);
+        return out;
+    };
+    const Out a = both(plain, "plain.pdf"), b = both(marked, "marked.pdf");
+    EXPECT_NE(a.text.find(text), std::string::npos) << a.text;
+    EXPECT_EQ(b.text.find("\xEF\xBF\xBC"), std::string::npos) << b.text;
+    EXPECT_EQ(b.text, a.text);
+    EXPECT_EQ(b.page.width, a.page.width);
+    EXPECT_EQ(b.page.height, a.page.height);
+    EXPECT_TRUE(b.page.pixels == a.page.pixels) << "the anchors changed the page's ink";
+}

@@ -531,6 +531,11 @@ void text_run(PieceCtx& c, const LineGeom& g, std::uint64_t g0, std::uint64_t g1
     const bool symbol = scribola_doc::symbol_fonts::font_table(rc.font) != nullptr;
     for (std::uint64_t k = g0; k < g1; ++k) {
         const auto& cl = c.lay.clusters[k];
+        // Anchors (bookmarks, comment ranges, fields without a layout),
+        // hidden text and soft hyphens are not shown, so they are no text
+        // either: their U+FFFC would otherwise join the glyph before them.
+        if (cl.kind == ClusterKind::Ignorable)
+            continue;
         const para::InlineText* ov = (cl.kind == ClusterKind::Text || cl.kind == ClusterKind::Space)
                                          ? override_of(c.lay, k)
                                          : nullptr;
