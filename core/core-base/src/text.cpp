@@ -1,5 +1,6 @@
 #include "core_base/text.hpp"
 
+#include <cstdio>
 #include <cstring>
 
 namespace core_base::text {
@@ -229,6 +230,63 @@ std::string markup_escaped(std::string_view s, Quote quote) {
     std::string out;
     out.reserve(s.size());
     append_markup_escaped(out, s, quote);
+    return out;
+}
+
+namespace {
+
+// Characters a message shows escaped: controls and the invisible format
+// characters, which would otherwise hide or break the text around them.
+bool invisible_in_message(char32_t c) {
+    return c < 0x20 || (c >= 0x7F && c <= 0x9F) || c == 0xAD || (c >= 0x200B && c <= 0x200F) ||
+           (c >= 0x2028 && c <= 0x202E) || (c >= 0x2060 && c <= 0x2064) || c == 0xFEFF;
+}
+
+} // namespace
+
+void append_shown_escaped(std::string& out, std::string_view s, Quote quote,
+                          std::size_t max_chars) {
+    std::size_t shown = 0; // characters written so far
+    for (std::size_t i = 0; i < s.size();) {
+        const Decoded d = utf8_decode(s, i);
+        char buf[24];
+        std::string_view piece; // an escape, or the character itself when empty
+        if (!d.valid) {
+            std::size_t n = 0;
+            for (std::size_t k = 0; k < d.length; ++k)
+                n += static_cast<std::size_t>(std::snprintf(buf + n, sizeof buf - n, "\\x%02X",
+                                                            static_cast<unsigned char>(s[i + k])));
+            piece = std::string_view(buf, n);
+        } else if (d.c == '"' && quote == Quote::Escape) {
+            piece = "\\\"";
+        } else if (d.c == '\\') {
+            piece = "\\\\";
+        } else if (d.c == '\n') {
+            piece = "\\n";
+        } else if (d.c == '\r') {
+            piece = "\\r";
+        } else if (d.c == '\t') {
+            piece = "\\t";
+        } else if (d.c == 0) {
+            piece = "\\0";
+        } else if (invisible_in_message(d.c)) {
+            const int n = std::snprintf(buf, sizeof buf, "\\u{%x}", static_cast<unsigned>(d.c));
+            piece = std::string_view(buf, static_cast<std::size_t>(n));
+        }
+        const std::size_t width = piece.empty() ? 1 : piece.size();
+        if (shown + width > max_chars) {
+            out += "\xE2\x80\xA6";
+            return;
+        }
+        out += piece.empty() ? s.substr(i, d.length) : piece;
+        shown += width;
+        i += d.length;
+    }
+}
+
+std::string shown_in_error(std::string_view s) {
+    std::string out;
+    append_shown_escaped(out, s, Quote::Keep, 60);
     return out;
 }
 

@@ -271,6 +271,38 @@ TEST(Markup, EscapesTheMarkupCharactersAndQuoteOnRequest) {
     EXPECT_EQ(out, "x&lt;");
 }
 
+// Outside text in a message: one line of valid UTF-8, nothing hidden, cut
+// short between escapes.
+TEST(Shown, EscapesWhatWouldBreakOrHideTheLineAndCutsShort) {
+    struct Case {
+        std::string in, error;
+    };
+    const std::string a59(59, 'a'), ellipsis = "\xE2\x80\xA6";
+    const Case cases[] = {
+        {"word/document.xml", "word/document.xml"},
+        {"a\nb\r\tc\\d", "a\\nb\\r\\tc\\\\d"},
+        {std::string("x\0y\x01\x7F", 5), "x\\0y\\u{1}\\u{7f}"},
+        {"\xC2\x85\xE2\x80\x8B\xE2\x80\xAE\xEF\xBB\xBF", "\\u{85}\\u{200b}\\u{202e}\\u{feff}"},
+        {"bad\xFF\xC3 \xE2\x82", "bad\\xFF\\xC3 \\xE2\\x82"},
+        {"\"q\" \xC4\x8D\xF0\x9F\x98\x80", "\"q\" \xC4\x8D\xF0\x9F\x98\x80"},
+        {a59 + "a", a59 + "a"},
+        {a59 + "aa", a59 + "a" + ellipsis},
+        {std::string(58, 'a') + "\n", std::string(58, 'a') + "\\n"},
+        {a59 + "\nb", a59 + ellipsis},
+        {a59 + "\xFF", a59 + ellipsis},
+        {std::string(30, 'a') + std::string(40, '\x01'),
+         std::string(30, 'a') + "\\u{1}\\u{1}\\u{1}\\u{1}\\u{1}\\u{1}" + ellipsis},
+    };
+    for (const Case& c : cases) {
+        const std::string shown = text::shown_in_error(c.in);
+        EXPECT_EQ(shown, c.error) << c.in;
+        EXPECT_TRUE(text::utf8_valid(shown)) << c.in;
+    }
+    std::string json = "[";
+    text::append_shown_escaped(json, "\"a\"\n" + std::string(100, 'b'), text::Quote::Escape);
+    EXPECT_EQ(json, "[\\\"a\\\"\\n" + std::string(100, 'b'));
+}
+
 // The three boundary questions differ only at offset 0 before a stray
 // continuation byte and past the end.
 TEST(Utf8, BoundariesAgreeInsideAndDifferAtTheEdges) {

@@ -86,18 +86,18 @@ std::string name_problem(std::string_view name) {
     if (name.empty())
         return "empty entry name";
     if (name.front() == '/')
-        return "entry name begins with \"/\": " + core_base::text::utf8_lossy(name);
+        return "entry name begins with \"/\": " + core_base::text::shown_in_error(name);
     if (!core_base::text::utf8_valid(name))
-        return "entry name is not UTF-8: " + core_base::text::utf8_lossy(name);
+        return "entry name is not UTF-8: " + core_base::text::shown_in_error(name);
     for (unsigned char c : name)
         if (c == '\\' || c < 0x20 || c == 0x7F)
-            return "bad character in entry name: " + core_base::text::utf8_lossy(name);
+            return "bad character in entry name: " + core_base::text::shown_in_error(name);
     std::size_t start = 0;
     while (true) {
         std::size_t slash = name.find('/', start);
         std::string_view seg = name.substr(start, slash == std::string_view::npos ? name.npos : slash - start);
         if (seg.empty() || seg == "." || seg == "..")
-            return "bad segment in entry name: " + std::string(name);
+            return "bad segment in entry name: " + core_base::text::shown_in_error(name);
         if (slash == std::string_view::npos)
             break;
         start = slash + 1;
@@ -132,7 +132,8 @@ core_base::Result<void, Error> Writer::add(std::string_view name, std::string_vi
         return core_base::err(general("invalid Zip archive: " + problem));
     if (names_.count(std::string(name)))
         return core_base::err(
-                general("invalid Zip archive: Duplicate filename: " + std::string(name)));
+                general("invalid Zip archive: Duplicate filename: " +
+                        core_base::text::shown_in_error(name)));
     if (data.size() >= LIMIT || offset_ >= LIMIT || entries_.size() >= MAX_ENTRIES)
         return core_base::err(general("Large file option has not been set"));
     Entry e{std::string(name), 0, 0, data.size(), offset_, method, !ascii(name)};

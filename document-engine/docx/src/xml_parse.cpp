@@ -286,10 +286,10 @@ core_base::Result<void, DocxError> Parser::kept_name(std::string_view raw, bool 
             continue;
         if (part.empty() || !start_ok(static_cast<unsigned char>(part[0])) ||
             !std::all_of(part.begin(), part.end(), [&](char c) { return rest_ok(static_cast<unsigned char>(c)); }))
-            return core_base::err(malformed("a name is not valid: " + core_base::text::utf8_lossy(raw)));
+            return core_base::err(malformed("a name is not valid: " + core_base::text::shown_in_error(raw)));
     }
     if (colon != std::string_view::npos && prefix != "xml" && !(prefix == "xmlns" && !element) && !lookup(prefix))
-        return core_base::err(malformed("an undeclared prefix: " + core_base::text::utf8_lossy(raw)));
+        return core_base::err(malformed("an undeclared prefix: " + core_base::text::shown_in_error(raw)));
     return core_base::ok;
 }
 
@@ -399,7 +399,7 @@ core_base::Result<void, DocxError> Parser::start_tag() {
         if (bad) {
             bindings_.resize(mark);
             return core_base::err(malformed("invalid namespace binding of \"" +
-                                            core_base::text::utf8_lossy(a.name) + "\""));
+                                            core_base::text::shown_in_error(a.name) + "\""));
         }
         std::string_view canon = uri.empty() ? std::string_view() : canonical(uri, true);
         bindings_.push_back({std::string(prefix), std::move(uri), canon});
@@ -457,11 +457,12 @@ core_base::Result<void, DocxError> Parser::end_tag() {
     while (!name.empty() && space(static_cast<unsigned char>(name.back())))
         name.remove_suffix(1);
     if (open_.empty())
-        return core_base::err(malformed("an end tag </" + core_base::text::utf8_lossy(name) +
+        return core_base::err(malformed("an end tag </" + core_base::text::shown_in_error(name) +
                                         "> closes no element"));
     if (strict_ && name != open_.back().raw_name)
-        return core_base::err(malformed("mismatched end tag: expected </" + std::string(open_.back().raw_name) +
-                                        ">, found </" + core_base::text::utf8_lossy(name) + ">"));
+        return core_base::err(malformed("mismatched end tag: expected </" +
+                                        core_base::text::shown_in_error(open_.back().raw_name) +
+                                        ">, found </" + core_base::text::shown_in_error(name) + ">"));
     pos_ = close + 1;
     Open top = std::move(open_.back());
     open_.pop_back();

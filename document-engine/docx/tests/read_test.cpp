@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "core_base/text.hpp"
 #include "core_zip/zip.hpp"
 #include "scribola_docx/read.hpp"
 
@@ -234,6 +235,54 @@ TEST(Read, MainPartFaults) {
         package_zip({{"word/document.xml", std::string("<w:document xmlns:w=\"") + W_NS + "\"/>"}}));
     ASSERT_TRUE(empty);
     EXPECT_EQ(texts(*empty), (std::vector<std::string>{""}));
+}
+
+// Names, tags and attribute values from a damaged file reach the error text
+// escaped and cut short: one line of valid UTF-8, whatever the bytes were.
+TEST(Read, ErrorTextsShowDamagedBytesEscaped) {
+    const std::string long_name = "word/" + std::string(200, 'd') + ".xml";
+    // A part name with a line feed and bytes that are no UTF-8, declaring a
+    // size past the limit.
+    std::string odd_zip = package_zip({{"word/docXYZment.xml", "x"}});
+    for (std::size_t at = 0; (at = odd_zip.find("word/docXYZment.xml", at)) != std::string::npos; at += 19)
+        odd_zip.replace(at, 19, "word/doc\n\xFF\xFEment.xml");
+    const std::size_t central = odd_zip.find("PK\x01\x02");
+    ASSERT_NE(central, std::string::npos);
+    for (int i = 0; i < 4; ++i)
+        odd_zip[central + 24 + i] = static_cast<char>((0x7FFFFFFFu >> (8 * i)) & 0xFF);
+
+    struct Case {
+        const char* what;
+        std::string bytes;
+        std::string error; // empty: only the shape is checked
+    };
+    const Case cases[] = {
+        {"part name", odd_zip, ""},
+        {"main part named with a line feed and a tab",
+         package_zip({{"_rels/.rels", package_rels("word/a&#10;b&#9;c.xml")}}),
+         "missing part: word/a\\nb\\tc.xml"},
+        {"long main part name", package_zip({{"_rels/.rels", package_rels(long_name)}}),
+         "missing part: word/" + std::string(55, 'd') + "\xE2\x80\xA6"},
+        {"bad end tag",
+         package_zip({{"_rels/.rels", package_rels()},
+                      {"word/document.xml", document_xml("<w:p></w:p\n\xFF\x01>")}}),
+         "malformed XML: mismatched end tag: expected </w:p>, found </w:p\\n\\xFF\\u{1}>"},
+        {"long root name",
+         package_zip({{"_rels/.rels", package_rels()},
+                      {"word/document.xml", "<w:" + std::string(300, 'r') + " xmlns:w=\"" + W_NS + "\"/>"}}),
+         "not a Word document: root element is w:" + std::string(58, 'r') + "\xE2\x80\xA6"},
+    };
+    for (const auto& c : cases) {
+        auto d = scribola_docx::read::read(c.bytes);
+        ASSERT_FALSE(d) << c.what;
+        const std::string t = d.error().text();
+        EXPECT_TRUE(core_base::text::utf8_valid(t)) << c.what << ": " << t;
+        EXPECT_EQ(t.find_first_of("\n\r"), std::string::npos) << c.what << ": " << t;
+        EXPECT_LT(t.size(), 120u) << c.what << ": " << t;
+        if (!c.error.empty()) {
+            EXPECT_EQ(t, c.error) << c.what;
+        }
+    }
 }
 
 } // namespace

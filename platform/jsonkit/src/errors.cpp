@@ -2,9 +2,9 @@
 // them, and the "invalid type" and "invalid value" failures.
 #include <charconv>
 #include <cmath>
-#include <cstdio>
 #include <string>
 
+#include "core_base/text.hpp"
 #include "pull_internal.hpp"
 
 namespace jsonkit {
@@ -115,67 +115,9 @@ std::string describe(const Number& n) {
     return {};
 }
 
-namespace {
-
-// Characters that a debug listing shows escaped: controls and the invisible
-// format characters.
-bool invisible(std::uint32_t cp) {
-    return cp < 0x20 || (cp >= 0x7F && cp <= 0x9F) || cp == 0xAD ||
-           (cp >= 0x200B && cp <= 0x200F) || (cp >= 0x2028 && cp <= 0x202E) ||
-           (cp >= 0x2060 && cp <= 0x2064) || cp == 0xFEFF;
-}
-
-} // namespace
-
 std::string describe_string(std::string_view s) {
     std::string out = "string \"";
-    const auto* p = reinterpret_cast<const unsigned char*>(s.data());
-    const auto* end = p + s.size();
-    while (p < end) {
-        unsigned char c = *p;
-        std::uint32_t cp = c;
-        int len = 1;
-        if (c >= 0xF0 && end - p >= 4) {
-            cp = ((c & 0x07u) << 18) | ((p[1] & 0x3Fu) << 12) | ((p[2] & 0x3Fu) << 6) |
-                 (p[3] & 0x3Fu);
-            len = 4;
-        } else if (c >= 0xE0 && end - p >= 3) {
-            cp = ((c & 0x0Fu) << 12) | ((p[1] & 0x3Fu) << 6) | (p[2] & 0x3Fu);
-            len = 3;
-        } else if (c >= 0xC0 && end - p >= 2) {
-            cp = ((c & 0x1Fu) << 6) | (p[1] & 0x3Fu);
-            len = 2;
-        }
-        switch (cp) {
-        case '"':
-            out.append("\\\"");
-            break;
-        case '\\':
-            out.append("\\\\");
-            break;
-        case '\n':
-            out.append("\\n");
-            break;
-        case '\r':
-            out.append("\\r");
-            break;
-        case '\t':
-            out.append("\\t");
-            break;
-        case 0:
-            out.append("\\0");
-            break;
-        default:
-            if (invisible(cp)) {
-                char buf[16];
-                std::snprintf(buf, sizeof buf, "\\u{%x}", cp);
-                out.append(buf);
-            } else {
-                out.append(reinterpret_cast<const char*>(p), static_cast<std::size_t>(len));
-            }
-        }
-        p += len;
-    }
+    core_base::text::append_shown_escaped(out, s, core_base::text::Quote::Escape);
     out.push_back('"');
     return out;
 }

@@ -120,6 +120,19 @@ enum class Quote : std::uint8_t { Keep, Escape };
 void append_markup_escaped(std::string& out, std::string_view s, Quote quote);
 std::string markup_escaped(std::string_view s, Quote quote);
 
+// ---- text shown in messages ---------------------------------------------------------
+
+// Text from outside (a file's name, a tag, a part name, a JSON string) as a
+// one-line message shows it: backslash, line feed, carriage return, tab and
+// NUL as \\ \n \r \t \0; other controls and the invisible format characters
+// as \u{hex}; each byte of an ill-formed UTF-8 sequence as \xHH; '"' as \"
+// with Quote::Escape; everything else copied. Only the first `max_chars`
+// characters of that are kept, never half an escape, and "…" then follows.
+void append_shown_escaped(std::string& out, std::string_view s, Quote quote,
+                          std::size_t max_chars = SIZE_MAX);
+// How an error text quotes such a text: escaped and cut after 60 characters.
+std::string shown_in_error(std::string_view s);
+
 // ---- hex digits ---------------------------------------------------------------
 
 namespace detail {

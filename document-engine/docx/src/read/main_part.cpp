@@ -2,6 +2,7 @@
 // to are read, and the passes that finish the document.
 #include <algorithm>
 
+#include "core_base/text.hpp"
 #include "core_telemetry/log.hpp"
 #include "read/story.hpp"
 #include "scribola_docx/helpers.hpp"
@@ -63,8 +64,8 @@ DocxResult<scribola_doc::Document> read_main_part(const package::Package& pkg) {
     const auto* bytes = package::find_part_ci(pkg, main);
     if (!bytes) {
         if (const std::string* why = package::damage_ci(pkg, main))
-            return core_base::err(DocxError::invalid_zip(main + ": " + *why));
-        return core_base::err(DocxError::missing_part(main));
+            return core_base::err(DocxError::invalid_zip(core_base::text::shown_in_error(main) + ": " + *why));
+        return core_base::err(DocxError::missing_part(core_base::text::shown_in_error(main)));
     }
     Rels rels = package::read_rels(pkg, main);
 
@@ -107,7 +108,8 @@ DocxResult<scribola_doc::Document> read_main_part(const package::Package& pkg) {
                  std::string_view(reinterpret_cast<const char*>(bytes->data()), bytes->size()),
                  body_path, body_reader, true));
     if (root.name != "w:document")
-        return core_base::err(DocxError::not_word_document("root element is " + root.name));
+        return core_base::err(DocxError::not_word_document("root element is " +
+                                                             core_base::text::shown_in_error(root.name)));
 
     if (El* body = root.child_mut("w:body")) {
         // Text between the body's elements is not kept.
