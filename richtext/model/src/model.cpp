@@ -8,6 +8,7 @@
 #include "model_util.hpp"
 #include "richtext_model/html.hpp"
 #include "richtext_model/mention.hpp"
+#include "richtext_model/spell.hpp"
 #include "scribola_doc/resolve.hpp"
 #include "scribola_engine/session.hpp"
 #include "scribola_formats/html.hpp"
@@ -141,6 +142,9 @@ PasteOption paste_option(std::uint8_t value) {
 // ---- styles ----
 
 void default_styles(Document &doc) {
+    // Text that carries no language of its own is the editor's, so AutoCorrect
+    // and proofing take it as Czech rather than the built-in English.
+    doc.styles.mut().default_chr.lang = std::string(spell::language);
     if (const auto *normal = doc.styles->get("Normal")) {
         scribola_doc::Style s = *normal;
         s.chr.font = "Aptos";

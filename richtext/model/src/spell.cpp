@@ -14,7 +14,7 @@ namespace {
 
 std::vector<std::pair<std::size_t, std::size_t>> check(std::string_view text) {
     std::vector<std::pair<std::size_t, std::size_t>> out;
-    auto lang = scribola_proof::lang::from_tag(std::string_view("cs-CZ"));
+    auto lang = scribola_proof::lang::from_tag(language);
     if (!scribola_proof::lang::has_spelling(lang))
         return out;
     for (const auto &issue : scribola_proof::check_spelling_in(text, lang)) {

@@ -177,4 +177,24 @@ TEST(Autoformat, TheRuleRunsItsStepsInOrderOnTheFocusParagraph) {
               }));
 }
 
+// The editor writes Czech: the English rule for a lone "i" stays out of it,
+// both in a new editor and in loaded text, and still applies to text marked
+// as English.
+TEST(Autoformat, LoneIIsCapitalisedOnlyInEnglishText) {
+    Model fresh;
+    ASSERT_TRUE(fresh.type_text("já i ty a i on ").ok());
+    EXPECT_EQ(text_of(fresh), "já i ty a i on ");
+
+    Model loaded = model_of({text("")});
+    ASSERT_TRUE(loaded.type_text("já i ty ").ok());
+    EXPECT_EQ(text_of(loaded), "já i ty ");
+
+    scribola_doc::props::CharProps english;
+    english.lang = "en-US";
+    Model marked = model_of(scribola_doc::Document::from_text(""));
+    marked.session().pending_typing_props = english;
+    ASSERT_TRUE(marked.type_text("so i went ").ok());
+    EXPECT_EQ(text_of(marked), "so I went ");
+}
+
 } // namespace

@@ -21,7 +21,7 @@ namespace {
 
 bool proofing_available() {
     return scribola_proof::lang::has_spelling(
-        scribola_proof::lang::from_tag(std::string_view("cs-CZ")));
+        scribola_proof::lang::from_tag(richtext_model::spell::language));
 }
 
 template <class F> void each_paragraph(const scribola_doc::Blocks &blocks, F &visit) {

@@ -7,6 +7,7 @@
 #include "kit/menu.hpp"
 #include "richtext/clipboard.hpp"
 #include "richtext/editor.hpp"
+#include "richtext_model/spell.hpp"
 #include "scribola_doc/document.hpp"
 #include "scribola_engine/session.hpp"
 #include "scribola_proof/lang.hpp"
@@ -238,7 +239,7 @@ void RichText::replace_word(const Pos &from, const Pos &to, std::string_view wit
 void RichText::context_menu(kit::PopupMenu &menu, gui::Window &, Cx &cx) {
     auto weak = cx.weak_entity();
     if (auto word = word_at_caret()) {
-        auto cs = scribola_proof::lang::from_tag(std::string_view("cs-CZ"));
+        auto cs = scribola_proof::lang::from_tag(richtext_model::spell::language);
         auto range = word->first;
         for (auto &s : scribola_proof::suggest_in(word->second, 5, cs)) {
             menu.entry(s, [weak, range, s](gui::Window &, gui::App &app) {

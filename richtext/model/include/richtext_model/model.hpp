@@ -80,8 +80,9 @@ struct SelectedPicture {
     float w = 0, h = 0;
 };
 
-// The editor's base styles on a document: "Normal" in Aptos 11 pt with
-// single spacing, and a "Code" paragraph style unless the document has one.
+// The editor's base styles on a document: the editor's language as the
+// default, "Normal" in Aptos 11 pt with single spacing, and a "Code"
+// paragraph style unless the document has one.
 void default_styles(scribola_doc::Document &doc);
 // The file type of a picture: what its bytes are, else the name's extension.
 std::string image_ext(std::string_view name, const std::vector<std::uint8_t> &bytes);
