@@ -49,8 +49,9 @@ DocxResult<Package> open_zip(std::string_view bytes) {
             continue;
         std::string name(strip_slashes(e.name));
         if (e.size > MAX_PART)
-            return core_base::err(DocxError::limit_exceeded("part " + core_base::text::shown_in_error(name) + " declares " +
-                                                            std::to_string(e.size) + " bytes"));
+            return core_base::err(DocxError::limit_exceeded(
+                "part " + core_base::text::shown_in_error(name) + " declares " +
+                std::to_string(e.size) + " bytes"));
         std::uint64_t cap = std::min(used > MAX_TOTAL ? 0 : MAX_TOTAL - used, MAX_PART);
         auto read = zip.read(i, cap, FIRST_CAPACITY);
         if (!read) {

@@ -64,7 +64,8 @@ DocxResult<scribola_doc::Document> read_main_part(const package::Package& pkg) {
     const auto* bytes = package::find_part_ci(pkg, main);
     if (!bytes) {
         if (const std::string* why = package::damage_ci(pkg, main))
-            return core_base::err(DocxError::invalid_zip(core_base::text::shown_in_error(main) + ": " + *why));
+            return core_base::err(
+                DocxError::invalid_zip(core_base::text::shown_in_error(main) + ": " + *why));
         return core_base::err(DocxError::missing_part(core_base::text::shown_in_error(main)));
     }
     Rels rels = package::read_rels(pkg, main);
