@@ -6,6 +6,8 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <future>
+#include <memory>
 #include <thread>
 
 #include "core_base/text.hpp"
@@ -43,6 +45,16 @@ std::optional<std::string> address(std::string_view typed) {
     return std::string(scheme) + "://" + std::string(rest);
 }
 
+namespace {
+
+// A browser command that cannot do its work fails at once (a shell's command
+// not found, an opener with no browser to hand to): its exit within this
+// time is waited for. One still running by then is the browser itself, or an
+// opener that is handing the page over.
+constexpr std::chrono::milliseconds kBrowserFailsWithin{1000};
+
+} // namespace
+
 core_base::Result<void, Error> open_browser(const std::string& address) {
     // Only web addresses reach the opener: anything else could be read as an
     // option or open a local program or file.
@@ -56,8 +68,20 @@ core_base::Result<void, Error> open_browser(const std::string& address) {
     pid_t pid = 0;
     if (posix_spawnp(&pid, program.c_str(), nullptr, nullptr, argv, environ) != 0)
         return core_base::err(Error::of(Error::Kind::NoBrowser));
-    // Reap the child whenever it ends, without making the caller wait.
-    std::thread([pid] { ::waitpid(pid, nullptr, 0); }).detach();
+    // Reap the child whenever it ends; the caller waits only for an early end.
+    auto status = std::make_shared<std::promise<int>>();
+    auto ended = status->get_future();
+    std::thread([pid, status] {
+        int st = 0;
+        if (::waitpid(pid, &st, 0) != pid)
+            st = 0;
+        status->set_value(st);
+    }).detach();
+    if (ended.wait_for(kBrowserFailsWithin) == std::future_status::ready) {
+        const int st = ended.get();
+        if (!WIFEXITED(st) || WEXITSTATUS(st) != 0)
+            return core_base::err(Error::of(Error::Kind::NoBrowser));
+    }
     return core_base::ok;
 }
 

@@ -145,6 +145,11 @@ TEST(OpenBrowser, StartsTheChosenProgramOnlyForWebAddresses) {
     auto missing = core_clients::native::open_browser("https://a");
     ASSERT_FALSE(missing.ok());
     EXPECT_EQ(missing.error().kind, Error::Kind::NoBrowser);
+    // A program that starts and fails at once did not open the page either.
+    env.set("CORE_BROWSER", "/bin/false");
+    auto failing = core_clients::native::open_browser("https://a");
+    ASSERT_FALSE(failing.ok());
+    EXPECT_EQ(failing.error().kind, Error::Kind::NoBrowser);
 }
 
 // The redirect receiver, driven by a real client socket.

@@ -244,6 +244,11 @@ Response Response::json(int status, std::string body) {
 Response Response::redirect(int status, std::string location) {
     return Response{status, {{"location", std::move(location)}}, {}};
 }
+Response Response::dripping(Response answer, std::chrono::milliseconds every) {
+    answer.mode = Mode::Drip;
+    answer.drip = every;
+    return answer;
+}
 Response Response::never() {
     Response r;
     r.mode = Mode::NeverAnswer;
@@ -471,6 +476,17 @@ void Server::State::answer(Conn& c, const Request& req, const Response& r) {
     if (!has_length && req.method != "HEAD")
         out += "content-length: " + std::to_string(r.body.size()) + "\r\n";
     out += "\r\n";
+    if (r.mode == Mode::Drip) {
+        out += r.body;
+        for (char byte : out) {
+            if (!c.write_all(std::string_view(&byte, 1)))
+                return;
+            std::unique_lock lock(mu);
+            if (cv.wait_for(lock, r.drip, [&] { return stopping.load(); }))
+                return;
+        }
+        return;
+    }
     if (r.mode == Mode::CloseMidBody || r.mode == Mode::StallMidBody) {
         out += r.body.substr(0, r.body.size() / 2);
         c.write_all(out);

@@ -15,8 +15,10 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <optional>
 
 #include "core_base/bytes.hpp"
 #include "core_base/sigpipe.hpp"
@@ -100,14 +102,17 @@ struct Connection::Impl {
         char buf[16384];
         if (ssl) {
             ERR_clear_error();
+            // A stale errno must not turn the end of the stream into a time-out.
+            errno = 0;
             int r = SSL_read(ssl, buf, sizeof buf);
             if (r > 0) {
                 in.append(buf, static_cast<std::size_t>(r));
                 return Io::Data;
             }
             int e = SSL_get_error(ssl, r);
-            if (e == SSL_ERROR_WANT_READ ||
-                (e == SSL_ERROR_SYSCALL && (errno == EAGAIN || errno == EWOULDBLOCK)))
+            if (e == SSL_ERROR_WANT_READ || e == SSL_ERROR_WANT_WRITE ||
+                (e == SSL_ERROR_SYSCALL && r < 0 &&
+                 (errno == EAGAIN || errno == EWOULDBLOCK || errno == EINTR)))
                 return Io::TimedOut;
             return Io::Closed;
         }
@@ -119,6 +124,34 @@ struct Connection::Impl {
         if (r < 0 && (errno == EAGAIN || errno == EWOULDBLOCK || errno == EINTR))
             return Io::TimedOut;
         return Io::Closed;
+    }
+
+    // Waits until the socket has something to read (data, its end or an
+    // error), the deadline passes or `wake` is readable. The wait is one
+    // poll, however long: an idle connection costs no wake-ups.
+    enum class Ready { Socket, TimedOut, Woken };
+    Ready wait_readable(std::optional<Clock::time_point> deadline, int wake) {
+        if (ssl && SSL_pending(ssl) > 0)
+            return Ready::Socket;
+        pollfd fds[2] = {{fd, POLLIN, 0}, {wake, POLLIN, 0}};
+        const nfds_t count = wake >= 0 ? 2 : 1;
+        for (;;) {
+            int timeout = -1;
+            if (deadline) {
+                auto left = std::chrono::ceil<std::chrono::milliseconds>(*deadline - Clock::now());
+                if (left.count() <= 0)
+                    return Ready::TimedOut;
+                timeout = static_cast<int>(std::min<long long>(left.count(), 1 << 30));
+            }
+            int r = ::poll(fds, count, timeout);
+            if (r < 0 && errno == EINTR)
+                continue;
+            if (r == 0)
+                continue; // the deadline is checked above
+            if (r < 0 || fds[0].revents != 0)
+                return Ready::Socket; // the read says what it was
+            return Ready::Woken;
+        }
     }
 
     bool write_all(std::string_view data) {
@@ -233,8 +266,10 @@ struct Connection::Impl {
         send_frame(Close, p);
     }
 
-    Message read() {
-        const auto deadline = Clock::now() + limits.read;
+    Message read(std::chrono::milliseconds limit, int wake) {
+        std::optional<Clock::time_point> deadline;
+        if (limit.count() >= 0)
+            deadline = Clock::now() + limit;
         for (;;) {
             Frame f;
             std::string error;
@@ -244,13 +279,17 @@ struct Connection::Impl {
                 return fail(too_big ? 1009 : 1002, error);
             }
             case Parse::NeedMore: {
-                if (Clock::now() >= deadline)
+                switch (wait_readable(deadline, wake)) {
+                case Ready::TimedOut:
                     return {Kind::TimedOut, {}};
-                Io io = read_some();
-                if (io == Io::Closed)
+                case Ready::Woken:
+                    return {Kind::Woken, {}};
+                case Ready::Socket:
+                    break;
+                }
+                // A time-out here is a TLS record not yet whole: wait again.
+                if (read_some() == Io::Closed)
                     return {Kind::Error, "the connection ended"};
-                if (io == Io::TimedOut)
-                    return {Kind::TimedOut, {}};
                 continue;
             }
             case Parse::Frame:
@@ -298,7 +337,10 @@ struct Connection::Impl {
 Connection::Connection(std::unique_ptr<Impl> impl) : impl_(std::move(impl)) {}
 Connection::~Connection() = default;
 Connection::Message Connection::read() {
-    return impl_->read();
+    return impl_->read(impl_->limits.read, -1);
+}
+Connection::Message Connection::read(std::chrono::milliseconds limit, int wake) {
+    return impl_->read(limit, wake);
 }
 bool Connection::send_text(std::string_view text) {
     return impl_->send_frame(Text, text);

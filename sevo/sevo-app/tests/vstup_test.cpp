@@ -104,13 +104,15 @@ struct SignInWindow {
 struct Browser {
     test_peer::TempDir dir{"sevo-vstup"};
     test_peer::EnvGuard env;
-    explicit Browser(bool follows) {
+    enum Kind { Follows, Idle, Fails };
+    explicit Browser(Kind kind) {
         auto script = dir.path() / "browser";
-        std::ofstream(script) << (follows
+        std::ofstream(script) << (kind == Follows
                                       ? "#!/usr/bin/python3\n"
                                         "import sys, urllib.request\n"
                                         "urllib.request.urlopen(sys.argv[1], timeout=5).read()\n"
-                                      : "#!/bin/sh\nexit 0\n");
+                                  : kind == Idle ? "#!/bin/sh\nexit 0\n"
+                                                 : "#!/bin/sh\necho 'no browser' >&2\nexit 3\n");
         std::filesystem::permissions(script, std::filesystem::perms::owner_all);
         env.set("CORE_BROWSER", script.string());
     }
@@ -297,7 +299,7 @@ TEST(SignInWindow, TheChoiceFollowsTheServersOptions) {
 
 TEST(SignInWindow, BrowserSignInAndItsCancel) {
     {
-        Browser browser(true);
+        Browser browser(Browser::Follows);
         SignInWindow s;
         s.choose();
         ASSERT_TRUE(s.w->click("vstup-poskytovatel-0"));
@@ -305,7 +307,7 @@ TEST(SignInWindow, BrowserSignInAndItsCancel) {
         EXPECT_EQ(s.others(), std::vector<std::string>{"Jana Nováková | sevo"});
         soubory::sign_in::forget("sevo", s.server.base_url());
     }
-    Browser browser(false);
+    Browser browser(Browser::Idle);
     SignInWindow s;
     s.choose();
     ASSERT_TRUE(s.w->click("vstup-poskytovatel-0"));
@@ -328,6 +330,20 @@ TEST(SignInWindow, BrowserSignInAndItsCancel) {
     s.t.run_until([] { return false; }, 600ms);
     EXPECT_TRUE(s.at<vs::Step::Choose>());
     EXPECT_EQ(s.error(), "");
+}
+
+// A browser command that fails at once is an error shown at once, not a wait
+// for a browser that never comes.
+TEST(SignInWindow, ABrowserThatFailsToStartIsShownAtOnce) {
+    Browser browser(Browser::Fails);
+    SignInWindow s;
+    s.choose();
+    ASSERT_TRUE(s.w->click("vstup-poskytovatel-0"));
+    ASSERT_TRUE(s.t.run_until([&] { return !s.at<vs::Step::Browser>(); }, 5s))
+        << s.w->text("vstup-stav");
+    EXPECT_TRUE(s.at<vs::Step::Choose>());
+    EXPECT_EQ(s.w->text("vstup-chyba"), "Prohlížeč se nepodařilo otevřít.");
+    EXPECT_FALSE(s.view().cancel);
 }
 
 TEST(SignInWindow, ASecondTicketOpensNoSecondWindow) {

@@ -5,6 +5,7 @@
 #include "http.hpp"
 #include "sign_in_steps.hpp"
 #include "soubory/place.hpp"
+#include "jsonkit/nul.hpp"
 #include "jsonkit/read.hpp"
 #include "jsonkit/record.hpp"
 #include "jsonkit/write.hpp"
@@ -67,7 +68,9 @@ std::string words(const SignInError& e) {
 // --- reading the options ------------------------------------------------------
 
 core_base::Result<Options, std::string> read_options(std::string_view text) {
-    auto o = jsonkit::from_text<Options>(text);
+    std::string kept;
+    auto o = jsonkit::from_text<Options>(
+        jsonkit::drop_nul_escapes(text, kept) ? std::string_view(kept) : text);
     if (!o)
         return core_base::err(o.error().text());
     return std::move(o).value();
@@ -95,7 +98,7 @@ core_base::Result<jsonkit::Value, SignInError> post_json(http::Client& client, c
     if (status >= 200 && status <= 299) {
         if (answer->body_error)
             return core_base::err(SignInError::other(*answer->body_error));
-        auto v = jsonkit::parse(answer->body);
+        auto v = jsonkit::parse_without_nul(answer->body);
         if (!v)
             return core_base::err(SignInError::other(v.error().text()));
         return std::move(v).value();
@@ -106,7 +109,7 @@ core_base::Result<jsonkit::Value, SignInError> post_json(http::Client& client, c
         return core_base::err(SignInError::of(SignInError::Kind::TooManyAttempts));
     if (status == 423) {
         SignInError locked = SignInError::of(SignInError::Kind::Locked);
-        auto v = jsonkit::parse(answer->body);
+        auto v = jsonkit::parse_without_nul(answer->body);
         const jsonkit::Value* detail = v ? v->get("detail") : nullptr;
         if (detail && detail->is_string() && detail->get_string().rfind("locked until ", 0) == 0) {
             if (auto t = core_base::time::parse_rfc3339(
@@ -127,7 +130,7 @@ core_base::Result<std::string, SignInError> fetch_name(http::Client& client, con
     // The token was not accepted, whatever the body says.
     if (answer->status == 401)
         return core_base::err(SignInError::of(SignInError::Kind::Refused));
-    auto v = jsonkit::parse(answer->body_error ? std::string() : answer->body);
+    auto v = jsonkit::parse_without_nul(answer->body_error ? std::string() : answer->body);
     if (!v)
         return core_base::err(SignInError::other(v.error().text()));
     const jsonkit::Value* account = v->get("account");

@@ -187,6 +187,13 @@ TEST_F(SignIn, NamesComeFromTheServerRoot) {
     auto me = server.requests().back();
     EXPECT_EQ(me.path, "/api/me");
     EXPECT_EQ(me.header("authorization").value_or(""), "Bearer tok");
+
+    // The name becomes the window's title and the "who" of every address: a
+    // NUL escaped into it is dropped, not kept to cut the title short.
+    answer("GET", "/api/me", Response::json(200, "{\"account\":{\"name\":\"Ja\\u0000na\"}}"));
+    auto r = si::password(base(), "a", "b");
+    ASSERT_TRUE(r) << r.error();
+    EXPECT_EQ(std::get<si::SignInStep::Signed>(r->step).ticket.name, "Jana");
 }
 
 TEST_F(SignIn, SecondFactorTrimsTheCodeOnly) {

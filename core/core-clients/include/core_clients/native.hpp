@@ -38,9 +38,11 @@ struct Error {
 };
 
 // Starts the browser (the program in CORE_BROWSER, else xdg-open) with the
-// address as its only argument, without waiting for it. Only http and https
-// addresses are opened; anything else (an address beginning with "-" among
-// them) fails with NoBrowser, as does a program that cannot be started.
+// address as its only argument. It waits for the program only a moment: one
+// that ends unsuccessfully within it failed to open the page. Only http and
+// https addresses are opened; anything else (an address beginning with "-"
+// among them) fails with NoBrowser, as does a program that cannot be started
+// or fails at once.
 core_base::Result<void, Error> open_browser(const std::string& address);
 
 // 32 bytes of the system's cryptographic random source in base64url without

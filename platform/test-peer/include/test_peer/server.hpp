@@ -38,16 +38,20 @@ struct Response {
         NeverAnswer,  // read the request and stay silent until the server stops
         StallMidBody, // the head and half of the body, then silence until the server stops
         Drop,         // close the connection without answering
+        Drip,         // the whole answer one byte at a time, `drip` apart, until the server stops
     };
     int status = 200;
     std::vector<Header> headers;
     std::string body;
     Mode mode = Mode::Normal;
+    std::chrono::milliseconds drip{0};
 
     static Response text(int status, std::string body);
     static Response json(int status, std::string body);
     static Response redirect(int status, std::string location);
     static Response never();
+    // The answer of `answer`, a byte every `every`.
+    static Response dripping(Response answer, std::chrono::milliseconds every);
 };
 
 // One WebSocket frame as it travelled.

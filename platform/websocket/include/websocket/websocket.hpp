@@ -1,7 +1,8 @@
 #pragma once
 // A WebSocket client (RFC 6455) over a TCP socket, plain or with the TLS
-// set-up the caller gives. Reads return after a short time limit so the
-// caller can send between them.
+// set-up the caller gives. A read waits for a message up to a time limit, and
+// can also be woken through a descriptor of the caller's, so that a caller
+// with texts to send need not wake up on a timer to look for them.
 #include <chrono>
 #include <cstddef>
 #include <cstdint>
@@ -55,7 +56,8 @@ struct DialLimits {
 
 class Connection {
 public:
-    enum class Kind { Text, Binary, Ping, Pong, Close, TimedOut, Error };
+    // Woken: the caller's descriptor became readable before a message came.
+    enum class Kind { Text, Binary, Ping, Pong, Close, TimedOut, Woken, Error };
     struct Message {
         Kind kind = Kind::Error;
         std::string data; // the payload; for Error the reason
@@ -67,8 +69,15 @@ public:
 
     // The next whole message (fragments joined). Pings are answered and a
     // close is answered before they are returned. TimedOut after the read
-    // limit without a whole message; nothing read so far is lost.
+    // limit without a whole message; nothing read so far is lost. The end of
+    // the stream (the peer closed its socket, with or without TLS's close)
+    // is an Error at once.
     Message read();
+    // The same, waiting at most `limit` (a negative limit: as long as it
+    // takes), and returning Woken as soon as `wake` (a descriptor, -1 for
+    // none) is readable while no whole message is in; reading `wake` empty
+    // is the caller's business.
+    Message read(std::chrono::milliseconds limit, int wake = -1);
     bool send_text(std::string_view text);
     // Sends a close frame (once) and closes the socket.
     void close(std::uint16_t code = 1000);

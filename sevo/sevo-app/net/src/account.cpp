@@ -4,6 +4,7 @@
 #include "sevo_app/release.hpp"
 #include "sevo_app/net/decode.hpp"
 #include "jsonkit/read.hpp"
+#include "sevo_app/net/read.hpp"
 
 namespace sevo_app::net {
 
@@ -40,7 +41,7 @@ Outcome run(const Exchange& call, Request::LoadMe&) {
 Outcome run(const Exchange& call, Request::LoadBranding&) {
     Reply::Branding out;
     if (auto body = get(call.api, call.url("/core/branding"))) {
-        if (auto v = jsonkit::parse(*body)) {
+        if (auto v = parse_server(*body)) {
             const auto* branding = v->get("branding");
             const auto* logo = branding && branding->is_object() ? branding->get("logo") : nullptr;
             if (logo && logo->is_string())
@@ -52,7 +53,7 @@ Outcome run(const Exchange& call, Request::LoadBranding&) {
 
 Outcome run(const Exchange& call, Request::LoadUpdateRing&) {
     if (auto body = get(call.api, call.url("/core/updates/ring"))) {
-        if (auto v = jsonkit::parse(*body)) {
+        if (auto v = parse_server(*body)) {
             if (const auto* ring = v->get("ring"); ring && ring->is_string())
                 release::set_ring(ring->get_string());
         }

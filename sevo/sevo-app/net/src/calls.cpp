@@ -2,6 +2,7 @@
 #include "run.hpp"
 #include "sevo_app/net/decode.hpp"
 #include "jsonkit/read.hpp"
+#include "sevo_app/net/read.hpp"
 
 namespace sevo_app::net {
 
@@ -16,7 +17,7 @@ Reply::CallStarted call_answer_from_value(const jsonkit::Value& answer, std::str
 }
 
 std::optional<Reply::CallStarted> call_answer_from_text(std::string_view text) {
-    auto answer = jsonkit::parse(text);
+    auto answer = parse_server(text);
     if (!answer || !answer->is_object())
         return std::nullopt;
     const auto* url = answer->get("url");

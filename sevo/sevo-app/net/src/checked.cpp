@@ -4,6 +4,7 @@
 #include "core_clients/utf8.hpp"
 #include "sevo_app/net/transport.hpp"
 #include "jsonkit/read.hpp"
+#include "sevo_app/net/read.hpp"
 #include "jsonkit/write.hpp"
 
 namespace sevo_app::net {
@@ -19,7 +20,7 @@ CheckedReply post_checked(Api& api, const std::string& url, const jsonkit::Value
     if (reply->status >= 200 && reply->status <= 299)
         return {CheckedReply::Kind::Accepted, std::move(text), {}, {}};
 
-    if (auto parsed = jsonkit::parse(text); parsed.ok()) {
+    if (auto parsed = parse_server(text); parsed.ok()) {
         if (const auto* policy = parsed->get("policy"); policy && policy->is_string()) {
             const auto* why = parsed->get("why");
             return {CheckedReply::Kind::Refused,

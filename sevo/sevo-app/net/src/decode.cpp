@@ -1,6 +1,7 @@
 #include "sevo_app/net/decode.hpp"
 
 #include "records_tables.hpp"
+#include "sevo_app/net/read.hpp"
 
 namespace sevo_app::net {
 
@@ -12,7 +13,8 @@ namespace {
 
 // The one decoder of the family, for every reply type.
 template <class T> Decoded<T> decode_reply(std::string_view body) {
-    auto r = jsonkit::from_text<T>(body);
+    std::string kept;
+    auto r = jsonkit::from_text<T>(server_text(body, kept));
     if (!r)
         return core_base::err(unreadable(r.error()));
     return std::move(*r);

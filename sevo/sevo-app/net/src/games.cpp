@@ -2,6 +2,7 @@
 #include "run.hpp"
 #include "sevo_app/net/decode.hpp"
 #include "jsonkit/read.hpp"
+#include "sevo_app/net/read.hpp"
 
 namespace sevo_app::net {
 
@@ -22,7 +23,8 @@ Outcome games_card(const Exchange& call, const std::string& path, const jsonkit:
 Outcome run(const Exchange& call, Request::LoadGameKinds&) {
     Reply::GameKinds out;
     auto got = get(call.api, call.url("/api/games/kinds"));
-    auto list = got ? jsonkit::parse(*got) : core_base::Result<jsonkit::Value, jsonkit::Error>(nullptr);
+    auto list =
+        got ? parse_server(*got) : core_base::Result<jsonkit::Value, jsonkit::Error>(nullptr);
     if (list && list->is_array()) {
         for (const auto& e : list->get_array()) {
             const auto* kind = e.is_object() ? e.get("kind") : nullptr;

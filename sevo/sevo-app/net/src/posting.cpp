@@ -5,6 +5,7 @@
 #include "sevo_app/net/worker.hpp"
 #include "run.hpp"
 #include "jsonkit/read.hpp"
+#include "sevo_app/net/read.hpp"
 
 namespace sevo_app::net {
 
@@ -102,7 +103,7 @@ Outcome run(const Exchange& call, Request::StartThreadWithFiles& r) {
                           jsonkit::Object{{"title", title}, {"body", nullptr}});
     if (!sent)
         return Outcome::failed(std::move(sent).error());
-    auto answer = jsonkit::parse(*sent);
+    auto answer = parse_server(*sent);
     std::optional<std::int64_t> thread = answer ? integer_member(*answer, "id") : std::nullopt;
     if (!thread)
         return Outcome::failed("server neřekl, kam soubor patří");
@@ -121,7 +122,7 @@ Outcome run(const Exchange& call, Request::SendMessage& r) {
                      posting_message_body(r.body, r.reply_to, r.priority, r.consent, r.mentions));
     switch (reply.kind) {
     case CheckedReply::Kind::Accepted: {
-        auto answer = jsonkit::parse(reply.text);
+        auto answer = parse_server(reply.text);
         if (answer) {
             if (const auto* said = answer->get("said"); said && said->is_string())
                 return Outcome::of(Reply::Notice{said->get_string()});

@@ -1,9 +1,18 @@
 #include "sevo_app/net/read.hpp"
 
+#include "jsonkit/nul.hpp"
 #include "read_helpers.hpp"
 #include "records_tables.hpp"
 
 namespace sevo_app::net {
+
+std::string_view server_text(std::string_view text, std::string& kept) {
+    return jsonkit::drop_nul_escapes(text, kept) ? std::string_view(kept) : text;
+}
+
+Read<jsonkit::Value> parse_server(std::string_view text) {
+    return jsonkit::parse_without_nul(text);
+}
 
 Read<Who> read_who(jsonkit::Reader& r) {
     return text<Who>(r);

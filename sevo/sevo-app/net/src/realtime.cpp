@@ -1,5 +1,10 @@
 #include "sevo_app/net/realtime.hpp"
 
+#include <sys/eventfd.h>
+#include <unistd.h>
+
+#include <deque>
+#include <mutex>
 #include <thread>
 
 #include "core_base/build.hpp"
@@ -31,6 +36,97 @@ std::string replace_first(std::string s, const std::string& from, const std::str
     return s;
 }
 
+// The texts for the server, moved off the outgoing queue by a thread of their
+// own that sleeps on it and rings a descriptor the reader waits on beside its
+// socket: the reader wakes for a text at once, and not at all while nothing
+// happens. Without that thread the reader looks at the queue every 120 ms.
+class Outbox {
+public:
+    explicit Outbox(OutgoingQueue& queue) : queue_(queue) {
+        bell_ = ::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
+        if (bell_ < 0)
+            return;
+        auto started = core_base::thread::try_spawn("sevo-ws-out", [this] { relay(); });
+        if (started) {
+            relay_ = std::move(*started);
+        } else {
+            ::close(bell_);
+            bell_ = -1;
+        }
+    }
+    // The worker is ending: so does its queue (the UI's sends are dropped).
+    ~Outbox() {
+        queue_.close();
+        if (relay_.joinable())
+            relay_.join();
+        if (bell_ >= 0)
+            ::close(bell_);
+    }
+    Outbox(const Outbox&) = delete;
+    Outbox& operator=(const Outbox&) = delete;
+
+    int bell() const { return bell_; }
+    // How long a read may wait for the server: without the relay, until the
+    // next look at the queue; never while texts wait.
+    std::chrono::milliseconds read_limit() {
+        using namespace std::chrono_literals;
+        if (bell_ < 0)
+            return queue_.size() > 0 ? 0ms : 120ms;
+        std::lock_guard lock(mu_);
+        return texts_.empty() ? -1ms : 0ms;
+    }
+    // Quiets the bell; the texts that made it ring are taken after this.
+    void hush() {
+        std::uint64_t rung;
+        if (bell_ >= 0)
+            (void)!::read(bell_, &rung, sizeof rung);
+    }
+    std::optional<std::string> next() {
+        if (bell_ < 0)
+            return queue_.try_recv();
+        std::lock_guard lock(mu_);
+        if (texts_.empty())
+            return std::nullopt;
+        std::string text = std::move(texts_.front());
+        texts_.pop_front();
+        return text;
+    }
+    // The sending side has closed the queue: the window has gone.
+    bool closed() {
+        if (bell_ < 0)
+            return queue_.closed();
+        std::lock_guard lock(mu_);
+        return closed_;
+    }
+
+private:
+    void relay() {
+        while (auto text = queue_.recv()) {
+            {
+                std::lock_guard lock(mu_);
+                texts_.push_back(std::move(*text));
+            }
+            ring();
+        }
+        {
+            std::lock_guard lock(mu_);
+            closed_ = true;
+        }
+        ring();
+    }
+    void ring() {
+        const std::uint64_t one = 1;
+        (void)!::write(bell_, &one, sizeof one);
+    }
+
+    OutgoingQueue& queue_;
+    int bell_ = -1;
+    std::thread relay_;
+    std::mutex mu_;
+    std::deque<std::string> texts_;
+    bool closed_ = false;
+};
+
 } // namespace
 
 std::string live_address(const std::string& server, const std::string& who) {
@@ -58,7 +154,8 @@ live_headers(const std::string& address, const std::optional<std::string>& token
 }
 
 std::optional<Reply> decode_live(std::string_view text) {
-    jsonkit::Reader r(text);
+    std::string kept;
+    jsonkit::Reader r(server_text(text, kept));
     auto event = read_live(r);
     // One event, and only white space after it.
     if (!event || !jsonkit::end_of_text(r))
@@ -75,6 +172,7 @@ void run_live(const std::string& server, const std::string& who,
     auto longer = [](std::chrono::nanoseconds w) { return std::min(w * 2, kLongestWait); };
 
     const std::string address = live_address(server, who);
+    Outbox outbox(outgoing);
     std::chrono::nanoseconds wait = kFirstWait;
     for (;;) {
         auto opening = opening_request(address);
@@ -98,7 +196,9 @@ void run_live(const std::string& server, const std::string& who,
 
         bool delivering = true;
         for (bool open = true; open;) {
-            auto m = conn.read();
+            // Blocks until the server sends something (its keep-alive pings
+            // included), the socket ends or a text is queued.
+            auto m = conn.read(outbox.read_limit(), outbox.bell());
             switch (m.kind) {
             case WsConnection::Kind::Text:
                 if (auto event = decode_live(m.data)) {
@@ -111,17 +211,18 @@ void run_live(const std::string& server, const std::string& who,
                 open = false;
                 break;
             default:
-                break; // binary, ping, pong, nothing in time
+                break; // binary, ping, pong, a text queued, nothing in time
             }
+            outbox.hush();
             while (open) {
-                auto text = outgoing.try_recv();
+                auto text = outbox.next();
                 if (!text)
                     break;
                 if (!conn.send_text(*text))
                     open = false;
             }
             // The window that owned the queues has gone: let the connection go.
-            if (outgoing.closed() || replies.closed())
+            if (outbox.closed() || replies.closed())
                 delivering = false, open = false;
         }
         if (!delivering) {

@@ -1,6 +1,7 @@
 // The call server's messages: the tagged union and its cases, and the peers
 // they name.
 #include "records.hpp"
+#include "sevo_app/net/read.hpp"
 #include "sevo_app/net/server_msg.hpp"
 
 // --- peers --------------------------------------------------------------------------------------
@@ -58,7 +59,8 @@ core_base::Result<std::size_t, jsonkit::Error> read_server_msg_tag(jsonkit::Read
 }
 
 core_base::Result<ServerMsg, jsonkit::Error> read_server_msg(std::string_view text) {
-    return jsonkit::from_text<ServerMsg>(text);
+    std::string kept;
+    return jsonkit::from_text<ServerMsg>(server_text(text, kept));
 }
 
 core_base::Result<PeerInfo, jsonkit::Error> read_peer_info(const jsonkit::Value& v) {

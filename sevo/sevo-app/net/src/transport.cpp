@@ -36,8 +36,10 @@ bool is_header(const std::string& name, const char* want) {
 
 struct Api::Agent {
     explicit Agent(Limits limits)
-        : client(soubory::tls::sign_in_tls_config(), ::http::Limits{limits.connect, limits.stall}) {
+        : limits(limits),
+          client(soubory::tls::sign_in_tls_config(), ::http::Limits{limits.connect, limits.stall}) {
     }
+    Limits limits;
     ::http::Client client;
 };
 
@@ -64,8 +66,10 @@ HttpError from_failure(::http::Failure f) {
 }
 
 core_base::Result<Received, HttpError> perform(Api::Agent& a, const Outgoing& req, bool send_auth,
-                                               std::size_t body_limit, std::string& location) {
-    ::http::Request out{req.method, req.url, {}, req.body, body_limit, {}};
+                                               std::size_t body_limit,
+                                               std::chrono::milliseconds time_limit,
+                                               std::string& location) {
+    ::http::Request out{req.method, req.url, {}, req.body, body_limit, time_limit};
     out.headers.reserve(req.headers.size());
     for (const auto& hdr : req.headers)
         if (send_auth || !is_header(hdr.first, "authorization"))
@@ -122,12 +126,20 @@ core_base::Result<Received, HttpError> send(Api& api, Outgoing req, std::size_t 
             HttpError{"credentials are not sent over plain http to " + first->host, std::nullopt});
 
     Api::Agent& a = api.agent();
+    // One deadline for the whole request, its redirects included.
+    const bool file = body_limit > kTextLimit || req.body.size() > kPictureLimit;
+    const auto deadline =
+        std::chrono::steady_clock::now() + (file ? a.limits.transfer : a.limits.whole);
     for (int hop = 0;; ++hop) {
         auto here = ::http::url::parse(req.url);
         bool same_origin = here && here->scheme == first->scheme && here->host == first->host &&
                            here->port == first->port;
+        const auto left = std::chrono::ceil<std::chrono::milliseconds>(
+            deadline - std::chrono::steady_clock::now());
+        if (left.count() <= 0)
+            return core_base::err(HttpError{"the request ran out of time", std::nullopt});
         std::string next;
-        SEVO_TRY(Received reply, perform(a, req, same_origin, body_limit, next));
+        SEVO_TRY(Received reply, perform(a, req, same_origin, body_limit, left, next));
         bool redirect = redirects == Redirects::Follow && reply.status >= 300 &&
                         reply.status < 400 && !next.empty() && !reply.body_error;
         if (!redirect)

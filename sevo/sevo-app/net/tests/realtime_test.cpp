@@ -1,8 +1,13 @@
 // The realtime connection loop against the loopback WebSocket, with a clock
 // driven by the test so that the reconnect waits take no time.
+#include <filesystem>
+#include <fstream>
 #include <future>
 #include <mutex>
 #include <thread>
+
+#include "core_base/thread.hpp"
+#include "soubory/tls_testing.hpp"
 
 #include "support.hpp"
 #include "sevo_app/net/realtime.hpp"
@@ -188,6 +193,103 @@ TEST(RunLive, EventsAreDeliveredAndTypingNoticesGoOut) {
     auto down = replies->recv_for(3s);
     ASSERT_TRUE(down && down->as<Reply::Connection>());
     EXPECT_FALSE(down->as<Reply::Connection>()->up);
+}
+
+// The server's socket ends without a close frame, over plain TCP and over
+// TLS: the connection is over at once, and the worker dials again after its
+// first wait.
+TEST(RunLive, AServerThatClosesItsSocketIsLeftAtOnceAndDialledAgain) {
+    auto ca = test_peer::TestCa::make();
+    soubory::tls::testing::trust_for_tests(ca.cert_pem);
+    for (bool tls : {false, true}) {
+        test_peer::Server::Options options;
+        if (tls)
+            options.tls = ca.issue({"localhost"});
+        test_peer::Server server(options);
+        std::atomic<int> sessions{0};
+        server.on_websocket("/ws", [&](const Request&, WebSocket& ws) {
+            if (++sessions == 1) {
+                std::this_thread::sleep_for(300ms);
+                ws.drop();
+                return;
+            }
+            ws.recv(2s);
+        });
+        auto replies = net::ReplyChannel::unbounded();
+        auto outgoing = net::OutgoingQueue::unbounded();
+        std::thread loop(
+            [&] { net::run_live(server.base_url(), "u", std::nullopt, *outgoing, *replies); });
+        auto notice = [&](std::chrono::milliseconds within) -> std::optional<bool> {
+            auto r = replies->recv_for(within);
+            if (!r || !r->as<Reply::Connection>())
+                return std::nullopt;
+            return r->as<Reply::Connection>()->up;
+        };
+        EXPECT_EQ(notice(3s), true) << tls;
+        const auto up = std::chrono::steady_clock::now();
+        EXPECT_EQ(notice(3s), false) << tls;
+        EXPECT_LT(std::chrono::steady_clock::now() - up, 1500ms) << "the end went unnoticed";
+        EXPECT_EQ(notice(3s), true) << "no second connection";
+        replies->close();
+        outgoing->close();
+        loop.join();
+        EXPECT_EQ(sessions.load(), 2) << tls;
+    }
+    soubory::tls::testing::trust_for_tests("");
+}
+
+// The context switches of the thread of that name so far (the kernel's
+// counts), or -1 when there is none.
+long switches_of(const std::string& name) {
+    for (const auto& task : std::filesystem::directory_iterator("/proc/self/task")) {
+        std::string comm;
+        std::getline(std::ifstream(task.path() / "comm"), comm);
+        if (comm != name)
+            continue;
+        std::ifstream status(task.path() / "status");
+        long total = 0;
+        for (std::string line; std::getline(status, line);)
+            if (line.starts_with("voluntary_ctxt_switches:") ||
+                line.starts_with("nonvoluntary_ctxt_switches:"))
+                total += std::stol(line.substr(line.find(':') + 1));
+        return total;
+    }
+    return -1;
+}
+
+// An open connection with nothing to carry lets its reader sleep: it wakes
+// for what the server sends and for a text to send, not on a timer.
+TEST(RunLive, AnIdleConnectionDoesNotWakeItsReader) {
+    test_peer::Server server;
+    std::promise<std::string> typed;
+    std::atomic<bool> done{false};
+    server.on_websocket("/ws", [&](const Request&, WebSocket& ws) {
+        while (!done) {
+            if (auto f = ws.recv(100ms); f && f->opcode == 1)
+                typed.set_value(f->payload);
+        }
+    });
+    auto replies = net::ReplyChannel::unbounded();
+    auto outgoing = net::OutgoingQueue::unbounded();
+    std::thread loop = core_base::thread::spawn("sevo-ws", [&] {
+        net::run_live(server.base_url(), "u", std::nullopt, *outgoing, *replies);
+    });
+    auto up = replies->recv_for(3s);
+    ASSERT_TRUE(up && up->as<Reply::Connection>() && up->as<Reply::Connection>()->up);
+    std::this_thread::sleep_for(200ms);
+    const long before = switches_of("sevo-ws");
+    std::this_thread::sleep_for(3s);
+    const long after = switches_of("sevo-ws");
+    ASSERT_GE(before, 0);
+    EXPECT_LE(after - before, 3) << "the reader woke while nothing happened";
+
+    outgoing->send("{\"t\":\"typing\",\"thread\":5}");
+    auto text = typed.get_future();
+    ASSERT_EQ(text.wait_for(2s), std::future_status::ready);
+    EXPECT_EQ(text.get(), "{\"t\":\"typing\",\"thread\":5}");
+    done = true;
+    outgoing->close();
+    loop.join();
 }
 
 TEST(RunLive, AnUnusableAddressIsReportedOnceAndEndsTheWorker) {

@@ -5,6 +5,8 @@
 
 #include "core_base/thread.hpp"
 #include "support.hpp"
+#include "sevo_app/net/decode.hpp"
+#include "sevo_app/net/realtime.hpp"
 #include "sevo_app/net/worker.hpp"
 #include "test_peer/server.hpp"
 
@@ -22,9 +24,9 @@ protected:
     std::shared_ptr<net::ReplyChannel> replies = net::ReplyChannel::unbounded();
     std::thread worker;
 
-    void start() {
-        worker = core_base::thread::spawn("sevo-http", [this] {
-            net::http_thread(server.base_url(), "jan", std::string("t"), queue, replies);
+    void start(net::Limits limits = {}) {
+        worker = core_base::thread::spawn("sevo-http", [this, limits] {
+            net::http_thread(server.base_url(), "jan", std::string("t"), queue, replies, limits);
         });
     }
     void TearDown() override {
@@ -92,6 +94,34 @@ TEST_F(Worker, AnUndeliverableReplyEndsTheWorkerButAFailureDoesNot) {
     start();
     worker.join(); // ends although the queue stays open
     EXPECT_EQ(server.requests().size(), 2u);
+}
+
+// A reply that comes a byte a second ends at the request's deadline as a
+// failed request, and the request queued after it is answered meanwhile.
+TEST_F(Worker, ADrippingReplyEndsAtItsDeadlineAndHoldsNoOneBehindIt) {
+    server.on("GET", "/api/me", [](const test_peer::Request&) {
+        return Response::dripping(Response::json(200, "{\"id\":1,\"domains\":[]}"), 1s);
+    });
+    server.on("GET", "/core/branding", [](const test_peer::Request&) {
+        return Response::json(200, "{\"branding\":{\"logo\":\"L\"}}");
+    });
+    net::Limits limits;
+    limits.whole = 3s;
+    limits.hold = 200ms;
+    start(limits);
+    const auto queued = std::chrono::steady_clock::now();
+    net::send_request(*queue, net::Request::LoadMe{});
+    net::send_request(*queue, net::Request::LoadBranding{});
+
+    auto first = replies->recv_for(2s);
+    ASSERT_TRUE(first && first->as<Reply::Branding>()) << "the second request waits";
+    EXPECT_EQ(first->as<Reply::Branding>()->logo, "L");
+    auto second = replies->recv_for(10s);
+    const auto took = std::chrono::steady_clock::now() - queued;
+    ASSERT_TRUE(second && second->as<Reply::Failed>());
+    EXPECT_EQ(second->as<Reply::Failed>()->text, net::kNoAnswer);
+    EXPECT_GE(took, 3s);
+    EXPECT_LT(took, 8s);
 }
 
 // One posting kind: what reached the server and what came back.
@@ -238,6 +268,31 @@ TEST_F(Posting, StartThreadWithFilesTitlesAndUploads) {
     auto partial = run(net::Request::StartThreadWithFiles{2, "", {file, second}});
     EXPECT_EQ(partial.failure, "Moc velké");
     EXPECT_EQ(server.requests().size(), 2u); // the second file is not sent
+}
+
+// A NUL that the server escapes into a text is dropped where its JSON is
+// read: it neither cuts a shown name short nor goes out again as %00.
+TEST_F(Posting, ServerTextsLoseTheirNulCharacters) {
+    auto people = net::decode_people(
+        R"([{"id":1,"name":"Ja\u0000na","status":"","label":"","note":"","is_bot":false},)"
+        R"({"id":2,"name":"a\\u0000","status":"","label":"","note":"","is_bot":false}])");
+    ASSERT_TRUE(people) << people.error();
+    EXPECT_EQ((*people)[0].name, "Jana");
+    EXPECT_EQ((*people)[1].name, "a\\u0000") << "an escaped backslash and then text";
+
+    auto typing = net::decode_live(R"({"t":"typing","thread":5,"who":[1,"Ja\u0000na"]})");
+    ASSERT_TRUE(typing && typing->as<Reply::Live>());
+    EXPECT_EQ(std::get<net::live::Typing>(typing->as<Reply::Live>()->event).who.name, "Jana");
+
+    auto drive = net::decode_drive(
+        R"({"folder":"f","top":"t","path":[],"items":[["d\u00001",false,"x"]],"alarm":null})");
+    ASSERT_TRUE(drive) << drive.error();
+    server.otherwise([](const test_peer::Request&) { return Response::json(200, "{}"); });
+    (void)run(net::Request::TrashItem{net::DrivePlace::own(), "f", drive->items.at(0).id});
+    ASSERT_FALSE(server.requests().empty());
+    EXPECT_EQ(server.requests()[0].path, "/api/spaces/me/drive/items/d1/trash");
+    for (const auto& r : server.requests())
+        EXPECT_EQ(r.target.find("%00"), std::string::npos) << r.target;
 }
 
 TEST_F(Posting, CreateThreadTakesOnlyAnIntegerId) {

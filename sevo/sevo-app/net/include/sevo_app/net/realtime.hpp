@@ -2,7 +2,8 @@
 // The realtime connection on "sevo-ws": one WebSocket to the server that is
 // kept open for as long as the worker lives, its events posted on the reply
 // channel, texts from the UI sent out, and reconnects after 0.4 s doubling
-// up to 5 s.
+// up to 5 s. The reader sleeps until the server sends something, the socket
+// ends (noticed at once) or the UI queues a text.
 #include <chrono>
 #include <functional>
 #include <memory>
@@ -41,7 +42,8 @@ struct LiveOptions {
 };
 
 // The connection loop; returns when the address is unusable (after posting
-// Reply::Failed) or when the UI side no longer takes replies.
+// Reply::Failed) or when the UI side no longer takes replies or texts, and
+// closes the outgoing queue as it returns.
 void run_live(const std::string& server, const std::string& who,
               const std::optional<std::string>& token, OutgoingQueue& outgoing,
               ReplyChannel& replies, LiveOptions options = {});

@@ -26,13 +26,26 @@ inline constexpr std::size_t kUploadLimit = 33'554'432;   // uploaded files
 inline constexpr const char* kNoAnswer = "server neodpovídá";
 inline constexpr const char* kRefused = "server požadavek odmítl";
 
+// The whole of one exchange, however slowly its bytes come: a JSON request,
+// and a file going up or down (up to 64 MiB, which needs longer on a slow
+// line).
+inline constexpr std::chrono::seconds kRequestDeadline{60};
+inline constexpr std::chrono::minutes kTransferDeadline{10};
+
 // Time limits of the agent. A server that accepts a connection and then
-// stays silent must not hold the worker, and the requests queued behind it,
-// for ever.
+// stays silent, or sends a byte now and then, must not hold the worker, and
+// the requests queued behind it, for ever.
 struct Limits {
     std::chrono::milliseconds connect{15'000};
     // A transfer that moves no byte for this long is abandoned.
     std::chrono::milliseconds stall{30'000};
+    // Every exchange ends by its deadline: `whole` for JSON requests,
+    // `transfer` for a request that sends a file or may receive one.
+    std::chrono::milliseconds whole{kRequestDeadline};
+    std::chrono::milliseconds transfer{kTransferDeadline};
+    // How long the worker waits for one request before the requests queued
+    // behind it start beside it.
+    std::chrono::milliseconds hold{2'000};
 };
 
 // The worker's HTTP agent (connections kept alive and reused) and the

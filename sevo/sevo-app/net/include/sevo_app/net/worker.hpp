@@ -1,7 +1,9 @@
 #pragma once
-// The request queue and the HTTP worker "sevo-http": requests run one at a
-// time in queue order, each reply (or failure text) goes on the reply channel
-// in the same order, and nothing is retried.
+// The request queue and the HTTP worker "sevo-http": requests run in queue
+// order, each reply (or failure text) goes on the reply channel in the same
+// order, and nothing is retried. A request that is still running after the
+// hold time of the limits no longer holds the ones behind it: they start
+// beside it, and its reply comes when it ends.
 #include <memory>
 #include <optional>
 #include <string>
@@ -18,8 +20,8 @@ void send_request(RequestQueue& queue, Request request);
 // Runs one request to its end on the calling thread.
 Outcome run_request(Api& api, const std::string& server, const std::string& who, Request request);
 
-// The worker's body: returns when the queue is closed and drained, or when a
-// reply cannot be delivered.
+// The worker's body: returns when the queue is closed and drained and every
+// request has ended, or when a reply cannot be delivered.
 void http_thread(std::string server, std::string who, std::optional<std::string> token,
                  std::shared_ptr<RequestQueue> queue, std::shared_ptr<ReplyChannel> replies,
                  Limits limits = {});
