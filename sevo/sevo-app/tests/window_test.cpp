@@ -188,6 +188,23 @@ bool screenshot(const VirtualDisplay& d, const fs::path& png) {
     return ok;
 }
 
+// The program with a sign-in to `server` stored, so that it opens the main
+// window at once, on a display of its own.
+struct SignedInProgram {
+    test_peer::TempDir home;
+    VirtualDisplay display;
+    std::optional<Program> program;
+    std::string main_window; // empty when it did not show
+    SignedInProgram(test_team::TeamServer& server, const char* folder) : home(folder) {
+        soubory::sign_in::save("sevo", server.base_url(),
+                               {server.issue_ticket(), server.options().account.name});
+        if (display.pid <= 0)
+            return;
+        program.emplace(display, home.path(), server.base_url());
+        main_window = find_window(display, "^Jana", 20s);
+    }
+};
+
 // The smallest size a window asks the window manager for; (0, 0) without one.
 std::pair<int, int> min_size(const VirtualDisplay& d, const std::string& window) {
     Display* x = XOpenDisplay(d.name.c_str());
@@ -317,15 +334,11 @@ TEST(RealWindow, KeysWorkAfterTheFinderKeyAndClosingTheOnlyWindowEndsTheProgram)
         if (!installed(p))
             GTEST_SKIP() << p << " is not installed (scripts/setup installs it)";
     test_team::TeamServer server;
-    soubory::sign_in::save("sevo", server.base_url(),
-                           {server.issue_ticket(), server.options().account.name});
-    test_peer::TempDir home("sevo-close");
-    VirtualDisplay display;
-    ASSERT_GT(display.pid, 0) << "no virtual display";
-
-    Program sevo(display, home.path(), server.base_url());
-    const std::string main_window = find_window(display, "^Jana", 20s);
-    ASSERT_FALSE(main_window.empty()) << "the main window did not open";
+    SignedInProgram sevo(server, "sevo-close");
+    ASSERT_GT(sevo.display.pid, 0) << "no virtual display";
+    ASSERT_FALSE(sevo.main_window.empty()) << "the main window did not open";
+    const VirtualDisplay& display = sevo.display;
+    const std::string& main_window = sevo.main_window;
     const gui::Size least = sevo_app::ui::main_window_min_size();
     const auto [w, h] = min_size(display, main_window);
     EXPECT_GE(w, int(least.width));
@@ -342,10 +355,10 @@ TEST(RealWindow, KeysWorkAfterTheFinderKeyAndClosingTheOnlyWindowEndsTheProgram)
     EXPECT_GT(server.requests_to("/api/me").size(), asked) << "Ctrl+R reaches the server";
 
     on_display(display, "xdotool key ctrl+w");
-    EXPECT_EQ(sevo.wait(15s), 0) << "the program ends with its last window";
+    EXPECT_EQ(sevo.program->wait(15s), 0) << "the program ends with its last window";
     bool kept = false;
     std::error_code error;
-    for (const auto& e : fs::recursive_directory_iterator(home.path() / "config", error))
+    for (const auto& e : fs::recursive_directory_iterator(sevo.home.path() / "config", error))
         kept = kept || e.path().filename().string().rfind("window-", 0) == 0;
     EXPECT_TRUE(kept) << "the window's preferences are written on the way out";
 }
@@ -397,16 +410,11 @@ TEST(RealWindow, ThreadNotificationClickBringsTheWindowForwardAndOpensTheThread)
       "teams":[{"id":30,"name":"Vývoj","role":"owner"}],
       "spaces":[{"id":7,"name":"Obecné","kind":"channel","general":true,"team":30}]}])";
     test_team::TeamServer server(options);
-    // A stored sign-in: the program opens the main window at once.
-    soubory::sign_in::save("sevo", server.base_url(),
-                           {server.issue_ticket(), options.account.name});
-    test_peer::TempDir home("sevo-notice");
-    VirtualDisplay display;
-    ASSERT_GT(display.pid, 0) << "no virtual display";
-
-    Program sevo(display, home.path(), server.base_url());
-    const std::string main_window = find_window(display, "^Jana", 20s);
-    ASSERT_FALSE(main_window.empty()) << "the main window did not open";
+    SignedInProgram sevo(server, "sevo-notice");
+    ASSERT_GT(sevo.display.pid, 0) << "no virtual display";
+    ASSERT_FALSE(sevo.main_window.empty()) << "the main window did not open";
+    const VirtualDisplay& display = sevo.display;
+    const std::string& main_window = sevo.main_window;
     ASSERT_TRUE(soon([&] { return server.live_sockets() == 1; })) << "the realtime socket opens";
 
     unfocus(display);
@@ -440,7 +448,7 @@ TEST(RealWindow, ThreadNotificationClickBringsTheWindowForwardAndOpensTheThread)
     EXPECT_GT(fs::file_size(png), 1000u);
 
     on_display(display, "xdotool key --window " + main_window + " ctrl+q");
-    if (sevo.wait(10s) == -1)
+    if (sevo.program->wait(10s) == -1)
         ADD_FAILURE() << "the program did not quit";
 }
 
