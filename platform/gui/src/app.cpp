@@ -546,14 +546,16 @@ void App::close_window(WindowId id) {
     auto it = windows_.find(id);
     if (it == windows_.end())
         return;
+    // The quit hooks run before the last window goes: they still see it
+    // (and keep, say, its place and size).
+    if (quit_on_last_window_ && windows_.size() == 1)
+        quit();
     auto window = std::move(it->second);
     windows_.erase(it);
     activation_listeners_.erase(id);
     // Destroy after the current effects: handlers may still hold the window.
     auto shared = std::shared_ptr<Window>(std::move(window));
     defer([shared](App &) {});
-    if (quit_on_last_window_ && windows_.empty())
-        quit();
 }
 
 void App::refresh() {

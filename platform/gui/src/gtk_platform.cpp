@@ -9,6 +9,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <cmath>
 #include <cstring>
 #include <mutex>
 
@@ -205,6 +206,13 @@ public:
     void start_window_move() override;
     void close() override {}
     GtkWindow *gtk_window() const { return win_; }
+    // The drawing area's size request is the window's minimum content size,
+    // which GTK hands on to the window manager.
+    void set_min_size(std::optional<Size> size) {
+        if (size)
+            gtk_widget_set_size_request(area_, int(std::ceil(size->width)),
+                                        int(std::ceil(size->height)));
+    }
     GtkWidget *area() const { return area_; }
 
 private:
@@ -655,6 +663,7 @@ GtkWin::GtkWin(GtkPlatform &platform, Window &window, const WindowOptions &optio
     gtk_widget_set_focusable(area_, TRUE);
     gtk_widget_set_hexpand(area_, TRUE);
     gtk_widget_set_vexpand(area_, TRUE);
+    set_min_size(options.min_size);
     gtk_drawing_area_set_draw_func(GTK_DRAWING_AREA(area_), &GtkWin::on_draw, this, nullptr);
     gtk_window_set_child(win_, area_);
 

@@ -409,6 +409,27 @@ TEST(Windows, UpdatesFailForClosedWindowsAndWhileQuitting) {
     EXPECT_EQ(quitting.error().text(), "app is quitting");
 }
 
+TEST(Windows, ClosingTheLastWindowQuitsWhileTheQuitHooksStillSeeIt) {
+    TestApp t;
+    App &app = t.app();
+    app.set_quit_on_last_window_closed(true);
+    auto c = app.new_entity<Counter>([](Context<Counter> &) { return Counter{}; });
+    auto open = [&] {
+        return t.open_window<CounterView>(
+            {100, 50}, [&](Window &, Context<CounterView> &) { return CounterView{c}; });
+    };
+    auto first = open();
+    auto last = open();
+    std::vector<std::size_t> open_at_quit;
+    app.on_quit([&](App &a) { open_at_quit.push_back(a.windows().size()); });
+    app.close_window(first.id());
+    EXPECT_FALSE(t.platform().quit_requested);
+    app.close_window(last.id());
+    EXPECT_TRUE(t.platform().quit_requested);
+    EXPECT_EQ(open_at_quit, (std::vector<std::size_t>{1}));
+    EXPECT_TRUE(app.windows().empty());
+}
+
 TEST(Windows, ScaleClipboardPromptsAndUrlsGoThroughThePlatform) {
     TestApp t;
     App &app = t.app();

@@ -3,6 +3,8 @@
 
 #include "sevo_app/actions.hpp"
 #include "sevo_app/macos/notices.hpp"
+#include "sevo_app/ui/state/sevo.hpp"
+#include "sevo_app/ui/window/drawn.hpp"
 #include "sevo_app/ui/window/front.hpp"
 
 #include "core_base/build.hpp"
@@ -62,15 +64,14 @@ void about(gui::App& app) {
     });
 }
 
-// Closes the active window unless it is the main window, which hides the
-// application instead. An open dialog (the About dialog) closes first, as a
-// panel of its own would.
+// Closes the active window, the main window too: with no dock and no tray
+// icon to bring a hidden application back, closing the last window ends the
+// program. An open dialog (the About dialog) closes first, as a panel of
+// its own would.
 void close_window(gui::App& app) {
     auto active = app.active_window();
-    if (!active) {
-        hide(app);
+    if (!active)
         return;
-    }
     bool closed_dialog = false;
     (void)app.update_window(*active, [&](gui::Window& w, gui::App& a) {
         if (kit::dialog_count(w, a) > 0) {
@@ -78,14 +79,8 @@ void close_window(gui::App& app) {
             closed_dialog = true;
         }
     });
-    if (closed_dialog)
-        return;
-    auto main = ui::remembered_main_window();
-    if (!main || *main == *active) {
-        hide(app);
-        return;
-    }
-    app.close_window(*active);
+    if (!closed_dialog)
+        app.close_window(*active);
 }
 
 void build_menu(const macos::Menu& menu, kit::PopupMenu& popup, gui::App& app) {
@@ -129,18 +124,16 @@ namespace macos {
 
 std::vector<Menu> menu_bar_menus() {
     using namespace sevo_app::sevo;
-    const bool unavailable = true; // no such thing on this desktop
+    using ui::OverlayKind;
+    // The system services and the other applications are the desktop's
+    // business here: the app menu has no entries for them.
     return {
         {"sevo",
          {item<mac::About>("O aplikaci sevo"),
           separator(),
-          item<OpenSettings>("Nastavení…"),
-          separator(),
-          {MenuEntry::Kind::Action, "Služby", nullptr, unavailable},
+          item<OpenSettings>("Nastavení…", !ui::draws_overlay(OverlayKind::Settings)),
           separator(),
           item<mac::Hide>("Skrýt sevo"),
-          item<mac::HideOthers>("Skrýt ostatní", unavailable),
-          item<mac::ShowAll>("Zobrazit vše", unavailable),
           separator(),
           item<mac::Quit>("Ukončit sevo")}},
         {"Soubor",
@@ -152,9 +145,9 @@ std::vector<Menu> menu_bar_menus() {
           item<FocusFinder>("Hledat")}},
         {"Zobrazení",
          {item<GoBack>("Zpět"), item<GoForward>("Vpřed"), item<Refresh>("Obnovit"), separator(),
-          item<Palette>("Příkazy"), separator(), item<ZoomIn>("Přiblížit"),
-          item<ZoomOut>("Oddálit"), item<ZoomReset>("Skutečná velikost"), separator(),
-          item<mac::Fullscreen>("Celá obrazovka")}},
+          item<Palette>("Příkazy", !ui::draws_overlay(OverlayKind::Palette)), separator(),
+          item<ZoomIn>("Přiblížit"), item<ZoomOut>("Oddálit"), item<ZoomReset>("Skutečná velikost"),
+          separator(), item<mac::Fullscreen>("Celá obrazovka")}},
         {"Okno",
          {item<mac::Minimize>("Minimalizovat"),
           item<mac::Zoom>("Zvětšit"),
@@ -162,7 +155,8 @@ std::vector<Menu> menu_bar_menus() {
           item<mac::BringAllToFront>("Přenést vše do popředí"),
           {MenuEntry::Kind::Windows, {}, nullptr, false}}},
         {"Nápověda",
-         {item<Keys>("Klávesové zkratky"), item<ReportProblem>("Nahlásit problém"),
+         {item<Keys>("Klávesové zkratky", !ui::draws_overlay(OverlayKind::Keys)),
+          item<ReportProblem>("Nahlásit problém"),
           item<mac::Help>("Nápověda k sevo")}},
     };
 }

@@ -521,15 +521,26 @@ TEST(MainWindowActions, KeysReachTheirHandlers) {
     EXPECT_TRUE(is<R::LoadMe>(queued[0]));
     EXPECT_TRUE(is<R::LoadInbox>(queued[1]));
 
-    o.w->keystrokes("ctrl-/");
-    o.t.run_until_parked();
-    ASSERT_TRUE(o.s().nav.overlay);
-    EXPECT_EQ(o.s().nav.overlay->kind, OverlayKind::Keys);
+    // A focus on a field the window does not draw (the finder's after
+    // Ctrl+E, the find bar's) leaves the keys their way to the handlers.
+    o.w->keystrokes("ctrl-e");
+    o.w->window().focus(o.s().field(FieldId::Find).read(o.t.app()).focus);
     o.w->draw();
     o.t.run_until_parked();
-    o.w->dispatch(sevo_app::sevo::Keys{});
+    o.w->keystrokes("ctrl-r");
     o.t.run_until_parked();
-    EXPECT_FALSE(o.s().nav.overlay);
+    EXPECT_EQ(o.drain().size(), 2u) << "Ctrl+R still reaches its handler";
+
+    // The keys of the dialogs the window does not draw yet open nothing:
+    // no empty box.
+    for (const char* keys : {"ctrl-/", "ctrl-p", "ctrl-,"}) {
+        o.w->keystrokes(keys);
+        o.t.run_until_parked();
+        o.w->draw();
+        o.t.run_until_parked();
+        EXPECT_FALSE(o.s().nav.overlay) << keys;
+        EXPECT_EQ(kit::dialog_count(o.w->window(), o.t.app()), 0u) << keys;
+    }
 
     o.w->keystrokes("ctrl-=");
     o.t.run_until_parked();
@@ -582,9 +593,8 @@ TEST(MainWindowActions, ModalOverlaysLiveInTheDialogLayer) {
         o.w->draw();
         o.t.run_until_parked();
     };
-    o.w->keystrokes("ctrl-p");
+    o.edit([](Sevo& s, auto&) { s.nav.overlay = Overlay{OverlayKind::Palette}; });
     frame();
-    ASSERT_EQ(o.s().nav.overlay->kind, OverlayKind::Palette);
     EXPECT_EQ(kit::dialog_count(o.w->window(), o.t.app()), 1u);
     // Side panels are no dialogs.
     o.edit([](Sevo& s, auto&) { s.nav.overlay = Overlay{OverlayKind::Space, 7}; });

@@ -92,7 +92,41 @@ TEST(MenuBar, SixMenusWithTheirKeysAndTheOpenWindows) {
     EXPECT_TRUE(f.other->window().is_active());
 }
 
-TEST(MenuBar, EntriesDispatchTheirActionsAndUnavailableOnesStayQuiet) {
+// Entries whose dialog the window does not draw are disabled, never an
+// empty box; what only the desktop could do has no entry at all.
+TEST(MenuBar, EntriesWithoutTheirViewAreDisabledAndTheDesktopsAreLeftOut) {
+    using sevo_app::macos::MenuEntry;
+    const auto menus = sevo_app::macos::menu_bar_menus();
+    auto entry = [&](std::string_view menu, std::string_view title) -> const MenuEntry* {
+        for (const auto& m : menus)
+            for (const auto& e : m.entries)
+                if (m.name == menu && e.title == title)
+                    return &e;
+        return nullptr;
+    };
+    for (const char* gone : {"Služby", "Skrýt ostatní", "Zobrazit vše"})
+        EXPECT_FALSE(entry("sevo", gone)) << gone;
+    const std::pair<const char*, const char*> disabled[] = {
+        {"sevo", "Nastavení…"}, {"Zobrazení", "Příkazy"}, {"Nápověda", "Klávesové zkratky"}};
+    for (const auto& [menu, title] : disabled) {
+        const MenuEntry* e = entry(menu, title);
+        ASSERT_TRUE(e) << title;
+        EXPECT_TRUE(e->disabled) << title;
+    }
+    for (const char* title : {"O aplikaci sevo", "Skrýt sevo", "Ukončit sevo"})
+        EXPECT_FALSE(entry("sevo", title)->disabled) << title;
+    // What is left keeps no empty group: no separator at an end or after another.
+    for (const auto& m : menus)
+        for (std::size_t i = 0; i < m.entries.size(); ++i) {
+            if (m.entries[i].kind != MenuEntry::Kind::Separator)
+                continue;
+            EXPECT_TRUE(i > 0 && i + 1 < m.entries.size() &&
+                        m.entries[i - 1].kind != MenuEntry::Kind::Separator)
+                << m.name << " " << i;
+        }
+
+    // In the bar a disabled entry takes no click and its key does nothing;
+    // the others dispatch their actions.
     MenusFixture f;
     f.focus(*f.main);
     f.main->click("menu-0-button");
@@ -104,30 +138,32 @@ TEST(MenuBar, EntriesDispatchTheirActionsAndUnavailableOnesStayQuiet) {
         return "menu-0-menu-item-" + std::to_string(it - entries.begin());
     };
     // Entries count headings and separators among their numbers: find by text.
-    std::map<std::string, std::string> ids;
-    for (const char* text : {"Nastavení…", "Skrýt ostatní", "Zobrazit vše", "Služby"})
-        ids[text] = at(text);
-    for (const char* text : {"Skrýt ostatní", "Zobrazit vše", "Služby"}) {
-        f.main->click(ids[text]);
-        EXPECT_TRUE(f.main->find("menu-0-menu")) << text << " is disabled: the menu stays";
-    }
-    f.main->click(ids["Nastavení…"]);
-    EXPECT_EQ(f.opened_settings.size(), 1u);
+    const std::string settings = at("Nastavení…"), about = at("O aplikaci sevo");
+    f.main->click(settings);
+    EXPECT_TRUE(f.main->find("menu-0-menu")) << "a disabled entry leaves the menu open";
+    f.main->click(about);
+    f.t.run_until_parked();
+    EXPECT_FALSE(f.main->find("menu-0-menu"));
+    EXPECT_EQ(kit::dialog_count(f.main->window(), f.t.app()), 1u);
+    EXPECT_TRUE(f.opened_settings.empty());
 }
 
 TEST(WindowKeys, CloseHideFullScreenAboutAndQuit) {
     MenusFixture f;
-    // Ctrl+W in another window closes it; in the main window it only hides.
-    f.focus(*f.other);
-    const auto other = f.other->id();
+    // Ctrl+W closes the window it is pressed in, the main window too (with
+    // the last window the program ends).
     // Straight to the window: the harness would draw the closed window afterwards.
-    f.other->window().dispatch_key_down({*gui::parse_keystroke("ctrl-w"), false});
-    f.t.run_until_parked();
-    EXPECT_FALSE(f.t.app().window(other));
+    auto close = [&](gui::TestWindow& w) {
+        f.focus(w);
+        w.window().dispatch_key_down({*gui::parse_keystroke("ctrl-w"), false});
+        f.t.run_until_parked();
+        return !f.t.app().window(w.id());
+    };
+    EXPECT_TRUE(close(*f.other));
+    EXPECT_TRUE(close(*f.main));
+    f.main.emplace(f.open("Jana Nováková | sevo"));
+    sevo_app::ui::remember_main_window(f.main->id());
     f.focus(*f.main);
-    f.main->keystrokes("ctrl-w");
-    f.t.run_until_parked();
-    EXPECT_TRUE(f.t.app().window(f.main->id()));
 
     f.main->keystrokes("f11");
     EXPECT_TRUE(f.main->window().is_fullscreen());

@@ -19,13 +19,19 @@
 #include "test_peer/warnings.hpp"
 #include "test_team/team_server.hpp"
 
+#include "sevo_app/net/pictures.hpp"
+
+#include <kit/dialog.hpp>
 #include <kit/kit.hpp>
 #include <gui/headless.hpp>
 
 #include <gtest/gtest.h>
 
+#include <cairo.h>
+
 #include <cstdio>
 #include <ctime>
+#include <functional>
 
 namespace {
 
@@ -81,12 +87,15 @@ struct Rail {
     gui::TestApp t;
     std::optional<gui::TestWindow> w;
 
-    static test_team::Options options() {
+    static test_team::Options options(std::string domains) {
         test_team::Options o;
-        o.domains = kDomains;
+        o.domains = std::move(domains);
         return o;
     }
-    explicit Rail(std::string inbox = {}) : server(options()) {
+    // `serve` adds routes to the server before the window asks it anything.
+    explicit Rail(std::string inbox = {}, std::string domains = kDomains,
+                  const std::function<void(test_peer::Server&)>& serve = {})
+        : server(options(std::move(domains))) {
         env.unset("APPDATA");
         env.set("XDG_CONFIG_HOME", config.path().string());
         env.set("TZ", "Europe/Prague");
@@ -98,6 +107,8 @@ struct Rail {
         server.http().on("GET", "/api/inbox", [inbox](const test_peer::Request&) {
             return test_peer::Response::json(200, inbox);
         });
+        if (serve)
+            serve(server.http());
         kit::init(t.app());
         sevo_app::register_actions(t.app());
         sevo_app::keymap::bind(t.app());
@@ -245,17 +256,11 @@ TEST(ChatList, ChatsModeRecentFiltersAndPeople) {
     }
     r.edit([](Sevo& s, auto&) { s.nav.chat_filter = ChatFilter::None; });
 
-    // The "+" of "Nedávné" opens the new group chat without folding the
-    // section; the people without a chat can then be picked and unpicked.
-    ASSERT_TRUE(r.w->click("make-1-0"));
-    r.t.run_until_parked();
-    r.w->draw();
-    ASSERT_TRUE(r.s().nav.overlay);
-    EXPECT_EQ(r.s().nav.overlay->kind, OverlayKind::NewGroupChat);
-    EXPECT_FALSE(r.s().view_state.collapsed_groups.count({1, 0}));
-    // The overlay's own view is drawn elsewhere; its modal layer aside, the
-    // list's people rows are picked here.
-    r.edit([](Sevo& s, auto&) { s.nav.overlay.reset(); });
+    // While a new group chat is being made, the people without a chat are
+    // listed to be picked.
+    r.edit([](Sevo& s, auto&) {
+        s.view_state.group_picks.emplace(1, std::vector<std::pair<std::string, std::int64_t>>{});
+    });
     EXPECT_TRUE(r.shown("dm-1-7"));  // Karel: a chat without a message
     EXPECT_FALSE(r.shown("dm-1-4")); // the user
     EXPECT_FALSE(r.shown("dm-1-5")); // Petr: a chat with messages
@@ -306,7 +311,7 @@ TEST(ChatList, SectionsFoldAndShowTheirCountWhileFolded) {
     EXPECT_NE(r.w->text("space-8").find("150"), std::string::npos);
 }
 
-TEST(ChatRows, ClicksOpenTheSpaceInItsFormAndTheMoreButtonOnlyOpensTheMenu) {
+TEST(ChatRows, ClicksOpenTheSpaceInItsForm) {
     Rail r;
     r.teams();
     // A channel: its thread list and feed.
@@ -329,34 +334,32 @@ TEST(ChatRows, ClicksOpenTheSpaceInItsFormAndTheMoreButtonOnlyOpensTheMenu) {
     EXPECT_TRUE(r.asked(from, "/api/spaces/20/threads"));
     r.w->draw();
     EXPECT_TRUE(r.shown("chat-unread"));
+}
 
-    // The more button shows while its row is hovered, and opens the menu
-    // without opening the space; the row looks chosen while it is open.
+// The menus of the channel, chat and team rows have no entries yet: a row
+// offers none, neither by its "…" nor by a right click; the time of a chat
+// stays while the row is hovered.
+TEST(ChatRows, RowsWithoutMenuEntriesOfferNoMenu) {
+    Rail r;
     r.teams();
-    EXPECT_FALSE(r.shown("space-more-11"));
-    r.w->mouse_move(r.w->bounds("space-11").center());
+    for (const char* row : {"space-11", "team-31"}) {
+        r.w->mouse_move(r.w->bounds(row).center());
+        r.w->draw();
+        for (const char* more : {"space-more-11", "team-more-31"})
+            EXPECT_FALSE(r.shown(more)) << row << " " << more;
+        r.w->click(r.w->bounds(row).center(), gui::MouseButton::Right);
+        r.t.run_until_parked();
+        r.w->draw();
+        for (const char* menu : {"context-menu-space-row-11", "context-menu-team-row-31"})
+            EXPECT_FALSE(r.shown(menu)) << row << " " << menu;
+        EXPECT_EQ(kit::dialog_count(r.w->window(), r.t.app()), 0u);
+    }
+    r.chats();
+    const std::string idle = r.w->text("space-22");
+    r.w->mouse_move(r.w->bounds("space-22").center());
     r.w->draw();
-    ASSERT_TRUE(r.shown("space-more-11"));
-    const Pane before = r.s().nav.pane;
-    ASSERT_TRUE(r.w->click("space-more-11"));
-    r.t.run_until_parked();
-    EXPECT_EQ(r.s().rail_state.open_channel_menu, (std::pair<bool, std::int64_t>{true, 11}));
-    EXPECT_EQ(r.s().nav.pane, before);
-    r.w->draw();
-    r.w->mouse_move({5, 5});
-    r.w->draw();
-    EXPECT_TRUE(r.shown("space-more-11")) << "stays while its menu is open";
-    r.w->keystrokes("escape");
-    r.t.run_until_parked();
-
-    // A right click opens the row's menu at the pointer and leaves the
-    // dropdown's state alone.
-    r.edit([](Sevo& s, auto&) { s.rail_state.open_channel_menu = {false, 0}; });
-    r.w->click(r.w->bounds("space-14").center(), gui::MouseButton::Right);
-    r.t.run_until_parked();
-    r.w->draw();
-    EXPECT_TRUE(r.shown("context-menu-space-row-14"));
-    EXPECT_FALSE(r.s().rail_state.open_channel_menu.first);
+    EXPECT_FALSE(r.shown("space-more-22"));
+    EXPECT_EQ(r.w->text("space-22"), idle) << "the time stays";
 }
 
 TEST(TeamRows, FoldCountAndOpenThePageWithItsLoadsInOrder) {
@@ -372,19 +375,6 @@ TEST(TeamRows, FoldCountAndOpenThePageWithItsLoadsInOrder) {
     EXPECT_FALSE(r.shown("space-7"));
     EXPECT_NE(r.w->text("team-30").find('2'), std::string::npos);
     ASSERT_TRUE(r.w->click("team-30"));
-    r.t.run_until_parked();
-    r.w->draw();
-
-    // The header's more button: shown on hover, opening the team's menu
-    // without folding the team.
-    EXPECT_FALSE(r.shown("team-more-31"));
-    r.w->mouse_move(r.w->bounds("team-31").center());
-    r.w->draw();
-    ASSERT_TRUE(r.w->click("team-more-31"));
-    r.t.run_until_parked();
-    EXPECT_EQ(r.s().rail_state.open_team_menu, (std::pair<bool, std::int64_t>{true, 31}));
-    EXPECT_FALSE(r.s().rail_state.collapsed_teams.count(31));
-    r.w->keystrokes("escape");
     r.t.run_until_parked();
     r.w->draw();
 
@@ -520,6 +510,34 @@ TEST(MainState, MessageThreadAndNamingDialogs) {
     EXPECT_EQ(r.s().view_state.group_picks->first, 2);
     EXPECT_TRUE(r.s().view_state.group_picks->second.empty());
     EXPECT_EQ(r.s().nav.overlay->id, 2);
+}
+
+// The entries of dialogs the window does not draw yet keep their texts, are
+// shown greyed and take no click: no empty box opens.
+TEST(ChatList, EntriesOfDialogsNotDrawnYetAreDisabled) {
+    Rail r;
+    const std::pair<bool, const char*> cases[] = {
+        {true, "new-team-1"}, {true, "browse-house-1"}, {false, "new-team-1"}, {false, "make-1-0"}};
+    for (const auto& [teams, id] : cases) {
+        if (teams)
+            r.teams();
+        else
+            r.chats();
+        const auto entry = r.w->find(id);
+        ASSERT_TRUE(entry) << id;
+        EXPECT_LT(entry->style.opacity, 1.0f) << id;
+        EXPECT_NE(entry->style.cursor, gui::CursorStyle::PointingHand) << id;
+        r.w->click(id);
+        r.t.run_until_parked();
+        r.w->draw();
+        r.t.run_until_parked();
+        EXPECT_FALSE(r.s().nav.overlay) << id;
+        EXPECT_FALSE(r.s().view_state.new_team_in) << id;
+        EXPECT_FALSE(r.s().view_state.group_picks) << id;
+        EXPECT_EQ(kit::dialog_count(r.w->window(), r.t.app()), 0u) << id;
+    }
+    r.teams();
+    EXPECT_EQ(r.w->text("browse-house-1"), "Procházet týmy a kanály");
 }
 
 TEST(ChatList, OnlyRowsNearTheViewAreBuiltAndScrollingReachesTheRest) {
@@ -705,12 +723,51 @@ TEST(RailPictures, AvatarsAndTeamEmblemsTurnToTheirPictureOnceCached) {
     };
     r.edit([&](Sevo& s, auto&) {
         s.loaded.me->domains[0].teams[0].picture = 3;
-        s.pictures.image_cache[base + "/api/teams/30/picture?v=3"] = red;
+        s.pictures.image_cache[net::team_picture_url(base, 30, 3)] = red;
     });
     EXPECT_TRUE(is_red(emblem_pixel()));
     // A new upload: initials until the new address is cached.
     r.edit([](Sevo& s, auto&) { s.loaded.me->domains[0].teams[0].picture = 4; });
     EXPECT_FALSE(is_red(emblem_pixel()));
+}
+
+// A team picture the server serves turns the team's emblem into it: fetched
+// and looked up under one address, which carries the picture's version.
+TEST(RailPictures, ATeamPictureFromTheServerShowsAsItsEmblem) {
+    cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_RGB24, 64, 64);
+    cairo_t* cr = cairo_create(surface);
+    cairo_set_source_rgb(cr, 1, 0, 0);
+    cairo_paint(cr);
+    cairo_destroy(cr);
+    std::string png;
+    cairo_surface_write_to_png_stream(
+        surface,
+        [](void* out, const unsigned char* data, unsigned int n) {
+            static_cast<std::string*>(out)->append(reinterpret_cast<const char*>(data), n);
+            return CAIRO_STATUS_SUCCESS;
+        },
+        &png);
+    cairo_surface_destroy(surface);
+
+    std::string domains = kDomains;
+    const std::string team = R"("id":30,"name":"Vývoj",)";
+    domains.replace(domains.find(team), team.size(), team + R"("picture":3,)");
+    Rail r({}, domains, [&](test_peer::Server& http) {
+        http.on("GET", "/api/teams/30/picture",
+                [png](const test_peer::Request&) { return test_peer::Response::text(200, png); });
+    });
+    r.teams();
+    auto emblem_red = [&] {
+        r.w->draw();
+        const gui::Bounds row = r.w->bounds("team-30");
+        const std::uint32_t argb = r.w->render().at(int(row.origin.x + 6 + 11 + 8 + 11),
+                                                   int(row.origin.y + row.size.height / 2));
+        return ((argb >> 16) & 0xFF) > 240 && ((argb >> 8) & 0xFF) < 20 && (argb & 0xFF) < 20;
+    };
+    EXPECT_TRUE(r.t.run_until(emblem_red, 5s));
+    const auto asked = r.server.requests_to("/api/teams/30/picture");
+    ASSERT_EQ(asked.size(), 1u);
+    EXPECT_EQ(asked[0].query, "v=3");
 }
 
 } // namespace

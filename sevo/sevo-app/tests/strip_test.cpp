@@ -381,6 +381,29 @@ TEST(PlacesStrip, ThemesAndScale) {
     }
 }
 
+// In a window of the main window's smallest size the menu bar stays whole,
+// and the strip, taller than the window, scrolls to its last place.
+TEST(PlacesStrip, ScrollsInAShortWindowUnderAWholeMenuBar) {
+    const gui::Size least = sevo_app::ui::main_window_min_size();
+    Signed o(least);
+    sevo_app::macos::menus(o.t.app());
+    o.draw();
+    const gui::Bounds menu = o.w->bounds("menu-5-button");
+    EXPECT_GT(menu.size.width, 0);
+    EXPECT_LE(menu.origin.x + menu.size.width, least.width) << "the last menu is whole";
+    auto last_place_shown = [&] {
+        const auto e = o.w->find("place-papers");
+        return e && e->bounds.origin.y + e->bounds.size.height <= least.height;
+    };
+    ASSERT_FALSE(last_place_shown()) << "the strip is taller than the window";
+    o.w->scroll(o.w->bounds("strip").center(), {0, -600});
+    o.draw();
+    ASSERT_TRUE(last_place_shown());
+    ASSERT_TRUE(o.w->click("place-papers"));
+    o.t.run_until_parked();
+    EXPECT_EQ(o.s().nav.pane.kind, PaneKind::Files);
+}
+
 TEST(PlacesStrip, FindAndEscapeWorkWithTheFocusInTheStrip) {
     Signed o;
     o.draw();

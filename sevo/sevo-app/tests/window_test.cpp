@@ -1,10 +1,13 @@
 // The real program in a real window: on a private virtual display it signs
-// in to the loopback team server by typed keys, opens the main window (a
-// screenshot is kept in the build folder), goes back to signing in when
-// the server refuses the session, hands a second start over to itself, and
-// quits on a key chord under the Czech keyboard layout. With a
-// mock notification service on the test session's bus, a click on a
-// thread's notification brings the window forward and opens the thread.
+// in to the loopback team server by typed keys alone, from the address to
+// the second factor, opens the main window (a screenshot is kept in the
+// build folder), keeps its shortcuts while the finder has the focus, goes
+// back to signing in when the server refuses the session, hands a second
+// start over to itself, and quits on a key chord under the Czech keyboard
+// layout. Its windows ask the window manager for a minimum size, and
+// closing the only window ends it. With a mock notification service on the
+// test session's bus, a click on a thread's notification brings the window
+// forward and opens the thread.
 #include "core_clients/native.hpp"
 #include "notify_testing/bus.hpp"
 #include "sevo_app/actions.hpp"
@@ -31,12 +34,16 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
-// Xlib's macros (Status, None, ...) come last, for the screenshot alone.
+// Xlib's macros (Status, None, ...) come last, for the screenshot and the
+// size hints alone.
 #include <X11/Xlib.h>
+#include <X11/Xutil.h>
 #include <cairo-xlib.h>
 #include <cairo.h>
 
@@ -114,7 +121,9 @@ std::string find_window(const VirtualDisplay& d, const std::string& pattern,
 
 struct Program {
     pid_t pid = -1;
-    Program(const VirtualDisplay& d, const fs::path& home, const std::string& server) {
+    // Without a server the program asks for an address.
+    Program(const VirtualDisplay& d, const fs::path& home,
+            const std::optional<std::string>& server) {
         pid = fork();
         if (pid == 0) {
             setenv("DISPLAY", d.name.c_str(), 1);
@@ -134,8 +143,11 @@ struct Program {
             int devnull = ::open("/dev/null", O_WRONLY);
             dup2(devnull, 1);
             dup2(devnull, 2);
-            execl(std::getenv("SEVO_PATH"), "sevo", "--server", server.c_str(),
-                  static_cast<char*>(nullptr));
+            if (server)
+                execl(std::getenv("SEVO_PATH"), "sevo", "--server", server->c_str(),
+                      static_cast<char*>(nullptr));
+            else
+                execl(std::getenv("SEVO_PATH"), "sevo", static_cast<char*>(nullptr));
             _exit(127);
         }
     }
@@ -176,33 +188,76 @@ bool screenshot(const VirtualDisplay& d, const fs::path& png) {
     return ok;
 }
 
+// The program with a sign-in to `server` stored, so that it opens the main
+// window at once, on a display of its own.
+struct SignedInProgram {
+    test_peer::TempDir home;
+    VirtualDisplay display;
+    std::optional<Program> program;
+    std::string main_window; // empty when it did not show
+    SignedInProgram(test_team::TeamServer& server, const char* folder) : home(folder) {
+        soubory::sign_in::save("sevo", server.base_url(),
+                               {server.issue_ticket(), server.options().account.name});
+        if (display.pid <= 0)
+            return;
+        program.emplace(display, home.path(), server.base_url());
+        main_window = find_window(display, "^Jana", 20s);
+    }
+};
+
+// The smallest size a window asks the window manager for; (0, 0) without one.
+std::pair<int, int> min_size(const VirtualDisplay& d, const std::string& window) {
+    Display* x = XOpenDisplay(d.name.c_str());
+    if (!x)
+        return {0, 0};
+    XSizeHints hints{};
+    long supplied = 0;
+    std::pair<int, int> least{0, 0};
+    if (XGetWMNormalHints(x, ::Window(std::stoul(window)), &hints, &supplied) &&
+        (hints.flags & PMinSize))
+        least = {hints.min_width, hints.min_height};
+    XCloseDisplay(x);
+    return least;
+}
+
+// Waits up to 5 s for the server to be asked at `path`, and half a second
+// more for the window to show what came back.
+void await_answer(const test_team::TeamServer& server, const std::string& path) {
+    for (int i = 0; i < 100 && server.requests_to(path).empty(); ++i)
+        std::this_thread::sleep_for(50ms);
+    std::this_thread::sleep_for(500ms);
+}
+
 TEST(RealWindow, SignsInByKeysOpensTheMainWindowAndQuitsOnAChord) {
     for (const char* p : {"/usr/bin/Xvfb", "/usr/bin/xdotool", "/usr/bin/setxkbmap"})
         if (!installed(p))
             GTEST_SKIP() << p << " is not installed (scripts/setup installs it)";
-    test_team::Options options;
-    options.account.second_factor = false;
-    test_team::TeamServer server(options);
+    test_team::TeamServer server;
     test_peer::TempDir home("sevo-window");
     VirtualDisplay display;
     ASSERT_GT(display.pid, 0) << "no virtual display";
 
-    Program sevo(display, home.path(), server.base_url());
+    // No server known: the window asks for the address first.
+    Program sevo(display, home.path(), std::nullopt);
     const std::string signin = find_window(display, "^sevo$", 20s);
     ASSERT_FALSE(signin.empty()) << "the sign-in window did not show";
-    // The ways of signing in have loaded when the window offers them.
-    for (int i = 0; i < 100 && server.requests_to("/core/login/native").empty(); ++i)
-        std::this_thread::sleep_for(50ms);
-    std::this_thread::sleep_for(500ms);
+    const auto [signin_w, signin_h] = min_size(display, signin);
+    EXPECT_GE(signin_w, 440);
+    EXPECT_GE(signin_h, 520) << "the sign-in form stays whole";
+    std::this_thread::sleep_for(500ms); // its first frame
 
-    // From the form's own focus, Tab passes the provider's button and enters
-    // the name field.
-    const auto& account = options.account;
+    // Keys alone: every step takes the typing into its first field.
+    const auto& account = server.options().account;
     on_display(display, "xdotool windowfocus --sync " + signin);
-    on_display(display, "xdotool key --delay 40 Tab Tab");
+    on_display(display, "xdotool type --delay 40 '" + server.base_url() + "'");
+    on_display(display, "xdotool key --delay 40 Return");
+    await_answer(server, "/core/login/native");
     on_display(display, "xdotool type --delay 40 " + account.login);
     on_display(display, "xdotool key --delay 40 Tab");
     on_display(display, "xdotool type --delay 40 " + account.password);
+    on_display(display, "xdotool key --delay 40 Return");
+    await_answer(server, "/core/login/device");
+    on_display(display, "xdotool type --delay 40 " + account.code);
     on_display(display, "xdotool key --delay 40 Return");
 
     const fs::path artifacts = std::getenv("SEVO_TEST_ARTIFACTS");
@@ -270,6 +325,44 @@ TEST(RealWindow, SignsInByKeysOpensTheMainWindowAndQuitsOnAChord) {
     EXPECT_EQ(sevo.wait(15s), 0);
 }
 
+// A stored sign-in opens the main window at once. It keeps the menu bar and
+// the places strip's width, and its shortcuts once Ctrl+E has put the focus
+// on the finder; Ctrl+W on it, the only window, ends the program, which
+// keeps the window's place and size on the way out.
+TEST(RealWindow, KeysWorkAfterTheFinderKeyAndClosingTheOnlyWindowEndsTheProgram) {
+    for (const char* p : {"/usr/bin/Xvfb", "/usr/bin/xdotool"})
+        if (!installed(p))
+            GTEST_SKIP() << p << " is not installed (scripts/setup installs it)";
+    test_team::TeamServer server;
+    SignedInProgram sevo(server, "sevo-close");
+    ASSERT_GT(sevo.display.pid, 0) << "no virtual display";
+    ASSERT_FALSE(sevo.main_window.empty()) << "the main window did not open";
+    const VirtualDisplay& display = sevo.display;
+    const std::string& main_window = sevo.main_window;
+    const gui::Size least = sevo_app::ui::main_window_min_size();
+    const auto [w, h] = min_size(display, main_window);
+    EXPECT_GE(w, int(least.width));
+    EXPECT_GE(h, int(least.height));
+
+    await_answer(server, "/api/me");
+    const auto asked = server.requests_to("/api/me").size();
+    on_display(display, "xdotool windowfocus --sync " + main_window);
+    on_display(display, "xdotool key ctrl+e");
+    std::this_thread::sleep_for(300ms);
+    on_display(display, "xdotool key ctrl+r");
+    for (int i = 0; i < 100 && server.requests_to("/api/me").size() == asked; ++i)
+        std::this_thread::sleep_for(50ms);
+    EXPECT_GT(server.requests_to("/api/me").size(), asked) << "Ctrl+R reaches the server";
+
+    on_display(display, "xdotool key ctrl+w");
+    EXPECT_EQ(sevo.program->wait(15s), 0) << "the program ends with its last window";
+    bool kept = false;
+    std::error_code error;
+    for (const auto& e : fs::recursive_directory_iterator(sevo.home.path() / "config", error))
+        kept = kept || e.path().filename().string().rfind("window-", 0) == 0;
+    EXPECT_TRUE(kept) << "the window's preferences are written on the way out";
+}
+
 // Whether `done` comes true within 10 s.
 template <class F> bool soon(F done) {
     for (int i = 0; i < 200; ++i) {
@@ -317,16 +410,11 @@ TEST(RealWindow, ThreadNotificationClickBringsTheWindowForwardAndOpensTheThread)
       "teams":[{"id":30,"name":"Vývoj","role":"owner"}],
       "spaces":[{"id":7,"name":"Obecné","kind":"channel","general":true,"team":30}]}])";
     test_team::TeamServer server(options);
-    // A stored sign-in: the program opens the main window at once.
-    soubory::sign_in::save("sevo", server.base_url(),
-                           {server.issue_ticket(), options.account.name});
-    test_peer::TempDir home("sevo-notice");
-    VirtualDisplay display;
-    ASSERT_GT(display.pid, 0) << "no virtual display";
-
-    Program sevo(display, home.path(), server.base_url());
-    const std::string main_window = find_window(display, "^Jana", 20s);
-    ASSERT_FALSE(main_window.empty()) << "the main window did not open";
+    SignedInProgram sevo(server, "sevo-notice");
+    ASSERT_GT(sevo.display.pid, 0) << "no virtual display";
+    ASSERT_FALSE(sevo.main_window.empty()) << "the main window did not open";
+    const VirtualDisplay& display = sevo.display;
+    const std::string& main_window = sevo.main_window;
     ASSERT_TRUE(soon([&] { return server.live_sockets() == 1; })) << "the realtime socket opens";
 
     unfocus(display);
@@ -360,7 +448,7 @@ TEST(RealWindow, ThreadNotificationClickBringsTheWindowForwardAndOpensTheThread)
     EXPECT_GT(fs::file_size(png), 1000u);
 
     on_display(display, "xdotool key --window " + main_window + " ctrl+q");
-    if (sevo.wait(10s) == -1)
+    if (sevo.program->wait(10s) == -1)
         ADD_FAILURE() << "the program did not quit";
 }
 

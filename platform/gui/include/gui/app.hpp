@@ -221,6 +221,8 @@ public:
     auto update_window(WindowId id, F &&f)
         -> core_base::Result<decltype(f(std::declval<Window &>(), std::declval<App &>())), Error>;
     void close_window(WindowId id);
+    // Closing the last window quits the app; the quit hooks run while that
+    // window is still open.
     void set_quit_on_last_window_closed(bool on) { quit_on_last_window_ = on; }
     // Re-renders every window on the next frame.
     void refresh();

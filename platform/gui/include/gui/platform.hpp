@@ -23,6 +23,8 @@ struct WindowOptions {
     bool titlebar_buttons = true;
     bool focus = true;
     bool show = true;
+    // The smallest content size the user can resize the window to; nothing: no limit.
+    std::optional<Size> min_size;
     enum class Kind { Normal, PopUp } kind = Kind::Normal;
 };
 

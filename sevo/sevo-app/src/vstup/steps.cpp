@@ -44,6 +44,7 @@ void start_worker(gui::Context<Vstup>& cx, std::uint64_t attempt, Work work, App
                                if (v.attempt != attempt || v.claim->taken())
                                    return;
                                apply(v, std::move(result), vcx);
+                               v.refocus(vcx);
                                vcx.notify();
                            });
                        })
@@ -175,6 +176,7 @@ void Vstup::cancel_browser(gui::Context<Vstup>& cx) {
         step = Step::Choose{std::move(offer)};
         // The cancelled walk still ends with a result; the view no longer waits for it.
         ++attempt;
+        refocus(cx);
     }
     cx.notify();
 }
@@ -251,11 +253,29 @@ void Vstup::finish(const std::string& address, const si::DeviceTicket& ticket,
         });
 }
 
-void Vstup::focus_first(gui::Window& window, gui::Context<Vstup>&) {
+const Vstup::Field* Vstup::step_field(gui::App& app) const {
     if (std::holds_alternative<Step::Server>(step))
-        window.focus(server_field.read(window.app()).focus);
+        return &server_field;
+    if (std::holds_alternative<Step::Code>(step))
+        return &code_field;
+    if (const auto* c = std::get_if<Step::Choose>(&step); c && c->offer.password) {
+        // After a refused password the name stays and the password goes.
+        const bool named = !core_clients::trim_space(text_of(user_field, app)).empty();
+        return named && text_of(password_field, app).empty() ? &password_field : &user_field;
+    }
+    return nullptr;
+}
+
+void Vstup::focus_first(gui::Window& window, gui::Context<Vstup>& cx) {
+    if (const Field* field = step_field(cx.app))
+        window.focus(field->read(cx.app).focus);
     else
         window.focus(focus);
+}
+
+void Vstup::refocus(gui::Context<Vstup>& cx) {
+    if (gui::Window* w = cx.app.window(window))
+        focus_first(*w, cx);
 }
 
 } // namespace sevo_app::vstup

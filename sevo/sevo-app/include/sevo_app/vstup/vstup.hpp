@@ -99,7 +99,12 @@ public:
     void sign_in_browser(std::size_t index, gui::Context<Vstup>& cx);
     void cancel_browser(gui::Context<Vstup>& cx);
     void send_code(gui::Context<Vstup>& cx);
+    // Typing goes to the step's first field (the first empty one where the
+    // step keeps a typed name); to the view where the step has no field.
+    const Field* step_field(gui::App& app) const;
     void focus_first(gui::Window& window, gui::Context<Vstup>& cx);
+    // The same once a step changed, in the view's own window.
+    void refocus(gui::Context<Vstup>& cx);
 
     // Results, applied on the UI thread.
     void options_done(const std::string& address, bool from_server,

@@ -6,6 +6,7 @@
 
 #include "core_base/text.hpp"
 #include "sevo_app/macos.hpp"
+#include "sevo_app/net/pictures.hpp"
 #include "sevo_app/net/transport.hpp"
 #include "sevo_app/ui/views/picture.hpp"
 #include "sevo_app/vstup/vstup.hpp"
@@ -91,23 +92,19 @@ void Sevo::request_picture(const std::string& url) {
 
 void Sevo::request_author_photos(const std::vector<net::Msg>& messages) {
     for (const auto& m : messages)
-        request_picture(session.server + "/api/people/" + std::to_string(m.author.id) + "/photo");
+        request_picture(net::person_photo_url(session.server, m.author.id));
 }
 
 void Sevo::fetch_missing_pictures() {
     if (!loaded.me)
         return;
-    for (const auto& d : loaded.me->domains) {
-        for (const auto& s : d.spaces)
-            if (s.picture)
-                request_picture(session.server + "/api/spaces/" + std::to_string(s.id) +
-                                "/picture");
-        for (const auto& t : d.teams)
-            if (t.picture)
-                request_picture(session.server + "/api/teams/" + std::to_string(t.id) + "/picture");
+    // Asked for under the addresses the views look them up by.
+    for (const std::string& url :
+         net::missing_pictures(&*loaded.me, session.server, pictures.picture_requests))
+        request_picture(url);
+    for (const auto& d : loaded.me->domains)
         for (const auto& e : d.emoji)
             request_picture(session.server + "/api/emoji/" + std::to_string(e.file));
-    }
 }
 
 // ---- the session's own arms ----
@@ -159,7 +156,7 @@ void Arms::operator()(R::Branding& r) {
         s.loaded.branding_logo.reset();
         return;
     }
-    s.loaded.branding_logo = s.session.server + "/core/branding/logo?v=" + *r.logo;
+    s.loaded.branding_logo = net::logo_url(s.session.server, *r.logo);
     s.request_picture(*s.loaded.branding_logo);
 }
 

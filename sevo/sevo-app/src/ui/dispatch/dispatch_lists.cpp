@@ -2,6 +2,8 @@
 // teams and channels, drives, activity and calls, the calendar, settings.
 #include "dispatch.hpp"
 
+#include "sevo_app/net/pictures.hpp"
+
 #include "gui/app.hpp"
 
 namespace sevo_app::ui {
@@ -26,7 +28,7 @@ bool picture_name(std::string_view name) {
 void Arms::operator()(R::People& r) {
     for (const auto& p : r.people)
         if (p.photo)
-            s.request_picture(s.session.server + "/api/people/" + std::to_string(p.id) + "/photo");
+            s.request_picture(net::person_photo_url(s.session.server, p.id));
     s.loaded.people[r.domain] = std::move(r.people);
 }
 

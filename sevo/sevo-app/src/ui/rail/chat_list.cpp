@@ -5,6 +5,7 @@
 #include "../window/regions.hpp"
 #include "sevo_app/ui/rail/rail.hpp"
 #include "sevo_app/ui/team/team.hpp"
+#include "sevo_app/ui/window/drawn.hpp"
 
 #include "sevo_app/ui/shared/style.hpp"
 #include "gui/text_element.hpp"
@@ -28,6 +29,12 @@ enum Section : std::uint8_t {
     PinnedChannels = 5,
     HiddenTeams = 6,
 };
+
+// An entry whose dialog the window does not draw yet: greyed, and it takes
+// no click.
+void unavailable_entry(gui::Div& entry) {
+    entry.opacity(0.4f);
+}
 
 std::int64_t recency(const net::Space* s) {
     return s->last ? s->last->at : 0;
@@ -197,24 +204,27 @@ gui::AnyElement domain_header(const net::Domain& d, bool teams, gui::Context<Sev
     }
     const gui::Hsla under = contrast_or(0xFDFDFC, 0x000000);
     header.child(gui::AnyElement(gui::div().flex_1()));
-    header.child(gui::AnyElement(
-        gui::div()
-            .id(gui::ElementId("new-team", domain))
-            .flex_none()
-            .size(style::s(22))
-            .rounded(style::s(8))
-            .flex()
-            .items_center()
-            .justify_center()
-            .cursor_pointer()
+    auto make = gui::div()
+                    .id(gui::ElementId("new-team", domain))
+                    .flex_none()
+                    .size(style::s(22))
+                    .rounded(style::s(8))
+                    .flex()
+                    .items_center()
+                    .justify_center()
+                    .tooltip(teams ? "Nový tým" : "Nový chat")
+                    .child(views::icon(Icon::Plus, 0x616061, 13));
+    if (teams ? draws_naming_dialogs() : draws_overlay(OverlayKind::NewGroupChat))
+        make.cursor_pointer()
             .hover([under](gui::StyleEdit& e) { e.bg(under); })
-            .tooltip(teams ? "Nový tým" : "Nový chat")
-            .child(views::icon(Icon::Plus, 0x616061, 13))
             .on_click([weak, domain, teams](const gui::ClickEvent&, gui::Window& w, gui::App& app) {
                 (void)weak.update(app, [&](Sevo& s, gui::Context<Sevo>& c) {
                     s.open_name_dialog(domain, teams ? 2 : 0, 0, &w, c);
                 });
-            })));
+            });
+    else
+        unavailable_entry(make);
+    header.child(gui::AnyElement(std::move(make)));
     return gui::AnyElement(std::move(header));
 }
 
@@ -259,28 +269,31 @@ gui::AnyElement section_header(Sevo& s, std::int64_t domain, std::uint8_t code,
     if (make) {
         const gui::Hsla over = style::fade(0xE6E6E4, 0.9f);
         row.child(gui::AnyElement(gui::div().flex_1()));
-        row.child(gui::AnyElement(
-            gui::div()
-                .id("make-" + key)
-                .flex_none()
-                    .size(style::s(18))
-                .rounded(style::s(4))
-                .flex()
-                .items_center()
-                .justify_center()
-                .hover([over](gui::StyleEdit& e) { e.bg(over); })
-                .tooltip("Nová konverzace")
-                .child(views::icon(Icon::Plus, 0x616061, 12))
-                // The press is the button's: the section does not fold.
-                .on_mouse_down(gui::MouseButton::Left,
-                               [](const gui::MouseDownEvent&, gui::Window& w, gui::App&) {
-                                   w.stop_propagation();
-                               })
+        auto button = gui::div()
+                          .id("make-" + key)
+                          .flex_none()
+                          .size(style::s(18))
+                          .rounded(style::s(4))
+                          .flex()
+                          .items_center()
+                          .justify_center()
+                          .tooltip("Nová konverzace")
+                          .child(views::icon(Icon::Plus, 0x616061, 12))
+                          // The press is the button's: the section does not fold.
+                          .on_mouse_down(gui::MouseButton::Left,
+                                         [](const gui::MouseDownEvent&, gui::Window& w, gui::App&) {
+                                             w.stop_propagation();
+                                         });
+        if (draws_overlay(OverlayKind::NewGroupChat))
+            button.hover([over](gui::StyleEdit& e) { e.bg(over); })
                 .on_click([weak, domain](const gui::ClickEvent&, gui::Window& w, gui::App& app) {
                     (void)weak.update(app, [&](Sevo& s, gui::Context<Sevo>& c) {
                         s.open_name_dialog(domain, 0, 0, &w, c);
                     });
-                })));
+                });
+        else
+            unavailable_entry(button);
+        row.child(gui::AnyElement(std::move(button)));
     }
     return gui::AnyElement(std::move(row));
 }
@@ -288,31 +301,35 @@ gui::AnyElement section_header(Sevo& s, std::int64_t domain, std::uint8_t code,
 gui::AnyElement browse_row(std::int64_t domain, gui::Context<Sevo>& cx) {
     auto weak = cx.weak_entity();
     const gui::Hsla under = style::fade(0xE6E6E4, 0.7f);
-    return gui::AnyElement(
-        gui::div()
-            .id(gui::ElementId("browse-house", domain))
-            .flex_none()
-            .flex_row()
-            .items_center()
-            .gap(style::s(8))
-            .px_(style::s(8))
-            .py(style::s(4))
-            .rounded(style::s(8))
-            .cursor_pointer()
-            .hover([under](gui::StyleEdit& e) { e.bg(under); })
-            .child(views::icon(Icon::Search, 0x616061, 13))
-            .child(gui::AnyElement(gui::div().text_size(style::s(14)).child(
-                gui::text("Procházet týmy a kanály"))))
-            .on_click([weak, domain](const gui::ClickEvent&, gui::Window&, gui::App& app) {
-                (void)weak.update(app, [&](Sevo& s, gui::Context<Sevo>& c) {
-                    s.queue(net::Request::LoadDomainChannels{domain});
-                    s.queue(net::Request::LoadDomainTeams{domain});
-                    Overlay o;
-                    o.kind = OverlayKind::BrowseChannels;
-                    s.nav.overlay = std::move(o);
-                    c.notify();
-                });
-            }));
+    auto row = gui::div()
+                   .id(gui::ElementId("browse-house", domain))
+                   .flex_none()
+                   .flex_row()
+                   .items_center()
+                   .gap(style::s(8))
+                   .px_(style::s(8))
+                   .py(style::s(4))
+                   .rounded(style::s(8))
+                   .child(views::icon(Icon::Search, 0x616061, 13))
+                   .child(gui::AnyElement(gui::div().text_size(style::s(14)).child(
+                       gui::text("Procházet týmy a kanály"))));
+    if (!draws_overlay(OverlayKind::BrowseChannels)) {
+        unavailable_entry(row);
+        return gui::AnyElement(std::move(row));
+    }
+    row.cursor_pointer()
+        .hover([under](gui::StyleEdit& e) { e.bg(under); })
+        .on_click([weak, domain](const gui::ClickEvent&, gui::Window&, gui::App& app) {
+            (void)weak.update(app, [&](Sevo& s, gui::Context<Sevo>& c) {
+                s.queue(net::Request::LoadDomainChannels{domain});
+                s.queue(net::Request::LoadDomainTeams{domain});
+                Overlay o;
+                o.kind = OverlayKind::BrowseChannels;
+                s.nav.overlay = std::move(o);
+                c.notify();
+            });
+        });
+    return gui::AnyElement(std::move(row));
 }
 
 gui::AnyElement person_row(const Sevo& s, std::int64_t domain, const net::Who& person,

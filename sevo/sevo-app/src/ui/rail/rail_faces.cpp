@@ -5,6 +5,7 @@
 #include "rail_parts.hpp"
 
 #include "core_kit/theme.hpp"
+#include "sevo_app/net/pictures.hpp"
 #include "sevo_app/ui/shared/status_dot.hpp"
 #include "sevo_app/ui/shared/style.hpp"
 #include "gui/text_element.hpp"
@@ -30,8 +31,7 @@ const net::Person* person_record(const Sevo& s, std::int64_t id) {
 std::optional<gui::Img> Sevo::space_picture(std::optional<std::int64_t> space) const {
     if (!space)
         return std::nullopt;
-    auto it = pictures.image_cache.find(session.server + "/api/spaces/" + std::to_string(*space) +
-                                        "/picture");
+    auto it = pictures.image_cache.find(net::space_picture_url(session.server, *space));
     if (it == pictures.image_cache.end())
         return std::nullopt;
     return gui::img(it->second);
@@ -40,8 +40,7 @@ std::optional<gui::Img> Sevo::space_picture(std::optional<std::int64_t> space) c
 gui::AnyElement Sevo::avatar(const net::Who& who, float size) const {
     const net::Person* p = person_record(*this, who.id);
     if (p && p->photo) {
-        auto it = pictures.image_cache.find(session.server + "/api/people/" +
-                                            std::to_string(who.id) + "/photo");
+        auto it = pictures.image_cache.find(net::person_photo_url(session.server, who.id));
         if (it != pictures.image_cache.end())
             return gui::AnyElement(gui::img(it->second).size(style::s(size)).flex_none());
     }

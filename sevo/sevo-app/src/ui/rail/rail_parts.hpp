@@ -9,6 +9,7 @@
 #include <gui/div.hpp>
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -53,10 +54,14 @@ gui::AnyElement more_menu(gui::ElementId button, gui::ElementId drop, kit::MenuB
 // A colour given for the high-contrast theme in place of the mapped one.
 gui::Hsla contrast_or(std::uint32_t design, std::uint32_t high_contrast);
 
-// The menus of a space row and of a team header. They open empty until
-// their entries are written; opening them already tracks their state.
-kit::MenuBuilder channel_menu(gui::WeakEntity<Sevo> weak, std::int64_t space);
-kit::MenuBuilder team_menu(gui::WeakEntity<Sevo> weak, std::int64_t team);
+// The menus of a space row and of a team header; nothing while they have
+// no entries, and then the row offers no menu: no "…", no right click.
+std::optional<kit::MenuBuilder> channel_menu(gui::WeakEntity<Sevo> weak, std::int64_t space);
+std::optional<kit::MenuBuilder> team_menu(gui::WeakEntity<Sevo> weak, std::int64_t team);
+
+// The row's right-click menu around `row`, where it has one.
+gui::AnyElement with_row_menu(gui::AnyElement row, gui::ElementId id,
+                              std::optional<kit::MenuBuilder> menu);
 
 } // namespace sevo_app::ui::rail
 

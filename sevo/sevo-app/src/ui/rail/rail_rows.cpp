@@ -70,9 +70,8 @@ gui::AnyElement framed_row(Item row, std::int64_t space, std::optional<gui::AnyE
         gui::AnyElement(std::move(row)));
     if (over)
         holder.child(std::move(*over));
-    return gui::AnyElement(kit::ContextMenu(gui::ElementId("space-row", space))
-                                .child(gui::AnyElement(std::move(holder)))
-                                .menu(channel_menu(cx.weak_entity(), space)));
+    return with_row_menu(gui::AnyElement(std::move(holder)), gui::ElementId("space-row", space),
+                         channel_menu(cx.weak_entity(), space));
 }
 
 bool menu_open_for(const std::pair<bool, std::int64_t>& open, std::int64_t id) {
@@ -104,12 +103,20 @@ gui::Hsla contrast_or(std::uint32_t design, std::uint32_t high_contrast) {
     return style::c(design);
 }
 
-kit::MenuBuilder channel_menu(gui::WeakEntity<Sevo>, std::int64_t) {
-    return [](kit::PopupMenu&, gui::Window&, gui::App&) {};
+std::optional<kit::MenuBuilder> channel_menu(gui::WeakEntity<Sevo>, std::int64_t) {
+    return std::nullopt;
 }
 
-kit::MenuBuilder team_menu(gui::WeakEntity<Sevo>, std::int64_t) {
-    return [](kit::PopupMenu&, gui::Window&, gui::App&) {};
+std::optional<kit::MenuBuilder> team_menu(gui::WeakEntity<Sevo>, std::int64_t) {
+    return std::nullopt;
+}
+
+gui::AnyElement with_row_menu(gui::AnyElement row, gui::ElementId id,
+                              std::optional<kit::MenuBuilder> menu) {
+    if (!menu)
+        return row;
+    return gui::AnyElement(
+        kit::ContextMenu(std::move(id)).child(std::move(row)).menu(std::move(*menu)));
 }
 
 std::uint64_t count_attention(const Sevo& s, const std::vector<const net::Space*>& spaces) {
@@ -192,11 +199,15 @@ gui::AnyElement more_menu(gui::ElementId button, gui::ElementId drop, kit::MenuB
     return gui::AnyElement(std::move(box));
 }
 
-gui::AnyElement row_more_menu(std::int64_t space, bool open, const std::string& group,
-                               gui::Window&, gui::Context<Sevo>& cx) {
+std::optional<gui::AnyElement> row_more_menu(std::int64_t space, bool open,
+                                             const std::string& group, gui::Window&,
+                                             gui::Context<Sevo>& cx) {
+    auto menu = channel_menu(cx.weak_entity(), space);
+    if (!menu)
+        return std::nullopt;
     return more_menu(gui::ElementId("space-more", space), gui::ElementId("space-drop", space),
-                     channel_menu(cx.weak_entity(), space), &Sevo::RailState::open_channel_menu,
-                     space, open, group, cx);
+                     std::move(*menu), &Sevo::RailState::open_channel_menu, space, open, group,
+                     cx);
 }
 
 gui::AnyElement space_row(Sevo& s, const net::Space& space, const InboxCounts& counts,
@@ -231,7 +242,8 @@ gui::AnyElement space_row(Sevo& s, const net::Space& space, const InboxCounts& c
         name.font_weight(600);
     row.child(gui::AnyElement(std::move(name)));
     const std::string group = "space-row-" + std::to_string(id);
-    row.child(row_more_menu(id, menu_open, group, window, cx));
+    if (auto more = row_more_menu(id, menu_open, group, window, cx))
+        row.child(std::move(*more));
     if (auto badge = mention_badge(mentions))
         row.child(gui::AnyElement(std::move(*badge)));
     return framed_row(std::move(row), id, std::nullopt, cx);
@@ -291,6 +303,8 @@ gui::AnyElement chat_row(Sevo& s, const net::Space& space, const InboxCounts& co
             .truncate()
             .overflow_x_hidden()
             .child(gui::text(space.name)));
+    // The "…" takes the time's place while the row is hovered.
+    std::optional<gui::AnyElement> more = row_more_menu(id, menu_open, group, window, cx);
     if (label) {
         auto time = gui::div()
                         .absolute()
@@ -299,9 +313,10 @@ gui::AnyElement chat_row(Sevo& s, const net::Space& space, const InboxCounts& co
                         .text_size(style::s(12))
                         .text_color(style::c(0x616061))
                         .whitespace_nowrap()
-                        .group_hover(group, [](gui::StyleEdit& e) { e.invisible(); })
                         .child(gui::text(*label));
-        if (menu_open)
+        if (more)
+            time.group_hover(group, [](gui::StyleEdit& e) { e.invisible(); });
+        if (more && menu_open)
             time.invisible();
         first.child(gui::AnyElement(std::move(time)));
     }
@@ -328,9 +343,11 @@ gui::AnyElement chat_row(Sevo& s, const net::Space& space, const InboxCounts& co
     }
     row.child(gui::AnyElement(std::move(column)));
 
-    auto more = gui::div().absolute().top(style::s(9)).right(style::s(8)).child(
-        row_more_menu(id, menu_open, group, window, cx));
-    return framed_row(std::move(row), id, gui::AnyElement(std::move(more)), cx);
+    std::optional<gui::AnyElement> over;
+    if (more)
+        over = gui::AnyElement(
+            gui::div().absolute().top(style::s(9)).right(style::s(8)).child(std::move(*more)));
+    return framed_row(std::move(row), id, std::move(over), cx);
 }
 
 gui::AnyElement render_space_rows(Sevo& s, const net::Space& space, gui::Window& window,

@@ -265,6 +265,8 @@ gui::AnyElement render_strip(Sevo& st, gui::Window&, gui::Context<Sevo>& cx) {
                       .items_center()
                       .w(s(64))
                       .h_full()
+                      // A window shorter than the strip scrolls it.
+                      .overflow_y_scroll()
                       .pt(s(10))
                       .gap(s(6))
                       .bg(c(0xF4F4F3))

@@ -5,6 +5,7 @@
 #include "sevo_app/ui/rail/rail.hpp"
 #include "sevo_app/ui/team/team.hpp"
 
+#include "sevo_app/net/pictures.hpp"
 #include "sevo_app/ui/shared/style.hpp"
 #include "gui/text_element.hpp"
 #include "gui/window.hpp"
@@ -59,14 +60,14 @@ gui::AnyElement team_header(Sevo& s, const net::Team& team, bool collapsed,
                                        .text_color(style::c(0xA44B35))
                                        .child(gui::text(std::to_string(mentions)))));
 
-    row.child(rail::more_menu(gui::ElementId("team-more", id), gui::ElementId("team-drop", id),
-                              rail::team_menu(weak, id), &Sevo::RailState::open_team_menu, id,
-                              menu_open, group, cx));
+    if (auto menu = rail::team_menu(weak, id))
+        row.child(rail::more_menu(gui::ElementId("team-more", id), gui::ElementId("team-drop", id),
+                                  std::move(*menu), &Sevo::RailState::open_team_menu, id,
+                                  menu_open, group, cx));
 
-    return gui::AnyElement(
-        kit::ContextMenu(gui::ElementId("team-row", id))
-            .child(gui::AnyElement(gui::div().group(group).child(gui::AnyElement(std::move(row)))))
-            .menu(rail::team_menu(weak, id)));
+    return rail::with_row_menu(
+        gui::AnyElement(gui::div().group(group).child(gui::AnyElement(std::move(row)))),
+        gui::ElementId("team-row", id), rail::team_menu(weak, id));
 }
 
 } // namespace
@@ -83,8 +84,7 @@ gui::AnyElement team_avatar(const Sevo& s, const net::Team& team, float size) {
     // Halves away from zero, before scaling.
     const float radius = style::s(std::round(size * 0.22f));
     if (team.picture) {
-        const std::string url = s.session.server + "/api/teams/" + std::to_string(team.id) +
-                                "/picture?v=" + std::to_string(*team.picture);
+        const std::string url = net::team_picture_url(s.session.server, team.id, *team.picture);
         if (auto it = s.pictures.image_cache.find(url); it != s.pictures.image_cache.end())
             return gui::AnyElement(
                 gui::img(it->second).size(style::s(size)).rounded(radius).flex_none());

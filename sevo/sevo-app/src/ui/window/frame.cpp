@@ -218,10 +218,12 @@ void Sevo::sync_frame(gui::Window& window, gui::Context<Sevo>& cx) {
             if (loaded.space_details)
                 refresh_space_info(nav.pane.id);
             if (!loaded.me || loaded.me->domains.empty() || direct || restored) {
+                // Once this frame has drawn the composer: a focus on nothing
+                // drawn would leave the window's keys no way to its listeners.
                 const gui::FocusHandle target = composer_focus(ComposerSlot::Thread, cx.app);
-                cx.defer([target, id = window.id()](Sevo&, gui::Context<Sevo>& c) {
-                    if (auto* w = c.app.window(id))
-                        w->focus(target);
+                window.on_next_frame([target](gui::Window& w, gui::App&) {
+                    if (w.drew_focusable(target))
+                        w.focus(target);
                 });
             }
         }
@@ -279,6 +281,16 @@ void Sevo::sync_frame(gui::Window& window, gui::Context<Sevo>& cx) {
     }
     if (std::exchange(window_sync.activate_request, false))
         window.activate();
+
+    // 10. Keys find the window's listeners along the path of the focused
+    // element. A focus this frame leaves undrawn (a field of a view not
+    // drawn yet) has no path: the shortcuts would do nothing until a click,
+    // so the main view takes the focus back.
+    if (const std::optional<std::uint64_t> focused = window.focused())
+        window.on_next_frame([focused, home = nav.focus](gui::Window& w, gui::App&) {
+            if (w.focused() == focused && !w.focused_handle())
+                w.focus(home);
+        });
 }
 
 gui::AnyElement Sevo::render(gui::Window& window, gui::Context<Sevo>& cx) {

@@ -42,6 +42,11 @@ gui::Bounds main_window_bounds(const std::optional<WindowPrefs>& prefs,
             size};
 }
 
+gui::Size main_window_min_size() {
+    const float k = float(core_kit::SCALE) / 100.0f;
+    return {640 * k, 480 * k};
+}
+
 void open_main_window(gui::App& app, const std::string& server,
                       const soubory::sign_in::DeviceTicket& ticket,
                       std::optional<std::string> join) {
@@ -52,6 +57,7 @@ void open_main_window(gui::App& app, const std::string& server,
     const gui::Bounds display = app.primary_display_bounds();
     gui::WindowOptions options;
     options.title = ticket.name + " | sevo";
+    options.min_size = main_window_min_size();
     options.bounds = main_window_bounds(
         prefs, display.size.width > 0 && display.size.height > 0 ? std::optional(display)
                                                                  : std::nullopt);

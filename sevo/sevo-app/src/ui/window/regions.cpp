@@ -1,6 +1,8 @@
 // The regions other views draw: nothing until those views exist.
 #include "regions.hpp"
 
+#include "sevo_app/ui/window/drawn.hpp"
+
 #include "gui/any_element.hpp"
 
 namespace sevo_app::ui::regions {
@@ -28,3 +30,10 @@ void drop_files(Sevo&, const std::vector<std::filesystem::path>&, gui::Context<S
 }
 
 } // namespace sevo_app::ui::regions
+
+namespace sevo_app::ui {
+
+bool draws_overlay(OverlayKind) { return false; }
+bool draws_naming_dialogs() { return false; }
+
+} // namespace sevo_app::ui

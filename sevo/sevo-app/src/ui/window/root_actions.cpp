@@ -6,6 +6,7 @@
 #include "sevo_app/actions.hpp"
 #include "sevo_app/ui/state/composer_steps.hpp"
 #include "sevo_app/ui/incall/ringing.hpp"
+#include "sevo_app/ui/window/drawn.hpp"
 #include "sevo_app/ui/window/root_listeners.hpp"
 #include "sevo_app/ui/shared/style.hpp"
 #include "gui/div.hpp"
@@ -280,7 +281,10 @@ void Sevo::submit_name_dialog(gui::Window& window, gui::Context<Sevo>& cx) {
 }
 
 void Sevo::focus_finder(gui::Window& window, gui::App& app) {
-    window.focus(field(FieldId::Finder).read(app).focus);
+    // Only where the window draws the finder: the keys follow the focus.
+    const gui::FocusHandle& finder = field(FieldId::Finder).read(app).focus;
+    if (window.drew_focusable(finder))
+        window.focus(finder);
 }
 
 void Sevo::open_find_bar(gui::Window& window, gui::Context<Sevo>& cx) {
@@ -383,18 +387,21 @@ gui::Div& with_root_actions(gui::Div& root, const gui::WeakEntity<Sevo>& weak) {
         s.queue(net::Request::LoadSaved{});
         cx.notify();
     });
-    listen<Palette>(root, weak, [](Sevo& s, gui::Window&, gui::Context<Sevo>& cx) {
-        s.nav.overlay = Overlay{OverlayKind::Palette};
-        s.view_state.palette_list = false;
-        cx.notify();
-    });
-    listen<Keys>(root, weak, [](Sevo& s, gui::Window&, gui::Context<Sevo>& cx) {
-        if (s.nav.overlay && s.nav.overlay->kind == OverlayKind::Keys)
-            s.nav.overlay.reset();
-        else
-            s.nav.overlay = Overlay{OverlayKind::Keys};
-        cx.notify();
-    });
+    // The keys of a dialog the window does not draw yet do nothing.
+    if (draws_overlay(OverlayKind::Palette))
+        listen<Palette>(root, weak, [](Sevo& s, gui::Window&, gui::Context<Sevo>& cx) {
+            s.nav.overlay = Overlay{OverlayKind::Palette};
+            s.view_state.palette_list = false;
+            cx.notify();
+        });
+    if (draws_overlay(OverlayKind::Keys))
+        listen<Keys>(root, weak, [](Sevo& s, gui::Window&, gui::Context<Sevo>& cx) {
+            if (s.nav.overlay && s.nav.overlay->kind == OverlayKind::Keys)
+                s.nav.overlay.reset();
+            else
+                s.nav.overlay = Overlay{OverlayKind::Keys};
+            cx.notify();
+        });
     listen<ReportProblem>(root, weak, [](Sevo& s, gui::Window&, gui::Context<Sevo>& cx) {
         s.describe_view(cx);
     });
@@ -404,9 +411,10 @@ gui::Div& with_root_actions(gui::Div& root, const gui::WeakEntity<Sevo>& weak) {
     listen<Domain3>(root, weak, &domain<2>);
     listen<Domain4>(root, weak, &domain<3>);
     listen<Domain5>(root, weak, &domain<4>);
-    listen<OpenSettings>(root, weak, [](Sevo& s, gui::Window&, gui::Context<Sevo>& cx) {
-        s.open_settings(0, cx);
-    });
+    if (draws_overlay(OverlayKind::Settings))
+        listen<OpenSettings>(root, weak, [](Sevo& s, gui::Window&, gui::Context<Sevo>& cx) {
+            s.open_settings(0, cx);
+        });
     listen<ZoomIn>(root, weak, [](Sevo& s, gui::Window& w, gui::Context<Sevo>& cx) {
         zoom_to(s, w, cx, zoom_in(style::scale));
     });

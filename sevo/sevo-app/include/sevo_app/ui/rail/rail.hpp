@@ -26,9 +26,11 @@ gui::AnyElement render_space_rows(Sevo& s, const net::Space& space, gui::Window&
 gui::AnyElement render_chat_row(Sevo& s, const net::Space& space, gui::Window& window,
                                  gui::Context<Sevo>& cx);
 // The row's "…" button opening the space's menu; shown while the row's
-// hover group is hovered or the menu is open.
-gui::AnyElement row_more_menu(std::int64_t space, bool open, const std::string& group,
-                               gui::Window& window, gui::Context<Sevo>& cx);
+// hover group is hovered or the menu is open. Nothing while the menu has no
+// entries.
+std::optional<gui::AnyElement> row_more_menu(std::int64_t space, bool open,
+                                             const std::string& group, gui::Window& window,
+                                             gui::Context<Sevo>& cx);
 // The red pill with the number of mentions; nothing for 0.
 std::optional<gui::Div> mention_badge(std::uint64_t count);
 

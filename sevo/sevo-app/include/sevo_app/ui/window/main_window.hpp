@@ -35,6 +35,11 @@ void apply_window_prefs(const std::optional<WindowPrefs>& prefs);
 gui::Bounds main_window_bounds(const std::optional<WindowPrefs>& prefs,
                                 std::optional<gui::Bounds> display);
 
+// The smallest the main window is made at the UI scale of `core_kit::SCALE`:
+// the menu bar and the places strip's width stay whole (the strip scrolls
+// in a shorter window).
+gui::Size main_window_min_size();
+
 // Opens the main window signed in to `server` with `ticket`, with the
 // user's stored preferences; `join` is the pass-through argument of the
 // start. The preferences are written back when the application quits.
