@@ -115,12 +115,12 @@ struct Resting {
                                       return AnyElement(
                                           div().w(px(40 + 100 * t)).h(px(20)).bg(rgb(0x5F7434)));
                                   }))
-            .child(canvas([](Bounds, Window &, App &) { return std::shared_ptr<void>(); },
-                          [frames = w.frame_count()](Bounds, std::shared_ptr<void>, Window &,
-                                                     App &) {
-                              say("frame " + std::to_string(frames));
-                          })
-                       .size(px(1)));
+            .child(
+                canvas([](Bounds, Window &, App &) { return std::shared_ptr<void>(); },
+                       [frames = w.frame_count()](Bounds, std::shared_ptr<void>, Window &, App &) {
+                           say("frame " + std::to_string(frames));
+                       })
+                    .size(px(1)));
     }
 };
 

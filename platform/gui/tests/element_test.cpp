@@ -290,17 +290,17 @@ TEST(Elements, FloatingElementsNearTheCornerStayInsideTheWindow) {
     bool panel = false;
     int panel_clicks = 0;
     auto w = open(t, {300, 200}, [&](Window &, App &) {
-        auto root = div().size_full().child(div()
-                                                .id("corner")
-                                                .absolute()
-                                                .left(270)
-                                                .top(170)
-                                                .size(30)
-                                                .tooltip("Nápověda, která se do rohu nevejde"));
+        auto root = div().size_full().child(
+            div().id("corner").absolute().left(270).top(170).size(30).tooltip(
+                "Nápověda, která se do rohu nevejde"));
         if (panel)
-            root.child(div().absolute().left(250).top(150).size(1).child(
-                deferred(div().id("panel").w(120).h(90).bg(rgb(0xFF0000)).on_click(
-                    [&](const ClickEvent &, Window &, App &) { ++panel_clicks; }))));
+            root.child(div().absolute().left(250).top(150).size(1).child(deferred(
+                div()
+                    .id("panel")
+                    .w(120)
+                    .h(90)
+                    .bg(rgb(0xFF0000))
+                    .on_click([&](const ClickEvent &, Window &, App &) { ++panel_clicks; }))));
         return AnyElement(std::move(root));
     });
     auto inside = [&](std::string_view id) {
@@ -311,7 +311,8 @@ TEST(Elements, FloatingElementsNearTheCornerStayInsideTheWindow) {
     w.mouse_move(pointer);
     t.advance_clock(600ms);
     ASSERT_TRUE(w.find("tooltip"));
-    EXPECT_TRUE(inside("tooltip")) << w.bounds("tooltip").left() << "," << w.bounds("tooltip").top();
+    EXPECT_TRUE(inside("tooltip"))
+        << w.bounds("tooltip").left() << "," << w.bounds("tooltip").top();
     EXPECT_LE(w.bounds("tooltip").bottom(), pointer.y);
 
     w.mouse_move({10, 10});

@@ -24,7 +24,8 @@ constexpr GalleryIcon kGalleryIcons[] = {
     {"folder", "<path d='M2 4.5a1 1 0 0 1 1-1h3l1.5 1.5H13a1 1 0 0 1 1 1V12a1 1 0 0 1-1 "
                "1H3a1 1 0 0 1-1-1z'/>"},
     {"inbox", "<path d='M4 3h8l2 6v4H2V9z'/><path d='M2 9h3.5l1 2h3l1-2H14'/>"},
-    {"mail", "<rect x='2' y='3.5' width='12' height='9' rx='1.5'/><path d='M2.5 4.5L8 9l5.5-4.5'/>"},
+    {"mail",
+     "<rect x='2' y='3.5' width='12' height='9' rx='1.5'/><path d='M2.5 4.5L8 9l5.5-4.5'/>"},
     {"reply", "<path d='M6 4L2 8l4 4'/><path d='M2 8h7a5 5 0 0 1 5 5'/>"},
     {"send", "<path d='M2 7.5L14 2l-4.5 12L8 9z'/><path d='M8 9l6-7'/>"},
 };
@@ -88,20 +89,18 @@ gui::AnyElement Gallery::render(gui::Window& window, gui::Context<Gallery>& cx) 
                        .child(Button("g-disabled").label("Nelze").disabled())
                        .child(Button("g-small").label("Malé").size(kit::ButtonSize::Small))
                        .child(Button("g-ribbon").label("Nová").icon("mail").ribbon());
+    // The dark-mode switch sets the process's theme flag; the theme sync at
+    // the start of the next frame applies it to every window.
+    auto set_dark = update([](Gallery&, bool v) { core_kit::RAIL[1] = v ? 1 : 0; });
     auto toggles = gui::div()
                        .flex_row()
                        .flex_wrap()
                        .items_center()
                        .gap(16)
-                       // The theme follows the process's theme flag: the
-                       // switch sets it, and the next frame's theme sync
-                       // applies it to every window.
                        .child(kit::Switch("g-switch")
                                   .label("Tmavý režim")
                                   .checked(core_kit::RAIL[1] != 0)
-                                  .on_change(update([](Gallery&, bool v) {
-                                      core_kit::RAIL[1] = v ? 1 : 0;
-                                  })))
+                                  .on_change(set_dark))
                        .child(kit::Checkbox("g-check")
                                   .label("Zapamatovat")
                                   .checked(remember)

@@ -117,20 +117,20 @@ TEST_F(Gallery, IconsAreLineDrawingsOfTheirOwn) {
     kit::init(t.app());
     constexpr int kSize = 32;
     const char* names[] = {"folder", "send", "mail", "chevron-down"};
-    auto w = t.open_window<support::Host>({4 * (kSize + 8) + 16, kSize + 16}, [&](gui::Window&,
-                                                                                gui::Context<support::Host>&) {
-        return support::Host{[&](gui::Window&, gui::App&) {
-            auto row = gui::div().flex_row().gap(8).text_color(gui::rgb(0x000000));
-            for (const char* name : names)
-                row.child(gui::div()
-                              .id(name)
-                              .size(gui::px(kSize))
-                              .child(gui::svg()
-                                         .path(std::string("icons/") + name + ".svg")
-                                         .size(gui::px(kSize))));
-            return gui::AnyElement(std::move(row));
-        }};
-    });
+    auto w = t.open_window<support::Host>(
+        {4 * (kSize + 8) + 16, kSize + 16}, [&](gui::Window&, gui::Context<support::Host>&) {
+            return support::Host{[&](gui::Window&, gui::App&) {
+                auto row = gui::div().flex_row().gap(8).text_color(gui::rgb(0x000000));
+                for (const char* name : names)
+                    row.child(gui::div()
+                                  .id(name)
+                                  .size(gui::px(kSize))
+                                  .child(gui::svg()
+                                             .path(std::string("icons/") + name + ".svg")
+                                             .size(gui::px(kSize))));
+                return gui::AnyElement(std::move(row));
+            }};
+        });
     auto img = w.render();
     std::vector<std::vector<bool>> inks;
     for (const char* name : names) {
@@ -167,7 +167,7 @@ TEST_F(Gallery, IconsAreLineDrawingsOfTheirOwn) {
 TEST_F(Gallery, DarkSwitchDarkensTheWindow) {
     auto w = open();
     gui::Point corner{w.bounds("g-panels-panel-0").left() + 4,
-                     w.bounds("g-panels-panel-0").top() + 4};
+                      w.bounds("g-panels-panel-0").top() + 4};
     EXPECT_EQ(rgb_at(w.render(), corner), 0xFFFFFFu);
     w.click("g-switch");
     t.run_until_parked();

@@ -217,11 +217,11 @@ TEST(Input, CaretLeftAloneStopsBlinkingAndTheWindowRests) {
             gui::div()
                 .flex_col()
                 .w(gui::px(300))
-                .child(gui::with_animation("fade", gui::Animation{std::chrono::milliseconds(300), false, {}},
-                                           [](float t) {
-                                               return gui::AnyElement(
-                                                   gui::div().h(gui::px(4)).w(gui::px(300 * t)));
-                                           }))
+                .child(gui::with_animation(
+                    "fade", gui::Animation{std::chrono::milliseconds(300), false, {}},
+                    [](float t) {
+                        return gui::AnyElement(gui::div().h(gui::px(4)).w(gui::px(300 * t)));
+                    }))
                 .child(input(a, "a")));
     });
     auto& app = f.t.app();
