@@ -3,16 +3,25 @@
 // composed through the input method into its one field, and the clipboard.
 // Ctrl+C writes a known text and HTML to the clipboard, Ctrl+V reads the
 // clipboard (and decodes a picture found there), Ctrl+Q quits.
+//
+// With --idle it shows a window that comes to rest instead: an animation that
+// ends, background jobs that have run and a channel that stays open, each
+// frame reported ("frame N"), and "settled" once all of that is over, so that
+// a test can watch the process do nothing.
 #include "gui/gtk.hpp"
 #include "gui/img.hpp"
 #include "gui/window.hpp"
 
 #include "../tests/text_sink.hpp"
 
+#include <chrono>
 #include <cstdio>
 #include <string>
+#include <string_view>
+#include <vector>
 
 using namespace gui;
+using namespace std::chrono_literals;
 
 namespace {
 
@@ -90,9 +99,68 @@ struct Probe {
     }
 };
 
+// A window that comes to rest: a short animation, background jobs and a
+// channel receive that stays open with nothing more to take.
+struct Resting {
+    std::shared_ptr<core_base::Channel<int>> channel = core_base::Channel<int>::unbounded();
+    std::vector<Task> tasks;
+    int jobs_done = 0, items = 0;
+
+    Div render(Window &w, Context<Resting> &) {
+        return div()
+            .size_full()
+            .bg(rgb(0xF8F8F7))
+            .child(with_animation("fade-in", Animation{300ms, false, {}},
+                                  [](float t) {
+                                      return AnyElement(
+                                          div().w(px(40 + 100 * t)).h(px(20)).bg(rgb(0x5F7434)));
+                                  }))
+            .child(
+                canvas([](Bounds, Window &, App &) { return std::shared_ptr<void>(); },
+                       [frames = w.frame_count()](Bounds, std::shared_ptr<void>, Window &, App &) {
+                           say("frame " + std::to_string(frames));
+                       })
+                    .size(px(1)));
+    }
+};
+
+int run_resting() {
+    App app(gtk_platform("sevo-ui-probe-idle"));
+    app.run([&](App &app) {
+        WindowOptions options;
+        options.bounds = bounds(0, 0, 320, 200);
+        options.title = "ui-probe-idle";
+        auto id = app.open_window<Resting>(options, [&](Window &, Context<Resting> &cx) {
+            Resting r;
+            auto self = cx.weak_entity();
+            for (int i = 0; i < 3; ++i)
+                r.tasks.push_back(cx.app.background<int>(
+                    [i] { return i; },
+                    [self](int, App &a) {
+                        (void)self.update(a, [](Resting &r, Context<Resting> &) { ++r.jobs_done; });
+                    }));
+            r.tasks.push_back(cx.app.receive<int>(r.channel, [self](int, App &a) {
+                (void)self.update(a, [](Resting &r, Context<Resting> &) { ++r.items; });
+            }));
+            r.channel->send(1);
+            return r;
+        });
+        if (!id) {
+            app.quit();
+            return;
+        }
+        app.set_quit_on_last_window_closed(true);
+        // Well after the animation and the jobs: the window has nothing left to do.
+        app.timer(1s, [](App &) { say("settled"); }).detach();
+    });
+    return 0;
+}
+
 } // namespace
 
-int main() {
+int main(int argc, char **argv) {
+    if (argc > 1 && std::string_view(argv[1]) == "--idle")
+        return run_resting();
     App app(gtk_platform("sevo-ui-probe"));
     int status = 0;
     app.run([&](App &app) {

@@ -53,6 +53,11 @@ struct Frame {
         TextStyle text_style;
         // The hover groups around the place it was deferred from.
         std::vector<std::pair<std::string, HitboxId>> groups;
+        // Moved to lie inside the window where it would cross an edge; where
+        // its bottom goes instead when it does not fit below (a tooltip goes
+        // above the pointer).
+        bool keep_inside = true;
+        std::optional<float> flipped_bottom;
     };
     struct Tooltip {
         HitboxId hitbox;

@@ -13,8 +13,8 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <filesystem>
-#include <fstream>
+#include <mutex>
+#include <sys/mman.h>
 #include <unistd.h>
 #include <unordered_map>
 
@@ -173,7 +173,6 @@ struct TextSystem::Impl {
     PangoFontMap *font_map = nullptr;
     PangoContext *context = nullptr;
     FcConfig *config = nullptr;
-    std::filesystem::path font_dir;
     std::vector<std::string> added_families;
     // Shaped results are found by a hash of their inputs and then compared with them in full,
     // so a lookup builds no key. Each entry remembers the last frame that used it.
@@ -221,10 +220,6 @@ struct TextSystem::Impl {
         g_object_unref(context);
         g_object_unref(font_map);
         FcConfigDestroy(config);
-        if (!font_dir.empty()) {
-            std::error_code ec;
-            std::filesystem::remove_all(font_dir, ec);
-        }
     }
 
     static uint64_t mix(uint64_t h, uint64_t v) {
@@ -278,43 +273,108 @@ struct TextSystem::Impl {
 TextSystem::TextSystem() : impl_(std::make_unique<Impl>()) {}
 TextSystem::~TextSystem() = default;
 
-core_base::Result<std::string, TextError> TextSystem::add_font(std::string_view bytes) {
-    auto &im = *impl_;
-    if (im.font_dir.empty()) {
-        std::string tmpl = (std::filesystem::temp_directory_path() / "ui-fonts-XXXXXX").string();
-        if (!mkdtemp(tmpl.data()))
-            return core_base::err(TextError{"cannot make a folder for fonts"});
-        im.font_dir = tmpl;
-    }
-    auto path = im.font_dir / ("font-" + std::to_string(im.added_families.size()) + ".ttf");
-    {
-        std::ofstream out(path, std::ios::binary);
-        out.write(bytes.data(), std::streamsize(bytes.size()));
-        if (!out)
-            return core_base::err(TextError{"cannot write the font"});
-    }
+namespace {
+
+// The font configuration finds a font by a file name, and the text system
+// opens that file again whenever it draws with a face it let go. The bytes of
+// an embedded font are kept in a memory file that no folder lists, reached
+// through this process's descriptor: it goes with the process however the
+// process ends, where a file in the temporary folder would stay behind after a
+// crash or a kill. A font, once added, stays in the process's configuration
+// for the life of the process, and so does its memory file; the same bytes
+// added again (each app object adds its fonts) reuse it.
+struct EmbeddedFontFile {
+    int fd = -1;
+    std::size_t size = 0;
+    std::string path;
+    std::vector<FcConfig *> added_to;
+};
+
+struct EmbeddedFontFiles {
+    std::mutex mu;
+    std::vector<EmbeddedFontFile> files;
+};
+
+EmbeddedFontFiles &embedded_font_files() {
+    // Never destroyed: the configuration may use the files until the process ends.
+    static auto *files = new EmbeddedFontFiles;
+    return *files;
+}
+
+bool same_font_bytes(const EmbeddedFontFile &file, std::string_view bytes) {
+    if (file.size != bytes.size())
+        return false;
+    std::string kept(bytes.size(), '\0');
+    return pread(file.fd, kept.data(), kept.size(), 0) == ssize_t(kept.size()) && kept == bytes;
+}
+
+// The family of the first face in the font file at `path`; nothing when it is not a font.
+std::optional<std::string> embedded_font_family(const std::string &path) {
     int count = 0;
     FcPattern *pattern =
         FcFreeTypeQuery(reinterpret_cast<const FcChar8 *>(path.c_str()), 0, nullptr, &count);
-    if (!pattern) {
-        std::filesystem::remove(path);
-        return core_base::err(TextError{"not a font"});
-    }
+    if (!pattern)
+        return std::nullopt;
     FcChar8 *family = nullptr;
     std::string name;
     if (FcPatternGetString(pattern, FC_FAMILY, 0, &family) == FcResultMatch && family)
         name = reinterpret_cast<const char *>(family);
     FcPatternDestroy(pattern);
-    if (!FcConfigAppFontAddFile(im.config, reinterpret_cast<const FcChar8 *>(path.c_str())))
-        return core_base::err(TextError{"the font was refused"});
+    return name;
+}
+
+} // namespace
+
+core_base::Result<std::string, TextError> TextSystem::add_font(std::string_view bytes) {
+    auto &im = *impl_;
+    auto &all = embedded_font_files();
+    std::lock_guard lock(all.mu);
+    auto file = std::find_if(all.files.begin(), all.files.end(),
+                             [&](const EmbeddedFontFile &f) { return same_font_bytes(f, bytes); });
+    std::optional<std::string> name;
+    if (file == all.files.end()) {
+        EmbeddedFontFile fresh;
+        fresh.fd = memfd_create("ui-font", MFD_CLOEXEC);
+        fresh.size = bytes.size();
+        fresh.path = "/proc/self/fd/" + std::to_string(fresh.fd);
+        std::size_t written = 0;
+        while (fresh.fd >= 0 && written < bytes.size()) {
+            ssize_t n = write(fresh.fd, bytes.data() + written, bytes.size() - written);
+            if (n <= 0)
+                break;
+            written += std::size_t(n);
+        }
+        if (fresh.fd < 0 || written < bytes.size()) {
+            if (fresh.fd >= 0)
+                close(fresh.fd);
+            return core_base::err(TextError{"cannot keep the font"});
+        }
+        name = embedded_font_family(fresh.path);
+        if (!name) {
+            close(fresh.fd);
+            return core_base::err(TextError{"not a font"});
+        }
+        file = all.files.insert(all.files.end(), std::move(fresh));
+    } else {
+        name = embedded_font_family(file->path);
+        if (!name)
+            return core_base::err(TextError{"not a font"});
+    }
+    if (std::find(file->added_to.begin(), file->added_to.end(), im.config) ==
+        file->added_to.end()) {
+        if (!FcConfigAppFontAddFile(im.config,
+                                    reinterpret_cast<const FcChar8 *>(file->path.c_str())))
+            return core_base::err(TextError{"the font was refused"});
+        file->added_to.push_back(im.config);
+    }
     pango_fc_font_map_config_changed(PANGO_FC_FONT_MAP(im.font_map));
     pango_context_changed(im.context);
     im.lines.clear();
     im.layouts.clear();
     im.items.map.clear();
     im.lines_used = im.layouts_used = im.items.used = 0;
-    im.added_families.push_back(name);
-    return name;
+    im.added_families.push_back(*name);
+    return *name;
 }
 
 std::vector<std::string> TextSystem::families() const {

@@ -14,6 +14,24 @@ namespace gui {
 
 namespace {
 constexpr auto kTooltipDelay = std::chrono::milliseconds(500);
+// A tooltip's distance below the pointer, and above it where there is no room below.
+constexpr float kTooltipBelow = 20, kTooltipAbove = 4;
+
+// How far an element drawn above the rest moves to lie inside the window: one
+// that crosses the right or bottom edge moves left or up (to its flipped place
+// where it has one and that fits), no further than the left or top edge.
+Point inside_window(Bounds b, Size window, std::optional<float> flipped_bottom) {
+    Point shift;
+    if (b.right() > window.width)
+        shift.x = std::max(window.width - b.right(), -b.left());
+    if (b.bottom() > window.height) {
+        if (flipped_bottom && *flipped_bottom - b.size.height >= 0)
+            shift.y = *flipped_bottom - b.bottom();
+        else
+            shift.y = std::max(window.height - b.bottom(), -b.top());
+    }
+    return shift;
+}
 } // namespace
 
 void Window::draw() {
@@ -60,7 +78,9 @@ void Window::draw() {
     std::shared_ptr<AnyElement> drag_preview;
     if (drag_ && drag_->active && drag_->payload.preview) {
         drag_preview = std::make_shared<AnyElement>(drag_->payload.preview(*this, app_));
+        // It follows the pointer, also past the window's edges.
         defer_draw(drag_preview, mouse_ - drag_->payload.grab_offset, 1 << 20);
+        next_->deferred.back().keep_inside = false;
     } else {
         for (auto it = next_->tooltips.rbegin(); it != next_->tooltips.rend(); ++it) {
             if (!is_hovered(it->hitbox))
@@ -75,7 +95,8 @@ void Window::draw() {
                 });
             } else if (app_.now() - tooltip_since_ >= kTooltipDelay) {
                 auto tip = std::make_shared<AnyElement>(it->builder()(*this, app_));
-                defer_draw(tip, mouse_ + Point{0, 20}, 1 << 19);
+                defer_draw(tip, mouse_ + Point{0, kTooltipBelow}, 1 << 19);
+                next_->deferred.back().flipped_bottom = mouse_.y - kTooltipAbove;
             }
             break;
         }
@@ -104,11 +125,17 @@ void Window::draw() {
             dispatch_stack_.push_back(d.dispatch_parent);
             LayoutId id = d.element->request_layout(*this, app_, 0);
             layout_->compute(id, viewport, rem_size_, d.origin, false, false);
-            // Keep it inside the window.
+            // Kept inside the window (an anchored element places itself,
+            // wherever this moves it).
+            const Point shift = d.keep_inside
+                                    ? inside_window(layout_->bounds(id), viewport, d.flipped_bottom)
+                                    : Point{};
             const std::size_t hitboxes = next_->hitboxes.size();
             for (const auto &[name, hitbox] : d.groups)
                 enter_group(name, hitbox);
+            push_element_offset(shift);
             d.element->prepaint(*this, app_);
+            pop_element_offset();
             for (const auto &g : d.groups)
                 leave_group(g.first);
             // The drag preview follows the pointer, so it would always be

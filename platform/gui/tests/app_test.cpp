@@ -2,6 +2,7 @@
 #include "gui/headless.hpp"
 
 #include <core_base/thread.hpp>
+#include <gui_testing/wakeups.hpp>
 
 #include <gtest/gtest.h>
 
@@ -221,6 +222,33 @@ TEST(Tasks, ChannelItemsFromAnotherThreadReachTheUiThread) {
     producer.join();
     EXPECT_TRUE(t.run_until([&] { return closed; }));
     EXPECT_EQ(got, (std::vector<int>{1, 2, 3}));
+}
+
+// Workers at rest sleep until work comes: after background jobs, and with a
+// channel receive waiting on an open channel, none of them wakes. Counted
+// over all workers of the process, those of earlier tests among them.
+TEST(Tasks, IdleWorkersDoNotWake) {
+    TestApp t;
+    App &app = t.app();
+    auto channel = core_base::Channel<int>::unbounded();
+    int items = 0, done = 0;
+    auto receiving = app.receive<int>(channel, [&](int, App &) { ++items; });
+    std::vector<Task> jobs;
+    for (int i = 0; i < 3; ++i)
+        jobs.push_back(app.background<int>([i] { return i; }, [&](int, App &) { ++done; }));
+    channel->send(1);
+    ASSERT_TRUE(t.run_until([&] { return items == 1 && done == 3; }));
+    // Past the moment a worker stays awake after its job.
+    std::this_thread::sleep_for(50ms);
+    auto before = gui_testing::thread_switches();
+    std::this_thread::sleep_for(1500ms);
+    auto woke = gui_testing::switches_since(before, gui_testing::thread_switches());
+    EXPECT_LE(gui_testing::total_switches(woke, "ui-worker"), 1u)
+        << gui_testing::describe_switches(woke);
+    // It still takes what comes.
+    channel->send(2);
+    EXPECT_TRUE(t.run_until([&] { return items == 2; }));
+    channel->close();
 }
 
 TEST(Tasks, BackgroundJobAndDeferAndCancelledJob) {

@@ -282,6 +282,48 @@ TEST(Elements, TooltipAppearsAfterHoveringAWhile) {
     EXPECT_FALSE(w.find("tooltip"));
 }
 
+// Near the window's bottom-right corner, what floats above stays whole inside
+// the window: a tooltip goes above the pointer and to its left, and a panel
+// drawn above the rest moves up and left, where a click reaches it.
+TEST(Elements, FloatingElementsNearTheCornerStayInsideTheWindow) {
+    TestApp t;
+    bool panel = false;
+    int panel_clicks = 0;
+    auto w = open(t, {300, 200}, [&](Window &, App &) {
+        auto root = div().size_full().child(
+            div().id("corner").absolute().left(270).top(170).size(30).tooltip(
+                "Nápověda, která se do rohu nevejde"));
+        if (panel)
+            root.child(div().absolute().left(250).top(150).size(1).child(deferred(
+                div()
+                    .id("panel")
+                    .w(120)
+                    .h(90)
+                    .bg(rgb(0xFF0000))
+                    .on_click([&](const ClickEvent &, Window &, App &) { ++panel_clicks; }))));
+        return AnyElement(std::move(root));
+    });
+    auto inside = [&](std::string_view id) {
+        Bounds b = w.bounds(id);
+        return b.left() >= 0 && b.top() >= 0 && b.right() <= 300 && b.bottom() <= 200;
+    };
+    const Point pointer{285, 190};
+    w.mouse_move(pointer);
+    t.advance_clock(600ms);
+    ASSERT_TRUE(w.find("tooltip"));
+    EXPECT_TRUE(inside("tooltip"))
+        << w.bounds("tooltip").left() << "," << w.bounds("tooltip").top();
+    EXPECT_LE(w.bounds("tooltip").bottom(), pointer.y);
+
+    w.mouse_move({10, 10});
+    panel = true;
+    w.draw();
+    EXPECT_EQ(w.bounds("panel"), bounds(180, 110, 120, 90));
+    EXPECT_EQ(red(w.render().at(290, 195)), 0xFFu);
+    w.click(Point{290, 195});
+    EXPECT_EQ(panel_clicks, 1);
+}
+
 TEST(Elements, DragAndDropOfTypedPayloadsAndFiles) {
     struct Meeting {
         int id;

@@ -194,6 +194,7 @@ public:
             std::fprintf(stderr, "probe: %s\n", l.c_str());
         return std::nullopt;
     }
+    pid_t pid() const { return pid_; }
     int wait_exit() {
         int status = 0;
         for (int i = 0; i < 100; ++i) {

@@ -3,9 +3,14 @@
 
 #include <gtest/gtest.h>
 
+#include <csignal>
+#include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <functional>
 #include <sstream>
+#include <sys/wait.h>
+#include <unistd.h>
 
 using namespace gui;
 
@@ -195,6 +200,66 @@ TEST(Text, FontsRegisteredFromBytes) {
     auto families = ts.families();
     EXPECT_NE(std::find(families.begin(), families.end(), "DejaVu Sans Mono"), families.end());
     EXPECT_FALSE(ts.add_font("definitely not a font").ok());
+}
+
+// An embedded font leaves no file behind, even when the process is killed:
+// here a child adds one, says so and is killed, and its temporary folder
+// stays empty. The bytes still serve another text system in this process.
+TEST(Text, EmbeddedFontsLeaveNoFiles) {
+    std::ifstream in("/usr/share/fonts/truetype/dejavu/DejaVuSansMono.ttf", std::ios::binary);
+    if (!in)
+        GTEST_SKIP() << "the DejaVu fonts are not installed";
+    std::stringstream bytes;
+    bytes << in.rdbuf();
+    std::string tmpl = (std::filesystem::temp_directory_path() / "text-test-XXXXXX").string();
+    ASSERT_TRUE(mkdtemp(tmpl.data()));
+    const std::filesystem::path tmp = tmpl;
+    auto entries = [&] {
+        std::vector<std::string> names;
+        for (auto &e : std::filesystem::directory_iterator(tmp))
+            names.push_back(e.path().filename().string());
+        return names;
+    };
+    const char *before = std::getenv("TMPDIR");
+    std::string kept_tmpdir = before ? before : "";
+    setenv("TMPDIR", tmp.c_str(), 1);
+
+    int ready[2];
+    ASSERT_EQ(pipe(ready), 0);
+    pid_t child = fork();
+    if (child == 0) {
+        close(ready[0]);
+        TextSystem ts;
+        const bool added = ts.add_font(bytes.str()).ok();
+        char said = added ? 'y' : 'n';
+        (void)!write(ready[1], &said, 1);
+        pause();
+        _exit(0);
+    }
+    close(ready[1]);
+    char said = 0;
+    EXPECT_EQ(read(ready[0], &said, 1), 1);
+    close(ready[0]);
+    kill(child, SIGKILL);
+    waitpid(child, nullptr, 0);
+    EXPECT_EQ(said, 'y');
+    EXPECT_EQ(entries(), std::vector<std::string>{});
+
+    {
+        TextSystem ts;
+        auto family = ts.add_font(bytes.str());
+        ASSERT_TRUE(family.ok()) << family.error().message;
+        EXPECT_EQ(entries(), std::vector<std::string>{});
+        TextRun r;
+        r.font.family = *family;
+        r.len = 5;
+        EXPECT_GT(ts.shape_line("Ahoj!", 16, std::vector<TextRun>{r})->width, 0.f);
+    }
+    if (before)
+        setenv("TMPDIR", kept_tmpdir.c_str(), 1);
+    else
+        unsetenv("TMPDIR");
+    std::filesystem::remove_all(tmp);
 }
 
 TEST(Text, Utf16Offsets) {

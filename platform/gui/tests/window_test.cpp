@@ -19,6 +19,10 @@
 
 #include "real_window.hpp"
 
+#include <gui_testing/wakeups.hpp>
+
+#include <algorithm>
+
 using namespace real_window;
 
 namespace {
@@ -79,6 +83,32 @@ TEST(RealWindow, DemoShowsAndSavesAScreenshot) {
     EXPECT_EQ(be32(ihdr + 4), 600u);
     // A blank window compresses to almost nothing; rows, text and a popover do not.
     EXPECT_GT(bytes.size(), 20000u);
+}
+
+// A window at rest costs nothing: once its animation has ended, its
+// background jobs have run and its channel receive waits with nothing to
+// take, it draws no frame and its threads (workers and the main loop among
+// them) stay asleep.
+TEST(RealWindow, AWindowAtRestDrawsNothingAndSleeps) {
+    std::string xvfb = find_program("Xvfb");
+    if (xvfb.empty())
+        GTEST_SKIP() << "Xvfb is not installed";
+    ProbeDisplay d;
+    ASSERT_TRUE(start_xvfb(xvfb, d.server, d.name));
+    ProbeProgram probe(d, {std::getenv("GUI_PROBE_PATH"), "--idle"});
+    auto started = probe.until("settled");
+    ASSERT_TRUE(started);
+    // It did draw while the animation ran.
+    EXPECT_GT(std::count_if(started->begin(), started->end(),
+                            [](const std::string &l) { return l.rfind("frame ", 0) == 0; }),
+              2);
+    auto before = gui_testing::thread_switches(probe.pid());
+    auto ticks = gui_testing::cpu_ticks(probe.pid());
+    auto drawn = probe.until("frame ", true, std::chrono::seconds(2));
+    auto woke = gui_testing::switches_since(before, gui_testing::thread_switches(probe.pid()));
+    EXPECT_FALSE(drawn) << "a frame was drawn at rest";
+    EXPECT_LE(gui_testing::total_switches(woke), 8u) << gui_testing::describe_switches(woke);
+    EXPECT_LE(gui_testing::cpu_ticks(probe.pid()) - ticks, 2u);
 }
 
 TEST(RealWindow, ModifiersInputMethodAndClipboardFlavoursReachTheProgram) {

@@ -1,17 +1,51 @@
 // The gallery window's controls, compiled once for the program and the tests.
 #include "gallery.hpp"
 
+#include <core_kit/theme.hpp>
+
 namespace kit_gallery {
 
 gui::AnyElement Names::render_item(kit::IndexPath ix, bool, gui::Window&, gui::App&) {
     return gui::AnyElement("Kontakt " + std::to_string(ix.row + 1));
 }
 
+namespace {
+
+// Line drawings on a 16-unit grid in the current colour; the framework tints
+// them like the text around them.
+struct GalleryIcon {
+    std::string_view name, body;
+};
+constexpr GalleryIcon kGalleryIcons[] = {
+    {"check", "<path d='M3 8.5l3.5 3.5L13 4.5'/>"},
+    {"chevron-down", "<path d='M4 6l4 4 4-4'/>"},
+    {"chevron-right", "<path d='M6 4l4 4-4 4'/>"},
+    {"close", "<path d='M4 4l8 8M12 4l-8 8'/>"},
+    {"folder", "<path d='M2 4.5a1 1 0 0 1 1-1h3l1.5 1.5H13a1 1 0 0 1 1 1V12a1 1 0 0 1-1 "
+               "1H3a1 1 0 0 1-1-1z'/>"},
+    {"inbox", "<path d='M4 3h8l2 6v4H2V9z'/><path d='M2 9h3.5l1 2h3l1-2H14'/>"},
+    {"mail",
+     "<rect x='2' y='3.5' width='12' height='9' rx='1.5'/><path d='M2.5 4.5L8 9l5.5-4.5'/>"},
+    {"reply", "<path d='M6 4L2 8l4 4'/><path d='M2 8h7a5 5 0 0 1 5 5'/>"},
+    {"send", "<path d='M2 7.5L14 2l-4.5 12L8 9z'/><path d='M8 9l6-7'/>"},
+};
+
+} // namespace
+
 std::optional<std::string> icon_source(std::string_view path) {
-    if (path.substr(0, 6) != "icons/")
+    constexpr std::string_view prefix = "icons/", suffix = ".svg";
+    if (path.size() < prefix.size() + suffix.size() || path.substr(0, prefix.size()) != prefix ||
+        path.substr(path.size() - suffix.size()) != suffix)
         return std::nullopt;
-    return std::string("<svg xmlns='http://www.w3.org/2000/svg' viewBox='0 0 16 16'>"
-                       "<circle cx='8' cy='8' r='5' fill='black'/></svg>");
+    std::string_view name =
+        path.substr(prefix.size(), path.size() - prefix.size() - suffix.size());
+    for (const auto& icon : kGalleryIcons)
+        if (icon.name == name)
+            return "<svg xmlns='http://www.w3.org/2000/svg' viewBox='0 0 16 16' fill='none' "
+                   "stroke='black' stroke-width='1.5' stroke-linecap='round' "
+                   "stroke-linejoin='round'>" +
+                   std::string(icon.body) + "</svg>";
+    return std::nullopt;
 }
 
 Gallery Gallery::create(gui::App& app) {
@@ -55,6 +89,9 @@ gui::AnyElement Gallery::render(gui::Window& window, gui::Context<Gallery>& cx) 
                        .child(Button("g-disabled").label("Nelze").disabled())
                        .child(Button("g-small").label("Malé").size(kit::ButtonSize::Small))
                        .child(Button("g-ribbon").label("Nová").icon("mail").ribbon());
+    // The dark-mode switch sets the process's theme flag; the theme sync at
+    // the start of the next frame applies it to every window.
+    auto set_dark = update([](Gallery&, bool v) { core_kit::RAIL[1] = v ? 1 : 0; });
     auto toggles = gui::div()
                        .flex_row()
                        .flex_wrap()
@@ -62,8 +99,8 @@ gui::AnyElement Gallery::render(gui::Window& window, gui::Context<Gallery>& cx) 
                        .gap(16)
                        .child(kit::Switch("g-switch")
                                   .label("Tmavý režim")
-                                  .checked(dark)
-                                  .on_change(update([](Gallery& g, bool v) { g.dark = v; })))
+                                  .checked(core_kit::RAIL[1] != 0)
+                                  .on_change(set_dark))
                        .child(kit::Checkbox("g-check")
                                   .label("Zapamatovat")
                                   .checked(remember)

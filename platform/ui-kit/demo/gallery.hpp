@@ -19,11 +19,11 @@ struct Names : kit::ListDelegate {
     gui::AnyElement render_item(kit::IndexPath ix, bool, gui::Window&, gui::App&) override;
 };
 
-// Icons drawn as simple shapes, so the gallery needs no asset files.
+// The icons the gallery shows, kept in the program, so it needs no asset files.
 std::optional<std::string> icon_source(std::string_view path);
 
 struct Gallery {
-    bool dark = false, remember = true;
+    bool remember = true;
     std::size_t tab = 0;
     gui::Entity<kit::InputState> name, password, notes;
     std::shared_ptr<Names> names = std::make_shared<Names>();

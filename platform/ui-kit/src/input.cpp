@@ -15,6 +15,10 @@ namespace kit {
 namespace {
 
 constexpr auto kBlink = std::chrono::milliseconds(500);
+// A caret left alone stops blinking after a while and stays shown, as the
+// desktop's own do: each blink draws the whole window again, and a window
+// where nothing happens should then draw nothing. Each step blinks it again.
+constexpr auto kBlinkFor = std::chrono::seconds(10);
 constexpr const char* kMask = "\xE2\x80\xA2"; // a bullet, three bytes
 constexpr std::size_t kMaskLen = 3;
 constexpr const char* kIndent = "    ";
@@ -212,6 +216,8 @@ void InputState::changed(gui::Context<InputState>& cx) {
 
 void InputState::moved(gui::Context<InputState>& cx) {
     blink_epoch_ = cx.app.now();
+    if (was_focused_)
+        schedule_blink(cx);
     cx.notify();
 }
 
@@ -549,11 +555,18 @@ void InputState::newline(gui::Context<InputState>& cx) {
 
 bool InputState::caret_visible(gui::App& app) const {
     auto since = app.now() - blink_epoch_;
-    return (since / kBlink) % 2 == 0;
+    return since >= kBlinkFor || (since / kBlink) % 2 == 0;
 }
 
+// The next change of the caret's look, at the end of the current half
+// period, until it stops blinking.
 void InputState::schedule_blink(gui::Context<InputState>& cx) {
-    blink_ = cx.timer(kBlink, [](InputState& s, gui::Context<InputState>& c) {
+    auto since = cx.app.now() - blink_epoch_;
+    if (since >= kBlinkFor) {
+        blink_.cancel();
+        return;
+    }
+    blink_ = cx.timer(kBlink - since % kBlink, [](InputState& s, gui::Context<InputState>& c) {
         if (!s.was_focused_)
             return;
         c.notify();

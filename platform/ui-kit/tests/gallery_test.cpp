@@ -109,6 +109,74 @@ TEST_F(Gallery, ObserversHearOfThemeChanges) {
     EXPECT_EQ(heard, 1);
 }
 
+// The gallery's icons (Složky, Odeslat, Nová, Více) are line drawings, each
+// its own: drawn through the framework, their ink is a thin figure, not a
+// filled blob, and no two are alike.
+TEST_F(Gallery, IconsAreLineDrawingsOfTheirOwn) {
+    t.app().set_asset_source(kit_gallery::icon_source);
+    kit::init(t.app());
+    constexpr int kSize = 32;
+    const char* names[] = {"folder", "send", "mail", "chevron-down"};
+    auto w = t.open_window<support::Host>(
+        {4 * (kSize + 8) + 16, kSize + 16}, [&](gui::Window&, gui::Context<support::Host>&) {
+            return support::Host{[&](gui::Window&, gui::App&) {
+                auto row = gui::div().flex_row().gap(8).text_color(gui::rgb(0x000000));
+                for (const char* name : names)
+                    row.child(gui::div()
+                                  .id(name)
+                                  .size(gui::px(kSize))
+                                  .child(gui::svg()
+                                             .path(std::string("icons/") + name + ".svg")
+                                             .size(gui::px(kSize))));
+                return gui::AnyElement(std::move(row));
+            }};
+        });
+    auto img = w.render();
+    std::vector<std::vector<bool>> inks;
+    for (const char* name : names) {
+        SCOPED_TRACE(name);
+        gui::Bounds b = w.bounds(name);
+        std::vector<bool> ink;
+        int count = 0, left = kSize, right = -1, top = kSize, bottom = -1;
+        for (int y = 0; y < kSize; ++y)
+            for (int x = 0; x < kSize; ++x) {
+                uint32_t c = rgb_at(img, {b.left() + float(x), b.top() + float(y)});
+                bool dark = (c & 0xFF) < 0x80 && (c >> 8 & 0xFF) < 0x80 && (c >> 16) < 0x80;
+                ink.push_back(dark);
+                if (dark) {
+                    ++count;
+                    left = std::min(left, x), right = std::max(right, x);
+                    top = std::min(top, y), bottom = std::max(bottom, y);
+                }
+            }
+        ASSERT_GT(count, 0) << "no icon drawn";
+        // A filled disc covers about 4/5 of the box around it; a line drawing far less.
+        float box = float((right - left + 1) * (bottom - top + 1));
+        EXPECT_LT(float(count) / box, 0.6f);
+        for (std::size_t i = 0; i < inks.size(); ++i) {
+            std::size_t differing = 0;
+            for (std::size_t p = 0; p < ink.size(); ++p)
+                differing += inks[i][p] != ink[p];
+            EXPECT_GT(differing, 8u) << "drawn like " << names[i];
+        }
+        inks.push_back(std::move(ink));
+    }
+}
+
+// The dark-mode switch turns the dark theme on and off again.
+TEST_F(Gallery, DarkSwitchDarkensTheWindow) {
+    auto w = open();
+    gui::Point corner{w.bounds("g-panels-panel-0").left() + 4,
+                      w.bounds("g-panels-panel-0").top() + 4};
+    EXPECT_EQ(rgb_at(w.render(), corner), 0xFFFFFFu);
+    w.click("g-switch");
+    t.run_until_parked();
+    EXPECT_EQ(rgb_at(w.render(), corner), 0x1A1D21u);
+    w.click("g-switch");
+    t.run_until_parked();
+    EXPECT_EQ(rgb_at(w.render(), corner), 0xFFFFFFu);
+}
+
 // The gallery in a real window on a private virtual display, once.
 TEST(GalleryWindow, ShowsUnderXvfb) {
     std::string xvfb = "/usr/bin/Xvfb";

@@ -206,6 +206,39 @@ TEST(Input, CaretBlinksAndEachStepShowsIt) {
     EXPECT_TRUE(f.a.read(app).caret_visible(app));
 }
 
+// A window with a focused input and an animation that has ended (the
+// sign-in window) comes to rest: the caret stops blinking, shown, and no
+// frame is drawn until something changes; a step blinks it again.
+TEST(Input, CaretLeftAloneStopsBlinkingAndTheWindowRests) {
+    Fixture f;
+    auto a = InputState::create(f.t.app(), {});
+    auto w = f.open([a](gui::Window&, gui::App&) {
+        return gui::AnyElement(
+            gui::div()
+                .flex_col()
+                .w(gui::px(300))
+                .child(gui::with_animation(
+                    "fade", gui::Animation{std::chrono::milliseconds(300), false, {}},
+                    [](float t) {
+                        return gui::AnyElement(gui::div().h(gui::px(4)).w(gui::px(300 * t)));
+                    }))
+                .child(input(a, "a")));
+    });
+    auto& app = f.t.app();
+    EXPECT_TRUE(w.click("a"));
+    f.t.advance_clock(std::chrono::seconds(15));
+    EXPECT_TRUE(a.read(app).caret_visible(app));
+    const auto frames = w.window().frame_count();
+    f.t.advance_clock(std::chrono::seconds(2));
+    EXPECT_EQ(w.window().frame_count(), frames);
+    EXPECT_FALSE(app.next_timer());
+
+    w.keystrokes("x");
+    f.t.advance_clock(std::chrono::milliseconds(600));
+    EXPECT_FALSE(a.read(app).caret_visible(app));
+    EXPECT_GT(w.window().frame_count(), frames + 1);
+}
+
 TEST(Input, MousePlacesAndDragsTheSelection) {
     InputFixture f;
     f.w.click("a");

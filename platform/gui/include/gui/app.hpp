@@ -507,8 +507,12 @@ Task App::receive(std::shared_ptr<core_base::Channel<T>> channel,
     auto cancelled = std::make_shared<std::atomic<bool>>(false);
     auto dispatcher = dispatcher_;
     detail::spawn_worker([channel, on_item, on_closed, cancelled, dispatcher] {
+        // The worker sleeps until an item comes or the channel closes: a
+        // timed wait would wake it all the time while nothing happens. A
+        // cancelled task thus lets its worker go at the next item or when
+        // the channel closes, which its owner does when it ends.
         while (!cancelled->load()) {
-            auto item = channel->recv_for(std::chrono::milliseconds(50));
+            auto item = channel->recv();
             if (cancelled->load())
                 return;
             if (item) {

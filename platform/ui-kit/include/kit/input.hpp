@@ -104,7 +104,8 @@ public:
     void enter(bool secondary, gui::Context<InputState>& cx);
     void newline(gui::Context<InputState>& cx);
 
-    // The caret shows in the first half of every second after each step.
+    // The caret shows in the first half of every second after each step, and
+    // for good once it has been left alone for a while.
     bool caret_visible(gui::App& app) const;
 
     gui::AnyElement render(gui::Window& window, gui::Context<InputState>& cx);
