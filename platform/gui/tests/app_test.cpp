@@ -2,7 +2,7 @@
 #include "gui/headless.hpp"
 
 #include <core_base/thread.hpp>
-#include <gui_testing/wakeups.hpp>
+#include <test_peer/wakeups.hpp>
 
 #include <gtest/gtest.h>
 
@@ -240,11 +240,11 @@ TEST(Tasks, IdleWorkersDoNotWake) {
     ASSERT_TRUE(t.run_until([&] { return items == 1 && done == 3; }));
     // Past the moment a worker stays awake after its job.
     std::this_thread::sleep_for(50ms);
-    auto before = gui_testing::thread_switches();
+    auto before = test_peer::thread_switches();
     std::this_thread::sleep_for(1500ms);
-    auto woke = gui_testing::switches_since(before, gui_testing::thread_switches());
-    EXPECT_LE(gui_testing::total_switches(woke, "ui-worker"), 1u)
-        << gui_testing::describe_switches(woke);
+    auto woke = test_peer::switches_since(before, test_peer::thread_switches());
+    EXPECT_LE(test_peer::total_switches(woke, "ui-worker"), 1u)
+        << test_peer::describe_switches(woke);
     // It still takes what comes.
     channel->send(2);
     EXPECT_TRUE(t.run_until([&] { return items == 2; }));

@@ -19,7 +19,7 @@
 
 #include "real_window.hpp"
 
-#include <gui_testing/wakeups.hpp>
+#include <test_peer/wakeups.hpp>
 
 #include <algorithm>
 
@@ -102,13 +102,13 @@ TEST(RealWindow, AWindowAtRestDrawsNothingAndSleeps) {
     EXPECT_GT(std::count_if(started->begin(), started->end(),
                             [](const std::string &l) { return l.rfind("frame ", 0) == 0; }),
               2);
-    auto before = gui_testing::thread_switches(probe.pid());
-    auto ticks = gui_testing::cpu_ticks(probe.pid());
+    auto before = test_peer::thread_switches(probe.pid());
+    auto ticks = test_peer::cpu_ticks(probe.pid());
     auto drawn = probe.until("frame ", true, std::chrono::seconds(2));
-    auto woke = gui_testing::switches_since(before, gui_testing::thread_switches(probe.pid()));
+    auto woke = test_peer::switches_since(before, test_peer::thread_switches(probe.pid()));
     EXPECT_FALSE(drawn) << "a frame was drawn at rest";
-    EXPECT_LE(gui_testing::total_switches(woke), 8u) << gui_testing::describe_switches(woke);
-    EXPECT_LE(gui_testing::cpu_ticks(probe.pid()) - ticks, 2u);
+    EXPECT_LE(test_peer::total_switches(woke), 8u) << test_peer::describe_switches(woke);
+    EXPECT_LE(test_peer::cpu_ticks(probe.pid()) - ticks, 2u);
 }
 
 TEST(RealWindow, ModifiersInputMethodAndClipboardFlavoursReachTheProgram) {

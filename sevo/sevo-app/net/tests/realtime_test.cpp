@@ -1,7 +1,5 @@
 // The realtime connection loop against the loopback WebSocket, with a clock
 // driven by the test so that the reconnect waits take no time.
-#include <filesystem>
-#include <fstream>
 #include <future>
 #include <mutex>
 #include <thread>
@@ -12,6 +10,7 @@
 #include "support.hpp"
 #include "sevo_app/net/realtime.hpp"
 #include "test_peer/server.hpp"
+#include "test_peer/wakeups.hpp"
 
 namespace {
 
@@ -238,25 +237,6 @@ TEST(RunLive, AServerThatClosesItsSocketIsLeftAtOnceAndDialledAgain) {
     soubory::tls::testing::trust_for_tests("");
 }
 
-// The context switches of the thread of that name so far (the kernel's
-// counts), or -1 when there is none.
-long switches_of(const std::string& name) {
-    for (const auto& task : std::filesystem::directory_iterator("/proc/self/task")) {
-        std::string comm;
-        std::getline(std::ifstream(task.path() / "comm"), comm);
-        if (comm != name)
-            continue;
-        std::ifstream status(task.path() / "status");
-        long total = 0;
-        for (std::string line; std::getline(status, line);)
-            if (line.starts_with("voluntary_ctxt_switches:") ||
-                line.starts_with("nonvoluntary_ctxt_switches:"))
-                total += std::stol(line.substr(line.find(':') + 1));
-        return total;
-    }
-    return -1;
-}
-
 // An open connection with nothing to carry lets its reader sleep: it wakes
 // for what the server sends and for a text to send, not on a timer.
 TEST(RunLive, AnIdleConnectionDoesNotWakeItsReader) {
@@ -277,11 +257,12 @@ TEST(RunLive, AnIdleConnectionDoesNotWakeItsReader) {
     auto up = replies->recv_for(3s);
     ASSERT_TRUE(up && up->as<Reply::Connection>() && up->as<Reply::Connection>()->up);
     std::this_thread::sleep_for(200ms);
-    const long before = switches_of("sevo-ws");
+    const auto before = test_peer::thread_switches();
     std::this_thread::sleep_for(3s);
-    const long after = switches_of("sevo-ws");
-    ASSERT_GE(before, 0);
-    EXPECT_LE(after - before, 3) << "the reader woke while nothing happened";
+    const auto woke = test_peer::switches_since(before, test_peer::thread_switches());
+    // The reader and its relay of texts to send.
+    EXPECT_LE(test_peer::total_switches(woke, "sevo-ws"), 3u)
+        << "the reader woke while nothing happened: " << test_peer::describe_switches(woke);
 
     outgoing->send("{\"t\":\"typing\",\"thread\":5}");
     auto text = typed.get_future();

@@ -15,7 +15,7 @@
 #include <string_view>
 #include <vector>
 
-namespace gui_testing {
+namespace test_peer {
 
 struct ThreadSwitches {
     long tid = 0;
@@ -114,4 +114,4 @@ inline std::uint64_t cpu_ticks(pid_t pid = 0) {
     return ticks;
 }
 
-} // namespace gui_testing
+} // namespace test_peer
