@@ -91,7 +91,7 @@ struct Frame {
         groups.clear();
         painting_groups.clear();
         cursors.clear();
-        input.reset();
+        inputs.clear();
         inspected.clear();
         inspect_stack.clear();
         deferred.clear();
@@ -115,7 +115,9 @@ struct Frame {
     // last: one name used by many rows answers for the row being drawn.
     std::unordered_map<std::string, std::vector<HitboxId>> painting_groups;
     std::vector<std::pair<HitboxId, CursorStyle>> cursors;
-    std::shared_ptr<InputHandler> input;
+    // Every text input drawn, by its focus id: typing that comes after a
+    // focus move and before the next frame goes to the newly focused one.
+    std::vector<std::pair<uint64_t, std::shared_ptr<InputHandler>>> inputs;
     std::vector<Inspected> inspected;
     std::vector<std::size_t> inspect_stack;
     std::vector<DeferredDraw> deferred;

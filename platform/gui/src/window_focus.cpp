@@ -64,12 +64,16 @@ void Window::register_focus(const FocusHandle &handle) {
 }
 
 void Window::handle_input(const FocusHandle &focus, std::shared_ptr<InputHandler> handler) {
-    if (focused_ == focus.id())
-        next_->input = std::move(handler);
+    next_->inputs.emplace_back(focus.id(), std::move(handler));
 }
 
 std::shared_ptr<InputHandler> Window::input_handler() const {
-    return rendered_->input;
+    if (!focused_)
+        return nullptr;
+    for (const auto &[id, handler] : rendered_->inputs)
+        if (id == *focused_)
+            return handler;
+    return nullptr;
 }
 
 // ---- focus ----

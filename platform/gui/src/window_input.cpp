@@ -247,7 +247,7 @@ bool Window::route_key_down(const KeyDownEvent &e) {
         }
     bool handled = !propagate_ || default_prevented_;
     if (!handled && !e.keystroke.key_char.empty()) {
-        if (auto input = rendered_->input) {
+        if (auto input = input_handler()) {
             input->replace_text_in_range(std::nullopt, e.keystroke.key_char, *this, app_);
             handled = true;
         }

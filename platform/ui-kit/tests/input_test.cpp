@@ -418,3 +418,23 @@ TEST(Input, ScrollsToKeepTheCaretInView) {
     f.w.click({bb.left() + 10, bb.center().y});
     EXPECT_EQ(b.read(f.t.app()).selected_range(), (TextRange{0, 0}));
 }
+
+// Keys come faster than frames when the machine is busy: what is typed right
+// after Tab, before the next frame is drawn, goes to the field Tab moved to.
+TEST(Input, TypingRightAfterTabBeforeAFrameGoesToTheNextField) {
+    InputFixture f;
+    ASSERT_TRUE(f.w.click("a"));
+    f.w.type_text("jana");
+    auto tab = gui::parse_keystrokes("tab");
+    ASSERT_TRUE(tab);
+    gui::Window& window = f.w.window();
+    window.dispatch_key_down({(*tab)[0], false});
+    auto input = window.input_handler();
+    ASSERT_TRUE(input);
+    f.t.app().begin_update();
+    input->replace_text_in_range(std::nullopt, "heslo", window, f.t.app());
+    f.t.app().end_update();
+    f.t.run_until_parked();
+    EXPECT_EQ(f.value(), "jana");
+    EXPECT_EQ(f.b.read(f.t.app()).value(), "heslo");
+}

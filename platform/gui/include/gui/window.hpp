@@ -213,7 +213,8 @@ public:
     void on_key_down(KeyDownFn f);
     void on_action(std::type_index type, ActionFn f, bool handles_bubble = true);
     void register_focus(const FocusHandle &handle);
-    // The text input handler of the focused element (input methods, typed text).
+    // The text input handler of an element that takes focus: typed text and
+    // input methods go to the focused one's.
     void handle_input(const FocusHandle &focus, std::shared_ptr<InputHandler> handler);
 
     // Drawn after everything else, above it.
