@@ -7,12 +7,12 @@
 #include <cerrno>
 #include <chrono>
 
+#include "core_base/files.hpp"
 #include "core_base/text.hpp"
 #include "core_base/time.hpp"
 #include "core_telemetry/journal.hpp"
 #include "core_telemetry/line.hpp"
 #include "core_zip/zip.hpp"
-#include "folder.hpp"
 #include "jsonkit/read.hpp"
 #include "jsonkit/write.hpp"
 
@@ -130,7 +130,7 @@ jsonkit::Value redact(jsonkit::Value value) {
 
 core_base::Result<std::filesystem::path, IoError> collect(const Bundle& bundle) {
     const auto now = Clock::now();
-    if (auto ec = folder::make_private(bundle.out_dir))
+    if (auto ec = core_base::files::private_folder(bundle.out_dir))
         return core_base::err(IoError{ec, ec.message()});
     auto path = bundle.out_dir / (bundle.app + "-diagnostics-" +
                                   core_base::time::format_utc(now, "%Y%m%d-%H%M%S") + ".zip");

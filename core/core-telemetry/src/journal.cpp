@@ -12,8 +12,8 @@
 #include <cstring>
 #include <mutex>
 
+#include "core_base/files.hpp"
 #include "core_base/thread.hpp"
-#include "folder.hpp"
 #include "journal_internal.hpp"
 
 namespace core_telemetry::journal {
@@ -314,7 +314,7 @@ void Sink::flush() const {
 
 core_base::Result<std::pair<Sink, std::thread>, std::error_code>
 start(const std::filesystem::path& folder, std::string_view app, bool echo) {
-    if (auto ec = core_telemetry::folder::make_private(folder))
+    if (auto ec = core_base::files::private_folder(folder))
         return core_base::err(ec);
     auto queue = std::make_shared<Queue>();
     Sink sink;

@@ -11,6 +11,7 @@
 #include <shared_mutex>
 #include <unordered_set>
 
+#include "core_base/files.hpp"
 #include "scribola_proof/proof.hpp"
 #include "uni.hpp"
 #include "word_tests.hpp"
@@ -131,43 +132,6 @@ void load_pending_file() {
         merge_words(read_word_file(*path), {});
 }
 
-std::error_code last_error() {
-    return std::error_code(errno, std::generic_category());
-}
-
-// Writes the contents to a new owner-only file (never through a link), synced to disk.
-std::error_code write_temp(const std::filesystem::path& temp, const std::string& contents) {
-    int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
-    if (fd < 0 && errno == EEXIST) {
-        // A left-over from an earlier process with the same id: unlink removes
-        // a link itself, never its target.
-        ::unlink(temp.c_str());
-        fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
-    }
-    if (fd < 0)
-        return last_error();
-    size_t done = 0;
-    while (done < contents.size()) {
-        ssize_t n = ::write(fd, contents.data() + done, contents.size() - done);
-        if (n < 0) {
-            if (errno == EINTR)
-                continue;
-            std::error_code ec = last_error();
-            ::close(fd);
-            return ec;
-        }
-        done += static_cast<size_t>(n);
-    }
-    if (::fsync(fd) != 0) {
-        std::error_code ec = last_error();
-        ::close(fd);
-        return ec;
-    }
-    if (::close(fd) != 0)
-        return last_error();
-    return {};
-}
-
 } // namespace
 
 void set_user_dictionary_path(const std::filesystem::path& path) {
@@ -274,27 +238,12 @@ save_user_dictionary(const std::filesystem::path& path, const std::vector<std::s
     }
 
     std::filesystem::path parent = path.parent_path();
-    if (!parent.empty()) {
-        std::error_code ec;
-        std::filesystem::create_directories(parent, ec);
-        if (ec)
-            return core_base::err(ec);
-    }
-    std::string name = path.filename().string();
-    if (name.empty())
-        name = "custom-dictionary.txt";
-    std::filesystem::path temp = parent / ("." + name + "." + std::to_string(::getpid()) + ".tmp");
-
-    std::error_code ec = write_temp(temp, contents);
-    if (!ec) {
-        std::filesystem::path target = path.filename().empty() ? parent / name : path;
-        if (::rename(temp.c_str(), target.c_str()) != 0)
-            ec = last_error();
-    }
-    if (ec) {
-        ::unlink(temp.c_str());
+    if (auto ec = core_base::files::private_folder(parent))
         return core_base::err(ec);
-    }
+    const std::filesystem::path target =
+        path.filename().empty() ? parent / "custom-dictionary.txt" : path;
+    if (auto ec = core_base::files::replace(target, contents))
+        return core_base::err(ec);
     return core_base::ok;
 }
 

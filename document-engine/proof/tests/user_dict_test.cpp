@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 
@@ -107,20 +108,26 @@ TEST(UserDictionaryTest, SaveCreatesMissingFoldersAndReportsFailures) {
     fs::create_directory(dir.path() / "taken");
     write_file(dir.path() / "taken" / "inside", "x");
     EXPECT_FALSE(save_user_dictionary(dir.path() / "taken", {}));
-    for (const auto& e : fs::directory_iterator(dir.path())) {
-        EXPECT_EQ(e.path().filename().string().find(".tmp"), std::string::npos) << e.path();
-    }
+    std::vector<std::string> left;
+    for (const auto& e : fs::directory_iterator(dir.path()))
+        left.push_back(e.path().filename().string());
+    std::sort(left.begin(), left.end());
+    EXPECT_EQ(left, (std::vector<std::string>{"a", "plain", "taken"}));
+    struct stat st {};
+    ASSERT_EQ(::stat((dir.path() / "a").c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0700u) << "a folder made for the words is private";
 }
 
-TEST(UserDictionaryTest, SaveDoesNotWriteThroughALinkedTemporaryFile) {
+TEST(UserDictionaryTest, SaveDoesNotWriteThroughALink) {
     TempDir dir;
     fs::path target = dir.path() / "victim";
     write_file(target, "keep");
     fs::path file = dir.path() / "words.txt";
-    fs::create_symlink(target, dir.path() / (".words.txt." + std::to_string(::getpid()) + ".tmp"));
+    fs::create_symlink(target, file);
     ASSERT_TRUE(save_user_dictionary(file, {}));
     EXPECT_EQ(read_file(target), "keep");
     EXPECT_TRUE(fs::is_regular_file(fs::symlink_status(file)));
+    remove_word("keep");
 }
 
 TEST(UserDictionaryTest, WordsOfAnEarlierSessionAreReadAtFirstUse) {

@@ -53,6 +53,38 @@ TEST(ConfigFolder, FollowsTheEnvironmentAndKeepsBothFilesSideBySide) {
     EXPECT_EQ(read_prefs("Jana Nováková"), p);
 }
 
+// Under the usual umask, and over a folder and a file that an earlier
+// version left readable to all, both files are the owner's alone and are
+// replaced whole, with nothing left beside them.
+TEST(ConfigFolder, ThePreferenceFilesAreTheOwnersAlone) {
+    test_peer::TempDir dir;
+    test_peer::EnvGuard env{{"APPDATA", std::nullopt}, {"XDG_CONFIG_HOME", dir.path().string()}};
+    const mode_t umask_was = ::umask(022);
+    const fs::path folder = dir.path() / "sevo";
+    fs::create_directory(folder);
+    ::chmod(folder.c_str(), 0755);
+    test_peer::write_file(folder / "window-Jana.txt", "x=1\n");
+    ::chmod((folder / "window-Jana.txt").c_str(), 0644);
+    WindowPrefs wide;
+    wide.w = 800;
+    wide.h = 600;
+    write_prefs("Jana", wide);
+    devices::DeviceChoice{}.save();
+    ::umask(umask_was);
+    auto mode = [](const fs::path& p) {
+        struct stat st {};
+        return ::stat(p.c_str(), &st) == 0 ? unsigned(st.st_mode & 0777) : 0u;
+    };
+    EXPECT_EQ(mode(folder), 0700u);
+    EXPECT_EQ(mode(folder / "window-Jana.txt"), 0600u);
+    EXPECT_EQ(mode(folder / "devices.txt"), 0600u);
+    EXPECT_EQ(read_prefs("Jana"), wide);
+    std::size_t files = 0;
+    for ([[maybe_unused]] const auto& e : fs::directory_iterator(folder))
+        ++files;
+    EXPECT_EQ(files, 2u) << "a temporary file was left";
+}
+
 TEST(WindowPrefs, WritesFifteenLinesRoundedAwayFromZero) {
     WindowPrefs p;
     p.x = -0.4f;

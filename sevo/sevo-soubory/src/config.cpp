@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <array>
 
+#include "core_base/files.hpp"
 #include "core_base/text.hpp"
 #include "soubory/place.hpp"
 #include "jsonkit/pull.hpp"
@@ -165,18 +166,6 @@ core_base::Result<std::string, int> read_all(const fs::path& file) {
     return out;
 }
 
-bool write_all(int fd, std::string_view bytes) {
-    while (!bytes.empty()) {
-        ssize_t n = ::write(fd, bytes.data(), bytes.size());
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0)
-            return false;
-        bytes.remove_prefix(static_cast<std::size_t>(n));
-    }
-    return true;
-}
-
 class Fd {
 public:
     explicit Fd(int fd) : fd_(fd) {}
@@ -187,12 +176,6 @@ public:
     Fd(const Fd&) = delete;
     Fd& operator=(const Fd&) = delete;
     int get() const { return fd_; }
-    // Closes now, reporting a failure (a delayed write error surfaces here).
-    bool close() {
-        int fd = fd_;
-        fd_ = -1;
-        return ::close(fd) == 0;
-    }
 
 private:
     int fd_;
@@ -200,30 +183,6 @@ private:
 
 core_base::Result<void, std::string> cannot_save(const std::string& cause) {
     return core_base::err(std::string(kCannotSave) + cause);
-}
-
-// Replaces `file` by a temporary file holding `text`, synced before the
-// rename so that a crash leaves the old or the new file, never a torn one.
-core_base::Result<void, std::string> replace(const fs::path& file, const std::string& text) {
-    fs::path temp = file;
-    temp.replace_extension("json.new");
-    Fd fd(::open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOFOLLOW, 0666));
-    if (fd.get() < 0)
-        return core_base::err(errno_text(errno));
-    if (!write_all(fd.get(), text) || ::fsync(fd.get()) != 0) {
-        std::string why = errno_text(errno);
-        return core_base::err(why);
-    }
-    if (!fd.close())
-        return core_base::err(errno_text(errno));
-    if (::rename(temp.c_str(), file.c_str()) != 0)
-        return core_base::err(errno_text(errno));
-    // The rename itself reaches the disk with the folder.
-    Fd folder(::open(file.parent_path().empty() ? "." : file.parent_path().c_str(),
-                     O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-    if (folder.get() >= 0)
-        ::fsync(folder.get());
-    return core_base::ok;
 }
 
 } // namespace
@@ -368,7 +327,7 @@ core_base::Result<void, std::string> update_at(const fs::path& file,
                                                const std::function<void(Config&)>& edit) {
     fs::path lock_path = file;
     lock_path.replace_extension("lock");
-    Fd lock(::open(lock_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666));
+    Fd lock(core_base::files::open_private(lock_path, O_WRONLY | O_TRUNC));
     if (lock.get() < 0)
         return cannot_save(errno_text(errno));
     while (::flock(lock.get(), LOCK_EX) != 0)
@@ -393,8 +352,10 @@ core_base::Result<void, std::string> update_at(const fs::path& file,
     auto written = to_text(config, previous);
     if (!written)
         return cannot_save(written.error());
-    if (auto r = replace(file, *written); !r)
-        return cannot_save(r.error());
+    // Written whole beside the old file and renamed over it, so that a crash
+    // leaves the old settings or the new ones, never a torn file.
+    if (auto ec = core_base::files::replace(file, *written))
+        return cannot_save(ec.message());
     return core_base::ok;
 }
 

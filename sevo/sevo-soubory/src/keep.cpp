@@ -6,9 +6,11 @@
 #include <mutex>
 #include <pthread.h>
 #include <sched.h>
+#include <sys/stat.h>
 #include <sstream>
 
 #include "core_base/credentials.hpp"
+#include "core_base/files.hpp"
 #include "core_base/thread.hpp"
 #include "core_clients/native.hpp"
 #include "core_base/text.hpp"
@@ -62,16 +64,19 @@ void remember_server(const std::string& server) {
     const auto file = server_file();
     const std::string content = server + '\n';
     // Usually the same server as last time: the file stays as it is, since
-    // truncating and rewriting it makes the file system flush it on close.
-    if (std::ifstream in{file, std::ios::binary}) {
+    // writing it anew makes the file system flush it. One that others may
+    // read is written anew all the same, and so closed to them.
+    struct stat st {};
+    if (std::ifstream in{file, std::ios::binary};
+        in && ::stat(file.c_str(), &st) == 0 && (st.st_mode & 077) == 0) {
         std::string kept(content.size() + 1, '\0');
         in.read(kept.data(), std::streamsize(kept.size()));
         kept.resize(std::size_t(in.gcount()));
         if (kept == content)
             return;
     }
-    std::ofstream out(file, std::ios::binary | std::ios::trunc);
-    out << content;
+    if (auto ec = core_base::files::replace(file, content))
+        SEVO_WARN(kTarget, "the server was not remembered", {{"error", ec.message()}});
 }
 
 std::optional<std::string> remembered_server() {

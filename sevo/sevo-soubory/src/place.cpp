@@ -1,5 +1,7 @@
 #include "soubory/place.hpp"
 
+#include "core_base/files.hpp"
+
 #include <cstdio>
 #include <cstdlib>
 #include <ctime>
@@ -49,8 +51,9 @@ std::filesystem::path dir() {
     else
         base = temp_dir();
     auto folder = base / "sevo";
-    std::error_code ec;
-    std::filesystem::create_directories(folder, ec);
+    // The settings, the remembered server and the window places are the
+    // user's alone: a folder made readable by others before is closed.
+    (void)core_base::files::private_folder(folder, core_base::files::Existing::Tighten);
     return folder;
 }
 

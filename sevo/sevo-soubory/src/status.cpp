@@ -1,6 +1,7 @@
 #include "soubory/status.hpp"
 
 #include "soubory/place.hpp"
+#include "core_base/files.hpp"
 #include "jsonkit/pull.hpp"
 #include "jsonkit/value.hpp"
 
@@ -207,7 +208,7 @@ std::optional<Status> Status::read() {
 }
 
 bool Instance::running_at(const std::filesystem::path& path) {
-    int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0666);
+    int fd = core_base::files::open_private(path, O_WRONLY);
     if (fd < 0)
         return false;
     bool held = ::flock(fd, LOCK_EX | LOCK_NB) != 0;

@@ -1,11 +1,19 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <ctime>
 #include <filesystem>
+#include <functional>
+#include <string>
+#include <vector>
 
+#include <sys/stat.h>
+
+#include "soubory/config.hpp"
 #include "soubory/place.hpp"
 #include "soubory/sign_in.hpp"
+#include "soubory/status.hpp"
 #include "test_peer/support.hpp"
 
 namespace {
@@ -58,6 +66,58 @@ TEST(Place, ConfigFolderByTheFirstVariableSetAndCreated) {
         Env env2({{"HOME", "/Users/a"}, {"USERPROFILE", "/p"}});
         EXPECT_EQ(soubory::place::default_root(), fs::path("/p/sevo"));
     }
+}
+
+unsigned mode_of(const fs::path& p) {
+    struct stat st {};
+    return ::stat(p.c_str(), &st) == 0 ? unsigned(st.st_mode & 0777) : 0u;
+}
+
+// Every file the client writes in the agent's folder, under the usual umask
+// and over a folder and files that an earlier version left readable to all:
+// the folder and each file end up the owner's alone, and nothing else is
+// left beside them.
+TEST(Place, TheFolderAndEveryFileWrittenInItAreTheOwnersAlone) {
+    test_peer::TempDir tmp("sevo-private");
+    Env env({{"HOME", tmp.path().c_str()}});
+    const mode_t umask_was = ::umask(022);
+    const fs::path folder = tmp.path() / ".config" / "sevo";
+    fs::create_directories(folder);
+    ::chmod(folder.c_str(), 0755);
+    // The same server as will be remembered: written anew only to close it.
+    for (auto [name, text] : {std::pair{"server.txt", "https://s\n"},
+                              {"soubory.lock", ""},
+                              {"soubory-agent.lock", ""}}) {
+        test_peer::write_file(folder / name, text);
+        ::chmod((folder / name).c_str(), 0644);
+    }
+    struct Writer {
+        const char* file;
+        std::function<void()> write;
+    };
+    const std::vector<Writer> writers = {
+        {"server.txt", [] { soubory::sign_in::remember_server("https://s"); }},
+        {"soubory.json",
+         [] { (void)soubory::config::update([](auto& c) { c.add("me", "Moje soubory"); }); }},
+        {"soubory.lock", [] {}}, // taken by the update above
+        {"soubory-agent.lock", [] { (void)soubory::status::Instance::running(); }},
+    };
+    std::vector<std::string> names;
+    for (const auto& w : writers) {
+        w.write();
+        names.push_back(w.file);
+        EXPECT_EQ(mode_of(folder / w.file), 0600u) << w.file;
+    }
+    ::umask(umask_was);
+    EXPECT_EQ(mode_of(folder), 0700u);
+    EXPECT_EQ(soubory::sign_in::remembered_server(), "https://s");
+    EXPECT_EQ(soubory::config::Config::load().libraries.size(), 1u);
+    std::vector<std::string> found;
+    for (const auto& e : fs::directory_iterator(folder))
+        found.push_back(e.path().filename().string());
+    std::sort(found.begin(), found.end());
+    std::sort(names.begin(), names.end());
+    EXPECT_EQ(found, names) << "a temporary file was left";
 }
 
 TEST(Place, ClockTextInTheCurrentOffset) {

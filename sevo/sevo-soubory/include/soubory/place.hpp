@@ -7,8 +7,9 @@
 namespace soubory::place {
 
 // The agent's configuration folder ("sevo" under APPDATA, XDG_CONFIG_HOME,
-// HOME/.config or the temporary folder, the first that is set); created when
-// missing, returned even when that fails.
+// HOME/.config or the temporary folder, the first that is set); made with
+// mode 0700 when missing (an existing one loses the rights of group and
+// others), returned even when that fails.
 std::filesystem::path dir();
 
 // The default folder for library folders ("sevo" under USERPROFILE, HOME or

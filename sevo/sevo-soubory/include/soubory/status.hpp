@@ -47,7 +47,8 @@ struct Instance {
     // Whether an agent holds its lock on "soubory-agent.lock" in the agent's folder.
     static bool running();
     // Whether the lock on this file is held elsewhere. The probe creates the
-    // file when missing and never keeps the lock; a file that cannot be
+    // file when missing (mode 0600, and an existing one loses the rights of
+    // group and others) and never keeps the lock; a file that cannot be
     // opened counts as not running, a lock that cannot be taken as running.
     static bool running_at(const std::filesystem::path& path);
 };

@@ -1,12 +1,14 @@
 #include "sevo_app/ui/state/prefs.hpp"
 
+#include "core_base/files.hpp"
 #include "core_base/text.hpp"
+#include "core_telemetry/log.hpp"
+#include "soubory/place.hpp"
 #include "sevo_app/main.hpp"
 
 #include <charconv>
 #include <cmath>
 #include <cstdio>
-#include <cstdlib>
 #include <fstream>
 #include <limits>
 #include <map>
@@ -20,26 +22,6 @@ namespace fs = std::filesystem;
 namespace {
 
 constexpr std::size_t kFileKeyChars = 40;
-
-fs::path config_folder() {
-    fs::path base;
-    if (const char* v = std::getenv("APPDATA"))
-        base = v;
-    else if (const char* v = std::getenv("XDG_CONFIG_HOME"))
-        base = v;
-    else if (const char* v = std::getenv("HOME"))
-        base = fs::path(v) / ".config";
-    else {
-        std::error_code ec;
-        base = fs::temp_directory_path(ec);
-    }
-    fs::path dir = base / "sevo";
-    std::error_code ec;
-    fs::create_directories(dir, ec);
-    return dir;
-}
-
-// Unicode white space off both ends.
 
 // key=value lines: the value after the first "=", both sides trimmed; the
 // last occurrence of a key wins.
@@ -88,9 +70,12 @@ std::optional<std::string> read_file(const fs::path& path) {
     return s.str();
 }
 
+// Written whole and renamed into place: a crash while the window closes
+// leaves the old places, never an empty file.
 void write_file(const fs::path& path, const std::string& text) {
-    std::ofstream out(path, std::ios::binary | std::ios::trunc);
-    out << text;
+    if (auto ec = core_base::files::replace(path, text))
+        SEVO_WARN("sevo_app::ui", "a preference file was not written",
+                  {{"file", path.filename().string()}, {"error", ec.message()}});
 }
 
 std::string whole(float v) {
@@ -120,7 +105,7 @@ std::string file_key(std::string_view text) {
 }
 
 fs::path config_dir_file(std::string_view key) {
-    return config_folder() / ("window-" + file_key(key) + ".txt");
+    return soubory::place::dir() / ("window-" + file_key(key) + ".txt");
 }
 
 std::string prefs_text(const WindowPrefs& p) {

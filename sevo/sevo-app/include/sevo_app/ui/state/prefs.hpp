@@ -1,8 +1,10 @@
 #pragma once
 // The two local preference files in the configuration folder: the window
 // preferences of one signed-in user ("window-{key}.txt") and the device
-// choice for calls ("devices.txt"). Both are key=value lines written whole;
-// reading never fails (defaults), writing fails silently.
+// choice for calls ("devices.txt"). Both are key=value lines, private to
+// their owner (0600) and replaced whole through a synced temporary file;
+// reading never fails (defaults), a failed write leaves the old file and
+// only a journal line.
 #include "gui/forward.hpp"
 #include "sevo_app/ui/state/selectors.hpp"
 #include <cstdint>
@@ -21,7 +23,7 @@ std::optional<std::int64_t> parse_id(std::string_view text);
 std::string file_key(std::string_view text);
 
 // "window-{file key}.txt" in the configuration folder, which is created
-// (with its parents) on every call; creation failures are left to the read
+// (with its parents, mode 0700) on every call; creation failures are left to the read
 // or write that follows.
 std::filesystem::path config_dir_file(std::string_view key);
 

@@ -1,0 +1,37 @@
+#pragma once
+// The program's own files and folders (settings, the remembered server,
+// window places, locks) hold what only their user should read: folders are
+// made 0700 and files 0600. A file is replaced whole, never rewritten in
+// place, so that a crash or a power cut leaves the old content or the new,
+// never a torn or empty file.
+#include <filesystem>
+#include <string_view>
+#include <system_error>
+
+namespace core_base::files {
+
+// What becomes of a folder that is already there.
+enum class Existing {
+    Keep,    // a folder the user may have made for other things too
+    Tighten, // the program's own: group and other rights are taken away
+};
+
+// Makes the folder, and its missing parents, with mode 0700. With Tighten an
+// existing folder of this user's (not a link to one) loses the rights of
+// group and others.
+std::error_code private_folder(const std::filesystem::path& folder,
+                               Existing existing = Existing::Keep);
+
+// Replaces the file by one holding `bytes`, of mode 0600: a temporary file
+// beside it is written, synced and renamed over it, and the folder is synced
+// so that the rename lasts too. On a failure the old file is as it was and
+// no temporary file is left. The folder must exist.
+std::error_code replace(const std::filesystem::path& file, std::string_view bytes);
+
+// Opens a file that is used in place, such as a lock file, creating it with
+// mode 0600 when missing (O_CREAT and O_CLOEXEC are added to `flags`); an
+// existing file of this user's loses the rights of group and others. The
+// descriptor, or -1 with errno set.
+int open_private(const std::filesystem::path& file, int flags);
+
+} // namespace core_base::files

@@ -1,0 +1,119 @@
+#include "core_base/files.hpp"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <string>
+
+namespace core_base::files {
+
+namespace {
+
+std::error_code last_error() {
+    return {errno, std::generic_category()};
+}
+
+// Takes group and other rights off a folder or file of this user's.
+void tighten(int fd) {
+    struct stat st {};
+    if (::fstat(fd, &st) == 0 && st.st_uid == ::geteuid() && (st.st_mode & 077) != 0)
+        (void)::fchmod(fd, st.st_mode & 07700);
+}
+
+bool write_all(int fd, std::string_view bytes) {
+    while (!bytes.empty()) {
+        const ssize_t n = ::write(fd, bytes.data(), bytes.size());
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n < 0)
+            return false;
+        if (n == 0) {
+            errno = EIO;
+            return false;
+        }
+        bytes.remove_prefix(std::size_t(n));
+    }
+    return true;
+}
+
+// Writes and syncs the open temporary file and closes it; the error of the
+// first step that failed.
+std::error_code fill(int fd, std::string_view bytes) {
+    std::error_code ec;
+    if (!write_all(fd, bytes) || ::fsync(fd) != 0)
+        ec = last_error();
+    // A delayed write error can surface at the close.
+    if (::close(fd) != 0 && !ec)
+        ec = last_error();
+    return ec;
+}
+
+} // namespace
+
+std::error_code private_folder(const std::filesystem::path& folder, Existing existing) {
+    if (folder.empty())
+        return {};
+    struct stat st {};
+    if (::stat(folder.c_str(), &st) == 0) {
+        if (!S_ISDIR(st.st_mode))
+            return std::make_error_code(std::errc::not_a_directory);
+        if (existing == Existing::Tighten) {
+            // Never through a link: where one leads is the user's choice.
+            const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+            if (fd >= 0) {
+                tighten(fd);
+                ::close(fd);
+            }
+        }
+        return {};
+    }
+    const auto parent = folder.parent_path();
+    if (!parent.empty() && parent != folder)
+        if (auto ec = private_folder(parent, Existing::Keep))
+            return ec;
+    if (::mkdir(folder.c_str(), 0700) != 0 && errno != EEXIST)
+        return last_error();
+    // Made by another process meanwhile: it must still be a folder.
+    if (::stat(folder.c_str(), &st) != 0)
+        return last_error();
+    if (!S_ISDIR(st.st_mode))
+        return std::make_error_code(std::errc::not_a_directory);
+    return {};
+}
+
+std::error_code replace(const std::filesystem::path& file, std::string_view bytes) {
+    const auto folder =
+        file.parent_path().empty() ? std::filesystem::path(".") : file.parent_path();
+    // A name of its own per writer, hidden and beside the file: the rename
+    // then stays within one file system.
+    std::string temp = (folder / ("." + file.filename().string() + ".XXXXXX")).string();
+    const int fd = ::mkostemp(temp.data(), O_CLOEXEC);
+    if (fd < 0)
+        return last_error();
+    std::error_code ec = fill(fd, bytes);
+    if (!ec && ::rename(temp.c_str(), file.c_str()) != 0)
+        ec = last_error();
+    if (ec) {
+        ::unlink(temp.c_str());
+        return ec;
+    }
+    // The new name reaches the disk with the folder. The file is in place
+    // already, so a folder that cannot be synced is no failure of the write.
+    const int dir = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (dir >= 0) {
+        (void)::fsync(dir);
+        ::close(dir);
+    }
+    return {};
+}
+
+int open_private(const std::filesystem::path& file, int flags) {
+    const int fd = ::open(file.c_str(), flags | O_CREAT | O_CLOEXEC, 0600);
+    if (fd >= 0)
+        tighten(fd);
+    return fd;
+}
+
+} // namespace core_base::files
