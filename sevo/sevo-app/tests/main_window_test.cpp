@@ -307,6 +307,12 @@ TEST(MainWindowTasks, TypingSweepDraftsAndCalendarOnTheClock) {
     auto queued = o.drain();
     ASSERT_EQ(o.count<R::SaveDraft>(queued), 1u);
     EXPECT_EQ(queued.back().as<R::SaveDraft>()->body, "rozepsané");
+    // Nothing left to sweep or to save: no timer wakes the window before the
+    // calendar's minute.
+    o.t.advance_clock(1s);
+    const auto next = o.t.app().next_timer();
+    ASSERT_TRUE(next);
+    EXPECT_GT(*next - o.t.app().now(), 50s);
 
     // Meetings every fifth minute; agenda and weather only with a working agenda.
     o.t.advance_clock(240s);

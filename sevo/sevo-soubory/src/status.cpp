@@ -1,12 +1,16 @@
 #include "soubory/status.hpp"
 
-#include "soubory/place.hpp"
 #include "core_base/files.hpp"
+#include "core_base/thread.hpp"
 #include "jsonkit/pull.hpp"
 #include "jsonkit/value.hpp"
+#include "soubory/place.hpp"
 
 #include <fcntl.h>
+#include <poll.h>
+#include <sys/eventfd.h>
 #include <sys/file.h>
+#include <sys/inotify.h>
 #include <unistd.h>
 
 #include <cstdint>
@@ -218,6 +222,91 @@ bool Instance::running_at(const std::filesystem::path& path) {
 
 bool Instance::running() {
     return running_at(place::dir() / "soubory-agent.lock");
+}
+
+namespace {
+
+bool watched_name(std::string_view name) {
+    return name == "soubory.json" || name == "soubory-stav.json";
+}
+
+// Reads the waiting notices: whether one names a watched file, and whether
+// the watch is over (the folder went away, or the notices cannot be read).
+std::pair<bool, bool> read_notices(int fd) {
+    alignas(inotify_event) char buf[4096];
+    const ssize_t n = ::read(fd, buf, sizeof buf);
+    if (n < 0)
+        return {false, errno != EINTR && errno != EAGAIN};
+    bool ours = false;
+    bool over = n == 0;
+    for (ssize_t at = 0; at + ssize_t(sizeof(inotify_event)) <= n;) {
+        const auto* e = reinterpret_cast<const inotify_event*>(buf + at);
+        // A lost notice may have been about a watched file.
+        if (e->mask & IN_Q_OVERFLOW)
+            ours = true;
+        else if (e->len > 0 && watched_name(e->name))
+            ours = true;
+        if (e->mask & (IN_IGNORED | IN_DELETE_SELF | IN_MOVE_SELF))
+            over = true;
+        at += ssize_t(sizeof(inotify_event) + e->len);
+    }
+    return {ours || over, over};
+}
+
+} // namespace
+
+std::unique_ptr<Watch> Watch::start(const std::filesystem::path& folder,
+                                    std::shared_ptr<core_base::Channel<bool>> changed) {
+    const int notices = ::inotify_init1(IN_CLOEXEC | IN_NONBLOCK);
+    if (notices < 0)
+        return nullptr;
+    constexpr std::uint32_t kEvents = IN_CLOSE_WRITE | IN_MOVED_TO | IN_MOVED_FROM | IN_CREATE |
+                                      IN_DELETE | IN_DELETE_SELF | IN_MOVE_SELF | IN_ONLYDIR;
+    const int stop = ::eventfd(0, EFD_CLOEXEC);
+    if (stop < 0 || ::inotify_add_watch(notices, folder.c_str(), kEvents) < 0) {
+        ::close(notices);
+        if (stop >= 0)
+            ::close(stop);
+        return nullptr;
+    }
+    std::unique_ptr<Watch> w(new Watch(notices, stop, std::move(changed)));
+    auto started =
+        core_base::thread::try_spawn("sevo-sync-watch", [notices, stop, out = w->changed_] {
+            for (;;) {
+                pollfd fds[2] = {{notices, POLLIN, 0}, {stop, POLLIN, 0}};
+                if (::poll(fds, 2, -1) < 0) {
+                    if (errno == EINTR)
+                        continue;
+                    break;
+                }
+                if (fds[1].revents)
+                    break;
+                auto [ours, over] = read_notices(notices);
+                if (ours)
+                    (void)out->try_send(true); // one waiting is enough
+                if (over)
+                    break;
+            }
+            out->close();
+        });
+    if (!started)
+        return nullptr;
+    w->thread_ = std::move(*started);
+    return w;
+}
+
+Watch::Watch(int notices, int stop, std::shared_ptr<core_base::Channel<bool>> changed)
+    : notices_(notices), stop_(stop), changed_(std::move(changed)) {}
+
+Watch::~Watch() {
+    if (thread_.joinable()) {
+        const std::uint64_t one = 1;
+        (void)!::write(stop_, &one, sizeof one);
+        thread_.join();
+    }
+    changed_->close();
+    ::close(notices_);
+    ::close(stop_);
 }
 
 } // namespace soubory::status

@@ -1,12 +1,16 @@
 #pragma once
 // What the file-sync agent reports about itself: its status file, written by
-// the agent and only read here, and whether an agent runs (it holds a lock on
-// a file beside it).
+// the agent and only read here, whether an agent runs (it holds a lock on a
+// file beside it), and a watch that tells when its files change.
 #include <cstdint>
 #include <filesystem>
+#include <memory>
 #include <optional>
 #include <string>
+#include <thread>
 #include <vector>
+
+#include "core_base/channel.hpp"
 
 namespace soubory::status {
 
@@ -51,6 +55,30 @@ struct Instance {
     // group and others) and never keeps the lock; a file that cannot be
     // opened counts as not running, a lock that cannot be taken as running.
     static bool running_at(const std::filesystem::path& path);
+};
+
+// Tells when the agent's settings ("soubory.json") or status
+// ("soubory-stav.json") may have changed, so that a reader need not look at
+// them on a timer: a thread sleeps on the folder's change notices and puts a
+// `true` on the channel after each file written, made, renamed or removed
+// there (a notice already waiting stands for those that follow it). The
+// channel is closed when the watch ends, and also when the folder itself
+// goes away.
+class Watch {
+public:
+    // Nothing when the folder cannot be watched.
+    static std::unique_ptr<Watch> start(const std::filesystem::path& folder,
+                                        std::shared_ptr<core_base::Channel<bool>> changed);
+    ~Watch();
+    Watch(const Watch&) = delete;
+    Watch& operator=(const Watch&) = delete;
+
+private:
+    Watch(int notices, int stop, std::shared_ptr<core_base::Channel<bool>> changed);
+    int notices_;
+    int stop_;
+    std::shared_ptr<core_base::Channel<bool>> changed_;
+    std::thread thread_;
 };
 
 } // namespace soubory::status

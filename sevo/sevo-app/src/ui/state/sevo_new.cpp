@@ -7,9 +7,10 @@
 #include "sevo_app/agent.hpp"
 #include "sevo_app/net/realtime.hpp"
 #include "sevo_app/net/worker.hpp"
-#include "sevo_app/ui/window/front.hpp"
 #include "sevo_app/ui/shared/style.hpp"
 #include "sevo_app/ui/views/icon.hpp"
+#include "sevo_app/ui/window/front.hpp"
+#include "soubory/place.hpp"
 
 #include <chrono>
 #include <ctime>
@@ -114,6 +115,10 @@ void typing_sweep(Sevo& s, gui::Context<Sevo>& cx) {
         cx.notify();
 }
 
+bool typing_left(const Sevo& s) {
+    return !s.loaded.typing.empty();
+}
+
 void sync_watch(Sevo& s, gui::Context<Sevo>& cx) {
     auto config = soubory::config::Config::load();
     auto status = soubory::status::Status::read();
@@ -126,6 +131,38 @@ void sync_watch(Sevo& s, gui::Context<Sevo>& cx) {
 
 void draft_tick(Sevo& s, gui::Context<Sevo>& cx) {
     s.flush_drafts(cx.app);
+}
+
+bool drafts_left(const Sevo& s) {
+    const auto& c = s.composing;
+    return c.draft_dirty || c.post_dirty || c.notes_dirty || c.chat_dirty;
+}
+
+// Runs `tick` every `period` from now for as long as `busy` finds work left
+// after it, then lets the timer rest until it is woken again.
+void tick_while_busy(Sevo& s, gui::Context<Sevo>& cx, Sevo::Periodic Sevo::Timers::*slot,
+                     gui::Duration period, void (*tick)(Sevo&, gui::Context<Sevo>&),
+                     bool (*busy)(const Sevo&)) {
+    if ((s.timers.*slot).armed)
+        return;
+    struct Rearm {
+        gui::WeakEntity<Sevo> self;
+        Sevo::Periodic Sevo::Timers::*slot;
+        gui::Duration period;
+        void (*tick)(Sevo&, gui::Context<Sevo>&);
+        bool (*busy)(const Sevo&);
+        void operator()(gui::App& app) const {
+            (void)self.update(app, [&](Sevo& s, gui::Context<Sevo>& c) {
+                tick(s, c);
+                Sevo::Periodic& p = s.timers.*slot;
+                p.armed = busy(s);
+                if (p.armed)
+                    p.task = app.timer(period, *this);
+            });
+        }
+    };
+    (s.timers.*slot).armed = true;
+    (s.timers.*slot).task = cx.app.timer(period, Rearm{cx.weak_entity(), slot, period, tick, busy});
 }
 
 } // namespace
@@ -264,11 +301,39 @@ void calendar_tick(Sevo& s, gui::Context<Sevo>& cx) {
 void Sevo::start_tasks(gui::Context<Sevo>& cx) {
     receive_replies(cx);
     start_notice_pumps(cx);
-    every(cx, 900ms, &Sevo::Timers::typing_task, &typing_sweep);
     start_soubory();
-    every(cx, 3s, &Sevo::Timers::sync_task, &sync_watch);
+    watch_sync(cx);
     every(cx, 60s, &Sevo::Timers::calendar_task, &calendar_tick);
-    every(cx, 1s, &Sevo::Timers::draft_task, &draft_tick);
+}
+
+void Sevo::watch_sync(gui::Context<Sevo>& cx) {
+    auto changed = core_base::Channel<bool>::bounded(1);
+    timers.sync_watch = soubory::status::Watch::start(soubory::place::dir(), changed);
+    if (!timers.sync_watch) {
+        every(cx, 3s, &Timers::sync_task, &sync_watch);
+        return;
+    }
+    auto self = cx.weak_entity();
+    timers.sync_task = cx.app.receive<bool>(
+        changed,
+        [self](bool, gui::App& app) {
+            (void)self.update(app, [](Sevo& s, gui::Context<Sevo>& c) { sync_watch(s, c); });
+        },
+        // The folder went away (and may come back): looked at on the timer.
+        [self](gui::App& app) {
+            (void)self.update(app, [](Sevo& s, gui::Context<Sevo>& c) {
+                sync_watch(s, c);
+                every(c, 3s, &Timers::sync_task, &sync_watch);
+            });
+        });
+}
+
+void Sevo::wake_typing_sweep(gui::Context<Sevo>& cx) {
+    tick_while_busy(*this, cx, &Timers::typing, 900ms, &typing_sweep, &typing_left);
+}
+
+void Sevo::wake_drafts(gui::Context<Sevo>& cx) {
+    tick_while_busy(*this, cx, &Timers::drafts, 1s, &draft_tick, &drafts_left);
 }
 
 } // namespace sevo_app::ui

@@ -498,9 +498,19 @@ public:
     } pumps;
 
     // ---- the timer tasks (each rearms itself while the entity lives) ----
+    // A timer that ticks only while it has work, so that a window at rest
+    // is not woken: `armed` while a tick is due.
+    struct Periodic {
+        gui::Task task;
+        bool armed = false;
+    };
     struct Timers {
-        gui::Task typing_task, draft_task, sync_task, calendar_task;
+        Periodic typing, drafts;
+        gui::Task sync_task, calendar_task;
         std::uint64_t calendar_ticks = 0;
+        // The file-sync agent's files are read again when they change; the
+        // 3 s timer only where the folder cannot be watched.
+        std::unique_ptr<soubory::status::Watch> sync_watch;
     } timers;
 
     // ---- operations ----
@@ -555,6 +565,11 @@ public:
     void keep_local_draft(gui::App& app);
     void save_draft(gui::App& app);
     void flush_drafts(gui::App& app);
+    // Start the typing sweep (0.9 s) and the draft saving (1 s) when there is
+    // something for them: a typing notice kept, a composer changed. Each
+    // ticks until nothing is left for it.
+    void wake_typing_sweep(gui::Context<Sevo>& cx);
+    void wake_drafts(gui::Context<Sevo>& cx);
     // Ends the edit of a message: its composer empties (the space chat's
     // also leaves the place).
     void leave_editing(gui::App& app);
@@ -746,6 +761,7 @@ private:
         unread_direct_;
 
     void start_tasks(gui::Context<Sevo>& cx);
+    void watch_sync(gui::Context<Sevo>& cx);
     // The call-action and notice-response channels with their pumps.
     void start_notice_pumps(gui::Context<Sevo>& cx);
     void composer_changed(ComposerSlot slot, std::optional<std::int64_t> typing_thread,
