@@ -286,6 +286,7 @@ Server::Server(Options options) : s_(std::make_shared<State>()) {
     sockaddr_in a{};
     a.sin_family = AF_INET;
     a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    a.sin_port = htons(options.port);
     if (::bind(s_->listen_fd, reinterpret_cast<sockaddr*>(&a), sizeof a) != 0 ||
         ::listen(s_->listen_fd, 64) != 0)
         throw std::runtime_error("test server cannot listen");
@@ -311,6 +312,8 @@ Server::Server(Options options) : s_(std::make_shared<State>()) {
     auto self = s_;
     s_->acceptor = std::thread([self] { self->accept_loop(self); });
 }
+
+Server::Server() : Server(Options{}) {}
 
 Server::~Server() {
     stop();

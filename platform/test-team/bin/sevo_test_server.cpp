@@ -1,10 +1,14 @@
 // Runs the loopback team server until interrupted and prints its address,
 // then the test account, so the app can be tried against it:
 //   scripts/run --server "$(the first line this prints)"
+// A port given as the argument is used instead of a free one, so that a
+// server started again comes back at the address the app knows.
 #include "test_team/team_server.hpp"
 
+#include <charconv>
 #include <csignal>
 #include <cstdio>
+#include <cstring>
 #include <unistd.h>
 
 namespace {
@@ -14,10 +18,19 @@ void on_signal(int) {
 }
 } // namespace
 
-int main() {
+int main(int argc, char** argv) {
+    test_team::Options options;
+    if (argc > 1) {
+        const char* end = argv[1] + std::strlen(argv[1]);
+        auto [at, ec] = std::from_chars(argv[1], end, options.port);
+        if (argc > 2 || ec != std::errc() || at != end || options.port == 0) {
+            std::fprintf(stderr, "usage: sevo-test-server [port]\n");
+            return 2;
+        }
+    }
     std::signal(SIGINT, on_signal);
     std::signal(SIGTERM, on_signal);
-    test_team::TeamServer server;
+    test_team::TeamServer server(options);
     const auto& a = server.options().account;
     std::printf("%s\n", server.base_url().c_str());
     std::fprintf(stderr, "account \"%s\", password \"%s\", code \"%s\"\n", a.login.c_str(),

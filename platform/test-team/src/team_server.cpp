@@ -99,7 +99,8 @@ Response refused() {
 
 } // namespace
 
-TeamServer::TeamServer(Options options) : s_(std::make_shared<State>()) {
+TeamServer::TeamServer(Options options)
+    : s_(std::make_shared<State>()), http_(test_peer::Server::Options{{}, options.port}) {
     s_->options = std::move(options);
     s_->base = http_.base_url();
     auto s = s_;

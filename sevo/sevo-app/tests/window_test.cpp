@@ -7,17 +7,21 @@
 // layout. Its windows ask the window manager for a minimum size, and
 // closing the only window ends it. With a mock notification service on the
 // test session's bus, a click on a thread's notification brings the window
-// forward and opens the thread.
+// forward and opens the thread. At rest, the sign-in window and the main
+// window sleep; a server that goes away mid-session is left at once and
+// dialled again when it comes back at the same address.
 #include "core_clients/native.hpp"
 #include "notify_testing/bus.hpp"
 #include "sevo_app/actions.hpp"
 #include "sevo_app/keymap.hpp"
 #include "sevo_app/macos.hpp"
+#include "sevo_app/ui/state/sevo.hpp"
 #include "sevo_app/ui/window/front.hpp"
 #include "sevo_app/ui/window/main_window.hpp"
-#include "sevo_app/ui/state/sevo.hpp"
 #include "soubory/sign_in.hpp"
+#include "test_peer/sockets.hpp"
 #include "test_peer/support.hpp"
+#include "test_peer/wakeups.hpp"
 #include "test_team/team_server.hpp"
 
 #include <kit/kit.hpp>
@@ -518,6 +522,88 @@ TEST(RealWindow, ChatListRowOpensItsChannel) {
     EXPECT_GT(fs::file_size(png), 10000u);
     on_display(display, "xdotool key ctrl+q");
     EXPECT_EQ(sevo.wait(15s), 0);
+}
+
+// The context switches of all of the program's threads over 10 s, once it
+// has had `settle` to finish what it started with; a failure names them.
+std::pair<std::uint64_t, std::string> switches_at_rest(pid_t pid, std::chrono::seconds settle) {
+    std::this_thread::sleep_for(settle);
+    const auto before = test_peer::thread_switches(pid);
+    std::this_thread::sleep_for(10s);
+    const auto woke = test_peer::switches_since(before, test_peer::thread_switches(pid));
+    return {test_peer::total_switches(woke), test_peer::describe_switches(woke)};
+}
+
+// With nothing happening, neither window wakes the program: the sign-in
+// window once its handwriting has run, the main window once its first
+// answers are in. The bound leaves room for a stray wake-up or two; a timer
+// that ticks every second would pass it twice over.
+TEST(RealWindow, TheSignInAndTheMainWindowAtRestSleep) {
+    for (const char* p : {"/usr/bin/Xvfb", "/usr/bin/xdotool"})
+        if (!installed(p))
+            GTEST_SKIP() << p << " is not installed (scripts/setup installs it)";
+    test_team::TeamServer server;
+    {
+        test_peer::TempDir home("sevo-rest-sign-in");
+        VirtualDisplay display;
+        ASSERT_GT(display.pid, 0) << "no virtual display";
+        Program sevo(display, home.path(), server.base_url());
+        ASSERT_FALSE(find_window(display, "^sevo$", 20s).empty()) << "no sign-in window";
+        const auto [switches, who] = switches_at_rest(sevo.pid, 10s);
+        EXPECT_LE(switches, 5u) << "the sign-in window woke at rest: " << who;
+    }
+    SignedInProgram sevo(server, "sevo-rest-main");
+    ASSERT_GT(sevo.display.pid, 0) << "no virtual display";
+    ASSERT_FALSE(sevo.main_window.empty()) << "the main window did not open";
+    await_answer(server, "/api/me");
+    const auto [switches, who] = switches_at_rest(sevo.program->pid, 10s);
+    EXPECT_LE(switches, 5u) << "the main window woke at rest: " << who;
+}
+
+// The team server goes away mid-session (every socket of it closed, as when
+// its process is killed): the program closes its realtime socket at once
+// rather than leaving it half-closed, and once a server listens at the same
+// address again it is connected to that one, without a restart.
+TEST(RealWindow, ALostServerIsLeftAtOnceAndTheSameAddressDialledAgain) {
+    for (const char* p : {"/usr/bin/Xvfb", "/usr/bin/xdotool"})
+        if (!installed(p))
+            GTEST_SKIP() << p << " is not installed (scripts/setup installs it)";
+    std::optional<test_team::TeamServer> server(std::in_place);
+    SignedInProgram sevo(*server, "sevo-lost-server");
+    ASSERT_GT(sevo.display.pid, 0) << "no virtual display";
+    ASSERT_FALSE(sevo.main_window.empty()) << "the main window did not open";
+    ASSERT_TRUE(soon([&] { return server->live_sockets() == 1; })) << "no realtime socket";
+    await_answer(*server, "/api/me");
+    const pid_t pid = sevo.program->pid;
+    const std::uint16_t port = server->http().port();
+    using test_peer::TcpState;
+    // The realtime socket and any idle request connections kept for reuse
+    // (these notice the end only when next used).
+    const std::size_t open =
+        test_peer::count_state(test_peer::tcp_states_toward(port, pid), TcpState::Established);
+    ASSERT_GE(open, 1u);
+
+    server.reset();
+    std::this_thread::sleep_for(1s);
+    const auto states = test_peer::tcp_states_toward(port, pid);
+    EXPECT_EQ(test_peer::count_state(states, TcpState::Established), 0u);
+    EXPECT_LT(test_peer::count_state(states, TcpState::CloseWait), open)
+        << "the realtime socket was left half-closed";
+
+    // Two seconds with nobody there, then a server at the same address that
+    // knows the program's ticket.
+    std::this_thread::sleep_for(2s);
+    test_team::Options again;
+    again.port = port;
+    server.emplace(again);
+    (void)server->issue_ticket();
+    EXPECT_TRUE(soon([&] { return server->live_sockets() == 1; }))
+        << "the realtime socket did not come back";
+    const auto dialled = server->requests_to("/ws");
+    ASSERT_FALSE(dialled.empty());
+    EXPECT_EQ(dialled.back().header("authorization").value_or(""),
+              "Bearer " + server->tickets().front());
+    EXPECT_EQ(sevo.program->wait(0s), -1) << "the program runs on";
 }
 
 } // namespace

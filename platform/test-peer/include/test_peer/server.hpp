@@ -98,8 +98,12 @@ class Server {
 public:
     struct Options {
         std::optional<TlsIdentity> tls;
+        // 0 takes a free one; a given port lets a server come back where
+        // an earlier one was.
+        std::uint16_t port = 0;
     };
-    explicit Server(Options options = {});
+    Server();
+    explicit Server(Options options);
     ~Server();
     Server(const Server&) = delete;
     Server& operator=(const Server&) = delete;

@@ -39,6 +39,8 @@ struct Options {
     std::string logo = "sevo";
     // The "domains" array of "/api/me" as JSON text.
     std::string domains = "[]";
+    // The loopback port; 0 takes a free one.
+    std::uint16_t port = 0;
 };
 
 class TeamServer {

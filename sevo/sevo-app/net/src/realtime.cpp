@@ -225,14 +225,11 @@ void run_live(const std::string& server, const std::string& who,
             if (outbox.closed() || replies.closed())
                 delivering = false, open = false;
         }
-        if (!delivering) {
-            conn.close();
+        // The connection is over: its socket goes now, not after the wait,
+        // so that it is not left half-closed until the next dial.
+        conn.close();
+        if (!delivering || !replies.send(Reply::Connection{false}))
             return;
-        }
-        if (!replies.send(Reply::Connection{false})) {
-            conn.close();
-            return;
-        }
         if (now() - started >= kSteady) {
             sleep(kFirstWait);
             wait = 2 * kFirstWait;
@@ -240,7 +237,6 @@ void run_live(const std::string& server, const std::string& who,
             sleep(wait);
             wait = longer(wait);
         }
-        conn.close();
     }
 }
 

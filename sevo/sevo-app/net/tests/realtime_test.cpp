@@ -7,9 +7,10 @@
 #include "core_base/thread.hpp"
 #include "soubory/tls_testing.hpp"
 
-#include "support.hpp"
 #include "sevo_app/net/realtime.hpp"
+#include "support.hpp"
 #include "test_peer/server.hpp"
+#include "test_peer/sockets.hpp"
 #include "test_peer/wakeups.hpp"
 
 namespace {
@@ -235,6 +236,59 @@ TEST(RunLive, AServerThatClosesItsSocketIsLeftAtOnceAndDialledAgain) {
         EXPECT_EQ(sessions.load(), 2) << tls;
     }
     soubory::tls::testing::trust_for_tests("");
+}
+
+// The server ends mid-session and another comes back on the same port: the
+// worker lets its socket go before it waits (none of it is left half-closed
+// while it waits), dials again on the doubling schedule while nobody
+// listens, and is up again with the new server.
+TEST(RunLive, ASocketEndedByTheServerIsClosedBeforeTheWaitAndTheSamePortIsDialledAgain) {
+    std::optional<test_peer::Server> first(std::in_place);
+    const std::uint16_t port = first->port();
+    first->on_websocket("/ws", [](const Request&, WebSocket& ws) {
+        std::this_thread::sleep_for(200ms);
+        ws.drop();
+    });
+    std::optional<test_peer::Server> second;
+    std::atomic<int> second_sessions{0};
+    std::vector<std::size_t> half_closed; // at each wait
+    auto replies = net::ReplyChannel::unbounded();
+    auto outgoing = net::OutgoingQueue::unbounded();
+    FakeClock clock;
+    clock.on_sleep = [&](std::size_t n) {
+        half_closed.push_back(test_peer::count_state(test_peer::tcp_states_toward(port),
+                                                     test_peer::TcpState::CloseWait));
+        if (n == 1)
+            first.reset(); // nobody listens at the next dial
+        if (n == 3) {
+            second.emplace(test_peer::Server::Options{{}, port});
+            second->on_websocket("/ws", [&](const Request&, WebSocket& ws) {
+                ++second_sessions;
+                ws.recv(2s);
+            });
+        }
+    };
+    std::thread loop([&] {
+        net::run_live("http://127.0.0.1:" + std::to_string(port), "u", std::nullopt, *outgoing,
+                      *replies, clock.options());
+    });
+    std::vector<bool> notices;
+    while (notices.size() < 5) {
+        auto r = replies->recv_for(5s);
+        if (!r)
+            break;
+        if (auto c = r->as<Reply::Connection>())
+            notices.push_back(c->up);
+    }
+    replies->close();
+    outgoing->close();
+    loop.join();
+    EXPECT_EQ(notices, (std::vector<bool>{true, false, false, false, true}));
+    const std::vector<std::chrono::nanoseconds> want = {400ms, 800ms, 1600ms};
+    EXPECT_EQ(std::vector(clock.sleeps.begin(), clock.sleeps.begin() + 3), want);
+    ASSERT_FALSE(half_closed.empty());
+    EXPECT_EQ(half_closed.front(), 0u) << "the ended socket waited half-closed";
+    EXPECT_EQ(second_sessions.load(), 1);
 }
 
 // An open connection with nothing to carry lets its reader sleep: it wakes

@@ -1,0 +1,63 @@
+#pragma once
+// The TCP sockets of a process toward a loopback port and the state of
+// each, as Linux reports them under /proc: for tests that check that a
+// connection the far end ended is closed here too, not left half-closed
+// (CLOSE-WAIT) until something happens to use it again.
+#include <sys/types.h>
+
+#include <cstdint>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <set>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace test_peer {
+
+enum class TcpState { Established, CloseWait, Other };
+
+// The states of the process's sockets (this one's when `pid` is 0) whose far
+// end is `port` over IPv4.
+inline std::vector<TcpState> tcp_states_toward(std::uint16_t port, pid_t pid = 0) {
+    const std::filesystem::path proc = pid > 0
+                                           ? std::filesystem::path("/proc") / std::to_string(pid)
+                                           : std::filesystem::path("/proc/self");
+    // The socket inodes the process holds open.
+    std::set<std::string> inodes;
+    std::error_code ec;
+    for (const auto& fd : std::filesystem::directory_iterator(proc / "fd", ec)) {
+        std::error_code link_ec;
+        const std::string target = std::filesystem::read_symlink(fd.path(), link_ec).string();
+        if (!link_ec && target.rfind("socket:[", 0) == 0)
+            inodes.insert(target.substr(8, target.size() - 9));
+    }
+    std::vector<TcpState> out;
+    std::ifstream table(proc / "net" / "tcp");
+    std::string line;
+    std::getline(table, line); // the heading
+    while (std::getline(table, line)) {
+        std::istringstream fields(line);
+        std::string slot, local, remote, state, queues, timer, retransmits, uid, timeout, inode;
+        fields >> slot >> local >> remote >> state >> queues >> timer >> retransmits >> uid >>
+            timeout >> inode;
+        const auto colon = remote.find(':');
+        if (colon == std::string::npos || !inodes.count(inode) ||
+            std::strtoul(remote.c_str() + colon + 1, nullptr, 16) != port)
+            continue;
+        out.push_back(state == "01"   ? TcpState::Established
+                      : state == "08" ? TcpState::CloseWait
+                                      : TcpState::Other);
+    }
+    return out;
+}
+
+inline std::size_t count_state(const std::vector<TcpState>& states, TcpState wanted) {
+    std::size_t n = 0;
+    for (TcpState s : states)
+        n += s == wanted;
+    return n;
+}
+
+} // namespace test_peer
