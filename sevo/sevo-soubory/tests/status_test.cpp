@@ -5,6 +5,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <filesystem>
 #include <string>
 
@@ -118,6 +119,41 @@ TEST(AgentRunning, TheLockHeldElsewhereMeansRunningAndTheProbeKeepsNoLock) {
         ::close(fd);
 
     EXPECT_FALSE(Instance::running_at(dir.path() / "no-such-folder" / "soubory-agent.lock"));
+}
+
+// The watch speaks for the agent's two files only, and closes its channel
+// when it ends or the folder goes.
+TEST(AgentWatch, TellsOfTheAgentsFilesAloneAndEndsWithTheFolder) {
+    using namespace std::chrono_literals;
+    test_peer::TempDir dir("sevo-watch");
+    const auto folder = dir.path() / "sevo";
+    std::filesystem::create_directory(folder);
+    auto changed = core_base::Channel<bool>::bounded(1);
+    auto watch = soubory::status::Watch::start(folder, changed);
+    ASSERT_TRUE(watch);
+    EXPECT_FALSE(soubory::status::Watch::start(dir.path() / "missing", changed));
+
+    test_peer::write_file(folder / "window-Jana.txt", "x=1\n");
+    EXPECT_FALSE(changed->recv_for(300ms)) << "another file is no change of the agent's";
+    for (const char* file : {"soubory-stav.json", "soubory.json"}) {
+        for (int i = 0; i < 3; ++i)
+            test_peer::write_file(folder / file, "{}");
+        EXPECT_EQ(changed->recv_for(2s), true) << file;
+        while (changed->recv_for(200ms)) {
+        }
+    }
+    std::filesystem::rename(folder / "soubory.json", dir.path() / "away.json");
+    EXPECT_EQ(changed->recv_for(2s), true) << "a file moved away";
+
+    watch.reset();
+    EXPECT_TRUE(changed->closed());
+    auto again = core_base::Channel<bool>::bounded(1);
+    watch = soubory::status::Watch::start(folder, again);
+    ASSERT_TRUE(watch);
+    std::filesystem::remove_all(folder);
+    while (again->recv_for(2s)) {
+    }
+    EXPECT_TRUE(again->closed()) << "the folder went away";
 }
 
 } // namespace
