@@ -9,9 +9,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <algorithm>
 #include <fstream>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -26,21 +24,6 @@ namespace files = core_base::files;
 unsigned mode_of(const fs::path& p) {
     struct stat st {};
     return ::lstat(p.c_str(), &st) == 0 ? unsigned(st.st_mode & 07777) : 0u;
-}
-
-std::string read(const fs::path& p) {
-    std::ifstream in(p, std::ios::binary);
-    std::ostringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
-
-std::vector<std::string> names_in(const fs::path& folder) {
-    std::vector<std::string> out;
-    for (const auto& e : fs::directory_iterator(folder))
-        out.push_back(e.path().filename().string());
-    std::sort(out.begin(), out.end());
-    return out;
 }
 
 // The usual umask, which would give 0755 folders and 0644 files.
@@ -83,16 +66,16 @@ TEST(Replace, WritesANewFileOrTightensAnOldOneWithNothingLeftBeside) {
     test_peer::TempDir tmp("files-replace");
     const fs::path file = tmp.path() / "server.txt";
     EXPECT_FALSE(files::replace(file, "first\n"));
-    EXPECT_EQ(read(file), "first\n");
+    EXPECT_EQ(test_peer::read_file(file), "first\n");
     EXPECT_EQ(mode_of(file), 0600u);
 
     ::chmod(file.c_str(), 0644);
     EXPECT_FALSE(files::replace(file, "second\n"));
-    EXPECT_EQ(read(file), "second\n");
+    EXPECT_EQ(test_peer::read_file(file), "second\n");
     EXPECT_EQ(mode_of(file), 0600u);
     EXPECT_FALSE(files::replace(file, ""));
-    EXPECT_EQ(read(file), "");
-    EXPECT_EQ(names_in(tmp.path()), std::vector<std::string>{"server.txt"});
+    EXPECT_EQ(test_peer::read_file(file), "");
+    EXPECT_EQ(test_peer::names_in(tmp.path()), std::vector<std::string>{"server.txt"});
 }
 
 // The write itself fails (the process may not write a file that large, which
@@ -114,8 +97,8 @@ TEST(Replace, AFailedWriteLeavesTheOldFileWholeAndNoTemporaryFile) {
     ::signal(SIGXFSZ, was);
 
     EXPECT_EQ(ec, std::errc::file_too_large);
-    EXPECT_EQ(read(file), old);
-    EXPECT_EQ(names_in(tmp.path()), std::vector<std::string>{"soubory.json"});
+    EXPECT_EQ(test_peer::read_file(file), old);
+    EXPECT_EQ(test_peer::names_in(tmp.path()), std::vector<std::string>{"soubory.json"});
 }
 
 TEST(Replace, ARenameOrAFolderThatFailsLeavesWhatWasThere) {
@@ -125,8 +108,8 @@ TEST(Replace, ARenameOrAFolderThatFailsLeavesWhatWasThere) {
     fs::create_directory(taken);
     std::ofstream(taken / "inside") << "kept";
     EXPECT_TRUE(files::replace(taken, "new"));
-    EXPECT_EQ(read(taken / "inside"), "kept");
-    EXPECT_EQ(names_in(tmp.path()), std::vector<std::string>{"window-jana.txt"});
+    EXPECT_EQ(test_peer::read_file(taken / "inside"), "kept");
+    EXPECT_EQ(test_peer::names_in(tmp.path()), std::vector<std::string>{"window-jana.txt"});
 
     EXPECT_EQ(files::replace(tmp.path() / "missing" / "devices.txt", "x"),
               std::errc::no_such_file_or_directory);
@@ -153,7 +136,7 @@ TEST(OpenPrivate, MakesAFileForTheOwnerOrTightensOneInPlace) {
     ::stat(lock.c_str(), &now);
     EXPECT_EQ(mode_of(lock), 0600u);
     EXPECT_EQ(now.st_ino, was.st_ino) << "the same file, as a lock must be";
-    EXPECT_EQ(read(lock), "held");
+    EXPECT_EQ(test_peer::read_file(lock), "held");
 
     EXPECT_LT(files::open_private(tmp.path() / "no" / "lock", O_WRONLY), 0);
     EXPECT_EQ(errno, ENOENT);

@@ -1,7 +1,6 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
-#include <algorithm>
 #include <filesystem>
 #include <fstream>
 
@@ -108,11 +107,7 @@ TEST(UserDictionaryTest, SaveCreatesMissingFoldersAndReportsFailures) {
     fs::create_directory(dir.path() / "taken");
     write_file(dir.path() / "taken" / "inside", "x");
     EXPECT_FALSE(save_user_dictionary(dir.path() / "taken", {}));
-    std::vector<std::string> left;
-    for (const auto& e : fs::directory_iterator(dir.path()))
-        left.push_back(e.path().filename().string());
-    std::sort(left.begin(), left.end());
-    EXPECT_EQ(left, (std::vector<std::string>{"a", "plain", "taken"}));
+    EXPECT_EQ(test_peer::names_in(dir.path()), (std::vector<std::string>{"a", "plain", "taken"}));
     struct stat st {};
     ASSERT_EQ(::stat((dir.path() / "a").c_str(), &st), 0);
     EXPECT_EQ(st.st_mode & 0777, 0700u) << "a folder made for the words is private";

@@ -79,10 +79,9 @@ TEST(ConfigFolder, ThePreferenceFilesAreTheOwnersAlone) {
     EXPECT_EQ(mode(folder / "window-Jana.txt"), 0600u);
     EXPECT_EQ(mode(folder / "devices.txt"), 0600u);
     EXPECT_EQ(read_prefs("Jana"), wide);
-    std::size_t files = 0;
-    for ([[maybe_unused]] const auto& e : fs::directory_iterator(folder))
-        ++files;
-    EXPECT_EQ(files, 2u) << "a temporary file was left";
+    EXPECT_EQ(test_peer::names_in(folder),
+              (std::vector<std::string>{"devices.txt", "window-Jana.txt"}))
+        << "a temporary file was left";
 }
 
 TEST(WindowPrefs, WritesFifteenLinesRoundedAwayFromZero) {

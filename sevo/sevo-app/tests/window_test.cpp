@@ -38,6 +38,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <initializer_list>
 #include <optional>
 #include <string>
 #include <thread>
@@ -58,6 +59,14 @@ using namespace std::chrono_literals;
 
 bool installed(const char* program) {
     return ::access(program, X_OK) == 0;
+}
+
+// The first of the programs a test drives that is not installed, if any.
+const char* missing(std::initializer_list<const char*> programs) {
+    for (const char* p : programs)
+        if (!installed(p))
+            return p;
+    return nullptr;
 }
 
 // A private X server on a display number of its own.
@@ -233,9 +242,8 @@ void await_answer(const test_team::TeamServer& server, const std::string& path) 
 }
 
 TEST(RealWindow, SignsInByKeysOpensTheMainWindowAndQuitsOnAChord) {
-    for (const char* p : {"/usr/bin/Xvfb", "/usr/bin/xdotool", "/usr/bin/setxkbmap"})
-        if (!installed(p))
-            GTEST_SKIP() << p << " is not installed (scripts/setup installs it)";
+    if (const char* p = missing({"/usr/bin/Xvfb", "/usr/bin/xdotool", "/usr/bin/setxkbmap"}))
+        GTEST_SKIP() << p << " is not installed (scripts/setup installs it)";
     test_team::TeamServer server;
     test_peer::TempDir home("sevo-window");
     VirtualDisplay display;
@@ -334,9 +342,8 @@ TEST(RealWindow, SignsInByKeysOpensTheMainWindowAndQuitsOnAChord) {
 // on the finder; Ctrl+W on it, the only window, ends the program, which
 // keeps the window's place and size on the way out.
 TEST(RealWindow, KeysWorkAfterTheFinderKeyAndClosingTheOnlyWindowEndsTheProgram) {
-    for (const char* p : {"/usr/bin/Xvfb", "/usr/bin/xdotool"})
-        if (!installed(p))
-            GTEST_SKIP() << p << " is not installed (scripts/setup installs it)";
+    if (const char* p = missing({"/usr/bin/Xvfb", "/usr/bin/xdotool"}))
+        GTEST_SKIP() << p << " is not installed (scripts/setup installs it)";
     test_team::TeamServer server;
     SignedInProgram sevo(server, "sevo-close");
     ASSERT_GT(sevo.display.pid, 0) << "no virtual display";
@@ -460,9 +467,8 @@ TEST(RealWindow, ThreadNotificationClickBringsTheWindowForwardAndOpensTheThread)
 // list reaches the server as that channel's thread list and feed. Where the
 // row lies is learnt from the same window drawn headless beforehand.
 TEST(RealWindow, ChatListRowOpensItsChannel) {
-    for (const char* p : {"/usr/bin/Xvfb", "/usr/bin/xdotool"})
-        if (!installed(p))
-            GTEST_SKIP() << p << " is not installed (scripts/setup installs it)";
+    if (const char* p = missing({"/usr/bin/Xvfb", "/usr/bin/xdotool"}))
+        GTEST_SKIP() << p << " is not installed (scripts/setup installs it)";
     test_team::Options options;
     options.domains = R"([
      {"id":1,"name":"Firma","internal":true,"people":[],
@@ -539,9 +545,8 @@ std::pair<std::uint64_t, std::string> switches_at_rest(pid_t pid, std::chrono::s
 // answers are in. The bound leaves room for a stray wake-up or two; a timer
 // that ticks every second would pass it twice over.
 TEST(RealWindow, TheSignInAndTheMainWindowAtRestSleep) {
-    for (const char* p : {"/usr/bin/Xvfb", "/usr/bin/xdotool"})
-        if (!installed(p))
-            GTEST_SKIP() << p << " is not installed (scripts/setup installs it)";
+    if (const char* p = missing({"/usr/bin/Xvfb", "/usr/bin/xdotool"}))
+        GTEST_SKIP() << p << " is not installed (scripts/setup installs it)";
     test_team::TeamServer server;
     {
         test_peer::TempDir home("sevo-rest-sign-in");
@@ -565,9 +570,8 @@ TEST(RealWindow, TheSignInAndTheMainWindowAtRestSleep) {
 // rather than leaving it half-closed, and once a server listens at the same
 // address again it is connected to that one, without a restart.
 TEST(RealWindow, ALostServerIsLeftAtOnceAndTheSameAddressDialledAgain) {
-    for (const char* p : {"/usr/bin/Xvfb", "/usr/bin/xdotool"})
-        if (!installed(p))
-            GTEST_SKIP() << p << " is not installed (scripts/setup installs it)";
+    if (const char* p = missing({"/usr/bin/Xvfb", "/usr/bin/xdotool"}))
+        GTEST_SKIP() << p << " is not installed (scripts/setup installs it)";
     std::optional<test_team::TeamServer> server(std::in_place);
     SignedInProgram sevo(*server, "sevo-lost-server");
     ASSERT_GT(sevo.display.pid, 0) << "no virtual display";

@@ -8,7 +8,6 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cstdio>
@@ -234,11 +233,8 @@ TEST(SyncConfig, UpdateRewritesUnderTheLockForOtherReaders) {
     EXPECT_EQ(run({"python3", "-c", script, home.settings().string()}),
               "https://s 3 True None ['server', 'agent_version']\n12|Q3: plán?|" +
                   (home.root() / "Q3  plán").string() + "\n");
-    std::vector<std::string> beside;
-    for (const auto& e : fs::directory_iterator(home.settings().parent_path()))
-        beside.push_back(e.path().filename().string());
-    std::sort(beside.begin(), beside.end());
-    EXPECT_EQ(beside, (std::vector<std::string>{"soubory.json", "soubory.lock"}))
+    EXPECT_EQ(test_peer::names_in(home.settings().parent_path()),
+              (std::vector<std::string>{"soubory.json", "soubory.lock"}))
         << "no temporary file is left";
     EXPECT_EQ(Config::load().libraries.size(), 1u);
 

@@ -112,12 +112,8 @@ TEST(Place, TheFolderAndEveryFileWrittenInItAreTheOwnersAlone) {
     EXPECT_EQ(mode_of(folder), 0700u);
     EXPECT_EQ(soubory::sign_in::remembered_server(), "https://s");
     EXPECT_EQ(soubory::config::Config::load().libraries.size(), 1u);
-    std::vector<std::string> found;
-    for (const auto& e : fs::directory_iterator(folder))
-        found.push_back(e.path().filename().string());
-    std::sort(found.begin(), found.end());
     std::sort(names.begin(), names.end());
-    EXPECT_EQ(found, names) << "a temporary file was left";
+    EXPECT_EQ(test_peer::names_in(folder), names) << "a temporary file was left";
 }
 
 TEST(Place, ClockTextInTheCurrentOffset) {

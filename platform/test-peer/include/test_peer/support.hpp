@@ -1,7 +1,7 @@
 #pragma once
 // What tests of every component share: a temporary folder removed at the
-// end, a guard that sets environment variables and puts them back, and whole
-// files read and written in one call.
+// end, a guard that sets environment variables and puts them back, whole
+// files read and written in one call, and the names in a folder.
 #include <filesystem>
 #include <initializer_list>
 #include <optional>
@@ -49,5 +49,7 @@ private:
 
 std::string read_file(const std::filesystem::path& path);
 void write_file(const std::filesystem::path& path, std::string_view bytes);
+// The names of everything in the folder, sorted (none when it cannot be read).
+std::vector<std::string> names_in(const std::filesystem::path& folder);
 
 } // namespace test_peer
