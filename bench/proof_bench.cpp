@@ -1,7 +1,12 @@
-// Speed of the proofing library: loading the large Hunspell dictionaries,
-// checking a paragraph, and suggestions for a misspelt Czech word.
+// Speed of the proofing library: loading the large Hunspell dictionaries
+// (from the cache folder, and from their files alone), checking a paragraph, and suggestions for a misspelt Czech word.
 #include <benchmark/benchmark.h>
 
+#include <unistd.h>
+
+#include <filesystem>
+
+#include "scribola_proof/dict_cache.hpp"
 #include "scribola_proof/hunspell.hpp"
 #include "scribola_proof/languages.hpp"
 #include "scribola_proof/proof.hpp"
@@ -10,10 +15,28 @@ namespace {
 
 using namespace scribola_proof;
 
+// A cache folder of the benchmark's own, gone at exit.
+struct CacheFolder {
+    std::filesystem::path dir = std::filesystem::temp_directory_path() /
+                                ("sevo-proof-bench-cache-" + std::to_string(::getpid()));
+    CacheFolder() { dict_cache::set_folder(dir); }
+    ~CacheFolder() {
+        std::error_code ec;
+        std::filesystem::remove_all(dir, ec);
+    }
+};
+
+// A load as every start but the first makes it: the dictionary's binary form
+// is in the cache folder (the first load, untimed, puts it there).
 void load_dictionary(benchmark::State& state, const char* tag) {
+    static CacheFolder cache;
     auto pair = hunspell::find({tag});
     if (!pair) {
         state.SkipWithError("dictionary not installed");
+        return;
+    }
+    if (!hunspell::load(pair->first, pair->second)) {
+        state.SkipWithError("dictionary does not load");
         return;
     }
     for (auto _ : state) {
@@ -23,6 +46,21 @@ void load_dictionary(benchmark::State& state, const char* tag) {
 }
 BENCHMARK_CAPTURE(load_dictionary, czech, "cs_CZ")->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(load_dictionary, russian, "ru_RU")->Unit(benchmark::kMillisecond);
+
+// The first load: the dictionary's files read, parsed and indexed.
+void build_dictionary(benchmark::State& state, const char* tag) {
+    auto pair = hunspell::find({tag});
+    if (!pair) {
+        state.SkipWithError("dictionary not installed");
+        return;
+    }
+    for (auto _ : state) {
+        auto dict = hunspell::build(pair->first, pair->second);
+        benchmark::DoNotOptimize(dict);
+    }
+}
+BENCHMARK_CAPTURE(build_dictionary, czech, "cs_CZ")->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(build_dictionary, russian, "ru_RU")->Unit(benchmark::kMillisecond);
 
 std::string repeat_to_100_words(const std::string& sentence) {
     std::string text;

@@ -136,25 +136,33 @@ core_base::Result<void, std::string> store_stems(AffixDict& d, std::vector<WordE
     std::stable_sort(order.begin(), order.end(),
                      [&](uint32_t a, uint32_t b) { return entries[a].word < entries[b].word; });
     std::unordered_map<FlagMask, uint16_t, MaskHash> set_index;
+    std::vector<char> stems;
+    std::vector<uint32_t> starts{0};
+    std::vector<uint16_t> stem_sets;
+    std::vector<FlagMask> flag_sets;
     for (size_t i = 0; i < order.size();) {
         const std::string& w = entries[order[i]].word;
         FlagMask m = 0;
         size_t j = i;
         while (j < order.size() && entries[order[j]].word == w)
             m |= index.mask(entries[order[j++]].flags);
-        auto [it, inserted] = set_index.emplace(m, static_cast<uint16_t>(d.flag_sets.size()));
+        auto [it, inserted] = set_index.emplace(m, static_cast<uint16_t>(flag_sets.size()));
         if (inserted) {
-            if (d.flag_sets.size() >= 65536)
+            if (flag_sets.size() >= 65536)
                 return core_base::err(std::string("too many distinct flag sets"));
-            d.flag_sets.push_back(m);
+            flag_sets.push_back(m);
         }
-        if (d.stems.size() + w.size() > 0xFFFFFFFFull)
+        if (stems.size() + w.size() > 0xFFFFFFFFull)
             return core_base::err(std::string("stems too large"));
-        d.stems += w;
-        d.stem_starts.push_back(static_cast<uint32_t>(d.stems.size()));
-        d.stem_sets.push_back(it->second);
+        stems.insert(stems.end(), w.begin(), w.end());
+        starts.push_back(static_cast<uint32_t>(stems.size()));
+        stem_sets.push_back(it->second);
         i = j;
     }
+    d.stems = std::move(stems);
+    d.stem_starts = std::move(starts);
+    d.stem_sets = std::move(stem_sets);
+    d.flag_sets = std::move(flag_sets);
     return core_base::ok;
 }
 
@@ -259,18 +267,20 @@ void fill_stem_table(AffixDict& d) {
     size_t bits = 64;
     while (bits < 8 * d.stem_count())
         bits *= 2;
-    d.filter.assign(bits / 64, 0);
-    d.slots.assign(size, kEmptySlot);
+    std::vector<uint64_t> filter(bits / 64, 0);
+    std::vector<uint64_t> slots(size, kEmptySlot);
     for (uint32_t s = 0; s < d.stem_count(); ++s) {
         size_t h = hash_bytes(d.stem(s));
         size_t slot = h & (size - 1);
-        while (static_cast<uint32_t>(d.slots[slot]) != kEmptySlot)
+        while (static_cast<uint32_t>(slots[slot]) != kEmptySlot)
             slot = (slot + 1) & (size - 1);
-        d.slots[slot] = (uint64_t{static_cast<uint32_t>(h >> 32)} << 32) | s;
+        slots[slot] = (uint64_t{static_cast<uint32_t>(h >> 32)} << 32) | s;
         auto [b1, b2] = filter_bits(h, bits - 1);
-        d.filter[b1 / 64] |= uint64_t{1} << (b1 % 64);
-        d.filter[b2 / 64] |= uint64_t{1} << (b2 % 64);
+        filter[b1 / 64] |= uint64_t{1} << (b1 % 64);
+        filter[b2 / 64] |= uint64_t{1} << (b2 % 64);
     }
+    d.filter = std::move(filter);
+    d.slots = std::move(slots);
 }
 
 void fill_beginnings_filter(AffixDict& d) {
@@ -294,7 +304,7 @@ void fill_beginnings_filter(AffixDict& d) {
     size_t begin_bits = 64;
     while (begin_bits < 8 * distinct)
         begin_bits *= 2;
-    d.beginnings.assign(begin_bits / 64, 0);
+    std::vector<uint64_t> beginnings(begin_bits / 64, 0);
     for (uint32_t s = 0; s < d.stem_count(); ++s) {
         std::string_view t = d.stem(s);
         size_t shared = shared_with_previous(s);
@@ -302,10 +312,11 @@ void fill_beginnings_filter(AffixDict& d) {
             if (t.size() < len || shared >= len)
                 continue;
             auto [b1, b2] = filter_bits(hash_bytes(t.substr(0, len)), begin_bits - 1);
-            d.beginnings[b1 / 64] |= uint64_t{1} << (b1 % 64);
-            d.beginnings[b2 / 64] |= uint64_t{1} << (b2 % 64);
+            beginnings[b1 / 64] |= uint64_t{1} << (b1 % 64);
+            beginnings[b2 / 64] |= uint64_t{1} << (b2 % 64);
         }
     }
+    d.beginnings = std::move(beginnings);
 }
 
 } // namespace internal

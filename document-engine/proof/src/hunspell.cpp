@@ -8,6 +8,8 @@
 #include <mutex>
 #include <shared_mutex>
 
+#include "scribola_proof/dict_cache.hpp"
+#include "scribola_proof/log.hpp"
 #include "uni.hpp"
 
 namespace scribola_proof::hunspell {
@@ -112,6 +114,10 @@ std::optional<std::string> utf8_problem(std::string_view s) {
         }
     }
     return std::nullopt;
+}
+
+std::string source_name(const fs::path& word_path) {
+    return "Hunspell dictionary " + word_path.string();
 }
 
 std::string upper_ascii(std::string s) {
@@ -260,15 +266,45 @@ decode(std::string_view affix_bytes, std::string_view word_bytes) {
     return std::pair{decode_single_byte(affix_bytes, table), decode_single_byte(word_bytes, table)};
 }
 
-core_base::Result<AffixDict, std::string> load(const fs::path& affix_path,
-                                               const fs::path& word_path) {
+core_base::Result<AffixDict, std::string> build(const fs::path& affix_path,
+                                                const fs::path& word_path) {
     SEVO_TRY(std::string affix_bytes, read_limited(affix_path));
     SEVO_TRY(std::string word_bytes, read_limited(word_path));
     SEVO_TRY(auto texts, decode(affix_bytes, word_bytes));
     affix_bytes.clear();
     word_bytes.clear();
-    return AffixDict::from_hunspell(texts.first, texts.second,
-                                    {"Hunspell dictionary " + word_path.string()});
+    return AffixDict::from_hunspell(texts.first, texts.second, {source_name(word_path)});
+}
+
+core_base::Result<AffixDict, std::string> load(const fs::path& affix_path,
+                                               const fs::path& word_path) {
+    // The stamp is taken before the files are read: a file changed meanwhile
+    // leaves a cache entry that the next start finds stale.
+    auto stamp = dict_cache::stamp_of(affix_path, word_path);
+    auto folder = dict_cache::folder();
+    std::optional<fs::path> file;
+    if (stamp && folder) {
+        file = dict_cache::file_for(*folder, *stamp);
+        auto cached = dict_cache::open(*file, *stamp);
+        if (cached) {
+            cached->sources = {source_name(word_path)};
+            return cached;
+        }
+        std::error_code ec;
+        if (fs::exists(*file, ec)) {
+            log::write(log::Level::Info, "scribola_proof::cache",
+                       file->string() + ": made again (" + cached.error() + ")");
+        }
+    }
+    SEVO_TRY(AffixDict built, build(affix_path, word_path));
+    if (file) {
+        auto stored = dict_cache::store(*file, dict_cache::to_binary(built, *stamp));
+        if (!stored) {
+            log::write(log::Level::Warning, "scribola_proof::cache",
+                       "dictionary cache not written: " + stored.error());
+        }
+    }
+    return built;
 }
 
 void clear_load_error(std::string_view language) {
