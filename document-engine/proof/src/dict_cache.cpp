@@ -17,11 +17,13 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <initializer_list>
 #include <mutex>
 #include <type_traits>
 #include <vector>
 
 #include "affix_internal.hpp"
+#include "uni.hpp"
 
 namespace scribola_proof::dict_cache {
 
@@ -113,6 +115,17 @@ public:
 
 // ---- reading: every step is bounded by what is left ----
 
+// The texts of rules and suggestion data are valid UTF-8 as the reader of
+// the dictionary's files made them. (The stems are not decoded here: the
+// lookups compare them as bytes, and what decodes them checks its bounds.)
+bool texts_valid(std::initializer_list<std::string_view> texts) {
+    for (std::string_view t : texts) {
+        if (!uni::valid(t))
+            return false;
+    }
+    return true;
+}
+
 class Reader {
 public:
     Reader(std::string_view bytes, size_t pos) : bytes_(bytes), pos_(pos) {}
@@ -152,8 +165,10 @@ public:
         a.cross = get<uint8_t>() != 0;
         a.flag_bit = get<affix::FlagMask>();
         a.cont = get<affix::FlagMask>();
+        if (!ok_ || !texts_valid({a.strip, a.add, a.cond_text}))
+            return std::nullopt;
         auto cond = affix::parse_condition(a.cond_text);
-        if (!ok_ || !cond || a.strip.size() > kMaxWordBytes || a.add.size() > kMaxWordBytes)
+        if (!cond || a.strip.size() > kMaxWordBytes || a.add.size() > kMaxWordBytes)
             return std::nullopt;
         a.cond = std::move(cond).value();
         return a;
@@ -356,10 +371,9 @@ std::string to_binary(const AffixDict& d, const SourceStamp& stamp) {
 
     std::string& out = w.out;
     uint32_t version = kVersion;
-    uint64_t layout = layout_stamp(), size = out.size() - kHeaderBytes;
+    uint64_t layout = layout_stamp();
     std::memcpy(out.data() + kVersionAt, &version, sizeof version);
     std::memcpy(out.data() + kLayoutAt, &layout, sizeof layout);
-    std::memcpy(out.data() + kSizeAt, &size, sizeof size);
     seal(out);
     return out;
 }
@@ -367,7 +381,9 @@ std::string to_binary(const AffixDict& d, const SourceStamp& stamp) {
 void seal(std::string& bytes) {
     if (bytes.size() < kHeaderBytes)
         return;
+    uint64_t size = bytes.size() - kHeaderBytes;
     uint64_t sum = checksum(std::string_view(bytes).substr(kHeaderBytes));
+    std::memcpy(bytes.data() + kSizeAt, &size, sizeof size);
     std::memcpy(bytes.data() + kSumAt, &sum, sizeof sum);
 }
 
@@ -402,6 +418,10 @@ from_binary(std::string_view bytes, std::shared_ptr<const void> keep, const Sour
             return core_base::err(std::string("damaged map"));
         std::u32string chars(raw.size() / 4, U'\0');
         std::memcpy(chars.data(), raw.data(), raw.size());
+        for (char32_t c : chars) {
+            if (c > 0x10FFFF || (c >= 0xD800 && c <= 0xDFFF))
+                return core_base::err(std::string("damaged map"));
+        }
         d.map.push_back(std::move(chars));
     }
     uint32_t reps = r.get_count(8);
@@ -418,6 +438,11 @@ from_binary(std::string_view bytes, std::shared_ptr<const void> keep, const Sour
     d.beginnings = r.get_table<uint64_t>(keep);
     if (!r.at_end())
         return core_base::err(std::string("damaged body"));
+    bool valid = texts_valid({d.try_chars, d.key});
+    for (const auto& [from, to] : d.rep)
+        valid = valid && texts_valid({from, to});
+    if (!valid)
+        return core_base::err(std::string("damaged text"));
     if (auto fault = table_fault(d))
         return core_base::err(std::move(*fault));
     note_flag_partners(d);

@@ -39,8 +39,8 @@ std::string to_binary(const AffixDict& dict, const SourceStamp& stamp);
 // dictionary and its copies hold `keep`. The bytes must be 16-byte aligned.
 core_base::Result<AffixDict, std::string>
 from_binary(std::string_view bytes, std::shared_ptr<const void> keep, const SourceStamp& expected);
-// Puts the checksum of the body into the header, so that a changed body is
-// taken up to the structural checks (for tests and fuzzing).
+// Puts the size and checksum of the body into the header, so that a changed
+// body is taken up to the structural checks (for tests and fuzzing).
 void seal(std::string& bytes);
 
 // The cache folder: $XDG_CACHE_HOME/sevo/dictionaries (else under ~/.cache),
