@@ -8,7 +8,6 @@
 #include <climits>
 #include <functional>
 #include <map>
-#include <numeric>
 #include <unordered_map>
 
 #include "affix_internal.hpp"
@@ -107,15 +106,33 @@ namespace internal {
 
 core_base::Result<void, std::string> collect_flags(AffixDict& d, const RuleEntries& rules,
                                                    const std::vector<WordEntry>& words) {
-    std::vector<char32_t> flags;
+    // Words repeat a few flags many times: the common ones are marked in a
+    // table, the rest gathered and sorted.
+    std::vector<bool> seen(0x10000);
+    std::vector<char32_t> rare;
+    auto note = [&](char32_t c) {
+        if (c < seen.size()) {
+            seen[c] = true;
+        } else {
+            rare.push_back(c);
+        }
+    };
     for (const AffixEntry& e : rules.prefixes)
-        flags.push_back(e.flag);
+        note(e.flag);
     for (const AffixEntry& e : rules.suffixes)
-        flags.push_back(e.flag);
-    for (const WordEntry& e : words)
-        flags.insert(flags.end(), e.flags.begin(), e.flags.end());
-    std::sort(flags.begin(), flags.end());
-    flags.erase(std::unique(flags.begin(), flags.end()), flags.end());
+        note(e.flag);
+    for (const WordEntry& e : words) {
+        for (char32_t c : e.flags)
+            note(c);
+    }
+    std::vector<char32_t> flags;
+    for (char32_t c = 0; c < seen.size(); ++c) {
+        if (seen[c])
+            flags.push_back(c);
+    }
+    std::sort(rare.begin(), rare.end());
+    rare.erase(std::unique(rare.begin(), rare.end()), rare.end());
+    flags.insert(flags.end(), rare.begin(), rare.end());
     if (flags.size() > 128) {
         return core_base::err(std::to_string(flags.size()) +
                               " distinct flags; at most 128 are supported");
@@ -131,10 +148,31 @@ core_base::Result<void, std::string> collect_flags(AffixDict& d, const RuleEntri
 
 core_base::Result<void, std::string> store_stems(AffixDict& d, std::vector<WordEntry> entries) {
     FlagIndex index(d.flags);
+    // Sorted by the first eight bytes held beside each entry's number (most
+    // comparisons end there without reading the words); the whole words
+    // decide between equal beginnings. The order of equal words does not
+    // matter: their flags are joined below.
+    struct Key {
+        uint64_t head;
+        uint32_t entry;
+    };
+    std::vector<Key> keys(entries.size());
+    for (uint32_t i = 0; i < entries.size(); ++i) {
+        const std::string& w = entries[i].word;
+        uint64_t head = 0;
+        for (size_t k = 0; k < 8; ++k)
+            head = head << 8 | (k < w.size() ? static_cast<unsigned char>(w[k]) : 0u);
+        keys[i] = Key{head, i};
+    }
+    std::sort(keys.begin(), keys.end(), [&](const Key& a, const Key& b) {
+        if (a.head != b.head)
+            return a.head < b.head;
+        return entries[a.entry].word < entries[b.entry].word;
+    });
     std::vector<uint32_t> order(entries.size());
-    std::iota(order.begin(), order.end(), 0u);
-    std::stable_sort(order.begin(), order.end(),
-                     [&](uint32_t a, uint32_t b) { return entries[a].word < entries[b].word; });
+    for (size_t i = 0; i < keys.size(); ++i)
+        order[i] = keys[i].entry;
+    keys = {};
     std::unordered_map<FlagMask, uint16_t, MaskHash> set_index;
     std::vector<char> stems;
     std::vector<uint32_t> starts{0};
@@ -269,8 +307,17 @@ void fill_stem_table(AffixDict& d) {
         bits *= 2;
     std::vector<uint64_t> filter(bits / 64, 0);
     std::vector<uint64_t> slots(size, kEmptySlot);
+    // The table is far larger than the processor's cache and each stem lands
+    // in a random place: the hashes come first, so that the slots a few
+    // stems ahead can be fetched while this one is placed.
+    std::vector<size_t> hashes(d.stem_count());
+    for (uint32_t s = 0; s < d.stem_count(); ++s)
+        hashes[s] = hash_bytes(d.stem(s));
+    constexpr size_t kAhead = 16;
     for (uint32_t s = 0; s < d.stem_count(); ++s) {
-        size_t h = hash_bytes(d.stem(s));
+        if (s + kAhead < hashes.size())
+            __builtin_prefetch(&slots[hashes[s + kAhead] & (size - 1)], 1);
+        size_t h = hashes[s];
         size_t slot = h & (size - 1);
         while (static_cast<uint32_t>(slots[slot]) != kEmptySlot)
             slot = (slot + 1) & (size - 1);
