@@ -333,35 +333,27 @@ void fill_stem_table(AffixDict& d) {
 void fill_beginnings_filter(AffixDict& d) {
     // The stems are sorted, so a beginning is new exactly when it is longer
     // than what the stem shares with the previous one.
-    auto shared_with_previous = [&](uint32_t s) -> size_t {
-        if (s == 0)
-            return 0;
-        std::string_view a = d.stem(s - 1), b = d.stem(s);
-        size_t n = 0;
-        while (n < a.size() && n < b.size() && a[n] == b[n])
-            ++n;
-        return n;
-    };
-    size_t distinct = 0;
-    for (uint32_t s = 0; s < d.stem_count(); ++s) {
-        size_t shared = shared_with_previous(s), size = d.stem(s).size();
-        for (size_t len : kBeginnings)
-            distinct += size >= len && shared < len;
-    }
-    size_t begin_bits = 64;
-    while (begin_bits < 8 * distinct)
-        begin_bits *= 2;
-    std::vector<uint64_t> beginnings(begin_bits / 64, 0);
+    std::vector<size_t> hashes;
+    std::string_view previous;
     for (uint32_t s = 0; s < d.stem_count(); ++s) {
         std::string_view t = d.stem(s);
-        size_t shared = shared_with_previous(s);
+        size_t shared = 0;
+        while (shared < previous.size() && shared < t.size() && previous[shared] == t[shared])
+            ++shared;
         for (size_t len : kBeginnings) {
-            if (t.size() < len || shared >= len)
-                continue;
-            auto [b1, b2] = filter_bits(hash_bytes(t.substr(0, len)), begin_bits - 1);
-            beginnings[b1 / 64] |= uint64_t{1} << (b1 % 64);
-            beginnings[b2 / 64] |= uint64_t{1} << (b2 % 64);
+            if (t.size() >= len && shared < len)
+                hashes.push_back(hash_bytes(t.substr(0, len)));
         }
+        previous = t;
+    }
+    size_t begin_bits = 64;
+    while (begin_bits < 8 * hashes.size())
+        begin_bits *= 2;
+    std::vector<uint64_t> beginnings(begin_bits / 64, 0);
+    for (size_t h : hashes) {
+        auto [b1, b2] = filter_bits(h, begin_bits - 1);
+        beginnings[b1 / 64] |= uint64_t{1} << (b1 % 64);
+        beginnings[b2 / 64] |= uint64_t{1} << (b2 % 64);
     }
     d.beginnings = std::move(beginnings);
 }

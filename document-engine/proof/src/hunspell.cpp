@@ -4,6 +4,7 @@
 
 #include <array>
 #include <cstdlib>
+#include <cstring>
 #include <fstream>
 #include <mutex>
 #include <shared_mutex>
@@ -103,6 +104,15 @@ std::string decode_single_byte(std::string_view bytes, const HighTable* table) {
 // Where the first invalid UTF-8 sequence lies, or nothing when the bytes are valid.
 std::optional<std::string> utf8_problem(std::string_view s) {
     for (size_t i = 0; i < s.size();) {
+        // Runs of ASCII, eight bytes at a time.
+        if (i + 8 <= s.size()) {
+            uint64_t v;
+            std::memcpy(&v, s.data() + i, 8);
+            if ((v & 0x8080808080808080ull) == 0) {
+                i += 8;
+                continue;
+            }
+        }
         size_t start = i;
         char32_t c = uni::next(s, i);
         if (c == 0xFFFD) {
