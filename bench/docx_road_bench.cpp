@@ -23,6 +23,7 @@
 #include <vector>
 
 #include "child_process.hpp"
+#include "scratch_dir.hpp"
 #include "scribola_docx/package.hpp"
 #include "scribola_docx/read.hpp"
 #include "scribola_docx/write.hpp"
@@ -40,19 +41,8 @@ using bench_child::run;
 using bench_child::slurp;
 
 // A private folder for the office suite's profile and outputs, gone at exit.
-struct Scratch {
-    fs::path dir;
-    Scratch() {
-        dir = fs::temp_directory_path() / ("sevo-docx-road-" + std::to_string(::getpid()));
-        fs::create_directories(dir);
-    }
-    ~Scratch() {
-        std::error_code ec;
-        fs::remove_all(dir, ec);
-    }
-};
 const fs::path& scratch() {
-    static Scratch s;
+    static ScratchDir s("sevo-docx-road");
     return s.dir;
 }
 

@@ -9,8 +9,6 @@
 // misspelt) and kept in the build folder until the script changes.
 #include <benchmark/benchmark.h>
 
-#include <unistd.h>
-
 #include <algorithm>
 #include <filesystem>
 #include <set>
@@ -19,6 +17,7 @@
 #include <vector>
 
 #include "child_process.hpp"
+#include "scratch_dir.hpp"
 
 namespace {
 
@@ -57,15 +56,8 @@ const WordList& word_list() {
 }
 
 // A cache folder of its own for our checker, gone at exit.
-struct CacheHome {
-    fs::path dir = fs::temp_directory_path() / ("sevo-spell-cache-" + std::to_string(::getpid()));
-    ~CacheHome() {
-        std::error_code ec;
-        fs::remove_all(dir, ec);
-    }
-};
 const fs::path& cache_home() {
-    static CacheHome c;
+    static ScratchDir c("sevo-spell-cache");
     return c.dir;
 }
 
@@ -76,7 +68,12 @@ std::vector<std::string> ours_env() {
     return {"XDG_CACHE_HOME=" + cache_home().string()};
 }
 std::vector<std::string> hunspell_args() {
-    return {"hunspell", "-l", "-i", "utf-8", "-d", "/usr/share/hunspell/cs_CZ",
+    return {"hunspell",
+            "-l",
+            "-i",
+            "utf-8",
+            "-d",
+            "/usr/share/hunspell/cs_CZ",
             word_list().path.string()};
 }
 

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "dict_queries.hpp"
 #include "scribola_proof/dict_cache.hpp"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
@@ -23,15 +24,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         stamp);
     if (!dict)
         return 0;
-    for (size_t i = 0; i < dict->stem_count() && i < 8; ++i) {
-        std::string_view stem = dict->stem(i);
-        for (const std::string& form : dict->forms(stem))
-            dict->check(form, dict->forbidden);
-        dict->check(std::string(stem) + "y", 0);
-        dict->may_accept(std::string("ne") + std::string(stem));
-    }
-    auto stems = dict->stems_with_prefix("k");
-    while (stems.next()) {
-    }
+    query_dictionary(*dict);
     return 0;
 }

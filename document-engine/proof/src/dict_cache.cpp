@@ -15,14 +15,13 @@
 
 #include <cerrno>
 #include <cstdio>
-#include <cstdlib>
 #include <cstring>
 #include <initializer_list>
-#include <mutex>
 #include <type_traits>
 #include <vector>
 
 #include "affix_internal.hpp"
+#include "folder_setting.hpp"
 #include "uni.hpp"
 
 namespace scribola_proof::dict_cache {
@@ -230,23 +229,46 @@ core_base::Result<void, std::string> fail(std::string message) {
     return core_base::err(std::move(message));
 }
 
+// The fields of a stamp and the large arrays, in their order in the file;
+// writing and reading walk the same lists.
+template <class S, class F> void each_stamp_field(S& s, F f) {
+    f(s.affix_path);
+    f(s.word_path);
+    f(s.affix_size);
+    f(s.word_size);
+    f(s.affix_mtime_ns);
+    f(s.word_mtime_ns);
+}
+template <class D, class F> void each_table(D& d, F f) {
+    f(d.stems);
+    f(d.stem_starts);
+    f(d.stem_sets);
+    f(d.flag_sets);
+    f(d.slots);
+    f(d.filter);
+    f(d.beginnings);
+}
+
 void put_stamp(Writer& w, const SourceStamp& s) {
-    w.put_bytes(s.affix_path);
-    w.put_bytes(s.word_path);
-    w.put(s.affix_size);
-    w.put(s.word_size);
-    w.put(s.affix_mtime_ns);
-    w.put(s.word_mtime_ns);
+    each_stamp_field(s, [&](const auto& v) {
+        if constexpr (std::is_same_v<std::decay_t<decltype(v)>, std::string>) {
+            w.put_bytes(v);
+        } else {
+            w.put(v);
+        }
+    });
 }
 
 SourceStamp get_stamp(Reader& r) {
     SourceStamp s;
-    s.affix_path = r.get_bytes();
-    s.word_path = r.get_bytes();
-    s.affix_size = r.get<uint64_t>();
-    s.word_size = r.get<uint64_t>();
-    s.affix_mtime_ns = r.get<int64_t>();
-    s.word_mtime_ns = r.get<int64_t>();
+    each_stamp_field(s, [&](auto& v) {
+        using T = std::decay_t<decltype(v)>;
+        if constexpr (std::is_same_v<T, std::string>) {
+            v = r.get_bytes();
+        } else {
+            v = r.get<T>();
+        }
+    });
     return s;
 }
 
@@ -272,17 +294,6 @@ core_base::Result<void, std::string> check_header(std::string_view bytes) {
     return core_base::ok;
 }
 
-std::optional<std::string> env(const char* name) {
-    const char* v = std::getenv(name);
-    if (!v || !*v)
-        return std::nullopt;
-    return std::string(v);
-}
-
-struct FolderSetting {
-    std::mutex lock;
-    std::optional<fs::path> folder;
-};
 FolderSetting& folder_setting() {
     static FolderSetting s;
     return s;
@@ -321,7 +332,8 @@ core_base::Result<void, std::string> make_folders(const fs::path& dir) {
 } // namespace
 
 std::optional<SourceStamp> stamp_of(const fs::path& affix_path, const fs::path& word_path) {
-    struct stat a {}, w {};
+    struct stat a {
+    }, w{};
     if (::stat(affix_path.c_str(), &a) != 0 || ::stat(word_path.c_str(), &w) != 0)
         return std::nullopt;
     auto ns = [](const timespec& t) { return int64_t{t.tv_sec} * 1'000'000'000 + t.tv_nsec; };
@@ -361,13 +373,7 @@ std::string to_binary(const AffixDict& d, const SourceStamp& stamp) {
         w.put_bytes(from);
         w.put_bytes(to);
     }
-    w.put_table(d.stems);
-    w.put_table(d.stem_starts);
-    w.put_table(d.stem_sets);
-    w.put_table(d.flag_sets);
-    w.put_table(d.slots);
-    w.put_table(d.filter);
-    w.put_table(d.beginnings);
+    each_table(d, [&](const auto& t) { w.put_table(t); });
 
     std::string& out = w.out;
     uint32_t version = kVersion;
@@ -429,13 +435,8 @@ from_binary(std::string_view bytes, std::shared_ptr<const void> keep, const Sour
         std::string from = r.get_bytes();
         d.rep.emplace_back(std::move(from), r.get_bytes());
     }
-    d.stems = r.get_table<char>(keep);
-    d.stem_starts = r.get_table<uint32_t>(keep);
-    d.stem_sets = r.get_table<uint16_t>(keep);
-    d.flag_sets = r.get_table<affix::FlagMask>(keep);
-    d.slots = r.get_table<uint64_t>(keep);
-    d.filter = r.get_table<uint64_t>(keep);
-    d.beginnings = r.get_table<uint64_t>(keep);
+    each_table(
+        d, [&](auto& t) { t = r.get_table<typename std::decay_t<decltype(t)>::value_type>(keep); });
     if (!r.at_end())
         return core_base::err(std::string("damaged body"));
     bool valid = texts_valid({d.try_chars, d.key});
@@ -452,13 +453,10 @@ from_binary(std::string_view bytes, std::shared_ptr<const void> keep, const Sour
 }
 
 std::optional<fs::path> folder() {
-    {
-        std::lock_guard lock(folder_setting().lock);
-        if (folder_setting().folder) {
-            if (folder_setting().folder->empty())
-                return std::nullopt;
-            return *folder_setting().folder;
-        }
+    if (auto set = folder_setting().get()) {
+        if (set->empty())
+            return std::nullopt;
+        return set;
     }
     fs::path base;
     if (auto xdg = env("XDG_CACHE_HOME"); xdg && fs::path(*xdg).is_absolute()) {
@@ -472,8 +470,7 @@ std::optional<fs::path> folder() {
 }
 
 void set_folder(std::optional<fs::path> folder) {
-    std::lock_guard lock(folder_setting().lock);
-    folder_setting().folder = std::move(folder);
+    folder_setting().set(std::move(folder));
 }
 
 fs::path file_for(const fs::path& folder, const SourceStamp& stamp) {

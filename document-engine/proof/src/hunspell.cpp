@@ -9,6 +9,7 @@
 #include <mutex>
 #include <shared_mutex>
 
+#include "folder_setting.hpp"
 #include "scribola_proof/dict_cache.hpp"
 #include "scribola_proof/log.hpp"
 #include "uni.hpp"
@@ -19,12 +20,8 @@ namespace fs = std::filesystem;
 
 namespace {
 
-struct DirSetting {
-    std::shared_mutex lock;
-    std::optional<fs::path> folder;
-};
-DirSetting& dictionary_dir() {
-    static DirSetting d;
+FolderSetting& dictionary_dir() {
+    static FolderSetting d;
     return d;
 }
 
@@ -35,13 +32,6 @@ struct Errors {
 Errors& errors() {
     static Errors e;
     return e;
-}
-
-std::optional<std::string> env(const char* name) {
-    const char* v = std::getenv(name);
-    if (!v || !*v)
-        return std::nullopt;
-    return std::string(v);
 }
 
 // The upper half of a single-byte code page, taken from ICU's converter once.
@@ -163,21 +153,15 @@ std::string encoding_name(std::string_view affix_bytes) {
 } // namespace
 
 void set_dictionary_dir(std::optional<fs::path> folder) {
-    {
-        std::unique_lock lock(dictionary_dir().lock);
-        dictionary_dir().folder = std::move(folder);
-    }
+    dictionary_dir().set(std::move(folder));
     std::unique_lock lock(errors().lock);
     errors().list.clear();
 }
 
 std::vector<fs::path> search_dirs(const std::vector<std::string>& extension_names) {
     std::vector<fs::path> dirs;
-    {
-        std::shared_lock lock(dictionary_dir().lock);
-        if (dictionary_dir().folder)
-            dirs.push_back(*dictionary_dir().folder);
-    }
+    if (auto set = dictionary_dir().get())
+        dirs.push_back(*set);
     if (auto d = env("SCRIBOLA_DICTIONARIES"))
         dirs.emplace_back(*d);
     // The user's own spelling folder.

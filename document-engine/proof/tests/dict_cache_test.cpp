@@ -42,8 +42,9 @@ core_base::Result<AffixDict, std::string> read_back(std::string_view bytes,
                                                     const SourceStamp& stamp) {
     auto buffer = std::make_shared<std::vector<affix::FlagMask>>(bytes.size() / 16 + 1);
     std::memcpy(buffer->data(), bytes.data(), bytes.size());
-    return from_binary(std::string_view(reinterpret_cast<const char*>(buffer->data()), bytes.size()),
-                       buffer, stamp);
+    return from_binary(
+        std::string_view(reinterpret_cast<const char*>(buffer->data()), bytes.size()), buffer,
+        stamp);
 }
 
 mode_t mode_of(const fs::path& p) {
@@ -90,8 +91,8 @@ TEST(DictCacheTest, InstalledDictionariesAnswerAlikeFromTheCache) {
         std::vector<const char*> words;
     } languages[] = {
         {"cs_CZ",
-         {"kočka", "kočkami", "nejkrásnější", "nejneakreditovanější", "Praha", "PRAŽSKÝ",
-          "pražský", "kocka", "nejkrasnejsi", "xyzzy", "brandýsko-boleslavský", "Příliš"}},
+         {"kočka", "kočkami", "nejkrásnější", "nejneakreditovanější", "Praha", "PRAŽSKÝ", "pražský",
+          "kocka", "nejkrasnejsi", "xyzzy", "brandýsko-boleslavský", "Příliš"}},
         {"ru_RU", {"кошка", "кошками", "Москва", "москва", "кошкка", "ёлка", "елка", "МОСКВА"}},
         {"pl_PL", {"kot", "kotami", "Warszawa", "warszawa", "kott", "zażółć", "ZAŻÓŁĆ"}},
         {"es_ES", {"casa", "casas", "Madrid", "madrid", "cassa", "niño", "canción", "cancion"}},

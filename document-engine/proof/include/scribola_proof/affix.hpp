@@ -97,6 +97,7 @@ struct SfxGroup {
 // view share the mapping.
 template <class T> class Table {
 public:
+    using value_type = T;
     Table() = default;
     Table(std::vector<T> owned) : owned_(std::move(owned)) { point_at_owned(); }
     Table(const T* data, size_t size, std::shared_ptr<const void> keep)
