@@ -6,6 +6,7 @@
 
 #include "scribola_proof/dict_cache.hpp"
 #include "scribola_proof/hunspell.hpp"
+#include "scribola_proof/log.hpp"
 #include "support.hpp"
 
 namespace scribola_proof::dict_cache {
@@ -282,11 +283,25 @@ TEST(DictCacheTest, FolderFromTheEnvironment) {
     }
     set_folder(fs::path());
     EXPECT_EQ(folder(), std::nullopt);
-    // Without a cache folder a load still builds the dictionary.
+    // Without a cache folder, or with one that cannot be made, a load still
+    // builds the dictionary; the failed write is logged.
     Installed src;
     auto loaded = hunspell::load(src.aff, src.dic);
     ASSERT_TRUE(loaded);
     EXPECT_TRUE(loaded->check("kotem", 0));
+    std::vector<std::string> warnings;
+    log::set_sink([&](log::Level level, std::string_view, std::string_view message) {
+        if (level == log::Level::Warning)
+            warnings.emplace_back(message);
+    });
+    fs::path blocked = src.dir.file("blocked", "");
+    set_folder(blocked / "cache");
+    auto unwritable = hunspell::load(src.aff, src.dic);
+    log::set_sink({});
+    ASSERT_TRUE(unwritable);
+    EXPECT_TRUE(unwritable->check("kotem", 0));
+    ASSERT_EQ(warnings.size(), 1u);
+    EXPECT_EQ(warnings[0].rfind("dictionary cache not written: ", 0), 0u) << warnings[0];
     set_folder(private_folder());
 }
 
