@@ -9,10 +9,6 @@
 // cached in the build folder until the script changes.
 #include <benchmark/benchmark.h>
 
-#include <fcntl.h>
-#include <spawn.h>
-#include <sys/resource.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -26,6 +22,8 @@
 #include <string>
 #include <vector>
 
+#include "child_process.hpp"
+#include "scratch_dir.hpp"
 #include "scribola_docx/package.hpp"
 #include "scribola_docx/read.hpp"
 #include "scribola_docx/write.hpp"
@@ -33,81 +31,18 @@
 #include "scribola_layout/page.hpp"
 #include "scribola_pdf/export.hpp"
 
-extern char** environ;
-
 namespace {
 
 namespace fs = std::filesystem;
 using Clock = std::chrono::steady_clock;
 
-std::string slurp(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream ss;
-    ss << in.rdbuf();
-    return ss.str();
-}
-
-// One child process, run without a shell; its standard output is kept when
-// asked for, its standard error dropped.
-struct Ran {
-    bool ok = false;
-    double seconds = 0;     // wall time of the whole process
-    double cpu_seconds = 0; // its user and system time, all threads
-    long maxrss_kib = 0;    // the child's own peak resident size
-    std::string out;
-};
-
-Ran run(const std::vector<std::string>& args, const fs::path& cwd = {}, bool keep_output = false) {
-    Ran r;
-    fs::path out_file = fs::temp_directory_path() / ("sevo-road-out-" + std::to_string(::getpid()));
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, 1, keep_output ? out_file.c_str() : "/dev/null",
-                                     O_WRONLY | O_CREAT | O_TRUNC, 0600);
-    posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
-    if (!cwd.empty())
-        posix_spawn_file_actions_addchdir_np(&actions, cwd.c_str());
-    std::vector<char*> argv;
-    for (const auto& a : args)
-        argv.push_back(const_cast<char*>(a.c_str()));
-    argv.push_back(nullptr);
-    const auto t0 = Clock::now();
-    pid_t pid = 0;
-    const int spawned = posix_spawnp(&pid, argv[0], &actions, nullptr, argv.data(), environ);
-    posix_spawn_file_actions_destroy(&actions);
-    if (spawned != 0)
-        return r;
-    int status = 0;
-    rusage usage{};
-    if (::wait4(pid, &status, 0, &usage) != pid)
-        return r;
-    r.seconds = std::chrono::duration<double>(Clock::now() - t0).count();
-    r.maxrss_kib = usage.ru_maxrss;
-    auto secs = [](const timeval& t) { return double(t.tv_sec) + double(t.tv_usec) / 1e6; };
-    r.cpu_seconds = secs(usage.ru_utime) + secs(usage.ru_stime);
-    r.ok = WIFEXITED(status) && WEXITSTATUS(status) == 0;
-    if (keep_output) {
-        r.out = slurp(out_file);
-        std::error_code ec;
-        fs::remove(out_file, ec);
-    }
-    return r;
-}
+using bench_child::Ran;
+using bench_child::run;
+using bench_child::slurp;
 
 // A private folder for the office suite's profile and outputs, gone at exit.
-struct Scratch {
-    fs::path dir;
-    Scratch() {
-        dir = fs::temp_directory_path() / ("sevo-docx-road-" + std::to_string(::getpid()));
-        fs::create_directories(dir);
-    }
-    ~Scratch() {
-        std::error_code ec;
-        fs::remove_all(dir, ec);
-    }
-};
 const fs::path& scratch() {
-    static Scratch s;
+    static ScratchDir s("sevo-docx-road");
     return s.dir;
 }
 

@@ -1,7 +1,12 @@
-// Speed of the proofing library: loading the large Hunspell dictionaries,
-// checking a paragraph, and suggestions for a misspelt Czech word.
+// Speed of the proofing library: loading the large Hunspell dictionaries
+// (from the cache folder, and from their files alone), checking a paragraph,
+// and suggestions for a misspelt Czech word.
 #include <benchmark/benchmark.h>
 
+#include <filesystem>
+
+#include "scratch_dir.hpp"
+#include "scribola_proof/dict_cache.hpp"
 #include "scribola_proof/hunspell.hpp"
 #include "scribola_proof/languages.hpp"
 #include "scribola_proof/proof.hpp"
@@ -10,19 +15,46 @@ namespace {
 
 using namespace scribola_proof;
 
-void load_dictionary(benchmark::State& state, const char* tag) {
+// Every dictionary this program loads keeps its binary form in a cache
+// folder of the program's own, gone at exit.
+struct CacheFolder : ScratchDir {
+    CacheFolder() : ScratchDir("sevo-proof-bench-cache") { dict_cache::set_folder(dir); }
+} cache_folder;
+
+using Load = core_base::Result<AffixDict, std::string> (*)(const std::filesystem::path&,
+                                                           const std::filesystem::path&);
+
+void time_load(benchmark::State& state, const char* tag, Load load) {
     auto pair = hunspell::find({tag});
     if (!pair) {
         state.SkipWithError("dictionary not installed");
         return;
     }
+    // Untimed: the files in the page cache, the binary form in the cache folder.
+    if (!load(pair->first, pair->second)) {
+        state.SkipWithError("dictionary does not load");
+        return;
+    }
     for (auto _ : state) {
-        auto dict = hunspell::load(pair->first, pair->second);
+        auto dict = load(pair->first, pair->second);
         benchmark::DoNotOptimize(dict);
     }
 }
+
+// A load as every start but the first makes it: from the binary form in the
+// cache folder.
+void load_dictionary(benchmark::State& state, const char* tag) {
+    time_load(state, tag, hunspell::load);
+}
 BENCHMARK_CAPTURE(load_dictionary, czech, "cs_CZ")->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(load_dictionary, russian, "ru_RU")->Unit(benchmark::kMillisecond);
+
+// The first load: the dictionary's files read, parsed and indexed.
+void build_dictionary(benchmark::State& state, const char* tag) {
+    time_load(state, tag, hunspell::build);
+}
+BENCHMARK_CAPTURE(build_dictionary, czech, "cs_CZ")->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(build_dictionary, russian, "ru_RU")->Unit(benchmark::kMillisecond);
 
 std::string repeat_to_100_words(const std::string& sentence) {
     std::string text;

@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <string_view>
 
+#include "dict_queries.hpp"
 #include "scribola_proof/affix.hpp"
 #include "scribola_proof/hunspell.hpp"
 
@@ -19,14 +20,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     auto dict = scribola_proof::AffixDict::from_hunspell(texts->first, texts->second, {});
     if (!dict)
         return 0;
-    for (size_t i = 0; i < dict->stem_count() && i < 8; ++i) {
-        std::string_view stem = dict->stem(i);
-        for (const std::string& form : dict->forms(stem))
-            dict->check(form, dict->forbidden);
-        dict->check(std::string(stem) + "s", 0);
-    }
-    auto stems = dict->stems_with_prefix("a");
-    while (stems.next()) {
-    }
+    query_dictionary(*dict);
     return 0;
 }

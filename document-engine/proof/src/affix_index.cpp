@@ -8,7 +8,6 @@
 #include <climits>
 #include <functional>
 #include <map>
-#include <numeric>
 #include <unordered_map>
 
 #include "affix_internal.hpp"
@@ -107,15 +106,33 @@ namespace internal {
 
 core_base::Result<void, std::string> collect_flags(AffixDict& d, const RuleEntries& rules,
                                                    const std::vector<WordEntry>& words) {
-    std::vector<char32_t> flags;
+    // Words repeat a few flags many times: the common ones are marked in a
+    // table, the rest gathered and sorted.
+    std::vector<bool> seen(0x10000);
+    std::vector<char32_t> rare;
+    auto note = [&](char32_t c) {
+        if (c < seen.size()) {
+            seen[c] = true;
+        } else {
+            rare.push_back(c);
+        }
+    };
     for (const AffixEntry& e : rules.prefixes)
-        flags.push_back(e.flag);
+        note(e.flag);
     for (const AffixEntry& e : rules.suffixes)
-        flags.push_back(e.flag);
-    for (const WordEntry& e : words)
-        flags.insert(flags.end(), e.flags.begin(), e.flags.end());
-    std::sort(flags.begin(), flags.end());
-    flags.erase(std::unique(flags.begin(), flags.end()), flags.end());
+        note(e.flag);
+    for (const WordEntry& e : words) {
+        for (char32_t c : e.flags)
+            note(c);
+    }
+    std::vector<char32_t> flags;
+    for (char32_t c = 0; c < seen.size(); ++c) {
+        if (seen[c])
+            flags.push_back(c);
+    }
+    std::sort(rare.begin(), rare.end());
+    rare.erase(std::unique(rare.begin(), rare.end()), rare.end());
+    flags.insert(flags.end(), rare.begin(), rare.end());
     if (flags.size() > 128) {
         return core_base::err(std::to_string(flags.size()) +
                               " distinct flags; at most 128 are supported");
@@ -131,30 +148,59 @@ core_base::Result<void, std::string> collect_flags(AffixDict& d, const RuleEntri
 
 core_base::Result<void, std::string> store_stems(AffixDict& d, std::vector<WordEntry> entries) {
     FlagIndex index(d.flags);
+    // Sorted by the first eight bytes held beside each entry's number (most
+    // comparisons end there without reading the words); the whole words
+    // decide between equal beginnings. The order of equal words does not
+    // matter: their flags are joined below.
+    struct Key {
+        uint64_t head;
+        uint32_t entry;
+    };
+    std::vector<Key> keys(entries.size());
+    for (uint32_t i = 0; i < entries.size(); ++i) {
+        const std::string& w = entries[i].word;
+        uint64_t head = 0;
+        for (size_t k = 0; k < 8; ++k)
+            head = head << 8 | (k < w.size() ? static_cast<unsigned char>(w[k]) : 0u);
+        keys[i] = Key{head, i};
+    }
+    std::sort(keys.begin(), keys.end(), [&](const Key& a, const Key& b) {
+        if (a.head != b.head)
+            return a.head < b.head;
+        return entries[a.entry].word < entries[b.entry].word;
+    });
     std::vector<uint32_t> order(entries.size());
-    std::iota(order.begin(), order.end(), 0u);
-    std::stable_sort(order.begin(), order.end(),
-                     [&](uint32_t a, uint32_t b) { return entries[a].word < entries[b].word; });
+    for (size_t i = 0; i < keys.size(); ++i)
+        order[i] = keys[i].entry;
+    keys = {};
     std::unordered_map<FlagMask, uint16_t, MaskHash> set_index;
+    std::vector<char> stems;
+    std::vector<uint32_t> starts{0};
+    std::vector<uint16_t> stem_sets;
+    std::vector<FlagMask> flag_sets;
     for (size_t i = 0; i < order.size();) {
         const std::string& w = entries[order[i]].word;
         FlagMask m = 0;
         size_t j = i;
         while (j < order.size() && entries[order[j]].word == w)
             m |= index.mask(entries[order[j++]].flags);
-        auto [it, inserted] = set_index.emplace(m, static_cast<uint16_t>(d.flag_sets.size()));
+        auto [it, inserted] = set_index.emplace(m, static_cast<uint16_t>(flag_sets.size()));
         if (inserted) {
-            if (d.flag_sets.size() >= 65536)
+            if (flag_sets.size() >= 65536)
                 return core_base::err(std::string("too many distinct flag sets"));
-            d.flag_sets.push_back(m);
+            flag_sets.push_back(m);
         }
-        if (d.stems.size() + w.size() > 0xFFFFFFFFull)
+        if (stems.size() + w.size() > 0xFFFFFFFFull)
             return core_base::err(std::string("stems too large"));
-        d.stems += w;
-        d.stem_starts.push_back(static_cast<uint32_t>(d.stems.size()));
-        d.stem_sets.push_back(it->second);
+        stems.insert(stems.end(), w.begin(), w.end());
+        starts.push_back(static_cast<uint32_t>(stems.size()));
+        stem_sets.push_back(it->second);
         i = j;
     }
+    d.stems = std::move(stems);
+    d.stem_starts = std::move(starts);
+    d.stem_sets = std::move(stem_sets);
+    d.flag_sets = std::move(flag_sets);
     return core_base::ok;
 }
 
@@ -259,53 +305,57 @@ void fill_stem_table(AffixDict& d) {
     size_t bits = 64;
     while (bits < 8 * d.stem_count())
         bits *= 2;
-    d.filter.assign(bits / 64, 0);
-    d.slots.assign(size, kEmptySlot);
+    std::vector<uint64_t> filter(bits / 64, 0);
+    std::vector<uint64_t> slots(size, kEmptySlot);
+    // The table is far larger than the processor's cache and each stem lands
+    // in a random place: the hashes come first, so that the slots a few
+    // stems ahead can be fetched while this one is placed.
+    std::vector<size_t> hashes(d.stem_count());
+    for (uint32_t s = 0; s < d.stem_count(); ++s)
+        hashes[s] = hash_bytes(d.stem(s));
+    constexpr size_t kAhead = 16;
     for (uint32_t s = 0; s < d.stem_count(); ++s) {
-        size_t h = hash_bytes(d.stem(s));
+        if (s + kAhead < hashes.size())
+            __builtin_prefetch(&slots[hashes[s + kAhead] & (size - 1)], 1);
+        size_t h = hashes[s];
         size_t slot = h & (size - 1);
-        while (static_cast<uint32_t>(d.slots[slot]) != kEmptySlot)
+        while (static_cast<uint32_t>(slots[slot]) != kEmptySlot)
             slot = (slot + 1) & (size - 1);
-        d.slots[slot] = (uint64_t{static_cast<uint32_t>(h >> 32)} << 32) | s;
+        slots[slot] = (uint64_t{static_cast<uint32_t>(h >> 32)} << 32) | s;
         auto [b1, b2] = filter_bits(h, bits - 1);
-        d.filter[b1 / 64] |= uint64_t{1} << (b1 % 64);
-        d.filter[b2 / 64] |= uint64_t{1} << (b2 % 64);
+        filter[b1 / 64] |= uint64_t{1} << (b1 % 64);
+        filter[b2 / 64] |= uint64_t{1} << (b2 % 64);
     }
+    d.filter = std::move(filter);
+    d.slots = std::move(slots);
 }
 
 void fill_beginnings_filter(AffixDict& d) {
     // The stems are sorted, so a beginning is new exactly when it is longer
     // than what the stem shares with the previous one.
-    auto shared_with_previous = [&](uint32_t s) -> size_t {
-        if (s == 0)
-            return 0;
-        std::string_view a = d.stem(s - 1), b = d.stem(s);
-        size_t n = 0;
-        while (n < a.size() && n < b.size() && a[n] == b[n])
-            ++n;
-        return n;
-    };
-    size_t distinct = 0;
-    for (uint32_t s = 0; s < d.stem_count(); ++s) {
-        size_t shared = shared_with_previous(s), size = d.stem(s).size();
-        for (size_t len : kBeginnings)
-            distinct += size >= len && shared < len;
-    }
-    size_t begin_bits = 64;
-    while (begin_bits < 8 * distinct)
-        begin_bits *= 2;
-    d.beginnings.assign(begin_bits / 64, 0);
+    std::vector<size_t> hashes;
+    std::string_view previous;
     for (uint32_t s = 0; s < d.stem_count(); ++s) {
         std::string_view t = d.stem(s);
-        size_t shared = shared_with_previous(s);
+        size_t shared = 0;
+        while (shared < previous.size() && shared < t.size() && previous[shared] == t[shared])
+            ++shared;
         for (size_t len : kBeginnings) {
-            if (t.size() < len || shared >= len)
-                continue;
-            auto [b1, b2] = filter_bits(hash_bytes(t.substr(0, len)), begin_bits - 1);
-            d.beginnings[b1 / 64] |= uint64_t{1} << (b1 % 64);
-            d.beginnings[b2 / 64] |= uint64_t{1} << (b2 % 64);
+            if (t.size() >= len && shared < len)
+                hashes.push_back(hash_bytes(t.substr(0, len)));
         }
+        previous = t;
     }
+    size_t begin_bits = 64;
+    while (begin_bits < 8 * hashes.size())
+        begin_bits *= 2;
+    std::vector<uint64_t> beginnings(begin_bits / 64, 0);
+    for (size_t h : hashes) {
+        auto [b1, b2] = filter_bits(h, begin_bits - 1);
+        beginnings[b1 / 64] |= uint64_t{1} << (b1 % 64);
+        beginnings[b2 / 64] |= uint64_t{1} << (b2 % 64);
+    }
+    d.beginnings = std::move(beginnings);
 }
 
 } // namespace internal

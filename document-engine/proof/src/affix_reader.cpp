@@ -53,35 +53,25 @@ std::u32string flag_chars(std::string_view s) {
     return out;
 }
 
-// One token of the word file: the word (with "\/" unescaped) and its flags.
+// One token of the word file: the word and its flags. A word with a slash
+// (written "\/") is refused: the slash would read as a flag separator later.
 std::optional<WordEntry> parse_word_token(std::string_view token) {
+    size_t slash = token.find('/');
+    if (slash != std::string_view::npos && slash > 0 && token[slash - 1] == '\\')
+        return std::nullopt;
+    std::string_view word = token.substr(0, slash);
+    if (word.empty() || word.size() > kMaxWordBytes || word.find('\n') != std::string_view::npos)
+        return std::nullopt;
     WordEntry e;
-    size_t i = 0;
-    bool in_flags = false;
-    while (i < token.size()) {
-        if (!in_flags && token[i] == '\\' && i + 1 < token.size() && token[i + 1] == '/') {
-            e.word += '/';
-            i += 2;
-            continue;
-        }
-        if (!in_flags && token[i] == '/') {
-            in_flags = true;
-            ++i;
-            continue;
-        }
-        if (in_flags) {
-            char32_t c = uni::next(token, i);
+    e.word.assign(word);
+    if (slash != std::string_view::npos) {
+        std::string_view flags = token.substr(slash + 1);
+        for (size_t i = 0; i < flags.size();) {
+            char32_t c = uni::next(flags, i);
             if (c != 0xFE0F)
                 e.flags.push_back(c);
-        } else {
-            e.word += token[i];
-            ++i;
         }
     }
-    if (e.word.empty() || e.word.size() > kMaxWordBytes)
-        return std::nullopt;
-    if (e.word.find('/') != std::string::npos || e.word.find('\n') != std::string::npos)
-        return std::nullopt;
     return e;
 }
 

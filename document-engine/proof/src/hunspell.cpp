@@ -4,10 +4,14 @@
 
 #include <array>
 #include <cstdlib>
+#include <cstring>
 #include <fstream>
 #include <mutex>
 #include <shared_mutex>
 
+#include "folder_setting.hpp"
+#include "scribola_proof/dict_cache.hpp"
+#include "scribola_proof/log.hpp"
 #include "uni.hpp"
 
 namespace scribola_proof::hunspell {
@@ -16,12 +20,8 @@ namespace fs = std::filesystem;
 
 namespace {
 
-struct DirSetting {
-    std::shared_mutex lock;
-    std::optional<fs::path> folder;
-};
-DirSetting& dictionary_dir() {
-    static DirSetting d;
+FolderSetting& dictionary_dir() {
+    static FolderSetting d;
     return d;
 }
 
@@ -32,13 +32,6 @@ struct Errors {
 Errors& errors() {
     static Errors e;
     return e;
-}
-
-std::optional<std::string> env(const char* name) {
-    const char* v = std::getenv(name);
-    if (!v || !*v)
-        return std::nullopt;
-    return std::string(v);
 }
 
 // The upper half of a single-byte code page, taken from ICU's converter once.
@@ -101,6 +94,15 @@ std::string decode_single_byte(std::string_view bytes, const HighTable* table) {
 // Where the first invalid UTF-8 sequence lies, or nothing when the bytes are valid.
 std::optional<std::string> utf8_problem(std::string_view s) {
     for (size_t i = 0; i < s.size();) {
+        // Runs of ASCII, eight bytes at a time.
+        if (i + 8 <= s.size()) {
+            uint64_t v;
+            std::memcpy(&v, s.data() + i, 8);
+            if ((v & 0x8080808080808080ull) == 0) {
+                i += 8;
+                continue;
+            }
+        }
         size_t start = i;
         char32_t c = uni::next(s, i);
         if (c == 0xFFFD) {
@@ -112,6 +114,10 @@ std::optional<std::string> utf8_problem(std::string_view s) {
         }
     }
     return std::nullopt;
+}
+
+std::string source_name(const fs::path& word_path) {
+    return "Hunspell dictionary " + word_path.string();
 }
 
 std::string upper_ascii(std::string s) {
@@ -147,21 +153,15 @@ std::string encoding_name(std::string_view affix_bytes) {
 } // namespace
 
 void set_dictionary_dir(std::optional<fs::path> folder) {
-    {
-        std::unique_lock lock(dictionary_dir().lock);
-        dictionary_dir().folder = std::move(folder);
-    }
+    dictionary_dir().set(std::move(folder));
     std::unique_lock lock(errors().lock);
     errors().list.clear();
 }
 
 std::vector<fs::path> search_dirs(const std::vector<std::string>& extension_names) {
     std::vector<fs::path> dirs;
-    {
-        std::shared_lock lock(dictionary_dir().lock);
-        if (dictionary_dir().folder)
-            dirs.push_back(*dictionary_dir().folder);
-    }
+    if (auto set = dictionary_dir().get())
+        dirs.push_back(*set);
     if (auto d = env("SCRIBOLA_DICTIONARIES"))
         dirs.emplace_back(*d);
     // The user's own spelling folder.
@@ -260,15 +260,45 @@ decode(std::string_view affix_bytes, std::string_view word_bytes) {
     return std::pair{decode_single_byte(affix_bytes, table), decode_single_byte(word_bytes, table)};
 }
 
-core_base::Result<AffixDict, std::string> load(const fs::path& affix_path,
-                                               const fs::path& word_path) {
+core_base::Result<AffixDict, std::string> build(const fs::path& affix_path,
+                                                const fs::path& word_path) {
     SEVO_TRY(std::string affix_bytes, read_limited(affix_path));
     SEVO_TRY(std::string word_bytes, read_limited(word_path));
     SEVO_TRY(auto texts, decode(affix_bytes, word_bytes));
     affix_bytes.clear();
     word_bytes.clear();
-    return AffixDict::from_hunspell(texts.first, texts.second,
-                                    {"Hunspell dictionary " + word_path.string()});
+    return AffixDict::from_hunspell(texts.first, texts.second, {source_name(word_path)});
+}
+
+core_base::Result<AffixDict, std::string> load(const fs::path& affix_path,
+                                               const fs::path& word_path) {
+    // The stamp is taken before the files are read: a file changed meanwhile
+    // leaves a cache entry that the next start finds stale.
+    auto stamp = dict_cache::stamp_of(affix_path, word_path);
+    auto folder = dict_cache::folder();
+    std::optional<fs::path> file;
+    if (stamp && folder) {
+        file = dict_cache::file_for(*folder, *stamp);
+        auto cached = dict_cache::open(*file, *stamp);
+        if (cached) {
+            cached->sources = {source_name(word_path)};
+            return cached;
+        }
+        std::error_code ec;
+        if (fs::exists(*file, ec)) {
+            log::write(log::Level::Info, "scribola_proof::cache",
+                       file->string() + ": made again (" + cached.error() + ")");
+        }
+    }
+    SEVO_TRY(AffixDict built, build(affix_path, word_path));
+    if (file) {
+        auto stored = dict_cache::store(*file, dict_cache::to_binary(built, *stamp));
+        if (!stored) {
+            log::write(log::Level::Warning, "scribola_proof::cache",
+                       "dictionary cache not written: " + stored.error());
+        }
+    }
+    return built;
 }
 
 void clear_load_error(std::string_view language) {
