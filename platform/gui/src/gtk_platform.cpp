@@ -13,6 +13,8 @@
 #include <cmath>
 #include <cstring>
 #include <mutex>
+#include <optional>
+#include <string>
 #include <utility>
 
 namespace gui {
@@ -286,7 +288,6 @@ public:
     }
 
     void run(std::function<void()> on_ready) override {
-        gtk_init();
         g_set_prgname(app_id_.c_str());
         if (reopen_ && hand_over_to_running())
             return;
@@ -1051,9 +1052,43 @@ void GtkPlatform::after_pumping() {
     });
 }
 
+// The framework paints every frame with cairo and hands GTK the finished
+// drawing, so GTK's GL renderer would only upload it as a texture; yet its
+// context costs most of a start (on a software rasteriser, with a thread per
+// core, over half a second and a hundred MiB), and GDK on X11 sets it up
+// when it opens the display, whatever renderer is used later. So GL stays
+// off and windows take the cairo renderer, unless the user names a renderer
+// in GSK_RENDERER: that one is used (and with "cairo" GL stays off too).
+// GDK reads its debug flags once, as the display opens; the flag leaves the
+// environment again at once, so that programs started from here do not
+// inherit it, and the renderer is chosen on the display, not in the
+// environment, for the same reason.
+void init_gtk() {
+    const char *asked = g_getenv("GSK_RENDERER");
+    const bool named = asked && *asked;
+    if (named && g_ascii_strcasecmp(asked, "cairo") != 0) {
+        gtk_init();
+        return;
+    }
+    const char *flags = g_getenv("GDK_DEBUG");
+    const std::optional<std::string> before =
+        flags ? std::optional<std::string>(flags) : std::nullopt;
+    const std::string off = before && !before->empty() ? *before + ",gl-disable" : "gl-disable";
+    g_setenv("GDK_DEBUG", off.c_str(), TRUE);
+    gtk_init();
+    if (before)
+        g_setenv("GDK_DEBUG", before->c_str(), TRUE);
+    else
+        g_unsetenv("GDK_DEBUG");
+    if (!named)
+        if (GdkDisplay *display = gdk_display_get_default())
+            g_object_set_data(G_OBJECT(display), "gsk-renderer", const_cast<char *>("cairo"));
+}
+
 } // namespace
 
 std::unique_ptr<Platform> gtk_platform(std::string app_id) {
+    init_gtk();
     return std::make_unique<GtkPlatform>(std::move(app_id));
 }
 

@@ -55,6 +55,8 @@ private:
 } // namespace
 
 int run(int argc, char** argv) {
+    // The display opens before any thread starts (see gui::gtk_platform).
+    auto platform = gui::gtk_platform(kAppId);
     // One TLS set-up for every connection of the process.
     TlsInBackground tls;
 
@@ -76,7 +78,7 @@ int run(int argc, char** argv) {
     SEVO_INFO(kStartTarget, "sevo starts",
               {{"version", core_base::build::current().describe()}, {"server", start.server}});
 
-    gui::App app(gui::gtk_platform(kAppId));
+    gui::App app(std::move(platform));
     app.set_asset_source(assets::Icons::source);
     // Closing the last window ends the program: there is no dock to reopen it from.
     app.set_quit_on_last_window_closed(true);

@@ -7,6 +7,9 @@
 
 namespace gui {
 
+// Opens the display and chooses the renderer (the cairo one, unless the user
+// names another in GSK_RENDERER). Call it on the main thread before any other
+// thread starts: it changes the environment for a moment.
 std::unique_ptr<Platform> gtk_platform(std::string app_id);
 
 // Saves what the window shows now as a PNG (used by the real-window test).
