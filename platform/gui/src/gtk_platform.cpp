@@ -1118,4 +1118,12 @@ bool save_window_screenshot(Window &window, const std::string &path) {
     return ok;
 }
 
+std::string window_renderer(Window &window) {
+    auto *w = dynamic_cast<GtkWin *>(window.platform_window());
+    if (!w)
+        return {};
+    GskRenderer *renderer = gtk_native_get_renderer(GTK_NATIVE(w->gtk_window()));
+    return renderer ? G_OBJECT_TYPE_NAME(renderer) : "";
+}
+
 } // namespace gui

@@ -15,4 +15,8 @@ std::unique_ptr<Platform> gtk_platform(std::string app_id);
 // Saves what the window shows now as a PNG (used by the real-window test).
 bool save_window_screenshot(Window &window, const std::string &path);
 
+// The type of GTK renderer that draws the window, "GskCairoRenderer" for one
+// (for the real-window test); empty for a window of another platform.
+std::string window_renderer(Window &window);
+
 } // namespace gui
