@@ -32,6 +32,7 @@
 #include "scribola_layout/cache.hpp"
 #include "scribola_layout/page.hpp"
 #include "scribola_pdf/export.hpp"
+#include "whole_file.hpp"
 
 extern char** environ;
 
@@ -39,13 +40,6 @@ namespace {
 
 namespace fs = std::filesystem;
 using Clock = std::chrono::steady_clock;
-
-std::string slurp(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream ss;
-    ss << in.rdbuf();
-    return ss.str();
-}
 
 // One child process, run without a shell; its standard output is kept when
 // asked for, its standard error dropped.
@@ -87,7 +81,7 @@ Ran run(const std::vector<std::string>& args, const fs::path& cwd = {}, bool kee
     r.cpu_seconds = secs(usage.ru_utime) + secs(usage.ru_stime);
     r.ok = WIFEXITED(status) && WEXITSTATUS(status) == 0;
     if (keep_output) {
-        r.out = slurp(out_file);
+        r.out = whole_file(out_file);
         std::error_code ec;
         fs::remove(out_file, ec);
     }
@@ -126,7 +120,7 @@ const Fixture& fixture() {
             out.error = "python3-docx and the office suite could not make the document";
             return out;
         }
-        out.bytes = slurp(out.path);
+        out.bytes = whole_file(out.path);
         auto pkg = scribola_docx::package::open_zip(out.bytes);
         if (!pkg) {
             out.error = "the benchmark document does not open: " + pkg.error().text();
@@ -470,7 +464,7 @@ long status_kib(const char* field) {
 // kernel sets the high-water mark to the present size), opens the document
 // and prints how far the peak rose above the start, in KiB.
 int open_peak_child(const char* path) {
-    const std::string bytes = slurp(path);
+    const std::string bytes = whole_file(path);
     std::ofstream("/proc/self/clear_refs") << "5";
     const long start = status_kib("VmRSS");
     auto doc = scribola_docx::read::read(bytes);
@@ -482,7 +476,7 @@ int open_peak_child(const char* path) {
 
 // The child of BM_DocxToPdfFreshProcess: the whole road from file to file.
 int pdf_road_child(const char* in, const char* out) {
-    auto doc = scribola_docx::read::read(slurp(in));
+    auto doc = scribola_docx::read::read(whole_file(in));
     if (!doc)
         return 1;
     scribola_layout::LayoutCache cache;

@@ -5,8 +5,10 @@
 // program's process is mapped on the display and the program's journal says
 // that its first frame is shown (written once the display has that frame's
 // pixels). The memory is the process's resident set (RSS and PSS,
-// /proc/PID/smaps_rollup) 3 s after that. One start per repetition; the
-// medians are the figures.
+// /proc/PID/smaps_rollup) 3 s after that; the processor time the process
+// used in those 3 s (cpu_ms_next_3s: the sign-in window draws its animated
+// greeting meanwhile) shows what its frames cost. One start per repetition;
+// the medians are the figures.
 //
 // The cases differ by the renderer asked for in the environment: none (the
 // program's own choice), and the user's override GSK_RENDERER=cairo, =gl and
@@ -21,6 +23,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -32,7 +35,11 @@
 #include <sstream>
 #include <string>
 #include <thread>
+#include <tuple>
+#include <utility>
 #include <vector>
+
+#include "whole_file.hpp"
 
 // Xlib's macros (None, Status, ...) come last.
 #include <X11/Xatom.h>
@@ -103,13 +110,6 @@ void stop(pid_t& pid) {
     kill(pid, SIGKILL);
     waitpid(pid, nullptr, 0);
     pid = -1;
-}
-
-std::string read_file(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream s;
-    s << in.rdbuf();
-    return s.str();
 }
 
 // The virtual display and the session bus, shared by every start of the run.
@@ -253,6 +253,22 @@ private:
     std::vector<::Window> mapped_;
 };
 
+// The processor time a process has used so far, in milliseconds.
+double cpu_ms(pid_t pid) {
+    std::string stat = whole_file("/proc/" + std::to_string(pid) + "/stat");
+    // The fields after the command's name, which may hold spaces, in parentheses.
+    std::istringstream in(stat.substr(std::min(stat.size(), stat.rfind(')') + 2)));
+    std::string field;
+    unsigned long long user = 0, system = 0;
+    for (int i = 3; i <= 15 && in >> field; ++i) {
+        if (i == 14)
+            user = std::stoull(field);
+        else if (i == 15)
+            system = std::stoull(field);
+    }
+    return double(user + system) * 1000.0 / double(sysconf(_SC_CLK_TCK));
+}
+
 // The resident set of a process in MiB: {RSS, PSS}.
 std::pair<double, double> resident(pid_t pid) {
     std::ifstream in("/proc/" + std::to_string(pid) + "/smaps_rollup");
@@ -273,7 +289,7 @@ std::pair<double, double> resident(pid_t pid) {
 bool journal_says(const fs::path& logs, const char* text) {
     std::error_code ec;
     for (const auto& f : fs::directory_iterator(logs, ec))
-        if (read_file(f.path()).find(text) != std::string::npos)
+        if (whole_file(f.path()).find(text) != std::string::npos)
             return true;
     return false;
 }
@@ -281,6 +297,7 @@ bool journal_says(const fs::path& logs, const char* text) {
 struct Outcome {
     std::optional<double> visible_seconds;
     double rss_mib = 0, pss_mib = 0;
+    double cpu_ms_after = 0; // processor time in the 3 s after the window showed
     std::string error;
 };
 
@@ -339,14 +356,16 @@ Outcome start_once(const std::string& renderer, bool measure_memory) {
     if (mapped && drawn) {
         out.visible_seconds = std::chrono::duration<double>(Clock::now() - started).count();
         if (measure_memory) {
+            double cpu_before = cpu_ms(pid);
             std::this_thread::sleep_for(3s);
             std::tie(out.rss_mib, out.pss_mib) = resident(pid);
+            out.cpu_ms_after = cpu_ms(pid) - cpu_before;
         }
     } else {
         out.error = pid < 0 ? "the program ended before its window showed"
                             : "no visible window within 30 s";
         out.error += mapped ? " (mapped, no first frame in the journal)" : " (never mapped)";
-        std::string said = read_file(output);
+        std::string said = whole_file(output);
         if (!said.empty())
             out.error += ": " + said.substr(0, 400);
     }
@@ -366,7 +385,7 @@ void BM_Start(benchmark::State& state, const std::string& renderer) {
         warmed = true;
         (void)start_once("", false);
     }
-    double rss = 0, pss = 0;
+    double rss = 0, pss = 0, cpu = 0;
     for (auto _ : state) {
         Outcome o = start_once(renderer, true);
         if (!o.visible_seconds) {
@@ -376,9 +395,11 @@ void BM_Start(benchmark::State& state, const std::string& renderer) {
         state.SetIterationTime(*o.visible_seconds);
         rss = o.rss_mib;
         pss = o.pss_mib;
+        cpu = o.cpu_ms_after;
     }
     state.counters["rss_MiB"] = rss;
     state.counters["pss_MiB"] = pss;
+    state.counters["cpu_ms_next_3s"] = cpu;
 }
 
 void register_cases() {
