@@ -15,7 +15,8 @@
 // =ngl. A first start, not measured, lets the session bus start the services
 // that a desktop has running (settings, accessibility).
 //
-//   build/release/bench/start_bench --benchmark_repetitions=9
+//   build/release/bench/start_bench
+//   SEVO_START_PROGRAM=/path/to/other/sevo build/release/bench/start_bench
 #include <benchmark/benchmark.h>
 
 #include <fcntl.h>
@@ -54,7 +55,11 @@ using namespace std::chrono_literals;
 // The line the program's journal has once its first frame is on the display.
 constexpr const char* kFirstFrame = "the first frame is shown";
 
-const fs::path kProgram = fs::path(SEVO_BINARY_DIR) / "sevo/sevo-app/sevo";
+// This build's program, or another one named in SEVO_START_PROGRAM (to
+// compare builds on the same machine).
+const fs::path kProgram = std::getenv("SEVO_START_PROGRAM")
+                              ? fs::path(std::getenv("SEVO_START_PROGRAM"))
+                              : fs::path(SEVO_BINARY_DIR) / "sevo/sevo-app/sevo";
 
 fs::path make_temp(const char* pattern) {
     std::string path = (fs::temp_directory_path() / pattern).string();
