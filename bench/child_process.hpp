@@ -1,6 +1,8 @@
 #pragma once
 // Running a peer or a helper as one whole child process, timed from its
 // start to its end, for the benchmarks that compare whole processes.
+#include "whole_file.hpp"
+
 #include <fcntl.h>
 #include <spawn.h>
 #include <sys/resource.h>
@@ -22,13 +24,6 @@ namespace bench_child {
 
 namespace fs = std::filesystem;
 using Clock = std::chrono::steady_clock;
-
-inline std::string slurp(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream ss;
-    ss << in.rdbuf();
-    return ss.str();
-}
 
 struct Ran {
     bool ok = false;
@@ -86,7 +81,7 @@ inline Ran run(const std::vector<std::string>& args, const fs::path& cwd = {},
     r.cpu_seconds = secs(usage.ru_utime) + secs(usage.ru_stime);
     r.ok = WIFEXITED(status) && WEXITSTATUS(status) == 0;
     if (keep_output) {
-        r.out = slurp(out_file);
+        r.out = whole_file(out_file);
         std::error_code ec;
         fs::remove(out_file, ec);
     }

@@ -38,7 +38,6 @@ using Clock = std::chrono::steady_clock;
 
 using bench_child::Ran;
 using bench_child::run;
-using bench_child::slurp;
 
 // A private folder for the office suite's profile and outputs, gone at exit.
 const fs::path& scratch() {
@@ -61,7 +60,7 @@ const Fixture& fixture() {
             out.error = "python3-docx and the office suite could not make the document";
             return out;
         }
-        out.bytes = slurp(out.path);
+        out.bytes = whole_file(out.path);
         auto pkg = scribola_docx::package::open_zip(out.bytes);
         if (!pkg) {
             out.error = "the benchmark document does not open: " + pkg.error().text();
@@ -405,7 +404,7 @@ long status_kib(const char* field) {
 // kernel sets the high-water mark to the present size), opens the document
 // and prints how far the peak rose above the start, in KiB.
 int open_peak_child(const char* path) {
-    const std::string bytes = slurp(path);
+    const std::string bytes = whole_file(path);
     std::ofstream("/proc/self/clear_refs") << "5";
     const long start = status_kib("VmRSS");
     auto doc = scribola_docx::read::read(bytes);
@@ -417,7 +416,7 @@ int open_peak_child(const char* path) {
 
 // The child of BM_DocxToPdfFreshProcess: the whole road from file to file.
 int pdf_road_child(const char* in, const char* out) {
-    auto doc = scribola_docx::read::read(slurp(in));
+    auto doc = scribola_docx::read::read(whole_file(in));
     if (!doc)
         return 1;
     scribola_layout::LayoutCache cache;

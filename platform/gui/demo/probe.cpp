@@ -8,6 +8,10 @@
 // ends, background jobs that have run and a channel that stays open, each
 // frame reported ("frame N"), and "settled" once all of that is over, so that
 // a test can watch the process do nothing.
+//
+// With --renderer it opens a window, reports the renderer that draws it
+// ("renderer NAME") and what GDK_DEBUG holds then ("GDK_DEBUG VALUE", "-" when
+// unset), and ends.
 #include "gui/gtk.hpp"
 #include "gui/img.hpp"
 #include "gui/window.hpp"
@@ -16,6 +20,7 @@
 
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -156,11 +161,37 @@ int run_resting() {
     return 0;
 }
 
+struct Blank {
+    Div render(Window &, Context<Blank> &) { return div().size_full(); }
+};
+
+int run_renderer() {
+    App app(gtk_platform("sevo-ui-probe-renderer"));
+    int status = 0;
+    app.run([&](App &app) {
+        WindowOptions options;
+        options.bounds = bounds(0, 0, 200, 100);
+        options.title = "ui-probe-renderer";
+        auto id = app.open_window<Blank>(options, [](Window &, Context<Blank> &) { return Blank{}; });
+        if (Window *w = id ? app.window(*id) : nullptr) {
+            say("renderer " + window_renderer(*w));
+            const char *debug = std::getenv("GDK_DEBUG");
+            say(std::string("GDK_DEBUG ") + (debug ? debug : "-"));
+        } else {
+            status = 1;
+        }
+        app.quit();
+    });
+    return status;
+}
+
 } // namespace
 
 int main(int argc, char **argv) {
     if (argc > 1 && std::string_view(argv[1]) == "--idle")
         return run_resting();
+    if (argc > 1 && std::string_view(argv[1]) == "--renderer")
+        return run_renderer();
     App app(gtk_platform("sevo-ui-probe"));
     int status = 0;
     app.run([&](App &app) {

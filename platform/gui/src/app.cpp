@@ -20,6 +20,7 @@
 #include <deque>
 #include <mutex>
 #include <thread>
+#include <utility>
 
 namespace gui {
 
@@ -449,6 +450,23 @@ Task App::timer(Duration after, std::function<void(App &)> job) {
     timers_.push_back({now() + after, timer_seq_++, cancelled, std::move(job)});
     platform_->timers_changed(next_timer());
     return Task(cancelled);
+}
+
+void App::after_first_frame(std::function<void(App &)> job) {
+    if (first_frame_drawn_)
+        timer(Duration::zero(), std::move(job)).detach();
+    else
+        first_frame_jobs_.push_back(std::move(job));
+}
+
+// The jobs wait for a timer rather than run inside the frame: the platform
+// still has the frame to show.
+void App::first_frame_drawn() {
+    if (first_frame_drawn_)
+        return;
+    first_frame_drawn_ = true;
+    for (auto &job : std::exchange(first_frame_jobs_, {}))
+        timer(Duration::zero(), std::move(job)).detach();
 }
 
 std::optional<Instant> App::next_timer() const {

@@ -3,6 +3,7 @@
 #include "gui/gtk.hpp"
 
 #include "render.hpp"
+#include "core_telemetry/log.hpp"
 #include "gui/clipboard.hpp"
 
 #include <gtk/gtk.h>
@@ -12,6 +13,9 @@
 #include <cmath>
 #include <cstring>
 #include <mutex>
+#include <optional>
+#include <string>
+#include <utility>
 
 namespace gui {
 
@@ -222,6 +226,8 @@ private:
         gtk_widget_queue_draw(widget);
         return G_SOURCE_REMOVE;
     }
+    void watch_first_frame();
+    static void on_first_frame_painted(GdkFrameClock *clock, gpointer self);
     static gboolean on_event(GtkEventControllerLegacy *, GdkEvent *event, gpointer self);
     static gboolean on_key(GtkEventControllerKey *, guint keyval, guint, GdkModifierType state,
                            gpointer self);
@@ -265,6 +271,8 @@ private:
     GdkEvent *last_press_event_ = nullptr;
     bool painting_ = false;
     guint tick_ = 0;
+    GdkFrameClock *first_frame_clock_ = nullptr; // held while the first frame is awaited
+    gulong first_frame_handler_ = 0;
 };
 
 class GtkPlatform : public Platform {
@@ -280,7 +288,6 @@ public:
     }
 
     void run(std::function<void()> on_ready) override {
-        gtk_init();
         g_set_prgname(app_id_.c_str());
         if (reopen_ && hand_over_to_running())
             return;
@@ -703,6 +710,10 @@ GtkWin::GtkWin(GtkPlatform &platform, Window &window, const WindowOptions &optio
 GtkWin::~GtkWin() {
     if (tick_)
         gtk_widget_remove_tick_callback(area_, tick_);
+    if (first_frame_clock_) {
+        g_signal_handler_disconnect(first_frame_clock_, first_frame_handler_);
+        g_object_unref(first_frame_clock_);
+    }
     g_signal_handlers_disconnect_by_data(win_, this);
     g_signal_handlers_disconnect_by_data(im_, this);
     gtk_im_context_set_client_widget(im_, nullptr);
@@ -737,6 +748,7 @@ void GtkWin::on_draw(GtkDrawingArea *, cairo_t *cr, int, int, gpointer self) {
     // A clipboard read running the loop is inside an update: the last frame is shown again.
     bool fresh = !w->platform_.pumping();
     w->painting_ = true;
+    w->watch_first_frame();
     if (fresh && (w->window_.dirty() || w->window_.frame_count() == 0))
         w->window_.draw();
     w->painting_ = false;
@@ -747,6 +759,32 @@ void GtkWin::on_draw(GtkDrawingArea *, cairo_t *cr, int, int, gpointer self) {
         w->sync_im();
         w->update_im_cursor();
     }
+}
+
+// The journal says when the process's first frame is on the display: the
+// time from "sevo starts" to it is the start a user waits through, and the
+// start benchmark waits for this line. The frame is painted and handed to
+// the display after the draw; the round trip makes sure the display has it.
+void GtkWin::watch_first_frame() {
+    static bool watched = false; // the UI thread's alone
+    if (watched)
+        return;
+    GdkFrameClock *clock = gtk_widget_get_frame_clock(area_);
+    if (!clock)
+        return;
+    watched = true;
+    first_frame_clock_ = GDK_FRAME_CLOCK(g_object_ref(clock));
+    first_frame_handler_ = g_signal_connect(clock, "after-paint",
+                                            G_CALLBACK(&GtkWin::on_first_frame_painted), this);
+}
+
+void GtkWin::on_first_frame_painted(GdkFrameClock *clock, gpointer self) {
+    auto *w = static_cast<GtkWin *>(self);
+    g_signal_handler_disconnect(clock, w->first_frame_handler_);
+    g_object_unref(std::exchange(w->first_frame_clock_, nullptr));
+    gdk_display_sync(gtk_widget_get_display(w->area_));
+    const char *title = gtk_window_get_title(w->win_);
+    SEVO_INFO("ui", "the first frame is shown", {{"window", std::string(title ? title : "")}});
 }
 
 // The input method sees keys only while a text input has the focus: without
@@ -1014,9 +1052,43 @@ void GtkPlatform::after_pumping() {
     });
 }
 
+// The framework paints every frame with cairo and hands GTK the finished
+// drawing, so GTK's GL renderer would only upload it as a texture; yet its
+// context costs most of a start (on a software rasteriser, with a thread per
+// core, over half a second and a hundred MiB), and GDK on X11 sets it up
+// when it opens the display, whatever renderer is used later. So GL stays
+// off and windows take the cairo renderer, unless the user names a renderer
+// in GSK_RENDERER: that one is used (and with "cairo" GL stays off too).
+// GDK reads its debug flags once, as the display opens; the flag leaves the
+// environment again at once, so that programs started from here do not
+// inherit it, and the renderer is chosen on the display, not in the
+// environment, for the same reason.
+void init_gtk() {
+    const char *asked = g_getenv("GSK_RENDERER");
+    const bool named = asked && *asked;
+    if (named && g_ascii_strcasecmp(asked, "cairo") != 0) {
+        gtk_init();
+        return;
+    }
+    const char *flags = g_getenv("GDK_DEBUG");
+    const std::optional<std::string> before =
+        flags ? std::optional<std::string>(flags) : std::nullopt;
+    const std::string off = before && !before->empty() ? *before + ",gl-disable" : "gl-disable";
+    g_setenv("GDK_DEBUG", off.c_str(), TRUE);
+    gtk_init();
+    if (before)
+        g_setenv("GDK_DEBUG", before->c_str(), TRUE);
+    else
+        g_unsetenv("GDK_DEBUG");
+    if (!named)
+        if (GdkDisplay *display = gdk_display_get_default())
+            g_object_set_data(G_OBJECT(display), "gsk-renderer", const_cast<char *>("cairo"));
+}
+
 } // namespace
 
 std::unique_ptr<Platform> gtk_platform(std::string app_id) {
+    init_gtk();
     return std::make_unique<GtkPlatform>(std::move(app_id));
 }
 
@@ -1044,6 +1116,14 @@ bool save_window_screenshot(Window &window, const std::string &path) {
     }
     g_object_unref(paintable);
     return ok;
+}
+
+std::string window_renderer(Window &window) {
+    auto *w = dynamic_cast<GtkWin *>(window.platform_window());
+    if (!w)
+        return {};
+    GskRenderer *renderer = gtk_native_get_renderer(GTK_NATIVE(w->gtk_window()));
+    return renderer ? G_OBJECT_TYPE_NAME(renderer) : "";
 }
 
 } // namespace gui

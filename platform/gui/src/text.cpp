@@ -199,9 +199,13 @@ struct TextSystem::Impl {
     TextStats stats;
 
     Impl() {
-        // The process's font configuration, loaded once and shared.
-        config = FcConfigReference(nullptr);
+        // The process's font configuration, loaded once and shared. Pango
+        // loads it on a thread of its own as soon as a font map exists (the
+        // toolkit's, or this one): its load is awaited, since loading it
+        // here at the same time would read every file twice.
         font_map = pango_cairo_font_map_new_for_font_type(CAIRO_FONT_TYPE_FT);
+        (void)pango_fc_font_map_get_config(PANGO_FC_FONT_MAP(font_map));
+        config = FcConfigReference(nullptr);
         pango_fc_font_map_set_config(PANGO_FC_FONT_MAP(font_map), config);
         pango_cairo_font_map_set_resolution(PANGO_CAIRO_FONT_MAP(font_map), 96);
         context = pango_font_map_create_context(font_map);

@@ -187,6 +187,8 @@ void Window::draw() {
     next_frame_jobs_.clear();
     for (auto &job : jobs)
         job(*this, app_);
+    if (frames_ == 1)
+        app_.first_frame_drawn();
     if (animation_frame_) {
         const bool changed = dirty_;
         refresh();

@@ -13,6 +13,7 @@
 #include <future>
 #include <thread>
 #include <set>
+#include <vector>
 
 using namespace gui;
 using namespace std::chrono_literals;
@@ -204,6 +205,34 @@ TEST(Tasks, TimersFireInOrderOnTheManualClockAndCancelWhenDropped) {
     EXPECT_EQ(fired, (std::vector<int>{1, 2}));
     t.advance_clock(2h);
     EXPECT_EQ(fired, (std::vector<int>{1, 2, 3}));
+}
+
+// Work that a start leaves until the user sees a window runs once the first
+// window has drawn its first frame, outside that frame, and once; asked for
+// later, it runs at the next round.
+TEST(Tasks, WorkLeftForTheFirstFrameRunsAfterIt) {
+    TestApp t;
+    App &app = t.app();
+    std::vector<int> ran;
+    bool inside_a_frame = false;
+    app.after_first_frame([&](App &a) {
+        inside_a_frame = inside_a_frame || a.rendering_window() != nullptr;
+        ran.push_back(1);
+    });
+    t.run_until_parked();
+    EXPECT_TRUE(ran.empty());
+    auto counter = app.new_entity<Counter>([](Context<Counter> &) { return Counter{}; });
+    auto w = t.open_window<CounterView>(
+        {100, 50}, [&](Window &, Context<CounterView> &) { return CounterView{counter}; });
+    t.run_until_parked();
+    EXPECT_EQ(ran, (std::vector<int>{1}));
+    EXPECT_FALSE(inside_a_frame);
+
+    app.after_first_frame([&](App &) { ran.push_back(2); });
+    EXPECT_EQ(ran, (std::vector<int>{1}));
+    w.draw();
+    t.run_until_parked();
+    EXPECT_EQ(ran, (std::vector<int>{1, 2}));
 }
 
 TEST(Tasks, ChannelItemsFromAnotherThreadReachTheUiThread) {

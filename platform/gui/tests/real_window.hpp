@@ -16,6 +16,7 @@
 #include <sys/wait.h>
 #include <vector>
 #include <unistd.h>
+#include <utility>
 
 namespace real_window {
 
@@ -88,8 +89,12 @@ struct ProbeDisplay {
     }
 };
 
+// Variables set for a child over the defaults; an empty value unsets one.
+using ChildEnv = std::vector<std::pair<std::string, std::string>>;
+
 // A child on the display with its output to /dev/null, or to a pipe when `out` is given.
-inline pid_t spawn_on(const ProbeDisplay &d, std::vector<std::string> argv, int *out = nullptr) {
+inline pid_t spawn_on(const ProbeDisplay &d, std::vector<std::string> argv, int *out = nullptr,
+                      const ChildEnv &env = {}) {
     int fds[2] = {-1, -1};
     if (out && pipe(fds) != 0)
         return -1;
@@ -101,6 +106,12 @@ inline pid_t spawn_on(const ProbeDisplay &d, std::vector<std::string> argv, int 
         setenv("NO_AT_BRIDGE", "1", 1);
         unsetenv("GTK_IM_MODULE"); // GTK's own input method: Ctrl+Shift+U and compose
         setenv("ASAN_OPTIONS", "detect_leaks=0", 1);
+        for (const auto &[name, value] : env) {
+            if (value.empty())
+                unsetenv(name.c_str());
+            else
+                setenv(name.c_str(), value.c_str(), 1);
+        }
         int devnull = ::open("/dev/null", O_RDWR);
         dup2(devnull, 0);
         dup2(out ? fds[1] : devnull, 1);
@@ -130,9 +141,10 @@ inline void stop_child(pid_t &pid) {
 }
 
 // Runs a tool on the display to its end; gives its output.
-inline std::string run_on(const ProbeDisplay &d, std::vector<std::string> argv) {
+inline std::string run_on(const ProbeDisplay &d, std::vector<std::string> argv,
+                          const ChildEnv &env = {}) {
     int out = -1;
-    pid_t pid = spawn_on(d, std::move(argv), &out);
+    pid_t pid = spawn_on(d, std::move(argv), &out, env);
     std::string text;
     char buf[4096];
     ssize_t n;

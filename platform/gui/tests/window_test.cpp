@@ -85,6 +85,34 @@ TEST(RealWindow, DemoShowsAndSavesAScreenshot) {
     EXPECT_GT(bytes.size(), 20000u);
 }
 
+// Windows take the cairo renderer, with GL off, unless the user names a
+// renderer in GSK_RENDERER; the debug flag that keeps GL off does not stay in
+// the environment (programs started from the app would inherit it), and a
+// user's own flags are kept.
+TEST(RealWindow, TheRendererIsCairoUnlessTheUserNamesOne) {
+    NEED_PROGRAM(xvfb, "Xvfb");
+    ProbeDisplay d;
+    ASSERT_TRUE(start_xvfb(xvfb, d.server, d.name));
+    struct Case {
+        std::string renderer, debug; // as the user sets them; empty: unset
+        std::string drawn_by, debug_after;
+    };
+    const Case cases[] = {
+        {"", "", "GskCairoRenderer", "-"},
+        {"cairo", "", "GskCairoRenderer", "-"},
+        {"", "nograbs", "GskCairoRenderer", "nograbs"},
+        {"gl", "", "GskGLRenderer", "-"},
+    };
+    for (const Case &c : cases) {
+        std::string out = run_on(d, {std::getenv("GUI_PROBE_PATH"), "--renderer"},
+                                 {{"GSK_RENDERER", c.renderer}, {"GDK_DEBUG", c.debug}});
+        EXPECT_NE(out.find("renderer " + c.drawn_by + "\n"), std::string::npos)
+            << "GSK_RENDERER=" << c.renderer << ": " << out;
+        EXPECT_NE(out.find("GDK_DEBUG " + c.debug_after + "\n"), std::string::npos)
+            << "GDK_DEBUG=" << c.debug << ": " << out;
+    }
+}
+
 // A window at rest costs nothing: once its animation has ended, its
 // background jobs have run and its channel receive waits with nothing to
 // take, it draws no frame and its threads (workers and the main loop among

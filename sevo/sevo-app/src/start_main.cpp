@@ -27,19 +27,23 @@ constexpr const char* kStartTarget = "sevo_app::main";
 // The name the running app holds on the session bus; a second start finds it.
 constexpr const char* kAppId = "cz.sevo.Sevo";
 
-// The TLS set-up (OpenSSL's start, the system trust store read) takes tens of
-// milliseconds: it is built on a thread of its own while the
-// window comes up, and a connection asked for before it stands waits for it.
-// Without a thread it is built here, as the first thing.
+// The realtime socket's TLS context (OpenSSL's start, the system trust store
+// read) takes tens of milliseconds: it is built on a thread of its own once
+// the first window shows, so that it does not hold up that window on a
+// processor it would share, and is ready before the socket dials; a socket
+// that dials earlier builds it itself. Without a thread it is built on the
+// UI thread then.
 class TlsInBackground {
 public:
-    TlsInBackground() {
-        auto started = core_base::thread::try_spawn(
-            "tls-setup", [] { (void)soubory::tls::sign_in_tls_config(); });
+    TlsInBackground() = default;
+    void start() {
+        if (thread_.joinable())
+            return;
+        auto started = core_base::thread::try_spawn("tls-setup", [] { warm(); });
         if (started)
             thread_ = std::move(started).value();
         else
-            (void)soubory::tls::sign_in_tls_config();
+            warm();
     }
     ~TlsInBackground() {
         if (thread_.joinable())
@@ -49,12 +53,15 @@ public:
     TlsInBackground& operator=(const TlsInBackground&) = delete;
 
 private:
+    static void warm() { (void)soubory::tls::sign_in_tls_config()->ssl_context(); }
     std::thread thread_;
 };
 
 } // namespace
 
 int run(int argc, char** argv) {
+    // The display opens before any thread starts (see gui::gtk_platform).
+    auto platform = gui::gtk_platform(kAppId);
     // One TLS set-up for every connection of the process.
     TlsInBackground tls;
 
@@ -76,12 +83,13 @@ int run(int argc, char** argv) {
     SEVO_INFO(kStartTarget, "sevo starts",
               {{"version", core_base::build::current().describe()}, {"server", start.server}});
 
-    gui::App app(gui::gtk_platform(kAppId));
+    gui::App app(std::move(platform));
     app.set_asset_source(assets::Icons::source);
     // Closing the last window ends the program: there is no dock to reopen it from.
     app.set_quit_on_last_window_closed(true);
     gui::App* reopened = &app;
     app.platform().set_reopen_handler([reopened] { ui::bring_to_front(*reopened); });
+    app.after_first_frame([&tls](gui::App&) { tls.start(); });
     app.run([start = std::move(start)](gui::App& a) { init(start, a); });
     // A quit right after signing in still keeps the ticket, unless the
     // keychain hangs.

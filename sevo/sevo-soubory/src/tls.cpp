@@ -17,6 +17,7 @@ namespace {
 
 std::mutex g_mu;
 std::shared_ptr<const TlsConfig> g_config;
+std::mutex g_context_mu; // guards every configuration's context while it is built
 std::string g_test_roots;
 
 void add_roots(X509_STORE* store, const std::string& pem) {
@@ -48,16 +49,25 @@ bool is_ip_literal(const std::string& host) {
 struct TlsConfig::Builder {
     static std::shared_ptr<const TlsConfig> build(const std::string& extra_roots) {
         std::shared_ptr<TlsConfig> c(new TlsConfig());
-        c->ctx_ = SSL_CTX_new(TLS_client_method());
-        SSL_CTX_set_min_proto_version(c->ctx_, TLS1_2_VERSION);
-        SSL_CTX_set_max_proto_version(c->ctx_, TLS1_3_VERSION);
-        SSL_CTX_set_verify(c->ctx_, SSL_VERIFY_PEER, nullptr);
-        SSL_CTX_set_default_verify_paths(c->ctx_);
         c->extra_roots_pem_ = extra_roots;
-        add_roots(SSL_CTX_get_cert_store(c->ctx_), extra_roots);
         return c;
     }
 };
+
+ssl_ctx_st* TlsConfig::ssl_context() const {
+    std::lock_guard lock(g_context_mu);
+    if (!ctx_) {
+        ctx_ = SSL_CTX_new(TLS_client_method());
+        if (!ctx_)
+            return nullptr;
+        SSL_CTX_set_min_proto_version(ctx_, TLS1_2_VERSION);
+        SSL_CTX_set_max_proto_version(ctx_, TLS1_3_VERSION);
+        SSL_CTX_set_verify(ctx_, SSL_VERIFY_PEER, nullptr);
+        SSL_CTX_set_default_verify_paths(ctx_);
+        add_roots(SSL_CTX_get_cert_store(ctx_), extra_roots_pem_);
+    }
+    return ctx_;
+}
 
 TlsConfig::~TlsConfig() {
     if (ctx_)
@@ -65,7 +75,10 @@ TlsConfig::~TlsConfig() {
 }
 
 ssl_st* TlsConfig::new_session(const std::string& host) const {
-    SSL* ssl = SSL_new(ctx_);
+    SSL_CTX* ctx = ssl_context();
+    if (!ctx)
+        return nullptr;
+    SSL* ssl = SSL_new(ctx);
     if (!ssl)
         return nullptr;
     if (is_ip_literal(host)) {

@@ -190,6 +190,10 @@ public:
     // Work on the UI thread.
     void defer(std::function<void(App &)> job);
     Task timer(Duration after, std::function<void(App &)> job);
+    // Runs `job` once, after the first frame of the app's first drawn window
+    // (or soon, when one has been drawn): for work a start can leave until
+    // the user sees a window.
+    void after_first_frame(std::function<void(App &)> job);
     template <class R> Task background(std::function<R()> job, std::function<void(R, App &)> done);
     template <class T>
     Task receive(std::shared_ptr<core_base::Channel<T>> channel,
@@ -265,6 +269,7 @@ public:
     Window *rendering_window() { return rendering_window_; }
     void set_rendering_window(Window *w) { rendering_window_ = w; }
     void window_activation_changed(WindowId id, bool active);
+    void first_frame_drawn();
     Subscription observe_window_activation(WindowId id, std::function<void(bool, App &)> handler);
 
 private:
@@ -305,6 +310,8 @@ private:
             s = {};
     }
     std::vector<std::function<void(App &)>> quit_hooks_;
+    bool first_frame_drawn_ = false;
+    std::vector<std::function<void(App &)>> first_frame_jobs_;
     struct TimerEntry {
         Instant due;
         uint64_t seq;

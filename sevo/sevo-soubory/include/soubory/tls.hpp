@@ -18,8 +18,10 @@ public:
     TlsConfig& operator=(const TlsConfig&) = delete;
     ~TlsConfig() override;
 
-    // The OpenSSL context for connections made on raw sockets.
-    ssl_ctx_st* ssl_context() const { return ctx_; }
+    // The OpenSSL context for connections made on raw sockets. It is built on
+    // the first call: reading the system's trust store into it takes tens of
+    // milliseconds, and connections through libcurl never need it.
+    ssl_ctx_st* ssl_context() const;
     // A new TLS session for the host: its name is sent (SNI, for names) and
     // checked against the certificate (names and IP addresses alike).
     // Nothing when OpenSSL refuses.
@@ -31,7 +33,7 @@ public:
 
 private:
     TlsConfig() = default;
-    ssl_ctx_st* ctx_ = nullptr;
+    mutable ssl_ctx_st* ctx_ = nullptr; // built by ssl_context()
     std::string extra_roots_pem_; // set only by the test seam
     friend struct Builder;
 };
