@@ -88,7 +88,12 @@ std::error_code replace(const std::filesystem::path& file, std::string_view byte
         file.parent_path().empty() ? std::filesystem::path(".") : file.parent_path();
     // A name of its own per writer, hidden and beside the file: the rename
     // then stays within one file system.
-    std::string temp = (folder / ("." + file.filename().string() + ".XXXXXX")).string();
+    // Appended piece by piece: GCC 12 takes `"." + name` for an overlapping
+    // copy at -O3 and warns.
+    std::string name = ".";
+    name += file.filename().string();
+    name += ".XXXXXX";
+    std::string temp = (folder / name).string();
     const int fd = ::mkostemp(temp.data(), O_CLOEXEC);
     if (fd < 0)
         return last_error();
