@@ -548,10 +548,10 @@ jsonkit::Value Model::files_json(const Space& s) const {
     return out;
 }
 
-jsonkit::Value Model::tabs_json(std::int64_t space_id) const {
+jsonkit::Value Model::tabs_json(const Space& s) const {
     jsonkit::Array out;
     for (const auto& [id, t] : tabs)
-        if (t.space == space_id)
+        if (t.space == s.id)
             out.push_back(jsonkit::Object{{"id", num(id)},
                                           {"kind", t.kind},
                                           {"name", t.name},

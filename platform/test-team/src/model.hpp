@@ -187,7 +187,7 @@ struct Model {
     jsonkit::Value members_json(const Space& s) const;
     jsonkit::Value pins_json(const Space& s) const;
     jsonkit::Value files_json(const Space& s) const;
-    jsonkit::Value tabs_json(std::int64_t space) const;
+    jsonkit::Value tabs_json(const Space& s) const;
     jsonkit::Value game_json(const Game& g) const;
 };
 

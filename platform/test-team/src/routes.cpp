@@ -129,44 +129,36 @@ bool is_member(const Model& m, const model::Space& s) {
     return std::find(s.members.begin(), s.members.end(), m.me) != s.members.end();
 }
 
-// The space of the call's first id when the account is in it.
-const model::Space* space_of(const Call& c, Response& refusal) {
-    auto it = c.m.spaces.find(c.id());
-    if (it == c.m.spaces.end()) {
-        refusal = fail(404, "no such space");
-        return nullptr;
+// The record of the call's first id in `map`, when the account is in the
+// space it belongs to (`space_id` of the record); else the refusal is set.
+template <class Map, class SpaceId>
+auto* record_of(const Call& c, Map& map, const char* missing, SpaceId space_id, Response& refusal) {
+    auto it = map.find(c.id());
+    if (it == map.end()) {
+        refusal = fail(404, missing);
+        return static_cast<decltype(&it->second)>(nullptr);
     }
-    if (!is_member(c.m, it->second)) {
+    if (!is_member(c.m, c.m.spaces.at(space_id(it->second)))) {
         refusal = fail(403, "not a member");
-        return nullptr;
+        return static_cast<decltype(&it->second)>(nullptr);
     }
     return &it->second;
+}
+
+const model::Space* space_of(const Call& c, Response& refusal) {
+    return record_of(
+        c, c.m.spaces, "no such space", [](const model::Space& s) { return s.id; }, refusal);
 }
 
 model::Thread* thread_of(const Call& c, Response& refusal) {
-    auto it = c.m.threads.find(c.id());
-    if (it == c.m.threads.end()) {
-        refusal = fail(404, "no such thread");
-        return nullptr;
-    }
-    if (!is_member(c.m, c.m.spaces.at(it->second.space))) {
-        refusal = fail(403, "not a member");
-        return nullptr;
-    }
-    return &it->second;
+    return record_of(
+        c, c.m.threads, "no such thread", [](const model::Thread& t) { return t.space; }, refusal);
 }
 
 model::Message* message_of(const Call& c, Response& refusal) {
-    auto it = c.m.messages.find(c.id());
-    if (it == c.m.messages.end()) {
-        refusal = fail(404, "no such message");
-        return nullptr;
-    }
-    if (!is_member(c.m, c.m.spaces.at(c.m.threads.at(it->second.thread).space))) {
-        refusal = fail(403, "not a member");
-        return nullptr;
-    }
-    return &it->second;
+    return record_of(
+        c, c.m.messages, "no such message",
+        [&](const model::Message& m) { return c.m.threads.at(m.thread).space; }, refusal);
 }
 
 void tabs_changed(Model& m, std::int64_t space) {
@@ -208,28 +200,22 @@ struct Route {
 
 // ---- reads ---------------------------------------------------------------------------------
 
-Response space_threads(Call& c) {
+// A list of the space's records.
+template <jsonkit::Value (Model::*list)(const model::Space&) const> Response space_list(Call& c) {
     Response no;
     const auto* s = space_of(c, no);
-    return s ? answer(200, c.m.thread_rows(*s)) : no;
+    return s ? answer(200, (c.m.*list)(*s)) : no;
 }
 
-Response space_feed(Call& c) {
+// A page of the space's posts or chat, before the "before" id when given.
+template <jsonkit::Value (Model::*page)(const model::Space&, std::optional<std::int64_t>) const>
+Response space_page(Call& c) {
     Response no;
     const auto* s = space_of(c, no);
     auto before = query_id(c, "before");
     if (before.bad)
         return fail(400, "before must be an id");
-    return s ? answer(200, c.m.feed_json(*s, before.id)) : no;
-}
-
-Response space_chat(Call& c) {
-    Response no;
-    const auto* s = space_of(c, no);
-    auto before = query_id(c, "before");
-    if (before.bad)
-        return fail(400, "before must be an id");
-    return s ? answer(200, c.m.chat_json(*s, before.id)) : no;
+    return s ? answer(200, (c.m.*page)(*s, before.id)) : no;
 }
 
 Response thread_read(Call& c) {
@@ -241,30 +227,6 @@ Response thread_read(Call& c) {
         return fail(400, "before and around must be ids");
     // Around a message the whole thread is one page.
     return t ? answer(200, c.m.conversation_json(*t, around.id ? std::nullopt : before.id)) : no;
-}
-
-Response space_members(Call& c) {
-    Response no;
-    const auto* s = space_of(c, no);
-    return s ? answer(200, c.m.members_json(*s)) : no;
-}
-
-Response space_pins(Call& c) {
-    Response no;
-    const auto* s = space_of(c, no);
-    return s ? answer(200, c.m.pins_json(*s)) : no;
-}
-
-Response space_files(Call& c) {
-    Response no;
-    const auto* s = space_of(c, no);
-    return s ? answer(200, c.m.files_json(*s)) : no;
-}
-
-Response space_tabs(Call& c) {
-    Response no;
-    const auto* s = space_of(c, no);
-    return s ? answer(200, c.m.tabs_json(s->id)) : no;
 }
 
 Response people(Call& c) {
@@ -374,12 +336,8 @@ Response tab_add(Call& c) {
 }
 
 model::Tab* tab_of(Call& c, Response& refusal) {
-    auto it = c.m.tabs.find(c.id());
-    if (it == c.m.tabs.end() || !is_member(c.m, c.m.spaces.at(it->second.space))) {
-        refusal = fail(404, "no such tab");
-        return nullptr;
-    }
-    return &it->second;
+    return record_of(
+        c, c.m.tabs, "no such tab", [](const model::Tab& t) { return t.space; }, refusal);
 }
 
 Response tab_update(Call& c) {
@@ -413,12 +371,12 @@ Response tab_remove(Call& c) {
 }
 
 model::Poll* poll_of(Call& c, Response& refusal) {
-    auto it = c.m.polls.find(c.id());
-    if (it == c.m.polls.end()) {
-        refusal = fail(404, "no such poll");
-        return nullptr;
-    }
-    return &it->second;
+    return record_of(
+        c, c.m.polls, "no such poll",
+        [&](const model::Poll& p) {
+            return c.m.threads.at(c.m.messages.at(p.message).thread).space;
+        },
+        refusal);
 }
 
 // "options": the chosen positions, each once; at most one unless the poll
@@ -608,16 +566,16 @@ Response start_game(Call& c) {
 }
 
 constexpr Route kRoutes[] = {
-    {"GET", "/api/spaces/{}/threads", space_threads},
+    {"GET", "/api/spaces/{}/threads", space_list<&Model::thread_rows>},
     {"POST", "/api/spaces/{}/threads", thread_start},
-    {"GET", "/api/spaces/{}/feed", space_feed},
-    {"GET", "/api/spaces/{}/chat", space_chat},
+    {"GET", "/api/spaces/{}/feed", space_page<&Model::feed_json>},
+    {"GET", "/api/spaces/{}/chat", space_page<&Model::chat_json>},
     {"POST", "/api/spaces/{}/chat", chat_send},
-    {"GET", "/api/spaces/{}/members", space_members},
+    {"GET", "/api/spaces/{}/members", space_list<&Model::members_json>},
     {"POST", "/api/spaces/{}/members", space_member_set},
-    {"GET", "/api/spaces/{}/pinned", space_pins},
-    {"GET", "/api/spaces/{}/files", space_files},
-    {"GET", "/api/spaces/{}/tabs", space_tabs},
+    {"GET", "/api/spaces/{}/pinned", space_list<&Model::pins_json>},
+    {"GET", "/api/spaces/{}/files", space_list<&Model::files_json>},
+    {"GET", "/api/spaces/{}/tabs", space_list<&Model::tabs_json>},
     {"POST", "/api/spaces/{}/tabs", tab_add},
     {"POST", "/api/spaces/{}/call", call},
     {"GET", "/api/threads/{}", thread_read},
