@@ -145,7 +145,7 @@ auto* record_of(const Call& c, Map& map, const char* missing, SpaceId space_id, 
     return &it->second;
 }
 
-const model::Space* space_of(const Call& c, Response& refusal) {
+model::Space* space_of(const Call& c, Response& refusal) {
     return record_of(
         c, c.m.spaces, "no such space", [](const model::Space& s) { return s.id; }, refusal);
 }
@@ -159,6 +159,20 @@ model::Message* message_of(const Call& c, Response& refusal) {
     return record_of(
         c, c.m.messages, "no such message",
         [&](const model::Message& m) { return c.m.threads.at(m.thread).space; }, refusal);
+}
+
+model::Tab* tab_of(const Call& c, Response& refusal) {
+    return record_of(
+        c, c.m.tabs, "no such tab", [](const model::Tab& t) { return t.space; }, refusal);
+}
+
+model::Poll* poll_of(const Call& c, Response& refusal) {
+    return record_of(
+        c, c.m.polls, "no such poll",
+        [&](const model::Poll& p) {
+            return c.m.threads.at(c.m.messages.at(p.message).thread).space;
+        },
+        refusal);
 }
 
 void tabs_changed(Model& m, std::int64_t space) {
@@ -192,6 +206,24 @@ Response send_into(Call& c, std::int64_t thread) {
 
 using Handler = Response (*)(Call&);
 
+// A handler of one record: the record of the call's first id, found by
+// `lookup` in the account's spaces, else the lookup's refusal.
+template <class R, R* (*lookup)(const Call&, Response&), Response (*handle)(Call&, R&)>
+Response with(Call& c) {
+    Response no;
+    R* record = lookup(c, no);
+    return record ? handle(c, *record) : no;
+}
+template <Response (*h)(Call&, model::Space&)>
+constexpr Handler on_space = with<model::Space, space_of, h>;
+template <Response (*h)(Call&, model::Thread&)>
+constexpr Handler on_thread = with<model::Thread, thread_of, h>;
+template <Response (*h)(Call&, model::Message&)>
+constexpr Handler on_message = with<model::Message, message_of, h>;
+template <Response (*h)(Call&, model::Tab&)> constexpr Handler on_tab = with<model::Tab, tab_of, h>;
+template <Response (*h)(Call&, model::Poll&)>
+constexpr Handler on_poll = with<model::Poll, poll_of, h>;
+
 struct Route {
     const char* method;
     const char* pattern;
@@ -201,32 +233,27 @@ struct Route {
 // ---- reads ---------------------------------------------------------------------------------
 
 // A list of the space's records.
-template <jsonkit::Value (Model::*list)(const model::Space&) const> Response space_list(Call& c) {
-    Response no;
-    const auto* s = space_of(c, no);
-    return s ? answer(200, (c.m.*list)(*s)) : no;
+template <jsonkit::Value (Model::*list)(const model::Space&) const>
+Response space_list(Call& c, model::Space& s) {
+    return answer(200, (c.m.*list)(s));
 }
 
 // A page of the space's posts or chat, before the "before" id when given.
 template <jsonkit::Value (Model::*page)(const model::Space&, std::optional<std::int64_t>) const>
-Response space_page(Call& c) {
-    Response no;
-    const auto* s = space_of(c, no);
+Response space_page(Call& c, model::Space& s) {
     auto before = query_id(c, "before");
     if (before.bad)
         return fail(400, "before must be an id");
-    return s ? answer(200, (c.m.*page)(*s, before.id)) : no;
+    return answer(200, (c.m.*page)(s, before.id));
 }
 
-Response thread_read(Call& c) {
-    Response no;
-    const auto* t = thread_of(c, no);
+Response thread_read(Call& c, model::Thread& t) {
     auto before = query_id(c, "before");
     auto around = query_id(c, "around");
     if (before.bad || around.bad)
         return fail(400, "before and around must be ids");
     // Around a message the whole thread is one page.
-    return t ? answer(200, c.m.conversation_json(*t, around.id ? std::nullopt : before.id)) : no;
+    return answer(200, c.m.conversation_json(t, around.id ? std::nullopt : before.id));
 }
 
 Response people(Call& c) {
@@ -251,58 +278,42 @@ Response game_kinds(Call& c) {
 
 // ---- writes --------------------------------------------------------------------------------
 
-Response chat_send(Call& c) {
-    Response no;
-    const auto* s = space_of(c, no);
-    return s ? send_into(c, s->chat) : no;
+Response chat_send(Call& c, model::Space& s) {
+    return send_into(c, s.chat);
 }
 
-Response thread_send(Call& c) {
-    Response no;
-    const auto* t = thread_of(c, no);
-    return t ? send_into(c, t->id) : no;
+Response thread_send(Call& c, model::Thread& t) {
+    return send_into(c, t.id);
 }
 
 // A new post: "title" and "body" (null for a post whose files follow).
-Response thread_start(Call& c) {
-    Response no;
-    const auto* s = space_of(c, no);
-    if (!s)
-        return no;
-    if (s->kind != SpaceKind::Channel)
+Response thread_start(Call& c, model::Space& s) {
+    if (s.kind != SpaceKind::Channel)
         return fail(400, "only channels have posts");
     const auto* title = text_field(c, "title");
     const auto* body = field(c, "body");
     if ((field(c, "title") && !title) || !body || (!body->is_null() && !body->is_string()))
         return fail(400, "title and body must be text");
-    auto thread = c.m.new_thread(s->id, c.m.me, body->is_string() ? body->get_string() : "",
+    auto thread = c.m.new_thread(s.id, c.m.me, body->is_string() ? body->get_string() : "",
                                  title ? *title : "");
     c.m.announce(c.m.messages.at(c.m.threads.at(thread).messages.front()));
     return answer(200, jsonkit::Object{{"id", jsonkit::Number::from_i64(thread)}});
 }
 
-Response thread_draft(Call& c) {
-    Response no;
-    auto* t = thread_of(c, no);
+Response thread_draft(Call& c, model::Thread& t) {
     const auto* body = text_field(c, "body");
-    if (t && !body)
+    if (!body)
         return fail(400, "body must be text");
-    if (t)
-        t->draft = *body;
-    return t ? done() : no;
+    t.draft = *body;
+    return done();
 }
 
-Response thread_seen(Call& c) {
-    Response no;
-    return thread_of(c, no) ? done() : no;
+Response thread_seen(Call&, model::Thread&) {
+    return done();
 }
 
 // "person" (null: the account itself) joins or, with "remove", leaves.
-Response space_member_set(Call& c) {
-    Response no;
-    if (!space_of(c, no))
-        return no;
-    auto& s = c.m.spaces.at(c.id());
+Response space_member_set(Call& c, model::Space& s) {
     const auto* person = field(c, "person");
     const auto* remove = field(c, "remove");
     auto who =
@@ -320,73 +331,43 @@ Response space_member_set(Call& c) {
     return done();
 }
 
-Response tab_add(Call& c) {
-    Response no;
-    const auto* s = space_of(c, no);
-    if (!s)
-        return no;
+Response tab_add(Call& c, model::Space& s) {
     const auto* kind = text_field(c, "kind");
     const auto* name = text_field(c, "name");
     const auto* url = text_field(c, "url");
     if (!kind || (*kind != "web" && *kind != "note") || !name || !url)
         return fail(400, "kind must be web or note, name and url text");
-    c.m.add_tab(s->id, *kind, *name, *url, {});
-    tabs_changed(c.m, s->id);
+    c.m.add_tab(s.id, *kind, *name, *url, {});
+    tabs_changed(c.m, s.id);
     return done();
 }
 
-model::Tab* tab_of(Call& c, Response& refusal) {
-    return record_of(
-        c, c.m.tabs, "no such tab", [](const model::Tab& t) { return t.space; }, refusal);
-}
-
-Response tab_update(Call& c) {
-    Response no;
-    auto* tab = tab_of(c, no);
-    if (!tab)
-        return no;
+Response tab_update(Call& c, model::Tab& tab) {
     if (!c.body.is_object())
         return fail(400, "the body must be an object");
     const char* keys[] = {"name", "url", "body"};
-    std::string* slots[] = {&tab->name, &tab->url, &tab->body};
+    std::string* slots[] = {&tab.name, &tab.url, &tab.body};
     for (const auto* k : keys)
         if (field(c, k) && !text_field(c, k))
             return fail(400, "name, url and body must be text");
     for (int i = 0; i < 3; ++i)
         if (const auto* v = text_field(c, keys[i]))
             *slots[i] = *v;
-    tabs_changed(c.m, tab->space);
+    tabs_changed(c.m, tab.space);
     return done();
 }
 
-Response tab_remove(Call& c) {
-    Response no;
-    auto* tab = tab_of(c, no);
-    if (!tab)
-        return no;
-    const auto space = tab->space;
-    c.m.tabs.erase(tab->id);
+Response tab_remove(Call& c, model::Tab& tab) {
+    const auto space = tab.space;
+    c.m.tabs.erase(tab.id);
     tabs_changed(c.m, space);
     return done();
 }
 
-model::Poll* poll_of(Call& c, Response& refusal) {
-    return record_of(
-        c, c.m.polls, "no such poll",
-        [&](const model::Poll& p) {
-            return c.m.threads.at(c.m.messages.at(p.message).thread).space;
-        },
-        refusal);
-}
-
 // "options": the chosen positions, each once; at most one unless the poll
 // takes several; none takes the vote back.
-Response poll_vote(Call& c) {
-    Response no;
-    auto* p = poll_of(c, no);
-    if (!p)
-        return no;
-    if (p->closed)
+Response poll_vote(Call& c, model::Poll& p) {
+    if (p.closed)
         return fail(409, "the poll is closed");
     const auto* options = field(c, "options");
     if (!options || !options->is_array())
@@ -394,44 +375,36 @@ Response poll_vote(Call& c) {
     std::vector<std::uint64_t> chosen;
     for (const auto& o : options->get_array()) {
         const auto* n = o.as_number();
-        if (!n || !n->is_u64() || n->u64() >= p->options.size() ||
+        if (!n || !n->is_u64() || n->u64() >= p.options.size() ||
             std::find(chosen.begin(), chosen.end(), n->u64()) != chosen.end())
             return fail(400, "each option must be a position of the poll, once");
         chosen.push_back(n->u64());
     }
-    if (chosen.size() > 1 && !p->multiple)
+    if (chosen.size() > 1 && !p.multiple)
         return fail(400, "the poll takes one option");
     std::sort(chosen.begin(), chosen.end());
-    p->votes[c.m.me] = std::move(chosen);
-    poll_changed(c.m, *p);
+    p.votes[c.m.me] = std::move(chosen);
+    poll_changed(c.m, p);
     return done();
 }
 
-Response poll_close(Call& c) {
-    Response no;
-    auto* p = poll_of(c, no);
-    if (!p)
-        return no;
-    if (p->author != c.m.me)
+Response poll_close(Call& c, model::Poll& p) {
+    if (p.author != c.m.me)
         return fail(403, "only its author closes a poll");
-    p->closed = true;
-    poll_changed(c.m, *p);
+    p.closed = true;
+    poll_changed(c.m, p);
     return done();
 }
 
 // "emoji" on or off for the account.
-Response react(Call& c) {
-    Response no;
-    auto* msg = message_of(c, no);
-    if (!msg)
-        return no;
+Response react(Call& c, model::Message& msg) {
     const auto* emoji = text_field(c, "emoji");
     if (!emoji || emoji->empty())
         return fail(400, "emoji must be text");
-    auto it = std::find_if(msg->reactions.begin(), msg->reactions.end(),
+    auto it = std::find_if(msg.reactions.begin(), msg.reactions.end(),
                            [&](const auto& r) { return r.first == *emoji; });
-    if (it == msg->reactions.end())
-        it = msg->reactions.insert(msg->reactions.end(), {*emoji, {}});
+    if (it == msg.reactions.end())
+        it = msg.reactions.insert(msg.reactions.end(), {*emoji, {}});
     auto mine = std::find(it->second.begin(), it->second.end(), c.m.me);
     const bool on = mine == it->second.end();
     if (on)
@@ -439,39 +412,31 @@ Response react(Call& c) {
     else
         it->second.erase(mine);
     c.m.send_live(jsonkit::Object{{"t", "reacted"},
-                                  {"message", jsonkit::Number::from_i64(msg->id)},
+                                  {"message", jsonkit::Number::from_i64(msg.id)},
                                   {"emoji", *emoji},
                                   {"who", c.m.who(c.m.me)},
                                   {"on", on}});
     return done();
 }
 
-Response edit(Call& c) {
-    Response no;
-    auto* msg = message_of(c, no);
-    if (!msg)
-        return no;
+Response edit(Call& c, model::Message& msg) {
     const auto* body = text_field(c, "body");
     if (!body)
         return fail(400, "body must be text");
-    if (msg->author != c.m.me)
+    if (msg.author != c.m.me)
         return fail(403, "only its author edits a message");
-    msg->body = *body;
-    msg->edited_at = c.m.tick();
+    msg.body = *body;
+    msg.edited_at = c.m.tick();
     c.m.send_live(jsonkit::Object{{"t", "message-edited"},
-                                  {"id", jsonkit::Number::from_i64(msg->id)},
-                                  {"body", msg->body},
-                                  {"edited_at", jsonkit::Number::from_i64(*msg->edited_at)}});
+                                  {"id", jsonkit::Number::from_i64(msg.id)},
+                                  {"body", msg.body},
+                                  {"edited_at", jsonkit::Number::from_i64(*msg.edited_at)}});
     return done();
 }
 
 // A card's action: "name", "args" and "fields" (the card's own inputs).
-Response act(Call& c) {
-    Response no;
-    auto* msg = message_of(c, no);
-    if (!msg)
-        return no;
-    if (!msg->screen)
+Response act(Call& c, model::Message& msg) {
+    if (!msg.screen)
         return fail(404, "the message has no card");
     const auto* name = text_field(c, "name");
     const auto* args = field(c, "args");
@@ -525,11 +490,7 @@ Response open_direct(Call& c) {
     return answer(200, jsonkit::Object{{"space", jsonkit::Number::from_i64(id)}});
 }
 
-Response call(Call& c) {
-    Response no;
-    const auto* s = space_of(c, no);
-    if (!s)
-        return no;
+Response call(Call& c, model::Space& s) {
     const auto* kind = text_field(c, "kind");
     if (!kind || (*kind != "video" && *kind != "audio"))
         return fail(400, "kind must be video or audio");
@@ -537,7 +498,7 @@ Response call(Call& c) {
     return answer(200, jsonkit::Object{{"url", c.s.base + "/calls/" + std::to_string(id)},
                                        {"call", jsonkit::Number::from_i64(id)},
                                        {"kind", *kind},
-                                       {"thread", jsonkit::Number::from_i64(s->chat)}});
+                                       {"thread", jsonkit::Number::from_i64(s.chat)}});
 }
 
 // A game of a known kind between the account and another member of the
@@ -566,29 +527,29 @@ Response start_game(Call& c) {
 }
 
 constexpr Route kRoutes[] = {
-    {"GET", "/api/spaces/{}/threads", space_list<&Model::thread_rows>},
-    {"POST", "/api/spaces/{}/threads", thread_start},
-    {"GET", "/api/spaces/{}/feed", space_page<&Model::feed_json>},
-    {"GET", "/api/spaces/{}/chat", space_page<&Model::chat_json>},
-    {"POST", "/api/spaces/{}/chat", chat_send},
-    {"GET", "/api/spaces/{}/members", space_list<&Model::members_json>},
-    {"POST", "/api/spaces/{}/members", space_member_set},
-    {"GET", "/api/spaces/{}/pinned", space_list<&Model::pins_json>},
-    {"GET", "/api/spaces/{}/files", space_list<&Model::files_json>},
-    {"GET", "/api/spaces/{}/tabs", space_list<&Model::tabs_json>},
-    {"POST", "/api/spaces/{}/tabs", tab_add},
-    {"POST", "/api/spaces/{}/call", call},
-    {"GET", "/api/threads/{}", thread_read},
-    {"POST", "/api/threads/{}/messages", thread_send},
-    {"POST", "/api/threads/{}/draft", thread_draft},
-    {"POST", "/api/threads/{}/seen", thread_seen},
-    {"POST", "/api/tabs/{}", tab_update},
-    {"DELETE", "/api/tabs/{}", tab_remove},
-    {"POST", "/api/polls/{}/vote", poll_vote},
-    {"POST", "/api/polls/{}/close", poll_close},
-    {"POST", "/api/messages/{}/react", react},
-    {"POST", "/api/messages/{}/edit", edit},
-    {"POST", "/api/messages/{}/act", act},
+    {"GET", "/api/spaces/{}/threads", on_space<space_list<&Model::thread_rows>>},
+    {"POST", "/api/spaces/{}/threads", on_space<thread_start>},
+    {"GET", "/api/spaces/{}/feed", on_space<space_page<&Model::feed_json>>},
+    {"GET", "/api/spaces/{}/chat", on_space<space_page<&Model::chat_json>>},
+    {"POST", "/api/spaces/{}/chat", on_space<chat_send>},
+    {"GET", "/api/spaces/{}/members", on_space<space_list<&Model::members_json>>},
+    {"POST", "/api/spaces/{}/members", on_space<space_member_set>},
+    {"GET", "/api/spaces/{}/pinned", on_space<space_list<&Model::pins_json>>},
+    {"GET", "/api/spaces/{}/files", on_space<space_list<&Model::files_json>>},
+    {"GET", "/api/spaces/{}/tabs", on_space<space_list<&Model::tabs_json>>},
+    {"POST", "/api/spaces/{}/tabs", on_space<tab_add>},
+    {"POST", "/api/spaces/{}/call", on_space<call>},
+    {"GET", "/api/threads/{}", on_thread<thread_read>},
+    {"POST", "/api/threads/{}/messages", on_thread<thread_send>},
+    {"POST", "/api/threads/{}/draft", on_thread<thread_draft>},
+    {"POST", "/api/threads/{}/seen", on_thread<thread_seen>},
+    {"POST", "/api/tabs/{}", on_tab<tab_update>},
+    {"DELETE", "/api/tabs/{}", on_tab<tab_remove>},
+    {"POST", "/api/polls/{}/vote", on_poll<poll_vote>},
+    {"POST", "/api/polls/{}/close", on_poll<poll_close>},
+    {"POST", "/api/messages/{}/react", on_message<react>},
+    {"POST", "/api/messages/{}/edit", on_message<edit>},
+    {"POST", "/api/messages/{}/act", on_message<act>},
     {"POST", "/api/direct", open_direct},
     {"GET", "/api/people", people},
     {"GET", "/api/inbox", inbox},
