@@ -1,5 +1,7 @@
-// Runs the loopback team server until interrupted and prints its address,
-// then the test account, so the app can be tried against it:
+// Runs the loopback team server with the demo team (a domain with a team,
+// two channels with posts, replies, a code block, a card, a poll, a pin, a
+// file and two tabs, and a group chat) until interrupted, and prints its
+// address, then the test account, so the app can be tried against it:
 //   scripts/run --server "$(the first line this prints)"
 // A port given as the argument is used instead of a free one, so that a
 // server started again comes back at the address the app knows.
@@ -20,6 +22,7 @@ void on_signal(int) {
 
 int main(int argc, char** argv) {
     test_team::Options options;
+    options.demo = true;
     if (argc > 1) {
         const char* end = argv[1] + std::strlen(argv[1]);
         auto [at, ec] = std::from_chars(argv[1], end, options.port);

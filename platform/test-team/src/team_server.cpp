@@ -1,51 +1,17 @@
 #include "test_team/team_server.hpp"
 
+#include "state.hpp"
+
 #include "jsonkit/read.hpp"
 #include "jsonkit/write.hpp"
 
-#include <algorithm>
-#include <atomic>
 #include <chrono>
-#include <map>
-#include <mutex>
-#include <set>
+#include <stdexcept>
 
 namespace test_team {
 
 using test_peer::Request;
 using test_peer::Response;
-
-struct TeamServer::State {
-    Options options;
-    std::string base;
-    std::atomic<bool> stopping{false};
-    mutable std::mutex mu;
-    std::vector<std::string> issued;
-    std::set<std::string> revoked;
-    std::set<std::string> pending; // second-factor steps waiting for their code
-    std::set<std::string> codes;   // provider codes not yet exchanged
-    std::uint64_t serial = 0;
-    std::vector<std::string> live_texts;
-    std::vector<std::string> live_out; // sent by every socket at its next turn
-    std::size_t live_open = 0;
-
-    std::string next(const char* prefix) { return prefix + std::to_string(++serial); }
-    std::string ticket() {
-        std::string t = next("listek-");
-        issued.push_back(t);
-        return t;
-    }
-    bool valid(const Request& r) const {
-        auto auth = r.header("authorization");
-        const std::string bearer = "Bearer ";
-        if (!auth || auth->rfind(bearer, 0) != 0)
-            return false;
-        std::string token = auth->substr(bearer.size());
-        std::lock_guard lock(mu);
-        return std::find(issued.begin(), issued.end(), token) != issued.end() &&
-               !revoked.count(token);
-    }
-};
 
 namespace {
 
@@ -103,19 +69,25 @@ TeamServer::TeamServer(Options options)
     : s_(std::make_shared<State>()), http_(test_peer::Server::Options{{}, options.port}) {
     s_->options = std::move(options);
     s_->base = http_.base_url();
+    s_->model.me = s_->options.account.id;
+    s_->model.my_name = s_->options.account.name;
+    s_->model.live = &s_->live_out;
+    if (s_->options.demo)
+        s_->model.demo = s_->model.seed_demo();
     auto s = s_;
+    http_.otherwise([s](const Request& r) { return answer_model(*s, r); });
 
     http_.on("GET", "/core/login/native", [s](const Request&) {
         jsonkit::Array providers;
         for (const auto& p : s->options.providers)
             providers.push_back(jsonkit::Object{{"name", p.name},
-                                             {"display_name", p.display_name},
-                                             {"authorization_endpoint", s->base + "/authorize"},
-                                             {"client_id", "sevo"},
-                                             {"scopes", "openid profile"}});
-        return Response::json(200,
-                              jsonkit::to_string(jsonkit::Object{{"providers", std::move(providers)},
-                                                           {"password", s->options.password}}));
+                                                {"display_name", p.display_name},
+                                                {"authorization_endpoint", s->base + "/authorize"},
+                                                {"client_id", "sevo"},
+                                                {"scopes", "openid profile"}});
+        return Response::json(
+            200, jsonkit::to_string(jsonkit::Object{{"providers", std::move(providers)},
+                                                    {"password", s->options.password}}));
     });
     http_.on("POST", "/core/login/device", [s](const Request& r) {
         auto body = jsonkit::parse(r.body);
@@ -126,7 +98,8 @@ TeamServer::TeamServer(Options options)
         if (a.second_factor) {
             std::string pending = s->next("krok-");
             s->pending.insert(pending);
-            return Response::json(200, jsonkit::to_string(jsonkit::Object{{"second_factor", pending}}));
+            return Response::json(200,
+                                  jsonkit::to_string(jsonkit::Object{{"second_factor", pending}}));
         }
         return Response::json(200, jsonkit::to_string(jsonkit::Object{{"token", s->ticket()}}));
     });
@@ -169,18 +142,27 @@ TeamServer::TeamServer(Options options)
     http_.on("GET", "/core/me", [s](const Request& r) {
         if (!s->valid(r))
             return refused();
-        return Response::json(200,
-                              jsonkit::to_string(jsonkit::Object{{"name", s->options.account.name}}));
+        return Response::json(
+            200, jsonkit::to_string(jsonkit::Object{{"name", s->options.account.name}}));
     });
     http_.on("GET", "/api/me", [s](const Request& r) {
         if (!s->valid(r))
             return refused();
         const Account& a = s->options.account;
+        {
+            std::lock_guard lock(s->mu);
+            if (!s->model.domains.empty())
+                return Response::json(200, jsonkit::to_string(jsonkit::Object{
+                                               {"id", jsonkit::Number::from_i64(a.id)},
+                                               {"domains", s->model.me_json()},
+                                               {"account", jsonkit::Object{{"name", a.name}}}}));
+        }
         auto domains = jsonkit::parse(s->options.domains);
         return Response::json(
-            200, jsonkit::to_string(jsonkit::Object{{"id", jsonkit::Number::from_i64(a.id)},
-                                              {"domains", domains ? std::move(*domains) : jsonkit::Value(jsonkit::Array{})},
-                                              {"account", jsonkit::Object{{"name", a.name}}}}));
+            200, jsonkit::to_string(jsonkit::Object{
+                     {"id", jsonkit::Number::from_i64(a.id)},
+                     {"domains", domains ? std::move(*domains) : jsonkit::Value(jsonkit::Array{})},
+                     {"account", jsonkit::Object{{"name", a.name}}}}));
     });
     http_.on("GET", "/core/branding", [s](const Request&) {
         return Response::json(200, jsonkit::to_string(jsonkit::Object{
@@ -303,9 +285,158 @@ std::size_t TeamServer::live_sockets() const {
     return s_->live_open;
 }
 
+std::vector<std::string> TeamServer::live_events() const {
+    std::lock_guard lock(s_->mu);
+    return s_->live_out;
+}
+
 void TeamServer::push_live(std::string text) {
     std::lock_guard lock(s_->mu);
     s_->live_out.push_back(std::move(text));
+}
+
+// ---- the team model ------------------------------------------------------------------------
+
+std::int64_t TeamServer::add_domain(std::string name) {
+    std::lock_guard lock(s_->mu);
+    return s_->model.add_domain(std::move(name));
+}
+
+std::int64_t TeamServer::add_team(std::int64_t domain, std::string name) {
+    std::lock_guard lock(s_->mu);
+    return s_->model.add_team(domain, std::move(name));
+}
+
+std::int64_t TeamServer::add_person(std::int64_t domain, std::string name, std::string status,
+                                    std::string note) {
+    std::lock_guard lock(s_->mu);
+    return s_->model.add_person(domain, std::move(name), std::move(status), std::move(note));
+}
+
+std::int64_t TeamServer::add_channel(std::int64_t team, std::string name, std::string topic) {
+    std::lock_guard lock(s_->mu);
+    auto& m = s_->model;
+    auto t = m.teams.find(team);
+    if (t == m.teams.end())
+        throw std::invalid_argument("no such team: " + std::to_string(team));
+    auto id = m.add_space(t->second.domain, team, std::move(name), model::SpaceKind::Channel, {});
+    m.spaces.at(id).topic = std::move(topic);
+    return id;
+}
+
+std::int64_t TeamServer::add_chat(std::int64_t domain, std::vector<std::int64_t> people,
+                                  std::string name) {
+    std::lock_guard lock(s_->mu);
+    const bool direct = people.size() == 1 && name.empty();
+    if (name.empty())
+        for (auto p : people)
+            name += (name.empty() ? "" : ", ") + s_->model.person(p).name;
+    return s_->model.add_space(domain, std::nullopt, std::move(name),
+                               direct ? model::SpaceKind::Direct : model::SpaceKind::Group,
+                               std::move(people));
+}
+
+void TeamServer::add_member(std::int64_t space, std::int64_t person) {
+    std::lock_guard lock(s_->mu);
+    s_->model.add_member(space, person);
+}
+
+std::int64_t TeamServer::add_post(std::int64_t space, std::int64_t author, std::string body,
+                                  std::string title) {
+    std::lock_guard lock(s_->mu);
+    if (s_->model.space(space).kind != model::SpaceKind::Channel)
+        throw std::invalid_argument("only channels have posts");
+    return s_->model.new_thread(space, author, std::move(body), std::move(title));
+}
+
+std::int64_t TeamServer::add_reply(std::int64_t thread, std::int64_t author, std::string body) {
+    std::lock_guard lock(s_->mu);
+    return s_->model.new_message(thread, author, std::move(body));
+}
+
+std::int64_t TeamServer::add_chat_message(std::int64_t space, std::int64_t author,
+                                          std::string body) {
+    std::lock_guard lock(s_->mu);
+    return s_->model.new_message(s_->model.space(space).chat, author, std::move(body));
+}
+
+std::int64_t TeamServer::add_poll(std::int64_t space, std::int64_t author, std::string question,
+                                  std::vector<std::string> options, bool multiple) {
+    std::lock_guard lock(s_->mu);
+    return s_->model.add_poll(space, author, std::move(question), std::move(options), multiple);
+}
+
+std::int64_t TeamServer::add_card(std::int64_t space, std::int64_t author, std::string body,
+                                  std::string screen) {
+    auto card = jsonkit::parse(screen);
+    if (!card || !card->is_object())
+        throw std::invalid_argument("a card is a JSON object");
+    std::lock_guard lock(s_->mu);
+    auto& m = s_->model;
+    const auto& s = m.space(space);
+    auto id = s.kind == model::SpaceKind::Channel
+                  ? m.threads.at(m.new_thread(space, author, std::move(body), {})).messages.front()
+                  : m.new_message(s.chat, author, std::move(body));
+    m.messages.at(id).screen = std::move(*card);
+    return id;
+}
+
+void TeamServer::pin(std::int64_t message, std::int64_t by) {
+    std::lock_guard lock(s_->mu);
+    s_->model.person(by);
+    s_->model.message(message).pinned_by = by;
+}
+
+std::int64_t TeamServer::add_file(std::int64_t message, std::string name, std::int64_t bytes,
+                                  std::string mime) {
+    std::lock_guard lock(s_->mu);
+    return s_->model.add_file(message, std::move(name), bytes, std::move(mime));
+}
+
+std::int64_t TeamServer::add_tab(std::int64_t space, std::string kind, std::string name,
+                                 std::string url, std::string body) {
+    std::lock_guard lock(s_->mu);
+    return s_->model.add_tab(space, std::move(kind), std::move(name), std::move(url),
+                             std::move(body));
+}
+
+void TeamServer::add_game_kind(std::string kind, std::string title) {
+    std::lock_guard lock(s_->mu);
+    s_->model.game_kinds.emplace_back(std::move(kind), std::move(title));
+}
+
+std::int64_t TeamServer::chat_thread(std::int64_t space) const {
+    std::lock_guard lock(s_->mu);
+    return s_->model.space(space).chat;
+}
+
+std::int64_t TeamServer::head_of(std::int64_t thread) const {
+    std::lock_guard lock(s_->mu);
+    const auto& t = s_->model.thread(thread);
+    if (t.messages.empty())
+        throw std::invalid_argument("the thread has no message yet");
+    return t.messages.front();
+}
+
+Demo TeamServer::seed_demo() {
+    std::lock_guard lock(s_->mu);
+    return s_->model.demo = s_->model.seed_demo();
+}
+
+Demo TeamServer::demo() const {
+    std::lock_guard lock(s_->mu);
+    return s_->model.demo;
+}
+
+std::int64_t TeamServer::post_as(std::int64_t person, std::int64_t where, std::string text) {
+    std::lock_guard lock(s_->mu);
+    s_->model.person(person);
+    return s_->model.speak(person, where, std::move(text));
+}
+
+void TeamServer::type_as(std::int64_t person, std::int64_t where) {
+    std::lock_guard lock(s_->mu);
+    s_->model.typing(person, where);
 }
 
 } // namespace test_team

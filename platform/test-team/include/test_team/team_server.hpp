@@ -5,6 +5,16 @@
 // branding, the update ring and the realtime socket. Every ticket it issues
 // works until it is revoked; a revoked or unknown ticket gets 401. It records
 // every request (`requests()`), passwords and codes included, for tests.
+//
+// Behind the sign-in it keeps a small team model in memory: domains, teams,
+// spaces (channels, group and direct chats), people, threads with their
+// posts and replies, chat pages, polls, cards, pins, files, tabs, members and
+// game kinds. A test seeds it through the add_* calls (each gives back the
+// new record's id) or starts with the demo (`Options::demo`); the server
+// answers the space views' requests from it, changes it on every write and
+// sends the write's realtime event to every open realtime socket. All ids
+// come from one sequence, so an id names one record only; the signed-in
+// account is the person `Account::id` of every domain.
 #include "test_peer/server.hpp"
 
 #include <cstdint>
@@ -41,6 +51,26 @@ struct Options {
     std::string domains = "[]";
     // The loopback port; 0 takes a free one.
     std::uint16_t port = 0;
+    // Starts with the demo team model (seed_demo). Once the model has a
+    // domain, "/api/me" lists the model's domains instead of `domains`.
+    bool demo = false;
+};
+
+// The ids of the demo's records, for tests that act on them.
+struct Demo {
+    std::int64_t domain = 0;
+    std::int64_t team = 0;
+    std::int64_t general = 0; // the first channel, with posts, a card, a poll, a pin and a file
+    std::int64_t second = 0;  // the second channel
+    std::int64_t chat = 0;    // the group chat
+    std::int64_t petr = 0;
+    std::int64_t eva = 0;
+    std::int64_t tailed = 0; // the post thread with three replies
+    std::int64_t poll = 0;
+    std::int64_t card = 0;   // the message with the card
+    std::int64_t pinned = 0; // the pinned message
+    std::int64_t web_tab = 0;
+    std::int64_t note_tab = 0;
 };
 
 class TeamServer {
@@ -54,7 +84,8 @@ public:
     TeamServer& operator=(const TeamServer&) = delete;
 
     std::string base_url() const;
-    // The underlying server, for routes a test adds or replaces.
+    // The underlying server, for routes a test adds or replaces (its
+    // `otherwise` answers the team model's routes).
     test_peer::Server& http();
     std::vector<test_peer::Request> requests() const;
     // Requests to one path, in order.
@@ -76,6 +107,62 @@ public:
     void push_live(std::string text);
     // Realtime sockets open now.
     std::size_t live_sockets() const;
+    // The realtime events sent so far (pushed and the model's), in order.
+    std::vector<std::string> live_events() const;
+
+    // ---- the team model. Seeding sends no realtime event; an unknown id
+    // given to a call throws std::invalid_argument.
+    std::int64_t add_domain(std::string name);
+    std::int64_t add_team(std::int64_t domain, std::string name);
+    // A person of the domain; `status` is the presence word ("available",
+    // "away", "busy", "do-not-disturb", "be-right-back", "offline", "in-call").
+    std::int64_t add_person(std::int64_t domain, std::string name, std::string status = "available",
+                            std::string note = {});
+    // A channel of the team; the account and the team's members belong to it.
+    std::int64_t add_channel(std::int64_t team, std::string name, std::string topic = {});
+    // A chat of the account with the people: direct with one person unless
+    // a name is given, else a group chat.
+    std::int64_t add_chat(std::int64_t domain, std::vector<std::int64_t> people,
+                          std::string name = {});
+    void add_member(std::int64_t space, std::int64_t person);
+    // A post in a channel: a new thread whose head message has the body.
+    // Gives the thread id.
+    std::int64_t add_post(std::int64_t space, std::int64_t author, std::string body,
+                          std::string title = {});
+    // A reply in a thread, or a chat message in a chat space's thread. Gives
+    // the message id.
+    std::int64_t add_reply(std::int64_t thread, std::int64_t author, std::string body);
+    std::int64_t add_chat_message(std::int64_t space, std::int64_t author, std::string body);
+    // A post carrying a poll; gives the poll id.
+    std::int64_t add_poll(std::int64_t space, std::int64_t author, std::string question,
+                          std::vector<std::string> options, bool multiple = false);
+    // A post carrying a card: `screen` is the card record as JSON text
+    // ("root", "facts"). Gives the message id.
+    std::int64_t add_card(std::int64_t space, std::int64_t author, std::string body,
+                          std::string screen);
+    void pin(std::int64_t message, std::int64_t by);
+    // A file attached to a message; gives the file id.
+    std::int64_t add_file(std::int64_t message, std::string name, std::int64_t bytes,
+                          std::string mime);
+    // A tab of the space: kind "web" with a url, or "note" with its markup.
+    std::int64_t add_tab(std::int64_t space, std::string kind, std::string name, std::string url,
+                         std::string body = {});
+    void add_game_kind(std::string kind, std::string title);
+    // The thread that holds a space's chat messages.
+    std::int64_t chat_thread(std::int64_t space) const;
+    // The message that opens a thread.
+    std::int64_t head_of(std::int64_t thread) const;
+    // Seeds the demo into the model and gives its ids.
+    Demo seed_demo();
+    // The demo's ids when the options started with it.
+    Demo demo() const;
+
+    // ---- other members, live. `where` is a space (a chat message, or a new
+    // post in a channel) or a thread (a reply): the model changes and the
+    // "message" event goes out. Gives the message id.
+    std::int64_t post_as(std::int64_t person, std::int64_t where, std::string text);
+    // A "typing" event of the person in the space's chat thread, or in the thread.
+    void type_as(std::int64_t person, std::int64_t where);
 
     struct State;
 

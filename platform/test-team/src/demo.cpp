@@ -1,0 +1,81 @@
+// The demo team: what `sevo-test-server` starts with and what tests of the
+// space views can take as their fixture.
+#include "model.hpp"
+
+#include "jsonkit/read.hpp"
+
+namespace test_team::model {
+
+namespace {
+
+// A card asking for an approval: a field, a choice of chips and two actions.
+constexpr const char* kCard =
+    R"({"root":{"shown":"node","id":"karta","node":{"kind":"Stack","children":)"
+    R"(["nadpis","udaje","poznamka","druh","schvalit","zamitnout"]},"children":[)"
+    R"({"shown":"node","id":"nadpis","node":{"kind":"Heading","text":"Žádost o dovolenou"}},)"
+    R"({"shown":"node","id":"udaje","node":{"kind":"Kv","pairs":[["Kdo","Petr Svoboda"],)"
+    R"(["Kdy","22. 12. – 2. 1."],["Dní",6]]}},)"
+    R"({"shown":"node","id":"poznamka","node":{"kind":"Field","name":"poznamka",)"
+    R"("label":"Poznámka"}},)"
+    R"({"shown":"node","id":"druh","node":{"kind":"Choice","name":"druh","label":"Druh",)"
+    R"("options":[["placena","Placená"],["neplacena","Neplacená"]]}},)"
+    R"({"shown":"node","id":"schvalit","node":{"kind":"Action","name":"schvalit",)"
+    R"("label":"Schválit"}},)"
+    R"({"shown":"node","id":"zamitnout","node":{"kind":"Action","name":"zamitnout",)"
+    R"("label":"Zamítnout","danger":true}}]},"facts":{}})";
+
+} // namespace
+
+Demo Model::seed_demo() {
+    Demo d;
+    d.domain = add_domain("Ukázková firma");
+    d.petr = add_person(d.domain, "Petr Svoboda", "available", {});
+    d.eva = add_person(d.domain, "Eva Dvořáková", "away", "Na obědě");
+    const auto tomas = add_person(d.domain, "Tomáš Král", "busy", {});
+    d.team = add_team(d.domain, "Vývoj");
+    for (auto p : {d.petr, d.eva, tomas})
+        teams.at(d.team).members.push_back(p);
+    d.general = add_space(d.domain, d.team, "Obecné", SpaceKind::Channel, {});
+    spaces.at(d.general).topic = "Novinky a domluva celého týmu";
+    d.second = add_space(d.domain, d.team, "Návrhy", SpaceKind::Channel, {});
+
+    const auto welcome = new_thread(
+        d.general, d.petr, "Vítejte v týmu! Tady se domlouváme na *všem* důležitém.", "Vítejte");
+    d.pinned = threads.at(welcome).messages.front();
+    messages.at(d.pinned).pinned_by = me;
+
+    d.tailed =
+        new_thread(d.general, d.eva,
+                   "Nový skript pro nasazení:\n```cpp\nint main() {\n    return 0;\n}\n```", {});
+    new_message(d.tailed, me, "Díky, vyzkouším.");
+    new_message(d.tailed, d.petr, "U mě funguje.");
+    new_message(d.tailed, tomas, "Přidám to do _dokumentace_.");
+
+    const auto plan = new_thread(d.general, tomas, "Posílám plán projektu.", {});
+    add_file(threads.at(plan).messages.front(), "plan-projektu.pdf", 184320, "application/pdf");
+
+    const auto card = new_thread(d.general, d.petr, "Prosím o schválení dovolené.", {});
+    d.card = threads.at(card).messages.front();
+    messages.at(d.card).screen = *jsonkit::parse(kCard);
+
+    d.poll = add_poll(d.general, d.eva, "Kdy uděláme vánoční večírek?",
+                      {"Pátek 19.", "Pondělí 22.", "Úterý 23."}, false);
+
+    d.web_tab = add_tab(d.general, "web", "Dokumentace", "https://example.com/dokumentace", {});
+    d.note_tab = add_tab(d.general, "note", "Poznámky", {},
+                         "# Poznámky týmu\n- porada v pondělí v 9:00\n- *release* v pátek");
+
+    const auto sprints = new_thread(d.second, tomas, "Co takhle přejít na týdenní sprinty?", {});
+    new_message(sprints, d.eva, "Zkusme to na měsíc.");
+
+    d.chat = add_space(d.domain, std::nullopt, "Oběd", SpaceKind::Group, {d.petr, d.eva});
+    const auto lunch = spaces.at(d.chat).chat;
+    new_message(lunch, d.petr, "Jdeme dnes na oběd?");
+    new_message(lunch, d.eva, "Jasně, ve 12?");
+    new_message(lunch, me, "Platí!");
+
+    game_kinds = {{"piskvorky", "Piškvorky"}, {"sachy", "Šachy"}};
+    return d;
+}
+
+} // namespace test_team::model

@@ -1,0 +1,563 @@
+// The team model's records, its seeding and speaking, and the JSON of its
+// records in the shapes the app's readers take.
+#include "model.hpp"
+
+#include "jsonkit/write.hpp"
+
+#include <algorithm>
+#include <stdexcept>
+
+namespace test_team::model {
+
+namespace {
+
+jsonkit::Value num(std::int64_t n) {
+    return jsonkit::Number::from_i64(n);
+}
+
+jsonkit::Value opt_num(const std::optional<std::int64_t>& n) {
+    return n ? num(*n) : jsonkit::Value(nullptr);
+}
+
+template <class Map> auto& find_or_throw(Map& map, std::int64_t id, const char* what) {
+    auto it = map.find(id);
+    if (it == map.end())
+        throw std::invalid_argument(std::string("no such ") + what + ": " + std::to_string(id));
+    return it->second;
+}
+
+// The presence word as the people list shows it.
+std::string status_label(const std::string& status) {
+    static const std::pair<const char*, const char*> labels[] = {
+        {"available", "K dispozici"},
+        {"away", "Nepřítomno"},
+        {"busy", "Zaneprázdněno"},
+        {"do-not-disturb", "Nerušit"},
+        {"be-right-back", "Hned jsem zpět"},
+        {"offline", "Offline"},
+        {"in-call", "V hovoru"}};
+    for (const auto& [word, label] : labels)
+        if (status == word)
+            return label;
+    return status;
+}
+
+// The first line of a body, cut to 80 bytes at a character boundary.
+std::string excerpt(const std::string& body) {
+    std::string line = body.substr(0, body.find('\n'));
+    if (line.size() <= 80)
+        return line;
+    std::size_t cut = 80;
+    while (cut > 0 && (static_cast<unsigned char>(line[cut]) & 0xC0) == 0x80)
+        --cut;
+    return line.substr(0, cut) + "…";
+}
+
+constexpr std::size_t kFeedPage = 20;
+constexpr std::size_t kChatPage = 50;
+constexpr std::size_t kTail = 3;
+
+} // namespace
+
+std::int64_t Model::next_id() {
+    if (++serial == me)
+        ++serial;
+    return serial;
+}
+
+std::int64_t Model::tick() {
+    return clock += 60;
+}
+
+Space& Model::space(std::int64_t id) {
+    return find_or_throw(spaces, id, "space");
+}
+Thread& Model::thread(std::int64_t id) {
+    return find_or_throw(threads, id, "thread");
+}
+Message& Model::message(std::int64_t id) {
+    return find_or_throw(messages, id, "message");
+}
+const Person& Model::person(std::int64_t id) const {
+    auto it = people.find(id);
+    if (it == people.end())
+        throw std::invalid_argument("no such person: " + std::to_string(id));
+    return it->second;
+}
+
+// ---- seeding -------------------------------------------------------------------------------
+
+std::int64_t Model::add_domain(std::string name) {
+    std::int64_t id = next_id();
+    domains.push_back(id);
+    domain_names[id] = std::move(name);
+    if (!people.count(me))
+        people[me] = Person{me, id, my_name, "available", {}};
+    return id;
+}
+
+std::int64_t Model::add_team(std::int64_t domain, std::string name) {
+    find_or_throw(domain_names, domain, "domain");
+    std::int64_t id = next_id();
+    teams[id] = Team{id, domain, std::move(name), {me}};
+    return id;
+}
+
+std::int64_t Model::add_person(std::int64_t domain, std::string name, std::string status,
+                               std::string note) {
+    find_or_throw(domain_names, domain, "domain");
+    std::int64_t id = next_id();
+    people[id] = Person{id, domain, std::move(name), std::move(status), std::move(note)};
+    return id;
+}
+
+std::int64_t Model::add_space(std::int64_t domain, std::optional<std::int64_t> team,
+                              std::string name, SpaceKind kind, std::vector<std::int64_t> members) {
+    find_or_throw(domain_names, domain, "domain");
+    for (auto p : members)
+        person(p);
+    if (std::find(members.begin(), members.end(), me) == members.end())
+        members.insert(members.begin(), me);
+    std::int64_t id = next_id();
+    Space s;
+    s.id = id;
+    s.domain = domain;
+    s.team = team;
+    s.name = std::move(name);
+    s.kind = kind;
+    s.members = std::move(members);
+    s.chat = next_id();
+    if (team) {
+        const auto& t = find_or_throw(teams, *team, "team");
+        s.general = std::none_of(spaces.begin(), spaces.end(),
+                                 [&](const auto& e) { return e.second.team == team; });
+        for (auto p : t.members)
+            if (std::find(s.members.begin(), s.members.end(), p) == s.members.end())
+                s.members.push_back(p);
+    }
+    threads[s.chat] = Thread{s.chat, id, {}, {}, {}};
+    spaces[id] = std::move(s);
+    return id;
+}
+
+void Model::add_member(std::int64_t space_id, std::int64_t p) {
+    person(p);
+    auto& s = space(space_id);
+    if (std::find(s.members.begin(), s.members.end(), p) == s.members.end())
+        s.members.push_back(p);
+    if (s.team) {
+        auto& t = teams.at(*s.team);
+        if (std::find(t.members.begin(), t.members.end(), p) == t.members.end())
+            t.members.push_back(p);
+    }
+}
+
+std::int64_t Model::new_thread(std::int64_t space_id, std::int64_t author, std::string body,
+                               std::string title) {
+    auto& s = space(space_id);
+    std::int64_t id = next_id();
+    threads[id] = Thread{id, space_id, std::move(title), {}, {}};
+    s.threads.push_back(id);
+    new_message(id, author, std::move(body));
+    return id;
+}
+
+std::int64_t Model::new_message(std::int64_t thread_id, std::int64_t author, std::string body) {
+    person(author);
+    auto& t = thread(thread_id);
+    std::int64_t id = next_id();
+    Message m;
+    m.id = id;
+    m.thread = thread_id;
+    m.author = author;
+    m.body = std::move(body);
+    m.at = tick();
+    messages[id] = std::move(m);
+    t.messages.push_back(id);
+    return id;
+}
+
+std::int64_t Model::add_poll(std::int64_t space_id, std::int64_t author, std::string question,
+                             std::vector<std::string> options, bool multiple) {
+    const auto& s = space(space_id);
+    std::int64_t thread_id =
+        s.kind == SpaceKind::Channel ? new_thread(space_id, author, {}, {}) : s.chat;
+    std::int64_t message_id = s.kind == SpaceKind::Channel ? threads.at(thread_id).messages.front()
+                                                           : new_message(thread_id, author, {});
+    std::int64_t id = next_id();
+    polls[id] =
+        Poll{id, message_id, author, std::move(question), std::move(options), multiple, false, {}};
+    messages.at(message_id).poll = id;
+    return id;
+}
+
+std::int64_t Model::add_file(std::int64_t message_id, std::string name, std::int64_t bytes,
+                             std::string mime) {
+    auto& m = message(message_id);
+    std::int64_t id = next_id();
+    files[id] = File{id, message_id, std::move(name), bytes, std::move(mime)};
+    m.files.push_back(id);
+    return id;
+}
+
+std::int64_t Model::add_tab(std::int64_t space_id, std::string kind, std::string name,
+                            std::string url, std::string body) {
+    space(space_id);
+    std::int64_t id = next_id();
+    tabs[id] = Tab{id, space_id, std::move(kind), std::move(name), std::move(url), std::move(body)};
+    return id;
+}
+
+// ---- speaking ------------------------------------------------------------------------------
+
+void Model::send_live(jsonkit::Object event) {
+    if (live)
+        live->push_back(jsonkit::to_string(jsonkit::Value(std::move(event))));
+}
+
+void Model::announce(const Message& m) {
+    jsonkit::Object event{
+        {"t", "message"},          {"thread", num(m.thread)},      {"id", num(m.id)},
+        {"author", who(m.author)}, {"mentions", jsonkit::Array{}}, {"body", m.body},
+        {"at", num(m.at)}};
+    if (m.screen)
+        event.push("screen", *m.screen);
+    send_live(std::move(event));
+}
+
+std::int64_t Model::speak(std::int64_t author, std::int64_t where, std::string body) {
+    std::int64_t message_id = 0;
+    if (auto s = spaces.find(where); s != spaces.end()) {
+        if (s->second.kind == SpaceKind::Channel)
+            message_id =
+                threads.at(new_thread(where, author, std::move(body), {})).messages.front();
+        else
+            message_id = new_message(s->second.chat, author, std::move(body));
+    } else {
+        message_id = new_message(thread(where).id, author, std::move(body));
+    }
+    announce(messages.at(message_id));
+    return message_id;
+}
+
+void Model::typing(std::int64_t p, std::int64_t where) {
+    person(p);
+    std::int64_t thread_id = spaces.count(where) ? spaces.at(where).chat : thread(where).id;
+    send_live(jsonkit::Object{{"t", "typing"}, {"thread", num(thread_id)}, {"who", who(p)}});
+}
+
+// ---- JSON ----------------------------------------------------------------------------------
+
+jsonkit::Value Model::who(std::int64_t p) const {
+    auto it = people.find(p);
+    return jsonkit::Object{{"id", num(p)},
+                           {"name", it == people.end() ? std::string() : it->second.name}};
+}
+
+jsonkit::Value Model::space_json(const Space& s) const {
+    static const char* kinds[] = {"channel", "group", "direct"};
+    jsonkit::Object o{{"id", num(s.id)},
+                      {"name", s.name},
+                      {"kind", kinds[static_cast<int>(s.kind)]},
+                      {"team", opt_num(s.team)},
+                      {"general", s.general},
+                      {"members", num(static_cast<std::int64_t>(s.members.size()))},
+                      {"named", s.kind == SpaceKind::Group},
+                      {"topic", s.topic}};
+    if (s.kind == SpaceKind::Direct) {
+        for (auto p : s.members)
+            if (p != me)
+                o.push("with", who(p));
+    }
+    return o;
+}
+
+jsonkit::Value Model::poll_json(const Poll& p) const {
+    jsonkit::Array options;
+    for (std::size_t i = 0; i < p.options.size(); ++i) {
+        jsonkit::Array voters;
+        for (const auto& [person_id, chosen] : p.votes)
+            if (std::find(chosen.begin(), chosen.end(), i) != chosen.end())
+                voters.push_back(who(person_id));
+        const auto count = static_cast<std::uint64_t>(voters.size());
+        options.push_back(jsonkit::Object{{"text", p.options[i]},
+                                          {"count", jsonkit::Number::from_u64(count)},
+                                          {"who", std::move(voters)}});
+    }
+    jsonkit::Array chosen;
+    if (auto mine = p.votes.find(me); mine != p.votes.end())
+        for (auto i : mine->second)
+            chosen.push_back(jsonkit::Number::from_u64(i));
+    std::uint64_t voters = 0;
+    for (const auto& e : p.votes)
+        voters += e.second.empty() ? 0 : 1;
+    return jsonkit::Object{{"id", num(p.id)},
+                           {"question", p.question},
+                           {"multiple", p.multiple},
+                           {"closed", p.closed},
+                           {"author", who(p.author)},
+                           {"may_close", p.author == me && !p.closed},
+                           {"options", std::move(options)},
+                           {"voters", jsonkit::Number::from_u64(voters)},
+                           {"chosen", std::move(chosen)}};
+}
+
+jsonkit::Value Model::game_json(const Game& g) const {
+    return jsonkit::Object{
+        {"id", num(g.id)},     {"kind", g.kind},        {"title", g.title}, {"status", "invited"},
+        {"host", who(g.host)}, {"guest", who(g.guest)}, {"seat", 0}};
+}
+
+jsonkit::Value Model::message_json(const Message& m) const {
+    jsonkit::Array reactions;
+    for (const auto& [emoji, by] : m.reactions) {
+        if (by.empty())
+            continue;
+        jsonkit::Array names;
+        for (auto p : by)
+            names.push_back(who(p));
+        reactions.push_back(
+            jsonkit::Object{{"emoji", emoji},
+                            {"count", jsonkit::Number::from_u64(by.size())},
+                            {"mine", std::find(by.begin(), by.end(), me) != by.end()},
+                            {"who", std::move(names)}});
+    }
+    jsonkit::Array attached;
+    for (auto f : m.files) {
+        const auto& file = files.at(f);
+        attached.push_back(
+            jsonkit::Object{{"id", num(file.id)}, {"name", file.name}, {"bytes", num(file.bytes)}});
+    }
+    jsonkit::Value quote = nullptr;
+    if (m.reply_to)
+        if (auto q = messages.find(*m.reply_to); q != messages.end())
+            quote = jsonkit::Object{{"author", who(q->second.author)},
+                                    {"excerpt", excerpt(q->second.body)}};
+    jsonkit::Object o{{"id", num(m.id)},
+                      {"author", who(m.author)},
+                      {"body", m.body},
+                      {"at", num(m.at)},
+                      {"edited_at", opt_num(m.edited_at)},
+                      {"deleted", false},
+                      {"reactions", std::move(reactions)},
+                      {"reply_to", std::move(quote)},
+                      {"pinned_by", m.pinned_by ? who(*m.pinned_by) : jsonkit::Value(nullptr)},
+                      {"files", std::move(attached)},
+                      {"thread", num(m.thread)},
+                      {"priority", m.priority}};
+    if (m.screen)
+        o.push("screen", *m.screen);
+    if (m.poll)
+        o.push("poll", poll_json(polls.at(*m.poll)));
+    if (m.game)
+        o.push("game", game_json(games.at(*m.game)));
+    return o;
+}
+
+jsonkit::Value Model::me_json() const {
+    jsonkit::Array out;
+    for (auto d : domains) {
+        jsonkit::Array spaces_of, people_of, teams_of;
+        for (const auto& [id, s] : spaces)
+            if (s.domain == d &&
+                std::find(s.members.begin(), s.members.end(), me) != s.members.end())
+                spaces_of.push_back(space_json(s));
+        for (const auto& [id, p] : people)
+            if (p.domain == d || id == me)
+                people_of.push_back(who(id));
+        for (const auto& [id, t] : teams)
+            if (t.domain == d)
+                teams_of.push_back(
+                    jsonkit::Object{{"id", num(id)},
+                                    {"name", t.name},
+                                    {"role", "owner"},
+                                    {"members", num(static_cast<std::int64_t>(t.members.size()))}});
+        out.push_back(jsonkit::Object{{"id", num(d)},
+                                      {"name", domain_names.at(d)},
+                                      {"internal", true},
+                                      {"spaces", std::move(spaces_of)},
+                                      {"people", std::move(people_of)},
+                                      {"teams", std::move(teams_of)}});
+    }
+    return out;
+}
+
+jsonkit::Value Model::people_json(std::int64_t domain) const {
+    jsonkit::Array out;
+    for (const auto& [id, p] : people) {
+        if (p.domain != domain && id != me)
+            continue;
+        out.push_back(jsonkit::Object{{"id", num(id)},
+                                      {"name", p.name},
+                                      {"status", p.status},
+                                      {"label", status_label(p.status)},
+                                      {"note", p.note},
+                                      {"is_bot", false}});
+    }
+    return out;
+}
+
+jsonkit::Value Model::feed_json(const Space& s, std::optional<std::int64_t> before) const {
+    auto end = s.threads.end();
+    if (before)
+        end = std::find(s.threads.begin(), s.threads.end(), *before);
+    auto begin = end - std::min<std::ptrdiff_t>(end - s.threads.begin(), kFeedPage);
+    jsonkit::Array items;
+    for (auto it = begin; it != end; ++it) {
+        const auto& t = threads.at(*it);
+        if (t.messages.empty())
+            continue;
+        jsonkit::Array tail, repliers;
+        std::vector<std::int64_t> seen;
+        for (std::size_t i = 1; i < t.messages.size(); ++i) {
+            const auto& r = messages.at(t.messages[i]);
+            if (i + kTail >= t.messages.size())
+                tail.push_back(message_json(r));
+            if (std::find(seen.begin(), seen.end(), r.author) == seen.end()) {
+                seen.push_back(r.author);
+                repliers.push_back(who(r.author));
+            }
+        }
+        items.push_back(
+            jsonkit::Object{{"thread", num(t.id)},
+                            {"title", t.title},
+                            {"titled", !t.title.empty()},
+                            {"tail", std::move(tail)},
+                            {"replies", num(static_cast<std::int64_t>(t.messages.size() - 1))},
+                            {"repliers", std::move(repliers)},
+                            {"unread", 0},
+                            {"draft", t.draft},
+                            {"head", message_json(messages.at(t.messages.front()))}});
+    }
+    return jsonkit::Object{{"space", num(s.id)},
+                           {"name", s.name},
+                           {"topic", s.topic},
+                           {"more", begin != s.threads.begin()},
+                           {"items", std::move(items)}};
+}
+
+namespace {
+
+// The last `page` ids before `before` (all when it is not among them).
+std::pair<std::size_t, std::size_t> page_before(const std::vector<std::int64_t>& ids,
+                                                std::optional<std::int64_t> before,
+                                                std::size_t page) {
+    std::size_t end = ids.size();
+    if (before)
+        end = static_cast<std::size_t>(std::find(ids.begin(), ids.end(), *before) - ids.begin());
+    return {end - std::min(end, page), end};
+}
+
+} // namespace
+
+jsonkit::Value Model::chat_json(const Space& s, std::optional<std::int64_t> before) const {
+    const auto& t = threads.at(s.chat);
+    auto [from, to] = page_before(t.messages, before, kChatPage);
+    jsonkit::Array list;
+    for (auto i = from; i < to; ++i)
+        list.push_back(message_json(messages.at(t.messages[i])));
+    return jsonkit::Object{
+        {"space", num(s.id)},  {"more", from > 0}, {"seen_by", jsonkit::Array{}},
+        {"thread", num(t.id)}, {"draft", t.draft}, {"messages", std::move(list)}};
+}
+
+jsonkit::Value Model::conversation_json(const Thread& t, std::optional<std::int64_t> before) const {
+    const auto& s = spaces.at(t.space);
+    auto [from, to] = page_before(t.messages, before, kChatPage);
+    jsonkit::Array list, members;
+    for (auto i = from; i < to; ++i)
+        list.push_back(message_json(messages.at(t.messages[i])));
+    for (auto p : s.members)
+        members.push_back(who(p));
+    return jsonkit::Object{{"more", from > 0},
+                           {"id", num(t.id)},
+                           {"title", t.title},
+                           {"state", "open"},
+                           {"space", num(s.id)},
+                           {"space_name", s.name},
+                           {"domain", num(s.domain)},
+                           {"domain_name", domain_names.at(s.domain)},
+                           {"people", std::move(members)},
+                           {"topic", s.topic},
+                           {"draft", t.draft},
+                           {"messages", std::move(list)}};
+}
+
+jsonkit::Value Model::thread_rows(const Space& s) const {
+    jsonkit::Array out;
+    for (auto it = s.threads.rbegin(); it != s.threads.rend(); ++it) {
+        const auto& t = threads.at(*it);
+        const auto& last = messages.at(t.messages.back());
+        const auto& head = messages.at(t.messages.front());
+        out.push_back(jsonkit::Object{{"thread", num(t.id)},
+                                      {"reason", ""},
+                                      {"title", t.title.empty() ? excerpt(head.body) : t.title},
+                                      {"preview", excerpt(last.body)},
+                                      {"domain", num(s.domain)},
+                                      {"domain_name", domain_names.at(s.domain)},
+                                      {"space", num(s.id)},
+                                      {"space_name", s.name},
+                                      {"last_at", num(last.at)},
+                                      {"draft", !t.draft.empty()}});
+    }
+    return out;
+}
+
+jsonkit::Value Model::members_json(const Space& s) const {
+    jsonkit::Array out;
+    for (auto p : s.members)
+        out.push_back(jsonkit::Object{{"id", num(p)},
+                                      {"name", people.at(p).name},
+                                      {"moderator", false},
+                                      {"role", p == me ? "owner" : ""}});
+    return out;
+}
+
+jsonkit::Value Model::pins_json(const Space& s) const {
+    jsonkit::Array out;
+    for (const auto& [id, m] : messages) {
+        if (!m.pinned_by || threads.at(m.thread).space != s.id)
+            continue;
+        const auto& t = threads.at(m.thread);
+        out.push_back(jsonkit::Object{{"message", num(id)},
+                                      {"thread", num(t.id)},
+                                      {"title", t.title},
+                                      {"author", who(m.author)},
+                                      {"excerpt", excerpt(m.body)},
+                                      {"at", num(m.at)}});
+    }
+    return out;
+}
+
+jsonkit::Value Model::files_json(const Space& s) const {
+    jsonkit::Array out;
+    for (const auto& [id, f] : files) {
+        const auto& m = messages.at(f.message);
+        if (threads.at(m.thread).space != s.id)
+            continue;
+        out.push_back(jsonkit::Object{{"file", num(id)},
+                                      {"name", f.name},
+                                      {"bytes", num(f.bytes)},
+                                      {"mime", f.mime},
+                                      {"thread", num(m.thread)},
+                                      {"author", who(m.author)},
+                                      {"at", num(m.at)},
+                                      {"space", s.name},
+                                      {"space_id", num(s.id)}});
+    }
+    return out;
+}
+
+jsonkit::Value Model::tabs_json(const Space& s) const {
+    jsonkit::Array out;
+    for (const auto& [id, t] : tabs)
+        if (t.space == s.id)
+            out.push_back(jsonkit::Object{{"id", num(id)},
+                                          {"kind", t.kind},
+                                          {"name", t.name},
+                                          {"url", t.url},
+                                          {"body", t.body}});
+    return out;
+}
+
+} // namespace test_team::model

@@ -1,0 +1,194 @@
+#pragma once
+// The team model behind the loopback server: plain records kept by id, the
+// JSON the app reads of them, and the writes a server makes. Not locked by
+// itself: the server holds its mutex around every call.
+#include "jsonkit/value.hpp"
+#include "test_team/team_server.hpp"
+
+#include <cstdint>
+#include <map>
+#include <optional>
+#include <set>
+#include <string>
+#include <vector>
+
+namespace test_team::model {
+
+struct Person {
+    std::int64_t id = 0;
+    std::int64_t domain = 0;
+    std::string name;
+    std::string status;
+    std::string note;
+};
+
+struct Team {
+    std::int64_t id = 0;
+    std::int64_t domain = 0;
+    std::string name;
+    std::vector<std::int64_t> members;
+};
+
+enum class SpaceKind { Channel, Group, Direct };
+
+struct Space {
+    std::int64_t id = 0;
+    std::int64_t domain = 0;
+    std::optional<std::int64_t> team;
+    std::string name;
+    SpaceKind kind = SpaceKind::Channel;
+    std::string topic;
+    bool general = false;
+    std::vector<std::int64_t> members;
+    std::int64_t chat = 0;             // the thread of its chat messages
+    std::vector<std::int64_t> threads; // its posts, oldest first (channels)
+};
+
+struct Message {
+    std::int64_t id = 0;
+    std::int64_t thread = 0;
+    std::int64_t author = 0;
+    std::string body;
+    std::int64_t at = 0;
+    std::optional<std::int64_t> edited_at;
+    std::string priority;
+    std::optional<std::int64_t> reply_to;
+    // Who reacted with each emoji, in the order they did.
+    std::vector<std::pair<std::string, std::vector<std::int64_t>>> reactions;
+    std::optional<std::int64_t> pinned_by;
+    std::vector<std::int64_t> files;
+    std::optional<jsonkit::Value> screen;
+    std::optional<std::int64_t> poll;
+    std::optional<std::int64_t> game;
+};
+
+struct Thread {
+    std::int64_t id = 0;
+    std::int64_t space = 0;
+    std::string title;
+    std::vector<std::int64_t> messages; // the head first, then the replies
+    std::string draft;
+};
+
+struct Poll {
+    std::int64_t id = 0;
+    std::int64_t message = 0;
+    std::int64_t author = 0;
+    std::string question;
+    std::vector<std::string> options;
+    bool multiple = false;
+    bool closed = false;
+    std::map<std::int64_t, std::vector<std::uint64_t>> votes; // by person
+};
+
+struct File {
+    std::int64_t id = 0;
+    std::int64_t message = 0;
+    std::string name;
+    std::int64_t bytes = 0;
+    std::string mime;
+};
+
+struct Tab {
+    std::int64_t id = 0;
+    std::int64_t space = 0;
+    std::string kind;
+    std::string name;
+    std::string url;
+    std::string body;
+};
+
+struct Game {
+    std::int64_t id = 0;
+    std::string kind;
+    std::string title;
+    std::int64_t host = 0;
+    std::int64_t guest = 0;
+};
+
+// What a failed write answers: its status and detail.
+struct Refusal {
+    int status = 400;
+    std::string detail;
+};
+
+struct Model {
+    // The signed-in account, a person of every domain.
+    std::int64_t me = 0;
+    std::string my_name;
+    // Realtime events go here, each a JSON text.
+    std::vector<std::string>* live = nullptr;
+
+    std::int64_t serial = 0;
+    std::int64_t clock = 1766131200; // seeded records are a minute apart from here
+    std::vector<std::int64_t> domains;
+    std::map<std::int64_t, std::string> domain_names;
+    std::map<std::int64_t, Person> people;
+    std::map<std::int64_t, Team> teams;
+    std::map<std::int64_t, Space> spaces;
+    std::map<std::int64_t, Thread> threads;
+    std::map<std::int64_t, Message> messages;
+    std::map<std::int64_t, Poll> polls;
+    std::map<std::int64_t, File> files;
+    std::map<std::int64_t, Tab> tabs;
+    std::map<std::int64_t, Game> games;
+    std::vector<std::pair<std::string, std::string>> game_kinds;
+    Demo demo;
+
+    std::int64_t next_id();
+    std::int64_t tick();
+
+    // ---- lookups that throw std::invalid_argument on an unknown id (seeding)
+    Space& space(std::int64_t id);
+    Thread& thread(std::int64_t id);
+    Message& message(std::int64_t id);
+    const Person& person(std::int64_t id) const;
+
+    // ---- seeding
+    std::int64_t add_domain(std::string name);
+    std::int64_t add_team(std::int64_t domain, std::string name);
+    std::int64_t add_person(std::int64_t domain, std::string name, std::string status,
+                            std::string note);
+    std::int64_t add_space(std::int64_t domain, std::optional<std::int64_t> team, std::string name,
+                           SpaceKind kind, std::vector<std::int64_t> members);
+    void add_member(std::int64_t space, std::int64_t person);
+    // A new thread in the space with its head message; gives the thread id.
+    std::int64_t new_thread(std::int64_t space, std::int64_t author, std::string body,
+                            std::string title);
+    std::int64_t new_message(std::int64_t thread, std::int64_t author, std::string body);
+    std::int64_t add_poll(std::int64_t space, std::int64_t author, std::string question,
+                          std::vector<std::string> options, bool multiple);
+    std::int64_t add_file(std::int64_t message, std::string name, std::int64_t bytes,
+                          std::string mime);
+    std::int64_t add_tab(std::int64_t space, std::string kind, std::string name, std::string url,
+                         std::string body);
+    Demo seed_demo();
+
+    // ---- speaking: the model changes and the event goes out
+    // A message into a space (its chat, or a new post in a channel) or a
+    // thread; gives the message id.
+    std::int64_t speak(std::int64_t person, std::int64_t where, std::string body);
+    // The "message" event of a message just added.
+    void announce(const Message& m);
+    void typing(std::int64_t person, std::int64_t where);
+    void send_live(jsonkit::Object event);
+
+    // ---- the records as the app reads them
+    jsonkit::Value who(std::int64_t person) const;
+    jsonkit::Value space_json(const Space& s) const;
+    jsonkit::Value message_json(const Message& m) const;
+    jsonkit::Value poll_json(const Poll& p) const;
+    jsonkit::Value me_json() const;
+    jsonkit::Value people_json(std::int64_t domain) const;
+    jsonkit::Value feed_json(const Space& s, std::optional<std::int64_t> before) const;
+    jsonkit::Value chat_json(const Space& s, std::optional<std::int64_t> before) const;
+    jsonkit::Value conversation_json(const Thread& t, std::optional<std::int64_t> before) const;
+    jsonkit::Value thread_rows(const Space& s) const;
+    jsonkit::Value members_json(const Space& s) const;
+    jsonkit::Value pins_json(const Space& s) const;
+    jsonkit::Value files_json(const Space& s) const;
+    jsonkit::Value tabs_json(const Space& s) const;
+    jsonkit::Value game_json(const Game& g) const;
+};
+
+} // namespace test_team::model

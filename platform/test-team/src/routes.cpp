@@ -1,0 +1,591 @@
+// The team model's routes: path patterns whose "{}" take a decimal id, each
+// answering one request of the space views from the model, or changing it
+// and sending the change's realtime event.
+#include "state.hpp"
+
+#include "jsonkit/read.hpp"
+#include "jsonkit/write.hpp"
+
+#include <charconv>
+#include <optional>
+#include <string_view>
+
+namespace test_team {
+
+using model::Model;
+using model::SpaceKind;
+using test_peer::Request;
+using test_peer::Response;
+
+namespace {
+
+// A whole decimal id: digits only, no sign, no leading zero, within 64 bits.
+std::optional<std::int64_t> id_of(std::string_view text) {
+    if (text.empty() || text.size() > 18 || (text.size() > 1 && text[0] == '0'))
+        return std::nullopt;
+    std::int64_t n = 0;
+    for (char c : text)
+        if (c < '0' || c > '9')
+            return std::nullopt;
+    std::from_chars(text.data(), text.data() + text.size(), n);
+    return n;
+}
+
+// The path against a pattern segment by segment; each "{}" takes an id.
+bool match(std::string_view pattern, std::string_view path, std::vector<std::int64_t>& ids) {
+    ids.clear();
+    while (!pattern.empty() || !path.empty()) {
+        if (pattern.empty() || path.empty() || pattern[0] != '/' || path[0] != '/')
+            return false;
+        pattern.remove_prefix(1);
+        path.remove_prefix(1);
+        auto p_end = std::min(pattern.find('/'), pattern.size());
+        auto s_end = std::min(path.find('/'), path.size());
+        auto p = pattern.substr(0, p_end);
+        auto s = path.substr(0, s_end);
+        if (p == "{}") {
+            auto id = id_of(s);
+            if (!id)
+                return false;
+            ids.push_back(*id);
+        } else if (p != s) {
+            return false;
+        }
+        pattern.remove_prefix(p_end);
+        path.remove_prefix(s_end);
+    }
+    return true;
+}
+
+Response answer(int status, const jsonkit::Value& body) {
+    return Response::json(status, jsonkit::to_string(body));
+}
+
+Response fail(int status, const char* detail) {
+    return answer(status, jsonkit::Object{{"detail", detail}});
+}
+
+Response done() {
+    return Response::json(200, "{}");
+}
+
+// What one route is given: the model (locked), the request, its ids, its
+// body and query read.
+struct Call {
+    TeamServer::State& s;
+    Model& m;
+    const Request& r;
+    std::vector<std::int64_t> ids;
+    jsonkit::Value body;
+
+    std::int64_t id(std::size_t i = 0) const { return ids.at(i); }
+
+    // A query value, raw; nothing when the key is absent.
+    std::optional<std::string_view> query(std::string_view key) const {
+        std::string_view q = r.query;
+        while (!q.empty()) {
+            auto end = std::min(q.find('&'), q.size());
+            auto pair = q.substr(0, end);
+            if (pair.size() > key.size() && pair.substr(0, key.size()) == key &&
+                pair[key.size()] == '=')
+                return pair.substr(key.size() + 1);
+            q.remove_prefix(std::min(end + 1, q.size()));
+        }
+        return std::nullopt;
+    }
+};
+
+// A query id: nothing when absent, an error when not an id.
+struct QueryId {
+    bool bad = false;
+    std::optional<std::int64_t> id;
+};
+QueryId query_id(const Call& c, std::string_view key) {
+    auto raw = c.query(key);
+    if (!raw)
+        return {};
+    auto id = id_of(*raw);
+    return id ? QueryId{false, id} : QueryId{true, std::nullopt};
+}
+
+const jsonkit::Value* field(const Call& c, const char* key) {
+    return c.body.is_object() ? c.body.get(key) : nullptr;
+}
+
+const std::string* text_field(const Call& c, const char* key) {
+    const auto* v = field(c, key);
+    return v ? v->as_string() : nullptr;
+}
+
+std::optional<std::int64_t> id_field(const Call& c, const char* key) {
+    const auto* v = field(c, key);
+    const auto* n = v ? v->as_number() : nullptr;
+    if (!n || !n->is_i64())
+        return std::nullopt;
+    return n->i64();
+}
+
+bool is_member(const Model& m, const model::Space& s) {
+    return std::find(s.members.begin(), s.members.end(), m.me) != s.members.end();
+}
+
+// The record of the call's first id in `map`, when the account is in the
+// space it belongs to (`space_id` of the record); else the refusal is set.
+template <class Map, class SpaceId>
+auto* record_of(const Call& c, Map& map, const char* missing, SpaceId space_id, Response& refusal) {
+    auto it = map.find(c.id());
+    if (it == map.end()) {
+        refusal = fail(404, missing);
+        return static_cast<decltype(&it->second)>(nullptr);
+    }
+    if (!is_member(c.m, c.m.spaces.at(space_id(it->second)))) {
+        refusal = fail(403, "not a member");
+        return static_cast<decltype(&it->second)>(nullptr);
+    }
+    return &it->second;
+}
+
+model::Space* space_of(const Call& c, Response& refusal) {
+    return record_of(
+        c, c.m.spaces, "no such space", [](const model::Space& s) { return s.id; }, refusal);
+}
+
+model::Thread* thread_of(const Call& c, Response& refusal) {
+    return record_of(
+        c, c.m.threads, "no such thread", [](const model::Thread& t) { return t.space; }, refusal);
+}
+
+model::Message* message_of(const Call& c, Response& refusal) {
+    return record_of(
+        c, c.m.messages, "no such message",
+        [&](const model::Message& m) { return c.m.threads.at(m.thread).space; }, refusal);
+}
+
+model::Tab* tab_of(const Call& c, Response& refusal) {
+    return record_of(
+        c, c.m.tabs, "no such tab", [](const model::Tab& t) { return t.space; }, refusal);
+}
+
+model::Poll* poll_of(const Call& c, Response& refusal) {
+    return record_of(
+        c, c.m.polls, "no such poll",
+        [&](const model::Poll& p) {
+            return c.m.threads.at(c.m.messages.at(p.message).thread).space;
+        },
+        refusal);
+}
+
+void tabs_changed(Model& m, std::int64_t space) {
+    m.send_live(
+        jsonkit::Object{{"t", "tabs-changed"}, {"space", jsonkit::Number::from_i64(space)}});
+}
+
+void poll_changed(Model& m, const model::Poll& p) {
+    const auto& thread = m.threads.at(m.messages.at(p.message).thread);
+    m.send_live(jsonkit::Object{{"t", "poll-changed"},
+                                {"thread", jsonkit::Number::from_i64(thread.id)},
+                                {"space", jsonkit::Number::from_i64(thread.space)}});
+}
+
+// A message of the account from a send's body ("body", "priority",
+// "reply_to"), added to the thread and announced. Gives the answer.
+Response send_into(Call& c, std::int64_t thread) {
+    const auto* body = text_field(c, "body");
+    if (!body)
+        return fail(400, "body must be text");
+    const auto* priority = text_field(c, "priority");
+    auto id = c.m.new_message(thread, c.m.me, *body);
+    auto& msg = c.m.messages.at(id);
+    if (priority)
+        msg.priority = *priority;
+    if (auto quoted = id_field(c, "reply_to"); quoted && c.m.messages.count(*quoted))
+        msg.reply_to = quoted;
+    c.m.announce(msg);
+    return answer(200, jsonkit::Object{{"id", jsonkit::Number::from_i64(id)}});
+}
+
+using Handler = Response (*)(Call&);
+
+// A handler of one record: the record of the call's first id, found by
+// `lookup` in the account's spaces, else the lookup's refusal.
+template <class R, R* (*lookup)(const Call&, Response&), Response (*handle)(Call&, R&)>
+Response with(Call& c) {
+    Response no;
+    R* record = lookup(c, no);
+    return record ? handle(c, *record) : no;
+}
+template <Response (*h)(Call&, model::Space&)>
+constexpr Handler on_space = with<model::Space, space_of, h>;
+template <Response (*h)(Call&, model::Thread&)>
+constexpr Handler on_thread = with<model::Thread, thread_of, h>;
+template <Response (*h)(Call&, model::Message&)>
+constexpr Handler on_message = with<model::Message, message_of, h>;
+template <Response (*h)(Call&, model::Tab&)> constexpr Handler on_tab = with<model::Tab, tab_of, h>;
+template <Response (*h)(Call&, model::Poll&)>
+constexpr Handler on_poll = with<model::Poll, poll_of, h>;
+
+struct Route {
+    const char* method;
+    const char* pattern;
+    Handler handler;
+};
+
+// ---- reads ---------------------------------------------------------------------------------
+
+// A list of the space's records.
+template <jsonkit::Value (Model::*list)(const model::Space&) const>
+Response space_list(Call& c, model::Space& s) {
+    return answer(200, (c.m.*list)(s));
+}
+
+// A page of the space's posts or chat, before the "before" id when given.
+template <jsonkit::Value (Model::*page)(const model::Space&, std::optional<std::int64_t>) const>
+Response space_page(Call& c, model::Space& s) {
+    auto before = query_id(c, "before");
+    if (before.bad)
+        return fail(400, "before must be an id");
+    return answer(200, (c.m.*page)(s, before.id));
+}
+
+Response thread_read(Call& c, model::Thread& t) {
+    auto before = query_id(c, "before");
+    auto around = query_id(c, "around");
+    if (before.bad || around.bad)
+        return fail(400, "before and around must be ids");
+    // Around a message the whole thread is one page.
+    return answer(200, c.m.conversation_json(t, around.id ? std::nullopt : before.id));
+}
+
+Response people(Call& c) {
+    auto domain = query_id(c, "domain");
+    if (domain.bad || !domain.id)
+        return fail(400, "domain must be an id");
+    if (!c.m.domain_names.count(*domain.id))
+        return fail(404, "no such domain");
+    return answer(200, c.m.people_json(*domain.id));
+}
+
+Response inbox(Call&) {
+    return answer(200, jsonkit::Array{});
+}
+
+Response game_kinds(Call& c) {
+    jsonkit::Array out;
+    for (const auto& [kind, title] : c.m.game_kinds)
+        out.push_back(jsonkit::Object{{"kind", kind}, {"title", title}});
+    return answer(200, out);
+}
+
+// ---- writes --------------------------------------------------------------------------------
+
+Response chat_send(Call& c, model::Space& s) {
+    return send_into(c, s.chat);
+}
+
+Response thread_send(Call& c, model::Thread& t) {
+    return send_into(c, t.id);
+}
+
+// A new post: "title" and "body" (null for a post whose files follow).
+Response thread_start(Call& c, model::Space& s) {
+    if (s.kind != SpaceKind::Channel)
+        return fail(400, "only channels have posts");
+    const auto* title = text_field(c, "title");
+    const auto* body = field(c, "body");
+    if ((field(c, "title") && !title) || !body || (!body->is_null() && !body->is_string()))
+        return fail(400, "title and body must be text");
+    auto thread = c.m.new_thread(s.id, c.m.me, body->is_string() ? body->get_string() : "",
+                                 title ? *title : "");
+    c.m.announce(c.m.messages.at(c.m.threads.at(thread).messages.front()));
+    return answer(200, jsonkit::Object{{"id", jsonkit::Number::from_i64(thread)}});
+}
+
+Response thread_draft(Call& c, model::Thread& t) {
+    const auto* body = text_field(c, "body");
+    if (!body)
+        return fail(400, "body must be text");
+    t.draft = *body;
+    return done();
+}
+
+Response thread_seen(Call&, model::Thread&) {
+    return done();
+}
+
+// "person" (null: the account itself) joins or, with "remove", leaves.
+Response space_member_set(Call& c, model::Space& s) {
+    const auto* person = field(c, "person");
+    const auto* remove = field(c, "remove");
+    auto who =
+        person && person->is_null() ? std::optional<std::int64_t>(c.m.me) : id_field(c, "person");
+    if (!who || !remove || !remove->is_bool())
+        return fail(400, "person must be an id or null, remove a flag");
+    auto p = c.m.people.find(*who);
+    if (p == c.m.people.end() || (p->second.domain != s.domain && *who != c.m.me))
+        return fail(404, "no such person");
+    auto at = std::find(s.members.begin(), s.members.end(), *who);
+    if (remove->get_bool() && at != s.members.end())
+        s.members.erase(at);
+    else if (!remove->get_bool() && at == s.members.end())
+        s.members.push_back(*who);
+    return done();
+}
+
+Response tab_add(Call& c, model::Space& s) {
+    const auto* kind = text_field(c, "kind");
+    const auto* name = text_field(c, "name");
+    const auto* url = text_field(c, "url");
+    if (!kind || (*kind != "web" && *kind != "note") || !name || !url)
+        return fail(400, "kind must be web or note, name and url text");
+    c.m.add_tab(s.id, *kind, *name, *url, {});
+    tabs_changed(c.m, s.id);
+    return done();
+}
+
+Response tab_update(Call& c, model::Tab& tab) {
+    if (!c.body.is_object())
+        return fail(400, "the body must be an object");
+    const char* keys[] = {"name", "url", "body"};
+    std::string* slots[] = {&tab.name, &tab.url, &tab.body};
+    for (const auto* k : keys)
+        if (field(c, k) && !text_field(c, k))
+            return fail(400, "name, url and body must be text");
+    for (int i = 0; i < 3; ++i)
+        if (const auto* v = text_field(c, keys[i]))
+            *slots[i] = *v;
+    tabs_changed(c.m, tab.space);
+    return done();
+}
+
+Response tab_remove(Call& c, model::Tab& tab) {
+    const auto space = tab.space;
+    c.m.tabs.erase(tab.id);
+    tabs_changed(c.m, space);
+    return done();
+}
+
+// "options": the chosen positions, each once; at most one unless the poll
+// takes several; none takes the vote back.
+Response poll_vote(Call& c, model::Poll& p) {
+    if (p.closed)
+        return fail(409, "the poll is closed");
+    const auto* options = field(c, "options");
+    if (!options || !options->is_array())
+        return fail(400, "options must be a list");
+    std::vector<std::uint64_t> chosen;
+    for (const auto& o : options->get_array()) {
+        const auto* n = o.as_number();
+        if (!n || !n->is_u64() || n->u64() >= p.options.size() ||
+            std::find(chosen.begin(), chosen.end(), n->u64()) != chosen.end())
+            return fail(400, "each option must be a position of the poll, once");
+        chosen.push_back(n->u64());
+    }
+    if (chosen.size() > 1 && !p.multiple)
+        return fail(400, "the poll takes one option");
+    std::sort(chosen.begin(), chosen.end());
+    p.votes[c.m.me] = std::move(chosen);
+    poll_changed(c.m, p);
+    return done();
+}
+
+Response poll_close(Call& c, model::Poll& p) {
+    if (p.author != c.m.me)
+        return fail(403, "only its author closes a poll");
+    p.closed = true;
+    poll_changed(c.m, p);
+    return done();
+}
+
+// "emoji" on or off for the account.
+Response react(Call& c, model::Message& msg) {
+    const auto* emoji = text_field(c, "emoji");
+    if (!emoji || emoji->empty())
+        return fail(400, "emoji must be text");
+    auto it = std::find_if(msg.reactions.begin(), msg.reactions.end(),
+                           [&](const auto& r) { return r.first == *emoji; });
+    if (it == msg.reactions.end())
+        it = msg.reactions.insert(msg.reactions.end(), {*emoji, {}});
+    auto mine = std::find(it->second.begin(), it->second.end(), c.m.me);
+    const bool on = mine == it->second.end();
+    if (on)
+        it->second.push_back(c.m.me);
+    else
+        it->second.erase(mine);
+    c.m.send_live(jsonkit::Object{{"t", "reacted"},
+                                  {"message", jsonkit::Number::from_i64(msg.id)},
+                                  {"emoji", *emoji},
+                                  {"who", c.m.who(c.m.me)},
+                                  {"on", on}});
+    return done();
+}
+
+Response edit(Call& c, model::Message& msg) {
+    const auto* body = text_field(c, "body");
+    if (!body)
+        return fail(400, "body must be text");
+    if (msg.author != c.m.me)
+        return fail(403, "only its author edits a message");
+    msg.body = *body;
+    msg.edited_at = c.m.tick();
+    c.m.send_live(jsonkit::Object{{"t", "message-edited"},
+                                  {"id", jsonkit::Number::from_i64(msg.id)},
+                                  {"body", msg.body},
+                                  {"edited_at", jsonkit::Number::from_i64(*msg.edited_at)}});
+    return done();
+}
+
+// A card's action: "name", "args" and "fields" (the card's own inputs).
+Response act(Call& c, model::Message& msg) {
+    if (!msg.screen)
+        return fail(404, "the message has no card");
+    const auto* name = text_field(c, "name");
+    const auto* args = field(c, "args");
+    const auto* fields = field(c, "fields");
+    if (!name || !args || !args->is_object() || !fields || !fields->is_object())
+        return fail(400, "name must be text, args and fields objects");
+    return done();
+}
+
+// A chat with "with" (one person) or "people": the one there is with just
+// them, else a new one.
+Response open_direct(Call& c) {
+    auto domain = id_field(c, "domain");
+    if (!domain || !c.m.domain_names.count(*domain))
+        return fail(400, "domain must be a domain's id");
+    std::vector<std::int64_t> people;
+    if (auto with = id_field(c, "with")) {
+        people.push_back(*with);
+    } else if (const auto* list = field(c, "people"); list && list->is_array()) {
+        for (const auto& v : list->get_array()) {
+            const auto* n = v.as_number();
+            if (!n || !n->is_i64())
+                return fail(400, "people must be ids");
+            if (n->i64() != c.m.me &&
+                std::find(people.begin(), people.end(), n->i64()) == people.end())
+                people.push_back(n->i64());
+        }
+    }
+    if (people.empty())
+        return fail(400, "with or people must name someone");
+    for (auto p : people) {
+        auto it = c.m.people.find(p);
+        if (it == c.m.people.end() || it->second.domain != *domain || p == c.m.me)
+            return fail(404, "no such person");
+    }
+    std::vector<std::int64_t> want = people;
+    want.push_back(c.m.me);
+    std::sort(want.begin(), want.end());
+    const auto kind = people.size() == 1 ? SpaceKind::Direct : SpaceKind::Group;
+    for (const auto& [id, s] : c.m.spaces) {
+        auto have = s.members;
+        std::sort(have.begin(), have.end());
+        if (s.kind == kind && s.domain == *domain && have == want)
+            return answer(200, jsonkit::Object{{"space", jsonkit::Number::from_i64(id)}});
+    }
+    std::string name;
+    for (auto p : people)
+        name += (name.empty() ? "" : ", ") + c.m.people.at(p).name;
+    auto id = c.m.add_space(*domain, std::nullopt, name, kind, people);
+    c.m.send_live(jsonkit::Object{{"t", "spaces-changed"}});
+    return answer(200, jsonkit::Object{{"space", jsonkit::Number::from_i64(id)}});
+}
+
+Response call(Call& c, model::Space& s) {
+    const auto* kind = text_field(c, "kind");
+    if (!kind || (*kind != "video" && *kind != "audio"))
+        return fail(400, "kind must be video or audio");
+    auto id = c.m.next_id();
+    return answer(200, jsonkit::Object{{"url", c.s.base + "/calls/" + std::to_string(id)},
+                                       {"call", jsonkit::Number::from_i64(id)},
+                                       {"kind", *kind},
+                                       {"thread", jsonkit::Number::from_i64(s.chat)}});
+}
+
+// A game of a known kind between the account and another member of the
+// space, posted into the space.
+Response start_game(Call& c) {
+    auto space = id_field(c, "space");
+    const auto* kind = text_field(c, "kind");
+    if (!space || !kind)
+        return fail(400, "space must be an id, kind text");
+    auto s = c.m.spaces.find(*space);
+    if (s == c.m.spaces.end() || !is_member(c.m, s->second))
+        return fail(404, "no such space");
+    auto k = std::find_if(c.m.game_kinds.begin(), c.m.game_kinds.end(),
+                          [&](const auto& e) { return e.first == *kind; });
+    if (k == c.m.game_kinds.end())
+        return fail(400, "no such game kind");
+    std::int64_t guest = 0;
+    for (auto p : s->second.members)
+        if (p != c.m.me && !guest)
+            guest = p;
+    model::Game g{c.m.next_id(), k->first, k->second, c.m.me, guest};
+    c.m.games[g.id] = g;
+    auto message = c.m.speak(c.m.me, s->first, {});
+    c.m.messages.at(message).game = g.id;
+    return answer(200, c.m.game_json(g));
+}
+
+constexpr Route kRoutes[] = {
+    {"GET", "/api/spaces/{}/threads", on_space<space_list<&Model::thread_rows>>},
+    {"POST", "/api/spaces/{}/threads", on_space<thread_start>},
+    {"GET", "/api/spaces/{}/feed", on_space<space_page<&Model::feed_json>>},
+    {"GET", "/api/spaces/{}/chat", on_space<space_page<&Model::chat_json>>},
+    {"POST", "/api/spaces/{}/chat", on_space<chat_send>},
+    {"GET", "/api/spaces/{}/members", on_space<space_list<&Model::members_json>>},
+    {"POST", "/api/spaces/{}/members", on_space<space_member_set>},
+    {"GET", "/api/spaces/{}/pinned", on_space<space_list<&Model::pins_json>>},
+    {"GET", "/api/spaces/{}/files", on_space<space_list<&Model::files_json>>},
+    {"GET", "/api/spaces/{}/tabs", on_space<space_list<&Model::tabs_json>>},
+    {"POST", "/api/spaces/{}/tabs", on_space<tab_add>},
+    {"POST", "/api/spaces/{}/call", on_space<call>},
+    {"GET", "/api/threads/{}", on_thread<thread_read>},
+    {"POST", "/api/threads/{}/messages", on_thread<thread_send>},
+    {"POST", "/api/threads/{}/draft", on_thread<thread_draft>},
+    {"POST", "/api/threads/{}/seen", on_thread<thread_seen>},
+    {"POST", "/api/tabs/{}", on_tab<tab_update>},
+    {"DELETE", "/api/tabs/{}", on_tab<tab_remove>},
+    {"POST", "/api/polls/{}/vote", on_poll<poll_vote>},
+    {"POST", "/api/polls/{}/close", on_poll<poll_close>},
+    {"POST", "/api/messages/{}/react", on_message<react>},
+    {"POST", "/api/messages/{}/edit", on_message<edit>},
+    {"POST", "/api/messages/{}/act", on_message<act>},
+    {"POST", "/api/direct", open_direct},
+    {"GET", "/api/people", people},
+    {"GET", "/api/inbox", inbox},
+    {"GET", "/api/games/kinds", game_kinds},
+    {"POST", "/api/games", start_game},
+};
+
+} // namespace
+
+Response answer_model(TeamServer::State& s, const Request& r) {
+    std::vector<std::int64_t> ids;
+    const Route* found = nullptr;
+    bool path_known = false;
+    for (const auto& route : kRoutes) {
+        if (!match(route.pattern, r.path, ids))
+            continue;
+        path_known = true;
+        if (r.method == route.method) {
+            found = &route;
+            break;
+        }
+    }
+    if (!found)
+        return path_known ? fail(405, "method not allowed") : fail(404, "not found");
+    if (!s.valid(r))
+        return fail(401, "unauthorized");
+    jsonkit::Value body;
+    if (r.method != "GET" && r.method != "DELETE") {
+        auto parsed = jsonkit::parse(r.body);
+        if (!parsed)
+            return fail(400, "the body is not JSON");
+        body = std::move(*parsed);
+    }
+    std::lock_guard lock(s.mu);
+    Call call{s, s.model, r, std::move(ids), std::move(body)};
+    return found->handler(call);
+}
+
+} // namespace test_team

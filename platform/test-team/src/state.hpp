@@ -1,0 +1,54 @@
+#pragma once
+// What the loopback team server keeps: the sign-in's tickets and steps, the
+// realtime sockets' traffic and the team model, all behind one mutex.
+#include "model.hpp"
+#include "test_team/team_server.hpp"
+
+#include <algorithm>
+#include <atomic>
+#include <mutex>
+#include <set>
+#include <string>
+#include <vector>
+
+namespace test_team {
+
+struct TeamServer::State {
+    Options options;
+    std::string base;
+    std::atomic<bool> stopping{false};
+    mutable std::mutex mu;
+    std::vector<std::string> issued;
+    std::set<std::string> revoked;
+    std::set<std::string> pending; // second-factor steps waiting for their code
+    std::set<std::string> codes;   // provider codes not yet exchanged
+    std::uint64_t serial = 0;
+    std::vector<std::string> live_texts;
+    std::vector<std::string> live_out; // sent by every socket at its next turn
+    std::size_t live_open = 0;
+    model::Model model;
+
+    std::string next(const char* prefix) { return prefix + std::to_string(++serial); }
+    std::string ticket() {
+        std::string t = next("listek-");
+        issued.push_back(t);
+        return t;
+    }
+    bool valid(const test_peer::Request& r) const {
+        auto auth = r.header("authorization");
+        const std::string bearer = "Bearer ";
+        if (!auth || auth->rfind(bearer, 0) != 0)
+            return false;
+        std::string token = auth->substr(bearer.size());
+        std::lock_guard lock(mu);
+        return std::find(issued.begin(), issued.end(), token) != issued.end() &&
+               !revoked.count(token);
+    }
+};
+
+// The answer of the model's routes to a request no exact route took: the
+// routes' own answer, 404 for an unknown path, 405 for a known path with
+// another method, 401 without a valid ticket.
+test_peer::Response answer_model(TeamServer::State& s, const test_peer::Request& r);
+
+} // namespace test_team
