@@ -71,11 +71,19 @@ void check(const AutoCorrectPrefs& ac) {
             std::abort();
 }
 
+// The document each input starts on, built once: its built-in style sheet
+// cost as much as the commands. A copy shares its parts until an edit
+// writes them.
+const scribola_doc::Document& start_document() {
+    static const scribola_doc::Document d = scribola_doc::Document::from_text("So");
+    return d;
+}
+
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     std::string_view input(reinterpret_cast<const char*>(data), size);
-    Session s(scribola_doc::Document::from_text("So"));
+    Session s(start_document());
     // A leading "!" starts from lists that are nearly full. Every call then
     // reports 10,000 entries, which is slow under the sanitizers, so the seed
     // corpus leaves this mode to the fuzzer to find.

@@ -169,13 +169,21 @@ jsonkit::Value value(ByteReader& r, int depth) {
     }
 }
 
-Document start() {
+// The document every input starts from. Building it (its built-in style sheet
+// above all) cost more than a short script; a copy shares its parts and each
+// edit copies what it writes, as it does on any document.
+Document build_start() {
     Document d = Document::from_text("One two. Three four.\nfive six\n\nseven");
     (void)d.format_range(Pos::body(0, 4), Pos::body(0, 7),
                          [&](scribola_doc::props::CharProps& c) { c.bold = true; });
     scribola_doc::Table t = scribola_doc::Table::new_(3, 3, 300);
     (void)d.insert_block(scribola_doc::StoryRef::body(), scribola_doc::Path{2},
                          scribola_doc::Block(std::move(t)));
+    return d;
+}
+
+const Document& start() {
+    static const Document d = build_start();
     return d;
 }
 

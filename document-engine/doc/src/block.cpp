@@ -40,7 +40,7 @@ Blocks::Chunk &Blocks::own(std::size_t c) {
     if (chunks_[c].use_count() != 1)
         chunks_[c] = std::make_shared<Chunk>(*chunks_[c]);
     else
-        control::forget_clean_chunk(chunks_[c].get());
+        chunks_[c]->clean.store(false, std::memory_order_release);
     return *chunks_[c];
 }
 

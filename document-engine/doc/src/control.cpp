@@ -1,8 +1,6 @@
 // Content controls: pairing boundary markers, finding the control at a
 // position, the text of a control and the repair of copied runs.
 #include <memory>
-#include <mutex>
-#include <unordered_map>
 #include <algorithm>
 
 #include "scribola_doc/document.hpp"
@@ -30,21 +28,6 @@ bool block_has_markers(const Block &b, std::size_t depth) {
     return b.para()->has_control_marker();
 }
 
-// Chunks of a story's top-level list known to hold no marker. Typing asks
-// before every keystroke whether the caret is inside a content control; an
-// edit replaces or rewrites one chunk, so all the others are answered from
-// here. Entries hold the chunks weakly (a dropped document's chunks go), and
-// a chunk written in place is forgotten by the list that writes it.
-struct CleanChunks {
-    std::mutex mu;
-    std::unordered_map<const void *, std::weak_ptr<const void>> chunks;
-};
-
-CleanChunks &clean_chunks() {
-    static auto *memo = new CleanChunks;
-    return *memo;
-}
-
 } // namespace
 
 bool any_markers(const Blocks &list, std::size_t depth) {
@@ -56,32 +39,19 @@ bool any_markers(const Blocks &list, std::size_t depth) {
                 return true;
         return false;
     }
-    CleanChunks &memo = clean_chunks();
+    // Typing asks before every keystroke whether the caret is inside a
+    // content control; an edit replaces or rewrites one chunk of a story's
+    // top-level list, so the others answer from what they remember.
     for (std::size_t c = 0; c < list.chunk_count(); ++c) {
-        std::shared_ptr<const void> key = list.chunk_key(c);
-        {
-            std::lock_guard lock(memo.mu);
-            if (auto it = memo.chunks.find(key.get()); it != memo.chunks.end() && !it->second.expired())
-                continue;
-        }
+        if (list.chunk_known_clean(c))
+            continue;
         auto [first, last] = list.chunk_range(c);
         for (std::size_t i = first; i < last; ++i)
             if (block_has_markers(*list[i], depth))
                 return true;
-        std::lock_guard lock(memo.mu);
-        if (memo.chunks.size() >= 4096)
-            std::erase_if(memo.chunks, [](const auto &e) { return e.second.expired(); });
-        if (memo.chunks.size() >= 4096)
-            memo.chunks.clear();
-        memo.chunks[key.get()] = key;
+        list.mark_chunk_clean(c);
     }
     return false;
-}
-
-void forget_clean_chunk(const void *chunk) {
-    CleanChunks &memo = clean_chunks();
-    std::lock_guard lock(memo.mu);
-    memo.chunks.erase(chunk);
 }
 
 std::vector<ControlEvent> control_events(const Blocks &list) {

@@ -6,8 +6,6 @@
 
 #include "describe.hpp"
 
-JSON_READERS(std::uint8_t);
-JSON_READERS(std::uint32_t);
 JSON_READERS(std::optional<std::uint8_t>);
 JSON_READERS(scribola_engine::json::Quad);
 JSON_READERS(std::optional<scribola_engine::json::Quad>);

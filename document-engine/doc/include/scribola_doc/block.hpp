@@ -2,6 +2,7 @@
 // Shared blocks. Story and cell lists hold blocks through reference-counted
 // handles: copying a list shares every block, and a block is copied only when
 // it is written through a handle that is not its only one (copy on write).
+#include <atomic>
 #include <cstddef>
 #include <initializer_list>
 #include <iterator>
@@ -118,11 +119,17 @@ public:
     // blocks. Chunks both lists hold at the same place are passed over whole.
     friend bool same_or_equal(const Blocks &a, const Blocks &b);
 
-    // The list's chunks of handles, for memos keyed by their identity: a
-    // chunk is written in place only while one list alone holds it, and the
-    // content-control memo is told before that happens.
+    // The list's chunks of handles. Each remembers whether the content-control
+    // test found it free of markers: a chunk is written in place only while
+    // one list alone holds it, and making it that list's own forgets the
+    // answer, so an answer holds in every list that shares the chunk.
     std::size_t chunk_count() const { return chunks_.size(); }
-    std::shared_ptr<const void> chunk_key(std::size_t c) const { return chunks_[c]; }
+    bool chunk_known_clean(std::size_t c) const {
+        return chunks_[c]->clean.load(std::memory_order_acquire);
+    }
+    void mark_chunk_clean(std::size_t c) const {
+        chunks_[c]->clean.store(true, std::memory_order_release);
+    }
     // Both lists hold one index of chunk starts (copies not since written).
     bool shares_starts(const Blocks &o) const { return starts_.shares(o.starts_); }
     // The index range [first, last) of chunk c.
@@ -131,7 +138,14 @@ public:
     }
 
 private:
-    using Chunk = std::vector<BlockRef>;
+    // A copy of a chunk is made to be written: it knows nothing of markers.
+    struct Chunk : std::vector<BlockRef> {
+        using std::vector<BlockRef>::vector;
+        Chunk() = default;
+        Chunk(const Chunk& o) : std::vector<BlockRef>(o) {}
+        Chunk& operator=(const Chunk&) = delete;
+        std::atomic<bool> clean{false};
+    };
     // (chunk index, position in it) of element i.
     std::pair<std::size_t, std::size_t> locate(std::size_t i) const;
     Chunk &own(std::size_t chunk);

@@ -545,8 +545,6 @@ struct ControlPairs {
 
 // Whether the list, or a table cell within it, holds a content-control marker.
 bool any_markers(const Blocks& list, std::size_t depth);
-// Drops what is remembered of a chunk of handles about to be written in place.
-void forget_clean_chunk(const void* chunk);
 std::vector<ControlEvent> control_events(const Blocks& list);
 ControlPairs pair_events(const std::vector<ControlEvent>& events);
 void collect_ranges(StoryRef s, const Blocks& list, std::vector<std::uint32_t>& path,

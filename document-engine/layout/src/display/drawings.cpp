@@ -47,7 +47,7 @@ struct GraphicMap {
 std::optional<Paint> graphic_paint(const std::optional<Rgb>& c) {
     if (!c)
         return std::nullopt;
-    return std::make_optional<Paint>(Paint::Solid{*c, 1});
+    return Paint{Paint::Solid{*c, 1}};
 }
 
 // The path's steps in page space. A move to a point that cannot be placed

@@ -29,7 +29,7 @@ Draw::SegPath shape_triangle(Point tip, Point base, Point across, float half, Rg
               {PathSeg::Line{base.x + half * across.x, base.y + half * across.y}},
               {PathSeg::Line{base.x - half * across.x, base.y - half * across.y}},
               {PathSeg::Close{}}};
-    p.fill.emplace(Paint::Solid{color, 1});
+    p.fill = Paint{Paint::Solid{color, 1}};
     return p;
 }
 

@@ -75,8 +75,6 @@ jsonkit::Value point_to_value(float x, float y);
 
 } // namespace scribola_engine::json
 
-JSON_EXTERN_READERS(std::uint8_t);
-JSON_EXTERN_READERS(std::uint32_t);
 JSON_EXTERN_READERS(std::optional<std::uint8_t>);
 JSON_EXTERN_READERS(scribola_engine::json::Quad);
 JSON_EXTERN_READERS(std::optional<scribola_engine::json::Quad>);
