@@ -165,7 +165,7 @@ void deflate_each(std::vector<std::string>& buffers) {
     };
     const std::size_t per_thread = 16;
     const std::size_t wanted =
-        std::min<std::size_t>({buffers.size() / per_thread, std::max(1u, std::thread::hardware_concurrency()), 4});
+        std::min<std::size_t>({buffers.size() / per_thread, core_base::thread::usable_cores(), 4});
     std::vector<std::thread> helpers;
     for (std::size_t t = 1; t < wanted; ++t) {
         auto spawned = core_base::thread::try_spawn("pdf-deflate", work);
@@ -220,7 +220,7 @@ struct PageDeflater::State {
 };
 
 PageDeflater::PageDeflater() : s_(std::make_unique<State>()) {
-    const size_t wanted = std::min<size_t>(std::max(1u, std::thread::hardware_concurrency()) - 1, 3);
+    const size_t wanted = std::min<size_t>(core_base::thread::usable_cores() - 1, 3);
     for (size_t t = 0; t < wanted; ++t) {
         auto spawned = core_base::thread::try_spawn("pdf-deflate", [st = s_.get()] { st->work(); });
         if (!spawned) break;
