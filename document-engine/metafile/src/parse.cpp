@@ -148,6 +148,7 @@ bool frame_ok(const Frame& f) {
 // moved to the origin and scaled to the picture's size. An item that does not
 // come out finite is dropped.
 struct Fit {
+    using Path = PathList<PathCommand, float>;
     Frame frame;
     double sx = 1, sy = 1, diag = 0;
     float width = 0, height = 0;
@@ -164,18 +165,18 @@ struct Fit {
 
     std::optional<PictureItem> item(RawShape& s) const {
         Shape out;
-        out.commands.reserve(s.ops.size());
+        size_t points = 0;
+        for (const auto& op : s.ops) points += size_t(Path::points_of(op.kind));
+        out.commands.reserve(s.ops.size(), points);
         bool finite = true;
         for (const auto& op : s.ops) {
-            PathCommand c;
-            c.kind = op.kind;
-            if (op.kind != 3)
-                for (int i = 0; i < 3; ++i) {
-                    c.pts[2 * i] = cx(op.p[2 * i]);
-                    c.pts[2 * i + 1] = cy(op.p[2 * i + 1]);
-                }
-            for (float v : c.pts) finite = finite && std::isfinite(v);
-            out.commands.push_back(c);
+            float xy[6] = {0, 0, 0, 0, 0, 0};
+            for (int i = 0; i < Path::points_of(op.kind); ++i) {
+                xy[2 * i] = cx(op.p[2 * i]);
+                xy[2 * i + 1] = cy(op.p[2 * i + 1]);
+                finite = finite && std::isfinite(xy[2 * i]) && std::isfinite(xy[2 * i + 1]);
+            }
+            out.commands.push(op.kind, xy);
         }
         if (!finite) return std::nullopt;
         if (s.stroke) {

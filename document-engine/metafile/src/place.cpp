@@ -41,45 +41,50 @@ std::vector<place::PlacedItem> Picture::place(double x0, double y0, double x1, d
     };
     for (size_t i = 0; i < items.size(); ++i) {
         if (auto* s = std::get_if<Shape>(&items[i])) {
+            const auto& cmds = s->commands;
             place::PlacedShape ps;
-            ps.path.reserve(s->commands.size() + 1);
+            // At most one move is added, before a first line or curve.
+            size_t points = 1;
+            for (size_t k = 0; k < cmds.size(); ++k) points += size_t(Shape::Path::points_of(cmds.kind(k)));
+            ps.path.reserve(cmds.size() + 1, points);
             ps.fill = s->fill;
             ps.filled = s->filled;
             ps.even_odd = s->even_odd;
             bool open = false;
             double mx = 0, my = 0;
             double bx0 = INFINITY, by0 = INFINITY, bx1 = -INFINITY, by1 = -INFINITY;
-            auto push = [&](uint8_t kind, std::initializer_list<double> pts) {
-                place::PathElement e;
-                e.kind = kind;
-                size_t k = 0;
-                for (auto it = pts.begin(); it != pts.end(); it += 2, k += 2) {
-                    auto [x, y] = tx(it[0], it[1]);
-                    e.pts[k] = x;
-                    e.pts[k + 1] = y;
+            auto push = [&](uint8_t kind, const float* pts) {
+                double xy[6];
+                const int n = Shape::Path::points_of(kind);
+                for (int k = 0; k < n; ++k) {
+                    auto [x, y] = tx(pts[2 * k], pts[2 * k + 1]);
+                    xy[2 * k] = x;
+                    xy[2 * k + 1] = y;
                     bx0 = std::min(bx0, x), by0 = std::min(by0, y);
                     bx1 = std::max(bx1, x), by1 = std::max(by1, y);
                 }
-                ps.path.push_back(e);
+                ps.path.push(kind, xy);
             };
-            for (const auto& c : s->commands) {
-                switch (c.kind) {
+            for (size_t k = 0; k < cmds.size(); ++k) {
+                const uint8_t kind = cmds.kind(k);
+                const float* pts = cmds.points(k);
+                switch (kind) {
                 case 0:
-                    push(0, {c.pts[0], c.pts[1]});
-                    mx = c.pts[0], my = c.pts[1];
+                    push(0, pts);
+                    mx = pts[0], my = pts[1];
                     open = true;
                     break;
                 case 1:
                 case 2:
                     if (!open) {
-                        push(0, {mx, my});
+                        const float at[2] = {float(mx), float(my)};
+                        push(0, at);
                         open = true;
                     }
-                    if (c.kind == 1) push(1, {c.pts[0], c.pts[1]});
-                    else push(2, {c.pts[0], c.pts[1], c.pts[2], c.pts[3], c.pts[4], c.pts[5]});
+                    push(kind, pts);
                     break;
                 default:
-                    if (open) ps.path.push_back({3, {0, 0, 0, 0, 0, 0}});
+                    if (open) ps.path.push(3, nullptr);
                     open = false;
                     break;
                 }

@@ -4,7 +4,9 @@
 // device-independent shapes, images and text runs.
 #include "core_base/result.hpp"
 
+#include <cstddef>
 #include <cstdint>
+#include <initializer_list>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -15,6 +17,91 @@ namespace scribola_metafile {
 
 using Color = uint32_t; // RGBA, red in the lowest byte
 
+// The commands of a path, kept as their kinds and the points they use in one
+// run (a move or a line one point, a cubic three, a close none): a corner of
+// a polygon costs a byte, an index and one point instead of a whole command.
+// Each command reads back whole, as `Command` (kind and six coordinates, the
+// unused ones 0).
+template <class Command, class Coord> class PathList {
+public:
+    static constexpr int points_of(uint8_t kind) { return kind == 2 ? 3 : kind < 2 ? 1 : 0; }
+
+    class const_iterator {
+    public:
+        using value_type = Command;
+        using difference_type = std::ptrdiff_t;
+        const_iterator() = default;
+        const_iterator(const PathList* list, size_t at) : list_(list), at_(at) {}
+        Command operator*() const { return (*list_)[at_]; }
+        const_iterator& operator++() {
+            ++at_;
+            return *this;
+        }
+        const_iterator operator++(int) {
+            const_iterator was = *this;
+            ++at_;
+            return was;
+        }
+        bool operator==(const const_iterator& o) const { return at_ == o.at_; }
+
+    private:
+        const PathList* list_ = nullptr;
+        size_t at_ = 0;
+    };
+
+    PathList() = default;
+    PathList(std::initializer_list<Command> commands) { *this = commands; }
+    PathList& operator=(std::initializer_list<Command> commands) {
+        clear();
+        for (const auto& c : commands) push_back(c);
+        return *this;
+    }
+
+    void reserve(size_t commands, size_t points) {
+        kinds_.reserve(commands);
+        starts_.reserve(commands);
+        coords_.reserve(2 * points);
+    }
+    void clear() {
+        kinds_.clear();
+        starts_.clear();
+        coords_.clear();
+    }
+    // A command of `kind` with its points, x and y in turn from `xy`.
+    void push(uint8_t kind, const Coord* xy) {
+        kinds_.push_back(kind);
+        starts_.push_back(uint32_t(coords_.size()));
+        for (int i = 0, n = 2 * points_of(kind); i < n; ++i) coords_.push_back(xy[i]);
+    }
+    void push_back(const Command& c) {
+        Coord xy[6];
+        for (int i = 0; i < 6; ++i) xy[i] = Coord(c.pts[i]);
+        push(c.kind, xy);
+    }
+
+    size_t size() const { return kinds_.size(); }
+    bool empty() const { return kinds_.empty(); }
+    uint8_t kind(size_t i) const { return kinds_[i]; }
+    // The points of command i, x and y in turn.
+    const Coord* points(size_t i) const { return coords_.data() + starts_[i]; }
+    Command operator[](size_t i) const {
+        Command c;
+        c.kind = kinds_[i];
+        const Coord* xy = points(i);
+        for (int k = 0; k < 2 * points_of(c.kind); ++k) c.pts[k] = xy[k];
+        return c;
+    }
+    Command front() const { return (*this)[0]; }
+    Command back() const { return (*this)[size() - 1]; }
+    const_iterator begin() const { return {this, 0}; }
+    const_iterator end() const { return {this, size()}; }
+
+private:
+    std::vector<uint8_t> kinds_;
+    std::vector<uint32_t> starts_;
+    std::vector<Coord> coords_;
+};
+
 struct PathCommand {
     uint8_t kind = 0; // 0 move, 1 line, 2 cubic, 3 close
     float pts[6] = {0, 0, 0, 0, 0, 0};
@@ -24,7 +111,8 @@ struct Stroke {
     float width = 0; // 0: a cosmetic pen
 };
 struct Shape {
-    std::vector<PathCommand> commands;
+    using Path = PathList<PathCommand, float>;
+    Path commands;
     std::optional<Stroke> stroke;
     Color fill = 0;
     bool filled = false;
@@ -83,7 +171,7 @@ struct PathElement {
 struct PlacedShape {
     Color fill = 0;
     bool filled = false, even_odd = true;
-    std::vector<PathElement> path;
+    PathList<PathElement, double> path;
     std::optional<std::pair<Color, double>> stroke;
 };
 struct PlacedImage {
