@@ -19,10 +19,13 @@ using Color = uint32_t; // RGBA, red in the lowest byte
 
 // The commands of a path, kept as their kinds and the points they use in one
 // run (a move or a line one point, a cubic three, a close none): a corner of
-// a polygon costs a byte, an index and one point instead of a whole command.
-// Each command reads back whole, as `Command` (kind and six coordinates, the
-// unused ones 0).
+// a polygon costs a byte and one point instead of a whole command. Each
+// command reads back whole, as `Command` (kind and six coordinates, the
+// unused ones 0); reading in order costs nothing more, and reading command i
+// alone looks through at most the 31 commands before it.
 template <class Command, class Coord> class PathList {
+    static constexpr size_t block = 32;
+
 public:
     static constexpr int points_of(uint8_t kind) { return kind == 2 ? 3 : kind < 2 ? 1 : 0; }
 
@@ -31,22 +34,23 @@ public:
         using value_type = Command;
         using difference_type = std::ptrdiff_t;
         const_iterator() = default;
-        const_iterator(const PathList* list, size_t at) : list_(list), at_(at) {}
-        Command operator*() const { return (*list_)[at_]; }
+        const_iterator(const PathList* list, size_t at, size_t coord) : list_(list), at_(at), coord_(coord) {}
+        Command operator*() const { return list_->command(at_, coord_); }
         const_iterator& operator++() {
+            coord_ += size_t(2 * points_of(list_->kinds_[at_]));
             ++at_;
             return *this;
         }
         const_iterator operator++(int) {
             const_iterator was = *this;
-            ++at_;
+            ++*this;
             return was;
         }
         bool operator==(const const_iterator& o) const { return at_ == o.at_; }
 
     private:
         const PathList* list_ = nullptr;
-        size_t at_ = 0;
+        size_t at_ = 0, coord_ = 0;
     };
 
     PathList() = default;
@@ -59,18 +63,17 @@ public:
 
     void reserve(size_t commands, size_t points) {
         kinds_.reserve(commands);
-        starts_.reserve(commands);
         coords_.reserve(2 * points);
     }
     void clear() {
         kinds_.clear();
-        starts_.clear();
         coords_.clear();
+        starts_.clear();
     }
     // A command of `kind` with its points, x and y in turn from `xy`.
     void push(uint8_t kind, const Coord* xy) {
+        if (!kinds_.empty() && kinds_.size() % block == 0) starts_.push_back(coords_.size());
         kinds_.push_back(kind);
-        starts_.push_back(uint32_t(coords_.size()));
         for (int i = 0, n = 2 * points_of(kind); i < n; ++i) coords_.push_back(xy[i]);
     }
     void push_back(const Command& c) {
@@ -78,28 +81,46 @@ public:
         for (int i = 0; i < 6; ++i) xy[i] = Coord(c.pts[i]);
         push(c.kind, xy);
     }
+    // This path's commands with every point passed through `map(x, y)`, which
+    // answers the new point.
+    template <class Other, class Map> void assign_mapped(const Other& from, Map&& map) {
+        kinds_ = from.kinds();
+        starts_ = from.starts_;
+        const auto& in = from.coords();
+        coords_.resize(in.size());
+        for (size_t i = 0; i + 1 < in.size(); i += 2) {
+            auto [x, y] = map(in[i], in[i + 1]);
+            coords_[i] = Coord(x);
+            coords_[i + 1] = Coord(y);
+        }
+    }
 
     size_t size() const { return kinds_.size(); }
     bool empty() const { return kinds_.empty(); }
-    uint8_t kind(size_t i) const { return kinds_[i]; }
-    // The points of command i, x and y in turn.
-    const Coord* points(size_t i) const { return coords_.data() + starts_[i]; }
+    // The kinds in order, and all the points, x and y in turn, in order.
+    const std::vector<uint8_t>& kinds() const { return kinds_; }
+    const std::vector<Coord>& coords() const { return coords_; }
     Command operator[](size_t i) const {
-        Command c;
-        c.kind = kinds_[i];
-        const Coord* xy = points(i);
-        for (int k = 0; k < 2 * points_of(c.kind); ++k) c.pts[k] = xy[k];
-        return c;
+        size_t coord = i < block ? 0 : size_t(starts_[i / block - 1]);
+        for (size_t k = i - i % block; k < i; ++k) coord += size_t(2 * points_of(kinds_[k]));
+        return command(i, coord);
     }
     Command front() const { return (*this)[0]; }
     Command back() const { return (*this)[size() - 1]; }
-    const_iterator begin() const { return {this, 0}; }
-    const_iterator end() const { return {this, size()}; }
+    const_iterator begin() const { return {this, 0, 0}; }
+    const_iterator end() const { return {this, size(), coords_.size()}; }
 
 private:
+    template <class, class> friend class PathList;
+    Command command(size_t i, size_t coord) const {
+        Command c;
+        c.kind = kinds_[i];
+        for (int k = 0; k < 2 * points_of(c.kind); ++k) c.pts[k] = coords_[coord + size_t(k)];
+        return c;
+    }
     std::vector<uint8_t> kinds_;
-    std::vector<uint32_t> starts_;
     std::vector<Coord> coords_;
+    std::vector<size_t> starts_; // where commands block, 2 × block, ... start in coords_
 };
 
 struct PathCommand {
