@@ -1,9 +1,11 @@
 #include "core_base/thread.hpp"
 
 #include <pthread.h>
+#include <sched.h>
 #include <sys/syscall.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstring>
 #include <system_error>
 
@@ -40,6 +42,16 @@ std::thread spawn(std::string name, std::function<void()> body) {
 
 std::string SpawnError::text() const {
     return std::string("cannot start a thread: ") + std::strerror(code);
+}
+
+unsigned usable_cores() {
+    cpu_set_t set;
+    CPU_ZERO(&set);
+    if (sched_getaffinity(0, sizeof set, &set) == 0) {
+        const int n = CPU_COUNT(&set);
+        if (n > 0) return unsigned(n);
+    }
+    return std::max(1u, std::thread::hardware_concurrency());
 }
 
 core_base::Result<std::thread, SpawnError> try_spawn(std::string name, std::function<void()> body) {

@@ -1,11 +1,13 @@
 #include <gtest/gtest.h>
 
 #include <pthread.h>
+#include <sched.h>
 #include <signal.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <string>
 #include <thread>
@@ -87,6 +89,25 @@ TEST(Thread, NamesAreKept) {
     t.join();
     EXPECT_EQ(seen, "core-journal-long-name");
     EXPECT_EQ(core_base::thread::current_name(), "main");
+}
+
+// A thread pinned to one processor counts one; the process's own count is the
+// processors it may use, never more than the machine has.
+TEST(Thread, UsableCoresFollowTheAffinity) {
+    const unsigned all = core_base::thread::usable_cores();
+    EXPECT_GE(all, 1u);
+    EXPECT_LE(all, std::max(1u, std::thread::hardware_concurrency()));
+    unsigned pinned = 0;
+    auto t = core_base::thread::spawn("pinned", [&] {
+        cpu_set_t set;
+        CPU_ZERO(&set);
+        CPU_SET(sched_getcpu(), &set);
+        ASSERT_EQ(sched_setaffinity(0, sizeof set, &set), 0);
+        pinned = core_base::thread::usable_cores();
+    });
+    t.join();
+    EXPECT_EQ(pinned, 1u);
+    EXPECT_EQ(core_base::thread::usable_cores(), all);
 }
 
 // A thread the system refuses comes back as a value, not an exception. The

@@ -46,9 +46,10 @@ std::vector<fs::path> system_font_dirs() {
     return out;
 }
 
-std::unique_ptr<FontDb> FontDb::with_font_dirs(std::vector<fs::path> dirs) {
+std::unique_ptr<FontDb> FontDb::with_font_dirs(std::vector<fs::path> dirs, fs::path catalogue_cache) {
     auto db = std::make_unique<FontDb>();
     db->font_dirs = std::move(dirs);
+    db->catalogue_cache = std::move(catalogue_cache);
     for (std::string_view file : builtin_font_files()) {
         for (auto& r : read_font_records(file)) {
             auto face = build_face(FontData{file, nullptr}, r.index, r.family, r.style,
@@ -64,7 +65,7 @@ std::unique_ptr<FontDb> FontDb::with_font_dirs(std::vector<fs::path> dirs) {
 }
 
 FontDb& init_system_db() {
-    static FontDb* db = FontDb::with_font_dirs(system_font_dirs()).release();
+    static FontDb* db = FontDb::with_font_dirs(system_font_dirs(), system_catalogue_cache()).release();
     return *db;
 }
 
@@ -115,11 +116,16 @@ bool font_extension(const fs::path& p) {
 // The faces of one font file on disk. The file is opened without blocking and
 // read only when it is a regular file: a FIFO or device under a font name in a
 // user-writable folder must not hang the scan.
-void catalog_file_at(const fs::path& path, std::vector<CatalogEntry>& out) {
+void catalog_file_at(const fs::path& path, std::vector<CatalogEntry>& out, CatalogueStamps& stamps) {
     int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-    if (fd < 0) return;
+    if (fd < 0) {
+        stamps.files.push_back(stamp_of(path, nullptr));
+        return;
+    }
     struct stat st {};
-    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+    const bool known = ::fstat(fd, &st) == 0;
+    stamps.files.push_back(stamp_of(path, known ? &st : nullptr));
+    if (!known || !S_ISREG(st.st_mode)) {
         ::close(fd);
         return;
     }
@@ -154,8 +160,12 @@ void catalog_file_at(const fs::path& path, std::vector<CatalogEntry>& out) {
 
 } // namespace
 
-void FontDb::scan_catalog() {
-    std::vector<fs::path> stack = font_dirs;
+namespace {
+
+// Every face of the font files under the folders, with the stamps of the
+// folders and files read.
+std::vector<CatalogEntry> scan_folders(const std::vector<fs::path>& roots, CatalogueStamps& stamps) {
+    std::vector<fs::path> stack = roots;
     std::set<fs::path> visited;
     std::vector<CatalogEntry> entries;
     while (!stack.empty()) {
@@ -165,6 +175,8 @@ void FontDb::scan_catalog() {
         fs::path canon = fs::canonical(dir, ec);
         if (ec) canon = dir;
         if (!visited.insert(canon).second) continue;
+        // Taken before the listing: a change during it shows at the next check.
+        stamps.dirs.push_back(stamp_of(dir, nullptr));
         fs::directory_iterator it(dir, ec);
         if (ec) continue;
         for (; it != fs::directory_iterator(); it.increment(ec)) {
@@ -175,8 +187,23 @@ void FontDb::scan_catalog() {
                 stack.push_back(p);
                 continue;
             }
-            if (font_extension(p)) catalog_file_at(p, entries);
+            if (font_extension(p)) catalog_file_at(p, entries, stamps);
         }
+    }
+    return entries;
+}
+
+} // namespace
+
+void FontDb::scan_catalog() {
+    std::vector<CatalogEntry> entries;
+    auto kept = catalogue_cache.empty() ? std::nullopt : load_catalogue(catalogue_cache, font_dirs);
+    if (kept) {
+        entries = std::move(*kept);
+    } else {
+        CatalogueStamps stamps;
+        entries = scan_folders(font_dirs, stamps);
+        if (!catalogue_cache.empty()) save_catalogue(catalogue_cache, font_dirs, stamps, entries);
     }
     {
         std::unique_lock lock(catalog_mutex_);

@@ -6,6 +6,7 @@
 // has not finished is laid out by the pass, and the helper's copy is dropped.
 #include "ahead.hpp"
 
+#include "core_base/thread.hpp"
 #include "scribola_layout/fields.hpp"
 #include "scribola_layout/page.hpp"
 
@@ -118,7 +119,7 @@ std::unique_ptr<Ahead> lay_out_ahead(PassCtx &pass, LayoutCache &cache) {
     auto &ctx = pass.fields;
     // The spelling and grammar checker is not shared with helpers.
     if (ctx.view.proofing) return nullptr;
-    const unsigned cores = std::thread::hardware_concurrency();
+    const unsigned cores = core_base::thread::usable_cores();
     const unsigned helpers = std::min<unsigned>({cache.helpers, 3u, cores > 1 ? cores - 1 : 0u});
     if (!helpers) return nullptr;
     const auto &doc = *pass.doc;

@@ -9,6 +9,7 @@
 #include <cmath>
 #include <cstring>
 #include <set>
+#include <type_traits>
 
 namespace scribola_metafile {
 
@@ -134,6 +135,96 @@ std::string utf16_to_utf8(const std::u16string& u) {
     return out;
 }
 
+struct Frame {
+    double x = 0, y = 0, w = 0, h = 0;
+};
+
+bool frame_ok(const Frame& f) {
+    return std::isfinite(f.x) && std::isfinite(f.y) && std::isfinite(f.w) && std::isfinite(f.h) &&
+           f.w > 0 && f.h > 0;
+}
+
+// How the played records' device coordinates become the picture's: the frame
+// moved to the origin and scaled to the picture's size. An item that does not
+// come out finite is dropped.
+struct Fit {
+    using Path = PathList<PathCommand, float>;
+    Frame frame;
+    double sx = 1, sy = 1, diag = 0;
+    float width = 0, height = 0;
+
+    Fit(const Frame& f, double size_w, double size_h) : frame(f) {
+        width = std::isfinite(size_w) ? float(size_w) : 0;
+        height = std::isfinite(size_h) ? float(size_h) : 0;
+        sx = frame.w > 0 ? size_w / frame.w : 1;
+        sy = frame.h > 0 ? size_h / frame.h : 1;
+        diag = std::hypot(double(width), double(height));
+    }
+    float cx(double x) const { return float((x - frame.x) * sx); }
+    float cy(double y) const { return float((y - frame.y) * sy); }
+
+    std::optional<PictureItem> item(RawShape& s) const {
+        Shape out;
+        size_t points = 0;
+        for (const auto& op : s.ops) points += size_t(Path::points_of(op.kind));
+        out.commands.reserve(s.ops.size(), points);
+        bool finite = true;
+        for (const auto& op : s.ops) {
+            float xy[6] = {0, 0, 0, 0, 0, 0};
+            for (int i = 0; i < Path::points_of(op.kind); ++i) {
+                xy[2 * i] = cx(op.p[2 * i]);
+                xy[2 * i + 1] = cy(op.p[2 * i + 1]);
+                finite = finite && std::isfinite(xy[2 * i]) && std::isfinite(xy[2 * i + 1]);
+            }
+            out.commands.push(op.kind, xy);
+        }
+        if (!finite) return std::nullopt;
+        if (s.stroke) {
+            double w = std::min(s.stroke->second * (sx + sy) / 2, diag);
+            if (std::isfinite(w)) out.stroke = Stroke{s.stroke->first, float(w)};
+        }
+        out.fill = s.fill;
+        out.filled = s.filled;
+        out.even_odd = s.even_odd;
+        return PictureItem{std::move(out)};
+    }
+    std::optional<PictureItem> item(RawImage& im) const {
+        Image out{std::move(im.rgba), im.w, im.h, cx(im.x), cy(im.y), float(im.width * sx),
+                  float(im.height * sy)};
+        if (!std::isfinite(out.x) || !std::isfinite(out.y) || !std::isfinite(out.width) ||
+            !std::isfinite(out.height))
+            return std::nullopt;
+        return PictureItem{std::move(out)};
+    }
+    std::optional<PictureItem> item(RawText& t) const {
+        Text out;
+        out.text = std::move(t.text);
+        out.face = std::move(t.face);
+        out.x = cx(t.x);
+        out.y = cy(t.y);
+        out.size = float(t.size * std::fabs(sy));
+        if (!std::isfinite(out.x) || !std::isfinite(out.y) || !(out.size > 0) || !std::isfinite(out.size))
+            return std::nullopt;
+        bool bad = false;
+        out.advances.reserve(t.advances.size());
+        for (double a : t.advances) {
+            float v = float(a * std::fabs(sx));
+            bad = bad || !std::isfinite(v);
+            out.advances.push_back(v);
+        }
+        if (bad) return std::nullopt;
+        out.angle = std::isfinite(t.angle) ? float(t.angle) : 0;
+        out.color = t.color;
+        out.cell_height = t.cell_height;
+        out.bold = t.bold;
+        out.italic = t.italic;
+        uint32_t h = t.align & 6, v = t.align & 0x18;
+        out.h_align = h == 2 ? HAlign::Right : h == 6 ? HAlign::Centre : HAlign::Left;
+        out.v_align = v == 8 ? VAlign::Bottom : v == 0x18 ? VAlign::Baseline : VAlign::Top;
+        return PictureItem{std::move(out)};
+    }
+};
+
 struct Interp {
     std::string_view data;
     Mapping map;
@@ -149,6 +240,14 @@ struct Interp {
     std::set<size_t> free_slots;
     std::vector<Saved> saved;
     std::vector<Raw> out;
+    // Where the fit is known before the records are played (an EMF whose
+    // header gives its frame), each item goes to the picture as it is made,
+    // and the path buffer it was built in is kept for the next shape;
+    // otherwise the items wait in `out` for the fit worked out at the end.
+    std::optional<Fit> fit;
+    std::vector<PictureItem> items;
+    std::vector<Op> spare_ops;
+    size_t emitted = 0;
     uint64_t payload = 0;
     // The points of one poly record, lent to the next.
     std::vector<std::pair<double, double>> spare_pts;
@@ -156,12 +255,28 @@ struct Interp {
     bool plain_wmf = false;
 
     template <class Item> void emit(Item&& item, uint64_t size) {
-        if (out.size() >= max_items || payload + size > max_payload) {
+        if (emitted >= max_items || payload + size > max_payload) {
             stop = true;
             return;
         }
+        ++emitted;
         payload += size;
-        out.emplace_back(std::forward<Item>(item));
+        if (!fit) {
+            out.emplace_back(std::forward<Item>(item));
+            return;
+        }
+        if (auto done = fit->item(item)) items.push_back(std::move(*done));
+        if constexpr (std::is_same_v<std::decay_t<Item>, RawShape>) {
+            spare_ops = std::move(item.ops);
+            spare_ops.clear();
+        }
+    }
+    // An empty path buffer, the last shape's where it can be had.
+    std::vector<Op> take_ops() {
+        std::vector<Op> ops = std::move(spare_ops);
+        spare_ops.clear();
+        ops.clear();
+        return ops;
     }
 
     // --- paths ------------------------------------------------------------
@@ -308,7 +423,7 @@ struct Interp {
     enum class Poly { Bezier, Polygon, Polyline, BezierTo, PolylineTo };
     void poly(Poly kind, const std::vector<std::pair<double, double>>& pts) {
         if (pts.empty()) return;
-        std::vector<Op> ops;
+        std::vector<Op> ops = take_ops();
         ops.reserve(pts.size() + 2);
         size_t first = 0;
         bool to = kind == Poly::BezierTo || kind == Poly::PolylineTo;
@@ -338,7 +453,7 @@ struct Interp {
     }
     void poly_poly(bool closed, const std::vector<uint64_t>& counts,
                    const std::vector<std::pair<double, double>>& pts) {
-        std::vector<Op> ops;
+        std::vector<Op> ops = take_ops();
         ops.reserve(pts.size() + 2 * counts.size());
         size_t at = 0;
         Mapper mp(map);
@@ -858,16 +973,14 @@ struct Interp {
     }
 };
 
-struct Frame {
-    double x = 0, y = 0, w = 0, h = 0;
-};
-
-bool frame_ok(const Frame& f) {
-    return std::isfinite(f.x) && std::isfinite(f.y) && std::isfinite(f.w) && std::isfinite(f.h) &&
-           f.w > 0 && f.h > 0;
-}
-
 Picture finish(Interp& in, std::optional<Frame> frame, double size_w, double size_h) {
+    if (in.fit) {
+        Picture pic;
+        pic.width = in.fit->width;
+        pic.height = in.fit->height;
+        pic.items = std::move(in.items);
+        return pic;
+    }
     if (frame && !frame_ok(*frame)) frame.reset();
     if (!frame) {
         double x0 = INFINITY, y0 = INFINITY, x1 = -INFINITY, y1 = -INFINITY;
@@ -894,101 +1007,31 @@ Picture finish(Interp& in, std::optional<Frame> frame, double size_w, double siz
         size_w = x1 - x0;
         size_h = y1 - y0;
     }
+    const Fit fit(*frame, size_w, size_h);
     Picture pic;
-    pic.width = std::isfinite(size_w) ? float(size_w) : 0;
-    pic.height = std::isfinite(size_h) ? float(size_h) : 0;
-    double sx = frame->w > 0 ? size_w / frame->w : 1, sy = frame->h > 0 ? size_h / frame->h : 1;
-    auto cx = [&](double x) { return float((x - frame->x) * sx); };
-    auto cy = [&](double y) { return float((y - frame->y) * sy); };
-    double diag = std::hypot(double(pic.width), double(pic.height));
+    pic.width = fit.width;
+    pic.height = fit.height;
     pic.items.reserve(in.out.size());
-    for (auto& r : in.out) {
-        if (auto* s = std::get_if<RawShape>(&r)) {
-            Shape out;
-            out.commands.reserve(s->ops.size());
-            bool finite = true;
-            for (const auto& op : s->ops) {
-                PathCommand c;
-                c.kind = op.kind;
-                if (op.kind != 3)
-                    for (int i = 0; i < 3; ++i) {
-                        c.pts[2 * i] = cx(op.p[2 * i]);
-                        c.pts[2 * i + 1] = cy(op.p[2 * i + 1]);
-                    }
-                for (float v : c.pts) finite = finite && std::isfinite(v);
-                out.commands.push_back(c);
-            }
-            if (!finite) continue;
-            if (s->stroke) {
-                double w = std::min(s->stroke->second * (sx + sy) / 2, diag);
-                if (std::isfinite(w)) out.stroke = Stroke{s->stroke->first, float(w)};
-            }
-            out.fill = s->fill;
-            out.filled = s->filled;
-            out.even_odd = s->even_odd;
-            pic.items.push_back(std::move(out));
-        } else if (auto* im = std::get_if<RawImage>(&r)) {
-            Image out{std::move(im->rgba), im->w, im->h, cx(im->x), cy(im->y), float(im->width * sx),
-                      float(im->height * sy)};
-            if (!std::isfinite(out.x) || !std::isfinite(out.y) || !std::isfinite(out.width) ||
-                !std::isfinite(out.height))
-                continue;
-            pic.items.push_back(std::move(out));
-        } else if (auto* t = std::get_if<RawText>(&r)) {
-            Text out;
-            out.text = std::move(t->text);
-            out.face = std::move(t->face);
-            out.x = cx(t->x);
-            out.y = cy(t->y);
-            out.size = float(t->size * std::fabs(sy));
-            if (!std::isfinite(out.x) || !std::isfinite(out.y) || !(out.size > 0) || !std::isfinite(out.size))
-                continue;
-            bool bad = false;
-            out.advances.reserve(t->advances.size());
-            for (double a : t->advances) {
-                float v = float(a * std::fabs(sx));
-                bad = bad || !std::isfinite(v);
-                out.advances.push_back(v);
-            }
-            if (bad) continue;
-            out.angle = std::isfinite(t->angle) ? float(t->angle) : 0;
-            out.color = t->color;
-            out.cell_height = t->cell_height;
-            out.bold = t->bold;
-            out.italic = t->italic;
-            uint32_t h = t->align & 6, v = t->align & 0x18;
-            out.h_align = h == 2 ? HAlign::Right : h == 6 ? HAlign::Centre : HAlign::Left;
-            out.v_align = v == 8 ? VAlign::Bottom : v == 0x18 ? VAlign::Baseline : VAlign::Top;
-            pic.items.push_back(std::move(out));
-        }
-    }
+    for (auto& r : in.out)
+        if (auto done = std::visit([&](auto& raw) { return fit.item(raw); }, r))
+            pic.items.push_back(std::move(*done));
     return pic;
 }
 
 core_base::Result<Picture, MetafileError> parse_emf(std::string_view b) {
     Interp in;
     in.data = b;
-    if (b.size() >= 88 && rdi32(b, 72) >= 1 && rdi32(b, 76) >= 1 && rdi32(b, 80) >= 1 && rdi32(b, 84) >= 1) {
+    bool metrics = b.size() >= 88 && rdi32(b, 72) >= 1 && rdi32(b, 76) >= 1 && rdi32(b, 80) >= 1 &&
+                   rdi32(b, 84) >= 1;
+    if (metrics) {
         in.map.dpmx = double(rdi32(b, 72)) / rdi32(b, 80);
         in.map.dpmy = double(rdi32(b, 76)) / rdi32(b, 84);
     }
-    uint64_t pos = le32_or0(b, 4);
-    if (pos <= 88) pos = 88;
-    bool any = false;
-    while (!in.stop && pos <= b.size() && b.size() - pos >= 8) {
-        uint32_t type = le32_or0(b, pos);
-        uint64_t size = le32_or0(b, pos + 4);
-        if (type == 14 || size < 8 || size % 4 != 0 || size > b.size() - pos) break;
-        any = true;
-        in.emf_record(type, b.substr(size_t(pos), size_t(size)));
-        pos += size;
-    }
-    if (!any) return core_base::err(MetafileError::NoRecords);
+    // The frame comes from the header alone, so the items can be fitted as
+    // they are played.
     std::optional<Frame> frame;
     double w = 0, h = 0;
     int32_t fl = rdi32(b, 24), ft = rdi32(b, 28), fr = rdi32(b, 32), fb = rdi32(b, 36);
-    bool metrics = b.size() >= 88 && rdi32(b, 72) >= 1 && rdi32(b, 76) >= 1 && rdi32(b, 80) >= 1 &&
-                   rdi32(b, 84) >= 1;
     if (fl < fr && ft < fb && metrics) {
         double dx = in.map.dpmx / 100, dy = in.map.dpmy / 100;
         frame = Frame{fl * dx, ft * dy, (double(fr) - fl) * dx, (double(fb) - ft) * dy};
@@ -1002,6 +1045,19 @@ core_base::Result<Picture, MetafileError> parse_emf(std::string_view b) {
             h = frame->h;
         }
     }
+    if (frame && frame_ok(*frame)) in.fit.emplace(*frame, w, h);
+    uint64_t pos = le32_or0(b, 4);
+    if (pos <= 88) pos = 88;
+    bool any = false;
+    while (!in.stop && pos <= b.size() && b.size() - pos >= 8) {
+        uint32_t type = le32_or0(b, pos);
+        uint64_t size = le32_or0(b, pos + 4);
+        if (type == 14 || size < 8 || size % 4 != 0 || size > b.size() - pos) break;
+        any = true;
+        in.emf_record(type, b.substr(size_t(pos), size_t(size)));
+        pos += size;
+    }
+    if (!any) return core_base::err(MetafileError::NoRecords);
     return finish(in, frame, w, h);
 }
 

@@ -27,6 +27,17 @@ std::optional<Affine> Picture::fit(double x0, double y0, double x1, double y1, c
 
 namespace {
 bool in_range(double v) { return std::isfinite(v) && std::fabs(v) < 1000000; }
+
+// Whether every figure of the path starts with a move and every close ends
+// an open figure, so that placing it changes none of its commands.
+bool well_formed(const std::vector<uint8_t>& kinds) {
+    bool open = false;
+    for (uint8_t kind : kinds) {
+        if (kind > 3 || (kind != 0 && !open)) return false;
+        open = kind != 3;
+    }
+    return true;
+}
 } // namespace
 
 std::vector<place::PlacedItem> Picture::place(double x0, double y0, double x1, double y1,
@@ -41,47 +52,57 @@ std::vector<place::PlacedItem> Picture::place(double x0, double y0, double x1, d
     };
     for (size_t i = 0; i < items.size(); ++i) {
         if (auto* s = std::get_if<Shape>(&items[i])) {
+            const auto& kinds = s->commands.kinds();
+            const auto& coords = s->commands.coords();
             place::PlacedShape ps;
-            ps.path.reserve(s->commands.size() + 1);
             ps.fill = s->fill;
             ps.filled = s->filled;
             ps.even_odd = s->even_odd;
-            bool open = false;
-            double mx = 0, my = 0;
             double bx0 = INFINITY, by0 = INFINITY, bx1 = -INFINITY, by1 = -INFINITY;
-            auto push = [&](uint8_t kind, std::initializer_list<double> pts) {
-                place::PathElement e;
-                e.kind = kind;
-                size_t k = 0;
-                for (auto it = pts.begin(); it != pts.end(); it += 2, k += 2) {
-                    auto [x, y] = tx(it[0], it[1]);
-                    e.pts[k] = x;
-                    e.pts[k + 1] = y;
-                    bx0 = std::min(bx0, x), by0 = std::min(by0, y);
-                    bx1 = std::max(bx1, x), by1 = std::max(by1, y);
-                }
-                ps.path.push_back(e);
+            auto mapped = [&](double x, double y) {
+                auto p = tx(x, y);
+                bx0 = std::min(bx0, p.first), by0 = std::min(by0, p.second);
+                bx1 = std::max(bx1, p.first), by1 = std::max(by1, p.second);
+                return p;
             };
-            for (const auto& c : s->commands) {
-                switch (c.kind) {
-                case 0:
-                    push(0, {c.pts[0], c.pts[1]});
-                    mx = c.pts[0], my = c.pts[1];
-                    open = true;
-                    break;
-                case 1:
-                case 2:
-                    if (!open) {
-                        push(0, {mx, my});
+            if (well_formed(kinds)) {
+                // Every command is kept as it is: only its points move.
+                ps.path.assign_mapped(s->commands, mapped);
+            } else {
+                // A line or curve with no open figure starts one where the
+                // last move was; a close with none open is dropped.
+                ps.path.reserve(kinds.size() + 1, coords.size() / 2 + 1);
+                bool open = false;
+                double mx = 0, my = 0;
+                auto push = [&](uint8_t kind, const float* pts) {
+                    double xy[6];
+                    for (int k = 0; k < Shape::Path::points_of(kind); ++k)
+                        std::tie(xy[2 * k], xy[2 * k + 1]) = mapped(pts[2 * k], pts[2 * k + 1]);
+                    ps.path.push(kind, xy);
+                };
+                const float* pts = coords.data();
+                for (uint8_t kind : kinds) {
+                    switch (kind) {
+                    case 0:
+                        push(0, pts);
+                        mx = pts[0], my = pts[1];
                         open = true;
+                        break;
+                    case 1:
+                    case 2:
+                        if (!open) {
+                            const float at[2] = {float(mx), float(my)};
+                            push(0, at);
+                            open = true;
+                        }
+                        push(kind, pts);
+                        break;
+                    default:
+                        if (open) ps.path.push(3, nullptr);
+                        open = false;
+                        break;
                     }
-                    if (c.kind == 1) push(1, {c.pts[0], c.pts[1]});
-                    else push(2, {c.pts[0], c.pts[1], c.pts[2], c.pts[3], c.pts[4], c.pts[5]});
-                    break;
-                default:
-                    if (open) ps.path.push_back({3, {0, 0, 0, 0, 0, 0}});
-                    open = false;
-                    break;
+                    pts += 2 * Shape::Path::points_of(kind);
                 }
             }
             if (!in_range(bx0) || !in_range(by0) || !in_range(bx1) || !in_range(by1)) continue;

@@ -412,3 +412,56 @@ TEST(MetafilePlace, FitCropAndText) {
     t.advances = {10};
     EXPECT_DOUBLE_EQ(t.layout(glyphs, 1000, 800, 200)->positions[1].first, 500 * 0.012 - (1500 * 0.012) / 2);
 }
+
+// Commands read back as they were given, in order and one by one, past the
+// blocks the path keeps its positions in.
+TEST(MetafilePlace, PathsReadBackWhole) {
+    Shape::Path path;
+    std::vector<PathCommand> given;
+    for (int i = 0; i < 100; ++i) {
+        const uint8_t kind = uint8_t(i % 7 == 0 ? 0 : i % 5 == 0 ? 3 : i % 3 == 0 ? 2 : 1);
+        PathCommand c;
+        c.kind = kind;
+        for (int k = 0; k < 2 * Shape::Path::points_of(kind); ++k) c.pts[k] = float(i * 10 + k);
+        given.push_back(c);
+        path.push_back(c);
+    }
+    auto same = [](const PathCommand& a, const PathCommand& b) {
+        return a.kind == b.kind && std::equal(a.pts, a.pts + 6, b.pts);
+    };
+    ASSERT_EQ(path.size(), given.size());
+    size_t i = 0;
+    for (const auto& c : path) EXPECT_TRUE(same(c, given[i++])) << i;
+    for (size_t k : {size_t(0), size_t(31), size_t(32), size_t(33), size_t(64), size_t(99)})
+        EXPECT_TRUE(same(path[k], given[k])) << k;
+    EXPECT_TRUE(same(path.back(), given.back()));
+}
+
+// Placing moves every point; a figure without a move starts where the last
+// move was, and a close with no figure open is dropped.
+TEST(MetafilePlace, PlacedPathsKeepTheirCommands) {
+    Picture pic;
+    pic.width = 100, pic.height = 100;
+    Shape whole;
+    whole.filled = true;
+    whole.commands = {{0, {10, 10}}, {1, {20, 10}}, {2, {20, 20, 30, 30, 10, 20}}, {3, {}}, {0, {50, 50}}, {1, {60, 60}}};
+    Shape loose = whole;
+    loose.commands = {{3, {}}, {0, {10, 10}}, {1, {20, 10}}, {3, {}}, {3, {}}, {1, {30, 30}}};
+    pic.items = {whole, loose};
+    auto placed = pic.place(100, 0, 300, 200, {}); // twice the size, 100 to the right
+    ASSERT_EQ(placed.size(), 2u);
+    auto listed = [](const place::PlacedShape& s) {
+        std::vector<std::string> out;
+        for (const auto& e : s.path) {
+            std::string t = std::to_string(e.kind);
+            for (int k = 0; k < 2 * Shape::Path::points_of(e.kind); ++k) t += " " + std::to_string(int(e.pts[k]));
+            out.push_back(t);
+        }
+        return out;
+    };
+    EXPECT_EQ(listed(std::get<place::PlacedShape>(placed[0])),
+              (std::vector<std::string>{"0 120 20", "1 140 20", "2 140 40 160 60 120 40", "3", "0 200 100",
+                                        "1 220 120"}));
+    EXPECT_EQ(listed(std::get<place::PlacedShape>(placed[1])),
+              (std::vector<std::string>{"0 120 20", "1 140 20", "3", "0 120 20", "1 160 60"}));
+}

@@ -201,7 +201,7 @@ public:
         : ex_(ex), layout_(layout), pages_(pages), view_(view), slots_(pages.size()) {
         constexpr std::size_t kPagesPerHelper = 8, kMaxHelpers = 3;
         const std::size_t wanted = std::min<std::size_t>(
-            {pages.size() / kPagesPerHelper, std::max(1u, std::thread::hardware_concurrency()) - 1, kMaxHelpers});
+            {pages.size() / kPagesPerHelper, core_base::thread::usable_cores() - 1, kMaxHelpers});
         for (std::size_t t = 0; t < wanted; ++t) {
             auto spawned = core_base::thread::try_spawn("pdf-display", [this] { work(); });
             if (!spawned) break; // the drawing thread makes what is left

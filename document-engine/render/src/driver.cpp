@@ -198,8 +198,8 @@ void draw_page_picture(cairo_t* cr, const PagePicture& pic, const scribola_layou
 // Threads for one render: the processors but one, 1 to 8; bands of at
 // least 64 rows.
 std::uint32_t band_count(std::uint32_t height) {
-    const unsigned cpus = std::thread::hardware_concurrency();
-    const std::uint32_t threads = cpus == 0 ? 2 : std::clamp<std::uint32_t>(cpus - 1, 1, 8);
+    const unsigned cpus = core_base::thread::usable_cores();
+    const std::uint32_t threads = std::clamp<std::uint32_t>(cpus - 1, 1, 8);
     return std::clamp<std::uint32_t>(height / 64, 1, threads);
 }
 

@@ -359,7 +359,6 @@ void Surface::glyphs(const GlyphRun& run) {
     }
     const double a = run.size * (std::isfinite(run.h_scale) ? run.h_scale : 1);
     const double c = run.size * (std::isfinite(run.skew) ? run.skew : 0);
-    static const char* hex = "0123456789ABCDEF";
     const bool with_texts = !run.texts.empty();
     static const std::string no_text;
     // Glyphs on one baseline share a text matrix and one array: each step
@@ -368,8 +367,25 @@ void Surface::glyphs(const GlyphRun& run) {
     bool open = false, in_string = false;
     double prev_x = 0, prev_y = 0, prev_w = 0;
     auto close_string = [&] {
-        if (in_string) body += '>';
+        if (in_string) body += ')';
         in_string = false;
+    };
+    // The two bytes of a glyph code, in a literal string: half the size of
+    // hex digits, which the content's compression then need not undo. The
+    // parentheses and the backslash are escaped, and so are both line ends,
+    // which a reader takes as a single LF.
+    auto code_byte = [&](unsigned char b) {
+        switch (b) {
+        case '(':
+        case ')':
+        case '\\':
+            body += '\\';
+            body += char(b);
+            break;
+        case '\r': body += "\\r"; break;
+        case '\n': body += "\\n"; break;
+        default: body += char(b); break;
+        }
     };
     auto close_array = [&] {
         close_string();
@@ -420,10 +436,10 @@ void Surface::glyphs(const GlyphRun& run) {
                 append_num(body, adjust);
             }
         }
-        if (!in_string) body += '<';
+        if (!in_string) body += '(';
         in_string = true;
-        const char code[4] = {hex[(g.id >> 12) & 15], hex[(g.id >> 8) & 15], hex[(g.id >> 4) & 15], hex[g.id & 15]};
-        body.append(code, 4);
+        code_byte(static_cast<unsigned char>(g.id >> 8));
+        code_byte(static_cast<unsigned char>(g.id & 0xFF));
         prev_x = g.x, prev_y = g.y, prev_w = use.width(g.id);
         if (replaced) {
             close_array();

@@ -4,8 +4,10 @@
 #include <gtest/gtest.h>
 #include <hb.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <iterator>
 #include <limits>
 
 using namespace drevik_pdf::write;
@@ -321,4 +323,40 @@ TEST(Writer, VariableFaceIsEmbeddedAtItsCoordinates) {
     auto f = font(bytes, 0, std::vector<Variation>{{0x77676874, 700}});
     ASSERT_TRUE(f);
     EXPECT_TRUE(trial_subset(*f));
+}
+
+// Glyph codes whose bytes are a string's delimiters, its escape or a line end
+// reach a reader as the codes they are: each glyph's own text comes back.
+TEST(Writer, GlyphCodesOfEveryByteReadBack) {
+    pdf_peers::TempDir dir("drevik-pdf");
+    auto bytes = font_bytes();
+    auto f = font(bytes, 0, std::nullopt);
+    ASSERT_TRUE(f);
+    auto w = Writer::new_with_language({Version::V1_7, false, true}, DocInfo{}, "");
+    auto& s = w.start_page(300, 200);
+    GlyphRun r;
+    r.font = *f;
+    r.size = 12;
+    const uint32_t codes[] = {0x28, 0x29, 0x5C, 0x0D, 0x0A, 0x0D0A, 0x0A5C, 0x0A28, 0x2929};
+    double x = 20;
+    for (std::size_t i = 0; i < std::size(codes); ++i, x += 10) {
+        r.glyphs.push_back({codes[i], x, 50});
+        r.texts.push_back(std::string(1, char('a' + i)));
+    }
+    s.glyphs(r);
+    auto out = std::move(w).finish();
+    ASSERT_TRUE(out);
+    const std::string path = checked(dir, *out);
+    auto text = run("pdftotext " + shell_quoted(path) + " -").out;
+    text.erase(std::remove_if(text.begin(), text.end(), [](char c) { return c == ' ' || c == '\n' || c == '\f'; }),
+               text.end());
+    EXPECT_EQ(text, "abcdefghi");
+    // The codes as a conforming parser reads the strings, which takes an
+    // unescaped line end for a single LF.
+    auto shown = run("/usr/bin/python3 -c \"import pikepdf,sys; p=pikepdf.open(sys.argv[1]); "
+                     "print(''.join(bytes(x).hex() for o, op in pikepdf.parse_content_stream(p.pages[0]) "
+                     "if str(op) == 'TJ' for x in o[0] if isinstance(x, pikepdf.String)))\" " +
+                     shell_quoted(path))
+                     .out;
+    EXPECT_EQ(shown, "00280029005c000d000a0d0a0a5c0a282929\n");
 }

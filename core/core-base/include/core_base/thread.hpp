@@ -23,6 +23,11 @@ struct SpawnError {
 // back as a value instead of an exception.
 core_base::Result<std::thread, SpawnError> try_spawn(std::string name, std::function<void()> body);
 
+// How many processors the calling thread may run on: its affinity mask, which
+// a pinned process narrows (at least 1). Helper threads beyond it only take
+// turns on the same processors and add their hand-overs to the work.
+unsigned usable_cores();
+
 // Names the calling thread.
 void set_current_name(std::string_view name);
 

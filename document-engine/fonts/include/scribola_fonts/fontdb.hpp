@@ -153,6 +153,12 @@ std::vector<std::pair<uint32_t, uint32_t>> merge_ranges(std::vector<std::pair<ui
 // otherwise the usual Linux folders.
 std::vector<std::filesystem::path> system_font_dirs();
 
+// Where the process-wide database keeps the catalogue of the system's font
+// folders between runs: "sevo/font-catalogue" under XDG_CACHE_HOME, else
+// under ~/.cache; nothing when SCRIBOLA_FONT_DIRS names the folders or there
+// is no such folder to be had.
+std::filesystem::path system_catalogue_cache();
+
 // The built-in "Source Sans 3" Regular face.
 FacePtr default_face();
 
@@ -170,7 +176,11 @@ struct IndexedFile {
 
 class FontDb {
 public:
-    static std::unique_ptr<FontDb> with_font_dirs(std::vector<std::filesystem::path> dirs);
+    // With `catalogue_cache`, the catalogue is taken from that file while the
+    // folders and font files it was made from are unchanged, and kept there
+    // after a scan; without it the folders are scanned.
+    static std::unique_ptr<FontDb> with_font_dirs(std::vector<std::filesystem::path> dirs,
+                                                  std::filesystem::path catalogue_cache = {});
 
     // Lookup.
     FacePtr face(std::string_view family, std::string_view style);
@@ -200,6 +210,7 @@ public:
     uint64_t files_read_count();
 
     std::vector<std::filesystem::path> font_dirs;
+    std::filesystem::path catalogue_cache;
     std::atomic<uint64_t> generation{0};
     std::atomic<uint32_t> catalog_generation{0};
 
