@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdlib>
 #include <string>
 
 namespace core_base::files {
@@ -119,6 +120,20 @@ int open_private(const std::filesystem::path& file, int flags) {
     if (fd >= 0)
         tighten(fd);
     return fd;
+}
+
+std::optional<std::filesystem::path> cache_folder() {
+    auto absolute = [](const char* name) -> std::optional<std::filesystem::path> {
+        const char* v = std::getenv(name);
+        if (!v || *v != '/')
+            return std::nullopt;
+        return std::filesystem::path(v);
+    };
+    if (auto xdg = absolute("XDG_CACHE_HOME"))
+        return *xdg / "sevo";
+    if (auto home = absolute("HOME"))
+        return *home / ".cache" / "sevo";
+    return std::nullopt;
 }
 
 } // namespace core_base::files

@@ -10,6 +10,7 @@
 #include <unistd.h>
 
 #include <fstream>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -140,6 +141,40 @@ TEST(OpenPrivate, MakesAFileForTheOwnerOrTightensOneInPlace) {
 
     EXPECT_LT(files::open_private(tmp.path() / "no" / "lock", O_WRONLY), 0);
     EXPECT_EQ(errno, ENOENT);
+}
+
+TEST(CacheFolder, XdgCacheHomeWhenAbsoluteElseHomeDotCache) {
+    test_peer::TempDir tmp("files-cache");
+    const std::string home = tmp.path().string();
+    struct Case {
+        std::optional<std::string> xdg, home;
+        std::optional<fs::path> want;
+    };
+    const Case cases[] = {
+        {"/xdg", home, fs::path("/xdg/sevo")},
+        {std::nullopt, home, tmp.path() / ".cache" / "sevo"},
+        {"", home, tmp.path() / ".cache" / "sevo"},
+        {"relative", home, tmp.path() / ".cache" / "sevo"},
+        {"/xdg", std::nullopt, fs::path("/xdg/sevo")},
+        {std::nullopt, "relative", std::nullopt},
+        {std::nullopt, "", std::nullopt},
+        {std::nullopt, std::nullopt, std::nullopt},
+    };
+    for (const Case& c : cases) {
+        test_peer::EnvGuard env{{"XDG_CACHE_HOME", c.xdg}, {"HOME", c.home}};
+        EXPECT_EQ(files::cache_folder(), c.want)
+            << c.xdg.value_or("(unset)") << " " << c.home.value_or("(unset)");
+    }
+
+    // Asking makes nothing; a writer makes the folders for the owner alone.
+    Umask umask;
+    test_peer::EnvGuard env{{"XDG_CACHE_HOME", std::nullopt}, {"HOME", home}};
+    const auto folder = files::cache_folder();
+    ASSERT_TRUE(folder);
+    EXPECT_FALSE(fs::exists(tmp.path() / ".cache"));
+    EXPECT_FALSE(files::private_folder(*folder / "dictionaries"));
+    for (const fs::path& p : {tmp.path() / ".cache", *folder, *folder / "dictionaries"})
+        EXPECT_EQ(mode_of(p), 0700u) << p;
 }
 
 } // namespace

@@ -4,6 +4,8 @@
 // opening a font file.
 #include "internal.hpp"
 
+#include "core_base/files.hpp"
+
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -190,25 +192,6 @@ std::optional<std::string> read_catalogue_file(const fs::path& path) {
     return out;
 }
 
-// Makes the folder and any missing parents private to the user.
-bool make_private_catalogue_dirs(const fs::path& dir) {
-    struct stat st {};
-    if (::stat(dir.c_str(), &st) == 0) return S_ISDIR(st.st_mode);
-    if (dir.has_parent_path() && dir.parent_path() != dir && !make_private_catalogue_dirs(dir.parent_path()))
-        return false;
-    return ::mkdir(dir.c_str(), 0700) == 0 || errno == EEXIST;
-}
-
-bool write_catalogue_bytes(int fd, std::string_view bytes) {
-    while (!bytes.empty()) {
-        ssize_t w = ::write(fd, bytes.data(), bytes.size());
-        if (w < 0 && errno == EINTR) continue;
-        if (w <= 0) return false;
-        bytes.remove_prefix(size_t(w));
-    }
-    return true;
-}
-
 } // namespace
 
 CatalogueStamp stamp_of(const fs::path& path, const struct stat* known) {
@@ -261,28 +244,18 @@ void save_catalogue(const fs::path& file, const std::vector<fs::path>& roots, co
     o.u32(uint32_t(entries.size()));
     for (const auto& e : entries) put_catalogue_entry(o, e);
     const std::string bytes = kCatalogueMagic + o.bytes();
-    if (bytes.size() > kMaxCatalogueFile || !make_private_catalogue_dirs(file.parent_path())) return;
-    // Written beside the kept file and renamed over it, so that a reader
-    // finds the old catalogue or the new one whole.
-    std::string tmp = (file.parent_path() / (file.filename().string() + ".XXXXXX")).string();
-    int fd = ::mkostemp(tmp.data(), O_CLOEXEC);
-    if (fd < 0) return;
-    bool ok = ::fchmod(fd, 0600) == 0 && write_catalogue_bytes(fd, bytes);
-    ok = ::close(fd) == 0 && ok;
-    if (!ok || ::rename(tmp.c_str(), file.c_str()) != 0) ::unlink(tmp.c_str());
+    if (bytes.size() > kMaxCatalogueFile) return;
+    // Replaced whole, so that a reader finds the old catalogue or the new one.
+    // A catalogue not kept is only scanned again: the error is dropped.
+    if (core_base::files::private_folder(file.parent_path())) return;
+    (void)core_base::files::replace(file, bytes);
 }
 
 fs::path system_catalogue_cache() {
     // Folders named for one run (tests, a special set-up) are scanned afresh.
     if (std::getenv("SCRIBOLA_FONT_DIRS")) return {};
-    fs::path base;
-    if (const char* xdg = std::getenv("XDG_CACHE_HOME"); xdg && fs::path(xdg).is_absolute())
-        base = xdg;
-    else if (const char* home = std::getenv("HOME"); home && fs::path(home).is_absolute())
-        base = fs::path(home) / ".cache";
-    else
-        return {};
-    return base / "sevo" / "font-catalogue";
+    auto base = core_base::files::cache_folder();
+    return base ? *base / "font-catalogue" : fs::path();
 }
 
 } // namespace scribola_fonts::fontdb

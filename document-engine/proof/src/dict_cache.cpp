@@ -18,9 +18,9 @@
 #include <cstring>
 #include <initializer_list>
 #include <type_traits>
-#include <vector>
 
 #include "affix_internal.hpp"
+#include "core_base/files.hpp"
 #include "folder_setting.hpp"
 #include "uni.hpp"
 
@@ -313,22 +313,6 @@ std::string errno_text() {
     return std::strerror(errno);
 }
 
-// Makes each missing folder down to dir, only the user's (0700).
-core_base::Result<void, std::string> make_folders(const fs::path& dir) {
-    std::vector<fs::path> missing;
-    std::error_code ec;
-    for (fs::path p = dir; !p.empty() && !fs::exists(p, ec); p = p.parent_path()) {
-        missing.push_back(p);
-        if (p == p.parent_path())
-            break;
-    }
-    for (auto it = missing.rbegin(); it != missing.rend(); ++it) {
-        if (::mkdir(it->c_str(), 0700) != 0 && errno != EEXIST)
-            return fail(it->string() + ": " + errno_text());
-    }
-    return core_base::ok;
-}
-
 } // namespace
 
 std::optional<SourceStamp> stamp_of(const fs::path& affix_path, const fs::path& word_path) {
@@ -458,15 +442,10 @@ std::optional<fs::path> folder() {
             return std::nullopt;
         return set;
     }
-    fs::path base;
-    if (auto xdg = env("XDG_CACHE_HOME"); xdg && fs::path(*xdg).is_absolute()) {
-        base = *xdg;
-    } else if (auto home = env("HOME")) {
-        base = fs::path(*home) / ".cache";
-    } else {
+    auto base = core_base::files::cache_folder();
+    if (!base)
         return std::nullopt;
-    }
-    return base / "sevo" / "dictionaries";
+    return *base / "dictionaries";
 }
 
 void set_folder(std::optional<fs::path> folder) {
@@ -503,31 +482,13 @@ core_base::Result<AffixDict, std::string> open(const fs::path& file, const Sourc
 }
 
 core_base::Result<void, std::string> store(const fs::path& file, std::string_view bytes) {
-    SEVO_CHECK(make_folders(file.parent_path()));
-    std::string temp = file.string() + ".XXXXXX";
-    int fd = ::mkstemp(temp.data());
-    if (fd < 0)
-        return fail(temp + ": " + errno_text());
-    const char* p = bytes.data();
-    size_t left = bytes.size();
-    while (left > 0) {
-        ssize_t n = ::write(fd, p, left);
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0) {
-            std::string why = errno_text();
-            ::close(fd);
-            ::unlink(temp.c_str());
-            return fail(file.string() + ": " + why);
-        }
-        p += n;
-        left -= static_cast<size_t>(n);
-    }
-    if (::close(fd) != 0 || ::rename(temp.c_str(), file.c_str()) != 0) {
-        std::string why = errno_text();
-        ::unlink(temp.c_str());
-        return fail(file.string() + ": " + why);
-    }
+    // The old file may still be mapped by dictionaries in use: it is renamed
+    // over, never written in place, so their pages stay as they were.
+    const fs::path parent = file.parent_path();
+    if (auto ec = core_base::files::private_folder(parent))
+        return fail(parent.string() + ": " + ec.message());
+    if (auto ec = core_base::files::replace(file, bytes))
+        return fail(file.string() + ": " + ec.message());
     return core_base::ok;
 }
 

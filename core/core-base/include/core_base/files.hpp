@@ -1,10 +1,11 @@
 #pragma once
 // The program's own files and folders (settings, the remembered server,
-// window places, locks) hold what only their user should read: folders are
+// window places, locks, caches) hold what only their user should read: folders are
 // made 0700 and files 0600. A file is replaced whole, never rewritten in
 // place, so that a crash or a power cut leaves the old content or the new,
 // never a torn or empty file.
 #include <filesystem>
+#include <optional>
 #include <string_view>
 #include <system_error>
 
@@ -33,5 +34,12 @@ std::error_code replace(const std::filesystem::path& file, std::string_view byte
 // existing file of this user's loses the rights of group and others. The
 // descriptor, or -1 with errno set.
 int open_private(const std::filesystem::path& file, int flags);
+
+// The program's cache folder, for what it can make again when lost: "sevo"
+// under $XDG_CACHE_HOME, else under $HOME/.cache. A relative value of either
+// is passed over, since it would follow the working folder; nothing when
+// neither is usable. Only the path: what writes below it makes the folders
+// with private_folder, so that a cache that is only read makes none.
+std::optional<std::filesystem::path> cache_folder();
 
 } // namespace core_base::files
