@@ -7,6 +7,7 @@
 #include <thread>
 #include <vector>
 
+#include "core_base/sigpipe.hpp"
 #include "core_base/thread.hpp"
 
 namespace sevo_app::net {
@@ -187,6 +188,9 @@ private:
     }
 
     void serve(Lane& lane) {
+        // The lane runs requests and nothing else: SIGPIPE stays blocked on
+        // it, and no request pays the system calls of blocking it anew.
+        core_base::sigpipe::keep_blocked();
         Api api(token_, limits_);
         std::unique_lock lock(mu_);
         for (;;) {
