@@ -292,11 +292,18 @@ core_base::Result<Reply, Failure> Client::perform(const Request& req) {
 
     curl_slist* headers = nullptr;
     bool typed = false;
+    std::string line;
     for (const auto& [name, value] : req.headers) {
         typed = typed || is_header(name, "content-type");
         // "name;" is how an empty value is sent at all.
-        headers =
-            curl_slist_append(headers, (value.empty() ? name + ";" : name + ": " + value).c_str());
+        line.assign(name);
+        if (value.empty()) {
+            line += ';';
+        } else {
+            line += ": ";
+            line += value;
+        }
+        headers = curl_slist_append(headers, line.c_str());
     }
     // No type of libcurl's own guessing, and no waiting for "100 Continue".
     if (!typed && req.method != "GET" && req.method != "DELETE")
