@@ -149,7 +149,12 @@ std::string_view name(Error e) {
 }
 
 bool header_safe(std::string_view text) {
-    return text.find_first_of(std::string_view("\r\n\0", 3)) == std::string_view::npos;
+    // One pass over the bytes: find_first_of looks each byte up in the set
+    // with a call of its own, and every header of every request comes here.
+    for (const char c : text)
+        if (c == '\r' || c == '\n' || c == '\0')
+            return false;
+    return true;
 }
 
 struct Client::Impl {
