@@ -174,6 +174,29 @@ TEST(Time, ParsesRfc3339) {
     EXPECT_TRUE(core_base::time::parse_rfc3339("2024-02-29t00:00:00z"));
 }
 
+// A thread that keeps SIGPIPE blocked: a signal raised under a guard there
+// neither ends the process nor unblocks; it waits, harmless, and the mask
+// stays as the thread set it.
+TEST(Sigpipe, AThreadThatKeepsItBlockedNeedsNoGuardWork) {
+    std::thread([] {
+        core_base::sigpipe::keep_blocked();
+        {
+            core_base::sigpipe::Guard guard;
+            pthread_kill(pthread_self(), SIGPIPE);
+        }
+        sigset_t mask, pending, pipe;
+        pthread_sigmask(SIG_BLOCK, nullptr, &mask);
+        sigpending(&pending);
+        EXPECT_EQ(sigismember(&mask, SIGPIPE), 1);
+        EXPECT_EQ(sigismember(&pending, SIGPIPE), 1);
+        sigemptyset(&pipe);
+        sigaddset(&pipe, SIGPIPE);
+        timespec zero{0, 0};
+        while (sigtimedwait(&pipe, nullptr, &zero) > 0) {
+        }
+    }).join();
+}
+
 // A SIGPIPE raised under the guard is consumed and the thread's mask comes
 // back as it was; one already waiting in a thread that blocks it is left for
 // its owner. Each case runs on a thread of its own, with its own mask.

@@ -149,7 +149,12 @@ std::string_view name(Error e) {
 }
 
 bool header_safe(std::string_view text) {
-    return text.find_first_of(std::string_view("\r\n\0", 3)) == std::string_view::npos;
+    // One pass over the bytes: find_first_of looks each byte up in the set
+    // with a call of its own, and every header of every request comes here.
+    for (const char c : text)
+        if (c == '\r' || c == '\n' || c == '\0')
+            return false;
+    return true;
 }
 
 struct Client::Impl {
@@ -292,11 +297,18 @@ core_base::Result<Reply, Failure> Client::perform(const Request& req) {
 
     curl_slist* headers = nullptr;
     bool typed = false;
+    std::string line;
     for (const auto& [name, value] : req.headers) {
         typed = typed || is_header(name, "content-type");
         // "name;" is how an empty value is sent at all.
-        headers =
-            curl_slist_append(headers, (value.empty() ? name + ";" : name + ": " + value).c_str());
+        line.assign(name);
+        if (value.empty()) {
+            line += ';';
+        } else {
+            line += ": ";
+            line += value;
+        }
+        headers = curl_slist_append(headers, line.c_str());
     }
     // No type of libcurl's own guessing, and no waiting for "100 Continue".
     if (!typed && req.method != "GET" && req.method != "DELETE")

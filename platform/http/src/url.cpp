@@ -33,7 +33,11 @@ std::optional<Parts> parse(std::string_view address) {
         if (!std::isalnum(static_cast<unsigned char>(c)) && c != '+' && c != '-' && c != '.')
             return std::nullopt;
     std::string_view rest = address.substr(sep + 3);
-    std::size_t end = rest.find_first_of("/?#");
+    std::size_t end = 0;
+    while (end < rest.size() && rest[end] != '/' && rest[end] != '?' && rest[end] != '#')
+        ++end;
+    if (end == rest.size())
+        end = std::string_view::npos;
     std::string_view authority = rest.substr(0, end);
     p.target = end == std::string_view::npos ? "/" : std::string(rest.substr(end));
     if (!p.target.empty() && p.target[0] != '/')

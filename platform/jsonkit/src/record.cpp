@@ -430,12 +430,17 @@ inline bool same_key(std::string_view a, std::string_view b) {
 }
 
 // The index of the field with this key, or -1. Servers mostly send the keys
-// in declaration order, so the field after the previous one is tried first.
+// in declaration order and leave out the absent ones, so the search starts
+// at the field after the previous one and goes on from there.
 inline int find_key(const RecordTable& t, std::string_view key, int& next) {
     const int n = static_cast<int>(t.count);
-    if (next < n && same_key(t.keys[next], key))
-        return next++;
-    for (int i = 0; i < n; ++i) {
+    for (int i = next; i < n; ++i) {
+        if (same_key(t.keys[i], key)) {
+            next = i + 1;
+            return i;
+        }
+    }
+    for (int i = 0; i < next && i < n; ++i) {
         if (same_key(t.keys[i], key)) {
             next = i + 1;
             return i;

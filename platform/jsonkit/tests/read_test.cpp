@@ -5,6 +5,7 @@
 #include <cmath>
 #include <string>
 
+#include "jsonkit/nul.hpp"
 #include "jsonkit/write.hpp"
 
 using jsonkit::Number;
@@ -323,6 +324,31 @@ TEST(JsonRead, ContainersOfEverySize) {
             auto r = jsonkit::parse(text);
             ASSERT_TRUE(r) << r.error().text();
             EXPECT_EQ(jsonkit::to_string(*r), text) << n;
+        }
+    }
+}
+
+// The escape is found at every place the search can meet it: each offset of
+// its sixteen-byte steps, across a step's end, and in the bytes after the
+// last whole step; other escapes around it change nothing.
+TEST(JsonRead, NulEscapesAreFoundAtEveryOffset) {
+    const std::string nul = "\\u0000";
+    for (std::size_t before = 0; before < 40; ++before) {
+        for (std::size_t after : {0, 1, 5, 15, 16, 21}) {
+            const std::string head(before, 'a');
+            const std::string tail = std::string(after, 'b');
+            std::string kept;
+            ASSERT_TRUE(jsonkit::drop_nul_escapes(head + nul + tail, kept))
+                << before << " bytes before, " << after << " after";
+            EXPECT_EQ(kept, head + tail);
+            // Near misses keep the text as it is: an escaped backslash before
+            // "u0000" (found, and kept whole), other \u escapes (not found).
+            for (const std::string miss : {"\\\\u0000", "\\u0001", "\\u1000", "u0000\\"}) {
+                const std::string text = head + miss + tail;
+                std::string out;
+                const bool found = jsonkit::drop_nul_escapes(text, out);
+                EXPECT_EQ(found ? out : text, text) << miss << " at " << before;
+            }
         }
     }
 }

@@ -6,6 +6,11 @@
 
 namespace core_base::sigpipe {
 
+// Blocks SIGPIPE for the rest of the calling thread's life, for a thread that
+// only runs network clients: a signal raised on it then stays pending and
+// harmless, and every Guard on it costs no system call.
+void keep_blocked();
+
 // Blocks SIGPIPE for the calling thread for its lifetime.
 class Guard {
 public:
@@ -17,6 +22,7 @@ public:
 private:
     sigset_t pipe_, old_;
     bool pending_before_;
+    bool active_ = true; // false on a thread that keeps it blocked
 };
 
 } // namespace core_base::sigpipe

@@ -631,8 +631,30 @@ template <class T, std::size_t I> bool field_tree(Tree& t, const Value& v, void*
 template <class F> [[gnu::noinline]] void reset_member(F& m) {
     m = F{};
 }
+template <class X> inline constexpr bool is_vector_v = false;
+template <class X, class A> inline constexpr bool is_vector_v<std::vector<X, A>> = true;
+// An absent member takes the empty value. The record was mostly made just
+// before it was read, so the common kinds look whether they already hold it
+// before they write: most fields of a large record are absent from most
+// replies, and this runs for each of them.
+template <class F> inline void clear_member(F& m) {
+    if constexpr (std::is_arithmetic_v<F> || std::is_enum_v<F>) {
+        m = F{};
+    } else if constexpr (std::is_same_v<F, std::string> || is_vector_v<F>) {
+        if (!m.empty())
+            m.clear();
+    } else if constexpr (requires {
+                             m.has_value();
+                             m.reset();
+                         }) {
+        if (m.has_value())
+            m.reset();
+    } else {
+        reset_member(m);
+    }
+}
 template <class T, std::size_t I> void field_empty(void* o) {
-    reset_member(static_cast<T*>(o)->*std::get<I>(Record<T>::fields).member);
+    clear_member(static_cast<T*>(o)->*std::get<I>(Record<T>::fields).member);
 }
 template <class T, std::size_t I> void field_default(void* o) {
     const auto& f = std::get<I>(Record<T>::fields);
@@ -658,8 +680,19 @@ inline constexpr auto
     record_fields = field_readers<T>(std::make_index_sequence<field_count<T>()>());
 template <class T> inline constexpr RecordTable record_table = make_record_table<T>();
 
+template <class T> constexpr bool keys_unique() {
+    const auto& keys = record_keys<T>;
+    for (std::size_t i = 0; i < keys.size(); ++i)
+        for (std::size_t j = i + 1; j < keys.size(); ++j)
+            if (keys[i] == keys[j])
+                return false;
+    return true;
+}
+
 template <class T> constexpr RecordTable make_record_table() {
     static_assert(field_count<T>() <= 64, "records have at most 64 fields");
+    // The reader finds a key by any order of search.
+    static_assert(keys_unique<T>(), "a record names each key once");
     RecordTable t{"struct",
                   Record<T>::name,
                   false,

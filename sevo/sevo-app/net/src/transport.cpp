@@ -65,16 +65,26 @@ HttpError from_failure(::http::Failure f) {
     return HttpError{std::move(f.detail), std::nullopt};
 }
 
-core_base::Result<Received, HttpError> perform(Api::Agent& a, const Outgoing& req, bool send_auth,
+core_base::Result<Received, HttpError> perform(Api::Agent& a, Outgoing& req, bool send_auth,
                                                std::size_t body_limit,
                                                std::chrono::milliseconds time_limit,
                                                std::string& location) {
-    ::http::Request out{req.method, req.url, {}, req.body, body_limit, time_limit};
-    out.headers.reserve(req.headers.size());
-    for (const auto& hdr : req.headers)
-        if (send_auth || !is_header(hdr.first, "authorization"))
-            out.headers.push_back(hdr);
+    ::http::Request out{req.method, {}, {}, req.body, body_limit, time_limit};
+    // The address and the headers are lent to the client for the exchange
+    // and taken back after it: a redirect sends them again.
+    out.url.swap(req.url);
+    if (send_auth) {
+        out.headers.swap(req.headers);
+    } else {
+        out.headers.reserve(req.headers.size());
+        for (const auto& hdr : req.headers)
+            if (!is_header(hdr.first, "authorization"))
+                out.headers.push_back(hdr);
+    }
     auto reply = a.client.perform(out);
+    req.url.swap(out.url);
+    if (send_auth)
+        req.headers.swap(out.headers);
     if (!reply)
         return core_base::err(from_failure(std::move(reply).error()));
     location = std::move(reply->location);
@@ -131,9 +141,12 @@ core_base::Result<Received, HttpError> send(Api& api, Outgoing req, std::size_t 
     const auto deadline =
         std::chrono::steady_clock::now() + (file ? a.limits.transfer : a.limits.whole);
     for (int hop = 0;; ++hop) {
-        auto here = ::http::url::parse(req.url);
-        bool same_origin = here && here->scheme == first->scheme && here->host == first->host &&
-                           here->port == first->port;
+        bool same_origin = true;
+        if (hop > 0) {
+            auto here = ::http::url::parse(req.url);
+            same_origin = here && here->scheme == first->scheme && here->host == first->host &&
+                          here->port == first->port;
+        }
         const auto left = std::chrono::ceil<std::chrono::milliseconds>(
             deadline - std::chrono::steady_clock::now());
         if (left.count() <= 0)

@@ -1,10 +1,13 @@
 #include "sevo_app/net/worker.hpp"
 
+#include <algorithm>
+#include <chrono>
 #include <condition_variable>
 #include <mutex>
 #include <thread>
 #include <vector>
 
+#include "core_base/sigpipe.hpp"
 #include "core_base/thread.hpp"
 
 namespace sevo_app::net {
@@ -16,16 +19,19 @@ void send_request(RequestQueue& queue, Request request) {
 namespace {
 
 // Views often queue a request right after the reply to the one before
-// (load after change); looking briefly before sleeping on the queue saves
-// the thread's wake-up on that path.
-std::optional<Request> next_request(RequestQueue& queue) {
+// (load after change); looking briefly before sleeping saves a wake-up on
+// that path. Nothing when the look found none, at once when the queue is
+// closed and drained.
+std::optional<Request> look_briefly(RequestQueue& queue) {
     const auto until = std::chrono::steady_clock::now() + std::chrono::microseconds(200);
     do {
         if (auto r = queue.try_recv())
             return r;
+        if (queue.closed())
+            return queue.try_recv();
         std::this_thread::yield();
     } while (std::chrono::steady_clock::now() < until);
-    return queue.recv();
+    return std::nullopt;
 }
 
 // Posts what one request came to; false when a reply found no receiver.
@@ -44,65 +50,132 @@ bool post_outcome(ReplyChannel& replies, Outcome outcome) {
 }
 
 // The threads that run the requests, each with an agent of its own (an agent
-// serves one thread). Requests are handed out in queue order and the worker
-// waits for each, so replies keep that order; only a request that takes
-// longer than the hold time is left to finish on its lane while the next ones
-// go to another, up to kLanes at once.
+// serves one thread). Requests are taken in queue order and each runs to its
+// end before the next is taken, so replies keep that order; only a request
+// that takes longer than the hold time is left to finish on its lane while
+// the next ones go to another, up to kLanes at once.
+//
+// One lane at a time leads: after its request it takes the next one from the
+// queue itself, so a request in a busy stretch passes from the caller to the
+// thread that runs it and back with no hand-off in between. The worker's own
+// thread watches the leader's request against the hold time (waking once per
+// hold time, not per request), and when the queue has stayed empty for a
+// moment it waits on the queue itself and hands the next request to a lane.
 class Lanes {
 public:
     static constexpr std::size_t kLanes = 4;
 
     Lanes(const std::string& server, const std::string& who,
-          const std::optional<std::string>& token, ReplyChannel& replies, Limits limits)
-        : server_(server), who_(who), token_(token), replies_(replies), limits_(limits) {}
+          const std::optional<std::string>& token, RequestQueue& queue, ReplyChannel& replies,
+          Limits limits)
+        : server_(server), who_(who), token_(token), queue_(queue), replies_(replies),
+          limits_(limits) {}
 
     ~Lanes() {
-        for (auto& lane : lanes_)
-            lane->jobs->close();
+        {
+            std::lock_guard lock(mu_);
+            stopping_ = true;
+            for (auto& lane : lanes_)
+                lane->wake.notify_one();
+        }
         for (auto& lane : lanes_)
             if (lane->thread.joinable())
                 lane->thread.join();
     }
 
-    // Runs the request on a free lane and waits for it, at most the hold
-    // time. False once a reply could not be delivered: the worker ends.
-    bool run(Request request) {
+    // Runs the queue's requests until it is closed and drained or a reply
+    // could not be delivered, then waits for every request under way.
+    void run() {
         std::unique_lock lock(mu_);
-        Lane* lane = nullptr;
-        done_.wait(lock, [&] {
-            lane = free_lane();
-            return lane || undeliverable_ || lanes_.size() < kLanes;
+        for (;;) {
+            watch(lock);
+            if (ended_)
+                break;
+            // Nobody leads: the queue is waited for here.
+            lock.unlock();
+            std::optional<Request> request = queue_.recv();
+            lock.lock();
+            if (!request)
+                ended_ = true;
+            if (ended_)
+                break;
+            hand_out(std::move(*request), lock);
+        }
+        watching_ = false;
+        worker_.wait(lock, [&] {
+            return std::none_of(lanes_.begin(), lanes_.end(),
+                                [](const auto& lane) { return lane->job != 0; });
         });
-        if (undeliverable_)
-            return false;
-        if (!lane && !(lane = add_lane()))
-            return run_here(std::move(request), lock);
-        const std::uint64_t id = ++last_id_;
-        lane->running = id;
-        (void)lane->jobs->send(Job{id, std::move(request)});
-        done_.wait_for(lock, limits_.hold, [&] { return lane->running != id || undeliverable_; });
-        return !undeliverable_;
     }
 
 private:
-    struct Job {
-        std::uint64_t id = 0;
-        Request request;
-    };
+    using Clock = std::chrono::steady_clock;
     struct Lane {
-        std::shared_ptr<core_base::Channel<Job>> jobs = core_base::Channel<Job>::bounded(1);
-        std::uint64_t running = 0; // the job under way, 0 when free
+        std::condition_variable wake;
+        std::optional<Request> given; // handed out by the worker, not yet taken up
+        std::uint64_t job = 0;        // the request under way, 0 when free
+        Clock::time_point since;
         std::thread thread;
     };
 
+    // While a lane leads: once its request has run for the hold time, the
+    // queue goes to another lane.
+    void watch(std::unique_lock<std::mutex>& lock) {
+        while (leader_ && !ended_) {
+            Lane& lane = *leader_;
+            if (lane.job == 0) {
+                watching_ = false;
+                worker_.wait(lock);
+                continue;
+            }
+            const auto due = lane.since + limits_.hold;
+            if (Clock::now() < due) {
+                watching_ = true;
+                worker_.wait_until(lock, due);
+                continue;
+            }
+            Lane* next = free_lane();
+            if (!next)
+                next = add_lane();
+            // With no lane to spare nobody leads: the queue is waited for
+            // here, and its next request waits for a lane.
+            leader_ = next;
+            if (next)
+                next->wake.notify_one();
+        }
+    }
+
+    // Gives the request to a free lane, which leads from then on, and waits
+    // for one while all are busy.
+    void hand_out(Request request, std::unique_lock<std::mutex>& lock) {
+        Lane* lane = nullptr;
+        worker_.wait(lock, [&] {
+            lane = free_lane();
+            return lane || ended_ || lanes_.size() < kLanes;
+        });
+        if (ended_)
+            return;
+        if (!lane && !(lane = add_lane())) {
+            run_here(std::move(request), lock);
+            return;
+        }
+        lane->job = ++last_id_;
+        lane->since = Clock::now();
+        lane->given = std::move(request);
+        leader_ = lane;
+        lane->wake.notify_one();
+    }
+
     Lane* free_lane() {
         for (auto& lane : lanes_)
-            if (lane->running == 0)
+            if (lane->job == 0 && lane.get() != leader_)
                 return lane.get();
         return nullptr;
     }
 
     Lane* add_lane() {
+        if (lanes_.size() >= kLanes)
+            return nullptr;
         auto lane = std::make_unique<Lane>();
         Lane* raw = lane.get();
         auto started = core_base::thread::try_spawn(
@@ -115,35 +188,77 @@ private:
     }
 
     void serve(Lane& lane) {
+        // The lane runs requests and nothing else: SIGPIPE stays blocked on
+        // it, and no request pays the system calls of blocking it anew.
+        core_base::sigpipe::keep_blocked();
         Api api(token_, limits_);
-        while (auto job = lane.jobs->recv()) {
-            bool delivered =
-                post_outcome(replies_, run_request(api, server_, who_, std::move(job->request)));
-            std::lock_guard lock(mu_);
-            lane.running = 0;
-            undeliverable_ = undeliverable_ || !delivered;
-            done_.notify_all();
+        std::unique_lock lock(mu_);
+        for (;;) {
+            lane.wake.wait(lock,
+                           [&] { return stopping_ || lane.given || (leader_ == &lane && !ended_); });
+            if (stopping_)
+                return;
+            std::optional<Request> request = std::move(lane.given);
+            lane.given.reset();
+            if (!request) {
+                lock.unlock();
+                request = look_briefly(queue_);
+                lock.lock();
+                if (!request || ended_) {
+                    // The queue stayed empty (or the worker is ending): the
+                    // worker waits for it now. A request taken after the end
+                    // is dropped, as the worker would drop it.
+                    if (leader_ == &lane)
+                        leader_ = nullptr;
+                    worker_.notify_one();
+                    continue;
+                }
+                lane.job = ++last_id_;
+                lane.since = Clock::now();
+                if (!watching_)
+                    worker_.notify_one();
+            }
+            lock.unlock();
+            const bool delivered =
+                post_outcome(replies_, run_request(api, server_, who_, std::move(*request)));
+            lock.lock();
+            lane.job = 0;
+            if (!delivered) {
+                ended_ = true;
+                if (leader_ == &lane)
+                    leader_ = nullptr;
+            }
+            // The worker may wait for a free lane or for the last request.
+            if (leader_ != &lane || ended_)
+                worker_.notify_one();
         }
     }
 
     // No lane could be started: the request runs on the worker itself.
-    bool run_here(Request request, std::unique_lock<std::mutex>& lock) {
+    void run_here(Request request, std::unique_lock<std::mutex>& lock) {
         lock.unlock();
         if (!here_)
             here_ = std::make_unique<Api>(token_, limits_);
-        return post_outcome(replies_, run_request(*here_, server_, who_, std::move(request)));
+        const bool delivered =
+            post_outcome(replies_, run_request(*here_, server_, who_, std::move(request)));
+        lock.lock();
+        ended_ = ended_ || !delivered;
     }
 
     const std::string& server_;
     const std::string& who_;
     const std::optional<std::string>& token_;
+    RequestQueue& queue_;
     ReplyChannel& replies_;
     const Limits limits_;
     std::mutex mu_;
-    std::condition_variable done_;
+    std::condition_variable worker_; // the worker's thread waits on it
     std::vector<std::unique_ptr<Lane>> lanes_;
+    Lane* leader_ = nullptr;    // the lane that takes from the queue, if any
+    bool watching_ = false;     // the worker sleeps until the leader's hold time
+    bool ended_ = false;        // the queue is closed and drained, or a reply found no receiver
+    bool stopping_ = false;
     std::uint64_t last_id_ = 0;
-    bool undeliverable_ = false;
     std::unique_ptr<Api> here_;
 };
 
@@ -152,10 +267,8 @@ private:
 void http_thread(std::string server, std::string who, std::optional<std::string> token,
                  std::shared_ptr<RequestQueue> queue, std::shared_ptr<ReplyChannel> replies,
                  Limits limits) {
-    Lanes lanes(server, who, token, *replies, limits);
-    while (auto request = next_request(*queue))
-        if (!lanes.run(std::move(*request)))
-            return;
+    Lanes lanes(server, who, token, *queue, *replies, limits);
+    lanes.run();
 }
 
 bool start_http_worker(std::string server, std::string who, std::optional<std::string> token,

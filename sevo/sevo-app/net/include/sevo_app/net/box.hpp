@@ -3,6 +3,7 @@
 // carry, so that every record does not pay their size. It copies deeply and
 // compares by value, like std::optional.
 #include <memory>
+#include <optional>
 #include <utility>
 
 namespace sevo_app::net {
@@ -12,6 +13,7 @@ public:
     Box() = default;
     Box(std::nullopt_t) {}
     Box(T v) : p_(std::make_unique<T>(std::move(v))) {}
+    Box(std::optional<T> v) : p_(v ? std::make_unique<T>(std::move(*v)) : nullptr) {}
     Box(const Box& o) : p_(o.p_ ? std::make_unique<T>(*o.p_) : nullptr) {}
     Box(Box&&) noexcept = default;
     Box& operator=(const Box& o) {

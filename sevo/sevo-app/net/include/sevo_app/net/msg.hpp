@@ -18,15 +18,19 @@ struct Msg {
     std::string body; // message markup
     std::int64_t at = 0;
     std::optional<std::int64_t> edited_at;
+    // The flags side by side: a page holds thousands of messages, and each
+    // flag on its own would take eight bytes.
     bool deleted = false;
-    std::vector<Reaction> reactions;
-    std::optional<Quote> reply_to;
-    std::optional<Who> pinned_by;
-    std::vector<File> files;
     bool saved = false;
     bool mentions_me = false;
-    std::vector<Link> links;
     bool announced = false;
+    bool titled = false;
+    std::vector<Reaction> reactions;
+    // Few messages quote one or are pinned: these are kept on the heap too.
+    Box<Quote> reply_to;
+    Box<Who> pinned_by;
+    std::vector<File> files;
+    std::vector<Link> links;
     Box<Screen> screen; // the large cards are kept on the heap
     Box<CallTile> call;
     std::optional<std::int64_t> thread;
@@ -34,7 +38,6 @@ struct Msg {
     std::vector<Who> repliers;
     std::int64_t unread = 0;
     std::string title;
-    bool titled = false;
     std::vector<Msg> tail;
     std::string priority; // "important", "urgent" or empty
     std::vector<Who> seen;
