@@ -445,6 +445,9 @@ TEST(RealWindow, ThreadNotificationClickBringsTheWindowForwardAndOpensTheThread)
 
     // A click on the notification.
     ASSERT_EQ(server.requests_to("/api/threads/17").size(), 0u);
+    // A loaded machine can let the window's own first presenting land late
+    // and take the focus back: take it away again right before the click.
+    unfocus(display);
     ASSERT_NE(focused(display), std::stoul(main_window)) << "nothing took the focus before";
     daemon.action_invoked(1, "default");
     EXPECT_TRUE(soon([&] { return !server.requests_to("/api/threads/17").empty(); }))
