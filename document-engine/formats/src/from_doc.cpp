@@ -155,7 +155,9 @@ std::string picture_format(const sd::Document &doc, const std::string &media,
     return "png";
 }
 
-std::vector<FBlock> convert_paragraph(const sd::Document &doc, const sd::Paragraph &p, bool revs) {
+// Appends the paragraph's blocks (more than one where page breaks split it) to `out`.
+void convert_paragraph(const sd::Document &doc, const sd::Paragraph &p, bool revs,
+                       std::vector<FBlock> &out) {
     ParaKindInfo k = kind_of(doc, p.props, para_empty(p));
     Para base;
     base.kind = k.kind;
@@ -168,7 +170,6 @@ std::vector<FBlock> convert_paragraph(const sd::Document &doc, const sd::Paragra
     Para cur = base;
     cur.list = k.list;
     cur.page_break_before = p.props.page_break_before.value_or(false);
-    std::vector<Para> done;
     bool in_code = k.kind == ParaKind::Code;
     std::size_t obj_index = 0;
     std::size_t at = 0;
@@ -247,14 +248,19 @@ std::vector<FBlock> convert_paragraph(const sd::Document &doc, const sd::Paragra
                 if (cur.inlines.empty()) {
                     next.list = cur.list;
                 } else {
-                    done.push_back(std::move(cur));
+                    out.emplace_back(std::move(cur));
                 }
                 cur = std::move(next);
                 ++i;
                 continue;
             }
-            pending.push_back(text[i]);
-            ++i;
+            // Up to the next byte that may start an object or a page break, the text is
+            // taken as it is.
+            std::size_t j = i + 1;
+            while (j < text.size() && text[j] != sd::para::OBJ[0] && text[j] != '\x0C')
+                ++j;
+            pending.append(text.substr(i, j - i));
+            i = j;
         }
         flush();
     }
@@ -278,11 +284,7 @@ std::vector<FBlock> convert_paragraph(const sd::Document &doc, const sd::Paragra
     }
     if (p.section)
         cur.section = *p.section;
-    done.push_back(std::move(cur));
-    std::vector<FBlock> out;
-    for (auto &d : done)
-        out.emplace_back(std::move(d));
-    return out;
+    out.emplace_back(std::move(cur));
 }
 
 void convert_list(const sd::Document &doc, const sd::Blocks &blocks, std::size_t depth, bool revs,
@@ -339,10 +341,12 @@ FTable convert_doc_table(const sd::Document &doc, const sd::Table &t, std::size_
 
 void convert_list(const sd::Document &doc, const sd::Blocks &blocks, std::size_t depth, bool revs,
                   std::vector<FBlock> &out) {
+    // At least a block for each, where the list grows one block at a time otherwise.
+    if (out.empty())
+        out.reserve(blocks.size());
     for (const sd::BlockRef &b : blocks) {
         if (const sd::Paragraph *p = b->para()) {
-            for (auto &fb : convert_paragraph(doc, *p, revs))
-                out.push_back(std::move(fb));
+            convert_paragraph(doc, *p, revs, out);
         } else if (const sd::Table *t = b->table()) {
             if (depth <= 7) {
                 out.emplace_back(convert_doc_table(doc, *t, depth, revs));

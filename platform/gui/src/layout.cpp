@@ -174,7 +174,7 @@ void LayoutEngine::carry_over(LayoutId id) {
             return;
     for (int i = 0; i < pr.call_count; ++i) {
         const MeasureCall& c = pr.calls[i];
-        if (!(n.measure(value_of(c.iw), value_of(c.ih), c.aw, c.ah) == c.out))
+        if (!(n.measure(value_of(c.iw), value_of(c.ih), c.aw, c.ah) == c.out()))
             return;
     }
     n.unchanged = true;
@@ -255,12 +255,16 @@ bool LayoutEngine::take_over_previous(const ComputeArgs& args) {
         for (int i = 0; i < pr.call_count; ++i) {
             const MeasureCall& c = pr.calls[i];
             Size m = n.measure(value_of(c.iw), value_of(c.ih), c.aw, c.ah);
-            if (!(m == c.out))
+            if (!(m == c.out()))
                 return false;
         }
     }
     for (LayoutId id : walk_) {
         Node& n = nodes_[id];
+        // An unchanged node took these over when it was added, and keeps them until a
+        // compute() of this frame places it.
+        if (n.unchanged && n.computed_by == 0)
+            continue;
         const Node& p = previous_nodes_[id];
         n.pos = p.pos;
         n.size = p.size;
@@ -318,7 +322,7 @@ Size LayoutEngine::measure(LayoutId id, std::optional<float> iw, std::optional<f
     Size m = n.measure(iw, ih, aw, ah);
     Record& r = records_[id];
     if (r.call_count < kMeasureCalls)
-        r.calls[r.call_count++] = {key_of(iw), key_of(ih), aw, ah, m};
+        r.calls[r.call_count++] = {key_of(iw), key_of(ih), aw, ah, m.width, m.height};
     else
         r.calls_overflow = true;
     return m;

@@ -65,9 +65,11 @@ private:
     };
     // A question put to a measured node (absent sizes as kAbsent) and its answer,
     // replayed to see whether a frame's layout can be taken over as it is.
+    // Plain floats, left unset by a new record: only the calls made are written.
     struct MeasureCall {
         float iw, ih, aw, ah;
-        Size out;
+        float out_w, out_h;
+        Size out() const { return {out_w, out_h}; }
     };
     static constexpr int kMeasureCalls = 6;
     struct Node {

@@ -357,7 +357,8 @@ struct Writer {
     }
 
     void run(std::string_view s, const fm::Fmt &fmt) {
-        if (fmt.link && mention::is_mention_link(*fmt.link)) {
+        const bool mention_link = fmt.link && mention::is_mention_link(*fmt.link);
+        if (mention_link) {
             if (auto id = mention::id_of_link(*fmt.link)) {
                 out += "<span data-mention-id=\"";
                 out += esc(*id);
@@ -367,14 +368,15 @@ struct Writer {
                 return;
             }
         }
-        std::vector<std::string_view> due;
+        // The closing tags, innermost last: a link, a span, six flags and code at most.
+        std::string_view due[9];
+        std::size_t due_count = 0;
         bool linked = false;
-        if (fmt.link && !mention::is_mention_link(*fmt.link) &&
-            scribola_doc::link::is_safe_href(*fmt.link)) {
+        if (fmt.link && !mention_link && scribola_doc::link::is_safe_href(*fmt.link)) {
             out += "<a href=\"";
             out += esc(*fmt.link);
             out += "\" style=\"color:#0563c1;text-decoration:underline\">";
-            due.push_back("</a>");
+            due[due_count++] = "</a>";
             linked = true;
         }
         std::string style;
@@ -400,7 +402,7 @@ struct Writer {
             out += "<span style=\"";
             out += style;
             out += "\">";
-            due.push_back("</span>");
+            due[due_count++] = "</span>";
         }
         static constexpr std::pair<bool fm::Fmt::*, std::string_view> FLAGS[] = {
             {&fm::Fmt::bold, "b"},          {&fm::Fmt::italic, "i"}, {&fm::Fmt::underline, "u"},
@@ -412,18 +414,18 @@ struct Writer {
                 out += '<';
                 out += FLAGS[k].second;
                 out += '>';
-                due.push_back(CLOSE[k]);
+                due[due_count++] = CLOSE[k];
             }
         }
         if (fmt.code) {
             out += "<code style=\"";
             out += MONO;
             out += "\">";
-            due.push_back("</code>");
+            due[due_count++] = "</code>";
         }
         text(out, s);
-        for (auto it = due.rbegin(); it != due.rend(); ++it)
-            out += *it;
+        while (due_count > 0)
+            out += due[--due_count];
     }
 
     static long px(float pt) {

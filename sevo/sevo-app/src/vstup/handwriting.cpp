@@ -203,9 +203,11 @@ void push_pen_stroke(InkTriangles &out, const std::vector<Ink> &samples, float t
         return;
     const float f = feather;
     const Point nib{std::sin(angle * PI / 180), std::cos(angle * PI / 180)};
-    auto half = [&](Point d, float z) {
-        return z * (thin + (thick - thin) * std::pow(std::fabs(dot(d, nib)), 1.6f)) * 0.5f;
+    // The pen's width for a direction of travel, before the sample's weight.
+    auto width = [&](Point d) {
+        return thin + (thick - thin) * std::pow(std::fabs(dot(d, nib)), 1.6f);
     };
+    auto half = [&](Point d, float z) { return z * width(d) * 0.5f; };
     auto at = [&](std::size_t k) { return Point{samples[k].x, samples[k].y}; };
     if (samples.size() == 1) {
         float r = thick * samples[0].weight * 0.5f;
@@ -217,16 +219,34 @@ void push_pen_stroke(InkTriangles &out, const std::vector<Ink> &samples, float t
     for (std::size_t k = 0; k < segments; ++k)
         d[k] = unit({at(k + 1).x - at(k).x, at(k + 1).y - at(k).y});
 
+    // At a gentle inner point the segments on both sides take the mean direction there; the
+    // direction and its pen width are found once for the two of them, and a segment's own
+    // width only when one of its ends is not gentle.
+    struct Bend {
+        Point d;
+        float width = 0;
+        bool gentle = false;
+    };
+    std::vector<Bend> bends(samples.size());
+    for (std::size_t k = 1; k < segments; ++k)
+        if (dot(d[k - 1], d[k]) >= 0.8f) {
+            Point m = unit({d[k - 1].x + d[k].x, d[k - 1].y + d[k].y});
+            bends[k] = {m, width(m), true};
+        }
+
+    // Twelve corners a segment, and a join or cap of at most 32 triangles at each point.
+    const std::size_t need = out.size() + segments * 12 + 4 * 32 * 3;
+    if (need > out.capacity())
+        out.reserve(std::max(need, 2 * out.capacity()));
     auto vertex = [&](Point p, Point offset, float sign, float dist) {
         out.push_back({p.x + sign * offset.x, p.y + sign * offset.y, dist});
     };
     for (std::size_t k = 0; k < segments; ++k) {
-        Point d0 = d[k], d1 = d[k];
-        if (k > 0 && dot(d[k - 1], d[k]) >= 0.8f)
-            d0 = unit({d[k - 1].x + d[k].x, d[k - 1].y + d[k].y});
-        if (k + 1 < segments && dot(d[k], d[k + 1]) >= 0.8f)
-            d1 = unit({d[k].x + d[k + 1].x, d[k].y + d[k + 1].y});
-        const float h0 = half(d0, samples[k].weight), h1 = half(d1, samples[k + 1].weight);
+        const Bend &b0 = bends[k], &b1 = bends[k + 1];
+        float own = b0.gentle && b1.gentle ? 0 : width(d[k]);
+        Point d0 = b0.gentle ? b0.d : d[k], d1 = b1.gentle ? b1.d : d[k];
+        const float h0 = samples[k].weight * (b0.gentle ? b0.width : own) * 0.5f;
+        const float h1 = samples[k + 1].weight * (b1.gentle ? b1.width : own) * 0.5f;
         Point n0 = left_normal(d0), n1 = left_normal(d1);
         n0 = {n0.x * (h0 + f), n0.y * (h0 + f)};
         n1 = {n1.x * (h1 + f), n1.y * (h1 + f)};

@@ -33,11 +33,13 @@ gui::Path ink_path(const InkTriangles &triangles, gui::Point origin) {
     const float k = float(core_kit::SCALE) / 100.0f;
     gui::Path path;
     path.triangles.reserve(triangles.size());
-    auto at = [&](const InkVertex &v) {
-        return gui::PathVertex{{origin.x + v.x * k, origin.y + v.y * k}, v.d * k};
-    };
-    for (std::size_t i = 0; i + 2 < triangles.size(); i += 3)
-        path.triangle(at(triangles[i]), at(triangles[i + 1]), at(triangles[i + 2]));
+    // Whole triangles only; the vertices go straight into the path's list, three a triangle
+    // as Path::triangle would put them.
+    const std::size_t n = triangles.size() / 3 * 3;
+    for (std::size_t i = 0; i < n; ++i) {
+        const InkVertex &v = triangles[i];
+        path.triangles.push_back({{origin.x + v.x * k, origin.y + v.y * k}, v.d * k});
+    }
     return path;
 }
 
