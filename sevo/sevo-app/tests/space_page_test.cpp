@@ -6,6 +6,7 @@
 
 #include "../src/ui/channel/seams.hpp"
 #include "sevo_app/ui/activity/main_area.hpp"
+#include "sevo_app/ui/channel/actions.hpp"
 #include "sevo_app/ui/ankety/poll_card.hpp"
 #include "sevo_app/ui/channel/space_lists.hpp"
 #include "sevo_app/ui/channel/space_page.hpp"
@@ -509,7 +510,7 @@ TEST(CallTones, Samples) {
     const float t = 0.2f;
     const float two = 0.1f * std::exp(-4.0f * t) * std::sin(6.2831855f * 523.25f * t) +
                       0.1f * std::exp(-4.0f * (t - 0.18f)) * std::sin(6.2831855f * 659.25f * (t - 0.18f));
-    EXPECT_FLOAT_EQ(tone_sample(0, t), two);
+    EXPECT_NEAR(tone_sample(0, t), two, 1e-6f);
     EXPECT_FLOAT_EQ(tone_sample(1, 0.0125f),
                     0.05f * std::sin(6.2831855f * 425.0f * 0.0125f) * 0.5f);
     EXPECT_EQ(tone_sample(1, 1.0f), 0.0f);
@@ -589,6 +590,61 @@ TEST(MembersPopover, RulesAndRows) {
     EXPECT_FALSE(channel::member_rules(f.s(), kChannel).may_manage);
     f.edit([&](Sevo& s, auto&) { s.loaded.members[kChannel][0].id = 4; });
     EXPECT_TRUE(channel::member_rules(f.s(), kChannel).may_manage);
+}
+
+} // namespace space_page_tests
+
+namespace space_page_tests {
+
+TEST(SpaceActions, DialogsAndPanelsQueueTheirRequests) {
+    Offline o;
+    o.me();
+    auto kinds = [&] {
+        std::vector<int> out;
+        for (const auto& r : o.drain())
+            out.push_back(r.index());
+        return out;
+    };
+    using Rq = net::Request;
+    o.edit([](Sevo& s, auto&) { s.nav.pane = {PaneKind::Space, kChannel}; });
+    o.draw(); // the page asks for its tabs
+    o.drain();
+    o.edit([](Sevo& s, gui::Context<Sevo>& cx) {
+        s.nav.overlay = Overlay{};
+        s.set_field(FieldId::ChanName, "  Nový  ", cx.app);
+        channel::save_channel(s, kChannel, false, false, cx.app);
+    });
+    EXPECT_TRUE(kinds().empty()); // nothing changed: nothing sent, the panel still closes
+    EXPECT_FALSE(o.s().nav.overlay);
+    o.edit([](Sevo& s, gui::Context<Sevo>& cx) { channel::save_channel(s, kChannel, true, false, cx.app); });
+    auto asked = o.drain();
+    ASSERT_EQ(asked.size(), 1u);
+    EXPECT_EQ(asked[0].as<Rq::RenameSpace>()->name, "Nový");
+
+    // A note tab goes without its address even when the field holds one.
+    o.edit([](Sevo& s, gui::Context<Sevo>& cx) {
+        s.composing.tab_kind = "note";
+        s.set_field(FieldId::TabName, " Zápis ", cx.app);
+        s.set_field(FieldId::TabUrl, "https://example.com", cx.app);
+        channel::save_tab(s, kChannel, std::nullopt, cx.app);
+        channel::save_tab(s, kChannel, 41, cx.app);
+    });
+    asked = o.drain();
+    ASSERT_EQ(asked.size(), 2u);
+    EXPECT_EQ(asked[0].as<Rq::AddTab>()->url, "");
+    EXPECT_EQ(asked[0].as<Rq::AddTab>()->name, "Zápis");
+    EXPECT_FALSE(asked[1].as<Rq::UpdateTab>()->url);
+    EXPECT_EQ(asked[1].as<Rq::UpdateTab>()->tab, 41);
+
+    o.edit([](Sevo& s, auto&) {
+        channel::toggle_moderator(s, kChannel, 5, true);
+        channel::leave_space(s, kChannel);
+    });
+    asked = o.drain();
+    ASSERT_EQ(asked.size(), 2u);
+    EXPECT_FALSE(asked[0].as<Rq::SetModerator>()->on);
+    EXPECT_FALSE(asked[1].as<Rq::SetSpaceMember>()->person);
+    EXPECT_EQ(o.s().nav.pane, Pane{});
 }
 
 } // namespace space_page_tests

@@ -64,8 +64,8 @@ gui::AnyElement render_members_popover(std::int64_t space, const Sevo& sv, gui::
             if (m.role == "owner")
                 owners.insert(m.id);
         }
-    const std::optional<std::int64_t> me =
-        sv.loaded.me ? std::optional<std::int64_t>(sv.loaded.me->id) : std::nullopt;
+    const bool signed_in = sv.loaded.me.has_value();
+    const std::int64_t me = signed_in ? sv.loaded.me->id : 0;
 
     std::vector<const net::Person*> rows;
     if (const auto* people = domain_people(sv))
@@ -90,7 +90,7 @@ gui::AnyElement render_members_popover(std::int64_t space, const Sevo& sv, gui::
                       .child("V kanálu " + std::to_string(count)));
     for (const net::Person* p : rows) {
         const bool member = ids.count(p->id) > 0;
-        const bool mine = me && p->id == *me;
+        const bool mine = signed_in && p->id == me;
         auto parts = gui::div().flex_row().items_center().gap(s(8)).min_h(gui::px(s(32))).px_(s(8));
         parts.child(sv.avatar_with_presence(net::Who{p->id, p->name}, 22));
         auto texts = gui::div().flex_col().flex_1().min_w(gui::px(0));

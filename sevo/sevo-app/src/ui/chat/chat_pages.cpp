@@ -9,71 +9,58 @@
 namespace sevo_app::ui {
 
 void Sevo::merge_chat_page(net::Chat page, bool older) {
+    // The held list is changed in place: a refresh of a long chat moves
+    // only the few messages it replaces.
+    request_author_photos(page.messages);
     auto& sc = nav.space_conversation;
-    const bool same = sc && sc->space == page.space && sc->chat;
-    std::vector<net::Msg> held;
-    bool held_more = false;
-    std::vector<net::Who> held_seen;
-    if (same) {
-        held = std::move(sc->chat->messages);
-        held_more = sc->chat->more;
-        held_seen = std::move(sc->chat->seen_by);
-    }
-    const std::optional<std::int64_t> held_last =
-        held.empty() ? std::nullopt : std::optional<std::int64_t>(held.back().id);
-    const bool held_any = !held.empty();
+    if (!sc || sc->space != page.space)
+        sc = SpaceConversation{page.space, std::nullopt, std::nullopt};
+    const bool same = sc->chat.has_value();
+    if (!same)
+        sc->chat = net::Chat{};
+    net::Chat& held = *sc->chat;
+    auto& msgs = held.messages;
+    const bool held_any = same && !msgs.empty();
+    const std::int64_t held_last = held_any ? msgs.back().id : 0;
 
-    net::Chat merged;
-    merged.space = page.space;
-    merged.thread = page.thread;
-    merged.draft = std::move(page.draft);
     if (!same) {
-        merged.messages = std::move(page.messages);
-        merged.more = page.more;
-        merged.seen_by = std::move(page.seen_by);
+        msgs = std::move(page.messages);
+        held.more = page.more;
+        held.seen_by = std::move(page.seen_by);
     } else if (older) {
-        merged.messages = std::move(page.messages);
-        merged.messages.insert(merged.messages.end(), std::make_move_iterator(held.begin()),
-                               std::make_move_iterator(held.end()));
-        merged.more = page.more;
-        merged.seen_by = std::move(held_seen);
+        msgs.insert(msgs.begin(), std::make_move_iterator(page.messages.begin()),
+                    std::make_move_iterator(page.messages.end()));
+        held.more = page.more; // the held readers stay
     } else {
         // A refresh brings the newest page: only the held history older than
         // its first message stays in front of it.
-        const std::optional<std::int64_t> first =
-            page.messages.empty() ? std::nullopt
-                                  : std::optional<std::int64_t>(page.messages.front().id);
-        for (auto& m : held)
-            if (!first || m.id < *first)
-                merged.messages.push_back(std::move(m));
-        const bool kept = !merged.messages.empty();
-        merged.messages.insert(merged.messages.end(),
-                               std::make_move_iterator(page.messages.begin()),
-                               std::make_move_iterator(page.messages.end()));
-        merged.more = kept ? held_more : page.more;
-        merged.seen_by = std::move(page.seen_by);
+        if (!page.messages.empty()) {
+            const std::int64_t first = page.messages.front().id;
+            std::erase_if(msgs, [first](const net::Msg& m) { return m.id >= first; });
+        }
+        if (msgs.empty())
+            held.more = page.more;
+        msgs.insert(msgs.end(), std::make_move_iterator(page.messages.begin()),
+                    std::make_move_iterator(page.messages.end()));
+        held.seen_by = std::move(page.seen_by);
     }
-    request_author_photos(merged.messages);
+    held.space = page.space;
+    held.thread = page.thread;
+    held.draft = std::move(page.draft);
 
     const bool to_mark = std::exchange(space_page.scroll_to_mark, false);
-    bool scrolled = false;
     if (to_mark && nav.scroll_mark)
-        for (std::size_t i = 0; i < merged.messages.size(); ++i)
-            if (merged.messages[i].id == *nav.scroll_mark) {
-                sending.chat_list.scroll_to_item(i + (merged.more ? 1 : 0));
-                scrolled = true;
-                break;
+        for (std::size_t i = 0; i < msgs.size(); ++i)
+            if (msgs[i].id == *nav.scroll_mark) {
+                sending.chat_list.scroll_to_item(i + (held.more ? 1 : 0));
+                return;
             }
-    if (!scrolled && !(same && older)) {
-        const bool emptied = merged.messages.empty() && held_any;
-        const bool new_last = !merged.messages.empty() && merged.messages.back().id != held_last;
-        if (emptied || new_last || !held_any)
-            sending.chat_list.scroll_to_bottom();
-    }
-    if (!sc || sc->space != page.space)
-        sc = SpaceConversation{page.space, std::nullopt, std::move(merged)};
-    else
-        sc->chat = std::move(merged);
+    if (older)
+        return;
+    const bool emptied = msgs.empty() && held_any;
+    const bool new_last = !msgs.empty() && (!held_any || msgs.back().id != held_last);
+    if (emptied || new_last || !held_any)
+        sending.chat_list.scroll_to_bottom();
 }
 
 namespace {

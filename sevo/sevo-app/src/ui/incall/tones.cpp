@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstddef>
 #include <cstdint>
 
 namespace sevo_app::call::media {
@@ -12,39 +13,46 @@ namespace {
 
 constexpr float kTwoPi = 6.2831855f;
 
-float note(float t, float f, float a, float t0) {
-    if (t < t0)
+// A decaying note: a x exp(-4 (t - t0)) x sin(2π f (t - t0)) from t0 on.
+// The notes of one sound share exp(-4 t): exp(4 t0) is folded into the
+// note's amplitude, so a sample takes one exponential.
+struct Note {
+    float f, a, t0, scaled; // scaled = a x exp(4 t0)
+};
+
+Note note_of(float f, float a, float t0) {
+    return {f, a, t0, a * std::exp(4.0f * t0)};
+}
+
+float notes(float t, const Note* n, std::size_t count) {
+    if (t < 0)
         return 0.0f;
-    const float d = t - t0;
-    return a * std::exp(-4.0f * d) * std::sin(kTwoPi * f * d);
+    const float decay = std::exp(-4.0f * t);
+    float sum = 0.0f;
+    for (std::size_t i = 0; i < count; ++i)
+        if (t >= n[i].t0)
+            sum += n[i].scaled * decay * std::sin(kTwoPi * n[i].f * (t - n[i].t0));
+    return sum;
 }
 
 } // namespace
 
 float tone_sample(ToneKind kind, float t) {
+    static const Note ring[] = {note_of(523.25f, 0.1f, 0.0f), note_of(659.25f, 0.1f, 0.18f),
+                                note_of(783.99f, 0.1f, 0.36f)};
+    static const Note joined[] = {note_of(523.25f, 0.08f, 0.0f), note_of(783.99f, 0.08f, 0.12f)};
+    static const Note left[] = {note_of(783.99f, 0.08f, 0.0f), note_of(523.25f, 0.08f, 0.12f)};
+    static const Note gone[] = {note_of(392.0f, 0.09f, 0.0f)};
     switch (kind) {
-    case 0:
-        if (t < 0)
-            return 0.0f;
-        return note(t, 523.25f, 0.1f, 0.0f) + note(t, 659.25f, 0.1f, 0.18f) +
-               note(t, 783.99f, 0.1f, 0.36f);
+    case 0: return notes(t, ring, 3);
     case 1:
         if (t < 0 || t >= 1.0f)
             return 0.0f;
         return 0.05f * std::sin(kTwoPi * 425.0f * t) * std::min(40.0f * t, 1.0f) *
                std::min(40.0f * (1.0f - t), 1.0f);
-    case 2:
-        if (t < 0)
-            return 0.0f;
-        return note(t, 523.25f, 0.08f, 0.0f) + note(t, 783.99f, 0.08f, 0.12f);
-    case 4:
-        if (t < 0)
-            return 0.0f;
-        return note(t, 392.0f, 0.09f, 0.0f);
-    default:
-        if (t < 0)
-            return 0.0f;
-        return note(t, 783.99f, 0.08f, 0.0f) + note(t, 523.25f, 0.08f, 0.12f);
+    case 2: return notes(t, joined, 2);
+    case 4: return notes(t, gone, 1);
+    default: return notes(t, left, 2);
     }
 }
 
