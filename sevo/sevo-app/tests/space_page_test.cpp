@@ -131,6 +131,17 @@ TEST(SpacePage, ChannelRowOpensItsPageWithPostsAndTabs) {
         EXPECT_TRUE(f.found(id)) << id;
     for (const char* id : {"space-video", "pop-out"})
         EXPECT_FALSE(f.found(id)) << id;
+
+    // The members button opens its popover, which asks for the members.
+    f.drain();
+    ASSERT_TRUE(f.host->click("members-popover-trigger"));
+    f.redraw();
+    EXPECT_EQ(f.s().space_page.members_popover, std::optional<std::int64_t>(kChannel));
+    EXPECT_TRUE(f.found("leave-channel"));
+    bool members = false;
+    for (const auto& r : f.drain())
+        members = members || is<net::Request::LoadSpaceMembers>(r);
+    EXPECT_TRUE(members);
 }
 
 TEST(SpacePage, PinnedTabListsThePinWhoseClickFramesThePost) {

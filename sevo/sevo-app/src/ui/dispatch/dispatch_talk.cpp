@@ -138,6 +138,8 @@ void Arms::operator()(R::Thread& r) {
             s.nav.space_conversation.reset();
         }
         s.queue(net::Request::LoadSpaceThreads{c.space});
+        // A chat's next page scrolls to the message the jump named.
+        s.space_page.scroll_to_mark = s.is_direct(c.space) && s.nav.scroll_mark.has_value();
         s.load_conversation(c.space);
         s.queue(net::Request::LoadInbox{});
         s.queue(net::Request::LoadActivity{s.loaded.activity_filter});
