@@ -199,9 +199,7 @@ TEST(SpaceComposer, ControlsFollowTheSpaceKind) {
             EXPECT_TRUE(f.found(id)) << id;
         for (const char* id : c.hidden)
             EXPECT_FALSE(f.found(id)) << id;
-        ASSERT_TRUE(last_polls_button());
-        EXPECT_EQ(last_polls_button()->id, "compose-poll");
-        EXPECT_EQ(last_polls_button()->space, c.space);
+        EXPECT_TRUE(f.found("compose-poll"));
     }
 
     // A channel post: text enables sending and, with the "warn" rule, the

@@ -1,5 +1,6 @@
 // The cards a message carries in place of its text (call, meeting, game,
 // server-defined card), its attachments and its link previews.
+#include "sevo_app/ui/hry/games.hpp"
 #include "sevo_app/ui/shared/message_bits.hpp"
 #include "sevo_app/ui/chat/message.hpp"
 
@@ -275,7 +276,7 @@ gui::AnyElement game_card(const net::GameCard& game, gui::Context<Sevo>& cx) {
         };
     };
     auto open = [weak, game](gui::Window&, gui::App& app) {
-        (void)weak.update(app, [&](Sevo& sv, gui::Context<Sevo>&) { seams::open_game(sv, game); });
+        (void)weak.update(app, [&](Sevo& sv, gui::Context<Sevo>&) { hry::open_game(sv, game); });
     };
     auto buttons = gui::div().flex_row().gap(s(6));
     const net::GameStatus status = net::game_status(game.status);

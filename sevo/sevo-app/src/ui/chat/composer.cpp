@@ -69,26 +69,6 @@ bool composer_can_send(const Sevo& sv, std::int64_t space, gui::App& app) {
            !blank_subject(sv.field_text(FieldId::Subject, app));
 }
 
-// ---- views not here yet ----
-
-namespace {
-
-std::optional<PollsButtonCall>& polls_call() {
-    static std::optional<PollsButtonCall> call;
-    return call;
-}
-
-} // namespace
-
-gui::AnyElement polls_button(std::string id, bool flag, std::int64_t space) { // replaced at merge
-    polls_call() = PollsButtonCall{id, flag, space};
-    return gui::div().id(gui::ElementId(std::move(id)));
-}
-
-const std::optional<PollsButtonCall>& last_polls_button() {
-    return polls_call();
-}
-
 // ---- the composer ----
 
 namespace {
@@ -377,7 +357,7 @@ gui::AnyElement render_composer(const Sevo& sv, std::int64_t space,
                             focus_space_composer(s2, w);
                         })));
     tools.add_child(composer_emoji_button(sv, weak));
-    tools.add_child(polls_button("compose-poll", direct, space));
+    tools.add_child(polls_button("compose-poll", space, weak));
     tools.add_child(
         accent_button("compose-attach", Icon::Paperclip, "Připojit soubor")
             .on_click([weak, space](const gui::ClickEvent&, gui::Window&, gui::App& a) {

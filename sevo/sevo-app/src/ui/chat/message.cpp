@@ -5,6 +5,7 @@
 #include "sevo_app/ui/chat/message_body.hpp"
 
 #include "seams.hpp"
+#include "sevo_app/ui/ankety/poll_card.hpp"
 #include "sevo_app/macos/notices.hpp"
 #include "sevo_app/net/pictures.hpp"
 #include "sevo_app/ui/shared/style.hpp"
@@ -104,7 +105,7 @@ gui::AnyElement render_message(const Sevo& sv, const net::Msg& m, const EmojiMap
         if (m.game)
             cards.add_child(game_card(*m.game, cx));
         if (m.poll)
-            cards.add_child(seams::poll_card(*m.poll, cx));
+            cards.add_child(ankety::render_poll_card(*m.poll, cx));
         if (m.call)
             cards.add_child(call_card(sv, *m.call, cx));
         if (m.screen)

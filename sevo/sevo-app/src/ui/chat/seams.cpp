@@ -14,10 +14,6 @@ namespace sevo_app::ui::chat::seams {
 using style::c;
 using style::s;
 
-gui::AnyElement poll_card(const net::PollCard&, gui::Context<Sevo>&) {
-    return gui::div();
-}
-
 gui::AnyElement render_node(const net::Screen&, const std::string&, gui::Context<Sevo>&) {
     return gui::div();
 }
@@ -57,10 +53,6 @@ void open_call_link(Sevo&, const std::string& url, gui::App& app) {
 
 void mail_to(gui::App& app, std::string_view address) {
     app.open_url("mailto:" + core_clients::percent_encode(address));
-}
-
-void open_game(const Sevo&, const net::GameCard&) {
-    SEVO_WARN("sevo::games", "the games open on Windows only, for now");
 }
 
 gui::AnyElement file_link_button(std::int64_t file, const gui::WeakEntity<Sevo>& main) {

@@ -13,7 +13,6 @@
 
 namespace sevo_app::ui::chat::seams {
 
-gui::AnyElement poll_card(const net::PollCard& poll, gui::Context<Sevo>& cx); // replaced at merge
 gui::AnyElement render_node(const net::Screen& screen, const std::string& id,
                              gui::Context<Sevo>& cx); // replaced at merge
 gui::AnyElement render_rsvp(std::int64_t meeting, const std::string& answer,
@@ -41,8 +40,6 @@ void open_call_link(Sevo& s, const std::string& url, gui::App& app); // replaced
 // Writing to someone until the mail compose lands: "mailto:" with the
 // address percent-encoded, so "?" or "&" in it add no header or body.
 void mail_to(gui::App& app, std::string_view address); // replaced at merge
-// The game window: this platform has none.
-void open_game(const Sevo& s, const net::GameCard& game); // replaced at merge
 
 // ---- small message elements ----
 // The button that makes a link to a file for people outside the team.

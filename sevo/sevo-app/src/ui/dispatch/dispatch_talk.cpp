@@ -1,22 +1,12 @@
 // The dispatcher's arms for conversations: pages of spaces and threads, the
 // row lists, sending and its confirmations, games and calls.
+#include "sevo_app/ui/hry/games.hpp"
 #include "dispatch.hpp"
 
 #include "../chat/seams.hpp"
 #include "sevo_app/ui/incall/ringing.hpp"
 
 namespace sevo_app::ui {
-
-void Sevo::reconcile_unsent(const std::vector<std::int64_t>& threads,
-                            std::optional<std::int64_t> chat_space) {
-    std::erase_if(composing.unsent, [&](const Unsent& u) {
-        if (!u.accepted)
-            return false;
-        if (u.thread && std::find(threads.begin(), threads.end(), *u.thread) != threads.end())
-            return true;
-        return chat_space && u.space == chat_space;
-    });
-}
 
 void Arms::operator()(R::GameKinds& r) {
     s.loaded.game_kinds = std::move(r.kinds);
@@ -28,7 +18,7 @@ void Arms::operator()(R::Game& r) {
     const net::GameStatus status = net::game_status(game.status);
     if (game.seat && ((status == net::GameStatus::Invited && *game.seat == 1) ||
                       (status == net::GameStatus::Playing && *game.seat == 2)))
-        chat::seams::open_game(s, game);
+        hry::open_game(s, game);
     if (s.nav.pane.kind == PaneKind::Space)
         s.load_conversation(s.nav.pane.id);
 }
@@ -40,7 +30,7 @@ void Arms::operator()(R::Feed& r) {
     std::vector<std::int64_t> threads;
     for (const auto& item : feed.items)
         threads.push_back(item.thread);
-    s.reconcile_unsent(threads, std::nullopt);
+    s.drop_delivered_unsent(false, 0, threads);
     if (s.is_direct(feed.space)) {
         s.queue(net::Request::LoadChat{feed.space, std::nullopt});
         return;
@@ -68,21 +58,14 @@ void Arms::operator()(R::Chat& r) {
     net::Chat& chat = *r.chat;
     if (chat.thread)
         s.composing.chat_threads[chat.space] = *chat.thread;
-    if (!r.older)
-        s.reconcile_unsent({}, chat.space); // a pop-out chat of the space gets it with its window
+    if (!r.older) // a pop-out chat of the space gets it with its window
+        s.drop_delivered_unsent(true, chat.space, {});
     if (!s.shows_space(chat.space))
         return;
     auto& sc = s.nav.space_conversation;
     if ((!sc || sc->space != chat.space) && !chat.draft.empty() && s.composer_empty(ComposerSlot::Thread, cx.app))
         s.set_composer_text(ComposerSlot::Thread, chat.draft, cx.app);
-    if (r.older && sc && sc->space == chat.space && sc->chat) {
-        auto& msgs = sc->chat->messages;
-        msgs.insert(msgs.begin(), std::make_move_iterator(chat.messages.begin()),
-                    std::make_move_iterator(chat.messages.end()));
-        sc->chat->more = chat.more;
-    } else {
-        sc = Sevo::SpaceConversation{chat.space, std::nullopt, std::move(chat)};
-    }
+    s.merge_chat_page(std::move(chat), r.older);
 }
 
 // A new post of a space (its answer names the space).
@@ -96,7 +79,7 @@ void Arms::operator()(R::ThreadReloaded& r) {
     if (!r.conversation)
         return;
     net::Conversation& c = *r.conversation;
-    s.reconcile_unsent({c.id}, std::nullopt);
+    s.drop_delivered_unsent(false, 0, {c.id});
     auto cached = s.loaded.thread_cache.find(c.id);
     if (cached == s.loaded.thread_cache.end())
         return;
@@ -155,6 +138,8 @@ void Arms::operator()(R::Thread& r) {
             s.nav.space_conversation.reset();
         }
         s.queue(net::Request::LoadSpaceThreads{c.space});
+        // A chat's next page scrolls to the message the jump named.
+        s.space_page.scroll_to_mark = s.is_direct(c.space) && s.nav.scroll_mark.has_value();
         s.load_conversation(c.space);
         s.queue(net::Request::LoadInbox{});
         s.queue(net::Request::LoadActivity{s.loaded.activity_filter});
@@ -171,7 +156,7 @@ void Arms::operator()(R::Thread& r) {
         s.queue(net::Request::LoadInbox{});
         return;
     }
-    s.reconcile_unsent({c.id}, std::nullopt);
+    s.drop_delivered_unsent(false, 0, {c.id});
     if (s.nav.thread && s.nav.thread->id == c.id) {
         if (!c.first_unread)
             c.first_unread = s.nav.thread->first_unread;
@@ -230,33 +215,15 @@ void Arms::operator()(R::SavedList& r) {
 }
 
 void Arms::operator()(R::MessageRefused& r) {
-    for (auto& u : s.composing.unsent)
-        if (u.local == r.local) {
-            u.error = std::move(r.why);
-            u.policy = std::move(r.policy);
-        }
+    s.set_unsent_refusal(r.local, std::move(r.why), std::move(r.policy));
 }
 
 void Arms::operator()(R::MessageSent& r) {
-    auto it = std::find_if(s.composing.unsent.begin(), s.composing.unsent.end(),
-                           [&](const Unsent& u) { return u.local == r.local; });
-    if (it == s.composing.unsent.end())
-        return;
-    it->accepted = true;
-    if (it->space) {
-        s.load_conversation(*it->space);
-        return;
-    }
-    if (it->thread && s.nav.thread && s.nav.thread->id == *it->thread)
-        s.queue(net::Request::LoadThread{*it->thread});
-    if (s.nav.pane.kind == PaneKind::Space)
-        s.load_conversation(s.nav.pane.id);
+    s.mark_unsent_sent(r.local);
 }
 
 void Arms::operator()(R::MessageNotSent& r) {
-    for (auto& u : s.composing.unsent)
-        if (u.local == r.local)
-            u.error = std::move(r.text);
+    s.set_unsent_error(r.local, std::move(r.text));
 }
 
 void Arms::operator()(R::CallStarted& r) {

@@ -140,6 +140,16 @@ gui::Div notice_box(std::string title, std::string detail) {
                    .child(gui::AnyElement(std::move(detail))));
 }
 
+kit::Button icon_button(gui::ElementId id) {
+    kit::Button b(std::move(id));
+    b.ghost().size(kit::ButtonSize::XSmall);
+    return b;
+}
+
+gui::Div hrule() {
+    return gui::div().flex_1().h(gui::px(1)).bg(style::c(0xE6E6E4));
+}
+
 kit::Button tool_button(gui::ElementId id, views::Icon icon, std::string tooltip) {
     using style::s;
     const gui::Hsla ink = bits_colour(0x616061, 0xD8D8D8);

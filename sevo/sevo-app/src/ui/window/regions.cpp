@@ -1,6 +1,7 @@
 // The regions other views draw: nothing until those views exist.
 #include "regions.hpp"
 
+#include "sevo_app/ui/activity/main_area.hpp"
 #include "sevo_app/ui/window/drawn.hpp"
 
 #include "gui/any_element.hpp"
@@ -17,7 +18,11 @@ Region calendar(Sevo&, gui::Window&, gui::Context<Sevo>&) { return std::nullopt;
 Region libraries(Sevo&, gui::Window&, gui::Context<Sevo>&) { return std::nullopt; }
 Region team_page(Sevo&, gui::Window&, gui::Context<Sevo>&) { return std::nullopt; }
 Region search(Sevo&, gui::Window&, gui::Context<Sevo>&) { return std::nullopt; }
-Region main_pane(Sevo&, gui::Window&, gui::Context<Sevo>&) { return std::nullopt; }
+Region main_pane(Sevo& s, gui::Window& w, gui::Context<Sevo>& cx) {
+    auto area = gui::div().id("main-pane").flex_row().flex_1().h_full().min_w(gui::px(0));
+    render_main_area(w, s, cx, area);
+    return gui::AnyElement(std::move(area));
+}
 Region mail(Sevo&, gui::Window&, gui::Context<Sevo>&) { return std::nullopt; }
 Region person_card(Sevo&, gui::Window&, gui::Context<Sevo>&) { return std::nullopt; }
 Region history(Sevo&, gui::Window&, gui::Context<Sevo>&) { return std::nullopt; }

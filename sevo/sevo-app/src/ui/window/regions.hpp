@@ -23,7 +23,7 @@ Region calendar(Sevo& s, gui::Window& w, gui::Context<Sevo>& cx);    // replaced
 Region libraries(Sevo& s, gui::Window& w, gui::Context<Sevo>& cx);   // replaced at merge
 Region team_page(Sevo& s, gui::Window& w, gui::Context<Sevo>& cx);   // replaced at merge
 Region search(Sevo& s, gui::Window& w, gui::Context<Sevo>& cx);      // replaced at merge
-Region main_pane(Sevo& s, gui::Window& w, gui::Context<Sevo>& cx);   // replaced at merge
+Region main_pane(Sevo& s, gui::Window& w, gui::Context<Sevo>& cx);
 Region mail(Sevo& s, gui::Window& w, gui::Context<Sevo>& cx);        // replaced at merge
 Region person_card(Sevo& s, gui::Window& w, gui::Context<Sevo>& cx); // replaced at merge
 Region history(Sevo& s, gui::Window& w, gui::Context<Sevo>& cx);     // replaced at merge

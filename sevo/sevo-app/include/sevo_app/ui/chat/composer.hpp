@@ -112,17 +112,9 @@ gui::AnyElement render_composer(const Sevo& s, std::int64_t space,
                                  std::optional<gui::FocusHandle> focused, gui::Window& window,
                                  gui::Context<Sevo>& cx);
 
-// ---- what the composer calls of views that are not here yet ----
-
-// The polls button beside a composer: its element id, the flag the caller
-// passes and the space. Draws nothing until the polls view lands.
-gui::AnyElement polls_button(std::string id, bool flag, std::int64_t space); // replaced at merge
-struct PollsButtonCall {
-    std::string id;
-    bool flag = false;
-    std::int64_t space = 0;
-};
-// What the last `polls_button` was given, until the polls view exists.
-const std::optional<PollsButtonCall>& last_polls_button();
+// The polls button beside a composer ("compose-poll" with the composer's
+// space, "thread-poll" without one): it opens a blank poll form.
+gui::AnyElement polls_button(std::string id, std::optional<std::int64_t> space,
+                             const gui::WeakEntity<Sevo>& main);
 
 } // namespace sevo_app::ui::chat

@@ -54,6 +54,11 @@ kit::Button file_link_button(std::int64_t file, gui::WeakEntity<Sevo> main);
 
 // A 28 x 28 icon button with a tooltip; the caller adds the click.
 kit::Button tool_button(gui::ElementId id, views::Icon icon, std::string tooltip);
+// A small ghost button with this id; the caller adds the icon, the tooltip
+// and the click.
+kit::Button icon_button(gui::ElementId id);
+// A flexible rule 1 pixel high in the border colour.
+gui::Div hrule();
 
 // The presence kind of a person's status word (exact words; others are 0).
 StatusKind status_kind(std::string_view status);

@@ -513,6 +513,42 @@ public:
         std::unique_ptr<soubory::status::Watch> sync_watch;
     } timers;
 
+    // ---- the space page, its lists, the activity peek and the poll form ----
+    struct SpacePage {
+        // The side view of the page (0 files, 1 pinned) and the space it was
+        // chosen in; in any other space it reads as none.
+        std::optional<std::pair<std::int64_t, std::uint8_t>> side;
+        // The space whose members popover is open.
+        std::optional<std::int64_t> members_popover;
+        // The activity entry shown in the peek (kind, id) and the message it names.
+        std::optional<std::pair<std::string, std::int64_t>> selected_activity;
+        std::optional<std::int64_t> peek_message;
+        // The next chat page scrolls to the marked message (`nav.scroll_mark`).
+        bool scroll_to_mark = false;
+    } space_page;
+    struct PollForm {
+        // (space, thread) of the poll being written; none while no form is pending.
+        std::optional<std::pair<std::optional<std::int64_t>, std::optional<std::int64_t>>> target;
+        std::size_t options = 2;
+        bool multiple = false;
+    } poll_form;
+    // The space page drawn for the pane; an empty box for any other pane.
+    gui::AnyElement render_space_page(gui::Window& window, gui::Context<Sevo>& cx);
+    // A chat page of the shown space joined to what is held: an older page
+    // goes in front, a refresh keeps only the held history before it.
+    void merge_chat_page(net::Chat page, bool older);
+    // The unsent queue as the send's replies and the reloads move it on.
+    void mark_unsent_sent(std::int64_t key);
+    void drop_delivered_unsent(bool by_space, std::int64_t space,
+                               const std::vector<std::int64_t>& threads);
+    void set_unsent_error(std::int64_t key, std::string text);
+    void set_unsent_refusal(std::int64_t key, std::string message,
+                            std::optional<std::string> policy);
+    // The person's label while loaded and online, else "Offline".
+    std::string presence_label(std::int64_t person) const;
+    // Closes the completion list a composer owns and gives the focus back.
+    void close_panel(gui::Window* window);
+
     // ---- operations ----
     gui::Entity<input::Field> field(FieldId id) const { return forms.fields[std::size_t(id)]; }
     const std::string& field_text(FieldId id, gui::App& app) const;
@@ -556,8 +592,6 @@ public:
     void request_picture(const std::string& url);
     void request_author_photos(const std::vector<net::Msg>& messages);
     void fetch_missing_pictures();
-    void reconcile_unsent(const std::vector<std::int64_t>& threads,
-                          std::optional<std::int64_t> chat_space);
 
     // Composers.
     bool take_expected_text(const std::string& markup);

@@ -1,0 +1,30 @@
+#pragma once
+// What the buttons of a space's dialogs and panels do: the space settings
+// dialog (leave, archive, clear the name), the channel edit panel (save,
+// moderators), the tab editor's save and the information panel's links.
+// The views that carry them call these from their click handlers.
+#include "sevo_app/ui/state/sevo.hpp"
+
+#include <cstdint>
+#include <optional>
+
+namespace sevo_app::ui::channel {
+
+// The user leaves the space; the dialog closes and the pane empties.
+void leave_space(Sevo& s, std::int64_t space);
+void archive_space(Sevo& s, std::int64_t space);
+// A group chat loses its own name.
+void clear_space_name(Sevo& s, std::int64_t space, gui::App& app);
+// The trimmed name and description, each sent only when it was changed.
+void save_channel(Sevo& s, std::int64_t space, bool name_changed, bool description_changed,
+                  gui::App& app);
+void toggle_moderator(Sevo& s, std::int64_t space, std::int64_t person, bool moderator_now);
+// The tab editor's "tab-done": a new tab of the space, or the edited `tab`;
+// the address goes only with a web tab.
+void save_tab(Sevo& s, std::int64_t space, std::optional<std::int64_t> tab, gui::App& app);
+// The information panel: its members, its pinned list, a pinned message.
+void show_members(Sevo& s, std::int64_t space);
+void show_pinned(Sevo& s, std::int64_t space);
+void jump_to_message(Sevo& s, std::int64_t thread, std::int64_t message, gui::App& app);
+
+} // namespace sevo_app::ui::channel

@@ -1,0 +1,79 @@
+// The actions of a space's dialogs and panels.
+#include "sevo_app/ui/channel/actions.hpp"
+
+#include "core_clients/utf8.hpp"
+
+namespace sevo_app::ui::channel {
+
+namespace {
+
+std::string trimmed(const Sevo& s, FieldId id, gui::App& app) {
+    return std::string(core_clients::trim_space(s.field_text(id, app)));
+}
+
+void leave_pane(Sevo& s) {
+    s.nav.overlay.reset();
+    s.nav.pane = Pane{};
+}
+
+} // namespace
+
+void leave_space(Sevo& s, std::int64_t space) {
+    s.queue(net::Request::SetSpaceMember{space, std::nullopt, true});
+    leave_pane(s);
+}
+
+void archive_space(Sevo& s, std::int64_t space) {
+    s.queue(net::Request::ArchiveSpace{space, true});
+    leave_pane(s);
+}
+
+void clear_space_name(Sevo& s, std::int64_t space, gui::App& app) {
+    s.set_field(FieldId::SpaceName, {}, app);
+    s.queue(net::Request::RenameSpace{space, {}});
+}
+
+void save_channel(Sevo& s, std::int64_t space, bool name_changed, bool description_changed,
+                  gui::App& app) {
+    if (name_changed)
+        s.queue(net::Request::RenameSpace{space, trimmed(s, FieldId::ChanName, app)});
+    if (description_changed)
+        s.queue(net::Request::SetTopic{space, trimmed(s, FieldId::ChanDesc, app)});
+    s.nav.overlay.reset();
+}
+
+void toggle_moderator(Sevo& s, std::int64_t space, std::int64_t person, bool moderator_now) {
+    s.queue(net::Request::SetModerator{space, person, !moderator_now});
+}
+
+void save_tab(Sevo& s, std::int64_t space, std::optional<std::int64_t> tab, gui::App& app) {
+    std::string name = trimmed(s, FieldId::TabName, app);
+    const bool web = s.composing.tab_kind == "web";
+    std::string url = web ? trimmed(s, FieldId::TabUrl, app) : std::string();
+    if (tab)
+        s.queue(net::Request::UpdateTab{*tab, std::move(name),
+                                        web ? std::optional<std::string>(std::move(url))
+                                            : std::nullopt,
+                                        std::nullopt});
+    else
+        s.queue(net::Request::AddTab{space, s.composing.tab_kind, std::move(name), std::move(url)});
+    s.nav.overlay.reset();
+}
+
+void show_members(Sevo& s, std::int64_t space) {
+    s.space_page.members_popover = space;
+    s.queue(net::Request::LoadSpaceMembers{space});
+}
+
+void show_pinned(Sevo& s, std::int64_t space) {
+    s.space_page.side = std::pair{space, std::uint8_t(1)};
+}
+
+void jump_to_message(Sevo& s, std::int64_t thread, std::int64_t message, gui::App& app) {
+    s.save_draft(app);
+    s.nav.scroll_mark = message;
+    s.nav.thread_link = thread;
+    s.queue(net::Request::LoadThreadAround{thread, message});
+}
+
+} // namespace sevo_app::ui::channel

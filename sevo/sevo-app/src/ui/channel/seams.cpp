@@ -1,0 +1,58 @@
+// The stand-ins for the views that the space page and the main area place.
+#include "seams.hpp"
+
+#include <gui/div.hpp>
+
+namespace sevo_app::ui::channel::seams {
+
+Calls& calls() {
+    static Calls c;
+    return c;
+}
+
+gui::AnyElement render_posts_feed(Sevo&, const net::Feed&, gui::Window&, gui::Context<Sevo>&) {
+    return gui::AnyElement(gui::div().id("posts").flex_1());
+}
+
+gui::AnyElement render_start_post(Sevo&, gui::Context<Sevo>&) {
+    return gui::AnyElement(gui::div());
+}
+
+gui::AnyElement render_note_tab(Sevo&, gui::Window&, gui::Context<Sevo>&) {
+    return gui::AnyElement(gui::div().id("note").flex_1());
+}
+
+Region render_typing_line(const Sevo&, std::int64_t) { return std::nullopt; }
+Region find_bar(Sevo&, gui::Window&, gui::Context<Sevo>&) { return std::nullopt; }
+Region render_call(Sevo&, gui::Window&, gui::Context<Sevo>&) { return std::nullopt; }
+Region render_channel_info(Sevo&, std::int64_t, gui::Context<Sevo>&) { return std::nullopt; }
+
+gui::AnyElement render_drive(Sevo&, std::int64_t, gui::Context<Sevo>&) {
+    return gui::AnyElement(gui::div().flex_1());
+}
+
+void open_drive(Sevo& s, std::int64_t space) {
+    calls().drive_opened = space;
+    s.space_page.side = std::pair{space, std::uint8_t(0)};
+}
+
+void pop_out_chat(Sevo&, std::int64_t space) { calls().popped_out = space; }
+
+void open_meeting_editor(Sevo&, std::optional<std::int64_t>, std::vector<net::Who>,
+                         std::int64_t start, std::int64_t end) {
+    calls().meeting_planned = std::pair{start, end};
+}
+
+gui::AnyElement render_activity(Sevo&, gui::Window&, gui::Context<Sevo>&) {
+    return gui::AnyElement(gui::div().id("activity"));
+}
+
+gui::AnyElement render_side_body(Sevo&, gui::Window&, gui::Context<Sevo>&) {
+    return gui::AnyElement(gui::div().id("side-body"));
+}
+
+gui::AnyElement render_chat_pane(Sevo&, gui::Window&, gui::Context<Sevo>&) {
+    return gui::AnyElement(gui::div().id("chat-pane").flex_1());
+}
+
+} // namespace sevo_app::ui::channel::seams

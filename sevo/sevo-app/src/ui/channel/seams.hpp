@@ -1,0 +1,52 @@
+#pragma once
+// What the space page and the main area call of views that are not here
+// yet. Each draws nothing or does nothing until its view lands.
+#include "sevo_app/ui/state/sevo.hpp"
+
+#include <cstdint>
+#include <optional>
+#include <vector>
+
+namespace sevo_app::ui::channel::seams {
+
+using Region = std::optional<gui::AnyElement>;
+
+// The posts of a channel with their day dividers, "Načíst starší" and the empty text.
+gui::AnyElement render_posts_feed(Sevo& s, const net::Feed& feed, gui::Window& w,
+                                  gui::Context<Sevo>& cx); // replaced at merge
+// The start-a-post bar under the feed.
+gui::AnyElement render_start_post(Sevo& s, gui::Context<Sevo>& cx); // replaced at merge
+// A note tab: the format bar over the notes editor.
+gui::AnyElement render_note_tab(Sevo& s, gui::Window& w, gui::Context<Sevo>& cx); // replaced at merge
+// "{} píše…" for the thread, nothing while nobody types.
+Region render_typing_line(const Sevo& s, std::int64_t thread); // replaced at merge
+// The find bar of the conversation while it is open.
+Region find_bar(Sevo& s, gui::Window& w, gui::Context<Sevo>& cx); // replaced at merge
+// The call screen of the active call.
+Region render_call(Sevo& s, gui::Window& w, gui::Context<Sevo>& cx); // replaced at merge
+// The channel information panel beside the page's body.
+Region render_channel_info(Sevo& s, std::int64_t space, gui::Context<Sevo>& cx); // replaced at merge
+// A team channel's drive, and opening it.
+gui::AnyElement render_drive(Sevo& s, std::int64_t space, gui::Context<Sevo>& cx); // replaced at merge
+void open_drive(Sevo& s, std::int64_t space);                                      // replaced at merge
+// The space's chat in a window of its own.
+void pop_out_chat(Sevo& s, std::int64_t space); // replaced at merge
+// The meeting planner filled from a space and a time.
+void open_meeting_editor(Sevo& s, std::optional<std::int64_t> space,
+                         std::vector<net::Who> people, std::int64_t start,
+                         std::int64_t end); // replaced at merge
+// The activity feed (the activity pane's list column).
+gui::AnyElement render_activity(Sevo& s, gui::Window& w, gui::Context<Sevo>& cx); // replaced at merge
+// The list column of the chat and saved places.
+gui::AnyElement render_side_body(Sevo& s, gui::Window& w, gui::Context<Sevo>& cx); // replaced at merge
+// The conversation pane of the open thread.
+gui::AnyElement render_chat_pane(Sevo& s, gui::Window& w, gui::Context<Sevo>& cx); // replaced at merge
+
+// What the stand-ins were last asked to do, until their views exist.
+struct Calls {
+    std::optional<std::int64_t> drive_opened, popped_out;
+    std::optional<std::pair<std::int64_t, std::int64_t>> meeting_planned; // (start, end)
+};
+Calls& calls();
+
+} // namespace sevo_app::ui::channel::seams

@@ -1,0 +1,478 @@
+// The space page: the header row with the tabs and the space's controls,
+// the content of the chosen tab, and the composer or start-a-post bar.
+#include "sevo_app/ui/channel/space_page.hpp"
+
+#include "seams.hpp"
+#include "sevo_app/ui/channel/space_lists.hpp"
+#include "sevo_app/ui/chat/composer.hpp"
+#include "sevo_app/ui/chat/log.hpp"
+#include "sevo_app/ui/hry/games.hpp"
+#include "sevo_app/ui/shared/menu_item.hpp"
+#include "sevo_app/ui/shared/message_bits.hpp"
+#include "sevo_app/ui/shared/style.hpp"
+
+#include <kit/menu.hpp>
+#include <gui/window.hpp>
+
+#include <ctime>
+#include <limits>
+
+namespace sevo_app::ui::channel {
+
+using style::c;
+using style::s;
+using views::Icon;
+
+std::uint8_t side_of(const Sevo& sv, std::int64_t space) {
+    const auto& side = sv.space_page.side;
+    return side && side->first == space ? side->second : std::uint8_t(2);
+}
+
+std::pair<std::int64_t, std::int64_t> next_half_hour(std::int64_t now) {
+    const std::int64_t floor = now >= 0 ? now / 1800 * 1800 : (now - 1799) / 1800 * 1800;
+    return {floor + 1800, floor + 3600};
+}
+
+bool can_manage_tabs(const Sevo& sv, std::int64_t space) {
+    const net::Space* rec = sv.find_space(space);
+    if (!rec || net::space_kind(rec->kind) == net::SpaceKind::Direct || !rec->team || !sv.loaded.me)
+        return false;
+    for (const auto& d : sv.loaded.me->domains)
+        for (const auto& t : d.teams)
+            if (t.id == *rec->team)
+                return t.role == "owner" || t.may_create;
+    return false;
+}
+
+void choose_space_tab(Sevo& sv, std::size_t n, const std::vector<net::Tab>& tabs,
+                      gui::Window* window, gui::App& app) {
+    const std::int64_t space = sv.nav.pane.id;
+    switch (n) {
+    case 0:
+        sv.flush_drafts(app);
+        sv.loaded.open_tab.reset();
+        sv.space_page.side.reset();
+        sv.loaded.notes_tab.reset();
+        return;
+    case 1:
+        sv.loaded.open_tab.reset();
+        seams::open_drive(sv, space);
+        return;
+    case 2:
+        sv.queue(net::Request::LoadPinned{space});
+        sv.loaded.open_tab.reset();
+        sv.space_page.side = std::pair{space, std::uint8_t(1)};
+        return;
+    default: break;
+    }
+    if (n - 3 >= tabs.size())
+        return;
+    const net::Tab& tab = tabs[n - 3];
+    if (tab.kind == "web") {
+        // Only the checked opener: http, https, mailto and the app's own scheme.
+        app.open_url(tab.url);
+        return;
+    }
+    if (sv.loaded.open_tab == tab.id)
+        return;
+    sv.flush_drafts(app);
+    std::string body;
+    if (auto it = sv.loaded.tabs.find(space); it != sv.loaded.tabs.end())
+        for (const auto& t : it->second)
+            if (t.id == tab.id) {
+                body = t.body;
+                break;
+            }
+    sv.loaded.open_tab = tab.id;
+    sv.loaded.notes_tab = tab.id;
+    sv.space_page.side.reset();
+    sv.composing.notes_dirty = false;
+    sv.set_composer_text(ComposerSlot::Notes, std::move(body), app);
+    if (window)
+        window->focus(sv.composer_focus(ComposerSlot::Notes, app));
+}
+
+namespace {
+
+using Weak = gui::WeakEntity<Sevo>;
+
+template <class F> kit::Handler on_main(const Weak& main, F f) {
+    return [main, f](gui::Window& w, gui::App& app) {
+        (void)main.update(app, [&](Sevo& sv, gui::Context<Sevo>& cx) {
+            f(sv, w, app);
+            cx.notify();
+        });
+    };
+}
+
+void add_entry(kit::PopupMenu& m, Icon icon, std::uint32_t colour, std::string label,
+               kit::Handler pick) {
+    kit::MenuItem item = menu_item(icon_mark(icon, colour), std::move(label),
+                                   colour == 0xA44B35 ? colour : 0x1D1C1D, std::nullopt, true);
+    m.custom(std::move(item.custom), std::move(pick));
+}
+
+struct Facts {
+    std::int64_t space = 0;
+    const net::Space* rec = nullptr;
+    bool is_chat = false, one_to_one = false, can_manage = false, loaded = false;
+    std::uint8_t side = 2;
+    std::vector<net::Tab> tabs;
+};
+
+Facts facts_of(const Sevo& sv) {
+    Facts f;
+    f.space = sv.nav.pane.id;
+    f.rec = sv.find_space(f.space);
+    f.is_chat = f.rec && net::space_kind(f.rec->kind) == net::SpaceKind::Direct;
+    f.one_to_one = f.is_chat && f.rec->members < 3;
+    f.can_manage = can_manage_tabs(sv, f.space);
+    const auto& sc = sv.nav.space_conversation;
+    f.loaded = sc && sc->space == f.space && (sc->feed || sc->chat);
+    f.side = side_of(sv, f.space);
+    if (!f.is_chat)
+        if (auto it = sv.loaded.tabs.find(f.space); it != sv.loaded.tabs.end())
+            f.tabs = it->second;
+    return f;
+}
+
+std::string subtitle_of(const Sevo& sv, const Facts& f) {
+    if (f.one_to_one && f.rec->with) {
+        const std::int64_t partner = f.rec->with->id;
+        for (const auto& [domain, people] : sv.loaded.people)
+            for (const auto& p : people)
+                if (p.id == partner) {
+                    std::string text = sv.presence_label(partner);
+                    const std::string away = sv.ooo_text(partner);
+                    return away.empty() ? text : text + ", " + away;
+                }
+    }
+    if (f.loaded && sv.nav.space_conversation->feed)
+        return sv.nav.space_conversation->feed->topic;
+    return {};
+}
+
+gui::AnyElement tab_bar(const Sevo& sv, const Facts& f, const Weak& main) {
+    std::size_t selected = 0;
+    if (f.side == 0)
+        selected = 1;
+    else if (f.side == 1)
+        selected = 2;
+    else if (sv.loaded.open_tab) {
+        selected = std::numeric_limits<std::size_t>::max();
+        for (std::size_t i = 0; i < f.tabs.size(); ++i)
+            if (f.tabs[i].id == *sv.loaded.open_tab) {
+                selected = 3 + i;
+                break;
+            }
+    }
+    auto shared = std::make_shared<const std::vector<net::Tab>>(f.tabs);
+    auto pick = [main, shared](std::size_t n) {
+        return on_main(main, [shared, n](Sevo& s2, gui::Window& w, gui::App& app) {
+            choose_space_tab(s2, n, *shared, &w, app);
+        });
+    };
+    auto label = [&](std::size_t i, gui::AnyElement inner) {
+        return kit::Tab(gui::ElementId("space-tab", std::int64_t(i)))
+            .selected(selected == i)
+            .child(gui::AnyElement(gui::div()
+                                       .text_size(s(14))
+                                       .font_weight(selected == i ? 600 : 400)
+                                       .child(std::move(inner))))
+            .on_click(pick(i));
+    };
+    auto bar = gui::div()
+                   .id(gui::ElementId("space-tabs", f.space))
+                   .flex_row()
+                   .flex_none()
+                   .items_center()
+                   .h_full()
+                   .gap(s(2));
+    const char* fixed[] = {f.is_chat ? "Chat" : "Příspěvky", "Soubory", "Připnuté"};
+    for (std::size_t i = 0; i < 3; ++i)
+        bar.child(label(i, gui::AnyElement(std::string(fixed[i]))));
+    for (std::size_t i = 0; i < f.tabs.size(); ++i) {
+        const net::Tab& t = f.tabs[i];
+        const bool web = t.kind == "web";
+        const std::string id = "tab-" + std::to_string(t.id);
+        auto inner = gui::div()
+                         .id(id.c_str())
+                         .flex_row()
+                         .items_center()
+                         .gap(s(4))
+                         .child(t.name)
+                         .child(views::icon(web ? Icon::Globe : Icon::Notes,
+                                            sv.loaded.open_tab == t.id ? 0x1D1C1D : 0x616061, 12));
+        gui::AnyElement tab = label(3 + i, gui::AnyElement(std::move(inner)));
+        if (f.can_manage) {
+            kit::ContextMenu menu(gui::ElementId("context-menu-" + id));
+            menu.child(std::move(tab)).menu([main, space = f.space, tab_id = t.id](
+                                                kit::PopupMenu& m, gui::Window&, gui::App&) {
+                add_entry(m, Icon::Pencil, 0x1D1C1D, "Přejmenovat",
+                          on_main(main, [space, tab_id](Sevo& s2, gui::Window& w, gui::App& app) {
+                              s2.open_tab_editor(space, true, tab_id, &w, app);
+                          }));
+                add_entry(m, Icon::Trash, 0xA44B35, "Odebrat",
+                          on_main(main, [space, tab_id](Sevo& s2, gui::Window&, gui::App&) {
+                              if (s2.loaded.open_tab == tab_id) {
+                                  s2.loaded.open_tab.reset();
+                                  s2.loaded.notes_tab.reset();
+                              }
+                              s2.queue(net::Request::RemoveTab{tab_id, space});
+                          }));
+            });
+            tab = gui::AnyElement(std::move(menu));
+        }
+        bar.child(std::move(tab));
+    }
+    return gui::AnyElement(std::move(bar));
+}
+
+gui::AnyElement meeting_split(const Facts& f, float window_width, const Weak& main) {
+    const std::int64_t space = f.space;
+    auto meet_now = on_main(main, [space](Sevo& s2, gui::Window&, gui::App&) {
+        s2.queue(net::Request::StartCall{space, "video"});
+    });
+    kit::Button now(gui::ElementId("space-meet"));
+    now.icon(std::string(views::icon_name(Icon::Video)));
+    now.overrides().font_weight = 600;
+    now.overrides().text_size = s(12);
+    now.overrides().pad_left = now.overrides().pad_right = s(12);
+    if (window_width * 100.0f / float(style::scale) < 1100.0f)
+        now.tooltip("Schůzka teď");
+    else
+        now.label("Schůzka teď");
+    now.on_click(meet_now);
+    kit::DropdownMenu more(gui::ElementId("dropdown-menu:space-meet-split"));
+    more.trigger(gui::AnyElement(
+             kit::Button(gui::ElementId("space-meet-more"))
+                 .icon(std::string(views::icon_name(Icon::ChevDown)))))
+        .menu([main, space, meet_now](kit::PopupMenu& m, gui::Window&, gui::App&) {
+            m.min_width(s(220));
+            add_entry(m, Icon::Video, 0x1D1C1D, "Schůzka teď", meet_now);
+            add_entry(m, Icon::Calendar, 0x1D1C1D, "Naplánovat schůzku",
+                      on_main(main, [space](Sevo& s2, gui::Window&, gui::App&) {
+                          const auto [start, end] = next_half_hour(std::time(nullptr));
+                          seams::open_meeting_editor(s2, space, {}, start, end);
+                      }));
+        });
+    return gui::AnyElement(gui::div()
+                               .id("space-meet-split")
+                               .flex_row()
+                               .flex_none()
+                               .items_center()
+                               .gap(s(4))
+                               .child(std::move(now))
+                               .child(tinted_bar(0xFFFFFF))
+                               .child(std::move(more)));
+}
+
+gui::AnyElement members_button(const Sevo& sv, const Facts& f, const Weak& main) {
+    const std::int64_t space = f.space;
+    auto face = gui::div()
+                    .id("members")
+                    .flex_row()
+                    .items_center()
+                    .gap(s(4))
+                    .px_(s(8))
+                    .h(gui::px(s(28)))
+                    .rounded(s(8))
+                    .cursor_pointer()
+                    .font_weight(600)
+                    .text_size(s(12))
+                    .text_color(c(0x616061))
+                    .child(views::icon(Icon::Users, 0x616061, 13))
+                    .child(std::to_string(f.rec->members));
+    (void)sv;
+    return gui::AnyElement(
+        kit::Popover(gui::ElementId("members-popover"))
+            .trigger(gui::AnyElement(std::move(face)))
+            .width(s(280))
+            .padding(4)
+            .on_open_change([main, space](bool open, gui::Window&, gui::App& app) {
+                (void)main.update(app, [&](Sevo& s2, gui::Context<Sevo>& cx) {
+                    if (open) {
+                        s2.space_page.members_popover = space;
+                        s2.queue(net::Request::LoadSpaceMembers{space});
+                    } else if (s2.space_page.members_popover == space) {
+                        s2.space_page.members_popover.reset();
+                    }
+                    cx.notify();
+                });
+            })
+            .content([main, space](gui::Window&, gui::App& app) {
+                auto held = main.upgrade();
+                if (!held)
+                    return gui::AnyElement(gui::div());
+                return held->update(app, [&](Sevo& s2, gui::Context<Sevo>& cx) {
+                    return render_members_popover(space, s2, cx);
+                });
+            }));
+}
+
+gui::AnyElement info_toggle(const Sevo& sv, const Facts& f, const Weak& main) {
+    const bool open = sv.loaded.space_details;
+    Item toggle = style::clickable("info-toggle");
+    toggle.shell.overrides().radius = s(8);
+    if (open)
+        toggle.shell.overrides().background = c(0xF4F4F3);
+    toggle.shell.tooltip("Informace o kanálu");
+    toggle.shell.refine([w = s(28)](gui::StyleEdit& e) { e.w(gui::px(w)).h(gui::px(w)).flex_none(); });
+    toggle.hover_bg(c(0xF4F4F3));
+    toggle.content.flex().items_center().justify_center();
+    toggle.child(views::icon(Icon::Info, open ? 0x1D1C1D : 0x616061, 15));
+    toggle.on_click(on_main(main, [space = f.space](Sevo& s2, gui::Window&, gui::App&) {
+        s2.loaded.space_details = !s2.loaded.space_details;
+        if (s2.loaded.space_details)
+            s2.refresh_space_info(space);
+    }));
+    return gui::AnyElement(std::move(toggle));
+}
+
+gui::AnyElement header_row(const Sevo& sv, const Facts& f, gui::Window& window,
+                           gui::Context<Sevo>& cx) {
+    const Weak main = cx.weak_entity();
+    auto row = gui::div()
+                   .id("space-header")
+                   .flex_row()
+                   .flex_none()
+                   .items_center()
+                   .gap(s(8))
+                   .h(gui::px(s(56)))
+                   .px_(s(20))
+                   .border_b(1)
+                   .border_color(c(0xE6E6E4));
+    if (f.one_to_one && f.rec->with)
+        row.child(sv.avatar_with_presence(*f.rec->with, 24));
+    else
+        row.child(views::icon(f.is_chat                     ? Icon::Users
+                              : f.rec && f.rec->is_private ? Icon::Lock
+                                                            : Icon::Hash,
+                              0x1D1C1D, 16));
+    row.child(gui::div()
+                  .id("space-name")
+                  .text_size(s(16))
+                  .font_weight(600)
+                  .truncate()
+                  .flex_shrink()
+                  .min_w(gui::px(0))
+                  .child(f.rec ? f.rec->name : std::string()));
+    row.child(gui::div()
+                  .id("space-subtitle")
+                  .text_size(s(12))
+                  .text_color(c(0x616061))
+                  .pl(s(6))
+                  .truncate()
+                  .flex_1()
+                  .min_w(gui::px(0))
+                  .child(subtitle_of(sv, f)));
+    row.child(tab_bar(sv, f, main));
+    if (f.can_manage) {
+        kit::Button add = tool_button(gui::ElementId("tab-add"), Icon::Plus, "Přidat kartu");
+        add.on_click(on_main(main, [space = f.space](Sevo& s2, gui::Window& w, gui::App& app) {
+            s2.open_tab_editor(space, false, 0, &w, app);
+        }));
+        row.child(std::move(add));
+    }
+    if (f.is_chat) {
+        row.child(hry::render_games_row(sv, f.space, cx));
+        kit::Button pop = tool_button(gui::ElementId("pop-out"), Icon::ExternalLink,
+                                      "Otevřít v novém okně");
+        pop.on_click(on_main(main, [space = f.space](Sevo& s2, gui::Window&, gui::App&) {
+            seams::pop_out_chat(s2, space);
+        }));
+        row.child(std::move(pop));
+    } else {
+        row.child(meeting_split(f, window.viewport_size().width, main));
+        if (f.rec && f.rec->members >= 1)
+            row.child(members_button(sv, f, main));
+        row.child(info_toggle(sv, f, main));
+    }
+    return gui::AnyElement(std::move(row));
+}
+
+} // namespace
+
+} // namespace sevo_app::ui::channel
+
+namespace sevo_app::ui {
+
+gui::AnyElement Sevo::render_space_page(gui::Window& window, gui::Context<Sevo>& cx) {
+    using namespace channel;
+    if (nav.pane.kind != PaneKind::Space)
+        return gui::AnyElement(gui::div());
+    const Facts f = facts_of(*this);
+    auto page = gui::div()
+                    .id("space-page")
+                    .flex_col()
+                    .flex_1()
+                    .h_full()
+                    .min_w(gui::px(0))
+                    .overflow_hidden()
+                    .bg(c(0xF4F4F2));
+    page.child(header_row(*this, f, window, cx));
+    if (auto bar = channel::seams::find_bar(*this, window, cx))
+        page.child(std::move(*bar));
+
+    auto body = gui::div().id("space-body").flex_col().flex_1().h_full().min_w(gui::px(0)).overflow_hidden();
+    const auto& sc = nav.space_conversation;
+    if (f.side == 1)
+        body.child(render_pinned_list(*this, f.space, cx));
+    else if (f.side == 0)
+        body.child(f.rec && f.rec->kind == "channel" && f.rec->team
+                       ? channel::seams::render_drive(*this, f.space, cx)
+                       : render_file_list(*this, f.space, cx));
+    else if (!f.is_chat && loaded.open_tab)
+        body.child(channel::seams::render_note_tab(*this, window, cx));
+    else if (!f.loaded)
+        body.child(gui::div().flex_1());
+    else if (f.is_chat && sc->chat)
+        body.child(chat::render_conversation(*this, *sc->chat, sending.chat_list, false, window, cx));
+    else if (sc->feed)
+        body.child(channel::seams::render_posts_feed(*this, *sc->feed, window, cx));
+    else
+        body.child(gui::div().flex_1());
+
+    if (f.is_chat && f.side == 2 && f.loaded)
+        if (auto it = composing.chat_threads.find(f.space); it != composing.chat_threads.end())
+            if (auto line = channel::seams::render_typing_line(*this, it->second))
+                body.child(std::move(*line));
+
+    const std::optional<gui::FocusHandle> focused = window.focused_handle();
+    if (f.is_chat && f.side == 2) {
+        body.child(chat::render_composer(*this, f.space, focused, window, cx));
+    } else if (!f.is_chat && !loaded.open_tab && f.side == 2 && (!f.rec || f.rec->may_start)) {
+        if (nav.new_post_open)
+            body.child(chat::render_composer(*this, f.space, focused, window, cx));
+        else
+            body.child(channel::seams::render_start_post(*this, cx));
+    }
+
+    auto rest = gui::div().flex_row().flex_1().min_h(gui::px(0)).child(std::move(body));
+    if (loaded.space_details && !f.is_chat)
+        if (auto info = channel::seams::render_channel_info(*this, f.space, cx))
+            rest.child(std::move(*info));
+    page.child(std::move(rest));
+    return gui::AnyElement(std::move(page));
+}
+
+std::string Sevo::presence_label(std::int64_t person) const {
+    if (is_online(person))
+        for (const auto& [domain, people] : loaded.people)
+            for (const auto& p : people)
+                if (p.id == person)
+                    return p.label;
+    return "Offline";
+}
+
+void Sevo::close_panel(gui::Window* window) {
+    if (!composing.completion)
+        return;
+    const ComposerSlot owner = composing.completion_owner;
+    composing.completion.reset();
+    sync_completion_owner(*app_);
+    if (window && owner != ComposerSlot::None)
+        window->focus(composer_focus(owner, *app_));
+}
+
+} // namespace sevo_app::ui

@@ -1,0 +1,117 @@
+// The chat page of the shown space as the pages arrive, and the unsent
+// queue as the replies about each send come back. A sent entry stays (shown
+// as sent) until the conversation that now holds the real message has been
+// loaded again, so the message never vanishes between the two.
+#include "sevo_app/ui/state/sevo.hpp"
+
+#include <algorithm>
+
+namespace sevo_app::ui {
+
+void Sevo::merge_chat_page(net::Chat page, bool older) {
+    // The held list is changed in place: a refresh of a long chat moves
+    // only the few messages it replaces.
+    request_author_photos(page.messages);
+    auto& sc = nav.space_conversation;
+    if (!sc || sc->space != page.space)
+        sc = SpaceConversation{page.space, std::nullopt, std::nullopt};
+    const bool same = sc->chat.has_value();
+    if (!same)
+        sc->chat = net::Chat{};
+    net::Chat& held = *sc->chat;
+    auto& msgs = held.messages;
+    const bool held_any = same && !msgs.empty();
+    const std::int64_t held_last = held_any ? msgs.back().id : 0;
+
+    if (!same) {
+        msgs = std::move(page.messages);
+        held.more = page.more;
+        held.seen_by = std::move(page.seen_by);
+    } else if (older) {
+        msgs.insert(msgs.begin(), std::make_move_iterator(page.messages.begin()),
+                    std::make_move_iterator(page.messages.end()));
+        held.more = page.more; // the held readers stay
+    } else {
+        // A refresh brings the newest page: only the held history older than
+        // its first message stays in front of it.
+        if (!page.messages.empty()) {
+            const std::int64_t first = page.messages.front().id;
+            std::erase_if(msgs, [first](const net::Msg& m) { return m.id >= first; });
+        }
+        if (msgs.empty())
+            held.more = page.more;
+        msgs.insert(msgs.end(), std::make_move_iterator(page.messages.begin()),
+                    std::make_move_iterator(page.messages.end()));
+        held.seen_by = std::move(page.seen_by);
+    }
+    held.space = page.space;
+    held.thread = page.thread;
+    held.draft = std::move(page.draft);
+
+    const bool to_mark = std::exchange(space_page.scroll_to_mark, false);
+    if (to_mark && nav.scroll_mark)
+        for (std::size_t i = 0; i < msgs.size(); ++i)
+            if (msgs[i].id == *nav.scroll_mark) {
+                sending.chat_list.scroll_to_item(i + (held.more ? 1 : 0));
+                return;
+            }
+    if (older)
+        return;
+    const bool emptied = msgs.empty() && held_any;
+    const bool new_last = !msgs.empty() && (!held_any || msgs.back().id != held_last);
+    if (emptied || new_last || !held_any)
+        sending.chat_list.scroll_to_bottom();
+}
+
+namespace {
+
+Unsent* first_with(std::vector<Unsent>& queue, std::int64_t key) {
+    auto it = std::find_if(queue.begin(), queue.end(),
+                           [key](const Unsent& u) { return u.local == key; });
+    return it == queue.end() ? nullptr : &*it;
+}
+
+} // namespace
+
+void Sevo::mark_unsent_sent(std::int64_t key) {
+    Unsent* u = first_with(composing.unsent, key);
+    if (!u)
+        return;
+    u->accepted = true;
+    if (u->space) {
+        load_conversation(*u->space);
+        return;
+    }
+    if (!u->thread)
+        return;
+    if (nav.thread && nav.thread->id == *u->thread)
+        queue(net::Request::LoadThread{*u->thread});
+    if (nav.pane.kind == PaneKind::Space)
+        load_conversation(nav.pane.id);
+}
+
+void Sevo::drop_delivered_unsent(bool by_space, std::int64_t space,
+                                 const std::vector<std::int64_t>& threads) {
+    std::erase_if(composing.unsent, [&](const Unsent& u) {
+        if (!u.accepted)
+            return false;
+        if (by_space && u.space == space)
+            return true;
+        return u.thread && std::find(threads.begin(), threads.end(), *u.thread) != threads.end();
+    });
+}
+
+void Sevo::set_unsent_error(std::int64_t key, std::string text) {
+    if (Unsent* u = first_with(composing.unsent, key))
+        u->error = std::move(text);
+}
+
+void Sevo::set_unsent_refusal(std::int64_t key, std::string message,
+                              std::optional<std::string> policy) {
+    if (Unsent* u = first_with(composing.unsent, key)) {
+        u->error = std::move(message);
+        u->policy = std::move(policy);
+    }
+}
+
+} // namespace sevo_app::ui
