@@ -14,6 +14,7 @@
 #include "main_window_harness.hpp"
 
 #include <kit/kit.hpp>
+#include <kit/menu.hpp>
 #include <gui/headless.hpp>
 
 #include <gtest/gtest.h>
@@ -57,13 +58,16 @@ const std::string kThreadJson =
     message_json(102, 8, "Eva", "Druhá", kNoon + 20) + "," +
     message_json(103, 5, "Petr Svoboda", "Třetí", kNoon + 30) + "]}";
 
+using Body = std::function<gui::AnyElement(Sevo&, gui::Window&, gui::Context<Sevo>&)>;
+
 // The window the test draws in: the root has the main window's action
-// listeners, the body is the posts feed.
+// listeners, the body is the posts feed unless the test draws another view.
 struct FeedHost {
     gui::Entity<Sevo> main;
+    Body body;
     gui::AnyElement render(gui::Window& w, gui::Context<FeedHost>& cx) {
         gui::AnyElement inner = main.update(cx.app, [&](Sevo& s, gui::Context<Sevo>& scx) {
-            return posts::render_posts_feed(s, w, scx);
+            return body ? body(s, w, scx) : posts::render_posts_feed(s, w, scx);
         });
         gui::Div root = gui::div().key_context("Sevo").size_full().flex_col();
         with_root_actions(root, main.downgrade());
@@ -133,11 +137,47 @@ struct Fixture : main_window_harness::SignedIn {
             5s);
         return out;
     }
-    net::FeedItem& post(Sevo& s) { return s.nav.space_conversation->feed->items.front(); }
+    void show(Body b) {
+        gui::Entity<FeedHost> h =
+            *std::static_pointer_cast<gui::Entity<FeedHost>>(host->window().root_holder());
+        h.update(t.app(), [&](FeedHost& v, gui::Context<FeedHost>& cx) {
+            v.body = std::move(b);
+            cx.notify();
+        });
+        draw();
+    }
+    // The feed replaced by these posts.
+    void posts(std::vector<net::FeedItem> items, bool more = false) {
+        edit([&](Sevo& s, auto&) {
+            auto& feed = *s.nav.space_conversation->feed;
+            feed.items = std::move(items);
+            feed.more = more;
+        });
+    }
 };
 
 bool contains(const std::string& text, std::string_view part) {
     return text.find(part) != std::string::npos;
+}
+
+net::Msg message(std::int64_t id, std::int64_t at, std::string body = "Text") {
+    net::Msg m;
+    m.id = id;
+    m.author = {5, "Petr Svoboda"};
+    m.at = at;
+    m.body = std::move(body);
+    return m;
+}
+
+net::FeedItem post_of(std::int64_t thread, std::int64_t at, std::int64_t replies = 0) {
+    net::FeedItem p;
+    p.thread = thread;
+    p.head = message(thread * 10, at);
+    p.head.thread = thread;
+    p.replies = replies;
+    for (std::int64_t r = 0; r < std::min<std::int64_t>(replies, 3); ++r)
+        p.tail.push_back(message(thread * 10 + 1 + r, at + 60 * (r + 1)));
+    return p;
 }
 
 TEST(Posts, UnfoldTheThreadAndReplyWithMarkup) {
@@ -203,6 +243,217 @@ TEST(Posts, UnfoldTheThreadAndReplyWithMarkup) {
     ASSERT_TRUE(f.click("fold-50"));
     EXPECT_FALSE(f.s().loaded.thread_cache.contains(kThread));
     EXPECT_FALSE(f.found("reply-101"));
+}
+
+TEST(Posts, CardSectionsFollowThePost) {
+    for (auto [n, text] : std::vector<std::pair<std::int64_t, const char*>>{
+             {3, "3 odpovědi"}, {4, "4 odpovědi"}, {5, "5 odpovědí"}, {12, "12 odpovědí"}})
+        EXPECT_EQ(posts::replies_text(n), text);
+
+    Fixture f;
+    struct Case {
+        const char* name;
+        std::function<void(net::FeedItem&, Sevo&)> change;
+        std::vector<const char*> shown, hidden;
+    } cases[] = {
+        {"no replies", {}, {"post-50", "answer-50", "sv-500"}, {"replies-50", "fold-50"}},
+        {"two replies",
+         [](net::FeedItem& p, Sevo&) { p = post_of(50, kNoon, 2); },
+         {"replies-50", "reply-501", "reply-502"},
+         {"fold-50"}},
+        {"a reply on its way",
+         [](net::FeedItem&, Sevo& s) {
+             Unsent u;
+             u.local = 77;
+             u.thread = 50;
+             u.text = "Hned";
+             s.composing.unsent.push_back(u);
+         },
+         {"replies-50", "unsent-reply-77"},
+         {"fold-50"}},
+        {"deleted", [](net::FeedItem& p, Sevo&) { p.head.deleted = true; }, {"post-msg-500"},
+         {"sv-500"}},
+        {"titled", [](net::FeedItem& p, Sevo&) {
+             p.titled = true;
+             p.title = "Porada";
+         }, {"post-title-500"}, {"post-band-50"}},
+        {"announced with a title", [](net::FeedItem& p, Sevo&) {
+             p.titled = true;
+             p.title = "Porada";
+             p.head.announced = true;
+         }, {"post-band-50"}, {"post-title-500"}},
+        {"read-only space", [](net::FeedItem&, Sevo& s) { s.nav.pane.id = 11; }, {"post-50"},
+         {"answer-50"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        f.edit([&](Sevo& s, auto&) {
+            s.nav.pane = {PaneKind::Space, kChannel};
+            s.composing.unsent.clear();
+            auto& feed = *s.nav.space_conversation->feed;
+            feed.items = {post_of(50, kNoon)};
+            if (c.change)
+                c.change(feed.items.front(), s);
+        });
+        // The actions bar shows while the pointer is over the post.
+        const gui::Bounds head = f.host->bounds("post-msg-500");
+        f.host->mouse_move({head.origin.x + 4, head.origin.y + 4});
+        f.draw();
+        for (const char* id : c.shown)
+            EXPECT_TRUE(f.found(id)) << id;
+        for (const char* id : c.hidden)
+            EXPECT_FALSE(f.found(id)) << id;
+    }
+
+    // The labels of the byline: "důležité" only for an announcement without a title.
+    auto byline = [&](bool titled, bool announced) {
+        f.edit([&](Sevo& s, auto&) {
+            s.nav.pane = {PaneKind::Space, kChannel};
+            auto& feed = *s.nav.space_conversation->feed;
+            feed.items = {post_of(50, kNoon)};
+            feed.items[0].titled = titled;
+            feed.items[0].title = "Porada";
+            feed.items[0].head.announced = announced;
+        });
+        return f.text("post-msg-500");
+    };
+    EXPECT_TRUE(contains(byline(false, true), "důležité"));
+    EXPECT_FALSE(contains(byline(true, true), "důležité"));
+    EXPECT_FALSE(contains(byline(false, false), "důležité"));
+
+    // Who types in the thread shows under its card, and only there.
+    EXPECT_FALSE(posts::render_typing_line(f.s(), 50));
+    f.edit([](Sevo& s, auto&) { s.loaded.typing.push_back({50, 5, "Petr", gui::Instant{}}); });
+    EXPECT_EQ(f.text("typing-50"), "Petr píše…");
+    EXPECT_FALSE(posts::render_typing_line(f.s(), 51));
+}
+
+TEST(Posts, RepliesOfAnUnfoldedThreadLeaveTheHeadOut) {
+    Fixture f;
+    f.edit([](Sevo& s, auto&) {
+        auto& feed = *s.nav.space_conversation->feed;
+        feed.items = {post_of(50, kNoon, 3)};
+        // Unfolded but still loading: the tail stands in.
+        s.loaded.thread_cache[50] = {};
+    });
+    auto ids = [&] {
+        std::vector<std::int64_t> out;
+        for (const net::Msg* m : posts::shown_replies(f.s(), f.s().nav.space_conversation->feed->items[0]))
+            out.push_back(m->id);
+        return out;
+    };
+    EXPECT_EQ(ids(), (std::vector<std::int64_t>{501, 502, 503}));
+    EXPECT_TRUE(contains(f.text("fold-50"), "Skrýt"));
+    f.edit([](Sevo& s, auto&) {
+        s.loaded.thread_cache[50] = {message(500, kNoon), message(504, kNoon + 1)};
+    });
+    EXPECT_EQ(ids(), (std::vector<std::int64_t>{504}));
+    // Clicking the fold row twice asks for the thread once and folds it again.
+    f.edit([](Sevo& s, auto&) { s.loaded.thread_cache.clear(); });
+    ASSERT_TRUE(f.click("fold-50"));
+    ASSERT_TRUE(f.click("fold-50"));
+    EXPECT_FALSE(f.s().loaded.thread_cache.contains(50));
+    (void)f.t.run_until([] { return false; }, 300ms);
+    EXPECT_EQ(f.server.requests_to("/api/threads/50").size(), 1u);
+}
+
+TEST(Posts, ReplyDraftsStayWithTheirThreads) {
+    Fixture f;
+    f.posts({post_of(50, kNoon), post_of(51, kNoon + 100)});
+    ASSERT_TRUE(f.click("answer-50"));
+    f.type("rozepsáno");
+    // Opening another thread's editor keeps the text as the first one's draft.
+    ASSERT_TRUE(f.click("answer-51"));
+    EXPECT_EQ(f.s().nav.place, 51);
+    EXPECT_TRUE(contains(f.text("answer-50"), "Koncept"));
+    EXPECT_TRUE(f.s().composer_empty(ComposerSlot::SpaceChat, f.t.app()));
+    // Blank text keeps no draft.
+    f.type("   ");
+    ASSERT_TRUE(f.click("reply-cancel"));
+    EXPECT_FALSE(f.s().nav.place);
+    EXPECT_FALSE(contains(f.text("answer-51"), "Koncept"));
+    EXPECT_FALSE(f.s().composing.drafts.contains(51));
+    // The draft comes back when its editor opens again.
+    ASSERT_TRUE(f.click("answer-50"));
+    EXPECT_EQ(f.s().composer_markup(ComposerSlot::SpaceChat, f.t.app()), "rozepsáno");
+
+    // An edit of a sent message goes out as an edit and leaves the draft alone.
+    f.edit([](Sevo& s, gui::Context<Sevo>& cx) {
+        s.composing.drafts[50] = "koncept";
+        s.nav.editing_slot = ComposerSlot::SpaceChat;
+        s.nav.editing_message = 501;
+        steps::set_content(s.composing.space_chat_composer, "opraveno", {}, cx.app);
+    });
+    ASSERT_TRUE(f.click("reply-send"));
+    const auto edits = f.wait_for("/api/messages/501/edit", "POST");
+    ASSERT_EQ(edits.size(), 1u);
+    EXPECT_TRUE(contains(edits[0].body, "opraveno"));
+    EXPECT_EQ(f.s().composing.drafts.at(50), "koncept");
+    EXPECT_TRUE(f.s().composing.unsent.empty());
+    EXPECT_TRUE(f.server.requests_to("/api/threads/50/messages").empty());
+}
+
+TEST(PostsFeed, OlderPostsEmptyTextAndDayDividers) {
+    Fixture f;
+    when::set_clock([] { return kNoon; });
+    // Older posts are asked for before the first post's thread.
+    f.posts({post_of(50, kNoon)}, true);
+    ASSERT_TRUE(f.click("older"));
+    const auto older = f.wait_for("/api/spaces/7/feed", "GET");
+    ASSERT_FALSE(older.empty());
+    EXPECT_EQ(older.back().query, "before=50");
+    // No posts: the empty text, with the button while older ones exist.
+    f.posts({}, true);
+    EXPECT_TRUE(contains(f.text("posts"), "Zatím žádné příspěvky"));
+    EXPECT_TRUE(f.found("older"));
+    f.posts({}, false);
+    EXPECT_FALSE(f.found("older"));
+
+    // 23:59 and 00:01 of the next day part with a divider; a day's posts do not.
+    const std::int64_t yesterday_late = kNoon - 10 * 3600 - 60; // 23:59 on the 16th
+    f.posts({post_of(50, yesterday_late - 3600), post_of(51, yesterday_late),
+             post_of(52, yesterday_late + 120)});
+    const std::string text = f.text("posts");
+    EXPECT_EQ(text.find("včera"), text.rfind("včera")) << text; // only in the first byline
+    EXPECT_TRUE(contains(text, "dnes")) << text;
+    EXPECT_TRUE(contains(f.text("post-msg-500"), "včera 22:59")) << f.text("post-msg-500");
+    EXPECT_TRUE(contains(f.text("post-msg-510"), "23:59"));
+    EXPECT_FALSE(contains(f.text("post-msg-510"), "včera"));
+    when::set_clock(nullptr);
+}
+
+TEST(PostsFeed, StartPostBarAndNoteTab) {
+    Fixture f;
+    f.show([](Sevo& s, gui::Window& w, gui::Context<Sevo>& cx) {
+        return gui::AnyElement(gui::div()
+                                   .flex_col()
+                                   .size_full()
+                                   .child(posts::render_note_tab(s, w, cx))
+                                   .child(posts::render_start_post_bar(s, w, cx)));
+    });
+    EXPECT_TRUE(f.found("note-editor"));
+    EXPECT_TRUE(f.found("fmt-0"));
+    ASSERT_TRUE(f.click("start-post"));
+    EXPECT_TRUE(f.s().nav.new_post_open);
+    EXPECT_TRUE(f.host->window().is_focused(f.s().composer_focus(ComposerSlot::Thread, f.t.app())));
+}
+
+TEST(PriorityMenu, ChoosingMovesTheKeyboardToTheComposer) {
+    Fixture f;
+    kit::PopupMenu menu;
+    chat::priority_menu(Priority::Important, f.entity().downgrade(), menu);
+    ASSERT_EQ(menu.items.size(), 3u);
+    EXPECT_EQ(menu.items[0].label, "Standardní");
+    EXPECT_EQ(menu.items[1].label, "Důležité");
+    EXPECT_EQ(menu.items[2].label, "Urgentní");
+    for (std::size_t pick : {1u, 2u}) {
+        f.host->window().focus(f.s().nav.focus);
+        menu.items[pick].handler(f.host->window(), f.t.app());
+        f.draw();
+        EXPECT_EQ(f.s().composing.priority, Priority(pick));
+        EXPECT_TRUE(
+            f.host->window().is_focused(f.s().composer_focus(ComposerSlot::Thread, f.t.app())));
+    }
 }
 
 } // namespace posts_tests

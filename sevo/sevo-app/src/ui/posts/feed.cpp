@@ -7,6 +7,7 @@
 #include "richtext/editor.hpp"
 #include "sevo_app/ui/chat/composer.hpp"
 #include "sevo_app/ui/chat/log.hpp"
+#include "sevo_app/ui/chat/windowing.hpp"
 #include "sevo_app/ui/shared/style.hpp"
 #include "sevo_app/ui/views/empty_state.hpp"
 
@@ -21,6 +22,8 @@ using style::s;
 namespace {
 
 using Weak = gui::WeakEntity<Sevo>;
+
+constexpr std::size_t kWindowedFrom = 40;
 
 gui::AnyElement older_posts_button(const net::Feed& feed, const Weak& weak) {
     net::Request::LoadFeed request{feed.space, std::nullopt};
@@ -48,10 +51,9 @@ gui::AnyElement older_posts_button(const net::Feed& feed, const Weak& weak) {
 gui::AnyElement render_posts_feed(Sevo& sv, gui::Window& window, gui::Context<Sevo>& cx) {
     const Weak weak = cx.weak_entity();
     const gui::ScrollHandle& scroll = sv.posts.feed_scroll;
-    // A reader at the end stays there as posts come; one who scrolled up,
-    // or a thread being brought into view, is left alone.
-    if (!sv.nav.scroll_request && chat::near_bottom(scroll))
-        scroll.state()->follow_end = true;
+    // Read before this frame asks anything of the handle.
+    chat::ListMemo& memo = chat::list_memo(scroll);
+    const auto state = scroll.state();
 
     const float gap = s(sv.local.compact ? 8 : 14);
     auto list = gui::div()
@@ -65,26 +67,68 @@ gui::AnyElement render_posts_feed(Sevo& sv, gui::Window& window, gui::Context<Se
                     .bg(c(0xF4F4F2))
                     .overflow_y_scroll()
                     .track_scroll(scroll);
+    memo.child_key.clear();
     if (!sv.nav.space_conversation || !sv.nav.space_conversation->feed)
         return list;
     const net::Feed& feed = *sv.nav.space_conversation->feed;
-    if (feed.more)
+
+    // A thread that arrived to be shown is brought into view; otherwise a
+    // reader at the end stays there as posts come, and one who scrolled up
+    // is left alone.
+    std::optional<std::size_t> reveal;
+    if (sv.nav.thread_highlight)
+        for (std::size_t i = 0; i < feed.items.size(); ++i)
+            if (feed.items[i].thread == *sv.nav.thread_highlight) {
+                reveal = i;
+                sv.nav.thread_highlight.reset();
+                break;
+            }
+    const bool stick = !reveal && chat::near_bottom(scroll);
+    if (stick)
+        state->follow_end = true;
+
+    if (feed.more) {
         list.add_child(older_posts_button(feed, weak));
+        memo.child_key.push_back(0);
+    }
     if (feed.items.empty()) {
         list.add_child(
             gui::AnyElement(nit::empty_state("Zatím žádné příspěvky", views::Icon::Hash, 16)));
         return list;
     }
+
+    // Of a long feed, posts far from the view are not built: spacers of
+    // their last heights stand in. A short one is built whole.
+    chat::BuiltSpan span{0, feed.items.size(), 0, 0};
+    if (feed.items.size() >= kWindowedFrom) {
+        std::vector<std::int64_t> keys;
+        keys.reserve(feed.items.size());
+        for (const auto& post : feed.items)
+            keys.push_back(post.head.id);
+        span = chat::built_span(memo, keys, scroll, window, s(16), gap, reveal, stick);
+    }
+    if (span.above > 0) {
+        list.add_child(gui::AnyElement(gui::div().flex_none().h(span.above)));
+        memo.child_key.push_back(0);
+    }
+
     const auto domain = chat::space_domain(sv, feed.space);
     const chat::EmojiMap emoji = domain ? chat::custom_emoji(sv, *domain) : chat::EmojiMap{};
     const when::Zone zone = chat::log_zone(sv);
-    for (std::size_t i = 0; i < feed.items.size(); ++i) {
+    for (std::size_t i = span.first; i < span.end; ++i) {
         const net::FeedItem& post = feed.items[i];
         auto column = gui::div().flex_col().gap(gap);
         if (i > 0 && chat::opens_day(feed.items[i - 1].head, post.head, zone))
             column.add_child(chat::day_divider(sv, post.head.at));
         column.add_child(render_post(sv, post, i == 0, emoji, window, cx));
+        if (reveal == i)
+            state->reveal = memo.child_key.size();
         list.add_child(std::move(column));
+        memo.child_key.push_back(post.head.id);
+    }
+    if (span.below > 0) {
+        list.add_child(gui::AnyElement(gui::div().flex_none().h(span.below)));
+        memo.child_key.push_back(0);
     }
     return list;
 }

@@ -50,6 +50,7 @@ gui::Div message_column(const Sevo& sv, const net::Msg& m, gui::AnyElement bylin
     auto column = gui::div().flex_col().flex_1().min_w(0.f).child(std::move(byline));
     if (title)
         column.add_child(gui::div()
+                             .id(gui::ElementId("post-title", m.id))
                              .pt(s(2))
                              .text_size(s(16))
                              .font_weight(600)
@@ -223,6 +224,7 @@ gui::AnyElement render_post(const Sevo& sv, const net::FeedItem& post, bool firs
                     .border_color(c(marked ? 0x5F7434 : 0xE6E6E4));
     if (band)
         card.add_child(gui::div()
+                           .id(gui::ElementId("post-band", thread))
                            .p(s(16))
                            .rounded_corners({s(12), s(12), 0, 0})
                            .bg(c(0x5F7434))
