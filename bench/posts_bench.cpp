@@ -7,6 +7,7 @@
 
 #include "sevo_app/ui/posts/posts.hpp"
 #include "sevo_app_testing/headless_window.hpp"
+#include "view_frames.hpp"
 
 namespace {
 
@@ -36,18 +37,7 @@ net::Msg post_message(std::int64_t id, net::Who author, std::int64_t at, std::st
 
 struct Feed : sevo_app_testing::HeadlessWindow {
     Feed() {
-        net::Me me;
-        me.id = 1;
-        net::Domain d;
-        d.id = 1;
-        net::Space space;
-        space.id = 7;
-        space.kind = "channel";
-        space.members = 12;
-        d.spaces = {space};
-        for (int p = 0; p < 6; ++p)
-            d.people.push_back({10 + p, "Člověk " + std::to_string(p)});
-        me.domains = {d};
+        const net::Me me = view_frames::channel_user();
         net::Feed feed;
         feed.space = 7;
         feed.name = "Obecné";
@@ -109,41 +99,23 @@ struct Feed : sevo_app_testing::HeadlessWindow {
     };
 };
 
-void report_parts(benchmark::State& state, const gui::Window& window) {
-    const auto& t = window.last_frame_timings();
-    auto ms = [](gui::Duration d) { return std::chrono::duration<double, std::milli>(d).count(); };
-    state.counters["build_ms"] = ms(t.build);
-    state.counters["layout_ms"] = ms(t.layout);
-    state.counters["paint_ms"] = ms(t.prepaint + t.paint);
-}
-
 void BM_PostsFeedFrame(benchmark::State& state) {
     Feed feed;
     feed.w->draw();
+    feed.w->draw();
+    // The feed keeps to its end: the newest post is drawn.
+    if (!feed.w->find("post-5299"))
+        state.SkipWithError("the newest post is not drawn");
     for (auto _ : state)
         feed.w->draw();
-    report_parts(state, feed.w->window());
+    view_frames::report_parts(state, feed.w->window());
 }
 BENCHMARK(BM_PostsFeedFrame)->Unit(benchmark::kMillisecond);
 
-// The wheel moves the feed by 40 pixels and back; the frame it asks for is
-// the one measured.
+// The wheel moves the feed by 40 pixels and back.
 void BM_PostsFeedScrollFrame(benchmark::State& state) {
     Feed feed;
-    feed.w->draw();
-    feed.w->draw();
-    float step = 40;
-    std::uint64_t frames = 0;
-    for (auto _ : state) {
-        const std::uint64_t before = feed.w->window().frame_count();
-        feed.w->scroll({600, 400}, {0, step});
-        if (feed.w->window().frame_count() == before)
-            feed.w->draw();
-        frames += feed.w->window().frame_count() - before;
-        step = -step;
-    }
-    state.counters["frames"] = benchmark::Counter(double(frames), benchmark::Counter::kAvgIterations);
-    report_parts(state, feed.w->window());
+    view_frames::scroll_frames(state, *feed.w);
 }
 BENCHMARK(BM_PostsFeedScrollFrame)->Unit(benchmark::kMillisecond);
 

@@ -85,7 +85,7 @@ gui::AnyElement render_posts_feed(Sevo& sv, gui::Window& window, gui::Context<Se
             }
     const bool stick = !reveal && chat::near_bottom(scroll);
     if (stick)
-        state->follow_end = true;
+        scroll.scroll_to_bottom();
 
     if (feed.more) {
         list.add_child(older_posts_button(feed, weak));
