@@ -235,6 +235,9 @@ TEST(Posts, UnfoldTheThreadAndReplyWithMarkup) {
     EXPECT_TRUE(f.host->bounds(unsent).origin.y > f.host->bounds("reply-103").origin.y);
     EXPECT_FALSE(f.s().nav.place);
     EXPECT_TRUE(f.found("answer-50"));
+    // The emptying was the program's, not typing.
+    EXPECT_TRUE(f.s().composing.expected_texts.empty());
+    EXPECT_FALSE(f.s().composing.chat_dirty);
     // The server's copy of the draft is cleared with the send.
     const auto drafts = f.wait_for("/api/threads/50/draft", "POST");
     ASSERT_EQ(drafts.size(), 1u);

@@ -253,10 +253,14 @@ void Sevo::on_notes_event(const richtext::RichTextEvent&, gui::Context<Sevo>& cx
 void Sevo::on_reply_composer_event(const richtext::RichTextEvent& e, gui::Context<Sevo>& cx) {
     switch (e.kind) {
     case richtext::RichTextEvent::Changed:
-        if (nav.place)
+        if (nav.place) {
             composer_changed(ComposerSlot::SpaceChat, nav.place, cx);
-        else
+        } else {
+            // The emptying after a send or a close comes when the editor is
+            // closed already: it was the program's all the same.
+            (void)take_expected_text(composer_markup(ComposerSlot::SpaceChat, cx.app));
             cx.notify();
+        }
         break;
     case richtext::RichTextEvent::Submit:
         if (composing.completion)
