@@ -124,19 +124,6 @@ struct Fixture : main_window_harness::SignedIn {
         draw();
     }
     std::string text(std::string_view id) { return host->text(id); }
-    std::vector<test_peer::Request> wait_for(const std::string& path, const std::string& method) {
-        std::vector<test_peer::Request> out;
-        (void)t.run_until(
-            [&] {
-                out.clear();
-                for (auto& r : server.requests_to(path))
-                    if (r.method == method)
-                        out.push_back(r);
-                return !out.empty();
-            },
-            5s);
-        return out;
-    }
     void show(Body b) {
         gui::Entity<FeedHost> h =
             *std::static_pointer_cast<gui::Entity<FeedHost>>(host->window().root_holder());
@@ -423,6 +410,33 @@ TEST(PostsFeed, OlderPostsEmptyTextAndDayDividers) {
     EXPECT_TRUE(contains(f.text("post-msg-510"), "23:59"));
     EXPECT_FALSE(contains(f.text("post-msg-510"), "včera"));
     when::set_clock(nullptr);
+}
+
+TEST(PostsFeed, KeepsToItsEndOnlyWhileTheReaderIsThere) {
+    Fixture f;
+    std::vector<net::FeedItem> items;
+    for (std::int64_t i = 0; i < 20; ++i)
+        items.push_back(post_of(50 + i, kNoon + i * 60));
+    f.posts(items);
+    f.draw();
+    const gui::ScrollHandle& scroll = f.s().posts.feed_scroll;
+    ASSERT_GT(scroll.max_offset().y, 0);
+    EXPECT_FLOAT_EQ(scroll.offset().y, -scroll.max_offset().y);
+    // A new post at the end keeps the end in view.
+    items.push_back(post_of(90, kNoon + 3600));
+    f.posts(items);
+    f.draw();
+    EXPECT_FLOAT_EQ(scroll.offset().y, -scroll.max_offset().y);
+    // Scrolled up, the reader stays where he is.
+    const gui::Bounds list = f.host->bounds("posts");
+    f.host->scroll({list.origin.x + 50, list.origin.y + 50}, {0, 40});
+    f.draw();
+    const float kept = scroll.offset().y;
+    ASSERT_GT(kept, -scroll.max_offset().y + 5);
+    items.push_back(post_of(91, kNoon + 3700));
+    f.posts(items);
+    f.draw();
+    EXPECT_FLOAT_EQ(scroll.offset().y, kept);
 }
 
 TEST(PostsFeed, StartPostBarAndNoteTab) {

@@ -104,7 +104,7 @@ gui::AnyElement day_divider(const Sevo& sv, std::int64_t at) {
         .flex_row()
         .items_center()
         .justify_center()
-        .gap(s(12))
+        .gap(s(8))
         .w_full()
         .child(rule())
         .child(gui::div()
