@@ -95,6 +95,9 @@ struct Fixture : main_window_harness::SignedIn {
         });
         EXPECT_TRUE(t.run_until(
             [&] { return s().nav.space_conversation && s().nav.space_conversation->feed; }, 5s));
+        // The main window asks for the pane's feed too: every answer in
+        // before the tests change the feed.
+        (void)t.run_until([] { return false; }, 300ms);
         draw();
     }
 
@@ -311,6 +314,12 @@ TEST(Posts, CardSectionsFollowThePost) {
     EXPECT_FALSE(contains(byline(true, true), "důležité"));
     EXPECT_FALSE(contains(byline(false, false), "důležité"));
 
+    // The author's name opens the person card.
+    ASSERT_TRUE(f.click("said-by-500"));
+    ASSERT_TRUE(f.s().nav.overlay);
+    EXPECT_EQ(f.s().nav.overlay->kind, OverlayKind::Person);
+    EXPECT_EQ(f.s().nav.overlay->id, 5);
+
     // Who types in the thread shows under its card, and only there.
     EXPECT_FALSE(posts::render_typing_line(f.s(), 50));
     f.edit([](Sevo& s, auto&) { s.loaded.typing.push_back({50, 5, "Petr", gui::Instant{}}); });
@@ -389,9 +398,16 @@ TEST(PostsFeed, OlderPostsEmptyTextAndDayDividers) {
     // Older posts are asked for before the first post's thread.
     f.posts({post_of(50, kNoon)}, true);
     ASSERT_TRUE(f.click("older"));
-    const auto older = f.wait_for("/api/spaces/7/feed", "GET");
-    ASSERT_FALSE(older.empty());
-    EXPECT_EQ(older.back().query, "before=50");
+    auto paged = [&] {
+        std::size_t n = 0;
+        for (const auto& r : f.server.requests_to("/api/spaces/7/feed"))
+            n += r.query == "before=50";
+        return n;
+    };
+    ASSERT_TRUE(f.t.run_until([&] { return paged() == 1; }, 5s));
+    // The older page goes in front of what is held.
+    ASSERT_TRUE(f.t.run_until(
+        [&] { return f.s().nav.space_conversation->feed->items.size() == 2; }, 5s));
     // No posts: the empty text, with the button while older ones exist.
     f.posts({}, true);
     EXPECT_TRUE(contains(f.text("posts"), "Zatím žádné příspěvky"));

@@ -132,8 +132,8 @@ gui::AnyElement reply_row(const Sevo& sv, const net::Msg& m, std::int64_t thread
     if (sv.nav.scroll_mark == m.id)
         row.bg(c(0xEDF2E1));
     row.add_child(chat::log_seams::member_chip(sv, m.author, m.id, cx.app, compact ? 20 : 24));
-    auto column = message_column(sv, m, render_post_byline(sv, m, m.announced, false, 13),
-                                 std::nullopt, thread, emoji, cx)
+    auto byline = render_post_byline(sv, m, m.announced, false, 13, cx.weak_entity());
+    auto column = message_column(sv, m, std::move(byline), std::nullopt, thread, emoji, cx)
                       .id(gui::ElementId("reply-msg", m.id))
                       .gap(s(1));
     row.add_child(chat::seams::with_link_menu(std::move(column),
@@ -174,7 +174,8 @@ void toggle_thread(Sevo& sv, std::int64_t thread) {
 }
 
 gui::AnyElement render_post_byline(const Sevo& sv, const net::Msg& m, bool announced,
-                                    bool with_date, float name_size) {
+                                    bool with_date, float name_size,
+                                    const gui::WeakEntity<Sevo>& main) {
     const when::Zone zone = chat::log_zone(sv);
     auto name = gui::div()
                     .id(gui::ElementId("said-by", m.id))
@@ -183,7 +184,10 @@ gui::AnyElement render_post_byline(const Sevo& sv, const net::Msg& m, bool annou
                     .text_size(s(name_size))
                     .font_weight(600)
                     .text_color(c(0x5F7434))
-                    .child(gui::AnyElement(m.author.name));
+                    .child(gui::AnyElement(m.author.name))
+                    .on_click(parts::on_main(main, [who = m.author](Sevo& s2, gui::Window&, auto&) {
+                        s2.open_person_card(who.name, who.id);
+                    }));
     auto row = gui::div().flex_row().items_center().gap(s(8));
     row.add_child(chat::log_seams::with_person_card(std::move(name), m.author.name, m.author.id));
     const when::Local l = when::local(zone, m.at);
@@ -253,7 +257,7 @@ gui::AnyElement render_post(const Sevo& sv, const net::FeedItem& post, bool firs
         title = post.title;
     auto column = message_column(sv, head,
                                  render_post_byline(sv, head, head.announced && !post.titled,
-                                                    first, 14),
+                                                    first, 14, weak),
                                  std::move(title), thread, emoji, cx)
                       .id(gui::ElementId("post-msg", head.id))
                       .gap(s(2));

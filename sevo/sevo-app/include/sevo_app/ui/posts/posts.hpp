@@ -39,10 +39,11 @@ std::optional<gui::AnyElement> render_typing_line(const Sevo& s, std::int64_t co
 gui::AnyElement render_post(const Sevo& s, const net::FeedItem& post, bool first,
                              const chat::EmojiMap& emoji, gui::Window& window,
                              gui::Context<Sevo>& cx);
-// The author's name, the time (with the date when `with_date`) and the
-// "důležité" and "aplikace" labels.
+// The author's name, whose click opens the person card, the time (with the
+// date when `with_date`) and the "důležité" and "aplikace" labels.
 gui::AnyElement render_post_byline(const Sevo& s, const net::Msg& m, bool announced,
-                                    bool with_date, float name_size);
+                                    bool with_date, float name_size,
+                                    const gui::WeakEntity<Sevo>& main);
 // The reply editor of the thread: the "Odpovědět" row, or the editor while
 // the thread is the reply target.
 gui::AnyElement render_reply_composer(const Sevo& s, std::int64_t thread, gui::Window& window,
