@@ -8,6 +8,7 @@
 #include "sevo_app/net/pictures.hpp"
 #include "sevo_app/ui/chat/log.hpp"
 #include "sevo_app_testing/headless_window.hpp"
+#include "view_frames.hpp"
 
 #include <gui/img.hpp>
 
@@ -36,18 +37,7 @@ struct Page : sevo_app_testing::HeadlessWindow {
     bool popped = false;
 
     explicit Page(bool popped_window = false) : popped(popped_window) {
-        net::Me me;
-        me.id = 1;
-        net::Domain d;
-        d.id = 1;
-        net::Space space;
-        space.id = 7;
-        space.kind = "channel";
-        space.members = 12;
-        d.spaces = {space};
-        for (int p = 0; p < 6; ++p)
-            d.people.push_back({10 + p, "Člověk " + std::to_string(p)});
-        me.domains = {d};
+        const net::Me me = view_frames::channel_user();
         chat.space = 7;
         chat.more = true;
         auto picture = std::make_shared<gui::ImageData>();
@@ -96,14 +86,6 @@ struct Page : sevo_app_testing::HeadlessWindow {
     };
 };
 
-void report(benchmark::State& state, const gui::Window& window) {
-    const auto& t = window.last_frame_timings();
-    auto ms = [](gui::Duration d) { return std::chrono::duration<double, std::milli>(d).count(); };
-    state.counters["build_ms"] = ms(t.build);
-    state.counters["layout_ms"] = ms(t.layout);
-    state.counters["paint_ms"] = ms(t.prepaint + t.paint);
-}
-
 // The main window's log, and the pop-out window's, whose bubbles carry no
 // actions bar.
 void BM_ChatLogFrame(benchmark::State& state, bool popped) {
@@ -111,29 +93,15 @@ void BM_ChatLogFrame(benchmark::State& state, bool popped) {
     page.w->draw();
     for (auto _ : state)
         page.w->draw();
-    report(state, page.w->window());
+    view_frames::report_parts(state, page.w->window());
 }
 BENCHMARK_CAPTURE(BM_ChatLogFrame, main, false)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_ChatLogFrame, popped, true)->Unit(benchmark::kMillisecond);
 
-// The wheel moves the log by 40 pixels and back; the frame it asks for is
-// the one measured.
+// The wheel moves the log by 40 pixels and back.
 void BM_ChatLogScrollFrame(benchmark::State& state) {
     Page page;
-    page.w->draw();
-    page.w->draw();
-    float step = 40;
-    std::uint64_t frames = 0;
-    for (auto _ : state) {
-        const std::uint64_t before = page.w->window().frame_count();
-        page.w->scroll({600, 400}, {0, step});
-        if (page.w->window().frame_count() == before)
-            page.w->draw();
-        frames += page.w->window().frame_count() - before;
-        step = -step;
-    }
-    state.counters["frames"] = benchmark::Counter(double(frames), benchmark::Counter::kAvgIterations);
-    report(state, page.w->window());
+    view_frames::scroll_frames(state, *page.w);
 }
 BENCHMARK(BM_ChatLogScrollFrame)->Unit(benchmark::kMillisecond);
 

@@ -224,6 +224,21 @@ struct SignedIn : ConfigHome {
             main->window().root_holder());
     }
     const sevo_app::ui::Sevo& s() { return entity().read(t.app()); }
+    // Requests to `path` with `method` once `count` of them came (5 s at most).
+    std::vector<test_peer::Request> wait_for(const std::string& path, const std::string& method,
+                                             std::size_t count = 1) {
+        std::vector<test_peer::Request> out;
+        (void)t.run_until(
+            [&] {
+                out.clear();
+                for (auto& r : server.requests_to(path))
+                    if (r.method == method)
+                        out.push_back(r);
+                return out.size() >= count;
+            },
+            std::chrono::seconds(5));
+        return out;
+    }
 };
 
 // ---- beside the view sheet ----

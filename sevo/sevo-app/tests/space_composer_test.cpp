@@ -154,21 +154,6 @@ struct Fixture : main_window_harness::SignedIn {
         t.run_until_parked();
         host->draw();
     }
-    // Requests to `path` with `method` once `count` of them came (5 s at most).
-    std::vector<test_peer::Request> wait_for(const std::string& path, const std::string& method,
-                                             std::size_t count = 1) {
-        std::vector<test_peer::Request> out;
-        (void)t.run_until(
-            [&] {
-                out.clear();
-                for (auto& r : server.requests_to(path))
-                    if (r.method == method)
-                        out.push_back(r);
-                return out.size() >= count;
-            },
-            5s);
-        return out;
-    }
     // Lets the workers hand on what was queued, then counts again.
     std::size_t settled_count(const std::string& path, const std::string& method) {
         (void)t.run_until([] { return false; }, 300ms);

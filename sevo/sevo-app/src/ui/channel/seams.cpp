@@ -10,19 +10,6 @@ Calls& calls() {
     return c;
 }
 
-gui::AnyElement render_posts_feed(Sevo&, const net::Feed&, gui::Window&, gui::Context<Sevo>&) {
-    return gui::AnyElement(gui::div().id("posts").flex_1());
-}
-
-gui::AnyElement render_start_post(Sevo&, gui::Context<Sevo>&) {
-    return gui::AnyElement(gui::div());
-}
-
-gui::AnyElement render_note_tab(Sevo&, gui::Window&, gui::Context<Sevo>&) {
-    return gui::AnyElement(gui::div().id("note").flex_1());
-}
-
-Region render_typing_line(const Sevo&, std::int64_t) { return std::nullopt; }
 Region find_bar(Sevo&, gui::Window&, gui::Context<Sevo>&) { return std::nullopt; }
 Region render_call(Sevo&, gui::Window&, gui::Context<Sevo>&) { return std::nullopt; }
 Region render_channel_info(Sevo&, std::int64_t, gui::Context<Sevo>&) { return std::nullopt; }

@@ -11,15 +11,6 @@ namespace sevo_app::ui::channel::seams {
 
 using Region = std::optional<gui::AnyElement>;
 
-// The posts of a channel with their day dividers, "Načíst starší" and the empty text.
-gui::AnyElement render_posts_feed(Sevo& s, const net::Feed& feed, gui::Window& w,
-                                  gui::Context<Sevo>& cx); // replaced at merge
-// The start-a-post bar under the feed.
-gui::AnyElement render_start_post(Sevo& s, gui::Context<Sevo>& cx); // replaced at merge
-// A note tab: the format bar over the notes editor.
-gui::AnyElement render_note_tab(Sevo& s, gui::Window& w, gui::Context<Sevo>& cx); // replaced at merge
-// "{} píše…" for the thread, nothing while nobody types.
-Region render_typing_line(const Sevo& s, std::int64_t thread); // replaced at merge
 // The find bar of the conversation while it is open.
 Region find_bar(Sevo& s, gui::Window& w, gui::Context<Sevo>& cx); // replaced at merge
 // The call screen of the active call.

@@ -3,6 +3,7 @@
 #include "sevo_app/ui/channel/space_page.hpp"
 
 #include "seams.hpp"
+#include "sevo_app/ui/posts/posts.hpp"
 #include "sevo_app/ui/channel/space_lists.hpp"
 #include "sevo_app/ui/chat/composer.hpp"
 #include "sevo_app/ui/chat/log.hpp"
@@ -423,19 +424,19 @@ gui::AnyElement Sevo::render_space_page(gui::Window& window, gui::Context<Sevo>&
                        ? channel::seams::render_drive(*this, f.space, cx)
                        : render_file_list(*this, f.space, cx));
     else if (!f.is_chat && loaded.open_tab)
-        body.child(channel::seams::render_note_tab(*this, window, cx));
+        body.child(posts::render_note_tab(*this, window, cx));
     else if (!f.loaded)
         body.child(gui::div().flex_1());
     else if (f.is_chat && sc->chat)
         body.child(chat::render_conversation(*this, *sc->chat, sending.chat_list, false, window, cx));
     else if (sc->feed)
-        body.child(channel::seams::render_posts_feed(*this, *sc->feed, window, cx));
+        body.child(posts::render_posts_feed(*this, window, cx));
     else
         body.child(gui::div().flex_1());
 
     if (f.is_chat && f.side == 2 && f.loaded)
         if (auto it = composing.chat_threads.find(f.space); it != composing.chat_threads.end())
-            if (auto line = channel::seams::render_typing_line(*this, it->second))
+            if (auto line = posts::render_typing_line(*this, it->second))
                 body.child(std::move(*line));
 
     const std::optional<gui::FocusHandle> focused = window.focused_handle();
@@ -445,7 +446,7 @@ gui::AnyElement Sevo::render_space_page(gui::Window& window, gui::Context<Sevo>&
         if (nav.new_post_open)
             body.child(chat::render_composer(*this, f.space, focused, window, cx));
         else
-            body.child(channel::seams::render_start_post(*this, cx));
+            body.child(posts::render_start_post_bar(*this, window, cx));
     }
 
     auto rest = gui::div().flex_row().flex_1().min_h(gui::px(0)).child(std::move(body));

@@ -6,6 +6,7 @@
 #include "core_clients/utf8.hpp"
 #include "richtext/editor.hpp"
 #include "sevo_app/ui/chat/actions.hpp"
+#include "sevo_app/ui/posts/posts.hpp"
 #include "sevo_app/ui/state/composer_steps.hpp"
 #include "sevo_app/ui/shared/style.hpp"
 #include "seams.hpp"
@@ -127,21 +128,7 @@ gui::AnyElement composer_priority_menu(const Sevo& sv, const Weak& weak) {
     return kit::DropdownMenu(gui::ElementId("compose-priority-menu"))
         .trigger(std::move(trigger))
         .menu([weak, current](kit::PopupMenu& menu, gui::Window&, gui::App&) {
-            static constexpr std::array<const char*, 3> kLabels = {"Standardní", "Důležité",
-                                                                   "Urgentní"};
-            for (std::uint8_t i = 0; i < 3; ++i) {
-                const Priority p = Priority(i);
-                std::pair<Icon, std::uint32_t> icon{Icon::CircleAlert, 0xA44B35};
-                if (p == current)
-                    icon = {Icon::Check, 0x1D1C1D};
-                else if (p == Priority::Standard)
-                    icon = {Icon::Chat, 0x616061};
-                composer_menu_entry(menu, icon, kLabels[i], {},
-                           composer_pick(weak, [p](Sevo& sv, gui::Window& w, auto&) {
-                               sv.composing.priority = p;
-                               focus_space_composer(sv, w);
-                           }));
-            }
+            priority_menu(current, weak, menu);
         });
 }
 

@@ -6,12 +6,11 @@
 #include "../rail/rail_parts.hpp"
 #include "sevo_app/ui/shared/style.hpp"
 #include "sevo_app/ui/chat/unsent_row.hpp"
+#include "sevo_app/ui/chat/windowing.hpp"
 #include "sevo_app/ui/views/empty_state.hpp"
 
 #include <gui/window.hpp>
 
-#include <memory>
-#include <unordered_map>
 #include <vector>
 
 namespace sevo_app::ui::chat {
@@ -44,69 +43,15 @@ gui::AnyElement older_button(const net::Chat& chat, gui::Context<Sevo>& cx) {
     return gui::AnyElement(std::move(older));
 }
 
-// The child of the log under the pointer, by where the last frame laid the
-// log out (the bounds before scrolling, hence the offset taken back).
-std::optional<std::size_t> pointed_child(const gui::ScrollHandle& scroll, gui::Window& window) {
-    const auto state = scroll.state();
-    const gui::Point mouse = window.mouse_position();
-    if (!state->bounds.contains(mouse))
-        return std::nullopt;
-    const gui::Point at{mouse.x - state->offset.x, mouse.y - state->offset.y};
-    for (std::size_t k = 0; k < state->children.size(); ++k)
-        if (state->children[k].contains(at))
-            return k;
-    return std::nullopt;
-}
-
 bool bar_open(const Sevo& sv, std::int64_t message) {
     return sv.nav.overlay && sv.nav.overlay->id == message &&
            (sv.nav.overlay->kind == OverlayKind::Reactions ||
             sv.nav.overlay->kind == OverlayKind::MoreOfMessage);
 }
 
-// What the log learned from its last frame: which message each child held
-// and how tall each message's wrapper came out at the log's width. Entries
-// far from the view are not built; spacers of their heights stand in.
-struct LogMemo {
-    std::weak_ptr<gui::ScrollHandle::State> state;
-    std::vector<std::int64_t> child_message; // by child index; 0 for other children
-    std::unordered_map<std::int64_t, float> heights;
-    float width = -1;
-    // The height assumed for entries never laid out: fixed once chosen, so
-    // that spacers do not move what shows as more entries are measured.
-    float guess = 0;
-};
-
 // Logs shorter than this are built whole: they are cheap, and every entry
 // stays in the element tree.
 constexpr std::size_t kWindowedFrom = 60;
-
-LogMemo& memo_of(const gui::ScrollHandle& scroll) {
-    static std::vector<std::unique_ptr<LogMemo>> memos;
-    const auto state = scroll.state();
-    std::erase_if(memos, [](const auto& m) { return m->state.expired(); });
-    for (auto& m : memos)
-        if (m->state.lock() == state)
-            return *m;
-    memos.push_back(std::make_unique<LogMemo>());
-    memos.back()->state = state;
-    return *memos.back();
-}
-
-// Takes the heights the last frame laid out, forgetting them when the
-// width changed (text wraps anew).
-void learn_heights(LogMemo& memo, const gui::ScrollHandle& scroll) {
-    const auto state = scroll.state();
-    if (state->bounds.size.width != memo.width) {
-        memo.heights.clear();
-        memo.guess = 0;
-        memo.width = state->bounds.size.width;
-    }
-    const std::size_t n = std::min(state->children.size(), memo.child_message.size());
-    for (std::size_t k = 0; k < n; ++k)
-        if (memo.child_message[k] != 0)
-            memo.heights[memo.child_message[k]] = state->children[k].size.height;
-}
 
 } // namespace
 
@@ -159,7 +104,7 @@ gui::AnyElement day_divider(const Sevo& sv, std::int64_t at) {
         .flex_row()
         .items_center()
         .justify_center()
-        .gap(s(12))
+        .gap(s(8))
         .w_full()
         .child(rule())
         .child(gui::div()
@@ -173,12 +118,9 @@ gui::AnyElement day_divider(const Sevo& sv, std::int64_t at) {
 gui::AnyElement render_conversation(const Sevo& sv, const net::Chat& chat,
                                      const gui::ScrollHandle& scroll, bool popped,
                                      gui::Window& window, gui::Context<Sevo>& cx) {
-    // Read before this frame asks anything of the handle.
-    LogMemo& memo = memo_of(scroll);
-    std::int64_t pointed = 0; // the message under the pointer in the last frame
-    if (const auto k = pointed_child(scroll, window); k && *k < memo.child_message.size())
-        pointed = memo.child_message[*k];
-    learn_heights(memo, scroll);
+    ListMemo& memo = list_memo(scroll);
+    // The message under the pointer in the last frame.
+    const std::int64_t pointed = pointed_key(memo, scroll, window);
     // A reader who scrolled up stays where he is; one at the end follows it.
     const bool stick =
         (popped || sv.window_sync.modal_state == ModalState::Closed) && near_bottom(scroll);
@@ -206,7 +148,7 @@ gui::AnyElement render_conversation(const Sevo& sv, const net::Chat& chat,
             nit::empty_state("Zatím žádné zprávy", views::Icon::Chat, 16)));
         ++head;
     }
-    memo.child_message.assign(head, 0);
+    memo.child_key.assign(head, 0);
 
     // Which messages are built: all of a short log; of a long one those
     // within half a view above and one and a half below what shows (or the
@@ -219,39 +161,19 @@ gui::AnyElement render_conversation(const Sevo& sv, const net::Chat& chat,
     if (state->reveal && *state->reveal >= head && *state->reveal - head < messages.size())
         reveal = *state->reveal - head;
     if (messages.size() >= kWindowedFrom) {
-        float known = 0;
-        std::size_t measured = 0;
+        std::vector<std::int64_t> keys;
+        keys.reserve(messages.size());
         for (const auto& m : messages)
-            if (auto h = memo.heights.find(m.id); h != memo.heights.end()) {
-                known += h->second;
-                ++measured;
-            }
-        if (memo.guess <= 0 && measured > 0)
-            memo.guess = known / float(measured);
-        const float guess = memo.guess > 0 ? memo.guess : s(80);
-        std::vector<float> tops(messages.size() + 1, 0);
-        for (std::size_t i = 0; i < messages.size(); ++i) {
-            auto h = memo.heights.find(messages[i].id);
-            tops[i + 1] = tops[i] + (h != memo.heights.end() ? h->second : guess);
-        }
-        const float view = state->bounds.size.height > 0 ? state->bounds.size.height
-                                                          : window.viewport_size().height;
-        float top = -scroll.offset().y - s(16);
-        if (reveal)
-            top = tops[*reveal] - view / 2;
-        else if (stick)
-            top = tops.back() - view;
-        const float lo = top - view / 2, hi = top + view * 1.5f;
-        while (first < messages.size() && tops[first + 1] < lo)
-            ++first;
-        while (end > first + 1 && tops[end - 1] > hi)
-            --end;
-        skipped_above = tops[first];
-        skipped_below = tops.back() - tops[end];
+            keys.push_back(m.id);
+        const BuiltSpan span = built_span(memo, keys, scroll, window, s(16), 0, reveal, stick);
+        first = span.first;
+        end = span.end;
+        skipped_above = span.above;
+        skipped_below = span.below;
     }
     if (skipped_above > 0) {
         log.add_child(gui::AnyElement(gui::div().flex_none().h(skipped_above)));
-        memo.child_message.push_back(0);
+        memo.child_key.push_back(0);
     }
 
     const std::int64_t me = sv.loaded.me ? sv.loaded.me->id : 0;
@@ -294,13 +216,13 @@ gui::AnyElement render_conversation(const Sevo& sv, const net::Chat& chat,
                 wrapper.add_child(line.child(std::move(*marks)));
             }
         if (reveal == i)
-            state->reveal = memo.child_message.size();
+            state->reveal = memo.child_key.size();
         log.add_child(std::move(wrapper));
-        memo.child_message.push_back(m.id);
+        memo.child_key.push_back(m.id);
     }
     if (skipped_below > 0) {
         log.add_child(gui::AnyElement(gui::div().flex_none().h(skipped_below)));
-        memo.child_message.push_back(0);
+        memo.child_key.push_back(0);
     }
 
     for (const Unsent& u : sv.composing.unsent)

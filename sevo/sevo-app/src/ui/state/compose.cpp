@@ -1,6 +1,7 @@
 // The composers' and the finder's events, the drafts and the expected texts.
 #include "sevo_app/ui/state/sevo.hpp"
 
+#include "core_clients/utf8.hpp"
 #include "richtext/editor.hpp"
 #include "richtext_model/markup.hpp"
 #include "scribola_engine/session.hpp"
@@ -104,8 +105,14 @@ void Sevo::leave_editing(gui::App& app) {
 }
 
 void Sevo::keep_local_draft(gui::App& app) {
-    if (nav.place && nav.editing_slot != ComposerSlot::SpaceChat)
-        composing.drafts[*nav.place] = composer_markup(ComposerSlot::SpaceChat, app);
+    if (!nav.place || nav.editing_slot == ComposerSlot::SpaceChat)
+        return;
+    std::string markup = composer_markup(ComposerSlot::SpaceChat, app);
+    // Blank text keeps no draft.
+    if (core_clients::trim_space(markup).empty())
+        composing.drafts.erase(*nav.place);
+    else
+        composing.drafts[*nav.place] = std::move(markup);
 }
 
 void Sevo::save_draft(gui::App& app) {
@@ -246,10 +253,14 @@ void Sevo::on_notes_event(const richtext::RichTextEvent&, gui::Context<Sevo>& cx
 void Sevo::on_reply_composer_event(const richtext::RichTextEvent& e, gui::Context<Sevo>& cx) {
     switch (e.kind) {
     case richtext::RichTextEvent::Changed:
-        if (nav.place)
+        if (nav.place) {
             composer_changed(ComposerSlot::SpaceChat, nav.place, cx);
-        else
+        } else {
+            // The emptying after a send or a close comes when the editor is
+            // closed already: it was the program's all the same.
+            (void)take_expected_text(composer_markup(ComposerSlot::SpaceChat, cx.app));
             cx.notify();
+        }
         break;
     case richtext::RichTextEvent::Submit:
         if (composing.completion)

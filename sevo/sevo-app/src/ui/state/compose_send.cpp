@@ -225,15 +225,21 @@ void Sevo::post_new_thread(std::int64_t space, gui::Context<Sevo>& cx) {
 }
 
 // The reply composer's text into the thread open on the space page (or the
-// edit of a message); the thread's kept draft goes with it.
+// edit of a message, which leaves the thread's draft alone); the thread's
+// kept draft goes with a reply, and the editor closes.
 void Sevo::send_space_chat(gui::Context<Sevo>& cx) {
     if (!nav.place || composer_empty(ComposerSlot::SpaceChat, cx.app))
         return;
     const std::int64_t into = *nav.place;
-    if (auto taken = take_for_send(*this, ComposerSlot::SpaceChat, cx.app))
+    if (auto taken = take_for_send(*this, ComposerSlot::SpaceChat, cx.app)) {
         send_text(into, std::move(taken->first), std::move(taken->second));
-    composing.drafts.erase(into);
+        composing.drafts.erase(into);
+        // The draft the server keeps for the thread goes too.
+        queue(net::Request::SaveDraft{into, {}});
+    }
     composing.chat_dirty = false;
+    // The card shows "Odpovědět" again.
+    nav.place.reset();
     cx.notify();
 }
 

@@ -169,6 +169,18 @@ void tick_while_busy(Sevo& s, gui::Context<Sevo>& cx, Sevo::Periodic Sevo::Timer
 
 
 Sevo::Sevo(Sevo&&) = default;
+
+gui::Entity<richtext::RichText> Sevo::new_rich_field(gui::App& app, std::string placeholder,
+                                                     std::optional<float> height_limit,
+                                                     bool multiline) {
+    return app.new_entity<richtext::RichText>([&](gui::Context<richtext::RichText>& c) {
+        richtext::RichText rt(c.app);
+        rt.placeholder = std::move(placeholder);
+        rt.max_height = height_limit;
+        rt.enter_newline = multiline;
+        return rt;
+    });
+}
 Sevo::~Sevo() = default;
 
 Sevo::Sevo(std::string server_, std::string who_, std::optional<std::string> token_,
@@ -207,20 +219,10 @@ Sevo::Sevo(std::string server_, std::string who_, std::optional<std::string> tok
     // Composers.
     const bool enter_key = prefs && prefs->ctrl_enter;
     const float limit = 168.0f * float(style::scale) / 100.0f;
-    auto make_composer = [&](const char* placeholder, std::optional<float> max_height,
-                             bool enter_newline) {
-        return cx.app.new_entity<richtext::RichText>([&](gui::Context<richtext::RichText>& c) {
-            richtext::RichText rt(c.app);
-            rt.placeholder = placeholder;
-            rt.max_height = max_height;
-            rt.enter_newline = enter_newline;
-            return rt;
-        });
-    };
-    composing.conversation_composer = make_composer("Odpovědět", limit, enter_key);
-    composing.thread_composer = make_composer("Napsat zprávu", limit, enter_key);
-    composing.space_chat_composer = make_composer("Odpovědět", limit, enter_key);
-    composing.notes_composer = make_composer("Poznámky", std::nullopt, true);
+    composing.conversation_composer = new_rich_field(cx.app, "Odpovědět", limit, enter_key);
+    composing.thread_composer = new_rich_field(cx.app, "Napsat zprávu", limit, enter_key);
+    composing.space_chat_composer = new_rich_field(cx.app, "Odpovědět", limit, enter_key);
+    composing.notes_composer = new_rich_field(cx.app, "Poznámky", std::nullopt, true);
     using ComposerHandler = void (Sevo::*)(const richtext::RichTextEvent&, gui::Context<Sevo>&);
     const std::pair<gui::Entity<richtext::RichText>, ComposerHandler> composer_events[] = {
         {composing.conversation_composer, &Sevo::on_conversation_composer_event},

@@ -217,6 +217,13 @@ public:
 
     gui::AnyElement render(gui::Window& window, gui::Context<Sevo>& cx);
 
+    // A composer's editor: its placeholder, its height limit (scaled
+    // pixels, none: it grows with its text) and whether Enter and Tab stay
+    // in the editor rather than reaching the key bindings around it.
+    static gui::Entity<richtext::RichText> new_rich_field(gui::App& app, std::string placeholder,
+                                                          std::optional<float> height_limit,
+                                                          bool multiline);
+
     // The entity's data sits in plain sub-states, one per concern (the session,
     // where the user is, the composers, what the server sent, each view's
     // own state); the operations stay on the entity.
@@ -477,6 +484,12 @@ public:
     struct ConversationView {
         std::optional<ReplyTarget> reply_target;
     } conversation_view;
+
+    // ---- the posts of a channel ----
+    struct Posts {
+        // Where the feed is scrolled; it keeps to its end while the reader is there.
+        gui::ScrollHandle feed_scroll;
+    } posts;
 
     // ---- window synchronisation ----
     struct WindowSync {

@@ -1,0 +1,62 @@
+#pragma once
+// What the headless view benchmarks share: the parts of the last frame as
+// counters, the frame after a wheel step, and the signed-in user of one team
+// whose channel 7 the views draw.
+#include <benchmark/benchmark.h>
+
+#include "sevo_app/net/pages.hpp"
+
+#include <gui/headless.hpp>
+#include <gui/window.hpp>
+
+#include <chrono>
+#include <cstdint>
+#include <string>
+
+namespace view_frames {
+
+inline void report_parts(benchmark::State& state, const gui::Window& window) {
+    const auto& t = window.last_frame_timings();
+    auto ms = [](gui::Duration d) { return std::chrono::duration<double, std::milli>(d).count(); };
+    state.counters["build_ms"] = ms(t.build);
+    state.counters["layout_ms"] = ms(t.layout);
+    state.counters["paint_ms"] = ms(t.prepaint + t.paint);
+}
+
+// The wheel moves the view by 40 pixels and back; the frame it asks for is
+// the one measured.
+inline void scroll_frames(benchmark::State& state, gui::TestWindow& w) {
+    w.draw();
+    w.draw();
+    float step = 40;
+    std::uint64_t frames = 0;
+    for (auto _ : state) {
+        const std::uint64_t before = w.window().frame_count();
+        w.scroll({600, 400}, {0, step});
+        if (w.window().frame_count() == before)
+            w.draw();
+        frames += w.window().frame_count() - before;
+        step = -step;
+    }
+    state.counters["frames"] = benchmark::Counter(double(frames), benchmark::Counter::kAvgIterations);
+    report_parts(state, w.window());
+}
+
+// User 1 in team 1, whose channel 7 has twelve members and six people.
+inline sevo_app::net::Me channel_user() {
+    sevo_app::net::Me me;
+    me.id = 1;
+    sevo_app::net::Domain d;
+    d.id = 1;
+    sevo_app::net::Space space;
+    space.id = 7;
+    space.kind = "channel";
+    space.members = 12;
+    d.spaces = {space};
+    for (int p = 0; p < 6; ++p)
+        d.people.push_back({10 + p, "Člověk " + std::to_string(p)});
+    me.domains = {d};
+    return me;
+}
+
+} // namespace view_frames

@@ -1,0 +1,92 @@
+// The memo of a long list and the range of its items worth building.
+#include "sevo_app/ui/chat/windowing.hpp"
+
+#include "sevo_app/ui/shared/style.hpp"
+
+#include <gui/window.hpp>
+
+#include <algorithm>
+
+namespace sevo_app::ui::chat {
+
+ListMemo& list_memo(const gui::ScrollHandle& scroll) {
+    static std::vector<std::unique_ptr<ListMemo>> memos;
+    const auto state = scroll.state();
+    std::erase_if(memos, [](const auto& m) { return m->state.expired(); });
+    ListMemo* memo = nullptr;
+    for (auto& m : memos)
+        if (m->state.lock() == state)
+            memo = m.get();
+    if (!memo) {
+        memos.push_back(std::make_unique<ListMemo>());
+        memo = memos.back().get();
+        memo->state = state;
+    }
+    if (state->bounds.size.width != memo->width) {
+        memo->heights.clear();
+        memo->guess = 0;
+        memo->width = state->bounds.size.width;
+    }
+    const std::size_t n = std::min(state->children.size(), memo->child_key.size());
+    for (std::size_t k = 0; k < n; ++k)
+        if (memo->child_key[k] != 0)
+            memo->heights[memo->child_key[k]] = state->children[k].size.height;
+    return *memo;
+}
+
+std::int64_t pointed_key(const ListMemo& memo, const gui::ScrollHandle& scroll,
+                         gui::Window& window) {
+    const auto state = scroll.state();
+    const gui::Point mouse = window.mouse_position();
+    if (!state->bounds.contains(mouse))
+        return 0;
+    // The bounds are those before scrolling: the offset taken back.
+    const gui::Point at{mouse.x - state->offset.x, mouse.y - state->offset.y};
+    for (std::size_t k = 0; k < state->children.size() && k < memo.child_key.size(); ++k)
+        if (state->children[k].contains(at))
+            return memo.child_key[k];
+    return 0;
+}
+
+BuiltSpan built_span(ListMemo& memo, const std::vector<std::int64_t>& keys,
+                     const gui::ScrollHandle& scroll, gui::Window& window, float lead, float gap,
+                     std::optional<std::size_t> reveal, bool stick) {
+    float known = 0;
+    std::size_t measured = 0;
+    for (std::int64_t key : keys)
+        if (auto h = memo.heights.find(key); h != memo.heights.end()) {
+            known += h->second;
+            ++measured;
+        }
+    if (memo.guess <= 0 && measured > 0)
+        memo.guess = known / float(measured);
+    const float guess = memo.guess > 0 ? memo.guess : style::s(80);
+    std::vector<float> tops(keys.size() + 1, 0);
+    for (std::size_t i = 0; i < keys.size(); ++i) {
+        auto h = memo.heights.find(keys[i]);
+        tops[i + 1] = tops[i] + (h != memo.heights.end() ? h->second : guess) + gap;
+    }
+    const auto state = scroll.state();
+    const float view =
+        state->bounds.size.height > 0 ? state->bounds.size.height : window.viewport_size().height;
+    float top = -scroll.offset().y - lead;
+    if (reveal && *reveal < keys.size())
+        top = tops[*reveal] - view / 2;
+    else if (stick)
+        top = tops.back() - view;
+    const float lo = top - view / 2, hi = top + view * 1.5f;
+    BuiltSpan span{0, keys.size(), 0, 0};
+    while (span.first < keys.size() && tops[span.first + 1] < lo)
+        ++span.first;
+    while (span.end > span.first + 1 && tops[span.end - 1] > hi)
+        --span.end;
+    // A spacer stands in for its items and the gaps between them; the list
+    // puts its own gap between the spacer and the items built.
+    span.above = span.first > 0 ? tops[span.first] - gap : 0;
+    span.below = span.end < keys.size() ? tops.back() - tops[span.end] - gap : 0;
+    span.above = std::max(span.above, 0.0f);
+    span.below = std::max(span.below, 0.0f);
+    return span;
+}
+
+} // namespace sevo_app::ui::chat
