@@ -4,6 +4,7 @@
 #include "sevo_app/ui/chat/message.hpp"
 
 #include "seams.hpp"
+#include "sevo_app/ui/chat/card_tree.hpp"
 #include "sevo_app/net/pictures.hpp"
 #include "sevo_app/ui/shared/style.hpp"
 #include "sevo_core/meeting.hpp"
@@ -293,7 +294,7 @@ gui::AnyElement game_card(const net::GameCard& game, gui::Context<Sevo>& cx) {
 
 // ---- server-defined card ----
 
-gui::AnyElement screen_card(const Sevo&, const net::Msg& m, const net::Screen& screen,
+gui::AnyElement screen_card(const Sevo& sv, const net::Msg& m, const net::Screen& screen,
                              gui::Context<Sevo>& cx) {
     auto column = gui::div()
                       .flex_col()
@@ -301,7 +302,7 @@ gui::AnyElement screen_card(const Sevo&, const net::Msg& m, const net::Screen& s
                       .p(s(16))
                       .font_family(".SystemUIFont")
                       .text_size(s(14))
-                      .child(seams::render_node(screen, "m" + std::to_string(m.id), cx));
+                      .child(views::render_card(sv, screen, "m" + std::to_string(m.id), cx));
     for (const auto& problem : screen.problems)
         column.add_child(ui::notice_box("Not shown", problem));
     return gui::div().max_w(s(720)).mb(s(4)).child(std::move(column));

@@ -18,10 +18,6 @@ gui::AnyElement poll_card(const net::PollCard&, gui::Context<Sevo>&) {
     return gui::div();
 }
 
-gui::AnyElement render_node(const net::Screen&, const std::string&, gui::Context<Sevo>&) {
-    return gui::div();
-}
-
 gui::AnyElement render_rsvp(std::int64_t, const std::string&, const std::string&,
                              gui::Context<Sevo>&) {
     return gui::div();

@@ -1,6 +1,6 @@
 #pragma once
 // What the message views call of views that are not here yet: the message
-// body, the poll card, the card renderer, the meeting answer buttons, the
+// body, the poll card, the meeting answer buttons, the
 // pre-join screen, the link and attachment menus and the game window. Each
 // takes what the row passes and draws nothing or does nothing until its
 // view lands; the small message elements beside them are complete.
@@ -14,8 +14,6 @@
 namespace sevo_app::ui::chat::seams {
 
 gui::AnyElement poll_card(const net::PollCard& poll, gui::Context<Sevo>& cx); // replaced at merge
-gui::AnyElement render_node(const net::Screen& screen, const std::string& id,
-                             gui::Context<Sevo>& cx); // replaced at merge
 gui::AnyElement render_rsvp(std::int64_t meeting, const std::string& answer,
                              const std::string& prefix,
                              gui::Context<Sevo>& cx); // replaced at merge
