@@ -1,7 +1,10 @@
 // Server-defined cards: the chart's axis, the texts of card values, and the
 // card drawn in a headless window with the main entity, where typing,
 // choosing and an action click send the card's own fields.
+#include "sevo_app/select/selectable.hpp"
 #include "sevo_app/ui/chat/card_tree.hpp"
+#include "sevo_app/ui/chat/menu.hpp"
+#include "sevo_app/ui/views/busy_line.hpp"
 
 #include "test_peer/support.hpp"
 
@@ -324,6 +327,63 @@ TEST(CardTree, ProseLinksOpenThroughTheCheckedOpener) {
     d.w->click({b.origin.x + b.size.width - 4, b.origin.y + b.size.height / 2});
     d.t.run_until_parked();
     EXPECT_EQ(d.t.platform().opened_urls, std::vector<std::string>{"https://example.test/a"});
+}
+
+std::vector<std::string> labels(const kit::PopupMenu& menu) {
+    std::vector<std::string> out;
+    for (const auto& item : menu.items)
+        out.push_back(item.kind == kit::MenuItem::Kind::Separator ? "--" : item.label);
+    return out;
+}
+
+TEST(TextMenu, LinkEntriesOnceThenTheMessagesOwn) {
+    Drawn d({});
+    namespace chat = sevo_app::ui::chat;
+    gui::Window& window = d.w->window();
+    gui::App& app = d.t.app();
+    const chat::MessageRef ref{d.sevo.downgrade(), 5};
+    kit::PopupMenu own;
+    chat::message_menu(ref, 5, own, app);
+    ASSERT_FALSE(own.items.empty());
+
+    kit::PopupMenu plain;
+    chat::link_menu(ref, plain, window, app);
+    EXPECT_EQ(labels(plain), labels(own)); // no separator on top
+
+    sevo_app::select::RIGHT_CLICKED_LINK = "https://example.test/x";
+    kit::PopupMenu on_link;
+    chat::link_menu(ref, on_link, window, app);
+    auto expected = std::vector<std::string>{"Otevřít odkaz", "Kopírovat odkaz", "--"};
+    for (auto& l : labels(own))
+        expected.push_back(l);
+    EXPECT_EQ(labels(on_link), expected);
+    // The copy entry puts the link on the clipboard and says so.
+    on_link.items[1].handler(window, app);
+    d.t.run_until_parked();
+    ASSERT_TRUE(d.t.platform().clipboard);
+    EXPECT_EQ(d.t.platform().clipboard->text, "https://example.test/x");
+    EXPECT_EQ(d.s().loaded.notice, "Odkaz je ve schránce.");
+    // "Otevřít odkaz" goes through the checked opener.
+    on_link.items[0].handler(window, app);
+    d.t.run_until_parked();
+    EXPECT_EQ(d.t.platform().opened_urls, std::vector<std::string>{"https://example.test/x"});
+
+    kit::PopupMenu again;
+    chat::link_menu(ref, again, window, app);
+    EXPECT_EQ(labels(again), labels(own));
+
+    kit::PopupMenu files;
+    chat::file_menu(chat::FileRef{"a.pdf", d.sevo.downgrade(), 9, 0}, files);
+    EXPECT_EQ(labels(files), (std::vector<std::string>{"Otevřít", "Uložit", "Kopírovat odkaz"}));
+}
+
+TEST(BusyLine, SegmentSweepsAThirdOfTheTrackAndBack) {
+    const std::pair<float, float> cases[] = {{0.0f, 0.0f}, {0.5f, 0.7f}, {0.25f, 0.35f}};
+    for (auto [t, from] : cases) {
+        const auto [a, b] = sevo_app::views::busy_segment(t, 100);
+        EXPECT_NEAR(a, from * 100, 1e-3) << t;
+        EXPECT_NEAR(b - a, 30, 1e-3) << t;
+    }
 }
 
 } // namespace

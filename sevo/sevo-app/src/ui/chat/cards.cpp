@@ -4,6 +4,7 @@
 #include "sevo_app/ui/chat/message.hpp"
 
 #include "seams.hpp"
+#include "sevo_app/ui/chat/menu.hpp"
 #include "sevo_app/ui/chat/card_tree.hpp"
 #include "sevo_app/net/pictures.hpp"
 #include "sevo_app/ui/shared/style.hpp"
@@ -349,7 +350,7 @@ gui::AnyElement attachment(const Sevo& sv, const net::File& file, gui::Context<S
                             });
             return gui::div()
                 .flex_col()
-                .child(seams::with_file_menu(std::move(shot), FileRef::of(file.name, id, 1, cx)))
+                .child(with_file_menu(std::move(shot), FileRef::of(file.name, id, 1, cx)))
                 .child(gui::div()
                            .flex_row()
                            .gap(s(4))
@@ -381,7 +382,7 @@ gui::AnyElement attachment(const Sevo& sv, const net::File& file, gui::Context<S
                             c2.notify();
                         });
                     });
-    return seams::with_file_menu(std::move(chip), FileRef::of(file.name, id, picture ? 1 : 0, cx));
+    return with_file_menu(std::move(chip), FileRef::of(file.name, id, picture ? 1 : 0, cx));
 }
 
 // ---- link previews ----

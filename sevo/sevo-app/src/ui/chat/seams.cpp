@@ -23,14 +23,6 @@ gui::AnyElement render_rsvp(std::int64_t, const std::string&, const std::string&
     return gui::div();
 }
 
-gui::AnyElement with_link_menu(gui::AnyElement element, const MessageRef&) {
-    return element;
-}
-
-gui::AnyElement with_file_menu(gui::AnyElement element, const FileRef&) {
-    return element;
-}
-
 namespace {
 std::optional<Prejoin>& prejoin_record() {
     static std::optional<Prejoin> last;
