@@ -105,26 +105,45 @@ std::optional<std::uint8_t> value_tone(const CardValue& value, const Facts& fact
     return std::uint8_t(*it->second.tone);
 }
 
-gui::AnyElement context_menu(std::string id, std::string text) {
+namespace {
+
+// The selectable text in its box "{id}/menu", without a menu of its own.
+gui::Div card_text(std::string id, std::string text) {
     std::string box = id + "/menu";
-    auto body = gui::div().id(box).child(
+    return gui::div().id(std::move(box)).child(
         gui::AnyElement(select::Selectable(gui::ElementId(std::move(id)), std::move(text))));
-    return gui::AnyElement(kit::ContextMenu(gui::ElementId("context-menu-" + box))
-                               .child(gui::AnyElement(std::move(body)))
+}
+
+gui::AnyElement with_copy_menu(const std::string& id, gui::AnyElement element) {
+    return gui::AnyElement(kit::ContextMenu(gui::ElementId("context-menu-" + id + "/menu"))
+                               .child(std::move(element))
                                .menu(select::context_menu));
 }
 
-gui::AnyElement render_value(const CardValue& value, const Facts& facts, std::string id) {
-    gui::AnyElement text = context_menu(std::move(id), value_text(value, facts));
+// The value's text after its tone dot, when its fact has a tone.
+gui::Div value_box(const CardValue& value, const Facts& facts, std::string id) {
+    gui::Div text = card_text(std::move(id), value_text(value, facts));
     const auto tone = value_tone(value, facts);
     if (!tone)
         return text;
-    return gui::AnyElement(gui::div()
-                               .flex_row()
-                               .items_center()
-                               .gap(s(8))
-                               .child(status_dot(value.as_binding()->fmt(), *tone))
-                               .child(std::move(text)));
+    return gui::div()
+        .flex_row()
+        .items_center()
+        .gap(s(8))
+        .child(status_dot(value.as_binding()->fmt(), *tone))
+        .child(gui::AnyElement(std::move(text)));
+}
+
+} // namespace
+
+gui::AnyElement context_menu(std::string id, std::string text) {
+    const std::string menu_id = id;
+    return with_copy_menu(menu_id, gui::AnyElement(card_text(std::move(id), std::move(text))));
+}
+
+gui::AnyElement render_value(const CardValue& value, const Facts& facts, std::string id) {
+    const std::string menu_id = id;
+    return with_copy_menu(menu_id, gui::AnyElement(value_box(value, facts, std::move(id))));
 }
 
 float pulse_opacity(float t) {
@@ -491,12 +510,21 @@ gui::AnyElement status_cell(const std::string& key, gui::AnyElement status) {
                                .child(gui::div().font_weight(500).child(std::move(status))));
 }
 
-gui::AnyElement table_row(std::vector<gui::AnyElement> cells, bool header, bool last) {
+namespace {
+
+gui::Div row_box(bool header, bool last) {
     auto row = gui::div().flex_row().items_center().gap(s(12)).py(s(8)).px_(s(12));
     if (!last)
         row = std::move(row).border_b(1).border_color(c(kLine));
     if (header)
         row = std::move(row).bg(c(kWell)).text_size(s(12)).text_color(c(kMuted));
+    return row;
+}
+
+} // namespace
+
+gui::AnyElement table_row(std::vector<gui::AnyElement> cells, bool header, bool last) {
+    auto row = row_box(header, last);
     for (auto& cell : cells)
         row.add_child(gui::div().flex_1().min_w(0.0f).child(std::move(cell)));
     return gui::AnyElement(std::move(row));
@@ -504,17 +532,25 @@ gui::AnyElement table_row(std::vector<gui::AnyElement> cells, bool header, bool 
 
 std::vector<gui::AnyElement> table_rows(const std::vector<std::vector<CardValue>>& rows,
                                         const std::string& path, const Facts& facts) {
+    // The cells are the table's many elements: each is its own equal share
+    // of the row, and the one copy menu around the table serves them all
+    // (the menu copies the window's selection, wherever it lies).
     std::vector<gui::AnyElement> out;
     out.reserve(rows.size());
     for (std::size_t r = 0; r < rows.size(); ++r) {
-        std::vector<gui::AnyElement> cells;
-        cells.reserve(rows[r].size());
+        auto row = row_box(false, r + 1 == rows.size());
         const std::string row_path = path + "/" + std::to_string(r) + "/";
         for (std::size_t col = 0; col < rows[r].size(); ++col)
-            cells.push_back(render_value(rows[r][col], facts, row_path + std::to_string(col)));
-        out.push_back(table_row(std::move(cells), false, r + 1 == rows.size()));
+            row.add_child(value_box(rows[r][col], facts, row_path + std::to_string(col))
+                              .flex_1()
+                              .min_w(0.0f));
+        out.push_back(gui::AnyElement(std::move(row)));
     }
     return out;
+}
+
+gui::AnyElement table_copy_menu(const std::string& path, gui::AnyElement table) {
+    return with_copy_menu(path, std::move(table));
 }
 
 std::vector<gui::AnyElement> diff_lines(const std::vector<core_views::show::DiffLine>& lines) {

@@ -67,7 +67,7 @@ gui::AnyElement table(const node::Table& t, const std::string& path, const Facts
     box.add_child(table_row(std::move(head), true, t.rows.empty()));
     for (auto& row : table_rows(t.rows, path, facts))
         box.add_child(std::move(row));
-    return gui::AnyElement(std::move(box));
+    return table_copy_menu(path, gui::AnyElement(std::move(box)));
 }
 
 gui::AnyElement effect(const node::Effect& e, const Facts& facts) {

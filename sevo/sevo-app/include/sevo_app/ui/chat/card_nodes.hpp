@@ -68,9 +68,11 @@ gui::AnyElement column_cell(gui::AnyElement node);
 std::vector<gui::AnyElement> kv_cells(const std::vector<core_views::node::ValuePair>& pairs,
                                       const std::string& path, const Facts& facts);
 gui::AnyElement status_cell(const std::string& key, gui::AnyElement status);
-// The body rows of a table, each cell rendered under "{path}/{row}/{column}".
+// The body rows of a table, each cell's text under "{path}/{row}/{column}";
+// the table takes one copy menu for all of them (`table_copy_menu`).
 std::vector<gui::AnyElement> table_rows(const std::vector<std::vector<CardValue>>& rows,
                                         const std::string& path, const Facts& facts);
+gui::AnyElement table_copy_menu(const std::string& path, gui::AnyElement table);
 // One table row; cells share the width equally.
 gui::AnyElement table_row(std::vector<gui::AnyElement> cells, bool header, bool last);
 std::vector<gui::AnyElement> diff_lines(const std::vector<core_views::show::DiffLine>& lines);
