@@ -4,6 +4,7 @@
 #include "sevo_app/select/selectable.hpp"
 #include "sevo_app/ui/chat/card_tree.hpp"
 #include "sevo_app/ui/chat/menu.hpp"
+#include "sevo_app/ui/chat/unsent_row.hpp"
 #include "sevo_app/ui/views/busy_line.hpp"
 
 #include "test_peer/support.hpp"
@@ -316,9 +317,9 @@ TEST(CardTree, ProseLinksOpenThroughTheCheckedOpener) {
     net::shown::Node text;
     text.id = "t";
     text.node = node::Text{};
-    text.prose = {net::prose::Paragraph{{{"web", "plain", "https://example.test/a"},
-                                         {" ", "plain", std::nullopt},
-                                         {"soubor", "bold", "file:///etc/passwd"}}}};
+    text.prose = {net::prose::Paragraph{{{"web", "link", "https://example.test/a"},
+                                         {"kapr", "emoji", std::nullopt},
+                                         {"soubor", "link", "file:///etc/passwd"}}}};
     net::Screen screen;
     screen.root = net::Shown{text};
     Drawn d({{"m5", std::move(screen)}});
@@ -327,6 +328,14 @@ TEST(CardTree, ProseLinksOpenThroughTheCheckedOpener) {
     d.w->click({b.origin.x + b.size.width - 4, b.origin.y + b.size.height / 2});
     d.t.run_until_parked();
     EXPECT_EQ(d.t.platform().opened_urls, std::vector<std::string>{"https://example.test/a"});
+    EXPECT_NE(d.w->text("cards").find("web:kapr:soubor"), std::string::npos);
+    EXPECT_TRUE(d.w->find("context-menu-m5/t/0/menu").has_value());
+}
+
+TEST(CardText, LinkCopyText) {
+    EXPECT_EQ(views::link_copy_text("https://a.test", "https://a.test"), "https://a.test");
+    EXPECT_EQ(views::link_copy_text("", "https://a.test"), "https://a.test");
+    EXPECT_EQ(views::link_copy_text("návod", "https://a.test"), "návod (https://a.test)");
 }
 
 std::vector<std::string> labels(const kit::PopupMenu& menu) {
@@ -375,6 +384,32 @@ TEST(TextMenu, LinkEntriesOnceThenTheMessagesOwn) {
     kit::PopupMenu files;
     chat::file_menu(chat::FileRef{"a.pdf", d.sevo.downgrade(), 9, 0}, files);
     EXPECT_EQ(labels(files), (std::vector<std::string>{"Otevřít", "Uložit", "Kopírovat odkaz"}));
+}
+
+TEST(Unsent, ReasonGoesWithTheEntryTrimmedAndTheDialogCloses) {
+    Drawn d({});
+    d.sevo.update(d.t.app(), [](Sevo& s, gui::Context<Sevo>& cx) {
+        sevo_app::ui::Unsent u;
+        u.local = 3;
+        u.space = 7;
+        u.text = "ahoj";
+        u.priority = "urgent";
+        s.composing.unsent.push_back(u);
+        s.nav.overlay = sevo_app::ui::Overlay{.kind = sevo_app::ui::OverlayKind::Reason, .id = 3};
+        s.set_field(sevo_app::ui::FieldId::ConsentReason, "  porada  ", cx.app);
+    });
+    d.t.run_until_parked();
+    d.sevo.update(d.t.app(), [](Sevo& s, gui::Context<Sevo>& cx) {
+        sevo_app::ui::chat::send_with_reason(s, 3, cx);
+    });
+    EXPECT_FALSE(d.s().nav.overlay);
+    auto sent = d.drain();
+    ASSERT_EQ(sent.size(), 1u);
+    const auto* chat = sent[0].as<net::Request::SendChatMessage>();
+    ASSERT_TRUE(chat);
+    EXPECT_EQ(chat->consent, "porada");
+    EXPECT_EQ(chat->priority, "urgent");
+    EXPECT_EQ(d.s().composing.priority, sevo_app::ui::Priority::Standard);
 }
 
 TEST(BusyLine, SegmentSweepsAThirdOfTheTrackAndBack) {

@@ -375,35 +375,63 @@ gui::AnyElement chart_card(core_views::node::ChartKind kind, std::vector<std::st
 
 namespace {
 
+} // namespace
+
+std::string link_copy_text(const std::string& label, const std::string& target) {
+    if (label.empty() || label.find(target) != std::string::npos)
+        return target;
+    return label + " (" + target + ")";
+}
+
+namespace {
+
 gui::AnyElement prose_runs(const std::string& id, const std::vector<net::Run>& runs) {
     std::string text;
     std::vector<select::Span> spans;
     std::vector<select::Link> links;
     for (const net::Run& run : runs) {
+        const std::string& kind = run.style;
         select::Span span;
         span.start = text.size();
-        text += run.text;
+        text += kind == "emoji" ? ":" + run.text + ":" : run.text;
         span.end = text.size();
-        if (run.style == "bold" || run.style == "strong")
-            span.weight = 700;
-        else if (run.style == "code")
+        if (span.end == span.start)
+            continue;
+        if (kind == "bold") {
+            span.weight = 600;
+        } else if (kind == "code") {
+            span.background = 0xF4F4F3;
             span.code = true;
-        else if (run.style == "strike")
+        } else if (kind == "italic") {
+            span.colour = kMuted;
+            span.weight = 300;
+        } else if (kind == "strike") {
+            span.colour = kMuted;
             span.strikethrough = true;
-        if (run.href) {
-            span.colour = 0x4F6D8A;
-            links.push_back({*run.href, *run.href, span.start, span.end});
+        } else if (kind == "mention") {
+            span.colour = 0x5F7434;
+            span.weight = 500;
+        } else if (kind == "bolditalic") {
+            span.colour = kMuted;
+            span.weight = 600;
+        } else if (kind == "link") {
+            span.colour = 0x5F7434;
+            span.underline = true;
+            const std::string target = run.href.value_or(run.text);
+            links.push_back({target, link_copy_text(run.text, target), span.start, span.end});
+        } else if (kind != "emoji") {
+            span.colour = kInk;
         }
-        if (span.end > span.start)
-            spans.push_back(span);
+        spans.push_back(span);
     }
     // Links go through the application's checked opener, which refuses
     // every scheme but the web's, mail's and the app's own.
-    return gui::AnyElement(select::Selectable(
-        gui::ElementId(id), std::move(text), std::move(spans), std::move(links),
-        [](const std::string& target, gui::Window&, gui::App& app) {
-            select::open_link(target, app);
-        }));
+    return with_copy_menu(
+        id, gui::AnyElement(gui::div().id(id + "/menu").child(gui::AnyElement(select::Selectable(
+                gui::ElementId(id), std::move(text), std::move(spans), std::move(links),
+                [](const std::string& target, gui::Window&, gui::App& app) {
+                    select::open_link(target, app);
+                })))));
 }
 
 gui::Div marker_row(std::string marker, bool wide, gui::AnyElement content) {

@@ -6,6 +6,7 @@
 #include "seams.hpp"
 #include "sevo_app/ui/chat/menu.hpp"
 #include "sevo_app/ui/chat/card_tree.hpp"
+#include "sevo_app/ui/chat/row_builders.hpp"
 #include "sevo_app/net/pictures.hpp"
 #include "sevo_app/ui/shared/style.hpp"
 #include "sevo_core/meeting.hpp"
@@ -41,27 +42,6 @@ gui::Div title(std::string text, float size) {
 
 bool past(const std::string& state) {
     return net::call_over(net::call_state(state));
-}
-
-// The initials circle until the shared initials avatar (views::initials_avatar) lands.
-gui::AnyElement initials_circle(const net::Who& who, float size) { // replaced at merge
-    std::string first;
-    if (!who.name.empty()) {
-        std::size_t n = 1;
-        const auto lead = static_cast<unsigned char>(who.name[0]);
-        n = lead >= 0xF0 ? 4 : lead >= 0xE0 ? 3 : lead >= 0xC0 ? 2 : 1;
-        first = who.name.substr(0, n);
-    }
-    return gui::div()
-        .size(s(size))
-        .flex_none()
-        .rounded(s(999))
-        .bg(c(0xE6E6E4))
-        .flex()
-        .items_center()
-        .justify_center()
-        .text_size(s(size / 2))
-        .child(gui::AnyElement(first));
 }
 
 // The white card of a meeting or a game, and its header row.
@@ -159,8 +139,13 @@ gui::AnyElement call_card(const Sevo& sv, const net::CallTile& call, gui::Contex
                                .child(title(look.title, 14))
                                .child(line(subtitle, 12, kMuted)));
     const auto& people = past(call.state) ? call.joined : call.here;
+    std::vector<std::string> names;
     for (std::size_t i = 0; i < people.size() && i < 4; ++i)
-        card.add_child(initials_circle(people[i], 24));
+        names.push_back(people[i].name);
+    auto faces = gui::div().flex_row();
+    for (auto& face : views::call_card_faces(names))
+        faces.add_child(std::move(face));
+    card.add_child(std::move(faces));
     if (join) {
         auto weak = cx.weak_entity();
         seams::Prejoin p{*call.url, net::call_kind(call.kind) != net::CallKind::Audio, call.id,

@@ -58,6 +58,9 @@ gui::AnyElement chart_card(core_views::node::ChartKind kind, std::vector<std::st
 gui::AnyElement diff_block(const std::vector<core_views::show::DiffLine>& lines);
 gui::AnyElement prose_column(const std::string& prefix, const std::vector<net::Prose>& blocks,
                              const Facts& facts);
+// What copying a link puts down: its target, after the label when the
+// label says something else.
+std::string link_copy_text(const std::string& label, const std::string& target);
 // A list entry: "{n}." or "•" before the rendered node.
 gui::AnyElement list_item(gui::AnyElement node, std::size_t index, bool ordered);
 // A share of a columns row, never narrower than 220 pixels.
