@@ -5,6 +5,7 @@
 #include <benchmark/benchmark.h>
 
 #include "sevo_app/ui/chat/card_tree.hpp"
+#include "sevo_app_testing/card_records.hpp"
 #include "sevo_app_testing/headless_window.hpp"
 
 #include <cmath>
@@ -17,13 +18,7 @@ using core_views::value::Binding;
 using core_views::value::Value;
 using sevo_app::ui::Sevo;
 
-net::Shown shown(std::string id, node::Node n, std::vector<net::Shown> children = {}) {
-    net::shown::Node s;
-    s.id = std::move(id);
-    s.node = std::move(n);
-    s.children = std::move(children);
-    return net::Shown{std::move(s)};
-}
+using sevo_app_testing::shown;
 
 net::Shown nested(int depth, int& next) {
     std::vector<net::Shown> children;

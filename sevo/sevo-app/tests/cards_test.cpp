@@ -7,7 +7,8 @@
 #include "sevo_app/ui/chat/unsent_row.hpp"
 #include "sevo_app/ui/views/busy_line.hpp"
 
-#include "test_peer/support.hpp"
+#include "sevo_app_testing/card_records.hpp"
+#include "sevo_app_testing/headless_window.hpp"
 
 #include <kit/kit.hpp>
 #include <gui/headless.hpp>
@@ -129,13 +130,7 @@ TEST(TextLines, SplitsAtLineFeeds) {
 
 // ---- drawn ----
 
-net::Shown shown(std::string id, node::Node n, std::vector<net::Shown> children = {}) {
-    net::shown::Node s;
-    s.id = std::move(id);
-    s.node = std::move(n);
-    s.children = std::move(children);
-    return net::Shown{std::move(s)};
-}
+using sevo_app_testing::shown;
 
 net::Screen form_card() {
     net::Screen screen;
@@ -169,18 +164,13 @@ struct Host {
     }
 };
 
-struct Drawn {
-    test_peer::TempDir config;
-    test_peer::EnvGuard env;
+struct Drawn : sevo_app_testing::ConfigHome {
     gui::TestApp t;
     std::optional<gui::TestWindow> w;
     gui::Entity<Sevo> sevo;
     gui::Entity<Host> host;
 
     explicit Drawn(std::vector<std::pair<std::string, net::Screen>> cards) {
-        env.unset("APPDATA");
-        env.set("XDG_CONFIG_HOME", config.path().string());
-        env.set("XDG_RUNTIME_DIR", config.path().string());
         kit::init(t.app());
         w.emplace(t.open_window<Host>({800, 1200}, [&](gui::Window&, gui::Context<Host>& cx) {
             sevo = cx.new_entity<Sevo>([](gui::Context<Sevo>& scx) {
