@@ -188,3 +188,33 @@ TEST(Field, RightClickOpensTheMenu) {
 }
 
 } // namespace
+
+namespace {
+
+TEST(Field, TwoSetsInAFrameLeaveTheSecondAndAnEmptySetStillTells) {
+    FieldFixture f;
+    f.open();
+    f.update(f.title, [](Field &fd, gui::Context<Field> &cx) {
+        fd.set_text("první", cx);
+        fd.set_text("druhý", cx);
+    });
+    EXPECT_EQ(f.read(f.title).pending, "druhý");
+    f.t.run_until_parked();
+    f.w->draw();
+    EXPECT_EQ(f.kit_of(f.title).value(), "druhý");
+    const int before = f.changes;
+    f.update(f.title, [](Field &fd, gui::Context<Field> &cx) { fd.set_text("", cx); });
+    f.t.run_until_parked();
+    f.w->draw();
+    EXPECT_EQ(f.changes, before + 1);
+    EXPECT_EQ(f.kit_of(f.title).value(), "");
+    EXPECT_EQ(f.read(f.title).text, "");
+    // A new placeholder shows at the next frame, the text unchanged.
+    f.update(f.title, [](Field &fd, gui::Context<Field> &cx) { fd.set_placeholder("Jiný", cx); });
+    f.t.run_until_parked();
+    f.w->draw();
+    EXPECT_EQ(f.kit_of(f.title).placeholder(), "Jiný");
+    EXPECT_EQ(f.changes, before + 1);
+}
+
+} // namespace

@@ -5,6 +5,9 @@
 #include "sevo_app/ui/chat/message.hpp"
 
 #include "seams.hpp"
+#include "sevo_app/ui/chat/menu.hpp"
+#include "sevo_app/ui/chat/card_tree.hpp"
+#include "sevo_app/ui/chat/row_builders.hpp"
 #include "sevo_app/net/pictures.hpp"
 #include "sevo_app/ui/shared/style.hpp"
 #include "sevo_core/meeting.hpp"
@@ -40,27 +43,6 @@ gui::Div title(std::string text, float size) {
 
 bool past(const std::string& state) {
     return net::call_over(net::call_state(state));
-}
-
-// The initials circle until the shared initials avatar (views::initials_avatar) lands.
-gui::AnyElement initials_circle(const net::Who& who, float size) { // replaced at merge
-    std::string first;
-    if (!who.name.empty()) {
-        std::size_t n = 1;
-        const auto lead = static_cast<unsigned char>(who.name[0]);
-        n = lead >= 0xF0 ? 4 : lead >= 0xE0 ? 3 : lead >= 0xC0 ? 2 : 1;
-        first = who.name.substr(0, n);
-    }
-    return gui::div()
-        .size(s(size))
-        .flex_none()
-        .rounded(s(999))
-        .bg(c(0xE6E6E4))
-        .flex()
-        .items_center()
-        .justify_center()
-        .text_size(s(size / 2))
-        .child(gui::AnyElement(first));
 }
 
 // The white card of a meeting or a game, and its header row.
@@ -158,8 +140,13 @@ gui::AnyElement call_card(const Sevo& sv, const net::CallTile& call, gui::Contex
                                .child(title(look.title, 14))
                                .child(line(subtitle, 12, kMuted)));
     const auto& people = past(call.state) ? call.joined : call.here;
+    std::vector<std::string> names;
     for (std::size_t i = 0; i < people.size() && i < 4; ++i)
-        card.add_child(initials_circle(people[i], 24));
+        names.push_back(people[i].name);
+    auto faces = gui::div().flex_row();
+    for (auto& face : views::call_card_faces(names))
+        faces.add_child(std::move(face));
+    card.add_child(std::move(faces));
     if (join) {
         auto weak = cx.weak_entity();
         seams::Prejoin p{*call.url, net::call_kind(call.kind) != net::CallKind::Audio, call.id,
@@ -294,7 +281,7 @@ gui::AnyElement game_card(const net::GameCard& game, gui::Context<Sevo>& cx) {
 
 // ---- server-defined card ----
 
-gui::AnyElement screen_card(const Sevo&, const net::Msg& m, const net::Screen& screen,
+gui::AnyElement screen_card(const Sevo& sv, const net::Msg& m, const net::Screen& screen,
                              gui::Context<Sevo>& cx) {
     auto column = gui::div()
                       .flex_col()
@@ -302,7 +289,7 @@ gui::AnyElement screen_card(const Sevo&, const net::Msg& m, const net::Screen& s
                       .p(s(16))
                       .font_family(".SystemUIFont")
                       .text_size(s(14))
-                      .child(seams::render_node(screen, "m" + std::to_string(m.id), cx));
+                      .child(views::render_card(sv, screen, "m" + std::to_string(m.id), cx));
     for (const auto& problem : screen.problems)
         column.add_child(ui::notice_box("Not shown", problem));
     return gui::div().max_w(s(720)).mb(s(4)).child(std::move(column));
@@ -349,7 +336,7 @@ gui::AnyElement attachment(const Sevo& sv, const net::File& file, gui::Context<S
                             });
             return gui::div()
                 .flex_col()
-                .child(seams::with_file_menu(std::move(shot), FileRef::of(file.name, id, 1, cx)))
+                .child(with_file_menu(std::move(shot), FileRef::of(file.name, id, 1, cx)))
                 .child(gui::div()
                            .flex_row()
                            .gap(s(4))
@@ -381,7 +368,7 @@ gui::AnyElement attachment(const Sevo& sv, const net::File& file, gui::Context<S
                             c2.notify();
                         });
                     });
-    return seams::with_file_menu(std::move(chip), FileRef::of(file.name, id, picture ? 1 : 0, cx));
+    return with_file_menu(std::move(chip), FileRef::of(file.name, id, picture ? 1 : 0, cx));
 }
 
 // ---- link previews ----

@@ -6,6 +6,7 @@
 #include "../rail/rail_parts.hpp"
 #include "log_seams.hpp"
 #include "seams.hpp"
+#include "sevo_app/ui/chat/menu.hpp"
 #include "sevo_app/select/selectable.hpp"
 #include "sevo_app/ui/chat/actions.hpp"
 #include "sevo_app/ui/shared/closures.hpp"
@@ -140,7 +141,7 @@ gui::AnyElement bubble(const Sevo& sv, const net::Msg& m, const EntryFacts& f, b
     b.add_child(render_message(sv, m, emoji, false, cx));
     if (f.bar && !f.popped && !m.deleted)
         b.add_child(render_message_actions(sv, m.id, m, MessagePlace::Log, std::nullopt, cx));
-    return seams::with_link_menu(gui::AnyElement(std::move(b)), MessageRef::of(m.id, cx));
+    return with_link_menu(gui::AnyElement(std::move(b)), MessageRef::of(m.id, cx));
 }
 
 } // namespace

@@ -6,6 +6,7 @@
 
 #include "seams.hpp"
 #include "sevo_app/ui/ankety/poll_card.hpp"
+#include "sevo_app/ui/chat/menu.hpp"
 #include "sevo_app/macos/notices.hpp"
 #include "sevo_app/net/pictures.hpp"
 #include "sevo_app/ui/shared/style.hpp"
@@ -85,7 +86,7 @@ gui::AnyElement render_message(const Sevo& sv, const net::Msg& m, const EmojiMap
     auto cards = gui::div().flex_col().gap(s(8));
     if (m.deleted || !carries_card(m)) {
         const std::string prefix = "m" + std::to_string(m.id);
-        cards.add_child(seams::with_link_menu(
+        cards.add_child(with_link_menu(
             gui::AnyElement(message_body(
                 m.body, prefix, m.deleted, m.mentions_me ? sv.session.who : std::string(), emoji,
                 BodyHooks{{},

@@ -14,21 +14,9 @@ namespace sevo_app::ui::chat::seams {
 using style::c;
 using style::s;
 
-gui::AnyElement render_node(const net::Screen&, const std::string&, gui::Context<Sevo>&) {
-    return gui::div();
-}
-
 gui::AnyElement render_rsvp(std::int64_t, const std::string&, const std::string&,
                              gui::Context<Sevo>&) {
     return gui::div();
-}
-
-gui::AnyElement with_link_menu(gui::AnyElement element, const MessageRef&) {
-    return element;
-}
-
-gui::AnyElement with_file_menu(gui::AnyElement element, const FileRef&) {
-    return element;
 }
 
 namespace {

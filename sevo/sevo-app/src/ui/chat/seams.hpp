@@ -1,7 +1,7 @@
 #pragma once
 // What the message views call of views that are not here yet: the message
-// body, the poll card, the card renderer, the meeting answer buttons, the
-// pre-join screen, the link and attachment menus and the game window. Each
+// body, the poll card, the meeting answer buttons, the pre-join screen and
+// the game window. Each
 // takes what the row passes and draws nothing or does nothing until its
 // view lands; the small message elements beside them are complete.
 #include "sevo_app/net/msg.hpp"
@@ -13,16 +13,9 @@
 
 namespace sevo_app::ui::chat::seams {
 
-gui::AnyElement render_node(const net::Screen& screen, const std::string& id,
-                             gui::Context<Sevo>& cx); // replaced at merge
 gui::AnyElement render_rsvp(std::int64_t meeting, const std::string& answer,
                              const std::string& prefix,
                              gui::Context<Sevo>& cx); // replaced at merge
-// A secondary click on the message text: the text menu, then the message menu.
-gui::AnyElement with_link_menu(gui::AnyElement element,
-                                const MessageRef& ref); // replaced at merge
-// A secondary click on a picture or a file: "Otevřít", "Uložit", "Kopírovat odkaz".
-gui::AnyElement with_file_menu(gui::AnyElement element, const FileRef& ref); // replaced at merge
 
 // The pre-join screen of a call or meeting link.
 struct Prejoin {

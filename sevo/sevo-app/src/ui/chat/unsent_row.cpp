@@ -7,6 +7,8 @@
 #include "sevo_app/ui/views/copy_entry.hpp"
 #include "sevo_app/ui/views/icon.hpp"
 
+#include "core_clients/utf8.hpp"
+
 #include <gui/window.hpp>
 
 #include <algorithm>
@@ -48,6 +50,16 @@ void unsent_give_reason(Sevo& s, std::int64_t n, gui::Window& w, gui::Context<Se
     w.focus(s.field(FieldId::ConsentReason).read(cx.app).focus);
     cx.notify();
 }
+
+} // namespace
+
+void send_with_reason(Sevo& s, std::int64_t local, gui::Context<Sevo>& cx) {
+    std::string reason(core_clients::trim_space(s.field(FieldId::ConsentReason).read(cx.app).text));
+    s.nav.overlay.reset();
+    s.retry_unsent(local, std::move(reason), cx);
+}
+
+namespace {
 
 gui::AnyElement unsent_alert(std::uint32_t colour, float size) {
     return gui::AnyElement(views::icon(views::Icon::CircleAlert, colour, size));

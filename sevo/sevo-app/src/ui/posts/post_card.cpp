@@ -8,6 +8,7 @@
 #include "posts_parts.hpp"
 #include "sevo_app/ui/chat/actions.hpp"
 #include "sevo_app/ui/chat/log.hpp"
+#include "sevo_app/ui/chat/menu.hpp"
 #include "sevo_app/ui/chat/unsent_row.hpp"
 #include "sevo_app/ui/shared/style.hpp"
 
@@ -136,7 +137,7 @@ gui::AnyElement reply_row(const Sevo& sv, const net::Msg& m, std::int64_t thread
     auto column = message_column(sv, m, std::move(byline), std::nullopt, thread, emoji, cx)
                       .id(gui::ElementId("reply-msg", m.id))
                       .gap(s(1));
-    row.add_child(chat::seams::with_link_menu(std::move(column),
+    row.add_child(chat::with_link_menu(std::move(column),
                                               chat::MessageRef::of(m.id, cx)));
     return row;
 }
@@ -262,7 +263,7 @@ gui::AnyElement render_post(const Sevo& sv, const net::FeedItem& post, bool firs
                       .id(gui::ElementId("post-msg", head.id))
                       .gap(s(2));
     head_row.add_child(
-        chat::seams::with_link_menu(std::move(column), chat::MessageRef::of(head.id, cx)));
+        chat::with_link_menu(std::move(column), chat::MessageRef::of(head.id, cx)));
     card.add_child(std::move(head_row));
 
     // Replies, and the replies on their way.

@@ -55,4 +55,13 @@ ComposerSlot edit_slot(const Sevo& s);
 kit::PopupMenu& message_menu(const MessageRef& ref, std::int64_t message, kit::PopupMenu& menu,
                              gui::App& app);
 
+// A secondary click on message text: "Kopírovat" for a selection, "Otevřít
+// odkaz" and "Kopírovat odkaz" for the link under the pointer, then the
+// message's own menu.
+void link_menu(const MessageRef& ref, kit::PopupMenu& menu, gui::Window& window, gui::App& app);
+gui::AnyElement with_link_menu(gui::AnyElement element, const MessageRef& ref);
+// A secondary click on a picture or a file: "Otevřít", "Uložit", "Kopírovat odkaz".
+void file_menu(const FileRef& ref, kit::PopupMenu& menu);
+gui::AnyElement with_file_menu(gui::AnyElement element, const FileRef& ref);
+
 } // namespace sevo_app::ui::chat

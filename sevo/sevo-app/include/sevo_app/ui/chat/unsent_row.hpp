@@ -20,4 +20,8 @@ namespace sevo_app::ui::chat {
 gui::Div render_unsent(const Sevo& state, const Unsent& entry, bool bubbles,
                         gui::WeakEntity<Sevo> main);
 
+// The reason dialog's "Odeslat": the trimmed reason goes with the entry
+// again, and the dialog closes.
+void send_with_reason(Sevo& s, std::int64_t local, gui::Context<Sevo>& cx);
+
 } // namespace sevo_app::ui::chat

@@ -748,6 +748,27 @@ public:
     // Per-frame synchronisation.
     void sync_frame(gui::Window& window, gui::Context<Sevo>& cx);
 
+    // ---- interactive cards: what the user entered, kept across renders ----
+    struct CardState {
+        // A card field's entity, by "{card prefix}/{field name}".
+        std::map<std::string, gui::Entity<input::Field>> fields;
+        // A choice's chosen option value, by "{card prefix}/{choice name}".
+        std::map<std::string, std::string> choices;
+        // The action last clicked on a card (by its prefix) and when.
+        std::map<std::string, std::pair<std::string, gui::Instant>> pending;
+        // A details section's expanded flag, by its node path.
+        std::map<std::string, bool> open;
+    };
+    // Mutable: the renders read the entity as const, yet the first render of
+    // a card field makes its entity, and a render after a pending click's
+    // twenty seconds drops it.
+    mutable CardState cards;
+    void set_card_value(const std::string& key, std::string value);
+    // A click on a card's action: the card goes pending, and a message's card
+    // sends the action with its own fields and choices.
+    void run_card_action(const std::string& prefix, const std::string& name,
+                         std::map<std::string, jsonkit::Value> args, gui::Context<Sevo>& cx);
+
     // ---- realtime events, the find bar, naming dialogs and settings ----
     struct LiveState {
         gui::Task ring_timer;
