@@ -4,6 +4,8 @@
 // timings give the parts.
 #include <benchmark/benchmark.h>
 
+#include "view_frames.hpp"
+
 #include "sevo_app/ui/chat/card_tree.hpp"
 #include "sevo_app_testing/card_records.hpp"
 #include "sevo_app_testing/headless_window.hpp"
@@ -93,11 +95,7 @@ void BM_CardFrame(benchmark::State& state) {
     page.w->draw();
     for (auto _ : state)
         page.w->draw();
-    const auto& t = page.w->window().last_frame_timings();
-    auto ms = [](gui::Duration d) { return std::chrono::duration<double, std::milli>(d).count(); };
-    state.counters["build_ms"] = ms(t.build);
-    state.counters["layout_ms"] = ms(t.layout);
-    state.counters["paint_ms"] = ms(t.prepaint + t.paint);
+    view_frames::report_parts(state, page.w->window());
 }
 BENCHMARK(BM_CardFrame)->Unit(benchmark::kMillisecond);
 

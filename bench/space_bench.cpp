@@ -4,6 +4,8 @@
 // chat's space page with 1,000 messages, headless in a 1340 × 880 window.
 #include <benchmark/benchmark.h>
 
+#include "view_frames.hpp"
+
 #include "sevo_app/ui/incall/tones.hpp"
 #include "sevo_app_testing/headless_window.hpp"
 
@@ -103,11 +105,7 @@ void BM_GroupChatPageFrame(benchmark::State& state) {
     w.w->draw();
     for (auto _ : state)
         w.w->draw();
-    const auto& t = w.w->window().last_frame_timings();
-    auto ms = [](gui::Duration d) { return std::chrono::duration<double, std::milli>(d).count(); };
-    state.counters["build_ms"] = ms(t.build);
-    state.counters["layout_ms"] = ms(t.layout);
-    state.counters["paint_ms"] = ms(t.prepaint + t.paint);
+    view_frames::report_parts(state, w.w->window());
 }
 BENCHMARK(BM_GroupChatPageFrame)->Unit(benchmark::kMillisecond);
 
