@@ -9,16 +9,33 @@ std::string Error::text() const {
     switch (kind) {
     case Kind::Unreachable: return "the mail server cannot be reached: " + first;
     case Kind::SignInRefused: return "the mail server refused the sign-in";
-    case Kind::Status: return "the mail server answered " + std::to_string(status) + ": " + first;
-    case Kind::Method: return "the mail server: " + first + " " + second;
+    case Kind::Answered: return "the mail server answered " + std::to_string(status) + ": " + first;
+    case Kind::Refused: return "the mail server: " + first + " " + second;
     case Kind::Server: return "the mail server: " + first;
     case Kind::NoSuchMessage: return "no such message";
-    case Kind::Local: return "the local copy: " + first;
-    case Kind::Credentials: return "the credential store: " + first;
+    case Kind::LocalCopy: return "the local copy: " + first;
+    case Kind::CredentialStore: return "the credential store: " + first;
     case Kind::File: return "the file: " + first;
     }
     return first;
 }
+
+namespace account {
+
+std::string Denied::text() const {
+    switch (kind) {
+    case Kind::Expired: return "the sign-in ran out";
+    case Kind::NoAnswer: return "the server does not answer";
+    case Kind::NoMail: return "the server has no mail set up";
+    case Kind::NoAddress: return "the account has no address";
+    case Kind::Answered: return "the server answered " + std::to_string(status);
+    case Kind::NoPassword: return "no password is kept";
+    case Kind::Other: return other;
+    }
+    return other;
+}
+
+} // namespace account
 
 namespace mail {
 
