@@ -555,23 +555,31 @@ Task<core_base::Result<std::vector<std::uint32_t>, Error>> search_all(Conn& c) {
     co_return uids;
 }
 
+// The FETCH answers that carry a UID, for a UID FETCH of the set.
+Task<core_base::Result<std::vector<Response>, Error>> fetch_uids(Conn& c, const std::string& set,
+                                                                 std::string_view items) {
+    std::vector<Response> untagged;
+    auto done = co_await c.run("UID FETCH " + set + " " + std::string(items), &untagged);
+    if (!done)
+        co_return std::move(done).take_err();
+    std::vector<Response> out;
+    for (Response& r : untagged)
+        if (is_fetch(r) && fetch_uid(r))
+            out.push_back(std::move(r));
+    co_return out;
+}
+
 Task<core_base::Result<std::vector<mail::Summary>, Error>>
 summaries_on(Conn& c, const std::string& folder, std::vector<std::uint32_t> uids, std::uint32_t validity) {
     std::vector<mail::Summary> out;
     if (uids.empty())
         co_return out;
-    std::vector<Response> untagged;
-    auto done = co_await c.run("UID FETCH " + uid_set(uids) +
-                                   " (UID FLAGS INTERNALDATE RFC822.SIZE BODY.PEEK[HEADER] BODY.PEEK[TEXT]<0.4096>)",
-                               &untagged);
-    if (!done)
-        co_return std::move(done).take_err();
-    for (const Response& r : untagged) {
-        if (!is_fetch(r))
-            continue;
+    auto answers = co_await fetch_uids(
+        c, uid_set(uids), "(UID FLAGS INTERNALDATE RFC822.SIZE BODY.PEEK[HEADER] BODY.PEEK[TEXT]<0.4096>)");
+    if (!answers)
+        co_return std::move(answers).take_err();
+    for (const Response& r : *answers) {
         auto uid = fetch_uid(r);
-        if (!uid)
-            continue;
         std::uint64_t size = 0;
         if (const Value* v = fetch_item(r, "RFC822.SIZE"))
             size = number(*v).value_or(0);
@@ -641,16 +649,13 @@ Task<core_base::Result<Refreshed, Error>> refresh_on(Conn& c, const std::string&
             kept.push_back(u);
     std::unordered_map<std::uint32_t, std::vector<std::string>> recorded;
     if (!kept.empty()) {
-        std::vector<Response> untagged;
-        auto done = co_await c.run("UID FETCH " + uid_set(kept) + " (UID FLAGS)", &untagged);
-        if (!done)
-            co_return std::move(done).take_err();
-        for (const Response& r : untagged) {
-            if (!is_fetch(r))
-                continue;
-            auto uid = fetch_uid(r);
-            if (uid && *uid >= lowest)
-                recorded[*uid] = flags(r);
+        auto answers = co_await fetch_uids(c, uid_set(kept), "(UID FLAGS)");
+        if (!answers)
+            co_return std::move(answers).take_err();
+        for (const Response& r : *answers) {
+            std::uint32_t uid = *fetch_uid(r);
+            if (uid >= lowest)
+                recorded[uid] = flags(r);
         }
     }
     std::unordered_set<std::uint32_t> known(read.begin(), read.end());

@@ -3,6 +3,11 @@
 // stays out of the public headers). Every operation of an account runs as a
 // coroutine on the account's strand, so the objects of one account are never
 // touched by two threads at once.
+// Asio looks for clang's coroutines only in libc++'s experimental header;
+// with the standard library's <coroutine> they are there all the same.
+#if defined(__clang__) && !defined(ASIO_HAS_CO_AWAIT) && __has_include(<coroutine>)
+#define ASIO_HAS_CO_AWAIT 1
+#endif
 #include <asio.hpp>
 #include <asio/ssl.hpp>
 

@@ -1,7 +1,7 @@
 #include "core_mail/error.hpp"
 #include "core_mail/records.hpp"
 
-#include <cstdio>
+#include "jsonkit/write.hpp"
 
 namespace core_mail {
 
@@ -41,33 +41,9 @@ namespace mail {
 
 namespace {
 
-void put_string(std::string& out, const std::string& s) {
-    out += '"';
-    for (unsigned char c : s) {
-        switch (c) {
-        case '"': out += "\\\""; break;
-        case '\\': out += "\\\\"; break;
-        case '\b': out += "\\b"; break;
-        case '\t': out += "\\t"; break;
-        case '\n': out += "\\n"; break;
-        case '\f': out += "\\f"; break;
-        case '\r': out += "\\r"; break;
-        default:
-            if (c < 0x20) {
-                char buf[8];
-                std::snprintf(buf, sizeof buf, "\\u%04x", c);
-                out += buf;
-            } else {
-                out += static_cast<char>(c);
-            }
-        }
-    }
-    out += '"';
-}
-
 void put_optional(std::string& out, const std::optional<std::string>& s) {
     if (s)
-        put_string(out, *s);
+        jsonkit::write_string(out, *s);
     else
         out += "null";
 }
@@ -76,9 +52,9 @@ void put_optional(std::string& out, const std::optional<std::string>& s) {
 
 std::string stored_form(const Mailbox& m) {
     std::string out = "{\"id\":";
-    put_string(out, m.id);
+    jsonkit::write_string(out, m.id);
     out += ",\"name\":";
-    put_string(out, m.name);
+    jsonkit::write_string(out, m.name);
     out += ",\"parentId\":";
     put_optional(out, m.parent_id);
     out += ",\"role\":";
