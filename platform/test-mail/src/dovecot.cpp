@@ -1,4 +1,5 @@
 #include "test_mail/dovecot.hpp"
+#include "test_mail/smtpd.hpp"
 
 #include <arpa/inet.h>
 #include <netinet/in.h>
@@ -16,8 +17,6 @@
 
 namespace test_mail {
 
-namespace {
-
 std::uint16_t free_port() {
     int fd = ::socket(AF_INET, SOCK_STREAM, 0);
     sockaddr_in a{};
@@ -29,6 +28,8 @@ std::uint16_t free_port() {
     ::close(fd);
     return ntohs(a.sin_port);
 }
+
+namespace {
 
 bool answers(std::uint16_t port) {
     int fd = ::socket(AF_INET, SOCK_STREAM, 0);
