@@ -89,7 +89,6 @@ struct Conn {
 
     // One line up to and including its LF; every read has the silence limit.
     Task<core_base::Result<std::string, Error>> line() {
-        auto ex = co_await asio::this_coro::executor;
         for (;;) {
             std::size_t lf = buf.find('\n');
             if (lf != std::string::npos) {
@@ -101,13 +100,8 @@ struct Conn {
                 co_return core_base::err(Error::server("parse: a line longer than 16 MiB"));
             char chunk[16384];
             std::error_code ec;
-            std::size_t n;
-            bool silent;
-            {
-                net::Deadline quiet(ex, *stream, kSilenceLimit);
-                n = co_await stream->read_some(asio::buffer(chunk), ec);
-                silent = quiet.passed();
-            }
+            bool silent = false;
+            std::size_t n = co_await stream->read_within(asio::buffer(chunk), kSilenceLimit, ec, silent);
             if (ec || silent)
                 co_return core_base::err(io_error(ec, silent));
             buf.append(chunk, n);
@@ -115,7 +109,6 @@ struct Conn {
     }
 
     Task<core_base::Result<void, Error>> exactly(std::string& out, std::uint64_t n) {
-        auto ex = co_await asio::this_coro::executor;
         while (n > 0) {
             if (!buf.empty()) {
                 std::size_t take = static_cast<std::size_t>(std::min<std::uint64_t>(n, buf.size()));
@@ -126,14 +119,10 @@ struct Conn {
             }
             char chunk[65536];
             std::error_code ec;
-            std::size_t got;
-            bool silent;
-            {
-                net::Deadline quiet(ex, *stream, kSilenceLimit);
-                got = co_await stream->read_some(
-                    asio::buffer(chunk, static_cast<std::size_t>(std::min<std::uint64_t>(n, sizeof chunk))), ec);
-                silent = quiet.passed();
-            }
+            bool silent = false;
+            std::size_t got = co_await stream->read_within(
+                asio::buffer(chunk, static_cast<std::size_t>(std::min<std::uint64_t>(n, sizeof chunk))), kSilenceLimit,
+                ec, silent);
             if (ec || silent)
                 co_return core_base::err(io_error(ec, silent));
             out.append(chunk, got);

@@ -66,6 +66,14 @@ Task<std::size_t> Stream::read_some(asio::mutable_buffer into, std::error_code& 
     co_return co_await tcp_.async_read_some(into, redirect(ec));
 }
 
+Task<std::size_t> Stream::read_within(asio::mutable_buffer into, std::chrono::steady_clock::duration limit,
+                                      std::error_code& ec, bool& late) {
+    Deadline deadline(co_await asio::this_coro::executor, *this, limit);
+    std::size_t n = co_await read_some(into, ec);
+    late = deadline.passed();
+    co_return n;
+}
+
 Task<void> Stream::write(std::string_view bytes, std::error_code& ec) {
     if (tls_)
         co_await asio::async_write(*tls_, asio::buffer(bytes), redirect(ec));

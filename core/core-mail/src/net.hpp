@@ -59,6 +59,10 @@ public:
     // checked against the host. The error text says why it failed.
     Task<core_base::Result<void, std::string>> start_tls(const std::string& host);
     Task<std::size_t> read_some(asio::mutable_buffer into, std::error_code& ec);
+    // The same within a time limit: `late` tells that the limit passed first
+    // (the connection is then closed).
+    Task<std::size_t> read_within(asio::mutable_buffer into, std::chrono::steady_clock::duration limit,
+                                  std::error_code& ec, bool& late);
     Task<void> write(std::string_view bytes, std::error_code& ec);
     void close();
 

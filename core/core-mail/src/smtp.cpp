@@ -90,7 +90,6 @@ public:
     net::Stream& stream() { return *stream_; }
 
     Task<core_base::Result<Reply, Failure>> reply() {
-        auto ex = co_await asio::this_coro::executor;
         Reply r;
         for (;;) {
             std::size_t lf;
@@ -99,13 +98,8 @@ public:
                     co_return core_base::err(Failure{Failure::Kind::Response, 0, {}});
                 char chunk[4096];
                 std::error_code ec;
-                std::size_t n;
-                bool late;
-                {
-                    net::Deadline d(ex, *stream_, limit_);
-                    n = co_await stream_->read_some(asio::buffer(chunk), ec);
-                    late = d.passed();
-                }
+                bool late = false;
+                std::size_t n = co_await stream_->read_within(asio::buffer(chunk), limit_, ec, late);
                 if (late)
                     co_return core_base::err(Failure{Failure::Kind::Network, 0, "no answer within 60 seconds"});
                 if (ec)
