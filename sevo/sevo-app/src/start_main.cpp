@@ -11,7 +11,7 @@
 #include "core_telemetry/client.hpp"
 #include "core_telemetry/log.hpp"
 #include "soubory/sign_in.hpp"
-#include "soubory/tls.hpp"
+#include "http/tls_config.hpp"
 #include "gui/app.hpp"
 #include "gui/gtk.hpp"
 
@@ -53,7 +53,7 @@ public:
     TlsInBackground& operator=(const TlsInBackground&) = delete;
 
 private:
-    static void warm() { (void)soubory::tls::sign_in_tls_config()->ssl_context(); }
+    static void warm() { (void)::http::tls::shared_config()->ssl_context(); }
     std::thread thread_;
 };
 

@@ -2,7 +2,7 @@
 
 #include "http/client.hpp"
 #include "http/url.hpp"
-#include "soubory/tls.hpp"
+#include "http/tls_config.hpp"
 
 #include <mutex>
 #include <vector>
@@ -17,7 +17,7 @@ constexpr std::size_t kBodyLimit = 10'485'760;
 struct Idle {
     static constexpr std::size_t kMost = 2;
     std::mutex mu;
-    std::shared_ptr<const tls::TlsConfig> tls;
+    std::shared_ptr<const ::http::tls::TlsConfig> tls;
     std::vector<std::unique_ptr<::http::Client>> clients;
 };
 
@@ -29,7 +29,7 @@ Idle& idle() {
 
 } // namespace
 
-Client::Client() : tls_(tls::sign_in_tls_config()) {
+Client::Client() : tls_(::http::tls::shared_config()) {
     Idle& i = idle();
     {
         std::lock_guard lock(i.mu);

@@ -17,7 +17,7 @@
 namespace http {
 class Client;
 }
-namespace soubory::tls {
+namespace http::tls {
 class TlsConfig;
 }
 
@@ -44,7 +44,7 @@ public:
             const std::string& body, std::chrono::seconds limit);
 
 private:
-    std::shared_ptr<const tls::TlsConfig> tls_;
+    std::shared_ptr<const ::http::tls::TlsConfig> tls_;
     std::unique_ptr<::http::Client> client_;
 };
 

@@ -10,7 +10,7 @@
 #include "core_clients/native.hpp"
 #include "soubory/place.hpp"
 #include "soubory/sign_in.hpp"
-#include "soubory/tls_testing.hpp"
+#include "http/tls_testing.hpp"
 #include "test_peer/server.hpp"
 #include "test_peer/support.hpp"
 #include "test_peer/warnings.hpp"
@@ -111,12 +111,12 @@ TEST_F(SignIn, UntrustedCertificatesHaveTheirOwnSentence) {
     auto ca = test_peer::TestCa::make();
     test_peer::Server stranger({test_peer::self_signed({"localhost"})});
     EXPECT_EQ(si::options(stranger.base_url()).error(), "Certifikát serveru není důvěryhodný.");
-    soubory::tls::testing::trust_for_tests(ca.cert_pem);
+    ::http::tls::testing::trust_for_tests(ca.cert_pem);
     test_peer::Server trusted({ca.issue({"localhost"})});
     trusted.on("GET", "/core/login/native",
                [](const Request&) { return Response::json(200, "{}"); });
     EXPECT_TRUE(si::options(trusted.base_url()).ok());
-    soubory::tls::testing::trust_for_tests("");
+    ::http::tls::testing::trust_for_tests("");
 }
 
 TEST_F(SignIn, PasswordAnswersByStatusAndBody) {

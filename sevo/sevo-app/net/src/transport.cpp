@@ -17,7 +17,7 @@
 #include "core_telemetry/log.hpp"
 #include "http/client.hpp"
 #include "http/url.hpp"
-#include "soubory/tls.hpp"
+#include "http/tls_config.hpp"
 #include "transfer.hpp"
 #include "jsonkit/write.hpp"
 
@@ -37,7 +37,7 @@ bool is_header(const std::string& name, const char* want) {
 struct Api::Agent {
     explicit Agent(Limits limits)
         : limits(limits),
-          client(soubory::tls::sign_in_tls_config(), ::http::Limits{limits.connect, limits.stall}) {
+          client(::http::tls::shared_config(), ::http::Limits{limits.connect, limits.stall}) {
     }
     Limits limits;
     ::http::Client client;

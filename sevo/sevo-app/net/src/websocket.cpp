@@ -1,6 +1,6 @@
 #include "sevo_app/net/websocket.hpp"
 
-#include "soubory/tls.hpp"
+#include "http/tls_config.hpp"
 
 namespace sevo_app::net {
 
@@ -17,7 +17,7 @@ core_base::Result<std::unique_ptr<WsConnection>, std::string> dial(const Opening
         return core_base::err(std::string("adresa bez serveru"));
     std::shared_ptr<const http::Tls> tls;
     if (opening.scheme == "wss")
-        tls = soubory::tls::sign_in_tls_config();
+        tls = ::http::tls::shared_config();
     auto c = websocket::dial(opening, limits, std::move(tls));
     if (!c)
         return core_base::err(c.error().text());

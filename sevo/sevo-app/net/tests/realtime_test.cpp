@@ -5,7 +5,7 @@
 #include <thread>
 
 #include "core_base/thread.hpp"
-#include "soubory/tls_testing.hpp"
+#include "http/tls_testing.hpp"
 
 #include "sevo_app/net/realtime.hpp"
 #include "support.hpp"
@@ -200,7 +200,7 @@ TEST(RunLive, EventsAreDeliveredAndTypingNoticesGoOut) {
 // first wait.
 TEST(RunLive, AServerThatClosesItsSocketIsLeftAtOnceAndDialledAgain) {
     auto ca = test_peer::TestCa::make();
-    soubory::tls::testing::trust_for_tests(ca.cert_pem);
+    ::http::tls::testing::trust_for_tests(ca.cert_pem);
     for (bool tls : {false, true}) {
         test_peer::Server::Options options;
         if (tls)
@@ -235,7 +235,7 @@ TEST(RunLive, AServerThatClosesItsSocketIsLeftAtOnceAndDialledAgain) {
         loop.join();
         EXPECT_EQ(sessions.load(), 2) << tls;
     }
-    soubory::tls::testing::trust_for_tests("");
+    ::http::tls::testing::trust_for_tests("");
 }
 
 // The server ends mid-session and another comes back on the same port: the

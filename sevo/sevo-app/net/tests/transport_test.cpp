@@ -6,7 +6,7 @@
 #include "support.hpp"
 #include "sevo_app/net/realtime.hpp"
 #include "sevo_app/net/transport.hpp"
-#include "soubory/tls_testing.hpp"
+#include "http/tls_testing.hpp"
 #include "test_peer/server.hpp"
 
 namespace {
@@ -257,7 +257,7 @@ TEST_F(Transport, UnsafeCredentialsAreNeverSent) {
 
 TEST(TransportTls, TrustsTheSystemStoreAndNothingElse) {
     auto ca = test_peer::TestCa::make();
-    soubory::tls::testing::trust_for_tests(ca.cert_pem);
+    ::http::tls::testing::trust_for_tests(ca.cert_pem);
     test_peer::Server trusted({ca.issue({"localhost", "127.0.0.1"})});
     test_peer::Server stranger({test_peer::self_signed({"localhost"})});
     test_peer::Server misnamed({ca.issue({"elsewhere.test"})});
@@ -269,7 +269,7 @@ TEST(TransportTls, TrustsTheSystemStoreAndNothingElse) {
     EXPECT_EQ(net::get(api, misnamed.base_url() + "/a").error(), net::kNoAnswer);
     EXPECT_TRUE(stranger.requests().empty());
     EXPECT_TRUE(misnamed.requests().empty());
-    soubory::tls::testing::trust_for_tests("");
+    ::http::tls::testing::trust_for_tests("");
 }
 
 TEST(Encode, PercentEncodesEveryByteButTheUnreserved) {

@@ -3,7 +3,7 @@
 
 #include "support.hpp"
 #include "sevo_app/net/websocket.hpp"
-#include "soubory/tls_testing.hpp"
+#include "http/tls_testing.hpp"
 #include "test_peer/server.hpp"
 
 namespace {
@@ -50,7 +50,7 @@ TEST(WebSocketClient, RefusedSilentAndUntrustedPeersFailToDial) {
     EXPECT_LT(std::chrono::steady_clock::now() - start, 2s);
 
     auto ca = test_peer::TestCa::make();
-    soubory::tls::testing::trust_for_tests(ca.cert_pem);
+    ::http::tls::testing::trust_for_tests(ca.cert_pem);
     test_peer::Server trusted({ca.issue({"localhost"})});
     trusted.on_websocket("/ws", [](const test_peer::Request&, WebSocket& ws) {
         ws.send_text("{}");
@@ -65,7 +65,7 @@ TEST(WebSocketClient, RefusedSilentAndUntrustedPeersFailToDial) {
     auto bad = net::dial(opening_for(stranger));
     ASSERT_FALSE(bad.ok());
     EXPECT_NE(bad.error().find("certificate"), std::string::npos) << bad.error();
-    soubory::tls::testing::trust_for_tests("");
+    ::http::tls::testing::trust_for_tests("");
 }
 
 } // namespace

@@ -4,10 +4,10 @@
 // the program calls this; no setting or environment variable reaches it.
 #include <string>
 
-namespace soubory::tls::testing {
+namespace http::tls::testing {
 
 // Trusts the PEM certificates (in addition to the system store) for every
 // configuration built after the call, and drops the configuration built so far.
 void trust_for_tests(const std::string& pem);
 
-} // namespace soubory::tls::testing
+} // namespace http::tls::testing

@@ -1,4 +1,4 @@
-#include "soubory/tls.hpp"
+#include "http/tls_config.hpp"
 
 #include <arpa/inet.h>
 #include <curl/curl.h>
@@ -9,9 +9,9 @@
 
 #include <mutex>
 
-#include "soubory/tls_testing.hpp"
+#include "http/tls_testing.hpp"
 
-namespace soubory::tls {
+namespace http::tls {
 
 namespace {
 
@@ -102,7 +102,7 @@ void TlsConfig::apply_to_curl(void* handle) const {
     }
 }
 
-std::shared_ptr<const TlsConfig> sign_in_tls_config() {
+std::shared_ptr<const TlsConfig> shared_config() {
     std::lock_guard lock(g_mu);
     if (!g_config)
         g_config = TlsConfig::Builder::build(g_test_roots);
@@ -117,4 +117,4 @@ void trust_for_tests(const std::string& pem) {
 }
 } // namespace testing
 
-} // namespace soubory::tls
+} // namespace http::tls

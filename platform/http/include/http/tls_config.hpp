@@ -10,7 +10,7 @@
 
 struct ssl_ctx_st;
 
-namespace soubory::tls {
+namespace http::tls {
 
 class TlsConfig final : public ::http::Tls {
 public:
@@ -40,6 +40,6 @@ private:
 
 // The shared configuration, built on the first call (once, whatever the
 // number of threads asking).
-std::shared_ptr<const TlsConfig> sign_in_tls_config();
+std::shared_ptr<const TlsConfig> shared_config();
 
-} // namespace soubory::tls
+} // namespace http::tls

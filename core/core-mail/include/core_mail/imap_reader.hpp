@@ -1,0 +1,53 @@
+#pragma once
+// Reading IMAP server responses. The connection gathers one response with
+// its literals in place ("{n}" CR LF and the n bytes); this reader turns it
+// into values. It never trusts the server: every length is checked against
+// what was received.
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "core_base/result.hpp"
+
+namespace core_mail::imap {
+
+struct Value {
+    enum class Type : std::uint8_t { Atom, String, Nil, List };
+    Type type = Type::Atom;
+    std::string text;         // atoms and strings
+    std::vector<Value> items; // lists
+};
+
+struct Response {
+    enum class Kind : std::uint8_t { Untagged, Tagged, Continuation };
+    Kind kind = Kind::Untagged;
+    std::string tag;
+    // For status responses (OK, NO, BAD, BYE, PREAUTH), upper-cased; else empty.
+    std::string status;
+    std::optional<std::string> code; // the response code inside [ ]
+    std::string text;                // the human-readable text of a status response
+    // A data response's values after "*" ("5 EXISTS", "LIST (...) "/" INBOX").
+    std::vector<Value> data;
+};
+
+// One response, as gathered by the connection (ending in CR LF or LF).
+core_base::Result<Response, std::string> read_response(std::string_view raw);
+
+// The values of a FETCH response's item list, keyed by upper-cased item name
+// ("UID", "FLAGS", "BODY[HEADER]", "BODY[TEXT]<0>"); the first of each counts.
+const Value* fetch_item(const Response& fetch, std::string_view name);
+// The first item whose name starts with the prefix ("BODY[TEXT]").
+const Value* fetch_item_prefix(const Response& fetch, std::string_view prefix);
+// True for "* n FETCH (...)".
+bool is_fetch(const Response& r);
+std::optional<std::uint32_t> fetch_uid(const Response& fetch);
+
+// The length of the literal that a received line announces at its end (the
+// caller reads that many bytes and the line after them); nothing when the
+// line completes the response. A length too long to read is the largest
+// number, which every limit refuses.
+std::optional<std::uint64_t> literal_wanted(std::string_view line);
+
+} // namespace core_mail::imap

@@ -1,0 +1,726 @@
+#include "core_mail/imap.hpp"
+
+#include <algorithm>
+#include <functional>
+#include <limits>
+#include <optional>
+#include <shared_mutex>
+#include <unordered_map>
+#include <unordered_set>
+
+#include "core_base/text.hpp"
+#include "core_mail/imap_reader.hpp"
+#include "core_mail/imap_text.hpp"
+#include "core_mail/message.hpp"
+#include "net.hpp"
+
+namespace core_mail::imap {
+
+using net::Task;
+using std::chrono::seconds;
+using Clock = std::chrono::steady_clock;
+
+namespace {
+
+constexpr std::size_t kLongestLine = 16u << 20;
+constexpr std::uint64_t kLongestLiteral = 256u << 20;
+constexpr seconds kConnectLimit{20};
+constexpr seconds kSignInLimit{30};
+constexpr seconds kSetUpLimit{30}; // STARTTLS, the handshake, CAPABILITY
+constexpr seconds kSilenceLimit{60};
+constexpr seconds kProbeAfter{60};
+constexpr seconds kProbeLimit{10};
+constexpr std::size_t kNewestFetched = 200;
+
+std::string shown_char(char c) {
+    if (c == '\r')
+        return "\\r";
+    if (c == '\n')
+        return "\\n";
+    if (c == '\0')
+        return "\\0";
+    return std::string(1, c);
+}
+
+// A command argument as a quoted string, or as a literal when it holds
+// bytes beyond ASCII. CR, LF and NUL could end the command early and smuggle
+// in another one: they are refused before anything is written.
+struct Arg {
+    static core_base::Result<std::string, Error> of(std::string_view s, bool literal_plus, bool& sync_literal) {
+        for (char c : s)
+            if (c == '\r' || c == '\n' || c == '\0')
+                return core_base::err(Error::server("validate: invalid character in input: '" + shown_char(c) + "'"));
+        bool wide = std::any_of(s.begin(), s.end(), [](char c) { return static_cast<unsigned char>(c) >= 0x80; });
+        if (!wide)
+            return quote(s);
+        if (!literal_plus)
+            sync_literal = true;
+        return "{" + std::to_string(s.size()) + (literal_plus ? "+" : "") + "}\r\n" + std::string(s);
+    }
+};
+
+} // namespace
+
+// The signed-in connection and what it remembers.
+struct Conn {
+    std::unique_ptr<net::Stream> stream;
+    std::string host;
+    std::uint16_t port = 0;
+    std::string buf; // bytes read past the last response
+    unsigned tags = 0;
+    std::optional<std::string> delimiter;
+    std::optional<std::string> selected;
+    std::uint32_t validity = 0;
+    Clock::time_point last_used = Clock::now();
+    bool moves = false;
+    bool uidplus = false;
+    bool literal_plus = false;
+    std::string last_refusal; // "NO" or "BAD" of the last tagged refusal
+
+    std::string where() const { return host + ":" + std::to_string(port); }
+
+    Error io_error(const std::error_code& ec, bool silent) const {
+        if (silent)
+            return Error::unreachable(where() + " does not answer");
+        if (ec == asio::error::eof || ec == asio::ssl::error::stream_truncated)
+            return Error::unreachable("the connection was lost");
+        return Error::unreachable(ec.message());
+    }
+
+    // One line up to and including its LF; every read has the silence limit.
+    Task<core_base::Result<std::string, Error>> line() {
+        for (;;) {
+            std::size_t lf = buf.find('\n');
+            if (lf != std::string::npos) {
+                std::string out = buf.substr(0, lf + 1);
+                buf.erase(0, lf + 1);
+                co_return out;
+            }
+            if (buf.size() > kLongestLine)
+                co_return core_base::err(Error::server("parse: a line longer than 16 MiB"));
+            char chunk[16384];
+            std::error_code ec;
+            bool silent = false;
+            std::size_t n = co_await stream->read_within(asio::buffer(chunk), kSilenceLimit, ec, silent);
+            if (ec || silent)
+                co_return core_base::err(io_error(ec, silent));
+            buf.append(chunk, n);
+        }
+    }
+
+    Task<core_base::Result<void, Error>> exactly(std::string& out, std::uint64_t n) {
+        while (n > 0) {
+            if (!buf.empty()) {
+                std::size_t take = static_cast<std::size_t>(std::min<std::uint64_t>(n, buf.size()));
+                out.append(buf, 0, take);
+                buf.erase(0, take);
+                n -= take;
+                continue;
+            }
+            char chunk[65536];
+            std::error_code ec;
+            bool silent = false;
+            std::size_t got = co_await stream->read_within(
+                asio::buffer(chunk, static_cast<std::size_t>(std::min<std::uint64_t>(n, sizeof chunk))), kSilenceLimit,
+                ec, silent);
+            if (ec || silent)
+                co_return core_base::err(io_error(ec, silent));
+            out.append(chunk, got);
+            n -= got;
+        }
+        co_return core_base::Ok{};
+    }
+
+    // One whole response, its literals in place.
+    Task<core_base::Result<Response, Error>> next() {
+        auto first = co_await line();
+        if (!first)
+            co_return std::move(first).take_err();
+        std::string raw = std::move(*first);
+        std::uint64_t literals = 0;
+        for (;;) {
+            auto want = literal_wanted(raw);
+            if (!want)
+                break;
+            literals += *want;
+            if (*want > kLongestLiteral || literals > kLongestLiteral)
+                co_return core_base::err(Error::server("parse: a literal longer than 256 MiB"));
+            auto got = co_await exactly(raw, *want);
+            if (!got)
+                co_return std::move(got).take_err();
+            auto more = co_await line();
+            if (!more)
+                co_return std::move(more).take_err();
+            raw += *more;
+        }
+        auto r = read_response(raw);
+        if (!r)
+            co_return core_base::err(Error::server("parse: " + r.error()));
+        co_return std::move(*r);
+    }
+
+    Task<core_base::Result<void, Error>> send(std::string_view bytes) {
+        std::error_code ec;
+        co_await stream->write(bytes, ec);
+        if (ec)
+            co_return core_base::err(io_error(ec, false));
+        co_return core_base::Ok{};
+    }
+
+    // Sends a command and reads to its tagged completion; untagged responses
+    // go to `untagged`. A NO or BAD is the error "code: {}, info: {}".
+    // Synchronising literals wait for the server's go-ahead.
+    Task<core_base::Result<Response, Error>> run(std::string command, std::vector<Response>* untagged,
+                                                 bool secret = false) {
+        std::string tag = "A" + std::to_string(++tags);
+        std::string wire = tag + " " + command + "\r\n";
+        if (secret)
+            net::wipe(command);
+        // Cut after each synchronising literal's announcement.
+        std::size_t from = 0;
+        for (;;) {
+            std::size_t at = std::string::npos;
+            for (std::size_t i = wire.find("}\r\n", from); i != std::string::npos; i = wire.find("}\r\n", i + 1)) {
+                std::size_t open = wire.rfind('{', i);
+                if (open != std::string::npos && open >= from && wire[i - 1] != '+' &&
+                    std::all_of(wire.begin() + static_cast<long>(open) + 1, wire.begin() + static_cast<long>(i),
+                                [](char c) { return c >= '0' && c <= '9'; })) {
+                    at = i + 3;
+                    break;
+                }
+            }
+            std::string_view piece = std::string_view(wire).substr(from, at == std::string::npos ? std::string::npos
+                                                                                              : at - from);
+            auto sent = co_await send(piece);
+            if (!sent) {
+                if (secret)
+                    net::wipe(wire);
+                co_return std::move(sent).take_err();
+            }
+            if (at == std::string::npos)
+                break;
+            for (;;) {
+                auto r = co_await next();
+                if (!r) {
+                    if (secret)
+                        net::wipe(wire);
+                    co_return std::move(r).take_err();
+                }
+                if (r->kind == Response::Kind::Continuation)
+                    break;
+                if (r->kind == Response::Kind::Tagged) {
+                    if (secret)
+                        net::wipe(wire);
+                    co_return core_base::err(refusal(*r));
+                }
+                if (untagged)
+                    untagged->push_back(std::move(*r));
+            }
+            from = at;
+        }
+        if (secret)
+            net::wipe(wire);
+        for (;;) {
+            auto r = co_await next();
+            if (!r)
+                co_return std::move(r).take_err();
+            if (r->kind == Response::Kind::Tagged && r->tag == tag) {
+                if (r->status == "OK")
+                    co_return std::move(*r);
+                last_refusal = r->status;
+                co_return core_base::err(refusal(*r));
+            }
+            if (r->kind == Response::Kind::Untagged && r->status == "BYE")
+                continue; // the tagged answer or the end of the stream follows
+            if (untagged && r->kind == Response::Kind::Untagged)
+                untagged->push_back(std::move(*r));
+        }
+    }
+
+    static Error refusal(const Response& r) {
+        return Error::server("code: " + r.code.value_or("none") + ", info: " + (r.text.empty() ? "none" : r.text));
+    }
+
+    core_base::Result<std::string, Error> arg(std::string_view s) const {
+        bool sync = false;
+        return Arg::of(s, literal_plus, sync);
+    }
+};
+
+namespace {
+
+// The STARTTLS exchange on the plain connection: its bytes are fixed, and
+// whatever the server sent past its OK is dropped before the handshake.
+Task<core_base::Result<void, Error>> starttls(Conn& c) {
+    auto greeting = co_await c.line();
+    if (!greeting) {
+        if (greeting.error().first == "the connection was lost")
+            co_return core_base::err(Error::unreachable("the server closed the connection during STARTTLS"));
+        co_return std::move(greeting).take_err();
+    }
+    if (greeting->compare(0, 4, "* OK") != 0)
+        co_return core_base::err(
+            Error::server("unexpected greeting: " + std::string(core_base::text::trim_white_space(*greeting))));
+    auto sent = co_await c.send("S1 STARTTLS\r\n");
+    if (!sent)
+        co_return std::move(sent).take_err();
+    for (;;) {
+        auto l = co_await c.line();
+        if (!l) {
+            if (l.error().first == "the connection was lost")
+                co_return core_base::err(Error::unreachable("the server closed the connection during STARTTLS"));
+            co_return std::move(l).take_err();
+        }
+        if (l->compare(0, 5, "S1 OK") == 0)
+            break;
+        if (l->compare(0, 3, "S1 ") == 0)
+            co_return core_base::err(Error::server("STARTTLS refused: " + std::string(core_base::text::trim_white_space(*l))));
+    }
+    c.buf.clear();
+    co_return core_base::Ok{};
+}
+
+} // namespace
+
+
+namespace {
+
+// A connection to the server, secured as the settings say and signed in.
+Task<core_base::Result<Conn, Error>> connect(const account::Server& server, std::string password) {
+    Conn c;
+    c.host = server.host;
+    c.port = server.port;
+    auto stream = co_await net::connect(server.host, server.port, kConnectLimit);
+    if (!stream) {
+        net::wipe(password);
+        co_return std::move(stream).take_err();
+    }
+    c.stream = std::move(*stream);
+    auto ex = co_await asio::this_coro::executor;
+    auto fail = [&](Error e) -> core_base::Result<Conn, Error> {
+        net::wipe(password);
+        c.stream->close();
+        return core_base::err(std::move(e));
+    };
+    if (server.security == account::Security::Plain) {
+        // A password never crosses a network in the clear.
+        if (!net::loopback_name(server.host))
+            co_return fail(Error::server("the server offers no encryption"));
+    } else {
+        net::Deadline limit(ex, *c.stream, kSetUpLimit);
+        if (server.security == account::Security::StartTls) {
+            auto done = co_await starttls(c);
+            if (limit.passed())
+                co_return fail(Error::unreachable(c.where() + " does not answer"));
+            if (!done)
+                co_return fail(std::move(done).error());
+        }
+        auto tls = co_await c.stream->start_tls(server.host);
+        if (limit.passed())
+            co_return fail(Error::unreachable(c.where() + " does not answer"));
+        if (!tls)
+            co_return fail(Error::unreachable("TLS with " + server.host + ": " + tls.error()));
+    }
+    bool sync = false;
+    auto user = Arg::of(server.user, false, sync);
+    auto pass = Arg::of(password, false, sync);
+    net::wipe(password);
+    if (!user)
+        co_return fail(std::move(user).error());
+    if (!pass)
+        co_return fail(std::move(pass).error());
+    std::string login = "LOGIN " + *user + " " + *pass;
+    net::wipe(*pass);
+    core_base::Result<Response, Error> answer = core_base::err(Error{});
+    bool late;
+    {
+        net::Deadline limit(ex, *c.stream, kSignInLimit);
+        answer = co_await c.run(std::move(login), nullptr, true);
+        late = limit.passed();
+    }
+    if (late)
+        co_return fail(Error::unreachable("the sign-in did not finish"));
+    if (!answer) {
+        // A tagged NO, whatever its code, is the server turning the
+        // password down; a BAD is a fault of the exchange.
+        if (c.last_refusal == "NO")
+            co_return fail(Error::sign_in_refused());
+        co_return fail(std::move(answer).error());
+    }
+    co_return std::move(c);
+}
+
+} // namespace
+
+struct Inner {
+    Inner(account::ImapSettings s, std::string p)
+        : settings(std::move(s)), password(std::move(p)), strand(net::Runtime::get().strand()) {}
+    ~Inner() { net::wipe(password); }
+    account::ImapSettings settings;
+    mutable std::shared_mutex password_mu;
+    std::string password;
+    net::Strand strand;
+    net::AsyncMutex slot;
+    std::optional<Conn> conn;
+};
+
+namespace {
+
+Task<core_base::Result<Conn, Error>> open(Inner& in) {
+    auto c = co_await connect(in.settings.imap, [&] {
+        std::shared_lock lock(in.password_mu);
+        return in.password;
+    }());
+    if (!c)
+        co_return std::move(c).take_err();
+    std::vector<Response> untagged;
+    auto ex = co_await asio::this_coro::executor;
+    core_base::Result<Response, Error> done = core_base::err(Error{});
+    bool late;
+    {
+        net::Deadline limit(ex, *c->stream, kSetUpLimit);
+        done = co_await c->run("CAPABILITY", &untagged);
+        late = limit.passed();
+    }
+    if (late || !done) {
+        c->stream->close();
+        co_return core_base::err(late ? Error::unreachable(c->where() + " does not answer") : done.error());
+    }
+    bool literal_minus = false;
+    for (const Response& r : untagged) {
+        if (r.data.empty() || !core_base::text::ascii_iequal(r.data[0].text, "CAPABILITY"))
+            continue;
+        for (std::size_t i = 1; i < r.data.size(); ++i) {
+            const std::string& name = r.data[i].text;
+            c->moves |= name == "MOVE";
+            c->uidplus |= name == "UIDPLUS";
+            c->literal_plus |= name == "LITERAL+";
+            literal_minus |= name == "LITERAL-";
+        }
+    }
+    c->literal_plus |= literal_minus;
+    c->last_used = Clock::now();
+    co_return std::move(*c);
+}
+
+// The connection reuse rule every operation of the backend runs first: one
+// operation at a time on the account's one connection, a connection idle
+// for a minute probed first, and a connection that failed dropped.
+template <class T>
+Task<core_base::Result<T, Error>> take_conn(std::shared_ptr<Inner> in,
+                                             std::function<Task<core_base::Result<T, Error>>(Conn&)> op) {
+    auto guard = co_await in->slot.lock();
+    if (in->conn && Clock::now() - in->conn->last_used >= kProbeAfter) {
+        auto ex = co_await asio::this_coro::executor;
+        bool ok;
+        {
+            net::Deadline limit(ex, *in->conn->stream, kProbeLimit);
+            auto r = co_await in->conn->run("NOOP", nullptr);
+            ok = r.ok() && !limit.passed();
+        }
+        if (!ok) {
+            in->conn->stream->close();
+            in->conn.reset();
+        }
+    }
+    if (!in->conn) {
+        auto c = co_await open(*in);
+        if (!c)
+            co_return std::move(c).take_err();
+        in->conn.emplace(std::move(*c));
+    }
+    in->conn->last_used = Clock::now();
+    auto r = co_await op(*in->conn);
+    if (!r) {
+        in->conn->stream->close();
+        in->conn.reset();
+    }
+    co_return r;
+}
+
+std::optional<std::uint64_t> number(const Value& v) {
+    if (v.type != Value::Type::Atom)
+        return std::nullopt;
+    auto n = core_base::text::plus_digits(v.text);
+    if (!n || v.text.front() == '+')
+        return std::nullopt;
+    return n;
+}
+
+Task<core_base::Result<Folders, Error>> list_on(Conn& c) {
+    std::vector<Response> untagged;
+    auto done = co_await c.run("LIST \"\" \"*\"", &untagged);
+    if (!done)
+        co_return std::move(done).take_err();
+    std::vector<Listed> listed;
+    for (const Response& r : untagged) {
+        if (r.data.size() < 4 || !core_base::text::ascii_iequal(r.data[0].text, "LIST") ||
+            r.data[1].type != Value::Type::List)
+            continue;
+        Listed f;
+        for (const Value& a : r.data[1].items)
+            f.attributes.push_back(attribute(a.text));
+        if (r.data[2].type != Value::Type::Nil)
+            f.delimiter = r.data[2].text;
+        f.name = r.data[3].text;
+        if (!c.delimiter && f.delimiter)
+            c.delimiter = f.delimiter;
+        listed.push_back(std::move(f));
+    }
+    Folders out;
+    out.list = folders(listed);
+    for (mail::Mailbox& m : out.list) {
+        auto name = c.arg(m.id);
+        if (!name)
+            continue;
+        std::vector<Response> status;
+        auto r = co_await c.run("STATUS " + *name + " (MESSAGES UNSEEN)", &status);
+        if (!r) {
+            // A connection that broke fails the list; a folder that will not
+            // tell its counts only shows none.
+            if (r.error().kind == Error::Kind::Unreachable)
+                co_return std::move(r).take_err();
+            continue;
+        }
+        for (const Response& s : status) {
+            if (s.data.size() < 3 || !core_base::text::ascii_iequal(s.data[0].text, "STATUS") ||
+                s.data[2].type != Value::Type::List)
+                continue;
+            const auto& items = s.data[2].items;
+            for (std::size_t i = 0; i + 1 < items.size(); i += 2) {
+                auto n = number(items[i + 1]);
+                if (!n)
+                    continue;
+                if (core_base::text::ascii_iequal(items[i].text, "MESSAGES"))
+                    m.total_emails = *n;
+                else if (core_base::text::ascii_iequal(items[i].text, "UNSEEN"))
+                    m.unread_emails = *n;
+            }
+        }
+    }
+    out.state = folder_state(out.list);
+    co_return out;
+}
+
+Task<core_base::Result<std::uint32_t, Error>> select_on(Conn& c, const std::string& folder) {
+    if (c.selected && *c.selected == folder)
+        co_return c.validity;
+    c.selected.reset();
+    auto name = c.arg(folder);
+    if (!name)
+        co_return std::move(name).take_err();
+    std::vector<Response> untagged;
+    auto done = co_await c.run("SELECT " + *name, &untagged);
+    if (!done)
+        co_return std::move(done).take_err();
+    std::uint32_t validity = 0;
+    for (const Response& r : untagged) {
+        if (r.status == "OK" && r.code && core_base::text::ascii_lower(r.code->substr(0, 12)) == "uidvalidity ") {
+            auto n = core_base::text::plus_digits(r.code->substr(12));
+            if (n && *n <= std::numeric_limits<std::uint32_t>::max())
+                validity = static_cast<std::uint32_t>(*n);
+        }
+    }
+    c.selected = folder;
+    c.validity = validity;
+    co_return validity;
+}
+
+Task<core_base::Result<std::vector<std::uint32_t>, Error>> search_all(Conn& c) {
+    std::vector<Response> untagged;
+    auto done = co_await c.run("UID SEARCH ALL", &untagged);
+    if (!done)
+        co_return std::move(done).take_err();
+    std::vector<std::uint32_t> uids;
+    for (const Response& r : untagged) {
+        if (r.data.empty() || !core_base::text::ascii_iequal(r.data[0].text, "SEARCH"))
+            continue;
+        for (std::size_t i = 1; i < r.data.size(); ++i) {
+            auto n = number(r.data[i]);
+            if (n && *n <= std::numeric_limits<std::uint32_t>::max())
+                uids.push_back(static_cast<std::uint32_t>(*n));
+        }
+    }
+    co_return uids;
+}
+
+// The FETCH answers that carry a UID, for a UID FETCH of the set.
+Task<core_base::Result<std::vector<Response>, Error>> fetch_uids(Conn& c, const std::string& set,
+                                                                 std::string_view items) {
+    std::vector<Response> untagged;
+    auto done = co_await c.run("UID FETCH " + set + " " + std::string(items), &untagged);
+    if (!done)
+        co_return std::move(done).take_err();
+    std::vector<Response> out;
+    for (Response& r : untagged)
+        if (is_fetch(r) && fetch_uid(r))
+            out.push_back(std::move(r));
+    co_return out;
+}
+
+Task<core_base::Result<std::vector<mail::Summary>, Error>>
+summaries_on(Conn& c, const std::string& folder, std::vector<std::uint32_t> uids, std::uint32_t validity) {
+    std::vector<mail::Summary> out;
+    if (uids.empty())
+        co_return out;
+    auto answers = co_await fetch_uids(
+        c, uid_set(uids), "(UID FLAGS INTERNALDATE RFC822.SIZE BODY.PEEK[HEADER] BODY.PEEK[TEXT]<0.4096>)");
+    if (!answers)
+        co_return std::move(answers).take_err();
+    for (const Response& r : *answers) {
+        auto uid = fetch_uid(r);
+        std::uint64_t size = 0;
+        if (const Value* v = fetch_item(r, "RFC822.SIZE"))
+            size = number(*v).value_or(0);
+        std::string raw;
+        const Value* header = fetch_item(r, "BODY[HEADER]");
+        if (!header)
+            header = fetch_item(r, "RFC822.HEADER");
+        const Value* body = fetch_item_prefix(r, "BODY[TEXT]");
+        if (!body)
+            body = fetch_item(r, "RFC822.TEXT");
+        if (header && header->type == Value::Type::String)
+            raw += header->text;
+        if (body && body->type == Value::Type::String)
+            raw += body->text;
+        out.push_back(summary_of(id(validity, *uid, folder), flags(r), received(r), size, raw, folder));
+    }
+    co_return out;
+}
+
+Task<core_base::Result<Refreshed, Error>> refresh_on(Conn& c, const std::string& folder,
+                                                      const std::vector<std::string>& cached) {
+    bool was_selected = c.selected && *c.selected == folder;
+    auto v = co_await select_on(c, folder);
+    if (!v)
+        co_return std::move(v).take_err();
+    const std::uint32_t validity = *v;
+    if (was_selected) {
+        // A server may answer a search from the folder as it last showed it
+        // to this connection and tell of newer messages only afterwards: a
+        // NOOP first brings the view up to date, so a message that woke the
+        // session is found by this pass rather than the next.
+        auto synced = co_await c.run("NOOP", nullptr);
+        if (!synced)
+            co_return std::move(synced).take_err();
+    }
+    std::vector<std::uint32_t> read; // UIDs of the cached ids that parse, in order
+    for (const std::string& text : cached) {
+        auto parsed = parse_id(text);
+        if (!parsed)
+            continue;
+        if (std::get<0>(*parsed) != validity) {
+            Refreshed out;
+            out.gone = cached;
+            out.reset = true;
+            co_return out;
+        }
+        read.push_back(std::get<1>(*parsed));
+    }
+    auto all = co_await search_all(c);
+    if (!all)
+        co_return std::move(all).take_err();
+    Refreshed out;
+    if (read.empty()) {
+        std::sort(all->rbegin(), all->rend());
+        if (all->size() > kNewestFetched)
+            all->resize(kNewestFetched);
+        auto fetched = co_await summaries_on(c, folder, std::move(*all), validity);
+        if (!fetched)
+            co_return std::move(fetched).take_err();
+        out.fetched = std::move(*fetched);
+        co_return out;
+    }
+    const std::uint32_t lowest = *std::min_element(read.begin(), read.end());
+    std::vector<std::uint32_t> kept;
+    for (std::uint32_t u : *all)
+        if (u >= lowest)
+            kept.push_back(u);
+    std::unordered_map<std::uint32_t, std::vector<std::string>> recorded;
+    if (!kept.empty()) {
+        auto answers = co_await fetch_uids(c, uid_set(kept), "(UID FLAGS)");
+        if (!answers)
+            co_return std::move(answers).take_err();
+        for (const Response& r : *answers) {
+            std::uint32_t uid = *fetch_uid(r);
+            if (uid >= lowest)
+                recorded[uid] = flags(r);
+        }
+    }
+    std::unordered_set<std::uint32_t> known(read.begin(), read.end());
+    for (std::uint32_t u : read) {
+        auto found = recorded.find(u);
+        if (found == recorded.end())
+            out.gone.push_back(id(validity, u, folder));
+        else
+            out.flagged.emplace_back(id(validity, u, folder), keywords(found->second));
+    }
+    // Every message from the lowest cached one up that the cache lacks is
+    // new, not only those above the highest: when more arrived than one
+    // pass fetches, the next passes fill the gap.
+    std::vector<std::uint32_t> fresh;
+    for (const auto& [u, unused] : recorded)
+        if (!known.count(u))
+            fresh.push_back(u);
+    std::sort(fresh.rbegin(), fresh.rend());
+    if (fresh.size() > kNewestFetched)
+        fresh.resize(kNewestFetched);
+    auto fetched = co_await summaries_on(c, folder, std::move(fresh), validity);
+    if (!fetched)
+        co_return std::move(fetched).take_err();
+    out.fetched = std::move(*fetched);
+    co_return out;
+}
+
+} // namespace
+
+Imap::Imap(account::ImapSettings settings, std::string password)
+    : inner_(std::make_shared<Inner>(std::move(settings), std::move(password))) {}
+
+std::string Imap::password() const {
+    std::shared_lock lock(inner_->password_mu);
+    return inner_->password;
+}
+
+void Imap::set_password(std::string password) {
+    std::unique_lock lock(inner_->password_mu);
+    net::wipe(inner_->password);
+    inner_->password = std::move(password);
+}
+
+std::vector<mail::Identity> Imap::identities() const {
+    const auto& s = inner_->settings;
+    return {mail::Identity{s.address, s.name, s.address}};
+}
+
+const account::ImapSettings& Imap::settings() const { return inner_->settings; }
+
+core_base::Result<Offers, Error> Imap::check() const {
+    return net::wait(inner_->strand, take_conn<Offers>(inner_, [](Conn& c) -> Task<core_base::Result<Offers, Error>> {
+                         co_return Offers{c.moves, c.uidplus, c.literal_plus};
+                     }));
+}
+
+core_base::Result<Folders, Error> Imap::list_folders() const {
+    return net::wait(inner_->strand, take_conn<Folders>(inner_, [](Conn& c) { return list_on(c); }));
+}
+
+core_base::Result<std::uint32_t, Error> Imap::select(const std::string& folder) const {
+    return net::wait(inner_->strand,
+                     take_conn<std::uint32_t>(inner_, [folder](Conn& c) { return select_on(c, folder); }));
+}
+
+core_base::Result<Refreshed, Error> Imap::refresh(const std::string& folder,
+                                                  const std::vector<std::string>& cached) const {
+    return net::wait(inner_->strand,
+                     take_conn<Refreshed>(inner_, [folder, cached](Conn& c) { return refresh_on(c, folder, cached); }));
+}
+
+core_base::Result<std::vector<mail::Summary>, Error>
+Imap::summaries(const std::string& folder, const std::vector<std::uint32_t>& uids, std::uint32_t validity) const {
+    return net::wait(inner_->strand, take_conn<std::vector<mail::Summary>>(inner_, [=](Conn& c) {
+                         return summaries_on(c, folder, uids, validity);
+                     }));
+}
+
+} // namespace core_mail::imap

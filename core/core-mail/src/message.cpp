@@ -1,0 +1,390 @@
+#include "core_mail/message.hpp"
+
+#include <gmime/gmime.h>
+
+#include <cstdio>
+#include <memory>
+#include <mutex>
+#include <optional>
+
+#include "core_base/text.hpp"
+#include "core_mail/imap_text.hpp"
+
+namespace core_mail::imap {
+
+namespace text = core_base::text;
+
+namespace {
+
+void init_once() {
+    static std::once_flag once;
+    std::call_once(once, [] { g_mime_init(); });
+}
+
+template <class T> struct Unref {
+    void operator()(T* p) const {
+        if (p)
+            g_object_unref(p);
+    }
+};
+template <class T> using Ref = std::unique_ptr<T, Unref<T>>;
+
+std::string take(char* s) {
+    std::string out = s ? s : "";
+    g_free(s);
+    return out;
+}
+
+Ref<GMimeMessage> parse(std::string_view raw) {
+    init_once();
+    Ref<GMimeStream> stream(g_mime_stream_mem_new_with_buffer(raw.data(), raw.size()));
+    Ref<GMimeParser> parser(g_mime_parser_new_with_stream(stream.get()));
+    return Ref<GMimeMessage>(g_mime_parser_construct_message(parser.get(), nullptr));
+}
+
+void add_addresses(InternetAddressList* list, std::vector<mail::Address>& out) {
+    if (!list)
+        return;
+    int n = internet_address_list_length(list);
+    for (int i = 0; i < n; ++i) {
+        InternetAddress* a = internet_address_list_get_address(list, i);
+        if (INTERNET_ADDRESS_IS_GROUP(a)) {
+            add_addresses(internet_address_group_get_members(INTERNET_ADDRESS_GROUP(a)), out);
+            continue;
+        }
+        const char* addr = internet_address_mailbox_get_addr(INTERNET_ADDRESS_MAILBOX(a));
+        if (!addr || !*addr)
+            continue;
+        mail::Address m;
+        m.email = addr;
+        const char* name = internet_address_get_name(a);
+        if (name && !text::trim_white_space(name).empty())
+            m.name = name;
+        out.push_back(std::move(m));
+    }
+}
+
+std::optional<std::vector<mail::Address>> addresses(InternetAddressList* list) {
+    std::vector<mail::Address> out;
+    add_addresses(list, out);
+    if (out.empty())
+        return std::nullopt;
+    return out;
+}
+
+std::optional<std::vector<mail::Address>> header_addresses(GMimeMessage* m, const char* header) {
+    const char* value = g_mime_object_get_header(GMIME_OBJECT(m), header);
+    if (!value)
+        return std::nullopt;
+    Ref<InternetAddressList> list(internet_address_list_parse(nullptr, value));
+    return addresses(list.get());
+}
+
+std::optional<std::string> sent_at(GMimeMessage* m) {
+    GDateTime* d = g_mime_message_get_date(m);
+    if (!d)
+        return std::nullopt;
+    char buf[40];
+    std::snprintf(buf, sizeof buf, "%04d-%02d-%02dT%02d:%02d:%02d", g_date_time_get_year(d), g_date_time_get_month(d),
+                  g_date_time_get_day_of_month(d), g_date_time_get_hour(d), g_date_time_get_minute(d),
+                  g_date_time_get_second(d));
+    std::string out = buf;
+    long offset = static_cast<long>(g_date_time_get_utc_offset(d) / G_TIME_SPAN_MINUTE);
+    if (offset == 0) {
+        out += 'Z';
+    } else {
+        long a = offset < 0 ? -offset : offset;
+        std::snprintf(buf, sizeof buf, "%c%02ld:%02ld", offset < 0 ? '-' : '+', a / 60, a % 60);
+        out += buf;
+    }
+    return out;
+}
+
+bool type_is(GMimeContentType* t, const char* type, const char* subtype) {
+    return t && g_mime_content_type_is_type(t, type, subtype);
+}
+
+bool is_calendar(GMimeObject* part) {
+    if (!g_mime_object_get_header(part, "Content-Type"))
+        return false;
+    GMimeContentType* t = g_mime_object_get_content_type(part);
+    return type_is(t, "text", "calendar") || type_is(t, "application", "ics");
+}
+
+bool is_attachment(GMimeObject* part) {
+    if (GMIME_IS_MESSAGE_PART(part))
+        return true;
+    return GMIME_IS_PART(part) && g_mime_part_is_attachment(GMIME_PART(part));
+}
+
+// The parts in the parser's order, containers included.
+void walk(GMimeObject* o, std::vector<GMimeObject*>& out) {
+    out.push_back(o);
+    if (GMIME_IS_MULTIPART(o)) {
+        int n = g_mime_multipart_get_count(GMIME_MULTIPART(o));
+        for (int i = 0; i < n; ++i)
+            walk(g_mime_multipart_get_part(GMIME_MULTIPART(o), i), out);
+    }
+}
+
+std::vector<GMimeObject*> parts_of(GMimeMessage* m) {
+    std::vector<GMimeObject*> out;
+    if (GMimeObject* root = g_mime_message_get_mime_part(m))
+        walk(root, out);
+    return out;
+}
+
+std::string decoded(GMimeObject* part) {
+    if (GMIME_IS_MESSAGE_PART(part)) {
+        GMimeMessage* inner = g_mime_message_part_get_message(GMIME_MESSAGE_PART(part));
+        return inner ? take(g_mime_object_to_string(GMIME_OBJECT(inner), nullptr)) : "";
+    }
+    if (!GMIME_IS_PART(part))
+        return "";
+    if (GMIME_IS_TEXT_PART(part))
+        return take(g_mime_text_part_get_text(GMIME_TEXT_PART(part)));
+    GMimeDataWrapper* content = g_mime_part_get_content(GMIME_PART(part));
+    if (!content)
+        return "";
+    Ref<GMimeStream> mem(g_mime_stream_mem_new());
+    g_mime_data_wrapper_write_to_stream(content, mem.get());
+    GByteArray* bytes = g_mime_stream_mem_get_byte_array(GMIME_STREAM_MEM(mem.get()));
+    return std::string(reinterpret_cast<const char*>(bytes->data), bytes->len);
+}
+
+std::uint64_t decoded_size(GMimeObject* part) {
+    if (GMIME_IS_MULTIPART(part))
+        return 0;
+    if (GMIME_IS_TEXT_PART(part)) {
+        GMimeDataWrapper* content = g_mime_part_get_content(GMIME_PART(part));
+        if (!content)
+            return 0;
+        Ref<GMimeStream> mem(g_mime_stream_mem_new());
+        g_mime_data_wrapper_write_to_stream(content, mem.get());
+        return g_mime_stream_mem_get_byte_array(GMIME_STREAM_MEM(mem.get()))->len;
+    }
+    return decoded(part).size();
+}
+
+// Plain text of an HTML body: tags dropped, block ends as line breaks, the
+// common entities read.
+std::string html_to_text(std::string_view html) {
+    std::string out;
+    for (std::size_t i = 0; i < html.size();) {
+        char c = html[i];
+        if (c == '<') {
+            std::size_t end = html.find('>', i);
+            if (end == std::string_view::npos)
+                break;
+            std::string tag = text::ascii_lower(html.substr(i + 1, std::min<std::size_t>(end - i - 1, 10)));
+            if (tag.rfind("br", 0) == 0 || tag.rfind("/p", 0) == 0 || tag.rfind("/div", 0) == 0 ||
+                tag.rfind("/tr", 0) == 0 || tag.rfind("/li", 0) == 0)
+                out += '\n';
+            if (tag.rfind("style", 0) == 0 || tag.rfind("script", 0) == 0) {
+                std::string close = "</" + tag.substr(0, tag.rfind("style", 0) == 0 ? 5 : 6);
+                std::size_t stop = text::ascii_lower(html).find(close, end);
+                end = stop == std::string::npos ? html.size() - 1 : html.find('>', stop);
+                if (end == std::string_view::npos)
+                    break;
+            }
+            i = end + 1;
+            continue;
+        }
+        if (c == '&') {
+            static constexpr std::pair<std::string_view, std::string_view> kEntities[] = {
+                {"&amp;", "&"}, {"&lt;", "<"}, {"&gt;", ">"}, {"&quot;", "\""}, {"&#39;", "'"}, {"&nbsp;", " "}};
+            bool hit = false;
+            for (auto [name, value] : kEntities)
+                if (html.substr(i, name.size()) == name) {
+                    out += value;
+                    i += name.size();
+                    hit = true;
+                    break;
+                }
+            if (hit)
+                continue;
+        }
+        out += c;
+        ++i;
+    }
+    return out;
+}
+
+struct Bodies {
+    GMimeObject* text = nullptr; // the first text body part (plain or HTML)
+    GMimeObject* html = nullptr; // the first HTML part
+};
+
+Bodies bodies_of(const std::vector<GMimeObject*>& parts) {
+    Bodies b;
+    for (GMimeObject* p : parts) {
+        if (!GMIME_IS_TEXT_PART(p) || is_attachment(p) || is_calendar(p))
+            continue;
+        GMimeContentType* t = g_mime_object_get_content_type(p);
+        bool html = type_is(t, "text", "html");
+        bool plain = type_is(t, "text", "plain");
+        if (!b.text && (plain || html))
+            b.text = p;
+        if (!b.html && html)
+            b.html = p;
+    }
+    return b;
+}
+
+std::string body_text(GMimeObject* part) {
+    std::string t = decoded(part);
+    if (type_is(g_mime_object_get_content_type(part), "text", "html"))
+        return html_to_text(t);
+    return t;
+}
+
+std::string preview_of(const Bodies& b) {
+    GMimeObject* part = b.text ? b.text : b.html;
+    if (!part)
+        return "";
+    std::string raw = body_text(part);
+    if (raw.size() > 400) {
+        std::size_t cut = text::utf8_boundary(raw, 397) ? 397 : text::utf8_back(raw, 397);
+        raw.resize(cut);
+        raw += "...";
+    }
+    std::string joined;
+    std::size_t i = 0;
+    bool gap = false;
+    while (i < raw.size()) {
+        auto d = text::utf8_decode(raw, i);
+        if (d.length == 0)
+            break;
+        bool space = d.valid && text::is_white_space(d.c);
+        if (space) {
+            gap = !joined.empty();
+        } else {
+            if (gap)
+                joined += ' ';
+            gap = false;
+            joined.append(raw, i, d.length);
+        }
+        i += d.length;
+    }
+    std::size_t chars = 0, at = 0;
+    while (at < joined.size() && chars < 256) {
+        at += text::utf8_decode(joined, at).length;
+        ++chars;
+    }
+    joined.resize(at);
+    return joined;
+}
+
+bool any_attachment(const std::vector<GMimeObject*>& parts) {
+    for (GMimeObject* p : parts)
+        if (is_attachment(p) && !is_calendar(p))
+            return true;
+    return false;
+}
+
+mail::Summary summary_from(GMimeMessage* m, const std::string& id, const std::vector<std::string>& flag_texts,
+                           const std::string& received_at, std::uint64_t size, const std::string& folder) {
+    mail::Summary s;
+    s.id = id;
+    s.thread_id = id;
+    s.mailbox_ids[folder] = true;
+    s.keywords = keywords(flag_texts);
+    s.received_at = received_at;
+    s.size = size;
+    if (!m)
+        return s;
+    s.from = header_addresses(m, "From");
+    s.to = header_addresses(m, "To");
+    s.cc = header_addresses(m, "Cc");
+    if (const char* subject = g_mime_message_get_subject(m))
+        s.subject = subject;
+    s.sent_at = sent_at(m);
+    auto parts = parts_of(m);
+    s.preview = preview_of(bodies_of(parts));
+    GMimeObject* root = g_mime_message_get_mime_part(m);
+    s.has_attachment = (root && type_is(g_mime_object_get_content_type(root), "multipart", "mixed")) ||
+                       any_attachment(parts);
+    return s;
+}
+
+std::optional<std::vector<std::string>> references(GMimeMessage* m, const char* header) {
+    const char* value = g_mime_object_get_header(GMIME_OBJECT(m), header);
+    if (!value)
+        return std::nullopt;
+    GMimeReferences* refs = g_mime_references_parse(nullptr, value);
+    std::vector<std::string> out;
+    if (refs) {
+        for (int i = 0; i < g_mime_references_length(refs); ++i)
+            out.emplace_back(g_mime_references_get_message_id(refs, i));
+        g_mime_references_free(refs);
+    }
+    if (out.empty())
+        return std::nullopt;
+    return out;
+}
+
+} // namespace
+
+mail::Summary summary_of(const std::string& id, const std::vector<std::string>& flag_texts,
+                         const std::string& received_at, std::uint64_t size, std::string_view raw,
+                         const std::string& folder) {
+    auto m = parse(raw);
+    return summary_from(m.get(), id, flag_texts, received_at, size, folder);
+}
+
+core_base::Result<mail::Message, Error> message_of(const std::string& id, const std::vector<std::string>& flag_texts,
+                                                   const std::string& received_at, std::uint64_t size,
+                                                   std::string_view raw, const std::string& folder) {
+    auto m = parse(raw);
+    if (!m)
+        return core_base::err(Error::server("the message cannot be read"));
+    mail::Message out;
+    out.summary = summary_from(m.get(), id, flag_texts, received_at, size, folder);
+    auto parts = parts_of(m.get());
+    out.summary.has_attachment = any_attachment(parts);
+    std::size_t n = 0;
+    for (GMimeObject* p : parts) {
+        if (!is_attachment(p))
+            continue;
+        mail::Attachment a;
+        a.blob_id = id + "#" + std::to_string(n++);
+        if (g_mime_object_get_header(p, "Content-Type")) {
+            GMimeContentType* t = g_mime_object_get_content_type(p);
+            a.kind = text::ascii_lower(take(g_mime_content_type_get_mime_type(t)));
+        } else {
+            a.kind = "application/octet-stream";
+        }
+        if (GMIME_IS_PART(p))
+            if (const char* name = g_mime_part_get_filename(GMIME_PART(p)))
+                a.name = name;
+        if (const char* cid = g_mime_object_get_content_id(p)) {
+            std::string_view c = cid;
+            while (!c.empty() && (c.front() == '<' || c.front() == '>'))
+                c.remove_prefix(1);
+            while (!c.empty() && (c.back() == '<' || c.back() == '>'))
+                c.remove_suffix(1);
+            a.cid = std::string(c);
+        }
+        a.size = decoded_size(p);
+        out.attachments.push_back(std::move(a));
+    }
+    out.reply_to = header_addresses(m.get(), "Reply-To");
+    out.bcc = header_addresses(m.get(), "Bcc");
+    if (const char* mid = g_mime_message_get_message_id(m.get()))
+        out.message_id = std::vector<std::string>{mid};
+    out.in_reply_to = references(m.get(), "In-Reply-To");
+    out.references = references(m.get(), "References");
+    Bodies b = bodies_of(parts);
+    if (b.text)
+        out.text = body_text(b.text);
+    if (b.html)
+        out.html = decoded(b.html);
+    for (GMimeObject* p : parts)
+        if (is_calendar(p)) {
+            out.calendar = text::utf8_lossy(decoded(p));
+            break;
+        }
+    return out;
+}
+
+} // namespace core_mail::imap

@@ -1,0 +1,188 @@
+#include "net.hpp"
+
+#include <openssl/crypto.h>
+#include <openssl/err.h>
+#include <openssl/ssl.h>
+
+#include <thread>
+
+#include "core_base/thread.hpp"
+#include "http/tls_config.hpp"
+
+namespace core_mail::net {
+
+Runtime& Runtime::get() {
+    // Never destroyed: operations may still be finishing as the process ends.
+    static Runtime* r = [] {
+        auto* rt = new Runtime;
+        static auto guard = asio::make_work_guard(rt->io);
+        for (int i = 0; i < 2; ++i)
+            core_base::thread::spawn("durad-net", [rt] { rt->io.run(); }).detach();
+        return rt;
+    }();
+    return *r;
+}
+
+namespace {
+std::string tls_failure_text() {
+    unsigned long e = ERR_get_error();
+    ERR_clear_error();
+    if (e == 0)
+        return "tls handshake eof";
+    char buf[256];
+    ERR_error_string_n(e, buf, sizeof buf);
+    return buf;
+}
+} // namespace
+
+Task<core_base::Result<void, std::string>> Stream::start_tls(const std::string& host) {
+    auto config = ::http::tls::shared_config();
+    ssl_st* ssl = config->new_session(host);
+    if (!ssl)
+        co_return core_base::err(std::string("the TLS set-up failed"));
+    tls_ = std::make_unique<asio::ssl::stream<asio::ip::tcp::socket&>>(tcp_, ssl);
+    std::error_code ec;
+    ERR_clear_error();
+    co_await tls_->async_handshake(asio::ssl::stream_base::client, redirect(ec));
+    if (ec) {
+        std::string why;
+        long verify = SSL_get_verify_result(tls_->native_handle());
+        if (verify != X509_V_OK)
+            why = std::string("certificate: ") + X509_verify_cert_error_string(verify);
+        else if (ec == asio::error::eof || ec == asio::ssl::error::stream_truncated)
+            why = "tls handshake eof";
+        else if (ec.category() == asio::error::get_ssl_category())
+            why = tls_failure_text();
+        else
+            why = ec.message();
+        co_return core_base::err(std::move(why));
+    }
+    co_return core_base::Ok{};
+}
+
+Task<std::size_t> Stream::read_some(asio::mutable_buffer into, std::error_code& ec) {
+    if (tls_)
+        co_return co_await tls_->async_read_some(into, redirect(ec));
+    co_return co_await tcp_.async_read_some(into, redirect(ec));
+}
+
+Task<std::size_t> Stream::read_within(asio::mutable_buffer into, std::chrono::steady_clock::duration limit,
+                                      std::error_code& ec, bool& late) {
+    Deadline deadline(co_await asio::this_coro::executor, *this, limit);
+    std::size_t n = co_await read_some(into, ec);
+    late = deadline.passed();
+    co_return n;
+}
+
+Task<void> Stream::write(std::string_view bytes, std::error_code& ec) {
+    if (tls_)
+        co_await asio::async_write(*tls_, asio::buffer(bytes), redirect(ec));
+    else
+        co_await asio::async_write(tcp_, asio::buffer(bytes), redirect(ec));
+}
+
+void Stream::close() {
+    std::error_code ignored;
+    tcp_.shutdown(asio::ip::tcp::socket::shutdown_both, ignored);
+    tcp_.close(ignored);
+}
+
+struct Deadline::State {
+    explicit State(asio::any_io_executor ex) : timer(std::move(ex)) {}
+    asio::steady_timer timer;
+    Stream* stream = nullptr;
+    bool armed = true;
+    bool passed = false;
+};
+
+Deadline::Deadline(asio::any_io_executor ex, Stream& stream, std::chrono::steady_clock::duration limit)
+    : s_(std::make_shared<State>(std::move(ex))) {
+    s_->stream = &stream;
+    s_->timer.expires_after(limit);
+    s_->timer.async_wait([s = s_](std::error_code ec) {
+        if (ec || !s->armed)
+            return;
+        s->passed = true;
+        s->stream->close();
+    });
+}
+
+Deadline::~Deadline() {
+    s_->armed = false;
+    s_->timer.cancel();
+}
+
+bool Deadline::passed() const { return s_->passed; }
+
+namespace {
+Task<asio::ip::tcp::resolver::results_type> resolve_blocking(std::string host, std::string port,
+                                                             std::error_code& ec) {
+    asio::ip::tcp::resolver resolver(co_await asio::this_coro::executor);
+    co_return resolver.resolve(host, port, ec);
+}
+} // namespace
+
+Task<core_base::Result<std::unique_ptr<Stream>, Error>> connect(const std::string& host, std::uint16_t port,
+                                                                std::chrono::seconds limit) {
+    auto ex = co_await asio::this_coro::executor;
+    std::string where = host + ":" + std::to_string(port);
+    auto started = std::chrono::steady_clock::now();
+    std::error_code ec;
+    // Name resolution blocks, so it runs on the pool, not the network threads.
+    auto found = co_await asio::co_spawn(Runtime::get().blocking,
+                                         resolve_blocking(host, std::to_string(port), ec), asio::use_awaitable);
+    if (std::chrono::steady_clock::now() - started >= limit)
+        co_return core_base::err(Error::unreachable(where + " does not answer"));
+    if (ec)
+        co_return core_base::err(Error::unreachable(where + ": " + ec.message()));
+    if (found.empty())
+        co_return core_base::err(Error::unreachable(where + ": could not resolve to any address"));
+    auto stream = std::make_unique<Stream>(asio::ip::tcp::socket(ex));
+    Deadline deadline(ex, *stream, limit - (std::chrono::steady_clock::now() - started));
+    std::error_code last;
+    for (const auto& entry : found) {
+        if (deadline.passed())
+            break;
+        std::error_code ignored;
+        stream->tcp().close(ignored);
+        co_await stream->tcp().async_connect(entry.endpoint(), redirect(last));
+        if (!last && !deadline.passed())
+            co_return stream;
+    }
+    if (deadline.passed())
+        co_return core_base::err(Error::unreachable(where + " does not answer"));
+    co_return core_base::err(Error::unreachable(where + ": " + last.message()));
+}
+
+Task<AsyncMutex::Guard> AsyncMutex::lock() {
+    if (!locked_) {
+        locked_ = true;
+        co_return Guard(this);
+    }
+    asio::steady_timer wake(co_await asio::this_coro::executor, asio::steady_timer::time_point::max());
+    waiters_.push_back(&wake);
+    std::error_code ec;
+    co_await wake.async_wait(redirect(ec));
+    // unlock() handed the lock over: it stays taken.
+    co_return Guard(this);
+}
+
+void AsyncMutex::unlock() {
+    if (waiters_.empty()) {
+        locked_ = false;
+        return;
+    }
+    asio::steady_timer* next = waiters_.front();
+    waiters_.pop_front();
+    next->cancel();
+}
+
+bool loopback_name(std::string_view host) { return host == "localhost" || host == "127.0.0.1" || host == "::1"; }
+
+void wipe(std::string& secret) {
+    if (!secret.empty())
+        OPENSSL_cleanse(secret.data(), secret.size());
+    secret.clear();
+}
+
+} // namespace core_mail::net

@@ -1,0 +1,125 @@
+#pragma once
+// The mail runtime and the byte streams under IMAP and SMTP (private: Asio
+// stays out of the public headers). Every operation of an account runs as a
+// coroutine on the account's strand, so the objects of one account are never
+// touched by two threads at once.
+// Asio looks for clang's coroutines only in libc++'s experimental header;
+// with the standard library's <coroutine> they are there all the same.
+#if defined(__clang__) && !defined(ASIO_HAS_CO_AWAIT) && __has_include(<coroutine>)
+#define ASIO_HAS_CO_AWAIT 1
+#endif
+#include <asio.hpp>
+#include <asio/ssl.hpp>
+
+#include <chrono>
+#include <cstdint>
+#include <deque>
+#include <future>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "core_base/result.hpp"
+#include "core_mail/error.hpp"
+
+namespace core_mail::net {
+
+using Strand = asio::strand<asio::io_context::executor_type>;
+template <class T> using Task = asio::awaitable<T>;
+
+// Two network threads ("durad-net") and a pool for blocking work (name
+// resolution), made on first use and kept for the process's life.
+struct Runtime {
+    asio::io_context io;
+    asio::thread_pool blocking{2};
+    static Runtime& get();
+    Strand strand() { return asio::make_strand(io); }
+};
+
+// The result in a default-constructible box, which a future needs.
+template <class T> Task<std::optional<T>> boxed(Task<T> task) { co_return co_await std::move(task); }
+
+// Runs the coroutine on the strand and waits for its result.
+template <class T> T wait(Strand strand, Task<T> task) {
+    std::future<std::optional<T>> f = asio::co_spawn(strand, boxed(std::move(task)), asio::use_future);
+    return std::move(*f.get());
+}
+
+inline auto redirect(std::error_code& ec) { return asio::redirect_error(asio::use_awaitable, ec); }
+
+// A plain TCP connection, or TLS over it.
+class Stream {
+public:
+    explicit Stream(asio::ip::tcp::socket socket) : tcp_(std::move(socket)) {}
+    asio::ip::tcp::socket& tcp() { return tcp_; }
+    bool encrypted() const { return tls_ != nullptr; }
+    // The TLS handshake with the process's configuration, the certificate
+    // checked against the host. The error text says why it failed.
+    Task<core_base::Result<void, std::string>> start_tls(const std::string& host);
+    Task<std::size_t> read_some(asio::mutable_buffer into, std::error_code& ec);
+    // The same within a time limit: `late` tells that the limit passed first
+    // (the connection is then closed).
+    Task<std::size_t> read_within(asio::mutable_buffer into, std::chrono::steady_clock::duration limit,
+                                  std::error_code& ec, bool& late);
+    Task<void> write(std::string_view bytes, std::error_code& ec);
+    void close();
+
+private:
+    asio::ip::tcp::socket tcp_;
+    std::unique_ptr<asio::ssl::stream<asio::ip::tcp::socket&>> tls_;
+};
+
+// A time limit on whatever runs on the stream while the value lives: when it
+// passes, the connection is closed, so the pending operation ends.
+class Deadline {
+public:
+    Deadline(asio::any_io_executor ex, Stream& stream, std::chrono::steady_clock::duration limit);
+    ~Deadline();
+    Deadline(const Deadline&) = delete;
+    Deadline& operator=(const Deadline&) = delete;
+    bool passed() const;
+
+private:
+    struct State;
+    std::shared_ptr<State> s_;
+};
+
+// Connects to the first address of host that answers, within the limit.
+// Errors are the user's texts ("{host}:{port}: ..." or "... does not answer").
+Task<core_base::Result<std::unique_ptr<Stream>, Error>> connect(const std::string& host, std::uint16_t port,
+                                                                std::chrono::seconds limit);
+
+// A lock that suspends its waiters instead of blocking a thread; waiters are
+// served in arrival order. Used on one strand only.
+class AsyncMutex {
+public:
+    class Guard {
+    public:
+        explicit Guard(AsyncMutex* m) : m_(m) {}
+        Guard(Guard&& o) noexcept : m_(o.m_) { o.m_ = nullptr; }
+        Guard& operator=(Guard&&) = delete;
+        ~Guard() {
+            if (m_)
+                m_->unlock();
+        }
+
+    private:
+        AsyncMutex* m_;
+    };
+    Task<Guard> lock();
+
+private:
+    void unlock();
+    bool locked_ = false;
+    std::deque<asio::steady_timer*> waiters_;
+};
+
+// Whether the host is one of the three loop-back names, as written.
+bool loopback_name(std::string_view host);
+
+// Overwrites a secret before its memory is given back.
+void wipe(std::string& secret);
+
+} // namespace core_mail::net

@@ -1,0 +1,67 @@
+#include "core_mail/imap_reader.hpp"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+using namespace core_mail::imap;
+
+TEST(ImapReader, FetchWithLiterals) {
+    std::string raw = "* 3 FETCH (UID 17 FLAGS (\\Seen $Work) RFC822.SIZE 99 BODY[HEADER] {12}\r\n"
+                      "Subject: x\r\n BODY[TEXT]<0> {4}\r\nab)c)\r\n";
+    auto r = read_response(raw);
+    ASSERT_TRUE(r.ok()) << r.error();
+    ASSERT_TRUE(is_fetch(*r));
+    EXPECT_EQ(fetch_uid(*r), 17u);
+    EXPECT_EQ(fetch_item(*r, "body[header]")->text, "Subject: x\r\n");
+    EXPECT_EQ(fetch_item_prefix(*r, "BODY[TEXT]")->text, "ab)c");
+    EXPECT_EQ(fetch_item(*r, "FLAGS")->items.size(), 2u);
+}
+
+TEST(ImapReader, StatusResponsesAndData) {
+    auto ok = read_response("A1 OK [READ-WRITE] Select completed.\r\n");
+    ASSERT_TRUE(ok.ok());
+    EXPECT_EQ(ok->kind, Response::Kind::Tagged);
+    EXPECT_EQ(ok->tag, "A1");
+    EXPECT_EQ(ok->status, "OK");
+    EXPECT_EQ(ok->code, "READ-WRITE");
+    EXPECT_EQ(ok->text, "Select completed.");
+
+    auto validity = read_response("* OK [UIDVALIDITY 1700000000] UIDs valid\r\n");
+    EXPECT_EQ(validity->code, "UIDVALIDITY 1700000000");
+
+    auto list = read_response("* LIST (\\HasNoChildren \\Sent) \"/\" \"Sent \\\"x\\\"\"\r\n");
+    ASSERT_TRUE(list.ok());
+    ASSERT_EQ(list->data.size(), 4u);
+    EXPECT_EQ(list->data[1].items[1].text, "\\Sent");
+    EXPECT_EQ(list->data[2].text, "/");
+    EXPECT_EQ(list->data[3].text, "Sent \"x\"");
+
+    auto nil = read_response("* LIST () NIL INBOX\r\n");
+    EXPECT_EQ(nil->data[2].type, Value::Type::Nil);
+    EXPECT_EQ(read_response("+ go ahead\r\n")->kind, Response::Kind::Continuation);
+}
+
+TEST(ImapReader, RefusesWhatDoesNotAddUp) {
+    for (const char* bad : {
+             "* 1 FETCH (UID 1 BODY[] {50}\r\nshort)\r\n", // a literal longer than what came
+             "* 1 FETCH (UID 1\r\n",                       // a list that does not end
+             "* 1 FETCH (UID \"open\r\n",                  // a quoted string that does not end
+             "A1 SOMETHING\r\n",                           // a tagged answer without status
+             "* 1 FETCH UID 1)\r\n",                       // a list that never began
+             "\r\n",
+         })
+        EXPECT_FALSE(read_response(bad).ok()) << bad;
+    std::string deep = "* X " + std::string(200, '(') + std::string(200, ')') + "\r\n";
+    EXPECT_FALSE(read_response(deep).ok());
+}
+
+TEST(ImapReader, LiteralAnnouncements) {
+    EXPECT_EQ(literal_wanted("* 1 FETCH (BODY[] {42}\r\n"), 42u);
+    EXPECT_EQ(literal_wanted("* 1 FETCH (BODY[] {0}\r\n"), 0u);
+    EXPECT_EQ(literal_wanted("A1 OK done\r\n"), std::nullopt);
+    EXPECT_EQ(literal_wanted("* OK {text}\r\n"), std::nullopt);
+    EXPECT_EQ(literal_wanted("* 1 FETCH (BODY[] {99999999999999999999999}\r\n"), UINT64_MAX);
+}
+
+} // namespace

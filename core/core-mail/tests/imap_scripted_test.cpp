@@ -1,0 +1,162 @@
+// The sign-in against a scripted server on loopback: the exchanges that a
+// real server rarely shows (odd greetings, refusals, a dropped connection).
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <string>
+#include <thread>
+
+#include "core_mail/imap.hpp"
+
+namespace {
+
+using namespace core_mail;
+
+// One connection, served by the script on a thread of its own.
+class Scripted {
+public:
+    using Script = std::function<void(Scripted&)>;
+    explicit Scripted(Script script) {
+        listener_ = ::socket(AF_INET, SOCK_STREAM, 0);
+        sockaddr_in a{};
+        a.sin_family = AF_INET;
+        a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        ::bind(listener_, reinterpret_cast<sockaddr*>(&a), sizeof a);
+        socklen_t len = sizeof a;
+        ::getsockname(listener_, reinterpret_cast<sockaddr*>(&a), &len);
+        port_ = ntohs(a.sin_port);
+        ::listen(listener_, 1);
+        thread_ = std::thread([this, script] {
+            fd_ = ::accept(listener_, nullptr, nullptr);
+            if (fd_ >= 0) {
+                script(*this);
+                ::close(fd_);
+            }
+        });
+    }
+    ~Scripted() {
+        ::shutdown(listener_, SHUT_RDWR);
+        ::close(listener_);
+        thread_.join();
+    }
+    std::uint16_t port() const { return port_; }
+
+    void send(const std::string& s) { (void)!::write(fd_, s.data(), s.size()); }
+    std::string line() {
+        std::string out;
+        char c;
+        while (::read(fd_, &c, 1) == 1) {
+            out += c;
+            if (c == '\n')
+                break;
+        }
+        lines.push_back(out);
+        return out;
+    }
+    std::vector<std::string> lines;
+
+private:
+    int listener_ = -1;
+    int fd_ = -1;
+    std::uint16_t port_ = 0;
+    std::thread thread_;
+};
+
+core_base::Result<imap::Offers, Error> check(std::uint16_t port, account::Security security,
+                                             std::string password = "pa\"ss\\") {
+    account::ImapSettings s;
+    s.imap = {"127.0.0.1", port, security, "jana"};
+    return imap::Imap(s, std::move(password)).check();
+}
+
+TEST(ImapScripted, StartTlsExchanges) {
+    struct Case {
+        Scripted::Script script;
+        std::string want;
+    } cases[] = {
+        {[](Scripted& s) { s.send("* PREAUTH ready\r\n"); }, "the mail server: unexpected greeting: * PREAUTH ready"},
+        {[](Scripted& s) {
+             s.send("* OK hi\r\n");
+             s.line();
+             s.send("* CAPABILITY IMAP4rev1\r\nS1 NO not now \r\n");
+         },
+         "the mail server: STARTTLS refused: S1 NO not now"},
+        {[](Scripted& s) {
+             s.send("* OK\r\n");
+             s.line();
+         },
+         "the mail server cannot be reached: the server closed the connection during STARTTLS"},
+    };
+    for (auto& c : cases) {
+        Scripted server(c.script);
+        auto r = check(server.port(), account::Security::StartTls);
+        ASSERT_FALSE(r.ok());
+        EXPECT_EQ(r.error().text(), c.want);
+    }
+}
+
+// Greets, takes LOGIN with the given answer, then CAPABILITY.
+Scripted::Script plain_server(std::string login_answer, std::string capabilities) {
+    return [=](Scripted& s) {
+        s.send("* OK ready\r\n");
+        std::string login = s.line();
+        std::string tag = login.substr(0, login.find(' '));
+        s.send(tag + " " + login_answer + "\r\n");
+        std::string cap = s.line();
+        if (cap.empty())
+            return;
+        std::string cap_tag = cap.substr(0, cap.find(' '));
+        s.send("* CAPABILITY " + capabilities + "\r\n" + cap_tag + " OK done\r\n");
+    };
+}
+
+TEST(ImapScripted, SignInAnswers) {
+    {
+        Scripted server(plain_server("OK signed in", "IMAP4rev1 LITERAL- MOVE"));
+        auto r = check(server.port(), account::Security::Plain);
+        ASSERT_TRUE(r.ok()) << r.error().text();
+        EXPECT_TRUE(r->literal_plus);
+        EXPECT_TRUE(r->moves);
+        EXPECT_FALSE(r->uidplus);
+        // The password went quoted, its quote and backslash escaped.
+        EXPECT_EQ(server.lines.at(0).substr(server.lines.at(0).find(' ')), " LOGIN \"jana\" \"pa\\\"ss\\\\\"\r\n");
+    }
+    {
+        Scripted server(plain_server("NO [AUTHENTICATIONFAILED] wrong", ""));
+        EXPECT_EQ(check(server.port(), account::Security::Plain).error(), Error::sign_in_refused());
+    }
+    {
+        Scripted server(plain_server("BAD [CLIENTBUG] what", ""));
+        EXPECT_EQ(check(server.port(), account::Security::Plain).error().text(),
+                  "the mail server: code: CLIENTBUG, info: what");
+    }
+    {
+        Scripted server(plain_server("OK", "IMAP4rev1"));
+        auto r = check(server.port(), account::Security::Plain);
+        ASSERT_TRUE(r.ok());
+        EXPECT_FALSE(r->literal_plus);
+    }
+}
+
+TEST(ImapScripted, PasswordWithNonAsciiGoesAsALiteral) {
+    Scripted server([](Scripted& s) {
+        s.send("* OK ready\r\n");
+        std::string login = s.line();
+        s.send("+ go on\r\n");
+        s.line(); // the literal and the end of the command
+        std::string tag = login.substr(0, login.find(' '));
+        s.send(tag + " NO nope\r\n");
+    });
+    auto r = check(server.port(), account::Security::Plain, "heslíčko");
+    EXPECT_EQ(r.error(), Error::sign_in_refused());
+    ASSERT_GE(server.lines.size(), 2u);
+    EXPECT_NE(server.lines[0].find("LOGIN \"jana\" {10}\r\n"), std::string::npos);
+    EXPECT_EQ(server.lines[1], "heslíčko\r\n");
+}
+
+} // namespace

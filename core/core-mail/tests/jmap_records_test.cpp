@@ -1,0 +1,95 @@
+#include "core_mail/jmap.hpp"
+
+#include <gtest/gtest.h>
+
+#include "core_mail/error.hpp"
+
+namespace {
+
+using namespace core_mail;
+
+TEST(JmapRecords, EmailEntries) {
+    auto bare = jmap::read_summary(R"({"id":"e1","threadId":"t1","receivedAt":"2024-01-01T00:00:00Z"})");
+    ASSERT_TRUE(bare.ok()) << bare.error();
+    EXPECT_TRUE(bare->mailbox_ids.empty());
+    EXPECT_FALSE(bare->from);
+    EXPECT_FALSE(bare->subject);
+    EXPECT_EQ(bare->preview, "");
+    EXPECT_FALSE(bare->has_attachment);
+    EXPECT_EQ(bare->size, 0u);
+
+    auto full = jmap::read_summary(R"({"id":"e1","threadId":"t1","receivedAt":"r","keywords":{"$seen":false},
+        "mailboxIds":{"m1":true},"from":[{"email":"a@x"}],"to":null,"bodyValues":{"1":{"value":"x"}},
+        "subject":"Hi","size":12,"hasAttachment":true})");
+    ASSERT_TRUE(full.ok()) << full.error();
+    EXPECT_TRUE(full->seen()); // the key counts, not its value
+    EXPECT_EQ(full->from->at(0), (mail::Address{"a@x", std::nullopt}));
+    EXPECT_FALSE(full->to);
+
+    for (const char* bad : {
+             R"({"id":"e1","receivedAt":"r"})",                                       // no threadId
+             R"({"id":"e1","id":"e2","threadId":"t","receivedAt":"r"})",              // id twice
+             R"({"id":"e1","threadId":"t","receivedAt":"r","mailboxIds":{"m":1}})",   // not a boolean
+             R"({"id":"e1","threadId":"t","receivedAt":"r","from":[{"name":"A"}]})", // no email
+         })
+        EXPECT_FALSE(jmap::read_summary(bad).ok()) << bad;
+}
+
+TEST(JmapRecords, FieldNumbers) {
+    const char* keys[] = {"id",       "threadId", "mailboxIds", "keywords", "from",          "to",  "cc",
+                          "subject",  "receivedAt", "sentAt",   "preview",  "hasAttachment", "size"};
+    for (int i = 0; i < 13; ++i)
+        EXPECT_EQ(jmap::email_field(keys[i]), i) << keys[i];
+    for (const char* other : {"bodyValues", "ID", "", "sentat"})
+        EXPECT_EQ(jmap::email_field(other), 13) << other;
+}
+
+TEST(JmapRecords, MailboxesReadAndStored) {
+    auto m = jmap::read_mailbox(R"({"id":"m1","name":"Inbox","role":"inbox","totalEmails":5})");
+    ASSERT_TRUE(m.ok()) << m.error();
+    EXPECT_EQ(m->total_emails, 5u);
+    EXPECT_FALSE(jmap::read_mailbox(R"({"id":"m1","name":"x","sortOrder":4294967296})").ok());
+    auto plain = jmap::read_mailbox(R"({"id":"m2","name":"Work"})");
+    EXPECT_EQ(mail::stored_form(*plain), R"({"id":"m2","name":"Work","parentId":null,"role":null,)"
+                                         R"("sortOrder":0,"totalEmails":0,"unreadEmails":0})");
+    // The stored form reads back as the same record.
+    EXPECT_EQ(*jmap::read_mailbox(mail::stored_form(*m)), *m);
+}
+
+TEST(JmapRecords, AnswersAndAccounts) {
+    auto a = jmap::read_answers(R"([["Mailbox/get",{"list":[],"state":"s"},"0"],["error",{"type":"x"},"1"]])");
+    ASSERT_TRUE(a.ok()) << a.error();
+    ASSERT_EQ(a->size(), 2u);
+    EXPECT_EQ((*a)[1].name, "error");
+    EXPECT_EQ((*a)[1].call_id, "1");
+    EXPECT_EQ((*a)[0].arguments.get("state")->get_string(), "s");
+    EXPECT_FALSE(jmap::read_answers(R"([["Mailbox/get",{}]])").ok());
+    EXPECT_FALSE(jmap::read_answers(R"({"a":1})").ok());
+
+    auto acc = jmap::read_accounts(R"({"b":{"name":"B","isPersonal":true},"a":{"name":"A"}})");
+    ASSERT_TRUE(acc.ok()) << acc.error();
+    EXPECT_EQ(acc->begin()->first, "a");
+    EXPECT_FALSE(acc->at("a").is_personal);
+    EXPECT_TRUE(acc->at("b").is_personal);
+    EXPECT_FALSE(jmap::read_accounts(R"({"a":{"isPersonal":true}})").ok());
+
+    auto call = jmap::Call::make("Email/get", jsonkit::Value("args"), "0");
+    EXPECT_EQ(call.method, "Email/get");
+    EXPECT_EQ(call.id, "0");
+}
+
+TEST(MailErrors, Texts) {
+    EXPECT_EQ(Error::answered(503, "busy").text(), "the mail server answered 503: busy");
+    EXPECT_EQ(Error::answered(0, "").text(), "the mail server answered 0: ");
+    EXPECT_EQ(Error::refused("forbidden", "").text(), "the mail server: forbidden ");
+    EXPECT_EQ(Error::server("").text(), "the mail server: ");
+    EXPECT_EQ(Error::sign_in_refused().text().size(), 35u);
+    EXPECT_EQ(Error::no_such_message().text(), "no such message");
+    using D = account::Denied;
+    EXPECT_EQ((D{D::Kind::Answered, 500, {}}).text(), "the server answered 500");
+    EXPECT_EQ((D{D::Kind::Other, 0, "x"}).text(), "x");
+    EXPECT_EQ((D{D::Kind::NoMail, 0, {}}).text(), "the server has no mail set up");
+    EXPECT_EQ((D{D::Kind::NoPassword, 0, {}}).text(), "no password is kept");
+}
+
+} // namespace

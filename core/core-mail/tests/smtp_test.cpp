@@ -1,0 +1,109 @@
+// The SMTP transport against aiosmtpd on loopback.
+#include <gtest/gtest.h>
+
+#include <memory>
+
+#include "core_mail/smtp.hpp"
+#include "http/tls_testing.hpp"
+#include "test_mail/smtpd.hpp"
+
+namespace {
+
+using namespace core_mail;
+
+TEST(SmtpTransport, SettingsFromTheServerRecord) {
+    auto tls = smtp::transport({"smtp.example.org", 465, account::Security::Tls, "jana"}, "heslo");
+    ASSERT_TRUE(tls.ok());
+    EXPECT_EQ(tls->tls, smtp::TlsMode::Tls);
+    EXPECT_EQ(tls->user, "jana");
+    EXPECT_EQ(tls->timeout, std::chrono::seconds(60));
+    EXPECT_FALSE(tls->ehlo_name.empty());
+    for (const char* host : {"localhost", "127.0.0.1", "::1"})
+        EXPECT_EQ(smtp::transport({host, 25, account::Security::Plain, ""}, "")->tls, smtp::TlsMode::None);
+    for (const char* host : {"LOCALHOST", " localhost", "127.0.0.2", "smtp.example.org"})
+        EXPECT_EQ(smtp::transport({host, 25, account::Security::Plain, ""}, "").error().text(),
+                  "the mail server: the server offers no encryption")
+            << host;
+}
+
+TEST(SmtpTransport, FailuresAsErrors) {
+    using F = smtp::Failure;
+    EXPECT_EQ(smtp::failed(F{F::Kind::Permanent, 535, "5.7.8 bad"}), Error::sign_in_refused());
+    EXPECT_EQ(smtp::failed(F{F::Kind::Permanent, 530, "5.7.0 Authentication required"}), Error::sign_in_refused());
+    EXPECT_EQ(smtp::failed(F{F::Kind::Permanent, 550, "mailbox unavailable"}).text(),
+              "the mail server cannot be reached: permanent error (550): mailbox unavailable");
+    EXPECT_EQ(smtp::failed(F{F::Kind::Transient, 451, "later"}).text(),
+              "the mail server cannot be reached: transient error (451): later");
+    EXPECT_EQ(smtp::failed(F{F::Kind::Network, 0, ""}).text(), "the mail server cannot be reached: network error");
+}
+
+class SmtpServer : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() {
+        ca_ = std::make_unique<test_peer::TestCa>(test_peer::TestCa::make());
+        http::tls::testing::trust_for_tests(ca_->cert_pem);
+        smtpd_ = std::make_unique<test_mail::Smtpd>(*ca_);
+    }
+    static void TearDownTestSuite() {
+        smtpd_.reset();
+        http::tls::testing::trust_for_tests("");
+    }
+    void SetUp() override { ASSERT_TRUE(smtpd_->running()) << smtpd_->why(); }
+
+    static core_base::Result<void, Error> send(account::Security security, std::string password,
+                                               std::vector<std::string> to = {"petr@example.org"},
+                                               std::string message = "Subject: hi\r\n\r\nbody\r\n") {
+        std::uint16_t port = security == account::Security::Tls        ? smtpd_->tls_port()
+                             : security == account::Security::StartTls ? smtpd_->starttls_port()
+                                                                       : smtpd_->plain_port();
+        std::string host = security == account::Security::Plain ? "127.0.0.1" : "localhost";
+        auto t = smtp::transport({host, port, security, "jana"}, std::move(password));
+        if (!t)
+            return std::move(t).take_err();
+        return smtp::send(*t, "jana@example.org", to, message);
+    }
+
+    static std::unique_ptr<test_peer::TestCa> ca_;
+    static std::unique_ptr<test_mail::Smtpd> smtpd_;
+};
+
+std::unique_ptr<test_peer::TestCa> SmtpServer::ca_;
+std::unique_ptr<test_mail::Smtpd> SmtpServer::smtpd_;
+
+TEST_F(SmtpServer, SendsOverEachSecurity) {
+    std::size_t before = smtpd_->received().size();
+    for (auto security : {account::Security::Tls, account::Security::StartTls, account::Security::Plain}) {
+        auto r = send(security, "heslo");
+        ASSERT_TRUE(r.ok()) << r.error().text();
+    }
+    auto got = smtpd_->received();
+    ASSERT_EQ(got.size(), before + 3);
+    EXPECT_EQ(got.back().from, "jana@example.org");
+    EXPECT_EQ(got.back().to, (std::vector<std::string>{"petr@example.org"}));
+    EXPECT_EQ(got.back().bytes, "Subject: hi\r\n\r\nbody\r\n");
+}
+
+TEST_F(SmtpServer, RefusalsOnCue) {
+    EXPECT_EQ(send(account::Security::Tls, "spatne").error().text(), "the mail server refused the sign-in");
+    EXPECT_EQ(send(account::Security::StartTls, "heslo", {"reject@example.org"}).error().text(),
+              "the mail server cannot be reached: permanent error (550): mailbox unavailable");
+    EXPECT_EQ(send(account::Security::Tls, "heslo", {"busy@example.org"}).error().text(),
+              "the mail server cannot be reached: transient error (451): try again later");
+    // An address that could add a command is never sent.
+    EXPECT_EQ(send(account::Security::Tls, "heslo", {"a@example.org>\r\nRCPT TO:<b@example.org"}).error().kind,
+              Error::Kind::Server);
+    // STARTTLS required of a server that does not offer it fails the send.
+    auto t = smtp::transport({"localhost", smtpd_->plain_port(), account::Security::StartTls, "jana"}, "heslo");
+    auto r = smtp::send(*t, "jana@example.org", {"petr@example.org"}, "x\r\n");
+    EXPECT_EQ(r.error().text(), "the mail server cannot be reached: internal client error: the server offers no STARTTLS");
+}
+
+TEST_F(SmtpServer, DotsAtLineStartsSurvive) {
+    std::size_t before = smtpd_->received().size();
+    ASSERT_TRUE(send(account::Security::Tls, "heslo", {"petr@example.org"}, "Subject: d\r\n\r\n.\r\n..x\r\nend").ok());
+    auto got = smtpd_->received();
+    ASSERT_EQ(got.size(), before + 1);
+    EXPECT_EQ(got.back().bytes, "Subject: d\r\n\r\n.\r\n..x\r\nend\r\n");
+}
+
+} // namespace

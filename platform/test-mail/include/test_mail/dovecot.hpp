@@ -1,0 +1,57 @@
+#pragma once
+// A Dovecot IMAP server for one test binary: loopback only, with an implicit
+// TLS port and a STARTTLS port whose certificate the given authority signed,
+// a plain port that an independent client (Python's imaplib) uses to check
+// and change what the server holds, passwd-file users and Maildir folders.
+#include <sys/types.h>
+
+#include <cstdint>
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "test_peer/server.hpp"
+#include "test_peer/support.hpp"
+
+namespace test_mail {
+
+class Dovecot {
+public:
+    struct Options {
+        // Replaces the capabilities the server announces after sign-in
+        // (to leave out MOVE, UIDPLUS, LITERAL+ or IDLE); empty keeps its own.
+        std::string capabilities;
+    };
+    Dovecot(const test_peer::TestCa& ca, Options options);
+    explicit Dovecot(const test_peer::TestCa& ca) : Dovecot(ca, Options{}) {}
+    ~Dovecot();
+    Dovecot(const Dovecot&) = delete;
+    Dovecot& operator=(const Dovecot&) = delete;
+
+    // Whether the server started; `why` says what went wrong otherwise.
+    bool running() const { return pid_ > 0; }
+    const std::string& why() const { return why_; }
+
+    std::uint16_t tls_port() const { return tls_port_; }
+    std::uint16_t starttls_port() const { return starttls_port_; }
+    std::uint16_t plain_port() const { return plain_port_; }
+
+    // The test users: "jana", "petr" and "eva", each with the password "heslo".
+    static constexpr const char* kPassword = "heslo";
+
+    // Runs a Python script with an `imaplib.IMAP4` signed in as the user,
+    // bound to the name `imap`, over the plain loopback port. Gives what the
+    // script printed; an empty optional when it failed (its error is in why()).
+    std::optional<std::string> python(const std::string& user, const std::string& script) const;
+
+private:
+    test_peer::TempDir dir_{"sevo-dovecot"};
+    pid_t pid_ = -1;
+    std::uint16_t tls_port_ = 0;
+    std::uint16_t starttls_port_ = 0;
+    std::uint16_t plain_port_ = 0;
+    mutable std::string why_;
+};
+
+} // namespace test_mail

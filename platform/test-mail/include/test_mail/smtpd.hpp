@@ -1,0 +1,53 @@
+#pragma once
+// An SMTP server for one test binary (scripts/smtpd.py on aiosmtpd, found
+// through TEST_MAIL_SMTPD): loopback only, with an implicit TLS port, a port
+// that requires STARTTLS and a plain one, each certificate signed by the
+// given authority. The user "jana" signs in with "heslo"; a recipient
+// starting with "reject" is refused with 550, one starting with "busy" with
+// 451. What it accepted is kept in a temporary folder.
+#include <sys/types.h>
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "test_peer/server.hpp"
+#include "test_peer/support.hpp"
+
+namespace test_mail {
+
+class Smtpd {
+public:
+    explicit Smtpd(const test_peer::TestCa& ca);
+    ~Smtpd();
+    Smtpd(const Smtpd&) = delete;
+    Smtpd& operator=(const Smtpd&) = delete;
+
+    bool running() const { return pid_ > 0; }
+    const std::string& why() const { return why_; }
+    std::uint16_t tls_port() const { return tls_port_; }
+    std::uint16_t starttls_port() const { return starttls_port_; }
+    std::uint16_t plain_port() const { return plain_port_; }
+
+    struct Received {
+        std::string from;
+        std::vector<std::string> to;
+        std::string bytes;
+        std::string path; // the message's file, for independent readers
+    };
+    // Everything accepted so far, in order.
+    std::vector<Received> received() const;
+
+private:
+    test_peer::TempDir dir_{"sevo-smtpd"};
+    pid_t pid_ = -1;
+    std::uint16_t tls_port_ = 0;
+    std::uint16_t starttls_port_ = 0;
+    std::uint16_t plain_port_ = 0;
+    std::string why_;
+};
+
+// A free loopback port (taken from the system and given back at once).
+std::uint16_t free_port();
+
+} // namespace test_mail

@@ -1,0 +1,63 @@
+"""An SMTP server for tests on loopback, on aiosmtpd.
+
+    smtpd.py OUT_DIR CERT KEY TLS_PORT STARTTLS_PORT PLAIN_PORT
+
+Three listeners: implicit TLS, STARTTLS required, and plain. All want a
+sign-in (PLAIN or LOGIN) as "jana" with the password "heslo" (535 else,
+530 before it). A recipient starting with "reject" gets 550, one starting
+with "busy" 451. Each accepted message is written to OUT_DIR as NNN.eml,
+its envelope beside it as NNN.env (the sender, then one recipient a line).
+Prints "ready" once every listener answers, then serves until killed.
+"""
+import os
+import ssl
+import sys
+import time
+
+from aiosmtpd.controller import Controller
+from aiosmtpd.smtp import AuthResult, LoginPassword
+
+out, cert, key, tls_port, starttls_port, plain_port = sys.argv[1:7]
+
+
+class Handler:
+    async def handle_RCPT(self, server, session, envelope, address, rcpt_options):
+        if address.startswith("reject"):
+            return "550 mailbox unavailable"
+        if address.startswith("busy"):
+            return "451 try again later"
+        envelope.rcpt_tos.append(address)
+        return "250 OK"
+
+    async def handle_DATA(self, server, session, envelope):
+        n = len([f for f in os.listdir(out) if f.endswith(".eml")])
+        base = os.path.join(out, "%03d" % n)
+        with open(base + ".env", "w") as f:
+            f.write("\n".join([envelope.mail_from] + list(envelope.rcpt_tos)) + "\n")
+        with open(base + ".tmp", "wb") as f:
+            f.write(envelope.original_content)
+        os.rename(base + ".tmp", base + ".eml")
+        return "250 Message accepted"
+
+
+def authenticator(server, session, envelope, mechanism, auth_data):
+    ok = isinstance(auth_data, LoginPassword) and auth_data.login == b"jana" and auth_data.password == b"heslo"
+    # Not handled: the server itself answers 535 to a refusal.
+    return AuthResult(success=ok, handled=False)
+
+
+context = ssl.create_default_context(ssl.Purpose.CLIENT_AUTH)
+context.load_cert_chain(cert, key)
+common = dict(authenticator=authenticator, auth_required=True)
+servers = [
+    Controller(Handler(), hostname="127.0.0.1", port=int(tls_port), ssl_context=context,
+               server_hostname="localhost", auth_require_tls=False, **common),
+    Controller(Handler(), hostname="127.0.0.1", port=int(starttls_port), tls_context=context,
+               require_starttls=True, **common),
+    Controller(Handler(), hostname="127.0.0.1", port=int(plain_port), auth_require_tls=False, **common),
+]
+for s in servers:
+    s.start()
+print("ready", flush=True)
+while True:
+    time.sleep(3600)

@@ -1,0 +1,91 @@
+#include "test_mail/smtpd.hpp"
+
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <sstream>
+
+namespace test_mail {
+
+Smtpd::Smtpd(const test_peer::TestCa& ca) {
+    const char* script = std::getenv("TEST_MAIL_SMTPD");
+    if (!script) {
+        why_ = "TEST_MAIL_SMTPD does not name the server script";
+        return;
+    }
+    auto identity = ca.issue({"localhost", "127.0.0.1"});
+    auto cert = dir_.file("cert.pem", identity.cert_pem);
+    auto key = dir_.file("key.pem", identity.key_pem);
+    std::filesystem::create_directories(dir_.path() / "out");
+    tls_port_ = free_port();
+    starttls_port_ = free_port();
+    plain_port_ = free_port();
+    int pipe_fds[2];
+    if (::pipe(pipe_fds) != 0) {
+        why_ = "no pipe";
+        return;
+    }
+    std::vector<std::string> args = {"/usr/bin/python3", script, (dir_.path() / "out").string(), cert.string(),
+                                     key.string(), std::to_string(tls_port_), std::to_string(starttls_port_),
+                                     std::to_string(plain_port_)};
+    pid_t pid = ::fork();
+    if (pid == 0) {
+        ::dup2(pipe_fds[1], 1);
+        ::close(pipe_fds[0]);
+        ::close(pipe_fds[1]);
+        std::vector<char*> argv;
+        for (auto& a : args)
+            argv.push_back(a.data());
+        argv.push_back(nullptr);
+        ::execv(argv[0], argv.data());
+        ::_exit(127);
+    }
+    ::close(pipe_fds[1]);
+    if (pid < 0) {
+        ::close(pipe_fds[0]);
+        why_ = "cannot start python3";
+        return;
+    }
+    pid_ = pid;
+    std::string said;
+    char c;
+    while (::read(pipe_fds[0], &c, 1) == 1 && c != '\n')
+        said += c;
+    ::close(pipe_fds[0]);
+    if (said != "ready") {
+        why_ = "the SMTP server did not start (is python3-aiosmtpd there?)";
+        ::kill(pid_, SIGTERM);
+        ::waitpid(pid_, nullptr, 0);
+        pid_ = -1;
+    }
+}
+
+Smtpd::~Smtpd() {
+    if (pid_ > 0) {
+        ::kill(pid_, SIGTERM);
+        ::waitpid(pid_, nullptr, 0);
+    }
+}
+
+std::vector<Smtpd::Received> Smtpd::received() const {
+    std::vector<Received> out;
+    for (const std::string& name : test_peer::names_in(dir_.path() / "out")) {
+        if (name.size() < 4 || name.substr(name.size() - 4) != ".eml")
+            continue;
+        auto base = dir_.path() / "out" / name.substr(0, name.size() - 4);
+        Received r;
+        r.path = (dir_.path() / "out" / name).string();
+        r.bytes = test_peer::read_file(r.path);
+        std::istringstream env(test_peer::read_file(base.string() + ".env"));
+        std::getline(env, r.from);
+        for (std::string line; std::getline(env, line);)
+            r.to.push_back(line);
+        out.push_back(std::move(r));
+    }
+    return out;
+}
+
+} // namespace test_mail
