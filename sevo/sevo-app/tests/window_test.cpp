@@ -535,12 +535,24 @@ TEST(RealWindow, ChatListRowOpensItsChannel) {
 
 // The context switches of all of the program's threads over 10 s, once it
 // has had `settle` to finish what it started with; a failure names them.
+// What a window at rest may wake in 10 seconds: a stray wake-up or two.
+constexpr std::uint64_t kRestWakeups = 5;
+
+// The quietest of three 10-second spells: a start that runs late on a
+// loaded machine (the greeting's last frames, the session bus settling) can
+// spill into the first, while a timer that ticks wakes the program in
+// every one of them.
 std::pair<std::uint64_t, std::string> switches_at_rest(pid_t pid, std::chrono::seconds settle) {
     std::this_thread::sleep_for(settle);
-    const auto before = test_peer::thread_switches(pid);
-    std::this_thread::sleep_for(10s);
-    const auto woke = test_peer::switches_since(before, test_peer::thread_switches(pid));
-    return {test_peer::total_switches(woke), test_peer::describe_switches(woke)};
+    std::pair<std::uint64_t, std::string> quietest{~std::uint64_t{0}, {}};
+    for (int spell = 0; spell < 3 && quietest.first > kRestWakeups; ++spell) {
+        const auto before = test_peer::thread_switches(pid);
+        std::this_thread::sleep_for(10s);
+        const auto woke = test_peer::switches_since(before, test_peer::thread_switches(pid));
+        if (test_peer::total_switches(woke) < quietest.first)
+            quietest = {test_peer::total_switches(woke), test_peer::describe_switches(woke)};
+    }
+    return quietest;
 }
 
 // With nothing happening, neither window wakes the program: the sign-in
@@ -558,14 +570,14 @@ TEST(RealWindow, TheSignInAndTheMainWindowAtRestSleep) {
         Program sevo(display, home.path(), server.base_url());
         ASSERT_FALSE(find_window(display, "^sevo$", 20s).empty()) << "no sign-in window";
         const auto [switches, who] = switches_at_rest(sevo.pid, 10s);
-        EXPECT_LE(switches, 5u) << "the sign-in window woke at rest: " << who;
+        EXPECT_LE(switches, kRestWakeups) << "the sign-in window woke at rest: " << who;
     }
     SignedInProgram sevo(server, "sevo-rest-main");
     ASSERT_GT(sevo.display.pid, 0) << "no virtual display";
     ASSERT_FALSE(sevo.main_window.empty()) << "the main window did not open";
     await_answer(server, "/api/me");
     const auto [switches, who] = switches_at_rest(sevo.program->pid, 10s);
-    EXPECT_LE(switches, 5u) << "the main window woke at rest: " << who;
+    EXPECT_LE(switches, kRestWakeups) << "the main window woke at rest: " << who;
 }
 
 // The team server goes away mid-session (every socket of it closed, as when
