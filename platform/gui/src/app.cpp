@@ -223,32 +223,32 @@ void Task::cancel() {
 }
 
 void Dispatcher::post(std::function<void(App &)> job) {
-    std::function<void()> waker;
+    bool wake_loop = false;
     {
         std::lock_guard lock(mu_);
         // Jobs already waiting have woken the loop, which takes them all
         // together, and a loop taking jobs looks again before it rests: a job
         // that finds either is taken without another wake-up.
-        if (jobs_.empty() && !looking_)
-            waker = waker_;
+        wake_loop = jobs_.empty() && !looking_;
         jobs_.push_back(std::move(job));
     }
     SEVO_STAMP("result: posted");
-    if (waker)
-        waker();
+    if (wake_loop)
+        wake();
+}
+
+void Dispatcher::wake() {
+    std::lock_guard lock(waking_);
+    if (waker_)
+        waker_();
 }
 
 void Dispatcher::set_waker(std::function<void()> waker) {
-    std::function<void()> now;
-    {
-        std::lock_guard lock(mu_);
-        waker_ = std::move(waker);
-        // Jobs that came before would not wake this loop again.
-        if (!jobs_.empty())
-            now = waker_;
-    }
-    if (now)
-        now();
+    std::lock_guard lock(waking_);
+    waker_ = std::move(waker);
+    // Jobs that came before would not wake this loop again.
+    if (waker_ && pending())
+        waker_();
 }
 
 std::vector<std::function<void(App &)>> Dispatcher::take() {
@@ -262,15 +262,14 @@ void Dispatcher::look() {
 }
 
 void Dispatcher::rest() {
-    std::function<void()> waker;
+    bool waiting = false;
     {
         std::lock_guard lock(mu_);
         looking_ = false;
-        if (!jobs_.empty())
-            waker = waker_;
+        waiting = !jobs_.empty();
     }
-    if (waker)
-        waker();
+    if (waiting)
+        wake();
 }
 
 bool Dispatcher::pending() const {

@@ -415,6 +415,36 @@ TEST(Tasks, TheLoopIsWokenOnceForJobsThatWaitTogether) {
     EXPECT_EQ(later_wakes, 3);
 }
 
+// A worker posting its result calls the waker outside the queue's lock; the
+// app takes the waker away as it closes and then frees the platform the
+// waker calls into. Taking it away waits for a wake-up already under way.
+TEST(Tasks, ClearingTheWakerWaitsForAWakeUpUnderWay) {
+    Dispatcher d;
+    std::promise<void> entered, release;
+    auto released = release.get_future().share();
+    std::atomic<bool> cleared{false}, cleared_while_waking{false};
+    d.set_waker([&] {
+        entered.set_value();
+        released.wait();
+        cleared_while_waking = cleared.load();
+    });
+    auto worker = core_base::thread::spawn("test-poster", [&] { d.post([](App &) {}); });
+    entered.get_future().wait();
+    auto closing = core_base::thread::spawn("test-closer", [&] {
+        d.set_waker(nullptr);
+        cleared = true;
+    });
+    // Time for the closer to get past a waker it did not wait for.
+    const auto limit = std::chrono::steady_clock::now() + 200ms;
+    while (!cleared && std::chrono::steady_clock::now() < limit)
+        std::this_thread::sleep_for(1ms);
+    release.set_value();
+    worker.join();
+    closing.join();
+    EXPECT_FALSE(cleared_while_waking);
+    EXPECT_TRUE(cleared);
+}
+
 TEST(Tasks, ResultsThatComeWhileTheLoopRunsJobsAreTakenInOneMoreRound) {
     TestApp t;
     App &app = t.app();

@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 using namespace gui;
 using namespace std::chrono_literals;
 
@@ -441,7 +443,9 @@ TEST(Painting, QuadsBordersPathsAndMasks) {
     EXPECT_EQ(img.at(65, 65), 0xFFFF00FFu); // the triangle
     EXPECT_EQ(img.at(95, 95), 0xFFFFFFFFu);
 
-    auto png = std::filesystem::temp_directory_path() / "ui-element-test.png";
+    // Named for this process: another run of the tests may be writing its own.
+    auto png = std::filesystem::temp_directory_path() /
+               ("ui-element-test-" + std::to_string(::getpid()) + ".png");
     EXPECT_TRUE(w.save_png(png));
     EXPECT_GT(std::filesystem::file_size(png), 100u);
     std::filesystem::remove(png);

@@ -36,38 +36,47 @@ inline std::string find_program(const char *name) {
     return {};
 }
 
-// Starts the X server on a free display number of its own; gives its pid and display.
+// Starts the X server on a free display number of its own; gives its pid and
+// display. The server picks the number and says it once it listens: a number
+// picked here could be taken by another run between the look and the start,
+// and the socket found would then be the other run's server.
 inline bool start_xvfb(const std::string &xvfb, pid_t &pid, std::string &display) {
-    for (int attempt = 0; attempt < 8; ++attempt) {
-        int n = 200 + (getpid() * 7 + attempt * 13) % 600;
-        std::string lock = "/tmp/.X" + std::to_string(n) + "-lock";
-        std::string socket = "/tmp/.X11-unix/X" + std::to_string(n);
-        if (std::filesystem::exists(lock) || std::filesystem::exists(socket))
+    int fds[2];
+    if (pipe(fds) != 0)
+        return false;
+    pid = fork();
+    if (pid == 0) {
+        close(fds[0]);
+        int devnull = ::open("/dev/null", O_WRONLY);
+        dup2(devnull, 2);
+        std::string fd = std::to_string(fds[1]);
+        execl(xvfb.c_str(), "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", "1024x768x24",
+              "-nolisten", "tcp", static_cast<char *>(nullptr));
+        _exit(127);
+    }
+    close(fds[1]);
+    std::string number;
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (number.find('\n') == std::string::npos && std::chrono::steady_clock::now() < end) {
+        pollfd p{fds[0], POLLIN, 0};
+        if (poll(&p, 1, 100) <= 0)
             continue;
-        display = ":" + std::to_string(n);
-        pid = fork();
-        if (pid == 0) {
-            int devnull = ::open("/dev/null", O_WRONLY);
-            dup2(devnull, 2);
-            execl(xvfb.c_str(), "Xvfb", display.c_str(), "-screen", "0", "1024x768x24", "-nolisten",
-                  "tcp", static_cast<char *>(nullptr));
-            _exit(127);
-        }
-        for (int i = 0; i < 100; ++i) { // up to 5 s for the server to listen
-            int status = 0;
-            if (waitpid(pid, &status, WNOHANG) == pid)
-                break; // it gave up: try another number
-            if (std::filesystem::exists(socket))
-                return true;
-            usleep(50000);
-        }
+        char buf[32];
+        ssize_t n = read(fds[0], buf, sizeof buf);
+        if (n <= 0)
+            break; // it gave up
+        number.append(buf, std::size_t(n));
+    }
+    close(fds[0]);
+    if (number.find('\n') == std::string::npos) {
         kill(pid, SIGTERM);
         waitpid(pid, nullptr, 0);
+        pid = 0;
+        return false;
     }
-    return false;
+    display = ":" + number.substr(0, number.find('\n'));
+    return true;
 }
-
-
 
 // A tool the test needs: missing in CI is a failure, elsewhere a reason to skip.
 #define NEED_PROGRAM(path, name)                                                                   \
@@ -231,9 +240,11 @@ struct ServedClipboard {
     ServedClipboard(const ProbeDisplay &d, const std::string &xclip, const std::string &type,
                     const std::string &file) {
         pid = spawn_on(d, {xclip, "-selection", "clipboard", "-quiet", "-t", type, "-i", file});
+        // Only xclip offers just this one type: the program under test may
+        // still own the clipboard with this type among others.
+        const std::string served = "TARGETS\n" + type + "\n";
         for (int i = 0; i < 100; ++i) {
-            auto targets = run_on(d, {xclip, "-selection", "clipboard", "-o", "-t", "TARGETS"});
-            if (targets.find(type) != std::string::npos)
+            if (run_on(d, {xclip, "-selection", "clipboard", "-o", "-t", "TARGETS"}) == served)
                 return;
             usleep(50000);
         }

@@ -58,10 +58,17 @@ public:
     void rest();
 
 private:
+    // Calls the waker outside the queue's lock, so that waking the loop holds
+    // up no poster, yet under a lock of its own, so that clearing the waker
+    // waits for a call under way: the app clears it as it closes and then
+    // frees what it calls into.
+    void wake();
+
     mutable std::mutex mu_;
     std::vector<std::function<void(App &)>> jobs_;
-    std::function<void()> waker_;
     bool looking_ = false;
+    std::mutex waking_;
+    std::function<void()> waker_; // guarded by waking_
 };
 
 } // namespace gui
