@@ -65,8 +65,8 @@ struct VirtualDisplay {
             if (child == 0) {
                 int devnull = ::open("/dev/null", O_WRONLY);
                 dup2(devnull, 2);
-                execl("/usr/bin/Xvfb", "Xvfb", name.c_str(), "-screen", "0", (screen + "x24").c_str(),
-                      "-nolisten", "tcp", static_cast<char*>(nullptr));
+                execl("/usr/bin/Xvfb", "Xvfb", name.c_str(), "-screen", "0",
+                      (screen + "x24").c_str(), "-nolisten", "tcp", static_cast<char*>(nullptr));
                 _exit(127);
             }
             for (int i = 0; i < 100 && !fs::exists(socket); ++i) {
@@ -102,7 +102,7 @@ inline std::pair<int, std::string> on_display(const VirtualDisplay& d, const std
 
 // The id of a shown window whose name matches, waiting up to `within`.
 inline std::string find_window(const VirtualDisplay& d, const std::string& pattern,
-                        std::chrono::seconds within) {
+                               std::chrono::seconds within) {
     auto end = std::chrono::steady_clock::now() + within;
     while (std::chrono::steady_clock::now() < end) {
         auto [code, out] = on_display(d, "xdotool search --onlyvisible --name '" + pattern + "'");

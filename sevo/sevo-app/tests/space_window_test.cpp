@@ -13,6 +13,7 @@
 #include <cstdint>
 #include <set>
 #include <string>
+#include <vector>
 
 // Xlib's macros come last.
 #include "real_window.hpp"
@@ -30,7 +31,8 @@ std::set<std::uint32_t> colours(const fs::path& png, const gui::Bounds& b) {
         const int w = cairo_image_surface_get_width(s), h = cairo_image_surface_get_height(s);
         const int stride = cairo_image_surface_get_stride(s);
         const unsigned char* data = cairo_image_surface_get_data(s);
-        for (int y = std::max(0, int(b.origin.y)); y < std::min(h, int(b.origin.y + b.size.height)); ++y)
+        for (int y = std::max(0, int(b.origin.y)); y < std::min(h, int(b.origin.y + b.size.height));
+             ++y)
             for (int x = std::max(0, int(b.origin.x));
                  x < std::min(w, int(b.origin.x + b.size.width)); ++x)
                 out.insert(reinterpret_cast<const std::uint32_t*>(data + y * stride)[x] & 0xFFFFFF);
@@ -39,13 +41,19 @@ std::set<std::uint32_t> colours(const fs::path& png, const gui::Bounds& b) {
     return out;
 }
 
-// The requests to `path` with `method`.
+// The bodies of the requests to `path` with `method`, in order.
+std::vector<std::string> bodies(const test_team::TeamServer& server, const std::string& path,
+                                const std::string& method) {
+    std::vector<std::string> out;
+    for (const auto& r : server.requests_to(path))
+        if (r.method == method)
+            out.push_back(r.body);
+    return out;
+}
+
 std::size_t sent(const test_team::TeamServer& server, const std::string& path,
                  const std::string& method) {
-    std::size_t n = 0;
-    for (const auto& r : server.requests_to(path))
-        n += r.method == method;
-    return n;
+    return bodies(server, path, method).size();
 }
 
 std::string path_of(const char* pattern, std::int64_t id) {
@@ -78,18 +86,21 @@ TEST(RealWindow, SpacePostsRepliesPollAndGroupChat) {
     const std::string post = "post-" + std::to_string(d.tailed);
     const std::string option2 = "poll-option-" + std::to_string(d.poll * 16 + 1);
     const std::string chat_row = "space-" + std::to_string(d.chat);
-    gui::Bounds at_place, at_row, at_post, at_fold, at_answer, at_send, at_option, at_chat, at_editor,
-        at_chat_send, at_bubble;
+    gui::Bounds at_place, at_row, at_post, at_fold, at_answer, at_send, at_option, at_chat,
+        at_editor, at_chat_send, at_bubble;
     std::int64_t bubble = 0;
     {
         SignedIn h(options, nullptr, prefs, true);
         gui::TestWindow& w = *h.main;
         w.window().set_inspecting(true);
         auto learn = [&](const std::string& id) {
-            EXPECT_TRUE(h.t.run_until([&] {
-                w.draw();
-                return w.find(id).has_value();
-            }, 5s)) << "headless: no " << id << ": see sevo-space-headless.png";
+            EXPECT_TRUE(h.t.run_until(
+                [&] {
+                    w.draw();
+                    return w.find(id).has_value();
+                },
+                5s))
+                << "headless: no " << id << ": see sevo-space-headless.png";
             if (!w.find(id))
                 (void)w.save_png(artifact_folder() / "sevo-space-headless.png");
             w.draw();
@@ -120,10 +131,13 @@ TEST(RealWindow, SpacePostsRepliesPollAndGroupChat) {
         ASSERT_TRUE(w.click("reply-send"));
         after(reply_path, "POST", 0);
         // The reply drawn under its post moves the posts below it.
-        EXPECT_TRUE(h.t.run_until([&] {
-            w.draw();
-            return w.text(post).find("int x = 1;") != std::string::npos;
-        }, 5s)) << "headless: the reply is not drawn under its post";
+        EXPECT_TRUE(h.t.run_until(
+            [&] {
+                w.draw();
+                return w.text(post).find("int x = 1;") != std::string::npos;
+            },
+            5s))
+            << "headless: the reply is not drawn under its post";
         at_option = learn(option2);
         ASSERT_TRUE(w.click(option2));
         after(vote_path, "POST", 0);
@@ -206,17 +220,13 @@ TEST(RealWindow, SpacePostsRepliesPollAndGroupChat) {
     std::this_thread::sleep_for(300ms);
     (void)shot("sevo-space-reply.png");
     click_middle(display, window, at_send);
-    EXPECT_TRUE(soon([&] { return sent(server, reply_path, "POST") > 0; }))
-        << "the reply is sent";
+    EXPECT_TRUE(soon([&] { return sent(server, reply_path, "POST") > 0; })) << "the reply is sent";
     std::this_thread::sleep_for(300ms);
     {
-        std::vector<std::string> bodies;
-        for (const auto& r : server.requests_to(reply_path))
-            if (r.method == "POST")
-                bodies.push_back(r.body);
-        ASSERT_EQ(bodies.size(), 1u);
-        EXPECT_NE(bodies[0].find("*světe*"), std::string::npos) << bodies[0];
-        EXPECT_NE(bodies[0].find("```\\nint x = 1;\\n```"), std::string::npos) << bodies[0];
+        const auto replies = bodies(server, reply_path, "POST");
+        ASSERT_EQ(replies.size(), 1u);
+        EXPECT_NE(replies[0].find("*světe*"), std::string::npos) << replies[0];
+        EXPECT_NE(replies[0].find("```\\nint x = 1;\\n```"), std::string::npos) << replies[0];
     }
     // The reply comes back and is drawn under its post.
     std::this_thread::sleep_for(1500ms);
@@ -224,11 +234,7 @@ TEST(RealWindow, SpacePostsRepliesPollAndGroupChat) {
     // The poll's second option.
     click_middle(display, window, at_option);
     EXPECT_TRUE(soon([&] { return sent(server, vote_path, "POST") > 0; })) << "the vote is sent";
-    {
-        const auto votes = server.requests_to(vote_path);
-        ASSERT_FALSE(votes.empty());
-        EXPECT_EQ(votes.front().body, R"({"options":[1]})");
-    }
+    EXPECT_EQ(bodies(server, vote_path, "POST"), std::vector<std::string>{R"({"options":[1]})"});
     std::this_thread::sleep_for(500ms);
 
     // The group chat, from the chat list: a typed message is sent.
@@ -244,13 +250,9 @@ TEST(RealWindow, SpacePostsRepliesPollAndGroupChat) {
     click_middle(display, window, at_chat_send);
     EXPECT_TRUE(soon([&] { return sent(server, chat_path, "POST") > 0; }))
         << "the chat message is sent";
-    {
-        const auto posts = server.requests_to(chat_path);
-        bool found = false;
-        for (const auto& r : posts)
-            found = found || (r.method == "POST" && r.body.find("Ahoj všem") != std::string::npos);
-        EXPECT_TRUE(found) << "the typed text is in the message";
-    }
+    const auto messages = bodies(server, chat_path, "POST");
+    ASSERT_EQ(messages.size(), 1u);
+    EXPECT_NE(messages[0].find("Ahoj všem"), std::string::npos) << messages[0];
     std::this_thread::sleep_for(700ms);
 
     // Another member's message shows without input.
