@@ -76,6 +76,7 @@ TEST(RealWindow, SpacePostsRepliesPollAndGroupChat) {
     // step clicks, in the state the step finds.
     const auto d = test_team::TeamServer(options).demo();
     prefs.space = d.second;
+    const std::string feed_path = path_of("/api/spaces/{}/feed", d.general);
     const std::string thread_path = path_of("/api/threads/{}", d.tailed);
     const std::string reply_path = path_of("/api/threads/{}/messages", d.tailed);
     const std::string vote_path = path_of("/api/polls/{}/vote", d.poll);
@@ -89,6 +90,9 @@ TEST(RealWindow, SpacePostsRepliesPollAndGroupChat) {
     gui::Bounds at_place, at_row, at_post, at_fold, at_answer, at_send, at_option, at_chat,
         at_editor, at_chat_send, at_bubble;
     std::int64_t bubble = 0;
+    gui::Bounds at_typing;
+    const std::string typing =
+        "typing-" + std::to_string(test_team::TeamServer(options).chat_thread(d.chat));
     {
         SignedIn h(options, nullptr, prefs, true);
         gui::TestWindow& w = *h.main;
@@ -128,8 +132,10 @@ TEST(RealWindow, SpacePostsRepliesPollAndGroupChat) {
         w.type_text("int x = 1;");
         h.t.run_until_parked();
         at_send = learn("reply-send");
+        const std::size_t feeds = sent(h.server, feed_path, "GET");
         ASSERT_TRUE(w.click("reply-send"));
         after(reply_path, "POST", 0);
+        after(feed_path, "GET", feeds);
         // The reply drawn under its post moves the posts below it.
         EXPECT_TRUE(h.t.run_until(
             [&] {
@@ -155,6 +161,9 @@ TEST(RealWindow, SpacePostsRepliesPollAndGroupChat) {
         after(chat_path, "POST", 0);
         bubble = h.server.post_as(d.petr, d.chat, "Kdo jde taky?");
         at_bubble = learn("chat-bubble-" + std::to_string(bubble));
+        h.server.type_as(d.petr, d.chat);
+        at_typing = learn(typing);
+        EXPECT_EQ(w.text(typing), "Petr Svoboda píše…");
         h.t.app().quit();
     }
 
@@ -192,7 +201,6 @@ TEST(RealWindow, SpacePostsRepliesPollAndGroupChat) {
     };
 
     // The channel's posts.
-    const std::string feed_path = path_of("/api/spaces/{}/feed", d.general);
     const std::size_t feeds = sent(server, feed_path, "GET");
     click_middle(display, window, at_row);
     EXPECT_TRUE(soon([&] { return sent(server, feed_path, "GET") > feeds; }))
@@ -219,6 +227,7 @@ TEST(RealWindow, SpacePostsRepliesPollAndGroupChat) {
     type("int x = 1;");
     std::this_thread::sleep_for(300ms);
     (void)shot("sevo-space-reply.png");
+    const std::size_t feeds_before_reply = sent(server, feed_path, "GET");
     click_middle(display, window, at_send);
     EXPECT_TRUE(soon([&] { return sent(server, reply_path, "POST") > 0; })) << "the reply is sent";
     std::this_thread::sleep_for(300ms);
@@ -228,8 +237,11 @@ TEST(RealWindow, SpacePostsRepliesPollAndGroupChat) {
         EXPECT_NE(replies[0].find("*světe*"), std::string::npos) << replies[0];
         EXPECT_NE(replies[0].find("```\\nint x = 1;\\n```"), std::string::npos) << replies[0];
     }
-    // The reply comes back and is drawn under its post.
-    std::this_thread::sleep_for(1500ms);
+    // The reply comes back and is drawn under its post, once the feed is
+    // read again.
+    EXPECT_TRUE(soon([&] { return sent(server, feed_path, "GET") > feeds_before_reply; }));
+    std::this_thread::sleep_for(1s);
+    (void)shot("sevo-space-replied.png");
 
     // The poll's second option.
     click_middle(display, window, at_option);
@@ -264,6 +276,14 @@ TEST(RealWindow, SpacePostsRepliesPollAndGroupChat) {
     EXPECT_GT(colours(after_post, at_bubble).size(), 2u) << "the new bubble is drawn";
     EXPECT_NE(colours(before, at_bubble), colours(after_post, at_bubble))
         << "the bubble's region changed";
+
+    // And their typing, as the line under the chat.
+    server.type_as(d.petr, d.chat);
+    std::this_thread::sleep_for(700ms);
+    const fs::path typed = shot("sevo-space-chat-typing.png");
+    EXPECT_GT(colours(typed, at_typing).size(), 2u) << "the typing line is drawn";
+    EXPECT_NE(colours(after_post, at_typing), colours(typed, at_typing))
+        << "the typing line's region changed";
 
     on_display(display, "xdotool key ctrl+q");
     EXPECT_EQ(sevo.program->wait(15s), 0);
