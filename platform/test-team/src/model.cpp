@@ -255,7 +255,9 @@ jsonkit::Value Model::who(std::int64_t p) const {
 }
 
 jsonkit::Value Model::space_json(const Space& s) const {
-    static const char* kinds[] = {"channel", "group", "direct"};
+    // The client knows chats as "direct" spaces: more than two members and
+    // a name make one a group chat.
+    static const char* kinds[] = {"channel", "direct", "direct"};
     jsonkit::Object o{{"id", num(s.id)},
                       {"name", s.name},
                       {"kind", kinds[static_cast<int>(s.kind)]},
@@ -268,6 +270,18 @@ jsonkit::Value Model::space_json(const Space& s) const {
         for (auto p : s.members)
             if (p != me)
                 o.push("with", who(p));
+    }
+    // A chat lists its newest message, as the chat list shows only chats
+    // with one (or the one open).
+    if (s.kind != SpaceKind::Channel) {
+        const auto t = threads.find(s.chat);
+        if (t != threads.end() && !t->second.messages.empty()) {
+            const Message& m = messages.at(t->second.messages.back());
+            o.push("last", jsonkit::Object{{"id", num(m.id)},
+                                           {"author", who(m.author)},
+                                           {"text", m.body},
+                                           {"at", num(m.at)}});
+        }
     }
     return o;
 }

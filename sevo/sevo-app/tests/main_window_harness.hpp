@@ -197,14 +197,24 @@ struct SignedIn : ConfigHome {
         return o;
     }
     // `domains` is the server's domain list; `tz`, when given, the zone.
-    explicit SignedIn(const char* domains, const char* tz = nullptr) : server(options(domains)) {
+    explicit SignedIn(const char* domains, const char* tz = nullptr)
+        : SignedIn(options(domains), tz, std::nullopt) {}
+    // `prefs`, when given, are stored before the window opens (its place and
+    // size among them); `menu_bar` puts the program's menu bar above it.
+    SignedIn(test_team::Options o, const char* tz,
+             const std::optional<sevo_app::ui::WindowPrefs>& prefs, bool menu_bar = false)
+        : server(std::move(o)) {
         if (tz)
             env.set("TZ", tz);
+        if (prefs)
+            Sevo::save_prefs(server.options().account.name, *prefs);
         kit::init(t.app());
         t.app().set_asset_source(&sevo_app::assets::Icons::source);
         sevo_app::register_actions(t.app());
         richtext::keys::bind(t.app());
         sevo_app::keymap::bind(t.app());
+        if (menu_bar)
+            sevo_app::macos::menus(t.app());
         for (const char* f : {"DejaVuSans.ttf", "DejaVuSans-Bold.ttf", "DejaVuSansMono.ttf"})
             (void)t.app().add_font(
                 file_bytes(std::string("/usr/share/fonts/truetype/dejavu/") + f));

@@ -1,0 +1,292 @@
+// The real program in a real window against the loopback team server with
+// its demo team: a click on the channel row shows the channel's posts, a
+// post's fold row loads its thread, the reply editor sends bold text and a
+// code block as one reply, a click on a poll option votes, and in the group
+// chat a typed message is sent while another member's message arrives
+// without input. Where each element lies is learnt from the same window
+// drawn headless beforehand against a second server with the same demo, put
+// through the same steps: both windows have the same stored place and size.
+#include "main_window_harness.hpp"
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <set>
+#include <string>
+#include <vector>
+
+// Xlib's macros come last.
+#include "real_window.hpp"
+
+namespace {
+
+using namespace real_window;
+using main_window_harness::SignedIn;
+
+// The colours of a region of a PNG; none when the region lies outside it.
+std::set<std::uint32_t> colours(const fs::path& png, const gui::Bounds& b) {
+    std::set<std::uint32_t> out;
+    cairo_surface_t* s = cairo_image_surface_create_from_png(png.c_str());
+    if (cairo_surface_status(s) == CAIRO_STATUS_SUCCESS) {
+        const int w = cairo_image_surface_get_width(s), h = cairo_image_surface_get_height(s);
+        const int stride = cairo_image_surface_get_stride(s);
+        const unsigned char* data = cairo_image_surface_get_data(s);
+        for (int y = std::max(0, int(b.origin.y)); y < std::min(h, int(b.origin.y + b.size.height));
+             ++y)
+            for (int x = std::max(0, int(b.origin.x));
+                 x < std::min(w, int(b.origin.x + b.size.width)); ++x)
+                out.insert(reinterpret_cast<const std::uint32_t*>(data + y * stride)[x] & 0xFFFFFF);
+    }
+    cairo_surface_destroy(s);
+    return out;
+}
+
+// The bodies of the requests to `path` with `method`, in order.
+std::vector<std::string> bodies(const test_team::TeamServer& server, const std::string& path,
+                                const std::string& method) {
+    std::vector<std::string> out;
+    for (const auto& r : server.requests_to(path))
+        if (r.method == method)
+            out.push_back(r.body);
+    return out;
+}
+
+std::size_t sent(const test_team::TeamServer& server, const std::string& path,
+                 const std::string& method) {
+    return bodies(server, path, method).size();
+}
+
+std::string path_of(const char* pattern, std::int64_t id) {
+    std::string p = pattern;
+    return p.replace(p.find("{}"), 2, std::to_string(id));
+}
+
+TEST(RealWindow, SpacePostsRepliesPollAndGroupChat) {
+    if (const char* p = missing({"/usr/bin/Xvfb", "/usr/bin/xdotool", "/usr/bin/setxkbmap"}))
+        GTEST_SKIP() << p << " is not installed (scripts/setup installs it)";
+    test_team::Options options;
+    options.demo = true;
+    sevo_app::ui::WindowPrefs prefs;
+    // Tall enough for the whole channel unscrolled, with the second
+    // channel open at the start.
+    prefs.w = 1216;
+    prefs.h = 1900;
+
+    // The same steps in a headless window first: the bounds of what each
+    // step clicks, in the state the step finds.
+    const auto d = test_team::TeamServer(options).demo();
+    prefs.space = d.second;
+    const std::string feed_path = path_of("/api/spaces/{}/feed", d.general);
+    const std::string thread_path = path_of("/api/threads/{}", d.tailed);
+    const std::string reply_path = path_of("/api/threads/{}/messages", d.tailed);
+    const std::string vote_path = path_of("/api/polls/{}/vote", d.poll);
+    const std::string chat_path = path_of("/api/spaces/{}/chat", d.chat);
+    const std::string general_row = "space-" + std::to_string(d.general);
+    const std::string fold = "fold-" + std::to_string(d.tailed);
+    const std::string answer = "answer-" + std::to_string(d.tailed);
+    const std::string post = "post-" + std::to_string(d.tailed);
+    const std::string option2 = "poll-option-" + std::to_string(d.poll * 16 + 1);
+    const std::string chat_row = "space-" + std::to_string(d.chat);
+    gui::Bounds at_place, at_row, at_post, at_fold, at_answer, at_send, at_option, at_chat,
+        at_editor, at_chat_send, at_bubble;
+    std::int64_t bubble = 0;
+    gui::Bounds at_typing;
+    const std::string typing =
+        "typing-" + std::to_string(test_team::TeamServer(options).chat_thread(d.chat));
+    {
+        SignedIn h(options, nullptr, prefs, true);
+        gui::TestWindow& w = *h.main;
+        w.window().set_inspecting(true);
+        auto learn = [&](const std::string& id) {
+            EXPECT_TRUE(h.t.run_until(
+                [&] {
+                    w.draw();
+                    return w.find(id).has_value();
+                },
+                5s))
+                << "headless: no " << id << ": see sevo-space-headless.png";
+            if (!w.find(id))
+                (void)w.save_png(artifact_folder() / "sevo-space-headless.png");
+            w.draw();
+            return w.bounds(id);
+        };
+        auto after = [&](const std::string& path, const std::string& method, std::size_t before) {
+            EXPECT_TRUE(h.t.run_until([&] { return sent(h.server, path, method) > before; }, 5s))
+                << "headless: no " << method << " " << path;
+            h.t.run_until_parked();
+            w.draw();
+        };
+        at_row = learn(general_row);
+        ASSERT_TRUE(w.click(general_row));
+        at_fold = learn(fold);
+        at_post = w.bounds(post);
+        ASSERT_TRUE(w.click(fold));
+        after(thread_path, "GET", 0);
+        at_answer = learn(answer);
+        ASSERT_TRUE(w.click(answer));
+        (void)learn("reply-send");
+        w.type_text("Ahoj ");
+        w.keystrokes("ctrl-b");
+        w.type_text("světe");
+        w.keystrokes("ctrl-b shift-enter ctrl-shift-e");
+        w.type_text("int x = 1;");
+        h.t.run_until_parked();
+        at_send = learn("reply-send");
+        const std::size_t feeds = sent(h.server, feed_path, "GET");
+        ASSERT_TRUE(w.click("reply-send"));
+        after(reply_path, "POST", 0);
+        after(feed_path, "GET", feeds);
+        // The reply drawn under its post moves the posts below it.
+        EXPECT_TRUE(h.t.run_until(
+            [&] {
+                w.draw();
+                return w.text(post).find("int x = 1;") != std::string::npos;
+            },
+            5s))
+            << "headless: the reply is not drawn under its post";
+        at_option = learn(option2);
+        ASSERT_TRUE(w.click(option2));
+        after(vote_path, "POST", 0);
+        at_place = learn("place-chat");
+        ASSERT_TRUE(w.click("place-chat"));
+        at_chat = learn(chat_row);
+        ASSERT_TRUE(w.click(chat_row));
+        after(chat_path, "GET", 0);
+        at_editor = learn("compose-editor");
+        ASSERT_TRUE(w.click("compose-editor"));
+        w.type_text("Ahoj všem");
+        h.t.run_until_parked();
+        at_chat_send = learn("channel-send");
+        ASSERT_TRUE(w.click("channel-send"));
+        after(chat_path, "POST", 0);
+        bubble = h.server.post_as(d.petr, d.chat, "Kdo jde taky?");
+        at_bubble = learn("chat-bubble-" + std::to_string(bubble));
+        h.server.type_as(d.petr, d.chat);
+        at_typing = learn(typing);
+        EXPECT_EQ(w.text(typing), "Petr Svoboda píše…");
+        h.t.app().quit();
+    }
+
+    test_team::TeamServer server(options);
+    SignedInProgram sevo(server, "sevo-space-window", prefs, "1280x1940");
+    ASSERT_GT(sevo.display.pid, 0) << "no virtual display";
+    if (sevo.main_window.empty()) {
+        (void)screenshot(sevo.display, artifact_folder() / "sevo-space-none.png");
+        ADD_FAILURE() << on_display(sevo.display, "xdotool search --name . getwindowname %@").second
+                      << " exited " << sevo.program->wait(0s);
+    }
+    ASSERT_FALSE(sevo.main_window.empty()) << "the main window did not open";
+    const VirtualDisplay& display = sevo.display;
+    const std::string& window = sevo.main_window;
+    const fs::path shots = artifact_folder();
+    ASSERT_TRUE(soon([&] { return server.live_sockets() == 1; })) << "the realtime socket opens";
+    await_answer(server, "/api/me");
+    // The Czech layout has the letters typed here on keys of their own
+    // (xdotool's stand-in keys for letters not on the layout can come too
+    // late for the toolkit, which then drops them).
+    ASSERT_EQ(on_display(display, "setxkbmap -display " + display.name + " cz").first, 0);
+    on_display(display, "xdotool windowfocus --sync " + window);
+    auto shot = [&](const char* name) {
+        const fs::path png = shots / name;
+        EXPECT_TRUE(screenshot(display, png));
+        return png;
+    };
+    auto key = [&](const std::string& keys) {
+        on_display(display, "xdotool key --delay 60 " + keys);
+        std::this_thread::sleep_for(150ms);
+    };
+    auto type = [&](const std::string& text) {
+        on_display(display, "xdotool type --delay 60 '" + text + "'");
+        std::this_thread::sleep_for(150ms);
+    };
+
+    // The channel's posts.
+    const std::size_t feeds = sent(server, feed_path, "GET");
+    click_middle(display, window, at_row);
+    EXPECT_TRUE(soon([&] { return sent(server, feed_path, "GET") > feeds; }))
+        << "the feed is asked for";
+    std::this_thread::sleep_for(700ms);
+    EXPECT_GT(colours(shot("sevo-space-posts.png"), at_post).size(), 2u)
+        << "the post's region is drawn";
+
+    // "3 odpovědi" loads the thread.
+    click_middle(display, window, at_fold);
+    EXPECT_TRUE(soon([&] { return sent(server, thread_path, "GET") > 0; }))
+        << "the thread is asked for";
+    std::this_thread::sleep_for(500ms);
+
+    // A reply with bold text and a code block, sent by the button.
+    click_middle(display, window, at_answer);
+    std::this_thread::sleep_for(500ms);
+    type("Ahoj ");
+    key("ctrl+b");
+    type("světe");
+    key("ctrl+b");
+    key("shift+Return");
+    key("ctrl+shift+e");
+    type("int x = 1;");
+    std::this_thread::sleep_for(300ms);
+    (void)shot("sevo-space-reply.png");
+    const std::size_t feeds_before_reply = sent(server, feed_path, "GET");
+    click_middle(display, window, at_send);
+    EXPECT_TRUE(soon([&] { return sent(server, reply_path, "POST") > 0; })) << "the reply is sent";
+    std::this_thread::sleep_for(300ms);
+    {
+        const auto replies = bodies(server, reply_path, "POST");
+        ASSERT_EQ(replies.size(), 1u);
+        EXPECT_NE(replies[0].find("*světe*"), std::string::npos) << replies[0];
+        EXPECT_NE(replies[0].find("```\\nint x = 1;\\n```"), std::string::npos) << replies[0];
+    }
+    // The reply comes back and is drawn under its post, once the feed is
+    // read again.
+    EXPECT_TRUE(soon([&] { return sent(server, feed_path, "GET") > feeds_before_reply; }));
+    std::this_thread::sleep_for(1s);
+    (void)shot("sevo-space-replied.png");
+
+    // The poll's second option.
+    click_middle(display, window, at_option);
+    EXPECT_TRUE(soon([&] { return sent(server, vote_path, "POST") > 0; })) << "the vote is sent";
+    EXPECT_EQ(bodies(server, vote_path, "POST"), std::vector<std::string>{R"({"options":[1]})"});
+    std::this_thread::sleep_for(500ms);
+
+    // The group chat, from the chat list: a typed message is sent.
+    click_middle(display, window, at_place);
+    std::this_thread::sleep_for(500ms);
+    click_middle(display, window, at_chat);
+    EXPECT_TRUE(soon([&] { return sent(server, chat_path, "GET") > 0; }))
+        << "the chat is asked for";
+    std::this_thread::sleep_for(500ms);
+    click_middle(display, window, at_editor);
+    std::this_thread::sleep_for(200ms);
+    type("Ahoj všem");
+    click_middle(display, window, at_chat_send);
+    EXPECT_TRUE(soon([&] { return sent(server, chat_path, "POST") > 0; }))
+        << "the chat message is sent";
+    const auto messages = bodies(server, chat_path, "POST");
+    ASSERT_EQ(messages.size(), 1u);
+    EXPECT_NE(messages[0].find("Ahoj všem"), std::string::npos) << messages[0];
+    std::this_thread::sleep_for(700ms);
+
+    // Another member's message shows without input.
+    const fs::path before = shot("sevo-space-chat.png");
+    EXPECT_EQ(server.post_as(d.petr, d.chat, "Kdo jde taky?"), bubble)
+        << "both servers went through the same writes";
+    std::this_thread::sleep_for(1s);
+    const fs::path after_post = shot("sevo-space-chat-live.png");
+    EXPECT_GT(colours(after_post, at_bubble).size(), 2u) << "the new bubble is drawn";
+    EXPECT_NE(colours(before, at_bubble), colours(after_post, at_bubble))
+        << "the bubble's region changed";
+
+    // And their typing, as the line under the chat.
+    server.type_as(d.petr, d.chat);
+    std::this_thread::sleep_for(700ms);
+    const fs::path typed = shot("sevo-space-chat-typing.png");
+    EXPECT_GT(colours(typed, at_typing).size(), 2u) << "the typing line is drawn";
+    EXPECT_NE(colours(after_post, at_typing), colours(typed, at_typing))
+        << "the typing line's region changed";
+
+    on_display(display, "xdotool key ctrl+q");
+    EXPECT_EQ(sevo.program->wait(15s), 0);
+}
+
+} // namespace
