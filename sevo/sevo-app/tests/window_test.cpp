@@ -179,10 +179,14 @@ TEST(RealWindow, KeysWorkAfterTheFinderKeyAndClosingTheOnlyWindowEndsTheProgram)
     ASSERT_FALSE(sevo.main_window.empty()) << "the main window did not open";
     const VirtualDisplay& display = sevo.display;
     const std::string& main_window = sevo.main_window;
+    // The size hints can reach the X server a moment after the window is
+    // found on a loaded machine.
     const gui::Size least = sevo_app::ui::main_window_min_size();
-    const auto [w, h] = min_size(display, main_window);
-    EXPECT_GE(w, int(least.width));
-    EXPECT_GE(h, int(least.height));
+    std::pair<int, int> hinted;
+    EXPECT_TRUE(soon([&] {
+        hinted = min_size(display, main_window);
+        return hinted.first >= int(least.width) && hinted.second >= int(least.height);
+    })) << "minimum size " << hinted.first << "x" << hinted.second;
 
     await_answer(server, "/api/me");
     const auto asked = server.requests_to("/api/me").size();
