@@ -30,10 +30,26 @@ struct Failure {
     std::longjmp(reinterpret_cast<Failure*>(cinfo->err)->jump, 1);
 }
 
+// Runs `step` (calls into the codec, holding no object with a destructor of
+// its own) and tells whether the codec let it finish. The jump lands in this
+// frame alone, which holds nothing the jump could leave stale.
+template <class F> [[gnu::noinline]] bool guarded(Failure& failure, F&& step) {
+    if (setjmp(failure.jump))
+        return false;
+    step();
+    return true;
+}
+
 struct Compress {
+    Failure failure;
     jpeg_compress_struct cinfo{};
     unsigned char* buffer = nullptr;
     unsigned long size = 0;
+    Compress() {
+        cinfo.err = jpeg_std_error(&failure.mgr);
+        failure.mgr.error_exit = fail;
+        jpeg_create_compress(&cinfo);
+    }
     ~Compress() {
         jpeg_destroy_compress(&cinfo);
         std::free(buffer);
@@ -46,38 +62,37 @@ std::optional<std::string> encode_jpeg(const std::uint8_t* rgb, std::uint32_t wi
                                        std::uint32_t height) {
     if (width == 0 || height == 0 || width > 65535 || height > 65535)
         return std::nullopt;
-    Compress c;
-    Failure failure;
-    c.cinfo.err = jpeg_std_error(&failure.mgr);
-    failure.mgr.error_exit = fail;
-    if (setjmp(failure.jump))
+    Compress k;
+    jpeg_compress_struct& c = k.cinfo;
+    const bool done = guarded(k.failure, [&] {
+        jpeg_mem_dest(&c, &k.buffer, &k.size);
+        c.image_width = width;
+        c.image_height = height;
+        c.input_components = 3;
+        c.in_color_space = JCS_RGB;
+        // The defaults are the standard's Huffman tables, YCbCr with ids 1-3
+        // and a JFIF header; the quality scales its quantisation tables.
+        jpeg_set_defaults(&c);
+        jpeg_set_quality(&c, kQuality, TRUE);
+        for (int i = 0; i < 3; ++i)
+            c.comp_info[i].h_samp_factor = c.comp_info[i].v_samp_factor = 1;
+        c.optimize_coding = FALSE;
+        c.restart_interval = 0;
+        c.dct_method = JDCT_ISLOW;
+        c.write_JFIF_header = TRUE;
+        c.write_Adobe_marker = FALSE;
+        c.density_unit = 0;
+        c.X_density = c.Y_density = 1;
+        jpeg_start_compress(&c, TRUE);
+        while (c.next_scanline < height) {
+            JSAMPROW row = const_cast<JSAMPROW>(rgb + std::size_t(c.next_scanline) * width * 3);
+            jpeg_write_scanlines(&c, &row, 1);
+        }
+        jpeg_finish_compress(&c);
+    });
+    if (!done)
         return std::nullopt;
-    jpeg_create_compress(&c.cinfo);
-    jpeg_mem_dest(&c.cinfo, &c.buffer, &c.size);
-    c.cinfo.image_width = width;
-    c.cinfo.image_height = height;
-    c.cinfo.input_components = 3;
-    c.cinfo.in_color_space = JCS_RGB;
-    // The defaults are the standard's Huffman tables, YCbCr with ids 1-3 and
-    // a JFIF header; the quality scales its quantisation tables.
-    jpeg_set_defaults(&c.cinfo);
-    jpeg_set_quality(&c.cinfo, kQuality, TRUE);
-    for (int i = 0; i < 3; ++i)
-        c.cinfo.comp_info[i].h_samp_factor = c.cinfo.comp_info[i].v_samp_factor = 1;
-    c.cinfo.optimize_coding = FALSE;
-    c.cinfo.restart_interval = 0;
-    c.cinfo.dct_method = JDCT_ISLOW;
-    c.cinfo.write_JFIF_header = TRUE;
-    c.cinfo.write_Adobe_marker = FALSE;
-    c.cinfo.density_unit = 0;
-    c.cinfo.X_density = c.cinfo.Y_density = 1;
-    jpeg_start_compress(&c.cinfo, TRUE);
-    while (c.cinfo.next_scanline < height) {
-        JSAMPROW row = const_cast<JSAMPROW>(rgb + std::size_t(c.cinfo.next_scanline) * width * 3);
-        jpeg_write_scanlines(&c.cinfo, &row, 1);
-    }
-    jpeg_finish_compress(&c.cinfo);
-    return std::string(reinterpret_cast<const char*>(c.buffer), c.size);
+    return std::string(reinterpret_cast<const char*>(k.buffer), k.size);
 }
 
 std::optional<std::string> upload_jpeg(const Photo& photo) {
