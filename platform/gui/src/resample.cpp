@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <numbers>
 
 namespace gui {
@@ -67,8 +68,26 @@ Taps taps_for(std::uint32_t from, std::uint32_t to, Filter filter) {
     return taps;
 }
 
-std::uint8_t to_byte(float v) {
-    return std::uint8_t(std::clamp(std::floor(v + 0.5f), 0.0f, 255.0f));
+// The four channels of one pixel at once, in the compiler's vector
+// extension (SSE on x86-64, what the target has elsewhere).
+typedef float Pixel __attribute__((vector_size(16)));
+typedef std::int32_t Whole __attribute__((vector_size(16)));
+
+Pixel load(const float* p) {
+    Pixel v;
+    std::memcpy(&v, p, sizeof v);
+    return v;
+}
+
+// Rounded to the nearest whole value and clamped to a byte.
+void store(std::uint8_t* out, Pixel v) {
+    const Pixel lo = {0, 0, 0, 0}, hi = {255, 255, 255, 255}, half = {0.5f, 0.5f, 0.5f, 0.5f};
+    v += half;
+    v = v < lo ? lo : v;
+    v = v > hi ? hi : v;
+    const Whole n = __builtin_convertvector(v, Whole);
+    for (int c = 0; c < 4; ++c)
+        out[c] = std::uint8_t(n[c]);
 }
 
 } // namespace
@@ -104,12 +123,10 @@ std::vector<std::uint8_t> resample(std::span<const std::uint8_t> rgba, std::uint
         for (std::uint32_t x = 0; x < to_width; ++x) {
             const float* w = cols.weight.data() + cols.offset[x];
             const float* s = tall.data() + std::size_t(cols.first[x]) * 4;
-            float acc[4] = {0, 0, 0, 0};
+            Pixel acc = {0, 0, 0, 0};
             for (std::uint32_t k = 0; k < cols.count[x]; ++k)
-                for (int c = 0; c < 4; ++c)
-                    acc[c] += w[k] * s[k * 4 + c];
-            for (int c = 0; c < 4; ++c)
-                dst[x * 4 + c] = to_byte(acc[c]);
+                acc += w[k] * load(s + k * 4);
+            store(dst + x * 4, acc);
         }
     }
     return out;
