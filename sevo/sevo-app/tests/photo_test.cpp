@@ -342,6 +342,34 @@ TEST(PhotoDialog, DragAndSliderMoveTheFrameAndCancelSendsNothing) {
     EXPECT_TRUE(w.drain().empty());
 }
 
+TEST(PhotoDialog, WithoutSevoPickTheSystemPromptChoosesOneFile) {
+    PhotoWindow w;
+    w.me();
+    w.env.unset("SEVO_PICK");
+    std::optional<gui::PathPromptOptions> asked;
+    std::optional<std::vector<std::filesystem::path>> answer;
+    w.t.platform().answer_paths = [&](const gui::PathPromptOptions& o) {
+        asked = o;
+        return answer;
+    };
+    // A cancelled prompt leaves the window as it was.
+    w.edit([](Sevo& s, auto& cx) { s.pick_picture(1, 42, cx); });
+    ASSERT_TRUE(asked);
+    EXPECT_TRUE(asked->files);
+    EXPECT_FALSE(asked->directories);
+    EXPECT_FALSE(asked->multiple);
+    EXPECT_FALSE(w.s().nav.overlay);
+    EXPECT_FALSE(w.s().loaded.notice);
+    // A chosen file opens the dialog; only the first of several counts.
+    answer = std::vector<std::filesystem::path>{w.dir.file("a.jpg", jpeg_of(640, 480)),
+                                                w.dir.path() / "chybi.jpg"};
+    w.edit([](Sevo& s, auto& cx) { s.pick_picture(1, 42, cx); });
+    ASSERT_TRUE(w.t.run_until([&] { return w.s().photo_edit.photo != nullptr; }));
+    EXPECT_EQ(w.s().photo_edit.photo->width(), 640u);
+    EXPECT_EQ(w.s().nav.overlay->kind, sevo_app::ui::OverlayKind::Photo);
+    EXPECT_FALSE(w.s().loaded.notice);
+}
+
 TEST(PhotoDialog, AFileThatDoesNotOpenIsANotice) {
     PhotoWindow w;
     w.me();

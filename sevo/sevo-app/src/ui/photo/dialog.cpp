@@ -2,6 +2,7 @@
 // zoom slider and the two ways out; and the main window's way in.
 #include "sevo_app/ui/photo/photo.hpp"
 
+#include "core_kit/theme.hpp"
 #include "gui/img.hpp"
 #include "gui/window.hpp"
 #include "sevo_app/ui/shared/style.hpp"
@@ -86,7 +87,7 @@ gui::Div slider(const Photo& photo, const gui::WeakEntity<Sevo>& weak) {
         .flex_none()
         .w(s(kSliderLength))
         .h(s(20))
-        .child(bar(kSliderLength).bg(c(0xE6E6E4)))
+        .child(bar(kSliderLength).bg(c(core_kit::RAIL[3] != 0 ? 0xB4B4B4 : 0xE6E6E4)))
         .child(bar(x).bg(c(0x5F7434)))
         .child(gui::div().absolute().top(s(3)).left(s(x - 7)).w(s(14)).h(s(14)).rounded_full().bg(
             c(0x5F7434)))
