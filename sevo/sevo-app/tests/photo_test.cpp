@@ -60,6 +60,7 @@ TEST(PhotoLoading, TellsWhyAFileDoesNotOpen) {
                            16);
     for (const Case& c : {
              Case{"chybi.jpg", {}, "soubor se nedá přečíst"},
+             Case{"slozka.jpg", {}, "soubor se nedá přečíst"},
              Case{"text.jpg", "just some words", "tento soubor se jako obrázek otevřít nedá"},
              Case{"fotka.heic", heic, "fotku ve formátu HEIC zatím neumíme, uložte ji jako JPEG"},
              // Twelve bytes are too few to count as a HEIC container.
@@ -69,6 +70,8 @@ TEST(PhotoLoading, TellsWhyAFileDoesNotOpen) {
          }) {
         SCOPED_TRACE(c.name);
         const auto path = c.bytes.empty() ? dir.path() / c.name : dir.file(c.name, c.bytes);
+        if (std::string_view(c.name) == "slozka.jpg")
+            std::filesystem::create_directory(path);
         auto out = photo::load_photo({1, 5}, path);
         ASSERT_TRUE(std::holds_alternative<std::string>(out));
         EXPECT_EQ(std::get<std::string>(out), c.text);

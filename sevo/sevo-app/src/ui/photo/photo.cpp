@@ -101,8 +101,10 @@ void Photo::release() {
 std::variant<Photo, std::string> load_photo(Target target, const std::filesystem::path& path) {
     std::string bytes;
     {
+        std::error_code error;
         std::ifstream in(path, std::ios::binary);
-        if (!in)
+        // A folder opens as a stream on this system but reads as nothing.
+        if (!in || std::filesystem::is_directory(path, error))
             return std::string("soubor se nedá přečíst");
         bytes.assign(std::istreambuf_iterator<char>(in), {});
         if (in.bad())
