@@ -124,6 +124,13 @@ TEST(PhotoEditor, PointerRulesKeepTheFrameInThePicture) {
         std::function<void(photo::Photo&)> act;
         float zoom, x, y;
     };
+    // A press at (100, 100) and a move by (dx, dy) at a UI scale.
+    auto drag = [](float dx, float dy, float scale) {
+        return [=](photo::Photo& p) {
+            p.press(100, 100);
+            p.drag_to(100 + dx, 100 + dy, scale);
+        };
+    };
     // A 1600 × 900 picture: the frame's side is 900 / zoom; 3.75 picture
     // pixels per preview pixel at zoom 1. The slider of a 1000-wide window
     // starts at 500 - 124 × scale.
@@ -141,24 +148,9 @@ TEST(PhotoEditor, PointerRulesKeepTheFrameInThePicture) {
                   450},
              Case{"scroll back past zoom 1", [](auto& p) { p.zoom_by_scroll(-800, 1); }, 1, 800,
                   450},
-             Case{"drag right by 40",
-                  [](auto& p) {
-                      p.press(100, 100);
-                      p.drag_to(140, 130, 1);
-                  },
-                  1, 650, 450},
-             Case{"drag right by 40 at 200 %",
-                  [](auto& p) {
-                      p.press(100, 100);
-                      p.drag_to(140, 100, 2);
-                  },
-                  1, 725, 450},
-             Case{"drag far left stops at the edge",
-                  [](auto& p) {
-                      p.press(100, 100);
-                      p.drag_to(900, 100, 1);
-                  },
-                  1, 450, 450},
+             Case{"drag right by 40", drag(40, 30, 1), 1, 650, 450},
+             Case{"drag right by 40 at 200 %", drag(40, 0, 2), 1, 725, 450},
+             Case{"drag far left stops at the edge", drag(800, 0, 1), 1, 450, 450},
              Case{"zoom 4 frees the height",
                   [](auto& p) {
                       p.zoom_at_slider(624, 1000, 1);

@@ -15,7 +15,6 @@
 
 #include <cmath>
 #include <cstdlib>
-#include <set>
 #include <string>
 
 // Xlib's macros come last.
@@ -25,24 +24,6 @@ namespace {
 
 using namespace real_window;
 using main_window_harness::SignedIn;
-
-// How many colours a region of a PNG has; 0 when it lies outside it.
-std::size_t colours(const fs::path& png, const gui::Bounds& b) {
-    std::set<std::uint32_t> out;
-    cairo_surface_t* s = cairo_image_surface_create_from_png(png.c_str());
-    if (cairo_surface_status(s) == CAIRO_STATUS_SUCCESS) {
-        const int w = cairo_image_surface_get_width(s), h = cairo_image_surface_get_height(s);
-        const int stride = cairo_image_surface_get_stride(s);
-        const unsigned char* data = cairo_image_surface_get_data(s);
-        for (int y = std::max(0, int(b.origin.y)); y < std::min(h, int(b.origin.y + b.size.height));
-             ++y)
-            for (int x = std::max(0, int(b.origin.x));
-                 x < std::min(w, int(b.origin.x + b.size.width)); ++x)
-                out.insert(reinterpret_cast<const std::uint32_t*>(data + y * stride)[x] & 0xFFFFFF);
-    }
-    cairo_surface_destroy(s);
-    return out.size();
-}
 
 std::string at(float x, float y) {
     return std::to_string(int(std::lround(x))) + " " + std::to_string(int(std::lround(y)));
@@ -131,8 +112,9 @@ TEST(RealWindow, SpacePictureFramedAndSent) {
 
     on_display(display, "xdotool key --delay 60 ctrl+alt+shift+p");
     const fs::path open = artifact_folder() / "sevo-photo-dialog.png";
-    EXPECT_TRUE(soon([&] { return screenshot(display, open) && colours(open, at_stage) > 20; }))
-        << "the preview is drawn";
+    EXPECT_TRUE(soon([&] {
+        return screenshot(display, open) && colours(open, at_stage).size() > 20;
+    })) << "the preview is drawn";
 
     auto move = [&](gui::Point p) {
         on_display(display, "xdotool mousemove --window " + window + " " + at(p.x, p.y));
