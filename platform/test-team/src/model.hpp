@@ -42,6 +42,8 @@ struct Space {
     std::vector<std::int64_t> members;
     std::int64_t chat = 0;             // the thread of its chat messages
     std::vector<std::int64_t> threads; // its posts, oldest first (channels)
+    std::string picture;               // the JPEG last uploaded, empty for none
+    std::int64_t picture_version = 0;  // counts the uploads
 };
 
 struct Message {

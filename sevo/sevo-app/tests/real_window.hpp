@@ -1,9 +1,10 @@
 #pragma once
 // What the real-window tests share: a private virtual display, the real
 // program started on it with its own config folders, commands and clicks on
-// the display through xdotool, and a screenshot of it. The file that
-// includes this takes Xlib's macros (Status, None, ...) with it, so it
-// includes this last and stays out of the grouped test units.
+// the display through xdotool, and a screenshot of it with the colours of
+// a region of one. The file that includes this takes Xlib's macros (Status,
+// None, ...) with it, so it includes this last and stays out of the grouped
+// test units.
 #include "sevo_app/ui/state/prefs.hpp"
 #include "sevo_app/ui/state/sevo.hpp"
 #include "soubory/sign_in.hpp"
@@ -17,12 +18,15 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <initializer_list>
 #include <optional>
+#include <set>
 #include <string>
 #include <thread>
 #include <utility>
@@ -234,6 +238,24 @@ inline void click_middle(const VirtualDisplay& d, const std::string& window, con
     on_display(d, "xdotool mousemove --window " + window + " " +
                       std::to_string(int(b.origin.x + b.size.width / 2)) + " " +
                       std::to_string(int(b.origin.y + b.size.height / 2)) + " click 1");
+}
+
+// The colours of a region of a PNG; none when the region lies outside it.
+inline std::set<std::uint32_t> colours(const fs::path& png, const gui::Bounds& b) {
+    std::set<std::uint32_t> out;
+    cairo_surface_t* s = cairo_image_surface_create_from_png(png.c_str());
+    if (cairo_surface_status(s) == CAIRO_STATUS_SUCCESS) {
+        const int w = cairo_image_surface_get_width(s), h = cairo_image_surface_get_height(s);
+        const int stride = cairo_image_surface_get_stride(s);
+        const unsigned char* data = cairo_image_surface_get_data(s);
+        for (int y = std::max(0, int(b.origin.y)); y < std::min(h, int(b.origin.y + b.size.height));
+             ++y)
+            for (int x = std::max(0, int(b.origin.x));
+                 x < std::min(w, int(b.origin.x + b.size.width)); ++x)
+                out.insert(reinterpret_cast<const std::uint32_t*>(data + y * stride)[x] & 0xFFFFFF);
+    }
+    cairo_surface_destroy(s);
+    return out;
 }
 
 // The folder that keeps the tests' screenshots.

@@ -23,24 +23,6 @@ namespace {
 using namespace real_window;
 using main_window_harness::SignedIn;
 
-// The colours of a region of a PNG; none when the region lies outside it.
-std::set<std::uint32_t> colours(const fs::path& png, const gui::Bounds& b) {
-    std::set<std::uint32_t> out;
-    cairo_surface_t* s = cairo_image_surface_create_from_png(png.c_str());
-    if (cairo_surface_status(s) == CAIRO_STATUS_SUCCESS) {
-        const int w = cairo_image_surface_get_width(s), h = cairo_image_surface_get_height(s);
-        const int stride = cairo_image_surface_get_stride(s);
-        const unsigned char* data = cairo_image_surface_get_data(s);
-        for (int y = std::max(0, int(b.origin.y)); y < std::min(h, int(b.origin.y + b.size.height));
-             ++y)
-            for (int x = std::max(0, int(b.origin.x));
-                 x < std::min(w, int(b.origin.x + b.size.width)); ++x)
-                out.insert(reinterpret_cast<const std::uint32_t*>(data + y * stride)[x] & 0xFFFFFF);
-    }
-    cairo_surface_destroy(s);
-    return out;
-}
-
 // The bodies of the requests to `path` with `method`, in order.
 std::vector<std::string> bodies(const test_team::TeamServer& server, const std::string& path,
                                 const std::string& method) {
