@@ -330,3 +330,58 @@ TEST(Popovers, TheCardStaysInsideTheWindowNearItsEdge) {
 }
 
 } // namespace
+
+namespace {
+
+// Against the loopback team server: the branding's logo is fetched and drawn
+// in the mark, and a realtime socket the server drops shows "Připojování…"
+// until the program is connected again.
+TEST(TopBarLive, LogoFromTheServerAndTheBannerWhileTheSocketIsDown) {
+    SignedIn h("[]");
+    gui::TestWindow& w = *h.main;
+    w.window().set_inspecting(true);
+    const auto shows = [&](const char* id) {
+        return h.t.run_until(
+            [&] {
+                w.draw();
+                return w.find(id).has_value();
+            },
+            10s);
+    };
+    const auto gone = [&](const char* id) {
+        return h.t.run_until(
+            [&] {
+                w.draw();
+                return !w.find(id);
+            },
+            10s);
+    };
+    ASSERT_TRUE(shows("workspace-logo"));
+    EXPECT_EQ(h.server.requests_to("/core/branding/logo").size(), 1u);
+    EXPECT_EQ(w.bounds("workspace-logo").size, (gui::Size{54, 18})) << "72 × 24 at 18 high";
+    ASSERT_TRUE(h.t.run_until([&] { return h.s().loaded.connected; }, 5s));
+    // What the empty account's first loads were refused is not this test's.
+    h.t.run_until_parked();
+    w.draw();
+    if (w.find("banner-close")) {
+        ASSERT_TRUE(w.click("banner-close"));
+    }
+    ASSERT_TRUE(gone("banner")) << "connected";
+
+    h.server.drop_live(true);
+    ASSERT_TRUE(shows("banner"));
+    EXPECT_EQ(w.text("banner-text"), "Připojování…");
+    EXPECT_FALSE(w.find("banner-close"));
+    EXPECT_FALSE(h.s().loaded.connected);
+    // Held off, the program keeps trying and keeps the notice.
+    EXPECT_FALSE(h.t.run_until([&] { return h.server.live_sockets() > 0; }, 1500ms));
+    w.draw();
+    EXPECT_EQ(w.text("banner-text"), "Připojování…");
+
+    h.server.allow_live();
+    ASSERT_TRUE(gone("banner")) << "back once the socket is open again";
+    EXPECT_TRUE(h.s().loaded.connected);
+    EXPECT_EQ(h.server.live_sockets(), 1u);
+}
+
+} // namespace

@@ -17,6 +17,7 @@
 #include <gui/window.hpp>
 #include <kit/menu.hpp>
 
+#include <algorithm>
 #include <cmath>
 
 namespace sevo_app::ui::topbar {
@@ -71,9 +72,13 @@ gui::AnyElement mark(const Sevo& sv, gui::Window& window) {
                                .child("sevo")));
     if (sv.loaded.branding_logo) {
         auto it = sv.pictures.image_cache.find(*sv.loaded.branding_logo);
-        if (it != sv.pictures.image_cache.end() && it->second)
+        if (it != sv.pictures.image_cache.end() && it->second && it->second->height > 0) {
+            // 18 high at its own proportions, at most 96 wide (then less high).
+            const auto& logo = *it->second;
+            const float wide = std::min(96.f, 18.f * float(logo.width) / float(logo.height));
             block.child(gui::div().id("workspace-logo").flex_none().child(
-                gui::img(it->second).h(gui::px(s(18))).max_w(gui::px(s(96))).flex_none()));
+                gui::img(it->second).w(gui::px(s(wide))).h(gui::px(s(18))).flex_none()));
+        }
     }
     return gui::AnyElement(std::move(block));
 }
