@@ -96,6 +96,21 @@ TEST(TopBar, TheFinderSlotIsAtMostThreeFifthsOfTheBar) {
     EXPECT_LE(r.w->bounds("me").right(), 700) << "the user button stays in the window";
 }
 
+// The finder's key reaches the field in the bar from anywhere in the window,
+// and what is typed then is the finder's text, handled as the finder does.
+TEST(TopBar, CtrlKFocusesTheFinderInTheBar) {
+    Bar b;
+    const auto finder = b.s().field(sevo_app::ui::FieldId::Finder).read(b.t.app()).focus;
+    b.w->keystrokes("ctrl-k");
+    b.draw();
+    b.draw();
+    EXPECT_TRUE(b.w->window().contains_focus(finder));
+    b.w->type_text("porada");
+    b.draw();
+    EXPECT_EQ(b.s().field_text(sevo_app::ui::FieldId::Finder, b.t.app()), "porada");
+    EXPECT_EQ(b.s().nav.pane.kind, PaneKind::Search) << "the finder's own handling runs";
+}
+
 TEST(TopBar, TheLogoShowsOnceItsPictureIsIn) {
     Bar b;
     const std::string url = "http://127.0.0.1:9/core/branding/logo?v=sevo";
