@@ -20,6 +20,7 @@
 
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <memory>
 #include <optional>
@@ -500,6 +501,18 @@ public:
         // Present from the load of the chosen file until "Uložit" or "Zrušit".
         std::shared_ptr<photo::Photo> photo;
     } photo_edit;
+
+    // ---- the top bar's user menu and the popovers at the pointer ----
+    // A popover's content as its view builds it, kept between frames.
+    using MenuView = std::function<gui::AnyElement(gui::Window&, gui::App&)>;
+    struct TopBar {
+        bool user_menu_open = false;
+        // Made the first time the open popover shows the menu, dropped when
+        // it closes, so that every opening starts afresh.
+        std::optional<MenuView> user_menu_view;
+        // Where the pointer was when the edit history opened.
+        gui::Point history_anchor;
+    } top_bar;
 
     // ---- window synchronisation ----
     struct WindowSync {
