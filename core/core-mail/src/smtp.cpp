@@ -168,8 +168,12 @@ bool offers(const Reply& ehlo, std::string_view keyword, std::string_view mechan
             continue;
         if (mechanism.empty())
             return true;
-        std::string words = " " + line.substr(key.size()) + " ";
-        if (words.find(" " + core_base::text::ascii_lower(mechanism) + " ") != std::string::npos)
+        // Built by appending: GCC 12 at -O3 misreads `" " + std::string&&` as an overlapping copy.
+        std::string words(1, ' ');
+        words.append(line, key.size()).push_back(' ');
+        std::string wanted(1, ' ');
+        wanted.append(core_base::text::ascii_lower(mechanism)).push_back(' ');
+        if (words.find(wanted) != std::string::npos)
             return true;
     }
     return false;
