@@ -11,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <functional>
 #include <set>
 #include <string>
 #include <vector>
@@ -59,6 +60,81 @@ std::size_t sent(const test_team::TeamServer& server, const std::string& path,
 std::string path_of(const char* pattern, std::int64_t id) {
     std::string p = pattern;
     return p.replace(p.find("{}"), 2, std::to_string(id));
+}
+
+// A picture of `w` by `h` pixels, all `colour`.
+gui::RenderedImage filled(int w, int h, std::uint32_t colour) {
+    gui::RenderedImage out;
+    out.width = w;
+    out.height = h;
+    out.pixels.assign(std::size_t(w) * std::size_t(h), colour);
+    return out;
+}
+
+TEST(RealWindow, RegionComparisonHoldsWithinItsTolerance) {
+    // The headless window is 40 by 30; on the display it lies at 100,50.
+    gui::RenderedImage headless = filled(40, 30, 0xFF336699);
+    for (int x = 10; x < 20; ++x)
+        headless.pixels[std::size_t(12 * 40 + x)] = 0xFFFFFFFF;
+    auto placed = [&](auto change) {
+        gui::RenderedImage screen = filled(300, 200, 0x00000000);
+        for (int y = 0; y < 30; ++y)
+            for (int x = 0; x < 40; ++x)
+                screen.pixels[std::size_t((50 + y) * 300 + 100 + x)] = headless.at(x, y) & 0xFFFFFF;
+        change(screen);
+        return screen;
+    };
+    auto at = [](gui::RenderedImage& s, int x, int y) -> std::uint32_t& {
+        return s.pixels[std::size_t((50 + y) * 300 + 100 + x)];
+    };
+    const gui::Bounds region{{5.5f, 5}, {30, 20}}; // 31 by 20 pixels
+    struct Case {
+        const char* what;
+        std::function<void(gui::RenderedImage&)> change;
+        gui::Bounds region;
+        bool same;
+        const char* said; // in the failure's message
+    };
+    const std::vector<Case> cases = {
+        {"the same pixels", [](gui::RenderedImage&) {}, region, true, ""},
+        {"every channel a little off",
+         [&](gui::RenderedImage& s) {
+             for (int y = 0; y < 30; ++y)
+                 for (int x = 0; x < 40; ++x)
+                     at(s, x, y) -= 0x101010;
+         },
+         region, true, ""},
+        {"a few pixels far off", [&](gui::RenderedImage& s) { at(s, 6, 6) = 0; }, region, true, ""},
+        {"the white line one row lower",
+         [&](gui::RenderedImage& s) {
+             for (int x = 10; x < 20; ++x) {
+                 at(s, x, 12) = 0x336699;
+                 at(s, x, 13) = 0xFFFFFF;
+             }
+         },
+         region, false, "20 of 620 pixels"},
+        {"a change outside the region",
+         [&](gui::RenderedImage& s) {
+             for (int x = 0; x < 40; ++x)
+                 at(s, x, 28) = 0;
+         },
+         region, true, ""},
+        {"a region beyond the headless window", [](gui::RenderedImage&) {},
+         gui::Bounds{{30, 20}, {20, 20}}, false, "not inside"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const gui::RenderedImage screen = placed(c.change);
+        const auto result =
+            same_pixels(screen, {100, 50}, headless, c.region, "sevo-region-comparison");
+        EXPECT_EQ(bool(result), c.same) << result.message();
+        if (!c.same) {
+            EXPECT_NE(std::string(result.message()).find(c.said), std::string::npos)
+                << result.message();
+            EXPECT_TRUE(fs::exists(artifact_folder() / "sevo-region-comparison-real.png"));
+            EXPECT_TRUE(fs::exists(artifact_folder() / "sevo-region-comparison-headless.png"));
+        }
+    }
 }
 
 TEST(RealWindow, SpacePostsRepliesPollAndGroupChat) {
