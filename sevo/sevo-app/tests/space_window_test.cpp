@@ -1,11 +1,13 @@
 // The real program in a real window against the loopback team server with
-// its demo team: a click on the channel row shows the channel's posts, a
-// post's fold row loads its thread, the reply editor sends bold text and a
-// code block as one reply, a click on a poll option votes, and in the group
-// chat a typed message is sent while another member's message arrives
-// without input. Where each element lies is learnt from the same window
-// drawn headless beforehand against a second server with the same demo, put
-// through the same steps: both windows have the same stored place and size.
+// its demo team: a click on the channel row shows the channel's posts (a
+// post drawn as the headless window draws it), a post's fold row loads its
+// thread, the reply editor sends bold text and a code block as one reply, a
+// click on a poll option votes, a card's action sends its field and chip, the
+// pinned tab's row frames its post, and in the group chat a typed message is
+// sent while another member's message arrives without input. Where each
+// element lies is learnt from the same window drawn headless beforehand
+// against a second server with the same demo, put through the same steps:
+// both windows have the same stored place and size.
 #include "main_window_harness.hpp"
 
 #include <gtest/gtest.h>
@@ -163,10 +165,21 @@ TEST(RealWindow, SpacePostsRepliesPollAndGroupChat) {
     const std::string post = "post-" + std::to_string(d.tailed);
     const std::string option2 = "poll-option-" + std::to_string(d.poll * 16 + 1);
     const std::string chat_row = "space-" + std::to_string(d.chat);
+    const std::string act_path = path_of("/api/messages/{}/act", d.card);
+    const std::string pins_path = path_of("/api/spaces/{}/pinned", d.general);
+    const std::string welcome_path = path_of("/api/threads/{}", d.welcome);
+    const std::string card = "m" + std::to_string(d.card);
+    const std::string pin = "pin-" + std::to_string(d.pinned);
+    const std::string welcome = "post-" + std::to_string(d.welcome);
+    // Every field of a card takes the one name cards give their fields.
+    const std::string card_field = "View";
     gui::Bounds at_place, at_row, at_post, at_fold, at_answer, at_send, at_option, at_chat,
-        at_editor, at_chat_send, at_bubble;
+        at_editor, at_chat_send, at_bubble, at_field, at_chip, at_approve, at_pins, at_pin,
+        at_welcome;
+    std::string headless_act;
     std::int64_t bubble = 0;
     gui::Bounds at_typing;
+    gui::RenderedImage posts_painted, framed_painted;
     const std::string typing =
         "typing-" + std::to_string(test_team::TeamServer(options).chat_thread(d.chat));
     {
@@ -196,6 +209,7 @@ TEST(RealWindow, SpacePostsRepliesPollAndGroupChat) {
         ASSERT_TRUE(w.click(general_row));
         at_fold = learn(fold);
         at_post = w.bounds(post);
+        posts_painted = w.render();
         ASSERT_TRUE(w.click(fold));
         after(thread_path, "GET", 0);
         at_answer = learn(answer);
@@ -223,6 +237,25 @@ TEST(RealWindow, SpacePostsRepliesPollAndGroupChat) {
         at_option = learn(option2);
         ASSERT_TRUE(w.click(option2));
         after(vote_path, "POST", 0);
+        at_field = learn(card_field);
+        ASSERT_TRUE(w.click(card_field));
+        w.type_text("Na hory");
+        h.t.run_until_parked();
+        at_chip = learn(card + "/druh=neplacena");
+        ASSERT_TRUE(w.click(card + "/druh=neplacena"));
+        at_approve = learn(card + "/schvalit");
+        ASSERT_TRUE(w.click(card + "/schvalit"));
+        after(act_path, "POST", 0);
+        headless_act = bodies(h.server, act_path, "POST").at(0);
+        at_pins = learn("space-tab-2");
+        ASSERT_TRUE(w.click("space-tab-2"));
+        after(pins_path, "GET", 0);
+        at_pin = learn(pin);
+        const std::size_t welcomes = sent(h.server, welcome_path, "GET");
+        ASSERT_TRUE(w.click(pin));
+        after(welcome_path, "GET", welcomes);
+        at_welcome = learn(welcome);
+        framed_painted = w.render();
         at_place = learn("place-chat");
         ASSERT_TRUE(w.click("place-chat"));
         at_chat = learn(chat_row);
@@ -284,6 +317,7 @@ TEST(RealWindow, SpacePostsRepliesPollAndGroupChat) {
     std::this_thread::sleep_for(700ms);
     EXPECT_GT(colours(shot("sevo-space-posts.png"), at_post).size(), 2u)
         << "the post's region is drawn";
+    EXPECT_TRUE(same_as_headless(display, window, posts_painted, at_post, "sevo-space-post"));
 
     // "3 odpovědi" loads the thread.
     click_middle(display, window, at_fold);
@@ -324,6 +358,42 @@ TEST(RealWindow, SpacePostsRepliesPollAndGroupChat) {
     EXPECT_TRUE(soon([&] { return sent(server, vote_path, "POST") > 0; })) << "the vote is sent";
     EXPECT_EQ(bodies(server, vote_path, "POST"), std::vector<std::string>{R"({"options":[1]})"});
     std::this_thread::sleep_for(500ms);
+
+    // The card: a note in its field, the second chip, then "Schválit" sends
+    // the card's own fields in key order (the chip's name before the
+    // field's, though the field comes first on the card).
+    click_middle(display, window, at_field);
+    std::this_thread::sleep_for(200ms);
+    type("Na hory");
+    click_middle(display, window, at_chip);
+    std::this_thread::sleep_for(200ms);
+    click_middle(display, window, at_approve);
+    EXPECT_TRUE(soon([&] { return sent(server, act_path, "POST") > 0; })) << "the action is sent";
+    {
+        const auto acts = bodies(server, act_path, "POST");
+        ASSERT_EQ(acts.size(), 1u);
+        EXPECT_NE(acts[0].find(R"("fields":{"druh":"neplacena","poznamka":"Na hory"})"),
+                  std::string::npos)
+            << acts[0];
+        EXPECT_EQ(acts[0], headless_act);
+    }
+
+    // "Připnuté" lists the pin; its click goes back to the posts and frames
+    // the pinned post, as the headless window drew it.
+    click_middle(display, window, at_pins);
+    EXPECT_TRUE(soon([&] { return sent(server, pins_path, "GET") > 0; })) << "the pins are asked for";
+    std::this_thread::sleep_for(500ms);
+    const std::size_t welcomes = sent(server, welcome_path, "GET");
+    click_middle(display, window, at_pin);
+    EXPECT_TRUE(soon([&] {
+        for (const auto& r : server.requests_to(welcome_path))
+            if (r.query.find("around=" + std::to_string(d.pinned)) != std::string::npos)
+                return true;
+        return false;
+    })) << "the pin's thread is read around it";
+    EXPECT_GT(sent(server, welcome_path, "GET"), welcomes);
+    std::this_thread::sleep_for(700ms);
+    EXPECT_TRUE(same_as_headless(display, window, framed_painted, at_welcome, "sevo-space-pinned"));
 
     // The group chat, from the chat list: a typed message is sent.
     click_middle(display, window, at_place);
