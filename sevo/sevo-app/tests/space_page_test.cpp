@@ -656,6 +656,14 @@ TEST(SpaceActions, DialogsAndPanelsQueueTheirRequests) {
     EXPECT_FALSE(asked[0].as<Rq::SetModerator>()->on);
     EXPECT_FALSE(asked[1].as<Rq::SetSpaceMember>()->person);
     EXPECT_EQ(o.s().nav.pane, Pane{});
+
+    // Archiving or deleting a channel asks first: the dialog, no request.
+    using Asked = std::optional<std::pair<std::int64_t, std::string>>;
+    o.edit([](Sevo& s, auto&) { channel::archive_channel(s, kChannel); });
+    EXPECT_EQ(channel::seams::calls().channel_action, Asked({kChannel, "archive"}));
+    o.edit([](Sevo& s, auto&) { channel::delete_channel(s, kChannel); });
+    EXPECT_EQ(channel::seams::calls().channel_action, Asked({kChannel, "delete"}));
+    EXPECT_TRUE(kinds().empty());
 }
 
 } // namespace space_page_tests
