@@ -164,6 +164,7 @@ TEST(RealWindow, SpacePostsRepliesPollAndGroupChat) {
     const std::string answer = "answer-" + std::to_string(d.tailed);
     const std::string post = "post-" + std::to_string(d.tailed);
     const std::string option2 = "poll-option-" + std::to_string(d.poll * 16 + 1);
+    const std::string poll = "poll-" + std::to_string(d.poll);
     const std::string chat_row = "space-" + std::to_string(d.chat);
     const std::string act_path = path_of("/api/messages/{}/act", d.card);
     const std::string pins_path = path_of("/api/spaces/{}/pinned", d.general);
@@ -175,11 +176,11 @@ TEST(RealWindow, SpacePostsRepliesPollAndGroupChat) {
     const std::string card_field = "View";
     gui::Bounds at_place, at_row, at_post, at_fold, at_answer, at_send, at_option, at_chat,
         at_editor, at_chat_send, at_bubble, at_field, at_chip, at_approve, at_pins, at_pin,
-        at_welcome;
+        at_welcome, at_poll;
     std::string headless_act;
     std::int64_t bubble = 0;
     gui::Bounds at_typing;
-    gui::RenderedImage posts_painted, framed_painted;
+    gui::RenderedImage posts_painted, poll_painted, framed_painted;
     const std::string typing =
         "typing-" + std::to_string(test_team::TeamServer(options).chat_thread(d.chat));
     {
@@ -235,8 +236,13 @@ TEST(RealWindow, SpacePostsRepliesPollAndGroupChat) {
             5s))
             << "headless: the reply is not drawn under its post";
         at_option = learn(option2);
+        const std::size_t feeds_before_vote = sent(h.server, feed_path, "GET");
         ASSERT_TRUE(w.click(option2));
         after(vote_path, "POST", 0);
+        // "poll-changed" reads the feed again, and the bars show the vote.
+        after(feed_path, "GET", feeds_before_vote);
+        at_poll = learn(poll);
+        poll_painted = w.render();
         at_field = learn(card_field);
         ASSERT_TRUE(w.click(card_field));
         w.type_text("Na hory");
@@ -353,11 +359,15 @@ TEST(RealWindow, SpacePostsRepliesPollAndGroupChat) {
     std::this_thread::sleep_for(1s);
     (void)shot("sevo-space-replied.png");
 
-    // The poll's second option.
+    // The poll's second option; the bars fill once "poll-changed" has the
+    // feed read again.
+    const std::size_t feeds_before_vote = sent(server, feed_path, "GET");
     click_middle(display, window, at_option);
     EXPECT_TRUE(soon([&] { return sent(server, vote_path, "POST") > 0; })) << "the vote is sent";
     EXPECT_EQ(bodies(server, vote_path, "POST"), std::vector<std::string>{R"({"options":[1]})"});
-    std::this_thread::sleep_for(500ms);
+    EXPECT_TRUE(soon([&] { return sent(server, feed_path, "GET") > feeds_before_vote; }));
+    std::this_thread::sleep_for(700ms);
+    EXPECT_TRUE(same_as_headless(display, window, poll_painted, at_poll, "sevo-space-poll"));
 
     // The card: a note in its field, the second chip, then "Schválit" sends
     // the card's own fields in key order (the chip's name before the
