@@ -176,11 +176,11 @@ TEST(RealWindow, SpacePostsRepliesPollAndGroupChat) {
     const std::string card_field = "View";
     gui::Bounds at_place, at_row, at_post, at_fold, at_answer, at_send, at_option, at_chat,
         at_editor, at_chat_send, at_bubble, at_field, at_chip, at_approve, at_pins, at_pin,
-        at_welcome, at_poll;
+        at_welcome, at_poll, at_replied;
     std::string headless_act;
     std::int64_t bubble = 0;
     gui::Bounds at_typing;
-    gui::RenderedImage posts_painted, poll_painted, framed_painted;
+    gui::RenderedImage posts_painted, replied_painted, poll_painted, framed_painted;
     const std::string typing =
         "typing-" + std::to_string(test_team::TeamServer(options).chat_thread(d.chat));
     {
@@ -235,6 +235,8 @@ TEST(RealWindow, SpacePostsRepliesPollAndGroupChat) {
             },
             5s))
             << "headless: the reply is not drawn under its post";
+        at_replied = w.bounds(post);
+        replied_painted = w.render();
         at_option = learn(option2);
         const std::size_t feeds_before_vote = sent(h.server, feed_path, "GET");
         ASSERT_TRUE(w.click(option2));
@@ -357,7 +359,7 @@ TEST(RealWindow, SpacePostsRepliesPollAndGroupChat) {
     // read again.
     EXPECT_TRUE(soon([&] { return sent(server, feed_path, "GET") > feeds_before_reply; }));
     std::this_thread::sleep_for(1s);
-    (void)shot("sevo-space-replied.png");
+    EXPECT_TRUE(same_as_headless(display, window, replied_painted, at_replied, "sevo-space-replied"));
 
     // The poll's second option; the bars fill once "poll-changed" has the
     // feed read again.
