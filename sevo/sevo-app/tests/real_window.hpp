@@ -242,9 +242,12 @@ inline void click_middle(const VirtualDisplay& d, const std::string& window, con
                       std::to_string(int(b.origin.y + b.size.height / 2)) + " click 1");
 }
 
-// The folder that keeps the tests' screenshots.
+// The folder that keeps the tests' screenshots: the build's, as CTest
+// passes it, or one in the temporary folder when the tests run by hand.
 inline fs::path artifact_folder() {
-    const fs::path folder = std::getenv("SEVO_TEST_ARTIFACTS");
+    const char* given = std::getenv("SEVO_TEST_ARTIFACTS");
+    const fs::path folder =
+        given && *given ? fs::path(given) : fs::temp_directory_path() / "sevo-test-artifacts";
     fs::create_directories(folder);
     return folder;
 }
