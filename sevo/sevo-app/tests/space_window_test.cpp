@@ -4,16 +4,18 @@
 // thread, the reply editor sends bold text and a code block as one reply, a
 // click on a poll option votes, a card's action sends its field and chip, the
 // pinned tab's row frames its post, and in the group chat a typed message is
-// sent while another member's message arrives without input. Where each
-// element lies is learnt from the same window drawn headless beforehand
-// against a second server with the same demo, put through the same steps:
-// both windows have the same stored place and size.
+// sent and shown while another member's message arrives without input.
+// Where each element lies is learnt from the same window drawn headless
+// beforehand against a second server with the same demo, put through the
+// same steps: both windows have the same stored place and size, and the
+// regions that show a step's outcome are compared with the headless paint.
 #include "main_window_harness.hpp"
 
 #include <gtest/gtest.h>
 
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <set>
 #include <string>
 #include <vector>
@@ -176,11 +178,11 @@ TEST(RealWindow, SpacePostsRepliesPollAndGroupChat) {
     const std::string card_field = "View";
     gui::Bounds at_place, at_row, at_post, at_fold, at_answer, at_send, at_option, at_chat,
         at_editor, at_chat_send, at_bubble, at_field, at_chip, at_approve, at_pins, at_pin,
-        at_welcome, at_poll, at_replied;
+        at_welcome, at_poll, at_replied, at_own;
     std::string headless_act;
     std::int64_t bubble = 0;
     gui::Bounds at_typing;
-    gui::RenderedImage posts_painted, replied_painted, poll_painted, framed_painted;
+    gui::RenderedImage posts_painted, replied_painted, poll_painted, framed_painted, own_painted;
     const std::string typing =
         "typing-" + std::to_string(test_team::TeamServer(options).chat_thread(d.chat));
     {
@@ -276,6 +278,23 @@ TEST(RealWindow, SpacePostsRepliesPollAndGroupChat) {
         at_chat_send = learn("channel-send");
         ASSERT_TRUE(w.click("channel-send"));
         after(chat_path, "POST", 0);
+        // The sent message's bubble, once the chat shows it.
+        auto sent_bubble = [&]() -> std::optional<gui::Bounds> {
+            for (const auto& e : w.window().inspected())
+                if (e.id.starts_with("chat-bubble-") &&
+                    e.text.find("Ahoj všem") != std::string::npos)
+                    return e.bounds;
+            return std::nullopt;
+        };
+        EXPECT_TRUE(h.t.run_until(
+            [&] {
+                w.draw();
+                return sent_bubble().has_value();
+            },
+            5s))
+            << "headless: the sent message is not shown";
+        at_own = sent_bubble().value_or(gui::Bounds{});
+        own_painted = w.render();
         bubble = h.server.post_as(d.petr, d.chat, "Kdo jde taky?");
         at_bubble = learn("chat-bubble-" + std::to_string(bubble));
         h.server.type_as(d.petr, d.chat);
@@ -424,6 +443,7 @@ TEST(RealWindow, SpacePostsRepliesPollAndGroupChat) {
     ASSERT_EQ(messages.size(), 1u);
     EXPECT_NE(messages[0].find("Ahoj všem"), std::string::npos) << messages[0];
     std::this_thread::sleep_for(700ms);
+    EXPECT_TRUE(same_as_headless(display, window, own_painted, at_own, "sevo-space-sent"));
 
     // Another member's message shows without input.
     const fs::path before = shot("sevo-space-chat.png");
