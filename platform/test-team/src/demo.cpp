@@ -41,6 +41,7 @@ Demo Model::seed_demo() {
 
     const auto welcome = new_thread(
         d.general, d.petr, "Vítejte v týmu! Tady se domlouváme na *všem* důležitém.", "Vítejte");
+    d.welcome = welcome;
     d.pinned = threads.at(welcome).messages.front();
     messages.at(d.pinned).pinned_by = me;
 

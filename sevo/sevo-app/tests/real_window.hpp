@@ -11,6 +11,7 @@
 #include "test_peer/support.hpp"
 #include "test_team/team_server.hpp"
 
+#include <gtest/gtest.h>
 #include <gui/geometry.hpp>
 #include <gui/headless.hpp>
 
@@ -21,6 +22,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -261,85 +263,196 @@ inline std::set<std::uint32_t> colours(const fs::path& png, const gui::Bounds& b
     return out;
 }
 
-// Where the window lies on the display (its top left corner), as the X
-// server has it; nothing when it cannot be asked.
-inline std::optional<gui::Point> window_origin(const VirtualDisplay& d, const std::string& window) {
-    const auto [code, out] = on_display(d, "xdotool getwindowgeometry --shell " + window);
-    std::istringstream lines(out);
-    std::optional<float> x, y;
-    for (std::string line; std::getline(lines, line);) {
-        if (line.rfind("X=", 0) == 0)
-            x = std::stof(line.substr(2));
-        else if (line.rfind("Y=", 0) == 0)
-            y = std::stof(line.substr(2));
-    }
-    if (code != 0 || !x || !y)
-        return std::nullopt;
-    return gui::Point{*x, *y};
-}
-
-// How a region of a screenshot compares with the same region of the window
-// painted headless: the mean difference of a colour channel (0 to 255) and
-// the share of pixels with a channel further off than the tolerance.
-struct RegionMatch {
-    double mean = 255;
-    double off = 1;
-    bool within(double mean_limit, double off_limit) const {
-        return mean <= mean_limit && off <= off_limit;
-    }
-};
-
-inline std::ostream& operator<<(std::ostream& o, const RegionMatch& m) {
-    return o << "mean difference " << m.mean << ", " << m.off * 100 << " % of the pixels off";
-}
-
-// `region` is in the window's coordinates, and the window lies at `origin`
-// on the display the PNG shows; both pictures are taken as opaque. A region
-// that leaves either picture matches nothing.
-inline RegionMatch compare_region(const fs::path& png, gui::Point origin,
-                                  const gui::RenderedImage& headless, const gui::Bounds& region,
-                                  int tolerance = 48) {
-    RegionMatch m;
-    cairo_surface_t* s = cairo_image_surface_create_from_png(png.c_str());
-    if (cairo_surface_status(s) == CAIRO_STATUS_SUCCESS) {
-        const int w = cairo_image_surface_get_width(s), h = cairo_image_surface_get_height(s);
-        const int stride = cairo_image_surface_get_stride(s);
-        const unsigned char* data = cairo_image_surface_get_data(s);
-        const int x0 = int(region.origin.x), y0 = int(region.origin.y);
-        const int x1 = int(region.origin.x + region.size.width);
-        const int y1 = int(region.origin.y + region.size.height);
-        const int ox = int(origin.x), oy = int(origin.y);
-        if (x0 >= 0 && y0 >= 0 && x1 <= headless.width && y1 <= headless.height && x0 + ox >= 0 &&
-            y0 + oy >= 0 && x1 + ox <= w && y1 + oy <= h && x1 > x0 && y1 > y0) {
-            double sum = 0;
-            std::size_t off = 0, count = 0;
-            for (int y = y0; y < y1; ++y)
-                for (int x = x0; x < x1; ++x) {
-                    const std::uint32_t a = headless.at(x, y);
-                    const std::uint32_t b =
-                        reinterpret_cast<const std::uint32_t*>(data + (y + oy) * stride)[x + ox];
-                    int worst = 0;
-                    for (int shift : {0, 8, 16}) {
-                        const int d = std::abs(int((a >> shift) & 0xFF) - int((b >> shift) & 0xFF));
-                        sum += d;
-                        worst = std::max(worst, d);
-                    }
-                    off += worst > tolerance ? 1 : 0;
-                    ++count;
-                }
-            m.mean = sum / double(3 * count);
-            m.off = double(off) / double(count);
-        }
-    }
-    cairo_surface_destroy(s);
-    return m;
-}
-
-// The folder that keeps the tests' screenshots.
+// The folder that keeps the tests' screenshots: the build's, as CTest
+// passes it, or one in the temporary folder when the tests run by hand.
 inline fs::path artifact_folder() {
-    const fs::path folder = std::getenv("SEVO_TEST_ARTIFACTS");
+    const char* given = std::getenv("SEVO_TEST_ARTIFACTS");
+    const fs::path folder =
+        given && *given ? fs::path(given) : fs::temp_directory_path() / "sevo-test-artifacts";
     fs::create_directories(folder);
     return folder;
+}
+
+// How far a region of the real window may stray from the headless paint of
+// the same state and still count as the same picture: the two paint with the
+// same code, fonts and font options, but the display's server may round a
+// colour or an edge differently.
+struct Tolerance {
+    // A pixel differs when one of its colour channels (0–255) is further off.
+    int channel = 24;
+    // The share (0–1) of the region's pixels that may differ.
+    double share = 0.01;
+};
+
+namespace detail {
+
+inline std::string hex_colour(std::uint32_t p) {
+    char buf[8];
+    std::snprintf(buf, sizeof buf, "#%06x", unsigned(p & 0xFFFFFF));
+    return buf;
+}
+
+// The `w` by `h` pixels of `image` from `x0`,`y0` as a PNG; what lies
+// outside the image is magenta.
+inline bool save_region(const gui::RenderedImage& image, int x0, int y0, int w, int h,
+                        const fs::path& png) {
+    cairo_surface_t* s = cairo_image_surface_create(CAIRO_FORMAT_RGB24, std::max(w, 1),
+                                                    std::max(h, 1));
+    const int stride = cairo_image_surface_get_stride(s);
+    unsigned char* data = cairo_image_surface_get_data(s);
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) {
+            const int sx = x0 + x, sy = y0 + y;
+            const bool inside = sx >= 0 && sy >= 0 && sx < image.width && sy < image.height;
+            reinterpret_cast<std::uint32_t*>(data + y * stride)[x] =
+                inside ? image.at(sx, sy) : 0xFF00FF;
+        }
+    cairo_surface_mark_dirty(s);
+    const bool ok = cairo_surface_write_to_png(s, png.c_str()) == CAIRO_STATUS_SUCCESS;
+    cairo_surface_destroy(s);
+    return ok;
+}
+
+} // namespace detail
+
+// What the display shows now, its pixels as the headless window gives them.
+inline std::optional<gui::RenderedImage> grab(const VirtualDisplay& d) {
+    Display* x = XOpenDisplay(d.name.c_str());
+    if (!x)
+        return std::nullopt;
+    ::Window root = DefaultRootWindow(x);
+    XWindowAttributes attrs;
+    XGetWindowAttributes(x, root, &attrs);
+    cairo_surface_t* screen =
+        cairo_xlib_surface_create(x, root, attrs.visual, attrs.width, attrs.height);
+    cairo_surface_t* copy =
+        cairo_image_surface_create(CAIRO_FORMAT_RGB24, attrs.width, attrs.height);
+    cairo_t* cr = cairo_create(copy);
+    cairo_set_source_surface(cr, screen, 0, 0);
+    cairo_paint(cr);
+    cairo_destroy(cr);
+    cairo_surface_flush(copy);
+    gui::RenderedImage out;
+    out.width = attrs.width;
+    out.height = attrs.height;
+    out.pixels.resize(std::size_t(out.width) * std::size_t(out.height));
+    const int stride = cairo_image_surface_get_stride(copy);
+    const unsigned char* data = cairo_image_surface_get_data(copy);
+    for (int y = 0; y < out.height; ++y)
+        std::copy_n(reinterpret_cast<const std::uint32_t*>(data + y * stride), out.width,
+                    out.pixels.data() + std::size_t(y) * std::size_t(out.width));
+    cairo_surface_destroy(copy);
+    cairo_surface_destroy(screen);
+    XCloseDisplay(x);
+    return out;
+}
+
+// Where the window's top left corner lies on the display, and its size.
+inline std::optional<gui::Bounds> window_place(const VirtualDisplay& d, const std::string& window) {
+    Display* x = XOpenDisplay(d.name.c_str());
+    if (!x)
+        return std::nullopt;
+    const ::Window id = std::strtoul(window.c_str(), nullptr, 10);
+    std::optional<gui::Bounds> out;
+    XWindowAttributes attrs;
+    int rx = 0, ry = 0;
+    ::Window child = 0;
+    if (id && XGetWindowAttributes(x, id, &attrs) &&
+        XTranslateCoordinates(x, id, DefaultRootWindow(x), 0, 0, &rx, &ry, &child))
+        out = gui::Bounds{{float(rx), float(ry)}, {float(attrs.width), float(attrs.height)}};
+    XCloseDisplay(x);
+    return out;
+}
+
+// Whether `region` (in window coordinates) of the window drawn on a display,
+// whose top left corner lies at `at` of `screen`, shows what the same region
+// of `headless` (the headless window's paint of the same state) shows, within
+// `within`. The colours are compared without alpha. On a failure the two
+// regions are written as "<name>-real.png" and "<name>-headless.png" to the
+// tests' artifact folder, and the message says where.
+inline ::testing::AssertionResult same_pixels(const gui::RenderedImage& screen, gui::Point at,
+                                              const gui::RenderedImage& headless,
+                                              const gui::Bounds& region, const std::string& name,
+                                              const Tolerance& within = {}) {
+    const int x0 = int(std::floor(region.origin.x)), y0 = int(std::floor(region.origin.y));
+    const int w = int(std::ceil(region.origin.x + region.size.width)) - x0;
+    const int h = int(std::ceil(region.origin.y + region.size.height)) - y0;
+    const int ox = int(std::lround(at.x)), oy = int(std::lround(at.y));
+    std::ostringstream where;
+    where << "'" << name << "' (" << w << "x" << h << " at " << x0 << "," << y0
+          << " of the window, which lies at " << ox << "," << oy << " of the display)";
+    auto keep = [&](std::ostringstream& msg) {
+        const fs::path folder = artifact_folder();
+        const fs::path real_png = folder / (name + "-real.png");
+        const fs::path headless_png = folder / (name + "-headless.png");
+        const bool saved = detail::save_region(screen, ox + x0, oy + y0, w, h, real_png) &&
+                           detail::save_region(headless, x0, y0, w, h, headless_png);
+        if (saved)
+            msg << "; see " << real_png.string() << " and " << headless_png.string();
+        else
+            msg << "; the two regions could not be written to " << folder.string();
+        return ::testing::AssertionFailure() << msg.str();
+    };
+    if (w <= 0 || h <= 0)
+        return ::testing::AssertionFailure() << "region " << where.str() << " is empty";
+    if (x0 < 0 || y0 < 0 || x0 + w > headless.width || y0 + h > headless.height ||
+        ox + x0 < 0 || oy + y0 < 0 || ox + x0 + w > screen.width || oy + y0 + h > screen.height) {
+        std::ostringstream msg;
+        msg << "region " << where.str() << " is not inside both the headless window ("
+            << headless.width << "x" << headless.height << ") and the display (" << screen.width
+            << "x" << screen.height << ")";
+        return keep(msg);
+    }
+    long differing = 0;
+    int worst = -1, worst_x = 0, worst_y = 0;
+    for (int y = y0; y < y0 + h; ++y)
+        for (int x = x0; x < x0 + w; ++x) {
+            const std::uint32_t a = screen.at(ox + x, oy + y), b = headless.at(x, y);
+            int most = 0;
+            for (int shift : {0, 8, 16})
+                most = std::max(most, std::abs(int((a >> shift) & 0xFF) - int((b >> shift) & 0xFF)));
+            if (most > within.channel)
+                ++differing;
+            if (most > worst) {
+                worst = most;
+                worst_x = x;
+                worst_y = y;
+            }
+        }
+    const double share = double(differing) / (double(w) * double(h));
+    if (share <= within.share)
+        return ::testing::AssertionSuccess();
+    std::ostringstream msg;
+    msg << "region " << where.str() << ": " << differing << " of " << long(w) * h
+        << " pixels (" << share * 100 << "%) differ by more than " << within.channel
+        << " in a channel, beyond the " << within.share * 100
+        << "% allowed; the most (" << worst << ") at " << worst_x << "," << worst_y
+        << ": the display shows " << detail::hex_colour(screen.at(ox + worst_x, oy + worst_y))
+        << ", the headless paint " << detail::hex_colour(headless.at(worst_x, worst_y));
+    return keep(msg);
+}
+
+// The same, for the real program's window on its display as it shows now.
+// The program inherits the test's environment (TZ, fonts), so a headless
+// window drawn by the test with the same size and state paints the same.
+inline ::testing::AssertionResult same_as_headless(const VirtualDisplay& d,
+                                                   const std::string& window,
+                                                   const gui::RenderedImage& headless,
+                                                   const gui::Bounds& region,
+                                                   const std::string& name,
+                                                   const Tolerance& within = {}) {
+    const auto place = window_place(d, window);
+    if (!place)
+        return ::testing::AssertionFailure() << "no window " << window << " on " << d.name;
+    const auto screen = grab(d);
+    if (!screen)
+        return ::testing::AssertionFailure() << "no screenshot of " << d.name;
+    auto result = same_pixels(*screen, place->origin, headless, region, name, within);
+    if (!result && (int(place->size.width) != headless.width ||
+                    int(place->size.height) != headless.height))
+        result << " (the real window is " << place->size.width << "x" << place->size.height
+               << ", the headless one " << headless.width << "x" << headless.height << ")";
+    return result;
 }
 
 } // namespace real_window

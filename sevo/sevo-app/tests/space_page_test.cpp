@@ -530,6 +530,20 @@ TEST(CallTones, Samples) {
     EXPECT_FLOAT_EQ(tone_frame(0, 3050 * 48, 48000), tone_frame(0, 50 * 48, 48000));
     EXPECT_EQ(tone_frame(2, 600 * 48, 48000), 0.0f);
     EXPECT_NE(tone_frame(4, 650 * 48, 48000), 0.0f);
+
+    // Every frame the output plays of the single-note sounds, against the
+    // formula with the same single-precision phase and the sine in double
+    // precision: the phases reach thousands of radians.
+    for (std::uint32_t n = 0; n < 48000; ++n) {
+        const float at = float(n) / 48000.0f;
+        const double gone = 0.09 * std::exp(-4.0 * at) * std::sin(double(6.2831855f * 392.0f * at));
+        const double ringback = 0.05 * std::sin(double(6.2831855f * 425.0f * at)) *
+                                std::min(40.0 * at, 1.0) * std::min(40.0 * (1.0 - at), 1.0);
+        if (at < 0.7f) {
+            ASSERT_NEAR(tone_sample(4, at), gone, 1e-7) << at;
+        }
+        ASSERT_NEAR(tone_sample(1, at), ringback, 1e-7) << at;
+    }
 }
 
 TEST(GameLauncher, PageAddressAndTitle) {
@@ -656,6 +670,14 @@ TEST(SpaceActions, DialogsAndPanelsQueueTheirRequests) {
     EXPECT_FALSE(asked[0].as<Rq::SetModerator>()->on);
     EXPECT_FALSE(asked[1].as<Rq::SetSpaceMember>()->person);
     EXPECT_EQ(o.s().nav.pane, Pane{});
+
+    // Archiving or deleting a channel asks first: the dialog, no request.
+    using Asked = std::optional<std::pair<std::int64_t, std::string>>;
+    o.edit([](Sevo& s, auto&) { channel::archive_channel(s, kChannel); });
+    EXPECT_EQ(channel::seams::calls().channel_action, Asked({kChannel, "archive"}));
+    o.edit([](Sevo& s, auto&) { channel::delete_channel(s, kChannel); });
+    EXPECT_EQ(channel::seams::calls().channel_action, Asked({kChannel, "delete"}));
+    EXPECT_TRUE(kinds().empty());
 }
 
 } // namespace space_page_tests

@@ -22,8 +22,6 @@ using main_window_harness::SignedIn;
 
 // Both windows are painted by the same renderer; the room left is for a
 // font hinted differently on another machine.
-constexpr double kMeanLimit = 2;
-constexpr double kOffLimit = 0.01;
 
 TEST(RealWindow, TopBarMarkAndTheBannerWhileTheSocketIsDown) {
     if (const char* p = missing({"/usr/bin/Xvfb", "/usr/bin/xdotool"}))
@@ -80,21 +78,17 @@ TEST(RealWindow, TopBarMarkAndTheBannerWhileTheSocketIsDown) {
     const VirtualDisplay& display = sevo.display;
     ASSERT_TRUE(soon([&] { return server.live_sockets() == 1; })) << "the realtime socket opens";
     await_answer(server, "/core/branding/logo");
-    const auto origin = window_origin(display, sevo.main_window);
-    ASSERT_TRUE(origin) << "where the window lies";
-    const fs::path shots = artifact_folder();
-    // Screenshots until the region matches (or, with `match` false, stops
-    // matching), for `within` at most; the last comparison.
+    // The region compared with the headless paint until it matches (or,
+    // with `match` false, stops matching), for `within` at most; the last
+    // comparison.
     const auto until = [&](const char* name, const gui::RenderedImage& paint,
                            const gui::Bounds& region, std::chrono::seconds within,
                            bool match = true) {
         const auto end = std::chrono::steady_clock::now() + within;
-        RegionMatch m;
+        ::testing::AssertionResult m = ::testing::AssertionFailure();
         do {
-            const fs::path png = shots / name;
-            EXPECT_TRUE(screenshot(display, png));
-            m = compare_region(png, *origin, paint, region);
-            if (m.within(kMeanLimit, kOffLimit) == match)
+            m = same_as_headless(display, sevo.main_window, paint, region, name);
+            if (bool(m) == match)
                 break;
             std::this_thread::sleep_for(200ms);
         } while (std::chrono::steady_clock::now() < end);
@@ -102,31 +96,31 @@ TEST(RealWindow, TopBarMarkAndTheBannerWhileTheSocketIsDown) {
     };
 
     for (const auto& [id, region] : marks) {
-        const RegionMatch m = until("sevo-topbar.png", calm, region, 5s);
-        EXPECT_TRUE(m.within(kMeanLimit, kOffLimit)) << id << ": " << m;
+        const ::testing::AssertionResult m = until(("sevo-topbar-" + id).c_str(), calm, region, 5s);
+        EXPECT_TRUE(bool(m)) << id << ": " << m;
     }
     // A refusal among the first answers shows its banner for a while; the
     // drop's notice is looked for once it has gone.
-    const RegionMatch clear = until("sevo-topbar-clear.png", calm, notice_text, 15s);
-    EXPECT_TRUE(clear.within(kMeanLimit, kOffLimit)) << "no banner: " << clear;
+    const ::testing::AssertionResult clear = until("sevo-topbar-clear", calm, notice_text, 15s);
+    EXPECT_TRUE(bool(clear)) << "no banner: " << clear;
 
     server.drop_live(true);
     ASSERT_TRUE(soon([&] { return server.live_sockets() == 0; })) << "the socket is dropped";
-    const RegionMatch notice = until("sevo-topbar-dropped.png", dropped, notice_text, 5s);
-    EXPECT_TRUE(notice.within(kMeanLimit, kOffLimit)) << "the notice: " << notice;
+    const ::testing::AssertionResult notice = until("sevo-topbar-dropped", dropped, notice_text, 5s);
+    EXPECT_TRUE(bool(notice)) << "the notice: " << notice;
     // Still there while the server holds new sockets off.
     std::this_thread::sleep_for(1500ms);
-    const RegionMatch held = until("sevo-topbar-held.png", dropped, notice_text, 0s);
-    EXPECT_TRUE(held.within(kMeanLimit, kOffLimit)) << "the notice stays: " << held;
+    const ::testing::AssertionResult held = until("sevo-topbar-held", dropped, notice_text, 0s);
+    EXPECT_TRUE(bool(held)) << "the notice stays: " << held;
 
     server.allow_live();
     ASSERT_TRUE(soon([&] { return server.live_sockets() == 1; })) << "the program dials again";
-    const RegionMatch gone = until("sevo-topbar-gone.png", dropped, notice_text, 3s, false);
-    EXPECT_FALSE(gone.within(kMeanLimit, kOffLimit)) << "the notice goes: " << gone;
+    const ::testing::AssertionResult gone = until("sevo-topbar-gone", dropped, notice_text, 3s, false);
+    EXPECT_FALSE(bool(gone)) << "the notice goes: " << gone;
     // The loads made again on the way back may meet the same refusal as at
     // the start, whose banner then goes by itself.
-    const RegionMatch back = until("sevo-topbar-back.png", calm, notice_text, 15s);
-    EXPECT_TRUE(back.within(kMeanLimit, kOffLimit)) << "no banner again: " << back;
+    const ::testing::AssertionResult back = until("sevo-topbar-back", calm, notice_text, 15s);
+    EXPECT_TRUE(bool(back)) << "no banner again: " << back;
 
     on_display(display, "xdotool key ctrl+q");
     EXPECT_EQ(sevo.program->wait(15s), 0);

@@ -114,7 +114,10 @@ TEST(UnsentRow, ControlsChangeTheQueue) {
     ASSERT_EQ(q.s().composing.unsent.size(), 2u);
     EXPECT_EQ(q.s().composing.unsent.front().local, 9);
 
+    q.edit([](sui::Sevo& s) { s.set_field(sui::FieldId::ConsentReason, "minule", s.app()); });
     q.click(w, "give-reason-9");
+    EXPECT_EQ(q.s().field_text(sui::FieldId::ConsentReason, q.f.t.app()), "")
+        << "the last reason is not offered again";
     ASSERT_TRUE(q.s().nav.overlay);
     EXPECT_EQ(q.s().nav.overlay->kind, sui::OverlayKind::Reason);
     EXPECT_EQ(q.s().nav.overlay->id, 9);

@@ -70,6 +70,7 @@ struct Demo {
     std::int64_t poll = 0;
     std::int64_t card = 0;   // the message with the card
     std::int64_t pinned = 0; // the pinned message
+    std::int64_t welcome = 0; // its thread, the first post
     std::int64_t web_tab = 0;
     std::int64_t note_tab = 0;
 };

@@ -2,6 +2,7 @@
 #include "sevo_app/ui/channel/actions.hpp"
 
 #include "core_clients/utf8.hpp"
+#include "seams.hpp"
 
 namespace sevo_app::ui::channel {
 
@@ -44,6 +45,14 @@ void save_channel(Sevo& s, std::int64_t space, bool name_changed, bool descripti
 
 void toggle_moderator(Sevo& s, std::int64_t space, std::int64_t person, bool moderator_now) {
     s.queue(net::Request::SetModerator{space, person, !moderator_now});
+}
+
+void archive_channel(Sevo& s, std::int64_t space) {
+    seams::confirm_channel_action(s, space, "archive");
+}
+
+void delete_channel(Sevo& s, std::int64_t space) {
+    seams::confirm_channel_action(s, space, "delete");
 }
 
 void save_tab(Sevo& s, std::int64_t space, std::optional<std::int64_t> tab, gui::App& app) {

@@ -6,6 +6,7 @@
 #include "core_clients/utf8.hpp"
 #include "richtext/editor.hpp"
 #include "sevo_app/ui/chat/actions.hpp"
+#include "sevo_app/ui/chat/row_builders.hpp"
 #include "sevo_app/ui/posts/posts.hpp"
 #include "sevo_app/ui/state/composer_steps.hpp"
 #include "sevo_app/ui/shared/style.hpp"
@@ -170,27 +171,14 @@ gui::AnyElement composer_emoji_button(const Sevo& sv, const Weak& weak) {
                     .border_color(c(0xE6E6E4))
                     .rounded(s(8))
                     .occlude();
-    for (std::size_t i = 0; i < REACTION_EMOJI.size(); ++i) {
-        const std::string emoji(REACTION_EMOJI[i]);
-        grid.add_child(gui::div()
-                           .id(gui::ElementId("compose-emoji", std::int64_t(i)))
-                           .size(s(32))
-                           .flex()
-                           .items_center()
-                           .justify_center()
-                           .rounded(s(6))
-                           .text_size(s(20))
-                           .cursor_pointer()
-                           .hover([](gui::StyleEdit& e) { e.bg(c(0xF4F4F3)); })
-                           .child(gui::AnyElement(emoji))
-                           .on_click(composer_click(weak, [emoji](Sevo& s2, gui::Window& w,
-                                                                 auto&) {
-                               s2.composer_bar.compose_emoji_open = false;
-                               steps::insert_text(s2.composer(ComposerSlot::Thread), emoji,
-                                                  s2.app());
-                               focus_space_composer(s2, w);
-                           })));
-    }
+    for (auto& button : views::emoji_buttons([&weak](const std::string& emoji) {
+             return composer_click(weak, [emoji](Sevo& s2, gui::Window& w, auto&) {
+                 s2.composer_bar.compose_emoji_open = false;
+                 steps::insert_text(s2.composer(ComposerSlot::Thread), emoji, s2.app());
+                 focus_space_composer(s2, w);
+             });
+         }))
+        grid.add_child(std::move(button));
     // A press outside the picker and its button closes it; the button
     // toggles it itself.
     auto picker = gui::div().child(std::move(grid)).on_mouse_down_out(

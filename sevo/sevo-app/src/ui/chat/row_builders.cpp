@@ -1,8 +1,15 @@
 #include "sevo_app/ui/chat/row_builders.hpp"
 
+#include "sevo_app/ui/chat/actions.hpp"
 #include "sevo_app/ui/shared/style.hpp"
 #include "sevo_app/ui/state/sevo.hpp"
 #include "sevo_app/ui/views/avatar.hpp"
+
+#include <gui/animation.hpp>
+
+#include <array>
+#include <chrono>
+#include <string_view>
 
 namespace sevo_app::views {
 
@@ -33,6 +40,68 @@ std::vector<gui::AnyElement> reply_faces(const std::vector<net::Who>& people,
                                           .border_color(c(0xFFFFFF))
                                           .overflow_hidden()
                                           .child(sevo.avatar(people[i], 18))));
+    return out;
+}
+
+namespace {
+
+gui::AnyElement emoji_button(gui::ElementId id, float size, const std::string& emoji,
+                             const EmojiClick& click) {
+    return gui::AnyElement(gui::div()
+                               .id(std::move(id))
+                               .size(s(size))
+                               .flex()
+                               .items_center()
+                               .justify_center()
+                               .rounded(s(6))
+                               .text_size(s(20))
+                               .cursor_pointer()
+                               .hover([](gui::StyleEdit& e) { e.bg(c(0xF4F4F3)); })
+                               .child(gui::AnyElement(emoji))
+                               .on_click(click(emoji)));
+}
+
+constexpr std::array<std::string_view, 5> CALL_REACTIONS{"👍", "❤️", "😂", "😮", "👏"};
+
+} // namespace
+
+std::vector<gui::AnyElement> emoji_buttons(const EmojiClick& click) {
+    std::vector<gui::AnyElement> out;
+    for (std::size_t i = 0; i < ui::chat::REACTION_EMOJI.size(); ++i)
+        out.push_back(emoji_button(gui::ElementId("compose-emoji", std::int64_t(i)), 32,
+                                   std::string(ui::chat::REACTION_EMOJI[i]), click));
+    return out;
+}
+
+std::vector<gui::AnyElement> reaction_buttons(const EmojiClick& click) {
+    std::vector<gui::AnyElement> out;
+    for (std::size_t i = 0; i < CALL_REACTIONS.size(); ++i)
+        out.push_back(emoji_button(gui::ElementId("react", std::int64_t(i)), 40,
+                                   std::string(CALL_REACTIONS[i]), click));
+    return out;
+}
+
+std::vector<gui::AnyElement> floating_reactions(const std::vector<RecentReaction>& recent) {
+    std::vector<gui::AnyElement> out;
+    for (const RecentReaction& r : recent) {
+        const float lane = float(int(r.number % 3) * 22 - 38);
+        gui::Animation rise{std::chrono::seconds(3), false, {}};
+        out.push_back(gui::AnyElement(gui::with_animation(
+            gui::ElementId("react", std::int64_t(r.number)), std::move(rise),
+            [emoji = r.emoji, lane](float t) {
+                // Up from 30 to 100 pixels; gone by the end, fading over its last 30 %.
+                const float opacity = t < 0.7f ? 1.0f : (1.0f - t) / 0.3f;
+                return gui::AnyElement(
+                    gui::div()
+                        .absolute()
+                        .inset({gui::auto_length(), gui::auto_length(), gui::px(s(30 + 70 * t)),
+                                gui::relative(0.5f)})
+                        .ml(s(lane))
+                        .text_size(s(28))
+                        .opacity(opacity)
+                        .child(gui::AnyElement(emoji)));
+            })));
+    }
     return out;
 }
 

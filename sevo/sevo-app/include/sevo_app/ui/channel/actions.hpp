@@ -1,7 +1,7 @@
 #pragma once
 // What the buttons of a space's dialogs and panels do: the space settings
 // dialog (leave, archive, clear the name), the channel edit panel (save,
-// moderators), the tab editor's save and the information panel's links.
+// moderators, archive, delete), the tab editor's save and the information panel's links.
 // The views that carry them call these from their click handlers.
 #include "sevo_app/ui/state/sevo.hpp"
 
@@ -19,6 +19,10 @@ void clear_space_name(Sevo& s, std::int64_t space, gui::App& app);
 void save_channel(Sevo& s, std::int64_t space, bool name_changed, bool description_changed,
                   gui::App& app);
 void toggle_moderator(Sevo& s, std::int64_t space, std::int64_t person, bool moderator_now);
+// The channel edit panel's archive and delete buttons: nothing goes before
+// the user confirms it in the dialog these open.
+void archive_channel(Sevo& s, std::int64_t space);
+void delete_channel(Sevo& s, std::int64_t space);
 // The tab editor's "tab-done": a new tab of the space, or the edited `tab`;
 // the address goes only with a web tab.
 void save_tab(Sevo& s, std::int64_t space, std::optional<std::int64_t> tab, gui::App& app);
