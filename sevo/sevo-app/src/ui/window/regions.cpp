@@ -2,6 +2,8 @@
 #include "regions.hpp"
 
 #include "sevo_app/ui/activity/main_area.hpp"
+#include "sevo_app/ui/details/details.hpp"
+#include "sevo_app/ui/shared/style.hpp"
 #include "sevo_app/ui/window/drawn.hpp"
 
 #include "gui/any_element.hpp"
@@ -24,7 +26,27 @@ Region main_pane(Sevo& s, gui::Window& w, gui::Context<Sevo>& cx) {
     return gui::AnyElement(std::move(area));
 }
 Region mail(Sevo&, gui::Window&, gui::Context<Sevo>&) { return std::nullopt; }
-Region person_card(Sevo&, gui::Window&, gui::Context<Sevo>&) { return std::nullopt; }
+// The card's content at the pointer, on a plain panel, until the popover
+// that places it beside the window's edges lands.
+Region person_card(Sevo& s, gui::Window& w, gui::Context<Sevo>& cx) {
+    auto card = details::render_person_card(s, w, cx);
+    if (!card)
+        return std::nullopt;
+    const gui::Point at = s.view_state.card_anchor;
+    return gui::AnyElement(gui::div()
+                               .id("person-popover")
+                               .absolute()
+                               .left(at.x)
+                               .top(at.y)
+                               .w(gui::px(style::s(320)))
+                               .p(style::s(16))
+                               .rounded(style::s(12))
+                               .bg(style::c(0xFDFDFC))
+                               .border(1)
+                               .border_color(style::c(0xE6E6E4))
+                               .occlude()
+                               .child(std::move(*card)));
+} // replaced at merge
 Region history(Sevo&, gui::Window&, gui::Context<Sevo>&) { return std::nullopt; }
 Region viewer(Sevo&, gui::Window&, gui::Context<Sevo>&) { return std::nullopt; }
 Region ringing(Sevo&, gui::Window&, gui::Context<Sevo>&) { return std::nullopt; }
