@@ -156,7 +156,8 @@ gui::AnyElement group_section(const Sevo& sv, const net::Space& space, const Wea
                      .flex_basis(gui::px(0))
                      .min_w(gui::px(0))
                      .gap(s(4))
-                     .child(gui::view(sv.field(FieldId::SpaceName)))
+                     .child(gui::div().id("space-name-field").child(
+                         gui::view(sv.field(FieldId::SpaceName))))
                      .child(std::move(buttons));
     return gui::div()
         .flex_col()
@@ -280,7 +281,7 @@ std::optional<gui::AnyElement> render_space_panel(const Sevo& sv, const net::Con
                         .flex_row()
                         .items_center()
                         .gap(s(6))
-                        .child(gui::div().w(s(220)).flex_none().child(
+                        .child(gui::div().id("hook-name-field").w(s(220)).flex_none().child(
                             gui::view(sv.field(FieldId::HookName))))
                         .child(gui::AnyElement(std::move(add))));
 
