@@ -14,14 +14,8 @@ namespace {
 namespace net = sevo_app::net;
 using sevo_app::ui::Sevo;
 
-const char* kPaneBodies[] = {
-    "Jdeme na oběd?",
-    "Verze *2.4* je venku, změny v `CHANGELOG.md` a na https://example.com/vydani/2-4",
-    "> Kdo to převezme?\nVezmu si to _odpoledne_, @Eva pomůže.",
-    "Shrnutí dnešní porady: termín se posouvá o týden, testy poběží přes víkend a v pondělí "
-    "projdeme výsledky společně s týmem podpory, který má k vydání ještě několik otázek.",
-    "```\nint main() {\n    return 0;\n}\n```",
-};
+// The chat's bodies, and every fifth a code block.
+constexpr const char* kCodeBody = "```\nint main() {\n    return 0;\n}\n```";
 
 constexpr std::int64_t kPaneSpace = 7, kPaneThread = 40;
 
@@ -31,7 +25,7 @@ net::Msg pane_message(std::int64_t id) {
     m.thread = kPaneThread;
     m.author = id % 3 == 0 ? net::Who{1, "Jana"} : net::Who{10 + id % 6, "Člověk"};
     m.at = 1'741'161'600 + id * 200;
-    m.body = kPaneBodies[id % 5];
+    m.body = id % 5 == 4 ? kCodeBody : view_frames::kChatBodies[id % 5];
     m.mentions_me = id % 17 == 0;
     m.announced = id % 50 == 0;
     if (id % 5 == 1)
@@ -80,8 +74,15 @@ void BM_ChatPaneFrame(benchmark::State& state) {
     sevo_app_testing::HeadlessWindow w({1340, 880});
     w.entity.update(w.t.app(), [&](Sevo& s, gui::Context<Sevo>&) { open_thread(s); });
     w.drain();
+    w.w->window().set_inspecting(true);
     w.w->draw();
     w.w->draw();
+    // The pane is drawn at the thread's end: its newest message is built.
+    if (!w.w->find("log-msg-1000") || !w.w->find("space-header")) {
+        state.SkipWithError("the pane does not show the thread's end");
+        return;
+    }
+    w.w->window().set_inspecting(false);
     for (auto _ : state)
         w.w->draw();
     view_frames::report_parts(state, w.w->window());

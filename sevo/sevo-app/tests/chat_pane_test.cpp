@@ -33,23 +33,8 @@ std::int64_t fixed_now() {
 }
 
 // UTC and a fixed clock for one test.
-struct Utc {
-    std::optional<std::string> old;
-    Utc() {
-        if (const char* tz = std::getenv("TZ"))
-            old = tz;
-        setenv("TZ", "UTC", 1);
-        tzset();
-        when::set_clock(&fixed_now);
-    }
-    ~Utc() {
-        if (old)
-            setenv("TZ", old->c_str(), 1);
-        else
-            unsetenv("TZ");
-        tzset();
-        when::set_clock(nullptr);
-    }
+struct Utc : main_window_harness::ZoneAndClock {
+    Utc() : ZoneAndClock("UTC", &fixed_now) {}
 };
 
 net::Who who(std::int64_t id) {

@@ -26,37 +26,6 @@ namespace {
 using namespace real_window;
 using main_window_harness::SignedIn;
 
-std::set<std::uint32_t> region_colours(const fs::path& png, const gui::Bounds& b) {
-    std::set<std::uint32_t> out;
-    cairo_surface_t* s = cairo_image_surface_create_from_png(png.c_str());
-    if (cairo_surface_status(s) == CAIRO_STATUS_SUCCESS) {
-        const int w = cairo_image_surface_get_width(s), h = cairo_image_surface_get_height(s);
-        const int stride = cairo_image_surface_get_stride(s);
-        const unsigned char* data = cairo_image_surface_get_data(s);
-        for (int y = std::max(0, int(b.origin.y)); y < std::min(h, int(b.origin.y + b.size.height));
-             ++y)
-            for (int x = std::max(0, int(b.origin.x));
-                 x < std::min(w, int(b.origin.x + b.size.width)); ++x)
-                out.insert(reinterpret_cast<const std::uint32_t*>(data + y * stride)[x] & 0xFFFFFF);
-    }
-    cairo_surface_destroy(s);
-    return out;
-}
-
-std::vector<std::string> bodies_to(const test_team::TeamServer& server, const std::string& path,
-                                   const std::string& method) {
-    std::vector<std::string> out;
-    for (const auto& r : server.requests_to(path))
-        if (r.method == method)
-            out.push_back(r.body);
-    return out;
-}
-
-std::size_t count_to(const test_team::TeamServer& server, const std::string& path,
-                     const std::string& method) {
-    return bodies_to(server, path, method).size();
-}
-
 // What both servers are seeded with: an unnamed group chat of three whose
 // thread has a pinned message, a read mark and a first unread message, and
 // a card with a time zone for Petr; the saved list names the thread.
@@ -88,11 +57,6 @@ Seeded seed(test_team::TeamServer& server) {
     return d;
 }
 
-std::string id_path(const char* pattern, std::int64_t id) {
-    std::string p = pattern;
-    return p.replace(p.find("{}"), 2, std::to_string(id));
-}
-
 TEST(RealWindow, ChatPaneReplyPersonCardAndGroupName) {
     if (const char* p = missing({"/usr/bin/Xvfb", "/usr/bin/xdotool", "/usr/bin/setxkbmap"}))
         GTEST_SKIP() << p << " is not installed (scripts/setup installs it)";
@@ -110,10 +74,10 @@ TEST(RealWindow, ChatPaneReplyPersonCardAndGroupName) {
         test_team::Options options;
         SignedIn h(options, nullptr, prefs, true);
         const Seeded d = seed(h.server);
-        thread_path = id_path("/api/threads/{}", d.thread);
-        reply_path = id_path("/api/threads/{}/messages", d.thread);
-        name_path = id_path("/api/spaces/{}/name", d.group);
-        card_path = id_path("/api/people/{}/card", d.petr);
+        thread_path = path_with("/api/threads/{}", d.thread);
+        reply_path = path_with("/api/threads/{}/messages", d.thread);
+        name_path = path_with("/api/spaces/{}/name", d.group);
+        card_path = path_with("/api/people/{}/card", d.petr);
         pinned_row = "pinned-" + std::to_string(d.pinned);
         quote = "rp-" + std::to_string(d.quoted);
         chip = "who-" + std::to_string(d.petr);
@@ -134,7 +98,7 @@ TEST(RealWindow, ChatPaneReplyPersonCardAndGroupName) {
             return w.bounds(id);
         };
         auto after = [&](const std::string& path, const std::string& method, std::size_t before) {
-            EXPECT_TRUE(h.t.run_until([&] { return count_to(h.server, path, method) > before; }, 5s))
+            EXPECT_TRUE(h.t.run_until([&] { return request_count(h.server, path, method) > before; }, 5s))
                 << "headless: no " << method << " " << path;
             h.t.run_until_parked();
             w.draw();
@@ -248,10 +212,10 @@ TEST(RealWindow, ChatPaneReplyPersonCardAndGroupName) {
 
     // The thread from the saved list: header, pinned strip and "nové" line.
     key("ctrl+shift+s");
-    EXPECT_TRUE(soon([&] { return count_to(server, "/api/saved", "GET") > 0; }));
+    EXPECT_TRUE(soon([&] { return request_count(server, "/api/saved", "GET") > 0; }));
     std::this_thread::sleep_for(800ms);
     key("alt+Down");
-    EXPECT_TRUE(soon([&] { return count_to(server, thread_path, "GET") > 0; }))
+    EXPECT_TRUE(soon([&] { return request_count(server, thread_path, "GET") > 0; }))
         << "the thread is asked for";
     std::this_thread::sleep_for(800ms);
     const fs::path opened = shot("sevo-pane-thread.png");
@@ -275,10 +239,10 @@ TEST(RealWindow, ChatPaneReplyPersonCardAndGroupName) {
     std::this_thread::sleep_for(300ms);
     const fs::path before_send = shot("sevo-pane-reply.png");
     click_middle(display, window, at_send);
-    EXPECT_TRUE(soon([&] { return count_to(server, reply_path, "POST") > 0; }))
+    EXPECT_TRUE(soon([&] { return request_count(server, reply_path, "POST") > 0; }))
         << "the reply is sent";
     {
-        const auto replies = bodies_to(server, reply_path, "POST");
+        const auto replies = request_bodies(server, reply_path, "POST");
         ASSERT_EQ(replies.size(), 1u);
         EXPECT_NE(replies[0].find("*světe*"), std::string::npos) << replies[0];
         EXPECT_NE(replies[0].find("```\\nint x = 1;\\n```"), std::string::npos) << replies[0];
@@ -295,7 +259,7 @@ TEST(RealWindow, ChatPaneReplyPersonCardAndGroupName) {
     // A participant chip opens the person card with the local time.
     const fs::path no_card = shot("sevo-pane-no-card.png");
     click_middle(display, window, at_chip);
-    EXPECT_TRUE(soon([&] { return count_to(server, card_path, "GET") > 0; }))
+    EXPECT_TRUE(soon([&] { return request_count(server, card_path, "GET") > 0; }))
         << "the card is asked for";
     std::this_thread::sleep_for(700ms);
     const fs::path card = shot("sevo-pane-card.png");
@@ -313,11 +277,11 @@ TEST(RealWindow, ChatPaneReplyPersonCardAndGroupName) {
     type("Obědová parta");
     std::this_thread::sleep_for(300ms);
     click_middle(display, window, at_save);
-    EXPECT_TRUE(soon([&] { return count_to(server, name_path, "POST") > 0; }))
+    EXPECT_TRUE(soon([&] { return request_count(server, name_path, "POST") > 0; }))
         << "the name is sent";
-    EXPECT_EQ(bodies_to(server, name_path, "POST"),
+    EXPECT_EQ(request_bodies(server, name_path, "POST"),
               std::vector<std::string>{R"({"name":"Obědová parta"})"});
-    EXPECT_TRUE(soon([&] { return count_to(server, "/api/me", "GET") > 1; }))
+    EXPECT_TRUE(soon([&] { return request_count(server, "/api/me", "GET") > 1; }))
         << "the user record is read again after spaces-changed";
     std::this_thread::sleep_for(800ms);
     const fs::path named = shot("sevo-pane-named.png");

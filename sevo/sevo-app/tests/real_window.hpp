@@ -17,15 +17,19 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <initializer_list>
 #include <optional>
+#include <set>
 #include <string>
 #include <thread>
 #include <utility>
+#include <vector>
 
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
@@ -234,6 +238,44 @@ inline void click_middle(const VirtualDisplay& d, const std::string& window, con
     on_display(d, "xdotool mousemove --window " + window + " " +
                       std::to_string(int(b.origin.x + b.size.width / 2)) + " " +
                       std::to_string(int(b.origin.y + b.size.height / 2)) + " click 1");
+}
+
+// The colours of a region of a PNG; none when the region lies outside it.
+inline std::set<std::uint32_t> region_colours(const fs::path& png, const gui::Bounds& b) {
+    std::set<std::uint32_t> out;
+    cairo_surface_t* s = cairo_image_surface_create_from_png(png.c_str());
+    if (cairo_surface_status(s) == CAIRO_STATUS_SUCCESS) {
+        const int w = cairo_image_surface_get_width(s), h = cairo_image_surface_get_height(s);
+        const int stride = cairo_image_surface_get_stride(s);
+        const unsigned char* data = cairo_image_surface_get_data(s);
+        for (int y = std::max(0, int(b.origin.y)); y < std::min(h, int(b.origin.y + b.size.height));
+             ++y)
+            for (int x = std::max(0, int(b.origin.x));
+                 x < std::min(w, int(b.origin.x + b.size.width)); ++x)
+                out.insert(reinterpret_cast<const std::uint32_t*>(data + y * stride)[x] & 0xFFFFFF);
+    }
+    cairo_surface_destroy(s);
+    return out;
+}
+
+// The bodies of the requests to `path` with `method`, in order, and their number.
+inline std::vector<std::string> request_bodies(const test_team::TeamServer& server,
+                                               const std::string& path, const std::string& method) {
+    std::vector<std::string> out;
+    for (const auto& r : server.requests_to(path))
+        if (r.method == method)
+            out.push_back(r.body);
+    return out;
+}
+inline std::size_t request_count(const test_team::TeamServer& server, const std::string& path,
+                                 const std::string& method) {
+    return request_bodies(server, path, method).size();
+}
+
+// The pattern with its "{}" replaced by the id.
+inline std::string path_with(const char* pattern, std::int64_t id) {
+    std::string p = pattern;
+    return p.replace(p.find("{}"), 2, std::to_string(id));
 }
 
 // The folder that keeps the tests' screenshots.

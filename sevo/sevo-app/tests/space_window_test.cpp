@@ -23,44 +23,6 @@ namespace {
 using namespace real_window;
 using main_window_harness::SignedIn;
 
-// The colours of a region of a PNG; none when the region lies outside it.
-std::set<std::uint32_t> colours(const fs::path& png, const gui::Bounds& b) {
-    std::set<std::uint32_t> out;
-    cairo_surface_t* s = cairo_image_surface_create_from_png(png.c_str());
-    if (cairo_surface_status(s) == CAIRO_STATUS_SUCCESS) {
-        const int w = cairo_image_surface_get_width(s), h = cairo_image_surface_get_height(s);
-        const int stride = cairo_image_surface_get_stride(s);
-        const unsigned char* data = cairo_image_surface_get_data(s);
-        for (int y = std::max(0, int(b.origin.y)); y < std::min(h, int(b.origin.y + b.size.height));
-             ++y)
-            for (int x = std::max(0, int(b.origin.x));
-                 x < std::min(w, int(b.origin.x + b.size.width)); ++x)
-                out.insert(reinterpret_cast<const std::uint32_t*>(data + y * stride)[x] & 0xFFFFFF);
-    }
-    cairo_surface_destroy(s);
-    return out;
-}
-
-// The bodies of the requests to `path` with `method`, in order.
-std::vector<std::string> bodies(const test_team::TeamServer& server, const std::string& path,
-                                const std::string& method) {
-    std::vector<std::string> out;
-    for (const auto& r : server.requests_to(path))
-        if (r.method == method)
-            out.push_back(r.body);
-    return out;
-}
-
-std::size_t sent(const test_team::TeamServer& server, const std::string& path,
-                 const std::string& method) {
-    return bodies(server, path, method).size();
-}
-
-std::string path_of(const char* pattern, std::int64_t id) {
-    std::string p = pattern;
-    return p.replace(p.find("{}"), 2, std::to_string(id));
-}
-
 TEST(RealWindow, SpacePostsRepliesPollAndGroupChat) {
     if (const char* p = missing({"/usr/bin/Xvfb", "/usr/bin/xdotool", "/usr/bin/setxkbmap"}))
         GTEST_SKIP() << p << " is not installed (scripts/setup installs it)";
@@ -76,11 +38,11 @@ TEST(RealWindow, SpacePostsRepliesPollAndGroupChat) {
     // step clicks, in the state the step finds.
     const auto d = test_team::TeamServer(options).demo();
     prefs.space = d.second;
-    const std::string feed_path = path_of("/api/spaces/{}/feed", d.general);
-    const std::string thread_path = path_of("/api/threads/{}", d.tailed);
-    const std::string reply_path = path_of("/api/threads/{}/messages", d.tailed);
-    const std::string vote_path = path_of("/api/polls/{}/vote", d.poll);
-    const std::string chat_path = path_of("/api/spaces/{}/chat", d.chat);
+    const std::string feed_path = path_with("/api/spaces/{}/feed", d.general);
+    const std::string thread_path = path_with("/api/threads/{}", d.tailed);
+    const std::string reply_path = path_with("/api/threads/{}/messages", d.tailed);
+    const std::string vote_path = path_with("/api/polls/{}/vote", d.poll);
+    const std::string chat_path = path_with("/api/spaces/{}/chat", d.chat);
     const std::string general_row = "space-" + std::to_string(d.general);
     const std::string fold = "fold-" + std::to_string(d.tailed);
     const std::string answer = "answer-" + std::to_string(d.tailed);
@@ -111,7 +73,8 @@ TEST(RealWindow, SpacePostsRepliesPollAndGroupChat) {
             return w.bounds(id);
         };
         auto after = [&](const std::string& path, const std::string& method, std::size_t before) {
-            EXPECT_TRUE(h.t.run_until([&] { return sent(h.server, path, method) > before; }, 5s))
+            EXPECT_TRUE(h.t.run_until(
+                [&] { return request_count(h.server, path, method) > before; }, 5s))
                 << "headless: no " << method << " " << path;
             h.t.run_until_parked();
             w.draw();
@@ -132,7 +95,7 @@ TEST(RealWindow, SpacePostsRepliesPollAndGroupChat) {
         w.type_text("int x = 1;");
         h.t.run_until_parked();
         at_send = learn("reply-send");
-        const std::size_t feeds = sent(h.server, feed_path, "GET");
+        const std::size_t feeds = request_count(h.server, feed_path, "GET");
         ASSERT_TRUE(w.click("reply-send"));
         after(reply_path, "POST", 0);
         after(feed_path, "GET", feeds);
@@ -201,17 +164,17 @@ TEST(RealWindow, SpacePostsRepliesPollAndGroupChat) {
     };
 
     // The channel's posts.
-    const std::size_t feeds = sent(server, feed_path, "GET");
+    const std::size_t feeds = request_count(server, feed_path, "GET");
     click_middle(display, window, at_row);
-    EXPECT_TRUE(soon([&] { return sent(server, feed_path, "GET") > feeds; }))
+    EXPECT_TRUE(soon([&] { return request_count(server, feed_path, "GET") > feeds; }))
         << "the feed is asked for";
     std::this_thread::sleep_for(700ms);
-    EXPECT_GT(colours(shot("sevo-space-posts.png"), at_post).size(), 2u)
+    EXPECT_GT(region_colours(shot("sevo-space-posts.png"), at_post).size(), 2u)
         << "the post's region is drawn";
 
     // "3 odpovědi" loads the thread.
     click_middle(display, window, at_fold);
-    EXPECT_TRUE(soon([&] { return sent(server, thread_path, "GET") > 0; }))
+    EXPECT_TRUE(soon([&] { return request_count(server, thread_path, "GET") > 0; }))
         << "the thread is asked for";
     std::this_thread::sleep_for(500ms);
 
@@ -227,42 +190,42 @@ TEST(RealWindow, SpacePostsRepliesPollAndGroupChat) {
     type("int x = 1;");
     std::this_thread::sleep_for(300ms);
     (void)shot("sevo-space-reply.png");
-    const std::size_t feeds_before_reply = sent(server, feed_path, "GET");
+    const std::size_t feeds_before_reply = request_count(server, feed_path, "GET");
     click_middle(display, window, at_send);
-    EXPECT_TRUE(soon([&] { return sent(server, reply_path, "POST") > 0; })) << "the reply is sent";
+    EXPECT_TRUE(soon([&] { return request_count(server, reply_path, "POST") > 0; })) << "the reply is sent";
     std::this_thread::sleep_for(300ms);
     {
-        const auto replies = bodies(server, reply_path, "POST");
+        const auto replies = request_bodies(server, reply_path, "POST");
         ASSERT_EQ(replies.size(), 1u);
         EXPECT_NE(replies[0].find("*světe*"), std::string::npos) << replies[0];
         EXPECT_NE(replies[0].find("```\\nint x = 1;\\n```"), std::string::npos) << replies[0];
     }
     // The reply comes back and is drawn under its post, once the feed is
     // read again.
-    EXPECT_TRUE(soon([&] { return sent(server, feed_path, "GET") > feeds_before_reply; }));
+    EXPECT_TRUE(soon([&] { return request_count(server, feed_path, "GET") > feeds_before_reply; }));
     std::this_thread::sleep_for(1s);
     (void)shot("sevo-space-replied.png");
 
     // The poll's second option.
     click_middle(display, window, at_option);
-    EXPECT_TRUE(soon([&] { return sent(server, vote_path, "POST") > 0; })) << "the vote is sent";
-    EXPECT_EQ(bodies(server, vote_path, "POST"), std::vector<std::string>{R"({"options":[1]})"});
+    EXPECT_TRUE(soon([&] { return request_count(server, vote_path, "POST") > 0; })) << "the vote is sent";
+    EXPECT_EQ(request_bodies(server, vote_path, "POST"), std::vector<std::string>{R"({"options":[1]})"});
     std::this_thread::sleep_for(500ms);
 
     // The group chat, from the chat list: a typed message is sent.
     click_middle(display, window, at_place);
     std::this_thread::sleep_for(500ms);
     click_middle(display, window, at_chat);
-    EXPECT_TRUE(soon([&] { return sent(server, chat_path, "GET") > 0; }))
+    EXPECT_TRUE(soon([&] { return request_count(server, chat_path, "GET") > 0; }))
         << "the chat is asked for";
     std::this_thread::sleep_for(500ms);
     click_middle(display, window, at_editor);
     std::this_thread::sleep_for(200ms);
     type("Ahoj všem");
     click_middle(display, window, at_chat_send);
-    EXPECT_TRUE(soon([&] { return sent(server, chat_path, "POST") > 0; }))
+    EXPECT_TRUE(soon([&] { return request_count(server, chat_path, "POST") > 0; }))
         << "the chat message is sent";
-    const auto messages = bodies(server, chat_path, "POST");
+    const auto messages = request_bodies(server, chat_path, "POST");
     ASSERT_EQ(messages.size(), 1u);
     EXPECT_NE(messages[0].find("Ahoj všem"), std::string::npos) << messages[0];
     std::this_thread::sleep_for(700ms);
@@ -273,16 +236,16 @@ TEST(RealWindow, SpacePostsRepliesPollAndGroupChat) {
         << "both servers went through the same writes";
     std::this_thread::sleep_for(1s);
     const fs::path after_post = shot("sevo-space-chat-live.png");
-    EXPECT_GT(colours(after_post, at_bubble).size(), 2u) << "the new bubble is drawn";
-    EXPECT_NE(colours(before, at_bubble), colours(after_post, at_bubble))
+    EXPECT_GT(region_colours(after_post, at_bubble).size(), 2u) << "the new bubble is drawn";
+    EXPECT_NE(region_colours(before, at_bubble), region_colours(after_post, at_bubble))
         << "the bubble's region changed";
 
     // And their typing, as the line under the chat.
     server.type_as(d.petr, d.chat);
     std::this_thread::sleep_for(700ms);
     const fs::path typed = shot("sevo-space-chat-typing.png");
-    EXPECT_GT(colours(typed, at_typing).size(), 2u) << "the typing line is drawn";
-    EXPECT_NE(colours(after_post, at_typing), colours(typed, at_typing))
+    EXPECT_GT(region_colours(typed, at_typing).size(), 2u) << "the typing line is drawn";
+    EXPECT_NE(region_colours(after_post, at_typing), region_colours(typed, at_typing))
         << "the typing line's region changed";
 
     on_display(display, "xdotool key ctrl+q");

@@ -247,27 +247,12 @@ gui::AnyElement render_pane_log(const Sevo& sv, const net::Conversation& conv,
     // A long log builds the rows around what shows, with spacers of the
     // others' last heights; the dispatcher names a message to reveal by its
     // place in the thread.
-    std::size_t first = 0, end = messages.size();
-    float above = 0, below = 0;
     const auto state = scroll.state();
-    std::optional<std::size_t> reveal;
-    if (state->reveal && *state->reveal < messages.size())
-        reveal = *state->reveal;
-    if (messages.size() >= kPaneWindowedFrom) {
-        std::vector<std::int64_t> keys;
-        keys.reserve(messages.size());
-        for (const auto& m : messages)
-            keys.push_back(m.id);
-        const BuiltSpan span = built_span(memo, keys, scroll, window, s(16), s(2), reveal, stick);
-        first = span.first;
-        end = span.end;
-        above = span.above;
-        below = span.below;
-    }
-    if (above > 0) {
-        log.add_child(gui::AnyElement(gui::div().flex_none().h(above)));
-        memo.child_key.push_back(0);
-    }
+    const MessageSpan built = message_span(memo, messages, scroll, window, 0, s(16), s(2), stick,
+                                           kPaneWindowedFrom);
+    const std::size_t first = built.span.first, end = built.span.end;
+    const std::optional<std::size_t> reveal = built.reveal;
+    add_spacer(log, memo, built.span.above);
 
     const EmojiMap emoji = custom_emoji(sv, conv.domain);
     const when::Zone zone = log_zone(sv);
@@ -291,10 +276,7 @@ gui::AnyElement render_pane_log(const Sevo& sv, const net::Conversation& conv,
         log.add_child(std::move(wrapper));
         memo.child_key.push_back(m.id);
     }
-    if (below > 0) {
-        log.add_child(gui::AnyElement(gui::div().flex_none().h(below)));
-        memo.child_key.push_back(0);
-    }
+    add_spacer(log, memo, built.span.below);
 
     for (const Unsent& u : sv.composing.unsent)
         if (u.thread && *u.thread == conv.id)

@@ -4,6 +4,7 @@
 #include "sevo_app/ui/details/details.hpp"
 
 #include "../rail/rail_parts.hpp"
+#include "details_parts.hpp"
 #include "seams.hpp"
 #include "sevo_app/ui/shared/message_bits.hpp"
 #include "sevo_app/ui/shared/style.hpp"
@@ -23,15 +24,6 @@ using views::Icon;
 namespace {
 
 using Weak = gui::WeakEntity<Sevo>;
-
-template <class F> kit::Handler card_click(const Weak& weak, F f) {
-    return [weak, f](gui::Window&, gui::App& app) {
-        (void)weak.update(app, [&](Sevo& sv, gui::Context<Sevo>& cx) {
-            f(sv, app);
-            cx.notify();
-        });
-    };
-}
 
 const net::Person* card_person(const Sevo& sv, std::int64_t id) {
     for (const auto& [domain, people] : sv.loaded.people)
@@ -203,16 +195,16 @@ std::optional<gui::AnyElement> render_person_card(const Sevo& sv, gui::Window&,
     if (!own && !bot) {
         auto tiles = gui::div().flex_row().gap(s(4)).pt(s(12));
         tiles.add_child(action_tile("card-chat", Icon::Chat, "Chat",
-                                    card_click(weak, [id](Sevo& s2, gui::App&) { card_chat(s2, id); })));
+                                    on_main(weak, [id](Sevo& s2, gui::App&) { card_chat(s2, id); })));
         tiles.add_child(action_tile(
             "card-video", Icon::Video, "Videohovor",
-            card_click(weak, [id](Sevo& s2, gui::App&) { card_call(s2, id, true); })));
+            on_main(weak, [id](Sevo& s2, gui::App&) { card_call(s2, id, true); })));
         tiles.add_child(action_tile(
             "card-audio", Icon::Phone, "Hovor",
-            card_click(weak, [id](Sevo& s2, gui::App&) { card_call(s2, id, false); })));
+            on_main(weak, [id](Sevo& s2, gui::App&) { card_call(s2, id, false); })));
         if (email)
             tiles.add_child(action_tile("card-email", Icon::Mail, "E-mail",
-                                        card_click(weak, [address = *email](Sevo& s2, gui::App& app) {
+                                        on_main(weak, [address = *email](Sevo& s2, gui::App& app) {
                                             card_mail(s2, address, app);
                                         })));
         root.add_child(std::move(tiles));
@@ -234,7 +226,7 @@ std::optional<gui::AnyElement> render_person_card(const Sevo& sv, gui::Window&,
         status.child(gui::div().flex_1().child(
             gui::AnyElement(std::string(status_label_of(sv.loaded.my_status)))));
         status.child(views::icon(Icon::ChevRight, 0x616061, 12));
-        status.on_click(card_click(weak, [](Sevo& s2, gui::App&) { card_my_status(s2); }));
+        status.on_click(on_main(weak, [](Sevo& s2, gui::App&) { card_my_status(s2); }));
         root.add_child(gui::div().pt(s(12)).child(gui::AnyElement(std::move(status))));
     }
 
@@ -253,7 +245,7 @@ std::optional<gui::AnyElement> render_person_card(const Sevo& sv, gui::Window&,
             link.text_colour = contrast_or(0x5F7434, 0xFFFF00);
             link.pointing();
             link.child(person_card_detail(Icon::Mail, *email));
-            link.on_click(card_click(weak, [address = *email](Sevo& s2, gui::App& app) {
+            link.on_click(on_main(weak, [address = *email](Sevo& s2, gui::App& app) {
                 card_mail(s2, address, app);
             }));
             details.add_child(gui::AnyElement(std::move(link)));

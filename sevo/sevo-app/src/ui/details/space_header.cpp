@@ -7,6 +7,7 @@
 #include "../chat/log_seams.hpp"
 #include "../chat/seams.hpp"
 #include "../rail/rail_parts.hpp"
+#include "details_parts.hpp"
 #include "seams.hpp"
 #include "sevo_app/ui/shared/message_bits.hpp"
 #include "sevo_app/ui/shared/style.hpp"
@@ -24,24 +25,6 @@ namespace {
 
 using Weak = gui::WeakEntity<Sevo>;
 
-template <class F> kit::Handler header_click(const Weak& weak, F f) {
-    return [weak, f](gui::Window&, gui::App& app) {
-        (void)weak.update(app, [&](Sevo& sv, gui::Context<Sevo>& cx) {
-            f(sv, app);
-            cx.notify();
-        });
-    };
-}
-
-const net::Space* space_record(const Sevo& sv, std::int64_t space) {
-    if (sv.loaded.me)
-        for (const auto& d : sv.loaded.me->domains)
-            for (const auto& sp : d.spaces)
-                if (sp.id == space)
-                    return &sp;
-    return nullptr;
-}
-
 gui::AnyElement back_button(const Weak& weak) {
     Item back = style::clickable("back-to-list");
     back.shell.overrides().radius = s(8);
@@ -52,7 +35,7 @@ gui::AnyElement back_button(const Weak& weak) {
     back.hover_background = style::fade(0xE6E6E4, 0.7f);
     back.content.flex().items_center().justify_center();
     back.child(views::icon(Icon::ChevLeft, 0x616061, 15));
-    back.on_click(header_click(weak, [](Sevo& sv, gui::App&) { sv.nav.thread.reset(); }));
+    back.on_click(on_main(weak, [](Sevo& sv, gui::App&) { sv.nav.thread.reset(); }));
     return gui::AnyElement(std::move(back));
 }
 
@@ -63,7 +46,7 @@ gui::AnyElement participant_chip(const Sevo& sv, const net::Who& who, const Weak
     chip.content.flex_row().items_center().gap(s(4)).whitespace_nowrap();
     chip.child(gui::AnyElement(sv.presence_dot(who.id)));
     chip.child(gui::AnyElement(who.name));
-    chip.on_click(header_click(weak, [who](Sevo& s2, gui::App&) {
+    chip.on_click(on_main(weak, [who](Sevo& s2, gui::App&) {
         s2.open_person_card(who.name, who.id);
     }));
     return chat::log_seams::with_person_card(gui::AnyElement(std::move(chip)), who.name, who.id);
@@ -72,7 +55,7 @@ gui::AnyElement participant_chip(const Sevo& sv, const net::Who& who, const Weak
 } // namespace
 
 std::string space_label(const Sevo& sv, const net::Conversation& conv) {
-    const net::Space* rec = space_record(sv, conv.space);
+    const net::Space* rec = sv.find_space(conv.space);
     if (rec && net::space_kind(rec->kind) == net::SpaceKind::Direct)
         return rec->name;
     return "# " + (rec ? rec->name : conv.space_name);
@@ -103,7 +86,7 @@ void toggle_space_panel(Sevo& sv, std::int64_t space, std::int64_t domain, gui::
     }
     sv.queue(net::Request::LoadPeople{domain});
     sv.queue(net::Request::LoadHooks{space});
-    const net::Space* rec = space_record(sv, space);
+    const net::Space* rec = sv.find_space(space);
     sv.set_field(FieldId::SpaceName, rec && rec->named ? rec->name : std::string(), app);
     Overlay o;
     o.kind = OverlayKind::Space;
@@ -142,7 +125,7 @@ gui::AnyElement render_space_header(const Sevo& sv, const net::Conversation& con
     if (conv.call && !in_conversation_call(sv, conv)) {
         kit::Button b = style::primary_button("join-call", "Připojit se");
         b.icon(std::string(views::icon_name(Icon::Video)));
-        b.on_click(header_click(weak, [call = *conv.call, thread = conv.id](Sevo& s2, gui::App&) {
+        b.on_click(on_main(weak, [call = *conv.call, thread = conv.id](Sevo& s2, gui::App&) {
             chat::seams::show_prejoin(s2, {call.url, call.kind != "audio", thread, std::nullopt});
         }));
         join.add_child(gui::AnyElement(std::move(b)));
@@ -150,12 +133,12 @@ gui::AnyElement render_space_header(const Sevo& sv, const net::Conversation& con
     top.add_child(std::move(join));
 
     kit::Button pins = tool_button("space-pins", Icon::Pin, "Připnuté");
-    pins.on_click(header_click(weak, [space = conv.space](Sevo& s2, gui::App&) {
+    pins.on_click(on_main(weak, [space = conv.space](Sevo& s2, gui::App&) {
         show_space_pins(s2, space);
     }));
     top.add_child(gui::AnyElement(std::move(pins)));
     kit::Button files = tool_button("space-files", Icon::File, "Soubory");
-    files.on_click(header_click(weak, [space = conv.space](Sevo& s2, gui::App&) {
+    files.on_click(on_main(weak, [space = conv.space](Sevo& s2, gui::App&) {
         show_space_files(s2, space);
     }));
     top.add_child(gui::AnyElement(std::move(files)));
@@ -168,7 +151,7 @@ gui::AnyElement render_space_header(const Sevo& sv, const net::Conversation& con
     gear.hover_background = contrast_or(0xF4F4F3, 0x121212);
     gear.content.flex().items_center().justify_center();
     gear.child(views::icon(Icon::Gear, 0x616061, 16));
-    gear.on_click(header_click(weak, [space = conv.space, domain = conv.domain](Sevo& s2,
+    gear.on_click(on_main(weak, [space = conv.space, domain = conv.domain](Sevo& s2,
                                                                                gui::App& app) {
         toggle_space_panel(s2, space, domain, app);
     }));

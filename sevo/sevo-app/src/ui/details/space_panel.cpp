@@ -3,6 +3,7 @@
 // ways to leave or archive it.
 #include "sevo_app/ui/details/details.hpp"
 
+#include "details_parts.hpp"
 #include "seams.hpp"
 #include "sevo_app/ui/shared/style.hpp"
 #include "sevo_app/select/selectable.hpp"
@@ -23,24 +24,6 @@ using views::Icon;
 namespace {
 
 using Weak = gui::WeakEntity<Sevo>;
-
-template <class F> kit::Handler panel_click(const Weak& weak, F f) {
-    return [weak, f](gui::Window&, gui::App& app) {
-        (void)weak.update(app, [&](Sevo& sv, gui::Context<Sevo>& cx) {
-            f(sv, app);
-            cx.notify();
-        });
-    };
-}
-
-const net::Space* panel_space(const Sevo& sv, std::int64_t space) {
-    if (sv.loaded.me)
-        for (const auto& d : sv.loaded.me->domains)
-            for (const auto& sp : d.spaces)
-                if (sp.id == space)
-                    return &sp;
-    return nullptr;
-}
 
 kit::Button panel_button(gui::ElementId id, std::string label, std::optional<Icon> icon) {
     kit::Button b = style::secondary_button_id(std::move(id));
@@ -72,7 +55,7 @@ gui::AnyElement member_chip(const Sevo& sv, std::int64_t space, const net::Perso
     chip.content.flex_row().items_center().gap(s(4)).whitespace_nowrap();
     chip.child(sv.avatar_with_presence(net::Who{p.id, p.name}, 18));
     chip.child(gui::AnyElement(p.name));
-    chip.on_click(panel_click(weak, [space, person = p.id, member](Sevo& s2, gui::App&) {
+    chip.on_click(on_main(weak, [space, person = p.id, member](Sevo& s2, gui::App&) {
         toggle_member(s2, space, person, member);
     }));
     return gui::AnyElement(std::move(chip));
@@ -123,21 +106,21 @@ gui::AnyElement group_section(const Sevo& sv, const net::Space& space, const Wea
         picture.child(gui::AnyElement(std::move(*img).size(gui::px(s(44)))));
     else
         picture.child(views::icon(Icon::Users, 0x616061, 18));
-    picture.on_click(panel_click(weak, [id = space.id](Sevo& s2, gui::App&) {
+    picture.on_click(on_main(weak, [id = space.id](Sevo& s2, gui::App&) {
         seams::open_space_picture(s2, id);
     }));
 
     auto buttons = gui::div().flex_row().items_center().gap(s(6));
     kit::Button save = panel_button(gui::ElementId("save-name", space.id),
                                     space.named ? "Přejmenovat" : "Pojmenovat", Icon::Pencil);
-    save.on_click(panel_click(weak, [id = space.id](Sevo& s2, gui::App& app) {
+    save.on_click(on_main(weak, [id = space.id](Sevo& s2, gui::App& app) {
         save_space_name(s2, id, app);
     }));
     buttons.add_child(gui::AnyElement(std::move(save)));
     if (space.named) {
         kit::Button clear =
             panel_button(gui::ElementId("clear-name", space.id), "Zpět na jména", std::nullopt);
-        clear.on_click(panel_click(weak, [id = space.id](Sevo& s2, gui::App& app) {
+        clear.on_click(on_main(weak, [id = space.id](Sevo& s2, gui::App& app) {
             clear_space_name(s2, id, app);
         }));
         buttons.add_child(gui::AnyElement(std::move(clear)));
@@ -229,7 +212,7 @@ std::optional<gui::AnyElement> render_space_panel(const Sevo& sv, const net::Con
         return std::nullopt;
     const std::int64_t space = overlay->id;
     const Weak weak = cx.weak_entity();
-    const net::Space* rec = panel_space(sv, space);
+    const net::Space* rec = sv.find_space(space);
     const bool direct = rec && net::space_kind(rec->kind) == net::SpaceKind::Direct;
 
     auto panel = gui::div()
@@ -274,7 +257,7 @@ std::optional<gui::AnyElement> render_space_panel(const Sevo& sv, const net::Con
     kit::Button add = panel_button("add-hook", "Přidat adresu", Icon::Plus);
     add.disabled(blank);
     if (!blank)
-        add.on_click(panel_click(weak, [space](Sevo& s2, gui::App& app) {
+        add.on_click(on_main(weak, [space](Sevo& s2, gui::App& app) {
             add_hook(s2, space, app);
         }));
     panel.add_child(gui::div()
@@ -287,10 +270,10 @@ std::optional<gui::AnyElement> render_space_panel(const Sevo& sv, const net::Con
 
     if (!rec || !rec->general) {
         kit::Button leave = panel_button("leave", "Opustit", Icon::LogOut);
-        leave.on_click(panel_click(weak, [space](Sevo& s2, gui::App&) { leave_space(s2, space); }));
+        leave.on_click(on_main(weak, [space](Sevo& s2, gui::App&) { leave_space(s2, space); }));
         kit::Button archive = panel_button("archive", "Archivovat", Icon::Archive);
         archive.on_click(
-            panel_click(weak, [space](Sevo& s2, gui::App&) { archive_space(s2, space); }));
+            on_main(weak, [space](Sevo& s2, gui::App&) { archive_space(s2, space); }));
         panel.add_child(gui::div()
                             .flex_row()
                             .gap(s(6))
