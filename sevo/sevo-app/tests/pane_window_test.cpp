@@ -183,28 +183,18 @@ TEST(RealWindow, ChatPaneReplyPersonCardAndGroupName) {
     if (sevo.main_window.empty())
         (void)screenshot(sevo.display, artifact_folder() / "sevo-pane-none.png");
     ASSERT_FALSE(sevo.main_window.empty()) << "the main window did not open";
-    const VirtualDisplay& display = sevo.display;
-    const std::string& window = sevo.main_window;
-    const fs::path shots = artifact_folder();
-    ASSERT_TRUE(soon([&] { return server.live_sockets() == 1; })) << "the realtime socket opens";
-    await_answer(server, "/api/me");
-    ASSERT_EQ(on_display(display, "setxkbmap -display " + display.name + " cz").first, 0);
-    on_display(display, "xdotool windowfocus --sync " + window);
+    const Driver drive(sevo);
+    ASSERT_TRUE(drive.ready(server))
+        << "the realtime socket, the user record and the keyboard layout";
     auto shot = [&](const char* name) {
-        const fs::path png = shots / name;
-        EXPECT_TRUE(screenshot(display, png));
+        fs::path png = drive.shot(name);
+        EXPECT_FALSE(png.empty()) << "no screenshot " << name;
         return png;
     };
-    auto key = [&](const std::string& keys) {
-        on_display(display, "xdotool key --delay 60 " + keys);
-        std::this_thread::sleep_for(150ms);
-    };
-    auto type = [&](const std::string& text) {
-        on_display(display, "xdotool type --delay 60 '" + text + "'");
-        std::this_thread::sleep_for(150ms);
-    };
+    auto key = [&](const std::string& keys) { drive.key(keys); };
+    auto type = [&](const std::string& text) { drive.type(text); };
     auto pointer_to = [&](const gui::Bounds& b) {
-        on_display(display, "xdotool mousemove --window " + window + " " +
+        on_display(drive.display, "xdotool mousemove --window " + drive.window + " " +
                                 std::to_string(int(b.origin.x + 60)) + " " +
                                 std::to_string(int(b.origin.y + b.size.height / 2)));
         std::this_thread::sleep_for(300ms);
@@ -227,7 +217,7 @@ TEST(RealWindow, ChatPaneReplyPersonCardAndGroupName) {
 
     // "Odpovědět s citací", bold text and a code block, the send button.
     pointer_to(at_row);
-    click_middle(display, window, at_quote);
+    drive.click(at_quote);
     std::this_thread::sleep_for(400ms);
     type("Ahoj ");
     key("ctrl+b");
@@ -238,7 +228,7 @@ TEST(RealWindow, ChatPaneReplyPersonCardAndGroupName) {
     type("int x = 1;");
     std::this_thread::sleep_for(300ms);
     const fs::path before_send = shot("sevo-pane-reply.png");
-    click_middle(display, window, at_send);
+    drive.click(at_send);
     EXPECT_TRUE(soon([&] { return request_count(server, reply_path, "POST") > 0; }))
         << "the reply is sent";
     {
@@ -258,7 +248,7 @@ TEST(RealWindow, ChatPaneReplyPersonCardAndGroupName) {
 
     // A participant chip opens the person card with the local time.
     const fs::path no_card = shot("sevo-pane-no-card.png");
-    click_middle(display, window, at_chip);
+    drive.click(at_chip);
     EXPECT_TRUE(soon([&] { return request_count(server, card_path, "GET") > 0; }))
         << "the card is asked for";
     std::this_thread::sleep_for(700ms);
@@ -270,13 +260,13 @@ TEST(RealWindow, ChatPaneReplyPersonCardAndGroupName) {
 
     // The gear opens the panel; "Pojmenovat" sends the name, which the header shows.
     const fs::path unnamed = shot("sevo-pane-unnamed.png");
-    click_middle(display, window, at_gear);
+    drive.click(at_gear);
     std::this_thread::sleep_for(600ms);
-    click_middle(display, window, at_field);
+    drive.click(at_field);
     std::this_thread::sleep_for(200ms);
     type("Obědová parta");
     std::this_thread::sleep_for(300ms);
-    click_middle(display, window, at_save);
+    drive.click(at_save);
     EXPECT_TRUE(soon([&] { return request_count(server, name_path, "POST") > 0; }))
         << "the name is sent";
     EXPECT_EQ(request_bodies(server, name_path, "POST"),
@@ -288,7 +278,7 @@ TEST(RealWindow, ChatPaneReplyPersonCardAndGroupName) {
     EXPECT_NE(region_colours(unnamed, at_name), region_colours(named, at_name))
         << "the header's space name changed";
 
-    on_display(display, "xdotool key ctrl+q");
+    drive.key("ctrl+q");
     EXPECT_EQ(sevo.program->wait(15s), 0);
 }
 

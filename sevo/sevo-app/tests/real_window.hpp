@@ -285,4 +285,42 @@ inline fs::path artifact_folder() {
     return folder;
 }
 
+// Keys, text and screenshots on the display of a program whose main window
+// opened, each step given a moment to land.
+struct Driver {
+    const VirtualDisplay& display;
+    std::string window;
+    fs::path shots = artifact_folder();
+
+    explicit Driver(const SignedInProgram& program)
+        : display(program.display), window(program.main_window) {}
+    // Once the realtime socket is open and the user record came: the Czech
+    // layout, which has the letters typed here on keys of their own
+    // (xdotool's stand-in keys for letters not on the layout can come too
+    // late for the toolkit, which then drops them), and the window focused.
+    bool ready(const test_team::TeamServer& server) const {
+        if (!soon([&] { return server.live_sockets() == 1; }))
+            return false;
+        await_answer(server, "/api/me");
+        if (on_display(display, "setxkbmap -display " + display.name + " cz").first != 0)
+            return false;
+        on_display(display, "xdotool windowfocus --sync " + window);
+        return true;
+    }
+    // The display as `name` in the artifacts folder; empty when it failed.
+    fs::path shot(const char* name) const {
+        const fs::path png = shots / name;
+        return screenshot(display, png) ? png : fs::path();
+    }
+    void key(const std::string& keys) const {
+        on_display(display, "xdotool key --delay 60 " + keys);
+        std::this_thread::sleep_for(150ms);
+    }
+    void type(const std::string& text) const {
+        on_display(display, "xdotool type --delay 60 '" + text + "'");
+        std::this_thread::sleep_for(150ms);
+    }
+    void click(const gui::Bounds& b) const { click_middle(display, window, b); }
+};
+
 } // namespace real_window

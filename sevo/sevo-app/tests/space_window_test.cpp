@@ -139,33 +139,20 @@ TEST(RealWindow, SpacePostsRepliesPollAndGroupChat) {
                       << " exited " << sevo.program->wait(0s);
     }
     ASSERT_FALSE(sevo.main_window.empty()) << "the main window did not open";
-    const VirtualDisplay& display = sevo.display;
-    const std::string& window = sevo.main_window;
-    const fs::path shots = artifact_folder();
-    ASSERT_TRUE(soon([&] { return server.live_sockets() == 1; })) << "the realtime socket opens";
-    await_answer(server, "/api/me");
-    // The Czech layout has the letters typed here on keys of their own
-    // (xdotool's stand-in keys for letters not on the layout can come too
-    // late for the toolkit, which then drops them).
-    ASSERT_EQ(on_display(display, "setxkbmap -display " + display.name + " cz").first, 0);
-    on_display(display, "xdotool windowfocus --sync " + window);
+    const Driver drive(sevo);
+    ASSERT_TRUE(drive.ready(server))
+        << "the realtime socket, the user record and the keyboard layout";
     auto shot = [&](const char* name) {
-        const fs::path png = shots / name;
-        EXPECT_TRUE(screenshot(display, png));
+        fs::path png = drive.shot(name);
+        EXPECT_FALSE(png.empty()) << "no screenshot " << name;
         return png;
     };
-    auto key = [&](const std::string& keys) {
-        on_display(display, "xdotool key --delay 60 " + keys);
-        std::this_thread::sleep_for(150ms);
-    };
-    auto type = [&](const std::string& text) {
-        on_display(display, "xdotool type --delay 60 '" + text + "'");
-        std::this_thread::sleep_for(150ms);
-    };
+    auto key = [&](const std::string& keys) { drive.key(keys); };
+    auto type = [&](const std::string& text) { drive.type(text); };
 
     // The channel's posts.
     const std::size_t feeds = request_count(server, feed_path, "GET");
-    click_middle(display, window, at_row);
+    drive.click(at_row);
     EXPECT_TRUE(soon([&] { return request_count(server, feed_path, "GET") > feeds; }))
         << "the feed is asked for";
     std::this_thread::sleep_for(700ms);
@@ -173,13 +160,13 @@ TEST(RealWindow, SpacePostsRepliesPollAndGroupChat) {
         << "the post's region is drawn";
 
     // "3 odpovědi" loads the thread.
-    click_middle(display, window, at_fold);
+    drive.click(at_fold);
     EXPECT_TRUE(soon([&] { return request_count(server, thread_path, "GET") > 0; }))
         << "the thread is asked for";
     std::this_thread::sleep_for(500ms);
 
     // A reply with bold text and a code block, sent by the button.
-    click_middle(display, window, at_answer);
+    drive.click(at_answer);
     std::this_thread::sleep_for(500ms);
     type("Ahoj ");
     key("ctrl+b");
@@ -191,7 +178,7 @@ TEST(RealWindow, SpacePostsRepliesPollAndGroupChat) {
     std::this_thread::sleep_for(300ms);
     (void)shot("sevo-space-reply.png");
     const std::size_t feeds_before_reply = request_count(server, feed_path, "GET");
-    click_middle(display, window, at_send);
+    drive.click(at_send);
     EXPECT_TRUE(soon([&] { return request_count(server, reply_path, "POST") > 0; })) << "the reply is sent";
     std::this_thread::sleep_for(300ms);
     {
@@ -207,22 +194,22 @@ TEST(RealWindow, SpacePostsRepliesPollAndGroupChat) {
     (void)shot("sevo-space-replied.png");
 
     // The poll's second option.
-    click_middle(display, window, at_option);
+    drive.click(at_option);
     EXPECT_TRUE(soon([&] { return request_count(server, vote_path, "POST") > 0; })) << "the vote is sent";
     EXPECT_EQ(request_bodies(server, vote_path, "POST"), std::vector<std::string>{R"({"options":[1]})"});
     std::this_thread::sleep_for(500ms);
 
     // The group chat, from the chat list: a typed message is sent.
-    click_middle(display, window, at_place);
+    drive.click(at_place);
     std::this_thread::sleep_for(500ms);
-    click_middle(display, window, at_chat);
+    drive.click(at_chat);
     EXPECT_TRUE(soon([&] { return request_count(server, chat_path, "GET") > 0; }))
         << "the chat is asked for";
     std::this_thread::sleep_for(500ms);
-    click_middle(display, window, at_editor);
+    drive.click(at_editor);
     std::this_thread::sleep_for(200ms);
     type("Ahoj všem");
-    click_middle(display, window, at_chat_send);
+    drive.click(at_chat_send);
     EXPECT_TRUE(soon([&] { return request_count(server, chat_path, "POST") > 0; }))
         << "the chat message is sent";
     const auto messages = request_bodies(server, chat_path, "POST");
@@ -248,7 +235,7 @@ TEST(RealWindow, SpacePostsRepliesPollAndGroupChat) {
     EXPECT_NE(region_colours(after_post, at_typing), region_colours(typed, at_typing))
         << "the typing line's region changed";
 
-    on_display(display, "xdotool key ctrl+q");
+    drive.key("ctrl+q");
     EXPECT_EQ(sevo.program->wait(15s), 0);
 }
 
