@@ -271,6 +271,31 @@ TEST(PaneLog, TintsAndTheActionsBar) {
     EXPECT_FALSE(p.found("rp-3"));
 }
 
+// In the main window itself: the dispatcher names the marked message's row.
+TEST(PaneLog, LongThreadOpensAtItsMarkedMessage) {
+    Offline o;
+    Utc zone;
+    o.reply(net::Reply::Me{account()});
+    std::vector<net::Msg> many;
+    for (std::int64_t i = 1; i <= 300; ++i)
+        many.push_back(msg(i, 2 + i % 3, kNow - 90000 + i * 300, "zpráva " + std::to_string(i)));
+    net::Conversation c = thread_of(many);
+    c.more = true;
+    o.edit([](Sevo& s, auto&) {
+        s.nav.pane = {PaneKind::Inbox, 0};
+        s.nav.scroll_mark = 40;
+    });
+    o.reply(net::Reply::Thread{c});
+    for (int i = 0; i < 3; ++i)
+        o.draw();
+    // Only the rows around the mark are built, and the marked one shows.
+    ASSERT_TRUE(o.w->find("log-msg-40"));
+    EXPECT_FALSE(o.w->find("log-msg-300"));
+    const gui::Bounds log = o.w->bounds("log"), row = o.w->bounds("log-msg-40");
+    EXPECT_GE(row.origin.y, log.origin.y);
+    EXPECT_LE(row.origin.y + row.size.height, log.origin.y + log.size.height);
+}
+
 TEST(PaneLog, EmptyThreadShowsItsUnsentMessages) {
     Pane p;
     p.edit([](Sevo& s, auto&) {

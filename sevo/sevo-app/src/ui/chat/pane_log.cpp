@@ -245,11 +245,11 @@ gui::AnyElement render_pane_log(const Sevo& sv, const net::Conversation& conv,
     memo.child_key.assign(head, 0);
 
     // A long log builds the rows around what shows, with spacers of the
-    // others' last heights; the dispatcher names a message to reveal by its
-    // place in the thread.
+    // others' last heights; a message to reveal is named by its row, after
+    // "Načíst starší".
     const auto state = scroll.state();
-    const MessageSpan built = message_span(memo, messages, scroll, window, 0, s(16), s(2), stick,
-                                           kPaneWindowedFrom);
+    const MessageSpan built = message_span(memo, messages, scroll, window, head, s(16), s(2),
+                                           stick, kPaneWindowedFrom);
     const std::size_t first = built.span.first, end = built.span.end;
     const std::optional<std::size_t> reveal = built.reveal;
     add_spacer(log, memo, built.span.above);

@@ -99,11 +99,20 @@ MessageSpan message_span(ListMemo& memo, const std::vector<net::Msg>& messages,
         out.reveal = *state->reveal - head;
     if (messages.size() < windowed_from)
         return out;
+    if (!out.reveal && memo.reveal_again && *memo.reveal_again < messages.size())
+        out.reveal = memo.reveal_again;
+    memo.reveal_again.reset();
     std::vector<std::int64_t> keys;
     keys.reserve(messages.size());
     for (const auto& m : messages)
         keys.push_back(m.id);
     out.span = built_span(memo, keys, scroll, window, lead, gap, out.reveal, stick);
+    // Placed by guessed heights only: the spacers change once the rows are
+    // measured, so the next frame reveals it again from measured ones.
+    if (out.reveal && memo.guess <= 0) {
+        memo.reveal_again = out.reveal;
+        window.request_animation_frame();
+    }
     return out;
 }
 

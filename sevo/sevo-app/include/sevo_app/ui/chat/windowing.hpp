@@ -27,6 +27,9 @@ struct ListMemo {
     // The height assumed for items never laid out: fixed once chosen, so
     // that spacers do not move what shows as more items are measured.
     float guess = 0;
+    // A message revealed while no height was known yet, revealed again in the
+    // next frame, once its neighbours have been measured.
+    std::optional<std::size_t> reveal_again;
 };
 
 // The memo of the list behind `scroll`, with the heights of its last frame
