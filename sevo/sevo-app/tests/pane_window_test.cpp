@@ -85,23 +85,10 @@ TEST(RealWindow, ChatPaneReplyPersonCardAndGroupName) {
         gui::TestWindow& w = *h.main;
         w.window().set_inspecting(true);
         auto learn = [&](const std::string& id) {
-            EXPECT_TRUE(h.t.run_until(
-                [&] {
-                    w.draw();
-                    return w.find(id).has_value();
-                },
-                5s))
-                << "headless: no " << id << ": see sevo-pane-headless.png";
-            if (!w.find(id))
-                (void)w.save_png(artifact_folder() / "sevo-pane-headless.png");
-            w.draw();
-            return w.bounds(id);
+            return h.learn(id, artifact_folder() / "sevo-pane-headless.png");
         };
         auto after = [&](const std::string& path, const std::string& method, std::size_t before) {
-            EXPECT_TRUE(h.t.run_until([&] { return request_count(h.server, path, method) > before; }, 5s))
-                << "headless: no " << method << " " << path;
-            h.t.run_until_parked();
-            w.draw();
+            h.after(path, method, before);
         };
         // The saved list is the road to the thread here: its first row opens.
         // It needs the user record first.

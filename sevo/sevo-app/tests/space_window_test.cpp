@@ -60,24 +60,10 @@ TEST(RealWindow, SpacePostsRepliesPollAndGroupChat) {
         gui::TestWindow& w = *h.main;
         w.window().set_inspecting(true);
         auto learn = [&](const std::string& id) {
-            EXPECT_TRUE(h.t.run_until(
-                [&] {
-                    w.draw();
-                    return w.find(id).has_value();
-                },
-                5s))
-                << "headless: no " << id << ": see sevo-space-headless.png";
-            if (!w.find(id))
-                (void)w.save_png(artifact_folder() / "sevo-space-headless.png");
-            w.draw();
-            return w.bounds(id);
+            return h.learn(id, artifact_folder() / "sevo-space-headless.png");
         };
         auto after = [&](const std::string& path, const std::string& method, std::size_t before) {
-            EXPECT_TRUE(h.t.run_until(
-                [&] { return request_count(h.server, path, method) > before; }, 5s))
-                << "headless: no " << method << " " << path;
-            h.t.run_until_parked();
-            w.draw();
+            h.after(path, method, before);
         };
         at_row = learn(general_row);
         ASSERT_TRUE(w.click(general_row));
