@@ -1,9 +1,10 @@
 #pragma once
 // What the real-window tests share: a private virtual display, the real
 // program started on it with its own config folders, commands and clicks on
-// the display through xdotool, and a screenshot of it. The file that
-// includes this takes Xlib's macros (Status, None, ...) with it, so it
-// includes this last and stays out of the grouped test units.
+// the display through xdotool, and a screenshot of it with the colours of
+// a region of one. The file that includes this takes Xlib's macros (Status,
+// None, ...) with it, so it includes this last and stays out of the grouped
+// test units.
 #include "sevo_app/ui/state/prefs.hpp"
 #include "sevo_app/ui/state/sevo.hpp"
 #include "soubory/sign_in.hpp"
@@ -241,7 +242,7 @@ inline void click_middle(const VirtualDisplay& d, const std::string& window, con
 }
 
 // The colours of a region of a PNG; none when the region lies outside it.
-inline std::set<std::uint32_t> region_colours(const fs::path& png, const gui::Bounds& b) {
+inline std::set<std::uint32_t> colours(const fs::path& png, const gui::Bounds& b) {
     std::set<std::uint32_t> out;
     cairo_surface_t* s = cairo_image_surface_create_from_png(png.c_str());
     if (cairo_surface_status(s) == CAIRO_STATUS_SUCCESS) {
