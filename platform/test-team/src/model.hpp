@@ -20,6 +20,9 @@ struct Person {
     std::string name;
     std::string status;
     std::string note;
+    // The person card's details.
+    std::string email;
+    std::optional<std::int64_t> tz_offset; // minutes east of UTC
 };
 
 struct Team {
@@ -44,6 +47,9 @@ struct Space {
     std::vector<std::int64_t> threads; // its posts, oldest first (channels)
     std::string picture;               // the JPEG last uploaded, empty for none
     std::int64_t picture_version = 0;  // counts the uploads
+    // A name its people gave a group chat, instead of theirs.
+    bool named = false;
+    std::vector<std::pair<std::string, std::string>> hooks; // (sender's name, token)
 };
 
 struct Message {
@@ -70,6 +76,10 @@ struct Thread {
     std::string title;
     std::vector<std::int64_t> messages; // the head first, then the replies
     std::string draft;
+    // Who of the space has read the thread to its end, and the account's
+    // first unread message.
+    std::set<std::int64_t> read;
+    std::optional<std::int64_t> first_unread;
 };
 
 struct Poll {
@@ -191,6 +201,12 @@ struct Model {
     jsonkit::Value files_json(const Space& s) const;
     jsonkit::Value tabs_json(const Space& s) const;
     jsonkit::Value game_json(const Game& g) const;
+
+    // ---- the conversation's details: read marks, cards, hooks, names, pins
+    jsonkit::Value card_json(const Person& p) const;
+    jsonkit::Value hooks_json(const Space& s) const;
+    // A group chat's name from its people, or the one they gave it.
+    void rename(Space& s, const std::string& name);
 };
 
 } // namespace test_team::model

@@ -38,6 +38,7 @@
 #include <chrono>
 #include <cstdlib>
 #include <ctime>
+#include <filesystem>
 #include <fstream>
 #include <functional>
 #include <optional>
@@ -51,6 +52,30 @@ namespace net = sevo_app::net;
 using sevo_app::ui::Sevo;
 
 using sevo_app_testing::ConfigHome;
+
+// ---- time ----
+
+// The zone rules of `tz` and a fixed clock for one test; both go back after.
+struct ZoneAndClock {
+    std::optional<std::string> old;
+    ZoneAndClock(const char* tz, sevo_app::when::ClockFn clock) {
+        if (const char* was = std::getenv("TZ"))
+            old = was;
+        setenv("TZ", tz, 1);
+        tzset();
+        sevo_app::when::set_clock(clock);
+    }
+    ~ZoneAndClock() {
+        if (old)
+            setenv("TZ", old->c_str(), 1);
+        else
+            unsetenv("TZ");
+        tzset();
+        sevo_app::when::set_clock(nullptr);
+    }
+    ZoneAndClock(const ZoneAndClock&) = delete;
+    ZoneAndClock& operator=(const ZoneAndClock&) = delete;
+};
 
 // ---- a headless window ----
 
@@ -234,6 +259,29 @@ struct SignedIn : ConfigHome {
             main->window().root_holder());
     }
     const sevo_app::ui::Sevo& s() { return entity().read(t.app()); }
+    // The bounds of element `id` once a frame draws it (5 s at most); when
+    // none does, that frame is saved as `png` for the reader of the failure.
+    gui::Bounds learn(const std::string& id, const std::filesystem::path& png) {
+        gui::TestWindow& w = *main;
+        EXPECT_TRUE(t.run_until(
+            [&] {
+                w.draw();
+                return w.find(id).has_value();
+            },
+            std::chrono::seconds(5)))
+            << "headless: no " << id << ": see " << png.filename();
+        if (!w.find(id))
+            (void)w.save_png(png);
+        w.draw();
+        return w.bounds(id);
+    }
+    // Draws again once more than `before` requests to `path` with `method` came.
+    void after(const std::string& path, const std::string& method, std::size_t before) {
+        EXPECT_GT(wait_for(path, method, before + 1).size(), before)
+            << "headless: no " << method << " " << path;
+        t.run_until_parked();
+        main->draw();
+    }
     // Requests to `path` with `method` once `count` of them came (5 s at most).
     std::vector<test_peer::Request> wait_for(const std::string& path, const std::string& method,
                                              std::size_t count = 1) {

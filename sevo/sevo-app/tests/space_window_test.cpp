@@ -28,26 +28,6 @@ namespace {
 using namespace real_window;
 using main_window_harness::SignedIn;
 
-// The bodies of the requests to `path` with `method`, in order.
-std::vector<std::string> bodies(const test_team::TeamServer& server, const std::string& path,
-                                const std::string& method) {
-    std::vector<std::string> out;
-    for (const auto& r : server.requests_to(path))
-        if (r.method == method)
-            out.push_back(r.body);
-    return out;
-}
-
-std::size_t sent(const test_team::TeamServer& server, const std::string& path,
-                 const std::string& method) {
-    return bodies(server, path, method).size();
-}
-
-std::string path_of(const char* pattern, std::int64_t id) {
-    std::string p = pattern;
-    return p.replace(p.find("{}"), 2, std::to_string(id));
-}
-
 // A picture of `w` by `h` pixels, all `colour`.
 gui::RenderedImage filled(int w, int h, std::uint32_t colour) {
     gui::RenderedImage out;
@@ -138,11 +118,11 @@ TEST(RealWindow, SpacePostsRepliesPollAndGroupChat) {
     // step clicks, in the state the step finds.
     const auto d = test_team::TeamServer(options).demo();
     prefs.space = d.second;
-    const std::string feed_path = path_of("/api/spaces/{}/feed", d.general);
-    const std::string thread_path = path_of("/api/threads/{}", d.tailed);
-    const std::string reply_path = path_of("/api/threads/{}/messages", d.tailed);
-    const std::string vote_path = path_of("/api/polls/{}/vote", d.poll);
-    const std::string chat_path = path_of("/api/spaces/{}/chat", d.chat);
+    const std::string feed_path = path_with("/api/spaces/{}/feed", d.general);
+    const std::string thread_path = path_with("/api/threads/{}", d.tailed);
+    const std::string reply_path = path_with("/api/threads/{}/messages", d.tailed);
+    const std::string vote_path = path_with("/api/polls/{}/vote", d.poll);
+    const std::string chat_path = path_with("/api/spaces/{}/chat", d.chat);
     const std::string general_row = "space-" + std::to_string(d.general);
     const std::string fold = "fold-" + std::to_string(d.tailed);
     const std::string answer = "answer-" + std::to_string(d.tailed);
@@ -150,9 +130,9 @@ TEST(RealWindow, SpacePostsRepliesPollAndGroupChat) {
     const std::string option2 = "poll-option-" + std::to_string(d.poll * 16 + 1);
     const std::string poll = "poll-" + std::to_string(d.poll);
     const std::string chat_row = "space-" + std::to_string(d.chat);
-    const std::string act_path = path_of("/api/messages/{}/act", d.card);
-    const std::string pins_path = path_of("/api/spaces/{}/pinned", d.general);
-    const std::string welcome_path = path_of("/api/threads/{}", d.welcome);
+    const std::string act_path = path_with("/api/messages/{}/act", d.card);
+    const std::string pins_path = path_with("/api/spaces/{}/pinned", d.general);
+    const std::string welcome_path = path_with("/api/threads/{}", d.welcome);
     const std::string card = "m" + std::to_string(d.card);
     const std::string pin = "pin-" + std::to_string(d.pinned);
     const std::string welcome = "post-" + std::to_string(d.welcome);
@@ -185,7 +165,7 @@ TEST(RealWindow, SpacePostsRepliesPollAndGroupChat) {
             return w.bounds(id);
         };
         auto after = [&](const std::string& path, const std::string& method, std::size_t before) {
-            EXPECT_TRUE(h.t.run_until([&] { return sent(h.server, path, method) > before; }, 5s))
+            EXPECT_TRUE(h.t.run_until([&] { return request_count(h.server, path, method) > before; }, 5s))
                 << "headless: no " << method << " " << path;
             h.t.run_until_parked();
             w.draw();
@@ -207,7 +187,7 @@ TEST(RealWindow, SpacePostsRepliesPollAndGroupChat) {
         w.type_text("int x = 1;");
         h.t.run_until_parked();
         at_send = learn("reply-send");
-        const std::size_t feeds = sent(h.server, feed_path, "GET");
+        const std::size_t feeds = request_count(h.server, feed_path, "GET");
         ASSERT_TRUE(w.click("reply-send"));
         after(reply_path, "POST", 0);
         after(feed_path, "GET", feeds);
@@ -222,7 +202,7 @@ TEST(RealWindow, SpacePostsRepliesPollAndGroupChat) {
         at_replied = w.bounds(post);
         replied_painted = w.render();
         at_option = learn(option2);
-        const std::size_t feeds_before_vote = sent(h.server, feed_path, "GET");
+        const std::size_t feeds_before_vote = request_count(h.server, feed_path, "GET");
         ASSERT_TRUE(w.click(option2));
         after(vote_path, "POST", 0);
         // "poll-changed" reads the feed again, and the bars show the vote.
@@ -238,12 +218,12 @@ TEST(RealWindow, SpacePostsRepliesPollAndGroupChat) {
         at_approve = learn(card + "/schvalit");
         ASSERT_TRUE(w.click(card + "/schvalit"));
         after(act_path, "POST", 0);
-        headless_act = bodies(h.server, act_path, "POST").at(0);
+        headless_act = request_bodies(h.server, act_path, "POST").at(0);
         at_pins = learn("space-tab-2");
         ASSERT_TRUE(w.click("space-tab-2"));
         after(pins_path, "GET", 0);
         at_pin = learn(pin);
-        const std::size_t welcomes = sent(h.server, welcome_path, "GET");
+        const std::size_t welcomes = request_count(h.server, welcome_path, "GET");
         ASSERT_TRUE(w.click(pin));
         after(welcome_path, "GET", welcomes);
         at_welcome = learn(welcome);
@@ -319,9 +299,9 @@ TEST(RealWindow, SpacePostsRepliesPollAndGroupChat) {
     };
 
     // The channel's posts.
-    const std::size_t feeds = sent(server, feed_path, "GET");
+    const std::size_t feeds = request_count(server, feed_path, "GET");
     click_middle(display, window, at_row);
-    EXPECT_TRUE(soon([&] { return sent(server, feed_path, "GET") > feeds; }))
+    EXPECT_TRUE(soon([&] { return request_count(server, feed_path, "GET") > feeds; }))
         << "the feed is asked for";
     std::this_thread::sleep_for(700ms);
     EXPECT_GT(colours(shot("sevo-space-posts.png"), at_post).size(), 2u)
@@ -330,7 +310,7 @@ TEST(RealWindow, SpacePostsRepliesPollAndGroupChat) {
 
     // "3 odpovědi" loads the thread.
     click_middle(display, window, at_fold);
-    EXPECT_TRUE(soon([&] { return sent(server, thread_path, "GET") > 0; }))
+    EXPECT_TRUE(soon([&] { return request_count(server, thread_path, "GET") > 0; }))
         << "the thread is asked for";
     std::this_thread::sleep_for(500ms);
 
@@ -346,29 +326,29 @@ TEST(RealWindow, SpacePostsRepliesPollAndGroupChat) {
     type("int x = 1;");
     std::this_thread::sleep_for(300ms);
     (void)shot("sevo-space-reply.png");
-    const std::size_t feeds_before_reply = sent(server, feed_path, "GET");
+    const std::size_t feeds_before_reply = request_count(server, feed_path, "GET");
     click_middle(display, window, at_send);
-    EXPECT_TRUE(soon([&] { return sent(server, reply_path, "POST") > 0; })) << "the reply is sent";
+    EXPECT_TRUE(soon([&] { return request_count(server, reply_path, "POST") > 0; })) << "the reply is sent";
     std::this_thread::sleep_for(300ms);
     {
-        const auto replies = bodies(server, reply_path, "POST");
+        const auto replies = request_bodies(server, reply_path, "POST");
         ASSERT_EQ(replies.size(), 1u);
         EXPECT_NE(replies[0].find("*světe*"), std::string::npos) << replies[0];
         EXPECT_NE(replies[0].find("```\\nint x = 1;\\n```"), std::string::npos) << replies[0];
     }
     // The reply comes back and is drawn under its post, once the feed is
     // read again.
-    EXPECT_TRUE(soon([&] { return sent(server, feed_path, "GET") > feeds_before_reply; }));
+    EXPECT_TRUE(soon([&] { return request_count(server, feed_path, "GET") > feeds_before_reply; }));
     std::this_thread::sleep_for(1s);
     EXPECT_TRUE(same_as_headless(display, window, replied_painted, at_replied, "sevo-space-replied"));
 
     // The poll's second option; the bars fill once "poll-changed" has the
     // feed read again.
-    const std::size_t feeds_before_vote = sent(server, feed_path, "GET");
+    const std::size_t feeds_before_vote = request_count(server, feed_path, "GET");
     click_middle(display, window, at_option);
-    EXPECT_TRUE(soon([&] { return sent(server, vote_path, "POST") > 0; })) << "the vote is sent";
-    EXPECT_EQ(bodies(server, vote_path, "POST"), std::vector<std::string>{R"({"options":[1]})"});
-    EXPECT_TRUE(soon([&] { return sent(server, feed_path, "GET") > feeds_before_vote; }));
+    EXPECT_TRUE(soon([&] { return request_count(server, vote_path, "POST") > 0; })) << "the vote is sent";
+    EXPECT_EQ(request_bodies(server, vote_path, "POST"), std::vector<std::string>{R"({"options":[1]})"});
+    EXPECT_TRUE(soon([&] { return request_count(server, feed_path, "GET") > feeds_before_vote; }));
     std::this_thread::sleep_for(700ms);
     EXPECT_TRUE(same_as_headless(display, window, poll_painted, at_poll, "sevo-space-poll"));
 
@@ -381,9 +361,9 @@ TEST(RealWindow, SpacePostsRepliesPollAndGroupChat) {
     click_middle(display, window, at_chip);
     std::this_thread::sleep_for(200ms);
     click_middle(display, window, at_approve);
-    EXPECT_TRUE(soon([&] { return sent(server, act_path, "POST") > 0; })) << "the action is sent";
+    EXPECT_TRUE(soon([&] { return request_count(server, act_path, "POST") > 0; })) << "the action is sent";
     {
-        const auto acts = bodies(server, act_path, "POST");
+        const auto acts = request_bodies(server, act_path, "POST");
         ASSERT_EQ(acts.size(), 1u);
         EXPECT_NE(acts[0].find(R"("fields":{"druh":"neplacena","poznamka":"Na hory"})"),
                   std::string::npos)
@@ -394,9 +374,9 @@ TEST(RealWindow, SpacePostsRepliesPollAndGroupChat) {
     // "Připnuté" lists the pin; its click goes back to the posts and frames
     // the pinned post, as the headless window drew it.
     click_middle(display, window, at_pins);
-    EXPECT_TRUE(soon([&] { return sent(server, pins_path, "GET") > 0; })) << "the pins are asked for";
+    EXPECT_TRUE(soon([&] { return request_count(server, pins_path, "GET") > 0; })) << "the pins are asked for";
     std::this_thread::sleep_for(500ms);
-    const std::size_t welcomes = sent(server, welcome_path, "GET");
+    const std::size_t welcomes = request_count(server, welcome_path, "GET");
     click_middle(display, window, at_pin);
     EXPECT_TRUE(soon([&] {
         for (const auto& r : server.requests_to(welcome_path))
@@ -404,7 +384,7 @@ TEST(RealWindow, SpacePostsRepliesPollAndGroupChat) {
                 return true;
         return false;
     })) << "the pin's thread is read around it";
-    EXPECT_GT(sent(server, welcome_path, "GET"), welcomes);
+    EXPECT_GT(request_count(server, welcome_path, "GET"), welcomes);
     std::this_thread::sleep_for(700ms);
     EXPECT_TRUE(same_as_headless(display, window, framed_painted, at_welcome, "sevo-space-pinned"));
 
@@ -412,16 +392,16 @@ TEST(RealWindow, SpacePostsRepliesPollAndGroupChat) {
     click_middle(display, window, at_place);
     std::this_thread::sleep_for(500ms);
     click_middle(display, window, at_chat);
-    EXPECT_TRUE(soon([&] { return sent(server, chat_path, "GET") > 0; }))
+    EXPECT_TRUE(soon([&] { return request_count(server, chat_path, "GET") > 0; }))
         << "the chat is asked for";
     std::this_thread::sleep_for(500ms);
     click_middle(display, window, at_editor);
     std::this_thread::sleep_for(200ms);
     type("Ahoj všem");
     click_middle(display, window, at_chat_send);
-    EXPECT_TRUE(soon([&] { return sent(server, chat_path, "POST") > 0; }))
+    EXPECT_TRUE(soon([&] { return request_count(server, chat_path, "POST") > 0; }))
         << "the chat message is sent";
-    const auto messages = bodies(server, chat_path, "POST");
+    const auto messages = request_bodies(server, chat_path, "POST");
     ASSERT_EQ(messages.size(), 1u);
     EXPECT_NE(messages[0].find("Ahoj všem"), std::string::npos) << messages[0];
     std::this_thread::sleep_for(700ms);

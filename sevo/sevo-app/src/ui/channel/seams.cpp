@@ -42,8 +42,4 @@ gui::AnyElement render_side_body(Sevo&, gui::Window&, gui::Context<Sevo>&) {
     return gui::AnyElement(gui::div().id("side-body"));
 }
 
-gui::AnyElement render_chat_pane(Sevo&, gui::Window&, gui::Context<Sevo>&) {
-    return gui::AnyElement(gui::div().id("chat-pane").flex_1());
-}
-
 } // namespace sevo_app::ui::channel::seams

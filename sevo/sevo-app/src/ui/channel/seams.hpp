@@ -36,8 +36,6 @@ void confirm_channel_action(Sevo& s, std::int64_t space, std::string_view action
 gui::AnyElement render_activity(Sevo& s, gui::Window& w, gui::Context<Sevo>& cx); // replaced at merge
 // The list column of the chat and saved places.
 gui::AnyElement render_side_body(Sevo& s, gui::Window& w, gui::Context<Sevo>& cx); // replaced at merge
-// The conversation pane of the open thread.
-gui::AnyElement render_chat_pane(Sevo& s, gui::Window& w, gui::Context<Sevo>& cx); // replaced at merge
 
 // What the stand-ins were last asked to do, until their views exist.
 struct Calls {

@@ -5,6 +5,7 @@
 
 #include "seams.hpp"
 
+#include "sevo_app/ui/details/details.hpp"
 #include "sevo_app/ui/shared/style.hpp"
 #include "sevo_app/ui/views/copy_entry.hpp"
 #include "sevo_app/ui/views/icon.hpp"
@@ -91,7 +92,7 @@ Region banner(Sevo& sv, gui::Window&, gui::Context<Sevo>& cx) {
 Region person_card(Sevo& sv, gui::Window& w, gui::Context<Sevo>& cx) {
     if (!sv.nav.overlay || sv.nav.overlay->kind != OverlayKind::Person)
         return std::nullopt;
-    auto content = topbar::seams::person_card(sv, w, cx);
+    auto content = details::render_person_card(sv, w, cx);
     const gui::Point at{sv.view_state.card_anchor.x + s(8), sv.view_state.card_anchor.y + s(8)};
     auto card = kit::popover_card(
         "person-card-popover", 340.f, 16,

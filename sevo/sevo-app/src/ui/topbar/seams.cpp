@@ -15,11 +15,6 @@ Sevo::MenuView user_menu(Sevo&, gui::Window&, gui::Context<Sevo>&) {
     return [](gui::Window&, gui::App&) { return gui::AnyElement(gui::div().id("user-menu")); };
 }
 
-std::optional<gui::AnyElement> person_card(Sevo&, gui::Window&, gui::Context<Sevo>&) {
-    ++calls().person_cards;
-    return std::nullopt;
-}
-
 gui::AnyElement edit_history(Sevo&, std::int64_t message, gui::Context<Sevo>&) {
     calls().history_of = message;
     return gui::AnyElement(gui::div().id("edit-history"));

@@ -11,9 +11,6 @@ namespace sevo_app::ui::topbar::seams {
 // The user menu's content for one opening of its popover: made when the
 // popover first shows, kept in the main state while it stays open.
 Sevo::MenuView user_menu(Sevo& s, gui::Window& w, gui::Context<Sevo>& cx); // replaced at merge
-// The person card of the person the overlay names.
-std::optional<gui::AnyElement> person_card(Sevo& s, gui::Window& w,
-                                           gui::Context<Sevo>& cx); // replaced at merge
 // The list of a message's versions ("Historie úprav").
 gui::AnyElement edit_history(Sevo& s, std::int64_t message,
                              gui::Context<Sevo>& cx); // replaced at merge
@@ -21,7 +18,6 @@ gui::AnyElement edit_history(Sevo& s, std::int64_t message,
 // How often the stand-ins were asked, until their views exist.
 struct Calls {
     int user_menus = 0;
-    int person_cards = 0;
     std::optional<std::int64_t> history_of;
 };
 Calls& calls();

@@ -2,6 +2,7 @@
 #include "regions.hpp"
 
 #include "sevo_app/ui/activity/main_area.hpp"
+#include "sevo_app/ui/shared/style.hpp"
 #include "sevo_app/ui/window/drawn.hpp"
 
 #include "gui/any_element.hpp"
