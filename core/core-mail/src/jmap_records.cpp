@@ -1,5 +1,7 @@
 #include "core_mail/jmap.hpp"
+#include "core_mail/jmap_client.hpp"
 
+#include "jsonkit/pull.hpp"
 #include "jsonkit/read.hpp"
 #include "jsonkit/record.hpp"
 
@@ -36,11 +38,59 @@ template <> struct jsonkit::Record<core_mail::jmap::SessionAccount> {
                                                    jsonkit::defaulted("isPersonal", &T::is_personal),
                                                    jsonkit::defaulted("isReadOnly", &T::is_read_only));
 };
+template <> struct jsonkit::Record<core_mail::jmap::Session> {
+    using T = core_mail::jmap::Session;
+    static constexpr std::string_view name = "Session";
+    static constexpr auto fields = std::make_tuple(
+        jsonkit::required("username", &T::username), jsonkit::required("apiUrl", &T::api_url),
+        jsonkit::required("downloadUrl", &T::download_url), jsonkit::required("uploadUrl", &T::upload_url),
+        jsonkit::defaulted("eventSourceUrl", &T::event_source_url), jsonkit::required("state", &T::state),
+        jsonkit::defaulted("capabilities", &T::capabilities), jsonkit::defaulted("accounts", &T::accounts),
+        jsonkit::defaulted("primaryAccounts", &T::primary_accounts));
+};
+namespace core_mail::jmap {
+namespace {
+// An API answer before its method responses are cut into triples.
+struct RawResponse {
+    jsonkit::Value method_responses;
+    std::string session_state;
+};
+struct Uploaded {
+    std::string blob_id;
+};
+// The part of an Email/get answer's arguments that a list reads.
+struct EmailGet {
+    std::string state;
+    std::vector<mail::Summary> list;
+};
+} // namespace
+} // namespace core_mail::jmap
+template <> struct jsonkit::Record<core_mail::jmap::RawResponse> {
+    using T = core_mail::jmap::RawResponse;
+    static constexpr std::string_view name = "Response";
+    static constexpr auto fields = std::make_tuple(jsonkit::required("methodResponses", &T::method_responses),
+                                                   jsonkit::required("sessionState", &T::session_state));
+};
+template <> struct jsonkit::Record<core_mail::jmap::Uploaded> {
+    using T = core_mail::jmap::Uploaded;
+    static constexpr std::string_view name = "Uploaded";
+    static constexpr auto fields = std::make_tuple(jsonkit::required("blobId", &T::blob_id));
+};
+template <> struct jsonkit::Record<core_mail::jmap::EmailGet> {
+    using T = core_mail::jmap::EmailGet;
+    static constexpr std::string_view name = "EmailGet";
+    static constexpr auto fields = std::make_tuple(jsonkit::defaulted("state", &T::state),
+                                                   jsonkit::required("list", &T::list));
+};
 JSON_READERS(core_mail::mail::Address);
 JSON_READERS(core_mail::mail::Summary);
 JSON_READERS(core_mail::mail::Mailbox);
 JSON_READERS(core_mail::jmap::SessionAccount);
 JSON_READERS(std::map<std::string, core_mail::jmap::SessionAccount>);
+JSON_READERS(core_mail::jmap::Session);
+JSON_READERS(core_mail::jmap::RawResponse);
+JSON_READERS(core_mail::jmap::Uploaded);
+JSON_READERS(core_mail::jmap::EmailGet);
 
 namespace core_mail::jmap {
 
@@ -123,21 +173,162 @@ core_base::Result<std::map<std::string, SessionAccount>, std::string> read_accou
     return text_of<std::map<std::string, SessionAccount>>(json);
 }
 
+namespace {
+// The triples of a "methodResponses" value, their arguments taken over.
+core_base::Result<std::vector<Answer>, std::string> answers_of(jsonkit::Value& value) {
+    jsonkit::Array* list = value.as_array();
+    if (!list)
+        return core_base::err(std::string("the method responses are not an array"));
+    std::vector<Answer> out;
+    out.reserve(list->size());
+    for (jsonkit::Value& item : *list) {
+        jsonkit::Array* triple = item.as_array();
+        if (!triple || triple->size() != 3 || !(*triple)[0].is_string() || !(*triple)[2].is_string())
+            return core_base::err(std::string("a method response is not [name, arguments, call id]"));
+        out.push_back(Answer{std::move(*(*triple)[0].as_string()), std::move((*triple)[1]),
+                             std::move(*(*triple)[2].as_string())});
+    }
+    return out;
+}
+} // namespace
+
 core_base::Result<std::vector<Answer>, std::string> read_answers(std::string_view json) {
     auto parsed = jsonkit::parse(json);
     if (!parsed)
         return core_base::err(parsed.error().message);
-    const jsonkit::Array* list = parsed->as_array();
+    return answers_of(*parsed);
+}
+
+core_base::Result<Session, std::string> read_session(std::string_view json) {
+    auto r = text_of<Session>(json);
+    if (r && !r->capabilities.is_null() && !r->capabilities.is_object())
+        return core_base::err(std::string("invalid type: capabilities, expected a map"));
+    return r;
+}
+
+core_base::Result<Answers, std::string> read_response(std::string_view json) {
+    auto raw = text_of<RawResponse>(json);
+    if (!raw)
+        return core_base::err(std::move(raw.error()));
+    auto list = answers_of(raw->method_responses);
     if (!list)
-        return core_base::err(std::string("the method responses are not an array"));
-    std::vector<Answer> out;
-    for (const jsonkit::Value& item : *list) {
-        const jsonkit::Array* triple = item.as_array();
-        if (!triple || triple->size() != 3 || !(*triple)[0].is_string() || !(*triple)[2].is_string())
-            return core_base::err(std::string("a method response is not [name, arguments, call id]"));
-        out.push_back(Answer{(*triple)[0].get_string(), (*triple)[1], (*triple)[2].get_string()});
+        return core_base::err(std::move(list.error()));
+    return Answers{std::move(*list), std::move(raw->session_state)};
+}
+
+core_base::Result<std::string, std::string> read_uploaded(std::string_view json) {
+    auto r = text_of<Uploaded>(json);
+    if (!r)
+        return core_base::err(std::move(r.error()));
+    return std::move(r->blob_id);
+}
+
+namespace {
+core_base::Result<EmailList, Error> unreadable(jsonkit::Reader& r) {
+    return core_base::err(Error::server("the answer: " + r.error().text()));
+}
+core_base::Result<EmailList, Error> unreadable(std::string why) {
+    return core_base::err(Error::server("the answer: " + why));
+}
+} // namespace
+
+// Straight from the text: the Email objects become records without a tree
+// of the whole answer in between. The call id follows the arguments, so the
+// arguments of every Email/get answer are read and the first answer to the
+// call is kept.
+core_base::Result<EmailList, Error> read_email_list(std::string_view answer, std::string_view call_id) {
+    jsonkit::Reader r(answer);
+    std::optional<EmailList> kept;
+    std::optional<Error> refusal;
+    bool answered = false;
+    bool have_responses = false;
+    bool have_state = false;
+    if (!jsonkit::begin_map(r, "struct Response"))
+        return unreadable(r);
+    bool first = true;
+    for (;;) {
+        jsonkit::Next n = jsonkit::map_has_next_key(r, first);
+        if (n == jsonkit::Next::Failed)
+            return unreadable(r);
+        if (n == jsonkit::Next::End)
+            break;
+        std::string_view key;
+        if (!jsonkit::read_key(r, key) || !jsonkit::parse_colon(r))
+            return unreadable(r);
+        if (key == "sessionState") {
+            std::string state;
+            if (have_state || !jsonkit::read_string(r, state))
+                return have_state ? unreadable("duplicate field `sessionState`") : unreadable(r);
+            have_state = true;
+            continue;
+        }
+        if (key != "methodResponses") {
+            if (!jsonkit::skip_value(r))
+                return unreadable(r);
+            continue;
+        }
+        if (have_responses)
+            return unreadable("duplicate field `methodResponses`");
+        have_responses = true;
+        if (!jsonkit::begin_seq(r, "a sequence"))
+            return unreadable(r);
+        bool first_answer = true;
+        for (;;) {
+            n = jsonkit::seq_has_next(r, first_answer);
+            if (n == jsonkit::Next::Failed)
+                return unreadable(r);
+            if (n == jsonkit::Next::End)
+                break;
+            if (!jsonkit::begin_seq(r, "a method response"))
+                return unreadable(r);
+            bool first_item = true;
+            std::string name;
+            if (jsonkit::seq_has_next(r, first_item) != jsonkit::Next::Item || !jsonkit::read_string(r, name) ||
+                jsonkit::seq_has_next(r, first_item) != jsonkit::Next::Item)
+                return r.failed() ? unreadable(r) : unreadable("a method response is not [name, arguments, call id]");
+            std::optional<EmailList> list;
+            std::optional<jsonkit::Value> error_arguments;
+            if (name == "Email/get") {
+                auto got = jsonkit::read<EmailGet>(r);
+                if (!got)
+                    return unreadable(got.error().text());
+                list = EmailList{std::move(got->state), std::move(got->list)};
+            } else if (name == "error") {
+                jsonkit::Value v;
+                if (!jsonkit::read_value(r, v))
+                    return unreadable(r);
+                error_arguments = std::move(v);
+            } else if (!jsonkit::skip_value(r)) {
+                return unreadable(r);
+            }
+            std::string id;
+            if (jsonkit::seq_has_next(r, first_item) != jsonkit::Next::Item || !jsonkit::read_string(r, id) ||
+                jsonkit::seq_has_next(r, first_item) != jsonkit::Next::End || !jsonkit::end_seq(r))
+                return r.failed() ? unreadable(r) : unreadable("a method response is not [name, arguments, call id]");
+            if (answered || id != call_id)
+                continue;
+            answered = true;
+            if (error_arguments)
+                refusal = method_error(*error_arguments);
+            else if (list)
+                kept = std::move(list);
+            else
+                refusal = Error::server("the answer to call " + id + " is " + name);
+        }
+        if (!jsonkit::end_seq(r))
+            return unreadable(r);
     }
-    return out;
+    if (!jsonkit::end_map(r) || !jsonkit::end_of_text(r))
+        return unreadable(r);
+    if (!have_responses)
+        return unreadable("missing field `methodResponses`");
+    if (!have_state)
+        return unreadable("missing field `sessionState`");
+    if (!answered)
+        return core_base::err(Error::server("no answer for call " + std::string(call_id)));
+    if (refusal)
+        return core_base::err(std::move(*refusal));
+    return std::move(*kept);
 }
 
 } // namespace core_mail::jmap
