@@ -123,19 +123,26 @@ std::optional<std::string> body_text(const jsonkit::Value& email, const jsonkit:
     return out;
 }
 
-std::optional<std::string> calendar_part(const jsonkit::Value& p) {
+namespace {
+// Outer none: no calendar part below; inner none: the first one has no id.
+std::optional<std::optional<std::string>> first_calendar(const jsonkit::Value& p) {
     if (!p.is_object())
         return std::nullopt;
     if (const std::string* type = text_member(p, "type");
         type && core_base::text::ascii_lower(*type) == "text/calendar") {
         const std::string* id = text_member(p, "partId");
-        return id ? std::optional<std::string>(*id) : std::nullopt;
+        return id ? std::optional<std::string>(*id) : std::optional<std::string>();
     }
     if (const jsonkit::Value* subs = p.get("subParts"); subs && subs->is_array())
         for (const jsonkit::Value& sub : subs->get_array())
-            if (auto found = calendar_part(sub))
+            if (auto found = first_calendar(sub))
                 return found;
     return std::nullopt;
+}
+} // namespace
+
+std::optional<std::string> calendar_part(const jsonkit::Value& p) {
+    return first_calendar(p).value_or(std::nullopt);
 }
 
 std::optional<Attachment> attachment_of(const jsonkit::Value& p) {
