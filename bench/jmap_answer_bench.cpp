@@ -6,9 +6,8 @@
 #include <cstdint>
 #include <string>
 
-#include <rapidjson/document.h>
-
 #include "core_mail/jmap_client.hpp"
+#include "rapidjson_dom.hpp"
 
 namespace {
 
@@ -84,15 +83,7 @@ void BM_EmailGetTreeIntoSummaries(benchmark::State& state) {
 BENCHMARK(BM_EmailGetTreeIntoSummaries)->Unit(benchmark::kMicrosecond);
 
 void BM_RapidJsonDomEmailGet(benchmark::State& state) {
-    const std::string& doc = answer();
-    for (auto _ : state) {
-        rapidjson::Document d;
-        d.Parse(doc.c_str(), doc.size());
-        if (d.HasParseError())
-            state.SkipWithError("rapidjson parse error");
-        benchmark::DoNotOptimize(d);
-    }
-    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * doc.size()));
+    rapidjson_dom(state, answer());
 }
 BENCHMARK(BM_RapidJsonDomEmailGet)->Unit(benchmark::kMicrosecond);
 

@@ -7,7 +7,7 @@
 #include <malloc.h>
 #include <string>
 
-#include <rapidjson/document.h>
+#include "rapidjson_dom.hpp"
 
 #include "sevo_app/net/decode.hpp"
 
@@ -85,15 +85,7 @@ void BM_DecodeChat(benchmark::State& state) {
 BENCHMARK(BM_DecodeChat)->Unit(benchmark::kMillisecond);
 
 void BM_RapidJsonDomPage(benchmark::State& state) {
-    const std::string& doc = page();
-    for (auto _ : state) {
-        rapidjson::Document d;
-        d.Parse(doc.c_str(), doc.size());
-        if (d.HasParseError())
-            state.SkipWithError("rapidjson parse error");
-        benchmark::DoNotOptimize(d);
-    }
-    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * doc.size()));
+    rapidjson_dom(state, page());
 }
 BENCHMARK(BM_RapidJsonDomPage)->Unit(benchmark::kMillisecond);
 
@@ -173,17 +165,6 @@ void decode_records(benchmark::State& state, const std::string& doc, Decode deco
         if (!v)
             state.SkipWithError(v.error().c_str());
         benchmark::DoNotOptimize(v);
-    }
-    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * doc.size()));
-}
-
-void rapidjson_dom(benchmark::State& state, const std::string& doc) {
-    for (auto _ : state) {
-        rapidjson::Document d;
-        d.Parse(doc.c_str(), doc.size());
-        if (d.HasParseError())
-            state.SkipWithError("rapidjson parse error");
-        benchmark::DoNotOptimize(d);
     }
     state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * doc.size()));
 }

@@ -1,6 +1,7 @@
 #include "core_mail/discover.hpp"
 
 #include "core_base/text.hpp"
+#include "template_text.hpp"
 
 namespace core_mail::discover {
 
@@ -241,11 +242,6 @@ std::optional<std::uint16_t> port_of(std::string_view text) {
     if (value > 65535)
         return std::nullopt;
     return static_cast<std::uint16_t>(value);
-}
-
-void replace_all(std::string& text, std::string_view name, std::string_view value) {
-    for (std::size_t at = text.find(name); at != std::string::npos; at = text.find(name, at + value.size()))
-        text.replace(at, name.size(), value);
 }
 
 } // namespace

@@ -11,6 +11,7 @@
 #include "http/tls_config.hpp"
 #include "http/url.hpp"
 #include "jmap_web.hpp"
+#include "template_text.hpp"
 #include "jsonkit/read.hpp"
 #include "jsonkit/write.hpp"
 
@@ -28,11 +29,6 @@ constexpr std::size_t kErrorLimit = kMiB;
 constexpr std::size_t kAnswerLimit = 64 * kMiB;
 constexpr std::size_t kDownloadLimit = 256 * kMiB;
 constexpr int kRedirects = 5;
-
-void replace_all(std::string& text, std::string_view name, std::string_view value) {
-    for (std::size_t at = text.find(name); at != std::string::npos; at = text.find(name, at + value.size()))
-        text.replace(at, name.size(), value);
-}
 
 bool control_byte(std::string_view text) {
     for (const char c : text) {
@@ -247,6 +243,10 @@ core_base::Result<const jsonkit::Value*, Error> Answers::get(std::string_view ca
 
 // --- the session ---------------------------------------------------------------------
 
+namespace {
+core_base::Result<std::string, Error> body_of(http::Reply& reply, std::string_view unread);
+} // namespace
+
 core_base::Result<Client, Error> Client::session(Auth auth, std::string_view endpoint) {
     std::string url = session_url(endpoint);
     const auto deadline = std::chrono::steady_clock::now() + 20s;
@@ -268,11 +268,10 @@ core_base::Result<Client, Error> Client::session(Auth auth, std::string_view end
             url = reply->location;
             continue;
         }
-        if (auto e = status_error(reply->status, reply->body_error ? std::string_view() : reply->body))
-            return core_base::err(std::move(*e));
-        if (reply->body_error)
-            return core_base::err(Error::server("the session: " + reply->body_error->text()));
-        auto record = read_session(reply->body);
+        auto body = body_of(*reply, "the session: ");
+        if (!body)
+            return core_base::err(std::move(body.error()));
+        auto record = read_session(*body);
         if (!record)
             return core_base::err(Error::server("the session: " + record.error()));
         auto cell = std::make_shared<Cell>();
@@ -297,27 +296,44 @@ void Client::authorised(http::Request& request) const {
     authorise(request, auth());
 }
 
+namespace {
+
+// One request with the client's current credentials, overwritten after it.
+core_base::Result<http::Reply, Error> sent(const Client& client, http::Request& req) {
+    client.authorised(req);
+    auto reply = exchange(req);
+    wipe(req.headers.back().second);
+    return reply;
+}
+
+// The body of a reply that passes the status check. A body that did not come
+// whole is `unread` and why, or without `unread` a network failure.
+core_base::Result<std::string, Error> body_of(http::Reply& reply, std::string_view unread) {
+    if (auto e = status_error(reply.status, reply.body_error ? std::string_view() : reply.body))
+        return core_base::err(std::move(*e));
+    if (reply.body_error)
+        return core_base::err(unread.empty() ? net(*reply.body_error)
+                                             : Error::server(std::string(unread) + reply.body_error->text()));
+    return std::move(reply.body);
+}
+
+} // namespace
+
 core_base::Result<std::string, Error> Client::post(const std::vector<std::string>& capabilities,
                                                    const std::vector<Call>& calls) const {
     const std::string body = request_body(capabilities, calls);
     http::Request req;
     req.method = "POST";
     req.url = session_->api_url;
-    authorised(req);
     req.headers.emplace_back("Content-Type", "application/json");
     req.body = body;
     req.time_limit = 60s;
     req.body_limit = kAnswerLimit;
     req.error_body_limit = kErrorLimit;
-    auto reply = exchange(req);
-    wipe(req.headers.front().second);
+    auto reply = sent(*this, req);
     if (!reply)
         return core_base::err(std::move(reply.error()));
-    if (auto e = status_error(reply->status, reply->body_error ? std::string_view() : reply->body))
-        return core_base::err(std::move(*e));
-    if (reply->body_error)
-        return core_base::err(Error::server("the answer: " + reply->body_error->text()));
-    return std::move(reply->body);
+    return body_of(*reply, "the answer: ");
 }
 
 core_base::Result<Answers, Error> Client::call(const std::vector<std::string>& capabilities,
@@ -333,25 +349,21 @@ core_base::Result<Answers, Error> Client::call(const std::vector<std::string>& c
 
 core_base::Result<std::string, Error> Client::upload(std::string_view account, std::string bytes,
                                                      std::string_view type) const {
-    std::string url = session_->upload_url;
-    replace_all(url, "{accountId}", encode(account));
     http::Request req;
     req.method = "POST";
-    req.url = url;
-    authorised(req);
+    req.url = session_->upload_url;
+    replace_all(req.url, "{accountId}", encode(account));
     req.headers.emplace_back("Content-Type", std::string(type));
     req.body = bytes;
     req.time_limit = 300s;
     req.body_limit = kErrorLimit;
-    auto reply = exchange(req);
-    wipe(req.headers.front().second);
+    auto reply = sent(*this, req);
     if (!reply)
         return core_base::err(std::move(reply.error()));
-    if (auto e = status_error(reply->status, reply->body_error ? std::string_view() : reply->body))
-        return core_base::err(std::move(*e));
-    if (reply->body_error)
-        return core_base::err(Error::server("the upload: " + reply->body_error->text()));
-    auto id = read_uploaded(reply->body);
+    auto body = body_of(*reply, "the upload: ");
+    if (!body)
+        return core_base::err(std::move(body.error()));
+    auto id = read_uploaded(*body);
     if (!id)
         return core_base::err(Error::server("the upload: " + id.error()));
     return std::move(*id);
@@ -359,27 +371,20 @@ core_base::Result<std::string, Error> Client::upload(std::string_view account, s
 
 core_base::Result<std::string, Error> Client::download(std::string_view account, std::string_view blob,
                                                        std::string_view name, std::string_view type) const {
-    std::string url = session_->download_url;
-    replace_all(url, "{accountId}", encode(account));
-    replace_all(url, "{blobId}", encode(blob));
-    replace_all(url, "{name}", encode(name));
-    replace_all(url, "{type}", encode(type));
     http::Request req;
-    req.url = url;
-    authorised(req);
+    req.url = session_->download_url;
+    replace_all(req.url, "{accountId}", encode(account));
+    replace_all(req.url, "{blobId}", encode(blob));
+    replace_all(req.url, "{name}", encode(name));
+    replace_all(req.url, "{type}", encode(type));
     req.time_limit = 300s;
     req.head_limit = 60s;
     req.body_limit = kDownloadLimit;
     req.error_body_limit = kErrorLimit;
-    auto reply = exchange(req);
-    wipe(req.headers.front().second);
+    auto reply = sent(*this, req);
     if (!reply)
         return core_base::err(std::move(reply.error()));
-    if (auto e = status_error(reply->status, reply->body_error ? std::string_view() : reply->body))
-        return core_base::err(std::move(*e));
-    if (reply->body_error)
-        return core_base::err(net(*reply->body_error));
-    return std::move(reply->body);
+    return body_of(*reply, {});
 }
 
 core_base::Result<jsonkit::Value, Error> mail_call(const Client& client, const std::vector<std::string>& capabilities,

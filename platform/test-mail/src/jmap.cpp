@@ -255,6 +255,16 @@ struct JmapServer::Store {
 
     // --- the methods ------------------------------------------------------------------
 
+    // The answer of a /get method.
+    Value got(Array list, Array not_found) const {
+        Object out;
+        out.push("accountId", Value(kAccount));
+        out.push("state", Value(std::to_string(state)));
+        out.push("list", Value(std::move(list)));
+        out.push("notFound", Value(std::move(not_found)));
+        return Value(std::move(out));
+    }
+
     Value mailbox_get(const Value& args) {
         Array list;
         Array not_found;
@@ -274,12 +284,7 @@ struct JmapServer::Store {
             for (const Value& m : mailboxes)
                 list.push_back(mailbox_with_counts(m));
         }
-        Object out;
-        out.push("accountId", Value(kAccount));
-        out.push("state", Value(std::to_string(state)));
-        out.push("list", Value(std::move(list)));
-        out.push("notFound", Value(std::move(not_found)));
-        return Value(std::move(out));
+        return got(std::move(list), std::move(not_found));
     }
 
     Value changes_since(const Value& args, bool mail) {
@@ -371,12 +376,7 @@ struct JmapServer::Store {
             for (const auto& [_, e] : emails)
                 list.push_back(shown(e, properties, values));
         }
-        Object out;
-        out.push("accountId", Value(kAccount));
-        out.push("state", Value(std::to_string(state)));
-        out.push("list", Value(std::move(list)));
-        out.push("notFound", Value(std::move(not_found)));
-        return Value(std::move(out));
+        return got(std::move(list), std::move(not_found));
     }
 
     static Value set_error(const std::string& type, const std::string& description) {
