@@ -90,7 +90,6 @@ struct JmapServer::Store {
     std::uint64_t state = 1;
     std::uint64_t next_id = 1;
     std::atomic<bool> refuse{false};
-    std::atomic<bool> quiet{false};
     std::atomic<long> ping_ms{60'000};
     std::atomic<std::size_t> streams{0};
 
@@ -701,7 +700,7 @@ struct JmapServer::Store {
                 if (!send_event(out, "state", data))
                     return;
             }
-            if (!quiet && std::chrono::steady_clock::now() - last_ping >= std::chrono::milliseconds(ping_ms.load())) {
+            if (std::chrono::steady_clock::now() - last_ping >= std::chrono::milliseconds(ping_ms.load())) {
                 last_ping = std::chrono::steady_clock::now();
                 if (!send_event(out, "ping", "{\"interval\":60}"))
                     return;
@@ -838,9 +837,6 @@ std::vector<jsonkit::Value> JmapServer::submissions() const {
 
 void JmapServer::refuse_all(bool refuse) {
     store_->refuse = refuse;
-}
-void JmapServer::quiet_streams(bool quiet) {
-    store_->quiet = quiet;
 }
 void JmapServer::ping_every(std::chrono::milliseconds every) {
     store_->ping_ms = every.count();

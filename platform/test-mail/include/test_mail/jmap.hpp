@@ -61,9 +61,8 @@ public:
     // The EmailSubmission objects made so far.
     std::vector<jsonkit::Value> submissions() const;
 
-    // Cues: answer every request with 401; stop the pings of event streams.
+    // A cue: answer every request with 401.
     void refuse_all(bool refuse);
-    void quiet_streams(bool quiet);
     // The time between two pings of an event stream.
     void ping_every(std::chrono::milliseconds every);
 
