@@ -7,6 +7,7 @@
 #include <string>
 
 #include "core_mail/jmap_client.hpp"
+#include "heap_kept.hpp"
 #include "rapidjson_dom.hpp"
 
 namespace {
@@ -55,7 +56,7 @@ const std::string& answer() {
 void BM_EmailGetIntoSummaries(benchmark::State& state) {
     const std::string& doc = answer();
     for (auto _ : state) {
-        auto list = core_mail::jmap::read_email_list(doc, "1");
+        auto list = core_mail::jmap::read_email_list(doc, "1", 500);
         if (!list || list->list.size() != 500)
             state.SkipWithError("the answer did not read");
         benchmark::DoNotOptimize(list);

@@ -4,9 +4,9 @@
 #include <benchmark/benchmark.h>
 
 #include <cstdint>
-#include <malloc.h>
 #include <string>
 
+#include "heap_kept.hpp"
 #include "rapidjson_dom.hpp"
 
 #include "sevo_app/net/decode.hpp"
@@ -59,18 +59,6 @@ const std::string& page() {
     }();
     return doc;
 }
-
-// Freed memory stays with the process for the whole run, so that neither
-// side pays for faulting its memory in afresh on every iteration: with the
-// C heap's defaults the page of records (one vector of some ten megabytes)
-// goes back to the system after each decode, and whether the yardstick's
-// does depends on what ran before it. The cost of a first decode into fresh
-// memory is not what these measure.
-const bool kHeapKept = [] {
-    mallopt(M_MMAP_THRESHOLD, 32 * 1024 * 1024);
-    mallopt(M_TRIM_THRESHOLD, 1024 * 1024 * 1024);
-    return true;
-}();
 
 void BM_DecodeChat(benchmark::State& state) {
     const std::string& doc = page();

@@ -168,8 +168,15 @@ bool offers(const Reply& ehlo, std::string_view keyword, std::string_view mechan
             continue;
         if (mechanism.empty())
             return true;
-        std::string words = " " + line.substr(key.size()) + " ";
-        if (words.find(" " + core_base::text::ascii_lower(mechanism) + " ") != std::string::npos)
+        // Appended piece by piece: GCC 12 at -O2 takes `" " + std::string&&`
+        // for an overlapping copy (-Wrestrict).
+        std::string words(1, ' ');
+        words.append(line, key.size());
+        words += ' ';
+        std::string word(1, ' ');
+        word += core_base::text::ascii_lower(mechanism);
+        word += ' ';
+        if (words.find(word) != std::string::npos)
             return true;
     }
     return false;

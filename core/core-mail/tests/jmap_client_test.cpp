@@ -206,6 +206,35 @@ TEST(JmapClient, EmailGetAnswers) {
     EXPECT_EQ(broken.error().first.rfind("the answer: ", 0), 0u) << broken.error().first;
 }
 
+// The straight list reader and the record reader of a list entry agree.
+TEST(JmapClient, TheListReaderReadsEntriesAsTheRecordDoes) {
+    for (const char* email : {
+             R"({"id":"e1","threadId":"t1","receivedAt":"r"})",
+             R"({"id":"e1","threadId":"t1","receivedAt":"r","keywords":{"$seen":false,"$seen":true},
+                 "mailboxIds":{"m1":true},"from":[{"email":"a@x","name":null,"x":[1]}],"to":null,
+                 "cc":[{"name":"B\u00e1ra","email":"b@x"}],"subject":null,"sentAt":"s","preview":"p",
+                 "hasAttachment":true,"size":12,"bodyValues":{"1":{"value":"x"}}})",
+             R"({"id":"e1","receivedAt":"r"})",
+             R"({"id":"e1","id":"e2","threadId":"t","receivedAt":"r"})",
+             R"({"id":"e1","threadId":"t","receivedAt":"r","mailboxIds":{"m":1}})",
+             R"({"id":"e1","threadId":"t","receivedAt":"r","mailboxIds":null})",
+             R"({"id":"e1","threadId":"t","receivedAt":"r","from":[{"name":"A"}]})",
+             R"({"id":"e1","threadId":"t","receivedAt":"r","from":[{"email":"a","email":"b"}]})",
+             R"({"id":"e1","threadId":"t","receivedAt":"r","preview":null})",
+             R"({"id":"e1","threadId":"t","receivedAt":"r","size":-1})",
+             R"({"id":5,"threadId":"t","receivedAt":"r"})",
+         }) {
+        auto record = jmap::read_summary(email);
+        auto list = jmap::read_email_list(
+            std::string(R"({"methodResponses":[["Email/get",{"list":[)") + email + R"(]},"0"]],"sessionState":"s"})",
+            "0");
+        ASSERT_EQ(record.ok(), list.ok()) << email << (list.ok() ? "" : list.error().first);
+        if (record.ok()) {
+            EXPECT_EQ(list->list.at(0), *record) << email;
+        }
+    }
+}
+
 TEST(JmapMail, BodiesAttachmentsAndTheCalendarPart) {
     const jsonkit::Value email = json(R"({"id":"e","threadId":"t","receivedAt":"r",
         "textBody":[{"partId":"1","type":"text/plain"},{"partId":"9","type":"text/plain"},

@@ -76,7 +76,7 @@ protected:
         EXPECT_TRUE(text.ok()) << text.error().text();
         if (!text)
             return {};
-        auto list = jmap::read_email_list(*text, "1");
+        auto list = jmap::read_email_list(*text, "1", 200);
         EXPECT_TRUE(list.ok()) << list.error().text();
         // The tree road gives the same entries.
         auto answers = jmap::read_response(*text);

@@ -85,11 +85,13 @@ core_base::Result<std::string, std::string> read_uploaded(std::string_view json)
 
 // The list of an Email/get call read straight from the API answer's text,
 // for long lists: the Email objects as list entries and the call's state.
+// `expected` is room made for that many entries (the page size asked for).
 struct EmailList {
     std::string state;
     std::vector<mail::Summary> list;
 };
-core_base::Result<EmailList, Error> read_email_list(std::string_view answer, std::string_view call_id);
+core_base::Result<EmailList, Error> read_email_list(std::string_view answer, std::string_view call_id,
+                                                    std::size_t expected = 0);
 
 // The error an unsuccessful HTTP status calls for, its message taken from the
 // body (a problem-details object's "detail" or "title", else the text); none
