@@ -409,68 +409,32 @@ core_base::Result<EmailList, Error> read_email_list(std::string_view answer, std
     bool answered = false;
     bool have_responses = false;
     bool have_state = false;
-    if (!jsonkit::begin_map(r, "struct Response"))
-        return unreadable(r);
-    bool first = true;
-    for (;;) {
-        jsonkit::Next n = jsonkit::map_has_next_key(r, first);
-        if (n == jsonkit::Next::Failed)
-            return unreadable(r);
-        if (n == jsonkit::Next::End)
-            break;
-        std::string_view key;
-        if (!jsonkit::read_key(r, key) || !jsonkit::parse_colon(r))
-            return unreadable(r);
-        if (key == "sessionState") {
-            std::string state;
-            if (have_state || !jsonkit::read_string(r, state))
-                return have_state ? unreadable("duplicate field `sessionState`") : unreadable(r);
-            have_state = true;
-            continue;
+    const std::string_view not_triple = "a method response is not [name, arguments, call id]";
+    // One method response: [name, arguments, call id].
+    const auto triple = [&] {
+        if (!jsonkit::begin_seq(r, "a method response"))
+            return false;
+        bool first = true;
+        std::string name;
+        if (jsonkit::seq_has_next(r, first) != jsonkit::Next::Item || !jsonkit::read_string(r, name) ||
+            jsonkit::seq_has_next(r, first) != jsonkit::Next::Item)
+            return r.failed() ? false : r.fail_unplaced(std::string(not_triple));
+        std::optional<EmailList> list;
+        std::optional<jsonkit::Value> error_arguments;
+        if (name == "Email/get") {
+            if (!email_get(r, list.emplace(), expected))
+                return false;
+        } else if (name == "error") {
+            if (!jsonkit::read_value(r, error_arguments.emplace()))
+                return false;
+        } else if (!jsonkit::skip_value(r)) {
+            return false;
         }
-        if (key != "methodResponses") {
-            if (!jsonkit::skip_value(r))
-                return unreadable(r);
-            continue;
-        }
-        if (have_responses)
-            return unreadable("duplicate field `methodResponses`");
-        have_responses = true;
-        if (!jsonkit::begin_seq(r, "a sequence"))
-            return unreadable(r);
-        bool first_answer = true;
-        for (;;) {
-            n = jsonkit::seq_has_next(r, first_answer);
-            if (n == jsonkit::Next::Failed)
-                return unreadable(r);
-            if (n == jsonkit::Next::End)
-                break;
-            if (!jsonkit::begin_seq(r, "a method response"))
-                return unreadable(r);
-            bool first_item = true;
-            std::string name;
-            if (jsonkit::seq_has_next(r, first_item) != jsonkit::Next::Item || !jsonkit::read_string(r, name) ||
-                jsonkit::seq_has_next(r, first_item) != jsonkit::Next::Item)
-                return r.failed() ? unreadable(r) : unreadable("a method response is not [name, arguments, call id]");
-            std::optional<EmailList> list;
-            std::optional<jsonkit::Value> error_arguments;
-            if (name == "Email/get") {
-                if (!email_get(r, list.emplace(), expected))
-                    return unreadable(r);
-            } else if (name == "error") {
-                jsonkit::Value v;
-                if (!jsonkit::read_value(r, v))
-                    return unreadable(r);
-                error_arguments = std::move(v);
-            } else if (!jsonkit::skip_value(r)) {
-                return unreadable(r);
-            }
-            std::string id;
-            if (jsonkit::seq_has_next(r, first_item) != jsonkit::Next::Item || !jsonkit::read_string(r, id) ||
-                jsonkit::seq_has_next(r, first_item) != jsonkit::Next::End || !closed_seq(r))
-                return r.failed() ? unreadable(r) : unreadable("a method response is not [name, arguments, call id]");
-            if (answered || id != call_id)
-                continue;
+        std::string id;
+        if (jsonkit::seq_has_next(r, first) != jsonkit::Next::Item || !jsonkit::read_string(r, id) ||
+            jsonkit::seq_has_next(r, first) != jsonkit::Next::End)
+            return r.failed() ? false : r.fail_unplaced(std::string(not_triple));
+        if (!answered && id == call_id) {
             answered = true;
             if (error_arguments)
                 refusal = method_error(*error_arguments);
@@ -479,10 +443,24 @@ core_base::Result<EmailList, Error> read_email_list(std::string_view answer, std
             else
                 refusal = Error::server("the answer to call " + id + " is " + name);
         }
-        if (!closed_seq(r))
-            return unreadable(r);
-    }
-    if (!closed_map(r) || !jsonkit::end_of_text(r))
+        return closed_seq(r);
+    };
+    const bool read = members(r, "struct Response", [&](std::string_view key) {
+        if (key == "sessionState") {
+            if (have_state)
+                return r.fail_unplaced("duplicate field `sessionState`");
+            have_state = true;
+            std::string state;
+            return jsonkit::read_string(r, state);
+        }
+        if (key != "methodResponses")
+            return jsonkit::skip_value(r);
+        if (have_responses)
+            return r.fail_unplaced("duplicate field `methodResponses`");
+        have_responses = true;
+        return elements(r, "a sequence", triple);
+    });
+    if (!read || !jsonkit::end_of_text(r))
         return unreadable(r);
     if (!have_responses)
         return unreadable("missing field `methodResponses`");
