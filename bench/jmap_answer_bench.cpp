@@ -88,4 +88,10 @@ void BM_RapidJsonDomEmailGet(benchmark::State& state) {
 }
 BENCHMARK(BM_RapidJsonDomEmailGet)->Unit(benchmark::kMicrosecond);
 
+// The same parse checking the UTF-8 of its strings, the work our readers do.
+void BM_RapidJsonDomValidatingEmailGet(benchmark::State& state) {
+    rapidjson_dom<rapidjson::kParseValidateEncodingFlag>(state, answer());
+}
+BENCHMARK(BM_RapidJsonDomValidatingEmailGet)->Unit(benchmark::kMicrosecond);
+
 } // namespace

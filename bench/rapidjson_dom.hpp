@@ -8,10 +8,13 @@
 
 #include <rapidjson/document.h>
 
-inline void rapidjson_dom(benchmark::State& state, const std::string& doc) {
+// With `flags` the parser's options (rapidjson::kParseValidateEncodingFlag
+// makes it check the UTF-8 of strings, as our readers always do).
+template <unsigned flags = rapidjson::kParseDefaultFlags>
+void rapidjson_dom(benchmark::State& state, const std::string& doc) {
     for (auto _ : state) {
         rapidjson::Document d;
-        d.Parse(doc.c_str(), doc.size());
+        d.Parse<flags>(doc.c_str(), doc.size());
         if (d.HasParseError())
             state.SkipWithError("rapidjson parse error");
         benchmark::DoNotOptimize(d);

@@ -313,13 +313,13 @@ bool addresses(jsonkit::Reader& r, std::optional<std::vector<mail::Address>>& ou
         bool have_email = false;
         bool have_name = false;
         const bool read = members(r, "struct Address", [&](std::string_view key) {
-            if (key == "email") {
+            if (key.size() == 5 && is(key, "email")) {
                 if (have_email)
                     return r.fail_unplaced("duplicate field `email`");
                 have_email = true;
                 return jsonkit::read_string(r, a.email);
             }
-            if (key == "name") {
+            if (key.size() == 4 && is(key, "name")) {
                 if (have_name)
                     return r.fail_unplaced("duplicate field `name`");
                 have_name = true;
