@@ -168,15 +168,14 @@ bool offers(const Reply& ehlo, std::string_view keyword, std::string_view mechan
             continue;
         if (mechanism.empty())
             return true;
-        // Appended piece by piece: GCC 12 at -O2 takes `" " + std::string&&`
-        // for an overlapping copy (-Wrestrict).
+        // Built by appending: GCC 12 warns falsely on "x" + std::string.
         std::string words(1, ' ');
         words.append(line, key.size());
         words += ' ';
-        std::string word(1, ' ');
-        word += core_base::text::ascii_lower(mechanism);
-        word += ' ';
-        if (words.find(word) != std::string::npos)
+        std::string wanted(1, ' ');
+        wanted += core_base::text::ascii_lower(mechanism);
+        wanted += ' ';
+        if (words.find(wanted) != std::string::npos)
             return true;
     }
     return false;
