@@ -4,13 +4,13 @@
 #include <benchmark/benchmark.h>
 
 #include <cstdint>
-#include <malloc.h>
 #include <string>
 
 #include <rapidjson/document.h>
 #include <rapidjson/prettywriter.h>
 #include <rapidjson/stringbuffer.h>
 
+#include "heap_kept.hpp"
 #include "scribola_doc/document.hpp"
 #include "scribola_engine/json/blocks.hpp"
 #include "scribola_engine/json/pretty.hpp"
@@ -32,12 +32,6 @@ const std::string& text() {
     static const std::string t = *scribola_engine::json::to_pretty_text(body());
     return t;
 }
-
-const bool kHeapKept = [] {
-    mallopt(M_MMAP_THRESHOLD, 32 * 1024 * 1024);
-    mallopt(M_TRIM_THRESHOLD, 1024 * 1024 * 1024);
-    return true;
-}();
 
 void BM_FormReadBlocks(benchmark::State& state) {
     const std::string& t = text();

@@ -3,11 +3,11 @@
 #include <benchmark/benchmark.h>
 
 #include <cstdint>
-#include <malloc.h>
 #include <string>
 
 #include <rapidjson/document.h>
 
+#include "heap_kept.hpp"
 #include "jsonkit/read.hpp"
 
 namespace {
@@ -47,17 +47,6 @@ const std::string& document() {
     }();
     return doc;
 }
-
-// Freed memory stays with the process for the whole run, so that no
-// benchmark pays for faulting its memory in afresh on every iteration
-// because of what the one before it left in the C heap (the yardstick is
-// the most sensitive to that). The cost of a first parse into fresh memory
-// is not what these measure.
-const bool kHeapKept = [] {
-    mallopt(M_MMAP_THRESHOLD, 32 * 1024 * 1024);
-    mallopt(M_TRIM_THRESHOLD, 1024 * 1024 * 1024);
-    return true;
-}();
 
 void BM_SevoParse(benchmark::State& state) {
     const std::string& doc = document();

@@ -4,10 +4,10 @@
 #include <benchmark/benchmark.h>
 
 #include <cstdint>
-#include <malloc.h>
 #include <string>
 
-#include <rapidjson/document.h>
+#include "heap_kept.hpp"
+#include "rapidjson_dom.hpp"
 
 #include "sevo_app/net/decode.hpp"
 
@@ -60,18 +60,6 @@ const std::string& page() {
     return doc;
 }
 
-// Freed memory stays with the process for the whole run, so that neither
-// side pays for faulting its memory in afresh on every iteration: with the
-// C heap's defaults the page of records (one vector of some ten megabytes)
-// goes back to the system after each decode, and whether the yardstick's
-// does depends on what ran before it. The cost of a first decode into fresh
-// memory is not what these measure.
-const bool kHeapKept = [] {
-    mallopt(M_MMAP_THRESHOLD, 32 * 1024 * 1024);
-    mallopt(M_TRIM_THRESHOLD, 1024 * 1024 * 1024);
-    return true;
-}();
-
 void BM_DecodeChat(benchmark::State& state) {
     const std::string& doc = page();
     for (auto _ : state) {
@@ -85,15 +73,7 @@ void BM_DecodeChat(benchmark::State& state) {
 BENCHMARK(BM_DecodeChat)->Unit(benchmark::kMillisecond);
 
 void BM_RapidJsonDomPage(benchmark::State& state) {
-    const std::string& doc = page();
-    for (auto _ : state) {
-        rapidjson::Document d;
-        d.Parse(doc.c_str(), doc.size());
-        if (d.HasParseError())
-            state.SkipWithError("rapidjson parse error");
-        benchmark::DoNotOptimize(d);
-    }
-    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * doc.size()));
+    rapidjson_dom(state, page());
 }
 BENCHMARK(BM_RapidJsonDomPage)->Unit(benchmark::kMillisecond);
 
@@ -173,17 +153,6 @@ void decode_records(benchmark::State& state, const std::string& doc, Decode deco
         if (!v)
             state.SkipWithError(v.error().c_str());
         benchmark::DoNotOptimize(v);
-    }
-    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * doc.size()));
-}
-
-void rapidjson_dom(benchmark::State& state, const std::string& doc) {
-    for (auto _ : state) {
-        rapidjson::Document d;
-        d.Parse(doc.c_str(), doc.size());
-        if (d.HasParseError())
-            state.SkipWithError("rapidjson parse error");
-        benchmark::DoNotOptimize(d);
     }
     state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * doc.size()));
 }

@@ -31,7 +31,11 @@ bool is_header(const std::string& name, const char* want) {
 struct Transfer {
     std::string body;
     std::size_t limit = 0;
+    std::size_t error_limit = 0;
     bool over_limit = false;
+    // The streamed body's receiver, and whether it asked to stop.
+    const std::function<bool(std::string_view)>* sink = nullptr;
+    bool stopped = false;
     long head_status = 0;
     bool head_done = false;
     // The stall clock runs once the connection stands (made or reused).
@@ -43,7 +47,19 @@ struct Transfer {
         auto* t = static_cast<Transfer*>(user);
         std::size_t len = size * n;
         t->last_byte = Clock::now();
-        if (t->body.size() + len > t->limit) {
+        const bool success = t->head_status >= 200 && t->head_status < 300;
+        if (t->sink && success) {
+            const bool more = (*t->sink)(std::string_view(data, len));
+            // The time the receiver took is no silence of the peer's.
+            t->last_byte = Clock::now();
+            if (!more) {
+                t->stopped = true;
+                return 0; // aborts the transfer
+            }
+            return len;
+        }
+        const std::size_t limit = success || t->error_limit == 0 ? t->limit : t->error_limit;
+        if (t->body.size() + len > limit) {
             t->over_limit = true;
             return 0; // aborts the transfer
         }
@@ -190,7 +206,9 @@ struct Client::Impl {
 
     // Runs the transfer on the handle's own multi stack, so that the wait
     // between rounds can end exactly when the stall limit is reached.
-    CURLcode run(Transfer& t, bool& stalled) {
+    CURLcode run(Transfer& t, std::chrono::milliseconds stall, std::chrono::milliseconds head_limit,
+                 bool& stalled, bool& head_late) {
+        const Clock::time_point started = Clock::now();
         curl_multi_add_handle(multi, easy);
         CURLcode rc = CURLE_OK;
         for (;;) {
@@ -213,9 +231,19 @@ struct Client::Impl {
                 break;
             }
             int wait_ms = 1000;
-            if (limits.stall.count() > 0 && t.connected) {
+            if (head_limit.count() > 0 && !t.head_done) {
                 auto left_ms = std::chrono::duration_cast<std::chrono::milliseconds>(
-                    t.last_byte + limits.stall - Clock::now());
+                    started + head_limit - Clock::now());
+                if (left_ms.count() <= 0) {
+                    head_late = true;
+                    rc = CURLE_OPERATION_TIMEDOUT;
+                    break;
+                }
+                wait_ms = static_cast<int>(std::min<long long>(wait_ms, left_ms.count() + 1));
+            }
+            if (stall.count() > 0 && t.connected) {
+                auto left_ms = std::chrono::duration_cast<std::chrono::milliseconds>(
+                    t.last_byte + stall - Clock::now());
                 if (left_ms.count() <= 0) {
                     stalled = true;
                     rc = CURLE_OPERATION_TIMEDOUT;
@@ -277,7 +305,10 @@ core_base::Result<Reply, Failure> Client::perform(const Request& req) {
     curl_easy_setopt(h, CURLOPT_URL, req.url.c_str());
     curl_easy_setopt(h, CURLOPT_TIMEOUT_MS,
                      static_cast<long>(std::max<long long>(0, req.time_limit.count())));
-    curl_easy_setopt(h, CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(req.body_limit));
+    // A streamed body has no length to refuse in advance (its receiver keeps
+    // its own bounds).
+    curl_easy_setopt(h, CURLOPT_MAXFILESIZE_LARGE,
+                     static_cast<curl_off_t>(req.on_chunk ? 0 : req.body_limit));
 
     // No body and a plain GET first (giving a body makes a POST), then this
     // request's method and body.
@@ -319,15 +350,19 @@ core_base::Result<Reply, Failure> Client::perform(const Request& req) {
     Transfer& t = a.transfer;
     t = Transfer{};
     t.limit = req.body_limit;
+    t.error_limit = req.error_body_limit;
+    t.sink = req.on_chunk ? &req.on_chunk : nullptr;
+    const std::chrono::milliseconds stall = req.stall.count() >= 0 ? req.stall : a.limits.stall;
 
     bool stalled = false;
+    bool head_late = false;
     CURLcode rc = CURLE_OK;
     {
         // Without libcurl's signal handling (NOSIGNAL), TLS writes to a
         // server that has gone, a kept-alive connection's above all, raise it.
         core_base::sigpipe::Guard guard;
         SEVO_STAMP("http: sent");
-        rc = a.run(t, stalled);
+        rc = a.run(t, stall, req.head_limit, stalled, head_late);
         SEVO_STAMP("http: read");
     }
     curl_easy_setopt(h, CURLOPT_HTTPHEADER, nullptr);
@@ -337,12 +372,21 @@ core_base::Result<Reply, Failure> Client::perform(const Request& req) {
     curl_easy_getinfo(h, CURLINFO_RESPONSE_CODE, &status);
     if (rc == CURLE_FILESIZE_EXCEEDED && t.head_status >= 200)
         t.head_done = true; // refused from its length
+    if (rc == CURLE_WRITE_ERROR && t.stopped)
+        rc = CURLE_OK; // the streamed body's receiver had what it wanted
     if (rc != CURLE_OK) {
         Failure f{stalled ? Error::Stalled : kind_of(rc, t), curl_easy_strerror(rc)};
         if (stalled)
-            f.detail += ": no byte moved for " + std::to_string(a.limits.stall.count()) + " ms";
+            f.detail += ": no byte moved for " + std::to_string(stall.count()) + " ms";
+        else if (head_late)
+            f.detail += ": no reply within " + std::to_string(req.head_limit.count()) + " ms";
         else if (t.over_limit)
-            f.detail += ": the body is longer than " + std::to_string(req.body_limit) + " bytes";
+            f.detail += ": the body is longer than " +
+                        std::to_string((t.head_status >= 200 && t.head_status < 300) ||
+                                                       t.error_limit == 0
+                                                   ? req.body_limit
+                                                   : t.error_limit) +
+                        " bytes";
         else if (a.error[0])
             f.detail += std::string(": ") + a.error;
         if (!t.head_done)

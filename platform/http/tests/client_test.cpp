@@ -252,3 +252,73 @@ TEST(Url, PartsAndRefusals) {
 }
 
 } // namespace
+
+namespace {
+
+TEST(HttpClient, StreamedBodiesComeInPiecesUntilTheReceiverStopsOrThePeerFallsSilent) {
+    test_peer::Server server;
+    server.on("GET", "/events", [](const Request&) {
+        return Response::streamed(200, {{"content-type", "text/event-stream"}}, [](test_peer::BodyStream& out) {
+            for (int i = 0; i < 3; ++i)
+                if (!out.send("piece " + std::to_string(i) + "\n") || !out.pause(50ms))
+                    return;
+            out.pause(10s); // then silence
+        });
+    });
+    server.on("GET", "/refused", [](const Request&) { return Response::text(401, std::string(5000, 'x')); });
+    http::Client client(nullptr);
+
+    // Every piece reaches the receiver; the stall limit of the request ends
+    // the silence after them.
+    std::string got;
+    int calls = 0;
+    http::Request r = get(server.base_url() + "/events");
+    r.stall = 300ms;
+    r.on_chunk = [&](std::string_view piece) {
+        got += piece;
+        ++calls;
+        return true;
+    };
+    auto reply = client.perform(r);
+    ASSERT_TRUE(reply.ok()) << reply.error().text();
+    EXPECT_EQ(reply->status, 200);
+    ASSERT_TRUE(reply->body_error.has_value());
+    EXPECT_EQ(reply->body_error->kind, http::Error::Stalled);
+    EXPECT_EQ(got, "piece 0\npiece 1\npiece 2\n");
+    EXPECT_GE(calls, 3);
+    EXPECT_TRUE(reply->body.empty());
+
+    // A receiver that has what it wants ends the transfer without a failure.
+    got.clear();
+    r.on_chunk = [&](std::string_view piece) {
+        got += piece;
+        return false;
+    };
+    reply = client.perform(r);
+    ASSERT_TRUE(reply.ok()) << reply.error().text();
+    EXPECT_FALSE(reply->body_error.has_value());
+    EXPECT_EQ(got, "piece 0\n");
+
+    // A refusal is collected as usual, within the limit on error bodies.
+    http::Request refused = get(server.base_url() + "/refused");
+    refused.on_chunk = [](std::string_view) { return true; };
+    refused.error_body_limit = 1000;
+    reply = client.perform(refused);
+    ASSERT_TRUE(reply.ok());
+    EXPECT_EQ(reply->status, 401);
+    ASSERT_TRUE(reply->body_error.has_value());
+    EXPECT_EQ(reply->body_error->kind, http::Error::TooLarge);
+}
+
+TEST(HttpClient, AHeadThatComesTooLateEndsTheRequest) {
+    test_peer::Server server;
+    server.on("GET", "/never", [](const Request&) { return Response::never(); });
+    http::Client client(nullptr, http::Limits{15'000ms, 0ms});
+    http::Request r = get(server.base_url() + "/never");
+    r.head_limit = 200ms;
+    auto reply = client.perform(r);
+    ASSERT_FALSE(reply.ok());
+    EXPECT_EQ(reply.error().kind, http::Error::TimedOut);
+}
+
+} // namespace

@@ -249,6 +249,16 @@ Response Response::dripping(Response answer, std::chrono::milliseconds every) {
     answer.drip = every;
     return answer;
 }
+Response Response::streamed(int status, std::vector<Header> headers,
+                            std::function<void(BodyStream&)> body) {
+    Response r;
+    r.status = status;
+    r.headers = std::move(headers);
+    r.mode = Mode::Stream;
+    r.stream = std::move(body);
+    return r;
+}
+
 Response Response::never() {
     Response r;
     r.mode = Mode::NeverAnswer;
@@ -475,6 +485,23 @@ void Server::State::answer(Conn& c, const Request& req, const Response& r) {
         out += h.name + ": " + h.value + "\r\n";
         if (core_base::text::ascii_lower(h.name) == "content-length")
             has_length = true;
+    }
+    if (r.mode == Mode::Stream) {
+        out += "connection: close\r\n\r\n";
+        if (!c.write_all(out) || !r.stream)
+            return;
+        struct Writer final : BodyStream {
+            Conn& c;
+            State& s;
+            Writer(Conn& conn, State& state) : c(conn), s(state) {}
+            bool send(std::string_view bytes) override { return c.write_all(bytes); }
+            bool pause(std::chrono::milliseconds wait) override {
+                std::unique_lock lock(s.mu);
+                return !s.cv.wait_for(lock, wait, [&] { return s.stopping.load(); });
+            }
+        } writer(c, *this);
+        r.stream(writer);
+        return;
     }
     if (!has_length && req.method != "HEAD")
         out += "content-length: " + std::to_string(r.body.size()) + "\r\n";

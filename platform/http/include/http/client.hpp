@@ -6,6 +6,7 @@
 // for the stall limit is abandoned at that limit.
 #include <chrono>
 #include <cstddef>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -53,6 +54,20 @@ struct Request {
     std::string_view body; // not copied: it outlives the call to perform
     std::size_t body_limit = 10'485'760;
     std::chrono::milliseconds time_limit{0}; // the whole exchange; zero: none
+    // The limit on the body of a reply whose status is not 2xx (the text of
+    // an error); zero: the same as body_limit.
+    std::size_t error_body_limit = 0;
+    // Until the final reply head has arrived; zero: no limit of its own.
+    std::chrono::milliseconds head_limit{0};
+    // The stall limit for this request (each gap between two bytes); below
+    // zero: the client's.
+    std::chrono::milliseconds stall{-1};
+    // A streamed body: each piece of a 2xx reply's body goes here as it
+    // arrives instead of into Reply::body (other replies are collected as
+    // usual). Returning false ends the transfer there, without a failure.
+    // Pieces are cut where the network cut them: a character or a line end
+    // may be split between two.
+    std::function<bool(std::string_view)> on_chunk;
 };
 
 struct Reply {

@@ -39,12 +39,15 @@ struct Response {
         StallMidBody, // the head and half of the body, then silence until the server stops
         Drop,         // close the connection without answering
         Drip,         // the whole answer one byte at a time, `drip` apart, until the server stops
+        Stream,       // the head without a length, then what `stream` writes; closed after it
     };
     int status = 200;
     std::vector<Header> headers;
     std::string body;
     Mode mode = Mode::Normal;
     std::chrono::milliseconds drip{0};
+    // Writes the body of a streamed answer piece by piece (Mode::Stream).
+    std::function<void(class BodyStream&)> stream;
 
     static Response text(int status, std::string body);
     static Response json(int status, std::string body);
@@ -52,6 +55,17 @@ struct Response {
     static Response never();
     // The answer of `answer`, a byte every `every`.
     static Response dripping(Response answer, std::chrono::milliseconds every);
+    static Response streamed(int status, std::vector<Header> headers, std::function<void(BodyStream&)> body);
+};
+
+// The body of a streamed answer, written from the connection's thread.
+class BodyStream {
+public:
+    virtual ~BodyStream() = default;
+    // False once the client has gone.
+    virtual bool send(std::string_view bytes) = 0;
+    // Waits; false when the server is stopping.
+    virtual bool pause(std::chrono::milliseconds wait) = 0;
 };
 
 // One WebSocket frame as it travelled.

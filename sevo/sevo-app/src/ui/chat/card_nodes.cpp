@@ -609,7 +609,8 @@ choice_chips(const std::vector<core_views::node::TextPair>& options, const std::
     for (const auto& [value, label] : options) {
         kit::Button chip = ui::style::choice(gui::ElementId(binding + "=" + value), label,
                                              current && *current == value, app);
-        chip.on_click([main, binding, value](gui::Window&, gui::App& app) {
+        // Captured by name: clang 14 cannot capture a structured binding.
+        chip.on_click([main, binding, value = value](gui::Window&, gui::App& app) {
             (void)main.update(app, [&](ui::Sevo& s, gui::Context<ui::Sevo>& cx) {
                 s.set_card_value(binding, value);
                 cx.notify();

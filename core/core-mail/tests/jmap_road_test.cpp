@@ -1,0 +1,364 @@
+// A JMAP account against the test JMAP server over TLS on loopback: sign
+// in behind a redirect, the mailboxes, the first inbox page and its filters,
+// changes, flags, a move and a deletion, an attachment's download, a message
+// sent with an uploaded attachment, and the push notice after a change.
+#include <gtest/gtest.h>
+
+#include <memory>
+
+#include "core_mail/jmap_client.hpp"
+#include "core_mail/jmap_mail.hpp"
+#include "core_mail/jmap_push.hpp"
+#include "http/tls_testing.hpp"
+#include "jsonkit/write.hpp"
+#include "test_mail/jmap.hpp"
+
+namespace {
+
+using namespace core_mail;
+using namespace std::chrono_literals;
+using test_mail::JmapServer;
+
+jsonkit::Value object(std::initializer_list<jsonkit::Object::Member> members) {
+    return jsonkit::Value(jsonkit::Object(members));
+}
+
+jsonkit::Value strings(std::initializer_list<const char*> items) {
+    jsonkit::Array a;
+    for (const char* s : items)
+        a.push_back(jsonkit::Value(s));
+    return a;
+}
+
+class JmapRoad : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() {
+        ca_ = std::make_unique<test_peer::TestCa>(test_peer::TestCa::make());
+        http::tls::testing::trust_for_tests(ca_->cert_pem);
+    }
+    static void TearDownTestSuite() { http::tls::testing::trust_for_tests(""); }
+
+    void SetUp() override { server_ = std::make_unique<JmapServer>(*ca_); }
+
+    mail::Jmap signed_in() {
+        auto client = jmap::Client::session(jmap::Auth::basic(JmapServer::kUser, JmapServer::kPassword),
+                                            server_->endpoint());
+        EXPECT_TRUE(client.ok()) << client.error().text();
+        auto backend = mail::Jmap::make(std::move(*client));
+        EXPECT_TRUE(backend.ok()) << backend.error().text();
+        return std::move(*backend);
+    }
+
+    // The first page of a list, newest first: the query and the entries in
+    // one request, the entries read straight from the answer's text.
+    static std::vector<mail::Summary> page(const mail::Jmap& backend, const mail::ListQuery& query,
+                                           std::uint64_t* total = nullptr) {
+        std::vector<jmap::Call> calls;
+        calls.push_back(jmap::Call::make(
+            "Email/query",
+            object({{"accountId", jsonkit::Value(backend.account)},
+                    {"filter", mail::condition(query)},
+                    {"sort", jsonkit::Array{object({{"property", jsonkit::Value("receivedAt")},
+                                                    {"isAscending", jsonkit::Value(false)}})}},
+                    {"position", jsonkit::Value(0)},
+                    {"limit", jsonkit::Value(200)},
+                    {"calculateTotal", jsonkit::Value(true)}}),
+            "0"));
+        calls.push_back(jmap::Call::make(
+            "Email/get",
+            object({{"accountId", jsonkit::Value(backend.account)},
+                    {"#ids", jmap::result_of("0", "Email/query", "/ids")},
+                    {"properties", strings({"id", "threadId", "mailboxIds", "keywords", "from", "to", "cc", "subject",
+                                            "receivedAt", "sentAt", "preview", "hasAttachment", "size"})}}),
+            "1"));
+        const std::vector<std::string> mail_only{std::string(jmap::kMail)};
+        auto text = backend.client.post(mail_only, calls);
+        EXPECT_TRUE(text.ok()) << text.error().text();
+        if (!text)
+            return {};
+        auto list = jmap::read_email_list(*text, "1", 200);
+        EXPECT_TRUE(list.ok()) << list.error().text();
+        // The tree road gives the same entries.
+        auto answers = jmap::read_response(*text);
+        EXPECT_TRUE(answers.ok());
+        auto query_answer = answers->get("0");
+        EXPECT_TRUE(query_answer.ok());
+        if (total)
+            *total = (*query_answer)->get("total")->get_number().u64();
+        auto got = answers->get("1");
+        EXPECT_TRUE(got.ok());
+        std::vector<mail::Summary> tree;
+        for (const jsonkit::Value& e : (*got)->get("list")->get_array())
+            tree.push_back(*jmap::summary_from(e));
+        EXPECT_EQ(tree, list->list);
+        return list->list;
+    }
+
+    static jsonkit::Value set(const mail::Jmap& backend, jsonkit::Value arguments) {
+        auto args = jmap::mail_call(backend.client, {std::string(jmap::kMail)}, "Email/set", std::move(arguments));
+        EXPECT_TRUE(args.ok()) << args.error().text();
+        if (!args)
+            return {};
+        EXPECT_FALSE(mail::refused(*args)) << jsonkit::to_string(*args);
+        return std::move(*args);
+    }
+
+    static std::vector<std::string> subjects(const std::vector<mail::Summary>& list) {
+        std::vector<std::string> out;
+        for (const auto& s : list)
+            out.push_back(s.subject.value_or(""));
+        return out;
+    }
+
+    static inline std::unique_ptr<test_peer::TestCa> ca_;
+    std::unique_ptr<JmapServer> server_;
+};
+
+TEST_F(JmapRoad, SignInMailboxesPagesChangesAndPush) {
+    mail::Jmap backend = signed_in();
+    EXPECT_EQ(backend.account, JmapServer::kAccount);
+    auto requests = server_->requests();
+    ASSERT_GE(requests.size(), 2u);
+    EXPECT_EQ(requests[0].path, "/.well-known/jmap"); // and then where it pointed
+    EXPECT_EQ(requests[1].path, "/jmap/session");
+
+    const std::string old = server_->deliver({"inbox", "Stará faktura", "petr@example.test", "platba",
+                                              "2026-12-01T08:00:00Z", {"$seen"}, std::nullopt, {}, {}});
+    const std::string flagged = server_->deliver({"inbox", "Porada", "eva@example.test", "zítra v deset",
+                                                  "2026-12-02T08:00:00Z", {"$flagged"}, std::nullopt, {}, {}});
+    const std::string newest = server_->deliver({"inbox", "Nová faktura", "petr@example.test", "FAKTURA v příloze",
+                                                 "2026-12-03T08:00:00Z", {}, "faktura.pdf", "application/pdf",
+                                                 "%PDF-1.4 bytes"});
+    server_->deliver({"archive", "Jinde", "petr@example.test", "faktura", "2026-12-04T08:00:00Z", {}, std::nullopt,
+                      {}, {}});
+
+    // Mailboxes with roles and counts.
+    auto boxes = jmap::mail_call(backend.client, {std::string(jmap::kMail)}, "Mailbox/get",
+                                 object({{"accountId", jsonkit::Value(backend.account)}, {"ids", nullptr}}));
+    ASSERT_TRUE(boxes.ok()) << boxes.error().text();
+    std::map<std::string, mail::Mailbox> by_role;
+    for (const jsonkit::Value& m : boxes->get("list")->get_array()) {
+        auto box = jmap::mailbox_from(m);
+        ASSERT_TRUE(box.ok()) << box.error();
+        by_role[box->role.value_or("")] = *box;
+    }
+    ASSERT_EQ(by_role.count("inbox"), 1u);
+    EXPECT_EQ(by_role["inbox"].name, "Doručená pošta");
+    EXPECT_EQ(by_role["inbox"].total_emails, 3u);
+    EXPECT_EQ(by_role["inbox"].unread_emails, 2u);
+    EXPECT_EQ(by_role.count("sent") + by_role.count("drafts") + by_role.count("trash"), 3u);
+
+    // The first inbox page, newest first, and its filters.
+    mail::ListQuery inbox;
+    inbox.folder = server_->mailbox("inbox");
+    std::uint64_t total = 0;
+    auto first = page(backend, inbox, &total);
+    EXPECT_EQ(subjects(first), (std::vector<std::string>{"Nová faktura", "Porada", "Stará faktura"}));
+    EXPECT_EQ(total, 3u);
+    EXPECT_TRUE(first[0].has_attachment);
+    mail::ListQuery q = inbox;
+    q.unread_only = true;
+    EXPECT_EQ(subjects(page(backend, q)), (std::vector<std::string>{"Nová faktura", "Porada"}));
+    q = inbox;
+    q.flagged_only = true;
+    EXPECT_EQ(subjects(page(backend, q)), (std::vector<std::string>{"Porada"}));
+    q = inbox;
+    q.text = " faktura ";
+    EXPECT_EQ(subjects(page(backend, q)), (std::vector<std::string>{"Nová faktura", "Stará faktura"}));
+
+    // The listener on a copy of the client; a change wakes it.
+    auto state = jmap::mail_call(backend.client, {std::string(jmap::kMail)}, "Email/get",
+                                 object({{"accountId", jsonkit::Value(backend.account)}, {"ids", jsonkit::Array{}}}));
+    ASSERT_TRUE(state.ok());
+    const std::string since = *mail::state(*state);
+    server_->ping_every(100ms);
+    push::Receiver notices = push::listen(backend.client, backend.account);
+    for (int i = 0; i < 200 && server_->streams_opened() == 0; ++i)
+        std::this_thread::sleep_for(10ms);
+    ASSERT_EQ(server_->streams_opened(), 1u);
+    std::this_thread::sleep_for(300ms); // pings in between carry nothing
+    EXPECT_FALSE(notices.next_for(0ms));
+
+    // Flags, a move and a deletion.
+    set(backend, object({{"accountId", jsonkit::Value(backend.account)},
+                         {"update", object({{newest, object({{"keywords/$seen", jsonkit::Value(true)},
+                                                             {"keywords/$flagged", jsonkit::Value(true)}})},
+                                            {flagged, object({{"keywords/$flagged", nullptr}})}})}}));
+    auto notice = notices.next_for(5s);
+    ASSERT_TRUE(notice.has_value());
+    EXPECT_TRUE(notice->emails);
+    EXPECT_TRUE(notice->mailboxes);
+    const std::string archive = server_->mailbox("archive");
+    set(backend, object({{"accountId", jsonkit::Value(backend.account)},
+                         {"update", object({{old, object({{"mailboxIds/" + inbox.folder, nullptr},
+                                                          {"mailboxIds/" + archive, jsonkit::Value(true)}})}})},
+                         {"destroy", jsonkit::Array{jsonkit::Value(flagged)}}}));
+    EXPECT_TRUE(server_->email(newest).get("keywords")->get("$seen"));
+    EXPECT_TRUE(server_->email(old).get("mailboxIds")->get(archive));
+    EXPECT_FALSE(server_->email(old).get("mailboxIds")->get(inbox.folder));
+    EXPECT_TRUE(server_->email(flagged).is_null());
+    EXPECT_EQ(subjects(page(backend, inbox)), (std::vector<std::string>{"Nová faktura"}));
+
+    auto changes = jmap::mail_call(backend.client, {std::string(jmap::kMail)}, "Email/changes",
+                                   object({{"accountId", jsonkit::Value(backend.account)},
+                                           {"sinceState", jsonkit::Value(since)},
+                                           {"maxChanges", jsonkit::Value(256)}}));
+    ASSERT_TRUE(changes.ok()) << changes.error().text();
+    EXPECT_EQ(jsonkit::to_string(*changes->get("updated")), "[\"" + old + "\",\"" + newest + "\"]");
+    EXPECT_EQ(jsonkit::to_string(*changes->get("destroyed")), "[\"" + flagged + "\"]");
+}
+
+TEST_F(JmapRoad, DownloadAndSendWithAnUploadedAttachment) {
+    mail::Jmap backend = signed_in();
+    const std::string original = server_->deliver({"inbox", "Nabídka", "petr@example.test", "viz příloha",
+                                                   "2026-12-03T08:00:00Z", {}, "nabídka.pdf", "application/pdf",
+                                                   std::string("%PDF-1.4\0\xFF binary", 18)});
+
+    // The attachment of the full message, downloaded.
+    auto got = jmap::mail_call(backend.client, {std::string(jmap::kMail)}, "Email/get",
+                               object({{"accountId", jsonkit::Value(backend.account)},
+                                       {"ids", jsonkit::Array{jsonkit::Value(original)}},
+                                       {"fetchTextBodyValues", jsonkit::Value(true)}}));
+    ASSERT_TRUE(got.ok()) << got.error().text();
+    auto message = mail::message(got->get("list")->get_array()[0]);
+    ASSERT_TRUE(message.ok()) << message.error().text();
+    EXPECT_EQ(message->text, "viz příloha");
+    ASSERT_EQ(message->attachments.size(), 1u);
+    const mail::Attachment& a = message->attachments[0];
+    EXPECT_EQ(a.name, "nabídka.pdf");
+    auto bytes = backend.client.download(backend.account, a.blob_id, *a.name, a.kind);
+    ASSERT_TRUE(bytes.ok()) << bytes.error().text();
+    EXPECT_EQ(*bytes, std::string("%PDF-1.4\0\xFF binary", 18));
+    // The name and the type went into the address encoded.
+    EXPECT_NE(server_->requests().back().target.find("nab%C3%ADdka.pdf?accept=application%2Fpdf"),
+              std::string::npos);
+    auto missing = backend.client.download(backend.account, "B404", "file", "text/plain");
+    EXPECT_EQ(missing.error(), Error::answered(404, "no blob B404"));
+
+    // A reply with an uploaded PDF, sent and kept in Sent.
+    const std::string pdf = "%PDF-1.4\n1 0 obj<<>>endobj\ntrailer<<>>\n%%EOF\n";
+    auto blob = backend.client.upload(backend.account, pdf, "application/pdf");
+    ASSERT_TRUE(blob.ok()) << blob.error().text();
+    EXPECT_EQ(server_->blob(*blob), pdf);
+
+    auto identities = jmap::mail_call(backend.client, {std::string(jmap::kMail), std::string(jmap::kSubmission)},
+                                      "Identity/get", object({{"accountId", jsonkit::Value(backend.account)}}));
+    ASSERT_TRUE(identities.ok()) << identities.error().text();
+    const jsonkit::Value& first_identity = identities->get("list")->get_array()[0];
+    mail::Identity identity{first_identity.get("id")->get_string(), first_identity.get("name")->get_string(),
+                            first_identity.get("email")->get_string()};
+
+    mail::Draft d;
+    d.to = {{"petr@example.test", "Petr"}};
+    d.subject = "Re: Nabídka";
+    d.text = "Děkuji, posílám podepsanou.";
+    d.in_reply_to = {original + "@example.test"};
+    d.attachments = {{*blob, "application/pdf", "podepsaná.pdf", std::nullopt, pdf.size()}};
+    d.replying_to = original;
+    jsonkit::Value email = mail::draft(identity, d);
+    const std::string drafts = server_->mailbox("drafts");
+    const std::string sent = server_->mailbox("sent");
+    email.get_object().push("mailboxIds", object({{drafts, jsonkit::Value(true)}}));
+    email.get_object().push("keywords", object({{"$draft", jsonkit::Value(true)}, {"$seen", jsonkit::Value(true)}}));
+    std::vector<jmap::Call> calls;
+    calls.push_back(jmap::Call::make("Email/set",
+                                     object({{"accountId", jsonkit::Value(backend.account)},
+                                             {"create", object({{"draft", std::move(email)}})}}),
+                                     "0"));
+    calls.push_back(jmap::Call::make(
+        "EmailSubmission/set",
+        object({{"accountId", jsonkit::Value(backend.account)},
+                {"create", object({{"send", object({{"identityId", jsonkit::Value(identity.id)},
+                                                    {"emailId", jsonkit::Value("#draft")}})}})},
+                {"onSuccessUpdateEmail", object({{"#send", object({{"mailboxIds/" + drafts, nullptr},
+                                                                  {"mailboxIds/" + sent, jsonkit::Value(true)},
+                                                                  {"keywords/$draft", nullptr}})}})}}),
+        "1"));
+    calls.push_back(jmap::Call::make(
+        "Email/set",
+        object({{"accountId", jsonkit::Value(backend.account)},
+                {"update", object({{original, object({{"keywords/$answered", jsonkit::Value(true)}})}})}}),
+        "2"));
+    auto answers = backend.client.call({std::string(jmap::kMail), std::string(jmap::kSubmission)}, calls);
+    ASSERT_TRUE(answers.ok()) << answers.error().text();
+    for (const char* id : {"0", "1"}) {
+        auto args = answers->get(id);
+        ASSERT_TRUE(args.ok()) << args.error().text();
+        EXPECT_FALSE(mail::refused(**args)) << id;
+    }
+    const jsonkit::Value* made = (*answers->get("0"))->get("created")->get("draft")->get("id");
+    ASSERT_TRUE(made && made->is_string());
+
+    const jsonkit::Value stored = server_->email(made->get_string());
+    EXPECT_EQ(jsonkit::to_string(*stored.get("mailboxIds")), "{\"" + sent + "\":true}");
+    EXPECT_EQ(jsonkit::to_string(*stored.get("keywords")), R"({"$seen":true})");
+    EXPECT_EQ(jsonkit::to_string(*stored.get("inReplyTo")), "[\"" + original + "@example.test\"]");
+    const jsonkit::Value& attached = stored.get("attachments")->get_array()[0];
+    EXPECT_EQ(server_->blob(attached.get("blobId")->get_string()), pdf);
+    EXPECT_EQ(attached.get("name")->get_string(), "podepsaná.pdf");
+    ASSERT_EQ(server_->submissions().size(), 1u);
+    EXPECT_EQ(server_->submissions()[0].get("emailId")->get_string(), made->get_string());
+    EXPECT_TRUE(server_->email(original).get("keywords")->get("$answered"));
+}
+
+TEST_F(JmapRoad, RefusalsAndAddresses) {
+    // A wrong password, and a server that stops taking the credentials.
+    auto wrong = jmap::Client::session(jmap::Auth::basic(JmapServer::kUser, "spatne"), server_->endpoint());
+    EXPECT_EQ(wrong.error(), Error::sign_in_refused());
+    mail::Jmap backend = signed_in();
+    server_->refuse_all(true);
+    auto refused = backend.client.call({std::string(jmap::kMail)}, {});
+    EXPECT_EQ(refused.error(), Error::sign_in_refused());
+    server_->refuse_all(false);
+    auto empty = backend.client.call({std::string(jmap::kMail)}, {});
+    ASSERT_TRUE(empty.ok()) << empty.error().text();
+    EXPECT_EQ(server_->requests().back().body, R"({"using":["urn:ietf:params:jmap:mail"],"methodCalls":[]})");
+
+    // New credentials reach every copy of the client.
+    jmap::Client copy = backend.client;
+    backend.client.set_auth(jmap::Auth::basic(JmapServer::kUser, "jine"));
+    EXPECT_EQ(copy.call({std::string(jmap::kMail)}, {}).error(), Error::sign_in_refused());
+
+    // A token that could end the header line is never sent.
+    copy.set_auth(jmap::Auth::bearer("abc\ndef"));
+    const std::size_t before = server_->requests().size();
+    auto injected = copy.call({std::string(jmap::kMail)}, {});
+    ASSERT_FALSE(injected.ok());
+    EXPECT_EQ(injected.error().kind, Error::Kind::Unreachable);
+    EXPECT_EQ(server_->requests().size(), before);
+
+    // Plain http goes to this machine only, redirects included; the client
+    // follows five redirects and no more.
+    auto plain = jmap::Client::session(jmap::Auth::basic("u", "p"), "http://mail.example.test");
+    ASSERT_FALSE(plain.ok());
+    EXPECT_EQ(plain.error().kind, Error::Kind::Unreachable);
+    EXPECT_NE(plain.error().first.find("https only"), std::string::npos);
+    test_peer::Server hops;
+    int count = 0;
+    hops.otherwise([&](const test_peer::Request& r) {
+        if (r.path.rfind("/away", 0) == 0)
+            return test_peer::Response::redirect(302, "http://mail.example.test/.well-known/jmap");
+        return test_peer::Response::redirect(302, "/hop" + std::to_string(++count));
+    });
+    auto away = jmap::Client::session(jmap::Auth::basic("u", "p"), hops.base_url() + "/away/jmap/session");
+    ASSERT_FALSE(away.ok());
+    EXPECT_NE(away.error().first.find("https only"), std::string::npos);
+    auto loop = jmap::Client::session(jmap::Auth::basic("u", "p"), hops.base_url());
+    ASSERT_FALSE(loop.ok());
+    EXPECT_EQ(loop.error(), Error::unreachable("more than 5 redirects from " + hops.base_url() + "/.well-known/jmap"));
+    EXPECT_EQ(count, 6); // the sixth answer is one redirect too many
+
+    // A session without a primary mail account makes a client but no backend.
+    test_peer::Server bare;
+    bare.on("GET", "/.well-known/jmap", [](const test_peer::Request&) {
+        return test_peer::Response::json(
+            200, R"({"username":"u","apiUrl":"a","downloadUrl":"d","uploadUrl":"u","state":"s"})");
+    });
+    auto client = jmap::Client::session(jmap::Auth::bearer("t"), bare.base_url() + "/");
+    ASSERT_TRUE(client.ok()) << client.error().text();
+    EXPECT_FALSE(client->event_source("Email,Mailbox", 60));
+    EXPECT_EQ(mail::Jmap::make(std::move(*client)).error(), Error::server("the server offers no mail account"));
+    EXPECT_EQ(bare.requests()[0].header("authorization"), "Bearer t");
+}
+
+} // namespace

@@ -1,0 +1,79 @@
+#pragma once
+// A JMAP mail server for tests, over TLS on loopback: one user ("jana",
+// password "heslo") with one mail account ("A1"), mailboxes with roles, the
+// session resource behind a redirect from the well-known address, the mail
+// and submission methods a client sends (Mailbox/get and /changes,
+// Email/query, /get, /changes and /set, EmailSubmission/set, Identity/get),
+// blob upload and download, and an event stream that sends a state event
+// after every change and a ping in between. Its event lines end in CR LF and
+// each event goes out in two pieces cut inside a character, as a network may
+// cut them. Tests change the store as another client would, and read it back.
+#include <chrono>
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "jsonkit/value.hpp"
+#include "test_peer/server.hpp"
+
+namespace test_mail {
+
+class JmapServer {
+public:
+    static constexpr const char* kUser = "jana";
+    static constexpr const char* kPassword = "heslo";
+    static constexpr const char* kAccount = "A1";
+
+    explicit JmapServer(const test_peer::TestCa& ca);
+    ~JmapServer();
+    JmapServer(const JmapServer&) = delete;
+    JmapServer& operator=(const JmapServer&) = delete;
+
+    // "https://localhost:{port}": the account's endpoint.
+    std::string endpoint() const;
+
+    // The mailbox id of a role ("inbox", "drafts", "sent", "trash", "archive").
+    std::string mailbox(const std::string& role) const;
+
+    struct Mail {
+        std::string mailbox_role = "inbox";
+        std::string subject;
+        std::string from = "petr@example.test";
+        std::string text;
+        std::string received_at; // "2026-12-01T10:00:00Z"
+        std::vector<std::string> keywords;
+        // An attachment: its name, type and bytes.
+        std::optional<std::string> attachment_name;
+        std::string attachment_type = "application/pdf";
+        std::string attachment_bytes;
+    };
+    // Delivers a message as the mail system would; its id.
+    std::string deliver(const Mail& mail);
+
+    // The Email as the store holds it (all properties), or null.
+    jsonkit::Value email(const std::string& id) const;
+    std::vector<std::string> email_ids() const;
+    // The bytes of a blob, or none.
+    std::optional<std::string> blob(const std::string& id) const;
+    // The EmailSubmission objects made so far.
+    std::vector<jsonkit::Value> submissions() const;
+
+    // A cue: answer every request with 401.
+    void refuse_all(bool refuse);
+    // The time between two pings of an event stream.
+    void ping_every(std::chrono::milliseconds every);
+
+    std::vector<test_peer::Request> requests() const;
+    std::size_t streams_opened() const;
+
+    struct Store;
+
+private:
+    std::unique_ptr<test_peer::Server> http_;
+    std::shared_ptr<Store> store_;
+};
+
+} // namespace test_mail
