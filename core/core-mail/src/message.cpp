@@ -332,6 +332,35 @@ mail::Summary summary_of(const std::string& id, const std::vector<std::string>& 
     return summary_from(m.get(), id, flag_texts, received_at, size, folder);
 }
 
+std::vector<mail::Summary> entries_of(const std::vector<Response>& fetched, std::uint32_t validity,
+                                      const std::string& folder) {
+    std::vector<mail::Summary> out;
+    out.reserve(fetched.size());
+    std::string raw;
+    for (const Response& r : fetched) {
+        auto uid = fetch_uid(r);
+        if (!uid)
+            continue;
+        std::uint64_t size = 0;
+        if (const Value* v = fetch_item(r, "RFC822.SIZE"))
+            if (v->type == Value::Type::Atom)
+                size = text::plus_digits(v->text).value_or(0);
+        const Value* header = fetch_item(r, "BODY[HEADER]");
+        if (!header || header->type != Value::Type::String)
+            header = fetch_item(r, "RFC822.HEADER");
+        const Value* body = fetch_item_prefix(r, "BODY[TEXT]");
+        if (!body || body->type != Value::Type::String)
+            body = fetch_item(r, "RFC822.TEXT");
+        raw.clear();
+        if (header && header->type == Value::Type::String)
+            raw += header->text;
+        if (body && body->type == Value::Type::String)
+            raw += body->text;
+        out.push_back(summary_of(id(validity, *uid, folder), flags(r), received(r), size, raw, folder));
+    }
+    return out;
+}
+
 core_base::Result<mail::Message, Error> message_of(const std::string& id, const std::vector<std::string>& flag_texts,
                                                    const std::string& received_at, std::uint64_t size,
                                                    std::string_view raw, const std::string& folder) {

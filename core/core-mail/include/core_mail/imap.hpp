@@ -33,6 +33,7 @@ struct Offers {
     bool moves = false;
     bool uidplus = false;
     bool literal_plus = false;
+    bool idle = false;
 };
 
 struct Inner;

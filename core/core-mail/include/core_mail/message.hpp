@@ -8,6 +8,7 @@
 
 #include "core_base/result.hpp"
 #include "core_mail/error.hpp"
+#include "core_mail/imap_reader.hpp"
 #include "core_mail/records.hpp"
 
 namespace core_mail::imap {
@@ -19,5 +20,10 @@ mail::Summary summary_of(const std::string& id, const std::vector<std::string>& 
 core_base::Result<mail::Message, Error> message_of(const std::string& id, const std::vector<std::string>& flag_texts,
                                                    const std::string& received_at, std::uint64_t size,
                                                    std::string_view raw, const std::string& folder);
+
+// The list entries of a UID FETCH of headers and text starts, in the order
+// of the answers; an answer without a UID is skipped.
+std::vector<mail::Summary> entries_of(const std::vector<Response>& fetched, std::uint32_t validity,
+                                      const std::string& folder);
 
 } // namespace core_mail::imap
