@@ -332,6 +332,68 @@ mail::Summary summary_of(const std::string& id, const std::vector<std::string>& 
     return summary_from(m.get(), id, flag_texts, received_at, size, folder);
 }
 
+namespace {
+// An attached message's raw text as it stands in the outer message: from
+// the offset of its first header to the next boundary of the container
+// around it (or the end).
+std::optional<std::string> raw_inner(std::string_view raw, GMimeMessage* inner, GMimeObject* container) {
+    GMimeHeaderList* headers = g_mime_object_get_header_list(GMIME_OBJECT(inner));
+    if (!headers || g_mime_header_list_get_count(headers) == 0)
+        return std::nullopt;
+    gint64 start = g_mime_header_get_offset(g_mime_header_list_get_header_at(headers, 0));
+    if (start < 0 || static_cast<std::uint64_t>(start) > raw.size())
+        return std::nullopt;
+    std::size_t end = raw.size();
+    if (container && GMIME_IS_MULTIPART(container)) {
+        const char* b = g_mime_multipart_get_boundary(GMIME_MULTIPART(container));
+        if (b) {
+            std::string mark = std::string("\n--") + b;
+            std::size_t at = raw.find(mark, static_cast<std::size_t>(start));
+            if (at != std::string_view::npos) {
+                end = at;
+                if (end > 0 && raw[end - 1] == '\r')
+                    --end;
+            }
+        }
+    }
+    return std::string(raw.substr(static_cast<std::size_t>(start), end - static_cast<std::size_t>(start)));
+}
+
+void walk_with_parents(GMimeObject* o, GMimeObject* parent, std::vector<std::pair<GMimeObject*, GMimeObject*>>& out) {
+    out.emplace_back(o, parent);
+    if (GMIME_IS_MULTIPART(o)) {
+        int n = g_mime_multipart_get_count(GMIME_MULTIPART(o));
+        for (int i = 0; i < n; ++i)
+            walk_with_parents(g_mime_multipart_get_part(GMIME_MULTIPART(o), i), o, out);
+    }
+}
+} // namespace
+
+std::optional<std::string> attachment_at(std::string_view raw, std::uint64_t position) {
+    auto m = parse(raw);
+    if (!m)
+        return std::nullopt;
+    std::vector<std::pair<GMimeObject*, GMimeObject*>> parts;
+    if (GMimeObject* root = g_mime_message_get_mime_part(m.get()))
+        walk_with_parents(root, nullptr, parts);
+    std::uint64_t n = 0;
+    for (auto [p, parent] : parts) {
+        if (!is_attachment(p))
+            continue;
+        if (n++ != position)
+            continue;
+        if (GMIME_IS_MESSAGE_PART(p)) {
+            GMimeMessage* inner = g_mime_message_part_get_message(GMIME_MESSAGE_PART(p));
+            if (!inner)
+                return std::string();
+            if (auto exact = raw_inner(raw, inner, parent))
+                return exact;
+        }
+        return decoded(p);
+    }
+    return std::nullopt;
+}
+
 std::vector<mail::Summary> entries_of(const std::vector<Response>& fetched, std::uint32_t validity,
                                       const std::string& folder) {
     std::vector<mail::Summary> out;

@@ -8,8 +8,7 @@
 
 #include "core_mail/imap.hpp"
 #include "core_mail/imap_text.hpp"
-#include "http/tls_testing.hpp"
-#include "test_mail/dovecot.hpp"
+#include "mail_peers.hpp"
 
 namespace {
 
@@ -17,15 +16,7 @@ using namespace core_mail;
 
 class ImapDovecot : public ::testing::Test {
 protected:
-    static void SetUpTestSuite() {
-        ca_ = std::make_unique<test_peer::TestCa>(test_peer::TestCa::make());
-        http::tls::testing::trust_for_tests(ca_->cert_pem);
-        dovecot_ = std::make_unique<test_mail::Dovecot>(*ca_);
-    }
-    static void TearDownTestSuite() {
-        dovecot_.reset();
-        http::tls::testing::trust_for_tests("");
-    }
+    static void SetUpTestSuite() { dovecot_ = &mail_peers::dovecot(); }
     void SetUp() override { ASSERT_TRUE(dovecot_->running()) << dovecot_->why(); }
 
     static imap::Imap backend(const std::string& user, account::Security security = account::Security::Tls,
@@ -65,12 +56,10 @@ protected:
         return out;
     }
 
-    static std::unique_ptr<test_peer::TestCa> ca_;
-    static std::unique_ptr<test_mail::Dovecot> dovecot_;
+    static test_mail::Dovecot* dovecot_;
 };
 
-std::unique_ptr<test_peer::TestCa> ImapDovecot::ca_;
-std::unique_ptr<test_mail::Dovecot> ImapDovecot::dovecot_;
+test_mail::Dovecot* ImapDovecot::dovecot_ = nullptr;
 
 TEST_F(ImapDovecot, SignsInOverTlsStartTlsAndLoopbackPlain) {
     for (auto security : {account::Security::Tls, account::Security::StartTls}) {
