@@ -111,10 +111,20 @@ bool is_calendar(GMimeObject* part) {
     return type_is(t, "text", "calendar") || type_is(t, "application", "ics");
 }
 
+// Attachments are the parts a user can save or a message shows as pictures:
+// those marked so, and every leaf that is no text body (an inline picture
+// with its Content-ID among them, so that the reading pane can load it).
 bool is_attachment(GMimeObject* part) {
     if (GMIME_IS_MESSAGE_PART(part))
         return true;
-    return GMIME_IS_PART(part) && g_mime_part_is_attachment(GMIME_PART(part));
+    if (!GMIME_IS_PART(part))
+        return false;
+    if (g_mime_part_is_attachment(GMIME_PART(part)))
+        return true;
+    if (!g_mime_object_get_header(part, "Content-Type"))
+        return false;
+    GMimeContentType* t = g_mime_object_get_content_type(part);
+    return !g_mime_content_type_is_type(t, "text", "*");
 }
 
 // The parts in the parser's order, containers included.

@@ -235,3 +235,53 @@ TEST_F(ImapLimits, QuietIdleIsRenewedAndAGoneReceiverLogsOut) {
 }
 
 } // namespace
+
+namespace {
+
+TEST(ImapBlobs, UploadsAndIdsThatNameNoAttachment) {
+    auto imap = backend(1); // nothing listens there
+    std::string a = imap.upload("application/pdf", "%PDF");
+    std::string b = imap.upload("application/pdf", "%PDF");
+    std::string empty = imap.upload("text/plain", "");
+    EXPECT_NE(a, b);
+    for (const std::string& id : {a, b, empty}) {
+        ASSERT_EQ(id.size(), 39u);
+        EXPECT_EQ(id.substr(0, 7), "upload:");
+        EXPECT_EQ(id.find_first_not_of("0123456789abcdef", 7), std::string::npos);
+    }
+    // Answered from memory, with no server to ask.
+    EXPECT_EQ(imap.blob(a).value_or("?"), "%PDF");
+    EXPECT_EQ(imap.blob(empty).value_or("?"), "");
+    for (const char* id : {"3:17:INBOX", "3:17:INBOX#", "3:17:INBOX#-1", "3:17:INBOX#x", "INBOX#0", "upload:abc"})
+        EXPECT_EQ(imap.blob(id).error(), Error::no_such_message()) << id;
+    // A position with a plus sign is a position: the server is asked.
+    EXPECT_EQ(imap.blob("3:17:Sl#zka#+0").error().kind, Error::Kind::Unreachable);
+}
+
+TEST(PushChannel, RoomEndAndGoneReceiver) {
+    auto [sender, receiver] = push::channel();
+    for (std::size_t i = 0; i < push::kRoom; ++i)
+        EXPECT_EQ(sender.offer({true, true}, [] {}), push::Sender::Offer::Sent);
+    bool woken = false;
+    EXPECT_EQ(sender.offer({true, false}, [&] { woken = true; }), push::Sender::Offer::Full);
+    EXPECT_EQ(receiver.next(), (push::Changed{true, true}));
+    EXPECT_TRUE(woken);
+    {
+        auto [s2, r2] = push::channel();
+        EXPECT_TRUE(s2.send({false, true}));
+        std::thread([s = std::move(s2)]() mutable { (void)s; }).join(); // the listener ends
+        EXPECT_FALSE(r2.ended());
+        EXPECT_EQ(r2.next(), (push::Changed{false, true}));
+        EXPECT_EQ(r2.next(), std::nullopt);
+        EXPECT_TRUE(r2.ended());
+    }
+    bool closed = false;
+    EXPECT_TRUE(sender.on_close([&] { closed = true; }));
+    { push::Receiver gone = std::move(receiver); }
+    EXPECT_TRUE(closed);
+    EXPECT_TRUE(sender.closed());
+    EXPECT_FALSE(sender.send({true, true}));
+    EXPECT_EQ(sender.offer({true, true}, [] {}), push::Sender::Offer::Closed);
+}
+
+} // namespace
