@@ -134,40 +134,43 @@ Task<core_base::Result<Waited, Error>> idle_wait(Listener& l, Conn& c) {
     }
 }
 
+// Reads to the IDLE command's completion (or, when asked, the go-ahead
+// before it); what comes on the way is dropped.
+Task<core_base::Result<Response, Error>> idle_answer(Conn& c, const std::string& tag, bool go_ahead) {
+    for (;;) {
+        auto r = co_await c.next();
+        if (!r || (go_ahead && r->kind == Response::Kind::Continuation) ||
+            (r->kind == Response::Kind::Tagged && r->tag == tag))
+            co_return r;
+    }
+}
+
 // IDLE up to the server's go-ahead. A refusal ends the attempt: waiting on
 // would wait for good.
 Task<core_base::Result<void, Error>> idle_start(Conn& c, const std::string& tag) {
     auto sent = co_await c.send(tag + " IDLE\r\n");
     if (!sent)
         co_return std::move(sent).take_err();
-    for (;;) {
-        auto r = co_await c.next();
-        if (!r)
-            co_return std::move(r).take_err();
-        if (r->kind == Response::Kind::Continuation)
-            co_return core_base::Ok{};
-        if (r->kind == Response::Kind::Tagged && r->tag == tag) {
-            if (r->status == "BAD")
-                co_return core_base::err(Error::unreachable(r->text));
-            co_return core_base::err(Error::server(r->text.empty() ? "IDLE refused" : r->text));
-        }
-    }
+    auto r = co_await idle_answer(c, tag, true);
+    if (!r)
+        co_return std::move(r).take_err();
+    if (r->kind == Response::Kind::Continuation)
+        co_return core_base::Ok{};
+    if (r->status == "BAD")
+        co_return core_base::err(Error::unreachable(r->text));
+    co_return core_base::err(Error::server(r->text.empty() ? "IDLE refused" : r->text));
 }
 
 Task<core_base::Result<void, Error>> idle_done(Conn& c, const std::string& tag) {
     auto sent = co_await c.send("DONE\r\n");
     if (!sent)
         co_return std::move(sent).take_err();
-    for (;;) {
-        auto r = co_await c.next();
-        if (!r)
-            co_return std::move(r).take_err();
-        if (r->kind != Response::Kind::Tagged || r->tag != tag)
-            continue;
-        if (r->status == "OK")
-            co_return core_base::Ok{};
-        co_return core_base::err(Error::server(r->text));
-    }
+    auto r = co_await idle_answer(c, tag, false);
+    if (!r)
+        co_return std::move(r).take_err();
+    if (r->status == "OK")
+        co_return core_base::Ok{};
+    co_return core_base::err(Error::server(r->text));
 }
 
 // One attempt: nothing when it ended because the receiver went, else why it failed.

@@ -52,27 +52,23 @@ void Receiver::close() {
     ch_.reset();
 }
 
-namespace {
-// Takes the first notice (the lock held) and hands back the wake of a
-// sender that waits for room, to be called after the lock is let go.
-Changed take_first(Channel& ch, std::function<void()>& wake) {
-    Changed c = ch.queue.front();
-    ch.queue.pop_front();
-    wake = std::move(ch.room_wake);
-    ch.room_wake = nullptr;
-    return c;
-}
-} // namespace
-
-std::optional<Changed> Receiver::next() {
+std::optional<Changed> Receiver::take(std::optional<std::chrono::milliseconds> wait) {
     std::function<void()> wake;
-    std::optional<Changed> out;
+    Changed out;
     {
         std::unique_lock lock(ch_->mu);
-        ch_->cv.wait(lock, [&] { return !ch_->queue.empty() || ch_->sender_gone; });
+        auto ready = [&] { return !ch_->queue.empty() || ch_->sender_gone; };
+        if (wait)
+            ch_->cv.wait_for(lock, *wait, ready);
+        else
+            ch_->cv.wait(lock, ready);
         if (ch_->queue.empty())
             return std::nullopt;
-        out = take_first(*ch_, wake);
+        out = ch_->queue.front();
+        ch_->queue.pop_front();
+        // A sender waiting for room is woken once the lock is let go.
+        wake = std::move(ch_->room_wake);
+        ch_->room_wake = nullptr;
     }
     ch_->cv.notify_all();
     if (wake)
@@ -80,21 +76,9 @@ std::optional<Changed> Receiver::next() {
     return out;
 }
 
-std::optional<Changed> Receiver::next_for(std::chrono::milliseconds wait) {
-    std::function<void()> wake;
-    std::optional<Changed> out;
-    {
-        std::unique_lock lock(ch_->mu);
-        ch_->cv.wait_for(lock, wait, [&] { return !ch_->queue.empty() || ch_->sender_gone; });
-        if (ch_->queue.empty())
-            return std::nullopt;
-        out = take_first(*ch_, wake);
-    }
-    ch_->cv.notify_all();
-    if (wake)
-        wake();
-    return out;
-}
+std::optional<Changed> Receiver::next() { return take(std::nullopt); }
+
+std::optional<Changed> Receiver::next_for(std::chrono::milliseconds wait) { return take(wait); }
 
 bool Receiver::ended() const {
     std::lock_guard lock(ch_->mu);

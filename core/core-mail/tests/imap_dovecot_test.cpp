@@ -32,29 +32,12 @@ protected:
     }
 
     static std::string py(const std::string& user, const std::string& script) {
-        auto out = dovecot_->python(user, script);
-        EXPECT_TRUE(out) << dovecot_->why();
-        return out.value_or("");
+        return mail_peers::py(*dovecot_, user, script);
     }
-
-    // Appends messages numbered from..to to the user's INBOX; "seen" ones read.
     static void append(const std::string& user, int from, int to, bool seen = false) {
-        py(user, "for i in range(" + std::to_string(from) + ", " + std::to_string(to + 1) +
-                     "):\n"
-                     "    msg = ('From: Eva <eva@example.org>\\r\\nTo: x@example.org\\r\\nSubject: zprava %d\\r\\n'\n"
-                     "           'Date: Mon, 1 Jan 2024 10:%02d:00 +0100\\r\\n\\r\\nslovo%d telo\\r\\n' % (i, i % 60, i))\n"
-                     "    imap.append('INBOX', " +
-                     std::string(seen ? "'(\\\\Seen)'" : "None") + ", None, msg.encode())\n");
+        mail_peers::append(*dovecot_, user, from, to, seen);
     }
-
-    static std::vector<std::uint32_t> uids_of(const std::string& text) {
-        std::vector<std::uint32_t> out;
-        std::istringstream in(text);
-        std::uint32_t u;
-        while (in >> u)
-            out.push_back(u);
-        return out;
-    }
+    static std::vector<std::uint32_t> uids_of(const std::string& text) { return mail_peers::numbers(text); }
 
     static test_mail::Dovecot* dovecot_;
 };

@@ -15,6 +15,7 @@
 #include <thread>
 
 #include "core_mail/imap.hpp"
+#include "mail_peers.hpp"
 #include "core_mail/imap_testing.hpp"
 
 namespace {
@@ -55,15 +56,7 @@ public:
     using Script = std::function<void(Conn&, int number)>;
 
     explicit Server(Script script) {
-        listener_ = ::socket(AF_INET, SOCK_STREAM, 0);
-        sockaddr_in a{};
-        a.sin_family = AF_INET;
-        a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        ::bind(listener_, reinterpret_cast<sockaddr*>(&a), sizeof a);
-        socklen_t len = sizeof a;
-        ::getsockname(listener_, reinterpret_cast<sockaddr*>(&a), &len);
-        port_ = ntohs(a.sin_port);
-        ::listen(listener_, 4);
+        listener_ = mail_peers::loopback_listener(port_, 4);
         thread_ = std::thread([this, script] {
             for (int n = 0;; ++n) {
                 int fd = ::accept(listener_, nullptr, nullptr);

@@ -6,7 +6,6 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <sstream>
 
 #include "core_mail/imap.hpp"
 #include "core_mail/imap_text.hpp"
@@ -26,29 +25,11 @@ imap::Imap backend(const test_mail::Dovecot& server, const std::string& user) {
     return imap::Imap(s, test_mail::Dovecot::kPassword);
 }
 
-std::string py(const test_mail::Dovecot& server, const std::string& user, const std::string& script) {
-    auto out = server.python(user, script);
-    EXPECT_TRUE(out) << server.why();
-    return out.value_or("");
-}
+using mail_peers::numbers;
+using mail_peers::py;
 
-// Appends plain messages numbered from..to to the user's INBOX.
 void append(const test_mail::Dovecot& server, const std::string& user, int from, int to) {
-    py(server, user,
-       "for i in range(" + std::to_string(from) + ", " + std::to_string(to + 1) +
-           "):\n"
-           "    msg = ('From: Eva <eva@example.org>\\r\\nTo: x@example.org\\r\\nSubject: zprava %d\\r\\n'\n"
-           "           'Message-ID: <m%d@example.org>\\r\\n\\r\\nslovo%d telo\\r\\n' % (i, i, i % 7))\n"
-           "    imap.append('INBOX', None, None, msg.encode())\n");
-}
-
-std::vector<std::uint32_t> numbers(const std::string& text) {
-    std::vector<std::uint32_t> out;
-    std::istringstream in(text);
-    std::uint32_t n;
-    while (in >> n)
-        out.push_back(n);
-    return out;
+    mail_peers::append(server, user, from, to, false, 7);
 }
 
 std::uint32_t uid_of(const std::string& id) { return std::get<1>(*imap::parse_id(id)); }

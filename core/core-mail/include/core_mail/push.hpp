@@ -36,6 +36,7 @@ public:
     bool ended() const;
 
 private:
+    std::optional<Changed> take(std::optional<std::chrono::milliseconds> wait);
     void close();
     std::shared_ptr<Channel> ch_;
 };
