@@ -8,6 +8,7 @@
 #include <algorithm>
 
 #include "core_mail/imap.hpp"
+#include "core_mail/imap_testing.hpp"
 #include "core_mail/imap_text.hpp"
 #include "mail_peers.hpp"
 
@@ -71,6 +72,22 @@ TEST_F(ImapRoad, IdleWakesTheSessionAndRefreshFindsTheNewMessage) {
     ASSERT_TRUE(after.ok()) << after.error().text();
     ASSERT_FALSE(after->fetched.empty());
     EXPECT_EQ(after->fetched.front().subject, "zprava 1");
+}
+
+TEST_F(ImapRoad, QuietIdleOverTlsIsRenewedOnOneConnection) {
+    imap::TimeLimits fast;
+    fast.idle_wait = std::chrono::milliseconds(300);
+    imap::testing::set_time_limits(fast);
+    auto& server = mail_peers::dovecot();
+    auto imap = backend(server, "ivan");
+    auto notices = imap.listen();
+    // Each quiet wait ends at its limit with DONE and a notice, and IDLE
+    // starts again on the same encrypted connection; news still wakes it.
+    EXPECT_TRUE(notices.next_for(10s));
+    EXPECT_TRUE(notices.next_for(10s));
+    append(server, "ivan", 1, 1);
+    EXPECT_TRUE(notices.next_for(10s));
+    imap::testing::set_time_limits({});
 }
 
 TEST_F(ImapRoad, PagesAgreeWithTheServersSearch) {
