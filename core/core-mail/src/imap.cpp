@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <functional>
 #include <limits>
+#include <mutex>
 #include <optional>
 #include <shared_mutex>
 #include <unordered_map>
@@ -22,6 +23,11 @@ constexpr std::size_t kLongestLine = 16u << 20;
 constexpr std::uint64_t kLongestLiteral = 256u << 20;
 constexpr std::size_t kNewestFetched = 200;
 
+// Read by every connection and listener, set by tests: a copy under a lock.
+std::mutex& limits_mu() {
+    static std::mutex mu;
+    return mu;
+}
 TimeLimits& limits_in_force() {
     static TimeLimits l;
     return l;
@@ -56,8 +62,14 @@ struct Arg {
 
 } // namespace
 
-const TimeLimits& limits() { return limits_in_force(); }
-void testing::set_time_limits(const TimeLimits& l) { limits_in_force() = l; }
+TimeLimits limits() {
+    std::lock_guard lock(limits_mu());
+    return limits_in_force();
+}
+void testing::set_time_limits(const TimeLimits& l) {
+    std::lock_guard lock(limits_mu());
+    limits_in_force() = l;
+}
 
 Error Conn::io_error(const std::error_code& ec, bool silent) const {
     if (silent)

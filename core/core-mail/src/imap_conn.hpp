@@ -26,7 +26,7 @@ using net::Task;
 using Clock = std::chrono::steady_clock;
 
 // The time limits in force (tests shorten them through imap_testing.hpp).
-const TimeLimits& limits();
+TimeLimits limits();
 
 // The signed-in connection and what it remembers.
 struct Conn {
@@ -55,7 +55,11 @@ struct Conn {
     Task<core_base::Result<Response, Error>> next();
     Task<core_base::Result<void, Error>> send(std::string_view bytes);
     // A new tag for a command sent by hand.
-    std::string tag() { return "A" + std::to_string(++tags); }
+    std::string tag() {
+        std::string t(1, 'A');
+        t += std::to_string(++tags);
+        return t;
+    }
 
     // Sends a command and reads to its tagged completion; untagged responses
     // go to `untagged`. A NO or BAD is the error "code: {}, info: {}".

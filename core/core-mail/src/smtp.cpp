@@ -168,8 +168,14 @@ bool offers(const Reply& ehlo, std::string_view keyword, std::string_view mechan
             continue;
         if (mechanism.empty())
             return true;
-        std::string words = " " + line.substr(key.size()) + " ";
-        if (words.find(" " + core_base::text::ascii_lower(mechanism) + " ") != std::string::npos)
+        // Built by appending: GCC 12 warns falsely on "x" + std::string.
+        std::string words(1, ' ');
+        words.append(line, key.size());
+        words += ' ';
+        std::string wanted(1, ' ');
+        wanted += core_base::text::ascii_lower(mechanism);
+        wanted += ' ';
+        if (words.find(wanted) != std::string::npos)
             return true;
     }
     return false;
