@@ -12,6 +12,7 @@
 #include "child_process.hpp"
 #include "core_mail/imap.hpp"
 #include "core_mail/imap_text.hpp"
+#include "core_mail/message.hpp"
 #include "http/tls_testing.hpp"
 #include "scratch_dir.hpp"
 #include "test_mail/dovecot.hpp"
@@ -58,7 +59,9 @@ struct Inbox {
             throw std::runtime_error(dovecot->why());
         std::ofstream(scratch.dir / "ca.pem") << ca.cert_pem;
         rc = scratch.dir / "mbsyncrc";
-        std::ofstream(rc) << "IMAPAccount bench\nHost localhost\nPort " << dovecot->tls_port()
+        // Without a sync to disk after every message: the comparison is of
+        // the two clients' work, not of the disk.
+        std::ofstream(rc) << "FSync no\n\nIMAPAccount bench\nHost localhost\nPort " << dovecot->tls_port()
                           << "\nUser jana\nPass " << test_mail::Dovecot::kPassword
                           << "\nSSLType IMAPS\nCertificateFile " << (scratch.dir / "ca.pem").string()
                           << "\n\nIMAPStore remote\nAccount bench\n\n"
@@ -76,12 +79,27 @@ struct Inbox {
     }
 
     bench_child::Ran mbsync() const { return bench_child::run({"/usr/bin/mbsync", "-q", "-c", rc.string(), "inbox"}); }
-    void empty_maildir() const { std::filesystem::remove_all(scratch.dir / "maildir"); }
+    // What mbsync said when it failed.
+    std::string mbsync_failure() const {
+        std::string out;
+        if (FILE* p = ::popen(("/usr/bin/mbsync -c " + rc.string() + " inbox 2>&1").c_str(), "r")) {
+            char buf[512];
+            while (std::fgets(buf, sizeof buf, p))
+                out += buf;
+            ::pclose(p);
+        }
+        return "mbsync failed: " + out;
+    }
+    // mbsync makes the folders, not the store's own.
+    void empty_maildir() const {
+        std::filesystem::remove_all(scratch.dir / "maildir");
+        std::filesystem::create_directories(scratch.dir / "maildir");
+    }
 };
 
 Inbox& inbox() {
-    static Inbox* made = new Inbox;
-    return *made;
+    static Inbox made; // its Dovecot stops when the program ends
+    return made;
 }
 
 void ours_page_whole_inbox(benchmark::State& state) {
@@ -112,14 +130,15 @@ void mbsync_pull_into_empty_maildir(benchmark::State& state) {
         in.empty_maildir();
         auto ran = in.mbsync();
         if (!ran.ok) {
-            state.SkipWithError("mbsync failed");
+            state.SkipWithError(in.mbsync_failure().c_str());
             return;
         }
         state.SetIterationTime(ran.seconds);
     }
     std::size_t files = 0;
     for (auto& e : std::filesystem::recursive_directory_iterator(in.scratch.dir / "maildir" / "INBOX"))
-        files += e.is_regular_file() && e.path().parent_path().filename() == "cur";
+        files += e.is_regular_file() &&
+                 (e.path().parent_path().filename() == "cur" || e.path().parent_path().filename() == "new");
     state.counters["messages"] = double(files);
 }
 
@@ -151,17 +170,39 @@ void ours_refresh_nothing_new(benchmark::State& state) {
 
 void mbsync_nothing_new(benchmark::State& state) {
     Inbox& in = inbox();
-    if (!std::filesystem::exists(in.scratch.dir / "maildir" / "INBOX"))
+    if (!std::filesystem::exists(in.scratch.dir / "maildir" / "INBOX")) {
+        in.empty_maildir();
         (void)in.mbsync();
+    }
     for (auto _ : state) {
         auto ran = in.mbsync();
         if (!ran.ok) {
-            state.SkipWithError("mbsync failed");
+            state.SkipWithError(in.mbsync_failure().c_str());
             return;
         }
         state.SetIterationTime(ran.seconds);
     }
 }
+
+// The client's own share of a page: 200 list entries made from fetched
+// headers and text starts like those above.
+void entries_of_a_page(benchmark::State& state) {
+    std::string body;
+    for (int i = 0; i < 3; ++i) {
+        for (int j = 0; j < 40; ++j)
+            body += "Dobry den, posilam prehled. ";
+        body += "\r\n";
+    }
+    std::string raw = "From: Eva Mala <eva@example.org>\r\nTo: jana@example.org\r\nSubject: zprava cislo 7\r\n"
+                      "Message-ID: <m7@example.org>\r\nDate: Mon, 1 Jan 2024 10:00:00 +0100\r\nMIME-Version: 1.0\r\n"
+                      "Content-Type: text/plain; charset=utf-8\r\n\r\n" +
+                      body;
+    for (auto _ : state)
+        for (int i = 0; i < 200; ++i)
+            benchmark::DoNotOptimize(imap::summary_of("1:7:INBOX", {"\\Seen"}, "2024-01-01T09:00:00Z", raw.size(), raw,
+                                                      "INBOX"));
+}
+BENCHMARK(entries_of_a_page)->Unit(benchmark::kMillisecond);
 
 BENCHMARK(ours_page_whole_inbox)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
 BENCHMARK(mbsync_pull_into_empty_maildir)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <functional>
+#include <future>
+#include <iterator>
 #include <limits>
 #include <mutex>
 #include <optional>
@@ -80,14 +82,16 @@ Error Conn::io_error(const std::error_code& ec, bool silent) const {
 }
 
 Task<core_base::Result<std::string, Error>> Conn::line() {
+    std::size_t searched = 0; // bytes past `used` known to hold no LF
     for (;;) {
-        std::size_t lf = buf.find('\n');
+        std::size_t lf = buf.find('\n', used + searched);
         if (lf != std::string::npos) {
-            std::string out = buf.substr(0, lf + 1);
-            buf.erase(0, lf + 1);
+            std::string out = buf.substr(used, lf + 1 - used);
+            used = lf + 1;
             co_return out;
         }
-        if (buf.size() > kLongestLine)
+        searched = buf.size() - used;
+        if (searched > kLongestLine)
             co_return core_base::err(Error::server("parse: a line longer than 16 MiB"));
         char chunk[16384];
         std::error_code ec;
@@ -95,16 +99,16 @@ Task<core_base::Result<std::string, Error>> Conn::line() {
         std::size_t n = co_await stream->read_within(asio::buffer(chunk), limits().silence, ec, silent);
         if (ec || silent)
             co_return core_base::err(io_error(ec, silent));
-        buf.append(chunk, n);
+        take_in(chunk, n);
     }
 }
 
 Task<core_base::Result<void, Error>> Conn::exactly(std::string& out, std::uint64_t n) {
     while (n > 0) {
-        if (!buf.empty()) {
-            std::size_t take = static_cast<std::size_t>(std::min<std::uint64_t>(n, buf.size()));
-            out.append(buf, 0, take);
-            buf.erase(0, take);
+        if (used < buf.size()) {
+            std::size_t take = static_cast<std::size_t>(std::min<std::uint64_t>(n, buf.size() - used));
+            out.append(buf, used, take);
+            used += take;
             n -= take;
             continue;
         }
@@ -122,7 +126,7 @@ Task<core_base::Result<void, Error>> Conn::exactly(std::string& out, std::uint64
     co_return core_base::Ok{};
 }
 
-Task<core_base::Result<Response, Error>> Conn::next() {
+Task<core_base::Result<std::string, Error>> Conn::gather() {
     auto first = co_await line();
     if (!first)
         co_return std::move(first).take_err();
@@ -144,7 +148,14 @@ Task<core_base::Result<Response, Error>> Conn::next() {
             co_return std::move(more).take_err();
         raw += *more;
     }
-    auto r = read_response(raw);
+    co_return raw;
+}
+
+Task<core_base::Result<Response, Error>> Conn::next() {
+    auto raw = co_await gather();
+    if (!raw)
+        co_return std::move(raw).take_err();
+    auto r = read_response(*raw);
     if (!r)
         co_return core_base::err(Error::server("parse: " + r.error()));
     co_return std::move(*r);
@@ -280,7 +291,7 @@ Task<core_base::Result<void, Error>> starttls(Conn& c) {
         if (l->compare(0, 3, "S1 ") == 0)
             co_return core_base::err(Error::server("STARTTLS refused: " + std::string(core_base::text::trim_white_space(*l))));
     }
-    c.buf.clear();
+    c.drop_buffered();
     co_return core_base::Ok{};
 }
 
@@ -553,16 +564,76 @@ Task<core_base::Result<std::vector<Response>, Error>> fetch_uids(Conn& c, const 
     co_return out;
 }
 
+namespace {
+// The list entries of FETCH answers as the server sent them.
+std::vector<mail::Summary> entries_of_raw(const std::vector<std::string>& raw, std::uint32_t validity,
+                                          const std::string& folder) {
+    std::vector<Response> answers;
+    answers.reserve(raw.size());
+    for (const std::string& one : raw) {
+        auto r = read_response(one);
+        if (r && is_fetch(*r))
+            answers.push_back(std::move(*r));
+    }
+    return entries_of(answers, validity, folder);
+}
+} // namespace
+
 Task<core_base::Result<std::vector<mail::Summary>, Error>>
 summaries_on(Conn& c, const std::string& folder, std::vector<std::uint32_t> uids, std::uint32_t validity) {
     std::vector<mail::Summary> out;
     if (uids.empty())
         co_return out;
-    auto answers = co_await fetch_uids(
-        c, uid_set(uids), "(UID FLAGS INTERNALDATE RFC822.SIZE BODY.PEEK[HEADER] BODY.PEEK[TEXT]<0.4096>)");
-    if (!answers)
-        co_return std::move(answers).take_err();
-    out = entries_of(*answers, validity, folder);
+    std::string tag = c.tag();
+    auto sent = co_await c.send(tag + " UID FETCH " + uid_set(uids) +
+                                " (UID FLAGS INTERNALDATE RFC822.SIZE BODY.PEEK[HEADER] BODY.PEEK[TEXT]<0.4096>)\r\n");
+    if (!sent)
+        co_return std::move(sent).take_err();
+    // The answers are read here and turned into entries on the blocking
+    // pool, a batch at a time, while the server still sends the rest: a
+    // page costs about what its transfer does, not that and the reading.
+    constexpr std::size_t kBatch = 25;
+    std::vector<std::future<std::vector<mail::Summary>>> made;
+    std::vector<std::string> batch;
+    auto hand_over = [&] {
+        made.push_back(asio::post(net::Runtime::get().blocking,
+                                  asio::use_future([b = std::move(batch), validity, &folder] {
+                                      return entries_of_raw(b, validity, folder);
+                                  })));
+        batch.clear();
+    };
+    std::string prefix = tag + " ";
+    core_base::Result<void, Error> done;
+    for (;;) {
+        auto raw = co_await c.gather();
+        if (!raw) {
+            done = std::move(raw).take_err();
+            break;
+        }
+        if (raw->compare(0, prefix.size(), prefix) == 0) {
+            auto r = read_response(*raw);
+            if (!r)
+                done = core_base::err(Error::server("parse: " + r.error()));
+            else if (r->status != "OK")
+                done = core_base::err(Conn::refusal(*r));
+            break;
+        }
+        if (raw->compare(0, 2, "* ") != 0)
+            continue;
+        batch.push_back(std::move(*raw));
+        if (batch.size() == kBatch)
+            hand_over();
+    }
+    if (!batch.empty())
+        hand_over();
+    // Every batch is waited for, also after a failure: they refer to the folder.
+    for (auto& f : made) {
+        auto entries = f.get();
+        if (done)
+            std::move(entries.begin(), entries.end(), std::back_inserter(out));
+    }
+    if (!done)
+        co_return std::move(done).take_err();
     co_return out;
 }
 

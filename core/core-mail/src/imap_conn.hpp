@@ -33,7 +33,26 @@ struct Conn {
     std::unique_ptr<net::Stream> stream;
     std::string host;
     std::uint16_t port = 0;
-    std::string buf; // bytes read past the last response
+    // Bytes read past the last response: those from `used` on. Reading
+    // moves the mark rather than the bytes, so that a chunk of many short
+    // lines costs no more than its length.
+    std::string buf;
+    std::size_t used = 0;
+    bool has_line() const { return buf.find('\n', used) != std::string::npos; }
+    void drop_buffered() {
+        buf.clear();
+        used = 0;
+    }
+    void take_in(const char* bytes, std::size_t n) {
+        if (used == buf.size()) {
+            buf.clear();
+            used = 0;
+        } else if (used > (64u << 10)) {
+            buf.erase(0, used);
+            used = 0;
+        }
+        buf.append(bytes, n);
+    }
     unsigned tags = 0;
     std::optional<std::string> delimiter;
     std::optional<std::string> selected;
@@ -51,7 +70,8 @@ struct Conn {
     // One line up to and including its LF; every read has the silence limit.
     Task<core_base::Result<std::string, Error>> line();
     Task<core_base::Result<void, Error>> exactly(std::string& out, std::uint64_t n);
-    // One whole response, its literals in place.
+    // One whole response as received, its literals in place, and read.
+    Task<core_base::Result<std::string, Error>> gather();
     Task<core_base::Result<Response, Error>> next();
     Task<core_base::Result<void, Error>> send(std::string_view bytes);
     // A new tag for a command sent by hand.

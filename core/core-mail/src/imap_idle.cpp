@@ -100,7 +100,7 @@ Task<core_base::Result<Waited, Error>> read_more(Listener& l, Conn& c, Clock::du
     l.reading = nullptr;
     state->armed = false;
     timer->cancel();
-    c.buf.append(chunk, n);
+    c.take_in(chunk, n);
     if (n > 0)
         co_return Waited::NewData;
     if (state->fired)
@@ -116,7 +116,7 @@ Task<core_base::Result<Waited, Error>> idle_wait(Listener& l, Conn& c) {
     for (;;) {
         if (l.gone)
             co_return Waited::Gone;
-        if (c.buf.find('\n') == std::string::npos) {
+        if (!c.has_line()) {
             auto more = co_await read_more(l, c, limits().idle_wait);
             if (!more)
                 co_return std::move(more).take_err();

@@ -151,15 +151,24 @@ std::string decoded(GMimeObject* part) {
     }
     if (!GMIME_IS_PART(part))
         return "";
-    if (GMIME_IS_TEXT_PART(part))
-        return take(g_mime_text_part_get_text(GMIME_TEXT_PART(part)));
     GMimeDataWrapper* content = g_mime_part_get_content(GMIME_PART(part));
+    if (GMIME_IS_TEXT_PART(part)) {
+        // Text already in UTF-8 is taken as it is: the charset conversion
+        // would only copy it, at a cost that shows on every list page.
+        const char* charset = g_mime_text_part_get_charset(GMIME_TEXT_PART(part));
+        bool utf8 = charset && (g_ascii_strcasecmp(charset, "utf-8") == 0 || g_ascii_strcasecmp(charset, "us-ascii") == 0);
+        if (!utf8 || !content)
+            return take(g_mime_text_part_get_text(GMIME_TEXT_PART(part)));
+    }
     if (!content)
         return "";
     Ref<GMimeStream> mem(g_mime_stream_mem_new());
     g_mime_data_wrapper_write_to_stream(content, mem.get());
     GByteArray* bytes = g_mime_stream_mem_get_byte_array(GMIME_STREAM_MEM(mem.get()));
-    return std::string(reinterpret_cast<const char*>(bytes->data), bytes->len);
+    std::string out(reinterpret_cast<const char*>(bytes->data), bytes->len);
+    if (GMIME_IS_TEXT_PART(part) && !text::utf8_valid(out))
+        return take(g_mime_text_part_get_text(GMIME_TEXT_PART(part)));
+    return out;
 }
 
 std::uint64_t decoded_size(GMimeObject* part) {
