@@ -113,7 +113,8 @@ std::optional<std::uint32_t> appended_uid(const Response& done, std::uint32_t va
 }
 
 // Appends the copy to the Sent folder and finds it again: the UID that
-// APPENDUID gives, else the newest message with its Message-ID. Nothing when
+// APPENDUID gives when the server announced UIDPLUS, else the newest message
+// with its Message-ID. Nothing when
 // neither names it; the highest UID of the folder could be another
 // client's message that arrived in between.
 Task<core_base::Result<std::optional<std::string>, Error>> keep_copy(Conn& c, const std::string& folder,
@@ -132,8 +133,9 @@ Task<core_base::Result<std::optional<std::string>, Error>> keep_copy(Conn& c, co
     auto validity = co_await select_on(c, folder);
     if (!validity)
         co_return std::move(validity).take_err();
-    if (auto uid = appended_uid(*appended, *validity))
-        co_return std::optional<std::string>(id(*validity, *uid, folder));
+    if (c.uidplus)
+        if (auto uid = appended_uid(*appended, *validity))
+            co_return std::optional<std::string>(id(*validity, *uid, folder));
     auto found = co_await search_uids(c, "HEADER Message-ID " + quote("<" + message_id + ">"));
     if (!found)
         co_return std::move(found).take_err();
