@@ -1,5 +1,8 @@
 // Flag changes, moves and deletions written back to the server.
+#include <algorithm>
 #include <map>
+
+#include "core_base/text.hpp"
 
 #include "core_mail/imap.hpp"
 #include "core_mail/imap_text.hpp"

@@ -1,4 +1,6 @@
 // A page of one folder's message list, newest first.
+#include <algorithm>
+
 #include "core_mail/imap.hpp"
 #include "core_mail/imap_text.hpp"
 #include "imap_conn.hpp"

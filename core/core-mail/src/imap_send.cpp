@@ -1,5 +1,7 @@
 // Files kept for drafts, attachments and whole messages fetched from the
 // server, and sending from the account with its Sent copy.
+#include <algorithm>
+
 #include "core_base/text.hpp"
 #include "core_base/uuid.hpp"
 #include "core_mail/imap.hpp"

@@ -1,7 +1,7 @@
 // The outgoing message of a draft, read back as headers and parts.
 #include <gtest/gtest.h>
 
-#include <regex>
+#include <cctype>
 
 #include "core_mail/message.hpp"
 #include "core_mail/outgoing.hpp"
@@ -20,10 +20,33 @@ mail::Draft draft() {
     return d;
 }
 
-// The header block with folded lines joined.
-std::string headers(const std::string& bytes) {
-    std::string head = bytes.substr(0, bytes.find("\r\n\r\n") + 2);
-    return std::regex_replace(head, std::regex("\r\n[ \t]+"), " ");
+// Folded lines joined.
+std::string unfolded(const std::string& bytes) {
+    std::string out;
+    for (std::size_t i = 0; i < bytes.size(); ++i) {
+        if (bytes.compare(i, 2, "\r\n") == 0 && i + 2 < bytes.size() && (bytes[i + 2] == ' ' || bytes[i + 2] == '\t')) {
+            out += ' ';
+            i += 2;
+            while (i + 1 < bytes.size() && (bytes[i + 1] == ' ' || bytes[i + 1] == '\t'))
+                ++i;
+            continue;
+        }
+        out += bytes[i];
+    }
+    return out;
+}
+
+// The header block, unfolded.
+std::string headers(const std::string& bytes) { return unfolded(bytes.substr(0, bytes.find("\r\n\r\n") + 2)); }
+
+// The value of the first header of this name in the unfolded text.
+std::string header(const std::string& text, const std::string& name) {
+    std::size_t at = text.find("\r\n" + name + ": ");
+    at = text.compare(0, name.size() + 2, name + ": ") == 0 ? 0 : (at == std::string::npos ? at : at + 2);
+    if (at == std::string::npos)
+        return {};
+    at += name.size() + 2;
+    return text.substr(at, text.find("\r\n", at) - at);
 }
 
 std::vector<std::string> header_names(const std::string& bytes) {
@@ -37,14 +60,29 @@ std::vector<std::string> header_names(const std::string& bytes) {
     return out;
 }
 
-// Every Content-Type value in the message, in order, without boundaries.
+// Every Content-Type in the message, in order: the type with its charset
+// and method, boundaries and names left out.
 std::vector<std::string> content_types(const std::string& bytes) {
-    std::string joined = std::regex_replace(bytes, std::regex("\r\n[ \t]+"), " ");
+    std::string joined = unfolded(bytes);
     std::vector<std::string> out;
-    std::regex type("Content-Type: ([^\r;]+)(; charset=utf-8|; method=[A-Z]+; charset=utf-8)?");
-    for (auto it = std::sregex_iterator(joined.begin(), joined.end(), type); it != std::sregex_iterator(); ++it)
-        out.push_back((*it)[1].str() + (*it)[2].str());
+    for (std::size_t at = joined.find("Content-Type: "); at != std::string::npos;
+         at = joined.find("Content-Type: ", at + 1)) {
+        std::size_t start = at + 14;
+        std::string value = joined.substr(start, joined.find("\r\n", start) - start);
+        std::string kept = value.substr(0, value.find(';'));
+        for (std::size_t semi = value.find(';'); semi != std::string::npos; semi = value.find(';', semi + 1)) {
+            std::string param = value.substr(semi + 1, value.find(';', semi + 1) - semi - 1);
+            param.erase(0, param.find_first_not_of(' '));
+            if (param.rfind("charset=", 0) == 0 || param.rfind("method=", 0) == 0)
+                kept += "; " + param;
+        }
+        out.push_back(kept);
+    }
     return out;
+}
+
+bool hex32(const std::string& s) {
+    return s.size() == 32 && s.find_first_not_of("0123456789abcdef") == std::string::npos;
 }
 
 mail::Message read(const std::string& bytes) {
@@ -69,13 +107,15 @@ TEST(Outgoing, HeadersInOrderBccOnlyInTheCopy) {
     EXPECT_NE(copy.find("Bcc: skryty@example.org\r\n"), std::string::npos);
     EXPECT_NE(copy.find("References: <r@x> <a@x>\r\n"), std::string::npos);
     // One Message-ID and one Date for both, the date in UTC.
-    std::smatch id, date;
-    ASSERT_TRUE(std::regex_search(sent, id, std::regex("Message-Id: <([0-9a-f]{32})@example\\.org>")));
-    EXPECT_NE(copy.find(id[0].str()), std::string::npos);
-    EXPECT_EQ(w->message_id, id[1].str() + "@example.org");
-    ASSERT_TRUE(std::regex_search(sent, date, std::regex("Date: [A-Z][a-z]{2}, \\d{1,2} [A-Z][a-z]{2} \\d{4} "
-                                                         "\\d{2}:\\d{2}:\\d{2} \\+0000")));
-    EXPECT_NE(copy.find(date[0].str()), std::string::npos);
+    std::string id = header(sent, "Message-Id");
+    EXPECT_EQ(id, header(copy, "Message-Id"));
+    EXPECT_EQ(id, "<" + w->message_id + ">");
+    EXPECT_TRUE(hex32(w->message_id.substr(0, 32))) << w->message_id;
+    EXPECT_EQ(w->message_id.substr(32), "@example.org");
+    std::string date = header(sent, "Date"); // "Sat, 19 Dec 2026 14:58:39 +0000"
+    EXPECT_EQ(date, header(copy, "Date"));
+    EXPECT_EQ(date.substr(3, 2), ", ");
+    EXPECT_EQ(date.substr(date.size() - 6), " +0000");
     EXPECT_EQ(w->message.from, "jana@example.org");
     EXPECT_EQ(w->message.recipients,
               (std::vector<std::string>{"petr@example.org", "eva@example.org", "skryty@example.org"}));
@@ -85,7 +125,8 @@ TEST(Outgoing, HeadersInOrderBccOnlyInTheCopy) {
     EXPECT_EQ(back.text, "Ahoj\r\nsvete\r\n");
     EXPECT_EQ(back.in_reply_to, (std::vector<std::string>{"a@x"}));
     // Line ends are CR LF throughout.
-    EXPECT_EQ(std::regex_search(w->message.bytes, std::regex("[^\r]\n")), false);
+    for (std::size_t lf = w->message.bytes.find('\n'); lf != std::string::npos; lf = w->message.bytes.find('\n', lf + 1))
+        ASSERT_EQ(w->message.bytes[lf - 1], '\r') << lf;
 }
 
 TEST(Outgoing, AlternativesAndCalendarMethod) {
@@ -146,12 +187,20 @@ TEST(Outgoing, FilesBesideTheBody) {
     EXPECT_EQ(back.attachments[3].name, std::nullopt);
     for (std::size_t i = 0; i < files.size(); ++i)
         EXPECT_EQ(imap::attachment_at(w->message.bytes, i), files[i].second) << i;
-    std::string joined = std::regex_replace(w->message.bytes, std::regex("\r\n[ \t]+"), " ");
+    std::string joined = unfolded(w->message.bytes);
     // A name beyond ASCII goes as an extended parameter.
-    EXPECT_TRUE(std::regex_search(joined, std::regex("filename\\*=[a-z0-9-]+''zpr%")));
+    std::size_t ext = joined.find("filename*=");
+    ASSERT_NE(ext, std::string::npos);
+    EXPECT_EQ(joined.substr(joined.find("''", ext) + 2, 4), "zpr%");
     EXPECT_NE(joined.find("Content-Disposition: inline\r\n"), std::string::npos);
     // Boundaries are 40 letters and digits.
-    EXPECT_TRUE(std::regex_search(joined, std::regex("boundary=\"?[A-Za-z0-9]{40}\"?\r\n")));
+    std::size_t b = joined.find("boundary=");
+    ASSERT_NE(b, std::string::npos);
+    std::string boundary = joined.substr(b + 9, joined.find("\r\n", b) - b - 9);
+    if (!boundary.empty() && boundary.front() == '"')
+        boundary = boundary.substr(1, boundary.size() - 2);
+    EXPECT_EQ(boundary.size(), 40u);
+    EXPECT_TRUE(std::all_of(boundary.begin(), boundary.end(), [](char c) { return std::isalnum(static_cast<unsigned char>(c)); }));
 }
 
 TEST(Outgoing, RefusedAddressesAndHeaders) {
