@@ -2,7 +2,10 @@
 
 #include <algorithm>
 #include <functional>
+#include <future>
+#include <iterator>
 #include <limits>
+#include <mutex>
 #include <optional>
 #include <shared_mutex>
 #include <unordered_map>
@@ -12,25 +15,25 @@
 #include "core_mail/imap_reader.hpp"
 #include "core_mail/imap_text.hpp"
 #include "core_mail/message.hpp"
-#include "net.hpp"
+#include "imap_conn.hpp"
 
 namespace core_mail::imap {
-
-using net::Task;
-using std::chrono::seconds;
-using Clock = std::chrono::steady_clock;
 
 namespace {
 
 constexpr std::size_t kLongestLine = 16u << 20;
 constexpr std::uint64_t kLongestLiteral = 256u << 20;
-constexpr seconds kConnectLimit{20};
-constexpr seconds kSignInLimit{30};
-constexpr seconds kSetUpLimit{30}; // STARTTLS, the handshake, CAPABILITY
-constexpr seconds kSilenceLimit{60};
-constexpr seconds kProbeAfter{60};
-constexpr seconds kProbeLimit{10};
 constexpr std::size_t kNewestFetched = 200;
+
+// Read by every connection and listener, set by tests: a copy under a lock.
+std::mutex& limits_mu() {
+    static std::mutex mu;
+    return mu;
+}
+TimeLimits& limits_in_force() {
+    static TimeLimits l;
+    return l;
+}
 
 std::string shown_char(char c) {
     if (c == '\r')
@@ -61,191 +64,203 @@ struct Arg {
 
 } // namespace
 
-// The signed-in connection and what it remembers.
-struct Conn {
-    std::unique_ptr<net::Stream> stream;
-    std::string host;
-    std::uint16_t port = 0;
-    std::string buf; // bytes read past the last response
-    unsigned tags = 0;
-    std::optional<std::string> delimiter;
-    std::optional<std::string> selected;
-    std::uint32_t validity = 0;
-    Clock::time_point last_used = Clock::now();
-    bool moves = false;
-    bool uidplus = false;
-    bool literal_plus = false;
-    std::string last_refusal; // "NO" or "BAD" of the last tagged refusal
+TimeLimits limits() {
+    std::lock_guard lock(limits_mu());
+    return limits_in_force();
+}
+void testing::set_time_limits(const TimeLimits& l) {
+    std::lock_guard lock(limits_mu());
+    limits_in_force() = l;
+}
 
-    std::string where() const { return host + ":" + std::to_string(port); }
+Error Conn::io_error(const std::error_code& ec, bool silent) const {
+    if (silent)
+        return Error::unreachable(where() + " does not answer");
+    if (ec == asio::error::eof || ec == asio::ssl::error::stream_truncated)
+        return Error::unreachable("the connection was lost");
+    return Error::unreachable(ec.message());
+}
 
-    Error io_error(const std::error_code& ec, bool silent) const {
-        if (silent)
-            return Error::unreachable(where() + " does not answer");
-        if (ec == asio::error::eof || ec == asio::ssl::error::stream_truncated)
-            return Error::unreachable("the connection was lost");
-        return Error::unreachable(ec.message());
-    }
-
-    // One line up to and including its LF; every read has the silence limit.
-    Task<core_base::Result<std::string, Error>> line() {
-        for (;;) {
-            std::size_t lf = buf.find('\n');
-            if (lf != std::string::npos) {
-                std::string out = buf.substr(0, lf + 1);
-                buf.erase(0, lf + 1);
-                co_return out;
-            }
-            if (buf.size() > kLongestLine)
-                co_return core_base::err(Error::server("parse: a line longer than 16 MiB"));
-            char chunk[16384];
-            std::error_code ec;
-            bool silent = false;
-            std::size_t n = co_await stream->read_within(asio::buffer(chunk), kSilenceLimit, ec, silent);
-            if (ec || silent)
-                co_return core_base::err(io_error(ec, silent));
-            buf.append(chunk, n);
+Task<core_base::Result<std::string, Error>> Conn::line() {
+    std::size_t searched = 0; // bytes past `used` known to hold no LF
+    for (;;) {
+        std::size_t lf = buf.find('\n', used + searched);
+        if (lf != std::string::npos) {
+            std::string out = buf.substr(used, lf + 1 - used);
+            used = lf + 1;
+            co_return out;
         }
-    }
-
-    Task<core_base::Result<void, Error>> exactly(std::string& out, std::uint64_t n) {
-        while (n > 0) {
-            if (!buf.empty()) {
-                std::size_t take = static_cast<std::size_t>(std::min<std::uint64_t>(n, buf.size()));
-                out.append(buf, 0, take);
-                buf.erase(0, take);
-                n -= take;
-                continue;
-            }
-            char chunk[65536];
-            std::error_code ec;
-            bool silent = false;
-            std::size_t got = co_await stream->read_within(
-                asio::buffer(chunk, static_cast<std::size_t>(std::min<std::uint64_t>(n, sizeof chunk))), kSilenceLimit,
-                ec, silent);
-            if (ec || silent)
-                co_return core_base::err(io_error(ec, silent));
-            out.append(chunk, got);
-            n -= got;
-        }
-        co_return core_base::Ok{};
-    }
-
-    // One whole response, its literals in place.
-    Task<core_base::Result<Response, Error>> next() {
-        auto first = co_await line();
-        if (!first)
-            co_return std::move(first).take_err();
-        std::string raw = std::move(*first);
-        std::uint64_t literals = 0;
-        for (;;) {
-            auto want = literal_wanted(raw);
-            if (!want)
-                break;
-            literals += *want;
-            if (*want > kLongestLiteral || literals > kLongestLiteral)
-                co_return core_base::err(Error::server("parse: a literal longer than 256 MiB"));
-            auto got = co_await exactly(raw, *want);
-            if (!got)
-                co_return std::move(got).take_err();
-            auto more = co_await line();
-            if (!more)
-                co_return std::move(more).take_err();
-            raw += *more;
-        }
-        auto r = read_response(raw);
-        if (!r)
-            co_return core_base::err(Error::server("parse: " + r.error()));
-        co_return std::move(*r);
-    }
-
-    Task<core_base::Result<void, Error>> send(std::string_view bytes) {
+        searched = buf.size() - used;
+        if (searched > kLongestLine)
+            co_return core_base::err(Error::server("parse: a line longer than 16 MiB"));
+        char chunk[16384];
         std::error_code ec;
-        co_await stream->write(bytes, ec);
-        if (ec)
-            co_return core_base::err(io_error(ec, false));
-        co_return core_base::Ok{};
+        bool silent = false;
+        std::size_t n = co_await stream->read_within(asio::buffer(chunk), limits().silence, ec, silent);
+        if (ec || silent)
+            co_return core_base::err(io_error(ec, silent));
+        take_in(chunk, n);
     }
+}
 
-    // Sends a command and reads to its tagged completion; untagged responses
-    // go to `untagged`. A NO or BAD is the error "code: {}, info: {}".
-    // Synchronising literals wait for the server's go-ahead.
-    Task<core_base::Result<Response, Error>> run(std::string command, std::vector<Response>* untagged,
-                                                 bool secret = false) {
-        std::string tag = "A" + std::to_string(++tags);
-        std::string wire = tag + " " + command + "\r\n";
-        if (secret)
-            net::wipe(command);
-        // Cut after each synchronising literal's announcement.
-        std::size_t from = 0;
-        for (;;) {
-            std::size_t at = std::string::npos;
-            for (std::size_t i = wire.find("}\r\n", from); i != std::string::npos; i = wire.find("}\r\n", i + 1)) {
-                std::size_t open = wire.rfind('{', i);
-                if (open != std::string::npos && open >= from && wire[i - 1] != '+' &&
-                    std::all_of(wire.begin() + static_cast<long>(open) + 1, wire.begin() + static_cast<long>(i),
-                                [](char c) { return c >= '0' && c <= '9'; })) {
-                    at = i + 3;
-                    break;
-                }
-            }
-            std::string_view piece = std::string_view(wire).substr(from, at == std::string::npos ? std::string::npos
-                                                                                              : at - from);
-            auto sent = co_await send(piece);
-            if (!sent) {
-                if (secret)
-                    net::wipe(wire);
-                co_return std::move(sent).take_err();
-            }
-            if (at == std::string::npos)
-                break;
-            for (;;) {
-                auto r = co_await next();
-                if (!r) {
-                    if (secret)
-                        net::wipe(wire);
-                    co_return std::move(r).take_err();
-                }
-                if (r->kind == Response::Kind::Continuation)
-                    break;
-                if (r->kind == Response::Kind::Tagged) {
-                    if (secret)
-                        net::wipe(wire);
-                    co_return core_base::err(refusal(*r));
-                }
-                if (untagged)
-                    untagged->push_back(std::move(*r));
-            }
-            from = at;
+Task<core_base::Result<void, Error>> Conn::exactly(std::string& out, std::uint64_t n) {
+    while (n > 0) {
+        if (used < buf.size()) {
+            std::size_t take = static_cast<std::size_t>(std::min<std::uint64_t>(n, buf.size() - used));
+            out.append(buf, used, take);
+            used += take;
+            n -= take;
+            continue;
         }
+        char chunk[65536];
+        std::error_code ec;
+        bool silent = false;
+        std::size_t got = co_await stream->read_within(
+            asio::buffer(chunk, static_cast<std::size_t>(std::min<std::uint64_t>(n, sizeof chunk))),
+            limits().silence, ec, silent);
+        if (ec || silent)
+            co_return core_base::err(io_error(ec, silent));
+        out.append(chunk, got);
+        n -= got;
+    }
+    co_return core_base::Ok{};
+}
+
+Task<core_base::Result<std::string, Error>> Conn::gather() {
+    auto first = co_await line();
+    if (!first)
+        co_return std::move(first).take_err();
+    std::string raw = std::move(*first);
+    std::uint64_t literals = 0;
+    for (;;) {
+        auto want = literal_wanted(raw);
+        if (!want)
+            break;
+        literals += *want;
+        if (*want > kLongestLiteral || literals > kLongestLiteral)
+            co_return core_base::err(Error::server("parse: a literal longer than 256 MiB"));
+        raw.reserve(raw.size() + static_cast<std::size_t>(*want) + 64);
+        auto got = co_await exactly(raw, *want);
+        if (!got)
+            co_return std::move(got).take_err();
+        auto more = co_await line();
+        if (!more)
+            co_return std::move(more).take_err();
+        raw += *more;
+    }
+    co_return raw;
+}
+
+Task<core_base::Result<Response, Error>> Conn::next() {
+    auto raw = co_await gather();
+    if (!raw)
+        co_return std::move(raw).take_err();
+    auto r = read_response(*raw);
+    if (!r)
+        co_return core_base::err(Error::server("parse: " + r.error()));
+    co_return std::move(*r);
+}
+
+Task<core_base::Result<void, Error>> Conn::send(std::string_view bytes) {
+    std::error_code ec;
+    co_await stream->write(bytes, ec);
+    if (ec)
+        co_return core_base::err(io_error(ec, false));
+    co_return core_base::Ok{};
+}
+
+namespace {
+// Where the command's next synchronising literal announcement ends (the
+// place to wait for the go-ahead) and the length of that literal, skipping
+// the contents of every literal on the way, so that bytes inside one are
+// never taken for an announcement.
+std::pair<std::size_t, std::size_t> next_sync_cut(const std::string& wire, std::size_t from) {
+    std::size_t i = from;
+    while ((i = wire.find("}\r\n", i)) != std::string::npos) {
+        std::size_t open = wire.rfind('{', i);
+        bool plus = i > 0 && wire[i - 1] == '+';
+        std::size_t digits_end = plus ? i - 1 : i;
+        std::size_t content = i + 3;
+        if (open == std::string::npos || open < from || open + 1 >= digits_end ||
+            !std::all_of(wire.begin() + static_cast<long>(open) + 1, wire.begin() + static_cast<long>(digits_end),
+                         [](char c) { return c >= '0' && c <= '9'; })) {
+            i = content;
+            continue;
+        }
+        auto n = core_base::text::plus_digits(std::string_view(wire).substr(open + 1, digits_end - open - 1));
+        std::size_t length = n && *n <= wire.size() - content ? static_cast<std::size_t>(*n) : wire.size() - content;
+        if (!plus)
+            return {content, length};
+        i = from = content + length;
+    }
+    return {std::string::npos, 0};
+}
+} // namespace
+
+Task<core_base::Result<Response, Error>> Conn::run(std::string command, std::vector<Response>* untagged,
+                                                   bool secret) {
+    std::string t = tag();
+    std::string wire = t + " " + command + "\r\n";
+    if (secret)
+        net::wipe(command);
+    auto failed = [&](Error e) -> core_base::Result<Response, Error> {
         if (secret)
             net::wipe(wire);
+        return core_base::err(std::move(e));
+    };
+    std::size_t from = 0, scan = 0;
+    for (;;) {
+        auto [at, length] = next_sync_cut(wire, scan);
+        std::string_view piece =
+            std::string_view(wire).substr(from, at == std::string::npos ? std::string::npos : at - from);
+        auto sent = co_await send(piece);
+        if (!sent)
+            co_return failed(std::move(sent).error());
+        if (at == std::string::npos)
+            break;
         for (;;) {
             auto r = co_await next();
             if (!r)
-                co_return std::move(r).take_err();
-            if (r->kind == Response::Kind::Tagged && r->tag == tag) {
-                if (r->status == "OK")
-                    co_return std::move(*r);
+                co_return failed(std::move(r).error());
+            if (r->kind == Response::Kind::Continuation)
+                break;
+            if (r->kind == Response::Kind::Tagged) {
                 last_refusal = r->status;
-                co_return core_base::err(refusal(*r));
+                co_return failed(refusal(*r));
             }
-            if (r->kind == Response::Kind::Untagged && r->status == "BYE")
-                continue; // the tagged answer or the end of the stream follows
-            if (untagged && r->kind == Response::Kind::Untagged)
+            if (untagged)
                 untagged->push_back(std::move(*r));
         }
+        from = at;
+        scan = at + length;
     }
+    if (secret)
+        net::wipe(wire);
+    for (;;) {
+        auto r = co_await next();
+        if (!r)
+            co_return std::move(r).take_err();
+        if (r->kind == Response::Kind::Tagged && r->tag == t) {
+            if (r->status == "OK")
+                co_return std::move(*r);
+            last_refusal = r->status;
+            co_return core_base::err(refusal(*r));
+        }
+        if (r->kind == Response::Kind::Untagged && r->status == "BYE")
+            continue; // the tagged answer or the end of the stream follows
+        if (untagged && r->kind == Response::Kind::Untagged)
+            untagged->push_back(std::move(*r));
+    }
+}
 
-    static Error refusal(const Response& r) {
-        return Error::server("code: " + r.code.value_or("none") + ", info: " + (r.text.empty() ? "none" : r.text));
-    }
+Error Conn::refusal(const Response& r) {
+    return Error::server("code: " + r.code.value_or("none") + ", info: " + (r.text.empty() ? "none" : r.text));
+}
 
-    core_base::Result<std::string, Error> arg(std::string_view s) const {
-        bool sync = false;
-        return Arg::of(s, literal_plus, sync);
-    }
-};
+core_base::Result<std::string, Error> Conn::arg(std::string_view s) const {
+    bool sync = false;
+    return Arg::of(s, literal_plus, sync);
+}
 
 namespace {
 
@@ -276,21 +291,19 @@ Task<core_base::Result<void, Error>> starttls(Conn& c) {
         if (l->compare(0, 3, "S1 ") == 0)
             co_return core_base::err(Error::server("STARTTLS refused: " + std::string(core_base::text::trim_white_space(*l))));
     }
-    c.buf.clear();
+    c.drop_buffered();
     co_return core_base::Ok{};
 }
 
 } // namespace
 
 
-namespace {
-
 // A connection to the server, secured as the settings say and signed in.
 Task<core_base::Result<Conn, Error>> connect(const account::Server& server, std::string password) {
     Conn c;
     c.host = server.host;
     c.port = server.port;
-    auto stream = co_await net::connect(server.host, server.port, kConnectLimit);
+    auto stream = co_await net::connect(server.host, server.port, limits().connect);
     if (!stream) {
         net::wipe(password);
         co_return std::move(stream).take_err();
@@ -307,7 +320,7 @@ Task<core_base::Result<Conn, Error>> connect(const account::Server& server, std:
         if (!net::loopback_name(server.host))
             co_return fail(Error::server("the server offers no encryption"));
     } else {
-        net::Deadline limit(ex, *c.stream, kSetUpLimit);
+        net::Deadline limit(ex, *c.stream, limits().set_up);
         if (server.security == account::Security::StartTls) {
             auto done = co_await starttls(c);
             if (limit.passed())
@@ -334,7 +347,7 @@ Task<core_base::Result<Conn, Error>> connect(const account::Server& server, std:
     core_base::Result<Response, Error> answer = core_base::err(Error{});
     bool late;
     {
-        net::Deadline limit(ex, *c.stream, kSignInLimit);
+        net::Deadline limit(ex, *c.stream, limits().sign_in);
         answer = co_await c.run(std::move(login), nullptr, true);
         late = limit.passed();
     }
@@ -350,92 +363,83 @@ Task<core_base::Result<Conn, Error>> connect(const account::Server& server, std:
     co_return std::move(c);
 }
 
-} // namespace
+Inner::~Inner() {
+    net::wipe(password);
+    for (auto& [id, file] : uploads)
+        net::wipe(file.second);
+}
 
-struct Inner {
-    Inner(account::ImapSettings s, std::string p)
-        : settings(std::move(s)), password(std::move(p)), strand(net::Runtime::get().strand()) {}
-    ~Inner() { net::wipe(password); }
-    account::ImapSettings settings;
-    mutable std::shared_mutex password_mu;
-    std::string password;
-    net::Strand strand;
-    net::AsyncMutex slot;
-    std::optional<Conn> conn;
-};
-
-namespace {
-
-Task<core_base::Result<Conn, Error>> open(Inner& in) {
-    auto c = co_await connect(in.settings.imap, [&] {
-        std::shared_lock lock(in.password_mu);
-        return in.password;
-    }());
-    if (!c)
-        co_return std::move(c).take_err();
+Task<core_base::Result<void, Error>> capabilities(Conn& c) {
     std::vector<Response> untagged;
     auto ex = co_await asio::this_coro::executor;
     core_base::Result<Response, Error> done = core_base::err(Error{});
     bool late;
     {
-        net::Deadline limit(ex, *c->stream, kSetUpLimit);
-        done = co_await c->run("CAPABILITY", &untagged);
+        net::Deadline limit(ex, *c.stream, limits().set_up);
+        done = co_await c.run("CAPABILITY", &untagged);
         late = limit.passed();
     }
-    if (late || !done) {
-        c->stream->close();
-        co_return core_base::err(late ? Error::unreachable(c->where() + " does not answer") : done.error());
-    }
+    if (late)
+        co_return core_base::err(Error::unreachable(c.where() + " does not answer"));
+    if (!done)
+        co_return std::move(done).take_err();
     bool literal_minus = false;
     for (const Response& r : untagged) {
         if (r.data.empty() || !core_base::text::ascii_iequal(r.data[0].text, "CAPABILITY"))
             continue;
         for (std::size_t i = 1; i < r.data.size(); ++i) {
             const std::string& name = r.data[i].text;
-            c->moves |= name == "MOVE";
-            c->uidplus |= name == "UIDPLUS";
-            c->literal_plus |= name == "LITERAL+";
+            c.moves |= name == "MOVE";
+            c.uidplus |= name == "UIDPLUS";
+            c.literal_plus |= name == "LITERAL+";
+            c.idle |= name == "IDLE";
             literal_minus |= name == "LITERAL-";
         }
     }
-    c->literal_plus |= literal_minus;
+    c.literal_plus |= literal_minus;
+    co_return core_base::Ok{};
+}
+
+Task<core_base::Result<Conn, Error>> open(Inner& in) {
+    auto c = co_await connect(in.settings.imap, in.password_copy());
+    if (!c)
+        co_return std::move(c).take_err();
+    auto offered = co_await capabilities(*c);
+    if (!offered) {
+        c->stream->close();
+        co_return std::move(offered).take_err();
+    }
     c->last_used = Clock::now();
     co_return std::move(*c);
 }
 
-// The connection reuse rule every operation of the backend runs first: one
-// operation at a time on the account's one connection, a connection idle
-// for a minute probed first, and a connection that failed dropped.
-template <class T>
-Task<core_base::Result<T, Error>> take_conn(std::shared_ptr<Inner> in,
-                                             std::function<Task<core_base::Result<T, Error>>(Conn&)> op) {
-    auto guard = co_await in->slot.lock();
-    if (in->conn && Clock::now() - in->conn->last_used >= kProbeAfter) {
+Task<core_base::Result<Conn*, Error>> take_slot(Inner& in) {
+    if (in.conn && Clock::now() - in.conn->last_used >= limits().probe_after) {
         auto ex = co_await asio::this_coro::executor;
         bool ok;
         {
-            net::Deadline limit(ex, *in->conn->stream, kProbeLimit);
-            auto r = co_await in->conn->run("NOOP", nullptr);
+            net::Deadline limit(ex, *in.conn->stream, limits().probe);
+            auto r = co_await in.conn->run("NOOP", nullptr);
             ok = r.ok() && !limit.passed();
         }
-        if (!ok) {
-            in->conn->stream->close();
-            in->conn.reset();
-        }
+        if (!ok)
+            drop_conn(in);
     }
-    if (!in->conn) {
-        auto c = co_await open(*in);
+    if (!in.conn) {
+        auto c = co_await open(in);
         if (!c)
             co_return std::move(c).take_err();
-        in->conn.emplace(std::move(*c));
+        in.conn.emplace(std::move(*c));
     }
-    in->conn->last_used = Clock::now();
-    auto r = co_await op(*in->conn);
-    if (!r) {
-        in->conn->stream->close();
-        in->conn.reset();
-    }
-    co_return r;
+    in.conn->last_used = Clock::now();
+    co_return &*in.conn;
+}
+
+void drop_conn(Inner& in) {
+    if (!in.conn)
+        return;
+    in.conn->stream->close();
+    in.conn.reset();
 }
 
 std::optional<std::uint64_t> number(const Value& v) {
@@ -447,6 +451,7 @@ std::optional<std::uint64_t> number(const Value& v) {
     return n;
 }
 
+namespace {
 Task<core_base::Result<Folders, Error>> list_on(Conn& c) {
     std::vector<Response> untagged;
     auto done = co_await c.run("LIST \"\" \"*\"", &untagged);
@@ -502,6 +507,8 @@ Task<core_base::Result<Folders, Error>> list_on(Conn& c) {
     co_return out;
 }
 
+} // namespace
+
 Task<core_base::Result<std::uint32_t, Error>> select_on(Conn& c, const std::string& folder) {
     if (c.selected && *c.selected == folder)
         co_return c.validity;
@@ -526,9 +533,9 @@ Task<core_base::Result<std::uint32_t, Error>> select_on(Conn& c, const std::stri
     co_return validity;
 }
 
-Task<core_base::Result<std::vector<std::uint32_t>, Error>> search_all(Conn& c) {
+Task<core_base::Result<std::vector<std::uint32_t>, Error>> search_uids(Conn& c, const std::string& criteria) {
     std::vector<Response> untagged;
-    auto done = co_await c.run("UID SEARCH ALL", &untagged);
+    auto done = co_await c.run("UID SEARCH " + criteria, &untagged);
     if (!done)
         co_return std::move(done).take_err();
     std::vector<std::uint32_t> uids;
@@ -544,7 +551,6 @@ Task<core_base::Result<std::vector<std::uint32_t>, Error>> search_all(Conn& c) {
     co_return uids;
 }
 
-// The FETCH answers that carry a UID, for a UID FETCH of the set.
 Task<core_base::Result<std::vector<Response>, Error>> fetch_uids(Conn& c, const std::string& set,
                                                                  std::string_view items) {
     std::vector<Response> untagged;
@@ -558,35 +564,80 @@ Task<core_base::Result<std::vector<Response>, Error>> fetch_uids(Conn& c, const 
     co_return out;
 }
 
+namespace {
+// The list entries of FETCH answers as the server sent them.
+std::vector<mail::Summary> entries_of_raw(const std::vector<std::string>& raw, std::uint32_t validity,
+                                          const std::string& folder) {
+    std::vector<Response> answers;
+    answers.reserve(raw.size());
+    for (const std::string& one : raw) {
+        auto r = read_response(one);
+        if (r && is_fetch(*r))
+            answers.push_back(std::move(*r));
+    }
+    return entries_of(answers, validity, folder);
+}
+} // namespace
+
 Task<core_base::Result<std::vector<mail::Summary>, Error>>
 summaries_on(Conn& c, const std::string& folder, std::vector<std::uint32_t> uids, std::uint32_t validity) {
     std::vector<mail::Summary> out;
     if (uids.empty())
         co_return out;
-    auto answers = co_await fetch_uids(
-        c, uid_set(uids), "(UID FLAGS INTERNALDATE RFC822.SIZE BODY.PEEK[HEADER] BODY.PEEK[TEXT]<0.4096>)");
-    if (!answers)
-        co_return std::move(answers).take_err();
-    for (const Response& r : *answers) {
-        auto uid = fetch_uid(r);
-        std::uint64_t size = 0;
-        if (const Value* v = fetch_item(r, "RFC822.SIZE"))
-            size = number(*v).value_or(0);
-        std::string raw;
-        const Value* header = fetch_item(r, "BODY[HEADER]");
-        if (!header)
-            header = fetch_item(r, "RFC822.HEADER");
-        const Value* body = fetch_item_prefix(r, "BODY[TEXT]");
-        if (!body)
-            body = fetch_item(r, "RFC822.TEXT");
-        if (header && header->type == Value::Type::String)
-            raw += header->text;
-        if (body && body->type == Value::Type::String)
-            raw += body->text;
-        out.push_back(summary_of(id(validity, *uid, folder), flags(r), received(r), size, raw, folder));
+    std::string tag = c.tag();
+    auto sent = co_await c.send(tag + " UID FETCH " + uid_set(uids) +
+                                " (UID FLAGS INTERNALDATE RFC822.SIZE BODY.PEEK[HEADER] BODY.PEEK[TEXT]<0.4096>)\r\n");
+    if (!sent)
+        co_return std::move(sent).take_err();
+    // The answers are read here and turned into entries on the blocking
+    // pool, a batch at a time, while the server still sends the rest: a
+    // page costs about what its transfer does, not that and the reading.
+    constexpr std::size_t kBatch = 25;
+    std::vector<std::future<std::vector<mail::Summary>>> made;
+    std::vector<std::string> batch;
+    auto hand_over = [&] {
+        made.push_back(asio::post(net::Runtime::get().blocking,
+                                  asio::use_future([b = std::move(batch), validity, &folder] {
+                                      return entries_of_raw(b, validity, folder);
+                                  })));
+        batch.clear();
+    };
+    std::string prefix = tag + " ";
+    core_base::Result<void, Error> done;
+    for (;;) {
+        auto raw = co_await c.gather();
+        if (!raw) {
+            done = std::move(raw).take_err();
+            break;
+        }
+        if (raw->compare(0, prefix.size(), prefix) == 0) {
+            auto r = read_response(*raw);
+            if (!r)
+                done = core_base::err(Error::server("parse: " + r.error()));
+            else if (r->status != "OK")
+                done = core_base::err(Conn::refusal(*r));
+            break;
+        }
+        if (raw->compare(0, 2, "* ") != 0)
+            continue;
+        batch.push_back(std::move(*raw));
+        if (batch.size() == kBatch)
+            hand_over();
     }
+    if (!batch.empty())
+        hand_over();
+    // Every batch is waited for, also after a failure: they refer to the folder.
+    for (auto& f : made) {
+        auto entries = f.get();
+        if (done)
+            std::move(entries.begin(), entries.end(), std::back_inserter(out));
+    }
+    if (!done)
+        co_return std::move(done).take_err();
     co_return out;
 }
+
+namespace {
 
 Task<core_base::Result<Refreshed, Error>> refresh_on(Conn& c, const std::string& folder,
                                                       const std::vector<std::string>& cached) {
@@ -617,7 +668,7 @@ Task<core_base::Result<Refreshed, Error>> refresh_on(Conn& c, const std::string&
         }
         read.push_back(std::get<1>(*parsed));
     }
-    auto all = co_await search_all(c);
+    auto all = co_await search_uids(c, "ALL");
     if (!all)
         co_return std::move(all).take_err();
     Refreshed out;
@@ -697,7 +748,7 @@ const account::ImapSettings& Imap::settings() const { return inner_->settings; }
 
 core_base::Result<Offers, Error> Imap::check() const {
     return net::wait(inner_->strand, take_conn<Offers>(inner_, [](Conn& c) -> Task<core_base::Result<Offers, Error>> {
-                         co_return Offers{c.moves, c.uidplus, c.literal_plus};
+                         co_return Offers{c.moves, c.uidplus, c.literal_plus, c.idle};
                      }));
 }
 

@@ -111,10 +111,20 @@ bool is_calendar(GMimeObject* part) {
     return type_is(t, "text", "calendar") || type_is(t, "application", "ics");
 }
 
+// Attachments are the parts a user can save or a message shows as pictures:
+// those marked so, and every leaf that is no text body (an inline picture
+// with its Content-ID among them, so that the reading pane can load it).
 bool is_attachment(GMimeObject* part) {
     if (GMIME_IS_MESSAGE_PART(part))
         return true;
-    return GMIME_IS_PART(part) && g_mime_part_is_attachment(GMIME_PART(part));
+    if (!GMIME_IS_PART(part))
+        return false;
+    if (g_mime_part_is_attachment(GMIME_PART(part)))
+        return true;
+    if (!g_mime_object_get_header(part, "Content-Type"))
+        return false;
+    GMimeContentType* t = g_mime_object_get_content_type(part);
+    return !g_mime_content_type_is_type(t, "text", "*");
 }
 
 // The parts in the parser's order, containers included.
@@ -141,15 +151,24 @@ std::string decoded(GMimeObject* part) {
     }
     if (!GMIME_IS_PART(part))
         return "";
-    if (GMIME_IS_TEXT_PART(part))
-        return take(g_mime_text_part_get_text(GMIME_TEXT_PART(part)));
     GMimeDataWrapper* content = g_mime_part_get_content(GMIME_PART(part));
+    if (GMIME_IS_TEXT_PART(part)) {
+        // Text already in UTF-8 is taken as it is: the charset conversion
+        // would only copy it, at a cost that shows on every list page.
+        const char* charset = g_mime_text_part_get_charset(GMIME_TEXT_PART(part));
+        bool utf8 = charset && (g_ascii_strcasecmp(charset, "utf-8") == 0 || g_ascii_strcasecmp(charset, "us-ascii") == 0);
+        if (!utf8 || !content)
+            return take(g_mime_text_part_get_text(GMIME_TEXT_PART(part)));
+    }
     if (!content)
         return "";
     Ref<GMimeStream> mem(g_mime_stream_mem_new());
     g_mime_data_wrapper_write_to_stream(content, mem.get());
     GByteArray* bytes = g_mime_stream_mem_get_byte_array(GMIME_STREAM_MEM(mem.get()));
-    return std::string(reinterpret_cast<const char*>(bytes->data), bytes->len);
+    std::string out(reinterpret_cast<const char*>(bytes->data), bytes->len);
+    if (GMIME_IS_TEXT_PART(part) && !text::utf8_valid(out))
+        return take(g_mime_text_part_get_text(GMIME_TEXT_PART(part)));
+    return out;
 }
 
 std::uint64_t decoded_size(GMimeObject* part) {
@@ -330,6 +349,97 @@ mail::Summary summary_of(const std::string& id, const std::vector<std::string>& 
                          const std::string& folder) {
     auto m = parse(raw);
     return summary_from(m.get(), id, flag_texts, received_at, size, folder);
+}
+
+namespace {
+// An attached message's raw text as it stands in the outer message: from
+// the offset of its first header to the next boundary of the container
+// around it (or the end).
+std::optional<std::string> raw_inner(std::string_view raw, GMimeMessage* inner, GMimeObject* container) {
+    GMimeHeaderList* headers = g_mime_object_get_header_list(GMIME_OBJECT(inner));
+    if (!headers || g_mime_header_list_get_count(headers) == 0)
+        return std::nullopt;
+    gint64 start = g_mime_header_get_offset(g_mime_header_list_get_header_at(headers, 0));
+    if (start < 0 || static_cast<std::uint64_t>(start) > raw.size())
+        return std::nullopt;
+    std::size_t end = raw.size();
+    if (container && GMIME_IS_MULTIPART(container)) {
+        const char* b = g_mime_multipart_get_boundary(GMIME_MULTIPART(container));
+        if (b) {
+            std::string mark = std::string("\n--") + b;
+            std::size_t at = raw.find(mark, static_cast<std::size_t>(start));
+            if (at != std::string_view::npos) {
+                end = at;
+                if (end > 0 && raw[end - 1] == '\r')
+                    --end;
+            }
+        }
+    }
+    return std::string(raw.substr(static_cast<std::size_t>(start), end - static_cast<std::size_t>(start)));
+}
+
+void walk_with_parents(GMimeObject* o, GMimeObject* parent, std::vector<std::pair<GMimeObject*, GMimeObject*>>& out) {
+    out.emplace_back(o, parent);
+    if (GMIME_IS_MULTIPART(o)) {
+        int n = g_mime_multipart_get_count(GMIME_MULTIPART(o));
+        for (int i = 0; i < n; ++i)
+            walk_with_parents(g_mime_multipart_get_part(GMIME_MULTIPART(o), i), o, out);
+    }
+}
+} // namespace
+
+std::optional<std::string> attachment_at(std::string_view raw, std::uint64_t position) {
+    auto m = parse(raw);
+    if (!m)
+        return std::nullopt;
+    std::vector<std::pair<GMimeObject*, GMimeObject*>> parts;
+    if (GMimeObject* root = g_mime_message_get_mime_part(m.get()))
+        walk_with_parents(root, nullptr, parts);
+    std::uint64_t n = 0;
+    for (auto [p, parent] : parts) {
+        if (!is_attachment(p))
+            continue;
+        if (n++ != position)
+            continue;
+        if (GMIME_IS_MESSAGE_PART(p)) {
+            GMimeMessage* inner = g_mime_message_part_get_message(GMIME_MESSAGE_PART(p));
+            if (!inner)
+                return std::string();
+            if (auto exact = raw_inner(raw, inner, parent))
+                return exact;
+        }
+        return decoded(p);
+    }
+    return std::nullopt;
+}
+
+std::vector<mail::Summary> entries_of(const std::vector<Response>& fetched, std::uint32_t validity,
+                                      const std::string& folder) {
+    std::vector<mail::Summary> out;
+    out.reserve(fetched.size());
+    std::string raw;
+    for (const Response& r : fetched) {
+        auto uid = fetch_uid(r);
+        if (!uid)
+            continue;
+        std::uint64_t size = 0;
+        if (const Value* v = fetch_item(r, "RFC822.SIZE"))
+            if (v->type == Value::Type::Atom)
+                size = text::plus_digits(v->text).value_or(0);
+        const Value* header = fetch_item(r, "BODY[HEADER]");
+        if (!header || header->type != Value::Type::String)
+            header = fetch_item(r, "RFC822.HEADER");
+        const Value* body = fetch_item_prefix(r, "BODY[TEXT]");
+        if (!body || body->type != Value::Type::String)
+            body = fetch_item(r, "RFC822.TEXT");
+        raw.clear();
+        if (header && header->type == Value::Type::String)
+            raw += header->text;
+        if (body && body->type == Value::Type::String)
+            raw += body->text;
+        out.push_back(summary_of(id(validity, *uid, folder), flags(r), received(r), size, raw, folder));
+    }
+    return out;
 }
 
 core_base::Result<mail::Message, Error> message_of(const std::string& id, const std::vector<std::string>& flag_texts,

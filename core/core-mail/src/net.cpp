@@ -123,7 +123,7 @@ Task<asio::ip::tcp::resolver::results_type> resolve_blocking(std::string host, s
 } // namespace
 
 Task<core_base::Result<std::unique_ptr<Stream>, Error>> connect(const std::string& host, std::uint16_t port,
-                                                                std::chrono::seconds limit) {
+                                                                std::chrono::steady_clock::duration limit) {
     auto ex = co_await asio::this_coro::executor;
     std::string where = host + ":" + std::to_string(port);
     auto started = std::chrono::steady_clock::now();

@@ -89,7 +89,7 @@ private:
 // Connects to the first address of host that answers, within the limit.
 // Errors are the user's texts ("{host}:{port}: ..." or "... does not answer").
 Task<core_base::Result<std::unique_ptr<Stream>, Error>> connect(const std::string& host, std::uint16_t port,
-                                                                std::chrono::seconds limit);
+                                                                std::chrono::steady_clock::duration limit);
 
 // A lock that suspends its waiters instead of blocking a thread; waiters are
 // served in arrival order. Used on one strand only.

@@ -8,8 +8,7 @@
 
 #include "core_mail/imap.hpp"
 #include "core_mail/imap_text.hpp"
-#include "http/tls_testing.hpp"
-#include "test_mail/dovecot.hpp"
+#include "mail_peers.hpp"
 
 namespace {
 
@@ -17,15 +16,7 @@ using namespace core_mail;
 
 class ImapDovecot : public ::testing::Test {
 protected:
-    static void SetUpTestSuite() {
-        ca_ = std::make_unique<test_peer::TestCa>(test_peer::TestCa::make());
-        http::tls::testing::trust_for_tests(ca_->cert_pem);
-        dovecot_ = std::make_unique<test_mail::Dovecot>(*ca_);
-    }
-    static void TearDownTestSuite() {
-        dovecot_.reset();
-        http::tls::testing::trust_for_tests("");
-    }
+    static void SetUpTestSuite() { dovecot_ = &mail_peers::dovecot(); }
     void SetUp() override { ASSERT_TRUE(dovecot_->running()) << dovecot_->why(); }
 
     static imap::Imap backend(const std::string& user, account::Security security = account::Security::Tls,
@@ -41,36 +32,17 @@ protected:
     }
 
     static std::string py(const std::string& user, const std::string& script) {
-        auto out = dovecot_->python(user, script);
-        EXPECT_TRUE(out) << dovecot_->why();
-        return out.value_or("");
+        return mail_peers::py(*dovecot_, user, script);
     }
-
-    // Appends messages numbered from..to to the user's INBOX; "seen" ones read.
     static void append(const std::string& user, int from, int to, bool seen = false) {
-        py(user, "for i in range(" + std::to_string(from) + ", " + std::to_string(to + 1) +
-                     "):\n"
-                     "    msg = ('From: Eva <eva@example.org>\\r\\nTo: x@example.org\\r\\nSubject: zprava %d\\r\\n'\n"
-                     "           'Date: Mon, 1 Jan 2024 10:%02d:00 +0100\\r\\n\\r\\nslovo%d telo\\r\\n' % (i, i % 60, i))\n"
-                     "    imap.append('INBOX', " +
-                     std::string(seen ? "'(\\\\Seen)'" : "None") + ", None, msg.encode())\n");
+        mail_peers::append(*dovecot_, user, from, to, seen);
     }
+    static std::vector<std::uint32_t> uids_of(const std::string& text) { return mail_peers::numbers(text); }
 
-    static std::vector<std::uint32_t> uids_of(const std::string& text) {
-        std::vector<std::uint32_t> out;
-        std::istringstream in(text);
-        std::uint32_t u;
-        while (in >> u)
-            out.push_back(u);
-        return out;
-    }
-
-    static std::unique_ptr<test_peer::TestCa> ca_;
-    static std::unique_ptr<test_mail::Dovecot> dovecot_;
+    static test_mail::Dovecot* dovecot_;
 };
 
-std::unique_ptr<test_peer::TestCa> ImapDovecot::ca_;
-std::unique_ptr<test_mail::Dovecot> ImapDovecot::dovecot_;
+test_mail::Dovecot* ImapDovecot::dovecot_ = nullptr;
 
 TEST_F(ImapDovecot, SignsInOverTlsStartTlsAndLoopbackPlain) {
     for (auto security : {account::Security::Tls, account::Security::StartTls}) {

@@ -12,6 +12,7 @@
 #include <thread>
 
 #include "core_mail/imap.hpp"
+#include "mail_peers.hpp"
 
 namespace {
 
@@ -22,15 +23,7 @@ class Scripted {
 public:
     using Script = std::function<void(Scripted&)>;
     explicit Scripted(Script script) {
-        listener_ = ::socket(AF_INET, SOCK_STREAM, 0);
-        sockaddr_in a{};
-        a.sin_family = AF_INET;
-        a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        ::bind(listener_, reinterpret_cast<sockaddr*>(&a), sizeof a);
-        socklen_t len = sizeof a;
-        ::getsockname(listener_, reinterpret_cast<sockaddr*>(&a), &len);
-        port_ = ntohs(a.sin_port);
-        ::listen(listener_, 1);
+        listener_ = mail_peers::loopback_listener(port_, 1);
         thread_ = std::thread([this, script] {
             fd_ = ::accept(listener_, nullptr, nullptr);
             if (fd_ >= 0) {

@@ -4,8 +4,7 @@
 #include <memory>
 
 #include "core_mail/smtp.hpp"
-#include "http/tls_testing.hpp"
-#include "test_mail/smtpd.hpp"
+#include "mail_peers.hpp"
 
 namespace {
 
@@ -39,15 +38,7 @@ TEST(SmtpTransport, FailuresAsErrors) {
 
 class SmtpServer : public ::testing::Test {
 protected:
-    static void SetUpTestSuite() {
-        ca_ = std::make_unique<test_peer::TestCa>(test_peer::TestCa::make());
-        http::tls::testing::trust_for_tests(ca_->cert_pem);
-        smtpd_ = std::make_unique<test_mail::Smtpd>(*ca_);
-    }
-    static void TearDownTestSuite() {
-        smtpd_.reset();
-        http::tls::testing::trust_for_tests("");
-    }
+    static void SetUpTestSuite() { smtpd_ = &mail_peers::smtpd(); }
     void SetUp() override { ASSERT_TRUE(smtpd_->running()) << smtpd_->why(); }
 
     static core_base::Result<void, Error> send(account::Security security, std::string password,
@@ -63,12 +54,10 @@ protected:
         return smtp::send(*t, "jana@example.org", to, message);
     }
 
-    static std::unique_ptr<test_peer::TestCa> ca_;
-    static std::unique_ptr<test_mail::Smtpd> smtpd_;
+    static test_mail::Smtpd* smtpd_;
 };
 
-std::unique_ptr<test_peer::TestCa> SmtpServer::ca_;
-std::unique_ptr<test_mail::Smtpd> SmtpServer::smtpd_;
+test_mail::Smtpd* SmtpServer::smtpd_ = nullptr;
 
 TEST_F(SmtpServer, SendsOverEachSecurity) {
     std::size_t before = smtpd_->received().size();

@@ -58,7 +58,10 @@ Dovecot::Dovecot(const test_peer::TestCa& ca, Options options) {
     dir_.file("cert.pem", identity.cert_pem);
     dir_.file("key.pem", identity.key_pem);
     ::chmod((d / "key.pem").c_str(), 0600);
-    dir_.file("users", "jana:{PLAIN}heslo::::::\npetr:{PLAIN}heslo::::::\neva:{PLAIN}heslo::::::\n");
+    std::string users;
+    for (const char* name : kUsers)
+        users += std::string(name) + ":{PLAIN}heslo::::::\n";
+    dir_.file("users", users);
     fs::create_directories(d / "mail");
     bool root = ::geteuid() == 0;
     // As root, Dovecot runs its login processes unprivileged and keeps the

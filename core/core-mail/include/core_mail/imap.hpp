@@ -12,6 +12,7 @@
 
 #include "core_base/result.hpp"
 #include "core_mail/error.hpp"
+#include "core_mail/push.hpp"
 #include "core_mail/records.hpp"
 
 namespace core_mail::imap {
@@ -33,6 +34,26 @@ struct Offers {
     bool moves = false;
     bool uidplus = false;
     bool literal_plus = false;
+    bool idle = false;
+};
+
+// A change written back to the server for a list of messages.
+struct Change {
+    enum class Kind : std::uint8_t { Store, Move, Delete };
+    Kind kind = Kind::Store;
+    std::string text; // Store: the data item and flag list; Move: the destination folder
+
+    static Change store(std::string item) { return {Kind::Store, std::move(item)}; }
+    static Change move_to(std::string folder) { return {Kind::Move, std::move(folder)}; }
+    static Change remove() { return {Kind::Delete, {}}; }
+};
+
+// One whole message as the server holds it.
+struct Fetched {
+    std::vector<std::string> flags;
+    std::string received;
+    std::uint64_t size = 0;
+    std::string raw;
 };
 
 struct Inner;
@@ -56,6 +77,39 @@ public:
     core_base::Result<Refreshed, Error> refresh(const std::string& folder, const std::vector<std::string>& cached) const;
     core_base::Result<std::vector<mail::Summary>, Error>
     summaries(const std::string& folder, const std::vector<std::uint32_t>& uids, std::uint32_t validity) const;
+
+
+    // Writes the change for the messages, folder by folder in byte order of
+    // the folder names; an id that does not read fails before anything is
+    // sent. Nothing of a folder after a failed one is touched.
+    core_base::Result<void, Error> apply(const std::vector<std::string>& ids, Change change) const;
+    core_base::Result<void, Error> set_keyword(const std::vector<std::string>& ids, const std::string& keyword,
+                                               bool on) const;
+
+    // Keeps a file attached to a draft until its message is delivered:
+    // its new blob id ("upload:" and a time-ordered UUID).
+    std::string upload(std::string media_type, std::string bytes) const;
+    // The bytes of an uploaded file or of an attachment of a stored message
+    // ("{message id}#{position}").
+    core_base::Result<std::string, Error> blob(const std::string& blob_id) const;
+    // A whole message, by its folder, the folder's UIDVALIDITY and its UID.
+    core_base::Result<Fetched, Error> fetch(const std::string& folder, std::uint32_t validity,
+                                            std::uint32_t uid) const;
+
+    // Sends the draft over SMTP, marks the message it answers, and keeps a
+    // copy in the folder whose role is "sent": the copy's id, or the
+    // Message-ID when no copy could be found again.
+    core_base::Result<std::string, Error> send(const mail::Identity& identity, const mail::Draft& draft,
+                                               const std::vector<mail::Mailbox>& mailboxes) const;
+
+    // A page of one folder's list, newest first, from the position on.
+    core_base::Result<mail::Page, Error> page(const mail::ListQuery& query, std::uint64_t position,
+                                              std::uint64_t limit) const;
+
+    // Starts the listener that keeps a connection of its own in IDLE on the
+    // inbox and sends a notice whenever the server reports something there,
+    // and at least every nine minutes. Dropping the receiver ends it.
+    push::Receiver listen() const;
 
 private:
     std::shared_ptr<Inner> inner_;

@@ -2,12 +2,14 @@
 // A fetched message's raw bytes as the engine's records: the list entry
 // (made from the header and the start of the body) and the full message.
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "core_base/result.hpp"
 #include "core_mail/error.hpp"
+#include "core_mail/imap_reader.hpp"
 #include "core_mail/records.hpp"
 
 namespace core_mail::imap {
@@ -19,5 +21,16 @@ mail::Summary summary_of(const std::string& id, const std::vector<std::string>& 
 core_base::Result<mail::Message, Error> message_of(const std::string& id, const std::vector<std::string>& flag_texts,
                                                    const std::string& received_at, std::uint64_t size,
                                                    std::string_view raw, const std::string& folder);
+
+// The bytes of the message's attachment at this position (in the order of
+// the message's attachments): decoded contents, an attached message's own
+// raw text, nothing for a container. Nothing when the message cannot be
+// read or has fewer attachments.
+std::optional<std::string> attachment_at(std::string_view raw, std::uint64_t position);
+
+// The list entries of a UID FETCH of headers and text starts, in the order
+// of the answers; an answer without a UID is skipped.
+std::vector<mail::Summary> entries_of(const std::vector<Response>& fetched, std::uint32_t validity,
+                                      const std::string& folder);
 
 } // namespace core_mail::imap

@@ -120,6 +120,17 @@ struct ListQuery {
     bool flagged_only = false;
 };
 
+// One page of a message list, newest first: the ids in list order and
+// their entries (joined by id; their orders need not agree).
+struct Page {
+    std::optional<std::uint64_t> total;
+    std::vector<std::string> ids;
+    std::string query_state;
+    std::vector<Summary> summaries;
+    std::string state;
+    std::uint64_t position = 0;
+};
+
 // The stored form of a folder: compact JSON, all seven keys in order. Its
 // bytes are hashed into a folder list's state, so they never vary.
 std::string stored_form(const Mailbox& mailbox);

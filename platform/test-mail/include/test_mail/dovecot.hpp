@@ -37,7 +37,10 @@ public:
     std::uint16_t starttls_port() const { return starttls_port_; }
     std::uint16_t plain_port() const { return plain_port_; }
 
-    // The test users: "jana", "petr" and "eva", each with the password "heslo".
+    // The test users, each with the password "heslo" and a mailbox of its
+    // own, so that tests sharing one server keep out of each other's way.
+    static constexpr const char* kUsers[] = {"jana", "petr", "eva",   "adam", "bara", "cyril",
+                                             "dana", "emil", "filip", "hana", "ivan", "jiri"};
     static constexpr const char* kPassword = "heslo";
 
     // Runs a Python script with an `imaplib.IMAP4` signed in as the user,

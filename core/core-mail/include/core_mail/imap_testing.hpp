@@ -1,0 +1,28 @@
+#pragma once
+// Test-only seam: the IMAP side's time limits, so that a test shows what a
+// limit does without waiting for it. Nothing in the program calls the setter;
+// no setting or environment variable reaches it.
+#include <chrono>
+
+namespace core_mail::imap {
+
+struct TimeLimits {
+    using ms = std::chrono::milliseconds;
+    ms connect{20000};
+    ms sign_in{30000};
+    ms set_up{30000};   // STARTTLS, the TLS handshake, CAPABILITY
+    ms silence{60000};  // any read while a command waits for its answer
+    ms probe_after{60000};
+    ms probe{10000};
+    ms idle_wait{540000};  // a quiet IDLE ends and starts again after this
+    ms poll{120000};       // the wake-up of a server without IDLE
+    ms first_retry{5000};  // the listener's first wait after a failure
+    ms longest_retry{120000};
+};
+
+namespace testing {
+// Puts the limits in force for connections and listeners made afterwards.
+void set_time_limits(const TimeLimits& limits);
+} // namespace testing
+
+} // namespace core_mail::imap

@@ -1,0 +1,45 @@
+#pragma once
+// The Internet message made of a draft of an IMAP account: the one sent over
+// SMTP (no Bcc header, the envelope taken from the addresses) and the bytes
+// of the copy kept in the Sent folder (Bcc kept), with one Message-ID and
+// one Date.
+#include <chrono>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "core_base/result.hpp"
+#include "core_mail/error.hpp"
+#include "core_mail/records.hpp"
+
+namespace core_mail::smtp {
+
+struct Outgoing {
+    std::string from;                    // the envelope sender
+    std::vector<std::string> recipients; // To, Cc and Bcc
+    std::string bytes;                   // the message, CR LF line ends
+};
+
+struct Written {
+    Outgoing message;       // without the Bcc header
+    std::string copy;       // with it
+    std::string message_id; // without angle brackets
+};
+
+// An attachment and its bytes.
+using File = std::pair<mail::Attachment, std::string>;
+
+core_base::Result<Written, Error> write(const mail::Identity& identity, const mail::Draft& draft,
+                                        const std::vector<File>& files);
+
+core_base::Result<Outgoing, Error> build(const mail::Identity& identity, const mail::Draft& draft,
+                                         const std::vector<File>& files, const std::string& message_id,
+                                         std::chrono::system_clock::time_point date, bool keep_bcc);
+
+// The address checked (local part "@" domain, trimmed), or "{address}: {reason}".
+core_base::Result<std::string, Error> checked_address(const mail::Address& address);
+
+// "<a> <b>".
+std::string id_list(const std::vector<std::string>& ids);
+
+} // namespace core_mail::smtp

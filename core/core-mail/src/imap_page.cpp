@@ -1,0 +1,51 @@
+// A page of one folder's message list, newest first.
+#include <algorithm>
+
+#include "core_mail/imap.hpp"
+#include "core_mail/imap_text.hpp"
+#include "imap_conn.hpp"
+
+namespace core_mail::imap {
+
+namespace {
+
+Task<core_base::Result<mail::Page, Error>> page_on(Conn& c, const mail::ListQuery& query, std::uint64_t position,
+                                                   std::uint64_t limit) {
+    auto validity = co_await select_on(c, query.folder);
+    if (!validity)
+        co_return std::move(validity).take_err();
+    auto found = co_await search_uids(c, search(query, c.literal_plus));
+    if (!found)
+        co_return std::move(found).take_err();
+    std::vector<std::uint32_t>& uids = *found;
+    std::sort(uids.rbegin(), uids.rend());
+    uids.erase(std::unique(uids.begin(), uids.end()), uids.end());
+    mail::Page out;
+    out.total = uids.size();
+    out.position = position;
+    out.state = "imap";
+    std::uint64_t start = std::min<std::uint64_t>(uids.size(), position);
+    std::uint64_t end = std::min<std::uint64_t>(uids.size(), start + std::min(limit, uids.size() - start));
+    std::vector<std::uint32_t> shown(uids.begin() + static_cast<long>(start), uids.begin() + static_cast<long>(end));
+    out.ids.reserve(shown.size());
+    for (std::uint32_t u : shown)
+        out.ids.push_back(id(*validity, u, query.folder));
+    auto fetched = co_await summaries_on(c, query.folder, std::move(shown), *validity);
+    if (!fetched)
+        co_return std::move(fetched).take_err();
+    out.summaries = std::move(*fetched);
+    co_return out;
+}
+
+} // namespace
+
+core_base::Result<mail::Page, Error> Imap::page(const mail::ListQuery& query, std::uint64_t position,
+                                                std::uint64_t limit) const {
+    if (query.folder.empty())
+        return core_base::err(Error::server("a page is of one folder"));
+    return net::wait(inner_->strand, take_conn<mail::Page>(inner_, [query, position, limit](Conn& c) {
+                         return page_on(c, query, position, limit);
+                     }));
+}
+
+} // namespace core_mail::imap

@@ -1,0 +1,280 @@
+// The IMAP side's time limits and the listener's refusals, against a
+// scripted server on loopback, with the limits shortened so that the test
+// does not wait for them.
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <functional>
+#include <mutex>
+#include <string>
+#include <thread>
+
+#include "core_mail/imap.hpp"
+#include "mail_peers.hpp"
+#include "core_mail/imap_testing.hpp"
+
+namespace {
+
+using namespace core_mail;
+using namespace std::chrono_literals;
+
+// Serves every connection it accepts with the script, one after another,
+// and keeps the lines each connection sent.
+class Server {
+public:
+    struct Conn {
+        int fd;
+        std::string buf;
+        void send(const std::string& s) { (void)!::write(fd, s.data(), s.size()); }
+        // The next line the client sent; empty when it closed.
+        std::string line() {
+            for (;;) {
+                std::size_t lf = buf.find('\n');
+                if (lf != std::string::npos) {
+                    std::string out = buf.substr(0, lf + 1);
+                    buf.erase(0, lf + 1);
+                    return out;
+                }
+                char chunk[4096];
+                ssize_t n = ::read(fd, chunk, sizeof chunk);
+                if (n <= 0)
+                    return {};
+                buf.append(chunk, static_cast<std::size_t>(n));
+            }
+        }
+        // Until the client closes the connection.
+        void drain() {
+            while (!line().empty()) {
+            }
+        }
+    };
+    using Script = std::function<void(Conn&, int number)>;
+
+    explicit Server(Script script) {
+        listener_ = mail_peers::loopback_listener(port_, 4);
+        thread_ = std::thread([this, script] {
+            for (int n = 0;; ++n) {
+                int fd = ::accept(listener_, nullptr, nullptr);
+                if (fd < 0)
+                    return;
+                connections_ = n + 1;
+                Conn c{fd, {}};
+                script(c, n);
+                ::close(fd);
+            }
+        });
+    }
+    ~Server() {
+        ::shutdown(listener_, SHUT_RDWR);
+        ::close(listener_);
+        thread_.join();
+    }
+    std::uint16_t port() const { return port_; }
+    int connections() const { return connections_; }
+
+private:
+    int listener_ = -1;
+    std::uint16_t port_ = 0;
+    std::atomic<int> connections_{0};
+    std::thread thread_;
+};
+
+// Greeting, LOGIN and CAPABILITY as a server answers them.
+void sign_in(Server::Conn& c, const std::string& capabilities = "IMAP4rev1 IDLE") {
+    c.send("* OK ready\r\n");
+    std::string login = c.line();
+    c.send(login.substr(0, login.find(' ')) + " OK signed in\r\n");
+    std::string cap = c.line();
+    c.send("* CAPABILITY " + capabilities + "\r\n" + cap.substr(0, cap.find(' ')) + " OK done\r\n");
+}
+
+std::string tag_of(const std::string& line) { return line.substr(0, line.find(' ')); }
+
+imap::Imap backend(std::uint16_t port) {
+    account::ImapSettings s;
+    s.imap = {"127.0.0.1", port, account::Security::Plain, "jana"};
+    return imap::Imap(s, "heslo");
+}
+
+class ImapLimits : public ::testing::Test {
+protected:
+    void SetUp() override {
+        imap::TimeLimits fast;
+        fast.silence = 300ms;
+        fast.first_retry = 50ms;
+        fast.longest_retry = 200ms;
+        imap::testing::set_time_limits(fast);
+    }
+    void TearDown() override { imap::testing::set_time_limits({}); }
+};
+
+TEST_F(ImapLimits, ASilentServerIsUnreachableAndItsConnectionDropped) {
+    Server server([](Server::Conn& c, int n) {
+        sign_in(c);
+        if (n == 0) {
+            (void)c.line(); // SELECT: no answer, not a byte
+            c.drain();
+            return;
+        }
+        std::string select = c.line();
+        c.send("* OK [UIDVALIDITY 7] ok\r\n" + tag_of(select) + " OK [READ-WRITE] selected\r\n");
+        c.drain();
+    });
+    auto imap = backend(server.port());
+    auto silent = imap.select("INBOX");
+    ASSERT_FALSE(silent.ok());
+    EXPECT_EQ(silent.error().text(),
+              "the mail server cannot be reached: 127.0.0.1:" + std::to_string(server.port()) + " does not answer");
+    // The next operation signs in afresh.
+    auto again = imap.select("INBOX");
+    ASSERT_TRUE(again.ok()) << again.error().text();
+    EXPECT_EQ(*again, 7u);
+    EXPECT_EQ(server.connections(), 2);
+}
+
+TEST_F(ImapLimits, ListenerEndsAnAttemptOnARefusedIdleAndTriesAgain) {
+    std::mutex mu;
+    std::vector<std::string> idles;
+    Server server([&](Server::Conn& c, int n) {
+        sign_in(c);
+        std::string select = c.line();
+        c.send("* 3 EXISTS\r\n" + tag_of(select) + " OK [READ-WRITE] selected\r\n");
+        std::string idle = c.line();
+        {
+            std::lock_guard lock(mu);
+            idles.push_back(idle.substr(idle.find(' ') + 1));
+        }
+        if (n == 0) {
+            c.send(tag_of(idle) + " NO not now\r\n");
+            c.drain();
+            return;
+        }
+        // The second attempt idles; a new message ends the wait.
+        c.send("+ idling\r\n* OK still here\r\n* 4 EXISTS\r\n");
+        std::string done = c.line();
+        c.send(tag_of(idle) + " OK idle done\r\n");
+        {
+            std::lock_guard lock(mu);
+            idles.push_back(done);
+        }
+        c.drain();
+    });
+    auto imap = backend(server.port());
+    auto notices = imap.listen();
+    auto got = notices.next_for(10s);
+    ASSERT_TRUE(got);
+    EXPECT_EQ(*got, (push::Changed{true, true}));
+    EXPECT_EQ(server.connections(), 2);
+    std::lock_guard lock(mu);
+    EXPECT_EQ(idles, (std::vector<std::string>{"IDLE\r\n", "IDLE\r\n", "DONE\r\n"}));
+}
+
+TEST_F(ImapLimits, QuietIdleIsRenewedAndAGoneReceiverLogsOut) {
+    imap::TimeLimits fast;
+    fast.idle_wait = 200ms;
+    imap::testing::set_time_limits(fast);
+    std::mutex mu;
+    std::vector<std::string> seen;
+    Server server([&](Server::Conn& c, int) {
+        sign_in(c);
+        std::string select = c.line();
+        c.send(tag_of(select) + " OK selected\r\n");
+        std::string idle_tag;
+        for (;;) {
+            std::string line = c.line();
+            if (line.empty())
+                return;
+            {
+                std::lock_guard lock(mu);
+                seen.push_back(line == "DONE\r\n" ? line : line.substr(line.find(' ') + 1));
+            }
+            if (line.find(" IDLE") != std::string::npos) {
+                idle_tag = tag_of(line);
+                c.send("+ idling\r\n");
+            } else if (line == "DONE\r\n") {
+                c.send(idle_tag + " OK done\r\n");
+            } else if (line.find(" LOGOUT") != std::string::npos) {
+                c.send("* BYE\r\n" + tag_of(line) + " OK bye\r\n");
+                return;
+            }
+        }
+    });
+    {
+        auto imap = backend(server.port());
+        auto notices = imap.listen();
+        // No news: the wait ends at its limit, each time with a notice.
+        EXPECT_TRUE(notices.next_for(5s));
+        EXPECT_TRUE(notices.next_for(5s));
+    }
+    for (int i = 0; i < 200; ++i) {
+        {
+            std::lock_guard lock(mu);
+            if (!seen.empty() && seen.back() == "LOGOUT\r\n")
+                break;
+        }
+        std::this_thread::sleep_for(20ms);
+    }
+    std::lock_guard lock(mu);
+    ASSERT_GE(seen.size(), 5u);
+    EXPECT_EQ(seen.back(), "LOGOUT\r\n");
+    EXPECT_EQ(seen[0], "IDLE\r\n");
+    EXPECT_EQ(seen[1], "DONE\r\n");
+    EXPECT_EQ(server.connections(), 1);
+}
+
+} // namespace
+
+namespace {
+
+TEST(ImapBlobs, UploadsAndIdsThatNameNoAttachment) {
+    auto imap = backend(1); // nothing listens there
+    std::string a = imap.upload("application/pdf", "%PDF");
+    std::string b = imap.upload("application/pdf", "%PDF");
+    std::string empty = imap.upload("text/plain", "");
+    EXPECT_NE(a, b);
+    for (const std::string& id : {a, b, empty}) {
+        ASSERT_EQ(id.size(), 39u);
+        EXPECT_EQ(id.substr(0, 7), "upload:");
+        EXPECT_EQ(id.find_first_not_of("0123456789abcdef", 7), std::string::npos);
+    }
+    // Answered from memory, with no server to ask.
+    EXPECT_EQ(imap.blob(a).value_or("?"), "%PDF");
+    EXPECT_EQ(imap.blob(empty).value_or("?"), "");
+    for (const char* id : {"3:17:INBOX", "3:17:INBOX#", "3:17:INBOX#-1", "3:17:INBOX#x", "INBOX#0", "upload:abc"})
+        EXPECT_EQ(imap.blob(id).error(), Error::no_such_message()) << id;
+    // A position with a plus sign is a position: the server is asked.
+    EXPECT_EQ(imap.blob("3:17:Sl#zka#+0").error().kind, Error::Kind::Unreachable);
+}
+
+TEST(PushChannel, RoomEndAndGoneReceiver) {
+    auto [sender, receiver] = push::channel();
+    for (std::size_t i = 0; i < push::kRoom; ++i)
+        EXPECT_EQ(sender.offer({true, true}, [] {}), push::Sender::Offer::Sent);
+    bool woken = false;
+    EXPECT_EQ(sender.offer({true, false}, [&] { woken = true; }), push::Sender::Offer::Full);
+    EXPECT_EQ(receiver.next(), (push::Changed{true, true}));
+    EXPECT_TRUE(woken);
+    {
+        auto [s2, r2] = push::channel();
+        EXPECT_TRUE(s2.send({false, true}));
+        std::thread([s = std::move(s2)]() mutable { (void)s; }).join(); // the listener ends
+        EXPECT_FALSE(r2.ended());
+        EXPECT_EQ(r2.next(), (push::Changed{false, true}));
+        EXPECT_EQ(r2.next(), std::nullopt);
+        EXPECT_TRUE(r2.ended());
+    }
+    bool closed = false;
+    EXPECT_TRUE(sender.on_close([&] { closed = true; }));
+    { push::Receiver gone = std::move(receiver); }
+    EXPECT_TRUE(closed);
+    EXPECT_TRUE(sender.closed());
+    EXPECT_FALSE(sender.send({true, true}));
+    EXPECT_EQ(sender.offer({true, true}, [] {}), push::Sender::Offer::Closed);
+}
+
+} // namespace

@@ -1,0 +1,28 @@
+// Reads arbitrary bytes as the method responses of a JMAP answer: it reads
+// or fails with a reason, never crashes, and each answer it reads carries
+// a name and a call id that came from the input.
+#include <cstddef>
+#include <cstdint>
+#include <cstdlib>
+#include <string_view>
+
+#include "core_mail/jmap.hpp"
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    std::string_view json(reinterpret_cast<const char*>(data), size);
+    auto answers = core_mail::jmap::read_answers(json);
+    if (!answers) {
+        if (answers.error().empty())
+            std::abort();
+        return 0;
+    }
+    std::size_t held = 0;
+    for (const auto& a : *answers)
+        held += a.name.size() + a.call_id.size();
+    if (held > size)
+        std::abort();
+    // The same bytes as session accounts and as an Email entry.
+    (void)core_mail::jmap::read_accounts(json);
+    (void)core_mail::jmap::read_summary(json);
+    return 0;
+}
