@@ -25,7 +25,7 @@ using namespace std::chrono_literals;
 
 // Serves every connection it accepts with the script, one after another,
 // and keeps the lines each connection sent.
-class Server {
+class ScriptedServer {
 public:
     struct Conn {
         int fd;
@@ -55,7 +55,7 @@ public:
     };
     using Script = std::function<void(Conn&, int number)>;
 
-    explicit Server(Script script) {
+    explicit ScriptedServer(Script script) {
         listener_ = mail_peers::loopback_listener(port_, 4);
         thread_ = std::thread([this, script] {
             for (int n = 0;; ++n) {
@@ -69,7 +69,7 @@ public:
             }
         });
     }
-    ~Server() {
+    ~ScriptedServer() {
         ::shutdown(listener_, SHUT_RDWR);
         ::close(listener_);
         thread_.join();
@@ -85,7 +85,7 @@ private:
 };
 
 // Greeting, LOGIN and CAPABILITY as a server answers them.
-void sign_in(Server::Conn& c, const std::string& capabilities = "IMAP4rev1 IDLE") {
+void sign_in(ScriptedServer::Conn& c, const std::string& capabilities = "IMAP4rev1 IDLE") {
     c.send("* OK ready\r\n");
     std::string login = c.line();
     c.send(login.substr(0, login.find(' ')) + " OK signed in\r\n");
@@ -114,7 +114,7 @@ protected:
 };
 
 TEST_F(ImapLimits, ASilentServerIsUnreachableAndItsConnectionDropped) {
-    Server server([](Server::Conn& c, int n) {
+    ScriptedServer server([](ScriptedServer::Conn& c, int n) {
         sign_in(c);
         if (n == 0) {
             (void)c.line(); // SELECT: no answer, not a byte
@@ -140,7 +140,7 @@ TEST_F(ImapLimits, ASilentServerIsUnreachableAndItsConnectionDropped) {
 TEST_F(ImapLimits, ListenerEndsAnAttemptOnARefusedIdleAndTriesAgain) {
     std::mutex mu;
     std::vector<std::string> idles;
-    Server server([&](Server::Conn& c, int n) {
+    ScriptedServer server([&](ScriptedServer::Conn& c, int n) {
         sign_in(c);
         std::string select = c.line();
         c.send("* 3 EXISTS\r\n" + tag_of(select) + " OK [READ-WRITE] selected\r\n");
@@ -180,7 +180,7 @@ TEST_F(ImapLimits, QuietIdleIsRenewedAndAGoneReceiverLogsOut) {
     imap::testing::set_time_limits(fast);
     std::mutex mu;
     std::vector<std::string> seen;
-    Server server([&](Server::Conn& c, int) {
+    ScriptedServer server([&](ScriptedServer::Conn& c, int) {
         sign_in(c);
         std::string select = c.line();
         c.send(tag_of(select) + " OK selected\r\n");

@@ -9,8 +9,8 @@
 #include "core_mail/jmap_client.hpp"
 #include "core_mail/jmap_mail.hpp"
 #include "core_mail/jmap_push.hpp"
-#include "http/tls_testing.hpp"
 #include "jsonkit/write.hpp"
+#include "mail_peers.hpp"
 #include "test_mail/jmap.hpp"
 
 namespace {
@@ -32,13 +32,9 @@ jsonkit::Value strings(std::initializer_list<const char*> items) {
 
 class JmapRoad : public ::testing::Test {
 protected:
-    static void SetUpTestSuite() {
-        ca_ = std::make_unique<test_peer::TestCa>(test_peer::TestCa::make());
-        http::tls::testing::trust_for_tests(ca_->cert_pem);
-    }
-    static void TearDownTestSuite() { http::tls::testing::trust_for_tests(""); }
-
-    void SetUp() override { server_ = std::make_unique<JmapServer>(*ca_); }
+    // The one test authority of the binary: the process trusts a single one,
+    // and the IMAP and SMTP tests beside this one use it too.
+    void SetUp() override { server_ = std::make_unique<JmapServer>(mail_peers::ca()); }
 
     mail::Jmap signed_in() {
         auto client = jmap::Client::session(jmap::Auth::basic(JmapServer::kUser, JmapServer::kPassword),
@@ -110,7 +106,6 @@ protected:
         return out;
     }
 
-    static inline std::unique_ptr<test_peer::TestCa> ca_;
     std::unique_ptr<JmapServer> server_;
 };
 
