@@ -3,6 +3,7 @@
 // render; the rows and team blocks take what that pass found.
 #include "rail_parts.hpp"
 #include "../window/regions.hpp"
+#include "sevo_app/ui/home/actions.hpp"
 #include "sevo_app/ui/rail/rail.hpp"
 #include "sevo_app/ui/team/team.hpp"
 #include "sevo_app/ui/window/drawn.hpp"
@@ -321,11 +322,7 @@ gui::AnyElement browse_row(std::int64_t domain, gui::Context<Sevo>& cx) {
         .hover([under](gui::StyleEdit& e) { e.bg(under); })
         .on_click([weak, domain](const gui::ClickEvent&, gui::Window&, gui::App& app) {
             (void)weak.update(app, [&](Sevo& s, gui::Context<Sevo>& c) {
-                s.queue(net::Request::LoadDomainChannels{domain});
-                s.queue(net::Request::LoadDomainTeams{domain});
-                Overlay o;
-                o.kind = OverlayKind::BrowseChannels;
-                s.nav.overlay = std::move(o);
+                home::browse_domain(s, domain);
                 c.notify();
             });
         });
