@@ -265,8 +265,8 @@ Response people(Call& c) {
     return answer(200, c.m.people_json(*domain.id));
 }
 
-Response inbox(Call&) {
-    return answer(200, jsonkit::Array{});
+Response inbox(Call& c) {
+    return answer(200, c.m.inbox_json());
 }
 
 Response game_kinds(Call& c) {
