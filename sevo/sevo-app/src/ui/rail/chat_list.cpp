@@ -347,17 +347,7 @@ gui::AnyElement person_row(const Sevo& s, std::int64_t domain, const net::Who& p
         gui::text(person.name))));
     row.on_click([weak, domain, person](gui::Window&, gui::App& app) {
         (void)weak.update(app, [&](Sevo& s, gui::Context<Sevo>& c) {
-            if (s.view_state.group_picks && s.view_state.group_picks->first == domain) {
-                auto& picks = s.view_state.group_picks->second;
-                auto it = std::find_if(picks.begin(), picks.end(),
-                                       [&](const auto& p) { return p.second == person.id; });
-                if (it != picks.end())
-                    picks.erase(it);
-                else
-                    picks.emplace_back(person.name, person.id);
-            } else {
-                s.queue(net::Request::OpenDirect{person.id, domain});
-            }
+            home::pick_or_direct(s, domain, person.id, person.name);
             c.notify();
         });
     });

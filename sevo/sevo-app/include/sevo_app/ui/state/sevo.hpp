@@ -526,6 +526,13 @@ public:
         std::unique_ptr<soubory::status::Watch> sync_watch;
     } timers;
 
+    // ---- the controls' operations (src/ui/home) ----
+    struct HomeState {
+        // The status note dialog's choice of when the note ends: 0 never,
+        // 1 today, 2 in an hour, 3 in four hours, 4 this week.
+        std::uint8_t note_expiry = 0;
+    } home;
+
     // ---- the space page, its lists, the activity peek and the poll form ----
     struct SpacePage {
         // The side view of the page (0 files, 1 pinned) and the space it was
