@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <memory>
 #include <mutex>
 #include <set>
 #include <string>
@@ -26,6 +27,10 @@ struct TeamServer::State {
     std::vector<std::string> live_texts;
     std::vector<std::string> live_out; // sent by every socket at its next turn
     std::size_t live_open = 0;
+    // The drop cue: each drop ends the sockets open before it; while held,
+    // new sockets are refused.
+    std::uint64_t live_drops = 0;
+    bool live_held = false;
     model::Model model;
 
     std::string next(const char* prefix) { return prefix + std::to_string(++serial); }
@@ -50,5 +55,8 @@ struct TeamServer::State {
 // routes' own answer, 404 for an unknown path, 405 for a known path with
 // another method, 401 without a valid ticket.
 test_peer::Response answer_model(TeamServer::State& s, const test_peer::Request& r);
+
+// The branding's logo picture, served at "/core/branding/logo".
+void add_branding_routes(test_peer::Server& http, std::shared_ptr<TeamServer::State> s);
 
 } // namespace test_team

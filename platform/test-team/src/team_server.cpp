@@ -184,9 +184,11 @@ TeamServer::TeamServer(Options options)
         [s](const Request&, test_peer::WebSocket& ws) {
             using namespace std::chrono;
             std::size_t sent = 0;
+            std::uint64_t drops = 0;
             {
                 std::lock_guard lock(s->mu);
                 sent = s->live_out.size(); // a new socket gets only later events
+                drops = s->live_drops;
                 ++s->live_open;
             }
             struct Closed {
@@ -200,6 +202,10 @@ TeamServer::TeamServer(Options options)
                 std::vector<std::string> out;
                 {
                     std::lock_guard lock(s->mu);
+                    if (s->live_drops != drops) {
+                        ws.drop(); // as a lost connection: no close frame
+                        return;
+                    }
                     out.assign(s->live_out.begin() + std::ptrdiff_t(sent), s->live_out.end());
                     sent = s->live_out.size();
                 }
@@ -227,8 +233,12 @@ TeamServer::TeamServer(Options options)
         [s](const Request& r) -> std::optional<Response> {
             if (!s->valid(r))
                 return refused();
+            std::lock_guard lock(s->mu);
+            if (s->live_held)
+                return Response::json(503, "{\"detail\":\"unavailable\"}");
             return std::nullopt;
         });
+    add_branding_routes(http_, s);
 }
 
 TeamServer::TeamServer() : TeamServer(Options{}) {}

@@ -507,14 +507,51 @@ gui::AnyElement SplitButton::build(gui::Window& window, gui::App& app) {
     return d;
 }
 
+namespace {
+
+// The look every popover's card shares, taller content scrolling inside it.
+gui::Div card_look(gui::Div panel, std::optional<float> width, float padding, gui::Window& window,
+                   gui::App& app) {
+    const auto& c = colors(app);
+    panel.flex_col()
+        .p(scaled(padding))
+        .bg(col(c.popover))
+        .text_color(col(c.popover_foreground))
+        .border(1)
+        .border_color(col(c.border))
+        .rounded(base(app).radius)
+        .shadow({derived(app).shadow, {0, 4}, 16, 0})
+        .occlude();
+    if (width)
+        panel.w(gui::px(scaled(*width)));
+    panel.max_h(gui::px(window.viewport_size().height - 2 * kWindowMargin)).overflow_y_scroll();
+    return panel;
+}
+
+} // namespace
+
+gui::Div popover_card(gui::ElementId id, std::optional<float> width, float padding,
+                      gui::AnyElement content, Handler dismiss, gui::Window& window,
+                      gui::App& app) {
+    auto panel = gui::div().id(std::move(id)).child(std::move(content));
+    if (dismiss)
+        panel.on_mouse_down_out(
+            [dismiss = std::move(dismiss)](const gui::MouseDownEvent&, gui::Window& w,
+                                           gui::App& a) { dismiss(w, a); });
+    return card_look(std::move(panel), width, padding, window, app);
+}
+
 gui::AnyElement Popover::build(gui::Window& window, gui::App& app) {
     auto& st = window.element_state<TriggerState>();
     auto bounds = st.bounds;
     bool* open = &st.popover_open;
+    if (open_)
+        *open = *open_;
     auto change = change_;
     // The state lives as long as the trigger is drawn; the handlers reach it through a shared flag.
     auto flag = std::shared_ptr<bool>(st.stack, open);
     auto panel_focus = st.stack->focus;
+    // A caller that keeps the state has the last word at its next render.
     auto set = [flag, change, panel_focus](bool v, gui::Window& w, gui::App& a) {
         if (*flag == v)
             return;
@@ -538,19 +575,9 @@ gui::AnyElement Popover::build(gui::Window& window, gui::App& app) {
             .on_action<Confirm>(
                 [set, flag](const Confirm&, gui::Window& w, gui::App& a) { set(!*flag, w, a); }));
     if (*open && content_) {
-        const auto& c = colors(app);
         auto panel =
             gui::div()
                 .id(id_->text() + "-popover")
-                .flex_col()
-                .p(scaled(padding_))
-                .bg(col(c.popover))
-                .text_color(col(c.popover_foreground))
-                .border(1)
-                .border_color(col(c.border))
-                .rounded(base(app).radius)
-                .shadow({derived(app).shadow, {0, 4}, 16, 0})
-                .occlude()
                 .track_focus(panel_focus)
                 .key_context("Popover")
                 .on_action<Cancel>([set, restore](const Cancel&, gui::Window& w, gui::App& a) {
@@ -563,11 +590,10 @@ gui::AnyElement Popover::build(gui::Window& window, gui::App& app) {
                             set(false, w, a);
                     })
                 .child(content_(window, app));
-        if (width_)
-            panel.w(gui::px(scaled(*width_)));
-        // Taller content than the window has room for scrolls inside the panel.
-        panel.max_h(gui::px(window.viewport_size().height - 2 * kWindowMargin)).overflow_y_scroll();
-        d.child(gui::deferred(PopupAnchor(*bounds, PopupSide::Below, 4, std::move(panel)), 90));
+        d.child(gui::deferred(
+            PopupAnchor(*bounds, PopupSide::Below, 4,
+                        card_look(std::move(panel), width_, padding_, window, app)),
+            90));
     }
     return d;
 }

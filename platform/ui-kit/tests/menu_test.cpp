@@ -286,6 +286,60 @@ TEST(Popover, OpensFocusesAndDismisses) {
     EXPECT_EQ(changes, (std::vector<bool>{true, false, true, false}));
 }
 
+// A popover whose caller keeps the state: it shows what the caller says,
+// and its trigger and a press outside only ask.
+TEST(Popover, HeldOpenFollowsItsCaller) {
+    Fixture f;
+    bool open = false, refuse = false;
+    auto w = f.open([&](gui::Window&, gui::App&) {
+        return gui::AnyElement(gui::div().size_full().child(
+            Popover("held")
+                .trigger(Button("held-button").label("Menu"))
+                .open(open)
+                .content([](gui::Window&, gui::App&) {
+                    return gui::AnyElement(gui::div().id("held-body").child("Obsah"));
+                })
+                .on_open_change([&](bool v, gui::Window&, gui::App&) {
+                    if (!refuse)
+                        open = v;
+                })));
+    });
+    open = true;
+    w.draw();
+    EXPECT_TRUE(w.find("held-popover")) << "opened from outside";
+    w.click({400, 300});
+    EXPECT_FALSE(open);
+    EXPECT_FALSE(w.find("held-popover"));
+    refuse = true;
+    w.click("held-button");
+    w.draw();
+    EXPECT_FALSE(w.find("held-popover")) << "a wish the caller refuses changes nothing";
+    refuse = false;
+    w.click("held-button");
+    EXPECT_TRUE(w.find("held-popover"));
+    open = false;
+    w.draw();
+    EXPECT_FALSE(w.find("held-popover")) << "closed from outside";
+}
+
+// The card alone: the popover's look at its own width, and a press outside
+// that calls the dismissal while one inside does not.
+TEST(Popover, CardWithoutTriggerIsDismissedByAPressOutside) {
+    Fixture f;
+    int dismissed = 0;
+    auto w = f.open([&](gui::Window& win, gui::App& app) {
+        return gui::AnyElement(gui::div().size_full().child(popover_card(
+            "card", 300.f, 16, gui::AnyElement(gui::div().id("card-body").child("Obsah")),
+            [&](gui::Window&, gui::App&) { ++dismissed; }, win, app)));
+    });
+    EXPECT_FLOAT_EQ(w.bounds("card").size.width, 300);
+    EXPECT_FLOAT_EQ(w.bounds("card-body").origin.x - w.bounds("card").origin.x, 16 + 1);
+    w.click("card-body");
+    EXPECT_EQ(dismissed, 0);
+    w.click({600, 500});
+    EXPECT_EQ(dismissed, 1);
+}
+
 TEST(Dialog, LayerAlertAndConfirm) {
     Fixture f;
     int below = 0;

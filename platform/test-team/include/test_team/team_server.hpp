@@ -2,9 +2,10 @@
 // A team server on loopback that signs in one test account: the sign-in
 // options, the password and second-factor steps, a browser sign-in through
 // an identity provider that the server plays itself, the user record, the
-// branding, the update ring and the realtime socket. Every ticket it issues
-// works until it is revoked; a revoked or unknown ticket gets 401. It records
-// every request (`requests()`), passwords and codes included, for tests.
+// branding with its logo picture, the update ring and the realtime socket
+// (which a test can drop). Every ticket it issues works until it is revoked;
+// a revoked or unknown ticket gets 401. It records every request
+// (`requests()`), passwords and codes included, for tests.
 //
 // Behind the sign-in it keeps a small team model in memory: domains, teams,
 // spaces (channels, group and direct chats), people, threads with their
@@ -110,6 +111,11 @@ public:
     std::size_t live_sockets() const;
     // The realtime events sent so far (pushed and the model's), in order.
     std::vector<std::string> live_events() const;
+    // Drops every open realtime socket within a turn (200 ms), as a lost
+    // connection does: no close frame. With `hold_off`, new sockets are
+    // refused (503) until `allow_live`.
+    void drop_live(bool hold_off = false);
+    void allow_live();
 
     // ---- the team model. Seeding sends no realtime event; an unknown id
     // given to a call throws std::invalid_argument.

@@ -215,6 +215,13 @@ public:
         change_ = std::move(f);
         return std::move(*this);
     }
+    // Open exactly while `o` is set, for a caller that keeps the state
+    // itself; the trigger and the dismissal still report their wish through
+    // `on_open_change`.
+    Popover&& open(bool o) {
+        open_ = o;
+        return std::move(*this);
+    }
 
 protected:
     gui::AnyElement build(gui::Window& window, gui::App& app) override;
@@ -225,7 +232,16 @@ private:
     std::optional<float> width_;
     float padding_ = 12;
     OpenChange change_;
+    std::optional<bool> open_;
 };
+
+// The card of a popover without its trigger, for a panel the caller places
+// itself (at the pointer, say): the popover's look, `width` and `padding`
+// (unscaled; none leaves the width to the content), and `dismiss` run by a
+// press outside it.
+gui::Div popover_card(gui::ElementId id, std::optional<float> width, float padding,
+                      gui::AnyElement content, Handler dismiss, gui::Window& window,
+                      gui::App& app);
 
 // Floats its child next to a trigger, placed by place_popup once its size is known.
 class PopupAnchor : public gui::Element {

@@ -5,6 +5,7 @@
 
 #include "card_look.hpp"
 
+#include "sevo_app/select/selectable.hpp"
 #include "sevo_app/ui/shared/message_bits.hpp"
 #include "sevo_app/ui/shared/style.hpp"
 #include "sevo_app/ui/views/icon.hpp"

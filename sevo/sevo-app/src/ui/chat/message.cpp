@@ -140,6 +140,7 @@ void toggle_history(Sevo& sv, std::int64_t message) {
         return;
     }
     sv.view_state.message_history = Sevo::MessageHistory{message, {}};
+    sv.top_bar.history_anchor = sv.view_state.pointer;
     sv.queue(net::Request::LoadMessageHistory{message});
 }
 

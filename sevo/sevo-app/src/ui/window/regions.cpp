@@ -8,8 +8,6 @@
 
 namespace sevo_app::ui::regions {
 
-Region topbar(Sevo&, gui::Window&, gui::Context<Sevo>&) { return std::nullopt; }
-Region banner(Sevo&, gui::Window&, gui::Context<Sevo>&) { return std::nullopt; }
 Region call_strip(Sevo&, gui::Window&, gui::Context<Sevo>&) { return std::nullopt; }
 Region prejoin(Sevo&, gui::Window&, gui::Context<Sevo>&) { return std::nullopt; }
 Region call_screen(Sevo&, gui::Window&, gui::Context<Sevo>&) { return std::nullopt; }
@@ -24,8 +22,6 @@ Region main_pane(Sevo& s, gui::Window& w, gui::Context<Sevo>& cx) {
     return gui::AnyElement(std::move(area));
 }
 Region mail(Sevo&, gui::Window&, gui::Context<Sevo>&) { return std::nullopt; }
-Region person_card(Sevo&, gui::Window&, gui::Context<Sevo>&) { return std::nullopt; }
-Region history(Sevo&, gui::Window&, gui::Context<Sevo>&) { return std::nullopt; }
 Region viewer(Sevo&, gui::Window&, gui::Context<Sevo>&) { return std::nullopt; }
 Region ringing(Sevo&, gui::Window&, gui::Context<Sevo>&) { return std::nullopt; }
 Region modal_content(gui::Window&, gui::App&) { return std::nullopt; }

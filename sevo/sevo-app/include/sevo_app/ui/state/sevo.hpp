@@ -20,6 +20,7 @@
 
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <memory>
 #include <optional>
@@ -490,6 +491,18 @@ public:
         // Where the feed is scrolled; it keeps to its end while the reader is there.
         gui::ScrollHandle feed_scroll;
     } posts;
+
+    // ---- the top bar's user menu and the popovers at the pointer ----
+    // A popover's content as its view builds it, kept between frames.
+    using MenuView = std::function<gui::AnyElement(gui::Window&, gui::App&)>;
+    struct TopBar {
+        bool user_menu_open = false;
+        // Made the first time the open popover shows the menu, dropped when
+        // it closes, so that every opening starts afresh.
+        std::optional<MenuView> user_menu_view;
+        // Where the pointer was when the edit history opened.
+        gui::Point history_anchor;
+    } top_bar;
 
     // ---- window synchronisation ----
     struct WindowSync {

@@ -1,0 +1,28 @@
+// The stand-ins for the views the top bar and the popovers place.
+#include "seams.hpp"
+
+#include <gui/div.hpp>
+
+namespace sevo_app::ui::topbar::seams {
+
+Calls& calls() {
+    static Calls c;
+    return c;
+}
+
+Sevo::MenuView user_menu(Sevo&, gui::Window&, gui::Context<Sevo>&) {
+    ++calls().user_menus;
+    return [](gui::Window&, gui::App&) { return gui::AnyElement(gui::div().id("user-menu")); };
+}
+
+std::optional<gui::AnyElement> person_card(Sevo&, gui::Window&, gui::Context<Sevo>&) {
+    ++calls().person_cards;
+    return std::nullopt;
+}
+
+gui::AnyElement edit_history(Sevo&, std::int64_t message, gui::Context<Sevo>&) {
+    calls().history_of = message;
+    return gui::AnyElement(gui::div().id("edit-history"));
+}
+
+} // namespace sevo_app::ui::topbar::seams
