@@ -168,8 +168,13 @@ bool offers(const Reply& ehlo, std::string_view keyword, std::string_view mechan
             continue;
         if (mechanism.empty())
             return true;
-        std::string words = " " + line.substr(key.size()) + " ";
-        if (words.find(" " + core_base::text::ascii_lower(mechanism) + " ") != std::string::npos)
+        // Appended rather than joined with "+": GCC 12 at -O3 takes the
+        // joined temporaries for overlapping copies (-Wrestrict).
+        std::string words = " ";
+        words.append(line, key.size()).push_back(' ');
+        std::string wanted = " ";
+        wanted.append(core_base::text::ascii_lower(mechanism)).push_back(' ');
+        if (words.find(wanted) != std::string::npos)
             return true;
     }
     return false;

@@ -30,25 +30,6 @@ std::size_t asked(const test_team::TeamServer& server, const std::string& path,
     return n;
 }
 
-// Whether the PNG holds the colour (0xRRGGBB) inside the region.
-bool holds(const fs::path& png, const gui::Bounds& b, std::uint32_t colour) {
-    bool found = false;
-    cairo_surface_t* s = cairo_image_surface_create_from_png(png.c_str());
-    if (cairo_surface_status(s) == CAIRO_STATUS_SUCCESS) {
-        const int w = cairo_image_surface_get_width(s), h = cairo_image_surface_get_height(s);
-        const int stride = cairo_image_surface_get_stride(s);
-        const unsigned char* data = cairo_image_surface_get_data(s);
-        for (int y = std::max(0, int(b.origin.y)); y < std::min(h, int(b.origin.y + b.size.height)) && !found; ++y)
-            for (int x = std::max(0, int(b.origin.x)); x < std::min(w, int(b.origin.x + b.size.width)); ++x)
-                if ((reinterpret_cast<const std::uint32_t*>(data + y * stride)[x] & 0xFFFFFF) == colour) {
-                    found = true;
-                    break;
-                }
-    }
-    cairo_surface_destroy(s);
-    return found;
-}
-
 // The light fill of a post framed on its message.
 constexpr std::uint32_t kFramed = 0xEDF2E1;
 
@@ -76,17 +57,7 @@ TEST(RealWindow, HomeListLinksAndTheFinder) {
         gui::TestWindow& w = *h.main;
         w.window().set_inspecting(true);
         auto learn = [&](const std::string& id) {
-            EXPECT_TRUE(h.t.run_until(
-                [&] {
-                    w.draw();
-                    return w.find(id).has_value();
-                },
-                5s))
-                << "headless: no " << id << ": see sevo-home-headless.png";
-            if (!w.find(id))
-                (void)w.save_png(artifact_folder() / "sevo-home-headless.png");
-            w.draw();
-            return w.bounds(id);
+            return real_window::learn(h.t, w, id, "sevo-home-headless.png");
         };
         // The channel shown at the start: the card's message menu copies its link.
         at_post = learn(post);
@@ -153,7 +124,7 @@ TEST(RealWindow, HomeListLinksAndTheFinder) {
     })) << "the clipboard holds \"" << copied << "\"";
     const fs::path copied_png = artifact_folder() / "sevo-home-copied.png";
     ASSERT_TRUE(screenshot(display, copied_png));
-    EXPECT_FALSE(holds(copied_png, at_post, kFramed)) << "the post is not framed yet";
+    EXPECT_FALSE(colours(copied_png, at_post).count(kFramed)) << "the post is not framed yet";
 
     // "back" shows the home pane; its first row is the mention, whose click
     // asks for its thread.
@@ -181,7 +152,7 @@ TEST(RealWindow, HomeListLinksAndTheFinder) {
     std::this_thread::sleep_for(700ms);
     const fs::path framed = artifact_folder() / "sevo-home-framed.png";
     ASSERT_TRUE(screenshot(display, framed));
-    EXPECT_TRUE(holds(framed, at_post, kFramed)) << "the linked message's post is framed";
+    EXPECT_TRUE(colours(framed, at_post).count(kFramed)) << "the linked message's post is framed";
 
     // "back" returns to the home pane.
     const std::size_t inboxes_before_back = asked(server, "/api/inbox");

@@ -11,6 +11,9 @@
 #include "test_team/team_server.hpp"
 
 #include <gui/geometry.hpp>
+#include <gui/headless.hpp>
+
+#include <gtest/gtest.h>
 
 #include <fcntl.h>
 #include <signal.h>
@@ -23,6 +26,7 @@
 #include <filesystem>
 #include <initializer_list>
 #include <optional>
+#include <set>
 #include <string>
 #include <thread>
 #include <utility>
@@ -241,6 +245,41 @@ inline fs::path artifact_folder() {
     const fs::path folder = std::getenv("SEVO_TEST_ARTIFACTS");
     fs::create_directories(folder);
     return folder;
+}
+
+// The colours of a region of a PNG; none when the region lies outside it.
+inline std::set<std::uint32_t> colours(const fs::path& png, const gui::Bounds& b) {
+    std::set<std::uint32_t> out;
+    cairo_surface_t* s = cairo_image_surface_create_from_png(png.c_str());
+    if (cairo_surface_status(s) == CAIRO_STATUS_SUCCESS) {
+        const int w = cairo_image_surface_get_width(s), h = cairo_image_surface_get_height(s);
+        const int stride = cairo_image_surface_get_stride(s);
+        const unsigned char* data = cairo_image_surface_get_data(s);
+        for (int y = std::max(0, int(b.origin.y)); y < std::min(h, int(b.origin.y + b.size.height));
+             ++y)
+            for (int x = std::max(0, int(b.origin.x));
+                 x < std::min(w, int(b.origin.x + b.size.width)); ++x)
+                out.insert(reinterpret_cast<const std::uint32_t*>(data + y * stride)[x] & 0xFFFFFF);
+    }
+    cairo_surface_destroy(s);
+    return out;
+}
+
+// Where the headless window draws `id` once it does (within 5 s); a miss
+// fails the test and keeps the window's picture as `missing_png`.
+inline gui::Bounds learn(gui::TestApp& t, gui::TestWindow& w, const std::string& id,
+                         const std::string& missing_png) {
+    EXPECT_TRUE(t.run_until(
+        [&] {
+            w.draw();
+            return w.find(id).has_value();
+        },
+        5s))
+        << "headless: no " << id << ": see " << missing_png;
+    if (!w.find(id))
+        (void)w.save_png(artifact_folder() / missing_png);
+    w.draw();
+    return w.bounds(id);
 }
 
 } // namespace real_window

@@ -11,7 +11,6 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
-#include <set>
 #include <string>
 #include <vector>
 
@@ -22,24 +21,6 @@ namespace {
 
 using namespace real_window;
 using main_window_harness::SignedIn;
-
-// The colours of a region of a PNG; none when the region lies outside it.
-std::set<std::uint32_t> colours(const fs::path& png, const gui::Bounds& b) {
-    std::set<std::uint32_t> out;
-    cairo_surface_t* s = cairo_image_surface_create_from_png(png.c_str());
-    if (cairo_surface_status(s) == CAIRO_STATUS_SUCCESS) {
-        const int w = cairo_image_surface_get_width(s), h = cairo_image_surface_get_height(s);
-        const int stride = cairo_image_surface_get_stride(s);
-        const unsigned char* data = cairo_image_surface_get_data(s);
-        for (int y = std::max(0, int(b.origin.y)); y < std::min(h, int(b.origin.y + b.size.height));
-             ++y)
-            for (int x = std::max(0, int(b.origin.x));
-                 x < std::min(w, int(b.origin.x + b.size.width)); ++x)
-                out.insert(reinterpret_cast<const std::uint32_t*>(data + y * stride)[x] & 0xFFFFFF);
-    }
-    cairo_surface_destroy(s);
-    return out;
-}
 
 // The bodies of the requests to `path` with `method`, in order.
 std::vector<std::string> bodies(const test_team::TeamServer& server, const std::string& path,
@@ -98,17 +79,7 @@ TEST(RealWindow, SpacePostsRepliesPollAndGroupChat) {
         gui::TestWindow& w = *h.main;
         w.window().set_inspecting(true);
         auto learn = [&](const std::string& id) {
-            EXPECT_TRUE(h.t.run_until(
-                [&] {
-                    w.draw();
-                    return w.find(id).has_value();
-                },
-                5s))
-                << "headless: no " << id << ": see sevo-space-headless.png";
-            if (!w.find(id))
-                (void)w.save_png(artifact_folder() / "sevo-space-headless.png");
-            w.draw();
-            return w.bounds(id);
+            return real_window::learn(h.t, w, id, "sevo-space-headless.png");
         };
         auto after = [&](const std::string& path, const std::string& method, std::size_t before) {
             EXPECT_TRUE(h.t.run_until([&] { return sent(h.server, path, method) > before; }, 5s))

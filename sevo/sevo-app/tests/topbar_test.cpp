@@ -202,8 +202,12 @@ TEST(TopBar, AppIconIsScaledOncePerSize) {
     ASSERT_TRUE(small);
     const std::size_t sizes = topbar::app_icon_sizes();
     EXPECT_EQ(topbar::app_icon(22), small) << "the cached picture is shared";
+    // Other tests of the process may have scaled it to 44 already.
     const auto large = topbar::app_icon(44);
-    EXPECT_EQ(topbar::app_icon_sizes(), sizes + (sizes > 1 ? 0 : 1));
+    const std::size_t with_large = topbar::app_icon_sizes();
+    EXPECT_LE(with_large, sizes + 1);
+    EXPECT_EQ(topbar::app_icon(44), large) << "scaled once";
+    EXPECT_EQ(topbar::app_icon_sizes(), with_large);
     EXPECT_EQ(topbar::app_icon(22), small) << "back to the first display";
     for (const auto& [icon, side] : {std::pair{small, 22u}, std::pair{large, 44u}}) {
         EXPECT_EQ(icon->width, side);
