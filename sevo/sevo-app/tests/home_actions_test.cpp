@@ -315,6 +315,17 @@ TEST(HomeActions, ConversationsMessagesAndFind) {
     EXPECT_FALSE(o.s().nav.find_open);
     EXPECT_FALSE(o.s().nav.scroll_mark);
     EXPECT_EQ(o.s().field_text(FieldId::Find, o.t.app()), "");
+
+    // Search hits and papers.
+    auto doc = only<R::DownloadItem>(o.run([](Sevo& s, auto&) {
+        home::open_hit_doc(s, net::DrivePlace{net::DrivePlace::Owner::Space, 7}, "it-1", "plan.docx");
+    }));
+    ASSERT_TRUE(doc);
+    EXPECT_EQ(doc->place.id, 7);
+    EXPECT_EQ(doc->item, "it-1");
+    EXPECT_FALSE(doc->version);
+    EXPECT_EQ(only<R::OpenFile>(o.run([](Sevo& s, auto&) { home::open_attachment(s, 44, "a.pdf"); }))->file, 44);
+    EXPECT_EQ(only<R::DownloadFile>(o.run([](Sevo& s, auto&) { home::get_attachment(s, 44, "a.pdf"); }))->file, 44);
 }
 
 } // namespace

@@ -364,4 +364,17 @@ void close_find_bar(Sevo& s, gui::App& app) {
     s.set_field(FieldId::Find, {}, app);
 }
 
+void open_hit_doc(Sevo& s, const net::DrivePlace& place, const std::string& item,
+                  const std::string& name) {
+    s.queue(net::Request::DownloadItem{place, item, std::nullopt, name});
+}
+
+void open_attachment(Sevo& s, std::int64_t file, const std::string& name) {
+    s.queue(net::Request::OpenFile{file, name});
+}
+
+void get_attachment(Sevo& s, std::int64_t file, const std::string& name) {
+    s.queue(net::Request::DownloadFile{file, name});
+}
+
 } // namespace sevo_app::ui::home

@@ -121,5 +121,11 @@ struct HitPlace {
 };
 void open_hit_place(Sevo& s, const HitPlace& place, gui::Context<Sevo>& cx);
 void close_find_bar(Sevo& s, gui::App& app);
+// "hit-doc", "recent-open": the drive item downloaded, its current version.
+void open_hit_doc(Sevo& s, const net::DrivePlace& place, const std::string& item,
+                  const std::string& name);
+// An attachment of a message (a hit or a paper): opened, or saved ("paper-get").
+void open_attachment(Sevo& s, std::int64_t file, const std::string& name);
+void get_attachment(Sevo& s, std::int64_t file, const std::string& name);
 
 } // namespace sevo_app::ui::home
