@@ -240,6 +240,20 @@ inline void click_middle(const VirtualDisplay& d, const std::string& window, con
                       std::to_string(int(b.origin.y + b.size.height / 2)) + " click 1");
 }
 
+// The demo team's server options, and a window tall enough for the whole
+// demo channel unscrolled.
+inline test_team::Options demo_options() {
+    test_team::Options options;
+    options.demo = true;
+    return options;
+}
+inline sevo_app::ui::WindowPrefs tall_window() {
+    sevo_app::ui::WindowPrefs prefs;
+    prefs.w = 1216;
+    prefs.h = 1900;
+    return prefs;
+}
+
 // The folder that keeps the tests' screenshots.
 inline fs::path artifact_folder() {
     const fs::path folder = std::getenv("SEVO_TEST_ARTIFACTS");
