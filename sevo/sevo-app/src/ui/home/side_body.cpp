@@ -81,17 +81,40 @@ gui::AnyElement home_empty(const Sevo& sv, gui::Context<Sevo>& cx) {
 
 } // namespace
 
+namespace {
+
+// The order the column lists the rows in: the mentions first, each group in
+// the server's order.
+std::vector<std::uint32_t> mention_first(const std::vector<net::Row>& rows) {
+    std::vector<std::uint32_t> order;
+    order.reserve(rows.size());
+    for (std::size_t i = 0; i < rows.size(); ++i)
+        if (rows[i].reason == "mentioned")
+            order.push_back(std::uint32_t(i));
+    for (std::size_t i = 0; i < rows.size(); ++i)
+        if (rows[i].reason != "mentioned")
+            order.push_back(std::uint32_t(i));
+    return order;
+}
+
+// A copy of the row under the name its space has now, when it is loaded.
+net::Row shown_row(const Sevo& sv, const net::Row& row) {
+    net::Row copy = row;
+    if (const net::Space* space = sv.find_space(row.space))
+        copy.space_name = space->name;
+    return copy;
+}
+
+} // namespace
+
 std::vector<net::Row> prepare_rows(const Sevo& sv) {
     const std::vector<net::Row>* rows = pane_rows(sv);
     if (!rows)
         return {};
-    std::vector<net::Row> out = *rows;
-    if (sv.loaded.me)
-        for (net::Row& r : out)
-            if (const net::Space* space = sv.find_space(r.space))
-                r.space_name = space->name;
-    std::stable_partition(out.begin(), out.end(),
-                          [](const net::Row& r) { return r.reason == "mentioned"; });
+    std::vector<net::Row> out;
+    out.reserve(rows->size());
+    for (std::uint32_t i : mention_first(*rows))
+        out.push_back(shown_row(sv, (*rows)[i]));
     return out;
 }
 
@@ -191,8 +214,8 @@ gui::AnyElement render_side_body(Sevo& sv, gui::Window& window, gui::Context<Sev
         return gui::AnyElement(std::move(column));
     }
 
-    auto rows = std::make_shared<const std::vector<net::Row>>(prepare_rows(sv));
-    if (!rows->empty()) {
+    const std::vector<net::Row>* rows = pane_rows(sv);
+    if (rows && !rows->empty()) {
         RowContext context;
         if (sv.nav.thread)
             context.open_thread = sv.nav.thread->id;
@@ -201,13 +224,23 @@ gui::AnyElement render_side_body(Sevo& sv, gui::Window& window, gui::Context<Sev
         context.compact = sv.local.compact;
         context.zone = when::Zone{true, sv.local.utc_offset};
         context.main = main;
-        const std::size_t count = rows->size();
-        column.child(gui::uniform_list("rows", count,
-                                       [rows, context](std::size_t begin, std::size_t end,
-                                                       gui::Window&, gui::App&) {
+        // Only the rows in view are copied, when the list asks for them in
+        // this frame's layout; the order is the list's for this render.
+        auto order = std::make_shared<const std::vector<std::uint32_t>>(mention_first(*rows));
+        column.child(gui::uniform_list("rows", order->size(),
+                                       [order, context](std::size_t begin, std::size_t end,
+                                                        gui::Window&, gui::App& app) {
                                            std::vector<gui::AnyElement> out;
-                                           for (std::size_t i = begin; i < end && i < rows->size(); ++i)
-                                               out.push_back(render_side_row((*rows)[i], context));
+                                           const auto entity = context.main.upgrade();
+                                           if (!entity)
+                                               return out;
+                                           const Sevo& s2 = entity->read(app);
+                                           const std::vector<net::Row>* now = pane_rows(s2);
+                                           if (!now || now->size() != order->size())
+                                               return out;
+                                           for (std::size_t i = begin; i < end && i < order->size(); ++i)
+                                               out.push_back(render_side_row(
+                                                   shown_row(s2, (*now)[(*order)[i]]), context));
                                            return out;
                                        })
                          .track_scroll(sv.nav.row_list)
