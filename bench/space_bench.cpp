@@ -16,20 +16,12 @@ namespace {
 namespace net = sevo_app::net;
 using sevo_app::ui::Sevo;
 
-const char* kBodies[] = {
-    "Jdeme na oběd?",
-    "Verze *2.4* je venku, změny v `CHANGELOG.md` a na https://example.com/vydani/2-4",
-    "> Kdo to převezme?\nVezmu si to _odpoledne_, @Eva pomůže.",
-    "Shrnutí dnešní porady: termín se posouvá o týden, testy poběží přes víkend a v pondělí "
-    "projdeme výsledky společně s týmem podpory, který má k vydání ještě několik otázek.",
-};
-
 net::Msg message(std::int64_t id) {
     net::Msg m;
     m.id = id;
     m.author = id % 3 == 0 ? net::Who{1, "Jana"} : net::Who{10 + id % 6, "Člověk"};
     m.at = 1'741'161'600 + id * 120;
-    m.body = kBodies[id % 4];
+    m.body = view_frames::kChatBodies[id % 4];
     if (id % 5 == 1)
         m.reactions = {{"👍", 1, false, {{10, "Člověk 0"}}}};
     return m;

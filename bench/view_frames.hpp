@@ -15,6 +15,16 @@
 
 namespace view_frames {
 
+// Message bodies of the sizes a chat holds: a line, markup with a link, a
+// quote with a mention, a paragraph that wraps.
+inline const char* const kChatBodies[] = {
+    "Jdeme na oběd?",
+    "Verze *2.4* je venku, změny v `CHANGELOG.md` a na https://example.com/vydani/2-4",
+    "> Kdo to převezme?\nVezmu si to _odpoledne_, @Eva pomůže.",
+    "Shrnutí dnešní porady: termín se posouvá o týden, testy poběží přes víkend a v pondělí "
+    "projdeme výsledky společně s týmem podpory, který má k vydání ještě několik otázek.",
+};
+
 inline void report_parts(benchmark::State& state, const gui::Window& window) {
     const auto& t = window.last_frame_timings();
     auto ms = [](gui::Duration d) { return std::chrono::duration<double, std::milli>(d).count(); };

@@ -126,6 +126,7 @@ std::int64_t Model::add_space(std::int64_t domain, std::optional<std::int64_t> t
     s.name = std::move(name);
     s.kind = kind;
     s.members = std::move(members);
+    s.named = kind == SpaceKind::Group;
     s.chat = next_id();
     if (team) {
         const auto& t = find_or_throw(teams, *team, "team");
@@ -264,7 +265,7 @@ jsonkit::Value Model::space_json(const Space& s) const {
                       {"team", opt_num(s.team)},
                       {"general", s.general},
                       {"members", num(static_cast<std::int64_t>(s.members.size()))},
-                      {"named", s.kind == SpaceKind::Group},
+                      {"named", s.named},
                       {"topic", s.topic}};
     if (s.kind == SpaceKind::Direct) {
         for (auto p : s.members)
@@ -481,9 +482,15 @@ jsonkit::Value Model::conversation_json(const Thread& t, std::optional<std::int6
     jsonkit::Array list, members;
     for (auto i = from; i < to; ++i)
         list.push_back(message_json(messages.at(t.messages[i])));
-    for (auto p : s.members)
+    jsonkit::Array read_by, unread_by;
+    for (auto p : s.members) {
         members.push_back(who(p));
+        (t.read.count(p) ? read_by : unread_by).push_back(who(p));
+    }
     return jsonkit::Object{{"more", from > 0},
+                           {"read_by", std::move(read_by)},
+                           {"unread_by", std::move(unread_by)},
+                           {"first_unread", opt_num(t.first_unread)},
                            {"id", num(t.id)},
                            {"title", t.title},
                            {"state", "open"},
@@ -582,6 +589,36 @@ jsonkit::Value Model::tabs_json(const Space& s) const {
                                           {"url", t.url},
                                           {"body", t.body}});
     return out;
+}
+
+// ---- the conversation's details ----------------------------------------------------------
+
+jsonkit::Value Model::card_json(const Person& p) const {
+    jsonkit::Object o{{"id", num(p.id)}};
+    if (!p.email.empty())
+        o.push("email", p.email);
+    if (p.tz_offset)
+        o.push("tz_offset", num(*p.tz_offset));
+    return o;
+}
+
+jsonkit::Value Model::hooks_json(const Space& s) const {
+    jsonkit::Array out;
+    for (const auto& [name, token] : s.hooks)
+        out.push_back(jsonkit::Object{{"name", name}, {"token", token}});
+    return out;
+}
+
+void Model::rename(Space& s, const std::string& name) {
+    s.named = !name.empty();
+    if (s.named) {
+        s.name = name;
+        return;
+    }
+    s.name.clear();
+    for (auto p : s.members)
+        if (p != me)
+            s.name += (s.name.empty() ? "" : ", ") + person(p).name;
 }
 
 } // namespace test_team::model

@@ -20,6 +20,9 @@ struct Person {
     std::string name;
     std::string status;
     std::string note;
+    // The person card's details.
+    std::string email;
+    std::optional<std::int64_t> tz_offset; // minutes east of UTC
 };
 
 struct Team {
@@ -42,6 +45,9 @@ struct Space {
     std::vector<std::int64_t> members;
     std::int64_t chat = 0;             // the thread of its chat messages
     std::vector<std::int64_t> threads; // its posts, oldest first (channels)
+    // A name its people gave a group chat, instead of theirs.
+    bool named = false;
+    std::vector<std::pair<std::string, std::string>> hooks; // (sender's name, token)
 };
 
 struct Message {
@@ -68,6 +74,10 @@ struct Thread {
     std::string title;
     std::vector<std::int64_t> messages; // the head first, then the replies
     std::string draft;
+    // Who of the space has read the thread to its end, and the account's
+    // first unread message.
+    std::set<std::int64_t> read;
+    std::optional<std::int64_t> first_unread;
 };
 
 struct Poll {
@@ -194,6 +204,12 @@ struct Model {
     jsonkit::Value files_json(const Space& s) const;
     jsonkit::Value tabs_json(const Space& s) const;
     jsonkit::Value game_json(const Game& g) const;
+
+    // ---- the conversation's details: read marks, cards, hooks, names, pins
+    jsonkit::Value card_json(const Person& p) const;
+    jsonkit::Value hooks_json(const Space& s) const;
+    // A group chat's name from its people, or the one they gave it.
+    void rename(Space& s, const std::string& name);
 };
 
 } // namespace test_team::model

@@ -486,6 +486,8 @@ Response open_direct(Call& c) {
     for (auto p : people)
         name += (name.empty() ? "" : ", ") + c.m.people.at(p).name;
     auto id = c.m.add_space(*domain, std::nullopt, name, kind, people);
+    // Called by its people's names until they name it.
+    c.m.spaces.at(id).named = false;
     c.m.send_live(jsonkit::Object{{"t", "spaces-changed"}});
     return answer(200, jsonkit::Object{{"space", jsonkit::Number::from_i64(id)}});
 }
@@ -526,6 +528,53 @@ Response start_game(Call& c) {
     return answer(200, c.m.game_json(g));
 }
 
+// ---- the conversation's details: read marks, person cards, hooks, names, pins ----------------
+
+Response person_card(Call& c) {
+    auto it = c.m.people.find(c.id());
+    if (it == c.m.people.end())
+        return fail(404, "no such person");
+    return answer(200, c.m.card_json(it->second));
+}
+
+Response hooks_list(Call& c, model::Space& s) {
+    return answer(200, c.m.hooks_json(s));
+}
+
+// "name": the sender's name; the token is the server's.
+Response hook_add(Call& c, model::Space& s) {
+    const auto* name = text_field(c, "name");
+    if (!name || name->empty())
+        return fail(400, "name must be text");
+    s.hooks.emplace_back(*name, "hook-" + std::to_string(c.m.next_id()));
+    return done();
+}
+
+// A group chat's name; an empty one gives back its people's names.
+Response space_rename(Call& c, model::Space& s) {
+    const auto* name = text_field(c, "name");
+    if (!name)
+        return fail(400, "name must be text");
+    if (s.kind != SpaceKind::Group)
+        return fail(400, "only group chats take a name");
+    c.m.rename(s, *name);
+    c.m.send_live(jsonkit::Object{{"t", "spaces-changed"}});
+    return done();
+}
+
+// Pins the message for the space, or takes the pin away.
+Response pin(Call& c, model::Message& msg) {
+    if (msg.pinned_by)
+        msg.pinned_by.reset();
+    else
+        msg.pinned_by = c.m.me;
+    c.m.send_live(jsonkit::Object{{"t", "pinned"},
+                                  {"message", jsonkit::Number::from_i64(msg.id)},
+                                  {"who", msg.pinned_by ? c.m.who(*msg.pinned_by)
+                                                        : jsonkit::Value(nullptr)}});
+    return done();
+}
+
 constexpr Route kRoutes[] = {
     {"GET", "/api/spaces/{}/threads", on_space<space_list<&Model::thread_rows>>},
     {"POST", "/api/spaces/{}/threads", on_space<thread_start>},
@@ -555,6 +604,12 @@ constexpr Route kRoutes[] = {
     {"GET", "/api/inbox", inbox},
     {"GET", "/api/games/kinds", game_kinds},
     {"POST", "/api/games", start_game},
+    // the conversation's details
+    {"GET", "/api/people/{}/card", person_card},
+    {"GET", "/api/spaces/{}/hooks", on_space<hooks_list>},
+    {"POST", "/api/spaces/{}/hooks", on_space<hook_add>},
+    {"POST", "/api/spaces/{}/name", on_space<space_rename>},
+    {"POST", "/api/messages/{}/pin", on_message<pin>},
 };
 
 } // namespace

@@ -338,12 +338,15 @@ std::int64_t TeamServer::add_chat(std::int64_t domain, std::vector<std::int64_t>
                                   std::string name) {
     std::lock_guard lock(s_->mu);
     const bool direct = people.size() == 1 && name.empty();
+    const bool named = !name.empty();
     if (name.empty())
         for (auto p : people)
             name += (name.empty() ? "" : ", ") + s_->model.person(p).name;
-    return s_->model.add_space(domain, std::nullopt, std::move(name),
-                               direct ? model::SpaceKind::Direct : model::SpaceKind::Group,
-                               std::move(people));
+    const auto id = s_->model.add_space(domain, std::nullopt, std::move(name),
+                                        direct ? model::SpaceKind::Direct : model::SpaceKind::Group,
+                                        std::move(people));
+    s_->model.space(id).named = named && !direct;
+    return id;
 }
 
 void TeamServer::add_member(std::int64_t space, std::int64_t person) {
@@ -395,6 +398,32 @@ void TeamServer::pin(std::int64_t message, std::int64_t by) {
     std::lock_guard lock(s_->mu);
     s_->model.person(by);
     s_->model.message(message).pinned_by = by;
+}
+
+void TeamServer::mark_read(std::int64_t thread, std::int64_t person) {
+    std::lock_guard lock(s_->mu);
+    s_->model.person(person);
+    s_->model.thread(thread).read.insert(person);
+}
+
+void TeamServer::set_first_unread(std::int64_t thread, std::int64_t message) {
+    std::lock_guard lock(s_->mu);
+    s_->model.message(message);
+    s_->model.thread(thread).first_unread = message;
+}
+
+void TeamServer::set_card(std::int64_t person, std::string email,
+                          std::optional<std::int64_t> tz_offset) {
+    std::lock_guard lock(s_->mu);
+    s_->model.person(person);
+    auto& p = s_->model.people.at(person);
+    p.email = std::move(email);
+    p.tz_offset = tz_offset;
+}
+
+void TeamServer::add_hook(std::int64_t space, std::string name, std::string token) {
+    std::lock_guard lock(s_->mu);
+    s_->model.space(space).hooks.emplace_back(std::move(name), std::move(token));
 }
 
 std::int64_t TeamServer::add_file(std::int64_t message, std::string name, std::int64_t bytes,

@@ -42,23 +42,8 @@ std::int64_t now_value() {
 }
 
 // Prague time and a fixed clock for one test.
-struct Prague {
-    std::optional<std::string> old;
-    Prague() {
-        if (const char* tz = std::getenv("TZ"))
-            old = tz;
-        setenv("TZ", "Europe/Prague", 1);
-        tzset();
-        when::set_clock(&now_value);
-    }
-    ~Prague() {
-        if (old)
-            setenv("TZ", old->c_str(), 1);
-        else
-            unsetenv("TZ");
-        tzset();
-        when::set_clock(nullptr);
-    }
+struct Prague : main_window_harness::ZoneAndClock {
+    Prague() : ZoneAndClock("Europe/Prague", &now_value) {}
 };
 
 net::Who person(std::int64_t id) {

@@ -1,10 +1,10 @@
 // The real program in a real window against the loopback team server with
-// its demo team: a message's link goes to the clipboard, "back" shows the
-// home pane whose side list has the row that mentions the user first, a
-// click on it asks for its thread, the link pasted into the finder asks for
-// the thread around its message and frames it in its space, and "back"
-// returns to the home pane. Where each element lies is learnt from the
-// same window drawn headless beforehand against a second server with the
+// its demo team: a message's link goes to the clipboard; "back" shows the
+// home pane; the link pasted into the finder (Ctrl+K) asks for the thread
+// around its message and frames its post in its channel; "back" returns to
+// the home pane, whose first row is the one that mentions the user, and a
+// click on it asks for its thread. Where each element lies is learnt from
+// the same window drawn headless beforehand against a second server with the
 // same demo, put through the same steps.
 #include "main_window_harness.hpp"
 
@@ -21,12 +21,20 @@ namespace {
 using namespace real_window;
 using main_window_harness::SignedIn;
 
+// The GET requests to `path` whose query holds `query_part`.
 std::size_t asked(const test_team::TeamServer& server, const std::string& path,
                   const std::string& query_part = {}) {
     std::size_t n = 0;
     for (const auto& r : server.requests_to(path))
-        if (r.method == "GET" && r.query.find(query_part) != std::string::npos)
-            ++n;
+        n += r.method == "GET" && r.query.find(query_part) != std::string::npos;
+    return n;
+}
+
+// The GET requests to `path` without a query.
+std::size_t asked_plain(const test_team::TeamServer& server, const std::string& path) {
+    std::size_t n = 0;
+    for (const auto& r : server.requests_to(path))
+        n += r.method == "GET" && r.query.empty();
     return n;
 }
 
@@ -36,8 +44,12 @@ constexpr std::uint32_t kFramed = 0xEDF2E1;
 TEST(RealWindow, HomeListLinksAndTheFinder) {
     if (const char* p = missing({"/usr/bin/Xvfb", "/usr/bin/xdotool", "/usr/bin/xclip"}))
         GTEST_SKIP() << p << " is not installed (scripts/setup installs it)";
-    const test_team::Options options = demo_options();
-    const sevo_app::ui::WindowPrefs prefs = tall_window();
+    test_team::Options options;
+    options.demo = true;
+    // Tall enough for the whole channel unscrolled.
+    sevo_app::ui::WindowPrefs prefs;
+    prefs.w = 1216;
+    prefs.h = 1900;
 
     const auto d = test_team::TeamServer(options).demo();
     const std::string thread_path = "/api/threads/" + std::to_string(d.mentioned);
@@ -48,7 +60,7 @@ TEST(RealWindow, HomeListLinksAndTheFinder) {
     const std::string post = "post-" + std::to_string(d.mentioned);
     const std::string more = "mo-" + std::to_string(d.card);
     const std::string row = "row-" + std::to_string(d.mentioned);
-    gui::Bounds at_post, at_more, at_item, at_back, at_row;
+    gui::Bounds at_post, at_more, at_item, at_back, at_row, at_first;
     {
         SignedIn h(options, nullptr, prefs, true);
         gui::TestWindow& w = *h.main;
@@ -76,16 +88,28 @@ TEST(RealWindow, HomeListLinksAndTheFinder) {
         ASSERT_TRUE(h.t.platform().clipboard);
         EXPECT_EQ(h.t.platform().clipboard->text, link);
 
-        // "back": the home pane, the mention first.
+        // "back": the home pane; the link into the finder frames the post.
         at_back = learn("back");
         ASSERT_TRUE(w.click("back"));
         at_row = learn(row);
         const gui::Bounds list = w.bounds("rows");
         EXPECT_LT(at_row.origin.y - list.origin.y, at_row.size.height)
             << "headless: the mention is not the first row";
+        w.keystrokes("ctrl-k ctrl-v enter");
+        EXPECT_TRUE(h.t.run_until([&] { return asked(h.server, thread_path, around) > 0; }, 5s))
+            << "headless: the pasted link asks for nothing";
+        EXPECT_TRUE(h.t.run_until(
+            [&] { return h.s().nav.pane == sevo_app::ui::Pane{sevo_app::ui::PaneKind::Space, d.general}; },
+            5s));
+
+        // "back" again, and the first row's click.
+        ASSERT_TRUE(w.click("back"));
+        at_first = learn(row);
+        EXPECT_LT(at_first.origin.y - w.bounds("rows").origin.y, at_first.size.height)
+            << "headless: the mention is not the first row";
         ASSERT_TRUE(w.click(row));
-        EXPECT_TRUE(h.t.run_until([&] { return asked(h.server, thread_path) > 0; }, 5s));
-        EXPECT_TRUE(learn("chat-pane").size.width > 0);
+        EXPECT_TRUE(h.t.run_until([&] { return asked_plain(h.server, thread_path) > 0; }, 5s));
+        EXPECT_GT(learn("chat-pane").size.width, 0);
         h.t.app().quit();
     }
 
@@ -121,20 +145,14 @@ TEST(RealWindow, HomeListLinksAndTheFinder) {
     })) << "the clipboard holds \"" << copied << "\"";
     const fs::path copied_png = artifact_folder() / "sevo-home-copied.png";
     ASSERT_TRUE(screenshot(display, copied_png));
-    EXPECT_FALSE(colours(copied_png, at_post).count(kFramed)) << "the post is not framed yet";
+    EXPECT_FALSE(region_colours(copied_png, at_post).count(kFramed)) << "the post is not framed yet";
 
-    // "back" shows the home pane; its first row is the mention, whose click
-    // asks for its thread.
+    // "back" shows the home pane.
     const std::size_t inboxes = asked(server, "/api/inbox");
     click_middle(display, window, at_back);
     EXPECT_TRUE(soon([&] { return asked(server, "/api/inbox") > inboxes; })) << "the inbox is read";
     std::this_thread::sleep_for(700ms);
     (void)screenshot(display, artifact_folder() / "sevo-home-list.png");
-    const std::size_t threads = asked(server, thread_path);
-    click_middle(display, window, at_row);
-    EXPECT_TRUE(soon([&] { return asked(server, thread_path) > threads; }))
-        << "the first row's click asks for the mentioned thread";
-    std::this_thread::sleep_for(500ms);
 
     // The link into the finder: the thread around the message, framed in its
     // channel, whose posts are read again.
@@ -149,13 +167,21 @@ TEST(RealWindow, HomeListLinksAndTheFinder) {
     std::this_thread::sleep_for(700ms);
     const fs::path framed = artifact_folder() / "sevo-home-framed.png";
     ASSERT_TRUE(screenshot(display, framed));
-    EXPECT_TRUE(colours(framed, at_post).count(kFramed)) << "the linked message's post is framed";
+    EXPECT_TRUE(region_colours(framed, at_post).count(kFramed)) << "the linked message's post is framed";
 
-    // "back" returns to the home pane.
+    // "back" returns to the home pane, whose first row is the mention: its
+    // click asks for its thread.
     const std::size_t inboxes_before_back = asked(server, "/api/inbox");
     click_middle(display, window, at_back);
     EXPECT_TRUE(soon([&] { return asked(server, "/api/inbox") > inboxes_before_back; }))
         << "back shows the home pane again";
+    std::this_thread::sleep_for(700ms);
+    const std::size_t threads = asked_plain(server, thread_path);
+    click_middle(display, window, at_first);
+    EXPECT_TRUE(soon([&] { return asked_plain(server, thread_path) > threads; }))
+        << "the first row's click asks for the mentioned thread";
+    std::this_thread::sleep_for(500ms);
+    (void)screenshot(display, artifact_folder() / "sevo-home-opened.png");
 
     on_display(display, "xdotool key ctrl+q");
     EXPECT_EQ(sevo.program->wait(15s), 0);

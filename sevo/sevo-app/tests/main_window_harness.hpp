@@ -52,6 +52,30 @@ using sevo_app::ui::Sevo;
 
 using sevo_app_testing::ConfigHome;
 
+// ---- time ----
+
+// The zone rules of `tz` and a fixed clock for one test; both go back after.
+struct ZoneAndClock {
+    std::optional<std::string> old;
+    ZoneAndClock(const char* tz, sevo_app::when::ClockFn clock) {
+        if (const char* was = std::getenv("TZ"))
+            old = was;
+        setenv("TZ", tz, 1);
+        tzset();
+        sevo_app::when::set_clock(clock);
+    }
+    ~ZoneAndClock() {
+        if (old)
+            setenv("TZ", old->c_str(), 1);
+        else
+            unsetenv("TZ");
+        tzset();
+        sevo_app::when::set_clock(nullptr);
+    }
+    ZoneAndClock(const ZoneAndClock&) = delete;
+    ZoneAndClock& operator=(const ZoneAndClock&) = delete;
+};
+
 // ---- a headless window ----
 
 struct RailWindow : sevo_app_testing::HeadlessWindow {

@@ -20,7 +20,9 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -30,6 +32,7 @@
 #include <string>
 #include <thread>
 #include <utility>
+#include <vector>
 
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
@@ -240,29 +243,8 @@ inline void click_middle(const VirtualDisplay& d, const std::string& window, con
                       std::to_string(int(b.origin.y + b.size.height / 2)) + " click 1");
 }
 
-// The demo team's server options, and a window tall enough for the whole
-// demo channel unscrolled.
-inline test_team::Options demo_options() {
-    test_team::Options options;
-    options.demo = true;
-    return options;
-}
-inline sevo_app::ui::WindowPrefs tall_window() {
-    sevo_app::ui::WindowPrefs prefs;
-    prefs.w = 1216;
-    prefs.h = 1900;
-    return prefs;
-}
-
-// The folder that keeps the tests' screenshots.
-inline fs::path artifact_folder() {
-    const fs::path folder = std::getenv("SEVO_TEST_ARTIFACTS");
-    fs::create_directories(folder);
-    return folder;
-}
-
 // The colours of a region of a PNG; none when the region lies outside it.
-inline std::set<std::uint32_t> colours(const fs::path& png, const gui::Bounds& b) {
+inline std::set<std::uint32_t> region_colours(const fs::path& png, const gui::Bounds& b) {
     std::set<std::uint32_t> out;
     cairo_surface_t* s = cairo_image_surface_create_from_png(png.c_str());
     if (cairo_surface_status(s) == CAIRO_STATUS_SUCCESS) {
@@ -277,6 +259,33 @@ inline std::set<std::uint32_t> colours(const fs::path& png, const gui::Bounds& b
     }
     cairo_surface_destroy(s);
     return out;
+}
+
+// The bodies of the requests to `path` with `method`, in order, and their number.
+inline std::vector<std::string> request_bodies(const test_team::TeamServer& server,
+                                               const std::string& path, const std::string& method) {
+    std::vector<std::string> out;
+    for (const auto& r : server.requests_to(path))
+        if (r.method == method)
+            out.push_back(r.body);
+    return out;
+}
+inline std::size_t request_count(const test_team::TeamServer& server, const std::string& path,
+                                 const std::string& method) {
+    return request_bodies(server, path, method).size();
+}
+
+// The pattern with its "{}" replaced by the id.
+inline std::string path_with(const char* pattern, std::int64_t id) {
+    std::string p = pattern;
+    return p.replace(p.find("{}"), 2, std::to_string(id));
+}
+
+// The folder that keeps the tests' screenshots.
+inline fs::path artifact_folder() {
+    const fs::path folder = std::getenv("SEVO_TEST_ARTIFACTS");
+    fs::create_directories(folder);
+    return folder;
 }
 
 // Where the headless window draws `id` once it does (within 5 s); a miss
@@ -295,5 +304,43 @@ inline gui::Bounds learn(gui::TestApp& t, gui::TestWindow& w, const std::string&
     w.draw();
     return w.bounds(id);
 }
+
+// Keys, text and screenshots on the display of a program whose main window
+// opened, each step given a moment to land.
+struct Driver {
+    const VirtualDisplay& display;
+    std::string window;
+    fs::path shots = artifact_folder();
+
+    explicit Driver(const SignedInProgram& program)
+        : display(program.display), window(program.main_window) {}
+    // Once the realtime socket is open and the user record came: the Czech
+    // layout, which has the letters typed here on keys of their own
+    // (xdotool's stand-in keys for letters not on the layout can come too
+    // late for the toolkit, which then drops them), and the window focused.
+    bool ready(const test_team::TeamServer& server) const {
+        if (!soon([&] { return server.live_sockets() == 1; }))
+            return false;
+        await_answer(server, "/api/me");
+        if (on_display(display, "setxkbmap -display " + display.name + " cz").first != 0)
+            return false;
+        on_display(display, "xdotool windowfocus --sync " + window);
+        return true;
+    }
+    // The display as `name` in the artifacts folder; empty when it failed.
+    fs::path shot(const char* name) const {
+        const fs::path png = shots / name;
+        return screenshot(display, png) ? png : fs::path();
+    }
+    void key(const std::string& keys) const {
+        on_display(display, "xdotool key --delay 60 " + keys);
+        std::this_thread::sleep_for(150ms);
+    }
+    void type(const std::string& text) const {
+        on_display(display, "xdotool type --delay 60 '" + text + "'");
+        std::this_thread::sleep_for(150ms);
+    }
+    void click(const gui::Bounds& b) const { click_middle(display, window, b); }
+};
 
 } // namespace real_window

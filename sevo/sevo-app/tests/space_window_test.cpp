@@ -11,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -22,42 +23,26 @@ namespace {
 using namespace real_window;
 using main_window_harness::SignedIn;
 
-// The bodies of the requests to `path` with `method`, in order.
-std::vector<std::string> bodies(const test_team::TeamServer& server, const std::string& path,
-                                const std::string& method) {
-    std::vector<std::string> out;
-    for (const auto& r : server.requests_to(path))
-        if (r.method == method)
-            out.push_back(r.body);
-    return out;
-}
-
-std::size_t sent(const test_team::TeamServer& server, const std::string& path,
-                 const std::string& method) {
-    return bodies(server, path, method).size();
-}
-
-std::string path_of(const char* pattern, std::int64_t id) {
-    std::string p = pattern;
-    return p.replace(p.find("{}"), 2, std::to_string(id));
-}
-
 TEST(RealWindow, SpacePostsRepliesPollAndGroupChat) {
     if (const char* p = missing({"/usr/bin/Xvfb", "/usr/bin/xdotool", "/usr/bin/setxkbmap"}))
         GTEST_SKIP() << p << " is not installed (scripts/setup installs it)";
-    const test_team::Options options = demo_options();
-    // The second channel open at the start.
-    sevo_app::ui::WindowPrefs prefs = tall_window();
+    test_team::Options options;
+    options.demo = true;
+    sevo_app::ui::WindowPrefs prefs;
+    // Tall enough for the whole channel unscrolled, with the second
+    // channel open at the start.
+    prefs.w = 1216;
+    prefs.h = 1900;
 
     // The same steps in a headless window first: the bounds of what each
     // step clicks, in the state the step finds.
     const auto d = test_team::TeamServer(options).demo();
     prefs.space = d.second;
-    const std::string feed_path = path_of("/api/spaces/{}/feed", d.general);
-    const std::string thread_path = path_of("/api/threads/{}", d.tailed);
-    const std::string reply_path = path_of("/api/threads/{}/messages", d.tailed);
-    const std::string vote_path = path_of("/api/polls/{}/vote", d.poll);
-    const std::string chat_path = path_of("/api/spaces/{}/chat", d.chat);
+    const std::string feed_path = path_with("/api/spaces/{}/feed", d.general);
+    const std::string thread_path = path_with("/api/threads/{}", d.tailed);
+    const std::string reply_path = path_with("/api/threads/{}/messages", d.tailed);
+    const std::string vote_path = path_with("/api/polls/{}/vote", d.poll);
+    const std::string chat_path = path_with("/api/spaces/{}/chat", d.chat);
     const std::string general_row = "space-" + std::to_string(d.general);
     const std::string fold = "fold-" + std::to_string(d.tailed);
     const std::string answer = "answer-" + std::to_string(d.tailed);
@@ -78,7 +63,8 @@ TEST(RealWindow, SpacePostsRepliesPollAndGroupChat) {
             return real_window::learn(h.t, w, id, "sevo-space-headless.png");
         };
         auto after = [&](const std::string& path, const std::string& method, std::size_t before) {
-            EXPECT_TRUE(h.t.run_until([&] { return sent(h.server, path, method) > before; }, 5s))
+            EXPECT_TRUE(h.t.run_until(
+                [&] { return request_count(h.server, path, method) > before; }, 5s))
                 << "headless: no " << method << " " << path;
             h.t.run_until_parked();
             w.draw();
@@ -99,7 +85,7 @@ TEST(RealWindow, SpacePostsRepliesPollAndGroupChat) {
         w.type_text("int x = 1;");
         h.t.run_until_parked();
         at_send = learn("reply-send");
-        const std::size_t feeds = sent(h.server, feed_path, "GET");
+        const std::size_t feeds = request_count(h.server, feed_path, "GET");
         ASSERT_TRUE(w.click("reply-send"));
         after(reply_path, "POST", 0);
         after(feed_path, "GET", feeds);
@@ -143,47 +129,34 @@ TEST(RealWindow, SpacePostsRepliesPollAndGroupChat) {
                       << " exited " << sevo.program->wait(0s);
     }
     ASSERT_FALSE(sevo.main_window.empty()) << "the main window did not open";
-    const VirtualDisplay& display = sevo.display;
-    const std::string& window = sevo.main_window;
-    const fs::path shots = artifact_folder();
-    ASSERT_TRUE(soon([&] { return server.live_sockets() == 1; })) << "the realtime socket opens";
-    await_answer(server, "/api/me");
-    // The Czech layout has the letters typed here on keys of their own
-    // (xdotool's stand-in keys for letters not on the layout can come too
-    // late for the toolkit, which then drops them).
-    ASSERT_EQ(on_display(display, "setxkbmap -display " + display.name + " cz").first, 0);
-    on_display(display, "xdotool windowfocus --sync " + window);
+    const Driver drive(sevo);
+    ASSERT_TRUE(drive.ready(server))
+        << "the realtime socket, the user record and the keyboard layout";
     auto shot = [&](const char* name) {
-        const fs::path png = shots / name;
-        EXPECT_TRUE(screenshot(display, png));
+        fs::path png = drive.shot(name);
+        EXPECT_FALSE(png.empty()) << "no screenshot " << name;
         return png;
     };
-    auto key = [&](const std::string& keys) {
-        on_display(display, "xdotool key --delay 60 " + keys);
-        std::this_thread::sleep_for(150ms);
-    };
-    auto type = [&](const std::string& text) {
-        on_display(display, "xdotool type --delay 60 '" + text + "'");
-        std::this_thread::sleep_for(150ms);
-    };
+    auto key = [&](const std::string& keys) { drive.key(keys); };
+    auto type = [&](const std::string& text) { drive.type(text); };
 
     // The channel's posts.
-    const std::size_t feeds = sent(server, feed_path, "GET");
-    click_middle(display, window, at_row);
-    EXPECT_TRUE(soon([&] { return sent(server, feed_path, "GET") > feeds; }))
+    const std::size_t feeds = request_count(server, feed_path, "GET");
+    drive.click(at_row);
+    EXPECT_TRUE(soon([&] { return request_count(server, feed_path, "GET") > feeds; }))
         << "the feed is asked for";
     std::this_thread::sleep_for(700ms);
-    EXPECT_GT(colours(shot("sevo-space-posts.png"), at_post).size(), 2u)
+    EXPECT_GT(region_colours(shot("sevo-space-posts.png"), at_post).size(), 2u)
         << "the post's region is drawn";
 
     // "3 odpovědi" loads the thread.
-    click_middle(display, window, at_fold);
-    EXPECT_TRUE(soon([&] { return sent(server, thread_path, "GET") > 0; }))
+    drive.click(at_fold);
+    EXPECT_TRUE(soon([&] { return request_count(server, thread_path, "GET") > 0; }))
         << "the thread is asked for";
     std::this_thread::sleep_for(500ms);
 
     // A reply with bold text and a code block, sent by the button.
-    click_middle(display, window, at_answer);
+    drive.click(at_answer);
     std::this_thread::sleep_for(500ms);
     type("Ahoj ");
     key("ctrl+b");
@@ -194,42 +167,42 @@ TEST(RealWindow, SpacePostsRepliesPollAndGroupChat) {
     type("int x = 1;");
     std::this_thread::sleep_for(300ms);
     (void)shot("sevo-space-reply.png");
-    const std::size_t feeds_before_reply = sent(server, feed_path, "GET");
-    click_middle(display, window, at_send);
-    EXPECT_TRUE(soon([&] { return sent(server, reply_path, "POST") > 0; })) << "the reply is sent";
+    const std::size_t feeds_before_reply = request_count(server, feed_path, "GET");
+    drive.click(at_send);
+    EXPECT_TRUE(soon([&] { return request_count(server, reply_path, "POST") > 0; })) << "the reply is sent";
     std::this_thread::sleep_for(300ms);
     {
-        const auto replies = bodies(server, reply_path, "POST");
+        const auto replies = request_bodies(server, reply_path, "POST");
         ASSERT_EQ(replies.size(), 1u);
         EXPECT_NE(replies[0].find("*světe*"), std::string::npos) << replies[0];
         EXPECT_NE(replies[0].find("```\\nint x = 1;\\n```"), std::string::npos) << replies[0];
     }
     // The reply comes back and is drawn under its post, once the feed is
     // read again.
-    EXPECT_TRUE(soon([&] { return sent(server, feed_path, "GET") > feeds_before_reply; }));
+    EXPECT_TRUE(soon([&] { return request_count(server, feed_path, "GET") > feeds_before_reply; }));
     std::this_thread::sleep_for(1s);
     (void)shot("sevo-space-replied.png");
 
     // The poll's second option.
-    click_middle(display, window, at_option);
-    EXPECT_TRUE(soon([&] { return sent(server, vote_path, "POST") > 0; })) << "the vote is sent";
-    EXPECT_EQ(bodies(server, vote_path, "POST"), std::vector<std::string>{R"({"options":[1]})"});
+    drive.click(at_option);
+    EXPECT_TRUE(soon([&] { return request_count(server, vote_path, "POST") > 0; })) << "the vote is sent";
+    EXPECT_EQ(request_bodies(server, vote_path, "POST"), std::vector<std::string>{R"({"options":[1]})"});
     std::this_thread::sleep_for(500ms);
 
     // The group chat, from the chat list: a typed message is sent.
-    click_middle(display, window, at_place);
+    drive.click(at_place);
     std::this_thread::sleep_for(500ms);
-    click_middle(display, window, at_chat);
-    EXPECT_TRUE(soon([&] { return sent(server, chat_path, "GET") > 0; }))
+    drive.click(at_chat);
+    EXPECT_TRUE(soon([&] { return request_count(server, chat_path, "GET") > 0; }))
         << "the chat is asked for";
     std::this_thread::sleep_for(500ms);
-    click_middle(display, window, at_editor);
+    drive.click(at_editor);
     std::this_thread::sleep_for(200ms);
     type("Ahoj všem");
-    click_middle(display, window, at_chat_send);
-    EXPECT_TRUE(soon([&] { return sent(server, chat_path, "POST") > 0; }))
+    drive.click(at_chat_send);
+    EXPECT_TRUE(soon([&] { return request_count(server, chat_path, "POST") > 0; }))
         << "the chat message is sent";
-    const auto messages = bodies(server, chat_path, "POST");
+    const auto messages = request_bodies(server, chat_path, "POST");
     ASSERT_EQ(messages.size(), 1u);
     EXPECT_NE(messages[0].find("Ahoj všem"), std::string::npos) << messages[0];
     std::this_thread::sleep_for(700ms);
@@ -240,19 +213,19 @@ TEST(RealWindow, SpacePostsRepliesPollAndGroupChat) {
         << "both servers went through the same writes";
     std::this_thread::sleep_for(1s);
     const fs::path after_post = shot("sevo-space-chat-live.png");
-    EXPECT_GT(colours(after_post, at_bubble).size(), 2u) << "the new bubble is drawn";
-    EXPECT_NE(colours(before, at_bubble), colours(after_post, at_bubble))
+    EXPECT_GT(region_colours(after_post, at_bubble).size(), 2u) << "the new bubble is drawn";
+    EXPECT_NE(region_colours(before, at_bubble), region_colours(after_post, at_bubble))
         << "the bubble's region changed";
 
     // And their typing, as the line under the chat.
     server.type_as(d.petr, d.chat);
     std::this_thread::sleep_for(700ms);
     const fs::path typed = shot("sevo-space-chat-typing.png");
-    EXPECT_GT(colours(typed, at_typing).size(), 2u) << "the typing line is drawn";
-    EXPECT_NE(colours(after_post, at_typing), colours(typed, at_typing))
+    EXPECT_GT(region_colours(typed, at_typing).size(), 2u) << "the typing line is drawn";
+    EXPECT_NE(region_colours(after_post, at_typing), region_colours(typed, at_typing))
         << "the typing line's region changed";
 
-    on_display(display, "xdotool key ctrl+q");
+    drive.key("ctrl+q");
     EXPECT_EQ(sevo.program->wait(15s), 0);
 }
 

@@ -20,6 +20,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -128,7 +129,8 @@ public:
     // A channel of the team; the account and the team's members belong to it.
     std::int64_t add_channel(std::int64_t team, std::string name, std::string topic = {});
     // A chat of the account with the people: direct with one person unless
-    // a name is given, else a group chat.
+    // a name is given, else a group chat (without a name, one called by its
+    // people's names, which they may name).
     std::int64_t add_chat(std::int64_t domain, std::vector<std::int64_t> people,
                           std::string name = {});
     void add_member(std::int64_t space, std::int64_t person);
@@ -148,6 +150,14 @@ public:
     std::int64_t add_card(std::int64_t space, std::int64_t author, std::string body,
                           std::string screen);
     void pin(std::int64_t message, std::int64_t by);
+    // The thread's read marks: the person has read it; the account's first
+    // unread message.
+    void mark_read(std::int64_t thread, std::int64_t person);
+    void set_first_unread(std::int64_t thread, std::int64_t message);
+    // The person card's e-mail address and UTC offset in minutes.
+    void set_card(std::int64_t person, std::string email, std::optional<std::int64_t> tz_offset);
+    // A webhook of the space; its address ends in the token.
+    void add_hook(std::int64_t space, std::string name, std::string token);
     // A file attached to a message; gives the file id.
     std::int64_t add_file(std::int64_t message, std::string name, std::int64_t bytes,
                           std::string mime);

@@ -6,6 +6,7 @@
 #include "sevo_app/ui/home/actions.hpp"
 #include "sevo_app/ui/home/side_body.hpp"
 #include "sevo_app/ui/chat/message.hpp"
+#include "sevo_app/ui/chat/pane.hpp"
 #include "sevo_app/ui/shared/style.hpp"
 #include "sevo_app/ui/views/empty_state.hpp"
 
@@ -160,7 +161,7 @@ gui::AnyElement conversation_column(Sevo& sv, gui::Window& window, gui::Context<
                       .overflow_hidden();
     if (auto call = channel::seams::render_call(sv, window, cx))
         column.child(gui::div().pt(s(12)).px_(s(16)).child(std::move(*call)));
-    column.child(channel::seams::render_chat_pane(sv, window, cx));
+    column.child(chat::render_chat_pane(sv, window, cx));
     return gui::AnyElement(std::move(column));
 }
 

@@ -34,10 +34,6 @@ gui::AnyElement render_activity(Sevo&, gui::Window&, gui::Context<Sevo>&) {
     return gui::AnyElement(gui::div().id("activity"));
 }
 
-gui::AnyElement render_chat_pane(Sevo&, gui::Window&, gui::Context<Sevo>&) {
-    return gui::AnyElement(gui::div().id("chat-pane").flex_1());
-}
-
 gui::AnyElement render_agenda(Sevo&, gui::Window&, gui::Context<Sevo>&) {
     return gui::AnyElement(gui::div().id("agenda"));
 }

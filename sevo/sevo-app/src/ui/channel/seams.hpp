@@ -30,8 +30,6 @@ void open_meeting_editor(Sevo& s, std::optional<std::int64_t> space,
                          std::int64_t end); // replaced at merge
 // The activity feed (the activity pane's list column).
 gui::AnyElement render_activity(Sevo& s, gui::Window& w, gui::Context<Sevo>& cx); // replaced at merge
-// The conversation pane of the open thread.
-gui::AnyElement render_chat_pane(Sevo& s, gui::Window& w, gui::Context<Sevo>& cx); // replaced at merge
 
 // The calendar's agenda (the side column of the calendar pane).
 gui::AnyElement render_agenda(Sevo& s, gui::Window& w, gui::Context<Sevo>& cx); // replaced at merge

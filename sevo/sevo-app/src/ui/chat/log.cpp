@@ -154,27 +154,12 @@ gui::AnyElement render_conversation(const Sevo& sv, const net::Chat& chat,
     // within half a view above and one and a half below what shows (or the
     // end, when the log keeps to it, or the message a caller asked to
     // reveal), with spacers of the others' last heights.
-    std::size_t first = 0, end = messages.size();
-    float skipped_above = 0, skipped_below = 0;
     const auto state = scroll.state();
-    std::optional<std::size_t> reveal;
-    if (state->reveal && *state->reveal >= head && *state->reveal - head < messages.size())
-        reveal = *state->reveal - head;
-    if (messages.size() >= kWindowedFrom) {
-        std::vector<std::int64_t> keys;
-        keys.reserve(messages.size());
-        for (const auto& m : messages)
-            keys.push_back(m.id);
-        const BuiltSpan span = built_span(memo, keys, scroll, window, s(16), 0, reveal, stick);
-        first = span.first;
-        end = span.end;
-        skipped_above = span.above;
-        skipped_below = span.below;
-    }
-    if (skipped_above > 0) {
-        log.add_child(gui::AnyElement(gui::div().flex_none().h(skipped_above)));
-        memo.child_key.push_back(0);
-    }
+    const MessageSpan built =
+        message_span(memo, messages, scroll, window, head, s(16), 0, stick, kWindowedFrom);
+    const std::size_t first = built.span.first, end = built.span.end;
+    const std::optional<std::size_t> reveal = built.reveal;
+    add_spacer(log, memo, built.span.above);
 
     const std::int64_t me = sv.loaded.me ? sv.loaded.me->id : 0;
     const bool small = is_small_chat(sv, chat.space);
@@ -220,10 +205,7 @@ gui::AnyElement render_conversation(const Sevo& sv, const net::Chat& chat,
         log.add_child(std::move(wrapper));
         memo.child_key.push_back(m.id);
     }
-    if (skipped_below > 0) {
-        log.add_child(gui::AnyElement(gui::div().flex_none().h(skipped_below)));
-        memo.child_key.push_back(0);
-    }
+    add_spacer(log, memo, built.span.below);
 
     for (const Unsent& u : sv.composing.unsent)
         if (u.space && *u.space == chat.space)

@@ -171,7 +171,8 @@ void Arms::operator()(R::Thread& r) {
     if (s.nav.scroll_mark)
         for (std::size_t i = 0; i < c.messages.size() && !marked; ++i)
             if (c.messages[i].id == *s.nav.scroll_mark) {
-                s.nav.thread_list.scroll_to_item(i);
+                // The pane log's rows, after its "Načíst starší".
+                s.nav.thread_list.scroll_to_item(i + (c.more ? 1 : 0));
                 marked = true;
             }
     if (!marked)

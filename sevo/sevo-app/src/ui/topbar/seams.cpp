@@ -1,6 +1,8 @@
 // The stand-ins for the views the top bar and the popovers place.
 #include "seams.hpp"
 
+#include "sevo_app/ui/details/details.hpp"
+
 #include <gui/div.hpp>
 
 namespace sevo_app::ui::topbar::seams {
@@ -15,9 +17,10 @@ Sevo::MenuView user_menu(Sevo&, gui::Window&, gui::Context<Sevo>&) {
     return [](gui::Window&, gui::App&) { return gui::AnyElement(gui::div().id("user-menu")); };
 }
 
-std::optional<gui::AnyElement> person_card(Sevo&, gui::Window&, gui::Context<Sevo>&) {
+// The card's content is the details view's.
+std::optional<gui::AnyElement> person_card(Sevo& s, gui::Window& w, gui::Context<Sevo>& cx) {
     ++calls().person_cards;
-    return std::nullopt;
+    return details::render_person_card(s, w, cx);
 }
 
 gui::AnyElement edit_history(Sevo&, std::int64_t message, gui::Context<Sevo>&) {

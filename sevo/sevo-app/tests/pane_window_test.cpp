@@ -1,0 +1,275 @@
+// The real program in a real window against the loopback team server: a
+// group chat's thread opened from the saved list (Ctrl+Shift+S, then
+// Alt+Down opens its first row; the side list's rows are not drawn yet)
+// shows its header, pinned strip and "nové" line; "Odpovědět s citací", bold
+// text and a code block and the send button post one reply with "reply_to"
+// and the markup, drawn once the "message" event comes; a participant chip
+// opens the person card with the local time; the gear opens the settings
+// panel, whose "Pojmenovat" sends the name, and the header shows it. Where
+// each element lies is learnt from the same window drawn headless
+// beforehand against a second server seeded the same way and put through
+// the same steps.
+#include "main_window_harness.hpp"
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <set>
+#include <string>
+#include <vector>
+
+// Xlib's macros come last.
+#include "real_window.hpp"
+
+namespace {
+
+using namespace real_window;
+using main_window_harness::SignedIn;
+
+// What both servers are seeded with: an unnamed group chat of three whose
+// thread has a pinned message, a read mark and a first unread message, and
+// a card with a time zone for Petr; the saved list names the thread.
+struct Seeded {
+    std::int64_t domain = 0, petr = 0, eva = 0, group = 0, thread = 0, pinned = 0, quoted = 0;
+};
+
+Seeded seed(test_team::TeamServer& server) {
+    Seeded d;
+    d.domain = server.add_domain("Ukázková firma");
+    d.petr = server.add_person(d.domain, "Petr Svoboda");
+    d.eva = server.add_person(d.domain, "Eva Dvořáková", "away");
+    d.group = server.add_chat(d.domain, {d.petr, d.eva});
+    d.thread = server.chat_thread(d.group);
+    d.pinned = server.add_chat_message(d.group, d.petr, "Porada je ve čtvrtek v 10:00");
+    server.pin(d.pinned, d.petr);
+    (void)server.add_chat_message(d.group, d.eva, "Beru na sebe zápis.");
+    d.quoted = server.add_chat_message(d.group, d.petr, "Kdo připraví podklady?");
+    server.set_first_unread(d.thread, d.quoted);
+    server.mark_read(d.thread, d.eva);
+    server.set_card(d.petr, "petr@example.com", 120);
+    const std::string row = R"([{"thread":)" + std::to_string(d.thread) +
+                            R"(,"reason":"","title":"Oběd","preview":"","domain":)" +
+                            std::to_string(d.domain) + R"(,"domain_name":"Ukázková firma","space":)" +
+                            std::to_string(d.group) + R"(,"space_name":"","last_at":0}])";
+    server.http().on("GET", "/api/saved", [row](const test_peer::Request&) {
+        return test_peer::Response::json(200, row);
+    });
+    return d;
+}
+
+TEST(RealWindow, ChatPaneReplyPersonCardAndGroupName) {
+    if (const char* p = missing({"/usr/bin/Xvfb", "/usr/bin/xdotool", "/usr/bin/setxkbmap"}))
+        GTEST_SKIP() << p << " is not installed (scripts/setup installs it)";
+    sevo_app::ui::WindowPrefs prefs;
+    prefs.w = 1216;
+    prefs.h = 860;
+
+    std::string thread_path, reply_path, name_path, card_path;
+    std::string pinned_row, quote, chip, settings, save;
+    gui::Bounds at_header, at_strip, at_unread, at_row, at_quote, at_send, at_reply, at_chip,
+        at_card, at_gear, at_field, at_save, at_name;
+    std::int64_t reply_id = 0;
+    std::string headless_name;
+    {
+        test_team::Options options;
+        SignedIn h(options, nullptr, prefs, true);
+        const Seeded d = seed(h.server);
+        thread_path = path_with("/api/threads/{}", d.thread);
+        reply_path = path_with("/api/threads/{}/messages", d.thread);
+        name_path = path_with("/api/spaces/{}/name", d.group);
+        card_path = path_with("/api/people/{}/card", d.petr);
+        pinned_row = "pinned-" + std::to_string(d.pinned);
+        quote = "rp-" + std::to_string(d.quoted);
+        chip = "who-" + std::to_string(d.petr);
+        save = "save-name-" + std::to_string(d.group);
+        gui::TestWindow& w = *h.main;
+        w.window().set_inspecting(true);
+        auto learn = [&](const std::string& id) {
+            return real_window::learn(h.t, w, id, "sevo-pane-headless.png");
+        };
+        auto after = [&](const std::string& path, const std::string& method, std::size_t before) {
+            EXPECT_TRUE(h.t.run_until([&] { return request_count(h.server, path, method) > before; }, 5s))
+                << "headless: no " << method << " " << path;
+            h.t.run_until_parked();
+            w.draw();
+        };
+        // The saved list is the road to the thread here: its first row opens.
+        // It needs the user record first.
+        // Seeded after the sign-in: the user record is read again.
+        h.server.push_live(R"({"t":"spaces-changed"})");
+        after("/api/me", "GET", 1);
+        (void)learn("main-area");
+        w.keystrokes("ctrl-shift-s");
+        after("/api/saved", "GET", 0);
+        EXPECT_TRUE(h.t.run_until([&] { return !h.s().loaded.saved_rows.empty(); }, 5s));
+        w.keystrokes("alt-down");
+        after(thread_path, "GET", 0);
+        at_header = learn("space-header");
+        at_strip = learn(pinned_row);
+        at_unread = learn("unread-line");
+        EXPECT_EQ(w.text("read-line"), "nepřečetl Petr Svoboda");
+        at_row = learn("msg-2");
+        w.mouse_move({at_row.origin.x + 60, at_row.origin.y + at_row.size.height / 2});
+        at_quote = learn(quote);
+        ASSERT_TRUE(w.click(quote));
+        h.t.run_until_parked();
+        (void)learn("quote-banner");
+        w.type_text("Ahoj ");
+        w.keystrokes("ctrl-b");
+        w.type_text("světe");
+        w.keystrokes("ctrl-b shift-enter ctrl-shift-e");
+        w.type_text("int x = 1;");
+        h.t.run_until_parked();
+        at_send = learn("thread-send");
+        (void)w.save_png(artifact_folder() / "sevo-pane-headless-reply.png");
+        ASSERT_TRUE(w.click("thread-send"));
+        after(reply_path, "POST", 0);
+        EXPECT_TRUE(h.t.run_until(
+            [&] {
+                w.draw();
+                return w.find("msg-3").has_value();
+            },
+            5s))
+            << "headless: the reply is not drawn";
+        at_reply = learn("msg-3");
+        at_chip = learn(chip);
+        // The card opens where the pointer is.
+        w.mouse_move({at_chip.origin.x + at_chip.size.width / 2,
+                      at_chip.origin.y + at_chip.size.height / 2});
+        ASSERT_TRUE(w.click(chip));
+        after(card_path, "GET", 0);
+        at_card = learn("person-card-popover");
+        EXPECT_NE(w.text("person-card").find("Místní čas"), std::string::npos)
+            << w.text("person-card");
+        w.keystrokes("escape");
+        h.t.run_until_parked();
+        w.draw();
+        EXPECT_FALSE(h.s().nav.overlay) << "headless: Escape closes the card";
+        at_gear = learn("space-settings");
+        ASSERT_TRUE(w.click("space-settings"));
+        at_field = learn("space-name-field");
+        ASSERT_TRUE(w.click("space-name-field"));
+        w.type_text("Obědová parta");
+        h.t.run_until_parked();
+        at_save = learn(save);
+        ASSERT_TRUE(w.click(save));
+        after(name_path, "POST", 0);
+        EXPECT_TRUE(h.t.run_until(
+            [&] {
+                w.draw();
+                return w.text("space-name") == "Obědová parta";
+            },
+            5s))
+            << "headless: the header keeps " << w.text("space-name");
+        at_name = w.bounds("space-name");
+        h.t.app().quit();
+    }
+
+    test_team::Options options;
+    test_team::TeamServer server(options);
+    const Seeded d = seed(server);
+    SignedInProgram sevo(server, "sevo-pane-window", prefs, "1280x900");
+    ASSERT_GT(sevo.display.pid, 0) << "no virtual display";
+    if (sevo.main_window.empty())
+        (void)screenshot(sevo.display, artifact_folder() / "sevo-pane-none.png");
+    ASSERT_FALSE(sevo.main_window.empty()) << "the main window did not open";
+    const Driver drive(sevo);
+    ASSERT_TRUE(drive.ready(server))
+        << "the realtime socket, the user record and the keyboard layout";
+    auto shot = [&](const char* name) {
+        fs::path png = drive.shot(name);
+        EXPECT_FALSE(png.empty()) << "no screenshot " << name;
+        return png;
+    };
+    auto key = [&](const std::string& keys) { drive.key(keys); };
+    auto type = [&](const std::string& text) { drive.type(text); };
+    auto pointer_to = [&](const gui::Bounds& b) {
+        on_display(drive.display, "xdotool mousemove --window " + drive.window + " " +
+                                std::to_string(int(b.origin.x + 60)) + " " +
+                                std::to_string(int(b.origin.y + b.size.height / 2)));
+        std::this_thread::sleep_for(300ms);
+    };
+
+    // The thread from the saved list: header, pinned strip and "nové" line.
+    key("ctrl+shift+s");
+    EXPECT_TRUE(soon([&] { return request_count(server, "/api/saved", "GET") > 0; }));
+    std::this_thread::sleep_for(800ms);
+    key("alt+Down");
+    EXPECT_TRUE(soon([&] { return request_count(server, thread_path, "GET") > 0; }))
+        << "the thread is asked for";
+    std::this_thread::sleep_for(800ms);
+    const fs::path opened = shot("sevo-pane-thread.png");
+    EXPECT_GT(region_colours(opened, at_header).size(), 2u) << "the header is drawn";
+    const auto strip = region_colours(opened, at_strip);
+    EXPECT_TRUE(strip.count(0xFDF6E6)) << "the pinned strip's fill is drawn";
+    const auto unread = region_colours(opened, at_unread);
+    EXPECT_TRUE(unread.count(0xA44B35)) << "the red \"nové\" line is drawn";
+
+    // "Odpovědět s citací", bold text and a code block, the send button.
+    pointer_to(at_row);
+    drive.click(at_quote);
+    std::this_thread::sleep_for(400ms);
+    type("Ahoj ");
+    key("ctrl+b");
+    type("světe");
+    key("ctrl+b");
+    key("shift+Return");
+    key("ctrl+shift+e");
+    type("int x = 1;");
+    std::this_thread::sleep_for(300ms);
+    const fs::path before_send = shot("sevo-pane-reply.png");
+    drive.click(at_send);
+    EXPECT_TRUE(soon([&] { return request_count(server, reply_path, "POST") > 0; }))
+        << "the reply is sent";
+    {
+        const auto replies = request_bodies(server, reply_path, "POST");
+        ASSERT_EQ(replies.size(), 1u);
+        EXPECT_NE(replies[0].find("*světe*"), std::string::npos) << replies[0];
+        EXPECT_NE(replies[0].find("```\\nint x = 1;\\n```"), std::string::npos) << replies[0];
+        EXPECT_NE(replies[0].find("\"reply_to\":" + std::to_string(d.quoted)), std::string::npos)
+            << replies[0];
+    }
+    std::this_thread::sleep_for(1s);
+    const fs::path replied = shot("sevo-pane-replied.png");
+    EXPECT_GT(region_colours(replied, at_reply).size(), 2u) << "the reply is drawn";
+    EXPECT_NE(region_colours(before_send, at_reply), region_colours(replied, at_reply))
+        << "the reply's region changed";
+    (void)reply_id;
+
+    // A participant chip opens the person card with the local time.
+    const fs::path no_card = shot("sevo-pane-no-card.png");
+    drive.click(at_chip);
+    EXPECT_TRUE(soon([&] { return request_count(server, card_path, "GET") > 0; }))
+        << "the card is asked for";
+    std::this_thread::sleep_for(700ms);
+    const fs::path card = shot("sevo-pane-card.png");
+    EXPECT_NE(region_colours(no_card, at_card), region_colours(card, at_card))
+        << "the card is drawn";
+    key("Escape");
+    std::this_thread::sleep_for(400ms);
+
+    // The gear opens the panel; "Pojmenovat" sends the name, which the header shows.
+    const fs::path unnamed = shot("sevo-pane-unnamed.png");
+    drive.click(at_gear);
+    std::this_thread::sleep_for(600ms);
+    drive.click(at_field);
+    std::this_thread::sleep_for(200ms);
+    type("Obědová parta");
+    std::this_thread::sleep_for(300ms);
+    drive.click(at_save);
+    EXPECT_TRUE(soon([&] { return request_count(server, name_path, "POST") > 0; }))
+        << "the name is sent";
+    EXPECT_EQ(request_bodies(server, name_path, "POST"),
+              std::vector<std::string>{R"({"name":"Obědová parta"})"});
+    EXPECT_TRUE(soon([&] { return request_count(server, "/api/me", "GET") > 1; }))
+        << "the user record is read again after spaces-changed";
+    std::this_thread::sleep_for(800ms);
+    const fs::path named = shot("sevo-pane-named.png");
+    EXPECT_NE(region_colours(unnamed, at_name), region_colours(named, at_name))
+        << "the header's space name changed";
+
+    drive.key("ctrl+q");
+    EXPECT_EQ(sevo.program->wait(15s), 0);
+}
+
+} // namespace
