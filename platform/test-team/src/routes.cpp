@@ -269,6 +269,11 @@ Response inbox(Call& c) {
     return answer(200, c.m.inbox_json());
 }
 
+// The model keeps no activity: an empty feed.
+Response activity(Call&) {
+    return answer(200, jsonkit::Object{{"unread", jsonkit::Number::from_i64(0)}, {"items", jsonkit::Array{}}});
+}
+
 Response game_kinds(Call& c) {
     jsonkit::Array out;
     for (const auto& [kind, title] : c.m.game_kinds)
@@ -610,6 +615,8 @@ constexpr Route kRoutes[] = {
     {"POST", "/api/spaces/{}/hooks", on_space<hook_add>},
     {"POST", "/api/spaces/{}/name", on_space<space_rename>},
     {"POST", "/api/messages/{}/pin", on_message<pin>},
+    // the home pane: the activity feed the window reads with its inbox
+    {"GET", "/api/activity", activity},
 };
 
 } // namespace
