@@ -44,12 +44,8 @@ constexpr std::uint32_t kFramed = 0xEDF2E1;
 TEST(RealWindow, HomeListLinksAndTheFinder) {
     if (const char* p = missing({"/usr/bin/Xvfb", "/usr/bin/xdotool", "/usr/bin/xclip"}))
         GTEST_SKIP() << p << " is not installed (scripts/setup installs it)";
-    test_team::Options options;
-    options.demo = true;
-    // Tall enough for the whole channel unscrolled.
-    sevo_app::ui::WindowPrefs prefs;
-    prefs.w = 1216;
-    prefs.h = 1900;
+    const test_team::Options options = demo_options();
+    const sevo_app::ui::WindowPrefs prefs = tall_window();
 
     const auto d = test_team::TeamServer(options).demo();
     const std::string thread_path = "/api/threads/" + std::to_string(d.mentioned);

@@ -288,6 +288,20 @@ inline fs::path artifact_folder() {
     return folder;
 }
 
+// The demo team's server options, and a window tall enough for the whole
+// demo channel unscrolled.
+inline test_team::Options demo_options() {
+    test_team::Options options;
+    options.demo = true;
+    return options;
+}
+inline sevo_app::ui::WindowPrefs tall_window() {
+    sevo_app::ui::WindowPrefs prefs;
+    prefs.w = 1216;
+    prefs.h = 1900;
+    return prefs;
+}
+
 // Where the headless window draws `id` once it does (within 5 s); a miss
 // fails the test and keeps the window's picture as `missing_png`.
 inline gui::Bounds learn(gui::TestApp& t, gui::TestWindow& w, const std::string& id,
