@@ -27,8 +27,10 @@
 #include <cstdlib>
 #include <filesystem>
 #include <initializer_list>
+#include <ostream>
 #include <optional>
 #include <set>
+#include <sstream>
 #include <string>
 #include <thread>
 #include <utility>
@@ -279,6 +281,80 @@ inline std::size_t request_count(const test_team::TeamServer& server, const std:
 inline std::string path_with(const char* pattern, std::int64_t id) {
     std::string p = pattern;
     return p.replace(p.find("{}"), 2, std::to_string(id));
+}
+
+// Where the window lies on the display (its top left corner), as the X
+// server has it; nothing when it cannot be asked.
+inline std::optional<gui::Point> window_origin(const VirtualDisplay& d, const std::string& window) {
+    const auto [code, out] = on_display(d, "xdotool getwindowgeometry --shell " + window);
+    std::istringstream lines(out);
+    std::optional<float> x, y;
+    for (std::string line; std::getline(lines, line);) {
+        if (line.rfind("X=", 0) == 0)
+            x = std::stof(line.substr(2));
+        else if (line.rfind("Y=", 0) == 0)
+            y = std::stof(line.substr(2));
+    }
+    if (code != 0 || !x || !y)
+        return std::nullopt;
+    return gui::Point{*x, *y};
+}
+
+// How a region of a screenshot compares with the same region of the window
+// painted headless: the mean difference of a colour channel (0 to 255) and
+// the share of pixels with a channel further off than the tolerance.
+struct RegionMatch {
+    double mean = 255;
+    double off = 1;
+    bool within(double mean_limit, double off_limit) const {
+        return mean <= mean_limit && off <= off_limit;
+    }
+};
+
+inline std::ostream& operator<<(std::ostream& o, const RegionMatch& m) {
+    return o << "mean difference " << m.mean << ", " << m.off * 100 << " % of the pixels off";
+}
+
+// `region` is in the window's coordinates, and the window lies at `origin`
+// on the display the PNG shows; both pictures are taken as opaque. A region
+// that leaves either picture matches nothing.
+inline RegionMatch compare_region(const fs::path& png, gui::Point origin,
+                                  const gui::RenderedImage& headless, const gui::Bounds& region,
+                                  int tolerance = 48) {
+    RegionMatch m;
+    cairo_surface_t* s = cairo_image_surface_create_from_png(png.c_str());
+    if (cairo_surface_status(s) == CAIRO_STATUS_SUCCESS) {
+        const int w = cairo_image_surface_get_width(s), h = cairo_image_surface_get_height(s);
+        const int stride = cairo_image_surface_get_stride(s);
+        const unsigned char* data = cairo_image_surface_get_data(s);
+        const int x0 = int(region.origin.x), y0 = int(region.origin.y);
+        const int x1 = int(region.origin.x + region.size.width);
+        const int y1 = int(region.origin.y + region.size.height);
+        const int ox = int(origin.x), oy = int(origin.y);
+        if (x0 >= 0 && y0 >= 0 && x1 <= headless.width && y1 <= headless.height && x0 + ox >= 0 &&
+            y0 + oy >= 0 && x1 + ox <= w && y1 + oy <= h && x1 > x0 && y1 > y0) {
+            double sum = 0;
+            std::size_t off = 0, count = 0;
+            for (int y = y0; y < y1; ++y)
+                for (int x = x0; x < x1; ++x) {
+                    const std::uint32_t a = headless.at(x, y);
+                    const std::uint32_t b =
+                        reinterpret_cast<const std::uint32_t*>(data + (y + oy) * stride)[x + ox];
+                    int worst = 0;
+                    for (int shift : {0, 8, 16}) {
+                        const int d = std::abs(int((a >> shift) & 0xFF) - int((b >> shift) & 0xFF));
+                        sum += d;
+                        worst = std::max(worst, d);
+                    }
+                    off += worst > tolerance ? 1 : 0;
+                    ++count;
+                }
+            m.mean = sum / double(3 * count);
+            m.off = double(off) / double(count);
+        }
+    }
+    cairo_surface_destroy(s);
+    return m;
 }
 
 // The folder that keeps the tests' screenshots.

@@ -96,6 +96,21 @@ TEST(TopBar, TheFinderSlotIsAtMostThreeFifthsOfTheBar) {
     EXPECT_LE(r.w->bounds("me").right(), 700) << "the user button stays in the window";
 }
 
+// The finder's key reaches the field in the bar from anywhere in the window,
+// and what is typed then is the finder's text, handled as the finder does.
+TEST(TopBar, CtrlKFocusesTheFinderInTheBar) {
+    Bar b;
+    const auto finder = b.s().field(sevo_app::ui::FieldId::Finder).read(b.t.app()).focus;
+    b.w->keystrokes("ctrl-k");
+    b.draw();
+    b.draw();
+    EXPECT_TRUE(b.w->window().contains_focus(finder));
+    b.w->type_text("porada");
+    b.draw();
+    EXPECT_EQ(b.s().field_text(sevo_app::ui::FieldId::Finder, b.t.app()), "porada");
+    EXPECT_EQ(b.s().nav.pane.kind, PaneKind::Search) << "the finder's own handling runs";
+}
+
 TEST(TopBar, TheLogoShowsOnceItsPictureIsIn) {
     Bar b;
     const std::string url = "http://127.0.0.1:9/core/branding/logo?v=sevo";
@@ -198,18 +213,17 @@ TEST(TopBar, TheUserMenuIsBuiltOncePerOpeningAndDroppedOnClosing) {
 }
 
 TEST(TopBar, AppIconIsScaledOncePerSize) {
-    const auto small = topbar::app_icon(22);
+    // Sizes no other view of this process draws the icon at.
+    const auto small = topbar::app_icon(97);
     ASSERT_TRUE(small);
     const std::size_t sizes = topbar::app_icon_sizes();
-    EXPECT_EQ(topbar::app_icon(22), small) << "the cached picture is shared";
-    // Other tests of the process may have scaled it to 44 already.
-    const auto large = topbar::app_icon(44);
-    const std::size_t with_large = topbar::app_icon_sizes();
-    EXPECT_LE(with_large, sizes + 1);
-    EXPECT_EQ(topbar::app_icon(44), large) << "scaled once";
-    EXPECT_EQ(topbar::app_icon_sizes(), with_large);
-    EXPECT_EQ(topbar::app_icon(22), small) << "back to the first display";
-    for (const auto& [icon, side] : {std::pair{small, 22u}, std::pair{large, 44u}}) {
+    EXPECT_EQ(topbar::app_icon(97), small) << "the cached picture is shared";
+    EXPECT_EQ(topbar::app_icon_sizes(), sizes);
+    const auto large = topbar::app_icon(194);
+    EXPECT_EQ(topbar::app_icon_sizes(), sizes + 1);
+    EXPECT_EQ(topbar::app_icon(97), small) << "back to the first display";
+    EXPECT_EQ(topbar::app_icon_sizes(), sizes + 1);
+    for (const auto& [icon, side] : {std::pair{small, 97u}, std::pair{large, 194u}}) {
         EXPECT_EQ(icon->width, side);
         EXPECT_EQ(icon->height, side);
         EXPECT_EQ(icon->format, gui::ImageData::Format::Rgba8);
@@ -383,7 +397,15 @@ TEST(TopBarLive, LogoFromTheServerAndTheBannerWhileTheSocketIsDown) {
     EXPECT_EQ(w.text("banner-text"), "Připojování…");
 
     h.server.allow_live();
-    ASSERT_TRUE(gone("banner")) << "back once the socket is open again";
+    // The loads made again once it is back may meet the first loads'
+    // refusal, whose banner is not the notice.
+    ASSERT_TRUE(h.t.run_until(
+        [&] {
+            w.draw();
+            return !w.find("banner") || w.text("banner-text") != "Připojování…";
+        },
+        15s))
+        << "the notice goes once the socket is open again";
     EXPECT_TRUE(h.s().loaded.connected);
     EXPECT_EQ(h.server.live_sockets(), 1u);
 }

@@ -44,6 +44,8 @@ struct RailColours {
 };
 
 gui::AnyElement mark(const Sevo& sv, gui::Window& window) {
+    // As many pixels as the box covers on the display, the UI scale
+    // included: a picture is drawn scaled down to its box, never up.
     const auto pixels = std::uint32_t(std::lround(window.scale_factor() * s(22)));
     auto block = gui::div()
                      .id("workspace")

@@ -1,0 +1,135 @@
+// The real program in a real window against the loopback team server: the
+// top bar's mark (the app icon, the name and the organisation's logo) looks
+// as the same window painted headless, and when the server drops the
+// realtime socket the banner says "Připojování…" until the program is
+// connected again. The headless paints come from the same window drawn
+// beforehand against a second server with the same demo, in the same size.
+#include "main_window_harness.hpp"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <utility>
+#include <vector>
+
+// Xlib's macros come last.
+#include "real_window.hpp"
+
+namespace {
+
+using namespace real_window;
+using main_window_harness::SignedIn;
+
+// Both windows are painted by the same renderer; the room left is for a
+// font hinted differently on another machine.
+constexpr double kMeanLimit = 2;
+constexpr double kOffLimit = 0.01;
+
+TEST(RealWindow, TopBarMarkAndTheBannerWhileTheSocketIsDown) {
+    if (const char* p = missing({"/usr/bin/Xvfb", "/usr/bin/xdotool"}))
+        GTEST_SKIP() << p << " is not installed (scripts/setup installs it)";
+    test_team::Options options;
+    options.demo = true;
+    sevo_app::ui::WindowPrefs prefs;
+    prefs.w = 1216;
+    prefs.h = 760;
+
+    // The headless paints: the bar while all is well, then the banner while
+    // the socket is held off. Each element is compared on its own, so that
+    // a missing picture or another text cannot hide in a plain background.
+    gui::RenderedImage calm, dropped;
+    std::vector<std::pair<std::string, gui::Bounds>> marks;
+    gui::Bounds notice_text;
+    {
+        SignedIn h(options, nullptr, prefs, true);
+        gui::TestWindow& w = *h.main;
+        w.window().set_inspecting(true);
+        const auto until = [&](auto done) {
+            return h.t.run_until(
+                [&] {
+                    w.draw();
+                    return done();
+                },
+                10s);
+        };
+        ASSERT_TRUE(until([&] { return w.find("workspace-logo") && h.s().loaded.connected; }))
+            << "headless: no logo or no connection";
+        h.t.run_until_parked();
+        w.draw();
+        if (w.find("banner-close")) {
+            ASSERT_TRUE(w.click("banner-close")); // an early refusal, not this test's
+        }
+        ASSERT_TRUE(until([&] { return !w.find("banner"); }));
+        for (const char* id : {"workspace-icon", "workspace-name", "workspace-logo"})
+            marks.emplace_back(id, w.bounds(id));
+        calm = w.render();
+        (void)w.save_png(artifact_folder() / "sevo-topbar-headless.png");
+        h.server.drop_live(true);
+        ASSERT_TRUE(until([&] { return w.find("banner").has_value(); }));
+        ASSERT_EQ(w.text("banner-text"), "Připojování…");
+        notice_text = w.bounds("banner-text");
+        dropped = w.render();
+        (void)w.save_png(artifact_folder() / "sevo-topbar-headless-dropped.png");
+        h.t.app().quit();
+    }
+
+    test_team::TeamServer server(options);
+    SignedInProgram sevo(server, "sevo-topbar-window", prefs);
+    ASSERT_GT(sevo.display.pid, 0) << "no virtual display";
+    ASSERT_FALSE(sevo.main_window.empty()) << "the main window did not open";
+    const VirtualDisplay& display = sevo.display;
+    ASSERT_TRUE(soon([&] { return server.live_sockets() == 1; })) << "the realtime socket opens";
+    await_answer(server, "/core/branding/logo");
+    const auto origin = window_origin(display, sevo.main_window);
+    ASSERT_TRUE(origin) << "where the window lies";
+    const fs::path shots = artifact_folder();
+    // Screenshots until the region matches (or, with `match` false, stops
+    // matching), for `within` at most; the last comparison.
+    const auto until = [&](const char* name, const gui::RenderedImage& paint,
+                           const gui::Bounds& region, std::chrono::seconds within,
+                           bool match = true) {
+        const auto end = std::chrono::steady_clock::now() + within;
+        RegionMatch m;
+        do {
+            const fs::path png = shots / name;
+            EXPECT_TRUE(screenshot(display, png));
+            m = compare_region(png, *origin, paint, region);
+            if (m.within(kMeanLimit, kOffLimit) == match)
+                break;
+            std::this_thread::sleep_for(200ms);
+        } while (std::chrono::steady_clock::now() < end);
+        return m;
+    };
+
+    for (const auto& [id, region] : marks) {
+        const RegionMatch m = until("sevo-topbar.png", calm, region, 5s);
+        EXPECT_TRUE(m.within(kMeanLimit, kOffLimit)) << id << ": " << m;
+    }
+    // A refusal among the first answers shows its banner for a while; the
+    // drop's notice is looked for once it has gone.
+    const RegionMatch clear = until("sevo-topbar-clear.png", calm, notice_text, 15s);
+    EXPECT_TRUE(clear.within(kMeanLimit, kOffLimit)) << "no banner: " << clear;
+
+    server.drop_live(true);
+    ASSERT_TRUE(soon([&] { return server.live_sockets() == 0; })) << "the socket is dropped";
+    const RegionMatch notice = until("sevo-topbar-dropped.png", dropped, notice_text, 5s);
+    EXPECT_TRUE(notice.within(kMeanLimit, kOffLimit)) << "the notice: " << notice;
+    // Still there while the server holds new sockets off.
+    std::this_thread::sleep_for(1500ms);
+    const RegionMatch held = until("sevo-topbar-held.png", dropped, notice_text, 0s);
+    EXPECT_TRUE(held.within(kMeanLimit, kOffLimit)) << "the notice stays: " << held;
+
+    server.allow_live();
+    ASSERT_TRUE(soon([&] { return server.live_sockets() == 1; })) << "the program dials again";
+    const RegionMatch gone = until("sevo-topbar-gone.png", dropped, notice_text, 3s, false);
+    EXPECT_FALSE(gone.within(kMeanLimit, kOffLimit)) << "the notice goes: " << gone;
+    // The loads made again on the way back may meet the same refusal as at
+    // the start, whose banner then goes by itself.
+    const RegionMatch back = until("sevo-topbar-back.png", calm, notice_text, 15s);
+    EXPECT_TRUE(back.within(kMeanLimit, kOffLimit)) << "no banner again: " << back;
+
+    on_display(display, "xdotool key ctrl+q");
+    EXPECT_EQ(sevo.program->wait(15s), 0);
+}
+
+} // namespace
