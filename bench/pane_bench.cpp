@@ -17,7 +17,7 @@ using sevo_app::ui::Sevo;
 // The chat's bodies, and every fifth a code block.
 constexpr const char* kCodeBody = "```\nint main() {\n    return 0;\n}\n```";
 
-constexpr std::int64_t kPaneSpace = 7, kPaneThread = 40;
+constexpr std::int64_t kPaneSpace = 7, kPaneThread = 40; // the channel of `channel_user`
 
 net::Msg pane_message(std::int64_t id) {
     net::Msg m;
@@ -36,22 +36,7 @@ net::Msg pane_message(std::int64_t id) {
 }
 
 void open_thread(Sevo& s) {
-    net::Me me;
-    me.id = 1;
-    net::Domain d;
-    d.id = 1;
-    d.name = "Firma";
-    d.internal = true;
-    net::Space space;
-    space.id = kPaneSpace;
-    space.name = "Vývoj";
-    space.kind = "channel";
-    space.members = 6;
-    d.spaces = {space};
-    for (int p = 0; p < 6; ++p)
-        d.people.push_back({10 + p, "Člověk " + std::to_string(p)});
-    me.domains = {d};
-    s.loaded.me = me;
+    s.loaded.me = view_frames::channel_user();
     s.nav.pane = {sevo_app::ui::PaneKind::Inbox, 0};
     net::Conversation c;
     c.id = kPaneThread;

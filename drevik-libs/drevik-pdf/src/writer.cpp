@@ -661,7 +661,12 @@ uint32_t write_element(PdfFile& f, const Tag& t, uint32_t parent,
 core_base::Result<std::string, WriteError> Writer::State::write_fonts(PdfFile& f) {
     std::string font_dict;
     size_t font_no = 0;
-    for (auto& [key, use] : fonts) {
+    // In the order the fonts were first used ("F0", "F1", ...), not by their
+    // addresses, so one document gives the same bytes on every run.
+    std::vector<FontUse*> in_use_order(fonts.size());
+    for (auto& [key, use] : fonts) in_use_order[std::stoul(use.name.substr(1))] = &use;
+    for (FontUse* used : in_use_order) {
+        auto& use = *used;
         auto e = detail::embed(use.font, use.glyphs);
         if (!e) {
             auto err = std::move(e).error();

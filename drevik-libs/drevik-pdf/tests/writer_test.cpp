@@ -360,3 +360,28 @@ TEST(Writer, GlyphCodesOfEveryByteReadBack) {
                      .out;
     EXPECT_EQ(shown, "00280029005c000d000a0d0a0a5c0a282929\n");
 }
+
+// Fonts go into the file in the order the pages first use them, whatever
+// their addresses: the same document gives the same bytes on every run.
+TEST(Writer, FontsFollowTheOrderOfFirstUse) {
+    auto sans = font_bytes();
+    auto bold = font_bytes("/usr/share/fonts/truetype/dejavu/DejaVuSans-Bold.ttf");
+    auto a = font(sans, 0, std::nullopt);
+    auto b = font(bold, 0, std::nullopt);
+    ASSERT_TRUE(a && b);
+    // The font at the higher address is used first, so an order by address
+    // would put it second.
+    const bool a_higher = std::less<const void*>{}(b->get(), a->get());
+    const Font& first = a_higher ? *a : *b;
+    const Font& second = a_higher ? *b : *a;
+    const std::string first_name = a_higher ? "DejaVuSans" : "DejaVuSans-Bold";
+    const std::string second_name = a_higher ? "DejaVuSans-Bold" : "DejaVuSans";
+    auto w = Writer::new_with_language({Version::V1_7, false, false}, DocInfo{}, "");
+    auto& s = w.start_page(200, 100);
+    s.glyphs(run_of(first, a_higher ? sans : bold, U"One", 10, 50));
+    s.glyphs(run_of(second, a_higher ? bold : sans, U"Two", 10, 20));
+    auto out = std::move(w).finish();
+    ASSERT_TRUE(out);
+    EXPECT_NE(out->find("/BaseFont /AAAAAA+" + first_name), std::string::npos);
+    EXPECT_NE(out->find("/BaseFont /AAAAAB+" + second_name), std::string::npos);
+}

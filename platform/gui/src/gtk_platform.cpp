@@ -279,8 +279,11 @@ class GtkPlatform : public Platform {
 public:
     explicit GtkPlatform(std::string app_id) : app_id_(std::move(app_id)) {}
     ~GtkPlatform() override {
-        if (timer_source_)
-            g_source_remove(timer_source_);
+        // A wake-up still queued would otherwise run on a freed platform the
+        // next time the main context turns (the waker is cleared before this,
+        // so no thread adds one now); it and the timer carry `this`.
+        while (g_source_remove_by_user_data(this)) {
+        }
         if (clipboard_provider_)
             g_object_unref(clipboard_provider_);
         if (unique_)

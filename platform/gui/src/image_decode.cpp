@@ -4,6 +4,7 @@
 #include "core_base/bytes.hpp"
 #include "gui/app.hpp"
 #include "gui/img.hpp"
+#include "jpeg_fit.hpp"
 
 #include <gdk-pixbuf/gdk-pixbuf.h>
 
@@ -141,6 +142,10 @@ bool header_too_large(const std::optional<ImageHeader> &header, uint64_t max_pix
 }
 
 std::shared_ptr<ImageData> decode_image(std::string_view bytes, const DecodeOptions &options) {
+    // A JPEG drawn smaller is decoded smaller: the cap holds for what is
+    // allocated, so a large photo opens.
+    if (auto fitted = detail::decode_jpeg_fitted(bytes, options))
+        return std::move(*fitted);
     // Refused from the header alone, before any format's reader can allocate
     // (not every reader honours the request to stop below).
     if (header_too_large(read_image_header(bytes), options.max_pixels))
@@ -194,7 +199,10 @@ std::shared_ptr<PendingImage> decode_image(App &app, std::string bytes,
     auto pending = std::make_shared<PendingImage>();
     auto header = read_image_header(bytes);
     pending->set_header(header);
-    if (header_too_large(header, options.max_pixels)) {
+    const bool fitted_jpeg = options.fit && bytes.size() >= 2 &&
+                             static_cast<unsigned char>(bytes[0]) == 0xFF &&
+                             static_cast<unsigned char>(bytes[1]) == 0xD8;
+    if (!fitted_jpeg && header_too_large(header, options.max_pixels)) {
         pending->finish(nullptr);
         if (done)
             app.defer(std::move(done));

@@ -267,6 +267,8 @@ jsonkit::Value Model::space_json(const Space& s) const {
                       {"members", num(static_cast<std::int64_t>(s.members.size()))},
                       {"named", s.named},
                       {"topic", s.topic}};
+    if (!s.picture.empty())
+        o.push("picture", num(s.picture_version));
     if (s.kind == SpaceKind::Direct) {
         for (auto p : s.members)
             if (p != me)

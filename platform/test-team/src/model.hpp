@@ -45,6 +45,8 @@ struct Space {
     std::vector<std::int64_t> members;
     std::int64_t chat = 0;             // the thread of its chat messages
     std::vector<std::int64_t> threads; // its posts, oldest first (channels)
+    std::string picture;               // the JPEG last uploaded, empty for none
+    std::int64_t picture_version = 0;  // counts the uploads
     // A name its people gave a group chat, instead of theirs.
     bool named = false;
     std::vector<std::pair<std::string, std::string>> hooks; // (sender's name, token)

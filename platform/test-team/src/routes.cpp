@@ -228,7 +228,29 @@ struct Route {
     const char* method;
     const char* pattern;
     Handler handler;
+    bool raw = false; // the body is taken as it came, not read as JSON
 };
+
+// ---- pictures ------------------------------------------------------------------------------
+
+// A space's picture: the JPEG as the client sent it, kept for the GET and
+// announced to the account's other windows.
+Response picture_upload(Call& c, model::Space& s) {
+    if (c.r.header("content-type") != "image/jpeg")
+        return fail(415, "the picture must be sent as image/jpeg");
+    if (c.r.body.size() < 4 || c.r.body.compare(0, 3, "\xFF\xD8\xFF") != 0)
+        return fail(400, "the body is not a JPEG");
+    s.picture = c.r.body;
+    ++s.picture_version;
+    c.m.send_live(jsonkit::Object{{"t", "spaces-changed"}});
+    return done();
+}
+
+Response picture_read(Call&, model::Space& s) {
+    if (s.picture.empty())
+        return fail(404, "the space has no picture");
+    return Response{200, {{"content-type", "image/jpeg"}}, s.picture};
+}
 
 // ---- reads ---------------------------------------------------------------------------------
 
@@ -617,6 +639,9 @@ constexpr Route kRoutes[] = {
     {"POST", "/api/messages/{}/pin", on_message<pin>},
     // the home pane: the activity feed the window reads with its inbox
     {"GET", "/api/activity", activity},
+    // pictures
+    {"POST", "/api/spaces/{}/picture", on_space<picture_upload>, true},
+    {"GET", "/api/spaces/{}/picture", on_space<picture_read>},
 };
 
 } // namespace
@@ -639,7 +664,7 @@ Response answer_model(TeamServer::State& s, const Request& r) {
     if (!s.valid(r))
         return fail(401, "unauthorized");
     jsonkit::Value body;
-    if (r.method != "GET" && r.method != "DELETE") {
+    if (r.method != "GET" && r.method != "DELETE" && !found->raw) {
         auto parsed = jsonkit::parse(r.body);
         if (!parsed)
             return fail(400, "the body is not JSON");

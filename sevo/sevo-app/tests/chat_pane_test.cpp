@@ -622,8 +622,14 @@ TEST(SpacePanel, GroupNameAndLeaving) {
     EXPECT_EQ(names[0].name, "");
     EXPECT_EQ(p.s().field_text(FieldId::SpaceName, p.t.app()), "");
 
+    // The picture asks for a file to frame; a cancelled choice changes nothing.
+    int asked_for_file = 0;
+    p.t.platform().answer_paths = [&](const gui::PathPromptOptions&) {
+        ++asked_for_file;
+        return std::optional<std::vector<std::filesystem::path>>();
+    };
     ASSERT_TRUE(p.click("space-picture-9"));
-    EXPECT_EQ(details::seams::calls().space_picture, kGroup);
+    EXPECT_EQ(asked_for_file, 1);
 
     ASSERT_TRUE(p.click("leave"));
     const auto left = p.asked<R::SetSpaceMember>();

@@ -62,7 +62,7 @@ TEST(RealWindow, HomeListLinksAndTheFinder) {
         gui::TestWindow& w = *h.main;
         w.window().set_inspecting(true);
         auto learn = [&](const std::string& id) {
-            return real_window::learn(h.t, w, id, "sevo-home-headless.png");
+            return h.learn(id, artifact_folder() / "sevo-home-headless.png");
         };
         // The channel shown at the start: the card's message menu copies its link.
         at_post = learn(post);
@@ -141,7 +141,7 @@ TEST(RealWindow, HomeListLinksAndTheFinder) {
     })) << "the clipboard holds \"" << copied << "\"";
     const fs::path copied_png = artifact_folder() / "sevo-home-copied.png";
     ASSERT_TRUE(screenshot(display, copied_png));
-    EXPECT_FALSE(region_colours(copied_png, at_post).count(kFramed)) << "the post is not framed yet";
+    EXPECT_FALSE(colours(copied_png, at_post).count(kFramed)) << "the post is not framed yet";
 
     // "back" shows the home pane.
     const std::size_t inboxes = asked(server, "/api/inbox");
@@ -163,7 +163,7 @@ TEST(RealWindow, HomeListLinksAndTheFinder) {
     std::this_thread::sleep_for(700ms);
     const fs::path framed = artifact_folder() / "sevo-home-framed.png";
     ASSERT_TRUE(screenshot(display, framed));
-    EXPECT_TRUE(region_colours(framed, at_post).count(kFramed)) << "the linked message's post is framed";
+    EXPECT_TRUE(colours(framed, at_post).count(kFramed)) << "the linked message's post is framed";
 
     // "back" returns to the home pane, whose first row is the mention: its
     // click asks for its thread.

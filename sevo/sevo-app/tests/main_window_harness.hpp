@@ -38,6 +38,7 @@
 #include <chrono>
 #include <cstdlib>
 #include <ctime>
+#include <filesystem>
 #include <fstream>
 #include <functional>
 #include <optional>
@@ -258,6 +259,29 @@ struct SignedIn : ConfigHome {
             main->window().root_holder());
     }
     const sevo_app::ui::Sevo& s() { return entity().read(t.app()); }
+    // The bounds of element `id` once a frame draws it (5 s at most); when
+    // none does, that frame is saved as `png` for the reader of the failure.
+    gui::Bounds learn(const std::string& id, const std::filesystem::path& png) {
+        gui::TestWindow& w = *main;
+        EXPECT_TRUE(t.run_until(
+            [&] {
+                w.draw();
+                return w.find(id).has_value();
+            },
+            std::chrono::seconds(5)))
+            << "headless: no " << id << ": see " << png.filename();
+        if (!w.find(id))
+            (void)w.save_png(png);
+        w.draw();
+        return w.bounds(id);
+    }
+    // Draws again once more than `before` requests to `path` with `method` came.
+    void after(const std::string& path, const std::string& method, std::size_t before) {
+        EXPECT_GT(wait_for(path, method, before + 1).size(), before)
+            << "headless: no " << method << " " << path;
+        t.run_until_parked();
+        main->draw();
+    }
     // Requests to `path` with `method` once `count` of them came (5 s at most).
     std::vector<test_peer::Request> wait_for(const std::string& path, const std::string& method,
                                              std::size_t count = 1) {

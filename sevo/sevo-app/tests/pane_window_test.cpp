@@ -85,13 +85,10 @@ TEST(RealWindow, ChatPaneReplyPersonCardAndGroupName) {
         gui::TestWindow& w = *h.main;
         w.window().set_inspecting(true);
         auto learn = [&](const std::string& id) {
-            return real_window::learn(h.t, w, id, "sevo-pane-headless.png");
+            return h.learn(id, artifact_folder() / "sevo-pane-headless.png");
         };
         auto after = [&](const std::string& path, const std::string& method, std::size_t before) {
-            EXPECT_TRUE(h.t.run_until([&] { return request_count(h.server, path, method) > before; }, 5s))
-                << "headless: no " << method << " " << path;
-            h.t.run_until_parked();
-            w.draw();
+            h.after(path, method, before);
         };
         // The saved list is the road to the thread here: its first row opens.
         // It needs the user record first.
@@ -138,7 +135,7 @@ TEST(RealWindow, ChatPaneReplyPersonCardAndGroupName) {
                       at_chip.origin.y + at_chip.size.height / 2});
         ASSERT_TRUE(w.click(chip));
         after(card_path, "GET", 0);
-        at_card = learn("person-card-popover");
+        at_card = learn("person-popover");
         EXPECT_NE(w.text("person-card").find("Místní čas"), std::string::npos)
             << w.text("person-card");
         w.keystrokes("escape");
@@ -199,10 +196,10 @@ TEST(RealWindow, ChatPaneReplyPersonCardAndGroupName) {
         << "the thread is asked for";
     std::this_thread::sleep_for(800ms);
     const fs::path opened = shot("sevo-pane-thread.png");
-    EXPECT_GT(region_colours(opened, at_header).size(), 2u) << "the header is drawn";
-    const auto strip = region_colours(opened, at_strip);
+    EXPECT_GT(colours(opened, at_header).size(), 2u) << "the header is drawn";
+    const auto strip = colours(opened, at_strip);
     EXPECT_TRUE(strip.count(0xFDF6E6)) << "the pinned strip's fill is drawn";
-    const auto unread = region_colours(opened, at_unread);
+    const auto unread = colours(opened, at_unread);
     EXPECT_TRUE(unread.count(0xA44B35)) << "the red \"nové\" line is drawn";
 
     // "Odpovědět s citací", bold text and a code block, the send button.
@@ -231,8 +228,8 @@ TEST(RealWindow, ChatPaneReplyPersonCardAndGroupName) {
     }
     std::this_thread::sleep_for(1s);
     const fs::path replied = shot("sevo-pane-replied.png");
-    EXPECT_GT(region_colours(replied, at_reply).size(), 2u) << "the reply is drawn";
-    EXPECT_NE(region_colours(before_send, at_reply), region_colours(replied, at_reply))
+    EXPECT_GT(colours(replied, at_reply).size(), 2u) << "the reply is drawn";
+    EXPECT_NE(colours(before_send, at_reply), colours(replied, at_reply))
         << "the reply's region changed";
     (void)reply_id;
 
@@ -243,7 +240,7 @@ TEST(RealWindow, ChatPaneReplyPersonCardAndGroupName) {
         << "the card is asked for";
     std::this_thread::sleep_for(700ms);
     const fs::path card = shot("sevo-pane-card.png");
-    EXPECT_NE(region_colours(no_card, at_card), region_colours(card, at_card))
+    EXPECT_NE(colours(no_card, at_card), colours(card, at_card))
         << "the card is drawn";
     key("Escape");
     std::this_thread::sleep_for(400ms);
@@ -265,7 +262,7 @@ TEST(RealWindow, ChatPaneReplyPersonCardAndGroupName) {
         << "the user record is read again after spaces-changed";
     std::this_thread::sleep_for(800ms);
     const fs::path named = shot("sevo-pane-named.png");
-    EXPECT_NE(region_colours(unnamed, at_name), region_colours(named, at_name))
+    EXPECT_NE(colours(unnamed, at_name), colours(named, at_name))
         << "the header's space name changed";
 
     drive.key("ctrl+q");

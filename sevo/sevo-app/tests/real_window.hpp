@@ -1,9 +1,10 @@
 #pragma once
 // What the real-window tests share: a private virtual display, the real
 // program started on it with its own config folders, commands and clicks on
-// the display through xdotool, and a screenshot of it. The file that
-// includes this takes Xlib's macros (Status, None, ...) with it, so it
-// includes this last and stays out of the grouped test units.
+// the display through xdotool, and a screenshot of it with the colours of
+// a region of one. The file that includes this takes Xlib's macros (Status,
+// None, ...) with it, so it includes this last and stays out of the grouped
+// test units.
 #include "sevo_app/ui/state/prefs.hpp"
 #include "sevo_app/ui/state/sevo.hpp"
 #include "soubory/sign_in.hpp"
@@ -12,8 +13,6 @@
 
 #include <gui/geometry.hpp>
 #include <gui/headless.hpp>
-
-#include <gtest/gtest.h>
 
 #include <fcntl.h>
 #include <signal.h>
@@ -246,7 +245,7 @@ inline void click_middle(const VirtualDisplay& d, const std::string& window, con
 }
 
 // The colours of a region of a PNG; none when the region lies outside it.
-inline std::set<std::uint32_t> region_colours(const fs::path& png, const gui::Bounds& b) {
+inline std::set<std::uint32_t> colours(const fs::path& png, const gui::Bounds& b) {
     std::set<std::uint32_t> out;
     cairo_surface_t* s = cairo_image_surface_create_from_png(png.c_str());
     if (cairo_surface_status(s) == CAIRO_STATUS_SUCCESS) {
@@ -376,23 +375,6 @@ inline sevo_app::ui::WindowPrefs tall_window() {
     prefs.w = 1216;
     prefs.h = 1900;
     return prefs;
-}
-
-// Where the headless window draws `id` once it does (within 5 s); a miss
-// fails the test and keeps the window's picture as `missing_png`.
-inline gui::Bounds learn(gui::TestApp& t, gui::TestWindow& w, const std::string& id,
-                         const std::string& missing_png) {
-    EXPECT_TRUE(t.run_until(
-        [&] {
-            w.draw();
-            return w.find(id).has_value();
-        },
-        5s))
-        << "headless: no " << id << ": see " << missing_png;
-    if (!w.find(id))
-        (void)w.save_png(artifact_folder() / missing_png);
-    w.draw();
-    return w.bounds(id);
 }
 
 // Keys, text and screenshots on the display of a program whose main window

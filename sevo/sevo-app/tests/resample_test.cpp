@@ -20,7 +20,7 @@ std::vector<std::uint8_t> pattern(std::uint32_t w, std::uint32_t h) {
     std::vector<std::uint8_t> px(std::size_t(w) * h * 4);
     for (std::uint32_t y = 0; y < h; ++y)
         for (std::uint32_t x = 0; x < w; ++x) {
-            auto *p = &px[(std::size_t(y) * w + x) * 4];
+            auto* p = &px[(std::size_t(y) * w + x) * 4];
             p[0] = std::uint8_t(40 + x * 175 / std::max(w - 1, 1u));
             p[1] = std::uint8_t((x / 5 + y / 3) % 2 ? 215 : 40);
             p[2] = std::uint8_t(y % 2 ? 200 : 40 + y * 175 / std::max(h - 1, 1u));
@@ -29,15 +29,15 @@ std::vector<std::uint8_t> pattern(std::uint32_t w, std::uint32_t h) {
     return px;
 }
 
-std::string rgb_of(const std::vector<std::uint8_t> &rgba) {
+std::string rgb_of(const std::vector<std::uint8_t>& rgba) {
     std::string rgb;
     for (std::size_t i = 0; i < rgba.size(); i += 4)
-        rgb.append(reinterpret_cast<const char *>(&rgba[i]), 3);
+        rgb.append(reinterpret_cast<const char*>(&rgba[i]), 3);
     return rgb;
 }
 
 TEST(Resample, MatchesTheImagingLibrarysLanczos) {
-    const char *check = std::getenv("SEVO_PHOTO_CHECK");
+    const char* check = std::getenv("SEVO_PHOTO_CHECK");
     if (!check || std::system("/usr/bin/python3 -c 'import PIL' 2>/dev/null") != 0)
         GTEST_SKIP() << "python3-pil is not installed";
     test_peer::TempDir dir("resample");
@@ -65,7 +65,8 @@ TEST(Resample, MatchesTheImagingLibrarysLanczos) {
         // centre, support or normalisation is off by far more than that.
         int worst = 0;
         for (std::size_t i = 0; i < got.size(); ++i)
-            worst = std::max(worst, std::abs(int(std::uint8_t(got[i])) - int(std::uint8_t(want[i]))));
+            worst =
+                std::max(worst, std::abs(int(std::uint8_t(got[i])) - int(std::uint8_t(want[i]))));
         EXPECT_LE(worst, 2);
     }
 }

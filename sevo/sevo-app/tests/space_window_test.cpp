@@ -56,14 +56,10 @@ TEST(RealWindow, SpacePostsRepliesPollAndGroupChat) {
         gui::TestWindow& w = *h.main;
         w.window().set_inspecting(true);
         auto learn = [&](const std::string& id) {
-            return real_window::learn(h.t, w, id, "sevo-space-headless.png");
+            return h.learn(id, artifact_folder() / "sevo-space-headless.png");
         };
         auto after = [&](const std::string& path, const std::string& method, std::size_t before) {
-            EXPECT_TRUE(h.t.run_until(
-                [&] { return request_count(h.server, path, method) > before; }, 5s))
-                << "headless: no " << method << " " << path;
-            h.t.run_until_parked();
-            w.draw();
+            h.after(path, method, before);
         };
         at_row = learn(general_row);
         ASSERT_TRUE(w.click(general_row));
@@ -142,7 +138,7 @@ TEST(RealWindow, SpacePostsRepliesPollAndGroupChat) {
     EXPECT_TRUE(soon([&] { return request_count(server, feed_path, "GET") > feeds; }))
         << "the feed is asked for";
     std::this_thread::sleep_for(700ms);
-    EXPECT_GT(region_colours(shot("sevo-space-posts.png"), at_post).size(), 2u)
+    EXPECT_GT(colours(shot("sevo-space-posts.png"), at_post).size(), 2u)
         << "the post's region is drawn";
 
     // "3 odpovědi" loads the thread.
@@ -209,16 +205,16 @@ TEST(RealWindow, SpacePostsRepliesPollAndGroupChat) {
         << "both servers went through the same writes";
     std::this_thread::sleep_for(1s);
     const fs::path after_post = shot("sevo-space-chat-live.png");
-    EXPECT_GT(region_colours(after_post, at_bubble).size(), 2u) << "the new bubble is drawn";
-    EXPECT_NE(region_colours(before, at_bubble), region_colours(after_post, at_bubble))
+    EXPECT_GT(colours(after_post, at_bubble).size(), 2u) << "the new bubble is drawn";
+    EXPECT_NE(colours(before, at_bubble), colours(after_post, at_bubble))
         << "the bubble's region changed";
 
     // And their typing, as the line under the chat.
     server.type_as(d.petr, d.chat);
     std::this_thread::sleep_for(700ms);
     const fs::path typed = shot("sevo-space-chat-typing.png");
-    EXPECT_GT(region_colours(typed, at_typing).size(), 2u) << "the typing line is drawn";
-    EXPECT_NE(region_colours(after_post, at_typing), region_colours(typed, at_typing))
+    EXPECT_GT(colours(typed, at_typing).size(), 2u) << "the typing line is drawn";
+    EXPECT_NE(colours(after_post, at_typing), colours(typed, at_typing))
         << "the typing line's region changed";
 
     drive.key("ctrl+q");

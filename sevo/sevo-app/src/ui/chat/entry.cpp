@@ -105,15 +105,7 @@ gui::Div author_name(const net::Msg& m, std::size_t i, gui::Context<Sevo>& cx) {
     name.content.whitespace_nowrap().hover(
         [](gui::StyleEdit& e) { e.text_color(rail::contrast_or(0x5F7434, 0xFFFF00)); });
     name.child(gui::AnyElement(m.author.name));
-    auto weak = cx.weak_entity();
-    name.on_click([weak, who = m.author](gui::Window&, gui::App& app) {
-        (void)weak.update(app, [&](Sevo& sv, gui::Context<Sevo>& c2) {
-            sv.open_person_card(who.name, who.id);
-            c2.notify();
-        });
-    });
-    return gui::div().flex_none().child(
-        log_seams::with_person_card(gui::AnyElement(std::move(name)), m.author.name, m.author.id));
+    return gui::div().flex_none().child(author_link(std::move(name), m.author, cx));
 }
 
 gui::AnyElement bubble(const Sevo& sv, const net::Msg& m, const EntryFacts& f, bool own,
@@ -145,6 +137,17 @@ gui::AnyElement bubble(const Sevo& sv, const net::Msg& m, const EntryFacts& f, b
 }
 
 } // namespace
+
+gui::AnyElement author_link(Item name, const net::Who& who, gui::Context<Sevo>& cx) {
+    auto weak = cx.weak_entity();
+    name.on_click([weak, who](gui::Window&, gui::App& app) {
+        (void)weak.update(app, [&](Sevo& sv, gui::Context<Sevo>& c2) {
+            sv.open_person_card(who.name, who.id);
+            c2.notify();
+        });
+    });
+    return log_seams::with_person_card(gui::AnyElement(std::move(name)), who.name, who.id);
+}
 
 float natural_text_width(std::string_view body, gui::TextSystem& system,
                          const std::string& family) {

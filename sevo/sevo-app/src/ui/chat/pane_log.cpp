@@ -4,7 +4,6 @@
 #include "sevo_app/ui/chat/pane.hpp"
 
 #include "../rail/rail_parts.hpp"
-#include "log_seams.hpp"
 #include "sevo_app/ui/chat/actions.hpp"
 #include "sevo_app/ui/chat/log.hpp"
 #include "sevo_app/ui/chat/menu.hpp"
@@ -89,15 +88,7 @@ gui::AnyElement pane_author(const net::Msg& m, std::size_t n, gui::Context<Sevo>
     name.pointing();
     name.content.whitespace_nowrap();
     name.child(gui::AnyElement(m.author.name));
-    auto weak = cx.weak_entity();
-    name.on_click([weak, who = m.author](gui::Window&, gui::App& app) {
-        (void)weak.update(app, [&](Sevo& sv, gui::Context<Sevo>& c2) {
-            sv.open_person_card(who.name, who.id);
-            c2.notify();
-        });
-    });
-    return gui::div().flex_none().child(
-        log_seams::with_person_card(gui::AnyElement(std::move(name)), m.author.name, m.author.id));
+    return gui::div().flex_none().child(author_link(std::move(name), m.author, cx));
 }
 
 bool composer_targets(const Sevo& sv, std::int64_t message) {

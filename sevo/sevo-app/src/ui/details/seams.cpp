@@ -1,4 +1,4 @@
-// The stand-ins of the header's, the panel's and the card's later views.
+// The stand-ins of the header's and the card's later views.
 #include "seams.hpp"
 
 namespace sevo_app::ui::details::seams {
@@ -8,7 +8,6 @@ Calls& calls() {
     return c;
 }
 
-void open_space_picture(Sevo&, std::int64_t space) { calls().space_picture = space; }
 void open_user_menu(Sevo&) { calls().user_menu = true; }
 std::optional<std::string> active_call_url(const Sevo&) { return std::nullopt; }
 

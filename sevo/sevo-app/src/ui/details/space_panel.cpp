@@ -106,9 +106,12 @@ gui::AnyElement group_section(const Sevo& sv, const net::Space& space, const Wea
         picture.child(gui::AnyElement(std::move(*img).size(gui::px(s(44)))));
     else
         picture.child(views::icon(Icon::Users, 0x616061, 18));
-    picture.on_click(on_main(weak, [id = space.id](Sevo& s2, gui::App&) {
-        seams::open_space_picture(s2, id);
-    }));
+    picture.on_click([weak, id = space.id](gui::Window&, gui::App& app) {
+        (void)weak.update(app, [&](Sevo& s2, gui::Context<Sevo>& cx) {
+            s2.pick_picture(1, id, cx);
+            cx.notify();
+        });
+    });
 
     auto buttons = gui::div().flex_row().items_center().gap(s(6));
     kit::Button save = panel_button(gui::ElementId("save-name", space.id),

@@ -112,6 +112,10 @@ void modal_focus_update(gui::WindowId id, ModalState state, gui::App& app) {
     }
     kit::DialogOptions options;
     options.close_button = true;
+    if (auto frame = regions::modal_frame(*window, app)) {
+        options.title = std::move(frame->first);
+        options.width = frame->second;
+    }
     auto weak = entity.downgrade();
     options.content = [](gui::Window& w, gui::App& a) -> gui::AnyElement {
         if (auto content = regions::modal_content(w, a))
@@ -123,6 +127,7 @@ void modal_focus_update(gui::WindowId id, ModalState state, gui::App& app) {
         (void)weak.update(a, [](Sevo& s, gui::Context<Sevo>& cx) {
             if (s.nav.overlay && !s.nav.overlay->is_panel())
                 s.nav.overlay.reset();
+            s.photo_edit.photo.reset();
             s.view_state.new_channel_for.reset();
             s.view_state.new_team_in.reset();
             s.view_state.rename_team.reset();

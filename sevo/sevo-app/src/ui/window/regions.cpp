@@ -24,7 +24,6 @@ Region main_pane(Sevo& s, gui::Window& w, gui::Context<Sevo>& cx) {
 Region mail(Sevo&, gui::Window&, gui::Context<Sevo>&) { return std::nullopt; }
 Region viewer(Sevo&, gui::Window&, gui::Context<Sevo>&) { return std::nullopt; }
 Region ringing(Sevo&, gui::Window&, gui::Context<Sevo>&) { return std::nullopt; }
-Region modal_content(gui::Window&, gui::App&) { return std::nullopt; }
 
 void drop_files(Sevo&, const std::vector<std::filesystem::path>&, gui::Context<Sevo>& cx) {
     cx.notify();

@@ -20,7 +20,15 @@ namespace gui {
 class TextSystem;
 }
 
+namespace sevo_app::ui {
+class Item;
+}
+
 namespace sevo_app::ui::chat {
+
+// An author's name (a clickable item the caller styled) whose click opens
+// the author's person card, with the card's popover on it.
+gui::AnyElement author_link(Item name, const net::Who& who, gui::Context<Sevo>& cx);
 
 // What the log works out for one message and hands to its entry.
 struct EntryFacts {

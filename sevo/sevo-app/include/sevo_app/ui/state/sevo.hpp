@@ -41,6 +41,10 @@ class RichText;
 struct RichTextEvent;
 } // namespace richtext
 
+namespace sevo_app::ui::photo {
+struct Photo;
+} // namespace sevo_app::ui::photo
+
 namespace sevo_app::ui {
 
 enum class PaneKind : std::uint64_t {
@@ -503,6 +507,11 @@ public:
         // Where the pointer was when the edit history opened.
         gui::Point history_anchor;
     } top_bar;
+    // ---- the picture being framed ----
+    struct PhotoEdit {
+        // Present from the load of the chosen file until "Uložit" or "Zrušit".
+        std::shared_ptr<photo::Photo> photo;
+    } photo_edit;
 
     // ---- window synchronisation ----
     struct WindowSync {
@@ -726,6 +735,10 @@ public:
     void go_history(bool forward);
     void reload_pane(const Pane& p);
     void open_person_card(std::string name, std::int64_t person);
+    // Chooses a file and frames it for the picture of `kind` 0 (the user),
+    // 1 (the space `id`) or 2 (the team `id`): "space-picture",
+    // "team-picture" and "photo-change" call it.
+    void pick_picture(std::uint8_t kind, std::int64_t id, gui::Context<Sevo>& cx);
     void open_tab_editor(std::int64_t space, bool edit, std::int64_t tab, gui::Window* window,
                          gui::App& app);
     void refresh_space_info(std::int64_t space);
