@@ -135,7 +135,7 @@ TEST(RealWindow, ChatPaneReplyPersonCardAndGroupName) {
                       at_chip.origin.y + at_chip.size.height / 2});
         ASSERT_TRUE(w.click(chip));
         after(card_path, "GET", 0);
-        at_card = learn("person-popover");
+        at_card = learn("person-card-popover");
         EXPECT_NE(w.text("person-card").find("Místní čas"), std::string::npos)
             << w.text("person-card");
         w.keystrokes("escape");
