@@ -76,6 +76,10 @@ Demo Model::seed_demo() {
     new_message(lunch, me, "Platí!");
 
     game_kinds = {{"piskvorky", "Piškvorky"}, {"sachy", "Šachy"}};
+
+    // The inbox: the row that mentions the account is not the server's first.
+    d.mentioned = card;
+    inbox = {{d.tailed, "unread"}, {sprints, "waiting"}, {card, "mentioned"}, {lunch, "open"}};
     return d;
 }
 

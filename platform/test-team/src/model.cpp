@@ -506,23 +506,33 @@ jsonkit::Value Model::conversation_json(const Thread& t, std::optional<std::int6
                            {"messages", std::move(list)}};
 }
 
+jsonkit::Value Model::row_json(const Thread& t, const std::string& reason) const {
+    const auto& s = spaces.at(t.space);
+    const auto& last = messages.at(t.messages.back());
+    const auto& head = messages.at(t.messages.front());
+    return jsonkit::Object{{"thread", num(t.id)},
+                           {"reason", reason},
+                           {"title", t.title.empty() ? excerpt(head.body) : t.title},
+                           {"preview", excerpt(last.body)},
+                           {"domain", num(s.domain)},
+                           {"domain_name", domain_names.at(s.domain)},
+                           {"space", num(s.id)},
+                           {"space_name", s.name},
+                           {"last_at", num(last.at)},
+                           {"draft", !t.draft.empty()}};
+}
+
 jsonkit::Value Model::thread_rows(const Space& s) const {
     jsonkit::Array out;
-    for (auto it = s.threads.rbegin(); it != s.threads.rend(); ++it) {
-        const auto& t = threads.at(*it);
-        const auto& last = messages.at(t.messages.back());
-        const auto& head = messages.at(t.messages.front());
-        out.push_back(jsonkit::Object{{"thread", num(t.id)},
-                                      {"reason", ""},
-                                      {"title", t.title.empty() ? excerpt(head.body) : t.title},
-                                      {"preview", excerpt(last.body)},
-                                      {"domain", num(s.domain)},
-                                      {"domain_name", domain_names.at(s.domain)},
-                                      {"space", num(s.id)},
-                                      {"space_name", s.name},
-                                      {"last_at", num(last.at)},
-                                      {"draft", !t.draft.empty()}});
-    }
+    for (auto it = s.threads.rbegin(); it != s.threads.rend(); ++it)
+        out.push_back(row_json(threads.at(*it), ""));
+    return out;
+}
+
+jsonkit::Value Model::inbox_json() const {
+    jsonkit::Array out;
+    for (const auto& [thread, reason] : inbox)
+        out.push_back(row_json(threads.at(thread), reason));
     return out;
 }
 

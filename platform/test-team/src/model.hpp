@@ -145,6 +145,8 @@ struct Model {
     std::map<std::int64_t, Tab> tabs;
     std::map<std::int64_t, Game> games;
     std::vector<std::pair<std::string, std::string>> game_kinds;
+    // The inbox: (thread, reason) in the server's order.
+    std::vector<std::pair<std::int64_t, std::string>> inbox;
     Demo demo;
 
     std::int64_t next_id();
@@ -196,6 +198,9 @@ struct Model {
     jsonkit::Value chat_json(const Space& s, std::optional<std::int64_t> before) const;
     jsonkit::Value conversation_json(const Thread& t, std::optional<std::int64_t> before) const;
     jsonkit::Value thread_rows(const Space& s) const;
+    // One list row of the thread, listed for `reason`.
+    jsonkit::Value row_json(const Thread& t, const std::string& reason) const;
+    jsonkit::Value inbox_json() const;
     jsonkit::Value members_json(const Space& s) const;
     jsonkit::Value pins_json(const Space& s) const;
     jsonkit::Value files_json(const Space& s) const;

@@ -287,8 +287,13 @@ Response people(Call& c) {
     return answer(200, c.m.people_json(*domain.id));
 }
 
-Response inbox(Call&) {
-    return answer(200, jsonkit::Array{});
+Response inbox(Call& c) {
+    return answer(200, c.m.inbox_json());
+}
+
+// The model keeps no activity: an empty feed.
+Response activity(Call&) {
+    return answer(200, jsonkit::Object{{"unread", jsonkit::Number::from_i64(0)}, {"items", jsonkit::Array{}}});
 }
 
 Response game_kinds(Call& c) {
@@ -632,6 +637,8 @@ constexpr Route kRoutes[] = {
     {"POST", "/api/spaces/{}/hooks", on_space<hook_add>},
     {"POST", "/api/spaces/{}/name", on_space<space_rename>},
     {"POST", "/api/messages/{}/pin", on_message<pin>},
+    // the home pane: the activity feed the window reads with its inbox
+    {"GET", "/api/activity", activity},
     // pictures
     {"POST", "/api/spaces/{}/picture", on_space<picture_upload>, true},
     {"GET", "/api/spaces/{}/picture", on_space<picture_read>},

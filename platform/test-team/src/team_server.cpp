@@ -449,6 +449,11 @@ std::int64_t TeamServer::chat_thread(std::int64_t space) const {
     return s_->model.space(space).chat;
 }
 
+void TeamServer::add_inbox_row(std::int64_t thread, std::string reason) {
+    std::lock_guard lock(s_->mu);
+    s_->model.inbox.emplace_back(s_->model.thread(thread).id, std::move(reason));
+}
+
 std::int64_t TeamServer::head_of(std::int64_t thread) const {
     std::lock_guard lock(s_->mu);
     const auto& t = s_->model.thread(thread);

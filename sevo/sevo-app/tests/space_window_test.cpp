@@ -106,13 +106,9 @@ TEST(RealWindow, RegionComparisonHoldsWithinItsTolerance) {
 TEST(RealWindow, SpacePostsRepliesPollAndGroupChat) {
     if (const char* p = missing({"/usr/bin/Xvfb", "/usr/bin/xdotool", "/usr/bin/setxkbmap"}))
         GTEST_SKIP() << p << " is not installed (scripts/setup installs it)";
-    test_team::Options options;
-    options.demo = true;
-    sevo_app::ui::WindowPrefs prefs;
-    // Tall enough for the whole channel unscrolled, with the second
-    // channel open at the start.
-    prefs.w = 1216;
-    prefs.h = 1900;
+    const test_team::Options options = demo_options();
+    // The second channel open at the start.
+    sevo_app::ui::WindowPrefs prefs = tall_window();
 
     // The same steps in a headless window first: the bounds of what each
     // step clicks, in the state the step finds.

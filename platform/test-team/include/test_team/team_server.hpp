@@ -74,6 +74,7 @@ struct Demo {
     std::int64_t welcome = 0; // its thread, the first post
     std::int64_t web_tab = 0;
     std::int64_t note_tab = 0;
+    std::int64_t mentioned = 0; // the thread of the inbox row that mentions the account
 };
 
 class TeamServer {
@@ -165,6 +166,9 @@ public:
     std::int64_t add_tab(std::int64_t space, std::string kind, std::string name, std::string url,
                          std::string body = {});
     void add_game_kind(std::string kind, std::string title);
+    // A row of the inbox for the thread, listed for `reason` ("unread",
+    // "mentioned", ...), after the rows added before.
+    void add_inbox_row(std::int64_t thread, std::string reason);
     // The thread that holds a space's chat messages.
     std::int64_t chat_thread(std::int64_t space) const;
     // The message that opens a thread.

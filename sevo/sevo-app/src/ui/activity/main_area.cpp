@@ -3,6 +3,8 @@
 
 #include "../channel/seams.hpp"
 #include "sevo_app/ui/chat/log.hpp"
+#include "sevo_app/ui/home/actions.hpp"
+#include "sevo_app/ui/home/side_body.hpp"
 #include "sevo_app/ui/chat/message.hpp"
 #include "sevo_app/ui/chat/pane.hpp"
 #include "sevo_app/ui/shared/style.hpp"
@@ -65,15 +67,7 @@ gui::AnyElement peek_pane(Sevo& sv, gui::Context<Sevo>& cx) {
         .on_click([main, message = sv.space_page.peek_message, thread = conv.id](gui::Window&,
                                                                                  gui::App& app) {
             (void)main.update(app, [&](Sevo& s2, gui::Context<Sevo>& c2) {
-                s2.save_draft(app);
-                if (message) {
-                    s2.nav.scroll_mark = *message;
-                    s2.nav.thread_link = thread;
-                    s2.queue(net::Request::LoadThreadAround{thread, *message});
-                } else {
-                    s2.nav.scroll_mark.reset();
-                    s2.queue(net::Request::LoadThread{thread});
-                }
+                home::open_conversation(s2, thread, message);
                 c2.notify();
             });
         });
@@ -184,7 +178,7 @@ void render_main_area(gui::Window& window, Sevo& sv, gui::Context<Sevo>& cx, gui
         if (pane == PaneKind::Activity)
             parent.child(channel::seams::render_activity(sv, window, cx));
         else
-            parent.child(channel::seams::render_side_body(sv, window, cx));
+            parent.child(home::render_side_body(sv, window, cx));
         if (narrow)
             return;
     }

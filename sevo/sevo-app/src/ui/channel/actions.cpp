@@ -78,11 +78,4 @@ void show_pinned(Sevo& s, std::int64_t space) {
     s.space_page.side = std::pair{space, std::uint8_t(1)};
 }
 
-void jump_to_message(Sevo& s, std::int64_t thread, std::int64_t message, gui::App& app) {
-    s.save_draft(app);
-    s.nav.scroll_mark = message;
-    s.nav.thread_link = thread;
-    s.queue(net::Request::LoadThreadAround{thread, message});
-}
-
 } // namespace sevo_app::ui::channel

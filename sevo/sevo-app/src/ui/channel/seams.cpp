@@ -38,8 +38,23 @@ gui::AnyElement render_activity(Sevo&, gui::Window&, gui::Context<Sevo>&) {
     return gui::AnyElement(gui::div().id("activity"));
 }
 
-gui::AnyElement render_side_body(Sevo&, gui::Window&, gui::Context<Sevo>&) {
-    return gui::AnyElement(gui::div().id("side-body"));
+gui::AnyElement render_agenda(Sevo&, gui::Window&, gui::Context<Sevo>&) {
+    return gui::AnyElement(gui::div().id("agenda"));
 }
+
+// Until the search views come, the query goes out as the finder sent it.
+void run_search(Sevo& s, std::string text) {
+    calls().searched = text;
+    s.loaded.search_query = text;
+    s.queue(net::Request::Search{std::move(text)});
+}
+
+void confirm_channel_action(Sevo&, std::int64_t space, std::string_view action) {
+    calls().channel_action = std::pair{space, std::string(action)};
+}
+
+void send_report(Sevo&, gui::App&) { calls().report_sent = true; }
+
+std::optional<std::int64_t> plan_time(const Sevo&, gui::App&) { return std::nullopt; }
 
 } // namespace sevo_app::ui::channel::seams

@@ -34,14 +34,26 @@ void open_meeting_editor(Sevo& s, std::optional<std::int64_t> space,
 void confirm_channel_action(Sevo& s, std::int64_t space, std::string_view action); // replaced at merge
 // The activity feed (the activity pane's list column).
 gui::AnyElement render_activity(Sevo& s, gui::Window& w, gui::Context<Sevo>& cx); // replaced at merge
-// The list column of the chat and saved places.
-gui::AnyElement render_side_body(Sevo& s, gui::Window& w, gui::Context<Sevo>& cx); // replaced at merge
+
+// The calendar's agenda (the side column of the calendar pane).
+gui::AnyElement render_agenda(Sevo& s, gui::Window& w, gui::Context<Sevo>& cx); // replaced at merge
+// A search for the text with the search filters; the search pane shows it.
+void run_search(Sevo& s, std::string text); // replaced at merge
+// The confirmation of archiving ("archive") or deleting ("delete") a channel.
+void confirm_channel_action(Sevo& s, std::int64_t space, std::string_view action); // replaced at merge
+// The problem report with its description and screenshot sent.
+void send_report(Sevo& s, gui::App& app); // replaced at merge
+// The planning panel's start (Unix seconds) from its day and time fields;
+// none while they name no time.
+std::optional<std::int64_t> plan_time(const Sevo& s, gui::App& app); // replaced at merge
 
 // What the stand-ins were last asked to do, until their views exist.
 struct Calls {
     std::optional<std::int64_t> drive_opened, popped_out;
     std::optional<std::pair<std::int64_t, std::int64_t>> meeting_planned; // (start, end)
-    std::optional<std::pair<std::int64_t, std::string>> channel_action;   // (space, action)
+    std::optional<std::string> searched;
+    std::optional<std::pair<std::int64_t, std::string>> channel_action;
+    bool report_sent = false;
 };
 Calls& calls();
 

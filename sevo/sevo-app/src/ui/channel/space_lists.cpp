@@ -103,11 +103,13 @@ gui::AnyElement render_pinned_list(const Sevo& sv, std::int64_t space, gui::Cont
                                  .text_color(c(0x616061))
                                  .child(when::ago(zone, p.at))));
         row.child(gui::div().text_size(s(14)).truncate().child(p.excerpt));
-        row.on_click(leave_side(main, [thread = p.thread, message = p.message](Sevo& s2) {
-            s2.nav.scroll_mark = message;
-            s2.nav.thread_link = thread;
-            s2.queue(net::Request::LoadThreadAround{thread, message});
-        }));
+        row.on_click([main, thread = p.thread, message = p.message](gui::Window&, gui::App& app) {
+            (void)main.update(app, [&](Sevo& s2, gui::Context<Sevo>& c2) {
+                s2.space_page.side.reset();
+                s2.open_thread_at(thread, message);
+                c2.notify();
+            });
+        });
         return gui::AnyElement(std::move(row));
     });
 }

@@ -1,6 +1,7 @@
 // The card renderer: one shown node by its kind, its children recursively,
 // with the fields, choices and open sections the user left in the card state.
 #include "sevo_app/ui/chat/card_tree.hpp"
+#include "sevo_app/select/selectable.hpp"
 
 #include "card_look.hpp"
 

@@ -212,6 +212,11 @@ std::optional<std::int64_t> message_thread(const Sevo& sv, std::int64_t id) {
                 return chat.thread;
         }
     }
+    // A channel's posts: the head of each thread and the replies shown under it.
+    if (sv.nav.space_conversation && sv.nav.space_conversation->feed)
+        for (const auto& item : sv.nav.space_conversation->feed->items)
+            if (item.head.id == id || in_list(item.tail, id))
+                return item.thread;
     for (const auto& [thread, list] : sv.loaded.thread_cache)
         if (in_list(list, id))
             return thread;

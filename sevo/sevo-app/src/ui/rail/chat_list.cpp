@@ -3,6 +3,7 @@
 // render; the rows and team blocks take what that pass found.
 #include "rail_parts.hpp"
 #include "../window/regions.hpp"
+#include "sevo_app/ui/home/actions.hpp"
 #include "sevo_app/ui/rail/rail.hpp"
 #include "sevo_app/ui/team/team.hpp"
 #include "sevo_app/ui/window/drawn.hpp"
@@ -321,11 +322,7 @@ gui::AnyElement browse_row(std::int64_t domain, gui::Context<Sevo>& cx) {
         .hover([under](gui::StyleEdit& e) { e.bg(under); })
         .on_click([weak, domain](const gui::ClickEvent&, gui::Window&, gui::App& app) {
             (void)weak.update(app, [&](Sevo& s, gui::Context<Sevo>& c) {
-                s.queue(net::Request::LoadDomainChannels{domain});
-                s.queue(net::Request::LoadDomainTeams{domain});
-                Overlay o;
-                o.kind = OverlayKind::BrowseChannels;
-                s.nav.overlay = std::move(o);
+                home::browse_domain(s, domain);
                 c.notify();
             });
         });
@@ -350,17 +347,7 @@ gui::AnyElement person_row(const Sevo& s, std::int64_t domain, const net::Who& p
         gui::text(person.name))));
     row.on_click([weak, domain, person](gui::Window&, gui::App& app) {
         (void)weak.update(app, [&](Sevo& s, gui::Context<Sevo>& c) {
-            if (s.view_state.group_picks && s.view_state.group_picks->first == domain) {
-                auto& picks = s.view_state.group_picks->second;
-                auto it = std::find_if(picks.begin(), picks.end(),
-                                       [&](const auto& p) { return p.second == person.id; });
-                if (it != picks.end())
-                    picks.erase(it);
-                else
-                    picks.emplace_back(person.name, person.id);
-            } else {
-                s.queue(net::Request::OpenDirect{person.id, domain});
-            }
+            home::pick_or_direct(s, domain, person.id, person.name);
             c.notify();
         });
     });

@@ -6,6 +6,9 @@
 #include "richtext_model/markup.hpp"
 #include "scribola_engine/session.hpp"
 #include "sevo_app/ui/chat/composer.hpp"
+#include "sevo_app/ui/home/actions.hpp"
+#include "sevo_app/ui/home/links.hpp"
+#include "../channel/seams.hpp"
 #include "sevo_app/ui/shared/closures.hpp"
 #include "sevo_app/ui/state/composer_steps.hpp"
 #include "gui/div.hpp"
@@ -18,10 +21,6 @@
 namespace sevo_app::ui {
 
 namespace {
-
-std::string_view kSpaceLink = "sevo://space/";
-std::string_view kTeamLink = "sevo://team/";
-std::string_view kThreadLink = "sevo://thread/";
 
 std::size_t char_count(std::string_view s) {
     std::size_t n = 0;
@@ -276,68 +275,34 @@ void Sevo::on_reply_composer_event(const richtext::RichTextEvent& e, gui::Contex
 }
 
 void Sevo::on_finder_event(gui::Context<Sevo>& cx) {
-    const std::string text = field_text(FieldId::Finder, cx.app);
-    std::string_view t = text;
-    auto show_space = [&](std::int64_t space) {
-        if (!shows_space(space)) {
-            loaded.space_threads.clear();
-            queue(net::Request::LoadSpaceThreads{space});
-            load_conversation(space);
-        }
-        nav.pane = {PaneKind::Space, space};
-    };
+    const std::string text(core_clients::trim_space(field_text(FieldId::Finder, cx.app)));
     bool jumped = false;
-    if (t.substr(0, kSpaceLink.size()) == kSpaceLink) {
-        if (auto id = parse_id(t.substr(kSpaceLink.size())); id && find_space(*id)) {
-            nav.overlay.reset();
-            show_space(*id);
-            jumped = true;
-        }
-    } else if (t.substr(0, kTeamLink.size()) == kTeamLink) {
-        auto id = parse_id(t.substr(kTeamLink.size()));
-        const net::Team* team = nullptr;
-        if (id && loaded.me)
-            for (const auto& d : loaded.me->domains)
-                for (const auto& tm : d.teams)
-                    if (!team && tm.id == *id)
-                        team = &tm;
-        if (team) {
-            nav.overlay.reset();
-            std::optional<std::int64_t> general;
-            for (const auto& d : loaded.me->domains)
-                for (const auto& s : d.spaces)
-                    if (!general && s.team == *id && s.general)
-                        general = s.id;
-            if (general) {
-                show_space(*general);
-            } else {
-                load_team(*id);
-                nav.pane = {PaneKind::Team, *id};
-            }
-            jumped = true;
-        }
-    } else if (t.substr(0, kThreadLink.size()) == kThreadLink) {
-        std::string_view rest = t.substr(kThreadLink.size());
-        auto slash = rest.find("/message/");
-        if (slash != std::string_view::npos) {
-            auto th = parse_id(rest.substr(0, slash));
-            auto msg = parse_id(rest.substr(slash + 9));
-            if (th && msg) {
-                nav.overlay.reset();
-                save_draft(cx.app);
-                nav.scroll_mark = *msg;
-                queue(net::Request::LoadThreadAround{*th, *msg});
+    if (auto link = home::parse_app_link(text)) {
+        switch (link->kind) {
+        case home::AppLink::Kind::Space:
+            if (find_space(link->id)) {
+                home::show_space(*this, link->id);
                 jumped = true;
             }
+            break;
+        case home::AppLink::Kind::Team:
+            jumped = home::open_team_link(*this, link->id);
+            break;
+        case home::AppLink::Kind::Thread:
+            open_thread_at(link->id, link->message);
+            jumped = true;
+            break;
         }
     }
     if (jumped) {
+        // A link is followed once, over whatever was open.
+        nav.overlay.reset();
         set_field(FieldId::Finder, {}, cx.app);
-    } else if (char_count(t) > 1) {
+    } else if (char_count(text) > 1) {
         nav.pane = {PaneKind::Search, 0};
         loaded.search_rows.clear();
-        loaded.search_query = text;
-        queue(net::Request::Search{text});
+        loaded.search_results.reset();
+        channel::seams::run_search(*this, text);
     } else if (nav.pane.kind == PaneKind::Search) {
         nav.pane = {PaneKind::Inbox, 0};
     }

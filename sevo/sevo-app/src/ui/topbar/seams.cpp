@@ -1,6 +1,8 @@
 // The stand-ins for the views the top bar and the popovers place.
 #include "seams.hpp"
 
+#include "sevo_app/ui/details/details.hpp"
+
 #include <gui/div.hpp>
 
 namespace sevo_app::ui::topbar::seams {

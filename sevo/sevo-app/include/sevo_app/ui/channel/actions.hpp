@@ -26,9 +26,8 @@ void delete_channel(Sevo& s, std::int64_t space);
 // The tab editor's "tab-done": a new tab of the space, or the edited `tab`;
 // the address goes only with a web tab.
 void save_tab(Sevo& s, std::int64_t space, std::optional<std::int64_t> tab, gui::App& app);
-// The information panel: its members, its pinned list, a pinned message.
+// The information panel: its members and its pinned list.
 void show_members(Sevo& s, std::int64_t space);
 void show_pinned(Sevo& s, std::int64_t space);
-void jump_to_message(Sevo& s, std::int64_t thread, std::int64_t message, gui::App& app);
 
 } // namespace sevo_app::ui::channel

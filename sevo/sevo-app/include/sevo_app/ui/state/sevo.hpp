@@ -549,6 +549,13 @@ public:
         std::unique_ptr<soubory::status::Watch> sync_watch;
     } timers;
 
+    // ---- the controls' operations (src/ui/home) ----
+    struct HomeState {
+        // The status note dialog's choice of when the note ends: 0 never,
+        // 1 today, 2 in an hour, 3 in four hours, 4 this week.
+        std::uint8_t note_expiry = 0;
+    } home;
+
     // ---- the space page, its lists, the activity peek and the poll form ----
     struct SpacePage {
         // The side view of the page (0 files, 1 pinned) and the space it was
@@ -718,6 +725,13 @@ public:
     void go_domain(std::size_t index);
     void step_row(int step, gui::Window* window);
     void open_thread(std::int64_t thread, gui::Window* window);
+    // A thread opened at one of its messages (an app link, a pin, a hit): the
+    // draft kept, the message marked, the thread asked for around it; its
+    // reply shows the thread in its space, framed on the message.
+    void open_thread_at(std::int64_t thread, std::int64_t message);
+    // "Někdo na vás čeká." as a desktop notification while the main window
+    // is in the background; nothing while it is active or gone.
+    void notify_waiting_guest(gui::App& app);
     void new_thread(gui::Window* window);
     void go_history(bool forward);
     void reload_pane(const Pane& p);

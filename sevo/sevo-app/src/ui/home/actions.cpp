@@ -1,0 +1,380 @@
+// The operations behind the controls of the main window's views.
+#include "sevo_app/ui/home/actions.hpp"
+
+#include "../channel/seams.hpp"
+#include "core_clients/utf8.hpp"
+#include "core_kit/theme.hpp"
+#include "richtext/editor.hpp"
+#include "sevo_app/input/field.hpp"
+#include "sevo_app/ui/shared/style.hpp"
+
+#include <gui/window.hpp>
+
+#include <algorithm>
+
+namespace sevo_app::ui {
+
+void Sevo::open_thread_at(std::int64_t thread, std::int64_t message) {
+    save_draft(*app_);
+    nav.scroll_mark = message;
+    nav.thread_link = thread;
+    queue(net::Request::LoadThreadAround{thread, message});
+}
+
+} // namespace sevo_app::ui
+
+namespace sevo_app::ui::home {
+
+void show_space(Sevo& s, std::int64_t space) {
+    if (!s.shows_space(space))
+        s.loaded.space_threads.clear();
+    s.queue(net::Request::LoadSpaceThreads{space});
+    s.load_conversation(space);
+    s.nav.pane = {PaneKind::Space, space};
+}
+
+bool open_team_link(Sevo& s, std::int64_t team) {
+    if (!s.loaded.me)
+        return false;
+    bool known = false;
+    std::optional<std::int64_t> general;
+    for (const auto& d : s.loaded.me->domains) {
+        for (const auto& t : d.teams)
+            known = known || t.id == team;
+        for (const auto& sp : d.spaces)
+            if (!general && sp.team == team && sp.general)
+                general = sp.id;
+    }
+    if (!known)
+        return false;
+    if (general) {
+        show_space(s, *general);
+    } else {
+        s.load_team(team);
+        s.nav.pane = {PaneKind::Team, team};
+    }
+    return true;
+}
+
+void open_conversation(Sevo& s, std::int64_t thread, std::optional<std::int64_t> message) {
+    if (message)
+        s.open_thread_at(thread, *message);
+    else
+        s.load_thread(thread);
+}
+
+void mark_all_read(Sevo& s) {
+    if (s.nav.selected_domain) {
+        s.queue(net::Request::MarkDomainRead{*s.nav.selected_domain});
+        return;
+    }
+    if (s.loaded.me)
+        for (const auto& d : s.loaded.me->domains)
+            s.queue(net::Request::MarkDomainRead{d.id});
+}
+
+void browse_domain(Sevo& s, std::int64_t domain) {
+    s.queue(net::Request::LoadDomainChannels{domain});
+    s.queue(net::Request::LoadDomainTeams{domain});
+    Overlay o;
+    o.kind = OverlayKind::BrowseChannels;
+    s.nav.overlay = std::move(o);
+}
+
+} // namespace sevo_app::ui::home
+
+namespace sevo_app::ui::home {
+
+namespace {
+
+std::string trimmed_field(const Sevo& s, FieldId id, gui::App& app) {
+    return std::string(core_clients::trim_space(s.field_text(id, app)));
+}
+
+when::Zone user_zone(const Sevo& s) {
+    return when::Zone{true, s.local.utc_offset};
+}
+
+} // namespace
+
+void pick_or_direct(Sevo& s, std::int64_t domain, std::int64_t person, const std::string& name) {
+    if (s.view_state.group_picks && s.view_state.group_picks->first == domain) {
+        auto& picks = s.view_state.group_picks->second;
+        auto it = std::find_if(picks.begin(), picks.end(),
+                               [&](const auto& p) { return p.second == person; });
+        if (it != picks.end())
+            picks.erase(it);
+        else
+            picks.emplace_back(name, person);
+        return;
+    }
+    s.queue(net::Request::OpenDirect{person, domain});
+}
+
+void close_channel_info(Sevo& s) {
+    s.loaded.space_details = false;
+}
+
+void show_channel_members(Sevo& s, std::int64_t space) {
+    s.nav.place = space;
+    s.queue(net::Request::LoadSpaceMembers{space});
+}
+
+void open_channel_files(Sevo& s, std::int64_t space) {
+    channel::seams::open_drive(s, space);
+}
+
+void confirm_archive_channel(Sevo& s, std::int64_t space) {
+    channel::seams::confirm_channel_action(s, space, "archive");
+}
+
+void confirm_delete_channel(Sevo& s, std::int64_t space) {
+    channel::seams::confirm_channel_action(s, space, "delete");
+}
+
+void open_join_code(Sevo& s, gui::Window& window, gui::App& app) {
+    Overlay o;
+    o.kind = OverlayKind::JoinWithCode;
+    s.nav.overlay = std::move(o);
+    if (auto field = s.field(FieldId::JoinCode))
+        window.focus(field.read(app).focus);
+}
+
+void manage_team(Sevo& s, std::int64_t team, gui::Context<Sevo>& cx) {
+    s.nav.overlay.reset();
+    s.open_team(team, TeamTab::Settings, cx);
+}
+
+void join_team(Sevo& s, std::int64_t team, std::int64_t domain) {
+    s.queue(net::Request::SetTeamMember{team, std::nullopt, false, std::nullopt});
+    s.queue(net::Request::LoadDomainTeams{domain});
+    s.queue(net::Request::LoadDomainChannels{domain});
+}
+
+void join_channel(Sevo& s, std::int64_t space, std::int64_t domain, bool member) {
+    if (!member) {
+        s.queue(net::Request::SetSpaceMember{space, std::nullopt, false});
+        s.queue(net::Request::LoadDomainChannels{domain});
+    }
+    s.nav.overlay.reset();
+    show_space(s, space);
+}
+
+void restore_channel(Sevo& s, std::int64_t team, std::int64_t space) {
+    s.queue(net::Request::RestoreSpace{space});
+    if (auto it = s.loaded.deleted_channels.find(team); it != s.loaded.deleted_channels.end())
+        std::erase_if(it->second, [&](const net::DeletedChannel& d) { return d.id == space; });
+}
+
+void pick_for_group(Sevo& s, const std::string& name, std::int64_t person, gui::Window& window,
+                    gui::App& app) {
+    if (!s.view_state.group_picks)
+        return;
+    s.view_state.group_picks->second.emplace_back(name, person);
+    if (auto field = s.field(FieldId::Group))
+        window.focus(field.read(app).focus);
+}
+
+void unpick_for_group(Sevo& s, std::int64_t person) {
+    if (s.view_state.group_picks)
+        std::erase_if(s.view_state.group_picks->second,
+                      [&](const auto& p) { return p.second == person; });
+}
+
+void start_group_chat(Sevo& s) {
+    if (!s.view_state.group_picks || s.view_state.group_picks->second.size() < 2)
+        return;
+    std::vector<std::int64_t> people;
+    for (const auto& p : s.view_state.group_picks->second)
+        people.push_back(p.second);
+    s.queue(net::Request::OpenGroupChat{std::move(people), s.view_state.group_picks->first});
+    s.view_state.group_picks.reset();
+    s.nav.overlay.reset();
+}
+
+void choose_note_expiry(Sevo& s, std::uint8_t choice) {
+    s.home.note_expiry = choice;
+}
+
+std::optional<std::int64_t> note_end(std::uint8_t choice, std::int64_t now, when::Zone zone) {
+    switch (choice) {
+    case 1: return when::to_timestamp(zone, now, 1);
+    case 2: return now + 3600;
+    case 3: return now + 14400;
+    case 4:
+        // The midnight that ends the week's Sunday.
+        return when::to_timestamp(zone, when::week_bounds(zone, now).second, 1);
+    default: return std::nullopt;
+    }
+}
+
+void save_status_note(Sevo& s, std::int64_t now, gui::App& app) {
+    s.queue(net::Request::SetStatusNote{s.field_text(FieldId::StatusNote, app),
+                                        note_end(s.home.note_expiry, now, user_zone(s))});
+    s.nav.overlay.reset();
+}
+
+void cancel_report(Sevo& s) {
+    s.view_state.report_screen.clear();
+    s.nav.overlay.reset();
+}
+
+void send_problem_report(Sevo& s, gui::App& app) {
+    channel::seams::send_report(s, app);
+}
+
+void set_work_hours(Sevo& s, std::int64_t days, std::int64_t from, std::int64_t to) {
+    if (s.loaded.me) {
+        s.loaded.me->settings.work_days = days;
+        s.loaded.me->settings.work_from = from;
+        s.loaded.me->settings.work_to = to;
+    }
+    s.queue(net::Request::SetWorkHours{days, from, to});
+}
+
+void choose_palette(Sevo& s, std::uint32_t palette, const gui::Window* window) {
+    if (palette > core_kit::PALETTES.size())
+        palette = 0;
+    s.local.system_theme = false;
+    core_kit::RAIL[3] = 0;
+    core_kit::RAIL[2] = std::uint8_t(palette);
+    if (palette)
+        core_kit::RAIL[1] = core_kit::PALETTES[palette - 1].dark ? 1 : 0;
+    Sevo::save_prefs(s.session.who, s.current_prefs(window));
+}
+
+std::int64_t next_half_hour(std::int64_t now) {
+    return now - ((now % 1800) + 1800) % 1800 + 1800;
+}
+
+void calendar_today(Sevo& s, std::int64_t now) {
+    s.local.calendar_time = now;
+    const when::Local l = when::local(user_zone(s), now);
+    const float minutes = float(l.hour * 60 + l.minute);
+    const float scale = float(std::max<std::uint32_t>(s.local.time_scale, 1));
+    const float zoom = float(style::scale);
+    const float offset = zoom * std::max(minutes * (30.0f / scale) - 120.0f, 0.0f) / -100.0f;
+    s.local.calendar_grid.set_offset({0, offset});
+}
+
+void new_meeting(Sevo& s, std::int64_t now) {
+    const std::int64_t start = next_half_hour(now);
+    channel::seams::open_meeting_editor(s, std::nullopt, {}, start, start + 1800);
+}
+
+void uninvite(Sevo& s, std::int64_t booking, const std::string& email, const std::string& name) {
+    s.queue(net::Request::InviteToBooking{booking, email, name, true});
+}
+
+void invite_from_field(Sevo& s, std::int64_t booking, gui::App& app) {
+    std::string who = trimmed_field(s, FieldId::AskMail, app);
+    if (who.empty())
+        return;
+    s.queue(net::Request::InviteToBooking{booking, std::move(who), {}, false});
+}
+
+void move_entry_by(Sevo& s, std::int64_t entry, std::int64_t start, std::int64_t seconds) {
+    s.save_meeting(entry, start + seconds);
+}
+
+void move_entry_to_tomorrow(Sevo& s, std::int64_t entry, std::int64_t start) {
+    s.save_meeting(entry, when::add_days(user_zone(s), start, 1));
+}
+
+void filter_calls(Sevo& s, std::optional<std::string> filter) {
+    s.loaded.calls_filter = filter;
+    s.queue(net::Request::LoadCalls{std::move(filter)});
+}
+
+void open_activity_item(Sevo& s, const net::Happened& item, float window_width) {
+    s.space_page.selected_activity = std::pair{item.kind, item.id};
+    if (item.unread) {
+        s.queue(net::Request::MarkActivityRead{net::Request::ActivityTarget{item.kind, item.id}});
+        for (auto& h : s.loaded.activity.items)
+            if (h.kind == item.kind && h.id == item.id)
+                h.unread = false;
+        if (s.loaded.activity_unread > 0)
+            --s.loaded.activity_unread;
+    }
+    if (item.kind == "meeting") {
+        if (s.loaded.meetings.empty())
+            s.queue(net::Request::LoadMeetings{});
+        s.nav.pane = {PaneKind::Calendar, 0};
+        return;
+    }
+    if (window_width >= style::s(1060)) {
+        // Beside the feed: the peek shows the thread, at its message.
+        s.space_page.peek_message = item.message;
+        s.nav.scroll_request = std::pair{item.thread, item.message};
+        if (item.message)
+            s.queue(net::Request::LoadThreadAround{item.thread, *item.message});
+        else
+            s.queue(net::Request::LoadThread{item.thread});
+        return;
+    }
+    open_conversation(s, item.thread, item.message);
+}
+
+void mention_in_composer(Sevo& s, gui::Window& window, gui::App& app) {
+    auto editor = s.composer(ComposerSlot::Conversation);
+    if (!editor)
+        return;
+    editor.update(app, [](richtext::RichText& r, gui::Context<richtext::RichText>& cx) {
+        r.insert_text("@", cx);
+    });
+    window.focus(s.composer_focus(ComposerSlot::Conversation, app));
+}
+
+void open_space_thread(Sevo& s, std::int64_t thread) {
+    s.loaded.space_view = SpaceView::Conversation;
+    s.load_thread(thread);
+}
+
+void open_post_discussion(Sevo& s, std::int64_t thread, std::int64_t message) {
+    s.loaded.space_view = SpaceView::Conversation;
+    s.open_thread_at(thread, message);
+}
+
+void close_post_composer(Sevo& s) {
+    s.nav.new_post_open = false;
+}
+
+void load_older_posts(Sevo& s, std::int64_t space, std::optional<std::int64_t> before) {
+    s.queue(net::Request::LoadFeed{space, before});
+}
+
+void open_hit_place(Sevo& s, const HitPlace& place, gui::Context<Sevo>& cx) {
+    if (place.team) {
+        s.open_team(place.id, TeamTab::Members, cx);
+        return;
+    }
+    if (s.find_space(place.id)) {
+        show_space(s, place.id);
+        return;
+    }
+    s.queue(net::Request::LoadDomainChannels{place.domain});
+    Overlay o;
+    o.kind = OverlayKind::BrowseChannels;
+    s.nav.overlay = std::move(o);
+}
+
+void close_find_bar(Sevo& s, gui::App& app) {
+    s.nav.find_open = false;
+    s.nav.scroll_mark.reset();
+    s.set_field(FieldId::Find, {}, app);
+}
+
+void open_hit_doc(Sevo& s, const net::DrivePlace& place, const std::string& item,
+                  const std::string& name) {
+    s.queue(net::Request::DownloadItem{place, item, std::nullopt, name});
+}
+
+void open_attachment(Sevo& s, std::int64_t file, const std::string& name) {
+    s.queue(net::Request::OpenFile{file, name});
+}
+
+void get_attachment(Sevo& s, std::int64_t file, const std::string& name) {
+    s.queue(net::Request::DownloadFile{file, name});
+}
+
+} // namespace sevo_app::ui::home
