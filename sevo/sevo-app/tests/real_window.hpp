@@ -476,6 +476,20 @@ inline ::testing::AssertionResult same_as_headless(const VirtualDisplay& d,
     return result;
 }
 
+// The demo team's server options, and a window tall enough for the whole
+// demo channel unscrolled.
+inline test_team::Options demo_options() {
+    test_team::Options options;
+    options.demo = true;
+    return options;
+}
+inline sevo_app::ui::WindowPrefs tall_window() {
+    sevo_app::ui::WindowPrefs prefs;
+    prefs.w = 1216;
+    prefs.h = 1900;
+    return prefs;
+}
+
 // Keys, text and screenshots on the display of a program whose main window
 // opened, each step given a moment to land.
 struct Driver {

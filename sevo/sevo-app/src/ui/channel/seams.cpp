@@ -49,10 +49,6 @@ void run_search(Sevo& s, std::string text) {
     s.queue(net::Request::Search{std::move(text)});
 }
 
-void confirm_channel_action(Sevo&, std::int64_t space, std::string_view action) {
-    calls().channel_action = std::pair{space, std::string(action)};
-}
-
 void send_report(Sevo&, gui::App&) { calls().report_sent = true; }
 
 std::optional<std::int64_t> plan_time(const Sevo&, gui::App&) { return std::nullopt; }

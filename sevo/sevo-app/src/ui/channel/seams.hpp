@@ -39,8 +39,6 @@ gui::AnyElement render_activity(Sevo& s, gui::Window& w, gui::Context<Sevo>& cx)
 gui::AnyElement render_agenda(Sevo& s, gui::Window& w, gui::Context<Sevo>& cx); // replaced at merge
 // A search for the text with the search filters; the search pane shows it.
 void run_search(Sevo& s, std::string text); // replaced at merge
-// The confirmation of archiving ("archive") or deleting ("delete") a channel.
-void confirm_channel_action(Sevo& s, std::int64_t space, std::string_view action); // replaced at merge
 // The problem report with its description and screenshot sent.
 void send_report(Sevo& s, gui::App& app); // replaced at merge
 // The planning panel's start (Unix seconds) from its day and time fields;
