@@ -110,6 +110,11 @@ inline std::pair<int, std::string> on_display(const VirtualDisplay& d, const std
     return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, out};
 }
 
+// How long a window may take to show: well under a second on an idle
+// machine, but a loaded one running the suite's real-window tests side by
+// side has needed over 20 s.
+constexpr std::chrono::seconds kWindowShows{60};
+
 // The id of a shown window whose name matches, waiting up to `within`.
 inline std::string find_window(const VirtualDisplay& d, const std::string& pattern,
                                std::chrono::seconds within) {
@@ -217,7 +222,7 @@ struct SignedInProgram {
             return;
         program.emplace(display, home.path(), server.base_url());
         // An unread count may come before the name.
-        main_window = find_window(display, "^([(][0-9]+[)] )?Jana", 20s);
+        main_window = find_window(display, "^([(][0-9]+[)] )?Jana", kWindowShows);
     }
 };
 

@@ -80,7 +80,7 @@ TEST(RealWindow, SignsInByKeysOpensTheMainWindowAndQuitsOnAChord) {
 
     // No server known: the window asks for the address first.
     Program sevo(display, home.path(), std::nullopt);
-    const std::string signin = find_window(display, "^sevo$", 20s);
+    const std::string signin = find_window(display, "^sevo$", kWindowShows);
     ASSERT_FALSE(signin.empty()) << "the sign-in window did not show";
     const auto [signin_w, signin_h] = min_size(display, signin);
     EXPECT_GE(signin_w, 440);
@@ -103,7 +103,7 @@ TEST(RealWindow, SignsInByKeysOpensTheMainWindowAndQuitsOnAChord) {
 
     const fs::path artifacts = std::getenv("SEVO_TEST_ARTIFACTS");
     fs::create_directories(artifacts);
-    const std::string main_window = find_window(display, "^Jana", 20s);
+    const std::string main_window = find_window(display, "^Jana", kWindowShows);
     if (main_window.empty()) {
         (void)screenshot(display, artifacts / "sevo-sign-in-failed.png");
         for (const auto& r : server.requests())
@@ -145,7 +145,7 @@ TEST(RealWindow, SignsInByKeysOpensTheMainWindowAndQuitsOnAChord) {
         server.revoke(ticket);
     on_display(display, "xdotool windowfocus --sync " + main_window);
     on_display(display, "xdotool key ctrl+r");
-    const std::string signin_again = find_window(display, "^sevo$", 20s);
+    const std::string signin_again = find_window(display, "^sevo$", kWindowShows);
     std::this_thread::sleep_for(500ms); // its first frame
     (void)screenshot(display, artifacts / "sevo-signed-out.png");
     ASSERT_FALSE(signin_again.empty()) << "a refused session brings back the sign-in window";
@@ -331,7 +331,7 @@ TEST(RealWindow, ChatListRowOpensItsChannel) {
     VirtualDisplay display;
     ASSERT_GT(display.pid, 0) << "no virtual display";
     Program sevo(display, home.path(), server.base_url());
-    const std::string main_window = find_window(display, "^Jana", 20s);
+    const std::string main_window = find_window(display, "^Jana", kWindowShows);
     ASSERT_FALSE(main_window.empty()) << "the signed-in main window did not open";
     for (int i = 0; i < 100 && server.requests_to("/api/spaces/7/feed").empty(); ++i)
         std::this_thread::sleep_for(50ms);
@@ -391,7 +391,7 @@ TEST(RealWindow, TheSignInAndTheMainWindowAtRestSleep) {
         VirtualDisplay display;
         ASSERT_GT(display.pid, 0) << "no virtual display";
         Program sevo(display, home.path(), server.base_url());
-        ASSERT_FALSE(find_window(display, "^sevo$", 20s).empty()) << "no sign-in window";
+        ASSERT_FALSE(find_window(display, "^sevo$", kWindowShows).empty()) << "no sign-in window";
         const auto [switches, who] = switches_at_rest(sevo.pid, 10s);
         EXPECT_LE(switches, kRestWakeups) << "the sign-in window woke at rest: " << who;
     }
