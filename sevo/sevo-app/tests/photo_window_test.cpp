@@ -1,7 +1,8 @@
 // The real program frames a space's picture in a real window against the
-// loopback team server: with SEVO_PICK naming a fixture photo, the space's
-// picture action opens "Upravit fotku", a drag and the zoom slider move the
-// frame, and "Uložit" posts a JPEG that the imaging library reads as its own
+// loopback team server: with SEVO_PICK naming a fixture photo, the picture
+// button of the group chat's settings panel (the header's gear opens it)
+// opens "Upravit fotku", a drag and the zoom slider move the frame, and
+// "Uložit" posts a JPEG that the imaging library reads as its own
 // cut and Lanczos scale of the same frame; the server then announces the
 // change and the picture is fetched. Where each element lies, and where the
 // frame ends up, is learnt from the same window drawn headless beforehand
@@ -47,13 +48,21 @@ TEST(RealWindow, SpacePictureFramedAndSent) {
     sevo_app::ui::WindowPrefs prefs;
     prefs.w = 1216;
     prefs.h = 900;
-    const auto d = test_team::TeamServer(options).demo();
-    prefs.space = d.second;
-    const std::string picture_path = "/api/spaces/" + std::to_string(d.second) + "/picture";
+    // The group chat's thread opens from its row of the home pane.
+    std::int64_t group = 0, lunch = 0;
+    {
+        const test_team::TeamServer probe(options);
+        group = probe.demo().chat;
+        lunch = probe.chat_thread(group);
+    }
+    const std::string picture_path = path_with("/api/spaces/{}/picture", group);
+    const std::string thread_path = path_with("/api/threads/{}", lunch);
+    const std::string row = "row-" + std::to_string(lunch);
+    const std::string picture = "space-picture-" + std::to_string(group);
 
     // Headless first: the bounds of the stage, slider and button, and the
     // frame the same drag and slider press leave.
-    gui::Bounds at_stage, at_zoom, at_save;
+    gui::Bounds at_back, at_row, at_gear, at_picture, at_stage, at_zoom, at_save;
     gui::Point grab, dropped, slid;
     std::string reference;
     std::uint32_t pw = 0, ph = 0;
@@ -62,8 +71,16 @@ TEST(RealWindow, SpacePictureFramedAndSent) {
         SignedIn h(options, nullptr, prefs, true);
         gui::TestWindow& w = *h.main;
         w.window().set_inspecting(true);
-        w.draw();
-        w.keystrokes("ctrl-alt-shift-p");
+        const fs::path png = artifact_folder() / "sevo-photo-headless.png";
+        at_back = h.learn("back", png);
+        ASSERT_TRUE(w.click("back"));
+        at_row = h.learn(row, png);
+        ASSERT_TRUE(w.click(row));
+        h.after(thread_path, "GET", 0);
+        at_gear = h.learn("space-settings", png);
+        ASSERT_TRUE(w.click("space-settings"));
+        at_picture = h.learn(picture, png);
+        ASSERT_TRUE(w.click(picture));
         ASSERT_TRUE(h.t.run_until(
             [&] {
                 w.draw();
@@ -107,10 +124,19 @@ TEST(RealWindow, SpacePictureFramedAndSent) {
     const std::string& window = sevo.main_window;
     await_answer(server, "/api/me");
     on_display(display, "xdotool windowfocus --sync " + window);
+    click_middle(display, window, at_back);
+    std::this_thread::sleep_for(700ms);
+    click_middle(display, window, at_row);
+    EXPECT_TRUE(soon([&] { return request_count(server, thread_path, "GET") > 0; }))
+        << "the group chat's thread is asked for";
+    std::this_thread::sleep_for(500ms);
     const fs::path before = artifact_folder() / "sevo-photo-before.png";
     ASSERT_TRUE(screenshot(display, before));
 
-    on_display(display, "xdotool key --delay 60 ctrl+alt+shift+p");
+    // The gear opens the settings panel, whose picture opens the dialog.
+    click_middle(display, window, at_gear);
+    std::this_thread::sleep_for(600ms);
+    click_middle(display, window, at_picture);
     const fs::path open = artifact_folder() / "sevo-photo-dialog.png";
     EXPECT_TRUE(soon([&] {
         return screenshot(display, open) && colours(open, at_stage).size() > 20;
