@@ -1,14 +1,13 @@
 // The real program in a real window against the loopback team server: a
-// group chat's thread opened from the saved list (Ctrl+Shift+S, then
-// Alt+Down opens its first row; the side list's rows are not drawn yet)
-// shows its header, pinned strip and "nové" line; "Odpovědět s citací", bold
-// text and a code block and the send button post one reply with "reply_to"
-// and the markup, drawn once the "message" event comes; a participant chip
-// opens the person card with the local time; the gear opens the settings
-// panel, whose "Pojmenovat" sends the name, and the header shows it. Where
-// each element lies is learnt from the same window drawn headless
-// beforehand against a second server seeded the same way and put through
-// the same steps.
+// group chat's thread opened from its row of the home pane, listed first as
+// the one that mentions the user, shows its header, pinned strip and "nové"
+// line; "Odpovědět s citací", bold text and a code block and the send button
+// post one reply with "reply_to" and the markup, drawn once the "message"
+// event comes; a participant chip opens the person card with the local
+// time; the gear opens the settings panel, whose "Pojmenovat" sends the
+// name, and the header shows it. Where each element lies is learnt from the
+// same window drawn headless beforehand against a second server seeded the
+// same way and put through the same steps.
 #include "main_window_harness.hpp"
 
 #include <gtest/gtest.h>
@@ -28,9 +27,11 @@ using main_window_harness::SignedIn;
 
 // What both servers are seeded with: an unnamed group chat of three whose
 // thread has a pinned message, a read mark and a first unread message, and
-// a card with a time zone for Petr; the saved list names the thread.
+// a card with a time zone for Petr; the inbox lists a chat with Eva before
+// the group's thread, which mentions the user.
 struct Seeded {
-    std::int64_t domain = 0, petr = 0, eva = 0, group = 0, thread = 0, pinned = 0, quoted = 0;
+    std::int64_t domain = 0, petr = 0, eva = 0, group = 0, thread = 0, pinned = 0, quoted = 0,
+                 other = 0;
 };
 
 Seeded seed(test_team::TeamServer& server) {
@@ -47,13 +48,11 @@ Seeded seed(test_team::TeamServer& server) {
     server.set_first_unread(d.thread, d.quoted);
     server.mark_read(d.thread, d.eva);
     server.set_card(d.petr, "petr@example.com", 120);
-    const std::string row = R"([{"thread":)" + std::to_string(d.thread) +
-                            R"(,"reason":"","title":"Oběd","preview":"","domain":)" +
-                            std::to_string(d.domain) + R"(,"domain_name":"Ukázková firma","space":)" +
-                            std::to_string(d.group) + R"(,"space_name":"","last_at":0}])";
-    server.http().on("GET", "/api/saved", [row](const test_peer::Request&) {
-        return test_peer::Response::json(200, row);
-    });
+    const std::int64_t direct = server.add_chat(d.domain, {d.eva});
+    (void)server.add_chat_message(direct, d.eva, "Máš chvilku?");
+    d.other = server.chat_thread(direct);
+    server.add_inbox_row(d.other, "unread");
+    server.add_inbox_row(d.thread, "mentioned");
     return d;
 }
 
@@ -65,10 +64,9 @@ TEST(RealWindow, ChatPaneReplyPersonCardAndGroupName) {
     prefs.h = 860;
 
     std::string thread_path, reply_path, name_path, card_path;
-    std::string pinned_row, quote, chip, settings, save;
-    gui::Bounds at_header, at_strip, at_unread, at_row, at_quote, at_send, at_reply, at_chip,
+    std::string row, pinned_row, quote, chip, save;
+    gui::Bounds at_back, at_listed, at_header, at_strip, at_unread, at_row, at_quote, at_send, at_reply, at_chip,
         at_card, at_gear, at_field, at_save, at_name;
-    std::int64_t reply_id = 0;
     std::string headless_name;
     {
         test_team::Options options;
@@ -82,6 +80,7 @@ TEST(RealWindow, ChatPaneReplyPersonCardAndGroupName) {
         quote = "rp-" + std::to_string(d.quoted);
         chip = "who-" + std::to_string(d.petr);
         save = "save-name-" + std::to_string(d.group);
+        row = "row-" + std::to_string(d.thread);
         gui::TestWindow& w = *h.main;
         w.window().set_inspecting(true);
         auto learn = [&](const std::string& id) {
@@ -90,16 +89,18 @@ TEST(RealWindow, ChatPaneReplyPersonCardAndGroupName) {
         auto after = [&](const std::string& path, const std::string& method, std::size_t before) {
             h.after(path, method, before);
         };
-        // The saved list is the road to the thread here: its first row opens.
-        // It needs the user record first.
-        // Seeded after the sign-in: the user record is read again.
-        h.server.push_live(R"({"t":"spaces-changed"})");
-        after("/api/me", "GET", 1);
-        (void)learn("main-area");
-        w.keystrokes("ctrl-shift-s");
-        after("/api/saved", "GET", 0);
-        EXPECT_TRUE(h.t.run_until([&] { return !h.s().loaded.saved_rows.empty(); }, 5s));
-        w.keystrokes("alt-down");
+        // Seeded after the sign-in: the user record and the inbox are read
+        // again (Ctrl+R). Started without spaces, this window stays on the
+        // home pane; the real program starts on its first space, and "back"
+        // brings it to the home pane.
+        const std::size_t inboxes = request_count(h.server, "/api/inbox", "GET");
+        w.keystrokes("ctrl-r");
+        after("/api/inbox", "GET", inboxes);
+        at_back = learn("back");
+        at_listed = learn(row);
+        EXPECT_LT(at_listed.origin.y - w.bounds("rows").origin.y, at_listed.size.height)
+            << "headless: the mention is not the first row";
+        ASSERT_TRUE(w.click(row));
         after(thread_path, "GET", 0);
         at_header = learn("space-header");
         at_strip = learn(pinned_row);
@@ -187,11 +188,13 @@ TEST(RealWindow, ChatPaneReplyPersonCardAndGroupName) {
         std::this_thread::sleep_for(300ms);
     };
 
-    // The thread from the saved list: header, pinned strip and "nové" line.
-    key("ctrl+shift+s");
-    EXPECT_TRUE(soon([&] { return request_count(server, "/api/saved", "GET") > 0; }));
+    // The first row of the home pane: header, pinned strip and "nové" line.
+    const std::size_t inboxes = request_count(server, "/api/inbox", "GET");
+    drive.click(at_back);
+    EXPECT_TRUE(soon([&] { return request_count(server, "/api/inbox", "GET") > inboxes; }))
+        << "back shows the home pane";
     std::this_thread::sleep_for(800ms);
-    key("alt+Down");
+    drive.click(at_listed);
     EXPECT_TRUE(soon([&] { return request_count(server, thread_path, "GET") > 0; }))
         << "the thread is asked for";
     std::this_thread::sleep_for(800ms);
@@ -231,7 +234,6 @@ TEST(RealWindow, ChatPaneReplyPersonCardAndGroupName) {
     EXPECT_GT(colours(replied, at_reply).size(), 2u) << "the reply is drawn";
     EXPECT_NE(colours(before_send, at_reply), colours(replied, at_reply))
         << "the reply's region changed";
-    (void)reply_id;
 
     // A participant chip opens the person card with the local time.
     const fs::path no_card = shot("sevo-pane-no-card.png");
