@@ -100,8 +100,9 @@ TEST(RealWindow, ChatPaneReplyPersonCardAndGroupName) {
         at_listed = learn(row);
         EXPECT_LT(at_listed.origin.y - w.bounds("rows").origin.y, at_listed.size.height)
             << "headless: the mention is not the first row";
+        const std::size_t threads = request_count(h.server, thread_path, "GET");
         ASSERT_TRUE(w.click(row));
-        after(thread_path, "GET", 0);
+        after(thread_path, "GET", threads);
         at_header = learn("space-header");
         at_strip = learn(pinned_row);
         at_unread = learn("unread-line");
@@ -194,8 +195,9 @@ TEST(RealWindow, ChatPaneReplyPersonCardAndGroupName) {
     EXPECT_TRUE(soon([&] { return request_count(server, "/api/inbox", "GET") > inboxes; }))
         << "back shows the home pane";
     std::this_thread::sleep_for(800ms);
+    const std::size_t threads = request_count(server, thread_path, "GET");
     drive.click(at_listed);
-    EXPECT_TRUE(soon([&] { return request_count(server, thread_path, "GET") > 0; }))
+    EXPECT_TRUE(soon([&] { return request_count(server, thread_path, "GET") > threads; }))
         << "the thread is asked for";
     std::this_thread::sleep_for(800ms);
     const fs::path opened = shot("sevo-pane-thread.png");

@@ -75,8 +75,9 @@ TEST(RealWindow, SpacePictureFramedAndSent) {
         at_back = h.learn("back", png);
         ASSERT_TRUE(w.click("back"));
         at_row = h.learn(row, png);
+        const std::size_t threads = request_count(h.server, thread_path, "GET");
         ASSERT_TRUE(w.click(row));
-        h.after(thread_path, "GET", 0);
+        h.after(thread_path, "GET", threads);
         at_gear = h.learn("space-settings", png);
         ASSERT_TRUE(w.click("space-settings"));
         at_picture = h.learn(picture, png);
@@ -88,6 +89,7 @@ TEST(RealWindow, SpacePictureFramedAndSent) {
             },
             5s))
             << "headless: the photo dialog did not open";
+        EXPECT_NE(w.text("dialog-0").find("Upravit fotku"), std::string::npos) << w.text("dialog-0");
         at_stage = w.bounds("photo-stage");
         at_zoom = w.bounds("photo-zoom");
         at_save = w.bounds("photo-save");
@@ -126,8 +128,9 @@ TEST(RealWindow, SpacePictureFramedAndSent) {
     on_display(display, "xdotool windowfocus --sync " + window);
     click_middle(display, window, at_back);
     std::this_thread::sleep_for(700ms);
+    const std::size_t threads = request_count(server, thread_path, "GET");
     click_middle(display, window, at_row);
-    EXPECT_TRUE(soon([&] { return request_count(server, thread_path, "GET") > 0; }))
+    EXPECT_TRUE(soon([&] { return request_count(server, thread_path, "GET") > threads; }))
         << "the group chat's thread is asked for";
     std::this_thread::sleep_for(500ms);
     const fs::path before = artifact_folder() / "sevo-photo-before.png";
