@@ -113,11 +113,7 @@ TEST(RealWindow, ChatPaneReplyPersonCardAndGroupName) {
         ASSERT_TRUE(w.click(quote));
         h.t.run_until_parked();
         (void)learn("quote-banner");
-        w.type_text("Ahoj ");
-        w.keystrokes("ctrl-b");
-        w.type_text("světe");
-        w.keystrokes("ctrl-b shift-enter ctrl-shift-e");
-        w.type_text("int x = 1;");
+        type_markup(w);
         h.t.run_until_parked();
         at_send = learn("thread-send");
         (void)w.save_png(artifact_folder() / "sevo-pane-headless-reply.png");
@@ -168,10 +164,7 @@ TEST(RealWindow, ChatPaneReplyPersonCardAndGroupName) {
     test_team::TeamServer server(options);
     const Seeded d = seed(server);
     SignedInProgram sevo(server, "sevo-pane-window", prefs, "1280x900");
-    ASSERT_GT(sevo.display.pid, 0) << "no virtual display";
-    if (sevo.main_window.empty())
-        (void)screenshot(sevo.display, artifact_folder() / "sevo-pane-none.png");
-    ASSERT_FALSE(sevo.main_window.empty()) << "the main window did not open";
+    ASSERT_TRUE(sevo.shown());
     const Driver drive(sevo);
     ASSERT_TRUE(drive.ready(server))
         << "the realtime socket, the user record and the keyboard layout";
@@ -182,24 +175,10 @@ TEST(RealWindow, ChatPaneReplyPersonCardAndGroupName) {
     };
     auto key = [&](const std::string& keys) { drive.key(keys); };
     auto type = [&](const std::string& text) { drive.type(text); };
-    auto pointer_to = [&](const gui::Bounds& b) {
-        on_display(drive.display, "xdotool mousemove --window " + drive.window + " " +
-                                std::to_string(int(b.origin.x + 60)) + " " +
-                                std::to_string(int(b.origin.y + b.size.height / 2)));
-        std::this_thread::sleep_for(300ms);
-    };
 
     // The first row of the home pane: header, pinned strip and "nové" line.
-    const std::size_t inboxes = request_count(server, "/api/inbox", "GET");
-    drive.click(at_back);
-    EXPECT_TRUE(soon([&] { return request_count(server, "/api/inbox", "GET") > inboxes; }))
-        << "back shows the home pane";
-    std::this_thread::sleep_for(800ms);
-    const std::size_t threads = request_count(server, thread_path, "GET");
-    drive.click(at_listed);
-    EXPECT_TRUE(soon([&] { return request_count(server, thread_path, "GET") > threads; }))
-        << "the thread is asked for";
-    std::this_thread::sleep_for(800ms);
+    EXPECT_TRUE(drive.open_row(server, at_back, at_listed, thread_path));
+    std::this_thread::sleep_for(300ms);
     const fs::path opened = shot("sevo-pane-thread.png");
     EXPECT_GT(colours(opened, at_header).size(), 2u) << "the header is drawn";
     const auto strip = colours(opened, at_strip);
@@ -208,16 +187,10 @@ TEST(RealWindow, ChatPaneReplyPersonCardAndGroupName) {
     EXPECT_TRUE(unread.count(0xA44B35)) << "the red \"nové\" line is drawn";
 
     // "Odpovědět s citací", bold text and a code block, the send button.
-    pointer_to(at_row);
+    drive.move({at_row.origin.x + 60, at_row.origin.y + at_row.size.height / 2});
     drive.click(at_quote);
     std::this_thread::sleep_for(400ms);
-    type("Ahoj ");
-    key("ctrl+b");
-    type("světe");
-    key("ctrl+b");
-    key("shift+Return");
-    key("ctrl+shift+e");
-    type("int x = 1;");
+    drive.type_markup();
     std::this_thread::sleep_for(300ms);
     const fs::path before_send = shot("sevo-pane-reply.png");
     drive.click(at_send);
@@ -226,8 +199,7 @@ TEST(RealWindow, ChatPaneReplyPersonCardAndGroupName) {
     {
         const auto replies = request_bodies(server, reply_path, "POST");
         ASSERT_EQ(replies.size(), 1u);
-        EXPECT_NE(replies[0].find("*světe*"), std::string::npos) << replies[0];
-        EXPECT_NE(replies[0].find("```\\nint x = 1;\\n```"), std::string::npos) << replies[0];
+        EXPECT_TRUE(has_markup(replies[0]));
         EXPECT_NE(replies[0].find("\"reply_to\":" + std::to_string(d.quoted)), std::string::npos)
             << replies[0];
     }

@@ -26,10 +26,6 @@ namespace {
 using namespace real_window;
 using main_window_harness::SignedIn;
 
-std::string at(float x, float y) {
-    return std::to_string(int(std::lround(x))) + " " + std::to_string(int(std::lround(y)));
-}
-
 TEST(RealWindow, SpacePictureFramedAndSent) {
     if (const char* p = missing({"/usr/bin/Xvfb", "/usr/bin/xdotool", "/usr/bin/python3"}))
         GTEST_SKIP() << p << " is not installed (scripts/setup installs it)";
@@ -120,19 +116,13 @@ TEST(RealWindow, SpacePictureFramedAndSent) {
 
     test_team::TeamServer server(options);
     SignedInProgram sevo(server, "sevo-photo-window", prefs, "1280x940");
-    ASSERT_GT(sevo.display.pid, 0) << "no virtual display";
-    ASSERT_FALSE(sevo.main_window.empty()) << "the main window did not open";
+    ASSERT_TRUE(sevo.shown());
     const VirtualDisplay& display = sevo.display;
     const std::string& window = sevo.main_window;
+    const Driver drive(sevo);
     await_answer(server, "/api/me");
     on_display(display, "xdotool windowfocus --sync " + window);
-    click_middle(display, window, at_back);
-    std::this_thread::sleep_for(700ms);
-    const std::size_t threads = request_count(server, thread_path, "GET");
-    click_middle(display, window, at_row);
-    EXPECT_TRUE(soon([&] { return request_count(server, thread_path, "GET") > threads; }))
-        << "the group chat's thread is asked for";
-    std::this_thread::sleep_for(500ms);
+    ASSERT_TRUE(drive.open_row(server, at_back, at_row, thread_path));
     const fs::path before = artifact_folder() / "sevo-photo-before.png";
     ASSERT_TRUE(screenshot(display, before));
 
@@ -145,17 +135,13 @@ TEST(RealWindow, SpacePictureFramedAndSent) {
         return screenshot(display, open) && colours(open, at_stage).size() > 20;
     })) << "the preview is drawn";
 
-    auto move = [&](gui::Point p) {
-        on_display(display, "xdotool mousemove --window " + window + " " + at(p.x, p.y));
-        std::this_thread::sleep_for(150ms);
-    };
-    move(grab);
+    drive.move(grab);
     on_display(display, "xdotool mousedown 1");
-    move({grab.x + 30, grab.y - 15});
-    move(dropped);
+    drive.move({grab.x + 30, grab.y - 15});
+    drive.move(dropped);
     on_display(display, "xdotool mouseup 1");
     std::this_thread::sleep_for(150ms);
-    move(slid);
+    drive.move(slid);
     on_display(display, "xdotool click 1");
     std::this_thread::sleep_for(300ms);
     (void)screenshot(display, artifact_folder() / "sevo-photo-framed.png");
