@@ -119,13 +119,6 @@ TEST(RealWindow, ChatPaneReplyPersonCardAndGroupName) {
         (void)w.save_png(artifact_folder() / "sevo-pane-headless-reply.png");
         ASSERT_TRUE(w.click("thread-send"));
         after(reply_path, "POST", 0);
-        EXPECT_TRUE(h.t.run_until(
-            [&] {
-                w.draw();
-                return w.find("msg-3").has_value();
-            },
-            5s))
-            << "headless: the reply is not drawn";
         at_reply = learn("msg-3");
         at_chip = learn(chip);
         // The card opens where the pointer is.

@@ -78,17 +78,11 @@ TEST(RealWindow, SpacePictureFramedAndSent) {
         ASSERT_TRUE(w.click("space-settings"));
         at_picture = h.learn(picture, png);
         ASSERT_TRUE(w.click(picture));
-        ASSERT_TRUE(h.t.run_until(
-            [&] {
-                w.draw();
-                return w.find("photo-save").has_value();
-            },
-            5s))
-            << "headless: the photo dialog did not open";
+        at_save = h.learn("photo-save", png);
+        ASSERT_TRUE(w.find("photo-save")) << "headless: the photo dialog did not open";
         EXPECT_NE(w.text("dialog-0").find("Upravit fotku"), std::string::npos) << w.text("dialog-0");
         at_stage = w.bounds("photo-stage");
         at_zoom = w.bounds("photo-zoom");
-        at_save = w.bounds("photo-save");
         // Whole pixels, as the display's pointer has them.
         auto whole = [](float x, float y) { return gui::Point{std::round(x), std::round(y)}; };
         grab = whole(at_stage.origin.x + 150, at_stage.origin.y + 150);
