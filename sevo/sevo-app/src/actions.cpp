@@ -35,7 +35,6 @@ void register_actions(gui::App &app) {
     app.register_action<sevo::Strike>();
     app.register_action<sevo::FocusFinder>();
     app.register_action<sevo::Refresh>();
-    app.register_action<sevo::SpacePicture>();
     app.register_action<sevo::NewThread>();
     app.register_action<sevo::Code>();
     app.register_action<sevo::Fence>();

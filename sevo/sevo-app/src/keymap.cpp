@@ -86,7 +86,6 @@ std::vector<gui::KeyBinding> bindings() {
     bind_rows<CallShare>(b, {"ctrl-shift-e"}, {"Sevo"});
     bind_rows<CallLeave>(b, {"ctrl-shift-h"});
     bind_rows<Refresh>(b, {"ctrl-r"});
-    bind_rows<SpacePicture>(b, {"ctrl-alt-shift-p"}, {"Sevo"});
     bind_rows<NewThread>(b, {"ctrl-n"});
     bind_rows<NextRow>(b, {"alt-down"});
     bind_rows<PrevRow>(b, {"alt-up"});

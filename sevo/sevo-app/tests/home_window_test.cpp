@@ -111,26 +111,21 @@ TEST(RealWindow, HomeListLinksAndTheFinder) {
 
     test_team::TeamServer server(options);
     SignedInProgram sevo(server, "sevo-home-window", prefs, "1280x1940");
-    ASSERT_GT(sevo.display.pid, 0) << "no virtual display";
-    ASSERT_FALSE(sevo.main_window.empty()) << "the main window did not open";
+    ASSERT_TRUE(sevo.shown());
     const VirtualDisplay& display = sevo.display;
     const std::string& window = sevo.main_window;
     ASSERT_TRUE(soon([&] { return server.live_sockets() == 1; })) << "the realtime socket opens";
     await_answer(server, feed_path);
     on_display(display, "xdotool windowfocus --sync " + window);
-    auto move_to = [&](float x, float y) {
-        on_display(display, "xdotool mousemove --window " + window + " " + std::to_string(int(x)) +
-                                " " + std::to_string(int(y)));
-        std::this_thread::sleep_for(300ms);
-    };
+    const Driver drive(sevo);
     auto key = [&](const std::string& keys) {
-        on_display(display, "xdotool key --delay 60 " + keys);
-        std::this_thread::sleep_for(300ms);
+        drive.key(keys);
+        std::this_thread::sleep_for(150ms);
     };
 
     // "Odkaz na zprávu" of the card's message.
-    move_to(at_post.origin.x + at_post.size.width / 2, at_post.origin.y + 20);
-    move_to(at_more.origin.x + at_more.size.width / 2, at_more.origin.y + at_more.size.height / 2);
+    drive.move({at_post.origin.x + at_post.size.width / 2, at_post.origin.y + 20});
+    drive.move({at_more.origin.x + at_more.size.width / 2, at_more.origin.y + at_more.size.height / 2});
     click_middle(display, window, at_more);
     std::this_thread::sleep_for(500ms);
     click_middle(display, window, at_item);
@@ -167,16 +162,7 @@ TEST(RealWindow, HomeListLinksAndTheFinder) {
 
     // "back" returns to the home pane, whose first row is the mention: its
     // click asks for its thread.
-    const std::size_t inboxes_before_back = asked(server, "/api/inbox");
-    click_middle(display, window, at_back);
-    EXPECT_TRUE(soon([&] { return asked(server, "/api/inbox") > inboxes_before_back; }))
-        << "back shows the home pane again";
-    std::this_thread::sleep_for(700ms);
-    const std::size_t threads = asked_plain(server, thread_path);
-    click_middle(display, window, at_first);
-    EXPECT_TRUE(soon([&] { return asked_plain(server, thread_path) > threads; }))
-        << "the first row's click asks for the mentioned thread";
-    std::this_thread::sleep_for(500ms);
+    EXPECT_TRUE(drive.open_row(server, at_back, at_first, thread_path));
     (void)screenshot(display, artifact_folder() / "sevo-home-opened.png");
 
     on_display(display, "xdotool key ctrl+q");

@@ -40,7 +40,7 @@ TEST(Actions, AllRegisteredByNameWithTheirDocs) {
     gui::TestApp t;
     register_actions(t.app());
     auto names = t.app().actions().names();
-    EXPECT_EQ(names.size(), 68u);
+    EXPECT_EQ(names.size(), 67u);
     for (const char *name : {"sevo::Send", "sevo::Domain5", "mac::BringAllToFront",
                              "field::PreviousField", "vstup::Odeslat", "toast::ToastSend",
                              "popout::PopSend"})
@@ -57,7 +57,7 @@ TEST(Actions, AllRegisteredByNameWithTheirDocs) {
 TEST(Keymap, KeysMatchByLayoutAndContext) {
     gui::Keymap map;
     auto bindings = keymap::bindings();
-    EXPECT_EQ(bindings.size(), 94u);
+    EXPECT_EQ(bindings.size(), 93u);
     map.add(std::move(bindings));
 
     const gui::Modifiers none{}, ctrl{true}, shift{false, false, true},

@@ -1,14 +1,13 @@
 // The real program in a real window against the loopback team server: a
-// group chat's thread opened from the saved list (Ctrl+Shift+S, then
-// Alt+Down opens its first row; the side list's rows are not drawn yet)
-// shows its header, pinned strip and "nové" line; "Odpovědět s citací", bold
-// text and a code block and the send button post one reply with "reply_to"
-// and the markup, drawn once the "message" event comes; a participant chip
-// opens the person card with the local time; the gear opens the settings
-// panel, whose "Pojmenovat" sends the name, and the header shows it. Where
-// each element lies is learnt from the same window drawn headless
-// beforehand against a second server seeded the same way and put through
-// the same steps.
+// group chat's thread opened from its row of the home pane, listed first as
+// the one that mentions the user, shows its header, pinned strip and "nové"
+// line; "Odpovědět s citací", bold text and a code block and the send button
+// post one reply with "reply_to" and the markup, drawn once the "message"
+// event comes; a participant chip opens the person card with the local
+// time; the gear opens the settings panel, whose "Pojmenovat" sends the
+// name, and the header shows it. Where each element lies is learnt from the
+// same window drawn headless beforehand against a second server seeded the
+// same way and put through the same steps.
 #include "main_window_harness.hpp"
 
 #include <gtest/gtest.h>
@@ -28,9 +27,11 @@ using main_window_harness::SignedIn;
 
 // What both servers are seeded with: an unnamed group chat of three whose
 // thread has a pinned message, a read mark and a first unread message, and
-// a card with a time zone for Petr; the saved list names the thread.
+// a card with a time zone for Petr; the inbox lists a chat with Eva before
+// the group's thread, which mentions the user.
 struct Seeded {
-    std::int64_t domain = 0, petr = 0, eva = 0, group = 0, thread = 0, pinned = 0, quoted = 0;
+    std::int64_t domain = 0, petr = 0, eva = 0, group = 0, thread = 0, pinned = 0, quoted = 0,
+                 other = 0;
 };
 
 Seeded seed(test_team::TeamServer& server) {
@@ -47,13 +48,11 @@ Seeded seed(test_team::TeamServer& server) {
     server.set_first_unread(d.thread, d.quoted);
     server.mark_read(d.thread, d.eva);
     server.set_card(d.petr, "petr@example.com", 120);
-    const std::string row = R"([{"thread":)" + std::to_string(d.thread) +
-                            R"(,"reason":"","title":"Oběd","preview":"","domain":)" +
-                            std::to_string(d.domain) + R"(,"domain_name":"Ukázková firma","space":)" +
-                            std::to_string(d.group) + R"(,"space_name":"","last_at":0}])";
-    server.http().on("GET", "/api/saved", [row](const test_peer::Request&) {
-        return test_peer::Response::json(200, row);
-    });
+    const std::int64_t direct = server.add_chat(d.domain, {d.eva});
+    (void)server.add_chat_message(direct, d.eva, "Máš chvilku?");
+    d.other = server.chat_thread(direct);
+    server.add_inbox_row(d.other, "unread");
+    server.add_inbox_row(d.thread, "mentioned");
     return d;
 }
 
@@ -65,10 +64,9 @@ TEST(RealWindow, ChatPaneReplyPersonCardAndGroupName) {
     prefs.h = 860;
 
     std::string thread_path, reply_path, name_path, card_path;
-    std::string pinned_row, quote, chip, settings, save;
-    gui::Bounds at_header, at_strip, at_unread, at_row, at_quote, at_send, at_reply, at_chip,
+    std::string row, pinned_row, quote, chip, save;
+    gui::Bounds at_back, at_listed, at_header, at_strip, at_unread, at_row, at_quote, at_send, at_reply, at_chip,
         at_card, at_gear, at_field, at_save, at_name;
-    std::int64_t reply_id = 0;
     std::string headless_name;
     {
         test_team::Options options;
@@ -82,6 +80,7 @@ TEST(RealWindow, ChatPaneReplyPersonCardAndGroupName) {
         quote = "rp-" + std::to_string(d.quoted);
         chip = "who-" + std::to_string(d.petr);
         save = "save-name-" + std::to_string(d.group);
+        row = "row-" + std::to_string(d.thread);
         gui::TestWindow& w = *h.main;
         w.window().set_inspecting(true);
         auto learn = [&](const std::string& id) {
@@ -90,17 +89,20 @@ TEST(RealWindow, ChatPaneReplyPersonCardAndGroupName) {
         auto after = [&](const std::string& path, const std::string& method, std::size_t before) {
             h.after(path, method, before);
         };
-        // The saved list is the road to the thread here: its first row opens.
-        // It needs the user record first.
-        // Seeded after the sign-in: the user record is read again.
-        h.server.push_live(R"({"t":"spaces-changed"})");
-        after("/api/me", "GET", 1);
-        (void)learn("main-area");
-        w.keystrokes("ctrl-shift-s");
-        after("/api/saved", "GET", 0);
-        EXPECT_TRUE(h.t.run_until([&] { return !h.s().loaded.saved_rows.empty(); }, 5s));
-        w.keystrokes("alt-down");
-        after(thread_path, "GET", 0);
+        // Seeded after the sign-in: the user record and the inbox are read
+        // again (Ctrl+R). Started without spaces, this window stays on the
+        // home pane; the real program starts on its first space, and "back"
+        // brings it to the home pane.
+        const std::size_t inboxes = request_count(h.server, "/api/inbox", "GET");
+        w.keystrokes("ctrl-r");
+        after("/api/inbox", "GET", inboxes);
+        at_back = learn("back");
+        at_listed = learn(row);
+        EXPECT_LT(at_listed.origin.y - w.bounds("rows").origin.y, at_listed.size.height)
+            << "headless: the mention is not the first row";
+        const std::size_t threads = request_count(h.server, thread_path, "GET");
+        ASSERT_TRUE(w.click(row));
+        after(thread_path, "GET", threads);
         at_header = learn("space-header");
         at_strip = learn(pinned_row);
         at_unread = learn("unread-line");
@@ -111,23 +113,12 @@ TEST(RealWindow, ChatPaneReplyPersonCardAndGroupName) {
         ASSERT_TRUE(w.click(quote));
         h.t.run_until_parked();
         (void)learn("quote-banner");
-        w.type_text("Ahoj ");
-        w.keystrokes("ctrl-b");
-        w.type_text("světe");
-        w.keystrokes("ctrl-b shift-enter ctrl-shift-e");
-        w.type_text("int x = 1;");
+        type_markup(w);
         h.t.run_until_parked();
         at_send = learn("thread-send");
         (void)w.save_png(artifact_folder() / "sevo-pane-headless-reply.png");
         ASSERT_TRUE(w.click("thread-send"));
         after(reply_path, "POST", 0);
-        EXPECT_TRUE(h.t.run_until(
-            [&] {
-                w.draw();
-                return w.find("msg-3").has_value();
-            },
-            5s))
-            << "headless: the reply is not drawn";
         at_reply = learn("msg-3");
         at_chip = learn(chip);
         // The card opens where the pointer is.
@@ -166,10 +157,7 @@ TEST(RealWindow, ChatPaneReplyPersonCardAndGroupName) {
     test_team::TeamServer server(options);
     const Seeded d = seed(server);
     SignedInProgram sevo(server, "sevo-pane-window", prefs, "1280x900");
-    ASSERT_GT(sevo.display.pid, 0) << "no virtual display";
-    if (sevo.main_window.empty())
-        (void)screenshot(sevo.display, artifact_folder() / "sevo-pane-none.png");
-    ASSERT_FALSE(sevo.main_window.empty()) << "the main window did not open";
+    ASSERT_TRUE(sevo.shown());
     const Driver drive(sevo);
     ASSERT_TRUE(drive.ready(server))
         << "the realtime socket, the user record and the keyboard layout";
@@ -180,21 +168,10 @@ TEST(RealWindow, ChatPaneReplyPersonCardAndGroupName) {
     };
     auto key = [&](const std::string& keys) { drive.key(keys); };
     auto type = [&](const std::string& text) { drive.type(text); };
-    auto pointer_to = [&](const gui::Bounds& b) {
-        on_display(drive.display, "xdotool mousemove --window " + drive.window + " " +
-                                std::to_string(int(b.origin.x + 60)) + " " +
-                                std::to_string(int(b.origin.y + b.size.height / 2)));
-        std::this_thread::sleep_for(300ms);
-    };
 
-    // The thread from the saved list: header, pinned strip and "nové" line.
-    key("ctrl+shift+s");
-    EXPECT_TRUE(soon([&] { return request_count(server, "/api/saved", "GET") > 0; }));
-    std::this_thread::sleep_for(800ms);
-    key("alt+Down");
-    EXPECT_TRUE(soon([&] { return request_count(server, thread_path, "GET") > 0; }))
-        << "the thread is asked for";
-    std::this_thread::sleep_for(800ms);
+    // The first row of the home pane: header, pinned strip and "nové" line.
+    EXPECT_TRUE(drive.open_row(server, at_back, at_listed, thread_path));
+    std::this_thread::sleep_for(300ms);
     const fs::path opened = shot("sevo-pane-thread.png");
     EXPECT_GT(colours(opened, at_header).size(), 2u) << "the header is drawn";
     const auto strip = colours(opened, at_strip);
@@ -203,16 +180,10 @@ TEST(RealWindow, ChatPaneReplyPersonCardAndGroupName) {
     EXPECT_TRUE(unread.count(0xA44B35)) << "the red \"nové\" line is drawn";
 
     // "Odpovědět s citací", bold text and a code block, the send button.
-    pointer_to(at_row);
+    drive.move({at_row.origin.x + 60, at_row.origin.y + at_row.size.height / 2});
     drive.click(at_quote);
     std::this_thread::sleep_for(400ms);
-    type("Ahoj ");
-    key("ctrl+b");
-    type("světe");
-    key("ctrl+b");
-    key("shift+Return");
-    key("ctrl+shift+e");
-    type("int x = 1;");
+    drive.type_markup();
     std::this_thread::sleep_for(300ms);
     const fs::path before_send = shot("sevo-pane-reply.png");
     drive.click(at_send);
@@ -221,8 +192,7 @@ TEST(RealWindow, ChatPaneReplyPersonCardAndGroupName) {
     {
         const auto replies = request_bodies(server, reply_path, "POST");
         ASSERT_EQ(replies.size(), 1u);
-        EXPECT_NE(replies[0].find("*světe*"), std::string::npos) << replies[0];
-        EXPECT_NE(replies[0].find("```\\nint x = 1;\\n```"), std::string::npos) << replies[0];
+        EXPECT_TRUE(has_markup(replies[0]));
         EXPECT_NE(replies[0].find("\"reply_to\":" + std::to_string(d.quoted)), std::string::npos)
             << replies[0];
     }
@@ -231,7 +201,6 @@ TEST(RealWindow, ChatPaneReplyPersonCardAndGroupName) {
     EXPECT_GT(colours(replied, at_reply).size(), 2u) << "the reply is drawn";
     EXPECT_NE(colours(before_send, at_reply), colours(replied, at_reply))
         << "the reply's region changed";
-    (void)reply_id;
 
     // A participant chip opens the person card with the local time.
     const fs::path no_card = shot("sevo-pane-no-card.png");

@@ -1,7 +1,8 @@
 // The real program frames a space's picture in a real window against the
-// loopback team server: with SEVO_PICK naming a fixture photo, the space's
-// picture action opens "Upravit fotku", a drag and the zoom slider move the
-// frame, and "Uložit" posts a JPEG that the imaging library reads as its own
+// loopback team server: with SEVO_PICK naming a fixture photo, the picture
+// button of the group chat's settings panel (the header's gear opens it)
+// opens "Upravit fotku", a drag and the zoom slider move the frame, and
+// "Uložit" posts a JPEG that the imaging library reads as its own
 // cut and Lanczos scale of the same frame; the server then announces the
 // change and the picture is fetched. Where each element lies, and where the
 // frame ends up, is learnt from the same window drawn headless beforehand
@@ -25,10 +26,6 @@ namespace {
 using namespace real_window;
 using main_window_harness::SignedIn;
 
-std::string at(float x, float y) {
-    return std::to_string(int(std::lround(x))) + " " + std::to_string(int(std::lround(y)));
-}
-
 TEST(RealWindow, SpacePictureFramedAndSent) {
     if (const char* p = missing({"/usr/bin/Xvfb", "/usr/bin/xdotool", "/usr/bin/python3"}))
         GTEST_SKIP() << p << " is not installed (scripts/setup installs it)";
@@ -47,13 +44,21 @@ TEST(RealWindow, SpacePictureFramedAndSent) {
     sevo_app::ui::WindowPrefs prefs;
     prefs.w = 1216;
     prefs.h = 900;
-    const auto d = test_team::TeamServer(options).demo();
-    prefs.space = d.second;
-    const std::string picture_path = "/api/spaces/" + std::to_string(d.second) + "/picture";
+    // The group chat's thread opens from its row of the home pane.
+    std::int64_t group = 0, lunch = 0;
+    {
+        const test_team::TeamServer probe(options);
+        group = probe.demo().chat;
+        lunch = probe.chat_thread(group);
+    }
+    const std::string picture_path = path_with("/api/spaces/{}/picture", group);
+    const std::string thread_path = path_with("/api/threads/{}", lunch);
+    const std::string row = "row-" + std::to_string(lunch);
+    const std::string picture = "space-picture-" + std::to_string(group);
 
     // Headless first: the bounds of the stage, slider and button, and the
     // frame the same drag and slider press leave.
-    gui::Bounds at_stage, at_zoom, at_save;
+    gui::Bounds at_back, at_row, at_gear, at_picture, at_stage, at_zoom, at_save;
     gui::Point grab, dropped, slid;
     std::string reference;
     std::uint32_t pw = 0, ph = 0;
@@ -62,18 +67,22 @@ TEST(RealWindow, SpacePictureFramedAndSent) {
         SignedIn h(options, nullptr, prefs, true);
         gui::TestWindow& w = *h.main;
         w.window().set_inspecting(true);
-        w.draw();
-        w.keystrokes("ctrl-alt-shift-p");
-        ASSERT_TRUE(h.t.run_until(
-            [&] {
-                w.draw();
-                return w.find("photo-save").has_value();
-            },
-            5s))
-            << "headless: the photo dialog did not open";
+        const fs::path png = artifact_folder() / "sevo-photo-headless.png";
+        at_back = h.learn("back", png);
+        ASSERT_TRUE(w.click("back"));
+        at_row = h.learn(row, png);
+        const std::size_t threads = request_count(h.server, thread_path, "GET");
+        ASSERT_TRUE(w.click(row));
+        h.after(thread_path, "GET", threads);
+        at_gear = h.learn("space-settings", png);
+        ASSERT_TRUE(w.click("space-settings"));
+        at_picture = h.learn(picture, png);
+        ASSERT_TRUE(w.click(picture));
+        at_save = h.learn("photo-save", png);
+        ASSERT_TRUE(w.find("photo-save")) << "headless: the photo dialog did not open";
+        EXPECT_NE(w.text("dialog-0").find("Upravit fotku"), std::string::npos) << w.text("dialog-0");
         at_stage = w.bounds("photo-stage");
         at_zoom = w.bounds("photo-zoom");
-        at_save = w.bounds("photo-save");
         // Whole pixels, as the display's pointer has them.
         auto whole = [](float x, float y) { return gui::Point{std::round(x), std::round(y)}; };
         grab = whole(at_stage.origin.x + 150, at_stage.origin.y + 150);
@@ -101,32 +110,32 @@ TEST(RealWindow, SpacePictureFramedAndSent) {
 
     test_team::TeamServer server(options);
     SignedInProgram sevo(server, "sevo-photo-window", prefs, "1280x940");
-    ASSERT_GT(sevo.display.pid, 0) << "no virtual display";
-    ASSERT_FALSE(sevo.main_window.empty()) << "the main window did not open";
+    ASSERT_TRUE(sevo.shown());
     const VirtualDisplay& display = sevo.display;
     const std::string& window = sevo.main_window;
+    const Driver drive(sevo);
     await_answer(server, "/api/me");
     on_display(display, "xdotool windowfocus --sync " + window);
+    ASSERT_TRUE(drive.open_row(server, at_back, at_row, thread_path));
     const fs::path before = artifact_folder() / "sevo-photo-before.png";
     ASSERT_TRUE(screenshot(display, before));
 
-    on_display(display, "xdotool key --delay 60 ctrl+alt+shift+p");
+    // The gear opens the settings panel, whose picture opens the dialog.
+    click_middle(display, window, at_gear);
+    std::this_thread::sleep_for(600ms);
+    click_middle(display, window, at_picture);
     const fs::path open = artifact_folder() / "sevo-photo-dialog.png";
     EXPECT_TRUE(soon([&] {
         return screenshot(display, open) && colours(open, at_stage).size() > 20;
     })) << "the preview is drawn";
 
-    auto move = [&](gui::Point p) {
-        on_display(display, "xdotool mousemove --window " + window + " " + at(p.x, p.y));
-        std::this_thread::sleep_for(150ms);
-    };
-    move(grab);
+    drive.move(grab);
     on_display(display, "xdotool mousedown 1");
-    move({grab.x + 30, grab.y - 15});
-    move(dropped);
+    drive.move({grab.x + 30, grab.y - 15});
+    drive.move(dropped);
     on_display(display, "xdotool mouseup 1");
     std::this_thread::sleep_for(150ms);
-    move(slid);
+    drive.move(slid);
     on_display(display, "xdotool click 1");
     std::this_thread::sleep_for(300ms);
     (void)screenshot(display, artifact_folder() / "sevo-photo-framed.png");

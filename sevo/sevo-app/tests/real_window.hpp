@@ -197,9 +197,20 @@ inline bool screenshot(const VirtualDisplay& d, const fs::path& png) {
     return ok;
 }
 
+// The folder that keeps the tests' screenshots: the build's, as CTest
+// passes it, or one in the temporary folder when the tests run by hand.
+inline fs::path artifact_folder() {
+    const char* given = std::getenv("SEVO_TEST_ARTIFACTS");
+    const fs::path folder =
+        given && *given ? fs::path(given) : fs::temp_directory_path() / "sevo-test-artifacts";
+    fs::create_directories(folder);
+    return folder;
+}
+
 // The program with a sign-in to `server` stored, so that it opens the main
 // window at once, on a display of its own.
 struct SignedInProgram {
+    std::string folder;
     test_peer::TempDir home;
     VirtualDisplay display;
     std::optional<Program> program;
@@ -210,7 +221,7 @@ struct SignedInProgram {
     SignedInProgram(test_team::TeamServer& server, const char* folder,
                     const std::optional<sevo_app::ui::WindowPrefs>& prefs = std::nullopt,
                     const std::string& screen = "1280x800")
-        : home(folder), display(screen) {
+        : folder(folder), home(folder), display(screen) {
         soubory::sign_in::save("sevo", server.base_url(),
                                {server.issue_ticket(), server.options().account.name});
         if (prefs) {
@@ -223,6 +234,20 @@ struct SignedInProgram {
         program.emplace(display, home.path(), server.base_url());
         // An unread count may come before the name.
         main_window = find_window(display, "^([(][0-9]+[)] )?Jana", kWindowShows);
+    }
+    // Whether the display came up and the main window showed on it; if not,
+    // what the display shows is kept as "<folder>-none.png", and the message
+    // names the windows there and how the program ended.
+    ::testing::AssertionResult shown() {
+        if (display.pid <= 0)
+            return ::testing::AssertionFailure() << "no virtual display";
+        if (!main_window.empty())
+            return ::testing::AssertionSuccess();
+        (void)screenshot(display, artifact_folder() / (folder + "-none.png"));
+        return ::testing::AssertionFailure()
+               << "the main window did not open; the display shows \""
+               << on_display(display, "xdotool search --name . getwindowname %@").second
+               << "\"; the program's exit: " << program->wait(0s) << " (-1: still running)";
     }
 };
 
@@ -287,16 +312,6 @@ inline std::size_t request_count(const test_team::TeamServer& server, const std:
 inline std::string path_with(const char* pattern, std::int64_t id) {
     std::string p = pattern;
     return p.replace(p.find("{}"), 2, std::to_string(id));
-}
-
-// The folder that keeps the tests' screenshots: the build's, as CTest
-// passes it, or one in the temporary folder when the tests run by hand.
-inline fs::path artifact_folder() {
-    const char* given = std::getenv("SEVO_TEST_ARTIFACTS");
-    const fs::path folder =
-        given && *given ? fs::path(given) : fs::temp_directory_path() / "sevo-test-artifacts";
-    fs::create_directories(folder);
-    return folder;
 }
 
 // How far a region of the real window may stray from the headless paint of
@@ -531,6 +546,57 @@ struct Driver {
         std::this_thread::sleep_for(150ms);
     }
     void click(const gui::Bounds& b) const { click_middle(display, window, b); }
+    // The pointer to `p` of the window, given time to hover there.
+    void move(gui::Point p) const {
+        on_display(display, "xdotool mousemove --window " + window + " " +
+                                std::to_string(int(std::lround(p.x))) + " " +
+                                std::to_string(int(std::lround(p.y))));
+        std::this_thread::sleep_for(300ms);
+    }
+    // "back" to the home pane, whose inbox is read again, then a click on
+    // the row at `row`: whether its thread, at `thread_path`, is asked for.
+    ::testing::AssertionResult open_row(const test_team::TeamServer& server, const gui::Bounds& back,
+                                        const gui::Bounds& row,
+                                        const std::string& thread_path) const {
+        const std::size_t inboxes = request_count(server, "/api/inbox", "GET");
+        click(back);
+        if (!soon([&] { return request_count(server, "/api/inbox", "GET") > inboxes; }))
+            return ::testing::AssertionFailure() << "\"back\" does not show the home pane";
+        std::this_thread::sleep_for(700ms);
+        const std::size_t threads = request_count(server, thread_path, "GET");
+        click(row);
+        if (!soon([&] { return request_count(server, thread_path, "GET") > threads; }))
+            return ::testing::AssertionFailure() << "the row's click asks for no " << thread_path;
+        std::this_thread::sleep_for(500ms);
+        return ::testing::AssertionSuccess();
+    }
+    // The reply the chat tests write (see `type_markup` below).
+    void type_markup() const {
+        type("Ahoj ");
+        key("ctrl+b");
+        type("světe");
+        key("ctrl+b");
+        key("shift+Return");
+        key("ctrl+shift+e");
+        type("int x = 1;");
+    }
 };
+
+// The reply the chat tests write into a focused composer of a headless
+// window: "Ahoj " and "světe" in bold, then a code block on a line of its
+// own; and whether a posted body (as JSON text) carries that markup.
+inline void type_markup(gui::TestWindow& w) {
+    w.type_text("Ahoj ");
+    w.keystrokes("ctrl-b");
+    w.type_text("světe");
+    w.keystrokes("ctrl-b shift-enter ctrl-shift-e");
+    w.type_text("int x = 1;");
+}
+inline ::testing::AssertionResult has_markup(const std::string& body) {
+    for (const char* part : {"*světe*", "```\\nint x = 1;\\n```"})
+        if (body.find(part) == std::string::npos)
+            return ::testing::AssertionFailure() << "no " << part << " in " << body;
+    return ::testing::AssertionSuccess();
+}
 
 } // namespace real_window

@@ -176,11 +176,7 @@ TEST(RealWindow, SpacePostsRepliesPollAndGroupChat) {
         at_answer = learn(answer);
         ASSERT_TRUE(w.click(answer));
         (void)learn("reply-send");
-        w.type_text("Ahoj ");
-        w.keystrokes("ctrl-b");
-        w.type_text("světe");
-        w.keystrokes("ctrl-b shift-enter ctrl-shift-e");
-        w.type_text("int x = 1;");
+        type_markup(w);
         h.t.run_until_parked();
         at_send = learn("reply-send");
         const std::size_t feeds = request_count(h.server, feed_path, "GET");
@@ -263,13 +259,7 @@ TEST(RealWindow, SpacePostsRepliesPollAndGroupChat) {
 
     test_team::TeamServer server(options);
     SignedInProgram sevo(server, "sevo-space-window", prefs, "1280x1940");
-    ASSERT_GT(sevo.display.pid, 0) << "no virtual display";
-    if (sevo.main_window.empty()) {
-        (void)screenshot(sevo.display, artifact_folder() / "sevo-space-none.png");
-        ADD_FAILURE() << on_display(sevo.display, "xdotool search --name . getwindowname %@").second
-                      << " exited " << sevo.program->wait(0s);
-    }
-    ASSERT_FALSE(sevo.main_window.empty()) << "the main window did not open";
+    ASSERT_TRUE(sevo.shown());
     const VirtualDisplay& display = sevo.display;
     const std::string& window = sevo.main_window;
     const fs::path shots = artifact_folder();
@@ -285,14 +275,8 @@ TEST(RealWindow, SpacePostsRepliesPollAndGroupChat) {
         EXPECT_TRUE(screenshot(display, png));
         return png;
     };
-    auto key = [&](const std::string& keys) {
-        on_display(display, "xdotool key --delay 60 " + keys);
-        std::this_thread::sleep_for(150ms);
-    };
-    auto type = [&](const std::string& text) {
-        on_display(display, "xdotool type --delay 60 '" + text + "'");
-        std::this_thread::sleep_for(150ms);
-    };
+    const Driver drive(sevo);
+    auto type = [&](const std::string& text) { drive.type(text); };
 
     // The channel's posts.
     const std::size_t feeds = request_count(server, feed_path, "GET");
@@ -313,13 +297,7 @@ TEST(RealWindow, SpacePostsRepliesPollAndGroupChat) {
     // A reply with bold text and a code block, sent by the button.
     click_middle(display, window, at_answer);
     std::this_thread::sleep_for(500ms);
-    type("Ahoj ");
-    key("ctrl+b");
-    type("světe");
-    key("ctrl+b");
-    key("shift+Return");
-    key("ctrl+shift+e");
-    type("int x = 1;");
+    drive.type_markup();
     std::this_thread::sleep_for(300ms);
     (void)shot("sevo-space-reply.png");
     const std::size_t feeds_before_reply = request_count(server, feed_path, "GET");
@@ -329,8 +307,7 @@ TEST(RealWindow, SpacePostsRepliesPollAndGroupChat) {
     {
         const auto replies = request_bodies(server, reply_path, "POST");
         ASSERT_EQ(replies.size(), 1u);
-        EXPECT_NE(replies[0].find("*světe*"), std::string::npos) << replies[0];
-        EXPECT_NE(replies[0].find("```\\nint x = 1;\\n```"), std::string::npos) << replies[0];
+        EXPECT_TRUE(has_markup(replies[0]));
     }
     // The reply comes back and is drawn under its post, once the feed is
     // read again.

@@ -73,8 +73,7 @@ TEST(RealWindow, TopBarMarkAndTheBannerWhileTheSocketIsDown) {
 
     test_team::TeamServer server(options);
     SignedInProgram sevo(server, "sevo-topbar-window", prefs);
-    ASSERT_GT(sevo.display.pid, 0) << "no virtual display";
-    ASSERT_FALSE(sevo.main_window.empty()) << "the main window did not open";
+    ASSERT_TRUE(sevo.shown());
     const VirtualDisplay& display = sevo.display;
     ASSERT_TRUE(soon([&] { return server.live_sockets() == 1; })) << "the realtime socket opens";
     await_answer(server, "/core/branding/logo");

@@ -18,8 +18,6 @@ UI_ACTION(Italic, "sevo::Italic", nullptr);
 UI_ACTION(Strike, "sevo::Strike", nullptr);
 UI_ACTION(FocusFinder, "sevo::FocusFinder", nullptr);
 UI_ACTION(Refresh, "sevo::Refresh", nullptr);
-// Stands in for the space settings' picture button until that panel is drawn.
-UI_ACTION(SpacePicture, "sevo::SpacePicture", "Frames a new picture for the open space.");
 UI_ACTION(NewThread, "sevo::NewThread", nullptr);
 UI_ACTION(Code, "sevo::Code", nullptr);
 UI_ACTION(Fence, "sevo::Fence", nullptr);

@@ -336,10 +336,6 @@ gui::Div& with_root_actions(gui::Div& root, const gui::WeakEntity<Sevo>& weak) {
     attach_listener<ViewerNext>(root, weak);
     attach_listener<ViewerPrev>(root, weak);
     listen<Refresh>(root, weak, &refresh);
-    listen<SpacePicture>(root, weak, [](Sevo& s, gui::Window&, gui::Context<Sevo>& cx) {
-        if (s.nav.pane.kind == PaneKind::Space)
-            s.pick_picture(1, s.nav.pane.id, cx);
-    });
     listen<NewThread>(root, weak, [](Sevo& s, gui::Window& w, gui::Context<Sevo>& cx) {
         s.new_thread(&w);
         cx.notify();
