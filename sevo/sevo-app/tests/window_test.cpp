@@ -176,7 +176,7 @@ TEST(RealWindow, KeysWorkAfterTheFinderKeyAndClosingTheOnlyWindowEndsTheProgram)
     test_team::TeamServer server;
     SignedInProgram sevo(server, "sevo-close");
     ASSERT_GT(sevo.display.pid, 0) << "no virtual display";
-    ASSERT_FALSE(sevo.main_window.empty()) << "the main window did not open";
+    ASSERT_TRUE(sevo.shown());
     const VirtualDisplay& display = sevo.display;
     const std::string& main_window = sevo.main_window;
     // The size hints can reach the X server a moment after the window is
@@ -246,7 +246,7 @@ TEST(RealWindow, ThreadNotificationClickBringsTheWindowForwardAndOpensTheThread)
     test_team::TeamServer server(options);
     SignedInProgram sevo(server, "sevo-notice");
     ASSERT_GT(sevo.display.pid, 0) << "no virtual display";
-    ASSERT_FALSE(sevo.main_window.empty()) << "the main window did not open";
+    ASSERT_TRUE(sevo.shown());
     const VirtualDisplay& display = sevo.display;
     const std::string& main_window = sevo.main_window;
     ASSERT_TRUE(soon([&] { return server.live_sockets() == 1; })) << "the realtime socket opens";
@@ -397,7 +397,7 @@ TEST(RealWindow, TheSignInAndTheMainWindowAtRestSleep) {
     }
     SignedInProgram sevo(server, "sevo-rest-main");
     ASSERT_GT(sevo.display.pid, 0) << "no virtual display";
-    ASSERT_FALSE(sevo.main_window.empty()) << "the main window did not open";
+    ASSERT_TRUE(sevo.shown());
     await_answer(server, "/api/me");
     const auto [switches, who] = switches_at_rest(sevo.program->pid, 10s);
     EXPECT_LE(switches, kRestWakeups) << "the main window woke at rest: " << who;
@@ -413,7 +413,7 @@ TEST(RealWindow, ALostServerIsLeftAtOnceAndTheSameAddressDialledAgain) {
     std::optional<test_team::TeamServer> server(std::in_place);
     SignedInProgram sevo(*server, "sevo-lost-server");
     ASSERT_GT(sevo.display.pid, 0) << "no virtual display";
-    ASSERT_FALSE(sevo.main_window.empty()) << "the main window did not open";
+    ASSERT_TRUE(sevo.shown());
     ASSERT_TRUE(soon([&] { return server->live_sockets() == 1; })) << "no realtime socket";
     await_answer(*server, "/api/me");
     const pid_t pid = sevo.program->pid;
