@@ -104,8 +104,10 @@ imap::Imap backend(std::uint16_t port) {
 class ImapLimits : public ::testing::Test {
 protected:
     void SetUp() override {
+        // Short waits between attempts; the silence limit stays long enough
+        // for a loaded machine, except where a test shortens it itself.
         imap::TimeLimits fast;
-        fast.silence = 300ms;
+        fast.silence = 10s;
         fast.first_retry = 50ms;
         fast.longest_retry = 200ms;
         imap::testing::set_time_limits(fast);
@@ -114,6 +116,9 @@ protected:
 };
 
 TEST_F(ImapLimits, ASilentServerIsUnreachableAndItsConnectionDropped) {
+    imap::TimeLimits fast;
+    fast.silence = 300ms;
+    imap::testing::set_time_limits(fast);
     ScriptedServer server([](ScriptedServer::Conn& c, int n) {
         sign_in(c);
         if (n == 0) {
