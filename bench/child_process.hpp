@@ -35,9 +35,11 @@ struct Ran {
 
 // One child process, run without a shell; its standard output is kept when
 // asked for, its standard error dropped. `env` holds NAME=value entries that
-// replace or join the inherited environment.
+// replace or join the inherited environment; `input`, when given, is the
+// file its standard input reads.
 inline Ran run(const std::vector<std::string>& args, const fs::path& cwd = {},
-               bool keep_output = false, const std::vector<std::string>& env = {}) {
+               bool keep_output = false, const std::vector<std::string>& env = {},
+               const fs::path& input = {}) {
     Ran r;
     fs::path out_file =
         fs::temp_directory_path() / ("sevo-bench-out-" + std::to_string(::getpid()));
@@ -46,6 +48,8 @@ inline Ran run(const std::vector<std::string>& args, const fs::path& cwd = {},
     posix_spawn_file_actions_addopen(&actions, 1, keep_output ? out_file.c_str() : "/dev/null",
                                      O_WRONLY | O_CREAT | O_TRUNC, 0600);
     posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
+    if (!input.empty())
+        posix_spawn_file_actions_addopen(&actions, 0, input.c_str(), O_RDONLY, 0);
     if (!cwd.empty())
         posix_spawn_file_actions_addchdir_np(&actions, cwd.c_str());
     std::vector<char*> argv;

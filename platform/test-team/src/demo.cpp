@@ -75,6 +75,9 @@ Demo Model::seed_demo() {
     new_message(lunch, d.eva, "Jasně, ve 12?");
     new_message(lunch, me, "Platí!");
 
+    // Made last, so that the ids of everything before stay as they were.
+    d.support = add_space(d.domain, d.team, "podpora", SpaceKind::Channel, {});
+
     game_kinds = {{"piskvorky", "Piškvorky"}, {"sachy", "Šachy"}};
 
     // The inbox: the row that mentions the account is not the server's first.

@@ -602,6 +602,54 @@ Response pin(Call& c, model::Message& msg) {
     return done();
 }
 
+// ---- the jump palette and forwarding ------------------------------------------------------
+
+std::string ascii_lower(std::string_view text) {
+    std::string out(text);
+    for (char& ch : out)
+        if (ch >= 'A' && ch <= 'Z')
+            ch = char(ch - 'A' + 'a');
+    return out;
+}
+
+// "q": the rows of the account's threads whose title or any message holds
+// the text (ASCII letters in any case), newest thread first.
+Response search(Call& c) {
+    const auto raw = c.query("q");
+    if (!raw)
+        return fail(400, "q is missing");
+    const std::string q = ascii_lower(decode(*raw));
+    jsonkit::Array out;
+    for (auto it = c.m.threads.rbegin(); it != c.m.threads.rend(); ++it) {
+        const auto& t = it->second;
+        if (!is_member(c.m, c.m.spaces.at(t.space)) || t.messages.empty())
+            continue;
+        bool hit = ascii_lower(t.title).find(q) != std::string::npos;
+        for (auto m : t.messages)
+            hit = hit || ascii_lower(c.m.messages.at(m).body).find(q) != std::string::npos;
+        if (hit)
+            out.push_back(c.m.row_json(t, ""));
+    }
+    return answer(200, out);
+}
+
+// "to": a thread of the account's; "note": text put above the copy.
+Response forward(Call& c, model::Message& msg) {
+    const auto to = id_field(c, "to");
+    const auto* note = text_field(c, "note");
+    if (!to || !note)
+        return fail(400, "to must be a thread's id and note text");
+    auto target = c.m.threads.find(*to);
+    if (target == c.m.threads.end())
+        return fail(404, "no such thread");
+    if (!is_member(c.m, c.m.spaces.at(target->second.space)))
+        return fail(403, "not a member");
+    const std::string body = note->empty() ? msg.body : *note + "\n\n" + msg.body;
+    auto id = c.m.new_message(*to, c.m.me, body);
+    c.m.announce(c.m.messages.at(id));
+    return answer(200, jsonkit::Object{{"id", jsonkit::Number::from_i64(id)}});
+}
+
 constexpr Route kRoutes[] = {
     {"GET", "/api/spaces/{}/threads", on_space<space_list<&Model::thread_rows>>},
     {"POST", "/api/spaces/{}/threads", on_space<thread_start>},
@@ -642,6 +690,9 @@ constexpr Route kRoutes[] = {
     // pictures
     {"POST", "/api/spaces/{}/picture", on_space<picture_upload>, true},
     {"GET", "/api/spaces/{}/picture", on_space<picture_read>},
+    // the jump palette's search and forwarding
+    {"GET", "/api/search", search},
+    {"POST", "/api/messages/{}/forward", on_message<forward>},
 };
 
 } // namespace

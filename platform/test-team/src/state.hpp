@@ -54,6 +54,9 @@ struct TeamServer::State {
 // The answer of the model's routes to a request no exact route took: the
 // routes' own answer, 404 for an unknown path, 405 for a known path with
 // another method, 401 without a valid ticket.
+// A query value with its %XX escapes and "+" taken back to bytes.
+std::string decode(std::string_view s);
+
 test_peer::Response answer_model(TeamServer::State& s, const test_peer::Request& r);
 
 // The branding's logo picture, served at "/core/branding/logo".

@@ -15,11 +15,6 @@ using test_peer::Response;
 
 namespace {
 
-std::string member(const jsonkit::Value& v, const char* key) {
-    const jsonkit::Value* m = v.get(key);
-    return m && m->is_string() ? m->get_string() : std::string();
-}
-
 int hex(char c) {
     if (c >= '0' && c <= '9')
         return c - '0';
@@ -29,6 +24,8 @@ int hex(char c) {
         return c - 'A' + 10;
     return -1;
 }
+
+} // namespace
 
 std::string decode(std::string_view s) {
     std::string out;
@@ -41,6 +38,13 @@ std::string decode(std::string_view s) {
         }
     }
     return out;
+}
+
+namespace {
+
+std::string member(const jsonkit::Value& v, const char* key) {
+    const jsonkit::Value* m = v.get(key);
+    return m && m->is_string() ? m->get_string() : std::string();
 }
 
 // The raw (still encoded) value of one query parameter.

@@ -513,11 +513,11 @@ TEST(MainState, MessageThreadAndNamingDialogs) {
 }
 
 // The entries of dialogs the window does not draw yet keep their texts, are
-// shown greyed and take no click: no empty box opens.
+// shown greyed and take no click: no empty box opens; the ones it draws open.
 TEST(ChatList, EntriesOfDialogsNotDrawnYetAreDisabled) {
     Rail r;
     const std::pair<bool, const char*> cases[] = {
-        {true, "new-team-1"}, {true, "browse-house-1"}, {false, "new-team-1"}, {false, "make-1-0"}};
+        {true, "new-team-1"}, {true, "browse-house-1"}};
     for (const auto& [teams, id] : cases) {
         if (teams)
             r.teams();
@@ -538,6 +538,21 @@ TEST(ChatList, EntriesOfDialogsNotDrawnYetAreDisabled) {
     }
     r.teams();
     EXPECT_EQ(r.w->text("browse-house-1"), "Procházet týmy a kanály");
+    // The chat list's new-chat buttons open the group chat dialog of their domain.
+    for (const char* id : {"new-team-1", "make-1-0"}) {
+        r.chats();
+        ASSERT_TRUE(r.w->click(id)) << id;
+        r.t.run_until_parked();
+        r.w->draw();
+        r.t.run_until_parked();
+        ASSERT_TRUE(r.s().nav.overlay) << id;
+        EXPECT_EQ(r.s().nav.overlay->kind, OverlayKind::NewGroupChat) << id;
+        EXPECT_EQ(r.s().nav.overlay->id, 1) << id;
+        EXPECT_EQ(kit::dialog_count(r.w->window(), r.t.app()), 1u) << id;
+        r.edit([](Sevo& s, auto&) { s.nav.overlay.reset(); });
+        r.w->draw();
+        r.t.run_until_parked();
+    }
 }
 
 TEST(ChatList, OnlyRowsNearTheViewAreBuiltAndScrollingReachesTheRest) {

@@ -64,6 +64,7 @@ struct Demo {
     std::int64_t team = 0;
     std::int64_t general = 0; // the first channel, with posts, a card, a poll, a pin and a file
     std::int64_t second = 0;  // the second channel
+    std::int64_t support = 0; // "podpora", a channel without posts
     std::int64_t chat = 0;    // the group chat
     std::int64_t petr = 0;
     std::int64_t eva = 0;

@@ -87,7 +87,8 @@ TEST_F(TeamModel, EveryReadOfTheSpaceViewsDecodesThroughTheClient) {
     std::vector<std::string> spaces;
     for (const auto& s : domain.spaces)
         spaces.push_back(s.name + "/" + s.kind);
-    EXPECT_EQ(spaces, (std::vector<std::string>{"Obecné/channel", "Návrhy/channel", "Oběd/direct"}));
+    EXPECT_EQ(spaces, (std::vector<std::string>{"Obecné/channel", "Návrhy/channel", "Oběd/direct",
+                                                 "podpora/channel"}));
     EXPECT_TRUE(domain.spaces[0].general);
     EXPECT_EQ(domain.spaces[0].team, d.team);
 

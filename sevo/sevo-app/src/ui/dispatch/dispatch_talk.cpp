@@ -117,7 +117,8 @@ void Arms::operator()(R::SpaceThreads& r) {
 }
 
 void Arms::operator()(R::SearchRows& r) {
-    if (r.query == s.field_text(FieldId::Finder, cx.app) || r.query == s.loaded.search_query)
+    if (r.query == s.field_text(FieldId::Finder, cx.app) || r.query == s.loaded.search_query ||
+        r.query == s.palette.query)
         s.loaded.search_rows = std::move(r.rows);
 }
 

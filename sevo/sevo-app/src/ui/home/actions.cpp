@@ -171,6 +171,7 @@ void pick_for_group(Sevo& s, const std::string& name, std::int64_t person, gui::
     if (!s.view_state.group_picks)
         return;
     s.view_state.group_picks->second.emplace_back(name, person);
+    s.set_field(FieldId::Group, {}, app);
     if (auto field = s.field(FieldId::Group))
         window.focus(field.read(app).focus);
 }

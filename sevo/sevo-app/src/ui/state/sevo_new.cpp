@@ -39,7 +39,7 @@ const std::array<FieldSpec, kNamedFields> kFieldSpecs = {{
     {"Subject", "Předmět", true},
     {"Finder", "Hledat", false, std::uint8_t(views::Icon::Search), false, false, Watch::Finder},
     {"Title", "O čem to je?"},
-    {"Group", "Komu"},
+    {"Group", "Komu", false, 255, false, false, Watch::Render},
     {"SpaceName", "Název skupiny"},
     {"CalKey", "API klíč"},
     {"GuestName", "Jméno", false, 255, false, false, Watch::Render},

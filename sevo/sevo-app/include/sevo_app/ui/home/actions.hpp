@@ -55,6 +55,7 @@ void join_channel(Sevo& s, std::int64_t space, std::int64_t domain, bool member)
 void restore_channel(Sevo& s, std::int64_t team, std::int64_t space);
 
 // ---- the new group chat ----
+// A candidate joins the pick; the "Komu" field empties and keeps the focus.
 void pick_for_group(Sevo& s, const std::string& name, std::int64_t person, gui::Window& window,
                     gui::App& app);
 // Every entry of the person leaves the picked list; nothing while it is closed.

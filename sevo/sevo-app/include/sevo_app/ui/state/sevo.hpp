@@ -432,6 +432,17 @@ public:
         gui::Point card_anchor;
     } view_state;
 
+    // ---- the jump palette ----
+    struct PaletteState {
+        // Its field, made at its first render; every opening empties it.
+        std::optional<gui::Entity<input::Field>> field;
+        std::optional<gui::Subscription> changed;
+        std::string query; // trimmed
+        std::size_t selected = 0; // among the entries the query finds
+        // The new group chat's "Komu" has had its focus since the dialog opened.
+        bool group_focused = false;
+    } palette;
+
     // ---- chat list rows, team rows and the naming dialogs ----
     struct RailState {
         // Teams whose channels are folded away in the chat list.

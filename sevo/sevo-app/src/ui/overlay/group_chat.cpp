@@ -1,0 +1,146 @@
+// The new group chat dialog "Nový chat": the people picked as chips, the
+// "Komu" field filtering the domain's members, and the button that opens
+// the conversation with all of them.
+#include "sevo_app/ui/overlay/palette.hpp"
+
+#include "sevo_app/ui/home/actions.hpp"
+#include "sevo_app/ui/shared/message_bits.hpp"
+#include "sevo_app/ui/shared/style.hpp"
+#include "sevo_app/ui/state/sevo.hpp"
+#include "sevo_app/ui/views/icon.hpp"
+#include "sevo_core/markup.hpp"
+
+#include "gui/any_element.hpp"
+#include "gui/window.hpp"
+#include "kit/controls.hpp"
+
+namespace sevo_app::ui::overlay {
+
+namespace {
+
+using Picked = std::vector<std::pair<std::string, std::int64_t>>;
+
+// Runs a step of the dialog on the entity and draws again.
+template <class F> void on_dialog(const gui::WeakEntity<Sevo>& weak, gui::App& app, F f) {
+    (void)weak.update(app, [&](Sevo& sv, gui::Context<Sevo>& cx) {
+        f(sv);
+        cx.notify();
+    });
+}
+
+gui::AnyElement chip(const Sevo& sv, const std::pair<std::string, std::int64_t>& who,
+                     const gui::WeakEntity<Sevo>& weak) {
+    const std::int64_t id = who.second;
+    return gui::AnyElement(
+        gui::div()
+            .id(gui::ElementId("chip", id))
+            .flex_row()
+            .items_center()
+            .gap(style::s(4))
+            .px_(style::s(6))
+            .py(style::s(2))
+            .rounded(style::s(999))
+            .bg(style::c(0xEDF2E1))
+            .text_color(style::c(0x5F7434))
+            .cursor_pointer()
+            .child(sv.avatar(net::Who{id, who.first}, 18))
+            .child(gui::text(who.first))
+            .child(views::icon(views::Icon::X, 0x5F7434, 11))
+            .on_click([weak, id](const gui::ClickEvent&, gui::Window&, gui::App& app) {
+                on_dialog(weak, app, [&](Sevo& s2) { home::unpick_for_group(s2, id); });
+            }));
+}
+
+gui::AnyElement candidate(const Sevo& sv, const net::Who& who,
+                          const gui::WeakEntity<Sevo>& weak) {
+    const gui::Hsla over = style::fade(0xE6E6E4, 0.7f);
+    return gui::AnyElement(
+        gui::div()
+            .id(gui::ElementId("pick", who.id))
+            .flex_row()
+            .items_center()
+            .gap(style::s(8))
+            .px_(style::s(6))
+            .py(style::s(4))
+            .rounded(style::s(6))
+            .cursor_pointer()
+            .hover([over](gui::StyleEdit& st) { st.bg(over); })
+            .child(sv.avatar_with_presence(who, 22))
+            .child(gui::text(who.name))
+            .on_click([weak, who](const gui::ClickEvent&, gui::Window& w, gui::App& app) {
+                on_dialog(weak, app,
+                          [&](Sevo& s2) { home::pick_for_group(s2, who.name, who.id, w, app); });
+            }));
+}
+
+} // namespace
+
+std::optional<gui::AnyElement> render_group_chat(Sevo& sv, gui::Window& window, gui::App& app,
+                                                 gui::WeakEntity<Sevo> weak) {
+    if (!sv.nav.overlay || sv.nav.overlay->kind != OverlayKind::NewGroupChat)
+        return std::nullopt;
+    if (!std::exchange(sv.palette.group_focused, true))
+        focus_after_frame(window, sv.field(FieldId::Group).read(app).focus);
+    const std::int64_t domain = sv.nav.overlay->id;
+    static const Picked none;
+    const Picked& picked = sv.view_state.group_picks && sv.view_state.group_picks->first == domain
+                               ? sv.view_state.group_picks->second
+                               : none;
+    const std::string query = sevo_core::markup::fold(sv.field_text(FieldId::Group, app));
+    const std::int64_t me = sv.loaded.me ? sv.loaded.me->id : 0;
+
+    auto body = gui::div().id("group-chat").flex_col().gap(style::s(10));
+    if (!picked.empty()) {
+        auto chips = gui::div().flex_row().flex_wrap().gap(style::s(4));
+        for (const auto& p : picked)
+            chips.child(chip(sv, p, weak));
+        body.child(gui::AnyElement(std::move(chips)));
+    }
+    body.child(gui::view(sv.field(FieldId::Group)));
+
+    auto list = gui::div()
+                    .id("group-candidates")
+                    .flex_col()
+                    .gap(style::s(1))
+                    .max_h(style::s(240))
+                    .overflow_y_scroll();
+    bool any = false;
+    if (sv.loaded.me)
+        for (const auto& d : sv.loaded.me->domains) {
+            if (d.id != domain)
+                continue;
+            for (const auto& who : d.people) {
+                // Before the user's own record names them, nobody is 0.
+                if (who.id == me || who.id == 0)
+                    continue;
+                if (std::any_of(picked.begin(), picked.end(),
+                                [&](const auto& p) { return p.second == who.id; }))
+                    continue;
+                if (!query.empty() &&
+                    sevo_core::markup::fold(who.name).find(query) == std::string::npos)
+                    continue;
+                list.child(candidate(sv, who, weak));
+                any = true;
+            }
+        }
+    if (any)
+        body.child(gui::AnyElement(std::move(list)));
+    else
+        body.child(gui::AnyElement(section_label("Nikdo nenalezen")));
+
+    auto go = style::primary_button("group-go", "Otevřít konverzaci")
+                  .disabled(picked.size() < 2)
+                  .on_click([weak](gui::Window&, gui::App& a) {
+                      on_dialog(weak, a, [](Sevo& s2) { home::start_group_chat(s2); });
+                  });
+    body.child(gui::AnyElement(gui::div()
+                                   .flex_row()
+                                   .justify_end()
+                                   .gap(style::s(8))
+                                   .mt(style::s(4))
+                                   .child(std::move(go))));
+    return gui::AnyElement(
+        panel_body(sv, "Nový chat", 560, 470, gui::AnyElement(std::move(body))));
+}
+
+} // namespace sevo_app::ui::overlay

@@ -1,0 +1,235 @@
+// The jump palette's steps and body: the query field, the forward header,
+// the entry rows with the keyboard's selection, and what a choice opens.
+#include "sevo_app/ui/overlay/palette.hpp"
+
+#include "sevo_app/actions.hpp"
+#include "sevo_app/input/field.hpp"
+#include "sevo_app/ui/home/actions.hpp"
+#include "sevo_app/ui/shared/style.hpp"
+#include "sevo_app/ui/state/sevo.hpp"
+#include "sevo_app/ui/views/icon.hpp"
+
+#include "core_base/text.hpp"
+#include "kit/kit.hpp"
+#include "gui/any_element.hpp"
+#include "gui/window.hpp"
+
+namespace sevo_app::ui::overlay {
+
+namespace {
+
+using style::c;
+using style::s;
+
+// The rows drawn at most: the list shows about a dozen, and a big account's
+// thousands of entries would cost every frame for nothing.
+constexpr std::size_t kShownRows = 60;
+
+std::size_t scalar_values(std::string_view text) {
+    std::size_t n = 0;
+    for (unsigned char b : text)
+        n += (b & 0xC0) != 0x80;
+    return n;
+}
+
+std::vector<PaletteEntry> entries_of(const Sevo& sv) {
+    return palette_entries(sv.loaded.me ? &*sv.loaded.me : nullptr, sv.loaded.inbox,
+                           sv.loaded.search_rows, sv.loaded.space_threads,
+                           sv.view_state.forward_pending.has_value());
+}
+
+// A fresh palette at its first render after opening: the field made once,
+// emptied, and focused once the dialog stands.
+void start(Sevo& sv, gui::Window& window, gui::App& app, const gui::WeakEntity<Sevo>& weak) {
+    if (!sv.palette.field) {
+        auto field = app.new_entity<input::Field>([](gui::Context<input::Field>&) {
+            return input::Field("Palette", "Skočit na vlákno, kanál nebo člověka");
+        });
+        sv.palette.changed = app.subscribe<input::Changed>(
+            field, [weak, field](const input::Changed&, gui::App& a) {
+                const std::string text = field.read(a).text;
+                (void)weak.update(a, [&](Sevo& s2, gui::Context<Sevo>& cx) {
+                    palette_query_changed(s2, text);
+                    cx.notify();
+                });
+            });
+        sv.palette.field = field;
+    }
+    sv.palette.field->update(app, [](input::Field& f, gui::Context<input::Field>& fcx) {
+        f.set_text({}, fcx);
+    });
+    sv.palette.query.clear();
+    sv.palette.selected = 0;
+    sv.view_state.palette_list = true;
+    focus_after_frame(window, sv.palette.field->read(app).focus);
+}
+
+gui::AnyElement entry_row(const PaletteEntry& e, std::size_t index, bool selected,
+                          const gui::WeakEntity<Sevo>& weak) {
+    const gui::Hsla over = style::fade(0xE6E6E4, 0.7f);
+    auto row = gui::div()
+                   .id(gui::ElementId("palette-" + std::to_string(index)))
+                   .flex_row()
+                   .items_center()
+                   .gap(s(8))
+                   .px_(s(6))
+                   .py(s(4))
+                   .rounded(s(6))
+                   .cursor_pointer()
+                   .hover([over](gui::StyleEdit& st) { st.bg(over); })
+                   .child(views::icon(views::Icon(e.icon), 0x616061, 14))
+                   .child(gui::AnyElement(
+                       gui::div().min_w(gui::px(0)).truncate().child(gui::text(e.title))))
+                   .child(gui::AnyElement(gui::div()
+                                               .flex_none()
+                                               .text_size(s(12))
+                                               .text_color(c(0x616061))
+                                               .truncate()
+                                               .child(gui::text(e.subtitle))));
+    if (selected)
+        row.bg(c(0xEDF2E1));
+    row.on_click([weak, e](const gui::ClickEvent&, gui::Window& w, gui::App& app) {
+        (void)weak.update(app, [&](Sevo& sv, gui::Context<Sevo>& cx) {
+            choose_palette_entry(sv, e, w, cx);
+        });
+    });
+    return gui::AnyElement(std::move(row));
+}
+
+gui::AnyElement forward_header(const std::string& preview) {
+    return gui::AnyElement(gui::div()
+                               .id("palette-forward")
+                               .flex_row()
+                               .items_center()
+                               .gap(s(8))
+                               .px_(s(6))
+                               .pb(s(8))
+                               .child(views::icon(views::Icon::Forward, 0x5F7434, 14))
+                               .child(gui::AnyElement(gui::div()
+                                                          .flex_none()
+                                                          .text_size(s(12))
+                                                          .text_color(c(0x616061))
+                                                          .child(gui::text("Přeposlat kam:"))))
+                               .child(gui::AnyElement(gui::div()
+                                                          .min_w(gui::px(0))
+                                                          .text_size(s(12))
+                                                          .truncate()
+                                                          .child(gui::text(preview)))));
+}
+
+// The selection steps and Enter, while the palette's field has the focus.
+template <class A, class F> void on_key(gui::Div& box, const gui::WeakEntity<Sevo>& weak, F f) {
+    box.on_action<A>([weak, f](const A&, gui::Window& w, gui::App& app) {
+        (void)weak.update(app, [&](Sevo& sv, gui::Context<Sevo>& cx) { f(sv, w, cx); });
+    });
+}
+
+void step_selection(Sevo& sv, int step, gui::Context<Sevo>& cx);
+
+// Up and Down move the selection: taken from the field before its caret
+// sees them (it has one line only).
+template <class A> void step_keys(gui::Div& box, const gui::WeakEntity<Sevo>& weak, int step) {
+    box.capture_action<A>(
+        [weak, step](const gui::Action&, gui::DispatchPhase phase, gui::Window& w, gui::App& app) {
+            if (phase != gui::DispatchPhase::Capture)
+                return;
+            w.stop_propagation();
+            (void)weak.update(app,
+                              [&](Sevo& sv, gui::Context<Sevo>& cx) { step_selection(sv, step, cx); });
+        });
+}
+
+void step_selection(Sevo& sv, int step, gui::Context<Sevo>& cx) {
+    const auto shown =
+        std::min(palette_matches(entries_of(sv), sv.palette.query).size(), kShownRows);
+    if (shown == 0)
+        return;
+    const auto at = std::int64_t(std::min(sv.palette.selected, shown - 1)) + step;
+    sv.palette.selected = std::size_t((at + std::int64_t(shown)) % std::int64_t(shown));
+    cx.notify();
+}
+
+} // namespace
+
+void focus_after_frame(gui::Window& window, const gui::FocusHandle& focus) {
+    window.on_next_frame([focus](gui::Window& w, gui::App&) { w.focus(focus); });
+}
+
+void palette_query_changed(Sevo& sv, std::string_view text) {
+    sv.palette.query = std::string(core_base::text::trim_white_space(text));
+    sv.palette.selected = 0;
+    if (scalar_values(sv.palette.query) >= 2)
+        sv.queue(net::Request::Search{sv.palette.query});
+}
+
+void choose_palette_entry(Sevo& sv, const PaletteEntry& e, gui::Window& window,
+                          gui::Context<Sevo>& cx) {
+    sv.nav.overlay.reset();
+    const auto forward = std::exchange(sv.view_state.forward_pending, std::nullopt);
+    if (forward && e.jump == Jump::Thread) {
+        sv.queue(net::Request::ForwardMessage{forward->first, e.id, ""});
+        sv.loaded.notice = "Přeposláno";
+        cx.notify();
+        return;
+    }
+    switch (e.jump) {
+    case Jump::Saved:
+        sv.nav.pane = {PaneKind::Saved, 0};
+        sv.queue(net::Request::LoadSaved{});
+        break;
+    case Jump::Space:
+        home::show_space(sv, e.id);
+        break;
+    case Jump::Thread:
+        sv.open_thread(e.id, &window);
+        break;
+    case Jump::Person:
+        sv.queue(net::Request::OpenDirect{e.id, e.domain});
+        break;
+    }
+    window.focus(sv.nav.focus);
+    cx.notify();
+}
+
+std::optional<gui::AnyElement> render_palette(Sevo& sv, gui::Window& window, gui::App& app,
+                                              gui::WeakEntity<Sevo> weak) {
+    if (!sv.nav.overlay || sv.nav.overlay->kind != OverlayKind::Palette)
+        return std::nullopt;
+    if (!sv.view_state.palette_list || !sv.palette.field)
+        start(sv, window, app, weak);
+    const auto entries = entries_of(sv);
+    const auto found = palette_matches(entries, sv.palette.query);
+    const std::size_t shown = std::min(found.size(), kShownRows);
+    const std::size_t selected = shown ? std::min(sv.palette.selected, shown - 1) : 0;
+
+    auto list = gui::div()
+                    .id("palette-list")
+                    .flex_col()
+                    .gap(s(1))
+                    .max_h(s(420))
+                    .overflow_y_scroll();
+    for (std::size_t i = 0; i < shown; ++i)
+        list.child(entry_row(entries[found[i]], i, i == selected, weak));
+
+    auto box = gui::div().id("palette").flex_col().gap(s(8)).key_context("Palette");
+    if (sv.view_state.forward_pending)
+        box.child(forward_header(sv.view_state.forward_pending->second.value_or("")));
+    box.child(gui::view(*sv.palette.field))
+        .child(gui::AnyElement(std::move(list)));
+    step_keys<kit::Up>(box, weak, -1);
+    step_keys<kit::Down>(box, weak, 1);
+    on_key<sevo::OpenRow>(box, weak, [](Sevo& s2, gui::Window& w, gui::Context<Sevo>& cx) {
+        const auto all = entries_of(s2);
+        const auto hits = palette_matches(all, s2.palette.query);
+        const std::size_t n = std::min(hits.size(), kShownRows);
+        if (n == 0)
+            return;
+        choose_palette_entry(s2, all[hits[std::min(s2.palette.selected, n - 1)]], w, cx);
+    });
+    // Untitled: the frame draws the body alone.
+    sv.composing.panel_title = std::string();
+    sv.composing.panel_width = 560;
+    return gui::AnyElement(std::move(box));
+}
+
+} // namespace sevo_app::ui::overlay

@@ -1,0 +1,270 @@
+// The jump palette: what it lists for an account, how a query narrows it,
+// and, in the headless main window, typing, the search it sends, Enter and
+// the forward target picker.
+#include "main_window_harness.hpp"
+#include "sevo_app/ui/overlay/palette.hpp"
+#include "sevo_app/ui/views/icon.hpp"
+
+namespace {
+
+using namespace main_window_harness;
+using namespace sevo_app::ui;
+using overlay::Jump;
+using sevo_app::views::Icon;
+
+net::Space space(std::int64_t id, std::string name, const char* kind, bool is_private = false) {
+    net::Space s;
+    s.id = id;
+    s.name = std::move(name);
+    s.kind = kind;
+    s.is_private = is_private;
+    return s;
+}
+
+net::Row named_row(std::int64_t thread, std::int64_t space, std::string title,
+                   std::string space_name) {
+    net::Row r = row(thread, space);
+    r.title = std::move(title);
+    r.domain_name = "Firma";
+    r.space_name = std::move(space_name);
+    return r;
+}
+
+// Two domains; the user (4) is in both, and so is Petr (5).
+net::Me account() {
+    net::Me me;
+    me.id = 4;
+    net::Domain a;
+    a.id = 1;
+    a.name = "Firma";
+    a.spaces = {space(7, "Obecné", "channel"), space(8, "Tajné", "channel", true),
+                space(9, "Petr Svoboda", "direct"), space(11, "podpora", "channel")};
+    a.people = {{4, "Jana Nováková"}, {5, "Petr Svoboda"}, {0, "Nenačtený"}};
+    net::Domain b;
+    b.id = 2;
+    b.name = "Spolek";
+    b.people = {{5, "Petr Svoboda"}, {6, "Eva Dvořáková"}};
+    me.domains = {a, b};
+    return me;
+}
+
+std::vector<std::string> titles(const std::vector<overlay::PaletteEntry>& entries) {
+    std::vector<std::string> out;
+    for (const auto& e : entries)
+        out.push_back(e.title + " | " + e.subtitle);
+    return out;
+}
+
+TEST(Palette, EntriesOfAnAccount) {
+    const net::Me me = account();
+    const std::vector<net::Row> inbox = {named_row(30, 7, "Porada", "stará jména"),
+                                         named_row(31, 99, "Cizí", "Jinde")};
+    // The search finds the inbox's thread again with another subtitle, and a
+    // thread titled like a space and one like a person.
+    const std::vector<net::Row> search = {named_row(30, 8, "Porada", "Tajné"),
+                                          named_row(32, 7, "Obecné", "Obecné"),
+                                          named_row(33, 7, "Eva Dvořáková", "Obecné")};
+    const std::vector<net::Row> threads = {named_row(34, 7, "Plán", "Obecné")};
+    const auto entries = overlay::palette_entries(&me, inbox, search, threads, false);
+    EXPECT_EQ(titles(entries), (std::vector<std::string>{
+                                   "Uložené | ",
+                                   "Obecné | Firma",
+                                   "Tajné | Firma",
+                                   "Petr Svoboda | Firma",
+                                   "podpora | Firma",
+                                   "Petr Svoboda | Firma",
+                                   "Petr Svoboda | Spolek",
+                                   "Eva Dvořáková | Spolek",
+                                   "Porada | Firma, Obecné",
+                                   "Cizí | Firma, Jinde",
+                                   "Plán | Firma, Obecné",
+                               }));
+    // The direct space and the person who shares its title are both listed;
+    // a thread titled like either is not.
+    EXPECT_EQ(entries[0].icon, std::uint8_t(Icon::Bookmark));
+    EXPECT_EQ(entries[1].icon, std::uint8_t(Icon::Hash));
+    EXPECT_EQ(entries[2].icon, std::uint8_t(Icon::Lock));
+    EXPECT_EQ(entries[3].icon, std::uint8_t(Icon::AtSign));
+    EXPECT_EQ(entries[3].jump, Jump::Space);
+    EXPECT_EQ(entries[6].jump, Jump::Person);
+    EXPECT_EQ(entries[6].id, 5);
+    EXPECT_EQ(entries[6].domain, 2);
+    EXPECT_EQ(entries[8].jump, Jump::Thread);
+    EXPECT_EQ(entries[8].id, 30);
+    EXPECT_EQ(entries[8].icon, std::uint8_t(Icon::Reply));
+
+    // While forwarding there is no saved list; without a user record only
+    // the saved list and the rows.
+    const auto forwarding = overlay::palette_entries(&me, {}, {}, {}, true);
+    EXPECT_EQ(forwarding.front().title, "Obecné");
+    const auto bare = overlay::palette_entries(nullptr, inbox, {}, {}, false);
+    EXPECT_EQ(titles(bare), (std::vector<std::string>{"Uložené | ", "Porada | Firma, stará jména",
+                                                      "Cizí | Firma, Jinde"}));
+}
+
+TEST(Palette, QueriesNarrowAndOrder) {
+    const net::Me me = account();
+    const std::vector<net::Row> inbox = {named_row(30, 7, "Support: podpora tiskáren", "Obecné")};
+    const auto entries = overlay::palette_entries(&me, inbox, {}, {}, false);
+    auto found = [&](std::string_view q) {
+        std::vector<std::string> out;
+        for (auto i : overlay::palette_matches(entries, q))
+            out.push_back(entries[i].title + " | " + entries[i].subtitle);
+        return out;
+    };
+    struct Case {
+        const char* query;
+        std::vector<std::string> found;
+    };
+    const std::vector<Case> cases = {
+        // The title that starts with the query before one that only holds it.
+        {"POD", {"podpora | Firma", "Support: podpora tiskáren | Firma, Obecné"}},
+        // Folded: marks and case do not count; every word must be found,
+        // in the title or the subtitle.
+        {"dvorakova", {"Eva Dvořáková | Spolek"}},
+        {"petr spolek", {"Petr Svoboda | Spolek"}},
+        {"tajne firma", {"Tajné | Firma"}},
+        {"nic takového", {}},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(found(c.query), c.found) << c.query;
+    EXPECT_EQ(overlay::palette_matches(entries, "").size(), entries.size());
+}
+
+// The headless main window with the account loaded and the palette open.
+struct Open : Offline {
+    Open() {
+        reply(net::Reply::Me{account()});
+        reply(net::Reply::Inbox{{named_row(30, 7, "Porada", "Obecné")}});
+        drain();
+        w->draw();
+        w->keystrokes("ctrl-p");
+        t.run_until_parked();
+        draw();
+        draw();
+    }
+    std::vector<net::Request> type(std::string_view text) {
+        w->type_text(text);
+        t.run_until_parked();
+        draw();
+        return drain();
+    }
+    template <class K> std::vector<K> sent(const std::vector<net::Request>& rs) {
+        std::vector<K> out;
+        for (const auto& r : rs)
+            if (const K* k = r.as<K>())
+                out.push_back(*k);
+        return out;
+    }
+};
+
+std::vector<std::string> searched(const std::vector<net::Request::Search>& rs) {
+    std::vector<std::string> out;
+    for (const auto& r : rs)
+        out.push_back(r.query);
+    return out;
+}
+
+TEST(Palette, TypingSearchesFromTwoCharactersAndEnterOpens) {
+    Open o;
+    ASSERT_TRUE(o.s().nav.overlay && o.s().nav.overlay->kind == OverlayKind::Palette);
+    ASSERT_TRUE(o.w->find("palette-0")) << "the palette lists its entries";
+    // Spaces around the query do not count; one character asks nothing.
+    EXPECT_TRUE(o.sent<net::Request::Search>(o.type(" p")).empty());
+    EXPECT_EQ(searched(o.sent<net::Request::Search>(o.type("o"))), std::vector<std::string>{"po"});
+    EXPECT_EQ(searched(o.sent<net::Request::Search>(o.type("d "))),
+              std::vector<std::string>{"pod"});
+    EXPECT_EQ(o.s().palette.query, "pod");
+    // A late answer for an older query is dropped; the current one is kept.
+    o.reply(net::Reply::SearchRows{"po", {named_row(40, 7, "Pozdní", "Obecné")}});
+    EXPECT_TRUE(o.s().loaded.search_rows.empty());
+    o.reply(net::Reply::SearchRows{"pod", {named_row(41, 7, "Podklady", "Obecné")}});
+    EXPECT_EQ(o.s().loaded.search_rows.size(), 1u);
+    o.draw();
+    // "podpora" (a title starting so) is first; Down picks the thread, Up
+    // goes back, and Enter opens the channel.
+    o.w->keystrokes("down");
+    o.t.run_until_parked();
+    EXPECT_EQ(o.s().palette.selected, 1u);
+    o.w->keystrokes("up");
+    o.t.run_until_parked();
+    o.w->keystrokes("enter");
+    o.t.run_until_parked();
+    EXPECT_FALSE(o.s().nav.overlay.has_value());
+    EXPECT_EQ(o.s().nav.pane, (Pane{PaneKind::Space, 11}));
+    const auto loads = o.drain();
+    EXPECT_EQ(o.count<net::Request::LoadSpaceThreads>(loads), 1u);
+
+    // Opened again, the palette starts empty.
+    o.w->keystrokes("ctrl-p");
+    o.t.run_until_parked();
+    o.draw();
+    o.draw();
+    EXPECT_EQ(o.s().palette.query, "");
+    EXPECT_NE(o.w->text("palette-list").find("Uložené"), std::string::npos);
+}
+
+TEST(Palette, ChoicesOpenWhatTheyName) {
+    Open o;
+    auto choose = [&](Jump jump, std::int64_t id, std::int64_t domain = 0) {
+        overlay::PaletteEntry e;
+        e.jump = jump;
+        e.id = id;
+        e.domain = domain;
+        o.edit([&](Sevo& s, gui::Context<Sevo>& cx) {
+            overlay::choose_palette_entry(s, e, o.w->window(), cx);
+        });
+        return o.drain();
+    };
+    auto saved = choose(Jump::Saved, 0);
+    EXPECT_EQ(o.s().nav.pane.kind, PaneKind::Saved);
+    EXPECT_EQ(o.count<net::Request::LoadSaved>(saved), 1u);
+    auto direct = o.sent<net::Request::OpenDirect>(choose(Jump::Person, 6, 2));
+    ASSERT_EQ(direct.size(), 1u);
+    EXPECT_EQ(direct[0].with, 6);
+    EXPECT_EQ(direct[0].domain, 2);
+    EXPECT_EQ(o.count<net::Request::LoadThread>(choose(Jump::Thread, 30)), 1u);
+}
+
+TEST(Palette, ForwardingPicksAThread) {
+    Open o;
+    o.w->dispatch(sevo_app::sevo::Escape{});
+    o.draw();
+    const Pane before = o.s().nav.pane;
+    auto forward = [&] {
+        o.edit([](Sevo& s, auto&) {
+            s.view_state.forward_pending = std::make_pair(std::int64_t(300), std::string("Ahoj"));
+            s.nav.overlay = Overlay{OverlayKind::Palette};
+            s.view_state.palette_list = false;
+        });
+        o.draw();
+        o.draw();
+    };
+    forward();
+    ASSERT_TRUE(o.w->find("palette-forward"));
+    EXPECT_NE(o.w->text("palette-forward").find("Přeposlat kam:"), std::string::npos);
+    EXPECT_NE(o.w->text("palette-forward").find("Ahoj"), std::string::npos);
+    EXPECT_EQ(o.w->text("palette-list").find("Uložené"), std::string::npos);
+    o.type("porada");
+    o.w->keystrokes("enter");
+    o.t.run_until_parked();
+    const auto sent = o.sent<net::Request::ForwardMessage>(o.drain());
+    ASSERT_EQ(sent.size(), 1u);
+    EXPECT_EQ(sent[0].message, 300);
+    EXPECT_EQ(sent[0].to, 30);
+    EXPECT_EQ(sent[0].note, "");
+    EXPECT_EQ(o.s().loaded.notice, "Přeposláno");
+    EXPECT_EQ(o.s().nav.pane, before);
+    EXPECT_FALSE(o.s().view_state.forward_pending.has_value());
+
+    // A space chosen while forwarding opens it and forwards nothing.
+    forward();
+    o.type("obecne");
+    o.w->keystrokes("enter");
+    o.t.run_until_parked();
+    EXPECT_TRUE(o.sent<net::Request::ForwardMessage>(o.drain()).empty());
+    EXPECT_EQ(o.s().nav.pane, (Pane{PaneKind::Space, 7}));
+    EXPECT_FALSE(o.s().view_state.forward_pending.has_value());
+}
+
+} // namespace

@@ -1,0 +1,173 @@
+// The real program in a real window against the loopback team server with
+// its demo team: Ctrl+P, "pod" and Enter open the channel "podpora" (the
+// server is searched for "pod"); a post's "Přeposlat jinam" opens the
+// palette as the forward target picker, and a thread chosen there gets the
+// forward; the chat list's new-chat button, two people picked and
+// "Otevřít konverzaci" ask for the group chat, which opens. Where the
+// buttons lie is learnt from the same window drawn headless beforehand
+// against a second server with the same demo, put through the same steps.
+#include "main_window_harness.hpp"
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <string>
+
+// Xlib's macros come last.
+#include "real_window.hpp"
+
+namespace {
+
+using namespace real_window;
+using main_window_harness::SignedIn;
+
+std::size_t searched(const test_team::TeamServer& server, const std::string& query) {
+    std::size_t n = 0;
+    for (const auto& r : server.requests_to("/api/search"))
+        n += r.method == "GET" && r.query == "q=" + query;
+    return n;
+}
+
+// What the new-chat steps click, learnt headless.
+struct Spots {
+    gui::Bounds post, forward, chats, new_chat, first, second, go;
+};
+
+TEST(RealWindow, PaletteForwardingAndTheNewGroupChat) {
+    if (const char* p = missing({"/usr/bin/Xvfb", "/usr/bin/xdotool"}))
+        GTEST_SKIP() << p << " is not installed (scripts/setup installs it)";
+    const test_team::Options options = demo_options();
+    const sevo_app::ui::WindowPrefs prefs = tall_window();
+    const auto d = test_team::TeamServer(options).demo();
+    const std::string support_threads = path_with("/api/spaces/{}/threads", d.support);
+    const std::string forward_path = path_with("/api/messages/{}/forward", d.card);
+    const std::string post = "post-" + std::to_string(d.mentioned);
+    const std::string fw = "fw-" + std::to_string(d.card);
+    const std::string new_chat = "new-team-" + std::to_string(d.domain);
+    const std::string pick_petr = "pick-" + std::to_string(d.petr);
+    const std::string pick_eva = "pick-" + std::to_string(d.eva);
+    Spots at;
+    {
+        SignedIn h(options, nullptr, prefs, true);
+        gui::TestWindow& w = *h.main;
+        w.window().set_inspecting(true);
+        auto learn = [&](const std::string& id) {
+            return h.learn(id, artifact_folder() / "sevo-palette-headless.png");
+        };
+        // The demo channel shown at the start: the card's post's forward button.
+        at.post = learn(post);
+        // The post's buttons show while the pointer is over it.
+        for (int i = 0; i < 2; ++i) {
+            w.mouse_move({at.post.origin.x + at.post.size.width / 2, at.post.origin.y + 20 + i});
+            w.draw();
+            h.t.run_until_parked();
+        }
+        at.forward = learn(fw);
+        ASSERT_TRUE(w.click(fw));
+        h.t.run_until_parked();
+        (void)learn("palette-forward");
+        w.type_text("sprinty");
+        h.t.run_until_parked();
+        w.keystrokes("enter");
+        h.after(forward_path, "POST", 0);
+        EXPECT_EQ(h.s().loaded.notice, "Přeposláno");
+
+        w.keystrokes("ctrl-p");
+        h.t.run_until_parked();
+        (void)learn("palette");
+        w.type_text("pod");
+        EXPECT_TRUE(h.t.run_until([&] { return searched(h.server, "pod") > 0; }, 5s));
+        w.keystrokes("enter");
+        h.after(support_threads, "GET", 0);
+        EXPECT_EQ(h.s().nav.pane, (sevo_app::ui::Pane{sevo_app::ui::PaneKind::Space, d.support}));
+
+        at.chats = learn("place-chat");
+        ASSERT_TRUE(w.click("place-chat"));
+        h.t.run_until_parked();
+        at.new_chat = learn(new_chat);
+        ASSERT_TRUE(w.click(new_chat));
+        at.first = learn(pick_petr);
+        ASSERT_TRUE(w.click(pick_petr));
+        at.second = learn(pick_eva);
+        ASSERT_TRUE(w.click(pick_eva));
+        at.go = learn("group-go");
+        ASSERT_TRUE(w.click("group-go"));
+        h.after("/api/direct", "POST", 0);
+        // Petr, Eva and the user have their chat already: it opens.
+        EXPECT_TRUE(h.t.run_until(
+            [&] {
+                return h.s().nav.pane == sevo_app::ui::Pane{sevo_app::ui::PaneKind::Space, d.chat};
+            },
+            5s))
+            << "headless: the group chat opens";
+        h.t.app().quit();
+    }
+
+    test_team::TeamServer server(options);
+    SignedInProgram sevo(server, "sevo-palette-window", prefs, "1280x1940");
+    ASSERT_GT(sevo.display.pid, 0) << "no virtual display";
+    ASSERT_FALSE(sevo.main_window.empty()) << "the main window did not open";
+    Driver drive(sevo);
+    ASSERT_TRUE(drive.ready(server));
+    await_answer(server, path_with("/api/spaces/{}/feed", d.general));
+
+    // The forward from the demo channel shown at the start.
+    on_display(sevo.display, "xdotool mousemove --window " + sevo.main_window + " " +
+                                 std::to_string(int(at.post.origin.x + at.post.size.width / 2)) +
+                                 " " + std::to_string(int(at.post.origin.y + 20)));
+    std::this_thread::sleep_for(300ms);
+    drive.click(at.forward);
+    std::this_thread::sleep_for(500ms);
+    drive.type("sprinty");
+    (void)drive.shot("sevo-palette-forward.png");
+    drive.key("Return");
+    EXPECT_TRUE(soon([&] { return request_count(server, forward_path, "POST") > 0; }))
+        << "the forward is posted";
+    const auto forwards = request_bodies(server, forward_path, "POST");
+    ASSERT_EQ(forwards.size(), 1u);
+    EXPECT_NE(forwards[0].find("\"note\":\"\""), std::string::npos) << forwards[0];
+    std::this_thread::sleep_for(300ms);
+    (void)drive.shot("sevo-palette-forwarded.png");
+
+    // Ctrl+P, "pod", Enter: the search, then the channel.
+    drive.key("ctrl+p");
+    std::this_thread::sleep_for(300ms);
+    drive.type("pod");
+    EXPECT_TRUE(soon([&] { return searched(server, "pod") > 0; })) << "the server is searched";
+    (void)drive.shot("sevo-palette-typed.png");
+    drive.key("Return");
+    EXPECT_TRUE(soon([&] { return request_count(server, support_threads, "GET") > 0; }))
+        << "\"podpora\" opens";
+    std::this_thread::sleep_for(500ms);
+    (void)drive.shot("sevo-palette-opened.png");
+
+    // The new group chat with Petr and Eva, from the chat list.
+    drive.click(at.chats);
+    std::this_thread::sleep_for(500ms);
+    drive.click(at.new_chat);
+    std::this_thread::sleep_for(500ms);
+    drive.click(at.first);
+    std::this_thread::sleep_for(300ms);
+    drive.click(at.second);
+    std::this_thread::sleep_for(300ms);
+    (void)drive.shot("sevo-palette-group.png");
+    const std::string lunch = path_with("/api/spaces/{}/chat", d.chat);
+    const std::size_t lunches = request_count(server, lunch, "GET");
+    drive.click(at.go);
+    EXPECT_TRUE(soon([&] { return request_count(server, "/api/direct", "POST") > 0; }))
+        << "the group chat is asked for";
+    const auto groups = request_bodies(server, "/api/direct", "POST");
+    ASSERT_EQ(groups.size(), 1u);
+    EXPECT_EQ(groups[0], "{\"people\":[" + std::to_string(d.petr) + "," + std::to_string(d.eva) +
+                             "],\"domain\":" + std::to_string(d.domain) + "}");
+    // The answer names the chat of these three, which opens: its log is read.
+    EXPECT_TRUE(soon([&] { return request_count(server, lunch, "GET") > lunches; }))
+        << "the group chat opens";
+    std::this_thread::sleep_for(700ms);
+    (void)drive.shot("sevo-palette-group-opened.png");
+
+    on_display(sevo.display, "xdotool key ctrl+q");
+    EXPECT_EQ(sevo.program->wait(15s), 0);
+}
+
+} // namespace
