@@ -110,17 +110,15 @@ void modal_focus_update(gui::WindowId id, ModalState state, gui::App& app) {
             window->focus(entity.read(app).nav.focus);
         return;
     }
+    // The overlay layer draws the whole card afresh each frame, so a dialog
+    // that changes its title, width or height is framed as it now stands.
     kit::DialogOptions options;
-    options.close_button = true;
-    if (auto frame = regions::modal_frame(*window, app)) {
-        options.title = std::move(frame->first);
-        options.width = frame->second;
-    }
+    options.bare = true;
     auto weak = entity.downgrade();
     options.content = [](gui::Window& w, gui::App& a) -> gui::AnyElement {
         if (auto content = regions::modal_content(w, a))
             return std::move(*content);
-        return gui::AnyElement(gui::div().id("modal-body"));
+        return gui::AnyElement(gui::div());
     };
     // The kit's Escape and close button end the overlay too.
     options.on_close = [weak](gui::Window&, gui::App& a) {

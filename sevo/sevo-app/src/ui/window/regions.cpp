@@ -34,7 +34,9 @@ void drop_files(Sevo&, const std::vector<std::filesystem::path>&, gui::Context<S
 
 namespace sevo_app::ui {
 
-bool draws_overlay(OverlayKind) { return false; }
+bool draws_overlay(OverlayKind kind) {
+    return kind == OverlayKind::Photo || kind == OverlayKind::Keys;
+}
 bool draws_naming_dialogs() { return false; }
 
 } // namespace sevo_app::ui

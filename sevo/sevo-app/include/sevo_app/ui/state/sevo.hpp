@@ -514,6 +514,26 @@ public:
         gui::Point history_anchor;
     } top_bar;
 
+    // ---- the overlay layer ----
+    // The open dialog as the layer built it this frame: its title (empty
+    // for an untitled card), its width in unscaled pixels and its body.
+    struct OverlayFrame {
+        std::string title;
+        float width = 0;
+        gui::AnyElement body;
+    };
+    // The body of the open dialog kind with its frame request; nothing for
+    // no overlay, a side panel, or a body that asked for no frame. Called
+    // once a frame from the main window's render.
+    std::optional<OverlayFrame> render_overlay(gui::Window& window, gui::App& app,
+                                               gui::WeakEntity<Sevo> weak);
+    struct OverlayCard {
+        // The card as the last frame laid it out: a titled card is centred
+        // by that height.
+        gui::ScrollHandle card;
+        float measured = 0;
+    } overlay_card;
+
     // ---- window synchronisation ----
     struct WindowSync {
         Pane seen_pane;
