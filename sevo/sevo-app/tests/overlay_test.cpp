@@ -1,6 +1,7 @@
 // The overlay layer's card and the keyboard help drawn in it.
 #include "main_window_harness.hpp"
 
+#include "sevo_app/ui/overlay/history.hpp"
 #include "sevo_app/ui/overlay/keys.hpp"
 
 namespace {
@@ -79,6 +80,68 @@ TEST(KeysSheet, SendKeysFollowThePreferenceAndWritingRowsTheFormatButtons) {
         {"Ctrl+Shift+E", "blok kódu"}, {"Ctrl+K", "odkaz"},         {"Ctrl+Shift+.", "citace"},
         {"Ctrl+Shift+8", "odrážky"},  {"Ctrl+Shift+7", "číslovaný seznam"}};
     EXPECT_EQ(overlay::writing_rows(), writing);
+}
+
+} // namespace
+
+namespace {
+
+// The edit history against the test team server: an edited message's
+// "upraveno" asks for its versions and the popover lists them, oldest first.
+TEST(EditHistory, UpravenoListsTheServersVersionsOldestFirst) {
+    test_team::Options options;
+    options.demo = true;
+    SignedIn h(options, "UTC", std::nullopt);
+    h.main->window().set_inspecting(true);
+    const std::int64_t chat = h.server.demo().chat;
+    const std::int64_t message =
+        h.server.add_chat_message(chat, h.server.options().account.id, "první verze");
+    const std::string chat_path = "/api/spaces/" + std::to_string(chat) + "/chat";
+    h.learn("place-chat", "edit-history-place.png");
+    ASSERT_TRUE(h.main->click("place-chat"));
+    h.learn("space-" + std::to_string(chat), "edit-history-chats.png");
+    ASSERT_TRUE(h.main->click("space-" + std::to_string(chat)));
+    h.after(chat_path, "GET", 0);
+    h.entity().update(h.t.app(), [&](Sevo& s, gui::Context<Sevo>&) {
+        s.queue(net::Request::EditMessage{message, "druhá verze", {}});
+    });
+    h.after("/api/messages/" + std::to_string(message) + "/edit", "POST", 0);
+    // The chat read again carries the edit.
+    const std::size_t reads = h.server.requests_to(chat_path).size();
+    h.main->keystrokes("ctrl-r");
+    h.after(chat_path, "GET", reads);
+    const std::string mark = "edited-" + std::to_string(message);
+    h.learn(mark, "edit-history-mark.png");
+    ASSERT_TRUE(h.main->click(mark));
+    h.after("/api/messages/" + std::to_string(message) + "/history", "GET", 0);
+    h.learn("ver1", "edit-history-versions.png");
+    const std::string shown = h.main->text("history");
+    EXPECT_NE(shown.find("Historie úprav"), std::string::npos);
+    EXPECT_NE(h.main->text("ver0").find("první verze"), std::string::npos);
+    EXPECT_NE(h.main->text("ver1").find("druhá verze"), std::string::npos);
+    EXPECT_NE(shown.find(", teď"), std::string::npos);
+    EXPECT_EQ(shown.find(", teď"), shown.rfind(", teď")) << "only the current version";
+
+    // A press outside closes it.
+    h.main->click(gui::Point{5, 870});
+    h.t.run_until_parked();
+    h.main->draw();
+    EXPECT_FALSE(h.s().view_state.message_history);
+    EXPECT_FALSE(h.main->find("history"));
+}
+
+TEST(EditHistory, HeadersPadOnlyTheMinute) {
+    ZoneAndClock zone("UTC", nullptr);
+    Offline o;
+    struct Case {
+        std::int64_t at;
+        bool current;
+        const char* header;
+    };
+    // 2025-07-03 09:05 and 2025-12-24 12:30 UTC.
+    for (const Case& c : {Case{1751533500, false, "3. 7. 9:05"},
+                          Case{1766579400, true, "24. 12. 12:30, teď"}})
+        EXPECT_EQ(sevo_app::ui::version_header(o.s(), c.at, c.current), c.header);
 }
 
 } // namespace
