@@ -145,3 +145,58 @@ TEST(EditHistory, HeadersPadOnlyTheMinute) {
 }
 
 } // namespace
+
+namespace {
+
+using sevo_app::ui::FieldId;
+
+// Closing the dialog layer ends what belonged to the dialog, and the main
+// view takes the focus.
+TEST(OverlayLayer, ClosingTheLayerDropsTheForwardTheNamingDialogAndItsField) {
+    Offline o;
+    o.me();
+    o.edit([](Sevo& s, auto& cx) {
+        s.view_state.forward_pending =
+            std::pair<std::int64_t, std::optional<std::string>>{5, std::nullopt};
+        s.view_state.new_team_in = 1;
+        s.set_field(FieldId::Title, "Nový tým", cx.app);
+        s.nav.overlay = Overlay{OverlayKind::Keys};
+    });
+    o.draw();
+    ASSERT_EQ(kit::dialog_count(o.w->window(), o.t.app()), 1u);
+    kit::close_dialog(o.w->window(), o.t.app());
+    o.draw();
+    EXPECT_FALSE(o.s().nav.overlay);
+    EXPECT_FALSE(o.s().view_state.forward_pending);
+    EXPECT_FALSE(o.s().view_state.new_team_in);
+    EXPECT_EQ(o.s().field_text(FieldId::Title, o.t.app()), "");
+    EXPECT_TRUE(o.w->window().is_focused(o.s().nav.focus));
+}
+
+TEST(FieldSteps, TakeAndClearEmptyTheFieldAndTellItsSubscribersEachTime) {
+    Offline o;
+    int changes = 0;
+    auto counting = o.t.app().subscribe<sevo_app::input::Changed>(
+        o.s().field(FieldId::Title),
+        [&](const sevo_app::input::Changed&, gui::App&) { ++changes; });
+    std::string taken = "x";
+    o.edit([&](Sevo& s, auto& cx) { taken = s.take_field(FieldId::Title, cx.app); });
+    EXPECT_EQ(taken, "");
+    EXPECT_EQ(changes, 1) << "an empty field tells too";
+    o.edit([&](Sevo& s, auto& cx) {
+        s.set_field(FieldId::Title, "Plán", cx.app);
+        taken = s.take_field(FieldId::Title, cx.app);
+    });
+    EXPECT_EQ(taken, "Plán");
+    EXPECT_EQ(o.s().field_text(FieldId::Title, o.t.app()), "");
+    EXPECT_EQ(changes, 3);
+    o.edit([&](Sevo& s, auto& cx) {
+        s.set_field(FieldId::Title, "Plán", cx.app);
+        s.clear_field(FieldId::Title, cx.app);
+        taken = s.take_field(FieldId::Title, cx.app);
+    });
+    EXPECT_EQ(taken, "");
+    EXPECT_EQ(changes, 6);
+}
+
+} // namespace

@@ -616,6 +616,10 @@ public:
     gui::Entity<input::Field> field(FieldId id) const { return forms.fields[std::size_t(id)]; }
     const std::string& field_text(FieldId id, gui::App& app) const;
     void set_field(FieldId id, std::string text, gui::App& app);
+    // The field's text handed over and the field left empty; both tell the
+    // field's subscribers, also when it was empty already.
+    std::string take_field(FieldId id, gui::App& app);
+    void clear_field(FieldId id, gui::App& app);
     gui::Entity<richtext::RichText> composer(ComposerSlot slot) const;
     // The composer's content as message markup; the composer keeps it.
     std::string composer_markup(ComposerSlot slot, gui::App& app) const;
