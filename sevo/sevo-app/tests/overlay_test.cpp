@@ -19,12 +19,17 @@ TEST(OverlayLayer, KeysToggleOnCtrlSlashInACentredTitledCard) {
     // The sheet replaces whatever dialog was open.
     o.w->keystrokes("ctrl-/");
     o.t.run_until_parked();
-    o.draw();
     ASSERT_TRUE(o.s().nav.overlay);
     EXPECT_EQ(o.s().nav.overlay->kind, OverlayKind::Keys);
     EXPECT_EQ(kit::dialog_count(o.w->window(), o.t.app()), 1u);
     EXPECT_EQ(o.w->text("overlay-title"), "Klávesy");
     EXPECT_NE(o.w->text("keys").find("Pohyb"), std::string::npos);
+    // The card is 760 wide and, once its height is known, centred above the
+    // middle by the top bar's share, never closer than 16 to the top; the
+    // frames it takes come by themselves.
+    const gui::Bounds card = o.w->bounds("overlay-card");
+    EXPECT_FLOAT_EQ(card.size.width, 760);
+    EXPECT_FLOAT_EQ(card.origin.y, std::max(16.0f, (800 - card.size.height - 81) / 2));
     // The body scrolls to its second section.
     o.w->scroll(o.w->bounds("panel-body").center(), {0, -3000});
     o.draw();
@@ -32,12 +37,6 @@ TEST(OverlayLayer, KeysToggleOnCtrlSlashInACentredTitledCard) {
     for (const char* shown : {"Psaní", "tučně", "číslovaný seznam"})
         EXPECT_NE(sheet.find(shown), std::string::npos) << shown;
 
-    // The card is 760 wide and, once its height is known, centred above the
-    // middle by the top bar's share, never closer than 16 to the top.
-    o.draw();
-    const gui::Bounds card = o.w->bounds("overlay-card");
-    EXPECT_FLOAT_EQ(card.size.width, 760);
-    EXPECT_FLOAT_EQ(card.origin.y, std::max(16.0f, (800 - card.size.height - 81) / 2));
 
     // A second press closes it, and the layer with it.
     o.w->keystrokes("ctrl-/");

@@ -71,10 +71,6 @@ TEST(RealWindow, SpacePictureFramedAndSent) {
             },
             5s))
             << "headless: the photo dialog did not open";
-        // The card takes its centred place on the frame after its height is
-        // known.
-        h.t.run_until_parked();
-        w.draw();
         at_stage = w.bounds("photo-stage");
         at_zoom = w.bounds("photo-zoom");
         at_save = w.bounds("photo-save");

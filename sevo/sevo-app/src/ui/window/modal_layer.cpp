@@ -47,11 +47,12 @@ using style::s;
 gui::AnyElement card(Sevo& sv, gui::Window& w, Sevo::OverlayFrame frame) {
     const bool titled = !frame.title.empty();
     const float measured = sv.overlay_card.card.bounds().size.height;
-    if (measured != sv.overlay_card.measured) {
-        // The place follows the new height on one more frame.
-        sv.overlay_card.measured = measured;
-        w.on_next_frame([](gui::Window& win, gui::App&) { win.refresh(); });
-    }
+    // Once this frame is laid out: a card whose height changed takes its
+    // place on one more frame.
+    w.on_next_frame([card = sv.overlay_card.card, measured](gui::Window& win, gui::App&) {
+        if (card.bounds().size.height != measured)
+            win.refresh();
+    });
     const float top =
         titled ? std::max(s(16), (w.viewport_size().height - measured - s(81)) / 2) : s(90);
     const bool contrast = core_kit::RAIL[3] != 0;

@@ -531,7 +531,6 @@ public:
         // The card as the last frame laid it out: a titled card is centred
         // by that height.
         gui::ScrollHandle card;
-        float measured = 0;
     } overlay_card;
 
     // ---- window synchronisation ----
