@@ -175,6 +175,16 @@ TEST_F(ImapLimits, ListenerEndsAnAttemptOnARefusedIdleAndTriesAgain) {
     ASSERT_TRUE(got);
     EXPECT_EQ(*got, (push::Changed{true, true}));
     EXPECT_EQ(server.connections(), 2);
+    // The notice comes as the new message is read; DONE follows it, so the
+    // server may not have it yet.
+    for (int i = 0; i < 200; ++i) {
+        {
+            std::lock_guard lock(mu);
+            if (idles.size() >= 3)
+                break;
+        }
+        std::this_thread::sleep_for(50ms);
+    }
     std::lock_guard lock(mu);
     EXPECT_EQ(idles, (std::vector<std::string>{"IDLE\r\n", "IDLE\r\n", "DONE\r\n"}));
 }

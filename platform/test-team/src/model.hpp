@@ -68,6 +68,8 @@ struct Message {
     std::optional<jsonkit::Value> screen;
     std::optional<std::int64_t> poll;
     std::optional<std::int64_t> game;
+    // The texts an edit replaced, with when each was written, oldest first.
+    std::vector<std::pair<std::string, std::int64_t>> earlier;
 };
 
 struct Thread {

@@ -452,6 +452,7 @@ Response edit(Call& c, model::Message& msg) {
         return fail(400, "body must be text");
     if (msg.author != c.m.me)
         return fail(403, "only its author edits a message");
+    msg.earlier.emplace_back(msg.body, msg.edited_at.value_or(msg.at));
     msg.body = *body;
     msg.edited_at = c.m.tick();
     c.m.send_live(jsonkit::Object{{"t", "message-edited"},
@@ -650,6 +651,20 @@ Response forward(Call& c, model::Message& msg) {
     return answer(200, jsonkit::Object{{"id", jsonkit::Number::from_i64(id)}});
 }
 
+// ---- the edit history ----------------------------------------------------------------------
+
+// Every version of the message's text, oldest first, the current one last.
+Response message_history(Call&, model::Message& msg) {
+    jsonkit::Array out;
+    auto version = [&](const std::string& body, std::int64_t at) {
+        out.push_back(jsonkit::Object{{"body", body}, {"at", jsonkit::Number::from_i64(at)}});
+    };
+    for (const auto& [body, at] : msg.earlier)
+        version(body, at);
+    version(msg.body, msg.edited_at.value_or(msg.at));
+    return answer(200, out);
+}
+
 constexpr Route kRoutes[] = {
     {"GET", "/api/spaces/{}/threads", on_space<space_list<&Model::thread_rows>>},
     {"POST", "/api/spaces/{}/threads", on_space<thread_start>},
@@ -693,6 +708,8 @@ constexpr Route kRoutes[] = {
     // the jump palette's search and forwarding
     {"GET", "/api/search", search},
     {"POST", "/api/messages/{}/forward", on_message<forward>},
+    // the edit history popover
+    {"GET", "/api/messages/{}/history", on_message<message_history>},
 };
 
 } // namespace

@@ -42,6 +42,22 @@ void push(gui::Window& window, gui::App& app, std::shared_ptr<OpenDialog> d) {
     window.refresh();
 }
 
+// The overlay takes every press so nothing below can be used.
+gui::AnyElement overlay(gui::Window& window, const core_kit::KitColors& c, const std::string& id,
+                        gui::Div panel, std::size_t n) {
+    return gui::AnyElement(gui::deferred(
+        gui::anchored().position({0, 0}).child(gui::div()
+                                                  .id(id + "-overlay")
+                                                  .w(gui::px(window.viewport_size().width))
+                                                  .h(gui::px(window.viewport_size().height))
+                                                  .bg(col(c.overlay))
+                                                  .occlude()
+                                                  .flex_col()
+                                                  .items_center()
+                                                  .child(std::move(panel))),
+        200 + int(n)));
+}
+
 } // namespace
 
 void open_dialog(gui::Window& window, gui::App& app, DialogOptions options) {
@@ -85,6 +101,24 @@ gui::AnyElement dialog_layer(gui::Window& window, gui::App& app) {
     for (std::size_t n = 0; n < list.size(); ++n) {
         const auto& d = *list[n];
         std::string id = "dialog-" + std::to_string(n);
+        if (d.options.bare) {
+            // As wide as the overlay, so that the card's own widths and
+            // margins measure against the window.
+            auto holder = gui::div()
+                              .id(id)
+                              .w_full()
+                              .flex_col()
+                              .items_center()
+                              .track_focus(d.focus)
+                              .key_context("Dialog")
+                              .on_action<Cancel>([](const Cancel&, gui::Window& w, gui::App& a) {
+                                  close_dialog(w, a);
+                              });
+            if (d.options.content)
+                holder.child(d.options.content(window, app));
+            layer.child(overlay(window, c, id, std::move(holder), n));
+            continue;
+        }
         auto header = gui::div().flex_row().items_center().justify_between().gap(scaled(8));
         header.child(gui::div()
                          .font_weight(600)
@@ -125,18 +159,7 @@ gui::AnyElement dialog_layer(gui::Window& window, gui::App& app) {
                 footer.child(f(window, app, n));
             panel.child(std::move(footer));
         }
-        // The overlay takes every press so nothing below can be used.
-        layer.child(gui::deferred(
-            gui::anchored().position({0, 0}).child(gui::div()
-                                                      .id(id + "-overlay")
-                                                      .w(gui::px(window.viewport_size().width))
-                                                      .h(gui::px(window.viewport_size().height))
-                                                      .bg(col(c.overlay))
-                                                      .occlude()
-                                                      .flex_col()
-                                                      .items_center()
-                                                      .child(std::move(panel))),
-            200 + int(n)));
+        layer.child(overlay(window, c, id, std::move(panel), n));
     }
     return layer;
 }

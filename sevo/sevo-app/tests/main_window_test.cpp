@@ -539,7 +539,7 @@ TEST(MainWindowActions, KeysReachTheirHandlers) {
 
     // The keys of the dialogs the window does not draw yet open nothing:
     // no empty box.
-    for (const char* keys : {"ctrl-/", "ctrl-,"}) {
+    for (const char* keys : {"ctrl-,"}) {
         o.w->keystrokes(keys);
         o.t.run_until_parked();
         o.w->draw();

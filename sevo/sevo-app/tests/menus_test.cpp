@@ -107,7 +107,7 @@ TEST(MenuBar, EntriesWithoutTheirViewAreDisabledAndTheDesktopsAreLeftOut) {
     for (const char* gone : {"Služby", "Skrýt ostatní", "Zobrazit vše"})
         EXPECT_FALSE(entry("sevo", gone)) << gone;
     const std::pair<const char*, const char*> disabled[] = {
-        {"sevo", "Nastavení…"}, {"Nápověda", "Klávesové zkratky"}};
+        {"sevo", "Nastavení…"}};
     for (const auto& [menu, title] : disabled) {
         const MenuEntry* e = entry(menu, title);
         ASSERT_TRUE(e) << title;
@@ -116,6 +116,7 @@ TEST(MenuBar, EntriesWithoutTheirViewAreDisabledAndTheDesktopsAreLeftOut) {
     for (const char* title : {"O aplikaci sevo", "Skrýt sevo", "Ukončit sevo"})
         EXPECT_FALSE(entry("sevo", title)->disabled) << title;
     EXPECT_FALSE(entry("Zobrazení", "Příkazy")->disabled);
+    EXPECT_FALSE(entry("Nápověda", "Klávesové zkratky")->disabled);
     // What is left keeps no empty group: no separator at an end or after another.
     for (const auto& m : menus)
         for (std::size_t i = 0; i < m.entries.size(); ++i) {

@@ -318,11 +318,10 @@ TEST(Popovers, OpenAtThePointerTogetherAndEachGoesByAPressOutside) {
     EXPECT_TRUE(w.find("person-card-popover-at"));
     EXPECT_EQ(w.bounds("history-popover").origin, (gui::Point{500, 430}));
     EXPECT_FLOAT_EQ(w.bounds("history-popover").size.width, 320);
-    EXPECT_EQ(topbar::seams::calls().history_of, 77);
-    EXPECT_TRUE(w.find("edit-history"));
+    EXPECT_TRUE(w.find("history"));
 
     // A press inside the history popover keeps it, and dismisses the card.
-    ASSERT_TRUE(w.click("edit-history"));
+    ASSERT_TRUE(w.click("history"));
     b.draw();
     EXPECT_FALSE(b.s().nav.overlay);
     EXPECT_FALSE(w.find("person-card-popover"));

@@ -16,6 +16,10 @@ struct DialogOptions {
     bool close_button = true;
     Handler on_close; // after the dialog closed, however it was closed
     std::function<gui::AnyElement(gui::Window&, gui::App&)> content;
+    // The content draws the whole card (its title, width and place) afresh
+    // every frame; the layer gives it only the dimmed overlay, the focus
+    // scope and Escape, and ignores title, width, margin and close button.
+    bool bare = false;
 };
 
 void open_dialog(gui::Window& window, gui::App& app, DialogOptions options);

@@ -87,6 +87,19 @@ void Sevo::set_field(FieldId id, std::string text, gui::App& app) {
     });
 }
 
+std::string Sevo::take_field(FieldId id, gui::App& app) {
+    std::string taken;
+    field(id).update(app, [&](input::Field& f, gui::Context<input::Field>& fcx) {
+        taken = std::move(f.text);
+        f.set_text({}, fcx);
+    });
+    return taken;
+}
+
+void Sevo::clear_field(FieldId id, gui::App& app) {
+    field(id).update(app, [](input::Field& f, gui::Context<input::Field>& fcx) { f.set_text({}, fcx); });
+}
+
 void Sevo::queue(net::Request request) {
     net::send_request(*session.requests, std::move(request));
 }

@@ -2,6 +2,7 @@
 #include "seams.hpp"
 
 #include "sevo_app/ui/details/details.hpp"
+#include "sevo_app/ui/overlay/history.hpp"
 
 #include <gui/div.hpp>
 
@@ -17,9 +18,10 @@ Sevo::MenuView user_menu(Sevo&, gui::Window&, gui::Context<Sevo>&) {
     return [](gui::Window&, gui::App&) { return gui::AnyElement(gui::div().id("user-menu")); };
 }
 
-gui::AnyElement edit_history(Sevo&, std::int64_t message, gui::Context<Sevo>&) {
-    calls().history_of = message;
-    return gui::AnyElement(gui::div().id("edit-history"));
+gui::AnyElement edit_history(Sevo& s, std::int64_t, gui::Context<Sevo>& cx) {
+    if (auto content = ui::edit_history(s, cx))
+        return std::move(*content);
+    return gui::AnyElement(gui::div());
 }
 
 } // namespace sevo_app::ui::topbar::seams

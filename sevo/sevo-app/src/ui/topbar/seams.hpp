@@ -12,13 +12,11 @@ namespace sevo_app::ui::topbar::seams {
 // popover first shows, kept in the main state while it stays open.
 Sevo::MenuView user_menu(Sevo& s, gui::Window& w, gui::Context<Sevo>& cx); // replaced at merge
 // The list of a message's versions ("Historie úprav").
-gui::AnyElement edit_history(Sevo& s, std::int64_t message,
-                             gui::Context<Sevo>& cx); // replaced at merge
+gui::AnyElement edit_history(Sevo& s, std::int64_t message, gui::Context<Sevo>& cx);
 
 // How often the stand-ins were asked, until their views exist.
 struct Calls {
     int user_menus = 0;
-    std::optional<std::int64_t> history_of;
 };
 Calls& calls();
 

@@ -110,28 +110,34 @@ void modal_focus_update(gui::WindowId id, ModalState state, gui::App& app) {
             window->focus(entity.read(app).nav.focus);
         return;
     }
+    // The overlay layer draws the whole card afresh each frame, so a dialog
+    // that changes its title, width or height is framed as it now stands.
     kit::DialogOptions options;
-    options.close_button = true;
-    if (auto frame = regions::modal_frame(*window, app)) {
-        options.title = std::move(frame->first);
-        options.width = frame->second;
-    }
+    options.bare = true;
     auto weak = entity.downgrade();
     options.content = [](gui::Window& w, gui::App& a) -> gui::AnyElement {
         if (auto content = regions::modal_content(w, a))
             return std::move(*content);
-        return gui::AnyElement(gui::div().id("modal-body"));
+        return gui::AnyElement(gui::div());
     };
-    // The kit's Escape and close button end the overlay too.
-    options.on_close = [weak](gui::Window&, gui::App& a) {
-        (void)weak.update(a, [](Sevo& s, gui::Context<Sevo>& cx) {
+    // The kit's Escape ends the overlay too, with what belonged to it: a
+    // forward or completion list in hand, the naming dialog with its field;
+    // the main view takes the focus.
+    options.on_close = [weak](gui::Window& w, gui::App& a) {
+        (void)weak.update(a, [&w](Sevo& s, gui::Context<Sevo>& cx) {
+            s.view_state.forward_pending.reset();
+            s.composing.completion.reset();
+            bool named = false;
+            for (auto* mode : {&s.view_state.new_channel_for, &s.view_state.new_team_in,
+                               &s.view_state.rename_team})
+                named = std::exchange(*mode, std::nullopt).has_value() || named;
+            if (named)
+                s.set_field(FieldId::Title, {}, cx.app);
             if (s.nav.overlay && !s.nav.overlay->is_panel())
                 s.nav.overlay.reset();
             s.photo_edit.photo.reset();
-            s.view_state.new_channel_for.reset();
-            s.view_state.new_team_in.reset();
-            s.view_state.rename_team.reset();
             s.window_sync.modal_state = ModalState::Closed;
+            w.focus(s.nav.focus);
             cx.notify();
         });
     };

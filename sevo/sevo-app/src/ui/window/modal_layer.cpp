@@ -1,57 +1,108 @@
-// The dialog layer's content: the body of the modal overlay's dialog, built
-// from the main window's state, and the frame request it leaves.
+// The overlay layer: the body of the open dialog kind with the frame it
+// asks for, and the card the main window's dialog layer draws around it.
 #include "regions.hpp"
 
+#include <algorithm>
 #include <utility>
 
+#include "core_kit/theme.hpp"
 #include "gui/any_element.hpp"
+#include "gui/div.hpp"
+#include "gui/text.hpp"
 #include "gui/window.hpp"
+#include "sevo_app/ui/overlay/keys.hpp"
 #include "sevo_app/ui/overlay/palette.hpp"
 #include "sevo_app/ui/photo/photo.hpp"
+#include "sevo_app/ui/shared/style.hpp"
 
-namespace sevo_app::ui::regions {
+namespace sevo_app::ui {
+
+std::optional<Sevo::OverlayFrame> Sevo::render_overlay(gui::Window& w, gui::App& app,
+                                                       gui::WeakEntity<Sevo> weak) {
+    composing.panel_title.reset();
+    if (!nav.overlay || nav.overlay->is_panel())
+        return std::nullopt;
+    std::optional<gui::AnyElement> body;
+    switch (nav.overlay->kind) {
+    case OverlayKind::Photo: body = photo::render_photo_dialog(*this, w, weak); break;
+    case OverlayKind::Keys: body = overlay::render_keys(*this, w, weak); break;
+    case OverlayKind::Palette: body = overlay::render_palette(*this, w, app, weak); break;
+    case OverlayKind::NewGroupChat: body = overlay::render_group_chat(*this, w, app, weak); break;
+    default: break;
+    }
+    // A body without a frame request is not shown.
+    auto title = std::exchange(composing.panel_title, std::nullopt);
+    if (!title || !body)
+        return std::nullopt;
+    return OverlayFrame{std::move(*title), composing.panel_width, std::move(*body)};
+}
+
+namespace regions {
 
 namespace {
 
-struct Framed {
-    Region body;
-    std::optional<std::pair<std::string, float>> frame;
-};
+using style::c;
+using style::s;
 
-// The layer draws while the main window's own render has `Sevo` in hand
-// (the layer is the last child of that render), so the state is reached
-// through the window's root entity as that render sees it.
-Framed frame_overlay(gui::Window& w, gui::App& app) {
-    auto holder = std::static_pointer_cast<gui::Entity<Sevo>>(w.root_holder());
-    if (!holder || !*holder)
-        return {};
-    auto& s = const_cast<Sevo&>(holder->read(app));
-    if (!s.nav.overlay || s.nav.overlay->is_panel())
-        return {};
-    s.composing.panel_title.reset();
-    Framed out;
-    if (s.nav.overlay->kind == OverlayKind::Photo)
-        out.body = photo::render_photo_dialog(s, w, holder->downgrade());
-    if (s.nav.overlay->kind == OverlayKind::Palette)
-        out.body = overlay::render_palette(s, w, app, holder->downgrade());
-    if (s.nav.overlay->kind == OverlayKind::NewGroupChat)
-        out.body = overlay::render_group_chat(s, w, app, holder->downgrade());
-    // A body without a frame request is not shown.
-    if (auto title = std::exchange(s.composing.panel_title, std::nullopt); title && out.body)
-        out.frame.emplace(std::move(*title), s.composing.panel_width);
-    else
-        out.body.reset();
-    return out;
+// The card of a dialog: a titled one centred by the height its card had on
+// the last frame (never closer than 16 px to the top), the untitled palette
+// at a fixed place below the top bar.
+gui::AnyElement card(Sevo& sv, gui::Window& w, Sevo::OverlayFrame frame) {
+    const bool titled = !frame.title.empty();
+    const float measured = sv.overlay_card.card.bounds().size.height;
+    // Once this frame is laid out: a card whose height changed takes its
+    // place on one more frame.
+    w.on_next_frame([card = sv.overlay_card.card, measured](gui::Window& win, gui::App&) {
+        if (card.bounds().size.height != measured)
+            win.refresh();
+    });
+    const float top =
+        titled ? std::max(s(16), (w.viewport_size().height - measured - s(81)) / 2) : s(90);
+    const bool contrast = core_kit::RAIL[3] != 0;
+    auto box = gui::div()
+                   .id("overlay-card")
+                   .flex_col()
+                   .gap(s(12))
+                   .w(s(frame.width))
+                   .max_w(gui::percent(94))
+                   .mt(top)
+                   .p(s(titled ? 20 : 0))
+                   .bg(c(0xFDFDFC))
+                   .border(1)
+                   .border_color(c(contrast ? 0xB4B4B4 : 0xE6E6E4))
+                   .rounded(s(titled ? 24 : 10))
+                   .text_color(c(0x1D1C1D))
+                   .text_size(s(14))
+                   .font_family(".SystemUIFont")
+                   // Scrolls nothing: it records the laid-out height.
+                   .overflow_y_scroll()
+                   .track_scroll(sv.overlay_card.card);
+    if (titled)
+        box.child(gui::div()
+                      .id("overlay-title")
+                      .text_size(s(20))
+                      .font_weight(600)
+                      .child(gui::text(std::move(frame.title))));
+    box.child(std::move(frame.body));
+    return gui::AnyElement(std::move(box));
 }
 
 } // namespace
 
+// The layer draws while the main window's own render has `Sevo` in hand
+// (the dialog layer is the last child of that render), so the state is
+// reached through the window's root entity as that render sees it.
 Region modal_content(gui::Window& w, gui::App& app) {
-    return frame_overlay(w, app).body;
+    auto holder = std::static_pointer_cast<gui::Entity<Sevo>>(w.root_holder());
+    if (!holder || !*holder)
+        return std::nullopt;
+    auto& sv = const_cast<Sevo&>(holder->read(app));
+    auto frame = sv.render_overlay(w, app, holder->downgrade());
+    if (!frame)
+        return std::nullopt;
+    return card(sv, w, std::move(*frame));
 }
 
-std::optional<std::pair<std::string, float>> modal_frame(gui::Window& w, gui::App& app) {
-    return frame_overlay(w, app).frame;
-}
+} // namespace regions
 
-} // namespace sevo_app::ui::regions
+} // namespace sevo_app::ui

@@ -35,7 +35,8 @@ void drop_files(Sevo&, const std::vector<std::filesystem::path>&, gui::Context<S
 namespace sevo_app::ui {
 
 bool draws_overlay(OverlayKind kind) {
-    return kind == OverlayKind::Palette || kind == OverlayKind::NewGroupChat;
+    return kind == OverlayKind::Photo || kind == OverlayKind::Keys || kind == OverlayKind::Palette ||
+           kind == OverlayKind::NewGroupChat;
 }
 bool draws_naming_dialogs() { return false; }
 

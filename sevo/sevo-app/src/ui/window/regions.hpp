@@ -29,10 +29,9 @@ Region person_card(Sevo& s, gui::Window& w, gui::Context<Sevo>& cx); // replaced
 Region history(Sevo& s, gui::Window& w, gui::Context<Sevo>& cx);     // replaced at merge
 Region viewer(Sevo& s, gui::Window& w, gui::Context<Sevo>& cx);      // replaced at merge
 Region ringing(Sevo& s, gui::Window& w, gui::Context<Sevo>& cx);     // replaced at merge
-// The modal overlays' content, drawn in the window's dialog layer, and the
-// frame request (title, width) its body leaves, taken when the layer opens.
+// The open dialog's card (title, body, width and place as this frame
+// builds them), drawn in the window's dialog layer.
 Region modal_content(gui::Window& w, gui::App& app);
-std::optional<std::pair<std::string, float>> modal_frame(gui::Window& w, gui::App& app);
 
 // Files dropped on the window from the system; the upload comes with the
 // drive and conversation views.

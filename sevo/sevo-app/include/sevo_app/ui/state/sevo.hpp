@@ -525,6 +525,25 @@ public:
         gui::Point history_anchor;
     } top_bar;
 
+    // ---- the overlay layer ----
+    // The open dialog as the layer built it this frame: its title (empty
+    // for an untitled card), its width in unscaled pixels and its body.
+    struct OverlayFrame {
+        std::string title;
+        float width = 0;
+        gui::AnyElement body;
+    };
+    // The body of the open dialog kind with its frame request; nothing for
+    // no overlay, a side panel, or a body that asked for no frame. Called
+    // once a frame from the main window's render.
+    std::optional<OverlayFrame> render_overlay(gui::Window& window, gui::App& app,
+                                               gui::WeakEntity<Sevo> weak);
+    struct OverlayCard {
+        // The card as the last frame laid it out: a titled card is centred
+        // by that height.
+        gui::ScrollHandle card;
+    } overlay_card;
+
     // ---- window synchronisation ----
     struct WindowSync {
         Pane seen_pane;
@@ -607,6 +626,10 @@ public:
     gui::Entity<input::Field> field(FieldId id) const { return forms.fields[std::size_t(id)]; }
     const std::string& field_text(FieldId id, gui::App& app) const;
     void set_field(FieldId id, std::string text, gui::App& app);
+    // The field's text handed over and the field left empty; both tell the
+    // field's subscribers, also when it was empty already.
+    std::string take_field(FieldId id, gui::App& app);
+    void clear_field(FieldId id, gui::App& app);
     gui::Entity<richtext::RichText> composer(ComposerSlot slot) const;
     // The composer's content as message markup; the composer keeps it.
     std::string composer_markup(ComposerSlot slot, gui::App& app) const;

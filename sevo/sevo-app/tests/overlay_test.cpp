@@ -1,0 +1,201 @@
+// The overlay layer's card and the keyboard help drawn in it.
+#include "main_window_harness.hpp"
+
+#include "sevo_app/ui/overlay/history.hpp"
+#include "sevo_app/ui/overlay/keys.hpp"
+
+namespace {
+
+using namespace main_window_harness;
+using sevo_app::ui::Overlay;
+using sevo_app::ui::OverlayKind;
+namespace overlay = sevo_app::ui::overlay;
+
+TEST(OverlayLayer, KeysToggleOnCtrlSlashInACentredTitledCard) {
+    Offline o;
+    o.me();
+    o.edit([](Sevo& s, auto&) { s.nav.overlay = Overlay{OverlayKind::Palette}; });
+    o.draw();
+    // The sheet replaces whatever dialog was open.
+    o.w->keystrokes("ctrl-/");
+    o.t.run_until_parked();
+    ASSERT_TRUE(o.s().nav.overlay);
+    EXPECT_EQ(o.s().nav.overlay->kind, OverlayKind::Keys);
+    EXPECT_EQ(kit::dialog_count(o.w->window(), o.t.app()), 1u);
+    EXPECT_EQ(o.w->text("overlay-title"), "Klávesy");
+    EXPECT_NE(o.w->text("keys").find("Pohyb"), std::string::npos);
+    // The card is 760 wide and, once its height is known, centred above the
+    // middle by the top bar's share, never closer than 16 to the top; the
+    // frames it takes come by themselves.
+    const gui::Bounds card = o.w->bounds("overlay-card");
+    EXPECT_FLOAT_EQ(card.size.width, 760);
+    EXPECT_FLOAT_EQ(card.origin.y, std::max(16.0f, (800 - card.size.height - 81) / 2));
+    // The body scrolls to its second section.
+    o.w->scroll(o.w->bounds("panel-body").center(), {0, -3000});
+    o.draw();
+    const std::string sheet = o.w->text("keys");
+    for (const char* shown : {"Psaní", "tučně", "číslovaný seznam"})
+        EXPECT_NE(sheet.find(shown), std::string::npos) << shown;
+
+
+    // A second press closes it, and the layer with it.
+    o.w->keystrokes("ctrl-/");
+    o.t.run_until_parked();
+    o.draw();
+    EXPECT_FALSE(o.s().nav.overlay);
+    EXPECT_EQ(kit::dialog_count(o.w->window(), o.t.app()), 0u);
+    EXPECT_FALSE(o.w->find("overlay-card"));
+}
+
+TEST(OverlayLayer, EscapeClosesTheKeysSheet) {
+    Offline o;
+    o.me();
+    o.w->keystrokes("ctrl-/");
+    o.t.run_until_parked();
+    o.draw();
+    ASSERT_TRUE(o.w->find("overlay-card"));
+    o.w->keystrokes("escape");
+    o.t.run_until_parked();
+    o.draw();
+    EXPECT_FALSE(o.s().nav.overlay);
+    EXPECT_FALSE(o.w->find("overlay-card"));
+}
+
+TEST(KeysSheet, SendKeysFollowThePreferenceAndWritingRowsTheFormatButtons) {
+    struct Case {
+        bool ctrl_enter;
+        const char* send;
+        const char* new_line;
+    };
+    for (const Case& c : {Case{false, "Enter", "Shift+Enter"}, Case{true, "Ctrl+Enter", "Enter"}}) {
+        const auto rows = overlay::moving_rows(c.ctrl_enter);
+        ASSERT_EQ(rows.size(), 22u);
+        EXPECT_EQ(rows[0], (std::pair<std::string, std::string>{"Ctrl+P", "skočit kamkoli"}));
+        EXPECT_EQ(rows[20], (std::pair<std::string, std::string>{c.send, "odeslat"}));
+        EXPECT_EQ(rows[21], (std::pair<std::string, std::string>{c.new_line, "nový řádek"}));
+    }
+    const std::vector<std::pair<std::string, std::string>> writing{
+        {"Ctrl+B", "tučně"},          {"Ctrl+I", "kurzíva"},       {"Ctrl+D", "škrtnuté"},
+        {"Ctrl+Shift+E", "blok kódu"}, {"Ctrl+K", "odkaz"},         {"Ctrl+Shift+.", "citace"},
+        {"Ctrl+Shift+8", "odrážky"},  {"Ctrl+Shift+7", "číslovaný seznam"}};
+    EXPECT_EQ(overlay::writing_rows(), writing);
+}
+
+} // namespace
+
+namespace {
+
+// The edit history against the test team server: an edited message's
+// "upraveno" asks for its versions and the popover lists them, oldest first.
+TEST(EditHistory, UpravenoListsTheServersVersionsOldestFirst) {
+    test_team::Options options;
+    options.demo = true;
+    SignedIn h(options, "UTC", std::nullopt);
+    h.main->window().set_inspecting(true);
+    const std::int64_t chat = h.server.demo().chat;
+    const std::int64_t message =
+        h.server.add_chat_message(chat, h.server.options().account.id, "první verze");
+    const std::string chat_path = "/api/spaces/" + std::to_string(chat) + "/chat";
+    h.learn("place-chat", "edit-history-place.png");
+    ASSERT_TRUE(h.main->click("place-chat"));
+    h.learn("space-" + std::to_string(chat), "edit-history-chats.png");
+    ASSERT_TRUE(h.main->click("space-" + std::to_string(chat)));
+    h.after(chat_path, "GET", 0);
+    h.entity().update(h.t.app(), [&](Sevo& s, gui::Context<Sevo>&) {
+        s.queue(net::Request::EditMessage{message, "druhá verze", {}});
+    });
+    h.after("/api/messages/" + std::to_string(message) + "/edit", "POST", 0);
+    // The chat read again carries the edit.
+    const std::size_t reads = h.server.requests_to(chat_path).size();
+    h.main->keystrokes("ctrl-r");
+    h.after(chat_path, "GET", reads);
+    const std::string mark = "edited-" + std::to_string(message);
+    h.learn(mark, "edit-history-mark.png");
+    ASSERT_TRUE(h.main->click(mark));
+    h.after("/api/messages/" + std::to_string(message) + "/history", "GET", 0);
+    h.learn("ver1", "edit-history-versions.png");
+    const std::string shown = h.main->text("history");
+    EXPECT_NE(shown.find("Historie úprav"), std::string::npos);
+    EXPECT_NE(h.main->text("ver0").find("první verze"), std::string::npos);
+    EXPECT_NE(h.main->text("ver1").find("druhá verze"), std::string::npos);
+    EXPECT_NE(shown.find(", teď"), std::string::npos);
+    EXPECT_EQ(shown.find(", teď"), shown.rfind(", teď")) << "only the current version";
+
+    // A press outside closes it.
+    h.main->click(gui::Point{5, 870});
+    h.t.run_until_parked();
+    h.main->draw();
+    EXPECT_FALSE(h.s().view_state.message_history);
+    EXPECT_FALSE(h.main->find("history"));
+}
+
+TEST(EditHistory, HeadersPadOnlyTheMinute) {
+    ZoneAndClock zone("UTC", nullptr);
+    Offline o;
+    struct Case {
+        std::int64_t at;
+        bool current;
+        const char* header;
+    };
+    // 2025-07-03 09:05 and 2025-12-24 12:30 UTC.
+    for (const Case& c : {Case{1751533500, false, "3. 7. 9:05"},
+                          Case{1766579400, true, "24. 12. 12:30, teď"}})
+        EXPECT_EQ(sevo_app::ui::version_header(o.s(), c.at, c.current), c.header);
+}
+
+} // namespace
+
+namespace {
+
+using sevo_app::ui::FieldId;
+
+// Closing the dialog layer ends what belonged to the dialog, and the main
+// view takes the focus.
+TEST(OverlayLayer, ClosingTheLayerDropsTheForwardTheNamingDialogAndItsField) {
+    Offline o;
+    o.me();
+    o.edit([](Sevo& s, auto& cx) {
+        s.view_state.forward_pending =
+            std::pair<std::int64_t, std::optional<std::string>>{5, std::nullopt};
+        s.view_state.new_team_in = 1;
+        s.set_field(FieldId::Title, "Nový tým", cx.app);
+        s.nav.overlay = Overlay{OverlayKind::Keys};
+    });
+    o.draw();
+    ASSERT_EQ(kit::dialog_count(o.w->window(), o.t.app()), 1u);
+    kit::close_dialog(o.w->window(), o.t.app());
+    o.draw();
+    EXPECT_FALSE(o.s().nav.overlay);
+    EXPECT_FALSE(o.s().view_state.forward_pending);
+    EXPECT_FALSE(o.s().view_state.new_team_in);
+    EXPECT_EQ(o.s().field_text(FieldId::Title, o.t.app()), "");
+    EXPECT_TRUE(o.w->window().is_focused(o.s().nav.focus));
+}
+
+TEST(FieldSteps, TakeAndClearEmptyTheFieldAndTellItsSubscribersEachTime) {
+    Offline o;
+    int changes = 0;
+    auto counting = o.t.app().subscribe<sevo_app::input::Changed>(
+        o.s().field(FieldId::Title),
+        [&](const sevo_app::input::Changed&, gui::App&) { ++changes; });
+    std::string taken = "x";
+    o.edit([&](Sevo& s, auto& cx) { taken = s.take_field(FieldId::Title, cx.app); });
+    EXPECT_EQ(taken, "");
+    EXPECT_EQ(changes, 1) << "an empty field tells too";
+    o.edit([&](Sevo& s, auto& cx) {
+        s.set_field(FieldId::Title, "Plán", cx.app);
+        taken = s.take_field(FieldId::Title, cx.app);
+    });
+    EXPECT_EQ(taken, "Plán");
+    EXPECT_EQ(o.s().field_text(FieldId::Title, o.t.app()), "");
+    EXPECT_EQ(changes, 3);
+    o.edit([&](Sevo& s, auto& cx) {
+        s.set_field(FieldId::Title, "Plán", cx.app);
+        s.clear_field(FieldId::Title, cx.app);
+        taken = s.take_field(FieldId::Title, cx.app);
+    });
+    EXPECT_EQ(taken, "");
+    EXPECT_EQ(changes, 6);
+}
+
+} // namespace
