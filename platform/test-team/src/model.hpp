@@ -50,6 +50,8 @@ struct Space {
     // A name its people gave a group chat, instead of theirs.
     bool named = false;
     std::vector<std::pair<std::string, std::string>> hooks; // (sender's name, token)
+    // Why a message here needs a stated reason; empty when none does.
+    std::string reason_asked;
 };
 
 struct Message {

@@ -194,6 +194,11 @@ Response send_into(Call& c, std::int64_t thread) {
     if (!body)
         return fail(400, "body must be text");
     const auto* priority = text_field(c, "priority");
+    // A space that asks for a reason refuses the message until one comes.
+    const auto* consent = text_field(c, "consent");
+    const auto& why = c.m.spaces.at(c.m.threads.at(thread).space).reason_asked;
+    if (!why.empty() && (!consent || consent->empty()))
+        return answer(403, jsonkit::Object{{"policy", "reason"}, {"why", why}});
     auto id = c.m.new_message(thread, c.m.me, *body);
     auto& msg = c.m.messages.at(id);
     if (priority)
@@ -602,6 +607,56 @@ Response pin(Call& c, model::Message& msg) {
     return done();
 }
 
+// ---- the main window's dialogs --------------------------------------------------------------
+
+// A new poll: "space" or "thread" (the other null), "question", two or more
+// "options" and "multiple". A space's poll opens a post of its own in a
+// channel and is a chat message elsewhere; a thread's is a reply in it.
+Response poll_add(Call& c) {
+    const auto space = id_field(c, "space");
+    const auto thread = id_field(c, "thread");
+    const auto* question = text_field(c, "question");
+    const auto* options = field(c, "options");
+    const auto* multiple = field(c, "multiple");
+    if (space.has_value() == thread.has_value())
+        return fail(400, "a poll goes to a space or a thread");
+    if (!question || question->empty() || !options || !options->is_array() || !multiple ||
+        !multiple->is_bool())
+        return fail(400, "question, options and multiple must be given");
+    std::vector<std::string> texts;
+    for (const auto& o : options->get_array()) {
+        if (!o.is_string() || o.get_string().empty())
+            return fail(400, "each option must be text");
+        texts.push_back(o.get_string());
+    }
+    if (texts.size() < 2)
+        return fail(400, "a poll needs two options");
+    std::int64_t where = space ? *space : 0;
+    if (thread) {
+        auto it = c.m.threads.find(*thread);
+        if (it == c.m.threads.end())
+            return fail(404, "no such thread");
+        where = it->second.space;
+    }
+    auto s = c.m.spaces.find(where);
+    if (s == c.m.spaces.end())
+        return fail(404, "no such space");
+    if (!is_member(c.m, s->second))
+        return fail(403, "not a member");
+    std::int64_t id = 0;
+    if (thread) {
+        const auto message = c.m.new_message(*thread, c.m.me, {});
+        id = c.m.next_id();
+        c.m.polls[id] = model::Poll{id,    message, c.m.me, *question, std::move(texts),
+                                    multiple->get_bool(), false, {}};
+        c.m.messages.at(message).poll = id;
+    } else {
+        id = c.m.add_poll(where, c.m.me, *question, std::move(texts), multiple->get_bool());
+    }
+    c.m.announce(c.m.messages.at(c.m.polls.at(id).message));
+    return answer(200, jsonkit::Object{{"id", jsonkit::Number::from_i64(id)}});
+}
+
 constexpr Route kRoutes[] = {
     {"GET", "/api/spaces/{}/threads", on_space<space_list<&Model::thread_rows>>},
     {"POST", "/api/spaces/{}/threads", on_space<thread_start>},
@@ -642,6 +697,8 @@ constexpr Route kRoutes[] = {
     // pictures
     {"POST", "/api/spaces/{}/picture", on_space<picture_upload>, true},
     {"GET", "/api/spaces/{}/picture", on_space<picture_read>},
+    // the main window's dialogs: polls
+    {"POST", "/api/polls", poll_add},
 };
 
 } // namespace

@@ -426,6 +426,11 @@ void TeamServer::add_hook(std::int64_t space, std::string name, std::string toke
     s_->model.space(space).hooks.emplace_back(std::move(name), std::move(token));
 }
 
+void TeamServer::ask_reason(std::int64_t space, std::string why) {
+    std::lock_guard lock(s_->mu);
+    s_->model.space(space).reason_asked = std::move(why);
+}
+
 std::int64_t TeamServer::add_file(std::int64_t message, std::string name, std::int64_t bytes,
                                   std::string mime) {
     std::lock_guard lock(s_->mu);

@@ -6,6 +6,8 @@
 
 #include "gui/any_element.hpp"
 #include "gui/window.hpp"
+#include "sevo_app/ui/ankety/poll_form.hpp"
+#include "sevo_app/ui/overlay/reason.hpp"
 #include "sevo_app/ui/photo/photo.hpp"
 
 namespace sevo_app::ui::regions {
@@ -25,12 +27,17 @@ Framed frame_overlay(gui::Window& w, gui::App& app) {
     if (!holder || !*holder)
         return {};
     auto& s = const_cast<Sevo&>(holder->read(app));
-    if (!s.nav.overlay || s.nav.overlay->is_panel())
+    const bool dialog = s.nav.overlay && !s.nav.overlay->is_panel();
+    if (!dialog)
         return {};
     s.composing.panel_title.reset();
     Framed out;
-    if (s.nav.overlay->kind == OverlayKind::Photo)
+    if (dialog && s.nav.overlay->kind == OverlayKind::Photo)
         out.body = photo::render_photo_dialog(s, w, holder->downgrade());
+    if (dialog && s.nav.overlay->kind == OverlayKind::NewPoll)
+        out.body = ankety::render_poll_form(s, w, holder->downgrade());
+    if (dialog && s.nav.overlay->kind == OverlayKind::Reason)
+        out.body = overlay::render_reason(s, w, holder->downgrade());
     // A body without a frame request is not shown.
     if (auto title = std::exchange(s.composing.panel_title, std::nullopt); title && out.body)
         out.frame.emplace(std::move(*title), s.composing.panel_width);

@@ -1,0 +1,237 @@
+// The main window's form dialogs: the poll form's rows, choices and send,
+// and the reason a stopped message is sent again with, headless and against
+// the test team server.
+#include "sevo_app/ui/ankety/poll_card.hpp"
+#include "sevo_app/ui/ankety/poll_form.hpp"
+
+#include "main_window_harness.hpp"
+
+#include "jsonkit/read.hpp"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+using namespace main_window_harness;
+using sevo_app::ui::FieldId;
+using sevo_app::ui::OverlayKind;
+using namespace std::chrono_literals;
+
+FieldId option(std::size_t i) {
+    return FieldId(std::size_t(FieldId::PollOption1) + i);
+}
+
+struct PollWindow : Offline {
+    PollWindow() {
+        me();
+        open();
+    }
+    void open() {
+        edit([&](Sevo& s, auto& cx) { sevo_app::ui::ankety::open_poll_form(s, 42, &w->window(), cx.app); });
+        draw();
+    }
+    void set(FieldId f, std::string text) {
+        edit([&](Sevo& s, auto& cx) { s.set_field(f, std::move(text), cx.app); });
+        draw();
+    }
+    std::string text(FieldId f) { return s().field_text(f, t.app()); }
+    bool click(std::string_view id) {
+        const bool hit = w->click(id);
+        t.run_until_parked();
+        draw();
+        return hit;
+    }
+    const net::Request::CreatePoll* sent(std::vector<net::Request>& rs) {
+        for (auto& r : rs)
+            if (auto* p = r.as<net::Request::CreatePoll>())
+                return p;
+        return nullptr;
+    }
+};
+
+TEST(PollForm, SendIsHeldBackUntilTheDraftHasAQuestionAndTwoOptions) {
+    struct Case {
+        const char* question;
+        std::vector<const char*> options;
+        bool valid;
+    };
+    for (const Case& c : {
+             Case{"Kdy?", {"po", ""}, false},
+             Case{"Kdy?", {"po", "   "}, false},
+             Case{"  ", {"po", "út"}, false},
+             Case{"Kdy?", {"po", "út"}, true},
+         }) {
+        SCOPED_TRACE(c.question + std::string("|") + c.options[1]);
+        PollWindow w;
+        w.set(FieldId::PollQuestion, c.question);
+        for (std::size_t i = 0; i < c.options.size(); ++i)
+            w.set(option(i), c.options[i]);
+        w.drain();
+        ASSERT_TRUE(w.click("poll-send"));
+        auto sent = w.drain();
+        EXPECT_EQ(w.sent(sent) != nullptr, c.valid);
+        EXPECT_EQ(w.s().nav.overlay.has_value(), !c.valid);
+    }
+}
+
+TEST(PollForm, RowsComeAndGoAndTheSendCarriesTrimmedOptionsInOrder) {
+    PollWindow w;
+    ASSERT_TRUE(w.w->find("poll-form"));
+    EXPECT_EQ(w.s().nav.overlay->kind, OverlayKind::NewPoll);
+    // Two rows have no remove buttons; a third brings them.
+    EXPECT_FALSE(w.w->find("poll-option-off-0"));
+    ASSERT_TRUE(w.click("poll-option-add"));
+    EXPECT_EQ(w.s().poll_form.options, 3u);
+    EXPECT_TRUE(w.w->find("poll-option-off-2"));
+
+    // A, blank, C: taking the first leaves the blank and C, not enough.
+    w.set(FieldId::PollQuestion, "Oběd?");
+    w.set(option(0), "A");
+    w.set(option(2), "C");
+    ASSERT_TRUE(w.click("poll-option-off-0"));
+    EXPECT_EQ(w.s().poll_form.options, 2u);
+    EXPECT_EQ(w.text(option(0)), "");
+    EXPECT_EQ(w.text(option(1)), "C");
+    EXPECT_EQ(w.text(option(2)), "");
+    EXPECT_FALSE(w.w->find("poll-option-off-0"));
+    w.drain();
+    ASSERT_TRUE(w.click("poll-send"));
+    EXPECT_TRUE(w.drain().empty());
+
+    // Up to ten rows; the add button goes at ten.
+    for (int i = 0; i < 8; ++i)
+        ASSERT_TRUE(w.click("poll-option-add"));
+    EXPECT_EQ(w.s().poll_form.options, 10u);
+    EXPECT_FALSE(w.w->find("poll-option-add"));
+    w.set(option(4), "  Pizza ");
+    w.set(option(9), "Polévka");
+    ASSERT_TRUE(w.click("poll-multiple"));
+    EXPECT_TRUE(w.s().poll_form.multiple);
+    ASSERT_TRUE(w.click("poll-send"));
+    auto sent = w.drain();
+    const auto* poll = w.sent(sent);
+    ASSERT_TRUE(poll);
+    EXPECT_EQ(poll->space, 42);
+    EXPECT_FALSE(poll->thread);
+    EXPECT_EQ(poll->question, "Oběd?");
+    EXPECT_EQ(poll->options, (std::vector<std::string>{"C", "Pizza", "Polévka"}));
+    EXPECT_TRUE(poll->multiple);
+    EXPECT_FALSE(w.s().nav.overlay);
+    EXPECT_FALSE(w.s().poll_form.target);
+
+    // Opened again: two empty rows, one answer.
+    w.open();
+    EXPECT_EQ(w.s().poll_form.options, 2u);
+    EXPECT_FALSE(w.s().poll_form.multiple);
+    EXPECT_EQ(w.text(option(1)), "");
+    EXPECT_EQ(w.text(FieldId::PollQuestion), "");
+    // "Zrušit" sends nothing; a choice clicked after the form closed is inert.
+    ASSERT_TRUE(w.click("poll-close"));
+    EXPECT_FALSE(w.s().nav.overlay);
+    EXPECT_TRUE(w.drain().empty());
+    w.edit([](Sevo& s, auto&) { sevo_app::ui::ankety::remove_poll_row(s, 0, s.app()); });
+    EXPECT_FALSE(w.s().poll_form.target);
+}
+
+// ---- against the team server ----
+
+// The demo team, with the window opening on one of its spaces.
+test_team::Options demo() {
+    test_team::Options o;
+    o.demo = true;
+    return o;
+}
+sevo_app::ui::WindowPrefs showing(std::int64_t test_team::Demo::*space) {
+    sevo_app::ui::WindowPrefs prefs;
+    prefs.space = test_team::TeamServer(demo()).demo().*space;
+    return prefs;
+}
+
+struct Served : SignedIn {
+    test_team::Demo d;
+    explicit Served(std::int64_t test_team::Demo::*space)
+        : SignedIn(demo(), nullptr, showing(space)), d(server.demo()) {
+        main->window().set_inspecting(true);
+    }
+    template <class F> void edit(F f) {
+        entity().update(t.app(), [&](Sevo& s, gui::Context<Sevo>& cx) { f(s, cx); });
+        t.run_until_parked();
+        main->draw();
+    }
+    bool click(const std::string& id) {
+        (void)learn(id, "forms-headless-" + id + ".png");
+        const bool hit = main->click(id);
+        t.run_until_parked();
+        main->draw();
+        return hit;
+    }
+};
+
+TEST(PollForm, ThePollsButtonOfASpacePostsThePollTheChannelThenShows) {
+    Served h(&test_team::Demo::general);
+    ASSERT_TRUE(h.click("start-post"));
+    ASSERT_TRUE(h.click("compose-poll"));
+    ASSERT_TRUE(h.s().nav.overlay);
+    ASSERT_TRUE(h.click("PollQuestion"));
+    h.main->type_text("Kam na oběd?");
+    ASSERT_TRUE(h.click("poll-option-add"));
+    h.edit([](Sevo& s, auto& cx) {
+        s.set_field(option(0), "Pizza", cx.app);
+        s.set_field(option(1), " Bistro ", cx.app);
+        s.set_field(option(2), "Kantýna", cx.app);
+    });
+    EXPECT_EQ(h.s().field_text(FieldId::PollQuestion, h.t.app()), "Kam na oběd?");
+    ASSERT_TRUE(h.click("poll-send"));
+    auto posts = h.wait_for("/api/polls", "POST");
+    ASSERT_EQ(posts.size(), 1u);
+    // The keys in this order, the options trimmed.
+    EXPECT_EQ(posts[0].body,
+              R"({"space":)" + std::to_string(h.d.general) +
+                  R"(,"thread":null,"question":"Kam na oběd?","options":["Pizza","Bistro","Kantýna"],"multiple":false})");
+    EXPECT_FALSE(h.s().nav.overlay);
+    // The blank post was opened only for the poll; the poll comes back as a post.
+    EXPECT_FALSE(h.s().nav.new_post_open);
+    EXPECT_TRUE(h.t.run_until([&] { h.main->draw(); return h.main->text("space-page").find("Kam na oběd?") != std::string::npos; }, 5s));
+}
+
+TEST(ReasonDialog, ARefusedMessageGoesAgainWithTheTrimmedReason) {
+    Served h(&test_team::Demo::general);
+    h.server.ask_reason(h.d.general, "zpráva potřebuje důvod: mimo pracovní dobu");
+    // A reply under the channel's first post.
+    const std::string send_path = "/api/threads/" + std::to_string(h.d.welcome) + "/messages";
+    h.edit([&](Sevo& s, auto&) { s.send_text(h.d.welcome, "Ahoj"); });
+    ASSERT_EQ(h.wait_for(send_path, "POST").size(), 1u);
+    ASSERT_TRUE(h.t.run_until(
+        [&] { return !h.s().composing.unsent.empty() && h.s().composing.unsent[0].policy; }, 5s));
+    const std::int64_t local = h.s().composing.unsent[0].local;
+    // The first post is at the top of the list: scrolled up to it.
+    const auto list = h.main->bounds("posts");
+    h.main->scroll({list.origin.x + 40, list.origin.y + 40}, {0, 100000});
+    h.t.run_until_parked();
+    ASSERT_TRUE(h.click("give-reason-" + std::to_string(local)));
+    ASSERT_TRUE(h.s().nav.overlay);
+    EXPECT_EQ(h.s().nav.overlay->kind, OverlayKind::Reason);
+    // The refusal as the server worded it, with a capital first letter.
+    EXPECT_EQ(h.main->text("reason-why"), "Zpráva potřebuje důvod: mimo pracovní dobu");
+
+    // Spaces only keep "Odeslat" from sending.
+    ASSERT_TRUE(h.click("ConsentReason"));
+    h.main->type_text("   ");
+    h.main->draw();
+    ASSERT_TRUE(h.click("reason-go"));
+    EXPECT_TRUE(h.s().nav.overlay);
+    h.main->type_text("porada s klientem ");
+    h.main->draw();
+    ASSERT_TRUE(h.click("reason-go"));
+    EXPECT_FALSE(h.s().nav.overlay);
+    auto sends = h.wait_for(send_path, "POST", 2);
+    ASSERT_EQ(sends.size(), 2u);
+    auto body = jsonkit::parse(sends[1].body);
+    ASSERT_TRUE(body);
+    const auto* consent = body->get("consent");
+    ASSERT_TRUE(consent && consent->is_string());
+    EXPECT_EQ(consent->get_string(), "porada s klientem");
+    EXPECT_TRUE(h.t.run_until([&] { return h.s().composing.unsent.empty(); }, 5s));
+}
+
+} // namespace
