@@ -133,6 +133,112 @@ TEST(PollForm, RowsComeAndGoAndTheSendCarriesTrimmedOptionsInOrder) {
     EXPECT_FALSE(w.s().poll_form.target);
 }
 
+// ---- the naming dialog ----
+
+struct NamingWindow : Offline {
+    // The sample domain with a second team, "Vývoj".
+    NamingWindow() {
+        auto me = main_window_harness::sample_me();
+        net::Team second;
+        second.id = 31;
+        second.name = "Vývoj";
+        me.domains[0].teams[0].name = "Podpora";
+        me.domains[0].teams.push_back(second);
+        reply(net::Reply::Me{me});
+        drain();
+    }
+    bool click(std::string_view id) {
+        const bool hit = w->click(id);
+        t.run_until_parked();
+        draw();
+        return hit;
+    }
+    void name(std::string text) {
+        edit([&](Sevo& s, auto& cx) { s.set_field(FieldId::Title, std::move(text), cx.app); });
+        draw();
+    }
+};
+
+TEST(NamingDialog, ANewChannelGoesToTheChosenTeamSeenAsChosen) {
+    NamingWindow w;
+    w.edit([&](Sevo& s, auto& cx) { s.open_name_dialog(1, 1, 30, &w.w->window(), cx); });
+    w.draw();
+    ASSERT_TRUE(w.w->find("naming-form"));
+    EXPECT_TRUE(w.w->find("make-team-1"));
+    EXPECT_EQ(w.w->text("make-public"), "Celý tým");
+    ASSERT_TRUE(w.click("make-team-1"));
+    EXPECT_EQ(w.s().view_state.new_channel_for, 31);
+    ASSERT_TRUE(w.click("make-private"));
+    EXPECT_TRUE(w.s().rail_state.new_channel_private);
+    // A blank name keeps "Vytvořit" from sending.
+    w.name("   ");
+    ASSERT_TRUE(w.click("make-go"));
+    EXPECT_TRUE(w.drain().empty());
+    w.name("  Noční směna ");
+    ASSERT_TRUE(w.click("make-go"));
+    auto sent = w.drain();
+    ASSERT_EQ(sent.size(), 1u);
+    const auto* made = sent[0].as<net::Request::CreateChannel>();
+    ASSERT_TRUE(made);
+    EXPECT_EQ(made->team, 31);
+    EXPECT_EQ(made->name, "Noční směna");
+    EXPECT_TRUE(made->is_private);
+    EXPECT_FALSE(w.s().view_state.new_channel_for);
+    EXPECT_FALSE(w.w->find("naming-form"));
+}
+
+TEST(NamingDialog, EachModeHasItsOwnTitleChoicesAndButton) {
+    struct Case {
+        std::function<void(Sevo&, gui::Context<Sevo>&)> open;
+        const char* public_label; // none for a rename
+        const char* go;
+        std::function<bool(const net::Request&)> sent;
+    };
+    const std::vector<Case> cases = {
+        {[](Sevo& s, auto& cx) { s.open_name_dialog(1, 2, 0, nullptr, cx); }, "Kdokoli z domény",
+         "Vytvořit",
+         [](const net::Request& r) {
+             auto* q = r.as<net::Request::CreateTeam>();
+             return q && q->domain == 1 && q->name == "Jádro" && !q->is_private;
+         }},
+        {[](Sevo& s, auto&) { s.view_state.rename_team = 30; }, nullptr, "Uložit",
+         [](const net::Request& r) {
+             auto* q = r.as<net::Request::RenameTeam>();
+             return q && q->team == 30 && q->name == "Jádro";
+         }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.go);
+        NamingWindow w;
+        w.edit([&](Sevo& s, auto& cx) { c.open(s, cx); });
+        w.name(" Jádro ");
+        ASSERT_TRUE(w.w->find("naming-form"));
+        EXPECT_FALSE(w.w->find("make-team-0"));
+        EXPECT_EQ(w.w->find("make-public").has_value(), c.public_label != nullptr);
+        if (c.public_label) {
+            EXPECT_EQ(w.w->text("make-public"), c.public_label);
+        }
+        EXPECT_EQ(w.w->text("make-go"), c.go);
+        ASSERT_TRUE(w.click("make-go"));
+        auto sent = w.drain();
+        ASSERT_EQ(sent.size(), 1u);
+        EXPECT_TRUE(c.sent(sent[0]));
+    }
+    // A team of no loaded domain has no dialog; "Zrušit" ends every mode.
+    NamingWindow w;
+    w.edit([](Sevo& s, auto&) { s.view_state.rename_team = 99; });
+    EXPECT_FALSE(w.w->find("naming-form"));
+    w.edit([](Sevo& s, auto&) {
+        s.view_state.rename_team.reset();
+        s.view_state.new_team_in = 1;
+    });
+    w.name("rozepsané");
+    ASSERT_TRUE(w.click("dialog-cancel"));
+    EXPECT_FALSE(w.s().view_state.new_team_in);
+    EXPECT_EQ(w.s().field_text(FieldId::Title, w.t.app()), "");
+    EXPECT_TRUE(w.drain().empty());
+}
+
 // ---- against the team server ----
 
 // The demo team, with the window opening on one of its spaces.

@@ -7,6 +7,7 @@
 #include "gui/any_element.hpp"
 #include "gui/window.hpp"
 #include "sevo_app/ui/ankety/poll_form.hpp"
+#include "sevo_app/ui/overlay/naming.hpp"
 #include "sevo_app/ui/overlay/reason.hpp"
 #include "sevo_app/ui/photo/photo.hpp"
 
@@ -27,17 +28,18 @@ Framed frame_overlay(gui::Window& w, gui::App& app) {
     if (!holder || !*holder)
         return {};
     auto& s = const_cast<Sevo&>(holder->read(app));
-    const bool dialog = s.nav.overlay && !s.nav.overlay->is_panel();
-    if (!dialog)
-        return {};
     s.composing.panel_title.reset();
     Framed out;
+    const bool dialog = s.nav.overlay && !s.nav.overlay->is_panel();
     if (dialog && s.nav.overlay->kind == OverlayKind::Photo)
         out.body = photo::render_photo_dialog(s, w, holder->downgrade());
     if (dialog && s.nav.overlay->kind == OverlayKind::NewPoll)
         out.body = ankety::render_poll_form(s, w, holder->downgrade());
     if (dialog && s.nav.overlay->kind == OverlayKind::Reason)
         out.body = overlay::render_reason(s, w, holder->downgrade());
+    // With no dialog drawn, the naming dialog while one of its modes is set.
+    if (!out.body)
+        out.body = overlay::render_naming(s, w, holder->downgrade());
     // A body without a frame request is not shown.
     if (auto title = std::exchange(s.composing.panel_title, std::nullopt); title && out.body)
         out.frame.emplace(std::move(*title), s.composing.panel_width);
