@@ -30,6 +30,7 @@ struct Team {
     std::int64_t domain = 0;
     std::string name;
     std::vector<std::int64_t> members;
+    std::string code; // the code that joins it; empty for none
 };
 
 enum class SpaceKind { Channel, Group, Direct };

@@ -657,6 +657,27 @@ Response poll_add(Call& c) {
     return answer(200, jsonkit::Object{{"id", jsonkit::Number::from_i64(id)}});
 }
 
+// "code": the team whose code it is takes the account in, with its
+// channels; the answer names the team and its domain.
+Response team_join(Call& c) {
+    const auto* code = text_field(c, "code");
+    if (!code || code->empty())
+        return fail(400, "code must be text");
+    for (auto& [id, team] : c.m.teams) {
+        if (team.code != *code)
+            continue;
+        for (auto& [sid, space] : c.m.spaces)
+            if (space.team == id)
+                c.m.add_member(sid, c.m.me);
+        if (std::find(team.members.begin(), team.members.end(), c.m.me) == team.members.end())
+            team.members.push_back(c.m.me);
+        c.m.send_live(jsonkit::Object{{"t", "spaces-changed"}});
+        return answer(200, jsonkit::Object{{"id", jsonkit::Number::from_i64(id)},
+                                           {"domain", jsonkit::Number::from_i64(team.domain)}});
+    }
+    return fail(404, "no team has this code");
+}
+
 constexpr Route kRoutes[] = {
     {"GET", "/api/spaces/{}/threads", on_space<space_list<&Model::thread_rows>>},
     {"POST", "/api/spaces/{}/threads", on_space<thread_start>},
@@ -697,8 +718,9 @@ constexpr Route kRoutes[] = {
     // pictures
     {"POST", "/api/spaces/{}/picture", on_space<picture_upload>, true},
     {"GET", "/api/spaces/{}/picture", on_space<picture_read>},
-    // the main window's dialogs: polls
+    // the main window's dialogs: polls, joining by code
     {"POST", "/api/polls", poll_add},
+    {"POST", "/api/teams/join", team_join},
 };
 
 } // namespace

@@ -3,6 +3,7 @@
 // the test team server.
 #include "sevo_app/ui/ankety/poll_card.hpp"
 #include "sevo_app/ui/ankety/poll_form.hpp"
+#include "sevo_app/ui/home/actions.hpp"
 
 #include "main_window_harness.hpp"
 
@@ -239,6 +240,157 @@ TEST(NamingDialog, EachModeHasItsOwnTitleChoicesAndButton) {
     EXPECT_TRUE(w.drain().empty());
 }
 
+// ---- tabs and codes ----
+
+struct FormWindow : Offline {
+    FormWindow() { me(); }
+    void set(FieldId f, std::string text) {
+        edit([&](Sevo& s, auto& cx) { s.set_field(f, std::move(text), cx.app); });
+        draw();
+    }
+    bool click(std::string_view id) {
+        const bool hit = w->click(id);
+        t.run_until_parked();
+        draw();
+        return hit;
+    }
+};
+
+TEST(TabDialog, AWebTabNeedsANameAndAnHttpAddress) {
+    struct Case {
+        const char* name;
+        const char* url;
+        bool sent;
+    };
+    for (const Case& c : {
+             Case{"Wiki", "", false},
+             Case{"Wiki", "wiki.example.com", false},
+             Case{"Wiki", "ftp://wiki.example.com", false},
+             Case{"Wiki", "javascript:alert(1)", false},
+             Case{"  ", "https://wiki.example.com", false},
+             Case{" Wiki ", " https://wiki.example.com ", true},
+             Case{"Wiki", "http://", true},
+         }) {
+        SCOPED_TRACE(std::string(c.name) + "|" + c.url);
+        FormWindow w;
+        w.edit([&](Sevo& s, auto& cx) { s.open_tab_editor(7, false, 0, &w.w->window(), cx.app); });
+        w.set(FieldId::TabName, c.name);
+        w.set(FieldId::TabUrl, c.url);
+        ASSERT_TRUE(w.w->find("tab-form"));
+        EXPECT_EQ(w.w->text("tab-done"), "Přidat");
+        ASSERT_TRUE(w.click("tab-done"));
+        auto sent = w.drain();
+        ASSERT_EQ(sent.size(), c.sent ? 1u : 0u);
+        if (c.sent) {
+            const auto* tab = sent[0].as<net::Request::AddTab>();
+            ASSERT_TRUE(tab);
+            EXPECT_EQ(tab->space, 7);
+            EXPECT_EQ(tab->kind, "web");
+            EXPECT_EQ(tab->name, "Wiki");
+            EXPECT_EQ(tab->url, std::string(c.url).find("wiki") != std::string::npos
+                                    ? "https://wiki.example.com"
+                                    : "http://");
+            EXPECT_FALSE(w.s().nav.overlay);
+        }
+    }
+}
+
+TEST(TabDialog, ANotesTabHidesTheAddressAndSendsNone) {
+    FormWindow w;
+    w.edit([&](Sevo& s, auto& cx) { s.open_tab_editor(7, false, 0, &w.w->window(), cx.app); });
+    w.set(FieldId::TabUrl, "https://rozepsane");
+    ASSERT_TRUE(w.click("tab-kind-1"));
+    EXPECT_FALSE(w.w->find("TabUrl"));
+    ASSERT_TRUE(w.click("tab-kind-0"));
+    EXPECT_TRUE(w.w->find("TabUrl"));
+    EXPECT_EQ(w.s().field_text(FieldId::TabUrl, w.t.app()), "https://rozepsane");
+    ASSERT_TRUE(w.click("tab-kind-1"));
+    w.set(FieldId::TabName, "Zápisy");
+    ASSERT_TRUE(w.click("tab-done"));
+    auto sent = w.drain();
+    ASSERT_EQ(sent.size(), 1u);
+    const auto* added = sent[0].as<net::Request::AddTab>();
+    ASSERT_TRUE(added);
+    EXPECT_EQ(added->kind, "note");
+    EXPECT_EQ(added->url, "");
+
+    // Editing a notes tab: no kind to choose, and no "url" goes.
+    w.reply(net::Reply::Tabs{{net::Tab{55, "note", "Zápisy", "", "<p>x</p>"}}, 7});
+    w.edit([&](Sevo& s, auto& cx) { s.open_tab_editor(7, true, 55, &w.w->window(), cx.app); });
+    w.draw();
+    EXPECT_FALSE(w.w->find("tab-kind-0"));
+    EXPECT_EQ(w.w->text("tab-done"), "Uložit");
+    w.set(FieldId::TabName, "Zápisy z porad");
+    ASSERT_TRUE(w.click("tab-done"));
+    sent = w.drain();
+    ASSERT_EQ(sent.size(), 1u);
+    const auto* updated = sent[0].as<net::Request::UpdateTab>();
+    ASSERT_TRUE(updated);
+    EXPECT_EQ(updated->tab, 55);
+    EXPECT_EQ(updated->name, "Zápisy z porad");
+    EXPECT_FALSE(updated->url);
+}
+
+TEST(JoinDialog, FiveCharactersBesideTheSpacesSendTheTrimmedCode) {
+    FormWindow w;
+    w.edit([&](Sevo& s, auto& cx) { sevo_app::ui::home::open_join_code(s, w.w->window(), cx.app); });
+    w.set(FieldId::JoinCode, "  ščř4  ");
+    ASSERT_TRUE(w.click("join-go"));
+    EXPECT_TRUE(w.drain().empty());
+    w.set(FieldId::JoinCode, "  ščř45  ");
+    ASSERT_TRUE(w.click("join-go"));
+    auto sent = w.drain();
+    ASSERT_EQ(sent.size(), 1u);
+    const auto* join = sent[0].as<net::Request::JoinTeam>();
+    ASSERT_TRUE(join);
+    EXPECT_EQ(join->code, "ščř45");
+    // The dialog waits for the team the server names.
+    EXPECT_TRUE(w.s().nav.overlay);
+}
+
+// ---- the status note ----
+
+TEST(StatusNote, SavesTheTrimmedNoteWithItsEndAndClearsIt) {
+    // Thursday 18 December 2025, 23:30 in Prague.
+    ZoneAndClock zone("Europe/Prague", [] { return std::int64_t(1766097000); });
+    FormWindow w;
+    auto open = [&] {
+        w.edit([](Sevo& s, auto&) { s.nav.overlay = sevo_app::ui::Overlay{OverlayKind::StatusNote}; });
+        w.draw();
+    };
+    open();
+    ASSERT_TRUE(w.w->find("note-form"));
+    // No note yet: only "Hotovo".
+    EXPECT_FALSE(w.w->find("note-clear"));
+    ASSERT_TRUE(w.click("note-reset-1"));
+    w.set(FieldId::StatusNote, "  Na cestě ");
+    ASSERT_TRUE(w.click("note-save"));
+    auto sent = w.drain();
+    ASSERT_EQ(sent.size(), 1u);
+    const auto* note = sent[0].as<net::Request::SetStatusNote>();
+    ASSERT_TRUE(note);
+    EXPECT_EQ(note->note, "Na cestě");
+    // "Dnes" at 23:30 ends at the coming midnight.
+    EXPECT_EQ(note->note_until, std::int64_t(1766097000 + 1800));
+    EXPECT_FALSE(w.s().nav.overlay);
+    // The local copy shows the note before the server answers.
+    EXPECT_EQ(w.s().loaded.me->settings.note, "Na cestě");
+
+    // The choice is kept; with a note, "Vymazat" clears it everywhere.
+    open();
+    EXPECT_EQ(w.s().home.note_expiry, 1);
+    ASSERT_TRUE(w.click("note-clear"));
+    sent = w.drain();
+    ASSERT_EQ(sent.size(), 1u);
+    note = sent[0].as<net::Request::SetStatusNote>();
+    ASSERT_TRUE(note);
+    EXPECT_EQ(note->note, "");
+    EXPECT_FALSE(note->note_until);
+    EXPECT_EQ(w.s().loaded.me->settings.note, "");
+    EXPECT_FALSE(w.s().nav.overlay);
+    EXPECT_EQ(w.s().field_text(FieldId::StatusNote, w.t.app()), "  Na cestě ");
+}
+
 // ---- against the team server ----
 
 // The demo team, with the window opening on one of its spaces.
@@ -338,6 +490,21 @@ TEST(ReasonDialog, ARefusedMessageGoesAgainWithTheTrimmedReason) {
     ASSERT_TRUE(consent && consent->is_string());
     EXPECT_EQ(consent->get_string(), "porada s klientem");
     EXPECT_TRUE(h.t.run_until([&] { return h.s().composing.unsent.empty(); }, 5s));
+}
+
+TEST(JoinDialog, TheServerTakesTheCodeAndTheTeamPageOpens) {
+    Served h(&test_team::Demo::general);
+    h.server.set_team_code(h.d.team, "VYVOJ-2026");
+    h.edit([&](Sevo& s, auto& cx) { sevo_app::ui::home::open_join_code(s, h.main->window(), cx.app); });
+    ASSERT_TRUE(h.click("JoinCode"));
+    h.main->type_text(" VYVOJ-2026 ");
+    ASSERT_TRUE(h.click("join-go"));
+    auto posts = h.wait_for("/api/teams/join", "POST");
+    ASSERT_EQ(posts.size(), 1u);
+    EXPECT_EQ(posts[0].body, R"({"code":"VYVOJ-2026"})");
+    EXPECT_TRUE(h.t.run_until([&] { return !h.s().nav.overlay; }, 5s));
+    EXPECT_EQ(h.s().nav.pane.kind, sevo_app::ui::PaneKind::Team);
+    EXPECT_EQ(h.s().nav.pane.id, h.d.team);
 }
 
 } // namespace

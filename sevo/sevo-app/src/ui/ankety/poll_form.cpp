@@ -6,6 +6,7 @@
 #include "sevo_app/ui/ankety/poll_card.hpp"
 #include "sevo_app/ui/shared/style.hpp"
 #include "sevo_app/ui/views/icon.hpp"
+#include "ui/overlay/form_parts.hpp"
 
 #include <gui/window.hpp>
 
@@ -20,15 +21,6 @@ using style::s;
 
 FieldId option_field(std::size_t i) {
     return FieldId(std::size_t(FieldId::PollOption1) + i);
-}
-
-template <class F> kit::Handler on_form(gui::WeakEntity<Sevo> weak, F f) {
-    return [weak, f](gui::Window& w, gui::App& app) {
-        (void)weak.update(app, [&](Sevo& sv, gui::Context<Sevo>& cx) {
-            f(sv, w, app);
-            cx.notify();
-        });
-    };
 }
 
 gui::Div form_caption(const char* text) {
@@ -47,7 +39,7 @@ kit::Button poll_kind_choice(bool multiple, gui::WeakEntity<Sevo> weak, const ch
     }
     b.label(label);
     // A click after the form closed changes nothing, but still redraws.
-    b.on_click(on_form(weak, [value](Sevo& sv, gui::Window&, gui::App&) {
+    b.on_click(overlay::on_sevo(weak, [value](Sevo& sv, gui::Window&, auto&) {
         if (sv.poll_form.target)
             sv.poll_form.multiple = value;
     }));
@@ -115,8 +107,8 @@ std::optional<gui::AnyElement> render_poll_form(Sevo& sv, gui::Window&,
                 .size(kit::ButtonSize::Small)
                 .icon(std::string(views::icon_name(views::Icon::X)))
                 .tooltip("Odebrat možnost")
-                .on_click(on_form(weak, [i](Sevo& s2, gui::Window&, gui::App& a) {
-                    remove_poll_row(s2, i, a);
+                .on_click(overlay::on_sevo(weak, [i](Sevo& s2, gui::Window&, auto& cx) {
+                    remove_poll_row(s2, i, cx.app);
                 }));
             row.child(gui::AnyElement(std::move(off)));
         }
@@ -135,8 +127,8 @@ std::optional<gui::AnyElement> render_poll_form(Sevo& sv, gui::Window&,
     if (shown < kPollOptions)
         body.child(gui::AnyElement(
             style::link_button("poll-option-add", views::Icon::Plus, "Přidat možnost")
-                .on_click(on_form(weak, [](Sevo& s2, gui::Window& w, gui::App& a) {
-                    add_poll_row(s2, &w, a);
+                .on_click(overlay::on_sevo(weak, [](Sevo& s2, gui::Window& w, auto& cx) {
+                    add_poll_row(s2, &w, cx.app);
                 }))));
     body.child(gui::div()
                    .flex_row()
@@ -148,13 +140,13 @@ std::optional<gui::AnyElement> render_poll_form(Sevo& sv, gui::Window&,
 
     kit::Button close = style::secondary_button("poll-close");
     close.label("Zrušit").on_click(
-        on_form(weak, [](Sevo& s2, gui::Window&, gui::App&) { close_poll_form(s2); }));
+        overlay::on_sevo(weak, [](Sevo& s2, gui::Window&, auto&) { close_poll_form(s2); }));
     const bool valid = poll_options(sv, app).has_value();
     kit::Button send = style::primary_button("poll-send", "Odeslat");
     send.disabled(!valid);
     if (valid)
         send.on_click(
-            on_form(weak, [](Sevo& s2, gui::Window&, gui::App& a) { (void)send_poll(s2, a); }));
+            overlay::on_sevo(weak, [](Sevo& s2, gui::Window&, auto& cx) { (void)send_poll(s2, cx.app); }));
     body.child(gui::div()
                    .flex_row()
                    .justify_end()

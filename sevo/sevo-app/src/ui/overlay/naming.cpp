@@ -2,6 +2,8 @@
 // anything new who sees it, and the button that submits what is set.
 #include "sevo_app/ui/overlay/naming.hpp"
 
+#include "form_parts.hpp"
+
 #include "core_clients/utf8.hpp"
 #include "sevo_app/ui/shared/style.hpp"
 
@@ -24,21 +26,6 @@ const net::Domain* domain_with_team(const Sevo& sv, std::int64_t team) {
                         [team](const net::Team& t) { return t.id == team; }))
             return &d;
     return nullptr;
-}
-
-gui::Div labelled(const char* label, gui::AnyElement content) {
-    return gui::div().flex_col().gap(s(4)).child(
-        gui::div().text_size(s(12)).text_color(c(0x616061)).child(
-            gui::AnyElement(std::string(label)))).child(std::move(content));
-}
-
-template <class F> kit::Handler on_main(gui::WeakEntity<Sevo> weak, F f) {
-    return [weak, f](gui::Window& w, gui::App& app) {
-        (void)weak.update(app, [&](Sevo& sv, gui::Context<Sevo>& cx) {
-            f(sv, w, cx);
-            cx.notify();
-        });
-    };
 }
 
 void focus_title(Sevo& sv, gui::Window& w, gui::App& app) {
@@ -83,7 +70,7 @@ std::optional<gui::AnyElement> render_naming(Sevo& sv, gui::Window&, gui::WeakEn
             chips.child(gui::AnyElement(
                 style::segment(gui::ElementId("make-team", std::int64_t(i)), domain->teams[i].name,
                                team == *vs.new_channel_for, app)
-                    .on_click(on_main(weak, [team](Sevo& s2, gui::Window& w, auto& cx) {
+                    .on_click(on_sevo(weak, [team](Sevo& s2, gui::Window& w, auto& cx) {
                         s2.view_state.new_channel_for = team;
                         focus_title(s2, w, cx.app);
                     }))));
@@ -93,7 +80,7 @@ std::optional<gui::AnyElement> render_naming(Sevo& sv, gui::Window&, gui::WeakEn
     if (mode != Mode::Rename) {
         const bool hidden = sv.rail_state.new_channel_private;
         auto choose = [weak](bool to) {
-            return on_main(weak, [to](Sevo& s2, gui::Window& w, auto& cx) {
+            return on_sevo(weak, [to](Sevo& s2, gui::Window& w, auto& cx) {
                 s2.rail_state.new_channel_private = to;
                 focus_title(s2, w, cx.app);
             });
@@ -114,7 +101,7 @@ std::optional<gui::AnyElement> render_naming(Sevo& sv, gui::Window&, gui::WeakEn
     }
 
     kit::Button cancel = style::secondary_button("dialog-cancel");
-    cancel.label("Zrušit").on_click(on_main(
+    cancel.label("Zrušit").on_click(on_sevo(
         weak, [](Sevo& s2, gui::Window& w, auto& cx) { cancel_naming(s2, w, cx.app); }));
     const bool blank = core_clients::trim_space(sv.field_text(FieldId::Title, app)).empty();
     kit::Button go = style::primary_button("make-go", mode == Mode::Rename ? "Uložit" : "Vytvořit");

@@ -2,6 +2,8 @@
 // and the resend, which goes through the unsent queue's own retry.
 #include "sevo_app/ui/overlay/reason.hpp"
 
+#include "form_parts.hpp"
+
 #include "core_clients/utf8.hpp"
 #include "sevo_app/ui/chat/unsent_row.hpp"
 #include "sevo_app/ui/shared/style.hpp"
@@ -45,12 +47,7 @@ std::optional<gui::AnyElement> render_reason(Sevo& sv, gui::Window&, gui::WeakEn
                                .text_size(s(14))
                                .text_color(c(0x616061))
                                .child(gui::AnyElement(capitalise(refusal))))
-                    .child(gui::div()
-                               .flex_col()
-                               .gap(s(4))
-                               .child(gui::div().text_size(s(12)).text_color(c(0x616061)).child(
-                                   gui::AnyElement(std::string("Důvod"))))
-                               .child(gui::view(sv.field(FieldId::ConsentReason))))
+                    .child(labelled("Důvod", gui::view(sv.field(FieldId::ConsentReason))))
                     .child(gui::div().flex_row().justify_end().child(gui::AnyElement(std::move(go))));
     return gui::AnyElement(panel_body(sv, "Uvést důvod", 440, 300, gui::AnyElement(std::move(body))));
 }

@@ -9,6 +9,8 @@
 #include "sevo_app/ui/ankety/poll_form.hpp"
 #include "sevo_app/ui/overlay/naming.hpp"
 #include "sevo_app/ui/overlay/reason.hpp"
+#include "sevo_app/ui/overlay/status_note.hpp"
+#include "sevo_app/ui/overlay/tabs.hpp"
 #include "sevo_app/ui/photo/photo.hpp"
 
 namespace sevo_app::ui::regions {
@@ -37,6 +39,12 @@ Framed frame_overlay(gui::Window& w, gui::App& app) {
         out.body = ankety::render_poll_form(s, w, holder->downgrade());
     if (dialog && s.nav.overlay->kind == OverlayKind::Reason)
         out.body = overlay::render_reason(s, w, holder->downgrade());
+    if (dialog && s.nav.overlay->kind == OverlayKind::TabOfSpace)
+        out.body = overlay::render_tab_dialog(s, w, holder->downgrade());
+    if (dialog && s.nav.overlay->kind == OverlayKind::JoinWithCode)
+        out.body = overlay::render_join_dialog(s, w, holder->downgrade());
+    if (dialog && s.nav.overlay->kind == OverlayKind::StatusNote)
+        out.body = overlay::render_status_note(s, w, holder->downgrade());
     // With no dialog drawn, the naming dialog while one of its modes is set.
     if (!out.body)
         out.body = overlay::render_naming(s, w, holder->downgrade());
