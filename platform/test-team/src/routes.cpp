@@ -678,6 +678,59 @@ Response team_join(Call& c) {
     return fail(404, "no team has this code");
 }
 
+model::Team* team_of(Call& c, Response& refusal) {
+    auto it = c.m.teams.find(c.id());
+    if (it == c.m.teams.end()) {
+        refusal = fail(404, "no such team");
+        return nullptr;
+    }
+    return &it->second;
+}
+
+Response team_members(Call& c) {
+    Response no;
+    auto* team = team_of(c, no);
+    if (!team)
+        return no;
+    jsonkit::Array out;
+    for (auto p : team->members)
+        out.push_back(jsonkit::Object{{"id", jsonkit::Number::from_i64(p)},
+                                      {"name", c.m.people.at(p).name},
+                                      {"moderator", false},
+                                      {"role", p == c.m.me ? "owner" : "member"}});
+    return answer(200, out);
+}
+
+// "person" (an id of the team's domain), "remove" and "role" (null or
+// text): the person joins or leaves the team and its channels.
+Response team_member_set(Call& c) {
+    Response no;
+    auto* team = team_of(c, no);
+    if (!team)
+        return no;
+    const auto who = id_field(c, "person");
+    const auto* remove = field(c, "remove");
+    const auto* role = field(c, "role");
+    if (!who || !remove || !remove->is_bool() || !role || (!role->is_null() && !role->is_string()))
+        return fail(400, "person must be an id, remove a flag and role null or text");
+    auto p = c.m.people.find(*who);
+    if (p == c.m.people.end() || p->second.domain != team->domain)
+        return fail(404, "no such person");
+    if (remove->get_bool()) {
+        std::erase(team->members, *who);
+        for (auto& [sid, space] : c.m.spaces)
+            if (space.team == team->id)
+                std::erase(space.members, *who);
+    } else {
+        for (auto& [sid, space] : c.m.spaces)
+            if (space.team == team->id)
+                c.m.add_member(sid, *who);
+        if (std::find(team->members.begin(), team->members.end(), *who) == team->members.end())
+            team->members.push_back(*who);
+    }
+    return done();
+}
+
 constexpr Route kRoutes[] = {
     {"GET", "/api/spaces/{}/threads", on_space<space_list<&Model::thread_rows>>},
     {"POST", "/api/spaces/{}/threads", on_space<thread_start>},
@@ -718,9 +771,11 @@ constexpr Route kRoutes[] = {
     // pictures
     {"POST", "/api/spaces/{}/picture", on_space<picture_upload>, true},
     {"GET", "/api/spaces/{}/picture", on_space<picture_read>},
-    // the main window's dialogs: polls, joining by code
+    // the main window's dialogs: polls, joining by code, a team's members
     {"POST", "/api/polls", poll_add},
     {"POST", "/api/teams/join", team_join},
+    {"GET", "/api/teams/{}/members", team_members},
+    {"POST", "/api/teams/{}/members", team_member_set},
 };
 
 } // namespace

@@ -391,6 +391,85 @@ TEST(StatusNote, SavesTheTrimmedNoteWithItsEndAndClearsIt) {
     EXPECT_EQ(w.s().field_text(FieldId::StatusNote, w.t.app()), "  Na cestě ");
 }
 
+// ---- adding members ----
+
+TEST(AddMembers, FindsPeopleOfTheTeamsDomainPicksThemAndAddsThemInOneGo) {
+    FormWindow w;
+    w.drain();
+    w.edit([&](Sevo& s, auto& cx) { s.open_add_members(30, &w.w->window(), cx); });
+    auto asked = w.drain();
+    EXPECT_EQ(w.count<net::Request::LoadTeamMembers>(asked), 1u);
+    EXPECT_EQ(w.count<net::Request::LoadPeople>(asked), 1u);
+    ASSERT_TRUE(w.s().nav.overlay);
+    EXPECT_EQ(w.s().nav.overlay->kind, OverlayKind::AddMembers);
+
+    // Eight Nováks, a bot and a member of the team among the domain's people.
+    std::vector<net::Person> people;
+    for (std::int64_t i = 1; i <= 8; ++i) {
+        net::Person p;
+        p.id = 100 + i;
+        p.name = "Jan Novák " + std::to_string(i);
+        people.push_back(p);
+    }
+    people[0].job = "Podpora";
+    people[0].place = "Brno";
+    people[1].is_bot = true;
+    people[2].guest = true;
+    w.reply(net::Reply::People{people, 1});
+    w.reply(net::Reply::TeamMembers{{net::Member{false, 104, "Jan Novák 4", "member"}}, 30});
+    w.set(FieldId::TeamAdd, "  novak ");
+    // Six at most, in directory order, without the bot and the member.
+    for (std::int64_t id : {101, 103, 105, 106, 107, 108})
+        EXPECT_TRUE(w.w->find("team-offer-" + std::to_string(id))) << id;
+    for (std::int64_t id : {102, 104})
+        EXPECT_FALSE(w.w->find("team-offer-" + std::to_string(id))) << id;
+    // After the avatar's initials: a guest is marked, details follow the name.
+    EXPECT_TRUE(w.w->text("team-offer-103").ends_with("Jan Novák 3 (host)"));
+    EXPECT_TRUE(w.w->text("team-offer-101").ends_with("Jan Novák 1Podpora, Brno"));
+    // With nothing picked "Přidat" sends nothing.
+    ASSERT_TRUE(w.click("team-add-go"));
+    EXPECT_TRUE(w.drain().empty());
+
+    ASSERT_TRUE(w.click("team-offer-101"));
+    EXPECT_EQ(w.s().field_text(FieldId::TeamAdd, w.t.app()), "");
+    w.set(FieldId::TeamAdd, "novak");
+    // The picked one is no candidate now; the next of the directory is.
+    EXPECT_FALSE(w.w->find("team-offer-101"));
+    ASSERT_TRUE(w.click("team-offer-103"));
+    w.set(FieldId::TeamAdd, "novak 5");
+    ASSERT_TRUE(w.click("team-offer-105"));
+    ASSERT_EQ(w.s().member_add.picked.size(), 3u);
+    // A chip taken away makes its person findable again.
+    ASSERT_TRUE(w.click("team-picked-1"));
+    w.set(FieldId::TeamAdd, "novak 3");
+    EXPECT_TRUE(w.w->find("team-offer-103"));
+
+    ASSERT_TRUE(w.click("team-add-go"));
+    auto sent = w.drain();
+    ASSERT_EQ(sent.size(), 3u);
+    for (std::size_t i = 0; i < 2; ++i) {
+        const auto* add = sent[i].as<net::Request::SetTeamMember>();
+        ASSERT_TRUE(add);
+        EXPECT_EQ(add->team, 30);
+        EXPECT_EQ(add->person, i == 0 ? 101 : 105);
+        EXPECT_FALSE(add->remove);
+        EXPECT_FALSE(add->role);
+    }
+    EXPECT_TRUE(is<net::Request::LoadTeamMembers>(sent[2]));
+    EXPECT_FALSE(w.s().nav.overlay);
+    EXPECT_TRUE(w.s().member_add.picked.empty());
+
+    // "Zrušit" forgets the pick.
+    w.edit([&](Sevo& s, auto& cx) { s.open_add_members(30, &w.w->window(), cx); });
+    w.drain();
+    w.set(FieldId::TeamAdd, "novak");
+    ASSERT_TRUE(w.click("team-offer-101"));
+    ASSERT_TRUE(w.click("team-add-close"));
+    EXPECT_TRUE(w.s().member_add.picked.empty());
+    EXPECT_FALSE(w.s().nav.overlay);
+    EXPECT_TRUE(w.drain().empty());
+}
+
 // ---- against the team server ----
 
 // The demo team, with the window opening on one of its spaces.
@@ -490,6 +569,33 @@ TEST(ReasonDialog, ARefusedMessageGoesAgainWithTheTrimmedReason) {
     ASSERT_TRUE(consent && consent->is_string());
     EXPECT_EQ(consent->get_string(), "porada s klientem");
     EXPECT_TRUE(h.t.run_until([&] { return h.s().composing.unsent.empty(); }, 5s));
+}
+
+TEST(AddMembers, ThePickedPersonJoinsTheTeamOnTheServer) {
+    Served h(&test_team::Demo::general);
+    const std::int64_t karel = h.server.add_person(h.d.domain, "Karel Malý");
+    const std::string path = "/api/teams/" + std::to_string(h.d.team) + "/members";
+    h.edit([&](Sevo& s, auto& cx) { s.open_add_members(h.d.team, &h.main->window(), cx); });
+    ASSERT_TRUE(h.t.run_until(
+        [&] { return h.s().loaded.people.count(h.d.domain) && h.s().loaded.team_members.count(h.d.team); },
+        5s));
+    ASSERT_TRUE(h.click("TeamAdd"));
+    h.main->type_text("maly");
+    ASSERT_TRUE(h.click("team-offer-" + std::to_string(karel)));
+    ASSERT_TRUE(h.click("team-add-go"));
+    auto posts = h.wait_for(path, "POST");
+    ASSERT_EQ(posts.size(), 1u);
+    EXPECT_EQ(posts[0].body,
+              R"({"person":)" + std::to_string(karel) + R"(,"remove":false,"role":null})");
+    // The list asked for again holds the new member.
+    EXPECT_TRUE(h.t.run_until(
+        [&] {
+            const auto& m = h.s().loaded.team_members;
+            auto it = m.find(h.d.team);
+            return it != m.end() && std::any_of(it->second.begin(), it->second.end(),
+                                                [&](const net::Member& x) { return x.id == karel; });
+        },
+        5s));
 }
 
 TEST(JoinDialog, TheServerTakesTheCodeAndTheTeamPageOpens) {

@@ -147,13 +147,7 @@ std::optional<gui::AnyElement> render_poll_form(Sevo& sv, gui::Window&,
     if (valid)
         send.on_click(
             overlay::on_sevo(weak, [](Sevo& s2, gui::Window&, auto& cx) { (void)send_poll(s2, cx.app); }));
-    body.child(gui::div()
-                   .flex_row()
-                   .justify_end()
-                   .gap(s(8))
-                   .mt(s(10))
-                   .child(gui::AnyElement(std::move(close)))
-                   .child(gui::AnyElement(std::move(send))));
+    body.child(overlay::cancel_and_go(std::move(close), std::move(send)).mt(s(10)));
     return gui::AnyElement(panel_body(sv, "Nová anketa", 480, 560, gui::AnyElement(std::move(body))));
 }
 

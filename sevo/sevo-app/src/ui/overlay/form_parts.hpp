@@ -19,6 +19,16 @@ inline gui::Div labelled(const char* label, gui::AnyElement content) {
         .child(std::move(content));
 }
 
+// A dialog's way out at its end: "Zrušit" beside the button that acts.
+inline gui::Div cancel_and_go(kit::Button cancel, kit::Button go) {
+    return gui::div()
+        .flex_row()
+        .justify_end()
+        .gap(style::s(8))
+        .child(gui::AnyElement(std::move(cancel)))
+        .child(gui::AnyElement(std::move(go)));
+}
+
 // `f(sevo, window, cx)`; nothing once the main entity is gone.
 template <class F> kit::Handler on_sevo(gui::WeakEntity<Sevo> weak, F f) {
     return [weak, f](gui::Window& w, gui::App& app) {

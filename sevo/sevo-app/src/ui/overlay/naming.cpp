@@ -112,12 +112,7 @@ std::optional<gui::AnyElement> render_naming(Sevo& sv, gui::Window&, gui::WeakEn
                 s2.submit_name_dialog(w, cx);
             });
         });
-    body.child(gui::div()
-                   .flex_row()
-                   .justify_end()
-                   .gap(s(8))
-                   .child(gui::AnyElement(std::move(cancel)))
-                   .child(gui::AnyElement(std::move(go))));
+    body.child(cancel_and_go(std::move(cancel), std::move(go)));
     const char* title =
         mode == Mode::Team ? "Nový tým" : mode == Mode::Channel ? "Nový kanál" : "Přejmenovat tým";
     return gui::AnyElement(panel_body(sv, title, 440, 420, gui::AnyElement(std::move(body))));

@@ -7,6 +7,7 @@
 #include "gui/any_element.hpp"
 #include "gui/window.hpp"
 #include "sevo_app/ui/ankety/poll_form.hpp"
+#include "sevo_app/ui/overlay/add_members.hpp"
 #include "sevo_app/ui/overlay/naming.hpp"
 #include "sevo_app/ui/overlay/reason.hpp"
 #include "sevo_app/ui/overlay/status_note.hpp"
@@ -45,6 +46,8 @@ Framed frame_overlay(gui::Window& w, gui::App& app) {
         out.body = overlay::render_join_dialog(s, w, holder->downgrade());
     if (dialog && s.nav.overlay->kind == OverlayKind::StatusNote)
         out.body = overlay::render_status_note(s, w, holder->downgrade());
+    if (dialog && s.nav.overlay->kind == OverlayKind::AddMembers)
+        out.body = overlay::render_add_members(s, w, holder->downgrade());
     // With no dialog drawn, the naming dialog while one of its modes is set.
     if (!out.body)
         out.body = overlay::render_naming(s, w, holder->downgrade());
