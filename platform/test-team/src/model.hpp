@@ -30,6 +30,7 @@ struct Team {
     std::int64_t domain = 0;
     std::string name;
     std::vector<std::int64_t> members;
+    std::string code; // the code that joins it; empty for none
 };
 
 enum class SpaceKind { Channel, Group, Direct };
@@ -50,6 +51,8 @@ struct Space {
     // A name its people gave a group chat, instead of theirs.
     bool named = false;
     std::vector<std::pair<std::string, std::string>> hooks; // (sender's name, token)
+    // Why a message here needs a stated reason; empty when none does.
+    std::string reason_asked;
 };
 
 struct Message {

@@ -194,6 +194,11 @@ Response send_into(Call& c, std::int64_t thread) {
     if (!body)
         return fail(400, "body must be text");
     const auto* priority = text_field(c, "priority");
+    // A space that asks for a reason refuses the message until one comes.
+    const auto* consent = text_field(c, "consent");
+    const auto& why = c.m.spaces.at(c.m.threads.at(thread).space).reason_asked;
+    if (!why.empty() && (!consent || consent->empty()))
+        return answer(403, jsonkit::Object{{"policy", "reason"}, {"why", why}});
     auto id = c.m.new_message(thread, c.m.me, *body);
     auto& msg = c.m.messages.at(id);
     if (priority)
@@ -665,6 +670,130 @@ Response message_history(Call&, model::Message& msg) {
     return answer(200, out);
 }
 
+// ---- the main window's dialogs --------------------------------------------------------------
+
+// A new poll: "space" or "thread" (the other null), "question", two or more
+// "options" and "multiple". A space's poll opens a post of its own in a
+// channel and is a chat message elsewhere; a thread's is a reply in it.
+Response poll_add(Call& c) {
+    const auto space = id_field(c, "space");
+    const auto thread = id_field(c, "thread");
+    const auto* question = text_field(c, "question");
+    const auto* options = field(c, "options");
+    const auto* multiple = field(c, "multiple");
+    if (space.has_value() == thread.has_value())
+        return fail(400, "a poll goes to a space or a thread");
+    if (!question || question->empty() || !options || !options->is_array() || !multiple ||
+        !multiple->is_bool())
+        return fail(400, "question, options and multiple must be given");
+    std::vector<std::string> texts;
+    for (const auto& o : options->get_array()) {
+        if (!o.is_string() || o.get_string().empty())
+            return fail(400, "each option must be text");
+        texts.push_back(o.get_string());
+    }
+    if (texts.size() < 2)
+        return fail(400, "a poll needs two options");
+    std::int64_t where = space ? *space : 0;
+    if (thread) {
+        auto it = c.m.threads.find(*thread);
+        if (it == c.m.threads.end())
+            return fail(404, "no such thread");
+        where = it->second.space;
+    }
+    auto s = c.m.spaces.find(where);
+    if (s == c.m.spaces.end())
+        return fail(404, "no such space");
+    if (!is_member(c.m, s->second))
+        return fail(403, "not a member");
+    std::int64_t id = 0;
+    if (thread) {
+        const auto message = c.m.new_message(*thread, c.m.me, {});
+        id = c.m.next_id();
+        c.m.polls[id] = model::Poll{id,    message, c.m.me, *question, std::move(texts),
+                                    multiple->get_bool(), false, {}};
+        c.m.messages.at(message).poll = id;
+    } else {
+        id = c.m.add_poll(where, c.m.me, *question, std::move(texts), multiple->get_bool());
+    }
+    c.m.announce(c.m.messages.at(c.m.polls.at(id).message));
+    return answer(200, jsonkit::Object{{"id", jsonkit::Number::from_i64(id)}});
+}
+
+// "code": the team whose code it is takes the account in, with its
+// channels; the answer names the team and its domain.
+Response team_join(Call& c) {
+    const auto* code = text_field(c, "code");
+    if (!code || code->empty())
+        return fail(400, "code must be text");
+    for (auto& [id, team] : c.m.teams) {
+        if (team.code != *code)
+            continue;
+        for (auto& [sid, space] : c.m.spaces)
+            if (space.team == id)
+                c.m.add_member(sid, c.m.me);
+        if (std::find(team.members.begin(), team.members.end(), c.m.me) == team.members.end())
+            team.members.push_back(c.m.me);
+        c.m.send_live(jsonkit::Object{{"t", "spaces-changed"}});
+        return answer(200, jsonkit::Object{{"id", jsonkit::Number::from_i64(id)},
+                                           {"domain", jsonkit::Number::from_i64(team.domain)}});
+    }
+    return fail(404, "no team has this code");
+}
+
+model::Team* team_of(Call& c, Response& refusal) {
+    auto it = c.m.teams.find(c.id());
+    if (it == c.m.teams.end()) {
+        refusal = fail(404, "no such team");
+        return nullptr;
+    }
+    return &it->second;
+}
+
+Response team_members(Call& c) {
+    Response no;
+    auto* team = team_of(c, no);
+    if (!team)
+        return no;
+    jsonkit::Array out;
+    for (auto p : team->members)
+        out.push_back(jsonkit::Object{{"id", jsonkit::Number::from_i64(p)},
+                                      {"name", c.m.people.at(p).name},
+                                      {"moderator", false},
+                                      {"role", p == c.m.me ? "owner" : "member"}});
+    return answer(200, out);
+}
+
+// "person" (an id of the team's domain), "remove" and "role" (null or
+// text): the person joins or leaves the team and its channels.
+Response team_member_set(Call& c) {
+    Response no;
+    auto* team = team_of(c, no);
+    if (!team)
+        return no;
+    const auto who = id_field(c, "person");
+    const auto* remove = field(c, "remove");
+    const auto* role = field(c, "role");
+    if (!who || !remove || !remove->is_bool() || !role || (!role->is_null() && !role->is_string()))
+        return fail(400, "person must be an id, remove a flag and role null or text");
+    auto p = c.m.people.find(*who);
+    if (p == c.m.people.end() || p->second.domain != team->domain)
+        return fail(404, "no such person");
+    if (remove->get_bool()) {
+        std::erase(team->members, *who);
+        for (auto& [sid, space] : c.m.spaces)
+            if (space.team == team->id)
+                std::erase(space.members, *who);
+    } else {
+        for (auto& [sid, space] : c.m.spaces)
+            if (space.team == team->id)
+                c.m.add_member(sid, *who);
+        if (std::find(team->members.begin(), team->members.end(), *who) == team->members.end())
+            team->members.push_back(*who);
+    }
+    return done();
+}
+
 constexpr Route kRoutes[] = {
     {"GET", "/api/spaces/{}/threads", on_space<space_list<&Model::thread_rows>>},
     {"POST", "/api/spaces/{}/threads", on_space<thread_start>},
@@ -710,6 +839,11 @@ constexpr Route kRoutes[] = {
     {"POST", "/api/messages/{}/forward", on_message<forward>},
     // the edit history popover
     {"GET", "/api/messages/{}/history", on_message<message_history>},
+    // the main window's dialogs: polls, joining by code, a team's members
+    {"POST", "/api/polls", poll_add},
+    {"POST", "/api/teams/join", team_join},
+    {"GET", "/api/teams/{}/members", team_members},
+    {"POST", "/api/teams/{}/members", team_member_set},
 };
 
 } // namespace

@@ -430,6 +430,18 @@ void TeamServer::add_hook(std::int64_t space, std::string name, std::string toke
     s_->model.space(space).hooks.emplace_back(std::move(name), std::move(token));
 }
 
+void TeamServer::set_team_code(std::int64_t team, std::string code) {
+    std::lock_guard lock(s_->mu);
+    if (!s_->model.teams.count(team))
+        throw std::invalid_argument("no such team");
+    s_->model.teams.at(team).code = std::move(code);
+}
+
+void TeamServer::ask_reason(std::int64_t space, std::string why) {
+    std::lock_guard lock(s_->mu);
+    s_->model.space(space).reason_asked = std::move(why);
+}
+
 std::int64_t TeamServer::add_file(std::int64_t message, std::string name, std::int64_t bytes,
                                   std::string mime) {
     std::lock_guard lock(s_->mu);

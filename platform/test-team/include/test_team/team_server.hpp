@@ -166,6 +166,11 @@ public:
     // A tab of the space: kind "web" with a url, or "note" with its markup.
     std::int64_t add_tab(std::int64_t space, std::string kind, std::string name, std::string url,
                          std::string body = {});
+    // The code that joins the team ("/api/teams/join").
+    void set_team_code(std::int64_t team, std::string code);
+    // Messages sent into the space without a reason are refused by the
+    // "reason" policy with `why` as the refusal's text.
+    void ask_reason(std::int64_t space, std::string why);
     void add_game_kind(std::string kind, std::string title);
     // A row of the inbox for the thread, listed for `reason` ("unread",
     // "mentioned", ...), after the rows added before.

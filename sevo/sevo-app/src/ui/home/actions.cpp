@@ -209,10 +209,28 @@ std::optional<std::int64_t> note_end(std::uint8_t choice, std::int64_t now, when
     }
 }
 
-void save_status_note(Sevo& s, std::int64_t now, gui::App& app) {
-    s.queue(net::Request::SetStatusNote{s.field_text(FieldId::StatusNote, app),
-                                        note_end(s.home.note_expiry, now, user_zone(s))});
+namespace {
+
+// The local copy changes first, so that the views show the note before
+// the server answers.
+void set_status_note(Sevo& s, std::string note, std::optional<std::int64_t> until) {
+    if (s.loaded.me) {
+        s.loaded.me->settings.note = note;
+        s.loaded.me->settings.note_until = until;
+    }
+    s.queue(net::Request::SetStatusNote{std::move(note), until});
     s.nav.overlay.reset();
+}
+
+} // namespace
+
+void save_status_note(Sevo& s, std::int64_t now, gui::App& app) {
+    set_status_note(s, std::string(core_clients::trim_space(s.field_text(FieldId::StatusNote, app))),
+                    note_end(s.home.note_expiry, now, user_zone(s)));
+}
+
+void clear_status_note(Sevo& s) {
+    set_status_note(s, {}, std::nullopt);
 }
 
 void cancel_report(Sevo& s) {

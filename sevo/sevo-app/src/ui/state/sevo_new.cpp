@@ -38,7 +38,7 @@ struct FieldSpec {
 const std::array<FieldSpec, kNamedFields> kFieldSpecs = {{
     {"Subject", "Předmět", true},
     {"Finder", "Hledat", false, std::uint8_t(views::Icon::Search), false, false, Watch::Finder},
-    {"Title", "O čem to je?"},
+    {"Title", "O čem to je?", false, 255, false, false, Watch::Render},
     {"Group", "Komu", false, 255, false, false, Watch::Render},
     {"SpaceName", "Název skupiny"},
     {"CalKey", "API klíč"},

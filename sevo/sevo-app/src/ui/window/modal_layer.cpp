@@ -12,6 +12,12 @@
 #include "gui/window.hpp"
 #include "sevo_app/ui/overlay/keys.hpp"
 #include "sevo_app/ui/overlay/palette.hpp"
+#include "sevo_app/ui/ankety/poll_form.hpp"
+#include "sevo_app/ui/overlay/add_members.hpp"
+#include "sevo_app/ui/overlay/naming.hpp"
+#include "sevo_app/ui/overlay/reason.hpp"
+#include "sevo_app/ui/overlay/status_note.hpp"
+#include "sevo_app/ui/overlay/tabs.hpp"
 #include "sevo_app/ui/photo/photo.hpp"
 #include "sevo_app/ui/shared/style.hpp"
 
@@ -20,16 +26,27 @@ namespace sevo_app::ui {
 std::optional<Sevo::OverlayFrame> Sevo::render_overlay(gui::Window& w, gui::App& app,
                                                        gui::WeakEntity<Sevo> weak) {
     composing.panel_title.reset();
-    if (!nav.overlay || nav.overlay->is_panel())
-        return std::nullopt;
     std::optional<gui::AnyElement> body;
-    switch (nav.overlay->kind) {
-    case OverlayKind::Photo: body = photo::render_photo_dialog(*this, w, weak); break;
-    case OverlayKind::Keys: body = overlay::render_keys(*this, w, weak); break;
-    case OverlayKind::Palette: body = overlay::render_palette(*this, w, app, weak); break;
-    case OverlayKind::NewGroupChat: body = overlay::render_group_chat(*this, w, app, weak); break;
-    default: break;
+    if (nav.overlay && !nav.overlay->is_panel()) {
+        switch (nav.overlay->kind) {
+        case OverlayKind::Photo: body = photo::render_photo_dialog(*this, w, weak); break;
+        case OverlayKind::Keys: body = overlay::render_keys(*this, w, weak); break;
+        case OverlayKind::Palette: body = overlay::render_palette(*this, w, app, weak); break;
+        case OverlayKind::NewGroupChat:
+            body = overlay::render_group_chat(*this, w, app, weak);
+            break;
+        case OverlayKind::NewPoll: body = ankety::render_poll_form(*this, w, weak); break;
+        case OverlayKind::Reason: body = overlay::render_reason(*this, w, weak); break;
+        case OverlayKind::TabOfSpace: body = overlay::render_tab_dialog(*this, w, weak); break;
+        case OverlayKind::JoinWithCode: body = overlay::render_join_dialog(*this, w, weak); break;
+        case OverlayKind::StatusNote: body = overlay::render_status_note(*this, w, weak); break;
+        case OverlayKind::AddMembers: body = overlay::render_add_members(*this, w, weak); break;
+        default: break;
+        }
     }
+    // With no dialog drawn, the naming dialog while one of its modes is set.
+    if (!body)
+        body = overlay::render_naming(*this, w, weak);
     // A body without a frame request is not shown.
     auto title = std::exchange(composing.panel_title, std::nullopt);
     if (!title || !body)

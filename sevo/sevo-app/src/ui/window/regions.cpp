@@ -35,9 +35,20 @@ void drop_files(Sevo&, const std::vector<std::filesystem::path>&, gui::Context<S
 namespace sevo_app::ui {
 
 bool draws_overlay(OverlayKind kind) {
-    return kind == OverlayKind::Photo || kind == OverlayKind::Keys || kind == OverlayKind::Palette ||
-           kind == OverlayKind::NewGroupChat;
+    switch (kind) {
+    case OverlayKind::Photo:
+    case OverlayKind::Keys:
+    case OverlayKind::Palette:
+    case OverlayKind::NewGroupChat:
+    case OverlayKind::NewPoll:
+    case OverlayKind::Reason:
+    case OverlayKind::TabOfSpace:
+    case OverlayKind::JoinWithCode:
+    case OverlayKind::StatusNote:
+    case OverlayKind::AddMembers: return true;
+    default: return false;
+    }
 }
-bool draws_naming_dialogs() { return false; }
+bool draws_naming_dialogs() { return true; }
 
 } // namespace sevo_app::ui

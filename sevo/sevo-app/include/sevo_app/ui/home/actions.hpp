@@ -71,6 +71,8 @@ void choose_note_expiry(Sevo& s, std::uint8_t choice);
 std::optional<std::int64_t> note_end(std::uint8_t choice, std::int64_t now, when::Zone zone);
 // "Hotovo": the note from its field with its end; the overlay closes.
 void save_status_note(Sevo& s, std::int64_t now, gui::App& app);
+// "Vymazat": no note and no end, here and on the server; the typed text stays.
+void clear_status_note(Sevo& s);
 void cancel_report(Sevo& s);
 void send_problem_report(Sevo& s, gui::App& app);
 

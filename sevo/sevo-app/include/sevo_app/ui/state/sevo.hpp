@@ -463,6 +463,11 @@ public:
     std::optional<std::int64_t> message_thread(std::int64_t message) const;
     // The team's page on `tab`, its fields prepared and its lists asked for.
     void open_team(std::int64_t team, TeamTab tab, gui::Context<Sevo>& cx);
+    // The add-members dialog for the team, from an empty pick and search,
+    // with the team's members and its domain's people asked for.
+    void open_add_members(std::int64_t team, gui::Window* window, gui::Context<Sevo>& cx);
+    // The text on the clipboard, and the notice that says so.
+    void copy_link(std::string text, gui::Context<Sevo>& cx);
     // Mode 0 new group chat (data: domain), 1 new channel (data: domain,
     // extra: team), 2 and above new team (data: domain).
     void open_name_dialog(std::int64_t data, std::uint8_t mode, std::int64_t extra,
@@ -605,6 +610,10 @@ public:
         std::size_t options = 2;
         bool multiple = false;
     } poll_form;
+    // The people picked in the add-members dialog, in the order picked.
+    struct MemberAdd {
+        std::vector<net::Who> picked;
+    } member_add;
     // The space page drawn for the pane; an empty box for any other pane.
     gui::AnyElement render_space_page(gui::Window& window, gui::Context<Sevo>& cx);
     // A chat page of the shown space joined to what is held: an older page

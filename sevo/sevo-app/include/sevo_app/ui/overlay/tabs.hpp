@@ -1,0 +1,20 @@
+#pragma once
+// The dialogs that add or edit a space's tab (a web page or notes) and that
+// join a team by its code.
+#include "sevo_app/ui/state/sevo.hpp"
+
+#include <optional>
+#include <string_view>
+
+namespace sevo_app::ui::overlay {
+
+std::optional<gui::AnyElement> render_tab_dialog(Sevo& s, gui::Window& window,
+                                                 gui::WeakEntity<Sevo> weak);
+std::optional<gui::AnyElement> render_join_dialog(Sevo& s, gui::Window& window,
+                                                  gui::WeakEntity<Sevo> weak);
+
+// Whether a web tab may point there: only "https://" and "http://"
+// addresses open from a tab.
+bool web_address(std::string_view url);
+
+} // namespace sevo_app::ui::overlay

@@ -1,0 +1,96 @@
+// The tab dialog ("Přidat kartu", "Upravit kartu") and the join dialog
+// ("Připojit se kódem"): single forms whose button stays off until what is
+// typed can be sent.
+#include "sevo_app/ui/overlay/tabs.hpp"
+
+#include "core_clients/utf8.hpp"
+#include "sevo_app/ui/channel/actions.hpp"
+
+#include "form_parts.hpp"
+
+namespace sevo_app::ui::overlay {
+
+namespace {
+
+using style::s;
+
+std::string_view trimmed(const Sevo& sv, FieldId id) {
+    return core_clients::trim_space(sv.field_text(id, sv.app()));
+}
+
+std::size_t scalars(std::string_view text) {
+    std::size_t n = 0;
+    for (unsigned char ch : text)
+        n += (ch & 0xC0) != 0x80;
+    return n;
+}
+
+} // namespace
+
+bool web_address(std::string_view url) {
+    return url.starts_with("https://") || url.starts_with("http://");
+}
+
+std::optional<gui::AnyElement> render_tab_dialog(Sevo& sv, gui::Window&,
+                                                 gui::WeakEntity<Sevo> weak) {
+    const Overlay& o = *sv.nav.overlay;
+    const bool editing = o.edit;
+    const bool web = sv.composing.tab_kind == "web";
+    gui::App& app = sv.app();
+    auto body = gui::div().id("tab-form").flex_col().gap(s(8));
+    if (!editing) {
+        auto kind = [&](std::int64_t n, const char* label, const char* value) {
+            return gui::AnyElement(
+                style::choice(gui::ElementId("tab-kind", n), label, web == (n == 0), app)
+                    .on_click(on_sevo(weak, [value](Sevo& s2, gui::Window&, auto&) {
+                        s2.composing.tab_kind = value;
+                    })));
+        };
+        body.child(gui::div()
+                       .flex_row()
+                       .gap(s(6))
+                       .child(kind(0, "Web", "web"))
+                       .child(kind(1, "Poznámky", "note")));
+    }
+    body.child(labelled("Název", gui::view(sv.field(FieldId::TabName))));
+    // A notes tab hides the address but keeps what was typed in it.
+    if (web)
+        body.child(labelled("Adresa", gui::view(sv.field(FieldId::TabUrl))));
+    const bool ready =
+        !trimmed(sv, FieldId::TabName).empty() && (!web || web_address(trimmed(sv, FieldId::TabUrl)));
+    kit::Button done = style::primary_button("tab-done", editing ? "Uložit" : "Přidat");
+    done.disabled(!ready);
+    if (ready) {
+        const std::int64_t space = o.space;
+        const std::optional<std::int64_t> tab =
+            editing ? std::optional<std::int64_t>(o.id) : std::nullopt;
+        done.on_click(on_sevo(weak, [space, tab](Sevo& s2, gui::Window&, auto& cx) {
+            channel::save_tab(s2, space, tab, cx.app);
+        }));
+    }
+    body.child(gui::div().flex_row().justify_end().child(gui::AnyElement(std::move(done))));
+    return gui::AnyElement(panel_body(sv, editing ? "Upravit kartu" : "Přidat kartu", 440, 360,
+                                      gui::AnyElement(std::move(body))));
+}
+
+std::optional<gui::AnyElement> render_join_dialog(Sevo& sv, gui::Window&,
+                                                  gui::WeakEntity<Sevo> weak) {
+    const bool ready = scalars(trimmed(sv, FieldId::JoinCode)) >= 5;
+    kit::Button go = style::primary_button("join-go", "Připojit se");
+    go.disabled(!ready);
+    // The dialog stays until the server names the team joined.
+    if (ready)
+        go.on_click(on_sevo(weak, [](Sevo& s2, gui::Window&, auto&) {
+            s2.queue(net::Request::JoinTeam{std::string(trimmed(s2, FieldId::JoinCode))});
+        }));
+    auto body = gui::div()
+                    .id("join-form")
+                    .flex_col()
+                    .gap(s(8))
+                    .child(labelled("Kód sevo", gui::view(sv.field(FieldId::JoinCode))))
+                    .child(gui::div().flex_row().justify_end().child(gui::AnyElement(std::move(go))));
+    return gui::AnyElement(
+        panel_body(sv, "Připojit se kódem", 400, 200, gui::AnyElement(std::move(body))));
+}
+
+} // namespace sevo_app::ui::overlay
