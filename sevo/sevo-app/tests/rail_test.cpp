@@ -516,8 +516,7 @@ TEST(MainState, MessageThreadAndNamingDialogs) {
 // shown greyed and take no click: no empty box opens; the ones it draws open.
 TEST(ChatList, EntriesOfDialogsNotDrawnYetAreDisabled) {
     Rail r;
-    const std::pair<bool, const char*> cases[] = {
-        {true, "new-team-1"}, {true, "browse-house-1"}};
+    const std::pair<bool, const char*> cases[] = {{true, "browse-house-1"}};
     for (const auto& [teams, id] : cases) {
         if (teams)
             r.teams();
@@ -538,6 +537,16 @@ TEST(ChatList, EntriesOfDialogsNotDrawnYetAreDisabled) {
     }
     r.teams();
     EXPECT_EQ(r.w->text("browse-house-1"), "Procházet týmy a kanály");
+    // The teams list's new-team button opens the naming dialog for its domain.
+    ASSERT_TRUE(r.w->click("new-team-1"));
+    r.t.run_until_parked();
+    r.w->draw();
+    r.t.run_until_parked();
+    EXPECT_TRUE(r.s().view_state.new_team_in);
+    EXPECT_EQ(kit::dialog_count(r.w->window(), r.t.app()), 1u);
+    r.edit([](Sevo& s, auto&) { s.view_state.new_team_in.reset(); });
+    r.w->draw();
+    r.t.run_until_parked();
     // The chat list's new-chat buttons open the group chat dialog of their domain.
     for (const char* id : {"new-team-1", "make-1-0"}) {
         r.chats();
