@@ -161,6 +161,22 @@ Task<core_base::Result<Response, Error>> Conn::next() {
     co_return std::move(*r);
 }
 
+Task<core_base::Result<Response, Error>> Conn::next_left(const RawTaker* take) {
+    if (!take)
+        co_return co_await next();
+    for (;;) {
+        auto raw = co_await gather();
+        if (!raw)
+            co_return std::move(raw).take_err();
+        if ((*take)(*raw))
+            continue;
+        auto r = read_response(*raw);
+        if (!r)
+            co_return core_base::err(Error::server("parse: " + r.error()));
+        co_return std::move(*r);
+    }
+}
+
 Task<core_base::Result<void, Error>> Conn::send(std::string_view bytes) {
     std::error_code ec;
     co_await stream->write(bytes, ec);
@@ -198,7 +214,7 @@ std::pair<std::size_t, std::size_t> next_sync_cut(const std::string& wire, std::
 } // namespace
 
 Task<core_base::Result<Response, Error>> Conn::run(std::string command, std::vector<Response>* untagged,
-                                                   bool secret) {
+                                                   bool secret, const RawTaker* take) {
     std::string t = tag();
     std::string wire = t + " " + command + "\r\n";
     if (secret)
@@ -219,7 +235,7 @@ Task<core_base::Result<Response, Error>> Conn::run(std::string command, std::vec
         if (at == std::string::npos)
             break;
         for (;;) {
-            auto r = co_await next();
+            auto r = co_await next_left(take);
             if (!r)
                 co_return failed(std::move(r).error());
             if (r->kind == Response::Kind::Continuation)
@@ -237,7 +253,7 @@ Task<core_base::Result<Response, Error>> Conn::run(std::string command, std::vec
     if (secret)
         net::wipe(wire);
     for (;;) {
-        auto r = co_await next();
+        auto r = co_await next_left(take);
         if (!r)
             co_return std::move(r).take_err();
         if (r->kind == Response::Kind::Tagged && r->tag == t) {
@@ -533,12 +549,53 @@ Task<core_base::Result<std::uint32_t, Error>> select_on(Conn& c, const std::stri
     co_return validity;
 }
 
+namespace {
+// The UIDs of a plain "* SEARCH n n ..." answer read straight from its text:
+// a whole folder's answer is long, and a value for every number costs more
+// than the server's own search. Anything else in it (a modifier sequence, a
+// word) leaves the answer to the reader.
+bool search_numbers(std::string_view raw, std::vector<std::uint32_t>& uids) {
+    constexpr std::string_view head = "* SEARCH";
+    if (raw.size() < head.size() || !core_base::text::ascii_iequal(raw.substr(0, head.size()), head))
+        return false;
+    std::string_view rest = raw.substr(head.size());
+    while (!rest.empty() && (rest.back() == '\n' || rest.back() == '\r'))
+        rest.remove_suffix(1);
+    if (!rest.empty() && rest.front() != ' ')
+        return false;
+    const std::size_t kept = uids.size();
+    std::size_t i = 0;
+    while (i < rest.size()) {
+        if (rest[i] == ' ') {
+            ++i;
+            continue;
+        }
+        std::uint64_t n = 0;
+        std::size_t digits = 0;
+        for (; i < rest.size() && rest[i] != ' '; ++i, ++digits) {
+            if (rest[i] < '0' || rest[i] > '9' || digits == 10) {
+                uids.resize(kept);
+                return false;
+            }
+            n = n * 10 + static_cast<std::uint64_t>(rest[i] - '0');
+        }
+        if (n > std::numeric_limits<std::uint32_t>::max()) {
+            uids.resize(kept);
+            return false;
+        }
+        uids.push_back(static_cast<std::uint32_t>(n));
+    }
+    return true;
+}
+} // namespace
+
 Task<core_base::Result<std::vector<std::uint32_t>, Error>> search_uids(Conn& c, const std::string& criteria) {
     std::vector<Response> untagged;
-    auto done = co_await c.run("UID SEARCH " + criteria, &untagged);
+    std::vector<std::uint32_t> uids;
+    const Conn::RawTaker take = [&uids](std::string_view raw) { return search_numbers(raw, uids); };
+    auto done = co_await c.run("UID SEARCH " + criteria, &untagged, false, &take);
     if (!done)
         co_return std::move(done).take_err();
-    std::vector<std::uint32_t> uids;
     for (const Response& r : untagged) {
         if (r.data.empty() || !core_base::text::ascii_iequal(r.data[0].text, "SEARCH"))
             continue;

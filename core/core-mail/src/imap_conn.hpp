@@ -73,6 +73,11 @@ struct Conn {
     // One whole response as received, its literals in place, and read.
     Task<core_base::Result<std::string, Error>> gather();
     Task<core_base::Result<Response, Error>> next();
+    // Sees each whole response first; true when it took the response
+    // itself (a long answer read without a value tree).
+    using RawTaker = std::function<bool(std::string_view)>;
+    // The next response that `take` leaves to the reader.
+    Task<core_base::Result<Response, Error>> next_left(const RawTaker* take);
     Task<core_base::Result<void, Error>> send(std::string_view bytes);
     // A new tag for a command sent by hand.
     std::string tag() {
@@ -85,7 +90,7 @@ struct Conn {
     // go to `untagged`. A NO or BAD is the error "code: {}, info: {}".
     // Synchronising literals wait for the server's go-ahead.
     Task<core_base::Result<Response, Error>> run(std::string command, std::vector<Response>* untagged,
-                                                 bool secret = false);
+                                                 bool secret = false, const RawTaker* take = nullptr);
 
     static Error refusal(const Response& r);
     // An argument as a quoted string or a literal; CR, LF and NUL refused.
