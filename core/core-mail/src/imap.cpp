@@ -636,6 +636,21 @@ std::vector<mail::Summary> entries_of_raw(const std::vector<std::string>& raw, s
 }
 } // namespace
 
+namespace {
+// "* n EXISTS" or "* n EXPUNGE".
+bool tells_of_change(std::string_view raw) {
+    std::size_t i = 2;
+    while (i < raw.size() && raw[i] >= '0' && raw[i] <= '9')
+        ++i;
+    if (i == 2 || i >= raw.size() || raw[i] != ' ')
+        return false;
+    std::string_view word = raw.substr(i + 1);
+    while (!word.empty() && (word.back() == '\n' || word.back() == '\r'))
+        word.remove_suffix(1);
+    return core_base::text::ascii_iequal(word, "EXISTS") || core_base::text::ascii_iequal(word, "EXPUNGE");
+}
+} // namespace
+
 Task<core_base::Result<std::vector<mail::Summary>, Error>>
 summaries_on(Conn& c, const std::string& folder, std::vector<std::uint32_t> uids, std::uint32_t validity) {
     std::vector<mail::Summary> out;
@@ -677,6 +692,8 @@ summaries_on(Conn& c, const std::string& folder, std::vector<std::uint32_t> uids
         }
         if (raw->compare(0, 2, "* ") != 0)
             continue;
+        if (tells_of_change(*raw))
+            c.told_of_change = true;
         batch.push_back(std::move(*raw));
         if (batch.size() == kBatch)
             hand_over();

@@ -54,6 +54,19 @@ struct Conn {
         buf.append(bytes, n);
     }
     unsigned tags = 0;
+    // The folder grew or shrank while a command ran (an EXISTS or EXPUNGE
+    // among the answers of a FETCH).
+    bool told_of_change = false;
+    // The UIDs a page of a listing found, newest first, kept for the page
+    // after it while nothing else is sent on the connection.
+    struct Listed {
+        std::string folder;
+        std::string criteria;
+        std::uint64_t next = 0; // the position of the page after it
+        unsigned tags = 0;      // the tag count when it was kept
+        std::vector<std::uint32_t> uids;
+    };
+    std::optional<Listed> listed;
     std::optional<std::string> delimiter;
     std::optional<std::string> selected;
     std::uint32_t validity = 0;
