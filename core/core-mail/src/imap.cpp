@@ -549,50 +549,10 @@ Task<core_base::Result<std::uint32_t, Error>> select_on(Conn& c, const std::stri
     co_return validity;
 }
 
-namespace {
-// The UIDs of a plain "* SEARCH n n ..." answer read straight from its text:
-// a whole folder's answer is long, and a value for every number costs more
-// than the server's own search. Anything else in it (a modifier sequence, a
-// word) leaves the answer to the reader.
-bool search_numbers(std::string_view raw, std::vector<std::uint32_t>& uids) {
-    constexpr std::string_view head = "* SEARCH";
-    if (raw.size() < head.size() || !core_base::text::ascii_iequal(raw.substr(0, head.size()), head))
-        return false;
-    std::string_view rest = raw.substr(head.size());
-    while (!rest.empty() && (rest.back() == '\n' || rest.back() == '\r'))
-        rest.remove_suffix(1);
-    if (!rest.empty() && rest.front() != ' ')
-        return false;
-    const std::size_t kept = uids.size();
-    std::size_t i = 0;
-    while (i < rest.size()) {
-        if (rest[i] == ' ') {
-            ++i;
-            continue;
-        }
-        std::uint64_t n = 0;
-        std::size_t digits = 0;
-        for (; i < rest.size() && rest[i] != ' '; ++i, ++digits) {
-            if (rest[i] < '0' || rest[i] > '9' || digits == 10) {
-                uids.resize(kept);
-                return false;
-            }
-            n = n * 10 + static_cast<std::uint64_t>(rest[i] - '0');
-        }
-        if (n > std::numeric_limits<std::uint32_t>::max()) {
-            uids.resize(kept);
-            return false;
-        }
-        uids.push_back(static_cast<std::uint32_t>(n));
-    }
-    return true;
-}
-} // namespace
-
 Task<core_base::Result<std::vector<std::uint32_t>, Error>> search_uids(Conn& c, const std::string& criteria) {
     std::vector<Response> untagged;
     std::vector<std::uint32_t> uids;
-    const Conn::RawTaker take = [&uids](std::string_view raw) { return search_numbers(raw, uids); };
+    const Conn::RawTaker take = [&uids](std::string_view raw) { return search_answer(raw, uids); };
     auto done = co_await c.run("UID SEARCH " + criteria, &untagged, false, &take);
     if (!done)
         co_return std::move(done).take_err();
