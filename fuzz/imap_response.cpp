@@ -1,11 +1,13 @@
 // Reads arbitrary bytes as one IMAP server response, gathered the way the
 // connection gathers it (each announced literal taken whole): any input
 // either reads or fails with a reason, never crashes, and what it reads
-// holds no more bytes than came in.
+// holds no more bytes than came in. A search answer read as numbers straight
+// from the text gives the numbers the full reader finds in it.
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
 #include <string_view>
+#include <vector>
 
 #include "core_mail/imap_reader.hpp"
 #include "core_mail/imap_text.hpp"
@@ -26,7 +28,17 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     std::size_t lf = bytes.find('\n');
     if (lf != std::string_view::npos)
         (void)core_mail::imap::literal_wanted(bytes.substr(0, lf + 1));
+    std::vector<std::uint32_t> numbers;
+    const bool quick = core_mail::imap::search_answer(bytes, numbers);
     auto r = core_mail::imap::read_response(bytes);
+    if (quick) {
+        if (!r || r->data.empty() || r->data.size() != numbers.size() + 1)
+            std::abort();
+        for (std::size_t i = 0; i < numbers.size(); ++i)
+            if (r->data[i + 1].type != core_mail::imap::Value::Type::Atom ||
+                std::strtoull(r->data[i + 1].text.c_str(), nullptr, 10) != numbers[i])
+                std::abort();
+    }
     if (!r) {
         if (r.error().empty())
             std::abort();

@@ -161,6 +161,22 @@ Task<core_base::Result<Response, Error>> Conn::next() {
     co_return std::move(*r);
 }
 
+Task<core_base::Result<Response, Error>> Conn::next_left(const RawTaker* take) {
+    if (!take)
+        co_return co_await next();
+    for (;;) {
+        auto raw = co_await gather();
+        if (!raw)
+            co_return std::move(raw).take_err();
+        if ((*take)(*raw))
+            continue;
+        auto r = read_response(*raw);
+        if (!r)
+            co_return core_base::err(Error::server("parse: " + r.error()));
+        co_return std::move(*r);
+    }
+}
+
 Task<core_base::Result<void, Error>> Conn::send(std::string_view bytes) {
     std::error_code ec;
     co_await stream->write(bytes, ec);
@@ -198,7 +214,7 @@ std::pair<std::size_t, std::size_t> next_sync_cut(const std::string& wire, std::
 } // namespace
 
 Task<core_base::Result<Response, Error>> Conn::run(std::string command, std::vector<Response>* untagged,
-                                                   bool secret) {
+                                                   bool secret, const RawTaker* take) {
     std::string t = tag();
     std::string wire = t + " " + command + "\r\n";
     if (secret)
@@ -219,7 +235,7 @@ Task<core_base::Result<Response, Error>> Conn::run(std::string command, std::vec
         if (at == std::string::npos)
             break;
         for (;;) {
-            auto r = co_await next();
+            auto r = co_await next_left(take);
             if (!r)
                 co_return failed(std::move(r).error());
             if (r->kind == Response::Kind::Continuation)
@@ -237,7 +253,7 @@ Task<core_base::Result<Response, Error>> Conn::run(std::string command, std::vec
     if (secret)
         net::wipe(wire);
     for (;;) {
-        auto r = co_await next();
+        auto r = co_await next_left(take);
         if (!r)
             co_return std::move(r).take_err();
         if (r->kind == Response::Kind::Tagged && r->tag == t) {
@@ -535,10 +551,11 @@ Task<core_base::Result<std::uint32_t, Error>> select_on(Conn& c, const std::stri
 
 Task<core_base::Result<std::vector<std::uint32_t>, Error>> search_uids(Conn& c, const std::string& criteria) {
     std::vector<Response> untagged;
-    auto done = co_await c.run("UID SEARCH " + criteria, &untagged);
+    std::vector<std::uint32_t> uids;
+    const Conn::RawTaker take = [&uids](std::string_view raw) { return search_answer(raw, uids); };
+    auto done = co_await c.run("UID SEARCH " + criteria, &untagged, false, &take);
     if (!done)
         co_return std::move(done).take_err();
-    std::vector<std::uint32_t> uids;
     for (const Response& r : untagged) {
         if (r.data.empty() || !core_base::text::ascii_iequal(r.data[0].text, "SEARCH"))
             continue;
@@ -576,6 +593,21 @@ std::vector<mail::Summary> entries_of_raw(const std::vector<std::string>& raw, s
             answers.push_back(std::move(*r));
     }
     return entries_of(answers, validity, folder);
+}
+} // namespace
+
+namespace {
+// "* n EXISTS" or "* n EXPUNGE".
+bool tells_of_change(std::string_view raw) {
+    std::size_t i = 2;
+    while (i < raw.size() && raw[i] >= '0' && raw[i] <= '9')
+        ++i;
+    if (i == 2 || i >= raw.size() || raw[i] != ' ')
+        return false;
+    std::string_view word = raw.substr(i + 1);
+    while (!word.empty() && (word.back() == '\n' || word.back() == '\r'))
+        word.remove_suffix(1);
+    return core_base::text::ascii_iequal(word, "EXISTS") || core_base::text::ascii_iequal(word, "EXPUNGE");
 }
 } // namespace
 
@@ -620,6 +652,8 @@ summaries_on(Conn& c, const std::string& folder, std::vector<std::uint32_t> uids
         }
         if (raw->compare(0, 2, "* ") != 0)
             continue;
+        if (tells_of_change(*raw))
+            c.told_of_change = true;
         batch.push_back(std::move(*raw));
         if (batch.size() == kBatch)
             hand_over();

@@ -54,6 +54,19 @@ struct Conn {
         buf.append(bytes, n);
     }
     unsigned tags = 0;
+    // The folder grew or shrank while a command ran (an EXISTS or EXPUNGE
+    // among the answers of a FETCH).
+    bool told_of_change = false;
+    // The UIDs a page of a listing found, newest first, kept for the page
+    // after it while nothing else is sent on the connection.
+    struct Listed {
+        std::string folder;
+        std::string criteria;
+        std::uint64_t next = 0; // the position of the page after it
+        unsigned tags = 0;      // the tag count when it was kept
+        std::vector<std::uint32_t> uids;
+    };
+    std::optional<Listed> listed;
     std::optional<std::string> delimiter;
     std::optional<std::string> selected;
     std::uint32_t validity = 0;
@@ -73,6 +86,11 @@ struct Conn {
     // One whole response as received, its literals in place, and read.
     Task<core_base::Result<std::string, Error>> gather();
     Task<core_base::Result<Response, Error>> next();
+    // Sees each whole response first; true when it took the response
+    // itself (a long answer read without a value tree).
+    using RawTaker = std::function<bool(std::string_view)>;
+    // The next response that `take` leaves to the reader.
+    Task<core_base::Result<Response, Error>> next_left(const RawTaker* take);
     Task<core_base::Result<void, Error>> send(std::string_view bytes);
     // A new tag for a command sent by hand.
     std::string tag() {
@@ -85,7 +103,7 @@ struct Conn {
     // go to `untagged`. A NO or BAD is the error "code: {}, info: {}".
     // Synchronising literals wait for the server's go-ahead.
     Task<core_base::Result<Response, Error>> run(std::string command, std::vector<Response>* untagged,
-                                                 bool secret = false);
+                                                 bool secret = false, const RawTaker* take = nullptr);
 
     static Error refusal(const Response& r);
     // An argument as a quoted string or a literal; CR, LF and NUL refused.

@@ -308,4 +308,40 @@ std::optional<std::uint64_t> literal_wanted(std::string_view line) {
     return n;
 }
 
+// Read from the text: a whole folder's answer is long, and a value for
+// every number costs more than the server's own search.
+bool search_answer(std::string_view raw, std::vector<std::uint32_t>& uids) {
+    constexpr std::string_view head = "* SEARCH";
+    if (raw.size() < head.size() || !iequal(raw.substr(0, head.size()), head))
+        return false;
+    std::string_view rest = raw.substr(head.size());
+    while (!rest.empty() && (rest.back() == '\n' || rest.back() == '\r'))
+        rest.remove_suffix(1);
+    if (!rest.empty() && rest.front() != ' ')
+        return false;
+    const std::size_t kept = uids.size();
+    std::size_t i = 0;
+    while (i < rest.size()) {
+        if (rest[i] == ' ') {
+            ++i;
+            continue;
+        }
+        std::uint64_t n = 0;
+        std::size_t digits = 0;
+        for (; i < rest.size() && rest[i] != ' '; ++i, ++digits) {
+            if (rest[i] < '0' || rest[i] > '9' || digits == 10) {
+                uids.resize(kept);
+                return false;
+            }
+            n = n * 10 + static_cast<std::uint64_t>(rest[i] - '0');
+        }
+        if (n > std::numeric_limits<std::uint32_t>::max()) {
+            uids.resize(kept);
+            return false;
+        }
+        uids.push_back(static_cast<std::uint32_t>(n));
+    }
+    return true;
+}
+
 } // namespace core_mail::imap

@@ -145,6 +145,48 @@ TEST_F(ImapRoad, PagesAgreeWithTheServersSearch) {
     EXPECT_EQ(imap.page(mail::ListQuery{}, 0, 10).error().text(), "the mail server: a page is of one folder");
 }
 
+// The pages of one listing continue the list its first page found: a
+// message that arrives in between shows when the listing starts again, or
+// once anything else has been asked of the server.
+TEST_F(ImapRoad, PagesOfOneListingContinueItsFirstSearch) {
+    auto& server = mail_peers::dovecot();
+    append(server, "jiri", 1, 30);
+    auto imap = backend(server, "jiri");
+    mail::ListQuery q;
+    q.folder = "INBOX";
+    auto uids = [&](std::uint64_t position, std::uint64_t* total = nullptr) {
+        auto p = imap.page(q, position, 10);
+        EXPECT_TRUE(p.ok()) << p.error().text();
+        std::vector<std::uint32_t> out;
+        if (!p)
+            return out;
+        for (const auto& i : p->ids)
+            out.push_back(uid_of(i));
+        EXPECT_EQ(p->summaries.size(), out.size());
+        if (total)
+            *total = p->total.value_or(0);
+        return out;
+    };
+    auto from = [](std::uint32_t top) {
+        std::vector<std::uint32_t> out;
+        for (std::uint32_t u = top; u > top - 10; --u)
+            out.push_back(u);
+        return out;
+    };
+    std::uint64_t total = 0;
+    EXPECT_EQ(uids(0), from(30));
+    append(server, "jiri", 31, 31);
+    EXPECT_EQ(uids(10, &total), from(20));
+    EXPECT_EQ(total, 30u);
+    EXPECT_EQ(uids(0, &total), from(31));
+    EXPECT_EQ(total, 31u);
+    append(server, "jiri", 32, 32);
+    EXPECT_EQ(uids(10), from(21));
+    ASSERT_TRUE(imap.refresh("INBOX", {}).ok());
+    EXPECT_EQ(uids(20, &total), from(12));
+    EXPECT_EQ(total, 32u);
+}
+
 TEST_F(ImapRoad, FlagMoveAndDeleteAsAnotherClientSeesThem) {
     auto& server = mail_peers::dovecot();
     append(server, "bara", 1, 4);

@@ -152,4 +152,41 @@ TEST(ImapScripted, PasswordWithNonAsciiGoesAsALiteral) {
     EXPECT_EQ(server.lines[1], "heslíčko\r\n");
 }
 
+// The search answer in the forms a server may give it: numbers read from
+// the text, and one with more than numbers left to the full reader.
+TEST(ImapScripted, PageOfSearchAnswers) {
+    struct Case {
+        const char* answers;
+        std::vector<std::uint32_t> want;
+    };
+    for (const Case& c : {Case{"* SEARCH 3 10 7\r\n", {10, 7, 3}},
+                          Case{"* search  3 10\r\n* SEARCH 7\r\n", {10, 7, 3}},
+                          Case{"* SEARCH\r\n", {}},
+                          Case{"* SEARCH 2 4 (MODSEQ 9)\r\n", {4, 2}},
+                          Case{"* SEARCH 5 99999999999\r\n", {5}}}) {
+        SCOPED_TRACE(c.answers);
+        Scripted server([&](Scripted& s) {
+            plain_server("OK", "IMAP4rev1")(s);
+            std::string select = s.line();
+            s.send("* OK [UIDVALIDITY 9] ok\r\n" + select.substr(0, select.find(' ')) + " OK [READ-WRITE] done\r\n");
+            std::string search = s.line();
+            s.send(std::string(c.answers) + search.substr(0, search.find(' ')) + " OK done\r\n");
+            std::string fetch = s.line();
+            if (!fetch.empty())
+                s.send(fetch.substr(0, fetch.find(' ')) + " OK done\r\n");
+        });
+        account::ImapSettings settings;
+        settings.imap = {"127.0.0.1", server.port(), account::Security::Plain, "jana"};
+        mail::ListQuery q;
+        q.folder = "INBOX";
+        auto page = imap::Imap(settings, "heslo").page(q, 0, 10);
+        ASSERT_TRUE(page.ok()) << page.error().text();
+        std::vector<std::string> want;
+        for (std::uint32_t u : c.want)
+            want.push_back("9:" + std::to_string(u) + ":INBOX");
+        EXPECT_EQ(page->ids, want);
+        EXPECT_EQ(page->total, c.want.size());
+    }
+}
+
 } // namespace

@@ -6,6 +6,7 @@
 
 #include <memory>
 
+#include "core_mail/backend.hpp"
 #include "core_mail/jmap_client.hpp"
 #include "core_mail/jmap_mail.hpp"
 #include "core_mail/jmap_push.hpp"
@@ -23,13 +24,6 @@ jsonkit::Value object(std::initializer_list<jsonkit::Object::Member> members) {
     return jsonkit::Value(jsonkit::Object(members));
 }
 
-jsonkit::Value strings(std::initializer_list<const char*> items) {
-    jsonkit::Array a;
-    for (const char* s : items)
-        a.push_back(jsonkit::Value(s));
-    return a;
-}
-
 class JmapRoad : public ::testing::Test {
 protected:
     // The one test authority of the binary: the process trusts a single one,
@@ -45,49 +39,22 @@ protected:
         return std::move(*backend);
     }
 
-    // The first page of a list, newest first: the query and the entries in
-    // one request, the entries read straight from the answer's text.
+    // The first page of a list, newest first, its entries in list order.
     static std::vector<mail::Summary> page(const mail::Jmap& backend, const mail::ListQuery& query,
                                            std::uint64_t* total = nullptr) {
-        std::vector<jmap::Call> calls;
-        calls.push_back(jmap::Call::make(
-            "Email/query",
-            object({{"accountId", jsonkit::Value(backend.account)},
-                    {"filter", mail::condition(query)},
-                    {"sort", jsonkit::Array{object({{"property", jsonkit::Value("receivedAt")},
-                                                    {"isAscending", jsonkit::Value(false)}})}},
-                    {"position", jsonkit::Value(0)},
-                    {"limit", jsonkit::Value(200)},
-                    {"calculateTotal", jsonkit::Value(true)}}),
-            "0"));
-        calls.push_back(jmap::Call::make(
-            "Email/get",
-            object({{"accountId", jsonkit::Value(backend.account)},
-                    {"#ids", jmap::result_of("0", "Email/query", "/ids")},
-                    {"properties", strings({"id", "threadId", "mailboxIds", "keywords", "from", "to", "cc", "subject",
-                                            "receivedAt", "sentAt", "preview", "hasAttachment", "size"})}}),
-            "1"));
-        const std::vector<std::string> mail_only{std::string(jmap::kMail)};
-        auto text = backend.client.post(mail_only, calls);
-        EXPECT_TRUE(text.ok()) << text.error().text();
-        if (!text)
+        auto p = mail::page(mail::Backend(backend), query, 0, 200);
+        EXPECT_TRUE(p.ok()) << p.error().text();
+        if (!p)
             return {};
-        auto list = jmap::read_email_list(*text, "1", 200);
-        EXPECT_TRUE(list.ok()) << list.error().text();
-        // The tree road gives the same entries.
-        auto answers = jmap::read_response(*text);
-        EXPECT_TRUE(answers.ok());
-        auto query_answer = answers->get("0");
-        EXPECT_TRUE(query_answer.ok());
         if (total)
-            *total = (*query_answer)->get("total")->get_number().u64();
-        auto got = answers->get("1");
-        EXPECT_TRUE(got.ok());
-        std::vector<mail::Summary> tree;
-        for (const jsonkit::Value& e : (*got)->get("list")->get_array())
-            tree.push_back(*jmap::summary_from(e));
-        EXPECT_EQ(tree, list->list);
-        return list->list;
+            *total = p->total.value_or(0);
+        std::vector<mail::Summary> out;
+        for (const std::string& id : p->ids)
+            for (const mail::Summary& s : p->summaries)
+                if (s.id == id)
+                    out.push_back(s);
+        EXPECT_EQ(out.size(), p->ids.size());
+        return out;
     }
 
     static jsonkit::Value set(const mail::Jmap& backend, jsonkit::Value arguments) {

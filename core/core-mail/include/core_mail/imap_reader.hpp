@@ -50,4 +50,10 @@ std::optional<std::uint32_t> fetch_uid(const Response& fetch);
 // number, which every limit refuses.
 std::optional<std::uint64_t> literal_wanted(std::string_view line);
 
+// The UIDs of a plain "* SEARCH n n ..." answer, appended: false, with
+// nothing appended, for any other response and for one that holds more
+// than numbers (a modifier sequence, a word), which is left to
+// read_response.
+bool search_answer(std::string_view raw, std::vector<std::uint32_t>& uids);
+
 } // namespace core_mail::imap
