@@ -602,6 +602,25 @@ Response pin(Call& c, model::Message& msg) {
     return done();
 }
 
+// ---- problem reports ---------------------------------------------------------------------
+
+// A report as the client composes it: every value text, the screenshot text
+// or null; the test reads what arrived from the request log.
+Response report(Call& c) {
+    static constexpr const char* kTexts[] = {"text", "version", "commit", "os",
+                                             "server", "screen", "log", "call_log"};
+    for (const char* key : kTexts)
+        if (!text_field(c, key))
+            return fail(400, "report fields must be text");
+    const auto* shot = field(c, "screenshot");
+    if (!shot || !(shot->is_null() || shot->as_string()))
+        return fail(400, "screenshot must be text or null");
+    const auto* text = text_field(c, "text");
+    if (text->empty())
+        return fail(400, "text must not be empty");
+    return done();
+}
+
 constexpr Route kRoutes[] = {
     {"GET", "/api/spaces/{}/threads", on_space<space_list<&Model::thread_rows>>},
     {"POST", "/api/spaces/{}/threads", on_space<thread_start>},
@@ -642,6 +661,8 @@ constexpr Route kRoutes[] = {
     // pictures
     {"POST", "/api/spaces/{}/picture", on_space<picture_upload>, true},
     {"GET", "/api/spaces/{}/picture", on_space<picture_read>},
+    // problem reports
+    {"POST", "/api/reports", report},
 };
 
 } // namespace

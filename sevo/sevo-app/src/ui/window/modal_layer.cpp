@@ -6,6 +6,7 @@
 
 #include "gui/any_element.hpp"
 #include "gui/window.hpp"
+#include "sevo_app/hlaseni/dialog.hpp"
 #include "sevo_app/ui/photo/photo.hpp"
 
 namespace sevo_app::ui::regions {
@@ -31,6 +32,8 @@ Framed frame_overlay(gui::Window& w, gui::App& app) {
     Framed out;
     if (s.nav.overlay->kind == OverlayKind::Photo)
         out.body = photo::render_photo_dialog(s, w, holder->downgrade());
+    if (s.nav.overlay->kind == OverlayKind::Report)
+        out.body = hlaseni::render_report_dialog(s, w, holder->downgrade());
     // A body without a frame request is not shown.
     if (auto title = std::exchange(s.composing.panel_title, std::nullopt); title && out.body)
         out.frame.emplace(std::move(*title), s.composing.panel_width);
