@@ -6,12 +6,15 @@
 #include <cstdio>
 #include <thread>
 
+#include "core_base/text.hpp"
 #include "core_base/time.hpp"
 #include "core_telemetry/journal.hpp"
 #include "jsonkit/read.hpp"
 #include "jsonkit/write.hpp"
 #include "sevo_app/hlaseni/report.hpp"
 #include "test_peer/support.hpp"
+#include "main_window_harness.hpp"
+#include "sevo_app/start.hpp"
 
 namespace hlaseni = sevo_app::hlaseni;
 
@@ -124,4 +127,80 @@ TEST(ReportBody, TheJournalWriterFillsItAndAJsonReaderFindsNoSecret) {
     auto check = dir.file("check.py", script);
     EXPECT_EQ(std::system(("/usr/bin/python3 " + check.string() + " " + file.string()).c_str()), 0);
     EXPECT_FALSE(hlaseni::compose({" \n\t", "s", "", folder, now, std::nullopt}));
+}
+
+// The dialog in the signed-in window: Ctrl+Shift+F keeps the window's
+// picture, opens with the attach choice off, and "Odeslat" reaches the server.
+TEST(ReportDialog, OpensWithTheChoiceOffAndSendsTheTypedReport) {
+    main_window_harness::SignedIn in("[]");
+    test_peer::TempDir data("report");
+    in.env.set("LOCALAPPDATA", data.path().string());
+    {
+        auto started = core_telemetry::journal::start(sevo_app::data_folder() / "logs", "sevo", false);
+        ASSERT_TRUE(started);
+        auto& [sink, thread] = *started;
+        sink.write(R"({"time":")" + core_base::time::rfc3339_millis(std::chrono::system_clock::now()) +
+                   R"(","message":"upload","fields":{"url":"/f?token=abc"}})");
+        { auto last = std::move(sink); }
+        thread.join();
+    }
+    auto& w = *in.main;
+    w.window().set_inspecting(true);
+    auto open = [&] {
+        w.keystrokes("ctrl-shift-f");
+        in.t.run_until_parked();
+        (void)in.learn("report-shot", data.path() / "report.png");
+    };
+    auto settle = [&] {
+        in.t.run_until_parked();
+        w.draw();
+        in.t.run_until_parked();
+    };
+    open();
+    ASSERT_TRUE(in.s().nav.overlay && in.s().nav.overlay->kind == sevo_app::ui::OverlayKind::Report);
+    ASSERT_TRUE(in.s().report.screenshot);
+    EXPECT_EQ(in.s().report.screenshot->substr(0, 4), "\x89PNG");
+    EXPECT_FALSE(in.s().report.attach);
+    EXPECT_TRUE(w.find("report-shot-box"));
+    // Nothing typed: "Odeslat" stays disabled and the dialog open.
+    EXPECT_TRUE(w.click("report-send"));
+    settle();
+    EXPECT_TRUE(in.s().nav.overlay);
+    // Ticked, then cancelled: the picture is gone, the choice off at the next opening.
+    EXPECT_TRUE(w.click("report-shot"));
+    settle();
+    EXPECT_TRUE(in.s().report.attach);
+    EXPECT_TRUE(w.click("report-cancel"));
+    settle();
+    EXPECT_FALSE(in.s().nav.overlay);
+    EXPECT_FALSE(in.s().report.screenshot);
+    open();
+    EXPECT_FALSE(in.s().report.attach);
+    w.type_text("  Nejde odeslat, token=abc ");
+    settle();
+    EXPECT_TRUE(w.click("report-shot"));
+    settle();
+    EXPECT_TRUE(w.click("report-send"));
+    auto sent = in.wait_for("/api/reports", "POST");
+    ASSERT_EQ(sent.size(), 1u);
+    EXPECT_FALSE(in.s().nav.overlay);
+    EXPECT_FALSE(in.s().report.screenshot);
+    auto body = json(sent[0].body);
+    const auto* o = body.as_object();
+    ASSERT_TRUE(o);
+    std::vector<std::string> keys;
+    for (const auto& [k, v] : *o)
+        keys.push_back(k);
+    EXPECT_EQ(keys, (std::vector<std::string>{"text", "version", "commit", "os", "server",
+                                              "screen", "log", "call_log", "screenshot"}));
+    EXPECT_EQ(*o->find("text")->as_string(), "Nejde odeslat, token=[redacted]");
+    EXPECT_EQ(*o->find("os")->as_string(), "linux");
+    EXPECT_EQ(*o->find("server")->as_string(), in.server.base_url());
+    EXPECT_NE(o->find("log")->as_string()->find("/f?token=[redacted]"), std::string::npos);
+    const auto* shot = o->find("screenshot")->as_string();
+    ASSERT_TRUE(shot);
+    auto png = core_base::text::base64_decode(*shot);
+    ASSERT_TRUE(png);
+    EXPECT_EQ(png->substr(0, 4), "\x89PNG");
+    EXPECT_EQ(sent[0].body.find("abc"), std::string::npos);
 }

@@ -128,6 +128,7 @@ void modal_focus_update(gui::WindowId id, ModalState state, gui::App& app) {
             if (s.nav.overlay && !s.nav.overlay->is_panel())
                 s.nav.overlay.reset();
             s.photo_edit.photo.reset();
+            s.report.screenshot.reset();
             s.view_state.new_channel_for.reset();
             s.view_state.new_team_in.reset();
             s.view_state.rename_team.reset();

@@ -508,6 +508,9 @@ public:
         // until the report is sent or cancelled.
         std::optional<std::string> screenshot;
         bool attach = false; // the screenshot goes with the report
+        // The text field takes the focus once the dialog's frame has drawn,
+        // after the frame has given it to its first control.
+        bool focus_text = false;
     } report;
 
     // ---- the top bar's user menu and the popovers at the pointer ----
