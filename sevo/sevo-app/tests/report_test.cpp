@@ -202,5 +202,9 @@ TEST(ReportDialog, OpensWithTheChoiceOffAndSendsTheTypedReport) {
     auto png = core_base::text::base64_decode(*shot);
     ASSERT_TRUE(png);
     EXPECT_EQ(png->substr(0, 4), "\x89PNG");
-    EXPECT_EQ(sent[0].body.find("abc"), std::string::npos);
+    // The rest of the body holds the ticket nowhere (the picture's Base64
+    // may hold any three letters).
+    auto rest = *o;
+    rest.erase("screenshot");
+    EXPECT_EQ(jsonkit::to_string(rest).find("abc"), std::string::npos);
 }

@@ -13,6 +13,7 @@
 
 #include "core_base/text.hpp"
 #include "jsonkit/read.hpp"
+#include "jsonkit/write.hpp"
 
 // Xlib's macros come last.
 #include "real_window.hpp"
@@ -73,7 +74,11 @@ TEST(RealWindow, ProblemReportLeavesWithTheTicketMasked) {
     const auto png = core_base::text::base64_decode(*shot);
     ASSERT_TRUE(png);
     EXPECT_EQ(png->substr(0, 4), "\x89PNG");
-    EXPECT_EQ(body.find("abc"), std::string::npos);
+    // The rest of the body holds the ticket nowhere (the picture's Base64
+    // may hold any three letters).
+    auto rest = *o;
+    rest.erase("screenshot");
+    EXPECT_EQ(jsonkit::to_string(rest).find("abc"), std::string::npos);
 }
 
 } // namespace

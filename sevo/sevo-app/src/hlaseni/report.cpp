@@ -3,11 +3,11 @@
 #include "sevo_app/hlaseni/report.hpp"
 
 #include <algorithm>
-#include <fstream>
 #include <iterator>
 #include <utility>
 
 #include "core_base/build.hpp"
+#include "core_base/files.hpp"
 #include "core_base/text.hpp"
 #include "core_base/time.hpp"
 #include "core_telemetry/diagnostics.hpp"
@@ -21,16 +21,6 @@ namespace sevo_app::hlaseni {
 namespace {
 
 constexpr std::size_t kStamp = 19; // "YYYY-MM-DDTHH:MM:SS"
-
-std::optional<std::string> read_all(const std::filesystem::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in)
-        return std::nullopt;
-    std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    if (in.bad())
-        return std::nullopt;
-    return text;
-}
 
 // A line is kept from the cut-off second on; a time shorter than a stamp, or
 // one whose stamp would cut a character in two, never is.
@@ -52,42 +42,25 @@ bool about_calls(const jsonkit::Value& event) {
 }
 
 void take_lines(std::string_view text, std::string_view since, Journal& out) {
-    std::size_t start = 0;
-    while (start < text.size()) {
-        std::size_t nl = text.find('\n', start);
-        std::size_t end = nl == std::string_view::npos ? text.size() : nl;
-        std::size_t stop = end;
-        if (nl != std::string_view::npos && stop > start && text[stop - 1] == '\r')
-            --stop;
-        auto line = text.substr(start, stop - start);
-        start = end + 1;
+    core_telemetry::journal::each_line(text, [&](std::string_view line) {
         auto parsed = jsonkit::parse(line);
         if (!parsed)
-            continue;
+            return;
         const auto* event = parsed.value().as_object();
         if (!event || !recent(*event, since))
-            continue;
+            return;
         auto clean = scrub_value(core_telemetry::diagnostics::redact(std::move(parsed).value()));
         auto written = jsonkit::to_string(clean);
         if (about_calls(clean))
             out.calls.push_back(written);
         out.events.push_back(std::move(written));
-    }
+    });
 }
 
 } // namespace
 
 jsonkit::Value scrub_value(jsonkit::Value value) {
-    if (auto* s = value.as_string()) {
-        *s = core_telemetry::line::scrub(std::move(*s));
-    } else if (auto* a = value.as_array()) {
-        for (auto& element : *a)
-            element = scrub_value(std::move(element));
-    } else if (auto* o = value.as_object()) {
-        for (auto& member : *o)
-            member.second = scrub_value(std::move(member.second));
-    }
-    return value;
+    return core_telemetry::diagnostics::scrub_strings(std::move(value));
 }
 
 std::string cutoff(std::chrono::system_clock::time_point now) {
@@ -120,7 +93,7 @@ Journal gather(const std::filesystem::path& folder, std::string_view app,
     Journal out;
     const std::size_t from = days.size() > 2 ? days.size() - 2 : 0;
     for (std::size_t i = from; i < days.size(); ++i)
-        if (auto text = read_all(days[i].path))
+        if (auto text = core_base::files::read_whole(days[i].path))
             take_lines(*text, since, out);
     return out;
 }
