@@ -6,6 +6,8 @@
 
 #include <cerrno>
 #include <cstdlib>
+#include <fstream>
+#include <iterator>
 #include <string>
 
 namespace core_base::files {
@@ -134,6 +136,16 @@ std::optional<std::filesystem::path> cache_folder() {
     if (auto home = absolute("HOME"))
         return *home / ".cache" / "sevo";
     return std::nullopt;
+}
+
+std::optional<std::string> read_whole(const std::filesystem::path& file) {
+    std::ifstream in(file, std::ios::binary);
+    if (!in)
+        return std::nullopt;
+    std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    if (in.bad())
+        return std::nullopt;
+    return text;
 }
 
 } // namespace core_base::files

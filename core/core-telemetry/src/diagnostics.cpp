@@ -61,17 +61,10 @@ std::optional<std::string> read_bytes(const std::filesystem::path& path) {
 std::string scrubbed_lines(std::string_view text) {
     std::string out;
     out.reserve(text.size());
-    std::size_t start = 0;
-    while (start < text.size()) {
-        std::size_t nl = text.find('\n', start);
-        std::size_t end = nl == std::string_view::npos ? text.size() : nl;
-        std::size_t stop = end;
-        if (nl != std::string_view::npos && stop > start && text[stop - 1] == '\r')
-            --stop;
-        out += line::scrub(std::string(text.substr(start, stop - start)));
+    journal::each_line(text, [&](std::string_view row) {
+        out += line::scrub(std::string(row));
         out += '\n';
-        start = end + 1;
-    }
+    });
     return out;
 }
 
@@ -115,17 +108,32 @@ public:
 
 } // namespace
 
-jsonkit::Value redact(jsonkit::Value value) {
+namespace {
+
+// Every string scrubbed at any depth; with `by_name`, the values of
+// secret-named members masked as well.
+jsonkit::Value walk(jsonkit::Value value, bool by_name) {
     if (auto* s = value.as_string()) {
         *s = line::scrub(std::move(*s));
     } else if (auto* a = value.as_array()) {
         for (auto& element : *a)
-            element = redact(std::move(element));
+            element = walk(std::move(element), by_name);
     } else if (auto* o = value.as_object()) {
         for (auto& [key, member] : *o)
-            member = line::secret(key) ? jsonkit::Value(line::MASK) : redact(std::move(member));
+            member = by_name && line::secret(key) ? jsonkit::Value(line::MASK)
+                                                  : walk(std::move(member), by_name);
     }
     return value;
+}
+
+} // namespace
+
+jsonkit::Value redact(jsonkit::Value value) {
+    return walk(std::move(value), true);
+}
+
+jsonkit::Value scrub_strings(jsonkit::Value value) {
+    return walk(std::move(value), false);
 }
 
 core_base::Result<std::filesystem::path, IoError> collect(const Bundle& bundle) {

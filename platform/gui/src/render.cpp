@@ -2,6 +2,7 @@
 
 #include "text_impl.hpp"
 #include "gui/element.hpp"
+#include "gui/window.hpp"
 
 #include <gdk-pixbuf/gdk-pixbuf.h>
 #include <librsvg/rsvg.h>
@@ -292,6 +293,32 @@ void render_scene(const Scene &scene, cairo_t *cr, RenderCache &cache) {
         }
         cairo_restore(cr);
     }
+}
+
+std::string window_png(Window &window) {
+    const Size size = window.viewport_size();
+    const int width = int(std::lround(size.width)), height = int(std::lround(size.height));
+    if (width <= 0 || height <= 0)
+        return {};
+    cairo_surface_t *surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, width, height);
+    cairo_t *cr = cairo_create(surface);
+    cairo_set_source_rgb(cr, 1, 1, 1);
+    cairo_paint(cr);
+    {
+        RenderCache cache;
+        render_scene(window.scene(), cr, cache);
+    }
+    cairo_destroy(cr);
+    cairo_surface_flush(surface);
+    std::string out;
+    auto append = [](void *closure, const unsigned char *data, unsigned int length) {
+        static_cast<std::string *>(closure)->append(reinterpret_cast<const char *>(data), length);
+        return CAIRO_STATUS_SUCCESS;
+    };
+    if (cairo_surface_write_to_png_stream(surface, append, &out) != CAIRO_STATUS_SUCCESS)
+        out.clear();
+    cairo_surface_destroy(surface);
+    return out;
 }
 
 } // namespace gui

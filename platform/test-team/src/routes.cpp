@@ -791,6 +791,22 @@ Response team_member_set(Call& c) {
         if (std::find(team->members.begin(), team->members.end(), *who) == team->members.end())
             team->members.push_back(*who);
     }
+// ---- problem reports ---------------------------------------------------------------------
+
+// A report as the client composes it: every value text, the screenshot text
+// or null; the test reads what arrived from the request log.
+Response report(Call& c) {
+    static constexpr const char* kTexts[] = {"text", "version", "commit", "os",
+                                             "server", "screen", "log", "call_log"};
+    for (const char* key : kTexts)
+        if (!text_field(c, key))
+            return fail(400, "report fields must be text");
+    const auto* shot = field(c, "screenshot");
+    if (!shot || !(shot->is_null() || shot->as_string()))
+        return fail(400, "screenshot must be text or null");
+    const auto* text = text_field(c, "text");
+    if (text->empty())
+        return fail(400, "text must not be empty");
     return done();
 }
 
@@ -844,6 +860,8 @@ constexpr Route kRoutes[] = {
     {"POST", "/api/teams/join", team_join},
     {"GET", "/api/teams/{}/members", team_members},
     {"POST", "/api/teams/{}/members", team_member_set},
+    // problem reports
+    {"POST", "/api/reports", report},
 };
 
 } // namespace

@@ -198,13 +198,10 @@ std::optional<Status> Status::parse(std::string_view text) {
 }
 
 std::optional<Status> Status::read_from(const std::filesystem::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in)
+    auto text = core_base::files::read_whole(path);
+    if (!text)
         return std::nullopt;
-    std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    if (in.bad())
-        return std::nullopt;
-    return parse(text);
+    return parse(*text);
 }
 
 std::optional<Status> Status::read() {

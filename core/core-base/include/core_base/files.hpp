@@ -6,6 +6,7 @@
 // never a torn or empty file.
 #include <filesystem>
 #include <optional>
+#include <string>
 #include <string_view>
 #include <system_error>
 
@@ -28,6 +29,9 @@ std::error_code private_folder(const std::filesystem::path& folder,
 // so that the rename lasts too. On a failure the old file is as it was and
 // no temporary file is left. The folder must exist.
 std::error_code replace(const std::filesystem::path& file, std::string_view bytes);
+
+// The whole content of a file; nothing when it cannot be opened or read.
+std::optional<std::string> read_whole(const std::filesystem::path& file);
 
 // Opens a file that is used in place, such as a lock file, creating it with
 // mode 0600 when missing (O_CREAT and O_CLOEXEC are added to `flags`); an

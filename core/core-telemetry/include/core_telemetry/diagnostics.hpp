@@ -40,5 +40,8 @@ core_base::Result<std::filesystem::path, IoError> collect(const Bundle& bundle);
 // The value with the values of secret-named members replaced by
 // "[redacted]" and every string scrubbed; same shape otherwise.
 jsonkit::Value redact(jsonkit::Value value);
+// The value with every string, at any depth, scrubbed; keys and every other
+// kind of value stay, and so does the order of members.
+jsonkit::Value scrub_strings(jsonkit::Value value);
 
 } // namespace core_telemetry::diagnostics

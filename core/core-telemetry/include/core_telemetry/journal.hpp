@@ -72,6 +72,21 @@ struct Day {
 // the folder cannot be read.
 std::vector<Day> days(const std::filesystem::path& folder, std::string_view app);
 
+// Calls `f` with each line of a day file's text, without its line end ("\r\n"
+// counts as one); a last line without a line feed is a line too.
+template <class F> void each_line(std::string_view text, F&& f) {
+    std::size_t start = 0;
+    while (start < text.size()) {
+        const std::size_t nl = text.find('\n', start);
+        const std::size_t end = nl == std::string_view::npos ? text.size() : nl;
+        std::size_t stop = end;
+        if (nl != std::string_view::npos && stop > start && text[stop - 1] == '\r')
+            --stop;
+        f(text.substr(start, stop - start));
+        start = end + 1;
+    }
+}
+
 // The UTC date of a moment.
 Date utc_date(std::chrono::system_clock::time_point t);
 

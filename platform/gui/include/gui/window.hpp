@@ -418,4 +418,8 @@ auto App::update_window(WindowId id, F &&f)
     }
 }
 
+// What the window showed in its last frame, drawn again by the UI's own
+// renderer on white and written as PNG bytes; empty while it has no size.
+std::string window_png(Window &window);
+
 } // namespace gui

@@ -136,6 +136,7 @@ void modal_focus_update(gui::WindowId id, ModalState state, gui::App& app) {
             if (s.nav.overlay && !s.nav.overlay->is_panel())
                 s.nav.overlay.reset();
             s.photo_edit.photo.reset();
+            s.report.screenshot.reset();
             s.window_sync.modal_state = ModalState::Closed;
             w.focus(s.nav.focus);
             cx.notify();

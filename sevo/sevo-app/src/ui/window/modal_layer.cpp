@@ -18,6 +18,7 @@
 #include "sevo_app/ui/overlay/reason.hpp"
 #include "sevo_app/ui/overlay/status_note.hpp"
 #include "sevo_app/ui/overlay/tabs.hpp"
+#include "sevo_app/hlaseni/dialog.hpp"
 #include "sevo_app/ui/photo/photo.hpp"
 #include "sevo_app/ui/shared/style.hpp"
 
@@ -41,6 +42,7 @@ std::optional<Sevo::OverlayFrame> Sevo::render_overlay(gui::Window& w, gui::App&
         case OverlayKind::JoinWithCode: body = overlay::render_join_dialog(*this, w, weak); break;
         case OverlayKind::StatusNote: body = overlay::render_status_note(*this, w, weak); break;
         case OverlayKind::AddMembers: body = overlay::render_add_members(*this, w, weak); break;
+        case OverlayKind::Report: body = hlaseni::render_report_dialog(*this, w, weak); break;
         default: break;
         }
     }

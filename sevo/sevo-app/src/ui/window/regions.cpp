@@ -45,7 +45,8 @@ bool draws_overlay(OverlayKind kind) {
     case OverlayKind::TabOfSpace:
     case OverlayKind::JoinWithCode:
     case OverlayKind::StatusNote:
-    case OverlayKind::AddMembers: return true;
+    case OverlayKind::AddMembers:
+    case OverlayKind::Report: return true;
     default: return false;
     }
 }

@@ -4,6 +4,7 @@
 
 #include "core_clients/utf8.hpp"
 #include "sevo_app/actions.hpp"
+#include "sevo_app/hlaseni/dialog.hpp"
 #include "sevo_app/ui/state/composer_steps.hpp"
 #include "sevo_app/ui/incall/ringing.hpp"
 #include "sevo_app/ui/window/drawn.hpp"
@@ -402,8 +403,9 @@ gui::Div& with_root_actions(gui::Div& root, const gui::WeakEntity<Sevo>& weak) {
                 s.nav.overlay = Overlay{OverlayKind::Keys};
             cx.notify();
         });
-    listen<ReportProblem>(root, weak, [](Sevo& s, gui::Window&, gui::Context<Sevo>& cx) {
+    listen<ReportProblem>(root, weak, [](Sevo& s, gui::Window& w, gui::Context<Sevo>& cx) {
         s.describe_view(cx);
+        hlaseni::open_report(s, w, cx.app);
     });
     listen<MarkUnread>(root, weak, &mark_unread);
     listen<Domain1>(root, weak, &domain<0>);

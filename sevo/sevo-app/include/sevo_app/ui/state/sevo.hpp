@@ -518,6 +518,17 @@ public:
         std::shared_ptr<photo::Photo> photo;
     } photo_edit;
 
+    // ---- the problem report ----
+    struct ReportState {
+        // The main window as it looked when the report was asked for (PNG),
+        // until the report is sent or cancelled.
+        std::optional<std::string> screenshot;
+        bool attach = false; // the screenshot goes with the report
+        // The text field takes the focus once the dialog's frame has drawn,
+        // after the frame has given it to its first control.
+        bool focus_text = false;
+    } report;
+
     // ---- the top bar's user menu and the popovers at the pointer ----
     // A popover's content as its view builds it, kept between frames.
     using MenuView = std::function<gui::AnyElement(gui::Window&, gui::App&)>;
