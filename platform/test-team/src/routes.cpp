@@ -791,6 +791,9 @@ Response team_member_set(Call& c) {
         if (std::find(team->members.begin(), team->members.end(), *who) == team->members.end())
             team->members.push_back(*who);
     }
+    return done();
+}
+
 // ---- problem reports ---------------------------------------------------------------------
 
 // A report as the client composes it: every value text, the screenshot text
