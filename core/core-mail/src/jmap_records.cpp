@@ -1,6 +1,5 @@
 #include "core_mail/jmap.hpp"
 
-#include <cstring>
 
 #include "core_mail/jmap_client.hpp"
 
@@ -85,60 +84,16 @@ JSON_READERS(core_mail::jmap::Uploaded);
 
 namespace core_mail::jmap {
 
-namespace {
-// The key against a literal of the length the caller already checked: a
-// compare of known size, which the compiler makes a few loads.
-template <std::size_t N> bool is(std::string_view key, const char (&literal)[N]) {
-    return std::memcmp(key.data(), literal, N - 1) == 0;
-}
-} // namespace
-
 int email_field(std::string_view key) {
-    switch (key.size()) {
-    case 2:
-        if (is(key, "id"))
-            return 0;
-        if (is(key, "to"))
-            return 5;
-        if (is(key, "cc"))
-            return 6;
-        break;
-    case 4:
-        if (is(key, "from"))
-            return 4;
-        if (is(key, "size"))
-            return 12;
-        break;
-    case 6:
-        if (is(key, "sentAt"))
-            return 9;
-        break;
-    case 7:
-        if (is(key, "subject"))
-            return 7;
-        if (is(key, "preview"))
-            return 10;
-        break;
-    case 8:
-        if (is(key, "threadId"))
-            return 1;
-        if (is(key, "keywords"))
-            return 3;
-        break;
-    case 10:
-        if (is(key, "mailboxIds"))
-            return 2;
-        if (is(key, "receivedAt"))
-            return 8;
-        break;
-    case 13:
-        if (is(key, "hasAttachment"))
-            return 11;
-        break;
-    default:
-        break;
-    }
-    return 13;
+    // By field number; a view compares lengths before bytes, so most keys
+    // are told apart by their length alone.
+    static constexpr std::string_view kFields[] = {
+        "id",         "threadId", "mailboxIds", "keywords", "from",          "to",  "cc",
+        "subject",    "receivedAt", "sentAt",   "preview",  "hasAttachment", "size"};
+    for (std::size_t i = 0; i < std::size(kFields); ++i)
+        if (kFields[i] == key)
+            return int(i);
+    return int(std::size(kFields));
 }
 
 namespace {
@@ -313,13 +268,13 @@ bool addresses(jsonkit::Reader& r, std::optional<std::vector<mail::Address>>& ou
         bool have_email = false;
         bool have_name = false;
         const bool read = members(r, "struct Address", [&](std::string_view key) {
-            if (key.size() == 5 && is(key, "email")) {
+            if (key == "email") {
                 if (have_email)
                     return r.fail_unplaced("duplicate field `email`");
                 have_email = true;
                 return jsonkit::read_string(r, a.email);
             }
-            if (key.size() == 4 && is(key, "name")) {
+            if (key == "name") {
                 if (have_name)
                     return r.fail_unplaced("duplicate field `name`");
                 have_name = true;
