@@ -2,6 +2,7 @@
 // headless harness: what it queues for the server and what it changes.
 #include "main_window_harness.hpp"
 #include "../src/ui/channel/seams.hpp"
+#include "sevo_app/hlaseni/dialog.hpp"
 #include "sevo_app/ui/home/actions.hpp"
 
 #include "core_kit/theme.hpp"
@@ -182,14 +183,12 @@ TEST(HomeActions, StatusNoteEndsAndTheReport) {
     EXPECT_FALSE(o.s().nav.overlay);
 
     o.edit([](Sevo& s, auto&) {
-        s.view_state.report_screen = "png";
+        s.report.screenshot = std::string("png");
         s.nav.overlay = Overlay{OverlayKind::Report};
     });
-    o.run([](Sevo& s, auto&) { home::cancel_report(s); });
-    EXPECT_TRUE(o.s().view_state.report_screen.empty());
+    o.run([](Sevo& s, auto&) { sevo_app::hlaseni::cancel_report(s); });
+    EXPECT_FALSE(o.s().report.screenshot);
     EXPECT_FALSE(o.s().nav.overlay);
-    o.run([](Sevo& s, gui::Context<Sevo>& cx) { home::send_problem_report(s, cx.app); });
-    EXPECT_TRUE(seams::calls().report_sent);
 }
 
 TEST(HomeActions, SettingsWorkHoursAndPalettes) {

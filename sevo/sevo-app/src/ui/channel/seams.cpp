@@ -49,8 +49,6 @@ void run_search(Sevo& s, std::string text) {
     s.queue(net::Request::Search{std::move(text)});
 }
 
-void send_report(Sevo&, gui::App&) { calls().report_sent = true; }
-
 std::optional<std::int64_t> plan_time(const Sevo&, gui::App&) { return std::nullopt; }
 
 } // namespace sevo_app::ui::channel::seams

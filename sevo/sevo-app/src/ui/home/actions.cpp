@@ -233,15 +233,6 @@ void clear_status_note(Sevo& s) {
     set_status_note(s, {}, std::nullopt);
 }
 
-void cancel_report(Sevo& s) {
-    s.view_state.report_screen.clear();
-    s.nav.overlay.reset();
-}
-
-void send_problem_report(Sevo& s, gui::App& app) {
-    channel::seams::send_report(s, app);
-}
-
 void set_work_hours(Sevo& s, std::int64_t days, std::int64_t from, std::int64_t to) {
     if (s.loaded.me) {
         s.loaded.me->settings.work_days = days;

@@ -73,8 +73,6 @@ std::optional<std::int64_t> note_end(std::uint8_t choice, std::int64_t now, when
 void save_status_note(Sevo& s, std::int64_t now, gui::App& app);
 // "Vymazat": no note and no end, here and on the server; the typed text stays.
 void clear_status_note(Sevo& s);
-void cancel_report(Sevo& s);
-void send_problem_report(Sevo& s, gui::App& app);
 
 // ---- settings ----
 // The working hours kept on the user's settings and sent.
