@@ -233,6 +233,10 @@ TEST(RunLive, AServerThatClosesItsSocketIsLeftAtOnceAndDialledAgain) {
         replies->close();
         outgoing->close();
         loop.join();
+        // The server counts a session when its handler starts, which may
+        // come just after the client has seen the upgrade answered.
+        for (int i = 0; i < 40 && sessions.load() < 2; ++i)
+            std::this_thread::sleep_for(50ms);
         EXPECT_EQ(sessions.load(), 2) << tls;
     }
     ::http::tls::testing::trust_for_tests("");
