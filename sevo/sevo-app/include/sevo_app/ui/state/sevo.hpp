@@ -811,7 +811,9 @@ public:
     // own time of day.
     void meeting_drop(std::int64_t meeting, std::int64_t start, std::int64_t day,
                       gui::Context<Sevo>& cx);
-    void move_meeting(std::int64_t meeting, std::int64_t start, std::int64_t day);
+    // A meeting moved to the local day of `on_day` (any time of that day) at
+    // its own local time of day; nothing on its own day.
+    void move_meeting(std::int64_t meeting, std::int64_t start, std::int64_t on_day);
     // Moves a calendar entry to a new start, keeping its length: a booking
     // (id 0 and above) by the booking's move, a meeting the user may edit
     // (a negative id) by the meeting's update.
