@@ -430,6 +430,9 @@ public:
         std::set<std::pair<std::int64_t, std::uint8_t>> collapsed_groups;
         gui::Point pointer;
         gui::Point card_anchor;
+        // The settings page's out-of-office switch and form; the call's passing notice.
+        bool ooo_on = false, ooo_editor_open = false;
+        std::optional<std::pair<std::string, gui::Instant>> call_notice;
     } view_state;
 
     // ---- the jump palette ----
