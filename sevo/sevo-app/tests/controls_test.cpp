@@ -246,8 +246,20 @@ TEST(OtherViews, CallButtonsAndTheOutOfOfficeForm) {
     EXPECT_EQ(commands, std::vector<std::uint8_t>{4});
     EXPECT_TRUE(o.drain().empty());
 
-    // "Uložit": both dates must read, else nothing happens.
     ZoneAndClock zone("Europe/Prague", nullptr);
+    // "Rezervace": the shown day's local date, no offered times left.
+    o.edit([&](Sevo& s, auto&) {
+        s.local.calendar_time = 1738537200 - 1800; // 2. 2. 2025 23:30 local
+        s.loaded.calendar_slots = {"9:00"};
+        controls::open_booking(s);
+    });
+    EXPECT_EQ(o.s().view_state.booking_day, "2025-02-02");
+    EXPECT_TRUE(o.s().loaded.calendar_slots.empty());
+    q = o.drain();
+    ASSERT_EQ(q.size(), 1u);
+    EXPECT_TRUE(q[0].as<R::LoadBookingKinds>());
+
+    // "Uložit": both dates must read, else nothing happens.
     bool saved = true;
     o.edit([&](Sevo& s, gui::Context<Sevo>& cx) {
         s.view_state.ooo_editor_open = true;

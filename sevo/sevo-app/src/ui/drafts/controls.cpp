@@ -12,6 +12,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdio>
 
 namespace sevo_app::ui::controls {
 
@@ -151,6 +152,16 @@ void mute_everyone(Sevo& s, gui::App& app) {
         hooks.command(s, 4, true);
     s.view_state.call_notice =
         std::pair{std::string("Všichni byli požádáni o ztlumení"), app.now() + std::chrono::seconds(6)};
+}
+
+void open_booking(Sevo& s) {
+    const when::Local day = when::local({true, s.local.utc_offset}, s.local.calendar_time);
+    char text[16];
+    std::snprintf(text, sizeof text, "%04d-%02u-%02u", int(day.year), unsigned(day.month),
+                  unsigned(day.day));
+    s.view_state.booking_day = text;
+    s.loaded.calendar_slots.clear();
+    s.queue(net::Request::LoadBookingKinds{});
 }
 
 bool save_ooo(Sevo& s, gui::App& app) {

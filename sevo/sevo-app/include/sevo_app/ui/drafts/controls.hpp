@@ -57,6 +57,9 @@ void read_all_activity(Sevo& s);
 // "Ztlumit" of the call's people list: everyone is asked to mute, and the
 // call's notice says so for 6 s.
 void mute_everyone(Sevo& s, gui::App& app);
+// "Rezervace" of the calendar bar: the booking panel for the day shown, its
+// offered times emptied and the booking kinds asked for.
+void open_booking(Sevo& s);
 // "Uložit" of the out-of-office form; false (nothing changed) unless both
 // dates read.
 bool save_ooo(Sevo& s, gui::App& app);

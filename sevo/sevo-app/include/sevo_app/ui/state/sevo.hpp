@@ -433,6 +433,8 @@ public:
         // The settings page's out-of-office switch and form; the call's passing notice.
         bool ooo_on = false, ooo_editor_open = false;
         std::optional<std::pair<std::string, gui::Instant>> call_notice;
+        // The booking panel's day ("2025-03-05") while it is open.
+        std::optional<std::string> booking_day;
     } view_state;
 
     // ---- the jump palette ----
