@@ -62,11 +62,13 @@ gui::AnyElement render_team_analytics(const Sevo& sv, const net::Team& team) {
                       .pt(s(12))
                       .pb(s(12))
                       .child(gui::AnyElement(std::string("Za posledních 8 týdnů nic"))));
-    for (const auto& r : rows) {
+    for (std::size_t i = 0; i < rows.size(); ++i) {
+        const auto& r = rows[i];
         auto row = table_row(32).child(
             gui::div().flex_none().w(s(200)).text_size(s(14)).truncate().child(
                 gui::AnyElement(r.name)));
-        for (std::int64_t n : r.weeks)
+        for (std::size_t k = 0; k < r.weeks.size(); ++k) {
+            const std::int64_t n = r.weeks[k];
             row.child(gui::div()
                           .flex_none()
                           .w(s(64))
@@ -74,6 +76,8 @@ gui::AnyElement render_team_analytics(const Sevo& sv, const net::Team& team) {
                           .items_center()
                           .gap(s(4))
                           .child(gui::div()
+                                     .id(gui::ElementId("team-bar-" + std::to_string(i) + "-" +
+                                                        std::to_string(k)))
                                      .flex_none()
                                      .w(s(float(double(n) / divisor * 28.0)))
                                      .h(s(6))
@@ -83,6 +87,7 @@ gui::AnyElement render_team_analytics(const Sevo& sv, const net::Team& team) {
                                      .text_size(s(12))
                                      .text_color(c(n > 0 ? 0x1D1C1D : 0x616061))
                                      .child(gui::AnyElement(std::to_string(n)))));
+        }
         tab.child(std::move(row));
     }
     return gui::AnyElement(std::move(tab));
