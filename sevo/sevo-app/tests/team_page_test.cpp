@@ -60,16 +60,6 @@ struct TeamPage : RailWindow {
         reply(net::Reply::TeamMembers{std::move(list), kTeam});
         draw();
     }
-    void set(FieldId f, std::string text) {
-        edit([&](Sevo& s, auto& cx) { s.set_field(f, std::move(text), cx.app); });
-        draw();
-    }
-    bool click(std::string_view id) {
-        const bool hit = w->click(id);
-        t.run_until_parked();
-        draw();
-        return hit;
-    }
     bool shown(std::string_view id) { return w->find(id).has_value(); }
     std::string page() { return w->text("team-page"); }
 };

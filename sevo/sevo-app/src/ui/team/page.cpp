@@ -5,6 +5,7 @@
 #include "core_clients/utf8.hpp"
 #include "sevo_app/ui/team/team.hpp"
 #include "sevo_core/markup.hpp"
+#include "../overlay/form_parts.hpp"
 
 #include <gui/text_element.hpp>
 #include <kit/controls.hpp>
@@ -33,24 +34,7 @@ std::vector<TabEntry> tabs_for(bool owner) {
     return out;
 }
 
-const net::Team* find_team(const Sevo& s, std::int64_t id) {
-    if (!s.loaded.me)
-        return nullptr;
-    for (const net::Domain& d : s.loaded.me->domains)
-        for (const net::Team& t : d.teams)
-            if (t.id == id)
-                return &t;
-    return nullptr;
-}
-
-template <class F> kit::Handler on_main(gui::WeakEntity<Sevo> weak, F f) {
-    return [weak, f](gui::Window& w, gui::App& app) {
-        (void)weak.update(app, [&](Sevo& sv, gui::Context<Sevo>& cx) {
-            f(sv, w, cx);
-            cx.notify();
-        });
-    };
-}
+using overlay::on_sevo;
 
 gui::Div header(Sevo& sv, const net::Team& team, bool owner, std::uint64_t count,
                 gui::WeakEntity<Sevo> weak) {
@@ -88,7 +72,7 @@ gui::Div header(Sevo& sv, const net::Team& team, bool owner, std::uint64_t count
     if (team.archived && owner) {
         const std::int64_t id = team.id;
         kit::Button restore = style::primary_button("team-restore", "Obnovit tým");
-        restore.on_click(on_main(weak, [id](Sevo& s2, gui::Window&, auto&) {
+        restore.on_click(on_sevo(weak, [id](Sevo& s2, gui::Window&, auto&) {
             s2.queue(net::Request::ArchiveTeam{id, false});
         }));
         row.child(gui::AnyElement(std::move(restore)));
@@ -108,7 +92,7 @@ gui::Div tab_row(const std::vector<TabEntry>& tabs, std::size_t selected, std::i
             kit::Tab(gui::ElementId("team-tab", std::int64_t(i)))
                 .selected(i == selected)
                 .child(gui::AnyElement(std::move(label)))
-                .on_click(on_main(weak, [tab, team](Sevo& s2, gui::Window&, auto&) {
+                .on_click(on_sevo(weak, [tab, team](Sevo& s2, gui::Window&, auto&) {
                     s2.rail_state.team_tab = tab;
                     // The chart is asked for afresh each time its tab is chosen.
                     if (tab == TeamTab::Analytics)
@@ -140,7 +124,7 @@ gui::AnyElement members_tab(Sevo& sv, const net::Team& team, bool owner,
     if (may_add_here) {
         const std::int64_t id = team.id;
         kit::Button add = style::primary_button("team-add-open", "Přidat člena");
-        add.on_click(on_main(cx.weak_entity(), [id](Sevo& s2, gui::Window& w, auto& c2) {
+        add.on_click(on_sevo(cx.weak_entity(), [id](Sevo& s2, gui::Window& w, auto& c2) {
             s2.open_add_members(id, &w, c2);
         }));
         tools.child(gui::AnyElement(std::move(add)));
@@ -161,6 +145,16 @@ gui::AnyElement members_tab(Sevo& sv, const net::Team& team, bool owner,
 }
 
 } // namespace
+
+const net::Team* find_team(const Sevo& s, std::int64_t id) {
+    if (!s.loaded.me)
+        return nullptr;
+    for (const net::Domain& d : s.loaded.me->domains)
+        for (const net::Team& t : d.teams)
+            if (t.id == id)
+                return &t;
+    return nullptr;
+}
 
 std::string people_count_text(std::uint64_t n) {
     if (n == 1)

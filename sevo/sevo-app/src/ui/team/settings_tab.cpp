@@ -6,6 +6,7 @@
 
 #include "core_clients/utf8.hpp"
 #include "sevo_app/ui/team/team.hpp"
+#include "../overlay/form_parts.hpp"
 #include "seams.hpp"
 
 #include <gui/text_element.hpp>
@@ -18,14 +19,7 @@ namespace {
 using style::c;
 using style::s;
 
-template <class F> kit::Handler on_main(gui::WeakEntity<Sevo> weak, F f) {
-    return [weak, f](gui::Window& w, gui::App& app) {
-        (void)weak.update(app, [&](Sevo& sv, gui::Context<Sevo>& cx) {
-            f(sv, w, cx);
-            cx.notify();
-        });
-    };
-}
+using overlay::on_sevo;
 
 gui::Div section(const char* title, gui::AnyElement body) {
     return gui::div()
@@ -72,7 +66,7 @@ gui::AnyElement switch_rows(std::span<const Flag> flags, const net::Team& team,
         row.child(gui::div().text_size(s(14)).child(gui::AnyElement(std::string(f.label))));
         row.child(gui::AnyElement(
             kit::Switch(gui::ElementId(std::string(f.id) + "-switch")).checked(on)));
-        row.pointing().on_click(on_main(weak, [id, key, on](Sevo& sv, gui::Window&, auto&) {
+        row.pointing().on_click(on_sevo(weak, [id, key, on](Sevo& sv, gui::Window&, auto&) {
             sv.queue(net::Request::SetTeamSettings{id, jsonkit::Object{{key, jsonkit::Value(!on)}}});
         }));
         col.child(gui::AnyElement(std::move(row)));
@@ -86,24 +80,24 @@ gui::AnyElement code_body(const net::Team& team, gui::WeakEntity<Sevo> weak) {
         kit::Button make = secondary("code-make", "Vygenerovat");
         make.disabled(team.archived);
         if (!team.archived)
-            make.on_click(on_main(weak, [id](Sevo& sv, gui::Window&, auto&) {
+            make.on_click(on_sevo(weak, [id](Sevo& sv, gui::Window&, auto&) {
                 sv.queue(net::Request::SetTeamCode{id, false});
             }));
         return gui::AnyElement(gui::div().flex_row().child(gui::AnyElement(std::move(make))));
     }
     const std::string code = *team.code;
     kit::Button copy = secondary("code-copy", "Kopírovat");
-    copy.on_click(on_main(weak, [code](Sevo& sv, gui::Window&, gui::Context<Sevo>& cx) {
+    copy.on_click(on_sevo(weak, [code](Sevo& sv, gui::Window&, gui::Context<Sevo>& cx) {
         // Plain text only: the code is the server's, never markup.
         cx.app.write_to_clipboard({code, {}, {}, {}});
         sv.loaded.notice = "Kód zkopírován";
     }));
     kit::Button reset = secondary("code-reset", "Obnovit");
-    reset.on_click(on_main(weak, [id](Sevo& sv, gui::Window&, auto&) {
+    reset.on_click(on_sevo(weak, [id](Sevo& sv, gui::Window&, auto&) {
         sv.queue(net::Request::SetTeamCode{id, false});
     }));
     kit::Button off = secondary("code-off", "Odebrat");
-    off.on_click(on_main(weak, [id](Sevo& sv, gui::Window&, auto&) {
+    off.on_click(on_sevo(weak, [id](Sevo& sv, gui::Window&, auto&) {
         sv.queue(net::Request::SetTeamCode{id, true});
     }));
     return gui::AnyElement(gui::div()
@@ -121,20 +115,10 @@ gui::AnyElement code_body(const net::Team& team, gui::WeakEntity<Sevo> weak) {
                                .child(gui::AnyElement(std::move(off))));
 }
 
-const net::Team* loaded_team(const Sevo& sv, std::int64_t id) {
-    if (!sv.loaded.me)
-        return nullptr;
-    for (const net::Domain& d : sv.loaded.me->domains)
-        for (const net::Team& t : d.teams)
-            if (t.id == id)
-                return &t;
-    return nullptr;
-}
-
 } // namespace
 
 void save_team_texts(Sevo& sv, std::int64_t team, gui::App& app) {
-    const net::Team* stored = loaded_team(sv, team);
+    const net::Team* stored = find_team(sv, team);
     if (!stored)
         return;
     const std::string name(core_clients::trim_space(sv.field_text(FieldId::TeamName, app)));
@@ -166,7 +150,7 @@ gui::AnyElement render_team_settings(Sevo& sv, const net::Team& team, gui::Windo
     kit::Button save = style::primary_button("team-save", "Uložit");
     save.disabled(!changed);
     if (changed)
-        save.on_click(on_main(weak, [id](Sevo& sv2, gui::Window&, gui::Context<Sevo>& c2) {
+        save.on_click(on_sevo(weak, [id](Sevo& sv2, gui::Window&, gui::Context<Sevo>& c2) {
             save_team_texts(sv2, id, c2.app);
         }));
     auto texts = gui::div()
@@ -179,11 +163,11 @@ gui::AnyElement render_team_settings(Sevo& sv, const net::Team& team, gui::Windo
     kit::Button archive = team.archived ? secondary("team-unarchive", "Obnovit tým")
                                         : secondary("team-archive", "Archivovat tým");
     if (team.archived)
-        archive.on_click(on_main(weak, [id](Sevo& sv2, gui::Window&, auto&) {
+        archive.on_click(on_sevo(weak, [id](Sevo& sv2, gui::Window&, auto&) {
             sv2.queue(net::Request::ArchiveTeam{id, false});
         }));
     else
-        archive.on_click(on_main(weak, [id](Sevo& sv2, gui::Window&, auto&) {
+        archive.on_click(on_sevo(weak, [id](Sevo& sv2, gui::Window&, auto&) {
             seams::confirm_team_action(sv2, id, 0);
         }));
 

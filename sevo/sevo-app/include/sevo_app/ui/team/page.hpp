@@ -35,6 +35,9 @@ gui::Div muted_cell(float width);
 // only when it differs from the loaded team's; nothing for a team not loaded.
 void save_team_texts(Sevo& s, std::int64_t team, gui::App& app);
 
+// The signed-in user's team with the id, searching the domains in order.
+const net::Team* find_team(const Sevo& s, std::int64_t id);
+
 // ---- what the page derives, kept apart for its tests and benchmarks ----
 
 // "1 člověk", "3 lidé", "5 lidí".
