@@ -63,6 +63,7 @@ void BM_GrepNamesLetter(benchmark::State& state) {
             out << m.name << '\n';
     }
     std::size_t kept = 0;
+    double cpu = 0;
     for (auto _ : state) {
         auto ran = bench_child::run({"/usr/bin/grep", "-F", "-i", kLetter, file.string()}, {},
                                     true, {"LC_ALL=C.UTF-8"});
@@ -71,9 +72,12 @@ void BM_GrepNamesLetter(benchmark::State& state) {
             return;
         }
         kept = std::size_t(std::count(ran.out.begin(), ran.out.end(), '\n'));
+        cpu += ran.cpu_seconds;
         state.SetIterationTime(ran.seconds);
     }
     state.counters["kept"] = double(kept);
+    // The process's own user and system time, start-up included.
+    state.counters["grep_cpu_ms"] = benchmark::Counter(cpu * 1000, benchmark::Counter::kAvgIterations);
 }
 BENCHMARK(BM_GrepNamesLetter)->UseManualTime()->Unit(benchmark::kMillisecond);
 

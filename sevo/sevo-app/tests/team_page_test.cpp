@@ -148,6 +148,24 @@ TEST(TeamPage, MembersSplitIntoOwnersAndOthersAndTheSearchFiltersBoth) {
     EXPECT_NE(p.page().find("Vlastníci (0)Členové (1)"), std::string::npos);
 }
 
+TEST(TeamPage, AThousandMembersBuildOnlyTheRowsNearTheView) {
+    TeamPage p;
+    p.open(a_team());
+    std::vector<net::Member> list;
+    for (std::int64_t i = 0; i < 1000; ++i)
+        list.push_back(member(100 + i, "Člověk", i < 10 ? "owner" : "member"));
+    p.members(list);
+    EXPECT_TRUE(p.shown("team-member-100"));
+    EXPECT_FALSE(p.shown("team-member-1099"));
+    // The page is as tall as all its rows, and the last one comes into view.
+    for (int i = 0; i < 200 && !p.shown("team-member-1099"); ++i) {
+        p.w->scroll({800, 700}, {0, -2000});
+        p.draw();
+    }
+    EXPECT_TRUE(p.shown("team-member-1099"));
+    EXPECT_FALSE(p.shown("team-member-100"));
+}
+
 TEST(TeamPage, AMemberSeesPlainRolesAndNoRemoval) {
     TeamPage p;
     p.open(a_team("member"));

@@ -111,7 +111,11 @@ gui::Div tab_row(const std::vector<TabEntry>& tabs, std::size_t selected, std::i
         .child(std::move(bar));
 }
 
-gui::AnyElement members_tab(Sevo& sv, const net::Team& team, bool owner,
+// Where the member rows lie below the top of the scrolled body: the tool
+// row and each section's heading are about these heights, every row exactly 40.
+constexpr float kToolRow = 52, kHeading = 30, kRowHeight = 40;
+
+gui::AnyElement members_tab(Sevo& sv, const net::Team& team, bool owner, gui::Window& window,
                             gui::Context<Sevo>& cx) {
     const bool may_add_here = (owner || team.may_add) && !team.archived;
     auto tools = gui::div()
@@ -134,13 +138,37 @@ gui::AnyElement members_tab(Sevo& sv, const net::Team& team, bool owner,
     const auto it = sv.loaded.team_members.find(team.id);
     const std::vector<net::Member>& members = it == sv.loaded.team_members.end() ? none : it->second;
     const MemberSplit split = split_members(members, sv.field_text(FieldId::TeamSearch, cx.app));
+    // A team of thousands: only the rows within half a view of the shown part
+    // are built; the rest keep their place as empty space.
+    const gui::ScrollHandle& scroll = sv.rail_state.team_scroll;
+    const float view = scroll.bounds().size.height > 0 ? scroll.bounds().size.height
+                                                       : window.viewport_size().height;
+    const float top = -scroll.offset().y - view / 2, bottom = -scroll.offset().y + view * 1.5f;
+    float y = s(kToolRow);
     auto lists = gui::div().flex_col();
-    lists.child(section_heading("Vlastníci (" + std::to_string(split.owners.size()) + ")"));
-    for (const net::Member* m : split.owners)
-        lists.child(member_roles(sv, owner, team.id, *m, cx));
-    lists.child(section_heading("Členové (" + std::to_string(split.others.size()) + ")"));
-    for (const net::Member* m : split.others)
-        lists.child(member_roles(sv, owner, team.id, *m, cx));
+    auto section = [&](std::string heading, const std::vector<const net::Member*>& rows) {
+        lists.child(section_heading(std::move(heading)));
+        y += s(kHeading);
+        const float row = s(kRowHeight);
+        std::size_t skipped = 0;
+        auto space = [&] {
+            if (skipped > 0)
+                lists.child(gui::div().flex_none().h(row * float(skipped)));
+            skipped = 0;
+        };
+        for (const net::Member* m : rows) {
+            if (y + row < top || y > bottom) {
+                ++skipped;
+            } else {
+                space();
+                lists.child(member_roles(sv, owner, team.id, *m, cx));
+            }
+            y += row;
+        }
+        space();
+    };
+    section("Vlastníci (" + std::to_string(split.owners.size()) + ")", split.owners);
+    section("Členové (" + std::to_string(split.others.size()) + ")", split.others);
     return gui::AnyElement(gui::div().flex_col().child(std::move(tools)).child(std::move(lists)));
 }
 
@@ -203,12 +231,14 @@ gui::AnyElement render_team_page(Sevo& sv, gui::Window& window, gui::Context<Sev
         case TeamTab::Analytics: return render_team_analytics(sv, team);
         case TeamTab::Members: break;
         }
-        return members_tab(sv, team, owner, cx);
+        return members_tab(sv, team, owner, window, cx);
     }();
     auto body = gui::div()
                     .id("team-body")
                     .flex_1()
+                    .min_h(gui::px(0))
                     .overflow_y_scroll()
+                    .track_scroll(sv.rail_state.team_scroll)
                     .pl(s(24))
                     .pr(s(24))
                     .pt(s(20))
