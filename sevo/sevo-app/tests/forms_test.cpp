@@ -31,17 +31,7 @@ struct PollWindow : Offline {
         edit([&](Sevo& s, auto& cx) { sevo_app::ui::ankety::open_poll_form(s, 42, &w->window(), cx.app); });
         draw();
     }
-    void set(FieldId f, std::string text) {
-        edit([&](Sevo& s, auto& cx) { s.set_field(f, std::move(text), cx.app); });
-        draw();
-    }
     std::string text(FieldId f) { return s().field_text(f, t.app()); }
-    bool click(std::string_view id) {
-        const bool hit = w->click(id);
-        t.run_until_parked();
-        draw();
-        return hit;
-    }
     const net::Request::CreatePoll* sent(std::vector<net::Request>& rs) {
         for (auto& r : rs)
             if (auto* p = r.as<net::Request::CreatePoll>())
@@ -148,12 +138,6 @@ struct NamingWindow : Offline {
         reply(net::Reply::Me{me});
         drain();
     }
-    bool click(std::string_view id) {
-        const bool hit = w->click(id);
-        t.run_until_parked();
-        draw();
-        return hit;
-    }
     void name(std::string text) {
         edit([&](Sevo& s, auto& cx) { s.set_field(FieldId::Title, std::move(text), cx.app); });
         draw();
@@ -244,16 +228,6 @@ TEST(NamingDialog, EachModeHasItsOwnTitleChoicesAndButton) {
 
 struct FormWindow : Offline {
     FormWindow() { me(); }
-    void set(FieldId f, std::string text) {
-        edit([&](Sevo& s, auto& cx) { s.set_field(f, std::move(text), cx.app); });
-        draw();
-    }
-    bool click(std::string_view id) {
-        const bool hit = w->click(id);
-        t.run_until_parked();
-        draw();
-        return hit;
-    }
 };
 
 TEST(TabDialog, AWebTabNeedsANameAndAnHttpAddress) {

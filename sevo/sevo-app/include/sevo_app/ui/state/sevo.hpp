@@ -460,6 +460,8 @@ public:
         bool new_channel_private = false;
         // Where the chat list is scrolled; only the rows in view are built.
         gui::ScrollHandle rail_scroll;
+        // Where a team page's body is scrolled: only the member rows near the view are built.
+        gui::ScrollHandle team_scroll;
     } rail_state;
 
     // Alt-right / alt-left: the next or previous space of the chosen domain.
