@@ -173,6 +173,8 @@ void choose_palette_entry(Sevo& sv, const PaletteEntry& e, gui::Window& window,
         sv.queue(net::Request::LoadSaved{});
         break;
     case Jump::Space:
+        // The space's threads come afresh, the shown one's too.
+        sv.loaded.space_threads.clear();
         home::show_space(sv, e.id);
         break;
     case Jump::Thread:
