@@ -249,4 +249,21 @@ TEST(DialogFocus, TheDialogsFieldTakesTheFocusOnceDrawn) {
     }
 }
 
+// A dialog opened in another's place, the layer staying open, starts in
+// its own field too.
+TEST(DialogFocus, APaletteOpenedOverTheKeysSheetTakesTheFocus) {
+    Offline o;
+    o.me();
+    o.w->keystrokes("ctrl-/");
+    o.t.run_until_parked();
+    o.draw();
+    o.w->keystrokes("ctrl-p");
+    o.t.run_until_parked();
+    for (int i = 0; i < 3; ++i)
+        o.draw();
+    ASSERT_EQ(kit::dialog_count(o.w->window(), o.t.app()), 1u);
+    ASSERT_TRUE(o.s().palette.field);
+    EXPECT_TRUE(o.s().palette.field->read(o.t.app()).focus.contains_focused(o.w->window()));
+}
+
 } // namespace

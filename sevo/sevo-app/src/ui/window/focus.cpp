@@ -32,6 +32,12 @@ std::optional<FieldId> named_field(OverlayKind kind) {
 
 } // namespace
 
+int dialog_shown(const Sevo& s) {
+    if (s.nav.overlay && !s.nav.overlay->is_panel())
+        return int(s.nav.overlay->kind);
+    return naming_open(s) ? 255 : -1;
+}
+
 bool dialog_starts_in_field(const Sevo& s) {
     if (s.nav.overlay && !s.nav.overlay->is_panel())
         return s.nav.overlay->kind == OverlayKind::Palette ||

@@ -163,12 +163,19 @@ void Sevo::sync_frame(gui::Window& window, gui::Context<Sevo>& cx) {
     const ModalState modal = (nav.overlay && !nav.overlay->is_panel()) || naming_dialog_open(*this)
                                  ? ModalState::Open
                                  : ModalState::Closed;
+    const int shown = dialog_shown(*this);
     if (modal != window_sync.modal_state) {
         window_sync.modal_state = modal;
         window_sync.pending_focus = modal == ModalState::Open && dialog_starts_in_field(*this);
         const gui::WindowId id = window.id();
         cx.app.defer([id, modal](gui::App& app) { modal_focus_update(id, modal, app); });
+    } else if (modal == ModalState::Open && shown != window_sync.dialog_seen) {
+        // One dialog in another's place, in the same open layer.
+        window_sync.pending_focus = dialog_starts_in_field(*this);
+        if (window_sync.pending_focus)
+            focus_dialog_field(window, cx.weak_entity(), 4);
     }
+    window_sync.dialog_seen = shown;
 
     // 3. The window, known from the first frame.
     if (!window_sync.window_id)

@@ -567,6 +567,9 @@ public:
         // The open dialog's field is still to take the focus: its tries go
         // on while this holds, and closing the dialog ends them.
         bool pending_focus = false;
+        // The dialog the layer shows, as `dialog_shown` names it; another
+        // one in its place starts in its own field.
+        int dialog_seen = -1;
     } window_sync;
 
     // ---- notifications, devices and updates (their pumps) ----

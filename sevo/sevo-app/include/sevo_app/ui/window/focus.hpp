@@ -14,6 +14,9 @@ namespace sevo_app::ui {
 std::optional<gui::FocusHandle> dialog_field(const Sevo& s, gui::App& app);
 // Whether the open dialog has such a field, made or still to be made.
 bool dialog_starts_in_field(const Sevo& s);
+// Which dialog the layer shows: the overlay's kind, 255 for a naming
+// dialog, -1 for none.
+int dialog_shown(const Sevo& s);
 
 // After the next frame the open dialog's field takes the focus if that
 // frame drew it. If not, and the dialog still waits for it
