@@ -26,6 +26,7 @@ std::optional<FieldId> named_field(OverlayKind kind) {
     case OverlayKind::Report: return FieldId::ReportText;
     case OverlayKind::NewFolder:
     case OverlayKind::Rename: return FieldId::DriveName;
+    case OverlayKind::Hold: return FieldId::HoldReason;
     default: return std::nullopt;
     }
 }
