@@ -20,10 +20,6 @@ namespace sevo_app::ui {
 
 namespace {
 
-bool naming_dialog_open(const Sevo& s) {
-    return s.view_state.new_channel_for || s.view_state.new_team_in || s.view_state.rename_team;
-}
-
 bool blank(const std::string& t) {
     return t.find_first_not_of(" \t\r\n") == std::string::npos;
 }
@@ -160,10 +156,8 @@ void Sevo::sync_frame(gui::Window& window, gui::Context<Sevo>& cx) {
     kit::sync_theme(cx.app);
 
     // 2. The modal layer follows the overlay, after this frame.
-    const ModalState modal = (nav.overlay && !nav.overlay->is_panel()) || naming_dialog_open(*this)
-                                 ? ModalState::Open
-                                 : ModalState::Closed;
     const int shown = dialog_shown(*this);
+    const ModalState modal = shown >= 0 ? ModalState::Open : ModalState::Closed;
     if (modal != window_sync.modal_state) {
         window_sync.modal_state = modal;
         window_sync.pending_focus = modal == ModalState::Open && dialog_starts_in_field(*this);
