@@ -4,6 +4,7 @@
 #include "sevo_app/ui/ankety/poll_card.hpp"
 #include "sevo_app/ui/ankety/poll_form.hpp"
 #include "sevo_app/ui/home/actions.hpp"
+#include "sevo_app/ui/shared/style.hpp"
 
 #include "main_window_harness.hpp"
 
@@ -98,6 +99,13 @@ TEST(PollForm, RowsComeAndGoAndTheSendCarriesTrimmedOptionsInOrder) {
     w.set(option(9), "Polévka");
     ASSERT_TRUE(w.click("poll-multiple"));
     EXPECT_TRUE(w.s().poll_form.multiple);
+    // The looks swap: the chosen kind in the accent's light fill (seen
+    // with the pointer away from it).
+    w.w->mouse_move({1, 1});
+    w.draw();
+    const gui::Hsla chosen = sevo_app::ui::style::c(0xEDF2E1);
+    EXPECT_EQ(w.w->find("poll-multiple")->style.background->color, chosen);
+    EXPECT_NE(w.w->find("poll-single")->style.background->color, chosen);
     ASSERT_TRUE(w.click("poll-send"));
     auto sent = w.drain();
     const auto* poll = w.sent(sent);
