@@ -1,6 +1,7 @@
 // The team model's routes: path patterns whose "{}" take a decimal id, each
 // answering one request of the space views from the model, or changing it
 // and sending the change's realtime event.
+#include "routes_menus.hpp"
 #include "state.hpp"
 
 #include "jsonkit/read.hpp"
@@ -228,6 +229,11 @@ constexpr Handler on_message = with<model::Message, message_of, h>;
 template <Response (*h)(Call&, model::Tab&)> constexpr Handler on_tab = with<model::Tab, tab_of, h>;
 template <Response (*h)(Call&, model::Poll&)>
 constexpr Handler on_poll = with<model::Poll, poll_of, h>;
+
+// A space route of its own file, given the space and the body.
+template <menus::SpaceRoute h> Response space_body(Call& c, model::Space& s) {
+    return h(c.m, s, c.body);
+}
 
 struct Route {
     const char* method;
@@ -870,6 +876,12 @@ constexpr Route kRoutes[] = {
     {"POST", "/api/teams/{}/members", team_member_set},
     // problem reports
     {"POST", "/api/reports", report},
+    // the channel menus: the account's choices of a space, archiving and deleting it
+    {"POST", "/api/spaces/{}/pin", on_space<space_body<menus::space_pin>>},
+    {"POST", "/api/spaces/{}/loudness", on_space<space_body<menus::space_loudness>>},
+    {"POST", "/api/spaces/{}/hide", on_space<space_body<menus::space_hide>>},
+    {"POST", "/api/spaces/{}/archive", on_space<space_body<menus::space_archive>>},
+    {"POST", "/api/spaces/{}/delete", on_space<space_body<menus::space_delete>>},
 };
 
 } // namespace
