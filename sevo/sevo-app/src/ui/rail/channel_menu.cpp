@@ -36,6 +36,16 @@ void row_menu_separator(kit::PopupMenu& menu) {
         menu.separator();
 }
 
+void removal_entries(kit::PopupMenu& menu, const gui::WeakEntity<Sevo>& weak, std::int64_t id,
+                     const char* archive, const char* remove, AskRemoval ask) {
+    for (const bool deleting : {false, true})
+        row_menu_entry(menu, deleting ? views::Icon::Trash : views::Icon::Archive,
+                       deleting ? remove : archive, deleting ? kMenuDanger : kMenuText, weak,
+                       [id, deleting, ask](Sevo& sv, gui::Window& w, gui::Context<Sevo>& cx) {
+                           (sv.*ask)(id, deleting, w.id(), cx);
+                       });
+}
+
 std::optional<kit::MenuBuilder> channel_menu(gui::WeakEntity<Sevo> weak, std::int64_t space) {
     return [weak, space](kit::PopupMenu& m, gui::Window&, gui::App& app) {
         channel::channel_menu(weak, space, m, app);
@@ -141,13 +151,8 @@ kit::PopupMenu& channel_menu(gui::WeakEntity<Sevo> weak, std::int64_t id, kit::P
         entry(Icon::Pencil, "Upravit kanál", manage);
     if (!space.general && rights.remove) {
         rail::row_menu_separator(menu);
-        for (const bool remove : {false, true})
-            entry(remove ? Icon::Trash : Icon::Archive,
-                  remove ? "Odstranit kanál" : "Archivovat kanál",
-                  [id, remove](Sevo& sv, gui::Window& w, gui::Context<Sevo>& cx) {
-                      sv.confirm_channel_action(id, remove, w.id(), cx);
-                  },
-                  remove ? rail::kMenuDanger : rail::kMenuText);
+        rail::removal_entries(menu, weak, id, "Archivovat kanál", "Odstranit kanál",
+                              &Sevo::confirm_channel_action);
     }
     return menu;
 }

@@ -64,10 +64,13 @@ gui::AnyElement confirm_card(const std::string& title, const std::string& label,
                                .child(std::move(footer)));
 }
 
-// Opens the question after the current event, in `window` while it exists.
-void ask_to_confirm(gui::WindowId window, std::string title, std::string label, bool remove,
-         gui::WeakEntity<Sevo> weak, ConfirmFinish finish, gui::App& app) {
-    app.defer([=](gui::App& a) {
+// Opens the question "{verb} {noun} {name}?" after the current event, in
+// `window` while it exists; the confirming button is the verb.
+void ask_to_confirm(const char* noun, const std::string& name, bool remove, gui::WindowId window,
+                    ConfirmFinish finish, gui::Context<Sevo>& cx) {
+    const std::string label = remove ? "Odstranit" : "Archivovat";
+    const std::string title = label + " " + noun + " " + name + "?";
+    cx.app.defer([=, weak = cx.weak_entity()](gui::App& a) {
         (void)a.update_window(window, [&](gui::Window& w, gui::App& a2) {
             kit::DialogOptions options;
             options.bare = true;
@@ -77,10 +80,7 @@ void ask_to_confirm(gui::WindowId window, std::string title, std::string label, 
             kit::open_dialog(w, a2, std::move(options));
         });
     });
-}
-
-std::string confirm_title(const char* what, const std::string& name) {
-    return std::string(what) + name + "?";
+    cx.notify();
 }
 
 } // namespace
@@ -89,22 +89,16 @@ void Sevo::confirm_team_action(std::int64_t team, bool remove, gui::WindowId win
                                gui::Context<Sevo>& cx) {
     rail_state.open_team_menu.first = false;
     const net::Team* found = find_team(team);
-    const std::string name = found ? found->name : std::string();
-    ask_to_confirm(window, confirm_title(remove ? "Odstranit tým " : "Archivovat tým ", name),
-        remove ? "Odstranit" : "Archivovat", remove, cx.weak_entity(),
-        [team, remove](Sevo& s) { s.finish_team_action(team, remove); }, cx.app);
-    cx.notify();
+    ask_to_confirm("tým", found ? found->name : std::string(), remove, window,
+                   [team, remove](Sevo& s) { s.finish_team_action(team, remove); }, cx);
 }
 
 void Sevo::confirm_channel_action(std::int64_t space, bool remove, gui::WindowId window,
                                   gui::Context<Sevo>& cx) {
     rail_state.open_channel_menu.first = false;
     const net::Space* found = find_space(space);
-    const std::string name = found ? found->name : std::string();
-    ask_to_confirm(window, confirm_title(remove ? "Odstranit kanál " : "Archivovat kanál ", name),
-        remove ? "Odstranit" : "Archivovat", remove, cx.weak_entity(),
-        [space, remove](Sevo& s) { s.finish_channel_action(space, remove); }, cx.app);
-    cx.notify();
+    ask_to_confirm("kanál", found ? found->name : std::string(), remove, window,
+                   [space, remove](Sevo& s) { s.finish_channel_action(space, remove); }, cx);
 }
 
 } // namespace sevo_app::ui

@@ -65,12 +65,8 @@ kit::PopupMenu& team_menu(gui::WeakEntity<Sevo> weak, std::int64_t id, kit::Popu
           [id](Sevo& sv, gui::Window&, gui::Context<Sevo>&) { sv.leave_team(id); },
           rail::kMenuDanger);
     if (owner)
-        for (const bool remove : {false, true})
-            entry(remove ? Icon::Trash : Icon::Archive, remove ? "Odstranit tým" : "Archivovat",
-                  [id, remove](Sevo& sv, gui::Window& w, gui::Context<Sevo>& cx) {
-                      sv.confirm_team_action(id, remove, w.id(), cx);
-                  },
-                  remove ? rail::kMenuDanger : rail::kMenuText);
+        rail::removal_entries(menu, weak, id, "Archivovat", "Odstranit tým",
+                              &Sevo::confirm_team_action);
     return menu;
 }
 
