@@ -771,13 +771,15 @@ Response team_member_set(Call& c) {
     auto* team = team_of(c, no);
     if (!team)
         return no;
-    const auto who = id_field(c, "person");
+    // No person: the account itself, as when it leaves the team.
+    const auto* person = field(c, "person");
+    const auto who = person && person->is_null() ? std::optional(c.m.me) : id_field(c, "person");
     const auto* remove = field(c, "remove");
     const auto* role = field(c, "role");
     if (!who || !remove || !remove->is_bool() || !role || (!role->is_null() && !role->is_string()))
-        return fail(400, "person must be an id, remove a flag and role null or text");
+        return fail(400, "person must be an id or null, remove a flag and role null or text");
     auto p = c.m.people.find(*who);
-    if (p == c.m.people.end() || p->second.domain != team->domain)
+    if (*who != c.m.me && (p == c.m.people.end() || p->second.domain != team->domain))
         return fail(404, "no such person");
     // Only an owner changes who is in the team and their roles; anyone may
     // leave it.

@@ -1,7 +1,7 @@
 // The loopback team server's answers to what the channel menus send, read
 // through the app's own requests: the account's choices of a channel come
-// back in its user record with "spaces-changed", and a channel is archived
-// or deleted only where that may be done.
+// back in its user record with "spaces-changed", a channel is archived or
+// deleted only where that may be done, and the account leaves a team.
 #include "sevo_app/net/worker.hpp"
 #include "test_team/team_server.hpp"
 
@@ -82,6 +82,21 @@ TEST(MenuRoutes, OnlyATeamsOtherChannelsAreArchivedOrDeleted) {
     EXPECT_EQ(t.run(R::DeleteSpace{t.channel}).kind, net::Outcome::Kind::Reply);
     EXPECT_FALSE(t.space(t.channel)) << "a deleted channel leaves the record";
     EXPECT_EQ(t.changes(), 2u);
+}
+
+TEST(MenuRoutes, TheAccountLeavesATeamWithItsChannels) {
+    MenuServer t;
+    const auto in_team = [&] {
+        auto me = t.run(R::LoadMe{});
+        const auto& teams = me.reply->as<net::Reply::Me>()->me->domains.at(0).teams;
+        return std::any_of(teams.begin(), teams.end(), [&](const auto& x) { return x.id == t.team; });
+    };
+    ASSERT_TRUE(in_team());
+    EXPECT_EQ(t.run(R::SetTeamMember{t.team, std::nullopt, true, std::nullopt}).kind,
+              net::Outcome::Kind::Reply);
+    EXPECT_FALSE(in_team());
+    EXPECT_FALSE(t.space(t.channel)) << "its channels go with it";
+    EXPECT_EQ(t.changes(), 1u);
 }
 
 } // namespace
