@@ -2,6 +2,7 @@
 // answering one request of the space views from the model, or changing it
 // and sending the change's realtime event.
 #include "calls.hpp"
+#include "routes_menus.hpp"
 
 #include "jsonkit/read.hpp"
 #include "jsonkit/write.hpp"
@@ -221,6 +222,11 @@ constexpr Handler on_message = with<model::Message, message_of, h>;
 template <Response (*h)(Call&, model::Tab&)> constexpr Handler on_tab = with<model::Tab, tab_of, h>;
 template <Response (*h)(Call&, model::Poll&)>
 constexpr Handler on_poll = with<model::Poll, poll_of, h>;
+
+// A space route of its own file, given the space and the body.
+template <menus::SpaceRoute h> Response space_body(Call& c, model::Space& s) {
+    return h(c.m, s, c.body);
+}
 
 struct Route {
     const char* method;
@@ -756,13 +762,15 @@ Response team_member_set(Call& c) {
     auto* team = team_of(c, no);
     if (!team)
         return no;
-    const auto who = id_field(c, "person");
+    // No person: the account itself, as when it leaves the team.
+    const auto* person = field(c, "person");
+    const auto who = person && person->is_null() ? std::optional(c.m.me) : id_field(c, "person");
     const auto* remove = field(c, "remove");
     const auto* role = field(c, "role");
     if (!who || !remove || !remove->is_bool() || !role || (!role->is_null() && !role->is_string()))
-        return fail(400, "person must be an id, remove a flag and role null or text");
+        return fail(400, "person must be an id or null, remove a flag and role null or text");
     auto p = c.m.people.find(*who);
-    if (p == c.m.people.end() || p->second.domain != team->domain)
+    if (*who != c.m.me && (p == c.m.people.end() || p->second.domain != team->domain))
         return fail(404, "no such person");
     // Only an owner changes who is in the team and their roles; anyone may
     // leave it.
@@ -875,6 +883,12 @@ constexpr Route kRoutes[] = {
     {"POST", "/api/teams/{}/picture", team_picture, true},
     {"GET", "/api/teams/{}/picture", team_picture_read},
     {"POST", "/api/spaces/{}/restore", space_restore},
+    // the channel menus: the account's choices of a space, archiving and deleting it
+    {"POST", "/api/spaces/{}/pin", on_space<space_body<menus::space_pin>>},
+    {"POST", "/api/spaces/{}/loudness", on_space<space_body<menus::space_loudness>>},
+    {"POST", "/api/spaces/{}/hide", on_space<space_body<menus::space_hide>>},
+    {"POST", "/api/spaces/{}/archive", on_space<space_body<menus::space_archive>>},
+    {"POST", "/api/spaces/{}/delete", on_space<space_body<menus::space_delete>>},
 };
 
 } // namespace

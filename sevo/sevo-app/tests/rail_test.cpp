@@ -336,30 +336,34 @@ TEST(ChatRows, ClicksOpenTheSpaceInItsForm) {
     EXPECT_TRUE(r.shown("chat-unread"));
 }
 
-// The menus of the channel, chat and team rows have no entries yet: a row
-// offers none, neither by its "…" nor by a right click; the time of a chat
-// stays while the row is hovered.
-TEST(ChatRows, RowsWithoutMenuEntriesOfferNoMenu) {
+// A channel, chat or team row offers its menu by the "…" its hover shows
+// and by a right click.
+TEST(ChatRows, RowsOfferTheirMenuByTheirMoreButtonAndARightClick) {
     Rail r;
     r.teams();
-    for (const char* row : {"space-11", "team-31"}) {
-        r.w->mouse_move(r.w->bounds(row).center());
+    struct Case {
+        const char* row;
+        const char* more;
+        const char* menu;
+    };
+    for (const Case& c : {Case{"space-11", "space-more-11", "context-menu-space-row-11"},
+                          Case{"team-31", "team-more-31", "context-menu-team-row-31"}}) {
+        EXPECT_FALSE(r.shown(c.more)) << c.row;
+        r.w->mouse_move(r.w->bounds(c.row).center());
         r.w->draw();
-        for (const char* more : {"space-more-11", "team-more-31"})
-            EXPECT_FALSE(r.shown(more)) << row << " " << more;
-        r.w->click(r.w->bounds(row).center(), gui::MouseButton::Right);
+        EXPECT_TRUE(r.shown(c.more)) << c.row;
+        r.w->click(r.w->bounds(c.row).center(), gui::MouseButton::Right);
         r.t.run_until_parked();
         r.w->draw();
-        for (const char* menu : {"context-menu-space-row-11", "context-menu-team-row-31"})
-            EXPECT_FALSE(r.shown(menu)) << row << " " << menu;
-        EXPECT_EQ(kit::dialog_count(r.w->window(), r.t.app()), 0u);
+        EXPECT_TRUE(r.shown(c.menu)) << c.row;
+        r.w->keystrokes("escape");
+        r.t.run_until_parked();
+        r.w->draw();
     }
     r.chats();
-    const std::string idle = r.w->text("space-22");
     r.w->mouse_move(r.w->bounds("space-22").center());
     r.w->draw();
-    EXPECT_FALSE(r.shown("space-more-22"));
-    EXPECT_EQ(r.w->text("space-22"), idle) << "the time stays";
+    EXPECT_TRUE(r.shown("space-more-22"));
 }
 
 TEST(TeamRows, FoldCountAndOpenThePageWithItsLoadsInOrder) {

@@ -672,11 +672,9 @@ TEST(SpaceActions, DialogsAndPanelsQueueTheirRequests) {
     EXPECT_EQ(o.s().nav.pane, Pane{});
 
     // Archiving or deleting a channel asks first: the dialog, no request.
-    using Asked = std::optional<std::pair<std::int64_t, std::string>>;
-    o.edit([](Sevo& s, auto&) { channel::archive_channel(s, kChannel); });
-    EXPECT_EQ(channel::seams::calls().channel_action, Asked({kChannel, "archive"}));
-    o.edit([](Sevo& s, auto&) { channel::delete_channel(s, kChannel); });
-    EXPECT_EQ(channel::seams::calls().channel_action, Asked({kChannel, "delete"}));
+    o.edit([&](Sevo& s, auto& cx) { channel::archive_channel(s, kChannel, o.w->window(), cx); });
+    o.edit([&](Sevo& s, auto& cx) { channel::delete_channel(s, kChannel, o.w->window(), cx); });
+    EXPECT_EQ(kit::dialog_count(o.w->window(), o.t.app()), 2u);
     EXPECT_TRUE(kinds().empty());
 }
 

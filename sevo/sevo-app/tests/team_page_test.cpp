@@ -454,6 +454,13 @@ TEST(TeamSettings, TheCodeIsMadeCopiedAsTextRenewedAndRemoved) {
     // "Archivovat tým" only asks; the question sends.
     ASSERT_TRUE(q.click("team-archive"));
     EXPECT_TRUE(q.drain().empty());
+    q.draw();
+    ASSERT_TRUE(q.w->click("confirm-go"));
+    q.t.run_until_parked();
+    sent = q.drain();
+    ASSERT_EQ(sent.size(), 1u);
+    ASSERT_TRUE(sent[0].as<R::ArchiveTeam>());
+    EXPECT_TRUE(sent[0].as<R::ArchiveTeam>()->archived);
 
     t.code = "K7Q2<b>";
     q.open(t, TeamTab::Settings);

@@ -47,12 +47,12 @@ void toggle_moderator(Sevo& s, std::int64_t space, std::int64_t person, bool mod
     s.queue(net::Request::SetModerator{space, person, !moderator_now});
 }
 
-void archive_channel(Sevo& s, std::int64_t space) {
-    seams::confirm_channel_action(s, space, "archive");
+void archive_channel(Sevo& s, std::int64_t space, gui::Window& window, gui::Context<Sevo>& cx) {
+    s.confirm_channel_action(space, false, window.id(), cx);
 }
 
-void delete_channel(Sevo& s, std::int64_t space) {
-    seams::confirm_channel_action(s, space, "delete");
+void delete_channel(Sevo& s, std::int64_t space, gui::Window& window, gui::Context<Sevo>& cx) {
+    s.confirm_channel_action(space, true, window.id(), cx);
 }
 
 void save_tab(Sevo& s, std::int64_t space, std::optional<std::int64_t> tab, gui::App& app) {

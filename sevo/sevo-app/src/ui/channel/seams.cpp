@@ -30,10 +30,6 @@ void open_meeting_editor(Sevo&, std::optional<std::int64_t>, std::vector<net::Wh
     calls().meeting_planned = std::pair{start, end};
 }
 
-void confirm_channel_action(Sevo&, std::int64_t space, std::string_view action) {
-    calls().channel_action = std::pair{space, std::string(action)};
-}
-
 gui::AnyElement render_activity(Sevo&, gui::Window&, gui::Context<Sevo>&) {
     return gui::AnyElement(gui::div().id("activity"));
 }

@@ -6,7 +6,6 @@
 #include <cstdint>
 #include <optional>
 #include <string>
-#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -29,9 +28,6 @@ void pop_out_chat(Sevo& s, std::int64_t space); // replaced at merge
 void open_meeting_editor(Sevo& s, std::optional<std::int64_t> space,
                          std::vector<net::Who> people, std::int64_t start,
                          std::int64_t end); // replaced at merge
-// The dialog that asks before a channel is archived ("archive") or deleted
-// ("delete"), and does it once confirmed.
-void confirm_channel_action(Sevo& s, std::int64_t space, std::string_view action); // replaced at merge
 // The activity feed (the activity pane's list column).
 gui::AnyElement render_activity(Sevo& s, gui::Window& w, gui::Context<Sevo>& cx); // replaced at merge
 
@@ -48,7 +44,6 @@ struct Calls {
     std::optional<std::int64_t> drive_opened, popped_out;
     std::optional<std::pair<std::int64_t, std::int64_t>> meeting_planned; // (start, end)
     std::optional<std::string> searched;
-    std::optional<std::pair<std::int64_t, std::string>> channel_action;
 };
 Calls& calls();
 

@@ -124,12 +124,14 @@ void open_channel_files(Sevo& s, std::int64_t space) {
     channel::seams::open_drive(s, space);
 }
 
-void confirm_archive_channel(Sevo& s, std::int64_t space) {
-    channel::seams::confirm_channel_action(s, space, "archive");
+void confirm_archive_channel(Sevo& s, std::int64_t space, gui::Window& window,
+                             gui::Context<Sevo>& cx) {
+    s.confirm_channel_action(space, false, window.id(), cx);
 }
 
-void confirm_delete_channel(Sevo& s, std::int64_t space) {
-    channel::seams::confirm_channel_action(s, space, "delete");
+void confirm_delete_channel(Sevo& s, std::int64_t space, gui::Window& window,
+                            gui::Context<Sevo>& cx) {
+    s.confirm_channel_action(space, true, window.id(), cx);
 }
 
 void open_join_code(Sevo& s, gui::Window& window, gui::App& app) {

@@ -103,14 +103,6 @@ gui::Hsla contrast_or(std::uint32_t design, std::uint32_t high_contrast) {
     return style::c(design);
 }
 
-std::optional<kit::MenuBuilder> channel_menu(gui::WeakEntity<Sevo>, std::int64_t) {
-    return std::nullopt;
-}
-
-std::optional<kit::MenuBuilder> team_menu(gui::WeakEntity<Sevo>, std::int64_t) {
-    return std::nullopt;
-}
-
 gui::AnyElement with_row_menu(gui::AnyElement row, gui::ElementId id,
                               std::optional<kit::MenuBuilder> menu) {
     if (!menu)

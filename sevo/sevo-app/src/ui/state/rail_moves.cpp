@@ -69,18 +69,7 @@ std::optional<std::int64_t> Sevo::message_thread(std::int64_t message) const {
 void Sevo::open_team(std::int64_t team, TeamTab tab, gui::Context<Sevo>& cx) {
     rail_state.open_team_menu.first = false;
     rail_state.team_tab = tab;
-    const net::Team* found = nullptr;
-    if (loaded.me)
-        for (const auto& d : loaded.me->domains) {
-            for (const auto& t : d.teams)
-                if (t.id == team) {
-                    found = &t;
-                    break;
-                }
-            if (found)
-                break;
-        }
-    if (found) {
+    if (const net::Team* found = find_team(team)) {
         set_field(FieldId::TeamName, found->name, cx.app);
         set_field(FieldId::TeamDesc, found->description, cx.app);
     }

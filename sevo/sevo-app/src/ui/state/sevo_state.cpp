@@ -114,6 +114,19 @@ const net::Space* Sevo::find_space(std::int64_t id) const {
     return nullptr;
 }
 
+const net::Team* Sevo::find_team(std::int64_t id, std::int64_t* domain) const {
+    if (!loaded.me)
+        return nullptr;
+    for (const auto& d : loaded.me->domains)
+        for (const auto& t : d.teams)
+            if (t.id == id) {
+                if (domain)
+                    *domain = d.id;
+                return &t;
+            }
+    return nullptr;
+}
+
 bool Sevo::is_direct(std::int64_t space) const {
     const net::Space* s = find_space(space);
     return s && net::space_kind(s->kind) == net::SpaceKind::Direct;

@@ -7,7 +7,6 @@
 #include "core_clients/utf8.hpp"
 #include "sevo_app/ui/team/team.hpp"
 #include "../overlay/form_parts.hpp"
-#include "seams.hpp"
 
 #include <gui/text_element.hpp>
 #include <kit/controls.hpp>
@@ -167,8 +166,8 @@ gui::AnyElement render_team_settings(Sevo& sv, const net::Team& team, gui::Windo
             sv2.queue(net::Request::ArchiveTeam{id, false});
         }));
     else
-        archive.on_click(on_sevo(weak, [id](Sevo& sv2, gui::Window&, auto&) {
-            seams::confirm_team_action(sv2, id, 0);
+        archive.on_click(on_sevo(weak, [id](Sevo& sv2, gui::Window& w, gui::Context<Sevo>& c2) {
+            sv2.confirm_team_action(id, false, w.id(), c2);
         }));
 
     return gui::AnyElement(

@@ -20,9 +20,9 @@ void save_channel(Sevo& s, std::int64_t space, bool name_changed, bool descripti
                   gui::App& app);
 void toggle_moderator(Sevo& s, std::int64_t space, std::int64_t person, bool moderator_now);
 // The channel edit panel's archive and delete buttons: nothing goes before
-// the user confirms it in the dialog these open.
-void archive_channel(Sevo& s, std::int64_t space);
-void delete_channel(Sevo& s, std::int64_t space);
+// the user confirms it in the dialog these open in `window`.
+void archive_channel(Sevo& s, std::int64_t space, gui::Window& window, gui::Context<Sevo>& cx);
+void delete_channel(Sevo& s, std::int64_t space, gui::Window& window, gui::Context<Sevo>& cx);
 // The tab editor's "tab-done": a new tab of the space, or the edited `tab`;
 // the address goes only with a web tab.
 void save_tab(Sevo& s, std::int64_t space, std::optional<std::int64_t> tab, gui::App& app);

@@ -477,6 +477,33 @@ public:
     // extra: team), 2 and above new team (data: domain).
     void open_name_dialog(std::int64_t data, std::uint8_t mode, std::int64_t extra,
                           gui::Window* window, gui::Context<Sevo>& cx);
+    // ---- the channel and team menus, and the archive and delete questions ----
+    // A question in `window` before the team or channel is archived
+    // (`remove` false) or deleted, named by its loaded record; the row whose
+    // menu led here is no longer marked. Nothing goes to the server before
+    // "confirm-go"; a window gone by the next frame gets no question.
+    void confirm_team_action(std::int64_t team, bool remove, gui::WindowId window,
+                             gui::Context<Sevo>& cx);
+    void confirm_channel_action(std::int64_t space, bool remove, gui::WindowId window,
+                                gui::Context<Sevo>& cx);
+    // What "confirm-go" does: the request, then the removed channel's pane
+    // and manage overlay, or a deleted team's page, left for the inbox.
+    // An archived team keeps its page.
+    void finish_team_action(std::int64_t team, bool remove);
+    void finish_channel_action(std::int64_t space, bool remove);
+    // The menus' single steps. Pin and mute send the opposite of what the
+    // menu saw when it was built; hiding a team reads its flag now.
+    void toggle_channel_pin(std::int64_t space, bool pinned_seen);
+    void set_channel_loudness(std::int64_t space, std::string loudness);
+    void toggle_channel_mute(std::int64_t space, bool muted_seen);
+    void hide_channel(std::int64_t space);
+    void toggle_team_hidden(std::int64_t team);
+    // "sevo://space/{id}" or "sevo://team/{id}" through `copy_link`.
+    void copy_space_link(std::int64_t space, gui::Context<Sevo>& cx);
+    void copy_team_link(std::int64_t team, gui::Context<Sevo>& cx);
+    // The user leaves the team, unless the loaded members show them as its
+    // only owner; a shown page of the team goes back to the inbox.
+    void leave_team(std::int64_t team);
     // The space's picture when it is in the image cache.
     std::optional<gui::Img> space_picture(std::optional<std::int64_t> space) const;
     // A person's photo when cached, else a round initials face; `size` unscaled.
@@ -683,6 +710,8 @@ public:
 
     // Looking things up in the loaded domains.
     const net::Space* find_space(std::int64_t id) const;
+    // The first loaded team with the id, and the id of the domain it is in.
+    const net::Team* find_team(std::int64_t id, std::int64_t* domain = nullptr) const;
     bool is_direct(std::int64_t space) const;
     bool shows_space(std::int64_t space) const {
         return nav.pane.kind == PaneKind::Space && nav.pane.id == space;

@@ -1,0 +1,152 @@
+// The real program in a real window against the loopback team server with
+// its demo team: "Získat odkaz na kanál" from a channel row's right-click
+// menu leaves the channel's link on the clipboard; "Archivovat kanál" from
+// the shown channel's row asks "Archivovat kanál Návrhy?", painted as the
+// headless window paints it, and "Archivovat" posts {"archived":true} and
+// leaves the channel's pane for the home pane. Where each element lies is
+// learnt from the same window drawn headless beforehand against a second
+// server with the same demo, put through the same steps.
+#include "main_window_harness.hpp"
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <string>
+
+// Xlib's macros come last.
+#include "real_window.hpp"
+
+namespace {
+
+using namespace real_window;
+using main_window_harness::SignedIn;
+using sevo_app::ui::Pane;
+using sevo_app::ui::PaneKind;
+
+// The entry of the open context menu `menu` whose text is `label`; empty
+// when the menu has none.
+std::string menu_entry(gui::TestWindow& w, const std::string& menu, const std::string& label) {
+    w.draw();
+    for (int i = 0; i < 20; ++i) {
+        const std::string id = menu + "-item-" + std::to_string(i);
+        if (w.find(id) && w.text(id) == label)
+            return id;
+    }
+    return {};
+}
+
+TEST(RealWindow, ChannelRowMenuCopiesTheLinkAndArchivesAfterAsking) {
+    if (const char* p = missing({"/usr/bin/Xvfb", "/usr/bin/xdotool", "/usr/bin/xclip"}))
+        GTEST_SKIP() << p << " is not installed (scripts/setup installs it)";
+    const test_team::Options options = demo_options();
+    sevo_app::ui::WindowPrefs prefs;
+    prefs.w = 1216;
+    prefs.h = 900;
+
+    const auto d = test_team::TeamServer(options).demo();
+    const std::string general = std::to_string(d.general), second = std::to_string(d.second);
+    const std::string archive_path = "/api/spaces/" + second + "/archive";
+    const std::string link = "sevo://space/" + general;
+    gui::Bounds at_general, at_second, at_link, at_archive, at_go, at_card;
+    gui::RenderedImage asking;
+    {
+        SignedIn h(options, nullptr, prefs, true);
+        gui::TestWindow& w = *h.main;
+        w.window().set_inspecting(true);
+        const fs::path failed = artifact_folder() / "sevo-menus-headless.png";
+        const auto menu_of = [&](const gui::Bounds& row, const std::string& space,
+                                 const char* label) {
+            w.click(row.center(), gui::MouseButton::Right);
+            h.t.run_until_parked();
+            const std::string id = menu_entry(w, "context-menu-space-row-" + space, label);
+            if (id.empty()) {
+                (void)w.save_png(failed);
+                ADD_FAILURE() << "headless: the menu of " << space << " has no " << label;
+                return gui::Bounds{};
+            }
+            return w.bounds(id);
+        };
+
+        // The link of the general channel.
+        at_general = h.learn("space-" + general, failed);
+        at_link = menu_of(at_general, general, "Získat odkaz na kanál");
+        w.click(at_link.center());
+        h.t.run_until_parked();
+        ASSERT_TRUE(h.t.platform().clipboard);
+        EXPECT_EQ(h.t.platform().clipboard->text, link);
+
+        // The second channel shown, then archived from its row.
+        at_second = h.learn("space-" + second, failed);
+        w.click(at_second.center());
+        EXPECT_TRUE(h.t.run_until([&] { return h.s().nav.pane == Pane{PaneKind::Space, d.second}; }, 5s));
+        w.draw();
+        at_archive = menu_of(at_second, second, "Archivovat kanál");
+        w.click(at_archive.center());
+        h.t.run_until_parked();
+        at_go = h.learn("confirm-go", failed);
+        EXPECT_EQ(w.text("confirm-dialog"), "Archivovat kanál Návrhy?ZrušitArchivovat");
+        at_card = w.bounds("confirm-dialog");
+        asking = w.render();
+        EXPECT_TRUE(h.wait_for(archive_path, "POST").empty()) << "headless: sent before asking";
+        w.click(at_go.center());
+        const auto sent = h.wait_for(archive_path, "POST");
+        ASSERT_EQ(sent.size(), 1u) << "headless: nothing archived";
+        EXPECT_EQ(sent[0].body, R"({"archived":true})");
+        EXPECT_EQ(h.s().nav.pane, Pane{});
+        h.t.app().quit();
+    }
+
+    test_team::TeamServer server(options);
+    SignedInProgram sevo(server, "sevo-menus-window", prefs, "1280x940");
+    ASSERT_TRUE(sevo.shown());
+    const Driver drive(sevo);
+    ASSERT_TRUE(drive.ready(server)) << "the window is not ready";
+    const auto right_click = [&](const gui::Bounds& b) {
+        drive.move(b.center());
+        on_display(drive.display, "xdotool click 3");
+        std::this_thread::sleep_for(500ms);
+    };
+
+    // "Získat odkaz na kanál" of the general channel.
+    right_click(at_general);
+    (void)drive.shot("sevo-menus-menu.png");
+    drive.click(at_link);
+    std::string copied;
+    EXPECT_TRUE(soon([&] {
+        copied = on_display(drive.display, "xclip -o -selection clipboard").second;
+        return copied == link;
+    })) << "the clipboard holds \"" << copied << "\"";
+    (void)drive.shot("sevo-menus-copied.png");
+
+    // The second channel shown, its row's "Archivovat kanál" asks first.
+    const std::string feed_path = "/api/spaces/" + second + "/feed";
+    const std::size_t feeds = request_count(server, feed_path, "GET");
+    drive.click(at_second);
+    ASSERT_TRUE(soon([&] { return request_count(server, feed_path, "GET") > feeds; }))
+        << "the second channel is shown";
+    std::this_thread::sleep_for(700ms);
+    right_click(at_second);
+    drive.click(at_archive);
+    EXPECT_TRUE(soon([&] {
+        return same_as_headless(drive.display, drive.window, asking, at_card, "sevo-menus-confirm");
+    })) << "the question is shown as the headless window shows it";
+    (void)drive.shot("sevo-menus-asking.png");
+    EXPECT_EQ(request_count(server, archive_path, "POST"), 0u) << "nothing before the answer";
+
+    // "Archivovat": the archive is posted and the pane goes back to the inbox.
+    const std::size_t inboxes = request_count(server, "/api/inbox", "GET");
+    drive.click(at_go);
+    EXPECT_TRUE(soon([&] { return request_count(server, archive_path, "POST") == 1; }));
+    const auto bodies = request_bodies(server, archive_path, "POST");
+    ASSERT_EQ(bodies.size(), 1u);
+    EXPECT_EQ(bodies[0], R"({"archived":true})");
+    EXPECT_TRUE(soon([&] { return request_count(server, "/api/inbox", "GET") > inboxes; }))
+        << "the pane leaves the archived channel";
+    std::this_thread::sleep_for(700ms);
+    (void)drive.shot("sevo-menus-archived.png");
+
+    on_display(drive.display, "xdotool key ctrl+q");
+    EXPECT_EQ(sevo.program->wait(15s), 0);
+}
+
+} // namespace
