@@ -1,6 +1,7 @@
 // The team model's routes: path patterns whose "{}" take a decimal id, each
 // answering one request of the space views from the model, or changing it
 // and sending the change's realtime event.
+#include "routes_manage.hpp"
 #include "state.hpp"
 
 #include "jsonkit/read.hpp"
@@ -360,6 +361,7 @@ Response space_member_set(Call& c, model::Space& s) {
         s.members.erase(at);
     else if (!remove->get_bool() && at == s.members.end())
         s.members.push_back(*who);
+    c.m.spaces_changed();
     return done();
 }
 
@@ -588,6 +590,8 @@ Response space_rename(Call& c, model::Space& s) {
     const auto* name = text_field(c, "name");
     if (!name)
         return fail(400, "name must be text");
+    if (s.kind == SpaceKind::Channel)
+        return manage::rename_channel({c.m, c.ids, c.body}, s);
     if (s.kind != SpaceKind::Group)
         return fail(400, "only group chats take a name");
     c.m.rename(s, *name);
@@ -765,7 +769,9 @@ Response team_member_set(Call& c) {
     auto* team = team_of(c, no);
     if (!team)
         return no;
-    const auto who = id_field(c, "person");
+    const auto* person = field(c, "person");
+    const auto who = person && person->is_null() ? std::optional<std::int64_t>(c.m.me)
+                                                 : id_field(c, "person");
     const auto* remove = field(c, "remove");
     const auto* role = field(c, "role");
     if (!who || !remove || !remove->is_bool() || !role || (!role->is_null() && !role->is_string()))
@@ -775,7 +781,10 @@ Response team_member_set(Call& c) {
         return fail(404, "no such person");
     // Only an owner changes who is in the team and their roles; anyone may
     // leave it.
-    if (!c.m.owns(*team, c.m.me) && !(*who == c.m.me && remove->get_bool()))
+    // A public team also takes in the account that asks, without a role.
+    const bool joins = *who == c.m.me && !remove->get_bool() && !team->is_private &&
+                       role->is_null();
+    if (!c.m.owns(*team, c.m.me) && !(*who == c.m.me && remove->get_bool()) && !joins)
         return fail(403, "only an owner changes the members");
     if (role->is_string() && role->get_string() != "owner" && role->get_string() != "member" &&
         role->get_string() != "guest")
@@ -818,6 +827,19 @@ Response report(Call& c) {
     return done();
 }
 
+// The browse and channel-management routes, handed the model and the call.
+template <Response (*h)(const manage::Call&)> Response managed(Call& c) {
+    return h({c.m, c.ids, c.body});
+}
+
+// A channel the account is not in takes it in when it asks to join;
+// everything else is the space's own members route.
+Response space_member_post(Call& c) {
+    if (auto joined = manage::join_channel({c.m, c.ids, c.body}))
+        return *joined;
+    return on_space<space_member_set>(c);
+}
+
 constexpr Route kRoutes[] = {
     {"GET", "/api/spaces/{}/threads", on_space<space_list<&Model::thread_rows>>},
     {"POST", "/api/spaces/{}/threads", on_space<thread_start>},
@@ -825,7 +847,7 @@ constexpr Route kRoutes[] = {
     {"GET", "/api/spaces/{}/chat", on_space<space_page<&Model::chat_json>>},
     {"POST", "/api/spaces/{}/chat", on_space<chat_send>},
     {"GET", "/api/spaces/{}/members", on_space<space_list<&Model::members_json>>},
-    {"POST", "/api/spaces/{}/members", on_space<space_member_set>},
+    {"POST", "/api/spaces/{}/members", space_member_post},
     {"GET", "/api/spaces/{}/pinned", on_space<space_list<&Model::pins_json>>},
     {"GET", "/api/spaces/{}/files", on_space<space_list<&Model::files_json>>},
     {"GET", "/api/spaces/{}/tabs", on_space<space_list<&Model::tabs_json>>},
@@ -870,6 +892,12 @@ constexpr Route kRoutes[] = {
     {"POST", "/api/teams/{}/members", team_member_set},
     // problem reports
     {"POST", "/api/reports", report},
+    // browsing a domain and managing a channel
+    {"GET", "/api/domains/{}/teams", managed<manage::domain_teams>},
+    {"GET", "/api/domains/{}/channels", managed<manage::domain_channels>},
+    {"POST", "/api/spaces/{}/topic", managed<manage::channel_topic>},
+    {"POST", "/api/spaces/{}/moderation", managed<manage::channel_moderation>},
+    {"POST", "/api/spaces/{}/moderators", managed<manage::channel_moderators>},
 };
 
 } // namespace

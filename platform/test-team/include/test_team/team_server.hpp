@@ -172,6 +172,8 @@ public:
     // The person is no longer a member of the channel (a team channel they
     // have not joined).
     void leave_channel(std::int64_t space, std::int64_t person);
+    // The person leaves the team and its channels.
+    void leave_team(std::int64_t team, std::int64_t person);
     // The code that joins the team ("/api/teams/join").
     void set_team_code(std::int64_t team, std::string code);
     // Messages sent into the space without a reason are refused by the

@@ -47,16 +47,6 @@ void newest_first(std::vector<const net::Space*>& list) {
     });
 }
 
-const net::Domain* current_domain(const Sevo& s) {
-    if (!s.loaded.me || s.loaded.me->domains.empty())
-        return nullptr;
-    if (s.nav.selected_domain)
-        for (const auto& d : s.loaded.me->domains)
-            if (d.id == *s.nav.selected_domain)
-                return &d;
-    return &s.loaded.me->domains.front();
-}
-
 bool teams_mode(const Sevo& s) {
     if (s.nav.pane.kind == PaneKind::Space)
         if (const net::Space* shown = s.find_space(s.nav.pane.id))
@@ -355,6 +345,16 @@ gui::AnyElement person_row(const Sevo& s, std::int64_t domain, const net::Who& p
 }
 
 } // namespace
+
+const net::Domain* current_domain(const Sevo& s) {
+    if (!s.loaded.me || s.loaded.me->domains.empty())
+        return nullptr;
+    if (s.nav.selected_domain)
+        for (const auto& d : s.loaded.me->domains)
+            if (d.id == *s.nav.selected_domain)
+                return &d;
+    return &s.loaded.me->domains.front();
+}
 
 gui::AnyElement render_chat_list(Sevo& s, gui::Window& window, gui::Context<Sevo>& cx) {
     auto panel = gui::div()

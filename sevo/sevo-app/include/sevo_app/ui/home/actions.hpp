@@ -44,6 +44,7 @@ void confirm_archive_channel(Sevo& s, std::int64_t space);
 void confirm_delete_channel(Sevo& s, std::int64_t space);
 
 // ---- the browser and the team page ----
+// The join dialog over an empty code field, which takes the focus.
 void open_join_code(Sevo& s, gui::Window& window, gui::App& app);
 void manage_team(Sevo& s, std::int64_t team, gui::Context<Sevo>& cx);
 // The user joins the team; the domain's teams and channels are asked for again.

@@ -466,6 +466,12 @@ public:
     // The add-members dialog for the team, from an empty pick and search,
     // with the team's members and its domain's people asked for.
     void open_add_members(std::int64_t team, gui::Window* window, gui::Context<Sevo>& cx);
+    // The manage-channel dialog of the space over its name and description
+    // (the open conversation's topic when it is this space's, the freshest),
+    // with the space's and its team's members asked for.
+    void open_channel_editor(std::int64_t space, gui::Context<Sevo>& cx);
+    // The photos of the domain's people just stored, each asked for once.
+    void fetch_people_photos(std::int64_t domain);
     // The text on the clipboard, and the notice that says so.
     void copy_link(std::string text, gui::Context<Sevo>& cx);
     // Mode 0 new group chat (data: domain), 1 new channel (data: domain,
