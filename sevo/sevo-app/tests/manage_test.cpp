@@ -3,6 +3,7 @@
 // what its clicks queue.
 #include "main_window_harness.hpp"
 #include "../src/ui/channel/seams.hpp"
+#include "sevo_app/ui/home/actions.hpp"
 #include "sevo_app/ui/manage/manage.hpp"
 #include "sevo_app/ui/rail/browse.hpp"
 
@@ -436,6 +437,78 @@ TEST(ChannelInfo, PeoplePhotosAreAskedForOnce) {
             EXPECT_EQ(f->url, net::person_photo_url(w.s().session.server, 5));
         }
     }
+}
+
+// ---- against the team server ----
+
+TEST(ManageServed, ChangesOfTheDialogsReachTheServerAndComeBack) {
+    test_team::Options options;
+    options.demo = true;
+    SignedIn h(options, nullptr, std::nullopt);
+    const auto d = h.server.demo();
+    gui::TestWindow& w = *h.main;
+    w.window().set_inspecting(true);
+    auto click = [&](const std::string& id) {
+        const bool hit = w.click(id);
+        h.t.run_until_parked();
+        w.draw();
+        return hit;
+    };
+    auto soon = [&](auto done) {
+        return h.t.run_until(
+            [&] {
+                w.draw();
+                return done();
+            },
+            5s);
+    };
+    auto record = [&] { return h.s().find_space(d.second); };
+    const std::string space = std::to_string(d.second);
+    h.entity().update(h.t.app(), [&](Sevo& s, gui::Context<Sevo>& cx) { s.open_channel_editor(d.second, cx); });
+    ASSERT_TRUE(soon([&] { return w.find("moderated").has_value(); }));
+
+    // Moderation: the channel's record comes back moderated with its rules.
+    ASSERT_TRUE(click("moderated"));
+    ASSERT_TRUE(soon([&] { return w.find("starts-1").has_value(); }));
+    EXPECT_TRUE(record()->moderated);
+    ASSERT_TRUE(click("starts-1"));
+    EXPECT_TRUE(soon([&] { return record()->posting == "owners"; }));
+    const std::string petr = "mod-" + space + "-" + std::to_string(d.petr);
+    ASSERT_TRUE(soon([&] { return w.find(petr).has_value(); }));
+    ASSERT_TRUE(click(petr));
+    EXPECT_TRUE(soon([&] {
+        for (const auto& m : h.s().loaded.members.at(d.second))
+            if (m.id == d.petr)
+                return m.moderator;
+        return false;
+    }));
+
+    // The name and the description.
+    h.entity().update(h.t.app(), [&](Sevo& s, gui::Context<Sevo>& cx) {
+        s.set_field(FieldId::ChanName, "Nápady", cx.app);
+        s.set_field(FieldId::ChanDesc, "Co zkusit", cx.app);
+    });
+    w.draw();
+    ASSERT_TRUE(click("chan-save"));
+    EXPECT_TRUE(soon([&] { return record()->name == "Nápady" && record()->topic == "Co zkusit"; }));
+    EXPECT_EQ(h.wait_for("/api/spaces/" + space + "/topic", "POST").at(0).body,
+              R"({"topic":"Co zkusit"})");
+
+    // A public team the user is not in: "Připojit" takes the user in.
+    const std::int64_t team = h.server.add_team(d.domain, "Marketing");
+    h.server.leave_team(team, h.server.options().account.id);
+    h.entity().update(h.t.app(), [&](Sevo& s, gui::Context<Sevo>&) { home::browse_domain(s, d.domain); });
+    const std::string join = "join-team-" + std::to_string(team);
+    ASSERT_TRUE(soon([&] { return w.find(join).has_value(); }));
+    ASSERT_TRUE(click(join));
+    EXPECT_TRUE(soon([&] {
+        for (const auto& t : h.s().loaded.domain_teams.at(d.domain))
+            if (t.id == team)
+                return t.inside;
+        return false;
+    }));
+    EXPECT_EQ(h.wait_for("/api/teams/" + std::to_string(team) + "/members", "POST").at(0).body,
+              R"({"person":null,"remove":false,"role":null})");
 }
 
 } // namespace
