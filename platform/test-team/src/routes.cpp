@@ -2,6 +2,7 @@
 // answering one request of the space views from the model, or changing it
 // and sending the change's realtime event.
 #include "routes_manage.hpp"
+#include "answers.hpp"
 #include "state.hpp"
 
 #include "jsonkit/read.hpp"
@@ -58,17 +59,9 @@ bool match(std::string_view pattern, std::string_view path, std::vector<std::int
     return true;
 }
 
-Response answer(int status, const jsonkit::Value& body) {
-    return Response::json(status, jsonkit::to_string(body));
-}
-
-Response fail(int status, const char* detail) {
-    return answer(status, jsonkit::Object{{"detail", detail}});
-}
-
-Response done() {
-    return Response::json(200, "{}");
-}
+using answers::answer;
+using answers::done;
+using answers::fail;
 
 // What one route is given: the model (locked), the request, its ids, its
 // body and query read.

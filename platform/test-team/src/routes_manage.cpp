@@ -1,6 +1,8 @@
 // Browsing a domain and managing one channel, answered from the team model.
 #include "routes_manage.hpp"
 
+#include "answers.hpp"
+
 #include "jsonkit/write.hpp"
 
 #include <algorithm>
@@ -14,17 +16,9 @@ using test_peer::Response;
 
 namespace {
 
-Response answer(int status, const jsonkit::Value& body) {
-    return Response::json(status, jsonkit::to_string(body));
-}
-
-Response fail(int status, const char* detail) {
-    return answer(status, jsonkit::Object{{"detail", detail}});
-}
-
-Response done() {
-    return Response::json(200, "{}");
-}
+using answers::answer;
+using answers::done;
+using answers::fail;
 
 const jsonkit::Value* field(const Call& c, const char* key) {
     return c.body.is_object() ? c.body.get(key) : nullptr;
@@ -159,7 +153,8 @@ Response channel_moderation(const Call& c) {
                              (value.get_string() == "anyone" || value.get_string() == "owners" ||
                               value.get_string() == "warn");
         if (!(flag && value.is_bool()) && !posting)
-            return fail(400, "moderated, replies and bots are flags; posting anyone, owners or warn");
+            return fail(400,
+                        "moderated, replies and bots are flags; posting anyone, owners or warn");
     }
     for (const auto& [key, value] : c.body.get_object()) {
         if (key == "posting")

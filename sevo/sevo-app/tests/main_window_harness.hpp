@@ -110,6 +110,13 @@ struct RailWindow : sevo_app_testing::HeadlessWindow {
         w->draw();
         t.run_until_parked();
     }
+    // A click on the element, what it set off run, and the window drawn.
+    bool click(std::string_view id) {
+        const bool hit = w->click(id);
+        t.run_until_parked();
+        draw();
+        return hit;
+    }
 };
 
 // ---- without workers, with the sample records ----

@@ -1,8 +1,8 @@
 // The domain browser, the manage-channel dialog and the channel information
 // panel in the headless window: what each shows for the loaded records and
 // what its clicks queue.
-#include "main_window_harness.hpp"
 #include "../src/ui/channel/seams.hpp"
+#include "main_window_harness.hpp"
 #include "sevo_app/ui/home/actions.hpp"
 #include "sevo_app/ui/manage/manage.hpp"
 #include "sevo_app/ui/rail/browse.hpp"
@@ -46,12 +46,6 @@ struct Window : Offline {
         });
         draw();
     }
-    bool click(std::string_view id) {
-        const bool hit = w->click(id);
-        t.run_until_parked();
-        draw();
-        return hit;
-    }
     bool shows(std::string_view id) { return w->find(id).has_value(); }
     std::string text(std::string_view id) { return w->text(id); }
     void set(FieldId f, std::string text) {
@@ -85,7 +79,7 @@ net::Member member(std::int64_t id, std::string name, std::string role = {},
 
 TEST(Browse, CountsReadAsCzechNumbersDo) {
     const std::pair<std::int64_t, const char*> cases[] = {
-        {0, "0 lidí"}, {1, "1 člověk"}, {2, "2 lidé"}, {4, "4 lidé"},
+        {0, "0 lidí"}, {1, "1 člověk"}, {2, "2 lidé"},  {4, "4 lidé"},
         {5, "5 lidí"}, {21, "21 lidí"}, {-3, "0 lidí"},
     };
     for (const auto& [count, text] : cases)
@@ -137,7 +131,8 @@ TEST(Browse, SectionsFollowWhatIsLoaded) {
 TEST(Browse, ClicksJoinOpenRestoreAndManage) {
     net::Me me = me_with("owner");
     net::Team archived;
-    archived.id = 31, archived.name = "Starý tým", archived.role = "owner", archived.archived = true;
+    archived.id = 31, archived.name = "Starý tým", archived.role = "owner",
+    archived.archived = true;
     me.domains[0].teams.push_back(archived);
     Window w(me);
     auto browse = [&] {
@@ -219,19 +214,34 @@ TEST(ManageChannel, WhatEachUserSees) {
         std::vector<const char*> shown, hidden;
     };
     const Case cases[] = {
-        {"a member who may create, in the general channel", me_with("member", true), 7, false,
+        {"a member who may create, in the general channel",
+         me_with("member", true),
+         7,
+         false,
          {"ChanDesc", "chan-save"},
          {"ChanName", "moderated", "warn", "chan-archive"}},
-        {"an owner of a channel without moderation", me_with("owner"), 8, false,
+        {"an owner of a channel without moderation",
+         me_with("owner"),
+         8,
+         false,
          {"ChanName", "moderated", "chan-archive", "chan-delete"},
          {"starts-0", "warn", "replies"}},
-        {"an owner of the general channel", me_with("owner"), 7, false,
+        {"an owner of the general channel",
+         me_with("owner"),
+         7,
+         false,
          {"moderated", "warn"},
          {"ChanName", "chan-archive"}},
-        {"an owner of a private general channel", me_with("owner"), 7, true,
+        {"an owner of a private general channel",
+         me_with("owner"),
+         7,
+         true,
          {"ChanDesc"},
          {"moderated", "warn"}},
-        {"a member without rights", me_with("member"), 8, false,
+        {"a member without rights",
+         me_with("member"),
+         8,
+         false,
          {"ChanDesc"},
          {"ChanName", "moderated", "chan-archive"}},
     };
@@ -309,12 +319,10 @@ TEST(ManageChannel, ModerationControlsSendTheOppositeOfWhatTheyShow) {
         const char* id;
         const char* body;
     };
-    for (const Click& c : {Click{"moderated", R"({"moderated":false})"},
-                           Click{"replies", R"({"replies":false})"},
-                           Click{"bots", R"({"bots":true})"},
-                           Click{"starts-1", R"({"posting":"owners"})"},
-                           Click{"starts-0", R"({"posting":"anyone"})"},
-                           Click{"warn", R"({"posting":"anyone"})"}}) {
+    for (const Click& c :
+         {Click{"moderated", R"({"moderated":false})"}, Click{"replies", R"({"replies":false})"},
+          Click{"bots", R"({"bots":true})"}, Click{"starts-1", R"({"posting":"owners"})"},
+          Click{"starts-0", R"({"posting":"anyone"})"}, Click{"warn", R"({"posting":"anyone"})"}}) {
         SCOPED_TRACE(c.id);
         ASSERT_TRUE(w.click(c.id));
         auto q = w.drain();
@@ -464,7 +472,8 @@ TEST(ManageServed, ChangesOfTheDialogsReachTheServerAndComeBack) {
     };
     auto record = [&] { return h.s().find_space(d.second); };
     const std::string space = std::to_string(d.second);
-    h.entity().update(h.t.app(), [&](Sevo& s, gui::Context<Sevo>& cx) { s.open_channel_editor(d.second, cx); });
+    h.entity().update(
+        h.t.app(), [&](Sevo& s, gui::Context<Sevo>& cx) { s.open_channel_editor(d.second, cx); });
     ASSERT_TRUE(soon([&] { return w.find("moderated").has_value(); }));
 
     // Moderation: the channel's record comes back moderated with its rules.
@@ -497,7 +506,8 @@ TEST(ManageServed, ChangesOfTheDialogsReachTheServerAndComeBack) {
     // A public team the user is not in: "Připojit" takes the user in.
     const std::int64_t team = h.server.add_team(d.domain, "Marketing");
     h.server.leave_team(team, h.server.options().account.id);
-    h.entity().update(h.t.app(), [&](Sevo& s, gui::Context<Sevo>&) { home::browse_domain(s, d.domain); });
+    h.entity().update(h.t.app(),
+                      [&](Sevo& s, gui::Context<Sevo>&) { home::browse_domain(s, d.domain); });
     const std::string join = "join-team-" + std::to_string(team);
     ASSERT_TRUE(soon([&] { return w.find(join).has_value(); }));
     ASSERT_TRUE(click(join));

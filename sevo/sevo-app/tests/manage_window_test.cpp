@@ -65,7 +65,8 @@ TEST(RealWindow, BrowseJoinsAChannelAndATeamAndTheInfoPanelShowsTheChannel) {
     const std::string support = "browse-" + std::to_string(d.support);
     const std::string support_members = "/api/spaces/" + std::to_string(d.support) + "/members";
     const std::string pin = "info-pin-" + std::to_string(d.pinned);
-    gui::Bounds at_pin, at_toggle, at_info, at_browse, at_browse_again, at_support, at_code, at_field, at_go;
+    gui::Bounds at_pin, at_toggle, at_info, at_browse, at_browse_again, at_support, at_code,
+        at_field, at_go;
     std::optional<gui::RenderedImage> info_painted;
     {
         SignedIn h(options, nullptr, prefs, true);
@@ -117,7 +118,11 @@ TEST(RealWindow, BrowseJoinsAChannelAndATeamAndTheInfoPanelShowsTheChannel) {
         EXPECT_NE(w.text(support).find("Vstoupit"), std::string::npos);
         click(support);
         h.after(support_members, "POST", 0);
-        EXPECT_TRUE(h.t.run_until([&] { return h.s().nav.pane == Pane{PaneKind::Space, d.support}; }, 5s));
+        EXPECT_TRUE(h.t.run_until(
+            [&] {
+                return h.s().nav.pane == Pane{PaneKind::Space, d.support};
+            },
+            5s));
 
         // "Připojit se kódem": the code typed with spaces around it. The
         // joined channel's row has come above the browser's.
@@ -131,7 +136,11 @@ TEST(RealWindow, BrowseJoinsAChannelAndATeamAndTheInfoPanelShowsTheChannel) {
         at_go = learn("join-go");
         click("join-go");
         h.after("/api/teams/join", "POST", 0);
-        EXPECT_TRUE(h.t.run_until([&] { return h.s().nav.pane == Pane{PaneKind::Team, seeded.team}; }, 5s));
+        EXPECT_TRUE(h.t.run_until(
+            [&] {
+                return h.s().nav.pane == Pane{PaneKind::Team, seeded.team};
+            },
+            5s));
         h.t.app().quit();
     }
     ASSERT_TRUE(info_painted);
@@ -166,12 +175,14 @@ TEST(RealWindow, BrowseJoinsAChannelAndATeamAndTheInfoPanelShowsTheChannel) {
     std::this_thread::sleep_for(700ms);
     (void)drive.shot("sevo-manage-browse.png");
     drive.click(at_support);
-    EXPECT_TRUE(soon([&] { return posts_to(server, support_members) == 1; })) << "no join of the channel";
+    EXPECT_TRUE(soon([&] { return posts_to(server, support_members) == 1; }))
+        << "no join of the channel";
     const auto joins = request_bodies(server, support_members, "POST");
     ASSERT_EQ(joins.size(), 1u);
     EXPECT_EQ(joins[0], R"({"person":null,"remove":false})");
     EXPECT_TRUE(soon([&] {
-        return request_count(server, "/api/spaces/" + std::to_string(d.support) + "/threads", "GET") > 0;
+        return request_count(server, "/api/spaces/" + std::to_string(d.support) + "/threads",
+                             "GET") > 0;
     })) << "the joined channel is not shown";
     std::this_thread::sleep_for(700ms);
     (void)drive.shot("sevo-manage-joined.png");
@@ -186,12 +197,14 @@ TEST(RealWindow, BrowseJoinsAChannelAndATeamAndTheInfoPanelShowsTheChannel) {
     drive.type(" MARKETING-1 ");
     (void)drive.shot("sevo-manage-code.png");
     drive.click(at_go);
-    EXPECT_TRUE(soon([&] { return posts_to(server, "/api/teams/join") == 1; })) << "no join by code";
+    EXPECT_TRUE(soon([&] { return posts_to(server, "/api/teams/join") == 1; }))
+        << "no join by code";
     const auto codes = request_bodies(server, "/api/teams/join", "POST");
     ASSERT_EQ(codes.size(), 1u);
     EXPECT_EQ(codes[0], R"({"code":"MARKETING-1"})");
     EXPECT_TRUE(soon([&] {
-        return request_count(server, "/api/teams/" + std::to_string(seeded.team) + "/members", "GET") > 0;
+        return request_count(server, "/api/teams/" + std::to_string(seeded.team) + "/members",
+                             "GET") > 0;
     })) << "the joined team's page is not shown";
     std::this_thread::sleep_for(700ms);
     (void)drive.shot("sevo-manage-team.png");

@@ -5,7 +5,6 @@
 #include "sevo_app/ui/manage/manage.hpp"
 
 #include "../overlay/form_parts.hpp"
-#include "../rail/rail_parts.hpp"
 #include "seams.hpp"
 #include "sevo_app/ui/channel/actions.hpp"
 #include "sevo_app/ui/home/actions.hpp"
@@ -31,7 +30,7 @@ using overlay::on_sevo;
 // The bots of the domain the user looks at; none before the user record.
 std::vector<std::int64_t> bot_ids(const Sevo& sv) {
     std::vector<std::int64_t> out;
-    const net::Domain* d = rail::current_domain(sv);
+    const net::Domain* d = sv.shown_domain();
     if (!d)
         return out;
     if (auto it = sv.loaded.people.find(d->id); it != sv.loaded.people.end())

@@ -4,7 +4,6 @@
 #include "sevo_app/ui/rail/browse.hpp"
 
 #include "../overlay/form_parts.hpp"
-#include "rail_parts.hpp"
 #include "sevo_app/ui/home/actions.hpp"
 #include "sevo_app/ui/shared/style.hpp"
 #include "sevo_app/ui/team/team.hpp"
@@ -153,7 +152,7 @@ gui::AnyElement render_browse(Sevo& sv, gui::Window&, gui::WeakEntity<Sevo> weak
                    .pt(style::s(4))
                    .child(gui::AnyElement(std::move(code))));
 
-    if (const net::Domain* d = rail::current_domain(sv)) {
+    if (const net::Domain* d = sv.shown_domain()) {
         std::vector<const net::Team*> archived;
         for (const auto& t : d->teams)
             if (t.archived && t.role == "owner")

@@ -346,16 +346,6 @@ gui::AnyElement person_row(const Sevo& s, std::int64_t domain, const net::Who& p
 
 } // namespace
 
-const net::Domain* current_domain(const Sevo& s) {
-    if (!s.loaded.me || s.loaded.me->domains.empty())
-        return nullptr;
-    if (s.nav.selected_domain)
-        for (const auto& d : s.loaded.me->domains)
-            if (d.id == *s.nav.selected_domain)
-                return &d;
-    return &s.loaded.me->domains.front();
-}
-
 gui::AnyElement render_chat_list(Sevo& s, gui::Window& window, gui::Context<Sevo>& cx) {
     auto panel = gui::div()
                      .id("chat-list")
@@ -367,7 +357,7 @@ gui::AnyElement render_chat_list(Sevo& s, gui::Window& window, gui::Context<Sevo
                      .text_color(style::c(0x1D1C1D))
                      .border_r(1)
                      .border_color(style::c(0xE6E6E4));
-    const net::Domain* d = current_domain(s);
+    const net::Domain* d = s.shown_domain();
     if (!d)
         return gui::AnyElement(std::move(panel));
     const std::int64_t domain = d->id;

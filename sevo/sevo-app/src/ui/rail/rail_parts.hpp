@@ -51,10 +51,6 @@ gui::AnyElement more_menu(gui::ElementId button, gui::ElementId drop, kit::MenuB
                           std::pair<bool, std::int64_t> Sevo::RailState::*track, std::int64_t id,
                           bool open, const std::string& group, gui::Context<Sevo>& cx);
 
-// The domain the user chose while it is loaded, else the first one; none
-// before the user record or without domains.
-const net::Domain* current_domain(const Sevo& s);
-
 // A colour given for the high-contrast theme in place of the mapped one.
 gui::Hsla contrast_or(std::uint32_t design, std::uint32_t high_contrast);
 

@@ -680,6 +680,9 @@ public:
     void apply_live(const net::Live& event, gui::Context<Sevo>& cx);
 
     // Looking things up in the loaded domains.
+    // The domain the user chose while it is loaded, else the first one; none
+    // before the user record or without domains.
+    const net::Domain* shown_domain() const;
     const net::Space* find_space(std::int64_t id) const;
     bool is_direct(std::int64_t space) const;
     bool shows_space(std::int64_t space) const {
