@@ -321,7 +321,9 @@ TEST(ManageChannel, ModerationControlsSendTheOppositeOfWhatTheyShow) {
     };
     for (const Click& c :
          {Click{"moderated", R"({"moderated":false})"}, Click{"replies", R"({"replies":false})"},
-          Click{"bots", R"({"bots":true})"}, Click{"starts-1", R"({"posting":"owners"})"},
+          // The switch itself is part of its row.
+          Click{"replies-switch", R"({"replies":false})"}, Click{"bots", R"({"bots":true})"},
+          Click{"starts-1", R"({"posting":"owners"})"},
           Click{"starts-0", R"({"posting":"anyone"})"}, Click{"warn", R"({"posting":"anyone"})"}}) {
         SCOPED_TRACE(c.id);
         ASSERT_TRUE(w.click(c.id));
@@ -402,14 +404,25 @@ TEST(ChannelInfo, MembersWithoutBotsPinsAndDescription) {
     EXPECT_FALSE(w.shows("info-pin-505"));
     EXPECT_TRUE(w.shows("info-pins"));
     EXPECT_NE(w.text("info").find("Soubory (0)"), std::string::npos);
-    w.edit([](Sevo& s, auto&) {
-        s.nav.thread = conversation(70, 8);
-        s.nav.thread->topic = "Popis kanálu";
+    // The channel's shown posts carry its description, and a change of it
+    // reaches them; an open conversation of the channel is fresher still.
+    w.edit([](Sevo& s, gui::Context<Sevo>& cx) {
+        net::Feed feed;
+        feed.space = 8;
+        feed.topic = "Starý popis";
+        s.nav.space_conversation = Sevo::SpaceConversation{8, feed, std::nullopt};
+        s.apply_live(net::live::TopicChanged{8, "Popis kanálu"}, cx);
         s.loaded.pinned[8].pop_back();
     });
     w.draw();
     EXPECT_EQ(w.text("info-description"), "Popis kanálu");
     EXPECT_FALSE(w.shows("info-pins"));
+    w.edit([](Sevo& s, auto&) {
+        s.nav.thread = conversation(70, 8);
+        s.nav.thread->topic = "Z konverzace";
+    });
+    w.draw();
+    EXPECT_EQ(w.text("info-description"), "Z konverzace");
 
     // A face opens the person's card, a pin its thread at the message.
     w.drain();
