@@ -1,9 +1,7 @@
 // The team model's routes: path patterns whose "{}" take a decimal id, each
 // answering one request of the space views from the model, or changing it
 // and sending the change's realtime event.
-#include "routes_manage.hpp"
-#include "answers.hpp"
-#include "state.hpp"
+#include "calls.hpp"
 
 #include "jsonkit/read.hpp"
 #include "jsonkit/write.hpp"
@@ -59,47 +57,20 @@ bool match(std::string_view pattern, std::string_view path, std::vector<std::int
     return true;
 }
 
-using answers::answer;
-using answers::done;
-using answers::fail;
+} // namespace
 
-// What one route is given: the model (locked), the request, its ids, its
-// body and query read.
-struct Call {
-    TeamServer::State& s;
-    Model& m;
-    const Request& r;
-    std::vector<std::int64_t> ids;
-    jsonkit::Value body;
+namespace routes {
 
-    std::int64_t id(std::size_t i = 0) const { return ids.at(i); }
+Response answer(int status, const jsonkit::Value& body) {
+    return Response::json(status, jsonkit::to_string(body));
+}
 
-    // A query value, raw; nothing when the key is absent.
-    std::optional<std::string_view> query(std::string_view key) const {
-        std::string_view q = r.query;
-        while (!q.empty()) {
-            auto end = std::min(q.find('&'), q.size());
-            auto pair = q.substr(0, end);
-            if (pair.size() > key.size() && pair.substr(0, key.size()) == key &&
-                pair[key.size()] == '=')
-                return pair.substr(key.size() + 1);
-            q.remove_prefix(std::min(end + 1, q.size()));
-        }
-        return std::nullopt;
-    }
-};
+Response fail(int status, const char* detail) {
+    return answer(status, jsonkit::Object{{"detail", detail}});
+}
 
-// A query id: nothing when absent, an error when not an id.
-struct QueryId {
-    bool bad = false;
-    std::optional<std::int64_t> id;
-};
-QueryId query_id(const Call& c, std::string_view key) {
-    auto raw = c.query(key);
-    if (!raw)
-        return {};
-    auto id = id_of(*raw);
-    return id ? QueryId{false, id} : QueryId{true, std::nullopt};
+Response done() {
+    return Response::json(200, "{}");
 }
 
 const jsonkit::Value* field(const Call& c, const char* key) {
@@ -121,6 +92,34 @@ std::optional<std::int64_t> id_field(const Call& c, const char* key) {
 
 bool is_member(const Model& m, const model::Space& s) {
     return std::find(s.members.begin(), s.members.end(), m.me) != s.members.end();
+}
+
+model::Team* team_of(Call& c, Response& refusal) {
+    auto it = c.m.teams.find(c.id());
+    if (it == c.m.teams.end()) {
+        refusal = fail(404, "no such team");
+        return nullptr;
+    }
+    return &it->second;
+}
+
+} // namespace routes
+
+namespace {
+
+using namespace routes;
+
+// A query id: nothing when absent, an error when not an id.
+struct QueryId {
+    bool bad = false;
+    std::optional<std::int64_t> id;
+};
+QueryId query_id(const Call& c, std::string_view key) {
+    auto raw = c.query(key);
+    if (!raw)
+        return {};
+    auto id = id_of(*raw);
+    return id ? QueryId{false, id} : QueryId{true, std::nullopt};
 }
 
 // The record of the call's first id in `map`, when the account is in the
@@ -358,6 +357,13 @@ Response space_member_set(Call& c, model::Space& s) {
     return done();
 }
 
+// A team channel the account joins by itself, else a change by a member.
+Response space_members_post(Call& c) {
+    if (auto joined = join_team_channel(c))
+        return *joined;
+    return on_space<space_member_set>(c);
+}
+
 Response tab_add(Call& c, model::Space& s) {
     const auto* kind = text_field(c, "kind");
     const auto* name = text_field(c, "name");
@@ -584,7 +590,7 @@ Response space_rename(Call& c, model::Space& s) {
     if (!name)
         return fail(400, "name must be text");
     if (s.kind == SpaceKind::Channel)
-        return manage::rename_channel({c.m, c.ids, c.body}, s);
+        return rename_channel(c, s);
     if (s.kind != SpaceKind::Group)
         return fail(400, "only group chats take a name");
     c.m.rename(s, *name);
@@ -738,15 +744,6 @@ Response team_join(Call& c) {
     return fail(404, "no team has this code");
 }
 
-model::Team* team_of(Call& c, Response& refusal) {
-    auto it = c.m.teams.find(c.id());
-    if (it == c.m.teams.end()) {
-        refusal = fail(404, "no such team");
-        return nullptr;
-    }
-    return &it->second;
-}
-
 Response team_members(Call& c) {
     Response no;
     auto* team = team_of(c, no);
@@ -820,19 +817,6 @@ Response report(Call& c) {
     return done();
 }
 
-// The browse and channel-management routes, handed the model and the call.
-template <Response (*h)(const manage::Call&)> Response managed(Call& c) {
-    return h({c.m, c.ids, c.body});
-}
-
-// A channel the account is not in takes it in when it asks to join;
-// everything else is the space's own members route.
-Response space_member_post(Call& c) {
-    if (auto joined = manage::join_channel({c.m, c.ids, c.body}))
-        return *joined;
-    return on_space<space_member_set>(c);
-}
-
 constexpr Route kRoutes[] = {
     {"GET", "/api/spaces/{}/threads", on_space<space_list<&Model::thread_rows>>},
     {"POST", "/api/spaces/{}/threads", on_space<thread_start>},
@@ -840,7 +824,7 @@ constexpr Route kRoutes[] = {
     {"GET", "/api/spaces/{}/chat", on_space<space_page<&Model::chat_json>>},
     {"POST", "/api/spaces/{}/chat", on_space<chat_send>},
     {"GET", "/api/spaces/{}/members", on_space<space_list<&Model::members_json>>},
-    {"POST", "/api/spaces/{}/members", space_member_post},
+    {"POST", "/api/spaces/{}/members", space_members_post},
     {"GET", "/api/spaces/{}/pinned", on_space<space_list<&Model::pins_json>>},
     {"GET", "/api/spaces/{}/files", on_space<space_list<&Model::files_json>>},
     {"GET", "/api/spaces/{}/tabs", on_space<space_list<&Model::tabs_json>>},
@@ -885,12 +869,26 @@ constexpr Route kRoutes[] = {
     {"POST", "/api/teams/{}/members", team_member_set},
     // problem reports
     {"POST", "/api/reports", report},
+    // the team page: its lists, the owner's changes, and channels joined or brought back
+    {"GET", "/api/teams/{}/channels", team_channels},
+    {"POST", "/api/teams/{}/channels", team_channel_add},
+    {"GET", "/api/teams/{}/deleted", team_deleted},
+    {"GET", "/api/teams/{}/activity", team_activity},
+    {"POST", "/api/teams/{}/name", team_rename},
+    {"POST", "/api/teams/{}/archive", team_archive},
+    {"POST", "/api/teams/{}/settings", team_settings},
+    {"POST", "/api/teams/{}/code", team_code},
+    {"POST", "/api/teams/{}/delete", team_delete},
+    {"POST", "/api/teams/{}/hide", team_hide},
+    {"POST", "/api/teams/{}/picture", team_picture, true},
+    {"GET", "/api/teams/{}/picture", team_picture_read},
+    {"POST", "/api/spaces/{}/restore", space_restore},
     // browsing a domain and managing a channel
-    {"GET", "/api/domains/{}/teams", managed<manage::domain_teams>},
-    {"GET", "/api/domains/{}/channels", managed<manage::domain_channels>},
-    {"POST", "/api/spaces/{}/topic", managed<manage::channel_topic>},
-    {"POST", "/api/spaces/{}/moderation", managed<manage::channel_moderation>},
-    {"POST", "/api/spaces/{}/moderators", managed<manage::channel_moderators>},
+    {"GET", "/api/domains/{}/teams", domain_teams},
+    {"GET", "/api/domains/{}/channels", domain_channels},
+    {"POST", "/api/spaces/{}/topic", channel_topic},
+    {"POST", "/api/spaces/{}/moderation", channel_moderation},
+    {"POST", "/api/spaces/{}/moderators", channel_moderators},
 };
 
 } // namespace

@@ -1,35 +1,18 @@
 // Browsing a domain and managing one channel, answered from the team model.
-#include "routes_manage.hpp"
-
-#include "answers.hpp"
-
-#include "jsonkit/write.hpp"
+#include "calls.hpp"
 
 #include <algorithm>
 #include <string>
 
-namespace test_team::manage {
+namespace test_team::routes {
 
 using model::Space;
 using model::SpaceKind;
-using test_peer::Response;
 
 namespace {
 
-using answers::answer;
-using answers::done;
-using answers::fail;
-
-const jsonkit::Value* field(const Call& c, const char* key) {
-    return c.body.is_object() ? c.body.get(key) : nullptr;
-}
-
-bool inside(const model::Model& m, const Space& s) {
-    return std::find(s.members.begin(), s.members.end(), m.me) != s.members.end();
-}
-
-std::optional<Response> unknown_domain(const Call& c) {
-    if (!c.m.domain_names.count(c.ids.at(0)))
+std::optional<Response> unknown_domain(Call& c) {
+    if (!c.m.domain_names.count(c.id()))
         return fail(404, "no such domain");
     return std::nullopt;
 }
@@ -41,15 +24,15 @@ struct Channel {
     bool owner = false, may_edit = false;
     Response refusal;
 };
-Channel channel_of(const Call& c) {
+Channel channel_of(Call& c) {
     Channel out;
-    auto it = c.m.spaces.find(c.ids.at(0));
+    auto it = c.m.spaces.find(c.id());
     if (it == c.m.spaces.end() || !c.m.shown(it->second)) {
         out.refusal = fail(404, "no such space");
         return out;
     }
     Space& s = it->second;
-    if (!inside(c.m, s)) {
+    if (!is_member(c.m, s)) {
         out.refusal = fail(403, "not a member");
         return out;
     }
@@ -66,37 +49,19 @@ Channel channel_of(const Call& c) {
 
 } // namespace
 
-Response domain_teams(const Call& c) {
+Response domain_teams(Call& c) {
     if (auto no = unknown_domain(c))
         return *no;
-    return answer(200, c.m.domain_teams_json(c.ids.at(0)));
+    return answer(200, c.m.domain_teams_json(c.id()));
 }
 
-Response domain_channels(const Call& c) {
+Response domain_channels(Call& c) {
     if (auto no = unknown_domain(c))
         return *no;
-    return answer(200, c.m.domain_channels_json(c.ids.at(0)));
+    return answer(200, c.m.domain_channels_json(c.id()));
 }
 
-std::optional<Response> join_channel(const Call& c) {
-    auto it = c.m.spaces.find(c.ids.at(0));
-    if (it == c.m.spaces.end() || inside(c.m, it->second))
-        return std::nullopt;
-    Space& s = it->second;
-    const auto* person = field(c, "person");
-    const auto* remove = field(c, "remove");
-    if (!person || !person->is_null() || !remove || !remove->is_bool() || remove->get_bool())
-        return fail(403, "not a member");
-    // Only a public, live channel of one of the account's teams takes it in.
-    if (s.kind != SpaceKind::Channel || !s.team || !c.m.shown(s) || s.is_private || s.archived ||
-        c.m.role_of(c.m.teams.at(*s.team), c.m.me).empty())
-        return fail(403, "the channel cannot be joined");
-    s.members.push_back(c.m.me);
-    c.m.spaces_changed();
-    return done();
-}
-
-Response rename_channel(const Call& c, Space& s) {
+Response rename_channel(Call& c, Space& s) {
     Channel ch = channel_of(c);
     if (!ch.space)
         return ch.refusal;
@@ -112,7 +77,7 @@ Response rename_channel(const Call& c, Space& s) {
     return done();
 }
 
-Response channel_topic(const Call& c) {
+Response channel_topic(Call& c) {
     Channel ch = channel_of(c);
     if (!ch.space)
         return ch.refusal;
@@ -131,7 +96,7 @@ Response channel_topic(const Call& c) {
 
 // Any of "moderated", "replies", "bots" (flags) and "posting" ("anyone",
 // "owners" or "warn"); nothing changes unless every key given is right.
-Response channel_moderation(const Call& c) {
+Response channel_moderation(Call& c) {
     Channel ch = channel_of(c);
     if (!ch.space)
         return ch.refusal;
@@ -168,7 +133,7 @@ Response channel_moderation(const Call& c) {
 }
 
 // "person" (a member of the channel) and "on".
-Response channel_moderators(const Call& c) {
+Response channel_moderators(Call& c) {
     Channel ch = channel_of(c);
     if (!ch.space)
         return ch.refusal;
@@ -190,4 +155,4 @@ Response channel_moderators(const Call& c) {
     return done();
 }
 
-} // namespace test_team::manage
+} // namespace test_team::routes

@@ -48,10 +48,6 @@ struct Window : Offline {
     }
     bool shows(std::string_view id) { return w->find(id).has_value(); }
     std::string text(std::string_view id) { return w->text(id); }
-    void set(FieldId f, std::string text) {
-        edit([&](Sevo& s, auto& cx) { s.set_field(f, std::move(text), cx.app); });
-        draw();
-    }
 };
 
 net::Channel channel(std::int64_t id, std::string name, std::int64_t members, bool inside,

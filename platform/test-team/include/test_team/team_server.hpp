@@ -174,6 +174,11 @@ public:
     void leave_channel(std::int64_t space, std::int64_t person);
     // The person leaves the team and its channels.
     void leave_team(std::int64_t team, std::int64_t person);
+    // The account has hidden the channel from its list.
+    void hide_channel(std::int64_t space);
+    // The channel was deleted at `at` (Unix seconds); its team's owner may
+    // bring it back.
+    void delete_channel(std::int64_t space, std::int64_t at);
     // The code that joins the team ("/api/teams/join").
     void set_team_code(std::int64_t team, std::string code);
     // Messages sent into the space without a reason are refused by the

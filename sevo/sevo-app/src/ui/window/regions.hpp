@@ -21,7 +21,7 @@ Region chat_list(Sevo& s, gui::Window& w, gui::Context<Sevo>& cx);   // replaced
 Region calls_list(Sevo& s, gui::Window& w, gui::Context<Sevo>& cx);  // replaced at merge
 Region calendar(Sevo& s, gui::Window& w, gui::Context<Sevo>& cx);    // replaced at merge
 Region libraries(Sevo& s, gui::Window& w, gui::Context<Sevo>& cx);   // replaced at merge
-Region team_page(Sevo& s, gui::Window& w, gui::Context<Sevo>& cx);   // replaced at merge
+Region team_page(Sevo& s, gui::Window& w, gui::Context<Sevo>& cx);
 Region search(Sevo& s, gui::Window& w, gui::Context<Sevo>& cx);      // replaced at merge
 Region main_pane(Sevo& s, gui::Window& w, gui::Context<Sevo>& cx);
 Region mail(Sevo& s, gui::Window& w, gui::Context<Sevo>& cx);        // replaced at merge
@@ -33,9 +33,10 @@ Region ringing(Sevo& s, gui::Window& w, gui::Context<Sevo>& cx);     // replaced
 // builds them), drawn in the window's dialog layer.
 Region modal_content(gui::Window& w, gui::App& app);
 
-// Files dropped on the window from the system; the upload comes with the
-// drive and conversation views.
+// Files dropped on the window from the system: into the drive shown (the
+// files pane, a channel's files tab), else as a new thread of the space
+// shown, else attached to the open thread.
 void drop_files(Sevo& s, const std::vector<std::filesystem::path>& paths,
-                gui::Context<Sevo>& cx); // replaced at merge
+                gui::Context<Sevo>& cx);
 
 } // namespace sevo_app::ui::regions

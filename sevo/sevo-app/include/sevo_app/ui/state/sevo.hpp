@@ -430,6 +430,11 @@ public:
         std::set<std::pair<std::int64_t, std::uint8_t>> collapsed_groups;
         gui::Point pointer;
         gui::Point card_anchor;
+        // The settings page's out-of-office switch and form; the call's passing notice.
+        bool ooo_on = false, ooo_editor_open = false;
+        std::optional<std::pair<std::string, gui::Instant>> call_notice;
+        // The booking panel's day ("2025-03-05") while it is open.
+        std::optional<std::string> booking_day;
     } view_state;
 
     // ---- the jump palette ----
@@ -439,8 +444,6 @@ public:
         std::optional<gui::Subscription> changed;
         std::string query; // trimmed
         std::size_t selected = 0; // among the entries the query finds
-        // The new group chat's "Komu" has had its focus since the dialog opened.
-        bool group_focused = false;
     } palette;
 
     // ---- chat list rows, team rows and the naming dialogs ----
@@ -455,6 +458,8 @@ public:
         bool new_channel_private = false;
         // Where the chat list is scrolled; only the rows in view are built.
         gui::ScrollHandle rail_scroll;
+        // Where a team page's body is scrolled: only the member rows near the view are built.
+        gui::ScrollHandle team_scroll;
     } rail_state;
 
     // Alt-right / alt-left: the next or previous space of the chosen domain.
@@ -530,9 +535,6 @@ public:
         // until the report is sent or cancelled.
         std::optional<std::string> screenshot;
         bool attach = false; // the screenshot goes with the report
-        // The text field takes the focus once the dialog's frame has drawn,
-        // after the frame has given it to its first control.
-        bool focus_text = false;
     } report;
 
     // ---- the top bar's user menu and the popovers at the pointer ----
@@ -575,6 +577,12 @@ public:
         bool window_active = false;
         std::optional<gui::Subscription> activation_sub, appearance_sub;
         bool activate_request = false;
+        // The open dialog's field is still to take the focus: its tries go
+        // on while this holds, and closing the dialog ends them.
+        bool pending_focus = false;
+        // The dialog the layer shows, as `dialog_shown` names it; another
+        // one in its place starts in its own field.
+        int dialog_seen = -1;
     } window_sync;
 
     // ---- notifications, devices and updates (their pumps) ----
@@ -820,7 +828,9 @@ public:
     // own time of day.
     void meeting_drop(std::int64_t meeting, std::int64_t start, std::int64_t day,
                       gui::Context<Sevo>& cx);
-    void move_meeting(std::int64_t meeting, std::int64_t start, std::int64_t day);
+    // A meeting moved to the local day of `on_day` (any time of that day) at
+    // its own local time of day; nothing on its own day.
+    void move_meeting(std::int64_t meeting, std::int64_t start, std::int64_t on_day);
     // Moves a calendar entry to a new start, keeping its length: a booking
     // (id 0 and above) by the booking's move, a meeting the user may edit
     // (a negative id) by the meeting's update.
