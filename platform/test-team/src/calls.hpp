@@ -74,4 +74,13 @@ Response space_restore(Call& c);
 // nothing for any other change of the channel's members.
 std::optional<Response> join_team_channel(Call& c);
 
+// ---- browsing a domain and managing a channel (routes_manage.cpp)
+Response domain_teams(Call& c);
+Response domain_channels(Call& c);
+// A channel's name ("name"), for those who may edit the channel.
+Response rename_channel(Call& c, model::Space& s);
+Response channel_topic(Call& c);
+Response channel_moderation(Call& c);
+Response channel_moderators(Call& c);
+
 } // namespace test_team::routes

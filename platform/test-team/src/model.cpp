@@ -272,7 +272,10 @@ jsonkit::Value Model::space_json(const Space& s) const {
                       {"archived", s.archived},
                       {"pinned", s.pinned_by.contains(me)},
                       {"hidden", s.hidden_by.contains(me)},
-                      {"moderated", s.moderated}};
+                      {"moderated", s.moderated},
+                      {"replies", s.replies},
+                      {"bots", s.bots},
+                      {"posting", s.posting}};
     if (const auto l = s.loudness.find(me); l != s.loudness.end())
         o.push("loudness", l->second);
     if (!s.picture.empty())
@@ -545,7 +548,9 @@ jsonkit::Value Model::members_json(const Space& s) const {
     for (auto p : s.members)
         out.push_back(jsonkit::Object{{"id", num(p)},
                                       {"name", people.at(p).name},
-                                      {"moderator", false},
+                                      {"moderator", std::find(s.moderators.begin(),
+                                                              s.moderators.end(),
+                                                              p) != s.moderators.end()},
                                       {"role", p == me ? "owner" : ""}});
     return out;
 }

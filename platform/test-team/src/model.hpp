@@ -75,6 +75,9 @@ struct Space {
     std::set<std::int64_t> hidden_by, pinned_by;
     std::map<std::int64_t, std::string> loudness; // by person; absent = "normal"
     std::vector<std::int64_t> weeks; // messages per week, oldest first
+    // A moderated channel's rules: replies and bots allowed, who starts posts.
+    bool replies = true, bots = true;
+    std::string posting = "anyone"; // "anyone", "owners" or "warn"
 };
 
 struct Message {

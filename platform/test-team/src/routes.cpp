@@ -359,6 +359,7 @@ Response space_member_set(Call& c, model::Space& s) {
         s.members.erase(at);
     else if (!remove->get_bool() && at == s.members.end())
         s.members.push_back(*who);
+    c.m.spaces_changed();
     return done();
 }
 
@@ -594,6 +595,8 @@ Response space_rename(Call& c, model::Space& s) {
     const auto* name = text_field(c, "name");
     if (!name)
         return fail(400, "name must be text");
+    if (s.kind == SpaceKind::Channel)
+        return rename_channel(c, s);
     if (s.kind != SpaceKind::Group)
         return fail(400, "only group chats take a name");
     c.m.rename(s, *name);
@@ -774,7 +777,10 @@ Response team_member_set(Call& c) {
         return fail(404, "no such person");
     // Only an owner changes who is in the team and their roles; anyone may
     // leave it.
-    if (!c.m.owns(*team, c.m.me) && !(*who == c.m.me && remove->get_bool()))
+    // A public team also takes in the account that asks, without a role.
+    const bool joins = *who == c.m.me && !remove->get_bool() && !team->is_private &&
+                       role->is_null();
+    if (!c.m.owns(*team, c.m.me) && !(*who == c.m.me && remove->get_bool()) && !joins)
         return fail(403, "only an owner changes the members");
     if (role->is_string() && role->get_string() != "owner" && role->get_string() != "member" &&
         role->get_string() != "guest")
@@ -889,6 +895,12 @@ constexpr Route kRoutes[] = {
     {"POST", "/api/spaces/{}/hide", on_space<space_body<menus::space_hide>>},
     {"POST", "/api/spaces/{}/archive", on_space<space_body<menus::space_archive>>},
     {"POST", "/api/spaces/{}/delete", on_space<space_body<menus::space_delete>>},
+    // browsing a domain and managing a channel
+    {"GET", "/api/domains/{}/teams", domain_teams},
+    {"GET", "/api/domains/{}/channels", domain_channels},
+    {"POST", "/api/spaces/{}/topic", channel_topic},
+    {"POST", "/api/spaces/{}/moderation", channel_moderation},
+    {"POST", "/api/spaces/{}/moderators", channel_moderators},
 };
 
 } // namespace

@@ -446,6 +446,18 @@ void TeamServer::leave_channel(std::int64_t space, std::int64_t person) {
     std::erase(s_->model.space(space).members, person);
 }
 
+void TeamServer::leave_team(std::int64_t team, std::int64_t person) {
+    std::lock_guard lock(s_->mu);
+    auto it = s_->model.teams.find(team);
+    if (it == s_->model.teams.end())
+        throw std::invalid_argument("no such team");
+    std::erase(it->second.members, person);
+    it->second.roles.erase(person);
+    for (auto& [id, space] : s_->model.spaces)
+        if (space.team == team)
+            std::erase(space.members, person);
+}
+
 void TeamServer::hide_channel(std::int64_t space) {
     std::lock_guard lock(s_->mu);
     auto& m = s_->model;

@@ -114,7 +114,8 @@ TEST(HomeActions, ChannelPanelsAndTheBrowser) {
     EXPECT_FALSE(o.s().nav.overlay);
     EXPECT_EQ(o.s().nav.pane, (Pane{PaneKind::Space, 7}));
     q = o.run([](Sevo& s, auto&) { home::join_channel(s, 8, 1, false); });
-    ASSERT_EQ(q.size(), 4u);
+    // The join and the reload go first; the opened space's loads follow.
+    ASSERT_GE(q.size(), 4u);
     EXPECT_EQ(q[0].as<R::SetSpaceMember>()->space, 8);
     EXPECT_TRUE(q[1].as<R::LoadDomainChannels>());
 

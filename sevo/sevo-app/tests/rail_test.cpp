@@ -516,31 +516,21 @@ TEST(MainState, MessageThreadAndNamingDialogs) {
     EXPECT_EQ(r.s().nav.overlay->id, 2);
 }
 
-// The entries of dialogs the window does not draw yet keep their texts, are
-// shown greyed and take no click: no empty box opens; the ones it draws open.
-TEST(ChatList, EntriesOfDialogsNotDrawnYetAreDisabled) {
+// The chat list's entries open their dialogs: the browser of the domain,
+// the naming dialog and the group chat.
+TEST(ChatList, EntriesOpenTheirDialogs) {
     Rail r;
-    const std::pair<bool, const char*> cases[] = {{true, "browse-house-1"}};
-    for (const auto& [teams, id] : cases) {
-        if (teams)
-            r.teams();
-        else
-            r.chats();
-        const auto entry = r.w->find(id);
-        ASSERT_TRUE(entry) << id;
-        EXPECT_LT(entry->style.opacity, 1.0f) << id;
-        EXPECT_NE(entry->style.cursor, gui::CursorStyle::PointingHand) << id;
-        r.w->click(id);
-        r.t.run_until_parked();
-        r.w->draw();
-        r.t.run_until_parked();
-        EXPECT_FALSE(r.s().nav.overlay) << id;
-        EXPECT_FALSE(r.s().view_state.new_team_in) << id;
-        EXPECT_FALSE(r.s().view_state.group_picks) << id;
-        EXPECT_EQ(kit::dialog_count(r.w->window(), r.t.app()), 0u) << id;
-    }
     r.teams();
     EXPECT_EQ(r.w->text("browse-house-1"), "Procházet týmy a kanály");
+    ASSERT_TRUE(r.w->click("browse-house-1"));
+    r.t.run_until_parked();
+    r.w->draw();
+    ASSERT_TRUE(r.s().nav.overlay);
+    EXPECT_EQ(r.s().nav.overlay->kind, OverlayKind::BrowseChannels);
+    EXPECT_TRUE(r.w->find("browse-code"));
+    r.edit([](Sevo& s, auto&) { s.nav.overlay.reset(); });
+    r.w->draw();
+    r.t.run_until_parked();
     // The teams list's new-team button opens the naming dialog for its domain.
     ASSERT_TRUE(r.w->click("new-team-1"));
     r.t.run_until_parked();

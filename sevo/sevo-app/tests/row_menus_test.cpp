@@ -3,7 +3,6 @@
 // right in the team gives, what choosing one queues or opens, and the
 // question before an archive or a deletion with what confirming it sends.
 #include "main_window_harness.hpp"
-#include "../src/ui/rail/menu_seams.hpp"
 #include "sevo_app/ui/rail/row_menus.hpp"
 
 #include <kit/dialog.hpp>
@@ -12,7 +11,6 @@ namespace {
 
 using namespace main_window_harness;
 using namespace sevo_app::ui;
-namespace seams = sevo_app::ui::rail::menu_seams;
 
 // A team of the user's with the role and rights given, and its channels:
 // 40 ordinary, 41 general, 42 private; 50 a channel of a team that is not
@@ -224,10 +222,18 @@ TEST(ChannelMenu, EntriesSendWhatTheMenuSawAndOpenTheirDialogs) {
 
     // Managing and editing open the same overlay of the space.
     for (const char* label : {"Spravovat kanál", "Upravit kanál"}) {
-        seams::calls().channel_editor.reset();
-        EXPECT_TRUE(m.choose(m.channel(42), label).empty());
-        EXPECT_EQ(seams::calls().channel_editor, 42) << label;
+        m.edit([](Sevo& s, auto&) { s.nav.overlay.reset(); });
+        q = m.choose(m.channel(42), label);
+        ASSERT_FALSE(q.empty()) << label;
+        EXPECT_EQ(q[0].as<R::LoadSpaceMembers>()->space, 42) << label;
+        m.edit([&](Sevo& s, auto&) {
+            ASSERT_TRUE(s.nav.overlay) << label;
+            EXPECT_EQ(s.nav.overlay->kind, OverlayKind::ManageChannel) << label;
+            EXPECT_EQ(s.nav.overlay->id, 42) << label;
+        });
     }
+    m.edit([](Sevo& s, auto&) { s.nav.overlay.reset(); });
+    m.draw();
 
     // The link goes to the clipboard as plain text, with one notice; a
     // second link replaces the first.

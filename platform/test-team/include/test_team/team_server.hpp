@@ -172,6 +172,8 @@ public:
     // The person is no longer a member of the channel (a team channel they
     // have not joined).
     void leave_channel(std::int64_t space, std::int64_t person);
+    // The person leaves the team and its channels.
+    void leave_team(std::int64_t team, std::int64_t person);
     // The account has hidden the channel from its list.
     void hide_channel(std::int64_t space);
     // The channel was deleted at `at` (Unix seconds); its team's owner may

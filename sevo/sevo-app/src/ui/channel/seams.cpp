@@ -12,7 +12,6 @@ Calls& calls() {
 
 Region find_bar(Sevo&, gui::Window&, gui::Context<Sevo>&) { return std::nullopt; }
 Region render_call(Sevo&, gui::Window&, gui::Context<Sevo>&) { return std::nullopt; }
-Region render_channel_info(Sevo&, std::int64_t, gui::Context<Sevo>&) { return std::nullopt; }
 
 gui::AnyElement render_drive(Sevo&, std::int64_t, gui::Context<Sevo>&) {
     return gui::AnyElement(gui::div().flex_1());

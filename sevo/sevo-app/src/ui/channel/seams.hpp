@@ -17,8 +17,6 @@ using Region = std::optional<gui::AnyElement>;
 Region find_bar(Sevo& s, gui::Window& w, gui::Context<Sevo>& cx); // replaced at merge
 // The call screen of the active call.
 Region render_call(Sevo& s, gui::Window& w, gui::Context<Sevo>& cx); // replaced at merge
-// The channel information panel beside the page's body.
-Region render_channel_info(Sevo& s, std::int64_t space, gui::Context<Sevo>& cx); // replaced at merge
 // A team channel's drive, and opening it.
 gui::AnyElement render_drive(Sevo& s, std::int64_t space, gui::Context<Sevo>& cx); // replaced at merge
 void open_drive(Sevo& s, std::int64_t space);                                      // replaced at merge

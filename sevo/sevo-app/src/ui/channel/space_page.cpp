@@ -9,6 +9,7 @@
 #include "sevo_app/ui/chat/log.hpp"
 #include "sevo_app/ui/drafts/controls.hpp"
 #include "sevo_app/ui/hry/games.hpp"
+#include "sevo_app/ui/manage/manage.hpp"
 #include "sevo_app/ui/shared/menu_item.hpp"
 #include "sevo_app/ui/shared/message_bits.hpp"
 #include "sevo_app/ui/shared/style.hpp"
@@ -452,8 +453,7 @@ gui::AnyElement Sevo::render_space_page(gui::Window& window, gui::Context<Sevo>&
 
     auto rest = gui::div().flex_row().flex_1().min_h(gui::px(0)).child(std::move(body));
     if (loaded.space_details && !f.is_chat)
-        if (auto info = channel::seams::render_channel_info(*this, f.space, cx))
-            rest.child(std::move(*info));
+        rest.child(manage::render_channel_info(*this, f.space, window, cx));
     page.child(std::move(rest));
     return gui::AnyElement(std::move(page));
 }

@@ -26,10 +26,8 @@ bool picture_name(std::string_view name) {
 } // namespace
 
 void Arms::operator()(R::People& r) {
-    for (const auto& p : r.people)
-        if (p.photo)
-            s.request_picture(net::person_photo_url(s.session.server, p.id));
     s.loaded.people[r.domain] = std::move(r.people);
+    s.fetch_people_photos(r.domain);
 }
 
 void Arms::operator()(R::SpaceMembers& r) { s.loaded.members[r.space] = std::move(r.members); }

@@ -278,6 +278,9 @@ void LiveArms::operator()(const net::live::StatusChanged& e) {
 void LiveArms::operator()(const net::live::TopicChanged& e) {
     if (s.nav.thread && s.nav.thread->space == e.space)
         s.nav.thread->topic = e.topic;
+    auto& shown = s.nav.space_conversation;
+    if (shown && shown->space == e.space && shown->feed)
+        shown->feed->topic = e.topic;
 }
 
 void LiveArms::operator()(const net::live::CallChanged& e) {

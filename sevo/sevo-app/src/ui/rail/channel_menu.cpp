@@ -3,7 +3,6 @@
 // what it acts on as the menu was built.
 #include "sevo_app/ui/rail/row_menus.hpp"
 
-#include "menu_seams.hpp"
 #include "rail_parts.hpp"
 #include "row_menu_parts.hpp"
 #include "sevo_app/ui/shared/menu_item.hpp"
@@ -142,7 +141,7 @@ kit::PopupMenu& channel_menu(gui::WeakEntity<Sevo> weak, std::int64_t id, kit::P
     if (!space.general)
         hide("Skrýt kanál", Icon::EyeOff);
     const auto manage = [id](Sevo& sv, gui::Window&, gui::Context<Sevo>& cx) {
-        rail::menu_seams::open_channel_editor(sv, id, cx);
+        sv.open_channel_editor(id, cx);
     };
     entry(Icon::Gear, "Spravovat kanál", manage);
     entry(Icon::Link, "Získat odkaz na kanál",

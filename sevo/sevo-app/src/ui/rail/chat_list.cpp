@@ -47,16 +47,6 @@ void newest_first(std::vector<const net::Space*>& list) {
     });
 }
 
-const net::Domain* current_domain(const Sevo& s) {
-    if (!s.loaded.me || s.loaded.me->domains.empty())
-        return nullptr;
-    if (s.nav.selected_domain)
-        for (const auto& d : s.loaded.me->domains)
-            if (d.id == *s.nav.selected_domain)
-                return &d;
-    return &s.loaded.me->domains.front();
-}
-
 bool teams_mode(const Sevo& s) {
     if (s.nav.pane.kind == PaneKind::Space)
         if (const net::Space* shown = s.find_space(s.nav.pane.id))
@@ -367,7 +357,7 @@ gui::AnyElement render_chat_list(Sevo& s, gui::Window& window, gui::Context<Sevo
                      .text_color(style::c(0x1D1C1D))
                      .border_r(1)
                      .border_color(style::c(0xE6E6E4));
-    const net::Domain* d = current_domain(s);
+    const net::Domain* d = s.shown_domain();
     if (!d)
         return gui::AnyElement(std::move(panel));
     const std::int64_t domain = d->id;

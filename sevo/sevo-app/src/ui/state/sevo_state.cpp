@@ -76,6 +76,16 @@ std::string Overlay::report_name() const {
     return {};
 }
 
+const net::Domain* Sevo::shown_domain() const {
+    if (!loaded.me || loaded.me->domains.empty())
+        return nullptr;
+    if (nav.selected_domain)
+        for (const auto& d : loaded.me->domains)
+            if (d.id == *nav.selected_domain)
+                return &d;
+    return &loaded.me->domains.front();
+}
+
 const std::string& Sevo::field_text(FieldId id, gui::App& app) const {
     return field(id).read(app).text;
 }

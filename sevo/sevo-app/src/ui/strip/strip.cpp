@@ -33,16 +33,6 @@ bool mentions(const net::Row& row) {
     return row.counts && net::calls_attention(net::row_reason(row.reason));
 }
 
-const net::Domain* selected_domain(const Sevo& st) {
-    if (!st.loaded.me || st.loaded.me->domains.empty())
-        return nullptr;
-    if (st.nav.selected_domain)
-        for (const auto& d : st.loaded.me->domains)
-            if (d.id == *st.nav.selected_domain)
-                return &d;
-    return &st.loaded.me->domains.front();
-}
-
 template <class F> void update(const gui::WeakEntity<Sevo>& root, gui::App& app, F f) {
     (void)root.update(app, [&](Sevo& st, gui::Context<Sevo>& cx) { f(st, cx); });
 }
@@ -280,7 +270,7 @@ gui::AnyElement render_strip(Sevo& st, gui::Window&, gui::Context<Sevo>& cx) {
 
     const Counts counts = strip_counts(st);
     if (st.loaded.me) {
-        const net::Domain* chosen = selected_domain(st);
+        const net::Domain* chosen = st.shown_domain();
         for (const auto& d : st.loaded.me->domains)
             column.add_child(domain_button(d, &d == chosen, counts.of_domain(d.id), root));
     }

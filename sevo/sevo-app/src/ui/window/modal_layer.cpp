@@ -20,6 +20,8 @@
 #include "sevo_app/ui/overlay/tabs.hpp"
 #include "sevo_app/hlaseni/dialog.hpp"
 #include "sevo_app/ui/photo/photo.hpp"
+#include "sevo_app/ui/manage/manage.hpp"
+#include "sevo_app/ui/rail/browse.hpp"
 #include "sevo_app/ui/shared/style.hpp"
 
 namespace sevo_app::ui {
@@ -43,6 +45,10 @@ std::optional<Sevo::OverlayFrame> Sevo::render_overlay(gui::Window& w, gui::App&
         case OverlayKind::StatusNote: body = overlay::render_status_note(*this, w, weak); break;
         case OverlayKind::AddMembers: body = overlay::render_add_members(*this, w, weak); break;
         case OverlayKind::Report: body = hlaseni::render_report_dialog(*this, w, weak); break;
+        case OverlayKind::BrowseChannels: body = render_browse(*this, w, weak); break;
+        case OverlayKind::ManageChannel:
+            body = manage::render_channel_edit(*this, nav.overlay->id, w, weak);
+            break;
         default: break;
         }
     }

@@ -45,7 +45,9 @@ bool draws_overlay(OverlayKind kind) {
     case OverlayKind::JoinWithCode:
     case OverlayKind::StatusNote:
     case OverlayKind::AddMembers:
-    case OverlayKind::Report: return true;
+    case OverlayKind::Report:
+    case OverlayKind::BrowseChannels:
+    case OverlayKind::ManageChannel: return true;
     default: return false;
     }
 }

@@ -47,6 +47,7 @@ void confirm_delete_channel(Sevo& s, std::int64_t space, gui::Window& window,
                             gui::Context<Sevo>& cx);
 
 // ---- the browser and the team page ----
+// The join dialog over an empty code field, which takes the focus.
 void open_join_code(Sevo& s, gui::Window& window, gui::App& app);
 void manage_team(Sevo& s, std::int64_t team, gui::Context<Sevo>& cx);
 // The user joins the team; the domain's teams and channels are asked for again.

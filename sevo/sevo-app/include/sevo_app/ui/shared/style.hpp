@@ -18,6 +18,8 @@
 
 namespace sevo_app::ui {
 
+class Sevo;
+
 // A clickable row or box drawn by the app: a kit button as its shell, a
 // content box the caller fills, and the colours the shell takes when it is
 // drawn. The cursor is the pointing hand only when a hover background or a
@@ -120,5 +122,13 @@ kit::Button call_tool_button(gui::ElementId id, Icon icon, std::string label, st
 // The box fading in over 140 ms while it rises `rise` (scaled) pixels into
 // place; 0 gives a pure fade-in.
 gui::Animated rise_in(gui::Div element, const char* id, float rise);
+
+// ---- the settings-like dialogs ----
+// A heading (14 px semibold) over its body, 8 between them and 16 below.
+gui::Div section(std::string heading, gui::AnyElement body);
+// A row `key` with its label and the kit's switch "{key}-switch"; a click
+// sends the space's moderation setting `key` as the opposite of `checked`.
+Item space_switch_row(const char* key, std::string label, bool checked, std::int64_t space,
+                      gui::WeakEntity<Sevo> weak);
 
 } // namespace sevo_app::ui::style

@@ -471,6 +471,12 @@ public:
     // The add-members dialog for the team, from an empty pick and search,
     // with the team's members and its domain's people asked for.
     void open_add_members(std::int64_t team, gui::Window* window, gui::Context<Sevo>& cx);
+    // The manage-channel dialog of the space over its name and description
+    // (the open conversation's topic when it is this space's, the freshest),
+    // with the space's and its team's members asked for.
+    void open_channel_editor(std::int64_t space, gui::Context<Sevo>& cx);
+    // The photos of the domain's people just stored, each asked for once.
+    void fetch_people_photos(std::int64_t domain);
     // The text on the clipboard, and the notice that says so.
     void copy_link(std::string text, gui::Context<Sevo>& cx);
     // Mode 0 new group chat (data: domain), 1 new channel (data: domain,
@@ -709,6 +715,9 @@ public:
     void apply_live(const net::Live& event, gui::Context<Sevo>& cx);
 
     // Looking things up in the loaded domains.
+    // The domain the user chose while it is loaded, else the first one; none
+    // before the user record or without domains.
+    const net::Domain* shown_domain() const;
     const net::Space* find_space(std::int64_t id) const;
     // The first loaded team with the id, and the id of the domain it is in.
     const net::Team* find_team(std::int64_t id, std::int64_t* domain = nullptr) const;
