@@ -4,6 +4,7 @@
 #include "main_window_harness.hpp"
 
 #include "sevo_app/ui/shared/menu_check.hpp"
+#include "sevo_app/ui/shared/status_dot.hpp"
 
 #include <kit/menu.hpp>
 
@@ -67,6 +68,30 @@ TEST(MenuCheckItem, MarksTheCheckedEntryAndHandsThePickedValueOverAfterTheClick)
     orphan.handler(w.window(), m.f.t.app());
     m.f.t.run_until_parked();
     EXPECT_EQ(picked.size(), 1u);
+}
+
+TEST(StatusKind, KeysAreExactAndEveryKindNamesItself) {
+    struct Case {
+        const char* text;
+        sui::StatusKind kind;
+    };
+    const Case cases[] = {
+        {"available", sui::status::Available}, {"away", sui::status::Away},
+        {"busy", sui::status::Busy},           {"do-not-disturb", sui::status::DoNotDisturb},
+        {"be-right-back", sui::status::BeRightBack}, {"offline", sui::status::Offline},
+        {"in-call", sui::status::InCall},      {"", sui::status::Available},
+        {"Busy", sui::status::Available},      {"busy ", sui::status::Available},
+        {"do_not_disturb", sui::status::Available},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(sui::status_kind(c.text), c.kind) << c.text;
+    for (sui::StatusKind k = 0; k < 7; ++k)
+        EXPECT_EQ(sui::status_kind(sui::status_key(k)), k) << "the key reads back";
+    EXPECT_EQ(sui::status_name(sui::status::Away), "Nepřítomno");
+    EXPECT_EQ(sui::status_choice(sui::status::Away), "Zobrazovat jako nepřítomný");
+    EXPECT_EQ(sui::status_choice(sui::status::Offline), "Zobrazovat jako offline");
+    EXPECT_EQ(sui::status_name(sui::status::InCall), "V hovoru");
+    EXPECT_EQ(sui::status_name(200), "K dispozici") << "past the end reads as available";
 }
 
 } // namespace
