@@ -123,7 +123,7 @@ void card_mail(Sevo& sv, const std::string& address, gui::App& app) {
 
 void card_my_status(Sevo& sv) {
     sv.nav.overlay.reset();
-    seams::open_user_menu(sv);
+    sv.top_bar.user_menu_open = true;
     if (sv.loaded.me)
         sv.queue(net::Request::LoadPersonCard{sv.loaded.me->id});
 }
