@@ -3,8 +3,11 @@
 // and device helpers.
 #include "main_window_harness.hpp"
 
+#include "sevo_app/ui/people/clear_after.hpp"
 #include "sevo_app/ui/shared/menu_check.hpp"
 #include "sevo_app/ui/shared/status_dot.hpp"
+#include "sevo_app/ui/topbar/user_menu.hpp"
+#include "../src/ui/topbar/seams.hpp"
 
 #include <kit/menu.hpp>
 
@@ -14,6 +17,229 @@ namespace {
 
 using namespace main_window_harness;
 namespace sui = sevo_app::ui;
+
+using sui::settings::ClearAfter;
+
+// The texts painted on the row of each check mark, top to bottom.
+std::vector<std::string> checked(gui::TestWindow& w) {
+    std::vector<gui::Bounds> marks;
+    std::vector<std::pair<gui::Bounds, std::string>> texts;
+    for (auto& p : w.window().scene().primitives) {
+        if (auto* svg = std::get_if<gui::SvgPrim>(&p.kind); svg && svg->path == "icons/check.svg")
+            marks.push_back(svg->bounds);
+        if (auto* t = std::get_if<gui::TextPrim>(&p.kind); t && t->layout)
+            texts.push_back({gui::Bounds{t->origin, t->layout->size}, t->layout->text});
+    }
+    std::vector<std::string> out;
+    for (const gui::Bounds& m : marks)
+        for (const auto& [b, text] : texts) {
+            const float mid = m.origin.y + m.size.height / 2;
+            if (b.top() <= mid && mid <= b.bottom() && b.left() > m.right() &&
+                b.left() < m.right() + 20)
+                out.push_back(text);
+        }
+    return out;
+}
+
+// The signed-in user's window without workers, its user menu a click away.
+struct MenuWindow : Offline {
+    explicit MenuWindow(bool with_me = true) {
+        t.app().set_asset_source(&sevo_app::assets::Icons::source);
+        if (with_me)
+            me();
+        draw();
+    }
+    bool shows(std::string_view text) { return view_sheet::painted_text(*w, text) != nullptr; }
+    // The menu opened, and with `sub` its status submenu too.
+    void open(bool sub = false) {
+        ASSERT_TRUE(w->click("me"));
+        draw();
+        ASSERT_TRUE(w->find("user-menu"));
+        if (sub)
+            hover(status_entry());
+    }
+    std::string status_entry() { return s().pumps.ready_update ? "user-menu-item-5" : "user-menu-item-2"; }
+    void hover(const std::string& id) {
+        const gui::Bounds b = w->bounds(id);
+        w->mouse_move({b.origin.x + b.size.width / 2, b.origin.y + b.size.height / 2});
+        draw();
+    }
+    // Clicks the entry that paints `text`.
+    void pick(std::string_view text) {
+        auto layout = view_sheet::painted_text(*w, text);
+        ASSERT_TRUE(layout) << text;
+        for (auto& p : w->window().scene().primitives)
+            if (auto* t = std::get_if<gui::TextPrim>(&p.kind); t && t->layout == layout) {
+                w->click(gui::Point{t->origin.x + 2, t->origin.y + t->layout->size.height / 2});
+                break;
+            }
+        draw();
+    }
+    std::vector<R::SetStatus> sent() {
+        std::vector<R::SetStatus> out;
+        for (auto& r : drain())
+            if (is<R::SetStatus>(r))
+                out.push_back(*r.as<R::SetStatus>());
+        return out;
+    }
+};
+
+std::int64_t g_now = 0;
+std::int64_t fixed_now() {
+    return g_now;
+}
+
+TEST(UserMenu, ShowsTheStateItWasOpenedWith) {
+    struct Case {
+        const char* what;
+        bool me;
+        std::function<void(Sevo&)> set;
+        std::vector<std::string> shown, hidden, checks;
+        std::string submenu;
+    };
+    const Case cases[] = {
+        {"no user record", false, [](Sevo&) {},
+         {"Nastavit stavovou zprávu", "Uložené", "Ctrl+,", "Klávesové zkratky", "Ctrl+/",
+          "Nahlásit problém", "Ctrl+Shift+F", "Odhlásit se", "Změnit fotku"},
+         {"Aktualizace připravena", "Zapnuto"},
+         {"K dispozici", "Nikdy"},
+         "K dispozici"},
+        {"a stored status with an end, a note, an update and out of office", true,
+         [](Sevo& s) {
+             s.loaded.me->settings.status_until = 99;
+             s.loaded.me->settings.note = "Na obědě";
+             s.loaded.me->settings.ooo = net::Ooo{};
+             s.top_bar.clear_after = std::uint8_t(ClearAfter::Hour);
+             s.pumps.ready_update = "2.4.1";
+             s.loaded.my_status = 2;
+         },
+         {"Aktualizace připravena", "Restartovat a aktualizovat", "2.4.1", "Na obědě", "Zapnuto"},
+         {"Nastavit stavovou zprávu"},
+         {"Zaneprázdněno", "1 hodina"},
+         "Zaneprázdněno"},
+        {"an end stored but no choice remembered", true,
+         [](Sevo& s) { s.loaded.me->settings.status_until = 99; }, {}, {}, {"Zaneprázdněno"},
+         "K dispozici"},
+        {"an unknown status while in a call", true,
+         [](Sevo& s) {
+             s.loaded.me->settings.status = "Busy";
+             s.loaded.my_status = 6;
+         },
+         {}, {}, {"K dispozici", "Nikdy"}, "V hovoru"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        MenuWindow m(c.me);
+        m.edit([&](Sevo& s, auto&) { c.set(s); });
+        m.open(true);
+        EXPECT_TRUE(m.shows(c.submenu));
+        for (const auto& text : c.shown)
+            EXPECT_TRUE(m.shows(text)) << text;
+        for (const auto& text : c.hidden)
+            EXPECT_FALSE(m.shows(text)) << text;
+        EXPECT_EQ(checked(*m.w), c.checks);
+        EXPECT_TRUE(m.w->find("user-menu-sub-1"));
+    }
+}
+
+TEST(UserMenu, StatusChoicesAreSentWithTheEndOfTheRememberedChoice) {
+    g_now = 1'780'000'000;
+    ZoneAndClock zone("Europe/Prague", &fixed_now);
+    MenuWindow m;
+    m.open(true);
+    m.pick("Nerušit");
+    auto sent = m.sent();
+    ASSERT_EQ(sent.size(), 1u);
+    EXPECT_EQ(sent[0].status, "do-not-disturb");
+    EXPECT_EQ(sent[0].until, std::nullopt);
+    EXPECT_EQ(m.s().loaded.my_status, sui::status::DoNotDisturb) << "shown before the answer";
+    EXPECT_EQ(m.s().loaded.me->settings.status, "do-not-disturb");
+    EXPECT_FALSE(m.s().top_bar.user_menu_open);
+
+    // "30 minut" sends the stored status again, with its end.
+    m.open(true);
+    m.pick("30 minut");
+    sent = m.sent();
+    ASSERT_EQ(sent.size(), 1u);
+    EXPECT_EQ(sent[0].status, "do-not-disturb");
+    EXPECT_EQ(sent[0].until, g_now + 1800);
+    EXPECT_EQ(m.s().loaded.me->settings.status_until, g_now + 1800);
+
+    // A later status reckons the end afresh.
+    g_now += 600;
+    m.open(true);
+    EXPECT_EQ(checked(*m.w), (std::vector<std::string>{"Nerušit", "30 minut"}));
+    m.pick("Zobrazovat jako nepřítomný");
+    sent = m.sent();
+    ASSERT_EQ(sent.size(), 1u);
+    EXPECT_EQ(sent[0].status, "away");
+    EXPECT_EQ(sent[0].until, g_now + 1800);
+
+    // "Nikdy" forgets the choice; so does every status after it.
+    m.open(true);
+    m.pick("Nikdy");
+    m.open(true);
+    m.pick("K dispozici");
+    sent = m.sent();
+    ASSERT_EQ(sent.size(), 2u);
+    EXPECT_EQ(sent[0].status, "away");
+    EXPECT_EQ(sent[1].status, "available");
+    EXPECT_EQ(sent[0].until, std::nullopt);
+    EXPECT_EQ(sent[1].until, std::nullopt);
+    EXPECT_FALSE(m.s().top_bar.clear_after);
+}
+
+TEST(UserMenu, EntriesOpenTheirPlaces) {
+    struct Case {
+        const char* entry;
+        std::function<void(const Sevo&, const std::vector<net::Request>&)> check;
+    };
+    const Case cases[] = {
+        {"Na obědě",
+         [](const Sevo& s, const auto&) {
+             ASSERT_TRUE(s.nav.overlay);
+             EXPECT_EQ(s.nav.overlay->kind, sui::OverlayKind::StatusNote);
+             EXPECT_EQ(s.field_text(sui::FieldId::StatusNote, const_cast<Sevo&>(s).app()),
+                       "Na obědě");
+         }},
+        {"Uložené",
+         [](const Sevo& s, const auto& asked) {
+             EXPECT_EQ(s.nav.pane, (sui::Pane{sui::PaneKind::Saved, 0}));
+             EXPECT_TRUE(std::any_of(asked.begin(), asked.end(), is<R::LoadSaved>));
+         }},
+        {"Nastavení",
+         [](const Sevo& s, const auto&) {
+             ASSERT_TRUE(s.nav.overlay);
+             EXPECT_EQ(s.nav.overlay->kind, sui::OverlayKind::Settings);
+             EXPECT_EQ(s.nav.overlay->choice, 0);
+         }},
+        {"Klávesové zkratky",
+         [](const Sevo& s, const auto&) {
+             ASSERT_TRUE(s.nav.overlay);
+             EXPECT_EQ(s.nav.overlay->kind, sui::OverlayKind::Keys);
+         }},
+        {"Nahlásit problém",
+         [](const Sevo& s, const auto&) {
+             ASSERT_TRUE(s.nav.overlay);
+             EXPECT_EQ(s.nav.overlay->kind, sui::OverlayKind::Report);
+         }},
+        {"Mimo kancelář",
+         [](const Sevo& s, const auto&) {
+             ASSERT_TRUE(s.nav.overlay);
+             EXPECT_EQ(s.nav.overlay->kind, sui::OverlayKind::Settings);
+             EXPECT_EQ(s.nav.overlay->choice, 7);
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.entry);
+        MenuWindow m;
+        m.edit([](Sevo& s, auto&) { s.loaded.me->settings.note = "Na obědě"; });
+        m.open(std::string_view(c.entry) == "Mimo kancelář");
+        m.pick(c.entry);
+        EXPECT_FALSE(m.s().top_bar.user_menu_open);
+        c.check(m.s(), m.drain());
+    }
+}
 
 // A role choice as a member row offers it.
 struct Role {
@@ -92,6 +318,36 @@ TEST(StatusKind, KeysAreExactAndEveryKindNamesItself) {
     EXPECT_EQ(sui::status_choice(sui::status::Offline), "Zobrazovat jako offline");
     EXPECT_EQ(sui::status_name(sui::status::InCall), "V hovoru");
     EXPECT_EQ(sui::status_name(200), "K dispozici") << "past the end reads as available";
+}
+
+TEST(ClearAfter, EndsAtTheLocalMidnightsAcrossOffsetChanges) {
+    // Local times in Prague (CET, CEST from 29 March 2026 02:00).
+    struct Case {
+        const char* what;
+        std::int64_t now;
+        ClearAfter choice;
+        std::optional<std::int64_t> until;
+    };
+    const std::int64_t mon_23_mar = 1774220400; // 2026-03-23 00:00 CET
+    const Case cases[] = {
+        {"half an hour", mon_23_mar + 100, ClearAfter::HalfHour, mon_23_mar + 1900},
+        {"two hours", mon_23_mar, ClearAfter::TwoHours, mon_23_mar + 7200},
+        {"today at 23:30", mon_23_mar + 23 * 3600 + 1800, ClearAfter::Today, mon_23_mar + 86400},
+        {"today at 23:59:59", mon_23_mar + 86399, ClearAfter::Today, mon_23_mar + 86400},
+        {"the week from its Monday midnight, over the change", mon_23_mar, ClearAfter::ThisWeek,
+         mon_23_mar + 7 * 86400 - 3600},
+        {"the week on its Sunday at 23:00", mon_23_mar + 6 * 86400 + 22 * 3600,
+         ClearAfter::ThisWeek, mon_23_mar + 7 * 86400 - 3600},
+        {"never", mon_23_mar, ClearAfter::Never, std::nullopt},
+        {"past the choices", mon_23_mar, ClearAfter(9), std::nullopt},
+    };
+    for (const Case& c : cases) {
+        g_now = c.now;
+        ZoneAndClock zone("Europe/Prague", &fixed_now);
+        EXPECT_EQ(sui::settings::clear_after_until(c.choice, sevo_app::when::current_zone()),
+                  c.until)
+            << c.what;
+    }
 }
 
 } // namespace

@@ -55,7 +55,9 @@ void heading(kit::PopupMenu& menu, std::string label) {
 }
 
 void status_choices(kit::PopupMenu& menu, const UserMenuInputs& in) {
+    // As tall as the menu may be, so that the choices need no scrolling.
     menu.min_width(250);
+    menu.max_height(in.window_height - 56 - 8);
     for (StatusKind k : {status::Available, status::Busy, status::DoNotDisturb,
                          status::BeRightBack, status::Away, status::Offline})
         add(menu, k == in.settings_kind ? icon_mark(Icon::Check, kInk) : status_mark(k),
