@@ -4,6 +4,7 @@
 #include "main_window_harness.hpp"
 
 #include "sevo_app/ui/people/clear_after.hpp"
+#include "sevo_app/ui/people/person_menu.hpp"
 #include "sevo_app/ui/shared/menu_check.hpp"
 #include "sevo_app/ui/shared/status_dot.hpp"
 #include "sevo_app/ui/topbar/user_menu.hpp"
@@ -318,6 +319,181 @@ TEST(StatusKind, KeysAreExactAndEveryKindNamesItself) {
     EXPECT_EQ(sui::status_choice(sui::status::Offline), "Zobrazovat jako offline");
     EXPECT_EQ(sui::status_name(sui::status::InCall), "V hovoru");
     EXPECT_EQ(sui::status_name(200), "K dispozici") << "past the end reads as available";
+}
+
+net::Person person(std::int64_t id, std::string name, std::string status = "available",
+                   std::string email = {}, bool bot = false) {
+    net::Person p;
+    p.id = id;
+    p.name = std::move(name);
+    p.status = std::move(status);
+    p.label = "label " + p.status;
+    p.email = std::move(email);
+    p.is_bot = bot;
+    return p;
+}
+
+// The main state beside a sheet that shows one face: the signed-in Jana (4)
+// in domains 1 and 2; Petr (5, with an address) and a bot (6) in domain 2's
+// list, Eva (7, no address) in domain 1's.
+struct Faces : MainSheet {
+    Faces() {
+        edit([](Sevo& s) {
+            s.loaded.me = sample_me();
+            net::Domain second;
+            second.id = 2;
+            s.loaded.me->domains.push_back(second);
+            s.loaded.people[2] = {person(5, "Petr", "away", "petr@firma.example"),
+                                  person(6, "Robot", "available", {}, true)};
+            s.loaded.people[1] = {person(7, "Eva", "offline")};
+        });
+    }
+    // Labels of the person menu, "-" for the separator, "(off)" after a
+    // disabled entry.
+    std::vector<std::string> menu_of(std::int64_t id, gui::Window& w) {
+        kit::PopupMenu menu;
+        sui::person_menu({"?", id, main.downgrade()}, menu, w, f.t.app());
+        std::vector<std::string> out;
+        for (const auto& item : menu.items)
+            out.push_back(item.kind == kit::MenuItem::Kind::Separator
+                              ? "-"
+                              : item.label + (item.selectable() ? "" : " (off)"));
+        return out;
+    }
+    std::vector<net::Request> asked() {
+        std::vector<net::Request> out;
+        while (auto r = s().session.requests->try_recv())
+            out.push_back(std::move(*r));
+        return out;
+    }
+};
+
+TEST(PersonMenu, OffersWhatThePersonCanBeReachedBy) {
+    Faces f;
+    auto w = f.f.open([](gui::Window&, gui::App&) { return gui::AnyElement(gui::div()); });
+    const std::vector<std::string> all = {"Chat", "Videohovor", "Hovor", "-", "Kopírovat adresu",
+                                          "Zobrazit profil"};
+    const std::vector<std::string> unreachable = {
+        "Chat (off)", "Videohovor (off)", "Hovor (off)", "-", "Kopírovat adresu (off)",
+        "Zobrazit profil"};
+    struct Case {
+        const char* who;
+        std::int64_t id;
+        std::vector<std::string> menu;
+        std::int64_t domain;
+    };
+    const Case cases[] = {
+        {"a colleague with an address, in the second list", 5, all, 2},
+        {"the signed-in user", 4, unreachable, 1},
+        {"a bot", 6, unreachable, 2},
+        {"somebody in no list, without an address",
+         99,
+         {"Chat", "Videohovor", "Hovor", "-", "Kopírovat adresu (off)", "Zobrazit profil"},
+         1},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(f.menu_of(c.id, w.window()), c.menu) << c.who;
+        EXPECT_EQ(sui::contact_of(f.s(), c.id).domain, c.domain) << c.who;
+    }
+    // Nobody in a list: the chosen domain when it is the user's, else the first.
+    f.edit([](Sevo& s) { s.nav.selected_domain = 2; });
+    EXPECT_EQ(sui::contact_of(f.s(), 99).domain, 2);
+    f.edit([](Sevo& s) { s.nav.selected_domain = 3; });
+    EXPECT_EQ(sui::contact_of(f.s(), 99).domain, 1);
+    // Before the user record nobody is the user but the id 0.
+    f.edit([](Sevo& s) { s.loaded.me.reset(); });
+    EXPECT_FALSE(sui::contact_of(f.s(), 0).can_contact);
+    EXPECT_TRUE(sui::contact_of(f.s(), 4).can_contact);
+    EXPECT_EQ(sui::contact_of(f.s(), 5).domain, 0);
+}
+
+TEST(PersonMenu, PresenceFollowsTheOnlineSetAndTheRecord) {
+    Faces f;
+    f.edit([](Sevo& s) {
+        s.loaded.presence = {5, 7, 99};
+        s.loaded.people[2].push_back(person(8, "Jan", "busy"));
+    });
+    struct Case {
+        std::int64_t id;
+        bool online;
+        const char* label;
+    };
+    const Case cases[] = {
+        {5, true, "label away"},  // away is still online
+        {7, false, "Offline"},    // the record says offline
+        {99, true, "Offline"},    // online, in no list
+        {8, false, "Offline"},    // in a list, not online
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(f.s().is_online(c.id), c.online) << c.id;
+        EXPECT_EQ(f.s().presence_label(c.id), c.label) << c.id;
+    }
+}
+
+TEST(PersonFace, OpensTheCardAndOffersThePersonMenu) {
+    Faces f;
+    const gui::WeakEntity<Sevo> weak = f.main.downgrade();
+    auto w = f.f.open([&](gui::Window&, gui::App& app) {
+        const Sevo& s = f.main.read(app);
+        return gui::AnyElement(gui::div()
+                                   .flex_row()
+                                   .child(sui::people::member_chip(s, {5, "Petr"}, 1, weak, 32))
+                                   .child(sui::people::member_chip(s, {5, "Petr"}, 2, weak, 20)));
+    });
+    ASSERT_TRUE(w.find("face-1") && w.find("face-2")) << "one person, two faces";
+    EXPECT_FLOAT_EQ(w.bounds("face-1").size.width, 32);
+    ASSERT_TRUE(w.click("face-1"));
+    f.f.t.run_until_parked();
+    ASSERT_TRUE(f.s().nav.overlay);
+    EXPECT_EQ(f.s().nav.overlay->kind, sui::OverlayKind::Person);
+    EXPECT_EQ(f.s().nav.overlay->id, 5);
+    ASSERT_TRUE(w.click("face-2"));
+    f.f.t.run_until_parked();
+    EXPECT_FALSE(f.s().nav.overlay) << "the card of the same person closes";
+    (void)f.asked();
+
+    struct Case {
+        std::size_t item;
+        std::function<void(const std::vector<net::Request>&)> check;
+    };
+    const Case cases[] = {
+        {0, [](const auto& asked) {
+             ASSERT_EQ(asked.size(), 1u);
+             ASSERT_TRUE(is<R::OpenDirect>(asked[0]));
+             EXPECT_EQ(asked[0].template as<R::OpenDirect>()->with, 5);
+             EXPECT_EQ(asked[0].template as<R::OpenDirect>()->domain, 2);
+         }},
+        {1, [](const auto& asked) {
+             ASSERT_EQ(asked.size(), 1u);
+             ASSERT_TRUE(is<R::CallPerson>(asked[0]));
+             EXPECT_EQ(asked[0].template as<R::CallPerson>()->kind, "video");
+         }},
+        {2, [](const auto& asked) {
+             ASSERT_EQ(asked.size(), 1u);
+             ASSERT_TRUE(is<R::CallPerson>(asked[0]));
+             EXPECT_EQ(asked[0].template as<R::CallPerson>()->kind, "audio");
+             EXPECT_EQ(asked[0].template as<R::CallPerson>()->with, 5);
+         }},
+    };
+    for (const Case& c : cases) {
+        ASSERT_TRUE(w.click("face-1", gui::MouseButton::Right));
+        ASSERT_TRUE(w.find("context-menu-face-menu-1"));
+        ASSERT_TRUE(w.click("context-menu-face-menu-1-item-" + std::to_string(c.item)));
+        f.f.t.run_until_parked();
+        SCOPED_TRACE(c.item);
+        c.check(f.asked());
+    }
+    ASSERT_TRUE(w.click("face-1", gui::MouseButton::Right));
+    ASSERT_TRUE(w.click("context-menu-face-menu-1-item-4"));
+    f.f.t.run_until_parked();
+    EXPECT_EQ(f.f.t.app().read_from_clipboard()->text, "petr@firma.example");
+    EXPECT_EQ(f.s().loaded.notice, "Adresa je ve schránce.");
+    ASSERT_TRUE(w.click("face-1", gui::MouseButton::Right));
+    ASSERT_TRUE(w.click("context-menu-face-menu-1-item-5"));
+    f.f.t.run_until_parked();
+    ASSERT_TRUE(f.s().nav.overlay);
+    EXPECT_EQ(f.s().nav.overlay->kind, sui::OverlayKind::Person);
+    EXPECT_EQ(f.s().nav.overlay->name, "Petr");
 }
 
 TEST(ClearAfter, EndsAtTheLocalMidnightsAcrossOffsetChanges) {

@@ -2,6 +2,7 @@
 // bubble sized to what it holds, the reactions, and the read marks of the
 // user's own messages.
 #include "sevo_app/ui/chat/log.hpp"
+#include "sevo_app/ui/people/person_menu.hpp"
 
 #include "../rail/rail_parts.hpp"
 #include "log_seams.hpp"
@@ -146,7 +147,8 @@ gui::AnyElement author_link(Item name, const net::Who& who, gui::Context<Sevo>& 
             c2.notify();
         });
     });
-    return log_seams::with_person_card(gui::AnyElement(std::move(name)), who.name, who.id);
+    return with_person_card(gui::AnyElement(std::move(name)), open_handler(who, weak),
+                            gui::ElementId("author-menu", who.id));
 }
 
 float natural_text_width(std::string_view body, gui::TextSystem& system,
@@ -245,7 +247,7 @@ gui::AnyElement render_entry(const Sevo& sv, const net::Msg& m, const EntryFacts
     const float chip = own_layout || !sv.local.compact ? 32 : 24;
     auto avatar = gui::div().flex_none().w(s(chip));
     if (!f.grouped)
-        avatar.add_child(log_seams::member_chip(sv, m.author, m.id, cx.app, chip));
+        avatar.add_child(people::member_chip(sv, m.author, m.id, cx.weak_entity(), chip));
 
     auto content = gui::div().flex_col().gap(s(2)).flex_none().w(width + s(52));
     auto line = gui::div().flex_row().items_center().gap(s(8));

@@ -7,19 +7,6 @@
 
 namespace sevo_app::ui::chat::log_seams {
 
-gui::AnyElement member_chip(const Sevo& s, const net::Who& who, std::int64_t key, gui::App&,
-                             float size) {
-    return gui::div()
-        .id(gui::ElementId("member-chip", key))
-        .flex_none()
-        .size(style::s(size))
-        .child(s.avatar(who, size));
-}
-
-gui::AnyElement with_person_card(gui::AnyElement element, std::string, std::int64_t) {
-    return element;
-}
-
 gui::AnyElement time_label(const Sevo& s, const net::Msg& m, std::size_t i, TimeMode mode) {
     const when::Zone zone = log_zone(s);
     std::string text = when::time_text(zone, m.at);

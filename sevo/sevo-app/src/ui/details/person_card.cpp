@@ -124,8 +124,7 @@ void card_mail(Sevo& sv, const std::string& address, gui::App& app) {
 void card_my_status(Sevo& sv) {
     sv.nav.overlay.reset();
     sv.top_bar.user_menu_open = true;
-    if (sv.loaded.me)
-        sv.queue(net::Request::LoadPersonCard{sv.loaded.me->id});
+    sv.queue(net::Request::LoadPersonCard{sv.loaded.me ? sv.loaded.me->id : 0});
 }
 
 std::optional<gui::AnyElement> render_person_card(const Sevo& sv, gui::Window&,
