@@ -17,6 +17,8 @@
 //
 //   build/release/bench/start_bench
 //   SEVO_START_PROGRAM=/path/to/other/sevo build/release/bench/start_bench
+#include "test_peer/xvfb.hpp"
+
 #include <benchmark/benchmark.h>
 
 #include <fcntl.h>
@@ -132,29 +134,8 @@ struct Desk {
             return;
         }
         fs::permissions(dir, fs::perms::owner_all, fs::perm_options::replace);
-        for (int attempt = 0; attempt < 16 && xvfb < 0; ++attempt) {
-            int n = 300 + (getpid() * 13 + attempt * 31) % 600;
-            fs::path socket = "/tmp/.X11-unix/X" + std::to_string(n);
-            if (fs::exists("/tmp/.X" + std::to_string(n) + "-lock") || fs::exists(socket))
-                continue;
-            std::string name = ":" + std::to_string(n);
-            pid_t child = spawn({"/usr/bin/Xvfb", name, "-screen", "0", "1920x1080x24", "-nolisten",
-                                 "tcp", "-noreset"},
-                                {}, dir / "xvfb.log");
-            for (int i = 0; i < 200 && !fs::exists(socket); ++i) {
-                if (waitpid(child, nullptr, WNOHANG) == child) {
-                    child = -1;
-                    break;
-                }
-                std::this_thread::sleep_for(25ms);
-            }
-            if (child > 0 && fs::exists(socket)) {
-                xvfb = child;
-                display = name;
-            } else {
-                stop(child);
-            }
-        }
+        test_peer::start_xvfb("/usr/bin/Xvfb", "1920x1080x24", xvfb, display, {"-noreset"},
+                              dir / "xvfb.log");
         if (xvfb < 0) {
             error = "Xvfb did not start";
             return;

@@ -2,6 +2,8 @@
 // What the real-window tests share: a private virtual display, programs
 // started on it, their report lines, and another program serving the
 // clipboard.
+#include "test_peer/xvfb.hpp"
+
 #include <gtest/gtest.h>
 #include <poll.h>
 #include <csignal>
@@ -36,46 +38,8 @@ inline std::string find_program(const char *name) {
     return {};
 }
 
-// Starts the X server on a free display number of its own; gives its pid and
-// display. The server picks the number and says it once it listens: a number
-// picked here could be taken by another run between the look and the start,
-// and the socket found would then be the other run's server.
 inline bool start_xvfb(const std::string &xvfb, pid_t &pid, std::string &display) {
-    int fds[2];
-    if (pipe(fds) != 0)
-        return false;
-    pid = fork();
-    if (pid == 0) {
-        close(fds[0]);
-        int devnull = ::open("/dev/null", O_WRONLY);
-        dup2(devnull, 2);
-        std::string fd = std::to_string(fds[1]);
-        execl(xvfb.c_str(), "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", "1024x768x24",
-              "-nolisten", "tcp", static_cast<char *>(nullptr));
-        _exit(127);
-    }
-    close(fds[1]);
-    std::string number;
-    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-    while (number.find('\n') == std::string::npos && std::chrono::steady_clock::now() < end) {
-        pollfd p{fds[0], POLLIN, 0};
-        if (poll(&p, 1, 100) <= 0)
-            continue;
-        char buf[32];
-        ssize_t n = read(fds[0], buf, sizeof buf);
-        if (n <= 0)
-            break; // it gave up
-        number.append(buf, std::size_t(n));
-    }
-    close(fds[0]);
-    if (number.find('\n') == std::string::npos) {
-        kill(pid, SIGTERM);
-        waitpid(pid, nullptr, 0);
-        pid = 0;
-        return false;
-    }
-    display = ":" + number.substr(0, number.find('\n'));
-    return true;
+    return test_peer::start_xvfb(xvfb, "1024x768x24", pid, display);
 }
 
 // A tool the test needs: missing in CI is a failure, elsewhere a reason to skip.

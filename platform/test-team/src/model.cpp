@@ -100,6 +100,7 @@ std::int64_t Model::add_team(std::int64_t domain, std::string name) {
     find_or_throw(domain_names, domain, "domain");
     std::int64_t id = next_id();
     teams[id] = Team{id, domain, std::move(name), {me}};
+    teams[id].roles[me] = "owner";
     return id;
 }
 
@@ -266,7 +267,14 @@ jsonkit::Value Model::space_json(const Space& s) const {
                       {"general", s.general},
                       {"members", num(static_cast<std::int64_t>(s.members.size()))},
                       {"named", s.named},
-                      {"topic", s.topic}};
+                      {"topic", s.topic},
+                      {"private", s.is_private},
+                      {"archived", s.archived},
+                      {"pinned", s.pinned_by.contains(me)},
+                      {"hidden", s.hidden_by.contains(me)},
+                      {"moderated", s.moderated}};
+    if (const auto l = s.loudness.find(me); l != s.loudness.end())
+        o.push("loudness", l->second);
     if (!s.picture.empty())
         o.push("picture", num(s.picture_version));
     if (s.kind == SpaceKind::Direct) {
@@ -376,19 +384,15 @@ jsonkit::Value Model::me_json() const {
     for (auto d : domains) {
         jsonkit::Array spaces_of, people_of, teams_of;
         for (const auto& [id, s] : spaces)
-            if (s.domain == d &&
+            if (s.domain == d && shown(s) &&
                 std::find(s.members.begin(), s.members.end(), me) != s.members.end())
                 spaces_of.push_back(space_json(s));
         for (const auto& [id, p] : people)
             if (p.domain == d || id == me)
                 people_of.push_back(who(id));
         for (const auto& [id, t] : teams)
-            if (t.domain == d)
-                teams_of.push_back(
-                    jsonkit::Object{{"id", num(id)},
-                                    {"name", t.name},
-                                    {"role", "owner"},
-                                    {"members", num(static_cast<std::int64_t>(t.members.size()))}});
+            if (t.domain == d && !t.deleted && !role_of(t, me).empty())
+                teams_of.push_back(team_json(t));
         out.push_back(jsonkit::Object{{"id", num(d)},
                                       {"name", domain_names.at(d)},
                                       {"internal", true},
@@ -622,5 +626,148 @@ void Model::rename(Space& s, const std::string& name) {
         if (p != me)
             s.name += (s.name.empty() ? "" : ", ") + person(p).name;
 }
+
+// ---- teams and channels
+
+std::string Model::role_of(const Team& t, std::int64_t person) const {
+    if (std::find(t.members.begin(), t.members.end(), person) == t.members.end())
+        return {};
+    const auto r = t.roles.find(person);
+    return r == t.roles.end() ? "member" : r->second;
+}
+
+bool Model::shown(const Space& s) const {
+    if (s.deleted_at)
+        return false;
+    if (!s.team)
+        return true;
+    const auto t = teams.find(*s.team);
+    return t == teams.end() || !t->second.deleted;
+}
+
+jsonkit::Value Model::team_json(const Team& t) const {
+    jsonkit::Object o{{"id", num(t.id)},
+                      {"name", t.name},
+                      {"private", t.is_private},
+                      {"role", role_of(t, me)},
+                      {"members", num(static_cast<std::int64_t>(t.members.size()))},
+                      {"description", t.description},
+                      {"hidden", t.hidden_by.contains(me)},
+                      {"archived", t.archived},
+                      {"may_create", t.may_create},
+                      {"may_delete", t.may_delete},
+                      {"may_add", t.may_add},
+                      {"mention_team", t.mention_team},
+                      {"mention_channel", t.mention_channel}};
+    if (!t.picture.empty())
+        o.push("picture", num(t.picture_version));
+    // Only an owner is told the join code.
+    if (owns(t, me) && !t.code.empty())
+        o.push("code", t.code);
+    return o;
+}
+
+jsonkit::Value Model::team_members_json(const Team& t) const {
+    jsonkit::Array out;
+    for (auto p : t.members)
+        out.push_back(jsonkit::Object{{"id", num(p)},
+                                      {"name", people.at(p).name},
+                                      {"moderator", false},
+                                      {"role", role_of(t, p)}});
+    return out;
+}
+
+jsonkit::Value Model::team_channels_json(const Team& t) const {
+    jsonkit::Array out;
+    for (const auto& [id, s] : spaces) {
+        if (s.team != t.id || s.deleted_at)
+            continue;
+        const bool inside = std::find(s.members.begin(), s.members.end(), me) != s.members.end();
+        // A private channel is listed only to its members.
+        if (s.is_private && !inside)
+            continue;
+        jsonkit::Object o{{"id", num(id)},
+                          {"name", s.name},
+                          {"topic", s.topic},
+                          {"inside", inside},
+                          {"hidden", s.hidden_by.contains(me)},
+                          {"members", num(static_cast<std::int64_t>(s.members.size()))},
+                          {"private", s.is_private},
+                          {"general", s.general},
+                          {"archived", s.archived}};
+        const auto chat = threads.find(s.chat);
+        std::int64_t last = 0;
+        if (chat != threads.end() && !chat->second.messages.empty())
+            last = messages.at(chat->second.messages.back()).at;
+        for (auto th : s.threads)
+            for (auto m : threads.at(th).messages)
+                last = std::max(last, messages.at(m).at);
+        o.push("last_at", last ? num(last) : jsonkit::Value(nullptr));
+        out.push_back(std::move(o));
+    }
+    return out;
+}
+
+jsonkit::Value Model::deleted_channels_json(const Team& t) const {
+    jsonkit::Array out;
+    for (const auto& [id, s] : spaces)
+        if (s.team == t.id && s.deleted_at)
+            out.push_back(jsonkit::Object{{"id", num(id)},
+                                          {"name", s.name},
+                                          {"private", s.is_private},
+                                          {"deleted_at", num(*s.deleted_at)}});
+    return out;
+}
+
+jsonkit::Value Model::team_activity_json(const Team& t) const {
+    jsonkit::Array out;
+    for (const auto& [id, s] : spaces) {
+        if (s.team != t.id || s.deleted_at)
+            continue;
+        jsonkit::Array weeks;
+        for (auto w : s.weeks)
+            weeks.push_back(num(w));
+        out.push_back(jsonkit::Object{{"name", s.name}, {"weeks", std::move(weeks)}});
+    }
+    return out;
+}
+
+jsonkit::Value Model::domain_teams_json(std::int64_t domain) const {
+    jsonkit::Array out;
+    for (const auto& [id, t] : teams) {
+        if (t.domain != domain || t.deleted)
+            continue;
+        const bool inside = !role_of(t, me).empty();
+        if (t.is_private && !inside)
+            continue;
+        out.push_back(jsonkit::Object{{"id", num(id)},
+                                      {"name", t.name},
+                                      {"private", t.is_private},
+                                      {"inside", inside},
+                                      {"members", num(static_cast<std::int64_t>(t.members.size()))}});
+    }
+    return out;
+}
+
+jsonkit::Value Model::domain_channels_json(std::int64_t domain) const {
+    jsonkit::Array out;
+    for (const auto& [id, s] : spaces) {
+        if (s.domain != domain || s.kind != SpaceKind::Channel || !shown(s) || !s.team)
+            continue;
+        const auto& t = teams.at(*s.team);
+        const bool inside = std::find(s.members.begin(), s.members.end(), me) != s.members.end();
+        if ((s.is_private && !inside) || role_of(t, me).empty())
+            continue;
+        out.push_back(jsonkit::Object{{"id", num(id)},
+                                      {"name", s.name},
+                                      {"topic", s.topic},
+                                      {"inside", inside},
+                                      {"members", num(static_cast<std::int64_t>(s.members.size()))},
+                                      {"private", s.is_private}});
+    }
+    return out;
+}
+
+void Model::spaces_changed() { send_live(jsonkit::Object{{"t", "spaces-changed"}}); }
 
 } // namespace test_team::model

@@ -31,6 +31,19 @@ struct Team {
     std::string name;
     std::vector<std::int64_t> members;
     std::string code; // the code that joins it; empty for none
+    // The team page's records: each member's role ("owner", "member",
+    // "guest"; absent = "member"), the owner's settings and the states a
+    // team goes through.
+    std::map<std::int64_t, std::string> roles;
+    std::string description;
+    bool is_private = false;
+    bool archived = false;
+    bool deleted = false;
+    std::set<std::int64_t> hidden_by; // people who hid it from their list
+    std::string picture;              // the JPEG last uploaded, empty for none
+    std::int64_t picture_version = 0;
+    bool may_create = true, may_delete = true, may_add = false;
+    bool mention_team = true, mention_channel = true;
 };
 
 enum class SpaceKind { Channel, Group, Direct };
@@ -53,6 +66,15 @@ struct Space {
     std::vector<std::pair<std::string, std::string>> hooks; // (sender's name, token)
     // Why a message here needs a stated reason; empty when none does.
     std::string reason_asked;
+    // A channel's states and each person's own choices of it.
+    bool is_private = false;
+    bool archived = false;
+    std::optional<std::int64_t> deleted_at; // a deleted channel, restorable
+    bool moderated = false;
+    std::vector<std::int64_t> moderators;
+    std::set<std::int64_t> hidden_by, pinned_by;
+    std::map<std::int64_t, std::string> loudness; // by person; absent = "normal"
+    std::vector<std::int64_t> weeks; // messages per week, oldest first
 };
 
 struct Message {
@@ -211,6 +233,25 @@ struct Model {
     jsonkit::Value files_json(const Space& s) const;
     jsonkit::Value tabs_json(const Space& s) const;
     jsonkit::Value game_json(const Game& g) const;
+
+    // ---- teams and channels as the team page, the menus and browse read them
+    // The person's role in the team: "owner", "member" or "guest"; empty
+    // for someone not in it.
+    std::string role_of(const Team& t, std::int64_t person) const;
+    bool owns(const Team& t, std::int64_t person) const { return role_of(t, person) == "owner"; }
+    // A space the account sees: not deleted, not of a deleted team.
+    bool shown(const Space& s) const;
+    jsonkit::Value team_json(const Team& t) const;
+    jsonkit::Value team_members_json(const Team& t) const;
+    jsonkit::Value team_channels_json(const Team& t) const;
+    jsonkit::Value deleted_channels_json(const Team& t) const;
+    jsonkit::Value team_activity_json(const Team& t) const;
+    // Browse: the domain's teams the account may see (public or its own),
+    // and the channels of its teams with whether it is inside.
+    jsonkit::Value domain_teams_json(std::int64_t domain) const;
+    jsonkit::Value domain_channels_json(std::int64_t domain) const;
+    // Tells the client its spaces or teams changed ("/api/me" again).
+    void spaces_changed();
 
     // ---- the conversation's details: read marks, cards, hooks, names, pins
     jsonkit::Value card_json(const Person& p) const;

@@ -247,7 +247,7 @@ Response picture_upload(Call& c, model::Space& s) {
         return fail(400, "the body is not a JPEG");
     s.picture = c.r.body;
     ++s.picture_version;
-    c.m.send_live(jsonkit::Object{{"t", "spaces-changed"}});
+    c.m.spaces_changed();
     return done();
 }
 
@@ -521,7 +521,7 @@ Response open_direct(Call& c) {
     auto id = c.m.add_space(*domain, std::nullopt, name, kind, people);
     // Called by its people's names until they name it.
     c.m.spaces.at(id).named = false;
-    c.m.send_live(jsonkit::Object{{"t", "spaces-changed"}});
+    c.m.spaces_changed();
     return answer(200, jsonkit::Object{{"space", jsonkit::Number::from_i64(id)}});
 }
 
@@ -591,7 +591,7 @@ Response space_rename(Call& c, model::Space& s) {
     if (s.kind != SpaceKind::Group)
         return fail(400, "only group chats take a name");
     c.m.rename(s, *name);
-    c.m.send_live(jsonkit::Object{{"t", "spaces-changed"}});
+    c.m.spaces_changed();
     return done();
 }
 
@@ -734,7 +734,7 @@ Response team_join(Call& c) {
                 c.m.add_member(sid, c.m.me);
         if (std::find(team.members.begin(), team.members.end(), c.m.me) == team.members.end())
             team.members.push_back(c.m.me);
-        c.m.send_live(jsonkit::Object{{"t", "spaces-changed"}});
+        c.m.spaces_changed();
         return answer(200, jsonkit::Object{{"id", jsonkit::Number::from_i64(id)},
                                            {"domain", jsonkit::Number::from_i64(team.domain)}});
     }
@@ -755,13 +755,7 @@ Response team_members(Call& c) {
     auto* team = team_of(c, no);
     if (!team)
         return no;
-    jsonkit::Array out;
-    for (auto p : team->members)
-        out.push_back(jsonkit::Object{{"id", jsonkit::Number::from_i64(p)},
-                                      {"name", c.m.people.at(p).name},
-                                      {"moderator", false},
-                                      {"role", p == c.m.me ? "owner" : "member"}});
-    return answer(200, out);
+    return answer(200, c.m.team_members_json(*team));
 }
 
 // "person" (an id of the team's domain), "remove" and "role" (null or
@@ -779,7 +773,15 @@ Response team_member_set(Call& c) {
     auto p = c.m.people.find(*who);
     if (p == c.m.people.end() || p->second.domain != team->domain)
         return fail(404, "no such person");
+    // Only an owner changes who is in the team and their roles; anyone may
+    // leave it.
+    if (!c.m.owns(*team, c.m.me) && !(*who == c.m.me && remove->get_bool()))
+        return fail(403, "only an owner changes the members");
+    if (role->is_string() && role->get_string() != "owner" && role->get_string() != "member" &&
+        role->get_string() != "guest")
+        return fail(400, "role must be owner, member or guest");
     if (remove->get_bool()) {
+        team->roles.erase(*who);
         std::erase(team->members, *who);
         for (auto& [sid, space] : c.m.spaces)
             if (space.team == team->id)
@@ -790,7 +792,10 @@ Response team_member_set(Call& c) {
                 c.m.add_member(sid, *who);
         if (std::find(team->members.begin(), team->members.end(), *who) == team->members.end())
             team->members.push_back(*who);
+        if (role->is_string())
+            team->roles[*who] = role->get_string();
     }
+    c.m.spaces_changed();
     return done();
 }
 

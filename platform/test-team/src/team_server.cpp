@@ -430,6 +430,22 @@ void TeamServer::add_hook(std::int64_t space, std::string name, std::string toke
     s_->model.space(space).hooks.emplace_back(std::move(name), std::move(token));
 }
 
+void TeamServer::set_role(std::int64_t team, std::int64_t person, std::string role) {
+    std::lock_guard lock(s_->mu);
+    if (!s_->model.teams.count(team))
+        throw std::invalid_argument("no such team");
+    s_->model.person(person);
+    auto& t = s_->model.teams.at(team);
+    if (std::find(t.members.begin(), t.members.end(), person) == t.members.end())
+        t.members.push_back(person);
+    t.roles[person] = std::move(role);
+}
+
+void TeamServer::leave_channel(std::int64_t space, std::int64_t person) {
+    std::lock_guard lock(s_->mu);
+    std::erase(s_->model.space(space).members, person);
+}
+
 void TeamServer::set_team_code(std::int64_t team, std::string code) {
     std::lock_guard lock(s_->mu);
     if (!s_->model.teams.count(team))

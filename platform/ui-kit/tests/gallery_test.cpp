@@ -1,5 +1,6 @@
 #include "gallery.hpp"
 #include "support.hpp"
+#include "test_peer/xvfb.hpp"
 
 #include <core_kit/theme.hpp>
 #include <gtest/gtest.h>
@@ -182,17 +183,9 @@ TEST(GalleryWindow, ShowsUnderXvfb) {
     std::string xvfb = "/usr/bin/Xvfb";
     if (access(xvfb.c_str(), X_OK) != 0)
         GTEST_SKIP() << "Xvfb is not installed";
-    int n = 300 + getpid() % 500;
-    std::string display = ":" + std::to_string(n);
-    pid_t server = fork();
-    if (server == 0) {
-        execl(xvfb.c_str(), "Xvfb", display.c_str(), "-screen", "0", "1280x800x24", "-nolisten",
-              "tcp", static_cast<char*>(nullptr));
-        _exit(127);
-    }
-    std::string socket = "/tmp/.X11-unix/X" + std::to_string(n);
-    for (int i = 0; i < 100 && !std::filesystem::exists(socket); ++i)
-        usleep(50000);
+    pid_t server = -1;
+    std::string display;
+    ASSERT_TRUE(test_peer::start_xvfb(xvfb, "1280x800x24", server, display)) << "no virtual display";
     auto png = std::filesystem::temp_directory_path() /
                ("kit-gallery-x-" + std::to_string(getpid()) + ".png");
     pid_t gallery = fork();
@@ -218,8 +211,7 @@ TEST(GalleryWindow, ShowsUnderXvfb) {
             waitpid(gallery, &status, 0);
         }
     }
-    kill(server, SIGTERM);
-    waitpid(server, nullptr, 0);
+    test_peer::stop_xvfb(server);
     ASSERT_TRUE(WIFEXITED(status));
     EXPECT_EQ(WEXITSTATUS(status), 0);
     ASSERT_TRUE(std::filesystem::exists(png));

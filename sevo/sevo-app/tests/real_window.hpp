@@ -9,6 +9,7 @@
 #include "sevo_app/ui/state/sevo.hpp"
 #include "soubory/sign_in.hpp"
 #include "test_peer/support.hpp"
+#include "test_peer/xvfb.hpp"
 #include "test_team/team_server.hpp"
 
 #include <gtest/gtest.h>
@@ -65,37 +66,9 @@ struct VirtualDisplay {
     std::string name;
     // `screen` is the screen's size, as Xvfb takes it ("WIDTHxHEIGHT").
     explicit VirtualDisplay(const std::string& screen = "1280x800") {
-        for (int attempt = 0; attempt < 8 && pid < 0; ++attempt) {
-            int n = 200 + (getpid() * 11 + attempt * 17) % 600;
-            std::string socket = "/tmp/.X11-unix/X" + std::to_string(n);
-            if (fs::exists("/tmp/.X" + std::to_string(n) + "-lock") || fs::exists(socket))
-                continue;
-            name = ":" + std::to_string(n);
-            pid_t child = fork();
-            if (child == 0) {
-                int devnull = ::open("/dev/null", O_WRONLY);
-                dup2(devnull, 2);
-                execl("/usr/bin/Xvfb", "Xvfb", name.c_str(), "-screen", "0",
-                      (screen + "x24").c_str(), "-nolisten", "tcp", static_cast<char*>(nullptr));
-                _exit(127);
-            }
-            for (int i = 0; i < 100 && !fs::exists(socket); ++i) {
-                if (waitpid(child, nullptr, WNOHANG) == child)
-                    break;
-                usleep(50000);
-            }
-            if (fs::exists(socket))
-                pid = child;
-            else if (kill(child, SIGTERM) == 0)
-                waitpid(child, nullptr, 0);
-        }
+        test_peer::start_xvfb("/usr/bin/Xvfb", screen + "x24", pid, name);
     }
-    ~VirtualDisplay() {
-        if (pid > 0) {
-            kill(pid, SIGTERM);
-            waitpid(pid, nullptr, 0);
-        }
-    }
+    ~VirtualDisplay() { test_peer::stop_xvfb(pid); }
 };
 
 // Runs a shell command on the display; gives its exit code and output.

@@ -82,9 +82,14 @@ TEST(RealWindow, SignsInByKeysOpensTheMainWindowAndQuitsOnAChord) {
     Program sevo(display, home.path(), std::nullopt);
     const std::string signin = find_window(display, "^sevo$", kWindowShows);
     ASSERT_FALSE(signin.empty()) << "the sign-in window did not show";
-    const auto [signin_w, signin_h] = min_size(display, signin);
-    EXPECT_GE(signin_w, 440);
-    EXPECT_GE(signin_h, 520) << "the sign-in form stays whole";
+    // The size hints can reach the X server a moment after the window shows.
+    std::pair<int, int> signin_least;
+    soon([&] {
+        signin_least = min_size(display, signin);
+        return signin_least.first >= 440 && signin_least.second >= 520;
+    });
+    EXPECT_GE(signin_least.first, 440);
+    EXPECT_GE(signin_least.second, 520) << "the sign-in form stays whole";
     std::this_thread::sleep_for(500ms); // its first frame
 
     // Keys alone: every step takes the typing into its first field.

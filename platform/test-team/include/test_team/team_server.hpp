@@ -166,6 +166,12 @@ public:
     // A tab of the space: kind "web" with a url, or "note" with its markup.
     std::int64_t add_tab(std::int64_t space, std::string kind, std::string name, std::string url,
                          std::string body = {});
+    // The person's role in the team ("owner", "member", "guest"); joins
+    // them to it first when they are not in it.
+    void set_role(std::int64_t team, std::int64_t person, std::string role);
+    // The person is no longer a member of the channel (a team channel they
+    // have not joined).
+    void leave_channel(std::int64_t space, std::int64_t person);
     // The code that joins the team ("/api/teams/join").
     void set_team_code(std::int64_t team, std::string code);
     // Messages sent into the space without a reason are refused by the
