@@ -232,12 +232,12 @@ void clear_after(Sevo& sv, ClearAfter choice) {
     sv.queue(net::Request::SetStatus{std::move(key), until});
 }
 
-void open_status_note(Sevo& sv, gui::Window& window, gui::Context<Sevo>& cx) {
+void open_status_note(Sevo& sv, gui::Window&, gui::Context<Sevo>& cx) {
     sv.set_field(FieldId::StatusNote, sv.loaded.me ? sv.loaded.me->settings.note : std::string(),
                  cx.app);
     sv.top_bar.user_menu_open = false;
     sv.nav.overlay = Overlay{OverlayKind::StatusNote};
-    window.focus(sv.field(FieldId::StatusNote).read(cx.app).focus);
+    sv.top_bar.focus_note = true;
 }
 
 void sign_out(Sevo& sv, gui::Context<Sevo>& cx) {
