@@ -816,7 +816,11 @@ Response own_status(Call& c) {
         out = id_field(c, key);
         return out.has_value();
     };
-    model::Person& me = c.m.people.at(c.m.me);
+    // A server without seeded domains has no record of the account yet.
+    auto [it, added] = c.m.people.try_emplace(c.m.me);
+    model::Person& me = it->second;
+    if (added)
+        me = model::Person{c.m.me, 0, c.m.my_name, "available", {}};
     if (const auto* status = text_field(c, "status")) {
         if (std::find(std::begin(kKeys), std::end(kKeys), *status) == std::end(kKeys))
             return fail(400, "status must be a status key");

@@ -3,6 +3,10 @@
 // and device helpers.
 #include "main_window_harness.hpp"
 
+#include "sevo_app/net/worker.hpp"
+#include "sevo_app/ui/chat/log.hpp"
+#include "sevo_app/ui/rail/rail.hpp"
+
 #include "sevo_app/ui/people/clear_after.hpp"
 #include "sevo_app/ui/people/person_menu.hpp"
 #include "sevo_app/ui/shared/menu_check.hpp"
@@ -42,6 +46,17 @@ std::vector<std::string> checked(gui::TestWindow& w) {
     return out;
 }
 
+// Clicks where `text` is painted.
+void click_text(gui::TestWindow& w, std::string_view text) {
+    auto layout = view_sheet::painted_text(w, text);
+    ASSERT_TRUE(layout) << text;
+    for (auto& p : w.window().scene().primitives)
+        if (auto* t = std::get_if<gui::TextPrim>(&p.kind); t && t->layout == layout) {
+            w.click(gui::Point{t->origin.x + 2, t->origin.y + t->layout->size.height / 2});
+            return;
+        }
+}
+
 // The signed-in user's window without workers, its user menu a click away.
 struct MenuWindow : Offline {
     explicit MenuWindow(bool with_me = true) {
@@ -65,15 +80,8 @@ struct MenuWindow : Offline {
         w->mouse_move({b.origin.x + b.size.width / 2, b.origin.y + b.size.height / 2});
         draw();
     }
-    // Clicks the entry that paints `text`.
     void pick(std::string_view text) {
-        auto layout = view_sheet::painted_text(*w, text);
-        ASSERT_TRUE(layout) << text;
-        for (auto& p : w->window().scene().primitives)
-            if (auto* t = std::get_if<gui::TextPrim>(&p.kind); t && t->layout == layout) {
-                w->click(gui::Point{t->origin.x + 2, t->origin.y + t->layout->size.height / 2});
-                break;
-            }
+        click_text(*w, text);
         draw();
     }
     std::vector<R::SetStatus> sent() {
@@ -240,6 +248,39 @@ TEST(UserMenu, EntriesOpenTheirPlaces) {
         EXPECT_FALSE(m.s().top_bar.user_menu_open);
         c.check(m.s(), m.drain());
     }
+}
+
+TEST(UserMenu, SigningOutEndsTheSessionAndForgetsTheTicket) {
+    SignedIn h(kDomainsJson);
+    const std::string server = h.server.base_url();
+    ASSERT_TRUE(h.s().session.token);
+    soubory::sign_in::save("sevo", server, {*h.s().session.token, "Jana Nováková"});
+    ASSERT_TRUE(core_clients::native::load("sevo", server));
+    const gui::WindowId main = h.main->window().id();
+    h.main->window().set_inspecting(true);
+    h.main->draw();
+    ASSERT_TRUE(h.main->click("me"));
+    h.main->draw();
+    click_text(*h.main, "Odhlásit se");
+    ASSERT_TRUE(h.t.run_until([&] { return h.t.app().window(main) == nullptr; }, 5s));
+    EXPECT_FALSE(core_clients::native::load("sevo", server)) << "the ticket is forgotten";
+    EXPECT_TRUE(h.t.run_until([&] { return !h.server.requests_to("/auth/out").empty(); }, 5s))
+        << "the session is ended";
+    EXPECT_EQ(h.t.app().windows().size(), 1u) << "the sign-in window";
+    test_peer::take_warnings();
+}
+
+TEST(UserMenu, TheTestServerKeepsTheStatusItIsSentAndRefusesOthers) {
+    test_team::TeamServer server;
+    net::Api api{server.issue_ticket()};
+    auto run = [&](net::Request r) {
+        return net::run_request(api, server.base_url(), "jana", std::move(r)).kind;
+    };
+    EXPECT_NE(run(R::SetStatus{"do-not-disturb", std::nullopt}), net::Outcome::Kind::Failure);
+    EXPECT_NE(run(R::SetStatus{"away", 1780000000}), net::Outcome::Kind::Failure);
+    EXPECT_NE(run(R::SetStatusNote{"Na obědě", std::nullopt}), net::Outcome::Kind::Failure);
+    EXPECT_EQ(run(R::SetStatus{"Busy", std::nullopt}), net::Outcome::Kind::Failure);
+    test_peer::take_warnings();
 }
 
 // A role choice as a member row offers it.
@@ -494,6 +535,90 @@ TEST(PersonFace, OpensTheCardAndOffersThePersonMenu) {
     ASSERT_TRUE(f.s().nav.overlay);
     EXPECT_EQ(f.s().nav.overlay->kind, sui::OverlayKind::Person);
     EXPECT_EQ(f.s().nav.overlay->name, "Petr");
+}
+
+TEST(ChatListHelpers, FilterChipsToggleTheirFilter) {
+    using sui::ChatFilter;
+    struct Case {
+        ChatFilter before;
+        const char* chip;
+        ChatFilter after;
+    };
+    const Case cases[] = {
+        {ChatFilter::None, "chat-unread", ChatFilter::Unread},
+        {ChatFilter::Unread, "chat-unread", ChatFilter::None},
+        {ChatFilter::Unread, "chat-muted", ChatFilter::Muted},
+        {ChatFilter::Muted, "chat-muted", ChatFilter::None},
+    };
+    for (const Case& c : cases) {
+        MainSheet m;
+        m.edit([&](Sevo& s) { s.nav.chat_filter = c.before; });
+        const auto weak = m.main.downgrade();
+        auto w = m.f.open([&](gui::Window&, gui::App& app) {
+            const ChatFilter now = m.main.read(app).nav.chat_filter;
+            return gui::AnyElement(
+                gui::div()
+                    .flex_row()
+                    .child(sui::rail::filter_chip(now, weak, "chat-unread", "Nepřečtené",
+                                                  ChatFilter::Unread, app))
+                    .child(sui::rail::filter_chip(now, weak, "chat-muted", "Ztlumené",
+                                                  ChatFilter::Muted, app)));
+        });
+        ASSERT_TRUE(w.click(c.chip));
+        EXPECT_EQ(m.s().nav.chat_filter, c.after) << c.chip << " from " << int(c.before);
+    }
+}
+
+TEST(ChatListHelpers, TeamSpacesPutTheGeneralChannelFirstAndKeepTheRest) {
+    auto space = [](std::int64_t id, std::optional<std::int64_t> team, bool general) {
+        net::Space s;
+        s.id = id;
+        s.team = team;
+        s.general = general;
+        return s;
+    };
+    const std::vector<net::Space> all = {space(1, 30, false), space(2, 31, true),
+                                         space(3, 30, false), space(4, std::nullopt, false),
+                                         space(5, 30, true),  space(6, 30, false)};
+    std::vector<const net::Space*> list;
+    for (const auto& s : all)
+        list.push_back(&s);
+    auto ids = [](const std::vector<const net::Space*>& spaces) {
+        std::vector<std::int64_t> out;
+        for (const auto* s : spaces)
+            out.push_back(s->id);
+        return out;
+    };
+    EXPECT_EQ(ids(sui::rail::team_spaces(list, 30)), (std::vector<std::int64_t>{5, 1, 3, 6}));
+    EXPECT_EQ(ids(sui::rail::team_spaces(list, 31)), (std::vector<std::int64_t>{2}));
+    list.erase(list.begin() + 4); // no general channel left in team 30
+    EXPECT_EQ(ids(sui::rail::team_spaces(list, 30)), (std::vector<std::int64_t>{1, 3, 6}));
+}
+
+TEST(ChatListHelpers, MessageTimesNameTheDayOnlyOnTheFirstMessage) {
+    const std::int64_t today_9_05 = 1774253100; // 2026-03-23 09:05 in Prague
+    g_now = today_9_05 + 3600;
+    ZoneAndClock zone("Europe/Prague", &fixed_now);
+    MainSheet m;
+    struct Case {
+        std::size_t index;
+        std::int64_t at;
+        const char* text;
+    };
+    const Case cases[] = {
+        {0, today_9_05, "9:05"},
+        {0, today_9_05 - 86400 + 5 * 3600, "včera 14:05"},
+        {3, today_9_05 - 86400 + 5 * 3600, "14:05"},
+    };
+    for (const Case& c : cases) {
+        net::Msg msg;
+        msg.at = c.at;
+        auto w = m.f.open([&](gui::Window&, gui::App& app) {
+            return gui::AnyElement(gui::div().id("label").child(
+                sui::chat::message_time(c.index, m.main.read(app), msg, true)));
+        });
+        EXPECT_TRUE(view_sheet::painted_text(w, c.text)) << c.text;
+    }
 }
 
 TEST(ClearAfter, EndsAtTheLocalMidnightsAcrossOffsetChanges) {

@@ -5,7 +5,6 @@
 #include "sevo_app/ui/people/person_menu.hpp"
 
 #include "../rail/rail_parts.hpp"
-#include "log_seams.hpp"
 #include "seams.hpp"
 #include "sevo_app/ui/chat/menu.hpp"
 #include "sevo_app/select/selectable.hpp"
@@ -251,16 +250,15 @@ gui::AnyElement render_entry(const Sevo& sv, const net::Msg& m, const EntryFacts
 
     auto content = gui::div().flex_col().gap(s(2)).flex_none().w(width + s(52));
     auto line = gui::div().flex_row().items_center().gap(s(8));
-    using log_seams::TimeMode;
     if (own_layout) {
         content.items_end();
         if (!f.grouped)
-            content.add_child(log_seams::time_label(sv, m, f.i, TimeMode::Header));
+            content.add_child(message_time(f.i, sv, m, true));
         if (!f.is_last_own)
             if (auto marks = read_marks(sv, m, f.small, false))
                 line.add_child(std::move(*marks));
         if (f.grouped)
-            line.add_child(log_seams::time_label(sv, m, f.i, TimeMode::Hover));
+            line.add_child(message_time(f.i, sv, m, false));
         line.add_child(bubble(sv, m, f, own, width, emoji, cx));
     } else {
         content.items_start();
@@ -268,12 +266,12 @@ gui::AnyElement render_entry(const Sevo& sv, const net::Msg& m, const EntryFacts
             auto header = gui::div().flex_row().items_center().gap(s(8));
             if (!f.small || sv.local.compact)
                 header.add_child(author_name(m, f.i, cx));
-            header.add_child(log_seams::time_label(sv, m, f.i, TimeMode::Header));
+            header.add_child(message_time(f.i, sv, m, true));
             content.add_child(std::move(header));
         }
         line.add_child(bubble(sv, m, f, own, width, emoji, cx));
         if (f.grouped)
-            line.add_child(log_seams::time_label(sv, m, f.i, TimeMode::Hover));
+            line.add_child(message_time(f.i, sv, m, false));
     }
     content.add_child(std::move(line));
     if (!m.reactions.empty())

@@ -5,7 +5,6 @@
 #include "sevo_app/ui/people/person_menu.hpp"
 
 #include "../channel/seams.hpp"
-#include "../chat/log_seams.hpp"
 #include "../chat/seams.hpp"
 #include "../rail/rail_parts.hpp"
 #include "details_parts.hpp"

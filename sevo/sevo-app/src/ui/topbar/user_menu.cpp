@@ -244,12 +244,14 @@ void sign_out(Sevo& sv, gui::Context<Sevo>& cx) {
     const std::string server = sv.session.server;
     soubory::sign_in::sign_out("sevo", server);
     const auto window = sv.window_sync.window_id;
-    cx.app.defer([server, window](gui::App& app) {
+    // From the event loop, not from the effects of the click that chose the
+    // entry: the window must outlive the handling of its own event.
+    cx.app.timer(gui::Duration::zero(), [server, window](gui::App& app) {
         if (!window || !app.window(*window))
             return;
         (void)vstup::open_window(app, server, std::nullopt);
         app.close_window(*window);
-    });
+    }).detach();
 }
 
 } // namespace sevo_app::ui::topbar
