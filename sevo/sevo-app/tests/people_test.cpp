@@ -12,6 +12,7 @@
 #include "sevo_app/ui/shared/menu_check.hpp"
 #include "sevo_app/ui/shared/status_dot.hpp"
 #include "sevo_app/ui/topbar/user_menu.hpp"
+#include "../src/ui/people/seams.hpp"
 #include "../src/ui/topbar/seams.hpp"
 
 #include <kit/menu.hpp>
@@ -336,6 +337,28 @@ TEST(MenuCheckItem, MarksTheCheckedEntryAndHandsThePickedValueOverAfterTheClick)
     orphan.handler(w.window(), m.f.t.app());
     m.f.t.run_until_parked();
     EXPECT_EQ(picked.size(), 1u);
+}
+
+TEST(MenuCheckItem, ChannelChoicesCheckTheCurrentKeyAndSetThePickedOne) {
+    MainSheet m;
+    const sui::channel::ChannelKeys keys{m.main.downgrade(), "mentions", 8};
+    auto w = m.f.open([&](gui::Window&, gui::App&) {
+        return gui::AnyElement(
+            kit::DropdownMenu("level")
+                .trigger(kit::Button("level-button").label("Oznámení"))
+                .menu([&](kit::PopupMenu& menu, gui::Window&, gui::App&) {
+                    menu.items.push_back(sui::channel::choice_entry(keys, "Veškerá aktivita", "normal"));
+                    menu.items.push_back(sui::channel::choice_entry(keys, "Jen zmínky", "mentions"));
+                    menu.items.push_back(sui::channel::choice_entry(keys, "Vypnuto", "muted"));
+                }));
+    });
+    ASSERT_TRUE(w.click("level-button"));
+    EXPECT_EQ(checked(w), std::vector<std::string>{"Jen zmínky"});
+    auto& calls = sui::people::seams::calls();
+    calls.loudness.clear();
+    ASSERT_TRUE(w.click("level-menu-item-2"));
+    m.f.t.run_until_parked();
+    EXPECT_EQ(calls.loudness, (std::vector<std::pair<std::int64_t, std::string>>{{8, "muted"}}));
 }
 
 TEST(StatusKind, KeysAreExactAndEveryKindNamesItself) {

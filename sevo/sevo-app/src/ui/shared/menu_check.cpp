@@ -1,6 +1,7 @@
 #include "sevo_app/ui/shared/menu_check.hpp"
 
 #include "sevo_app/ui/shared/menu_item.hpp"
+#include "../people/seams.hpp"
 #include "sevo_app/ui/state/sevo.hpp"
 
 #include <gui/window.hpp>
@@ -33,3 +34,15 @@ kit::MenuItem check_entry(std::string label, bool checked, gui::WeakEntity<Sevo>
 }
 
 } // namespace sevo_app::ui
+
+namespace sevo_app::ui::channel {
+
+kit::MenuItem choice_entry(const ChannelKeys& keys, std::string label, std::string key) {
+    const bool checked = key == keys.current;
+    return check_entry(std::move(label), checked, keys.main,
+                       [space = keys.space, key = std::move(key)](Sevo& s, gui::Window&, auto&) {
+                           people::seams::set_channel_loudness(s, space, key);
+                       });
+}
+
+} // namespace sevo_app::ui::channel
