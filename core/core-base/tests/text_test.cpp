@@ -326,3 +326,14 @@ TEST(Utf8, BoundariesAgreeInsideAndDifferAtTheEdges) {
         EXPECT_EQ(text::utf8_boundary_or_ends(*c.s, c.i), c.or_ends) << c.i;
     }
 }
+
+TEST(Utf8, CountsAndCutsByCharacters) {
+    // "Příliš" holds two two-byte letters; "😀" is one four-byte character.
+    const std::string_view s = "Příliš 😀!";
+    EXPECT_EQ(text::utf8_count(s), 9u);
+    EXPECT_EQ(text::utf8_count(""), 0u);
+    EXPECT_EQ(text::utf8_first(s, 0), "");
+    EXPECT_EQ(text::utf8_first(s, 2), "Př");
+    EXPECT_EQ(text::utf8_first(s, 8), "Příliš 😀");
+    EXPECT_EQ(text::utf8_first(s, 100), s);
+}

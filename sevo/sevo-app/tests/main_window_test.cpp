@@ -688,7 +688,8 @@ TEST(MainWindowNavigation, DroppedMeetingMovesOnlyWhenItsStartChanges) {
     };
     EXPECT_FALSE(drop({true, day, 1440}, late, day)); // past midnight is 23:45: no change
     EXPECT_EQ(drop({true, day, 600}, late, day), 3);
-    EXPECT_EQ(drop({true, day + 1, 600}, late, day), 3); // tracked elsewhere: the day only
+    // Tracked elsewhere: the day only, and the meeting is on that day already.
+    EXPECT_FALSE(drop({true, day + 1, 600}, late, day));
     EXPECT_EQ(drop({}, late, day + 2), 3);
 }
 

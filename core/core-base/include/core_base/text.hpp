@@ -66,6 +66,23 @@ constexpr bool utf8_continuation(char b) {
     return utf8_continuation(static_cast<unsigned char>(b));
 }
 
+// How many characters (code points) the text holds: its bytes that are no
+// continuation byte.
+constexpr std::size_t utf8_count(std::string_view s) {
+    std::size_t n = 0;
+    for (char b : s)
+        n += !utf8_continuation(b);
+    return n;
+}
+// The text's first `chars` characters (all of it when it holds fewer).
+constexpr std::string_view utf8_first(std::string_view s, std::size_t chars) {
+    std::size_t i = 0;
+    for (; i < s.size(); ++i)
+        if (!utf8_continuation(s[i]) && chars-- == 0)
+            break;
+    return s.substr(0, i);
+}
+
 // Whether a character may start at byte offset i: i is within the text (its
 // end included) and s[i] is no continuation byte.
 constexpr bool utf8_boundary(std::string_view s, std::size_t i) {

@@ -7,6 +7,7 @@
 #include "sevo_app/ui/channel/space_lists.hpp"
 #include "sevo_app/ui/chat/composer.hpp"
 #include "sevo_app/ui/chat/log.hpp"
+#include "sevo_app/ui/drafts/controls.hpp"
 #include "sevo_app/ui/hry/games.hpp"
 #include "sevo_app/ui/shared/menu_check.hpp"
 #include "sevo_app/ui/shared/menu_item.hpp"
@@ -301,7 +302,7 @@ gui::AnyElement members_button(const Sevo& sv, const Facts& f, const Weak& main)
                 (void)main.update(app, [&](Sevo& s2, gui::Context<Sevo>& cx) {
                     if (open) {
                         s2.space_page.members_popover = space;
-                        s2.queue(net::Request::LoadSpaceMembers{space});
+                        controls::members_popover_opened(s2, space);
                     } else if (s2.space_page.members_popover == space) {
                         s2.space_page.members_popover.reset();
                     }

@@ -86,11 +86,19 @@ gui::Div Sevo::composer_view(ComposerSlot slot) const {
 }
 
 void Sevo::set_composer_text(ComposerSlot slot, std::string markup, gui::App& app) {
+    // The same text again makes no change event that would take the entry.
     if (composer_markup(slot, app) == markup)
         return;
     composing.expected_texts.push_back(markup);
     steps::set_content(composer(slot), markup,
                        closures::name_lookup(std::make_shared<const closures::NameIndex>(name_index())), app);
+    // The editor may write the text back otherwise (a mention it resolved, a
+    // space it folded): its change event then carries that text.
+    std::string stored = composer_markup(slot, app);
+    if (stored == markup)
+        return;
+    std::erase(composing.expected_texts, markup);
+    composing.expected_texts.push_back(std::move(stored));
 }
 
 void Sevo::leave_editing(gui::App& app) {
@@ -104,14 +112,16 @@ void Sevo::leave_editing(gui::App& app) {
 }
 
 void Sevo::keep_local_draft(gui::App& app) {
+    composing.chat_dirty = false;
     if (!nav.place || nav.editing_slot == ComposerSlot::SpaceChat)
         return;
     std::string markup = composer_markup(ComposerSlot::SpaceChat, app);
-    // Blank text keeps no draft.
+    // Blank text keeps no local draft, and still empties the server's.
     if (core_clients::trim_space(markup).empty())
         composing.drafts.erase(*nav.place);
     else
-        composing.drafts[*nav.place] = std::move(markup);
+        composing.drafts[*nav.place] = markup;
+    queue(net::Request::SaveDraft{*nav.place, std::move(markup)});
 }
 
 void Sevo::save_draft(gui::App& app) {
@@ -125,8 +135,8 @@ void Sevo::save_draft(gui::App& app) {
 }
 
 void Sevo::flush_drafts(gui::App& app) {
-    if (std::exchange(composing.chat_dirty, false) && nav.place)
-        composing.drafts[*nav.place] = composer_markup(ComposerSlot::SpaceChat, app);
+    if (composing.chat_dirty)
+        keep_local_draft(app);
     if (std::exchange(composing.post_dirty, false) && nav.pane.kind == PaneKind::Space &&
         nav.editing_slot != ComposerSlot::Thread) {
         if (auto it = composing.chat_threads.find(nav.pane.id); it != composing.chat_threads.end())

@@ -370,11 +370,21 @@ void Sevo::save_meeting(std::int64_t entry, std::int64_t start) {
                                           start + (found->end - found->start), zone)});
 }
 
-void Sevo::move_meeting(std::int64_t meeting, std::int64_t start, std::int64_t day) {
+void Sevo::move_meeting(std::int64_t meeting, std::int64_t start, std::int64_t on_day) {
     const std::int64_t offset = local.utc_offset.total();
-    const std::int64_t local = start + offset;
-    const std::int64_t time_of_day = ((local % 86400) + 86400) % 86400;
-    save_meeting(meeting, day * 86400 + time_of_day - offset);
+    auto local_day = [offset](std::int64_t t) {
+        const std::int64_t l = t + offset;
+        return l / 86400 - (l % 86400 < 0);
+    };
+    const std::int64_t days = local_day(on_day) - local_day(start);
+    if (days == 0)
+        return;
+    // Whole days, then the change of the offset between the two dates taken
+    // back: a 9:00 meeting stays at 9:00 across a daylight-saving change.
+    const std::int64_t moved = start + days * 86400;
+    const when::Zone rules{};
+    save_meeting(meeting, moved - (when::local_offset(rules, moved).total() -
+                                   when::local_offset(rules, start).total()));
     view_state.moved_meeting = meeting;
 }
 
@@ -390,7 +400,7 @@ void Sevo::meeting_drop(std::int64_t meeting, std::int64_t start, std::int64_t d
             view_state.moved_meeting = meeting;
         }
     } else {
-        move_meeting(meeting, start, day);
+        move_meeting(meeting, start, day * 86400 - local.utc_offset.total());
     }
     cx.notify();
 }

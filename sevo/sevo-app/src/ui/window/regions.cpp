@@ -26,10 +26,6 @@ Region mail(Sevo&, gui::Window&, gui::Context<Sevo>&) { return std::nullopt; }
 Region viewer(Sevo&, gui::Window&, gui::Context<Sevo>&) { return std::nullopt; }
 Region ringing(Sevo&, gui::Window&, gui::Context<Sevo>&) { return std::nullopt; }
 
-void drop_files(Sevo&, const std::vector<std::filesystem::path>&, gui::Context<Sevo>& cx) {
-    cx.notify();
-}
-
 } // namespace sevo_app::ui::regions
 
 namespace sevo_app::ui {

@@ -33,9 +33,10 @@ Region ringing(Sevo& s, gui::Window& w, gui::Context<Sevo>& cx);     // replaced
 // builds them), drawn in the window's dialog layer.
 Region modal_content(gui::Window& w, gui::App& app);
 
-// Files dropped on the window from the system; the upload comes with the
-// drive and conversation views.
+// Files dropped on the window from the system: into the drive shown (the
+// files pane, a channel's files tab), else as a new thread of the space
+// shown, else attached to the open thread.
 void drop_files(Sevo& s, const std::vector<std::filesystem::path>& paths,
-                gui::Context<Sevo>& cx); // replaced at merge
+                gui::Context<Sevo>& cx);
 
 } // namespace sevo_app::ui::regions

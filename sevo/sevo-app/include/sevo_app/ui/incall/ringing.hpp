@@ -21,7 +21,8 @@ struct CallHooks {
     // The running call's switches; nothing when no call runs.
     std::function<CallMedia*(Sevo&)> media;
     // A command to the call worker: 0 microphone, 1 camera, 2 screen share,
-    // 3 raised hand, each with the switch's new value.
+    // 3 raised hand, each with the switch's new value; 4 everyone asked to
+    // mute (the value unused).
     std::function<void(Sevo&, std::uint8_t command, bool value)> command;
     std::function<void(Sevo&, gui::Context<Sevo>&)> leave_call;
     std::function<void(Sevo&, const RingingCall& call, bool camera, gui::Context<Sevo>&)> answer;

@@ -434,6 +434,11 @@ public:
         std::set<std::pair<std::int64_t, std::uint8_t>> collapsed_groups;
         gui::Point pointer;
         gui::Point card_anchor;
+        // The settings page's out-of-office switch and form; the call's passing notice.
+        bool ooo_on = false, ooo_editor_open = false;
+        std::optional<std::pair<std::string, gui::Instant>> call_notice;
+        // The booking panel's day ("2025-03-05") while it is open.
+        std::optional<std::string> booking_day;
     } view_state;
 
     // ---- the jump palette ----
@@ -821,7 +826,9 @@ public:
     // own time of day.
     void meeting_drop(std::int64_t meeting, std::int64_t start, std::int64_t day,
                       gui::Context<Sevo>& cx);
-    void move_meeting(std::int64_t meeting, std::int64_t start, std::int64_t day);
+    // A meeting moved to the local day of `on_day` (any time of that day) at
+    // its own local time of day; nothing on its own day.
+    void move_meeting(std::int64_t meeting, std::int64_t start, std::int64_t on_day);
     // Moves a calendar entry to a new start, keeping its length: a booking
     // (id 0 and above) by the booking's move, a meeting the user may edit
     // (a negative id) by the meeting's update.

@@ -1,0 +1,45 @@
+// Files dropped on the main window from the system.
+#include "regions.hpp"
+
+namespace sevo_app::ui::regions {
+
+namespace {
+
+// The drive the window shows, if any: the files pane shows the user's own
+// (the only drive it lists so far), a channel's files tab the channel's.
+std::optional<net::DrivePlace> shown_drive(const Sevo& s) {
+    if (s.nav.pane.kind == PaneKind::Files)
+        return net::DrivePlace::own();
+    if (s.nav.pane.kind != PaneKind::Space || !s.loaded.me)
+        return std::nullopt;
+    const std::int64_t space = s.nav.pane.id;
+    if (s.space_page.side != std::pair<std::int64_t, std::uint8_t>{space, 0})
+        return std::nullopt;
+    const net::Space* found = s.find_space(space);
+    if (!found || found->kind != "channel")
+        return std::nullopt;
+    return net::DrivePlace::space(space);
+}
+
+} // namespace
+
+void drop_files(Sevo& s, const std::vector<std::filesystem::path>& paths,
+                gui::Context<Sevo>& cx) {
+    if (paths.empty())
+        return;
+    if (auto drive = shown_drive(s)) {
+        // Into the drive's top folder: no folder of a drive is chosen yet.
+        s.queue(net::Request::UploadToDrive{*drive, {}, paths});
+    } else if (s.nav.pane.kind == PaneKind::Space) {
+        // Titled after the first file.
+        s.queue(net::Request::StartThreadWithFiles{s.nav.pane.id, {}, paths});
+    } else if (s.nav.thread) {
+        for (const auto& path : paths)
+            s.queue(net::Request::AttachFile{s.nav.thread->id, path, {}});
+    } else {
+        return;
+    }
+    cx.notify();
+}
+
+} // namespace sevo_app::ui::regions

@@ -1,0 +1,138 @@
+// The real program in a real window against the loopback team server with
+// its demo team: a reply half written under a post is kept when the user
+// goes to another channel and back; the thread's draft is then on the
+// server, and the post's reply opener says "Koncept" and brings the text
+// back. Where each element lies is learnt from the same window drawn
+// headless beforehand against a second server with the same demo, put
+// through the same steps.
+#include "main_window_harness.hpp"
+
+#include "jsonkit/read.hpp"
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <string>
+
+// Xlib's macros come last.
+#include "real_window.hpp"
+
+namespace {
+
+using namespace real_window;
+using main_window_harness::SignedIn;
+using sevo_app::ui::ComposerSlot;
+
+constexpr const char* kHalfWritten = "Ještě to dopíšu";
+
+// The draft the server keeps for the thread, read as a client would.
+std::string server_draft(test_team::TeamServer& server, std::int64_t thread) {
+    const std::string command = "curl -sf -H 'Authorization: Bearer " + server.issue_ticket() +
+                                "' '" + server.base_url() + path_with("/api/threads/{}", thread) +
+                                "'";
+    std::string out;
+    if (FILE* p = popen(command.c_str(), "r")) {
+        char buf[512];
+        while (fgets(buf, sizeof buf, p))
+            out += buf;
+        pclose(p);
+    }
+    auto parsed = jsonkit::parse(out);
+    if (!parsed)
+        return "(no thread: " + out + ")";
+    const jsonkit::Value* draft = parsed->get("draft");
+    return draft && draft->as_string() ? *draft->as_string() : "(no draft: " + out + ")";
+}
+
+TEST(RealWindow, AHalfWrittenReplySurvivesAVisitElsewhere) {
+    if (const char* p = missing({"/usr/bin/Xvfb", "/usr/bin/xdotool", "/usr/bin/setxkbmap",
+                                 "/usr/bin/xclip", "/usr/bin/curl"}))
+        GTEST_SKIP() << p << " is not installed (scripts/setup installs it)";
+    const test_team::Options options = demo_options();
+    sevo_app::ui::WindowPrefs prefs = tall_window();
+    const auto d = test_team::TeamServer(options).demo();
+    prefs.space = d.general;
+    const std::string feed_path = path_with("/api/spaces/{}/feed", d.general);
+    const std::string other_feed = path_with("/api/spaces/{}/feed", d.second);
+    const std::string draft_path = path_with("/api/threads/{}/draft", d.tailed);
+    const std::string answer = "answer-" + std::to_string(d.tailed);
+    const std::string general_row = "space-" + std::to_string(d.general);
+    const std::string second_row = "space-" + std::to_string(d.second);
+    gui::Bounds at_answer, at_second, at_general, at_back;
+    {
+        SignedIn h(options, nullptr, prefs, true);
+        gui::TestWindow& w = *h.main;
+        w.window().set_inspecting(true);
+        auto learn = [&](const std::string& id) {
+            return h.learn(id, artifact_folder() / "sevo-drafts-headless.png");
+        };
+        at_answer = learn(answer);
+        ASSERT_TRUE(w.click(answer));
+        (void)learn("reply-send");
+        w.type_text(kHalfWritten);
+        h.t.run_until_parked();
+        // Another channel: the reply is the thread's draft, sent at once.
+        at_second = learn(second_row);
+        ASSERT_TRUE(w.click(second_row));
+        EXPECT_TRUE(h.t.run_until([&] { return request_count(h.server, draft_path, "POST") > 0; }, 5s))
+            << "headless: no draft sent";
+        // Back: the opener says "Koncept" and brings the text back.
+        at_general = learn(general_row);
+        ASSERT_TRUE(w.click(general_row));
+        at_back = learn(answer);
+        EXPECT_NE(w.text(answer).find("Koncept"), std::string::npos) << "headless: " << w.text(answer);
+        ASSERT_TRUE(w.click(answer));
+        (void)learn("reply-send");
+        EXPECT_EQ(h.s().composer_markup(ComposerSlot::SpaceChat, h.t.app()), kHalfWritten);
+        h.t.app().quit();
+    }
+
+    test_team::TeamServer server(options);
+    SignedInProgram sevo(server, "sevo-drafts-window", prefs, "1280x1940");
+    ASSERT_TRUE(sevo.shown());
+    const Driver drive(sevo);
+    ASSERT_TRUE(drive.ready(server));
+    await_answer(server, feed_path);
+
+    drive.click(at_answer);
+    std::this_thread::sleep_for(500ms);
+    drive.type(kHalfWritten);
+    std::this_thread::sleep_for(300ms);
+    EXPECT_FALSE(drive.shot("sevo-drafts-written.png").empty());
+
+    // The other channel; the draft reaches the server as it is left.
+    const std::size_t other_feeds = request_count(server, other_feed, "GET");
+    drive.click(at_second);
+    EXPECT_TRUE(soon([&] { return request_count(server, other_feed, "GET") > other_feeds; }))
+        << "the other channel is shown";
+    EXPECT_TRUE(soon([&] { return request_count(server, draft_path, "POST") > 0; }))
+        << "the draft is sent";
+    const auto sent = request_bodies(server, draft_path, "POST");
+    ASSERT_FALSE(sent.empty());
+    EXPECT_EQ(jsonkit::parse(sent.back())->get("body")->get_string(), kHalfWritten) << sent.back();
+    EXPECT_EQ(server_draft(server, d.tailed), kHalfWritten);
+    std::this_thread::sleep_for(500ms);
+    EXPECT_FALSE(drive.shot("sevo-drafts-elsewhere.png").empty());
+
+    // Back to the first channel: the opener brings the text back.
+    const std::size_t feeds = request_count(server, feed_path, "GET");
+    drive.click(at_general);
+    EXPECT_TRUE(soon([&] { return request_count(server, feed_path, "GET") > feeds; }))
+        << "the first channel is shown again";
+    std::this_thread::sleep_for(700ms);
+    drive.click(at_back);
+    std::this_thread::sleep_for(500ms);
+    EXPECT_FALSE(drive.shot("sevo-drafts-back.png").empty());
+    // What the editor holds, through the clipboard.
+    drive.key("ctrl+a ctrl+c");
+    std::string copied;
+    EXPECT_TRUE(soon([&] {
+        copied = on_display(sevo.display, "xclip -o -selection clipboard").second;
+        return copied == kHalfWritten;
+    })) << "the editor holds \"" << copied << "\"";
+
+    on_display(sevo.display, "xdotool key ctrl+q");
+    EXPECT_EQ(sevo.program->wait(15s), 0);
+}
+
+} // namespace

@@ -1,0 +1,106 @@
+// Steps the main window runs on its entity: files dropped on it and a
+// meeting moved to another day; in the headless harness without workers.
+#include "main_window_harness.hpp"
+#include "../src/ui/window/regions.hpp"
+
+namespace {
+
+using namespace main_window_harness;
+using namespace sevo_app::ui;
+using Paths = std::vector<std::filesystem::path>;
+
+TEST(WindowDrop, FilesGoToTheDriveShownElseTheSpaceElseTheThread) {
+    const Paths two = {"/tmp/zpráva.pdf", "/tmp/b.png"};
+    struct Case {
+        const char* name;
+        Pane pane;
+        std::optional<std::pair<std::int64_t, std::uint8_t>> side;
+        bool thread;
+        Paths paths;
+        std::optional<net::DrivePlace> drive; // an upload into this drive
+        std::optional<std::int64_t> new_thread_in;
+        std::size_t attached;
+    } cases[] = {
+        {"the files pane", {PaneKind::Files, 0}, {}, true, two, net::DrivePlace::own(), {}, 0},
+        {"a channel's files tab", {PaneKind::Space, 8}, {{8, 0}}, true, two,
+         net::DrivePlace::space(8), {}, 0},
+        {"a channel's chat", {PaneKind::Space, 8}, {}, true, two, {}, 8, 0},
+        {"another space's files tab", {PaneKind::Space, 8}, {{7, 0}}, false, two, {}, 8, 0},
+        {"a channel's pinned list", {PaneKind::Space, 8}, {{8, 1}}, false, two, {}, 8, 0},
+        {"a direct chat's files", {PaneKind::Space, 9}, {{9, 0}}, false, two, {}, 9, 0},
+        {"an open thread", {PaneKind::Inbox, 0}, {}, true, two, {}, {}, 2},
+        {"nothing open", {PaneKind::Inbox, 0}, {}, false, two, {}, {}, 0},
+        {"no files", {PaneKind::Space, 8}, {}, true, {}, {}, {}, 0},
+    };
+    for (const auto& c : cases) {
+        Offline o;
+        o.me();
+        o.edit([&](Sevo& s, auto&) {
+            s.nav.pane = c.pane;
+            s.space_page.side = c.side;
+            if (c.thread)
+                s.nav.thread = conversation(12, 9);
+        });
+        o.drain(); // what the pane asks for
+        o.edit([&](Sevo& s, gui::Context<Sevo>& cx) { regions::drop_files(s, c.paths, cx); });
+        const auto queued = o.drain();
+        std::size_t uploads = 0, threads = 0, attached = 0;
+        for (const auto& r : queued) {
+            if (const auto* up = r.as<R::UploadToDrive>()) {
+                ++uploads;
+                ASSERT_TRUE(c.drive) << c.name;
+                EXPECT_EQ(up->place.owner, c.drive->owner) << c.name;
+                EXPECT_EQ(up->place.id, c.drive->id) << c.name;
+                EXPECT_EQ(up->folder, "") << c.name;
+                EXPECT_EQ(up->files, c.paths) << c.name;
+            } else if (const auto* t = r.as<R::StartThreadWithFiles>()) {
+                ++threads;
+                EXPECT_EQ(t->space, c.new_thread_in) << c.name;
+                EXPECT_EQ(t->text, "") << c.name; // titled after its first file
+                EXPECT_EQ(t->files, c.paths) << c.name;
+            } else if (const auto* a = r.as<R::AttachFile>()) {
+                EXPECT_EQ(a->thread, 12) << c.name;
+                EXPECT_EQ(a->path, c.paths.at(attached)) << c.name;
+                ++attached;
+            }
+        }
+        EXPECT_EQ(uploads, c.drive ? 1u : 0u) << c.name;
+        EXPECT_EQ(threads, c.new_thread_in ? 1u : 0u) << c.name;
+        EXPECT_EQ(attached, c.attached) << c.name;
+    }
+}
+
+TEST(MeetingMove, KeepsTheLocalTimeAcrossDaylightSavingAndStaysOnItsOwnDay) {
+    ZoneAndClock zone("Europe/Prague", [] { return std::int64_t(1774598400); });
+    struct Case {
+        const char* name;
+        std::int64_t start, on_day;
+        std::optional<std::string> moved_to;
+    } cases[] = {
+        // Friday 9:00 winter time to Monday: 9:00 summer time.
+        {"forward across the change", 1774598400, 1774864800, "2026-03-30T07:00:00Z"},
+        {"back across the change", 1774854000, 1774598400, "2026-03-27T08:00:00Z"},
+        {"later the same day", 1774598400, 1774641600, std::nullopt},
+        // 23:30 UTC the day before is 0:30 of the same local day.
+        {"the same local day, another UTC day", 1774598400, 1774567800, std::nullopt},
+    };
+    for (const auto& c : cases) {
+        Offline o;
+        o.edit([&](Sevo& s, auto&) {
+            s.local.utc_offset = {1, 0, 0};
+            s.move_meeting(3, c.start, c.on_day);
+        });
+        const auto queued = o.drain();
+        if (c.moved_to) {
+            ASSERT_EQ(queued.size(), 1u) << c.name;
+            ASSERT_TRUE(queued[0].as<R::MoveBooking>()) << c.name;
+            EXPECT_EQ(queued[0].as<R::MoveBooking>()->start, *c.moved_to) << c.name;
+            EXPECT_EQ(o.s().view_state.moved_meeting, 3) << c.name;
+        } else {
+            EXPECT_TRUE(queued.empty()) << c.name;
+            EXPECT_FALSE(o.s().view_state.moved_meeting) << c.name;
+        }
+    }
+}
+
+} // namespace
