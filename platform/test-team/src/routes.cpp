@@ -1,7 +1,7 @@
 // The team model's routes: path patterns whose "{}" take a decimal id, each
 // answering one request of the space views from the model, or changing it
 // and sending the change's realtime event.
-#include "state.hpp"
+#include "calls.hpp"
 
 #include "jsonkit/read.hpp"
 #include "jsonkit/write.hpp"
@@ -57,6 +57,10 @@ bool match(std::string_view pattern, std::string_view path, std::vector<std::int
     return true;
 }
 
+} // namespace
+
+namespace routes {
+
 Response answer(int status, const jsonkit::Value& body) {
     return Response::json(status, jsonkit::to_string(body));
 }
@@ -67,45 +71,6 @@ Response fail(int status, const char* detail) {
 
 Response done() {
     return Response::json(200, "{}");
-}
-
-// What one route is given: the model (locked), the request, its ids, its
-// body and query read.
-struct Call {
-    TeamServer::State& s;
-    Model& m;
-    const Request& r;
-    std::vector<std::int64_t> ids;
-    jsonkit::Value body;
-
-    std::int64_t id(std::size_t i = 0) const { return ids.at(i); }
-
-    // A query value, raw; nothing when the key is absent.
-    std::optional<std::string_view> query(std::string_view key) const {
-        std::string_view q = r.query;
-        while (!q.empty()) {
-            auto end = std::min(q.find('&'), q.size());
-            auto pair = q.substr(0, end);
-            if (pair.size() > key.size() && pair.substr(0, key.size()) == key &&
-                pair[key.size()] == '=')
-                return pair.substr(key.size() + 1);
-            q.remove_prefix(std::min(end + 1, q.size()));
-        }
-        return std::nullopt;
-    }
-};
-
-// A query id: nothing when absent, an error when not an id.
-struct QueryId {
-    bool bad = false;
-    std::optional<std::int64_t> id;
-};
-QueryId query_id(const Call& c, std::string_view key) {
-    auto raw = c.query(key);
-    if (!raw)
-        return {};
-    auto id = id_of(*raw);
-    return id ? QueryId{false, id} : QueryId{true, std::nullopt};
 }
 
 const jsonkit::Value* field(const Call& c, const char* key) {
@@ -127,6 +92,34 @@ std::optional<std::int64_t> id_field(const Call& c, const char* key) {
 
 bool is_member(const Model& m, const model::Space& s) {
     return std::find(s.members.begin(), s.members.end(), m.me) != s.members.end();
+}
+
+model::Team* team_of(Call& c, Response& refusal) {
+    auto it = c.m.teams.find(c.id());
+    if (it == c.m.teams.end()) {
+        refusal = fail(404, "no such team");
+        return nullptr;
+    }
+    return &it->second;
+}
+
+} // namespace routes
+
+namespace {
+
+using namespace routes;
+
+// A query id: nothing when absent, an error when not an id.
+struct QueryId {
+    bool bad = false;
+    std::optional<std::int64_t> id;
+};
+QueryId query_id(const Call& c, std::string_view key) {
+    auto raw = c.query(key);
+    if (!raw)
+        return {};
+    auto id = id_of(*raw);
+    return id ? QueryId{false, id} : QueryId{true, std::nullopt};
 }
 
 // The record of the call's first id in `map`, when the account is in the
@@ -361,6 +354,13 @@ Response space_member_set(Call& c, model::Space& s) {
     else if (!remove->get_bool() && at == s.members.end())
         s.members.push_back(*who);
     return done();
+}
+
+// A team channel the account joins by itself, else a change by a member.
+Response space_members_post(Call& c) {
+    if (auto joined = join_team_channel(c))
+        return *joined;
+    return on_space<space_member_set>(c);
 }
 
 Response tab_add(Call& c, model::Space& s) {
@@ -741,15 +741,6 @@ Response team_join(Call& c) {
     return fail(404, "no team has this code");
 }
 
-model::Team* team_of(Call& c, Response& refusal) {
-    auto it = c.m.teams.find(c.id());
-    if (it == c.m.teams.end()) {
-        refusal = fail(404, "no such team");
-        return nullptr;
-    }
-    return &it->second;
-}
-
 Response team_members(Call& c) {
     Response no;
     auto* team = team_of(c, no);
@@ -868,7 +859,7 @@ constexpr Route kRoutes[] = {
     {"GET", "/api/spaces/{}/chat", on_space<space_page<&Model::chat_json>>},
     {"POST", "/api/spaces/{}/chat", on_space<chat_send>},
     {"GET", "/api/spaces/{}/members", on_space<space_list<&Model::members_json>>},
-    {"POST", "/api/spaces/{}/members", on_space<space_member_set>},
+    {"POST", "/api/spaces/{}/members", space_members_post},
     {"GET", "/api/spaces/{}/pinned", on_space<space_list<&Model::pins_json>>},
     {"GET", "/api/spaces/{}/files", on_space<space_list<&Model::files_json>>},
     {"GET", "/api/spaces/{}/tabs", on_space<space_list<&Model::tabs_json>>},
@@ -913,6 +904,20 @@ constexpr Route kRoutes[] = {
     {"POST", "/api/teams/{}/members", team_member_set},
     // problem reports
     {"POST", "/api/reports", report},
+    // the team page: its lists, the owner's changes, and channels joined or brought back
+    {"GET", "/api/teams/{}/channels", team_channels},
+    {"POST", "/api/teams/{}/channels", team_channel_add},
+    {"GET", "/api/teams/{}/deleted", team_deleted},
+    {"GET", "/api/teams/{}/activity", team_activity},
+    {"POST", "/api/teams/{}/name", team_rename},
+    {"POST", "/api/teams/{}/archive", team_archive},
+    {"POST", "/api/teams/{}/settings", team_settings},
+    {"POST", "/api/teams/{}/code", team_code},
+    {"POST", "/api/teams/{}/delete", team_delete},
+    {"POST", "/api/teams/{}/hide", team_hide},
+    {"POST", "/api/teams/{}/picture", team_picture, true},
+    {"GET", "/api/teams/{}/picture", team_picture_read},
+    {"POST", "/api/spaces/{}/restore", space_restore},
     // the user menu and the status note: the account's own status
     {"POST", "/api/status", own_status},
 };

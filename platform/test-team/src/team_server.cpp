@@ -446,6 +446,17 @@ void TeamServer::leave_channel(std::int64_t space, std::int64_t person) {
     std::erase(s_->model.space(space).members, person);
 }
 
+void TeamServer::hide_channel(std::int64_t space) {
+    std::lock_guard lock(s_->mu);
+    auto& m = s_->model;
+    m.space(space).hidden_by.insert(m.me);
+}
+
+void TeamServer::delete_channel(std::int64_t space, std::int64_t at) {
+    std::lock_guard lock(s_->mu);
+    s_->model.space(space).deleted_at = at;
+}
+
 void TeamServer::set_team_code(std::int64_t team, std::string code) {
     std::lock_guard lock(s_->mu);
     if (!s_->model.teams.count(team))

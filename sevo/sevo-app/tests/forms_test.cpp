@@ -4,6 +4,7 @@
 #include "sevo_app/ui/ankety/poll_card.hpp"
 #include "sevo_app/ui/ankety/poll_form.hpp"
 #include "sevo_app/ui/home/actions.hpp"
+#include "sevo_app/ui/shared/style.hpp"
 
 #include "main_window_harness.hpp"
 
@@ -31,17 +32,7 @@ struct PollWindow : Offline {
         edit([&](Sevo& s, auto& cx) { sevo_app::ui::ankety::open_poll_form(s, 42, &w->window(), cx.app); });
         draw();
     }
-    void set(FieldId f, std::string text) {
-        edit([&](Sevo& s, auto& cx) { s.set_field(f, std::move(text), cx.app); });
-        draw();
-    }
     std::string text(FieldId f) { return s().field_text(f, t.app()); }
-    bool click(std::string_view id) {
-        const bool hit = w->click(id);
-        t.run_until_parked();
-        draw();
-        return hit;
-    }
     const net::Request::CreatePoll* sent(std::vector<net::Request>& rs) {
         for (auto& r : rs)
             if (auto* p = r.as<net::Request::CreatePoll>())
@@ -108,6 +99,13 @@ TEST(PollForm, RowsComeAndGoAndTheSendCarriesTrimmedOptionsInOrder) {
     w.set(option(9), "Polévka");
     ASSERT_TRUE(w.click("poll-multiple"));
     EXPECT_TRUE(w.s().poll_form.multiple);
+    // The looks swap: the chosen kind in the accent's light fill (seen
+    // with the pointer away from it).
+    w.w->mouse_move({1, 1});
+    w.draw();
+    const gui::Hsla chosen = sevo_app::ui::style::c(0xEDF2E1);
+    EXPECT_EQ(w.w->find("poll-multiple")->style.background->color, chosen);
+    EXPECT_NE(w.w->find("poll-single")->style.background->color, chosen);
     ASSERT_TRUE(w.click("poll-send"));
     auto sent = w.drain();
     const auto* poll = w.sent(sent);
@@ -147,12 +145,6 @@ struct NamingWindow : Offline {
         me.domains[0].teams.push_back(second);
         reply(net::Reply::Me{me});
         drain();
-    }
-    bool click(std::string_view id) {
-        const bool hit = w->click(id);
-        t.run_until_parked();
-        draw();
-        return hit;
     }
     void name(std::string text) {
         edit([&](Sevo& s, auto& cx) { s.set_field(FieldId::Title, std::move(text), cx.app); });
@@ -244,16 +236,6 @@ TEST(NamingDialog, EachModeHasItsOwnTitleChoicesAndButton) {
 
 struct FormWindow : Offline {
     FormWindow() { me(); }
-    void set(FieldId f, std::string text) {
-        edit([&](Sevo& s, auto& cx) { s.set_field(f, std::move(text), cx.app); });
-        draw();
-    }
-    bool click(std::string_view id) {
-        const bool hit = w->click(id);
-        t.run_until_parked();
-        draw();
-        return hit;
-    }
 };
 
 TEST(TabDialog, AWebTabNeedsANameAndAnHttpAddress) {

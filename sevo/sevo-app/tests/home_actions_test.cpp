@@ -85,6 +85,10 @@ TEST(HomeActions, ChannelPanelsAndTheBrowser) {
 
     o.run([&](Sevo& s, gui::Context<Sevo>& cx) { home::open_join_code(s, o.w->window(), cx.app); });
     EXPECT_EQ(o.s().nav.overlay->kind, OverlayKind::JoinWithCode);
+    // The dialog drawn, its field takes the focus.
+    o.draw();
+    o.draw();
+    EXPECT_TRUE(o.s().field(FieldId::JoinCode).read(o.t.app()).focus.contains_focused(o.w->window()));
 
     // Joining a team: members, then teams, then channels.
     auto q = o.run([](Sevo& s, auto&) { home::join_team(s, 30, 1); });

@@ -110,6 +110,18 @@ struct RailWindow : sevo_app_testing::HeadlessWindow {
         w->draw();
         t.run_until_parked();
     }
+    // A field's text set as typing would, and the window drawn again.
+    void set(sevo_app::ui::FieldId f, std::string text) {
+        edit([&](Sevo& s, auto& cx) { s.set_field(f, std::move(text), cx.app); });
+        draw();
+    }
+    // A click on the element, what it set off, and the next frame.
+    bool click(std::string_view id) {
+        const bool hit = w->click(id);
+        t.run_until_parked();
+        draw();
+        return hit;
+    }
 };
 
 // ---- without workers, with the sample records ----

@@ -199,3 +199,71 @@ TEST(FieldSteps, TakeAndClearEmptyTheFieldAndTellItsSubscribersEachTime) {
 }
 
 } // namespace
+
+namespace {
+
+using sevo_app::ui::FieldId;
+
+// Each dialog with a field starts with the focus in it once it is drawn,
+// also where its first control is something else (the status note's end
+// choices come before its text); closing it gives the main view the focus.
+TEST(DialogFocus, TheDialogsFieldTakesTheFocusOnceDrawn) {
+    struct Case {
+        const char* name;
+        std::function<void(Sevo&, gui::Context<Sevo>&)> open;
+        std::function<gui::FocusHandle(const Sevo&, gui::App&)> field;
+    };
+    auto named = [](FieldId id) {
+        return [id](const Sevo& s, gui::App& app) { return s.field(id).read(app).focus; };
+    };
+    auto kind = [](OverlayKind k, std::int64_t id = 0) {
+        return [k, id](Sevo& s, auto&) {
+            Overlay o{k};
+            o.id = id;
+            s.nav.overlay = o;
+        };
+    };
+    const std::vector<Case> cases{
+        {"palette", kind(OverlayKind::Palette),
+         [](const Sevo& s, gui::App& app) { return s.palette.field->read(app).focus; }},
+        {"status note", kind(OverlayKind::StatusNote), named(FieldId::StatusNote)},
+        {"join code", kind(OverlayKind::JoinWithCode), named(FieldId::JoinCode)},
+        {"group chat", [](Sevo& s, gui::Context<Sevo>& cx) { s.open_name_dialog(1, 0, 0, nullptr, cx); },
+         named(FieldId::Group)},
+        {"new team", [](Sevo& s, auto&) { s.view_state.new_team_in = 1; }, named(FieldId::Title)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Offline o;
+        o.me();
+        o.edit(c.open);
+        for (int i = 0; i < 3; ++i)
+            o.draw();
+        ASSERT_EQ(kit::dialog_count(o.w->window(), o.t.app()), 1u);
+        EXPECT_TRUE(c.field(o.s(), o.t.app()).contains_focused(o.w->window()));
+        o.w->keystrokes("escape");
+        o.t.run_until_parked();
+        o.draw();
+        EXPECT_EQ(kit::dialog_count(o.w->window(), o.t.app()), 0u);
+        EXPECT_TRUE(o.w->window().contains_focus(o.s().nav.focus));
+    }
+}
+
+// A dialog opened in another's place, the layer staying open, starts in
+// its own field too.
+TEST(DialogFocus, APaletteOpenedOverTheKeysSheetTakesTheFocus) {
+    Offline o;
+    o.me();
+    o.w->keystrokes("ctrl-/");
+    o.t.run_until_parked();
+    o.draw();
+    o.w->keystrokes("ctrl-p");
+    o.t.run_until_parked();
+    for (int i = 0; i < 3; ++i)
+        o.draw();
+    ASSERT_EQ(kit::dialog_count(o.w->window(), o.t.app()), 1u);
+    ASSERT_TRUE(o.s().palette.field);
+    EXPECT_TRUE(o.s().palette.field->read(o.t.app()).focus.contains_focused(o.w->window()));
+}
+
+} // namespace

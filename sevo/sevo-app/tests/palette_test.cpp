@@ -224,6 +224,15 @@ TEST(Palette, ChoicesOpenWhatTheyName) {
     EXPECT_EQ(direct[0].with, 6);
     EXPECT_EQ(direct[0].domain, 2);
     EXPECT_EQ(o.count<net::Request::LoadThread>(choose(Jump::Thread, 30)), 1u);
+    // The space shown already: its thread list is emptied until it comes again.
+    o.edit([](Sevo& s, auto&) {
+        s.nav.pane = {PaneKind::Space, 7};
+        s.loaded.space_threads = {net::Row{}};
+    });
+    auto space = choose(Jump::Space, 7);
+    EXPECT_EQ(o.count<net::Request::LoadSpaceThreads>(space), 1u);
+    EXPECT_TRUE(o.s().loaded.space_threads.empty());
+    EXPECT_EQ(o.s().nav.pane, (Pane{PaneKind::Space, 7}));
 }
 
 TEST(Palette, ForwardingPicksAThread) {

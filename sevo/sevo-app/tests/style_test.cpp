@@ -2,6 +2,7 @@
 // colours in every kind of theme, and the states of clickable rows.
 #include "sevo_app/ui/incall/incall.hpp"
 #include "sevo_app/ui/shared/style.hpp"
+#include "sevo_app/ui/window/hint.hpp"
 
 #include "core_kit/theme.hpp"
 
@@ -261,6 +262,39 @@ TEST(Style, RiseInFadesAndRises) {
         auto said = w.find("said");
         EXPECT_NEAR(said->style.opacity, s.opacity, 1e-4) << s.ms;
         EXPECT_NEAR(said->style.margin.top.value, (1 - s.opacity) * 9, 1e-3) << s.ms;
+    }
+}
+
+} // namespace
+
+namespace {
+
+// The hint box: padded even around no text, dark in the usual themes and
+// white with black text in high contrast.
+TEST(Hint, APaddedRoundedBoxInTheThemesColours) {
+    struct Case {
+        std::uint32_t scale;
+        std::uint8_t contrast;
+        std::uint32_t box, text;
+    };
+    for (const Case& c : {Case{100, 0, 0x1D1C1D, 0xFFFFFF}, Case{150, 0, 0x1D1C1D, 0xFFFFFF},
+                          Case{100, 1, 0xFFFFFF, 0x000000}}) {
+        SCOPED_TRACE(::testing::Message() << c.scale << " " << int(c.contrast));
+        Fixture f;
+        core_kit::SCALE = c.scale;
+        core_kit::RAIL[3] = c.contrast;
+        auto hint = f.t.app().new_entity<sevo_app::ui::Hint>(
+            [](gui::Context<sevo_app::ui::Hint>&) { return sevo_app::ui::Hint(""); });
+        auto w = f.open([hint](gui::App&) { return gui::view(hint); });
+        w.draw();
+        const float k = float(c.scale) / 100;
+        const auto box = w.find("hint");
+        ASSERT_TRUE(box);
+        EXPECT_FLOAT_EQ(w.bounds("hint").size.width, 16 * k);
+        EXPECT_GT(w.bounds("hint").size.height, 8 * k);
+        EXPECT_FLOAT_EQ(box->style.corner_radii.top_left, 8 * k);
+        EXPECT_TRUE(same(box->style.background->color, gui::rgb(c.box)));
+        EXPECT_TRUE(same(box->style.text.color.value(), gui::rgb(c.text)));
     }
 }
 

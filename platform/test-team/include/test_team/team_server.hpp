@@ -172,6 +172,11 @@ public:
     // The person is no longer a member of the channel (a team channel they
     // have not joined).
     void leave_channel(std::int64_t space, std::int64_t person);
+    // The account has hidden the channel from its list.
+    void hide_channel(std::int64_t space);
+    // The channel was deleted at `at` (Unix seconds); its team's owner may
+    // bring it back.
+    void delete_channel(std::int64_t space, std::int64_t at);
     // The code that joins the team ("/api/teams/join").
     void set_team_code(std::int64_t team, std::string code);
     // Messages sent into the space without a reason are refused by the

@@ -25,7 +25,6 @@ void open_report(Sevo& sv, gui::Window& window, gui::App& app) {
     sv.report.attach = false;
     sv.set_field(FieldId::ReportText, "", app);
     sv.nav.overlay = ui::Overlay{ui::OverlayKind::Report};
-    sv.report.focus_text = true;
     if (auto field = sv.field(FieldId::ReportText))
         window.focus(field.read(app).focus);
 }
@@ -55,16 +54,9 @@ bool send_report(Sevo& sv, gui::App& app) {
     return true;
 }
 
-std::optional<gui::AnyElement> render_report_dialog(Sevo& sv, gui::Window& window,
+std::optional<gui::AnyElement> render_report_dialog(Sevo& sv, gui::Window&,
                                                     gui::WeakEntity<Sevo> weak) {
     auto& app = sv.app();
-    if (sv.report.focus_text && kit::dialog_count(window, app) > 0) {
-        sv.report.focus_text = false;
-        if (auto field = sv.field(FieldId::ReportText))
-            window.on_next_frame([focus = field.read(app).focus](gui::Window& w, gui::App&) {
-                w.focus(focus);
-            });
-    }
     const bool shot = sv.report.screenshot.has_value();
     auto box = kit::Checkbox(gui::ElementId("report-shot-box")).checked(shot && sv.report.attach);
     auto row = gui::div()

@@ -75,12 +75,10 @@ gui::AnyElement candidate(const Sevo& sv, const net::Who& who,
 
 } // namespace
 
-std::optional<gui::AnyElement> render_group_chat(Sevo& sv, gui::Window& window, gui::App& app,
+std::optional<gui::AnyElement> render_group_chat(Sevo& sv, gui::Window&, gui::App& app,
                                                  gui::WeakEntity<Sevo> weak) {
     if (!sv.nav.overlay || sv.nav.overlay->kind != OverlayKind::NewGroupChat)
         return std::nullopt;
-    if (!std::exchange(sv.palette.group_focused, true))
-        focus_after_frame(window, sv.field(FieldId::Group).read(app).focus);
     const std::int64_t domain = sv.nav.overlay->id;
     static const Picked none;
     const Picked& picked = sv.view_state.group_picks && sv.view_state.group_picks->first == domain

@@ -38,9 +38,9 @@ std::vector<PaletteEntry> entries_of(const Sevo& sv) {
                            sv.view_state.forward_pending.has_value());
 }
 
-// A fresh palette at its first render after opening: the field made once,
-// emptied, and focused once the dialog stands.
-void start(Sevo& sv, gui::Window& window, gui::App& app, const gui::WeakEntity<Sevo>& weak) {
+// A fresh palette at its first render after opening: the field made once
+// and emptied (the dialog layer then gives it the focus).
+void start(Sevo& sv, gui::App& app, const gui::WeakEntity<Sevo>& weak) {
     if (!sv.palette.field) {
         auto field = app.new_entity<input::Field>([](gui::Context<input::Field>&) {
             return input::Field("Palette", "Skočit na vlákno, kanál nebo člověka");
@@ -61,7 +61,6 @@ void start(Sevo& sv, gui::Window& window, gui::App& app, const gui::WeakEntity<S
     sv.palette.query.clear();
     sv.palette.selected = 0;
     sv.view_state.palette_list = true;
-    focus_after_frame(window, sv.palette.field->read(app).focus);
 }
 
 gui::AnyElement entry_row(const PaletteEntry& e, std::size_t index, bool selected,
@@ -151,10 +150,6 @@ void step_selection(Sevo& sv, int step, gui::Context<Sevo>& cx) {
 
 } // namespace
 
-void focus_after_frame(gui::Window& window, const gui::FocusHandle& focus) {
-    window.on_next_frame([focus](gui::Window& w, gui::App&) { w.focus(focus); });
-}
-
 void palette_query_changed(Sevo& sv, std::string_view text) {
     sv.palette.query = std::string(core_base::text::trim_white_space(text));
     sv.palette.selected = 0;
@@ -178,6 +173,8 @@ void choose_palette_entry(Sevo& sv, const PaletteEntry& e, gui::Window& window,
         sv.queue(net::Request::LoadSaved{});
         break;
     case Jump::Space:
+        // The space's threads come afresh, the shown one's too.
+        sv.loaded.space_threads.clear();
         home::show_space(sv, e.id);
         break;
     case Jump::Thread:
@@ -191,12 +188,12 @@ void choose_palette_entry(Sevo& sv, const PaletteEntry& e, gui::Window& window,
     cx.notify();
 }
 
-std::optional<gui::AnyElement> render_palette(Sevo& sv, gui::Window& window, gui::App& app,
+std::optional<gui::AnyElement> render_palette(Sevo& sv, gui::Window&, gui::App& app,
                                               gui::WeakEntity<Sevo> weak) {
     if (!sv.nav.overlay || sv.nav.overlay->kind != OverlayKind::Palette)
         return std::nullopt;
     if (!sv.view_state.palette_list || !sv.palette.field)
-        start(sv, window, app, weak);
+        start(sv, app, weak);
     const auto entries = entries_of(sv);
     const auto found = palette_matches(entries, sv.palette.query);
     const std::size_t shown = std::min(found.size(), kShownRows);

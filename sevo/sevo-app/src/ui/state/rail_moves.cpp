@@ -101,7 +101,6 @@ void Sevo::open_name_dialog(std::int64_t data, std::uint8_t mode, std::int64_t e
         o.id = data;
         nav.overlay = std::move(o);
         set_field(FieldId::Group, {}, cx.app);
-        palette.group_focused = false;
         target = FieldId::Group;
     } else {
         // The two name dialogs exclude each other; the typed text stays.

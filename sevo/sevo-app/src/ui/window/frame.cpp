@@ -9,6 +9,7 @@
 #include "sevo_app/ui/state/composer_steps.hpp"
 #include "sevo_app/ui/incall/ringing.hpp"
 #include "sevo_app/ui/shared/style.hpp"
+#include "sevo_app/ui/window/focus.hpp"
 #include "gui/div.hpp"
 #include "gui/window.hpp"
 
@@ -18,10 +19,6 @@
 namespace sevo_app::ui {
 
 namespace {
-
-bool naming_dialog_open(const Sevo& s) {
-    return s.view_state.new_channel_for || s.view_state.new_team_in || s.view_state.rename_team;
-}
 
 bool blank(const std::string& t) {
     return t.find_first_not_of(" \t\r\n") == std::string::npos;
@@ -125,6 +122,7 @@ void modal_focus_update(gui::WindowId id, ModalState state, gui::App& app) {
     // the main view takes the focus.
     options.on_close = [weak](gui::Window& w, gui::App& a) {
         (void)weak.update(a, [&w](Sevo& s, gui::Context<Sevo>& cx) {
+            s.window_sync.pending_focus = false;
             s.view_state.forward_pending.reset();
             s.composing.completion.reset();
             bool named = false;
@@ -143,6 +141,10 @@ void modal_focus_update(gui::WindowId id, ModalState state, gui::App& app) {
         });
     };
     kit::open_dialog(*window, app, std::move(options));
+    // The dialog gives the focus to its first control once drawn; the field
+    // it starts in takes it from there, as soon as a frame has drawn it.
+    if (entity.read(app).window_sync.pending_focus)
+        focus_dialog_field(*window, weak, 4);
 }
 
 void Sevo::sync_frame(gui::Window& window, gui::Context<Sevo>& cx) {
@@ -154,14 +156,20 @@ void Sevo::sync_frame(gui::Window& window, gui::Context<Sevo>& cx) {
     kit::sync_theme(cx.app);
 
     // 2. The modal layer follows the overlay, after this frame.
-    const ModalState modal = (nav.overlay && !nav.overlay->is_panel()) || naming_dialog_open(*this)
-                                 ? ModalState::Open
-                                 : ModalState::Closed;
+    const int shown = dialog_shown(*this);
+    const ModalState modal = shown >= 0 ? ModalState::Open : ModalState::Closed;
     if (modal != window_sync.modal_state) {
         window_sync.modal_state = modal;
+        window_sync.pending_focus = modal == ModalState::Open && dialog_starts_in_field(*this);
         const gui::WindowId id = window.id();
         cx.app.defer([id, modal](gui::App& app) { modal_focus_update(id, modal, app); });
+    } else if (modal == ModalState::Open && shown != window_sync.dialog_seen) {
+        // One dialog in another's place, in the same open layer.
+        window_sync.pending_focus = dialog_starts_in_field(*this);
+        if (window_sync.pending_focus)
+            focus_dialog_field(window, cx.weak_entity(), 4);
     }
+    window_sync.dialog_seen = shown;
 
     // 3. The window, known from the first frame.
     if (!window_sync.window_id)
@@ -248,12 +256,8 @@ void Sevo::sync_frame(gui::Window& window, gui::Context<Sevo>& cx) {
         nav.forward_stack.clear();
         const gui::WindowId id = window.id();
         cx.defer([id](Sevo& s, gui::Context<Sevo>& c) {
-            gui::Window* w = c.app.window(id);
-            if (!w || w->contains_focus(s.nav.focus) ||
-                w->is_focused(s.field(FieldId::Finder).read(c.app).focus) ||
-                (s.nav.overlay && !s.nav.overlay->is_panel()) || naming_dialog_open(s))
-                return;
-            w->focus(s.nav.focus);
+            if (gui::Window* w = c.app.window(id))
+                keep_focus(s, *w, s.field(FieldId::Finder).read(c.app).focus);
         });
     }
 

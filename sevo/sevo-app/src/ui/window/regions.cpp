@@ -3,6 +3,7 @@
 
 #include "sevo_app/ui/activity/main_area.hpp"
 #include "sevo_app/ui/shared/style.hpp"
+#include "sevo_app/ui/team/page.hpp"
 #include "sevo_app/ui/window/drawn.hpp"
 
 #include "gui/any_element.hpp"
@@ -15,7 +16,9 @@ Region call_screen(Sevo&, gui::Window&, gui::Context<Sevo>&) { return std::nullo
 Region calls_list(Sevo&, gui::Window&, gui::Context<Sevo>&) { return std::nullopt; }
 Region calendar(Sevo&, gui::Window&, gui::Context<Sevo>&) { return std::nullopt; }
 Region libraries(Sevo&, gui::Window&, gui::Context<Sevo>&) { return std::nullopt; }
-Region team_page(Sevo&, gui::Window&, gui::Context<Sevo>&) { return std::nullopt; }
+Region team_page(Sevo& s, gui::Window& w, gui::Context<Sevo>& cx) {
+    return team::render_team_page(s, w, cx);
+}
 Region search(Sevo&, gui::Window&, gui::Context<Sevo>&) { return std::nullopt; }
 Region main_pane(Sevo& s, gui::Window& w, gui::Context<Sevo>& cx) {
     auto area = gui::div().id("main-pane").flex_row().flex_1().h_full().min_w(gui::px(0));

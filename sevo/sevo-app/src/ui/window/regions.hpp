@@ -21,7 +21,7 @@ Region chat_list(Sevo& s, gui::Window& w, gui::Context<Sevo>& cx);   // replaced
 Region calls_list(Sevo& s, gui::Window& w, gui::Context<Sevo>& cx);  // replaced at merge
 Region calendar(Sevo& s, gui::Window& w, gui::Context<Sevo>& cx);    // replaced at merge
 Region libraries(Sevo& s, gui::Window& w, gui::Context<Sevo>& cx);   // replaced at merge
-Region team_page(Sevo& s, gui::Window& w, gui::Context<Sevo>& cx);   // replaced at merge
+Region team_page(Sevo& s, gui::Window& w, gui::Context<Sevo>& cx);
 Region search(Sevo& s, gui::Window& w, gui::Context<Sevo>& cx);      // replaced at merge
 Region main_pane(Sevo& s, gui::Window& w, gui::Context<Sevo>& cx);
 Region mail(Sevo& s, gui::Window& w, gui::Context<Sevo>& cx);        // replaced at merge

@@ -62,10 +62,6 @@ void palette_query_changed(Sevo& s, std::string_view text);
 void choose_palette_entry(Sevo& s, const PaletteEntry& entry, gui::Window& window,
                           gui::Context<Sevo>& cx);
 
-// A dialog's field takes the focus after the next frame, when the dialog
-// has given it to its first control.
-void focus_after_frame(gui::Window& window, const gui::FocusHandle& focus);
-
 // The palette's body in an untitled 560-wide frame; nothing while closed.
 std::optional<gui::AnyElement> render_palette(Sevo& s, gui::Window& window, gui::App& app,
                                               gui::WeakEntity<Sevo> weak);

@@ -448,8 +448,6 @@ public:
         std::optional<gui::Subscription> changed;
         std::string query; // trimmed
         std::size_t selected = 0; // among the entries the query finds
-        // The new group chat's "Komu" has had its focus since the dialog opened.
-        bool group_focused = false;
     } palette;
 
     // ---- chat list rows, team rows and the naming dialogs ----
@@ -464,6 +462,8 @@ public:
         bool new_channel_private = false;
         // Where the chat list is scrolled; only the rows in view are built.
         gui::ScrollHandle rail_scroll;
+        // Where a team page's body is scrolled: only the member rows near the view are built.
+        gui::ScrollHandle team_scroll;
     } rail_state;
 
     // Alt-right / alt-left: the next or previous space of the chosen domain.
@@ -533,9 +533,6 @@ public:
         // until the report is sent or cancelled.
         std::optional<std::string> screenshot;
         bool attach = false; // the screenshot goes with the report
-        // The text field takes the focus once the dialog's frame has drawn,
-        // after the frame has given it to its first control.
-        bool focus_text = false;
     } report;
 
     // ---- the top bar's user menu and the popovers at the pointer ----
@@ -584,6 +581,12 @@ public:
         bool window_active = false;
         std::optional<gui::Subscription> activation_sub, appearance_sub;
         bool activate_request = false;
+        // The open dialog's field is still to take the focus: its tries go
+        // on while this holds, and closing the dialog ends them.
+        bool pending_focus = false;
+        // The dialog the layer shows, as `dialog_shown` names it; another
+        // one in its place starts in its own field.
+        int dialog_seen = -1;
     } window_sync;
 
     // ---- notifications, devices and updates (their pumps) ----

@@ -1,0 +1,77 @@
+#pragma once
+// What the model's routes share: the call a route is given and the answers
+// and body readers its handlers use. The routes of one view may live in a
+// file of their own; routes.cpp lists them all.
+#include "state.hpp"
+
+#include "jsonkit/value.hpp"
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace test_team::routes {
+
+using model::Model;
+using test_peer::Request;
+using test_peer::Response;
+
+// What one route is given: the model (locked), the request, its ids, its
+// body and query read.
+struct Call {
+    TeamServer::State& s;
+    Model& m;
+    const Request& r;
+    std::vector<std::int64_t> ids;
+    jsonkit::Value body;
+
+    std::int64_t id(std::size_t i = 0) const { return ids.at(i); }
+
+    // A query value, raw; nothing when the key is absent.
+    std::optional<std::string_view> query(std::string_view key) const {
+        std::string_view q = r.query;
+        while (!q.empty()) {
+            auto end = std::min(q.find('&'), q.size());
+            auto pair = q.substr(0, end);
+            if (pair.size() > key.size() && pair.substr(0, key.size()) == key &&
+                pair[key.size()] == '=')
+                return pair.substr(key.size() + 1);
+            q.remove_prefix(std::min(end + 1, q.size()));
+        }
+        return std::nullopt;
+    }
+};
+
+Response answer(int status, const jsonkit::Value& body);
+Response fail(int status, const char* detail);
+Response done();
+// A member of the body object; nothing when absent or the body is no object.
+const jsonkit::Value* field(const Call& c, const char* key);
+const std::string* text_field(const Call& c, const char* key);
+std::optional<std::int64_t> id_field(const Call& c, const char* key);
+// Whether the account is in the space.
+bool is_member(const Model& m, const model::Space& s);
+// The team of the call's first id, else the refusal (404) is set.
+model::Team* team_of(Call& c, Response& refusal);
+
+// ---- the team page's routes (routes_team_page.cpp)
+Response team_channels(Call& c);
+Response team_channel_add(Call& c);
+Response team_deleted(Call& c);
+Response team_activity(Call& c);
+Response team_rename(Call& c);
+Response team_archive(Call& c);
+Response team_settings(Call& c);
+Response team_code(Call& c);
+Response team_delete(Call& c);
+Response team_hide(Call& c);
+Response team_picture(Call& c);
+Response team_picture_read(Call& c);
+Response space_restore(Call& c);
+// The account joining an open channel of its team that it is not in yet;
+// nothing for any other change of the channel's members.
+std::optional<Response> join_team_channel(Call& c);
+
+} // namespace test_team::routes

@@ -1,0 +1,32 @@
+#pragma once
+// Where the main window's keyboard focus goes on its own: into the field a
+// dialog starts in once the dialog is drawn, and back to the main view when
+// it has strayed onto nothing that takes keys.
+#include "sevo_app/ui/state/sevo.hpp"
+
+#include <optional>
+
+namespace sevo_app::ui {
+
+// The field the open dialog starts in (the palette's query, the poll's
+// question, a naming dialog's name, ...); none for a dialog without one, a
+// side panel or no dialog.
+std::optional<gui::FocusHandle> dialog_field(const Sevo& s, gui::App& app);
+// Whether the open dialog has such a field, made or still to be made.
+bool dialog_starts_in_field(const Sevo& s);
+// Which dialog the layer shows: the overlay's kind, 255 for a naming
+// dialog, -1 for none.
+int dialog_shown(const Sevo& s);
+
+// After the next frame the open dialog's field takes the focus if that
+// frame drew it. If not, and the dialog still waits for it
+// (`window_sync.pending_focus`), the next frame tries again, `tries` frames
+// in all; then it gives up silently.
+void focus_dialog_field(gui::Window& window, gui::WeakEntity<Sevo> weak, int tries);
+
+// The main view takes the focus unless an open dialog or naming dialog
+// holds it, the focus lies inside the main view already, or it is on
+// `own`, the handle of whoever asks.
+void keep_focus(const Sevo& s, gui::Window& window, const std::optional<gui::FocusHandle>& own);
+
+} // namespace sevo_app::ui

@@ -1,0 +1,89 @@
+// The main window's focus steps: the dialog's starting field, which takes
+// the focus once the dialog layer has drawn it, and the main view's hold on
+// the focus when nothing else keeps it.
+#include "sevo_app/ui/window/focus.hpp"
+
+#include "gui/window.hpp"
+#include "sevo_app/input/field.hpp"
+
+namespace sevo_app::ui {
+
+namespace {
+
+bool naming_open(const Sevo& s) {
+    return s.view_state.new_channel_for || s.view_state.new_team_in || s.view_state.rename_team;
+}
+
+std::optional<FieldId> named_field(OverlayKind kind) {
+    switch (kind) {
+    case OverlayKind::NewGroupChat: return FieldId::Group;
+    case OverlayKind::NewPoll: return FieldId::PollQuestion;
+    case OverlayKind::Reason: return FieldId::ConsentReason;
+    case OverlayKind::TabOfSpace: return FieldId::TabName;
+    case OverlayKind::JoinWithCode: return FieldId::JoinCode;
+    case OverlayKind::StatusNote: return FieldId::StatusNote;
+    case OverlayKind::AddMembers: return FieldId::TeamAdd;
+    case OverlayKind::Report: return FieldId::ReportText;
+    case OverlayKind::NewFolder:
+    case OverlayKind::Rename: return FieldId::DriveName;
+    case OverlayKind::Hold: return FieldId::HoldReason;
+    default: return std::nullopt;
+    }
+}
+
+} // namespace
+
+int dialog_shown(const Sevo& s) {
+    if (s.nav.overlay && !s.nav.overlay->is_panel())
+        return int(s.nav.overlay->kind);
+    return naming_open(s) ? 255 : -1;
+}
+
+bool dialog_starts_in_field(const Sevo& s) {
+    if (s.nav.overlay && !s.nav.overlay->is_panel())
+        return s.nav.overlay->kind == OverlayKind::Palette ||
+               named_field(s.nav.overlay->kind).has_value();
+    return naming_open(s);
+}
+
+std::optional<gui::FocusHandle> dialog_field(const Sevo& s, gui::App& app) {
+    if (!dialog_starts_in_field(s))
+        return std::nullopt;
+    std::optional<gui::Entity<input::Field>> field;
+    if (!s.nav.overlay || s.nav.overlay->is_panel())
+        field = s.field(FieldId::Title);
+    else if (s.nav.overlay->kind == OverlayKind::Palette)
+        // The palette makes its own field at its first render.
+        field = s.palette.field;
+    else
+        field = s.field(*named_field(s.nav.overlay->kind));
+    if (!field || !*field)
+        return std::nullopt;
+    return field->read(app).focus;
+}
+
+void focus_dialog_field(gui::Window& window, gui::WeakEntity<Sevo> weak, int tries) {
+    window.on_next_frame([weak, tries](gui::Window& w, gui::App& app) {
+        auto main = weak.upgrade();
+        if (!main)
+            return;
+        const Sevo& s = main->read(app);
+        const auto target = dialog_field(s, app);
+        if (target && w.drew_focusable(*target)) {
+            w.focus(*target);
+            return;
+        }
+        if (tries >= 2 && s.window_sync.pending_focus)
+            focus_dialog_field(w, weak, tries - 1);
+    });
+}
+
+void keep_focus(const Sevo& s, gui::Window& window, const std::optional<gui::FocusHandle>& own) {
+    if ((s.nav.overlay && !s.nav.overlay->is_panel()) || naming_open(s))
+        return;
+    if (window.contains_focus(s.nav.focus) || (own && window.contains_focus(*own)))
+        return;
+    window.focus(s.nav.focus);
+}
+
+} // namespace sevo_app::ui
