@@ -3,7 +3,6 @@
 #include "sevo_app/ui/overlay/status_note.hpp"
 
 #include "sevo_app/ui/home/actions.hpp"
-#include "sevo_app/ui/overlay/palette.hpp"
 #include "sevo_app/when.hpp"
 
 #include "form_parts.hpp"
@@ -22,12 +21,9 @@ constexpr std::array<const char*, 5> kResets = {"Nikdy", "Dnes", "1 hodina", "4 
 
 } // namespace
 
-std::optional<gui::AnyElement> render_status_note(Sevo& sv, gui::Window& window,
+std::optional<gui::AnyElement> render_status_note(Sevo& sv, gui::Window&,
                                                   gui::WeakEntity<Sevo> weak) {
     gui::App& app = sv.app();
-    // Opened from the user menu: the note is typed at once.
-    if (std::exchange(sv.top_bar.focus_note, false))
-        focus_after_frame(window, sv.field(FieldId::StatusNote).read(app).focus);
     auto resets = gui::div().flex_row().flex_wrap().gap(s(6));
     for (std::size_t i = 0; i < kResets.size(); ++i)
         resets.child(gui::AnyElement(

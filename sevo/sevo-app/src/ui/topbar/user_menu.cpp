@@ -236,8 +236,8 @@ void open_status_note(Sevo& sv, gui::Window&, gui::Context<Sevo>& cx) {
     sv.set_field(FieldId::StatusNote, sv.loaded.me ? sv.loaded.me->settings.note : std::string(),
                  cx.app);
     sv.top_bar.user_menu_open = false;
+    // The dialog starts in its field once it is drawn.
     sv.nav.overlay = Overlay{OverlayKind::StatusNote};
-    sv.top_bar.focus_note = true;
 }
 
 void sign_out(Sevo& sv, gui::Context<Sevo>& cx) {

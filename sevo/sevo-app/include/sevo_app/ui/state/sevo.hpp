@@ -546,9 +546,6 @@ public:
         // The remembered "Obnovit stav po" choice (settings::ClearAfter),
         // none after "Nikdy".
         std::optional<std::uint8_t> clear_after;
-        // The status-note dialog opened from the menu moves the focus into
-        // its field once it is drawn.
-        bool focus_note = false;
         // Where the pointer was when the edit history opened.
         gui::Point history_anchor;
     } top_bar;
