@@ -23,6 +23,8 @@ struct Person {
     // The person card's details.
     std::string email;
     std::optional<std::int64_t> tz_offset; // minutes east of UTC
+    // When the status and the note the person set fall back (Unix seconds).
+    std::optional<std::int64_t> status_until, note_until;
 };
 
 struct Team {

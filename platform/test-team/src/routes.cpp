@@ -804,6 +804,49 @@ Response team_member_set(Call& c) {
     return done();
 }
 
+// ---- the account's own status and note ------------------------------------------------------
+
+// {"status": a status key, "until": seconds or null} or {"note": text,
+// "note_until": seconds or null}: the account's person takes it, and the
+// account's windows hear of it.
+Response own_status(Call& c) {
+    static constexpr const char* kKeys[] = {"available",     "away",    "busy",   "do-not-disturb",
+                                            "be-right-back", "offline", "in-call"};
+    auto end_of = [&](const char* key, std::optional<std::int64_t>& out) {
+        const auto* v = field(c, key);
+        if (!v || v->is_null()) {
+            out.reset();
+            return true;
+        }
+        out = id_field(c, key);
+        return out.has_value();
+    };
+    // A server without seeded domains has no record of the account yet.
+    auto [it, added] = c.m.people.try_emplace(c.m.me);
+    model::Person& me = it->second;
+    if (added)
+        me = model::Person{c.m.me, 0, c.m.my_name, "available", {}};
+    if (const auto* status = text_field(c, "status")) {
+        if (std::find(std::begin(kKeys), std::end(kKeys), *status) == std::end(kKeys))
+            return fail(400, "status must be a status key");
+        std::optional<std::int64_t> until;
+        if (!end_of("until", until))
+            return fail(400, "until must be seconds or null");
+        me.status = *status;
+        me.status_until = until;
+    } else if (const auto* note = text_field(c, "note")) {
+        std::optional<std::int64_t> until;
+        if (!end_of("note_until", until))
+            return fail(400, "note_until must be seconds or null");
+        me.note = *note;
+        me.note_until = until;
+    } else {
+        return fail(400, "status or note must be text");
+    }
+    c.m.send_live(jsonkit::Object{{"t", "spaces-changed"}});
+    return done();
+}
+
 // ---- problem reports ---------------------------------------------------------------------
 
 // A report as the client composes it: every value text, the screenshot text
@@ -901,6 +944,8 @@ constexpr Route kRoutes[] = {
     {"POST", "/api/spaces/{}/topic", channel_topic},
     {"POST", "/api/spaces/{}/moderation", channel_moderation},
     {"POST", "/api/spaces/{}/moderators", channel_moderators},
+    // the user menu and the status note: the account's own status
+    {"POST", "/api/status", own_status},
 };
 
 } // namespace

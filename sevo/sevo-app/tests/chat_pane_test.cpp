@@ -6,7 +6,6 @@
 #include "main_window_harness.hpp"
 
 #include "../src/ui/chat/seams.hpp"
-#include "../src/ui/details/seams.hpp"
 #include "sevo_app/ui/chat/pane.hpp"
 #include "sevo_app/ui/details/details.hpp"
 #include "sevo_app/ui/state/composer_steps.hpp"
@@ -726,7 +725,7 @@ TEST(PersonCard, WhatItShowsForWhom) {
     EXPECT_FALSE(c.has("card-chat"));
     ASSERT_TRUE(c.card->click("card-my-status"));
     c.t.run_until_parked();
-    EXPECT_TRUE(details::seams::calls().user_menu);
+    EXPECT_TRUE(c.s().top_bar.user_menu_open) << "in the same update";
     EXPECT_EQ(c.asked<R::LoadPersonCard>().size(), 1u);
     EXPECT_FALSE(c.s().nav.overlay);
 }

@@ -182,7 +182,7 @@ TEST(ChatLog, GroupedEntriesAndDaySeparatorsAsDrawn) {
     };
     for (const Row r : {Row{1, 0, true}, Row{2, 1, false}, Row{3, 2, true}, Row{4, 3, true}}) {
         const std::string i = std::to_string(r.i);
-        EXPECT_EQ(w.find("member-chip-" + std::to_string(r.id)).has_value(), r.head) << r.id;
+        EXPECT_EQ(w.find("face-" + std::to_string(r.id)).has_value(), r.head) << r.id;
         EXPECT_EQ(w.find("chat-author-" + i).has_value(), r.head) << r.id;
     }
     // A grouped message shows its time only while hovered.
@@ -224,7 +224,7 @@ TEST(ChatEntry, OwnMessagesStandRightUnlessCompact) {
         l.edit([&](Sevo& s) { s.local.compact = c.compact; });
         l.chat.messages = {msg(1, c.author, kNoon)};
         auto w = l.open();
-        const gui::Bounds chip = w.bounds("member-chip-1"), bubble = w.bounds("chat-bubble-1"),
+        const gui::Bounds chip = w.bounds("face-1"), bubble = w.bounds("chat-bubble-1"),
                            log = w.bounds("chat");
         EXPECT_EQ(chip.origin.x < bubble.origin.x, c.avatar_left) << c.author << c.compact;
         EXPECT_EQ(w.find("chat-author-0").has_value(), c.name) << c.author << c.compact;

@@ -5,7 +5,6 @@
 #include "main_window_harness.hpp"
 
 #include "sevo_app/ui/topbar/topbar.hpp"
-#include "../src/ui/topbar/seams.hpp"
 
 #include <gui/img.hpp>
 
@@ -184,23 +183,27 @@ TEST(TopBar, HistoryButtonsFollowTheirStacks) {
 TEST(TopBar, TheUserMenuIsBuiltOncePerOpeningAndDroppedOnClosing) {
     Bar b;
     gui::TestWindow& w = *b.w;
-    auto& calls = topbar::seams::calls();
-    const int before = calls.user_menus;
     ASSERT_TRUE(w.click("me"));
     b.draw();
     EXPECT_TRUE(b.s().top_bar.user_menu_open);
-    ASSERT_TRUE(w.find("me-menu-popover"));
-    EXPECT_TRUE(w.find("user-menu"));
+    ASSERT_TRUE(w.find("user-menu"));
+    EXPECT_TRUE(view_sheet::painted_text(w, "Nastavit stavovou zprávu"));
+    const auto kept = b.s().top_bar.user_menu;
+    ASSERT_TRUE(kept);
+    // A note set while the menu is open shows at the next opening only.
+    b.edit([](Sevo& s, auto& cx) {
+        s.loaded.me->settings.note = "Na obědě";
+        cx.notify();
+    });
     b.draw();
-    b.draw();
-    EXPECT_EQ(calls.user_menus, before + 1) << "reused while open";
-    EXPECT_TRUE(b.s().top_bar.user_menu_view);
+    EXPECT_EQ(b.s().top_bar.user_menu, kept) << "reused while open";
+    EXPECT_FALSE(view_sheet::painted_text(w, "Na obědě"));
 
     w.click(gui::Point{600, 600}); // outside
     b.draw();
     EXPECT_FALSE(b.s().top_bar.user_menu_open);
-    EXPECT_FALSE(b.s().top_bar.user_menu_view);
-    EXPECT_FALSE(w.find("me-menu-popover"));
+    EXPECT_FALSE(b.s().top_bar.user_menu);
+    EXPECT_FALSE(w.find("user-menu"));
 
     // Opened from elsewhere (the person card's own status): a fresh menu.
     b.edit([](Sevo& s, auto& cx) {
@@ -208,8 +211,9 @@ TEST(TopBar, TheUserMenuIsBuiltOncePerOpeningAndDroppedOnClosing) {
         cx.notify();
     });
     b.draw();
-    EXPECT_TRUE(w.find("me-menu-popover"));
-    EXPECT_EQ(calls.user_menus, before + 2);
+    EXPECT_TRUE(w.find("user-menu"));
+    EXPECT_NE(b.s().top_bar.user_menu, kept);
+    EXPECT_TRUE(view_sheet::painted_text(w, "Na obědě"));
 }
 
 TEST(TopBar, AppIconIsScaledOncePerSize) {

@@ -10,6 +10,7 @@
 #include "sevo_app/ui/drafts/controls.hpp"
 #include "sevo_app/ui/hry/games.hpp"
 #include "sevo_app/ui/manage/manage.hpp"
+#include "sevo_app/ui/shared/menu_check.hpp"
 #include "sevo_app/ui/shared/menu_item.hpp"
 #include "sevo_app/ui/shared/message_bits.hpp"
 #include "sevo_app/ui/shared/style.hpp"
@@ -211,12 +212,14 @@ gui::AnyElement tab_bar(const Sevo& sv, const Facts& f, const Weak& main) {
             kit::ContextMenu menu(gui::ElementId("context-menu-" + id));
             menu.child(std::move(tab)).menu([main, space = f.space, tab_id = t.id](
                                                 kit::PopupMenu& m, gui::Window&, gui::App&) {
+                // The entries act once the menu has closed.
                 add_entry(m, Icon::Pencil, 0x1D1C1D, "Přejmenovat",
-                          on_main(main, [space, tab_id](Sevo& s2, gui::Window& w, gui::App& app) {
-                              s2.open_tab_editor(space, true, tab_id, &w, app);
+                          after_click(main, [space, tab_id](Sevo& s2, gui::Window& w,
+                                                            gui::Context<Sevo>& cx) {
+                              s2.open_tab_editor(space, true, tab_id, &w, cx.app);
                           }));
                 add_entry(m, Icon::Trash, 0xA44B35, "Odebrat",
-                          on_main(main, [space, tab_id](Sevo& s2, gui::Window&, gui::App&) {
+                          after_click(main, [space, tab_id](Sevo& s2, gui::Window&, auto&) {
                               if (s2.loaded.open_tab == tab_id) {
                                   s2.loaded.open_tab.reset();
                                   s2.loaded.notes_tab.reset();
@@ -250,12 +253,16 @@ gui::AnyElement meeting_split(const Facts& f, float window_width, const Weak& ma
     more.trigger(gui::AnyElement(
              kit::Button(gui::ElementId("space-meet-more"))
                  .icon(std::string(views::icon_name(Icon::ChevDown)))))
-        .menu([main, space, meet_now](kit::PopupMenu& m, gui::Window&, gui::App&) {
-            m.min_width(s(220));
-            add_entry(m, Icon::Video, 0x1D1C1D, "Schůzka teď", meet_now);
+        .menu([main, space](kit::PopupMenu& m, gui::Window&, gui::App&) {
+            // The kit scales the width itself.
+            m.min_width(220);
+            add_entry(m, Icon::Video, 0x1D1C1D, "Schůzka teď",
+                      after_click(main, [space](Sevo& s2, gui::Window&, auto&) {
+                          s2.queue(net::Request::StartCall{space, "video"});
+                      }));
             add_entry(m, Icon::Calendar, 0x1D1C1D, "Naplánovat schůzku",
-                      on_main(main, [space](Sevo& s2, gui::Window&, gui::App&) {
-                          const auto [start, end] = next_half_hour(std::time(nullptr));
+                      after_click(main, [space](Sevo& s2, gui::Window&, auto&) {
+                          const auto [start, end] = next_half_hour(when::now());
                           seams::open_meeting_editor(s2, space, {}, start, end);
                       }));
         });

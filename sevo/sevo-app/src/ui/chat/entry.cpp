@@ -2,9 +2,9 @@
 // bubble sized to what it holds, the reactions, and the read marks of the
 // user's own messages.
 #include "sevo_app/ui/chat/log.hpp"
+#include "sevo_app/ui/people/person_menu.hpp"
 
 #include "../rail/rail_parts.hpp"
-#include "log_seams.hpp"
 #include "seams.hpp"
 #include "sevo_app/ui/chat/menu.hpp"
 #include "sevo_app/select/selectable.hpp"
@@ -146,7 +146,8 @@ gui::AnyElement author_link(Item name, const net::Who& who, gui::Context<Sevo>& 
             c2.notify();
         });
     });
-    return log_seams::with_person_card(gui::AnyElement(std::move(name)), who.name, who.id);
+    return with_person_card(gui::AnyElement(std::move(name)), open_handler(who, weak),
+                            gui::ElementId("author-menu", who.id));
 }
 
 float natural_text_width(std::string_view body, gui::TextSystem& system,
@@ -245,20 +246,19 @@ gui::AnyElement render_entry(const Sevo& sv, const net::Msg& m, const EntryFacts
     const float chip = own_layout || !sv.local.compact ? 32 : 24;
     auto avatar = gui::div().flex_none().w(s(chip));
     if (!f.grouped)
-        avatar.add_child(log_seams::member_chip(sv, m.author, m.id, cx.app, chip));
+        avatar.add_child(people::member_chip(sv, m.author, m.id, cx.weak_entity(), chip));
 
     auto content = gui::div().flex_col().gap(s(2)).flex_none().w(width + s(52));
     auto line = gui::div().flex_row().items_center().gap(s(8));
-    using log_seams::TimeMode;
     if (own_layout) {
         content.items_end();
         if (!f.grouped)
-            content.add_child(log_seams::time_label(sv, m, f.i, TimeMode::Header));
+            content.add_child(message_time(f.i, sv, m, true));
         if (!f.is_last_own)
             if (auto marks = read_marks(sv, m, f.small, false))
                 line.add_child(std::move(*marks));
         if (f.grouped)
-            line.add_child(log_seams::time_label(sv, m, f.i, TimeMode::Hover));
+            line.add_child(message_time(f.i, sv, m, false));
         line.add_child(bubble(sv, m, f, own, width, emoji, cx));
     } else {
         content.items_start();
@@ -266,12 +266,12 @@ gui::AnyElement render_entry(const Sevo& sv, const net::Msg& m, const EntryFacts
             auto header = gui::div().flex_row().items_center().gap(s(8));
             if (!f.small || sv.local.compact)
                 header.add_child(author_name(m, f.i, cx));
-            header.add_child(log_seams::time_label(sv, m, f.i, TimeMode::Header));
+            header.add_child(message_time(f.i, sv, m, true));
             content.add_child(std::move(header));
         }
         line.add_child(bubble(sv, m, f, own, width, emoji, cx));
         if (f.grouped)
-            line.add_child(log_seams::time_label(sv, m, f.i, TimeMode::Hover));
+            line.add_child(message_time(f.i, sv, m, false));
     }
     content.add_child(std::move(line));
     if (!m.reactions.empty())

@@ -59,6 +59,21 @@ when::Zone log_zone(const Sevo& sv) {
     return when::Zone{true, sv.local.utc_offset};
 }
 
+gui::AnyElement message_time(std::size_t index, const Sevo& sv, const net::Msg& m,
+                             bool always_visible) {
+    const when::Zone zone = log_zone(sv);
+    auto label = gui::div()
+                     .flex_none()
+                     .whitespace_nowrap()
+                     .text_size(s(12))
+                     .text_color(rail::contrast_or(0x616061, 0xD8D8D8))
+                     .child(gui::AnyElement(index == 0 ? when::date_time_text(zone, m.at)
+                                                       : when::time_text(zone, m.at)));
+    if (!always_visible)
+        label.visible_on_group_hover("msg");
+    return label;
+}
+
 bool opens_day(const net::Msg& previous, const net::Msg& m, when::Zone zone) {
     return day_key(zone, previous.at) != day_key(zone, m.at);
 }

@@ -2,6 +2,7 @@
 #include "sevo_app/ui/chat/menu.hpp"
 
 #include "core_clients/utf8.hpp"
+#include "sevo_app/ui/shared/menu_check.hpp"
 #include "sevo_app/ui/shared/menu_item.hpp"
 
 #include <gui/window.hpp>
@@ -9,18 +10,7 @@
 namespace sevo_app::ui::chat {
 
 kit::Handler deferred(gui::WeakEntity<Sevo> main, MenuAction action) {
-    return
-        [main = std::move(main), action = std::move(action)](gui::Window& window, gui::App& app) {
-            const gui::WindowId id = window.id();
-            app.defer([main, action, id](gui::App& a) {
-                (void)a.update_window(id, [&](gui::Window& w, gui::App& a2) {
-                    (void)main.update(a2, [&](Sevo& s, gui::Context<Sevo>& cx) {
-                        action(s, w, cx);
-                        cx.notify();
-                    });
-                });
-            });
-        };
+    return after_click(std::move(main), std::move(action));
 }
 
 void meet_now(Sevo& s, std::int64_t space) {

@@ -33,13 +33,6 @@ const net::Person* card_person(const Sevo& sv, std::int64_t id) {
     return nullptr;
 }
 
-const char* status_label_of(StatusKind kind) {
-    static constexpr std::array<const char*, 7> kLabels = {
-        "K dispozici", "Nepřítomno", "Zaneprázdněno", "Nerušit", "Hned jsem zpět", "Offline",
-        "V hovoru"};
-    return kLabels[kind < kLabels.size() ? kind : 0];
-}
-
 std::int64_t now_seconds() {
     const std::int64_t t = when::now();
     return t < 0 ? 0 : t;
@@ -130,9 +123,8 @@ void card_mail(Sevo& sv, const std::string& address, gui::App& app) {
 
 void card_my_status(Sevo& sv) {
     sv.nav.overlay.reset();
-    seams::open_user_menu(sv);
-    if (sv.loaded.me)
-        sv.queue(net::Request::LoadPersonCard{sv.loaded.me->id});
+    sv.top_bar.user_menu_open = true;
+    sv.queue(net::Request::LoadPersonCard{sv.loaded.me ? sv.loaded.me->id : 0});
 }
 
 std::optional<gui::AnyElement> render_person_card(const Sevo& sv, gui::Window&,
@@ -224,7 +216,7 @@ std::optional<gui::AnyElement> render_person_card(const Sevo& sv, gui::Window&,
         status.content.flex_row().items_center().gap(s(10));
         status.child(gui::AnyElement(status_dot(sv.loaded.my_status, sv.loaded.connected, 8)));
         status.child(gui::div().flex_1().child(
-            gui::AnyElement(std::string(status_label_of(sv.loaded.my_status)))));
+            gui::AnyElement(std::string(status_name(sv.loaded.my_status)))));
         status.child(views::icon(Icon::ChevRight, 0x616061, 12));
         status.on_click(on_main(weak, [](Sevo& s2, gui::App&) { card_my_status(s2); }));
         root.add_child(gui::div().pt(s(12)).child(gui::AnyElement(std::move(status))));

@@ -2,9 +2,9 @@
 // call's join button, pins, files and the settings gear, then the
 // organisation, the space and the participants.
 #include "sevo_app/ui/details/details.hpp"
+#include "sevo_app/ui/people/person_menu.hpp"
 
 #include "../channel/seams.hpp"
-#include "../chat/log_seams.hpp"
 #include "../chat/seams.hpp"
 #include "../rail/rail_parts.hpp"
 #include "details_parts.hpp"
@@ -49,7 +49,8 @@ gui::AnyElement participant_chip(const Sevo& sv, const net::Who& who, const Weak
     chip.on_click(on_main(weak, [who](Sevo& s2, gui::App&) {
         s2.open_person_card(who.name, who.id);
     }));
-    return chat::log_seams::with_person_card(gui::AnyElement(std::move(chip)), who.name, who.id);
+    return with_person_card(gui::AnyElement(std::move(chip)), open_handler(who, weak),
+                            gui::ElementId("who-menu", who.id));
 }
 
 } // namespace

@@ -28,10 +28,6 @@ template <class... Ks> void visit_reply(net::Reply& reply, Arms& arms, net::deta
     (void)((index == net::Reply::index_of<Ks> ? (arms(*reply.as<Ks>()), true) : false) || ...);
 }
 
-std::uint8_t status_code(std::string_view status) {
-    return status_kind(status);
-}
-
 std::string file_url(const std::filesystem::path& path) {
     static const char* hex = "0123456789ABCDEF";
     std::string out = "file://";
@@ -122,7 +118,7 @@ void Arms::operator()(R::Me& r) {
         s.queue(net::Request::LoadGameKinds{});
         for (const auto& d : next.domains)
             s.view_state.collapsed_groups.insert({d.id, 3});
-        s.loaded.my_status = status_code(next.settings.status);
+        s.loaded.my_status = status_kind(next.settings.status);
     }
     s.loaded.me = std::move(next);
     ++s.loaded.me_version;

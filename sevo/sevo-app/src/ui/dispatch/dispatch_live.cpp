@@ -69,13 +69,6 @@ void live_pane(Sevo& s) {
     s.reload_pane_space();
 }
 
-const char* live_status_label(std::string_view status) {
-    static const std::array<const char*, 7> kLabels = {
-        "K dispozici",    "Nepřítomno", "Zaneprázdněno", "Nerušit",
-        "Hned jsem zpět", "Offline",    "V hovoru"};
-    return kLabels[std::min<std::size_t>(status_kind(status), kLabels.size() - 1)];
-}
-
 bool live_has(const std::vector<net::Who>& people, std::int64_t id) {
     return std::any_of(people.begin(), people.end(), [&](const net::Who& w) { return w.id == id; });
 }
@@ -257,7 +250,7 @@ void LiveArms::operator()(const net::live::StatusChanged& e) {
     if (s.loaded.me && e.who.id == s.loaded.me->id) {
         s.loaded.my_status = status_kind(e.status);
         net::Settings& own = s.loaded.me->settings;
-        if (net::presence(e.status) != net::Presence::InCall && e.status != own.status)
+        if (status_kind(e.status) != status::InCall && e.status != own.status)
             own.status = e.status;
         if (e.note != own.note)
             own.note = e.note;
@@ -268,7 +261,7 @@ void LiveArms::operator()(const net::live::StatusChanged& e) {
         for (auto& p : list)
             if (p.id == e.who.id) {
                 p.status = e.status;
-                p.label = live_status_label(e.status);
+                p.label = std::string(status_name(status_kind(e.status)));
                 p.note = e.note;
                 p.ooo = e.ooo;
             }

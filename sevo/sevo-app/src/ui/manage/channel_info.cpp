@@ -5,7 +5,7 @@
 #include "sevo_app/ui/manage/manage.hpp"
 
 #include "../overlay/form_parts.hpp"
-#include "seams.hpp"
+#include "sevo_app/ui/people/person_menu.hpp"
 #include "sevo_app/ui/channel/actions.hpp"
 #include "sevo_app/ui/home/actions.hpp"
 #include "sevo_app/when.hpp"
@@ -52,7 +52,8 @@ gui::AnyElement face(const Sevo& sv, const net::Member& m, gui::WeakEntity<Sevo>
     chip.on_click(on_sevo(weak, [name = m.name, id = m.id](Sevo& s2, gui::Window&, auto&) {
         s2.open_person_card(name, id);
     }));
-    return seams::with_person_card(gui::AnyElement(std::move(chip)), m.name, m.id);
+    return with_person_card(gui::AnyElement(std::move(chip)), PersonPopover{m.name, m.id, weak},
+                            gui::ElementId("info-face-menu", m.id));
 }
 
 gui::AnyElement pin_row(const Sevo& sv, const net::Pinned& p, gui::WeakEntity<Sevo> weak) {

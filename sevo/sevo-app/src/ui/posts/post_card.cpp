@@ -2,8 +2,8 @@
 // row that unfolds the whole thread, the thread's unsent replies, the reply
 // editor and the typing line.
 #include "sevo_app/ui/posts/posts.hpp"
+#include "sevo_app/ui/people/person_menu.hpp"
 
-#include "../chat/log_seams.hpp"
 #include "../chat/seams.hpp"
 #include "posts_parts.hpp"
 #include "sevo_app/ui/chat/actions.hpp"
@@ -132,7 +132,7 @@ gui::AnyElement reply_row(const Sevo& sv, const net::Msg& m, std::int64_t thread
                    .hover([](gui::StyleEdit& e) { e.bg(style::fade(0xE6E6E4, 0.35f)); });
     if (sv.nav.scroll_mark == m.id)
         row.bg(c(0xEDF2E1));
-    row.add_child(chat::log_seams::member_chip(sv, m.author, m.id, cx.app, compact ? 20 : 24));
+    row.add_child(people::member_chip(sv, m.author, m.id, cx.weak_entity(), compact ? 20 : 24));
     auto byline = render_post_byline(sv, m, m.announced, false, 13, cx.weak_entity());
     auto column = message_column(sv, m, std::move(byline), std::nullopt, thread, emoji, cx)
                       .id(gui::ElementId("reply-msg", m.id))
@@ -190,7 +190,8 @@ gui::AnyElement render_post_byline(const Sevo& sv, const net::Msg& m, bool annou
                         s2.open_person_card(who.name, who.id);
                     }));
     auto row = gui::div().flex_row().items_center().gap(s(8));
-    row.add_child(chat::log_seams::with_person_card(std::move(name), m.author.name, m.author.id));
+    row.add_child(with_person_card(std::move(name), open_handler(m.author, main),
+                                   gui::ElementId("author-menu", m.author.id)));
     const when::Local l = when::local(zone, m.at);
     std::string time = std::to_string(l.hour) + ":" + (l.minute < 10 ? "0" : "") +
                        std::to_string(l.minute);
@@ -252,7 +253,7 @@ gui::AnyElement render_post(const Sevo& sv, const net::FeedItem& post, bool firs
     if (marked)
         head_row.bg(c(0xEDF2E1));
     head_row.add_child(
-        chat::log_seams::member_chip(sv, head.author, head.id, cx.app, compact ? 24 : 32));
+        people::member_chip(sv, head.author, head.id, cx.weak_entity(), compact ? 24 : 32));
     std::optional<std::string> title;
     if (post.titled && !head.announced)
         title = post.title;

@@ -203,7 +203,7 @@ gui::AnyElement domain_header(const net::Domain& d, bool teams, gui::Context<Sev
                     .flex()
                     .items_center()
                     .justify_center()
-                    .tooltip(teams ? "Nový tým" : "Nový chat")
+                    .tooltip_view(new_button_hint(!teams))
                     .child(views::icon(Icon::Plus, 0x616061, 13));
     if (teams ? draws_naming_dialogs() : draws_overlay(OverlayKind::NewGroupChat))
         make.cursor_pointer()
@@ -393,17 +393,8 @@ gui::AnyElement render_chat_list(Sevo& s, gui::Window& window, gui::Context<Sevo
     };
 
     if (!teams) {
-        auto weak = cx.weak_entity();
         auto chip = [&](const char* id, const char* label, ChatFilter value) {
-            const bool on = s.nav.chat_filter != ChatFilter::None && s.nav.chat_filter == value;
-            auto b = style::filter_tab(id, label, on, cx.app);
-            b.on_click([weak, value](gui::Window&, gui::App& app) {
-                (void)weak.update(app, [&](Sevo& s, gui::Context<Sevo>& c) {
-                    s.nav.chat_filter = s.nav.chat_filter == value ? ChatFilter::None : value;
-                    c.notify();
-                });
-            });
-            return gui::AnyElement(std::move(b));
+            return filter_chip(s.nav.chat_filter, cx.weak_entity(), id, label, value, cx.app);
         };
         panel.child(
             gui::AnyElement(gui::div()
@@ -427,11 +418,8 @@ gui::AnyElement render_chat_list(Sevo& s, gui::Window& window, gui::Context<Sevo
     std::vector<const net::Team*> hidden_teams;
     std::vector<const net::Space*> recent;
     if (teams) {
-        for (const net::Space* c : l.channels)
-            if (c->team)
-                of_team[*c->team].push_back(c);
-        for (auto& [id, list] : of_team)
-            std::stable_partition(list.begin(), list.end(), [](const net::Space* c) { return c->general; });
+        for (const auto& t : d->teams)
+            of_team[t.id] = team_spaces(l.channels, t.id);
         auto block = [&](const net::Team& t) {
             static const std::vector<const net::Space*> none;
             auto it = of_team.find(t.id);

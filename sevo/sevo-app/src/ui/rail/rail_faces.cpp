@@ -49,7 +49,7 @@ gui::AnyElement Sevo::avatar(const net::Who& who, float size) const {
 
 gui::AnyElement Sevo::avatar_with_presence(const net::Who& who, float size) const {
     const net::Person* p = person_record(*this, who.id);
-    const StatusKind kind = p ? StatusKind(net::presence(p->status)) : 0;
+    const StatusKind kind = p ? status_kind(p->status) : 0;
     const float dot = std::round(std::max(0.33f * size, 8.0f));
     return gui::AnyElement(gui::div()
                                 .relative_position()

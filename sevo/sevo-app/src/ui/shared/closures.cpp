@@ -28,9 +28,6 @@ gui::AnyElement tip(const std::string& text) {
         .child(gui::AnyElement(text));
 }
 
-// The file picker of the photo flow, until the drive views land.
-void pick_file(Sevo&) {} // replaced at merge
-
 } // namespace
 
 Tooltip text_tooltip(std::string text) {
@@ -101,12 +98,6 @@ Listener place_listener(gui::WeakEntity<Sevo> main, std::uint8_t kind, std::int6
                 s.nav.place = id;
             cx.notify();
         });
-    };
-}
-
-Listener photo_listener(gui::WeakEntity<Sevo> main) {
-    return [main = std::move(main)](gui::Window&, gui::App& app) {
-        (void)main.update(app, [](Sevo& s, gui::Context<Sevo>&) { pick_file(s); });
     };
 }
 

@@ -2,23 +2,15 @@
 
 #include "sevo_app/ui/shared/style.hpp"
 
+#include "../rail/rail_parts.hpp"
+
 #include <memory>
 
 namespace sevo_app::ui {
 
-namespace {
-
-struct Entry {
-    Mark mark;
-    std::string label;
-    std::optional<std::string> hint;
-    std::uint32_t colour;
-    bool enabled;
-};
-
 // Lengths and colours are read at every drawing, so an open menu follows
 // the scale and the theme.
-gui::AnyElement entry_row(const Entry& e) {
+gui::AnyElement menu_row(const MenuEntry& e) {
     using style::s;
     const std::uint8_t kind = std::uint8_t(e.mark & 0xFF);
     const std::uint8_t which = std::uint8_t((e.mark >> 8) & 0xFF);
@@ -41,19 +33,17 @@ gui::AnyElement entry_row(const Entry& e) {
             .child(std::move(lead))
             .child(gui::div().flex_1().min_w(0).child(e.label));
     if (e.hint)
-        row.child(gui::div().flex_none().text_color(style::c(0x615F61)).child(*e.hint));
+        row.child(gui::div().flex_none().text_color(rail::contrast_or(0x616061, 0xD8D8D8)).child(*e.hint));
     return gui::AnyElement(std::move(row));
 }
 
-} // namespace
-
 kit::MenuItem menu_item(Mark mark, std::string label, std::uint32_t colour,
                         std::optional<std::string> hint, bool enabled) {
-    auto entry = std::make_shared<const Entry>(
-        Entry{mark, std::move(label), std::move(hint), colour, enabled});
+    auto entry = std::make_shared<const MenuEntry>(
+        MenuEntry{mark, std::move(label), std::move(hint), colour, enabled});
     kit::MenuItem item;
     item.kind = kit::MenuItem::Kind::Custom;
-    item.custom = [entry](gui::Window&, gui::App&) { return entry_row(*entry); };
+    item.custom = [entry](gui::Window&, gui::App&) { return menu_row(*entry); };
     return item;
 }
 

@@ -182,10 +182,6 @@ kit::Button file_link_button(std::int64_t file, gui::WeakEntity<Sevo> main) {
     return b;
 }
 
-StatusKind status_kind(std::string_view status) {
-    return StatusKind(net::presence(status));
-}
-
 PersonPopover open_handler(const sevo_core::who::Who& who, gui::WeakEntity<Sevo> main) {
     return {who.name, who.id, std::move(main)};
 }

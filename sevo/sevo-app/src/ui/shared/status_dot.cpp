@@ -3,11 +3,30 @@
 #include "sevo_app/ui/shared/style.hpp"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 
 namespace sevo_app::ui {
 
 namespace {
+
+struct Words {
+    std::string_view key, name, choice;
+};
+// In the kinds' order; any number past the end reads as available.
+constexpr std::array<Words, 7> kWords = {{
+    {"available", "K dispozici", "K dispozici"},
+    {"away", "Nepřítomno", "Zobrazovat jako nepřítomný"},
+    {"busy", "Zaneprázdněno", "Zaneprázdněno"},
+    {"do-not-disturb", "Nerušit", "Nerušit"},
+    {"be-right-back", "Hned jsem zpět", "Hned jsem zpět"},
+    {"offline", "Offline", "Zobrazovat jako offline"},
+    {"in-call", "V hovoru", "V hovoru"},
+}};
+
+const Words& words(StatusKind kind) {
+    return kWords[kind < kWords.size() ? kind : 0];
+}
 
 std::uint32_t status_colour(StatusKind kind, bool online) {
     if (!online)
@@ -39,6 +58,23 @@ float bar_side(float size, float share) {
 }
 
 } // namespace
+
+StatusKind status_kind(std::string_view key) {
+    for (std::size_t i = 0; i < kWords.size(); ++i)
+        if (kWords[i].key == key)
+            return StatusKind(i);
+    return status::Available;
+}
+
+std::string_view status_key(StatusKind kind) {
+    return words(kind).key;
+}
+std::string_view status_name(StatusKind kind) {
+    return words(kind).name;
+}
+std::string_view status_choice(StatusKind kind) {
+    return words(kind).choice;
+}
 
 gui::Div status_dot(StatusKind kind, bool online, float size) {
     using style::s;

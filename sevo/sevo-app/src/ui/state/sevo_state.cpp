@@ -1,6 +1,7 @@
 // The entity's small services: lookups in the loaded data, the badge number,
 // presence, completion candidates, the typing notice and the pasted files.
 #include "sevo_app/ui/state/sevo.hpp"
+#include "sevo_app/ui/shared/status_dot.hpp"
 
 #include "core_kit/kit_theme.hpp"
 #include "core_kit/theme.hpp"
@@ -181,7 +182,7 @@ bool Sevo::is_online(std::int64_t person) const {
     for (const auto& [domain, list] : loaded.people)
         for (const auto& p : list)
             if (p.id == person)
-                return net::presence(p.status) != net::Presence::Offline;
+                return status_kind(p.status) != status::Offline;
     return true;
 }
 

@@ -13,9 +13,9 @@ Calls& calls() {
     return c;
 }
 
-Sevo::MenuView user_menu(Sevo&, gui::Window&, gui::Context<Sevo>&) {
-    ++calls().user_menus;
-    return [](gui::Window&, gui::App&) { return gui::AnyElement(gui::div().id("user-menu")); };
+void restart_into_update(Sevo& s, gui::App&) {
+    if (s.pumps.ready_update)
+        ++calls().restarts;
 }
 
 gui::AnyElement edit_history(Sevo& s, std::int64_t, gui::Context<Sevo>& cx) {

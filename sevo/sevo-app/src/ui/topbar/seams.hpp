@@ -8,15 +8,15 @@
 
 namespace sevo_app::ui::topbar::seams {
 
-// The user menu's content for one opening of its popover: made when the
-// popover first shows, kept in the main state while it stays open.
-Sevo::MenuView user_menu(Sevo& s, gui::Window& w, gui::Context<Sevo>& cx); // replaced at merge
+// Hands the downloaded update to the installer, to start again once it is
+// in; nothing while no update is kept.
+void restart_into_update(Sevo& s, gui::App& app); // replaced at merge
 // The list of a message's versions ("Historie úprav").
 gui::AnyElement edit_history(Sevo& s, std::int64_t message, gui::Context<Sevo>& cx);
 
 // How often the stand-ins were asked, until their views exist.
 struct Calls {
-    int user_menus = 0;
+    int restarts = 0;
 };
 Calls& calls();
 

@@ -9,6 +9,7 @@
 #include "core_kit/theme.hpp"
 #include "sevo_app/ui/shared/status_dot.hpp"
 #include "sevo_app/ui/shared/style.hpp"
+#include "sevo_app/ui/topbar/user_menu.hpp"
 #include "sevo_app/ui/views/icon.hpp"
 #include "ui/window/regions.hpp"
 
@@ -138,32 +139,43 @@ gui::AnyElement user_button(const Sevo& sv, const Weak& main) {
                             .child(status_dot(sv.loaded.my_status, online, 8))));
     me.child(gui::div().id("me-name").text_size(s(14)).whitespace_nowrap().child(sv.session.who));
 
-    return gui::AnyElement(
-        kit::Popover(gui::ElementId("me-menu"))
-            .trigger(gui::AnyElement(std::move(me)))
-            .open(sv.top_bar.user_menu_open)
-            .on_open_change([main](bool open, gui::Window&, gui::App& app) {
-                (void)main.update(app, [&](Sevo& s2, gui::Context<Sevo>& cx) {
-                    s2.top_bar.user_menu_open = open;
-                    if (!open)
-                        s2.top_bar.user_menu_view.reset();
-                    cx.notify();
-                });
-            })
-            .content([main](gui::Window& w, gui::App& app) {
-                auto held = main.upgrade();
-                if (!held)
-                    return gui::AnyElement(gui::div());
-                // The view is called outside the update: it may read the
-                // main state itself.
-                const Sevo::MenuView view =
-                    held->update(app, [&](Sevo& s2, gui::Context<Sevo>& cx) {
-                        if (!s2.top_bar.user_menu_view)
-                            s2.top_bar.user_menu_view = seams::user_menu(s2, w, cx);
-                        return *s2.top_bar.user_menu_view;
-                    });
-                return view(w, app);
-            }));
+    // Every click opens the menu: a click while it is open first closes it
+    // as a press outside, like the kit's own dropdowns.
+    me.on_click([main](gui::Window&, gui::App& app) {
+        (void)main.update(app, [](Sevo& s2, gui::Context<Sevo>& cx) {
+            s2.top_bar.user_menu_open = true;
+            cx.notify();
+        });
+    });
+    return gui::AnyElement(gui::div().id("me-menu").child(
+        kit::Probe(gui::AnyElement(std::move(me)), sv.top_bar.user_button)));
+}
+
+// The user menu while its flag is set, built at the first frame that shows
+// it (the flag may be set elsewhere, as the person card does) and kept until
+// it closes.
+gui::AnyElement user_menu_layer(Sevo& sv, gui::Window& window, gui::Context<Sevo>& cx) {
+    auto& bar = sv.top_bar;
+    if (!bar.user_menu_open) {
+        bar.user_menu.reset();
+        return gui::AnyElement(gui::div());
+    }
+    const Weak main = cx.weak_entity();
+    if (!bar.user_menu) {
+        bar.user_menu = std::make_shared<kit::MenuStack>();
+        kit::open_menu(
+            *bar.user_menu,
+            [in = user_menu_inputs(sv, window, main)](kit::PopupMenu& m, gui::Window& w,
+                                                      gui::App& app) { user_menu(m, in, w, app); },
+            *bar.user_button, window, cx.app);
+    }
+    return kit::menu_element(
+        bar.user_menu, "user-menu",
+        [main](bool open, gui::Window&, gui::App& app) {
+            if (!open)
+                (void)main.update(app, &user_menu_dismissed);
+        },
+        sv.nav.focus, window, cx.app);
 }
 
 } // namespace
@@ -200,6 +212,8 @@ gui::AnyElement render_topbar(Sevo& sv, gui::Window& window, gui::Context<Sevo>&
                   .child(gui::view(sv.field(FieldId::Finder))));
     bar.child(drag_area("drag-right"));
     bar.child(gui::div().px_(s(8)).child(std::move(user)));
+    // Outside the rail's colours: the menu is drawn in the page's.
+    bar.child(user_menu_layer(sv, window, cx));
     return gui::AnyElement(std::move(bar));
 }
 

@@ -65,6 +65,12 @@ std::optional<gui::AnyElement> read_marks(const Sevo& s, const net::Msg& m, bool
 
 // The day separator: a rule, "dnes", "včera" or "{}. {}. {}", a rule.
 gui::AnyElement day_divider(const Sevo& s, std::int64_t at);
+// A message's time, 12 px in grey: for the first listed message (`index`
+// 0) the date and time as `when::date_time_text` gives them, for the others
+// the time alone ("9:05"). Unless `always_visible` it shows only while its
+// entry (hover group "msg") is hovered.
+gui::AnyElement message_time(std::size_t index, const Sevo& s, const net::Msg& m,
+                             bool always_visible);
 
 // ---- the log's decisions, for its tests ----
 // The zone of the log's dates: the system's rules, the entity's offset as

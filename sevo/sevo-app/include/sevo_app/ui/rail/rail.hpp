@@ -47,4 +47,16 @@ std::string time_label(when::Zone zone, std::int64_t at, std::int64_t now);
 // a call.
 std::string preview_text(const net::Space& space, std::optional<std::int64_t> me);
 
+// A filter chip of the chat list ("chat-unread" / "Nepřečtené", "chat-muted"
+// / "Ztlumené"): chosen while the filter is its value; a click sets the
+// filter to it, or back to none when it already was.
+gui::AnyElement filter_chip(ChatFilter current, gui::WeakEntity<Sevo> main, const char* id,
+                            const char* label, ChatFilter value, gui::App& app);
+// The new-conversation button's tooltip: "Nový chat" when `chats`, else
+// "Nový tým".
+std::function<gui::AnyElement(gui::Window&, gui::App&)> new_button_hint(bool chats);
+// The team's spaces in the list's order, its general channel first.
+std::vector<const net::Space*> team_spaces(const std::vector<const net::Space*>& spaces,
+                                           std::int64_t team);
+
 } // namespace sevo_app::ui::rail

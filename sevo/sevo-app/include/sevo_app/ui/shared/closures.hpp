@@ -1,7 +1,7 @@
 #pragma once
 // Small closures that views hand to the framework: tooltips, the two items
 // of a role choice, the mention name lookup, the space header's listeners,
-// the photo picker's listener and the sign-in trail's point generator.
+// and the sign-in trail's point generator.
 #include "sevo_app/ui/state/sevo.hpp"
 
 #include <array>
@@ -47,8 +47,6 @@ name_lookup(std::shared_ptr<const NameIndex> index);
 Listener members_listener(gui::WeakEntity<Sevo> main, std::int64_t space);
 // The space header's place control: the place it was drawn for.
 Listener place_listener(gui::WeakEntity<Sevo> main, std::uint8_t kind, std::int64_t id);
-// The user menu's photo control: the file picker of the photo flow.
-Listener photo_listener(gui::WeakEntity<Sevo> main);
 
 // The sign-in screen's trail along a closed path.
 struct Trail {

@@ -25,6 +25,19 @@ constexpr Mark status_mark(StatusKind kind) {
     return 2 | (Mark(kind) << 8);
 }
 
+// What an entry keeps and draws at every frame of its menu.
+struct MenuEntry {
+    Mark mark = NO_MARK;
+    std::string label;
+    std::optional<std::string> hint;
+    std::uint32_t colour = 0x1D1C1D; // design colour of the label
+    bool enabled = true;             // the pointing hand over it
+};
+// The entry's row, 32 high: a 16-pixel leading slot (always there, so the
+// labels line up), the label taking the rest, and the hint, which never
+// shrinks, at the right end.
+gui::AnyElement menu_row(const MenuEntry& entry);
+
 // An entry without a click handler (the caller adds one). The label is drawn
 // in the design colour `colour`; `enabled` shows the pointing hand over it,
 // else the arrow (callers pair that with the grey 0x616061 for entries that

@@ -60,9 +60,6 @@ kit::Button icon_button(gui::ElementId id);
 // A flexible rule 1 pixel high in the border colour.
 gui::Div hrule();
 
-// The presence kind of a person's status word (exact words; others are 0).
-StatusKind status_kind(std::string_view status);
-
 // What the person-card popover of a person needs.
 struct PersonPopover {
     std::string name;

@@ -45,6 +45,10 @@ namespace sevo_app::ui::photo {
 struct Photo;
 } // namespace sevo_app::ui::photo
 
+namespace kit {
+struct MenuStack;
+} // namespace kit
+
 namespace sevo_app::ui {
 
 enum class PaneKind : std::uint64_t {
@@ -565,13 +569,16 @@ public:
     } report;
 
     // ---- the top bar's user menu and the popovers at the pointer ----
-    // A popover's content as its view builds it, kept between frames.
-    using MenuView = std::function<gui::AnyElement(gui::Window&, gui::App&)>;
     struct TopBar {
         bool user_menu_open = false;
-        // Made the first time the open popover shows the menu, dropped when
-        // it closes, so that every opening starts afresh.
-        std::optional<MenuView> user_menu_view;
+        // The open user menu, built when it opens and dropped when it closes,
+        // so that every opening reads the state afresh.
+        std::shared_ptr<kit::MenuStack> user_menu;
+        // Where the user button lay at the last frame; the menu opens under it.
+        std::shared_ptr<gui::Bounds> user_button = std::make_shared<gui::Bounds>();
+        // The remembered "Obnovit stav po" choice (settings::ClearAfter),
+        // none after "Nikdy".
+        std::optional<std::uint8_t> clear_after;
         // Where the pointer was when the edit history opened.
         gui::Point history_anchor;
     } top_bar;

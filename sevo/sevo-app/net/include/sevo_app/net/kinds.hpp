@@ -86,28 +86,6 @@ constexpr GameStatus game_status(std::string_view word) {
                      GameStatus::Other);
 }
 
-// Person::status and a live status change: a person's presence. The numbers
-// are the status dot's kinds, Other (0) the plain one.
-enum class Presence : std::uint8_t {
-    Other,
-    Away,
-    Busy,
-    DoNotDisturb,
-    BeRightBack,
-    Offline,
-    InCall
-};
-constexpr Presence presence(std::string_view word) {
-    return word_kind(word,
-                     {{"away", Presence::Away},
-                      {"busy", Presence::Busy},
-                      {"do-not-disturb", Presence::DoNotDisturb},
-                      {"be-right-back", Presence::BeRightBack},
-                      {"offline", Presence::Offline},
-                      {"in-call", Presence::InCall}},
-                     Presence::Other);
-}
-
 // Team::role: the user's role in a team.
 enum class TeamRole : std::uint8_t { Owner, Other };
 constexpr TeamRole team_role(std::string_view word) {
