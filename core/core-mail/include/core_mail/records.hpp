@@ -104,6 +104,7 @@ struct Draft {
     std::vector<std::string> references;
     std::vector<Attachment> attachments;
     std::optional<std::string> replying_to;
+    bool operator==(const Draft&) const = default;
 };
 
 struct Identity {
