@@ -6,6 +6,7 @@
 // also take the array form, and nest at most 128 levels. Reading failures are
 // the JSON reader's texts with their position.
 #include <chrono>
+#include <filesystem>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -34,6 +35,22 @@ core_base::Result<Mailbox, std::string> mailbox_from_json(std::string_view json)
 core_base::Result<Attachment, std::string> attachment_from_json(std::string_view json);
 core_base::Result<Message, std::string> message_from_json(std::string_view json);
 core_base::Result<Draft, std::string> draft_from_json(std::string_view json);
+
+// "text/calendar" or "application/ics", ASCII case ignored, no parameters.
+bool is_calendar(std::string_view kind);
+
+// A name that is safe as a file name in a folder: characters that paths or
+// shells treat specially become "_", outer white space and leading dots go;
+// the fallback when nothing is left.
+std::string file_name(std::string_view proposed, std::string_view fallback);
+
+// The path itself when nothing is there, else the first free
+// "stem (n).ext" beside it, n from 2.
+std::filesystem::path unused(const std::filesystem::path& path);
+
+// Folders in the order the sidebar shows them: by role (inbox, drafts, sent,
+// trash, archive, junk, outbox, then the rest), then by lower-cased name.
+void in_order(std::vector<Mailbox>& folders);
 
 } // namespace core_mail::mail
 
