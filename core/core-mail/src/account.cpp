@@ -13,6 +13,7 @@
 #include "core_clients/native.hpp"
 #include "core_telemetry/log.hpp"
 #include "jmap_web.hpp"
+#include "lower.hpp"
 #include "jsonkit/pull.hpp"
 #include "jsonkit/read.hpp"
 #include "jsonkit/record.hpp"
@@ -117,6 +118,21 @@ JSON_READERS(std::vector<core_mail::account::Saved>);
 JSON_READERS(core_mail::account::MailToken);
 JSON_READERS(std::vector<core_mail::account::Hidden>);
 
+namespace core_mail {
+
+std::string lower(std::string_view text) {
+    std::string out;
+    out.reserve(text.size());
+    for (std::size_t i = 0; i < text.size();) {
+        auto d = core_base::text::utf8_decode(text, i);
+        core_base::text::append_case_mapped(out, d.c, core_base::text::Case::Lower);
+        i += d.length ? d.length : 1;
+    }
+    return out;
+}
+
+} // namespace core_mail
+
 namespace core_mail::account {
 namespace {
 
@@ -189,17 +205,6 @@ jsonkit::Value saved_value(const Saved& s) {
         o.push("mailbox", std::move(mailbox));
     }
     return o;
-}
-
-std::string lower(std::string_view text) {
-    std::string out;
-    out.reserve(text.size());
-    for (std::size_t i = 0; i < text.size();) {
-        auto d = core_base::text::utf8_decode(text, i);
-        core_base::text::append_case_mapped(out, d.c, core_base::text::Case::Lower);
-        i += d.length ? d.length : 1;
-    }
-    return out;
 }
 
 bool same_name(std::string_view a, std::string_view b) {
