@@ -63,6 +63,15 @@ template <> struct jsonkit::Record<core_mail::outbox::Pending> {
         jsonkit::required("draft", &T::draft), jsonkit::required("files", &T::files),
         jsonkit::required("pictures", &T::pictures));
 };
+template <> struct jsonkit::Record<core_mail::contacts::Contact> {
+    using T = core_mail::contacts::Contact;
+    static constexpr std::string_view name = "Contact";
+    static constexpr auto fields = std::make_tuple(
+        jsonkit::required("id", &T::id), jsonkit::required("name", &T::name), jsonkit::required("email", &T::email),
+        jsonkit::defaulted("phone", &T::phone), jsonkit::defaulted("company", &T::company),
+        jsonkit::defaulted("note", &T::note));
+};
+JSON_READERS(core_mail::contacts::Contact);
 JSON_READERS(core_mail::mail::Attachment);
 JSON_READERS(core_mail::mail::Message);
 JSON_READERS(core_mail::mail::Draft);
@@ -225,6 +234,24 @@ core_base::Result<Message, std::string> message_from_json(std::string_view json)
 core_base::Result<Draft, std::string> draft_from_json(std::string_view json) { return whole<Draft>(json); }
 
 } // namespace mail
+
+namespace contacts {
+
+std::string stored_form(const Contact& c) {
+    std::string out;
+    text(out, "{\"id\":", c.id);
+    text(out, ",\"name\":", c.name);
+    text(out, ",\"email\":", c.email);
+    text(out, ",\"phone\":", c.phone);
+    text(out, ",\"company\":", c.company);
+    text(out, ",\"note\":", c.note);
+    out += '}';
+    return out;
+}
+
+core_base::Result<Contact, std::string> contact_from_json(std::string_view json) { return whole<Contact>(json); }
+
+} // namespace contacts
 
 namespace outbox {
 

@@ -103,27 +103,36 @@ sql::Result<void> Index::create() const {
 
 sql::Result<void> Index::put(const Document& d) const {
     if (d.texts.size() != columns_.size())
-        return core_base::err(std::to_string(d.texts.size()) + " fields for an index of " +
-                              std::to_string(columns_.size()));
+        return core_base::err(count_mismatch(d));
     return sql::with(*pool_, [&](sql::Connection& c) -> sql::Result<void> {
         SEVO_TRY(sql::Transaction t, sql::Transaction::begin(c));
-        SEVO_TRY(sql::Statement * remove, c.prepare(delete_sql_));
-        SEVO_CHECK(remove->bind(1, d.id).run());
-        SEVO_TRY(sql::Statement * insert, c.prepare(insert_sql_));
-        // Padded with spaces, so that a tag is matched whole with "% tag %".
-        std::string tags = " ";
-        for (const std::string& tag : d.tags) {
-            tags += tag;
-            tags += ' ';
-        }
-        if (d.tags.empty())
-            tags += ' ';
-        insert->bind(1, d.id).bind(2, d.scope).bind(3, tags).bind(4, d.at);
-        for (std::size_t i = 0; i < d.texts.size(); ++i)
-            insert->bind(static_cast<int>(5 + i), d.texts[i]);
-        SEVO_CHECK(insert->run());
+        SEVO_CHECK(put(c, d));
         return t.commit();
     });
+}
+
+sql::Result<void> Index::put(sql::Connection& c, const Document& d) const {
+    if (d.texts.size() != columns_.size())
+        return core_base::err(count_mismatch(d));
+    SEVO_TRY(sql::Statement * remove, c.prepare(delete_sql_));
+    SEVO_CHECK(remove->bind(1, d.id).run());
+    SEVO_TRY(sql::Statement * insert, c.prepare(insert_sql_));
+    // Padded with spaces, so that a tag is matched whole with "% tag %".
+    std::string tags = " ";
+    for (const std::string& tag : d.tags) {
+        tags += tag;
+        tags += ' ';
+    }
+    if (d.tags.empty())
+        tags += ' ';
+    insert->bind(1, d.id).bind(2, d.scope).bind(3, tags).bind(4, d.at);
+    for (std::size_t i = 0; i < d.texts.size(); ++i)
+        insert->bind(static_cast<int>(5 + i), d.texts[i]);
+    return insert->run();
+}
+
+std::string Index::count_mismatch(const Document& d) const {
+    return std::to_string(d.texts.size()) + " fields for an index of " + std::to_string(columns_.size());
 }
 
 sql::Result<void> Index::remove(std::string_view id) const {

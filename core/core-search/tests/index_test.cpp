@@ -3,7 +3,6 @@
 #include "core_search/index.hpp"
 #include "core_search/sql.hpp"
 
-#include <cstdio>
 #include <thread>
 
 #include <gtest/gtest.h>
@@ -15,16 +14,7 @@ namespace {
 using namespace core_search;
 
 std::string shell(const std::filesystem::path& db, const std::string& query) {
-    const std::string command = "sqlite3 -batch '" + db.string() + "' \"" + query + "\"";
-    std::string out;
-    if (FILE* p = ::popen(command.c_str(), "r")) {
-        char buffer[4096];
-        std::size_t n;
-        while ((n = std::fread(buffer, 1, sizeof buffer, p)) > 0)
-            out.append(buffer, n);
-        ::pclose(p);
-    }
-    return out;
+    return test_peer::sqlite_shell(db, query + ";");
 }
 
 struct Fixture {

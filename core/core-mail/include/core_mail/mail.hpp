@@ -54,6 +54,24 @@ void in_order(std::vector<Mailbox>& folders);
 
 } // namespace core_mail::mail
 
+namespace core_mail::contacts {
+
+// An address-book entry.
+struct Contact {
+    std::string id;
+    std::string name;
+    std::string email;
+    std::string phone;
+    std::string company;
+    std::string note;
+    bool operator==(const Contact&) const = default;
+};
+
+std::string stored_form(const Contact& c);
+core_base::Result<Contact, std::string> contact_from_json(std::string_view json);
+
+} // namespace core_mail::contacts
+
 namespace core_mail::outbox {
 
 // An inline picture of a queued message's HTML body.

@@ -50,6 +50,9 @@ public:
     sql::Result<void> create() const;
     // Replaces the document of that id, in one transaction.
     sql::Result<void> put(const Document& document) const;
+    // The same on a connection the caller holds, in the caller's transaction
+    // (many documents in one go).
+    sql::Result<void> put(sql::Connection& c, const Document& document) const;
     sql::Result<void> remove(std::string_view id) const;
     sql::Result<void> remove_scope(std::string_view scope) const;
     sql::Result<std::int64_t> count() const;
@@ -64,6 +67,7 @@ public:
 
 private:
     Index() = default;
+    std::string count_mismatch(const Document& d) const;
     std::string table_;
     std::vector<std::string> columns_;
     std::shared_ptr<sql::Pool> pool_;
