@@ -10,6 +10,7 @@
 
 #include "core_mail/jmap_mail.hpp"
 #include "blocking.hpp"
+#include "cache_rows.hpp"
 
 namespace core_mail::files {
 
@@ -227,6 +228,17 @@ core_base::Result<std::string, Error> send(const mail::Backend& backend, const m
         d.attachments.push_back(mail::Attachment{std::move(*id), f.kind, f.name, std::nullopt, size});
     }
     return mail::send_draft(backend, identity, mailboxes, d);
+}
+
+} // namespace core_mail::outbox
+
+namespace core_mail::outbox {
+
+core_base::Result<void, Error> queue(const cache::Cache& cache, const std::string& account, const Pending& message) {
+    auto body = stored_form(message);
+    if (!body)
+        return core_base::err(Error::local_copy(std::move(body.error())));
+    return cache::run(cache, cache::statements::O1, {account, message.id, message.queued_at, *body});
 }
 
 } // namespace core_mail::outbox

@@ -51,6 +51,6 @@ core_base::Result<std::string, Error> send(const mail::Backend& backend, const m
 
 // Stores the message in the account's outbox; a second one with the same id
 // fails.
-core_base::Result<void, Error> queue(cache::Cache& cache, const std::string& account, const Pending& message);
+core_base::Result<void, Error> queue(const cache::Cache& cache, const std::string& account, const Pending& message);
 
 } // namespace core_mail::outbox

@@ -66,9 +66,9 @@ struct Outcome {
 };
 
 // The pass for the backend's protocol.
-core_base::Result<Outcome, Error> sync(const mail::Backend& backend, cache::Cache& cache, const std::string& account);
-core_base::Result<Outcome, Error> sync_jmap(const mail::Jmap& backend, cache::Cache& cache, const std::string& account);
-core_base::Result<Outcome, Error> sync_imap(const imap::Imap& backend, cache::Cache& cache, const std::string& account);
+core_base::Result<Outcome, Error> sync(const mail::Backend& backend, const cache::Cache& cache, const std::string& account);
+core_base::Result<Outcome, Error> sync_jmap(const mail::Jmap& backend, const cache::Cache& cache, const std::string& account);
+core_base::Result<Outcome, Error> sync_imap(const imap::Imap& backend, const cache::Cache& cache, const std::string& account);
 // The newest entries of a folder fetched into the cache (the page's email
 // state stored only while the account has none), newest first, with the
 // folder's total as the server reports it.
@@ -76,11 +76,11 @@ struct Fetched {
     std::vector<mail::Summary> entries;
     std::optional<std::uint64_t> total;
 };
-core_base::Result<Fetched, Error> page(const mail::Backend& backend, cache::Cache& cache, const std::string& account,
+core_base::Result<Fetched, Error> page(const mail::Backend& backend, const cache::Cache& cache, const std::string& account,
                                        const std::string& folder, std::uint64_t position, std::uint64_t limit);
 
 // Replaces the account's whole mailbox list and its state.
-core_base::Result<void, Error> reload_mailboxes(const mail::Jmap& backend, cache::Cache& cache,
+core_base::Result<void, Error> reload_mailboxes(const mail::Jmap& backend, const cache::Cache& cache,
                                                 const std::string& account);
 
 } // namespace core_mail::sync
