@@ -1,5 +1,7 @@
 #include "cache_rows.hpp"
 
+#include "core_mail/failures.hpp"
+
 namespace core_mail::cache {
 namespace {
 
@@ -26,10 +28,7 @@ sql::Result<void> run_on(sql::Connection& c, std::string_view statement,
 
 core_base::Result<void, Error> run(const Cache& cache, std::string_view statement,
                                    std::initializer_list<std::string_view> values) {
-    auto r = sql::with(cache.pool(), [&](sql::Connection& c) { return run_on(c, statement, values); });
-    if (!r)
-        return core_base::err(Error::local_copy(std::move(r.error())));
-    return {};
+    return store_error(sql::with(cache.pool(), [&](sql::Connection& c) { return run_on(c, statement, values); }));
 }
 
 core_base::Result<std::vector<std::string>, Error> texts(const Cache& cache, std::string_view statement,
@@ -48,9 +47,7 @@ core_base::Result<std::vector<std::string>, Error> texts(const Cache& cache, std
             out.emplace_back((*s)->text(0));
         }
     });
-    if (!r)
-        return core_base::err(Error::local_copy(std::move(r.error())));
-    return std::move(*r);
+    return store_error(std::move(r));
 }
 
 } // namespace core_mail::cache

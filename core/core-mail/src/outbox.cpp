@@ -8,6 +8,7 @@
 #include <cerrno>
 #include <cstring>
 
+#include "core_mail/failures.hpp"
 #include "core_mail/jmap_mail.hpp"
 #include "blocking.hpp"
 #include "cache_rows.hpp"
@@ -143,9 +144,7 @@ core_base::Result<std::string, Error> send_draft(const Backend& backend, const I
         if (const jsonkit::Value* c = o->find("created"); c && c->as_object())
             if (const jsonkit::Value* dr = c->as_object()->find("draft"); dr && dr->as_object())
                 made = dr->as_object()->find("id");
-    if (!made || !made->as_string())
-        return core_base::err(Error::server("the draft was not made"));
-    return *made->as_string();
+    return created_draft(made && made->as_string() ? std::optional<std::string>(*made->as_string()) : std::nullopt);
 }
 
 } // namespace core_mail::mail

@@ -4,7 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include "core_mail/failures.hpp"
 #include "core_mail/jmap_client.hpp"
+#include "jsonkit/readers.hpp"
 #include "core_mail/sync.hpp"
 #include "mail_peers.hpp"
 #include "test_mail/jmap.hpp"
@@ -40,6 +42,18 @@ TEST(Outbox, Base64OfPictures) {
         else
             EXPECT_EQ(r.error(), c.why) << c.text;
     }
+}
+
+TEST(Outbox, FailuresAtTheCacheBoundary) {
+    auto broken = cache::body_error(jsonkit::from_text<jsonkit::Value>("{\"id\": [1,"));
+    EXPECT_EQ(broken.error().kind, Error::Kind::LocalCopy);
+    EXPECT_NE(broken.error().text().find(" at line 1 column "), std::string::npos) << broken.error().text();
+    EXPECT_EQ(cache::store_error(core_base::Result<int, std::string>(core_base::err(std::string("disk I/O error"))))
+                  .error()
+                  .text(),
+              "the local copy: disk I/O error");
+    EXPECT_EQ(cache::store_error(core_base::Result<int, std::string>(7)).value(), 7);
+    EXPECT_EQ(mail::created_draft(std::nullopt).error().text(), "the mail server: the draft was not made");
 }
 
 TEST(Outbox, SendsOverJmapWithPicturesAndFilesInOrder) {

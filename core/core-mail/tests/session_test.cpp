@@ -56,6 +56,19 @@ struct Basic final : account::Credentials {
     }
 };
 
+// Grants for a second, then refuses: the renewal is asked for when the
+// grant runs out.
+struct Brief final : account::Credentials {
+    std::string endpoint;
+    mutable std::atomic<int> asked{0};
+    core_base::Result<account::Grant, account::Denied> grant() const override {
+        if (++asked > 1)
+            return core_base::err(account::Denied{account::Denied::Kind::NoMail, 0, {}});
+        return account::Grant{account::Endpoint::jmap(endpoint), jmap::Auth::basic("jana", "heslo"),
+                              std::chrono::seconds(1)};
+    }
+};
+
 std::string kind(const session::Event& e) {
     if (auto* s = std::get_if<session::Status>(&e))
         return s->kind == session::Status::Kind::Connecting ? "Connecting"
@@ -177,6 +190,18 @@ TEST_F(SessionTest, ConnectsSynchronisesAndSendsItsQueue) {
     auto left = cache_->outbox("a1");
     ASSERT_EQ(left->size(), 2u);
     EXPECT_EQ(left->front().id, queued[1].id);
+}
+
+TEST_F(SessionTest, ARefusedRenewalKeepsTheConnection) {
+    auto provider = std::make_shared<Brief>();
+    provider->endpoint = server_.endpoint();
+    auto [s, events] = session::Session::start("a1", "Účet", *cache_, provider);
+    EXPECT_EQ(read(events, 4), (std::vector<std::string>{"Outbox 0", "Connecting", "Connected", "Ready"}));
+    EXPECT_TRUE(reaches(events, "Trouble the server has no mail set up"));
+    EXPECT_EQ(provider->asked, 2);
+    // Still connected: a command runs its pass.
+    ASSERT_TRUE(s.send(session::Command::Synchronise));
+    EXPECT_TRUE(reaches(events, "Synced"));
 }
 
 TEST_F(SessionTest, RulesActOnceOnUnexaminedInboxMessages) {
