@@ -13,6 +13,7 @@
 #include "core_clients/native.hpp"
 #include "core_telemetry/log.hpp"
 #include "jmap_web.hpp"
+#include "json_choice.hpp"
 #include "lower.hpp"
 #include "jsonkit/pull.hpp"
 #include "jsonkit/read.hpp"
@@ -28,18 +29,7 @@ constexpr std::string_view kEndpoints[] = {"Jmap", "Imap"};
 
 bool endpoint_from(jsonkit::Tree& t, const jsonkit::Value& v, Endpoint& out);
 
-struct EndpointCodec {
-    static bool read(jsonkit::Reader& r, Endpoint& out) {
-        jsonkit::Value v;
-        if (!jsonkit::read_value(r, v))
-            return false;
-        jsonkit::Tree t{jsonkit::Tree::Mode::Parsed, {}};
-        if (!endpoint_from(t, v, out))
-            return r.fail_unplaced(t.error.message);
-        return true;
-    }
-    static bool read(jsonkit::Tree& t, const jsonkit::Value& v, Endpoint& out) { return endpoint_from(t, v, out); }
-};
+using EndpointCodec = json::TreeCodec<Endpoint, endpoint_from>;
 
 struct PortCodec {
     static bool read(jsonkit::Reader& r, std::uint16_t& out) {

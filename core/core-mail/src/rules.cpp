@@ -3,6 +3,7 @@
 #include "core_base/text.hpp"
 #include "core_mail/mail.hpp"
 #include "core_search/fold.hpp"
+#include "json_choice.hpp"
 #include "jsonkit/pull.hpp"
 #include "jsonkit/read.hpp"
 #include "jsonkit/record.hpp"
@@ -72,47 +73,24 @@ bool action_from(jsonkit::Tree& t, const jsonkit::Value& v, Action& out) {
     return true;
 }
 
-template <class T, bool (*From)(jsonkit::Tree&, const jsonkit::Value&, T&)> struct TaggedCodec {
-    static bool read(jsonkit::Reader& r, T& out) {
-        jsonkit::Value v;
-        if (!jsonkit::read_value(r, v))
-            return false;
-        jsonkit::Tree t{jsonkit::Tree::Mode::Parsed, {}};
-        if (!From(t, v, out))
-            return r.fail_unplaced(t.error.message);
-        return true;
-    }
-    static bool read(jsonkit::Tree& t, const jsonkit::Value& v, T& out) { return From(t, v, out); }
-};
-using ConditionCodec = TaggedCodec<Condition, condition_from>;
-using ActionCodec = TaggedCodec<Action, action_from>;
+using ConditionCodec = json::TreeCodec<Condition, condition_from>;
+using ActionCodec = json::TreeCodec<Action, action_from>;
 
 // The lists read element by element through the codecs above.
-template <class T, class C> struct ListCodec {
-    static bool from(jsonkit::Tree& t, const jsonkit::Value& v, std::vector<T>& out) {
-        const jsonkit::Array* a = v.as_array();
-        if (!a)
-            return t.fail("invalid type: expected a sequence");
-        out.clear();
-        for (const jsonkit::Value& e : *a) {
-            T item;
-            if (!C::read(t, e, item))
-                return false;
-            out.push_back(std::move(item));
-        }
-        return true;
-    }
-    static bool read(jsonkit::Reader& r, std::vector<T>& out) {
-        jsonkit::Value v;
-        if (!jsonkit::read_value(r, v))
+template <class T, class C> bool list_from(jsonkit::Tree& t, const jsonkit::Value& v, std::vector<T>& out) {
+    const jsonkit::Array* a = v.as_array();
+    if (!a)
+        return t.fail("invalid type: expected a sequence");
+    out.clear();
+    for (const jsonkit::Value& e : *a) {
+        T item;
+        if (!C::read(t, e, item))
             return false;
-        jsonkit::Tree t{jsonkit::Tree::Mode::Parsed, {}};
-        if (!from(t, v, out))
-            return r.fail_unplaced(t.error.message);
-        return true;
+        out.push_back(std::move(item));
     }
-    static bool read(jsonkit::Tree& t, const jsonkit::Value& v, std::vector<T>& out) { return from(t, v, out); }
-};
+    return true;
+}
+template <class T, class C> using ListCodec = json::TreeCodec<std::vector<T>, list_from<T, C>>;
 
 } // namespace
 } // namespace core_mail::rules

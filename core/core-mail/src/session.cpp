@@ -7,7 +7,6 @@
 #include <thread>
 
 #include "core_base/thread.hpp"
-#include "lower.hpp"
 #include "cache_rows.hpp"
 #include "core_mail/cache.hpp"
 #include "core_mail/jmap_push.hpp"
@@ -15,28 +14,6 @@
 #include "core_mail/rules.hpp"
 #include "core_search/sql.hpp"
 #include "core_telemetry/log.hpp"
-
-namespace core_mail::mail {
-
-std::vector<Mailbox> in_order(std::vector<Mailbox> mailboxes) {
-    auto rank = [](const Mailbox& m) {
-        static constexpr std::string_view kRoles[] = {"inbox", "drafts", "sent", "trash", "archive", "junk", "outbox"};
-        if (m.role)
-            for (std::size_t i = 0; i < std::size(kRoles); ++i)
-                if (*m.role == kRoles[i])
-                    return i;
-        return std::size(kRoles);
-    };
-    std::stable_sort(mailboxes.begin(), mailboxes.end(), [&](const Mailbox& a, const Mailbox& b) {
-        const std::size_t ra = rank(a), rb = rank(b);
-        if (ra != rb)
-            return ra < rb;
-        return lower(a.name) < lower(b.name);
-    });
-    return mailboxes;
-}
-
-} // namespace core_mail::mail
 
 namespace core_mail::session {
 namespace {
@@ -58,7 +35,8 @@ core_base::Result<std::vector<mail::Mailbox>, Error> sorted_mailboxes(const Acco
     auto list = a.cache.mailboxes(a.id);
     if (!list)
         return core_base::err(std::move(list.error()));
-    return mail::in_order(std::move(*list));
+    mail::in_order(*list);
+    return std::move(*list);
 }
 
 // What wakes the session: a command, a push notice, the end of the push

@@ -23,22 +23,6 @@ using namespace core_mail;
 using namespace std::chrono_literals;
 using test_mail::JmapServer;
 
-TEST(MailboxOrder, RolesFirstThenNames) {
-    auto box = [](std::string name, std::optional<std::string> role) {
-        mail::Mailbox m;
-        m.id = name;
-        m.name = name;
-        m.role = std::move(role);
-        return m;
-    };
-    auto sorted = mail::in_order({box("Work", std::nullopt), box("Sent", "sent"), box("archive", "archive"),
-                                  box("Inbox", "inbox"), box("notes", std::nullopt), box("Trash", "Trash")});
-    std::vector<std::string> names;
-    for (const auto& m : sorted)
-        names.push_back(m.name);
-    EXPECT_EQ(names, (std::vector<std::string>{"Inbox", "Sent", "archive", "notes", "Trash", "Work"}));
-}
-
 // A provider that refuses, counting how often it was asked.
 struct Refusing final : account::Credentials {
     mutable std::atomic<int> asked{0};

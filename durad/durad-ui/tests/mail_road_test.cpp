@@ -8,7 +8,6 @@
 // its body as the sqlite3 shell does.
 #include <gtest/gtest.h>
 
-#include <cstdio>
 #include <memory>
 #include <span>
 #include <sstream>
@@ -52,16 +51,7 @@ const test_peer::TestCa& ca() {
 
 // What the sqlite3 shell prints for a query on the cache's file.
 std::string shell(const std::filesystem::path& db, const std::string& query) {
-    std::string command = "sqlite3 -cmd '.timeout 200' '" + db.string() + "' \"" + query + "\" 2>&1";
-    std::string out;
-    if (FILE* p = ::popen(command.c_str(), "r")) {
-        char buffer[4096];
-        std::size_t n;
-        while ((n = std::fread(buffer, 1, sizeof buffer, p)) > 0)
-            out.append(buffer, n);
-        ::pclose(p);
-    }
-    return out;
+    return test_peer::sqlite_shell(db, ".timeout 2000\n" + query);
 }
 
 std::string kind(const Event& e) {

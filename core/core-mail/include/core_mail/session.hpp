@@ -23,15 +23,6 @@
 #include "core_mail/records.hpp"
 #include "core_mail/sync.hpp"
 
-namespace core_mail::mail {
-
-// Mailboxes in display order: by role (inbox, drafts, sent, trash,
-// archive, junk, outbox, then the rest), then by name in lower case; a
-// stable sort.
-std::vector<Mailbox> in_order(std::vector<Mailbox> mailboxes);
-
-} // namespace core_mail::mail
-
 namespace core_mail::session {
 
 enum class Command : std::uint8_t { SendOutbox = 0, Synchronise = 1 };
