@@ -1,5 +1,7 @@
 #include "test_peer/relay.hpp"
 
+#include "listen.hpp"
+
 #include <arpa/inet.h>
 #include <netinet/in.h>
 #include <poll.h>
@@ -10,8 +12,8 @@
 #include <cerrno>
 #include <mutex>
 #include <set>
-#include <stdexcept>
 #include <thread>
+#include <tuple>
 #include <vector>
 
 namespace test_peer {
@@ -95,17 +97,7 @@ void pump(const std::shared_ptr<Relay::State>& s, int a, int b) {
 
 Relay::Relay(std::uint16_t target) : s_(std::make_shared<State>()) {
     s_->target = target;
-    s_->listener = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    int one = 1;
-    ::setsockopt(s_->listener, SOL_SOCKET, SO_REUSEADDR, &one, sizeof one);
-    sockaddr_in a{};
-    a.sin_family = AF_INET;
-    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    socklen_t len = sizeof a;
-    if (::bind(s_->listener, reinterpret_cast<sockaddr*>(&a), sizeof a) != 0 || ::listen(s_->listener, 64) != 0 ||
-        ::getsockname(s_->listener, reinterpret_cast<sockaddr*>(&a), &len) != 0)
-        throw std::runtime_error("the relay cannot listen");
-    s_->port = ntohs(a.sin_port);
+    std::tie(s_->listener, s_->port) = detail::listen_loopback(0, "the relay cannot listen");
     auto s = s_;
     s_->acceptor = std::thread([s] {
         while (!s->stopping) {
