@@ -88,32 +88,34 @@ constexpr std::string_view kAccountRows[] = {
     "DELETE FROM ruled WHERE account = ?",    "DELETE FROM accounts WHERE id = ?",
 };
 
-// The stored message of an entry, read for its search text or the reading
-// pane; none when it is not there or does not read.
-Outcome<std::optional<mail::Message>> read_message(sql::Connection& c, std::string_view account,
-                                                    std::string_view id) {
-    SEVO_TRY(sql::Statement * s, db(c.prepare(st::G2)));
+// One body of a statement on (account, id), read as a record; none when
+// there is no row or it does not read.
+template <class T, class Read>
+Outcome<std::optional<T>> read_one(sql::Connection& c, std::string_view statement, std::string_view account,
+                                   std::string_view id, Read read) {
+    SEVO_TRY(sql::Statement * s, db(c.prepare(statement)));
     s->bind(1, account).bind(2, id);
     SEVO_TRY(bool row, db(s->step()));
     if (!row)
-        return std::optional<mail::Message>();
-    auto m = mail::message_from_json(s->text(0));
-    if (!m)
-        return std::optional<mail::Message>();
-    m->hide_invite_files();
-    return std::optional<mail::Message>(std::move(*m));
+        return std::optional<T>();
+    auto record = read(s->text(0));
+    if (!record)
+        return std::optional<T>();
+    return std::optional<T>(std::move(*record));
+}
+
+// The stored message of an entry, for its search text or the reading pane.
+Outcome<std::optional<mail::Message>> read_message(sql::Connection& c, std::string_view account,
+                                                    std::string_view id) {
+    SEVO_TRY(std::optional<mail::Message> m,
+             read_one<mail::Message>(c, st::G2, account, id, [](std::string_view b) { return mail::message_from_json(b); }));
+    if (m)
+        m->hide_invite_files();
+    return m;
 }
 
 Outcome<std::optional<mail::Summary>> read_entry(sql::Connection& c, std::string_view account, std::string_view id) {
-    SEVO_TRY(sql::Statement * s, db(c.prepare(st::E4)));
-    s->bind(1, account).bind(2, id);
-    SEVO_TRY(bool row, db(s->step()));
-    if (!row)
-        return std::optional<mail::Summary>();
-    auto e = mail::summary_from_json(s->text(0));
-    if (!e)
-        return std::optional<mail::Summary>();
-    return std::optional<mail::Summary>(std::move(*e));
+    return read_one<mail::Summary>(c, st::E4, account, id, [](std::string_view b) { return mail::summary_from_json(b); });
 }
 
 struct Kept {

@@ -110,23 +110,19 @@ template <class T, class Each> void list(std::string& out, std::string_view key,
     }
     out += ']';
 }
-void texts(std::string& out, std::string_view key, const std::vector<std::string>& items) {
+// An optional list: null when there is none.
+template <class T, class Each>
+void list(std::string& out, std::string_view key, const std::optional<std::vector<T>>& items, Each each) {
+    if (items)
+        return list(out, key, *items, each);
+    out += key;
+    out += "null";
+}
+template <class List> void texts(std::string& out, std::string_view key, const List& items) {
     list(out, key, items, [&](const std::string& s) { jsonkit::write_string(out, s); });
 }
-void texts(std::string& out, std::string_view key, const std::optional<std::vector<std::string>>& items) {
-    if (items)
-        return texts(out, key, *items);
-    out += key;
-    out += "null";
-}
-void addresses(std::string& out, std::string_view key, const std::vector<mail::Address>& items) {
+template <class List> void addresses(std::string& out, std::string_view key, const List& items) {
     list(out, key, items, [&](const mail::Address& a) { mail::write(out, a); });
-}
-void addresses(std::string& out, std::string_view key, const std::optional<std::vector<mail::Address>>& items) {
-    if (items)
-        return addresses(out, key, *items);
-    out += key;
-    out += "null";
 }
 void attachments(std::string& out, std::string_view key, const std::vector<mail::Attachment>& items) {
     list(out, key, items, [&](const mail::Attachment& a) { mail::write(out, a); });

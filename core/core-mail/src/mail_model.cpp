@@ -14,15 +14,22 @@ namespace {
 
 using core_base::text::trim_white_space;
 
-bool has_white_space(std::string_view s) {
+// Walks the characters of a text with their bytes; an ill-formed byte is
+// U+FFFD.
+template <class F> void each_char(std::string_view s, F&& f) {
     std::size_t at = 0;
     while (at < s.size()) {
         const auto d = core_base::text::utf8_decode(s, at);
-        if (d.valid && core_base::text::is_white_space(d.c))
-            return true;
-        at += d.length ? d.length : 1;
+        const std::size_t n = d.length ? d.length : 1;
+        f(d.valid ? d.c : U'\uFFFD', s.substr(at, n));
+        at += n;
     }
-    return false;
+}
+
+bool has_white_space(std::string_view s) {
+    bool found = false;
+    each_char(s, [&](char32_t c, std::string_view) { found = found || core_base::text::is_white_space(c); });
+    return found;
 }
 
 } // namespace
@@ -87,19 +94,14 @@ void Message::hide_invite_files() {
 std::string file_name(std::string_view proposed, std::string_view fallback) {
     std::string replaced;
     replaced.reserve(proposed.size());
-    std::size_t at = 0;
-    while (at < proposed.size()) {
-        const auto d = core_base::text::utf8_decode(proposed, at);
-        const std::size_t n = d.length ? d.length : 1;
-        const char32_t c = d.valid ? d.c : 0xFFFD;
+    each_char(proposed, [&](char32_t c, std::string_view bytes) {
         const bool special = c == '"' || c == '*' || c == '/' || c == ':' || c == '<' || c == '>' || c == '?' ||
                              c == '\\' || c == '|' || c <= 0x1F || (c >= 0x7F && c <= 0x9F);
         if (special)
             replaced += '_';
         else
-            replaced.append(proposed.substr(at, n));
-        at += n;
-    }
+            replaced.append(bytes);
+    });
     std::string_view kept = trim_white_space(replaced);
     while (!kept.empty() && kept.front() == '.')
         kept.remove_prefix(1);
@@ -138,18 +140,14 @@ void in_order(std::vector<Mailbox>& folders) {
     const auto lowered = [](std::string_view s) {
         std::string out;
         out.reserve(s.size());
-        std::size_t at = 0;
-        while (at < s.size()) {
-            const auto d = core_base::text::utf8_decode(s, at);
-            const std::size_t n = d.length ? d.length : 1;
-            if (d.valid && d.c < 0x80)
-                out += core_base::text::ascii_lower(static_cast<char>(d.c));
-            else if (d.valid)
-                core_base::text::append_case_mapped(out, d.c, core_base::text::Case::Lower);
+        each_char(s, [&](char32_t c, std::string_view bytes) {
+            if (c < 0x80)
+                out += core_base::text::ascii_lower(static_cast<char>(c));
+            else if (c == U'\uFFFD')
+                out.append(bytes);
             else
-                out.append(s.substr(at, n));
-            at += n;
-        }
+                core_base::text::append_case_mapped(out, c, core_base::text::Case::Lower);
+        });
         return out;
     };
     std::vector<std::pair<std::pair<std::size_t, std::string>, Mailbox>> keyed;

@@ -247,6 +247,24 @@ TEST(MailRecords, QueuedMessageBodies) {
     EXPECT_EQ(refused.error(), "path contains invalid UTF-8 characters");
 }
 
+TEST(MailRecords, Contacts) {
+    const contacts::Contact c{"1", "Jan", "j@x", "", "Firma", ""};
+    EXPECT_EQ(contacts::stored_form(c), R"({"id":"1","name":"Jan","email":"j@x","phone":"","company":"Firma","note":""})");
+    EXPECT_EQ(*contacts::contact_from_json(contacts::stored_form(c)), c);
+    const auto contact = [](std::string_view b) { return contacts::contact_from_json(b); };
+    EXPECT_EQ(refusal(contact, R"({"id":"1","name":"N","email":"e","photo":"x"})"), "");
+    EXPECT_EQ(contacts::contact_from_json(R"(["1","N","e"])")->company, "");
+    const std::pair<const char*, const char*> cases[] = {
+        {R"({"id":"1","name":"N","email":"e","phone":null})", "invalid type: null"},
+        {R"({"id":"1","name":"N"})", "missing field `email`"},
+        {R"({"id":"1","id":"2","name":"N","email":"e"})", "duplicate field `id`"},
+        {R"({"id":"1"})", "missing field `name`"},
+        {R"(["1","N"])", "invalid length 2, expected struct Contact with 6 elements"},
+    };
+    for (const auto& [b, why] : cases)
+        EXPECT_NE(refusal(contact, b).find(why), std::string::npos) << b << " -> " << refusal(contact, b);
+}
+
 TEST(PickedFiles, MediaTypesByName) {
     const std::pair<const char*, const char*> cases[] = {
         {"a.PDF", "application/pdf"},

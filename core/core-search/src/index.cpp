@@ -55,7 +55,10 @@ std::optional<std::string> fragment(const query::Term& term) {
     }
     if (tokens.empty())
         return std::nullopt;
-    std::string out = "\"" + joined(tokens, " ") + "\"";
+    std::string out;
+    out += '"';
+    out += joined(tokens, " ");
+    out += '"';
     if (prefix)
         out += '*';
     return out;
