@@ -7,6 +7,12 @@
 namespace core_mail::net {
 
 void run_blocking(const std::function<void()>& work) {
+    // Already on the pool (an operation that calls another): waiting for a
+    // second thread of it could wait for ever.
+    if (Runtime::get().blocking.get_executor().running_in_this_thread()) {
+        work();
+        return;
+    }
     std::promise<void> done;
     std::future<void> finished = done.get_future();
     asio::post(Runtime::get().blocking, [&work, &done] {

@@ -10,18 +10,18 @@
 template <> struct jsonkit::Record<core_mail::mail::Address> {
     using T = core_mail::mail::Address;
     static constexpr std::string_view name = "Address";
-    static constexpr auto fields = std::make_tuple(jsonkit::optional("name", &T::name),
+    static constexpr auto fields = std::make_tuple(jsonkit::defaulted("name", &T::name),
                                                    jsonkit::required("email", &T::email));
 };
 template <> struct jsonkit::Record<core_mail::mail::Summary> {
     using T = core_mail::mail::Summary;
-    static constexpr std::string_view name = "Email";
+    static constexpr std::string_view name = "Summary";
     static constexpr auto fields = std::make_tuple(
         jsonkit::required("id", &T::id), jsonkit::required("threadId", &T::thread_id),
         jsonkit::defaulted("mailboxIds", &T::mailbox_ids), jsonkit::defaulted("keywords", &T::keywords),
-        jsonkit::optional("from", &T::from), jsonkit::optional("to", &T::to), jsonkit::optional("cc", &T::cc),
-        jsonkit::optional("subject", &T::subject), jsonkit::required("receivedAt", &T::received_at),
-        jsonkit::optional("sentAt", &T::sent_at), jsonkit::defaulted("preview", &T::preview),
+        jsonkit::defaulted("from", &T::from), jsonkit::defaulted("to", &T::to), jsonkit::defaulted("cc", &T::cc),
+        jsonkit::defaulted("subject", &T::subject), jsonkit::required("receivedAt", &T::received_at),
+        jsonkit::defaulted("sentAt", &T::sent_at), jsonkit::defaulted("preview", &T::preview),
         jsonkit::defaulted("hasAttachment", &T::has_attachment), jsonkit::defaulted("size", &T::size));
 };
 template <> struct jsonkit::Record<core_mail::mail::Mailbox> {
@@ -29,7 +29,7 @@ template <> struct jsonkit::Record<core_mail::mail::Mailbox> {
     static constexpr std::string_view name = "Mailbox";
     static constexpr auto fields = std::make_tuple(
         jsonkit::required("id", &T::id), jsonkit::required("name", &T::name),
-        jsonkit::optional("parentId", &T::parent_id), jsonkit::optional("role", &T::role),
+        jsonkit::defaulted("parentId", &T::parent_id), jsonkit::defaulted("role", &T::role),
         jsonkit::defaulted("sortOrder", &T::sort_order), jsonkit::defaulted("totalEmails", &T::total_emails),
         jsonkit::defaulted("unreadEmails", &T::unread_emails));
 };

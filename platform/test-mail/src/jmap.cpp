@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <atomic>
+#include <functional>
+#include <set>
 #include <mutex>
 
 #include "core_base/text.hpp"
@@ -90,6 +92,8 @@ struct JmapServer::Store {
     std::uint64_t state = 1;
     std::uint64_t next_id = 1;
     std::atomic<bool> refuse{false};
+    std::function<bool(const std::string&)> bearer; // tokens taken besides the password
+    std::set<std::string> uncalculable; // /changes methods answered "cannotCalculateChanges"
     std::atomic<long> ping_ms{60'000};
     std::atomic<std::size_t> streams{0};
 
@@ -582,6 +586,10 @@ struct JmapServer::Store {
             if (!resolve(args, answers, why)) {
                 name = "error";
                 result = set_error("invalidResultReference", why);
+            } else if (uncalculable.count(method)) {
+                name = "error";
+                result = Value(Object{{"type", Value("cannotCalculateChanges")},
+                                      {"description", Value("the state is too old")}});
             } else if (method == "Mailbox/get") {
                 result = mailbox_get(args);
             } else if (method == "Mailbox/changes") {
@@ -614,6 +622,7 @@ struct JmapServer::Store {
     }
 
     Response session() const {
+        std::lock_guard lock(mu);
         Object capabilities;
         capabilities.push("urn:ietf:params:jmap:core", Value(Object{{"maxSizeUpload", Value(50000000)}}));
         capabilities.push("urn:ietf:params:jmap:mail", Value(Object{}));
@@ -715,7 +724,15 @@ struct JmapServer::Store {
             return false;
         const std::string want =
             "Basic " + core_base::text::base64(std::string(kUser) + ":" + std::string(kPassword));
-        return req.header("authorization").value_or("") == want;
+        const std::string given = req.header("authorization").value_or("");
+        if (given == want)
+            return true;
+        std::function<bool(const std::string&)> check;
+        {
+            std::lock_guard lock(mu);
+            check = bearer;
+        }
+        return check && given.rfind("Bearer ", 0) == 0 && check(given.substr(7));
     }
 };
 
@@ -837,6 +854,21 @@ std::vector<jsonkit::Value> JmapServer::submissions() const {
 
 void JmapServer::refuse_all(bool refuse) {
     store_->refuse = refuse;
+}
+void JmapServer::cannot_calculate(const std::string& method, bool on) {
+    std::lock_guard lock(store_->mu);
+    if (on)
+        store_->uncalculable.insert(method);
+    else
+        store_->uncalculable.erase(method);
+}
+void JmapServer::accept_bearer(std::function<bool(const std::string&)> check) {
+    std::lock_guard lock(store_->mu);
+    store_->bearer = std::move(check);
+}
+void JmapServer::advertise(std::string base) {
+    std::lock_guard lock(store_->mu);
+    store_->base = std::move(base);
 }
 void JmapServer::ping_every(std::chrono::milliseconds every) {
     store_->ping_ms = every.count();

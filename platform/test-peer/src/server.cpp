@@ -1,5 +1,7 @@
 #include "test_peer/server.hpp"
 
+#include "listen.hpp"
+
 #include <arpa/inet.h>
 #include <netinet/in.h>
 #include <netinet/tcp.h>
@@ -22,6 +24,7 @@
 #include <mutex>
 #include <stdexcept>
 #include <thread>
+#include <tuple>
 
 #include "core_base/bytes.hpp"
 #include "core_base/sigpipe.hpp"
@@ -289,20 +292,29 @@ struct Server::State {
     void upgrade(Conn& c, const Request& req, const WsRoute& route);
 };
 
-Server::Server(Options options) : s_(std::make_shared<State>()) {
-    s_->listen_fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+namespace detail {
+
+std::pair<int, std::uint16_t> listen_loopback(std::uint16_t port, const char* what) {
+    const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
     int one = 1;
-    ::setsockopt(s_->listen_fd, SOL_SOCKET, SO_REUSEADDR, &one, sizeof one);
+    ::setsockopt(fd, SOL_SOCKET, SO_REUSEADDR, &one, sizeof one);
     sockaddr_in a{};
     a.sin_family = AF_INET;
     a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    a.sin_port = htons(options.port);
-    if (::bind(s_->listen_fd, reinterpret_cast<sockaddr*>(&a), sizeof a) != 0 ||
-        ::listen(s_->listen_fd, 64) != 0)
-        throw std::runtime_error("test server cannot listen");
+    a.sin_port = htons(port);
     socklen_t len = sizeof a;
-    ::getsockname(s_->listen_fd, reinterpret_cast<sockaddr*>(&a), &len);
-    s_->port = ntohs(a.sin_port);
+    if (::bind(fd, reinterpret_cast<sockaddr*>(&a), sizeof a) != 0 || ::listen(fd, 64) != 0 ||
+        ::getsockname(fd, reinterpret_cast<sockaddr*>(&a), &len) != 0) {
+        ::close(fd);
+        throw std::runtime_error(what);
+    }
+    return {fd, ntohs(a.sin_port)};
+}
+
+} // namespace detail
+
+Server::Server(Options options) : s_(std::make_shared<State>()) {
+    std::tie(s_->listen_fd, s_->port) = detail::listen_loopback(options.port, "test server cannot listen");
     if (options.tls) {
         s_->ctx = SSL_CTX_new(TLS_server_method());
         BIO* cb = BIO_new_mem_buf(options.tls->cert_pem.data(),

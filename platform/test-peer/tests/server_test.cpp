@@ -6,6 +6,7 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include "test_peer/relay.hpp"
 #include "test_peer/server.hpp"
 
 namespace {
@@ -25,6 +26,18 @@ std::string exchange(std::uint16_t port, const std::string& request) {
         out.append(buf, static_cast<std::size_t>(n));
     ::close(fd);
     return out;
+}
+
+TEST(Relay, CarriesUntilCutAndAgainWhenRestored) {
+    test_peer::Server server;
+    server.on("GET", "/", [](const test_peer::Request&) { return test_peer::Response::text(200, "hello"); });
+    test_peer::Relay relay(server.port());
+    const std::string get = "GET / HTTP/1.1\r\nHost: x\r\nConnection: close\r\n\r\n";
+    EXPECT_NE(exchange(relay.port(), get).find("hello"), std::string::npos);
+    relay.cut();
+    EXPECT_EQ(exchange(relay.port(), get), "");
+    relay.restore();
+    EXPECT_NE(exchange(relay.port(), get).find("hello"), std::string::npos);
 }
 
 TEST(TestServer, RecordsRequestsAndAnswersRoutes) {

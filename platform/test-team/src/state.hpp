@@ -32,6 +32,12 @@ struct TeamServer::State {
     std::uint64_t live_drops = 0;
     bool live_held = false;
     model::Model model;
+    // The account's mail: its JMAP address, the tokens' lifetime, a status
+    // on cue, and the tokens issued.
+    std::string mail_jmap;
+    std::uint64_t mail_expires_in = 3600;
+    int mail_status = 0;
+    std::vector<std::string> mail_tokens;
 
     std::string next(const char* prefix) { return prefix + std::to_string(++serial); }
     std::string ticket() {
@@ -61,5 +67,8 @@ test_peer::Response answer_model(TeamServer::State& s, const test_peer::Request&
 
 // The branding's logo picture, served at "/core/branding/logo".
 void add_branding_routes(test_peer::Server& http, std::shared_ptr<TeamServer::State> s);
+
+// The mail-token request, "/mail/token".
+void add_mail_routes(test_peer::Server& http, std::shared_ptr<TeamServer::State> s);
 
 } // namespace test_team

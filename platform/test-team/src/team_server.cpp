@@ -243,6 +243,7 @@ TeamServer::TeamServer(Options options)
             return std::nullopt;
         });
     add_branding_routes(http_, s);
+    add_mail_routes(http_, s);
 }
 
 TeamServer::TeamServer() : TeamServer(Options{}) {}

@@ -6,6 +6,7 @@
 #include <map>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace core_mail::account {
@@ -35,6 +36,15 @@ namespace core_mail::mail {
 struct Address {
     std::string email;
     std::optional<std::string> name;
+
+    // A typed recipient line ("Jan <jan@x>, eva@y; ...") in typed order; no
+    // address is checked here.
+    static std::vector<Address> parse_list(std::string_view typed);
+    // The name unless it is blank, else the address.
+    const std::string& shown() const;
+    // An at sign not first, a dot in the domain (not at its start), no dot at
+    // the end, no white space.
+    bool valid() const;
     bool operator==(const Address&) const = default;
 };
 
@@ -89,6 +99,10 @@ struct Message {
     std::optional<std::string> text;
     std::optional<std::string> html;
     std::optional<std::string> calendar;
+
+    // With an invitation's text present, its calendar files leave the
+    // attachment list (the reading pane shows the invitation instead).
+    void hide_invite_files();
     bool operator==(const Message&) const = default;
 };
 
@@ -104,6 +118,7 @@ struct Draft {
     std::vector<std::string> references;
     std::vector<Attachment> attachments;
     std::optional<std::string> replying_to;
+    bool operator==(const Draft&) const = default;
 };
 
 struct Identity {

@@ -10,6 +10,7 @@
 // cut them. Tests change the store as another client would, and read it back.
 #include <chrono>
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <memory>
 #include <optional>
@@ -63,6 +64,15 @@ public:
 
     // A cue: answer every request with 401.
     void refuse_all(bool refuse);
+    // A cue: "Mailbox/changes" or "Email/changes" is answered with the
+    // method error "cannotCalculateChanges" while it is on.
+    void cannot_calculate(const std::string& method, bool on);
+    // Bearer tokens the check accepts sign in as the user too (a team
+    // server's mail tokens).
+    void accept_bearer(std::function<bool(const std::string&)> check);
+    // The address the session resource names for the API, upload, download
+    // and event stream (a relay in front of the server); its own by default.
+    void advertise(std::string base);
     // The time between two pings of an event stream.
     void ping_every(std::chrono::milliseconds every);
 

@@ -52,4 +52,8 @@ void write_file(const std::filesystem::path& path, std::string_view bytes);
 // The names of everything in the folder, sorted (none when it cannot be read).
 std::vector<std::string> names_in(const std::filesystem::path& folder);
 
+// What the SQLite shell prints (errors included) for the statements run on
+// the database file: a peer that reads what the program wrote.
+std::string sqlite_shell(const std::filesystem::path& db, std::string_view statements);
+
 } // namespace test_peer

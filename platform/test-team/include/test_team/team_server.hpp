@@ -120,6 +120,16 @@ public:
     void drop_live(bool hold_off = false);
     void allow_live();
 
+    // ---- the account's mail. "/mail/token" (POST, with a valid ticket)
+    // answers a fresh token for the JMAP server at `jmap`, running out after
+    // `expires_in` seconds; without a JMAP address it answers "jmap": null.
+    void set_mail(std::string jmap, std::uint64_t expires_in = 3600);
+    // The next mail-token requests get this status (401, 404, 409, ...)
+    // until it is set back to 0.
+    void answer_mail(int status);
+    // The mail tokens issued so far, in order.
+    std::vector<std::string> mail_tokens() const;
+
     // ---- the team model. Seeding sends no realtime event; an unknown id
     // given to a call throws std::invalid_argument.
     std::int64_t add_domain(std::string name);

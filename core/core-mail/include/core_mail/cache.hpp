@@ -1,0 +1,189 @@
+#pragma once
+// The mail cache: one SQLite database, "durad.db", holding every account's
+// sync states, folders, list entries and where they are placed, fetched
+// messages, the outbox, rules, locally kept labels, signatures and the
+// address book, with the full-text table "mail_text" over every cached
+// message. Every value is bound; only the constant table and column names
+// below are ever put into a statement's text.
+//
+// The operations wait for the database on the mail runtime's pool for
+// blocking work; database failures are the local-copy error.
+#include <cstdint>
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+#include "core_base/result.hpp"
+#include "core_mail/error.hpp"
+#include "core_mail/mail.hpp"
+#include "core_mail/records.hpp"
+#include "core_search/index.hpp"
+#include "core_search/sql.hpp"
+
+namespace core_mail::cache {
+
+namespace sql = core_search::sql;
+
+// Every statement run on the database, by the parts that run them.
+namespace statements {
+// Accounts and sync states.
+inline constexpr std::string_view A1 =
+    "INSERT INTO accounts (id, label, url, username) VALUES (?, ?, ?, ?) ON CONFLICT(id) DO UPDATE SET label = "
+    "excluded.label, url = excluded.url, username = excluded.username";
+inline constexpr std::string_view A2 = "SELECT mailbox_state, email_state FROM accounts WHERE id = ?";
+inline constexpr std::string_view A3_email = "UPDATE accounts SET email_state = ? WHERE id = ?";
+inline constexpr std::string_view A3_mailbox = "UPDATE accounts SET mailbox_state = ? WHERE id = ?";
+inline constexpr std::string_view A4 = "UPDATE accounts SET email_state = NULL WHERE id = ?";
+// Folders.
+inline constexpr std::string_view M1 = "INSERT INTO mailboxes (account, id, body) VALUES (?, ?, ?) ON "
+                                       "CONFLICT(account, id) DO UPDATE SET body = excluded.body";
+inline constexpr std::string_view M2 = "DELETE FROM mailboxes WHERE account = ?";
+inline constexpr std::string_view M3 = "DELETE FROM mailboxes WHERE account = ? AND id = ?";
+inline constexpr std::string_view M4 = "SELECT body FROM mailboxes WHERE account = ?";
+// List entries.
+inline constexpr std::string_view E1 =
+    "INSERT INTO emails (account, id, received_at, body) VALUES (?, ?, ?, ?) ON CONFLICT(account, id) DO UPDATE "
+    "SET received_at = excluded.received_at, body = excluded.body";
+inline constexpr std::string_view E2 = "DELETE FROM emails WHERE account = ? AND id = ?";
+inline constexpr std::string_view E3 = "DELETE FROM emails WHERE account = ?";
+inline constexpr std::string_view E4 = "SELECT body FROM emails WHERE account = ? AND id = ?";
+inline constexpr std::string_view E5 = "SELECT body FROM emails WHERE account = ? ORDER BY received_at DESC LIMIT ?";
+inline constexpr std::string_view E6 = "SELECT account, body FROM emails";
+inline constexpr std::string_view E7 =
+    "SELECT body FROM emails WHERE account = ? AND lower(body) LIKE ? ORDER BY received_at DESC LIMIT ?";
+// How many entries there are, against the full-text rows at start.
+inline constexpr std::string_view E8 = "SELECT COUNT(*) FROM emails";
+// Where entries are placed.
+inline constexpr std::string_view P1 = "DELETE FROM placed WHERE account = ? AND email = ?";
+inline constexpr std::string_view P2 = "INSERT INTO placed (account, mailbox, email, received_at) VALUES (?, ?, ?, ?)";
+inline constexpr std::string_view P3 = "DELETE FROM placed WHERE account = ? AND mailbox = ?";
+inline constexpr std::string_view P4 = "SELECT email FROM placed WHERE account = ? AND mailbox = ?";
+inline constexpr std::string_view P5 =
+    "SELECT e.body FROM placed p JOIN emails e ON e.account = p.account AND e.id = p.email\n"
+    "             WHERE p.account = ? AND p.mailbox = ? ORDER BY p.received_at DESC LIMIT ? OFFSET ?";
+inline constexpr std::string_view P6 =
+    "SELECT e.body FROM placed p JOIN emails e ON e.account = p.account AND e.id = p.email\n"
+    "             WHERE p.account = ? AND p.mailbox = ? AND NOT EXISTS (SELECT 1 FROM ruled r WHERE r.account = "
+    "p.account AND r.id = p.email)\n"
+    "             ORDER BY p.received_at";
+// Fetched messages.
+inline constexpr std::string_view G1 = "INSERT INTO messages (account, id, body) VALUES (?, ?, ?) ON "
+                                       "CONFLICT(account, id) DO UPDATE SET body = excluded.body";
+inline constexpr std::string_view G2 = "SELECT body FROM messages WHERE account = ? AND id = ?";
+// Rules.
+inline constexpr std::string_view R1 = "SELECT body FROM rules WHERE account = ? ORDER BY position";
+inline constexpr std::string_view R2 = "DELETE FROM rules WHERE account = ?";
+inline constexpr std::string_view R3 = "INSERT INTO rules (account, id, position, body) VALUES (?, ?, ?, ?)";
+inline constexpr std::string_view R4 = "INSERT OR IGNORE INTO ruled (account, id) VALUES (?, ?)";
+// Labels kept here while the server does not take them.
+inline constexpr std::string_view L1 = "SELECT id, keyword, is_set FROM local_labels WHERE account = ?";
+inline constexpr std::string_view L2 =
+    "INSERT INTO local_labels (account, id, keyword, is_set) VALUES (?, ?, ?, ?) ON CONFLICT(account, id, keyword) "
+    "DO UPDATE SET is_set = excluded.is_set";
+inline constexpr std::string_view L3 = "DELETE FROM local_labels WHERE account = ? AND id = ? AND keyword = ?";
+// The outbox.
+inline constexpr std::string_view O1 = "INSERT INTO outbox (account, id, queued_at, body) VALUES (?, ?, ?, ?)";
+inline constexpr std::string_view O2 = "SELECT body FROM outbox WHERE account = ? ORDER BY queued_at";
+inline constexpr std::string_view O3 = "SELECT body FROM outbox WHERE account = ? AND id = ?";
+inline constexpr std::string_view O4 = "DELETE FROM outbox WHERE account = ? AND id = ?";
+// Signatures and the address book.
+inline constexpr std::string_view S1 = "INSERT INTO signatures (account, html) VALUES (?, ?) ON CONFLICT(account) DO "
+                                       "UPDATE SET html = excluded.html";
+inline constexpr std::string_view S2 = "DELETE FROM signatures WHERE account = ?";
+inline constexpr std::string_view S3 = "SELECT html FROM signatures WHERE account = ?";
+inline constexpr std::string_view C1 =
+    "INSERT INTO contacts (id, body) VALUES (?, ?) ON CONFLICT(id) DO UPDATE SET body = excluded.body";
+inline constexpr std::string_view C2 = "DELETE FROM contacts WHERE id = ?";
+inline constexpr std::string_view C3 = "SELECT body FROM contacts";
+} // namespace statements
+
+// The full-text table and its text columns, in order.
+inline constexpr std::string_view kTextTable = "mail_text";
+inline constexpr std::string_view kTextColumns[] = {"subject", "sender", "recipients", "body", "files"};
+
+// A sync state column of an account.
+enum class State : std::uint8_t { Email, Mailbox };
+
+// The records of the rows of a statement whose first column is a body, in
+// row order; a row that does not read is left out without notice.
+template <class T, class Read> sql::Result<std::vector<T>> bodies(sql::Statement& rows, Read&& read) {
+    std::vector<T> out;
+    for (;;) {
+        auto row = rows.step();
+        if (!row)
+            return std::move(row).take_err();
+        if (!*row)
+            return out;
+        if (auto record = read(rows.text(0)))
+            out.push_back(std::move(*record));
+    }
+}
+
+// The database and its full-text index. Copies share the one pool.
+class Cache {
+public:
+    explicit Cache(core_search::index::Index index) : index_(std::move(index)) {}
+
+    const core_search::index::Index& index() const { return index_; }
+    sql::Pool& pool() const { return *index_.pool(); }
+
+    // Stores new and changed entries with their placement, drops the
+    // destroyed ones and moves the email state, in one transaction; then
+    // writes their full-text rows (after the commit, so the rows lag).
+    core_base::Result<void, Error> apply_emails(std::string_view account, const std::vector<mail::Summary>& changed,
+                                                const std::vector<std::string>& destroyed,
+                                                const std::optional<std::string>& state) const;
+    // The account's whole folder list and its state, in one transaction.
+    core_base::Result<void, Error> apply_mailboxes(std::string_view account, const std::vector<mail::Mailbox>& list,
+                                                   std::string_view state) const;
+    // On a connection the caller holds (inside its transaction or not).
+    static core_base::Result<void, Error> put_mailbox(sql::Connection& c, std::string_view account,
+                                                      const mail::Mailbox& mailbox);
+    static core_base::Result<void, Error> set_state(sql::Connection& c, std::string_view account, State column,
+                                                    std::string_view state);
+
+    // (mailbox state, email state); none for an account without a row.
+    core_base::Result<std::pair<std::optional<std::string>, std::optional<std::string>>, Error>
+    states(std::string_view account) const;
+    // By sortOrder, then by the bytes of the name.
+    core_base::Result<std::vector<mail::Mailbox>, Error> mailboxes(std::string_view account) const;
+    // Oldest queued first.
+    core_base::Result<std::vector<outbox::Pending>, Error> outbox(std::string_view account) const;
+    // By the folded name (or address, for a contact without a name).
+    core_base::Result<std::vector<contacts::Contact>, Error> contacts() const;
+
+    // Entries read for a view, with the labels kept here laid over them.
+    // One page of a folder, newest first.
+    core_base::Result<std::vector<mail::Summary>, Error> page(std::string_view account, std::string_view folder,
+                                                              std::uint64_t offset, std::uint64_t limit) const;
+    // The account's newest entries across its folders.
+    core_base::Result<std::vector<mail::Summary>, Error> recent(std::string_view account, std::uint64_t limit) const;
+    // One entry; none when it is not cached or does not read.
+    core_base::Result<std::optional<mail::Summary>, Error> entry(std::string_view account, std::string_view id) const;
+    // The fetched message, its invitation files hidden; none when it is not
+    // cached or does not read.
+    core_base::Result<std::optional<mail::Message>, Error> message(std::string_view account,
+                                                                  std::string_view id) const;
+    // Lays the kept labels over a batch of the account's entries: one query,
+    // and only the first entry of an id changes.
+    core_base::Result<void, Error> overlay(std::string_view account, std::vector<mail::Summary>& batch) const;
+
+    // The account's rows in every table and its full-text rows go.
+    core_base::Result<void, Error> remove_account(std::string_view account) const;
+    // Writes the full-text rows of every cached entry again when the table
+    // holds fewer rows than there are entries.
+    core_base::Result<void, Error> reindex() const;
+
+private:
+    core_search::index::Index index_;
+};
+
+// Opens (making when missing, mode 0600) "durad.db" in the folder, with WAL
+// and foreign keys on every connection, a pool of at most 4 connections,
+// the tables, the full-text table, and the re-index.
+core_base::Result<Cache, Error> open(const std::filesystem::path& folder);
+
+} // namespace core_mail::cache

@@ -1,0 +1,56 @@
+#pragma once
+// Sending a composed message: its inline pictures and picked files are
+// uploaded through the account's connection and attached, then the draft
+// goes out (JMAP: one request that creates it in Drafts and submits it;
+// IMAP: SMTP with the Sent copy). A message that cannot go now is queued
+// in the cache's outbox, from which the account's session sends it later.
+#include <string>
+#include <vector>
+
+#include "core_base/result.hpp"
+#include "core_mail/backend.hpp"
+#include "core_mail/error.hpp"
+#include "core_mail/mail.hpp"
+#include "core_mail/records.hpp"
+
+namespace core_mail::cache {
+class Cache;
+}
+
+namespace core_mail::files {
+
+// The whole content of a picked file when its message is sent: a regular
+// file (opened without blocking, checked through the descriptor) of at most
+// 256 MiB; otherwise the file error.
+core_base::Result<std::string, Error> read(const std::string& path);
+
+} // namespace core_mail::files
+
+namespace core_mail::mail {
+
+// Sends the finished draft as the identity: the server's id of the stored
+// message (JMAP: the created Email; IMAP: the Sent copy, else the Message-ID).
+core_base::Result<std::string, Error> send_draft(const Backend& backend, const Identity& identity,
+                                                 const std::vector<Mailbox>& mailboxes, const Draft& draft);
+
+// The id under which the bytes can be attached to a draft.
+core_base::Result<std::string, Error> upload(const Backend& backend, std::string bytes, const std::string& kind);
+
+} // namespace core_mail::mail
+
+namespace core_mail::outbox {
+
+// Base64 (standard alphabet, "=" padding required); the failure names its
+// kind and the offset in the text ("invalid symbol at 5").
+core_base::Result<std::string, std::string> decode(std::string_view text);
+
+// Sends one message now: the draft's own attachments, then one per picture,
+// then one per file, in their orders; the first failure stops it.
+core_base::Result<std::string, Error> send(const mail::Backend& backend, const mail::Identity& identity,
+                                           const std::vector<mail::Mailbox>& mailboxes, const Pending& message);
+
+// Stores the message in the account's outbox; a second one with the same id
+// fails.
+core_base::Result<void, Error> queue(const cache::Cache& cache, const std::string& account, const Pending& message);
+
+} // namespace core_mail::outbox

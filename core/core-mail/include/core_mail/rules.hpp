@@ -1,0 +1,63 @@
+#pragma once
+// Mail rules: when a message's sender or subject holds a text, it is moved
+// to a folder, marked read or flagged. A rule is kept per account in the
+// cache as compact JSON; `decide` tells which actions apply to one message.
+#include <string>
+#include <string_view>
+#include <variant>
+#include <vector>
+
+#include "core_base/result.hpp"
+#include "core_mail/records.hpp"
+
+namespace core_mail::rules {
+
+struct FromContains {
+    std::string text;
+    bool operator==(const FromContains&) const = default;
+};
+struct SubjectContains {
+    std::string text;
+    bool operator==(const SubjectContains&) const = default;
+};
+using Condition = std::variant<FromContains, SubjectContains>;
+
+struct MoveTo {
+    std::string mailbox;
+    bool operator==(const MoveTo&) const = default;
+};
+struct MarkRead {
+    bool operator==(const MarkRead&) const = default;
+};
+struct Flag {
+    bool operator==(const Flag&) const = default;
+};
+using Action = std::variant<MoveTo, MarkRead, Flag>;
+
+struct Rule {
+    std::string id;
+    std::string name;
+    bool enabled = true;
+    std::vector<Condition> conditions;
+    std::vector<Action> actions;
+    bool operator==(const Rule&) const = default;
+};
+
+// The stored form: {"id":…,"name":…,"enabled":…,"conditions":[{"FromContains":…}],
+// "actions":[{"MoveTo":…},"MarkRead"]}.
+std::string stored_form(const Rule& rule);
+// Reading failures are the JSON reader's texts.
+core_base::Result<Rule, std::string> read_rule(std::string_view json);
+
+// The actions of every enabled rule with conditions that all hold for the
+// message, rule after rule, each rule's in its order. A condition holds when
+// the folded subject (or one folded "name address" of the senders) holds
+// its folded, trimmed text; an empty text never holds.
+std::vector<const Action*> decide(const std::vector<Rule>& rules, const mail::Summary& message);
+
+// The rules and entries of cache rows whose first column is a body; bodies
+// that do not read are skipped.
+std::vector<Rule> next_rules(const std::vector<std::string>& bodies);
+std::vector<mail::Summary> next_messages(const std::vector<std::string>& bodies);
+
+} // namespace core_mail::rules

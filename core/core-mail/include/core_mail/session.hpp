@@ -1,0 +1,126 @@
+#pragma once
+// One account's session: a long-lived task that signs in with the account's
+// credentials, keeps the account's part of the mail cache in step with the
+// server (a synchronisation pass at every push notice and command), applies
+// the user's rules, sends the queued messages, renews the sign-in before it
+// runs out, and tells the mail views what happened through events. The
+// views steer it with two commands.
+#include <chrono>
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+#include <utility>
+#include <variant>
+#include <vector>
+
+#include "core_base/channel.hpp"
+#include "core_mail/account.hpp"
+#include "core_mail/backend.hpp"
+#include "core_mail/cache.hpp"
+#include "core_mail/error.hpp"
+#include "core_mail/records.hpp"
+#include "core_mail/sync.hpp"
+
+namespace core_mail::session {
+
+enum class Command : std::uint8_t { SendOutbox = 0, Synchronise = 1 };
+
+// Why the account is not ready: the credentials provider refused, or
+// anything else failed.
+struct Trouble {
+    std::variant<account::Denied, Error> why;
+    std::string text() const;
+    bool operator==(const Trouble&) const = default;
+};
+
+struct Status {
+    enum class Kind : std::uint8_t { Connecting, Ready, Trouble };
+    Kind kind = Kind::Connecting;
+    std::optional<session::Trouble> trouble; // with Trouble only
+    bool operator==(const Status&) const = default;
+};
+
+namespace event {
+struct Mailboxes {
+    std::vector<mail::Mailbox> list;
+};
+struct Connected {
+    mail::Backend backend; // a copy for the views
+    std::vector<mail::Mailbox> mailboxes;
+    std::vector<mail::Identity> identities;
+    std::string server; // the server's host name
+};
+struct Synced {
+    std::vector<mail::Mailbox> mailboxes;
+    sync::Outcome outcome;
+};
+struct Outbox {
+    std::size_t count = 0;
+};
+} // namespace event
+
+using Event = std::variant<event::Mailboxes, Status, event::Connected, event::Synced, event::Outbox>;
+
+// The receiving end of a session's events. Dropping it tells the session
+// that the views are gone: the task ends at its next event.
+class Events {
+public:
+    explicit Events(std::shared_ptr<core_base::Channel<Event>> channel) : ch_(std::move(channel)) {}
+    Events(Events&&) noexcept = default;
+    Events& operator=(Events&&) noexcept = default;
+    Events(const Events&) = delete;
+    Events& operator=(const Events&) = delete;
+    ~Events();
+
+    std::optional<Event> next_for(std::chrono::milliseconds wait) { return ch_->recv_for(wait); }
+    std::optional<Event> try_next() { return ch_->try_recv(); }
+    // For a pump that reads the channel itself (the UI's receive task).
+    const std::shared_ptr<core_base::Channel<Event>>& channel() const { return ch_; }
+
+private:
+    std::shared_ptr<core_base::Channel<Event>> ch_;
+};
+
+class Session {
+public:
+    // Starts the account's task at once and gives its handle with the
+    // receiver of its events. Every copy of the handle sends commands; when
+    // the last one goes, the task ends at its next wait.
+    static std::pair<Session, Events> start(std::string account, std::string label,
+                                            cache::Cache cache,
+                                            std::shared_ptr<const account::Credentials> credentials);
+    // Never blocks; false once the task has ended.
+    bool send(Command command) const;
+
+    struct Handle;
+
+private:
+    explicit Session(std::shared_ptr<Handle> handle) : handle_(std::move(handle)) {}
+    std::shared_ptr<Handle> handle_;
+};
+
+// --- the passes the session runs, one after another ---------------------------
+
+// Where a pass writes and reports.
+struct Account {
+    std::string id;
+    cache::Cache cache;
+    std::shared_ptr<core_base::Channel<Event>> events;
+};
+
+// Sends the number of the account's queued messages (nothing when they do
+// not read).
+void publish_outbox(const Account& account);
+// Synchronises (again when the rules acted), then reports Synced and Ready,
+// or Trouble.
+void sync_pass(const Account& account, const mail::Backend& backend);
+// Sends the queued messages in order; logs what went or why not, then
+// publishes the count.
+void send_queue(const Account& account, const mail::Backend& backend);
+// Runs the rules over the Inbox messages no pass examined yet; true when a
+// rule acted and nothing failed. Failures are logged.
+bool apply_rules(const Account& account, const mail::Backend& backend);
+
+} // namespace core_mail::session

@@ -1,0 +1,86 @@
+#pragma once
+// Bringing an account's part of the mail cache up to date with its server:
+// the JMAP pass carries the stored mailbox and email states forward by
+// */changes cycles (each cycle one request, the changed records fetched by
+// result references); the IMAP pass refreshes each cached folder. Beside it,
+// the readers of JMAP answers that the session and its passes share.
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "core_base/result.hpp"
+#include "core_mail/backend.hpp"
+#include "core_mail/error.hpp"
+#include "core_mail/records.hpp"
+#include "jsonkit/value.hpp"
+
+namespace core_mail::cache {
+class Cache;
+}
+
+namespace core_mail::mail {
+
+// The answer of a */changes call.
+struct Changes {
+    std::string old_state;
+    std::string new_state;
+    bool has_more_changes = false;
+    std::vector<std::string> created;
+    std::vector<std::string> updated;
+    std::vector<std::string> destroyed;
+    bool operator==(const Changes&) const = default;
+};
+
+// The answer to call `call_id` read as Changes; a reading failure is "the
+// mail server: call {}: {}".
+core_base::Result<Changes, Error> read_changes(const jmap::Answers& answers, std::string_view call_id = "0");
+// The "list" of a /get answer (none: empty); one element that does not read
+// fails the whole list.
+core_base::Result<std::vector<Mailbox>, Error> read_mailboxes(const jsonkit::Value& arguments);
+core_base::Result<std::vector<Summary>, Error> read_summaries(const jsonkit::Value& arguments);
+
+// The identities the account may send as: the one of its settings for IMAP
+// (no request), Identity/get for JMAP.
+core_base::Result<std::vector<Identity>, Error> identities(const Backend& backend);
+core_base::Result<std::vector<Identity>, Error> read_identities(const jsonkit::Value& arguments);
+
+// One Email/set call; a refused item is the error.
+core_base::Result<void, Error> set_email(const Jmap& backend, jsonkit::Value arguments);
+// Sets (or clears) a keyword on the messages: a flag store for IMAP, one
+// Email/set for JMAP.
+core_base::Result<void, Error> set_keyword(const std::vector<std::string>& ids, const std::string& keyword,
+                                           const Backend& backend, bool on);
+
+} // namespace core_mail::mail
+
+namespace core_mail::sync {
+
+// What a pass changed.
+struct Outcome {
+    bool mailboxes_changed = false;
+    bool emails_changed = false;
+    bool emails_reset = false; // the server could not tell the changes: the messages were dropped
+    bool operator==(const Outcome&) const = default;
+};
+
+// The pass for the backend's protocol.
+core_base::Result<Outcome, Error> sync(const mail::Backend& backend, const cache::Cache& cache, const std::string& account);
+core_base::Result<Outcome, Error> sync_jmap(const mail::Jmap& backend, const cache::Cache& cache, const std::string& account);
+core_base::Result<Outcome, Error> sync_imap(const imap::Imap& backend, const cache::Cache& cache, const std::string& account);
+// The newest entries of a folder fetched into the cache (the page's email
+// state stored only while the account has none), newest first, with the
+// folder's total as the server reports it.
+struct Fetched {
+    std::vector<mail::Summary> entries;
+    std::optional<std::uint64_t> total;
+};
+core_base::Result<Fetched, Error> page(const mail::Backend& backend, const cache::Cache& cache, const std::string& account,
+                                       const std::string& folder, std::uint64_t position, std::uint64_t limit);
+
+// Replaces the account's whole mailbox list and its state.
+core_base::Result<void, Error> reload_mailboxes(const mail::Jmap& backend, const cache::Cache& cache,
+                                                const std::string& account);
+
+} // namespace core_mail::sync

@@ -1,0 +1,126 @@
+// The readers of JMAP answers shared by the session and its passes.
+#include "core_mail/jmap.hpp"
+#include "core_mail/jmap_mail.hpp"
+#include "core_mail/sync.hpp"
+#include "jsonkit/pull.hpp"
+#include "jsonkit/read.hpp"
+#include "jsonkit/record.hpp"
+
+template <> struct jsonkit::Record<core_mail::mail::Changes> {
+    using T = core_mail::mail::Changes;
+    static constexpr std::string_view name = "Changes";
+    static constexpr auto fields = std::make_tuple(
+        jsonkit::required("oldState", &T::old_state), jsonkit::required("newState", &T::new_state),
+        jsonkit::required("hasMoreChanges", &T::has_more_changes), jsonkit::defaulted("created", &T::created),
+        jsonkit::defaulted("updated", &T::updated), jsonkit::defaulted("destroyed", &T::destroyed));
+};
+template <> struct jsonkit::Record<core_mail::mail::Identity> {
+    using T = core_mail::mail::Identity;
+    static constexpr std::string_view name = "Identity";
+    static constexpr auto fields = std::make_tuple(jsonkit::required("id", &T::id),
+                                                   jsonkit::defaulted("name", &T::name),
+                                                   jsonkit::required("email", &T::email));
+};
+JSON_READERS(core_mail::mail::Changes);
+JSON_READERS(core_mail::mail::Identity);
+
+namespace core_mail::mail {
+namespace {
+
+// The "list" of a /get answer, or an empty one.
+const jsonkit::Value& list_of(const jsonkit::Value& arguments) {
+    static const jsonkit::Value empty{jsonkit::Array{}};
+    if (const jsonkit::Object* o = arguments.as_object())
+        if (const jsonkit::Value* list = o->find("list"))
+            return *list;
+    return empty;
+}
+
+template <class T, class Read> core_base::Result<std::vector<T>, Error> read_each(const jsonkit::Value& arguments, Read read) {
+    const jsonkit::Value& list = list_of(arguments);
+    const jsonkit::Array* a = list.as_array();
+    if (!a)
+        return core_base::err(Error::server("invalid type: expected a sequence of records"));
+    std::vector<T> out;
+    out.reserve(a->size());
+    for (const jsonkit::Value& v : *a) {
+        auto r = read(v);
+        if (!r)
+            return core_base::err(Error::server(std::move(r.error())));
+        out.push_back(std::move(*r));
+    }
+    return out;
+}
+
+template <class T> core_base::Result<T, std::string> by_record(const jsonkit::Value& v) {
+    auto r = jsonkit::from_value<T>(v);
+    if (!r)
+        return core_base::err(r.error().text());
+    return std::move(*r);
+}
+
+} // namespace
+
+core_base::Result<Changes, Error> read_changes(const jmap::Answers& answers, std::string_view call_id) {
+    auto got = answers.get(call_id);
+    if (!got)
+        return core_base::err(std::move(got.error()));
+    auto r = jsonkit::from_value<Changes>(**got);
+    if (!r)
+        return core_base::err(Error::server("call " + std::string(call_id) + ": " + r.error().text()));
+    return std::move(*r);
+}
+
+core_base::Result<std::vector<Mailbox>, Error> read_mailboxes(const jsonkit::Value& arguments) {
+    return read_each<Mailbox>(arguments, [](const jsonkit::Value& v) { return jmap::mailbox_from(v); });
+}
+
+core_base::Result<std::vector<Summary>, Error> read_summaries(const jsonkit::Value& arguments) {
+    return read_each<Summary>(arguments, [](const jsonkit::Value& v) { return jmap::summary_from(v); });
+}
+
+core_base::Result<std::vector<Identity>, Error> read_identities(const jsonkit::Value& arguments) {
+    return read_each<Identity>(arguments, by_record<Identity>);
+}
+
+core_base::Result<std::vector<Identity>, Error> identities(const Backend& backend) {
+    if (const imap::Imap* imap = std::get_if<imap::Imap>(&backend))
+        return imap->identities();
+    const Jmap& jmap = std::get<Jmap>(backend);
+    jsonkit::Object args;
+    args.push("accountId", jmap.account);
+    args.push("ids", nullptr);
+    auto answer = jmap::mail_call(jmap.client, {std::string(jmap::kMail), std::string(jmap::kSubmission)},
+                                  "Identity/get", jsonkit::Value(std::move(args)));
+    if (!answer)
+        return core_base::err(std::move(answer.error()));
+    return read_identities(*answer);
+}
+
+core_base::Result<void, Error> set_email(const Jmap& backend, jsonkit::Value arguments) {
+    auto answer = jmap::mail_call(backend.client, {std::string(jmap::kMail)}, "Email/set", std::move(arguments));
+    if (!answer)
+        return core_base::err(std::move(answer.error()));
+    if (auto refusal = refused(*answer))
+        return core_base::err(std::move(*refusal));
+    return {};
+}
+
+core_base::Result<void, Error> set_keyword(const std::vector<std::string>& ids, const std::string& keyword,
+                                           const Backend& backend, bool on) {
+    if (const imap::Imap* imap = std::get_if<imap::Imap>(&backend))
+        return imap->set_keyword(ids, keyword, on);
+    const Jmap& jmap = std::get<Jmap>(backend);
+    jsonkit::Object update;
+    for (const std::string& id : ids) {
+        jsonkit::Object patch;
+        patch.push("keywords/" + keyword, on ? jsonkit::Value(true) : jsonkit::Value(nullptr));
+        update.push(id, std::move(patch));
+    }
+    jsonkit::Object args;
+    args.push("accountId", jmap.account);
+    args.push("update", std::move(update));
+    return set_email(jmap, jsonkit::Value(std::move(args)));
+}
+
+} // namespace core_mail::mail

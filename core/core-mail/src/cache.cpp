@@ -1,0 +1,522 @@
+#include "core_mail/cache.hpp"
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
+#include <unistd.h>
+
+#include "blocking.hpp"
+#include "core_base/files.hpp"
+#include "core_mail/text.hpp"
+#include "core_search/fold.hpp"
+
+namespace core_mail::cache {
+
+namespace st = statements;
+
+namespace {
+
+template <class T> using Outcome = core_base::Result<T, Error>;
+using Done = core_base::Result<void, Error>;
+
+// The database's failures, and those of its full-text table.
+core_base::Err<Error> local(std::string why) { return core_base::err(Error::local_copy(std::move(why))); }
+core_base::Err<Error> searching(std::string why) {
+    return core_base::err(Error::local_copy("the search index: " + why));
+}
+
+template <class T> Outcome<T> db(sql::Result<T> r) {
+    if (!r)
+        return local(std::move(r).error());
+    return std::move(*r);
+}
+Done db(sql::Result<void> r) {
+    if (!r)
+        return local(std::move(r).error());
+    return core_base::ok;
+}
+
+// Waits for the work on the runtime's pool for blocking work.
+template <class F> auto blocking(F&& work) -> decltype(work()) {
+    std::optional<decltype(work())> out;
+    net::run_blocking([&] { out.emplace(work()); });
+    return std::move(*out);
+}
+
+template <class F> auto on_connection(const Cache& cache, F&& work) -> decltype(work(std::declval<sql::Connection&>())) {
+    auto c = cache.pool().acquire();
+    if (!c)
+        return local(std::move(c).error());
+    return work(*c);
+}
+
+// The schema, in creation order; running it on an existing file changes
+// nothing.
+constexpr std::string_view kSchema[] = {
+    "CREATE TABLE IF NOT EXISTS contacts (id TEXT PRIMARY KEY, body TEXT NOT NULL)",
+    "CREATE TABLE IF NOT EXISTS rules (account TEXT NOT NULL, id TEXT NOT NULL, position INTEGER NOT NULL, "
+    "body TEXT NOT NULL, PRIMARY KEY (account, id))",
+    "CREATE TABLE IF NOT EXISTS ruled (account TEXT NOT NULL, id TEXT NOT NULL, PRIMARY KEY (account, id))",
+    "CREATE TABLE IF NOT EXISTS local_labels (account TEXT NOT NULL, id TEXT NOT NULL, keyword TEXT NOT NULL, "
+    "is_set INTEGER NOT NULL, PRIMARY KEY (account, id, keyword))",
+    "CREATE TABLE IF NOT EXISTS signatures (account TEXT PRIMARY KEY, html TEXT NOT NULL)",
+    "CREATE TABLE IF NOT EXISTS outbox (account TEXT NOT NULL, id TEXT NOT NULL, queued_at TEXT NOT NULL, "
+    "body TEXT NOT NULL, PRIMARY KEY (account, id))",
+    "CREATE TABLE IF NOT EXISTS accounts (id TEXT PRIMARY KEY, label TEXT NOT NULL, url TEXT NOT NULL, "
+    "username TEXT NOT NULL, mailbox_state TEXT, email_state TEXT)",
+    "CREATE TABLE IF NOT EXISTS mailboxes (account TEXT NOT NULL REFERENCES accounts(id) ON DELETE CASCADE, "
+    "id TEXT NOT NULL, body TEXT NOT NULL, PRIMARY KEY (account, id))",
+    "CREATE TABLE IF NOT EXISTS emails (account TEXT NOT NULL REFERENCES accounts(id) ON DELETE CASCADE, "
+    "id TEXT NOT NULL, received_at TEXT NOT NULL, body TEXT NOT NULL, PRIMARY KEY (account, id))",
+    "CREATE INDEX IF NOT EXISTS emails_by_time ON emails(account, received_at DESC);",
+    "CREATE TABLE IF NOT EXISTS placed (account TEXT NOT NULL, mailbox TEXT NOT NULL, email TEXT NOT NULL, "
+    "received_at TEXT NOT NULL, PRIMARY KEY (account, mailbox, email), FOREIGN KEY (account, email) "
+    "REFERENCES emails(account, id) ON DELETE CASCADE)",
+    "CREATE INDEX IF NOT EXISTS placed_by_time ON placed(account, mailbox, received_at DESC);",
+    "CREATE TABLE IF NOT EXISTS messages (account TEXT NOT NULL, id TEXT NOT NULL, body TEXT NOT NULL, "
+    "PRIMARY KEY (account, id), FOREIGN KEY (account, id) REFERENCES emails(account, id) ON DELETE CASCADE)",
+};
+
+// An account's rows go from these tables, in this order (the placements and
+// messages before the entries they hang on).
+constexpr std::string_view kAccountRows[] = {
+    "DELETE FROM placed WHERE account = ?",   "DELETE FROM messages WHERE account = ?",
+    "DELETE FROM emails WHERE account = ?",   "DELETE FROM mailboxes WHERE account = ?",
+    "DELETE FROM outbox WHERE account = ?",   "DELETE FROM signatures WHERE account = ?",
+    "DELETE FROM local_labels WHERE account = ?", "DELETE FROM rules WHERE account = ?",
+    "DELETE FROM ruled WHERE account = ?",    "DELETE FROM accounts WHERE id = ?",
+};
+
+// One body of a statement on (account, id), read as a record; none when
+// there is no row or it does not read.
+template <class T, class Read>
+Outcome<std::optional<T>> read_one(sql::Connection& c, std::string_view statement, std::string_view account,
+                                   std::string_view id, Read read) {
+    SEVO_TRY(sql::Statement * s, db(c.prepare(statement)));
+    s->bind(1, account).bind(2, id);
+    SEVO_TRY(bool row, db(s->step()));
+    if (!row)
+        return std::optional<T>();
+    auto record = read(s->text(0));
+    if (!record)
+        return std::optional<T>();
+    return std::optional<T>(std::move(*record));
+}
+
+// The stored message of an entry, for its search text or the reading pane.
+Outcome<std::optional<mail::Message>> read_message(sql::Connection& c, std::string_view account,
+                                                    std::string_view id) {
+    SEVO_TRY(std::optional<mail::Message> m,
+             read_one<mail::Message>(c, st::G2, account, id, [](std::string_view b) { return mail::message_from_json(b); }));
+    if (m)
+        m->hide_invite_files();
+    return m;
+}
+
+Outcome<std::optional<mail::Summary>> read_entry(sql::Connection& c, std::string_view account, std::string_view id) {
+    return read_one<mail::Summary>(c, st::E4, account, id, [](std::string_view b) { return mail::summary_from_json(b); });
+}
+
+struct Kept {
+    std::string id;
+    std::string keyword;
+    bool set = false;
+};
+
+Outcome<std::vector<Kept>> kept_labels(sql::Connection& c, std::string_view account) {
+    SEVO_TRY(sql::Statement * s, db(c.prepare(st::L1)));
+    s->bind(1, account);
+    std::vector<Kept> out;
+    for (;;) {
+        SEVO_TRY(bool row, db(s->step()));
+        if (!row)
+            return out;
+        out.push_back(Kept{std::string(s->text(0)), std::string(s->text(1)), s->integer(2) != 0});
+    }
+}
+
+void lay_over(const std::vector<Kept>& kept, std::vector<mail::Summary>& batch) {
+    for (const Kept& k : kept) {
+        auto first = std::find_if(batch.begin(), batch.end(), [&](const mail::Summary& s) { return s.id == k.id; });
+        if (first == batch.end())
+            continue;
+        if (k.set)
+            first->keywords.insert_or_assign(k.keyword, true);
+        else
+            first->keywords.erase(k.keyword);
+    }
+}
+
+Done overlay_on(sql::Connection& c, std::string_view account, std::vector<mail::Summary>& batch) {
+    if (batch.empty())
+        return core_base::ok;
+    SEVO_TRY(std::vector<Kept> kept, kept_labels(c, account));
+    lay_over(kept, batch);
+    return core_base::ok;
+}
+
+Outcome<std::vector<mail::Summary>> summaries(sql::Statement& s) {
+    return db(bodies<mail::Summary>(s, [](std::string_view b) { return mail::summary_from_json(b); }));
+}
+
+Outcome<std::int64_t> count_of(sql::Connection& c, std::string_view statement) {
+    SEVO_TRY(sql::Statement * s, db(c.prepare(statement)));
+    SEVO_TRY(bool row, db(s->step()));
+    return row ? s->integer(0) : std::int64_t{0};
+}
+
+// Every entry's full-text row written again, many to a transaction.
+Done rebuild_text(const Cache& cache) {
+    auto reading = cache.pool().acquire();
+    if (!reading)
+        return local(std::move(reading).error());
+    auto writing = cache.pool().acquire();
+    if (!writing)
+        return local(std::move(writing).error());
+    SEVO_TRY(sql::Statement * rows, db(reading->prepare(st::E6)));
+    constexpr int kBatch = 500;
+    int in_batch = 0;
+    std::optional<sql::Transaction> t;
+    for (;;) {
+        SEVO_TRY(bool row, db(rows->step()));
+        if (!row)
+            break;
+        const std::string account(rows->text(0));
+        auto entry = mail::summary_from_json(rows->text(1));
+        if (!entry)
+            continue;
+        SEVO_TRY(std::optional<mail::Message> message, read_message(*reading, account, entry->id));
+        if (!t) {
+            auto begun = sql::Transaction::begin(*writing);
+            if (!begun)
+                return searching(std::move(begun).error());
+            t.emplace(std::move(*begun));
+        }
+        auto put = cache.index().put(*writing, text::doc(account, *entry, message ? &*message : nullptr));
+        if (!put)
+            return searching(std::move(put).error());
+        if (++in_batch == kBatch) {
+            auto committed = t->commit();
+            t.reset();
+            in_batch = 0;
+            if (!committed)
+                return searching(std::move(committed).error());
+        }
+    }
+    if (t) {
+        auto committed = t->commit();
+        if (!committed)
+            return searching(std::move(committed).error());
+    }
+    return core_base::ok;
+}
+
+} // namespace
+
+// --- writes --------------------------------------------------------------------------------
+
+Done Cache::put_mailbox(sql::Connection& c, std::string_view account, const mail::Mailbox& mailbox) {
+    SEVO_TRY(sql::Statement * s, db(c.prepare(st::M1)));
+    return db(s->bind(1, account).bind(2, mailbox.id).bind(3, mail::stored_form(mailbox)).run());
+}
+
+Done Cache::set_state(sql::Connection& c, std::string_view account, State column, std::string_view state) {
+    SEVO_TRY(sql::Statement * s, db(c.prepare(column == State::Email ? st::A3_email : st::A3_mailbox)));
+    return db(s->bind(1, state).bind(2, account).run());
+}
+
+Done Cache::apply_emails(std::string_view account, const std::vector<mail::Summary>& changed,
+                         const std::vector<std::string>& destroyed, const std::optional<std::string>& state) const {
+    return blocking([&]() -> Done {
+        SEVO_CHECK(on_connection(*this, [&](sql::Connection& c) -> Done {
+            SEVO_TRY(sql::Transaction t, db(sql::Transaction::begin(c)));
+            std::string body;
+            for (const mail::Summary& s : changed) {
+                body.clear();
+                mail::write(body, s);
+                SEVO_TRY(sql::Statement * e1, db(c.prepare(st::E1)));
+                SEVO_CHECK(db(e1->bind(1, account).bind(2, s.id).bind(3, s.received_at).bind(4, body).run()));
+                SEVO_TRY(sql::Statement * p1, db(c.prepare(st::P1)));
+                SEVO_CHECK(db(p1->bind(1, account).bind(2, s.id).run()));
+                for (const auto& [mailbox, in] : s.mailbox_ids) {
+                    if (!in)
+                        continue;
+                    SEVO_TRY(sql::Statement * p2, db(c.prepare(st::P2)));
+                    p2->bind(1, account).bind(2, mailbox).bind(3, s.id).bind(4, s.received_at);
+                    SEVO_CHECK(db(p2->run()));
+                }
+            }
+            for (const std::string& id : destroyed) {
+                SEVO_TRY(sql::Statement * e2, db(c.prepare(st::E2)));
+                SEVO_CHECK(db(e2->bind(1, account).bind(2, id).run()));
+            }
+            if (state)
+                SEVO_CHECK(set_state(c, account, State::Email, *state));
+            return db(t.commit());
+        }));
+        // The full-text rows, after the commit: a failure here leaves the
+        // entries stored and is mended by the re-index at the next start.
+        for (const mail::Summary& s : changed) {
+            SEVO_TRY(std::optional<mail::Message> message, on_connection(*this, [&](sql::Connection& c) {
+                         return read_message(c, account, s.id);
+                     }));
+            auto put = index_.put(text::doc(account, s, message ? &*message : nullptr));
+            if (!put)
+                return searching(std::move(put).error());
+        }
+        for (const std::string& id : destroyed) {
+            auto removed = index_.remove(text::doc_id(account, id));
+            if (!removed)
+                return searching(std::move(removed).error());
+        }
+        return core_base::ok;
+    });
+}
+
+Done Cache::apply_mailboxes(std::string_view account, const std::vector<mail::Mailbox>& list,
+                            std::string_view state) const {
+    return blocking([&]() -> Done {
+        return on_connection(*this, [&](sql::Connection& c) -> Done {
+            SEVO_TRY(sql::Transaction t, db(sql::Transaction::begin(c)));
+            SEVO_TRY(sql::Statement * m2, db(c.prepare(st::M2)));
+            SEVO_CHECK(db(m2->bind(1, account).run()));
+            for (const mail::Mailbox& m : list)
+                SEVO_CHECK(put_mailbox(c, account, m));
+            SEVO_CHECK(set_state(c, account, State::Mailbox, state));
+            return db(t.commit());
+        });
+    });
+}
+
+Done Cache::remove_account(std::string_view account) const {
+    return blocking([&]() -> Done {
+        SEVO_CHECK(on_connection(*this, [&](sql::Connection& c) -> Done {
+            SEVO_TRY(sql::Transaction t, db(sql::Transaction::begin(c)));
+            for (std::string_view statement : kAccountRows) {
+                SEVO_TRY(sql::Statement * s, db(c.prepare(statement)));
+                SEVO_CHECK(db(s->bind(1, account).run()));
+            }
+            return db(t.commit());
+        }));
+        auto removed = index_.remove_scope(account);
+        if (!removed)
+            return searching(std::move(removed).error());
+        return core_base::ok;
+    });
+}
+
+Done Cache::reindex() const {
+    return blocking([&]() -> Done {
+        auto rows = index_.count();
+        if (!rows)
+            return searching(std::move(rows).error());
+        SEVO_TRY(std::int64_t entries,
+                 on_connection(*this, [&](sql::Connection& c) { return count_of(c, st::E8); }));
+        // Fewer rows than entries: a write of the rows failed or was cut
+        // short after its entries were committed.
+        if (*rows >= entries)
+            return core_base::ok;
+        return rebuild_text(*this);
+    });
+}
+
+// --- reads ---------------------------------------------------------------------------------
+
+Outcome<std::pair<std::optional<std::string>, std::optional<std::string>>>
+Cache::states(std::string_view account) const {
+    using States = std::pair<std::optional<std::string>, std::optional<std::string>>;
+    return blocking([&]() -> Outcome<States> {
+        return on_connection(*this, [&](sql::Connection& c) -> Outcome<States> {
+            SEVO_TRY(sql::Statement * s, db(c.prepare(st::A2)));
+            s->bind(1, account);
+            SEVO_TRY(bool row, db(s->step()));
+            States out;
+            if (row) {
+                if (!s->is_null(0))
+                    out.first = std::string(s->text(0));
+                if (!s->is_null(1))
+                    out.second = std::string(s->text(1));
+            }
+            return out;
+        });
+    });
+}
+
+Outcome<std::vector<mail::Mailbox>> Cache::mailboxes(std::string_view account) const {
+    return blocking([&]() -> Outcome<std::vector<mail::Mailbox>> {
+        SEVO_TRY(std::vector<mail::Mailbox> list,
+                 on_connection(*this, [&](sql::Connection& c) -> Outcome<std::vector<mail::Mailbox>> {
+                     SEVO_TRY(sql::Statement * s, db(c.prepare(st::M4)));
+                     s->bind(1, account);
+                     return db(bodies<mail::Mailbox>(*s, [](std::string_view b) { return mail::mailbox_from_json(b); }));
+                 }));
+        std::stable_sort(list.begin(), list.end(), [](const mail::Mailbox& a, const mail::Mailbox& b) {
+            if (a.sort_order != b.sort_order)
+                return a.sort_order < b.sort_order;
+            return a.name < b.name;
+        });
+        return list;
+    });
+}
+
+Outcome<std::vector<outbox::Pending>> Cache::outbox(std::string_view account) const {
+    return blocking([&]() -> Outcome<std::vector<outbox::Pending>> {
+        return on_connection(*this, [&](sql::Connection& c) -> Outcome<std::vector<outbox::Pending>> {
+            SEVO_TRY(sql::Statement * s, db(c.prepare(st::O2)));
+            s->bind(1, account);
+            return db(bodies<outbox::Pending>(*s, [](std::string_view b) { return outbox::read_pending(b); }));
+        });
+    });
+}
+
+Outcome<std::vector<contacts::Contact>> Cache::contacts() const {
+    return blocking([&]() -> Outcome<std::vector<contacts::Contact>> {
+        SEVO_TRY(std::vector<contacts::Contact> list,
+                 on_connection(*this, [&](sql::Connection& c) -> Outcome<std::vector<contacts::Contact>> {
+                     SEVO_TRY(sql::Statement * s, db(c.prepare(st::C3)));
+                     return db(bodies<contacts::Contact>(
+                         *s, [](std::string_view b) { return contacts::contact_from_json(b); }));
+                 }));
+        std::vector<std::pair<std::string, contacts::Contact>> keyed;
+        keyed.reserve(list.size());
+        for (contacts::Contact& c : list) {
+            std::string key = core_search::fold::fold(c.name.empty() ? c.email : c.name);
+            keyed.emplace_back(std::move(key), std::move(c));
+        }
+        std::stable_sort(keyed.begin(), keyed.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+        for (std::size_t i = 0; i < keyed.size(); ++i)
+            list[i] = std::move(keyed[i].second);
+        return list;
+    });
+}
+
+Outcome<std::vector<mail::Summary>> Cache::page(std::string_view account, std::string_view folder,
+                                                std::uint64_t offset, std::uint64_t limit) const {
+    return blocking([&]() -> Outcome<std::vector<mail::Summary>> {
+        return on_connection(*this, [&](sql::Connection& c) -> Outcome<std::vector<mail::Summary>> {
+            SEVO_TRY(sql::Statement * s, db(c.prepare(st::P5)));
+            s->bind(1, account).bind(2, folder).bind(3, static_cast<std::int64_t>(limit));
+            s->bind(4, static_cast<std::int64_t>(offset));
+            SEVO_TRY(std::vector<mail::Summary> list, summaries(*s));
+            SEVO_CHECK(overlay_on(c, account, list));
+            return list;
+        });
+    });
+}
+
+Outcome<std::vector<mail::Summary>> Cache::recent(std::string_view account, std::uint64_t limit) const {
+    return blocking([&]() -> Outcome<std::vector<mail::Summary>> {
+        return on_connection(*this, [&](sql::Connection& c) -> Outcome<std::vector<mail::Summary>> {
+            SEVO_TRY(sql::Statement * s, db(c.prepare(st::E5)));
+            s->bind(1, account).bind(2, static_cast<std::int64_t>(limit));
+            SEVO_TRY(std::vector<mail::Summary> list, summaries(*s));
+            SEVO_CHECK(overlay_on(c, account, list));
+            return list;
+        });
+    });
+}
+
+Outcome<std::optional<mail::Summary>> Cache::entry(std::string_view account, std::string_view id) const {
+    return blocking([&] {
+        return on_connection(*this, [&](sql::Connection& c) { return read_entry(c, account, id); });
+    });
+}
+
+Outcome<std::optional<mail::Message>> Cache::message(std::string_view account, std::string_view id) const {
+    return blocking([&] {
+        return on_connection(*this, [&](sql::Connection& c) { return read_message(c, account, id); });
+    });
+}
+
+Done Cache::overlay(std::string_view account, std::vector<mail::Summary>& batch) const {
+    if (batch.empty())
+        return core_base::ok;
+    return blocking([&] {
+        return on_connection(*this, [&](sql::Connection& c) { return overlay_on(c, account, batch); });
+    });
+}
+
+// --- opening -------------------------------------------------------------------------------
+
+core_base::Result<Cache, Error> open(const std::filesystem::path& folder) {
+    return blocking([&]() -> core_base::Result<Cache, Error> {
+        if (const std::error_code ec = core_base::files::private_folder(folder))
+            return local(folder.string() + ": " + ec.message());
+        const std::filesystem::path file = folder / "durad.db";
+        // Made here, so that it is the user's alone before the database
+        // library writes to it (its journal files take the same mode).
+        const int fd = core_base::files::open_private(file, O_RDWR);
+        if (fd < 0)
+            return local(file.string() + ": " + std::strerror(errno));
+        ::close(fd);
+        sql::Options options;
+        options.path = file.string();
+        options.pragmas = {"PRAGMA journal_mode = WAL", "PRAGMA foreign_keys = ON"};
+        auto pool = sql::Pool::open(options);
+        if (!pool)
+            return local(std::move(pool).error());
+        SEVO_CHECK(db(sql::with(**pool, [](sql::Connection& c) -> sql::Result<void> {
+            for (std::string_view statement : kSchema)
+                SEVO_CHECK(c.exec(statement));
+            return core_base::ok;
+        })));
+        std::vector<std::string> columns(std::begin(kTextColumns), std::end(kTextColumns));
+        auto index = core_search::index::Index::make(std::string(kTextTable), std::move(columns), *pool);
+        if (!index)
+            return searching(std::move(index).error());
+        if (auto made = index->create(); !made)
+            return searching(std::move(made).error());
+        Cache cache(std::move(*index));
+        SEVO_CHECK(cache.reindex());
+        return cache;
+    });
+}
+
+} // namespace core_mail::cache
+
+namespace core_mail::text {
+
+core_base::Result<std::vector<std::pair<std::string, mail::Summary>>, Error>
+search(const cache::Cache& cache, std::string_view typed, const std::optional<std::string>& scope,
+       const std::optional<std::string>& tag) {
+    using Found = std::vector<std::pair<std::string, mail::Summary>>;
+    using namespace cache;
+    const std::optional<std::string> expression =
+        cache.index().expression(core_search::query::Query::parse(typed), kFields);
+    if (!expression)
+        return Found();
+    return blocking([&]() -> core_base::Result<Found, Error> {
+        auto hits = cache.index().search(*expression, scope, tag, kHits);
+        if (!hits)
+            return searching(std::move(hits).error());
+        return on_connection(cache, [&](sql::Connection& c) -> core_base::Result<Found, Error> {
+            Found out;
+            // The kept labels of each account are read once and laid over
+            // each of its hits alone.
+            std::vector<std::pair<std::string, std::vector<Kept>>> labels;
+            for (const core_search::index::Hit& hit : *hits) {
+                const std::size_t cut = hit.id.find('\x1f');
+                if (cut == std::string::npos)
+                    continue;
+                const std::string_view account = std::string_view(hit.id).substr(0, cut);
+                SEVO_TRY(std::optional<mail::Summary> entry, read_entry(c, account, std::string_view(hit.id).substr(cut + 1)));
+                if (!entry)
+                    continue;
+                auto kept = std::find_if(labels.begin(), labels.end(), [&](const auto& k) { return k.first == account; });
+                if (kept == labels.end()) {
+                    SEVO_TRY(std::vector<Kept> rows, kept_labels(c, account));
+                    labels.emplace_back(std::string(account), std::move(rows));
+                    kept = labels.end() - 1;
+                }
+                std::vector<mail::Summary> one;
+                one.push_back(std::move(*entry));
+                lay_over(kept->second, one);
+                out.emplace_back(std::string(account), std::move(one.front()));
+            }
+            return out;
+        });
+    });
+}
+
+} // namespace core_mail::text

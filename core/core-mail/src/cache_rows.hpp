@@ -1,0 +1,23 @@
+#pragma once
+// Single statements of the session's passes on the cache's pool: every
+// value bound as text, database failures as the local-copy error.
+#include <initializer_list>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "core_mail/cache.hpp"
+
+namespace core_mail::cache {
+
+// Runs a statement without rows.
+core_base::Result<void, Error> run(const Cache& cache, std::string_view statement,
+                                   std::initializer_list<std::string_view> values);
+// The first column of every row, as text.
+core_base::Result<std::vector<std::string>, Error> texts(const Cache& cache, std::string_view statement,
+                                                         std::initializer_list<std::string_view> values);
+// The same on a connection the caller holds (inside its transaction).
+sql::Result<void> run_on(sql::Connection& c, std::string_view statement,
+                         std::initializer_list<std::string_view> values);
+
+} // namespace core_mail::cache

@@ -1,0 +1,162 @@
+// The small rules of the mail model: typed recipients, shown and valid
+// addresses, invitation files, safe file names and the folder order.
+#include "core_mail/mail.hpp"
+
+#include <algorithm>
+#include <system_error>
+
+#include "core_base/case_map.hpp"
+#include "core_base/text.hpp"
+
+namespace core_mail::mail {
+
+namespace {
+
+using core_base::text::trim_white_space;
+
+// Walks the characters of a text with their bytes; an ill-formed byte is
+// U+FFFD.
+template <class F> void each_char(std::string_view s, F&& f) {
+    std::size_t at = 0;
+    while (at < s.size()) {
+        const auto d = core_base::text::utf8_decode(s, at);
+        const std::size_t n = d.length ? d.length : 1;
+        f(d.valid ? d.c : U'\uFFFD', s.substr(at, n));
+        at += n;
+    }
+}
+
+bool has_white_space(std::string_view s) {
+    bool found = false;
+    each_char(s, [&](char32_t c, std::string_view) { found = found || core_base::text::is_white_space(c); });
+    return found;
+}
+
+} // namespace
+
+std::vector<Address> Address::parse_list(std::string_view typed) {
+    std::vector<Address> out;
+    std::size_t at = 0;
+    while (at <= typed.size()) {
+        std::size_t end = typed.find_first_of(",;", at);
+        if (end == std::string_view::npos)
+            end = typed.size();
+        const std::string_view piece = trim_white_space(typed.substr(at, end - at));
+        at = end + 1;
+        if (piece.empty())
+            continue;
+        const std::size_t open = piece.rfind('<');
+        const std::size_t close = piece.rfind('>');
+        Address a;
+        if (open != std::string_view::npos && close != std::string_view::npos && close > open) {
+            const std::string_view name =
+                core_base::text::trim_set(trim_white_space(piece.substr(0, open)), "\"");
+            if (!name.empty())
+                a.name = std::string(name);
+            a.email = std::string(trim_white_space(piece.substr(open + 1, close - open - 1)));
+        } else {
+            a.email = std::string(piece);
+        }
+        out.push_back(std::move(a));
+    }
+    return out;
+}
+
+const std::string& Address::shown() const {
+    if (name && !trim_white_space(*name).empty())
+        return *name;
+    return email;
+}
+
+bool Address::valid() const {
+    const std::size_t at = email.rfind('@');
+    if (at == std::string::npos || at == 0)
+        return false;
+    const std::string_view domain = std::string_view(email).substr(at + 1);
+    if (domain.find('.') == std::string_view::npos || domain.front() == '.')
+        return false;
+    if (email.back() == '.')
+        return false;
+    return !has_white_space(email);
+}
+
+bool is_calendar(std::string_view kind) {
+    const std::string lower = core_base::text::ascii_lower(kind);
+    return lower == "text/calendar" || lower == "application/ics";
+}
+
+void Message::hide_invite_files() {
+    if (!calendar)
+        return;
+    std::erase_if(attachments, [](const Attachment& a) { return is_calendar(a.kind); });
+}
+
+std::string file_name(std::string_view proposed, std::string_view fallback) {
+    std::string replaced;
+    replaced.reserve(proposed.size());
+    each_char(proposed, [&](char32_t c, std::string_view bytes) {
+        const bool special = c == '"' || c == '*' || c == '/' || c == ':' || c == '<' || c == '>' || c == '?' ||
+                             c == '\\' || c == '|' || c <= 0x1F || (c >= 0x7F && c <= 0x9F);
+        if (special)
+            replaced += '_';
+        else
+            replaced.append(bytes);
+    });
+    std::string_view kept = trim_white_space(replaced);
+    while (!kept.empty() && kept.front() == '.')
+        kept.remove_prefix(1);
+    return kept.empty() ? std::string(fallback) : std::string(kept);
+}
+
+std::filesystem::path unused(const std::filesystem::path& path) {
+    std::error_code ec;
+    if (!std::filesystem::exists(std::filesystem::status(path, ec)) || ec)
+        return path;
+    const std::string name = core_base::text::utf8_lossy(path.filename().string());
+    std::string stem = name;
+    std::string extension;
+    const std::size_t dot = name.rfind('.');
+    if (dot != std::string::npos && dot != 0 && name != "..") {
+        stem = name.substr(0, dot);
+        extension = name.substr(dot);
+    }
+    for (std::uint64_t n = 2;; ++n) {
+        std::filesystem::path candidate = path.parent_path() / (stem + " (" + std::to_string(n) + ")" + extension);
+        ec.clear();
+        if (!std::filesystem::exists(std::filesystem::status(candidate, ec)) || ec)
+            return candidate;
+    }
+}
+
+void in_order(std::vector<Mailbox>& folders) {
+    const auto rank = [](const Mailbox& m) {
+        static constexpr std::string_view roles[] = {"inbox", "drafts", "sent", "trash", "archive", "junk", "outbox"};
+        if (m.role)
+            for (std::size_t i = 0; i < std::size(roles); ++i)
+                if (*m.role == roles[i])
+                    return i;
+        return std::size(roles);
+    };
+    const auto lowered = [](std::string_view s) {
+        std::string out;
+        out.reserve(s.size());
+        each_char(s, [&](char32_t c, std::string_view bytes) {
+            if (c < 0x80)
+                out += core_base::text::ascii_lower(static_cast<char>(c));
+            else if (c == U'\uFFFD')
+                out.append(bytes);
+            else
+                core_base::text::append_case_mapped(out, c, core_base::text::Case::Lower);
+        });
+        return out;
+    };
+    std::vector<std::pair<std::pair<std::size_t, std::string>, Mailbox>> keyed;
+    keyed.reserve(folders.size());
+    for (Mailbox& m : folders)
+        keyed.push_back({{rank(m), lowered(m.name)}, std::move(m)});
+    std::stable_sort(keyed.begin(), keyed.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+    for (std::size_t i = 0; i < keyed.size(); ++i)
+        folders[i] = std::move(keyed[i].second);
+}
+
+} // namespace core_mail::mail

@@ -1,0 +1,61 @@
+// The readers of */changes and /get answers and of identities.
+#include <gtest/gtest.h>
+
+#include "core_mail/jmap_client.hpp"
+#include "core_mail/sync.hpp"
+#include "jsonkit/read.hpp"
+
+namespace {
+
+using namespace core_mail;
+
+jmap::Answers answers(const std::string& responses) {
+    auto r = jmap::read_response(R"({"methodResponses":)" + responses + R"(,"sessionState":"s"})");
+    EXPECT_TRUE(r.ok());
+    return std::move(*r);
+}
+
+jsonkit::Value value(std::string_view json) { return *jsonkit::parse(json); }
+
+TEST(JmapAnswers, ChangesRecords) {
+    auto got = mail::read_changes(answers(R"([["Email/changes",{"accountId":"A1","oldState":"1","newState":"2",
+        "hasMoreChanges":true,"destroyed":["m9"]},"0"]])"));
+    ASSERT_TRUE(got.ok()) << got.error().text();
+    EXPECT_EQ(*got, (mail::Changes{"1", "2", true, {}, {}, {"m9"}}));
+    // The array form reads too.
+    EXPECT_TRUE(mail::read_changes(answers(R"([["Email/changes",["1","2",false,[],[],[]],"0"]])")).ok());
+
+    EXPECT_EQ(mail::read_changes(answers(R"([["Email/changes",{"oldState":"1","newState":"2"},"0"]])"))
+                  .error()
+                  .text(),
+              "the mail server: call 0: missing field `hasMoreChanges`");
+    auto refused = mail::read_changes(answers(R"([["error",{"type":"cannotCalculateChanges"},"0"]])"));
+    EXPECT_EQ(refused.error(), Error::refused("cannotCalculateChanges", ""));
+    EXPECT_EQ(mail::read_changes(answers(R"([["error",{},"0"]])")).error().text(), "the mail server: serverFail ");
+    EXPECT_EQ(mail::read_changes(answers("[]")).error().text(), "the mail server: no answer for call 0");
+}
+
+TEST(JmapAnswers, ListsAndIdentities) {
+    EXPECT_TRUE(mail::read_mailboxes(value(R"({"state":"1"})"))->empty());
+    auto boxes = mail::read_mailboxes(value(R"({"list":[{"id":"MB1","name":"Inbox","role":"inbox"}]})"));
+    ASSERT_TRUE(boxes.ok());
+    EXPECT_EQ(boxes->at(0).role, "inbox");
+    EXPECT_EQ(mail::read_mailboxes(value(R"({"list":{}})")).error().kind, Error::Kind::Server);
+    EXPECT_FALSE(mail::read_mailboxes(value(R"({"list":[{"id":"MB1","name":"a"},{"name":"b"}]})")).ok());
+    EXPECT_FALSE(mail::read_summaries(value(R"({"list":[{"id":"m1"}]})")).ok());
+
+    auto ids = mail::read_identities(value(R"({"list":[{"id":"I1","email":"jana@example.org","x":1}]})"));
+    ASSERT_TRUE(ids.ok());
+    EXPECT_EQ(ids->at(0), (mail::Identity{"I1", "", "jana@example.org"}));
+    EXPECT_FALSE(mail::read_identities(value(R"({"list":[{"id":"I1","name":null,"email":"a"}]})")).ok());
+
+    account::ImapSettings s;
+    s.address = "jana@example.org";
+    s.name = "Jana";
+    auto imap = mail::identities(mail::Backend(imap::Imap(s, "heslo")));
+    ASSERT_TRUE(imap.ok());
+    ASSERT_EQ(imap->size(), 1u);
+    EXPECT_EQ(imap->at(0).email, "jana@example.org");
+}
+
+} // namespace

@@ -1,0 +1,334 @@
+// The mail cache on a real "durad.db", read back by the SQLite shell.
+#include "core_mail/cache.hpp"
+#include "core_mail/text.hpp"
+
+#include <sys/stat.h>
+
+#include <gtest/gtest.h>
+
+#include "test_peer/support.hpp"
+
+namespace {
+
+using namespace core_mail;
+namespace st = cache::statements;
+
+mail::Summary entry(std::string id, std::string received, std::map<std::string, bool> boxes,
+                    std::string subject = "Zpráva") {
+    mail::Summary s;
+    s.id = std::move(id);
+    s.thread_id = "t-" + s.id;
+    s.received_at = std::move(received);
+    s.mailbox_ids = std::move(boxes);
+    s.subject = std::move(subject);
+    s.from = std::vector<mail::Address>{{"jana@example.org", "Jana Nováková"}};
+    s.preview = "náhled zprávy";
+    return s;
+}
+
+struct Opened {
+    test_peer::TempDir dir{"sevo-cache"};
+    std::filesystem::path db = dir.path() / "data" / "durad.db";
+    std::optional<cache::Cache> cache;
+
+    Opened() { reopen(); }
+    void reopen() {
+        cache.reset();
+        auto c = cache::open(dir.path() / "data");
+        ASSERT_TRUE(c.ok()) << c.error().text();
+        cache.emplace(std::move(*c));
+    }
+    std::string shell(const std::string& statements) const { return test_peer::sqlite_shell(db, statements); }
+    // Runs a catalogue statement with text values.
+    void run(std::string_view statement, std::initializer_list<std::string_view> values) const {
+        auto done = cache::sql::with(cache->pool(), [&](cache::sql::Connection& c) -> cache::sql::Result<void> {
+            SEVO_TRY(cache::sql::Statement * s, c.prepare(statement));
+            int at = 1;
+            for (std::string_view v : values)
+                s->bind(at++, v);
+            return s->run();
+        });
+        ASSERT_TRUE(done.ok()) << done.error();
+    }
+    void account(std::string_view id) const { run(st::A1, {id, "Účet", "imaps://x:993", "jana"}); }
+    std::vector<std::string> ids(const std::vector<mail::Summary>& list) const {
+        std::vector<std::string> out;
+        for (const auto& s : list)
+            out.push_back(s.id);
+        return out;
+    }
+};
+
+TEST(MailCache, OpensItsFileWithTheTables) {
+    Opened o;
+    struct stat st {};
+    ASSERT_EQ(::stat(o.db.c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0600u);
+    const std::string schema = "SELECT type, name FROM sqlite_master WHERE name NOT LIKE 'sqlite_%' AND name NOT "
+                               "LIKE 'mail_text_%' ORDER BY rowid;";
+    const std::string expected = "table|contacts\ntable|rules\ntable|ruled\ntable|local_labels\ntable|signatures\n"
+                                 "table|outbox\ntable|accounts\ntable|mailboxes\ntable|emails\nindex|emails_by_time\n"
+                                 "table|placed\nindex|placed_by_time\ntable|messages\ntable|mail_text\n";
+    EXPECT_EQ(o.shell(schema), expected);
+    EXPECT_EQ(o.shell("PRAGMA journal_mode;"), "wal\n");
+    o.account("a");
+    o.reopen();
+    EXPECT_EQ(o.shell(schema), expected);
+    EXPECT_EQ(o.shell("SELECT id, label FROM accounts;"), "a|Účet\n");
+
+    auto fk = cache::sql::with(o.cache->pool(), [](cache::sql::Connection& c) -> cache::sql::Result<std::int64_t> {
+        SEVO_TRY(cache::sql::Statement * s, c.prepare("PRAGMA foreign_keys"));
+        SEVO_TRY(bool row, s->step());
+        return row ? s->integer(0) : -1;
+    });
+    EXPECT_EQ(*fk, 1);
+}
+
+TEST(MailCache, EntriesWithPlacementsStatesAndSearchRows) {
+    Opened o;
+    o.account("a");
+    const auto& c = *o.cache;
+    ASSERT_TRUE(c.apply_emails("a",
+                               {entry("m1", "2024-01-01T10:00:00Z", {{"inbox", true}, {"red", true}, {"x", false}}),
+                                entry("m2", "2024-01-02T10:00:00Z", {}, "Faktura")},
+                               {}, std::string("s1"))
+                    .ok());
+    EXPECT_EQ(o.shell("SELECT id, received_at, body = json(body) FROM emails ORDER BY id;"),
+              "m1|2024-01-01T10:00:00Z|1\nm2|2024-01-02T10:00:00Z|1\n");
+    EXPECT_EQ(o.shell("SELECT json_extract(body, '$.from[0].name') FROM emails WHERE id = 'm1';"), "Jana Nováková\n");
+    EXPECT_EQ(o.shell("SELECT mailbox, email FROM placed ORDER BY mailbox;"), "inbox|m1\nred|m1\n");
+    EXPECT_EQ(o.shell("SELECT replace(id, char(31), '/'), scope, '[' || tags || ']', at, subject, sender, body "
+                      "FROM mail_text ORDER BY id;"),
+              "a/m1|a|[ inbox red ]|1704103200|Zpráva|Jana Nováková jana@example.org|náhled zprávy\n"
+              "a/m2|a|[  ]|1704189600|Faktura|Jana Nováková jana@example.org|náhled zprávy\n");
+    EXPECT_EQ(*c.states("a"), std::make_pair(std::optional<std::string>(), std::optional<std::string>("s1")));
+    EXPECT_EQ(*c.states("nobody"), std::make_pair(std::optional<std::string>(), std::optional<std::string>()));
+
+    // A fetched message gives the body and file names of the row written
+    // next; its invitation file is hidden.
+    mail::Message m;
+    m.summary = entry("m1", "2024-01-03T10:00:00Z", {{"archive", true}});
+    m.text = "tělo zprávy";
+    m.calendar = "BEGIN:VCALENDAR";
+    m.attachments = {{"b1", "text/calendar", "pozvanka.ics", std::nullopt, 1},
+                     {"b2", "application/pdf", "smlouva.pdf", std::nullopt, 1}};
+    o.run(st::G1, {"a", "m1", mail::stored_form(m)});
+    // Listed again in another folder, twice in one batch: the later wins;
+    // only the state moves with a batch that has one.
+    ASSERT_TRUE(c.apply_emails("a", {entry("m1", "2024-01-03T09:00:00Z", {{"inbox", true}}), m.summary}, {},
+                               std::nullopt)
+                    .ok());
+    EXPECT_EQ(o.shell("SELECT mailbox, email, received_at FROM placed;"), "archive|m1|2024-01-03T10:00:00Z\n");
+    EXPECT_EQ(o.shell("SELECT body, files, tags FROM mail_text WHERE id = 'a' || char(31) || 'm1';"),
+              "tělo zprávy|smlouva.pdf| archive \n");
+    EXPECT_EQ(c.states("a")->second, "s1");
+    auto cached = c.message("a", "m1");
+    ASSERT_TRUE(cached.ok() && *cached);
+    EXPECT_EQ((*cached)->attachments.size(), 1u);
+
+    // A damaged stored message counts as none.
+    o.run("UPDATE messages SET body = body || 'x'", {});
+    EXPECT_FALSE(*c.message("a", "m1"));
+    ASSERT_TRUE(c.apply_emails("a", {m.summary}, {}, std::nullopt).ok());
+    EXPECT_EQ(o.shell("SELECT body, files FROM mail_text WHERE id = 'a' || char(31) || 'm1';"), "náhled zprávy|\n");
+
+    // Destroyed: the entry, its placement, its message and its row go; an id
+    // that is not cached changes nothing.
+    ASSERT_TRUE(c.apply_emails("a", {}, {"m1", "never"}, std::string("s2")).ok());
+    EXPECT_EQ(o.shell("SELECT (SELECT COUNT(*) FROM emails), (SELECT COUNT(*) FROM placed), (SELECT COUNT(*) FROM "
+                      "messages), (SELECT COUNT(*) FROM mail_text), (SELECT email_state FROM accounts);"),
+              "1|0|0|1|s2\n");
+    ASSERT_TRUE(c.apply_emails("a", {}, {}, std::nullopt).ok());
+
+    // Entries need their account's row: nothing of the batch remains.
+    auto orphan = c.apply_emails("b", {entry("z", "r", {{"inbox", true}})}, {}, std::string("s"));
+    ASSERT_FALSE(orphan.ok());
+    EXPECT_EQ(orphan.error().text(), "the local copy: FOREIGN KEY constraint failed");
+    EXPECT_EQ(o.shell("SELECT COUNT(*) FROM emails WHERE account = 'b';"), "0\n");
+}
+
+TEST(MailCache, FoldersAndTheirOrder) {
+    Opened o;
+    o.account("a");
+    const auto& c = *o.cache;
+    const auto folder = [](std::string id, std::string name, std::uint32_t order) {
+        mail::Mailbox m;
+        m.id = std::move(id);
+        m.name = std::move(name);
+        m.sort_order = order;
+        return m;
+    };
+    ASSERT_TRUE(c.apply_mailboxes("a", {folder("1", "inbox", 1), folder("2", "Inbox", 1), folder("3", "Zz", 0),
+                                        folder("4", "Inbox", 1), folder("5", "In", 1)},
+                                  "ms1")
+                    .ok());
+    o.run(st::M1, {"a", "6", "{\"id\":\"6\""}); // damaged: left out
+    auto list = c.mailboxes("a");
+    ASSERT_TRUE(list.ok());
+    std::vector<std::string> ids;
+    for (const auto& m : *list)
+        ids.push_back(m.id);
+    EXPECT_EQ(ids.size(), 5u);
+    EXPECT_EQ(ids[0], "3");
+    EXPECT_EQ(ids[1], "5");
+    EXPECT_EQ(ids[4], "1"); // upper case before lower; the two "Inbox" keep their row order between them
+    EXPECT_EQ(c.states("a")->first, "ms1");
+
+    ASSERT_TRUE(c.apply_mailboxes("a", {folder("9", "Jediná", 0)}, "ms2").ok());
+    EXPECT_EQ(o.shell("SELECT id, body FROM mailboxes;"),
+              "9|{\"id\":\"9\",\"name\":\"Jediná\",\"parentId\":null,\"role\":null,\"sortOrder\":0,"
+              "\"totalEmails\":0,\"unreadEmails\":0}\n");
+}
+
+TEST(MailCache, ListReadsWithKeptLabels) {
+    Opened o;
+    o.account("a");
+    o.account("b");
+    const auto& c = *o.cache;
+    std::vector<mail::Summary> batch;
+    for (int i = 0; i < 5; ++i)
+        batch.push_back(entry("m" + std::to_string(i), "2024-01-0" + std::to_string(i + 1) + "T00:00:00Z",
+                              {{"inbox", true}, {i % 2 ? "odd" : "even", true}}));
+    batch[2].keywords = {{"$seen", true}};
+    ASSERT_TRUE(c.apply_emails("a", batch, {}, std::nullopt).ok());
+    ASSERT_TRUE(c.apply_emails("b", {entry("m1", "2024-02-01T00:00:00Z", {{"inbox", true}})}, {}, std::nullopt).ok());
+    o.run("UPDATE emails SET body = '{}' WHERE account = 'a' AND id = 'm3'", {});
+    o.run(st::L2, {"a", "m4", "$flagged", "1"});
+    o.run(st::L2, {"a", "m2", "$seen", "0"});
+    o.run(st::L2, {"a", "m1", "$junk", "0"});
+    o.run(st::L2, {"b", "m1", "$flagged", "1"});
+
+    auto page = c.page("a", "inbox", 0, 3);
+    ASSERT_TRUE(page.ok());
+    EXPECT_EQ(o.ids(*page), (std::vector<std::string>{"m4", "m2"})); // m3 does not read
+    EXPECT_TRUE((*page)[0].keywords.count("$flagged"));
+    EXPECT_FALSE((*page)[1].seen());
+    EXPECT_EQ(o.ids(*c.page("a", "inbox", 3, 3)), (std::vector<std::string>{"m1", "m0"}));
+    EXPECT_EQ(o.ids(*c.page("a", "odd", 0, 10)), (std::vector<std::string>{"m1"}));
+    EXPECT_TRUE(c.page("a", "nowhere", 0, 10)->empty());
+    EXPECT_EQ(o.ids(*c.recent("a", 2)), (std::vector<std::string>{"m4"})); // the newest two, one unreadable
+    EXPECT_FALSE(c.recent("a", 10)->at(2).keywords.count("$flagged"));
+    EXPECT_FALSE(*c.entry("a", "m3"));
+    EXPECT_EQ((*c.entry("b", "m1"))->received_at, "2024-02-01T00:00:00Z");
+
+    std::vector<mail::Summary> twice = {batch[4], batch[4]};
+    ASSERT_TRUE(c.overlay("a", twice).ok());
+    EXPECT_TRUE(twice[0].keywords.count("$flagged"));
+    EXPECT_FALSE(twice[1].keywords.count("$flagged"));
+}
+
+TEST(MailCache, SearchRowsFindEntries) {
+    Opened o;
+    o.account("a");
+    o.account("b");
+    const auto& c = *o.cache;
+    ASSERT_TRUE(c.apply_emails("a", {entry("m1", "2024-01-01T00:00:00Z", {{"red", true}, {"blue", true}}, "Faktura"),
+                                     entry("m2", "2024-01-02T00:00:00Z", {{"reddish", true}}, "Faktury za leden")},
+                               {}, std::nullopt)
+                    .ok());
+    ASSERT_TRUE(c.apply_emails("b", {entry("m1", "2024-01-03T00:00:00Z", {{"red", true}}, "Jiná faktura")}, {},
+                               std::nullopt)
+                    .ok());
+    o.run(st::L2, {"b", "m1", "$flagged", "1"});
+    const auto found = [&](std::string typed, std::optional<std::string> scope = {},
+                           std::optional<std::string> tag = {}) {
+        auto r = text::search(c, typed, scope, tag);
+        EXPECT_TRUE(r.ok()) << r.error().text();
+        std::vector<std::string> out;
+        for (const auto& [account, s] : *r)
+            out.push_back(account + "/" + s.id + (s.keywords.count("$flagged") ? "!" : ""));
+        return out;
+    };
+    // The shortest subject ranks best; equal ranks go newest first.
+    EXPECT_EQ(found("faktur"), (std::vector<std::string>{"a/m1", "b/m1!", "a/m2"}));
+    EXPECT_EQ(found("FAKTUR", "a"), (std::vector<std::string>{"a/m1", "a/m2"}));
+    EXPECT_EQ(found("faktur", std::nullopt, "red"), (std::vector<std::string>{"a/m1", "b/m1!"}));
+    EXPECT_EQ(found("předmět:leden"), (std::vector<std::string>{"a/m2"}));
+    EXPECT_EQ(found("od:nováková zprávy"), (std::vector<std::string>{"a/m1", "b/m1!", "a/m2"}));
+    EXPECT_TRUE(found("*** ()").empty());
+    // A row whose entry went meanwhile gives nothing.
+    o.run("DELETE FROM emails WHERE account = 'a' AND id = 'm2'", {});
+    EXPECT_EQ(found("faktur", "a"), (std::vector<std::string>{"a/m1"}));
+    EXPECT_EQ(o.shell("SELECT replace(id, char(31), '/') FROM mail_text WHERE mail_text MATCH '\"faktur\"*' "
+                      "AND scope = 'a' ORDER BY bm25(mail_text), at DESC;"),
+              "a/m1\na/m2\n");
+}
+
+TEST(MailCache, SearchRowsRebuiltAtStart) {
+    Opened o;
+    o.account("a");
+    std::vector<mail::Summary> batch;
+    for (int i = 0; i < 600; ++i)
+        batch.push_back(entry("m" + std::to_string(i), "2024-01-01T00:00:00Z", {{"inbox", true}}, "slovo" + std::to_string(i)));
+    ASSERT_TRUE(o.cache->apply_emails("a", batch, {}, std::nullopt).ok());
+    // A write of the rows cut short, and one that never came.
+    o.shell("DELETE FROM mail_text WHERE rowid % 3 = 0;");
+    EXPECT_EQ(o.shell("SELECT COUNT(*) FROM mail_text;"), "400\n");
+    o.reopen();
+    EXPECT_EQ(o.shell("SELECT COUNT(*), COUNT(DISTINCT id) FROM mail_text;"), "600|600\n");
+    o.shell("DELETE FROM mail_text;");
+    o.reopen();
+    EXPECT_EQ(o.shell("SELECT COUNT(*) FROM mail_text WHERE mail_text MATCH 'slovo42';"), "1\n");
+    // As many rows as entries: left as they are.
+    o.shell("UPDATE mail_text SET body = 'kept' WHERE subject = 'slovo7';");
+    o.reopen();
+    EXPECT_EQ(o.shell("SELECT body FROM mail_text WHERE subject = 'slovo7';"), "kept\n");
+}
+
+TEST(MailCache, OutboxContactsAndAccountRemoval) {
+    Opened o;
+    o.account("a");
+    o.account("b");
+    const auto& c = *o.cache;
+    mail::Draft d;
+    d.subject = "S";
+    const auto queue = [&](std::string account, std::string id, std::string at) {
+        outbox::Pending p = outbox::Pending::make(d, {}, {});
+        p.id = id;
+        p.queued_at = at;
+        o.run(st::O1, {account, id, at, *outbox::stored_form(p)});
+    };
+    queue("a", "q3", "2024-01-03T00:00:00+00:00");
+    queue("a", "q1", "2024-01-01T00:00:00+00:00");
+    queue("b", "q0", "2024-01-01T00:00:00+00:00");
+    o.run(st::O1, {"a", "q2", "2024-01-02T00:00:00+00:00", "{\"id\":"});
+    queue("a", "q4", "2024-01-04T00:00:00+00:00");
+    auto queued = c.outbox("a");
+    ASSERT_TRUE(queued.ok());
+    std::vector<std::string> ids;
+    for (const auto& p : *queued)
+        ids.push_back(p.id);
+    EXPECT_EQ(ids, (std::vector<std::string>{"q1", "q3", "q4"}));
+
+    const auto contact = [&](std::string id, std::string name, std::string email) {
+        o.run(st::C1, {id, contacts::stored_form({id, name, email, "", "", ""})});
+    };
+    contact("1", "Žofie", "z@x");
+    contact("2", "", "adam@x");
+    contact("3", "zdeněk", "d@x");
+    contact("4", "Čeněk", "c@x");
+    o.run(st::C1, {"5", "{\"id\":\"5\",\"name\":\"N\",\"email\":\"n@x\",\"phone\":null}"});
+    std::vector<std::string> order;
+    auto book = c.contacts();
+    ASSERT_TRUE(book.ok());
+    for (const auto& k : *book)
+        order.push_back(k.id);
+    EXPECT_EQ(order, (std::vector<std::string>{"2", "4", "3", "1"}));
+
+    ASSERT_TRUE(c.apply_emails("a", {entry("m1", "r", {{"inbox", true}})}, {}, std::string("s")).ok());
+    ASSERT_TRUE(c.apply_emails("b", {entry("m1", "r", {{"inbox", true}})}, {}, std::string("s")).ok());
+    o.run(st::S1, {"a", "<p>sig</p>"});
+    o.run(st::L2, {"a", "m1", "$seen", "1"});
+    o.run(st::R3, {"a", "r1", "0", "{}"});
+    o.run(st::R4, {"a", "m1"});
+    o.run(st::R4, {"a", "m1"});
+    ASSERT_TRUE(c.remove_account("a").ok());
+    const std::string counts =
+        "SELECT (SELECT COUNT(*) FROM placed) || (SELECT COUNT(*) FROM messages) || (SELECT COUNT(*) FROM emails) || "
+        "(SELECT COUNT(*) FROM mailboxes) || (SELECT COUNT(*) FROM outbox) || (SELECT COUNT(*) FROM signatures) || "
+        "(SELECT COUNT(*) FROM local_labels) || (SELECT COUNT(*) FROM rules) || (SELECT COUNT(*) FROM ruled) || "
+        "(SELECT COUNT(*) FROM accounts) || (SELECT COUNT(*) FROM mail_text) || (SELECT COUNT(*) FROM contacts);";
+    EXPECT_EQ(o.shell(counts), "101010000115\n"); // b's entry, placement, outbox row, account and search row
+}
+
+} // namespace

@@ -1,0 +1,110 @@
+// Sending a composed message: base64 pictures, files read when sent, and
+// the JMAP request that creates the draft and submits it.
+#include "core_mail/outbox.hpp"
+
+#include <gtest/gtest.h>
+
+#include "core_mail/failures.hpp"
+#include "core_mail/jmap_client.hpp"
+#include "jsonkit/readers.hpp"
+#include "core_mail/sync.hpp"
+#include "mail_peers.hpp"
+#include "test_mail/jmap.hpp"
+#include "jsonkit/write.hpp"
+#include "test_peer/support.hpp"
+
+namespace {
+
+using namespace core_mail;
+using test_mail::JmapServer;
+
+TEST(Outbox, Base64OfPictures) {
+    struct Case {
+        const char* text;
+        const char* decoded; // nullptr: fails with `why`
+        const char* why;
+    };
+    const Case cases[] = {
+        {"", "", nullptr},
+        {"aGk=", "hi", nullptr},
+        {"aGV5", "hey", nullptr},
+        {"aA==", "h", nullptr},
+        {"aGk", nullptr, "invalid length at 3"},
+        {"aG!=", nullptr, "invalid symbol at 2"},
+        {"a===", nullptr, "invalid symbol at 1"},
+        {"aGk=aGk=", nullptr, "invalid symbol at 3"},
+        {"aB==", nullptr, "non-zero trailing bits at 1"},
+    };
+    for (const Case& c : cases) {
+        auto r = outbox::decode(c.text);
+        if (c.decoded)
+            EXPECT_EQ(r.value(), c.decoded) << c.text;
+        else
+            EXPECT_EQ(r.error(), c.why) << c.text;
+    }
+}
+
+TEST(Outbox, FailuresAtTheCacheBoundary) {
+    auto broken = cache::body_error(jsonkit::from_text<jsonkit::Value>("{\"id\": [1,"));
+    EXPECT_EQ(broken.error().kind, Error::Kind::LocalCopy);
+    EXPECT_NE(broken.error().text().find(" at line 1 column "), std::string::npos) << broken.error().text();
+    EXPECT_EQ(cache::store_error(core_base::Result<int, std::string>(core_base::err(std::string("disk I/O error"))))
+                  .error()
+                  .text(),
+              "the local copy: disk I/O error");
+    EXPECT_EQ(cache::store_error(core_base::Result<int, std::string>(7)).value(), 7);
+    EXPECT_EQ(mail::created_draft(std::nullopt).error().text(), "the mail server: the draft was not made");
+}
+
+TEST(Outbox, SendsOverJmapWithPicturesAndFilesInOrder) {
+    JmapServer server(mail_peers::ca());
+    auto client = jmap::Client::session(jmap::Auth::basic(JmapServer::kUser, JmapServer::kPassword), server.endpoint());
+    ASSERT_TRUE(client.ok()) << client.error().text();
+    mail::Backend backend(*mail::Jmap::make(std::move(*client)));
+    auto ids = mail::identities(backend);
+    ASSERT_TRUE(ids.ok() && !ids->empty());
+    auto listed = jmap::mail_call(std::get<mail::Jmap>(backend).client, {std::string(jmap::kMail)}, "Mailbox/get",
+                                  jsonkit::Object{{"accountId", JmapServer::kAccount}, {"ids", nullptr}});
+    auto mailboxes = mail::read_mailboxes(*listed).value();
+
+    test_peer::TempDir dir;
+    auto file = dir.file("smlouva.pdf", "%PDF-1.4 obsah");
+    outbox::Pending p;
+    p.id = "outbox:1";
+    p.draft.to = {{"petr@example.test", std::nullopt}};
+    p.draft.subject = "Smlouva";
+    p.draft.text = "V příloze.";
+    p.pictures = {{"obr1", "image/png", "iVBORw0K"}, {"obr2", "image/gif", "R0lGOA=="}};
+    p.files = {{file.string(), "smlouva.pdf", "application/pdf", 3}};
+    auto sent = outbox::send(backend, ids->front(), mailboxes, p);
+    ASSERT_TRUE(sent.ok()) << sent.error().text();
+
+    jsonkit::Value email = server.email(*sent);
+    ASSERT_TRUE(email.is_object());
+    EXPECT_EQ(server.submissions().size(), 1u) << jsonkit::to_string(email);
+    EXPECT_TRUE(email.get("mailboxIds")->get(server.mailbox("sent"))) << jsonkit::to_string(email);
+    EXPECT_FALSE(email.get("mailboxIds")->get(server.mailbox("drafts")));
+    const auto& attachments = email.get("attachments")->get_array();
+    ASSERT_EQ(attachments.size(), 3u);
+    EXPECT_EQ(attachments[0].get("name")->get_string(), "obr1");
+    EXPECT_EQ(attachments[1].get("name")->get_string(), "obr2");
+    EXPECT_EQ(attachments[2].get("name")->get_string(), "smlouva.pdf");
+    // The size read when sent, not the one the file had when picked.
+    EXPECT_EQ(attachments[2].get("size")->get_number().u64(), 14u);
+    EXPECT_EQ(server.blob(attachments[2].get("blobId")->get_string()), "%PDF-1.4 obsah");
+
+    // A file gone since it was picked, a folder, and no Drafts folder stop the send.
+    auto gone = p;
+    gone.pictures.clear();
+    gone.files = {{(dir.path() / "nic.pdf").string(), "nic.pdf", "application/pdf", 1}};
+    EXPECT_EQ(outbox::send(backend, ids->front(), mailboxes, gone).error().text(),
+              "the file: No such file or directory");
+    gone.files = {{dir.path().string(), "x", "application/pdf", 1}};
+    EXPECT_EQ(outbox::send(backend, ids->front(), mailboxes, gone).error().text(),
+              "the file: " + dir.path().string() + " is not a file");
+    std::erase_if(mailboxes, [](const mail::Mailbox& m) { return m.role == "drafts"; });
+    EXPECT_EQ(mail::send_draft(backend, ids->front(), mailboxes, p.draft).error().text(),
+              "the mail server: there is no Drafts folder");
+}
+
+} // namespace

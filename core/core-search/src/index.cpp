@@ -1,0 +1,211 @@
+#include "core_search/index.hpp"
+
+#include "unicode.hpp"
+
+namespace core_search::index {
+
+namespace {
+
+bool plain_name(std::string_view name) {
+    if (name.empty())
+        return false;
+    for (char c : name)
+        if (!((c >= 'a' && c <= 'z') || c == '_'))
+            return false;
+    return true;
+}
+
+std::string joined(const std::vector<std::string>& items, std::string_view between) {
+    std::string out;
+    for (std::size_t i = 0; i < items.size(); ++i) {
+        if (i)
+            out += between;
+        out += items[i];
+    }
+    return out;
+}
+
+// The tokens of a word: its runs of letters and digits.
+void tokens_of(std::string_view word, std::vector<std::string>& out) {
+    std::string token;
+    unicode::each_char(word, [&](char32_t c, std::size_t at, std::size_t n) {
+        if (unicode::alphanumeric(c)) {
+            token.append(word.substr(at, n));
+        } else if (!token.empty()) {
+            out.push_back(std::move(token));
+            token.clear();
+        }
+    });
+    if (!token.empty())
+        out.push_back(std::move(token));
+}
+
+// A quoted run of tokens: a prefix search for a typed word (the star), an
+// exact one for a phrase. Tokens hold only letters and digits, so the quotes
+// need no escaping and operator words are searched as words.
+std::optional<std::string> fragment(const query::Term& term) {
+    std::vector<std::string> tokens;
+    bool prefix = false;
+    if (const auto* w = std::get_if<query::Word>(&term)) {
+        tokens_of(w->text, tokens);
+        prefix = true;
+    } else {
+        for (const std::string& word : std::get<query::Phrase>(term).words)
+            tokens_of(word, tokens);
+    }
+    if (tokens.empty())
+        return std::nullopt;
+    std::string out;
+    out += '"';
+    out += joined(tokens, " ");
+    out += '"';
+    if (prefix)
+        out += '*';
+    return out;
+}
+
+} // namespace
+
+core_base::Result<Index, std::string> Index::make(std::string table, std::vector<std::string> columns,
+                                                  std::shared_ptr<sql::Pool> pool) {
+    if (!plain_name(table))
+        return core_base::err(table + " cannot be an index of " + table);
+    for (const std::string& c : columns)
+        if (!plain_name(c) || c == "id" || c == "scope" || c == "tags" || c == "at")
+            return core_base::err(c + " cannot be an index of " + table);
+    Index x;
+    x.table_ = std::move(table);
+    x.columns_ = std::move(columns);
+    x.pool_ = std::move(pool);
+    const std::string& t = x.table_;
+    std::vector<std::string> marks(x.columns_.size(), "?");
+    x.delete_sql_ = "DELETE FROM " + t + " WHERE id = ?";
+    x.insert_sql_ = "INSERT INTO " + t + " (id, scope, tags, at, " + joined(x.columns_, ", ") +
+                    ") VALUES (?, ?, ?, ?, " + joined(marks, ", ") + ")";
+    x.delete_scope_sql_ = "DELETE FROM " + t + " WHERE scope = ?";
+    x.count_sql_ = "SELECT COUNT(*) FROM " + t;
+    for (int variant = 0; variant < 4; ++variant) {
+        std::string& s = x.search_sql_[variant];
+        s = "SELECT id, scope FROM " + t + " WHERE " + t + " MATCH ?";
+        if (variant & 1)
+            s += " AND scope = ?";
+        if (variant & 2)
+            s += " AND tags LIKE ?";
+        s += " ORDER BY bm25(" + t + "), at DESC LIMIT ?";
+    }
+    return x;
+}
+
+sql::Result<void> Index::create() const {
+    return sql::with(*pool_, [&](sql::Connection& c) -> sql::Result<void> {
+        return c.exec("CREATE VIRTUAL TABLE IF NOT EXISTS " + table_ +
+                      " USING fts5(id UNINDEXED, scope UNINDEXED, tags UNINDEXED, at UNINDEXED, " +
+                      joined(columns_, ", ") + ", tokenize = 'unicode61 remove_diacritics 2')");
+    });
+}
+
+sql::Result<void> Index::put(const Document& d) const {
+    if (d.texts.size() != columns_.size())
+        return core_base::err(count_mismatch(d));
+    return sql::with(*pool_, [&](sql::Connection& c) -> sql::Result<void> {
+        SEVO_TRY(sql::Transaction t, sql::Transaction::begin(c));
+        SEVO_CHECK(put(c, d));
+        return t.commit();
+    });
+}
+
+sql::Result<void> Index::put(sql::Connection& c, const Document& d) const {
+    if (d.texts.size() != columns_.size())
+        return core_base::err(count_mismatch(d));
+    SEVO_TRY(sql::Statement * remove, c.prepare(delete_sql_));
+    SEVO_CHECK(remove->bind(1, d.id).run());
+    SEVO_TRY(sql::Statement * insert, c.prepare(insert_sql_));
+    // Padded with spaces, so that a tag is matched whole with "% tag %".
+    std::string tags = " ";
+    for (const std::string& tag : d.tags) {
+        tags += tag;
+        tags += ' ';
+    }
+    if (d.tags.empty())
+        tags += ' ';
+    insert->bind(1, d.id).bind(2, d.scope).bind(3, tags).bind(4, d.at);
+    for (std::size_t i = 0; i < d.texts.size(); ++i)
+        insert->bind(static_cast<int>(5 + i), d.texts[i]);
+    return insert->run();
+}
+
+std::string Index::count_mismatch(const Document& d) const {
+    return std::to_string(d.texts.size()) + " fields for an index of " + std::to_string(columns_.size());
+}
+
+sql::Result<void> Index::remove(std::string_view id) const {
+    return sql::with(*pool_, [&](sql::Connection& c) -> sql::Result<void> {
+        SEVO_TRY(sql::Statement * s, c.prepare(delete_sql_));
+        return s->bind(1, id).run();
+    });
+}
+
+sql::Result<void> Index::remove_scope(std::string_view scope) const {
+    return sql::with(*pool_, [&](sql::Connection& c) -> sql::Result<void> {
+        SEVO_TRY(sql::Statement * s, c.prepare(delete_scope_sql_));
+        return s->bind(1, scope).run();
+    });
+}
+
+sql::Result<std::int64_t> Index::count() const {
+    return sql::with(*pool_, [&](sql::Connection& c) -> sql::Result<std::int64_t> {
+        SEVO_TRY(sql::Statement * s, c.prepare(count_sql_));
+        SEVO_TRY(bool row, s->step());
+        return row ? s->integer(0) : std::int64_t{0};
+    });
+}
+
+sql::Result<std::vector<Hit>> Index::search(std::string_view expression, const std::optional<std::string>& scope,
+                                            const std::optional<std::string>& tag, std::int64_t limit) const {
+    return sql::with(*pool_, [&](sql::Connection& c) -> sql::Result<std::vector<Hit>> {
+        SEVO_TRY(sql::Statement * s, c.prepare(search_sql_[(scope ? 1 : 0) | (tag ? 2 : 0)]));
+        int at = 1;
+        s->bind(at++, expression);
+        if (scope)
+            s->bind(at++, *scope);
+        if (tag)
+            s->bind(at++, "% " + *tag + " %");
+        s->bind(at, limit);
+        std::vector<Hit> hits;
+        for (;;) {
+            SEVO_TRY(bool row, s->step());
+            if (!row)
+                return hits;
+            hits.push_back(Hit{std::string(s->text(0)), std::string(s->text(1))});
+        }
+    });
+}
+
+std::optional<std::string> Index::expression(const query::Query& q, std::span<const Field> fields) const {
+    std::string out;
+    const auto add = [&](const std::string& piece) {
+        if (!out.empty())
+            out += ' ';
+        out += piece;
+    };
+    for (const query::Term& t : q.terms)
+        if (auto f = fragment(t))
+            add(*f);
+    for (const auto& [key, t] : q.filters) {
+        auto f = fragment(t);
+        if (!f)
+            continue;
+        std::string_view column;
+        for (const auto& [alias, name] : fields)
+            if (alias == key)
+                for (const std::string& c : columns_)
+                    if (c == name)
+                        column = name;
+        add(column.empty() ? *f : std::string(column) + " : " + *f);
+    }
+    if (out.empty())
+        return std::nullopt;
+    return out;
+}
+
+} // namespace core_search::index

@@ -1,0 +1,269 @@
+#include "core_search/sql.hpp"
+
+#include <sqlite3.h>
+#include <unordered_map>
+
+namespace core_search::sql {
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+Failure message_of(::sqlite3* db) { return db ? ::sqlite3_errmsg(db) : "out of memory"; }
+
+struct TextHash {
+    using is_transparent = void;
+    std::size_t operator()(std::string_view s) const { return std::hash<std::string_view>{}(s); }
+};
+
+} // namespace
+
+struct Connection::Open {
+    ::sqlite3* db = nullptr;
+    std::unordered_map<std::string, ::sqlite3_stmt*, TextHash, std::equal_to<>> prepared;
+    std::unordered_map<::sqlite3_stmt*, std::unique_ptr<Statement>> handles;
+    Clock::time_point born = Clock::now();
+    Clock::time_point used = Clock::now();
+
+    ~Open() {
+        for (auto& [text, s] : prepared)
+            ::sqlite3_finalize(s);
+        ::sqlite3_close_v2(db);
+    }
+};
+
+// --- statements ----------------------------------------------------------------------------
+
+Statement& Statement::bind(int at, std::string_view text) {
+    const int rc = ::sqlite3_bind_text64(s_, at, text.data(), text.size(), SQLITE_TRANSIENT, SQLITE_UTF8);
+    if (rc != SQLITE_OK && !bind_error_)
+        bind_error_ = rc;
+    return *this;
+}
+
+Statement& Statement::bind(int at, std::int64_t number) {
+    const int rc = ::sqlite3_bind_int64(s_, at, number);
+    if (rc != SQLITE_OK && !bind_error_)
+        bind_error_ = rc;
+    return *this;
+}
+
+Statement& Statement::bind_null(int at) {
+    const int rc = ::sqlite3_bind_null(s_, at);
+    if (rc != SQLITE_OK && !bind_error_)
+        bind_error_ = rc;
+    return *this;
+}
+
+Result<bool> Statement::step() {
+    if (bind_error_) {
+        const int rc = bind_error_;
+        bind_error_ = 0;
+        return core_base::err(Failure(::sqlite3_errstr(rc)));
+    }
+    const int rc = ::sqlite3_step(s_);
+    if (rc == SQLITE_ROW)
+        return true;
+    if (rc == SQLITE_DONE)
+        return false;
+    Failure why = message_of(db_);
+    ::sqlite3_reset(s_);
+    return core_base::err(std::move(why));
+}
+
+Result<void> Statement::run() {
+    for (;;) {
+        auto row = step();
+        if (!row)
+            return std::move(row).take_err();
+        if (!*row)
+            return core_base::ok;
+    }
+}
+
+std::string_view Statement::text(int column) const {
+    const auto* p = reinterpret_cast<const char*>(::sqlite3_column_text(s_, column));
+    const int n = ::sqlite3_column_bytes(s_, column);
+    return p ? std::string_view(p, static_cast<std::size_t>(n)) : std::string_view();
+}
+
+std::int64_t Statement::integer(int column) const { return ::sqlite3_column_int64(s_, column); }
+
+bool Statement::is_null(int column) const { return ::sqlite3_column_type(s_, column) == SQLITE_NULL; }
+
+// --- connections ---------------------------------------------------------------------------
+
+Connection::Connection(Pool* pool, std::unique_ptr<Open> open) : pool_(pool), open_(std::move(open)) {}
+
+Connection::Connection(Connection&& o) noexcept : pool_(o.pool_), open_(std::move(o.open_)) { o.pool_ = nullptr; }
+
+Connection::~Connection() {
+    if (pool_ && open_)
+        pool_->give_back(std::move(open_));
+}
+
+Result<Statement*> Connection::prepare(std::string_view text) {
+    auto found = open_->prepared.find(text);
+    ::sqlite3_stmt* s = nullptr;
+    if (found != open_->prepared.end()) {
+        s = found->second;
+        ::sqlite3_reset(s);
+        ::sqlite3_clear_bindings(s);
+    } else {
+        const int rc = ::sqlite3_prepare_v3(open_->db, text.data(), static_cast<int>(text.size()),
+                                            SQLITE_PREPARE_PERSISTENT, &s, nullptr);
+        if (rc != SQLITE_OK) {
+            ::sqlite3_finalize(s);
+            return core_base::err(message_of(open_->db));
+        }
+        open_->prepared.emplace(std::string(text), s);
+    }
+    auto& handle = open_->handles[s];
+    if (!handle)
+        handle.reset(new Statement(open_->db, s));
+    handle->bind_error_ = 0;
+    return handle.get();
+}
+
+Result<void> Connection::exec(std::string_view text) {
+    char* why = nullptr;
+    const std::string whole(text);
+    if (::sqlite3_exec(open_->db, whole.c_str(), nullptr, nullptr, &why) != SQLITE_OK) {
+        Failure f = why ? why : message_of(open_->db);
+        ::sqlite3_free(why);
+        return core_base::err(std::move(f));
+    }
+    return core_base::ok;
+}
+
+Result<void> Connection::begin() {
+    SEVO_TRY(Statement * s, prepare("BEGIN"));
+    return s->run();
+}
+
+Result<void> Connection::commit() {
+    SEVO_TRY(Statement * s, prepare("COMMIT"));
+    return s->run();
+}
+
+void Connection::rollback() {
+    if (::sqlite3_get_autocommit(open_->db))
+        return;
+    if (auto s = prepare("ROLLBACK"))
+        (void)(*s)->run();
+}
+
+// --- transactions --------------------------------------------------------------------------
+
+Result<Transaction> Transaction::begin(Connection& c) {
+    SEVO_CHECK(c.begin());
+    return Transaction(&c);
+}
+
+Transaction::~Transaction() {
+    if (c_)
+        c_->rollback();
+}
+
+Result<void> Transaction::commit() {
+    Connection* c = c_;
+    c_ = nullptr;
+    auto done = c->commit();
+    if (!done)
+        c->rollback();
+    return done;
+}
+
+// --- the pool ------------------------------------------------------------------------------
+
+Result<std::shared_ptr<Pool>> Pool::open(Options options) {
+    std::shared_ptr<Pool> pool(new Pool(std::move(options)));
+    auto first = pool->connect();
+    if (!first)
+        return std::move(first).take_err();
+    std::lock_guard lock(pool->m_);
+    pool->open_ = 1;
+    pool->idle_.push_back(std::move(*first));
+    return pool;
+}
+
+Pool::Pool(Options options) : options_(std::move(options)) {}
+Pool::~Pool() = default;
+
+Result<std::unique_ptr<Connection::Open>> Pool::connect() {
+    auto open = std::make_unique<Connection::Open>();
+    const int flags = SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX;
+    if (::sqlite3_open_v2(options_.path.c_str(), &open->db, flags, nullptr) != SQLITE_OK)
+        return core_base::err(message_of(open->db));
+    ::sqlite3_extended_result_codes(open->db, 0);
+    ::sqlite3_busy_timeout(open->db, static_cast<int>(options_.busy_timeout.count()));
+    for (const std::string& pragma : options_.pragmas)
+        if (::sqlite3_exec(open->db, pragma.c_str(), nullptr, nullptr, nullptr) != SQLITE_OK)
+            return core_base::err(message_of(open->db));
+    return open;
+}
+
+void Pool::sweep() {
+    // Idle connections past their time are closed rather than lent again.
+    const auto now = Clock::now();
+    std::erase_if(idle_, [&](const std::unique_ptr<Connection::Open>& open) {
+        const bool old = now - open->born >= options_.max_lifetime || now - open->used >= options_.idle_timeout;
+        if (old)
+            --open_;
+        return old;
+    });
+}
+
+Result<Connection> Pool::acquire() {
+    std::unique_lock lock(m_);
+    const auto until = Clock::now() + options_.acquire_timeout;
+    for (;;) {
+        sweep();
+        if (!idle_.empty()) {
+            std::unique_ptr<Connection::Open> open = std::move(idle_.back());
+            idle_.pop_back();
+            return Connection(this, std::move(open));
+        }
+        if (open_ < options_.max_connections) {
+            ++open_;
+            lock.unlock();
+            auto made = connect();
+            if (!made) {
+                lock.lock();
+                --open_;
+                freed_.notify_one();
+                return std::move(made).take_err();
+            }
+            return Connection(this, std::move(*made));
+        }
+        if (freed_.wait_until(lock, until) == std::cv_status::timeout && idle_.empty() &&
+            open_ >= options_.max_connections)
+            return core_base::err(Failure("no database connection came free in time"));
+    }
+}
+
+void Pool::give_back(std::unique_ptr<Connection::Open> open) {
+    // A connection handed back inside a transaction (a failure between the
+    // statements) is brought back to a clean state first.
+    if (!::sqlite3_get_autocommit(open->db))
+        ::sqlite3_exec(open->db, "ROLLBACK", nullptr, nullptr, nullptr);
+    const auto now = Clock::now();
+    std::lock_guard lock(m_);
+    if (now - open->born >= options_.max_lifetime) {
+        --open_;
+        open.reset();
+    } else {
+        open->used = now;
+        // The most recently used is lent again first; the others age.
+        idle_.push_back(std::move(open));
+    }
+    sweep();
+    freed_.notify_one();
+}
+
+std::size_t Pool::open_count() const {
+    std::lock_guard lock(m_);
+    return open_;
+}
+
+} // namespace core_search::sql

@@ -1,0 +1,126 @@
+// The index and the connection pool against a real database file, read back
+// by the SQLite shell where it shows what was written.
+#include "core_search/index.hpp"
+#include "core_search/sql.hpp"
+
+#include <thread>
+
+#include <gtest/gtest.h>
+
+#include "test_peer/support.hpp"
+
+namespace {
+
+using namespace core_search;
+
+std::string shell(const std::filesystem::path& db, const std::string& query) {
+    return test_peer::sqlite_shell(db, query + ";");
+}
+
+struct Fixture {
+    test_peer::TempDir dir{"sevo-index"};
+    std::filesystem::path db = dir.path() / "index.db";
+    std::shared_ptr<sql::Pool> pool;
+    std::optional<index::Index> idx;
+
+    Fixture() {
+        auto p = sql::Pool::open({db.string(), 4, std::chrono::seconds(30), std::chrono::minutes(30),
+                                  std::chrono::minutes(10), std::chrono::seconds(5), {"PRAGMA journal_mode=WAL"}});
+        EXPECT_TRUE(p.ok()) << p.error();
+        pool = *p;
+        auto i = index::Index::make("notes", {"title", "body"}, pool);
+        EXPECT_TRUE(i.ok());
+        idx.emplace(std::move(*i));
+        EXPECT_TRUE(idx->create().ok());
+    }
+    std::vector<std::string> ids(const std::string& typed, std::optional<std::string> scope = {},
+                                 std::optional<std::string> tag = {}) {
+        static const index::Field fields[] = {{"nazev", "title"}};
+        auto e = idx->expression(query::Query::parse(typed), fields);
+        if (!e)
+            return {};
+        auto hits = idx->search(*e, scope, tag, 200);
+        EXPECT_TRUE(hits.ok()) << hits.error();
+        std::vector<std::string> out;
+        for (const index::Hit& h : *hits)
+            out.push_back(h.id);
+        return out;
+    }
+};
+
+TEST(SearchIndex, DocumentsWrittenFoundAndRemoved) {
+    Fixture f;
+    ASSERT_TRUE(f.idx->put({"a1", "a", {"inbox", "red"}, 100, {"Faktura za leden", "Platba předem"}}).ok());
+    ASSERT_TRUE(f.idx->put({"a2", "a", {"reddish"}, 200, {"Pozvánka", "faktury v příloze"}}).ok());
+    ASSERT_TRUE(f.idx->put({"b1", "b", {}, 300, {"Jiná faktura", "NOT OR"}}).ok());
+    ASSERT_TRUE(f.idx->put({"a1", "a", {"inbox", "red"}, 100, {"Faktura za leden", "Platba předem"}}).ok());
+    EXPECT_EQ(*f.idx->count(), 3);
+    EXPECT_EQ(shell(f.db, "SELECT id, '[' || tags || ']', at FROM notes ORDER BY id"),
+              "a1|[ inbox red ]|100\na2|[ reddish ]|200\nb1|[  ]|300\n");
+
+    EXPECT_EQ(f.ids("faktur"), (std::vector<std::string>{"b1", "a2", "a1"})); // equal rank: newest first
+    EXPECT_EQ(f.ids("PREDEM"), (std::vector<std::string>{"a1"}));              // case and accents folded
+    EXPECT_EQ(f.ids("faktur", "a"), (std::vector<std::string>{"a2", "a1"}));
+    EXPECT_EQ(f.ids("faktur", std::nullopt, "red"), (std::vector<std::string>{"a1"}));
+    EXPECT_EQ(f.ids("nazev:faktura"), (std::vector<std::string>{"b1", "a1"}));
+    EXPECT_EQ(f.ids("\"za leden\""), (std::vector<std::string>{"a1"}));
+    EXPECT_EQ(f.ids("NOT OR"), (std::vector<std::string>{"b1"}));
+
+    auto wrong = f.idx->put({"x", "a", {}, 0, {"only one"}});
+    ASSERT_FALSE(wrong.ok());
+    EXPECT_EQ(wrong.error(), "1 fields for an index of 2");
+
+    ASSERT_TRUE(f.idx->remove("a2").ok());
+    ASSERT_TRUE(f.idx->remove_scope("b").ok());
+    EXPECT_EQ(shell(f.db, "SELECT id FROM notes"), "a1\n");
+    EXPECT_FALSE(f.idx->search("\"unclosed", std::nullopt, std::nullopt, 10).ok());
+}
+
+TEST(SearchIndex, PoolLimits) {
+    test_peer::TempDir dir("sevo-pool");
+    sql::Options options{(dir.path() / "p.db").string(), 2, std::chrono::milliseconds(50), std::chrono::minutes(30),
+                         std::chrono::minutes(10), std::chrono::milliseconds(50), {"PRAGMA journal_mode=WAL"}};
+    auto pool = sql::Pool::open(options);
+    ASSERT_TRUE(pool.ok());
+    {
+        auto a = (*pool)->acquire();
+        auto b = (*pool)->acquire();
+        ASSERT_TRUE(a.ok() && b.ok());
+        EXPECT_EQ((*pool)->open_count(), 2u);
+        auto c = (*pool)->acquire();
+        ASSERT_FALSE(c.ok());
+        EXPECT_EQ(c.error(), "no database connection came free in time");
+        // A connection given back meanwhile goes to the waiting caller.
+        std::thread giver([moved = std::move(*a)]() mutable {
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+            auto gone = std::move(moved);
+        });
+        EXPECT_TRUE((*pool)->acquire().ok());
+        giver.join();
+
+    }
+    {
+        // A writer holding the lock makes another writer wait, then fail;
+        // given back, its open transaction is rolled back.
+        auto holder = (*pool)->acquire();
+        auto other = (*pool)->acquire();
+        ASSERT_TRUE(holder.ok() && other.ok());
+        ASSERT_TRUE(holder->exec("CREATE TABLE t (x); BEGIN IMMEDIATE; INSERT INTO t VALUES (1)").ok());
+        auto refused = other->exec("BEGIN IMMEDIATE");
+        ASSERT_FALSE(refused.ok());
+        EXPECT_EQ(refused.error(), "database is locked");
+        { auto gone = std::move(*holder); }
+        EXPECT_TRUE(other->exec("BEGIN IMMEDIATE; COMMIT").ok());
+    }
+    EXPECT_EQ(shell(dir.path() / "p.db", "SELECT COUNT(*) FROM t"), "0\n");
+
+    // Connections past their life are closed rather than lent again.
+    sql::Options short_lived = options;
+    short_lived.max_lifetime = std::chrono::milliseconds(0);
+    auto fresh = sql::Pool::open(short_lived);
+    ASSERT_TRUE(fresh.ok());
+    { auto c = (*fresh)->acquire(); }
+    EXPECT_EQ((*fresh)->open_count(), 0u);
+}
+
+} // namespace

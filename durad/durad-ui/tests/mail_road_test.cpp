@@ -1,0 +1,378 @@
+// The mail engine driven as the mail window drives it, against real peers on
+// loopback (Dovecot with aiosmtpd, the test JMAP server behind the team
+// server's mail token), each behind a relay the test can cut: accounts are
+// added and opened, the list's refresh fills the inbox, pushed mail reaches
+// the cache, a rule files a sender's mail; then everything in memory goes and
+// the app starts again from disk with the network cut, queues a message,
+// and sends it once the network is back; the search finds mail by a word of
+// its body as the sqlite3 shell does.
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <span>
+#include <sstream>
+
+#include "core_base/credentials.hpp"
+#include "core_clients/native.hpp"
+#include "core_mail/account.hpp"
+#include "core_mail/cache.hpp"
+#include "core_mail/rules.hpp"
+#include "core_mail/session.hpp"
+#include "durad_ui/compose.hpp"
+#include "durad_ui/messages.hpp"
+#include "durad_ui/runtime.hpp"
+#include "durad_ui/window.hpp"
+#include "gui/headless.hpp"
+#include "http/tls_testing.hpp"
+#include "test_mail/dovecot.hpp"
+#include "test_mail/jmap.hpp"
+#include "test_mail/smtpd.hpp"
+#include "test_peer/relay.hpp"
+#include "test_peer/support.hpp"
+#include "test_team/team_server.hpp"
+
+namespace {
+
+using namespace std::chrono_literals;
+using namespace core_mail;
+using session::Event;
+using session::Status;
+
+constexpr const char* kService = "sevo-durad";
+
+const test_peer::TestCa& ca() {
+    static const test_peer::TestCa* made = [] {
+        auto* c = new test_peer::TestCa(test_peer::TestCa::make());
+        http::tls::testing::trust_for_tests(c->cert_pem);
+        return c;
+    }();
+    return *made;
+}
+
+// What the sqlite3 shell prints for a query on the cache's file.
+std::string shell(const std::filesystem::path& db, const std::string& query) {
+    return test_peer::sqlite_shell(db, ".timeout 2000\n" + query);
+}
+
+std::string kind(const Event& e) {
+    struct V {
+        std::string operator()(const session::event::Mailboxes&) const { return "Mailboxes"; }
+        std::string operator()(const Status& s) const {
+            switch (s.kind) {
+            case Status::Kind::Connecting: return "Connecting";
+            case Status::Kind::Ready: return "Ready";
+            case Status::Kind::Trouble: return "Trouble";
+            }
+            return "?";
+        }
+        std::string operator()(const session::event::Connected&) const { return "Connected"; }
+        std::string operator()(const session::event::Synced&) const { return "Synced"; }
+        std::string operator()(const session::event::Outbox& o) const { return "Outbox " + std::to_string(o.count); }
+    };
+    return std::visit(V{}, e);
+}
+
+// One account as the window holds it: its session, its events as they came,
+// and what its last Connected event gave.
+struct Opened {
+    std::string id;
+    std::optional<session::Session> session;
+    std::optional<session::Events> events;
+    std::vector<Event> seen;
+    std::optional<session::event::Connected> connected;
+
+    // Reads events until one satisfies `want` (counting only those read from
+    // now on); false at the time limit.
+    template <class P> bool until(P want, std::chrono::milliseconds limit = 30s) {
+        const auto end = std::chrono::steady_clock::now() + limit;
+        while (std::chrono::steady_clock::now() < end) {
+            auto e = events->next_for(100ms);
+            if (!e)
+                continue;
+            if (auto* c = std::get_if<session::event::Connected>(&*e))
+                connected = *c;
+            seen.push_back(*e);
+            if (want(seen.back()))
+                return true;
+        }
+        return false;
+    }
+    bool until_kind(const std::string& k, std::chrono::milliseconds limit = 30s) {
+        return until([&](const Event& e) { return kind(e) == k; }, limit);
+    }
+    // What came, with the troubles' texts, for a failure's message.
+    std::string told() const {
+        std::string out;
+        for (const Event& e : seen) {
+            out += kind(e);
+            if (auto* s = std::get_if<Status>(&e); s && s->trouble)
+                out += " (" + s->trouble->text() + ")";
+            if (auto* s = std::get_if<session::event::Synced>(&e))
+                out += std::string(s->outcome.emails_changed ? " (emails)" : "") + (s->outcome.emails_reset ? " (reset)" : "");
+            out += "; ";
+        }
+        return out;
+    }
+    std::vector<std::string> kinds() const {
+        std::vector<std::string> out;
+        for (const Event& e : seen)
+            out.push_back(kind(e));
+        return out;
+    }
+    std::string mailbox(const std::string& role) const {
+        for (const mail::Mailbox& m : connected->mailboxes)
+            if (m.role == role)
+                return m.id;
+        return {};
+    }
+};
+
+template <class T> T await(gui::TestApp& test, const durad_ui::runtime::Join<T>& join) {
+    std::optional<durad_ui::runtime::Outcome<T>> got;
+    auto task = durad_ui::runtime::run<T>(test.app(), join,
+                                          [&](durad_ui::runtime::Outcome<T> o, gui::App&) { got.emplace(std::move(o)); });
+    EXPECT_TRUE(test.run_until([&] { return got.has_value(); }, 30s));
+    EXPECT_TRUE(got && got->ok()) << (got && !got->ok() ? got->error() : std::string("no outcome"));
+    if constexpr (!std::is_void_v<T>)
+        return std::move(**got);
+}
+
+class MailRoad : public ::testing::Test {
+protected:
+    MailRoad()
+        : dovecot_(ca()), smtpd_(ca()), jmap_(ca()), imap_relay_(dovecot_.tls_port()),
+          smtp_relay_(smtpd_.starttls_port()), jmap_relay_(port_of(jmap_.endpoint())) {
+        // Pings keep the event stream moving, as the server's own test of
+        // the listener does.
+        jmap_.ping_every(100ms);
+        jmap_.advertise("https://localhost:" + std::to_string(jmap_relay_.port()));
+        team_.set_mail("https://localhost:" + std::to_string(jmap_relay_.port()));
+        jmap_.accept_bearer([team = &team_](const std::string& token) {
+            auto tokens = team->mail_tokens();
+            return std::find(tokens.begin(), tokens.end(), token) != tokens.end();
+        });
+    }
+
+    static std::uint16_t port_of(const std::string& address) {
+        return static_cast<std::uint16_t>(std::stoi(address.substr(address.rfind(':') + 1)));
+    }
+
+    account::Saved imap_saved() const {
+        account::Settings s;
+        s.address = "jana@example.org";
+        s.name = "Jana";
+        s.imap = {"localhost", imap_relay_.port(), account::Security::Tls, "jana"};
+        s.smtp = {"localhost", smtp_relay_.port(), account::Security::StartTls, "jana"};
+        auto endpoint = account::Endpoint::imap(s);
+        return {account::mailbox_key("Jana@Example.org", endpoint), "", "Jana@Example.org",
+                account::Mailbox{endpoint, "jana"}};
+    }
+    account::Saved team_saved() const { return {team_.base_url(), team_.base_url(), "Jana", std::nullopt}; }
+
+    void cut() {
+        imap_relay_.cut();
+        smtp_relay_.cut();
+        jmap_relay_.cut();
+    }
+    void restore() {
+        imap_relay_.restore();
+        smtp_relay_.restore();
+        jmap_relay_.restore();
+    }
+
+    std::unique_ptr<Opened> open(const account::Saved& saved, const cache::Cache& c) {
+        auto o = std::make_unique<Opened>();
+        o->id = saved.server;
+        auto [s, e] = session::Session::start(saved.server, saved.label(), c, saved.credentials(kService));
+        o->session.emplace(std::move(s));
+        o->events.emplace(std::move(e));
+        return o;
+    }
+
+    void append(const std::string& subject, const std::string& body, const std::string& from) {
+        auto out = dovecot_.python("jana", "msg = ('From: " + from + "\\r\\nTo: jana@example.org\\r\\nSubject: " +
+                                               subject + "\\r\\nDate: Mon, 1 Jan 2024 10:00:00 +0100\\r\\n\\r\\n" +
+                                               body + "\\r\\n')\nimap.append('INBOX', None, None, msg.encode())\n");
+        ASSERT_TRUE(out) << dovecot_.why();
+    }
+
+    test_mail::Dovecot dovecot_;
+    test_mail::Smtpd smtpd_;
+    test_mail::JmapServer jmap_;
+    test_team::TeamServer team_;
+    test_peer::Relay imap_relay_, smtp_relay_, jmap_relay_;
+    test_peer::TempDir home_{"sevo-mail-road"};
+};
+
+TEST_F(MailRoad, AccountsSyncSurviveARestartSendFromTheOutboxAndAreSearched) {
+    ASSERT_TRUE(dovecot_.running()) << dovecot_.why();
+    ASSERT_TRUE(smtpd_.running()) << smtpd_.why();
+    const auto data = home_.path() / "data";
+    const auto accounts_file = home_.path() / "config" / "durad-jana.json";
+    const auto db = data / "durad.db";
+
+    // The sign-in: the password and the team-server sign-in in the keyring,
+    // both accounts in the accounts file.
+    const std::string password = "heslo";
+    ASSERT_TRUE(core_base::credentials::put(kService, imap_saved().server,
+                                            std::span(reinterpret_cast<const std::uint8_t*>(password.data()),
+                                                      password.size()))
+                    .ok());
+    ASSERT_TRUE(core_clients::native::save(kService, team_saved().server, {team_.issue_ticket(), "Jana"}));
+    ASSERT_TRUE(account::remember(accounts_file, imap_saved()).ok());
+    ASSERT_TRUE(account::remember(accounts_file, team_saved()).ok());
+    append("Porada", "zitra porada v devet", "Petr <petr@example.org>");
+    jmap_.deliver({"inbox", "Faktura", "petr@example.test", "posilam fakturu za rijen", "2026-12-01T10:00:00Z"});
+
+    std::string imap_inbox, jmap_inbox, jmap_archive;
+    {
+        gui::TestApp test;
+        durad_ui::runtime::init(test.app());
+        auto& rt = durad_ui::runtime::Runtime::global(test.app());
+        auto c = cache::open(data);
+        ASSERT_TRUE(c.ok()) << c.error().text();
+        auto shown = account::shown(accounts_file);
+        ASSERT_EQ(shown.size(), 2u);
+        auto imap = open(shown[0], *c);
+        auto team = open(shown[1], *c);
+        for (Opened* o : {imap.get(), team.get()}) {
+            ASSERT_TRUE(o->until_kind("Ready")) << o->id;
+            EXPECT_EQ(o->kinds(), (std::vector<std::string>{"Outbox 0", "Connecting", "Connected", "Ready"})) << o->id;
+        }
+        EXPECT_EQ(team->connected->server, "localhost");
+        imap_inbox = imap->mailbox("inbox");
+        jmap_inbox = team->mailbox("inbox");
+        jmap_archive = team->mailbox("archive");
+
+        // The list's refresh fills each inbox.
+        for (auto [o, inbox] : {std::pair{imap.get(), imap_inbox}, std::pair{team.get(), jmap_inbox}}) {
+            auto page = await(test, durad_ui::messages::refresh_task(rt, o->connected->backend, *c, o->id, inbox, 60));
+            ASSERT_EQ(page.entries.size(), 1u) << o->id;
+        }
+        EXPECT_EQ(shell(db, "SELECT COUNT(*) FROM emails;"), "2\n");
+
+        // A rule files Eva's mail into the archive.
+        rules::Rule rule{"r1", "Eva", true, {rules::FromContains{"eva"}}, {rules::MoveTo{jmap_archive}}};
+        // (The rules dialog writes the row as this does.)
+        auto written = core_search::sql::with(c->pool(), [&](core_search::sql::Connection& conn) {
+            auto s = conn.prepare(cache::statements::R3);
+            if (!s)
+                return core_search::sql::Result<void>(core_base::err(s.error()));
+            return (*s)->bind(1, team->id).bind(2, rule.id).bind(3, std::int64_t(0)).bind(4, rules::stored_form(rule)).run();
+        });
+        ASSERT_TRUE(written.ok()) << written.error();
+
+        // Pushed mail reaches the cache, once the listener's stream is open.
+        for (int i = 0; i < 200 && jmap_.streams_opened() == 0; ++i)
+            std::this_thread::sleep_for(10ms);
+        std::this_thread::sleep_for(300ms);
+        jmap_.deliver({"inbox", "Pozvanka", "eva@example.test", "prijd na oslavu", "2026-12-02T10:00:00Z"});
+        ASSERT_TRUE(team->until([](const Event& e) {
+            auto* s = std::get_if<session::event::Synced>(&e);
+            return s && s->outcome.emails_changed;
+        })) << team->told() << " streams " << jmap_.streams_opened();
+        for (int i = 0; i < 20 && shell(db, "SELECT COUNT(*) FROM emails WHERE account = '" + imap->id + "';") != "2\n";
+             ++i) {
+            append("Novinka " + std::to_string(i), "cerstva zprava", "Adam <adam@example.org>");
+            imap->until([](const Event& e) { return std::holds_alternative<session::event::Synced>(e); }, 3s);
+        }
+        EXPECT_NE(shell(db, "SELECT COUNT(*) FROM emails WHERE account = '" + imap->id + "';"), "1\n");
+        // Dropped, the sessions end and let their copies of the cache go.
+        std::vector<std::weak_ptr<core_base::Channel<Event>>> channels;
+        for (Opened* o : {imap.get(), team.get()})
+            channels.push_back(o->events->channel());
+        imap.reset();
+        team.reset();
+        for (auto& ch : channels)
+            for (int i = 0; i < 500 && !ch.expired(); ++i)
+                std::this_thread::sleep_for(10ms);
+        // Eva's message is in the archive, not the inbox.
+        EXPECT_EQ(shell(db, "SELECT COUNT(*) FROM placed p JOIN emails e ON e.account = p.account AND e.id = p.email "
+                            "WHERE p.mailbox = '" + jmap_archive + "' AND e.body LIKE '%Pozvanka%';"),
+                  "1\n");
+    }
+    const std::string rows_before = shell(db, "SELECT account, id FROM emails ORDER BY account, id;");
+    const std::string folders_before = shell(db, "SELECT account, id FROM mailboxes ORDER BY account, id;");
+    const std::string text_before = shell(db, "SELECT COUNT(*) FROM mail_text;");
+    ASSERT_NE(text_before, "0\n");
+
+    // Everything in memory went; the app starts again with the network cut.
+    cut();
+    {
+        gui::TestApp test;
+        durad_ui::runtime::init(test.app());
+        auto& rt = durad_ui::runtime::Runtime::global(test.app());
+        auto c = cache::open(data);
+        ASSERT_TRUE(c.ok()) << c.error().text();
+        EXPECT_EQ(shell(db, "SELECT account, id FROM emails ORDER BY account, id;"), rows_before);
+        EXPECT_EQ(shell(db, "SELECT account, id FROM mailboxes ORDER BY account, id;"), folders_before);
+        EXPECT_EQ(shell(db, "SELECT COUNT(*) FROM mail_text;"), text_before);
+        auto shown = account::shown(accounts_file);
+        ASSERT_EQ(shown.size(), 2u);
+        EXPECT_EQ(shown[0], imap_saved());
+        auto imap = open(shown[0], *c);
+        auto team = open(shown[1], *c);
+        for (Opened* o : {imap.get(), team.get()}) {
+            ASSERT_TRUE(o->until_kind("Trouble")) << o->id;
+            EXPECT_EQ(o->kinds().front(), "Mailboxes") << o->id;
+        }
+
+        // Written while the account cannot connect: queued, and counted.
+        for (Opened* o : {imap.get(), team.get()}) {
+            outbox::Pending p = outbox::Pending::make(
+                mail::Draft{{{"petr@example.org", std::nullopt}}, {}, {}, "Zprava z fronty", "odeslano pozdeji"}, {}, {});
+            auto boxes = c->mailboxes(o->id);
+            ASSERT_TRUE(boxes.ok());
+            await(test, durad_ui::compose::deliver(rt, {std::nullopt, std::nullopt, p, *boxes, *c, o->id}));
+            ASSERT_TRUE(o->session->send(session::Command::SendOutbox));
+            ASSERT_TRUE(o->until_kind("Outbox 1")) << o->id;
+        }
+
+        // Back on the network: the sessions carry on from their stored
+        // states and their outbox passes send.
+        restore();
+        for (Opened* o : {imap.get(), team.get()}) {
+            ASSERT_TRUE(o->session->send(session::Command::Synchronise));
+            ASSERT_TRUE(o->until_kind("Outbox 0", 60s)) << o->id;
+        }
+        EXPECT_EQ(smtpd_.received().size(), 1u);
+        EXPECT_EQ(jmap_.submissions().size(), 1u);
+        std::string sent = team->mailbox("sent");
+        EXPECT_EQ(shell(db, "SELECT COUNT(*) FROM placed p JOIN emails e ON e.account = p.account AND e.id = p.email "
+                            "WHERE p.mailbox = '" + sent + "' AND e.body LIKE '%Zprava z fronty%';"),
+                  "1\n")
+            << team->told();
+
+        // The server cannot tell the changes since the stored state: the
+        // account's messages are dropped.
+        jmap_.cannot_calculate("Email/changes", true);
+        ASSERT_TRUE(team->session->send(session::Command::Synchronise));
+        ASSERT_TRUE(team->until([](const Event& e) {
+            auto* s = std::get_if<session::event::Synced>(&e);
+            return s && s->outcome.emails_reset;
+        }));
+        EXPECT_EQ(shell(db, "SELECT COUNT(*) FROM emails WHERE account = '" + team->id + "';"), "0\n") << team->told();
+        EXPECT_EQ(shell(db, "SELECT COUNT(*) FROM mail_text WHERE scope = '" + team->id + "';"), "0\n");
+        // The search finds a message by a word of its body, per account and
+        // per folder, as the shell does.
+        auto all = await(test, durad_ui::messages::search_task(rt, "porada", std::nullopt, std::nullopt, *c));
+        ASSERT_EQ(all.size(), 1u);
+        EXPECT_EQ(all[0].first, imap->id);
+        EXPECT_EQ(all[0].second.subject, "Porada");
+        EXPECT_EQ(shell(db, "SELECT COUNT(*) FROM mail_text WHERE mail_text MATCH 'porada*';"), "1\n");
+        EXPECT_EQ(await(test, durad_ui::messages::search_task(rt, "porada", team->id, std::nullopt, *c)).size(), 0u);
+        EXPECT_EQ(await(test, durad_ui::messages::search_task(rt, "porada", imap->id, imap_inbox, *c)).size(), 1u);
+        EXPECT_EQ(await(test, durad_ui::messages::search_task(rt, "porada", imap->id, "Sent", *c)).size(), 0u);
+
+        // A mail action ends by asking the account to synchronise.
+        auto failing = rt.spawn([]() -> core_base::Result<void, std::string> { return core_base::err("nejde to"); });
+        durad_ui::window::refresh(test.app(), failing, *team->session);
+        test.run_until([] { return false; }, 200ms);
+        EXPECT_TRUE(team->until_kind("Synced"));
+
+    }
+    (void)core_base::credentials::remove(kService, imap_saved().server);
+    (void)core_base::credentials::remove(kService, team_saved().server);
+}
+
+} // namespace

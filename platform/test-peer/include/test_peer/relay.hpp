@@ -1,0 +1,32 @@
+#pragma once
+// A loopback TCP relay in front of a server, which a test can cut (open
+// connections are dropped, new ones closed at once) and restore, as a
+// network that goes away and comes back.
+#include <cstdint>
+#include <memory>
+#include <string>
+
+namespace test_peer {
+
+class Relay {
+public:
+    // Relays connections to 127.0.0.1 at the port.
+    explicit Relay(std::uint16_t target);
+    ~Relay();
+    Relay(const Relay&) = delete;
+    Relay& operator=(const Relay&) = delete;
+
+    // The relay's own loopback port.
+    std::uint16_t port() const;
+    void cut();
+    void restore();
+    // Connections relayed now.
+    std::size_t open() const;
+
+    struct State;
+
+private:
+    std::shared_ptr<State> s_;
+};
+
+} // namespace test_peer

@@ -1,0 +1,153 @@
+#include "test_peer/relay.hpp"
+
+#include "listen.hpp"
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <cerrno>
+#include <mutex>
+#include <set>
+#include <thread>
+#include <tuple>
+#include <vector>
+
+namespace test_peer {
+
+struct Relay::State {
+    int listener = -1;
+    std::uint16_t target = 0;
+    std::uint16_t port = 0;
+    std::atomic<bool> stopping{false};
+    std::atomic<bool> cut{false};
+    mutable std::mutex mu;
+    std::set<int> sockets; // both ends of every relayed connection
+    std::vector<std::thread> pumps;
+    std::size_t open = 0;
+    std::thread acceptor;
+
+    void drop_all() {
+        std::lock_guard lock(mu);
+        for (int fd : sockets)
+            ::shutdown(fd, SHUT_RDWR);
+    }
+};
+
+namespace {
+
+int connect_to(std::uint16_t port) {
+    int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    if (fd < 0)
+        return -1;
+    sockaddr_in a{};
+    a.sin_family = AF_INET;
+    a.sin_port = htons(port);
+    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    if (::connect(fd, reinterpret_cast<sockaddr*>(&a), sizeof a) != 0) {
+        ::close(fd);
+        return -1;
+    }
+    return fd;
+}
+
+// Copies both ways until either side ends or the relay is cut.
+void pump(const std::shared_ptr<Relay::State>& s, int a, int b) {
+    char buffer[16384];
+    pollfd fds[2] = {{a, POLLIN, 0}, {b, POLLIN, 0}};
+    while (!s->stopping && !s->cut) {
+        int n = ::poll(fds, 2, 100);
+        if (n < 0 && errno != EINTR)
+            break;
+        bool done = false;
+        for (int i = 0; i < 2 && !done; ++i) {
+            if (!(fds[i].revents & (POLLIN | POLLHUP | POLLERR)))
+                continue;
+            ssize_t got = ::recv(fds[i].fd, buffer, sizeof buffer, 0);
+            if (got <= 0) {
+                done = true;
+                break;
+            }
+            for (ssize_t sent = 0; sent < got;) {
+                ssize_t w = ::send(fds[1 - i].fd, buffer + sent, std::size_t(got - sent), MSG_NOSIGNAL);
+                if (w <= 0) {
+                    done = true;
+                    break;
+                }
+                sent += w;
+            }
+        }
+        if (done)
+            break;
+    }
+    {
+        std::lock_guard lock(s->mu);
+        s->sockets.erase(a);
+        s->sockets.erase(b);
+        --s->open;
+    }
+    ::close(a);
+    ::close(b);
+}
+
+} // namespace
+
+Relay::Relay(std::uint16_t target) : s_(std::make_shared<State>()) {
+    s_->target = target;
+    std::tie(s_->listener, s_->port) = detail::listen_loopback(0, "the relay cannot listen");
+    auto s = s_;
+    s_->acceptor = std::thread([s] {
+        while (!s->stopping) {
+            pollfd p{s->listener, POLLIN, 0};
+            if (::poll(&p, 1, 100) <= 0)
+                continue;
+            int client = ::accept4(s->listener, nullptr, nullptr, SOCK_CLOEXEC);
+            if (client < 0)
+                continue;
+            int server = s->cut ? -1 : connect_to(s->target);
+            if (server < 0) {
+                ::close(client);
+                continue;
+            }
+            std::lock_guard lock(s->mu);
+            s->sockets.insert(client);
+            s->sockets.insert(server);
+            ++s->open;
+            s->pumps.emplace_back([s, client, server] { pump(s, client, server); });
+        }
+    });
+}
+
+Relay::~Relay() {
+    s_->stopping = true;
+    s_->drop_all();
+    if (s_->acceptor.joinable())
+        s_->acceptor.join();
+    std::vector<std::thread> pumps;
+    {
+        std::lock_guard lock(s_->mu);
+        pumps.swap(s_->pumps);
+    }
+    for (auto& t : pumps)
+        t.join();
+    ::close(s_->listener);
+}
+
+std::uint16_t Relay::port() const { return s_->port; }
+
+void Relay::cut() {
+    s_->cut = true;
+    s_->drop_all();
+}
+
+void Relay::restore() { s_->cut = false; }
+
+std::size_t Relay::open() const {
+    std::lock_guard lock(s_->mu);
+    return s_->open;
+}
+
+} // namespace test_peer
