@@ -1,4 +1,5 @@
 #include "scribola_doc/math_edit.hpp"
+#include "core_base/text.hpp"
 
 #include <algorithm>
 
@@ -6,16 +7,9 @@ namespace scribola_doc::math_edit {
 
 namespace {
 
-std::size_t code_points(const std::string& text) {
-    std::size_t n = 0;
-    for (char c : text)
-        if ((static_cast<unsigned char>(c) & 0xC0) != 0x80) ++n;
-    return n;
-}
-
 std::size_t node_units(const MNode& node) {
     auto* r = node.as<MNode::Run>();
-    return r ? code_points(r->run.text) : 1;
+    return r ? core_base::text::utf8_count(r->run.text) : 1;
 }
 
 std::size_t units_before(const Nodes& list, std::size_t j) {

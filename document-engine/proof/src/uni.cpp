@@ -58,10 +58,7 @@ std::string to_utf8(std::u32string_view cs) {
 }
 
 size_t length(std::string_view s) {
-    size_t n = 0;
-    for (unsigned char b : s)
-        n += (b & 0xC0) != 0x80;
-    return n;
+    return core_base::text::utf8_count(s);
 }
 
 bool is_boundary(std::string_view s, size_t i) {

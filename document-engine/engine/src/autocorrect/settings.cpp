@@ -108,10 +108,7 @@ std::string raise_first(const std::string& to) {
 } // namespace
 
 std::size_t char_count(std::string_view s) {
-    std::size_t n = 0;
-    for (unsigned char b : s)
-        n += (b & 0xC0) != 0x80;
-    return n;
+    return core_base::text::utf8_count(s);
 }
 
 std::string lower(std::string_view s, bool turkic) {

@@ -23,14 +23,6 @@ using views::Icon;
 
 namespace {
 
-// The first `chars` characters (code points) of the text.
-std::string_view first_chars(std::string_view text, std::size_t chars) {
-    std::size_t at = 0;
-    for (std::size_t n = 0; n < chars && at < text.size(); ++n)
-        at += core_base::text::utf8_decode(text, at).length;
-    return text.substr(0, at);
-}
-
 std::string_view without_cr(std::string_view line) {
     if (!line.empty() && line.back() == '\r')
         line.remove_suffix(1);
@@ -45,10 +37,10 @@ std::string first_line(std::string_view body, std::size_t chars, bool skip_blank
         const std::size_t end = std::min(body.find('\n', start), body.size());
         std::string_view line = without_cr(body.substr(start, end - start));
         if (!skip_blank)
-            return std::string(first_chars(line, chars));
+            return std::string(core_base::text::utf8_first(line, chars));
         line = core_clients::trim_space(line);
         if (!line.empty())
-            return std::string(first_chars(line, chars));
+            return std::string(core_base::text::utf8_first(line, chars));
         start = end + 1;
     }
     return {};
@@ -106,7 +98,7 @@ void toggle_saved(Sevo& sv, std::int64_t message) {
 void quote_message(Sevo& sv, std::int64_t message, const std::string& body, gui::Window& w) {
     if (sv.nav.editing_slot == ComposerSlot::Conversation)
         sv.leave_editing(sv.app());
-    sv.composing.quote = std::make_pair(message, std::string(first_chars(body, 80)));
+    sv.composing.quote = std::make_pair(message, std::string(core_base::text::utf8_first(body, 80)));
     w.focus(sv.composer_focus(ComposerSlot::Conversation, sv.app()));
 }
 

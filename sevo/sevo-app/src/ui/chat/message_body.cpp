@@ -33,22 +33,6 @@ bool only_white_space(std::string_view s) {
     return true;
 }
 
-std::size_t chars(std::string_view s) {
-    std::size_t n = 0;
-    for (unsigned char c : s)
-        n += (c & 0xC0) != 0x80;
-    return n;
-}
-
-// The first `n` characters of `s`.
-std::string_view first_chars(std::string_view s, std::size_t n) {
-    std::size_t i = 0;
-    for (; i < s.size(); ++i)
-        if ((static_cast<unsigned char>(s[i]) & 0xC0) != 0x80 && n-- == 0)
-            break;
-    return s.substr(0, i);
-}
-
 // A paragraph's pieces as they are gathered: text with its runs and links.
 struct Pieces {
     std::string text;
@@ -80,11 +64,11 @@ struct Pieces {
 
 std::string link_label(std::string_view text) {
     constexpr std::size_t kLongest = 58;
-    if (chars(text) <= kLongest)
+    if (core_base::text::utf8_count(text) <= kLongest)
         return std::string(text);
     std::string_view head = text.substr(0, std::min(text.find('#'), text.find('?')));
-    if (chars(head) > kLongest)
-        head = first_chars(head, kLongest - 1);
+    if (core_base::text::utf8_count(head) > kLongest)
+        head = core_base::text::utf8_first(head, kLongest - 1);
     return std::string(head) + "…";
 }
 

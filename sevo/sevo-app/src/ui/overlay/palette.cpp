@@ -25,13 +25,6 @@ using style::s;
 // thousands of entries would cost every frame for nothing.
 constexpr std::size_t kShownRows = 60;
 
-std::size_t scalar_values(std::string_view text) {
-    std::size_t n = 0;
-    for (unsigned char b : text)
-        n += (b & 0xC0) != 0x80;
-    return n;
-}
-
 std::vector<PaletteEntry> entries_of(const Sevo& sv) {
     return palette_entries(sv.loaded.me ? &*sv.loaded.me : nullptr, sv.loaded.inbox,
                            sv.loaded.search_rows, sv.loaded.space_threads,
@@ -153,7 +146,7 @@ void step_selection(Sevo& sv, int step, gui::Context<Sevo>& cx) {
 void palette_query_changed(Sevo& sv, std::string_view text) {
     sv.palette.query = std::string(core_base::text::trim_white_space(text));
     sv.palette.selected = 0;
-    if (scalar_values(sv.palette.query) >= 2)
+    if (core_base::text::utf8_count(sv.palette.query) >= 2)
         sv.queue(net::Request::Search{sv.palette.query});
 }
 

@@ -2,6 +2,7 @@
 // ("Připojit se kódem"): single forms whose button stays off until what is
 // typed can be sent.
 #include "sevo_app/ui/overlay/tabs.hpp"
+#include "core_base/text.hpp"
 
 #include "core_clients/utf8.hpp"
 #include "sevo_app/ui/channel/actions.hpp"
@@ -16,13 +17,6 @@ using style::s;
 
 std::string_view trimmed(const Sevo& sv, FieldId id) {
     return core_clients::trim_space(sv.field_text(id, sv.app()));
-}
-
-std::size_t scalars(std::string_view text) {
-    std::size_t n = 0;
-    for (unsigned char ch : text)
-        n += (ch & 0xC0) != 0x80;
-    return n;
 }
 
 } // namespace
@@ -75,7 +69,7 @@ std::optional<gui::AnyElement> render_tab_dialog(Sevo& sv, gui::Window&,
 
 std::optional<gui::AnyElement> render_join_dialog(Sevo& sv, gui::Window&,
                                                   gui::WeakEntity<Sevo> weak) {
-    const bool ready = scalars(trimmed(sv, FieldId::JoinCode)) >= 5;
+    const bool ready = core_base::text::utf8_count(trimmed(sv, FieldId::JoinCode)) >= 5;
     kit::Button go = style::primary_button("join-go", "Připojit se");
     go.disabled(!ready);
     // The dialog stays until the server names the team joined.

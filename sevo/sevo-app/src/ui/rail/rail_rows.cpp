@@ -32,11 +32,6 @@ std::int64_t days_from_civil(std::int64_t y, unsigned m, unsigned d) {
     return era * 146097 + std::int64_t(doe) - 719468;
 }
 
-std::size_t char_count(const std::string& text) {
-    return std::size_t(std::count_if(text.begin(), text.end(),
-                                     [](char c) { return (static_cast<unsigned char>(c) & 0xC0) != 0x80; }));
-}
-
 std::size_t digit_count(std::uint64_t n) {
     std::size_t d = 1;
     while (n >= 10) {
@@ -282,7 +277,7 @@ gui::AnyElement chat_row(Sevo& s, const net::Space& space, const InboxCounts& co
         space.last ? std::optional(time_label(when::Zone{true, s.local.utc_offset}, space.last->at,
                                               when::now()))
                    : std::nullopt;
-    const float label_width = label ? 6.5f * float(char_count(*label)) + 6.0f : 0.0f;
+    const float label_width = label ? 6.5f * float(core_base::text::utf8_count(*label)) + 6.0f : 0.0f;
     const float badge_width = mentions > 0 ? 6.0f * float(digit_count(mentions)) + 16.0f : 0.0f;
 
     auto column = gui::div().w(style::s(153)).flex_none().flex_col();

@@ -1,5 +1,6 @@
 // The composers' and the finder's events, the drafts and the expected texts.
 #include "sevo_app/ui/state/sevo.hpp"
+#include "core_base/text.hpp"
 
 #include "core_clients/utf8.hpp"
 #include "richtext/editor.hpp"
@@ -21,13 +22,6 @@
 namespace sevo_app::ui {
 
 namespace {
-
-std::size_t char_count(std::string_view s) {
-    std::size_t n = 0;
-    for (unsigned char c : s)
-        n += (c & 0xC0) != 0x80;
-    return n;
-}
 
 // The caret's paragraph from its start to the caret.
 std::string before_caret(const gui::Entity<richtext::RichText>& editor, gui::App& app) {
@@ -308,7 +302,7 @@ void Sevo::on_finder_event(gui::Context<Sevo>& cx) {
         // A link is followed once, over whatever was open.
         nav.overlay.reset();
         set_field(FieldId::Finder, {}, cx.app);
-    } else if (char_count(text) > 1) {
+    } else if (core_base::text::utf8_count(text) > 1) {
         nav.pane = {PaneKind::Search, 0};
         loaded.search_rows.clear();
         loaded.search_results.reset();
