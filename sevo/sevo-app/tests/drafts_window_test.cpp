@@ -1,6 +1,7 @@
 // The real program in a real window against the loopback team server with
 // its demo team: a reply half written under a post is kept when the user
-// goes to another channel and back; the thread's draft is then on the
+// opens the team's page from its row's menu ("Spravovat tým") and comes
+// back to the channel; the thread's draft is then on the
 // server, and the post's reply opener says "Koncept" and brings the text
 // back. Where each element lies is learnt from the same window drawn
 // headless beforehand against a second server with the same demo, put
@@ -44,7 +45,7 @@ std::string server_draft(test_team::TeamServer& server, std::int64_t thread) {
     return draft && draft->as_string() ? *draft->as_string() : "(no draft: " + out + ")";
 }
 
-TEST(RealWindow, AHalfWrittenReplySurvivesAVisitElsewhere) {
+TEST(RealWindow, AHalfWrittenReplySurvivesAVisitToTheTeamPage) {
     if (const char* p = missing({"/usr/bin/Xvfb", "/usr/bin/xdotool", "/usr/bin/setxkbmap",
                                  "/usr/bin/xclip", "/usr/bin/curl"}))
         GTEST_SKIP() << p << " is not installed (scripts/setup installs it)";
@@ -53,12 +54,13 @@ TEST(RealWindow, AHalfWrittenReplySurvivesAVisitElsewhere) {
     const auto d = test_team::TeamServer(options).demo();
     prefs.space = d.general;
     const std::string feed_path = path_with("/api/spaces/{}/feed", d.general);
-    const std::string other_feed = path_with("/api/spaces/{}/feed", d.second);
+    const std::string team_members = path_with("/api/teams/{}/members", d.team);
     const std::string draft_path = path_with("/api/threads/{}/draft", d.tailed);
     const std::string answer = "answer-" + std::to_string(d.tailed);
     const std::string general_row = "space-" + std::to_string(d.general);
-    const std::string second_row = "space-" + std::to_string(d.second);
-    gui::Bounds at_answer, at_second, at_general, at_back;
+    const std::string team_row = "team-" + std::to_string(d.team);
+    const std::string manage = "context-menu-team-row-" + std::to_string(d.team) + "-item-0";
+    gui::Bounds at_answer, at_team, at_manage, at_general, at_back;
     {
         SignedIn h(options, nullptr, prefs, true);
         gui::TestWindow& w = *h.main;
@@ -71,9 +73,17 @@ TEST(RealWindow, AHalfWrittenReplySurvivesAVisitElsewhere) {
         (void)learn("reply-send");
         w.type_text(kHalfWritten);
         h.t.run_until_parked();
-        // Another channel: the reply is the thread's draft, sent at once.
-        at_second = learn(second_row);
-        ASSERT_TRUE(w.click(second_row));
+        // The team's page: the reply is the thread's draft, sent at once.
+        at_team = learn(team_row);
+        w.click(at_team.center(), gui::MouseButton::Right);
+        h.t.run_until_parked();
+        at_manage = learn(manage);
+        EXPECT_EQ(w.text(manage), "Spravovat tým");
+        ASSERT_TRUE(w.click(manage));
+        EXPECT_TRUE(h.t.run_until(
+            [&] { return h.s().nav.pane == sevo_app::ui::Pane{sevo_app::ui::PaneKind::Team, d.team}; },
+            5s))
+            << "headless: the team page is not shown";
         EXPECT_TRUE(h.t.run_until([&] { return request_count(h.server, draft_path, "POST") > 0; }, 5s))
             << "headless: no draft sent";
         // Back: the opener says "Koncept" and brings the text back.
@@ -100,11 +110,14 @@ TEST(RealWindow, AHalfWrittenReplySurvivesAVisitElsewhere) {
     std::this_thread::sleep_for(300ms);
     EXPECT_FALSE(drive.shot("sevo-drafts-written.png").empty());
 
-    // The other channel; the draft reaches the server as it is left.
-    const std::size_t other_feeds = request_count(server, other_feed, "GET");
-    drive.click(at_second);
-    EXPECT_TRUE(soon([&] { return request_count(server, other_feed, "GET") > other_feeds; }))
-        << "the other channel is shown";
+    // The team's page from its row's menu; the draft reaches the server as
+    // the channel is left.
+    drive.move(at_team.center());
+    on_display(drive.display, "xdotool click 3");
+    std::this_thread::sleep_for(500ms);
+    drive.click(at_manage);
+    EXPECT_TRUE(soon([&] { return request_count(server, team_members, "GET") > 0; }))
+        << "the team page is shown";
     EXPECT_TRUE(soon([&] { return request_count(server, draft_path, "POST") > 0; }))
         << "the draft is sent";
     const auto sent = request_bodies(server, draft_path, "POST");
@@ -112,7 +125,7 @@ TEST(RealWindow, AHalfWrittenReplySurvivesAVisitElsewhere) {
     EXPECT_EQ(jsonkit::parse(sent.back())->get("body")->get_string(), kHalfWritten) << sent.back();
     EXPECT_EQ(server_draft(server, d.tailed), kHalfWritten);
     std::this_thread::sleep_for(500ms);
-    EXPECT_FALSE(drive.shot("sevo-drafts-elsewhere.png").empty());
+    EXPECT_FALSE(drive.shot("sevo-drafts-team-page.png").empty());
 
     // Back to the first channel: the opener brings the text back.
     const std::size_t feeds = request_count(server, feed_path, "GET");

@@ -1,8 +1,9 @@
 // The real program in a real window against the loopback team server with
 // its demo team: the user menu sets "Nerušit" (the server is told
 // {"status":"do-not-disturb","until":null}) and, through "Nastavit stavovou
-// zprávu", a note; a right click on a post author's face offers the person
-// menu, whose "Chat" asks for the direct chat, which opens. Where each
+// zprávu", a note; a right click on a member's face in the channel's
+// information panel offers the person menu, whose "Chat" asks for the
+// direct chat, which opens. Where each
 // element lies is learnt from the same window drawn headless beforehand
 // against a second server with the same demo, put through the same steps.
 #include "main_window_harness.hpp"
@@ -22,7 +23,7 @@ using main_window_harness::SignedIn;
 
 // What the steps click, learnt headless.
 struct Spots {
-    gui::Bounds me, status, dnd, note, note_save, face, chat;
+    gui::Bounds me, status, dnd, note, note_save, info, face, chat;
 };
 
 constexpr const char* kDnd = R"({"status":"do-not-disturb","until":null})";
@@ -34,9 +35,8 @@ TEST(RealWindow, UserMenuStatusNoteAndThePersonMenu) {
     const test_team::Options options = demo_options();
     const sevo_app::ui::WindowPrefs prefs = tall_window();
     const auto d = test_team::TeamServer(options).demo();
-    // The first post is Petr's; its face is named after its head message.
-    const std::string face = "face-" + std::to_string(d.pinned);
-    const std::string face_menu = "context-menu-face-menu-" + std::to_string(d.pinned);
+    const std::string face = "info-face-" + std::to_string(d.petr);
+    const std::string face_menu = "context-menu-info-face-menu-" + std::to_string(d.petr);
     const std::string direct_body =
         "{\"with\":" + std::to_string(d.petr) + ",\"domain\":" + std::to_string(d.domain) + "}";
     Spots at;
@@ -66,9 +66,12 @@ TEST(RealWindow, UserMenuStatusNoteAndThePersonMenu) {
         h.after("/api/status", "POST", 1);
         EXPECT_EQ(request_bodies(h.server, "/api/status", "POST").back(), kNote);
 
+        at.info = learn("info-toggle");
+        ASSERT_TRUE(w.click("info-toggle"));
         at.face = learn(face);
         ASSERT_TRUE(w.click(face, gui::MouseButton::Right));
         at.chat = learn(face_menu + "-item-0");
+        EXPECT_EQ(w.text(face_menu + "-item-0"), "Chat");
         ASSERT_TRUE(w.click(face_menu + "-item-0"));
         h.after("/api/direct", "POST", 0);
         EXPECT_EQ(request_bodies(h.server, "/api/direct", "POST"),
@@ -118,8 +121,14 @@ TEST(RealWindow, UserMenuStatusNoteAndThePersonMenu) {
     ASSERT_EQ(sent.size(), 2u);
     EXPECT_EQ(sent[1], kNote);
 
-    // The person menu on Petr's face, and its "Chat".
+    // The person menu on Petr's face in the information panel, and its "Chat".
     std::this_thread::sleep_for(300ms);
+    const std::string members = path_with("/api/spaces/{}/members", d.general);
+    const std::size_t member_loads = request_count(server, members, "GET");
+    drive.click(at.info);
+    EXPECT_TRUE(soon([&] { return request_count(server, members, "GET") > member_loads; }))
+        << "the information panel asks for no members";
+    std::this_thread::sleep_for(700ms);
     on_display(sevo.display,
                "xdotool mousemove --window " + sevo.main_window + " " +
                    std::to_string(int(at.face.origin.x + at.face.size.width / 2)) + " " +

@@ -1,6 +1,6 @@
 // The real program in a real window against the loopback team server with
-// the demo and a team of three beside it: the chat list's row of the team's
-// hidden channels opens its page, whose members tab reads "Vlastníci (1)"
+// the demo and a team of three beside it: "Spravovat tým" from the team
+// row's right-click menu opens its page, whose members tab reads "Vlastníci (1)"
 // and "Členové (2)"; "Vlastník" from a member's role menu posts the role and
 // the reloaded row reads "Vlastník"; "Připojit se" on the channels tab joins
 // a channel; the settings tab renames the team, "Vygenerovat" makes a join
@@ -29,8 +29,7 @@ struct Seeded {
 };
 
 // "Provoz": the account owns it, two people of the demo are its members; the
-// account is not in "Směny" and has hidden "Archiv", so the chat list shows
-// the row of the team's hidden channels.
+// account is not in "Směny".
 Seeded seed(test_team::TeamServer& server) {
     const test_team::Demo d = server.demo();
     Seeded s;
@@ -41,7 +40,6 @@ Seeded seed(test_team::TeamServer& server) {
     (void)server.add_channel(s.team, "Obecné provozu");
     s.shifts = server.add_channel(s.team, "Směny");
     server.leave_channel(s.shifts, server.options().account.id);
-    server.hide_channel(server.add_channel(s.team, "Archiv"));
     return s;
 }
 
@@ -68,7 +66,7 @@ TEST(RealWindow, TeamPageRolesChannelsNameAndCode) {
     prefs.h = 1000;
     const std::string members_path = "/api/teams/{}/members";
     Seeded ids;
-    gui::Bounds at_hidden, at_tab0, at_tab1, at_tab2, at_role, at_item, at_petr, at_lists,
+    gui::Bounds at_row, at_manage, at_tab0, at_tab1, at_tab2, at_role, at_item, at_petr, at_lists,
         at_join, at_name, at_save, at_make, at_copy;
     gui::RenderedImage members_shown, owner_shown;
     {
@@ -82,8 +80,13 @@ TEST(RealWindow, TeamPageRolesChannelsNameAndCode) {
         const std::string team = std::to_string(ids.team), petr = std::to_string(ids.petr);
         const std::string members = path_with(members_path.c_str(), ids.team);
 
-        at_hidden = learn("team-hidden-" + team);
-        ASSERT_TRUE(w.click("team-hidden-" + team));
+        at_row = learn("team-" + team);
+        w.click(at_row.center(), gui::MouseButton::Right);
+        h.t.run_until_parked();
+        const std::string manage = "context-menu-team-row-" + team + "-item-0";
+        at_manage = learn(manage);
+        EXPECT_EQ(w.text(manage), "Spravovat tým");
+        ASSERT_TRUE(w.click(manage));
         at_tab0 = learn("team-tab-0");
         at_tab1 = w.bounds("team-tab-1");
         at_tab2 = w.bounds("team-tab-2");
@@ -138,8 +141,12 @@ TEST(RealWindow, TeamPageRolesChannelsNameAndCode) {
     ASSERT_TRUE(drive.ready(server)) << "the window is not ready";
     const std::string members = path_with(members_path.c_str(), ids.team);
 
-    // The hidden channels' row opens the page; the members tab.
-    drive.click(at_hidden);
+    // The team row's "Spravovat tým" opens the page; the members tab.
+    drive.move(at_row.center());
+    on_display(drive.display, "xdotool click 3");
+    std::this_thread::sleep_for(500ms);
+    (void)drive.shot("sevo-team-menu.png");
+    drive.click(at_manage);
     ASSERT_TRUE(soon([&] { return request_count(server, members, "GET") > 0; }))
         << "the page asks for no members";
     drive.click(at_tab0);
