@@ -11,17 +11,13 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
-#include <fstream>
 #include <memory>
 #include <stdexcept>
+#include <utility>
 
-#include "child_process.hpp"
 #include "core_mail/cache.hpp"
-#include "core_mail/imap.hpp"
 #include "core_mail/sync.hpp"
-#include "http/tls_testing.hpp"
-#include "scratch_dir.hpp"
-#include "test_mail/dovecot.hpp"
+#include "mbsync_peer.hpp"
 
 namespace {
 
@@ -87,47 +83,18 @@ private:
     std::string kept_;
 };
 
-struct Server {
-    test_peer::TestCa ca = test_peer::TestCa::make();
-    std::unique_ptr<test_mail::Dovecot> dovecot;
-    ScratchDir scratch{"sevo-push-bench"};
-    std::filesystem::path rc;
+struct Server : MbsyncPeer {
     std::unique_ptr<Appender> appender;
     int appended = 0;
 
-    Server() {
-        http::tls::testing::trust_for_tests(ca.cert_pem);
-        dovecot = std::make_unique<test_mail::Dovecot>(ca);
-        if (!dovecot->running())
-            throw std::runtime_error(dovecot->why());
+    Server() : MbsyncPeer("sevo-push-bench") {
         appender = std::make_unique<Appender>(dovecot->plain_port());
         // A few messages there before either client first syncs.
         for (int i = 0; i < 20; ++i)
             append();
-        std::ofstream(scratch.dir / "ca.pem") << ca.cert_pem;
-        rc = scratch.dir / "mbsyncrc";
-        // Without a sync to disk after every message, as the cache's own
-        // writes do not wait for the disk either.
-        std::ofstream(rc) << "FSync no\n\nIMAPAccount push\nHost localhost\nPort " << dovecot->tls_port()
-                          << "\nUser jana\nPass " << test_mail::Dovecot::kPassword
-                          << "\nSSLType IMAPS\nCertificateFile " << (scratch.dir / "ca.pem").string()
-                          << "\n\nIMAPStore far\nAccount push\n\nMaildirStore near\nPath "
-                          << (scratch.dir / "maildir").string() << "/\nInbox "
-                          << (scratch.dir / "maildir" / "INBOX").string() << "\n\n"
-                          << "Channel inbox\nFar :far:INBOX\nNear :near:INBOX\nSync Pull\nCreate Near\n"
-                          << "SyncState *\n";
     }
 
     void append() { appender->append(++appended); }
-
-    imap::Imap backend() const {
-        account::ImapSettings s;
-        s.address = "jana@example.org";
-        s.imap = {"localhost", dovecot->tls_port(), account::Security::Tls, "jana"};
-        return imap::Imap(s, test_mail::Dovecot::kPassword);
-    }
-
-    bench_child::Ran mbsync() const { return bench_child::run({"/usr/bin/mbsync", "-q", "-c", rc.string(), "inbox"}); }
 };
 
 Server& server() {
@@ -184,6 +151,7 @@ void ours_push_to_committed_row(benchmark::State& state) {
         state.SkipWithError("no notice came from the listener");
         return;
     }
+    double to_notice = 0; // of the whole, the wait for the first notice
     for (auto _ : state) {
         // A late notice of the last round would wake the pass early.
         while (notices.next_for(50ms)) {
@@ -192,11 +160,14 @@ void ours_push_to_committed_row(benchmark::State& state) {
         srv.append();
         const auto started = bench_child::Clock::now();
         std::int64_t now = before;
+        bool first = true;
         while (now == before) {
             if (!notices.next_for(10s)) {
                 state.SkipWithError("the listener gave no notice of the new message");
                 return;
             }
+            if (std::exchange(first, false))
+                to_notice += std::chrono::duration<double>(bench_child::Clock::now() - started).count();
             auto pass = sync::sync_imap(imap, cache, kAccount);
             if (!pass) {
                 state.SkipWithError(pass.error().text().c_str());
@@ -207,12 +178,12 @@ void ours_push_to_committed_row(benchmark::State& state) {
         state.SetIterationTime(std::chrono::duration<double>(bench_child::Clock::now() - started).count());
     }
     state.counters["entries"] = double(cached_entries(cache));
+    state.counters["notice_ms"] = 1000 * to_notice / double(state.iterations());
 }
 
 void mbsync_started_at_the_append(benchmark::State& state) {
     Server& srv = server();
-    std::filesystem::remove_all(srv.scratch.dir / "maildir");
-    std::filesystem::create_directories(srv.scratch.dir / "maildir");
+    srv.empty_maildir();
     if (!srv.mbsync().ok) {
         state.SkipWithError("mbsync failed");
         return;
