@@ -9,13 +9,10 @@
 #include <memory>
 #include <stdexcept>
 
-#include "child_process.hpp"
 #include "core_mail/imap.hpp"
 #include "core_mail/imap_text.hpp"
 #include "core_mail/message.hpp"
-#include "http/tls_testing.hpp"
-#include "scratch_dir.hpp"
-#include "test_mail/dovecot.hpp"
+#include "mbsync_peer.hpp"
 
 namespace {
 
@@ -23,17 +20,8 @@ using namespace core_mail;
 constexpr int kMessages = 10000;
 constexpr std::uint64_t kPage = 200;
 
-struct Inbox {
-    test_peer::TestCa ca = test_peer::TestCa::make();
-    std::unique_ptr<test_mail::Dovecot> dovecot;
-    ScratchDir scratch{"sevo-mail-bench"};
-    std::filesystem::path rc;
-
-    Inbox() {
-        http::tls::testing::trust_for_tests(ca.cert_pem);
-        dovecot = std::make_unique<test_mail::Dovecot>(ca);
-        if (!dovecot->running())
-            throw std::runtime_error(dovecot->why());
+struct Inbox : MbsyncPeer {
+    Inbox() : MbsyncPeer("sevo-mail-bench") {
         // Messages of a few kilobytes each, as mail mostly is; appended in
         // pipelined batches of non-synchronising literals.
         auto filled = dovecot->python(
@@ -57,28 +45,8 @@ struct Inbox {
             "print(imap.uid('SEARCH', 'ALL')[1][0].split()[-1].decode())\n");
         if (!filled)
             throw std::runtime_error(dovecot->why());
-        std::ofstream(scratch.dir / "ca.pem") << ca.cert_pem;
-        rc = scratch.dir / "mbsyncrc";
-        // Without a sync to disk after every message: the comparison is of
-        // the two clients' work, not of the disk.
-        std::ofstream(rc) << "FSync no\n\nIMAPAccount bench\nHost localhost\nPort " << dovecot->tls_port()
-                          << "\nUser jana\nPass " << test_mail::Dovecot::kPassword
-                          << "\nSSLType IMAPS\nCertificateFile " << (scratch.dir / "ca.pem").string()
-                          << "\n\nIMAPStore remote\nAccount bench\n\n"
-                          << "MaildirStore local\nPath " << (scratch.dir / "maildir").string() << "/\nInbox "
-                          << (scratch.dir / "maildir" / "INBOX").string() << "\n\n"
-                          << "Channel inbox\nFar :remote:INBOX\nNear :local:INBOX\nSync Pull\nCreate Near\n"
-                          << "SyncState *\n";
     }
 
-    imap::Imap backend() const {
-        account::ImapSettings s;
-        s.address = "jana@example.org";
-        s.imap = {"localhost", dovecot->tls_port(), account::Security::Tls, "jana"};
-        return imap::Imap(s, test_mail::Dovecot::kPassword);
-    }
-
-    bench_child::Ran mbsync() const { return bench_child::run({"/usr/bin/mbsync", "-q", "-c", rc.string(), "inbox"}); }
     // What mbsync said when it failed.
     std::string mbsync_failure() const {
         std::string out;
@@ -89,11 +57,6 @@ struct Inbox {
             ::pclose(p);
         }
         return "mbsync failed: " + out;
-    }
-    // mbsync makes the folders, not the store's own.
-    void empty_maildir() const {
-        std::filesystem::remove_all(scratch.dir / "maildir");
-        std::filesystem::create_directories(scratch.dir / "maildir");
     }
 };
 

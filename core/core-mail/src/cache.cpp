@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
-#include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include "blocking.hpp"
@@ -209,6 +209,27 @@ Done rebuild_text(const Cache& cache) {
         if (!committed)
             return searching(std::move(committed).error());
     }
+    return core_base::ok;
+}
+
+// Makes the database file the user's alone before the database library
+// writes to it (its journal files take the same mode). No descriptor of the
+// file is opened here: another cache of this process may hold it, and closing
+// any descriptor of a file drops every lock the process holds on it, which
+// would let another process checkpoint and delete the journal under it.
+Done make_private(const std::filesystem::path& file) {
+    auto failed = [&] { return local(file.string() + ": " + std::strerror(errno)); };
+    if (::mknod(file.c_str(), S_IFREG | 0600, 0) != 0 && errno != EEXIST)
+        return failed();
+    struct stat st {};
+    if (::stat(file.c_str(), &st) != 0)
+        return failed();
+    if (!S_ISREG(st.st_mode)) {
+        errno = EINVAL;
+        return failed();
+    }
+    if (st.st_uid == ::geteuid() && (st.st_mode & 077) != 0 && ::chmod(file.c_str(), st.st_mode & 07700) != 0)
+        return failed();
     return core_base::ok;
 }
 
@@ -444,12 +465,7 @@ core_base::Result<Cache, Error> open(const std::filesystem::path& folder) {
         if (const std::error_code ec = core_base::files::private_folder(folder))
             return local(folder.string() + ": " + ec.message());
         const std::filesystem::path file = folder / "durad.db";
-        // Made here, so that it is the user's alone before the database
-        // library writes to it (its journal files take the same mode).
-        const int fd = core_base::files::open_private(file, O_RDWR);
-        if (fd < 0)
-            return local(file.string() + ": " + std::strerror(errno));
-        ::close(fd);
+        SEVO_CHECK(make_private(file));
         sql::Options options;
         options.path = file.string();
         options.pragmas = {"PRAGMA journal_mode = WAL", "PRAGMA foreign_keys = ON"};

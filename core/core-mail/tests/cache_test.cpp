@@ -72,7 +72,11 @@ TEST(MailCache, OpensItsFileWithTheTables) {
     EXPECT_EQ(o.shell(schema), expected);
     EXPECT_EQ(o.shell("PRAGMA journal_mode;"), "wal\n");
     o.account("a");
+    // A file that others were let to read is the user's alone again.
+    ASSERT_EQ(::chmod(o.db.c_str(), 0644), 0);
     o.reopen();
+    ASSERT_EQ(::stat(o.db.c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0600u);
     EXPECT_EQ(o.shell(schema), expected);
     EXPECT_EQ(o.shell("SELECT id, label FROM accounts;"), "a|Účet\n");
 
@@ -82,6 +86,29 @@ TEST(MailCache, OpensItsFileWithTheTables) {
         return row ? s->integer(0) : -1;
     });
     EXPECT_EQ(*fk, 1);
+}
+
+// Another process (the shell) that opens and closes the file checkpoints it
+// and deletes its journal when it finds no lock of ours on it: a second
+// cache opened in this process must not take the first one's locks away.
+TEST(MailCache, ASecondOpenKeepsTheFirstCachesWritesInTheFile) {
+    Opened o;
+    auto second = cache::open(o.dir.path() / "data");
+    ASSERT_TRUE(second.ok()) << second.error().text();
+    EXPECT_EQ(o.shell("SELECT count(*) FROM accounts;"), "0\n");
+    o.account("a");
+    EXPECT_EQ(o.shell("SELECT id FROM accounts;"), "a\n");
+    EXPECT_EQ(*second->states("a"), std::make_pair(std::optional<std::string>(), std::optional<std::string>()));
+}
+
+// A read of one row leaves no snapshot held by the idle connection, which
+// would keep a checkpoint from restarting the journal.
+TEST(MailCache, IdleConnectionsHoldNoSnapshot) {
+    Opened o;
+    o.account("a");
+    ASSERT_TRUE(o.cache->states("a").ok());
+    ASSERT_TRUE(o.cache->entry("a", "m1").ok());
+    EXPECT_EQ(o.shell("PRAGMA wal_checkpoint(RESTART);").substr(0, 2), "0|");
 }
 
 TEST(MailCache, EntriesWithPlacementsStatesAndSearchRows) {

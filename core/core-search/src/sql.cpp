@@ -247,6 +247,10 @@ void Pool::give_back(std::unique_ptr<Connection::Open> open) {
     // statements) is brought back to a clean state first.
     if (!::sqlite3_get_autocommit(open->db))
         ::sqlite3_exec(open->db, "ROLLBACK", nullptr, nullptr, nullptr);
+    // A read that stopped at its first row still holds its snapshot, which
+    // keeps checkpoints from getting past it while the connection idles.
+    for (auto& [text, s] : open->prepared)
+        ::sqlite3_reset(s);
     const auto now = Clock::now();
     std::lock_guard lock(m_);
     if (now - open->born >= options_.max_lifetime) {

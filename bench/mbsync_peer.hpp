@@ -1,0 +1,55 @@
+#pragma once
+// A Dovecot on loopback over TLS for the user "jana", and mbsync set up to
+// pull its inbox into a Maildir of a scratch folder: for the benchmarks that
+// time our IMAP client against mbsync on the same server.
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <stdexcept>
+#include <string>
+
+#include "child_process.hpp"
+#include "core_mail/imap.hpp"
+#include "http/tls_testing.hpp"
+#include "scratch_dir.hpp"
+#include "test_mail/dovecot.hpp"
+
+struct MbsyncPeer {
+    test_peer::TestCa ca = test_peer::TestCa::make();
+    std::unique_ptr<test_mail::Dovecot> dovecot;
+    ScratchDir scratch;
+    std::filesystem::path rc;
+
+    explicit MbsyncPeer(const std::string& prefix) : scratch(prefix) {
+        http::tls::testing::trust_for_tests(ca.cert_pem);
+        dovecot = std::make_unique<test_mail::Dovecot>(ca);
+        if (!dovecot->running())
+            throw std::runtime_error(dovecot->why());
+        std::ofstream(scratch.dir / "ca.pem") << ca.cert_pem;
+        rc = scratch.dir / "mbsyncrc";
+        // Without a sync to disk after every message: the comparison is of
+        // the two clients' work, not of the disk.
+        std::ofstream(rc) << "FSync no\n\nIMAPAccount bench\nHost localhost\nPort " << dovecot->tls_port()
+                          << "\nUser jana\nPass " << test_mail::Dovecot::kPassword
+                          << "\nSSLType IMAPS\nCertificateFile " << (scratch.dir / "ca.pem").string()
+                          << "\n\nIMAPStore remote\nAccount bench\n\n"
+                          << "MaildirStore local\nPath " << (scratch.dir / "maildir").string() << "/\nInbox "
+                          << (scratch.dir / "maildir" / "INBOX").string() << "\n\n"
+                          << "Channel inbox\nFar :remote:INBOX\nNear :local:INBOX\nSync Pull\nCreate Near\n"
+                          << "SyncState *\n";
+    }
+
+    core_mail::imap::Imap backend() const {
+        core_mail::account::ImapSettings s;
+        s.address = "jana@example.org";
+        s.imap = {"localhost", dovecot->tls_port(), core_mail::account::Security::Tls, "jana"};
+        return core_mail::imap::Imap(s, test_mail::Dovecot::kPassword);
+    }
+
+    bench_child::Ran mbsync() const { return bench_child::run({"/usr/bin/mbsync", "-q", "-c", rc.string(), "inbox"}); }
+    // mbsync makes the folders, not the store's own.
+    void empty_maildir() const {
+        std::filesystem::remove_all(scratch.dir / "maildir");
+        std::filesystem::create_directories(scratch.dir / "maildir");
+    }
+};
