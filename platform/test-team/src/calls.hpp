@@ -83,4 +83,10 @@ Response channel_topic(Call& c);
 Response channel_moderation(Call& c);
 Response channel_moderators(Call& c);
 
+// ---- the activity feed's routes (routes_activity.cpp)
+// GET, with an optional "filter" of "unread", "mentions", "replies",
+// "reactions" or "missed".
+Response activity(Call& c);
+Response activity_read(Call& c);
+
 } // namespace test_team::routes

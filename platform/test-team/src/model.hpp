@@ -179,6 +179,8 @@ struct Model {
     std::vector<std::pair<std::string, std::string>> game_kinds;
     // The inbox: (thread, reason) in the server's order.
     std::vector<std::pair<std::int64_t, std::string>> inbox;
+    // The account's activity feed, newest first.
+    std::vector<ActivityItem> activity;
     Demo demo;
 
     std::int64_t next_id();

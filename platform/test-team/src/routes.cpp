@@ -295,11 +295,6 @@ Response inbox(Call& c) {
     return answer(200, c.m.inbox_json());
 }
 
-// The model keeps no activity: an empty feed.
-Response activity(Call&) {
-    return answer(200, jsonkit::Object{{"unread", jsonkit::Number::from_i64(0)}, {"items", jsonkit::Array{}}});
-}
-
 Response game_kinds(Call& c) {
     jsonkit::Array out;
     for (const auto& [kind, title] : c.m.game_kinds)
@@ -901,8 +896,6 @@ constexpr Route kRoutes[] = {
     {"POST", "/api/spaces/{}/hooks", on_space<hook_add>},
     {"POST", "/api/spaces/{}/name", on_space<space_rename>},
     {"POST", "/api/messages/{}/pin", on_message<pin>},
-    // the home pane: the activity feed the window reads with its inbox
-    {"GET", "/api/activity", activity},
     // pictures
     {"POST", "/api/spaces/{}/picture", on_space<picture_upload>, true},
     {"GET", "/api/spaces/{}/picture", on_space<picture_read>},
@@ -946,6 +939,9 @@ constexpr Route kRoutes[] = {
     {"POST", "/api/spaces/{}/moderators", channel_moderators},
     // the user menu and the status note: the account's own status
     {"POST", "/api/status", own_status},
+    // the activity feed: its entries by filter, and marking them read
+    {"GET", "/api/activity", activity},
+    {"POST", "/api/activity/read", activity_read},
 };
 
 } // namespace

@@ -426,6 +426,20 @@ void TeamServer::set_card(std::int64_t person, std::string email,
     p.tz_offset = tz_offset;
 }
 
+std::int64_t TeamServer::add_activity(ActivityItem item) {
+    std::lock_guard lock(s_->mu);
+    (void)s_->model.person(item.who);
+    item.id = s_->model.next_id();
+    item.at = s_->model.tick();
+    s_->model.activity.insert(s_->model.activity.begin(), std::move(item));
+    return s_->model.activity.front().id;
+}
+
+std::vector<ActivityItem> TeamServer::activity() const {
+    std::lock_guard lock(s_->mu);
+    return s_->model.activity;
+}
+
 void TeamServer::add_hook(std::int64_t space, std::string name, std::string token) {
     std::lock_guard lock(s_->mu);
     s_->model.space(space).hooks.emplace_back(std::move(name), std::move(token));

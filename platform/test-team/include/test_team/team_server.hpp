@@ -41,6 +41,18 @@ struct Provider {
     std::string display_name;
 };
 
+// An entry of the account's activity feed; `id` is given by the server.
+struct ActivityItem {
+    std::string kind; // "reply", "mention", "reaction", "call", "meeting", "announced"
+    std::int64_t who = 0; // a person of the model
+    std::int64_t thread = 0;
+    std::optional<std::int64_t> message;
+    std::string space_name, title, excerpt;
+    std::optional<std::string> emoji, call_kind;
+    bool unread = true;
+    std::int64_t id = 0, at = 0;
+};
+
 struct Options {
     Account account;
     bool password = true;
@@ -168,6 +180,11 @@ public:
     void set_first_unread(std::int64_t thread, std::int64_t message);
     // The person card's e-mail address and UTC offset in minutes.
     void set_card(std::int64_t person, std::string email, std::optional<std::int64_t> tz_offset);
+    // An entry at the top of the account's activity feed, stamped with the
+    // model's clock; gives its id.
+    std::int64_t add_activity(ActivityItem item);
+    // The feed as it stands (read flags included), newest first.
+    std::vector<ActivityItem> activity() const;
     // A webhook of the space; its address ends in the token.
     void add_hook(std::int64_t space, std::string name, std::string token);
     // A file attached to a message; gives the file id.

@@ -2,6 +2,7 @@
 #include "sevo_app/ui/activity/main_area.hpp"
 
 #include "../channel/seams.hpp"
+#include "sevo_app/ui/activity/feed.hpp"
 #include "sevo_app/ui/chat/log.hpp"
 #include "sevo_app/ui/home/actions.hpp"
 #include "sevo_app/ui/home/side_body.hpp"
@@ -176,7 +177,7 @@ void render_main_area(gui::Window& window, Sevo& sv, gui::Context<Sevo>& cx, gui
     const bool narrow = is_narrow(window.viewport_size().width);
     if (!(narrow && sv.nav.thread)) {
         if (pane == PaneKind::Activity)
-            parent.child(channel::seams::render_activity(sv, window, cx));
+            parent.child(activity::render_activity(sv, window, cx));
         else
             parent.child(home::render_side_body(sv, window, cx));
         if (narrow)

@@ -29,10 +29,6 @@ void open_meeting_editor(Sevo&, std::optional<std::int64_t>, std::vector<net::Wh
     calls().meeting_planned = std::pair{start, end};
 }
 
-gui::AnyElement render_activity(Sevo&, gui::Window&, gui::Context<Sevo>&) {
-    return gui::AnyElement(gui::div().id("activity"));
-}
-
 gui::AnyElement render_agenda(Sevo&, gui::Window&, gui::Context<Sevo>&) {
     return gui::AnyElement(gui::div().id("agenda"));
 }

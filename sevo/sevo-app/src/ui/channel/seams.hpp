@@ -26,8 +26,6 @@ void pop_out_chat(Sevo& s, std::int64_t space); // replaced at merge
 void open_meeting_editor(Sevo& s, std::optional<std::int64_t> space,
                          std::vector<net::Who> people, std::int64_t start,
                          std::int64_t end); // replaced at merge
-// The activity feed (the activity pane's list column).
-gui::AnyElement render_activity(Sevo& s, gui::Window& w, gui::Context<Sevo>& cx); // replaced at merge
 
 // The calendar's agenda (the side column of the calendar pane).
 gui::AnyElement render_agenda(Sevo& s, gui::Window& w, gui::Context<Sevo>& cx); // replaced at merge

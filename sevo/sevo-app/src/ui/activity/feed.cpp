@@ -1,0 +1,242 @@
+// The activity feed column: header, filter chip, and one row per entry.
+#include "sevo_app/ui/activity/feed.hpp"
+
+#include "sevo_app/ui/activity/main_area.hpp"
+#include "sevo_app/ui/drafts/controls.hpp"
+#include "sevo_app/ui/home/actions.hpp"
+#include "sevo_app/ui/shared/menu_check.hpp"
+#include "sevo_app/ui/shared/menu_item.hpp"
+#include "sevo_app/ui/shared/style.hpp"
+#include "sevo_app/ui/views/empty_state.hpp"
+#include "sevo_app/when.hpp"
+
+#include <gui/window.hpp>
+#include <kit/menu.hpp>
+
+#include <array>
+
+namespace sevo_app::ui::activity {
+
+using style::c;
+using style::s;
+using views::Icon;
+
+namespace {
+
+struct Filter {
+    const char* label;
+    const char* key; // none for everything
+    Icon icon;
+};
+constexpr std::array<Filter, 6> kFilters{{
+    {"Vše", nullptr, Icon::Inbox},
+    {"Nepřečtené", "unread", Icon::Bell},
+    {"Zmínky", "mentions", Icon::BellDot},
+    {"Odpovědi", "replies", Icon::Reply},
+    {"Reakce", "reactions", Icon::Smile},
+    {"Zmeškané hovory", "missed", Icon::Phone},
+}};
+
+bool same_filter(const Filter& f, const std::optional<std::string>& current) {
+    return f.key ? current == f.key : !current;
+}
+
+// The chip's label: the current filter's, "Vše" for a key not in the table.
+const char* filter_label(const std::optional<std::string>& current) {
+    for (const auto& f : kFilters)
+        if (same_filter(f, current))
+            return f.label;
+    return kFilters[0].label;
+}
+
+struct KindLook {
+    std::string label;
+    Icon icon;
+    std::uint32_t colour;
+};
+
+// Any kind the feed does not know is something waiting on the user.
+KindLook kind_look(const net::Happened& h) {
+    if (h.kind == "call")
+        return h.call_kind == "audio" ? KindLook{"Zmeškaný hovor", Icon::Phone, 0xA44B35}
+                                      : KindLook{"Zmeškaný videohovor", Icon::Video, 0xA44B35};
+    if (h.kind == "reply")
+        return {"Odpověď", Icon::Reply, 0x616061};
+    if (h.kind == "mention")
+        return {"Zmínka", Icon::AtSign, 0x5F7434};
+    if (h.kind == "meeting")
+        return {"Pozvánka na schůzku", Icon::Calendar, 0x5F7434};
+    if (h.kind == "reaction")
+        return {"Reakce " + h.emoji.value_or(""), Icon::Smile, 0x616061};
+    if (h.kind == "announced")
+        return {"Oznámení", Icon::BellDot, 0xA87A1F};
+    return {"Čeká na vás", Icon::Inbox, 0xA44B35};
+}
+
+gui::AnyElement filter_chip(const Sevo& sv, gui::Context<Sevo>& cx) {
+    const gui::WeakEntity<Sevo> main = cx.weak_entity();
+    const std::optional<std::string> current = sv.loaded.activity_filter;
+    kit::Button chip = style::filter_tab("activity-filter", filter_label(current),
+                                         current.has_value(), cx.app);
+    kit::DropdownMenu menu(gui::ElementId("dropdown-menu:activity-filter"));
+    menu.trigger(gui::AnyElement(std::move(chip)))
+        .menu([main, current](kit::PopupMenu& m, gui::Window&, gui::App&) {
+            m.min_width(s(240));
+            for (const auto& f : kFilters) {
+                const Icon icon = same_filter(f, current) ? Icon::Check : f.icon;
+                kit::MenuItem item =
+                    menu_item(icon_mark(icon, 0x1D1C1D), f.label, 0x1D1C1D, std::nullopt, true);
+                std::optional<std::string> key;
+                if (f.key)
+                    key = f.key;
+                m.custom(std::move(item.custom),
+                         after_click(main, [key](Sevo& s2, gui::Window&, gui::Context<Sevo>&) {
+                             filter_activity(s2, key);
+                         }));
+            }
+        });
+    return gui::AnyElement(gui::div().flex_row().child(std::move(menu)));
+}
+
+gui::AnyElement entry_row(const Sevo& sv, const net::Happened& h, std::size_t index, bool wide_text,
+                          const when::Zone& zone, const gui::WeakEntity<Sevo>& main) {
+    const KindLook look = kind_look(h);
+    auto name = gui::div()
+                    .flex_row()
+                    .items_center()
+                    .gap(s(8))
+                    .child(gui::div()
+                               .flex_1()
+                               .flex_basis(gui::px(0))
+                               .min_w(gui::px(0))
+                               .truncate()
+                               .text_size(s(14))
+                               .font_weight(h.unread ? 600 : 400)
+                               .child(h.who.name.empty() ? h.space_name : h.who.name))
+                    .child(gui::div()
+                               .flex_none()
+                               .text_size(s(12))
+                               .text_color(c(0x616061))
+                               .child(when::ago(zone, h.at)));
+    auto label = gui::div()
+                     .flex_row()
+                     .items_center()
+                     .gap(s(4))
+                     .text_size(s(12))
+                     .text_color(c(0x616061))
+                     .child(views::icon(look.icon, look.colour, 12))
+                     .child(gui::div().flex_none().text_color(c(look.colour)).child(look.label));
+    if (!h.space_name.empty())
+        label.child(gui::div().min_w(gui::px(0)).truncate().child("v " + h.space_name));
+    auto text = gui::div()
+                    .flex_col()
+                    .flex_1()
+                    .flex_basis(gui::px(0))
+                    .min_w(gui::px(0))
+                    .gap(s(1))
+                    .child(std::move(name))
+                    .child(std::move(label));
+    const std::string& third = h.excerpt.empty() ? h.title : h.excerpt;
+    if (!third.empty()) {
+        auto line = gui::div()
+                        .text_size(s(14))
+                        .text_color(c(h.unread ? 0x1D1C1D : 0x616061))
+                        .truncate()
+                        .child(third);
+        if (!wide_text)
+            line = std::move(line).w(gui::px(s(262)));
+        text.child(std::move(line));
+    }
+    auto dot = gui::div().flex_none().w(gui::px(s(8))).h(gui::px(s(8))).mt(s(6)).rounded(s(999));
+    if (h.unread)
+        dot = std::move(dot).bg(c(0x5F7434));
+
+    Item row = style::clickable_b(gui::ElementId("activity", std::int64_t(index)));
+    row.shell.overrides().radius = s(8);
+    const auto& selected = sv.space_page.selected_activity;
+    if (selected && selected->first == h.kind && selected->second == h.id)
+        row.shell.overrides().background = c(0xF4F4F3);
+    row.content.flex_row().items_start().gap(s(10)).py(s(8)).px_(s(10));
+    row.child(sv.avatar_with_presence(h.who, 32))
+        .child(gui::AnyElement(std::move(text)))
+        .child(gui::AnyElement(std::move(dot)));
+    row.on_click([main, item = h](gui::Window& w, gui::App& app) {
+        (void)main.update(app, [&](Sevo& s2, gui::Context<Sevo>& c2) {
+            home::open_activity_item(s2, item, w.viewport_size().width);
+            c2.notify();
+        });
+    });
+    return gui::AnyElement(std::move(row));
+}
+
+} // namespace
+
+void filter_activity(Sevo& sv, std::optional<std::string> filter) {
+    sv.loaded.activity_filter = filter;
+    sv.queue(net::Request::LoadActivity{std::move(filter)});
+}
+
+gui::AnyElement render_activity(Sevo& sv, gui::Window& window, gui::Context<Sevo>& cx) {
+    const gui::WeakEntity<Sevo> main = cx.weak_entity();
+    // Alone on a narrow window the column fills the area.
+    const bool alone = is_narrow(window.viewport_size().width) && !sv.nav.thread;
+    auto column = gui::div()
+                      .id("activity")
+                      .flex_col()
+                      .h_full()
+                      .border_r(1)
+                      .border_color(c(0xE6E6E4));
+    if (alone)
+        column = std::move(column).flex_1().flex_basis(gui::px(0));
+    else
+        column = std::move(column).w(gui::px(s(382))).flex_none();
+
+    auto header = gui::div()
+                      .id("activity-header")
+                      .flex_row()
+                      .flex_none()
+                      .h(gui::px(s(56)))
+                      .px_(s(20))
+                      .items_center()
+                      .justify_between()
+                      .gap(s(8))
+                      .border_b(1)
+                      .border_color(c(0xE6E6E4))
+                      .child(gui::div().text_size(s(20)).font_weight(600).child("Aktivita"));
+    if (sv.loaded.activity_unread != 0) {
+        kit::Button read_all = style::secondary_button("activity-read-all");
+        read_all.label("Označit vše jako přečtené").on_click([main](gui::Window&, gui::App& app) {
+            (void)main.update(app, [&](Sevo& s2, gui::Context<Sevo>& c2) {
+                controls::read_all_activity(s2);
+                c2.notify();
+            });
+        });
+        header.child(std::move(read_all));
+    }
+
+    auto body = gui::div()
+                    .flex_col()
+                    .flex_1()
+                    .flex_basis(gui::px(0))
+                    .min_h(gui::px(0))
+                    .gap(s(10))
+                    .py(s(16))
+                    .px_(s(20))
+                    .child(filter_chip(sv, cx));
+    const auto& items = sv.loaded.activity.items;
+    if (items.empty())
+        body.child(nit::empty_state("Nic nového", Icon::BellAlias, 54));
+    const when::Zone zone{true, sv.local.utc_offset};
+    auto rows = gui::div().flex_col().gap(s(2));
+    for (std::size_t i = 0; i < items.size(); ++i)
+        rows.child(entry_row(sv, items[i], i, alone, zone, main));
+    body.child(gui::div()
+                   .id("activity-body")
+                   .flex_1()
+                   .flex_basis(gui::px(0))
+                   .overflow_y_scroll()
+                   .child(std::move(rows)));
+    return gui::AnyElement(std::move(column).child(std::move(header)).child(std::move(body)));
+}
+
+} // namespace sevo_app::ui::activity
