@@ -83,4 +83,9 @@ Response channel_topic(Call& c);
 Response channel_moderation(Call& c);
 Response channel_moderators(Call& c);
 
+// ---- the calls list (routes_calls.cpp)
+// The account's calls in spaces it is in, newest first; "?filter=missed"
+// keeps the missed ones.
+Response calls_list(Call& c);
+
 } // namespace test_team::routes

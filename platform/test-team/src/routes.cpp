@@ -946,6 +946,8 @@ constexpr Route kRoutes[] = {
     {"POST", "/api/spaces/{}/moderators", channel_moderators},
     // the user menu and the status note: the account's own status
     {"POST", "/api/status", own_status},
+    // the calls list: the account's call history
+    {"GET", "/api/calls", calls_list},
 };
 
 } // namespace
