@@ -167,7 +167,8 @@ std::string describe_call(const Sevo& sv, const net::CallRecord& r) {
 }
 
 void call_menu(gui::WeakEntity<Sevo> main, const net::CallRecord& r, kit::PopupMenu& menu) {
-    menu.min_width(s(210));
+    // The kit scales the width itself.
+    menu.min_width(210);
     menu_entry(menu, back_icon(r), "Zavolat", r.direct,
                after_click(main, [r](Sevo& sv, gui::Window&, auto&) { call_back(sv, r); }));
     menu_entry(menu, Icon::Chat, "Chat", true,
