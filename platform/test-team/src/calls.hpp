@@ -89,4 +89,9 @@ Response channel_moderators(Call& c);
 Response activity(Call& c);
 Response activity_read(Call& c);
 
+// ---- the calls list (routes_calls.cpp)
+// The account's calls in spaces it is in, newest first; "?filter=missed"
+// keeps the missed ones.
+Response calls_list(Call& c);
+
 } // namespace test_team::routes

@@ -150,6 +150,18 @@ struct Game {
     std::int64_t guest = 0;
 };
 
+// One call of the account's history.
+struct CallLog {
+    std::int64_t id = 0;
+    std::int64_t space = 0;
+    std::int64_t by = 0;
+    std::string kind;      // "audio", "video" or "meeting"
+    std::string direction; // "in" or "out"
+    std::string outcome;   // "answered", "missed", "declined", "unanswered"
+    std::int64_t at = 0;
+    std::int64_t seconds = 0;
+};
+
 // What a failed write answers: its status and detail.
 struct Refusal {
     int status = 400;
@@ -181,6 +193,8 @@ struct Model {
     std::vector<std::pair<std::int64_t, std::string>> inbox;
     // The account's activity feed, newest first.
     std::vector<ActivityItem> activity;
+    // The account's calls, oldest first.
+    std::vector<CallLog> calls;
     Demo demo;
 
     std::int64_t next_id();

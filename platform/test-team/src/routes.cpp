@@ -942,6 +942,8 @@ constexpr Route kRoutes[] = {
     // the activity feed: its entries by filter, and marking them read
     {"GET", "/api/activity", activity},
     {"POST", "/api/activity/read", activity_read},
+    // the calls list: the account's call history
+    {"GET", "/api/calls", calls_list},
 };
 
 } // namespace

@@ -524,6 +524,19 @@ void TeamServer::add_inbox_row(std::int64_t thread, std::string reason) {
     s_->model.inbox.emplace_back(s_->model.thread(thread).id, std::move(reason));
 }
 
+std::int64_t TeamServer::add_call(std::int64_t space, std::int64_t by, std::string kind,
+                                  std::string direction, std::string outcome,
+                                  std::int64_t seconds) {
+    std::lock_guard lock(s_->mu);
+    auto& m = s_->model;
+    m.space(space);
+    m.person(by);
+    const std::int64_t id = m.next_id();
+    m.calls.push_back({id, space, by, std::move(kind), std::move(direction), std::move(outcome),
+                       m.tick(), seconds});
+    return id;
+}
+
 std::int64_t TeamServer::head_of(std::int64_t thread) const {
     std::lock_guard lock(s_->mu);
     const auto& t = s_->model.thread(thread);

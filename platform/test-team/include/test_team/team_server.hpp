@@ -215,6 +215,12 @@ public:
     // A row of the inbox for the thread, listed for `reason` ("unread",
     // "mentioned", ...), after the rows added before.
     void add_inbox_row(std::int64_t thread, std::string reason);
+    // A call of the account's history in the space, placed by `by`: kind
+    // "audio", "video" or "meeting", direction "in" or "out", outcome
+    // "answered", "missed", "declined" or "unanswered", its length in
+    // seconds. "/api/calls" lists the newest first. Gives the record's id.
+    std::int64_t add_call(std::int64_t space, std::int64_t by, std::string kind,
+                          std::string direction, std::string outcome, std::int64_t seconds);
     // The thread that holds a space's chat messages.
     std::int64_t chat_thread(std::int64_t space) const;
     // The message that opens a thread.

@@ -2,6 +2,7 @@
 #include "regions.hpp"
 
 #include "sevo_app/ui/activity/main_area.hpp"
+#include "sevo_app/ui/calls/calls.hpp"
 #include "sevo_app/ui/shared/style.hpp"
 #include "sevo_app/ui/team/page.hpp"
 #include "sevo_app/ui/window/drawn.hpp"
@@ -13,7 +14,9 @@ namespace sevo_app::ui::regions {
 Region call_strip(Sevo&, gui::Window&, gui::Context<Sevo>&) { return std::nullopt; }
 Region prejoin(Sevo&, gui::Window&, gui::Context<Sevo>&) { return std::nullopt; }
 Region call_screen(Sevo&, gui::Window&, gui::Context<Sevo>&) { return std::nullopt; }
-Region calls_list(Sevo&, gui::Window&, gui::Context<Sevo>&) { return std::nullopt; }
+Region calls_list(Sevo& s, gui::Window& w, gui::Context<Sevo>& cx) {
+    return calls::render_calls(s, w, cx);
+}
 Region calendar(Sevo&, gui::Window&, gui::Context<Sevo>&) { return std::nullopt; }
 Region libraries(Sevo&, gui::Window&, gui::Context<Sevo>&) { return std::nullopt; }
 Region team_page(Sevo& s, gui::Window& w, gui::Context<Sevo>& cx) {

@@ -18,7 +18,7 @@ Region prejoin(Sevo& s, gui::Window& w, gui::Context<Sevo>& cx);     // replaced
 Region call_screen(Sevo& s, gui::Window& w, gui::Context<Sevo>& cx); // replaced at merge
 Region strip(Sevo& s, gui::Window& w, gui::Context<Sevo>& cx);       // replaced at merge
 Region chat_list(Sevo& s, gui::Window& w, gui::Context<Sevo>& cx);   // replaced at merge
-Region calls_list(Sevo& s, gui::Window& w, gui::Context<Sevo>& cx);  // replaced at merge
+Region calls_list(Sevo& s, gui::Window& w, gui::Context<Sevo>& cx);
 Region calendar(Sevo& s, gui::Window& w, gui::Context<Sevo>& cx);    // replaced at merge
 Region libraries(Sevo& s, gui::Window& w, gui::Context<Sevo>& cx);   // replaced at merge
 Region team_page(Sevo& s, gui::Window& w, gui::Context<Sevo>& cx);
