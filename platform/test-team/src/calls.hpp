@@ -56,6 +56,12 @@ bool is_member(const Model& m, const model::Space& s);
 // The team of the call's first id, else the refusal (404) is set.
 model::Team* team_of(Call& c, Response& refusal);
 
+// ---- the search page's tabs (routes_search.cpp): "tab" and "q", and the
+// messages tab's "from", "space", "after", "files", "mentions"
+Response search_tab(Call& c, std::string_view tab);
+// The text with ASCII capitals made small, as the searches compare.
+std::string ascii_lower(std::string_view text);
+
 // ---- the team page's routes (routes_team_page.cpp)
 Response team_channels(Call& c);
 Response team_channel_add(Call& c);

@@ -614,17 +614,12 @@ Response pin(Call& c, model::Message& msg) {
 
 // ---- the jump palette and forwarding ------------------------------------------------------
 
-std::string ascii_lower(std::string_view text) {
-    std::string out(text);
-    for (char& ch : out)
-        if (ch >= 'A' && ch <= 'Z')
-            ch = char(ch - 'A' + 'a');
-    return out;
-}
-
+// With "tab", the search page's tabs; else
 // "q": the rows of the account's threads whose title or any message holds
 // the text (ASCII letters in any case), newest thread first.
 Response search(Call& c) {
+    if (const auto tab = c.query("tab"))
+        return search_tab(c, *tab);
     const auto raw = c.query("q");
     if (!raw)
         return fail(400, "q is missing");

@@ -387,8 +387,8 @@ TEST(FinderLinks, ThreadLinkLandsOnItsMessageOnce) {
     o.edit([](Sevo& s, gui::Context<Sevo>& cx) { s.set_field(FieldId::Finder, " sevo://team/77", cx.app); });
     EXPECT_EQ(o.s().nav.pane.kind, PaneKind::Search);
     auto searched = o.drain();
-    ASSERT_EQ(o.count<R::Search>(searched), 1u);
-    EXPECT_EQ(searched.back().as<R::Search>()->query, "sevo://team/77");
+    ASSERT_EQ(o.count<R::SearchTab>(searched), 1u);
+    EXPECT_EQ(searched.back().as<R::SearchTab>()->query.q, "sevo://team/77");
 }
 
 TEST(OpenThreadAt, TheSameThreadStillSavesAndAsks) {

@@ -398,7 +398,7 @@ TEST(MainWindowFinder, LinksJumpAndOtherTextSearches) {
     finder("sevo://space/42");
     EXPECT_EQ(o.s().nav.pane.kind, PaneKind::Search);
     EXPECT_EQ(o.s().field_text(FieldId::Finder, o.t.app()), "sevo://space/42");
-    EXPECT_EQ(o.count<R::Search>(o.drain()), 1u);
+    EXPECT_EQ(o.count<R::SearchTab>(o.drain()), 1u);
     finder("s");
     EXPECT_EQ(o.s().nav.pane.kind, PaneKind::Inbox);
     EXPECT_TRUE(o.drain().empty());

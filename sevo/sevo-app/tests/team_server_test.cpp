@@ -50,4 +50,27 @@ TEST(TeamServer, AnswersTheAppUntilTheTicketIsRevoked) {
     EXPECT_EQ(server.requests_to("/api/me").size(), 2u);
 }
 
+// The search page's tabs over the sample team: each answers in its shape,
+// and the messages tab narrows by author.
+TEST(TeamServer, SearchTabsFindTheSampleTeam) {
+    test_team::TeamServer server;
+    server.seed_demo();
+    net::Api api{server.issue_ticket()};
+    auto found = [&](const char* q, const char* tab, std::optional<std::string> from = {}) {
+        auto out = net::run_request(api, server.base_url(), "jana",
+                                    net::Request::SearchTab{{{}, {}, from, false, false, q, tab}});
+        EXPECT_EQ(out.kind, net::Outcome::Kind::Reply) << out.failure;
+        return out.reply ? out.reply->as<net::Reply::SearchResults>()->results : net::SearchResults{};
+    };
+    const auto lunch = std::get<net::search::Messages>(found("mě FUNGUJE", "messages")).hits;
+    ASSERT_EQ(lunch.size(), 1u) << "ASCII letters in any case";
+    EXPECT_EQ(lunch[0].author.name, "Petr Svoboda");
+    EXPECT_TRUE(std::get<net::search::Messages>(found("funguje", "messages", "Eva Dvořáková")).hits.empty());
+    const auto people = std::get<net::search::People>(found("petr", "people")).people;
+    ASSERT_EQ(people.size(), 1u);
+    EXPECT_EQ(people[0].name, "Petr Svoboda");
+    EXPECT_TRUE(std::holds_alternative<net::search::Files>(found("zz", "files")));
+    EXPECT_TRUE(std::holds_alternative<net::search::Places>(found("zz", "places")));
+}
+
 } // namespace

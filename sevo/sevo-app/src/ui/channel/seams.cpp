@@ -33,13 +33,6 @@ gui::AnyElement render_agenda(Sevo&, gui::Window&, gui::Context<Sevo>&) {
     return gui::AnyElement(gui::div().id("agenda"));
 }
 
-// Until the search views come, the query goes out as the finder sent it.
-void run_search(Sevo& s, std::string text) {
-    calls().searched = text;
-    s.loaded.search_query = text;
-    s.queue(net::Request::Search{std::move(text)});
-}
-
 std::optional<std::int64_t> plan_time(const Sevo&, gui::App&) { return std::nullopt; }
 
 } // namespace sevo_app::ui::channel::seams

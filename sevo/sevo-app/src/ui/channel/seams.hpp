@@ -29,8 +29,6 @@ void open_meeting_editor(Sevo& s, std::optional<std::int64_t> space,
 
 // The calendar's agenda (the side column of the calendar pane).
 gui::AnyElement render_agenda(Sevo& s, gui::Window& w, gui::Context<Sevo>& cx); // replaced at merge
-// A search for the text with the search filters; the search pane shows it.
-void run_search(Sevo& s, std::string text); // replaced at merge
 // The planning panel's start (Unix seconds) from its day and time fields;
 // none while they name no time.
 std::optional<std::int64_t> plan_time(const Sevo& s, gui::App& app); // replaced at merge
@@ -39,7 +37,6 @@ std::optional<std::int64_t> plan_time(const Sevo& s, gui::App& app); // replaced
 struct Calls {
     std::optional<std::int64_t> drive_opened, popped_out;
     std::optional<std::pair<std::int64_t, std::int64_t>> meeting_planned; // (start, end)
-    std::optional<std::string> searched;
 };
 Calls& calls();
 

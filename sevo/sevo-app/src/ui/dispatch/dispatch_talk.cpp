@@ -5,6 +5,7 @@
 
 #include "../chat/seams.hpp"
 #include "sevo_app/ui/incall/ringing.hpp"
+#include "sevo_app/ui/search/search.hpp"
 
 namespace sevo_app::ui {
 
@@ -240,7 +241,8 @@ void Arms::operator()(R::CallStarted& r) {
 }
 
 void Arms::operator()(R::SearchResults& r) {
-    s.loaded.search_results = std::move(r);
+    if (search::still_asked(s, r.query, s.field_text(FieldId::Finder, cx.app)))
+        s.loaded.search_results = std::move(r);
 }
 
 void Arms::operator()(R::MessageVersions& r) {

@@ -9,7 +9,7 @@
 #include "sevo_app/ui/chat/composer.hpp"
 #include "sevo_app/ui/home/actions.hpp"
 #include "sevo_app/ui/home/links.hpp"
-#include "../channel/seams.hpp"
+#include "sevo_app/ui/search/search.hpp"
 #include "sevo_app/ui/shared/closures.hpp"
 #include "sevo_app/ui/state/composer_steps.hpp"
 #include "gui/div.hpp"
@@ -306,7 +306,7 @@ void Sevo::on_finder_event(gui::Context<Sevo>& cx) {
         nav.pane = {PaneKind::Search, 0};
         loaded.search_rows.clear();
         loaded.search_results.reset();
-        channel::seams::run_search(*this, text);
+        search::run_search(*this, text);
     } else if (nav.pane.kind == PaneKind::Search) {
         nav.pane = {PaneKind::Inbox, 0};
     }

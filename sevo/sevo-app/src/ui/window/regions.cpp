@@ -3,6 +3,7 @@
 
 #include "sevo_app/ui/activity/main_area.hpp"
 #include "sevo_app/ui/calls/calls.hpp"
+#include "sevo_app/ui/search/search.hpp"
 #include "sevo_app/ui/shared/style.hpp"
 #include "sevo_app/ui/team/page.hpp"
 #include "sevo_app/ui/window/drawn.hpp"
@@ -22,7 +23,9 @@ Region libraries(Sevo&, gui::Window&, gui::Context<Sevo>&) { return std::nullopt
 Region team_page(Sevo& s, gui::Window& w, gui::Context<Sevo>& cx) {
     return team::render_team_page(s, w, cx);
 }
-Region search(Sevo&, gui::Window&, gui::Context<Sevo>&) { return std::nullopt; }
+Region search(Sevo& s, gui::Window& w, gui::Context<Sevo>& cx) {
+    return search::render_search(s, w, cx);
+}
 Region main_pane(Sevo& s, gui::Window& w, gui::Context<Sevo>& cx) {
     auto area = gui::div().id("main-pane").flex_row().flex_1().h_full().min_w(gui::px(0));
     render_main_area(w, s, cx, area);

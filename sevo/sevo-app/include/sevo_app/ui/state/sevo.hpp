@@ -51,6 +51,10 @@ struct MenuStack;
 
 namespace sevo_app::ui {
 
+// The search page's tabs and date filter.
+enum class SearchTab : std::uint8_t { Messages, People, Files, Places };
+enum class DateFilter : std::uint8_t { Any, Today, ThisWeek, ThisMonth };
+
 enum class PaneKind : std::uint64_t {
     Inbox = 0,
     Space = 1, // id = space
@@ -306,6 +310,16 @@ public:
         std::optional<std::pair<std::int64_t, std::string>> quote;
         std::string tab_kind = "web";
     } composing;
+
+    // ---- the search page's tab and filters ----
+    struct Searching {
+        SearchTab tab = SearchTab::Messages;
+        DateFilter date = DateFilter::Any;
+        std::optional<std::int64_t> place;
+        std::optional<std::string> from; // an author's display name
+        bool files = false, mentions = false;
+        std::optional<std::int64_t> after; // the time bound the last search sent
+    } searching;
 
     // ---- loaded from the server ----
     struct ShareDialog {

@@ -1,0 +1,33 @@
+#pragma once
+// The search page: what the server finds for the top bar's text, by tab and
+// filters, and the search state's requests and answers.
+#include "sevo_app/ui/state/sevo.hpp"
+
+#include <cstdint>
+#include <optional>
+#include <string>
+
+namespace sevo_app::ui::search {
+
+// The tab's name in the request: "messages", "people", "files", "places".
+const char* tab_name(SearchTab tab);
+
+// The lower time bound the date filter sends at `now`; none for `Any`.
+std::optional<std::int64_t> date_bound(DateFilter filter, when::Zone zone, std::int64_t now);
+
+// Sends one search for `query` (the field's text, trimmed) with the tab and
+// filters, and keeps the time bound it carried.
+void run_search(Sevo& s, std::string query);
+
+// Whether an answer still matches what the page shows: the field's trimmed
+// text, the tab, the filters and the time bound sent last.
+bool still_asked(const Sevo& s, const net::SearchQuery& asked, std::string_view field);
+
+// The whole page.
+gui::AnyElement render_search(Sevo& s, gui::Window& w, gui::Context<Sevo>& cx);
+
+// What a message hit's second line names: the chat, or "# space" and the
+// thread's title unless the excerpt already begins with it.
+std::string hit_place(const net::Hit& hit);
+
+} // namespace sevo_app::ui::search

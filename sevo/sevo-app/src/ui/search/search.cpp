@@ -1,0 +1,408 @@
+// The search page and its requests. The page keeps nothing of its own: it is
+// drawn from the search state on every frame, and a search answer is taken
+// only while it still answers what the page shows, since the worker may hand
+// answers back in any order.
+#include "sevo_app/ui/search/search.hpp"
+
+#include "../details/details_parts.hpp"
+#include "core_clients/utf8.hpp"
+#include "sevo_app/ui/channel/space_lists.hpp"
+#include "sevo_app/ui/shared/menu_item.hpp"
+#include "sevo_app/ui/shared/style.hpp"
+#include "sevo_app/ui/views/empty_state.hpp"
+#include "sevo_app/ui/views/icon.hpp"
+
+#include <gui/any_element.hpp>
+#include <gui/div.hpp>
+#include <gui/text_element.hpp>
+#include <gui/window.hpp>
+#include <kit/controls.hpp>
+#include <kit/menu.hpp>
+
+#include <array>
+#include <charconv>
+
+namespace sevo_app::ui::search {
+
+using style::c;
+using style::s;
+using views::Icon;
+
+namespace {
+
+constexpr std::uint32_t kMuted = 0x615F61;
+
+when::Zone zone_of(const Sevo& sv) { return when::Zone{true, sv.local.utc_offset}; }
+
+std::string field_query(const Sevo& sv, gui::App& app) {
+    return std::string(core_clients::trim_space(sv.field_text(FieldId::Finder, app)));
+}
+
+// Sends the search again for the field's text, as every tab and filter change does.
+void search_again(Sevo& sv, gui::App& app) { run_search(sv, field_query(sv, app)); }
+
+// The name of the space among the loaded teams; empty when none has it.
+std::string space_name(const Sevo& sv, std::int64_t id) {
+    if (sv.loaded.me)
+        for (const auto& d : sv.loaded.me->domains)
+            for (const auto& sp : d.spaces)
+                if (sp.id == id)
+                    return sp.name;
+    return {};
+}
+
+const char* const kDates[] = {"Kdykoli", "Dnes", "Tento týden", "Tento měsíc"};
+
+std::string lower(std::string_view text) {
+    // The date labels' capitals are plain ASCII letters.
+    std::string out(text);
+    if (!out.empty() && out[0] >= 'A' && out[0] <= 'Z')
+        out[0] = char(out[0] - 'A' + 'a');
+    return out;
+}
+
+gui::AnyElement muted(std::string text, float size = 13) {
+    return gui::AnyElement(
+        gui::div().text_size(s(size)).text_color(c(kMuted)).child(gui::text(std::move(text))));
+}
+
+gui::AnyElement strong(std::string text) {
+    return gui::AnyElement(gui::div().font_weight(600).child(gui::text(std::move(text))));
+}
+
+Item result_row(gui::ElementId id) {
+    Item row = style::clickable_b(std::move(id));
+    auto& o = row.shell.overrides();
+    o.pad_top = o.pad_bottom = s(8);
+    o.pad_left = o.pad_right = s(12);
+    o.radius = s(6);
+    row.hover_background = c(0xF4F4F3);
+    row.content.flex_row().items_center().gap(s(10)).w_full();
+    return row;
+}
+
+gui::AnyElement column(gui::AnyElement first, gui::AnyElement second) {
+    return gui::AnyElement(gui::div().flex_col().flex_1().min_w(gui::px(0)).child(std::move(first))
+                               .child(std::move(second)));
+}
+
+void add_entry(kit::PopupMenu& m, Icon icon, std::string label, kit::Handler pick) {
+    kit::MenuItem item = menu_item(icon_mark(icon, kMuted), std::move(label), 0x1D1C1D,
+                                   std::nullopt, true);
+    m.custom(std::move(item.custom), std::move(pick));
+}
+
+template <class F> kit::Handler set_filter(const gui::WeakEntity<Sevo>& weak, F f) {
+    return details::on_main(weak, [f](Sevo& sv, gui::App& app) {
+        f(sv);
+        search_again(sv, app);
+    });
+}
+
+// The domain whose people the author menu lists: the selected one when a
+// loaded team has it, else the first.
+std::optional<std::int64_t> menu_domain(const Sevo& sv) {
+    if (!sv.loaded.me || sv.loaded.me->domains.empty())
+        return std::nullopt;
+    for (const auto& d : sv.loaded.me->domains)
+        if (sv.nav.selected_domain == d.id)
+            return d.id;
+    return sv.loaded.me->domains.front().id;
+}
+
+void filter_menu(int menu, const gui::WeakEntity<Sevo>& weak, kit::PopupMenu& m, gui::App& app) {
+    const auto main = weak.upgrade();
+    if (!main)
+        return;
+    const Sevo& sv = main->read(app);
+    if (menu == 0) {
+        add_entry(m, Icon::Users, "Kdokoli", set_filter(weak, [](Sevo& x) { x.searching.from.reset(); }));
+        if (auto domain = menu_domain(sv))
+            if (auto it = sv.loaded.people.find(*domain); it != sv.loaded.people.end())
+                for (const auto& p : it->second)
+                    if (!p.is_bot)
+                        add_entry(m, Icon::AtSign, p.name,
+                                  set_filter(weak, [name = p.name](Sevo& x) { x.searching.from = name; }));
+    } else if (menu == 1) {
+        add_entry(m, Icon::Inbox, "Všude", set_filter(weak, [](Sevo& x) { x.searching.place.reset(); }));
+        if (sv.loaded.me)
+            for (const auto& d : sv.loaded.me->domains)
+                for (const auto& sp : d.spaces)
+                    if (!sp.archived)
+                        add_entry(m, sp.kind == "direct" ? Icon::Chat : Icon::Hash, sp.name,
+                                  set_filter(weak, [id = sp.id](Sevo& x) { x.searching.place = id; }));
+    } else {
+        for (std::uint8_t i = 0; i < 4; ++i)
+            add_entry(m, Icon::Calendar, kDates[i],
+                      set_filter(weak, [i](Sevo& x) { x.searching.date = DateFilter(i); }));
+    }
+}
+
+gui::AnyElement filter_chip(const char* id, std::string label, bool selected, int menu,
+                            const gui::WeakEntity<Sevo>& weak, gui::App& app) {
+    auto drop = kit::DropdownMenu(gui::ElementId(id, std::int64_t(menu)))
+                    .trigger(gui::AnyElement(style::filter_tab(id, std::move(label), selected, app)))
+                    .menu([weak, menu](kit::PopupMenu& m, gui::Window&, gui::App& a) {
+                        filter_menu(menu, weak, m, a);
+                    });
+    return gui::AnyElement(std::move(drop));
+}
+
+gui::AnyElement filter_row(const Sevo& sv, gui::Context<Sevo>& cx) {
+    const auto& f = sv.searching;
+    auto weak = cx.weak_entity();
+    auto toggle = [&](const char* id, const char* label, bool on, bool Sevo::Searching::*flag) {
+        return gui::AnyElement(style::filter_tab(id, label, on, cx.app)
+                                   .on_click(set_filter(weak, [flag](Sevo& x) {
+                                       x.searching.*flag = !(x.searching.*flag);
+                                   })));
+    };
+    return gui::AnyElement(
+        gui::div()
+            .flex_row()
+            .flex_wrap()
+            .items_center()
+            .gap(s(8))
+            .child(gui::AnyElement(views::icon(Icon::Funnel, kMuted, s(14))))
+            .child(filter_chip("f-from", "Od: " + f.from.value_or("kdokoli"), f.from.has_value(), 0,
+                               weak, cx.app))
+            .child(filter_chip("f-in", "V: " + (f.place ? space_name(sv, *f.place) : "všude"),
+                               f.place.has_value(), 1, weak, cx.app))
+            .child(filter_chip("f-date", "Datum: " + lower(kDates[std::size_t(f.date)]),
+                               f.date != DateFilter::Any, 2, weak, cx.app))
+            .child(toggle("f-files", "S přílohou", f.files, &Sevo::Searching::files))
+            .child(toggle("f-mentions", "Zmínky o mně", f.mentions, &Sevo::Searching::mentions)));
+}
+
+gui::AnyElement tab_bar(const Sevo& sv, gui::Context<Sevo>& cx) {
+    const char* labels[] = {"Zprávy", "Lidé", "Soubory", "Týmy a kanály"};
+    auto weak = cx.weak_entity();
+    auto bar = gui::div().id("search-tabs").flex_row().items_center().gap(s(2));
+    for (std::uint8_t i = 0; i < 4; ++i) {
+        const bool on = sv.searching.tab == SearchTab(i);
+        bar.child(gui::AnyElement(
+            kit::Tab(gui::ElementId("search-tab", std::int64_t(i)))
+                .selected(on)
+                .child(gui::AnyElement(gui::div().text_size(s(14)).font_weight(on ? 600 : 400)
+                                           .child(gui::text(labels[i]))))
+                .on_click(details::on_main(weak, [i](Sevo& x, gui::App& app) {
+                    x.searching.tab = SearchTab(i);
+                    x.loaded.search_results.reset();
+                    search_again(x, app);
+                }))));
+    }
+    return gui::AnyElement(std::move(bar));
+}
+
+void message_rows(Sevo& sv, const std::vector<net::Hit>& hits, gui::Div& list,
+                  gui::Context<Sevo>& cx) {
+    auto weak = cx.weak_entity();
+    for (std::size_t i = 0; i < hits.size(); ++i) {
+        const net::Hit& h = hits[i];
+        auto head = gui::div().flex_row().items_center().gap(s(8))
+                        .child(strong(h.author.name))
+                        .child(muted(hit_place(h)))
+                        .child(muted(when::ago(zone_of(sv), h.at)));
+        auto body = gui::div().flex_col().child(gui::text(h.excerpt));
+        if (h.files)
+            body.child(gui::AnyElement(gui::div().flex_row().items_center().gap(s(4))
+                                           .child(gui::AnyElement(views::icon(Icon::Paperclip, kMuted, s(12))))
+                                           .child(muted("Příloha", 12))));
+        Item row = result_row(gui::ElementId("hit", std::int64_t(i)));
+        row.child(sv.avatar_with_presence(h.author, s(32)));
+        row.child(column(gui::AnyElement(std::move(head)), gui::AnyElement(std::move(body))));
+        row.on_click(details::on_main(weak, [thread = h.thread, id = h.id](Sevo& x, gui::App& app) {
+            x.save_draft(app);
+            x.open_thread_at(thread, id);
+        }));
+        list.child(gui::AnyElement(std::move(row)));
+    }
+}
+
+void people_rows(Sevo& sv, const std::vector<net::Person>& people, gui::Div& list,
+                 gui::Context<Sevo>& cx) {
+    auto weak = cx.weak_entity();
+    for (std::size_t i = 0; i < people.size(); ++i) {
+        const net::Person& p = people[i];
+        std::string second;
+        for (const std::string* part : {&p.job, &p.place, &p.email})
+            if (!part->empty())
+                second += (second.empty() ? "" : ", ") + *part;
+        auto texts = gui::div().flex_col().flex_1().min_w(gui::px(0))
+                         .child(strong(p.guest ? p.name + " (host)" : p.name));
+        if (!second.empty())
+            texts.child(muted(second));
+        Item row = result_row(gui::ElementId("hit-person", std::int64_t(i)));
+        row.child(sv.avatar_with_presence(net::Who{p.id, p.name}, s(36)));
+        row.child(gui::AnyElement(std::move(texts)));
+        row.child(muted(sv.presence_label(p.id)));
+        row.on_click(details::on_main(weak, [name = p.name, id = p.id](Sevo& x, gui::App&) {
+            x.open_person_card(name, id);
+        }));
+        list.child(gui::AnyElement(std::move(row)));
+    }
+}
+
+void file_rows(Sevo& sv, const net::FileHits& hits, gui::Div& list, gui::Context<Sevo>& cx) {
+    auto weak = cx.weak_entity();
+    const when::Zone zone = zone_of(sv);
+    for (std::size_t i = 0; i < hits.library.size(); ++i) {
+        const net::Recent& d = hits.library[i];
+        std::string below;
+        if (d.snippet && !d.snippet->empty()) {
+            below = *d.snippet;
+            for (char& ch : below)
+                if (ch == '\n')
+                    ch = ' ';
+        } else {
+            below = d.by + ", " + (d.at ? when::ago(zone, *d.at) : std::string());
+        }
+        Item row = result_row(gui::ElementId("hit-doc", std::int64_t(i)));
+        row.child(gui::AnyElement(views::icon(Icon::File, kMuted, s(18))));
+        row.child(column(gui::AnyElement(gui::text(d.name)), muted(below)));
+        row.child(muted(d.place));
+        const net::DrivePlace library = d.space ? net::DrivePlace::space(*d.space) : net::DrivePlace::own();
+        row.on_click(details::on_main(weak, [library, id = d.id, name = d.name](Sevo& x, gui::App&) {
+            x.queue(net::Request::DownloadItem{library, id, std::nullopt, name});
+        }));
+        list.child(gui::AnyElement(std::move(row)));
+    }
+    for (std::size_t i = 0; i < hits.attached.size(); ++i) {
+        const net::Filed& f = hits.attached[i];
+        const bool picture = f.mime.starts_with("image/");
+        Item row = result_row(gui::ElementId("hit-file", std::int64_t(i)));
+        row.child(gui::AnyElement(views::icon(picture ? Icon::Image : Icon::File, kMuted, s(18))));
+        row.child(column(gui::AnyElement(gui::text(f.name)),
+                         muted(f.space + ", " + f.author.name + ", " + when::ago(zone, f.at))));
+        row.child(muted(channel::size_text(f.bytes)));
+        row.on_click(details::on_main(weak, [file = f.file, name = f.name](Sevo& x, gui::App&) {
+            x.queue(net::Request::DownloadFile{file, name});
+        }));
+        list.child(gui::AnyElement(std::move(row)));
+    }
+}
+
+void place_rows(Sevo&, const std::vector<net::Place>& places, gui::Div& list,
+                gui::Context<Sevo>& cx) {
+    auto weak = cx.weak_entity();
+    for (std::size_t i = 0; i < places.size(); ++i) {
+        const net::Place& p = places[i];
+        const bool team = p.kind == "team";
+        auto texts = gui::div().flex_col().flex_1().min_w(gui::px(0)).child(gui::text(p.name));
+        if (!p.team.empty())
+            texts.child(muted(p.team));
+        if (!p.inside)
+            texts.child(muted("Nejste členem"));
+        Item row = result_row(gui::ElementId("hit-place", std::int64_t(i)));
+        row.child(gui::AnyElement(views::icon(team ? Icon::Users : Icon::Hash, kMuted, s(18))));
+        row.child(gui::AnyElement(std::move(texts)));
+        row.on_click(details::on_main(weak, [p, team](Sevo& x, gui::App&) {
+            x.nav.selected_domain = p.domain;
+            if (team) {
+                x.set_section(true);
+                x.nav.pane = {PaneKind::Team, p.id};
+                x.load_team(p.id);
+            } else if (p.inside) {
+                x.set_section(true);
+                x.nav.pane = {PaneKind::Space, p.id};
+                x.loaded.space_threads.clear();
+                x.queue(net::Request::LoadSpaceThreads{p.id});
+                x.load_conversation(p.id);
+            } else {
+                x.queue(net::Request::LoadDomainChannels{p.domain});
+                x.nav.overlay = Overlay{OverlayKind::BrowseChannels, 0};
+            }
+        }));
+        list.child(gui::AnyElement(std::move(row)));
+    }
+}
+
+} // namespace
+
+const char* tab_name(SearchTab tab) {
+    static constexpr std::array<const char*, 4> names = {"messages", "people", "files", "places"};
+    return names.at(std::size_t(tab));
+}
+
+std::optional<std::int64_t> date_bound(DateFilter filter, when::Zone zone, std::int64_t now) {
+    const std::int64_t today = when::to_timestamp(zone, now, 0);
+    switch (filter) {
+    case DateFilter::Any: return std::nullopt;
+    case DateFilter::Today: return today;
+    case DateFilter::ThisWeek: return when::week_bounds(zone, now).first;
+    case DateFilter::ThisMonth: break;
+    }
+    // Whole days back to the 1st: a change of offset inside the month is not
+    // corrected for.
+    const std::string day = when::day_of_month_text(zone, now);
+    std::int64_t d = 1;
+    if (auto [end, ec] = std::from_chars(day.data(), day.data() + day.size(), d);
+        ec != std::errc() || end != day.data() + day.size())
+        d = 1;
+    return today - std::max<std::int64_t>(d - 1, 0) * 86400;
+}
+
+void run_search(Sevo& sv, std::string query) {
+    auto& f = sv.searching;
+    f.after = date_bound(f.date, zone_of(sv), when::now());
+    sv.queue(net::Request::SearchTab{
+        net::SearchQuery{f.place, f.after, f.from, f.files, f.mentions, std::move(query),
+                         tab_name(f.tab)}});
+}
+
+bool still_asked(const Sevo& sv, const net::SearchQuery& asked, std::string_view field) {
+    const auto& f = sv.searching;
+    return asked == net::SearchQuery{f.place, f.after, f.from, f.files, f.mentions,
+                                     std::string(core_clients::trim_space(field)), tab_name(f.tab)};
+}
+
+std::string hit_place(const net::Hit& h) {
+    if (h.chat)
+        return h.space_name;
+    std::string_view core = core_clients::trim_space(h.title);
+    static constexpr std::string_view ellipsis = "\u2026";
+    while (core.ends_with(ellipsis))
+        core.remove_suffix(ellipsis.size());
+    core = core_clients::trim_space(core);
+    if (core.empty() || std::string_view(h.excerpt).starts_with(core))
+        return "# " + h.space_name;
+    return "# " + h.space_name + ", " + h.title;
+}
+
+gui::AnyElement render_search(Sevo& sv, gui::Window&, gui::Context<Sevo>& cx) {
+    auto page = gui::div().id("search-page").flex_col().flex_1().min_w(gui::px(0)).h_full()
+                    .gap(s(12)).p(s(16));
+    page.child(gui::AnyElement(gui::div().text_size(s(20)).font_weight(600).child(
+        gui::text("Výsledky pro „" + field_query(sv, cx.app) + "“"))));
+    page.child(tab_bar(sv, cx));
+    if (sv.searching.tab == SearchTab::Messages)
+        page.child(filter_row(sv, cx));
+    auto list = gui::div().id("search-results").flex_col().flex_1().min_h(gui::px(0))
+                    .overflow_y_scroll();
+    const auto& found = sv.loaded.search_results;
+    if (!found) {
+        list.child(muted("Hledá se…", 14));
+    } else {
+        const net::SearchResults& r = found->results;
+        bool empty = false;
+        if (auto* m = std::get_if<net::search::Messages>(&r)) {
+            empty = m->hits.empty();
+            message_rows(sv, m->hits, list, cx);
+        } else if (auto* p = std::get_if<net::search::People>(&r)) {
+            empty = p->people.empty();
+            people_rows(sv, p->people, list, cx);
+        } else if (auto* fh = std::get_if<net::search::Files>(&r)) {
+            empty = fh->hits.library.empty() && fh->hits.attached.empty();
+            file_rows(sv, fh->hits, list, cx);
+        } else if (auto* pl = std::get_if<net::search::Places>(&r)) {
+            empty = pl->places.empty();
+            place_rows(sv, pl->places, list, cx);
+        }
+        if (empty)
+            list.child(gui::AnyElement(nit::empty_state("Nic nenalezeno", Icon::Search, 83)));
+    }
+    page.child(gui::AnyElement(std::move(list)));
+    return gui::AnyElement(std::move(page));
+}
+
+} // namespace sevo_app::ui::search
