@@ -191,18 +191,7 @@ gui::AnyElement render_activity(Sevo& sv, gui::Window& window, gui::Context<Sevo
     else
         column = std::move(column).w(gui::px(s(382))).flex_none();
 
-    auto header = gui::div()
-                      .id("activity-header")
-                      .flex_row()
-                      .flex_none()
-                      .h(gui::px(s(56)))
-                      .px_(s(20))
-                      .items_center()
-                      .justify_between()
-                      .gap(s(8))
-                      .border_b(1)
-                      .border_color(c(0xE6E6E4))
-                      .child(gui::div().text_size(s(20)).font_weight(600).child("Aktivita"));
+    auto header = style::pane_header("Aktivita").id("activity-header");
     if (sv.loaded.activity_unread != 0) {
         kit::Button read_all = style::secondary_button("activity-read-all");
         read_all.label("Označit vše jako přečtené").on_click([main](gui::Window&, gui::App& app) {

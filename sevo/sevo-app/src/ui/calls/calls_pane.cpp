@@ -198,16 +198,7 @@ gui::AnyElement render_calls(Sevo& sv, gui::Window&, gui::Context<Sevo>& cx) {
             .flex_1()
             .h_full()
             .min_w(gui::px(0))
-            .child(gui::div()
-                       .flex_row()
-                       .flex_none()
-                       .h(gui::px(s(56)))
-                       .px_(s(20))
-                       .items_center()
-                       .justify_between()
-                       .border_b(1)
-                       .border_color(c(kLine))
-                       .child(gui::div().text_size(s(20)).font_weight(600).child("Hovory")))
+            .child(style::pane_header("Hovory"))
             .child(gui::div().flex_none().px_(s(20)).pt(s(16)).pb(s(6)).child(std::move(chips)))
             .child(std::move(body)));
 }

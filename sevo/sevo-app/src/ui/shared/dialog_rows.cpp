@@ -8,6 +8,20 @@
 
 namespace sevo_app::ui::style {
 
+gui::Div pane_header(std::string title) {
+    return gui::div()
+        .flex_row()
+        .flex_none()
+        .h(gui::px(s(56)))
+        .px_(s(20))
+        .items_center()
+        .justify_between()
+        .gap(s(8))
+        .border_b(1)
+        .border_color(c(0xE6E6E4))
+        .child(gui::div().text_size(s(20)).font_weight(600).child(gui::AnyElement(std::move(title))));
+}
+
 gui::Div section(std::string heading, gui::AnyElement body) {
     return gui::div()
         .flex_col()

@@ -123,6 +123,10 @@ kit::Button call_tool_button(gui::ElementId id, Icon icon, std::string label, st
 // place; 0 gives a pure fade-in.
 gui::Animated rise_in(gui::Div element, const char* id, float rise);
 
+// The 56-px bar over a list pane with its 20-px semibold title, 20 in from
+// both sides and a hairline below; the caller adds what sits at its end.
+gui::Div pane_header(std::string title);
+
 // ---- the settings-like dialogs ----
 // A heading (14 px semibold) over its body, 8 between them and 16 below.
 gui::Div section(std::string heading, gui::AnyElement body);
