@@ -166,9 +166,6 @@ struct Cached {
     std::vector<std::string> hits; // what our search found, for the shell's lookups
 
     Cached() {
-        const std::string insert = "INSERT INTO " + std::string(cache::kTextTable) +
-                                   " (id, scope, tags, at, subject, sender, recipients, body, files) VALUES (?, ?, ?, "
-                                   "?, ?, ?, ?, ?, ?)";
         auto filled = sql::with(f.cache->pool(), [&](sql::Connection& c) -> sql::Result<void> {
             SEVO_TRY(sql::Transaction t, sql::Transaction::begin(c));
             for (int i = 0; i < kCached; ++i) {
@@ -179,14 +176,7 @@ struct Cached {
                     SEVO_TRY(sql::Statement * p2, c.prepare(st::P2));
                     SEVO_CHECK(p2->bind(1, "a").bind(2, box).bind(3, s.id).bind(4, s.received_at).run());
                 }
-                // Into an empty table: the insert alone (the replacing delete
-                // looks through every row, and is not what is measured here).
-                const auto d = text::doc("a", s, nullptr);
-                SEVO_TRY(sql::Statement * t2, c.prepare(insert));
-                t2->bind(1, d.id).bind(2, d.scope).bind(3, " " + d.tags[0] + " " + d.tags[1] + " ").bind(4, d.at);
-                for (std::size_t k = 0; k < d.texts.size(); ++k)
-                    t2->bind(static_cast<int>(5 + k), d.texts[k]);
-                SEVO_CHECK(t2->run());
+                SEVO_CHECK(f.cache->index().put(c, text::doc("a", s, nullptr)));
                 if (i % 50 == 0) {
                     SEVO_TRY(sql::Statement * l2, c.prepare(st::L2));
                     SEVO_CHECK(l2->bind(1, "a").bind(2, s.id).bind(3, "$flagged").bind(4, std::int64_t{1}).run());

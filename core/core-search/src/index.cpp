@@ -79,10 +79,22 @@ core_base::Result<Index, std::string> Index::make(std::string table, std::vector
     x.pool_ = std::move(pool);
     const std::string& t = x.table_;
     std::vector<std::string> marks(x.columns_.size(), "?");
-    x.delete_sql_ = "DELETE FROM " + t + " WHERE id = ?";
-    x.insert_sql_ = "INSERT INTO " + t + " (id, scope, tags, at, " + joined(x.columns_, ", ") +
-                    ") VALUES (?, ?, ?, ?, " + joined(marks, ", ") + ")";
-    x.delete_scope_sql_ = "DELETE FROM " + t + " WHERE scope = ?";
+    // The text table's own columns are not indexed, so a delete by id or
+    // scope would read every row: a plain keys table beside it finds the
+    // rows, and its row number is the text row's.
+    const std::string keys = t + "_keys";
+    x.keys_sql_ = "CREATE TABLE IF NOT EXISTS " + keys + " (id TEXT PRIMARY KEY, scope TEXT NOT NULL)";
+    x.keys_scope_sql_ = "CREATE INDEX IF NOT EXISTS " + keys + "_scope ON " + keys + " (scope)";
+    // A table made before the keys were kept: its rows get their keys once.
+    x.keys_fill_sql_ = "INSERT INTO " + keys + " (rowid, id, scope) SELECT rowid, id, scope FROM " + t +
+                       " WHERE NOT EXISTS (SELECT 1 FROM " + keys + ")";
+    x.delete_sql_ = "DELETE FROM " + t + " WHERE rowid IN (SELECT rowid FROM " + keys + " WHERE id = ?)";
+    x.delete_key_sql_ = "DELETE FROM " + keys + " WHERE id = ?";
+    x.key_sql_ = "INSERT INTO " + keys + " (id, scope) VALUES (?, ?) RETURNING rowid";
+    x.insert_sql_ = "INSERT INTO " + t + " (rowid, id, scope, tags, at, " + joined(x.columns_, ", ") +
+                    ") VALUES (?, ?, ?, ?, ?, " + joined(marks, ", ") + ")";
+    x.delete_scope_sql_ = "DELETE FROM " + t + " WHERE rowid IN (SELECT rowid FROM " + keys + " WHERE scope = ?)";
+    x.delete_scope_keys_sql_ = "DELETE FROM " + keys + " WHERE scope = ?";
     x.count_sql_ = "SELECT COUNT(*) FROM " + t;
     for (int variant = 0; variant < 4; ++variant) {
         std::string& s = x.search_sql_[variant];
@@ -98,9 +110,14 @@ core_base::Result<Index, std::string> Index::make(std::string table, std::vector
 
 sql::Result<void> Index::create() const {
     return sql::with(*pool_, [&](sql::Connection& c) -> sql::Result<void> {
-        return c.exec("CREATE VIRTUAL TABLE IF NOT EXISTS " + table_ +
-                      " USING fts5(id UNINDEXED, scope UNINDEXED, tags UNINDEXED, at UNINDEXED, " +
-                      joined(columns_, ", ") + ", tokenize = 'unicode61 remove_diacritics 2')");
+        SEVO_TRY(sql::Transaction t, sql::Transaction::begin(c));
+        SEVO_CHECK(c.exec("CREATE VIRTUAL TABLE IF NOT EXISTS " + table_ +
+                          " USING fts5(id UNINDEXED, scope UNINDEXED, tags UNINDEXED, at UNINDEXED, " +
+                          joined(columns_, ", ") + ", tokenize = 'unicode61 remove_diacritics 2')"));
+        SEVO_CHECK(c.exec(keys_sql_));
+        SEVO_CHECK(c.exec(keys_scope_sql_));
+        SEVO_CHECK(c.exec(keys_fill_sql_));
+        return t.commit();
     });
 }
 
@@ -117,8 +134,14 @@ sql::Result<void> Index::put(const Document& d) const {
 sql::Result<void> Index::put(sql::Connection& c, const Document& d) const {
     if (d.texts.size() != columns_.size())
         return core_base::err(count_mismatch(d));
-    SEVO_TRY(sql::Statement * remove, c.prepare(delete_sql_));
-    SEVO_CHECK(remove->bind(1, d.id).run());
+    SEVO_CHECK(remove(c, delete_sql_, delete_key_sql_, d.id));
+    SEVO_TRY(sql::Statement * key, c.prepare(key_sql_));
+    key->bind(1, d.id).bind(2, d.scope);
+    SEVO_TRY(bool keyed, key->step());
+    if (!keyed)
+        return core_base::err(sql::Failure("no row number for " + d.id));
+    const std::int64_t row = key->integer(0);
+    SEVO_CHECK(key->run());
     SEVO_TRY(sql::Statement * insert, c.prepare(insert_sql_));
     // Padded with spaces, so that a tag is matched whole with "% tag %".
     std::string tags = " ";
@@ -128,9 +151,9 @@ sql::Result<void> Index::put(sql::Connection& c, const Document& d) const {
     }
     if (d.tags.empty())
         tags += ' ';
-    insert->bind(1, d.id).bind(2, d.scope).bind(3, tags).bind(4, d.at);
+    insert->bind(1, row).bind(2, d.id).bind(3, d.scope).bind(4, tags).bind(5, d.at);
     for (std::size_t i = 0; i < d.texts.size(); ++i)
-        insert->bind(static_cast<int>(5 + i), d.texts[i]);
+        insert->bind(static_cast<int>(6 + i), d.texts[i]);
     return insert->run();
 }
 
@@ -138,17 +161,27 @@ std::string Index::count_mismatch(const Document& d) const {
     return std::to_string(d.texts.size()) + " fields for an index of " + std::to_string(columns_.size());
 }
 
+sql::Result<void> Index::remove(sql::Connection& c, const std::string& rows, const std::string& keys,
+                                std::string_view value) {
+    SEVO_TRY(sql::Statement * s, c.prepare(rows));
+    SEVO_CHECK(s->bind(1, value).run());
+    SEVO_TRY(sql::Statement * k, c.prepare(keys));
+    return k->bind(1, value).run();
+}
+
 sql::Result<void> Index::remove(std::string_view id) const {
     return sql::with(*pool_, [&](sql::Connection& c) -> sql::Result<void> {
-        SEVO_TRY(sql::Statement * s, c.prepare(delete_sql_));
-        return s->bind(1, id).run();
+        SEVO_TRY(sql::Transaction t, sql::Transaction::begin(c));
+        SEVO_CHECK(remove(c, delete_sql_, delete_key_sql_, id));
+        return t.commit();
     });
 }
 
 sql::Result<void> Index::remove_scope(std::string_view scope) const {
     return sql::with(*pool_, [&](sql::Connection& c) -> sql::Result<void> {
-        SEVO_TRY(sql::Statement * s, c.prepare(delete_scope_sql_));
-        return s->bind(1, scope).run();
+        SEVO_TRY(sql::Transaction t, sql::Transaction::begin(c));
+        SEVO_CHECK(remove(c, delete_scope_sql_, delete_scope_keys_sql_, scope));
+        return t.commit();
     });
 }
 

@@ -76,6 +76,35 @@ TEST(SearchIndex, DocumentsWrittenFoundAndRemoved) {
     EXPECT_FALSE(f.idx->search("\"unclosed", std::nullopt, std::nullopt, 10).ok());
 }
 
+TEST(SearchIndex, TablesWrittenBeforeTheKeysGetThem) {
+    test_peer::TempDir dir("sevo-index-old");
+    const auto db = dir.path() / "old.db";
+    // A text table as it was kept before its keys were: rows found only by
+    // reading every one.
+    shell(db, "CREATE VIRTUAL TABLE notes USING fts5(id UNINDEXED, scope UNINDEXED, tags UNINDEXED, at UNINDEXED, "
+              "title, body, tokenize = 'unicode61 remove_diacritics 2'); "
+              "INSERT INTO notes (id, scope, tags, at, title, body) VALUES ('a1', 'a', ' ', 1, 'Faktura', ''), "
+              "('a2', 'a', ' ', 2, 'Pozvánka', ''), ('b1', 'b', ' ', 3, 'Faktura', '')");
+    auto pool = sql::Pool::open({db.string(), 2, std::chrono::seconds(30), std::chrono::minutes(30),
+                                 std::chrono::minutes(10), std::chrono::seconds(5), {"PRAGMA journal_mode=WAL"}});
+    ASSERT_TRUE(pool.ok());
+    auto idx = index::Index::make("notes", {"title", "body"}, *pool);
+    ASSERT_TRUE(idx.ok());
+    ASSERT_TRUE(idx->create().ok());
+    ASSERT_TRUE(idx->create().ok()); // again at the next start: nothing doubled
+    EXPECT_EQ(shell(db, "SELECT rowid, id, scope FROM notes_keys ORDER BY rowid"), "1|a1|a\n2|a2|a\n3|b1|b\n");
+    ASSERT_TRUE(idx->put({"a1", "a", {}, 5, {"Faktura opravená", ""}}).ok());
+    ASSERT_TRUE(idx->remove("a2").ok());
+    ASSERT_TRUE(idx->remove_scope("b").ok());
+    EXPECT_EQ(shell(db, "SELECT id, title FROM notes ORDER BY id"), "a1|Faktura opravená\n");
+    EXPECT_EQ(shell(db, "SELECT id FROM notes_keys"), "a1\n");
+    // A removal finds its rows through the keys, not by reading the table.
+    const std::string plan = shell(db, "EXPLAIN QUERY PLAN DELETE FROM notes WHERE rowid IN "
+                                       "(SELECT rowid FROM notes_keys WHERE scope = 'a')");
+    EXPECT_NE(plan.find("INDEX notes_keys_scope (scope=?)"), std::string::npos) << plan;
+    EXPECT_NE(plan.find("VIRTUAL TABLE INDEX 0:="), std::string::npos) << plan; // by row number
+}
+
 TEST(SearchIndex, PoolLimits) {
     test_peer::TempDir dir("sevo-pool");
     sql::Options options{(dir.path() / "p.db").string(), 2, std::chrono::milliseconds(50), std::chrono::minutes(30),

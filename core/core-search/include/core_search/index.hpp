@@ -68,10 +68,15 @@ public:
 private:
     Index() = default;
     std::string count_mismatch(const Document& d) const;
+    // Deletes the text rows and their keys that `rows` and `keys` select by
+    // one value.
+    static sql::Result<void> remove(sql::Connection& c, const std::string& rows, const std::string& keys,
+                                    std::string_view value);
     std::string table_;
     std::vector<std::string> columns_;
     std::shared_ptr<sql::Pool> pool_;
     std::string delete_sql_, insert_sql_, delete_scope_sql_, count_sql_;
+    std::string keys_sql_, keys_scope_sql_, keys_fill_sql_, delete_key_sql_, key_sql_, delete_scope_keys_sql_;
     std::string search_sql_[4]; // without or with a scope, without or with a tag
 };
 
