@@ -74,6 +74,8 @@ constexpr std::string_view kSchema[] = {
     "received_at TEXT NOT NULL, PRIMARY KEY (account, mailbox, email), FOREIGN KEY (account, email) "
     "REFERENCES emails(account, id) ON DELETE CASCADE)",
     "CREATE INDEX IF NOT EXISTS placed_by_time ON placed(account, mailbox, received_at DESC);",
+    // A message's places are dropped by its id, and go with its entry.
+    "CREATE INDEX IF NOT EXISTS placed_by_email ON placed(account, email);",
     "CREATE TABLE IF NOT EXISTS messages (account TEXT NOT NULL, id TEXT NOT NULL, body TEXT NOT NULL, "
     "PRIMARY KEY (account, id), FOREIGN KEY (account, id) REFERENCES emails(account, id) ON DELETE CASCADE)",
 };

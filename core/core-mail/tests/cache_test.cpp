@@ -68,7 +68,7 @@ TEST(MailCache, OpensItsFileWithTheTables) {
                                "LIKE 'mail_text_%' ORDER BY rowid;";
     const std::string expected = "table|contacts\ntable|rules\ntable|ruled\ntable|local_labels\ntable|signatures\n"
                                  "table|outbox\ntable|accounts\ntable|mailboxes\ntable|emails\nindex|emails_by_time\n"
-                                 "table|placed\nindex|placed_by_time\ntable|messages\ntable|mail_text\n";
+                                 "table|placed\nindex|placed_by_time\nindex|placed_by_email\ntable|messages\ntable|mail_text\n";
     EXPECT_EQ(o.shell(schema), expected);
     EXPECT_EQ(o.shell("PRAGMA journal_mode;"), "wal\n");
     o.account("a");
