@@ -439,4 +439,30 @@ std::optional<std::uint64_t> plus_digits(std::string_view s) {
     return v;
 }
 
+std::optional<std::int64_t> signed_digits(std::string_view s) {
+    bool negative = false;
+    if (!s.empty() && (s.front() == '+' || s.front() == '-')) {
+        negative = s.front() == '-';
+        s.remove_prefix(1);
+    }
+    if (s.empty())
+        return std::nullopt;
+    // Gathered as the negative value, whose range is one larger.
+    std::int64_t v = 0;
+    for (char c : s) {
+        if (c < '0' || c > '9')
+            return std::nullopt;
+        const int d = c - '0';
+        if (v < (INT64_MIN + d) / 10)
+            return std::nullopt;
+        v = v * 10 - d;
+    }
+    if (!negative) {
+        if (v == INT64_MIN)
+            return std::nullopt;
+        v = -v;
+    }
+    return v;
+}
+
 } // namespace core_base::text

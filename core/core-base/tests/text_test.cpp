@@ -182,6 +182,17 @@ TEST(Text, PlusDigits) {
     for (const auto &[t, want] : cases) EXPECT_EQ(text::plus_digits(t), want) << t;
 }
 
+TEST(Text, SignedDigits) {
+    const std::pair<const char *, std::optional<std::int64_t>> cases[] = {
+        {"0", 0}, {"+7", 7}, {"-7", -7}, {"-0", 0}, {"007", 7},
+        {"9223372036854775807", INT64_MAX}, {"-9223372036854775808", INT64_MIN},
+        {"9223372036854775808", std::nullopt}, {"-9223372036854775809", std::nullopt},
+        {"99999999999999999999999", std::nullopt}, {"", std::nullopt}, {"+", std::nullopt}, {"-", std::nullopt},
+        {"+-5", std::nullopt}, {"--5", std::nullopt}, {" 1", std::nullopt}, {"1 ", std::nullopt}, {"1x", std::nullopt},
+    };
+    for (const auto &[t, want] : cases) EXPECT_EQ(text::signed_digits(t), want) << t;
+}
+
 // Each trimming set against the others: what one set removes another keeps.
 TEST(Trim, EachSetRemovesItsOwnSpaceOnly) {
     struct Case {

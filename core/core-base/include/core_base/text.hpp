@@ -211,4 +211,9 @@ std::optional<std::vector<std::uint8_t>> base64_decode_loose(std::string_view te
 // at the largest u64 instead of wrapping; nothing for any other text.
 std::optional<std::uint64_t> plus_digits(std::string_view text);
 
+// A signed 64-bit decimal, as ids and counts arrive from outside: one
+// optional "+" or "-", then one or more ASCII digits and nothing else;
+// nothing when it would not fit.
+std::optional<std::int64_t> signed_digits(std::string_view text);
+
 } // namespace core_base::text
