@@ -2,9 +2,10 @@
 // values entered into that card alone.
 #include "sevo_app/ui/chat/card_tree.hpp"
 
+#include "core_base/text.hpp"
+
 #include "sevo_app/ui/shared/style.hpp"
 
-#include <charconv>
 #include <chrono>
 
 namespace sevo_app::views {
@@ -81,20 +82,7 @@ gui::AnyElement action_button(const std::string& path, const core_views::node::A
 std::optional<std::int64_t> card_message(std::string_view prefix) {
     if (prefix.size() < 2 || prefix[0] != 'm')
         return std::nullopt;
-    std::string_view digits = prefix.substr(1);
-    const bool minus = digits[0] == '-';
-    if (minus || digits[0] == '+')
-        digits.remove_prefix(1);
-    if (digits.empty() || digits.find_first_not_of("0123456789") != std::string_view::npos)
-        return std::nullopt;
-    // The digits with their minus (from_chars takes no plus); overflow fails.
-    std::string_view number = minus ? prefix.substr(1) : digits;
-    std::int64_t id = 0;
-    const char* end = number.data() + number.size();
-    const auto [ptr, ec] = std::from_chars(number.data(), end, id);
-    if (ec != std::errc() || ptr != end)
-        return std::nullopt;
-    return id;
+    return core_base::text::signed_digits(prefix.substr(1));
 }
 
 std::map<std::string, std::string> card_inputs(const ui::Sevo& sevo, const std::string& prefix,

@@ -1,7 +1,7 @@
 // The app's own links.
 #include "sevo_app/ui/home/links.hpp"
 
-#include <charconv>
+#include "core_base/text.hpp"
 
 namespace sevo_app::ui::home {
 
@@ -14,21 +14,9 @@ constexpr std::string_view kThread = "sevo://thread/";
 } // namespace
 
 std::optional<std::int64_t> link_number(std::string_view text, bool signed_ok) {
-    std::string_view digits = text;
-    if (signed_ok && !digits.empty() && (digits.front() == '+' || digits.front() == '-'))
-        digits.remove_prefix(1);
-    if (digits.empty())
+    if (!signed_ok && !text.empty() && (text.front() == '+' || text.front() == '-'))
         return std::nullopt;
-    for (char ch : digits)
-        if (ch < '0' || ch > '9')
-            return std::nullopt;
-    // from_chars reads a "-" itself but no "+".
-    const std::string_view number = text.front() == '-' ? text : digits;
-    std::int64_t value = 0;
-    auto [end, ec] = std::from_chars(number.data(), number.data() + number.size(), value);
-    if (ec != std::errc() || end != number.data() + number.size())
-        return std::nullopt;
-    return value;
+    return core_base::text::signed_digits(text);
 }
 
 std::optional<AppLink> parse_app_link(std::string_view text) {

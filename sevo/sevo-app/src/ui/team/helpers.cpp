@@ -1,11 +1,12 @@
 #include "sevo_app/ui/team/helpers.hpp"
 
+#include "core_base/text.hpp"
+
 #include "core_clients/utf8.hpp"
 #include "../rail/rail_parts.hpp"
 
 #include <gui/text_element.hpp>
 
-#include <charconv>
 
 namespace sevo_app::ui::chat {
 
@@ -39,21 +40,7 @@ namespace {
 
 // A signed decimal: one optional sign, then digits only, within 64 bits.
 std::optional<std::int64_t> whole(std::string_view text) {
-    text = core_clients::trim_space(text);
-    bool negative = false;
-    if (!text.empty() && (text[0] == '+' || text[0] == '-')) {
-        negative = text[0] == '-';
-        text.remove_prefix(1);
-    }
-    if (text.empty() || text[0] < '0' || text[0] > '9')
-        return std::nullopt;
-    std::uint64_t n = 0;
-    auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), n);
-    if (ec != std::errc() || end != text.data() + text.size())
-        return std::nullopt;
-    if (n > (negative ? std::uint64_t(INT64_MAX) + 1 : std::uint64_t(INT64_MAX)))
-        return std::nullopt;
-    return negative ? std::int64_t(0 - n) : std::int64_t(n);
+    return core_base::text::signed_digits(core_clients::trim_space(text));
 }
 
 } // namespace
