@@ -3,6 +3,7 @@
 // controls and keys do.
 #include "main_window_harness.hpp"
 
+#include "sevo_app/net/pictures.hpp"
 #include "sevo_app/ui/viewer/viewer.hpp"
 
 #include <gtest/gtest.h>
@@ -125,6 +126,28 @@ TEST(ViewerPictures, FittedIntoTheBoxNeverEnlarged) {
                                            {1100, 640, {1100, 640}},
                                            {20000, 1, {1100, 1}}})
         EXPECT_EQ(viewer::fitted_size(c.w, c.h, box), c.shown) << c.w << " x " << c.h;
+}
+
+// A fetched file picture is decoded no larger than the viewer's box in the
+// window; other pictures (a person's photo) keep their own size.
+TEST(ViewerPictures, FilePicturesAreDecodedWithinTheViewersBox) {
+    Offline o;
+    test_peer::TempDir dir("sevo-viewer-fit");
+    ASSERT_TRUE(o.w->save_png(dir.path() / "window.png"));
+    const std::string png = file_bytes((dir.path() / "window.png").string());
+    const std::string server = o.s().session.server;
+    const std::string file = server + "/api/files/5", photo = net::person_photo_url(server, 5);
+    for (const std::string& url : {file, photo})
+        o.reply(net::Reply::Picture{url, png});
+    ASSERT_TRUE(o.t.run_until([&] {
+        return o.s().pictures.image_cache.contains(file) &&
+               o.s().pictures.image_cache.contains(photo);
+    }));
+    const auto& cache = o.s().pictures.image_cache;
+    EXPECT_EQ(cache.at(file)->width, 960u);
+    EXPECT_EQ(cache.at(file)->height, 640u);
+    EXPECT_EQ(cache.at(photo)->width, 1200u);
+    EXPECT_EQ(cache.at(photo)->height, 800u);
 }
 
 // Three pictures open in a 1200 x 800 window.
