@@ -100,4 +100,7 @@ Response activity_read(Call& c);
 // keeps the missed ones.
 Response calls_list(Call& c);
 
+// ---- the pictures of messages (routes_viewer.cpp): a file's bytes
+Response file_read(Call& c);
+
 } // namespace test_team::routes

@@ -1,6 +1,7 @@
 // The demo team: what `sevo-test-server` starts with and what tests of the
 // space views can take as their fixture.
 #include "model.hpp"
+#include "pictures.hpp"
 
 #include "jsonkit/read.hpp"
 
@@ -77,6 +78,32 @@ Demo Model::seed_demo() {
 
     // Made last, so that the ids of everything before stay as they were.
     d.support = add_space(d.domain, d.team, "podpora", SpaceKind::Channel, {});
+
+    // A group chat of pictures for the viewer, made after the rest so that
+    // their ids stay as they were. Its messages are of the day before, and
+    // the clock goes on as if they were not there: the chat list keeps its
+    // order and later messages their times.
+    const std::int64_t clock_before = clock;
+    d.trip = add_space(d.domain, std::nullopt, "Výlet", SpaceKind::Group, {d.petr, d.eva});
+    const struct {
+        std::int64_t by;
+        const char* text;
+        const char* name;
+        const char* mime;
+        std::string_view bytes;
+    } shots[] = {
+        {d.petr, "Fotka z hor", "hory.jpg", "image/jpeg", pictures::hory_jpg()},
+        {d.eva, "A tady jezero", "jezero.png", "image/png", pictures::jezero_png()},
+        {me, "Chata večer", "chata.jpg", "image/jpeg", pictures::chata_jpg()},
+    };
+    for (std::size_t i = 0; i < std::size(shots); ++i) {
+        const auto message = new_message(spaces.at(d.trip).chat, shots[i].by, shots[i].text);
+        d.trip_pictures[i] = add_file(message, shots[i].name, std::int64_t(shots[i].bytes.size()),
+                                      shots[i].mime);
+        files.at(d.trip_pictures[i]).body = std::string(shots[i].bytes);
+        messages.at(message).at = clock_before - 86400 + 60 * std::int64_t(i);
+    }
+    clock = clock_before;
 
     game_kinds = {{"piskvorky", "Piškvorky"}, {"sachy", "Šachy"}};
 

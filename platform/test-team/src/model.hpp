@@ -131,6 +131,8 @@ struct File {
     std::string name;
     std::int64_t bytes = 0;
     std::string mime;
+    // What "/api/files/{id}" serves; empty for a file listed only.
+    std::string body;
 };
 
 struct Tab {

@@ -939,6 +939,8 @@ constexpr Route kRoutes[] = {
     {"POST", "/api/activity/read", activity_read},
     // the calls list: the account's call history
     {"GET", "/api/calls", calls_list},
+    // the pictures of messages: a file's bytes, for its people
+    {"GET", "/api/files/{}", file_read},
 };
 
 } // namespace

@@ -502,6 +502,12 @@ std::int64_t TeamServer::add_file(std::int64_t message, std::string name, std::i
     return s_->model.add_file(message, std::move(name), bytes, std::move(mime));
 }
 
+std::string TeamServer::file_body(std::int64_t file) const {
+    std::lock_guard lock(s_->mu);
+    auto it = s_->model.files.find(file);
+    return it == s_->model.files.end() ? std::string() : it->second.body;
+}
+
 std::int64_t TeamServer::add_tab(std::int64_t space, std::string kind, std::string name,
                                  std::string url, std::string body) {
     std::lock_guard lock(s_->mu);

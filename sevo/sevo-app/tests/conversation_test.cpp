@@ -391,7 +391,7 @@ TEST(Attachments, ChipUntilThePictureArrivesThenTheViewer) {
     ASSERT_TRUE(h.click("shot-7"));
     ASSERT_TRUE(h.s().view_state.viewer);
     EXPECT_EQ(h.s().view_state.viewer->pictures,
-              std::vector<std::string>{"http://127.0.0.1:9/api/files/7"});
+              (std::vector{Sevo::ViewerEntry{.file = 7, .name = "fotka.png"}}));
     EXPECT_EQ(h.s().view_state.viewer->index, 0u);
     EXPECT_TRUE(h.drain().empty()); // cached: nothing fetched
 

@@ -124,6 +124,15 @@ struct RailWindow : sevo_app_testing::HeadlessWindow {
     }
 };
 
+// A white picture of that many pixels, as the image cache holds pictures.
+inline std::shared_ptr<gui::ImageData> picture(std::uint32_t width, std::uint32_t height) {
+    auto p = std::make_shared<gui::ImageData>();
+    p->width = width;
+    p->height = height;
+    p->pixels.assign(std::size_t(width) * height * 4, 0xFF);
+    return p;
+}
+
 // ---- without workers, with the sample records ----
 
 // Puts a text into a composer as typing would: the change is the user's.

@@ -565,7 +565,7 @@ TEST(MainWindowActions, EscapePeelsOneThingPerPress) {
     o.edit([](Sevo& s, auto&) {
         s.nav.pane = {PaneKind::Space, 7};
         s.nav.thread = conversation(12, 7);
-        s.view_state.viewer = Sevo::Viewer{{"a"}, 0};
+        s.view_state.viewer = Sevo::Viewer{{Sevo::ViewerEntry{.file = 1, .name = "a"}}, 0};
         s.nav.find_open = true;
         s.nav.place = 9;
         s.view_state.forward_pending =

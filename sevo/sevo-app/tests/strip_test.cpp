@@ -409,7 +409,7 @@ TEST(PlacesStrip, FindAndEscapeWorkWithTheFocusInTheStrip) {
     o.draw();
     ASSERT_TRUE(o.w->click("place-mail"));
     o.edit([](Sevo& s, auto&) {
-        s.view_state.viewer = Sevo::Viewer{{"a.png"}, 0};
+        s.view_state.viewer = Sevo::Viewer{{Sevo::ViewerEntry{.file = 1, .name = "a.png"}}, 0};
         s.view_state.message_history = Sevo::MessageHistory{5, {}};
         s.nav.thread = net::Conversation{};
         s.nav.thread->id = 42;

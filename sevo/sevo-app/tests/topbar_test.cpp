@@ -53,14 +53,6 @@ struct Bar : Offline {
     }
 };
 
-std::shared_ptr<gui::ImageData> picture(std::uint32_t width, std::uint32_t height) {
-    auto p = std::make_shared<gui::ImageData>();
-    p->width = width;
-    p->height = height;
-    p->pixels.assign(std::size_t(width) * height * 4, 0xFF);
-    return p;
-}
-
 TEST(TopBar, PlacesTheMarkTheHistoryTheFinderAndTheUserInOrder) {
     Bar b;
     gui::TestWindow& w = *b.w;

@@ -225,7 +225,7 @@ TEST(ViewTasks, DevicePumpsFollowTheirRunAndUpdatesTheLatestVersion) {
 TEST(ViewTasks, RootListenersWrapStepAndAskOnlyWhenTheyApply) {
     TaskWindow o;
     // The viewer's arrows wrap at both ends; without pictures nothing moves.
-    o.edit([](Sevo& s, auto&) { s.view_state.viewer = Sevo::Viewer{{"a", "b", "c"}, 0}; });
+    o.edit([](Sevo& s, auto&) { s.view_state.viewer = Sevo::Viewer{{Sevo::ViewerEntry{.file = 1, .name = "a"}, Sevo::ViewerEntry{.file = 2, .name = "b"}, Sevo::ViewerEntry{.file = 3, .name = "c"}}, 0}; });
     o.dispatch(actions::ViewerPrev{});
     EXPECT_EQ(o.s().view_state.viewer->index, 2u);
     o.dispatch(actions::ViewerNext{});
@@ -353,7 +353,7 @@ TEST(ViewTasks, AttachedListenersReachTheMainEntityFromAnotherView) {
             ->read(o.t.app())
             .focus);
     other.draw();
-    o.edit([](Sevo& s, auto&) { s.view_state.viewer = Sevo::Viewer{{"a", "b"}, 0}; });
+    o.edit([](Sevo& s, auto&) { s.view_state.viewer = Sevo::Viewer{{Sevo::ViewerEntry{.file = 1, .name = "a"}, Sevo::ViewerEntry{.file = 2, .name = "b"}}, 0}; });
     other.keystrokes("right");
     o.t.run_until_parked();
     EXPECT_EQ(o.s().view_state.viewer->index, 1u);

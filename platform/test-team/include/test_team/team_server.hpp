@@ -88,6 +88,10 @@ struct Demo {
     std::int64_t web_tab = 0;
     std::int64_t note_tab = 0;
     std::int64_t mentioned = 0; // the thread of the inbox row that mentions the account
+    // The group chat "Výlet", whose three messages carry a picture each
+    // (hory.jpg, jezero.png, chata.jpg), and those pictures' file ids.
+    std::int64_t trip = 0;
+    std::int64_t trip_pictures[3] = {0, 0, 0};
 };
 
 class TeamServer {
@@ -190,6 +194,9 @@ public:
     // A file attached to a message; gives the file id.
     std::int64_t add_file(std::int64_t message, std::string name, std::int64_t bytes,
                           std::string mime);
+    // The bytes "/api/files/{id}" serves for the file; empty for a file
+    // listed without them.
+    std::string file_body(std::int64_t file) const;
     // A tab of the space: kind "web" with a url, or "note" with its markup.
     std::int64_t add_tab(std::int64_t space, std::string kind, std::string name, std::string url,
                          std::string body = {});

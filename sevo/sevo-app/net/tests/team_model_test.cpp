@@ -88,7 +88,7 @@ TEST_F(TeamModel, EveryReadOfTheSpaceViewsDecodesThroughTheClient) {
     for (const auto& s : domain.spaces)
         spaces.push_back(s.name + "/" + s.kind);
     EXPECT_EQ(spaces, (std::vector<std::string>{"Obecné/channel", "Návrhy/channel", "Oběd/direct",
-                                                 "podpora/channel"}));
+                                                 "podpora/channel", "Výlet/direct"}));
     EXPECT_TRUE(domain.spaces[0].general);
     EXPECT_EQ(domain.spaces[0].team, d.team);
 

@@ -327,10 +327,10 @@ gui::AnyElement attachment(const Sevo& sv, const net::File& file, gui::Context<S
                             .id(gui::ElementId("shot", id))
                             .cursor_pointer()
                             .child(gui::img(it->second).max_w(s(420)).max_h(s(300)))
-                            .on_click([weak, id, name = file.name](const gui::ClickEvent&,
-                                                                   gui::Window&, gui::App& app) {
+                            .on_click([weak, id](const gui::ClickEvent&, gui::Window&,
+                                                 gui::App& app) {
                                 (void)weak.update(app, [&](Sevo& sv2, gui::Context<Sevo>& c2) {
-                                    open_picture(sv2, id, name);
+                                    sv2.conversation_files(id);
                                     c2.notify();
                                 });
                             });

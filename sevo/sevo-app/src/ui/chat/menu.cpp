@@ -40,7 +40,7 @@ void chat_of_call(Sevo& s, std::int64_t space, std::int64_t thread) {
 
 void open_file(Sevo& s, const FileRef& file) {
     if (file.picture == 1)
-        open_picture(s, file.id, file.name);
+        s.conversation_files(file.id);
     else
         s.queue(net::Request::OpenFile{file.id, file.name});
 }

@@ -144,49 +144,6 @@ void toggle_history(Sevo& sv, std::int64_t message) {
     sv.queue(net::Request::LoadMessageHistory{message});
 }
 
-namespace {
-
-// The picture attachments of the messages the user is reading, in message order.
-std::vector<std::pair<std::int64_t, std::string>> conversation_pictures(const Sevo& sv) {
-    std::vector<std::pair<std::int64_t, std::string>> out;
-    auto collect = [&](const std::vector<net::Msg>& list) {
-        for (const auto& m : list) {
-            for (const auto& f : m.files)
-                if (is_picture(f.name))
-                    out.emplace_back(f.id, f.name);
-            for (const auto& r : m.tail)
-                for (const auto& f : r.files)
-                    if (is_picture(f.name))
-                        out.emplace_back(f.id, f.name);
-        }
-    };
-    if (sv.nav.thread)
-        collect(sv.nav.thread->messages);
-    else if (sv.nav.space_conversation && sv.nav.space_conversation->chat)
-        collect(sv.nav.space_conversation->chat->messages);
-    return out;
-}
-
-} // namespace
-
-void open_picture(Sevo& sv, std::int64_t file, const std::string& name) {
-    auto pictures = conversation_pictures(sv);
-    if (std::none_of(pictures.begin(), pictures.end(),
-                     [&](const auto& p) { return p.first == file; }))
-        pictures.emplace_back(file, name);
-    Sevo::Viewer viewer;
-    for (const auto& [id, picture_name] : pictures) {
-        std::string url = net::file_preview_url(sv.session.server, id);
-        if (!sv.pictures.image_cache.contains(url))
-            sv.request_picture(url);
-        if (id == file)
-            viewer.index = viewer.pictures.size();
-        viewer.pictures.push_back(std::move(url));
-    }
-    sv.view_state.viewer = std::move(viewer);
-    sv.nav.overlay.reset();
-}
-
 const net::Msg* find_message(const Sevo& sv, std::int64_t id) {
     if (sv.nav.thread)
         if (const auto* m = in_list(sv.nav.thread->messages, id))

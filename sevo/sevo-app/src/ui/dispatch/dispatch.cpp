@@ -8,6 +8,7 @@
 #include "sevo_app/macos.hpp"
 #include "sevo_app/net/pictures.hpp"
 #include "sevo_app/net/transport.hpp"
+#include "sevo_app/ui/viewer/viewer.hpp"
 #include "sevo_app/ui/views/picture.hpp"
 #include "sevo_app/vstup/vstup.hpp"
 #include "soubory/sign_in.hpp"
@@ -87,8 +88,19 @@ void Sevo::request_picture(const std::string& url) {
 }
 
 void Sevo::request_author_photos(const std::vector<net::Msg>& messages) {
-    for (const auto& m : messages)
+    // The picture attachments too, which the messages show in place of
+    // their file chips once they come (and the viewer shows full size).
+    auto pictures_of = [this](const net::Msg& m) {
+        for (const auto& f : m.files)
+            if (net::previewable_file(f.name))
+                request_picture(net::file_preview_url(session.server, f.id));
+    };
+    for (const auto& m : messages) {
         request_picture(net::person_photo_url(session.server, m.author.id));
+        pictures_of(m);
+        for (const auto& reply : m.tail)
+            pictures_of(reply);
+    }
 }
 
 void Sevo::fetch_missing_pictures() {
@@ -169,7 +181,9 @@ void Arms::operator()(R::Picture& r) {
                                   s.pictures.image_cache[url] = std::move(image);
                                   c.notify();
                               });
-                          })
+                          },
+                          // No larger than the viewer would show it.
+                          viewer::decode_fit(s, cx.app, r.url))
         .detach();
 }
 

@@ -9,8 +9,9 @@ namespace sevo_app::views {
 
 namespace {
 
-std::shared_ptr<const gui::ImageData> decode_bgra(const std::string &bytes) {
-    auto image = gui::decode_image(bytes);
+std::shared_ptr<const gui::ImageData> decode_bgra(const std::string &bytes,
+                                                  std::optional<gui::Size> fit) {
+    auto image = gui::decode_image(bytes, gui::DecodeOptions{gui::kMaxImagePixels, fit});
     if (!image)
         return nullptr;
     for (std::size_t i = 0; i + 3 < image->pixels.size(); i += 4)
@@ -21,9 +22,10 @@ std::shared_ptr<const gui::ImageData> decode_bgra(const std::string &bytes) {
 
 } // namespace
 
-gui::Task decode_picture(gui::App &app, std::string bytes, PictureDone done) {
+gui::Task decode_picture(gui::App &app, std::string bytes, PictureDone done,
+                         std::optional<gui::Size> fit) {
     return app.background<std::shared_ptr<const gui::ImageData>>(
-        [bytes = std::move(bytes)] { return decode_bgra(bytes); },
+        [bytes = std::move(bytes), fit] { return decode_bgra(bytes, fit); },
         [done = std::move(done)](std::shared_ptr<const gui::ImageData> image, gui::App &app) {
             done(std::move(image), app);
         });

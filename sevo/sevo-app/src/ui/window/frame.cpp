@@ -376,10 +376,11 @@ gui::AnyElement Sevo::render(gui::Window& window, gui::Context<Sevo>& cx) {
         add(root, regions::person_card(*this, window, cx));
     if (view_state.message_history)
         add(root, regions::history(*this, window, cx));
-    if (view_state.viewer)
-        add(root, regions::viewer(*this, window, cx));
     add(root, regions::ringing(*this, window, cx));
     outer.child(macos::with_menu_bar(gui::AnyElement(std::move(root)), window, cx.app));
+    // The picture viewer covers the whole window, its menu bar too.
+    if (view_state.viewer)
+        add(outer, regions::viewer(*this, window, cx));
     return gui::AnyElement(std::move(outer));
 }
 

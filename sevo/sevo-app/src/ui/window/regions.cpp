@@ -6,6 +6,7 @@
 #include "sevo_app/ui/search/search.hpp"
 #include "sevo_app/ui/shared/style.hpp"
 #include "sevo_app/ui/team/page.hpp"
+#include "sevo_app/ui/viewer/viewer.hpp"
 #include "sevo_app/ui/window/drawn.hpp"
 
 #include "gui/any_element.hpp"
@@ -32,7 +33,9 @@ Region main_pane(Sevo& s, gui::Window& w, gui::Context<Sevo>& cx) {
     return gui::AnyElement(std::move(area));
 }
 Region mail(Sevo&, gui::Window&, gui::Context<Sevo>&) { return std::nullopt; }
-Region viewer(Sevo&, gui::Window&, gui::Context<Sevo>&) { return std::nullopt; }
+Region viewer(Sevo& s, gui::Window& w, gui::Context<Sevo>& cx) {
+    return viewer::render_viewer(s, w, cx);
+}
 Region ringing(Sevo&, gui::Window&, gui::Context<Sevo>&) { return std::nullopt; }
 
 } // namespace sevo_app::ui::regions

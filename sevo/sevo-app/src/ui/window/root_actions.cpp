@@ -87,11 +87,8 @@ template <int F> void format(Sevo& s, gui::Window& w, gui::Context<Sevo>& cx) {
 
 // The picture viewer's arrows wrap at both ends.
 template <int Step> void viewer_step(Sevo& s, gui::Window&, gui::Context<Sevo>& cx) {
-    if (!s.view_state.viewer || s.view_state.viewer->pictures.empty())
-        return;
-    const std::size_t n = s.view_state.viewer->pictures.size();
-    s.view_state.viewer->index = (s.view_state.viewer->index + (Step > 0 ? 1 : n - 1)) % n;
-    cx.notify();
+    if (s.step_viewer(Step))
+        cx.notify();
 }
 
 // A media switch of the running call: the switch flips first and the
@@ -161,9 +158,8 @@ void on_escape(Sevo& s, gui::Window& window, gui::Context<Sevo>& cx) {
     auto done = [&] { cx.notify(); };
     auto focus_root = [&] { window.focus(s.nav.focus); };
     if (s.view_state.viewer) {
-        s.view_state.viewer.reset();
-        focus_root();
-        return done();
+        s.close_viewer(cx);
+        return focus_root();
     }
     if (s.view_state.message_history) {
         s.view_state.message_history.reset();

@@ -84,8 +84,6 @@ when::Zone view_zone(const Sevo& s);
 // The edited mark's click: closes the history of this message, or opens it
 // empty and asks for the versions.
 void toggle_history(Sevo& s, std::int64_t message);
-// A picture attachment's click: the viewer over the conversation's pictures.
-void open_picture(Sevo& s, std::int64_t file, const std::string& name);
 
 // ---- lookups over the loaded messages ----
 // The open conversation and its replies, the pane space's chat and its

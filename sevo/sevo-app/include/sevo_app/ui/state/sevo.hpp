@@ -393,6 +393,7 @@ public:
         std::unordered_set<std::string> picture_requests;
     } pictures;
 
+
     // ---- local state read at start ----
     struct LocalState {
         bool compact = false, system_theme = false, ctrl_enter = false;
@@ -414,9 +415,20 @@ public:
     } forms;
 
     // ---- kept for other views ----
+    // A picture the viewer shows: a message's file (by its id) or a drive
+    // item (by its drive and item id), with the name its top bar shows.
+    struct ViewerEntry {
+        std::optional<net::DrivePlace> drive; // none: a message's file
+        std::int64_t file = 0;
+        std::string item;
+        std::string name;
+        friend bool operator==(const ViewerEntry&, const ViewerEntry&) = default;
+    };
     struct Viewer {
-        std::vector<std::string> pictures;
+        std::vector<ViewerEntry> pictures;
         std::size_t index = 0;
+        // The viewer's own focus, so that its key context gets the arrows.
+        gui::FocusHandle focus;
     };
     struct MessageHistory {
         std::int64_t message = 0;
@@ -454,6 +466,21 @@ public:
         // The booking panel's day ("2025-03-05") while it is open.
         std::optional<std::string> booking_day;
     } view_state;
+
+    // ---- the picture viewer (src/ui/viewer) ----
+    // The viewer over the whole window on `entries` at `index` (replacing
+    // one that is open), the pictures the cache lacks asked for, any
+    // overlay closed; it draws at the next frame.
+    void open_viewer(std::vector<ViewerEntry> entries, std::size_t index);
+    // The picture files of the conversation on screen, each once, with the
+    // viewer opened on `file` (added at the end when it is not among them).
+    void conversation_files(std::int64_t file);
+    // The shown picture index moved by `step`, wrapping at both ends; false
+    // (nothing changed) without a viewer or pictures.
+    bool step_viewer(int step);
+    // The shown picture saved in the downloads folder; the viewer stays.
+    void download_viewed();
+    void close_viewer(gui::Context<Sevo>& cx);
 
     // ---- the jump palette ----
     struct PaletteState {
@@ -754,6 +781,7 @@ public:
     void load_team(std::int64_t team);
     void reload_activity();
     void request_picture(const std::string& url);
+    // The authors' photos and the picture attachments of the messages.
     void request_author_photos(const std::vector<net::Msg>& messages);
     void fetch_missing_pictures();
 

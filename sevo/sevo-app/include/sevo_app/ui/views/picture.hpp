@@ -6,7 +6,10 @@
 #include <memory>
 #include <string>
 
+#include "gui/geometry.hpp"
 #include "gui/task.hpp"
+
+#include <optional>
 
 namespace gui {
 struct ImageData;
@@ -19,7 +22,9 @@ using PictureDone = std::function<void(std::shared_ptr<const gui::ImageData>, gu
 // Decodes the bytes on a background thread (ui::decode_image: any format
 // the system reads, at most ui::kMaxImagePixels) into BGRA pixels; `done`
 // runs on the UI thread with the image, or with nothing when the bytes are
-// not a picture or too large. Dropping the task drops the result.
-gui::Task decode_picture(gui::App &app, std::string bytes, PictureDone done);
+// not a picture or too large. Dropping the task drops the result. With
+// `fit`, a larger picture is decoded scaled down to fit inside it.
+gui::Task decode_picture(gui::App &app, std::string bytes, PictureDone done,
+                         std::optional<gui::Size> fit = std::nullopt);
 
 } // namespace sevo_app::views
