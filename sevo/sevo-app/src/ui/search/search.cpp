@@ -4,9 +4,12 @@
 // answers back in any order.
 #include "sevo_app/ui/search/search.hpp"
 
+#include "../channel/seams.hpp"
 #include "../details/details_parts.hpp"
 #include "core_clients/utf8.hpp"
+#include "sevo_app/net/pictures.hpp"
 #include "sevo_app/ui/channel/space_lists.hpp"
+#include "sevo_app/ui/chat/message.hpp"
 #include "sevo_app/ui/shared/menu_item.hpp"
 #include "sevo_app/ui/shared/style.hpp"
 #include "sevo_app/ui/views/empty_state.hpp"
@@ -260,8 +263,19 @@ void file_rows(Sevo& sv, const net::FileHits& hits, gui::Div& list, gui::Context
         Item row = result_row(gui::ElementId("hit-doc", std::int64_t(i)));
         row.child(gui::AnyElement(views::icon(Icon::File, kMuted, s(18))));
         row.child(column(gui::AnyElement(gui::text(d.name)), muted(below)));
-        row.child(muted(d.place));
         const net::DrivePlace library = d.space ? net::DrivePlace::space(*d.space) : net::DrivePlace::own();
+        Item place = style::clickable_b(gui::ElementId("hit-doc-place", std::int64_t(i)));
+        place.hover_bg(c(0xF4F4F3));
+        place.child(muted(d.place));
+        place.on_click([weak, library, folder = d.folder](gui::Window& w, gui::App& app) {
+            // The row under it does not open the document as well.
+            w.stop_propagation();
+            (void)weak.update(app, [&](Sevo& x, gui::Context<Sevo>& c2) {
+                open_library_at(x, library, folder);
+                c2.notify();
+            });
+        });
+        row.child(gui::AnyElement(std::move(place)));
         row.on_click(details::on_main(weak, [library, id = d.id, name = d.name](Sevo& x, gui::App&) {
             x.queue(net::Request::DownloadItem{library, id, std::nullopt, name});
         }));
@@ -269,18 +283,51 @@ void file_rows(Sevo& sv, const net::FileHits& hits, gui::Div& list, gui::Context
     }
     for (std::size_t i = 0; i < hits.attached.size(); ++i) {
         const net::Filed& f = hits.attached[i];
-        const bool picture = f.mime.starts_with("image/");
+        const bool picture = file_is_picture(f);
         Item row = result_row(gui::ElementId("hit-file", std::int64_t(i)));
         row.child(gui::AnyElement(views::icon(picture ? Icon::Image : Icon::File, kMuted, s(18))));
         row.child(column(gui::AnyElement(gui::text(f.name)),
                          muted(f.space + ", " + f.author.name + ", " + when::ago(zone, f.at))));
         row.child(muted(channel::size_text(f.bytes)));
-        row.on_click(details::on_main(weak, [file = f.file, name = f.name](Sevo& x, gui::App&) {
-            x.queue(net::Request::DownloadFile{file, name});
+        row.on_click(details::on_main(weak, [file = f.file, name = f.name, picture](Sevo& x, gui::App&) {
+            open_found_file(x, file, name, picture);
         }));
         list.child(gui::AnyElement(std::move(row)));
     }
 }
+
+} // namespace
+
+bool file_is_picture(const net::Filed& f) {
+    static constexpr std::string_view kShown[] = {"image/png", "image/jpeg", "image/gif",
+                                                  "image/webp", "image/bmp"};
+    return chat::is_picture(f.name) ||
+           std::find(std::begin(kShown), std::end(kShown), f.mime) != std::end(kShown);
+}
+
+void open_found_file(Sevo& sv, std::int64_t file, const std::string& name, bool picture) {
+    if (!picture) {
+        // Saved to the downloads, then opened only when it is a plain file there.
+        sv.queue(net::Request::OpenFile{file, name});
+        return;
+    }
+    std::string url = net::file_preview_url(sv.session.server, file);
+    if (!sv.pictures.image_cache.contains(url))
+        sv.request_picture(url);
+    sv.view_state.viewer = Sevo::Viewer{{std::move(url)}, 0};
+}
+
+void open_library_at(Sevo& sv, const net::DrivePlace& library, const std::string& folder) {
+    if (library.owner == net::DrivePlace::Owner::Own) {
+        sv.nav.pane = {PaneKind::Files, 0};
+        sv.queue(net::Request::LoadDriveHome{});
+    } else {
+        channel::seams::open_drive(sv, library.id);
+    }
+    sv.queue(net::Request::LoadDrive{library, folder});
+}
+
+namespace {
 
 void place_rows(Sevo&, const std::vector<net::Place>& places, gui::Div& list,
                 gui::Context<Sevo>& cx) {
