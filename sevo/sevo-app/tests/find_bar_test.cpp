@@ -1,6 +1,7 @@
 // The find bar drawn in the headless window: its counter, its buttons and
 // keys, where a step scrolls, and what opening and closing leave behind.
 #include "main_window_harness.hpp"
+#include "sevo_app/ui/search/find_bar.hpp"
 
 namespace {
 
@@ -152,6 +153,26 @@ TEST(FindBar, ClosingEmptiesTheTextAndOpensOnlyOverAConversation) {
         x.w->keystrokes("ctrl-f");
         x.draw();
         EXPECT_FALSE(x.s().nav.find_open) << (loaded ? "another space's chat" : "no chat");
+    }
+}
+
+TEST(FindBar, LowerCaseKeepsAccentsAndWhatIsNotText) {
+    struct Case {
+        std::string in, out;
+    };
+    const std::vector<Case> cases = {
+        {"AHOJ Světe", "ahoj světe"},
+        {"ŽLUŤOUČKÝ KŮŇ", "žluťoučký kůň"},
+        {"ΑΘΗΝΑ Москва", "αθηνα москва"},
+        {"\u0130", "i\u0307"},                 // one letter lowers to two
+        {"\uFF21\U00010400", "\uFF41\U00010428"}, // three and four bytes
+        {"a\xC3(\xFF" "B", "a\xC3(\xFF" "b"},   // not UTF-8: kept as it is
+        {std::string(300, 'X') + "Ž", std::string(300, 'x') + "ž"},
+    };
+    std::string out = "left over";
+    for (const Case& c : cases) {
+        search::lower_case(c.in, out);
+        EXPECT_EQ(out, c.out) << c.in;
     }
 }
 

@@ -48,17 +48,24 @@ gui::AnyElement step_button(const char* id, Icon icon, const char* tip,
     return gui::AnyElement(std::move(b));
 }
 
-} // namespace
-
-namespace {
-
 // The lower case of every code point that takes two UTF-8 bytes (the
-// Latin, Greek and Cyrillic letters of the messages), made once.
+// Latin, Greek and Cyrillic letters of the messages), made once: its bytes
+// and their number, 0 where the lower case is longer than four bytes.
 struct TwoByteLower {
-    std::array<std::string, 0x800> of;
+    struct Entry {
+        std::array<char, 4> bytes{};
+        std::uint8_t length = 0;
+    };
+    std::array<Entry, 0x800> of;
     TwoByteLower() {
-        for (char32_t c = 0x80; c < 0x800; ++c)
-            core_base::text::append_case_mapped(of[c], c, core_base::text::Case::Lower);
+        for (char32_t c = 0x80; c < 0x800; ++c) {
+            std::string lower;
+            core_base::text::append_case_mapped(lower, c, core_base::text::Case::Lower);
+            if (lower.size() <= 4) {
+                std::copy(lower.begin(), lower.end(), of[c].bytes.begin());
+                of[c].length = std::uint8_t(lower.size());
+            }
+        }
     }
 };
 
@@ -115,27 +122,62 @@ template <class F> void each_message(const Shown& c, F f) {
 
 } // namespace
 
-void lower_case(std::string_view text, std::string& out) {
-    out.clear();
-    out.reserve(text.size());
+std::size_t lower_case_into(std::string_view text, std::string& buffer) {
+    // Written in place: a byte of ASCII stays one byte and two bytes become
+    // at most four, so twice the length holds every fast step; a longer
+    // character goes through the case mapping and the room is made again.
     const TwoByteLower& table = two_byte_lower();
+    if (buffer.size() < 2 * text.size())
+        buffer.resize(2 * text.size());
+    std::size_t n = 0;
+    const auto* in = reinterpret_cast<const unsigned char*>(text.data());
     std::size_t i = 0;
+    constexpr std::uint64_t kOnes = 0x0101010101010101u, kHigh = 0x8080808080808080u;
     while (i < text.size()) {
-        const auto b = static_cast<unsigned char>(text[i]);
+        // Eight bytes of ASCII at once: A to Z gain 0x20, nothing else changes.
+        if (i + 8 <= text.size()) {
+            std::uint64_t w;
+            std::memcpy(&w, in + i, 8);
+            if ((w & kHigh) == 0) {
+                const std::uint64_t from_a = w + (0x80 - 'A') * kOnes;
+                const std::uint64_t past_z = w + (0x7F - 'Z') * kOnes;
+                w |= ((from_a ^ past_z) & kHigh) >> 2;
+                std::memcpy(buffer.data() + n, &w, 8);
+                n += 8;
+                i += 8;
+                continue;
+            }
+        }
+        const unsigned char b = in[i];
         if (b < 0x80) {
-            out.push_back(core_base::text::ascii_lower(char(b)));
+            buffer[n++] = char(b >= 'A' && b <= 'Z' ? b + ('a' - 'A') : b);
             ++i;
             continue;
         }
+        if (b >= 0xC2 && b < 0xE0 && i + 1 < text.size() && (in[i + 1] & 0xC0) == 0x80) {
+            const TwoByteLower::Entry& e = table.of[((b & 0x1F) << 6) | (in[i + 1] & 0x3F)];
+            if (e.length > 0) {
+                std::memcpy(buffer.data() + n, e.bytes.data(), 4);
+                n += e.length;
+                i += 2;
+                continue;
+            }
+        }
         const core_base::text::Decoded d = core_base::text::utf8_decode(text, i);
+        buffer.resize(n);
         if (!d.valid)
-            out.append(text.substr(i, d.length)); // bytes that are not UTF-8 match as they are
-        else if (d.c < 0x800)
-            out += table.of[d.c];
+            buffer.append(text.substr(i, d.length)); // bytes that are not UTF-8 match as they are
         else
-            core_base::text::append_case_mapped(out, d.c, core_base::text::Case::Lower);
+            core_base::text::append_case_mapped(buffer, d.c, core_base::text::Case::Lower);
         i += d.length;
+        n = buffer.size();
+        buffer.resize(n + 2 * (text.size() - i));
     }
+    return n;
+}
+
+void lower_case(std::string_view text, std::string& out) {
+    out.resize(lower_case_into(text, out));
 }
 
 } // namespace sevo_app::ui::search
@@ -157,8 +199,8 @@ std::vector<std::int64_t> Sevo::find_matches(gui::App& app) const {
     each_message(shown_conversation(*this), [&](const net::Msg& m, std::size_t) {
         if (m.deleted || m.body.size() < needle.size() / 3)
             return; // lower case grows a text by at most three times
-        lower_case(m.body, body);
-        if (::memmem(body.data(), body.size(), needle.data(), needle.size()))
+        const std::size_t n = search::lower_case_into(m.body, body);
+        if (::memmem(body.data(), n, needle.data(), needle.size()))
             hits.push_back(m.id);
     });
     return hits;
