@@ -182,6 +182,11 @@ TEST(SearchPage, FilterMenusListTheirChoicesAndSetTheirFilter) {
     EXPECT_EQ(o.w->text("f-in"), "V: Novinky");
     EXPECT_EQ(o.choose("f-date", 2, 2).after, 1767571200) << "Monday's midnight";
     EXPECT_EQ(o.w->text("f-date"), "Datum: tento týden");
+    o.click("f-mentions");
+    const auto mentions = asked(o.drain());
+    ASSERT_EQ(mentions.size(), 1u);
+    EXPECT_TRUE(mentions[0].mentions);
+    EXPECT_EQ(mentions[0].space, 8);
 
     // A filtered space no longer loaded reads empty, still chosen.
     o.edit([](Sevo& s, auto&) { std::erase_if(s.loaded.me->domains[0].spaces, [](const net::Space& sp) { return sp.id == 8; }); });
