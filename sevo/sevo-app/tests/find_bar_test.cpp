@@ -176,4 +176,40 @@ TEST(FindBar, LowerCaseKeepsAccentsAndWhatIsNotText) {
     }
 }
 
+// On a channel's posts a reply is found in its post, which the posts list
+// brings into view.
+TEST(FindBar, AHitInAPostBringsThePostIntoView) {
+    Offline o;
+    o.me();
+    o.edit([](Sevo& s, auto&) {
+        s.nav.pane = {PaneKind::Space, 7};
+        net::Feed feed;
+        feed.space = 7;
+        for (std::int64_t i = 1; i <= 3; ++i) {
+            net::FeedItem post;
+            post.thread = 100 + i;
+            post.head = msg(i, "příspěvek");
+            feed.items.push_back(post);
+        }
+        feed.items[1].tail = {msg(20, "Nasazení v pátek")};
+        s.nav.space_conversation = Sevo::SpaceConversation{7, feed, std::nullopt};
+    });
+    o.draw();
+    o.draw();
+    o.w->keystrokes("ctrl-f");
+    o.draw();
+    ASSERT_TRUE(o.s().nav.find_open);
+    std::optional<std::int64_t> post;
+    o.edit([&](Sevo& s, gui::Context<Sevo>& cx) {
+        s.set_field(FieldId::Find, "nasazení", cx.app);
+        s.find_step(0, cx);
+        post = s.nav.thread_highlight;
+    });
+    EXPECT_EQ(o.s().nav.scroll_mark, 20);
+    EXPECT_EQ(post, 102);
+    o.draw();
+    EXPECT_EQ(o.w->text("find-count"), "1 z 1");
+    EXPECT_FALSE(o.s().nav.thread_highlight) << "the posts list took it";
+}
+
 } // namespace

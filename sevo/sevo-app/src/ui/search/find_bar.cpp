@@ -222,13 +222,16 @@ void Sevo::find_step(int step, gui::Context<Sevo>& cx) {
     // The row of the top-level message that is the hit or holds it, counted
     // over every message (deleted ones too), after the "older" row.
     const Shown shown = shown_conversation(*this);
-    std::optional<std::size_t> row;
+    std::optional<std::size_t> top;
     each_message(shown, [&](const net::Msg& m, std::size_t i) {
-        if (!row && m.id == hit)
-            row = i + (shown.more ? 1 : 0);
+        if (!top && m.id == hit)
+            top = i;
     });
-    if (row)
-        (nav.pane.kind == PaneKind::Space ? sending.chat_list : nav.thread_list).scroll_to_item(*row);
+    if (top && shown.items)
+        nav.thread_highlight = (*shown.items)[*top].thread; // the posts list brings its post into view
+    else if (top)
+        (nav.pane.kind == PaneKind::Space ? sending.chat_list : nav.thread_list)
+            .scroll_to_item(*top + (shown.more ? 1 : 0));
     cx.notify();
 }
 
