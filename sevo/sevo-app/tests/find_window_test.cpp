@@ -84,6 +84,9 @@ TEST(RealWindow, FindBarCountsAndStepsThroughTheConversation) {
         (void)w.save_png(artifact_folder() / "sevo-find-headless-second.png");
         h.t.app().quit();
     }
+    // The two counts differ by more than the comparison lets pass.
+    ASSERT_FALSE(same_pixels(second, {0, 0}, first, at_count, "sevo-find-counts"))
+        << "headless: 1 z 2 and 2 z 2 paint alike";
 
     test_team::Options options;
     test_team::TeamServer server(options);
