@@ -77,14 +77,9 @@ struct Window : sevo_app_testing::HeadlessWindow {
 
 void BM_HomePaneFrame(benchmark::State& state) {
     Window w;
-    for (auto _ : state) {
+    view_frames::timed_frames(state, w.w->window(), [&] {
         w.entity.update(w.t.app(), [](Sevo&, gui::Context<Sevo>& cx) { cx.notify(); });
-        w.w->window().draw();
-        const auto& f = w.w->window().last_frame_timings();
-        state.SetIterationTime(
-            std::chrono::duration<double>(f.build + f.layout + f.prepaint + f.paint).count());
-    }
-    view_frames::report_parts(state, w.w->window());
+    });
 }
 
 void BM_HomePaneScrollFrame(benchmark::State& state) {

@@ -33,6 +33,19 @@ inline void report_parts(benchmark::State& state, const gui::Window& window) {
     state.counters["paint_ms"] = ms(t.prepaint + t.paint);
 }
 
+// Frames drawn one after another, each asked for by `again` (a change the
+// window must draw) and timed by its own build, layout and paint.
+template <class Again> void timed_frames(benchmark::State& state, gui::Window& window, Again again) {
+    for (auto _ : state) {
+        again();
+        window.draw();
+        const auto& t = window.last_frame_timings();
+        state.SetIterationTime(
+            std::chrono::duration<double>(t.build + t.layout + t.prepaint + t.paint).count());
+    }
+    report_parts(state, window);
+}
+
 // The wheel moves the view by 40 pixels and back; the frame it asks for is
 // the one measured.
 inline void scroll_frames(benchmark::State& state, gui::TestWindow& w) {

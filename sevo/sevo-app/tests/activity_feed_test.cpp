@@ -222,4 +222,27 @@ TEST(ActivityFeed, ServerFiltersAndMarksRead) {
     EXPECT_EQ(feed(std::nullopt).unread, 0u);
 }
 
+// A long feed builds the entries near the view; scrolled to its end, the
+// last ones are built and a click there opens that entry.
+TEST(ActivityFeed, LongFeedBuildsWhatIsInView) {
+    Feed f;
+    std::vector<net::Happened> items;
+    for (int i = 0; i < 300; ++i)
+        items.push_back(entry("reply", i + 1));
+    items.back().thread = 99;
+    f.show(items, 0);
+    EXPECT_TRUE(f.w->find("activity-0"));
+    EXPECT_FALSE(f.w->find("activity-299"));
+    const gui::Bounds list = f.w->bounds("activity-body");
+    for (int i = 0; i < 200 && !f.w->find("activity-299"); ++i) {
+        f.w->scroll({list.origin.x + 20, list.origin.y + 40}, {0, -4000});
+        f.draw();
+    }
+    ASSERT_TRUE(f.w->find("activity-299"));
+    EXPECT_FALSE(f.w->find("activity-0"));
+    f.drain();
+    ASSERT_TRUE(f.click("activity-299"));
+    EXPECT_EQ(f.s().space_page.selected_activity, (std::pair<std::string, std::int64_t>{"reply", 300}));
+}
+
 } // namespace activity_feed_tests

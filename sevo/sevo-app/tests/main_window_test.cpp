@@ -206,6 +206,8 @@ TEST(MainWindowDispatch, NoticesAndTheClipboard) {
     EXPECT_EQ(o.t.platform().clipboard->text, "https://sevo/f/1");
     o.reply(net::Reply::FileSaved{"/home/jana/Stažené/zprava.pdf"});
     EXPECT_EQ(o.s().loaded.notice, "Uloženo do Stažených: zprava.pdf");
+    o.reply(net::Reply::FileSaved{"/home/jana/Stažené/zpr\xE1va.pdf"}); // Latin-1 on disk
+    EXPECT_EQ(o.s().loaded.notice, "Uloženo do Stažených: zpr\uFFFDva.pdf");
     // A download outside the downloads folder is not opened.
     o.reply(net::Reply::Downloaded{o.config.file("spust.desktop", "[Desktop Entry]")});
     EXPECT_TRUE(o.t.platform().opened_urls.empty());

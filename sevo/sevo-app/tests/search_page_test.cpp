@@ -1,6 +1,7 @@
 // The search page headless: when typing searches, what each search carries,
 // which answers it keeps, and what its rows show and do.
 #include "main_window_harness.hpp"
+#include "sevo_app/net/pictures.hpp"
 #include "sevo_app/ui/search/search.hpp"
 
 namespace {
@@ -111,6 +112,151 @@ TEST(SearchPage, HitPlaceLine) {
                           Case{hit(1, "  ", "Zítra"), "# Obecné"},
                           Case{hit(1, "Plán", "x", true), "Obecné"}})
         EXPECT_EQ(search::hit_place(c.h), c.line) << c.h.title;
+}
+
+// The search page open on "nas" for a user whose team has named spaces, one
+// of them archived, and whose people include a bot.
+struct Page : Offline {
+    Page() {
+        me();
+        edit([](Sevo& s, auto&) {
+            auto& spaces = s.loaded.me->domains[0].spaces;
+            const char* names[] = {"Obecné", "Novinky", "Petr", "Eva"};
+            for (std::size_t i = 0; i < spaces.size(); ++i)
+                spaces[i].name = names[i];
+            net::Space old;
+            old.id = 6;
+            old.name = "Staré";
+            old.kind = "channel";
+            old.archived = true;
+            spaces.push_back(old);
+        });
+        net::Person petr, bot;
+        petr.id = 5;
+        petr.name = "Petr Svoboda";
+        bot.id = 6;
+        bot.name = "Robot";
+        bot.is_bot = true;
+        reply(net::Reply::People{{petr, bot}, 1});
+        set(FieldId::Finder, "nas");
+        drain();
+    }
+    // The chip's menu entries' texts, in order.
+    std::vector<std::string> entries(const std::string& chip, int menu) {
+        std::vector<std::string> out;
+        EXPECT_TRUE(click(chip));
+        const std::string prefix = chip + "-" + std::to_string(menu) + "-menu-item-";
+        for (int i = 0; w->find(prefix + std::to_string(i)); ++i)
+            out.push_back(w->text(prefix + std::to_string(i)));
+        w->keystrokes("escape");
+        draw();
+        return out;
+    }
+    // The chip's entry chosen; the one search it sent.
+    net::SearchQuery choose(const std::string& chip, int menu, int entry) {
+        EXPECT_TRUE(click(chip));
+        EXPECT_TRUE(click(chip + "-" + std::to_string(menu) + "-menu-item-" + std::to_string(entry)));
+        const auto sent = asked(drain());
+        EXPECT_EQ(sent.size(), 1u) << chip;
+        return sent.empty() ? net::SearchQuery{} : sent[0];
+    }
+};
+
+TEST(SearchPage, FilterMenusListTheirChoicesAndSetTheirFilter) {
+    ZoneAndClock tz("UTC", fixed_now);
+    Page o;
+    EXPECT_EQ(o.w->text("f-from"), "Od: kdokoli");
+    EXPECT_EQ(o.w->text("f-in"), "V: všude");
+    EXPECT_EQ(o.w->text("f-date"), "Datum: kdykoli");
+    EXPECT_EQ(o.entries("f-from", 0), (std::vector<std::string>{"Kdokoli", "Petr Svoboda"}));
+    EXPECT_EQ(o.entries("f-in", 1),
+              (std::vector<std::string>{"Všude", "Obecné", "Novinky", "Petr", "Eva"}));
+    EXPECT_EQ(o.entries("f-date", 2),
+              (std::vector<std::string>{"Kdykoli", "Dnes", "Tento týden", "Tento měsíc"}));
+
+    EXPECT_EQ(o.choose("f-from", 0, 1).from, "Petr Svoboda");
+    EXPECT_EQ(o.w->text("f-from"), "Od: Petr Svoboda");
+    const net::SearchQuery in = o.choose("f-in", 1, 2);
+    EXPECT_EQ(in.space, 8);
+    EXPECT_EQ(in.from, "Petr Svoboda") << "the other filters go along";
+    EXPECT_EQ(o.w->text("f-in"), "V: Novinky");
+    EXPECT_EQ(o.choose("f-date", 2, 2).after, 1767571200) << "Monday's midnight";
+    EXPECT_EQ(o.w->text("f-date"), "Datum: tento týden");
+    o.click("f-mentions");
+    const auto mentions = asked(o.drain());
+    ASSERT_EQ(mentions.size(), 1u);
+    EXPECT_TRUE(mentions[0].mentions);
+    EXPECT_EQ(mentions[0].space, 8);
+
+    // A filtered space no longer loaded reads empty, still chosen.
+    o.edit([](Sevo& s, auto&) { std::erase_if(s.loaded.me->domains[0].spaces, [](const net::Space& sp) { return sp.id == 8; }); });
+    o.draw();
+    EXPECT_EQ(o.w->text("f-in"), "V: ");
+    EXPECT_EQ(o.s().searching.place, 8);
+
+    const net::SearchQuery cleared = o.choose("f-from", 0, 0);
+    EXPECT_FALSE(cleared.from);
+    EXPECT_EQ(o.w->text("f-from"), "Od: kdokoli");
+}
+
+TEST(SearchPage, FoundFilesOpenWhereTheyBelong) {
+    Page o;
+    o.click("search-tab-2");
+    const auto sent = asked(o.drain());
+    ASSERT_EQ(sent.size(), 1u);
+    net::FileHits hits;
+    net::Recent doc;
+    doc.id = "d1";
+    doc.name = "Plán nasazení.docx";
+    doc.folder = "Projekty";
+    doc.place = "Moje soubory";
+    hits.library = {doc};
+    auto filed = [](std::int64_t id, std::string name, std::string mime, std::int64_t bytes) {
+        net::Filed f;
+        f.file = id;
+        f.name = std::move(name);
+        f.mime = std::move(mime);
+        f.bytes = bytes;
+        f.space = "Obecné";
+        f.author = {5, "Petr Svoboda"};
+        return f;
+    };
+    hits.attached = {filed(71, "graf.png", "image/png", 1536),
+                     filed(72, "nasazeni.pdf", "application/pdf", 1048576)};
+    o.reply(net::Reply::SearchResults{sent[0], net::search::Files{hits}});
+    o.draw();
+    EXPECT_NE(o.w->text("hit-file-0").find("2 kB"), std::string::npos) << o.w->text("hit-file-0");
+    EXPECT_NE(o.w->text("hit-file-1").find("1.0 MB"), std::string::npos);
+
+    // A picture opens in the viewer on its own.
+    o.click("hit-file-0");
+    ASSERT_TRUE(o.s().view_state.viewer);
+    EXPECT_EQ(o.s().view_state.viewer->pictures,
+              std::vector<std::string>{net::file_preview_url(o.s().session.server, 71)});
+    EXPECT_EQ(o.s().view_state.viewer->index, 0u);
+    o.edit([](Sevo& s, auto&) { s.view_state.viewer.reset(); });
+    o.drain();
+    // Any other file is fetched to be opened once saved.
+    o.click("hit-file-1");
+    auto queued = o.drain();
+    ASSERT_EQ(queued.size(), 1u);
+    ASSERT_TRUE(is<R::OpenFile>(queued[0]));
+    EXPECT_EQ(queued[0].as<R::OpenFile>()->file, 72);
+
+    // The document opens; its place line opens the own drive at its folder instead.
+    o.click("hit-doc-0");
+    queued = o.drain();
+    ASSERT_EQ(queued.size(), 1u);
+    ASSERT_TRUE(is<R::DownloadItem>(queued[0]));
+    EXPECT_EQ(queued[0].as<R::DownloadItem>()->item, "d1");
+    o.click("hit-doc-place-0");
+    queued = o.drain();
+    ASSERT_EQ(queued.size(), 2u);
+    EXPECT_TRUE(is<R::LoadDriveHome>(queued[0]));
+    ASSERT_TRUE(is<R::LoadDrive>(queued[1]));
+    EXPECT_EQ(queued[1].as<R::LoadDrive>()->folder, "Projekty");
+    EXPECT_EQ(queued[1].as<R::LoadDrive>()->place, net::DrivePlace::own());
+    EXPECT_EQ(o.s().nav.pane.kind, PaneKind::Files);
 }
 
 } // namespace

@@ -102,25 +102,28 @@ gui::AnyElement Field::render(gui::Window &window, gui::Context<Field> &cx) {
     if (window.is_focused(focus))
         state.read(cx.app).focus(window);
 
-    // The kit input takes Enter for itself, deeper than any key context of
-    // the app; a single-line field hands it to what the app binds to Enter
-    // under the field's name, when it binds something.
+    // The kit input takes Enter and Shift+Enter for itself, deeper than any
+    // key context of the app; a single-line field hands each to what the app
+    // binds to that key under the field's name, when it binds something.
     const bool single = !input->multiline;
-    auto enter = [single, context = name](const gui::Action &, gui::DispatchPhase phase,
-                                          gui::Window &w, gui::App &app) {
-        if (!single || phase != gui::DispatchPhase::Capture)
-            return;
-        gui::Keystroke stroke;
-        stroke.key = "enter";
-        auto match = app.keymap().match({stroke}, {{"field", context}});
-        if (!match.action)
-            return;
-        w.stop_propagation();
-        std::shared_ptr<gui::Action> bound(match.action->boxed_clone());
-        app.defer([id = w.id(), bound](gui::App &a) {
-            (void)a.update_window(
-                id, [&](gui::Window &win, gui::App &) { win.dispatch_action(*bound); });
-        });
+    auto hand_over = [single, context = name](bool shift) {
+        return [single, context, shift](const gui::Action &, gui::DispatchPhase phase,
+                                        gui::Window &w, gui::App &app) {
+            if (!single || phase != gui::DispatchPhase::Capture)
+                return;
+            gui::Keystroke stroke;
+            stroke.key = "enter";
+            stroke.modifiers.shift = shift;
+            auto match = app.keymap().match({stroke}, {{"field", context}});
+            if (!match.action)
+                return;
+            w.stop_propagation();
+            std::shared_ptr<gui::Action> bound(match.action->boxed_clone());
+            app.defer([id = w.id(), bound](gui::App &a) {
+                (void)a.update_window(
+                    id, [&](gui::Window &win, gui::App &) { win.dispatch_action(*bound); });
+            });
+        };
     };
     auto next = [](gui::Window &w) { w.focus_next(); };
     auto previous = [](gui::Window &w) { w.focus_prev(); };
@@ -131,7 +134,8 @@ gui::AnyElement Field::render(gui::Window &window, gui::Context<Field> &cx) {
             .track_focus(focus)
             .flex_row()
             .w_full()
-            .capture_action<kit::Enter>(enter)
+            .capture_action<kit::Enter>(hand_over(false))
+            .capture_action<kit::Newline>(hand_over(true))
             .on_action<field::NextField>(
                 [next](const field::NextField &, gui::Window &w, gui::App &) { next(w); })
             .on_action<field::PreviousField>(

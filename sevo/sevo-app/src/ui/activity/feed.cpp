@@ -2,6 +2,7 @@
 #include "sevo_app/ui/activity/feed.hpp"
 
 #include "sevo_app/ui/activity/main_area.hpp"
+#include "sevo_app/ui/chat/windowing.hpp"
 #include "sevo_app/ui/drafts/controls.hpp"
 #include "sevo_app/ui/home/actions.hpp"
 #include "sevo_app/ui/shared/menu_check.hpp"
@@ -22,6 +23,8 @@ using style::s;
 using views::Icon;
 
 namespace {
+
+constexpr std::size_t kFeedWindowedFrom = 40;
 
 struct Filter {
     const char* label;
@@ -216,15 +219,18 @@ gui::AnyElement render_activity(Sevo& sv, gui::Window& window, gui::Context<Sevo
     if (items.empty())
         body.child(nit::empty_state("Nic nového", Icon::BellAlias, 54));
     const when::Zone zone{true, sv.local.utc_offset};
-    auto rows = gui::div().flex_col().gap(s(2));
-    for (std::size_t i = 0; i < items.size(); ++i)
-        rows.child(entry_row(sv, items[i], i, alone, zone, main));
-    body.child(gui::div()
-                   .id("activity-body")
-                   .flex_1()
-                   .flex_basis(gui::px(0))
-                   .overflow_y_scroll()
-                   .child(std::move(rows)));
+    // Of a long feed only the entries near the view are built.
+    auto rows = gui::div()
+                    .id("activity-body")
+                    .flex_col()
+                    .gap(s(2))
+                    .flex_1()
+                    .flex_basis(gui::px(0))
+                    .overflow_y_scroll()
+                    .track_scroll(sv.nav.activity_list);
+    chat::add_windowed_rows(rows, sv.nav.activity_list, window, items.size(), 0, s(2), kFeedWindowedFrom,
+                            [&](std::size_t i) { return entry_row(sv, items[i], i, alone, zone, main); });
+    body.child(std::move(rows));
     return gui::AnyElement(std::move(column).child(std::move(header)).child(std::move(body)));
 }
 

@@ -10,7 +10,6 @@ Calls& calls() {
     return c;
 }
 
-Region find_bar(Sevo&, gui::Window&, gui::Context<Sevo>&) { return std::nullopt; }
 Region render_call(Sevo&, gui::Window&, gui::Context<Sevo>&) { return std::nullopt; }
 
 gui::AnyElement render_drive(Sevo&, std::int64_t, gui::Context<Sevo>&) {

@@ -13,8 +13,6 @@ namespace sevo_app::ui::channel::seams {
 
 using Region = std::optional<gui::AnyElement>;
 
-// The find bar of the conversation while it is open.
-Region find_bar(Sevo& s, gui::Window& w, gui::Context<Sevo>& cx); // replaced at merge
 // The call screen of the active call.
 Region render_call(Sevo& s, gui::Window& w, gui::Context<Sevo>& cx); // replaced at merge
 // A team channel's drive, and opening it.

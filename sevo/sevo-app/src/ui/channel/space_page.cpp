@@ -4,6 +4,7 @@
 
 #include "seams.hpp"
 #include "sevo_app/ui/posts/posts.hpp"
+#include "sevo_app/ui/search/find_bar.hpp"
 #include "sevo_app/ui/channel/space_lists.hpp"
 #include "sevo_app/ui/chat/composer.hpp"
 #include "sevo_app/ui/chat/log.hpp"
@@ -421,7 +422,7 @@ gui::AnyElement Sevo::render_space_page(gui::Window& window, gui::Context<Sevo>&
                     .overflow_hidden()
                     .bg(c(0xF4F4F2));
     page.child(header_row(*this, f, window, cx));
-    if (auto bar = channel::seams::find_bar(*this, window, cx))
+    if (auto bar = search::find_bar(*this, window, cx))
         page.child(std::move(*bar));
 
     auto body = gui::div().id("space-body").flex_col().flex_1().h_full().min_w(gui::px(0)).overflow_hidden();

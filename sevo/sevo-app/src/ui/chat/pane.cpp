@@ -3,7 +3,7 @@
 // jump to the newest message and the tool row.
 #include "sevo_app/ui/chat/pane.hpp"
 
-#include "../channel/seams.hpp"
+#include "sevo_app/ui/search/find_bar.hpp"
 #include "sevo_app/ui/activity/main_area.hpp"
 #include "sevo_app/ui/chat/composer.hpp"
 #include "sevo_app/ui/chat/log.hpp"
@@ -374,7 +374,7 @@ gui::AnyElement render_chat_pane(Sevo& sv, gui::Window& window, gui::Context<Sev
     if (auto strip = pinned_strip(conv, weak))
         pane.add_child(std::move(*strip));
     if (!space_pane)
-        if (auto bar = channel::seams::find_bar(sv, window, cx))
+        if (auto bar = search::find_bar(sv, window, cx))
             pane.add_child(std::move(*bar));
     if (auto dialogs = details::render_space_dialogs(sv, conv, cx))
         pane.add_child(std::move(*dialogs));

@@ -3,6 +3,7 @@
 
 #include "sevo_app/ui/shared/style.hpp"
 
+#include <gui/div.hpp>
 #include <gui/window.hpp>
 
 #include <algorithm>
@@ -121,6 +122,28 @@ void add_spacer(gui::Div& list, ListMemo& memo, float height) {
         return;
     list.add_child(gui::AnyElement(gui::div().flex_none().h(height)));
     memo.child_key.push_back(0);
+}
+
+void add_windowed_rows(gui::Div& list, const gui::ScrollHandle& scroll, gui::Window& window,
+                       std::size_t count, float lead, float gap, std::size_t windowed_from,
+                       const std::function<gui::AnyElement(std::size_t)>& row) {
+    ListMemo& memo = list_memo(scroll);
+    memo.child_key.clear();
+    BuiltSpan span{0, count, 0, 0};
+    if (count >= windowed_from) {
+        // The rows are keyed by their place: a list shown anew takes the
+        // heights of the last as its first guess.
+        std::vector<std::int64_t> keys(count);
+        for (std::size_t i = 0; i < count; ++i)
+            keys[i] = std::int64_t(i) + 1;
+        span = built_span(memo, keys, scroll, window, lead, gap, std::nullopt, false);
+    }
+    add_spacer(list, memo, span.above);
+    for (std::size_t i = span.first; i < span.end; ++i) {
+        list.add_child(row(i));
+        memo.child_key.push_back(std::int64_t(i) + 1);
+    }
+    add_spacer(list, memo, span.below);
 }
 
 } // namespace sevo_app::ui::chat

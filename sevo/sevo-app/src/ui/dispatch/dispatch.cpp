@@ -187,17 +187,27 @@ void Arms::operator()(R::Picture& r) {
         .detach();
 }
 
+namespace {
+
+// The notice of a saved download. A file name is bytes: what is not UTF-8
+// is shown as U+FFFD rather than handed to the text layout as it is.
+std::string saved_notice(const std::filesystem::path& path) {
+    return "Uloženo do Stažených: " + core_base::text::utf8_lossy(path.filename().string());
+}
+
+} // namespace
+
 void Arms::operator()(R::Downloaded& r) {
     // Only a plain file of the downloads folder is opened; anything else
     // stays where it was saved, and the notice says where that is.
     if (may_open_download(r.path, net::downloads_folder()))
         cx.app.open_url(file_url(r.path));
     else
-        s.loaded.notice = "Uloženo do Stažených: " + r.path.filename().string();
+        s.loaded.notice = saved_notice(r.path);
 }
 
 void Arms::operator()(R::FileSaved& r) {
-    s.loaded.notice = "Uloženo do Stažených: " + r.path.filename().string();
+    s.loaded.notice = saved_notice(r.path);
 }
 
 void Arms::operator()(R::Live& r) {

@@ -4,9 +4,13 @@
 // answers back in any order.
 #include "sevo_app/ui/search/search.hpp"
 
+#include "../channel/seams.hpp"
 #include "../details/details_parts.hpp"
 #include "core_clients/utf8.hpp"
+#include "sevo_app/net/pictures.hpp"
 #include "sevo_app/ui/channel/space_lists.hpp"
+#include "sevo_app/ui/chat/message.hpp"
+#include "sevo_app/ui/chat/windowing.hpp"
 #include "sevo_app/ui/shared/menu_item.hpp"
 #include "sevo_app/ui/shared/style.hpp"
 #include "sevo_app/ui/views/empty_state.hpp"
@@ -21,6 +25,7 @@
 
 #include <array>
 #include <charconv>
+#include <functional>
 
 namespace sevo_app::ui::search {
 
@@ -194,127 +199,156 @@ gui::AnyElement tab_bar(const Sevo& sv, gui::Context<Sevo>& cx) {
     return gui::AnyElement(std::move(bar));
 }
 
-void message_rows(Sevo& sv, const std::vector<net::Hit>& hits, gui::Div& list,
-                  gui::Context<Sevo>& cx) {
-    auto weak = cx.weak_entity();
-    for (std::size_t i = 0; i < hits.size(); ++i) {
-        const net::Hit& h = hits[i];
-        auto head = gui::div().flex_row().items_center().gap(s(8))
-                        .child(strong(h.author.name))
-                        .child(muted(hit_place(h)))
-                        .child(muted(when::ago(zone_of(sv), h.at)));
-        auto body = gui::div().flex_col().child(gui::text(h.excerpt));
-        if (h.files)
-            body.child(gui::AnyElement(gui::div().flex_row().items_center().gap(s(4))
-                                           .child(gui::AnyElement(views::icon(Icon::Paperclip, kMuted, s(12))))
-                                           .child(muted("Příloha", 12))));
-        Item row = result_row(gui::ElementId("hit", std::int64_t(i)));
-        row.child(sv.avatar_with_presence(h.author, s(32)));
-        row.child(column(gui::AnyElement(std::move(head)), gui::AnyElement(std::move(body))));
-        row.on_click(details::on_main(weak, [thread = h.thread, id = h.id](Sevo& x, gui::App& app) {
-            x.save_draft(app);
-            x.open_thread_at(thread, id);
-        }));
-        list.child(gui::AnyElement(std::move(row)));
-    }
+using Weak = gui::WeakEntity<Sevo>;
+
+gui::AnyElement message_row(Sevo& sv, const net::Hit& h, std::size_t i, const Weak& weak,
+                            when::Zone zone) {
+    auto head = gui::div().flex_row().items_center().gap(s(8))
+                    .child(strong(h.author.name))
+                    .child(muted(hit_place(h)))
+                    .child(muted(when::ago(zone, h.at)));
+    auto body = gui::div().flex_col().child(gui::text(h.excerpt));
+    if (h.files)
+        body.child(gui::AnyElement(gui::div().flex_row().items_center().gap(s(4))
+                                       .child(gui::AnyElement(views::icon(Icon::Paperclip, kMuted, s(12))))
+                                       .child(muted("Příloha", 12))));
+    Item row = result_row(gui::ElementId("hit", std::int64_t(i)));
+    row.child(sv.avatar_with_presence(h.author, s(32)));
+    row.child(column(gui::AnyElement(std::move(head)), gui::AnyElement(std::move(body))));
+    row.on_click(details::on_main(weak, [thread = h.thread, id = h.id](Sevo& x, gui::App& app) {
+        x.save_draft(app);
+        x.open_thread_at(thread, id);
+    }));
+    return gui::AnyElement(std::move(row));
 }
 
-void people_rows(Sevo& sv, const std::vector<net::Person>& people, gui::Div& list,
-                 gui::Context<Sevo>& cx) {
-    auto weak = cx.weak_entity();
-    for (std::size_t i = 0; i < people.size(); ++i) {
-        const net::Person& p = people[i];
-        std::string second;
-        for (const std::string* part : {&p.job, &p.place, &p.email})
-            if (!part->empty())
-                second += (second.empty() ? "" : ", ") + *part;
-        auto texts = gui::div().flex_col().flex_1().min_w(gui::px(0))
-                         .child(strong(p.guest ? p.name + " (host)" : p.name));
-        if (!second.empty())
-            texts.child(muted(second));
-        Item row = result_row(gui::ElementId("hit-person", std::int64_t(i)));
-        row.child(sv.avatar_with_presence(net::Who{p.id, p.name}, s(36)));
-        row.child(gui::AnyElement(std::move(texts)));
-        row.child(muted(sv.presence_label(p.id)));
-        row.on_click(details::on_main(weak, [name = p.name, id = p.id](Sevo& x, gui::App&) {
-            x.open_person_card(name, id);
-        }));
-        list.child(gui::AnyElement(std::move(row)));
-    }
+gui::AnyElement person_row(Sevo& sv, const net::Person& p, std::size_t i, const Weak& weak) {
+    std::string second;
+    for (const std::string* part : {&p.job, &p.place, &p.email})
+        if (!part->empty())
+            second += (second.empty() ? "" : ", ") + *part;
+    auto texts = gui::div().flex_col().flex_1().min_w(gui::px(0))
+                     .child(strong(p.guest ? p.name + " (host)" : p.name));
+    if (!second.empty())
+        texts.child(muted(second));
+    Item row = result_row(gui::ElementId("hit-person", std::int64_t(i)));
+    row.child(sv.avatar_with_presence(net::Who{p.id, p.name}, s(36)));
+    row.child(gui::AnyElement(std::move(texts)));
+    row.child(muted(sv.presence_label(p.id)));
+    row.on_click(details::on_main(weak, [name = p.name, id = p.id](Sevo& x, gui::App&) {
+        x.open_person_card(name, id);
+    }));
+    return gui::AnyElement(std::move(row));
 }
 
-void file_rows(Sevo& sv, const net::FileHits& hits, gui::Div& list, gui::Context<Sevo>& cx) {
-    auto weak = cx.weak_entity();
-    const when::Zone zone = zone_of(sv);
-    for (std::size_t i = 0; i < hits.library.size(); ++i) {
-        const net::Recent& d = hits.library[i];
-        std::string below;
-        if (d.snippet && !d.snippet->empty()) {
-            below = *d.snippet;
-            for (char& ch : below)
-                if (ch == '\n')
-                    ch = ' ';
+gui::AnyElement document_row(const net::Recent& d, std::size_t i, const Weak& weak,
+                             when::Zone zone) {
+    std::string below;
+    if (d.snippet && !d.snippet->empty()) {
+        below = *d.snippet;
+        for (char& ch : below)
+            if (ch == '\n')
+                ch = ' ';
+    } else {
+        below = d.by + ", " + (d.at ? when::ago(zone, *d.at) : std::string());
+    }
+    Item row = result_row(gui::ElementId("hit-doc", std::int64_t(i)));
+    row.child(gui::AnyElement(views::icon(Icon::File, kMuted, s(18))));
+    row.child(column(gui::AnyElement(gui::text(d.name)), muted(below)));
+    const net::DrivePlace library = d.space ? net::DrivePlace::space(*d.space) : net::DrivePlace::own();
+    Item place = style::clickable_b(gui::ElementId("hit-doc-place", std::int64_t(i)));
+    place.hover_bg(c(0xF4F4F3));
+    place.child(muted(d.place));
+    place.on_click([weak, library, folder = d.folder](gui::Window& w, gui::App& app) {
+        // The row under it does not open the document as well.
+        w.stop_propagation();
+        (void)weak.update(app, [&](Sevo& x, gui::Context<Sevo>& c2) {
+            open_library_at(x, library, folder);
+            c2.notify();
+        });
+    });
+    row.child(gui::AnyElement(std::move(place)));
+    row.on_click(details::on_main(weak, [library, id = d.id, name = d.name](Sevo& x, gui::App&) {
+        x.queue(net::Request::DownloadItem{library, id, std::nullopt, name});
+    }));
+    return gui::AnyElement(std::move(row));
+}
+
+gui::AnyElement attached_row(const net::Filed& f, std::size_t i, const Weak& weak,
+                             when::Zone zone) {
+    const bool picture = file_is_picture(f);
+    Item row = result_row(gui::ElementId("hit-file", std::int64_t(i)));
+    row.child(gui::AnyElement(views::icon(picture ? Icon::Image : Icon::File, kMuted, s(18))));
+    row.child(column(gui::AnyElement(gui::text(f.name)),
+                     muted(f.space + ", " + f.author.name + ", " + when::ago(zone, f.at))));
+    row.child(muted(channel::size_text(f.bytes)));
+    row.on_click(details::on_main(weak, [file = f.file, name = f.name, picture](Sevo& x, gui::App&) {
+        open_found_file(x, file, name, picture);
+    }));
+    return gui::AnyElement(std::move(row));
+}
+
+} // namespace
+
+bool file_is_picture(const net::Filed& f) {
+    static constexpr std::string_view kShown[] = {"image/png", "image/jpeg", "image/gif",
+                                                  "image/webp", "image/bmp"};
+    return chat::is_picture(f.name) ||
+           std::find(std::begin(kShown), std::end(kShown), f.mime) != std::end(kShown);
+}
+
+void open_found_file(Sevo& sv, std::int64_t file, const std::string& name, bool picture) {
+    if (!picture) {
+        // Saved to the downloads, then opened only when it is a plain file there.
+        sv.queue(net::Request::OpenFile{file, name});
+        return;
+    }
+    std::string url = net::file_preview_url(sv.session.server, file);
+    if (!sv.pictures.image_cache.contains(url))
+        sv.request_picture(url);
+    sv.view_state.viewer = Sevo::Viewer{{std::move(url)}, 0};
+}
+
+void open_library_at(Sevo& sv, const net::DrivePlace& library, const std::string& folder) {
+    if (library.owner == net::DrivePlace::Owner::Own) {
+        sv.nav.pane = {PaneKind::Files, 0};
+        sv.queue(net::Request::LoadDriveHome{});
+    } else {
+        channel::seams::open_drive(sv, library.id);
+    }
+    sv.queue(net::Request::LoadDrive{library, folder});
+}
+
+namespace {
+
+gui::AnyElement place_row(const net::Place& p, std::size_t i, const Weak& weak) {
+    const bool team = p.kind == "team";
+    auto texts = gui::div().flex_col().flex_1().min_w(gui::px(0)).child(gui::text(p.name));
+    if (!p.team.empty())
+        texts.child(muted(p.team));
+    if (!p.inside)
+        texts.child(muted("Nejste členem"));
+    Item row = result_row(gui::ElementId("hit-place", std::int64_t(i)));
+    row.child(gui::AnyElement(views::icon(team ? Icon::Users : Icon::Hash, kMuted, s(18))));
+    row.child(gui::AnyElement(std::move(texts)));
+    row.on_click(details::on_main(weak, [p, team](Sevo& x, gui::App&) {
+        x.nav.selected_domain = p.domain;
+        if (team) {
+            x.set_section(true);
+            x.nav.pane = {PaneKind::Team, p.id};
+            x.load_team(p.id);
+        } else if (p.inside) {
+            x.set_section(true);
+            x.nav.pane = {PaneKind::Space, p.id};
+            x.loaded.space_threads.clear();
+            x.queue(net::Request::LoadSpaceThreads{p.id});
+            x.load_conversation(p.id);
         } else {
-            below = d.by + ", " + (d.at ? when::ago(zone, *d.at) : std::string());
+            x.queue(net::Request::LoadDomainChannels{p.domain});
+            x.nav.overlay = Overlay{OverlayKind::BrowseChannels, 0};
         }
-        Item row = result_row(gui::ElementId("hit-doc", std::int64_t(i)));
-        row.child(gui::AnyElement(views::icon(Icon::File, kMuted, s(18))));
-        row.child(column(gui::AnyElement(gui::text(d.name)), muted(below)));
-        row.child(muted(d.place));
-        const net::DrivePlace library = d.space ? net::DrivePlace::space(*d.space) : net::DrivePlace::own();
-        row.on_click(details::on_main(weak, [library, id = d.id, name = d.name](Sevo& x, gui::App&) {
-            x.queue(net::Request::DownloadItem{library, id, std::nullopt, name});
-        }));
-        list.child(gui::AnyElement(std::move(row)));
-    }
-    for (std::size_t i = 0; i < hits.attached.size(); ++i) {
-        const net::Filed& f = hits.attached[i];
-        const bool picture = f.mime.starts_with("image/");
-        Item row = result_row(gui::ElementId("hit-file", std::int64_t(i)));
-        row.child(gui::AnyElement(views::icon(picture ? Icon::Image : Icon::File, kMuted, s(18))));
-        row.child(column(gui::AnyElement(gui::text(f.name)),
-                         muted(f.space + ", " + f.author.name + ", " + when::ago(zone, f.at))));
-        row.child(muted(channel::size_text(f.bytes)));
-        row.on_click(details::on_main(weak, [file = f.file, name = f.name](Sevo& x, gui::App&) {
-            x.queue(net::Request::DownloadFile{file, name});
-        }));
-        list.child(gui::AnyElement(std::move(row)));
-    }
-}
-
-void place_rows(Sevo&, const std::vector<net::Place>& places, gui::Div& list,
-                gui::Context<Sevo>& cx) {
-    auto weak = cx.weak_entity();
-    for (std::size_t i = 0; i < places.size(); ++i) {
-        const net::Place& p = places[i];
-        const bool team = p.kind == "team";
-        auto texts = gui::div().flex_col().flex_1().min_w(gui::px(0)).child(gui::text(p.name));
-        if (!p.team.empty())
-            texts.child(muted(p.team));
-        if (!p.inside)
-            texts.child(muted("Nejste členem"));
-        Item row = result_row(gui::ElementId("hit-place", std::int64_t(i)));
-        row.child(gui::AnyElement(views::icon(team ? Icon::Users : Icon::Hash, kMuted, s(18))));
-        row.child(gui::AnyElement(std::move(texts)));
-        row.on_click(details::on_main(weak, [p, team](Sevo& x, gui::App&) {
-            x.nav.selected_domain = p.domain;
-            if (team) {
-                x.set_section(true);
-                x.nav.pane = {PaneKind::Team, p.id};
-                x.load_team(p.id);
-            } else if (p.inside) {
-                x.set_section(true);
-                x.nav.pane = {PaneKind::Space, p.id};
-                x.loaded.space_threads.clear();
-                x.queue(net::Request::LoadSpaceThreads{p.id});
-                x.load_conversation(p.id);
-            } else {
-                x.queue(net::Request::LoadDomainChannels{p.domain});
-                x.nav.overlay = Overlay{OverlayKind::BrowseChannels, 0};
-            }
-        }));
-        list.child(gui::AnyElement(std::move(row)));
-    }
+    }));
+    return gui::AnyElement(std::move(row));
 }
 
 } // namespace
@@ -369,7 +403,7 @@ std::string hit_place(const net::Hit& h) {
     return "# " + h.space_name + ", " + h.title;
 }
 
-gui::AnyElement render_search(Sevo& sv, gui::Window&, gui::Context<Sevo>& cx) {
+gui::AnyElement render_search(Sevo& sv, gui::Window& window, gui::Context<Sevo>& cx) {
     auto page = gui::div().id("search-page").flex_col().flex_1().min_w(gui::px(0)).h_full()
                     .gap(s(12)).p(s(16));
     page.child(gui::AnyElement(gui::div().text_size(s(20)).font_weight(600).child(
@@ -378,29 +412,41 @@ gui::AnyElement render_search(Sevo& sv, gui::Window&, gui::Context<Sevo>& cx) {
     if (sv.searching.tab == SearchTab::Messages)
         page.child(filter_row(sv, cx));
     auto list = gui::div().id("search-results").flex_col().flex_1().min_h(gui::px(0))
-                    .overflow_y_scroll();
+                    .overflow_y_scroll().track_scroll(sv.nav.search_list);
     const auto& found = sv.loaded.search_results;
     if (!found) {
         list.child(muted("Hledá se…", 14));
-    } else {
-        const net::SearchResults& r = found->results;
-        bool empty = false;
-        if (auto* m = std::get_if<net::search::Messages>(&r)) {
-            empty = m->hits.empty();
-            message_rows(sv, m->hits, list, cx);
-        } else if (auto* p = std::get_if<net::search::People>(&r)) {
-            empty = p->people.empty();
-            people_rows(sv, p->people, list, cx);
-        } else if (auto* fh = std::get_if<net::search::Files>(&r)) {
-            empty = fh->hits.library.empty() && fh->hits.attached.empty();
-            file_rows(sv, fh->hits, list, cx);
-        } else if (auto* pl = std::get_if<net::search::Places>(&r)) {
-            empty = pl->places.empty();
-            place_rows(sv, pl->places, list, cx);
-        }
-        if (empty)
-            list.child(gui::AnyElement(nit::empty_state("Nic nenalezeno", Icon::Search, 83)));
+        page.child(gui::AnyElement(std::move(list)));
+        return gui::AnyElement(std::move(page));
     }
+    const Weak weak = cx.weak_entity();
+    const when::Zone zone = zone_of(sv);
+    const net::SearchResults& r = found->results;
+    std::size_t count = 0;
+    std::function<gui::AnyElement(std::size_t)> row;
+    if (auto* m = std::get_if<net::search::Messages>(&r)) {
+        count = m->hits.size();
+        row = [&, m](std::size_t i) { return message_row(sv, m->hits[i], i, weak, zone); };
+    } else if (auto* p = std::get_if<net::search::People>(&r)) {
+        count = p->people.size();
+        row = [&, p](std::size_t i) { return person_row(sv, p->people[i], i, weak); };
+    } else if (auto* fh = std::get_if<net::search::Files>(&r)) {
+        // The documents first, then the attached files.
+        const std::size_t docs = fh->hits.library.size();
+        count = docs + fh->hits.attached.size();
+        row = [&, fh, docs](std::size_t i) {
+            return i < docs ? document_row(fh->hits.library[i], i, weak, zone)
+                            : attached_row(fh->hits.attached[i - docs], i - docs, weak, zone);
+        };
+    } else if (auto* pl = std::get_if<net::search::Places>(&r)) {
+        count = pl->places.size();
+        row = [&, pl](std::size_t i) { return place_row(pl->places[i], i, weak); };
+    }
+    if (count == 0)
+        list.child(gui::AnyElement(nit::empty_state("Nic nenalezeno", Icon::Search, 83)));
+    else
+        // Of a long answer only the rows near the view are built.
+        chat::add_windowed_rows(list, sv.nav.search_list, window, count, 0, 0, 40, row);
     page.child(gui::AnyElement(std::move(list)));
     return gui::AnyElement(std::move(page));
 }

@@ -4,10 +4,8 @@
 // cascade with the finder, the find bar and formatting.
 #include "sevo_app/ui/state/sevo.hpp"
 
-#include "core_clients/utf8.hpp"
 #include "sevo_app/net/meeting_body.hpp"
 #include "sevo_app/ui/shared/style.hpp"
-#include "sevo_core/markup.hpp"
 #include "gui/window.hpp"
 
 #include <algorithm>
@@ -401,87 +399,6 @@ void Sevo::meeting_drop(std::int64_t meeting, std::int64_t start, std::int64_t d
         }
     } else {
         move_meeting(meeting, start, day * 86400 - local.utc_offset.total());
-    }
-    cx.notify();
-}
-
-std::vector<std::int64_t> Sevo::find_matches(gui::App& app) const {
-    std::vector<std::int64_t> hits;
-    const std::string needle =
-        sevo_core::markup::fold(core_clients::trim_space(field_text(FieldId::Find, app)));
-    if (needle.empty())
-        return hits;
-    auto look = [&](const net::Msg& m) {
-        if (!m.deleted && sevo_core::markup::fold(m.body).find(needle) != std::string::npos)
-            hits.push_back(m.id);
-    };
-    auto look_all = [&](const std::vector<net::Msg>& top) {
-        for (const auto& m : top) {
-            look(m);
-            for (const auto& r : m.tail)
-                look(r);
-        }
-    };
-    if (nav.pane.kind == PaneKind::Space) {
-        if (!nav.space_conversation || nav.space_conversation->space != nav.pane.id)
-            return hits;
-        if (nav.space_conversation->chat)
-            look_all(nav.space_conversation->chat->messages);
-        else if (nav.space_conversation->feed)
-            for (const auto& item : nav.space_conversation->feed->items) {
-                look(item.head);
-                for (const auto& r : item.tail)
-                    look(r);
-            }
-    } else if (nav.thread) {
-        look_all(nav.thread->messages);
-    }
-    return hits;
-}
-
-void Sevo::find_step(int step, gui::Context<Sevo>& cx) {
-    const std::vector<std::int64_t> hits = find_matches(cx.app);
-    if (!nav.find_open)
-        return;
-    if (hits.empty()) {
-        nav.scroll_mark.reset();
-        cx.notify();
-        return;
-    }
-    const auto n = std::int64_t(hits.size());
-    nav.find_hit = std::size_t(((std::int64_t(nav.find_hit) + step) % n + n) % n);
-    const std::int64_t hit = hits[nav.find_hit];
-    nav.scroll_mark = hit;
-    // The row of the top-level message that is the hit or holds it, after
-    // the "older messages" row when the list shows one.
-    auto row_of = [&](const auto& list, auto&& top_of, bool more) -> std::optional<std::size_t> {
-        for (std::size_t i = 0; i < list.size(); ++i) {
-            const net::Msg& m = top_of(list[i]);
-            if (m.id == hit || std::any_of(m.tail.begin(), m.tail.end(),
-                                           [&](const net::Msg& r) { return r.id == hit; }))
-                return i + (more ? 1 : 0);
-            if constexpr (std::is_same_v<std::decay_t<decltype(list[i])>, net::FeedItem>)
-                if (std::any_of(list[i].tail.begin(), list[i].tail.end(),
-                                [&](const net::Msg& r) { return r.id == hit; }))
-                    return i + (more ? 1 : 0);
-        }
-        return std::nullopt;
-    };
-    auto same = [](const net::Msg& m) -> const net::Msg& { return m; };
-    if (nav.pane.kind == PaneKind::Space && nav.space_conversation) {
-        std::optional<std::size_t> row;
-        if (nav.space_conversation->chat)
-            row = row_of(nav.space_conversation->chat->messages, same,
-                         nav.space_conversation->chat->more);
-        else if (nav.space_conversation->feed)
-            row = row_of(nav.space_conversation->feed->items,
-                         [](const net::FeedItem& i) -> const net::Msg& { return i.head; },
-                         nav.space_conversation->feed->more);
-        if (row)
-            sending.chat_list.scroll_to_item(*row);
-    } else if (nav.thread) {
-        if (auto row = row_of(nav.thread->messages, same, nav.thread->more))
-            nav.thread_list.scroll_to_item(*row);
     }
     cx.notify();
 }

@@ -6,6 +6,7 @@
 #include "sevo_app/actions.hpp"
 #include "sevo_app/hlaseni/dialog.hpp"
 #include "sevo_app/ui/state/composer_steps.hpp"
+#include "sevo_app/ui/home/actions.hpp"
 #include "sevo_app/ui/incall/ringing.hpp"
 #include "sevo_app/ui/window/drawn.hpp"
 #include "sevo_app/ui/window/root_listeners.hpp"
@@ -166,9 +167,7 @@ void on_escape(Sevo& s, gui::Window& window, gui::Context<Sevo>& cx) {
         return done();
     }
     if (s.nav.find_open) {
-        s.nav.find_open = false;
-        s.nav.scroll_mark.reset();
-        s.set_field(FieldId::Find, {}, cx.app);
+        home::close_find_bar(s, cx.app);
         focus_root();
         return done();
     }

@@ -10,6 +10,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <unordered_map>
@@ -67,5 +68,13 @@ MessageSpan message_span(ListMemo& memo, const std::vector<net::Msg>& messages,
                          float lead, float gap, bool stick, std::size_t windowed_from);
 // A spacer of `height` standing for the items left out; none when 0.
 void add_spacer(gui::Div& list, ListMemo& memo, float height);
+
+// The rows of a plain list of `count` items into `list`, the scrolling box
+// tracked by `scroll`: all of them below `windowed_from`, else those near
+// the view between spacers. `lead` and `gap` as for `built_span`; `row(i)`
+// builds item i.
+void add_windowed_rows(gui::Div& list, const gui::ScrollHandle& scroll, gui::Window& window,
+                       std::size_t count, float lead, float gap, std::size_t windowed_from,
+                       const std::function<gui::AnyElement(std::size_t)>& row);
 
 } // namespace sevo_app::ui::chat

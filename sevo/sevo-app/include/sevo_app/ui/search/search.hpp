@@ -30,4 +30,14 @@ gui::AnyElement render_search(Sevo& s, gui::Window& w, gui::Context<Sevo>& cx);
 // thread's title unless the excerpt already begins with it.
 std::string hit_place(const net::Hit& hit);
 
+// Whether an attached file found opens in the picture viewer: a picture's
+// name or a picture type the viewer draws.
+bool file_is_picture(const net::Filed& file);
+// A found file opened: a picture in the viewer alone, anything else saved to
+// the downloads and then opened when it may be.
+void open_found_file(Sevo& s, std::int64_t file, const std::string& name, bool picture);
+// The drive at a folder of a library: the own one on the files pane, a
+// space's in its drive view.
+void open_library_at(Sevo& s, const net::DrivePlace& library, const std::string& folder);
+
 } // namespace sevo_app::ui::search

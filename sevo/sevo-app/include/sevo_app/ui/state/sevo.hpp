@@ -288,6 +288,8 @@ public:
         bool new_post_open = false, post_with_subject = false;
         bool fullscreen_stage = false;
         gui::FocusHandle focus;
+        // The activity feed's and the search page's result lists.
+        gui::ScrollHandle activity_list, search_list;
     } nav;
 
     // ---- composers and completion ----
