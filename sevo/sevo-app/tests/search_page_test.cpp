@@ -232,10 +232,11 @@ TEST(SearchPage, FoundFilesOpenWhereTheyBelong) {
     o.click("hit-file-0");
     ASSERT_TRUE(o.s().view_state.viewer);
     EXPECT_EQ(o.s().view_state.viewer->pictures,
-              std::vector<std::string>{net::file_preview_url(o.s().session.server, 71)});
+              (std::vector<Sevo::ViewerEntry>{{std::nullopt, 71, {}, "graf.png"}}));
     EXPECT_EQ(o.s().view_state.viewer->index, 0u);
     o.edit([](Sevo& s, auto&) { s.view_state.viewer.reset(); });
     o.drain();
+    o.draw(); // the viewer covered the page
     // Any other file is fetched to be opened once saved.
     o.click("hit-file-1");
     auto queued = o.drain();

@@ -303,10 +303,7 @@ void open_found_file(Sevo& sv, std::int64_t file, const std::string& name, bool 
         sv.queue(net::Request::OpenFile{file, name});
         return;
     }
-    std::string url = net::file_preview_url(sv.session.server, file);
-    if (!sv.pictures.image_cache.contains(url))
-        sv.request_picture(url);
-    sv.view_state.viewer = Sevo::Viewer{{std::move(url)}, 0};
+    sv.open_viewer({Sevo::ViewerEntry{std::nullopt, file, {}, name}}, 0);
 }
 
 void open_library_at(Sevo& sv, const net::DrivePlace& library, const std::string& folder) {
