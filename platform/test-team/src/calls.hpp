@@ -100,4 +100,8 @@ Response activity_read(Call& c);
 // keeps the missed ones.
 Response calls_list(Call& c);
 
+// ---- what other members do live (routes_live.cpp)
+// The meetings the account is invited to, soonest first.
+Response meetings(Call& c);
+
 } // namespace test_team::routes
