@@ -178,6 +178,40 @@ TEST(LiveNotices, CallerPictureIsWrittenPrivatelyAndShown) {
     EXPECT_EQ(daemon.notify_calls()[1].hints.count("image-path"), 0u);
 }
 
+// Another member's mention, posted on the loopback server, reaches the
+// signed-in window over its realtime socket: one notice with the author's
+// name, the one-line preview and the typed reply, and the mention at the
+// top of the activity feed it reads again.
+TEST(LiveNotices, AMentionPostedByAnotherMemberReachesTheUser) {
+    if (!std::getenv("SEVO_IN_KEYRING"))
+        GTEST_SKIP() << "needs the private session bus of scripts/with-keyring";
+    NoticeService service("actions inline-reply body");
+    ASSERT_NE(service.centre, nullptr);
+    test_team::Options options;
+    options.demo = true;
+    SignedIn in(options, nullptr, std::nullopt);
+    ASSERT_TRUE(in.t.run_until([&] { return in.s().loaded.connected; }, 5s));
+    in.main->window().set_active(false);
+    in.main->draw();
+    const auto demo = in.server.demo();
+    const std::int64_t said =
+        in.server.post_as(demo.petr, demo.tailed, "@Jana prosím o nasazení\ndnes večer");
+    ASSERT_TRUE(
+        in.t.run_until([&] { return service.daemon.notify_calls().size() == 1; }, 5s));
+    const auto call = service.daemon.notify_calls()[0];
+    EXPECT_EQ(call.summary, "Petr Svoboda");
+    EXPECT_NE(call.body.find("@Jana prosím o nasazení"), std::string::npos) << call.body;
+    EXPECT_EQ(call.body.find("večer"), std::string::npos) << call.body;
+    EXPECT_NE(std::find(call.actions.begin(), call.actions.end(), "inline-reply"),
+              call.actions.end());
+    ASSERT_TRUE(in.t.run_until(
+        [&] {
+            const auto& items = in.s().loaded.activity.items;
+            return !items.empty() && items[0].kind == "mention" && items[0].message == said;
+        },
+        5s));
+}
+
 // A chat held beside the pane takes the newest page of its space, shown from
 // its start; older pages and other spaces leave it; events change its
 // copies and a message of its thread asks for its page.
