@@ -256,6 +256,11 @@ void LiveArms::operator()(const net::live::Message& e) {
         m.at = e.at;
         m.thread = e.thread;
         m.mentions_me = std::find(e.mentions.begin(), e.mentions.end(), my_id) != e.mentions.end();
+        // What the event carries shows at once: its files and its card.
+        m.files = e.files;
+        m.links = e.links;
+        m.screen = e.screen;
+        s.request_attachment_pictures({m});
         s.nav.thread->messages.push_back(std::move(m));
         if (s.nav.thread->waiting_on && s.nav.thread->waiting_on->id == e.author.id) {
             s.nav.thread->state = "open";
