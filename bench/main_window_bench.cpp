@@ -4,6 +4,7 @@
 // through the reply pump.
 #include <benchmark/benchmark.h>
 
+#include "big_account.hpp"
 #include "sevo_app/actions.hpp"
 #include "sevo_app/keymap.hpp"
 #include "sevo_app/ui/state/sevo.hpp"
@@ -18,32 +19,7 @@ namespace {
 
 namespace net = sevo_app::net;
 using sevo_app::ui::Sevo;
-
-const char* kNames[] = {"Petr", "Pavla", "Jana", "Jiří", "Eva", "Marek", "Lucie", "Tomáš"};
-
-net::Me big_account() {
-    net::Me me;
-    me.id = 1;
-    std::int64_t next = 100;
-    for (int d = 0; d < 5; ++d) {
-        net::Domain domain;
-        domain.id = d + 1;
-        domain.name = "Firma " + std::to_string(d);
-        for (int s = 0; s < 200; ++s) {
-            net::Space space;
-            space.id = next++;
-            space.name = "Kanál " + std::to_string(s);
-            space.kind = s % 4 == 0 ? "direct" : "channel";
-            space.general = s == 1;
-            space.pinned = s % 17 == 0;
-            domain.spaces.push_back(std::move(space));
-        }
-        for (int p = 0; p < 1000; ++p)
-            domain.people.push_back({next++, std::string(kNames[p % 8]) + " " + std::to_string(p)});
-        me.domains.push_back(std::move(domain));
-    }
-    return me;
-}
+using bench_account::big_account;
 
 struct Window : sevo_app_testing::HeadlessWindow {
     Window() {

@@ -11,6 +11,9 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <string>
+#include <utility>
+#include <vector>
 
 namespace gui {
 
@@ -135,6 +138,33 @@ std::optional<ImageHeader> read_image_header(std::string_view bytes) {
 
 std::shared_ptr<ImageData> decode_image(std::string_view bytes, uint64_t max_pixels) {
     return decode_image(bytes, DecodeOptions{max_pixels, std::nullopt});
+}
+
+std::string encode_png(const ImageData &image) {
+    const uint64_t count = uint64_t(image.width) * image.height;
+    if (count == 0 || count > kMaxImagePixels || image.pixels.size() / 4 < count)
+        return {};
+    // The writer takes straight-alpha RGBA rows.
+    std::vector<uint8_t> rgba(image.pixels.begin(), image.pixels.begin() + count * 4);
+    if (image.format == ImageData::Format::Bgra8)
+        for (std::size_t i = 0; i < rgba.size(); i += 4)
+            std::swap(rgba[i], rgba[i + 2]);
+    GdkPixbuf *pixbuf =
+        gdk_pixbuf_new_from_data(rgba.data(), GDK_COLORSPACE_RGB, TRUE, 8, int(image.width),
+                                 int(image.height), int(image.width) * 4, nullptr, nullptr);
+    if (!pixbuf)
+        return {};
+    gchar *buffer = nullptr;
+    gsize size = 0;
+    GError *error = nullptr;
+    std::string out;
+    if (gdk_pixbuf_save_to_buffer(pixbuf, &buffer, &size, "png", &error, nullptr))
+        out.assign(buffer, size);
+    g_free(buffer);
+    if (error)
+        g_error_free(error);
+    g_object_unref(pixbuf);
+    return out;
 }
 
 bool header_too_large(const std::optional<ImageHeader> &header, uint64_t max_pixels) {

@@ -96,6 +96,23 @@ TEST(DecodeImage, RealPngAndJpegDecodeToRgba) {
     EXPECT_EQ(jpeg->pixels[3], 255);
 }
 
+// Written out and read back, either pixel order comes back as RGBA; a pixel
+// store shorter than its size writes nothing.
+TEST(EncodePng, WritesWhatDecodeReadsBack) {
+    for (auto format : {gui::ImageData::Format::Rgba8, gui::ImageData::Format::Bgra8}) {
+        gui::ImageData image{2, 1, format, {10, 20, 30, 255, 40, 50, 60, 128}};
+        auto back = gui::decode_image(gui::encode_png(image));
+        ASSERT_TRUE(back);
+        ASSERT_EQ(back->width, 2u);
+        const bool swapped = format == gui::ImageData::Format::Bgra8;
+        EXPECT_EQ(back->pixels[0], swapped ? 30 : 10);
+        EXPECT_EQ(back->pixels[2], swapped ? 10 : 30);
+        EXPECT_EQ(back->pixels[7], 128);
+    }
+    EXPECT_EQ(gui::encode_png({3, 1, gui::ImageData::Format::Rgba8, std::vector<uint8_t>(8)}), "");
+    EXPECT_EQ(gui::encode_png({}), "");
+}
+
 TEST(DecodeImage, PicturesOverTheCapAreRefusedFromTheirHeader) {
     // The cap counts pixels: 9 x 4 = 36.
     EXPECT_TRUE(gui::decode_image(blank_png(9, 4), 36));

@@ -287,6 +287,11 @@ void Centre::Impl::post(Notice n) {
             }
         }
     }
+    if (!n.image.empty())
+        if (gchar *uri = g_filename_to_uri(n.image.c_str(), nullptr, nullptr)) {
+            notify_notification_set_hint_string(notice, "image-path", uri);
+            g_free(uri);
+        }
     if (n.sound)
         notify_notification_set_hint_string(notice, "sound-name", kSound);
     else

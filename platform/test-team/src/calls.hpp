@@ -103,4 +103,8 @@ Response calls_list(Call& c);
 // ---- the pictures of messages (routes_viewer.cpp): a file's bytes
 Response file_read(Call& c);
 
+// ---- what other members do live (routes_live.cpp)
+// The meetings the account is invited to, soonest first.
+Response meetings(Call& c);
+
 } // namespace test_team::routes

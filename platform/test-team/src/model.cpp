@@ -42,7 +42,8 @@ std::string status_label(const std::string& status) {
     return status;
 }
 
-// The first line of a body, cut to 80 bytes at a character boundary.
+} // namespace
+
 std::string excerpt(const std::string& body) {
     std::string line = body.substr(0, body.find('\n'));
     if (line.size() <= 80)
@@ -52,6 +53,8 @@ std::string excerpt(const std::string& body) {
         --cut;
     return line.substr(0, cut) + "…";
 }
+
+namespace {
 
 constexpr std::size_t kFeedPage = 20;
 constexpr std::size_t kChatPage = 50;
@@ -218,10 +221,16 @@ void Model::send_live(jsonkit::Object event) {
 }
 
 void Model::announce(const Message& m) {
+    jsonkit::Array mentioned;
+    for (auto p : m.mentions)
+        mentioned.push_back(num(p));
     jsonkit::Object event{
-        {"t", "message"},          {"thread", num(m.thread)},      {"id", num(m.id)},
-        {"author", who(m.author)}, {"mentions", jsonkit::Array{}}, {"body", m.body},
+        {"t", "message"},          {"thread", num(m.thread)},        {"id", num(m.id)},
+        {"author", who(m.author)}, {"mentions", std::move(mentioned)}, {"body", m.body},
         {"at", num(m.at)}};
+    // A message that names the account alerts it.
+    if (std::find(m.mentions.begin(), m.mentions.end(), me) != m.mentions.end())
+        event.push("notify", "interrupt");
     if (m.screen)
         event.push("screen", *m.screen);
     send_live(std::move(event));
@@ -238,6 +247,7 @@ std::int64_t Model::speak(std::int64_t author, std::int64_t where, std::string b
     } else {
         message_id = new_message(thread(where).id, author, std::move(body));
     }
+    note_mentions(messages.at(message_id));
     announce(messages.at(message_id));
     return message_id;
 }
@@ -372,7 +382,9 @@ jsonkit::Value Model::message_json(const Message& m) const {
                       {"pinned_by", m.pinned_by ? who(*m.pinned_by) : jsonkit::Value(nullptr)},
                       {"files", std::move(attached)},
                       {"thread", num(m.thread)},
-                      {"priority", m.priority}};
+                      {"priority", m.priority},
+                      {"mentions_me", std::find(m.mentions.begin(), m.mentions.end(), me) !=
+                                          m.mentions.end()}};
     if (m.screen)
         o.push("screen", *m.screen);
     if (m.poll)
@@ -485,9 +497,16 @@ jsonkit::Value Model::chat_json(const Space& s, std::optional<std::int64_t> befo
         {"thread", num(t.id)}, {"draft", t.draft}, {"messages", std::move(list)}};
 }
 
-jsonkit::Value Model::conversation_json(const Thread& t, std::optional<std::int64_t> before) const {
+jsonkit::Value Model::conversation_json(const Thread& t, std::optional<std::int64_t> before,
+                                        std::optional<std::int64_t> around) const {
     const auto& s = spaces.at(t.space);
     auto [from, to] = page_before(t.messages, before, kChatPage);
+    if (around) {
+        const auto at = std::size_t(std::find(t.messages.begin(), t.messages.end(), *around) -
+                                    t.messages.begin());
+        from = at - std::min(at, kChatPage / 2);
+        to = t.messages.size();
+    }
     jsonkit::Array list, members;
     for (auto i = from; i < to; ++i)
         list.push_back(message_json(messages.at(t.messages[i])));

@@ -100,6 +100,8 @@ struct Message {
     std::optional<std::int64_t> game;
     // The texts an edit replaced, with when each was written, oldest first.
     std::vector<std::pair<std::string, std::int64_t>> earlier;
+    // The people it names with "@" and their name.
+    std::vector<std::int64_t> mentions;
 };
 
 struct Thread {
@@ -164,6 +166,23 @@ struct CallLog {
     std::int64_t seconds = 0;
 };
 
+// A meeting the account is invited to.
+struct Meeting {
+    std::int64_t id = 0;
+    std::string title;
+    std::int64_t start = 0, end = 0;
+    std::int64_t organizer = 0;
+};
+
+// A call that rings or runs in a space's chat.
+struct LiveCall {
+    std::int64_t id = 0;
+    std::int64_t space = 0;
+    std::int64_t by = 0;
+    std::string kind; // "audio" or "video"
+    std::int64_t at = 0;
+};
+
 // What a failed write answers: its status and detail.
 struct Refusal {
     int status = 400;
@@ -197,6 +216,9 @@ struct Model {
     std::vector<ActivityItem> activity;
     // The account's calls, oldest first.
     std::vector<CallLog> calls;
+    // The meetings the account is invited to, and the calls that ring or run.
+    std::map<std::int64_t, Meeting> meetings;
+    std::map<std::int64_t, LiveCall> live_calls;
     Demo demo;
 
     std::int64_t next_id();
@@ -234,6 +256,12 @@ struct Model {
     std::int64_t speak(std::int64_t person, std::int64_t where, std::string body);
     // The "message" event of a message just added.
     void announce(const Message& m);
+    // The people the message names ("@" and a person's full or first name,
+    // not followed by a letter), and an activity entry for the account when
+    // it is among them.
+    void note_mentions(Message& m);
+    // An entry at the top of the account's activity feed, about a message.
+    void add_activity_about(const Message& m, std::string kind, std::int64_t who);
     void typing(std::int64_t person, std::int64_t where);
     void send_live(jsonkit::Object event);
 
@@ -246,7 +274,11 @@ struct Model {
     jsonkit::Value people_json(std::int64_t domain) const;
     jsonkit::Value feed_json(const Space& s, std::optional<std::int64_t> before) const;
     jsonkit::Value chat_json(const Space& s, std::optional<std::int64_t> before) const;
-    jsonkit::Value conversation_json(const Thread& t, std::optional<std::int64_t> before) const;
+    // A page of the thread: the newest messages, those before `before`, or
+    // (`around`, a message of the thread) that message with the half page
+    // before it and everything after it.
+    jsonkit::Value conversation_json(const Thread& t, std::optional<std::int64_t> before,
+                                     std::optional<std::int64_t> around = std::nullopt) const;
     jsonkit::Value thread_rows(const Space& s) const;
     // One list row of the thread, listed for `reason`.
     jsonkit::Value row_json(const Thread& t, const std::string& reason) const;
@@ -282,5 +314,8 @@ struct Model {
     // A group chat's name from its people, or the one they gave it.
     void rename(Space& s, const std::string& name);
 };
+
+// The first line of a body, cut to 80 bytes at a character boundary.
+std::string excerpt(const std::string& body);
 
 } // namespace test_team::model

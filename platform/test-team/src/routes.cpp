@@ -278,8 +278,9 @@ Response thread_read(Call& c, model::Thread& t) {
     auto around = query_id(c, "around");
     if (before.bad || around.bad)
         return fail(400, "before and around must be ids");
-    // Around a message the whole thread is one page.
-    return answer(200, c.m.conversation_json(t, around.id ? std::nullopt : before.id));
+    if (around.id && std::find(t.messages.begin(), t.messages.end(), *around.id) == t.messages.end())
+        return fail(404, "no such message in the thread");
+    return answer(200, c.m.conversation_json(t, around.id ? std::nullopt : before.id, around.id));
 }
 
 Response people(Call& c) {
@@ -941,6 +942,8 @@ constexpr Route kRoutes[] = {
     {"GET", "/api/calls", calls_list},
     // the pictures of messages: a file's bytes, for its people
     {"GET", "/api/files/{}", file_read},
+    // what other members do live: the meetings they invite the account to
+    {"GET", "/api/meetings", meetings},
 };
 
 } // namespace

@@ -77,6 +77,21 @@ struct ZoneAndClock {
     ZoneAndClock& operator=(const ZoneAndClock&) = delete;
 };
 
+// ---- the notification service ----
+
+// The mock notification service with the app's centre started on it (the
+// private session bus of scripts/with-keyring); `centre` is none without it.
+struct NoticeService {
+    notify_testing::MockDaemon daemon;
+    notify::Centre* centre = nullptr;
+    explicit NoticeService(const std::string& capabilities) : daemon(capabilities) {
+        if (!daemon.up())
+            return;
+        sevo_app::macos::prepare_notifications();
+        centre = sevo_app::macos::notification_center();
+    }
+};
+
 // ---- a headless window ----
 
 struct RailWindow : sevo_app_testing::HeadlessWindow {

@@ -49,6 +49,11 @@ std::shared_ptr<ImageData> decode_image(std::string_view bytes, const DecodeOpti
 std::shared_ptr<ImageData> decode_image(std::string_view bytes,
                                         uint64_t max_pixels = kMaxImagePixels);
 
+// The picture as PNG bytes, its pixels in either order; nothing when it is
+// empty, over the pixel cap, or its pixel store is shorter than
+// width x height x 4.
+std::string encode_png(const ImageData &image);
+
 // A picture being decoded in the background: not ready until the job ends;
 // then ready with its image, or failed (not a picture, or over the cap).
 class PendingImage {

@@ -44,6 +44,9 @@ struct Notice {
     std::string body;
     std::string category; // empty: no buttons besides the click on the notice
     bool sound = false;
+    // A picture file of this process's own (an absolute path) shown with the
+    // notice; empty: none.
+    std::string image;
 };
 
 struct Response {

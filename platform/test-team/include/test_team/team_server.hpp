@@ -243,6 +243,27 @@ public:
     std::int64_t post_as(std::int64_t person, std::int64_t where, std::string text);
     // A "typing" event of the person in the space's chat thread, or in the thread.
     void type_as(std::int64_t person, std::int64_t where);
+    // A message of `post_as` that names the account ("@" and its full or
+    // first name) alerts it and adds a "mention" entry to its activity feed.
+    // The person nudges the account in the thread: the "nudge" event.
+    void nudge_as(std::int64_t person, std::int64_t thread, std::string text);
+    // The person's reaction to a message goes on or off: the "reacted"
+    // event; on the account's own message it alerts the account and adds a
+    // "reaction" entry to its feed.
+    void react_as(std::int64_t person, std::int64_t message, std::string emoji, bool on = true);
+    // The person invites the account to a meeting ("/api/meetings" lists it,
+    // the feed gets a "meeting" entry): the "meeting-invited" event. Gives
+    // the meeting's id.
+    std::int64_t invite_as(std::int64_t person, std::string title, std::int64_t start,
+                           std::int64_t end);
+    // The person calls the account in the space's chat ("audio" or
+    // "video"): the "call-ringing" event. Gives the call's id.
+    std::int64_t ring_as(std::int64_t person, std::int64_t space, std::string kind);
+    // The call's state ("live", "missed", "declined", "ended") with the
+    // people in it: the "call-changed" event. A call that is over goes into
+    // the account's history ("ended" without the account counts as missed),
+    // and a missed one into its feed as a "call" entry.
+    void change_call(std::int64_t call, std::string state, std::vector<std::int64_t> here = {});
 
     struct State;
 

@@ -18,7 +18,8 @@ SEVO_LIVE_CASE(Message, jsonkit::required("thread", &T::thread), jsonkit::requir
                jsonkit::required("author", &T::author), jsonkit::defaulted("mentions", &T::mentions),
                jsonkit::required("body", &T::body), jsonkit::required("at", &T::at),
                jsonkit::defaulted("files", &T::files), jsonkit::defaulted("screen", &T::screen),
-               jsonkit::defaulted("notify", &T::notify, &sevo_app::net::records::nothing));
+               jsonkit::defaulted("notify", &T::notify, &sevo_app::net::records::nothing),
+               jsonkit::defaulted("links", &T::links));
 SEVO_LIVE_CASE(ThreadState, jsonkit::required("thread", &T::thread),
                jsonkit::required("state", &T::state), jsonkit::optional("who", &T::who));
 SEVO_LIVE_CASE(Presence, jsonkit::required("who", &T::who), jsonkit::required("online", &T::online));

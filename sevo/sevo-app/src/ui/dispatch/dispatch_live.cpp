@@ -5,7 +5,12 @@
 // missed call, the incoming call's notice and its ring time-out.
 #include "dispatch.hpp"
 
+#include "core_base/files.hpp"
+#include "core_base/text.hpp"
+#include "core_telemetry/log.hpp"
+#include "gui/img.hpp"
 #include "sevo_app/macos/notices.hpp"
+#include "sevo_app/net/pictures.hpp"
 #include "sevo_app/ui/shared/message_bits.hpp"
 #include "sevo_app/ui/incall/ringing.hpp"
 #include "sevo_app/ui/toast/toast.hpp"
@@ -49,6 +54,8 @@ template <class F> void live_each_message(Sevo& s, F f) {
     }
     for (auto& [thread, messages] : s.loaded.thread_cache)
         live_each_in(messages, f);
+    for (auto& [space, chat] : s.loaded.chats)
+        live_each_in(chat.messages, f);
 }
 
 // Every copy of one message.
@@ -74,11 +81,108 @@ bool live_has(const std::vector<net::Who>& people, std::int64_t id) {
 }
 
 // Whether an event may alert the user: not when the server asks for no
-// alert, nor within the user's quiet hours.
+// alert, nor within the user's quiet hours, asked in the user's own zone.
 bool live_alerts(const Sevo& s, net::NotifyMode notify) {
     if (notify == net::NotifyMode::Nothing)
         return false;
-    return !s.loaded.me || !in_quiet_hours(when::Zone{}, *s.loaded.me, when::now());
+    return !s.loaded.me || !in_quiet_hours(when::current_zone(), *s.loaded.me, when::now());
+}
+
+// Whether the conversation is in front of the user: the main window is
+// active and shows the thread, the space whose chat it carries, or the
+// shown chat holds a message whose replies it is.
+bool live_in_view(const Sevo& s, std::int64_t thread) { // replaced at merge
+    if (!s.window_sync.window_active)
+        return false;
+    if (s.nav.thread && s.nav.thread->id == thread)
+        return true;
+    if (s.nav.pane.kind != PaneKind::Space)
+        return false;
+    const std::int64_t space = s.nav.pane.id;
+    if (auto chat = s.composing.chat_threads.find(space); chat != s.composing.chat_threads.end() &&
+                                                            chat->second == thread)
+        return true;
+    const auto& shown = s.nav.space_conversation;
+    if (!shown || shown->space != space || !shown->chat)
+        return false;
+    return std::any_of(shown->chat->messages.begin(), shown->chat->messages.end(),
+                       [&](const net::Msg& m) { return m.thread == thread; });
+}
+
+// The conversation's title under a notice's title: the direct chat's name,
+// else "{space}, {thread title}" from the inbox, else the name of the space
+// whose chat the thread carries.
+std::string live_title(const Sevo& s, std::int64_t thread) { // replaced at merge
+    for (const auto& row : s.loaded.inbox)
+        if (row.thread == thread) {
+            if (s.loaded.me && s.is_direct(row.space))
+                return row.space_name;
+            return row.space_name + ", " + row.title;
+        }
+    for (const auto& [space, chat] : s.composing.chat_threads)
+        if (chat == thread) {
+            const net::Space* found = s.loaded.me ? s.find_space(space) : nullptr;
+            return found ? found->name : std::string();
+        }
+    return {};
+}
+
+// A body's one-line preview: its first line with text that does not open a
+// code block, cut to 140 characters.
+std::string live_preview(std::string_view body) { // replaced at merge
+    namespace text = core_base::text;
+    std::string_view line;
+    while (!body.empty()) {
+        const std::size_t end = std::min(body.find('\n'), body.size());
+        const std::string_view candidate = text::trim_white_space(body.substr(0, end));
+        body.remove_prefix(std::min(end + 1, body.size()));
+        if (!candidate.empty() && !candidate.starts_with("```")) {
+            line = candidate;
+            break;
+        }
+    }
+    if (text::utf8_count(line) <= 140)
+        return std::string(line);
+    return std::string(text::utf8_first(line, 140)) + "…";
+}
+
+// A message of the server's that only says a call began.
+bool live_call_announcement(const net::live::Message& e) {
+    return e.body == "Hovor" && e.links.empty();
+}
+
+// The attention notice, for an event that may alert the user and raises no
+// notice of its own: one desktop notice per event, never two.
+void live_attention(Sevo& s, gui::Context<Sevo>& cx) {
+    s.notify_waiting_guest(cx.app);
+}
+
+// The caller's cached photo as a PNG of its own, for the call notice:
+// written whole (never through a link planted at its name) as a 0600 file
+// in the session's private folder. Nothing when any step fails.
+std::string live_caller_picture(const Sevo& s, std::int64_t caller) {
+    const net::Person* person = nullptr;
+    for (const auto& [domain, people] : s.loaded.people) {
+        auto it = std::find_if(people.begin(), people.end(),
+                               [&](const net::Person& p) { return p.id == caller; });
+        if (it != people.end()) {
+            person = &*it;
+            break;
+        }
+    }
+    if (!person || !person->photo)
+        return {};
+    auto cached = s.pictures.image_cache.find(net::person_photo_url(s.session.server, caller));
+    if (cached == s.pictures.image_cache.end() || !cached->second)
+        return {};
+    const std::string png = gui::encode_png(*cached->second);
+    auto folder = private_runtime_folder();
+    if (png.empty() || !folder)
+        return {};
+    const std::filesystem::path file = *folder / ("sevo-caller-" + std::to_string(caller) + ".png");
+    if (core_base::files::replace(file, png))
+        return {};
+    return file.string();
 }
 
 } // namespace
@@ -135,8 +239,13 @@ void LiveArms::operator()(const net::live::Message& e) {
         if (it != s.composing.unsent.end())
             s.composing.unsent.erase(it);
     }
-    if (live_alerts(s, e.notify))
-        toast::notify_message(s, e);
+    if (live_alerts(s, e.notify)) {
+        if (e.author.id != my_id && !live_call_announcement(e) && !live_in_view(s, e.thread))
+            toast::notify_user(s, {0, e.thread, e.author.name, live_title(s, e.thread),
+                                   live_preview(e.body), false, true});
+        else
+            live_attention(s, cx);
+    }
     if (s.nav.thread && s.nav.thread->id == e.thread &&
         std::none_of(s.nav.thread->messages.begin(), s.nav.thread->messages.end(),
                      [&](const net::Msg& m) { return m.id == e.id; })) {
@@ -147,6 +256,11 @@ void LiveArms::operator()(const net::live::Message& e) {
         m.at = e.at;
         m.thread = e.thread;
         m.mentions_me = std::find(e.mentions.begin(), e.mentions.end(), my_id) != e.mentions.end();
+        // What the event carries shows at once: its files and its card.
+        m.files = e.files;
+        m.links = e.links;
+        m.screen = e.screen;
+        s.request_attachment_pictures({m});
         s.nav.thread->messages.push_back(std::move(m));
         if (s.nav.thread->waiting_on && s.nav.thread->waiting_on->id == e.author.id) {
             s.nav.thread->state = "open";
@@ -157,12 +271,18 @@ void LiveArms::operator()(const net::live::Message& e) {
     }
     if (s.loaded.thread_cache.contains(e.thread))
         s.queue(net::Request::ReloadThread{e.thread});
-    if (s.nav.space_conversation && s.nav.space_conversation->chat) {
-        const std::int64_t space = s.nav.space_conversation->space;
+    // The chats held beside the pane, and the shown one, ask for their newest
+    // page unless they are known to be another thread's.
+    auto ask_chat = [&](std::int64_t space) {
         auto chat = s.composing.chat_threads.find(space);
         if (chat == s.composing.chat_threads.end() || chat->second == e.thread)
             s.queue(net::Request::LoadChat{space, std::nullopt});
-    }
+    };
+    for (const auto& [space, chat] : s.loaded.chats)
+        ask_chat(space);
+    if (s.nav.space_conversation && s.nav.space_conversation->chat &&
+        !s.loaded.chats.contains(s.nav.space_conversation->space))
+        ask_chat(s.nav.space_conversation->space);
     s.queue(net::Request::LoadInbox{});
     live_feeds(s);
     live_pane(s);
@@ -228,6 +348,8 @@ void LiveArms::operator()(const net::live::ViewChanged& e) {
 }
 
 void LiveArms::operator()(const net::live::Reacted& e) {
+    if (live_alerts(s, e.notify))
+        live_attention(s, cx);
     const bool mine = e.who.id == my_id && s.loaded.me;
     live_each_copy(s, e.message, [&](net::Msg& m) { s.react(m, e.emoji, e.on, e.who, mine); });
     if (!mine)
@@ -344,10 +466,13 @@ void LiveArms::operator()(const net::live::CallRinging& e) {
 }
 
 void LiveArms::operator()(const net::live::Nudge& e) {
-    const bool in_view =
-        s.window_sync.window_active && s.nav.thread && s.nav.thread->id == e.thread;
-    if (live_alerts(s, e.notify) && !in_view)
-        toast::notify_user(s, {0, e.thread, e.author.name, "", e.body, true, true});
+    if (!live_alerts(s, e.notify))
+        return;
+    if (live_in_view(s, e.thread))
+        live_attention(s, cx);
+    else
+        toast::notify_user(s, {0, e.thread, e.author.name, live_title(s, e.thread),
+                               live_preview(e.body), true, true});
 }
 
 void LiveArms::operator()(const net::live::MeetingInvited& e) {
@@ -386,6 +511,8 @@ void LiveArms::operator()(const net::live::PollChanged& e) {
         s.queue(net::Request::LoadThread{e.thread});
     if (s.loaded.thread_cache.contains(e.thread))
         s.queue(net::Request::ReloadThread{e.thread});
+    if (s.loaded.chats.contains(e.space))
+        s.queue(net::Request::LoadChat{e.space, std::nullopt});
 }
 
 void LiveArms::operator()(const net::live::FilesChanged&) {
@@ -409,14 +536,17 @@ void Sevo::ring(const net::live::CallRinging& e, gui::Context<Sevo>& cx) {
     if (const auto& hooks = incall::call_hooks(); hooks.call_id && hooks.call_id(*this) == e.call)
         return;
     pumps.ringing = RingingCall{e.from.name, e.kind, e.call, e.thread};
-    if (!window_sync.window_active)
+    if (!window_sync.window_active) {
         if (auto* centre = macos::notification_center()) {
             macos::fill_call_response_slot(session.call_actions_tx);
             centre->post({macos::call_request(e.call), macos::call_thread(e.call), e.from.name,
                           net::call_kind(e.kind) == net::CallKind::Audio ? "Příchozí hovor"
                                                                          : "Příchozí videohovor",
-                          "call", false});
+                          "call", false, live_caller_picture(*this, e.from.id)});
+        } else {
+            SEVO_INFO("sevo_app::ui", "call toast: no notification service");
         }
+    }
     const std::int64_t call = e.call;
     live_state.ring_timer = cx.timer(31s, [call](Sevo& s, gui::Context<Sevo>& c) {
         if (!s.pumps.ringing || s.pumps.ringing->call != call)

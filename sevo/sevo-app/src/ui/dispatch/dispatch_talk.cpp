@@ -38,15 +38,7 @@ void Arms::operator()(R::Feed& r) {
     }
     if (!s.shows_space(feed.space))
         return;
-    auto& sc = s.nav.space_conversation;
-    if (r.older && sc && sc->space == feed.space && sc->feed) {
-        auto& items = sc->feed->items;
-        items.insert(items.begin(), std::make_move_iterator(feed.items.begin()),
-                     std::make_move_iterator(feed.items.end()));
-        sc->feed->more = feed.more;
-    } else {
-        sc = Sevo::SpaceConversation{feed.space, std::move(feed), std::nullopt};
-    }
+    s.apply_feed_page(std::move(feed), r.older);
     if (!r.older) {
         s.queue(net::Request::LoadInbox{});
         s.reload_activity();
@@ -59,14 +51,18 @@ void Arms::operator()(R::Chat& r) {
     net::Chat& chat = *r.chat;
     if (chat.thread)
         s.composing.chat_threads[chat.space] = *chat.thread;
-    if (!r.older) // a pop-out chat of the space gets it with its window
+    if (!r.older) { // a pop-out chat of the space gets it with its window
         s.drop_delivered_unsent(true, chat.space, {});
+        s.refresh_chats_entry(chat);
+    }
     if (!s.shows_space(chat.space))
         return;
     auto& sc = s.nav.space_conversation;
     if ((!sc || sc->space != chat.space) && !chat.draft.empty() && s.composer_empty(ComposerSlot::Thread, cx.app))
         s.set_composer_text(ComposerSlot::Thread, chat.draft, cx.app);
     s.merge_chat_page(std::move(chat), r.older);
+    if (s.nav.space_conversation && s.nav.space_conversation->chat)
+        s.request_attachment_pictures(s.nav.space_conversation->chat->messages);
 }
 
 // A new post of a space (its answer names the space).
@@ -180,6 +176,7 @@ void Arms::operator()(R::Thread& r) {
     if (!marked)
         s.nav.thread_list.scroll_to_bottom();
     s.request_author_photos(c.messages);
+    s.request_attachment_pictures(c.messages);
     s.nav.thread = std::move(c);
     s.queue(net::Request::LoadInbox{});
     s.reload_activity();

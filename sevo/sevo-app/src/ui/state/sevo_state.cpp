@@ -355,6 +355,10 @@ std::optional<fs::path> write_pasted(std::string_view bytes, std::string_view ex
     return path;
 }
 
+std::optional<fs::path> private_runtime_folder() {
+    return pasted_folder();
+}
+
 void forget_pasted(const fs::path& path) {
     std::error_code ec;
     fs::remove(path, ec);

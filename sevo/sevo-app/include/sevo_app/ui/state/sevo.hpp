@@ -387,6 +387,9 @@ public:
         std::optional<std::int64_t> notes_tab; // the notes tab last opened
         bool space_details = false;
         bool team_page_flag = false;
+        // Space chats held beside the pane's (a chat in a window of its
+        // own), by space; realtime events keep them current.
+        std::unordered_map<std::int64_t, net::Chat> chats;
     } loaded;
 
     // ---- pictures ----
@@ -763,6 +766,10 @@ public:
     bool is_online(std::int64_t person) const;
     void show_error(std::string text, gui::Context<Sevo>& cx);
     void apply_live(const net::Live& event, gui::Context<Sevo>& cx);
+    // A space's newest chat page in place of the chat held for it in
+    // `loaded.chats`, shown from its start with no older page offered; a
+    // space without a held chat is left alone.
+    void refresh_chats_entry(const net::Chat& page);
 
     // Looking things up in the loaded domains.
     // The domain the user chose while it is loaded, else the first one; none
@@ -786,6 +793,14 @@ public:
     // The authors' photos and the picture attachments of the messages.
     void request_author_photos(const std::vector<net::Msg>& messages);
     void fetch_missing_pictures();
+    // The previews of the messages' picture attachments (their replies'
+    // too), each asked for once.
+    void request_attachment_pictures(const std::vector<net::Msg>& messages);
+    // A page of the open space's post feed joined to the posts shown: an
+    // older page goes in front, a first page keeps only the shown posts
+    // older than its own. A post waiting to be shown (`thread_highlight`)
+    // that is older than every loaded one asks for the next older page.
+    void apply_feed_page(net::Feed page, bool older);
 
     // Composers.
     bool take_expected_text(const std::string& markup);
@@ -1060,6 +1075,9 @@ std::optional<std::filesystem::path> write_pasted(std::string_view bytes,
                                                   std::string_view extension,
                                                   std::int64_t unix_seconds);
 void forget_pasted(const std::filesystem::path& path);
+// That private folder itself, made when missing; nothing when it cannot be
+// made or is not this user's alone.
+std::optional<std::filesystem::path> private_runtime_folder();
 
 // Whether a downloaded file may be opened with the system: a regular,
 // non-executable file inside `downloads`, and not a launcher or a script.

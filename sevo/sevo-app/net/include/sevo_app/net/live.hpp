@@ -26,6 +26,7 @@ struct Message {
     std::vector<File> files;
     std::optional<Screen> screen;
     NotifyMode notify = NotifyMode::Nothing;
+    std::vector<Link> links;
     friend bool operator==(const Message&, const Message&) = default;
 };
 struct ThreadState {

@@ -1,0 +1,78 @@
+// Pages joined to what the window holds: a space's feed page to the posts
+// shown, a chat page to the chats held beside the pane; and the picture
+// previews of the messages that come with them.
+#include "dispatch.hpp"
+
+#include "sevo_app/net/pictures.hpp"
+#include "sevo_app/ui/chat/message.hpp"
+
+#include <algorithm>
+#include <limits>
+
+namespace sevo_app::ui {
+
+void Sevo::request_attachment_pictures(const std::vector<net::Msg>& messages) {
+    for (const auto& m : messages) {
+        for (const auto& f : m.files)
+            if (chat::is_picture(f.name))
+                request_picture(net::file_preview_url(session.server, f.id));
+        request_attachment_pictures(m.tail);
+    }
+}
+
+void Sevo::apply_feed_page(net::Feed page, bool older) {
+    auto& shown = nav.space_conversation;
+    const bool same = shown && shown->space == page.space && shown->feed;
+    if (same) {
+        auto& held = shown->feed->items;
+        if (older) {
+            page.items.insert(page.items.end(), std::make_move_iterator(held.begin()),
+                              std::make_move_iterator(held.end()));
+        } else {
+            // The page holds everything from its first post on; of the shown
+            // posts only those before it stay (a post without the server's
+            // id, 0, is the page's to bring).
+            const std::int64_t first = page.items.empty() || page.items.front().thread == 0
+                                           ? std::numeric_limits<std::int64_t>::max()
+                                           : page.items.front().thread;
+            std::erase_if(held, [&](const net::FeedItem& item) {
+                return item.thread == 0 || item.thread >= first;
+            });
+            held.insert(held.end(), std::make_move_iterator(page.items.begin()),
+                        std::make_move_iterator(page.items.end()));
+            page.items = std::move(held);
+        }
+    }
+    for (const auto& item : page.items) {
+        request_attachment_pictures({item.head});
+        request_attachment_pictures(item.tail);
+    }
+    if (const auto pending = nav.thread_highlight) {
+        const bool loaded = std::any_of(page.items.begin(), page.items.end(),
+                                        [&](const net::FeedItem& i) { return i.thread == *pending; });
+        if (!loaded) {
+            const std::int64_t oldest = page.items.empty() ? 0 : page.items.front().thread;
+            if (page.more && oldest > *pending)
+                queue(net::Request::LoadFeed{page.space, oldest});
+            else
+                nav.thread_highlight.reset(); // not in the feed: nothing to show
+        }
+    }
+    if (same)
+        shown->feed = std::move(page);
+    else
+        shown = SpaceConversation{page.space, std::move(page), std::nullopt};
+}
+
+void Sevo::refresh_chats_entry(const net::Chat& page) {
+    auto held = loaded.chats.find(page.space);
+    if (held == loaded.chats.end())
+        return;
+    net::Chat fresh;
+    fresh.space = page.space;
+    fresh.seen_by = page.seen_by;
+    fresh.messages = page.messages;
+    held->second = std::move(fresh);
+}
+
+} // namespace sevo_app::ui

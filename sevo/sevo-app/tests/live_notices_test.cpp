@@ -1,0 +1,406 @@
+// Realtime events that alert the user, against the mock notification
+// service of the test session: which raise a notice, which only the
+// attention notice, and which nothing; the incoming call's picture; the
+// space chats held beside the pane, kept current by events and pages; and
+// the pages of a space's post feed joined to the posts shown.
+#include "main_window_harness.hpp"
+
+#include "gui/img.hpp"
+#include "sevo_app/net/pictures.hpp"
+
+#include <sys/stat.h>
+
+namespace {
+
+using namespace main_window_harness;
+using namespace sevo_app::ui;
+using namespace std::chrono_literals;
+
+constexpr auto kInterrupt = net::NotifyMode::Interrupt;
+
+net::live::Message alert_message(std::int64_t author, std::string body,
+                                 net::NotifyMode notify = kInterrupt) {
+    net::live::Message e{12, 500, {author, author == 4 ? "Jana" : "Petr"}, {4}, std::move(body),
+                         1700};
+    e.notify = notify;
+    return e;
+}
+
+// 23:30 in the zone of the test: within quiet hours from 22:00 to 7:00.
+std::int64_t late_evening() {
+    return 86400 * 100 + 23 * 3600 + 1800;
+}
+
+// Each event that may alert the user raises one desktop notice at most:
+// its own, or else the attention notice while the window is behind others;
+// nothing for a conversation in front, a quiet event or quiet hours.
+TEST(LiveNotices, EachAlertRaisesOneNoticeAtMost) {
+    if (!std::getenv("SEVO_IN_KEYRING"))
+        GTEST_SKIP() << "needs the private session bus of scripts/with-keyring";
+    ZoneAndClock zone("UTC", late_evening);
+    NoticeService service("actions inline-reply body");
+    ASSERT_NE(service.centre, nullptr);
+    auto& daemon = service.daemon;
+    auto* centre = service.centre;
+
+    auto open_thread = [](Sevo& s) { s.nav.thread = conversation(12, 7); };
+    auto chat_of_shown_space = [](Sevo& s) {
+        s.nav.pane = {PaneKind::Space, 9};
+        s.composing.chat_threads[9] = 12;
+    };
+    auto reply_in_shown_chat = [](Sevo& s) {
+        s.nav.pane = {PaneKind::Space, 9};
+        net::Chat chat;
+        chat.space = 9;
+        net::Msg asked;
+        asked.id = 90;
+        asked.thread = 12;
+        chat.messages = {asked};
+        s.nav.space_conversation = Sevo::SpaceConversation{9, std::nullopt, chat};
+    };
+    auto quiet_nights = [](Sevo& s) {
+        s.loaded.me->quiet_from = 22 * 60;
+        s.loaded.me->quiet_to = 7 * 60;
+    };
+    const std::string mention = "@Jana nasazení dnes\ndruhý řádek";
+    struct Case {
+        const char* name;
+        bool active;
+        std::function<void(Sevo&)> setup;
+        net::Live event;
+        const char* summary; // none: no notice
+        const char* body;    // a part of the notice's body
+    };
+    const std::vector<Case> cases = {
+        {"a mention in the open thread behind other windows", false, open_thread,
+         alert_message(5, mention), "Petr", "@Jana nasazení dnes"},
+        {"the open thread in front", true, open_thread, alert_message(5, mention), nullptr, ""},
+        {"the shown space's chat in front", true, chat_of_shown_space, alert_message(5, mention),
+         nullptr, ""},
+        {"a reply thread of the shown chat in front", true, reply_in_shown_chat,
+         alert_message(5, mention), nullptr, ""},
+        {"the shown chat's reply thread behind other windows", false, reply_in_shown_chat,
+         alert_message(5, mention), "Petr", "@Jana nasazení dnes"},
+        {"a call's announcement", false, {}, alert_message(5, "Hovor"), "sevo",
+         "Někdo na vás čeká."},
+        {"the user's own message from elsewhere", false, {}, alert_message(4, "ahoj"), "sevo",
+         "Někdo na vás čeká."},
+        {"a message the server keeps quiet", false, {},
+         alert_message(5, "ahoj", net::NotifyMode::Nothing), nullptr, ""},
+        {"quiet hours", false, quiet_nights, alert_message(5, mention), nullptr, ""},
+        {"a nudge", false, {}, net::live::Nudge{12, {5, "Petr"}, "ozvi se", kInterrupt}, "Petr",
+         "ozvi se"},
+        {"a nudge in the thread in front", true, open_thread,
+         net::live::Nudge{12, {5, "Petr"}, "ozvi se", kInterrupt}, nullptr, ""},
+        {"a reaction", false, {}, net::live::Reacted{70, "👍", {5, "Petr"}, true, kInterrupt},
+         "sevo", "Někdo na vás čeká."},
+        {"an invitation", false, {},
+         net::live::MeetingInvited{3, "Porada", 0, {5, "Petr"}, kInterrupt}, "Petr", "Porada"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Offline o;
+        o.me();
+        if (c.setup)
+            o.edit([&](Sevo& s, auto&) { c.setup(s); });
+        o.w->window().set_active(c.active);
+        o.w->draw();
+        o.drain();
+        const std::size_t before = daemon.notify_calls().size();
+        o.reply(net::Reply::Live{c.event});
+        centre->flush();
+        if (!c.summary) {
+            EXPECT_EQ(daemon.notify_calls().size(), before);
+            continue;
+        }
+        ASSERT_TRUE(o.t.run_until([&] { return daemon.notify_calls().size() > before; }, 5s));
+        centre->flush();
+        const auto calls = daemon.notify_calls();
+        ASSERT_EQ(calls.size(), before + 1);
+        EXPECT_EQ(calls.back().summary, c.summary);
+        EXPECT_NE(calls.back().body.find(c.body), std::string::npos) << calls.back().body;
+        EXPECT_EQ(calls.back().body.find("druhý"), std::string::npos) << "one line only";
+    }
+}
+
+// The caller's cached photo goes with the call notice as a picture of its
+// own in the private folder: written whole, 0600, never through a link
+// planted at its name.
+TEST(LiveNotices, CallerPictureIsWrittenPrivatelyAndShown) {
+    if (!std::getenv("SEVO_IN_KEYRING"))
+        GTEST_SKIP() << "needs the private session bus of scripts/with-keyring";
+    NoticeService service("actions body");
+    ASSERT_NE(service.centre, nullptr);
+    auto& daemon = service.daemon;
+    auto* centre = service.centre;
+    Offline o;
+    o.me();
+    net::Person petr;
+    petr.id = 5;
+    petr.name = "Petr";
+    petr.photo = 1;
+    o.reply(net::Reply::People{{petr}, 1});
+    o.edit([](Sevo& s, auto&) {
+        auto photo = std::make_shared<gui::ImageData>();
+        photo->width = 1;
+        photo->height = 1;
+        photo->format = gui::ImageData::Format::Bgra8;
+        photo->pixels = {10, 20, 30, 255};
+        s.pictures.image_cache[net::person_photo_url(s.session.server, 5)] = photo;
+    });
+    const auto folder = private_runtime_folder();
+    ASSERT_TRUE(folder);
+    const test_peer::TempDir elsewhere;
+    const auto victim = elsewhere.file("jiný.png", "cizí obsah");
+    const auto picture = *folder / "sevo-caller-5.png";
+    ASSERT_EQ(::symlink(victim.c_str(), picture.c_str()), 0);
+
+    o.w->window().set_active(false);
+    o.w->draw();
+    o.reply(net::Reply::Live{net::live::CallRinging{12, 88, {5, "Petr"}, "audio", "u"}});
+    centre->flush();
+    ASSERT_TRUE(o.t.run_until([&] { return daemon.notify_calls().size() == 1; }, 5s));
+    EXPECT_EQ(daemon.notify_calls()[0].hints["image-path"], "'file://" + picture.string() + "'");
+    EXPECT_EQ(file_bytes(victim.string()), "cizí obsah");
+    struct stat st {};
+    ASSERT_EQ(::lstat(picture.c_str(), &st), 0);
+    EXPECT_TRUE(S_ISREG(st.st_mode));
+    EXPECT_EQ(st.st_mode & 0777, 0600u);
+    auto back = gui::decode_image(file_bytes(picture.string()));
+    ASSERT_TRUE(back);
+    EXPECT_EQ(back->pixels, (std::vector<std::uint8_t>{30, 20, 10, 255}));
+
+    // Without a cached photo the notice goes without a picture.
+    o.edit([](Sevo& s, auto&) { s.pictures.image_cache.clear(); });
+    o.reply(net::Reply::Live{net::live::CallRinging{12, 89, {5, "Petr"}, "audio", "u"}});
+    centre->flush();
+    ASSERT_TRUE(o.t.run_until([&] { return daemon.notify_calls().size() == 2; }, 5s));
+    EXPECT_EQ(daemon.notify_calls()[1].hints.count("image-path"), 0u);
+}
+
+// Another member's mention, posted on the loopback server, reaches the
+// signed-in window over its realtime socket: one notice with the author's
+// name, the one-line preview and the typed reply, and the mention at the
+// top of the activity feed it reads again.
+TEST(LiveNotices, AMentionPostedByAnotherMemberReachesTheUser) {
+    if (!std::getenv("SEVO_IN_KEYRING"))
+        GTEST_SKIP() << "needs the private session bus of scripts/with-keyring";
+    NoticeService service("actions inline-reply body");
+    ASSERT_NE(service.centre, nullptr);
+    test_team::Options options;
+    options.demo = true;
+    SignedIn in(options, nullptr, std::nullopt);
+    ASSERT_TRUE(in.t.run_until([&] { return in.s().loaded.connected; }, 5s));
+    in.main->window().set_active(false);
+    in.main->draw();
+    const auto demo = in.server.demo();
+    const std::int64_t said =
+        in.server.post_as(demo.petr, demo.tailed, "@Jana prosím o nasazení\ndnes večer");
+    ASSERT_TRUE(
+        in.t.run_until([&] { return service.daemon.notify_calls().size() == 1; }, 5s));
+    const auto call = service.daemon.notify_calls()[0];
+    EXPECT_EQ(call.summary, "Petr Svoboda");
+    EXPECT_NE(call.body.find("@Jana prosím o nasazení"), std::string::npos) << call.body;
+    EXPECT_EQ(call.body.find("večer"), std::string::npos) << call.body;
+    EXPECT_NE(std::find(call.actions.begin(), call.actions.end(), "inline-reply"),
+              call.actions.end());
+    ASSERT_TRUE(in.t.run_until(
+        [&] {
+            const auto& items = in.s().loaded.activity.items;
+            return !items.empty() && items[0].kind == "mention" && items[0].message == said;
+        },
+        5s));
+}
+
+// A chat held beside the pane takes the newest page of its space, shown from
+// its start; older pages and other spaces leave it; events change its
+// copies and a message of its thread asks for its page.
+TEST(LiveNotices, HeldChatsFollowPagesAndEvents) {
+    Offline o;
+    o.me();
+    net::Msg held;
+    held.id = 200;
+    held.body = "původní";
+    o.edit([&](Sevo& s, auto&) {
+        net::Chat chat;
+        chat.space = 20;
+        chat.more = true;
+        chat.messages = {held};
+        s.loaded.chats[20] = chat;
+        s.composing.chat_threads[20] = 99;
+    });
+    auto page = [](std::int64_t space, std::vector<std::int64_t> ids) {
+        net::Chat chat;
+        chat.space = space;
+        chat.more = true;
+        chat.thread = 99;
+        chat.seen_by = {{5, "Petr"}};
+        for (auto id : ids) {
+            net::Msg m;
+            m.id = id;
+            m.body = "zpráva";
+            chat.messages.push_back(m);
+        }
+        return chat;
+    };
+    o.reply(net::Reply::Chat{page(20, {200, 201}), true}); // an older page
+    EXPECT_EQ(o.s().loaded.chats.at(20).messages.size(), 1u);
+    o.reply(net::Reply::Chat{page(21, {210}), false});
+    EXPECT_FALSE(o.s().loaded.chats.contains(21));
+    o.reply(net::Reply::Chat{page(20, {200, 201}), false});
+    const net::Chat& fresh = o.s().loaded.chats.at(20);
+    ASSERT_EQ(fresh.messages.size(), 2u);
+    EXPECT_FALSE(fresh.more) << "no older page offered";
+    EXPECT_EQ(fresh.seen_by, (std::vector<net::Who>{{5, "Petr"}}));
+
+    o.reply(net::Reply::Live{net::live::MessageEdited{201, "opraveno", 1800}});
+    EXPECT_EQ(o.s().loaded.chats.at(20).messages[1].body, "opraveno");
+    o.drain();
+    auto asks_chat = [&](std::int64_t thread) {
+        net::live::Message e{thread, 700 + thread, {5, "Petr"}, {}, "ahoj", 1900};
+        o.reply(net::Reply::Live{e});
+        const auto queued = o.drain();
+        return std::any_of(queued.begin(), queued.end(), [](const net::Request& r) {
+            const auto* chat = r.as<R::LoadChat>();
+            return chat && chat->space == 20;
+        });
+    };
+    EXPECT_TRUE(asks_chat(99));
+    EXPECT_FALSE(asks_chat(98));
+}
+
+// A message that arrives in the open thread shows its files at once, a
+// picture's preview asked for.
+TEST(LiveNotices, NewMessageInTheOpenThreadKeepsItsFiles) {
+    Offline o;
+    o.me();
+    o.edit([](Sevo& s, auto&) { s.nav.thread = conversation(12, 7); });
+    o.drain();
+    net::live::Message e{12, 500, {5, "Petr"}, {}, "fotka", 1700, {{3, "fotka.jpg", 10}}};
+    o.reply(net::Reply::Live{e});
+    ASSERT_EQ(o.s().nav.thread->messages.back().files.size(), 1u);
+    const auto queued = o.drain();
+    EXPECT_TRUE(std::any_of(queued.begin(), queued.end(), [](const net::Request& r) {
+        const auto* f = r.as<R::FetchPicture>();
+        return f && f->url.ends_with("/api/files/3");
+    }));
+}
+
+net::Feed feed_page(std::int64_t space, std::vector<std::int64_t> threads, bool more = false) {
+    net::Feed feed;
+    feed.space = space;
+    feed.more = more;
+    for (auto t : threads) {
+        net::FeedItem item;
+        item.thread = t;
+        item.head.id = t * 10;
+        feed.items.push_back(item);
+    }
+    return feed;
+}
+
+std::vector<std::int64_t> shown_posts(Offline& o) {
+    std::vector<std::int64_t> out;
+    const auto& shown = o.s().nav.space_conversation;
+    if (shown && shown->feed)
+        for (const auto& item : shown->feed->items)
+            out.push_back(item.thread);
+    return out;
+}
+
+// A first page keeps the shown posts older than its own first post (not
+// one the server has not stored); an older page goes in front as it is;
+// another space's page starts afresh.
+TEST(FeedPages, JoinThePostsShown) {
+    struct Case {
+        const char* name;
+        std::int64_t shown_space;
+        std::vector<std::int64_t> shown, page;
+        bool older;
+        std::vector<std::int64_t> after;
+    };
+    const std::vector<Case> cases = {
+        {"newer than all shown", 7, {10, 11}, {12, 13}, false, {10, 11, 12, 13}},
+        {"overlapping", 7, {10, 11, 12}, {11, 14}, false, {10, 11, 14}},
+        {"a post not stored yet", 7, {0, 10}, {12}, false, {10, 12}},
+        {"an empty first page", 7, {10, 11}, {}, false, {10, 11}},
+        {"older, overlap unchecked", 7, {10, 11}, {5, 10}, true, {5, 10, 10, 11}},
+        {"another space", 8, {10, 11}, {12}, false, {12}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Offline o;
+        o.me();
+        o.edit([&](Sevo& s, auto&) {
+            s.nav.pane = {PaneKind::Space, 7};
+            s.nav.space_conversation =
+                Sevo::SpaceConversation{c.shown_space, feed_page(c.shown_space, c.shown), {}};
+        });
+        o.reply(net::Reply::Feed{feed_page(7, c.page), c.older});
+        EXPECT_EQ(shown_posts(o), c.after);
+    }
+}
+
+// A post to be shown that is older than the loaded ones asks for one older
+// page at a time until it is loaded; without older posts, or past a post
+// the server has not stored, the wish goes.
+TEST(FeedPages, PendingPostAsksForOlderPagesUntilLoaded) {
+    Offline o;
+    o.me();
+    o.edit([](Sevo& s, auto&) {
+        s.nav.pane = {PaneKind::Space, 7};
+        s.nav.thread_highlight = 3;
+    });
+    o.drain();
+    auto older_asked = [&]() -> std::optional<std::int64_t> {
+        for (const auto& r : o.drain())
+            if (const auto* feed = r.as<R::LoadFeed>(); feed && feed->before)
+                return feed->before;
+        return std::nullopt;
+    };
+    o.reply(net::Reply::Feed{feed_page(7, {10, 11}, true), false});
+    EXPECT_EQ(older_asked(), 10);
+    o.reply(net::Reply::Feed{feed_page(7, {5, 6}, true), true});
+    EXPECT_EQ(older_asked(), 5);
+    o.reply(net::Reply::Feed{feed_page(7, {2, 3}, true), true});
+    EXPECT_EQ(older_asked(), std::nullopt);
+    EXPECT_EQ(shown_posts(o), (std::vector<std::int64_t>{2, 3, 5, 6, 10, 11}));
+
+    for (const auto& [page, more] : std::vector<std::pair<std::vector<std::int64_t>, bool>>{
+             {{10}, false}, {{0, 10}, true}}) {
+        o.edit([](Sevo& s, auto&) {
+            s.nav.space_conversation.reset();
+            s.nav.thread_highlight = 3;
+        });
+        o.reply(net::Reply::Feed{feed_page(7, page, more), false});
+        EXPECT_EQ(older_asked(), std::nullopt);
+        EXPECT_FALSE(o.s().nav.thread_highlight);
+    }
+}
+
+// The previews of picture attachments (by their name's ending, in any case)
+// of posts and their replies are asked for once.
+TEST(FeedPages, PictureAttachmentsAreAskedForOnce) {
+    Offline o;
+    o.me();
+    o.edit([](Sevo& s, auto&) { s.nav.pane = {PaneKind::Space, 7}; });
+    o.drain();
+    net::Feed page = feed_page(7, {10});
+    page.items[0].head.files = {{1, "a.PNG", 0}, {2, "b.txt", 0}, {3, "c.Jpeg", 0}, {4, "png", 0}};
+    net::Msg reply;
+    reply.files = {{5, "d.gif", 0}};
+    page.items[0].tail = {reply};
+    auto fetched = [&] {
+        std::vector<std::string> out;
+        for (const auto& r : o.drain())
+            if (const auto* f = r.as<R::FetchPicture>(); f && f->url.find("/api/files/") != std::string::npos)
+                out.push_back(f->url.substr(f->url.rfind('/') + 1));
+        return out;
+    };
+    o.reply(net::Reply::Feed{page, false});
+    EXPECT_EQ(fetched(), (std::vector<std::string>{"1", "3", "5"}));
+    o.reply(net::Reply::Feed{page, false});
+    EXPECT_TRUE(fetched().empty());
+}
+
+} // namespace
