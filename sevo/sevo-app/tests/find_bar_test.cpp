@@ -19,8 +19,8 @@ net::Msg msg(std::int64_t id, std::string body, bool deleted = false) {
 
 // A thread open beside the inbox: a deleted hit first (it still takes a
 // row), a hit with a hit among its replies, one without, one accented.
-struct Bar : Offline {
-    Bar() {
+struct FindBarWindow : Offline {
+    FindBarWindow() {
         me();
         edit([](Sevo& s, auto&) {
             s.nav.pane = {PaneKind::Inbox, 0};
@@ -41,7 +41,7 @@ struct Bar : Offline {
 };
 
 TEST(FindBar, CounterFollowsTheStepsAndTheText) {
-    Bar o;
+    FindBarWindow o;
     ASSERT_TRUE(o.w->find("find-bar"));
     EXPECT_EQ(o.counter(), "");
     o.w->type_text("   "); // the focus went to the field
@@ -90,7 +90,7 @@ TEST(FindBar, CounterFollowsTheStepsAndTheText) {
 }
 
 TEST(FindBar, AReplyScrollsToItsMessageRow) {
-    Bar o;
+    FindBarWindow o;
     o.type("ahoj");
     // The first hit, 2, is the second message, after the "older" row.
     auto reveal = [&] { return o.s().nav.thread_list.state()->reveal; };
@@ -111,7 +111,7 @@ TEST(FindBar, AReplyScrollsToItsMessageRow) {
 }
 
 TEST(FindBar, HitsThatGoLeaveTheCounterOnTheLast) {
-    Bar o;
+    FindBarWindow o;
     o.type("ahoj");
     ASSERT_TRUE(o.click("find-prev"));
     EXPECT_EQ(o.counter(), "3 z 3");
@@ -124,7 +124,7 @@ TEST(FindBar, HitsThatGoLeaveTheCounterOnTheLast) {
 }
 
 TEST(FindBar, ClosingEmptiesTheTextAndOpensOnlyOverAConversation) {
-    Bar o;
+    FindBarWindow o;
     o.type("ahoj");
     ASSERT_TRUE(o.click("find-close"));
     EXPECT_FALSE(o.s().nav.find_open);
