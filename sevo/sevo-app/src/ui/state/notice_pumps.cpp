@@ -94,8 +94,30 @@ void Sevo::open_notified(bool meeting, std::int64_t id, gui::Context<Sevo>& cx) 
     }
     save_draft(cx.app);
     nav.scroll_mark.reset();
+    // Its reply shows the thread in its space.
+    nav.thread_link = id;
     queue(net::Request::LoadThread{id});
     cx.notify();
+}
+
+void Sevo::open_loaded_thread(net::Conversation c) {
+    nav.thread_link.reset();
+    nav.thread_highlight = c.id;
+    request_author_photos(c.messages);
+    // A direct chat's thread lives in its chat, not among the threads.
+    if (!is_direct(c.space))
+        loaded.thread_cache[c.id] = c.messages;
+    if (!shows_space(c.space)) {
+        nav.pane = {PaneKind::Space, c.space};
+        loaded.space_threads.clear();
+        nav.space_conversation.reset();
+    }
+    queue(net::Request::LoadSpaceThreads{c.space});
+    // A chat's next page scrolls to the message the jump named.
+    space_page.scroll_to_mark = is_direct(c.space) && nav.scroll_mark.has_value();
+    load_conversation(c.space);
+    queue(net::Request::LoadInbox{});
+    queue(net::Request::LoadActivity{loaded.activity_filter});
 }
 
 void Sevo::open_meeting(std::int64_t meeting, gui::Context<Sevo>& cx) {

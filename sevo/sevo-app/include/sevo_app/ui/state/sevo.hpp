@@ -899,6 +899,9 @@ public:
     // The calendar on the meeting's next occurrence that has not ended (else
     // its first one), with the meetings asked for again.
     void open_meeting(std::int64_t meeting, gui::Context<Sevo>& cx);
+    // A thread asked for by a link, a hit or a notification, as it arrives:
+    // shown in its space, marked, with the space's lists asked for.
+    void open_loaded_thread(net::Conversation c);
     void accept_ringing(bool camera, gui::Context<Sevo>& cx);
     void decline_ringing(gui::Context<Sevo>& cx);
     // A device worker's run: a new run number, its channel and stop flag
