@@ -306,4 +306,43 @@ TEST(Toasts, TheNotificationServiceWhileThereElseAToast) {
     EXPECT_EQ(o.shown().size(), 1u);
 }
 
+
+TEST(Toasts, AMeetingOpensOnItsNextOccurrence) {
+    const std::int64_t now = 1'800'000'000;
+    ZoneAndClock clock("UTC", [] { return std::int64_t(1'800'000'000); });
+    auto at = [](std::int64_t meeting, std::int64_t start, std::int64_t end) {
+        net::Occurrence o;
+        o.meeting = meeting;
+        o.start = start;
+        o.end = end;
+        return o;
+    };
+    const struct {
+        const char* what;
+        std::vector<net::Occurrence> meetings;
+        std::optional<std::int64_t> shown;
+    } cases[] = {
+        {"the upcoming one, though the past one started earlier",
+         {at(5, now - 7200, now - 3600), at(5, now + 3600, now + 7200)}, now + 3600},
+        {"of two upcoming the earlier", {at(5, now + 9000, now + 9600), at(5, now + 3600, now + 4000)},
+         now + 3600},
+        {"of two past the earlier", {at(5, now - 3600, now - 3000), at(5, now - 9000, now - 8000)},
+         now - 9000},
+        {"one that runs now has not ended", {at(5, now - 600, now + 600), at(5, now + 60, now + 600)},
+         now - 600},
+        {"other meetings do not count", {at(6, now + 60, now + 600)}, std::nullopt},
+    };
+    for (const auto& c : cases) {
+        Offline o;
+        o.edit([&](Sevo& s, auto& cx) {
+            s.loaded.meetings = c.meetings;
+            s.local.calendar_time = 0;
+            s.open_meeting(5, cx);
+        });
+        EXPECT_EQ(o.s().nav.pane.kind, PaneKind::Calendar) << c.what;
+        EXPECT_EQ(o.s().local.calendar_time, c.shown.value_or(0)) << c.what;
+        EXPECT_EQ(o.count<R::LoadMeetings>(o.drain()), 1u) << c.what;
+    }
+}
+
 } // namespace
