@@ -83,7 +83,7 @@ Spots learn_spots(const test_team::Options& options, const sevo_app::ui::WindowP
     gui::TestWindow& w = *h.main;
     w.window().set_inspecting(true);
     const test_team::Demo demo = h.server.demo();
-    mention(h.server, demo.petr, demo.welcome, kFirst);
+    mention(h.server, demo.petr, demo.tailed, kFirst);
     auto learn = [&](const std::string& id) {
         return h.learn(id, artifact_folder() / "sevo-mention-headless.png");
     };
@@ -143,7 +143,8 @@ TEST(RealWindow, AMentionIsNotifiedOpensItsThreadAndAToastAnswersIt) {
     ASSERT_TRUE(daemon->up());
     test_team::TeamServer server(options);
     const test_team::Demo demo = server.demo();
-    const std::int64_t thread = demo.welcome;
+    // A thread of the inbox: its row gives the conversation's title.
+    const std::int64_t thread = demo.tailed;
     const std::string thread_path = path_with("/api/threads/{}", thread);
     SignedInProgram sevo(server, "sevo-mention-window", prefs);
     ASSERT_TRUE(sevo.shown());
@@ -160,7 +161,10 @@ TEST(RealWindow, AMentionIsNotifiedOpensItsThreadAndAToastAnswersIt) {
         const auto calls = daemon->notify_calls();
         ASSERT_EQ(calls.size(), 1u);
         EXPECT_EQ(calls[0].summary, "Petr Svoboda");
-        EXPECT_NE(calls[0].body.find("nasazení"), std::string::npos) << calls[0].body;
+        // The conversation's title leads the body, the preview follows.
+        EXPECT_EQ(calls[0].body.rfind("Obecné, ", 0), 0u) << calls[0].body;
+        EXPECT_NE(calls[0].body.find("\n@Jana prosím zkontroluj nasazení"), std::string::npos)
+            << calls[0].body;
         EXPECT_NE(std::find(calls[0].actions.begin(), calls[0].actions.end(), "inline-reply"),
                   calls[0].actions.end());
         (void)drive.shot("sevo-mention-1-notified.png");
@@ -219,9 +223,10 @@ TEST(RealWindow, AMentionIsNotifiedOpensItsThreadAndAToastAnswersIt) {
     ASSERT_TRUE(place);
     EXPECT_EQ(*place, gui::bounds(1280 - 380, 800 - 206, 364, 132));
     (void)drive.shot("sevo-mention-6-toast.png");
-    // The field of its reply row; the keyboard goes where the pointer clicked
-    // only under a window manager, so the focus is given outright.
-    on_display(sevo.display, "xdotool mousemove --window " + toast + " 150 80 click 1");
+    // The field of its reply row, along the bottom edge; the keyboard goes
+    // where the pointer clicked only under a window manager, so the focus is
+    // given outright.
+    on_display(sevo.display, "xdotool mousemove --window " + toast + " 150 104 click 1");
     on_display(sevo.display, "xdotool windowfocus --sync " + toast);
     drive.type("díky, mrknu");
     (void)drive.shot("sevo-mention-6-typed.png");

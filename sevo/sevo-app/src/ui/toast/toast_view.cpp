@@ -94,6 +94,8 @@ gui::AnyElement Toast::render(gui::Window&, gui::Context<Toast>& cx) {
 
     auto root = gui::div()
                     .flex_col()
+                    // The reply row keeps to the bottom edge whatever the body's length.
+                    .justify_between()
                     .size_full()
                     .key_context("Toast")
                     .gap(s(8))
