@@ -65,8 +65,10 @@ public:
     // The reply went out: the toast goes at the next look, whatever else.
     bool replied = false;
 
-    // Whether the toast stays open at its timer's look.
-    bool stays() const { return engaged && !replied; }
+    // Whether the toast stays open at its timer's look. Not once the main
+    // window has gone: its reply could go nowhere, and a toast left alone
+    // would keep the program running without a window to quit from.
+    bool stays() const { return engaged && !replied && main.upgrade().has_value(); }
     gui::AnyElement render(gui::Window& window, gui::Context<Toast>& cx);
     // Any event of the reply field.
     void mark_engaged(gui::Context<Toast>& cx);
