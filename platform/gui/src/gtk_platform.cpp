@@ -2,6 +2,7 @@
 // framework paints the area with cairo and receives raw input from it.
 #include "gui/gtk.hpp"
 
+#include "gtk_place.hpp"
 #include "render.hpp"
 #include "core_telemetry/log.hpp"
 #include "gui/clipboard.hpp"
@@ -669,6 +670,12 @@ GtkWin::GtkWin(GtkPlatform &platform, Window &window, const WindowOptions &optio
     gtk_window_set_resizable(win_, options.resizable);
     if (!options.titlebar_buttons)
         gtk_window_set_deletable(win_, FALSE);
+    // A pop-up (a notice, say) has no frame and stands where it was asked to.
+    if (options.kind == WindowOptions::Kind::PopUp) {
+        gtk_window_set_decorated(win_, FALSE);
+        if (options.bounds)
+            place_toplevel(win_, options.bounds->origin);
+    }
     area_ = gtk_drawing_area_new();
     gtk_widget_set_focusable(area_, TRUE);
     gtk_widget_set_hexpand(area_, TRUE);

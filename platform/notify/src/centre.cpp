@@ -7,6 +7,7 @@
 #include <libnotify/notify.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cstdint>
 #include <cstdlib>
 #include <filesystem>
@@ -69,6 +70,9 @@ struct Centre::Impl {
 
     std::mutex caps_mu;
     std::vector<std::string> caps;
+    // A service the bus starts on demand counts as there while nobody owns it.
+    bool activatable = false;
+    std::atomic<bool> serving{false};
 
     void run(std::promise<bool>& ready);
     bool service_known();
@@ -115,6 +119,7 @@ bool Centre::Impl::service_known() {
         g_variant_get(owner_reply, "(&s)", &name);
         owner = name;
         g_variant_unref(owner_reply);
+        serving = true;
         return true;
     }
     // A service that the bus starts on the first call counts as there.
@@ -132,6 +137,8 @@ bool Centre::Impl::service_known() {
         found = found || std::string_view(name) == kService;
     g_variant_iter_free(iter);
     g_variant_unref(names);
+    activatable = found;
+    serving = found;
     return found;
 }
 
@@ -201,6 +208,7 @@ void Centre::Impl::on_owner(GVariant* params) {
     const char *name = nullptr, *old_owner = nullptr, *new_owner = nullptr;
     g_variant_get(params, "(&s&s&s)", &name, &old_owner, &new_owner);
     owner = new_owner;
+    serving = !owner.empty() || activatable;
     // The notices and their ids belonged to the service that went away.
     forget_all();
     if (owner.empty()) {
@@ -366,6 +374,10 @@ void Centre::flush() {
     auto finished = done.get_future();
     impl_->invoke([&done] { done.set_value(); });
     finished.wait();
+}
+
+bool Centre::has_service() {
+    return impl_->serving;
 }
 
 std::vector<std::string> Centre::capabilities() {

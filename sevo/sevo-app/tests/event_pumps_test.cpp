@@ -46,7 +46,7 @@ struct StateTarget : pumps::PumpTarget {
     void send_text(std::int64_t thread, std::string text) override {
         m.done.push_back("send " + std::to_string(thread) + " " + text);
     }
-    void open_from_notification(bool meeting, std::int64_t id) override {
+    void open_notified(bool meeting, std::int64_t id) override {
         m.done.push_back(std::string("open ") + (meeting ? "meeting " : "thread ") +
                          std::to_string(id));
     }

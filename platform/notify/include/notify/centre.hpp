@@ -83,6 +83,9 @@ public:
     void flush();
     // The service's capabilities as last read ("actions", "body-markup", ...).
     std::vector<std::string> capabilities();
+    // Whether a service owns the name now (or the bus starts one on demand):
+    // false from the moment the service leaves the bus until one comes back.
+    bool has_service();
 
     struct Impl;
 

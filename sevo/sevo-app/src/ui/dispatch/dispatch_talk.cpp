@@ -124,23 +124,7 @@ void Arms::operator()(R::Thread& r) {
         return;
     net::Conversation& c = *r.conversation;
     if (s.nav.thread_link == c.id) {
-        // A thread asked for by a link or a notification: shown in its space.
-        s.nav.thread_link.reset();
-        s.nav.thread_highlight = c.id;
-        s.request_author_photos(c.messages);
-        if (!s.is_direct(c.space))
-            s.loaded.thread_cache[c.id] = c.messages;
-        if (!s.shows_space(c.space)) {
-            s.nav.pane = {PaneKind::Space, c.space};
-            s.loaded.space_threads.clear();
-            s.nav.space_conversation.reset();
-        }
-        s.queue(net::Request::LoadSpaceThreads{c.space});
-        // A chat's next page scrolls to the message the jump named.
-        s.space_page.scroll_to_mark = s.is_direct(c.space) && s.nav.scroll_mark.has_value();
-        s.load_conversation(c.space);
-        s.queue(net::Request::LoadInbox{});
-        s.queue(net::Request::LoadActivity{s.loaded.activity_filter});
+        s.open_loaded_thread(std::move(c));
         return;
     }
     if (s.nav.scroll_request && s.nav.scroll_request->first == c.id) {

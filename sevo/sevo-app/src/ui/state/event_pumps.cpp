@@ -50,7 +50,7 @@ bool apply_device(DeviceRun<Item, Message>& record, PumpTarget& target, std::uin
 
 } // namespace
 
-std::optional<bool> apply_call_response(PumpTarget& target, const macos::CallResponse& response) {
+std::optional<bool> on_call_response(PumpTarget& target, const macos::CallResponse& response) {
     auto ringing = target.ringing_call();
     if (!ringing || *ringing != response.call)
         return std::nullopt;
@@ -72,14 +72,14 @@ std::optional<bool> apply_call_response(PumpTarget& target, const macos::CallRes
     }
 }
 
-void apply_notice_response(PumpTarget& target, macos::NoticeResponse response) {
+void on_toast_response(PumpTarget& target, macos::NoticeResponse response) {
     if (response.reply && !response.meeting) {
         target.send_text(response.id, std::move(*response.reply));
         target.rerender();
         return;
     }
     // A click, or any answer to a meeting: a reply typed there is not sent.
-    target.open_from_notification(response.meeting, response.id);
+    target.open_notified(response.meeting, response.id);
 }
 
 bool apply_preview(PumpTarget& target, std::uint64_t run, PreviewMessage message) {
@@ -99,7 +99,7 @@ void start_call_action_pump(gui::App& app, Updater entity, macos::CallResponses 
     run_pump<macos::CallResponse>(
         app, entity, std::move(channel),
         [entity](PumpTarget& t, macos::CallResponse& r, gui::App& a) {
-            if (auto camera = apply_call_response(t, r)) {
+            if (auto camera = on_call_response(t, r)) {
                 // Answered later, in an update of its own; nothing when the
                 // entity has gone meanwhile.
                 a.timer(kAcceptDelay, [entity, on = *camera](gui::App& app) {
@@ -113,7 +113,7 @@ void start_call_action_pump(gui::App& app, Updater entity, macos::CallResponses 
 void start_notice_response_pump(gui::App& app, Updater entity, macos::NoticeResponses channel) {
     run_pump<macos::NoticeResponse>(app, std::move(entity), std::move(channel),
                                     [](PumpTarget& t, macos::NoticeResponse& r, gui::App&) {
-                                        apply_notice_response(t, std::move(r));
+                                        on_toast_response(t, std::move(r));
                                         return true;
                                     });
 }

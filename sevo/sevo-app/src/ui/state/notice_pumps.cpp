@@ -8,6 +8,7 @@
 #include "sevo_app/ui/state/pump_updater.hpp"
 #include "sevo_app/ui/incall/ringing.hpp"
 
+#include <algorithm>
 #include <cstdlib>
 
 namespace sevo_app::ui {
@@ -32,8 +33,8 @@ public:
     void send_text(std::int64_t thread, std::string text) override {
         s_.send_text(thread, std::move(text));
     }
-    void open_from_notification(bool meeting, std::int64_t id) override {
-        s_.open_from_notification(meeting, id, cx_);
+    void open_notified(bool meeting, std::int64_t id) override {
+        s_.open_notified(meeting, id, cx_);
     }
     PreviewRun& preview() override { return s_.pumps.preview; }
     MeterRun& meter() override { return s_.pumps.meter; }
@@ -85,26 +86,60 @@ void Sevo::start_notice_pumps(gui::Context<Sevo>& cx) {
     start_notice_response_pump(cx.app, sevo_updater(cx), session.notice_replies_tx);
 }
 
-void Sevo::open_from_notification(bool meeting, std::int64_t id, gui::Context<Sevo>& cx) {
+void Sevo::open_notified(bool meeting, std::int64_t id, gui::Context<Sevo>& cx) {
     bring_to_front(cx.app);
     if (meeting) {
-        nav.pane = {PaneKind::Calendar, 0};
-        // The meeting's occurrence nearest to now, when the meetings are
-        // loaded; the fresh list follows.
-        const std::int64_t now = when::now();
-        const net::Occurrence* nearest = nullptr;
-        for (const auto& o : loaded.meetings)
-            if (o.meeting == id &&
-                (!nearest || std::llabs(o.start - now) < std::llabs(nearest->start - now)))
-                nearest = &o;
-        if (nearest)
-            show_day(nearest->start, now);
-        queue(net::Request::LoadMeetings{});
-    } else {
-        save_draft(cx.app);
-        nav.scroll_mark.reset();
-        queue(net::Request::LoadThread{id});
+        open_meeting(id, cx);
+        return;
     }
+    save_draft(cx.app);
+    nav.scroll_mark.reset();
+    // Its reply shows the thread in its space.
+    nav.thread_link = id;
+    queue(net::Request::LoadThread{id});
+    cx.notify();
+}
+
+void Sevo::open_loaded_thread(net::Conversation c) {
+    nav.thread_link.reset();
+    nav.thread_highlight = c.id;
+    request_author_photos(c.messages);
+    // A direct chat's thread lives in its chat, not among the threads.
+    if (!is_direct(c.space))
+        loaded.thread_cache[c.id] = c.messages;
+    if (!shows_space(c.space)) {
+        nav.pane = {PaneKind::Space, c.space};
+        loaded.space_threads.clear();
+        nav.space_conversation.reset();
+    }
+    queue(net::Request::LoadSpaceThreads{c.space});
+    // A chat's next page scrolls to the message the jump named.
+    space_page.scroll_to_mark = is_direct(c.space) && nav.scroll_mark.has_value();
+    load_conversation(c.space);
+    queue(net::Request::LoadInbox{});
+    queue(net::Request::LoadActivity{loaded.activity_filter});
+}
+
+void Sevo::open_meeting(std::int64_t meeting, gui::Context<Sevo>& cx) {
+    const std::int64_t now = std::max<std::int64_t>(when::now(), 0);
+    // One that has not ended beats one that has; then the earlier start,
+    // and of equal starts the one listed first.
+    const net::Occurrence* best = nullptr;
+    for (const auto& o : loaded.meetings) {
+        if (o.meeting != meeting)
+            continue;
+        if (!best) {
+            best = &o;
+            continue;
+        }
+        const bool upcoming = o.end >= now, best_upcoming = best->end >= now;
+        if (upcoming != best_upcoming ? upcoming : o.start < best->start)
+            best = &o;
+    }
+    nav.pane.kind = PaneKind::Calendar;
+    if (best)
+        show_day(best->start, now);
+    queue(net::Request::LoadMeetings{});
     cx.notify();
 }
 

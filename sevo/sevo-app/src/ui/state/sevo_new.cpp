@@ -187,6 +187,7 @@ Sevo::Sevo(std::string server_, std::string who_, std::optional<std::string> tok
            const std::optional<WindowPrefs>& prefs, gui::Context<Sevo>& cx, bool start_workers)
     : session{.server = std::move(server_), .who = std::move(who_), .token = std::move(token_)},
       app_(&cx.app) {
+    toasts.main = cx.weak_entity();
     // Channels: the entity holds the only request sender; releasing the
     // entity closes all three, so both workers end.
     session.requests = net::RequestQueue::unbounded();

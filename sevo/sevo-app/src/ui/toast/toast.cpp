@@ -1,32 +1,207 @@
+// Raising a notice: the gate of calls and the privacy switch, then the
+// desktop notification or, without a notification service, a toast window
+// with its display timer.
 #include "sevo_app/ui/toast/toast.hpp"
 
+#include "core_clients/utf8.hpp"
 #include "sevo_app/macos/notices.hpp"
+#include "sevo_app/ui/incall/ringing.hpp"
+#include "sevo_core/markup.hpp"
+
+#include <gui/platform.hpp>
+#include <gui/window.hpp>
+
+#include <algorithm>
+#include <chrono>
 
 namespace sevo_app::ui::toast {
 
-void notify_user(Sevo& s, ToastNote note) {
-    auto* centre = macos::notification_center();
-    if (!centre)
-        return;
-    bool sound = false;
-    if (s.loaded.me) {
-        if (!s.loaded.me->settings.preview)
-            note.body = note.kind == 0 ? "Nová zpráva" : "Nová pozvánka";
-        sound = s.loaded.me->settings.sound;
-    }
+namespace {
+
+using namespace std::chrono_literals;
+
+// How long an untouched toast shows, and how often a touched one is looked at again.
+constexpr auto kToastShows = 8s;
+// At most this many toast windows are open, the newest included.
+constexpr std::size_t kMostToasts = 3;
+
+bool call_runs(Sevo& s) {
+    const auto& hooks = incall::call_hooks();
+    return hooks.call_id && hooks.call_id(s).has_value();
+}
+
+// The desktop service has no subtitle: it leads the body as its own line.
+void post_notice(Sevo& s, ToastNote note, bool sound, notify::Centre& centre) {
     macos::fill_notice_response_slot(s.session.notice_replies_tx);
     const std::string thread = macos::notice_thread(note.kind == 1, note.id);
-    // The desktop service shows a title and a body; the subtitle has no place.
-    centre->post({macos::next_notice_request(thread), thread, std::move(note.title), std::move(note.body),
-                  note.reply ? "reply" : "", sound});
+    std::string body = note.subtitle.empty() ? std::move(note.body)
+                                             : note.subtitle + "\n" + note.body;
+    centre.post({macos::next_notice_request(thread), thread, std::move(note.title),
+                 std::move(body), note.reply ? "reply" : "", sound});
+}
+
+// Looks at the toast every 8 seconds until it may go; ends with its window.
+void watch_toast(gui::App& app, gui::WindowId id) {
+    app.timer(kToastShows, [id](gui::App& a) {
+           auto stays = a.update_window(id, [](gui::Window& w, gui::App& in) {
+               auto root = std::static_pointer_cast<gui::Entity<Toast>>(w.root_holder());
+               const bool stay = root && root->read(in).stays();
+               if (!stay)
+                   w.close();
+               return stay;
+           });
+           if (stays && *stays)
+               watch_toast(a, id);
+       }).detach();
+}
+
+void open_toast(Sevo& s, ToastNote note) {
+    gui::App& app = s.app();
+    auto& open = s.toasts.open;
+    while (open.size() >= kMostToasts) {
+        const gui::WindowId oldest = open.front();
+        open.erase(open.begin());
+        if (gui::Window* w = app.window(oldest))
+            w->close();
+    }
+    const gui::Bounds display = app.primary_display_bounds();
+    if (display.size.width <= 0 || display.size.height <= 0)
+        return;
+    gui::WindowOptions options;
+    options.bounds = toast_bounds(display, open.size());
+    options.title = note.title;
+    options.resizable = false;
+    options.minimizable = false;
+    options.titlebar_buttons = false;
+    // The user goes on typing where they were; a click reaches the toast.
+    options.focus = false;
+    options.kind = gui::WindowOptions::Kind::PopUp;
+    const gui::WeakEntity<Sevo> main = s.toasts.main;
+    auto opened = app.open_window<Toast>(options, [&](gui::Window&, gui::Context<Toast>& cx) {
+        Toast t;
+        t.kind = note.kind;
+        t.id = note.id;
+        t.name = std::move(note.title);
+        t.subtitle = std::move(note.subtitle);
+        t.body = std::move(note.body);
+        t.urgent = note.urgent;
+        t.main = main;
+        if (note.reply) {
+            auto field = cx.new_entity<input::Field>([](gui::Context<input::Field>&) {
+                return input::Field("ToastReply", "Odpovědět");
+            });
+            t.reply_changes = cx.subscribe<input::Changed>(
+                field, [](Toast& self, const input::Changed&, gui::Context<Toast>& c) {
+                    self.mark_engaged(c);
+                });
+            t.reply = field;
+        }
+        return t;
+    });
+    if (!opened)
+        return;
+    open.push_back(*opened);
+    watch_toast(app, *opened);
+}
+
+} // namespace
+
+gui::Bounds toast_bounds(const gui::Bounds& display, std::size_t n) {
+    const float right = display.origin.x + display.size.width;
+    const float bottom = display.origin.y + display.size.height;
+    return gui::bounds(right - 380, bottom - (float(n + 1) * 142 + 64), 364, 132);
+}
+
+void notify_user(Sevo& s, ToastNote note) {
+    const auto& me = s.loaded.me;
+    if (me && !me->settings.in_calls && call_runs(s))
+        return;
+    bool sound = false;
+    if (me) {
+        if (!me->settings.preview)
+            note.body = note.kind == 0 ? "Nová zpráva" : "Nová pozvánka";
+        sound = me->settings.sound;
+    }
+    // A service that left the bus is not asked: the toast stands in for it.
+    if (auto* centre = macos::notification_center(); centre && centre->has_service()) {
+        post_notice(s, std::move(note), sound, *centre);
+        return;
+    }
+    open_toast(s, std::move(note));
 }
 
 void notify_message(Sevo& s, const net::live::Message& m) {
     if (m.notify == net::NotifyMode::Nothing || (s.loaded.me && m.author.id == s.loaded.me->id))
         return;
-    if (s.window_sync.window_active && s.nav.thread && s.nav.thread->id == m.thread)
+    // The message that announces a call; the ring is its notice.
+    if (m.body == "Hovor")
         return;
-    notify_user(s, {0, m.thread, m.author.name, "", m.body, false, true});
+    if (is_in_view(s, m.thread))
+        return;
+    notify_user(s, {0, m.thread, m.author.name, conversation_title(s, m.thread),
+                    preview_text(m.body), false, true});
+}
+
+bool is_in_view(const Sevo& s, std::int64_t thread) {
+    if (!s.window_sync.window_active)
+        return false;
+    if (s.nav.thread && s.nav.thread->id == thread)
+        return true;
+    if (s.nav.pane.kind != PaneKind::Space)
+        return false;
+    const std::int64_t space = s.nav.pane.id;
+    if (auto chat = s.composing.chat_threads.find(space);
+        chat != s.composing.chat_threads.end() && chat->second == thread)
+        return true;
+    const auto& shown = s.nav.space_conversation;
+    if (!shown || shown->space != space || !shown->chat)
+        return false;
+    const auto& messages = shown->chat->messages;
+    return std::any_of(messages.begin(), messages.end(),
+                       [&](const net::Msg& m) { return m.thread == thread; });
+}
+
+std::string conversation_title(const Sevo& s, std::int64_t thread) {
+    for (const net::Row& row : s.loaded.inbox) {
+        if (row.thread != thread)
+            continue;
+        if (s.loaded.me && s.is_direct(row.space))
+            return row.space_name;
+        return row.space_name + ", " + row.title;
+    }
+    for (const auto& [space, chat] : s.composing.chat_threads)
+        if (chat == thread) {
+            const net::Space* found = s.loaded.me ? s.find_space(space) : nullptr;
+            return found ? found->name : std::string();
+        }
+    return {};
+}
+
+std::string preview_text(std::string_view body) {
+    std::string_view line;
+    for (std::size_t start = 0; start <= body.size();) {
+        std::size_t end = body.find('\n', start);
+        if (end == std::string_view::npos)
+            end = body.size();
+        const std::string_view trimmed = core_clients::trim_space(body.substr(start, end - start));
+        if (!trimmed.empty() && trimmed.substr(0, 3) != "```") {
+            line = trimmed;
+            break;
+        }
+        start = end + 1;
+    }
+    std::string plain;
+    for (const auto& span : sevo_core::markup::spans(line))
+        plain += span.text;
+    constexpr std::size_t kMost = 140;
+    std::size_t chars = 0, cut = 0;
+    for (; cut < plain.size(); ++cut)
+        if ((static_cast<unsigned char>(plain[cut]) & 0xC0) != 0x80 && chars++ == kMost)
+            break;
+    if (cut >= plain.size())
+        return plain;
+    plain.resize(cut);
+    return plain + "…";
 }
 
 } // namespace sevo_app::ui::toast

@@ -56,7 +56,7 @@ public:
     virtual void accept_ringing(bool camera) = 0;
     virtual void decline_ringing() = 0;
     virtual void send_text(std::int64_t thread, std::string text) = 0;
-    virtual void open_from_notification(bool meeting, std::int64_t id) = 0;
+    virtual void open_notified(bool meeting, std::int64_t id) = 0;
     virtual PreviewRun& preview() = 0;
     virtual MeterRun& meter() = 0;
     virtual std::optional<std::string>& ready_update() = 0;
@@ -68,8 +68,8 @@ using Updater = std::function<bool(gui::App&, const std::function<void(PumpTarge
 
 // Applying one message inside an update. A call answer gives the camera flag
 // when the call is to be answered a moment later (the pump does that).
-std::optional<bool> apply_call_response(PumpTarget& target, const macos::CallResponse& response);
-void apply_notice_response(PumpTarget& target, macos::NoticeResponse response);
+std::optional<bool> on_call_response(PumpTarget& target, const macos::CallResponse& response);
+void on_toast_response(PumpTarget& target, macos::NoticeResponse response);
 // False for a message of a run that is over or gone: the pump ends.
 bool apply_preview(PumpTarget& target, std::uint64_t run, PreviewMessage message);
 bool apply_meter(PumpTarget& target, std::uint64_t run, MeterMessage message);

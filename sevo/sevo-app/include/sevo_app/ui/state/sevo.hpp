@@ -940,7 +940,13 @@ public:
     // Notification answers: the thread (draft saved, thread asked for) or the
     // meeting (the calendar) of a notification, with the window forward; the
     // ringing call answered or declined.
-    void open_from_notification(bool meeting, std::int64_t id, gui::Context<Sevo>& cx);
+    void open_notified(bool meeting, std::int64_t id, gui::Context<Sevo>& cx);
+    // The calendar on the meeting's next occurrence that has not ended (else
+    // its first one), with the meetings asked for again.
+    void open_meeting(std::int64_t meeting, gui::Context<Sevo>& cx);
+    // A thread asked for by a link, a hit or a notification, as it arrives:
+    // shown in its space, marked, with the space's lists asked for.
+    void open_loaded_thread(net::Conversation c);
     void accept_ringing(bool camera, gui::Context<Sevo>& cx);
     void decline_ringing(gui::Context<Sevo>& cx);
     // A device worker's run: a new run number, its channel and stop flag
@@ -1022,6 +1028,12 @@ public:
     std::optional<std::string> person_email(std::int64_t person) const;
     // A new mail to the address.
     void mail_to(const std::string& address, gui::App& app);
+
+    // ---- toast windows ----
+    struct ToastWindows {
+        std::vector<gui::WindowId> open; // oldest first; closed ones until trimmed
+        gui::WeakEntity<Sevo> main;      // this entity, for the toasts' handlers
+    } toasts;
 
 private:
     // The app the entity lives in (it outlives every entity), for the

@@ -1,0 +1,254 @@
+// The real program under Xvfb against the loopback team server and a mock
+// notification service on the test's private session bus: a mention while
+// another window is in front becomes one desktop notification, whose click
+// brings the window forward and opens the thread; the activity place lists
+// it and the search finds it; with no service left the next mention opens a
+// toast at the bottom right, whose typed reply goes to the thread, and an
+// untouched toast goes after 8 s.
+#include "main_window_harness.hpp"
+
+#include "notify_testing/bus.hpp"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <optional>
+#include <string>
+
+// Xlib's macros come last.
+#include "real_window.hpp"
+
+namespace {
+
+using namespace real_window;
+
+// A plain window over the whole display with the keyboard focus, so that
+// the program's window is not the active one.
+struct CoverWindow {
+    Display* x = nullptr;
+    ::Window window = 0;
+    explicit CoverWindow(const VirtualDisplay& d) {
+        x = XOpenDisplay(d.name.c_str());
+        if (!x)
+            return;
+        XSetErrorHandler([](Display*, XErrorEvent*) { return 0; });
+        window = XCreateSimpleWindow(x, DefaultRootWindow(x), 0, 0, 1280, 800, 0, 0, 0xFFFFFF);
+        XMapRaised(x, window);
+        XSync(x, False);
+        XSetInputFocus(x, window, RevertToParent, CurrentTime);
+        XSync(x, False);
+        std::this_thread::sleep_for(500ms);
+    }
+    ~CoverWindow() {
+        if (!x)
+            return;
+        XDestroyWindow(x, window);
+        XCloseDisplay(x);
+    }
+};
+
+// Petr's message in the thread, mentioning the account, as the server
+// announces it to the account and lists it in the account's activity.
+// replaced at merge: the server's own post does both.
+std::int64_t mention(test_team::TeamServer& server, std::int64_t petr, std::int64_t thread,
+                     const std::string& text) {
+    const std::int64_t id = server.post_as(petr, thread, text);
+    const std::int64_t me = server.options().account.id;
+    test_team::ActivityItem item;
+    item.kind = "mention";
+    item.who = petr;
+    item.thread = thread;
+    item.message = id;
+    item.space_name = "Obecné";
+    item.excerpt = text;
+    server.add_activity(item);
+    server.push_live(R"({"t":"message","thread":)" + std::to_string(thread) +
+                     R"(,"id":)" + std::to_string(id) + R"(,"author":{"id":)" +
+                     std::to_string(petr) + R"(,"name":"Petr Svoboda"},"mentions":[)" +
+                     std::to_string(me) + R"(],"body":")" + text +
+                     R"(","at":1700000000,"notify":"interrupt"})");
+    return id;
+}
+
+const char* const kFirst = "@Jana prosím zkontroluj nasazení";
+
+// What the steps click, learnt from the same window drawn headless.
+struct Spots {
+    gui::Bounds activity, entry, finder, hit;
+};
+
+Spots learn_spots(const test_team::Options& options, const sevo_app::ui::WindowPrefs& prefs) {
+    Spots at;
+    main_window_harness::SignedIn h(options, nullptr, prefs, true);
+    gui::TestWindow& w = *h.main;
+    w.window().set_inspecting(true);
+    const test_team::Demo demo = h.server.demo();
+    mention(h.server, demo.petr, demo.tailed, kFirst);
+    auto learn = [&](const std::string& id) {
+        return h.learn(id, artifact_folder() / "sevo-mention-headless.png");
+    };
+    auto click = [&](const std::string& id) {
+        EXPECT_TRUE(w.click(id)) << "headless: " << id;
+        h.t.run_until_parked();
+        w.draw();
+    };
+    at.activity = learn("place-activity");
+    click("place-activity");
+    h.after("/api/activity", "GET", 0);
+    at.entry = learn("activity-0");
+    EXPECT_NE(w.text("activity-0").find("Zmínka"), std::string::npos)
+        << "headless: " << w.text("activity-0");
+    at.finder = learn("Finder");
+    click("Finder");
+    w.type_text("nasazení");
+    h.after("/api/search", "GET", 0);
+    (void)learn("hit-0");
+    // The hit of the mention, whichever place the server gives it.
+    for (int i = 0; w.find("hit-" + std::to_string(i)); ++i)
+        if (w.text("hit-" + std::to_string(i)).find("zkontroluj") != std::string::npos) {
+            at.hit = w.bounds("hit-" + std::to_string(i));
+            break;
+        }
+    EXPECT_GT(at.hit.size.width, 0) << "headless: no hit of the mention";
+    return at;
+}
+
+// A visible window with exactly this name, looked for until `within` has
+// passed (at least once); empty when none shows.
+std::string shown_window(const VirtualDisplay& d, const char* name, std::chrono::seconds within) {
+    const auto end = std::chrono::steady_clock::now() + within;
+    for (;;) {
+        auto [code, out] =
+            on_display(d, std::string("xdotool search --onlyvisible --name '^") + name + "$'");
+        if (code == 0 && !out.empty())
+            return out.substr(0, out.find('\n'));
+        if (std::chrono::steady_clock::now() >= end)
+            return {};
+        std::this_thread::sleep_for(100ms);
+    }
+}
+
+TEST(RealWindow, AMentionIsNotifiedOpensItsThreadAndAToastAnswersIt) {
+    if (const char* p = missing({"/usr/bin/Xvfb", "/usr/bin/xdotool"}))
+        GTEST_SKIP() << p << " is not installed (scripts/setup installs it)";
+    if (!std::getenv("SEVO_IN_KEYRING"))
+        GTEST_SKIP() << "needs the private session bus of scripts/with-keyring";
+    const test_team::Options options = demo_options();
+    sevo_app::ui::WindowPrefs prefs;
+    prefs.w = 1216;
+    prefs.h = 760;
+    const Spots at = learn_spots(options, prefs);
+    std::optional<notify_testing::MockDaemon> daemon;
+    daemon.emplace("actions inline-reply body");
+    ASSERT_TRUE(daemon->up());
+    test_team::TeamServer server(options);
+    const test_team::Demo demo = server.demo();
+    // A thread of the inbox: its row gives the conversation's title.
+    const std::int64_t thread = demo.tailed;
+    const std::string thread_path = path_with("/api/threads/{}", thread);
+    SignedInProgram sevo(server, "sevo-mention-window", prefs);
+    ASSERT_TRUE(sevo.shown());
+    Driver drive(sevo);
+    ASSERT_TRUE(drive.ready(server));
+
+    {
+        // (1) Another window in front: one notification with the reply button.
+        CoverWindow cover(sevo.display);
+        mention(server, demo.petr, thread, kFirst);
+        ASSERT_TRUE(soon([&] { return !daemon->notify_calls().empty(); }))
+            << "no notification";
+        std::this_thread::sleep_for(500ms);
+        const auto calls = daemon->notify_calls();
+        ASSERT_EQ(calls.size(), 1u);
+        EXPECT_EQ(calls[0].summary, "Petr Svoboda");
+        // The conversation's title leads the body, the preview follows.
+        EXPECT_EQ(calls[0].body.rfind("Obecné, ", 0), 0u) << calls[0].body;
+        EXPECT_NE(calls[0].body.find("\n@Jana prosím zkontroluj nasazení"), std::string::npos)
+            << calls[0].body;
+        EXPECT_NE(std::find(calls[0].actions.begin(), calls[0].actions.end(), "inline-reply"),
+                  calls[0].actions.end());
+        (void)drive.shot("sevo-mention-1-notified.png");
+
+        // (2) Its click brings the window forward and asks for the thread.
+        const std::size_t before = request_count(server, thread_path, "GET");
+        daemon->action_invoked(1, "default");
+        ASSERT_TRUE(soon([&] { return request_count(server, thread_path, "GET") > before; }))
+            << "the click asks for no " << thread_path;
+        EXPECT_TRUE(soon([&] {
+            return on_display(sevo.display, "xdotool getwindowfocus").second.rfind(
+                       sevo.main_window, 0) == 0;
+        })) << "the main window has not the focus";
+        std::this_thread::sleep_for(700ms);
+        (void)drive.shot("sevo-mention-2-thread.png");
+    }
+
+    // (3) The activity place lists the mention; a click marks it read and
+    // the peek shows its thread.
+    drive.click(at.activity);
+    await_answer(server, "/api/activity");
+    (void)drive.shot("sevo-mention-3-activity.png");
+    std::size_t threads = request_count(server, thread_path, "GET");
+    drive.click(at.entry);
+    ASSERT_TRUE(soon([&] { return request_count(server, "/api/activity/read", "POST") == 1; }))
+        << "the entry's click marks nothing read";
+    EXPECT_NE(request_bodies(server, "/api/activity/read", "POST")[0].find(R"("kind":"mention")"),
+              std::string::npos)
+        << request_bodies(server, "/api/activity/read", "POST")[0];
+    EXPECT_TRUE(soon([&] { return request_count(server, thread_path, "GET") > threads; }))
+        << "the peek asks for no " << thread_path;
+    std::this_thread::sleep_for(700ms);
+    (void)drive.shot("sevo-mention-3-peek.png");
+
+    // (4) The top bar's search finds it; its hit opens the thread.
+    drive.click(at.finder);
+    drive.type("nasazení");
+    await_answer(server, "/api/search");
+    (void)drive.shot("sevo-mention-4-search.png");
+    threads = request_count(server, thread_path, "GET");
+    drive.click(at.hit);
+    EXPECT_TRUE(soon([&] { return request_count(server, thread_path, "GET") > threads; }))
+        << "the hit asks for no " << thread_path;
+    std::this_thread::sleep_for(700ms);
+    (void)drive.shot("sevo-mention-4-thread.png");
+
+    // (6) The service has gone: the next mention opens a toast.
+    daemon.reset();
+    std::this_thread::sleep_for(500ms);
+    CoverWindow cover(sevo.display);
+    mention(server, demo.petr, thread, "@Jana ještě jedno nasazení");
+    const std::string toast = shown_window(sevo.display, "Petr Svoboda", 10s);
+    ASSERT_FALSE(toast.empty()) << "no toast window";
+    std::this_thread::sleep_for(500ms);
+    const auto place = window_place(sevo.display, toast);
+    ASSERT_TRUE(place);
+    EXPECT_EQ(*place, gui::bounds(1280 - 380, 800 - 206, 364, 132));
+    (void)drive.shot("sevo-mention-6-toast.png");
+    // The field of its reply row, along the bottom edge; the keyboard goes
+    // where the pointer clicked only under a window manager, so the focus is
+    // given outright.
+    on_display(sevo.display, "xdotool mousemove --window " + toast + " 150 104 click 1");
+    on_display(sevo.display, "xdotool windowfocus --sync " + toast);
+    drive.type("díky, mrknu");
+    (void)drive.shot("sevo-mention-6-typed.png");
+    drive.key("Return");
+    const std::string send_path = path_with("/api/threads/{}/messages", thread);
+    ASSERT_TRUE(soon([&] { return request_count(server, send_path, "POST") == 1; }))
+        << "no reply posted";
+    EXPECT_NE(request_bodies(server, send_path, "POST")[0].find("díky, mrknu"),
+              std::string::npos);
+    EXPECT_TRUE(soon([&] { return shown_window(sevo.display, "Petr Svoboda", 0s).empty(); }))
+        << "the answered toast stays";
+
+    // An untouched toast is gone after 8 s.
+    mention(server, demo.petr, thread, "@Jana a poslední");
+    ASSERT_FALSE(shown_window(sevo.display, "Petr Svoboda", 10s).empty());
+    const auto shown_at = std::chrono::steady_clock::now();
+    (void)drive.shot("sevo-mention-6-untouched.png");
+    std::this_thread::sleep_for(5s);
+    EXPECT_FALSE(shown_window(sevo.display, "Petr Svoboda", 0s).empty()) << "gone too early";
+    EXPECT_TRUE(soon([&] { return shown_window(sevo.display, "Petr Svoboda", 0s).empty(); }))
+        << "an untouched toast stays";
+    EXPECT_GE(std::chrono::steady_clock::now() - shown_at, 7s);
+}
+
+} // namespace
