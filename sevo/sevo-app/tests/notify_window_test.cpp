@@ -47,27 +47,11 @@ struct CoverWindow {
     }
 };
 
-// Petr's message in the thread, mentioning the account, as the server
-// announces it to the account and lists it in the account's activity.
-// replaced at merge: the server's own post does both.
+// Petr's message in the thread, mentioning the account: the server stores
+// it, lists it in the account's activity and announces it as alerting.
 std::int64_t mention(test_team::TeamServer& server, std::int64_t petr, std::int64_t thread,
                      const std::string& text) {
-    const std::int64_t id = server.post_as(petr, thread, text);
-    const std::int64_t me = server.options().account.id;
-    test_team::ActivityItem item;
-    item.kind = "mention";
-    item.who = petr;
-    item.thread = thread;
-    item.message = id;
-    item.space_name = "Obecné";
-    item.excerpt = text;
-    server.add_activity(item);
-    server.push_live(R"({"t":"message","thread":)" + std::to_string(thread) +
-                     R"(,"id":)" + std::to_string(id) + R"(,"author":{"id":)" +
-                     std::to_string(petr) + R"(,"name":"Petr Svoboda"},"mentions":[)" +
-                     std::to_string(me) + R"(],"body":")" + text +
-                     R"(","at":1700000000,"notify":"interrupt"})");
-    return id;
+    return server.post_as(petr, thread, text);
 }
 
 const char* const kFirst = "@Jana prosím zkontroluj nasazení";

@@ -88,64 +88,6 @@ bool live_alerts(const Sevo& s, net::NotifyMode notify) {
     return !s.loaded.me || !in_quiet_hours(when::current_zone(), *s.loaded.me, when::now());
 }
 
-// Whether the conversation is in front of the user: the main window is
-// active and shows the thread, the space whose chat it carries, or the
-// shown chat holds a message whose replies it is.
-bool live_in_view(const Sevo& s, std::int64_t thread) { // replaced at merge
-    if (!s.window_sync.window_active)
-        return false;
-    if (s.nav.thread && s.nav.thread->id == thread)
-        return true;
-    if (s.nav.pane.kind != PaneKind::Space)
-        return false;
-    const std::int64_t space = s.nav.pane.id;
-    if (auto chat = s.composing.chat_threads.find(space); chat != s.composing.chat_threads.end() &&
-                                                            chat->second == thread)
-        return true;
-    const auto& shown = s.nav.space_conversation;
-    if (!shown || shown->space != space || !shown->chat)
-        return false;
-    return std::any_of(shown->chat->messages.begin(), shown->chat->messages.end(),
-                       [&](const net::Msg& m) { return m.thread == thread; });
-}
-
-// The conversation's title under a notice's title: the direct chat's name,
-// else "{space}, {thread title}" from the inbox, else the name of the space
-// whose chat the thread carries.
-std::string live_title(const Sevo& s, std::int64_t thread) { // replaced at merge
-    for (const auto& row : s.loaded.inbox)
-        if (row.thread == thread) {
-            if (s.loaded.me && s.is_direct(row.space))
-                return row.space_name;
-            return row.space_name + ", " + row.title;
-        }
-    for (const auto& [space, chat] : s.composing.chat_threads)
-        if (chat == thread) {
-            const net::Space* found = s.loaded.me ? s.find_space(space) : nullptr;
-            return found ? found->name : std::string();
-        }
-    return {};
-}
-
-// A body's one-line preview: its first line with text that does not open a
-// code block, cut to 140 characters.
-std::string live_preview(std::string_view body) { // replaced at merge
-    namespace text = core_base::text;
-    std::string_view line;
-    while (!body.empty()) {
-        const std::size_t end = std::min(body.find('\n'), body.size());
-        const std::string_view candidate = text::trim_white_space(body.substr(0, end));
-        body.remove_prefix(std::min(end + 1, body.size()));
-        if (!candidate.empty() && !candidate.starts_with("```")) {
-            line = candidate;
-            break;
-        }
-    }
-    if (text::utf8_count(line) <= 140)
-        return std::string(line);
-    return std::string(text::utf8_first(line, 140)) + "…";
-}
-
 // A message of the server's that only says a call began.
 bool live_call_announcement(const net::live::Message& e) {
     return e.body == "Hovor" && e.links.empty();
@@ -240,9 +182,9 @@ void LiveArms::operator()(const net::live::Message& e) {
             s.composing.unsent.erase(it);
     }
     if (live_alerts(s, e.notify)) {
-        if (e.author.id != my_id && !live_call_announcement(e) && !live_in_view(s, e.thread))
-            toast::notify_user(s, {0, e.thread, e.author.name, live_title(s, e.thread),
-                                   live_preview(e.body), false, true});
+        if (e.author.id != my_id && !live_call_announcement(e) && !toast::is_in_view(s, e.thread))
+            toast::notify_user(s, {0, e.thread, e.author.name, toast::conversation_title(s, e.thread),
+                                   toast::preview_text(e.body), false, true});
         else
             live_attention(s, cx);
     }
@@ -468,11 +410,11 @@ void LiveArms::operator()(const net::live::CallRinging& e) {
 void LiveArms::operator()(const net::live::Nudge& e) {
     if (!live_alerts(s, e.notify))
         return;
-    if (live_in_view(s, e.thread))
+    if (toast::is_in_view(s, e.thread))
         live_attention(s, cx);
     else
-        toast::notify_user(s, {0, e.thread, e.author.name, live_title(s, e.thread),
-                               live_preview(e.body), true, true});
+        toast::notify_user(s, {0, e.thread, e.author.name, toast::conversation_title(s, e.thread),
+                               toast::preview_text(e.body), true, true});
 }
 
 void LiveArms::operator()(const net::live::MeetingInvited& e) {

@@ -130,18 +130,6 @@ void notify_user(Sevo& s, ToastNote note) {
     open_toast(s, std::move(note));
 }
 
-void notify_message(Sevo& s, const net::live::Message& m) {
-    if (m.notify == net::NotifyMode::Nothing || (s.loaded.me && m.author.id == s.loaded.me->id))
-        return;
-    // The message that announces a call; the ring is its notice.
-    if (m.body == "Hovor")
-        return;
-    if (is_in_view(s, m.thread))
-        return;
-    notify_user(s, {0, m.thread, m.author.name, conversation_title(s, m.thread),
-                    preview_text(m.body), false, true});
-}
-
 bool is_in_view(const Sevo& s, std::int64_t thread) {
     if (!s.window_sync.window_active)
         return false;

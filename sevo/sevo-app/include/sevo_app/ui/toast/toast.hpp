@@ -28,11 +28,6 @@ struct ToastNote {
 // notices in calls. Without the preview setting the body is a fixed text.
 void notify_user(Sevo& s, ToastNote note);
 
-// A message that arrived over the realtime socket, as a notice: not for the
-// user's own messages, those the server marks as needing none, a call's
-// announcement, or a conversation in front of the user.
-void notify_message(Sevo& s, const net::live::Message& m);
-
 // Whether the conversation of `thread` is in front of the user: the window
 // is active and shows that thread, or the space whose chat (or one of whose
 // chat messages' reply threads) it is.
