@@ -939,6 +939,15 @@ constexpr Route kRoutes[] = {
     {"POST", "/api/activity/read", activity_read},
     // the calls list: the account's call history
     {"GET", "/api/calls", calls_list},
+    // the settings page: the account's settings, absence, quiet hours, devices and photo
+    {"POST", "/api/settings", settings_post},
+    {"POST", "/api/ooo", ooo_post},
+    {"POST", "/api/quiet", quiet_post},
+    {"GET", "/api/devices", devices_list},
+    {"POST", "/api/devices/{}/retire", device_retire},
+    {"POST", "/api/profile/photo", profile_photo, true},
+    {"DELETE", "/api/profile/photo", profile_photo},
+    {"GET", "/api/people/{}/photo", person_photo},
 };
 
 } // namespace
