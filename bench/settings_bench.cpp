@@ -7,6 +7,7 @@
 
 #include "child_process.hpp"
 #include "scratch_dir.hpp"
+#include "view_frames.hpp"
 
 #include "core_base/build.hpp"
 #include "core_kit/kit_theme.hpp"
@@ -147,18 +148,7 @@ struct SettingsPage : sevo_app_testing::HeadlessWindow {
 
 void BM_SettingsSectionFrame(benchmark::State& state) {
     SettingsPage p(std::uint8_t(state.range(0)));
-    for (auto _ : state) {
-        p.entity.update(p.t.app(), [](Sevo&, gui::Context<Sevo>& cx) { cx.notify(); });
-        p.w->window().draw();
-        const auto& f = p.w->window().last_frame_timings();
-        state.SetIterationTime(
-            std::chrono::duration<double>(f.build + f.layout + f.prepaint + f.paint).count());
-    }
-    const auto& f = p.w->window().last_frame_timings();
-    auto ms = [](gui::Duration d) { return std::chrono::duration<double, std::milli>(d).count(); };
-    state.counters["build_ms"] = ms(f.build);
-    state.counters["layout_ms"] = ms(f.layout);
-    state.counters["paint_ms"] = ms(f.prepaint + f.paint);
+    view_frames::notified_frames(state, p.t, p.entity, p.w->window());
 }
 BENCHMARK(BM_SettingsSectionFrame)->DenseRange(0, 9)->UseManualTime()->Unit(benchmark::kMillisecond);
 

@@ -33,6 +33,20 @@ inline void report_parts(benchmark::State& state, const gui::Window& window) {
     state.counters["paint_ms"] = ms(t.prepaint + t.paint);
 }
 
+// One frame per iteration after the entity was notified, timed by the
+// frame's own parts (build, layout, paint), which are then reported.
+template <class Entity>
+void notified_frames(benchmark::State& state, gui::TestApp& app, Entity& entity, gui::Window& window) {
+    for (auto _ : state) {
+        entity.update(app.app(), [](auto&, auto& cx) { cx.notify(); });
+        window.draw();
+        const auto& f = window.last_frame_timings();
+        state.SetIterationTime(
+            std::chrono::duration<double>(f.build + f.layout + f.prepaint + f.paint).count());
+    }
+    report_parts(state, window);
+}
+
 // The wheel moves the view by 40 pixels and back; the frame it asks for is
 // the one measured.
 inline void scroll_frames(benchmark::State& state, gui::TestWindow& w) {

@@ -2,6 +2,7 @@
 // the opening steps of its sections, the local choices kept in the window
 // file, the account choices changed locally and sent once, the absence form
 // and the readers the sections draw from.
+#include "archive_check.hpp"
 #include "main_window_harness.hpp"
 #include "sevo_app/start.hpp"
 #include "sevo_app/ui/settings/settings.hpp"
@@ -351,20 +352,7 @@ TEST(SettingsDiagnostics, TheArchiveHoldsTheJournalScrubbedTheBuildAndBothFiles)
     ASSERT_TRUE(ok) << path;
     EXPECT_EQ(p.w->text("diagnostics-result"), path);
     EXPECT_EQ(std::filesystem::path(path).parent_path(), sevo_app::data_folder() / "diagnostics");
-    EXPECT_EQ(std::system(("unzip -tq '" + path + "' >/dev/null").c_str()), 0);
-    const std::string check = "python3 - '" + path + "' <<'EOF'\n"
-                              "import json, sys, zipfile\n"
-                              "z = zipfile.ZipFile(sys.argv[1])\n"
-                              "names = z.namelist()\n"
-                              "assert 'build.json' in names, names\n"
-                              "assert 'collected_at' in json.loads(z.read('build.json')), 'build'\n"
-                              "assert 'settings/okno.txt' in names, names\n"
-                              "logs = [n for n in names if n.startswith('logs/')]\n"
-                              "text = b''.join(z.read(n) for n in logs).decode()\n"
-                              "assert 'tajny-listek' not in text, text\n"
-                              "assert '[redacted]' in text, text\n"
-                              "EOF";
-    EXPECT_EQ(std::system(check.c_str()), 0);
+    EXPECT_TRUE(archive_check::sound(path, "tajny-listek"));
 }
 
 // ---- against the team server ----

@@ -9,9 +9,13 @@
 // masked; after Ctrl+Q the window file holds every local choice, and a new
 // start opens with them. Where each element lies is learnt from the same
 // page drawn headless beforehand through the same steps.
+#include "archive_check.hpp"
 #include "main_window_harness.hpp"
 
+#include "core_kit/theme.hpp"
+#include "core_telemetry/journal.hpp"
 #include "jsonkit/read.hpp"
+#include "sevo_app/start.hpp"
 #include "sevo_app/ui/photo/photo.hpp"
 #include "sevo_app/ui/state/prefs.hpp"
 #include "sevo_app/when.hpp"
@@ -113,6 +117,8 @@ TEST(RealWindow, SettingsHoldAcrossARestart) {
     };
 
     std::vector<gui::Bounds> at(steps.size());
+    gui::Bounds at_heading;
+    float nav_row = 0;
     {
         SignedIn h(options, "Europe/Prague", prefs, true);
         test_peer::TempDir data("sevo-settings-headless-data");
@@ -124,6 +130,8 @@ TEST(RealWindow, SettingsHoldAcrossARestart) {
         h.t.run_until_parked();
         (void)h.learn("settings-heading", png);
         EXPECT_EQ(w.text("settings-heading"), "Obecné");
+        nav_row = h.learn("settings-nav-1", png).size.height;
+        at_heading = h.learn("settings-heading", png);
         auto own_photo = [&] {
             for (const auto& [domain, people] : h.s().loaded.people)
                 for (const auto& p : people)
@@ -144,6 +152,12 @@ TEST(RealWindow, SettingsHoldAcrossARestart) {
             at[i] = h.learn(steps[i].id, png);
             ASSERT_TRUE(w.click(steps[i].id)) << "headless: " << steps[i].id;
             h.t.run_until_parked();
+            if (steps[i].id == "zoom-4") {
+                // Every size of the window grows by a quarter.
+                w.draw();
+                const float row = h.learn("settings-nav-1", png).size.height;
+                EXPECT_NEAR(row / nav_row, 1.25f, 0.06f) << row << " after " << nav_row;
+            }
             if (!steps[i].typed.empty()) {
                 w.type_text(steps[i].typed);
                 h.t.run_until_parked();
@@ -167,6 +181,17 @@ TEST(RealWindow, SettingsHoldAcrossARestart) {
     ASSERT_TRUE(sevo.shown());
     const Driver drive(sevo);
     ASSERT_TRUE(drive.ready(server));
+    // A journal line with a secret in today's day file, beside the program's own.
+    {
+        test_peer::EnvGuard data;
+        data.set("XDG_DATA_HOME", (sevo.home.path() / "data").string());
+        auto started = core_telemetry::journal::start(sevo_app::data_folder() / "logs", "sevo", false);
+        ASSERT_TRUE(started);
+        auto& [sink, thread] = *started;
+        sink.write(R"({"msg":"signed in","detail":"token=tajny-listek-123456"})");
+        sink.flush();
+        thread.detach();
+    }
     drive.key("ctrl+comma");
     std::this_thread::sleep_for(500ms);
     EXPECT_FALSE(drive.shot("sevo-settings-open.png").empty());
@@ -183,6 +208,20 @@ TEST(RealWindow, SettingsHoldAcrossARestart) {
         std::this_thread::sleep_for(250ms);
         if (!step.typed.empty())
             drive.type(step.typed);
+        if (step.id == "scheme-3") {
+            // The card now takes the scheme's colours: its face is Grafit's.
+            std::this_thread::sleep_for(300ms);
+            const fs::path shot = drive.shot("sevo-settings-grafit.png");
+            const std::uint32_t face =
+                core_kit::palette_theme_colour(core_kit::PALETTES[3], 0xFDFDFC) & 0xFFFFFF;
+            const auto seen = colours(shot, at_heading);
+            EXPECT_TRUE(std::any_of(seen.begin(), seen.end(), [&](std::uint32_t p) {
+                auto near = [](std::uint32_t a, std::uint32_t b, int shift) {
+                    return std::abs(int((a >> shift) & 0xFF) - int((b >> shift) & 0xFF)) <= 3;
+                };
+                return near(p, face, 16) && near(p, face, 8) && near(p, face, 0);
+            })) << "no " << std::hex << face << " under the heading";
+        }
         if (step.id == "photo-change")
             std::this_thread::sleep_for(700ms); // the picture loads in the background
         if (step.path.empty())
@@ -219,17 +258,7 @@ TEST(RealWindow, SettingsHoldAcrossARestart) {
         return !archive.empty();
     })) << "no archive under " << diagnostics;
     if (!archive.empty()) {
-        EXPECT_EQ(std::system(("unzip -tq '" + archive + "' >/dev/null").c_str()), 0);
-        const std::string check = "python3 - '" + archive + "' <<'EOF'\n"
-                                  "import json, sys, zipfile\n"
-                                  "z = zipfile.ZipFile(sys.argv[1])\n"
-                                  "names = z.namelist()\n"
-                                  "assert 'build.json' in names, names\n"
-                                  "assert 'collected_at' in json.loads(z.read('build.json'))\n"
-                                  "assert 'settings/okno.txt' in names, names\n"
-                                  "assert any(n.startswith('logs/') for n in names), names\n"
-                                  "EOF";
-        EXPECT_EQ(std::system(check.c_str()), 0);
+        EXPECT_TRUE(archive_check::sound(archive, "tajny-listek")) << archive;
     }
 
     drive.key("Escape");
