@@ -7,7 +7,8 @@
 // archive is written and the zoom set to 125 %. The server gets each account change
 // once, as the page sends it; the archive passes `unzip -t` with its secrets
 // masked; after Ctrl+Q the window file holds every local choice, and a new
-// start opens with them. Where each element lies is learnt from the same
+// start opens with them: at 125 % in Grafit, Enter in a post's reply makes
+// a new line and Ctrl+Enter sends it. Where each element lies is learnt from the same
 // page drawn headless beforehand through the same steps.
 #include "archive_check.hpp"
 #include "main_window_harness.hpp"
@@ -83,7 +84,7 @@ TEST(RealWindow, SettingsHoldAcrossARestart) {
     const test_team::Options options = demo_options();
     sevo_app::ui::WindowPrefs prefs;
     prefs.w = 1216;
-    prefs.h = 900;
+    prefs.h = 1900;
     // The first priority candidate is the first of the demo's people by name.
     std::int64_t first_person = 0;
     std::vector<SettingsStep> steps = {
@@ -172,12 +173,15 @@ TEST(RealWindow, SettingsHoldAcrossARestart) {
         }
         h.t.app().quit();
     }
+    // The choices are the process's own: later tests start from the defaults.
+    core_kit::SCALE = 100;
+    core_kit::RAIL = {};
     for (auto& step : steps)
         if (step.id == "priority-0")
             step.body = R"({"priority":[{"who":)" + std::to_string(first_person) + R"(,"on":true}]})";
 
     test_team::TeamServer server(options);
-    SignedInProgram sevo(server, "sevo-settings-window", prefs, "1280x940");
+    SignedInProgram sevo(server, "sevo-settings-window", prefs, "1280x1940");
     ASSERT_TRUE(sevo.shown());
     const Driver drive(sevo);
     ASSERT_TRUE(drive.ready(server));
@@ -269,15 +273,61 @@ TEST(RealWindow, SettingsHoldAcrossARestart) {
                              "time_scale=60"})
         EXPECT_NE(kept.find(std::string(line) + "\n"), std::string::npos) << line << " in\n" << kept;
 
-    // A new start reads them again: the window file is written once more at
-    // its quit with the same choices, and the account's settings came back
-    // from the server.
+    // A new start reads them again. Where a post's reply opener lies with
+    // them is learnt headless from the same window file.
+    std::optional<sevo_app::ui::WindowPrefs> restart;
+    {
+        test_peer::EnvGuard config;
+        config.set("XDG_CONFIG_HOME", (sevo.home.path() / "config").string());
+        restart = sevo_app::ui::read_prefs(server.options().account.name);
+    }
+    ASSERT_TRUE(restart);
+    const std::int64_t tailed = server.demo().tailed;
+    const std::string answer = "answer-" + std::to_string(tailed);
+    const std::string replies = path_with("/api/threads/{}/messages", tailed);
+    gui::Bounds at_answer;
+    {
+        SignedIn h(options, "Europe/Prague", restart, true);
+        h.main->window().set_inspecting(true);
+        at_answer = h.learn(answer, artifact_folder() / "sevo-settings-restart-headless.png");
+        EXPECT_EQ(core_kit::SCALE, 125u);
+        EXPECT_EQ(core_kit::RAIL[2], 4);
+        h.t.app().quit();
+    }
+    core_kit::SCALE = 100;
+    core_kit::RAIL = {};
+
     sevo.program.emplace(sevo.display, sevo.home.path(), server.base_url());
     const std::string again = find_window(sevo.display, "^([(][0-9]+[)] )?Jana", kWindowShows);
     ASSERT_FALSE(again.empty());
+    sevo.main_window = again;
+    const Driver restarted(sevo);
     std::this_thread::sleep_for(1500ms);
+    on_display(sevo.display, "xdotool windowfocus --sync " + again);
     (void)screenshot(sevo.display, artifact_folder() / "sevo-settings-restarted.png");
-    on_display(sevo.display, "xdotool windowfocus --sync " + again + " key ctrl+q");
+    // Ctrl+Enter sends: Enter in the reply makes a new line and sends nothing.
+    const std::size_t sent_before = request_count(server, replies, "POST");
+    restarted.click(at_answer);
+    std::this_thread::sleep_for(500ms);
+    restarted.type("prvni");
+    restarted.key("Return");
+    restarted.type("druhy");
+    std::this_thread::sleep_for(700ms);
+    EXPECT_EQ(request_count(server, replies, "POST"), sent_before) << "Enter sent the reply";
+    restarted.key("ctrl+Return");
+    std::string reply;
+    EXPECT_TRUE(soon([&] {
+        const auto bodies = request_bodies(server, replies, "POST");
+        if (bodies.size() <= sent_before)
+            return false;
+        reply = bodies.back();
+        return true;
+    })) << "Ctrl+Enter sent nothing";
+    EXPECT_NE(reply.find("prvni"), std::string::npos) << reply;
+    EXPECT_NE(reply.find("druhy"), std::string::npos) << reply;
+    EXPECT_EQ(reply.find("prvnidruhy"), std::string::npos) << "two lines: " << reply;
+    (void)screenshot(sevo.display, artifact_folder() / "sevo-settings-replied.png");
+    on_display(sevo.display, "xdotool key ctrl+q");
     EXPECT_EQ(sevo.program->wait(15s), 0);
     const std::string after = window_file_text(sevo.home.path() / "config", server.options().account.name);
     for (const char* line : {"zoom=125", "scheme=4", "dark=1", "compact=1", "ctrl_enter=1"})
