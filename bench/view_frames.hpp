@@ -46,6 +46,12 @@ template <class Again> void timed_frames(benchmark::State& state, gui::Window& w
     report_parts(state, window);
 }
 
+// The same, each frame asked for by notifying the entity.
+template <class Entity>
+void notified_frames(benchmark::State& state, gui::TestApp& app, Entity& entity, gui::Window& window) {
+    timed_frames(state, window, [&] { entity.update(app.app(), [](auto&, auto& cx) { cx.notify(); }); });
+}
+
 // The wheel moves the view by 40 pixels and back; the frame it asks for is
 // the one measured.
 inline void scroll_frames(benchmark::State& state, gui::TestWindow& w) {

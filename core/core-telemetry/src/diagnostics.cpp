@@ -6,9 +6,12 @@
 #include <algorithm>
 #include <cerrno>
 #include <chrono>
+#include <thread>
+#include <vector>
 
 #include "core_base/files.hpp"
 #include "core_base/text.hpp"
+#include "core_base/thread.hpp"
 #include "core_base/time.hpp"
 #include "core_telemetry/journal.hpp"
 #include "core_telemetry/line.hpp"
@@ -155,17 +158,48 @@ core_base::Result<std::filesystem::path, IoError> collect(const Bundle& bundle) 
     const std::uint64_t back =
         std::min<std::uint64_t>(std::max<std::uint64_t>(bundle.days, 1) - 1, 3'000'000);
     const journal::Date earliest{today - days(static_cast<long>(back))};
+    struct DayEntry {
+        std::filesystem::path path;
+        std::string name;
+        core_zip::Writer::Packed packed;
+    };
+    std::vector<DayEntry> entries;
     for (const auto& day : journal::days(bundle.journal_dir, bundle.app)) {
         if (day.date < earliest)
             continue;
         std::string name = day.path.filename().string();
         if (name.empty() || !core_base::text::utf8_valid(name))
             continue;
-        auto bytes = read_bytes(day.path);
+        entries.push_back({day.path, "logs/" + name, {}});
+    }
+    // Each day file is read, scrubbed and compressed on a thread of its own,
+    // then written in order: the caller waits for the whole archive either
+    // way, only less long. At most four at once, each holding its file's
+    // text twice while it is scrubbed.
+    auto prepare = [](DayEntry& e) {
+        auto bytes = read_bytes(e.path);
         std::string text =
             bytes && core_base::text::utf8_valid(*bytes) ? std::move(*bytes) : std::string();
-        SEVO_CHECK(archived(zip.add("logs/" + name, scrubbed_lines(text))));
+        e.packed = core_zip::Writer::pack(scrubbed_lines(text));
+    };
+    const std::size_t lanes = std::clamp<std::size_t>(core_base::thread::usable_cores(), 1, 4);
+    for (std::size_t first = 0; first < entries.size(); first += lanes) {
+        std::vector<std::thread> running;
+        const std::size_t last = std::min(entries.size(), first + lanes);
+        for (std::size_t i = first + 1; i < last; ++i) {
+            auto started = core_base::thread::try_spawn("core-diagnostics",
+                                                        [&prepare, &e = entries[i]] { prepare(e); });
+            if (started)
+                running.push_back(std::move(*started));
+            else
+                prepare(entries[i]);
+        }
+        prepare(entries[first]);
+        for (auto& t : running)
+            t.join();
     }
+    for (auto& e : entries)
+        SEVO_CHECK(archived(zip.add_packed(e.name, std::move(e.packed))));
 
     for (const auto& [name, file_path] : bundle.settings) {
         auto bytes = read_bytes(file_path);

@@ -126,25 +126,49 @@ bool Writer::write_all(const void* p, std::size_t n) {
     return true;
 }
 
-core_base::Result<void, Error> Writer::add(std::string_view name, std::string_view data,
-                                           Method method) {
+Writer::Packed Writer::pack(std::string_view data, Method method) {
+    Packed p;
+    p.size = data.size();
+    p.method = method;
+    // Too large an entry is refused when it is added; nothing is compressed for it.
+    if (data.size() >= LIMIT)
+        return p;
+    if (method == Method::Deflated)
+        p.body = deflate_raw(data, &p.crc);
+    else {
+        p.body = std::string(data);
+        p.crc = crc_of(data);
+    }
+    return p;
+}
+
+// What refuses an entry before anything is written: its name, a name
+// already taken, and what would need ZIP64 records.
+core_base::Result<void, Error> Writer::admit(std::string_view name, std::uint64_t size) const {
     if (std::string problem = name_problem(name); !problem.empty())
         return core_base::err(general("invalid Zip archive: " + problem));
     if (names_.count(std::string(name)))
         return core_base::err(
                 general("invalid Zip archive: Duplicate filename: " +
                         core_base::text::shown_in_error(name)));
-    if (data.size() >= LIMIT || offset_ >= LIMIT || entries_.size() >= MAX_ENTRIES)
+    if (size >= LIMIT || offset_ >= LIMIT || entries_.size() >= MAX_ENTRIES)
         return core_base::err(general("Large file option has not been set"));
-    Entry e{std::string(name), 0, 0, data.size(), offset_, method, !ascii(name)};
-    std::string compressed;
-    std::string_view body = data;
-    if (method == Method::Deflated) {
-        compressed = deflate_raw(data, &e.crc);
-        body = compressed;
-    } else {
-        e.crc = crc_of(data);
-    }
+    return core_base::ok;
+}
+
+core_base::Result<void, Error> Writer::add(std::string_view name, std::string_view data,
+                                           Method method) {
+    if (auto admitted = admit(name, data.size()); !admitted)
+        return admitted;
+    return add_packed(name, pack(data, method));
+}
+
+core_base::Result<void, Error> Writer::add_packed(std::string_view name, Packed packed) {
+    if (auto admitted = admit(name, packed.size); !admitted)
+        return admitted;
+    const Method method = packed.method;
+    Entry e{std::string(name), packed.crc, 0, packed.size, offset_, method, !ascii(name)};
+    const std::string_view body = packed.body;
     e.compressed = body.size();
     std::string header;
     put32(header, 0x04034b50);

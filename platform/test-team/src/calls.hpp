@@ -107,4 +107,15 @@ Response file_read(Call& c);
 // The meetings the account is invited to, soonest first.
 Response meetings(Call& c);
 
+// ---- the settings page (routes_settings.cpp)
+// "settings", "quiet_from" and "quiet_to" of "/api/me".
+void add_account_settings(const Model& m, jsonkit::Object& me);
+Response settings_post(Call& c);
+Response ooo_post(Call& c);
+Response quiet_post(Call& c);
+Response devices_list(Call& c);
+Response device_retire(Call& c);
+Response profile_photo(Call& c);
+Response person_photo(Call& c);
+
 } // namespace test_team::routes

@@ -423,12 +423,15 @@ jsonkit::Value Model::people_json(std::int64_t domain) const {
     for (const auto& [id, p] : people) {
         if (p.domain != domain && id != me)
             continue;
-        out.push_back(jsonkit::Object{{"id", num(id)},
-                                      {"name", p.name},
-                                      {"status", p.status},
-                                      {"label", status_label(p.status)},
-                                      {"note", p.note},
-                                      {"is_bot", false}});
+        jsonkit::Object person{{"id", num(id)},
+                               {"name", p.name},
+                               {"status", p.status},
+                               {"label", status_label(p.status)},
+                               {"note", p.note},
+                               {"is_bot", false}};
+        if (id == me && !account.photo.empty())
+            person.push("photo", num(account.photo_version));
+        out.push_back(std::move(person));
     }
     return out;
 }

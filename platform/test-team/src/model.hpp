@@ -10,6 +10,7 @@
 #include <optional>
 #include <set>
 #include <string>
+#include <tuple>
 #include <vector>
 
 namespace test_team::model {
@@ -189,6 +190,18 @@ struct Refusal {
     std::string detail;
 };
 
+// The account's own settings as the settings page changes them; the
+// server keeps them across sign-ins.
+struct AccountSettings {
+    // The "settings" record of "/api/me", members as last merged.
+    jsonkit::Object record;
+    std::optional<std::int64_t> quiet_from, quiet_to;
+    // Its synced devices: (id, name, enrolment time).
+    std::vector<std::tuple<std::string, std::string, std::optional<std::int64_t>>> devices;
+    std::string photo; // the JPEG last uploaded, empty for none
+    std::int64_t photo_version = 0;
+};
+
 struct Model {
     // The signed-in account, a person of every domain.
     std::int64_t me = 0;
@@ -220,6 +233,7 @@ struct Model {
     std::map<std::int64_t, Meeting> meetings;
     std::map<std::int64_t, LiveCall> live_calls;
     Demo demo;
+    AccountSettings account;
 
     std::int64_t next_id();
     std::int64_t tick();

@@ -944,6 +944,15 @@ constexpr Route kRoutes[] = {
     {"GET", "/api/files/{}", file_read},
     // what other members do live: the meetings they invite the account to
     {"GET", "/api/meetings", meetings},
+    // the settings page: the account's settings, absence, quiet hours, devices and photo
+    {"POST", "/api/settings", settings_post},
+    {"POST", "/api/ooo", ooo_post},
+    {"POST", "/api/quiet", quiet_post},
+    {"GET", "/api/devices", devices_list},
+    {"POST", "/api/devices/{}/retire", device_retire},
+    {"POST", "/api/profile/photo", profile_photo, true},
+    {"DELETE", "/api/profile/photo", profile_photo},
+    {"GET", "/api/people/{}/photo", person_photo},
 };
 
 } // namespace

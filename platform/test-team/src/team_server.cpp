@@ -1,5 +1,6 @@
 #include "test_team/team_server.hpp"
 
+#include "calls.hpp"
 #include "state.hpp"
 
 #include "jsonkit/read.hpp"
@@ -78,6 +79,10 @@ TeamServer::TeamServer(Options options)
     s_->model.live = &s_->live_out;
     if (s_->options.demo)
         s_->model.demo = s_->model.seed_demo();
+    // The demo account has signed in on two machines before.
+    if (s_->options.demo)
+        s_->model.account.devices = {{"31", "Pracovní notebook", 1741132800},
+                                     {"32", "Telefon", std::nullopt}};
     auto s = s_;
     http_.otherwise([s](const Request& r) { return answer_model(*s, r); });
 
@@ -153,20 +158,19 @@ TeamServer::TeamServer(Options options)
         if (!s->valid(r))
             return refused();
         const Account& a = s->options.account;
-        {
-            std::lock_guard lock(s->mu);
-            if (!s->model.domains.empty())
-                return Response::json(200, jsonkit::to_string(jsonkit::Object{
-                                               {"id", jsonkit::Number::from_i64(a.id)},
-                                               {"domains", s->model.me_json()},
-                                               {"account", jsonkit::Object{{"name", a.name}}}}));
-        }
-        auto domains = jsonkit::parse(s->options.domains);
-        return Response::json(
-            200, jsonkit::to_string(jsonkit::Object{
-                     {"id", jsonkit::Number::from_i64(a.id)},
-                     {"domains", domains ? std::move(*domains) : jsonkit::Value(jsonkit::Array{})},
-                     {"account", jsonkit::Object{{"name", a.name}}}}));
+        std::lock_guard lock(s->mu);
+        jsonkit::Value domains = jsonkit::Array{};
+        if (!s->model.domains.empty())
+            domains = s->model.me_json();
+        else if (auto listed = jsonkit::parse(s->options.domains))
+            domains = std::move(*listed);
+        jsonkit::Object me{{"id", jsonkit::Number::from_i64(a.id)},
+                           {"domains", std::move(domains)},
+                           {"account", jsonkit::Object{{"name", a.name}}}};
+        if (!s->options.admin.empty())
+            me.push("admin", s->options.admin);
+        routes::add_account_settings(s->model, me);
+        return Response::json(200, jsonkit::to_string(me));
     });
     http_.on("GET", "/core/branding", [s](const Request&) {
         return Response::json(200, jsonkit::to_string(jsonkit::Object{

@@ -262,27 +262,27 @@ TEST(OtherViews, CallButtonsAndTheOutOfOfficeForm) {
     // "Uložit": both dates must read, else nothing happens.
     bool saved = true;
     o.edit([&](Sevo& s, gui::Context<Sevo>& cx) {
-        s.view_state.ooo_editor_open = true;
+        s.view_state.ooo_on = true;
         s.set_field(FieldId::OooFrom, "3. 2. 2025", cx.app);
         s.set_field(FieldId::OooTo, "31. 2. 2025", cx.app);
-        s.set_field(FieldId::OooNote, "Na horách", cx.app);
+        s.set_field(FieldId::OooNote, "  Na horách \n", cx.app);
         saved = controls::save_ooo(s, cx.app);
     });
     EXPECT_FALSE(saved);
-    EXPECT_TRUE(o.s().view_state.ooo_editor_open);
+    EXPECT_TRUE(o.s().view_state.ooo_on);
     EXPECT_TRUE(o.drain().empty());
     o.edit([&](Sevo& s, gui::Context<Sevo>& cx) {
         s.set_field(FieldId::OooTo, "7. 2. 2025", cx.app);
         saved = controls::save_ooo(s, cx.app);
     });
     EXPECT_TRUE(saved);
-    EXPECT_FALSE(o.s().view_state.ooo_editor_open);
+    EXPECT_FALSE(o.s().view_state.ooo_on);
     q = o.drain();
     ASSERT_EQ(q.size(), 1u);
     const auto& period = q[0].as<R::SetOutOfOffice>()->period;
     ASSERT_TRUE(period);
     EXPECT_EQ(period->from, 1738537200); // 3. 2. 2025 0:00 at +01:00
-    EXPECT_EQ(period->to, 1738882800);
+    EXPECT_EQ(period->to, 1738969200); // the last day whole: 8. 2. 2025 0:00
     EXPECT_EQ(period->note, "Na horách");
 }
 

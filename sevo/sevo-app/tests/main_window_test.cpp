@@ -539,16 +539,15 @@ TEST(MainWindowActions, KeysReachTheirHandlers) {
     o.t.run_until_parked();
     EXPECT_EQ(o.drain().size(), 2u) << "Ctrl+R still reaches its handler";
 
-    // The keys of the dialogs the window does not draw yet open nothing:
-    // no empty box.
-    for (const char* keys : {"ctrl-,"}) {
-        o.w->keystrokes(keys);
-        o.t.run_until_parked();
-        o.w->draw();
-        o.t.run_until_parked();
-        EXPECT_FALSE(o.s().nav.overlay) << keys;
-        EXPECT_EQ(kit::dialog_count(o.w->window(), o.t.app()), 0u) << keys;
-    }
+    // Ctrl+, opens the settings on their first section.
+    o.w->keystrokes("ctrl-,");
+    o.t.run_until_parked();
+    o.w->draw();
+    ASSERT_TRUE(o.s().nav.overlay);
+    EXPECT_EQ(o.s().nav.overlay->kind, OverlayKind::Settings);
+    EXPECT_EQ(o.s().nav.overlay->choice, 0);
+    EXPECT_EQ(o.w->text("settings-heading"), "Obecné");
+    o.edit([](Sevo& s, auto&) { s.nav.overlay.reset(); });
 
     o.w->keystrokes("ctrl-=");
     o.t.run_until_parked();

@@ -106,14 +106,8 @@ TEST(MenuBar, EntriesWithoutTheirViewAreDisabledAndTheDesktopsAreLeftOut) {
     };
     for (const char* gone : {"Služby", "Skrýt ostatní", "Zobrazit vše"})
         EXPECT_FALSE(entry("sevo", gone)) << gone;
-    const std::pair<const char*, const char*> disabled[] = {
-        {"sevo", "Nastavení…"}};
-    for (const auto& [menu, title] : disabled) {
-        const MenuEntry* e = entry(menu, title);
-        ASSERT_TRUE(e) << title;
-        EXPECT_TRUE(e->disabled) << title;
-    }
-    for (const char* title : {"O aplikaci sevo", "Skrýt sevo", "Ukončit sevo"})
+    // Every dialog the menus open is drawn now: none of their entries is disabled.
+    for (const char* title : {"Nastavení…", "O aplikaci sevo", "Skrýt sevo", "Ukončit sevo"})
         EXPECT_FALSE(entry("sevo", title)->disabled) << title;
     EXPECT_FALSE(entry("Zobrazení", "Příkazy")->disabled);
     EXPECT_FALSE(entry("Nápověda", "Klávesové zkratky")->disabled);
@@ -127,8 +121,7 @@ TEST(MenuBar, EntriesWithoutTheirViewAreDisabledAndTheDesktopsAreLeftOut) {
                 << m.name << " " << i;
         }
 
-    // In the bar a disabled entry takes no click and its key does nothing;
-    // the others dispatch their actions.
+    // In the bar the entries dispatch their actions and close the menu.
     MenusFixture f;
     f.focus(*f.main);
     f.main->click("menu-0-button");
@@ -140,14 +133,17 @@ TEST(MenuBar, EntriesWithoutTheirViewAreDisabledAndTheDesktopsAreLeftOut) {
         return "menu-0-menu-item-" + std::to_string(it - entries.begin());
     };
     // Entries count headings and separators among their numbers: find by text.
-    const std::string settings = at("Nastavení…"), about = at("O aplikaci sevo");
+    const std::string settings = at("Nastavení…");
     f.main->click(settings);
-    EXPECT_TRUE(f.main->find("menu-0-menu")) << "a disabled entry leaves the menu open";
-    f.main->click(about);
+    f.t.run_until_parked();
+    EXPECT_FALSE(f.main->find("menu-0-menu"));
+    EXPECT_EQ(f.opened_settings.size(), 1u);
+    f.main->click("menu-0-button");
+    entries = f.entries(*f.main, 0);
+    f.main->click(at("O aplikaci sevo"));
     f.t.run_until_parked();
     EXPECT_FALSE(f.main->find("menu-0-menu"));
     EXPECT_EQ(kit::dialog_count(f.main->window(), f.t.app()), 1u);
-    EXPECT_TRUE(f.opened_settings.empty());
 }
 
 TEST(WindowKeys, CloseHideFullScreenAboutAndQuit) {

@@ -41,6 +41,17 @@ public:
     // 4 GiB, more than 65,535 entries.
     core_base::Result<void, Error> add(std::string_view name, std::string_view data,
                                        Method method = Method::Deflated);
+    // An entry's body made ready apart from the writer (compressed, its
+    // CRC-32 taken), so that several can be made at once on other threads
+    // and then added in their order.
+    struct Packed {
+        std::string body;
+        std::uint32_t crc = 0;
+        std::uint64_t size = 0;
+        Method method = Method::Deflated;
+    };
+    static Packed pack(std::string_view data, Method method = Method::Deflated);
+    core_base::Result<void, Error> add_packed(std::string_view name, Packed packed);
     // Writes the central directory.
     core_base::Result<void, Error> finish();
     // The archive written to memory.
@@ -55,6 +66,7 @@ private:
         bool utf8;
     };
     bool write_all(const void* p, std::size_t n);
+    core_base::Result<void, Error> admit(std::string_view name, std::uint64_t size) const;
 
     int fd_ = -1;
     std::string memory_;

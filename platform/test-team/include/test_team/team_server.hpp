@@ -68,6 +68,8 @@ struct Options {
     // Starts with the demo team model (seed_demo). Once the model has a
     // domain, "/api/me" lists the model's domains instead of `domains`.
     bool demo = false;
+    // The account's administration address ("admin" of "/api/me"); empty: none.
+    std::string admin;
 };
 
 // The ids of the demo's records, for tests that act on them.

@@ -4,10 +4,12 @@
 
 #include "sevo_app/net/flag.hpp"
 #include "sevo_app/ui/incall/ringing.hpp"
+#include "sevo_app/ui/settings/settings.hpp"
 #include "sevo_app/ui/shared/style.hpp"
 #include "sevo_app/ui/state/prefs.hpp"
 #include "sevo_app/when.hpp"
 
+#include "core_clients/utf8.hpp"
 #include "core_kit/kit_theme.hpp"
 
 #include <algorithm>
@@ -165,14 +167,14 @@ void open_booking(Sevo& s) {
 }
 
 bool save_ooo(Sevo& s, gui::App& app) {
-    const when::Zone zone{true, s.local.utc_offset};
-    const auto from = when::parse_date(zone, s.field_text(FieldId::OooFrom, app));
-    const auto to = when::parse_date(zone, s.field_text(FieldId::OooTo, app));
-    if (!from || !to)
+    // The last date counts whole: the period ends at the midnight after it.
+    const auto period = settings::ooo_period(s, app);
+    if (!period)
         return false;
-    s.queue(net::Request::SetOutOfOffice{
-        net::Request::OooPeriod{*from, *to, s.field_text(FieldId::OooNote, app)}});
-    s.view_state.ooo_editor_open = false;
+    s.queue(net::Request::SetOutOfOffice{net::Request::OooPeriod{
+        period->from, period->to,
+        std::string(core_clients::trim_space(s.field_text(FieldId::OooNote, app)))}});
+    s.view_state.ooo_on = false;
     return true;
 }
 

@@ -62,8 +62,9 @@ const std::array<FieldSpec, kNamedFields> kFieldSpecs = {{
     {"HoldReason", "", false, 255, false, false, Watch::Render},
     {"ReportText", "", false, 255, true, false, Watch::Render},
     {"StatusNote", ""},
-    {"OooFrom", "d. m. rrrr"},
-    {"OooTo", "d. m. rrrr"},
+    // "Uložit" of the absence form follows whether both dates read.
+    {"OooFrom", "d. m. rrrr", false, 255, false, false, Watch::Render},
+    {"OooTo", "d. m. rrrr", false, 255, false, false, Watch::Render},
     {"OooNote", ""},
     {"PlanTitle", "Přidat název", false, 255, false, false, Watch::Render},
     {"PlanWho", "Jméno nebo e-mail", false, 255, false, false, Watch::Render},

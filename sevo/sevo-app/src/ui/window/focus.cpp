@@ -14,8 +14,11 @@ bool naming_open(const Sevo& s) {
     return s.view_state.new_channel_for || s.view_state.new_team_in || s.view_state.rename_team;
 }
 
-std::optional<FieldId> named_field(OverlayKind kind) {
-    switch (kind) {
+std::optional<FieldId> named_field(const Overlay& overlay) {
+    switch (overlay.kind) {
+    // The settings page starts in the absence note on that section only.
+    case OverlayKind::Settings:
+        return overlay.choice == 7 ? std::optional(FieldId::OooNote) : std::nullopt;
     case OverlayKind::NewGroupChat: return FieldId::Group;
     case OverlayKind::NewPoll: return FieldId::PollQuestion;
     case OverlayKind::Reason: return FieldId::ConsentReason;
@@ -34,6 +37,10 @@ std::optional<FieldId> named_field(OverlayKind kind) {
 } // namespace
 
 int dialog_shown(const Sevo& s) {
+    // Each section of the settings page counts as a dialog of its own, so
+    // that moving to one that starts in a field puts the focus there.
+    if (s.nav.overlay && s.nav.overlay->kind == OverlayKind::Settings)
+        return 1000 + s.nav.overlay->choice;
     if (s.nav.overlay && !s.nav.overlay->is_panel())
         return int(s.nav.overlay->kind);
     return naming_open(s) ? 255 : -1;
@@ -42,7 +49,7 @@ int dialog_shown(const Sevo& s) {
 bool dialog_starts_in_field(const Sevo& s) {
     if (s.nav.overlay && !s.nav.overlay->is_panel())
         return s.nav.overlay->kind == OverlayKind::Palette ||
-               named_field(s.nav.overlay->kind).has_value();
+               named_field(*s.nav.overlay).has_value();
     return naming_open(s);
 }
 
@@ -56,7 +63,7 @@ std::optional<gui::FocusHandle> dialog_field(const Sevo& s, gui::App& app) {
         // The palette makes its own field at its first render.
         field = s.palette.field;
     else
-        field = s.field(*named_field(s.nav.overlay->kind));
+        field = s.field(*named_field(*s.nav.overlay));
     if (!field || !*field)
         return std::nullopt;
     return field->read(app).focus;

@@ -22,6 +22,7 @@
 #include "sevo_app/ui/photo/photo.hpp"
 #include "sevo_app/ui/manage/manage.hpp"
 #include "sevo_app/ui/rail/browse.hpp"
+#include "sevo_app/ui/settings/settings.hpp"
 #include "sevo_app/ui/shared/style.hpp"
 
 namespace sevo_app::ui {
@@ -46,6 +47,7 @@ std::optional<Sevo::OverlayFrame> Sevo::render_overlay(gui::Window& w, gui::App&
         case OverlayKind::AddMembers: body = overlay::render_add_members(*this, w, weak); break;
         case OverlayKind::Report: body = hlaseni::render_report_dialog(*this, w, weak); break;
         case OverlayKind::BrowseChannels: body = render_browse(*this, w, weak); break;
+        case OverlayKind::Settings: body = settings::render_settings(*this, w, weak); break;
         case OverlayKind::ManageChannel:
             body = manage::render_channel_edit(*this, nav.overlay->id, w, weak);
             break;

@@ -56,7 +56,8 @@ bool draws_overlay(OverlayKind kind) {
     case OverlayKind::AddMembers:
     case OverlayKind::Report:
     case OverlayKind::BrowseChannels:
-    case OverlayKind::ManageChannel: return true;
+    case OverlayKind::ManageChannel:
+    case OverlayKind::Settings: return true;
     default: return false;
     }
 }

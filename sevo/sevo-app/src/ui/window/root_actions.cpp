@@ -8,6 +8,7 @@
 #include "sevo_app/ui/state/composer_steps.hpp"
 #include "sevo_app/ui/home/actions.hpp"
 #include "sevo_app/ui/incall/ringing.hpp"
+#include "sevo_app/ui/settings/settings.hpp"
 #include "sevo_app/ui/window/drawn.hpp"
 #include "sevo_app/ui/window/root_listeners.hpp"
 #include "sevo_app/ui/shared/style.hpp"
@@ -245,11 +246,18 @@ void on_escape(Sevo& s, gui::Window& window, gui::Context<Sevo>& cx) {
 }
 
 void Sevo::open_settings(std::uint8_t section, gui::Context<Sevo>& cx) {
-    // The settings page keeps its sub-state with its own view; a fresh
-    // opening starts from the section asked for.
-    Overlay settings{OverlayKind::Settings};
-    settings.choice = section;
-    nav.overlay = settings;
+    // Every opening runs the section's steps again, also from its own row
+    // of the list: the devices listed anew, the absence form filled from
+    // what the server keeps, the synced devices asked for.
+    if (section == 4)
+        settings::spawn_load(*this, cx);
+    if (section == 7)
+        settings::prefill_ooo(*this, cx.app);
+    if (section == 8)
+        queue(net::Request::LoadDevices{});
+    Overlay page{OverlayKind::Settings};
+    page.choice = section;
+    nav.overlay = page;
     cx.notify();
 }
 

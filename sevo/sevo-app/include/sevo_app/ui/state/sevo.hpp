@@ -11,6 +11,7 @@
 #include "sevo_app/ui/state/event_pumps.hpp"
 #include "gui/forward.hpp"
 #include "sevo_app/ui/state/prefs.hpp"
+#include "sevo_app/ui/settings/device_lists.hpp"
 #include "sevo_app/when.hpp"
 #include "soubory/config.hpp"
 #include "soubory/status.hpp"
@@ -465,8 +466,9 @@ public:
         std::set<std::pair<std::int64_t, std::uint8_t>> collapsed_groups;
         gui::Point pointer;
         gui::Point card_anchor;
-        // The settings page's out-of-office switch and form; the call's passing notice.
-        bool ooo_on = false, ooo_editor_open = false;
+        // The settings page's out-of-office form open before the server
+        // keeps a period; the call's passing notice.
+        bool ooo_on = false;
         std::optional<std::pair<std::string, gui::Instant>> call_notice;
         // The booking panel's day ("2025-03-05") while it is open.
         std::optional<std::string> booking_day;
@@ -695,6 +697,16 @@ public:
         // 1 today, 2 in an hour, 3 in four hours, 4 this week.
         std::uint8_t note_expiry = 0;
     } home;
+
+    // ---- the settings page (src/ui/settings) ----
+    struct SettingsPage {
+        // The last diagnostics collection: (success, the archive's path or the error).
+        std::optional<std::pair<bool, std::string>> diagnostics;
+        // The machine's devices, replaced whole by every load of the device section.
+        std::optional<settings::DeviceLists> device_lists;
+        gui::Task device_load;
+        gui::ScrollHandle scroll;
+    } settings_page;
 
     // ---- the space page, its lists, the activity peek and the poll form ----
     struct SpacePage {

@@ -1,0 +1,337 @@
+// The real program's settings page in a real window against the loopback
+// team server with its demo team: Ctrl+, opens "Nastavení"; a colour
+// scheme, the density, the send key, a working day, the end of the working
+// day, the time scale, a notification level, quiet hours and a priority
+// person are chosen, a synced device is retired, an out-of-office note is
+// saved, a profile photo is framed, sent and removed again, the diagnostics
+// archive is written and the zoom set to 125 %. The server gets each account change
+// once, as the page sends it; the archive passes `unzip -t` with its secrets
+// masked; after Ctrl+Q the window file holds every local choice, and a new
+// start opens with them: at 125 % in Grafit, Enter in a post's reply makes
+// a new line and Ctrl+Enter sends it. Where each element lies is learnt from the same
+// page drawn headless beforehand through the same steps.
+#include "archive_check.hpp"
+#include "main_window_harness.hpp"
+
+#include "core_kit/theme.hpp"
+#include "core_telemetry/journal.hpp"
+#include "jsonkit/read.hpp"
+#include "sevo_app/start.hpp"
+#include "sevo_app/ui/photo/photo.hpp"
+#include "sevo_app/ui/state/prefs.hpp"
+#include "sevo_app/when.hpp"
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <string>
+#include <vector>
+
+// Xlib's macros come last.
+#include "real_window.hpp"
+
+namespace {
+
+using namespace real_window;
+using main_window_harness::SignedIn;
+
+// One click of the road: the element, and what the server then gets (a
+// path, and the JSON body it must equal; no path: nothing to wait for).
+struct SettingsStep {
+    std::string id;
+    std::string path;
+    std::string body;
+    std::string method = "POST";
+    // Typed into the element after the click; "key" steps press Ctrl+, instead.
+    std::string typed;
+    bool key = false;
+};
+
+std::string window_file_text(const fs::path& config, const std::string& who) {
+    test_peer::EnvGuard env;
+    env.set("XDG_CONFIG_HOME", config.string());
+    std::ifstream in(sevo_app::ui::config_dir_file(who));
+    std::stringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+bool same_json(const std::string& a, const std::string& b) {
+    auto x = jsonkit::parse(a), y = jsonkit::parse(b);
+    return x && y && *x == *y;
+}
+
+TEST(RealWindow, SettingsHoldAcrossARestart) {
+    if (const char* p = missing({"/usr/bin/Xvfb", "/usr/bin/xdotool", "/usr/bin/setxkbmap",
+                                 "/usr/bin/unzip", "/usr/bin/python3"}))
+        GTEST_SKIP() << p << " is not installed (scripts/setup installs it)";
+    // Dates in Prague's time; the photo picker takes a fixture picture.
+    test_peer::EnvGuard env;
+    env.set("TZ", "Europe/Prague");
+    tzset();
+    test_peer::TempDir files("sevo-settings-files");
+    std::vector<std::uint8_t> rgb(64 * 64 * 3);
+    for (std::size_t i = 0; i < rgb.size(); ++i)
+        rgb[i] = std::uint8_t(i * 7);
+    const auto jpeg = sevo_app::ui::photo::encode_jpeg(rgb.data(), 64, 64);
+    ASSERT_TRUE(jpeg);
+    env.set("SEVO_PICK", files.file("fotka.jpg", *jpeg).string());
+    const sevo_app::when::Zone zone = sevo_app::when::current_zone();
+    const std::int64_t now = sevo_app::when::now();
+    const std::string ooo = R"({"from":)" + std::to_string(sevo_app::when::to_timestamp(zone, now, 0)) +
+                            R"(,"to":)" + std::to_string(sevo_app::when::to_timestamp(zone, now, 8)) +
+                            R"(,"note":"Na horách"})";
+    const test_team::Options options = demo_options();
+    sevo_app::ui::WindowPrefs prefs;
+    prefs.w = 1216;
+    prefs.h = 1900;
+    // The first priority candidate is the first of the demo's people by name.
+    std::int64_t first_person = 0;
+    std::vector<SettingsStep> steps = {
+        {"settings-nav-1", "", ""},
+        {"scheme-3", "", ""},
+        {"density-1", "", ""},
+        {"settings-nav-5", "", ""},
+        {"send-key-1", "", ""},
+        {"settings-nav-6", "", ""},
+        {"work-day-4", "/api/settings", R"({"work":[15,480,1020]})"},
+        {"work-to-up", "/api/settings", R"({"work":[15,480,1050]})"},
+        {"time-scale-2", "", ""},
+        {"settings-nav-3", "", ""},
+        {"notify-1", "/api/settings", R"({"notify":{"mentions":"feed"}})"},
+        {"quiet-2", "/api/quiet", R"({"from":1320,"to":420})"},
+        {"settings-nav-2", "", ""},
+        {"priority-0", "/api/settings", ""},
+        {"settings-nav-8", "/api/devices", "", "GET"},
+        {"device-retire-0", "/api/devices/31/retire", "{}"},
+        {"settings-nav-7", "", ""},
+        {"ooo-on", "", ""},
+        {"OooNote", "", "", "POST", "Na horách"},
+        {"ooo-save", "/api/ooo", ooo},
+        {"settings-nav-0", "", ""},
+        {"photo-change", "", ""},
+        {"photo-save", "/api/profile/photo", ""},
+        {"", "", "", "POST", "", true},
+        {"photo-remove", "/api/profile/photo", "", "DELETE"},
+        {"diagnostics", "", ""},
+        {"zoom-4", "", ""},
+    };
+
+    std::vector<gui::Bounds> at(steps.size());
+    gui::Bounds at_heading;
+    float nav_row = 0;
+    {
+        SignedIn h(options, "Europe/Prague", prefs, true);
+        test_peer::TempDir data("sevo-settings-headless-data");
+        h.env.set("XDG_DATA_HOME", data.path().string());
+        gui::TestWindow& w = *h.main;
+        w.window().set_inspecting(true);
+        const fs::path png = artifact_folder() / "sevo-settings-headless.png";
+        h.entity().update(h.t.app(), [](sevo_app::ui::Sevo& s, auto& cx) { s.open_settings(0, cx); });
+        h.t.run_until_parked();
+        (void)h.learn("settings-heading", png);
+        EXPECT_EQ(w.text("settings-heading"), "Obecné");
+        nav_row = h.learn("settings-nav-1", png).size.height;
+        at_heading = h.learn("settings-heading", png);
+        auto own_photo = [&] {
+            for (const auto& [domain, people] : h.s().loaded.people)
+                for (const auto& p : people)
+                    if (p.id == h.s().loaded.me->id && p.photo)
+                        return true;
+            return false;
+        };
+        for (std::size_t i = 0; i < steps.size(); ++i) {
+            if (steps[i].key) {
+                h.entity().update(h.t.app(),
+                                  [](sevo_app::ui::Sevo& s, auto& cx) { s.open_settings(0, cx); });
+                h.t.run_until_parked();
+                continue;
+            }
+            if (steps[i].id == "photo-remove") {
+                EXPECT_TRUE(h.t.run_until(own_photo, 5s)) << "headless: the photo is not listed";
+            }
+            at[i] = h.learn(steps[i].id, png);
+            ASSERT_TRUE(w.click(steps[i].id)) << "headless: " << steps[i].id;
+            h.t.run_until_parked();
+            if (steps[i].id == "zoom-4") {
+                // Every size of the window grows by a quarter.
+                w.draw();
+                const float row = h.learn("settings-nav-1", png).size.height;
+                EXPECT_NEAR(row / nav_row, 1.25f, 0.06f) << row << " after " << nav_row;
+            }
+            if (!steps[i].typed.empty()) {
+                w.type_text(steps[i].typed);
+                h.t.run_until_parked();
+            }
+            if (steps[i].id == "priority-0") {
+                const auto& list = h.s().loaded.me->settings.priority;
+                ASSERT_EQ(list.size(), 1u);
+                first_person = list[0].id;
+            }
+            if (steps[i].id == "settings-nav-8")
+                (void)h.wait_for("/api/devices", "GET");
+        }
+        h.t.app().quit();
+    }
+    // The choices are the process's own: later tests start from the defaults.
+    core_kit::SCALE = 100;
+    core_kit::RAIL = {};
+    for (auto& step : steps)
+        if (step.id == "priority-0")
+            step.body = R"({"priority":[{"who":)" + std::to_string(first_person) + R"(,"on":true}]})";
+
+    test_team::TeamServer server(options);
+    SignedInProgram sevo(server, "sevo-settings-window", prefs, "1280x1940");
+    ASSERT_TRUE(sevo.shown());
+    const Driver drive(sevo);
+    ASSERT_TRUE(drive.ready(server));
+    // A journal line with a secret in today's day file, beside the program's own.
+    {
+        test_peer::EnvGuard data;
+        data.set("XDG_DATA_HOME", (sevo.home.path() / "data").string());
+        auto started = core_telemetry::journal::start(sevo_app::data_folder() / "logs", "sevo", false);
+        ASSERT_TRUE(started);
+        auto& [sink, thread] = *started;
+        sink.write(R"({"msg":"signed in","detail":"token=tajny-listek-123456"})");
+        sink.flush();
+        thread.detach();
+    }
+    drive.key("ctrl+comma");
+    std::this_thread::sleep_for(500ms);
+    EXPECT_FALSE(drive.shot("sevo-settings-open.png").empty());
+    for (std::size_t i = 0; i < steps.size(); ++i) {
+        const SettingsStep& step = steps[i];
+        if (step.key) {
+            drive.key("ctrl+comma");
+            std::this_thread::sleep_for(300ms);
+            continue;
+        }
+        const std::size_t before = step.path.empty() ? 0 : request_count(server, step.path, step.method);
+        const std::size_t people = request_count(server, "/api/people", "GET");
+        drive.click(at[i]);
+        std::this_thread::sleep_for(250ms);
+        if (!step.typed.empty())
+            drive.type(step.typed);
+        if (step.id == "scheme-3") {
+            // The card now takes the scheme's colours: its face is Grafit's.
+            std::this_thread::sleep_for(300ms);
+            const fs::path shot = drive.shot("sevo-settings-grafit.png");
+            const std::uint32_t face =
+                core_kit::palette_theme_colour(core_kit::PALETTES[3], 0xFDFDFC) & 0xFFFFFF;
+            const auto seen = colours(shot, at_heading);
+            EXPECT_TRUE(std::any_of(seen.begin(), seen.end(), [&](std::uint32_t p) {
+                auto near = [](std::uint32_t a, std::uint32_t b, int shift) {
+                    return std::abs(int((a >> shift) & 0xFF) - int((b >> shift) & 0xFF)) <= 3;
+                };
+                return near(p, face, 16) && near(p, face, 8) && near(p, face, 0);
+            })) << "no " << std::hex << face << " under the heading";
+        }
+        if (step.id == "photo-change")
+            std::this_thread::sleep_for(700ms); // the picture loads in the background
+        if (step.path.empty())
+            continue;
+        std::string last;
+        EXPECT_TRUE(soon([&] {
+            const auto sent = request_bodies(server, step.path, step.method);
+            if (sent.size() <= before)
+                return false;
+            last = sent.back();
+            return step.body.empty() || same_json(last, step.body);
+        })) << step.id << " sent " << last << " to " << step.path;
+        if (step.id == "photo-save") {
+            EXPECT_TRUE(soon([&] { return request_count(server, "/api/people", "GET") > people; }))
+                << "the people are asked for again";
+            EXPECT_EQ(last.compare(0, 3, "\xFF\xD8\xFF"), 0) << "a JPEG";
+            std::this_thread::sleep_for(500ms);
+        }
+    }
+    // The retired device leaves the list the server keeps.
+    EXPECT_TRUE(soon([&] { return request_count(server, "/api/devices", "GET") >= 2; }));
+    (void)drive.shot("sevo-settings-done.png");
+
+    // The archive in the data folder: whole, with the build, the journal
+    // and the window file, and no secret in the clear.
+    const fs::path diagnostics = sevo.home.path() / "data";
+    std::string archive;
+    EXPECT_TRUE(soon([&] {
+        std::error_code ec;
+        for (auto it = fs::recursive_directory_iterator(diagnostics, ec);
+             it != fs::recursive_directory_iterator(); it.increment(ec))
+            if (it->path().extension() == ".zip")
+                archive = it->path().string();
+        return !archive.empty();
+    })) << "no archive under " << diagnostics;
+    if (!archive.empty()) {
+        EXPECT_TRUE(archive_check::sound(archive, "tajny-listek")) << archive;
+    }
+
+    drive.key("Escape");
+    on_display(drive.display, "xdotool key ctrl+q");
+    EXPECT_EQ(sevo.program->wait(15s), 0);
+    const std::string kept = window_file_text(sevo.home.path() / "config", server.options().account.name);
+    for (const char* line : {"zoom=125", "scheme=4", "dark=1", "compact=1", "ctrl_enter=1",
+                             "time_scale=60"})
+        EXPECT_NE(kept.find(std::string(line) + "\n"), std::string::npos) << line << " in\n" << kept;
+
+    // A new start reads them again. Where a post's reply opener lies with
+    // them is learnt headless from the same window file.
+    std::optional<sevo_app::ui::WindowPrefs> restart;
+    {
+        test_peer::EnvGuard config;
+        config.set("XDG_CONFIG_HOME", (sevo.home.path() / "config").string());
+        restart = sevo_app::ui::read_prefs(server.options().account.name);
+    }
+    ASSERT_TRUE(restart);
+    const std::int64_t tailed = server.demo().tailed;
+    const std::string answer = "answer-" + std::to_string(tailed);
+    const std::string replies = path_with("/api/threads/{}/messages", tailed);
+    gui::Bounds at_answer;
+    {
+        SignedIn h(options, "Europe/Prague", restart, true);
+        h.main->window().set_inspecting(true);
+        at_answer = h.learn(answer, artifact_folder() / "sevo-settings-restart-headless.png");
+        EXPECT_EQ(core_kit::SCALE, 125u);
+        EXPECT_EQ(core_kit::RAIL[2], 4);
+        h.t.app().quit();
+    }
+    core_kit::SCALE = 100;
+    core_kit::RAIL = {};
+
+    sevo.program.emplace(sevo.display, sevo.home.path(), server.base_url());
+    const std::string again = find_window(sevo.display, "^([(][0-9]+[)] )?Jana", kWindowShows);
+    ASSERT_FALSE(again.empty());
+    sevo.main_window = again;
+    const Driver restarted(sevo);
+    std::this_thread::sleep_for(1500ms);
+    on_display(sevo.display, "xdotool windowfocus --sync " + again);
+    (void)screenshot(sevo.display, artifact_folder() / "sevo-settings-restarted.png");
+    // Ctrl+Enter sends: Enter in the reply makes a new line and sends nothing.
+    const std::size_t sent_before = request_count(server, replies, "POST");
+    restarted.click(at_answer);
+    std::this_thread::sleep_for(500ms);
+    restarted.type("prvni");
+    restarted.key("Return");
+    restarted.type("druhy");
+    std::this_thread::sleep_for(700ms);
+    EXPECT_EQ(request_count(server, replies, "POST"), sent_before) << "Enter sent the reply";
+    restarted.key("ctrl+Return");
+    std::string reply;
+    EXPECT_TRUE(soon([&] {
+        const auto bodies = request_bodies(server, replies, "POST");
+        if (bodies.size() <= sent_before)
+            return false;
+        reply = bodies.back();
+        return true;
+    })) << "Ctrl+Enter sent nothing";
+    EXPECT_NE(reply.find("prvni"), std::string::npos) << reply;
+    EXPECT_NE(reply.find("druhy"), std::string::npos) << reply;
+    EXPECT_EQ(reply.find("prvnidruhy"), std::string::npos) << "two lines: " << reply;
+    (void)screenshot(sevo.display, artifact_folder() / "sevo-settings-replied.png");
+    on_display(sevo.display, "xdotool key ctrl+q");
+    EXPECT_EQ(sevo.program->wait(15s), 0);
+    const std::string after = window_file_text(sevo.home.path() / "config", server.options().account.name);
+    for (const char* line : {"zoom=125", "scheme=4", "dark=1", "compact=1", "ctrl_enter=1"})
+        EXPECT_NE(after.find(std::string(line) + "\n"), std::string::npos) << line << " in\n" << after;
+}
+
+} // namespace
