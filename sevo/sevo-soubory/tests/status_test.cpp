@@ -145,6 +145,36 @@ TEST(AgentWatch, TellsOfTheAgentsFilesAloneAndEndsWithTheFolder) {
     std::filesystem::rename(folder / "soubory.json", dir.path() / "away.json");
     EXPECT_EQ(changed->recv_for(2s), true) << "a file moved away";
 
+    // An agent taking its lock, then leaving it, is told each time; a probe
+    // of the lock (as every reader makes) is no news.
+    while (changed->recv_for(200ms)) {
+    }
+    (void)Instance::running_at(folder / "soubory-agent.lock");
+    EXPECT_FALSE(changed->recv_for(300ms)) << "a probe alone";
+    int to_child[2], from_child[2];
+    ASSERT_EQ(::pipe(to_child), 0);
+    ASSERT_EQ(::pipe(from_child), 0);
+    const pid_t pid = ::fork();
+    ASSERT_GE(pid, 0);
+    if (pid == 0) {
+        int fd = ::open((folder / "soubory-agent.lock").c_str(), O_RDONLY);
+        char c = (fd >= 0 && ::flock(fd, LOCK_EX) == 0) ? 'y' : 'n';
+        (void)!::write(from_child[1], &c, 1);
+        (void)!::read(to_child[0], &c, 1);
+        ::_exit(0);
+    }
+    char c = 0;
+    ASSERT_EQ(::read(from_child[0], &c, 1), 1);
+    ASSERT_EQ(c, 'y');
+    EXPECT_EQ(changed->recv_for(2s), true) << "the agent started";
+    while (changed->recv_for(200ms)) {
+    }
+    (void)!::write(to_child[1], "x", 1);
+    ::waitpid(pid, nullptr, 0);
+    EXPECT_EQ(changed->recv_for(2s), true) << "the agent ended";
+    for (int fd : {to_child[0], to_child[1], from_child[0], from_child[1]})
+        ::close(fd);
+
     watch.reset();
     EXPECT_TRUE(changed->closed());
     auto again = core_base::Channel<bool>::bounded(1);

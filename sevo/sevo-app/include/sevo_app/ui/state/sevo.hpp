@@ -11,6 +11,7 @@
 #include "sevo_app/ui/state/event_pumps.hpp"
 #include "gui/forward.hpp"
 #include "sevo_app/ui/state/prefs.hpp"
+#include "sevo_app/ui/settings/devices.hpp"
 #include "sevo_app/when.hpp"
 #include "soubory/config.hpp"
 #include "soubory/status.hpp"
@@ -402,6 +403,8 @@ public:
         devices::DeviceChoice device_choice;
         soubory::config::Config sync_config;
         std::optional<soubory::status::Status> sync_status;
+        bool sync_running = false; // whether a file-sync agent holds its lock
+        std::optional<settings::DeviceLists> device_lists; // none until first listed
         std::int64_t restore_age = 86400;
         gui::ScrollHandle calendar_grid;
         std::int64_t calendar_time = 0; // the day the calendar shows
@@ -451,6 +454,8 @@ public:
         // The settings page's out-of-office switch and form; the call's passing notice.
         bool ooo_on = false, ooo_editor_open = false;
         std::optional<std::pair<std::string, gui::Instant>> call_notice;
+        // The quick reactions floating over the call, with when each came.
+        std::vector<std::pair<std::string, gui::Instant>> call_reactions;
         // The booking panel's day ("2025-03-05") while it is open.
         std::optional<std::string> booking_day;
     } view_state;
@@ -655,6 +660,8 @@ public:
         // The file-sync agent's files are read again when they change; the
         // 3 s timer only where the folder cannot be watched.
         std::unique_ptr<soubory::status::Watch> sync_watch;
+        gui::Task sync_read; // the read in flight, off the UI thread
+        gui::Task call_task; // the running call's second
     } timers;
 
     // ---- the controls' operations (src/ui/home) ----
@@ -763,6 +770,13 @@ public:
     void keep_local_draft(gui::App& app);
     void save_draft(gui::App& app);
     void flush_drafts(gui::App& app);
+    // Started when a call starts: every second, until the call is over or
+    // another one runs, drops the reactions 3 s old and a notice past its
+    // deadline, and draws again (the call's time on screen moves on).
+    void start_call_tick(std::int64_t call, gui::Context<Sevo>& cx);
+    // Reads the file-sync agent's settings, status and running flag off the
+    // UI thread and takes them when anything differs from the copies.
+    void read_sync(gui::Context<Sevo>& cx);
     // Start the typing sweep (0.9 s) and the draft saving (1 s) when there is
     // something for them: a typing notice kept, a composer changed. Each
     // ticks until nothing is left for it.
