@@ -18,6 +18,7 @@
 // account is the person `Account::id` of every domain.
 #include "test_peer/server.hpp"
 
+#include <chrono>
 #include <cstdint>
 #include <memory>
 #include <optional>
@@ -68,6 +69,9 @@ struct Options {
     // Starts with the demo team model (seed_demo). Once the model has a
     // domain, "/api/me" lists the model's domains instead of `domains`.
     bool demo = false;
+    // How long the answer to a user name and password waits (a sign-in
+    // that takes its time).
+    std::chrono::milliseconds password_wait{0};
 };
 
 // The ids of the demo's records, for tests that act on them.
