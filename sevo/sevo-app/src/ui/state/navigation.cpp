@@ -11,6 +11,7 @@
 #include "gui/window.hpp"
 
 #include <algorithm>
+#include <cmath>
 
 namespace sevo_app::ui {
 
@@ -402,6 +403,26 @@ void Sevo::meeting_drop(std::int64_t meeting, std::int64_t start, std::int64_t d
     } else {
         move_meeting(meeting, start, day * 86400 - local.utc_offset.total());
     }
+    cx.notify();
+}
+
+void Sevo::meeting_drag_move(std::int64_t start, std::int64_t day, std::int32_t minute,
+                             gui::Context<Sevo>& cx) {
+    DragSlot& slot = view_state.drag_slot;
+    if (!slot.on) {
+        const std::int64_t local_start = start + local.utc_offset.total();
+        const std::int64_t start_day = local_start >= 0 ? local_start / 86400
+                                                        : (local_start - 86399) / 86400;
+        // Taken where it is drawn: the pointer's minute less the meeting's own.
+        slot.grab = minute - std::int32_t((local_start - start_day * 86400) / 60);
+    }
+    const double from = double(minute - slot.grab);
+    const auto snapped = std::int32_t(std::lround(from / 15.0) * 15);
+    if (slot.on && slot.day == day && slot.minute == snapped)
+        return;
+    slot.on = true;
+    slot.day = day;
+    slot.minute = snapped;
     cx.notify();
 }
 

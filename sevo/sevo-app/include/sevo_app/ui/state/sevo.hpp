@@ -434,6 +434,7 @@ public:
         bool on = false;
         std::int64_t day = 0;    // local days since 1970-01-01
         std::int32_t minute = 0; // of the day, snapped to 15 minutes
+        std::int32_t grab = 0;   // the minute inside the meeting where it was taken
     };
     struct ViewState {
         std::optional<Viewer> viewer;
@@ -892,6 +893,11 @@ public:
     // own time of day.
     void meeting_drop(std::int64_t meeting, std::int64_t start, std::int64_t day,
                       gui::Context<Sevo>& cx);
+    // A dragged meeting (starting at `start`) over day `day`, the pointer at
+    // `minute` of it: the first move of a drag keeps where in the meeting it
+    // was taken, and the preview starts there, snapped to 15 minutes.
+    void meeting_drag_move(std::int64_t start, std::int64_t day, std::int32_t minute,
+                           gui::Context<Sevo>& cx);
     // A meeting moved to the local day of `on_day` (any time of that day) at
     // its own local time of day; nothing on its own day.
     void move_meeting(std::int64_t meeting, std::int64_t start, std::int64_t on_day);

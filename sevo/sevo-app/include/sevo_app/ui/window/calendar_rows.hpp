@@ -1,0 +1,39 @@
+#pragma once
+// The calendar's pointer rows, for its views to attach to their elements: a
+// meeting dragged over a day's time grid and dropped on it or on a month's
+// day cell, and the dark label that follows the pointer meanwhile.
+#include "sevo_app/ui/state/sevo.hpp"
+
+#include <cstdint>
+#include <string>
+
+namespace gui {
+class Div;
+}
+
+namespace sevo_app::ui::calendar {
+
+// What a dragged meeting carries: its calendar entry and its old start.
+struct MeetingDrag { // replaced at merge
+    std::int64_t meeting = 0;
+    std::int64_t start = 0;
+};
+
+// The minute of the shown day at `y` pixels below the top of the time grid,
+// the grid scrolled by `offset` pixels (0 or less), `time_scale` minutes to
+// 30 design pixels.
+std::int32_t minute_at(float y, float offset, std::uint32_t time_scale);
+
+// The time grid of local day `day` (days since 1970-01-01) whose top lies at
+// `grid_top` in the window: a meeting dragged over it previews its new
+// start, and one dropped on it moves there.
+void attach_time_grid(gui::Div& grid, std::int64_t day, float grid_top,
+                      const gui::WeakEntity<Sevo>& weak);
+// A day cell of the month view: a meeting dropped on it moves to that day.
+void attach_month_day(gui::Div& cell, std::int64_t day, const gui::WeakEntity<Sevo>& weak);
+
+// Starts the drag of a meeting from `element`, the label `text` following
+// the pointer (a Hint).
+void drag_meeting(gui::Div& element, MeetingDrag drag, std::string text);
+
+} // namespace sevo_app::ui::calendar

@@ -1,0 +1,53 @@
+#include "sevo_app/ui/window/calendar_rows.hpp"
+
+#include "sevo_app/ui/shared/style.hpp"
+#include "sevo_app/ui/window/hint.hpp"
+
+#include <gui/div.hpp>
+#include <gui/window.hpp>
+
+#include <cmath>
+
+namespace sevo_app::ui::calendar {
+
+std::int32_t minute_at(float y, float offset, std::uint32_t time_scale) {
+    const float design = (y - offset) * 100.0f / float(style::scale);
+    return std::int32_t(std::floor(design / (30.0f / float(time_scale))));
+}
+
+void attach_time_grid(gui::Div& grid, std::int64_t day, float grid_top,
+                      const gui::WeakEntity<Sevo>& weak) {
+    grid.on_drag_move<MeetingDrag>(
+        [weak, day, grid_top](const MeetingDrag& drag, gui::Point at, gui::Window&, gui::App& app) {
+            (void)weak.update(app, [&](Sevo& s, gui::Context<Sevo>& cx) {
+                const float offset = s.local.calendar_grid.offset().y;
+                s.meeting_drag_move(drag.start, day,
+                                    minute_at(at.y - grid_top, offset, s.local.time_scale), cx);
+            });
+        });
+    grid.on_drop<MeetingDrag>([weak, day](const MeetingDrag& drag, gui::Window&, gui::App& app) {
+        (void)weak.update(app, [&](Sevo& s, gui::Context<Sevo>& cx) {
+            s.meeting_drop(drag.meeting, drag.start, day, cx);
+        });
+    });
+}
+
+void attach_month_day(gui::Div& cell, std::int64_t day, const gui::WeakEntity<Sevo>& weak) {
+    cell.on_drop<MeetingDrag>([weak, day](const MeetingDrag& drag, gui::Window&, gui::App& app) {
+        (void)weak.update(app, [&](Sevo& s, gui::Context<Sevo>& cx) {
+            // No time tracked on a month's cell: the day at the meeting's own time.
+            s.view_state.drag_slot.on = false;
+            s.move_meeting(drag.meeting, drag.start, day * 86400 - s.local.utc_offset.total());
+            cx.notify();
+        });
+    });
+}
+
+void drag_meeting(gui::Div& element, MeetingDrag drag, std::string text) {
+    element.on_drag<MeetingDrag>(
+        drag, [text = std::move(text)](const MeetingDrag&, gui::Window&, gui::App& app) {
+            return gui::view(app.new_entity<Hint>([&](gui::Context<Hint>&) { return Hint(text); }));
+        });
+}
+
+} // namespace sevo_app::ui::calendar
