@@ -86,21 +86,20 @@ TEST(CallTick, DropsOldReactionsAndTheNoticeAtItsDeadlineWhileItsCallRuns) {
 TEST(CalendarTick, RedrawsEveryMinuteOnlyWhileTheAgendaWorks) {
     Offline o;
     o.me();
-    net::Agenda broken;
-    broken.state = "error";
-    o.reply(net::Reply::Agenda{broken});
-    o.drain();
-    EXPECT_EQ(notifies_during(o, [&] { o.t.advance_clock(60s); }), 0u);
+    auto agenda = [&](const char* state) {
+        net::Agenda a;
+        a.state = state;
+        o.reply(net::Reply::Agenda{a});
+        o.drain();
+        return notifies_during(o, [&] { o.t.advance_clock(60s); });
+    };
+    EXPECT_EQ(agenda("error"), 0u);
     o.t.advance_clock(240s);
     auto queued = o.drain();
     EXPECT_EQ(o.count<R::LoadMeetings>(queued), 1u);
     EXPECT_EQ(o.count<R::LoadAgenda>(queued) + o.count<R::LoadWeather>(queued), 0u);
 
-    net::Agenda ok;
-    ok.state = "ok";
-    o.reply(net::Reply::Agenda{ok});
-    o.drain();
-    EXPECT_EQ(notifies_during(o, [&] { o.t.advance_clock(60s); }), 1u);
+    EXPECT_EQ(agenda("ok"), 1u);
     o.t.advance_clock(480s);
     o.drain();
     o.t.advance_clock(60s); // the fifteenth minute
