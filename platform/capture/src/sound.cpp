@@ -26,24 +26,27 @@ std::string description_of(const char* description, const char* name) {
     return name ? name : "";
 }
 
+// True at the end of a list (a negative eol: it failed), which is then done.
+bool list_ended(int eol, Answers* a) {
+    if (eol == 0)
+        return false;
+    a->failed |= eol < 0;
+    --a->pending;
+    return true;
+}
+
 void on_sink(pa_context*, const pa_sink_info* info, int eol, void* data) {
     auto* a = static_cast<Answers*>(data);
-    if (eol != 0) {
-        a->failed |= eol < 0;
-        --a->pending;
+    if (list_ended(eol, a))
         return;
-    }
     if (info && info->name)
         a->sinks.emplace_back(info->name, description_of(info->description, info->name));
 }
 
 void on_source(pa_context*, const pa_source_info* info, int eol, void* data) {
     auto* a = static_cast<Answers*>(data);
-    if (eol != 0) {
-        a->failed |= eol < 0;
-        --a->pending;
+    if (list_ended(eol, a))
         return;
-    }
     // A monitor replays what a sink plays: nothing a user speaks into.
     if (info && info->name && info->monitor_of_sink == PA_INVALID_INDEX)
         a->sources.emplace_back(info->name, description_of(info->description, info->name));
