@@ -119,4 +119,41 @@ TEST(CalendarRows, AMeetingDraggedThroughTheGridMovesWhereItWasLeft) {
               sevo_app::when::timestamp_text(day * 86400 + 11 * 3600));
 }
 
+// Small wheel steps add up: 50 pixels one way step the shown date once and
+// the rest is kept; up goes back. A week view steps weeks, the day view
+// days, the month view months; the week and day views let their time grid
+// scroll first while it can.
+TEST(CalendarRows, TheWheelStepsTheShownDateEveryFiftyPixels) {
+    const std::int64_t monday = 1773014400; // 2026-03-09, midnight UTC
+    ZoneAndClock zone("UTC", [] { return std::int64_t(1773014400); });
+    Offline o;
+    struct Case {
+        const char* name;
+        CalendarView view;
+        float grid_offset;
+        std::vector<float> wheel;
+        std::int64_t shown;
+        float left;
+    } cases[] = {
+        {"a month back after 60 up", CalendarView::Month, 0, {20, 20, 20}, 1770595200, 10},
+        {"no step below 50", CalendarView::Month, 0, {30, -10, 25}, monday, 45},
+        {"two weeks on", CalendarView::Week, 0, {-60, -45}, monday + 14 * 86400, -5},
+        {"a day back", CalendarView::Day, 0, {50}, monday - 86400, 0},
+        {"the grid scrolls up first", CalendarView::Day, -100, {80}, monday, 0},
+    };
+    for (const auto& c : cases) {
+        o.edit([&](Sevo& s, auto&) {
+            s.local.utc_offset = {};
+            s.local.calendar_view = c.view;
+            s.local.calendar_time = monday;
+            s.local.calendar_grid.set_offset({0, c.grid_offset});
+            s.view_state.calendar_wheel = 0;
+        });
+        for (float dy : c.wheel)
+            o.edit([&](Sevo& s, gui::Context<Sevo>& cx) { s.calendar_wheel(dy, cx); });
+        EXPECT_EQ(o.s().local.calendar_time, c.shown) << c.name;
+        EXPECT_FLOAT_EQ(o.s().view_state.calendar_wheel, c.left) << c.name;
+    }
+}
+
 } // namespace

@@ -426,6 +426,31 @@ void Sevo::meeting_drag_move(std::int64_t start, std::int64_t day, std::int32_t 
     cx.notify();
 }
 
+void Sevo::calendar_wheel(float dy, gui::Context<Sevo>& cx) {
+    const CalendarView view = local.calendar_view;
+    if (view != CalendarView::Month) {
+        const gui::Point at = local.calendar_grid.offset(), max = local.calendar_grid.max_offset();
+        const bool grid_moves = dy > 0 ? at.y < 0 : -at.y < max.y;
+        if (grid_moves)
+            return;
+    }
+    float& left = view_state.calendar_wheel;
+    left += dy;
+    const when::Zone zone{true, local.utc_offset};
+    const std::int64_t days = view == CalendarView::Day ? 1 : 7;
+    bool stepped = false;
+    while (std::fabs(left) >= 50) {
+        const int back = left > 0 ? -1 : 1;
+        left -= float(-back) * 50;
+        local.calendar_time = view == CalendarView::Month
+                                  ? when::add_months(zone, local.calendar_time, back)
+                                  : when::to_timestamp(zone, local.calendar_time, back * days);
+        stepped = true;
+    }
+    if (stepped)
+        cx.notify();
+}
+
 std::vector<std::int64_t> Sevo::find_matches(gui::App& app) const {
     std::vector<std::int64_t> hits;
     const std::string needle =

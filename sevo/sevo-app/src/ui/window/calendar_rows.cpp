@@ -43,6 +43,13 @@ void attach_month_day(gui::Div& cell, std::int64_t day, const gui::WeakEntity<Se
     });
 }
 
+void attach_calendar_body(gui::Div& body, const gui::WeakEntity<Sevo>& weak) {
+    body.on_scroll_wheel([weak](const gui::ScrollWheelEvent& e, gui::Window& w, gui::App& app) {
+        const float dy = e.delta.pixels(w.line_height()).y;
+        (void)weak.update(app, [&](Sevo& s, gui::Context<Sevo>& cx) { s.calendar_wheel(dy, cx); });
+    });
+}
+
 void drag_meeting(gui::Div& element, MeetingDrag drag, std::string text) {
     element.on_drag<MeetingDrag>(
         drag, [text = std::move(text)](const MeetingDrag&, gui::Window&, gui::App& app) {

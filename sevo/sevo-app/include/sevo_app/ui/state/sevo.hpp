@@ -444,6 +444,7 @@ public:
         std::unordered_map<std::int64_t, PostDraft> post_drafts;
         std::optional<std::int64_t> new_channel_for, new_team_in, rename_team, title_form_for;
         DragSlot drag_slot;
+        float calendar_wheel = 0; // wheel pixels not yet a step of the calendar's date
         std::optional<std::int64_t> moved_meeting;
         std::string report_screen;
         std::optional<std::pair<std::int64_t, std::optional<std::string>>> forward_pending;
@@ -898,6 +899,11 @@ public:
     // was taken, and the preview starts there, snapped to 15 minutes.
     void meeting_drag_move(std::int64_t start, std::int64_t day, std::int32_t minute,
                            gui::Context<Sevo>& cx);
+    // The wheel over the calendar, `dy` pixels (up positive): every 50 in
+    // one direction step the shown date back (up) or on by the view's span
+    // (a week, a day, a month); the rest waits for more. In the week and
+    // day views the time grid scrolls first while it can.
+    void calendar_wheel(float dy, gui::Context<Sevo>& cx);
     // A meeting moved to the local day of `on_day` (any time of that day) at
     // its own local time of day; nothing on its own day.
     void move_meeting(std::int64_t meeting, std::int64_t start, std::int64_t on_day);

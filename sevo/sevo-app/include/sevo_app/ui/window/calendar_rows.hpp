@@ -32,6 +32,10 @@ void attach_time_grid(gui::Div& grid, std::int64_t day, float grid_top,
 // A day cell of the month view: a meeting dropped on it moves to that day.
 void attach_month_day(gui::Div& cell, std::int64_t day, const gui::WeakEntity<Sevo>& weak);
 
+// The calendar's body: the wheel steps the shown date (a line counts one
+// line height).
+void attach_calendar_body(gui::Div& body, const gui::WeakEntity<Sevo>& weak);
+
 // Starts the drag of a meeting from `element`, the label `text` following
 // the pointer (a Hint).
 void drag_meeting(gui::Div& element, MeetingDrag drag, std::string text);
