@@ -156,4 +156,54 @@ TEST(CalendarRows, TheWheelStepsTheShownDateEveryFiftyPixels) {
     }
 }
 
+// A day's grid with its selection rows, a meeting from 9:00 to 10:00 shown
+// on it, and a details time column beside it; one px a minute.
+struct SelectSheet {
+    gui::WeakEntity<Sevo> main;
+    std::int64_t day = 0;
+    gui::AnyElement render(gui::Window&, gui::Context<SelectSheet>&) {
+        auto grid = gui::div().id("grid").w(200).h(1440);
+        calendar::attach_grid_selection(grid, day, 0, {{540, 600}}, main);
+        auto column = gui::div().id("column").w(50).h(1440);
+        calendar::attach_details_column(column, 0, main);
+        return gui::AnyElement(gui::div().flex_row().child(std::move(grid)).child(std::move(column)));
+    }
+};
+
+TEST(CalendarRows, PressingOutTimeOnTheGridAndMarkingTheDetailsColumn) {
+    Offline o;
+    o.edit([](Sevo& s, auto&) {
+        s.local.time_scale = 30;
+        s.local.calendar_grid.set_offset({0, 0});
+    });
+    const std::int64_t day = 20500;
+    auto sheet = o.t.open_window<SelectSheet>({300, 1500}, [&](gui::Window&, gui::Context<SelectSheet>&) {
+        return SelectSheet{o.entity.downgrade(), day};
+    });
+    sheet.draw();
+    const auto& sel = [&]() -> const Sevo::ViewState::GridSelection& {
+        return o.s().view_state.grid_selection;
+    };
+    sheet.mouse_move({50, 570});
+    sheet.mouse_down({50, 570});
+    EXPECT_FALSE(sel().on) << "a press on a meeting starts no selection";
+    sheet.mouse_up({50, 570});
+
+    sheet.mouse_move({50, 600});
+    sheet.mouse_down({50, 600});
+    sheet.mouse_move({50, 660}); // the button not held: nothing
+    EXPECT_EQ(sel().end, 600);
+    sheet.mouse_move({50, 690}, gui::MouseButton::Left);
+    sheet.mouse_move({50, 1480}, gui::MouseButton::Left); // off the grid: not its move
+    sheet.mouse_up({50, 690});
+    EXPECT_TRUE(sel().on);
+    EXPECT_EQ(sel().day, day);
+    EXPECT_EQ(sel().start, 600);
+    EXPECT_EQ(sel().end, 690);
+
+    sheet.mouse_move({225, 735});
+    sheet.mouse_down({225, 735});
+    EXPECT_EQ(o.s().view_state.details_marker, 735);
+}
+
 } // namespace

@@ -6,6 +6,7 @@
 #include <gui/div.hpp>
 #include <gui/window.hpp>
 
+#include <algorithm>
 #include <cmath>
 
 namespace sevo_app::ui::calendar {
@@ -30,6 +31,70 @@ void attach_time_grid(gui::Div& grid, std::int64_t day, float grid_top,
             s.meeting_drop(drag.meeting, drag.start, day, cx);
         });
     });
+}
+
+namespace {
+
+std::int32_t minute_under(const Sevo& s, float y, float top) {
+    return minute_at(y - top, s.local.calendar_grid.offset().y, s.local.time_scale);
+}
+
+} // namespace
+
+void attach_grid_selection(gui::Div& grid, std::int64_t day, float grid_top,
+                           std::vector<ShownSpan> meetings, const gui::WeakEntity<Sevo>& weak) {
+    grid.on_mouse_down(gui::MouseButton::Left, [weak, day, grid_top, meetings](
+                                                   const gui::MouseDownEvent& e, gui::Window&,
+                                                   gui::App& app) {
+        (void)weak.update(app, [&](Sevo& s, gui::Context<Sevo>& cx) {
+            const std::int32_t minute = minute_under(s, e.position.y, grid_top);
+            // A meeting's own element takes a press on it.
+            for (const auto& m : meetings)
+                if (m.start <= minute && minute < m.end)
+                    return;
+            if (minute < 0 || minute >= 1440)
+                return;
+            s.view_state.grid_selection = {true, day, minute, minute};
+            cx.notify();
+        });
+    });
+    grid.on_mouse_move([weak, day, grid_top](const gui::MouseMoveEvent& e, gui::Window&,
+                                             gui::App& app) {
+        if (e.pressed_button != gui::MouseButton::Left)
+            return;
+        (void)weak.update(app, [&](Sevo& s, gui::Context<Sevo>& cx) {
+            auto& sel = s.view_state.grid_selection;
+            if (!sel.on || sel.day != day)
+                return;
+            const std::int32_t end = std::clamp(minute_under(s, e.position.y, grid_top), 0, 1439);
+            if (end == sel.end)
+                return;
+            sel.end = end;
+            cx.notify();
+        });
+    });
+    grid.on_mouse_up(gui::MouseButton::Left,
+                     [weak, day](const gui::MouseUpEvent&, gui::Window&, gui::App& app) {
+                         (void)weak.update(app, [&](Sevo& s, gui::Context<Sevo>& cx) {
+                             open_calendar_day(s, day, cx);
+                         });
+                     });
+}
+
+void attach_details_column(gui::Div& column, float column_top, const gui::WeakEntity<Sevo>& weak) {
+    column.on_mouse_down(gui::MouseButton::Left, [weak, column_top](const gui::MouseDownEvent& e,
+                                                                    gui::Window&, gui::App& app) {
+        (void)weak.update(app, [&](Sevo& s, gui::Context<Sevo>& cx) {
+            s.view_state.details_marker = minute_under(s, e.position.y, column_top);
+            cx.notify();
+        });
+    });
+}
+
+void open_calendar_day(Sevo&, std::int64_t, gui::Context<Sevo>& cx) {
+    // Stand-in until the planner comes with the calendar views: the
+    // selection stays for it to take.
+    cx.notify();
 }
 
 void attach_month_day(gui::Div& cell, std::int64_t day, const gui::WeakEntity<Sevo>& weak) {

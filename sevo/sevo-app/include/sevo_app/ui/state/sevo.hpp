@@ -445,6 +445,14 @@ public:
         std::optional<std::int64_t> new_channel_for, new_team_in, rename_team, title_form_for;
         DragSlot drag_slot;
         float calendar_wheel = 0; // wheel pixels not yet a step of the calendar's date
+        // The range pressed out on a day's time grid (minutes of that day),
+        // and the time marked on the meeting details' time column.
+        struct GridSelection {
+            bool on = false;
+            std::int64_t day = 0;
+            std::int32_t start = 0, end = 0;
+        } grid_selection;
+        std::optional<std::int32_t> details_marker;
         std::optional<std::int64_t> moved_meeting;
         std::string report_screen;
         std::optional<std::pair<std::int64_t, std::optional<std::string>>> forward_pending;

@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 namespace gui {
 class Div;
@@ -29,6 +30,20 @@ std::int32_t minute_at(float y, float offset, std::uint32_t time_scale);
 // start, and one dropped on it moves there.
 void attach_time_grid(gui::Div& grid, std::int64_t day, float grid_top,
                       const gui::WeakEntity<Sevo>& weak);
+// Minutes of a day from a meeting's start to its end, as the day shows it.
+struct ShownSpan {
+    std::int32_t start = 0, end = 0;
+};
+// The time grid's own presses: a press outside the day's shown meetings
+// starts a selection there, a move with the button held stretches its end
+// (0 to 1439), and the release opens the planner for the day.
+void attach_grid_selection(gui::Div& grid, std::int64_t day, float grid_top,
+                           std::vector<ShownSpan> meetings, const gui::WeakEntity<Sevo>& weak);
+// The meeting details' time column: a press marks the time under it.
+void attach_details_column(gui::Div& column, float column_top, const gui::WeakEntity<Sevo>& weak);
+// The planner for `day` with the grid's selection.
+void open_calendar_day(Sevo& s, std::int64_t day, gui::Context<Sevo>& cx); // replaced at merge
+
 // A day cell of the month view: a meeting dropped on it moves to that day.
 void attach_month_day(gui::Div& cell, std::int64_t day, const gui::WeakEntity<Sevo>& weak);
 
