@@ -8,6 +8,7 @@
 
 #include <chrono>
 #include <stdexcept>
+#include <thread>
 
 namespace test_team {
 
@@ -99,6 +100,7 @@ TeamServer::TeamServer(Options options)
                                                     {"password", s->options.password}}));
     });
     http_.on("POST", "/core/login/device", [s](const Request& r) {
+        std::this_thread::sleep_for(s->options.password_wait);
         auto body = jsonkit::parse(r.body);
         const Account& a = s->options.account;
         if (!body || member(*body, "name") != a.login || member(*body, "password") != a.password)

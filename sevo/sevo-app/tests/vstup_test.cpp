@@ -332,6 +332,30 @@ TEST(SignInWindow, BrowserSignInAndItsCancel) {
     EXPECT_EQ(s.error(), "");
 }
 
+// A password sign-in that takes its time can be cancelled as a browser one
+// can: the options come back as they were, and the answer that arrives
+// later changes nothing.
+TEST(SignInWindow, APasswordSignInIsCancelledWhileItWaits) {
+    test_team::Options slow;
+    slow.password_wait = 1500ms;
+    SignInWindow s(slow);
+    s.choose();
+    s.password("jana", "heslo");
+    s.w->draw();
+    ASSERT_TRUE(s.at<vs::Step::Loading>());
+    EXPECT_EQ(s.w->text("vstup-stav"), "Přihlašuje se…");
+    ASSERT_TRUE(s.w->click("vstup-zrusit"));
+    EXPECT_TRUE(s.at<vs::Step::Choose>());
+    EXPECT_TRUE(s.w->find("vstup-poskytovatel-0"));
+    EXPECT_TRUE(s.w->find("vstup-heslo"));
+    EXPECT_EQ(s.error(), "");
+    ASSERT_TRUE(s.t.run_until([&] { return s.server.requests_to("/core/login/device").size() == 1; }, 5s));
+    s.t.run_until([] { return false; }, 2500ms); // the late answer lands
+    EXPECT_TRUE(s.at<vs::Step::Choose>()) << "no code step from the cancelled attempt";
+    EXPECT_TRUE(s.open_now());
+    EXPECT_EQ(s.error(), "");
+}
+
 // A browser command that fails at once is an error shown at once, not a wait
 // for a browser that never comes.
 TEST(SignInWindow, ABrowserThatFailsToStartIsShownAtOnce) {

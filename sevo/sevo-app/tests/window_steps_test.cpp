@@ -2,6 +2,9 @@
 // meeting moved to another day; in the headless harness without workers.
 #include "main_window_harness.hpp"
 #include "../src/ui/window/regions.hpp"
+#include "sevo_app/net/transport.hpp"
+
+#include <sys/stat.h>
 
 namespace {
 
@@ -10,7 +13,8 @@ using namespace sevo_app::ui;
 using Paths = std::vector<std::filesystem::path>;
 
 TEST(WindowDrop, FilesGoToTheDriveShownElseTheSpaceElseTheThread) {
-    const Paths two = {"/tmp/zpráva.pdf", "/tmp/b.png"};
+    test_peer::TempDir dir("sevo-drop");
+    const Paths two = {dir.file("zpráva.pdf", "%PDF"), dir.file("b.png", "png")};
     struct Case {
         const char* name;
         Pane pane;
@@ -67,6 +71,51 @@ TEST(WindowDrop, FilesGoToTheDriveShownElseTheSpaceElseTheThread) {
         EXPECT_EQ(uploads, c.drive ? 1u : 0u) << c.name;
         EXPECT_EQ(threads, c.new_thread_in ? 1u : 0u) << c.name;
         EXPECT_EQ(attached, c.attached) << c.name;
+    }
+}
+
+// Only regular files within the upload limit are sent: a FIFO would keep
+// the upload worker waiting on its open, a folder cannot be read as a file.
+// What is left out is named; the rest still goes.
+TEST(WindowDrop, OnlyRegularFilesWithinTheLimitGo) {
+    test_peer::TempDir dir("sevo-drop-kinds");
+    const auto file = dir.file("zpráva.txt", "ahoj");
+    const auto limit = dir.file("limit.bin", "");
+    std::filesystem::resize_file(limit, net::kUploadLimit);
+    const auto big = dir.file("velký.bin", "");
+    std::filesystem::resize_file(big, net::kUploadLimit + 1);
+    const auto fifo = dir.path() / "roura";
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    const auto folder = dir.path() / "složka";
+    std::filesystem::create_directory(folder);
+    const auto link = dir.path() / "odkaz.txt";
+    std::filesystem::create_symlink(file, link);
+    struct Case {
+        const char* name;
+        Paths dropped, sent;
+        std::optional<std::string> error;
+    } cases[] = {
+        {"a file at the limit and a link to a file", {limit, link}, {limit, link}, {}},
+        {"one byte over the limit", {big, file}, {file}, "soubor je větší než 32 MB"},
+        {"a FIFO", {fifo, file}, {file}, "nelze číst soubor: roura"},
+        {"a folder alone", {folder}, {}, "nelze číst soubor: složka"},
+        {"a missing file", {dir.path() / "není"}, {}, "nelze číst soubor: není"},
+    };
+    for (const auto& c : cases) {
+        Offline o;
+        o.me();
+        o.edit([&](Sevo& s, auto&) {
+            s.nav.pane = {PaneKind::Inbox, 0};
+            s.nav.thread = conversation(12, 9);
+        });
+        o.drain();
+        o.edit([&](Sevo& s, gui::Context<Sevo>& cx) { regions::drop_files(s, c.dropped, cx); });
+        Paths sent;
+        for (const auto& r : o.drain())
+            if (const auto* a = r.as<R::AttachFile>())
+                sent.push_back(a->path);
+        EXPECT_EQ(sent, c.sent) << c.name;
+        EXPECT_EQ(o.s().loaded.error_text, c.error) << c.name;
     }
 }
 

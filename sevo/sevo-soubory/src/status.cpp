@@ -212,7 +212,9 @@ bool Instance::running_at(const std::filesystem::path& path) {
     int fd = core_base::files::open_private(path, O_WRONLY);
     if (fd < 0)
         return false;
-    bool held = ::flock(fd, LOCK_EX | LOCK_NB) != 0;
+    // A shared lock: two probes at once never take each other for an agent,
+    // which holds the lock exclusively.
+    bool held = ::flock(fd, LOCK_SH | LOCK_NB) != 0;
     ::close(fd);
     return held;
 }
@@ -223,31 +225,67 @@ bool Instance::running() {
 
 namespace {
 
+constexpr std::string_view kLockName = "soubory-agent.lock";
+
 bool watched_name(std::string_view name) {
     return name == "soubory.json" || name == "soubory-stav.json";
 }
 
-// Reads the waiting notices: whether one names a watched file, and whether
-// the watch is over (the folder went away, or the notices cannot be read).
-std::pair<bool, bool> read_notices(int fd) {
+// What the waiting notices tell: a watched file changed, the lock file was
+// opened or closed (an agent may have started or ended), the watch is over
+// (the folder went away, or the notices cannot be read).
+struct Notices {
+    bool changed = false, lock = false, over = false;
+};
+
+constexpr std::uint32_t kChanges = IN_CLOSE_WRITE | IN_MOVED_TO | IN_MOVED_FROM | IN_CREATE |
+                                   IN_DELETE;
+// An agent holds the lock on an open file: it opens it to start and its end
+// closes it, neither of which writes anything the other files would show.
+constexpr std::uint32_t kLockTouches = IN_OPEN | IN_CLOSE_WRITE | IN_CLOSE_NOWRITE | IN_CREATE |
+                                       IN_DELETE | IN_MOVED_FROM | IN_MOVED_TO;
+
+Notices read_notices(int fd) {
+    Notices out;
     alignas(inotify_event) char buf[4096];
-    const ssize_t n = ::read(fd, buf, sizeof buf);
-    if (n < 0)
-        return {false, errno != EINTR && errno != EAGAIN};
-    bool ours = false;
-    bool over = n == 0;
-    for (ssize_t at = 0; at + ssize_t(sizeof(inotify_event)) <= n;) {
-        const auto* e = reinterpret_cast<const inotify_event*>(buf + at);
-        // A lost notice may have been about a watched file.
-        if (e->mask & IN_Q_OVERFLOW)
-            ours = true;
-        else if (e->len > 0 && watched_name(e->name))
-            ours = true;
-        if (e->mask & (IN_IGNORED | IN_DELETE_SELF | IN_MOVE_SELF))
-            over = true;
-        at += ssize_t(sizeof(inotify_event) + e->len);
+    for (;;) {
+        const ssize_t n = ::read(fd, buf, sizeof buf);
+        if (n < 0) {
+            if (errno != EINTR && errno != EAGAIN)
+                out.over = true;
+            if (errno != EINTR)
+                return out;
+            continue;
+        }
+        if (n == 0) {
+            out.over = true;
+            return out;
+        }
+        for (ssize_t at = 0; at + ssize_t(sizeof(inotify_event)) <= n;) {
+            const auto* e = reinterpret_cast<const inotify_event*>(buf + at);
+            const std::string_view name = e->len > 0 ? std::string_view(e->name) : "";
+            // A lost notice may have been about any of them.
+            if (e->mask & IN_Q_OVERFLOW)
+                out.changed = out.lock = true;
+            else if ((e->mask & kChanges) && watched_name(name))
+                out.changed = true;
+            else if ((e->mask & kLockTouches) && name == kLockName)
+                out.lock = true;
+            if (e->mask & (IN_IGNORED | IN_DELETE_SELF | IN_MOVE_SELF))
+                out.over = true;
+            at += ssize_t(sizeof(inotify_event) + e->len);
+        }
     }
-    return {ours || over, over};
+}
+
+// Probes the lock, then passes over the notices the probe itself caused
+// (its own open and close of the lock file); other news among them is kept.
+bool probe_lock(const std::filesystem::path& lock, int notices, Notices& news) {
+    const bool running = Instance::running_at(lock);
+    const Notices own = read_notices(notices);
+    news.changed |= own.changed;
+    news.over |= own.over;
+    return running;
 }
 
 } // namespace
@@ -257,8 +295,8 @@ std::unique_ptr<Watch> Watch::start(const std::filesystem::path& folder,
     const int notices = ::inotify_init1(IN_CLOEXEC | IN_NONBLOCK);
     if (notices < 0)
         return nullptr;
-    constexpr std::uint32_t kEvents = IN_CLOSE_WRITE | IN_MOVED_TO | IN_MOVED_FROM | IN_CREATE |
-                                      IN_DELETE | IN_DELETE_SELF | IN_MOVE_SELF | IN_ONLYDIR;
+    constexpr std::uint32_t kEvents = kChanges | kLockTouches | IN_DELETE_SELF | IN_MOVE_SELF |
+                                      IN_ONLYDIR;
     const int stop = ::eventfd(0, EFD_CLOEXEC);
     if (stop < 0 || ::inotify_add_watch(notices, folder.c_str(), kEvents) < 0) {
         ::close(notices);
@@ -267,22 +305,39 @@ std::unique_ptr<Watch> Watch::start(const std::filesystem::path& folder,
         return nullptr;
     }
     std::unique_ptr<Watch> w(new Watch(notices, stop, std::move(changed)));
-    auto started =
-        core_base::thread::try_spawn("sevo-sync-watch", [notices, stop, out = w->changed_] {
-            for (;;) {
+    const auto lock = folder / kLockName;
+    auto started = core_base::thread::try_spawn(
+        "sevo-sync-watch", [notices, stop, lock, out = w->changed_] {
+            Notices first;
+            bool running = probe_lock(lock, notices, first);
+            // An agent opens the file a moment before it takes the lock, and
+            // its lock goes a moment after the file closes: the lock is
+            // looked at a little after its file was touched.
+            bool lock_due = false;
+            for (bool over = first.over; !over;) {
                 pollfd fds[2] = {{notices, POLLIN, 0}, {stop, POLLIN, 0}};
-                if (::poll(fds, 2, -1) < 0) {
+                const int ready = ::poll(fds, 2, lock_due ? 100 : -1);
+                if (ready < 0) {
                     if (errno == EINTR)
                         continue;
                     break;
                 }
                 if (fds[1].revents)
                     break;
-                auto [ours, over] = read_notices(notices);
-                if (ours)
+                Notices news;
+                if (ready > 0) {
+                    news = read_notices(notices);
+                    lock_due |= news.lock;
+                } else {
+                    // Only a change of the lock's state is news.
+                    const bool now = probe_lock(lock, notices, news);
+                    news.changed |= now != running;
+                    running = now;
+                    lock_due = false;
+                }
+                if (news.changed || news.over)
                     (void)out->try_send(true); // one waiting is enough
-                if (over)
-                    break;
+                over = news.over;
             }
             out->close();
         });

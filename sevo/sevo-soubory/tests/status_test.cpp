@@ -87,6 +87,37 @@ TEST(AgentStatus, ReadsTheFileAndIsAbsentWithoutIt) {
     EXPECT_EQ(got->state, AgentState::Paused);
 }
 
+// Another process holding the lock on `lock` (opened with `flags`) until
+// the value goes.
+struct LockHolder {
+    bool holds = false;
+    pid_t pid = -1;
+    int to_child[2] = {-1, -1}, from_child[2] = {-1, -1};
+    LockHolder(const std::filesystem::path& lock, int flags) {
+        if (::pipe(to_child) != 0 || ::pipe(from_child) != 0)
+            return;
+        pid = ::fork();
+        if (pid == 0) {
+            int fd = ::open(lock.c_str(), flags);
+            char c = (fd >= 0 && ::flock(fd, LOCK_EX) == 0) ? 'y' : 'n';
+            (void)!::write(from_child[1], &c, 1);
+            (void)!::read(to_child[0], &c, 1);
+            ::_exit(0);
+        }
+        char c = 0;
+        holds = pid > 0 && ::read(from_child[0], &c, 1) == 1 && c == 'y';
+    }
+    ~LockHolder() {
+        if (pid > 0) {
+            (void)!::write(to_child[1], "x", 1);
+            ::waitpid(pid, nullptr, 0);
+        }
+        for (int fd : {to_child[0], to_child[1], from_child[0], from_child[1]})
+            if (fd >= 0)
+                ::close(fd);
+    }
+};
+
 TEST(AgentRunning, TheLockHeldElsewhereMeansRunningAndTheProbeKeepsNoLock) {
     test_peer::TempDir dir("sevo-lock");
     const auto lock = dir.path() / "soubory-agent.lock";
@@ -95,28 +126,12 @@ TEST(AgentRunning, TheLockHeldElsewhereMeansRunningAndTheProbeKeepsNoLock) {
     EXPECT_FALSE(Instance::running_at(lock)) << "the first probe left no lock behind";
 
     // Another process takes the lock and keeps it until told to end.
-    int to_child[2];
-    int from_child[2];
-    ASSERT_EQ(::pipe(to_child), 0);
-    ASSERT_EQ(::pipe(from_child), 0);
-    pid_t pid = ::fork();
-    ASSERT_GE(pid, 0);
-    if (pid == 0) {
-        int fd = ::open(lock.c_str(), O_WRONLY);
-        char c = (fd >= 0 && ::flock(fd, LOCK_EX) == 0) ? 'y' : 'n';
-        (void)!::write(from_child[1], &c, 1);
-        (void)!::read(to_child[0], &c, 1);
-        ::_exit(0);
+    {
+        LockHolder agent(lock, O_WRONLY);
+        ASSERT_TRUE(agent.holds);
+        EXPECT_TRUE(Instance::running_at(lock));
     }
-    char c = 0;
-    ASSERT_EQ(::read(from_child[0], &c, 1), 1);
-    ASSERT_EQ(c, 'y');
-    EXPECT_TRUE(Instance::running_at(lock));
-    (void)!::write(to_child[1], "x", 1);
-    ::waitpid(pid, nullptr, 0);
     EXPECT_FALSE(Instance::running_at(lock));
-    for (int fd : {to_child[0], to_child[1], from_child[0], from_child[1]})
-        ::close(fd);
 
     EXPECT_FALSE(Instance::running_at(dir.path() / "no-such-folder" / "soubory-agent.lock"));
 }
@@ -144,6 +159,22 @@ TEST(AgentWatch, TellsOfTheAgentsFilesAloneAndEndsWithTheFolder) {
     }
     std::filesystem::rename(folder / "soubory.json", dir.path() / "away.json");
     EXPECT_EQ(changed->recv_for(2s), true) << "a file moved away";
+
+    // An agent taking its lock, then leaving it, is told each time; a probe
+    // of the lock (as every reader makes) is no news.
+    while (changed->recv_for(200ms)) {
+    }
+    (void)Instance::running_at(folder / "soubory-agent.lock");
+    EXPECT_FALSE(changed->recv_for(300ms)) << "a probe alone";
+    {
+        // Opened for reading only, as flock(1) does: its end writes nothing.
+        LockHolder agent(folder / "soubory-agent.lock", O_RDONLY);
+        ASSERT_TRUE(agent.holds);
+        EXPECT_EQ(changed->recv_for(2s), true) << "the agent started";
+        while (changed->recv_for(200ms)) {
+        }
+    }
+    EXPECT_EQ(changed->recv_for(2s), true) << "the agent ended";
 
     watch.reset();
     EXPECT_TRUE(changed->closed());

@@ -18,6 +18,7 @@
 // account is the person `Account::id` of every domain.
 #include "test_peer/server.hpp"
 
+#include <chrono>
 #include <cstdint>
 #include <memory>
 #include <optional>
@@ -70,6 +71,9 @@ struct Options {
     bool demo = false;
     // The account's administration address ("admin" of "/api/me"); empty: none.
     std::string admin;
+    // How long the answer to a user name and password waits (a sign-in
+    // that takes its time).
+    std::chrono::milliseconds password_wait{0};
 };
 
 // The ids of the demo's records, for tests that act on them.

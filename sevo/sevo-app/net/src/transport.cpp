@@ -527,9 +527,19 @@ core_base::Result<std::string, std::string> read_upload(const std::filesystem::p
     auto failed = [](int error) {
         return core_base::err(std::string("nelze číst soubor: ") + std::strerror(error));
     };
-    int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    // Without waiting on the open: a FIFO or a device could keep the worker
+    // there for good. Only a regular file is read.
+    int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
     if (fd < 0)
         return failed(errno);
+    struct stat st {};
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        const int error = ::fstat(fd, &st) != 0 ? errno : S_ISDIR(st.st_mode) ? EISDIR : 0;
+        ::close(fd);
+        if (error)
+            return failed(error);
+        return core_base::err(std::string("nelze číst soubor: není to obyčejný soubor"));
+    }
     // Read in pieces and stop one byte past the limit: a huge file never
     // fills memory. A folder or a broken read is an error, never an empty file.
     std::string bytes;

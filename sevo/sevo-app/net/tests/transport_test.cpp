@@ -1,4 +1,5 @@
 // The authorised transport against a real loopback server.
+#include <sys/stat.h>
 #include <fstream>
 #include <thread>
 
@@ -383,6 +384,15 @@ TEST_F(Transport, UploadsWithEncodedHeadersAndTheSizeLimit) {
     auto missing = net::upload_file(api, server.base_url(), "u", 5, home.path() / "none", "");
     ASSERT_FALSE(missing.ok());
     EXPECT_EQ(missing.error().rfind("nelze číst soubor: ", 0), 0u);
+    // A FIFO is not waited on (its open would block until a writer came),
+    // nor is a folder read.
+    const auto fifo = home.path() / "roura";
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    for (const auto& odd : {fifo, home.path()}) {
+        auto refused_kind = net::upload_file(api, server.base_url(), "u", 5, odd, "");
+        ASSERT_FALSE(refused_kind.ok()) << odd;
+        EXPECT_EQ(refused_kind.error().rfind("nelze číst soubor: ", 0), 0u) << odd;
+    }
 
     auto big = home.path() / "big.bin";
     std::filesystem::resize_file((std::ofstream(big), big), net::kUploadLimit);

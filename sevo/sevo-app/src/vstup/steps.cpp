@@ -116,7 +116,7 @@ void Vstup::sign_in_password(gui::Context<Vstup>& cx) {
         return;
     Offer offer = choose->offer;
     std::string address = *server;
-    step = Step::Loading{};
+    step = Step::Loading{offer, std::nullopt};
     error.reset();
     start_worker<core_base::Result<si::SignInStep, std::string>>(
         cx, ++attempt,
@@ -166,7 +166,7 @@ void Vstup::sign_in_browser(std::size_t index, gui::Context<Vstup>& cx) {
     cx.notify();
 }
 
-void Vstup::cancel_browser(gui::Context<Vstup>& cx) {
+void Vstup::cancel_waiting(gui::Context<Vstup>& cx) {
     if (auto flag = std::move(cancel)) {
         cancel.reset();
         flag->store(true);
@@ -174,10 +174,20 @@ void Vstup::cancel_browser(gui::Context<Vstup>& cx) {
     if (auto* browser = std::get_if<Step::Browser>(&step)) {
         Offer offer = std::move(browser->offer);
         step = Step::Choose{std::move(offer)};
-        // The cancelled walk still ends with a result; the view no longer waits for it.
-        ++attempt;
-        refocus(cx);
+    } else if (auto* loading = std::get_if<Step::Loading>(&step)) {
+        if (loading->offer && loading->pending)
+            step = Step::Code{std::move(*loading->offer), std::move(*loading->pending)};
+        else if (loading->offer)
+            step = Step::Choose{std::move(*loading->offer)};
+        else
+            step = Step::Server{};
+    } else {
+        cx.notify();
+        return;
     }
+    // The cancelled step still ends with a result; the view no longer waits for it.
+    ++attempt;
+    refocus(cx);
     cx.notify();
 }
 
@@ -207,7 +217,7 @@ void Vstup::send_code(gui::Context<Vstup>& cx) {
     Offer offer = code_step->offer;
     std::string pending = code_step->pending;
     std::string address = *server;
-    step = Step::Loading{};
+    step = Step::Loading{offer, pending};
     error.reset();
     start_worker<core_base::Result<si::DeviceTicket, std::string>>(
         cx, ++attempt,

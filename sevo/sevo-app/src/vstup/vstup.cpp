@@ -61,6 +61,17 @@ gui::Div muted_line(const char* id, const char* text) {
         gui::div().id(id).text_color(hsla(design(0x615F61, 0xD8D8D8))).child(gui::text(text)));
 }
 
+// "Zrušit" under a step that waits.
+gui::AnyElement cancel_button(const gui::WeakEntity<Vstup>& view) {
+    return gui::AnyElement(ui::style::secondary_button("vstup-zrusit")
+                               .label("Zrušit")
+                               .on_click([view](gui::Window&, gui::App& app) {
+                                   (void)view.update(app, [&](Vstup& v, gui::Context<Vstup>& vcx) {
+                                       v.cancel_waiting(vcx);
+                                   });
+                               }));
+}
+
 bool is_microsoft(const std::string& name) {
     static constexpr std::string_view word = "microsoft";
     return name.size() == word.size() &&
@@ -240,7 +251,7 @@ gui::AnyElement Vstup::render_step(gui::Window&, gui::Context<Vstup>& cx) {
                                  });
                              }));
     } else if (std::holds_alternative<Step::Loading>(step)) {
-        column.child(muted_line("vstup-stav", "Přihlašuje se…"));
+        column.child(muted_line("vstup-stav", "Přihlašuje se…")).child(cancel_button(view));
     } else if (const auto* failed = std::get_if<Step::Failed>(&step)) {
         std::string address = failed->address;
         column.child(ui::style::primary_button("vstup-znovu", "Zkusit znovu")
@@ -297,14 +308,7 @@ gui::AnyElement Vstup::render_step(gui::Window&, gui::Context<Vstup>& cx) {
                     ui::style::secondary_button("vstup-heslo").label("Přihlásit se").on_click(go));
         }
     } else if (std::holds_alternative<Step::Browser>(step)) {
-        column.child(muted_line("vstup-stav", "Čeká se na prohlížeč"))
-            .child(ui::style::secondary_button("vstup-zrusit")
-                       .label("Zrušit")
-                       .on_click([view](gui::Window&, gui::App& app) {
-                           (void)view.update(app, [&](Vstup& v, gui::Context<Vstup>& vcx) {
-                               v.cancel_browser(vcx);
-                           });
-                       }));
+        column.child(muted_line("vstup-stav", "Čeká se na prohlížeč")).child(cancel_button(view));
     } else if (std::holds_alternative<Step::Code>(step)) {
         column.child(field_slot(code_field));
         if (trimmed_empty(code_field))

@@ -58,10 +58,12 @@ struct Instance {
 };
 
 // Tells when the agent's settings ("soubory.json") or status
-// ("soubory-stav.json") may have changed, so that a reader need not look at
-// them on a timer: a thread sleeps on the folder's change notices and puts a
-// `true` on the channel after each file written, made, renamed or removed
-// there (a notice already waiting stands for those that follow it). The
+// ("soubory-stav.json") may have changed, or whether an agent runs, so that a
+// reader need not look at them on a timer: a thread sleeps on the folder's
+// change notices and puts a `true` on the channel after each of those files
+// written, made, renamed or removed there, and after an agent took or left
+// its lock (the lock file opened or closed, then probed; a notice already
+// waiting stands for those that follow it). The
 // channel is closed when the watch ends, and also when the folder itself
 // goes away.
 class Watch {

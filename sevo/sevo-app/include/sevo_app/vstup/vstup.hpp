@@ -33,7 +33,13 @@ struct Offer {
 
 struct Step {
     struct Server {};
-    struct Loading {};
+    // A step's request on its way ("Přihlašuje se…"), and what a cancel
+    // goes back to: the options shown (`offer`, for a password), the code
+    // step (`offer` and `pending`, for a code sent), else the server step.
+    struct Loading {
+        std::optional<Offer> offer;
+        std::optional<std::string> pending;
+    };
     struct Failed {
         std::string address;
     };
@@ -97,7 +103,10 @@ public:
     void load_options(const std::string& address, gui::Context<Vstup>& cx);
     void sign_in_password(gui::Context<Vstup>& cx);
     void sign_in_browser(std::size_t index, gui::Context<Vstup>& cx);
-    void cancel_browser(gui::Context<Vstup>& cx);
+    // Stops the step that waits ("vstup-zrusit"): its thread is told to
+    // stop where it can, its late result is dropped, and the step before it
+    // is shown again.
+    void cancel_waiting(gui::Context<Vstup>& cx);
     void send_code(gui::Context<Vstup>& cx);
     // Typing goes to the step's first field (the first empty one where the
     // step keeps a typed name); to the view where the step has no field.

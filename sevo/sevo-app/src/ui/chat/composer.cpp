@@ -1,5 +1,6 @@
 // The space composer: banners, the frame with the editor of composer slot 1,
 // and its tool row with the priority, emoji, send and send-later menus.
+#include "sevo_app/ui/views/motion.hpp"
 #include "sevo_app/ui/shared/message_bits.hpp"
 #include "sevo_app/ui/chat/composer.hpp"
 
@@ -278,7 +279,7 @@ gui::AnyElement render_composer(const Sevo& sv, std::int64_t space,
                                    c2.notify();
                                });
                            }))
-                .child(accent_button("post-close", Icon::X, "Zavřít (Esc)")
+                .child(accent_button("post-close", Icon::X, views::kCloseTooltip)
                            .on_click(composer_click(weak, [](Sevo& s2, gui::Window&, auto&) {
                                s2.nav.new_post_open = false;
                            }))));

@@ -1,4 +1,5 @@
 // The format toggle, the format bar and the icon button the composers share.
+#include "sevo_app/ui/views/motion.hpp"
 #include "sevo_app/ui/chat/composer.hpp"
 
 #include "richtext/editor.hpp"
@@ -85,7 +86,7 @@ gui::Div format_square(gui::ElementId id, views::Icon icon, bool active, std::st
 } // namespace
 
 gui::AnyElement format_toggle(bool active, gui::ElementId id, const gui::WeakEntity<Sevo>& main) {
-    return format_square(std::move(id), views::Icon::TextPen, active, "Formát")
+    return format_square(std::move(id), views::Icon::TextPen, active, views::kFormatTooltip)
         .on_click([main](const gui::ClickEvent&, gui::Window&, gui::App& app) {
             (void)main.update(app, [](Sevo& sv, gui::Context<Sevo>& cx) {
                 sv.composer_bar.format_bar_open = !sv.composer_bar.format_bar_open;

@@ -4,6 +4,7 @@
 #include "sevo_app/ui/shared/style.hpp"
 #include "sevo_app/ui/state/sevo.hpp"
 #include "sevo_app/ui/views/avatar.hpp"
+#include "sevo_app/ui/views/motion.hpp"
 
 #include <gui/animation.hpp>
 
@@ -89,16 +90,15 @@ std::vector<gui::AnyElement> floating_reactions(const std::vector<RecentReaction
         out.push_back(gui::AnyElement(gui::with_animation(
             gui::ElementId("react", std::int64_t(r.number)), std::move(rise),
             [emoji = r.emoji, lane](float t) {
-                // Up from 30 to 100 pixels; gone by the end, fading over its last 30 %.
-                const float opacity = t < 0.7f ? 1.0f : (1.0f - t) / 0.3f;
+                const views::FloatStep step = views::float_away(t);
                 return gui::AnyElement(
                     gui::div()
                         .absolute()
-                        .inset({gui::auto_length(), gui::auto_length(), gui::px(s(30 + 70 * t)),
+                        .inset({gui::auto_length(), gui::auto_length(), gui::px(s(step.offset)),
                                 gui::relative(0.5f)})
                         .ml(s(lane))
                         .text_size(s(28))
-                        .opacity(opacity)
+                        .opacity(step.opacity)
                         .child(gui::AnyElement(emoji)));
             })));
     }

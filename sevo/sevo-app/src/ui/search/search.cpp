@@ -2,6 +2,7 @@
 // drawn from the search state on every frame, and a search answer is taken
 // only while it still answers what the page shows, since the worker may hand
 // answers back in any order.
+#include "sevo_app/ui/state/view_helpers.hpp"
 #include "sevo_app/ui/search/search.hpp"
 
 #include "../channel/seams.hpp"
@@ -130,12 +131,9 @@ void filter_menu(int menu, const gui::WeakEntity<Sevo>& weak, kit::PopupMenu& m,
                                   set_filter(weak, [name = p.name](Sevo& x) { x.searching.from = name; }));
     } else if (menu == 1) {
         add_entry(m, Icon::Inbox, "Všude", set_filter(weak, [](Sevo& x) { x.searching.place.reset(); }));
-        if (sv.loaded.me)
-            for (const auto& d : sv.loaded.me->domains)
-                for (const auto& sp : d.spaces)
-                    if (!sp.archived)
-                        add_entry(m, sp.kind == "direct" ? Icon::Chat : Icon::Hash, sp.name,
-                                  set_filter(weak, [id = sp.id](Sevo& x) { x.searching.place = id; }));
+        for (const auto& sp : search_spaces(sv))
+            add_entry(m, sp.direct ? Icon::Chat : Icon::Hash, sp.name,
+                      set_filter(weak, [id = sp.id](Sevo& x) { x.searching.place = id; }));
     } else {
         for (std::uint8_t i = 0; i < 4; ++i)
             add_entry(m, Icon::Calendar, kDates[i],

@@ -1,17 +1,10 @@
-// replaced at merge: stand-ins for the call's device views and the device
-// listing. The views draw disabled controls (no choice can be made here
-// yet); the listing finds nothing.
+// Stand-ins for the call's device views until the call's own are drawn:
+// disabled controls, as no choice can be made here yet.
 #include "device_views.hpp"
-#include "sevo_app/ui/settings/device_lists.hpp"
+#include "sevo_app/ui/settings/devices.hpp"
 #include "sevo_app/ui/shared/style.hpp"
 
 #include "gui/any_element.hpp"
-
-namespace sevo_app::ui::settings {
-
-DeviceLists list_devices() { return {}; } // replaced at merge
-
-} // namespace sevo_app::ui::settings
 
 namespace sevo_app::ui::devices {
 
@@ -22,7 +15,7 @@ using style::s;
 // The device a menu would show: the one chosen, else the system's default.
 std::string shown_device(const Sevo& sv, std::uint8_t kind) {
     const auto& choice = sv.local.device_choice;
-    const auto& lists = sv.settings_page.device_lists;
+    const auto& lists = sv.local.device_lists;
     switch (kind) {
     case 0: return choice.speaker.value_or(lists ? lists->default_output.value_or("") : "");
     case 1: return choice.mic.value_or(lists ? lists->default_input.value_or("") : "");

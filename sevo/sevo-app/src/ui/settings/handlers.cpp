@@ -147,15 +147,4 @@ void prefill_ooo(Sevo& s, gui::App& app) {
     s.set_field(FieldId::OooNote, std::move(note), app);
 }
 
-void spawn_load(Sevo& s, gui::Context<Sevo>& cx) {
-    s.settings_page.device_load = cx.app.background<DeviceLists>(
-        [] { return list_devices(); },
-        [weak = cx.weak_entity()](DeviceLists lists, gui::App& app) {
-            (void)weak.update(app, [&](Sevo& sv, gui::Context<Sevo>& c) {
-                sv.settings_page.device_lists = std::move(lists);
-                c.notify();
-            });
-        });
-}
-
 } // namespace sevo_app::ui::settings

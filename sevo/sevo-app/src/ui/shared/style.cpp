@@ -1,4 +1,5 @@
 #include "sevo_app/ui/shared/style.hpp"
+#include "sevo_app/ui/views/motion.hpp"
 
 #include "core_kit/theme.hpp"
 #include "sevo_app/ui/incall/incall.hpp"
@@ -186,7 +187,7 @@ gui::Animated rise_in(gui::Div element, const char* id, float rise) {
     gui::Animation animation{std::chrono::milliseconds(140), false, gui::ease_out_quint};
     return gui::with_animation(id, animation, [kept, distance](float p) {
         // One element per frame: the tree is built anew for the next one.
-        return gui::AnyElement(std::move(*kept).opacity(p).mt((1 - p) * distance));
+        return gui::AnyElement(views::fade_slide_in(std::move(*kept), p, distance));
     });
 }
 

@@ -9,6 +9,7 @@
 #include "gui/window.hpp"
 
 #include <algorithm>
+#include <cmath>
 
 namespace sevo_app::ui {
 
@@ -401,6 +402,51 @@ void Sevo::meeting_drop(std::int64_t meeting, std::int64_t start, std::int64_t d
         move_meeting(meeting, start, day * 86400 - local.utc_offset.total());
     }
     cx.notify();
+}
+
+void Sevo::meeting_drag_move(std::int64_t start, std::int64_t day, std::int32_t minute,
+                             gui::Context<Sevo>& cx) {
+    DragSlot& slot = view_state.drag_slot;
+    if (!slot.on) {
+        const std::int64_t local_start = start + local.utc_offset.total();
+        const std::int64_t start_day = local_start >= 0 ? local_start / 86400
+                                                        : (local_start - 86399) / 86400;
+        // Taken where it is drawn: the pointer's minute less the meeting's own.
+        slot.grab = minute - std::int32_t((local_start - start_day * 86400) / 60);
+    }
+    const double from = double(minute - slot.grab);
+    const auto snapped = std::int32_t(std::lround(from / 15.0) * 15);
+    if (slot.on && slot.day == day && slot.minute == snapped)
+        return;
+    slot.on = true;
+    slot.day = day;
+    slot.minute = snapped;
+    cx.notify();
+}
+
+void Sevo::calendar_wheel(float dy, gui::Context<Sevo>& cx) {
+    const CalendarView view = local.calendar_view;
+    if (view != CalendarView::Month) {
+        const gui::Point at = local.calendar_grid.offset(), max = local.calendar_grid.max_offset();
+        const bool grid_moves = dy > 0 ? at.y < 0 : -at.y < max.y;
+        if (grid_moves)
+            return;
+    }
+    float& left = view_state.calendar_wheel;
+    left += dy;
+    const when::Zone zone{true, local.utc_offset};
+    const std::int64_t days = view == CalendarView::Day ? 1 : 7;
+    bool stepped = false;
+    while (std::fabs(left) >= 50) {
+        const int back = left > 0 ? -1 : 1;
+        left -= float(-back) * 50;
+        local.calendar_time = view == CalendarView::Month
+                                  ? when::add_months(zone, local.calendar_time, back)
+                                  : when::to_timestamp(zone, local.calendar_time, back * days);
+        stepped = true;
+    }
+    if (stepped)
+        cx.notify();
 }
 
 } // namespace sevo_app::ui

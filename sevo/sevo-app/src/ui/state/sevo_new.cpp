@@ -7,7 +7,9 @@
 #include "sevo_app/agent.hpp"
 #include "sevo_app/net/realtime.hpp"
 #include "sevo_app/net/worker.hpp"
+#include "sevo_app/ui/incall/ringing.hpp"
 #include "sevo_app/ui/shared/style.hpp"
+#include "sevo_app/ui/state/local_state.hpp"
 #include "sevo_app/ui/views/icon.hpp"
 #include "sevo_app/ui/window/front.hpp"
 #include "soubory/place.hpp"
@@ -120,14 +122,8 @@ bool typing_left(const Sevo& s) {
     return !s.loaded.typing.empty();
 }
 
-void sync_watch(Sevo& s, gui::Context<Sevo>& cx) {
-    auto config = soubory::config::Config::load();
-    auto status = soubory::status::Status::read();
-    if (config != s.local.sync_config || status != s.local.sync_status) {
-        s.local.sync_config = std::move(config);
-        s.local.sync_status = std::move(status);
-        cx.notify();
-    }
+void sync_poll(Sevo& s, gui::Context<Sevo>& cx) {
+    s.read_sync(cx);
 }
 
 void draft_tick(Sevo& s, gui::Context<Sevo>& cx) {
@@ -268,7 +264,6 @@ Sevo::Sevo(std::string server_, std::string who_, std::optional<std::string> tok
     start_tasks(cx);
 
     local.device_choice = devices::DeviceChoice::load();
-    local.sync_config = soubory::config::Config::load();
 
     if (prefs) {
         nav.reopen_thread = prefs->thread;
@@ -295,9 +290,24 @@ void calendar_tick(Sevo& s, gui::Context<Sevo>& cx) {
         if (ok)
             s.queue(net::Request::LoadAgenda{});
     }
-    if (ok && tick % 15 == 0)
+    if (!ok)
+        return; // nothing on the screen follows the minute without an agenda
+    if (tick % 15 == 0)
         s.queue(net::Request::LoadWeather{});
     cx.notify();
+}
+
+// One step of a call's tick: false once the call it was started for is no
+// longer the running one. Reactions float for 3 s; the notice keeps its deadline.
+bool call_tick(Sevo& s, std::int64_t call, gui::Instant now) {
+    const auto& hooks = incall::call_hooks();
+    if (!hooks.call_id || hooks.call_id(s) != std::optional<std::int64_t>(call))
+        return false;
+    std::erase_if(s.view_state.call_reactions,
+                  [&](const std::pair<std::string, gui::Instant>& r) { return now - r.second >= 3s; });
+    if (s.view_state.call_notice && s.view_state.call_notice->second <= now)
+        s.view_state.call_notice.reset();
+    return true;
 }
 
 } // namespace
@@ -311,25 +321,61 @@ void Sevo::start_tasks(gui::Context<Sevo>& cx) {
 }
 
 void Sevo::watch_sync(gui::Context<Sevo>& cx) {
+    read_sync(cx); // at once: the copies are right from the start
     auto changed = core_base::Channel<bool>::bounded(1);
     timers.sync_watch = soubory::status::Watch::start(soubory::place::dir(), changed);
     if (!timers.sync_watch) {
-        every(cx, 3s, &Timers::sync_task, &sync_watch);
+        every(cx, 3s, &Timers::sync_task, &sync_poll);
         return;
     }
     auto self = cx.weak_entity();
     timers.sync_task = cx.app.receive<bool>(
         changed,
         [self](bool, gui::App& app) {
-            (void)self.update(app, [](Sevo& s, gui::Context<Sevo>& c) { sync_watch(s, c); });
+            (void)self.update(app, [](Sevo& s, gui::Context<Sevo>& c) { s.read_sync(c); });
         },
         // The folder went away (and may come back): looked at on the timer.
         [self](gui::App& app) {
             (void)self.update(app, [](Sevo& s, gui::Context<Sevo>& c) {
-                sync_watch(s, c);
-                every(c, 3s, &Timers::sync_task, &sync_watch);
+                s.read_sync(c);
+                every(c, 3s, &Timers::sync_task, &sync_poll);
             });
         });
+}
+
+void Sevo::read_sync(gui::Context<Sevo>& cx) {
+    auto self = cx.weak_entity();
+    // A newer read replaces one still in flight: its answer is the fresher.
+    timers.sync_read = cx.app.background<SyncSnapshot>(
+        &load_sync_state, [self](SyncSnapshot read, gui::App& app) {
+            (void)self.update(app, [&](Sevo& s, gui::Context<Sevo>& c) {
+                auto& l = s.local;
+                if (read.config == l.sync_config && read.status == l.sync_status &&
+                    read.running == l.sync_running)
+                    return;
+                l.sync_config = std::move(read.config);
+                l.sync_status = std::move(read.status);
+                l.sync_running = read.running;
+                c.notify();
+            });
+        });
+}
+
+void Sevo::start_call_tick(std::int64_t call, gui::Context<Sevo>& cx) {
+    struct Step {
+        gui::WeakEntity<Sevo> self;
+        std::int64_t call;
+        void operator()(gui::App& app) const {
+            (void)self.update(app, [&](Sevo& s, gui::Context<Sevo>& c) {
+                if (!call_tick(s, call, app.now()))
+                    return;
+                c.notify(); // the call's running time on screen advances
+                s.timers.call_task = app.timer(1s, *this);
+            });
+        }
+    };
+    // A newer call's tick takes the slot: the older one would stop anyway.
+    timers.call_task = cx.app.timer(1s, Step{cx.weak_entity(), call});
 }
 
 void Sevo::wake_typing_sweep(gui::Context<Sevo>& cx) {

@@ -35,7 +35,8 @@ Region modal_content(gui::Window& w, gui::App& app);
 
 // Files dropped on the window from the system: into the drive shown (the
 // files pane, a channel's files tab), else as a new thread of the space
-// shown, else attached to the open thread.
+// shown, else attached to the open thread. Only regular files within the
+// upload limit go; the first one left out is named in the error notice.
 void drop_files(Sevo& s, const std::vector<std::filesystem::path>& paths,
                 gui::Context<Sevo>& cx);
 

@@ -8,6 +8,7 @@
 #include "sevo_app/ui/state/composer_steps.hpp"
 #include "sevo_app/ui/home/actions.hpp"
 #include "sevo_app/ui/incall/ringing.hpp"
+#include "sevo_app/ui/settings/devices.hpp"
 #include "sevo_app/ui/settings/settings.hpp"
 #include "sevo_app/ui/window/drawn.hpp"
 #include "sevo_app/ui/window/root_listeners.hpp"
@@ -250,7 +251,7 @@ void Sevo::open_settings(std::uint8_t section, gui::Context<Sevo>& cx) {
     // of the list: the devices listed anew, the absence form filled from
     // what the server keeps, the synced devices asked for.
     if (section == 4)
-        settings::spawn_load(*this, cx);
+        settings::spawn_load(cx);
     if (section == 7)
         settings::prefill_ooo(*this, cx.app);
     if (section == 8)

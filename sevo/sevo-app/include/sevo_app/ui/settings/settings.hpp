@@ -74,7 +74,5 @@ void collect_diagnostics(Sevo& s);
 // The out-of-office fields from the stored period, else today and a week
 // on, and the stored note.
 void prefill_ooo(Sevo& s, gui::App& app);
-// The device lists loaded off the UI thread into the entity.
-void spawn_load(Sevo& s, gui::Context<Sevo>& cx);
 
 } // namespace sevo_app::ui::settings

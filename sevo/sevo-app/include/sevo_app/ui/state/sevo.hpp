@@ -11,7 +11,7 @@
 #include "sevo_app/ui/state/event_pumps.hpp"
 #include "gui/forward.hpp"
 #include "sevo_app/ui/state/prefs.hpp"
-#include "sevo_app/ui/settings/device_lists.hpp"
+#include "sevo_app/ui/settings/devices.hpp"
 #include "sevo_app/when.hpp"
 #include "soubory/config.hpp"
 #include "soubory/status.hpp"
@@ -409,6 +409,8 @@ public:
         devices::DeviceChoice device_choice;
         soubory::config::Config sync_config;
         std::optional<soubory::status::Status> sync_status;
+        bool sync_running = false; // whether a file-sync agent holds its lock
+        std::optional<settings::DeviceLists> device_lists; // none until first listed
         std::int64_t restore_age = 86400;
         gui::ScrollHandle calendar_grid;
         std::int64_t calendar_time = 0; // the day the calendar shows
@@ -449,6 +451,7 @@ public:
         bool on = false;
         std::int64_t day = 0;    // local days since 1970-01-01
         std::int32_t minute = 0; // of the day, snapped to 15 minutes
+        std::int32_t grab = 0;   // the minute inside the meeting where it was taken
     };
     struct ViewState {
         std::optional<Viewer> viewer;
@@ -458,6 +461,15 @@ public:
         std::unordered_map<std::int64_t, PostDraft> post_drafts;
         std::optional<std::int64_t> new_channel_for, new_team_in, rename_team, title_form_for;
         DragSlot drag_slot;
+        float calendar_wheel = 0; // wheel pixels not yet a step of the calendar's date
+        // The range pressed out on a day's time grid (minutes of that day),
+        // and the time marked on the meeting details' time column.
+        struct GridSelection {
+            bool on = false;
+            std::int64_t day = 0;
+            std::int32_t start = 0, end = 0;
+        } grid_selection;
+        std::optional<std::int32_t> details_marker;
         std::optional<std::int64_t> moved_meeting;
         std::string report_screen;
         std::optional<std::pair<std::int64_t, std::optional<std::string>>> forward_pending;
@@ -470,6 +482,8 @@ public:
         // keeps a period; the call's passing notice.
         bool ooo_on = false;
         std::optional<std::pair<std::string, gui::Instant>> call_notice;
+        // The quick reactions floating over the call, with when each came.
+        std::vector<std::pair<std::string, gui::Instant>> call_reactions;
         // The booking panel's day ("2025-03-05") while it is open.
         std::optional<std::string> booking_day;
     } view_state;
@@ -689,6 +703,8 @@ public:
         // The file-sync agent's files are read again when they change; the
         // 3 s timer only where the folder cannot be watched.
         std::unique_ptr<soubory::status::Watch> sync_watch;
+        gui::Task sync_read; // the read in flight, off the UI thread
+        gui::Task call_task; // the running call's second
     } timers;
 
     // ---- the controls' operations (src/ui/home) ----
@@ -702,9 +718,6 @@ public:
     struct SettingsPage {
         // The last diagnostics collection: (success, the archive's path or the error).
         std::optional<std::pair<bool, std::string>> diagnostics;
-        // The machine's devices, replaced whole by every load of the device section.
-        std::optional<settings::DeviceLists> device_lists;
-        gui::Task device_load;
         gui::ScrollHandle scroll;
     } settings_page;
 
@@ -820,6 +833,13 @@ public:
     void keep_local_draft(gui::App& app);
     void save_draft(gui::App& app);
     void flush_drafts(gui::App& app);
+    // Started when a call starts: every second, until the call is over or
+    // another one runs, drops the reactions 3 s old and a notice past its
+    // deadline, and draws again (the call's time on screen moves on).
+    void start_call_tick(std::int64_t call, gui::Context<Sevo>& cx);
+    // Reads the file-sync agent's settings, status and running flag off the
+    // UI thread and takes them when anything differs from the copies.
+    void read_sync(gui::Context<Sevo>& cx);
     // Start the typing sweep (0.9 s) and the draft saving (1 s) when there is
     // something for them: a typing notice kept, a composer changed. Each
     // ticks until nothing is left for it.
@@ -935,6 +955,16 @@ public:
     // own time of day.
     void meeting_drop(std::int64_t meeting, std::int64_t start, std::int64_t day,
                       gui::Context<Sevo>& cx);
+    // A dragged meeting (starting at `start`) over day `day`, the pointer at
+    // `minute` of it: the first move of a drag keeps where in the meeting it
+    // was taken, and the preview starts there, snapped to 15 minutes.
+    void meeting_drag_move(std::int64_t start, std::int64_t day, std::int32_t minute,
+                           gui::Context<Sevo>& cx);
+    // The wheel over the calendar, `dy` pixels (up positive): every 50 in
+    // one direction step the shown date back (up) or on by the view's span
+    // (a week, a day, a month); the rest waits for more. In the week and
+    // day views the time grid scrolls first while it can.
+    void calendar_wheel(float dy, gui::Context<Sevo>& cx);
     // A meeting moved to the local day of `on_day` (any time of that day) at
     // its own local time of day; nothing on its own day.
     void move_meeting(std::int64_t meeting, std::int64_t start, std::int64_t on_day);

@@ -1,0 +1,31 @@
+// The settings page's device lists, read off the UI thread.
+#include "sevo_app/ui/settings/devices.hpp"
+
+#include "capture/devices.hpp"
+#include "sevo_app/ui/state/sevo.hpp"
+
+namespace sevo_app::ui::settings {
+
+DeviceLists list_devices() {
+    auto sound = capture::sound_devices();
+    DeviceLists out;
+    out.microphones = std::move(sound.inputs);
+    out.speakers = std::move(sound.outputs);
+    out.cameras = capture::cameras();
+    out.default_input = std::move(sound.default_input);
+    out.default_output = std::move(sound.default_output);
+    return out;
+}
+
+void spawn_load(gui::Context<Sevo>& cx) {
+    auto self = cx.weak_entity();
+    // Each opening lists afresh and applies its own answer.
+    cx.app.background<DeviceLists>(&list_devices, [self](DeviceLists lists, gui::App& app) {
+          (void)self.update(app, [&](Sevo& s, gui::Context<Sevo>& c) {
+              s.local.device_lists = std::move(lists);
+              c.notify();
+          });
+      }).detach();
+}
+
+} // namespace sevo_app::ui::settings

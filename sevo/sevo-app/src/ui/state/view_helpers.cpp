@@ -1,0 +1,47 @@
+#include "sevo_app/ui/state/view_helpers.hpp"
+
+#include "sevo_app/ui/shared/style.hpp"
+#include "sevo_app/ui/state/sevo.hpp"
+
+#include <cmath>
+#include <cstdio>
+
+namespace sevo_app::ui {
+
+bool measure_cells(MeasuredCells& cells, float m1, float m2) {
+    const float unscale = 100.0f / float(style::scale);
+    cells.first = m1 * unscale;
+    const float second = m2 * unscale;
+    if (std::fabs(second - cells.second) <= 0.5f)
+        return false;
+    cells.second = second;
+    return true;
+}
+
+std::vector<SpaceOffer> search_spaces(const Sevo& s) {
+    std::vector<SpaceOffer> out;
+    if (!s.loaded.me)
+        return out;
+    for (const auto& domain : s.loaded.me->domains)
+        for (const auto& space : domain.spaces)
+            if (!space.archived)
+                out.push_back({space.name, space.id, space.kind == "direct"});
+    return out;
+}
+
+std::vector<std::string> busy_labels(const std::vector<net::Span>& busy, std::int64_t start,
+                                     std::int64_t end, when::Zone zone) {
+    std::vector<std::string> out;
+    auto clock = [&](std::int64_t t) {
+        const when::Local l = when::local(zone, t);
+        char text[8];
+        std::snprintf(text, sizeof text, "%u:%02u", unsigned(l.hour), unsigned(l.minute));
+        return std::string(text);
+    };
+    for (const auto& span : busy)
+        if (start < span.end && span.start < end)
+            out.push_back(clock(span.start) + "\u2013" + clock(span.end));
+    return out;
+}
+
+} // namespace sevo_app::ui

@@ -1,0 +1,125 @@
+#include "sevo_app/ui/window/calendar_rows.hpp"
+
+#include "sevo_app/ui/shared/style.hpp"
+#include "sevo_app/ui/window/hint.hpp"
+
+#include <gui/div.hpp>
+#include <gui/window.hpp>
+
+#include <algorithm>
+#include <cmath>
+
+namespace sevo_app::ui::calendar {
+
+std::int32_t minute_at(float y, float offset, std::uint32_t time_scale) {
+    const float design = (y - offset) * 100.0f / float(style::scale);
+    return std::int32_t(std::floor(design / (30.0f / float(time_scale))));
+}
+
+void attach_time_grid(gui::Div& grid, std::int64_t day, float grid_top,
+                      const gui::WeakEntity<Sevo>& weak) {
+    grid.on_drag_move<MeetingDrag>(
+        [weak, day, grid_top](const MeetingDrag& drag, gui::Point at, gui::Window&, gui::App& app) {
+            (void)weak.update(app, [&](Sevo& s, gui::Context<Sevo>& cx) {
+                const float offset = s.local.calendar_grid.offset().y;
+                s.meeting_drag_move(drag.start, day,
+                                    minute_at(at.y - grid_top, offset, s.local.time_scale), cx);
+            });
+        });
+    grid.on_drop<MeetingDrag>([weak, day](const MeetingDrag& drag, gui::Window&, gui::App& app) {
+        (void)weak.update(app, [&](Sevo& s, gui::Context<Sevo>& cx) {
+            s.meeting_drop(drag.meeting, drag.start, day, cx);
+        });
+    });
+}
+
+namespace {
+
+std::int32_t minute_under(const Sevo& s, float y, float top) {
+    return minute_at(y - top, s.local.calendar_grid.offset().y, s.local.time_scale);
+}
+
+} // namespace
+
+void attach_grid_selection(gui::Div& grid, std::int64_t day, float grid_top,
+                           std::vector<ShownSpan> meetings, const gui::WeakEntity<Sevo>& weak) {
+    grid.on_mouse_down(gui::MouseButton::Left, [weak, day, grid_top, meetings](
+                                                   const gui::MouseDownEvent& e, gui::Window&,
+                                                   gui::App& app) {
+        (void)weak.update(app, [&](Sevo& s, gui::Context<Sevo>& cx) {
+            const std::int32_t minute = minute_under(s, e.position.y, grid_top);
+            // A meeting's own element takes a press on it.
+            for (const auto& m : meetings)
+                if (m.start <= minute && minute < m.end)
+                    return;
+            if (minute < 0 || minute >= 1440)
+                return;
+            s.view_state.grid_selection = {true, day, minute, minute};
+            cx.notify();
+        });
+    });
+    grid.on_mouse_move([weak, day, grid_top](const gui::MouseMoveEvent& e, gui::Window&,
+                                             gui::App& app) {
+        if (e.pressed_button != gui::MouseButton::Left)
+            return;
+        (void)weak.update(app, [&](Sevo& s, gui::Context<Sevo>& cx) {
+            auto& sel = s.view_state.grid_selection;
+            if (!sel.on || sel.day != day)
+                return;
+            const std::int32_t end = std::clamp(minute_under(s, e.position.y, grid_top), 0, 1439);
+            if (end == sel.end)
+                return;
+            sel.end = end;
+            cx.notify();
+        });
+    });
+    grid.on_mouse_up(gui::MouseButton::Left,
+                     [weak, day](const gui::MouseUpEvent&, gui::Window&, gui::App& app) {
+                         (void)weak.update(app, [&](Sevo& s, gui::Context<Sevo>& cx) {
+                             open_calendar_day(s, day, cx);
+                         });
+                     });
+}
+
+void attach_details_column(gui::Div& column, float column_top, const gui::WeakEntity<Sevo>& weak) {
+    column.on_mouse_down(gui::MouseButton::Left, [weak, column_top](const gui::MouseDownEvent& e,
+                                                                    gui::Window&, gui::App& app) {
+        (void)weak.update(app, [&](Sevo& s, gui::Context<Sevo>& cx) {
+            s.view_state.details_marker = minute_under(s, e.position.y, column_top);
+            cx.notify();
+        });
+    });
+}
+
+void open_calendar_day(Sevo&, std::int64_t, gui::Context<Sevo>& cx) {
+    // Stand-in until the planner comes with the calendar views: the
+    // selection stays for it to take.
+    cx.notify();
+}
+
+void attach_month_day(gui::Div& cell, std::int64_t day, const gui::WeakEntity<Sevo>& weak) {
+    cell.on_drop<MeetingDrag>([weak, day](const MeetingDrag& drag, gui::Window&, gui::App& app) {
+        (void)weak.update(app, [&](Sevo& s, gui::Context<Sevo>& cx) {
+            // No time tracked on a month's cell: the day at the meeting's own time.
+            s.view_state.drag_slot.on = false;
+            s.move_meeting(drag.meeting, drag.start, day * 86400 - s.local.utc_offset.total());
+            cx.notify();
+        });
+    });
+}
+
+void attach_calendar_body(gui::Div& body, const gui::WeakEntity<Sevo>& weak) {
+    body.on_scroll_wheel([weak](const gui::ScrollWheelEvent& e, gui::Window& w, gui::App& app) {
+        const float dy = e.delta.pixels(w.line_height()).y;
+        (void)weak.update(app, [&](Sevo& s, gui::Context<Sevo>& cx) { s.calendar_wheel(dy, cx); });
+    });
+}
+
+void drag_meeting(gui::Div& element, MeetingDrag drag, std::string text) {
+    element.on_drag<MeetingDrag>(
+        drag, [text = std::move(text)](const MeetingDrag&, gui::Window&, gui::App& app) {
+            return gui::view(app.new_entity<Hint>([&](gui::Context<Hint>&) { return Hint(text); }));
+        });
+}
+
+} // namespace sevo_app::ui::calendar

@@ -1,0 +1,206 @@
+// The main window's periodic ticks on the manual clock: the call's second,
+// the calendar's minute, and the file-sync agent's state read off the UI
+// thread, with flock(1) holding the agent's lock as an agent would.
+#include "main_window_harness.hpp"
+
+#include "soubory/place.hpp"
+
+#include <csignal>
+#include <spawn.h>
+#include <sys/wait.h>
+
+extern char** environ;
+
+namespace {
+
+using namespace main_window_harness;
+using namespace sevo_app::ui;
+
+// The running call as the call hooks tell it; `id` nothing when none runs.
+struct CallStandIn {
+    std::optional<std::int64_t> id;
+    CallStandIn() {
+        incall::CallHooks hooks;
+        hooks.call_id = [this](Sevo&) { return id; };
+        incall::set_call_hooks(hooks);
+    }
+    ~CallStandIn() { incall::set_call_hooks({}); }
+};
+
+std::size_t notifies_during(Offline& o, const std::function<void()>& step) {
+    std::size_t n = 0;
+    auto counting = o.t.app().observe(o.entity, [&](gui::App&) { ++n; });
+    step();
+    return n;
+}
+
+TEST(CallTick, DropsOldReactionsAndTheNoticeAtItsDeadlineWhileItsCallRuns) {
+    Offline o;
+    CallStandIn call;
+    call.id = 7;
+    const auto start = o.t.app().now();
+    o.edit([&](Sevo& s, gui::Context<Sevo>& cx) {
+        s.view_state.call_reactions = {{"👍", start - 1500ms}, {"❤️", start}};
+        s.view_state.call_notice = std::pair{std::string("Všichni byli požádáni o ztlumení"),
+                                             start + 5s};
+        s.start_call_tick(7, cx);
+    });
+    using Reactions = std::vector<std::string>;
+    auto reactions = [&] {
+        Reactions out;
+        for (const auto& r : o.s().view_state.call_reactions)
+            out.push_back(r.first);
+        return out;
+    };
+    // Each step redraws: the call's time on screen moves on.
+    EXPECT_EQ(notifies_during(o, [&] { o.t.advance_clock(1s); }), 1u);
+    EXPECT_EQ(reactions(), (Reactions{"👍", "❤️"})) << "2.5 s old stays";
+    o.t.advance_clock(1s);
+    EXPECT_EQ(reactions(), Reactions{"❤️"}) << "3.5 s old goes, the order of the rest kept";
+    o.t.advance_clock(1s);
+    EXPECT_TRUE(reactions().empty());
+    o.t.advance_clock(1s);
+    EXPECT_TRUE(o.s().view_state.call_notice) << "4 s after: the notice has a second left";
+    o.t.advance_clock(1s);
+    EXPECT_FALSE(o.s().view_state.call_notice) << "at its deadline";
+
+    // Another call takes over within the second: the first call's tick ends
+    // at its next step and leaves the state alone; the new call's own tick
+    // then runs.
+    call.id = 8;
+    o.edit([&](Sevo& s, gui::Context<Sevo>&) {
+        s.view_state.call_reactions = {{"😮", o.t.app().now() - 10s}};
+    });
+    EXPECT_EQ(notifies_during(o, [&] { o.t.advance_clock(3s); }), 0u);
+    EXPECT_EQ(reactions(), Reactions{"😮"});
+    o.edit([&](Sevo& s, gui::Context<Sevo>& cx) { s.start_call_tick(8, cx); });
+    o.t.advance_clock(1s);
+    EXPECT_TRUE(reactions().empty());
+    call.id.reset(); // the call ended
+    EXPECT_EQ(notifies_during(o, [&] { o.t.advance_clock(3s); }), 0u);
+}
+
+// Without a working agenda the minute draws nothing; meetings still come
+// every fifth minute. With one, every minute draws and the fifteenth asks
+// for meetings, agenda and weather, in this order.
+TEST(CalendarTick, RedrawsEveryMinuteOnlyWhileTheAgendaWorks) {
+    Offline o;
+    o.me();
+    auto agenda = [&](const char* state) {
+        net::Agenda a;
+        a.state = state;
+        o.reply(net::Reply::Agenda{a});
+        o.drain();
+        return notifies_during(o, [&] { o.t.advance_clock(60s); });
+    };
+    EXPECT_EQ(agenda("error"), 0u);
+    o.t.advance_clock(240s);
+    auto queued = o.drain();
+    EXPECT_EQ(o.count<R::LoadMeetings>(queued), 1u);
+    EXPECT_EQ(o.count<R::LoadAgenda>(queued) + o.count<R::LoadWeather>(queued), 0u);
+
+    EXPECT_EQ(agenda("ok"), 1u);
+    o.t.advance_clock(480s);
+    o.drain();
+    o.t.advance_clock(60s); // the fifteenth minute
+    queued = o.drain();
+    std::vector<std::size_t> kinds;
+    for (const auto& r : queued)
+        if (is<R::LoadMeetings>(r) || is<R::LoadAgenda>(r) || is<R::LoadWeather>(r))
+            kinds.push_back(r.index());
+    EXPECT_EQ(kinds, (std::vector<std::size_t>{R::index_of<R::LoadMeetings>,
+                                               R::index_of<R::LoadAgenda>,
+                                               R::index_of<R::LoadWeather>}));
+}
+
+// flock(1) holding a file's lock until its input closes, as an agent holds
+// its own.
+struct HeldLock {
+    pid_t pid = -1;
+    int input = -1;
+    explicit HeldLock(const std::filesystem::path& file) {
+        int fds[2];
+        if (::pipe(fds) != 0)
+            return;
+        posix_spawn_file_actions_t actions;
+        posix_spawn_file_actions_init(&actions);
+        posix_spawn_file_actions_adddup2(&actions, fds[0], 0);
+        posix_spawn_file_actions_addclose(&actions, fds[1]);
+        std::string path = file.string();
+        // -o: the command does not inherit the lock; flock keeps it.
+        char* argv[] = {const_cast<char*>("flock"), const_cast<char*>("-o"), path.data(),
+                        const_cast<char*>("cat"), nullptr};
+        if (posix_spawnp(&pid, "flock", &actions, nullptr, argv, environ) != 0)
+            pid = -1;
+        posix_spawn_file_actions_destroy(&actions);
+        ::close(fds[0]);
+        input = fds[1];
+        for (int i = 0; i < 500 && pid > 0 && !soubory::status::Instance::running_at(file); ++i)
+            std::this_thread::sleep_for(10ms);
+    }
+    void release() {
+        if (input >= 0)
+            ::close(std::exchange(input, -1));
+        if (pid > 0)
+            ::waitpid(std::exchange(pid, -1), nullptr, 0);
+    }
+    ~HeldLock() { release(); }
+};
+
+// The main window on its own configuration folder, made before the window
+// opens so that the agent's files can be there first.
+struct SyncWindow {
+    test_peer::TempDir config{"sevo-sync"};
+    test_peer::EnvGuard env{{"APPDATA", std::nullopt},
+                            {"XDG_CONFIG_HOME", config.path().string()},
+                            {"XDG_RUNTIME_DIR", config.path().string()}};
+    std::filesystem::path folder = soubory::place::dir();
+    gui::TestApp t;
+    std::optional<gui::TestWindow> w;
+    gui::Entity<Sevo> entity;
+    void open() {
+        kit::init(t.app());
+        sevo_app::register_actions(t.app());
+        sevo_app::keymap::bind(t.app());
+        w.emplace(t.open_window<Sevo>({800, 600}, [&](gui::Window&, gui::Context<Sevo>& cx) {
+            return Sevo(sevo_app_testing::kNoServer, "Jana", std::string("t"), std::nullopt, cx,
+                        false);
+        }));
+        entity = *std::static_pointer_cast<gui::Entity<Sevo>>(w->window().root_holder());
+    }
+    const Sevo& s() { return entity.read(t.app()); }
+};
+
+TEST(FileSyncTick, MirrorsTheAgentsFilesAndItsLockFromTheStart) {
+    if (::access("/usr/bin/flock", X_OK) != 0)
+        GTEST_SKIP() << "flock(1) is not installed (util-linux)";
+    SyncWindow win;
+    test_peer::write_file(win.folder / "soubory-stav.json", R"({"state":"Paused"})");
+    HeldLock agent(win.folder / "soubory-agent.lock");
+    ASSERT_GT(agent.pid, 0);
+    win.open();
+    // Read at once, without the clock moving: an agent runs, paused.
+    ASSERT_TRUE(win.t.run_until([&] { return win.s().local.sync_running; }));
+    ASSERT_TRUE(win.s().local.sync_status);
+    EXPECT_EQ(win.s().local.sync_status->state, soubory::status::AgentState::Paused);
+
+    // The agent ends without writing anything: its lock going is seen.
+    agent.release();
+    EXPECT_TRUE(win.t.run_until([&] { return !win.s().local.sync_running; }));
+    // It starts again: seen, and the copies replaced with one redraw.
+    std::size_t redraws = 0;
+    auto counting = win.t.app().observe(win.entity, [&](gui::App&) { ++redraws; });
+    HeldLock again(win.folder / "soubory-agent.lock");
+    EXPECT_TRUE(win.t.run_until([&] { return win.s().local.sync_running; }));
+    win.t.run_until([] { return false; }, 300ms);
+    EXPECT_EQ(redraws, 1u);
+    // Its settings written: the new ones are taken.
+    test_peer::write_file(win.folder / "soubory.json", R"({"libraries":[]})");
+    test_peer::write_file(win.folder / "soubory-stav.json", R"({"state":"Syncing"})");
+    EXPECT_TRUE(win.t.run_until([&] {
+        return win.s().local.sync_status &&
+               win.s().local.sync_status->state == soubory::status::AgentState::Syncing;
+    }));
+}
+
+} // namespace
