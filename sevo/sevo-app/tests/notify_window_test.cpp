@@ -2,7 +2,8 @@
 // notification service on the test's private session bus: a mention while
 // another window is in front becomes one desktop notification, whose click
 // brings the window forward and opens the thread; the activity place lists
-// it and the search finds it; with no service left the next mention opens a
+// it and the search finds it; in the thread, the find bar counts the word
+// and steps through it; with no service left the next mention opens a
 // toast at the bottom right, whose typed reply goes to the thread, and an
 // untouched toast goes after 8 s.
 #include "main_window_harness.hpp"
@@ -58,7 +59,9 @@ const char* const kFirst = "@Jana prosím zkontroluj nasazení";
 
 // What the steps click, learnt from the same window drawn headless.
 struct Spots {
-    gui::Bounds activity, entry, finder, hit;
+    gui::Bounds activity, entry, finder, hit, count;
+    // The find bar's counter reading "1 z 2" and then "2 z 2".
+    gui::RenderedImage first, second;
 };
 
 Spots learn_spots(const test_team::Options& options, const sevo_app::ui::WindowPrefs& prefs) {
@@ -94,6 +97,24 @@ Spots learn_spots(const test_team::Options& options, const sevo_app::ui::WindowP
             break;
         }
     EXPECT_GT(at.hit.size.width, 0) << "headless: no hit of the mention";
+    w.click(gui::Point{at.hit.origin.x + at.hit.size.width / 2, at.hit.origin.y + at.hit.size.height / 2});
+    h.t.run_until_parked();
+    h.after(path_with("/api/threads/{}", demo.tailed), "GET", 0);
+    w.draw();
+    w.keystrokes("ctrl-f");
+    h.t.run_until_parked();
+    w.draw();
+    w.type_text("nasazení");
+    h.t.run_until_parked();
+    at.count = learn("find-count");
+    EXPECT_EQ(w.text("find-count"), "1 z 2");
+    at.first = w.render();
+    w.keystrokes("enter");
+    h.t.run_until_parked();
+    w.draw();
+    EXPECT_EQ(w.text("find-count"), "2 z 2");
+    at.second = w.render();
+    (void)w.save_png(artifact_folder() / "sevo-mention-headless-find.png");
     return at;
 }
 
@@ -194,6 +215,28 @@ TEST(RealWindow, AMentionIsNotifiedOpensItsThreadAndAToastAnswersIt) {
         << "the hit asks for no " << thread_path;
     std::this_thread::sleep_for(700ms);
     (void)drive.shot("sevo-mention-4-thread.png");
+
+    // (5) Ctrl+F in the thread: the word twice (the mention and an earlier
+    // message), and Enter steps to the second.
+    auto counter_is = [&](const char* name, const gui::RenderedImage& paint) {
+        ::testing::AssertionResult m = ::testing::AssertionFailure();
+        for (int i = 0; i < 25; ++i) {
+            m = same_as_headless(sevo.display, sevo.main_window, paint, at.count, name);
+            if (m)
+                break;
+            std::this_thread::sleep_for(200ms);
+        }
+        return m;
+    };
+    drive.key("ctrl+f");
+    std::this_thread::sleep_for(300ms);
+    drive.type("nasazení");
+    EXPECT_TRUE(counter_is("sevo-mention-5-first", at.first)) << "the counter reads 1 z 2";
+    (void)drive.shot("sevo-mention-5-find.png");
+    drive.key("Return");
+    EXPECT_TRUE(counter_is("sevo-mention-5-second", at.second)) << "Enter steps to 2 z 2";
+    (void)drive.shot("sevo-mention-5-next.png");
+    drive.key("Escape");
 
     // (6) The service has gone: the next mention opens a toast.
     daemon.reset();
