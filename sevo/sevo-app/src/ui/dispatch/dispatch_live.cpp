@@ -163,6 +163,16 @@ void LiveArms::operator()(const net::live::Message& e) {
         if (chat == s.composing.chat_threads.end() || chat->second == e.thread)
             s.queue(net::Request::LoadChat{space, std::nullopt});
     }
+    // The pop-out windows' chats, each asked for once (the shown space's
+    // page above serves its window too).
+    for (const auto& [space, popped] : s.popouts.chats) {
+        if (s.nav.space_conversation && s.nav.space_conversation->chat &&
+            s.nav.space_conversation->space == space)
+            continue;
+        auto chat = s.composing.chat_threads.find(space);
+        if (chat == s.composing.chat_threads.end() || chat->second == e.thread)
+            s.queue(net::Request::LoadChat{space, std::nullopt});
+    }
     s.queue(net::Request::LoadInbox{});
     live_feeds(s);
     live_pane(s);

@@ -61,6 +61,7 @@ void Arms::operator()(R::Chat& r) {
         s.composing.chat_threads[chat.space] = *chat.thread;
     if (!r.older) // a pop-out chat of the space gets it with its window
         s.drop_delivered_unsent(true, chat.space, {});
+    s.give_pop_outs(chat, r.older);
     if (!s.shows_space(chat.space))
         return;
     auto& sc = s.nav.space_conversation;

@@ -978,6 +978,24 @@ public:
     // A new mail to the address.
     void mail_to(const std::string& address, gui::App& app);
 
+    // ---- the pop-out windows ----
+    // A space's chat in a window of its own: the window, and the chat as
+    // loaded for it (none until its first page came).
+    struct PopOut {
+        gui::WindowId window = 0;
+        std::optional<net::Chat> chat;
+    };
+    struct PopOuts {
+        std::map<std::int64_t, PopOut> chats; // by space, one window each
+        std::optional<gui::WindowId> stage;   // the call's stage window while open
+    } popouts;
+    // The space's pop-out window brought forward, or a new one opened.
+    void pop_out_conversation(std::int64_t space, gui::Context<Sevo>& cx);
+    // The stage window closed while open, else opened while a call runs.
+    void open_stage_window(gui::Context<Sevo>& cx);
+    // A chat page for the pop-out windows of its space.
+    void give_pop_outs(const net::Chat& page, bool older);
+
 private:
     // The app the entity lives in (it outlives every entity), for the
     // navigation steps that read or write the composers.
