@@ -293,7 +293,11 @@ App::App(std::unique_ptr<Platform> platform)
 App::~App() {
     quitting_ = true;
     dispatcher_->set_waker(nullptr);
+    // The windows release their views, whose release handlers may still go
+    // through the window list: it is empty by then, not half destroyed.
+    auto closing = std::move(windows_);
     windows_.clear();
+    closing.clear();
     effects_.clear();
     timers_.clear();
     forget_globals();

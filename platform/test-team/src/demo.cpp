@@ -25,6 +25,12 @@ constexpr const char* kCard =
     R"({"shown":"node","id":"zamitnout","node":{"kind":"Action","name":"zamitnout",)"
     R"("label":"Zamítnout","danger":true}}]},"facts":{}})";
 
+// A card with a line chart of two series over five days.
+constexpr const char* kChart =
+    R"({"root":{"shown":"node","id":"graf","node":{"kind":"Chart","chart":"line",)"
+    R"("series":[{"label":"Obědy","data":[4,6,5,8,7]},{"label":"Kávy","data":[9,7,10,6,8]}]},)"
+    R"("plot":{"xs":["Po","Út","St","Čt","Pá"],"ys":[[4,6,5,8,7],[9,7,10,6,8]]}},"facts":{}})";
+
 } // namespace
 
 Demo Model::seed_demo() {
@@ -72,7 +78,9 @@ Demo Model::seed_demo() {
 
     d.chat = add_space(d.domain, std::nullopt, "Oběd", SpaceKind::Group, {d.petr, d.eva});
     const auto lunch = spaces.at(d.chat).chat;
-    new_message(lunch, d.petr, "Jdeme dnes na oběd?");
+    // The first message carries a chart card.
+    const auto asked = new_message(lunch, d.petr, "Jdeme dnes na oběd?");
+    messages.at(asked).screen = *jsonkit::parse(kChart);
     new_message(lunch, d.eva, "Jasně, ve 12?");
     new_message(lunch, me, "Platí!");
 

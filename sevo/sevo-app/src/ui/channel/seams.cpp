@@ -21,8 +21,6 @@ void open_drive(Sevo& s, std::int64_t space) {
     s.space_page.side = std::pair{space, std::uint8_t(0)};
 }
 
-void pop_out_chat(Sevo&, std::int64_t space) { calls().popped_out = space; }
-
 void open_meeting_editor(Sevo&, std::optional<std::int64_t>, std::vector<net::Who>,
                          std::int64_t start, std::int64_t end) {
     calls().meeting_planned = std::pair{start, end};

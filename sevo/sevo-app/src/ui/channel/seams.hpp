@@ -18,8 +18,6 @@ Region render_call(Sevo& s, gui::Window& w, gui::Context<Sevo>& cx); // replaced
 // A team channel's drive, and opening it.
 gui::AnyElement render_drive(Sevo& s, std::int64_t space, gui::Context<Sevo>& cx); // replaced at merge
 void open_drive(Sevo& s, std::int64_t space);                                      // replaced at merge
-// The space's chat in a window of its own.
-void pop_out_chat(Sevo& s, std::int64_t space); // replaced at merge
 // The meeting planner filled from a space and a time.
 void open_meeting_editor(Sevo& s, std::optional<std::int64_t> space,
                          std::vector<net::Who> people, std::int64_t start,
@@ -33,7 +31,7 @@ std::optional<std::int64_t> plan_time(const Sevo& s, gui::App& app); // replaced
 
 // What the stand-ins were last asked to do, until their views exist.
 struct Calls {
-    std::optional<std::int64_t> drive_opened, popped_out;
+    std::optional<std::int64_t> drive_opened;
     std::optional<std::pair<std::int64_t, std::int64_t>> meeting_planned; // (start, end)
 };
 Calls& calls();

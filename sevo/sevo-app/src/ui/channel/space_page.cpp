@@ -389,9 +389,12 @@ gui::AnyElement header_row(const Sevo& sv, const Facts& f, gui::Window& window,
         row.child(hry::render_games_row(sv, f.space, cx));
         kit::Button pop = tool_button(gui::ElementId("pop-out"), Icon::ExternalLink,
                                       "Otevřít v novém okně");
-        pop.on_click(on_main(main, [space = f.space](Sevo& s2, gui::Window&, gui::App&) {
-            seams::pop_out_chat(s2, space);
-        }));
+        pop.on_click([main, space = f.space](gui::Window&, gui::App& app) {
+            (void)main.update(app, [&](Sevo& s2, gui::Context<Sevo>& cx) {
+                s2.pop_out_conversation(space, cx);
+                cx.notify();
+            });
+        });
         row.child(std::move(pop));
     } else {
         row.child(meeting_split(f, window.viewport_size().width, main));

@@ -1,6 +1,7 @@
 // The leaf pieces of server-defined cards and the builders of their repeated
 // children.
 #include "sevo_app/ui/chat/card_nodes.hpp"
+#include "sevo_app/ui/views/chart.hpp"
 
 #include "card_look.hpp"
 
@@ -215,157 +216,53 @@ std::size_t label_step(std::size_t categories) {
     return categories <= 8 ? 1 : (categories + 7) / 8;
 }
 
-namespace {
-
-constexpr std::uint32_t kSeries[] = {0x5F7434, 0xA87A1F, 0x4F6D8A, 0xA44B35, 0x8D8474};
-constexpr float kPlotH = 170, kChartH = 192, kLeft = 40, kRight = 72;
-
-std::uint32_t series_colour(std::size_t i) {
-    return kSeries[i % std::size(kSeries)];
-}
-
-std::string tick_text(double v) {
-    return jsonkit::to_string(jsonkit::Value(v == std::floor(v) && std::abs(v) < 9e15
-                                                 ? jsonkit::Number::from_i64(std::int64_t(v))
-                                                 : jsonkit::Number::from_f64(v)));
-}
-
-struct PlotRecord {
-    std::vector<double> ticks;
-    std::vector<std::vector<std::optional<double>>> series;
-    std::size_t categories = 0;
-    double min = 0, max = 1;
-    bool lines = true;
-};
-
-// Where category `i` sits across a plot `width` wide.
-float slot_x(std::size_t i, std::size_t n, bool edge_to_edge, float width) {
-    if (edge_to_edge)
-        return n < 2 ? width / 2 : width * float(i) / float(n - 1);
-    return width * (float(i) + 0.5f) / float(std::max<std::size_t>(n, 1));
-}
-
-float value_y(double v, const PlotRecord& p, float height) {
-    const double span = p.max - p.min;
-    return height - float((v - p.min) / (span > 0 ? span : 1)) * height;
-}
-
-void paint_plot(const PlotRecord& p, gui::Bounds b, gui::Window& w) {
-    const gui::Hsla grid = c(kLine);
-    for (double t : p.ticks) {
-        const float y = b.origin.y + value_y(t, p, b.size.height);
-        w.paint_quad(gui::fill({{b.origin.x, y}, {b.size.width, 1}}, grid));
-    }
-    const std::size_t n = p.categories;
-    if (p.lines) {
-        for (std::size_t s_i = 0; s_i < p.series.size(); ++s_i) {
-            gui::Path path;
-            bool open = false;
-            for (std::size_t i = 0; i < std::min(n, p.series[s_i].size()); ++i) {
-                const auto& pt = p.series[s_i][i];
-                if (!pt || !std::isfinite(*pt)) {
-                    open = false; // a gap in the data is a gap in the line
-                    continue;
-                }
-                const gui::Point at{b.origin.x + slot_x(i, n, true, b.size.width),
-                                    b.origin.y + value_y(*pt, p, b.size.height)};
-                if (open)
-                    path.line_to(at);
-                else
-                    path.move_to(at);
-                open = true;
-            }
-            w.paint_path(std::move(path), c(series_colour(s_i)), gui::StrokeStyle{s(1.5f)});
-        }
-        return;
-    }
-    const float slot = b.size.width / float(std::max<std::size_t>(n, 1));
-    const float bar = slot * 0.7f / float(std::max<std::size_t>(p.series.size(), 1));
-    const float zero = b.origin.y + value_y(0, p, b.size.height);
-    for (std::size_t s_i = 0; s_i < p.series.size(); ++s_i)
-        for (std::size_t i = 0; i < std::min(n, p.series[s_i].size()); ++i) {
-            const auto& pt = p.series[s_i][i];
-            if (!pt || !std::isfinite(*pt))
-                continue;
-            const float y = b.origin.y + value_y(*pt, p, b.size.height);
-            const float x = b.origin.x + slot * float(i) + slot * 0.15f + bar * float(s_i);
-            w.paint_quad(gui::fill({{x, std::min(y, zero)}, {bar, std::abs(zero - y)}},
-                                   c(series_colour(s_i))));
-        }
-}
-
-gui::Div placed(float left, float top, std::string text) {
-    return muted(std::move(text), 11).absolute().left(left).top(top).whitespace_nowrap();
-}
-
-} // namespace
-
 gui::AnyElement chart_card(core_views::node::ChartKind kind, std::vector<std::string> labels,
                            const core_views::show::Plot& plot) {
+    constexpr float kPlotH = 170, kChartH = 192, kLeft = 40, kRight = 72;
     const bool lines = kind == core_views::node::ChartKind::Line;
     const ChartAxis axis = chart_axis(plot.ys);
-    auto record = std::make_shared<PlotRecord>();
-    record->ticks = axis.ticks;
-    record->series = plot.ys;
-    record->categories = plot.xs.size();
-    record->min = axis.bottom;
-    record->max = axis.top;
-    record->lines = lines;
+    const std::size_t n = plot.xs.size();
+    auto record = std::make_shared<const ChartPlot>(ChartPlot{
+        axis.ticks, plot.ys, n, lines, axis.bottom, axis.top, n, plot.ys.size(), lines});
 
     auto canvas = gui::canvas(
         [](gui::Bounds, gui::Window&, gui::App&) { return std::shared_ptr<void>(); },
         [record](gui::Bounds b, std::shared_ptr<void>, gui::Window& w, gui::App&) {
-            paint_plot(*record, b, w);
+            paint_chart_plot(*record, b, w);
         });
     canvas.style().width = gui::relative(1);
     canvas.style().height = gui::relative(1);
 
-    auto area = gui::div().relative_position().w_full().h(s(kChartH));
-    for (double t : axis.ticks)
-        area.add_child(placed(0, value_y(t, *record, s(kPlotH)) - s(7), tick_text(t)));
     auto box = gui::div()
                    .absolute()
                    .top(0)
                    .left(s(kLeft))
                    .right(s(kRight))
                    .h(s(kChartH))
-                   .child(gui::div().absolute().top(0).left(0).right(0).h(s(kPlotH)).child(
-                       std::move(canvas)));
-    // Category labels: every k-th, at most eight, under the canvas.
-    const std::size_t n = plot.xs.size(), k = label_step(n);
-    auto under = gui::div().absolute().left(0).right(0).top(s(kPlotH + 4)).h(s(18)).flex_row();
-    for (std::size_t i = 0; i < n; i += k)
-        under.add_child(muted(plot.xs[i], 11).flex_1().min_w(0.0f).overflow_hidden().whitespace_nowrap());
-    box.add_child(std::move(under));
+                   .child(gui::div()
+                              .id("chart-plot")
+                              .absolute()
+                              .top(0)
+                              .left(0)
+                              .right(0)
+                              .h(s(kPlotH))
+                              .child(std::move(canvas)));
+    for (auto& label : chart_category_labels(plot.xs, label_step(n), n, lines))
+        box.add_child(std::move(label));
+    for (auto& label : chart_end_labels(plot.ys, lines, plot.ys.size(), labels, n, lines,
+                                        axis.bottom, axis.top))
+        box.add_child(std::move(label));
+    auto area = gui::div().relative_position().w_full().h(s(kChartH));
+    for (auto& label : chart_tick_labels(axis.ticks, axis.bottom, axis.top))
+        area.add_child(std::move(label));
     area.add_child(std::move(box));
-    // End-of-line labels: each line's label at the height of its last point.
-    if (lines)
-        for (std::size_t i = 0; i < labels.size() && i < plot.ys.size(); ++i) {
-            auto last = std::find_if(plot.ys[i].rbegin(), plot.ys[i].rend(),
-                                     [](const auto& p) { return p && std::isfinite(*p); });
-            if (last == plot.ys[i].rend())
-                continue;
-            area.add_child(muted(labels[i], 11)
-                               .absolute()
-                               .right(0)
-                               .w(s(kRight - 6))
-                               .top(value_y(**last, *record, s(kPlotH)) - s(7))
-                               .overflow_hidden()
-                               .whitespace_nowrap());
-        }
 
     auto card = gui::div().flex_col().gap(s(6)).max_w(s(720)).child(std::move(area));
     if (labels.size() >= 2) {
         auto legend = gui::div().flex_row().flex_wrap().gap(s(16)).text_size(s(12)).text_color(
             c(0x616061));
-        for (std::size_t i = 0; i < labels.size(); ++i)
-            legend.add_child(gui::div()
-                                 .flex_row()
-                                 .items_center()
-                                 .gap(s(6))
-                                 .child(gui::div().w(s(8)).h(s(8)).rounded(s(2)).bg(
-                                     c(series_colour(i))))
-                                 .child(gui::AnyElement(labels[i])));
+        for (auto& item : chart_legend_items(labels))
+            legend.add_child(std::move(item));
         card.add_child(std::move(legend));
     }
     return gui::AnyElement(std::move(card));

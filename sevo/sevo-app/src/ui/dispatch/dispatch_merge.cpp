@@ -66,8 +66,11 @@ void Sevo::apply_feed_page(net::Feed page, bool older) {
 
 void Sevo::refresh_chats_entry(const net::Chat& page) {
     auto held = loaded.chats.find(page.space);
-    if (held == loaded.chats.end())
-        return;
+    if (held == loaded.chats.end()) {
+        if (!popouts.chats.contains(page.space))
+            return;
+        held = loaded.chats.emplace(page.space, net::Chat{}).first;
+    }
     net::Chat fresh;
     fresh.space = page.space;
     fresh.seen_by = page.seen_by;

@@ -793,7 +793,8 @@ public:
     void apply_live(const net::Live& event, gui::Context<Sevo>& cx);
     // A space's newest chat page in place of the chat held for it in
     // `loaded.chats`, shown from its start with no older page offered; a
-    // space without a held chat is left alone.
+    // space without a held chat is left alone, unless a pop-out window of
+    // the space waits for its first page.
     void refresh_chats_entry(const net::Chat& page);
 
     // Looking things up in the loaded domains.
@@ -1076,6 +1077,21 @@ public:
         std::vector<gui::WindowId> open; // oldest first; closed ones until trimmed
         gui::WeakEntity<Sevo> main;      // this entity, for the toasts' handlers
     } toasts;
+
+    // ---- the pop-out windows ----
+    // A space's chat in a window of its own; the chat it shows is the one
+    // held for the space in `loaded.chats` (none until its first page came).
+    struct PopOut {
+        gui::WindowId window = 0;
+    };
+    struct PopOuts {
+        std::map<std::int64_t, PopOut> chats; // by space, one window each
+        std::optional<gui::WindowId> stage;   // the call's stage window while open
+    } popouts;
+    // The space's pop-out window brought forward, or a new one opened.
+    void pop_out_conversation(std::int64_t space, gui::Context<Sevo>& cx);
+    // The stage window closed while open, else opened while a call runs.
+    void open_stage_window(gui::Context<Sevo>& cx);
 
 private:
     // The app the entity lives in (it outlives every entity), for the

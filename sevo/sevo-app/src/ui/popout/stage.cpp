@@ -1,0 +1,101 @@
+// The running call's stage in a window of its own. The window's life is
+// tied to the call's by the main entity's stage handle: the app clears it
+// before it removes the window, so a window whose release still finds its
+// handle was closed by the user, which ends the call.
+#include "sevo_app/ui/popout/popout.hpp"
+
+#include "../channel/seams.hpp"
+#include "sevo_app/ui/incall/ringing.hpp"
+#include "sevo_app/ui/shared/style.hpp"
+#include "sevo_app/ui/state/sevo.hpp"
+
+#include <gui/div.hpp>
+#include <gui/platform.hpp>
+#include <gui/window.hpp>
+
+#include <utility>
+
+namespace sevo_app::ui::popout {
+
+using style::c;
+using style::s;
+
+gui::AnyElement Stage::render(gui::Window& window, gui::Context<Stage>& cx) {
+    auto page = gui::div()
+                    .id("stage")
+                    .size_full()
+                    .flex_col()
+                    .bg(c(0xFFFFFF))
+                    .text_color(c(0x1D1C1D))
+                    .font_family(".SystemUIFont")
+                    .text_size(s(14));
+    // The main entity gone: an empty white page.
+    auto call = root.update(cx.app, [&](Sevo& sv, gui::Context<Sevo>& scx) {
+        return channel::seams::render_call(sv, window, scx);
+    });
+    if (call && *call)
+        page.child(std::move(**call));
+    return gui::AnyElement(std::move(page));
+}
+
+void open_stage(StageRequest request, gui::App& app) {
+    gui::WindowOptions options;
+    options.bounds = request.bounds;
+    const gui::WeakEntity<Sevo> root = request.root;
+    auto opened = app.open_window<Stage>(
+        options, [&](gui::Window&, gui::Context<Stage>&) { return Stage{root}; });
+    if (!opened)
+        return;
+    const gui::WindowId id = *opened;
+    if (gui::Window* window = app.window(id)) {
+        auto view = std::static_pointer_cast<gui::Entity<Stage>>(window->root_holder());
+        app.observe_release<Stage>(*view, [root, id](Stage&, gui::App& a) {
+               (void)root.update(a, [&](Sevo& sv, gui::Context<Sevo>& scx) {
+                   // Only this window's own handle counts: a newer stage
+                   // window may already be recorded while this one goes.
+                   if (sv.popouts.stage == id) {
+                       sv.popouts.stage.reset();
+                       if (const auto& hooks = incall::call_hooks(); hooks.leave_call)
+                           hooks.leave_call(sv, scx);
+                   }
+                   scx.notify();
+               });
+           }).detach();
+    }
+    (void)app.update_window(id, [](gui::Window& w, gui::App&) { w.activate(); });
+    (void)root.update(app, [&](Sevo& sv, gui::Context<Sevo>& scx) {
+        sv.popouts.stage = id;
+        scx.notify();
+    });
+}
+
+void close_stage(StageClose request, gui::App& app) {
+    app.close_window(request.stage); // a window already gone is no error
+    if (request.main)
+        (void)app.update_window(*request.main, [](gui::Window& w, gui::App&) { w.activate(); });
+}
+
+bool drop_stage_window(Sevo& sv, gui::Context<Sevo>& cx) {
+    auto stage = std::exchange(sv.popouts.stage, std::nullopt);
+    if (!stage)
+        return false;
+    const StageClose request{*stage, sv.window_sync.window_id};
+    cx.app.defer([request](gui::App& app) { close_stage(request, app); });
+    return true;
+}
+
+} // namespace sevo_app::ui::popout
+
+namespace sevo_app::ui {
+
+void Sevo::open_stage_window(gui::Context<Sevo>& cx) {
+    const auto& hooks = incall::call_hooks();
+    if (!popout::drop_stage_window(*this, cx) && hooks.media && hooks.media(*this)) {
+        const popout::StageRequest request{cx.weak_entity(),
+                                           popout::centred_on_display(cx.app, {960, 640})};
+        cx.app.defer([request](gui::App& app) { popout::open_stage(request, app); });
+    }
+    cx.notify();
+}
+
+} // namespace sevo_app::ui

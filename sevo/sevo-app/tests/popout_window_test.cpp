@@ -1,0 +1,204 @@
+// The real program with the demo's group chat open: its chart card's plot is
+// drawn as the headless window draws it; the pop-out button opens the chat
+// in a 440 × 640 window named after it, where a message typed with Enter is
+// sent once and shows in both windows; the button again opens no second
+// window; Ctrl+W there closes only that window, and the button then opens a
+// new one that asks for the chat again. Where each element lies is learnt
+// from the same windows drawn headless beforehand, against a second server
+// with the same demo put through the same steps.
+#include "main_window_harness.hpp"
+
+#include "sevo_app/ui/popout/popout.hpp"
+
+#include <gtest/gtest.h>
+
+#include <optional>
+#include <string>
+
+// Xlib's macros come last.
+#include "real_window.hpp"
+
+namespace {
+
+using namespace real_window;
+using main_window_harness::SignedIn;
+
+// The bubble of the chat message holding `text` in the last frame of `w`.
+std::optional<gui::Bounds> bubble_of(gui::TestWindow& w, const std::string& text) {
+    for (const auto& e : w.window().inspected())
+        if (e.id.starts_with("chat-bubble-") && e.text.find(text) != std::string::npos)
+            return e.bounds;
+    return std::nullopt;
+}
+
+// The visible windows whose name matches, now.
+std::size_t windows_named(const VirtualDisplay& d, const std::string& pattern) {
+    const auto [code, out] =
+        on_display(d, "xdotool search --onlyvisible --name '" + pattern + "'");
+    return code == 0 ? std::size_t(std::count(out.begin(), out.end(), '\n')) : 0;
+}
+
+TEST(RealWindow, PopOutChatSendsIntoBothWindowsAndClosesAlone) {
+    if (const char* p = missing({"/usr/bin/Xvfb", "/usr/bin/xdotool", "/usr/bin/setxkbmap"}))
+        GTEST_SKIP() << p << " is not installed (scripts/setup installs it)";
+    const test_team::Options options = demo_options();
+    const auto d = test_team::TeamServer(options).demo();
+    // The group chat open at the start, in a tall window at the display's
+    // left; the pop-out opens in the middle of a display wide enough that
+    // it covers nothing of the main window.
+    sevo_app::ui::WindowPrefs prefs = tall_window();
+    prefs.space = d.chat;
+    const std::string chat_path = path_with("/api/spaces/{}/chat", d.chat);
+    const std::string text = "Ahoj z okna";
+    // (The pattern matches bytes: "ě" is two.)
+    const std::string pop_name = "^Ob.+d$";
+
+    gui::Bounds at_plot, at_pop, at_main_bubble, at_pop_bubble;
+    gui::RenderedImage plot_painted;
+    {
+        SignedIn h(options, nullptr, prefs, true);
+        gui::TestWindow& w = *h.main;
+        w.window().set_inspecting(true);
+        h.after(chat_path, "GET", 0);
+        // A start-up error notice over the page goes after its 8 s, and the
+        // page moves up: everything is learnt without it.
+        h.t.advance_clock(9s);
+        h.t.run_until_parked();
+        w.draw();
+        at_plot = h.learn("chart-plot", artifact_folder() / "sevo-popout-headless.png");
+        plot_painted = w.render();
+        at_pop = h.learn("pop-out", artifact_folder() / "sevo-popout-headless.png");
+        ASSERT_TRUE(w.click("pop-out"));
+        h.after(chat_path, "GET", 1);
+        ASSERT_TRUE(h.s().popouts.chats.contains(d.chat));
+        gui::TestWindow pw(h.t, h.s().popouts.chats.at(d.chat).window);
+        pw.window().set_inspecting(true);
+        pw.draw();
+        EXPECT_EQ(pw.window().title(), "Oběd");
+        pw.type_text(text);
+        h.t.run_until_parked();
+        pw.keystrokes("enter");
+        h.after(chat_path, "POST", 0);
+        EXPECT_TRUE(h.t.run_until(
+            [&] {
+                w.draw();
+                pw.draw();
+                return bubble_of(w, text) && bubble_of(pw, text);
+            },
+            5s))
+            << "headless: the sent message is not in both windows";
+        at_main_bubble = bubble_of(w, text).value_or(gui::Bounds{});
+        at_pop_bubble = bubble_of(pw, text).value_or(gui::Bounds{});
+        // The button again raises the same window.
+        pw.window().set_active(false);
+        w.draw();
+        ASSERT_TRUE(w.click("pop-out"));
+        h.t.run_until_parked();
+        EXPECT_TRUE(pw.window().is_active()) << "headless: the button again raises the pop-out";
+        // Ctrl+W there closes it alone; the button opens a new one.
+        const gui::WindowId first = pw.id();
+        h.main->window().set_active(false);
+        pw.window().set_active(true);
+        pw.keystrokes("ctrl-w");
+        h.t.run_until_parked();
+        EXPECT_FALSE(h.t.app().window(first));
+        EXPECT_TRUE(h.t.app().window(w.id()));
+        w.window().set_active(true);
+        w.draw();
+        ASSERT_TRUE(w.click("pop-out"));
+        h.after(chat_path, "GET", request_count(h.server, chat_path, "GET"));
+        ASSERT_TRUE(h.s().popouts.chats.contains(d.chat));
+        EXPECT_NE(h.s().popouts.chats.at(d.chat).window, first);
+        h.t.app().quit();
+    }
+
+    test_team::TeamServer server(options);
+    SignedInProgram sevo(server, "sevo-popout-window", prefs, "2800x1940");
+    ASSERT_TRUE(sevo.shown());
+    const Driver drive(sevo);
+    ASSERT_TRUE(drive.ready(server));
+    const VirtualDisplay& display = sevo.display;
+    const std::string& main = sevo.main_window;
+    ASSERT_TRUE(soon([&] { return request_count(server, chat_path, "GET") > 0; }))
+        << "the group chat is asked for";
+    // The start-up error notice's 8 s, as in the headless window.
+    std::this_thread::sleep_for(9s);
+
+    // The chart card's plot.
+    EXPECT_TRUE(same_as_headless(display, main, plot_painted, at_plot, "sevo-popout-plot"));
+
+    // The pop-out window, named after the chat, asking for the chat.
+    std::size_t gets = request_count(server, chat_path, "GET");
+    drive.click(at_pop);
+    const std::string pop = find_window(display, pop_name, kWindowShows);
+    ASSERT_FALSE(pop.empty()) << "no pop-out window; the display shows \""
+                              << on_display(display, "xdotool search --name . getwindowname %@").second
+                              << "\" (" << drive.shot("sevo-popout-none.png") << ")";
+    const auto place = window_place(display, pop);
+    ASSERT_TRUE(place);
+    EXPECT_EQ(place->size.width, 440);
+    EXPECT_EQ(place->size.height, 640);
+    EXPECT_TRUE(soon([&] { return request_count(server, chat_path, "GET") == gets + 1; }))
+        << "the pop-out asks for the chat";
+    std::this_thread::sleep_for(700ms);
+
+    // A message typed there and Enter: sent once, shown in both windows.
+    Driver in_pop = drive;
+    in_pop.window = pop;
+    const fs::path before = drive.shot("sevo-popout-before.png");
+    on_display(display, "xdotool windowfocus --sync " + pop);
+    in_pop.type(text);
+    in_pop.key("Return");
+    EXPECT_TRUE(soon([&] { return request_count(server, chat_path, "POST") > 0; }))
+        << "the message is sent";
+    std::this_thread::sleep_for(1s);
+    const auto posts = request_bodies(server, chat_path, "POST");
+    ASSERT_EQ(posts.size(), 1u);
+    EXPECT_NE(posts[0].find(text), std::string::npos) << posts[0];
+    const fs::path after = drive.shot("sevo-popout-sent.png");
+    const auto main_origin = window_place(display, main).value_or(gui::Bounds{}).origin;
+    auto on_screen = [](gui::Bounds b, gui::Point origin) {
+        b.origin.x += origin.x;
+        b.origin.y += origin.y;
+        return b;
+    };
+    for (const auto& [what, region] :
+         {std::pair{"the main window", on_screen(at_main_bubble, main_origin)},
+          std::pair{"the pop-out", on_screen(at_pop_bubble, place->origin)}}) {
+        EXPECT_GT(colours(after, region).size(), 2u) << "the bubble is drawn in " << what;
+        EXPECT_NE(colours(before, region), colours(after, region)) << "in " << what;
+    }
+
+    // The button again: the same window, no second one, nothing asked for.
+    gets = request_count(server, chat_path, "GET");
+    drive.click(at_pop);
+    std::this_thread::sleep_for(1s);
+    EXPECT_EQ(windows_named(display, pop_name), 1u);
+    EXPECT_EQ(find_window(display, pop_name, 1s), pop);
+    EXPECT_EQ(request_count(server, chat_path, "GET"), gets);
+
+    // Ctrl+W in the pop-out closes only it.
+    on_display(display, "xdotool windowfocus --sync " + pop);
+    in_pop.key("ctrl+w");
+    EXPECT_TRUE(soon([&] { return windows_named(display, pop_name) == 0; }))
+        << "the pop-out closes";
+    EXPECT_TRUE(window_place(display, main)) << "the main window stays";
+    EXPECT_EQ(sevo.program->wait(0s), -1) << "the program runs on";
+
+    // The button then opens a new window, which asks for the chat again.
+    gets = request_count(server, chat_path, "GET");
+    on_display(display, "xdotool windowfocus --sync " + main);
+    drive.click(at_pop);
+    EXPECT_FALSE(find_window(display, pop_name, kWindowShows).empty())
+        << "a new pop-out; the display shows \""
+        << on_display(display, "xdotool search --name . getwindowname %@").second << "\" ("
+        << drive.shot("sevo-popout-reopen.png") << ")";
+    EXPECT_TRUE(soon([&] { return request_count(server, chat_path, "GET") == gets + 1; }))
+        << "the new pop-out asks for the chat";
+
+    on_display(display, "xdotool windowfocus --sync " + main);
+    drive.key("ctrl+q");
+    EXPECT_EQ(sevo.program->wait(15s), 0);
+}
+
+} // namespace
