@@ -8,6 +8,7 @@
 #include "../src/ui/chat/seams.hpp"
 #include "sevo_app/ui/chat/pane.hpp"
 #include "sevo_app/ui/details/details.hpp"
+#include "sevo_app/ui/shared/style.hpp"
 #include "sevo_app/ui/state/composer_steps.hpp"
 
 #include <cstdlib>
