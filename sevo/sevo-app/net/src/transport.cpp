@@ -527,9 +527,17 @@ core_base::Result<std::string, std::string> read_upload(const std::filesystem::p
     auto failed = [](int error) {
         return core_base::err(std::string("nelze číst soubor: ") + std::strerror(error));
     };
-    int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    // Opened without waiting, then only a regular file is read: a pipe's or
+    // a device's open and reads would hold the worker.
+    int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
     if (fd < 0)
         return failed(errno);
+    struct stat st {};
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        const int why = S_ISDIR(st.st_mode) ? EISDIR : EINVAL;
+        ::close(fd);
+        return failed(why);
+    }
     // Read in pieces and stop one byte past the limit: a huge file never
     // fills memory. A folder or a broken read is an error, never an empty file.
     std::string bytes;

@@ -18,8 +18,8 @@ Region find_bar(Sevo& s, gui::Window& w, gui::Context<Sevo>& cx); // replaced at
 // The call screen of the active call.
 Region render_call(Sevo& s, gui::Window& w, gui::Context<Sevo>& cx); // replaced at merge
 // A team channel's drive, and opening it.
-gui::AnyElement render_drive(Sevo& s, std::int64_t space, gui::Context<Sevo>& cx); // replaced at merge
-void open_drive(Sevo& s, std::int64_t space);                                      // replaced at merge
+gui::AnyElement render_drive(Sevo& s, std::int64_t space, gui::Context<Sevo>& cx);
+void open_drive(Sevo& s, std::int64_t space);
 // The space's chat in a window of its own.
 void pop_out_chat(Sevo& s, std::int64_t space); // replaced at merge
 // The meeting planner filled from a space and a time.

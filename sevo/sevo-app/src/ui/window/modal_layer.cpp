@@ -13,6 +13,7 @@
 #include "sevo_app/ui/overlay/keys.hpp"
 #include "sevo_app/ui/overlay/palette.hpp"
 #include "sevo_app/ui/ankety/poll_form.hpp"
+#include "sevo_app/ui/files/files.hpp"
 #include "sevo_app/ui/overlay/add_members.hpp"
 #include "sevo_app/ui/overlay/naming.hpp"
 #include "sevo_app/ui/overlay/reason.hpp"
@@ -48,6 +49,9 @@ std::optional<Sevo::OverlayFrame> Sevo::render_overlay(gui::Window& w, gui::App&
         case OverlayKind::BrowseChannels: body = render_browse(*this, w, weak); break;
         case OverlayKind::ManageChannel:
             body = manage::render_channel_edit(*this, nav.overlay->id, w, weak);
+            break;
+        case OverlayKind::Share:
+            body = files::render_share_dialog(*this, nav.overlay->drive, weak, app);
             break;
         default: break;
         }
