@@ -2,6 +2,7 @@
 // The team model behind the loopback server: plain records kept by id, the
 // JSON the app reads of them, and the writes a server makes. Not locked by
 // itself: the server holds its mutex around every call.
+#include "drive.hpp"
 #include "jsonkit/value.hpp"
 #include "test_team/team_server.hpp"
 
@@ -195,6 +196,8 @@ struct Model {
     std::vector<ActivityItem> activity;
     // The account's calls, oldest first.
     std::vector<CallLog> calls;
+    // The drives by key, made at their first use.
+    std::map<std::string, drive::Drive> drives;
     Demo demo;
 
     std::int64_t next_id();

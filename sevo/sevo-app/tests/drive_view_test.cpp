@@ -6,7 +6,8 @@
 
 #include <kit/menu.hpp>
 
-namespace {
+// A namespace of its own: the unity build joins test files.
+namespace drive_view_tests {
 
 using namespace main_window_harness;
 using namespace sevo_app::ui;
@@ -496,4 +497,4 @@ TEST(SpaceDrive, OpeningClosesAnotherDrivesTrashAndAsksForTheShownFolder) {
     EXPECT_EQ(o.count<R::LoadDrive>(asked), 0u);
 }
 
-} // namespace
+} // namespace drive_view_tests
