@@ -4,6 +4,9 @@
 #include "main_window_harness.hpp"
 #include "sevo_app/ui/files/files.hpp"
 
+#include "soubory/config.hpp"
+#include "soubory/place.hpp"
+
 #include <kit/menu.hpp>
 
 // A namespace of its own: the unity build joins test files.
@@ -495,6 +498,91 @@ TEST(SpaceDrive, OpeningClosesAnotherDrivesTrashAndAsksForTheShownFolder) {
     asked = o.drain();
     EXPECT_EQ(o.count<R::LoadSpaceFiles>(asked), 1u);
     EXPECT_EQ(o.count<R::LoadDrive>(asked), 0u);
+}
+
+} // namespace drive_view_tests
+
+namespace drive_view_tests {
+
+TEST(DriveNameDialog, TheButtonFollowsTheNameAndSendsItTrimmed) {
+    Drive o;
+    o.show(listing("f1", {{"f1", "Projekty"}}, {item("i1", "a.txt")}));
+    o.set(FieldId::DriveName, "staré");
+    o.click("drive-new-folder");
+    EXPECT_EQ(o.s().field_text(FieldId::DriveName, o.t.app()), "");
+    EXPECT_EQ(o.w->text("overlay-title"), "Nová složka");
+    struct Case {
+        const char* typed;
+        bool sends;
+    };
+    for (const Case& c : {Case{"a/b", false}, Case{"a\\b", false}, Case{"   ", false},
+                          Case{" Zápisy ", true}}) {
+        o.set(FieldId::DriveName, c.typed);
+        o.click("drive-name-go");
+        const auto asked = o.drain();
+        ASSERT_EQ(o.count<R::CreateFolder>(asked), c.sends ? 1u : 0u) << c.typed;
+        if (c.sends) {
+            EXPECT_EQ(asked[0].as<R::CreateFolder>()->name, "Zápisy");
+            EXPECT_EQ(asked[0].as<R::CreateFolder>()->folder, "f1");
+            EXPECT_FALSE(o.s().nav.overlay);
+        }
+    }
+    // A rename of a drive without a listing sends an empty folder.
+    o.edit([](Sevo& s, gui::Context<Sevo>& cx) {
+        Overlay ov;
+        ov.kind = OverlayKind::Rename;
+        ov.drive = Place::team(30);
+        ov.item = "x1";
+        files::start_naming(s, ov, "plan.txt", nullptr, cx.app);
+    });
+    o.draw();
+    EXPECT_EQ(o.w->text("drive-name-go"), "Přejmenovat");
+    o.click("drive-name-go");
+    const auto asked = o.drain();
+    ASSERT_EQ(o.count<R::RenameItem>(asked), 1u);
+    EXPECT_EQ(asked[0].as<R::RenameItem>()->folder, "");
+    EXPECT_EQ(asked[0].as<R::RenameItem>()->name, "plan.txt");
+}
+
+} // namespace drive_view_tests
+
+namespace drive_view_tests {
+
+TEST(DriveSync, LibrariesGoIntoTheAgentsSettingsByKeyAndName) {
+    Drive o;
+    o.show(listing("root", {}, {}));
+    const auto settings = [&] {
+        return soubory::config::Config::load_from(soubory::place::dir() / "soubory.json").libraries;
+    };
+    o.click("drive-sync");
+    o.click("drive-sync"); // gone: the state shows instead
+    ASSERT_EQ(settings().size(), 1u);
+    EXPECT_EQ(settings()[0].key, "me");
+    EXPECT_EQ(settings()[0].name, "Moje soubory");
+    EXPECT_EQ(o.w->text("drive-sync-state"), "sevo Soubory neběží");
+    for (const Place& p : {Place::space(7), Place::space(77), Place::team(30)})
+        o.edit([&](Sevo& s, auto&) { files::sync_library(s, p); });
+    const auto libs = settings();
+    ASSERT_EQ(libs.size(), 4u);
+    EXPECT_EQ(libs[1].key, "7");
+    EXPECT_EQ(libs[2].name, "Soubory") << "a space no loaded team has";
+    EXPECT_EQ(libs[3].key, "team-30");
+    EXPECT_EQ(libs[3].name, "Soubory") << "no team library open";
+    EXPECT_EQ(o.s().local.sync_config.libraries, libs);
+    // Only a folder of the settings that exists is opened.
+    EXPECT_FALSE(files::open_sync_folder(o.s(), "/tmp"));
+    EXPECT_FALSE(files::open_sync_folder(o.s(), libs[0].path)) << "not made yet";
+    o.click("drive-sync-stop");
+    EXPECT_EQ(settings().size(), 3u);
+    EXPECT_TRUE(o.w->find("drive-sync"));
+    // An unreadable settings file is kept, with the notice of why.
+    {
+        std::ofstream(soubory::place::dir() / "soubory.json") << "{nečitelné";
+    }
+    o.click("drive-sync");
+    EXPECT_EQ(o.s().loaded.notice.value_or("").rfind("Nastavení synchronizace nejde uložit: ", 0), 0u);
+    EXPECT_EQ(main_window_harness::file_bytes((soubory::place::dir() / "soubory.json").string()),
+              "{nečitelné");
 }
 
 } // namespace drive_view_tests

@@ -116,19 +116,27 @@ gui::AnyElement toolbar(Sevo& sv, const net::DrivePlace& drive, gui::Context<Sev
     for (const auto& l : sv.local.sync_config.libraries)
         if (l.key == key)
             lib = &l;
-    // Handing libraries to the sync agent comes with its own step.
     if (!lib) {
         bar.child(gui::AnyElement(
-            toolbar_button("drive-sync", Icon::Repeat, "Synchronizovat").disabled()));
+            toolbar_button("drive-sync", Icon::Repeat, "Synchronizovat")
+                .on_click(on_sevo(weak, [drive](Sevo& x, gui::Window&, gui::App&) {
+                    sync_library(x, drive);
+                }))));
     } else {
         auto [text, colour] = sync_state(sv, key);
         bar.child(gui::AnyElement(gui::div().id("drive-sync-state").max_w(s(280)).overflow_hidden()
                                       .whitespace_nowrap().text_size(s(12)).text_color(c(colour))
                                       .tooltip(lib->path.string()).child(gui::text(std::move(text)))));
         bar.child(gui::AnyElement(
-            toolbar_button("drive-sync-open", Icon::Folder, "Otevřít složku").disabled()));
+            toolbar_button("drive-sync-open", Icon::Folder, "Otevřít složku")
+                .on_click(on_sevo(weak, [path = lib->path](Sevo& x, gui::Window&, gui::App&) {
+                    (void)open_sync_folder(x, path);
+                }))));
         bar.child(gui::AnyElement(
-            toolbar_button("drive-sync-stop", Icon::X, "Zastavit synchronizaci").disabled()));
+            toolbar_button("drive-sync-stop", Icon::X, "Zastavit synchronizaci")
+                .on_click(on_sevo(weak, [drive](Sevo& x, gui::Window&, gui::App&) {
+                    unsync_library(x, drive);
+                }))));
     }
     if (may_manage(sv, drive))
         bar.child(gui::AnyElement(

@@ -27,6 +27,7 @@ std::optional<FieldId> named_field(OverlayKind kind) {
     case OverlayKind::NewFolder:
     case OverlayKind::Rename: return FieldId::DriveName;
     case OverlayKind::Hold: return FieldId::HoldReason;
+    case OverlayKind::Share: return FieldId::DrivePass;
     default: return std::nullopt;
     }
 }

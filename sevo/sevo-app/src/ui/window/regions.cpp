@@ -57,7 +57,9 @@ bool draws_overlay(OverlayKind kind) {
     case OverlayKind::Report:
     case OverlayKind::BrowseChannels:
     case OverlayKind::ManageChannel:
-    case OverlayKind::Share: return true;
+    case OverlayKind::Share:
+    case OverlayKind::NewFolder:
+    case OverlayKind::Rename: return true;
     default: return false;
     }
 }

@@ -7,6 +7,7 @@
 #include "sevo_app/ui/state/sevo.hpp"
 
 #include <cstdint>
+#include <filesystem>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -87,6 +88,13 @@ void choose_section(Sevo& s, std::uint8_t section);
 void open_library(Sevo& s, const net::HomeLibrary& library);
 // A recent file's place: its folder in the space or in the own files.
 void open_recent_place(Sevo& s, const net::Recent& recent);
+
+// The file-sync agent: the drive into its settings (and the agent started),
+// out of them, and a folder it keeps shown in the file browser (false when
+// the folder is none of its libraries' or missing).
+void sync_library(Sevo& s, const net::DrivePlace& drive);
+void unsync_library(Sevo& s, const net::DrivePlace& drive);
+bool open_sync_folder(const Sevo& s, const std::filesystem::path& folder);
 
 // The entries of an item's menu, for the user and the drive as they stand.
 void fill_item_menu(kit::PopupMenu& menu, gui::WeakEntity<Sevo> weak,
