@@ -17,6 +17,13 @@ gui::AnyElement crumb(gui::WeakEntity<Sevo> weak, const net::DrivePlace& drive, 
 // A chip inside a row; its click does not reach the row.
 Item row_button(gui::ElementId id, views::Icon icon, std::string label);
 
+// A clickable name led by its icon, as the file lists draw their first cell.
+Item named_link(gui::ElementId id, views::Icon icon, std::uint32_t colour, std::string name);
+
+// The viewer's list over the pictures at these addresses, each not yet
+// cached asked for; the viewer itself draws with its own view.
+void show_pictures(Sevo& s, std::vector<std::string> urls, std::size_t index); // replaced at merge
+
 // A handler that runs `f` on the main entity and draws again.
 template <class F> kit::Handler on_sevo(const gui::WeakEntity<Sevo>& weak, F f) {
     return [weak, f](gui::Window& w, gui::App& app) {

@@ -1,7 +1,7 @@
 // What the drive views' controls do to the main entity: the drive state
 // changes here first, then at most the requests that belong to the step are
 // queued; the replies fill the state later.
-#include "sevo_app/ui/files/files.hpp"
+#include "blocks.hpp"
 
 #include "sevo_app/net/transport.hpp"
 
@@ -203,20 +203,20 @@ void open_recent_place(Sevo& s, const net::Recent& recent) {
     open_folder(s, net::DrivePlace::own(), recent.folder);
 }
 
-// The viewer arrives with its own view; until then the pictures are asked
-// for and the viewer's list holds their addresses.
-void open_viewer(Sevo& s, std::vector<DrivePicture> pictures, std::size_t index) { // replaced at merge
-    Sevo::Viewer v;
-    for (const auto& p : pictures) {
-        std::string url = s.session.server + "/api/spaces/" + p.drive.text() + "/drive/items/" +
-                          net::encode(p.item);
+void show_pictures(Sevo& s, std::vector<std::string> urls, std::size_t index) { // replaced at merge
+    for (const auto& url : urls)
         if (!s.pictures.image_cache.count(url))
             s.request_picture(url);
-        v.pictures.push_back(std::move(url));
-    }
-    v.index = index;
-    s.view_state.viewer = std::move(v);
+    s.view_state.viewer = Sevo::Viewer{std::move(urls), index};
     s.nav.overlay.reset();
+}
+
+void open_viewer(Sevo& s, std::vector<DrivePicture> pictures, std::size_t index) { // replaced at merge
+    std::vector<std::string> urls;
+    for (const auto& p : pictures)
+        urls.push_back(s.session.server + "/api/spaces/" + p.drive.text() + "/drive/items/" +
+                       net::encode(p.item));
+    show_pictures(s, std::move(urls), index);
 }
 
 } // namespace sevo_app::ui::files

@@ -241,10 +241,8 @@ gui::AnyElement item_row(Sevo& sv, const net::DrivePlace& drive, const net::Driv
                          std::size_t i, const std::string& folder, gui::Context<Sevo>& cx) {
     auto weak = cx.weak_entity();
     const auto n = std::int64_t(i);
-    Item open = style::clickable_b(gui::ElementId("drive-open", n));
-    open.pointing();
-    open.content.flex_row().items_center().gap(s(8));
-    open.child(name_cell(it.folder ? Icon::Folder : Icon::File, it.folder ? 0x5F7434 : kMuted, it.name));
+    Item open = named_link(gui::ElementId("drive-open", n), it.folder ? Icon::Folder : Icon::File,
+                           it.folder ? 0x5F7434 : kMuted, it.name);
     if (it.label)
         open.child(small(*it.label, 0x845F16));
     if (it.check == "found")

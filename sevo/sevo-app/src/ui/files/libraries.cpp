@@ -34,11 +34,7 @@ gui::AnyElement recent_body(Sevo& sv, gui::Context<Sevo>& cx) {
             const auto n = std::int64_t(i);
             const net::DrivePlace drive =
                 r.space ? net::DrivePlace::space(*r.space) : net::DrivePlace::own();
-            Item open = style::clickable_b(gui::ElementId("recent-open", n));
-            open.pointing();
-            open.content.flex_row().items_center().gap(s(8));
-            open.child(gui::AnyElement(views::icon(Icon::File, 0x616061, s(16))));
-            open.child(gui::AnyElement(gui::text(r.name)));
+            Item open = named_link(gui::ElementId("recent-open", n), Icon::File, 0x616061, r.name);
             open.on_click(on_sevo(weak, [drive, id = r.id, name = r.name](Sevo& x, gui::Window&,
                                                                           gui::App&) {
                 x.queue(net::Request::DownloadItem{drive, id, std::nullopt, name});
@@ -75,12 +71,8 @@ gui::AnyElement libraries_body(Sevo& sv, gui::Context<Sevo>& cx) {
         const auto& libs = sv.loaded.drive_home->libraries;
         for (std::size_t i = 0; i < libs.size(); ++i) {
             const net::HomeLibrary& lib = libs[i];
-            Item open = style::clickable_b(gui::ElementId("library", std::int64_t(i)));
-            open.pointing();
-            open.content.flex_row().items_center().gap(s(8));
-            open.child(gui::AnyElement(
-                views::icon(lib.is_private ? Icon::Lock : Icon::Folder, 0x5F7434, s(16))));
-            open.child(gui::AnyElement(gui::text(lib.name)));
+            Item open = named_link(gui::ElementId("library", std::int64_t(i)),
+                                   lib.is_private ? Icon::Lock : Icon::Folder, 0x5F7434, lib.name);
             open.on_click(on_sevo(weak, [lib](Sevo& x, gui::Window&, gui::App&) { open_library(x, lib); }));
             std::vector<gui::AnyElement> cells;
             cells.push_back(gui::AnyElement(gui::div().text_size(s(12)).child(gui::text(lib.domain))));

@@ -59,19 +59,11 @@ std::optional<std::string> name_of(const std::vector<std::pair<std::string, std:
     return std::nullopt;
 }
 
-// The viewer over chat files arrives with its own view; until then the
-// pictures are asked for and the viewer's list holds their addresses.
-void view_files(Sevo& sv, const std::vector<const net::Filed*>& files, std::size_t index) { // replaced at merge
-    Sevo::Viewer v;
-    for (const net::Filed* f : files) {
-        std::string url = sv.session.server + "/api/files/" + std::to_string(f->file);
-        if (!sv.pictures.image_cache.count(url))
-            sv.request_picture(url);
-        v.pictures.push_back(std::move(url));
-    }
-    v.index = index;
-    sv.view_state.viewer = std::move(v);
-    sv.nav.overlay.reset();
+void view_files(Sevo& sv, const std::vector<const net::Filed*>& files, std::size_t index) {
+    std::vector<std::string> urls;
+    for (const net::Filed* f : files)
+        urls.push_back(sv.session.server + "/api/files/" + std::to_string(f->file));
+    show_pictures(sv, std::move(urls), index);
 }
 
 void open_paper(Sevo& sv, std::int64_t file, const std::string& name, bool picture) {

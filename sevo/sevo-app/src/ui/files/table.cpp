@@ -72,6 +72,15 @@ gui::AnyElement crumb(gui::WeakEntity<Sevo> weak, const net::DrivePlace& drive, 
     return gui::AnyElement(std::move(el));
 }
 
+Item named_link(gui::ElementId id, views::Icon icon, std::uint32_t colour, std::string name) {
+    Item link = style::clickable_b(std::move(id));
+    link.pointing();
+    link.content.flex_row().items_center().gap(s(8)).min_w(gui::px(0));
+    link.child(gui::AnyElement(views::icon(icon, colour, s(16))));
+    link.child(gui::AnyElement(gui::div().overflow_hidden().whitespace_nowrap().child(gui::text(std::move(name)))));
+    return link;
+}
+
 Item row_button(gui::ElementId id, views::Icon icon, std::string label) {
     Item chip = style::clickable_b(std::move(id));
     auto& o = chip.shell.overrides();
