@@ -84,8 +84,9 @@ void open_move_dialog(Sevo& s, const net::DrivePlace& drive, std::string item, s
 }
 
 void toggle_bin(Sevo& s, const net::DrivePlace& drive) {
+    // Closing the trash lists the folder again: what was restored shows.
     if (trash_open(s, drive))
-        s.loaded.open_trash.reset();
+        open_folder(s, drive, shown_folder(s, drive));
     else
         s.queue(net::Request::LoadTrash{drive});
 }

@@ -67,7 +67,8 @@ void start_naming(Sevo& s, Overlay overlay, std::string name, gui::Window* windo
 // The move-or-copy dialog at the drive's root.
 void open_move_dialog(Sevo& s, const net::DrivePlace& drive, std::string item, std::string name,
                       bool copy);
-// "Koš": the drive's trash closes when it is the open one, else is asked for.
+// "Koš": the drive's trash closes when it is the open one (and the shown
+// folder is listed again), else is asked for.
 void toggle_bin(Sevo& s, const net::DrivePlace& drive);
 // A folder opens; a picture of the listing goes to the viewer; an office
 // document or a PDF opens in the browser's editor for a user who may;
