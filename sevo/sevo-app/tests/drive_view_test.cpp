@@ -294,7 +294,8 @@ TEST(ShareDialog, ChoicesLinksAndThePolicyAnswer) {
     EXPECT_EQ(asked[0].as<R::RevokeLink>()->link, "L2");
     EXPECT_EQ(o.s().drive.share->links.size(), 2u) << "until the new list comes";
 
-    // No check: no consent; the password goes as typed and the field empties.
+    // No check: no consent; the password goes as typed and stays for another
+    // attempt until a link is made.
     o.click("share-gives-1");
     o.click("share-days-3");
     o.set(FieldId::DrivePass, " tajné ");
@@ -306,7 +307,6 @@ TEST(ShareDialog, ChoicesLinksAndThePolicyAnswer) {
     EXPECT_FALSE(made->days);
     EXPECT_EQ(made->password, " tajné ");
     EXPECT_FALSE(made->consent);
-    EXPECT_EQ(o.s().field_text(FieldId::DrivePass, o.t.app()), "");
     // A reason check: the button waits for a reason, which goes as "consent".
     o.reply(net::Reply::LinkRefused{Place::own(), "i1", "reason", "Mimo firmu"});
     o.draw();
@@ -319,7 +319,12 @@ TEST(ShareDialog, ChoicesLinksAndThePolicyAnswer) {
     asked = o.drain();
     ASSERT_EQ(o.count<R::CreateLink>(asked), 1u);
     EXPECT_EQ(asked[0].as<R::CreateLink>()->consent, "Zákazník");
+    EXPECT_EQ(asked[0].as<R::CreateLink>()->password, " tajné ");
+    EXPECT_EQ(o.s().field_text(FieldId::ConsentReason, o.t.app()), "");
     EXPECT_FALSE(o.w->find("share-check"));
+    o.reply(net::Reply::LinkCreated{"https://odkaz/0", Place::own(), "i1", {open, guarded, open}});
+    EXPECT_EQ(o.s().field_text(FieldId::DrivePass, o.t.app()), "") << "used up by the link";
+    EXPECT_EQ(o.s().drive.share->links.size(), 3u);
     // After a warning the reason field goes along, empty.
     o.reply(net::Reply::LinkRefused{Place::own(), "i1", "warn", "Pozor na data"});
     o.draw();
@@ -336,8 +341,10 @@ TEST(ShareDialog, ChoicesLinksAndThePolicyAnswer) {
     // A link made for another item: its list stays, the link still reaches the clipboard.
     o.reply(net::Reply::LinkRefused{Place::own(), "other", "reason", "x"});
     EXPECT_EQ(o.s().drive.share->check->first, "block");
+    o.set(FieldId::DrivePass, "další");
     o.reply(net::Reply::LinkCreated{"https://odkaz/1", Place::own(), "other", {}});
-    EXPECT_EQ(o.s().drive.share->links.size(), 2u);
+    EXPECT_EQ(o.s().drive.share->links.size(), 3u);
+    EXPECT_EQ(o.s().field_text(FieldId::DrivePass, o.t.app()), "další");
     EXPECT_EQ(o.t.app().read_from_clipboard()->text, "https://odkaz/1");
     EXPECT_EQ(o.s().loaded.notice, "Odkaz je ve schránce");
     // A folder offers the third mode.

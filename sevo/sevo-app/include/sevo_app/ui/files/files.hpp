@@ -78,7 +78,8 @@ void open_item(Sevo& s, const net::DrivePlace& drive, const net::DriveItem& item
 void open_share(Sevo& s, const net::DrivePlace& drive, const net::DriveItem& item,
                 gui::Window* window, gui::App& app);
 // "share-go": a link with the dialog's choices and the typed password, and
-// the reason when the server asked for one; both fields empty after.
+// the reason when the server asked for one. The reason's field empties at
+// once, the password's when the link is made.
 void make_link(Sevo& s, const net::DrivePlace& drive, gui::App& app);
 void set_share_days(Sevo& s, std::optional<std::int64_t> days);
 void set_share_mode(Sevo& s, const char* mode);
