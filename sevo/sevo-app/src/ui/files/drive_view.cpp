@@ -9,6 +9,7 @@
 
 #include <gui/any_element.hpp>
 #include <gui/div.hpp>
+#include <gui/list.hpp>
 #include <gui/text_element.hpp>
 #include <gui/window.hpp>
 #include <kit/menu.hpp>
@@ -237,9 +238,9 @@ gui::AnyElement name_cell(Icon icon, std::uint32_t colour, std::string name) {
                                                           .child(gui::text(std::move(name))))));
 }
 
-gui::AnyElement item_row(Sevo& sv, const net::DrivePlace& drive, const net::DriveItem& it,
-                         std::size_t i, const std::string& folder, gui::Context<Sevo>& cx) {
-    auto weak = cx.weak_entity();
+gui::AnyElement item_row(const Sevo& sv, const gui::WeakEntity<Sevo>& weak,
+                         const net::DrivePlace& drive, const net::DriveItem& it, std::size_t i,
+                         const std::string& folder, gui::App& app) {
     const auto n = std::int64_t(i);
     Item open = named_link(gui::ElementId("drive-open", n), it.folder ? Icon::Folder : Icon::File,
                            it.folder ? 0x5F7434 : kMuted, it.name);
@@ -273,7 +274,7 @@ gui::AnyElement item_row(Sevo& sv, const net::DrivePlace& drive, const net::Driv
     };
     first.child(gui::AnyElement(
         kit::DropdownMenu(gui::ElementId("dropdown-menu:drive-more-" + std::to_string(i)))
-            .trigger(gui::AnyElement(style::more_button(gui::ElementId("drive-more", n), cx.app)))
+            .trigger(gui::AnyElement(style::more_button(gui::ElementId("drive-more", n), app)))
             .menu(menu)));
 
     std::vector<gui::AnyElement> cells;
@@ -282,45 +283,61 @@ gui::AnyElement item_row(Sevo& sv, const net::DrivePlace& drive, const net::Driv
     cells.push_back(text_of(it.bytes ? size_text(*it.bytes) : std::string()));
     auto row = table_row(gui::ElementId("drive-row", n), gui::AnyElement(std::move(first)),
                          std::move(cells), {130, 150, 100});
-    auto hovered = gui::div().w_full().hover([](gui::StyleEdit& e) { e.bg(c(0xF7F7F5)); })
+    auto hovered = gui::div().w_full().h(s(36)).hover([](gui::StyleEdit& e) { e.bg(c(0xF7F7F5)); })
                        .child(std::move(row));
     return gui::AnyElement(kit::ContextMenu(gui::ElementId("context-menu-drive-row-" + std::to_string(i)))
                                .child(gui::AnyElement(std::move(hovered)))
                                .menu(std::move(menu)));
 }
 
-void version_rows(Sevo& sv, const net::DrivePlace& drive, const net::DriveItem& it, std::size_t i,
-                  std::vector<gui::AnyElement>& rows, gui::Context<Sevo>& cx) {
+// One version of the item whose history is open, under the item's row.
+gui::AnyElement version_row(const Sevo& sv, const gui::WeakEntity<Sevo>& weak,
+                            const net::DrivePlace& drive, const net::DriveItem& it, std::size_t i,
+                            const net::DriveVersion& v, std::int64_t current) {
+    std::string label = "Verze " + std::to_string(v.version);
+    if (v.version == current)
+        label += ", aktuální";
+    if (v.device)
+        label += ", ze zařízení " + *v.device;
+    auto first = gui::div().flex_row().items_center().gap(s(8)).pl(s(24))
+                     .child(gui::AnyElement(gui::div().flex_1().text_color(c(kMuted))
+                                                .child(gui::text(std::move(label)))))
+                     .child(gui::AnyElement(
+                         row_button(gui::ElementId("drive-version-get-" + std::to_string(i) + "-" +
+                                                   std::to_string(v.version)),
+                                    Icon::Download, "Stáhnout tuto verzi")
+                             .on_click(on_sevo(weak, [drive, id = it.id, name = it.name,
+                                                      version = v.version](Sevo& x, gui::Window&,
+                                                                           gui::App&) {
+                                 x.queue(net::Request::DownloadItem{drive, id, version, name});
+                             }))));
+    std::vector<gui::AnyElement> cells;
+    cells.push_back(text_of(ago(sv, v.at)));
+    cells.push_back(text_of(v.by));
+    cells.push_back(text_of(size_text(v.bytes)));
+    return gui::AnyElement(gui::div().w_full().h(s(36)).child(
+        table_row(gui::ElementId("drive-version", v.version), gui::AnyElement(std::move(first)),
+                  std::move(cells), {130, 150, 100})));
+}
+
+// The folder's lines in order: each item, and the versions under the item
+// whose history is open.
+struct Line {
+    std::size_t item = 0;
+    std::optional<std::size_t> version;
+};
+std::vector<Line> lines_of(const Sevo& sv, const net::Drive* d) {
+    std::vector<Line> out;
+    if (!d)
+        return out;
     const auto& open = sv.loaded.open_versions;
-    if (!open || open->item != it.id || open->versions.empty())
-        return;
-    auto weak = cx.weak_entity();
-    const std::int64_t current = open->versions.front().version;
-    for (const auto& v : open->versions) {
-        std::string label = "Verze " + std::to_string(v.version);
-        if (v.version == current)
-            label += ", aktuální";
-        if (v.device)
-            label += ", ze zařízení " + *v.device;
-        auto first = gui::div().flex_row().items_center().gap(s(8)).pl(s(24))
-                         .child(gui::AnyElement(gui::div().flex_1().text_color(c(kMuted))
-                                                    .child(gui::text(std::move(label)))))
-                         .child(gui::AnyElement(
-                             row_button(gui::ElementId("drive-version-get-" + std::to_string(i) + "-" +
-                                                       std::to_string(v.version)),
-                                        Icon::Download, "Stáhnout tuto verzi")
-                                 .on_click(on_sevo(weak, [drive, id = it.id, name = it.name,
-                                                          version = v.version](Sevo& x, gui::Window&,
-                                                                               gui::App&) {
-                                     x.queue(net::Request::DownloadItem{drive, id, version, name});
-                                 }))));
-        std::vector<gui::AnyElement> cells;
-        cells.push_back(text_of(ago(sv, v.at)));
-        cells.push_back(text_of(v.by));
-        cells.push_back(text_of(size_text(v.bytes)));
-        rows.push_back(table_row(gui::ElementId("drive-version", v.version),
-                                 gui::AnyElement(std::move(first)), std::move(cells), {130, 150, 100}));
+    for (std::size_t i = 0; i < d->items.size(); ++i) {
+        out.push_back({i, std::nullopt});
+        if (open && open->item == d->items[i].id)
+            for (std::size_t v = 0; v < open->versions.size(); ++v)
+                out.push_back({i, v});
     }
+    return out;
 }
 
 void trash_rows(Sevo& sv, const net::DrivePlace& drive, std::vector<gui::AnyElement>& rows,
@@ -362,7 +379,9 @@ gui::AnyElement render_drive(Sevo& sv, const net::DrivePlace& drive, gui::Contex
                     .text_size(s(14));
     view.child(toolbar(sv, drive, cx));
     view.child(path_row(sv, drive, d, bin, cx));
-    auto body = gui::div().id("drive-body").flex_col().flex_1().min_h(gui::px(0)).overflow_y_scroll();
+    auto body = gui::div().id("drive-body").flex_col().flex_1().min_h(gui::px(0));
+    if (bin)
+        body.overflow_y_scroll();
     if (d && d->alarm)
         body.child(alarm_banner(sv, drive, *d->alarm, cx));
     std::vector<gui::AnyElement> rows;
@@ -375,17 +394,46 @@ gui::AnyElement render_drive(Sevo& sv, const net::DrivePlace& drive, gui::Contex
         if (empty)
             body.child(nit::empty_state("Koš je prázdný", Icon::Trash, 16));
     } else {
-        const std::string folder = d ? d->folder : std::string();
-        if (d)
-            for (std::size_t i = 0; i < d->items.size(); ++i) {
-                rows.push_back(item_row(sv, drive, d->items[i], i, folder, cx));
-                version_rows(sv, drive, d->items[i], i, rows, cx);
-            }
         static const std::vector<std::string> heads = {"Název", "Změněno", "Změnil", "Velikost"};
-        const bool empty = rows.empty();
-        body.child(table(&heads, {130, 150, 100}, std::move(rows)));
-        if (empty)
+        body.child(table(&heads, {130, 150, 100}, {}));
+        const std::size_t count = lines_of(sv, d).size();
+        if (count == 0) {
             body.child(nit::empty_state("Žádné soubory", Icon::Folder, 16));
+        } else {
+            // Only the lines in view are built, from the state as this
+            // frame's layout finds it.
+            body.child(gui::uniform_list(
+                           "drive-rows", count,
+                           [weak = cx.weak_entity(), drive, count](std::size_t begin, std::size_t end,
+                                                                   gui::Window&, gui::App& app) {
+                               std::vector<gui::AnyElement> out;
+                               const auto entity = weak.upgrade();
+                               if (!entity)
+                                   return out;
+                               const Sevo& now = entity->read(app);
+                               const net::Drive* shown = listing(now, drive);
+                               const auto lines = lines_of(now, shown);
+                               if (lines.size() != count)
+                                   return out;
+                               for (std::size_t k = begin; k < end && k < count; ++k) {
+                                   const net::DriveItem& it = shown->items[lines[k].item];
+                                   if (!lines[k].version) {
+                                       out.push_back(item_row(now, weak, drive, it, lines[k].item,
+                                                              shown->folder, app));
+                                       continue;
+                                   }
+                                   const auto& versions = now.loaded.open_versions->versions;
+                                   out.push_back(version_row(now, weak, drive, it, lines[k].item,
+                                                             versions[*lines[k].version],
+                                                             versions.front().version));
+                               }
+                               return out;
+                           })
+                           .track_scroll(sv.drive.rows)
+                           .flex_1()
+                           .flex_basis(gui::px(0))
+                           .overflow_y_scroll());
+        }
     }
     view.child(gui::AnyElement(std::move(body)));
     return gui::AnyElement(std::move(view));

@@ -408,6 +408,8 @@ public:
         // (0 pictures, 1 documents, 2 other, 255 all).
         std::optional<std::string> paper_person, paper_place;
         std::uint8_t paper_kind = 255;
+        // Where the shown folder's rows are scrolled: only those in view are built.
+        gui::ScrollHandle rows;
     } drive;
 
     // ---- pictures ----
