@@ -25,7 +25,8 @@ net::Drive folder(std::size_t n) {
     d.path = {{"f1", "Projekty"}};
     for (std::size_t i = 0; i < n; ++i) {
         net::DriveItem it;
-        it.id = "i" + std::to_string(i);
+        it.id = "i";
+        it.id += std::to_string(i); // appended: GCC 12 at -O3 warns of "i" + a temporary
         it.folder = i % 20 == 0;
         it.name = (it.folder ? "Složka " : "Soubor ") + std::to_string(i) + (i % 3 ? ".pdf" : ".png");
         it.bytes = std::int64_t(i) * 4099;
@@ -88,7 +89,7 @@ void BM_ChatFilesByPersonFrame(benchmark::State& state) {
     frames(state, [&](Sevo& s, gui::Context<Sevo>& cx) {
         s.apply_reply(net::Reply::Files{files}, cx);
         sevo_app::ui::files::choose_section(s, 3);
-        s.drive.paper_person = "7";
+        s.drive.paper_person = std::to_string(7);
     });
 }
 

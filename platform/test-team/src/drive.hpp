@@ -52,4 +52,12 @@ struct Drive {
     std::optional<std::pair<std::string, std::string>> link_policy;
 };
 
+// An id of the drive's records: the letter, then the model's next number.
+// Built by appending: GCC 12 at -O3 takes "i" + a temporary for an overlap.
+inline std::string item_id(char letter, std::int64_t n) {
+    std::string id(1, letter);
+    id += std::to_string(n);
+    return id;
+}
+
 } // namespace test_team::drive

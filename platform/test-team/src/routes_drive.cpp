@@ -232,7 +232,7 @@ Response upload(Call& c, drive::Drive& d) {
             return answer(200, jsonkit::Object{{"id", id}});
         }
     drive::Entry e;
-    e.id = "i" + std::to_string(c.m.next_id());
+    e.id = drive::item_id('i', c.m.next_id());
     e.parent = parent;
     e.name = name;
     e.versions.push_back({c.r.body, at, c.m.my_name});
@@ -252,7 +252,7 @@ Response new_folder(Call& c, drive::Drive& d) {
     if (!is_folder(d, parent))
         return fail(404, "no such folder");
     drive::Entry e;
-    e.id = "f" + std::to_string(c.m.next_id());
+    e.id = drive::item_id('f', c.m.next_id());
     e.parent = parent;
     e.folder = true;
     e.name = *name;
@@ -327,7 +327,7 @@ Response make_link(Call& c, drive::Drive& d, drive::Entry& e) {
             return answer(403, jsonkit::Object{{"policy", policy}, {"message", message}});
     }
     drive::Link l;
-    l.id = "L" + std::to_string(c.m.next_id());
+    l.id = drive::item_id('L', c.m.next_id());
     l.item = e.id;
     l.gives = *gives;
     l.by = c.m.my_name;

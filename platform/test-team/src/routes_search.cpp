@@ -35,7 +35,10 @@ jsonkit::Array messages(const Call& c, const std::string& q) {
     const auto after = query_id(c, "after");
     const bool files = c.query("files") == "true", mentions = c.query("mentions") == "true";
     const auto mine = c.m.people.find(c.m.me);
-    const std::string me = "@" + (mine == c.m.people.end() ? std::string() : mine->second.name);
+    // Appended, not "@" + a temporary: GCC 12 at -O3 warns of an overlap in that.
+    std::string me = "@";
+    if (mine != c.m.people.end())
+        me += mine->second.name;
     jsonkit::Array out;
     for (const auto& [id, msg] : c.m.messages) {
         const auto thread = c.m.threads.find(msg.thread);

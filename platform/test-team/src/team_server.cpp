@@ -522,7 +522,7 @@ std::string seed_entry(model::Model& m, const std::string& key, const std::strin
                        std::string name, std::optional<std::string> bytes) {
     drive::Drive& d = seeded_drive(m, key);
     drive::Entry e;
-    e.id = (bytes ? "i" : "f") + std::to_string(m.next_id());
+    e.id = drive::item_id(bytes ? 'i' : 'f', m.next_id());
     e.parent = parent.empty() ? d.top : parent;
     if (e.parent != d.top && !d.entries.count(e.parent))
         throw std::invalid_argument("no such folder");

@@ -595,3 +595,27 @@ TEST(DriveSync, LibrariesGoIntoTheAgentsSettingsByKeyAndName) {
 }
 
 } // namespace drive_view_tests
+
+namespace drive_view_tests {
+
+TEST(DriveView, ALongFolderBuildsOnlyTheRowsInView) {
+    Drive o;
+    std::vector<net::DriveItem> many;
+    for (int i = 0; i < 2000; ++i)
+        many.push_back(item("i" + std::to_string(i), "soubor " + std::to_string(i) + ".txt"));
+    o.show(listing("root", {}, std::move(many)));
+    EXPECT_TRUE(o.w->find("drive-open-0"));
+    EXPECT_FALSE(o.w->find("drive-open-1999"));
+    // Versions open under a row shift the rest, and a shorter listing is drawn whole.
+    o.edit([](Sevo& s, auto&) {
+        s.loaded.open_versions = net::Reply::Versions{"i0", {{2, 1, {}, "Eva", {}}, {1, 1, {}, "Eva", {}}}};
+    });
+    o.draw();
+    EXPECT_TRUE(o.w->find("drive-version-1"));
+    EXPECT_TRUE(o.w->find("drive-open-1"));
+    o.show(listing("root", {}, {item("a", "a.txt"), item("b", "b.txt")}));
+    EXPECT_TRUE(o.w->find("drive-open-1"));
+    EXPECT_FALSE(o.w->find("drive-open-2"));
+}
+
+} // namespace drive_view_tests

@@ -10,6 +10,7 @@
 
 #include <gui/any_element.hpp>
 #include <gui/div.hpp>
+#include <gui/list.hpp>
 #include <gui/text_element.hpp>
 #include <gui/window.hpp>
 #include <kit/menu.hpp>
@@ -113,8 +114,7 @@ gui::AnyElement filter_button(bool places, std::string label, bool set,
             }));
 }
 
-gui::AnyElement paper_row(Sevo& sv, const net::Filed& f, gui::Context<Sevo>& cx) {
-    auto weak = cx.weak_entity();
+gui::AnyElement paper_row(const Sevo& sv, const net::Filed& f, const gui::WeakEntity<Sevo>& weak) {
     const bool picture = file_kind(f.name, f.mime) == 0;
     const when::Zone zone{true, sv.local.utc_offset};
     Item open = style::clickable_b(gui::ElementId("paper-open", f.file));
@@ -148,16 +148,17 @@ gui::AnyElement paper_row(Sevo& sv, const net::Filed& f, gui::Context<Sevo>& cx)
             .child(gui::AnyElement(file_link_button(f.file, weak)));
     std::vector<gui::AnyElement> cells;
     cells.push_back(gui::AnyElement(gui::text(size_text(f.bytes))));
-    auto row = table_row(gui::ElementId("paper", f.file), gui::AnyElement(std::move(first)),
-                         std::move(cells), {100});
-    return chat::with_file_menu(std::move(row), chat::FileRef::of(f.name, f.file, picture ? 1 : 0, cx));
+    auto row = gui::div().w_full().h(s(52)).child(table_row(
+        gui::ElementId("paper", f.file), gui::AnyElement(std::move(first)), std::move(cells), {100}));
+    return chat::with_file_menu(gui::AnyElement(std::move(row)),
+                                chat::FileRef{f.name, weak, f.file, picture ? 1 : 0});
 }
 
 } // namespace
 
 gui::AnyElement render_papers(Sevo& sv, gui::Context<Sevo>& cx) {
     auto weak = cx.weak_entity();
-    auto body = gui::div().id("papers-body").flex_col().flex_1().min_h(gui::px(0)).overflow_y_scroll();
+    auto body = gui::div().id("papers-body").flex_col().flex_1().min_h(gui::px(0));
     auto head = gui::div().flex_row().flex_wrap().items_center().gap(s(8)).pl(s(20)).pr(s(20)).py(s(10));
     static constexpr std::pair<const char*, std::uint8_t> kinds[] = {
         {"Vše", 255}, {"Obrázky", 0}, {"Dokumenty", 1}, {"Ostatní", 2}};
@@ -177,13 +178,31 @@ gui::AnyElement render_papers(Sevo& sv, gui::Context<Sevo>& cx) {
     head.child(filter_button(true, "Místo: " + place.value_or("všude"),
                              sv.drive.paper_place.has_value(), std::move(places), cx));
     body.child(gui::AnyElement(std::move(head)));
-    std::vector<gui::AnyElement> rows;
-    for (const net::Filed* f : shown_papers(sv))
-        rows.push_back(paper_row(sv, *f, cx));
-    if (rows.empty())
+    const std::size_t count = shown_papers(sv).size();
+    if (count == 0) {
         body.child(nit::empty_state("Žádné soubory", Icon::File, 16));
-    else
-        body.child(table(nullptr, {100}, std::move(rows)));
+        return gui::AnyElement(std::move(body));
+    }
+    // Only the rows in view are built, from the state as this frame's layout finds it.
+    body.child(gui::uniform_list("papers-rows", count,
+                                 [weak, count](std::size_t begin, std::size_t end, gui::Window&,
+                                               gui::App& app) {
+                                     std::vector<gui::AnyElement> out;
+                                     const auto entity = weak.upgrade();
+                                     if (!entity)
+                                         return out;
+                                     const Sevo& now = entity->read(app);
+                                     const auto shown = shown_papers(now);
+                                     if (shown.size() != count)
+                                         return out;
+                                     for (std::size_t i = begin; i < end && i < count; ++i)
+                                         out.push_back(paper_row(now, *shown[i], weak));
+                                     return out;
+                                 })
+                   .track_scroll(sv.drive.rows)
+                   .flex_1()
+                   .flex_basis(gui::px(0))
+                   .overflow_y_scroll());
     return gui::AnyElement(std::move(body));
 }
 
