@@ -66,14 +66,7 @@ template <class F> void frames(benchmark::State& state, F set_up) {
     w.drain();
     w.w->draw();
     w.w->draw();
-    for (auto _ : state) {
-        w.entity.update(w.t.app(), [](Sevo&, gui::Context<Sevo>& cx) { cx.notify(); });
-        w.w->window().draw();
-        const auto& f = w.w->window().last_frame_timings();
-        state.SetIterationTime(
-            std::chrono::duration<double>(f.build + f.layout + f.prepaint + f.paint).count());
-    }
-    view_frames::report_parts(state, w.w->window());
+    view_frames::notified_frames(state, w.t.app(), w.entity, *w.w);
 }
 
 void BM_DriveFolderFrame(benchmark::State& state) {

@@ -77,14 +77,7 @@ struct Window : sevo_app_testing::HeadlessWindow {
 
 void BM_HomePaneFrame(benchmark::State& state) {
     Window w;
-    for (auto _ : state) {
-        w.entity.update(w.t.app(), [](Sevo&, gui::Context<Sevo>& cx) { cx.notify(); });
-        w.w->window().draw();
-        const auto& f = w.w->window().last_frame_timings();
-        state.SetIterationTime(
-            std::chrono::duration<double>(f.build + f.layout + f.prepaint + f.paint).count());
-    }
-    view_frames::report_parts(state, w.w->window());
+    view_frames::notified_frames(state, w.t.app(), w.entity, *w.w);
 }
 
 void BM_HomePaneScrollFrame(benchmark::State& state) {

@@ -33,6 +33,21 @@ inline void report_parts(benchmark::State& state, const gui::Window& window) {
     state.counters["paint_ms"] = ms(t.prepaint + t.paint);
 }
 
+// The whole frame drawn again each time the entity says it changed; the
+// time is the frame's own (build, layout, prepaint and paint).
+template <class Entity>
+void notified_frames(benchmark::State& state, gui::App& app, const Entity& entity,
+                     gui::TestWindow& w) {
+    for (auto _ : state) {
+        entity.update(app, [](auto&, auto& cx) { cx.notify(); });
+        w.window().draw();
+        const auto& f = w.window().last_frame_timings();
+        state.SetIterationTime(
+            std::chrono::duration<double>(f.build + f.layout + f.prepaint + f.paint).count());
+    }
+    report_parts(state, w.window());
+}
+
 // The wheel moves the view by 40 pixels and back; the frame it asks for is
 // the one measured.
 inline void scroll_frames(benchmark::State& state, gui::TestWindow& w) {

@@ -44,6 +44,43 @@ std::string bytes_of(const fs::path& p) {
     return s.str();
 }
 
+// The headless twin of the real window: where a control lies, and a click
+// on it as the real window will get it.
+struct Twin : SignedIn {
+    fs::path png;
+    Twin(const test_team::Options& o, const sevo_app::ui::WindowPrefs& prefs, const char* shot)
+        : SignedIn(o, nullptr, prefs, true), png(artifact_folder() / shot) {
+        main->window().set_inspecting(true);
+    }
+    gui::Bounds at(const std::string& id) { return learn(id, png); }
+    void click(const std::string& id) {
+        EXPECT_TRUE(main->click(id)) << "headless: " << id;
+        t.run_until_parked();
+        main->draw();
+    }
+    // The files place, then its own files once listed.
+    void own_files(gui::Bounds& papers, gui::Bounds& own) {
+        papers = at("place-papers");
+        click("place-papers");
+        own = at("papers-tabs-tab-1");
+        click("papers-tabs-tab-1");
+        after("/api/spaces/me/drive", "GET", 0);
+    }
+};
+
+// The real program with a downloads folder of its own.
+struct WithDownloads {
+    test_peer::TempDir downloads;
+    test_peer::EnvGuard env;
+    std::optional<SignedInProgram> sevo;
+    WithDownloads(test_team::TeamServer& server, const char* name,
+                  const sevo_app::ui::WindowPrefs& prefs)
+        : downloads(std::string(name) + "-downloads") {
+        env.set("XDG_DOWNLOAD_DIR", downloads.path().string());
+        sevo.emplace(server, name, prefs, "1280x1940");
+    }
+};
+
 TEST(RealWindow, DriveBrowseUploadRenameDownload) {
     if (const char* p = missing({"/usr/bin/Xvfb", "/usr/bin/xdotool"}))
         GTEST_SKIP() << p << " is not installed (scripts/setup installs it)";
@@ -53,24 +90,13 @@ TEST(RealWindow, DriveBrowseUploadRenameDownload) {
     Spots at;
     std::string folder;
     {
-        SignedIn h(options, nullptr, prefs, true);
+        Twin h(options, prefs, "sevo-drive-headless.png");
         folder = set_up(h.server);
         gui::TestWindow& w = *h.main;
-        w.window().set_inspecting(true);
-        auto learn = [&](const std::string& id) {
-            return h.learn(id, artifact_folder() / "sevo-drive-headless.png");
-        };
-        auto click = [&](const std::string& id) {
-            EXPECT_TRUE(w.click(id)) << "headless: " << id;
-            h.t.run_until_parked();
-            w.draw();
-        };
-        at.papers = learn("place-papers");
-        click("place-papers");
+        auto learn = [&](const std::string& id) { return h.at(id); };
+        auto click = [&](const std::string& id) { h.click(id); };
+        h.own_files(at.papers, at.own);
         EXPECT_NE(w.text("files-pane").find("Soubory"), std::string::npos) << "headless";
-        at.own = learn("papers-tabs-tab-1");
-        click("papers-tabs-tab-1");
-        h.after("/api/spaces/me/drive", "GET", 0);
         at.folder = learn("drive-open-0");
         at.upload = learn("drive-upload");
         click("drive-open-0");
@@ -93,10 +119,9 @@ TEST(RealWindow, DriveBrowseUploadRenameDownload) {
 
     test_team::TeamServer server(options);
     folder = set_up(server);
-    test_peer::TempDir downloads("sevo-drive-downloads");
-    test_peer::EnvGuard env;
-    env.set("XDG_DOWNLOAD_DIR", downloads.path().string());
-    SignedInProgram sevo(server, "sevo-drive-window", prefs, "1280x1940");
+    WithDownloads real(server, "sevo-drive-window", prefs);
+    SignedInProgram& sevo = *real.sevo;
+    const fs::path downloads = real.downloads.path();
     ASSERT_TRUE(sevo.shown());
     Driver drive(sevo);
     ASSERT_TRUE(drive.ready(server));
@@ -154,7 +179,7 @@ TEST(RealWindow, DriveBrowseUploadRenameDownload) {
     drive.click(at.get);
     fs::path saved;
     EXPECT_TRUE(soon([&] {
-        for (const auto& entry : fs::directory_iterator(downloads.path()))
+        for (const auto& entry : fs::directory_iterator(downloads))
             saved = entry.path();
         return !saved.empty();
     })) << "the file is saved in the downloads folder";
@@ -196,25 +221,14 @@ TEST(RealWindow, DriveShareVersionsTrash) {
     ShareSpots at;
     std::string item;
     {
-        SignedIn h(options, nullptr, prefs, true);
+        Twin h(options, prefs, "sevo-drive-share-headless.png");
         set_up_share(h.server);
         item = h.server.drive_entries("me").at(0).id;
         const std::string links = "/api/spaces/me/drive/items/" + item + "/links";
         gui::TestWindow& w = *h.main;
-        w.window().set_inspecting(true);
-        auto learn = [&](const std::string& id) {
-            return h.learn(id, artifact_folder() / "sevo-drive-share-headless.png");
-        };
-        auto click = [&](const std::string& id) {
-            EXPECT_TRUE(w.click(id)) << "headless: " << id;
-            h.t.run_until_parked();
-            w.draw();
-        };
-        at.papers = learn("place-papers");
-        click("place-papers");
-        at.own = learn("papers-tabs-tab-1");
-        click("papers-tabs-tab-1");
-        h.after("/api/spaces/me/drive", "GET", 0);
+        auto learn = [&](const std::string& id) { return h.at(id); };
+        auto click = [&](const std::string& id) { h.click(id); };
+        h.own_files(at.papers, at.own);
         at.share = learn("drive-share-0");
         click("drive-share-0");
         at.edit = learn("share-gives-1");
@@ -278,10 +292,8 @@ TEST(RealWindow, DriveShareVersionsTrash) {
     set_up_share(server);
     ASSERT_EQ(server.drive_entries("me").at(0).id, item) << "both servers name the item alike";
     const std::string links = "/api/spaces/me/drive/items/" + item + "/links";
-    test_peer::TempDir downloads("sevo-drive-share-downloads");
-    test_peer::EnvGuard env;
-    env.set("XDG_DOWNLOAD_DIR", downloads.path().string());
-    SignedInProgram sevo(server, "sevo-drive-share-window", prefs, "1280x1940");
+    WithDownloads real(server, "sevo-drive-share-window", prefs);
+    SignedInProgram& sevo = *real.sevo;
     ASSERT_TRUE(sevo.shown());
     Driver drive(sevo);
     ASSERT_TRUE(drive.ready(server));
