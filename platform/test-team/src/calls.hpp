@@ -26,6 +26,8 @@ struct Call {
     const Request& r;
     std::vector<std::int64_t> ids;
     jsonkit::Value body;
+    // The path's text segments ("{*}"), percent-decoded.
+    std::vector<std::string> words;
 
     std::int64_t id(std::size_t i = 0) const { return ids.at(i); }
 
@@ -117,5 +119,31 @@ Response devices_list(Call& c);
 Response device_retire(Call& c);
 Response profile_photo(Call& c);
 Response person_photo(Call& c);
+
+// ---- the drives (routes_drive.cpp): "{*}" segments are the drive key, then
+// an item or link id
+Response drive_home(Call& c);
+Response chat_files(Call& c);
+Response policy(Call& c);
+Response drive_list(Call& c);
+Response drive_trash(Call& c);
+Response drive_keeping(Call& c);
+Response drive_places(Call& c);
+Response drive_upload(Call& c);
+Response drive_folder(Call& c);
+Response drive_revoke(Call& c);
+Response drive_alarm(Call& c);
+Response drive_download(Call& c);
+Response drive_versions(Call& c);
+Response drive_history(Call& c);
+Response drive_links(Call& c);
+Response drive_link(Call& c);
+Response drive_rename(Call& c);
+Response drive_to_trash(Call& c);
+Response drive_restore(Call& c);
+Response drive_purge(Call& c);
+Response drive_label(Call& c);
+Response drive_edit(Call& c);
+Response drive_conversation(Call& c);
 
 } // namespace test_team::routes

@@ -2,6 +2,7 @@
 // The team model behind the loopback server: plain records kept by id, the
 // JSON the app reads of them, and the writes a server makes. Not locked by
 // itself: the server holds its mutex around every call.
+#include "drive.hpp"
 #include "jsonkit/value.hpp"
 #include "test_team/team_server.hpp"
 
@@ -232,6 +233,8 @@ struct Model {
     // The meetings the account is invited to, and the calls that ring or run.
     std::map<std::int64_t, Meeting> meetings;
     std::map<std::int64_t, LiveCall> live_calls;
+    // The drives by key, made at their first use.
+    std::map<std::string, drive::Drive> drives;
     Demo demo;
     AccountSettings account;
 

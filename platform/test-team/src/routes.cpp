@@ -32,9 +32,12 @@ std::optional<std::int64_t> id_of(std::string_view text) {
     return n;
 }
 
-// The path against a pattern segment by segment; each "{}" takes an id.
-bool match(std::string_view pattern, std::string_view path, std::vector<std::int64_t>& ids) {
+// The path against a pattern segment by segment; each "{}" takes an id,
+// each "{*}" any segment as text.
+bool match(std::string_view pattern, std::string_view path, std::vector<std::int64_t>& ids,
+           std::vector<std::string>& words) {
     ids.clear();
+    words.clear();
     while (!pattern.empty() || !path.empty()) {
         if (pattern.empty() || path.empty() || pattern[0] != '/' || path[0] != '/')
             return false;
@@ -49,6 +52,10 @@ bool match(std::string_view pattern, std::string_view path, std::vector<std::int
             if (!id)
                 return false;
             ids.push_back(*id);
+        } else if (p == "{*}") {
+            if (s.empty())
+                return false;
+            words.push_back(decode(s));
         } else if (p != s) {
             return false;
         }
@@ -953,16 +960,41 @@ constexpr Route kRoutes[] = {
     {"POST", "/api/profile/photo", profile_photo, true},
     {"DELETE", "/api/profile/photo", profile_photo},
     {"GET", "/api/people/{}/photo", person_photo},
+    // the drives: listings, uploads, folders, items, the trash, versions, links
+    {"GET", "/api/drive/home", drive_home},
+    {"GET", "/api/files", chat_files},
+    {"GET", "/api/policy", policy},
+    {"GET", "/api/spaces/{*}/drive", drive_list},
+    {"POST", "/api/spaces/{*}/drive/upload", drive_upload, true},
+    {"POST", "/api/spaces/{*}/drive/folder", drive_folder},
+    {"GET", "/api/spaces/{*}/drive/trash", drive_trash},
+    {"GET", "/api/spaces/{*}/drive/keeping", drive_keeping},
+    {"GET", "/api/spaces/{*}/drive/places", drive_places},
+    {"POST", "/api/spaces/{*}/drive/alarms/{*}/resolve", drive_alarm},
+    {"POST", "/api/spaces/{*}/drive/links/{*}/revoke", drive_revoke},
+    {"GET", "/api/spaces/{*}/drive/items/{*}", drive_download},
+    {"GET", "/api/spaces/{*}/drive/items/{*}/versions", drive_versions},
+    {"GET", "/api/spaces/{*}/drive/items/{*}/history", drive_history},
+    {"GET", "/api/spaces/{*}/drive/items/{*}/links", drive_links},
+    {"POST", "/api/spaces/{*}/drive/items/{*}/links", drive_link},
+    {"POST", "/api/spaces/{*}/drive/items/{*}/rename", drive_rename},
+    {"POST", "/api/spaces/{*}/drive/items/{*}/trash", drive_to_trash},
+    {"POST", "/api/spaces/{*}/drive/items/{*}/restore", drive_restore},
+    {"POST", "/api/spaces/{*}/drive/items/{*}/purge", drive_purge},
+    {"POST", "/api/spaces/{*}/drive/items/{*}/label", drive_label},
+    {"POST", "/api/spaces/{*}/drive/items/{*}/edit", drive_edit},
+    {"POST", "/api/spaces/{*}/drive/items/{*}/conversation", drive_conversation},
 };
 
 } // namespace
 
 Response answer_model(TeamServer::State& s, const Request& r) {
     std::vector<std::int64_t> ids;
+    std::vector<std::string> words;
     const Route* found = nullptr;
     bool path_known = false;
     for (const auto& route : kRoutes) {
-        if (!match(route.pattern, r.path, ids))
+        if (!match(route.pattern, r.path, ids, words))
             continue;
         path_known = true;
         if (r.method == route.method) {
@@ -982,7 +1014,7 @@ Response answer_model(TeamServer::State& s, const Request& r) {
         body = std::move(*parsed);
     }
     std::lock_guard lock(s.mu);
-    Call call{s, s.model, r, std::move(ids), std::move(body)};
+    Call call{s, s.model, r, std::move(ids), std::move(body), std::move(words)};
     return found->handler(call);
 }
 

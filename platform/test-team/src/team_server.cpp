@@ -521,6 +521,79 @@ std::int64_t TeamServer::add_tab(std::int64_t space, std::string kind, std::stri
                              std::move(body));
 }
 
+namespace {
+
+drive::Drive& seeded_drive(model::Model& m, const std::string& key) {
+    auto [it, made] = m.drives.try_emplace(key);
+    if (made)
+        it->second.top = "top-" + key;
+    return it->second;
+}
+
+std::string seed_entry(model::Model& m, const std::string& key, const std::string& parent,
+                       std::string name, std::optional<std::string> bytes) {
+    drive::Drive& d = seeded_drive(m, key);
+    drive::Entry e;
+    e.id = drive::item_id(bytes ? 'i' : 'f', m.next_id());
+    e.parent = parent.empty() ? d.top : parent;
+    if (e.parent != d.top && !d.entries.count(e.parent))
+        throw std::invalid_argument("no such folder");
+    e.folder = !bytes;
+    e.name = std::move(name);
+    e.at = m.tick();
+    e.by = m.my_name;
+    if (bytes)
+        e.versions.push_back({std::move(*bytes), e.at, m.my_name});
+    d.order.push_back(e.id);
+    const std::string id = e.id;
+    d.entries.emplace(id, std::move(e));
+    return id;
+}
+
+} // namespace
+
+std::string TeamServer::add_drive_folder(const std::string& key, const std::string& parent,
+                                         std::string name) {
+    std::lock_guard lock(s_->mu);
+    return seed_entry(s_->model, key, parent, std::move(name), std::nullopt);
+}
+
+std::string TeamServer::add_drive_file(const std::string& key, const std::string& parent,
+                                       std::string name, std::string bytes) {
+    std::lock_guard lock(s_->mu);
+    return seed_entry(s_->model, key, parent, std::move(name), std::move(bytes));
+}
+
+void TeamServer::set_link_policy(const std::string& key, std::string policy, std::string message) {
+    std::lock_guard lock(s_->mu);
+    auto& d = seeded_drive(s_->model, key);
+    if (policy.empty())
+        d.link_policy.reset();
+    else
+        d.link_policy = std::pair{std::move(policy), std::move(message)};
+}
+
+void TeamServer::set_drive_manage(const std::string& key, bool manage) {
+    std::lock_guard lock(s_->mu);
+    seeded_drive(s_->model, key).manage = manage;
+}
+
+std::vector<TeamServer::DriveEntry> TeamServer::drive_entries(const std::string& key) const {
+    std::lock_guard lock(s_->mu);
+    std::vector<DriveEntry> out;
+    auto it = s_->model.drives.find(key);
+    if (it == s_->model.drives.end())
+        return out;
+    for (const auto& id : it->second.order) {
+        const auto& e = it->second.entries.at(id);
+        DriveEntry de{e.id, e.name, e.parent, e.folder, e.binned.has_value(), {}};
+        for (const auto& v : e.versions)
+            de.versions.push_back(v.bytes);
+        out.push_back(std::move(de));
+    }
+    return out;
+}
+
 void TeamServer::add_game_kind(std::string kind, std::string title) {
     std::lock_guard lock(s_->mu);
     s_->model.game_kinds.emplace_back(std::move(kind), std::move(title));

@@ -243,6 +243,27 @@ public:
     // The demo's ids when the options started with it.
     Demo demo() const;
 
+    // ---- the drives by key ("me", a space id, "team-" and a team id). A
+    // folder or a file (its bytes, the first version) in `parent` (empty: the
+    // top); gives the new item's id.
+    std::string add_drive_folder(const std::string& key, const std::string& parent,
+                                 std::string name);
+    std::string add_drive_file(const std::string& key, const std::string& parent, std::string name,
+                               std::string bytes);
+    // New links of the drive are answered {"policy": policy, "message": message}
+    // until the consent passes ("reason": a non-empty one, "warn": any, "block":
+    // never); an empty policy ends it.
+    void set_link_policy(const std::string& key, std::string policy, std::string message);
+    // Whether the account manages the drive's keeping (purging the trash).
+    void set_drive_manage(const std::string& key, bool manage);
+    // The drive's items by name as they stand (trash included): (id, name, binned).
+    struct DriveEntry {
+        std::string id, name, parent;
+        bool folder = false, binned = false;
+        std::vector<std::string> versions; // the bytes, oldest first
+    };
+    std::vector<DriveEntry> drive_entries(const std::string& key) const;
+
     // ---- other members, live. `where` is a space (a chat message, or a new
     // post in a channel) or a thread (a reply): the model changes and the
     // "message" event goes out. Gives the message id.

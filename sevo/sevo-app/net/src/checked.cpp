@@ -22,7 +22,10 @@ CheckedReply post_checked(Api& api, const std::string& url, const jsonkit::Value
 
     if (auto parsed = parse_server(text); parsed.ok()) {
         if (const auto* policy = parsed->get("policy"); policy && policy->is_string()) {
+            // Drive policies name their text "message", message policies "why".
             const auto* why = parsed->get("why");
+            if (!why || !why->is_string())
+                why = parsed->get("message");
             return {CheckedReply::Kind::Refused,
                     {},
                     policy->get_string(),

@@ -533,11 +533,15 @@ core_base::Result<std::string, std::string> read_upload(const std::filesystem::p
     if (fd < 0)
         return failed(errno);
     struct stat st {};
-    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
-        const int error = ::fstat(fd, &st) != 0 ? errno : S_ISDIR(st.st_mode) ? EISDIR : 0;
+    if (::fstat(fd, &st) != 0) {
+        const int error = errno;
         ::close(fd);
-        if (error)
-            return failed(error);
+        return failed(error);
+    }
+    if (!S_ISREG(st.st_mode)) {
+        ::close(fd);
+        if (S_ISDIR(st.st_mode))
+            return failed(EISDIR);
         return core_base::err(std::string("nelze číst soubor: není to obyčejný soubor"));
     }
     // Read in pieces and stop one byte past the limit: a huge file never

@@ -1,6 +1,8 @@
 // The stand-ins for the views that the space page and the main area place.
 #include "seams.hpp"
 
+#include "sevo_app/ui/files/files.hpp"
+
 #include <gui/div.hpp>
 
 namespace sevo_app::ui::channel::seams {
@@ -12,13 +14,13 @@ Calls& calls() {
 
 Region render_call(Sevo&, gui::Window&, gui::Context<Sevo>&) { return std::nullopt; }
 
-gui::AnyElement render_drive(Sevo&, std::int64_t, gui::Context<Sevo>&) {
-    return gui::AnyElement(gui::div().flex_1());
+gui::AnyElement render_drive(Sevo& s, std::int64_t space, gui::Context<Sevo>& cx) {
+    return files::render_drive(s, net::DrivePlace::space(space), cx);
 }
 
 void open_drive(Sevo& s, std::int64_t space) {
     calls().drive_opened = space;
-    s.space_page.side = std::pair{space, std::uint8_t(0)};
+    files::open_drive(s, space);
 }
 
 void open_meeting_editor(Sevo&, std::optional<std::int64_t>, std::vector<net::Who>,

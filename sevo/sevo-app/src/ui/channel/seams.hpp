@@ -16,8 +16,8 @@ using Region = std::optional<gui::AnyElement>;
 // The call screen of the active call.
 Region render_call(Sevo& s, gui::Window& w, gui::Context<Sevo>& cx); // replaced at merge
 // A team channel's drive, and opening it.
-gui::AnyElement render_drive(Sevo& s, std::int64_t space, gui::Context<Sevo>& cx); // replaced at merge
-void open_drive(Sevo& s, std::int64_t space);                                      // replaced at merge
+gui::AnyElement render_drive(Sevo& s, std::int64_t space, gui::Context<Sevo>& cx);
+void open_drive(Sevo& s, std::int64_t space);
 // The meeting planner filled from a space and a time.
 void open_meeting_editor(Sevo& s, std::optional<std::int64_t> space,
                          std::vector<net::Who> people, std::int64_t start,

@@ -80,11 +80,11 @@ void Arms::operator()(R::TeamJoined& r) {
     s.queue(net::Request::LoadMe{});
 }
 
+// One listing per drive: the newest is the folder it shows.
 void Arms::operator()(R::Drive& r) {
     if (!r.drive)
         return;
-    std::string folder = r.drive->folder;
-    s.loaded.drive_lists[{place_key(r.place), std::move(folder)}] = std::move(*r.drive);
+    s.drive.lists[place_key(r.place)] = std::move(*r.drive);
 }
 
 void Arms::operator()(R::DriveHome& r) { s.loaded.drive_home = std::move(r.home); }
@@ -92,8 +92,8 @@ void Arms::operator()(R::Trash& r) { s.loaded.open_trash = std::move(r); }
 void Arms::operator()(R::Versions& r) { s.loaded.open_versions = std::move(r); }
 
 void Arms::operator()(R::Links& r) {
-    if (s.loaded.share_dialog && s.loaded.share_dialog->item == r.item)
-        s.loaded.share_dialog->links = std::move(r.links);
+    if (s.drive.share && s.drive.share->item == r.item)
+        s.drive.share->links = std::move(r.links);
 }
 
 void Arms::operator()(R::Places& r) {
@@ -117,17 +117,28 @@ void Arms::operator()(R::ItemConversation& r) {
 void Arms::operator()(R::Policy& r) { s.loaded.policy = std::move(r.policy); }
 void Arms::operator()(R::Devices& r) { s.loaded.devices = std::move(r.devices); }
 
-// Share links are settled with the drive's share dialog: no effect yet.
-void Arms::operator()(R::LinkRefused&) {}
-void Arms::operator()(R::LinkCreated&) {}
+// The policy's answer shows in the share dialog of that item only.
+void Arms::operator()(R::LinkRefused& r) {
+    if (s.drive.share && s.drive.share->item == r.item)
+        s.drive.share->check = std::pair{std::move(r.policy), std::move(r.why)};
+}
+
+// The link reaches the clipboard even when the dialog shows another item now.
+void Arms::operator()(R::LinkCreated& r) {
+    if (s.drive.share && s.drive.share->item == r.item) {
+        s.drive.share->links = std::move(r.links);
+        // The password was for this link alone.
+        s.clear_field(FieldId::DrivePass, cx.app);
+    }
+    cx.app.write_to_clipboard({r.url, {}, {}, {}});
+    s.loaded.notice = "Odkaz je ve schránce";
+}
 
 void Arms::operator()(R::LibraryRestored& r) {
     s.loaded.open_trash.reset();
     s.loaded.open_versions.reset();
-    if (r.drive) {
-        std::string folder = r.drive->folder;
-        s.loaded.drive_lists[{place_key(r.place), std::move(folder)}] = std::move(*r.drive);
-    }
+    if (r.drive)
+        s.drive.lists[place_key(r.place)] = std::move(*r.drive);
     s.loaded.notice = std::move(r.summary);
 }
 

@@ -2,6 +2,7 @@
 #include "regions.hpp"
 
 #include "sevo_app/net/transport.hpp"
+#include "sevo_app/ui/files/files.hpp"
 
 #include <sys/stat.h>
 
@@ -9,11 +10,14 @@ namespace sevo_app::ui::regions {
 
 namespace {
 
-// The drive the window shows, if any: the files pane shows the user's own
-// (the only drive it lists so far), a channel's files tab the channel's.
+// The drive the window shows, if any: the files pane's open team library,
+// else the user's own files; a channel's files tab the channel's.
 std::optional<net::DrivePlace> shown_drive(const Sevo& s) {
-    if (s.nav.pane.kind == PaneKind::Files)
+    if (s.nav.pane.kind == PaneKind::Files) {
+        if (s.drive.section == 2 && s.drive.team_library)
+            return net::DrivePlace::team(s.drive.team_library->first);
         return net::DrivePlace::own();
+    }
     if (s.nav.pane.kind != PaneKind::Space || !s.loaded.me)
         return std::nullopt;
     const std::int64_t space = s.nav.pane.id;
@@ -57,8 +61,7 @@ void drop_files(Sevo& s, const std::vector<std::filesystem::path>& dropped,
     if (paths.empty())
         return;
     if (auto drive = shown_drive(s)) {
-        // Into the drive's top folder: no folder of a drive is chosen yet.
-        s.queue(net::Request::UploadToDrive{*drive, {}, paths});
+        s.queue(net::Request::UploadToDrive{*drive, files::shown_folder(s, *drive), paths});
     } else if (s.nav.pane.kind == PaneKind::Space) {
         // Titled after the first file.
         s.queue(net::Request::StartThreadWithFiles{s.nav.pane.id, {}, paths});

@@ -30,6 +30,7 @@ std::optional<FieldId> named_field(const Overlay& overlay) {
     case OverlayKind::NewFolder:
     case OverlayKind::Rename: return FieldId::DriveName;
     case OverlayKind::Hold: return FieldId::HoldReason;
+    case OverlayKind::Share: return FieldId::DrivePass;
     default: return std::nullopt;
     }
 }

@@ -13,7 +13,9 @@
 #include "sevo_app/ui/overlay/keys.hpp"
 #include "sevo_app/ui/overlay/palette.hpp"
 #include "sevo_app/ui/ankety/poll_form.hpp"
+#include "sevo_app/ui/files/files.hpp"
 #include "sevo_app/ui/overlay/add_members.hpp"
+#include "sevo_app/ui/overlay/drive_name.hpp"
 #include "sevo_app/ui/overlay/naming.hpp"
 #include "sevo_app/ui/overlay/reason.hpp"
 #include "sevo_app/ui/overlay/status_note.hpp"
@@ -50,6 +52,11 @@ std::optional<Sevo::OverlayFrame> Sevo::render_overlay(gui::Window& w, gui::App&
         case OverlayKind::Settings: body = settings::render_settings(*this, w, weak); break;
         case OverlayKind::ManageChannel:
             body = manage::render_channel_edit(*this, nav.overlay->id, w, weak);
+            break;
+        case OverlayKind::NewFolder:
+        case OverlayKind::Rename: body = overlay::render_drive_name(*this, weak); break;
+        case OverlayKind::Share:
+            body = files::render_share_dialog(*this, nav.overlay->drive, weak, app);
             break;
         default: break;
         }

@@ -3,6 +3,7 @@
 
 #include "sevo_app/ui/activity/main_area.hpp"
 #include "sevo_app/ui/calls/calls.hpp"
+#include "sevo_app/ui/files/files.hpp"
 #include "sevo_app/ui/search/search.hpp"
 #include "sevo_app/ui/shared/style.hpp"
 #include "sevo_app/ui/team/page.hpp"
@@ -20,7 +21,9 @@ Region calls_list(Sevo& s, gui::Window& w, gui::Context<Sevo>& cx) {
     return calls::render_calls(s, w, cx);
 }
 Region calendar(Sevo&, gui::Window&, gui::Context<Sevo>&) { return std::nullopt; }
-Region libraries(Sevo&, gui::Window&, gui::Context<Sevo>&) { return std::nullopt; }
+Region libraries(Sevo& s, gui::Window& w, gui::Context<Sevo>& cx) {
+    return files::render_libraries(s, w, cx);
+}
 Region team_page(Sevo& s, gui::Window& w, gui::Context<Sevo>& cx) {
     return team::render_team_page(s, w, cx);
 }
@@ -58,6 +61,9 @@ bool draws_overlay(OverlayKind kind) {
     case OverlayKind::BrowseChannels:
     case OverlayKind::ManageChannel:
     case OverlayKind::Settings: return true;
+    case OverlayKind::Share:
+    case OverlayKind::NewFolder:
+    case OverlayKind::Rename: return true;
     default: return false;
     }
 }

@@ -20,7 +20,7 @@ Region strip(Sevo& s, gui::Window& w, gui::Context<Sevo>& cx);       // replaced
 Region chat_list(Sevo& s, gui::Window& w, gui::Context<Sevo>& cx);   // replaced at merge
 Region calls_list(Sevo& s, gui::Window& w, gui::Context<Sevo>& cx);
 Region calendar(Sevo& s, gui::Window& w, gui::Context<Sevo>& cx);    // replaced at merge
-Region libraries(Sevo& s, gui::Window& w, gui::Context<Sevo>& cx);   // replaced at merge
+Region libraries(Sevo& s, gui::Window& w, gui::Context<Sevo>& cx);
 Region team_page(Sevo& s, gui::Window& w, gui::Context<Sevo>& cx);
 Region search(Sevo& s, gui::Window& w, gui::Context<Sevo>& cx);      // replaced at merge
 Region main_pane(Sevo& s, gui::Window& w, gui::Context<Sevo>& cx);

@@ -128,6 +128,9 @@ struct Overlay {
     std::int64_t space = 0;   // the tab's space (13)
     bool edit = false;        // editing a tab rather than adding one (13)
     std::uint8_t choice = 0;  // the settings section (11), the hold choice (27)
+    // The drive a drive dialog is about (19 to 24, 26, 27, 30) and its item.
+    net::DrivePlace drive;
+    std::string item;
 
     // Side panels and the person popover stay beside the window; every other
     // kind is a modal dialog.
@@ -325,10 +328,6 @@ public:
     } searching;
 
     // ---- loaded from the server ----
-    struct ShareDialog {
-        std::string item;
-        std::vector<net::DriveLink> links;
-    };
     struct Loaded {
         std::optional<net::Me> me;
         std::uint64_t me_version = 0; // bumped by every new user record
@@ -368,7 +367,6 @@ public:
         std::vector<net::Occurrence> meetings;
         std::optional<net::Agenda> agenda;
         std::optional<net::Sky> weather;
-        std::map<std::pair<std::string, std::string>, net::Drive> drive_lists; // (place, folder)
         std::map<std::string, net::Keeping> drive_keeping;                     // by place
         std::unordered_map<std::int64_t, std::vector<net::Span>> freebusy;
         std::optional<std::string> branding_logo;
@@ -380,7 +378,6 @@ public:
         std::optional<net::Reply::Trash> open_trash;
         std::optional<net::Reply::Versions> open_versions;
         std::optional<net::Reply::ItemHistory> open_item_history;
-        std::optional<ShareDialog> share_dialog;
         std::optional<net::Places> move_dialog_places;
         bool move_dialog_open = false;
         SpaceView space_view = SpaceView::Threads;
@@ -392,6 +389,34 @@ public:
         // own), by space; realtime events keep them current.
         std::unordered_map<std::int64_t, net::Chat> chats;
     } loaded;
+
+    // ---- the drive: its listings, the files section and the share dialog ----
+    // What the share dialog makes its next link with, and what the server
+    // said of the item's links and of the last attempt.
+    struct ShareState {
+        std::optional<std::int64_t> days = 7; // none: no limit
+        std::string item, name;
+        std::vector<net::DriveLink> links;
+        // The server's policy answer to the last attempt: kind and message.
+        std::optional<std::pair<std::string, std::string>> check;
+        std::string mode = "read";
+        bool upload = false; // a folder also offers upload-only links
+    };
+    struct DriveState {
+        // One listing per drive, by its key's text form; its `folder` is the
+        // one the drive shows.
+        std::map<std::string, net::Drive> lists;
+        // The files section: 0 recent, 1 own files, 2 libraries, 3 and up chats.
+        std::uint8_t section = 0;
+        std::optional<std::pair<std::int64_t, std::string>> team_library; // (team, name)
+        std::optional<ShareState> share;
+        // The chat files' filters: person and place ids as text, the kind
+        // (0 pictures, 1 documents, 2 other, 255 all).
+        std::optional<std::string> paper_person, paper_place;
+        std::uint8_t paper_kind = 255;
+        // Where the shown folder's rows are scrolled: only those in view are built.
+        gui::ScrollHandle rows;
+    } drive;
 
     // ---- pictures ----
     struct Pictures {

@@ -1,0 +1,17 @@
+#pragma once
+// The dialog that names a new drive folder or gives a drive item a new
+// name (the overlay's drive and, for a rename, its item).
+#include "sevo_app/ui/state/sevo.hpp"
+
+#include <optional>
+#include <string_view>
+
+namespace sevo_app::ui::overlay {
+
+// A name the drive takes: not empty once trimmed, without "/" or "\".
+bool drive_name_ok(std::string_view name);
+
+// The body with its frame request.
+std::optional<gui::AnyElement> render_drive_name(Sevo& s, gui::WeakEntity<Sevo> weak);
+
+} // namespace sevo_app::ui::overlay

@@ -1,0 +1,95 @@
+// The menu of a drive item, built afresh at each opening from the user, the
+// drive's keeping state and the versions shown.
+#include "sevo_app/ui/files/files.hpp"
+
+#include "sevo_app/ui/chat/menu.hpp"
+#include "sevo_app/ui/shared/menu_check.hpp"
+#include "sevo_app/ui/shared/menu_item.hpp"
+#include "sevo_app/ui/shared/style.hpp"
+
+#include <gui/window.hpp>
+#include <kit/menu.hpp>
+
+namespace sevo_app::ui::files {
+
+namespace {
+
+using views::Icon;
+
+void add(kit::PopupMenu& m, const gui::WeakEntity<Sevo>& weak, Icon icon, std::string label,
+         MenuStep step) {
+    kit::MenuItem item = menu_item(icon_mark(icon, 0x616061), label, 0x1D1C1D, std::nullopt, true);
+    // The kit's own label names the entry for keyboard search and the tests.
+    item.label = std::move(label);
+    item.handler = after_click(weak, std::move(step));
+    m.items.push_back(std::move(item));
+}
+
+Overlay drive_overlay(OverlayKind kind, const net::DrivePlace& drive, const net::DriveItem& item) {
+    Overlay o;
+    o.kind = kind;
+    o.drive = drive;
+    o.item = item.id;
+    o.name = item.name;
+    return o;
+}
+
+} // namespace
+
+void fill_item_menu(kit::PopupMenu& m, gui::WeakEntity<Sevo> weak, const net::DrivePlace& drive,
+                    const net::DriveItem& item, std::string folder, gui::App& app) {
+    const auto main = weak.upgrade();
+    if (!main)
+        return;
+    const Sevo& sv = main->read(app);
+    const bool editor = sv.loaded.me && sv.loaded.me->editor;
+    const bool manage = may_manage(sv, drive);
+    const bool file = !item.folder;
+    m.min_width(style::s(200));
+    const auto id = item.id;
+    if (file && editor && is_office_document(item.name))
+        add(m, weak, Icon::File, "Upravit v prohlížeči", [drive, id](Sevo& x, gui::Window&, auto&) {
+            chat::edit_in_browser(x, drive, id);
+        });
+    if (file)
+        add(m, weak, Icon::History, "Historie verzí", [drive, id](Sevo& x, gui::Window&, auto&) {
+            chat::toggle_versions(x, drive, id);
+        });
+    if (file && drive.owner == net::DrivePlace::Owner::Space)
+        add(m, weak, Icon::Chat, "Konverzace", [drive, id](Sevo& x, gui::Window&, auto&) {
+            chat::item_conversation(x, drive, id);
+        });
+    add(m, weak, Icon::Clock, "Historie", [drive, item](Sevo& x, gui::Window&, auto&) {
+        x.loaded.open_item_history.reset();
+        x.queue(net::Request::LoadItemHistory{drive, item.id});
+        x.nav.overlay = drive_overlay(OverlayKind::History, drive, item);
+    });
+    add(m, weak, Icon::Pencil, "Přejmenovat",
+        [drive, item](Sevo& x, gui::Window& w, gui::Context<Sevo>& cx) {
+            start_naming(x, drive_overlay(OverlayKind::Rename, drive, item), item.name, &w, cx.app);
+        });
+    add(m, weak, Icon::Lock, "Štítek", [drive, item](Sevo& x, gui::Window&, auto&) {
+        x.queue(net::Request::LoadPolicy{});
+        x.nav.overlay = drive_overlay(OverlayKind::Label, drive, item);
+    });
+    if (manage)
+        add(m, weak, Icon::Lock, "Blokovat",
+            [drive, item](Sevo& x, gui::Window& w, gui::Context<Sevo>& cx) {
+                x.clear_field(FieldId::HoldReason, cx.app);
+                chat::hold_item(x, drive, item.id, w);
+                x.nav.overlay->drive = drive;
+                x.nav.overlay->item = item.id;
+            });
+    add(m, weak, Icon::Forward, "Přesunout", [drive, item](Sevo& x, gui::Window&, auto&) {
+        open_move_dialog(x, drive, item.id, item.name, false);
+    });
+    add(m, weak, Icon::Copy, "Kopírovat", [drive, item](Sevo& x, gui::Window&, auto&) {
+        open_move_dialog(x, drive, item.id, item.name, true);
+    });
+    // Straight to the trash: the row goes when the new listing comes.
+    add(m, weak, Icon::Trash, "Odstranit", [drive, id, folder](Sevo& x, gui::Window&, auto&) {
+        x.queue(net::Request::TrashItem{drive, folder, id});
+    });
+}
+
+} // namespace sevo_app::ui::files

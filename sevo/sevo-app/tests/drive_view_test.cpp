@@ -1,0 +1,621 @@
+// The drive UI headless: the file-name tests and sizes, the drive view's
+// listing, path, trash and versions, what its rows and menu do, the share
+// dialog's state and link requests, and the files section's tabs and lists.
+#include "main_window_harness.hpp"
+#include "sevo_app/ui/files/files.hpp"
+
+#include "soubory/config.hpp"
+#include "soubory/place.hpp"
+
+#include <kit/menu.hpp>
+
+// A namespace of its own: the unity build joins test files.
+namespace drive_view_tests {
+
+using namespace main_window_harness;
+using namespace sevo_app::ui;
+using Place = net::DrivePlace;
+
+net::DriveItem item(std::string id, std::string name, bool folder = false,
+                    std::optional<std::int64_t> bytes = std::nullopt) {
+    net::DriveItem it;
+    it.id = std::move(id);
+    it.name = std::move(name);
+    it.folder = folder;
+    it.bytes = bytes;
+    return it;
+}
+
+net::Drive listing(std::string folder, std::vector<net::Crumb> path,
+                   std::vector<net::DriveItem> items) {
+    net::Drive d;
+    d.top = "root";
+    d.folder = std::move(folder);
+    d.path = std::move(path);
+    d.items = std::move(items);
+    return d;
+}
+
+struct Drive : Offline {
+    Drive() {
+        me();
+        // The own files of the files pane.
+        edit([](Sevo& s, gui::Context<Sevo>& cx) {
+            s.open_place(6, cx);
+            files::choose_section(s, 1);
+        });
+        drain();
+    }
+    void show(net::Drive d, Place place = Place::own()) {
+        reply(net::Reply::Drive{place, std::move(d)});
+        draw();
+    }
+    kit::PopupMenu menu(const Place& place, const net::DriveItem& it) {
+        kit::PopupMenu m;
+        files::fill_item_menu(m, entity.downgrade(), place, it, "f1", t.app());
+        return m;
+    }
+    std::vector<std::string> labels(const kit::PopupMenu& m) {
+        std::vector<std::string> out;
+        for (const auto& i : m.items)
+            out.push_back(i.label);
+        return out;
+    }
+    std::vector<net::Request> choose(const kit::PopupMenu& m, const std::string& label) {
+        for (const auto& i : m.items)
+            if (i.label == label) {
+                i.handler(w->window(), t.app());
+                t.run_until_parked();
+                return drain();
+            }
+        ADD_FAILURE() << "no entry " << label;
+        return {};
+    }
+};
+
+TEST(DriveNames, KindsOfficeDocumentsAndSizes) {
+    struct Kind {
+        const char* name;
+        const char* mime;
+        std::uint8_t kind;
+    };
+    for (const Kind& c : {Kind{"a.JPEG", "", 0}, Kind{"README.MD", "", 1}, Kind{"a.tar.gz", "", 2},
+                          Kind{"poznamky", "text/plain", 1}, Kind{"zprava", "application/pdf", 1},
+                          Kind{"zprava", "application/pdf; charset=x", 2}, Kind{"x", "image/png", 0},
+                          Kind{"x", "", 2}})
+        EXPECT_EQ(files::file_kind(c.name, c.mime), c.kind) << c.name << " " << c.mime;
+    struct Office {
+        const char* name;
+        bool office;
+    };
+    for (const Office& c : {Office{"a.PPTX", true}, Office{"a.txt", true}, Office{"a.pdf", false},
+                            Office{"a.md", false}, Office{"docx", false}, Office{"a.", false}})
+        EXPECT_EQ(files::is_office_document(c.name), c.office) << c.name;
+    struct Size {
+        std::int64_t bytes;
+        const char* text;
+    };
+    for (const Size& c : {Size{1023, "1023 B"}, Size{1024, "1 kB"}, Size{1536, "2 kB"},
+                          Size{2560, "2 kB"}, Size{1048575, "1024 kB"}, Size{1048576, "1.0 MB"},
+                          Size{3145728, "3.0 MB"}, Size{5 * 1048576, "5.0 MB"}})
+        EXPECT_EQ(files::size_text(c.bytes), c.text) << c.bytes;
+}
+
+TEST(DriveView, OneListingPerDriveShowsItsFolderPathAndRows) {
+    Drive o;
+    EXPECT_EQ(o.w->text("drive-path"), "Moje soubory");
+    EXPECT_NE(o.w->text("drive-body").find("Žádné soubory"), std::string::npos);
+    net::DriveItem report = item("i1", "zprava.pdf", false, 5 * 1048576);
+    report.check = "found";
+    report.label = "Důvěrné";
+    o.show(listing("root", {}, {item("f1", "Projekty", true), report}));
+    o.show(listing("f2", {{"f1", "Projekty"}, {"f2", "2026"}}, {item("i9", "plan.txt", false, 10)}));
+    // The newer listing replaces the older one of the same drive.
+    EXPECT_EQ(o.s().drive.lists.size(), 1u);
+    EXPECT_EQ(files::shown_folder(o.s(), Place::own()), "f2");
+    EXPECT_EQ(o.w->text("drive-path"), "Moje souboryProjekty2026");
+    EXPECT_FALSE(o.w->find("drive-open-1"));
+    // Only the earlier crumbs lead somewhere; the trash closes before the listing comes.
+    o.edit([](Sevo& s, auto&) { s.loaded.open_trash = net::Reply::Trash{Place::own(), {}}; });
+    o.draw();
+    EXPECT_EQ(o.w->text("drive-path"), "Moje souboryProjekty2026Koš");
+    o.drain();
+    o.click("drive-crumb-0");
+    EXPECT_FALSE(o.s().loaded.open_trash);
+    auto asked = o.drain();
+    ASSERT_EQ(o.count<R::LoadDrive>(asked), 1u);
+    EXPECT_EQ(asked[0].as<R::LoadDrive>()->folder, "f1");
+    o.click("drive-crumb-1");
+    EXPECT_EQ(o.count<R::LoadDrive>(o.drain()), 0u) << "the current crumb is inert";
+
+    o.show(listing("root", {}, {item("f1", "Projekty", true), report}));
+    const std::string row = o.w->text("drive-row-1");
+    for (const char* part : {"zprava.pdf", "Důvěrné", "škodlivý kód", "Stáhnout", "Sdílet", "5.0 MB"})
+        EXPECT_NE(row.find(part), std::string::npos) << part << " in " << row;
+    EXPECT_FALSE(o.w->find("drive-get-0")) << "a folder is not downloaded";
+    o.click("drive-get-1");
+    auto got = o.drain();
+    ASSERT_EQ(o.count<R::DownloadItem>(got), 1u);
+    EXPECT_EQ(got[0].as<R::DownloadItem>()->item, "i1");
+    EXPECT_FALSE(got[0].as<R::DownloadItem>()->version);
+    // Versions under the item's row, the first one current.
+    o.edit([](Sevo& s, auto&) {
+        s.loaded.open_versions =
+            net::Reply::Versions{"i1", {{7, 2048, {}, "Petr", "notebook"}, {7, 10, {}, "Eva", {}},
+                                        {6, 10, {}, "Eva", {}}}};
+    });
+    o.draw();
+    EXPECT_NE(o.w->text("drive-version-7").find("Verze 7, aktuální, ze zařízení notebook"),
+              std::string::npos);
+    EXPECT_NE(o.w->text("drive-version-6").find("Verze 6"), std::string::npos);
+    EXPECT_EQ(o.w->text("drive-version-6").find("aktuální"), std::string::npos);
+    o.click("drive-version-get-1-6");
+    got = o.drain();
+    ASSERT_EQ(o.count<R::DownloadItem>(got), 1u);
+    EXPECT_EQ(got[0].as<R::DownloadItem>()->version, 6);
+}
+
+TEST(DriveView, TrashAndKeepingFollowTheDriveShown) {
+    Drive o;
+    o.show(listing("root", {}, {item("i1", "a.txt")}));
+    EXPECT_FALSE(o.w->find("drive-keeping"));
+    // Another drive's trash leaves this drive's table.
+    o.edit([](Sevo& s, auto&) { s.loaded.open_trash = net::Reply::Trash{Place::space(8), {}}; });
+    o.draw();
+    EXPECT_TRUE(o.w->find("drive-open-0"));
+    o.drain();
+    o.click("drive-bin");
+    auto asked = o.drain();
+    ASSERT_EQ(o.count<R::LoadTrash>(asked), 1u);
+    EXPECT_EQ(asked[0].as<R::LoadTrash>()->place, Place::own());
+    net::Binned gone;
+    gone.id = "i2";
+    gone.name = "stare.txt";
+    gone.by = "Jana Nováková";
+    o.reply(net::Reply::Trash{Place::own(), {gone}});
+    o.draw();
+    EXPECT_NE(o.w->text("drive-bin-row-0").find("stare.txt"), std::string::npos);
+    EXPECT_FALSE(o.w->find("drive-purge-0")) << "no keeping record";
+    o.click("drive-restore-0");
+    asked = o.drain();
+    ASSERT_EQ(o.count<R::RestoreItem>(asked), 1u);
+    EXPECT_EQ(asked[0].as<R::RestoreItem>()->item, "i2");
+    net::Keeping keeping;
+    keeping.manage = true;
+    o.reply(net::Reply::Keeping{keeping, Place::own()});
+    o.draw();
+    EXPECT_TRUE(o.w->find("drive-keeping"));
+    o.click("drive-purge-0");
+    EXPECT_EQ(o.count<R::PurgeItem>(o.drain()), 1u);
+    // "Koš" again closes it, and the folder is listed again with what came back.
+    o.click("drive-bin");
+    EXPECT_FALSE(o.s().loaded.open_trash);
+    EXPECT_TRUE(o.w->find("drive-open-0"));
+    asked = o.drain();
+    EXPECT_EQ(o.count<R::LoadTrash>(asked), 0u);
+    EXPECT_EQ(o.count<R::LoadDrive>(asked), 1u);
+}
+
+TEST(DriveView, OpeningItems) {
+    Drive o;
+    o.show(listing("root", {}, {item("f1", "fotky.png", true), item("p1", "a.png"),
+                                item("p2", "b.JPG"), item("d1", "SMLOUVA.PDF"), item("z1", "x.zip")}));
+    // A folder with a picture's name is a folder still.
+    o.edit([](Sevo& s, auto&) { s.loaded.open_versions = net::Reply::Versions{"p1", {}}; });
+    o.click("drive-open-0");
+    EXPECT_FALSE(o.s().loaded.open_versions);
+    EXPECT_EQ(o.count<R::LoadDrive>(o.drain()), 1u);
+    // A picture goes to the viewer over the listing's pictures; a cached one asks nothing.
+    const std::string server = o.s().session.server;
+    o.edit([&](Sevo& s, auto&) {
+        s.pictures.image_cache[server + "/api/spaces/me/drive/items/p1"] = nullptr;
+        s.pictures.image_cache[server + "/api/spaces/me/drive/items/p2"] = nullptr;
+    });
+    o.click("drive-open-2");
+    ASSERT_TRUE(o.s().view_state.viewer);
+    EXPECT_EQ(o.s().view_state.viewer->index, 1u);
+    EXPECT_EQ(o.s().view_state.viewer->pictures.size(), 2u);
+    EXPECT_TRUE(o.drain().empty());
+    // A PDF opens in the browser's editor only for a user who may edit there.
+    o.click("drive-open-3");
+    EXPECT_EQ(o.count<R::DownloadItem>(o.drain()), 1u);
+    o.edit([](Sevo& s, auto&) { s.loaded.me->editor = true; });
+    o.click("drive-open-3");
+    EXPECT_EQ(o.count<R::EditItem>(o.drain()), 1u);
+    o.click("drive-open-4");
+    EXPECT_EQ(o.count<R::DownloadItem>(o.drain()), 1u);
+}
+
+TEST(DriveView, ItemMenuFollowsTheItemUserAndDrive) {
+    Drive o;
+    const auto docx = item("i1", "ZPRAVA.DOCX");
+    const auto folder = item("f1", "Projekty", true);
+    EXPECT_EQ(o.labels(o.menu(Place::space(7), folder)),
+              (std::vector<std::string>{"Historie", "Přejmenovat", "Štítek", "Přesunout",
+                                        "Kopírovat", "Odstranit"}));
+    EXPECT_EQ(o.labels(o.menu(Place::space(7), docx)),
+              (std::vector<std::string>{"Historie verzí", "Konverzace", "Historie", "Přejmenovat",
+                                        "Štítek", "Přesunout", "Kopírovat", "Odstranit"}));
+    o.edit([](Sevo& s, auto&) {
+        s.loaded.me->editor = true;
+        s.loaded.drive_keeping["7"].manage = true;
+    });
+    EXPECT_EQ(o.labels(o.menu(Place::space(7), docx)),
+              (std::vector<std::string>{"Upravit v prohlížeči", "Historie verzí", "Konverzace",
+                                        "Historie", "Přejmenovat", "Štítek", "Blokovat",
+                                        "Přesunout", "Kopírovat", "Odstranit"}));
+    EXPECT_EQ(o.labels(o.menu(Place::team(30), item("p", "a.png")))[1], "Historie");
+    // Rename opens its dialog over the full name, whatever the field held.
+    o.set(FieldId::DriveName, "staré");
+    o.choose(o.menu(Place::own(), docx), "Přejmenovat");
+    ASSERT_TRUE(o.s().nav.overlay);
+    EXPECT_EQ(o.s().nav.overlay->kind, OverlayKind::Rename);
+    EXPECT_EQ(o.s().nav.overlay->item, "i1");
+    EXPECT_EQ(o.s().field_text(FieldId::DriveName, o.t.app()), "ZPRAVA.DOCX");
+    // The versions toggle: a request for another item, none to close the shown one.
+    auto asked = o.choose(o.menu(Place::own(), docx), "Historie verzí");
+    EXPECT_EQ(o.count<R::LoadVersions>(asked), 1u);
+    o.edit([](Sevo& s, auto&) { s.loaded.open_versions = net::Reply::Versions{"i1", {}}; });
+    EXPECT_TRUE(o.choose(o.menu(Place::own(), docx), "Historie verzí").empty());
+    EXPECT_FALSE(o.s().loaded.open_versions);
+    // "Odstranit" sends at once, for the folder shown.
+    asked = o.choose(o.menu(Place::own(), docx), "Odstranit");
+    ASSERT_EQ(o.count<R::TrashItem>(asked), 1u);
+    EXPECT_EQ(asked[0].as<R::TrashItem>()->folder, "f1");
+    o.choose(o.menu(Place::own(), docx), "Kopírovat");
+    EXPECT_EQ(o.s().nav.overlay->kind, OverlayKind::MoveOrCopy);
+    EXPECT_EQ(o.s().nav.overlay->choice, 1);
+}
+
+TEST(ShareDialog, ChoicesLinksAndThePolicyAnswer) {
+    ZoneAndClock tz("UTC", [] { return std::int64_t(1767607200); });
+    Drive o;
+    o.show(listing("root", {}, {item("i1", "a.txt"), item("f1", "Projekty", true)}));
+    o.set(FieldId::DrivePass, "staré");
+    o.click("drive-share-0");
+    ASSERT_TRUE(o.s().drive.share);
+    EXPECT_EQ(o.count<R::LoadLinks>(o.drain()), 1u);
+    EXPECT_EQ(o.s().field_text(FieldId::DrivePass, o.t.app()), "");
+    EXPECT_TRUE(o.w->find("share-gives-1"));
+    EXPECT_FALSE(o.w->find("share-gives-2")) << "a file has no upload-only links";
+    EXPECT_EQ(o.s().drive.share->days, 7);
+    EXPECT_EQ(o.s().drive.share->mode, "read");
+    net::DriveLink open{"L1", "read", false, std::nullopt, "Petr"};
+    net::DriveLink guarded{"L2", "edit", true, 1772668800, "Jana Nováková"}; // 5 March 2026
+    o.reply(net::Reply::Links{Place::own(), "other", {open}});
+    EXPECT_TRUE(o.s().drive.share->links.empty()) << "another item's links";
+    o.reply(net::Reply::Links{Place::own(), "i1", {open, guarded}});
+    o.draw();
+    EXPECT_EQ(o.w->text("share-link-0"), "Zobrazit, bez omezení, Petr");
+    EXPECT_EQ(o.w->text("share-link-1"), "Upravovat, do 5. 3., s heslem, Jana Nováková");
+    o.click("share-revoke-1");
+    auto asked = o.drain();
+    ASSERT_EQ(o.count<R::RevokeLink>(asked), 1u);
+    EXPECT_EQ(asked[0].as<R::RevokeLink>()->link, "L2");
+    EXPECT_EQ(o.s().drive.share->links.size(), 2u) << "until the new list comes";
+
+    // No check: no consent; the password goes as typed and stays for another
+    // attempt until a link is made.
+    o.click("share-gives-1");
+    o.click("share-days-3");
+    o.set(FieldId::DrivePass, " tajné ");
+    o.click("share-go");
+    asked = o.drain();
+    ASSERT_EQ(o.count<R::CreateLink>(asked), 1u);
+    const auto* made = asked[0].as<R::CreateLink>();
+    EXPECT_EQ(made->gives, "edit");
+    EXPECT_FALSE(made->days);
+    EXPECT_EQ(made->password, " tajné ");
+    EXPECT_FALSE(made->consent);
+    // A reason check: the button waits for a reason, which goes as "consent".
+    o.reply(net::Reply::LinkRefused{Place::own(), "i1", "reason", "Mimo firmu"});
+    o.draw();
+    EXPECT_NE(o.w->text("share-check").find("Odkaz chce důvod: Mimo firmu"), std::string::npos);
+    EXPECT_EQ(o.w->text("share-go"), "Kopírovat odkaz s důvodem");
+    o.click("share-go");
+    EXPECT_EQ(o.count<R::CreateLink>(o.drain()), 0u);
+    o.set(FieldId::ConsentReason, "Zákazník");
+    o.click("share-go");
+    asked = o.drain();
+    ASSERT_EQ(o.count<R::CreateLink>(asked), 1u);
+    EXPECT_EQ(asked[0].as<R::CreateLink>()->consent, "Zákazník");
+    EXPECT_EQ(asked[0].as<R::CreateLink>()->password, " tajné ");
+    EXPECT_EQ(o.s().field_text(FieldId::ConsentReason, o.t.app()), "");
+    EXPECT_FALSE(o.w->find("share-check"));
+    o.reply(net::Reply::LinkCreated{"https://odkaz/0", Place::own(), "i1", {open, guarded, open}});
+    EXPECT_EQ(o.s().field_text(FieldId::DrivePass, o.t.app()), "") << "used up by the link";
+    EXPECT_EQ(o.s().drive.share->links.size(), 3u);
+    // After a warning the reason field goes along, empty.
+    o.reply(net::Reply::LinkRefused{Place::own(), "i1", "warn", "Pozor na data"});
+    o.draw();
+    EXPECT_EQ(o.w->text("share-go"), "Přesto kopírovat odkaz");
+    o.click("share-go");
+    asked = o.drain();
+    ASSERT_EQ(o.count<R::CreateLink>(asked), 1u);
+    EXPECT_EQ(asked[0].as<R::CreateLink>()->consent, "");
+    // A block leaves the button without a click.
+    o.reply(net::Reply::LinkRefused{Place::own(), "i1", "block", "Zakázáno"});
+    o.draw();
+    o.click("share-go");
+    EXPECT_EQ(o.count<R::CreateLink>(o.drain()), 0u);
+    // A link made for another item: its list stays, the link still reaches the clipboard.
+    o.reply(net::Reply::LinkRefused{Place::own(), "other", "reason", "x"});
+    EXPECT_EQ(o.s().drive.share->check->first, "block");
+    o.set(FieldId::DrivePass, "další");
+    o.reply(net::Reply::LinkCreated{"https://odkaz/1", Place::own(), "other", {}});
+    EXPECT_EQ(o.s().drive.share->links.size(), 3u);
+    EXPECT_EQ(o.s().field_text(FieldId::DrivePass, o.t.app()), "další");
+    EXPECT_EQ(o.t.app().read_from_clipboard()->text, "https://odkaz/1");
+    EXPECT_EQ(o.s().loaded.notice, "Odkaz je ve schránce");
+    // A folder offers the third mode.
+    o.edit([](Sevo& s, auto&) { s.nav.overlay.reset(); });
+    o.draw();
+    o.click("drive-share-1");
+    EXPECT_TRUE(o.w->find("share-gives-2"));
+}
+
+net::DriveHome home() {
+    net::DriveHome h;
+    net::HomeLibrary team_lib;
+    team_lib.space = 7;
+    team_lib.team = 30;
+    team_lib.name = "Vývoj";
+    team_lib.is_private = true;
+    net::HomeLibrary space_lib;
+    space_lib.space = 8;
+    space_lib.name = "Novinky";
+    h.libraries = {team_lib, space_lib};
+    net::Recent own_file;
+    own_file.id = "r1";
+    own_file.name = "moje.txt";
+    own_file.folder = "f5";
+    own_file.place = "Moje soubory";
+    net::Recent space_file = own_file;
+    space_file.space = 8;
+    space_file.folder = "f6";
+    space_file.place = "Novinky";
+    h.recent = {own_file, space_file};
+    return h;
+}
+
+TEST(FilesSection, TabsLibrariesAndRecentPlaces) {
+    Drive o;
+    o.show(listing("f3", {{"f3", "Doklady"}}, {}));
+    o.reply(net::Reply::DriveHome{home()});
+    o.click("papers-tabs-tab-0");
+    EXPECT_NE(o.w->text("recent-body").find("moje.txt"), std::string::npos);
+    o.drain();
+    o.click("recent-open-0");
+    auto asked = o.drain();
+    ASSERT_EQ(o.count<R::DownloadItem>(asked), 1u);
+    EXPECT_EQ(asked[0].as<R::DownloadItem>()->place, Place::own());
+    // The own files list the folder they showed last.
+    o.click("papers-tabs-tab-1");
+    asked = o.drain();
+    ASSERT_EQ(o.count<R::LoadDrive>(asked), 1u);
+    EXPECT_EQ(asked[0].as<R::LoadDrive>()->folder, "f3");
+    // A recent file's place in the own files switches to them at its folder.
+    o.click("papers-tabs-tab-0");
+    o.drain();
+    o.click("recent-place-0");
+    EXPECT_EQ(o.s().drive.section, 1);
+    asked = o.drain();
+    ASSERT_EQ(o.count<R::LoadDrive>(asked), 1u);
+    EXPECT_EQ(asked[0].as<R::LoadDrive>()->folder, "f5");
+    // A team library opens in the section; the tab or "Knihovny" lists them again.
+    o.click("papers-tabs-tab-2");
+    EXPECT_NE(o.w->text("libraries-body").find("Novinky"), std::string::npos);
+    o.drain();
+    o.click("library-0");
+    asked = o.drain();
+    EXPECT_EQ(o.count<R::LoadKeeping>(asked), 1u);
+    EXPECT_EQ(o.count<R::LoadDrive>(asked), 1u);
+    EXPECT_EQ(o.w->text("drive-path"), "KnihovnyVývoj");
+    o.click("drive-crumb-libraries");
+    EXPECT_TRUE(o.w->find("libraries-body"));
+    o.click("library-0");
+    o.click("papers-tabs-tab-2");
+    EXPECT_TRUE(o.w->find("libraries-body"));
+    // A space's library and a recent file of a space open the space's page on its files.
+    o.drain();
+    o.click("library-1");
+    EXPECT_EQ(o.s().nav.pane, (Pane{PaneKind::Space, 8}));
+    EXPECT_EQ(o.s().space_page.side, (std::pair<std::int64_t, std::uint8_t>{8, 0}));
+    asked = o.drain();
+    EXPECT_EQ(o.count<R::LoadSpaceThreads>(asked), 1u);
+    EXPECT_EQ(o.count<R::LoadDrive>(asked), 1u);
+}
+
+net::Filed filed(std::int64_t file, std::string name, std::string mime, std::int64_t author,
+                 std::string author_name, std::int64_t space, std::string space_name) {
+    net::Filed f;
+    f.file = file;
+    f.name = std::move(name);
+    f.mime = std::move(mime);
+    f.author = {author, std::move(author_name)};
+    f.space_id = space;
+    f.space = std::move(space_name);
+    f.bytes = 1536;
+    return f;
+}
+
+TEST(FilesSection, ChatFilesFilterWithoutAsking) {
+    Drive o;
+    o.reply(net::Reply::Files{{filed(1, "a.png", "", 9, "Petr", 7, "Obecné"),
+                               filed(2, "zprava", "application/pdf", 10, "Petr", 7, "Obecné"),
+                               filed(3, "b.zip", "", 9, "Petr", 0, ""),
+                               filed(4, "c.txt", "", 5, "Eva", 8, "Novinky")}});
+    o.edit([](Sevo& s, auto&) { files::choose_section(s, 3); });
+    o.draw();
+    // Same name, two ids: both, the id "10" before "9"; no place without a name.
+    EXPECT_EQ(files::paper_choices(o.s(), false),
+              (std::vector<std::pair<std::string, std::string>>{{"5", "Eva"}, {"10", "Petr"}, {"9", "Petr"}}));
+    EXPECT_EQ(files::paper_choices(o.s(), true),
+              (std::vector<std::pair<std::string, std::string>>{{"8", "Novinky"}, {"7", "Obecné"}}));
+    EXPECT_NE(o.w->text("paper-1").find("2 kB"), std::string::npos);
+    o.drain();
+    o.click("paper-kind-2"); // "Dokumenty"
+    EXPECT_TRUE(o.drain().empty());
+    EXPECT_FALSE(o.w->find("paper-1"));
+    EXPECT_TRUE(o.w->find("paper-2")) << "a PDF by its content type alone";
+    EXPECT_FALSE(o.w->find("paper-3"));
+    EXPECT_TRUE(o.w->find("paper-4"));
+    o.edit([](Sevo& s, auto&) { s.drive.paper_person = "9"; });
+    o.draw();
+    EXPECT_FALSE(o.w->find("paper-4"));
+    EXPECT_FALSE(o.w->find("paper-2")) << "another Petr";
+    EXPECT_EQ(o.w->text("paper-drop-0"), "Osoba: Petr");
+    o.click("paper-kind-0");
+    EXPECT_TRUE(o.w->find("paper-1"));
+    EXPECT_TRUE(o.w->find("paper-3"));
+    // A person no longer listed keeps the filter set, named "kdokoli".
+    o.edit([](Sevo& s, auto&) { s.drive.paper_person = "77"; });
+    o.draw();
+    EXPECT_EQ(o.w->text("paper-drop-0"), "Osoba: kdokoli");
+    EXPECT_NE(o.w->text("papers-body").find("Žádné soubory"), std::string::npos);
+    // The thread button does not open the file.
+    o.edit([](Sevo& s, auto&) { s.drive.paper_person.reset(); });
+    o.draw();
+    EXPECT_TRUE(o.click("paper-thread-2"));
+    auto asked = o.drain();
+    EXPECT_EQ(o.count<R::LoadThread>(asked), 1u);
+    EXPECT_EQ(o.count<R::OpenFile>(asked), 0u);
+}
+
+TEST(SpaceDrive, OpeningClosesAnotherDrivesTrashAndAsksForTheShownFolder) {
+    Drive o;
+    o.reply(net::Reply::Drive{Place::space(7), listing("f8", {{"f8", "Zápisy"}}, {})});
+    o.edit([](Sevo& s, auto&) {
+        s.loaded.open_trash = net::Reply::Trash{Place::own(), {}};
+        s.loaded.open_versions = net::Reply::Versions{"x", {}};
+        files::open_drive(s, 7);
+    });
+    EXPECT_FALSE(o.s().loaded.open_trash);
+    EXPECT_FALSE(o.s().loaded.open_versions);
+    EXPECT_EQ(o.s().space_page.side, (std::pair<std::int64_t, std::uint8_t>{7, 0}));
+    auto asked = o.drain();
+    EXPECT_EQ(o.count<R::LoadPolicy>(asked), 1u);
+    EXPECT_EQ(o.count<R::LoadKeeping>(asked), 1u);
+    ASSERT_EQ(o.count<R::LoadDrive>(asked), 1u);
+    for (const auto& r : asked) {
+        if (const auto* d = r.as<R::LoadDrive>()) {
+            EXPECT_EQ(d->folder, "f8");
+        }
+    }
+    // A chat is no channel: its shared files instead.
+    o.edit([](Sevo& s, auto&) { files::open_drive(s, 9); });
+    asked = o.drain();
+    EXPECT_EQ(o.count<R::LoadSpaceFiles>(asked), 1u);
+    EXPECT_EQ(o.count<R::LoadDrive>(asked), 0u);
+}
+
+} // namespace drive_view_tests
+
+namespace drive_view_tests {
+
+TEST(DriveNameDialog, TheButtonFollowsTheNameAndSendsItTrimmed) {
+    Drive o;
+    o.show(listing("f1", {{"f1", "Projekty"}}, {item("i1", "a.txt")}));
+    o.set(FieldId::DriveName, "staré");
+    o.click("drive-new-folder");
+    EXPECT_EQ(o.s().field_text(FieldId::DriveName, o.t.app()), "");
+    EXPECT_EQ(o.w->text("overlay-title"), "Nová složka");
+    struct Case {
+        const char* typed;
+        bool sends;
+    };
+    for (const Case& c : {Case{"a/b", false}, Case{"a\\b", false}, Case{"   ", false},
+                          Case{" Zápisy ", true}}) {
+        o.set(FieldId::DriveName, c.typed);
+        o.click("drive-name-go");
+        const auto asked = o.drain();
+        ASSERT_EQ(o.count<R::CreateFolder>(asked), c.sends ? 1u : 0u) << c.typed;
+        if (c.sends) {
+            EXPECT_EQ(asked[0].as<R::CreateFolder>()->name, "Zápisy");
+            EXPECT_EQ(asked[0].as<R::CreateFolder>()->folder, "f1");
+            EXPECT_FALSE(o.s().nav.overlay);
+        }
+    }
+    // A rename of a drive without a listing sends an empty folder.
+    o.edit([](Sevo& s, gui::Context<Sevo>& cx) {
+        Overlay ov;
+        ov.kind = OverlayKind::Rename;
+        ov.drive = Place::team(30);
+        ov.item = "x1";
+        files::start_naming(s, ov, "plan.txt", nullptr, cx.app);
+    });
+    o.draw();
+    EXPECT_EQ(o.w->text("drive-name-go"), "Přejmenovat");
+    o.click("drive-name-go");
+    const auto asked = o.drain();
+    ASSERT_EQ(o.count<R::RenameItem>(asked), 1u);
+    EXPECT_EQ(asked[0].as<R::RenameItem>()->folder, "");
+    EXPECT_EQ(asked[0].as<R::RenameItem>()->name, "plan.txt");
+}
+
+} // namespace drive_view_tests
+
+namespace drive_view_tests {
+
+TEST(DriveSync, LibrariesGoIntoTheAgentsSettingsByKeyAndName) {
+    Drive o;
+    o.show(listing("root", {}, {}));
+    const auto settings = [&] {
+        return soubory::config::Config::load_from(soubory::place::dir() / "soubory.json").libraries;
+    };
+    o.click("drive-sync");
+    o.click("drive-sync"); // gone: the state shows instead
+    ASSERT_EQ(settings().size(), 1u);
+    EXPECT_EQ(settings()[0].key, "me");
+    EXPECT_EQ(settings()[0].name, "Moje soubory");
+    EXPECT_EQ(o.w->text("drive-sync-state"), "sevo Soubory neběží");
+    for (const Place& p : {Place::space(7), Place::space(77), Place::team(30)})
+        o.edit([&](Sevo& s, auto&) { files::sync_library(s, p); });
+    const auto libs = settings();
+    ASSERT_EQ(libs.size(), 4u);
+    EXPECT_EQ(libs[1].key, "7");
+    EXPECT_EQ(libs[2].name, "Soubory") << "a space no loaded team has";
+    EXPECT_EQ(libs[3].key, "team-30");
+    EXPECT_EQ(libs[3].name, "Soubory") << "no team library open";
+    EXPECT_EQ(o.s().local.sync_config.libraries, libs);
+    // Only a folder of the settings that exists is opened.
+    EXPECT_FALSE(files::open_sync_folder(o.s(), "/tmp"));
+    EXPECT_FALSE(files::open_sync_folder(o.s(), libs[0].path)) << "not made yet";
+    o.click("drive-sync-stop");
+    EXPECT_EQ(settings().size(), 3u);
+    EXPECT_TRUE(o.w->find("drive-sync"));
+    // An unreadable settings file is kept, with the notice of why.
+    {
+        std::ofstream(soubory::place::dir() / "soubory.json") << "{nečitelné";
+    }
+    o.click("drive-sync");
+    EXPECT_EQ(o.s().loaded.notice.value_or("").rfind("Nastavení synchronizace nejde uložit: ", 0), 0u);
+    EXPECT_EQ(main_window_harness::file_bytes((soubory::place::dir() / "soubory.json").string()),
+              "{nečitelné");
+}
+
+} // namespace drive_view_tests
+
+namespace drive_view_tests {
+
+TEST(DriveView, ALongFolderBuildsOnlyTheRowsInView) {
+    Drive o;
+    std::vector<net::DriveItem> many;
+    for (int i = 0; i < 2000; ++i)
+        many.push_back(item("i" + std::to_string(i), "soubor " + std::to_string(i) + ".txt"));
+    o.show(listing("root", {}, std::move(many)));
+    EXPECT_TRUE(o.w->find("drive-open-0"));
+    EXPECT_FALSE(o.w->find("drive-open-1999"));
+    // Versions open under a row shift the rest, and a shorter listing is drawn whole.
+    o.edit([](Sevo& s, auto&) {
+        s.loaded.open_versions = net::Reply::Versions{"i0", {{2, 1, {}, "Eva", {}}, {1, 1, {}, "Eva", {}}}};
+    });
+    o.draw();
+    EXPECT_TRUE(o.w->find("drive-version-1"));
+    EXPECT_TRUE(o.w->find("drive-open-1"));
+    o.show(listing("root", {}, {item("a", "a.txt"), item("b", "b.txt")}));
+    EXPECT_TRUE(o.w->find("drive-open-1"));
+    EXPECT_FALSE(o.w->find("drive-open-2"));
+}
+
+} // namespace drive_view_tests

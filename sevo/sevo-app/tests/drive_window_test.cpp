@@ -1,0 +1,392 @@
+// The real program in a real window against the loopback team server: the
+// files place opens "Soubory", "Moje soubory" lists the root, "Projekty"
+// opens and its crumb leads back; "Nahrát" and a file chosen in the
+// toolkit's own file chooser post it into the folder; "Další",
+// "Přejmenovat", a name and the dialog's button rename the row; "Stáhnout"
+// leaves the file's bytes in the downloads folder. Where the controls lie is
+// learnt from the same window drawn headless beforehand against a second
+// server set up alike, put through the same steps.
+#include "main_window_harness.hpp"
+#include "sevo_app/ui/files/files.hpp"
+
+#include "jsonkit/read.hpp"
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <string>
+
+// Xlib's macros come last.
+#include "real_window.hpp"
+
+namespace {
+
+using namespace real_window;
+using main_window_harness::SignedIn;
+
+const char* const kRename = "plán 2026.txt";
+
+// The own drive: "Projekty" with "plan.txt" in it. Gives the folder's id.
+std::string set_up(test_team::TeamServer& server) {
+    const std::string folder = server.add_drive_folder("me", "", "Projekty");
+    server.add_drive_file("me", folder, "plan.txt", "řádek jedna\nřádek dvě\n");
+    return folder;
+}
+
+struct Spots {
+    gui::Bounds papers, own, folder, more, rename, name_go, get, top, upload;
+};
+
+std::string bytes_of(const fs::path& p) {
+    std::ifstream in(p, std::ios::binary);
+    std::stringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+// The headless twin of the real window: where a control lies, and a click
+// on it as the real window will get it.
+struct Twin : SignedIn {
+    fs::path png;
+    Twin(const test_team::Options& o, const sevo_app::ui::WindowPrefs& prefs, const char* shot)
+        : SignedIn(o, nullptr, prefs, true), png(artifact_folder() / shot) {
+        main->window().set_inspecting(true);
+    }
+    gui::Bounds at(const std::string& id) { return learn(id, png); }
+    void click(const std::string& id) {
+        EXPECT_TRUE(main->click(id)) << "headless: " << id;
+        t.run_until_parked();
+        main->draw();
+    }
+    // The files place, then its own files once listed.
+    void own_files(gui::Bounds& papers, gui::Bounds& own) {
+        papers = at("place-papers");
+        click("place-papers");
+        own = at("papers-tabs-tab-1");
+        click("papers-tabs-tab-1");
+        after("/api/spaces/me/drive", "GET", 0);
+    }
+};
+
+// The real program with a downloads folder of its own.
+struct WithDownloads {
+    test_peer::TempDir downloads;
+    test_peer::EnvGuard env;
+    std::optional<SignedInProgram> sevo;
+    WithDownloads(test_team::TeamServer& server, const char* name,
+                  const sevo_app::ui::WindowPrefs& prefs)
+        : downloads(std::string(name) + "-downloads") {
+        env.set("XDG_DOWNLOAD_DIR", downloads.path().string());
+        sevo.emplace(server, name, prefs, "1280x1940");
+    }
+};
+
+TEST(RealWindow, DriveBrowseUploadRenameDownload) {
+    if (const char* p = missing({"/usr/bin/Xvfb", "/usr/bin/xdotool"}))
+        GTEST_SKIP() << p << " is not installed (scripts/setup installs it)";
+    const test_team::Options options = demo_options();
+    const sevo_app::ui::WindowPrefs prefs = tall_window();
+    const std::string menu_rename = "dropdown-menu:drive-more-0-menu-item-2";
+    Spots at;
+    std::string folder;
+    {
+        Twin h(options, prefs, "sevo-drive-headless.png");
+        folder = set_up(h.server);
+        gui::TestWindow& w = *h.main;
+        auto learn = [&](const std::string& id) { return h.at(id); };
+        auto click = [&](const std::string& id) { h.click(id); };
+        h.own_files(at.papers, at.own);
+        EXPECT_NE(w.text("files-pane").find("Soubory"), std::string::npos) << "headless";
+        at.folder = learn("drive-open-0");
+        at.upload = learn("drive-upload");
+        click("drive-open-0");
+        (void)learn("drive-crumb-0"); // the folder's listing has come
+        EXPECT_EQ(w.text("drive-path"), "Moje souboryProjekty") << "headless";
+        at.top = learn("drive-crumb-top");
+        at.get = learn("drive-get-0");
+        at.more = learn("drive-more-0");
+        click("drive-more-0");
+        at.rename = learn(menu_rename);
+        click(menu_rename);
+        EXPECT_EQ(h.s().field_text(sevo_app::ui::FieldId::DriveName, h.t.app()), "plan.txt")
+            << "headless";
+        w.keystrokes("ctrl-a");
+        w.type_text(kRename);
+        w.draw();
+        at.name_go = learn("drive-name-go");
+        h.t.app().quit();
+    }
+
+    test_team::TeamServer server(options);
+    folder = set_up(server);
+    WithDownloads real(server, "sevo-drive-window", prefs);
+    SignedInProgram& sevo = *real.sevo;
+    const fs::path downloads = real.downloads.path();
+    ASSERT_TRUE(sevo.shown());
+    Driver drive(sevo);
+    ASSERT_TRUE(drive.ready(server));
+    const std::string listing = "/api/spaces/me/drive";
+
+    drive.click(at.papers);
+    std::this_thread::sleep_for(700ms);
+    drive.click(at.own);
+    EXPECT_TRUE(soon([&] { return request_count(server, listing, "GET") > 0; }))
+        << "the own files are listed";
+    std::this_thread::sleep_for(700ms);
+    drive.click(at.folder);
+    EXPECT_TRUE(soon([&] { return request_count(server, listing, "GET") > 1; }))
+        << "the folder is listed";
+    std::this_thread::sleep_for(700ms);
+    (void)drive.shot("sevo-drive-folder.png");
+
+    // Upload through the toolkit's chooser: its location entry takes the path.
+    const fs::path chosen = sevo.home.path() / "zprava.txt";
+    std::ofstream(chosen, std::ios::binary) << "nahraný obsah";
+    drive.click(at.upload);
+    std::this_thread::sleep_for(1500ms);
+    (void)drive.shot("sevo-drive-chooser.png");
+    drive.key("ctrl+l");
+    drive.type(chosen.string());
+    drive.key("Return");
+    EXPECT_TRUE(soon([&] { return request_count(server, listing + "/upload", "POST") > 0; }))
+        << "the chosen file is posted";
+    const auto posts = server.requests_to(listing + "/upload");
+    if (!posts.empty()) {
+        EXPECT_EQ(posts[0].header("x-sevo-parent"), folder);
+        EXPECT_EQ(posts[0].body, "nahraný obsah");
+    }
+    std::this_thread::sleep_for(1000ms);
+
+    // Rename the first row from its menu.
+    drive.click(at.more);
+    std::this_thread::sleep_for(500ms);
+    drive.click(at.rename);
+    std::this_thread::sleep_for(700ms);
+    drive.key("ctrl+a");
+    drive.type(kRename);
+    (void)drive.shot("sevo-drive-rename.png");
+    drive.click(at.name_go);
+    bool renamed = soon([&] {
+        for (const auto& e : server.drive_entries("me"))
+            if (e.name == kRename)
+                return true;
+        return false;
+    });
+    EXPECT_TRUE(renamed) << "the row is renamed";
+    std::this_thread::sleep_for(700ms);
+
+    // Download it back, byte for byte.
+    drive.click(at.get);
+    fs::path saved;
+    EXPECT_TRUE(soon([&] {
+        for (const auto& entry : fs::directory_iterator(downloads))
+            saved = entry.path();
+        return !saved.empty();
+    })) << "the file is saved in the downloads folder";
+    if (!saved.empty()) {
+        EXPECT_EQ(bytes_of(saved), "řádek jedna\nřádek dvě\n");
+    }
+
+    // The root's crumb leads back.
+    const std::size_t before = request_count(server, listing, "GET");
+    drive.click(at.top);
+    EXPECT_TRUE(soon([&] { return request_count(server, listing, "GET") > before; }))
+        << "the crumb lists the root";
+    std::this_thread::sleep_for(500ms);
+    (void)drive.shot("sevo-drive-root.png");
+
+    on_display(sevo.display, "xdotool key ctrl+q");
+    EXPECT_EQ(sevo.program->wait(15s), 0);
+}
+
+// The own drive with "plan.txt" at its root; new links of it need a reason.
+void set_up_share(test_team::TeamServer& server) {
+    server.add_drive_file("me", "", "plan.txt", "obsah");
+    server.set_link_policy("me", "reason", "mimo firmu");
+}
+
+struct ShareSpots {
+    gui::Bounds papers, own, share, edit, days, password, go, reason, go_with_reason, revoke;
+    gui::Bounds more, versions, version_get, remove, bin, restore;
+};
+
+TEST(RealWindow, DriveShareVersionsTrash) {
+    if (const char* p = missing({"/usr/bin/Xvfb", "/usr/bin/xdotool", "/usr/bin/xclip"}))
+        GTEST_SKIP() << p << " is not installed (scripts/setup installs it)";
+    const test_team::Options options = demo_options();
+    const sevo_app::ui::WindowPrefs prefs = tall_window();
+    const std::string menu = "dropdown-menu:drive-more-0-menu-item-";
+    const char* password = "tajne heslo";
+    const char* reason = "pro klienta";
+    ShareSpots at;
+    std::string item;
+    {
+        Twin h(options, prefs, "sevo-drive-share-headless.png");
+        set_up_share(h.server);
+        item = h.server.drive_entries("me").at(0).id;
+        const std::string links = "/api/spaces/me/drive/items/" + item + "/links";
+        gui::TestWindow& w = *h.main;
+        auto learn = [&](const std::string& id) { return h.at(id); };
+        auto click = [&](const std::string& id) { h.click(id); };
+        h.own_files(at.papers, at.own);
+        at.share = learn("drive-share-0");
+        click("drive-share-0");
+        at.edit = learn("share-gives-1");
+        click("share-gives-1");
+        at.days = learn("share-days-2");
+        click("share-days-2");
+        at.password = learn("DrivePass");
+        click("DrivePass");
+        w.type_text(password);
+        w.draw();
+        at.go = learn("share-go");
+        click("share-go");
+        h.after(links, "POST", 0);
+        EXPECT_TRUE(h.t.run_until([&] { return h.s().drive.share && h.s().drive.share->check; }, 5s))
+            << "headless: the server asks a reason";
+        w.draw();
+        EXPECT_NE(w.text("share-check").find("Odkaz chce důvod: mimo firmu"), std::string::npos)
+            << "headless";
+        at.reason = learn("ConsentReason");
+        click("ConsentReason");
+        w.type_text(reason);
+        w.draw();
+        EXPECT_EQ(w.text("share-go"), "Kopírovat odkaz s důvodem") << "headless";
+        at.go_with_reason = learn("share-go");
+        click("share-go");
+        h.after(links, "POST", 1);
+        EXPECT_TRUE(h.t.run_until([&] { return h.s().drive.share && !h.s().drive.share->links.empty(); }, 5s));
+        w.draw();
+        at.revoke = learn("share-revoke-0");
+        const std::string line = w.text("share-link-0");
+        EXPECT_EQ(line.rfind("Upravovat, do ", 0), 0u) << "headless: " << line;
+        EXPECT_TRUE(line.ends_with(", s heslem, Jana Nováková")) << "headless: " << line;
+        w.keystrokes("escape");
+        h.t.run_until_parked();
+        w.draw();
+        at.more = learn("drive-more-0");
+        click("drive-more-0");
+        at.versions = learn(menu + "0");
+        click(menu + "0");
+        h.after("/api/spaces/me/drive/items/" + item + "/versions", "GET", 0);
+        at.version_get = learn("drive-version-get-0-1");
+        click("drive-more-0");
+        at.remove = learn(menu + "6");
+        EXPECT_EQ(w.text(menu + "6"), "Odstranit") << "headless";
+        click(menu + "6");
+        EXPECT_TRUE(h.t.run_until(
+            [&] {
+                const auto* d = sevo_app::ui::files::listing(h.s(), sevo_app::net::DrivePlace::own());
+                return d && d->items.empty();
+            },
+            5s))
+            << "headless: the row goes";
+        at.bin = learn("drive-bin");
+        click("drive-bin");
+        h.after("/api/spaces/me/drive/trash", "GET", 0);
+        at.restore = learn("drive-restore-0");
+        h.t.app().quit();
+    }
+
+    test_team::TeamServer server(options);
+    set_up_share(server);
+    ASSERT_EQ(server.drive_entries("me").at(0).id, item) << "both servers name the item alike";
+    const std::string links = "/api/spaces/me/drive/items/" + item + "/links";
+    WithDownloads real(server, "sevo-drive-share-window", prefs);
+    SignedInProgram& sevo = *real.sevo;
+    ASSERT_TRUE(sevo.shown());
+    Driver drive(sevo);
+    ASSERT_TRUE(drive.ready(server));
+
+    drive.click(at.papers);
+    std::this_thread::sleep_for(700ms);
+    drive.click(at.own);
+    EXPECT_TRUE(soon([&] { return request_count(server, "/api/spaces/me/drive", "GET") > 0; }));
+    std::this_thread::sleep_for(700ms);
+
+    // "Sdílet", "Upravovat", "30 dní", a password, "Kopírovat odkaz": a reason is asked.
+    drive.click(at.share);
+    std::this_thread::sleep_for(700ms);
+    drive.click(at.edit);
+    drive.click(at.days);
+    drive.click(at.password);
+    drive.type(password);
+    drive.click(at.go);
+    EXPECT_TRUE(soon([&] { return request_count(server, links, "POST") > 0; }));
+    std::this_thread::sleep_for(700ms);
+    (void)drive.shot("sevo-drive-share-reason.png");
+    drive.click(at.reason);
+    drive.type(reason);
+    drive.click(at.go_with_reason);
+    EXPECT_TRUE(soon([&] { return request_count(server, links, "POST") > 1; }))
+        << "the link goes again with the reason";
+    const auto posts = request_bodies(server, links, "POST");
+    ASSERT_EQ(posts.size(), 2u);
+    auto sent = jsonkit::parse(posts[1]);
+    ASSERT_TRUE(sent);
+    EXPECT_EQ(sent->get("consent")->get_string(), reason);
+    EXPECT_EQ(sent->get("password")->get_string(), password);
+    EXPECT_EQ(sent->get("gives")->get_string(), "edit");
+    EXPECT_EQ(sent->get("days")->as_number()->i64(), 30);
+    EXPECT_TRUE(soon([&] {
+        return on_display(sevo.display, "xclip -o -selection clipboard").second.rfind(
+                   server.base_url() + "/s/", 0) == 0;
+    })) << "the link is on the clipboard";
+    std::this_thread::sleep_for(500ms);
+    (void)drive.shot("sevo-drive-share-made.png");
+    drive.click(at.revoke);
+    EXPECT_TRUE(soon([&] {
+        for (const auto& r : server.requests())
+            if (r.method == "POST" && r.path.ends_with("/revoke"))
+                return true;
+        return false;
+    })) << "\"Odebrat\" revokes the link";
+    drive.key("Escape");
+    std::this_thread::sleep_for(500ms);
+    (void)drive.shot("sevo-drive-share-closed.png");
+
+    // The versions, and the first one downloaded.
+    drive.click(at.more);
+    std::this_thread::sleep_for(500ms);
+    // The pointer leaves the button first: its tooltip would cover the
+    // first entry.
+    drive.move({at.versions.origin.x + at.versions.size.width / 2,
+                at.versions.origin.y + at.versions.size.height / 2});
+    std::this_thread::sleep_for(300ms);
+    (void)drive.shot("sevo-drive-share-menu.png");
+    drive.click(at.versions);
+    EXPECT_TRUE(soon([&] {
+        return request_count(server, "/api/spaces/me/drive/items/" + item + "/versions", "GET") > 0;
+    }));
+    std::this_thread::sleep_for(700ms);
+    drive.click(at.version_get);
+    EXPECT_TRUE(soon([&] {
+        for (const auto& r : server.requests_to("/api/spaces/me/drive/items/" + item))
+            if (r.query.find("&version=1") != std::string::npos)
+                return true;
+        return false;
+    })) << "the version is asked for";
+
+    // "Odstranit", "Koš", "Obnovit", and "Koš" again shows it back in its folder.
+    drive.click(at.more);
+    std::this_thread::sleep_for(500ms);
+    drive.click(at.remove);
+    EXPECT_TRUE(soon([&] { return server.drive_entries("me").at(0).binned; }));
+    std::this_thread::sleep_for(700ms);
+    drive.click(at.bin);
+    std::this_thread::sleep_for(700ms);
+    (void)drive.shot("sevo-drive-share-bin.png");
+    drive.click(at.restore);
+    EXPECT_TRUE(soon([&] { return !server.drive_entries("me").at(0).binned; })) << "restored";
+    std::this_thread::sleep_for(500ms);
+    const std::size_t lists = request_count(server, "/api/spaces/me/drive", "GET");
+    drive.click(at.bin);
+    EXPECT_TRUE(soon([&] { return request_count(server, "/api/spaces/me/drive", "GET") > lists; }));
+    std::this_thread::sleep_for(500ms);
+    (void)drive.shot("sevo-drive-share-back.png");
+
+    on_display(sevo.display, "xdotool key ctrl+q");
+    EXPECT_EQ(sevo.program->wait(15s), 0);
+}
+
+} // namespace
