@@ -66,7 +66,7 @@ template <class F> void frames(benchmark::State& state, F set_up) {
     w.drain();
     w.w->draw();
     w.w->draw();
-    view_frames::notified_frames(state, w.t.app(), w.entity, *w.w);
+    view_frames::notified_frames(state, w.t, w.entity, w.w->window());
 }
 
 void BM_DriveFolderFrame(benchmark::State& state) {

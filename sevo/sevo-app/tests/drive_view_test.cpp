@@ -216,6 +216,9 @@ TEST(DriveView, OpeningItems) {
     EXPECT_EQ(o.s().view_state.viewer->index, 1u);
     EXPECT_EQ(o.s().view_state.viewer->pictures.size(), 2u);
     EXPECT_TRUE(o.drain().empty());
+    // Closed again: it covers the listing.
+    o.edit([](Sevo& s, auto&) { s.view_state.viewer.reset(); });
+    o.draw();
     // A PDF opens in the browser's editor only for a user who may edit there.
     o.click("drive-open-3");
     EXPECT_EQ(o.count<R::DownloadItem>(o.drain()), 1u);
