@@ -37,7 +37,7 @@ void BM_PopOutFrame(benchmark::State& state) {
     h.t.run_until_parked();
     h.drain();
     h.entity.update(h.t.app(), [&](Sevo& s, gui::Context<Sevo>&) {
-        s.popouts.chats.at(7).chat = chat;
+        s.loaded.chats[7] = chat;
     });
     gui::TestWindow pop(h.t, h.s().popouts.chats.at(7).window);
     pop.draw();

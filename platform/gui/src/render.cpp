@@ -58,7 +58,45 @@ void set_background(cairo_t *cr, const Background &bg, Bounds b) {
     cairo_pattern_destroy(p);
 }
 
-void draw_quad(cairo_t *cr, const Quad &q) {
+// A small solid circle without a border, as chart markers and presence dots
+// are, is copied from a disc drawn once at that size and sub-pixel place:
+// filling thousands of arcs one by one is what a dense chart's paint cost.
+// Only while the drawing is not rotated or skewed; the place is rounded to
+// a quarter of a device pixel.
+bool draw_disc(cairo_t *cr, const Quad &q, RenderCache &cache) {
+    const float w = q.bounds.size.width, h = q.bounds.size.height;
+    if (q.background.gradient || q.background.color.transparent() || w <= 0 || w > 48 ||
+        std::abs(w - h) > 0.01f)
+        return false;
+    const auto &bw = q.border_widths;
+    if ((bw.top > 0 || bw.right > 0 || bw.bottom > 0 || bw.left > 0) && !q.border_color.transparent())
+        return false;
+    const float r = w / 2;
+    for (float corner : {q.radii.top_left, q.radii.top_right, q.radii.bottom_right, q.radii.bottom_left})
+        if (corner < r - 0.01f)
+            return false;
+    cairo_matrix_t m;
+    cairo_get_matrix(cr, &m);
+    if (m.xy != 0 || m.yx != 0 || m.xx != m.yy || m.xx <= 0)
+        return false;
+    const double cx = m.xx * (q.bounds.left() + r) + m.x0, cy = m.yy * (q.bounds.top() + r) + m.y0;
+    const double d = m.xx * w;
+    const double x0 = std::floor(cx - d / 2) - 1, y0 = std::floor(cy - d / 2) - 1;
+    cairo_surface_t *s = cache.disc(int(std::lround(d * 16)), int(std::lround((cx - x0) * 4)),
+                                    int(std::lround((cy - y0) * 4)), to_rgba(q.background.color));
+    if (!s)
+        return false;
+    cairo_save(cr);
+    cairo_identity_matrix(cr);
+    cairo_set_source_surface(cr, s, x0, y0);
+    cairo_paint(cr);
+    cairo_restore(cr);
+    return true;
+}
+
+void draw_quad(cairo_t *cr, const Quad &q, RenderCache &cache) {
+    if (draw_disc(cr, q, cache))
+        return;
     if (!q.background.color.transparent() || q.background.gradient) {
         rounded_rect(cr, q.bounds, q.radii);
         set_background(cr, q.background, q.bounds);
@@ -173,6 +211,36 @@ RenderCache::~RenderCache() {
         cairo_surface_destroy(e.surface);
     for (auto &[k, s] : svgs_)
         cairo_surface_destroy(s);
+    for (auto &[k, s] : discs_)
+        cairo_surface_destroy(s);
+}
+
+cairo_surface_t *RenderCache::disc(int diameter16, int x4, int y4, Rgba colour) {
+    const DiscKey key{diameter16, x4, y4, colour.r, colour.g, colour.b, colour.a};
+    if (auto it = discs_.find(key); it != discs_.end())
+        return it->second;
+    // Sizes that change from frame to frame (an animation) would keep
+    // adding discs: past a bound the kept ones are let go.
+    if (discs_.size() >= 4096) {
+        for (auto &[k, s] : discs_)
+            cairo_surface_destroy(s);
+        discs_.clear();
+    }
+    const double cx = x4 / 4.0, cy = y4 / 4.0, radius = diameter16 / 32.0;
+    const int width = int(std::ceil(cx + radius)) + 1, height = int(std::ceil(cy + radius)) + 1;
+    cairo_surface_t *s = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, width, height);
+    if (cairo_surface_status(s) != CAIRO_STATUS_SUCCESS) {
+        cairo_surface_destroy(s);
+        return nullptr;
+    }
+    cairo_t *cr = cairo_create(s);
+    cairo_set_source_rgba(cr, colour.r, colour.g, colour.b, colour.a);
+    cairo_arc(cr, cx, cy, radius, 0, 2 * M_PI);
+    cairo_fill(cr);
+    cairo_destroy(cr);
+    cairo_surface_flush(s);
+    discs_[key] = s;
+    return s;
 }
 
 cairo_surface_t *RenderCache::image(const std::shared_ptr<const ImageData> &data) {
@@ -255,7 +323,7 @@ void render_scene(const Scene &scene, cairo_t *cr, RenderCache &cache) {
         if (group)
             cairo_push_group(cr);
         if (auto *q = std::get_if<Quad>(&p.kind)) {
-            draw_quad(cr, *q);
+            draw_quad(cr, *q, cache);
         } else if (auto *s = std::get_if<ShadowPrim>(&p.kind)) {
             draw_shadow(cr, *s);
         } else if (auto *t = std::get_if<TextPrim>(&p.kind)) {
