@@ -3,6 +3,7 @@
 #include <unistd.h>
 
 #include <climits>
+#include <memory>
 
 #include "core_base/text.hpp"
 #include "net.hpp"
@@ -196,68 +197,80 @@ std::string stuffed(const std::string& message) {
     return out;
 }
 
-Task<core_base::Result<void, Error>> send_on(const Transport& t, const std::string& from,
-                                             const std::vector<std::string>& recipients, const std::string& message) {
-    auto fail = [](Failure f) -> core_base::Result<void, Error> { return core_base::err(failed(std::move(f))); };
-    auto connected = co_await net::connect(t.host, t.port, t.timeout);
-    if (!connected)
-        co_return std::move(connected).take_err();
-    Session s(std::move(*connected), t.timeout);
+// Secures the connection as the transport says, greets and signs in.
+Task<core_base::Result<void, Failure>> sign_in(Session& s, const Transport& t) {
     auto handshake = [&]() -> Task<core_base::Result<void, Failure>> {
         auto tls = co_await s.stream().start_tls(t.host);
         if (!tls)
             co_return core_base::err(Failure{Failure::Kind::Tls, 0, tls.error()});
         co_return core_base::Ok{};
     };
-    if (t.tls == TlsMode::Tls) {
-        auto ok = co_await handshake();
-        if (!ok)
-            co_return fail(std::move(ok).error());
-    }
-    auto greeting = co_await s.expect(2);
-    if (!greeting)
-        co_return fail(std::move(greeting).error());
+    if (t.tls == TlsMode::Tls)
+        if (auto step = co_await handshake(); !step)
+            co_return std::move(step).take_err();
+    if (auto step = co_await s.expect(2); !step)
+        co_return std::move(step).take_err();
     std::string ehlo = "EHLO " + t.ehlo_name + "\r\n";
     auto hello = co_await s.exchange(ehlo, 2);
     if (!hello)
-        co_return fail(std::move(hello).error());
+        co_return std::move(hello).take_err();
     if (t.tls == TlsMode::StartTls) {
         if (!offers(*hello, "STARTTLS"))
-            co_return fail(Failure{Failure::Kind::Client, 0, "the server offers no STARTTLS"});
-        auto go = co_await s.exchange("STARTTLS\r\n", 2);
-        if (!go)
-            co_return fail(std::move(go).error());
+            co_return core_base::err(Failure{Failure::Kind::Client, 0, "the server offers no STARTTLS"});
+        if (auto step = co_await s.exchange("STARTTLS\r\n", 2); !step)
+            co_return std::move(step).take_err();
         s.drop_buffer();
-        auto ok = co_await handshake();
-        if (!ok)
-            co_return fail(std::move(ok).error());
+        if (auto step = co_await handshake(); !step)
+            co_return std::move(step).take_err();
         hello = co_await s.exchange(ehlo, 2);
         if (!hello)
-            co_return fail(std::move(hello).error());
+            co_return std::move(hello).take_err();
     }
-    if (!t.user.empty()) {
-        core_base::Result<Reply, Failure> auth = core_base::err(Failure{});
-        if (offers(*hello, "AUTH", "PLAIN")) {
-            std::string secret = std::string(1, '\0') + t.user + '\0' + t.password;
-            std::string line = "AUTH PLAIN " + core_base::text::base64(secret) + "\r\n";
-            net::wipe(secret);
+    if (t.user.empty())
+        co_return core_base::Ok{};
+    core_base::Result<Reply, Failure> auth = core_base::err(Failure{});
+    if (offers(*hello, "AUTH", "PLAIN")) {
+        std::string secret = std::string(1, '\0') + t.user + '\0' + t.password;
+        std::string line = "AUTH PLAIN " + core_base::text::base64(secret) + "\r\n";
+        net::wipe(secret);
+        auth = co_await s.exchange(line, 2);
+        net::wipe(line);
+    } else if (offers(*hello, "AUTH", "LOGIN")) {
+        auth = co_await s.exchange("AUTH LOGIN\r\n", 3);
+        if (auth)
+            auth = co_await s.exchange(core_base::text::base64(t.user) + "\r\n", 3);
+        if (auth) {
+            std::string line = core_base::text::base64(t.password) + "\r\n";
             auth = co_await s.exchange(line, 2);
             net::wipe(line);
-        } else if (offers(*hello, "AUTH", "LOGIN")) {
-            auth = co_await s.exchange("AUTH LOGIN\r\n", 3);
-            if (auth)
-                auth = co_await s.exchange(core_base::text::base64(t.user) + "\r\n", 3);
-            if (auth) {
-                std::string line = core_base::text::base64(t.password) + "\r\n";
-                auth = co_await s.exchange(line, 2);
-                net::wipe(line);
-            }
-        } else {
-            auth = core_base::err(Failure{Failure::Kind::Client, 0, "the server offers no authentication we speak"});
         }
-        if (!auth)
-            co_return fail(std::move(auth).error());
+    } else {
+        auth = core_base::err(Failure{Failure::Kind::Client, 0, "the server offers no authentication we speak"});
     }
+    if (!auth)
+        co_return std::move(auth).take_err();
+    co_return core_base::Ok{};
+}
+
+// A connection to the transport's server, secured and signed in.
+Task<core_base::Result<std::unique_ptr<Session>, Error>> signed_in_session(const Transport& t) {
+    auto connected = co_await net::connect(t.host, t.port, t.timeout);
+    if (!connected)
+        co_return std::move(connected).take_err();
+    auto s = std::make_unique<Session>(std::move(*connected), t.timeout);
+    auto signed_in = co_await sign_in(*s, t);
+    if (!signed_in)
+        co_return core_base::err(failed(std::move(signed_in).error()));
+    co_return s;
+}
+
+Task<core_base::Result<void, Error>> send_on(const Transport& t, const std::string& from,
+                                             const std::vector<std::string>& recipients, const std::string& message) {
+    auto fail = [](Failure f) -> core_base::Result<void, Error> { return core_base::err(failed(std::move(f))); };
+    auto opened = co_await signed_in_session(t);
+    if (!opened)
+        co_return std::move(opened).take_err();
+    Session& s = **opened;
     auto mail = co_await s.exchange("MAIL FROM:<" + from + ">\r\n", 2);
     if (!mail)
         co_return fail(std::move(mail).error());
@@ -272,6 +285,19 @@ Task<core_base::Result<void, Error>> send_on(const Transport& t, const std::stri
     auto accepted = co_await s.exchange(stuffed(message), 2);
     if (!accepted)
         co_return fail(std::move(accepted).error());
+    (void)co_await s.exchange("QUIT\r\n", 2);
+    co_return core_base::Ok{};
+}
+
+Task<core_base::Result<void, Error>> check_on(const Transport& t) {
+    auto opened = co_await signed_in_session(t);
+    if (!opened)
+        co_return std::move(opened).take_err();
+    Session& s = **opened;
+    // Only a positive answer proves that the signed-in session works.
+    auto noop = co_await s.exchange("NOOP\r\n", 2);
+    if (!noop)
+        co_return core_base::err(Error::unreachable("the mail server did not answer"));
     (void)co_await s.exchange("QUIT\r\n", 2);
     co_return core_base::Ok{};
 }
@@ -294,6 +320,11 @@ core_base::Result<void, Error> send(const Transport& transport, const std::strin
     if (recipients.empty())
         return core_base::err(Error::server("the message has no recipients"));
     return net::wait(net::Runtime::get().strand(), send_on(transport, from, recipients, message));
+}
+
+core_base::Result<void, Error> check(const account::Server& server, std::string password) {
+    SEVO_TRY(Transport t, transport(server, std::move(password)));
+    return net::wait(net::Runtime::get().strand(), check_on(t));
 }
 
 } // namespace core_mail::smtp

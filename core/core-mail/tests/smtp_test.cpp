@@ -87,6 +87,19 @@ TEST_F(SmtpServer, RefusalsOnCue) {
     EXPECT_EQ(r.error().text(), "the mail server cannot be reached: internal client error: the server offers no STARTTLS");
 }
 
+TEST_F(SmtpServer, CheckSignsInAndSendsNothing) {
+    std::size_t before = smtpd_->received().size();
+    EXPECT_TRUE(smtp::check({"localhost", smtpd_->tls_port(), account::Security::Tls, "jana"}, "heslo").ok());
+    EXPECT_TRUE(
+        smtp::check({"localhost", smtpd_->starttls_port(), account::Security::StartTls, "jana"}, "heslo").ok());
+    EXPECT_EQ(smtp::check({"localhost", smtpd_->tls_port(), account::Security::Tls, "jana"}, "spatne").error(),
+              Error::sign_in_refused());
+    EXPECT_EQ(smtpd_->received().size(), before);
+    // Plain SMTP to another computer is refused before any connection.
+    EXPECT_EQ(smtp::check({"mail.example.invalid", 25, account::Security::Plain, "jana"}, "heslo").error(),
+              Error::server("the server offers no encryption"));
+}
+
 TEST_F(SmtpServer, DotsAtLineStartsSurvive) {
     std::size_t before = smtpd_->received().size();
     ASSERT_TRUE(send(account::Security::Tls, "heslo", {"petr@example.org"}, "Subject: d\r\n\r\n.\r\n..x\r\nend").ok());

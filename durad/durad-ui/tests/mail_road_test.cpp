@@ -8,12 +8,15 @@
 // its body as the sqlite3 shell does.
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <fstream>
 #include <memory>
 #include <span>
 #include <sstream>
 
 #include "core_base/credentials.hpp"
 #include "core_clients/native.hpp"
+#include "core_clients/sign_in.hpp"
 #include "core_mail/account.hpp"
 #include "core_mail/cache.hpp"
 #include "core_mail/rules.hpp"
@@ -21,8 +24,11 @@
 #include "durad_ui/compose.hpp"
 #include "durad_ui/messages.hpp"
 #include "durad_ui/runtime.hpp"
+#include "durad_ui/sign_in.hpp"
 #include "durad_ui/window.hpp"
 #include "gui/headless.hpp"
+#include "http/client.hpp"
+#include "http/tls_config.hpp"
 #include "http/tls_testing.hpp"
 #include "test_mail/dovecot.hpp"
 #include "test_mail/jmap.hpp"
@@ -372,6 +378,101 @@ TEST_F(MailRoad, AccountsSyncSurviveARestartSendFromTheOutboxAndAreSearched) {
 
     }
     (void)core_base::credentials::remove(kService, imap_saved().server);
+    (void)core_base::credentials::remove(kService, team_saved().server);
+}
+
+// The settings step of the sign-in dialog: the typed servers are proved
+// before anything is kept.
+TEST_F(MailRoad, TypedSettingsAreProvedAtEachServer) {
+    ASSERT_TRUE(dovecot_.running()) << dovecot_.why();
+    ASSERT_TRUE(smtpd_.running()) << smtpd_.why();
+    using Kind = core_clients::native::Error::Kind;
+    const auto typed = [&](std::string smtp_user, std::string smtp_host = "localhost",
+                           account::Security smtp_security = account::Security::Tls) {
+        account::Settings s;
+        s.address = "jana@example.org";
+        s.imap = {"localhost", dovecot_.tls_port(), account::Security::Tls, "jana"};
+        s.smtp = {std::move(smtp_host), smtpd_.tls_port(), smtp_security, std::move(smtp_user)};
+        return account::Endpoint::imap(std::move(s));
+    };
+    gui::TestApp test;
+    durad_ui::runtime::init(test.app());
+    auto& rt = durad_ui::runtime::Runtime::global(test.app());
+    const auto run = [&](std::string user, std::string password, account::Endpoint settings) {
+        return rt
+            .spawn([=]() -> core_base::Result<std::optional<core_clients::native::Error>, std::string> {
+                auto r = durad_ui::sign_in::test_account(user, password, settings);
+                if (r)
+                    return std::optional<core_clients::native::Error>();
+                return std::optional(r.error());
+            })
+            .wait()
+            .value();
+    };
+
+    EXPECT_FALSE(run("", "heslo", typed("jana")));
+    // The IMAP server lets petr in, the SMTP server does not.
+    EXPECT_EQ(run("", "heslo", typed("petr"))->kind, Kind::WrongPassword);
+    auto plain = run("", "heslo", typed("jana", "mail.example.invalid", account::Security::Plain));
+    ASSERT_TRUE(plain);
+    EXPECT_EQ(plain->kind, Kind::Other);
+    EXPECT_EQ(plain->text, "the mail server: the server offers no encryption");
+
+    const auto jmap = account::Endpoint::jmap(jmap_.endpoint());
+    EXPECT_FALSE(run(test_mail::JmapServer::kUser, test_mail::JmapServer::kPassword, jmap));
+    EXPECT_EQ(run(test_mail::JmapServer::kUser, "spatne", jmap)->kind, Kind::WrongPassword);
+}
+
+// The team-server sign-in of the mail client: password and code, and the
+// browser through the server's provider, give a token whose mail token
+// opens the JMAP account.
+TEST_F(MailRoad, TeamSignInTokensOpenTheMailAccount) {
+    namespace native = core_clients::native;
+    http::Client client(http::tls::shared_config());
+    auto offered = native::options(client, team_.base_url());
+    ASSERT_TRUE(offered.ok()) << offered.error().to_text();
+    const auto& [base, options] = *offered;
+    ASSERT_TRUE(options.password);
+    ASSERT_FALSE(options.providers.empty());
+
+    std::vector<std::string> tokens;
+    auto signed_in = native::password(client, base, "jana", "heslo");
+    ASSERT_TRUE(signed_in.ok()) << signed_in.error().to_text();
+    if (auto* pending = std::get_if<native::Signed::SecondFactor>(&signed_in->step)) {
+        EXPECT_EQ(native::second_factor(client, base, pending->ticket, "000000").error().kind,
+                  native::Error::Kind::WrongPassword);
+        auto done = native::second_factor(client, base, pending->ticket, " 123456 ");
+        ASSERT_TRUE(done.ok()) << done.error().to_text();
+        tokens.push_back(done->first);
+    } else {
+        tokens.push_back(std::get<native::Signed::Done>(signed_in->step).token);
+    }
+
+    test_peer::EnvGuard env;
+    const auto script = home_.path() / "browser";
+    std::ofstream(script) << "#!/usr/bin/python3\n"
+                             "import sys, urllib.request\n"
+                             "urllib.request.urlopen(sys.argv[1], timeout=5).read()\n";
+    std::filesystem::permissions(script, std::filesystem::perms::owner_all);
+    env.set("CORE_BROWSER", script.string());
+    std::atomic<bool> cancel{false};
+    const std::string page = "Přihlášení proběhlo. Vraťte se do aplikace Pošta.";
+    auto walked = native::browser(client, base, options.providers.front(), cancel, page, page);
+    ASSERT_TRUE(walked.ok()) << walked.error().to_text();
+    EXPECT_FALSE(walked->second.empty());
+    tokens.push_back(walked->first);
+
+    const auto data = home_.path() / "data";
+    auto c = cache::open(data);
+    ASSERT_TRUE(c.ok()) << c.error().text();
+    gui::TestApp test;
+    durad_ui::runtime::init(test.app());
+    for (const std::string& token : tokens) {
+        ASSERT_TRUE(native::save(kService, team_saved().server, {token, "Jana"}));
+        auto opened = open(team_saved(), *c);
+        EXPECT_TRUE(opened->until_kind("Ready")) << token;
+        opened.reset();
+    }
     (void)core_base::credentials::remove(kService, team_saved().server);
 }
 

@@ -246,7 +246,8 @@ TEST(SignInWindow, FailedOptionsGoBackWhereTheyStarted) {
     EXPECT_EQ(known.error(), "");
     known_server.go = true;
     ASSERT_TRUE(known.wait_for<vs::Step::Failed>());
-    EXPECT_EQ(known_server.http.requests().size(), 2u);
+    // Each load asks under "/core" and then under "/api".
+    EXPECT_EQ(known_server.http.requests().size(), 4u);
 }
 
 TEST(SignInWindow, TheChoiceFollowsTheServersOptions) {

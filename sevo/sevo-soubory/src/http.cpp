@@ -1,5 +1,6 @@
 #include "http.hpp"
 
+#include "core_clients/sign_in.hpp"
 #include "http/client.hpp"
 #include "http/url.hpp"
 #include "http/tls_config.hpp"
@@ -76,12 +77,7 @@ Client::request(const std::string& method, const std::string& url,
 }
 
 bool safe_for_credentials(const std::string& address) {
-    if (address.rfind("https://", 0) == 0)
-        return true;
-    if (address.rfind("http://", 0) != 0)
-        return false;
-    auto parts = ::http::url::parse(address);
-    return parts && ::http::url::is_loopback(parts->host);
+    return core_clients::native::secure(address);
 }
 
 } // namespace soubory::http

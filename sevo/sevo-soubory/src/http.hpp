@@ -36,6 +36,8 @@ public:
     Client(const Client&) = delete;
     Client& operator=(const Client&) = delete;
     bool ok() const;
+    // The client itself, for the shared sign-in requests.
+    ::http::Client& raw() { return *client_; }
 
     // The error text describes a request that got no reply head.
     core_base::Result<Answer, std::string>

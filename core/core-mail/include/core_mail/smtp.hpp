@@ -54,4 +54,8 @@ std::string ehlo_name();
 core_base::Result<void, Error> send(const Transport& transport, const std::string& from,
                                     const std::vector<std::string>& recipients, const std::string& message);
 
+// Proves the server record and password: connects, secures, greets, signs
+// in and wants a positive answer to NOOP; sends nothing else.
+core_base::Result<void, Error> check(const account::Server& server, std::string password);
+
 } // namespace core_mail::smtp

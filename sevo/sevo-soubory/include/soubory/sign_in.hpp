@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "core_base/result.hpp"
+#include "core_clients/sign_in.hpp"
 
 namespace soubory::sign_in {
 
@@ -48,22 +49,10 @@ std::string words(const SignInError& error);
 inline constexpr const char* kPlainHttp =
     "Přihlášení vyžaduje zabezpečenou adresu serveru (https).";
 
-struct Provider {
-    std::string name;
-    std::string display_name;
-    std::string authorization_endpoint;
-    std::string client_id;
-    std::string scopes;
-};
-
-struct Options {
-    std::vector<Provider> providers;
-    bool password = false;
-};
-
-// Reads the options answer (an object, or an array of the fields in order);
-// the reason when it is not one.
-core_base::Result<Options, std::string> read_options(std::string_view text);
+// The requests themselves are the shared native sign-in's.
+using core_clients::native::Options;
+using core_clients::native::Provider;
+using core_clients::native::read_options;
 
 struct DeviceTicket {
     std::string token;
@@ -93,12 +82,8 @@ core_base::Result<DeviceTicket, std::string> walk(const std::string& server,
                                                   const Provider& provider,
                                                   std::shared_ptr<std::atomic<bool>> cancel);
 
-// The S256 challenge of a verifier.
-std::string challenge(const std::string& verifier);
-// The provider's authorization address with the sign-in's parameters.
-std::string authorization_address(const Provider& provider, const std::string& redirect,
-                                  const std::string& state, const std::string& nonce,
-                                  const std::string& challenge);
+using core_clients::native::authorization_address;
+using core_clients::native::challenge;
 
 // --- kept between starts ------------------------------------------------------
 void remember_server(const std::string& server);
