@@ -179,8 +179,10 @@ void append_text(std::string& out, std::string_view text, bool attribute) {
     for (std::size_t i = 0; i < text.size(); ++i) {
         char c = text[i];
         if (c == '&') out += "&amp;";
-        else if (c == '<' && !attribute) out += "&lt;";
-        else if (c == '>' && !attribute) out += "&gt;";
+        // Also escaped inside quotes, so that no reader, however it recovers
+        // from a broken attribute, finds a tag in a value.
+        else if (c == '<') out += "&lt;";
+        else if (c == '>') out += "&gt;";
         else if (c == '"' && attribute) out += "&quot;";
         else if (c == '\xC2' && i + 1 < text.size() && text[i + 1] == '\xA0') {
             out += "&nbsp;";

@@ -56,7 +56,7 @@ TEST(MailHtml, CleaningKeepsTheAllowedAndDropsTheRest) {
          "<a href=\"page.html\" rel=\"noopener noreferrer\">r</a>"},
         // Inline data serves pictures only.
         {"<a href=\"data:text/html,x\">d</a>", "<a rel=\"noopener noreferrer\">d</a>"},
-        {"<p onmouseover=x lang=cs title='a\"b' id=i>t</p>", "<p lang=\"cs\" title=\"a&quot;b\">t</p>"},
+        {"<p onmouseover=x lang=cs title='a\"b<i>' id=i>t</p>", "<p lang=\"cs\" title=\"a&quot;b&lt;i&gt;\">t</p>"},
         {"<td colspan=2>c</td>", "c"},
         {"<table><tr><td colspan=2 width=9>c</td></tr></table>",
          "<table><tbody><tr><td colspan=\"2\">c</td></tr></tbody></table>"},
