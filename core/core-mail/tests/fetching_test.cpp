@@ -86,19 +86,12 @@ TEST(Fetching, ImapMessageIsCachedAndOutlivesItsDeletionOnTheServer) {
                    "       'Date: Mon, 1 Jan 2024 10:00:00 +0100\\r\\n\\r\\n' + body + '\\r\\n')\n"
                    "imap.create('Cteni')\n"
                    "imap.append('Cteni', None, None, msg.encode())\n");
-    account::ImapSettings s;
-    s.address = "olga@example.org";
-    s.name = "olga";
-    s.imap = {"localhost", server.tls_port(), account::Security::Tls, "olga"};
-    s.smtp = {"localhost", mail_peers::smtpd().starttls_port(), account::Security::StartTls, "olga"};
-    mail::Backend backend(imap::Imap(s, test_mail::Dovecot::kPassword));
+    mail::Backend backend = mail_peers::imap_backend(server, "olga");
 
     EXPECT_EQ(sync::message(backend, c, "a2", "not an id").error(), Error::no_such_message());
-    mail::ListQuery q;
-    q.folder = "Cteni";
-    auto page = std::get<imap::Imap>(backend).page(q, 0, 10);
-    ASSERT_TRUE(page.ok() && page->ids.size() == 1) << (page.ok() ? "" : page.error().text());
-    const std::string id = page->ids.front();
+    auto ids = mail_peers::folder_ids(backend, "Cteni");
+    ASSERT_EQ(ids.size(), 1u);
+    const std::string id = ids.front();
 
     auto fetched = sync::message(backend, c, "a2", id);
     ASSERT_TRUE(fetched.ok()) << fetched.error().text();

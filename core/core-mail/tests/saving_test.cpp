@@ -118,17 +118,10 @@ TEST(Saving, AttachmentFromDovecot) {
                    "       'Content-Disposition: attachment; filename=\"smlouva.pdf\"\\r\\n\\r\\nJVBERi0xLjQKAP8=\\r\\n--b1--\\r\\n')\n"
                    "imap.create('Ulozene')\n"
                    "imap.append('Ulozene', None, None, msg.encode())\n");
-    account::ImapSettings s;
-    s.address = "olga@example.org";
-    s.name = "olga";
-    s.imap = {"localhost", server.tls_port(), account::Security::Tls, "olga"};
-    s.smtp = {"localhost", mail_peers::smtpd().starttls_port(), account::Security::StartTls, "olga"};
-    mail::Backend backend(imap::Imap(s, test_mail::Dovecot::kPassword));
-    mail::ListQuery q;
-    q.folder = "Ulozene";
-    auto page = std::get<imap::Imap>(backend).page(q, 0, 10);
-    ASSERT_TRUE(page.ok() && !page->ids.empty()) << (page.ok() ? "" : page.error().text());
-    mail::Attachment file{page->ids.front() + "#0", "application/pdf", "smlouva.pdf", std::nullopt, 0};
+    mail::Backend backend = mail_peers::imap_backend(server, "olga");
+    auto ids = mail_peers::folder_ids(backend, "Ulozene");
+    ASSERT_EQ(ids.size(), 1u);
+    mail::Attachment file{ids.front() + "#0", "application/pdf", "smlouva.pdf", std::nullopt, 0};
     auto saved = mail::save_attachment(backend, file);
     ASSERT_TRUE(saved.ok()) << saved.error();
     EXPECT_EQ(read_file(*saved), std::string("%PDF-1.4\n\0\xff", 11));
