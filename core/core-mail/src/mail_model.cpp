@@ -108,10 +108,7 @@ std::string file_name(std::string_view proposed, std::string_view fallback) {
     return kept.empty() ? std::string(fallback) : std::string(kept);
 }
 
-std::filesystem::path unused(const std::filesystem::path& path) {
-    std::error_code ec;
-    if (!std::filesystem::exists(std::filesystem::status(path, ec)) || ec)
-        return path;
+std::filesystem::path numbered(const std::filesystem::path& path, std::uint64_t n) {
     const std::string name = core_base::text::utf8_lossy(path.filename().string());
     std::string stem = name;
     std::string extension;
@@ -120,8 +117,15 @@ std::filesystem::path unused(const std::filesystem::path& path) {
         stem = name.substr(0, dot);
         extension = name.substr(dot);
     }
+    return path.parent_path() / (stem + " (" + std::to_string(n) + ")" + extension);
+}
+
+std::filesystem::path unused(const std::filesystem::path& path) {
+    std::error_code ec;
+    if (!std::filesystem::exists(std::filesystem::status(path, ec)) || ec)
+        return path;
     for (std::uint64_t n = 2;; ++n) {
-        std::filesystem::path candidate = path.parent_path() / (stem + " (" + std::to_string(n) + ")" + extension);
+        std::filesystem::path candidate = numbered(path, n);
         ec.clear();
         if (!std::filesystem::exists(std::filesystem::status(candidate, ec)) || ec)
             return candidate;

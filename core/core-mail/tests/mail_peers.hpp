@@ -18,6 +18,7 @@
 #include "http/tls_testing.hpp"
 #include "test_mail/dovecot.hpp"
 #include "test_mail/smtpd.hpp"
+#include "core_mail/backend.hpp"
 
 namespace mail_peers {
 
@@ -91,6 +92,25 @@ inline int loopback_listener(std::uint16_t& port, int backlog) {
     port = ntohs(a.sin_port);
     ::listen(fd, backlog);
     return fd;
+}
+
+// The user's IMAP account at the server (TLS), sending through aiosmtpd.
+inline core_mail::mail::Backend imap_backend(const test_mail::Dovecot& server, const std::string& user) {
+    core_mail::account::ImapSettings s;
+    s.address = user + "@example.org";
+    s.name = user;
+    s.imap = {"localhost", server.tls_port(), core_mail::account::Security::Tls, user};
+    s.smtp = {"localhost", smtpd().starttls_port(), core_mail::account::Security::StartTls, user};
+    return core_mail::imap::Imap(s, test_mail::Dovecot::kPassword);
+}
+
+// The ids of a folder's messages, newest first (none when the listing fails).
+inline std::vector<std::string> folder_ids(const core_mail::mail::Backend& backend, const std::string& folder) {
+    core_mail::mail::ListQuery q;
+    q.folder = folder;
+    auto page = core_mail::mail::page(backend, q, 0, 100);
+    EXPECT_TRUE(page.ok()) << page.error().text();
+    return page.ok() ? page->ids : std::vector<std::string>{};
 }
 
 } // namespace mail_peers

@@ -6,6 +6,7 @@
 // also take the array form, and nest at most 128 levels. Reading failures are
 // the JSON reader's texts with their position.
 #include <chrono>
+#include <cstdint>
 #include <filesystem>
 #include <string>
 #include <string_view>
@@ -47,6 +48,8 @@ std::string file_name(std::string_view proposed, std::string_view fallback);
 // The path itself when nothing is there, else the first free
 // "stem (n).ext" beside it, n from 2.
 std::filesystem::path unused(const std::filesystem::path& path);
+// "stem (n).ext" beside the path (the form `unused` tries).
+std::filesystem::path numbered(const std::filesystem::path& path, std::uint64_t n);
 
 // Folders in the order the sidebar shows them: by role (inbox, drafts, sent,
 // trash, archive, junk, outbox, then the rest), then by lower-cased name.

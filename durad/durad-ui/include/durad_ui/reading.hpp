@@ -1,0 +1,37 @@
+#pragma once
+// The operations the reading pane starts on the mail runtime: opening a
+// message (wherever it lives, its inline pictures as data addresses, marked
+// read) and saving an attachment into the downloads folder.
+#include <filesystem>
+#include <map>
+#include <optional>
+#include <string>
+
+#include "core_mail/backend.hpp"
+#include "core_mail/cache.hpp"
+#include "core_mail/records.hpp"
+#include "durad_ui/runtime.hpp"
+
+namespace durad_ui::reading {
+
+struct Opened {
+    core_mail::mail::Message message;
+    // Content id to "data:{type};base64,{bytes}".
+    std::map<std::string, std::string> pictures;
+    bool was_unseen = false;
+};
+
+// Without a backend only the cache (or the outbox) answers; nothing is
+// downloaded or marked then.
+runtime::Outcome<Opened> load_message(const std::optional<core_mail::mail::Backend>& backend,
+                                      const core_mail::cache::Cache& cache, const std::string& account,
+                                      const std::string& id);
+
+runtime::Join<Opened> load_message_task(runtime::Runtime& rt, std::optional<core_mail::mail::Backend> backend,
+                                        core_mail::cache::Cache cache, std::string account, std::string id);
+
+// The path written in the downloads folder.
+runtime::Join<std::filesystem::path> save_attachment_task(runtime::Runtime& rt, core_mail::mail::Backend backend,
+                                                          core_mail::mail::Attachment attachment);
+
+} // namespace durad_ui::reading

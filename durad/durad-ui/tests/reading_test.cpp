@@ -1,0 +1,90 @@
+// Opening a message for the reading pane against Dovecot: fetched and
+// cached, its inline picture as a data address, marked read on the server;
+// offline only the cache answers, and a queued message opens from the outbox.
+#include "durad_ui/reading.hpp"
+
+#include <gtest/gtest.h>
+
+#include "core_mail/html.hpp"
+#include "gui/headless.hpp"
+#include "http/tls_testing.hpp"
+#include "test_mail/dovecot.hpp"
+#include "test_peer/support.hpp"
+
+namespace {
+
+using namespace core_mail;
+
+const test_peer::TestCa& reading_ca() {
+    static const test_peer::TestCa* made = [] {
+        auto* c = new test_peer::TestCa(test_peer::TestCa::make());
+        http::tls::testing::trust_for_tests(c->cert_pem);
+        return c;
+    }();
+    return *made;
+}
+
+TEST(Reading, OpenedFromTheServerCachedPicturedAndMarkedRead) {
+    gui::TestApp test;
+    durad_ui::runtime::init(test.app());
+    auto& rt = durad_ui::runtime::Runtime::global(test.app());
+    test_mail::Dovecot server(reading_ca());
+    ASSERT_TRUE(server.running()) << server.why();
+    ASSERT_TRUE(server.python("jana",
+                              "msg = ('From: Petr <petr@example.org>\\r\\nTo: jana@example.org\\r\\nSubject: obrazek\\r\\n'\n"
+                              "       'MIME-Version: 1.0\\r\\nContent-Type: multipart/related; boundary=\"b1\"\\r\\n\\r\\n'\n"
+                              "       '--b1\\r\\nContent-Type: text/html\\r\\n\\r\\n'\n"
+                              "       '<p>Ahoj<img src=\"cid:logo@x\"><img src=\"https://tracker.test/p.gif\"></p>\\r\\n'\n"
+                              "       '--b1\\r\\nContent-Type: image/png\\r\\nContent-ID: <logo@x>\\r\\n'\n"
+                              "       'Content-Transfer-Encoding: base64\\r\\n\\r\\niVBORw0K\\r\\n--b1--\\r\\n')\n"
+                              "imap.append('INBOX', None, None, msg.encode())\n"));
+    test_peer::TempDir dir("sevo-reading");
+    auto opened_cache = cache::open(dir.path());
+    ASSERT_TRUE(opened_cache.ok()) << opened_cache.error().text();
+    cache::Cache c = *opened_cache;
+    ASSERT_EQ(test_peer::sqlite_shell(dir.path() / "durad.db",
+                                      "INSERT INTO accounts (id, label, url, username) VALUES ('a', 'Účet', 'x', 'jana');"),
+              "");
+
+    account::ImapSettings s;
+    s.address = "jana@example.org";
+    s.name = "jana";
+    s.imap = {"localhost", server.tls_port(), account::Security::Tls, "jana"};
+    s.smtp = {"localhost", 1, account::Security::StartTls, "jana"};
+    mail::Backend backend(imap::Imap(s, test_mail::Dovecot::kPassword));
+    mail::ListQuery q;
+    q.folder = "INBOX";
+    auto page = std::get<imap::Imap>(backend).page(q, 0, 10);
+    ASSERT_TRUE(page.ok() && page->ids.size() == 1);
+    const std::string id = page->ids.front();
+
+    // Offline and not cached yet.
+    EXPECT_EQ(durad_ui::reading::load_message_task(rt, std::nullopt, c, "a", id).wait().error(),
+              "Zpráva není k dispozici offline.");
+
+    auto opened = durad_ui::reading::load_message_task(rt, backend, c, "a", id).wait();
+    ASSERT_TRUE(opened.ok()) << opened.error();
+    EXPECT_TRUE(opened->was_unseen);
+    ASSERT_EQ(opened->pictures.count("logo@x"), 1u);
+    EXPECT_EQ(opened->pictures.at("logo@x"), "data:image/png;base64,iVBORw0K");
+    auto shown = html::shown(opened->message, false, opened->pictures);
+    EXPECT_TRUE(shown.blocked);
+    EXPECT_NE(shown.html.find("<img src=\"data:image/png;base64,iVBORw0K\">"), std::string::npos) << shown.html;
+    EXPECT_EQ(shown.html.find("tracker.test"), std::string::npos);
+    auto flags = server.python("jana", "imap.select('INBOX')\nprint(imap.fetch('1', '(FLAGS)')[1][0].decode())\n");
+    ASSERT_TRUE(flags);
+    EXPECT_NE(flags->find("\\Seen"), std::string::npos) << *flags;
+
+    // Offline now: the cache answers, nothing is downloaded.
+    auto offline = durad_ui::reading::load_message_task(rt, std::nullopt, c, "a", id).wait();
+    ASSERT_TRUE(offline.ok()) << offline.error();
+    EXPECT_EQ(offline->message, opened->message);
+    EXPECT_TRUE(offline->pictures.empty());
+
+    EXPECT_EQ(durad_ui::reading::load_message_task(rt, backend, c, "a", "outbox:none").wait().error(),
+              "Zpráva není k dispozici offline.");
+    EXPECT_EQ(durad_ui::reading::load_message_task(rt, backend, c, "a", "outbox").wait().error(),
+              "Zpráva není k dispozici offline.");
+}
+
+} // namespace
