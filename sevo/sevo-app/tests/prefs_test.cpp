@@ -117,6 +117,11 @@ TEST(WindowPrefs, ReadsWhatItCanAndRefusesBrokenOrSmallWindows) {
              EXPECT_FALSE(p.thread);
              EXPECT_EQ(p.space, -5);
          }},
+        {ok + "thread=+-5\nspace=+7\n", true,
+         [](const WindowPrefs& p) {
+             EXPECT_FALSE(p.thread);
+             EXPECT_EQ(p.space, 7);
+         }},
         {ok + "dark=true\ncompact=1\n", true,
          [](const WindowPrefs& p) {
              EXPECT_FALSE(p.dark);

@@ -1,5 +1,7 @@
 #include "sevo_app/macos/notices.hpp"
 
+#include "core_base/text.hpp"
+
 #include "core_clients/utf8.hpp"
 #include "core_telemetry/log.hpp"
 
@@ -26,18 +28,7 @@ notify::Centre* g_centre = nullptr;
 // A decimal signed 64-bit number: one optional "+" or "-", then ASCII digits
 // only, at least one, without overflow.
 std::optional<std::int64_t> parse_id(std::string_view text) {
-    std::string_view digits = text;
-    if (!digits.empty() && (digits.front() == '+' || digits.front() == '-'))
-        digits.remove_prefix(1);
-    if (digits.empty() || digits.front() < '0' || digits.front() > '9')
-        return std::nullopt;
-    // from_chars takes the "-" itself but not a "+".
-    std::string_view number = text.front() == '+' ? digits : text;
-    std::int64_t value = 0;
-    auto [end, ec] = std::from_chars(number.data(), number.data() + number.size(), value);
-    if (ec != std::errc() || end != number.data() + number.size())
-        return std::nullopt;
-    return value;
+    return core_base::text::signed_digits(text);
 }
 
 // White space at both ends goes; a blank answer is no answer.

@@ -91,13 +91,7 @@ std::string optional_id(const std::optional<std::int64_t>& id) {
 } // namespace
 
 std::optional<std::int64_t> parse_id(std::string_view s) {
-    if (!s.empty() && s.front() == '+')
-        s.remove_prefix(1);
-    std::int64_t v = 0;
-    auto [p, ec] = std::from_chars(s.data(), s.data() + s.size(), v);
-    if (s.empty() || ec != std::errc() || p != s.data() + s.size())
-        return std::nullopt;
-    return v;
+    return core_base::text::signed_digits(s);
 }
 
 std::string file_key(std::string_view text) {
