@@ -473,7 +473,10 @@ std::string server_name(const Endpoint& endpoint) {
 std::vector<std::string> names(const std::vector<std::pair<std::string, std::string>>& entries) {
     std::vector<std::string> out;
     out.reserve(entries.size());
-    for (const auto& [name, detail] : entries) {
+    for (const auto& entry : entries) {
+        // Named, not bound: clang 14 lets no lambda take a structured binding.
+        const std::string& name = entry.first;
+        const std::string& detail = entry.second;
         std::size_t count = std::count_if(entries.begin(), entries.end(),
                                           [&](const auto& other) { return same_name(other.first, name); });
         out.push_back(count > 1 && !detail.empty() ? name + " (" + detail + ")" : name);

@@ -399,7 +399,7 @@ TEST_F(MailRoad, LabelsMovesAndDeletionsReachTheServers) {
         jmap_.deliver({"inbox", subject, "petr@example.test", "obsah", "2026-12-01T10:00:00Z"});
     }
     // What imaplib sees in a folder: each message's subject and flags (but
-    // \\Recent, which only tells which session saw the message first).
+    // \Recent, which only tells which session saw the message first).
     auto imap_held = [&](const std::string& folder) {
         auto out = dovecot_.python("jana", "imap.select('" + folder + "')\n"
                                            "t, d = imap.uid('SEARCH', 'ALL')\n"
