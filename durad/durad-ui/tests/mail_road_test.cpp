@@ -18,6 +18,8 @@
 #include "core_mail/outbox.hpp"
 #include "core_mail/account.hpp"
 #include "core_mail/cache.hpp"
+#include "core_mail/itip.hpp"
+#include "core_mail/people.hpp"
 #include "core_mail/rules.hpp"
 #include "core_mail/session.hpp"
 #include "durad_ui/compose.hpp"
@@ -491,6 +493,89 @@ TEST_F(MailRoad, LabelsMovesAndDeletionsReachTheServers) {
     ASSERT_TRUE(outbox::queue(*c, imap->id, p).ok());
     await(test, rt.spawn([cache = *c, account = imap->id, id = p.id] { return outbox::remove(cache, account, id); }));
     EXPECT_EQ(shell(db, "SELECT COUNT(*) FROM outbox;"), "0\n");
+
+    (void)core_base::credentials::remove(kService, imap_saved().server);
+    (void)core_base::credentials::remove(kService, team_saved().server);
+}
+
+// An invitation answered from the IMAP account reaches aiosmtpd as a REPLY
+// that python3-icalendar reads; "nov" finds colleagues through the team
+// server's "/people" and people in cached mail, and the name check resolves
+// the typed names in order.
+TEST_F(MailRoad, InvitationsAnsweredAndPeopleFound) {
+    ASSERT_TRUE(dovecot_.running()) << dovecot_.why();
+    ASSERT_TRUE(smtpd_.running()) << smtpd_.why();
+    const auto data = home_.path() / "data";
+    const std::string password = "heslo";
+    ASSERT_TRUE(core_base::credentials::put(kService, imap_saved().server,
+                                            std::span(reinterpret_cast<const std::uint8_t*>(password.data()),
+                                                      password.size()))
+                    .ok());
+    ASSERT_TRUE(core_clients::native::save(kService, team_saved().server, {team_.issue_ticket(), "Jana"}));
+    const auto domain = team_.add_domain("Firma");
+    team_.set_card(team_.add_person(domain, "Eva Nováková"), "eva@firma.cz", std::nullopt);
+    team_.set_card(team_.add_person(domain, "Petr Malý"), "petr@firma.cz", std::nullopt);
+    append("Porada", "zitra", "Nikola Novy <nikola@example.org>");
+
+    gui::TestApp test;
+    durad_ui::runtime::init(test.app());
+    auto& rt = durad_ui::runtime::Runtime::global(test.app());
+    auto c = cache::open(data);
+    ASSERT_TRUE(c.ok()) << c.error().text();
+    auto imap = open(imap_saved(), *c);
+    ASSERT_TRUE(imap->until_kind("Ready")) << imap->told();
+    await(test, durad_ui::messages::refresh_task(rt, imap->connected->backend, *c, imap->id, imap->mailbox("inbox"), 60));
+
+    // Accepted: the reply goes to the organizer.
+    auto invite = itip::parse("BEGIN:VCALENDAR\r\nMETHOD:REQUEST\r\nBEGIN:VEVENT\r\nUID:porada-7\r\n"
+                              "SUMMARY:Porada\\, rozpočet\r\nDTSTART;TZID=Europe/Prague:20261221T090000\r\n"
+                              "DTEND;TZID=Europe/Prague:20261221T100000\r\n"
+                              "ORGANIZER;CN=Petr Malý:mailto:petr@example.org\r\n"
+                              "ATTENDEE;PARTSTAT=NEEDS-ACTION:mailto:jana@example.org\r\nEND:VEVENT\r\nEND:VCALENDAR\r\n");
+    ASSERT_TRUE(invite);
+    const mail::Identity& me = imap->connected->identities.at(0);
+    auto draft = itip::answer(invite->event, "Jana", me.email, {itip::PartStat::Accepted}, 1766131200, "Přijato");
+    ASSERT_TRUE(draft);
+    auto boxes = c->mailboxes(imap->id);
+    ASSERT_TRUE(boxes.ok());
+    await(test, durad_ui::compose::deliver(rt, {imap->connected->backend, me, outbox::Pending::make(*draft, {}, {}),
+                                                *boxes, *c, imap->id}));
+    ASSERT_EQ(smtpd_.received().size(), 1u);
+    const auto got = smtpd_.received()[0];
+    EXPECT_EQ(got.to, (std::vector<std::string>{"petr@example.org"}));
+    const std::string script = "import sys, email, email.header, icalendar\n"
+                               "msg = email.message_from_binary_file(open(sys.argv[1], 'rb'))\n"
+                               "print(email.header.make_header(email.header.decode_header(msg['Subject'])))\n"
+                               "for part in msg.walk():\n"
+                               "    if part.get_content_type() == 'text/calendar':\n"
+                               "        cal = icalendar.Calendar.from_ical(part.get_payload(decode=True))\n"
+                               "        e = cal.walk('VEVENT')[0]\n"
+                               "        print(part.get_param('method'), cal['METHOD'], e['UID'], e['SUMMARY'])\n"
+                               "        print(e['ATTENDEE'].params['PARTSTAT'], e['ATTENDEE'])\n"
+                               "        print(e.decoded('DTSTART').isoformat())\n";
+    const auto program = home_.file("read.py", script);
+    std::FILE* p = ::popen(("/usr/bin/python3 '" + program.string() + "' '" + got.path + "' 2>&1").c_str(), "r");
+    ASSERT_NE(p, nullptr);
+    std::string out;
+    char buf[512];
+    while (std::size_t n = std::fread(buf, 1, sizeof buf, p))
+        out.append(buf, n);
+    EXPECT_EQ(::pclose(p), 0) << out;
+    EXPECT_EQ(out, "Přijato: Porada, rozpočet\nREPLY REPLY porada-7 Porada, rozpočet\n"
+                   "ACCEPTED mailto:" + me.email + "\n2026-12-21T09:00:00+01:00\n")
+        << out;
+
+    // Colleagues from the team server first, then people from cached mail.
+    auto directory = std::make_shared<const people::CoreDirectory>(
+        team_.base_url(), people::CoreDirectory::Stored{team_saved().server, kService});
+    auto resolved = await(test, durad_ui::compose::resolve_names(rt, {"nov", "petr malý", "nikdo"}, directory, *c,
+                                                                 imap->id));
+    ASSERT_EQ(resolved.size(), 3u);
+    EXPECT_EQ(resolved[0], people::Resolved(std::vector<people::Person>{{"Eva Nováková", "eva@firma.cz"},
+                                                                        {"Nikola Novy", "nikola@example.org"}}));
+    EXPECT_EQ(resolved[1], people::Resolved(people::Person{"Petr Malý", "petr@firma.cz"}));
+    EXPECT_EQ(resolved[2], people::Resolved(people::Unknown{}));
+    EXPECT_TRUE(await(test, durad_ui::compose::resolve_names(rt, {}, directory, *c, imap->id)).empty());
 
     (void)core_base::credentials::remove(kService, imap_saved().server);
     (void)core_base::credentials::remove(kService, team_saved().server);
