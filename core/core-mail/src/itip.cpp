@@ -14,17 +14,8 @@
 namespace core_mail::itip {
 namespace {
 
-using core_base::text::ascii_lower;
-
-std::string upper(std::string_view s) {
-    std::string out(s);
-    for (char& c : out)
-        if (c >= 'a' && c <= 'z')
-            c = static_cast<char>(c - 'a' + 'A');
-    return out;
-}
-
-bool same_ascii(std::string_view a, std::string_view b) { return ascii_lower(a) == ascii_lower(b); }
+using core_base::text::ascii_upper;
+using core_base::text::ascii_iequal;
 
 std::string_view trim(std::string_view s) { return core_base::text::trim_white_space(s); }
 
@@ -81,7 +72,7 @@ std::optional<Property> property_of(const std::string& line) {
         std::size_t semi = head.find(';');
         std::string_view piece = head.substr(0, semi);
         if (first) {
-            p.name = upper(piece);
+            p.name = ascii_upper(piece);
             first = false;
         } else if (std::size_t eq = piece.find('='); eq != std::string_view::npos) {
             std::string_view v = piece.substr(eq + 1);
@@ -89,7 +80,7 @@ std::optional<Property> property_of(const std::string& line) {
                 v.remove_prefix(1);
             while (!v.empty() && v.back() == '"')
                 v.remove_suffix(1);
-            p.params.emplace_back(upper(piece.substr(0, eq)), std::string(v));
+            p.params.emplace_back(ascii_upper(piece.substr(0, eq)), std::string(v));
         }
         if (semi == std::string_view::npos)
             break;
@@ -115,7 +106,7 @@ std::string unescaped(std::string_view s) {
 
 std::string address_of(std::string_view value) {
     std::string_view v = trim(value);
-    if (v.size() >= 7 && same_ascii(v.substr(0, 7), "mailto:"))
+    if (v.size() >= 7 && ascii_iequal(v.substr(0, 7), "mailto:"))
         v = trim(v.substr(7));
     return lower(v);
 }
@@ -198,7 +189,7 @@ std::uint32_t sequence_of(std::string_view value) {
 }
 
 Recurrence repeat_of(const std::string& value) {
-    const std::string v = upper(value);
+    const std::string v = ascii_upper(value);
     auto has = [&](const char* s) { return v.find(s) != std::string::npos; };
     if (has("FREQ=DAILY"))
         return Recurrence::Daily;
@@ -299,7 +290,7 @@ std::string time_line(const char* name, std::int64_t t, const CalendarEvent& e, 
 } // namespace
 
 PartStat PartStat::parse(std::string_view text) {
-    const std::string t = upper(trim(text));
+    const std::string t = ascii_upper(trim(text));
     if (t == "ACCEPTED")
         return {Accepted};
     if (t == "TENTATIVE")
@@ -330,18 +321,18 @@ std::optional<Invite> parse(std::string_view text) {
         const Property& p = *read;
         const std::string& n = p.name;
         if (n == "BEGIN") {
-            if (same_ascii(p.value, "VEVENT") && !finished)
+            if (ascii_iequal(p.value, "VEVENT") && !finished)
                 inside = true;
             continue;
         }
         if (n == "METHOD") {
-            invite.method = upper(trim(p.value));
+            invite.method = ascii_upper(trim(p.value));
             continue;
         }
         if (!inside)
             continue;
         if (n == "END") {
-            if (same_ascii(p.value, "VEVENT")) {
+            if (ascii_iequal(p.value, "VEVENT")) {
                 inside = false;
                 finished = true;
             }
@@ -358,10 +349,10 @@ std::optional<Invite> parse(std::string_view text) {
         } else if (n == "SEQUENCE") {
             e.sequence = sequence_of(p.value);
         } else if (n == "STATUS") {
-            e.cancelled = same_ascii(trim(p.value), "CANCELLED");
+            e.cancelled = ascii_iequal(trim(p.value), "CANCELLED");
         } else if (n == "DTSTART") {
             const std::string* kind = p.param("VALUE");
-            e.all_day = kind ? same_ascii(*kind, "DATE") : trim(p.value).size() == 8;
+            e.all_day = kind ? ascii_iequal(*kind, "DATE") : trim(p.value).size() == 8;
             e.tzid = p.param("TZID") ? std::optional<std::string>(*p.param("TZID")) : std::nullopt;
             auto t = time_of(p);
             if (!t)

@@ -77,7 +77,7 @@ std::string form_encoded(std::string_view s) {
     return out;
 }
 
-bool same_address(const std::string& a, const std::string& b) { return ascii_lower(a) == ascii_lower(b); }
+bool same_address(const std::string& a, const std::string& b) { return core_base::text::ascii_iequal(a, b); }
 
 } // namespace
 

@@ -4,8 +4,6 @@
 
 #include <gtest/gtest.h>
 
-#include <cstdio>
-
 #include "test_peer/support.hpp"
 
 namespace {
@@ -170,15 +168,9 @@ TEST(Itip, AnIndependentReaderTakesTheReply) {
                                "    print(e['ATTENDEE'].params['CN'], e['ATTENDEE'].params['PARTSTAT'], e['ATTENDEE'])\n"
                                "    print(e['ORGANIZER'].params['CN'])\n"
                                "    print(e.decoded('DTSTART').isoformat(), e.decoded('DTSTAMP').isoformat())\n";
-    auto program = dir.file("read.py", script);
-    std::FILE* p = ::popen(("/usr/bin/python3 '" + program.string() + "' '" + file.string() + "' 2>&1").c_str(), "r");
-    ASSERT_NE(p, nullptr);
-    std::string out;
-    char buf[512];
-    while (std::size_t n = std::fread(buf, 1, sizeof buf, p))
-        out.append(buf, n);
-    EXPECT_EQ(::pclose(p), 0) << out;
-    EXPECT_EQ(out, "REPLY\nRozpočet; plán, " + std::string(80, 'x') +
+    const auto read = test_peer::python(script, {file.string()});
+    EXPECT_TRUE(read.ok) << read.out;
+    EXPECT_EQ(read.out, "REPLY\nRozpočet; plán, " + std::string(80, 'x') +
                        "\nJana Nová TENTATIVE mailto:jana@example.org\nMalý, Petr\n"
                        "2024-01-05T09:00:00+00:00 2024-01-01T00:00:00+00:00\n");
 }

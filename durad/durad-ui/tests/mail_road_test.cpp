@@ -174,6 +174,20 @@ protected:
     }
     account::Saved team_saved() const { return {team_.base_url(), team_.base_url(), "Jana", std::nullopt}; }
 
+    // The password and the team-server sign-in in the keyring, and gone again.
+    void sign_in() {
+        const std::string password = "heslo";
+        ASSERT_TRUE(core_base::credentials::put(kService, imap_saved().server,
+                                                std::span(reinterpret_cast<const std::uint8_t*>(password.data()),
+                                                          password.size()))
+                        .ok());
+        ASSERT_TRUE(core_clients::native::save(kService, team_saved().server, {team_.issue_ticket(), "Jana"}));
+    }
+    void sign_out() {
+        (void)core_base::credentials::remove(kService, imap_saved().server);
+        (void)core_base::credentials::remove(kService, team_saved().server);
+    }
+
     void cut() {
         imap_relay_.cut();
         smtp_relay_.cut();
@@ -218,12 +232,7 @@ TEST_F(MailRoad, AccountsSyncSurviveARestartSendFromTheOutboxAndAreSearched) {
 
     // The sign-in: the password and the team-server sign-in in the keyring,
     // both accounts in the accounts file.
-    const std::string password = "heslo";
-    ASSERT_TRUE(core_base::credentials::put(kService, imap_saved().server,
-                                            std::span(reinterpret_cast<const std::uint8_t*>(password.data()),
-                                                      password.size()))
-                    .ok());
-    ASSERT_TRUE(core_clients::native::save(kService, team_saved().server, {team_.issue_ticket(), "Jana"}));
+    ASSERT_NO_FATAL_FAILURE(sign_in());
     ASSERT_TRUE(account::remember(accounts_file, imap_saved()).ok());
     ASSERT_TRUE(account::remember(accounts_file, team_saved()).ok());
     append("Porada", "zitra porada v devet", "Petr <petr@example.org>");
@@ -376,8 +385,7 @@ TEST_F(MailRoad, AccountsSyncSurviveARestartSendFromTheOutboxAndAreSearched) {
         EXPECT_TRUE(team->until_kind("Synced"));
 
     }
-    (void)core_base::credentials::remove(kService, imap_saved().server);
-    (void)core_base::credentials::remove(kService, team_saved().server);
+    sign_out();
 }
 
 // The message actions as the window starts them, for an IMAP account and a
@@ -389,12 +397,7 @@ TEST_F(MailRoad, LabelsMovesAndDeletionsReachTheServers) {
     ASSERT_TRUE(dovecot_.running()) << dovecot_.why();
     const auto data = home_.path() / "data";
     const auto db = data / "durad.db";
-    const std::string password = "heslo";
-    ASSERT_TRUE(core_base::credentials::put(kService, imap_saved().server,
-                                            std::span(reinterpret_cast<const std::uint8_t*>(password.data()),
-                                                      password.size()))
-                    .ok());
-    ASSERT_TRUE(core_clients::native::save(kService, team_saved().server, {team_.issue_ticket(), "Jana"}));
+    ASSERT_NO_FATAL_FAILURE(sign_in());
     ASSERT_TRUE(dovecot_.python("jana", "imap.create('Archive')\n")) << dovecot_.why();
     for (const char* subject : {"Prvni", "Druha", "Treti"}) {
         append(subject, "obsah", "Petr <petr@example.org>");
@@ -494,8 +497,7 @@ TEST_F(MailRoad, LabelsMovesAndDeletionsReachTheServers) {
     await(test, rt.spawn([cache = *c, account = imap->id, id = p.id] { return outbox::remove(cache, account, id); }));
     EXPECT_EQ(shell(db, "SELECT COUNT(*) FROM outbox;"), "0\n");
 
-    (void)core_base::credentials::remove(kService, imap_saved().server);
-    (void)core_base::credentials::remove(kService, team_saved().server);
+    sign_out();
 }
 
 // An invitation answered from the IMAP account reaches aiosmtpd as a REPLY
@@ -506,12 +508,7 @@ TEST_F(MailRoad, InvitationsAnsweredAndPeopleFound) {
     ASSERT_TRUE(dovecot_.running()) << dovecot_.why();
     ASSERT_TRUE(smtpd_.running()) << smtpd_.why();
     const auto data = home_.path() / "data";
-    const std::string password = "heslo";
-    ASSERT_TRUE(core_base::credentials::put(kService, imap_saved().server,
-                                            std::span(reinterpret_cast<const std::uint8_t*>(password.data()),
-                                                      password.size()))
-                    .ok());
-    ASSERT_TRUE(core_clients::native::save(kService, team_saved().server, {team_.issue_ticket(), "Jana"}));
+    ASSERT_NO_FATAL_FAILURE(sign_in());
     const auto domain = team_.add_domain("Firma");
     team_.set_card(team_.add_person(domain, "Eva Nováková"), "eva@firma.cz", std::nullopt);
     team_.set_card(team_.add_person(domain, "Petr Malý"), "petr@firma.cz", std::nullopt);
@@ -553,17 +550,10 @@ TEST_F(MailRoad, InvitationsAnsweredAndPeopleFound) {
                                "        print(part.get_param('method'), cal['METHOD'], e['UID'], e['SUMMARY'])\n"
                                "        print(e['ATTENDEE'].params['PARTSTAT'], e['ATTENDEE'])\n"
                                "        print(e.decoded('DTSTART').isoformat())\n";
-    const auto program = home_.file("read.py", script);
-    std::FILE* p = ::popen(("/usr/bin/python3 '" + program.string() + "' '" + got.path + "' 2>&1").c_str(), "r");
-    ASSERT_NE(p, nullptr);
-    std::string out;
-    char buf[512];
-    while (std::size_t n = std::fread(buf, 1, sizeof buf, p))
-        out.append(buf, n);
-    EXPECT_EQ(::pclose(p), 0) << out;
-    EXPECT_EQ(out, "Přijato: Porada, rozpočet\nREPLY REPLY porada-7 Porada, rozpočet\n"
-                   "ACCEPTED mailto:" + me.email + "\n2026-12-21T09:00:00+01:00\n")
-        << out;
+    const auto read = test_peer::python(script, {got.path});
+    EXPECT_TRUE(read.ok) << read.out;
+    EXPECT_EQ(read.out, "Přijato: Porada, rozpočet\nREPLY REPLY porada-7 Porada, rozpočet\n"
+                   "ACCEPTED mailto:" + me.email + "\n2026-12-21T09:00:00+01:00\n");
 
     // Colleagues from the team server first, then people from cached mail.
     auto directory = std::make_shared<const people::CoreDirectory>(
@@ -577,8 +567,7 @@ TEST_F(MailRoad, InvitationsAnsweredAndPeopleFound) {
     EXPECT_EQ(resolved[2], people::Resolved(people::Unknown{}));
     EXPECT_TRUE(await(test, durad_ui::compose::resolve_names(rt, {}, directory, *c, imap->id)).empty());
 
-    (void)core_base::credentials::remove(kService, imap_saved().server);
-    (void)core_base::credentials::remove(kService, team_saved().server);
+    sign_out();
 }
 
 } // namespace
