@@ -297,14 +297,6 @@ std::string ascii_lower(std::string_view s) {
     return out;
 }
 
-std::string ascii_upper(std::string_view s) {
-    std::string out(s);
-    for (char& c : out)
-        if (c >= 'a' && c <= 'z')
-            c = static_cast<char>(c - ('a' - 'A'));
-    return out;
-}
-
 bool ascii_iequal(std::string_view a, std::string_view b) {
     if (a.size() != b.size())
         return false;

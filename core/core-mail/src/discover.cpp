@@ -1,6 +1,7 @@
 #include "core_mail/discover.hpp"
 
 #include "core_base/text.hpp"
+#include "lower.hpp"
 #include "template_text.hpp"
 
 namespace core_mail::discover {
@@ -9,7 +10,6 @@ namespace {
 
 using core_base::text::ascii_iequal;
 using core_base::text::ascii_lower;
-using core_base::text::ascii_upper;
 using core_base::text::trim_white_space;
 
 std::string_view local_name(std::string_view name) {

@@ -14,7 +14,6 @@
 namespace core_mail::itip {
 namespace {
 
-using core_base::text::ascii_upper;
 using core_base::text::ascii_iequal;
 
 std::string_view trim(std::string_view s) { return core_base::text::trim_white_space(s); }

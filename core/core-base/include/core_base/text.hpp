@@ -185,8 +185,6 @@ constexpr char ascii_lower(char c) {
     return c >= 'A' && c <= 'Z' ? static_cast<char>(c + ('a' - 'A')) : c;
 }
 std::string ascii_lower(std::string_view s);
-// a-z to A-Z; every other byte stays.
-std::string ascii_upper(std::string_view s);
 // Equal when A-Z and a-z are taken as the same; every other byte compares exactly.
 bool ascii_iequal(std::string_view a, std::string_view b);
 
