@@ -4,6 +4,7 @@
 #include <date/date.h>
 #include <date/tz.h>
 
+#include <algorithm>
 #include <charconv>
 #include <chrono>
 #include <exception>
@@ -204,12 +205,11 @@ std::string name_of(const Property& p) {
     return cn ? *cn : std::string();
 }
 
-// The offset after the character that starts at i.
+// The offset after the character that starts at i; an ill-formed sequence
+// counts by its maximal subpart (at most 4 bytes), so a run of stray bytes
+// still folds.
 std::size_t next_char(std::string_view s, std::size_t i) {
-    ++i;
-    while (i < s.size() && core_base::text::utf8_continuation(s[i]))
-        ++i;
-    return i;
+    return i + std::max<std::size_t>(core_base::text::utf8_decode(s, i).length, 1);
 }
 
 // ---- writing ----------------------------------------------------------------

@@ -145,6 +145,11 @@ TEST(Itip, ReplyIsEscapedFoldedAndAnswersTheOrganizer) {
     const std::string folded = itip::reply(long_one, "Jana", "j@x", {}, now);
     EXPECT_NE(folded.find("SUMMARY:" + std::string(66, 'a') + "\r\n č" + std::string(30, 'b') + "\r\n"),
               std::string::npos);
+    // Stray bytes that are no characters still fold.
+    long_one.summary = std::string(200, '\x8c');
+    const std::string stray = itip::reply(long_one, "Jana", "j@x", {}, now);
+    for (std::size_t at = 0, end; (end = stray.find("\r\n", at)) != std::string::npos; at = end + 2)
+        EXPECT_LE(end - at, 75u);
     // No organizer, no answer; one without a name is addressed bare.
     long_one.organizer.reset();
     EXPECT_FALSE(itip::answer(long_one, "Jana", "j@x", {}, now, "Přijato"));
