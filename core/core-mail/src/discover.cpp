@@ -1,6 +1,7 @@
 #include "core_mail/discover.hpp"
 
 #include "core_base/text.hpp"
+#include "lower.hpp"
 #include "template_text.hpp"
 
 namespace core_mail::discover {
@@ -10,14 +11,6 @@ namespace {
 using core_base::text::ascii_iequal;
 using core_base::text::ascii_lower;
 using core_base::text::trim_white_space;
-
-std::string upper(std::string_view s) {
-    std::string out(s);
-    for (char& c : out)
-        if (c >= 'a' && c <= 'z')
-            c = static_cast<char>(c - 'a' + 'A');
-    return out;
-}
 
 std::string_view local_name(std::string_view name) {
     const std::size_t colon = name.find(':');
@@ -316,7 +309,7 @@ std::optional<account::Server> autoconfig_server(const Element& provider, std::s
         if (auth.rfind("password", 0) != 0)
             continue;
         account::Server s;
-        const std::string socket = upper(trimmed(child(c, "socketType")));
+        const std::string socket = ascii_upper(trimmed(child(c, "socketType")));
         if (socket == "SSL" || socket == "TLS")
             s.security = account::Security::Tls;
         else if (socket == "STARTTLS")

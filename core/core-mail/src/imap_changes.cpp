@@ -131,4 +131,8 @@ core_base::Result<void, Error> Imap::set_keyword(const std::vector<std::string>&
     return apply(ids, Change::store(std::string(on ? "+" : "-") + "FLAGS.SILENT (" + flag + ")"));
 }
 
+core_base::Result<void, Error> Imap::expunge(const std::vector<std::string>& ids) const {
+    return apply(ids, Change::remove());
+}
+
 } // namespace core_mail::imap

@@ -7,6 +7,8 @@
 #include "jsonkit/read.hpp"
 #include "jsonkit/record.hpp"
 
+#include "jmap_readers.hpp"
+
 template <> struct jsonkit::Record<core_mail::mail::Address> {
     using T = core_mail::mail::Address;
     static constexpr std::string_view name = "Address";

@@ -16,4 +16,18 @@ runtime::Join<void> deliver(runtime::Runtime& rt, Delivery d) {
     });
 }
 
+runtime::Join<std::vector<core_mail::people::Resolved>>
+resolve_names(runtime::Runtime& rt, std::vector<std::string> names,
+              std::shared_ptr<const core_mail::people::Directory> directory, core_mail::cache::Cache cache,
+              std::string account) {
+    return rt.spawn([names = std::move(names), directory = std::move(directory), cache = std::move(cache),
+                     account = std::move(account)]() -> core_base::Result<std::vector<core_mail::people::Resolved>, std::string> {
+        std::vector<core_mail::people::Resolved> out;
+        out.reserve(names.size());
+        for (const std::string& name : names)
+            out.push_back(core_mail::people::resolve(name, core_mail::people::find(directory, cache, account, name)));
+        return out;
+    });
+}
+
 } // namespace durad_ui::compose

@@ -1,5 +1,6 @@
 #include "durad_ui/window.hpp"
 
+#include "core_mail/actions.hpp"
 #include "core_telemetry/log.hpp"
 
 namespace durad_ui::window::detail {
@@ -12,3 +13,14 @@ void after(const core_mail::session::Session& session, const std::string* failur
 }
 
 } // namespace durad_ui::window::detail
+
+namespace durad_ui::window {
+
+runtime::Join<void> move_task(runtime::Runtime& rt, core_mail::mail::Backend backend, std::vector<std::string> ids,
+                              std::string from, std::string to) {
+    return rt.spawn([backend = std::move(backend), ids = std::move(ids), from = std::move(from), to = std::move(to)] {
+        return core_mail::mail::move_messages(backend, ids, from, to);
+    });
+}
+
+} // namespace durad_ui::window

@@ -17,8 +17,12 @@
 #include "core_base/credentials.hpp"
 #include "core_clients/native.hpp"
 #include "core_clients/sign_in.hpp"
+#include "core_mail/actions.hpp"
+#include "core_mail/outbox.hpp"
 #include "core_mail/account.hpp"
 #include "core_mail/cache.hpp"
+#include "core_mail/itip.hpp"
+#include "core_mail/people.hpp"
 #include "core_mail/rules.hpp"
 #include "core_mail/session.hpp"
 #include "durad_ui/compose.hpp"
@@ -30,6 +34,7 @@
 #include "http/client.hpp"
 #include "http/tls_config.hpp"
 #include "http/tls_testing.hpp"
+#include "jsonkit/write.hpp"
 #include "test_mail/dovecot.hpp"
 #include "test_mail/jmap.hpp"
 #include "test_mail/smtpd.hpp"
@@ -175,6 +180,20 @@ protected:
     }
     account::Saved team_saved() const { return {team_.base_url(), team_.base_url(), "Jana", std::nullopt}; }
 
+    // The password and the team-server sign-in in the keyring, and gone again.
+    void sign_in() {
+        const std::string password = "heslo";
+        ASSERT_TRUE(core_base::credentials::put(kService, imap_saved().server,
+                                                std::span(reinterpret_cast<const std::uint8_t*>(password.data()),
+                                                          password.size()))
+                        .ok());
+        ASSERT_TRUE(core_clients::native::save(kService, team_saved().server, {team_.issue_ticket(), "Jana"}));
+    }
+    void sign_out() {
+        (void)core_base::credentials::remove(kService, imap_saved().server);
+        (void)core_base::credentials::remove(kService, team_saved().server);
+    }
+
     void cut() {
         imap_relay_.cut();
         smtp_relay_.cut();
@@ -219,12 +238,7 @@ TEST_F(MailRoad, AccountsSyncSurviveARestartSendFromTheOutboxAndAreSearched) {
 
     // The sign-in: the password and the team-server sign-in in the keyring,
     // both accounts in the accounts file.
-    const std::string password = "heslo";
-    ASSERT_TRUE(core_base::credentials::put(kService, imap_saved().server,
-                                            std::span(reinterpret_cast<const std::uint8_t*>(password.data()),
-                                                      password.size()))
-                    .ok());
-    ASSERT_TRUE(core_clients::native::save(kService, team_saved().server, {team_.issue_ticket(), "Jana"}));
+    ASSERT_NO_FATAL_FAILURE(sign_in());
     ASSERT_TRUE(account::remember(accounts_file, imap_saved()).ok());
     ASSERT_TRUE(account::remember(accounts_file, team_saved()).ok());
     append("Porada", "zitra porada v devet", "Petr <petr@example.org>");
@@ -377,8 +391,189 @@ TEST_F(MailRoad, AccountsSyncSurviveARestartSendFromTheOutboxAndAreSearched) {
         EXPECT_TRUE(team->until_kind("Synced"));
 
     }
-    (void)core_base::credentials::remove(kService, imap_saved().server);
-    (void)core_base::credentials::remove(kService, team_saved().server);
+    sign_out();
+}
+
+// The message actions as the window starts them, for an IMAP account and a
+// JMAP account: a flag and a colour set while the network is cut are kept
+// here and shown on the cached list, set again once it is back they reach
+// the server and the local rows go; messages are moved to the archive, to
+// the trash and deleted for good; a queued message is taken out.
+TEST_F(MailRoad, LabelsMovesAndDeletionsReachTheServers) {
+    ASSERT_TRUE(dovecot_.running()) << dovecot_.why();
+    const auto data = home_.path() / "data";
+    const auto db = data / "durad.db";
+    ASSERT_NO_FATAL_FAILURE(sign_in());
+    ASSERT_TRUE(dovecot_.python("jana", "imap.create('Archive')\n")) << dovecot_.why();
+    for (const char* subject : {"Prvni", "Druha", "Treti"}) {
+        append(subject, "obsah", "Petr <petr@example.org>");
+        jmap_.deliver({"inbox", subject, "petr@example.test", "obsah", "2026-12-01T10:00:00Z"});
+    }
+    // What imaplib sees in a folder: each message's subject and flags (but
+    // \Recent, which only tells which session saw the message first).
+    auto imap_held = [&](const std::string& folder) {
+        auto out = dovecot_.python("jana", "imap.select('" + folder + "')\n"
+                                           "t, d = imap.uid('SEARCH', 'ALL')\n"
+                                           "for u in d[0].split():\n"
+                                           "    t, f = imap.uid('FETCH', u, '(FLAGS BODY.PEEK[HEADER.FIELDS (SUBJECT)])')\n"
+                                           "    fl = f[0][0].decode()\n"
+                                           "    print(f[0][1].decode().strip(), fl[fl.index('FLAGS'):].split(' BODY')[0]\n"
+                                           "          .replace(' \\\\Recent', '').replace('\\\\Recent', ''))\n");
+        return out.value_or("imaplib failed");
+    };
+
+    gui::TestApp test;
+    durad_ui::runtime::init(test.app());
+    auto& rt = durad_ui::runtime::Runtime::global(test.app());
+    auto c = cache::open(data);
+    ASSERT_TRUE(c.ok()) << c.error().text();
+    auto imap = open(imap_saved(), *c);
+    auto team = open(team_saved(), *c);
+    for (Opened* o : {imap.get(), team.get()}) {
+        ASSERT_TRUE(o->until_kind("Ready")) << o->id;
+        auto page =
+            await(test, durad_ui::messages::refresh_task(rt, o->connected->backend, *c, o->id, o->mailbox("inbox"), 60));
+        ASSERT_EQ(page.entries.size(), 3u) << o->id;
+    }
+    auto entry = [&](Opened& o, const std::string& subject) {
+        auto page = c->page(o.id, o.mailbox("inbox"), 0, 60);
+        for (const mail::Summary& s : page.value())
+            if (s.subject == subject)
+                return s;
+        ADD_FAILURE() << subject << " not in " << o.id;
+        return mail::Summary{};
+    };
+    auto label = [&](Opened& o, const std::string& id) {
+        return rt.spawn([backend = o.connected->backend, cache = *c, account = o.id, id] {
+            return labels::label(backend, cache, account, id, {{"$flagged", true}, {"$category_green", true}});
+        });
+    };
+
+    // Cut: kept here and laid over the cached list.
+    cut();
+    for (Opened* o : {imap.get(), team.get()}) {
+        const std::string id = entry(*o, "Prvni").id;
+        await(test, label(*o, id));
+        EXPECT_EQ(shell(db, "SELECT keyword, is_set FROM local_labels WHERE account = '" + o->id + "' ORDER BY 1;"),
+                  "$category_green|1\n$flagged|1\n");
+        auto shown = entry(*o, "Prvni");
+        EXPECT_TRUE(shown.keywords.count("$flagged") && shown.keywords.count("$category_green")) << o->id;
+    }
+    EXPECT_EQ(imap_held("INBOX").find("Flagged"), std::string::npos);
+    // Restored: set again, they reach the server and the rows go.
+    restore();
+    for (Opened* o : {imap.get(), team.get()})
+        await(test, label(*o, entry(*o, "Prvni").id));
+    EXPECT_EQ(shell(db, "SELECT COUNT(*) FROM local_labels;"), "0\n");
+    EXPECT_NE(imap_held("INBOX").find("Subject: Prvni FLAGS (\\Flagged $category_green)"), std::string::npos)
+        << imap_held("INBOX");
+    const jsonkit::Value first = jmap_.email(entry(*team, "Prvni").id);
+    EXPECT_TRUE(first.get("keywords")->get("$flagged") && first.get("keywords")->get("$category_green"))
+        << jsonkit::to_string(first);
+
+    // To the archive and to the trash, then the trash's message for good.
+    for (Opened* o : {imap.get(), team.get()}) {
+        const std::string inbox = o->mailbox("inbox");
+        std::string archive = o == imap.get() ? "Archive" : o->mailbox("archive");
+        await(test, durad_ui::window::move_task(rt, o->connected->backend, {entry(*o, "Prvni").id}, inbox, archive));
+        await(test, durad_ui::window::move_task(rt, o->connected->backend, {entry(*o, "Druha").id}, inbox,
+                                                o->mailbox("trash")));
+        auto moved = rt.spawn([backend = o->connected->backend, id = entry(*o, "Treti").id] {
+            return mail::destroy(backend, {id});
+        });
+        await(test, moved);
+    }
+    EXPECT_EQ(imap_held("Archive"), "Subject: Prvni FLAGS (\\Flagged $category_green)\n");
+    EXPECT_EQ(imap_held("Trash"), "Subject: Druha FLAGS ()\n");
+    EXPECT_EQ(imap_held("INBOX"), "");
+    std::vector<std::string> subjects;
+    for (const std::string& id : jmap_.email_ids()) {
+        const jsonkit::Value e = jmap_.email(id);
+        for (const auto& [box, on] : e.get("mailboxIds")->get_object())
+            subjects.push_back(e.get("subject")->get_string() + " in " + box);
+    }
+    std::sort(subjects.begin(), subjects.end());
+    EXPECT_EQ(subjects, (std::vector<std::string>{"Druha in " + team->mailbox("trash"),
+                                                  "Prvni in " + team->mailbox("archive")}));
+
+    // A queued message is taken out of the outbox.
+    outbox::Pending p = outbox::Pending::make(
+        mail::Draft{{{"petr@example.org", std::nullopt}}, {}, {}, "Fronta", "pozdeji"}, {}, {});
+    ASSERT_TRUE(outbox::queue(*c, imap->id, p).ok());
+    await(test, rt.spawn([cache = *c, account = imap->id, id = p.id] { return outbox::remove(cache, account, id); }));
+    EXPECT_EQ(shell(db, "SELECT COUNT(*) FROM outbox;"), "0\n");
+
+    sign_out();
+}
+
+// An invitation answered from the IMAP account reaches aiosmtpd as a REPLY
+// that python3-icalendar reads; "nov" finds colleagues through the team
+// server's "/people" and people in cached mail, and the name check resolves
+// the typed names in order.
+TEST_F(MailRoad, InvitationsAnsweredAndPeopleFound) {
+    ASSERT_TRUE(dovecot_.running()) << dovecot_.why();
+    ASSERT_TRUE(smtpd_.running()) << smtpd_.why();
+    const auto data = home_.path() / "data";
+    ASSERT_NO_FATAL_FAILURE(sign_in());
+    const auto domain = team_.add_domain("Firma");
+    team_.set_card(team_.add_person(domain, "Eva Nováková"), "eva@firma.cz", std::nullopt);
+    team_.set_card(team_.add_person(domain, "Petr Malý"), "petr@firma.cz", std::nullopt);
+    append("Porada", "zitra", "Nikola Novy <nikola@example.org>");
+
+    gui::TestApp test;
+    durad_ui::runtime::init(test.app());
+    auto& rt = durad_ui::runtime::Runtime::global(test.app());
+    auto c = cache::open(data);
+    ASSERT_TRUE(c.ok()) << c.error().text();
+    auto imap = open(imap_saved(), *c);
+    ASSERT_TRUE(imap->until_kind("Ready")) << imap->told();
+    await(test, durad_ui::messages::refresh_task(rt, imap->connected->backend, *c, imap->id, imap->mailbox("inbox"), 60));
+
+    // Accepted: the reply goes to the organizer.
+    auto invite = itip::parse("BEGIN:VCALENDAR\r\nMETHOD:REQUEST\r\nBEGIN:VEVENT\r\nUID:porada-7\r\n"
+                              "SUMMARY:Porada\\, rozpočet\r\nDTSTART;TZID=Europe/Prague:20261221T090000\r\n"
+                              "DTEND;TZID=Europe/Prague:20261221T100000\r\n"
+                              "ORGANIZER;CN=Petr Malý:mailto:petr@example.org\r\n"
+                              "ATTENDEE;PARTSTAT=NEEDS-ACTION:mailto:jana@example.org\r\nEND:VEVENT\r\nEND:VCALENDAR\r\n");
+    ASSERT_TRUE(invite);
+    const mail::Identity& me = imap->connected->identities.at(0);
+    auto draft = itip::answer(invite->event, "Jana", me.email, {itip::PartStat::Accepted}, 1766131200, "Přijato");
+    ASSERT_TRUE(draft);
+    auto boxes = c->mailboxes(imap->id);
+    ASSERT_TRUE(boxes.ok());
+    await(test, durad_ui::compose::deliver(rt, {imap->connected->backend, me, outbox::Pending::make(*draft, {}, {}),
+                                                *boxes, *c, imap->id}));
+    ASSERT_EQ(smtpd_.received().size(), 1u);
+    const auto got = smtpd_.received()[0];
+    EXPECT_EQ(got.to, (std::vector<std::string>{"petr@example.org"}));
+    const std::string script = "import sys, email, email.header, icalendar\n"
+                               "msg = email.message_from_binary_file(open(sys.argv[1], 'rb'))\n"
+                               "print(email.header.make_header(email.header.decode_header(msg['Subject'])))\n"
+                               "for part in msg.walk():\n"
+                               "    if part.get_content_type() == 'text/calendar':\n"
+                               "        cal = icalendar.Calendar.from_ical(part.get_payload(decode=True))\n"
+                               "        e = cal.walk('VEVENT')[0]\n"
+                               "        print(part.get_param('method'), cal['METHOD'], e['UID'], e['SUMMARY'])\n"
+                               "        print(e['ATTENDEE'].params['PARTSTAT'], e['ATTENDEE'])\n"
+                               "        print(e.decoded('DTSTART').isoformat())\n";
+    const auto read = test_peer::python(script, {got.path});
+    EXPECT_TRUE(read.ok) << read.out;
+    EXPECT_EQ(read.out, "Přijato: Porada, rozpočet\nREPLY REPLY porada-7 Porada, rozpočet\n"
+                   "ACCEPTED mailto:" + me.email + "\n2026-12-21T09:00:00+01:00\n");
+
+    // Colleagues from the team server first, then people from cached mail.
+    auto directory = std::make_shared<const people::CoreDirectory>(
+        team_.base_url(), people::CoreDirectory::Stored{team_saved().server, kService});
+    auto resolved = await(test, durad_ui::compose::resolve_names(rt, {"nov", "petr malý", "nikdo"}, directory, *c,
+                                                                 imap->id));
+    ASSERT_EQ(resolved.size(), 3u);
+    EXPECT_EQ(resolved[0], people::Resolved(std::vector<people::Person>{{"Eva Nováková", "eva@firma.cz"},
+                                                                        {"Nikola Novy", "nikola@example.org"}}));
+    EXPECT_EQ(resolved[1], people::Resolved(people::Person{"Petr Malý", "petr@firma.cz"}));
+    EXPECT_EQ(resolved[2], people::Resolved(people::Unknown{}));
+    EXPECT_TRUE(await(test, durad_ui::compose::resolve_names(rt, {}, directory, *c, imap->id)).empty());
+
+    sign_out();
 }
 
 // The settings step of the sign-in dialog: the typed servers are proved

@@ -84,19 +84,35 @@ std::vector<std::string> names_in(const std::filesystem::path& folder) {
     return out;
 }
 
-std::string sqlite_shell(const std::filesystem::path& db, std::string_view statements) {
-    TempDir dir("sevo-sqlite");
-    const std::filesystem::path script = dir.file("statements.sql", statements);
-    const std::string command = "sqlite3 -batch '" + db.string() + "' < '" + script.string() + "' 2>&1";
-    std::string out;
-    if (FILE* p = ::popen(command.c_str(), "r")) {
+namespace {
+
+// The command's output (standard error with it) and its exit status.
+Printed printed_by(const std::string& command) {
+    Printed got;
+    if (FILE* p = ::popen((command + " 2>&1").c_str(), "r")) {
         char buffer[4096];
         std::size_t n;
         while ((n = std::fread(buffer, 1, sizeof buffer, p)) > 0)
-            out.append(buffer, n);
-        ::pclose(p);
+            got.out.append(buffer, n);
+        got.ok = ::pclose(p) == 0;
     }
-    return out;
+    return got;
+}
+
+} // namespace
+
+std::string sqlite_shell(const std::filesystem::path& db, std::string_view statements) {
+    TempDir dir("sevo-sqlite");
+    const std::filesystem::path script = dir.file("statements.sql", statements);
+    return printed_by("sqlite3 -batch '" + db.string() + "' < '" + script.string() + "'").out;
+}
+
+Printed python(std::string_view script, const std::vector<std::string>& args) {
+    TempDir dir("sevo-python");
+    std::string command = "/usr/bin/python3 '" + dir.file("script.py", script).string() + "'";
+    for (const std::string& a : args)
+        command += " '" + a + "'";
+    return printed_by(command);
 }
 
 } // namespace test_peer

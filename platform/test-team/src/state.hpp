@@ -38,6 +38,8 @@ struct TeamServer::State {
     std::uint64_t mail_expires_in = 3600;
     int mail_status = 0;
     std::vector<std::string> mail_tokens;
+    int people_status = 0; // the people search's cue; 0: answer
+    std::vector<std::string> people_queries;
 
     std::string next(const char* prefix) { return prefix + std::to_string(++serial); }
     std::string ticket() {
@@ -70,5 +72,8 @@ void add_branding_routes(test_peer::Server& http, std::shared_ptr<TeamServer::St
 
 // The mail-token request, "/mail/token".
 void add_mail_routes(test_peer::Server& http, std::shared_ptr<TeamServer::State> s);
+
+// The people search of the mail views, "/people".
+void add_people_routes(test_peer::Server& http, std::shared_ptr<TeamServer::State> s);
 
 } // namespace test_team

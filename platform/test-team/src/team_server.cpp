@@ -250,6 +250,7 @@ TeamServer::TeamServer(Options options)
         });
     add_branding_routes(http_, s);
     add_mail_routes(http_, s);
+    add_people_routes(http_, s);
 }
 
 TeamServer::TeamServer() : TeamServer(Options{}) {}

@@ -85,6 +85,8 @@ public:
     core_base::Result<void, Error> apply(const std::vector<std::string>& ids, Change change) const;
     core_base::Result<void, Error> set_keyword(const std::vector<std::string>& ids, const std::string& keyword,
                                                bool on) const;
+    // Marks the messages \Deleted and expunges them, folder by folder.
+    core_base::Result<void, Error> expunge(const std::vector<std::string>& ids) const;
 
     // Keeps a file attached to a draft until its message is delivered:
     // its new blob id ("upload:" and a time-ordered UUID).

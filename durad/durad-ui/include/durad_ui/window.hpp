@@ -3,7 +3,9 @@
 // has ended, the account is asked to synchronise (whether the action went
 // or not), and a failure is logged.
 #include <string>
+#include <vector>
 
+#include "core_mail/backend.hpp"
 #include "core_mail/session.hpp"
 #include "durad_ui/runtime.hpp"
 
@@ -20,5 +22,10 @@ template <class T> void refresh(gui::App& app, const runtime::Join<T>& action, c
         detail::after(session, outcome ? nullptr : &outcome.error());
     }).detach();
 }
+
+// Moves the messages from the mailbox they are in to the target (archiving,
+// filing, deleting to Trash) through the account's connection.
+runtime::Join<void> move_task(runtime::Runtime& rt, core_mail::mail::Backend backend, std::vector<std::string> ids,
+                              std::string from, std::string to);
 
 } // namespace durad_ui::window

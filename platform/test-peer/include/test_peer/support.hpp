@@ -56,4 +56,12 @@ std::vector<std::string> names_in(const std::filesystem::path& folder);
 // the database file: a peer that reads what the program wrote.
 std::string sqlite_shell(const std::filesystem::path& db, std::string_view statements);
 
+// What python3 printed (errors included) running the script with the
+// arguments, and whether it ended well: a peer written in Python.
+struct Printed {
+    std::string out;
+    bool ok = false;
+};
+Printed python(std::string_view script, const std::vector<std::string>& args);
+
 } // namespace test_peer

@@ -152,6 +152,15 @@ public:
     // The mail tokens issued so far, in order.
     std::vector<std::string> mail_tokens() const;
 
+    // ---- the people search. "/people?q=..." (GET, with a valid ticket)
+    // answers the people with an e-mail address (the person card's) whose
+    // name or address holds the query, ASCII letters in any case, by name:
+    // [{"name": ..., "email": ...}]. Until set back to 0, it answers this
+    // status instead.
+    void answer_people(int status);
+    // The queries the people search received, decoded, in order.
+    std::vector<std::string> people_queries() const;
+
     // ---- the team model. Seeding sends no realtime event; an unknown id
     // given to a call throws std::invalid_argument.
     std::int64_t add_domain(std::string name);
