@@ -79,8 +79,15 @@ bool draw_disc(cairo_t *cr, const Quad &q, RenderCache &cache) {
     cairo_get_matrix(cr, &m);
     if (m.xy != 0 || m.yx != 0 || m.xx != m.yy || m.xx <= 0)
         return false;
-    const double cx = m.xx * (q.bounds.left() + r) + m.x0, cy = m.yy * (q.bounds.top() + r) + m.y0;
-    const double d = m.xx * w;
+    // The target's own scale (a display of two pixels per point): the disc
+    // is drawn in the target's pixels, never scaled up from fewer.
+    double ds = 1, dsy = 1;
+    cairo_surface_get_device_scale(cairo_get_target(cr), &ds, &dsy);
+    if (ds != dsy || ds <= 0)
+        return false;
+    const double cx = (m.xx * (q.bounds.left() + r) + m.x0) * ds,
+                 cy = (m.yy * (q.bounds.top() + r) + m.y0) * ds;
+    const double d = m.xx * w * ds;
     const double x0 = std::floor(cx - d / 2) - 1, y0 = std::floor(cy - d / 2) - 1;
     cairo_surface_t *s = cache.disc(int(std::lround(d * 16)), int(std::lround((cx - x0) * 4)),
                                     int(std::lround((cy - y0) * 4)), to_rgba(q.background.color));
@@ -88,6 +95,7 @@ bool draw_disc(cairo_t *cr, const Quad &q, RenderCache &cache) {
         return false;
     cairo_save(cr);
     cairo_identity_matrix(cr);
+    cairo_scale(cr, 1 / ds, 1 / ds);
     cairo_set_source_surface(cr, s, x0, y0);
     cairo_paint(cr);
     cairo_restore(cr);

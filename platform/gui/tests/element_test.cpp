@@ -620,6 +620,50 @@ TEST(Painting, ReplacedPicturesReleaseTheRenderersCopy) {
     EXPECT_EQ(cache.image_count(), 1u);
 }
 
+// A small solid circle is copied from a disc drawn once; what lands on the
+// target must be the circle cairo would fill there, on a plain target and on
+// one of two pixels per point, at any sub-pixel place.
+TEST(Painting, SmallCirclesLookAsFilledOnes) {
+    for (double scale : {1.0, 2.0}) {
+        const int size = int(40 * scale);
+        auto paint = [&](bool direct) {
+            cairo_surface_t *target = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, size, size);
+            cairo_surface_set_device_scale(target, scale, scale);
+            cairo_t *cr = cairo_create(target);
+            const Bounds at{{7.3f, 11.6f}, {10, 10}};
+            if (direct) {
+                cairo_arc(cr, at.left() + 5, at.top() + 5, 5, 0, 6.283185307179586);
+                cairo_set_source_rgba(cr, 0.2, 0.4, 0.6, 1);
+                cairo_fill(cr);
+            } else {
+                Quad q = fill(at, to_hsla(Rgba{0.2f, 0.4f, 0.6f, 1}));
+                q.radii = {5, 5, 5, 5};
+                Scene scene;
+                scene.primitives.push_back(Primitive{q, Bounds{{0, 0}, {40, 40}}});
+                RenderCache cache;
+                render_scene(scene, cr, cache);
+            }
+            cairo_destroy(cr);
+            cairo_surface_flush(target);
+            std::vector<std::uint8_t> bytes(cairo_image_surface_get_data(target),
+                                            cairo_image_surface_get_data(target) +
+                                                cairo_image_surface_get_stride(target) * size);
+            cairo_surface_destroy(target);
+            return bytes;
+        };
+        const auto want = paint(true), got = paint(false);
+        ASSERT_EQ(want.size(), got.size());
+        int worst = 0, inked = 0;
+        for (std::size_t i = 0; i < want.size(); ++i) {
+            worst = std::max(worst, std::abs(int(want[i]) - int(got[i])));
+            inked += got[i] != 0;
+        }
+        EXPECT_GT(inked, 0) << scale;
+        // Edges differ by the quarter-pixel rounding of the place at most.
+        EXPECT_LE(worst, 80) << "scale " << scale;
+    }
+}
+
 TEST(Windows, ActivationAndAppearanceAreObserved) {
     TestApp t;
     auto w = open(t, {100, 100}, [](Window &, App &) { return AnyElement(div()); });
