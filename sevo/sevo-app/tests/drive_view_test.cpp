@@ -248,6 +248,12 @@ TEST(DriveView, ItemMenuFollowsTheItemUserAndDrive) {
                                         "Historie", "Přejmenovat", "Štítek", "Blokovat",
                                         "Přesunout", "Kopírovat", "Odstranit"}));
     EXPECT_EQ(o.labels(o.menu(Place::team(30), item("p", "a.png")))[1], "Historie");
+    // Entries whose dialogs are not drawn yet stay, disabled; the drawn ones work.
+    for (const auto& entry : o.menu(Place::space(7), docx).items)
+        EXPECT_EQ(entry.disabled, entry.label != "Upravit v prohlížeči" && entry.label != "Historie verzí" &&
+                                      entry.label != "Konverzace" && entry.label != "Přejmenovat" &&
+                                      entry.label != "Odstranit")
+            << entry.label;
     // Rename opens its dialog over the full name, whatever the field held.
     o.set(FieldId::DriveName, "staré");
     o.choose(o.menu(Place::own(), docx), "Přejmenovat");

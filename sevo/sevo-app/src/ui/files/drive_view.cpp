@@ -2,6 +2,7 @@
 // the shown folder (with one item's versions under its row) or of the
 // drive's trash. It is drawn from the drive state on every frame.
 #include "blocks.hpp"
+#include "sevo_app/ui/window/drawn.hpp"
 
 #include "sevo_app/ui/views/empty_state.hpp"
 #include "soubory/place.hpp"
@@ -150,7 +151,8 @@ gui::AnyElement toolbar(Sevo& sv, const net::DrivePlace& drive, gui::Context<Sev
                     o.drive = drive;
                     x.nav.overlay = std::move(o);
                     w.focus(x.field(FieldId::HoldReason).read(app).focus);
-                }))));
+                }))
+                .disabled(!draws_overlay(OverlayKind::Retention))));
     bar.child(gui::AnyElement(toolbar_button("drive-restore", Icon::History, "Obnovit")
                                   .on_click(on_sevo(weak, [drive](Sevo& x, gui::Window&, gui::App&) {
                                       x.local.restore_age = 86400;
@@ -158,7 +160,8 @@ gui::AnyElement toolbar(Sevo& sv, const net::DrivePlace& drive, gui::Context<Sev
                                       o.kind = OverlayKind::RestoreLibrary;
                                       o.drive = drive;
                                       x.nav.overlay = std::move(o);
-                                  }))));
+                                  }))
+                                  .disabled(!draws_overlay(OverlayKind::RestoreLibrary))));
     auto bin = toolbar_button("drive-bin", Icon::Trash, "Koš")
                    .on_click(on_sevo(weak, [drive](Sevo& x, gui::Window&, gui::App&) {
                        toggle_bin(x, drive);
