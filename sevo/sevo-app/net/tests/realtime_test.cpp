@@ -292,6 +292,10 @@ TEST(RunLive, ASocketEndedByTheServerIsClosedBeforeTheWaitAndTheSamePortIsDialle
     EXPECT_EQ(std::vector(clock.sleeps.begin(), clock.sleeps.begin() + 3), want);
     ASSERT_FALSE(half_closed.empty());
     EXPECT_EQ(half_closed.front(), 0u) << "the ended socket waited half-closed";
+    // The server counts a session when its handler starts, which may come
+    // just after the client has seen the upgrade answered.
+    for (int i = 0; i < 40 && second_sessions.load() < 1; ++i)
+        std::this_thread::sleep_for(50ms);
     EXPECT_EQ(second_sessions.load(), 1);
 }
 
