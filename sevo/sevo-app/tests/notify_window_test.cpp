@@ -101,7 +101,17 @@ Spots learn_spots(const test_team::Options& options, const sevo_app::ui::WindowP
     h.t.run_until_parked();
     h.after(path_with("/api/threads/{}", demo.tailed), "GET", 0);
     w.draw();
-    w.keystrokes("ctrl-f");
+    // The find bar opens once the channel's feed has come back, which the
+    // thread's answer asks for: press again until it is there.
+    EXPECT_TRUE(h.t.run_until(
+        [&] {
+            if (!w.find("find-field"))
+                w.keystrokes("ctrl-f");
+            w.draw();
+            return w.find("find-field").has_value();
+        },
+        std::chrono::seconds(5)))
+        << "headless: Ctrl+F opens no find bar";
     h.t.run_until_parked();
     w.draw();
     w.type_text("nasazení");
@@ -210,9 +220,14 @@ TEST(RealWindow, AMentionIsNotifiedOpensItsThreadAndAToastAnswersIt) {
     await_answer(server, "/api/search");
     (void)drive.shot("sevo-mention-4-search.png");
     threads = request_count(server, thread_path, "GET");
+    const std::string feed_path = path_with("/api/spaces/{}/feed", demo.general);
+    const std::size_t feeds = request_count(server, feed_path, "GET");
     drive.click(at.hit);
     EXPECT_TRUE(soon([&] { return request_count(server, thread_path, "GET") > threads; }))
         << "the hit asks for no " << thread_path;
+    // Ctrl+F acts once the channel's feed is back, which the thread asks for.
+    EXPECT_TRUE(soon([&] { return request_count(server, feed_path, "GET") > feeds; }))
+        << "the thread's channel asks for no " << feed_path;
     std::this_thread::sleep_for(700ms);
     (void)drive.shot("sevo-mention-4-thread.png");
 
