@@ -394,9 +394,10 @@ void SignIn::back(gui::Context<SignIn>& cx) {
     busy = false;
     error.reset();
     ++attempt; // whatever is still running is no longer waited for
-    if (!std::holds_alternative<Step::Start>(step))
+    if (!std::holds_alternative<Step::Start>(step)) {
         step = Step::Start{};
-    else
+        focus(address_field, cx);
+    } else
         cx.emit(SignInEvent{SignInEvent::Cancelled{}});
     cx.notify();
 }

@@ -16,7 +16,8 @@ Smtpd::Smtpd(const test_peer::TestCa& ca) {
         why_ = "TEST_MAIL_SMTPD does not name the server script";
         return;
     }
-    auto identity = ca.issue({"localhost", "127.0.0.1"});
+    // mail.example.test: the name the tests' own DNS server gives these ports.
+    auto identity = ca.issue({"localhost", "127.0.0.1", "mail.example.test"});
     auto cert = dir_.file("cert.pem", identity.cert_pem);
     auto key = dir_.file("key.pem", identity.key_pem);
     std::filesystem::create_directories(dir_.path() / "out");
