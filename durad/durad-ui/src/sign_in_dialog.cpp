@@ -31,8 +31,9 @@ constexpr const char* kPasswordNotKept = "Heslo se nepodařilo uložit do úlož
 constexpr const char* kSignedInPage = "Přihlášení proběhlo. Vraťte se do aplikace.";
 constexpr const char* kRefusedPage = "Přihlášení se nepovedlo. Vraťte se do aplikace.";
 
-// The words of a failed sign-in; empty when nothing is to be shown.
-// replaced at merge: durad_ui::accounts::words says this for the dialog.
+// The words of a failed sign-in; empty when nothing is to be shown. The
+// accounts module's words of a sign-in failure take its place:
+// replaced at merge
 std::string failure_words(const Failure& failure) {
     using K = Failure::Kind;
     switch (failure.kind) {
@@ -173,6 +174,11 @@ SignIn SignIn::make(std::string service, bool can_cancel, std::optional<std::str
     if (start)
         cx.defer([](SignIn& s, gui::Context<SignIn>& scx) { s.submit(scx); });
     return d;
+}
+
+SignIn::~SignIn() {
+    if (cancel)
+        cancel->store(true);
 }
 
 std::string SignIn::text(const Field& field, gui::App& app) const { return field.read(app).value(); }

@@ -238,6 +238,8 @@ TEST(SignInDialog, MailPasswordIsKeptOnlyWhenTheServersTakeIt) {
     EXPECT_EQ(f.error(), "");
     EXPECT_FALSE(f.w->find("imap-host")) << "found servers stay folded";
     EXPECT_EQ(f.field(&SignIn::imap_port_field), std::to_string(imap.tls_port()));
+    f.w->type_text("x"); // the password field has the keyboard
+    EXPECT_EQ(f.field(&SignIn::password_field), "x");
 
     // A bad port stops Connect before anything starts.
     ASSERT_TRUE(f.click("advanced"));
@@ -333,6 +335,27 @@ TEST(SignInDialog, AnAttemptGivenUpByBackChangesNothing) {
     ASSERT_TRUE(f.click("back"));
     ASSERT_EQ(f.events.size(), 1u);
     EXPECT_TRUE(std::holds_alternative<SignInEvent::Cancelled>(f.events[0].what));
+}
+
+TEST(SignInDialog, APasswordTheStoreRefusesAddsNoAccount) {
+    Dialog f(true, std::nullopt, [&](SignIn& d) {
+        d.operations.discover = [](const std::string&) {
+            return core_base::Result<discover::Found, native::Error>(discover::Found{});
+        };
+        d.operations.test_account = [](std::string, std::string, core_mail::account::Endpoint) {
+            return core_base::Result<void, native::Error>(core_base::Ok{});
+        };
+    });
+    f.type("address", "adam@example.test");
+    f.enter();
+    ASSERT_TRUE(f.settle());
+    const std::string too_long(core_base::credentials::MAX_SECRET + 1, 'h');
+    f.type("password-input", too_long);
+    f.enter();
+    ASSERT_TRUE(f.settle());
+    EXPECT_EQ(f.error(), "Heslo se nepodařilo uložit do úložiště systému.");
+    EXPECT_TRUE(f.events.empty());
+    EXPECT_TRUE(std::holds_alternative<Step::Mail>(f.d().step));
 }
 
 TEST(SignInDialog, TeamServerByPasswordAndCode) {
