@@ -279,6 +279,12 @@ TEST(SignInDialog, MailPasswordIsKeptOnlyWhenTheServersTakeIt) {
     (void)core_base::credentials::remove(kDialogService, key);
 }
 
+void finds_nothing(SignIn& d) {
+    d.operations.discover = [](const std::string&) {
+        return core_base::Result<discover::Found, native::Error>(discover::Found{});
+    };
+}
+
 // An account test that waits until the test lets it answer.
 struct Gate {
     std::mutex mu;
@@ -295,9 +301,7 @@ struct Gate {
 TEST(SignInDialog, AnAttemptGivenUpByBackChangesNothing) {
     auto gate = std::make_shared<Gate>();
     Dialog f(true, std::nullopt, [&](SignIn& d) {
-        d.operations.discover = [](const std::string&) {
-            return core_base::Result<discover::Found, native::Error>(discover::Found{});
-        };
+        finds_nothing(d);
         d.operations.test_account = [gate](std::string, std::string, core_mail::account::Endpoint) {
             std::unique_lock lock(gate->mu);
             ++gate->calls;
@@ -339,9 +343,7 @@ TEST(SignInDialog, AnAttemptGivenUpByBackChangesNothing) {
 
 TEST(SignInDialog, APasswordTheStoreRefusesAddsNoAccount) {
     Dialog f(true, std::nullopt, [&](SignIn& d) {
-        d.operations.discover = [](const std::string&) {
-            return core_base::Result<discover::Found, native::Error>(discover::Found{});
-        };
+        finds_nothing(d);
         d.operations.test_account = [](std::string, std::string, core_mail::account::Endpoint) {
             return core_base::Result<void, native::Error>(core_base::Ok{});
         };

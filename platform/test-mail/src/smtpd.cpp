@@ -8,6 +8,8 @@
 #include <cstdlib>
 #include <sstream>
 
+#include "exec.hpp"
+
 namespace test_mail {
 
 Smtpd::Smtpd(const test_peer::TestCa& ca) {
@@ -37,12 +39,7 @@ Smtpd::Smtpd(const test_peer::TestCa& ca) {
         ::dup2(pipe_fds[1], 1);
         ::close(pipe_fds[0]);
         ::close(pipe_fds[1]);
-        std::vector<char*> argv;
-        for (auto& a : args)
-            argv.push_back(a.data());
-        argv.push_back(nullptr);
-        ::execv(argv[0], argv.data());
-        ::_exit(127);
+        detail::exec_args(args);
     }
     ::close(pipe_fds[1]);
     if (pid < 0) {
