@@ -8,6 +8,8 @@
 
 #include "core_base/credentials.hpp"
 #include "core_base/text.hpp"
+#include "durad_ui/account.hpp"
+#include "durad_ui/accounts.hpp"
 #include "durad_ui/runtime.hpp"
 #include "durad_ui/sign_in.hpp"
 #include "http/client.hpp"
@@ -30,27 +32,6 @@ constexpr const char* kSessionNotKept = "Přihlášení se nepodařilo uložit d
 constexpr const char* kPasswordNotKept = "Heslo se nepodařilo uložit do úložiště systému.";
 constexpr const char* kSignedInPage = "Přihlášení proběhlo. Vraťte se do aplikace.";
 constexpr const char* kRefusedPage = "Přihlášení se nepovedlo. Vraťte se do aplikace.";
-
-// The words of a failed sign-in; empty when nothing is to be shown. The
-// accounts module's words of a sign-in failure take its place:
-// replaced at merge
-std::string failure_words(const Failure& failure) {
-    using K = Failure::Kind;
-    switch (failure.kind) {
-    case K::Unreachable: return "Server neodpovídá.";
-    case K::Certificate: return "Certifikát serveru není důvěryhodný.";
-    case K::NotOffered: return kNotOffered;
-    case K::WrongPassword: return "Jméno nebo heslo nesedí.";
-    case K::TooManyAttempts: return "Příliš mnoho pokusů. Zkuste to za pár minut.";
-    case K::Locked: return "Účet je dočasně zamčený.";
-    case K::ProviderFailed: return "Přihlášení u poskytovatele se nepovedlo.";
-    case K::TimedOut: return "Přihlášení nedoběhlo včas. Zkuste to znovu.";
-    case K::Silent: return {};
-    case K::NoBrowser: return "Prohlížeč se nepodařilo otevřít.";
-    case K::Other: break;
-    }
-    return "Přihlášení se nepovedlo: " + failure.text;
-}
 
 void wipe(std::string& secret) {
     volatile char* p = secret.data();
@@ -96,7 +77,7 @@ void start(gui::Context<SignIn>& cx, std::uint64_t of, Op operation, Apply apply
                                 if (!outcome) {
                                     d.error = std::move(outcome.error());
                                 } else if (!*outcome) {
-                                    std::string words = failure_words(outcome->error());
+                                    std::string words = accounts::words(outcome->error());
                                     d.error = words.empty() ? std::nullopt : std::optional(std::move(words));
                                 } else if constexpr (std::is_void_v<T>) {
                                     apply(d, dcx);
