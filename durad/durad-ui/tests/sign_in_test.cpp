@@ -23,6 +23,7 @@
 #include "test_mail/dovecot.hpp"
 #include "test_mail/smtpd.hpp"
 #include "test_peer/support.hpp"
+#include "test_ca.hpp"
 #include "test_team/team_server.hpp"
 
 namespace {
@@ -37,15 +38,6 @@ namespace discover = core_mail::discover;
 namespace native = core_clients::native;
 
 constexpr const char* kDialogService = "sevo-durad";
-
-const test_peer::TestCa& dialog_ca() {
-    static const test_peer::TestCa* made = [] {
-        auto* c = new test_peer::TestCa(test_peer::TestCa::make());
-        http::tls::testing::trust_for_tests(c->cert_pem);
-        return c;
-    }();
-    return *made;
-}
 
 std::optional<std::string> kept(const std::string& key) {
     auto item = core_base::credentials::get(kDialogService, key);
@@ -218,8 +210,8 @@ discover::Found found_at(const test_mail::Dovecot& imap, const test_mail::Smtpd&
 }
 
 TEST(SignInDialog, MailPasswordIsKeptOnlyWhenTheServersTakeIt) {
-    test_mail::Dovecot imap(dialog_ca());
-    test_mail::Smtpd smtp(dialog_ca());
+    test_mail::Dovecot imap(mail_test_ca());
+    test_mail::Smtpd smtp(mail_test_ca());
     ASSERT_TRUE(imap.running()) << imap.why();
     ASSERT_TRUE(smtp.running()) << smtp.why();
     const std::string address = "jana@example.test";
@@ -485,8 +477,8 @@ TEST(SignInDialog, ServerThatOffersNoSignIn) {
 TEST(SignInDialogPrivateNet, AnAddressDiscoveredBySrvSignsIn) {
     if (const char* inside = std::getenv("SEVO_PRIVATE_NET"); !inside || std::string(inside) != "1")
         GTEST_SKIP() << "runs under scripts/in-private-net";
-    test_mail::Dovecot imap(dialog_ca());
-    test_mail::Smtpd smtp(dialog_ca());
+    test_mail::Dovecot imap(mail_test_ca());
+    test_mail::Smtpd smtp(mail_test_ca());
     ASSERT_TRUE(imap.running()) << imap.why();
     ASSERT_TRUE(smtp.running()) << smtp.why();
     test_mail::Dnsmasq dns({"--srv-host=_imaps._tcp.example.test,mail.example.test," + std::to_string(imap.tls_port()),
