@@ -35,8 +35,12 @@ void edit_settings(Sevo& s, const std::function<void(soubory::config::Config&)>&
     auto done = soubory::config::update(edit);
     if (!done)
         s.loaded.notice = done.error();
-    else
+    else {
+        // A read still in flight began before this edit: its settings are
+        // older than the ones just written, so it must not land over them.
+        s.timers.sync_read.cancel();
         s.local.sync_config = soubory::config::Config::load();
+    }
 }
 
 } // namespace
