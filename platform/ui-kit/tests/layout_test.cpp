@@ -48,6 +48,38 @@ TEST(Sidebar, CollapsesBadgesAndKeys) {
     EXPECT_EQ(clicked, (std::vector<std::string>{"work", "flag", "inbox"}));
 }
 
+TEST(Sidebar, TextSuffixesAndInertRows) {
+    Fixture f;
+    std::vector<std::string> clicked;
+    auto w = f.open(
+        [&](gui::Window&, gui::App&) {
+            auto pick = [&](std::string s) {
+                return [&clicked, s](gui::Window&, gui::App&) { clicked.push_back(s); };
+            };
+            SidebarItem off{"off", "Odpojeno", "", std::nullopt, false, pick("off"), {}};
+            off.inert = true;
+            SidebarItem drafts{"drafts", "Koncepty", "", std::nullopt, false, pick("drafts"), {}};
+            drafts.suffix = SidebarSuffix{"[3]", false};
+            SidebarItem inbox{"inbox", "Doručená pošta", "", std::nullopt, false, pick("inbox"), {}};
+            inbox.suffix = SidebarSuffix{"12", true};
+            SidebarItem top{"top", "Účet", "", std::nullopt, false, {}, {inbox, off, drafts}};
+            return gui::AnyElement(Sidebar("side").groups({{"", {top}}}));
+        },
+        {480, 400});
+    EXPECT_EQ(w.text("side-drafts-suffix"), "[3]");
+    EXPECT_EQ(w.text("side-inbox-suffix"), "12");
+    EXPECT_EQ(w.find("side-inbox-suffix")->style.text.weight, 600.f);
+    EXPECT_NE(w.find("side-drafts-suffix")->style.text.weight, 600.f);
+    EXPECT_NE(w.find("side-inbox-suffix")->style.text.color, w.find("side-drafts-suffix")->style.text.color);
+
+    // The inert row takes no click, and the arrows step over it.
+    w.click("side-off");
+    EXPECT_TRUE(clicked.empty());
+    w.click("side-inbox");
+    w.keystrokes("down enter");
+    EXPECT_EQ(clicked, (std::vector<std::string>{"inbox", "drafts"}));
+}
+
 TEST(PanelGroup, DraggedSizesAreKeptById) {
     Fixture f;
     bool show = true;
