@@ -97,7 +97,7 @@ gui::AnyElement Sidebar::build(gui::Window& window, gui::App& app) {
         gui::div()
             .id(*id_)
             .flex_col()
-            .w(gui::px(scaled(width_)))
+            .w(fill_width_ ? gui::relative(1) : gui::px(scaled(width_)))
             .h_full()
             .bg(col(c.sidebar))
             .text_color(col(c.sidebar_foreground))

@@ -55,6 +55,11 @@ public:
         width_ = w;
         return std::move(*this);
     }
+    // The width of what holds it (a resizable panel) in place of its own.
+    Sidebar&& fill_width(bool f = true) {
+        fill_width_ = f;
+        return std::move(*this);
+    }
 
 protected:
     gui::AnyElement build(gui::Window& window, gui::App& app) override;
@@ -63,6 +68,7 @@ private:
     gui::AnyElement header_, footer_;
     std::vector<SidebarGroup> groups_;
     float width_ = 240;
+    bool fill_width_ = false;
 };
 
 struct Panel {
