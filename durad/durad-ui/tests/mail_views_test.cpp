@@ -8,7 +8,6 @@
 
 #include <kit/dialog.hpp>
 #include <kit/input.hpp>
-#include <kit/kit.hpp>
 #include <richtext/editor.hpp>
 
 #include "core_mail/signature.hpp"
@@ -16,78 +15,16 @@
 #include "durad_ui/folders.hpp"
 #include "durad_ui/messages.hpp"
 #include "durad_ui/people.hpp"
-#include "durad_ui/window.hpp"
-#include "mail_fixture.hpp"
 #include "test_peer/warnings.hpp"
-
-namespace {
+#include "views_fixture.hpp"
 
 using core_mail::mail::Mailbox;
 using durad_ui::window::MailWindow;
-using mail_fixture::box;
+using views_fixture::folder_of;
+using views_fixture::kLinkConnecting;
+using views_fixture::kLinkReady;
+using views_fixture::ViewsFixture;
 using Status = core_mail::session::Status;
-
-Mailbox folder_of(std::string id, std::optional<std::string> role, std::uint64_t total, std::uint64_t unread,
-                std::optional<std::string> parent = std::nullopt) {
-    Mailbox m = box(std::move(id), std::move(role));
-    m.total_emails = total;
-    m.unread_emails = unread;
-    m.parent_id = std::move(parent);
-    return m;
-}
-
-// The mail window as the root of a window of its own, with the dialog layer.
-struct MailRoot {
-    gui::Entity<MailWindow> mail;
-    gui::AnyElement render(gui::Window& w, gui::Context<MailRoot>& cx) {
-        return gui::div()
-            .size_full()
-            .flex_col()
-            .child(gui::view(mail))
-            .child(kit::dialog_layer(w, cx.app));
-    }
-};
-
-struct ViewsFixture : mail_fixture::Mail {
-    ViewsFixture() {
-        kit::init(app());
-        app().set_asset_source([](std::string_view path) -> std::optional<std::string> {
-            if (path.substr(0, 6) != "icons/")
-                return std::nullopt;
-            return std::string("<svg xmlns='http://www.w3.org/2000/svg' viewBox='0 0 16 16'/>");
-        });
-    }
-    gui::Entity<MailWindow> mw;
-    std::optional<gui::TestWindow> shown;
-
-    gui::TestWindow& show(std::vector<AccountHandle> accounts, gui::Size size = {1280, 720}) {
-        mw = mail_window(std::move(accounts));
-        shown.emplace(test.open_window<MailRoot>(size, [m = mw](gui::Window&, gui::Context<MailRoot>&) { return MailRoot{m}; }));
-        return *shown;
-    }
-    void set_status(const AccountHandle& a, Status s) {
-        apply(a, std::move(s));
-        redraw();
-    }
-    void change(std::function<void(MailWindow&, MailWindow::Cx&)> f) {
-        mw.update(app(), [&](MailWindow& m, MailWindow::Cx& cx) {
-            f(m, cx);
-            cx.notify();
-        });
-        redraw();
-    }
-    void redraw() {
-        test.run_until_parked();
-        if (shown)
-            shown->draw();
-    }
-    const MailWindow& window() { return mw.read(app()); }
-};
-
-const Status kLinkConnecting{Status::Kind::Connecting, std::nullopt};
-const Status kLinkReady{Status::Kind::Ready, std::nullopt};
-
-} // namespace
 
 TEST(FolderRows, IconsAndBadgesByRole) {
     struct Case {
@@ -246,12 +183,10 @@ TEST(MailStatusBar, CountsAndConnectionTexts) {
     // The first inbox is open: 12 messages, none unread.
     EXPECT_EQ(w.text("status-total"), "Položky: 12");
     EXPECT_FALSE(w.find("status-unread"));
-    w.click("folders-a/work");
-    v2.redraw();
+    v2.press("folders-a/work");
     EXPECT_EQ(w.text("status-unread"), "Nepřečtené: 3");
     // The outbox is not in the account's own list: no counts.
-    w.click("folders-a/outbox");
-    v2.redraw();
+    v2.press("folders-a/outbox");
     EXPECT_FALSE(w.find("status-total"));
 }
 
@@ -266,15 +201,13 @@ TEST(MailRibbonBand, TabsBodiesAndTheCompactWidth) {
     // 1180 pixels is not compact: small buttons keep their labels.
     EXPECT_EQ(w.text("ignore"), "Ignorovat");
 
-    w.click("ribbon-tabs-tab-0");
-    v.redraw();
+    v.press("ribbon-tabs-tab-0");
     EXPECT_EQ(v.window().ribbon_tab, 0u);
     EXPECT_FALSE(w.find("ribbon-content"));
     EXPECT_FALSE(w.find("durad-panes"));
     EXPECT_TRUE(w.find("account-page"));
 
-    w.click("ribbon-tabs-tab-2");
-    v.redraw();
+    v.press("ribbon-tabs-tab-2");
     EXPECT_TRUE(w.find("send-receive"));
     EXPECT_TRUE(w.find("durad-panes"));
     EXPECT_EQ(v.window().current_folder->second, "in"); // the folder stays
@@ -306,34 +239,27 @@ TEST(MailPanes, EmptyStateFilterScopeAndModules) {
     EXPECT_FALSE(w.find("empty-add-account"));
 
     // The filter: "Nepřečtené" switches the list to unread mail.
-    w.click("list-filter-tab-1");
-    v2.redraw();
+    v2.press("list-filter-tab-1");
     EXPECT_TRUE(v2.window().list.read(v2.app()).unread_only);
-    w.click("list-filter-tab-0");
-    v2.redraw();
+    v2.press("list-filter-tab-0");
     EXPECT_FALSE(v2.window().list.read(v2.app()).unread_only);
 
     // The scope: its label and check follow the choice.
     EXPECT_EQ(w.text("search-scope"), "Aktuální složka");
-    w.click("search-scope");
-    v2.redraw();
+    v2.press("search-scope");
     EXPECT_EQ(w.text("search-scope-dropdown-menu-item-1"), "Všechny poštovní schránky");
-    w.click("search-scope-dropdown-menu-item-1");
-    v2.redraw();
+    v2.press("search-scope-dropdown-menu-item-1");
     EXPECT_TRUE(v2.window().list.read(v2.app()).everywhere);
     EXPECT_EQ(w.text("search-scope"), "Všechny poštovní schránky");
 
     // "Lidé" shows the people of the shown folder's account.
-    w.click("folders-b/in");
-    v2.redraw();
-    w.click("module-people");
-    v2.redraw();
+    v2.press("folders-b/in");
+    v2.press("module-people");
     EXPECT_TRUE(w.find("durad-people"));
     EXPECT_FALSE(w.find("durad-panes"));
     EXPECT_EQ(*v2.window().people.read(v2.app()).account, b);
     w.click("module-calendar");
-    w.click("module-mail");
-    v2.redraw();
+    v2.press("module-mail");
     EXPECT_TRUE(w.find("durad-panes"));
 }
 
@@ -341,8 +267,7 @@ TEST(MailWindowActions, InboxJumpAndFind) {
     ViewsFixture v;
     auto a = v.with_folders("a", {folder_of("in", "inbox", 1, 0), folder_of("work", std::nullopt, 1, 0)});
     auto& w = v.show({a});
-    w.click("folders-a/work");
-    v.redraw();
+    v.press("folders-a/work");
     v.mw.update(v.app(), [&](MailWindow& m, MailWindow::Cx&) { m.focus.focus(w.window()); });
     v.redraw();
     EXPECT_TRUE(w.dispatch(durad_ui::window::GoToInbox{}));
@@ -378,25 +303,19 @@ TEST(AccountPage, ButtonsStatesAndRemoval) {
     EXPECT_EQ(w.text("account-state-1"), "Heslo není uložené");
 
     // Nothing chosen: "Odebrat" asks nothing.
-    w.click("account-remove");
-    v2.redraw();
+    v2.press("account-remove");
     EXPECT_EQ(kit::dialog_count(w.window(), v2.app()), 0u);
 
-    w.click("account-1");
-    v2.redraw();
+    v2.press("account-1");
     EXPECT_EQ(v2.window().selected_account, 1u);
     ASSERT_TRUE(w.find("save-signature"));
-    w.click("account-remove");
-    v2.redraw();
+    v2.press("account-remove");
     ASSERT_EQ(kit::dialog_count(w.window(), v2.app()), 1u);
     EXPECT_NE(w.text("dialog-0").find("Odebrat účet b?"), std::string::npos);
-    w.click("dialog-0-cancel");
-    v2.redraw();
+    v2.press("dialog-0-cancel");
     EXPECT_TRUE(removed.empty());
-    w.click("account-remove");
-    v2.redraw();
-    w.click("dialog-0-ok");
-    v2.redraw();
+    v2.press("account-remove");
+    v2.press("dialog-0-ok");
     EXPECT_EQ(removed, (std::vector<std::string>{"b"}));
 
     // Past the end after a removal: nothing is chosen any more.

@@ -7,7 +7,7 @@
 
 #include "durad_ui/ribbon.hpp"
 #include "durad_ui/ui.hpp"
-#include "views_host.hpp"
+#include "views_fixture.hpp"
 
 using durad_ui::ribbon::label_lines;
 using Lines = std::vector<std::string>;
@@ -32,12 +32,12 @@ TEST(RibbonLabel, SplitsLongLabelsAtTheLastSpace) {
 }
 
 TEST(Ribbon, LargeButtonsSmallButtonsAndTabs) {
-    views_host::Fixture f;
+    views_fixture::ViewsFixture f;
     int sends = 0;
     bool compact = false;
     std::size_t tab = 1;
     std::vector<std::size_t> clicks;
-    auto w = f.open([&](gui::Window&, gui::App&) {
+    auto& w = f.open_body([&](gui::Window&, gui::App&) {
         return gui::AnyElement(
             gui::div()
                 .flex_col()
@@ -69,7 +69,7 @@ TEST(Ribbon, LargeButtonsSmallButtonsAndTabs) {
     // Compact: small buttons keep their icons only; large ones do not change.
     compact = true;
     w.window().refresh();
-    f.t.run_until_parked();
+    f.redraw();
     EXPECT_EQ(w.text("update-folder"), "");
     EXPECT_EQ(w.text("new-folder"), "Nová složka");
 
@@ -81,10 +81,10 @@ TEST(Ribbon, LargeButtonsSmallButtonsAndTabs) {
 }
 
 TEST(InputText, GivesTheWholeTextAsTyped) {
-    views_host::Fixture f;
-    auto input = kit::InputState::create(f.t.app(), {.multi_line = true});
+    gui::TestApp t;
+    auto input = kit::InputState::create(t.app(), {.multi_line = true});
     for (const char* text : {"a\nb", "  jana@example.test  ", ""}) {
-        input.update(f.t.app(), [&](kit::InputState& s, gui::Context<kit::InputState>& cx) { s.set_value(text, cx); });
-        EXPECT_EQ(durad_ui::ui::input_text(input.read(f.t.app())), text);
+        input.update(t.app(), [&](kit::InputState& s, gui::Context<kit::InputState>& cx) { s.set_value(text, cx); });
+        EXPECT_EQ(durad_ui::ui::input_text(input.read(t.app())), text);
     }
 }

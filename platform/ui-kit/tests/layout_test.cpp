@@ -51,21 +51,22 @@ TEST(Sidebar, CollapsesBadgesAndKeys) {
 TEST(Sidebar, TextSuffixesAndInertRows) {
     Fixture f;
     std::vector<std::string> clicked;
-    auto w = f.open(
-        [&](gui::Window&, gui::App&) {
-            auto pick = [&](std::string s) {
-                return [&clicked, s](gui::Window&, gui::App&) { clicked.push_back(s); };
-            };
-            SidebarItem off{"off", "Odpojeno", "", std::nullopt, false, pick("off"), {}};
-            off.inert = true;
-            SidebarItem drafts{"drafts", "Koncepty", "", std::nullopt, false, pick("drafts"), {}};
-            drafts.suffix = SidebarSuffix{"[3]", false};
-            SidebarItem inbox{"inbox", "Doručená pošta", "", std::nullopt, false, pick("inbox"), {}};
-            inbox.suffix = SidebarSuffix{"12", true};
-            SidebarItem top{"top", "Účet", "", std::nullopt, false, {}, {inbox, off, drafts}};
-            return gui::AnyElement(Sidebar("side").groups({{"", {top}}}));
-        },
-        {480, 400});
+    auto item = [&](std::string id, std::string label) {
+        SidebarItem it;
+        it.id = id;
+        it.label = std::move(label);
+        it.on_click = [&clicked, id](gui::Window&, gui::App&) { clicked.push_back(id); };
+        return it;
+    };
+    SidebarItem inbox = item("inbox", "Doručená pošta"), off = item("off", "Odpojeno"),
+                drafts = item("drafts", "Koncepty");
+    inbox.suffix = SidebarSuffix{"12", true};
+    off.inert = true;
+    drafts.suffix = SidebarSuffix{"[3]", false};
+    SidebarItem top = item("top", "Účet");
+    top.children = {inbox, off, drafts};
+    auto w = f.open([&](gui::Window&, gui::App&) { return gui::AnyElement(Sidebar("side").groups({{"", {top}}})); },
+                    {480, 400});
     EXPECT_EQ(w.text("side-drafts-suffix"), "[3]");
     EXPECT_EQ(w.text("side-inbox-suffix"), "12");
     EXPECT_EQ(w.find("side-inbox-suffix")->style.text.weight, 600.f);
