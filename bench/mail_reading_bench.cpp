@@ -32,6 +32,7 @@
 #include "core_mail/sync.hpp"
 #include "durad_ui/reading.hpp"
 #include "http/tls_testing.hpp"
+#include "fresh_mail_cache.hpp"
 #include "scratch_dir.hpp"
 #include "test_mail/dovecot.hpp"
 #include "test_mail/jmap.hpp"
@@ -39,8 +40,6 @@
 namespace {
 
 using namespace core_mail;
-namespace st = cache::statements;
-namespace sql = core_search::sql;
 using bench_child::Clock;
 
 double since(Clock::time_point started) {
@@ -125,23 +124,6 @@ LargeMessage& large_message() {
     return made;
 }
 
-// An empty cache in its own folder, with the account's row.
-struct EmptyCache {
-    ScratchDir scratch;
-    std::optional<cache::Cache> cache;
-    explicit EmptyCache(const std::string& name) : scratch(name) {
-        auto c = cache::open(scratch.dir);
-        if (!c)
-            throw std::runtime_error(c.error().text());
-        cache.emplace(std::move(*c));
-        auto made = sql::with(cache->pool(), [](sql::Connection& conn) -> sql::Result<void> {
-            SEVO_TRY(sql::Statement * s, conn.prepare(st::A1));
-            return s->bind(1, "a").bind(2, "Účet").bind(3, "imaps://localhost").bind(4, "jana").run();
-        });
-        if (!made)
-            throw std::runtime_error(made.error());
-    }
-};
 
 // `signed_in`: the account's connection is open, as it is in the app while
 // the list shows; else each open signs in afresh, as curl does.
@@ -155,7 +137,7 @@ void open_large_message(benchmark::State& state, bool signed_in) {
             state.SkipWithError(unread.error().text().c_str());
             return;
         }
-        EmptyCache fresh("sevo-mail-reading-cache");
+        FreshMailCache fresh("sevo-mail-reading-cache");
         auto started = Clock::now();
         auto opened = durad_ui::reading::load_message(signed_in ? kept : mail::Backend(m.backend()), *fresh.cache,
                                                       "a", m.id);

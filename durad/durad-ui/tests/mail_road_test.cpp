@@ -217,6 +217,20 @@ protected:
         return o;
     }
 
+    // Both accounts opened on the cache until they are ready, and each
+    // inbox's list refreshed, where `entries` messages wait.
+    void open_both(gui::TestApp& test, durad_ui::runtime::Runtime& rt, const cache::Cache& c, std::size_t entries,
+                   std::unique_ptr<Opened>& imap, std::unique_ptr<Opened>& team) {
+        imap = open(imap_saved(), c);
+        team = open(team_saved(), c);
+        for (Opened* o : {imap.get(), team.get()}) {
+            ASSERT_TRUE(o->until_kind("Ready")) << o->id;
+            auto page = await(test, durad_ui::messages::refresh_task(rt, o->connected->backend, c, o->id,
+                                                                     o->mailbox("inbox"), 60));
+            ASSERT_EQ(page.entries.size(), entries) << o->id;
+        }
+    }
+
     void append(const std::string& subject, const std::string& body, const std::string& from) {
         auto out = dovecot_.python("jana", "msg = ('From: " + from + "\\r\\nTo: jana@example.org\\r\\nSubject: " +
                                                subject + "\\r\\nDate: Mon, 1 Jan 2024 10:00:00 +0100\\r\\n\\r\\n" +
@@ -430,14 +444,8 @@ TEST_F(MailRoad, LabelsMovesAndDeletionsReachTheServers) {
     auto& rt = durad_ui::runtime::Runtime::global(test.app());
     auto c = cache::open(data);
     ASSERT_TRUE(c.ok()) << c.error().text();
-    auto imap = open(imap_saved(), *c);
-    auto team = open(team_saved(), *c);
-    for (Opened* o : {imap.get(), team.get()}) {
-        ASSERT_TRUE(o->until_kind("Ready")) << o->id;
-        auto page =
-            await(test, durad_ui::messages::refresh_task(rt, o->connected->backend, *c, o->id, o->mailbox("inbox"), 60));
-        ASSERT_EQ(page.entries.size(), 3u) << o->id;
-    }
+    std::unique_ptr<Opened> imap, team;
+    ASSERT_NO_FATAL_FAILURE(open_both(test, rt, *c, 3, imap, team));
     auto entry = [&](Opened& o, const std::string& subject) {
         auto page = c->page(o.id, o.mailbox("inbox"), 0, 60);
         for (const mail::Summary& s : page.value())
@@ -570,14 +578,10 @@ TEST_F(MailRoad, MessagesOpenedFoundAndTheirFilesSaved) {
     auto& rt = durad_ui::runtime::Runtime::global(test.app());
     auto c = cache::open(data);
     ASSERT_TRUE(c.ok()) << c.error().text();
-    auto imap = open(imap_saved(), *c);
-    auto team = open(team_saved(), *c);
+    std::unique_ptr<Opened> imap, team;
+    ASSERT_NO_FATAL_FAILURE(open_both(test, rt, *c, 1, imap, team));
     for (Opened* o : {imap.get(), team.get()}) {
-        ASSERT_TRUE(o->until_kind("Ready")) << o->id;
-        auto page =
-            await(test, durad_ui::messages::refresh_task(rt, o->connected->backend, *c, o->id, o->mailbox("inbox"), 60));
-        ASSERT_EQ(page.entries.size(), 1u) << o->id;
-        const std::string id = page.entries.front().id;
+        const std::string id = c->page(o->id, o->mailbox("inbox"), 0, 1).value().at(0).id;
         EXPECT_EQ(shell(db, "SELECT COUNT(*) FROM messages WHERE account = '" + o->id + "';"), "0\n");
 
         auto opened = await(test, durad_ui::reading::load_message_task(rt, o->connected->backend, *c, o->id, id));
