@@ -12,6 +12,7 @@
 
 #include "child_process.hpp"
 #include "core_mail/cache.hpp"
+#include "fresh_mail_cache.hpp"
 #include "core_mail/mail.hpp"
 #include "core_mail/text.hpp"
 #include "scratch_dir.hpp"
@@ -60,25 +61,7 @@ std::string literal(std::string_view s) {
     return out + "'";
 }
 
-// A fresh cache in its own folder, with its account.
-struct Fresh {
-    ScratchDir scratch;
-    std::optional<cache::Cache> cache;
-    std::filesystem::path db;
-
-    explicit Fresh(const std::string& name) : scratch(name), db(scratch.dir / "durad.db") {
-        auto c = cache::open(scratch.dir);
-        if (!c)
-            throw std::runtime_error(c.error().text());
-        cache.emplace(std::move(*c));
-        auto made = sql::with(cache->pool(), [](sql::Connection& conn) -> sql::Result<void> {
-            SEVO_TRY(sql::Statement * s, conn.prepare(st::A1));
-            return s->bind(1, "a").bind(2, "Účet").bind(3, "imaps://mail.example.org:993").bind(4, "jana").run();
-        });
-        if (!made)
-            throw std::runtime_error(made.error());
-    }
-};
+using Fresh = FreshMailCache;
 
 std::vector<std::vector<mail::Summary>> batches() {
     std::vector<std::vector<mail::Summary>> out(kEntries / kBatch);

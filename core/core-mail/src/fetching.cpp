@@ -49,25 +49,25 @@ Fetch from_jmap(const mail::Jmap& backend, const std::string& id) {
     return message;
 }
 
-Fetch from_imap(const imap::Imap& backend, const std::string& id) {
+Fetch from_imap(const imap::Imap& backend, const std::string& id, std::map<std::string, std::string>* pictures) {
     auto parts = imap::parse_id(id);
     if (!parts) return core_base::err(Error::no_such_message());
     const auto& [validity, uid, folder] = *parts;
     auto fetched = backend.fetch(folder, validity, uid);
     if (!fetched) return core_base::err(std::move(fetched.error()));
-    return imap::message_of(id, fetched->flags, fetched->received, fetched->size, fetched->raw, folder);
+    return imap::message_of(id, fetched->flags, fetched->received, fetched->size, fetched->raw, folder, pictures);
 }
 
 } // namespace
 
 Fetch message(const mail::Backend& backend, const cache::Cache& cache, const std::string& account,
-              const std::string& id) {
+              const std::string& id, std::map<std::string, std::string>* pictures) {
     auto cached = cache.message(account, id);
     if (!cached) return core_base::err(std::move(cached.error()));
     if (*cached) return std::move(**cached);
 
     auto fetched = std::holds_alternative<mail::Jmap>(backend) ? from_jmap(std::get<mail::Jmap>(backend), id)
-                                                               : from_imap(std::get<imap::Imap>(backend), id);
+                                                               : from_imap(std::get<imap::Imap>(backend), id, pictures);
     if (!fetched) return fetched;
     mail::Message& message = *fetched;
     message.hide_invite_files();

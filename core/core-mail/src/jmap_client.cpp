@@ -369,10 +369,11 @@ core_base::Result<std::string, Error> Client::upload(std::string_view account, s
     return std::move(*id);
 }
 
-core_base::Result<std::string, Error> Client::download(std::string_view account, std::string_view blob,
-                                                       std::string_view name, std::string_view type) const {
+namespace {
+http::Request download_request(const Session& session, std::string_view account, std::string_view blob,
+                               std::string_view name, std::string_view type) {
     http::Request req;
-    req.url = session_->download_url;
+    req.url = session.download_url;
     replace_all(req.url, "{accountId}", encode(account));
     replace_all(req.url, "{blobId}", encode(blob));
     replace_all(req.url, "{name}", encode(name));
@@ -381,10 +382,43 @@ core_base::Result<std::string, Error> Client::download(std::string_view account,
     req.head_limit = 60s;
     req.body_limit = kDownloadLimit;
     req.error_body_limit = kErrorLimit;
+    return req;
+}
+} // namespace
+
+core_base::Result<std::string, Error> Client::download(std::string_view account, std::string_view blob,
+                                                       std::string_view name, std::string_view type) const {
+    http::Request req = download_request(*session_, account, blob, name, type);
     auto reply = sent(*this, req);
     if (!reply)
         return core_base::err(std::move(reply.error()));
     return body_of(*reply, {});
+}
+
+core_base::Result<void, Error> Client::download(std::string_view account, std::string_view blob,
+                                                std::string_view name, std::string_view type,
+                                                const std::function<bool(std::string_view)>& sink) const {
+    http::Request req = download_request(*session_, account, blob, name, type);
+    // The same limit as a download held whole.
+    std::size_t moved = 0;
+    bool over = false;
+    req.on_chunk = [&](std::string_view piece) {
+        moved += piece.size();
+        if (moved > kDownloadLimit) {
+            over = true;
+            return false;
+        }
+        return sink(piece);
+    };
+    auto reply = sent(*this, req);
+    if (!reply)
+        return core_base::err(std::move(reply.error()));
+    if (over)
+        return core_base::err(Error::server("the file is larger than " + std::to_string(kDownloadLimit / kMiB) + " MiB"));
+    auto body = body_of(*reply, {});
+    if (!body)
+        return core_base::err(std::move(body.error()));
+    return {};
 }
 
 core_base::Result<jsonkit::Value, Error> mail_call(const Client& client, const std::vector<std::string>& capabilities,

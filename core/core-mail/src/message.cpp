@@ -444,7 +444,8 @@ std::vector<mail::Summary> entries_of(const std::vector<Response>& fetched, std:
 
 core_base::Result<mail::Message, Error> message_of(const std::string& id, const std::vector<std::string>& flag_texts,
                                                    const std::string& received_at, std::uint64_t size,
-                                                   std::string_view raw, const std::string& folder) {
+                                                   std::string_view raw, const std::string& folder,
+                                                   std::map<std::string, std::string>* pictures) {
     auto m = parse(raw);
     if (!m)
         return core_base::err(Error::server("the message cannot be read"));
@@ -475,7 +476,13 @@ core_base::Result<mail::Message, Error> message_of(const std::string& id, const 
                 c.remove_suffix(1);
             a.cid = std::string(c);
         }
-        a.size = decoded_size(p);
+        if (pictures && a.cid && a.kind.starts_with("image/") && GMIME_IS_PART(p)) {
+            std::string bytes = decoded(p);
+            a.size = bytes.size();
+            (*pictures)[*a.cid] = std::move(bytes);
+        } else {
+            a.size = decoded_size(p);
+        }
         out.attachments.push_back(std::move(a));
     }
     out.reply_to = header_addresses(m.get(), "Reply-To");
@@ -485,10 +492,13 @@ core_base::Result<mail::Message, Error> message_of(const std::string& id, const 
     out.in_reply_to = references(m.get(), "In-Reply-To");
     out.references = references(m.get(), "References");
     Bodies b = bodies_of(parts);
-    if (b.text)
-        out.text = body_text(b.text);
     if (b.html)
         out.html = decoded(b.html);
+    // An HTML body alone is decoded once, for its text too.
+    if (b.text && b.text == b.html)
+        out.text = html_to_text(*out.html);
+    else if (b.text)
+        out.text = body_text(b.text);
     for (GMimeObject* p : parts)
         if (is_calendar(p)) {
             out.calendar = text::utf8_lossy(decoded(p));

@@ -54,40 +54,84 @@ std::filesystem::path downloads_folder() {
     return folder;
 }
 
-core_base::Result<std::filesystem::path, Error> save_new(const std::filesystem::path& folder,
-                                                         std::string_view proposed, std::string_view bytes) {
+namespace {
+
+// A new file in the folder under the proposed name made safe, numbered while
+// the name is taken; created exclusively without following a link.
+struct SavedFile {
+    int fd = -1;
+    std::filesystem::path path;
+};
+
+core_base::Result<SavedFile, Error> create_saved(const std::filesystem::path& folder, std::string_view proposed) {
     const std::filesystem::path first = folder / file_name(proposed, "priloha");
     for (std::uint64_t n = 1;; ++n) {
         std::filesystem::path path = n == 1 ? first : numbered(first, n);
         int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
         if (fd < 0 && errno == EEXIST) continue;
         if (fd < 0) return core_base::err(Error::file(std::strerror(errno)));
-        for (std::size_t done = 0; done < bytes.size();) {
-            ssize_t wrote = ::write(fd, bytes.data() + done, bytes.size() - done);
-            if (wrote < 0 && errno == EINTR) continue;
-            if (wrote <= 0) {
-                Error failed = Error::file(std::strerror(wrote < 0 ? errno : ENOSPC));
-                ::close(fd);
-                ::unlink(path.c_str()); // the file is ours: no half copy stays
-                return core_base::err(std::move(failed));
-            }
-            done += static_cast<std::size_t>(wrote);
-        }
-        if (::close(fd) != 0) {
-            Error failed = Error::file(std::strerror(errno));
-            ::unlink(path.c_str());
-            return core_base::err(std::move(failed));
-        }
-        return path;
+        return SavedFile{fd, std::move(path)};
     }
+}
+
+// The errno of a failed write, or 0.
+int write_saved(int fd, std::string_view bytes) {
+    for (std::size_t done = 0; done < bytes.size();) {
+        ssize_t wrote = ::write(fd, bytes.data() + done, bytes.size() - done);
+        if (wrote < 0 && errno == EINTR) continue;
+        if (wrote <= 0) return wrote < 0 ? errno : ENOSPC;
+        done += static_cast<std::size_t>(wrote);
+    }
+    return 0;
+}
+
+// Closes the file; the file is ours, so on a failure before (`failed`) or
+// at the close no half copy stays.
+core_base::Result<std::filesystem::path, Error> close_saved(SavedFile file, std::optional<Error> failed) {
+    if (::close(file.fd) != 0 && !failed) failed = Error::file(std::strerror(errno));
+    if (failed) {
+        ::unlink(file.path.c_str());
+        return core_base::err(std::move(*failed));
+    }
+    return std::move(file.path);
+}
+
+} // namespace
+
+core_base::Result<std::filesystem::path, Error> save_new(const std::filesystem::path& folder,
+                                                         std::string_view proposed, std::string_view bytes) {
+    auto file = create_saved(folder, proposed);
+    if (!file) return core_base::err(std::move(file.error()));
+    std::optional<Error> failed;
+    if (int e = write_saved(file->fd, bytes)) failed = Error::file(std::strerror(e));
+    return close_saved(std::move(*file), std::move(failed));
 }
 
 core_base::Result<std::filesystem::path, std::string> save_attachment(const Backend& backend,
                                                                       const Attachment& attachment) {
     std::filesystem::path folder = downloads_folder();
-    auto bytes = attachment_bytes(backend, attachment);
-    if (!bytes) return core_base::err(bytes.error().text());
-    auto saved = save_new(folder, attachment.name.value_or(""), *bytes);
+    const auto* jmap = std::get_if<Jmap>(&backend);
+    if (!jmap) {
+        auto bytes = attachment_bytes(backend, attachment);
+        if (!bytes) return core_base::err(bytes.error().text());
+        auto saved = save_new(folder, attachment.name.value_or(""), *bytes);
+        if (!saved) return core_base::err(saved.error().text());
+        return std::move(*saved);
+    }
+    // A blob goes into the file as it arrives: written while the rest comes,
+    // and never held whole.
+    auto file = create_saved(folder, attachment.name.value_or(""));
+    if (!file) return core_base::err(file.error().text());
+    int write_error = 0;
+    auto got = jmap->client.download(jmap->account, attachment.blob_id, attachment.name.value_or("file"),
+                                     attachment.kind, [&](std::string_view piece) {
+                                         write_error = write_saved(file->fd, piece);
+                                         return write_error == 0;
+                                     });
+    std::optional<Error> failed;
+    if (write_error) failed = Error::file(std::strerror(write_error));
+    else if (!got) failed = std::move(got.error());
+    auto saved = close_saved(std::move(*file), std::move(failed));
     if (!saved) return core_base::err(saved.error().text());
     return std::move(*saved);
 }

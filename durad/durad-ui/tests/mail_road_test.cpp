@@ -15,18 +15,21 @@
 #include <sstream>
 
 #include "core_base/credentials.hpp"
+#include "core_base/text.hpp"
 #include "core_clients/native.hpp"
 #include "core_clients/sign_in.hpp"
 #include "core_mail/actions.hpp"
 #include "core_mail/outbox.hpp"
 #include "core_mail/account.hpp"
 #include "core_mail/cache.hpp"
+#include "core_mail/html.hpp"
 #include "core_mail/itip.hpp"
 #include "core_mail/people.hpp"
 #include "core_mail/rules.hpp"
 #include "core_mail/session.hpp"
 #include "durad_ui/compose.hpp"
 #include "durad_ui/messages.hpp"
+#include "durad_ui/reading.hpp"
 #include "durad_ui/runtime.hpp"
 #include "durad_ui/sign_in.hpp"
 #include "durad_ui/window.hpp"
@@ -204,6 +207,20 @@ protected:
         o->session.emplace(std::move(s));
         o->events.emplace(std::move(e));
         return o;
+    }
+
+    // Both accounts opened on the cache until they are ready, and each
+    // inbox's list refreshed, where `entries` messages wait.
+    void open_both(gui::TestApp& test, durad_ui::runtime::Runtime& rt, const cache::Cache& c, std::size_t entries,
+                   std::unique_ptr<Opened>& imap, std::unique_ptr<Opened>& team) {
+        imap = open(imap_saved(), c);
+        team = open(team_saved(), c);
+        for (Opened* o : {imap.get(), team.get()}) {
+            ASSERT_TRUE(o->until_kind("Ready")) << o->id;
+            auto page = await(test, durad_ui::messages::refresh_task(rt, o->connected->backend, c, o->id,
+                                                                     o->mailbox("inbox"), 60));
+            ASSERT_EQ(page.entries.size(), entries) << o->id;
+        }
     }
 
     void append(const std::string& subject, const std::string& body, const std::string& from) {
@@ -419,14 +436,8 @@ TEST_F(MailRoad, LabelsMovesAndDeletionsReachTheServers) {
     auto& rt = durad_ui::runtime::Runtime::global(test.app());
     auto c = cache::open(data);
     ASSERT_TRUE(c.ok()) << c.error().text();
-    auto imap = open(imap_saved(), *c);
-    auto team = open(team_saved(), *c);
-    for (Opened* o : {imap.get(), team.get()}) {
-        ASSERT_TRUE(o->until_kind("Ready")) << o->id;
-        auto page =
-            await(test, durad_ui::messages::refresh_task(rt, o->connected->backend, *c, o->id, o->mailbox("inbox"), 60));
-        ASSERT_EQ(page.entries.size(), 3u) << o->id;
-    }
+    std::unique_ptr<Opened> imap, team;
+    ASSERT_NO_FATAL_FAILURE(open_both(test, rt, *c, 3, imap, team));
     auto entry = [&](Opened& o, const std::string& subject) {
         auto page = c->page(o.id, o.mailbox("inbox"), 0, 60);
         for (const mail::Summary& s : page.value())
@@ -495,6 +506,114 @@ TEST_F(MailRoad, LabelsMovesAndDeletionsReachTheServers) {
     await(test, rt.spawn([cache = *c, account = imap->id, id = p.id] { return outbox::remove(cache, account, id); }));
     EXPECT_EQ(shell(db, "SELECT COUNT(*) FROM outbox;"), "0\n");
 
+    sign_out();
+}
+
+// The reading pane's operations as the window starts them, for an IMAP
+// account and a JMAP account: an opened message is cached whole (a word at
+// the end of its long body is found), its HTML shown without the remote
+// picture and with the inline one as a data address, and it is read on the
+// server; its PDF saved twice is "x.pdf" and "x (2).pdf", both the original.
+TEST_F(MailRoad, MessagesOpenedFoundAndTheirFilesSaved) {
+    ASSERT_TRUE(dovecot_.running()) << dovecot_.why();
+    const auto data = home_.path() / "data";
+    const auto db = data / "durad.db";
+    test_peer::EnvGuard env{{"HOME", home_.path().string()}, {"XDG_CONFIG_HOME", std::nullopt}};
+    ASSERT_NO_FATAL_FAILURE(sign_in());
+    std::string filler;
+    for (int i = 0; i < 400; ++i)
+        filler += "<p>Odstavec " + std::to_string(i) + " dlouhého dopisu o ničem zvláštním.</p>";
+    const std::string html = "<p>Ahoj<img src=\"cid:logo@x\"><img src=\"https://tracker.test/p.gif\"></p>" + filler +
+                             "<p>Na konci stojí slovo závěrečníček.</p>";
+    const std::string picture = std::string("\x89PNG\r\n\x1a\n", 8) + std::string(64, '\x07');
+    std::string pdf = "%PDF-1.4\n";
+    for (int i = 0; i < 40 * 256; ++i)
+        pdf += static_cast<char>(i % 256);
+    ASSERT_TRUE(dovecot_.python(
+        "jana",
+        "import base64\n"
+        "html = '''" + html + "'''\n"
+        "pic = b'\\x89PNG\\r\\n\\x1a\\n' + b'\\x07' * 64\n"
+        "pdf = b'%PDF-1.4\\n' + bytes(range(256)) * 40\n"
+        "def b64(data):\n"
+        "    text = base64.b64encode(data).decode()\n"
+        "    return '\\r\\n'.join(text[i:i + 76] for i in range(0, len(text), 76))\n"
+        "msg = ('From: Petr <petr@example.org>\\r\\nTo: jana@example.org\\r\\nSubject: Dopis\\r\\n'\n"
+        "       'Date: Mon, 1 Jan 2024 10:00:00 +0100\\r\\nMIME-Version: 1.0\\r\\n'\n"
+        "       'Content-Type: multipart/mixed; boundary=\"m1\"\\r\\n\\r\\n'\n"
+        "       '--m1\\r\\nContent-Type: multipart/related; boundary=\"r1\"\\r\\n\\r\\n'\n"
+        "       '--r1\\r\\nContent-Type: text/html; charset=utf-8\\r\\nContent-Transfer-Encoding: base64\\r\\n\\r\\n'\n"
+        "       + b64(html.encode()) + '\\r\\n'\n"
+        "       '--r1\\r\\nContent-Type: image/png\\r\\nContent-ID: <logo@x>\\r\\n'\n"
+        "       'Content-Transfer-Encoding: base64\\r\\n\\r\\n' + b64(pic) + '\\r\\n--r1--\\r\\n'\n"
+        "       '--m1\\r\\nContent-Type: application/pdf; name=\"x.pdf\"\\r\\n'\n"
+        "       'Content-Disposition: attachment; filename=\"x.pdf\"\\r\\n'\n"
+        "       'Content-Transfer-Encoding: base64\\r\\n\\r\\n' + b64(pdf) + '\\r\\n--m1--\\r\\n')\n"
+        "imap.append('INBOX', None, None, msg.encode())\n"))
+        << dovecot_.why();
+    test_mail::JmapServer::Mail letter{"inbox", "Dopis", "petr@example.test",
+                                       "Ahoj\n\nNa konci stojí slovo závěrečníček.", "2026-12-01T10:00:00Z"};
+    letter.attachment_name = "x.pdf";
+    letter.attachment_bytes = pdf;
+    letter.html = html;
+    letter.pictures = {{"logo@x", "image/png", picture}};
+    jmap_.deliver(letter);
+    auto read_file = [](const std::filesystem::path& path) {
+        std::ifstream in(path, std::ios::binary);
+        std::stringstream s;
+        s << in.rdbuf();
+        return s.str();
+    };
+
+    gui::TestApp test;
+    durad_ui::runtime::init(test.app());
+    auto& rt = durad_ui::runtime::Runtime::global(test.app());
+    auto c = cache::open(data);
+    ASSERT_TRUE(c.ok()) << c.error().text();
+    std::unique_ptr<Opened> imap, team;
+    ASSERT_NO_FATAL_FAILURE(open_both(test, rt, *c, 1, imap, team));
+    for (Opened* o : {imap.get(), team.get()}) {
+        const std::string id = c->page(o->id, o->mailbox("inbox"), 0, 1).value().at(0).id;
+        EXPECT_EQ(shell(db, "SELECT COUNT(*) FROM messages WHERE account = '" + o->id + "';"), "0\n");
+
+        auto opened = await(test, durad_ui::reading::load_message_task(rt, o->connected->backend, *c, o->id, id));
+        EXPECT_TRUE(opened.was_unseen) << o->id;
+        EXPECT_EQ(opened.pictures, (std::map<std::string, std::string>{
+                                       {"logo@x", "data:image/png;base64," + core_base::text::base64(picture)}}))
+            << o->id;
+        const auto shown = html::shown(opened.message, false, opened.pictures);
+        EXPECT_TRUE(shown.blocked) << o->id;
+        EXPECT_EQ(shown.html.find("tracker.test"), std::string::npos) << o->id;
+        EXPECT_NE(shown.html.find("<img src=\"data:image/png;base64,"), std::string::npos) << o->id;
+        // Cached whole: the word at the end of the body is found.
+        EXPECT_EQ(shell(db, "SELECT COUNT(*) FROM messages WHERE account = '" + o->id + "';"), "1\n");
+        auto found = await(test, durad_ui::messages::search_task(rt, "závěrečníček", o->id, std::nullopt, *c));
+        ASSERT_EQ(found.size(), 1u) << o->id;
+        EXPECT_EQ(found[0].second.id, id);
+        if (o == imap.get()) {
+            auto flags = dovecot_.python("jana", "imap.select('INBOX')\nprint(imap.fetch('1', '(FLAGS)')[1][0].decode())\n");
+            ASSERT_TRUE(flags);
+            EXPECT_NE(flags->find("\\Seen"), std::string::npos) << *flags;
+        } else {
+            const jsonkit::Value e = jmap_.email(id);
+            EXPECT_TRUE(e.get("keywords")->get("$seen")) << jsonkit::to_string(e);
+        }
+
+        // Saved twice under free names, each the original.
+        const mail::Attachment* file = nullptr;
+        for (const mail::Attachment& a : opened.message.attachments)
+            if (a.name == "x.pdf")
+                file = &a;
+        ASSERT_TRUE(file) << o->id;
+        const auto downloads = home_.path() / "Downloads";
+        EXPECT_EQ(await(test, durad_ui::reading::save_attachment_task(rt, o->connected->backend, *file)),
+                  downloads / "x.pdf");
+        EXPECT_EQ(await(test, durad_ui::reading::save_attachment_task(rt, o->connected->backend, *file)),
+                  downloads / "x (2).pdf");
+        EXPECT_EQ(read_file(downloads / "x.pdf"), pdf) << o->id;
+        EXPECT_EQ(read_file(downloads / "x (2).pdf"), pdf) << o->id;
+        std::filesystem::remove_all(downloads);
+    }
     sign_out();
 }
 

@@ -67,6 +67,11 @@ TEST(Reading, OpenedFromTheServerCachedPicturedAndMarkedRead) {
     ASSERT_TRUE(flags);
     EXPECT_NE(flags->find("\\Seen"), std::string::npos) << *flags;
 
+    // Cached now: the picture is fetched on its own.
+    auto again = durad_ui::reading::load_message_task(rt, backend, c, "a", id).wait();
+    ASSERT_TRUE(again.ok()) << again.error();
+    EXPECT_EQ(again->pictures, opened->pictures);
+
     // Offline now: the cache answers, nothing is downloaded.
     auto offline = durad_ui::reading::load_message_task(rt, std::nullopt, c, "a", id).wait();
     ASSERT_TRUE(offline.ok()) << offline.error();

@@ -183,6 +183,13 @@ struct JmapServer::Store {
             text.push("isEncodingProblem", Value(false));
             text.push("isTruncated", Value(false));
             bodies.push("1", Value(std::move(text)));
+            if (const Value* html = e.get("html")) {
+                Object part;
+                part.push("value", *html);
+                part.push("isEncodingProblem", Value(false));
+                part.push("isTruncated", Value(false));
+                bodies.push("3", Value(std::move(part)));
+            }
             out.push("bodyValues", Value(std::move(bodies)));
         }
         return Value(std::move(out));
@@ -812,16 +819,34 @@ std::string JmapServer::deliver(const Mail& mail) {
     e.push("receivedAt", Value(mail.received_at));
     e.push("sentAt", Value(mail.received_at));
     e.push("text", Value(mail.text));
+    Array files;
+    if (mail.html) {
+        e.push("html", Value(*mail.html));
+        e.push("htmlBody", Value(Array{Value(Object{{"partId", Value("3")}, {"type", Value("text/html")}})}));
+        for (std::size_t i = 0; i < mail.pictures.size(); ++i) {
+            const Mail::Picture& p = mail.pictures[i];
+            const std::string blob = store_->fresh("B");
+            store_->blobs[blob] = {p.type, p.bytes};
+            files.push_back(Value(Object{{"partId", Value(std::to_string(4 + i))},
+                                         {"blobId", Value(blob)},
+                                         {"size", Value(p.bytes.size())},
+                                         {"type", Value(p.type)},
+                                         {"cid", Value("<" + p.cid + ">")},
+                                         {"disposition", Value("inline")}}));
+        }
+    }
     if (mail.attachment_name) {
         const std::string blob = store_->fresh("B");
         store_->blobs[blob] = {mail.attachment_type, mail.attachment_bytes};
-        e.push("attachments", Value(Array{Value(Object{{"partId", Value("2")},
-                                                       {"blobId", Value(blob)},
-                                                       {"size", Value(mail.attachment_bytes.size())},
-                                                       {"name", Value(*mail.attachment_name)},
-                                                       {"type", Value(mail.attachment_type)},
-                                                       {"disposition", Value("attachment")}})}));
+        files.push_back(Value(Object{{"partId", Value("2")},
+                                     {"blobId", Value(blob)},
+                                     {"size", Value(mail.attachment_bytes.size())},
+                                     {"name", Value(*mail.attachment_name)},
+                                     {"type", Value(mail.attachment_type)},
+                                     {"disposition", Value("attachment")}}));
     }
+    if (!files.empty())
+        e.push("attachments", Value(std::move(files)));
     return store_->add(Value(std::move(e)));
 }
 

@@ -113,7 +113,7 @@ Response channel_moderation(Call& c) {
         {"moderated", &Space::moderated}, {"replies", &Space::replies}, {"bots", &Space::bots}};
     for (const auto& [key, value] : c.body.get_object()) {
         const bool flag = std::any_of(std::begin(kFlags), std::end(kFlags),
-                                      [&](const Flag& f) { return key == f.key; });
+                                      [&name = key](const Flag& f) { return name == f.key; });
         const bool posting = key == "posting" && value.is_string() &&
                              (value.get_string() == "anyone" || value.get_string() == "owners" ||
                               value.get_string() == "warn");

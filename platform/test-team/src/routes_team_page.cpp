@@ -142,7 +142,7 @@ Response team_settings(Call& c) {
             continue;
         }
         const auto flag = std::find_if(std::begin(kFlags), std::end(kFlags),
-                                       [&](const auto& f) { return key == f.first; });
+                                       [&name = key](const auto& f) { return name == f.first; });
         if (flag == std::end(kFlags) || !value.is_bool())
             return fail(400, "unknown setting or wrong type");
         changed.*(flag->second) = value.get_bool();

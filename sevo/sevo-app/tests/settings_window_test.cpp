@@ -8,8 +8,10 @@
 // once, as the page sends it; the archive passes `unzip -t` with its secrets
 // masked; after Ctrl+Q the window file holds every local choice, and a new
 // start opens with them: at 125 % in Grafit, Enter in a post's reply makes
-// a new line and Ctrl+Enter sends it. Where each element lies is learnt from the same
-// page drawn headless beforehand through the same steps.
+// a new line and Ctrl+Enter sends it, and the settings opened again show the
+// working hours and the absence as the server keeps them. Where each element
+// lies is learnt from the same page drawn headless beforehand through the
+// same steps.
 #include "archive_check.hpp"
 #include "main_window_harness.hpp"
 
@@ -18,11 +20,13 @@
 #include "jsonkit/read.hpp"
 #include "sevo_app/start.hpp"
 #include "sevo_app/ui/photo/photo.hpp"
+#include "sevo_app/ui/settings/settings.hpp"
 #include "sevo_app/ui/state/prefs.hpp"
 #include "sevo_app/when.hpp"
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <fstream>
 #include <string>
 #include <vector>
@@ -286,12 +290,73 @@ TEST(RealWindow, SettingsHoldAcrossARestart) {
     const std::string answer = "answer-" + std::to_string(tailed);
     const std::string replies = path_with("/api/threads/{}/messages", tailed);
     gui::Bounds at_answer;
+    // The calendar and out-of-office sections as a window with these
+    // choices paints them once its server keeps the working hours and the
+    // absence the real one was sent.
+    // Each is compared where it shows a kept value (from the first element
+    // to the last of a row), so that one digit of a time or a date counts.
+    struct Section {
+        const char* nav;
+        std::vector<std::pair<const char*, const char*>> rows;
+        gui::Bounds at_nav;
+        std::vector<gui::Bounds> at_rows;
+        gui::RenderedImage painted;
+    };
+    std::array<Section, 2> kept_sections = {
+        Section{"settings-nav-6", {{"work-day-0", "work-day-6"}, {"work-from-down", "work-to-up"},
+                                   {"time-scale-0", "time-scale-2"}}},
+        Section{"settings-nav-7", {{"ooo-on", "ooo-on"}, {"OooFrom", "OooTo"}, {"OooNote", "OooNote"}}}};
     {
         SignedIn h(options, "Europe/Prague", restart, true);
-        h.main->window().set_inspecting(true);
-        at_answer = h.learn(answer, artifact_folder() / "sevo-settings-restart-headless.png");
+        gui::TestWindow& w = *h.main;
+        w.window().set_inspecting(true);
+        const fs::path png = artifact_folder() / "sevo-settings-restart-headless.png";
+        at_answer = h.learn(answer, png);
         EXPECT_EQ(core_kit::SCALE, 125u);
         EXPECT_EQ(core_kit::RAIL[2], 4);
+        h.entity().update(h.t.app(), [&](sevo_app::ui::Sevo& s, auto&) {
+            s.queue(sevo_app::net::Request::SetWorkHours{15, 480, 1050});
+            s.queue(sevo_app::net::Request::SetOutOfOffice{sevo_app::net::Request::OooPeriod{
+                sevo_app::when::to_timestamp(zone, now, 0), sevo_app::when::to_timestamp(zone, now, 8),
+                "Na horách"}});
+        });
+        const auto work = h.wait_for("/api/settings", "POST");
+        const auto away = h.wait_for("/api/ooo", "POST");
+        ASSERT_EQ(work.size(), 1u);
+        ASSERT_EQ(away.size(), 1u);
+        EXPECT_TRUE(same_json(work[0].body, R"({"work":[15,480,1050]})")) << work[0].body;
+        EXPECT_TRUE(same_json(away[0].body, ooo)) << away[0].body;
+        h.entity().update(h.t.app(), [](sevo_app::ui::Sevo& s, auto&) {
+            s.loaded.me.reset();
+            s.queue(sevo_app::net::Request::LoadMe{});
+        });
+        ASSERT_TRUE(h.t.run_until([&] { return h.s().loaded.me.has_value(); }, 5s));
+        h.entity().update(h.t.app(), [](sevo_app::ui::Sevo& s, auto& cx) { s.open_settings(0, cx); });
+        h.t.run_until_parked();
+        for (Section& section : kept_sections) {
+            section.at_nav = h.learn(section.nav, png);
+            ASSERT_TRUE(w.click(section.nav)) << "headless: " << section.nav;
+            h.t.run_until_parked();
+            for (const auto& [first, last] : section.rows) {
+                const gui::Bounds a = h.learn(first, png), b = h.learn(last, png);
+                const float left = std::min(a.left(), b.left()), top = std::min(a.top(), b.top());
+                section.at_rows.push_back({{left, top},
+                                           {std::max(a.right(), b.right()) - left,
+                                            std::max(a.bottom(), b.bottom()) - top}});
+            }
+            section.painted = w.render();
+        }
+        // What the sections show is what the server keeps: Friday among the
+        // working days, the day ending at 17:30, the absence's days and note.
+        auto field = [&](sevo_app::ui::FieldId f) { return h.s().field_text(f, h.t.app()); };
+        EXPECT_EQ(field(sevo_app::ui::FieldId::OooFrom), sevo_app::ui::settings::civil_date(zone, now));
+        EXPECT_EQ(field(sevo_app::ui::FieldId::OooTo),
+                  sevo_app::ui::settings::civil_date(zone, sevo_app::when::to_timestamp(zone, now, 8) - 1));
+        EXPECT_EQ(field(sevo_app::ui::FieldId::OooNote), "Na horách");
+        EXPECT_TRUE(h.s().loaded.me->settings.ooo.has_value());
+        const auto& kept = h.s().loaded.me->settings;
+        EXPECT_EQ((std::array{kept.work_days, kept.work_from, kept.work_to}),
+                  (std::array<std::int64_t, 3>{15, 480, 1050}));
         h.t.app().quit();
     }
     core_kit::SCALE = 100;
@@ -327,6 +392,24 @@ TEST(RealWindow, SettingsHoldAcrossARestart) {
     EXPECT_NE(reply.find("druhy"), std::string::npos) << reply;
     EXPECT_EQ(reply.find("prvnidruhy"), std::string::npos) << "two lines: " << reply;
     (void)screenshot(sevo.display, artifact_folder() / "sevo-settings-replied.png");
+    // Opened again, the settings show the working hours and the absence as
+    // the server keeps them, at 125 % in Grafit.
+    restarted.key("Escape");
+    restarted.key("ctrl+comma");
+    std::this_thread::sleep_for(500ms);
+    for (const Section& section : kept_sections) {
+        restarted.click(section.at_nav);
+        for (std::size_t r = 0; r < section.rows.size(); ++r) {
+            ::testing::AssertionResult same = ::testing::AssertionFailure();
+            for (int i = 0; i < 25 && !same; ++i) {
+                std::this_thread::sleep_for(200ms);
+                same = same_as_headless(sevo.display, again, section.painted, section.at_rows[r],
+                                        std::string("sevo-settings-kept-") + section.rows[r].first,
+                                        {24, 0.002});
+            }
+            EXPECT_TRUE(same);
+        }
+    }
     on_display(sevo.display, "xdotool key ctrl+q");
     EXPECT_EQ(sevo.program->wait(15s), 0);
     const std::string after = window_file_text(sevo.home.path() / "config", server.options().account.name);

@@ -1,6 +1,7 @@
 #pragma once
 // One whole message for the reading pane: from the cache when it is there,
 // else from the server, then kept in the cache with its search text.
+#include <map>
 #include <string>
 
 #include "core_base/result.hpp"
@@ -16,8 +17,12 @@ namespace core_mail::sync {
 
 // Waits for the server when the message is not cached; the three writes
 // (entry, message, search text) are separate, so a later failure leaves the
-// earlier rows and the next call answers from the cache.
+// earlier rows and the next call answers from the cache. With `pictures`
+// given, a message fetched from an IMAP server just now also gives the bytes
+// of its pictures that have a content id, by that id, so that they need not
+// be fetched again.
 core_base::Result<mail::Message, Error> message(const mail::Backend& backend, const cache::Cache& cache,
-                                                const std::string& account, const std::string& id);
+                                                const std::string& account, const std::string& id,
+                                                std::map<std::string, std::string>* pictures = nullptr);
 
 } // namespace core_mail::sync

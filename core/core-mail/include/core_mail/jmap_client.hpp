@@ -7,6 +7,7 @@
 // thread); the calls wait for it, so call them from any thread but that pool.
 // Every address the client uses is https, or http to this machine only.
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <memory>
 #include <optional>
@@ -139,6 +140,12 @@ public:
     // The whole blob (at most 256 MiB).
     core_base::Result<std::string, Error> download(std::string_view account, std::string_view blob,
                                                    std::string_view name, std::string_view type) const;
+    // The same, each piece handed to `sink` as it arrives, so that a large
+    // blob is never held whole; false from the sink ends the download there
+    // (a failure the sink itself keeps).
+    core_base::Result<void, Error> download(std::string_view account, std::string_view blob, std::string_view name,
+                                            std::string_view type,
+                                            const std::function<bool(std::string_view)>& sink) const;
 
     struct Cell;
 

@@ -2,6 +2,7 @@
 // A fetched message's raw bytes as the engine's records: the list entry
 // (made from the header and the start of the body) and the full message.
 #include <cstdint>
+#include <map>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -18,9 +19,12 @@ mail::Summary summary_of(const std::string& id, const std::vector<std::string>& 
                          const std::string& received_at, std::uint64_t size, std::string_view raw,
                          const std::string& folder);
 
+// With `pictures` given, the decoded bytes of the pictures that have a
+// content id are put there by that id, read in the same pass.
 core_base::Result<mail::Message, Error> message_of(const std::string& id, const std::vector<std::string>& flag_texts,
                                                    const std::string& received_at, std::uint64_t size,
-                                                   std::string_view raw, const std::string& folder);
+                                                   std::string_view raw, const std::string& folder,
+                                                   std::map<std::string, std::string>* pictures = nullptr);
 
 // The bytes of the message's attachment at this position (in the order of
 // the message's attachments): decoded contents, an attached message's own

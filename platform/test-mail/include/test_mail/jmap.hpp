@@ -50,6 +50,14 @@ public:
         std::optional<std::string> attachment_name;
         std::string attachment_type = "application/pdf";
         std::string attachment_bytes;
+        // An HTML body beside the text, and pictures it shows by content id.
+        std::optional<std::string> html;
+        struct Picture {
+            std::string cid;
+            std::string type;
+            std::string bytes;
+        };
+        std::vector<Picture> pictures;
     };
     // Delivers a message as the mail system would; its id.
     std::string deliver(const Mail& mail);
