@@ -101,7 +101,15 @@ std::optional<Found> jmap(Net& net, bool resolver, const std::string& domain) {
             continue;
         if (answer->status == 401 || (ok_status(answer->status) && !answer->content_type.empty() &&
                                       json_type(answer->content_type)))
-            return Found{Outcome{Outcome::Kind::Jmap, {}, url}, Stage::Jmap};
+        {
+            // Filled field by field: GCC 12 at -O3 takes the braced empty
+            // servers for uninitialised ones.
+            Found found;
+            found.outcome.kind = Outcome::Kind::Jmap;
+            found.outcome.jmap_url = url;
+            found.stage = Stage::Jmap;
+            return found;
+        }
     }
     return std::nullopt;
 }

@@ -58,7 +58,13 @@ struct Arg {
             return quote(s);
         if (!literal_plus)
             sync_literal = true;
-        return "{" + std::to_string(s.size()) + (literal_plus ? "+" : "") + "}\r\n" + std::string(s);
+        // Appended in place: GCC 12 at -O3 warns falsely about "{" + a
+        // temporary.
+        std::string literal = "{";
+        literal += std::to_string(s.size());
+        literal += literal_plus ? "+}\r\n" : "}\r\n";
+        literal += s;
+        return literal;
     }
 };
 
