@@ -542,6 +542,7 @@ std::string seed_entry(model::Model& m, const std::string& key, const std::strin
     e.folder = !bytes;
     e.name = std::move(name);
     e.at = m.tick();
+    e.made = e.at;
     e.by = m.my_name;
     if (bytes)
         e.versions.push_back({std::move(*bytes), e.at, m.my_name});
