@@ -596,6 +596,18 @@ std::vector<TeamServer::DriveEntry> TeamServer::drive_entries(const std::string&
     return out;
 }
 
+void TeamServer::drop_old_versions(const std::string& key) {
+    std::lock_guard lock(s_->mu);
+    auto it = s_->model.drives.find(key);
+    if (it == s_->model.drives.end())
+        return;
+    for (auto& [id, e] : it->second.entries) {
+        if (e.versions.size() > 1)
+            e.versions.erase(e.versions.begin(), e.versions.end() - 1);
+        e.past.clear();
+    }
+}
+
 void TeamServer::add_game_kind(std::string kind, std::string title) {
     std::lock_guard lock(s_->mu);
     s_->model.game_kinds.emplace_back(std::move(kind), std::move(title));
