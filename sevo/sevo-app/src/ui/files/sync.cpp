@@ -35,8 +35,13 @@ void edit_settings(Sevo& s, const std::function<void(soubory::config::Config&)>&
     auto done = soubory::config::update(edit);
     if (!done)
         s.loaded.notice = done.error();
-    else
+    else {
+        // A read of the agent's files still in flight began before this
+        // edit: its copy would undo it until the next read. The edit's own
+        // write brings a fresh one.
+        s.timers.sync_read.cancel();
         s.local.sync_config = soubory::config::Config::load();
+    }
 }
 
 } // namespace
