@@ -309,6 +309,9 @@ core_base::Result<Reply, Failure> Client::perform(const Request& req) {
     // bound (it keeps its own count as well).
     curl_easy_setopt(h, CURLOPT_MAXFILESIZE_LARGE,
                      static_cast<curl_off_t>(req.on_chunk ? req.chunk_limit : req.body_limit));
+    // A streamed body is taken in larger pieces (fewer rounds and writes for
+    // a big file); others keep libcurl's default.
+    curl_easy_setopt(h, CURLOPT_BUFFERSIZE, req.on_chunk ? 262144L : long(CURL_MAX_WRITE_SIZE));
 
     // No body and a plain GET first (giving a body makes a POST), then this
     // request's method and body.

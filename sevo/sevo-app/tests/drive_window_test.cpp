@@ -428,7 +428,8 @@ TEST(RealWindow, DriveSyncStateAndChatPictures) {
         agent.release();
         at.chats = h.at("papers-tabs-tab-3");
         h.click("papers-tabs-tab-3");
-        h.after("/api/files", "GET", 0);
+        EXPECT_TRUE(h.t.run_until([&] { return !h.s().loaded.files.empty(); }, 5s))
+            << "headless: the chats' files come";
         at.list = h.at("papers-body");
         EXPECT_NE(w.text("papers-body").find("hory.jpg"), std::string::npos) << "headless: the chats' files";
         // Settled: the pictures of the list are in.
@@ -536,7 +537,7 @@ TEST(RealWindow, DriveMoveAndHistory) {
         h.after("/api/spaces/me/drive/places", "GET", 0);
         at.into = h.at("place-folder-0");
         h.click("place-folder-0");
-        h.after("/api/spaces/me/drive/places", "GET", 1);
+        (void)h.at("place-crumb-0"); // the folder's places have come
         EXPECT_EQ(w.text("place-path"), "Moje souboryProjekty") << "headless";
         at.go = h.at("place-go");
         h.click("place-go");
