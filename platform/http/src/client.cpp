@@ -305,10 +305,13 @@ core_base::Result<Reply, Failure> Client::perform(const Request& req) {
     curl_easy_setopt(h, CURLOPT_URL, req.url.c_str());
     curl_easy_setopt(h, CURLOPT_TIMEOUT_MS,
                      static_cast<long>(std::max<long long>(0, req.time_limit.count())));
-    // A streamed body has no length to refuse in advance (its receiver keeps
-    // its own bounds).
+    // A streamed body is refused in advance only where its receiver gives a
+    // bound (it keeps its own count as well).
     curl_easy_setopt(h, CURLOPT_MAXFILESIZE_LARGE,
-                     static_cast<curl_off_t>(req.on_chunk ? 0 : req.body_limit));
+                     static_cast<curl_off_t>(req.on_chunk ? req.chunk_limit : req.body_limit));
+    // A streamed body is taken in larger pieces (fewer rounds and writes for
+    // a big file); others keep libcurl's default.
+    curl_easy_setopt(h, CURLOPT_BUFFERSIZE, req.on_chunk ? 262144L : long(CURL_MAX_WRITE_SIZE));
 
     // No body and a plain GET first (giving a body makes a POST), then this
     // request's method and body.

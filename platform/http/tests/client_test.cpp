@@ -308,6 +308,27 @@ TEST(HttpClient, StreamedBodiesComeInPiecesUntilTheReceiverStopsOrThePeerFallsSi
     EXPECT_EQ(reply->status, 401);
     ASSERT_TRUE(reply->body_error.has_value());
     EXPECT_EQ(reply->body_error->kind, http::Error::TooLarge);
+
+    // A bound given for a streamed body refuses a longer announced one at
+    // once, before anything reaches the receiver.
+    server.on("GET", "/announced", [](const Request&) {
+        Response big = Response::text(200, "x");
+        big.headers.push_back({"content-length", "5000"});
+        return big;
+    });
+    http::Request announced = get(server.base_url() + "/announced");
+    announced.on_chunk = [&](std::string_view) {
+        ADD_FAILURE() << "a piece of a refused body";
+        return true;
+    };
+    announced.chunk_limit = 1000;
+    announced.stall = 5s;
+    const auto asked = std::chrono::steady_clock::now();
+    reply = client.perform(announced);
+    EXPECT_LT(std::chrono::steady_clock::now() - asked, 2s) << "not left to stall";
+    const bool too_large = !reply.ok() ? reply.error().kind == http::Error::TooLarge
+                                       : reply->body_error && reply->body_error->kind == http::Error::TooLarge;
+    EXPECT_TRUE(too_large);
 }
 
 TEST(HttpClient, AHeadThatComesTooLateEndsTheRequest) {

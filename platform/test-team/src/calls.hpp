@@ -145,5 +145,11 @@ Response drive_purge(Call& c);
 Response drive_label(Call& c);
 Response drive_edit(Call& c);
 Response drive_conversation(Call& c);
+Response drive_move(Call& c);
+Response drive_copy(Call& c);
+Response drive_hold(Call& c);
+Response drive_lift(Call& c);
+Response drive_retention(Call& c);
+Response drive_restore_library(Call& c);
 
 } // namespace test_team::routes

@@ -17,6 +17,15 @@ struct Version {
     std::string by;
 };
 
+// How an entry stood until a change at `until`: a library restore to an
+// earlier moment puts it back so.
+struct Past {
+    std::int64_t until = 0;
+    std::string parent, name;
+    bool binned = false;
+    std::size_t versions = 0;
+};
+
 struct Entry {
     std::string id;
     std::string parent; // the folder that holds it; the drive's top for the root
@@ -30,6 +39,16 @@ struct Entry {
     std::string binned_by;
     std::int64_t at = 0;
     std::string by;
+    std::int64_t made = 0;  // when it was first added
+    std::vector<Past> past; // oldest first
+};
+
+// A legal hold: on one item, or on the whole place (no item).
+struct Hold {
+    std::string id;
+    std::optional<std::string> item;
+    std::string reason, by;
+    std::int64_t at = 0;
 };
 
 struct Link {
@@ -50,6 +69,8 @@ struct Drive {
     // What a new link is answered while set: "reason", "warn" or "block",
     // with the message.
     std::optional<std::pair<std::string, std::string>> link_policy;
+    std::vector<Hold> holds;
+    std::optional<std::int64_t> retention; // days
 };
 
 // An id of the drive's records: the letter, then the model's next number.

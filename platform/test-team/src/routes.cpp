@@ -984,6 +984,13 @@ constexpr Route kRoutes[] = {
     {"POST", "/api/spaces/{*}/drive/items/{*}/label", drive_label},
     {"POST", "/api/spaces/{*}/drive/items/{*}/edit", drive_edit},
     {"POST", "/api/spaces/{*}/drive/items/{*}/conversation", drive_conversation},
+    // the drive's dialogs: move, copy, holds, retention, a library restore
+    {"POST", "/api/spaces/{*}/drive/items/{*}/move", drive_move},
+    {"POST", "/api/spaces/{*}/drive/items/{*}/copy", drive_copy},
+    {"POST", "/api/spaces/{*}/drive/hold", drive_hold},
+    {"POST", "/api/spaces/{*}/drive/holds/{*}/lift", drive_lift},
+    {"POST", "/api/spaces/{*}/drive/retention", drive_retention},
+    {"POST", "/api/spaces/{*}/drive/restore", drive_restore_library},
 };
 
 } // namespace

@@ -139,6 +139,49 @@ Response on_item(Call& c) {
     return e ? h(c, *d, *e) : fail(404, "no such item");
 }
 
+// How the entry stands before a change at `at`, for a later library restore.
+void remember(drive::Entry& e, std::int64_t at) {
+    e.past.push_back({at, e.parent, e.name, e.binned.has_value(), e.versions.size()});
+}
+
+// A hold on the item, on a folder above it, or on the whole place freezes it.
+bool held(const drive::Drive& d, const drive::Entry& e) {
+    for (const auto& h : d.holds) {
+        if (!h.item)
+            return true;
+        for (std::string at = e.id; !at.empty() && at != d.top;) {
+            if (at == *h.item)
+                return true;
+            auto it = d.entries.find(at);
+            at = it == d.entries.end() ? std::string() : it->second.parent;
+        }
+    }
+    return false;
+}
+
+Response refuse_held() { return fail(423, "the item is held"); }
+
+// The name the drive's library goes by: the own files, the space's or the team's name.
+std::string library_name(Call& c) {
+    const std::string& key = c.words.at(0);
+    if (key == "me")
+        return "Moje soubory";
+    try {
+        if (key.rfind("team-", 0) == 0) {
+            auto t = c.m.teams.find(std::stoll(key.substr(5)));
+            return t == c.m.teams.end() ? key : t->second.name;
+        }
+        auto sp = c.m.spaces.find(std::stoll(key));
+        return sp == c.m.spaces.end() ? key : sp->second.name;
+    } catch (const std::exception&) {
+        return key;
+    }
+}
+
+// The labels the account's drive policy offers: (id, name).
+constexpr std::pair<const char*, const char*> kLabels[] = {
+    {"lab-public", "Veřejné"}, {"lab-internal", "Interní"}, {"lab-secret", "Důvěrné"}};
+
 void note(Model& m, drive::Entry& e, std::string what) {
     e.at = m.tick();
     e.by = m.my_name;
@@ -157,8 +200,18 @@ Response list(Call& c, drive::Drive& d) {
 Response trash(Call&, drive::Drive& d) { return answer(200, trash_json(d)); }
 
 Response keeping(Call& c, drive::Drive& d) {
-    return answer(200, jsonkit::Object{{"manage", d.manage}, {"library", c.words.at(0)},
-                                       {"holds", jsonkit::Array{}}, {"retention", nullptr}});
+    jsonkit::Array holds;
+    for (const auto& h : d.holds) {
+        jsonkit::Value name = nullptr;
+        if (h.item)
+            if (auto it = d.entries.find(*h.item); it != d.entries.end())
+                name = it->second.name;
+        holds.push_back(jsonkit::Object{{"id", h.id}, {"name", std::move(name)}, {"at", num(h.at)},
+                                        {"by", h.by}, {"reason", h.reason}, {"whole", !h.item}});
+    }
+    return answer(200, jsonkit::Object{{"manage", d.manage}, {"library", library_name(c)},
+                                       {"holds", std::move(holds)},
+                                       {"retention", opt_num(d.retention)}});
 }
 
 Response places(Call& c, drive::Drive& d) {
@@ -171,7 +224,7 @@ Response places(Call& c, drive::Drive& d) {
         if (e.parent == folder && e.folder && !e.binned)
             folders.push_back(jsonkit::Object{{"id", e.id}, {"name", e.name}});
     }
-    return answer(200, jsonkit::Object{{"library", c.words.at(0)}, {"folder", folder},
+    return answer(200, jsonkit::Object{{"library", library_name(c)}, {"folder", folder},
                                        {"path", crumbs(d, folder)}, {"folders", std::move(folders)}});
 }
 
@@ -227,6 +280,9 @@ Response upload(Call& c, drive::Drive& d) {
     const std::int64_t at = c.m.tick();
     for (auto& [id, e] : d.entries)
         if (e.parent == parent && e.name == name && !e.folder && !e.binned) {
+            if (held(d, e))
+                return refuse_held();
+            remember(e, at);
             e.versions.push_back({c.r.body, at, c.m.my_name});
             note(c.m, e, "nahrál novou verzi");
             return answer(200, jsonkit::Object{{"id", id}});
@@ -236,6 +292,7 @@ Response upload(Call& c, drive::Drive& d) {
     e.parent = parent;
     e.name = name;
     e.versions.push_back({c.r.body, at, c.m.my_name});
+    e.made = at;
     note(c.m, e, "nahrál");
     d.order.push_back(e.id);
     const std::string id = e.id;
@@ -257,22 +314,29 @@ Response new_folder(Call& c, drive::Drive& d) {
     e.folder = true;
     e.name = *name;
     note(c.m, e, "vytvořil");
+    e.made = e.at;
     d.order.push_back(e.id);
     const std::string id = e.id;
     d.entries.emplace(id, std::move(e));
     return answer(200, jsonkit::Object{{"id", id}});
 }
 
-Response rename(Call& c, drive::Drive&, drive::Entry& e) {
+Response rename(Call& c, drive::Drive& d, drive::Entry& e) {
     const auto* name = text_field(c, "name");
     if (!name || name->empty())
         return fail(400, "name must be text");
+    if (held(d, e))
+        return refuse_held();
+    remember(e, c.m.clock + 1);
     e.name = *name;
     note(c.m, e, "přejmenoval");
     return done();
 }
 
-Response to_trash(Call& c, drive::Drive&, drive::Entry& e) {
+Response to_trash(Call& c, drive::Drive& d, drive::Entry& e) {
+    if (held(d, e))
+        return refuse_held();
+    remember(e, c.m.clock + 1);
     e.binned = c.m.tick();
     e.binned_by = c.m.my_name;
     e.story.emplace_back(*e.binned, "odstranil");
@@ -280,6 +344,7 @@ Response to_trash(Call& c, drive::Drive&, drive::Entry& e) {
 }
 
 Response restore(Call& c, drive::Drive& d, drive::Entry& e) {
+    remember(e, c.m.clock + 1);
     e.binned.reset();
     if (!is_folder(d, e.parent))
         e.parent = d.top;
@@ -290,18 +355,191 @@ Response restore(Call& c, drive::Drive& d, drive::Entry& e) {
 Response purge(Call&, drive::Drive& d, drive::Entry& e) {
     if (!d.manage)
         return fail(403, "the drive's keeping is not the account's");
+    if (held(d, e))
+        return refuse_held();
     const std::string id = e.id;
     d.entries.erase(id);
     std::erase(d.order, id);
     return done();
 }
 
+// The label by its id; the listing shows its name.
 Response label(Call& c, drive::Drive&, drive::Entry& e) {
     const auto* l = text_field(c, "label");
     if (!l)
         return fail(400, "label must be text");
-    e.label = *l;
+    for (const auto& [id, name] : kLabels)
+        if (*l == id) {
+            e.label = name;
+            note(c.m, e, std::string("dal štítek ") + name);
+            return done();
+        }
+    return fail(400, "no such label");
+}
+
+// Into "parent" (empty: the top) of the same drive: the item itself, or a
+// copy of it (a folder with everything in it). A folder never goes into
+// itself or below itself; a name taken there is refused.
+bool inside(const drive::Drive& d, std::string folder, const std::string& ancestor) {
+    for (; !folder.empty() && folder != d.top;) {
+        if (folder == ancestor)
+            return true;
+        auto it = d.entries.find(folder);
+        folder = it == d.entries.end() ? std::string() : it->second.parent;
+    }
+    return false;
+}
+
+bool name_taken(const drive::Drive& d, const std::string& parent, const std::string& name,
+                const std::string& except) {
+    for (const auto& [id, e] : d.entries)
+        if (id != except && e.parent == parent && e.name == name && !e.binned)
+            return true;
+    return false;
+}
+
+std::string copy_into(Model& m, drive::Drive& d, const drive::Entry& from, const std::string& parent) {
+    drive::Entry e;
+    e.id = drive::item_id(from.folder ? 'f' : 'i', m.next_id());
+    e.parent = parent;
+    e.folder = from.folder;
+    e.name = from.name;
+    e.label = from.label;
+    if (!from.versions.empty())
+        e.versions.push_back(from.versions.back());
+    note(m, e, "zkopíroval");
+    e.made = e.at;
+    const std::string id = e.id;
+    d.order.push_back(id);
+    d.entries.emplace(id, std::move(e));
+    std::vector<std::string> children;
+    for (const auto& cid : d.order)
+        if (d.entries.at(cid).parent == from.id && !d.entries.at(cid).binned)
+            children.push_back(cid);
+    for (const auto& cid : children)
+        copy_into(m, d, d.entries.at(cid), id);
+    return id;
+}
+
+template <bool copy> Response move(Call& c, drive::Drive& d, drive::Entry& e) {
+    const auto* parent_v = text_field(c, "parent");
+    if (!parent_v)
+        return fail(400, "parent must be text");
+    const std::string parent = parent_v->empty() ? d.top : *parent_v;
+    if (!is_folder(d, parent))
+        return fail(404, "no such folder");
+    if (e.folder && inside(d, parent, e.id))
+        return fail(400, "a folder does not go into itself");
+    if (name_taken(d, parent, e.name, copy ? std::string() : e.id))
+        return fail(409, "the name is taken there");
+    if (copy)
+        return answer(200, jsonkit::Object{{"id", copy_into(c.m, d, e, parent)}});
+    if (held(d, e))
+        return refuse_held();
+    remember(e, c.m.clock + 1);
+    e.parent = parent;
+    note(c.m, e, "přesunul");
     return done();
+}
+
+Response hold(Call& c, drive::Drive& d) {
+    const auto* reason = text_field(c, "reason");
+    const auto* item = field(c, "item");
+    if (!reason || reason->empty() || !item || !(item->is_null() || item->as_string()))
+        return fail(400, "item and a reason are required");
+    if (!d.manage)
+        return fail(403, "the drive's keeping is not the account's");
+    drive::Hold h;
+    if (const std::string* id = item->as_string()) {
+        if (!entry_of(d, *id))
+            return fail(404, "no such item");
+        h.item = *id;
+    }
+    h.id = drive::item_id('h', c.m.next_id());
+    h.reason = *reason;
+    h.by = c.m.my_name;
+    h.at = c.m.tick();
+    d.holds.push_back(std::move(h));
+    return done();
+}
+
+Response lift(Call& c, drive::Drive& d) {
+    if (!d.manage)
+        return fail(403, "the drive's keeping is not the account's");
+    const auto before = d.holds.size();
+    std::erase_if(d.holds, [&](const drive::Hold& h) { return h.id == c.words.at(1); });
+    return d.holds.size() == before ? fail(404, "no such hold") : done();
+}
+
+Response retention(Call& c, drive::Drive& d) {
+    const auto* days = field(c, "days");
+    if (!days || !(days->is_null() || (id_field(c, "days") && *id_field(c, "days") > 0)))
+        return fail(400, "days must be a positive number or null");
+    if (!d.manage)
+        return fail(403, "the drive's keeping is not the account's");
+    d.retention = days->is_null() ? std::nullopt : id_field(c, "days");
+    return done();
+}
+
+// Every entry back as it stood at "at": one made since goes to the trash,
+// one binned since comes back (unless its name is taken again), one moved
+// or renamed since goes back, one with newer versions gets its old bytes as
+// a new version. Held entries stay as they are.
+Response restore_library(Call& c, drive::Drive& d) {
+    const auto at = id_field(c, "at");
+    if (!at)
+        return fail(400, "at must be a number");
+    std::int64_t versions = 0, moved = 0, trashed = 0, untrashed = 0, conflicts = 0;
+    const std::int64_t now = c.m.tick();
+    for (const auto& id : d.order) {
+        drive::Entry& e = d.entries.at(id);
+        if (held(d, e))
+            continue;
+        if (e.made > *at) {
+            if (!e.binned) {
+                remember(e, now);
+                e.binned = now;
+                e.binned_by = c.m.my_name;
+                ++trashed;
+            }
+            continue;
+        }
+        // The first change after the moment tells how it stood then.
+        const auto then = std::find_if(e.past.begin(), e.past.end(),
+                                       [&](const drive::Past& p) { return p.until > *at; });
+        if (then == e.past.end())
+            continue;
+        const drive::Past was = *then;
+        if (was.binned != e.binned.has_value() && !was.binned &&
+            name_taken(d, was.parent, was.name, e.id)) {
+            ++conflicts;
+            continue;
+        }
+        remember(e, now);
+        if (was.parent != e.parent || was.name != e.name) {
+            e.parent = is_folder(d, was.parent) ? was.parent : d.top;
+            e.name = was.name;
+            ++moved;
+        }
+        if (was.binned && !e.binned) {
+            e.binned = now;
+            e.binned_by = c.m.my_name;
+            ++trashed;
+        } else if (!was.binned && e.binned) {
+            e.binned.reset();
+            ++untrashed;
+        }
+        if (was.versions > 0 && was.versions < e.versions.size()) {
+            auto back = e.versions[was.versions - 1];
+            back.at = now;
+            back.by = c.m.my_name;
+            e.versions.push_back(std::move(back));
+            ++versions;
+        }
+    }
+    return answer(200, jsonkit::Object{{"versions", num(versions)}, {"moved", num(moved)},
+                                       {"trashed", num(trashed)}, {"untrashed", num(untrashed)},
+                                       {"conflicts", num(conflicts)}});
 }
 
 // A link, unless the drive's link policy stands in its way: "reason" asks
@@ -435,7 +673,10 @@ Response files_of_chats(Call& c) {
 }
 
 Response labels(Call&) {
-    return answer(200, jsonkit::Object{{"labels", jsonkit::Array{}}});
+    jsonkit::Array out;
+    for (const auto& [id, name] : kLabels)
+        out.push_back(jsonkit::Object{{"id", id}, {"name", name}});
+    return answer(200, jsonkit::Object{{"labels", std::move(out)}});
 }
 
 } // namespace drive_routes
@@ -463,5 +704,11 @@ Response drive_purge(Call& c) { return drive_routes::on_item<drive_routes::purge
 Response drive_label(Call& c) { return drive_routes::on_item<drive_routes::label>(c); }
 Response drive_edit(Call& c) { return drive_routes::on_item<drive_routes::edit>(c); }
 Response drive_conversation(Call& c) { return drive_routes::on_item<drive_routes::conversation>(c); }
+Response drive_move(Call& c) { return drive_routes::on_item<drive_routes::move<false>>(c); }
+Response drive_copy(Call& c) { return drive_routes::on_item<drive_routes::move<true>>(c); }
+Response drive_hold(Call& c) { return drive_routes::on_drive<drive_routes::hold>(c); }
+Response drive_lift(Call& c) { return drive_routes::on_drive<drive_routes::lift>(c); }
+Response drive_retention(Call& c) { return drive_routes::on_drive<drive_routes::retention>(c); }
+Response drive_restore_library(Call& c) { return drive_routes::on_drive<drive_routes::restore_library>(c); }
 
 } // namespace test_team::routes

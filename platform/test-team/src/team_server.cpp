@@ -542,6 +542,7 @@ std::string seed_entry(model::Model& m, const std::string& key, const std::strin
     e.folder = !bytes;
     e.name = std::move(name);
     e.at = m.tick();
+    e.made = e.at;
     e.by = m.my_name;
     if (bytes)
         e.versions.push_back({std::move(*bytes), e.at, m.my_name});
@@ -593,6 +594,18 @@ std::vector<TeamServer::DriveEntry> TeamServer::drive_entries(const std::string&
         out.push_back(std::move(de));
     }
     return out;
+}
+
+void TeamServer::drop_old_versions(const std::string& key) {
+    std::lock_guard lock(s_->mu);
+    auto it = s_->model.drives.find(key);
+    if (it == s_->model.drives.end())
+        return;
+    for (auto& [id, e] : it->second.entries) {
+        if (e.versions.size() > 1)
+            e.versions.erase(e.versions.begin(), e.versions.end() - 1);
+        e.past.clear();
+    }
 }
 
 void TeamServer::add_game_kind(std::string kind, std::string title) {

@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <ctime>
 #include <fstream>
 #include <sys/stat.h>
 #include <sstream>
@@ -193,6 +194,97 @@ TEST(DriveServer, LinksUnderTheLinkPolicy) {
     EXPECT_NE(body.find("\"password\":\" heslo \""), std::string::npos) << body;
     auto left = h.take<net::Reply::Links>(R::RevokeLink{Place::own(), id, created.links[0].id});
     EXPECT_EQ(left.links.size(), 2u);
+}
+
+} // namespace drive_server_tests
+
+namespace drive_server_tests {
+
+// What the drive's dialogs send: a move and a copy between folders, the
+// places the picker walks, labels by id, holds that freeze an item, the
+// retention rule, and a library turned back to an earlier moment.
+TEST(DriveServer, DialogRequestsMoveCopyLabelHoldAndRestore) {
+    Served h;
+    const std::string a = h.server.add_drive_folder("me", "", "Projekty");
+    const std::string b = h.server.add_drive_folder("me", "", "Archiv");
+    const std::string file = h.server.add_drive_file("me", a, "plan.txt", "první");
+    const Place me = Place::own();
+    // The server's clock runs apart from this one: the moment before any
+    // change, as a look-back from now.
+    const std::int64_t seeded = h.list(me, a).items.at(0).at.value_or(0);
+
+    auto places = h.take<net::Reply::Places>(R::LoadPlaces{me, ""}).places;
+    EXPECT_EQ(places.library, "Moje soubory");
+    ASSERT_EQ(places.folders.size(), 2u);
+    places = h.take<net::Reply::Places>(R::LoadPlaces{me, a}).places;
+    EXPECT_EQ(places.folder, a);
+    ASSERT_EQ(places.path.size(), 1u);
+    EXPECT_EQ(places.path[0].name, "Projekty");
+
+    // A copy stays where it was; the listing that comes is the shown folder's.
+    auto listed = h.take<net::Reply::Drive>(R::MoveItem{me, a, file, b, true});
+    ASSERT_TRUE(listed.drive);
+    EXPECT_EQ(listed.drive->folder, a);
+    EXPECT_EQ(listed.drive->items.size(), 1u);
+    EXPECT_EQ(h.list(me, b).items.size(), 1u);
+    // The name is taken in "Archiv" now; the root takes it. A folder never goes into itself.
+    EXPECT_FALSE(h.run(R::MoveItem{me, a, file, b, false}).failure.empty());
+    EXPECT_FALSE(h.run(R::MoveItem{me, "", a, a, false}).failure.empty());
+    listed = h.take<net::Reply::Drive>(R::MoveItem{me, a, file, "", false});
+    EXPECT_TRUE(listed.drive->items.empty());
+    EXPECT_EQ(h.list(me).items.size(), 3u);
+
+    // Labels go by id; the listing names them.
+    const auto policy = h.take<net::Reply::Policy>(R::LoadPolicy{}).policy;
+    ASSERT_FALSE(policy.labels.empty());
+    listed = h.take<net::Reply::Drive>(R::LabelItem{me, "", file, policy.labels.back().id});
+    for (const auto& it : listed.drive->items)
+        if (it.id == file) {
+            EXPECT_EQ(it.label, policy.labels.back().name);
+        }
+    EXPECT_FALSE(h.run(R::LabelItem{me, "", file, policy.labels.back().name}).failure.empty());
+
+    // Holds and the rule need the keeping to be the account's.
+    EXPECT_FALSE(h.run(R::PlaceHold{me, "spor", file}).failure.empty());
+    h.server.set_drive_manage("me", true);
+    auto keeping = h.take<net::Reply::Keeping>(R::PlaceHold{me, "spor", file}).keeping;
+    ASSERT_EQ(keeping.holds.size(), 1u);
+    EXPECT_EQ(keeping.holds[0].name, "plan.txt");
+    EXPECT_FALSE(keeping.holds[0].whole);
+    EXPECT_EQ(keeping.holds[0].reason, "spor");
+    EXPECT_EQ(keeping.library, "Moje soubory");
+    EXPECT_FALSE(h.run(R::RenameItem{me, "", file, "jiné.txt"}).failure.empty()) << "held";
+    keeping = h.take<net::Reply::Keeping>(R::PlaceHold{me, "audit", std::nullopt}).keeping;
+    ASSERT_EQ(keeping.holds.size(), 2u);
+    EXPECT_TRUE(keeping.holds[1].whole);
+    EXPECT_FALSE(h.run(R::TrashItem{me, "", b}).failure.empty()) << "the whole place is held";
+    for (const auto& hold : keeping.holds)
+        keeping = h.take<net::Reply::Keeping>(R::LiftHold{me, hold.id}).keeping;
+    EXPECT_TRUE(keeping.holds.empty());
+    EXPECT_EQ(h.take<net::Reply::Keeping>(R::SetRetention{3650, me}).keeping.retention, 3650);
+    EXPECT_FALSE(h.take<net::Reply::Keeping>(R::SetRetention{std::nullopt, me}).keeping.retention);
+    const auto retention = h.server.requests_to("/api/spaces/me/drive/retention");
+    ASSERT_EQ(retention.size(), 2u);
+    EXPECT_EQ(retention[1].body, R"({"days":null})");
+
+    // The library back to before the rename, the move and the copy: the
+    // copy goes to the trash, the file back into its folder by its name.
+    (void)h.take<net::Reply::Drive>(R::RenameItem{me, "", file, "jiné.txt"});
+    (void)h.take<net::Reply::Drive>(R::TrashItem{me, "", b});
+    auto restored = h.take<net::Reply::LibraryRestored>(R::RestoreLibrary{me, 0});
+    EXPECT_EQ(restored.summary, "Soubory už takhle vypadaly") << "to this moment: nothing changes";
+    const auto posted = h.server.requests_to("/api/spaces/me/drive/restore");
+    ASSERT_EQ(posted.size(), 1u);
+    EXPECT_EQ(posted[0].body.rfind(R"({"at":)", 0), 0u);
+    restored = h.take<net::Reply::LibraryRestored>(
+        R::RestoreLibrary{me, std::int64_t(std::time(nullptr)) - seeded});
+    EXPECT_EQ(restored.summary, "Obnoveno, změn: 3");
+    ASSERT_TRUE(restored.drive);
+    EXPECT_EQ(restored.drive->items.size(), 2u) << "the two folders at the root";
+    const auto back = h.list(me, a).items;
+    ASSERT_EQ(back.size(), 1u);
+    EXPECT_EQ(back[0].name, "plan.txt");
+    EXPECT_TRUE(h.list(me, b).items.empty()) << "the copy made later is in the trash";
 }
 
 } // namespace drive_server_tests

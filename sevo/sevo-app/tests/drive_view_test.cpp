@@ -248,12 +248,9 @@ TEST(DriveView, ItemMenuFollowsTheItemUserAndDrive) {
                                         "Historie", "Přejmenovat", "Štítek", "Blokovat",
                                         "Přesunout", "Kopírovat", "Odstranit"}));
     EXPECT_EQ(o.labels(o.menu(Place::team(30), item("p", "a.png")))[1], "Historie");
-    // Entries whose dialogs are not drawn yet stay, disabled; the drawn ones work.
+    // Every entry's dialog is drawn: none is disabled.
     for (const auto& entry : o.menu(Place::space(7), docx).items)
-        EXPECT_EQ(entry.disabled, entry.label != "Upravit v prohlížeči" && entry.label != "Historie verzí" &&
-                                      entry.label != "Konverzace" && entry.label != "Přejmenovat" &&
-                                      entry.label != "Odstranit")
-            << entry.label;
+        EXPECT_FALSE(entry.disabled) << entry.label;
     // Rename opens its dialog over the full name, whatever the field held.
     o.set(FieldId::DriveName, "staré");
     o.choose(o.menu(Place::own(), docx), "Přejmenovat");
@@ -625,6 +622,221 @@ TEST(DriveView, ALongFolderBuildsOnlyTheRowsInView) {
     o.show(listing("root", {}, {item("a", "a.txt"), item("b", "b.txt")}));
     EXPECT_TRUE(o.w->find("drive-open-1"));
     EXPECT_FALSE(o.w->find("drive-open-2"));
+}
+
+} // namespace drive_view_tests
+
+namespace drive_view_tests {
+
+// The drive's dialogs: each opened from the menu or the toolbar as a user
+// would, drawn, and confirmed.
+struct Dialogs : Drive {
+    Dialogs() { show(listing("f0", {{"f0", "Dokumenty"}}, {item("f1", "Projekty", true), plan()})); }
+    static net::DriveItem plan() {
+        net::DriveItem it = item("i1", "plan.txt", false, 10);
+        it.label = "Důvěrné";
+        return it;
+    }
+    // The menu entry `label` of the row, with the requests it queued.
+    std::vector<net::Request> menu_entry(const Place& place, const net::DriveItem& it,
+                                         const std::string& label) {
+        auto asked = choose(menu(place, it), label);
+        draw();
+        return asked;
+    }
+};
+
+TEST(MoveCopyDialog, WalksTheFoldersAndSendsTheItemIntoTheOneShown) {
+    for (const bool copy : {false, true}) {
+        SCOPED_TRACE(copy ? "copy" : "move");
+        Dialogs o;
+        auto asked = o.menu_entry(Place::own(), item("f1", "Projekty", true),
+                                  copy ? "Kopírovat" : "Přesunout");
+        ASSERT_EQ(o.count<R::LoadPlaces>(asked), 1u);
+        EXPECT_EQ(asked[0].as<R::LoadPlaces>()->folder, "");
+        // Before the places come: the library's top, no folders.
+        EXPECT_EQ(o.w->text("overlay-title"), copy ? "Kopírovat" : "Přesunout");
+        EXPECT_EQ(o.w->text("place-top"), "Knihovna");
+        EXPECT_EQ(o.w->text("place-list"), "Žádné složky");
+        EXPECT_EQ(o.w->text("place-go"), copy ? "Kopírovat sem" : "Přesunout sem");
+        o.reply(net::Reply::Places{{"Moje soubory", "", {}, {{"f1", "Projekty"}, {"f2", "Zápisy"}}}});
+        o.draw();
+        EXPECT_EQ(o.w->text("place-top"), "Moje soubory");
+        // The folder being moved is no place for itself.
+        o.click("place-folder-0");
+        EXPECT_EQ(o.count<R::LoadPlaces>(o.drain()), 0u);
+        o.click("place-folder-1");
+        asked = o.drain();
+        ASSERT_EQ(o.count<R::LoadPlaces>(asked), 1u);
+        EXPECT_EQ(asked[0].as<R::LoadPlaces>()->folder, "f2");
+        EXPECT_EQ(o.w->text("place-list"), "ProjektyZápisy") << "until the places come";
+        o.reply(net::Reply::Places{{"Moje soubory", "f2", {{"f2", "Zápisy"}}, {}}});
+        o.draw();
+        EXPECT_EQ(o.w->text("place-path"), "Moje souboryZápisy");
+        o.click("place-go");
+        asked = o.drain();
+        ASSERT_EQ(o.count<R::MoveItem>(asked), 1u);
+        const auto* moved = asked[0].as<R::MoveItem>();
+        EXPECT_EQ(moved->item, "f1");
+        EXPECT_EQ(moved->target, "f2");
+        EXPECT_EQ(moved->folder, "f0") << "the folder the drive shows is listed again";
+        EXPECT_EQ(moved->copy, copy);
+        EXPECT_FALSE(o.s().nav.overlay);
+        // Places that come after are nobody's.
+        o.reply(net::Reply::Places{{"x", "f9", {}, {}}});
+        EXPECT_FALSE(o.s().loaded.move_dialog_places);
+    }
+}
+
+TEST(RestoreDialog, StartsAtYesterdayShowsTheMomentAndSendsTheLookBack) {
+    ZoneAndClock tz("UTC", [] { return std::int64_t(1767607200); }); // 5 January 2026, 10:00
+    Dialogs o;
+    o.edit([](Sevo& s, auto&) { s.local.restore_age = 3600; });
+    o.click("drive-restore");
+    EXPECT_EQ(o.w->text("overlay-title"), "Obnovit soubory");
+    EXPECT_EQ(o.s().local.restore_age, 86400) << "every opening starts at yesterday";
+    EXPECT_EQ(o.w->text("restore-at"), "4. 1. 2026, 10:00");
+    o.click("restore-when-3");
+    EXPECT_EQ(o.w->text("restore-at"), "15. 12. 2025, 10:00");
+    EXPECT_TRUE(o.drain().empty()) << "choosing sends nothing";
+    o.click("restore-go");
+    const auto asked = o.drain();
+    ASSERT_EQ(o.count<R::RestoreLibrary>(asked), 1u);
+    EXPECT_EQ(asked[0].as<R::RestoreLibrary>()->back, 1814400);
+    EXPECT_EQ(asked[0].as<R::RestoreLibrary>()->place, Place::own());
+    EXPECT_FALSE(o.s().nav.overlay);
+}
+
+TEST(LabelDialog, ShowsTheCurrentLabelAndSavesThePickedId) {
+    Dialogs o;
+    o.edit([](Sevo& s, auto&) { s.loaded.chosen_label = "stará volba"; });
+    auto asked = o.menu_entry(Place::own(), Dialogs::plan(), "Štítek");
+    EXPECT_EQ(o.count<R::LoadPolicy>(asked), 1u);
+    EXPECT_FALSE(o.s().loaded.chosen_label);
+    o.reply(net::Reply::Policy{{{{"l1", "Veřejné"}, {"l3", "Důvěrné"}}}});
+    o.draw();
+    EXPECT_EQ(o.w->text("label-chips"), "VeřejnéDůvěrné");
+    // Nothing picked yet: the item's own label is shown, and nothing to save.
+    o.click("label-go");
+    EXPECT_EQ(o.count<R::LabelItem>(o.drain()), 0u);
+    o.click("label-chip-0");
+    EXPECT_EQ(o.s().loaded.chosen_label, "l1");
+    o.click("label-go");
+    asked = o.drain();
+    ASSERT_EQ(o.count<R::LabelItem>(asked), 1u);
+    EXPECT_EQ(asked[0].as<R::LabelItem>()->label, "l1") << "the id, not the name";
+    EXPECT_EQ(asked[0].as<R::LabelItem>()->item, "i1");
+    EXPECT_EQ(asked[0].as<R::LabelItem>()->folder, "f0");
+    EXPECT_FALSE(o.s().nav.overlay);
+    EXPECT_FALSE(o.s().loaded.chosen_label);
+}
+
+TEST(KeepingPage, RuleHoldsAndAWholePlaceHold) {
+    ZoneAndClock tz("UTC", [] { return std::int64_t(1767607200); });
+    Dialogs o;
+    net::Keeping k;
+    k.manage = true;
+    o.reply(net::Reply::Keeping{k, Place::own()});
+    o.draw();
+    o.set(FieldId::HoldReason, "staré");
+    o.click("drive-keeping");
+    EXPECT_EQ(o.count<R::LoadKeeping>(o.drain()), 1u);
+    EXPECT_EQ(o.s().field_text(FieldId::HoldReason, o.t.app()), "");
+    EXPECT_EQ(o.w->text("overlay-title"), "Uchování a blokace");
+    EXPECT_NE(o.w->text("keeping-form").find("Uchování"), std::string::npos);
+    EXPECT_FALSE(o.w->find("keep-library"));
+    EXPECT_EQ(o.w->text("hold-list"), "Žádné blokace");
+    k.library = "Moje soubory";
+    k.retention = 1095;
+    k.holds = {{"h1", "jméno, které se nebere", true, "audit", "Petr", 1772668800},
+               {"h2", "plan.txt", false, "spor", "Eva", std::nullopt}};
+    o.reply(net::Reply::Keeping{k, Place::own()});
+    o.draw();
+    EXPECT_NE(o.w->text("keeping-form").find("Uchování knihovny"), std::string::npos);
+    EXPECT_EQ(o.w->text("keep-library"), "Moje soubory");
+    EXPECT_EQ(o.w->text("hold-row-0"), "Celé místoaudit, Petr, 5. 3.Uvolnit");
+    EXPECT_EQ(o.w->text("hold-row-1"), "plan.txtspor, Eva, Uvolnit");
+    struct Rule {
+        const char* id;
+        std::optional<std::int64_t> days;
+    };
+    for (const Rule& r : {Rule{"keep-days-0", std::nullopt}, Rule{"keep-days-4", 3650}}) {
+        o.click(r.id);
+        const auto asked = o.drain();
+        ASSERT_EQ(o.count<R::SetRetention>(asked), 1u) << r.id;
+        EXPECT_EQ(asked[0].as<R::SetRetention>()->days, r.days) << r.id;
+    }
+    o.click("hold-lift-1");
+    auto asked = o.drain();
+    ASSERT_EQ(o.count<R::LiftHold>(asked), 1u);
+    EXPECT_EQ(asked[0].as<R::LiftHold>()->hold, "h2");
+    // A reason of spaces holds nothing; a typed one the whole place, and the page stays.
+    o.set(FieldId::HoldReason, "   ");
+    o.click("hold-go");
+    EXPECT_EQ(o.count<R::PlaceHold>(o.drain()), 0u);
+    o.set(FieldId::HoldReason, " soudní spor ");
+    o.click("hold-go");
+    asked = o.drain();
+    ASSERT_EQ(o.count<R::PlaceHold>(asked), 1u);
+    EXPECT_EQ(asked[0].as<R::PlaceHold>()->reason, "soudní spor");
+    EXPECT_FALSE(asked[0].as<R::PlaceHold>()->item);
+    EXPECT_EQ(o.s().field_text(FieldId::HoldReason, o.t.app()), "");
+    ASSERT_TRUE(o.s().nav.overlay);
+    EXPECT_EQ(o.s().nav.overlay->kind, OverlayKind::Retention);
+}
+
+TEST(HoldDialog, HoldsTheItemOfEachKindOfDrive) {
+    for (const Place& place : {Place::own(), Place::space(7), Place::team(30)}) {
+        SCOPED_TRACE(place.text());
+        Dialogs o;
+        o.edit([&](Sevo& s, auto&) { s.loaded.drive_keeping[place.text()].manage = true; });
+        o.set(FieldId::HoldReason, "staré");
+        o.menu_entry(place, Dialogs::plan(), "Blokovat");
+        EXPECT_EQ(o.w->text("overlay-title"), "Blokovat");
+        EXPECT_NE(o.w->text("hold-form").find("plan.txt"), std::string::npos);
+        EXPECT_EQ(o.s().field_text(FieldId::HoldReason, o.t.app()), "");
+        // The dialog layer opens after the frame and its field takes the focus on the next.
+        for (int i = 0; i < 3; ++i) {
+            o.t.run_until_parked();
+            o.draw();
+        }
+        EXPECT_TRUE(o.w->window().contains_focus(o.s().field(FieldId::HoldReason).read(o.t.app()).focus));
+        o.click("hold-item-go");
+        EXPECT_EQ(o.count<R::PlaceHold>(o.drain()), 0u) << "no reason yet";
+        o.set(FieldId::HoldReason, " audit ");
+        o.click("hold-item-go");
+        const auto asked = o.drain();
+        ASSERT_EQ(o.count<R::PlaceHold>(asked), 1u);
+        const auto* hold = asked[0].as<R::PlaceHold>();
+        EXPECT_EQ(hold->place, place);
+        EXPECT_EQ(hold->item, "i1");
+        EXPECT_EQ(hold->reason, "audit");
+        EXPECT_FALSE(o.s().nav.overlay);
+        EXPECT_EQ(o.s().field_text(FieldId::HoldReason, o.t.app()), " audit ") << "left in its field";
+    }
+}
+
+TEST(FileHistory, LoadsThenListsTheItemsStoryInOrder) {
+    ZoneAndClock tz("UTC", [] { return std::int64_t(1767607200); });
+    Dialogs o;
+    o.edit([](Sevo& s, auto&) { s.loaded.open_item_history = net::Reply::ItemHistory{"i1", {}}; });
+    auto asked = o.menu_entry(Place::own(), Dialogs::plan(), "Historie");
+    ASSERT_EQ(o.count<R::LoadItemHistory>(asked), 1u);
+    EXPECT_EQ(asked[0].as<R::LoadItemHistory>()->item, "i1");
+    EXPECT_EQ(o.w->text("overlay-title"), "Historie");
+    EXPECT_TRUE(o.w->find("historie-souboru")) << "loading";
+    // Another item's history is not this one's.
+    o.reply(net::Reply::ItemHistory{"f1", {{1767600000, "Eva", "vytvořil"}}});
+    o.draw();
+    EXPECT_TRUE(o.w->find("historie-souboru"));
+    o.reply(net::Reply::ItemHistory{
+        "i1", {{1767600000, "Eva", "nahrál"}, {std::nullopt, "", "přejmenoval"}, {1767500000, "Petr", "vytvořil"}}});
+    o.draw();
+    EXPECT_FALSE(o.w->find("historie-souboru"));
+    EXPECT_NE(o.w->text("history-form").find("plan.txt"), std::string::npos);
+    EXPECT_EQ(o.w->text("history-row-0"), "5. 1., 8:00nahrálEva");
+    EXPECT_EQ(o.w->text("history-row-1"), "přejmenoval") << "no time, nobody, in its place";
+    EXPECT_EQ(o.w->text("history-row-2"), "4. 1., 4:13vytvořilPetr");
 }
 
 } // namespace drive_view_tests

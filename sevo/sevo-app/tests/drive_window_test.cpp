@@ -16,6 +16,9 @@
 #include <fstream>
 #include <string>
 
+#include "held_lock.hpp"
+#include "soubory/place.hpp"
+
 // Xlib's macros come last.
 #include "real_window.hpp"
 
@@ -81,6 +84,17 @@ struct WithDownloads {
     }
 };
 
+// The real program's files place, then its own files once listed.
+void own_files(const Driver& drive, const test_team::TeamServer& server, const gui::Bounds& papers,
+               const gui::Bounds& own) {
+    drive.click(papers);
+    std::this_thread::sleep_for(700ms);
+    drive.click(own);
+    EXPECT_TRUE(soon([&] { return request_count(server, "/api/spaces/me/drive", "GET") > 0; }))
+        << "the own files are listed";
+    std::this_thread::sleep_for(700ms);
+}
+
 TEST(RealWindow, DriveBrowseUploadRenameDownload) {
     if (const char* p = missing({"/usr/bin/Xvfb", "/usr/bin/xdotool"}))
         GTEST_SKIP() << p << " is not installed (scripts/setup installs it)";
@@ -127,12 +141,7 @@ TEST(RealWindow, DriveBrowseUploadRenameDownload) {
     ASSERT_TRUE(drive.ready(server));
     const std::string listing = "/api/spaces/me/drive";
 
-    drive.click(at.papers);
-    std::this_thread::sleep_for(700ms);
-    drive.click(at.own);
-    EXPECT_TRUE(soon([&] { return request_count(server, listing, "GET") > 0; }))
-        << "the own files are listed";
-    std::this_thread::sleep_for(700ms);
+    own_files(drive, server, at.papers, at.own);
     drive.click(at.folder);
     EXPECT_TRUE(soon([&] { return request_count(server, listing, "GET") > 1; }))
         << "the folder is listed";
@@ -298,11 +307,7 @@ TEST(RealWindow, DriveShareVersionsTrash) {
     Driver drive(sevo);
     ASSERT_TRUE(drive.ready(server));
 
-    drive.click(at.papers);
-    std::this_thread::sleep_for(700ms);
-    drive.click(at.own);
-    EXPECT_TRUE(soon([&] { return request_count(server, "/api/spaces/me/drive", "GET") > 0; }));
-    std::this_thread::sleep_for(700ms);
+    own_files(drive, server, at.papers, at.own);
 
     // "Sdílet", "Upravovat", "30 dní", a password, "Kopírovat odkaz": a reason is asked.
     drive.click(at.share);
@@ -384,6 +389,227 @@ TEST(RealWindow, DriveShareVersionsTrash) {
     EXPECT_TRUE(soon([&] { return request_count(server, "/api/spaces/me/drive", "GET") > lists; }));
     std::this_thread::sleep_for(500ms);
     (void)drive.shot("sevo-drive-share-back.png");
+
+    on_display(sevo.display, "xdotool key ctrl+q");
+    EXPECT_EQ(sevo.program->wait(15s), 0);
+}
+
+// What the agent writes of itself while it works: its state, no library's
+// error or last sync yet.
+constexpr const char* kSyncing = R"({"state":"Syncing","libraries":[]})";
+
+struct SyncSpots {
+    gui::Bounds papers, own, sync, state, chats, pictures, list;
+    gui::RenderedImage stopped, syncing, all, only_pictures;
+};
+
+TEST(RealWindow, DriveSyncStateAndChatPictures) {
+    if (const char* p = missing({"/usr/bin/Xvfb", "/usr/bin/xdotool", "/usr/bin/flock", "/usr/bin/python3"}))
+        GTEST_SKIP() << p << " is not installed (scripts/setup installs it)";
+    const test_team::Options options = demo_options();
+    const sevo_app::ui::WindowPrefs prefs = tall_window();
+    SyncSpots at;
+    {
+        Twin h(options, prefs, "sevo-drive-sync-headless.png");
+        gui::TestWindow& w = *h.main;
+        h.own_files(at.papers, at.own);
+        at.sync = h.at("drive-sync");
+        h.click("drive-sync");
+        at.state = h.at("drive-sync-state");
+        EXPECT_EQ(w.text("drive-sync-state"), "sevo Soubory neběží") << "headless";
+        at.stopped = w.render();
+        test_peer::write_file(soubory::place::dir() / "soubory-stav.json", kSyncing);
+        held_lock::HeldLock agent(soubory::place::dir() / "soubory-agent.lock");
+        EXPECT_TRUE(h.t.run_until([&] { return h.s().local.sync_running && h.s().local.sync_status; }, 5s))
+            << "headless: the agent is seen";
+        w.draw();
+        EXPECT_EQ(w.text("drive-sync-state"), "Synchronizuje se") << "headless";
+        at.syncing = w.render();
+        agent.release();
+        at.chats = h.at("papers-tabs-tab-3");
+        h.click("papers-tabs-tab-3");
+        EXPECT_TRUE(h.t.run_until([&] { return !h.s().loaded.files.empty(); }, 5s))
+            << "headless: the chats' files come";
+        at.list = h.at("papers-body");
+        EXPECT_NE(w.text("papers-body").find("hory.jpg"), std::string::npos) << "headless: the chats' files";
+        // Settled: the pictures of the list are in.
+        h.t.run_until([] { return false; }, 1s);
+        w.draw();
+        at.all = w.render();
+        at.pictures = h.at("paper-kind-1");
+        h.click("paper-kind-1");
+        for (const auto* f : sevo_app::ui::files::shown_papers(h.s()))
+            EXPECT_EQ(sevo_app::ui::files::file_kind(f->name, f->mime), 0) << "headless: " << f->name;
+        EXPECT_LT(sevo_app::ui::files::shown_papers(h.s()).size(), h.s().loaded.files.size())
+            << "headless: something is left out";
+        at.only_pictures = w.render();
+        h.t.app().quit();
+    }
+
+    test_team::TeamServer server(options);
+    WithDownloads real(server, "sevo-drive-sync-window", prefs);
+    SignedInProgram& sevo = *real.sevo;
+    ASSERT_TRUE(sevo.shown());
+    Driver drive(sevo);
+    ASSERT_TRUE(drive.ready(server));
+    const fs::path folder = sevo.home.path() / "config" / "sevo";
+
+    own_files(drive, server, at.papers, at.own);
+    drive.click(at.sync);
+    // The agent's settings name the library by its key and name.
+    const auto listed = [&] {
+        return on_display(sevo.display,
+                          "python3 -c 'import json,sys; d=json.load(open(sys.argv[1])); "
+                          "print(\";\".join(l[\"key\"]+\"=\"+l[\"name\"] for l in d[\"libraries\"]))' " +
+                              (folder / "soubory.json").string())
+            .second;
+    };
+    EXPECT_TRUE(soon([&] { return listed().find("me=Moje soubory") != std::string::npos; }))
+        << "soubory.json: " << listed();
+    std::this_thread::sleep_for(700ms);
+    EXPECT_TRUE(same_as_headless(sevo.display, drive.window, at.stopped, at.state, "sevo-drive-sync-stopped"));
+    // An agent starts and writes its state: shown within 4 s.
+    test_peer::write_file(folder / "soubory-stav.json", kSyncing);
+    held_lock::HeldLock agent(folder / "soubory-agent.lock");
+    ASSERT_GT(agent.pid, 0);
+    const auto start = std::chrono::steady_clock::now();
+    bool shown = false;
+    while (!shown && std::chrono::steady_clock::now() - start < 4s) {
+        shown = same_as_headless(sevo.display, drive.window, at.syncing, at.state, "sevo-drive-syncing");
+        if (!shown)
+            std::this_thread::sleep_for(200ms);
+    }
+    EXPECT_TRUE(shown) << "\"Synchronizuje se\" within 4 s";
+    if (!shown) {
+        EXPECT_TRUE(same_as_headless(sevo.display, drive.window, at.syncing, at.state, "sevo-drive-syncing"));
+    }
+    (void)drive.shot("sevo-drive-syncing.png");
+    agent.release();
+
+    // "Z chatů", then "Obrázky": only the pictures stay.
+    drive.click(at.chats);
+    EXPECT_TRUE(soon([&] { return request_count(server, "/api/files", "GET") > 0; }));
+    std::this_thread::sleep_for(1500ms);
+    EXPECT_TRUE(same_as_headless(sevo.display, drive.window, at.all, at.list, "sevo-drive-chat-files"));
+    drive.click(at.pictures);
+    std::this_thread::sleep_for(700ms);
+    (void)drive.shot("sevo-drive-chat-pictures.png");
+    EXPECT_TRUE(same_as_headless(sevo.display, drive.window, at.only_pictures, at.list,
+                                 "sevo-drive-chat-pictures"));
+
+    on_display(sevo.display, "xdotool key ctrl+q");
+    EXPECT_EQ(sevo.program->wait(15s), 0);
+}
+
+// "Projekty" and "plan.txt" at the top of the own drive.
+std::string set_up_move(test_team::TeamServer& server) {
+    const std::string folder = server.add_drive_folder("me", "", "Projekty");
+    server.add_drive_file("me", "", "plan.txt", "obsah");
+    return folder;
+}
+
+struct MoveSpots {
+    gui::Bounds papers, own, more, move, into, go, folder, more_inside, history;
+    gui::Bounds list;
+    gui::RenderedImage story;
+};
+
+TEST(RealWindow, DriveMoveAndHistory) {
+    if (const char* p = missing({"/usr/bin/Xvfb", "/usr/bin/xdotool"}))
+        GTEST_SKIP() << p << " is not installed (scripts/setup installs it)";
+    const test_team::Options options = demo_options();
+    const sevo_app::ui::WindowPrefs prefs = tall_window();
+    const std::string menu = "dropdown-menu:drive-more-1-menu-item-";
+    const std::string inside = "dropdown-menu:drive-more-0-menu-item-";
+    MoveSpots at;
+    std::string item;
+    {
+        Twin h(options, prefs, "sevo-drive-move-headless.png");
+        const std::string folder = set_up_move(h.server);
+        item = h.server.drive_entries("me").at(1).id;
+        gui::TestWindow& w = *h.main;
+        h.own_files(at.papers, at.own);
+        at.more = h.at("drive-more-1");
+        h.click("drive-more-1");
+        at.move = h.at(menu + "4");
+        EXPECT_EQ(w.text(menu + "4"), "Přesunout") << "headless";
+        h.click(menu + "4");
+        h.after("/api/spaces/me/drive/places", "GET", 0);
+        at.into = h.at("place-folder-0");
+        h.click("place-folder-0");
+        (void)h.at("place-crumb-0"); // the folder's places have come
+        EXPECT_EQ(w.text("place-path"), "Moje souboryProjekty") << "headless";
+        at.go = h.at("place-go");
+        h.click("place-go");
+        h.after("/api/spaces/me/drive/items/" + item + "/move", "POST", 0);
+        EXPECT_TRUE(h.t.run_until(
+            [&] {
+                const auto* d = sevo_app::ui::files::listing(h.s(), sevo_app::net::DrivePlace::own());
+                return d && d->items.size() == 1;
+            },
+            5s))
+            << "headless: the row goes";
+        at.folder = h.at("drive-open-0");
+        h.click("drive-open-0");
+        (void)h.at("drive-crumb-0");
+        at.more_inside = h.at("drive-more-0");
+        h.click("drive-more-0");
+        at.history = h.at(inside + "1");
+        EXPECT_EQ(w.text(inside + "1"), "Historie") << "headless";
+        h.click(inside + "1");
+        h.after("/api/spaces/me/drive/items/" + item + "/history", "GET", 0);
+        (void)h.at("history-row-0");
+        EXPECT_NE(w.text("history-row-0").find("přesunul"), std::string::npos) << "headless";
+        at.list = h.at("history-list");
+        at.story = w.render();
+        h.t.app().quit();
+    }
+
+    test_team::TeamServer server(options);
+    const std::string folder = set_up_move(server);
+    ASSERT_EQ(server.drive_entries("me").at(1).id, item) << "both servers name the item alike";
+    WithDownloads real(server, "sevo-drive-move-window", prefs);
+    SignedInProgram& sevo = *real.sevo;
+    ASSERT_TRUE(sevo.shown());
+    Driver drive(sevo);
+    ASSERT_TRUE(drive.ready(server));
+
+    own_files(drive, server, at.papers, at.own);
+    // "Další", "Přesunout", into "Projekty", "Přesunout sem".
+    drive.click(at.more);
+    std::this_thread::sleep_for(500ms);
+    drive.click(at.move);
+    EXPECT_TRUE(soon([&] { return request_count(server, "/api/spaces/me/drive/places", "GET") > 0; }));
+    std::this_thread::sleep_for(700ms);
+    drive.click(at.into);
+    EXPECT_TRUE(soon([&] { return request_count(server, "/api/spaces/me/drive/places", "GET") > 1; }));
+    std::this_thread::sleep_for(700ms);
+    (void)drive.shot("sevo-drive-move-picker.png");
+    drive.click(at.go);
+    EXPECT_TRUE(soon([&] {
+        for (const auto& e : server.drive_entries("me"))
+            if (e.id == item)
+                return e.parent == folder;
+        return false;
+    })) << "the file is moved into the folder";
+    const auto moves = request_bodies(server, "/api/spaces/me/drive/items/" + item + "/move", "POST");
+    ASSERT_EQ(moves.size(), 1u);
+    EXPECT_EQ(moves[0], "{\"parent\":\"" + folder + "\"}");
+    std::this_thread::sleep_for(700ms);
+
+    // In the folder, its history lists the move.
+    drive.click(at.folder);
+    EXPECT_TRUE(soon([&] { return request_count(server, "/api/spaces/me/drive", "GET") > 2; }));
+    std::this_thread::sleep_for(700ms);
+    drive.click(at.more_inside);
+    std::this_thread::sleep_for(500ms);
+    drive.click(at.history);
+    EXPECT_TRUE(soon([&] {
+        return request_count(server, "/api/spaces/me/drive/items/" + item + "/history", "GET") > 0;
+    }));
+    std::this_thread::sleep_for(1000ms);
+    (void)drive.shot("sevo-drive-history.png");
+    EXPECT_TRUE(same_as_headless(sevo.display, drive.window, at.story, at.list, "sevo-drive-history"));
 
     on_display(sevo.display, "xdotool key ctrl+q");
     EXPECT_EQ(sevo.program->wait(15s), 0);

@@ -68,6 +68,10 @@ struct Request {
     // Pieces are cut where the network cut them: a character or a line end
     // may be split between two.
     std::function<bool(std::string_view)> on_chunk;
+    // For a streamed body: a reply announcing more bytes than this is
+    // refused before its body comes (as body_limit does for a body read
+    // whole); zero: no bound. The receiver keeps its own count as well.
+    std::size_t chunk_limit = 0;
 };
 
 struct Reply {

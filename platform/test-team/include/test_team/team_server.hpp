@@ -272,6 +272,9 @@ public:
         std::vector<std::string> versions; // the bytes, oldest first
     };
     std::vector<DriveEntry> drive_entries(const std::string& key) const;
+    // The drive's files keep only their current version (a long run that
+    // uploads the same file again and again).
+    void drop_old_versions(const std::string& key);
 
     // ---- other members, live. `where` is a space (a chat message, or a new
     // post in a channel) or a thread (a reply): the model changes and the

@@ -68,8 +68,12 @@ HttpError from_failure(::http::Failure f) {
 core_base::Result<Received, HttpError> perform(Api::Agent& a, Outgoing& req, bool send_auth,
                                                std::size_t body_limit,
                                                std::chrono::milliseconds time_limit,
-                                               std::string& location) {
+                                               std::string& location,
+                                               const std::function<bool(std::string_view)>& sink) {
     ::http::Request out{req.method, {}, {}, req.body, body_limit, time_limit};
+    out.on_chunk = sink;
+    if (sink)
+        out.chunk_limit = body_limit;
     // The address and the headers are lent to the client for the exchange
     // and taken back after it: a redirect sends them again.
     out.url.swap(req.url);
@@ -120,7 +124,8 @@ Outgoing with_jpeg_type(Outgoing req) {
 }
 
 core_base::Result<Received, HttpError> send(Api& api, Outgoing req, std::size_t body_limit,
-                                            Redirects redirects) {
+                                            Redirects redirects,
+                                            std::function<bool(std::string_view)> sink) {
     for (const auto& [name, value] : req.headers)
         if (!::http::header_safe(name) || !::http::header_safe(value))
             return core_base::err(
@@ -152,7 +157,7 @@ core_base::Result<Received, HttpError> send(Api& api, Outgoing req, std::size_t 
         if (left.count() <= 0)
             return core_base::err(HttpError{"the request ran out of time", std::nullopt});
         std::string next;
-        SEVO_TRY(Received reply, perform(a, req, same_origin, body_limit, left, next));
+        SEVO_TRY(Received reply, perform(a, req, same_origin, body_limit, left, next, sink));
         bool redirect = redirects == Redirects::Follow && reply.status >= 300 &&
                         reply.status < 400 && !next.empty() && !reply.body_error;
         if (!redirect)
@@ -459,6 +464,22 @@ std::string free_file_name(const std::filesystem::path& folder, const std::strin
 
 namespace {
 
+// Every byte into `fd`; the error that stopped it, else 0.
+int write_all(int fd, std::string_view bytes) {
+    const char* p = bytes.data();
+    std::size_t left = bytes.size();
+    while (left > 0) {
+        ssize_t n = ::write(fd, p, left);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            return n < 0 ? errno : EIO;
+        p += n;
+        left -= static_cast<std::size_t>(n);
+    }
+    return 0;
+}
+
 // Creates a new file for the bytes, never through a link and never over an
 // existing file: a name taken between the check and the creation moves on
 // to the next free one. Half a file is no file: a failed write removes it.
@@ -480,20 +501,7 @@ core_base::Result<std::string, std::string> save_new_file(const std::string& fil
     }
     if (fd < 0)
         return core_base::err(std::string("nelze uložit: ") + std::strerror(error ? error : EIO));
-    const char* p = bytes.data();
-    std::size_t left = bytes.size();
-    int failed = 0;
-    while (left > 0) {
-        ssize_t n = ::write(fd, p, left);
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0) {
-            failed = n < 0 ? errno : EIO;
-            break;
-        }
-        p += n;
-        left -= static_cast<std::size_t>(n);
-    }
+    int failed = write_all(fd, bytes);
     if (::close(fd) != 0 && !failed)
         failed = errno ? errno : EIO;
     if (failed) {
@@ -503,10 +511,70 @@ core_base::Result<std::string, std::string> save_new_file(const std::string& fil
     return path.string();
 }
 
+// Gives the unnamed file `fd` (in `folder`) its name: the next free one,
+// never over a file and never through a link (a link, unlike a rename,
+// fails on a name that is taken). Closes `fd`.
+core_base::Result<std::string, std::string> name_download(int fd, const std::filesystem::path& folder,
+                                                          const std::string& file_name) {
+    const std::string name = download_name(file_name);
+    const std::string self = "/proc/self/fd/" + std::to_string(fd);
+    int error = EIO;
+    for (int tries = 0; tries < 100; ++tries) {
+        const auto path = folder / free_file_name(folder, name);
+        if (::linkat(AT_FDCWD, self.c_str(), AT_FDCWD, path.c_str(), AT_SYMLINK_FOLLOW) == 0) {
+            ::close(fd);
+            return path.string();
+        }
+        error = errno;
+        if (error != EEXIST)
+            break;
+    }
+    ::close(fd);
+    return core_base::err(std::string("nelze uložit: ") + std::strerror(error));
+}
+
 } // namespace
 
+// The bytes go straight into a file of the downloads folder that has no name
+// until the last of them came: a broken transfer leaves nothing behind, and
+// a big file never sits in memory whole. Where the folder's file system
+// makes no unnamed files, the body is read whole first and then saved.
 core_base::Result<std::string, std::string> download_url(Api& api, const std::string& url,
                                                          const std::string& file_name) {
+    const auto folder = downloads_folder();
+    const int fd = folder.empty() ? -1 : ::open(folder.c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0644);
+    if (fd >= 0) {
+        std::size_t got = 0;
+        bool over = false;
+        int failed = 0;
+        auto reply = send(api, authorized_get(api, url), kDownloadLimit, Redirects::Follow,
+                          [&](std::string_view piece) {
+                              if (got + piece.size() > kDownloadLimit) {
+                                  over = true;
+                                  return false;
+                              }
+                              got += piece.size();
+                              failed = write_all(fd, piece);
+                              return failed == 0;
+                          });
+        auto dropped = [fd](auto result) {
+            ::close(fd);
+            return result;
+        };
+        if (!reply)
+            return dropped(core_base::err(describe_error(reply.error())));
+        if (reply->status < 200 || reply->status > 299)
+            return dropped(core_base::err(read_body(*reply).error()));
+        if (reply->body_error)
+            return dropped(core_base::err(describe_error(HttpError{*reply->body_error, std::nullopt})));
+        if (over)
+            return dropped(core_base::err(describe_error(
+                HttpError{"the file is longer than " + std::to_string(kDownloadLimit) + " bytes",
+                          std::nullopt})));
+        if (failed)
+            return dropped(core_base::err(std::string("nelze uložit: ") + std::strerror(failed)));
+        return name_download(fd, folder, file_name);
+    }
     auto reply = send(api, authorized_get(api, url), kDownloadLimit);
     if (!reply)
         return core_base::err(describe_error(reply.error()));
@@ -546,12 +614,16 @@ core_base::Result<std::string, std::string> read_upload(const std::filesystem::p
     }
     // Read in pieces and stop one byte past the limit: a huge file never
     // fills memory. A folder or a broken read is an error, never an empty file.
+    // Read straight into room made for the size the file gives (it may
+    // still grow or shrink while read): one allocation, no copies.
     std::string bytes;
-    char chunk[65536];
+    bytes.resize(std::min<std::size_t>(std::size_t(std::max<off_t>(st.st_size, 0)), kUploadLimit) + 1);
+    std::size_t have = 0;
     int error = 0;
-    while (bytes.size() <= kUploadLimit) {
-        std::size_t want = std::min(sizeof chunk, kUploadLimit + 1 - bytes.size());
-        ssize_t n = ::read(fd, chunk, want);
+    while (have <= kUploadLimit) {
+        if (have == bytes.size())
+            bytes.resize(std::min(bytes.size() * 2, kUploadLimit + 1));
+        ssize_t n = ::read(fd, bytes.data() + have, bytes.size() - have);
         if (n < 0 && errno == EINTR)
             continue;
         if (n < 0) {
@@ -560,8 +632,9 @@ core_base::Result<std::string, std::string> read_upload(const std::filesystem::p
         }
         if (n == 0)
             break;
-        bytes.append(chunk, static_cast<std::size_t>(n));
+        have += static_cast<std::size_t>(n);
     }
+    bytes.resize(have);
     ::close(fd);
     if (error)
         return failed(error);

@@ -2,7 +2,6 @@
 // the shown folder (with one item's versions under its row) or of the
 // drive's trash. It is drawn from the drive state on every frame.
 #include "blocks.hpp"
-#include "sevo_app/ui/window/drawn.hpp"
 
 #include "sevo_app/ui/views/empty_state.hpp"
 #include "soubory/place.hpp"
@@ -26,18 +25,6 @@ namespace {
 constexpr std::uint32_t kMuted = 0x616061, kAlert = 0xA44B35;
 
 when::Zone zone_of(const Sevo& sv) { return when::Zone{true, sv.local.utc_offset}; }
-
-std::string day_text(const Sevo& sv, std::int64_t t) {
-    const auto l = when::local(zone_of(sv), t);
-    return std::to_string(l.day) + ". " + std::to_string(l.month) + ".";
-}
-
-std::string clock_text(const Sevo& sv, std::int64_t t) {
-    const auto l = when::local(zone_of(sv), t);
-    char buf[16];
-    std::snprintf(buf, sizeof buf, "%u:%02u", unsigned(l.hour), unsigned(l.minute));
-    return buf;
-}
 
 std::string ago(const Sevo& sv, const std::optional<std::int64_t>& t) {
     return t ? when::ago(zone_of(sv), *t) : std::string();
@@ -151,8 +138,7 @@ gui::AnyElement toolbar(Sevo& sv, const net::DrivePlace& drive, gui::Context<Sev
                     o.drive = drive;
                     x.nav.overlay = std::move(o);
                     w.focus(x.field(FieldId::HoldReason).read(app).focus);
-                }))
-                .disabled(!draws_overlay(OverlayKind::Retention))));
+                }))));
     bar.child(gui::AnyElement(toolbar_button("drive-restore", Icon::History, "Obnovit")
                                   .on_click(on_sevo(weak, [drive](Sevo& x, gui::Window&, gui::App&) {
                                       x.local.restore_age = 86400;
@@ -160,8 +146,7 @@ gui::AnyElement toolbar(Sevo& sv, const net::DrivePlace& drive, gui::Context<Sev
                                       o.kind = OverlayKind::RestoreLibrary;
                                       o.drive = drive;
                                       x.nav.overlay = std::move(o);
-                                  }))
-                                  .disabled(!draws_overlay(OverlayKind::RestoreLibrary))));
+                                  }))));
     auto bin = toolbar_button("drive-bin", Icon::Trash, "Koš")
                    .on_click(on_sevo(weak, [drive](Sevo& x, gui::Window&, gui::App&) {
                        toggle_bin(x, drive);

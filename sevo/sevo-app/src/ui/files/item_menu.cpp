@@ -6,7 +6,6 @@
 #include "sevo_app/ui/shared/menu_check.hpp"
 #include "sevo_app/ui/shared/menu_item.hpp"
 #include "sevo_app/ui/shared/style.hpp"
-#include "sevo_app/ui/window/drawn.hpp"
 
 #include <gui/window.hpp>
 #include <kit/menu.hpp>
@@ -17,13 +16,11 @@ namespace {
 
 using views::Icon;
 
-// An entry whose dialog is not drawn yet stays in the menu, disabled.
 void add(kit::PopupMenu& m, const gui::WeakEntity<Sevo>& weak, Icon icon, std::string label,
-         MenuStep step, std::optional<OverlayKind> opens = std::nullopt) {
+         MenuStep step) {
     kit::MenuItem item = menu_item(icon_mark(icon, 0x616061), label, 0x1D1C1D, std::nullopt, true);
     // The kit's own label names the entry for keyboard search and the tests.
     item.label = std::move(label);
-    item.disabled = opens && !draws_overlay(*opens);
     item.handler = after_click(weak, std::move(step));
     m.items.push_back(std::move(item));
 }
@@ -66,29 +63,29 @@ void fill_item_menu(kit::PopupMenu& m, gui::WeakEntity<Sevo> weak, const net::Dr
         x.loaded.open_item_history.reset();
         x.queue(net::Request::LoadItemHistory{drive, item.id});
         x.nav.overlay = drive_overlay(OverlayKind::History, drive, item);
-    }, OverlayKind::History);
+    });
     add(m, weak, Icon::Pencil, "Přejmenovat",
         [drive, item](Sevo& x, gui::Window& w, gui::Context<Sevo>& cx) {
             start_naming(x, drive_overlay(OverlayKind::Rename, drive, item), item.name, &w, cx.app);
         });
     add(m, weak, Icon::Lock, "Štítek", [drive, item](Sevo& x, gui::Window&, auto&) {
+        x.loaded.chosen_label.reset();
         x.queue(net::Request::LoadPolicy{});
         x.nav.overlay = drive_overlay(OverlayKind::Label, drive, item);
-    }, OverlayKind::Label);
+    });
     if (manage)
         add(m, weak, Icon::Lock, "Blokovat",
             [drive, item](Sevo& x, gui::Window& w, gui::Context<Sevo>& cx) {
                 x.clear_field(FieldId::HoldReason, cx.app);
-                chat::hold_item(x, drive, item.id, w);
-                x.nav.overlay->drive = drive;
-                x.nav.overlay->item = item.id;
-            }, OverlayKind::Hold);
+                x.nav.overlay = drive_overlay(OverlayKind::Hold, drive, item);
+                w.focus(x.field(FieldId::HoldReason).read(cx.app).focus);
+            });
     add(m, weak, Icon::Forward, "Přesunout", [drive, item](Sevo& x, gui::Window&, auto&) {
         open_move_dialog(x, drive, item.id, item.name, false);
-    }, OverlayKind::MoveOrCopy);
+    });
     add(m, weak, Icon::Copy, "Kopírovat", [drive, item](Sevo& x, gui::Window&, auto&) {
         open_move_dialog(x, drive, item.id, item.name, true);
-    }, OverlayKind::MoveOrCopy);
+    });
     // Straight to the trash: the row goes when the new listing comes.
     add(m, weak, Icon::Trash, "Odstranit", [drive, id, folder](Sevo& x, gui::Window&, auto&) {
         x.queue(net::Request::TrashItem{drive, folder, id});

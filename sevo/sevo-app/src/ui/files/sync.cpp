@@ -36,8 +36,9 @@ void edit_settings(Sevo& s, const std::function<void(soubory::config::Config&)>&
     if (!done)
         s.loaded.notice = done.error();
     else {
-        // A read still in flight began before this edit: its settings are
-        // older than the ones just written, so it must not land over them.
+        // A read of the agent's files still in flight began before this
+        // edit: its copy would undo it until the next read. The edit's own
+        // write brings a fresh one.
         s.timers.sync_read.cancel();
         s.local.sync_config = soubory::config::Config::load();
     }

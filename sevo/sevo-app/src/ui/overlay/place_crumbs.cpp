@@ -1,6 +1,7 @@
 // The folder picker's path of crumbs.
 #include "sevo_app/ui/overlay/place_crumbs.hpp"
 
+#include "sevo_app/ui/files/files.hpp"
 #include "sevo_app/ui/views/icon.hpp"
 #include "ui/overlay/form_parts.hpp"
 
@@ -26,7 +27,7 @@ Item place_crumb(gui::WeakEntity<Sevo> weak, const net::DrivePlace& drive, gui::
     crumb.content.hover([dark = c(0x1D1C1D)](gui::StyleEdit& e) { e.text_color(dark); });
     // The picker keeps showing this level until the listing comes.
     crumb.on_click(on_sevo(weak, [drive, folder = std::move(folder)](Sevo& sv, gui::Window&, auto&) {
-        sv.queue(net::Request::LoadPlaces{drive, folder});
+        files::list_places(sv, drive, folder);
     }));
     return std::move(crumb).child(gui::AnyElement(std::move(label)));
 }

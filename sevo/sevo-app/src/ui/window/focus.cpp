@@ -29,7 +29,8 @@ std::optional<FieldId> named_field(const Overlay& overlay) {
     case OverlayKind::Report: return FieldId::ReportText;
     case OverlayKind::NewFolder:
     case OverlayKind::Rename: return FieldId::DriveName;
-    case OverlayKind::Hold: return FieldId::HoldReason;
+    case OverlayKind::Hold:
+    case OverlayKind::Retention: return FieldId::HoldReason;
     case OverlayKind::Share: return FieldId::DrivePass;
     default: return std::nullopt;
     }

@@ -15,6 +15,7 @@
 #include "sevo_app/ui/ankety/poll_form.hpp"
 #include "sevo_app/ui/files/files.hpp"
 #include "sevo_app/ui/overlay/add_members.hpp"
+#include "sevo_app/ui/overlay/drive_dialogs.hpp"
 #include "sevo_app/ui/overlay/drive_name.hpp"
 #include "sevo_app/ui/overlay/naming.hpp"
 #include "sevo_app/ui/overlay/reason.hpp"
@@ -58,6 +59,14 @@ std::optional<Sevo::OverlayFrame> Sevo::render_overlay(gui::Window& w, gui::App&
         case OverlayKind::Share:
             body = files::render_share_dialog(*this, nav.overlay->drive, weak, app);
             break;
+        case OverlayKind::MoveOrCopy: body = overlay::render_move_copy(*this, weak); break;
+        case OverlayKind::RestoreLibrary:
+            body = overlay::render_restore_library(*this, app, weak);
+            break;
+        case OverlayKind::Label: body = overlay::render_label(*this, app, weak); break;
+        case OverlayKind::Retention: body = overlay::render_retention(*this, app, weak); break;
+        case OverlayKind::Hold: body = overlay::render_hold(*this, weak); break;
+        case OverlayKind::History: body = overlay::render_file_history(*this); break;
         default: break;
         }
     }

@@ -64,6 +64,12 @@ bool draws_overlay(OverlayKind kind) {
     case OverlayKind::Share:
     case OverlayKind::NewFolder:
     case OverlayKind::Rename: return true;
+    case OverlayKind::MoveOrCopy:
+    case OverlayKind::RestoreLibrary:
+    case OverlayKind::Label:
+    case OverlayKind::Retention:
+    case OverlayKind::Hold:
+    case OverlayKind::History: return true;
     default: return false;
     }
 }

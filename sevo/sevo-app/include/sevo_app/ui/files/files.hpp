@@ -103,6 +103,33 @@ void fill_item_menu(kit::PopupMenu& menu, gui::WeakEntity<Sevo> weak,
                     const net::DrivePlace& drive, const net::DriveItem& item, std::string folder,
                     gui::App& app);
 
+// ---- the drive's dialogs ----
+
+// A day "{d}. {m}." and a clock "{h}:{mm}" of `t` in the user's zone.
+std::string day_text(const Sevo& s, std::int64_t t);
+std::string clock_text(const Sevo& s, std::int64_t t);
+
+// The move-or-copy picker steps into `folder` (empty: the drive's root); it
+// shows the level it has until the places come.
+void list_places(Sevo& s, const net::DrivePlace& drive, std::string folder);
+// "place-go": the item goes into the folder the picker shows, and the picker
+// is done; nothing without one.
+void move_here(Sevo& s, const net::DrivePlace& drive);
+// The restore dialog's look-back (seconds) and its "restore-go".
+void set_restore_age(Sevo& s, std::int64_t seconds);
+void restore_library(Sevo& s, const net::DrivePlace& drive);
+// The label dialog: a chip picked, then "label-go" sends its id.
+void choose_label(Sevo& s, std::string label);
+void save_label(Sevo& s, const net::DrivePlace& drive, const std::string& item);
+// A hold with the typed reason, trimmed: on the item, which closes its
+// dialog, or on the whole place (no item), which empties the reason and
+// keeps the page. Nothing while the reason is empty.
+void place_hold(Sevo& s, const net::DrivePlace& drive, std::optional<std::string> item,
+                gui::App& app);
+void lift_hold(Sevo& s, const net::DrivePlace& drive, std::string hold);
+// The retention rule in days; none: no rule.
+void set_retention(Sevo& s, const net::DrivePlace& drive, std::optional<std::int64_t> days);
+
 // ---- views ----
 
 gui::AnyElement render_drive(Sevo& s, const net::DrivePlace& drive, gui::Context<Sevo>& cx);

@@ -6,6 +6,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -119,8 +120,12 @@ enum class Redirects { Follow, Refuse };
 // plain-http address that is not on loopback. Redirects (at most 10) are
 // followed only to http and https, and the authorization header only goes to
 // the origin of the first address; with Refuse a 3xx reply is the answer.
+// `sink`, when given, takes the body of the final 2xx reply piece by piece
+// instead of `Received::body` (false from it ends the transfer there, with
+// no failure); it then keeps `body_limit` itself.
 core_base::Result<Received, HttpError> send(Api& api, Outgoing req, std::size_t body_limit,
-                                            Redirects redirects = Redirects::Follow);
+                                            Redirects redirects = Redirects::Follow,
+                                            std::function<bool(std::string_view)> sink = {});
 
 // The reply as text (invalid UTF-8 replaced): the body of a 2xx reply, or
 // the failure text of any other status.
