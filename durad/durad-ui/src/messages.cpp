@@ -144,19 +144,14 @@ void MessageList::set_everywhere(bool on, ListCx& cx) {
     cx.notify();
 }
 
-void MessageList::set_unread_only(bool on, ListCx& cx) {
-    if (on == unread_only)
-        return;
-    unread_only = on;
-    start_over(*this);
-    refresh(cx);
-    cx.notify();
-}
+void MessageList::set_unread_only(bool on, ListCx& cx) { set_filter(unread_only, on, cx); }
 
-void MessageList::set_flagged_only(bool on, ListCx& cx) {
-    if (on == flagged_only)
+void MessageList::set_flagged_only(bool on, ListCx& cx) { set_filter(flagged_only, on, cx); }
+
+void MessageList::set_filter(bool& filter, bool on, ListCx& cx) {
+    if (on == filter)
         return;
-    flagged_only = on;
+    filter = on;
     start_over(*this);
     refresh(cx);
     cx.notify();

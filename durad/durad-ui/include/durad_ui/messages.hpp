@@ -165,6 +165,9 @@ public:
     void select(std::size_t section, std::size_t row, gui::Context<MessageList>& cx);
 
     gui::AnyElement render(gui::Window& window, gui::Context<MessageList>& cx);
+
+private:
+    void set_filter(bool& filter, bool on, gui::Context<MessageList>& cx);
 };
 
 } // namespace durad_ui::messages
