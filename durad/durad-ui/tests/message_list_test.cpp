@@ -460,15 +460,10 @@ TEST(MessageList, AnswersOfAnEarlierRequestAreDropped) {
     EXPECT_EQ(ids(f.l()), (std::vector<std::string>{"b1"}));
 }
 
-struct ShownList {
-    gui::Entity<MessageList> list;
-    gui::AnyElement render(gui::Window&, gui::Context<ShownList>&) { return gui::view(list); }
-};
-
 TEST(MessageList, RowsHeadersAndEmptyState) {
     CachedList f;
-    auto w = f.m.test.open_window<ShownList>({420, 600}, [&](gui::Window&, gui::Context<ShownList>&) {
-        return ShownList{f.list};
+    auto w = f.m.test.open_window<ListRoot>({420, 600}, [&](gui::Window&, gui::Context<ListRoot>&) {
+        return ListRoot{f.list};
     });
     f.m.test.run_until_parked();
     EXPECT_EQ(w.text("message-list-empty"), "") << "no folder: an empty box";
