@@ -29,18 +29,15 @@ runtime::Join<Page> refresh_task(runtime::Runtime& rt, mail::Backend backend, co
                                  std::string account, std::string folder, std::uint64_t limit) {
     return rt.spawn([backend = std::move(backend), cache = std::move(cache), account = std::move(account),
                      folder = std::move(folder), limit]() mutable -> core_base::Result<Page, Error> {
-        auto fetched = core_mail::sync::page(backend, cache, account, folder, 0, 60);
+        auto fetched = core_mail::sync::page(backend, cache, account, folder, 0, limit);
         if (!fetched)
             return core_base::err(std::move(fetched.error()));
+        // Read back from the cache, so that labels kept locally lie over
+        // what the server sent.
         auto cached = cache.page(account, folder, 0, limit);
         if (!cached)
             return core_base::err(std::move(cached.error()));
-        mail::ListQuery query;
-        query.folder = folder;
-        auto count = mail::page(backend, query, 0, 1);
-        if (!count)
-            return core_base::err(std::move(count.error()));
-        return Page{std::move(*cached), count->total};
+        return Page{std::move(*cached), fetched->total};
     });
 }
 
@@ -61,35 +58,46 @@ runtime::Join<std::vector<core_mail::outbox::Pending>> outbox_task(runtime::Runt
 // --- the list's state ----------------------------------------------------------
 
 #include <algorithm>
-#include <ctime>
 
 #include "core_base/text.hpp"
-#include "core_mail/arrange.hpp"
 #include "durad_ui/account.hpp"
-#include "gui/div.hpp"
+#include "kit/list.hpp"
 
 namespace durad_ui::messages {
 
 namespace {
 
-std::chrono::year_month_day local_today() {
-    std::time_t now = std::time(nullptr);
-    std::tm local{};
-    if (!::localtime_r(&now, &local))
-        return std::chrono::year_month_day{std::chrono::floor<std::chrono::days>(std::chrono::system_clock::now())};
-    return std::chrono::year_month_day{std::chrono::year{local.tm_year + 1900},
-                                       std::chrono::month{static_cast<unsigned>(local.tm_mon + 1)},
-                                       std::chrono::day{static_cast<unsigned>(local.tm_mday)}};
-}
+using ListCx = gui::Context<MessageList>;
 
 bool has_keyword(const mail::Summary& s, const char* keyword) { return s.keywords.count(keyword) != 0; }
 
+// Runs `apply` on the list when it still lives and still shows what it
+// showed when the answer was asked for; the list is then redrawn.
+template <class F> void if_current(const gui::WeakEntity<MessageList>& list, std::uint64_t asked, gui::App& app, F&& apply) {
+    (void)list.update(app, [&](MessageList& l, ListCx& cx) {
+        if (l.generation != asked)
+            return;
+        apply(l);
+        cx.notify();
+    });
+}
+
+// The rows emptied for a new request of something else. The sections go
+// with them, so that no heading stays over rows that went.
+void start_over(MessageList& l) {
+    l.rows.clear();
+    l.rebuild_sections();
+    l.selected.reset();
+    ++l.generation;
+}
+
 } // namespace
 
-void MessageList::open(gui::Entity<account::Account> shown, mail::Mailbox box, gui::Context<MessageList>& cx) {
+void MessageList::open(gui::Entity<account::Account> shown, mail::Mailbox box, ListCx& cx) {
     const bool same = folder && folder->id == box.id && account && *account == shown;
     if (!same) {
         rows.clear();
+        rebuild_sections();
         selected.reset();
         total.reset();
     }
@@ -99,7 +107,7 @@ void MessageList::open(gui::Entity<account::Account> shown, mail::Mailbox box, g
     refresh(cx);
 }
 
-void MessageList::close(gui::Context<MessageList>& cx) {
+void MessageList::close(ListCx& cx) {
     account.reset();
     folder.reset();
     rows.clear();
@@ -111,7 +119,7 @@ void MessageList::close(gui::Context<MessageList>& cx) {
     cx.notify();
 }
 
-void MessageList::search(std::optional<std::string> text, gui::Context<MessageList>& cx) {
+void MessageList::search(std::optional<std::string> text, ListCx& cx) {
     if (text) {
         text = std::string(core_base::text::trim_white_space(*text));
         if (text->empty())
@@ -121,28 +129,147 @@ void MessageList::search(std::optional<std::string> text, gui::Context<MessageLi
         return;
     query = std::move(text);
     owners.clear();
-    rows.clear();
-    selected.reset();
-    ++generation;
+    start_over(*this);
     refresh(cx);
 }
 
-void MessageList::set_everywhere(bool on, gui::Context<MessageList>& cx) {
+void MessageList::set_everywhere(bool on, ListCx& cx) {
     if (on == everywhere)
         return;
     everywhere = on;
     if (query) {
-        rows.clear();
-        selected.reset();
-        ++generation;
+        start_over(*this);
         refresh(cx);
     }
     cx.notify();
 }
 
-void MessageList::refresh(gui::Context<MessageList>&) {
-    // Rows are loaded by the list's own views, which are not built yet: the
-    // list keeps what it was told and shows its note.
+void MessageList::set_unread_only(bool on, ListCx& cx) { set_filter(unread_only, on, cx); }
+
+void MessageList::set_flagged_only(bool on, ListCx& cx) { set_filter(flagged_only, on, cx); }
+
+void MessageList::set_filter(bool& filter, bool on, ListCx& cx) {
+    if (on == filter)
+        return;
+    filter = on;
+    start_over(*this);
+    refresh(cx);
+    cx.notify();
+}
+
+void MessageList::refresh(ListCx& cx) {
+    if (!account || !folder)
+        return;
+    const account::Account& shown = account->read(cx.app);
+    runtime::Runtime& rt = runtime::Runtime::global(cx.app);
+    const auto self = cx.weak_entity();
+    const std::uint64_t asked = generation;
+
+    if (folder->id == "outbox") {
+        runtime::run<std::vector<core_mail::outbox::Pending>>(
+            cx.app, outbox_task(rt, shown.cache, shown.id),
+            [self, asked](runtime::Outcome<std::vector<core_mail::outbox::Pending>> queued, gui::App& app) {
+                if_current(self, asked, app, [&](MessageList& l) {
+                    std::vector<mail::Summary> fresh;
+                    if (queued)
+                        for (const auto& p : *queued)
+                            fresh.push_back(p.summary());
+                    l.loading = false;
+                    l.total = fresh.size();
+                    l.set_rows(std::move(fresh));
+                });
+            })
+            .detach();
+        return;
+    }
+
+    if (query) {
+        loading = true;
+        std::optional<std::string> scope, tag;
+        if (!everywhere) {
+            scope = shown.id;
+            tag = folder->id;
+        }
+        runtime::run<Found>(cx.app, search_task(rt, *query, std::move(scope), std::move(tag), shown.cache),
+                            [self, asked](runtime::Outcome<Found> found, gui::App& app) {
+                                if_current(self, asked, app, [&](MessageList& l) {
+                                    l.loading = false;
+                                    Found hits;
+                                    if (found)
+                                        hits = std::move(*found);
+                                    if (l.unread_only)
+                                        std::erase_if(hits, [](const auto& hit) { return hit.second.seen(); });
+                                    l.owners.clear();
+                                    std::vector<mail::Summary> fresh;
+                                    fresh.reserve(hits.size());
+                                    for (auto& [owner, summary] : hits) {
+                                        l.owners[summary.id] = owner;
+                                        fresh.push_back(std::move(summary));
+                                    }
+                                    l.total = fresh.size();
+                                    l.set_rows(std::move(fresh));
+                                });
+                            })
+            .detach();
+        cx.notify();
+        return;
+    }
+
+    if (unread_only) {
+        if (!shown.backend)
+            return;
+        loading = true;
+        mail::ListQuery wanted;
+        wanted.folder = folder->id;
+        wanted.unread_only = true;
+        runtime::run<Page>(cx.app, server_page_task(rt, *shown.backend, std::move(wanted)),
+                           [self, asked](runtime::Outcome<Page> page, gui::App& app) {
+                               if_current(self, asked, app, [&](MessageList& l) {
+                                   l.loading = false;
+                                   if (!page)
+                                       return;
+                                   std::stable_sort(page->entries.begin(), page->entries.end(),
+                                                    [](const mail::Summary& a, const mail::Summary& b) {
+                                                        return a.received_at > b.received_at;
+                                                    });
+                                   l.set_rows(std::move(page->entries));
+                                   l.total = page->total;
+                               });
+                           })
+            .detach();
+        cx.notify();
+        return;
+    }
+
+    const std::uint64_t size = std::max<std::uint64_t>(rows.size(), 60);
+    std::optional<runtime::Join<Page>> synced;
+    if (shown.backend)
+        synced = refresh_task(rt, *shown.backend, shown.cache, shown.id, folder->id, size);
+    loading = rows.empty();
+    runtime::run<std::vector<mail::Summary>>(
+        cx.app, cache_page_task(rt, shown.cache, shown.id, folder->id, size),
+        [self, asked, synced](runtime::Outcome<std::vector<mail::Summary>> cached, gui::App& app) {
+            if_current(self, asked, app, [&](MessageList& l) {
+                if (cached && !cached->empty())
+                    l.set_rows(std::move(*cached));
+                if (!synced)
+                    l.loading = false;
+            });
+            if (!synced)
+                return;
+            // The server's answer comes after the cache's, whichever ends first.
+            runtime::run<Page>(app, *synced, [self, asked](runtime::Outcome<Page> page, gui::App& a) {
+                if_current(self, asked, a, [&](MessageList& l) {
+                    l.loading = false;
+                    if (!page)
+                        return;
+                    l.set_rows(std::move(page->entries));
+                    l.total = page->total;
+                });
+            }).detach();
+        })
+        .detach();
+    cx.notify();
 }
 
 void MessageList::remove(const std::string& id) {
@@ -165,7 +292,7 @@ std::optional<std::string> MessageList::owner(const std::string& id) const {
     return it->second;
 }
 
-void MessageList::set_note(std::optional<std::string> text, gui::Context<MessageList>& cx) {
+void MessageList::set_note(std::optional<std::string> text, ListCx& cx) {
     if (text == note)
         return;
     note = std::move(text);
@@ -191,33 +318,24 @@ void MessageList::set_rows(std::vector<mail::Summary> fresh) {
 
 void MessageList::rebuild_sections() {
     sections.clear();
-    // The sections' headings come with the list's own views.
-    for (const auto& s : core_mail::arrange::sections(rows, local_today()))
-        sections.push_back(Section{{}, s.begin, s.end});
+    for (const auto& s : core_mail::arrange::sections(rows, local_date(now())))
+        sections.push_back(Section{group_name(s.group), s.begin, s.end});
 }
 
-void MessageList::select(std::size_t section, std::size_t row, gui::Context<MessageList>& cx) {
+void MessageList::select(std::size_t section, std::size_t row, ListCx& cx) {
     if (section >= sections.size())
         return;
     const Section& s = sections[section];
     if (s.start + row >= s.end)
         return;
     selected = s.start + row;
+    if (!selection)
+        selection = std::make_shared<kit::ListSelection>();
+    selection->select_and_reveal({section, row});
     cx.notify();
 }
 
-gui::AnyElement MessageList::render(gui::Window&, gui::Context<MessageList>&) {
-    auto root = gui::div().id("message-list").flex().flex_col().size_full();
-    if (note)
-        return gui::AnyElement(std::move(root).child(gui::div().id("message-list-note").p(8).child(*note)));
-    return gui::AnyElement(std::move(root));
-}
-
-} // namespace durad_ui::messages
-
-namespace durad_ui::messages {
-
-void MessageList::mark(const std::string& id, const std::string& keyword, gui::Context<MessageList>& cx) {
+void MessageList::mark(const std::string& id, const std::string& keyword, ListCx& cx) {
     bool changed = false;
     for (mail::Summary& s : rows)
         if (s.id == id && !s.keywords.count(keyword)) {

@@ -12,7 +12,7 @@ namespace {
 struct ListState {
     gui::FocusHandle focus;
     gui::ScrollHandle scroll;
-    std::optional<IndexPath> selected;
+    std::shared_ptr<ListSelection> own = std::make_shared<ListSelection>();
     std::shared_ptr<MenuStack> menu = std::make_shared<MenuStack>();
     MenuBuilder menu_builder;
 };
@@ -29,7 +29,7 @@ std::vector<FlatRow> flatten(const ListDelegate& d) {
         std::size_t n = d.items_count(s);
         if (n == 0)
             continue;
-        if (d.section_header(s))
+        if (d.has_header(s))
             rows.push_back({true, {s, 0}});
         for (std::size_t r = 0; r < n; ++r)
             rows.push_back({false, {s, r}});
@@ -136,30 +136,35 @@ gui::AnyElement ListView::build(gui::Window& window, gui::App& app) {
     if (!kept)
         kept = std::make_shared<ListState>();
     auto st = kept;
+    auto sel = selection_ ? selection_ : st->own;
     auto delegate = delegate_;
     auto rows = std::make_shared<std::vector<FlatRow>>(flatten(*delegate));
     // A selection past the end (rows went away) is dropped.
-    if (st->selected) {
-        bool found = false;
-        for (auto& r : *rows)
-            found |= !r.header && r.ix == *st->selected;
-        if (!found)
-            st->selected.reset();
+    if (sel->selected) {
+        std::optional<std::size_t> at;
+        for (std::size_t i = 0; i < rows->size() && !at; ++i)
+            if (!(*rows)[i].header && (*rows)[i].ix == *sel->selected)
+                at = i;
+        if (!at)
+            sel->selected.reset();
+        else if (sel->reveal)
+            st->scroll.scroll_to_item(*at);
     }
+    sel->reveal = false;
 
-    auto select = [st, rows, delegate](std::optional<std::size_t> flat, gui::Window& w, gui::App& a) {
+    auto select = [st, sel, rows, delegate](std::optional<std::size_t> flat, gui::Window& w, gui::App& a) {
         if (!flat || *flat >= rows->size() || (*rows)[*flat].header)
             return;
-        st->selected = (*rows)[*flat].ix;
+        sel->selected = (*rows)[*flat].ix;
         st->scroll.scroll_to_item(*flat);
         w.refresh();
-        delegate->selection_changed(st->selected, w, a);
+        delegate->selection_changed(sel->selected, w, a);
     };
-    auto flat_of = [st, rows]() -> std::optional<std::size_t> {
-        if (!st->selected)
+    auto flat_of = [sel, rows]() -> std::optional<std::size_t> {
+        if (!sel->selected)
             return std::nullopt;
         for (std::size_t i = 0; i < rows->size(); ++i)
-            if (!(*rows)[i].header && (*rows)[i].ix == *st->selected)
+            if (!(*rows)[i].header && (*rows)[i].ix == *sel->selected)
                 return i;
         return std::nullopt;
     };
@@ -195,10 +200,17 @@ gui::AnyElement ListView::build(gui::Window& window, gui::App& app) {
                     .on_action<SelectLast>([step](const SelectLast&, gui::Window& w, gui::App& a) {
                         step(-1, true, w, a);
                     })
-                    .on_action<Confirm>([st, delegate](const Confirm&, gui::Window& w, gui::App& a) {
-                        if (st->selected)
-                            delegate->confirm(*st->selected, w, a);
+                    .on_action<Confirm>([sel, delegate](const Confirm&, gui::Window& w, gui::App& a) {
+                        if (sel->selected)
+                            delegate->confirm(*sel->selected, w, a);
                     });
+    if (delegate->loading())
+        list.child(gui::div()
+                       .id(id_->text() + "-loading")
+                       .flex_none()
+                       .w_full()
+                       .h(gui::px(scaled(2)))
+                       .bg(col(c.progress_bar)));
     if (rows->empty()) {
         list.child(gui::div()
                        .flex_1()
@@ -217,7 +229,7 @@ gui::AnyElement ListView::build(gui::Window& window, gui::App& app) {
         auto own = r.header ? delegate->header_height(r.ix.section) : std::nullopt;
         tops.push_back(tops.back() + (own ? scaled(*own) : h));
     }
-    auto selected = st->selected;
+    auto selected = sel->selected;
     auto theme_hover = col(c.list_hover);
     auto active = col(c.list_active);
     auto muted = col(c.muted_foreground);
@@ -230,6 +242,13 @@ gui::AnyElement ListView::build(gui::Window& window, gui::App& app) {
                        for (std::size_t i = begin; i < end && i < rows->size(); ++i) {
                            const FlatRow& r = (*rows)[i];
                            if (r.header) {
+                               if (auto own = delegate->render_header(r.ix.section, w, a)) {
+                                   out.push_back(gui::div()
+                                                     .id(id + "-header-" + std::to_string(r.ix.section))
+                                                     .size_full()
+                                                     .child(std::move(*own)));
+                                   continue;
+                               }
                                out.push_back(
                                    gui::div()
                                        .id(id + "-header-" + std::to_string(r.ix.section))

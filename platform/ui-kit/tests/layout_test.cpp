@@ -242,3 +242,51 @@ TEST(ListView, HeadersHaveTheirOwnHeight) {
     EXPECT_FLOAT_EQ(w.bounds("mails-header-2").top(), w.bounds("mails-row-1-36").top() + 4 * 30);
     EXPECT_FLOAT_EQ(w.bounds("mails-row-2-0").top(), w.bounds("mails-header-2").top() + 20);
 }
+
+namespace {
+
+// Draws its own headers and tells whether it is loading.
+struct OwnHeaders : Mailboxes {
+    bool busy = false;
+    bool loading() const override { return busy; }
+    std::optional<gui::AnyElement> render_header(std::size_t s, gui::Window&, gui::App&) override {
+        return gui::AnyElement(gui::div().id("own-" + std::to_string(s)).child(gui::text("Vlastní " + std::to_string(s))));
+    }
+};
+
+} // namespace
+
+// The owner's selection: it is selected and scrolled into view at the next
+// layout, and a click writes it back; the delegate's headers and the
+// loading bar.
+TEST(ListView, OwnersSelectionOwnHeadersAndLoading) {
+    Fixture f;
+    auto d = std::make_shared<OwnHeaders>();
+    d->header = 20;
+    d->sections = {{}, {}};
+    for (int i = 0; i < 200; ++i)
+        d->sections[1].push_back("m" + std::to_string(i));
+    auto shared = std::make_shared<ListSelection>();
+    auto w = f.open(
+        [&](gui::Window&, gui::App&) {
+            return gui::AnyElement(gui::div().w(gui::px(300)).h(gui::px(300)).child(
+                ListView("mails", d).row_height(30).selection(shared)));
+        },
+        {480, 400});
+    EXPECT_EQ(w.text("mails-header-1"), "Vlastní 1");
+    EXPECT_FALSE(w.find("mails-header-0")) << "a section without items has no header";
+    EXPECT_FALSE(w.find("mails-loading"));
+
+    shared->select_and_reveal({1, 150});
+    d->busy = true;
+    w.window().refresh();
+    f.t.run_until_parked();
+    ASSERT_TRUE(w.find("mails-row-1-150")) << "revealed";
+    EXPECT_FALSE(shared->reveal);
+    EXPECT_TRUE(w.find("mails-loading"));
+    EXPECT_TRUE(w.click("mails-row-1-149"));
+    EXPECT_EQ(shared->selected, (IndexPath{1, 149}));
+    EXPECT_EQ(d->selected, (IndexPath{1, 149}));
+    w.keystrokes("down");
+    EXPECT_EQ(shared->selected, (IndexPath{1, 150})) << "keys go on from the owner's row";
+}

@@ -5,6 +5,7 @@
 // newest mail into the cache first, the search over the cached mail, and
 // the outbox's queued messages. Each owns copies of what it needs and ends
 // with a value or the error's display text.
+#include <chrono>
 #include <cstdint>
 #include <functional>
 #include <map>
@@ -14,6 +15,8 @@
 #include <utility>
 #include <vector>
 
+#include "core_base/time.hpp"
+#include "core_mail/arrange.hpp"
 #include "core_mail/backend.hpp"
 #include "core_mail/cache.hpp"
 #include "core_mail/mail.hpp"
@@ -21,6 +24,7 @@
 
 namespace kit {
 class PopupMenu;
+struct ListSelection;
 }
 namespace durad_ui::account {
 class Account;
@@ -39,8 +43,8 @@ runtime::Join<std::vector<core_mail::mail::Summary>> cache_page_task(runtime::Ru
 // Position 0, at most 200 entries.
 runtime::Join<Page> server_page_task(runtime::Runtime& rt, core_mail::mail::Backend backend,
                                      core_mail::mail::ListQuery query);
-// The folder's newest 60 fetched into the cache, then its first page as the
-// cache holds it (`limit` entries) with the server's total.
+// The folder's newest `limit` entries fetched into the cache, then its first
+// page as the cache holds it with the server's total.
 runtime::Join<Page> refresh_task(runtime::Runtime& rt, core_mail::mail::Backend backend, core_mail::cache::Cache cache,
                                  std::string account, std::string folder, std::uint64_t limit);
 
@@ -53,6 +57,34 @@ runtime::Join<Found> search_task(runtime::Runtime& rt, std::string text, std::op
 runtime::Join<std::vector<core_mail::outbox::Pending>> outbox_task(runtime::Runtime& rt,
                                                                    core_mail::cache::Cache cache,
                                                                    std::string account);
+
+// The clock the time texts and date sections read; tests set their own,
+// nullptr restores the system's.
+using ClockFn = core_base::time::TimePoint (*)();
+void set_clock(ClockFn clock);
+core_base::time::TimePoint now();
+// The calendar date of an instant in the local time zone.
+std::chrono::year_month_day local_date(core_base::time::TimePoint at);
+
+// The heading of a date section.
+std::string group_name(core_mail::arrange::Group group);
+// The short time text of a message received at the RFC 3339 time, in the
+// local time zone: the time of day today, the weekday and date within the
+// last six days, else the date (with its year when that is not this year);
+// empty when the text is not a time.
+std::string when(std::string_view received_at, core_base::time::TimePoint now);
+std::string when(std::string_view received_at);
+
+// The texts of a row. `role` is the shown folder's: in sent mail, drafts and
+// the outbox a row names the recipients, elsewhere the sender.
+std::string who(const core_mail::mail::Summary& summary, const std::optional<std::string>& role);
+std::string subject_line(const core_mail::mail::Summary& summary);
+// The preview as one line: runs of white space made one space, none at the ends.
+std::string preview_line(std::string_view preview);
+
+// Text with the words the search text matches laid on the highlight
+// colour; plain without a search text or a match.
+gui::AnyElement highlighted(std::string text, const std::optional<std::string>& query, gui::App& app);
 
 // A run of rows of one date group: rows [start, end).
 struct Section {
@@ -74,8 +106,9 @@ using RowMenu = std::function<void(const std::string& id, kit::PopupMenu& menu, 
 
 // The message list of the mail window: one folder of one account, or the
 // hits of a search, newest first in date sections, with the selected row.
-// So far it keeps what its operations are given and draws only its note;
-// loading rows and drawing them come with the list's own views.
+// Every change of what it shows bumps the generation; each refresh reads
+// the cache and the server off the UI thread and applies an answer only
+// while the generation it was asked under still holds.
 class MessageList {
 public:
     // The count reported with the latest result (hits, queued messages, or
@@ -100,6 +133,8 @@ public:
     bool flagged_only = false;
     // A search covers every account and folder instead of the shown folder.
     bool everywhere = false;
+    // The list view's selection, kept in step with `selected`.
+    std::shared_ptr<kit::ListSelection> selection;
 
     // Shows the account's folder; the same folder of the same account keeps
     // its rows while it loads again. The caller redraws.
@@ -109,6 +144,9 @@ public:
     // A blank or absent text ends the search.
     void search(std::optional<std::string> text, gui::Context<MessageList>& cx);
     void set_everywhere(bool on, gui::Context<MessageList>& cx);
+    // A changed filter empties the rows and loads them anew.
+    void set_unread_only(bool on, gui::Context<MessageList>& cx);
+    void set_flagged_only(bool on, gui::Context<MessageList>& cx);
     // Loads the rows of the folder, filter and search anew.
     void refresh(gui::Context<MessageList>& cx);
     // Takes the message's row out; the selection lands on the row that
@@ -127,6 +165,9 @@ public:
     void select(std::size_t section, std::size_t row, gui::Context<MessageList>& cx);
 
     gui::AnyElement render(gui::Window& window, gui::Context<MessageList>& cx);
+
+private:
+    void set_filter(bool& filter, bool on, gui::Context<MessageList>& cx);
 };
 
 } // namespace durad_ui::messages

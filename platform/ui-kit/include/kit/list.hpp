@@ -15,6 +15,18 @@ struct IndexPath {
     friend bool operator==(const IndexPath&, const IndexPath&) = default;
 };
 
+// A list's selection held by its owner instead of the list: the owner
+// selects a row and has it scrolled into view at the next layout; clicks
+// and keys write the selection here too.
+struct ListSelection {
+    std::optional<IndexPath> selected;
+    bool reveal = false;
+    void select_and_reveal(IndexPath ix) {
+        selected = ix;
+        reveal = true;
+    }
+};
+
 class ListDelegate {
 public:
     virtual ~ListDelegate() = default;
@@ -34,15 +46,30 @@ public:
     virtual void confirm(IndexPath, gui::Window&, gui::App&) {}
     // The context menu of a row; an empty builder shows none.
     virtual MenuBuilder context_menu(IndexPath) { return {}; }
+    // While true the list shows its loading indicator.
+    virtual bool loading() const { return false; }
+    // Whether a section with items has a header row.
+    virtual bool has_header(std::size_t section) const { return section_header(section).has_value(); }
+    // A header row the delegate draws itself; nothing draws the header's
+    // text in the list's own style.
+    virtual std::optional<gui::AnyElement> render_header(std::size_t, gui::Window&, gui::App&) {
+        return std::nullopt;
+    }
 };
 
-// Rows are "<id>-row-<section>-<row>", headers "<id>-header-<section>".
+// Rows are "<id>-row-<section>-<row>", headers "<id>-header-<section>",
+// the loading indicator "<id>-loading".
 class ListView : public Component {
 public:
     ListView(gui::ElementId id, std::shared_ptr<ListDelegate> delegate)
         : Component(std::move(id)), delegate_(std::move(delegate)) {}
     ListView&& row_height(float h) {
         row_height_ = h;
+        return std::move(*this);
+    }
+    // The owner's selection in place of the list's own.
+    ListView&& selection(std::shared_ptr<ListSelection> shared) {
+        selection_ = std::move(shared);
         return std::move(*this);
     }
 
@@ -52,6 +79,7 @@ protected:
 private:
     std::shared_ptr<ListDelegate> delegate_;
     float row_height_ = 32;
+    std::shared_ptr<ListSelection> selection_;
 };
 
 } // namespace kit

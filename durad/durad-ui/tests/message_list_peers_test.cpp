@@ -1,0 +1,192 @@
+// The message list over real servers on loopback: a Dovecot mailbox whose
+// messages arrived today, yesterday, this week, last week and last year,
+// and the test JMAP server as a second account; the folder's sections and
+// times, the server's unread page, the flagged filter, and a search over
+// every account's cache.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <ctime>
+
+#include "core_mail/account.hpp"
+#include "durad_ui/account.hpp"
+#include "durad_ui/messages.hpp"
+#include "http/tls_testing.hpp"
+#include "kit/kit.hpp"
+#include "mail_fixture.hpp"
+#include "test_mail/dovecot.hpp"
+#include "test_mail/jmap.hpp"
+
+namespace {
+
+using namespace std::chrono_literals;
+using durad_ui::messages::MessageList;
+
+const test_peer::TestCa& list_peers_ca() {
+    static const test_peer::TestCa* made = [] {
+        auto* c = new test_peer::TestCa(test_peer::TestCa::make());
+        http::tls::testing::trust_for_tests(c->cert_pem);
+        return c;
+    }();
+    return *made;
+}
+
+// Signs in with what it was given, every time.
+class Given final : public core_mail::account::Credentials {
+public:
+    explicit Given(core_mail::account::Grant grant) : grant_(std::move(grant)) {}
+    core_base::Result<core_mail::account::Grant, core_mail::account::Denied> grant() const override { return grant_; }
+
+private:
+    core_mail::account::Grant grant_;
+};
+
+core_base::time::TimePoint list_peers_now;
+core_base::time::TimePoint list_peers_clock() { return list_peers_now; }
+
+class MessageListPeers : public ::testing::Test {
+protected:
+    MessageListPeers() : dovecot_(list_peers_ca()), jmap_(list_peers_ca()) {
+        ::setenv("TZ", "Europe/Prague", 1);
+        ::tzset();
+        // Thursday 17 December 2026, noon.
+        list_peers_now = *core_base::time::parse_rfc3339("2026-12-17T12:00:00+01:00");
+        durad_ui::messages::set_clock(&list_peers_clock);
+        kit::init(m_.app());
+    }
+    ~MessageListPeers() override { durad_ui::messages::set_clock(nullptr); }
+
+    // A message put into the inbox with its arrival time and flags.
+    void append(const std::string& subject, const std::string& internal_date, const std::string& flags) {
+        const std::string script = "msg = ('From: Petr <petr@example.org>\\r\\nTo: olga@example.org\\r\\nSubject: " +
+                                   subject + "\\r\\n\\r\\nText zpravy " + subject + "\\r\\n')\n"
+                                   "t, d = imap.append('INBOX', '" + flags + "', '\"" + internal_date +
+                                   "\"', msg.encode())\nprint(t)\n";
+        auto out = dovecot_.python("olga", script);
+        ASSERT_TRUE(out && out->find("OK") != std::string::npos) << dovecot_.why() << out.value_or("");
+    }
+
+    gui::Entity<durad_ui::account::Account> account(std::string id, core_mail::account::Grant grant) {
+        auto credentials = std::make_shared<Given>(std::move(grant));
+        return m_.app().new_entity<durad_ui::account::Account>([&](gui::Context<durad_ui::account::Account>& cx) {
+            return durad_ui::account::Account::create(id, id, credentials, m_.cache, cx);
+        });
+    }
+    core_mail::account::Grant imap_grant() const {
+        core_mail::account::Settings s;
+        s.address = "olga@example.org";
+        s.name = "Olga";
+        s.imap = {"localhost", dovecot_.tls_port(), core_mail::account::Security::Tls, "olga"};
+        s.smtp = {"localhost", dovecot_.tls_port(), core_mail::account::Security::Tls, "olga"};
+        return {core_mail::account::Endpoint::imap(s), core_mail::jmap::Auth::basic("olga", "heslo"), std::nullopt};
+    }
+    core_mail::account::Grant jmap_grant() const {
+        return {core_mail::account::Endpoint::jmap(jmap_.endpoint()),
+                core_mail::jmap::Auth::basic(test_mail::JmapServer::kUser, test_mail::JmapServer::kPassword),
+                std::nullopt};
+    }
+    std::optional<core_mail::mail::Mailbox> inbox(const gui::Entity<durad_ui::account::Account>& a) {
+        EXPECT_TRUE(m_.test.run_until([&] { return a.read(m_.app()).backend.has_value(); }, 30s)) << "connected";
+        for (const auto& box : a.read(m_.app()).mailboxes)
+            if (box.role == "inbox")
+                return box;
+        return std::nullopt;
+    }
+    const MessageList& l() { return list_.read(m_.app()); }
+    template <class F> void with(F&& f) {
+        list_.update(m_.app(), [&](MessageList& x, gui::Context<MessageList>& cx) { f(x, cx); });
+    }
+    template <class P> void until(P done) {
+        EXPECT_TRUE(m_.test.run_until([&] { return !l().loading && done(l()); }, 30s));
+    }
+    std::vector<std::string> rows() {
+        std::vector<std::string> out;
+        for (const auto& r : l().rows)
+            out.push_back(r.subject.value_or("") + " " + durad_ui::messages::when(r.received_at));
+        return out;
+    }
+
+    mail_fixture::Mail m_;
+    test_mail::Dovecot dovecot_;
+    test_mail::JmapServer jmap_;
+    gui::Entity<MessageList> list_ =
+        m_.app().new_entity<MessageList>([](gui::Context<MessageList>&) { return MessageList{}; });
+};
+
+TEST_F(MessageListPeers, SectionsFiltersAndSearchOverTwoAccounts) {
+    ASSERT_TRUE(dovecot_.running()) << dovecot_.why();
+    ASSERT_NO_FATAL_FAILURE(append("Dnesni", "17-Dec-2026 09:30:00 +0100", "\\\\Flagged"));
+    ASSERT_NO_FATAL_FAILURE(append("Vcerejsi", "16-Dec-2026 18:00:00 +0100", "\\\\Seen"));
+    ASSERT_NO_FATAL_FAILURE(append("Pondelni", "14-Dec-2026 00:10:00 +0100", ""));
+    ASSERT_NO_FATAL_FAILURE(append("Minuly", "09-Dec-2026 10:00:00 +0100", "\\\\Seen \\\\Flagged"));
+    ASSERT_NO_FATAL_FAILURE(append("Lonsky porada", "01-Jun-2025 08:00:00 +0200", "\\\\Seen"));
+    jmap_.deliver({"inbox", "Porada tymu", "eva@example.test", "zitra v devet", "2026-12-17T08:15:00Z"});
+
+    auto imap = account("imap-olga", imap_grant());
+    auto team = account("jmap-jana", jmap_grant());
+    const auto imap_inbox = inbox(imap);
+    const auto jmap_inbox = inbox(team);
+    ASSERT_TRUE(imap_inbox && jmap_inbox);
+
+    // The folder road: the server's page replaces the cache's, in sections.
+    with([&](MessageList& x, auto& cx) { x.open(imap, *imap_inbox, cx); });
+    until([](const MessageList& x) { return x.total.has_value(); });
+    EXPECT_EQ(rows(), (std::vector<std::string>{"Dnesni 9:30", "Vcerejsi st 16. 12.", "Pondelni po 14. 12.",
+                                                 "Minuly 9. 12.", "Lonsky porada 1. 6. 2025"}));
+    std::vector<std::string> names;
+    for (const auto& s : l().sections)
+        names.push_back(s.name);
+    EXPECT_EQ(names, (std::vector<std::string>{"Dnes", "Včera", "Pondělí", "Minulý týden", "Starší"}));
+    EXPECT_EQ(l().total, 5u);
+
+    // Unread only: the server's unread page, newest first.
+    with([&](MessageList& x, auto& cx) { x.set_unread_only(true, cx); });
+    until([](const MessageList& x) { return !x.rows.empty(); });
+    EXPECT_EQ(rows(), (std::vector<std::string>{"Dnesni 9:30", "Pondelni po 14. 12."}));
+    EXPECT_EQ(l().total, 2u);
+
+    // Flagged only keeps the flagged rows of the newest page.
+    with([&](MessageList& x, auto& cx) {
+        x.set_unread_only(false, cx);
+        x.set_flagged_only(true, cx);
+    });
+    until([](const MessageList& x) { return x.total.has_value() && !x.rows.empty(); });
+    EXPECT_EQ(rows(), (std::vector<std::string>{"Dnesni 9:30", "Minuly 9. 12."}));
+
+    // The second account's inbox, fetched into the cache as it is shown.
+    with([&](MessageList& x, auto& cx) {
+        x.set_flagged_only(false, cx);
+        x.open(team, *jmap_inbox, cx);
+    });
+    until([](const MessageList& x) { return x.total.has_value(); });
+    EXPECT_EQ(rows(), (std::vector<std::string>{"Porada tymu 9:15"}));
+
+    // A search over every account: the hits of both, each with its owner
+    // (the search rows are written just after the entries, so ask until
+    // both are in).
+    with([&](MessageList& x, auto& cx) { x.set_everywhere(true, cx); });
+    bool both = false;
+    for (int i = 0; i < 50 && !both; ++i) {
+        with([&](MessageList& x, auto& cx) {
+            x.search(std::nullopt, cx);
+            x.search(std::string("porada"), cx);
+        });
+        until([](const MessageList&) { return true; });
+        both = l().rows.size() == 2;
+        if (!both)
+            std::this_thread::sleep_for(100ms);
+    }
+    ASSERT_TRUE(both) << rows().size() << (rows().empty() ? "" : rows().front());
+    std::set<std::string> owners;
+    for (const auto& r : l().rows)
+        owners.insert(*l().owner(r.id));
+    EXPECT_EQ(owners, (std::set<std::string>{"imap-olga", "jmap-jana"}));
+    EXPECT_EQ(l().total, 2u);
+
+    // In this folder only: the hit of the shown inbox alone.
+    with([&](MessageList& x, auto& cx) { x.set_everywhere(false, cx); });
+    until([](const MessageList& x) { return x.total.has_value(); });
+    EXPECT_EQ(rows(), (std::vector<std::string>{"Porada tymu 9:15"}));
+}
+
+} // namespace
