@@ -166,14 +166,7 @@ gui::AnyElement list_column(MailWindow& mw, gui::Window&, MailWindow::Cx& cx) {
                    .selected(list.unread_only ? 1 : 0)
                    .on_click([list_entity = mw.list, reading = mw.reading](std::size_t i, gui::Window&, gui::App& a) {
                        list_entity.update(a, [&](messages::MessageList& l, gui::Context<messages::MessageList>& lcx) {
-                           bool unread = i == 1;
-                           if (l.unread_only == unread)
-                               return;
-                           l.unread_only = unread;
-                           l.rows.clear();
-                           l.sections.clear();
-                           l.selected.reset();
-                           l.refresh(lcx);
+                           l.set_unread_only(i == 1, lcx);
                        });
                        reading.update(a, [&](reading::ReadingPane& p, gui::Context<reading::ReadingPane>& rcx) {
                            p.clear(rcx);

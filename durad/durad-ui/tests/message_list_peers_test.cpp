@@ -14,6 +14,7 @@
 #include "http/tls_testing.hpp"
 #include "kit/kit.hpp"
 #include "mail_fixture.hpp"
+#include "test_ca.hpp"
 #include "test_mail/dovecot.hpp"
 #include "test_mail/jmap.hpp"
 
@@ -21,15 +22,6 @@ namespace {
 
 using namespace std::chrono_literals;
 using durad_ui::messages::MessageList;
-
-const test_peer::TestCa& list_peers_ca() {
-    static const test_peer::TestCa* made = [] {
-        auto* c = new test_peer::TestCa(test_peer::TestCa::make());
-        http::tls::testing::trust_for_tests(c->cert_pem);
-        return c;
-    }();
-    return *made;
-}
 
 // Signs in with what it was given, every time.
 class Given final : public core_mail::account::Credentials {
@@ -46,7 +38,7 @@ core_base::time::TimePoint list_peers_clock() { return list_peers_now; }
 
 class MessageListPeers : public ::testing::Test {
 protected:
-    MessageListPeers() : dovecot_(list_peers_ca()), jmap_(list_peers_ca()) {
+    MessageListPeers() : dovecot_(mail_test_ca()), jmap_(mail_test_ca()) {
         ::setenv("TZ", "Europe/Prague", 1);
         ::tzset();
         // Thursday 17 December 2026, noon.

@@ -4,6 +4,7 @@
 // it: a second authority trusted later would leave the first one's servers
 // untrusted.
 #include "http/tls_testing.hpp"
+#include "test_peer/server.hpp"
 #include "test_peer/support.hpp"
 
 inline const test_peer::TestCa& mail_test_ca() {
