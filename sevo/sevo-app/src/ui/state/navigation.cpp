@@ -5,6 +5,7 @@
 #include "sevo_app/ui/state/sevo.hpp"
 
 #include "sevo_app/net/meeting_body.hpp"
+#include "sevo_app/ui/meeting/planning.hpp"
 #include "sevo_app/ui/shared/style.hpp"
 #include "gui/window.hpp"
 
@@ -326,11 +327,7 @@ void Sevo::describe_view(gui::Context<Sevo>& cx) {
 }
 
 const net::Occurrence* Sevo::meeting_entry(std::int64_t entry) const {
-    // Until the calendar keeps its own entries, meeting k of the loaded
-    // list is entry -(k + 1).
-    if (entry >= 0 || std::uint64_t(-(entry + 1)) >= loaded.meetings.size())
-        return nullptr;
-    return &loaded.meetings[std::size_t(-(entry + 1))];
+    return meeting::occurrence_of(*this, entry);
 }
 
 void Sevo::save_meeting(std::int64_t entry, std::int64_t start) {
