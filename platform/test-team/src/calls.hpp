@@ -146,4 +146,14 @@ Response drive_label(Call& c);
 Response drive_edit(Call& c);
 Response drive_conversation(Call& c);
 
+// ---- planning and booking (routes_planning.cpp): the agenda, the weather,
+// busy spans, the booking kinds, their free starts, booking, the key
+Response agenda(Call& c);
+Response weather(Call& c);
+Response freebusy(Call& c);
+Response booking_kinds(Call& c);
+Response booking_slots(Call& c);
+Response booking_book(Call& c);
+Response calendar_key(Call& c);
+
 } // namespace test_team::routes

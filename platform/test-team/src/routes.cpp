@@ -984,6 +984,14 @@ constexpr Route kRoutes[] = {
     {"POST", "/api/spaces/{*}/drive/items/{*}/label", drive_label},
     {"POST", "/api/spaces/{*}/drive/items/{*}/edit", drive_edit},
     {"POST", "/api/spaces/{*}/drive/items/{*}/conversation", drive_conversation},
+    // planning and booking: the agenda, busy spans, the booking kinds and slots, the key
+    {"GET", "/api/agenda", agenda},
+    {"GET", "/api/weather", weather},
+    {"GET", "/api/freebusy", freebusy},
+    {"GET", "/api/calendar/kinds", booking_kinds},
+    {"GET", "/api/calendar/slots", booking_slots},
+    {"POST", "/api/calendar/book", booking_book},
+    {"POST", "/api/calendar/key", calendar_key},
 };
 
 } // namespace

@@ -486,13 +486,13 @@ TEST(MainWindowNavigation, MovedEntriesSaveByTheirKind) {
     net::Occurrence theirs = mine;
     theirs.meeting = 41;
     theirs.mine = false;
-    o.edit([&](Sevo& s, auto&) { s.loaded.meetings = {mine, theirs}; });
+    o.reply(net::Reply::Meetings{{mine, theirs}});
     o.drain();
     o.edit([](Sevo& s, auto&) {
-        s.save_meeting(5, 1700007200);   // a booking
-        s.save_meeting(-1, 1700007200);  // the user's meeting, an hour long
-        s.save_meeting(-2, 1700007200);  // not the user's to move
-        s.save_meeting(-9, 1700007200);  // no such entry
+        s.save_meeting(5, 1700007200);      // a booking
+        s.save_meeting(-40001, 1700007200); // the user's meeting, an hour long
+        s.save_meeting(-41001, 1700007200); // not the user's to move
+        s.save_meeting(-40002, 1700007200); // no such entry
     });
     auto queued = o.drain();
     ASSERT_EQ(queued.size(), 2u);

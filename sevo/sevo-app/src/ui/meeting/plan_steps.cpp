@@ -20,10 +20,15 @@ when::Zone zone_of(const Sevo& s) {
 }
 
 std::int64_t local_instant(when::Zone zone, std::int64_t midnight, std::int64_t minutes) {
-    // The wall clock read as UTC, then corrected twice by the offset in force
-    // near the meant instant: on a day whose offset changes, 9:00 stays 9:00.
-    const std::int64_t wall = midnight + when::local_offset(zone, midnight).total() + minutes * 60;
-    const std::int64_t first = midnight + minutes * 60;
+    // The day's wall clock read as UTC, found from noon (a midnight that
+    // falls into a gap lies an hour off), then corrected twice by the offset
+    // in force near the meant instant: on a day whose offset changes, 9:00
+    // stays 9:00.
+    const std::int64_t noon = midnight + 43200;
+    const std::int64_t noon_wall = noon + when::local_offset(zone, noon).total();
+    const std::int64_t day_wall = noon_wall - ((noon_wall % 86400) + 86400) % 86400;
+    const std::int64_t wall = day_wall + minutes * 60;
+    const std::int64_t first = wall - when::local_offset(zone, noon).total();
     const std::int32_t o1 = when::local_offset(zone, first).total();
     const std::int64_t second = wall - o1;
     return second == first ? second : wall - when::local_offset(zone, second).total();
