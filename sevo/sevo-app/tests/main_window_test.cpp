@@ -3,6 +3,7 @@
 // keystroke through the real key map.
 #include "main_window_harness.hpp"
 #include "richtext/editor.hpp"
+#include "sevo_app/ui/meeting/time.hpp"
 
 namespace {
 
@@ -655,6 +656,7 @@ TEST(MainWindowNavigation, RowsPersonCardAndTheProblemReport) {
 }
 
 TEST(MainWindowNavigation, ShowDayScrollsToTheFirstMeetingOfTheDay) {
+    ZoneAndClock zone("Etc/GMT-1", nullptr); // +01:00
     Offline o;
     net::Meeting nine;
     nine.start = 1699948800; // 9:00 local at +01:00
@@ -662,6 +664,7 @@ TEST(MainWindowNavigation, ShowDayScrollsToTheFirstMeetingOfTheDay) {
         s.local.utc_offset = {1, 0, 0};
         s.loaded.agenda = net::Agenda{};
         s.loaded.agenda->meetings = {nine};
+        sevo_app::ui::meeting::rebuild_items(s);
         s.show_day(1700000000, 0);
     });
     EXPECT_EQ(o.s().local.calendar_view, CalendarView::Day);
@@ -674,6 +677,7 @@ TEST(MainWindowNavigation, ShowDayScrollsToTheFirstMeetingOfTheDay) {
 }
 
 TEST(MainWindowNavigation, DroppedMeetingMovesOnlyWhenItsStartChanges) {
+    ZoneAndClock zone("Etc/GMT-1", nullptr); // +01:00
     Offline o;
     const std::int64_t day = 19675;
     const std::int64_t late = day * 86400 + 1425 * 60 - 3600; // 23:45 local at +01:00

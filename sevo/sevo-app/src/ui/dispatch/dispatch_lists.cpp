@@ -3,6 +3,7 @@
 #include "dispatch.hpp"
 
 #include "sevo_app/net/pictures.hpp"
+#include "sevo_app/ui/meeting/time.hpp"
 
 #include "gui/app.hpp"
 
@@ -174,7 +175,7 @@ void Arms::operator()(R::Agenda& r) {
         s.loaded.agenda = std::move(*r.agenda);
     else
         s.loaded.agenda.reset();
-    // The calendar's own layout follows from the agenda when its views draw.
+    meeting::rebuild_items(s);
 }
 
 void Arms::operator()(R::Weather& r) { s.loaded.weather = std::move(r.sky); }
@@ -194,7 +195,10 @@ void Arms::operator()(R::Settings& r) {
 }
 
 void Arms::operator()(R::PersonCard& r) { s.loaded.person_cards[r.card.id] = std::move(r.card); }
-void Arms::operator()(R::Meetings& r) { s.loaded.meetings = std::move(r.meetings); }
+void Arms::operator()(R::Meetings& r) {
+    s.loaded.meetings = std::move(r.meetings);
+    meeting::rebuild_items(s);
+}
 
 void Arms::operator()(R::FreeBusy& r) {
     for (auto& p : r.people)

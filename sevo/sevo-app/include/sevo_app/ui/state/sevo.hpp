@@ -388,6 +388,12 @@ public:
         // Space chats held beside the pane's (a chat in a window of its
         // own), by space; realtime events keep them current.
         std::unordered_map<std::int64_t, net::Chat> chats;
+        // What the calendar's views show: the agenda's booked meetings and
+        // one item per meeting occurrence (a negative id), sorted by start
+        // and end; none before the first agenda or meetings reply. The index
+        // leads an occurrence's item id to its place in `meetings`.
+        std::optional<net::Agenda> calendar;
+        std::unordered_map<std::int64_t, std::size_t> occurrence_index;
     } loaded;
 
     // ---- the drive: its listings, the files section and the share dialog ----
@@ -511,6 +517,8 @@ public:
         std::vector<std::pair<std::string, gui::Instant>> call_reactions;
         // The booking panel's day ("2025-03-05") while it is open.
         std::optional<std::string> booking_day;
+        // The calendar item the side panel shows.
+        std::optional<std::int64_t> selected_item;
     } view_state;
 
     // ---- the picture viewer (src/ui/viewer) ----
