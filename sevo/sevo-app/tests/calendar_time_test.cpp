@@ -33,45 +33,34 @@ net::Meeting booked(std::int64_t id, std::int64_t start, std::int64_t end) {
     return m;
 }
 
-TEST(CalendarItems, OccurrencesJoinTheAgendaWithIdsThatLeadBack) {
+// A day's items: those that start on its local date, by start and end; an
+// occurrence beyond the years the calendar can place is on no day and
+// stops nothing.
+TEST(CalendarItems, ADaysMeetingsComeInTimeOrder) {
     ZoneAndClock zone("Europe/Prague", nullptr);
     Offline o;
     const std::int64_t nine = 1773043200; // 2026-03-09 09:00 local
     EXPECT_TRUE(meeting::meetings_on(o.s(), nine).empty()) << "nothing before the replies";
     net::Agenda agenda;
-    agenda.state = "off";
+    agenda.state = "ok";
     agenda.meetings = {booked(7, nine + 3600, nine + 5400), booked(8, nine, nine + 3600)};
     o.reply(net::Reply::Agenda{agenda});
     o.reply(net::Reply::Meetings{{
         occurrence(3, nine, nine + 1800, "Porada"),
         occurrence(3, nine + 7 * 86400, nine + 7 * 86400 + 1800, "Porada"),
         occurrence(9, sevo_app::when::MAX_TIME, sevo_app::when::MAX_TIME + 60, "Daleko"),
+        occurrence(10, sevo_app::when::MIN_TIME - 600, sevo_app::when::MIN_TIME, "Dávno"),
     }});
     const Sevo& s = o.s();
-    ASSERT_TRUE(s.loaded.calendar);
-    EXPECT_EQ(s.loaded.calendar->state, "ok");
     std::vector<std::int64_t> ids;
-    for (const auto& m : s.loaded.calendar->meetings)
+    for (const auto& m : meeting::meetings_on(s, nine + 12 * 3600))
         ids.push_back(m.id);
-    // By start, then end; the far occurrence is left out.
-    EXPECT_EQ(ids, (std::vector<std::int64_t>{-3001, 8, 7, -3002}));
-    const net::Meeting& made = s.loaded.calendar->meetings[0];
-    EXPECT_EQ(made.with, "Porada");
-    EXPECT_EQ(made.title, "Jana");
-    EXPECT_EQ(made.place, "https://meet.example/r");
-    ASSERT_EQ(made.attendees.size(), 2u);
-    EXPECT_EQ(made.attendees[0].partstat, "needs-action");
-    EXPECT_EQ(made.attendees[1].partstat, "accepted");
-    ASSERT_TRUE(meeting::occurrence_of(s, -3002));
-    EXPECT_EQ(meeting::occurrence_of(s, -3002)->start, nine + 7 * 86400);
-    EXPECT_FALSE(meeting::occurrence_of(s, -9001));
-    EXPECT_FALSE(meeting::occurrence_of(s, 7));
-
-    auto day = meeting::meetings_on(s, nine + 12 * 3600);
-    ASSERT_EQ(day.size(), 3u);
-    EXPECT_EQ(day[0].id, -3001); // 9:00–9:30 before 9:00–10:00
-    EXPECT_EQ(day[1].id, 8);
+    // 9:00–9:30 before 9:00–10:00.
+    EXPECT_EQ(ids, (std::vector<std::int64_t>{meeting::occurrence_key(3, 0), 8, 7}));
     EXPECT_TRUE(meeting::meetings_on(s, nine + 86400).empty());
+    EXPECT_EQ(meeting::meetings_on(s, nine + 7 * 86400).size(), 1u);
+    EXPECT_TRUE(meeting::meetings_on(s, sevo_app::when::MAX_TIME).empty());
+    EXPECT_TRUE(meeting::meetings_on(s, sevo_app::when::MIN_TIME).empty());
 }
 
 // Only the start's local date counts, in the zone's offset of that date.

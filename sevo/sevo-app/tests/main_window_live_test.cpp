@@ -3,7 +3,7 @@
 // the loopback team server with its real workers: the first requests, the
 // realtime socket, a refused session and the end of the workers.
 #include "main_window_harness.hpp"
-#include "sevo_app/ui/meeting/time.hpp"
+#include "sevo_app/ui/meeting/planning.hpp"
 
 namespace {
 
@@ -492,9 +492,9 @@ TEST(MainWindowNavigation, MovedEntriesSaveByTheirKind) {
     namespace meeting = sevo_app::ui::meeting;
     o.edit([](Sevo& s, auto&) {
         s.save_meeting(5, 1700007200);                              // a booking
-        s.save_meeting(meeting::occurrence_item(40, 0), 1700007200); // the user's, an hour long
-        s.save_meeting(meeting::occurrence_item(41, 0), 1700007200); // not the user's to move
-        s.save_meeting(meeting::occurrence_item(40, 1), 1700007200); // no such entry
+        s.save_meeting(meeting::occurrence_key(40, 0), 1700007200); // the user's, an hour long
+        s.save_meeting(meeting::occurrence_key(41, 0), 1700007200); // not the user's to move
+        s.save_meeting(meeting::occurrence_key(40, 1), 1700007200); // no such entry
     });
     auto queued = o.drain();
     ASSERT_EQ(queued.size(), 2u);

@@ -3,7 +3,6 @@
 // keystroke through the real key map.
 #include "main_window_harness.hpp"
 #include "richtext/editor.hpp"
-#include "sevo_app/ui/meeting/time.hpp"
 
 namespace {
 
@@ -664,7 +663,6 @@ TEST(MainWindowNavigation, ShowDayScrollsToTheFirstMeetingOfTheDay) {
         s.local.utc_offset = {1, 0, 0};
         s.loaded.agenda = net::Agenda{};
         s.loaded.agenda->meetings = {nine};
-        sevo_app::ui::meeting::rebuild_items(s);
         s.show_day(1700000000, 0);
     });
     EXPECT_EQ(o.s().local.calendar_view, CalendarView::Day);

@@ -5,6 +5,7 @@
 #include "sevo_app/ui/state/sevo.hpp"
 
 #include "sevo_app/net/meeting_body.hpp"
+#include "sevo_app/ui/meeting/planning.hpp"
 #include "sevo_app/ui/meeting/time.hpp"
 #include "sevo_app/ui/shared/style.hpp"
 #include "gui/window.hpp"

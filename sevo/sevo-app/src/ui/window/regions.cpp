@@ -52,6 +52,7 @@ bool draws_overlay(OverlayKind kind) {
     case OverlayKind::Palette:
     case OverlayKind::NewGroupChat:
     case OverlayKind::NewPoll:
+    case OverlayKind::NewMeeting:
     case OverlayKind::Reason:
     case OverlayKind::TabOfSpace:
     case OverlayKind::JoinWithCode:

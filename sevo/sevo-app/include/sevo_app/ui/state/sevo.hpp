@@ -13,6 +13,7 @@
 #include "sevo_app/ui/state/prefs.hpp"
 #include "sevo_app/ui/settings/devices.hpp"
 #include "sevo_app/when.hpp"
+#include "sevo_core/meeting.hpp"
 #include "soubory/config.hpp"
 #include "soubory/status.hpp"
 #include "gui/app.hpp"
@@ -388,12 +389,6 @@ public:
         // Space chats held beside the pane's (a chat in a window of its
         // own), by space; realtime events keep them current.
         std::unordered_map<std::int64_t, net::Chat> chats;
-        // What the calendar's views show: the agenda's booked meetings and
-        // one item per meeting occurrence (a negative id), sorted by start
-        // and end; none before the first agenda or meetings reply. The index
-        // leads an occurrence's item id to its place in `meetings`.
-        std::optional<net::Agenda> calendar;
-        std::unordered_map<std::int64_t, std::size_t> occurrence_index;
     } loaded;
 
     // ---- the drive: its listings, the files section and the share dialog ----
@@ -517,8 +512,6 @@ public:
         std::vector<std::pair<std::string, gui::Instant>> call_reactions;
         // The booking panel's day ("2025-03-05") while it is open.
         std::optional<std::string> booking_day;
-        // The calendar item the side panel shows.
-        std::optional<std::int64_t> selected_item;
     } view_state;
 
     // ---- the picture viewer (src/ui/viewer) ----
@@ -1007,7 +1000,7 @@ public:
     // (a negative id) by the meeting's update.
     void save_meeting(std::int64_t entry, std::int64_t start);
     // The loaded meeting of a negative calendar entry id.
-    const net::Occurrence* meeting_entry(std::int64_t entry) const; // replaced at merge
+    const net::Occurrence* meeting_entry(std::int64_t entry) const;
 
     // The window preferences as they stand, for the file.
     WindowPrefs current_prefs(const gui::Window* window) const;
@@ -1125,6 +1118,43 @@ public:
     void pop_out_conversation(std::int64_t space, gui::Context<Sevo>& cx);
     // The stage window closed while open, else opened while a call runs.
     void open_stage_window(gui::Context<Sevo>& cx);
+
+    // ---- planning and booking meetings (src/ui/meeting) ----
+    // The meeting being planned in the planning panel: a new one, a whole
+    // series, or one occurrence of it.
+    enum class PlanScope : std::uint8_t { New, WholeSeries, OneOccurrence };
+    struct MeetingPlan {
+        std::optional<std::int64_t> channel; // the space it is held in
+        PlanScope scope = PlanScope::New;
+        std::int64_t occurrence = 0; // of OneOccurrence
+        std::string channel_name;    // shown for a change, where it stays fixed
+        std::int64_t meeting = 0;    // of a change
+        std::vector<net::Who> people; // invited people of the server, in order added
+        std::vector<std::string> emails;
+        bool all_day = false, online = false;
+        sevo_core::meeting::Repeat repeat;
+    };
+    // The last free/busy question: the sorted ids and the window asked.
+    struct FreeBusyKey {
+        std::vector<std::int64_t> ids;
+        std::int64_t from = 0, to = 0;
+        friend bool operator==(const FreeBusyKey&, const FreeBusyKey&) = default;
+    };
+    struct Planning {
+        std::optional<MeetingPlan> plan;
+        std::optional<FreeBusyKey> freebusy_key;
+        // The server's last agenda; `loaded.agenda` is built from it and the
+        // meetings' occurrences, whose keys `occurrence_index` leads back
+        // to their place in `loaded.meetings`.
+        std::optional<net::Agenda> server_agenda;
+        std::unordered_map<std::int64_t, std::size_t> occurrence_index;
+        // The calendar item the side panel shows (a booking's id, or an
+        // occurrence's key).
+        std::optional<std::int64_t> calendar_pick;
+        // The booking kind chosen while the booking panel is open
+        // (`view_state.booking_day`); empty until one is chosen.
+        std::string booking_slug;
+    } planning;
 
 private:
     // The app the entity lives in (it outlives every entity), for the
