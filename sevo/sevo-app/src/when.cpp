@@ -357,6 +357,13 @@ std::int64_t add_months(Zone zone, std::int64_t t, std::int32_t n) {
     return from_local(rules, day_number(date), l.hour * 3600 + l.minute * 60 + l.second);
 }
 
+std::int64_t at_local_minute(Zone zone, std::int64_t t, std::int64_t minute) {
+    const Rules rules(zone);
+    // Minutes beyond some forty days are held there rather than overflowing.
+    constexpr std::int64_t SPAN = 60'000;
+    return from_local(rules, local_day(rules, t), std::clamp(minute, -SPAN, SPAN) * 60);
+}
+
 std::pair<std::int64_t, std::int64_t> week_bounds(Zone zone, std::int64_t t) {
     const Rules rules(zone);
     // As to_timestamp(t, -weekday) and to_timestamp(start, 6), with the local

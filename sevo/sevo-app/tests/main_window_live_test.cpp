@@ -3,6 +3,7 @@
 // the loopback team server with its real workers: the first requests, the
 // realtime socket, a refused session and the end of the workers.
 #include "main_window_harness.hpp"
+#include "sevo_app/ui/meeting/planning.hpp"
 
 namespace {
 
@@ -488,11 +489,12 @@ TEST(MainWindowNavigation, MovedEntriesSaveByTheirKind) {
     theirs.mine = false;
     o.reply(net::Reply::Meetings{{mine, theirs}});
     o.drain();
+    namespace meeting = sevo_app::ui::meeting;
     o.edit([](Sevo& s, auto&) {
-        s.save_meeting(5, 1700007200);      // a booking
-        s.save_meeting(-40001, 1700007200); // the user's meeting, an hour long
-        s.save_meeting(-41001, 1700007200); // not the user's to move
-        s.save_meeting(-40002, 1700007200); // no such entry
+        s.save_meeting(5, 1700007200);                              // a booking
+        s.save_meeting(meeting::occurrence_key(40, 0), 1700007200); // the user's, an hour long
+        s.save_meeting(meeting::occurrence_key(41, 0), 1700007200); // not the user's to move
+        s.save_meeting(meeting::occurrence_key(40, 1), 1700007200); // no such entry
     });
     auto queued = o.drain();
     ASSERT_EQ(queued.size(), 2u);

@@ -19,21 +19,6 @@ when::Zone zone_of(const Sevo& s) {
     return when::Zone{true, s.local.utc_offset};
 }
 
-std::int64_t local_instant(when::Zone zone, std::int64_t midnight, std::int64_t minutes) {
-    // The day's wall clock read as UTC, found from noon (a midnight that
-    // falls into a gap lies an hour off), then corrected twice by the offset
-    // in force near the meant instant: on a day whose offset changes, 9:00
-    // stays 9:00.
-    const std::int64_t noon = midnight + 43200;
-    const std::int64_t noon_wall = noon + when::local_offset(zone, noon).total();
-    const std::int64_t day_wall = noon_wall - ((noon_wall % 86400) + 86400) % 86400;
-    const std::int64_t wall = day_wall + minutes * 60;
-    const std::int64_t first = wall - when::local_offset(zone, noon).total();
-    const std::int32_t o1 = when::local_offset(zone, first).total();
-    const std::int64_t second = wall - o1;
-    return second == first ? second : wall - when::local_offset(zone, second).total();
-}
-
 std::string day_text(when::Zone zone, std::int64_t t) {
     const when::Local l = when::local(zone, t);
     return std::to_string(l.day) + ". " + std::to_string(l.month) + ". " + std::to_string(l.year);
@@ -57,14 +42,16 @@ std::optional<std::pair<std::int64_t, std::int64_t>> plan_time(const Sevo& s, gu
     if (s.planning.plan->all_day) {
         if (*last < *first)
             return std::nullopt;
-        return std::pair{*first, when::to_timestamp(zone, *last, 1)};
+        return std::pair{*first, when::to_timestamp(zone, *last + 43200, 1)};
     }
     const auto from = parse_clock(s.field_text(FieldId::PlanTime, app));
     const auto to = parse_clock(s.field_text(FieldId::PlanEndTime, app));
     if (!from || !to)
         return std::nullopt;
-    const std::int64_t start = local_instant(zone, *first, *from);
-    const std::int64_t end = local_instant(zone, *last, *to);
+    // From the noon of each typed day: a midnight the clock skips is read
+    // as the hour beside it, which may lie on the day before.
+    const std::int64_t start = when::at_local_minute(zone, *first + 43200, *from);
+    const std::int64_t end = when::at_local_minute(zone, *last + 43200, *to);
     if (start >= end)
         return std::nullopt;
     return std::pair{start, end};
@@ -319,7 +306,7 @@ void on_plan_start_edited(Sevo& s, gui::App& app) {
         const auto day = when::parse_date(zone, s.field_text(FieldId::PlanDay, app));
         const auto minutes = parse_clock(s.field_text(FieldId::PlanTime, app));
         if (day && minutes) {
-            const std::int64_t start = local_instant(zone, *day, *minutes);
+            const std::int64_t start = when::at_local_minute(zone, *day + 43200, *minutes);
             const auto [old_start, old_end] = *s.forms.plan_span;
             if (start != old_start) {
                 const std::int64_t end = start + (old_end - old_start);
