@@ -562,3 +562,231 @@ TEST(Planning, AgendaColumn) {
 }
 
 } // namespace
+
+namespace {
+
+// ---- the answers and the popover ----
+
+TEST(Planning, AnswerButtonsAndPopover) {
+    Panels p;
+    auto weekly = occurrence(42, 7, "weekly");
+    weekly.answer = "tentative";
+    p.open([weekly](Sevo&, gui::Window&, gui::Context<Sevo>& cx) {
+        return gui::AnyElement(gui::div()
+                                   .flex_col()
+                                   .child(meeting::render_rsvp(42, "ACCEPTED", "card-1", nullptr, cx.weak_entity()))
+                                   .child(meeting::render_rsvp(42, weekly.answer, "panel-answer", &weekly,
+                                                               cx.weak_entity())));
+    });
+    for (const char* id : {"panel-answer-42-accepted", "panel-answer-42-tentative", "panel-answer-42-declined"})
+        EXPECT_TRUE(p.w->find(id)) << id;
+    // The card answers at once, for the whole series.
+    p.drain();
+    p.click("card-1-42-tentative");
+    auto answers = all<R::AnswerMeeting>(p.drain());
+    ASSERT_EQ(answers.size(), 1u);
+    EXPECT_EQ(answers[0].answer, "tentative");
+    EXPECT_EQ(answers[0].occurrence, std::nullopt);
+    // A repeating occurrence asks first; "Tuto událost" sends its id.
+    p.click("panel-answer-42-declined");
+    EXPECT_TRUE(all<R::AnswerMeeting>(p.drain()).empty());
+    ASSERT_TRUE(p.w->find("dropdown-menu:panel-answer-42-declined-menu"));
+    p.click("dropdown-menu:panel-answer-42-declined-menu-item-0");
+    answers = all<R::AnswerMeeting>(p.drain());
+    ASSERT_EQ(answers.size(), 1u);
+    EXPECT_EQ(answers[0].answer, "declined");
+    EXPECT_EQ(answers[0].occurrence, 7);
+
+    // The popover, by the occurrence the key names.
+    auto plain = occurrence(43, 1);
+    plain.thread = 77;
+    plain.online = true;
+    plain.link = "https://sevo.cz/m/43";
+    auto cancelled = occurrence(44, 1);
+    cancelled.cancelled = true;
+    auto mine = occurrence(45, 1);
+    mine.mine = true;
+    p.reply(net::Reply::Meetings{{weekly, plain, cancelled, mine}});
+    // Each entry by its label, "-" after a disabled one; "|" a separator.
+    auto entries = [&](std::int64_t key) {
+        kit::PopupMenu menu;
+        meeting::meeting_menu(key, p.main.downgrade(), menu, p.f.t.app());
+        std::string out;
+        for (const auto& item : menu.items)
+            out += item.kind == kit::MenuItem::Kind::Separator ? std::string("|")
+                                                               : item.label + (item.disabled ? "- " : " ");
+        return out;
+    };
+    const std::string answer_entries = "|Přijmout Nezávazně Odmítnout ";
+    EXPECT_EQ(entries(meeting::occurrence_key(43, 0)),
+              "Otevřít Připojit se Kopírovat odkaz Chat " + answer_entries);
+    // No thread: neither join nor chat, even online.
+    EXPECT_EQ(entries(meeting::occurrence_key(42, 0)),
+              "Otevřít Připojit se- Kopírovat odkaz- Chat- " + answer_entries);
+    EXPECT_EQ(entries(meeting::occurrence_key(44, 0)), "Otevřít Připojit se- Kopírovat odkaz- Chat- ");
+    EXPECT_EQ(entries(meeting::occurrence_key(45, 0)), "Otevřít Připojit se- Kopírovat odkaz- Chat- ");
+    EXPECT_EQ(entries(-99001), "Otevřít ");
+
+    // Answering from the popover: a single meeting answers, a repeating one
+    // opens in the side panel.
+    p.main.update(p.f.t.app(), [&](Sevo& s, gui::Context<Sevo>& cx) {
+        meeting::answer_from_popover(s, plain, "accepted", meeting::occurrence_key(43, 0), cx.app);
+        meeting::answer_from_popover(s, weekly, "accepted", meeting::occurrence_key(42, 0), cx.app);
+    });
+    answers = all<R::AnswerMeeting>(p.drain());
+    ASSERT_EQ(answers.size(), 1u);
+    EXPECT_EQ(answers[0].meeting, 43);
+    EXPECT_EQ(answers[0].occurrence, std::nullopt);
+    EXPECT_EQ(p.s().planning.calendar_pick, meeting::occurrence_key(42, 0));
+    // "Chat" keeps the draft and asks for the thread; without one, nothing.
+    p.main.update(p.f.t.app(), [&](Sevo& s, gui::Context<Sevo>& cx) {
+        meeting::open_meeting_chat(s, std::nullopt, cx.app);
+        meeting::open_meeting_chat(s, 77, cx.app);
+        meeting::join_meeting(s, 43);
+    });
+    const auto q = p.drain();
+    EXPECT_EQ(all<R::LoadThread>(q).size(), 1u);
+    EXPECT_EQ(all<R::JoinMeeting>(q).size(), 1u);
+}
+
+// ---- booking ----
+
+TEST(Planning, SlotTimes) {
+    struct Case {
+        const char* slot;
+        std::int64_t at;
+    } cases[] = {
+        {"2025-03-04T09:30:00Z", 1741080600},      {"2025-03-04T09:30:00+02:00", 1741080600},
+        {"2025-03-04T09:30", 1741080600},          {" 2025-03-04T09:30:15.250Z ", 1741080615},
+        {"2025-03-04T09:30:00-05:00", 1741080600}, {"2025-13-04T09:30", 0},
+        {"2025-03-04 09:30", 0},                   {"2025-03-04T24:00", 0},
+        {"+2025-03-04T09:30", 1741080600},         {"2025-02-31T00:00", 1740960000},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(meeting::slot_time(c.slot), c.at) << c.slot;
+    net::Meeting m;
+    struct Length {
+        std::int64_t seconds;
+        std::uint32_t minutes;
+    } lengths[] = {{600, 15}, {15 * 60 + 59, 15}, {16 * 60, 16}, {-3600, 15}, {3600, 60}};
+    for (const auto& l : lengths) {
+        m.start = 1000;
+        m.end = 1000 + l.seconds;
+        EXPECT_EQ(meeting::booked_minutes(m), l.minutes) << l.seconds;
+    }
+}
+
+TEST(Planning, BookingPanel) {
+    ZoneAndClock zone("Europe/Prague", fixed_now);
+    Panels p;
+    p.edit([](Sevo& s) { s.local.calendar_time = fixed_now(); });
+    p.main.update(p.f.t.app(), [](Sevo& s, gui::Context<Sevo>&) { meeting::start_booking(s, nullptr); });
+    EXPECT_EQ(all<R::LoadBookingKinds>(p.drain()).size(), 1u);
+    p.open([](Sevo& s, gui::Window& w, gui::Context<Sevo>& cx) { return meeting::render_booking(s, w, cx); });
+    EXPECT_NE(p.w->text("booking-panel").find("Žádné druhy schůzek"), std::string::npos);
+    EXPECT_NE(p.w->text("booking-panel").find("dnes"), std::string::npos);
+    EXPECT_EQ(p.w->text("booking-panel").find("Kdy"), std::string::npos);
+    net::Reply::BookingKinds kinds;
+    kinds.kinds = {{"intro", "Úvod", 30}, {"demo", "Ukázka", 45}};
+    p.reply(std::move(kinds));
+    p.click("kind-demo");
+    auto asked = all<R::LoadBookingSlots>(p.drain());
+    ASSERT_EQ(asked.size(), 1u);
+    EXPECT_EQ(asked[0].slug, "demo");
+    EXPECT_EQ(asked[0].from, "2025-12-19");
+    EXPECT_EQ(asked[0].to, "2025-12-19");
+    EXPECT_NE(p.w->text("booking-panel").find("Žádný volný termín"), std::string::npos);
+    std::vector<std::string> slots;
+    for (int i = 0; i < 60; ++i)
+        slots.push_back("2025-12-19T" + std::to_string(10 + i / 6) + ":" + std::to_string(i % 6) + "0:00Z");
+    p.reply(net::Reply::BookingSlots{slots});
+    EXPECT_TRUE(p.w->find("slot-47"));
+    EXPECT_FALSE(p.w->find("slot-48"));
+    EXPECT_EQ(p.w->text("slot-0"), "11:00");
+    // Incomplete: nothing is booked.
+    p.set(FieldId::GuestName, "   ");
+    p.set(FieldId::GuestMail, "host@venku.cz");
+    p.click("slot-0");
+    EXPECT_TRUE(all<R::BookSlot>(p.drain()).empty());
+    p.set(FieldId::GuestName, "  Hana Hostová ");
+    p.set(FieldId::GuestMail, " host@venku.cz ");
+    p.click("slot-1");
+    const auto booked = all<R::BookSlot>(p.drain());
+    ASSERT_EQ(booked.size(), 1u);
+    EXPECT_EQ(booked[0].slug, "demo");
+    EXPECT_EQ(booked[0].start, slots[1]);
+    EXPECT_EQ(booked[0].name, "Hana Hostová");
+    EXPECT_EQ(booked[0].email, "host@venku.cz");
+    EXPECT_EQ(booked[0].note, "");
+    EXPECT_FALSE(p.s().view_state.booking_day);
+    EXPECT_EQ(p.s().field_text(FieldId::GuestName, p.f.t.app()), "");
+    EXPECT_EQ(p.s().field_text(FieldId::GuestMail, p.f.t.app()), "");
+}
+
+TEST(Planning, BookedMeetingPanel) {
+    ZoneAndClock zone("Europe/Prague", fixed_now);
+    Panels p;
+    net::Meeting m;
+    m.id = 9;
+    m.title = "Konzultace";
+    m.with = "  ";
+    m.email = "host@venku.cz";
+    m.slug = "intro";
+    m.start = zoneinfo("Europe/Prague", 2026, 3, 28, 9, 0);
+    m.end = m.start + 600;
+    m.is_call = true;
+    m.place = "https://sevo.cz/m/9";
+    m.attendees = {{"a@venku.cz", "Anna", "ACCEPTED"}, {"b@venku.cz", "", "declined"}};
+    p.edit([](Sevo& s) {
+        net::Reply::BookingKinds k;
+        k.staff = {{31, "Eva"}};
+        s.loaded.calendar_kinds = k;
+    });
+    p.open([&m](Sevo& s, gui::Window&, gui::Context<Sevo>& cx) {
+        auto column = gui::div().id("booked").flex_col();
+        for (auto& e : meeting::render_booked(s, m, cx))
+            column.child(std::move(e));
+        return gui::AnyElement(std::move(column));
+    });
+    const std::string text = p.w->text("booked");
+    EXPECT_NE(text.find("28. 3. 2026, 9:00\u20139:10"), std::string::npos) << text;
+    EXPECT_NE(text.find("Annaneodpověděl"), std::string::npos) << text;
+    EXPECT_NE(text.find("b@venku.cznepřijde"), std::string::npos) << text;
+    EXPECT_TRUE(p.w->find("cal-join"));
+    p.drain();
+    // Across the spring change the next day keeps 9:00; the copy books a
+    // week later for the same guest.
+    p.click("cal-tomorrow");
+    p.click("cal-copy");
+    p.click("give-31");
+    p.click("off-9-b@venku.cz");
+    p.set(FieldId::AskMail, "   ");
+    p.click("cal-ask");
+    p.set(FieldId::AskMail, " c@venku.cz");
+    p.click("cal-ask");
+    const auto q = p.drain();
+    const auto moved = all<R::MoveBooking>(q);
+    ASSERT_EQ(moved.size(), 1u);
+    EXPECT_EQ(moved[0].start, sevo_app::when::timestamp_text(zoneinfo("Europe/Prague", 2026, 3, 29, 9, 0)));
+    const auto copy = all<R::BookSlot>(q);
+    ASSERT_EQ(copy.size(), 1u);
+    EXPECT_EQ(copy[0].start, sevo_app::when::timestamp_text(zoneinfo("Europe/Prague", 2026, 4, 4, 9, 0)));
+    EXPECT_EQ(copy[0].email, "host@venku.cz");
+    const auto given = all<R::HandOverBooking>(q);
+    ASSERT_EQ(given.size(), 1u);
+    EXPECT_EQ(given[0].minutes, 15u);
+    EXPECT_EQ(given[0].start, std::nullopt);
+    const auto invites = all<R::InviteToBooking>(q);
+    ASSERT_EQ(invites.size(), 2u);
+    EXPECT_TRUE(invites[0].remove);
+    EXPECT_EQ(invites[1].email, " c@venku.cz");
+    EXPECT_FALSE(invites[1].remove);
+    EXPECT_EQ(p.s().field_text(FieldId::AskMail, p.f.t.app()), "");
+    // Cancelling closes the side panel at once.
+    p.edit([](Sevo& s) { s.planning.calendar_pick = 9; });
+    p.click("cal-cancel");
+    EXPECT_EQ(all<R::CancelBooking>(p.drain()).size(), 1u);
+    EXPECT_FALSE(p.s().planning.calendar_pick);
+}
+
+} // namespace
