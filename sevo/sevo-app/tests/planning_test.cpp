@@ -436,7 +436,10 @@ TEST(Planning, AgendaItemsAndColumn) {
     b.start += 86400, b.end += 86400;        // tomorrow
     c.start += 3600 * 5, c.end += 3600 * 5; // today again, later
     o.reply(net::Reply::Agenda{server});
-    o.reply(net::Reply::Meetings{{a, b, c}});
+    auto far = occurrence(12, 4);
+    far.start = 400000000000; // beyond the year 9999
+    far.end = far.start + 3600;
+    o.reply(net::Reply::Meetings{{a, b, c, far}});
     const auto& agenda = *o.s().loaded.agenda;
     EXPECT_EQ(agenda.state, "ok");
     std::vector<std::int64_t> ids;

@@ -132,15 +132,21 @@ std::vector<const net::Person*> people_offers(const Sevo& s, std::string_view qu
         s.loaded.me ? std::optional(s.loaded.me->id) : std::nullopt;
     const std::vector<net::Who> none;
     const auto& invited = s.planning.plan ? s.planning.plan->people : none;
-    for (const auto& p : list->second) {
-        if (out.size() >= limit)
-            break;
+    auto& folded_names = s.planning.folded_people;
+    folded_names.resize(list->second.size());
+    for (std::size_t i = 0; i < list->second.size() && out.size() < limit; ++i) {
+        const net::Person& p = list->second[i];
         if (p.is_bot || (me && p.id == *me))
             continue;
         if (std::any_of(invited.begin(), invited.end(),
                         [&](const net::Who& w) { return w.id == p.id; }))
             continue;
-        if (sevo_core::markup::fold(p.name).find(folded) != std::string::npos)
+        auto& cached = folded_names[i];
+        if (cached.name != p.name || (cached.folded.empty() && !p.name.empty())) {
+            cached.name = p.name;
+            cached.folded = sevo_core::markup::fold(p.name);
+        }
+        if (cached.folded.find(folded) != std::string::npos)
             out.push_back(&p);
     }
     return out;
