@@ -16,10 +16,10 @@ using sevo_app::ui::FieldId;
 using sevo_app::ui::OverlayKind;
 namespace meeting = sevo_app::ui::meeting;
 
-std::int64_t fixed_now() { return 1766131200; } // 2025-12-19 08:00 UTC
+std::int64_t plan_now() { return 1766131200; } // 2025-12-19 08:00 UTC
 
 // The instant of a local wall time by python3's zoneinfo (the system's tzdata).
-std::int64_t zoneinfo(const char* tz, int y, int m, int d, int h, int mi) {
+std::int64_t plan_zoneinfo(const char* tz, int y, int m, int d, int h, int mi) {
     char cmd[256];
     std::snprintf(cmd, sizeof cmd,
                   "/usr/bin/python3 -c 'from zoneinfo import ZoneInfo; from datetime import datetime; "
@@ -35,7 +35,7 @@ std::int64_t zoneinfo(const char* tz, int y, int m, int d, int h, int mi) {
 }
 
 // A plan opened, then its four time fields typed.
-void type_times(Offline& o, const char* day, const char* from, const char* end_day, const char* to) {
+void plan_type_times(Offline& o, const char* day, const char* from, const char* end_day, const char* to) {
     o.edit([&](Sevo& s, auto& cx) {
         if (!s.planning.plan)
             meeting::open_meeting_editor(s, std::nullopt, {}, 0, 1800, cx.app);
@@ -49,15 +49,15 @@ void type_times(Offline& o, const char* day, const char* from, const char* end_d
     });
 }
 
-std::optional<std::pair<std::int64_t, std::int64_t>> planned(Offline& o) {
+std::optional<std::pair<std::int64_t, std::int64_t>> plan_planned(Offline& o) {
     return meeting::plan_time(o.s(), o.t.app());
 }
 
-std::string body_of(const jsonkit::Object& o) {
+std::string plan_body_of(const jsonkit::Object& o) {
     return jsonkit::to_string(jsonkit::Value(o));
 }
 
-template <class K> std::vector<K> all(const std::vector<net::Request>& rs) {
+template <class K> std::vector<K> plan_all(const std::vector<net::Request>& rs) {
     std::vector<K> out;
     for (const auto& r : rs)
         if (const K* k = r.as<K>())
@@ -65,7 +65,7 @@ template <class K> std::vector<K> all(const std::vector<net::Request>& rs) {
     return out;
 }
 
-net::Person person(std::int64_t id, std::string name, bool bot = false) {
+net::Person plan_person(std::int64_t id, std::string name, bool bot = false) {
     net::Person p;
     p.id = id;
     p.name = std::move(name);
@@ -73,7 +73,7 @@ net::Person person(std::int64_t id, std::string name, bool bot = false) {
     return p;
 }
 
-net::Occurrence occurrence(std::int64_t meeting, std::int64_t n, std::string repeat = "none") {
+net::Occurrence plan_occurrence(std::int64_t meeting, std::int64_t n, std::string repeat = "none") {
     net::Occurrence o;
     o.meeting = meeting;
     o.occurrence = n;
@@ -105,29 +105,29 @@ TEST(Planning, TypedTimesTakeTheOffsetInForce) {
         {"America/Santiago", 2026, 9, 6}, {"America/Santiago", 2026, 4, 4},
     };
     for (const auto& c : cases) {
-        ZoneAndClock zone(c.tz, fixed_now);
+        ZoneAndClock zone(c.tz, plan_now);
         Offline o;
         const std::string day = std::to_string(c.d) + ". " + std::to_string(c.m) + ". " +
                                 std::to_string(c.y);
-        type_times(o, day.c_str(), "9:00", day.c_str(), "10:00");
-        const auto range = planned(o);
+        plan_type_times(o, day.c_str(), "9:00", day.c_str(), "10:00");
+        const auto range = plan_planned(o);
         ASSERT_TRUE(range) << c.tz << " " << day;
-        EXPECT_EQ(range->first, zoneinfo(c.tz, c.y, c.m, c.d, 9, 0)) << c.tz << " " << day;
-        EXPECT_EQ(range->second, zoneinfo(c.tz, c.y, c.m, c.d, 10, 0)) << c.tz << " " << day;
+        EXPECT_EQ(range->first, plan_zoneinfo(c.tz, c.y, c.m, c.d, 9, 0)) << c.tz << " " << day;
+        EXPECT_EQ(range->second, plan_zoneinfo(c.tz, c.y, c.m, c.d, 10, 0)) << c.tz << " " << day;
 
         // The body that leaves carries that instant and the offset then.
         o.me();
         o.set(FieldId::PlanTitle, "Porada");
         o.edit([](Sevo& s, auto& cx) { (void)meeting::send_meeting_plan(s, cx.app); });
-        const auto sent = all<R::CreateMeeting>(o.drain());
+        const auto sent = plan_all<R::CreateMeeting>(o.drain());
         ASSERT_EQ(sent.size(), 1u);
-        const std::string body = body_of(sent[0].body);
+        const std::string body = plan_body_of(sent[0].body);
         EXPECT_NE(body.find("\"start\":" + std::to_string(range->first)), std::string::npos) << body;
     }
 }
 
 TEST(Planning, PlanTimeCases) {
-    ZoneAndClock zone("Europe/Prague", fixed_now);
+    ZoneAndClock zone("Europe/Prague", plan_now);
     Offline o;
     struct Case {
         const char *day, *from, *end_day, *to;
@@ -144,8 +144,8 @@ TEST(Planning, PlanTimeCases) {
         {"31. 2. 2026", "9:00", "31. 2. 2026", "10:00", false, 0},
     };
     for (const auto& c : cases) {
-        type_times(o, c.day, c.from, c.end_day, c.to);
-        const auto range = planned(o);
+        plan_type_times(o, c.day, c.from, c.end_day, c.to);
+        const auto range = plan_planned(o);
         EXPECT_EQ(range.has_value(), c.some) << c.from << "–" << c.to;
         if (range && c.some) {
             EXPECT_EQ(range->second - range->first, c.length) << c.from << "–" << c.to;
@@ -153,23 +153,23 @@ TEST(Planning, PlanTimeCases) {
     }
     // Whole days: the end is the midnight after the last day; a last day
     // before the first gives nothing; the time fields stay as they were.
-    type_times(o, "29. 3. 2026", "9:00", "29. 3. 2026", "9:00");
+    plan_type_times(o, "29. 3. 2026", "9:00", "29. 3. 2026", "9:00");
     o.edit([](Sevo& s, auto&) { meeting::toggle_plan_all_day(s); });
-    auto range = planned(o);
+    auto range = plan_planned(o);
     ASSERT_TRUE(range);
-    EXPECT_EQ(range->first, zoneinfo("Europe/Prague", 2026, 3, 29, 0, 0));
+    EXPECT_EQ(range->first, plan_zoneinfo("Europe/Prague", 2026, 3, 29, 0, 0));
     EXPECT_EQ(range->second - range->first, 23 * 3600);
-    type_times(o, "30. 3. 2026", "9:00", "29. 3. 2026", "9:00");
-    EXPECT_FALSE(planned(o));
+    plan_type_times(o, "30. 3. 2026", "9:00", "29. 3. 2026", "9:00");
+    EXPECT_FALSE(plan_planned(o));
     EXPECT_EQ(o.s().field_text(FieldId::PlanTime, o.t.app()), "9:00");
 }
 
 TEST(Planning, StartFieldsMoveTheEndAlong) {
-    ZoneAndClock zone("Europe/Prague", fixed_now);
+    ZoneAndClock zone("Europe/Prague", plan_now);
     Offline o;
     o.edit([](Sevo& s, auto& cx) {
-        meeting::open_meeting_editor(s, std::nullopt, {}, zoneinfo("Europe/Prague", 2026, 3, 31, 23, 30),
-                                     zoneinfo("Europe/Prague", 2026, 4, 1, 0, 15), cx.app);
+        meeting::open_meeting_editor(s, std::nullopt, {}, plan_zoneinfo("Europe/Prague", 2026, 3, 31, 23, 30),
+                                     plan_zoneinfo("Europe/Prague", 2026, 4, 1, 0, 15), cx.app);
     });
     EXPECT_EQ(o.s().field_text(FieldId::PlanEndDay, o.t.app()), "1. 4. 2026");
     o.set(FieldId::PlanTime, "23:50");
@@ -187,9 +187,9 @@ TEST(Planning, StartFieldsMoveTheEndAlong) {
 // ---- free/busy ----
 
 TEST(Planning, FreeBusyWindowAndQuestion) {
-    ZoneAndClock zone("Europe/Prague", fixed_now);
+    ZoneAndClock zone("Europe/Prague", plan_now);
     const sevo_app::when::Zone z{true, {}};
-    auto at = [](int m, int d, int h, int mi) { return zoneinfo("Europe/Prague", 2026, m, d, h, mi); };
+    auto at = [](int m, int d, int h, int mi) { return plan_zoneinfo("Europe/Prague", 2026, m, d, h, mi); };
     struct Case {
         std::int64_t start, end, from, to;
     } cases[] = {
@@ -208,16 +208,16 @@ TEST(Planning, FreeBusyWindowAndQuestion) {
         EXPECT_EQ(meeting::freebusy_window(z, c.start, c.end), (std::pair{c.from, c.to})) << c.start;
 
     Offline o;
-    type_times(o, "4. 3. 2026", "11:00", "4. 3. 2026", "12:00");
+    plan_type_times(o, "4. 3. 2026", "11:00", "4. 3. 2026", "12:00");
     o.drain();
     // No people: no question.
     o.edit([](Sevo& s, auto& cx) { meeting::load_freebusy(s, cx.app); });
-    EXPECT_TRUE(all<R::LoadFreeBusy>(o.drain()).empty());
+    EXPECT_TRUE(plan_all<R::LoadFreeBusy>(o.drain()).empty());
     o.edit([](Sevo& s, auto& cx) {
         meeting::add_plan_person(s, {9, "Eva"}, nullptr, cx.app);
         meeting::add_plan_person(s, {5, "Petr"}, nullptr, cx.app);
     });
-    auto asked = all<R::LoadFreeBusy>(o.drain());
+    auto asked = plan_all<R::LoadFreeBusy>(o.drain());
     ASSERT_EQ(asked.size(), 2u);
     EXPECT_EQ(asked[1].people, (std::vector<std::int64_t>{5, 9}));
     EXPECT_EQ(asked[1].from, at(3, 4, 0, 0));
@@ -227,7 +227,7 @@ TEST(Planning, FreeBusyWindowAndQuestion) {
         std::swap(s.planning.plan->people[0], s.planning.plan->people[1]);
         meeting::load_freebusy(s, cx.app);
     });
-    EXPECT_TRUE(all<R::LoadFreeBusy>(o.drain()).empty());
+    EXPECT_TRUE(plan_all<R::LoadFreeBusy>(o.drain()).empty());
 
     // The chips' texts: a span that only touches says free; overlapping
     // spans are listed in the reply's order, unmerged.
@@ -247,7 +247,7 @@ TEST(Planning, FreeBusyWindowAndQuestion) {
     }
     // Removing the person asks once more, for the one left.
     o.edit([](Sevo& s, auto& cx) { meeting::remove_plan_person(s, 5, cx.app); });
-    asked = all<R::LoadFreeBusy>(o.drain());
+    asked = plan_all<R::LoadFreeBusy>(o.drain());
     ASSERT_EQ(asked.size(), 1u);
     EXPECT_EQ(asked[0].people, (std::vector<std::int64_t>{9}));
 }
@@ -257,10 +257,10 @@ TEST(Planning, FreeBusyWindowAndQuestion) {
 TEST(Planning, PickerOffers) {
     Offline o;
     o.me();
-    std::vector<net::Person> people = {person(4, "Jana Nováková"), person(20, "Anna Bot", true)};
+    std::vector<net::Person> people = {plan_person(4, "Jana Nováková"), plan_person(20, "Anna Bot", true)};
     for (int i = 0; i < 8; ++i)
-        people.push_back(person(30 + i, "Anna " + std::to_string(i)));
-    people.push_back(person(50, "Áňa Černá"));
+        people.push_back(plan_person(30 + i, "Anna " + std::to_string(i)));
+    people.push_back(plan_person(50, "Áňa Černá"));
     o.edit([&](Sevo& s, auto& cx) {
         s.loaded.people[1] = people;
         meeting::open_meeting_editor(s, std::nullopt, {{31, "Anna 1"}}, 0, 1800, cx.app);
@@ -307,7 +307,7 @@ TEST(Planning, PickerOffers) {
 // ---- the panel and what it sends ----
 
 TEST(Planning, PanelSendsNewMeeting) {
-    ZoneAndClock zone("Europe/Prague", fixed_now);
+    ZoneAndClock zone("Europe/Prague", plan_now);
     Offline o;
     o.me();
     o.edit([](Sevo& s, auto& cx) {
@@ -321,7 +321,7 @@ TEST(Planning, PanelSendsNewMeeting) {
     // A title of blanks keeps the button from sending.
     o.set(FieldId::PlanTitle, "   ");
     o.click("plan-send");
-    EXPECT_TRUE(all<R::CreateMeeting>(o.drain()).empty());
+    EXPECT_TRUE(plan_all<R::CreateMeeting>(o.drain()).empty());
     o.set(FieldId::PlanTitle, "  Porada ");
     o.edit([](Sevo& s, auto&) {
         meeting::choose_plan_repeat(s, {sevo_core::meeting::Repeat::Weekly});
@@ -330,9 +330,9 @@ TEST(Planning, PanelSendsNewMeeting) {
         s.planning.plan->emails = {"host@venku.cz"};
     });
     o.click("plan-send");
-    const auto sent = all<R::CreateMeeting>(o.drain());
+    const auto sent = plan_all<R::CreateMeeting>(o.drain());
     ASSERT_EQ(sent.size(), 1u);
-    const std::string body = body_of(sent[0].body);
+    const std::string body = plan_body_of(sent[0].body);
     const std::string head = "{\"title\":\"Porada\",\"body\":\"\",\"start\":1766134800,\"end\":1766138400,"
                              "\"all_day\":false,\"repeat\":\"weekly\",\"tz_offset\":60,\"people\":[5],"
                              "\"emails\":[\"host@venku.cz\"],\"domain\":1,\"online\":true,\"space\":null";
@@ -343,7 +343,7 @@ TEST(Planning, PanelSendsNewMeeting) {
 }
 
 TEST(Planning, ActionsOnAnOccurrence) {
-    ZoneAndClock zone("Europe/Prague", fixed_now);
+    ZoneAndClock zone("Europe/Prague", plan_now);
     Offline o;
     o.me();
     using meeting::Action;
@@ -355,7 +355,7 @@ TEST(Planning, ActionsOnAnOccurrence) {
                  {{Action::Answer, "declined"}, false, 3},
                  {{Action::Answer, "tentative"}, true, std::nullopt}};
     for (const auto& c : cases) {
-        o.edit([&](Sevo& s, auto& cx) { meeting::act_on_meeting(s, occurrence(12, 3), c.action, c.whole, cx.app); });
+        o.edit([&](Sevo& s, auto& cx) { meeting::act_on_meeting(s, plan_occurrence(12, 3), c.action, c.whole, cx.app); });
         const auto q = o.drain();
         ASSERT_EQ(q.size(), 1u);
         if (c.action.kind == Action::Cancel) {
@@ -369,7 +369,7 @@ TEST(Planning, ActionsOnAnOccurrence) {
 
     // Editing one occurrence: its own texts; the panel hides the invitees,
     // the repeat rule and whole day; "Uložit" sends its id.
-    o.edit([](Sevo& s, auto& cx) { meeting::act_on_meeting(s, occurrence(12, 3, "weekly"), {}, false, cx.app); });
+    o.edit([](Sevo& s, auto& cx) { meeting::act_on_meeting(s, plan_occurrence(12, 3, "weekly"), {}, false, cx.app); });
     o.draw();
     EXPECT_EQ(o.s().field_text(FieldId::PlanTitle, o.t.app()), "Porada");
     EXPECT_EQ(o.s().field_text(FieldId::PlanTime, o.t.app()), "10:00");
@@ -380,35 +380,35 @@ TEST(Planning, ActionsOnAnOccurrence) {
     EXPECT_EQ(o.s().planning.plan->emails, (std::vector<std::string>{"host@venku.cz"}));
     o.drain();
     o.click("plan-send");
-    auto update = all<R::UpdateMeeting>(o.drain());
+    auto update = plan_all<R::UpdateMeeting>(o.drain());
     ASSERT_EQ(update.size(), 1u);
     EXPECT_EQ(update[0].meeting, 12);
-    std::string body = body_of(update[0].body);
+    std::string body = plan_body_of(update[0].body);
     EXPECT_NE(body.find("\"occurrence\":3"), std::string::npos) << body;
     EXPECT_EQ(body.find("\"domain\""), std::string::npos) << body;
 
     // The whole series: the series' texts, or the occurrence's own when the
     // series has no usable range; "occurrence" null either way.
-    auto broken = occurrence(12, 3, "weekly");
+    auto broken = plan_occurrence(12, 3, "weekly");
     broken.series_end = broken.series_start;
-    for (const auto& [o2, title] : {std::pair{occurrence(12, 3, "weekly"), "Řada"}, std::pair{broken, "Porada"}}) {
+    for (const auto& [o2, title] : {std::pair{plan_occurrence(12, 3, "weekly"), "Řada"}, std::pair{broken, "Porada"}}) {
         o.edit([&](Sevo& s, auto& cx) { meeting::act_on_meeting(s, o2, {}, true, cx.app); });
         EXPECT_EQ(o.s().field_text(FieldId::PlanTitle, o.t.app()), title);
         EXPECT_EQ(o.s().planning.plan->repeat.rule, sevo_core::meeting::Repeat::Weekly);
         o.drain();
         o.edit([](Sevo& s, auto& cx) { (void)meeting::send_meeting_plan(s, cx.app); });
-        update = all<R::UpdateMeeting>(o.drain());
+        update = plan_all<R::UpdateMeeting>(o.drain());
         ASSERT_EQ(update.size(), 1u);
-        body = body_of(update[0].body);
+        body = plan_body_of(update[0].body);
         EXPECT_NE(body.find("\"occurrence\":null"), std::string::npos) << body;
     }
 
     // A whole-day occurrence from one midnight to the next shows one date;
     // an unknown rule opens as none.
-    auto day = occurrence(12, 3, "yearly");
+    auto day = plan_occurrence(12, 3, "yearly");
     day.all_day = true;
-    day.start = zoneinfo("Europe/Prague", 2026, 3, 4, 0, 0);
-    day.end = zoneinfo("Europe/Prague", 2026, 3, 5, 0, 0);
+    day.start = plan_zoneinfo("Europe/Prague", 2026, 3, 4, 0, 0);
+    day.end = plan_zoneinfo("Europe/Prague", 2026, 3, 5, 0, 0);
     o.edit([&](Sevo& s, auto& cx) { meeting::act_on_meeting(s, day, {}, false, cx.app); });
     EXPECT_EQ(o.s().field_text(FieldId::PlanDay, o.t.app()), "4. 3. 2026");
     EXPECT_EQ(o.s().field_text(FieldId::PlanEndDay, o.t.app()), "4. 3. 2026");
@@ -418,7 +418,7 @@ TEST(Planning, ActionsOnAnOccurrence) {
 // ---- the calendar's items and the agenda column ----
 
 TEST(Planning, AgendaItemsAndColumn) {
-    ZoneAndClock zone("Europe/Prague", fixed_now);
+    ZoneAndClock zone("Europe/Prague", plan_now);
     Offline o;
     o.me();
     net::Agenda server;
@@ -432,11 +432,11 @@ TEST(Planning, AgendaItemsAndColumn) {
     booked.place_kind = "address";
     booked.place = "Praha";
     server.meetings = {booked};
-    auto a = occurrence(12, 1), b = occurrence(12, 2), c = occurrence(12, 3);
+    auto a = plan_occurrence(12, 1), b = plan_occurrence(12, 2), c = plan_occurrence(12, 3);
     b.start += 86400, b.end += 86400;        // tomorrow
     c.start += 3600 * 5, c.end += 3600 * 5; // today again, later
     o.reply(net::Reply::Agenda{server});
-    auto far = occurrence(12, 4);
+    auto far = plan_occurrence(12, 4);
     far.start = 400000000000; // beyond the year 9999
     far.end = far.start + 3600;
     o.reply(net::Reply::Meetings{{a, b, c, far}});
@@ -454,7 +454,7 @@ TEST(Planning, AgendaItemsAndColumn) {
 }
 
 // The views the calendar pane places, drawn beside the main entity.
-struct Panels : MainSheet {
+struct PlanPanels : MainSheet {
     std::optional<gui::TestWindow> w;
     void reply(net::Reply r) {
         main.update(f.t.app(), [&](Sevo& s, gui::Context<Sevo>& cx) { s.apply_reply(std::move(r), cx); });
@@ -493,8 +493,8 @@ struct Panels : MainSheet {
 };
 
 TEST(Planning, AgendaColumn) {
-    ZoneAndClock zone("Europe/Prague", fixed_now);
-    Panels p;
+    ZoneAndClock zone("Europe/Prague", plan_now);
+    PlanPanels p;
     p.open([](Sevo& s, gui::Window& w, gui::Context<Sevo>& cx) { return meeting::render_agenda(s, w, cx); });
     net::Agenda server;
     server.state = "off";
@@ -558,7 +558,7 @@ TEST(Planning, AgendaColumn) {
     p.set(FieldId::CalKey, "tajny-klic");
     p.drain();
     p.click("cal-link");
-    const auto keys = all<R::SetCalendarKey>(p.drain());
+    const auto keys = plan_all<R::SetCalendarKey>(p.drain());
     ASSERT_EQ(keys.size(), 1u);
     EXPECT_EQ(keys[0].key, "tajny-klic");
     EXPECT_EQ(p.s().field_text(FieldId::CalKey, p.f.t.app()), "");
@@ -571,8 +571,8 @@ namespace {
 // ---- the answers and the popover ----
 
 TEST(Planning, AnswerButtonsAndPopover) {
-    Panels p;
-    auto weekly = occurrence(42, 7, "weekly");
+    PlanPanels p;
+    auto weekly = plan_occurrence(42, 7, "weekly");
     weekly.answer = "tentative";
     p.open([weekly](Sevo&, gui::Window&, gui::Context<Sevo>& cx) {
         return gui::AnyElement(gui::div()
@@ -586,28 +586,28 @@ TEST(Planning, AnswerButtonsAndPopover) {
     // The card answers at once, for the whole series.
     p.drain();
     p.click("card-1-42-tentative");
-    auto answers = all<R::AnswerMeeting>(p.drain());
+    auto answers = plan_all<R::AnswerMeeting>(p.drain());
     ASSERT_EQ(answers.size(), 1u);
     EXPECT_EQ(answers[0].answer, "tentative");
     EXPECT_EQ(answers[0].occurrence, std::nullopt);
     // A repeating occurrence asks first; "Tuto událost" sends its id.
     p.click("panel-answer-42-declined");
-    EXPECT_TRUE(all<R::AnswerMeeting>(p.drain()).empty());
+    EXPECT_TRUE(plan_all<R::AnswerMeeting>(p.drain()).empty());
     ASSERT_TRUE(p.w->find("dropdown-menu:panel-answer-42-declined-menu"));
     p.click("dropdown-menu:panel-answer-42-declined-menu-item-0");
-    answers = all<R::AnswerMeeting>(p.drain());
+    answers = plan_all<R::AnswerMeeting>(p.drain());
     ASSERT_EQ(answers.size(), 1u);
     EXPECT_EQ(answers[0].answer, "declined");
     EXPECT_EQ(answers[0].occurrence, 7);
 
     // The popover, by the occurrence the key names.
-    auto plain = occurrence(43, 1);
+    auto plain = plan_occurrence(43, 1);
     plain.thread = 77;
     plain.online = true;
     plain.link = "https://sevo.cz/m/43";
-    auto cancelled = occurrence(44, 1);
+    auto cancelled = plan_occurrence(44, 1);
     cancelled.cancelled = true;
-    auto mine = occurrence(45, 1);
+    auto mine = plan_occurrence(45, 1);
     mine.mine = true;
     p.reply(net::Reply::Meetings{{weekly, plain, cancelled, mine}});
     // Each entry by its label, "-" after a disabled one; "|" a separator.
@@ -636,7 +636,7 @@ TEST(Planning, AnswerButtonsAndPopover) {
         meeting::answer_from_popover(s, plain, "accepted", meeting::occurrence_key(43, 0), cx.app);
         meeting::answer_from_popover(s, weekly, "accepted", meeting::occurrence_key(42, 0), cx.app);
     });
-    answers = all<R::AnswerMeeting>(p.drain());
+    answers = plan_all<R::AnswerMeeting>(p.drain());
     ASSERT_EQ(answers.size(), 1u);
     EXPECT_EQ(answers[0].meeting, 43);
     EXPECT_EQ(answers[0].occurrence, std::nullopt);
@@ -648,8 +648,8 @@ TEST(Planning, AnswerButtonsAndPopover) {
         meeting::join_meeting(s, 43);
     });
     const auto q = p.drain();
-    EXPECT_EQ(all<R::LoadThread>(q).size(), 1u);
-    EXPECT_EQ(all<R::JoinMeeting>(q).size(), 1u);
+    EXPECT_EQ(plan_all<R::LoadThread>(q).size(), 1u);
+    EXPECT_EQ(plan_all<R::JoinMeeting>(q).size(), 1u);
 }
 
 // ---- booking ----
@@ -680,11 +680,11 @@ TEST(Planning, SlotTimes) {
 }
 
 TEST(Planning, BookingPanel) {
-    ZoneAndClock zone("Europe/Prague", fixed_now);
-    Panels p;
-    p.edit([](Sevo& s) { s.local.calendar_time = fixed_now(); });
+    ZoneAndClock zone("Europe/Prague", plan_now);
+    PlanPanels p;
+    p.edit([](Sevo& s) { s.local.calendar_time = plan_now(); });
     p.main.update(p.f.t.app(), [](Sevo& s, gui::Context<Sevo>&) { meeting::start_booking(s, nullptr); });
-    EXPECT_EQ(all<R::LoadBookingKinds>(p.drain()).size(), 1u);
+    EXPECT_EQ(plan_all<R::LoadBookingKinds>(p.drain()).size(), 1u);
     p.open([](Sevo& s, gui::Window& w, gui::Context<Sevo>& cx) { return meeting::render_booking(s, w, cx); });
     EXPECT_NE(p.w->text("booking-panel").find("Žádné druhy schůzek"), std::string::npos);
     EXPECT_NE(p.w->text("booking-panel").find("dnes"), std::string::npos);
@@ -693,7 +693,7 @@ TEST(Planning, BookingPanel) {
     kinds.kinds = {{"intro", "Úvod", 30}, {"demo", "Ukázka", 45}};
     p.reply(std::move(kinds));
     p.click("kind-demo");
-    auto asked = all<R::LoadBookingSlots>(p.drain());
+    auto asked = plan_all<R::LoadBookingSlots>(p.drain());
     ASSERT_EQ(asked.size(), 1u);
     EXPECT_EQ(asked[0].slug, "demo");
     EXPECT_EQ(asked[0].from, "2025-12-19");
@@ -710,11 +710,11 @@ TEST(Planning, BookingPanel) {
     p.set(FieldId::GuestName, "   ");
     p.set(FieldId::GuestMail, "host@venku.cz");
     p.click("slot-0");
-    EXPECT_TRUE(all<R::BookSlot>(p.drain()).empty());
+    EXPECT_TRUE(plan_all<R::BookSlot>(p.drain()).empty());
     p.set(FieldId::GuestName, "  Hana Hostová ");
     p.set(FieldId::GuestMail, " host@venku.cz ");
     p.click("slot-1");
-    const auto booked = all<R::BookSlot>(p.drain());
+    const auto booked = plan_all<R::BookSlot>(p.drain());
     ASSERT_EQ(booked.size(), 1u);
     EXPECT_EQ(booked[0].slug, "demo");
     EXPECT_EQ(booked[0].start, slots[1]);
@@ -727,15 +727,15 @@ TEST(Planning, BookingPanel) {
 }
 
 TEST(Planning, BookedMeetingPanel) {
-    ZoneAndClock zone("Europe/Prague", fixed_now);
-    Panels p;
+    ZoneAndClock zone("Europe/Prague", plan_now);
+    PlanPanels p;
     net::Meeting m;
     m.id = 9;
     m.title = "Konzultace";
     m.with = "  ";
     m.email = "host@venku.cz";
     m.slug = "intro";
-    m.start = zoneinfo("Europe/Prague", 2026, 3, 28, 9, 0);
+    m.start = plan_zoneinfo("Europe/Prague", 2026, 3, 28, 9, 0);
     m.end = m.start + 600;
     m.is_call = true;
     m.place = "https://sevo.cz/m/9";
@@ -768,18 +768,18 @@ TEST(Planning, BookedMeetingPanel) {
     p.set(FieldId::AskMail, " c@venku.cz");
     p.click("cal-ask");
     const auto q = p.drain();
-    const auto moved = all<R::MoveBooking>(q);
+    const auto moved = plan_all<R::MoveBooking>(q);
     ASSERT_EQ(moved.size(), 1u);
-    EXPECT_EQ(moved[0].start, sevo_app::when::timestamp_text(zoneinfo("Europe/Prague", 2026, 3, 29, 9, 0)));
-    const auto copy = all<R::BookSlot>(q);
+    EXPECT_EQ(moved[0].start, sevo_app::when::timestamp_text(plan_zoneinfo("Europe/Prague", 2026, 3, 29, 9, 0)));
+    const auto copy = plan_all<R::BookSlot>(q);
     ASSERT_EQ(copy.size(), 1u);
-    EXPECT_EQ(copy[0].start, sevo_app::when::timestamp_text(zoneinfo("Europe/Prague", 2026, 4, 4, 9, 0)));
+    EXPECT_EQ(copy[0].start, sevo_app::when::timestamp_text(plan_zoneinfo("Europe/Prague", 2026, 4, 4, 9, 0)));
     EXPECT_EQ(copy[0].email, "host@venku.cz");
-    const auto given = all<R::HandOverBooking>(q);
+    const auto given = plan_all<R::HandOverBooking>(q);
     ASSERT_EQ(given.size(), 1u);
     EXPECT_EQ(given[0].minutes, 15u);
     EXPECT_EQ(given[0].start, std::nullopt);
-    const auto invites = all<R::InviteToBooking>(q);
+    const auto invites = plan_all<R::InviteToBooking>(q);
     ASSERT_EQ(invites.size(), 2u);
     EXPECT_TRUE(invites[0].remove);
     EXPECT_EQ(invites[1].email, " c@venku.cz");
@@ -788,7 +788,7 @@ TEST(Planning, BookedMeetingPanel) {
     // Cancelling closes the side panel at once.
     p.edit([](Sevo& s) { s.planning.calendar_pick = 9; });
     p.click("cal-cancel");
-    EXPECT_EQ(all<R::CancelBooking>(p.drain()).size(), 1u);
+    EXPECT_EQ(plan_all<R::CancelBooking>(p.drain()).size(), 1u);
     EXPECT_FALSE(p.s().planning.calendar_pick);
 }
 
