@@ -984,6 +984,12 @@ constexpr Route kRoutes[] = {
     {"POST", "/api/spaces/{*}/drive/items/{*}/label", drive_label},
     {"POST", "/api/spaces/{*}/drive/items/{*}/edit", drive_edit},
     {"POST", "/api/spaces/{*}/drive/items/{*}/conversation", drive_conversation},
+    // the account's meetings: planning, changing, answering, cancelling, joining
+    {"POST", "/api/meetings", meeting_create},
+    {"PUT", "/api/meetings/{}", meeting_update},
+    {"POST", "/api/meetings/{}/answer", meeting_answer},
+    {"POST", "/api/meetings/{}/cancel", meeting_cancel},
+    {"POST", "/api/meetings/{}/join", meeting_join},
 };
 
 } // namespace
