@@ -9,10 +9,13 @@
 #include "sevo_app/ui/window/calendar_rows.hpp"
 
 #include "gui/any_element.hpp"
+#include "gui/canvas.hpp"
 #include "gui/window.hpp"
 
 #include <algorithm>
 #include <chrono>
+#include <cmath>
+#include <memory>
 
 namespace sevo_app::ui::meeting {
 
@@ -89,7 +92,7 @@ gui::AnyElement render_week(Sevo& sv, gui::Window&, gui::Context<Sevo>& cx) {
         header.child(std::move(cell));
     }
 
-    auto root = gui::div().id("cal-grid").flex_col().flex_1().min_h(gui::px(0)).min_w(gui::px(0)).overflow_hidden();
+    auto root = gui::div().id("cal-grid").relative_position().flex_col().flex_1().min_h(gui::px(0)).min_w(gui::px(0)).overflow_hidden();
     root.child(std::move(header));
 
     // The all-day meetings of the shown days.
@@ -174,6 +177,25 @@ gui::AnyElement render_week(Sevo& sv, gui::Window&, gui::Context<Sevo>& cx) {
                                    .child(std::move(columns)));
     calendar::attach_calendar_body(scroller, weak);
     root.child(std::move(scroller));
+    // The columns' width comes from the last frame: when this one's layout
+    // gives another, the window draws again with it (weekday names and
+    // block widths follow one frame late).
+    const std::size_t count = days.size();
+    root.child(gui::canvas(
+                   [column_width, count](gui::Bounds b, gui::Window& w, gui::App&) {
+                       const float width = b.size.width * 100.0f / float(style::scale);
+                       const float now_width =
+                           count ? std::max((width - 24.0f - 52.0f) / float(count), 0.0f) : 0.0f;
+                       if (std::fabs(now_width - column_width) > 0.5f)
+                           w.refresh();
+                       return std::shared_ptr<void>();
+                   },
+                   [](gui::Bounds, std::shared_ptr<void>, gui::Window&, gui::App&) {})
+                   .absolute()
+                   .left(0)
+                   .right(0)
+                   .top(0)
+                   .h(1));
     return gui::AnyElement(std::move(root));
 }
 

@@ -148,11 +148,16 @@ gui::AnyElement render_calendar(Sevo& sv, gui::Context<Sevo>& cx, float window_w
             const auto items = items_on(sv, day);
             for (std::size_t k = 0; k < std::min<std::size_t>(items.size(), 3); ++k)
                 cell.child(month_chip(sv, items[k], title_width, weak));
-            if (items.size() > 3)
+            if (items.size() > 3) {
+                // Appended: GCC 12 at -O3 warns of "+" + a temporary.
+                std::string more = "+";
+                more += std::to_string(items.size() - 3);
+                more += " další";
                 cell.child(gui::div()
                                .text_size(s(12))
                                .text_color(c(colour::grey))
-                               .child("+" + std::to_string(items.size() - 3) + " další"));
+                               .child(std::move(more)));
+            }
             cell.on_click([weak, day](const gui::ClickEvent&, gui::Window&, gui::App& app) {
                 (void)weak.update(app, [&](Sevo& s2, gui::Context<Sevo>& c2) {
                     s2.show_day(day, when::now());
