@@ -106,8 +106,16 @@ Response calls_list(Call& c);
 Response file_read(Call& c);
 
 // ---- what other members do live (routes_live.cpp)
-// The meetings the account is invited to, soonest first.
+
+// ---- the account's meetings (routes_meetings.cpp)
+// Every occurrence of the series the account organises or is invited to,
+// soonest first.
 Response meetings(Call& c);
+Response meeting_create(Call& c);
+Response meeting_update(Call& c);
+Response meeting_answer(Call& c);
+Response meeting_cancel(Call& c);
+Response meeting_join(Call& c);
 
 // ---- the settings page (routes_settings.cpp)
 // "settings", "quiet_from" and "quiet_to" of "/api/me".

@@ -992,6 +992,12 @@ constexpr Route kRoutes[] = {
     {"GET", "/api/calendar/slots", booking_slots},
     {"POST", "/api/calendar/book", booking_book},
     {"POST", "/api/calendar/key", calendar_key},
+    // the account's meetings: planning, changing, answering, cancelling, joining
+    {"POST", "/api/meetings", meeting_create},
+    {"PUT", "/api/meetings/{}", meeting_update},
+    {"POST", "/api/meetings/{}/answer", meeting_answer},
+    {"POST", "/api/meetings/{}/cancel", meeting_cancel},
+    {"POST", "/api/meetings/{}/join", meeting_join},
 };
 
 } // namespace

@@ -417,6 +417,19 @@ std::string duration(std::int64_t seconds) {
 
 std::optional<std::string> local_zone_name(const std::filesystem::path& link) {
     std::error_code ec;
+    // TZ decides the offsets of this process; where it names a zone of the
+    // system's zone folder, that zone is the name too.
+    if (const char* tz = std::getenv("TZ"); tz && link == "/etc/localtime") {
+        std::string_view name = tz;
+        if (!name.empty() && name.front() == ':')
+            name.remove_prefix(1);
+        const bool plain = !name.empty() && name.front() != '/' &&
+                           name.find("..") == std::string_view::npos &&
+                           core_base::text::utf8_valid(name);
+        if (plain && std::filesystem::is_regular_file(
+                         std::filesystem::path("/usr/share/zoneinfo") / std::string(name), ec))
+            return std::string(name);
+    }
     auto target = std::filesystem::read_symlink(link, ec);
     if (ec)
         return std::nullopt;

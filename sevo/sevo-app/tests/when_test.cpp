@@ -382,3 +382,34 @@ TEST(When, ParseDate) {
 }
 
 } // namespace
+
+namespace {
+
+// The system's link gives way to a TZ that names one of the system's zones;
+// a link given by name never does.
+TEST(When, TheZoneNameFollowsTz) {
+    struct Case {
+        const char* tz;
+        std::optional<std::string> name;
+    } cases[] = {
+        {"Europe/Prague", "Europe/Prague"},
+        {":America/Santiago", "America/Santiago"},
+        {"../../etc/passwd", std::nullopt},
+        {"Nowhere/Land", std::nullopt},
+        {"/usr/share/zoneinfo/Europe/Prague", std::nullopt},
+    };
+    std::optional<std::string> system;
+    {
+        InZone none("UTC"); // put back afterwards
+        unsetenv("TZ");
+        system = sevo_app::when::local_zone_name();
+    }
+    for (const Case& c : cases) {
+        InZone zone(c.tz);
+        // Not a zone of the folder: the system's link answers.
+        EXPECT_EQ(sevo_app::when::local_zone_name(), c.name ? c.name : system) << c.tz;
+        EXPECT_EQ(sevo_app::when::local_zone_name("/nonexistent/link"), std::nullopt) << c.tz;
+    }
+}
+
+} // namespace

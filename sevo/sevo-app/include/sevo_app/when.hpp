@@ -99,7 +99,9 @@ std::string duration(std::int64_t seconds);
 
 // The zone named by the target of the link (the system's "/etc/localtime"):
 // what follows "zoneinfo/" in it; nothing when the link does not read, is not
-// UTF-8 or names no such folder.
+// UTF-8 or names no such folder. For the system's link a TZ that names a
+// zone of "/usr/share/zoneinfo" ("Europe/Prague", ":Europe/Prague") comes
+// first, as it does for the offsets.
 std::optional<std::string> local_zone_name(const std::filesystem::path& link = "/etc/localtime");
 
 } // namespace sevo_app::when

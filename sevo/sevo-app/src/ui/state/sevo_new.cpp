@@ -278,6 +278,8 @@ Sevo::Sevo(std::string server_, std::string who_, std::optional<std::string> tok
     }
     local.calendar_grid.set_offset(
         {0, -13500.0f / float(local.time_scale) * float(style::scale) / 100.0f});
+    // The calendar opens on today.
+    local.calendar_time = when::now();
 }
 
 namespace {

@@ -1,5 +1,6 @@
 #include "sevo_app/ui/window/calendar_rows.hpp"
 
+#include "sevo_app/ui/meeting/calendar.hpp"
 #include "sevo_app/ui/meeting/time.hpp"
 #include "sevo_app/ui/shared/style.hpp"
 #include "sevo_app/ui/window/hint.hpp"
@@ -92,9 +93,8 @@ void attach_details_column(gui::Div& column, float column_top, const gui::WeakEn
     });
 }
 
-void open_calendar_day(Sevo&, std::int64_t, gui::Context<Sevo>& cx) {
-    // Stand-in until the planner comes with the calendar views: the
-    // selection stays for it to take.
+void open_calendar_day(Sevo& s, std::int64_t day, gui::Context<Sevo>& cx) {
+    meeting::finish_slot_selection(s, day);
     cx.notify();
 }
 
