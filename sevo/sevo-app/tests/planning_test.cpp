@@ -18,22 +18,6 @@ namespace meeting = sevo_app::ui::meeting;
 
 std::int64_t plan_now() { return 1766131200; } // 2025-12-19 08:00 UTC
 
-// The instant of a local wall time by python3's zoneinfo (the system's tzdata).
-std::int64_t plan_zoneinfo(const char* tz, int y, int m, int d, int h, int mi) {
-    char cmd[256];
-    std::snprintf(cmd, sizeof cmd,
-                  "/usr/bin/python3 -c 'from zoneinfo import ZoneInfo; from datetime import datetime; "
-                  "print(int(datetime(%d,%d,%d,%d,%d,tzinfo=ZoneInfo(\"%s\")).timestamp()))'",
-                  y, m, d, h, mi, tz);
-    FILE* p = popen(cmd, "r");
-    long long out = 0;
-    if (!p || std::fscanf(p, "%lld", &out) != 1)
-        ADD_FAILURE() << "python3 zoneinfo gave nothing for " << tz;
-    if (p)
-        pclose(p);
-    return out;
-}
-
 // A plan opened, then its four time fields typed.
 void plan_type_times(Offline& o, const char* day, const char* from, const char* end_day, const char* to) {
     o.edit([&](Sevo& s, auto& cx) {
@@ -112,8 +96,8 @@ TEST(Planning, TypedTimesTakeTheOffsetInForce) {
         plan_type_times(o, day.c_str(), "9:00", day.c_str(), "10:00");
         const auto range = plan_planned(o);
         ASSERT_TRUE(range) << c.tz << " " << day;
-        EXPECT_EQ(range->first, plan_zoneinfo(c.tz, c.y, c.m, c.d, 9, 0)) << c.tz << " " << day;
-        EXPECT_EQ(range->second, plan_zoneinfo(c.tz, c.y, c.m, c.d, 10, 0)) << c.tz << " " << day;
+        EXPECT_EQ(range->first, zoneinfo_instant(c.tz, c.y, c.m, c.d, 9, 0)) << c.tz << " " << day;
+        EXPECT_EQ(range->second, zoneinfo_instant(c.tz, c.y, c.m, c.d, 10, 0)) << c.tz << " " << day;
 
         // The body that leaves carries that instant and the offset then.
         o.me();
@@ -157,7 +141,7 @@ TEST(Planning, PlanTimeCases) {
     o.edit([](Sevo& s, auto&) { meeting::toggle_plan_all_day(s); });
     auto range = plan_planned(o);
     ASSERT_TRUE(range);
-    EXPECT_EQ(range->first, plan_zoneinfo("Europe/Prague", 2026, 3, 29, 0, 0));
+    EXPECT_EQ(range->first, zoneinfo_instant("Europe/Prague", 2026, 3, 29, 0, 0));
     EXPECT_EQ(range->second - range->first, 23 * 3600);
     plan_type_times(o, "30. 3. 2026", "9:00", "29. 3. 2026", "9:00");
     EXPECT_FALSE(plan_planned(o));
@@ -168,8 +152,8 @@ TEST(Planning, StartFieldsMoveTheEndAlong) {
     ZoneAndClock zone("Europe/Prague", plan_now);
     Offline o;
     o.edit([](Sevo& s, auto& cx) {
-        meeting::open_meeting_editor(s, std::nullopt, {}, plan_zoneinfo("Europe/Prague", 2026, 3, 31, 23, 30),
-                                     plan_zoneinfo("Europe/Prague", 2026, 4, 1, 0, 15), cx.app);
+        meeting::open_meeting_editor(s, std::nullopt, {}, zoneinfo_instant("Europe/Prague", 2026, 3, 31, 23, 30),
+                                     zoneinfo_instant("Europe/Prague", 2026, 4, 1, 0, 15), cx.app);
     });
     EXPECT_EQ(o.s().field_text(FieldId::PlanEndDay, o.t.app()), "1. 4. 2026");
     o.set(FieldId::PlanTime, "23:50");
@@ -189,7 +173,7 @@ TEST(Planning, StartFieldsMoveTheEndAlong) {
 TEST(Planning, FreeBusyWindowAndQuestion) {
     ZoneAndClock zone("Europe/Prague", plan_now);
     const sevo_app::when::Zone z{true, {}};
-    auto at = [](int m, int d, int h, int mi) { return plan_zoneinfo("Europe/Prague", 2026, m, d, h, mi); };
+    auto at = [](int m, int d, int h, int mi) { return zoneinfo_instant("Europe/Prague", 2026, m, d, h, mi); };
     struct Case {
         std::int64_t start, end, from, to;
     } cases[] = {
@@ -407,8 +391,8 @@ TEST(Planning, ActionsOnAnOccurrence) {
     // an unknown rule opens as none.
     auto day = plan_occurrence(12, 3, "yearly");
     day.all_day = true;
-    day.start = plan_zoneinfo("Europe/Prague", 2026, 3, 4, 0, 0);
-    day.end = plan_zoneinfo("Europe/Prague", 2026, 3, 5, 0, 0);
+    day.start = zoneinfo_instant("Europe/Prague", 2026, 3, 4, 0, 0);
+    day.end = zoneinfo_instant("Europe/Prague", 2026, 3, 5, 0, 0);
     o.edit([&](Sevo& s, auto& cx) { meeting::act_on_meeting(s, day, {}, false, cx.app); });
     EXPECT_EQ(o.s().field_text(FieldId::PlanDay, o.t.app()), "4. 3. 2026");
     EXPECT_EQ(o.s().field_text(FieldId::PlanEndDay, o.t.app()), "4. 3. 2026");
@@ -735,7 +719,7 @@ TEST(Planning, BookedMeetingPanel) {
     m.with = "  ";
     m.email = "host@venku.cz";
     m.slug = "intro";
-    m.start = plan_zoneinfo("Europe/Prague", 2026, 3, 28, 9, 0);
+    m.start = zoneinfo_instant("Europe/Prague", 2026, 3, 28, 9, 0);
     m.end = m.start + 600;
     m.is_call = true;
     m.place = "https://sevo.cz/m/9";
@@ -770,10 +754,10 @@ TEST(Planning, BookedMeetingPanel) {
     const auto q = p.drain();
     const auto moved = plan_all<R::MoveBooking>(q);
     ASSERT_EQ(moved.size(), 1u);
-    EXPECT_EQ(moved[0].start, sevo_app::when::timestamp_text(plan_zoneinfo("Europe/Prague", 2026, 3, 29, 9, 0)));
+    EXPECT_EQ(moved[0].start, sevo_app::when::timestamp_text(zoneinfo_instant("Europe/Prague", 2026, 3, 29, 9, 0)));
     const auto copy = plan_all<R::BookSlot>(q);
     ASSERT_EQ(copy.size(), 1u);
-    EXPECT_EQ(copy[0].start, sevo_app::when::timestamp_text(plan_zoneinfo("Europe/Prague", 2026, 4, 4, 9, 0)));
+    EXPECT_EQ(copy[0].start, sevo_app::when::timestamp_text(zoneinfo_instant("Europe/Prague", 2026, 4, 4, 9, 0)));
     EXPECT_EQ(copy[0].email, "host@venku.cz");
     const auto given = plan_all<R::HandOverBooking>(q);
     ASSERT_EQ(given.size(), 1u);
