@@ -106,8 +106,16 @@ Response calls_list(Call& c);
 Response file_read(Call& c);
 
 // ---- what other members do live (routes_live.cpp)
-// The meetings the account is invited to, soonest first.
+
+// ---- the account's meetings (routes_meetings.cpp)
+// Every occurrence of the series the account organises or is invited to,
+// soonest first.
 Response meetings(Call& c);
+Response meeting_create(Call& c);
+Response meeting_update(Call& c);
+Response meeting_answer(Call& c);
+Response meeting_cancel(Call& c);
+Response meeting_join(Call& c);
 
 // ---- the settings page (routes_settings.cpp)
 // "settings", "quiet_from" and "quiet_to" of "/api/me".
@@ -151,5 +159,15 @@ Response drive_hold(Call& c);
 Response drive_lift(Call& c);
 Response drive_retention(Call& c);
 Response drive_restore_library(Call& c);
+
+// ---- planning and booking (routes_planning.cpp): the agenda, the weather,
+// busy spans, the booking kinds, their free starts, booking, the key
+Response agenda(Call& c);
+Response weather(Call& c);
+Response freebusy(Call& c);
+Response booking_kinds(Call& c);
+Response booking_slots(Call& c);
+Response booking_book(Call& c);
+Response calendar_key(Call& c);
 
 } // namespace test_team::routes

@@ -168,12 +168,27 @@ struct CallLog {
     std::int64_t seconds = 0;
 };
 
-// A meeting the account is invited to.
+// A meeting series the account organises or is invited to.
 struct Meeting {
     std::int64_t id = 0;
     std::string title;
     std::int64_t start = 0, end = 0;
     std::int64_t organizer = 0;
+    std::string body;
+    std::string repeat = "none"; // "daily", "weekdays", "weekly", "monthly"
+    bool all_day = false, online = true, cancelled = false;
+    std::vector<std::int64_t> people; // invited members (the account among them when invited)
+    std::vector<std::string> emails;  // invited outside addresses
+    std::optional<std::int64_t> space;
+    std::int64_t tz_offset = 0; // minutes east of UTC at the start, as the planner sent it
+    std::string tz;
+    // Answers to the whole series by member, and to one occurrence (by its
+    // start) by member; occurrences cancelled alone, and moved ones (start
+    // to new start and end).
+    std::map<std::int64_t, std::string> answers;
+    std::map<std::pair<std::int64_t, std::int64_t>, std::string> occurrence_answers;
+    std::set<std::int64_t> cancelled_occurrences;
+    std::map<std::int64_t, std::pair<std::int64_t, std::int64_t>> moved_occurrences;
 };
 
 // A call that rings or runs in a space's chat.
@@ -201,6 +216,31 @@ struct AccountSettings {
     std::vector<std::tuple<std::string, std::string, std::optional<std::int64_t>>> devices;
     std::string photo; // the JPEG last uploaded, empty for none
     std::int64_t photo_version = 0;
+};
+
+// The account's booking calendar: its state ("off" until a key links it,
+// "ok", "unlinked", "trouble" with `why`), its booked meetings, the kinds
+// that can be booked with the colleagues who serve them, and the people's
+// busy spans that "/api/freebusy" answers.
+struct Booked {
+    std::int64_t id = 0;
+    std::string slug, title, with, email;
+    std::int64_t start = 0, end = 0;
+    bool cancelled = false;
+    std::optional<std::string> staff;
+    std::vector<std::pair<std::string, std::string>> guests; // (email, answer)
+};
+struct BookingKind {
+    std::string slug, name;
+    std::uint32_t minutes = 30;
+};
+struct Calendar {
+    std::string state = "off";
+    std::string why;
+    std::vector<Booked> booked;
+    std::vector<BookingKind> kinds;
+    std::vector<std::pair<std::int64_t, std::string>> staff;
+    std::map<std::int64_t, std::vector<std::pair<std::int64_t, std::int64_t>>> busy;
 };
 
 struct Model {
@@ -237,6 +277,8 @@ struct Model {
     std::map<std::string, drive::Drive> drives;
     Demo demo;
     AccountSettings account;
+    // The booking calendar (routes_planning.cpp).
+    Calendar calendar;
 
     std::int64_t next_id();
     std::int64_t tick();

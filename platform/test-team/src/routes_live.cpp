@@ -1,6 +1,6 @@
 // What other members do live, as the account sees it: mentions that reach
 // its activity feed, nudges, reactions, meeting invitations and calls that
-// ring and change; and the meetings list the invitations fill.
+// ring and change.
 #include "calls.hpp"
 
 #include <algorithm>
@@ -121,6 +121,7 @@ std::int64_t TeamServer::invite_as(std::int64_t person, std::string title, std::
     m.person(person);
     const std::int64_t id = m.next_id();
     m.meetings[id] = {id, title, start, end, person};
+    m.meetings[id].people.push_back(m.me);
     ActivityItem item;
     item.kind = "meeting";
     item.who = person;
@@ -190,37 +191,5 @@ void TeamServer::change_call(std::int64_t call, std::string state, std::vector<s
                                 {"thread", live_num(m.spaces.at(c.space).chat)},
                                 {"tile", std::move(tile)}});
 }
-
-namespace routes {
-
-// The meetings the account is invited to, soonest first, as occurrences of
-// meetings that do not repeat.
-Response meetings(Call& c) {
-    std::vector<const model::Meeting*> list;
-    for (const auto& [id, meeting] : c.m.meetings)
-        list.push_back(&meeting);
-    std::stable_sort(list.begin(), list.end(),
-                     [](const auto* a, const auto* b) { return a->start < b->start; });
-    jsonkit::Array out;
-    for (const auto* meeting : list)
-        out.push_back(jsonkit::Object{
-            {"meeting", live_num(meeting->id)},
-            {"title", meeting->title},
-            {"start", live_num(meeting->start)},
-            {"end", live_num(meeting->end)},
-            {"repeat", "none"},
-            {"organizer", c.m.who(meeting->organizer)},
-            {"mine", false},
-            {"answer", "none"},
-            {"tally", jsonkit::Object{{"accepted", live_num(0)},
-                                      {"tentative", live_num(0)},
-                                      {"declined", live_num(0)},
-                                      {"none", live_num(1)}}},
-            {"online", true},
-            {"cancelled", false}});
-    return answer(200, out);
-}
-
-} // namespace routes
 
 } // namespace test_team

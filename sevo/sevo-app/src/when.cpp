@@ -357,6 +357,13 @@ std::int64_t add_months(Zone zone, std::int64_t t, std::int32_t n) {
     return from_local(rules, day_number(date), l.hour * 3600 + l.minute * 60 + l.second);
 }
 
+std::int64_t at_local_minute(Zone zone, std::int64_t t, std::int64_t minute) {
+    const Rules rules(zone);
+    // Minutes beyond some forty days are held there rather than overflowing.
+    constexpr std::int64_t SPAN = 60'000;
+    return from_local(rules, local_day(rules, t), std::clamp(minute, -SPAN, SPAN) * 60);
+}
+
 std::pair<std::int64_t, std::int64_t> week_bounds(Zone zone, std::int64_t t) {
     const Rules rules(zone);
     // As to_timestamp(t, -weekday) and to_timestamp(start, 6), with the local
@@ -410,6 +417,19 @@ std::string duration(std::int64_t seconds) {
 
 std::optional<std::string> local_zone_name(const std::filesystem::path& link) {
     std::error_code ec;
+    // TZ decides the offsets of this process; where it names a zone of the
+    // system's zone folder, that zone is the name too.
+    if (const char* tz = std::getenv("TZ"); tz && link == "/etc/localtime") {
+        std::string_view name = tz;
+        if (!name.empty() && name.front() == ':')
+            name.remove_prefix(1);
+        const bool plain = !name.empty() && name.front() != '/' &&
+                           name.find("..") == std::string_view::npos &&
+                           core_base::text::utf8_valid(name);
+        if (plain && std::filesystem::is_regular_file(
+                         std::filesystem::path("/usr/share/zoneinfo") / std::string(name), ec))
+            return std::string(name);
+    }
     auto target = std::filesystem::read_symlink(link, ec);
     if (ec)
         return std::nullopt;

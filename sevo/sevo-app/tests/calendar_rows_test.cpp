@@ -5,6 +5,8 @@
 
 #include "sevo_app/ui/shared/style.hpp"
 #include "sevo_app/ui/window/calendar_rows.hpp"
+#include "sevo_app/ui/meeting/time.hpp"
+#include "ui/channel/seams.hpp"
 
 #include <gui/div.hpp>
 #include <gui/window.hpp>
@@ -195,11 +197,18 @@ TEST(CalendarRows, PressingOutTimeOnTheGridAndMarkingTheDetailsColumn) {
     EXPECT_EQ(sel().end, 600);
     sheet.mouse_move({50, 690}, gui::MouseButton::Left);
     sheet.mouse_move({50, 1480}, gui::MouseButton::Left); // off the grid: not its move
-    sheet.mouse_up({50, 690});
     EXPECT_TRUE(sel().on);
     EXPECT_EQ(sel().day, day);
     EXPECT_EQ(sel().start, 600);
     EXPECT_EQ(sel().end, 690);
+    // The release opens the planner on the half hours it covers.
+    sevo_app::ui::channel::seams::calls().meeting_planned.reset();
+    sheet.mouse_up({50, 690});
+    EXPECT_FALSE(sel().on);
+    const auto zone = sevo_app::ui::meeting::zone_of(o.s());
+    EXPECT_EQ(sevo_app::ui::channel::seams::calls().meeting_planned,
+              std::pair(sevo_app::ui::meeting::day_minute(zone, day, 600),
+                        sevo_app::ui::meeting::day_minute(zone, day, 720)));
 
     sheet.mouse_move({225, 735});
     sheet.mouse_down({225, 735});

@@ -36,6 +36,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <ctime>
 #include <filesystem>
@@ -76,6 +77,23 @@ struct ZoneAndClock {
     ZoneAndClock(const ZoneAndClock&) = delete;
     ZoneAndClock& operator=(const ZoneAndClock&) = delete;
 };
+
+// The instant of a local wall time in `tz` as python3's zoneinfo (the
+// system's tzdata) gives it; 0, with the test failed, when it gives none.
+inline std::int64_t zoneinfo_instant(const char* tz, int y, int m, int d, int h, int mi) {
+    char cmd[256];
+    std::snprintf(cmd, sizeof cmd,
+                  "/usr/bin/python3 -c 'from zoneinfo import ZoneInfo; from datetime import datetime; "
+                  "print(int(datetime(%d,%d,%d,%d,%d,tzinfo=ZoneInfo(\"%s\")).timestamp()))'",
+                  y, m, d, h, mi, tz);
+    FILE* p = popen(cmd, "r");
+    long long out = 0;
+    if (!p || std::fscanf(p, "%lld", &out) != 1)
+        ADD_FAILURE() << "python3 zoneinfo gave nothing for " << tz;
+    if (p)
+        pclose(p);
+    return out;
+}
 
 // ---- the notification service ----
 

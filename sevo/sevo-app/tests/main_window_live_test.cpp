@@ -3,6 +3,7 @@
 // the loopback team server with its real workers: the first requests, the
 // realtime socket, a refused session and the end of the workers.
 #include "main_window_harness.hpp"
+#include "sevo_app/ui/meeting/planning.hpp"
 
 namespace {
 
@@ -486,13 +487,14 @@ TEST(MainWindowNavigation, MovedEntriesSaveByTheirKind) {
     net::Occurrence theirs = mine;
     theirs.meeting = 41;
     theirs.mine = false;
-    o.edit([&](Sevo& s, auto&) { s.loaded.meetings = {mine, theirs}; });
+    o.reply(net::Reply::Meetings{{mine, theirs}});
     o.drain();
+    namespace meeting = sevo_app::ui::meeting;
     o.edit([](Sevo& s, auto&) {
-        s.save_meeting(5, 1700007200);   // a booking
-        s.save_meeting(-1, 1700007200);  // the user's meeting, an hour long
-        s.save_meeting(-2, 1700007200);  // not the user's to move
-        s.save_meeting(-9, 1700007200);  // no such entry
+        s.save_meeting(5, 1700007200);                              // a booking
+        s.save_meeting(meeting::occurrence_key(40, 0), 1700007200); // the user's, an hour long
+        s.save_meeting(meeting::occurrence_key(41, 0), 1700007200); // not the user's to move
+        s.save_meeting(meeting::occurrence_key(40, 1), 1700007200); // no such entry
     });
     auto queued = o.drain();
     ASSERT_EQ(queued.size(), 2u);

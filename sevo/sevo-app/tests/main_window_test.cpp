@@ -655,6 +655,7 @@ TEST(MainWindowNavigation, RowsPersonCardAndTheProblemReport) {
 }
 
 TEST(MainWindowNavigation, ShowDayScrollsToTheFirstMeetingOfTheDay) {
+    ZoneAndClock zone("Etc/GMT-1", nullptr); // +01:00
     Offline o;
     net::Meeting nine;
     nine.start = 1699948800; // 9:00 local at +01:00
@@ -674,6 +675,7 @@ TEST(MainWindowNavigation, ShowDayScrollsToTheFirstMeetingOfTheDay) {
 }
 
 TEST(MainWindowNavigation, DroppedMeetingMovesOnlyWhenItsStartChanges) {
+    ZoneAndClock zone("Etc/GMT-1", nullptr); // +01:00
     Offline o;
     const std::int64_t day = 19675;
     const std::int64_t late = day * 86400 + 1425 * 60 - 3600; // 23:45 local at +01:00

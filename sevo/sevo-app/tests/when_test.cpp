@@ -284,6 +284,45 @@ TEST(When, DaysWeeksAndMonthsAcrossOffsetChanges) {
     EXPECT_LT(when::add_days(SYSTEM, 0, std::numeric_limits<std::int64_t>::min()), when::MIN_TIME);
 }
 
+// A time typed for a day becomes the instant that python's zoneinfo gives
+// for that wall-clock time, also on the days the offset changes (where the
+// offset at midnight is not the one at 9:00).
+TEST(When, TypedTimeOnADayIsTheZonesInstant) {
+    struct Case {
+        const char* tz;
+        int y, mo, d, minute;
+    } cases[] = {
+        {"Europe/Prague", 2025, 3, 30, 540},    {"Europe/Prague", 2025, 3, 30, 60},
+        {"Europe/Prague", 2025, 10, 26, 540},   {"Europe/Prague", 2025, 10, 26, 1439},
+        {"Europe/Prague", 2025, 10, 25, 1380},  {"Europe/Prague", 2026, 6, 11, 600},
+        {"America/Santiago", 2022, 9, 11, 540}, {"America/Santiago", 2022, 9, 11, 60},
+        {"America/Santiago", 2023, 4, 2, 540},  {"America/Santiago", 2023, 4, 1, 1320},
+    };
+    for (const Case& c : cases) {
+        char script[256];
+        std::snprintf(script, sizeof script,
+                      "/usr/bin/python3 -c \"import datetime, zoneinfo; print(int(datetime.datetime("
+                      "%d, %d, %d, %d, %d, tzinfo=zoneinfo.ZoneInfo('%s')).timestamp()))\"",
+                      c.y, c.mo, c.d, c.minute / 60, c.minute % 60, c.tz);
+        std::unique_ptr<FILE, int (*)(FILE*)> pipe(popen(script, "r"), pclose);
+        ASSERT_TRUE(pipe);
+        char line[64] = {};
+        ASSERT_TRUE(std::fgets(line, sizeof line, pipe.get())) << script;
+        const std::int64_t expected = std::stoll(line);
+        InZone zone(c.tz);
+        // Any instant of the day names it (noon UTC lies inside the local
+        // day in both zones); the fixed fallback is wrong on purpose.
+        const Zone system{true, {5, 0, 0}};
+        const std::int64_t day = utc(c.y, c.mo, c.d, 12);
+        EXPECT_EQ(when::at_local_minute(system, day, c.minute), expected)
+            << c.tz << " " << c.d << "." << c.mo << " " << c.minute;
+        EXPECT_EQ(when::at_local_minute(system, day + 9 * 3600, c.minute), expected);
+    }
+    // A fixed zone: the minutes after midnight exactly.
+    EXPECT_EQ(when::at_local_minute(Zone{false, {1, 0, 0}}, utc(2025, 3, 30, 12), 540),
+              utc(2025, 3, 30, 8));
+}
+
 TEST(When, MidnightInAGapLandsOnThatDay) {
     // Santiago skipped from 0:00 to 1:00 on 11 September 2022.
     InZone zone("America/Santiago");
@@ -340,6 +379,37 @@ TEST(When, ParseDate) {
     const auto rome = when::parse_date(Zone{false, {}}, "15. 3. -44");
     ASSERT_TRUE(rome);
     EXPECT_EQ(when::local(Zone{false, {}}, *rome).year, -44);
+}
+
+} // namespace
+
+namespace {
+
+// The system's link gives way to a TZ that names one of the system's zones;
+// a link given by name never does.
+TEST(When, TheZoneNameFollowsTz) {
+    struct Case {
+        const char* tz;
+        std::optional<std::string> name;
+    } cases[] = {
+        {"Europe/Prague", "Europe/Prague"},
+        {":America/Santiago", "America/Santiago"},
+        {"../../etc/passwd", std::nullopt},
+        {"Nowhere/Land", std::nullopt},
+        {"/usr/share/zoneinfo/Europe/Prague", std::nullopt},
+    };
+    std::optional<std::string> system;
+    {
+        InZone none("UTC"); // put back afterwards
+        unsetenv("TZ");
+        system = sevo_app::when::local_zone_name();
+    }
+    for (const Case& c : cases) {
+        InZone zone(c.tz);
+        // Not a zone of the folder: the system's link answers.
+        EXPECT_EQ(sevo_app::when::local_zone_name(), c.name ? c.name : system) << c.tz;
+        EXPECT_EQ(sevo_app::when::local_zone_name("/nonexistent/link"), std::nullopt) << c.tz;
+    }
 }
 
 } // namespace

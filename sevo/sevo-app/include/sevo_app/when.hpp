@@ -81,6 +81,11 @@ std::int64_t add_days(Zone zone, std::int64_t t, std::int64_t n);
 // The same local day and time `n` months on, the day cut to the month's
 // length; a date beyond the years -9999 to 9999 stays as it was.
 std::int64_t add_months(Zone zone, std::int64_t t, std::int32_t n);
+// The instant the local clock reads `minute` minutes past the midnight of
+// the local date of `t` (a typed time on a chosen day), with the offset in
+// force at that time rather than at midnight, so that 9:00 stays 9:00 on a
+// day the offset changes. A time the clock skips lands beside the gap.
+std::int64_t at_local_minute(Zone zone, std::int64_t t, std::int64_t minute);
 // Midnight of the Monday and of the Sunday of the week of `t`.
 std::pair<std::int64_t, std::int64_t> week_bounds(Zone zone, std::int64_t t);
 // Local midnight of a typed date "d. m. rrrr", or "d. m." for this year;
@@ -94,7 +99,9 @@ std::string duration(std::int64_t seconds);
 
 // The zone named by the target of the link (the system's "/etc/localtime"):
 // what follows "zoneinfo/" in it; nothing when the link does not read, is not
-// UTF-8 or names no such folder.
+// UTF-8 or names no such folder. For the system's link a TZ that names a
+// zone of "/usr/share/zoneinfo" ("Europe/Prague", ":Europe/Prague") comes
+// first, as it does for the offsets.
 std::optional<std::string> local_zone_name(const std::filesystem::path& link = "/etc/localtime");
 
 } // namespace sevo_app::when

@@ -2,6 +2,7 @@
 #include "seams.hpp"
 
 #include "sevo_app/ui/files/files.hpp"
+#include "sevo_app/ui/meeting/planning.hpp"
 
 #include <gui/div.hpp>
 
@@ -23,15 +24,20 @@ void open_drive(Sevo& s, std::int64_t space) {
     files::open_drive(s, space);
 }
 
-void open_meeting_editor(Sevo&, std::optional<std::int64_t>, std::vector<net::Who>,
+void open_meeting_editor(Sevo& s, std::optional<std::int64_t> space, std::vector<net::Who> people,
                          std::int64_t start, std::int64_t end) {
     calls().meeting_planned = std::pair{start, end};
+    meeting::open_meeting_editor(s, space, std::move(people), start, end, s.app());
 }
 
-gui::AnyElement render_agenda(Sevo&, gui::Window&, gui::Context<Sevo>&) {
-    return gui::AnyElement(gui::div().id("agenda"));
+gui::AnyElement render_agenda(Sevo& s, gui::Window& w, gui::Context<Sevo>& cx) {
+    return meeting::render_agenda(s, w, cx);
 }
 
-std::optional<std::int64_t> plan_time(const Sevo&, gui::App&) { return std::nullopt; }
+std::optional<std::int64_t> plan_time(const Sevo& s, gui::App& app) {
+    if (const auto range = meeting::plan_time(s, app))
+        return range->first;
+    return std::nullopt;
+}
 
 } // namespace sevo_app::ui::channel::seams

@@ -21,13 +21,13 @@ void open_drive(Sevo& s, std::int64_t space);
 // The meeting planner filled from a space and a time.
 void open_meeting_editor(Sevo& s, std::optional<std::int64_t> space,
                          std::vector<net::Who> people, std::int64_t start,
-                         std::int64_t end); // replaced at merge
+                         std::int64_t end);
 
 // The calendar's agenda (the side column of the calendar pane).
-gui::AnyElement render_agenda(Sevo& s, gui::Window& w, gui::Context<Sevo>& cx); // replaced at merge
+gui::AnyElement render_agenda(Sevo& s, gui::Window& w, gui::Context<Sevo>& cx);
 // The planning panel's start (Unix seconds) from its day and time fields;
 // none while they name no time.
-std::optional<std::int64_t> plan_time(const Sevo& s, gui::App& app); // replaced at merge
+std::optional<std::int64_t> plan_time(const Sevo& s, gui::App& app);
 
 // What the stand-ins were last asked to do, until their views exist.
 struct Calls {

@@ -2,6 +2,7 @@
 #include "sevo_app/ui/chat/menu.hpp"
 
 #include "core_clients/utf8.hpp"
+#include "sevo_app/ui/meeting/planning.hpp"
 #include "sevo_app/ui/shared/menu_check.hpp"
 #include "sevo_app/ui/shared/menu_item.hpp"
 
@@ -17,10 +18,9 @@ void meet_now(Sevo& s, std::int64_t space) {
     s.queue(net::Request::StartCall{space, "video"});
 }
 
-void plan_meeting(Sevo& s, std::int64_t, std::int64_t now) {
-    // The planning panel comes with the calendar; until then its span is kept.
+void plan_meeting(Sevo& s, std::int64_t space, std::int64_t now) {
     const std::int64_t start = now - ((now % 1800) + 1800) % 1800 + 1800;
-    s.forms.plan_span = std::make_pair(start, start + 1800);
+    meeting::open_meeting_editor(s, space, {}, start, start + 1800, s.app());
 }
 
 void call_again(Sevo& s, std::int64_t space, const std::string& kind) {

@@ -1,6 +1,7 @@
 // The stand-ins for views that come later, and the small message elements.
 #include "seams.hpp"
 
+#include "sevo_app/ui/meeting/planning.hpp"
 #include "core_clients/percent.hpp"
 #include "core_telemetry/log.hpp"
 #include "sevo_app/ui/shared/style.hpp"
@@ -14,9 +15,9 @@ namespace sevo_app::ui::chat::seams {
 using style::c;
 using style::s;
 
-gui::AnyElement render_rsvp(std::int64_t, const std::string&, const std::string&,
-                             gui::Context<Sevo>&) {
-    return gui::div();
+gui::AnyElement render_rsvp(std::int64_t meeting, const std::string& answer,
+                             const std::string& prefix, gui::Context<Sevo>& cx) {
+    return meeting::render_rsvp(meeting, answer, prefix, nullptr, cx.weak_entity());
 }
 
 namespace {

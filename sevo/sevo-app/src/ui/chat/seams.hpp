@@ -15,7 +15,7 @@ namespace sevo_app::ui::chat::seams {
 
 gui::AnyElement render_rsvp(std::int64_t meeting, const std::string& answer,
                              const std::string& prefix,
-                             gui::Context<Sevo>& cx); // replaced at merge
+                             gui::Context<Sevo>& cx);
 
 // The pre-join screen of a call or meeting link.
 struct Prejoin {

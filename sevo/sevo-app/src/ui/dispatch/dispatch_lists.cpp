@@ -3,6 +3,7 @@
 #include "dispatch.hpp"
 
 #include "sevo_app/net/pictures.hpp"
+#include "sevo_app/ui/meeting/planning.hpp"
 
 #include "gui/app.hpp"
 
@@ -171,10 +172,10 @@ void Arms::operator()(R::Calls& r) {
 
 void Arms::operator()(R::Agenda& r) {
     if (r.agenda)
-        s.loaded.agenda = std::move(*r.agenda);
+        s.planning.server_agenda = std::move(*r.agenda);
     else
-        s.loaded.agenda.reset();
-    // The calendar's own layout follows from the agenda when its views draw.
+        s.planning.server_agenda.reset();
+    meeting::build_agenda(s);
 }
 
 void Arms::operator()(R::Weather& r) { s.loaded.weather = std::move(r.sky); }
@@ -194,7 +195,10 @@ void Arms::operator()(R::Settings& r) {
 }
 
 void Arms::operator()(R::PersonCard& r) { s.loaded.person_cards[r.card.id] = std::move(r.card); }
-void Arms::operator()(R::Meetings& r) { s.loaded.meetings = std::move(r.meetings); }
+void Arms::operator()(R::Meetings& r) {
+    s.loaded.meetings = std::move(r.meetings);
+    meeting::build_agenda(s);
+}
 
 void Arms::operator()(R::FreeBusy& r) {
     for (auto& p : r.people)

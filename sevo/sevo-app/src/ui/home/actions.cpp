@@ -6,6 +6,7 @@
 #include "core_kit/theme.hpp"
 #include "richtext/editor.hpp"
 #include "sevo_app/input/field.hpp"
+#include "sevo_app/ui/meeting/time.hpp"
 #include "sevo_app/ui/shared/style.hpp"
 
 #include <gui/window.hpp>
@@ -262,9 +263,10 @@ std::int64_t next_half_hour(std::int64_t now) {
 
 void calendar_today(Sevo& s, std::int64_t now) {
     s.local.calendar_time = now;
-    const when::Local l = when::local(user_zone(s), now);
-    const float minutes = float(l.hour * 60 + l.minute);
-    const float scale = float(std::max<std::uint32_t>(s.local.time_scale, 1));
+    // From the day's true midnight, so that the clock's own time counts on
+    // a day the offset changes.
+    const float minutes = float(now - when::to_timestamp(user_zone(s), now, 0)) / 60.0f;
+    const float scale = float(meeting::time_scale(s));
     const float zoom = float(style::scale);
     const float offset = zoom * std::max(minutes * (30.0f / scale) - 120.0f, 0.0f) / -100.0f;
     s.local.calendar_grid.set_offset({0, offset});

@@ -5,6 +5,8 @@
 #include "sevo_app/ui/state/sevo.hpp"
 
 #include "sevo_app/net/meeting_body.hpp"
+#include "sevo_app/ui/meeting/planning.hpp"
+#include "sevo_app/ui/meeting/time.hpp"
 #include "sevo_app/ui/shared/style.hpp"
 #include "gui/window.hpp"
 
@@ -289,21 +291,13 @@ void Sevo::refresh_space_info(std::int64_t space) {
 void Sevo::show_day(std::int64_t t, std::int64_t now) {
     local.calendar_time = t;
     local.calendar_view = CalendarView::Day;
-    const std::int64_t offset = local.utc_offset.total();
-    auto local_day = [&](std::int64_t at) {
-        const std::int64_t local = at + offset;
-        return (local >= 0 ? local : local - 86399) / 86400;
-    };
-    const std::int64_t day = local_day(t);
-    std::optional<std::int64_t> first;
-    if (loaded.agenda)
-        for (const auto& m : loaded.agenda->meetings)
-            if (local_day(m.start) == day && (!first || m.start < *first))
-                first = m.start;
-    const std::int64_t reference = first.value_or(now);
-    const std::int64_t midnight = day * 86400 - offset;
+    const when::Zone zone = meeting::zone_of(*this);
+    const std::vector<net::Meeting> day = meeting::meetings_on(*this, t);
+    const std::int64_t reference = day.empty() ? now : day.front().start;
+    const std::int64_t midnight = when::to_timestamp(zone, t, 0);
     const float minutes = float(reference - midnight) / 60.0f;
-    const float rows = std::max(minutes * (30.0f / float(local.time_scale)) - 40.0f, 0.0f);
+    const float rows =
+        std::max(minutes * (30.0f / float(meeting::time_scale(*this))) - 40.0f, 0.0f);
     local.calendar_grid.set_offset({0, -(float(style::scale) / 100.0f) * rows});
 }
 
@@ -326,11 +320,7 @@ void Sevo::describe_view(gui::Context<Sevo>& cx) {
 }
 
 const net::Occurrence* Sevo::meeting_entry(std::int64_t entry) const {
-    // Until the calendar keeps its own entries, meeting k of the loaded
-    // list is entry -(k + 1).
-    if (entry >= 0 || std::uint64_t(-(entry + 1)) >= loaded.meetings.size())
-        return nullptr;
-    return &loaded.meetings[std::size_t(-(entry + 1))];
+    return meeting::occurrence_of(*this, entry);
 }
 
 void Sevo::save_meeting(std::int64_t entry, std::int64_t start) {
@@ -370,20 +360,13 @@ void Sevo::save_meeting(std::int64_t entry, std::int64_t start) {
 }
 
 void Sevo::move_meeting(std::int64_t meeting, std::int64_t start, std::int64_t on_day) {
-    const std::int64_t offset = local.utc_offset.total();
-    auto local_day = [offset](std::int64_t t) {
-        const std::int64_t l = t + offset;
-        return l / 86400 - (l % 86400 < 0);
-    };
-    const std::int64_t days = local_day(on_day) - local_day(start);
+    const when::Zone zone = meeting::zone_of(*this);
+    const std::int64_t days =
+        meeting::day_number(zone, on_day) - meeting::day_number(zone, start);
     if (days == 0)
         return;
-    // Whole days, then the change of the offset between the two dates taken
-    // back: a 9:00 meeting stays at 9:00 across a daylight-saving change.
-    const std::int64_t moved = start + days * 86400;
-    const when::Zone rules{};
-    save_meeting(meeting, moved - (when::local_offset(rules, moved).total() -
-                                   when::local_offset(rules, start).total()));
+    // By local days: a 9:00 meeting stays at 9:00 across a daylight-saving change.
+    save_meeting(meeting, when::add_days(zone, start, days));
     view_state.moved_meeting = meeting;
 }
 
@@ -391,15 +374,16 @@ void Sevo::meeting_drop(std::int64_t meeting, std::int64_t start, std::int64_t d
                         gui::Context<Sevo>& cx) {
     const DragSlot tracked = view_state.drag_slot;
     view_state.drag_slot.on = false;
+    const when::Zone zone = meeting::zone_of(*this);
     if (tracked.on && tracked.day == day) {
         const std::int64_t minute = std::clamp<std::int64_t>(tracked.minute, 0, 1425);
-        const std::int64_t moved = day * 86400 + minute * 60 - local.utc_offset.total();
+        const std::int64_t moved = meeting::day_minute(zone, day, minute);
         if (moved != start) {
             save_meeting(meeting, moved);
             view_state.moved_meeting = meeting;
         }
     } else {
-        move_meeting(meeting, start, day * 86400 - local.utc_offset.total());
+        move_meeting(meeting, start, meeting::day_minute(zone, day, 0));
     }
     cx.notify();
 }
@@ -408,11 +392,12 @@ void Sevo::meeting_drag_move(std::int64_t start, std::int64_t day, std::int32_t 
                              gui::Context<Sevo>& cx) {
     DragSlot& slot = view_state.drag_slot;
     if (!slot.on) {
-        const std::int64_t local_start = start + local.utc_offset.total();
-        const std::int64_t start_day = local_start >= 0 ? local_start / 86400
-                                                        : (local_start - 86399) / 86400;
-        // Taken where it is drawn: the pointer's minute less the meeting's own.
-        slot.grab = minute - std::int32_t((local_start - start_day * 86400) / 60);
+        // Taken where it is drawn: the pointer's minute less the meeting's
+        // own; one taken from another day's column follows the pointer.
+        const when::Zone zone = meeting::zone_of(*this);
+        slot.grab = meeting::day_number(zone, start) == day
+                        ? minute - std::int32_t((start - meeting::day_minute(zone, day, 0)) / 60)
+                        : 0;
     }
     const double from = double(minute - slot.grab);
     const auto snapped = std::int32_t(std::lround(from / 15.0) * 15);

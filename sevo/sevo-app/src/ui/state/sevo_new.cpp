@@ -8,6 +8,7 @@
 #include "sevo_app/net/realtime.hpp"
 #include "sevo_app/net/worker.hpp"
 #include "sevo_app/ui/incall/ringing.hpp"
+#include "sevo_app/ui/meeting/planning.hpp"
 #include "sevo_app/ui/shared/style.hpp"
 #include "sevo_app/ui/state/local_state.hpp"
 #include "sevo_app/ui/views/icon.hpp"
@@ -253,8 +254,8 @@ Sevo::Sevo(std::string server_, std::string who_, std::optional<std::string> tok
                         s.nav.find_hit = 0;
                     s.find_step(0, c);
                     break;
-                case Watch::PlanStart:
-                case Watch::PlanEnd: // the planner's span comes with the calendar views
+                case Watch::PlanStart: meeting::on_plan_start_edited(s, c.app); break;
+                case Watch::PlanEnd: meeting::on_plan_edited(s, c.app); break;
                 default: break;
                 }
                 c.notify();
@@ -277,6 +278,8 @@ Sevo::Sevo(std::string server_, std::string who_, std::optional<std::string> tok
     }
     local.calendar_grid.set_offset(
         {0, -13500.0f / float(local.time_scale) * float(style::scale) / 100.0f});
+    // The calendar opens on today.
+    local.calendar_time = when::now();
 }
 
 namespace {

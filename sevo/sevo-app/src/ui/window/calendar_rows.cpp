@@ -1,5 +1,7 @@
 #include "sevo_app/ui/window/calendar_rows.hpp"
 
+#include "sevo_app/ui/meeting/calendar.hpp"
+#include "sevo_app/ui/meeting/time.hpp"
 #include "sevo_app/ui/shared/style.hpp"
 #include "sevo_app/ui/window/hint.hpp"
 
@@ -23,7 +25,7 @@ void attach_time_grid(gui::Div& grid, std::int64_t day, float grid_top,
             (void)weak.update(app, [&](Sevo& s, gui::Context<Sevo>& cx) {
                 const float offset = s.local.calendar_grid.offset().y;
                 s.meeting_drag_move(drag.start, day,
-                                    minute_at(at.y - grid_top, offset, s.local.time_scale), cx);
+                                    minute_at(at.y - grid_top, offset, meeting::time_scale(s)), cx);
             });
         });
     grid.on_drop<MeetingDrag>([weak, day](const MeetingDrag& drag, gui::Window&, gui::App& app) {
@@ -36,7 +38,7 @@ void attach_time_grid(gui::Div& grid, std::int64_t day, float grid_top,
 namespace {
 
 std::int32_t minute_under(const Sevo& s, float y, float top) {
-    return minute_at(y - top, s.local.calendar_grid.offset().y, s.local.time_scale);
+    return minute_at(y - top, s.local.calendar_grid.offset().y, meeting::time_scale(s));
 }
 
 } // namespace
@@ -91,9 +93,8 @@ void attach_details_column(gui::Div& column, float column_top, const gui::WeakEn
     });
 }
 
-void open_calendar_day(Sevo&, std::int64_t, gui::Context<Sevo>& cx) {
-    // Stand-in until the planner comes with the calendar views: the
-    // selection stays for it to take.
+void open_calendar_day(Sevo& s, std::int64_t day, gui::Context<Sevo>& cx) {
+    meeting::finish_slot_selection(s, day);
     cx.notify();
 }
 
@@ -102,7 +103,8 @@ void attach_month_day(gui::Div& cell, std::int64_t day, const gui::WeakEntity<Se
         (void)weak.update(app, [&](Sevo& s, gui::Context<Sevo>& cx) {
             // No time tracked on a month's cell: the day at the meeting's own time.
             s.view_state.drag_slot.on = false;
-            s.move_meeting(drag.meeting, drag.start, day * 86400 - s.local.utc_offset.total());
+            s.move_meeting(drag.meeting, drag.start,
+                           meeting::day_minute(meeting::zone_of(s), day, 0));
             cx.notify();
         });
     });

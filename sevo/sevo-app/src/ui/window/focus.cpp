@@ -21,6 +21,7 @@ std::optional<FieldId> named_field(const Overlay& overlay) {
         return overlay.choice == 7 ? std::optional(FieldId::OooNote) : std::nullopt;
     case OverlayKind::NewGroupChat: return FieldId::Group;
     case OverlayKind::NewPoll: return FieldId::PollQuestion;
+    case OverlayKind::NewMeeting: return FieldId::PlanTitle;
     case OverlayKind::Reason: return FieldId::ConsentReason;
     case OverlayKind::TabOfSpace: return FieldId::TabName;
     case OverlayKind::JoinWithCode: return FieldId::JoinCode;

@@ -24,6 +24,7 @@
 #include "sevo_app/hlaseni/dialog.hpp"
 #include "sevo_app/ui/photo/photo.hpp"
 #include "sevo_app/ui/manage/manage.hpp"
+#include "sevo_app/ui/meeting/planning.hpp"
 #include "sevo_app/ui/rail/browse.hpp"
 #include "sevo_app/ui/settings/settings.hpp"
 #include "sevo_app/ui/shared/style.hpp"
@@ -43,6 +44,7 @@ std::optional<Sevo::OverlayFrame> Sevo::render_overlay(gui::Window& w, gui::App&
             body = overlay::render_group_chat(*this, w, app, weak);
             break;
         case OverlayKind::NewPoll: body = ankety::render_poll_form(*this, w, weak); break;
+        case OverlayKind::NewMeeting: body = meeting::render_planning(*this, w, app, weak); break;
         case OverlayKind::Reason: body = overlay::render_reason(*this, w, weak); break;
         case OverlayKind::TabOfSpace: body = overlay::render_tab_dialog(*this, w, weak); break;
         case OverlayKind::JoinWithCode: body = overlay::render_join_dialog(*this, w, weak); break;

@@ -4,6 +4,7 @@
 #include "sevo_app/ui/activity/main_area.hpp"
 #include "sevo_app/ui/calls/calls.hpp"
 #include "sevo_app/ui/files/files.hpp"
+#include "sevo_app/ui/meeting/calendar.hpp"
 #include "sevo_app/ui/search/search.hpp"
 #include "sevo_app/ui/shared/style.hpp"
 #include "sevo_app/ui/team/page.hpp"
@@ -20,7 +21,14 @@ Region call_screen(Sevo&, gui::Window&, gui::Context<Sevo>&) { return std::nullo
 Region calls_list(Sevo& s, gui::Window& w, gui::Context<Sevo>& cx) {
     return calls::render_calls(s, w, cx);
 }
-Region calendar(Sevo&, gui::Window&, gui::Context<Sevo>&) { return std::nullopt; }
+Region calendar(Sevo& s, gui::Window& w, gui::Context<Sevo>& cx) {
+    // The agenda's column, then the calendar itself.
+    auto row = gui::div().flex_row().flex_1().h_full().min_w(gui::px(0));
+    if (auto side = chat_list(s, w, cx))
+        row.child(std::move(*side));
+    row.child(meeting::render_calendar_pane(s, w, cx));
+    return gui::AnyElement(std::move(row));
+}
 Region libraries(Sevo& s, gui::Window& w, gui::Context<Sevo>& cx) {
     return files::render_libraries(s, w, cx);
 }
@@ -52,6 +60,7 @@ bool draws_overlay(OverlayKind kind) {
     case OverlayKind::Palette:
     case OverlayKind::NewGroupChat:
     case OverlayKind::NewPoll:
+    case OverlayKind::NewMeeting:
     case OverlayKind::Reason:
     case OverlayKind::TabOfSpace:
     case OverlayKind::JoinWithCode:

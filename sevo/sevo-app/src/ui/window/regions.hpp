@@ -19,7 +19,7 @@ Region call_screen(Sevo& s, gui::Window& w, gui::Context<Sevo>& cx); // replaced
 Region strip(Sevo& s, gui::Window& w, gui::Context<Sevo>& cx);       // replaced at merge
 Region chat_list(Sevo& s, gui::Window& w, gui::Context<Sevo>& cx);   // replaced at merge
 Region calls_list(Sevo& s, gui::Window& w, gui::Context<Sevo>& cx);
-Region calendar(Sevo& s, gui::Window& w, gui::Context<Sevo>& cx);    // replaced at merge
+Region calendar(Sevo& s, gui::Window& w, gui::Context<Sevo>& cx);
 Region libraries(Sevo& s, gui::Window& w, gui::Context<Sevo>& cx);
 Region team_page(Sevo& s, gui::Window& w, gui::Context<Sevo>& cx);
 Region search(Sevo& s, gui::Window& w, gui::Context<Sevo>& cx);      // replaced at merge

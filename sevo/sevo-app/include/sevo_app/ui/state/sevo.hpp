@@ -13,6 +13,7 @@
 #include "sevo_app/ui/state/prefs.hpp"
 #include "sevo_app/ui/settings/devices.hpp"
 #include "sevo_app/when.hpp"
+#include "sevo_core/meeting.hpp"
 #include "soubory/config.hpp"
 #include "soubory/status.hpp"
 #include "gui/app.hpp"
@@ -1001,7 +1002,7 @@ public:
     // (a negative id) by the meeting's update.
     void save_meeting(std::int64_t entry, std::int64_t start);
     // The loaded meeting of a negative calendar entry id.
-    const net::Occurrence* meeting_entry(std::int64_t entry) const; // replaced at merge
+    const net::Occurrence* meeting_entry(std::int64_t entry) const;
 
     // The window preferences as they stand, for the file.
     WindowPrefs current_prefs(const gui::Window* window) const;
@@ -1119,6 +1120,50 @@ public:
     void pop_out_conversation(std::int64_t space, gui::Context<Sevo>& cx);
     // The stage window closed while open, else opened while a call runs.
     void open_stage_window(gui::Context<Sevo>& cx);
+
+    // ---- planning and booking meetings (src/ui/meeting) ----
+    // The meeting being planned in the planning panel: a new one, a whole
+    // series, or one occurrence of it.
+    enum class PlanScope : std::uint8_t { New, WholeSeries, OneOccurrence };
+    struct MeetingPlan {
+        std::optional<std::int64_t> channel; // the space it is held in
+        PlanScope scope = PlanScope::New;
+        std::int64_t occurrence = 0; // of OneOccurrence
+        std::string channel_name;    // shown for a change, where it stays fixed
+        std::int64_t meeting = 0;    // of a change
+        std::vector<net::Who> people; // invited people of the server, in order added
+        std::vector<std::string> emails;
+        bool all_day = false, online = false;
+        sevo_core::meeting::Repeat repeat;
+    };
+    // The last free/busy question: the sorted ids and the window asked.
+    struct FreeBusyKey {
+        std::vector<std::int64_t> ids;
+        std::int64_t from = 0, to = 0;
+        friend bool operator==(const FreeBusyKey&, const FreeBusyKey&) = default;
+    };
+    struct Planning {
+        std::optional<MeetingPlan> plan;
+        std::optional<FreeBusyKey> freebusy_key;
+        // The server's last agenda; `loaded.agenda` is built from it and the
+        // meetings' occurrences, whose keys `occurrence_index` leads back
+        // to their place in `loaded.meetings`.
+        std::optional<net::Agenda> server_agenda;
+        std::unordered_map<std::int64_t, std::size_t> occurrence_index;
+        // The calendar item the side panel shows (a booking's id, or an
+        // occurrence's key).
+        std::optional<std::int64_t> calendar_pick;
+        // The booking kind chosen while the booking panel is open
+        // (`view_state.booking_day`); empty until one is chosen.
+        std::string booking_slug;
+        // The folded names of the people the who field searches, by their
+        // place in the domain's list, each folded again only when its name
+        // changed: a keystroke then folds the query alone.
+        struct FoldedName {
+            std::string name, folded;
+        };
+        mutable std::vector<FoldedName> folded_people;
+    } planning;
 
 private:
     // The app the entity lives in (it outlives every entity), for the

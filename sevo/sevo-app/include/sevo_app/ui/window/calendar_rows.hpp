@@ -15,7 +15,7 @@ class Div;
 namespace sevo_app::ui::calendar {
 
 // What a dragged meeting carries: its calendar entry and its old start.
-struct MeetingDrag { // replaced at merge
+struct MeetingDrag {
     std::int64_t meeting = 0;
     std::int64_t start = 0;
 };
@@ -41,8 +41,8 @@ void attach_grid_selection(gui::Div& grid, std::int64_t day, float grid_top,
                            std::vector<ShownSpan> meetings, const gui::WeakEntity<Sevo>& weak);
 // The meeting details' time column: a press marks the time under it.
 void attach_details_column(gui::Div& column, float column_top, const gui::WeakEntity<Sevo>& weak);
-// The planner for `day` with the grid's selection.
-void open_calendar_day(Sevo& s, std::int64_t day, gui::Context<Sevo>& cx); // replaced at merge
+// The planner for `day` with the grid's selection, snapped to half hours.
+void open_calendar_day(Sevo& s, std::int64_t day, gui::Context<Sevo>& cx);
 
 // A day cell of the month view: a meeting dropped on it moves to that day.
 void attach_month_day(gui::Div& cell, std::int64_t day, const gui::WeakEntity<Sevo>& weak);

@@ -1,0 +1,296 @@
+// The meetings of the account: the list with the occurrences of repeating
+// series, planning and changing a meeting (the whole series or one
+// occurrence), answers, cancelling and joining; each change tells the
+// account's sockets "meeting-changed".
+#include "calls.hpp"
+
+#include <algorithm>
+#include <chrono>
+
+namespace test_team {
+
+namespace routes {
+
+namespace {
+
+using model::Meeting;
+
+jsonkit::Value mnum(std::int64_t n) {
+    return jsonkit::Number::from_i64(n);
+}
+
+// How many occurrences of a repeating series the list carries.
+constexpr int kOccurrences = 60;
+
+// The starts of a series' occurrences, the series' own first. Days are
+// counted on the planner's clock (its offset at the start).
+std::vector<std::int64_t> occurrence_starts(const Meeting& mt) {
+    namespace chr = std::chrono;
+    std::vector<std::int64_t> out;
+    const std::int64_t offset = mt.tz_offset * 60;
+    const std::int64_t local = mt.start + offset;
+    const std::int64_t day = local >= 0 ? local / 86400 : (local - 86399) / 86400;
+    const std::int64_t clock = local - day * 86400;
+    const chr::year_month_day first{chr::sys_days{chr::days{day}}};
+    for (std::int64_t n = 0; int(out.size()) < kOccurrences && n < 400; ++n) {
+        std::int64_t d = day;
+        if (mt.repeat == "none") {
+            if (n > 0)
+                break;
+        } else if (mt.repeat == "daily" || mt.repeat == "weekdays") {
+            d = day + n;
+            const unsigned weekday = chr::weekday{chr::sys_days{chr::days{d}}}.iso_encoding();
+            if (mt.repeat == "weekdays" && weekday > 5)
+                continue;
+        } else if (mt.repeat == "weekly") {
+            d = day + 7 * n;
+        } else if (mt.repeat == "monthly") {
+            const chr::year_month month = chr::year_month{first.year(), first.month()} + chr::months{n};
+            const chr::year_month_day at{month.year(), month.month(), first.day()};
+            if (!at.ok())
+                continue;
+            d = chr::sys_days{at}.time_since_epoch().count();
+        } else {
+            break;
+        }
+        out.push_back(d * 86400 + clock - offset);
+    }
+    return out;
+}
+
+bool invited(const Model& m, const Meeting& mt) {
+    return mt.organizer == m.me ||
+           std::find(mt.people.begin(), mt.people.end(), m.me) != mt.people.end();
+}
+
+std::string answer_of(const Meeting& mt, std::int64_t person, std::int64_t occurrence) {
+    if (auto it = mt.occurrence_answers.find({person, occurrence}); it != mt.occurrence_answers.end())
+        return it->second;
+    if (auto it = mt.answers.find(person); it != mt.answers.end())
+        return it->second;
+    return "none";
+}
+
+jsonkit::Value occurrence_json(const Model& m, const Meeting& mt, std::int64_t occurrence,
+                               const std::string& base) {
+    std::int64_t start = occurrence, end = occurrence + (mt.end - mt.start);
+    if (auto it = mt.moved_occurrences.find(occurrence); it != mt.moved_occurrences.end())
+        std::tie(start, end) = it->second;
+    jsonkit::Array invitees;
+    std::int64_t counts[4] = {0, 0, 0, 0}; // accepted, tentative, declined, none
+    auto count = [&](const std::string& a) {
+        ++counts[a == "accepted" ? 0 : a == "tentative" ? 1 : a == "declined" ? 2 : 3];
+    };
+    for (std::int64_t person : mt.people) {
+        const auto& p = m.person(person);
+        const std::string a = answer_of(mt, person, occurrence);
+        count(a);
+        invitees.push_back(jsonkit::Object{
+            {"id", mnum(person)}, {"name", p.name}, {"email", p.email}, {"answer", a}});
+    }
+    for (const auto& email : mt.emails) {
+        count("none");
+        invitees.push_back(jsonkit::Object{
+            {"id", jsonkit::Value()}, {"name", ""}, {"email", email}, {"answer", "none"}});
+    }
+    const bool mine = mt.organizer == m.me;
+    jsonkit::Object o{
+        {"meeting", mnum(mt.id)},
+        {"occurrence", mnum(occurrence)},
+        {"series_title", mt.title},
+        {"series_body", mt.body},
+        {"series_start", mnum(mt.start)},
+        {"series_end", mnum(mt.end)},
+        {"title", mt.title},
+        {"body", mt.body},
+        {"start", mnum(start)},
+        {"end", mnum(end)},
+        {"all_day", mt.all_day},
+        {"repeat", mt.repeat},
+        {"organizer", m.who(mt.organizer)},
+        {"mine", mine},
+        {"answer", mine ? std::string("accepted") : answer_of(mt, m.me, occurrence)},
+        {"tally", jsonkit::Object{{"accepted", mnum(counts[0])},
+                                  {"tentative", mnum(counts[1])},
+                                  {"declined", mnum(counts[2])},
+                                  {"none", mnum(counts[3])}}},
+        {"invitees", std::move(invitees)},
+        {"online", mt.online},
+        {"cancelled", mt.cancelled || mt.cancelled_occurrences.count(occurrence) > 0},
+        {"link", base + "/meet/" + std::to_string(mt.id)},
+    };
+    if (mt.space) {
+        o.push("space", mnum(*mt.space));
+        if (auto it = m.spaces.find(*mt.space); it != m.spaces.end()) {
+            o.push("space_name", it->second.name);
+            if (mt.online)
+                o.push("thread", mnum(it->second.chat));
+        }
+    }
+    return o;
+}
+
+Meeting* meeting_of(Call& c, Response& refusal) {
+    auto it = c.m.meetings.find(c.id());
+    if (it == c.m.meetings.end() || !invited(c.m, it->second)) {
+        refusal = fail(404, "no such meeting");
+        return nullptr;
+    }
+    return &it->second;
+}
+
+void changed(Model& m, std::int64_t meeting) {
+    m.send_live(jsonkit::Object{{"t", "meeting-changed"}, {"meeting", mnum(meeting)}});
+}
+
+// The fields of a plan the body carries, over those of `mt`.
+bool read_plan(const Call& c, Meeting& mt) {
+    const auto title = text_field(c, "title");
+    const auto start = id_field(c, "start"), end = id_field(c, "end");
+    if (!title || title->empty() || !start || !end || *end <= *start)
+        return false;
+    mt.title = *title;
+    if (const auto* body = text_field(c, "body"))
+        mt.body = *body;
+    mt.start = *start;
+    mt.end = *end;
+    if (const auto* v = field(c, "all_day"); v && v->as_bool())
+        mt.all_day = *v->as_bool();
+    if (const auto* repeat = text_field(c, "repeat"))
+        mt.repeat = *repeat;
+    if (const auto offset = id_field(c, "tz_offset"))
+        mt.tz_offset = *offset;
+    if (const auto* tz = text_field(c, "tz"))
+        mt.tz = *tz;
+    if (const auto* v = field(c, "people"); v && v->as_array()) {
+        mt.people.clear();
+        for (const auto& p : *v->as_array())
+            if (const auto* n = p.as_number(); n && n->is_i64())
+                mt.people.push_back(n->i64());
+    }
+    if (const auto* v = field(c, "emails"); v && v->as_array()) {
+        mt.emails.clear();
+        for (const auto& e : *v->as_array())
+            if (const auto* text = e.as_string())
+                mt.emails.push_back(*text);
+    }
+    if (const auto* v = field(c, "online"); v && v->as_bool())
+        mt.online = *v->as_bool();
+    if (const auto space = id_field(c, "space"))
+        mt.space = *space;
+    return true;
+}
+
+// The step on the call's meeting (where `own`, only the organiser's), then
+// "meeting-changed" and an empty answer; the refusal when there is no such
+// meeting or the step gives one.
+template <class Step> Response change_meeting(Call& c, bool own, Step step) {
+    Response refusal;
+    Meeting* mt = meeting_of(c, refusal);
+    if (!mt)
+        return refusal;
+    if (own && mt->organizer != c.m.me)
+        return fail(403, "not the organiser");
+    if (std::optional<Response> no = step(*mt))
+        return std::move(*no);
+    changed(c.m, mt->id);
+    return done();
+}
+
+// "occurrence": a number names one occurrence, null (or none) the series.
+std::optional<std::int64_t> occurrence_field(const Call& c) {
+    return id_field(c, "occurrence");
+}
+
+} // namespace
+
+Response meetings(Call& c) {
+    std::vector<jsonkit::Value> list;
+    std::vector<std::int64_t> starts;
+    for (const auto& [id, mt] : c.m.meetings) {
+        if (!invited(c.m, mt))
+            continue;
+        for (std::int64_t at : occurrence_starts(mt)) {
+            list.push_back(occurrence_json(c.m, mt, at, c.s.base));
+            starts.push_back(list.back().get("start")->as_number()->i64());
+        }
+    }
+    std::vector<std::size_t> order(list.size());
+    for (std::size_t i = 0; i < order.size(); ++i)
+        order[i] = i;
+    std::stable_sort(order.begin(), order.end(),
+                     [&](std::size_t a, std::size_t b) { return starts[a] < starts[b]; });
+    jsonkit::Array out;
+    for (std::size_t i : order)
+        out.push_back(std::move(list[i]));
+    return answer(200, out);
+}
+
+Response meeting_create(Call& c) {
+    Meeting mt;
+    if (!read_plan(c, mt))
+        return fail(400, "title, start and end are needed");
+    mt.id = c.m.next_id();
+    mt.organizer = c.m.me;
+    const std::int64_t id = mt.id;
+    c.m.meetings[id] = std::move(mt);
+    changed(c.m, id);
+    return answer(200, jsonkit::Object{{"id", mnum(id)}});
+}
+
+Response meeting_update(Call& c) {
+    return change_meeting(c, true, [&](Meeting& mt) -> std::optional<Response> {
+        Meeting changed_one = mt;
+        if (!read_plan(c, changed_one))
+            return fail(400, "title, start and end are needed");
+        if (const auto occurrence = occurrence_field(c))
+            // One occurrence moves; the series stays.
+            mt.moved_occurrences[*occurrence] = {changed_one.start, changed_one.end};
+        else
+            mt = std::move(changed_one);
+        return std::nullopt;
+    });
+}
+
+Response meeting_answer(Call& c) {
+    return change_meeting(c, false, [&](Meeting& mt) -> std::optional<Response> {
+        const auto* a = text_field(c, "answer");
+        if (!a || (*a != "accepted" && *a != "tentative" && *a != "declined"))
+            return fail(400, "answer is accepted, tentative or declined");
+        if (const auto occurrence = occurrence_field(c))
+            mt.occurrence_answers[{c.m.me, *occurrence}] = *a;
+        else
+            mt.answers[c.m.me] = *a;
+        return std::nullopt;
+    });
+}
+
+Response meeting_cancel(Call& c) {
+    return change_meeting(c, true, [&](Meeting& mt) -> std::optional<Response> {
+        if (const auto occurrence = occurrence_field(c))
+            mt.cancelled_occurrences.insert(*occurrence);
+        else
+            mt.cancelled = true;
+        return std::nullopt;
+    });
+}
+
+Response meeting_join(Call& c) {
+    Response refusal;
+    Meeting* mt = meeting_of(c, refusal);
+    if (!mt)
+        return refusal;
+    if (!mt->online)
+        return fail(409, "the meeting is not held as a call");
+    jsonkit::Object out{{"url", c.s.base + "/meet/" + std::to_string(mt->id)},
+                        {"call", mnum(mt->id)},
+                        {"kind", "meeting"}};
+    if (mt->space)
+        if (auto it = c.m.spaces.find(*mt->space); it != c.m.spaces.end())
+            out.push("thread", mnum(it->second.chat));
+    return answer(200, out);
+}
+
+} // namespace routes
+
+} // namespace test_team

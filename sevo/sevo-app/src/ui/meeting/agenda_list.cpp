@@ -1,0 +1,166 @@
+// The agenda column of the calendar pane: the connected calendar's state
+// (the link and key form, or the warning), then its items by day.
+#include "sevo_app/ui/meeting/planning.hpp"
+
+#include "core_kit/theme.hpp"
+#include "ui/chat/seams.hpp"
+#include "sevo_app/ui/shared/message_bits.hpp"
+#include "sevo_app/ui/shared/style.hpp"
+
+#include <gui/window.hpp>
+
+namespace sevo_app::ui::meeting {
+
+namespace {
+
+using style::s;
+
+// The calendar service the server links to.
+constexpr const char* kCalendarHost = "kalendar.sevo.cz";
+
+gui::Hsla agenda_colour(std::uint32_t design, std::uint32_t contrast) {
+    return core_kit::RAIL[3] ? gui::rgb(contrast) : style::c(design);
+}
+
+// The rounded card of the key form and of each item.
+gui::Div agenda_card(float gap) {
+    return gui::div()
+        .flex_row()
+        .items_center()
+        .gap(s(gap))
+        .px_(s(10))
+        .py(s(8))
+        .rounded(s(12))
+        .bg(agenda_colour(0xFDFDFC, 0x000000))
+        .border(1)
+        .border_color(agenda_colour(0xE6E6E4, 0xB4B4B4));
+}
+
+bool agenda_web_address(std::string_view url) {
+    return url.starts_with("https://") || url.starts_with("http://");
+}
+
+gui::AnyElement unlinked(const Sevo& sv, const std::string& where, gui::WeakEntity<Sevo> weak) {
+    auto column = gui::div().flex_col();
+    column.child(gui::AnyElement(
+        style::clickable("cal-open")
+            .child(gui::AnyElement(gui::div()
+                                       .text_size(s(14))
+                                       .text_color(agenda_colour(0x5F7434, 0xFFFF00))
+                                       .bg(agenda_colour(0xF4F4F3, 0x121212))
+                                       .rounded(s(8))
+                                       .mt(s(4))
+                                       .child(gui::AnyElement(std::string("Otevřít ") + kCalendarHost))))
+            .on_click([where](gui::Window&, gui::App& app) {
+                // Only a web address of the server's opens in the browser.
+                if (agenda_web_address(where))
+                    app.open_url(where);
+            })));
+    kit::Button link = style::primary_button("cal-link", "Připojit");
+    link.on_click([weak](gui::Window&, gui::App& app) {
+        (void)weak.update(app, [&](Sevo& s2, gui::Context<Sevo>& cx) {
+            // The key leaves the field and goes once, in the request's body.
+            s2.queue(net::Request::SetCalendarKey{s2.take_field(FieldId::CalKey, cx.app)});
+            cx.notify();
+        });
+    });
+    column.child(agenda_card(8)
+                     .mt(s(6))
+                     .child(gui::div().flex_1().child(gui::view(sv.field(FieldId::CalKey))))
+                     .child(gui::AnyElement(std::move(link))));
+    return gui::AnyElement(std::move(column));
+}
+
+gui::AnyElement day_header(std::string label) {
+    return gui::AnyElement(
+        gui::div()
+            .flex_row()
+            .items_center()
+            .gap(s(8))
+            .pt(s(10))
+            .pb(s(4))
+            .child(gui::div()
+                       .text_size(s(12))
+                       .font_weight(500)
+                       .text_color(agenda_colour(0x616061, 0xD8D8D8))
+                       .child(gui::AnyElement(std::move(label))))
+            .child(gui::div().flex_grow(1).flex_shrink(1).h(s(1)).bg(agenda_colour(0xE6E6E4, 0xB4B4B4))));
+}
+
+bool agenda_place_shown(const net::Meeting& m) {
+    return !m.place.empty() &&
+           (m.place_kind == "text" || m.place_kind == "address" || m.place_kind == "phone");
+}
+
+gui::AnyElement agenda_row(const net::Meeting& m, when::Zone zone, gui::WeakEntity<Sevo> weak) {
+    const std::string second = m.cancelled ? m.with + ", zrušeno"
+                               : agenda_place_shown(m) ? m.with + ", " + m.place
+                                                       : m.with;
+    auto title = gui::div().text_size(s(14));
+    if (m.cancelled)
+        title.text_color(agenda_colour(0x616061, 0xD8D8D8));
+    auto row = agenda_card(10)
+                   .id(gui::ElementId("meeting", m.id))
+                   .child(gui::div()
+                              .w(s(42))
+                              .flex_none()
+                              .text_size(s(14))
+                              .font_weight(500)
+                              .text_color(style::c(m.cancelled ? 0x616061 : 0x1D1C1D))
+                              .child(gui::AnyElement(clock_text(zone, m.start))))
+                   .child(gui::div()
+                              .flex_col()
+                              .flex_grow(1)
+                              .flex_shrink(1)
+                              .gap(s(1))
+                              .overflow_hidden()
+                              .child(title.child(gui::AnyElement(m.title)))
+                              .child(gui::div()
+                                         .text_size(s(12))
+                                         .text_color(agenda_colour(0x616061, 0xD8D8D8))
+                                         .child(gui::AnyElement(second))));
+    if (m.is_call && !m.cancelled) {
+        kit::Button join = style::primary_button_id(gui::ElementId("join", m.id), "Připojit se");
+        join.on_click([weak, place = m.place](gui::Window&, gui::App& app) {
+            (void)weak.update(app, [&](Sevo& s2, gui::Context<Sevo>& cx) {
+                chat::seams::open_call_link(s2, place, cx.app);
+                cx.notify();
+            });
+        });
+        row.child(gui::AnyElement(std::move(join)));
+    }
+    return gui::AnyElement(std::move(row));
+}
+
+} // namespace
+
+gui::AnyElement render_agenda(Sevo& sv, gui::Window&, gui::Context<Sevo>& cx) {
+    auto column = gui::div().id("agenda").flex_col().gap(s(2)).px_(s(2));
+    if (!sv.loaded.agenda)
+        return gui::AnyElement(std::move(column));
+    const net::Agenda& agenda = *sv.loaded.agenda;
+    const auto weak = cx.weak_entity();
+    if (agenda.state == "unlinked") {
+        column.child(unlinked(sv, agenda.where, weak));
+        return gui::AnyElement(std::move(column));
+    }
+    if (agenda.state == "trouble")
+        column.child(gui::AnyElement(section_label("Kalendář neodpovídá: " + agenda.why)));
+    if (agenda.meetings.empty()) {
+        if (agenda.state == "ok")
+            column.child(gui::AnyElement(section_label("Nic naplánovaného")));
+        return gui::AnyElement(std::move(column));
+    }
+    const when::Zone zone = zone_of(sv);
+    std::optional<std::string> last;
+    for (const auto& m : agenda.meetings) {
+        std::string label = when::date_text(zone, m.start);
+        if (label != last)
+            column.child(day_header(label));
+        last = std::move(label);
+        column.child(agenda_row(m, zone, weak));
+    }
+    return gui::AnyElement(std::move(column));
+}
+
+} // namespace sevo_app::ui::meeting

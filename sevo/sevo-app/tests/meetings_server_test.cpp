@@ -1,0 +1,121 @@
+// The meetings' requests against the loopback team server, as the app's
+// request runner sends them: a weekly meeting planned with the body the
+// planner writes comes back as its occurrences a week apart; an invitation
+// by another member is listed unanswered until the account answers, for one
+// occurrence or the series; one occurrence is moved or cancelled alone; the
+// organiser's meeting is joined as a call of its channel.
+#include "sevo_app/net/meeting_body.hpp"
+#include "sevo_app/net/worker.hpp"
+#include "test_peer/support.hpp"
+#include "test_team/team_server.hpp"
+
+#include <gtest/gtest.h>
+
+namespace meetings_server_tests {
+
+namespace net = sevo_app::net;
+using R = net::Request;
+
+// The demo team's server and the account's requests to it.
+struct Served {
+    test_team::TeamServer server;
+    test_team::Demo d = server.seed_demo();
+    net::Api api{server.issue_ticket()};
+
+    net::Outcome run(net::Request r) {
+        return net::run_request(api, server.base_url(), "jana", std::move(r));
+    }
+    bool saved(net::Request r) {
+        auto o = run(std::move(r));
+        EXPECT_TRUE(o.reply && o.reply->as<net::Reply::MeetingSaved>()) << o.failure;
+        return o.reply && o.reply->as<net::Reply::MeetingSaved>();
+    }
+    std::vector<net::Occurrence> list() {
+        auto o = run(R::LoadMeetings{});
+        const auto* r = o.reply ? o.reply->as<net::Reply::Meetings>() : nullptr;
+        EXPECT_TRUE(r) << o.failure;
+        return r ? r->meetings : std::vector<net::Occurrence>{};
+    }
+    std::vector<net::Occurrence> of(std::int64_t meeting) {
+        std::vector<net::Occurrence> out;
+        for (auto& o : list())
+            if (o.meeting == meeting)
+                out.push_back(o);
+        return out;
+    }
+};
+
+constexpr std::int64_t kThursdayTen = 1766048400; // 2025-12-18 10:00 at +01:00
+
+TEST(MeetingsServer, AWeeklyMeetingListsItsOccurrencesAndItsInvitees) {
+    Served s;
+    net::MeetingForm form;
+    form.people = {{s.d.petr, "Petr"}};
+    form.emails = {"host@example.cz"};
+    form.repeat = sevo_core::meeting::Repeat::parse("weekly").value();
+    form.space = s.d.general;
+    form.online = true;
+    ASSERT_TRUE(s.saved(R::CreateMeeting{net::meeting_body(
+        form, s.d.domain, "Porada", "", kThursdayTen, kThursdayTen + 3600, {60, "Europe/Prague"})}));
+    const auto list = s.list();
+    ASSERT_GE(list.size(), 3u);
+    const std::int64_t meeting = list[0].meeting;
+    const auto mine = s.of(meeting);
+    for (std::size_t i = 0; i < 3; ++i) {
+        EXPECT_EQ(mine[i].start, kThursdayTen + std::int64_t(i) * 7 * 86400) << i;
+        EXPECT_EQ(mine[i].end - mine[i].start, 3600);
+        EXPECT_EQ(mine[i].repeat, "weekly");
+        EXPECT_TRUE(mine[i].mine);
+    }
+    const auto& first = mine[0];
+    ASSERT_EQ(first.invitees.size(), 2u);
+    EXPECT_EQ(first.invitees[0].id, s.d.petr);
+    EXPECT_EQ(first.invitees[0].answer, "none");
+    EXPECT_FALSE(first.invitees[1].id);
+    EXPECT_EQ(first.invitees[1].email, "host@example.cz");
+    EXPECT_EQ(first.tally.none, 2u);
+    EXPECT_EQ(first.space, s.d.general);
+    ASSERT_TRUE(first.thread) << "an online meeting of a channel is held in its chat";
+
+    // One occurrence moved half an hour and the next one cancelled; the
+    // rest of the series stays.
+    net::MeetingForm change = form;
+    change.editing = net::OneOccurrence{mine[1].occurrence};
+    ASSERT_TRUE(s.saved(R::UpdateMeeting{
+        meeting, net::meeting_body(change, s.d.domain, "Porada", "", mine[1].start + 1800,
+                                   mine[1].end + 1800, {60, "Europe/Prague"})}));
+    ASSERT_TRUE(s.saved(R::CancelMeeting{meeting, mine[2].occurrence}));
+    const auto after = s.of(meeting);
+    EXPECT_EQ(after[0].start, kThursdayTen);
+    EXPECT_EQ(after[1].start, mine[1].start + 1800);
+    EXPECT_FALSE(after[1].cancelled);
+    EXPECT_TRUE(after[2].cancelled);
+    EXPECT_FALSE(after[3].cancelled);
+
+    auto joined = s.run(R::JoinMeeting{meeting});
+    const auto* call = joined.reply ? joined.reply->as<net::Reply::CallStarted>() : nullptr;
+    ASSERT_TRUE(call) << joined.failure;
+    EXPECT_EQ(call->kind, "meeting");
+    EXPECT_EQ(call->thread, first.thread);
+}
+
+TEST(MeetingsServer, AnInvitationIsAnsweredForOneOccurrenceOrTheSeries) {
+    Served s;
+    const std::int64_t meeting = s.server.invite_as(s.d.petr, "Plánování", kThursdayTen, kThursdayTen + 1800);
+    auto list = s.of(meeting);
+    ASSERT_EQ(list.size(), 1u);
+    EXPECT_FALSE(list[0].mine);
+    EXPECT_EQ(list[0].answer, "none");
+    EXPECT_EQ(list[0].organizer.id, s.d.petr);
+    ASSERT_TRUE(s.saved(R::AnswerMeeting{meeting, "tentative", list[0].occurrence}));
+    EXPECT_EQ(s.of(meeting)[0].answer, "tentative");
+    ASSERT_TRUE(s.saved(R::AnswerMeeting{meeting, "accepted", std::nullopt}));
+    EXPECT_EQ(s.of(meeting)[0].answer, "tentative") << "the occurrence's own answer stands";
+    // Not the account's to cancel, nor an answer the server knows.
+    auto cancel = s.run(R::CancelMeeting{meeting, std::nullopt});
+    EXPECT_FALSE(cancel.reply && cancel.reply->as<net::Reply::MeetingSaved>());
+    auto odd = s.run(R::AnswerMeeting{meeting, "maybe", std::nullopt});
+    EXPECT_FALSE(odd.reply && odd.reply->as<net::Reply::MeetingSaved>());
+}
+
+} // namespace meetings_server_tests
