@@ -218,6 +218,31 @@ struct AccountSettings {
     std::int64_t photo_version = 0;
 };
 
+// The account's booking calendar: its state ("off" until a key links it,
+// "ok", "unlinked", "trouble" with `why`), its booked meetings, the kinds
+// that can be booked with the colleagues who serve them, and the people's
+// busy spans that "/api/freebusy" answers.
+struct Booked {
+    std::int64_t id = 0;
+    std::string slug, title, with, email;
+    std::int64_t start = 0, end = 0;
+    bool cancelled = false;
+    std::optional<std::string> staff;
+    std::vector<std::pair<std::string, std::string>> guests; // (email, answer)
+};
+struct BookingKind {
+    std::string slug, name;
+    std::uint32_t minutes = 30;
+};
+struct Calendar {
+    std::string state = "off";
+    std::string why;
+    std::vector<Booked> booked;
+    std::vector<BookingKind> kinds;
+    std::vector<std::pair<std::int64_t, std::string>> staff;
+    std::map<std::int64_t, std::vector<std::pair<std::int64_t, std::int64_t>>> busy;
+};
+
 struct Model {
     // The signed-in account, a person of every domain.
     std::int64_t me = 0;
@@ -252,6 +277,8 @@ struct Model {
     std::map<std::string, drive::Drive> drives;
     Demo demo;
     AccountSettings account;
+    // The booking calendar (routes_planning.cpp).
+    Calendar calendar;
 
     std::int64_t next_id();
     std::int64_t tick();

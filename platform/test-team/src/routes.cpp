@@ -990,6 +990,18 @@ constexpr Route kRoutes[] = {
     {"POST", "/api/meetings/{}/answer", meeting_answer},
     {"POST", "/api/meetings/{}/cancel", meeting_cancel},
     {"POST", "/api/meetings/{}/join", meeting_join},
+    {"POST", "/api/calendar/{}/move", booked_move},
+    {"POST", "/api/calendar/{}/cancel", booked_cancel},
+    {"POST", "/api/calendar/{}/hand-over", booked_hand_over},
+    {"POST", "/api/calendar/{}/invite", booked_invite},
+    // planning and booking: the agenda, busy spans, the booking kinds and slots, the key
+    {"GET", "/api/agenda", agenda},
+    {"GET", "/api/weather", weather},
+    {"GET", "/api/freebusy", freebusy},
+    {"GET", "/api/calendar/kinds", booking_kinds},
+    {"GET", "/api/calendar/slots", booking_slots},
+    {"POST", "/api/calendar/book", booking_book},
+    {"POST", "/api/calendar/key", calendar_key},
 };
 
 } // namespace

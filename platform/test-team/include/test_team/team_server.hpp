@@ -301,6 +301,23 @@ public:
     // and a missed one into its feed as a "call" entry.
     void change_call(std::int64_t call, std::string state, std::vector<std::int64_t> here = {});
 
+    // ---- the account's booking calendar ("/api/agenda", "/api/calendar/...")
+    // and people's busy times ("/api/freebusy"). The agenda's state is "off"
+    // until a key links it; "ok", "unlinked" or "trouble" (with `why`).
+    void set_agenda_state(std::string state, std::string why = {});
+    // A kind of meeting that can be booked, and a colleague who serves them.
+    void add_booking_kind(std::string slug, std::string name, std::uint32_t minutes);
+    void add_staff(std::int64_t id, std::string name);
+    void add_busy(std::int64_t person, std::int64_t start, std::int64_t end);
+    // The booked meetings as they stand.
+    struct BookedEntry {
+        std::int64_t id = 0;
+        std::string slug, name, email;
+        std::int64_t start = 0, end = 0;
+        bool cancelled = false;
+    };
+    std::vector<BookedEntry> booked() const;
+
     struct State;
 
 private:

@@ -2,6 +2,7 @@
 // meeting occurrences added, each occurrence under a key that leads back to
 // its record.
 #include "sevo_app/ui/meeting/planning.hpp"
+#include "sevo_app/ui/meeting/time.hpp"
 
 #include <algorithm>
 #include <unordered_map>
@@ -22,6 +23,9 @@ void build_agenda(Sevo& s) {
     for (std::size_t i = 0; i < s.loaded.meetings.size(); ++i) {
         const net::Occurrence& o = s.loaded.meetings[i];
         const std::int64_t key = occurrence_key(o.meeting, seen[o.meeting]++);
+        // One the calendar cannot place is left out; the others keep their keys.
+        if (!placeable(o.start) || !placeable(o.end))
+            continue;
         s.planning.occurrence_index[key] = i;
         net::Meeting entry;
         entry.id = key;

@@ -22,6 +22,20 @@ gui::Hsla agenda_colour(std::uint32_t design, std::uint32_t contrast) {
     return core_kit::RAIL[3] ? gui::rgb(contrast) : style::c(design);
 }
 
+// The rounded card of the key form and of each item.
+gui::Div agenda_card(float gap) {
+    return gui::div()
+        .flex_row()
+        .items_center()
+        .gap(s(gap))
+        .px_(s(10))
+        .py(s(8))
+        .rounded(s(12))
+        .bg(agenda_colour(0xFDFDFC, 0x000000))
+        .border(1)
+        .border_color(agenda_colour(0xE6E6E4, 0xB4B4B4));
+}
+
 bool agenda_web_address(std::string_view url) {
     return url.starts_with("https://") || url.starts_with("http://");
 }
@@ -50,17 +64,8 @@ gui::AnyElement unlinked(const Sevo& sv, const std::string& where, gui::WeakEnti
             cx.notify();
         });
     });
-    column.child(gui::div()
-                     .flex_row()
-                     .items_center()
-                     .gap(s(8))
+    column.child(agenda_card(8)
                      .mt(s(6))
-                     .px_(s(10))
-                     .py(s(8))
-                     .rounded(s(12))
-                     .bg(agenda_colour(0xFDFDFC, 0x000000))
-                     .border(1)
-                     .border_color(agenda_colour(0xE6E6E4, 0xB4B4B4))
                      .child(gui::div().flex_1().child(gui::view(sv.field(FieldId::CalKey))))
                      .child(gui::AnyElement(std::move(link))));
     return gui::AnyElement(std::move(column));
@@ -94,17 +99,8 @@ gui::AnyElement agenda_row(const net::Meeting& m, when::Zone zone, gui::WeakEnti
     auto title = gui::div().text_size(s(14));
     if (m.cancelled)
         title.text_color(agenda_colour(0x616061, 0xD8D8D8));
-    auto row = gui::div()
+    auto row = agenda_card(10)
                    .id(gui::ElementId("meeting", m.id))
-                   .flex_row()
-                   .items_center()
-                   .gap(s(10))
-                   .px_(s(10))
-                   .py(s(8))
-                   .rounded(s(12))
-                   .bg(agenda_colour(0xFDFDFC, 0x000000))
-                   .border(1)
-                   .border_color(agenda_colour(0xE6E6E4, 0xB4B4B4))
                    .child(gui::div()
                               .w(s(42))
                               .flex_none()

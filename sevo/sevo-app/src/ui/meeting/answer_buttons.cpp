@@ -45,6 +45,7 @@ kit::PopupMenu& scope_menu(gui::WeakEntity<Sevo> main, net::Occurrence o, Action
     auto add = [&](views::Icon icon, const char* label, bool whole) {
         kit::MenuItem item =
             menu_item(icon_mark(icon, 0x1D1C1D), label, 0x1D1C1D, std::nullopt, true);
+        item.label = label;
         item.handler = after_click(main, [o, action, whole](Sevo& sv, gui::Window&,
                                                              gui::Context<Sevo>& cx) {
             act_on_meeting(sv, o, action, whole, cx.app);

@@ -30,6 +30,18 @@ gui::Div remove_control(gui::ElementId id) {
     return gui::div().id(std::move(id)).flex_none().child(views::icon(views::Icon::X, 0x616061, 11));
 }
 
+// A round chip of an invitee, 12 px text.
+gui::Div plan_chip(gui::ElementId id) {
+    return gui::div()
+        .id(std::move(id))
+        .flex_row()
+        .items_center()
+        .gap(s(4))
+        .py(s(2))
+        .rounded(s(999))
+        .text_size(s(12));
+}
+
 gui::Div offer_row(gui::ElementId id) {
     return gui::div()
         .id(std::move(id))
@@ -52,17 +64,10 @@ gui::AnyElement picker(Sevo& sv, gui::Window&, gui::App& app, gui::WeakEntity<Se
         auto chips = gui::div().flex_row().flex_wrap().gap(s(4));
         for (std::size_t i = 0; i < plan.people.size(); ++i) {
             const net::Who& who = plan.people[i];
-            auto chip = gui::div()
-                            .id(gui::ElementId("plan-person", std::int64_t(i)))
-                            .flex_row()
-                            .items_center()
-                            .gap(s(4))
-                            .py(s(2))
+            auto chip = plan_chip(gui::ElementId("plan-person", std::int64_t(i)))
                             .pr(s(8))
                             .pl(s(4))
-                            .rounded(s(999))
                             .bg(c(0xF4F4F3))
-                            .text_size(s(12))
                             .child(sv.avatar(who, 18))
                             .child(gui::AnyElement(who.name));
             if (auto status = busy_status(sv, who.id, app))
@@ -78,17 +83,10 @@ gui::AnyElement picker(Sevo& sv, gui::Window&, gui::App& app, gui::WeakEntity<Se
             picker_click(off, weak, [address = plan.emails[i]](Sevo& s2, gui::Window&, gui::App&) {
                 remove_plan_email(s2, address);
             });
-            chips.child(gui::div()
-                            .id(gui::ElementId("plan-mail", std::int64_t(i)))
-                            .flex_row()
-                            .items_center()
-                            .gap(s(4))
-                            .py(s(2))
+            chips.child(plan_chip(gui::ElementId("plan-mail", std::int64_t(i)))
                             .px_(s(8))
-                            .rounded(s(999))
                             .border(1)
                             .border_color(c(0xE6E6E4))
-                            .text_size(s(12))
                             .child(views::icon(views::Icon::Mail, 0x616061, 12))
                             .child(gui::AnyElement(plan.emails[i]))
                             .child(std::move(off)));

@@ -138,6 +138,7 @@ kit::PopupMenu& repeat_menu(gui::WeakEntity<Sevo> main, kit::PopupMenu& menu) {
     for (std::uint8_t rule = 0; rule <= sevo_core::meeting::Repeat::Monthly; ++rule) {
         kit::MenuItem item = menu_item(icon_mark(views::Icon::Repeat, 0x1D1C1D), kRepeatLabels[rule],
                                        0x1D1C1D, std::nullopt, true);
+        item.label = kRepeatLabels[rule];
         item.handler = after_click(main, [rule](Sevo& sv, gui::Window&, gui::Context<Sevo>&) {
             choose_plan_repeat(sv, {sevo_core::meeting::Repeat::Rule(rule)});
         });
@@ -151,8 +152,8 @@ kit::PopupMenu& channel_menu(gui::WeakEntity<Sevo> main,
                              kit::PopupMenu& menu) {
     menu.min_width(s(260));
     auto add = [&](views::Icon icon, std::string label, std::optional<std::int64_t> channel) {
-        kit::MenuItem item = menu_item(icon_mark(icon, 0x1D1C1D), std::move(label), 0x1D1C1D,
-                                       std::nullopt, true);
+        kit::MenuItem item = menu_item(icon_mark(icon, 0x1D1C1D), label, 0x1D1C1D, std::nullopt, true);
+        item.label = std::move(label);
         item.handler = after_click(main, [channel](Sevo& sv, gui::Window&, gui::Context<Sevo>&) {
             choose_plan_channel(sv, channel);
         });

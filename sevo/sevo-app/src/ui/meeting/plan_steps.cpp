@@ -19,16 +19,6 @@ when::Zone zone_of(const Sevo& s) {
     return when::Zone{true, s.local.utc_offset};
 }
 
-std::int64_t local_instant(when::Zone zone, std::int64_t midnight, std::int64_t minutes) {
-    // The wall clock read as UTC, then corrected twice by the offset in force
-    // near the meant instant: on a day whose offset changes, 9:00 stays 9:00.
-    const std::int64_t wall = midnight + when::local_offset(zone, midnight).total() + minutes * 60;
-    const std::int64_t first = midnight + minutes * 60;
-    const std::int32_t o1 = when::local_offset(zone, first).total();
-    const std::int64_t second = wall - o1;
-    return second == first ? second : wall - when::local_offset(zone, second).total();
-}
-
 std::string day_text(when::Zone zone, std::int64_t t) {
     const when::Local l = when::local(zone, t);
     return std::to_string(l.day) + ". " + std::to_string(l.month) + ". " + std::to_string(l.year);
@@ -52,14 +42,16 @@ std::optional<std::pair<std::int64_t, std::int64_t>> plan_time(const Sevo& s, gu
     if (s.planning.plan->all_day) {
         if (*last < *first)
             return std::nullopt;
-        return std::pair{*first, when::to_timestamp(zone, *last, 1)};
+        return std::pair{*first, when::to_timestamp(zone, *last + 43200, 1)};
     }
     const auto from = parse_clock(s.field_text(FieldId::PlanTime, app));
     const auto to = parse_clock(s.field_text(FieldId::PlanEndTime, app));
     if (!from || !to)
         return std::nullopt;
-    const std::int64_t start = local_instant(zone, *first, *from);
-    const std::int64_t end = local_instant(zone, *last, *to);
+    // From the noon of each typed day: a midnight the clock skips is read
+    // as the hour beside it, which may lie on the day before.
+    const std::int64_t start = when::at_local_minute(zone, *first + 43200, *from);
+    const std::int64_t end = when::at_local_minute(zone, *last + 43200, *to);
     if (start >= end)
         return std::nullopt;
     return std::pair{start, end};
@@ -140,15 +132,21 @@ std::vector<const net::Person*> people_offers(const Sevo& s, std::string_view qu
         s.loaded.me ? std::optional(s.loaded.me->id) : std::nullopt;
     const std::vector<net::Who> none;
     const auto& invited = s.planning.plan ? s.planning.plan->people : none;
-    for (const auto& p : list->second) {
-        if (out.size() >= limit)
-            break;
+    auto& folded_names = s.planning.folded_people;
+    folded_names.resize(list->second.size());
+    for (std::size_t i = 0; i < list->second.size() && out.size() < limit; ++i) {
+        const net::Person& p = list->second[i];
         if (p.is_bot || (me && p.id == *me))
             continue;
         if (std::any_of(invited.begin(), invited.end(),
                         [&](const net::Who& w) { return w.id == p.id; }))
             continue;
-        if (sevo_core::markup::fold(p.name).find(folded) != std::string::npos)
+        auto& cached = folded_names[i];
+        if (cached.name != p.name || (cached.folded.empty() && !p.name.empty())) {
+            cached.name = p.name;
+            cached.folded = sevo_core::markup::fold(p.name);
+        }
+        if (cached.folded.find(folded) != std::string::npos)
             out.push_back(&p);
     }
     return out;
@@ -314,7 +312,7 @@ void on_plan_start_edited(Sevo& s, gui::App& app) {
         const auto day = when::parse_date(zone, s.field_text(FieldId::PlanDay, app));
         const auto minutes = parse_clock(s.field_text(FieldId::PlanTime, app));
         if (day && minutes) {
-            const std::int64_t start = local_instant(zone, *day, *minutes);
+            const std::int64_t start = when::at_local_minute(zone, *day + 43200, *minutes);
             const auto [old_start, old_end] = *s.forms.plan_span;
             if (start != old_start) {
                 const std::int64_t end = start + (old_end - old_start);

@@ -47,6 +47,8 @@ kit::MenuItem popover_entry(views::Icon icon, const char* label, bool enabled,
                             gui::WeakEntity<Sevo> main, MenuStep step) {
     kit::MenuItem item = menu_item(icon_mark(icon, enabled ? kText : kMuted), label,
                                    enabled ? kText : kMuted, std::nullopt, enabled);
+    // The kit's own label names the entry for keyboard search.
+    item.label = label;
     item.disabled = !enabled;
     if (enabled)
         item.handler = after_click(std::move(main), std::move(step));
@@ -74,10 +76,11 @@ kit::PopupMenu& meeting_menu(std::int64_t key, gui::WeakEntity<Sevo> main, kit::
                                        [m = o.meeting](Sevo& s, gui::Window&, gui::Context<Sevo>&) {
                                            join_meeting(s, m);
                                        }));
-    if (o.link)
+    if (o.link) {
         menu.items.push_back(views::copy_entry(main, views::Icon::Link, "Kopírovat odkaz", *o.link,
                                                "Odkaz je ve schránce."));
-    else
+        menu.items.back().label = "Kopírovat odkaz";
+    } else
         menu.items.push_back(popover_entry(views::Icon::Link, "Kopírovat odkaz", false, main, {}));
     menu.items.push_back(popover_entry(views::Icon::Chat, "Chat", o.thread.has_value(), main,
                                        [t = o.thread](Sevo& s, gui::Window&, gui::Context<Sevo>& cx) {

@@ -26,11 +26,6 @@ std::string shown_device(const Sevo& sv, std::uint8_t kind) {
 
 } // namespace
 
-gui::AnyElement section_heading(std::string text) {
-    return gui::AnyElement(gui::div().text_size(s(15)).font_weight(600).mb(s(8)).child(
-        gui::AnyElement(std::move(text))));
-}
-
 gui::AnyElement device_menu(const Sevo& sv, const char* prefix, std::uint8_t kind, gui::Window&,
                             float width) {
     kit::Button b = style::secondary_button_id(

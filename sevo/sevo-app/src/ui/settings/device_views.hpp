@@ -9,7 +9,6 @@
 
 namespace sevo_app::ui::devices {
 
-gui::AnyElement section_heading(std::string text);                           // replaced at merge
 // Kind 0 speaker, 1 microphone, 2 noise suppression, 3 camera.
 gui::AnyElement device_menu(const Sevo& s, const char* prefix, std::uint8_t kind, gui::Window& w,
                             float width);                                   // replaced at merge

@@ -7,6 +7,7 @@
 #include "sevo_app/ui/chat/log.hpp"
 #include "sevo_app/ui/drafts/controls.hpp"
 #include "sevo_app/ui/home/actions.hpp"
+#include "sevo_app/ui/meeting/planning.hpp"
 
 #include "gui/any_element.hpp"
 #include "gui/text.hpp"

@@ -3,6 +3,7 @@
 // starts, and what a notification opens.
 #include "sevo_app/ui/state/sevo.hpp"
 
+#include "sevo_app/ui/meeting/planning.hpp"
 #include "sevo_app/macos/notices.hpp"
 #include "sevo_app/ui/window/front.hpp"
 #include "sevo_app/ui/state/pump_updater.hpp"
@@ -125,20 +126,27 @@ void Sevo::open_meeting(std::int64_t meeting, gui::Context<Sevo>& cx) {
     // One that has not ended beats one that has; then the earlier start,
     // and of equal starts the one listed first.
     const net::Occurrence* best = nullptr;
+    std::int64_t nth = 0, best_nth = 0; // its place among the meeting's occurrences
     for (const auto& o : loaded.meetings) {
         if (o.meeting != meeting)
             continue;
+        const std::int64_t n = nth++;
         if (!best) {
             best = &o;
             continue;
         }
         const bool upcoming = o.end >= now, best_upcoming = best->end >= now;
-        if (upcoming != best_upcoming ? upcoming : o.start < best->start)
+        if (upcoming != best_upcoming ? upcoming : o.start < best->start) {
             best = &o;
+            best_nth = n;
+        }
     }
     nav.pane.kind = PaneKind::Calendar;
-    if (best)
+    if (best) {
+        // The side panel shows it.
+        planning.calendar_pick = ui::meeting::occurrence_key(meeting, best_nth);
         show_day(best->start, now);
+    }
     queue(net::Request::LoadMeetings{});
     cx.notify();
 }

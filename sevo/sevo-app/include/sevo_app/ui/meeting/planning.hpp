@@ -31,9 +31,6 @@ using Scope = Sevo::PlanScope;
 // ---- times ----
 // The user's zone as the calendar reads it.
 when::Zone zone_of(const Sevo& s);
-// The instant at which the local clock of the day that starts at `midnight`
-// reads `minutes` after midnight, with the offset in force at that time.
-std::int64_t local_instant(when::Zone zone, std::int64_t midnight, std::int64_t minutes); // replaced at merge
 // "5. 3. 2025" and "9:05" of `t` in the zone.
 std::string day_text(when::Zone zone, std::int64_t t);
 std::string clock_text(when::Zone zone, std::int64_t t);

@@ -1154,6 +1154,13 @@ public:
         // The booking kind chosen while the booking panel is open
         // (`view_state.booking_day`); empty until one is chosen.
         std::string booking_slug;
+        // The folded names of the people the who field searches, by their
+        // place in the domain's list, each folded again only when its name
+        // changed: a keystroke then folds the query alone.
+        struct FoldedName {
+            std::string name, folded;
+        };
+        mutable std::vector<FoldedName> folded_people;
     } planning;
 
 private:
