@@ -5,6 +5,7 @@
 // occurrence or the series; one occurrence is moved or cancelled alone; the
 // organiser's meeting is joined as a call of its channel; a booked meeting
 // is moved, handed over, gets and loses a guest and is cancelled.
+#include "served_demo.hpp"
 #include "sevo_app/net/meeting_body.hpp"
 #include "sevo_app/net/worker.hpp"
 #include "test_peer/support.hpp"
@@ -17,15 +18,7 @@ namespace meetings_server_tests {
 namespace net = sevo_app::net;
 using R = net::Request;
 
-// The demo team's server and the account's requests to it.
-struct Served {
-    test_team::TeamServer server;
-    test_team::Demo d = server.seed_demo();
-    net::Api api{server.issue_ticket()};
-
-    net::Outcome run(net::Request r) {
-        return net::run_request(api, server.base_url(), "jana", std::move(r));
-    }
+struct Served : served_demo::DemoRequests {
     bool saved(net::Request r) {
         auto o = run(std::move(r));
         EXPECT_TRUE(o.reply && o.reply->as<net::Reply::MeetingSaved>()) << o.failure;
