@@ -116,6 +116,13 @@ Response meeting_update(Call& c);
 Response meeting_answer(Call& c);
 Response meeting_cancel(Call& c);
 Response meeting_join(Call& c);
+// A booked meeting of the calendar: "start" (a UTC timestamp) moves it;
+// cancelled; handed over to "staff_id", perhaps at another "start" or for
+// other "minutes"; a guest's "email" invited, or with "remove" taken off.
+Response booked_move(Call& c);
+Response booked_cancel(Call& c);
+Response booked_hand_over(Call& c);
+Response booked_invite(Call& c);
 
 // ---- the settings page (routes_settings.cpp)
 // "settings", "quiet_from" and "quiet_to" of "/api/me".

@@ -991,6 +991,16 @@ constexpr Route kRoutes[] = {
     {"POST", "/api/spaces/{*}/drive/holds/{*}/lift", drive_lift},
     {"POST", "/api/spaces/{*}/drive/retention", drive_retention},
     {"POST", "/api/spaces/{*}/drive/restore", drive_restore_library},
+    // the account's meetings: planning, changing, answering, cancelling, joining
+    {"POST", "/api/meetings", meeting_create},
+    {"PUT", "/api/meetings/{}", meeting_update},
+    {"POST", "/api/meetings/{}/answer", meeting_answer},
+    {"POST", "/api/meetings/{}/cancel", meeting_cancel},
+    {"POST", "/api/meetings/{}/join", meeting_join},
+    {"POST", "/api/calendar/{}/move", booked_move},
+    {"POST", "/api/calendar/{}/cancel", booked_cancel},
+    {"POST", "/api/calendar/{}/hand-over", booked_hand_over},
+    {"POST", "/api/calendar/{}/invite", booked_invite},
     // planning and booking: the agenda, busy spans, the booking kinds and slots, the key
     {"GET", "/api/agenda", agenda},
     {"GET", "/api/weather", weather},
@@ -999,12 +1009,6 @@ constexpr Route kRoutes[] = {
     {"GET", "/api/calendar/slots", booking_slots},
     {"POST", "/api/calendar/book", booking_book},
     {"POST", "/api/calendar/key", calendar_key},
-    // the account's meetings: planning, changing, answering, cancelling, joining
-    {"POST", "/api/meetings", meeting_create},
-    {"PUT", "/api/meetings/{}", meeting_update},
-    {"POST", "/api/meetings/{}/answer", meeting_answer},
-    {"POST", "/api/meetings/{}/cancel", meeting_cancel},
-    {"POST", "/api/meetings/{}/join", meeting_join},
 };
 
 } // namespace

@@ -1,11 +1,15 @@
 // The meetings of the account: the list with the occurrences of repeating
 // series, planning and changing a meeting (the whole series or one
-// occurrence), answers, cancelling and joining; each change tells the
-// account's sockets "meeting-changed".
+// occurrence), answers, cancelling and joining, each change told to the
+// account's sockets as "meeting-changed"; and the changes of a meeting
+// booked in the account's calendar: moved, cancelled, handed over to a
+// colleague, a guest invited or removed.
 #include "calls.hpp"
 
 #include <algorithm>
 #include <chrono>
+#include <cstdio>
+#include <ctime>
 
 namespace test_team {
 
@@ -202,6 +206,31 @@ std::optional<std::int64_t> occurrence_field(const Call& c) {
     return id_field(c, "occurrence");
 }
 
+// A UTC timestamp text "2025-12-18T09:00:00Z".
+std::optional<std::int64_t> utc_stamp(const std::string& text) {
+    std::tm tm{};
+    char zulu = 0;
+    if (std::sscanf(text.c_str(), "%4d-%2d-%2dT%2d:%2d:%2d%c", &tm.tm_year, &tm.tm_mon, &tm.tm_mday,
+                    &tm.tm_hour, &tm.tm_min, &tm.tm_sec, &zulu) != 7 ||
+        zulu != 'Z')
+        return std::nullopt;
+    tm.tm_year -= 1900;
+    tm.tm_mon -= 1;
+    return std::int64_t(timegm(&tm));
+}
+
+// The step on the call's booked meeting; the refusal when there is none or
+// the step gives one.
+template <class Step> Response change_booked(Call& c, Step step) {
+    for (auto& b : c.m.calendar.booked)
+        if (b.id == c.id()) {
+            if (std::optional<Response> no = step(b))
+                return std::move(*no);
+            return done();
+        }
+    return fail(404, "no such booking");
+}
+
 } // namespace
 
 Response meetings(Call& c) {
@@ -289,6 +318,61 @@ Response meeting_join(Call& c) {
         if (auto it = c.m.spaces.find(*mt->space); it != c.m.spaces.end())
             out.push("thread", mnum(it->second.chat));
     return answer(200, out);
+}
+
+Response booked_move(Call& c) {
+    return change_booked(c, [&](model::Booked& b) -> std::optional<Response> {
+        const auto* text = text_field(c, "start");
+        const auto start = text ? utc_stamp(*text) : std::nullopt;
+        if (!start)
+            return fail(400, "start is a UTC timestamp");
+        b.end = *start + (b.end - b.start);
+        b.start = *start;
+        return std::nullopt;
+    });
+}
+
+Response booked_cancel(Call& c) {
+    return change_booked(c, [](model::Booked& b) -> std::optional<Response> {
+        b.cancelled = true;
+        return std::nullopt;
+    });
+}
+
+Response booked_hand_over(Call& c) {
+    return change_booked(c, [&](model::Booked& b) -> std::optional<Response> {
+        if (const auto staff = id_field(c, "staff_id")) {
+            const auto& list = c.m.calendar.staff;
+            const auto found = std::find_if(list.begin(), list.end(),
+                                            [&](const auto& p) { return p.first == *staff; });
+            if (found == list.end())
+                return fail(404, "no such colleague");
+            b.staff = found->second;
+        }
+        if (const auto* text = text_field(c, "start")) {
+            const auto start = utc_stamp(*text);
+            if (!start)
+                return fail(400, "start is a UTC timestamp");
+            b.end = *start + (b.end - b.start);
+            b.start = *start;
+        }
+        if (const auto minutes = id_field(c, "minutes"); minutes && *minutes > 0)
+            b.end = b.start + *minutes * 60;
+        return std::nullopt;
+    });
+}
+
+Response booked_invite(Call& c) {
+    return change_booked(c, [&](model::Booked& b) -> std::optional<Response> {
+        const auto* email = text_field(c, "email");
+        if (!email || email->find('@') == std::string::npos)
+            return fail(400, "an e-mail address is needed");
+        const auto* remove = field(c, "remove");
+        std::erase_if(b.guests, [&](const auto& g) { return g.first == *email; });
+        if (!(remove && remove->as_bool() && *remove->as_bool()))
+            b.guests.emplace_back(*email, "needs-action");
+        return std::nullopt;
+    });
 }
 
 } // namespace routes

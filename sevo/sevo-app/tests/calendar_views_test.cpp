@@ -10,10 +10,9 @@
 #include "sevo_app/ui/meeting/calendar.hpp"
 #include "sevo_app/ui/meeting/planning.hpp"
 #include "sevo_app/ui/meeting/time.hpp"
+#include "served_demo.hpp"
 #include "ui/channel/seams.hpp"
 
-#include <cstdio>
-#include <memory>
 
 namespace {
 
@@ -21,19 +20,7 @@ using namespace main_window_harness;
 using namespace sevo_app::ui;
 namespace when = sevo_app::when;
 
-// The instant python's zoneinfo gives for a wall-clock time in a zone.
-std::int64_t zoneinfo(const char* tz, int y, int mo, int d, int h, int mi) {
-    char script[256];
-    std::snprintf(script, sizeof script,
-                  "/usr/bin/python3 -c \"import datetime, zoneinfo; print(int(datetime.datetime("
-                  "%d, %d, %d, %d, %d, tzinfo=zoneinfo.ZoneInfo('%s')).timestamp()))\"",
-                  y, mo, d, h, mi, tz);
-    std::unique_ptr<FILE, int (*)(FILE*)> pipe(popen(script, "r"), pclose);
-    char line[64] = {};
-    if (!pipe || !std::fgets(line, sizeof line, pipe.get()))
-        return 0;
-    return std::stoll(line);
-}
+using served_demo::zoneinfo_instant;
 
 net::Meeting entry(std::int64_t id, std::int64_t start, std::int64_t end, std::string with = "Host") {
     net::Meeting m;
@@ -213,7 +200,7 @@ TEST(CalendarSelection, ASpanBecomesThePlannersTimeOnTheDayItWasMade) {
     for (const Case& c : cases) {
         ZoneAndClock zone(c.tz, nullptr);
         Offline o;
-        const std::int64_t noon = zoneinfo(c.tz, c.y, c.mo, c.d, 12, 0);
+        const std::int64_t noon = zoneinfo_instant(c.tz, c.y, c.mo, c.d, 12, 0);
         const std::int64_t day = meeting::day_number(meeting::zone_of(o.s()), noon);
         o.edit([&](Sevo& s, auto&) {
             s.view_state.grid_selection = {true, day, c.anchor, c.current};
@@ -225,11 +212,11 @@ TEST(CalendarSelection, ASpanBecomesThePlannersTimeOnTheDayItWasMade) {
         EXPECT_FALSE(o.s().view_state.grid_selection.on);
         const auto planned = channel::seams::calls().meeting_planned;
         ASSERT_TRUE(planned) << c.tz << " " << c.d;
-        EXPECT_EQ(planned->first, zoneinfo(c.tz, c.y, c.mo, c.d, c.from_h, c.from_m))
+        EXPECT_EQ(planned->first, zoneinfo_instant(c.tz, c.y, c.mo, c.d, c.from_h, c.from_m))
             << c.tz << " " << c.d << "." << c.mo << " " << c.anchor;
         const bool next = c.to_h == 0 && c.to_m == 0;
         EXPECT_EQ(planned->second, next ? meeting::day_minute(meeting::zone_of(o.s()), day + 1, 0)
-                                        : zoneinfo(c.tz, c.y, c.mo, c.d, c.to_h, c.to_m))
+                                        : zoneinfo_instant(c.tz, c.y, c.mo, c.d, c.to_h, c.to_m))
             << c.tz << " " << c.d << "." << c.mo << " " << c.current;
     }
 }

@@ -3,7 +3,8 @@
 // week with its dates in the title and the meeting another member invited
 // the account to as a block, as the same window painted headless shows
 // them; a drag over Thursday from 10:10 to 10:50 opens the planner on 10:00
-// to 11:00, and what it sends names that time and the zone.
+// to 11:00, and what it sends names that time and the zone; the block's
+// menu accepts the invitation for the whole series.
 #include "main_window_harness.hpp"
 
 #include "sevo_app/ui/meeting/planning.hpp"
@@ -60,11 +61,12 @@ TEST(RealWindow, TheCalendarsWorkWeekAndADragThatPlansAMeeting) {
 
     // The headless paint of the same week, and where its parts stand.
     gui::RenderedImage painted;
-    gui::Bounds strip_button, title, block, thursday, send, title_field;
+    gui::Bounds strip_button, title, block, thursday, send, title_field, accept;
     std::string shown_title;
+    std::int64_t invited = 0;
     {
         SignedIn h(options, "Europe/Prague", prefs, true);
-        const std::int64_t invited = seed(h.server, week);
+        invited = seed(h.server, week);
         gui::TestWindow& w = *h.main;
         w.window().set_inspecting(true);
         strip_button = h.learn("place-calendar", artifact_folder() / "sevo-calendar-no-strip.png");
@@ -79,6 +81,20 @@ TEST(RealWindow, TheCalendarsWorkWeekAndADragThatPlansAMeeting) {
         thursday = w.bounds("hours-" + std::to_string(week.thursday));
         painted = w.render();
         (void)w.save_png(artifact_folder() / "sevo-calendar-headless.png");
+        // The invitation's menu and its "Přijmout".
+        w.click(block.center(), gui::MouseButton::Right);
+        h.t.run_until_parked();
+        w.draw();
+        const std::string menu = "context-menu-" + block_id;
+        for (int i = 0; i < 20; ++i) {
+            const std::string entry = menu + "-item-" + std::to_string(i);
+            if (w.find(entry) && w.text(entry) == "Přijmout")
+                accept = w.bounds(entry);
+        }
+        if (accept.size.width <= 0)
+            (void)w.save_png(artifact_folder() / "sevo-calendar-headless-no-menu.png");
+        w.keystrokes("escape");
+        h.t.run_until_parked();
         // The same drag headless, for where the planner's parts stand.
         const float x = thursday.center().x;
         w.mouse_move({x, thursday.top() + 610});
@@ -97,7 +113,7 @@ TEST(RealWindow, TheCalendarsWorkWeekAndADragThatPlansAMeeting) {
         << shown_title;
 
     test_team::TeamServer server(options);
-    seed(server, week);
+    const std::int64_t real_invited = seed(server, week);
     SignedInProgram sevo(server, "sevo-calendar-window", prefs);
     ASSERT_TRUE(sevo.shown());
     const VirtualDisplay& display = sevo.display;
@@ -152,6 +168,21 @@ TEST(RealWindow, TheCalendarsWorkWeekAndADragThatPlansAMeeting) {
               when::local_offset({true, {}}, Week::at(week.thursday, 600)).total() / 60);
     // The new meeting is asked for again and stands in the week.
     EXPECT_TRUE(soon([&] { return request_count(server, "/api/meetings", "GET") >= 2; }));
+
+    // The invitation accepted from its block's menu, for the whole series.
+    ASSERT_GT(accept.size.width, 0) << "headless: no Přijmout in the block's menu";
+    const std::size_t asked = request_count(server, "/api/meetings", "GET");
+    on_display(display, "xdotool mousemove" + win + std::to_string(int(block.center().x)) + " " +
+                            std::to_string(int(block.center().y)) + " click 3");
+    std::this_thread::sleep_for(500ms);
+    click_middle(display, sevo.main_window, accept);
+    const std::string answer_path = "/api/meetings/" + std::to_string(real_invited) + "/answer";
+    ASSERT_TRUE(soon([&] { return request_count(server, answer_path, "POST") == 1; }))
+        << "the menu answers the invitation";
+    EXPECT_EQ(request_bodies(server, answer_path, "POST").front(),
+              R"({"answer":"accepted","occurrence":null})");
+    EXPECT_TRUE(soon([&] { return request_count(server, "/api/meetings", "GET") > asked; }))
+        << "the answered meeting is asked for again";
 
     on_display(display, "xdotool key ctrl+q");
     EXPECT_EQ(sevo.program->wait(15s), 0);

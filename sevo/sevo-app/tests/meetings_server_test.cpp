@@ -3,7 +3,9 @@
 // planner writes comes back as its occurrences a week apart; an invitation
 // by another member is listed unanswered until the account answers, for one
 // occurrence or the series; one occurrence is moved or cancelled alone; the
-// organiser's meeting is joined as a call of its channel.
+// organiser's meeting is joined as a call of its channel; a booked meeting
+// is moved, handed over, gets and loses a guest and is cancelled.
+#include "served_demo.hpp"
 #include "sevo_app/net/meeting_body.hpp"
 #include "sevo_app/net/worker.hpp"
 #include "test_peer/support.hpp"
@@ -16,15 +18,7 @@ namespace meetings_server_tests {
 namespace net = sevo_app::net;
 using R = net::Request;
 
-// The demo team's server and the account's requests to it.
-struct Served {
-    test_team::TeamServer server;
-    test_team::Demo d = server.seed_demo();
-    net::Api api{server.issue_ticket()};
-
-    net::Outcome run(net::Request r) {
-        return net::run_request(api, server.base_url(), "jana", std::move(r));
-    }
+struct Served : served_demo::DemoRequests {
     bool saved(net::Request r) {
         auto o = run(std::move(r));
         EXPECT_TRUE(o.reply && o.reply->as<net::Reply::MeetingSaved>()) << o.failure;
@@ -116,6 +110,48 @@ TEST(MeetingsServer, AnInvitationIsAnsweredForOneOccurrenceOrTheSeries) {
     EXPECT_FALSE(cancel.reply && cancel.reply->as<net::Reply::MeetingSaved>());
     auto odd = s.run(R::AnswerMeeting{meeting, "maybe", std::nullopt});
     EXPECT_FALSE(odd.reply && odd.reply->as<net::Reply::MeetingSaved>());
+}
+
+// A meeting booked for a guest is moved, handed over, gets a guest and
+// loses one, and is cancelled, each as the agenda then lists it.
+TEST(MeetingsServer, ABookedMeetingMovesIsHandedOverAndCancelled) {
+    Served s;
+    s.server.set_agenda_state("ok");
+    s.server.add_booking_kind("konzultace", "Konzultace", 30);
+    s.server.add_staff(77, "Eva Dvořáková");
+    auto booked = s.run(R::BookSlot{"konzultace", "2025-12-18T09:00:00Z", "Host", "host@example.cz", ""});
+    ASSERT_TRUE(booked.reply && booked.reply->as<net::Reply::BookingChanged>()) << booked.failure;
+    ASSERT_EQ(s.server.booked().size(), 1u);
+    const std::int64_t id = s.server.booked()[0].id;
+    const auto changed = [&](net::Request r) {
+        auto o = s.run(std::move(r));
+        return o.reply && o.reply->as<net::Reply::BookingChanged>();
+    };
+    EXPECT_TRUE(changed(R::MoveBooking{id, "2025-12-18T09:30:00Z"}));
+    EXPECT_EQ(s.server.booked()[0].start, 1766050200);
+    EXPECT_EQ(s.server.booked()[0].end - s.server.booked()[0].start, 1800);
+    EXPECT_FALSE(changed(R::MoveBooking{id, "zítra"}));
+    EXPECT_TRUE(changed(R::HandOverBooking{id, 77, std::nullopt, 45}));
+    EXPECT_FALSE(changed(R::HandOverBooking{id, 78, std::nullopt, std::nullopt})) << "no such colleague";
+    EXPECT_TRUE(changed(R::InviteToBooking{id, "druhy@example.cz", "", false}));
+    auto agenda = s.run(R::LoadAgenda{});
+    const auto* a = agenda.reply ? agenda.reply->as<net::Reply::Agenda>() : nullptr;
+    ASSERT_TRUE(a && a->agenda) << agenda.failure;
+    ASSERT_EQ(a->agenda->meetings.size(), 1u);
+    const net::Meeting& m = a->agenda->meetings[0];
+    EXPECT_EQ(m.staff, "Eva Dvořáková");
+    EXPECT_EQ(m.end - m.start, 45 * 60);
+    ASSERT_FALSE(m.attendees.empty());
+    EXPECT_EQ(m.attendees.back().email, "druhy@example.cz");
+    const std::size_t guests = m.attendees.size();
+    EXPECT_TRUE(changed(R::InviteToBooking{id, "druhy@example.cz", "", true}));
+    EXPECT_TRUE(changed(R::CancelBooking{id}));
+    EXPECT_TRUE(s.server.booked()[0].cancelled);
+    agenda = s.run(R::LoadAgenda{});
+    a = agenda.reply ? agenda.reply->as<net::Reply::Agenda>() : nullptr;
+    ASSERT_TRUE(a && a->agenda);
+    EXPECT_EQ(a->agenda->meetings[0].attendees.size(), guests - 1);
+    EXPECT_FALSE(changed(R::CancelBooking{id + 1000}));
 }
 
 } // namespace meetings_server_tests

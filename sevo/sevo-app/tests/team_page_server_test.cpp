@@ -2,6 +2,7 @@
 // request runner sends them: an owner changes the team and the user record
 // shows it, anyone else is refused where a real server would refuse them,
 // and channels are joined and brought back.
+#include "served_demo.hpp"
 #include "sevo_app/net/worker.hpp"
 #include "test_team/team_server.hpp"
 
@@ -12,14 +13,7 @@ namespace {
 namespace net = sevo_app::net;
 using R = net::Request;
 
-struct Served {
-    test_team::TeamServer server;
-    test_team::Demo d = server.seed_demo();
-    net::Api api{server.issue_ticket()};
-
-    net::Outcome run(net::Request r) {
-        return net::run_request(api, server.base_url(), "jana", std::move(r));
-    }
+struct Served : served_demo::DemoRequests {
     net::Me me() {
         auto o = run(R::LoadMe{});
         EXPECT_TRUE(o.reply && o.reply->as<net::Reply::Me>()) << o.failure;

@@ -2,6 +2,8 @@
 // Each test sets its own TZ and, where the texts depend on it, its own clock.
 #include "sevo_app/when.hpp"
 
+#include "served_demo.hpp"
+
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -299,16 +301,9 @@ TEST(When, TypedTimeOnADayIsTheZonesInstant) {
         {"America/Santiago", 2023, 4, 2, 540},  {"America/Santiago", 2023, 4, 1, 1320},
     };
     for (const Case& c : cases) {
-        char script[256];
-        std::snprintf(script, sizeof script,
-                      "/usr/bin/python3 -c \"import datetime, zoneinfo; print(int(datetime.datetime("
-                      "%d, %d, %d, %d, %d, tzinfo=zoneinfo.ZoneInfo('%s')).timestamp()))\"",
-                      c.y, c.mo, c.d, c.minute / 60, c.minute % 60, c.tz);
-        std::unique_ptr<FILE, int (*)(FILE*)> pipe(popen(script, "r"), pclose);
-        ASSERT_TRUE(pipe);
-        char line[64] = {};
-        ASSERT_TRUE(std::fgets(line, sizeof line, pipe.get())) << script;
-        const std::int64_t expected = std::stoll(line);
+        const std::int64_t expected =
+            served_demo::zoneinfo_instant(c.tz, c.y, c.mo, c.d, c.minute / 60, c.minute % 60);
+        ASSERT_NE(expected, 0) << c.tz;
         InZone zone(c.tz);
         // Any instant of the day names it (noon UTC lies inside the local
         // day in both zones); the fixed fallback is wrong on purpose.

@@ -183,7 +183,7 @@ gui::AnyElement render_week_day(Sevo& sv, std::int64_t midnight, float column_wi
         gui::AnyElement content = render_meeting_block(sv, m, height, width, cx);
         const std::int64_t id = m.id;
         gui::AnyElement menu(
-            kit::ContextMenu(gui::ElementId("context-menu-slot-" + std::to_string(id)))
+            kit::ContextMenu(gui::ElementId("slot", id)) // its menu: "context-menu-slot-{id}"
                 .child(std::move(content))
                 .menu([weak, id](kit::PopupMenu& popup, gui::Window&, gui::App& app) {
                     meeting_menu(id, weak, popup, app);

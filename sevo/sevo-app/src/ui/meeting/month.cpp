@@ -4,12 +4,15 @@
 // day moves the meeting there at the same local time.
 #include "sevo_app/ui/meeting/calendar.hpp"
 
+#include "sevo_app/ui/meeting/planning.hpp"
 #include "sevo_app/ui/meeting/time.hpp"
 #include "sevo_app/ui/shared/style.hpp"
 #include "sevo_app/ui/window/calendar_rows.hpp"
 
 #include "gui/any_element.hpp"
 #include "gui/window.hpp"
+
+#include <kit/menu.hpp>
 
 #include <algorithm>
 
@@ -74,7 +77,13 @@ gui::AnyElement month_chip(const Sevo& sv, const net::Meeting& m, float title_wi
         });
     });
     calendar::drag_meeting(element, {m.id, m.start}, m.with);
-    return gui::AnyElement(std::move(element));
+    // The right button opens the meeting's popover.
+    return gui::AnyElement(
+        kit::ContextMenu(gui::ElementId("chip", id)) // its menu: "context-menu-chip-{id}"
+            .child(gui::AnyElement(std::move(element)))
+            .menu([weak, id](kit::PopupMenu& popup, gui::Window&, gui::App& app) {
+                meeting_menu(id, weak, popup, app);
+            }));
 }
 
 } // namespace
