@@ -9,6 +9,7 @@
 #include <utility>
 
 #include "core_base/text.hpp"
+#include "gui/img.hpp"
 
 namespace kit {
 
@@ -130,7 +131,7 @@ struct Builder {
         if (space_pending && !current.spans.empty() && !cell_start) {
             // A space after a link stays outside it.
             auto& last = current.spans.back();
-            if (last.href.empty() || last.href == href)
+            if (last.picture.empty() && (last.href.empty() || last.href == href))
                 last.text += ' ';
             else
                 piece = " " + piece;
@@ -147,6 +148,17 @@ struct Builder {
         }
         style.text = std::move(piece);
         current.spans.push_back(std::move(style));
+    }
+    // A picture is a span of its own, never merged with text.
+    void picture(std::string src, std::string alt) {
+        HtmlSpan span;
+        span.text = std::move(alt);
+        span.href = href;
+        span.picture = std::move(src);
+        if (space_pending && !current.spans.empty() && current.spans.back().picture.empty())
+            current.spans.back().text += ' ';
+        space_pending = false;
+        current.spans.push_back(std::move(span));
     }
     // Ends the current block and starts one of `kind` inside the same quotations.
     // Empty blocks are dropped, except lines of preformatted text.
@@ -250,7 +262,10 @@ std::vector<HtmlBlock> parse_html(std::string_view s) {
                 b.start(); // a list item goes on as a plain paragraph
         } else if (name == "img") {
             std::string alt = attribute(tag, "alt");
-            if (!alt.empty())
+            std::string src = attribute(tag, "src");
+            if (!src.empty())
+                b.picture(std::move(src), std::move(alt));
+            else if (!alt.empty())
                 b.add("[" + alt + "]");
         } else if (name == "hr") {
             b.start(Kind::Rule);
@@ -354,6 +369,25 @@ gui::AnyElement HtmlView::build(gui::Window&, gui::App& app) {
         return words;
     };
     auto add_span = [&](gui::Div& into, const HtmlSpan& span, bool keep_spaces) {
+        if (!span.picture.empty()) {
+            if (auto image = pictures_ ? pictures_->get(span.picture, app) : nullptr) {
+                // Drawn at its own size, narrowed to a page's width.
+                float w = float(image->width), h = float(image->height);
+                const float widest = scaled(640);
+                if (w > widest)
+                    h = h * widest / w, w = widest;
+                into.child(gui::img(image).w(gui::px(w)).h(gui::px(h)));
+                return;
+            }
+            if (span.text.empty())
+                return;
+            HtmlSpan alt = span;
+            alt.text = "[" + span.text + "]";
+            alt.picture.clear();
+            for (auto& w : pieces(alt, keep_spaces))
+                into.child(styled(gui::div(), alt).child(gui::text(w)));
+            return;
+        }
         if (span.href.empty()) {
             for (auto& w : pieces(span, keep_spaces))
                 into.child(styled(gui::div(), span).child(gui::text(w)));
@@ -440,6 +474,69 @@ gui::AnyElement HtmlView::build(gui::Window&, gui::App& app) {
     return view;
 }
 
+namespace {
+
+// The bytes of a "data:" address of a picture type in Base64; nothing for
+// any other kind (a vector drawing may carry scripts and addresses of its
+// own, so it stays out).
+std::optional<std::string> data_picture(std::string_view source) {
+    if (source.size() < 5 || core_base::text::ascii_lower(source.substr(0, 5)) != "data:")
+        return std::nullopt;
+    std::size_t comma = source.find(',');
+    if (comma == std::string_view::npos)
+        return std::nullopt;
+    std::string head = core_base::text::ascii_lower(source.substr(5, comma - 5));
+    if (!head.starts_with("image/") || !head.ends_with(";base64") || head.starts_with("image/svg"))
+        return std::nullopt;
+    return core_base::text::base64_decode(source.substr(comma + 1));
+}
+
+bool remote_picture(std::string_view source) {
+    std::string lower = core_base::text::ascii_lower(source.substr(0, std::min<std::size_t>(source.size(), 8)));
+    return lower.starts_with("http://") || lower.starts_with("https://");
+}
+
+} // namespace
+
+std::shared_ptr<HtmlPictures> HtmlPictures::make(Loader remote) {
+    auto made = std::shared_ptr<HtmlPictures>(new HtmlPictures);
+    made->remote_ = std::move(remote);
+    return made;
+}
+
+std::shared_ptr<const gui::ImageData> HtmlPictures::get(const std::string& source, gui::App& app) {
+    if (auto found = entries_.find(source); found != entries_.end())
+        return found->second.image;
+    Entry& entry = entries_[source];
+    std::function<std::optional<std::string>()> bytes;
+    if (source.size() > 5 && core_base::text::ascii_lower(std::string_view(source).substr(0, 5)) == "data:") {
+        bytes = [source] { return data_picture(source); };
+    } else if (remote_ && remote_picture(source) && remote_asked_ < kMaxRemote) {
+        ++remote_asked_;
+        bytes = [loader = remote_, source] { return loader(source); };
+    } else {
+        return nullptr; // "cid:" left unresolved, relative addresses, other schemes
+    }
+    std::weak_ptr<HtmlPictures> self = weak_from_this();
+    entry.job = app.background<std::shared_ptr<const gui::ImageData>>(
+        [bytes = std::move(bytes)]() -> std::shared_ptr<const gui::ImageData> {
+            auto raw = bytes();
+            if (!raw)
+                return nullptr;
+            gui::DecodeOptions options;
+            options.fit = gui::Size{1600, 1600};
+            return gui::decode_image(*raw, options);
+        },
+        [self, source](std::shared_ptr<const gui::ImageData> image, gui::App& a) {
+            auto pictures = self.lock();
+            if (!pictures || !image)
+                return;
+            pictures->entries_[source].image = std::move(image);
+            a.refresh();
+        });
+    return nullptr;
+}
+
 std::string format_size(uint64_t bytes) {
     char buf[32];
     if (bytes < 1024) {
@@ -500,11 +597,23 @@ gui::AnyElement AttachmentCard::build(gui::Window&, gui::App& app) {
                                           .id(id_->text() + "-size")
                                           .text_size(base(app).font_size - 2)
                                           .text_color(col(c.muted_foreground))
-                                          .child(gui::text(format_size(size_)))));
+                                          .child(gui::text(description_ ? *description_ : format_size(size_)))));
     if (open_) {
         auto open = open_;
         card.cursor_pointer().on_click(
             [open](const gui::ClickEvent&, gui::Window& w, gui::App& a) { open(w, a); });
+    }
+    if (action_) {
+        auto action = action_;
+        card.child(Button(*action_id_)
+                       .icon(action_icon_)
+                       .ghost()
+                       .size(ButtonSize::XSmall)
+                       .tooltip(action_label_)
+                       .on_click([action](gui::Window& w, gui::App& a) {
+                           w.stop_propagation();
+                           action(w, a);
+                       }));
     }
     if (remove_) {
         auto remove = remove_;
