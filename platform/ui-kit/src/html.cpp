@@ -389,8 +389,15 @@ gui::AnyElement HtmlView::build(gui::Window&, gui::App& app) {
             return;
         }
         if (span.href.empty()) {
-            for (auto& w : pieces(span, keep_spaces))
-                into.child(styled(gui::div(), span).child(gui::text(w)));
+            // Plain words are texts of their own in the row, which keeps
+            // them on one line each: a long message draws half the elements.
+            const bool plain = !span.bold && !span.italic && !span.underline && !span.code && !span.strike;
+            for (auto& w : pieces(span, keep_spaces)) {
+                if (plain)
+                    into.child(gui::text(w));
+                else
+                    into.child(styled(gui::div(), span).child(gui::text(w)));
+            }
             return;
         }
         auto link = styled(gui::div(), span)
@@ -414,8 +421,11 @@ gui::AnyElement HtmlView::build(gui::Window&, gui::App& app) {
 
     for (std::size_t n = 0; n < blocks_.size(); ++n) {
         const HtmlBlock& block = blocks_[n];
-        auto row =
-            gui::div().id(gui::ElementId(id_->text() + "-block", int64_t(n))).flex_row().items_end();
+        auto row = gui::div()
+                       .id(gui::ElementId(id_->text() + "-block", int64_t(n)))
+                       .flex_row()
+                       .items_end()
+                       .whitespace_nowrap();
         bool keep_spaces = block.kind == Kind::Preformatted;
         switch (block.kind) {
         case Kind::Heading:
