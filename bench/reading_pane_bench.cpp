@@ -1,6 +1,6 @@
 // Opening a 200 KB HTML newsletter with 30 inline pictures from the mail
 // cache in the reading pane, from the open to the pane's first frame with
-// the message drawn (and, apart, to the frame with every picture drawn),
+// the message drawn (and, apart, to the frame with its first picture drawn),
 // against w3m dumping the same HTML as text, timed as one whole process.
 // The account is offline, so the cache alone answers, as it does for a
 // message read before.
@@ -139,7 +139,7 @@ void ours(benchmark::State& state, bool all_pictures) {
 }
 
 void ours_open_to_first_frame(benchmark::State& state) { ours(state, false); }
-void ours_open_to_every_picture(benchmark::State& state) { ours(state, true); }
+void ours_open_to_first_picture(benchmark::State& state) { ours(state, true); }
 
 void w3m_dump(benchmark::State& state) {
     ScratchDir scratch("sevo-reading-w3m");
@@ -158,5 +158,5 @@ void w3m_dump(benchmark::State& state) {
 } // namespace
 
 BENCHMARK(ours_open_to_first_frame)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(10);
-BENCHMARK(ours_open_to_every_picture)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(10);
+BENCHMARK(ours_open_to_first_picture)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(10);
 BENCHMARK(w3m_dump)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(10);

@@ -50,6 +50,7 @@ void ReadingPane::open(gui::Entity<account::Account> shown, std::string id, Cx& 
         }
         p.pictures = std::make_shared<const std::map<std::string, std::string>>(std::move(outcome->pictures));
         p.message = std::move(outcome->message);
+        p.reach = std::make_shared<kit::HtmlReach>();
         p.refresh_html();
         p.invitation.reset();
         if (p.message->calendar)

@@ -124,20 +124,19 @@ gui::AnyElement ReadingPane::render(gui::Window&, Cx& cx) {
     if (notice) top.child(line(*notice, 0.75f, muted).id("reading-notice"));
     pane.child(std::move(top));
 
-    pane.child(gui::div()
-                   .id("reading-body")
-                   .flex_1()
-                   .min_h(gui::px(0))
-                   .overflow_y_scroll()
-                   .pl(rem(1.f))
-                   .pr(rem(1.f))
-                   .pb(rem(1.f))
-                   .child(kit::HtmlView("body-" + id)
-                              .html(html)
-                              .pictures(images)
-                              .on_link([self](const std::string& href, gui::Window&, gui::App& app) {
-                                  (void)self.update(app, [&](ReadingPane& p, Cx& pc) { p.follow_link(href, pc); });
-                              })));
+    auto body = kit::HtmlView("body-" + id)
+                    .html(html)
+                    .pictures(images)
+                    .on_link([self](const std::string& href, gui::Window&, gui::App& app) {
+                        (void)self.update(app, [&](ReadingPane& p, Cx& pc) { p.follow_link(href, pc); });
+                    });
+    auto area = gui::div().id("reading-body").flex_1().min_h(gui::px(0)).pl(rem(1.f)).pr(rem(1.f)).pb(rem(1.f));
+    // A long body scrolls by itself and draws only as far as it is read.
+    if (reach)
+        area.child(std::move(body).scrolled(reach));
+    else
+        area.overflow_y_scroll().child(std::move(body));
+    pane.child(std::move(area));
     return pane;
 }
 

@@ -118,35 +118,46 @@ struct Builder {
             }
             std::string piece;
             std::size_t used = c == '&' ? entity(t, i, piece) : 0;
-            if (used)
+            if (used) {
                 i += used;
-            else
-                piece = std::string(1, c), ++i;
-            add(piece);
+                add(piece);
+                continue;
+            }
+            // The plain characters up to the next white space, entity or
+            // line end go in at once.
+            std::size_t end = i + 1;
+            while (end < t.size() && t[end] != '&' && !std::isspace(static_cast<unsigned char>(t[end])))
+                ++end;
+            add(t.substr(i, end - i));
+            i = end;
         }
     }
-    void add(std::string piece) {
-        HtmlSpan style{{}, bold > 0, italic > 0, underline > 0, code > 0, href, strike > 0};
+    void add(std::string_view piece) {
         bool cell_start = !current.cells.empty() && current.cells.back() == current.spans.size();
+        bool lead_space = false;
         if (space_pending && !current.spans.empty() && !cell_start) {
             // A space after a link stays outside it.
             auto& last = current.spans.back();
             if (last.picture.empty() && (last.href.empty() || last.href == href))
                 last.text += ' ';
             else
-                piece = " " + piece;
+                lead_space = true;
         }
         space_pending = false;
         if (!current.spans.empty() && !cell_start) {
+            // The same style as the last span: the text joins it.
             auto& last = current.spans.back();
-            HtmlSpan probe = last;
-            probe.text.clear();
-            if (probe == style) {
+            if (last.picture.empty() && last.bold == (bold > 0) && last.italic == (italic > 0) &&
+                last.underline == (underline > 0) && last.code == (code > 0) && last.strike == (strike > 0) &&
+                last.href == href) {
+                if (lead_space)
+                    last.text += ' ';
                 last.text += piece;
                 return;
             }
         }
-        style.text = std::move(piece);
+        HtmlSpan style{{}, bold > 0, italic > 0, underline > 0, code > 0, href, strike > 0};
+        style.text = lead_space ? " " + std::string(piece) : std::string(piece);
         current.spans.push_back(std::move(style));
     }
     // A picture is a span of its own, never merged with text.
@@ -327,7 +338,7 @@ float heading_scale(int level) {
 
 } // namespace
 
-gui::AnyElement HtmlView::build(gui::Window&, gui::App& app) {
+gui::AnyElement HtmlView::build(gui::Window& window, gui::App& app) {
     using Kind = HtmlBlock::Kind;
     const auto& c = colors(app);
     const Base& bs = base(app);
@@ -419,7 +430,20 @@ gui::AnyElement HtmlView::build(gui::Window&, gui::App& app) {
         into.child(std::move(link));
     };
 
-    for (std::size_t n = 0; n < blocks_.size(); ++n) {
+    std::size_t count = blocks_.size();
+    if (reach_) {
+        // The last frame's layout says whether the drawn blocks reach two
+        // screens past the one in view; if not, twice as many are drawn and
+        // the next frame looks again.
+        const auto& seen = *reach_->scroll.state();
+        const float screen = seen.bounds.size.height;
+        if (screen > 0 && reach_->blocks < count && seen.max.y + screen < -seen.offset.y + 3 * screen) {
+            reach_->blocks *= 2;
+            window.refresh();
+        }
+        count = std::min(count, reach_->blocks);
+    }
+    for (std::size_t n = 0; n < count; ++n) {
         const HtmlBlock& block = blocks_[n];
         auto row = gui::div()
                        .id(gui::ElementId(id_->text() + "-block", int64_t(n)))
@@ -481,7 +505,17 @@ gui::AnyElement HtmlView::build(gui::Window&, gui::App& app) {
         }
         view.child(std::move(row));
     }
-    return view;
+    if (!reach_)
+        return view;
+    // A scroll moves the view without building it again: the next frame
+    // is built so that it can draw further.
+    return gui::div()
+        .id(id_->text() + "-scroll")
+        .size_full()
+        .overflow_y_scroll()
+        .track_scroll(reach_->scroll)
+        .on_scroll_wheel([](const gui::ScrollWheelEvent&, gui::Window& w, gui::App&) { w.refresh(); })
+        .child(std::move(view));
 }
 
 namespace {

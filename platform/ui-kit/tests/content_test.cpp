@@ -355,3 +355,28 @@ TEST(Attachment, ActionButtonAndDescription) {
     w.click("att-name");
     EXPECT_EQ(log, (std::vector<std::string>{"save", "open"}));
 }
+
+// A long text in a view that scrolls by itself is drawn as far as the reader
+// can scroll next, and further as they scroll.
+TEST(Html, ScrolledViewDrawsAsFarAsItIsRead) {
+    Fixture f;
+    std::string html;
+    for (int i = 0; i < 600; ++i)
+        html += "<p>odstavec " + std::to_string(i) + "</p>";
+    auto reach = std::make_shared<HtmlReach>();
+    auto w = f.open([&](gui::Window&, gui::App&) {
+        return gui::AnyElement(gui::div().w(gui::px(400)).h(gui::px(300)).child(HtmlView("m").html(html).scrolled(reach)));
+    });
+    f.t.run_until_parked();
+    EXPECT_TRUE(w.find("m-block-0"));
+    EXPECT_FALSE(w.find("m-block-599"));
+    const std::size_t drawn = reach->blocks;
+    EXPECT_LT(drawn, 600u);
+    for (int i = 0; i < 200 && !w.find("m-block-599"); ++i) {
+        w.scroll(w.bounds("m-scroll").center(), {0, -2000});
+        f.t.run_until_parked();
+        w.draw();
+    }
+    EXPECT_GT(reach->blocks, drawn);
+    EXPECT_EQ(w.text("m-block-599"), "odstavec 599");
+}

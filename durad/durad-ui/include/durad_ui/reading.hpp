@@ -23,6 +23,7 @@ class Account;
 }
 namespace kit {
 class HtmlPictures;
+struct HtmlReach;
 }
 
 namespace durad_ui::reading {
@@ -126,6 +127,8 @@ public:
     std::optional<Answer> answer;
     // The body's pictures, made anew with each `html`.
     std::shared_ptr<kit::HtmlPictures> images;
+    // How far the body is drawn and scrolled, made anew with each message.
+    std::shared_ptr<kit::HtmlReach> reach;
 
     void open(gui::Entity<account::Account> account, std::string id, Cx& cx);
     void clear(Cx& cx);

@@ -4,6 +4,7 @@
 // service reports across elements.
 #include "kit/component.hpp"
 #include "kit/controls.hpp"
+#include "gui/handles.hpp"
 #include "gui/task.hpp"
 
 #include <cstddef>
@@ -84,6 +85,14 @@ private:
     std::map<std::string, Entry> entries_;
 };
 
+// How far a long HTML text is drawn when its view scrolls by itself: its
+// blocks as far as the reader can scroll next (two screens past the one in
+// view), more as they scroll. Kept by the host for one text.
+struct HtmlReach {
+    gui::ScrollHandle scroll;
+    std::size_t blocks = 64;
+};
+
 // Blocks are "<id>-block-<n>", links "<id>-link-<n>" in order.
 class HtmlView : public Component {
 public:
@@ -94,6 +103,12 @@ public:
     }
     HtmlView&& on_link(LinkHandler f) {
         link_ = std::move(f);
+        return std::move(*this);
+    }
+    // Makes the view its own vertical scroller ("<id>-scroll") that draws
+    // only as far as the reach says.
+    HtmlView&& scrolled(std::shared_ptr<HtmlReach> reach) {
+        reach_ = std::move(reach);
         return std::move(*this);
     }
     // Where pictures come from; without it pictures show their alternative
@@ -110,6 +125,7 @@ private:
     std::vector<HtmlBlock> blocks_;
     LinkHandler link_;
     std::shared_ptr<HtmlPictures> pictures_;
+    std::shared_ptr<HtmlReach> reach_;
 };
 
 // "12 kB", "3,4 MB": sizes as the attachment cards show them.
