@@ -82,18 +82,26 @@ void ReadingPane::refresh_html() {
                                                    : kit::HtmlPictures::Loader());
 }
 
-void ReadingPane::open_attachment(std::size_t index, Cx& cx) {
-    if (!account || !message || index >= message->attachments.size()) return;
-    const mail::Attachment file = message->attachments[index];
+// The attachment at the index and the connection to fetch it through;
+// nothing without it, and offline the notice says so.
+std::optional<std::pair<mail::Attachment, mail::Backend>> ReadingPane::fetchable(std::size_t index, Cx& cx) {
+    if (!account || !message || index >= message->attachments.size()) return std::nullopt;
     const auto& backend = account->read(cx.app).backend;
     if (!backend) {
         notice = kOffline;
         cx.notify();
-        return;
+        return std::nullopt;
     }
+    return std::pair{message->attachments[index], *backend};
+}
+
+void ReadingPane::open_attachment(std::size_t index, Cx& cx) {
+    auto wanted = fetchable(index, cx);
+    if (!wanted) return;
+    const auto& [file, backend] = *wanted;
     notice = "Stahuje se " + file_label(file);
     cx.notify();
-    on_pane(cx, save_attachment_task(runtime::Runtime::global(cx.app), *backend, file),
+    on_pane(cx, save_attachment_task(runtime::Runtime::global(cx.app), backend, file),
             [](ReadingPane& p, runtime::Outcome<std::filesystem::path> saved, Cx& pc) {
                 if (!saved) {
                     p.notice = "Přílohu se nepodařilo stáhnout: " + saved.error();
@@ -106,18 +114,13 @@ void ReadingPane::open_attachment(std::size_t index, Cx& cx) {
 }
 
 void ReadingPane::save_attachment(std::size_t index, Cx& cx) {
-    if (!account || !message || index >= message->attachments.size()) return;
-    const mail::Attachment file = message->attachments[index];
-    const auto& backend = account->read(cx.app).backend;
-    if (!backend) {
-        notice = kOffline;
-        cx.notify();
-        return;
-    }
+    auto wanted = fetchable(index, cx);
+    if (!wanted) return;
+    auto [file, backend] = std::move(*wanted);
     auto pane = cx.weak_entity();
     cx.app.prompt_for_new_path(
         mail::downloads_folder(), mail::file_name(file_label(file), "priloha"),
-        [pane, file, backend = *backend](std::optional<std::filesystem::path> path, gui::App& app) {
+        [pane, file, backend](std::optional<std::filesystem::path> path, gui::App& app) {
             if (!path) return; // dismissed
             (void)pane.update(app, [&](ReadingPane&, Cx& pc) {
                 on_pane(pc, save_attachment_to_task(runtime::Runtime::global(app), backend, file, *path),

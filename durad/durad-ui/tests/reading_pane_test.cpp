@@ -11,9 +11,8 @@
 
 #include "core_mail/itip.hpp"
 #include "durad_ui/reading.hpp"
-#include "http/tls_testing.hpp"
-#include "kit/kit.hpp"
 #include "mail_fixture.hpp"
+#include "reading_fixture.hpp"
 #include "test_mail/dovecot.hpp"
 #include "test_mail/smtpd.hpp"
 #include "test_peer/server.hpp"
@@ -21,9 +20,7 @@
 namespace {
 
 using namespace std::chrono_literals;
-using durad_ui::reading::Answer;
-using durad_ui::reading::ReadingEvent;
-using durad_ui::reading::ReadingPane;
+using namespace reading_fixture;
 namespace mail = core_mail::mail;
 
 mail::Address addr(std::string email, std::optional<std::string> name = std::nullopt) {
@@ -70,11 +67,6 @@ TEST(ReadingTexts, AddressesDatesSizesAndInvitationTimes) {
     EXPECT_EQ(durad_ui::reading::invitation_time(e), "");
 }
 
-struct PaneRoot {
-    gui::Entity<ReadingPane> pane;
-    gui::AnyElement render(gui::Window&, gui::Context<PaneRoot>&) { return gui::view(pane); }
-};
-
 struct PaneFixture {
     mail_fixture::Mail m;
     gui::Entity<ReadingPane> pane =
@@ -84,12 +76,7 @@ struct PaneFixture {
         pane, [this](const ReadingEvent& e, gui::App&) { events.push_back(e); });
     std::optional<gui::TestWindow> w;
 
-    PaneFixture() {
-        kit::init(m.app());
-        m.app().set_asset_source([](std::string_view) -> std::optional<std::string> {
-            return std::string("<svg xmlns='http://www.w3.org/2000/svg' viewBox='0 0 16 16'/>");
-        });
-    }
+    PaneFixture() { with_kit(m.app()); }
     gui::TestWindow& window() {
         if (!w)
             w.emplace(m.test.open_window<PaneRoot>({800, 700}, [&](gui::Window&, gui::Context<PaneRoot>&) {

@@ -17,9 +17,8 @@
 #include "core_mail/fetching.hpp"
 #include "core_mail/sync.hpp"
 #include "durad_ui/reading.hpp"
-#include "http/tls_testing.hpp"
-#include "kit/kit.hpp"
 #include "mail_fixture.hpp"
+#include "reading_fixture.hpp"
 #include "test_mail/dovecot.hpp"
 #include "test_mail/smtpd.hpp"
 #include "test_peer/server.hpp"
@@ -27,19 +26,8 @@
 namespace {
 
 using namespace std::chrono_literals;
-using durad_ui::reading::Answer;
-using durad_ui::reading::ReadingEvent;
-using durad_ui::reading::ReadingPane;
+using namespace reading_fixture;
 namespace mail = core_mail::mail;
-
-const test_peer::TestCa& road_ca() {
-    static const test_peer::TestCa* made = [] {
-        auto* c = new test_peer::TestCa(test_peer::TestCa::make());
-        http::tls::testing::trust_for_tests(c->cert_pem);
-        return c;
-    }();
-    return *made;
-}
 
 std::string slurp(const std::filesystem::path& p) {
     std::ifstream in(p, std::ios::binary);
@@ -50,14 +38,9 @@ std::string slurp(const std::filesystem::path& p) {
 
 constexpr const char* kPdf = "%PDF-1.4\n1 0 obj<<>>endobj\ntrailer<<>>\n%%EOF\n";
 
-struct RoadRoot {
-    gui::Entity<ReadingPane> pane;
-    gui::AnyElement render(gui::Window&, gui::Context<RoadRoot>&) { return gui::view(pane); }
-};
-
 class ReadingRoad : public ::testing::Test {
 protected:
-    ReadingRoad() : dovecot_(road_ca()), smtpd_(road_ca()) {
+    ReadingRoad() : dovecot_(ca()), smtpd_(ca()) {
         const char* home = std::getenv("HOME");
         saved_home_ = home ? home : "";
         setenv("HOME", home_.path().c_str(), 1);
@@ -66,10 +49,7 @@ protected:
             r.headers = {{"Content-Type", "image/png"}};
             return r;
         });
-        kit::init(m_.app());
-        m_.app().set_asset_source([](std::string_view) -> std::optional<std::string> {
-            return std::string("<svg xmlns='http://www.w3.org/2000/svg' viewBox='0 0 16 16'/>");
-        });
+        with_kit(m_.app());
     }
     ~ReadingRoad() override { setenv("HOME", saved_home_.c_str(), 1); }
 
@@ -167,7 +147,7 @@ TEST_F(ReadingRoad, NewsletterPicturesAndItsPdf) {
            "pdf.add_header('Content-Disposition', 'attachment', filename='zpráva/1:2.pdf')\nmsg.attach(pdf)\n");
     auto a = connected();
     const std::string id = id_of(*a.read(m_.app()).backend, "Novinky");
-    auto w = m_.test.open_window<RoadRoot>({900, 800}, [&](gui::Window&, gui::Context<RoadRoot>&) { return RoadRoot{pane_}; });
+    auto w = m_.test.open_window<PaneRoot>({900, 800}, [&](gui::Window&, gui::Context<PaneRoot>&) { return PaneRoot{pane_}; });
     open(a, id);
     m_.test.run_until_parked();
 
@@ -267,7 +247,7 @@ TEST_F(ReadingRoad, InvitationAnsweredForItsOwnMessage) {
     auto a = connected();
     const std::string invite = id_of(*a.read(m_.app()).backend, "Porada");
     const std::string other = id_of(*a.read(m_.app()).backend, "Jiná");
-    auto w = m_.test.open_window<RoadRoot>({900, 800}, [&](gui::Window&, gui::Context<RoadRoot>&) { return RoadRoot{pane_}; });
+    auto w = m_.test.open_window<PaneRoot>({900, 800}, [&](gui::Window&, gui::Context<PaneRoot>&) { return PaneRoot{pane_}; });
     open(a, invite);
     m_.test.run_until_parked();
     ASSERT_TRUE(pane_.read(m_.app()).invitation);

@@ -2,12 +2,12 @@
 // cached, its inline picture as a data address, marked read on the server;
 // offline only the cache answers, and a queued message opens from the outbox.
 #include "durad_ui/reading.hpp"
+#include "reading_fixture.hpp"
 
 #include <gtest/gtest.h>
 
 #include "core_mail/html.hpp"
 #include "gui/headless.hpp"
-#include "http/tls_testing.hpp"
 #include "test_mail/dovecot.hpp"
 #include "test_peer/support.hpp"
 
@@ -15,20 +15,11 @@ namespace {
 
 using namespace core_mail;
 
-const test_peer::TestCa& reading_ca() {
-    static const test_peer::TestCa* made = [] {
-        auto* c = new test_peer::TestCa(test_peer::TestCa::make());
-        http::tls::testing::trust_for_tests(c->cert_pem);
-        return c;
-    }();
-    return *made;
-}
-
 TEST(Reading, OpenedFromTheServerCachedPicturedAndMarkedRead) {
     gui::TestApp test;
     durad_ui::runtime::init(test.app());
     auto& rt = durad_ui::runtime::Runtime::global(test.app());
-    test_mail::Dovecot server(reading_ca());
+    test_mail::Dovecot server(reading_fixture::ca());
     ASSERT_TRUE(server.running()) << server.why();
     ASSERT_TRUE(server.python("jana",
                               "msg = ('From: Petr <petr@example.org>\\r\\nTo: jana@example.org\\r\\nSubject: obrazek\\r\\n'\n"

@@ -10,6 +10,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "core_mail/backend.hpp"
@@ -146,6 +147,8 @@ public:
     void send_answer(Answer kind, Cx& cx);
     // A link clicked in the body.
     void follow_link(const std::string& href, Cx& cx);
+    std::optional<std::pair<core_mail::mail::Attachment, core_mail::mail::Backend>> fetchable(std::size_t index,
+                                                                                             Cx& cx);
 
     gui::AnyElement render(gui::Window& window, Cx& cx);
 };
