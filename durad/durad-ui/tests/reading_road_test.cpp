@@ -292,3 +292,31 @@ TEST_F(ReadingRoad, InvitationAnsweredForItsOwnMessage) {
 }
 
 } // namespace
+
+namespace {
+
+// A network picture is fetched plainly: http or https only, no login from
+// the address, no redirect followed, nothing but a 2xx answer kept.
+TEST(RemotePicture, OnlyPlainFetchesOfPictures) {
+    test_peer::Server server;
+    server.on("GET", "/p.png", [](const test_peer::Request&) { return test_peer::Response::text(200, "PNG"); });
+    server.on("GET", "/moved", [&](const test_peer::Request&) {
+        return test_peer::Response::redirect(302, server.base_url() + "/p.png");
+    });
+    server.on("GET", "/gone", [](const test_peer::Request&) { return test_peer::Response::text(404, "no"); });
+    const std::string base = server.base_url();
+    EXPECT_EQ(durad_ui::reading::remote_picture(base + "/p.png"), "PNG");
+    EXPECT_FALSE(durad_ui::reading::remote_picture(base + "/moved"));
+    EXPECT_FALSE(durad_ui::reading::remote_picture(base + "/gone"));
+    EXPECT_FALSE(durad_ui::reading::remote_picture("http://jana:heslo@" + base.substr(7) + "/p.png"));
+    EXPECT_FALSE(durad_ui::reading::remote_picture("ftp://" + base.substr(7) + "/p.png"));
+    const auto got = server.requests();
+    ASSERT_EQ(got.size(), 3u);
+    for (const auto& r : got) {
+        EXPECT_FALSE(r.header("Authorization"));
+        EXPECT_FALSE(r.header("Cookie"));
+        EXPECT_FALSE(r.header("Referer"));
+    }
+}
+
+} // namespace
