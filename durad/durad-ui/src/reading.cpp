@@ -1,13 +1,25 @@
 #include "durad_ui/reading.hpp"
 
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <ctime>
+#include <random>
+
 #include "core_base/text.hpp"
+#include "core_base/time.hpp"
 #include "core_mail/fetching.hpp"
 #include "core_mail/html.hpp"
+#include "core_mail/outbox.hpp"
 #include "core_mail/mail.hpp"
 #include "core_mail/saving.hpp"
 #include "core_mail/sync.hpp"
-#include "durad_ui/account.hpp"
-#include "gui/div.hpp"
+#include "http/client.hpp"
+#include "http/tls_config.hpp"
+#include "http/url.hpp"
 
 namespace durad_ui::reading {
 namespace {
@@ -91,38 +103,147 @@ runtime::Join<std::filesystem::path> save_attachment_task(runtime::Runtime& rt, 
 
 } // namespace durad_ui::reading
 
+
 namespace durad_ui::reading {
 
-void ReadingPane::open(gui::Entity<account::Account> shown, std::string id, gui::Context<ReadingPane>& cx) {
-    // Loading the message comes with the pane's own views; so far the pane
-    // keeps what it was asked to show.
-    account = std::move(shown);
-    message_id = std::move(id);
-    message.reset();
-    html.reset();
-    blocked = false;
-    cx.notify();
+core_base::Result<void, std::string> write_replacing(const std::filesystem::path& path, std::string_view bytes) {
+    const std::filesystem::path folder = path.parent_path();
+    std::random_device seed;
+    std::filesystem::path temporary;
+    int fd = -1;
+    // A new name of our own beside the target; never one that is there.
+    for (int attempt = 0; attempt < 16 && fd < 0; ++attempt) {
+        char suffix[16];
+        std::snprintf(suffix, sizeof suffix, ".%08x", unsigned(seed()));
+        temporary = folder / ("." + path.filename().string() + suffix + ".part");
+        fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
+        if (fd < 0 && errno != EEXIST) break;
+    }
+    if (fd < 0) return core_base::err(core_mail::Error::file(std::strerror(errno)).text());
+    const auto fail = [&](int code) {
+        ::close(fd);
+        ::unlink(temporary.c_str());
+        return core_base::Result<void, std::string>(core_base::err(core_mail::Error::file(std::strerror(code)).text()));
+    };
+    for (std::size_t done = 0; done < bytes.size();) {
+        ssize_t wrote = ::write(fd, bytes.data() + done, bytes.size() - done);
+        if (wrote < 0 && errno == EINTR) continue;
+        if (wrote <= 0) return fail(wrote < 0 ? errno : ENOSPC);
+        done += static_cast<std::size_t>(wrote);
+    }
+    if (::fsync(fd) != 0) return fail(errno);
+    if (::close(fd) != 0) {
+        int code = errno;
+        ::unlink(temporary.c_str());
+        return core_base::err(core_mail::Error::file(std::strerror(code)).text());
+    }
+    if (::rename(temporary.c_str(), path.c_str()) != 0) {
+        int code = errno;
+        ::unlink(temporary.c_str());
+        return core_base::err(core_mail::Error::file(std::strerror(code)).text());
+    }
+    return {};
 }
 
-void ReadingPane::clear(gui::Context<ReadingPane>& cx) {
-    account.reset();
-    message_id.reset();
-    message.reset();
-    html.reset();
-    blocked = false;
-    cx.notify();
+runtime::Join<void> save_attachment_to_task(runtime::Runtime& rt, mail::Backend backend, mail::Attachment attachment,
+                                            std::filesystem::path path) {
+    return rt.spawn([backend = std::move(backend), attachment = std::move(attachment), path = std::move(path)]()
+                        -> core_base::Result<void, std::string> {
+        auto bytes = mail::attachment_bytes(backend, attachment);
+        if (!bytes) return core_base::err(bytes.error().text());
+        return write_replacing(path, *bytes);
+    });
 }
 
-void ReadingPane::show_html(gui::Context<ReadingPane>&) {
-    if (!message)
-        return;
-    auto cleaned = core_mail::html::shown(*message, show_pictures, pictures);
-    html = std::move(cleaned.html);
-    blocked = cleaned.blocked;
+runtime::Join<void> send_answer(runtime::Runtime& rt, mail::Backend backend, mail::Identity identity,
+                                std::vector<mail::Mailbox> mailboxes, mail::Draft reply) {
+    return rt.spawn([backend = std::move(backend), identity = std::move(identity), mailboxes = std::move(mailboxes),
+                     reply = std::move(reply)]() -> core_base::Result<void, Error> {
+        auto sent = mail::send_draft(backend, identity, mailboxes, reply);
+        if (!sent) return core_base::err(std::move(sent.error()));
+        return {};
+    });
 }
 
-gui::AnyElement ReadingPane::render(gui::Window&, gui::Context<ReadingPane>&) {
-    return gui::AnyElement(gui::div().id("reading-pane").size_full());
+std::optional<std::string> remote_picture(const std::string& url) {
+    auto parts = http::url::parse(url);
+    if (!parts || (parts->scheme != "http" && parts->scheme != "https")) return std::nullopt;
+    // A name and password written in the address would go out as a login.
+    const std::size_t authority = url.find("://") + 3;
+    const std::size_t authority_end = url.find_first_of("/?#", authority);
+    if (url.substr(authority, authority_end - authority).find('@') != std::string::npos) return std::nullopt;
+    http::Client client(http::tls::shared_config());
+    http::Request request;
+    request.url = url;
+    request.body_limit = 10u << 20;
+    request.error_body_limit = 4096;
+    request.time_limit = std::chrono::seconds(20);
+    auto reply = client.perform(request);
+    if (!reply || reply->status < 200 || reply->status > 299 || reply->body_error) return std::nullopt;
+    return std::move(reply->body);
+}
+
+std::string address_list(const std::optional<std::vector<mail::Address>>& list) {
+    std::string out;
+    if (!list) return out;
+    for (const mail::Address& a : *list) {
+        if (!out.empty()) out += ", ";
+        if (a.name && !core_base::text::trim_white_space(*a.name).empty())
+            out += *a.name + " <" + a.email + ">";
+        else
+            out += a.email;
+    }
+    return out;
+}
+
+namespace {
+
+std::optional<std::tm> local(std::int64_t seconds) {
+    std::time_t t = static_cast<std::time_t>(seconds);
+    std::tm out{};
+    if (!::localtime_r(&t, &out)) return std::nullopt;
+    return out;
+}
+
+std::string day_text(const std::tm& t) {
+    return std::to_string(t.tm_mday) + ". " + std::to_string(t.tm_mon + 1) + ". " + std::to_string(t.tm_year + 1900);
+}
+
+std::string clock_text(const std::tm& t) {
+    char buf[8];
+    std::snprintf(buf, sizeof buf, "%d:%02d", t.tm_hour, t.tm_min);
+    return buf;
+}
+
+} // namespace
+
+std::string header_date(const std::string& received) {
+    auto at = core_base::time::parse_rfc3339(received);
+    if (!at) return {};
+    auto t = local(std::chrono::duration_cast<std::chrono::seconds>(at->time_since_epoch()).count());
+    if (!t) return {};
+    return day_text(*t) + " " + clock_text(*t);
+}
+
+std::string invitation_time(const core_mail::itip::CalendarEvent& event) {
+    static constexpr const char* kDays[] = {"ne", "po", "út", "st", "čt", "pá", "so"};
+    auto start = local(event.start);
+    auto end = local(event.end);
+    if (!start || !end) return {};
+    std::string out = std::string(kDays[start->tm_wday]) + " " + day_text(*start);
+    if (event.all_day) return out;
+    return out + " " + clock_text(*start) + "–" + clock_text(*end);
+}
+
+std::string size_text(std::uint64_t bytes) {
+    if (bytes < 1024) return std::to_string(bytes) + " B";
+    if (bytes < (1u << 20)) return std::to_string(bytes / 1024) + " kB";
+    char buf[32];
+    std::snprintf(buf, sizeof buf, "%.1f", double(bytes) / double(1u << 20));
+    std::string out = buf;
+    for (char& c : out)
+        if (c == '.') c = ',';
+    return out + " MB";
 }
 
 } // namespace durad_ui::reading

@@ -52,6 +52,19 @@ void on_reading_event(MailWindow& w, const reading::ReadingEvent& e, Cx& cx) {
         w.list.update(cx.app, [&](messages::MessageList& l, gui::Context<messages::MessageList>& lc) {
             l.mark(e.value, "$seen", lc);
         });
+    } else if (e.kind == Kind::Answered) {
+        // An answered invitation goes to the Trash, unless the Trash is the
+        // folder shown.
+        if (!w.current_folder) return;
+        const MailWindow::AccountHandle owner = w.current_folder->first;
+        const Account& a = owner.read(cx.app);
+        const std::string from = w.current_folder->second;
+        const core_mail::mail::Mailbox* trash = nullptr;
+        for (const auto& m : a.mailboxes)
+            if (m.role == "trash") trash = &m;
+        if (!a.backend || !trash || trash->id == from) return;
+        refresh(cx.app, move_task(runtime::Runtime::global(cx.app), *a.backend, {e.value}, from, trash->id), a.session);
+        w.drop_message(e.value, cx);
     } else if (e.kind == Kind::Compose) {
         if (w.current_folder)
             compose::open(w.current_folder->first, compose::Kind::New, std::nullopt, e.value, cx.app);

@@ -278,29 +278,30 @@ TEST(ReadingPaneHtml, ShownAgainWithThePicturesSwitch) {
     auto a = m.quiet("a");
     auto pane = m.app().new_entity<ReadingPane>([](gui::Context<ReadingPane>&) { return ReadingPane{}; });
     const auto show = [&](bool pictures) {
-        pane.update(m.app(), [&](ReadingPane& p, gui::Context<ReadingPane>& pc) {
+        pane.update(m.app(), [&](ReadingPane& p, gui::Context<ReadingPane>&) {
             p.show_pictures = pictures;
-            p.show_html(pc);
+            p.refresh_html();
         });
         return pane.read(m.app());
     };
-    EXPECT_FALSE(show(false).html) << "no open message";
+    EXPECT_TRUE(show(false).html.empty()) << "no open message";
 
     pane.update(m.app(), [&](ReadingPane& p, gui::Context<ReadingPane>& pc) {
         p.open(a, "m1", pc);
         core_mail::mail::Message msg;
         msg.html = "<p>Ahoj<img src=\"https://pictures.example.test/a.png\"><img src=\"cid:logo\"></p>";
         p.message = msg;
-        p.pictures = {{"logo", "data:image/png;base64,AAAA"}};
+        p.pictures = std::make_shared<const std::map<std::string, std::string>>(
+            std::map<std::string, std::string>{{"logo", "data:image/png;base64,AAAA"}});
     });
     const ReadingPane& held = show(false);
-    ASSERT_TRUE(held.html);
-    EXPECT_TRUE(held.blocked);
-    EXPECT_EQ(held.html->find("pictures.example.test"), std::string::npos);
-    EXPECT_NE(held.html->find("data:image/png;base64,AAAA"), std::string::npos);
+    ASSERT_FALSE(held.html.empty());
+    EXPECT_TRUE(held.held_back);
+    EXPECT_EQ(held.html.find("pictures.example.test"), std::string::npos);
+    EXPECT_NE(held.html.find("data:image/png;base64,AAAA"), std::string::npos);
     const ReadingPane& allowed = show(true);
-    EXPECT_FALSE(allowed.blocked);
-    EXPECT_NE(allowed.html->find("pictures.example.test"), std::string::npos);
+    EXPECT_FALSE(allowed.held_back);
+    EXPECT_NE(allowed.html.find("pictures.example.test"), std::string::npos);
 }
 
 } // namespace

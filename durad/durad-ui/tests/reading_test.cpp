@@ -2,12 +2,12 @@
 // cached, its inline picture as a data address, marked read on the server;
 // offline only the cache answers, and a queued message opens from the outbox.
 #include "durad_ui/reading.hpp"
+#include "reading_fixture.hpp"
 
 #include <gtest/gtest.h>
 
 #include "core_mail/html.hpp"
 #include "gui/headless.hpp"
-#include "http/tls_testing.hpp"
 #include "test_mail/dovecot.hpp"
 #include "test_peer/support.hpp"
 #include "test_ca.hpp"

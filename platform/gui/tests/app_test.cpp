@@ -2,6 +2,7 @@
 #include "gui/headless.hpp"
 
 #include <core_base/thread.hpp>
+#include <test_peer/support.hpp>
 #include <test_peer/wakeups.hpp>
 
 #include <gtest/gtest.h>
@@ -10,6 +11,7 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <fstream>
 #include <future>
 #include <thread>
 #include <set>
@@ -533,6 +535,11 @@ TEST(Windows, ScaleClipboardPromptsAndUrlsGoThroughThePlatform) {
     app.open_url("https://example.org/");
     EXPECT_EQ(t.platform().opened_urls, (std::vector<std::string>{"https://example.org/"}));
 
+    // Files by their whole path only.
+    app.open_file("/tmp/a b.pdf");
+    app.open_file("-x.pdf");
+    EXPECT_EQ(t.platform().opened_files, (std::vector<std::filesystem::path>{"/tmp/a b.pdf"}));
+
     t.platform().answer_paths = [](const PathPromptOptions &o) {
         return std::optional<std::vector<std::filesystem::path>>({o.multiple ? "/a" : "/b"});
     };
@@ -542,4 +549,29 @@ TEST(Windows, ScaleClipboardPromptsAndUrlsGoThroughThePlatform) {
     t.run_until_parked();
     ASSERT_TRUE(chosen);
     EXPECT_EQ(chosen->front(), "/a");
+}
+
+// The desktop's opener gets the path as its one argument, spaces, quotes
+// and all, with no shell to read it.
+TEST(App, OpensFilesWithTheDesktopOpener) {
+    test_peer::TempDir dir("gui-open");
+    const auto log = dir.path() / "log";
+    {
+        std::ofstream stub(dir.path() / "xdg-open");
+        stub << "#!/bin/sh\nprintf '%s|%s\\n' \"$#\" \"$1\" >> '" << log.string() << "'\n";
+    }
+    std::filesystem::permissions(dir.path() / "xdg-open", std::filesystem::perms::owner_all);
+    const char* old_path = std::getenv("PATH");
+    const std::string saved = old_path ? old_path : "";
+    setenv("PATH", (dir.path().string() + ":" + saved).c_str(), 1);
+    const std::filesystem::path file = "/tmp/x $(touch y) 'a'; b.pdf";
+    EXPECT_TRUE(open_with_desktop(file));
+    setenv("PATH", saved.c_str(), 1);
+    std::string line;
+    for (int i = 0; i < 500 && line.empty(); ++i) {
+        std::this_thread::sleep_for(10ms);
+        std::ifstream in(log);
+        std::getline(in, line);
+    }
+    EXPECT_EQ(line, "1|" + file.string());
 }

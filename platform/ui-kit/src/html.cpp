@@ -9,6 +9,7 @@
 #include <utility>
 
 #include "core_base/text.hpp"
+#include "gui/img.hpp"
 
 namespace kit {
 
@@ -117,36 +118,58 @@ struct Builder {
             }
             std::string piece;
             std::size_t used = c == '&' ? entity(t, i, piece) : 0;
-            if (used)
+            if (used) {
                 i += used;
-            else
-                piece = std::string(1, c), ++i;
-            add(piece);
+                add(piece);
+                continue;
+            }
+            // The plain characters up to the next white space, entity or
+            // line end go in at once.
+            std::size_t end = i + 1;
+            while (end < t.size() && t[end] != '&' && !std::isspace(static_cast<unsigned char>(t[end])))
+                ++end;
+            add(t.substr(i, end - i));
+            i = end;
         }
     }
-    void add(std::string piece) {
-        HtmlSpan style{{}, bold > 0, italic > 0, underline > 0, code > 0, href, strike > 0};
+    void add(std::string_view piece) {
         bool cell_start = !current.cells.empty() && current.cells.back() == current.spans.size();
+        bool lead_space = false;
         if (space_pending && !current.spans.empty() && !cell_start) {
             // A space after a link stays outside it.
             auto& last = current.spans.back();
-            if (last.href.empty() || last.href == href)
+            if (last.picture.empty() && (last.href.empty() || last.href == href))
                 last.text += ' ';
             else
-                piece = " " + piece;
+                lead_space = true;
         }
         space_pending = false;
         if (!current.spans.empty() && !cell_start) {
+            // The same style as the last span: the text joins it.
             auto& last = current.spans.back();
-            HtmlSpan probe = last;
-            probe.text.clear();
-            if (probe == style) {
+            if (last.picture.empty() && last.bold == (bold > 0) && last.italic == (italic > 0) &&
+                last.underline == (underline > 0) && last.code == (code > 0) && last.strike == (strike > 0) &&
+                last.href == href) {
+                if (lead_space)
+                    last.text += ' ';
                 last.text += piece;
                 return;
             }
         }
-        style.text = std::move(piece);
+        HtmlSpan style{{}, bold > 0, italic > 0, underline > 0, code > 0, href, strike > 0};
+        style.text = lead_space ? " " + std::string(piece) : std::string(piece);
         current.spans.push_back(std::move(style));
+    }
+    // A picture is a span of its own, never merged with text.
+    void picture(std::string src, std::string alt) {
+        HtmlSpan span;
+        span.text = std::move(alt);
+        span.href = href;
+        span.picture = std::move(src);
+        if (space_pending && !current.spans.empty() && current.spans.back().picture.empty())
+            current.spans.back().text += ' ';
+        space_pending = false;
+        current.spans.push_back(std::move(span));
     }
     // Ends the current block and starts one of `kind` inside the same quotations.
     // Empty blocks are dropped, except lines of preformatted text.
@@ -250,7 +273,10 @@ std::vector<HtmlBlock> parse_html(std::string_view s) {
                 b.start(); // a list item goes on as a plain paragraph
         } else if (name == "img") {
             std::string alt = attribute(tag, "alt");
-            if (!alt.empty())
+            std::string src = attribute(tag, "src");
+            if (!src.empty())
+                b.picture(std::move(src), std::move(alt));
+            else if (!alt.empty())
                 b.add("[" + alt + "]");
         } else if (name == "hr") {
             b.start(Kind::Rule);
@@ -312,7 +338,7 @@ float heading_scale(int level) {
 
 } // namespace
 
-gui::AnyElement HtmlView::build(gui::Window&, gui::App& app) {
+gui::AnyElement HtmlView::build(gui::Window& window, gui::App& app) {
     using Kind = HtmlBlock::Kind;
     const auto& c = colors(app);
     const Base& bs = base(app);
@@ -354,9 +380,35 @@ gui::AnyElement HtmlView::build(gui::Window&, gui::App& app) {
         return words;
     };
     auto add_span = [&](gui::Div& into, const HtmlSpan& span, bool keep_spaces) {
+        if (!span.picture.empty()) {
+            if (auto image = pictures_ ? pictures_->get(span.picture, app) : nullptr) {
+                // Drawn at its own size, narrowed to a page's width.
+                float w = float(image->width), h = float(image->height);
+                const float widest = scaled(640);
+                if (w > widest)
+                    h = h * widest / w, w = widest;
+                into.child(gui::img(image).w(gui::px(w)).h(gui::px(h)));
+                return;
+            }
+            if (span.text.empty())
+                return;
+            HtmlSpan alt = span;
+            alt.text = "[" + span.text + "]";
+            alt.picture.clear();
+            for (auto& w : pieces(alt, keep_spaces))
+                into.child(styled(gui::div(), alt).child(gui::text(w)));
+            return;
+        }
         if (span.href.empty()) {
-            for (auto& w : pieces(span, keep_spaces))
-                into.child(styled(gui::div(), span).child(gui::text(w)));
+            // Plain words are texts of their own in the row, which keeps
+            // them on one line each: a long message draws half the elements.
+            const bool plain = !span.bold && !span.italic && !span.underline && !span.code && !span.strike;
+            for (auto& w : pieces(span, keep_spaces)) {
+                if (plain)
+                    into.child(gui::text(w));
+                else
+                    into.child(styled(gui::div(), span).child(gui::text(w)));
+            }
             return;
         }
         auto link = styled(gui::div(), span)
@@ -378,10 +430,26 @@ gui::AnyElement HtmlView::build(gui::Window&, gui::App& app) {
         into.child(std::move(link));
     };
 
-    for (std::size_t n = 0; n < blocks_.size(); ++n) {
+    std::size_t count = blocks_.size();
+    if (reach_) {
+        // The last frame's layout says whether the drawn blocks reach two
+        // screens past the one in view; if not, twice as many are drawn and
+        // the next frame looks again.
+        const auto& seen = *reach_->scroll.state();
+        const float screen = seen.bounds.size.height;
+        if (screen > 0 && reach_->blocks < count && seen.max.y + screen < -seen.offset.y + 3 * screen) {
+            reach_->blocks *= 2;
+            window.refresh();
+        }
+        count = std::min(count, reach_->blocks);
+    }
+    for (std::size_t n = 0; n < count; ++n) {
         const HtmlBlock& block = blocks_[n];
-        auto row =
-            gui::div().id(gui::ElementId(id_->text() + "-block", int64_t(n))).flex_row().items_end();
+        auto row = gui::div()
+                       .id(gui::ElementId(id_->text() + "-block", int64_t(n)))
+                       .flex_row()
+                       .items_end()
+                       .whitespace_nowrap();
         bool keep_spaces = block.kind == Kind::Preformatted;
         switch (block.kind) {
         case Kind::Heading:
@@ -437,7 +505,80 @@ gui::AnyElement HtmlView::build(gui::Window&, gui::App& app) {
         }
         view.child(std::move(row));
     }
-    return view;
+    if (!reach_)
+        return view;
+    // A scroll moves the view without building it again: the next frame
+    // is built so that it can draw further.
+    return gui::div()
+        .id(id_->text() + "-scroll")
+        .size_full()
+        .overflow_y_scroll()
+        .track_scroll(reach_->scroll)
+        .on_scroll_wheel([](const gui::ScrollWheelEvent&, gui::Window& w, gui::App&) { w.refresh(); })
+        .child(std::move(view));
+}
+
+namespace {
+
+// The bytes of a "data:" address of a picture type in Base64; nothing for
+// any other kind (a vector drawing may carry scripts and addresses of its
+// own, so it stays out).
+std::optional<std::string> data_picture(std::string_view source) {
+    if (source.size() < 5 || core_base::text::ascii_lower(source.substr(0, 5)) != "data:")
+        return std::nullopt;
+    std::size_t comma = source.find(',');
+    if (comma == std::string_view::npos)
+        return std::nullopt;
+    std::string head = core_base::text::ascii_lower(source.substr(5, comma - 5));
+    if (!head.starts_with("image/") || !head.ends_with(";base64") || head.starts_with("image/svg"))
+        return std::nullopt;
+    return core_base::text::base64_decode(source.substr(comma + 1));
+}
+
+bool remote_picture(std::string_view source) {
+    std::string lower = core_base::text::ascii_lower(source.substr(0, std::min<std::size_t>(source.size(), 8)));
+    return lower.starts_with("http://") || lower.starts_with("https://");
+}
+
+} // namespace
+
+std::shared_ptr<HtmlPictures> HtmlPictures::make(Loader remote) {
+    auto made = std::shared_ptr<HtmlPictures>(new HtmlPictures);
+    made->remote_ = std::move(remote);
+    return made;
+}
+
+std::shared_ptr<const gui::ImageData> HtmlPictures::get(const std::string& source, gui::App& app) {
+    if (auto found = entries_.find(source); found != entries_.end())
+        return found->second.image;
+    Entry& entry = entries_[source];
+    std::function<std::optional<std::string>()> bytes;
+    if (source.size() > 5 && core_base::text::ascii_lower(std::string_view(source).substr(0, 5)) == "data:") {
+        bytes = [source] { return data_picture(source); };
+    } else if (remote_ && remote_picture(source) && remote_asked_ < kMaxRemote) {
+        ++remote_asked_;
+        bytes = [loader = remote_, source] { return loader(source); };
+    } else {
+        return nullptr; // "cid:" left unresolved, relative addresses, other schemes
+    }
+    std::weak_ptr<HtmlPictures> self = weak_from_this();
+    entry.job = app.background<std::shared_ptr<const gui::ImageData>>(
+        [bytes = std::move(bytes)]() -> std::shared_ptr<const gui::ImageData> {
+            auto raw = bytes();
+            if (!raw)
+                return nullptr;
+            gui::DecodeOptions options;
+            options.fit = gui::Size{1600, 1600};
+            return gui::decode_image(*raw, options);
+        },
+        [self, source](std::shared_ptr<const gui::ImageData> image, gui::App& a) {
+            auto pictures = self.lock();
+            if (!pictures || !image)
+                return;
+            pictures->entries_[source].image = std::move(image);
+            a.refresh();
+        });
+    return nullptr;
 }
 
 std::string format_size(uint64_t bytes) {
@@ -500,11 +641,23 @@ gui::AnyElement AttachmentCard::build(gui::Window&, gui::App& app) {
                                           .id(id_->text() + "-size")
                                           .text_size(base(app).font_size - 2)
                                           .text_color(col(c.muted_foreground))
-                                          .child(gui::text(format_size(size_)))));
+                                          .child(gui::text(description_ ? *description_ : format_size(size_)))));
     if (open_) {
         auto open = open_;
         card.cursor_pointer().on_click(
             [open](const gui::ClickEvent&, gui::Window& w, gui::App& a) { open(w, a); });
+    }
+    if (action_) {
+        auto action = action_;
+        card.child(Button(*action_id_)
+                       .icon(action_icon_)
+                       .ghost()
+                       .size(ButtonSize::XSmall)
+                       .tooltip(action_label_)
+                       .on_click([action](gui::Window& w, gui::App& a) {
+                           w.stop_propagation();
+                           action(w, a);
+                       }));
     }
     if (remove_) {
         auto remove = remove_;

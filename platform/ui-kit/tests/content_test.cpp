@@ -4,6 +4,10 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <mutex>
+
+#include "core_base/text.hpp"
+#include "gui/img.hpp"
 
 using namespace kit;
 using support::Fixture;
@@ -63,7 +67,7 @@ std::string describe(const HtmlBlock& b) {
         if (b.kind == K::TableRow && i > 0 &&
             std::find(b.cells.begin(), b.cells.end(), i) != b.cells.end())
             out += "|";
-        out += b.spans[i].text;
+        out += b.spans[i].picture.empty() ? b.spans[i].text : "[" + b.spans[i].text + "]";
     }
     if (b.kind == K::TableRow)
         for (std::size_t k = 0; k < b.cells.size(); ++k)
@@ -255,4 +259,124 @@ TEST(Selection, WordsWholeTextsAndOneIdTwice) {
     EXPECT_EQ(selected_text(w.window(), app), "Dobrý den\nAhoj, přátelé");
     w.click("blank");
     EXPECT_TRUE(selected_ranges(w.window(), app).empty());
+}
+
+namespace {
+
+std::string png_address(uint32_t width, uint32_t height) {
+    gui::ImageData image;
+    image.width = width;
+    image.height = height;
+    image.pixels.assign(std::size_t(width) * height * 4, 0x80);
+    return "data:image/png;base64," + core_base::text::base64(gui::encode_png(image));
+}
+
+} // namespace
+
+// Pictures: a data address of a picture type is decoded in the background
+// and drawn at its size; a vector drawing, a content id and an address on
+// the network without a loader stay their alternative text, and nothing
+// goes to the network.
+TEST(Html, ViewDrawsDataPicturesAndLoadsNothingElse) {
+    auto spans = parse_html("<p>a <img src='cid:x' alt='logo'> b</p>")[0].spans;
+    ASSERT_EQ(spans.size(), 3u);
+    EXPECT_EQ(spans[1].picture, "cid:x");
+    EXPECT_EQ(spans[1].text, "logo");
+    EXPECT_EQ(spans[0].text + "|" + spans[2].text, "a | b");
+
+    Fixture f;
+    auto pictures = HtmlPictures::make();
+    const std::string html = "<p><img src='" + png_address(40, 90) + "'></p><p><img alt='kresba' src='data:image/svg+xml;base64," +
+                             core_base::text::base64("<svg/>") +
+                             "'></p><p><img alt='vzdálený' src='https://example.org/p.png'><img alt='cid' src='cid:a'></p>";
+    auto w = f.open([&](gui::Window&, gui::App&) {
+        return gui::AnyElement(gui::div().w(gui::px(400)).child(HtmlView("m").html(html).pictures(pictures)));
+    });
+    ASSERT_TRUE(f.t.run_until([&] {
+        w.draw();
+        return w.bounds("m-block-0").size.height >= 90.f;
+    }));
+    EXPECT_EQ(w.text("m-block-1"), "[kresba]");
+    EXPECT_EQ(w.text("m-block-2"), "[vzdálený][cid]");
+    EXPECT_EQ(pictures->remote_asked(), 0u);
+}
+
+// Pictures on the network go only to the host's loader, http and https
+// alone, at most a hundred per text; what the loader cannot give stays the
+// alternative text.
+TEST(Html, RemotePicturesOnlyThroughTheLoaderAndCapped) {
+    Fixture f;
+    std::mutex mu;
+    std::vector<std::string> asked;
+    const std::string png = *core_base::text::base64_decode(png_address(8, 8).substr(22));
+    auto pictures = HtmlPictures::make([&](const std::string& url) -> std::optional<std::string> {
+        std::lock_guard lock(mu);
+        asked.push_back(url);
+        if (url.ends_with("/0.png"))
+            return png;
+        return std::nullopt;
+    });
+    std::string html = "<p><img src='ftp://example.org/x.png'><img src='//example.org/y.png'></p>";
+    for (int i = 0; i < 120; ++i)
+        html += "<p><img alt='p" + std::to_string(i) + "' src='http://127.0.0.1:9/" + std::to_string(i) + ".png'></p>";
+    auto w = f.open([&](gui::Window&, gui::App&) {
+        return gui::AnyElement(gui::div().w(gui::px(400)).child(HtmlView("m").html(html).pictures(pictures)));
+    }, {480, 4000});
+    ASSERT_TRUE(f.t.run_until([&] {
+        std::lock_guard lock(mu);
+        return asked.size() == HtmlPictures::kMaxRemote;
+    }));
+    ASSERT_TRUE(f.t.run_until([&] {
+        w.draw();
+        return w.text("m-block-1").empty(); // the first picture arrived
+    }));
+    EXPECT_EQ(pictures->remote_asked(), HtmlPictures::kMaxRemote);
+    EXPECT_EQ(w.text("m-block-2"), "[p1]");
+    EXPECT_EQ(w.text("m-block-120"), "[p119]");
+    std::lock_guard lock(mu);
+    EXPECT_EQ(asked.size(), HtmlPictures::kMaxRemote);
+    EXPECT_TRUE(std::all_of(asked.begin(), asked.end(), [](const std::string& u) { return u.starts_with("http://"); }));
+}
+
+// An attachment card's own action: its button, not the card's opening.
+TEST(Attachment, ActionButtonAndDescription) {
+    Fixture f;
+    std::vector<std::string> log;
+    auto w = f.open([&](gui::Window&, gui::App&) {
+        return gui::AnyElement(AttachmentCard("att")
+                                   .name("a.pdf")
+                                   .description("1 kB")
+                                   .on_open([&](gui::Window&, gui::App&) { log.push_back("open"); })
+                                   .action(gui::ElementId("save-att", int64_t(3)), "download", "Uložit jako…",
+                                           [&](gui::Window&, gui::App&) { log.push_back("save"); }));
+    });
+    EXPECT_EQ(w.text("att-size"), "1 kB");
+    ASSERT_TRUE(w.click("save-att-3"));
+    w.click("att-name");
+    EXPECT_EQ(log, (std::vector<std::string>{"save", "open"}));
+}
+
+// A long text in a view that scrolls by itself is drawn as far as the reader
+// can scroll next, and further as they scroll.
+TEST(Html, ScrolledViewDrawsAsFarAsItIsRead) {
+    Fixture f;
+    std::string html;
+    for (int i = 0; i < 600; ++i)
+        html += "<p>odstavec " + std::to_string(i) + "</p>";
+    auto reach = std::make_shared<HtmlReach>();
+    auto w = f.open([&](gui::Window&, gui::App&) {
+        return gui::AnyElement(gui::div().w(gui::px(400)).h(gui::px(300)).child(HtmlView("m").html(html).scrolled(reach)));
+    });
+    f.t.run_until_parked();
+    EXPECT_TRUE(w.find("m-block-0"));
+    EXPECT_FALSE(w.find("m-block-599"));
+    const std::size_t drawn = reach->blocks;
+    EXPECT_LT(drawn, 600u);
+    for (int i = 0; i < 200 && !w.find("m-block-599"); ++i) {
+        w.scroll(w.bounds("m-scroll").center(), {0, -2000});
+        f.t.run_until_parked();
+        w.draw();
+    }
+    EXPECT_GT(reach->blocks, drawn);
+    EXPECT_EQ(w.text("m-block-599"), "odstavec 599");
 }

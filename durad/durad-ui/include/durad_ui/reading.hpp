@@ -1,20 +1,30 @@
 #pragma once
-// The operations the reading pane starts on the mail runtime: opening a
-// message (wherever it lives, its inline pictures as data addresses, marked
-// read) and saving an attachment into the downloads folder.
+// The reading pane and the operations it starts on the mail runtime:
+// opening a message (wherever it lives, its inline pictures as data
+// addresses, marked read), saving an attachment into the downloads folder
+// or where the user chose, answering an invitation, and fetching a picture
+// from the network once the user allowed it.
 #include <cstdint>
 #include <filesystem>
 #include <map>
+#include <memory>
 #include <optional>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "core_mail/backend.hpp"
 #include "core_mail/cache.hpp"
+#include "core_mail/itip.hpp"
 #include "core_mail/records.hpp"
 #include "durad_ui/runtime.hpp"
 
 namespace durad_ui::account {
 class Account;
+}
+namespace kit {
+class HtmlPictures;
+struct HtmlReach;
 }
 
 namespace durad_ui::reading {
@@ -39,43 +49,108 @@ runtime::Join<Opened> load_message_task(runtime::Runtime& rt, std::optional<core
 runtime::Join<std::filesystem::path> save_attachment_task(runtime::Runtime& rt, core_mail::mail::Backend backend,
                                                           core_mail::mail::Attachment attachment);
 
+// Downloads the attachment and writes it to exactly the path the user
+// chose (the save dialog asked before replacing a file there): through a
+// new temporary file beside it, renamed over the path once whole, so that
+// a failure leaves what was there.
+runtime::Join<void> save_attachment_to_task(runtime::Runtime& rt, core_mail::mail::Backend backend,
+                                            core_mail::mail::Attachment attachment, std::filesystem::path path);
+core_base::Result<void, std::string> write_replacing(const std::filesystem::path& path, std::string_view bytes);
+
+// Sends an invitation's answer at once through the connection (not through
+// the outbox).
+runtime::Join<void> send_answer(runtime::Runtime& rt, core_mail::mail::Backend backend,
+                                core_mail::mail::Identity identity, std::vector<core_mail::mail::Mailbox> mailboxes,
+                                core_mail::mail::Draft reply);
+
+// A picture of a message from the network, for the body view once the user
+// allowed it: http or https only, at most 10 MiB in at most 20 s, sent with
+// no cookie, no credentials and no referrer, no redirect followed; nothing
+// when any of that does not hold or the server gives no picture.
+std::optional<std::string> remote_picture(const std::string& url);
+
+// "Jana <jana@x>, petr@y": named addresses with their address, bare ones
+// alone; empty without a list.
+std::string address_list(const std::optional<std::vector<core_mail::mail::Address>>& list);
+// A receive time in the local zone, "4. 6. 2025 9:05"; empty when it does
+// not read as a date and time.
+std::string header_date(const std::string& received);
+// An invitation's time in the local zone: "čt 5. 6. 2025 9:00–10:30", or
+// for a whole day "čt 5. 6. 2025"; empty outside the dates the system
+// can write.
+std::string invitation_time(const core_mail::itip::CalendarEvent& event);
+// "500 B", "1 kB" (whole kilobytes), "1,5 MB".
+std::string size_text(std::uint64_t bytes);
+
 // What the reading pane asks of the mail window.
 struct ReadingEvent {
     enum class Kind : std::uint8_t {
         Compose,  // write to an address (`value`)
         Seen,     // the message `value` was marked read
-        Answered, // the message `value` was answered
+        Answered, // the invitation of message `value` was answered
     };
     Kind kind = Kind::Compose;
     std::string value;
 };
 
-// The reading pane: one message of one account. So far it keeps what it is
-// asked to show and draws nothing; loading and drawing the message come
-// with the pane's own views.
+enum class Answer : std::uint8_t { Accepted = 1, Tentative = 2, Declined = 3 };
+
+// The reading pane: one message of one account, with its header,
+// attachment cards, invitation and body. It loads what it is asked to show
+// off the UI thread; only the load started last may show its message.
 class ReadingPane {
 public:
-    std::optional<gui::Entity<account::Account>> account;
-    // The message asked for, and the record once it is loaded.
-    std::optional<std::string> message_id;
+    using Cx = gui::Context<ReadingPane>;
+
+    // The invitation of the shown message, kept when it asks (REQUEST) or
+    // calls off (CANCEL).
+    std::optional<core_mail::itip::Invite> invitation;
     std::optional<core_mail::mail::Message> message;
-    // Whether pictures from the network may show, and the inline pictures'
-    // addresses by content id.
+    // What the body view shows.
+    std::string html;
+    // A failed load, drawn only while no message is shown.
+    std::optional<std::string> error;
+    // One line under the invitation: attachment and answer progress.
+    std::optional<std::string> notice;
+    // The shown message's inline pictures: content id to data address;
+    // replaced whole with each message, never edited.
+    std::shared_ptr<const std::map<std::string, std::string>> pictures =
+        std::make_shared<const std::map<std::string, std::string>>();
+    std::optional<gui::Entity<account::Account>> account;
+    // The message asked for last.
+    std::optional<std::string> message_id;
+    // Raised by every open and clear; a load applies only while it matches.
+    std::uint64_t generation = 0;
+    // Whether pictures from the network were held back from `html`.
+    bool held_back = false;
     bool show_pictures = false;
-    std::map<std::string, std::string> pictures;
-    // The open message as shown, and whether a network picture was held back.
-    std::optional<std::string> html;
-    bool blocked = false;
+    // The answer sent for the shown invitation.
+    std::optional<Answer> answer;
+    // The body's pictures, made anew with each `html`.
+    std::shared_ptr<kit::HtmlPictures> images;
+    // How far the body is drawn and scrolled, made anew with each message.
+    std::shared_ptr<kit::HtmlReach> reach;
 
-    void open(gui::Entity<account::Account> account, std::string id, gui::Context<ReadingPane>& cx);
-    void clear(gui::Context<ReadingPane>& cx);
-    // The id of the message the pane shows, if any.
+    void open(gui::Entity<account::Account> account, std::string id, Cx& cx);
+    void clear(Cx& cx);
+    // The id of the message the pane was asked to show, if any.
     const std::optional<std::string>& shown() const { return message_id; }
-    // Makes the shown HTML of the open message again (after the pictures
-    // switch changed, say); nothing without an open message.
-    void show_html(gui::Context<ReadingPane>& cx);
+    // Makes `html` and `held_back` again from the shown message (after the
+    // pictures switch changed, say); nothing without a message. Its callers
+    // redraw.
+    void refresh_html();
 
-    gui::AnyElement render(gui::Window& window, gui::Context<ReadingPane>& cx);
+    // The click of an attachment card, of its "Uložit jako…" button, and of
+    // an answer button; the index counts every attachment of the message.
+    void open_attachment(std::size_t index, Cx& cx);
+    void save_attachment(std::size_t index, Cx& cx);
+    void send_answer(Answer kind, Cx& cx);
+    // A link clicked in the body.
+    void follow_link(const std::string& href, Cx& cx);
+    std::optional<std::pair<core_mail::mail::Attachment, core_mail::mail::Backend>> fetchable(std::size_t index,
+                                                                                             Cx& cx);
+
+    gui::AnyElement render(gui::Window& window, Cx& cx);
 };
 
 } // namespace durad_ui::reading

@@ -236,6 +236,10 @@ public:
     // the system; any other kind is refused with a warning in the journal.
     void open_url(const std::string &url);
     static bool may_open_url(std::string_view url);
+    // Opens a file the user asked for (an attachment they clicked) with the
+    // desktop's program for it. Only absolute paths: anything else is
+    // refused with a warning in the journal.
+    void open_file(const std::filesystem::path &path);
     void prompt_for_paths(
         const PathPromptOptions &options,
         std::function<void(std::optional<std::vector<std::filesystem::path>>, App &)> done);

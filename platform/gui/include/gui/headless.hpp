@@ -25,6 +25,7 @@ public:
     std::unique_ptr<PlatformWindow> open_window(Window &window,
                                                 const WindowOptions &options) override;
     void open_url(const std::string &url) override { opened_urls.push_back(url); }
+    void open_file(const std::filesystem::path &path) override { opened_files.push_back(path); }
     void prompt_for_paths(
         const PathPromptOptions &options,
         std::function<void(std::optional<std::vector<std::filesystem::path>>)> done) override;
@@ -40,6 +41,7 @@ public:
 
     // What tests look at or set.
     std::vector<std::string> opened_urls;
+    std::vector<std::filesystem::path> opened_files;
     std::optional<ClipboardItem> clipboard;
     bool refuse_rich_clipboard = false;
     bool quit_requested = false;

@@ -69,6 +69,9 @@ public:
     // again), and ends without running its own loop. Set before run().
     virtual void set_reopen_handler(std::function<void()> handler) { (void)handler; }
     virtual void open_url(const std::string &url) = 0;
+    // Opens a file the user asked for with the desktop's program for it; by
+    // default through `open_with_desktop`.
+    virtual void open_file(const std::filesystem::path &path);
     virtual void prompt_for_paths(
         const PathPromptOptions &options,
         std::function<void(std::optional<std::vector<std::filesystem::path>>)> done) = 0;
@@ -83,5 +86,10 @@ public:
 protected:
     App *app_ = nullptr;
 };
+
+// Starts the desktop's opener ("xdg-open", looked up on PATH) with the path
+// as its one argument, no shell in between, and reaps it in the background;
+// false when it could not be started.
+bool open_with_desktop(const std::filesystem::path &path);
 
 } // namespace gui

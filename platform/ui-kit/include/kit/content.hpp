@@ -4,13 +4,21 @@
 // service reports across elements.
 #include "kit/component.hpp"
 #include "kit/controls.hpp"
+#include "gui/handles.hpp"
+#include "gui/task.hpp"
 
+#include <cstddef>
 #include <cstdint>
 #include <functional>
+#include <map>
 #include <memory>
 #include <optional>
 #include <string>
 #include <vector>
+
+namespace gui {
+struct ImageData;
+}
 
 namespace kit {
 
@@ -20,6 +28,8 @@ struct HtmlSpan {
     bool bold = false, italic = false, underline = false, code = false;
     std::string href; // set inside a link
     bool strike = false;
+    // A picture's source (then `text` is its alternative text).
+    std::string picture;
     friend bool operator==(const HtmlSpan&, const HtmlSpan&) = default;
 };
 
@@ -38,11 +48,50 @@ struct HtmlBlock {
 // breaks, headings, bulleted and numbered lists, quotations, preformatted
 // text, table rows with their cells, rules; bold, italic, underline, strike,
 // code and links. Entities are decoded; pictures show their alternative
-// text. Scripts, styles and the like are dropped with their content, other
-// tags leave their text. Nothing is run or loaded.
+// text, or become picture spans where they name a source. Scripts, styles
+// and the like are dropped with their content, other tags leave their text.
+// Nothing is run or loaded.
 std::vector<HtmlBlock> parse_html(std::string_view html);
 
 using LinkHandler = std::function<void(const std::string& href, gui::Window&, gui::App&)>;
+
+// The pictures of one shown HTML text, kept by the view's host from frame to
+// frame (one per text: make a new one when the text changes). "data:"
+// pictures of image types are decoded on the app's workers under the pixel
+// cap; pictures from the network (http, https) come only through the loader
+// the host gives, at most `kMaxRemote` of them, also fetched off the UI
+// thread. Nothing else is ever loaded. Each picture that arrives redraws
+// the windows.
+class HtmlPictures : public std::enable_shared_from_this<HtmlPictures> {
+public:
+    // Runs on a worker: the bytes at the address, or nothing.
+    using Loader = std::function<std::optional<std::string>(const std::string& url)>;
+    static constexpr std::size_t kMaxRemote = 100;
+
+    static std::shared_ptr<HtmlPictures> make(Loader remote = {});
+    // The decoded picture of a source; nothing while it comes, or when it
+    // cannot be had. The first ask for a source starts its decoding or fetch.
+    std::shared_ptr<const gui::ImageData> get(const std::string& source, gui::App& app);
+    // How many sources went to the loader.
+    std::size_t remote_asked() const { return remote_asked_; }
+
+private:
+    struct Entry {
+        std::shared_ptr<const gui::ImageData> image;
+        gui::Task job; // dropped with the pictures: a late result is not kept
+    };
+    Loader remote_;
+    std::size_t remote_asked_ = 0;
+    std::map<std::string, Entry> entries_;
+};
+
+// How far a long HTML text is drawn when its view scrolls by itself: its
+// blocks as far as the reader can scroll next (two screens past the one in
+// view), more as they scroll. Kept by the host for one text.
+struct HtmlReach {
+    gui::ScrollHandle scroll;
+    std::size_t blocks = 64;
+};
 
 // Blocks are "<id>-block-<n>", links "<id>-link-<n>" in order.
 class HtmlView : public Component {
@@ -56,6 +105,18 @@ public:
         link_ = std::move(f);
         return std::move(*this);
     }
+    // Makes the view its own vertical scroller ("<id>-scroll") that draws
+    // only as far as the reach says.
+    HtmlView&& scrolled(std::shared_ptr<HtmlReach> reach) {
+        reach_ = std::move(reach);
+        return std::move(*this);
+    }
+    // Where pictures come from; without it pictures show their alternative
+    // text.
+    HtmlView&& pictures(std::shared_ptr<HtmlPictures> p) {
+        pictures_ = std::move(p);
+        return std::move(*this);
+    }
 
 protected:
     gui::AnyElement build(gui::Window& window, gui::App& app) override;
@@ -63,6 +124,8 @@ protected:
 private:
     std::vector<HtmlBlock> blocks_;
     LinkHandler link_;
+    std::shared_ptr<HtmlPictures> pictures_;
+    std::shared_ptr<HtmlReach> reach_;
 };
 
 // "12 kB", "3,4 MB": sizes as the attachment cards show them.
@@ -93,6 +156,20 @@ public:
         remove_ = std::move(f);
         return std::move(*this);
     }
+    // The line under the name in place of the size.
+    AttachmentCard&& description(std::string text) {
+        description_ = std::move(text);
+        return std::move(*this);
+    }
+    // One more thing to do with the file: a small button with an icon,
+    // its label as tooltip; its click does not open the card.
+    AttachmentCard&& action(gui::ElementId id, std::string icon, std::string label, Handler f) {
+        action_id_ = std::move(id);
+        action_icon_ = std::move(icon);
+        action_label_ = std::move(label);
+        action_ = std::move(f);
+        return std::move(*this);
+    }
 
 protected:
     gui::AnyElement build(gui::Window& window, gui::App& app) override;
@@ -101,6 +178,10 @@ private:
     std::string name_, icon_ = "file";
     uint64_t size_ = 0;
     Handler open_, remove_;
+    std::optional<std::string> description_;
+    std::optional<gui::ElementId> action_id_;
+    std::string action_icon_, action_label_;
+    Handler action_;
 };
 
 // ---- selectable text ----

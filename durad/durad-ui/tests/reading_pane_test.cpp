@@ -1,0 +1,193 @@
+// The reading pane: its texts and drawing from a given state, and the road
+// of a message against Dovecot with aiosmtpd and a loopback picture server:
+// opened and marked read, its network picture fetched only after
+// "Zobrazit obrázky" (its script never), its PDF opened and saved, its
+// invitation answered.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+
+#include "core_mail/itip.hpp"
+#include "durad_ui/reading.hpp"
+#include "mail_fixture.hpp"
+#include "reading_fixture.hpp"
+#include "test_mail/dovecot.hpp"
+#include "test_mail/smtpd.hpp"
+#include "test_peer/server.hpp"
+
+namespace {
+
+using namespace std::chrono_literals;
+using namespace reading_fixture;
+namespace mail = core_mail::mail;
+
+mail::Address addr(std::string email, std::optional<std::string> name = std::nullopt) {
+    return {std::move(email), std::move(name)};
+}
+
+// The local zone is fixed for the texts that depend on it.
+struct PragueTime {
+    std::string saved;
+    PragueTime() {
+        const char* tz = std::getenv("TZ");
+        saved = tz ? tz : "";
+        setenv("TZ", "Europe/Prague", 1);
+        tzset();
+    }
+    ~PragueTime() {
+        if (saved.empty())
+            unsetenv("TZ");
+        else
+            setenv("TZ", saved.c_str(), 1);
+        tzset();
+    }
+};
+
+TEST(ReadingTexts, AddressesDatesSizesAndInvitationTimes) {
+    PragueTime zone;
+    EXPECT_EQ(durad_ui::reading::address_list(std::nullopt), "");
+    EXPECT_EQ(durad_ui::reading::address_list(std::vector<mail::Address>{
+                  addr("jana@x.cz", "Jana Nová"), addr("petr@y.cz", "  "), addr("eva@z.cz")}),
+              "Jana Nová <jana@x.cz>, petr@y.cz, eva@z.cz");
+    EXPECT_EQ(durad_ui::reading::header_date("2025-06-04T07:05:00Z"), "4. 6. 2025 9:05");
+    EXPECT_EQ(durad_ui::reading::header_date("včera"), "");
+    for (auto [bytes, text] : std::vector<std::pair<std::uint64_t, std::string>>{
+             {500, "500 B"}, {1536, "1 kB"}, {1048575, "1023 kB"}, {1048576, "1,0 MB"}, {3565158, "3,4 MB"}})
+        EXPECT_EQ(durad_ui::reading::size_text(bytes), text) << bytes;
+
+    core_mail::itip::CalendarEvent e;
+    e.start = 1781730000; // Wed 17 Jun 2026 23:00 in Prague
+    e.end = e.start + 7200;
+    EXPECT_EQ(durad_ui::reading::invitation_time(e), "st 17. 6. 2026 23:00–1:00");
+    e.all_day = true;
+    EXPECT_EQ(durad_ui::reading::invitation_time(e), "st 17. 6. 2026");
+    e.start = std::numeric_limits<std::int64_t>::max();
+    EXPECT_EQ(durad_ui::reading::invitation_time(e), "");
+}
+
+struct PaneFixture {
+    mail_fixture::Mail m;
+    gui::Entity<ReadingPane> pane =
+        m.app().new_entity<ReadingPane>([](gui::Context<ReadingPane>&) { return ReadingPane{}; });
+    std::vector<ReadingEvent> events;
+    gui::Subscription listening = m.app().subscribe<ReadingEvent>(
+        pane, [this](const ReadingEvent& e, gui::App&) { events.push_back(e); });
+    std::optional<gui::TestWindow> w;
+
+    PaneFixture() { with_kit(m.app()); }
+    gui::TestWindow& window() {
+        if (!w)
+            w.emplace(m.test.open_window<PaneRoot>({800, 700}, [&](gui::Window&, gui::Context<PaneRoot>&) {
+                return PaneRoot{pane};
+            }));
+        return *w;
+    }
+    template <class F> void with(F f) {
+        pane.update(m.app(), [&](ReadingPane& p, ReadingPane::Cx& cx) {
+            f(p, cx);
+            cx.notify();
+        });
+        m.test.run_until_parked();
+    }
+    const ReadingPane& p() { return pane.read(m.app()); }
+};
+
+mail::Message sample() {
+    mail::Message msg;
+    msg.summary.id = "m1";
+    msg.summary.subject = "   ";
+    msg.summary.from = std::vector<mail::Address>{addr("petr@example.org", "")};
+    msg.summary.cc = std::vector<mail::Address>{};
+    msg.summary.received_at = "2025-06-04T07:05:00Z";
+    msg.attachments = {{"b0", "image/png", "logo.png", "logo@x", 10}, {"b1", "application/pdf", "report.pdf", {}, 1536}};
+    msg.html = "<p>Ahoj <a href='mailto:eva@example.org?subject=Ahoj'>Evo</a> <a href='https://example.org/a'>web</a></p>";
+    return msg;
+}
+
+// What the pane draws from its state: the header's fallbacks, one card per
+// attachment that is not an inline picture (its index counting them all),
+// the invitation's status before its buttons, and links by their kind.
+TEST(ReadingPaneView, HeaderCardsInvitationAndLinks) {
+    PragueTime zone;
+    PaneFixture f;
+    auto& w = f.window();
+    EXPECT_FALSE(w.find("reading-header"));
+    f.with([](ReadingPane& p, auto&) { p.error = "Zpráva není k dispozici offline."; });
+    EXPECT_EQ(w.text("reading-error"), "Zpráva není k dispozici offline.");
+
+    f.with([](ReadingPane& p, auto&) {
+        p.message = sample();
+        p.refresh_html();
+    });
+    EXPECT_FALSE(w.find("reading-error")) << "an error is not drawn over a message";
+    EXPECT_EQ(w.text("reading-subject"), "(bez předmětu)");
+    EXPECT_EQ(w.text("reading-sender"), "petr@example.orgpetr@example.org");
+    EXPECT_EQ(w.text("reading-date"), "4. 6. 2025 9:05");
+    EXPECT_EQ(w.text("reading-to"), "Komu: ");
+    EXPECT_FALSE(w.find("reading-cc"));
+    EXPECT_FALSE(w.find("att-m1-0"));
+    EXPECT_EQ(w.text("att-m1-1-name"), "report.pdf");
+    EXPECT_EQ(w.text("att-m1-1-size"), "1 kB");
+    EXPECT_TRUE(w.find("save-att-1"));
+    EXPECT_FALSE(w.find("invitation"));
+    EXPECT_FALSE(w.find("show-pictures"));
+
+    // Offline, the card and its button only say so.
+    f.with([&](ReadingPane& p, auto&) { p.account = f.m.quiet("a"); });
+    ASSERT_TRUE(w.click("save-att-1"));
+    f.m.test.run_until_parked();
+    EXPECT_EQ(f.p().notice, "Příloha se stáhne po připojení.");
+    EXPECT_EQ(w.text("reading-notice"), "Příloha se stáhne po připojení.");
+
+    ASSERT_TRUE(w.click("body-m1-link-0"));
+    ASSERT_TRUE(w.click("body-m1-link-1"));
+    f.with([](ReadingPane& p, auto& cx) {
+        for (const char* other : {"ftp://example.org/x", "cid:logo@x", "http:", "/relative/link"})
+            p.follow_link(other, cx);
+    });
+    ASSERT_EQ(f.events.size(), 1u);
+    EXPECT_EQ(f.events[0].kind, ReadingEvent::Kind::Compose);
+    EXPECT_EQ(f.events[0].value, "eva@example.org");
+    EXPECT_EQ(f.m.test.platform().opened_urls, (std::vector<std::string>{"https://example.org/a"}));
+
+    auto invite = core_mail::itip::parse("BEGIN:VCALENDAR\r\nMETHOD:REQUEST\r\nBEGIN:VEVENT\r\nUID:u1\r\n"
+                                         "DTSTART:20260617T210000Z\r\nDTEND:20260617T230000Z\r\nEND:VEVENT\r\nEND:VCALENDAR\r\n");
+    ASSERT_TRUE(invite);
+    f.with([&](ReadingPane& p, auto&) { p.invitation = invite; });
+    EXPECT_EQ(w.text("invitation-time"), "st 17. 6. 2026 23:00–1:00");
+    EXPECT_EQ(w.text("accept"), "Přijmout");
+    EXPECT_EQ(w.text("tentative"), "Nezávazně");
+    EXPECT_EQ(w.text("decline"), "Odmítnout");
+    ASSERT_TRUE(w.click("accept")); // offline: only the notice
+    f.m.test.run_until_parked();
+    EXPECT_EQ(f.p().notice, "Účet není připojený.");
+    EXPECT_TRUE(w.find("accept"));
+    f.with([](ReadingPane& p, auto&) { p.answer = Answer::Tentative; });
+    EXPECT_EQ(w.text("invitation-status"), "Nezávazně");
+    EXPECT_FALSE(w.find("accept"));
+    f.with([](ReadingPane& p, auto&) { p.invitation->method = "CANCEL"; });
+    EXPECT_EQ(w.text("invitation-status"), "Zrušeno");
+}
+
+// Only the load asked for last shows; a clear drops a load still running.
+TEST(ReadingPaneLoad, StaleLoadsAreDropped) {
+    PaneFixture f;
+    auto a = f.m.quiet("a");
+    f.with([&](ReadingPane& p, auto& cx) {
+        p.open(a, "outbox:none", cx);
+        p.open(a, "outbox:none2", cx);
+    });
+    ASSERT_TRUE(f.m.test.run_until([&] { return f.p().error.has_value(); }, 10s));
+    EXPECT_EQ(f.p().generation, 2u);
+    f.with([&](ReadingPane& p, auto& cx) {
+        p.open(a, "outbox:none", cx);
+        p.clear(cx);
+    });
+    f.m.test.run_until([] { return false; }, 300ms);
+    EXPECT_FALSE(f.p().error);
+    EXPECT_FALSE(f.p().account);
+}
+
+} // namespace

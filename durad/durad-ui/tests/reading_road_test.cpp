@@ -1,0 +1,322 @@
+// The reading pane against Dovecot, aiosmtpd and a loopback picture
+// server: a newsletter opens marked read with its inline picture, its
+// network picture is fetched only after "Zobrazit obrázky" and its script
+// never; its PDF is opened from the downloads folder and saved over a file
+// the user chose; an invitation's answer reaches the organizer as a REPLY,
+// for the message it was sent for even when another one is open by then.
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+
+#include "core_mail/imap.hpp"
+#include "core_base/text.hpp"
+#include "core_mail/fetching.hpp"
+#include "core_mail/sync.hpp"
+#include "durad_ui/reading.hpp"
+#include "mail_fixture.hpp"
+#include "reading_fixture.hpp"
+#include "test_mail/dovecot.hpp"
+#include "test_mail/smtpd.hpp"
+#include "test_peer/server.hpp"
+
+namespace {
+
+using namespace std::chrono_literals;
+using namespace reading_fixture;
+namespace mail = core_mail::mail;
+
+std::string slurp(const std::filesystem::path& p) {
+    std::ifstream in(p, std::ios::binary);
+    std::stringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+constexpr const char* kPdf = "%PDF-1.4\n1 0 obj<<>>endobj\ntrailer<<>>\n%%EOF\n";
+
+class ReadingRoad : public ::testing::Test {
+protected:
+    ReadingRoad() : dovecot_(ca()), smtpd_(ca()) {
+        const char* home = std::getenv("HOME");
+        saved_home_ = home ? home : "";
+        setenv("HOME", home_.path().c_str(), 1);
+        pictures_.on("GET", "/pic.png", [](const test_peer::Request&) {
+            test_peer::Response r = test_peer::Response::text(200, std::string(png_bytes()));
+            r.headers = {{"Content-Type", "image/png"}};
+            return r;
+        });
+        with_kit(m_.app());
+    }
+    ~ReadingRoad() override { setenv("HOME", saved_home_.c_str(), 1); }
+
+    static const std::string& png_bytes() {
+        static const std::string bytes = [] {
+            gui::ImageData image;
+            image.width = image.height = 4;
+            image.pixels.assign(64, 0xC0);
+            return gui::encode_png(image);
+        }();
+        return bytes;
+    }
+
+    // The account as the pane sees it once its session has connected.
+    mail_fixture::Mail::AccountHandle connected() {
+        core_mail::account::ImapSettings s;
+        s.address = "jana@example.org";
+        s.name = "Jana";
+        s.imap = {"localhost", dovecot_.tls_port(), core_mail::account::Security::Tls, "jana"};
+        s.smtp = {"localhost", smtpd_.starttls_port(), core_mail::account::Security::StartTls, "jana"};
+        auto a = m_.quiet("a");
+        EXPECT_EQ(test_peer::sqlite_shell(m_.dir.path() / "durad.db",
+                                          ".timeout 2000\nINSERT OR IGNORE INTO accounts (id, label, url, username) "
+                                          "VALUES ('a', 'a', 'x', 'jana');"),
+                  "");
+        a.update(m_.app(), [&](durad_ui::account::Account& acc, auto&) {
+            acc.backend = mail::Backend(core_mail::imap::Imap(s, test_mail::Dovecot::kPassword));
+            acc.identities = {{"jana@example.org", "Jana", "jana@example.org"}};
+        });
+        return a;
+    }
+
+    void append(const std::string& python_message) {
+        auto out = dovecot_.python("jana", python_message + "imap.append('INBOX', None, None, msg.as_bytes())\n");
+        ASSERT_TRUE(out) << dovecot_.why();
+    }
+
+    // The id of the inbox message with the subject, from the server's page.
+    std::string id_of(const mail::Backend& backend, const std::string& subject) {
+        mail::ListQuery q;
+        q.folder = "INBOX";
+        auto page = std::get<core_mail::imap::Imap>(backend).page(q, 0, 20);
+        EXPECT_TRUE(page.ok());
+        for (const auto& id : page->ids) {
+            auto m = core_mail::sync::message(backend, m_.cache, "a", id);
+            if (m && m->summary.subject == subject) return id;
+        }
+        ADD_FAILURE() << "no message " << subject;
+        return {};
+    }
+
+    std::string flags(int n) {
+        auto out = dovecot_.python("jana", "imap.select('INBOX')\nprint(imap.fetch('" + std::to_string(n) +
+                                               "', '(FLAGS)')[1][0].decode())\n");
+        return out.value_or("");
+    }
+
+    void open(const mail_fixture::Mail::AccountHandle& a, const std::string& id) {
+        pane_.update(m_.app(), [&](ReadingPane& p, ReadingPane::Cx& cx) { p.open(a, id, cx); });
+        ASSERT_TRUE(m_.test.run_until(
+            [&] { return pane_.read(m_.app()).message && pane_.read(m_.app()).message->summary.id == id; }, 30s))
+            << pane_.read(m_.app()).error.value_or("");
+    }
+
+    test_mail::Dovecot dovecot_;
+    test_mail::Smtpd smtpd_;
+    test_peer::Server pictures_;
+    test_peer::TempDir home_{"sevo-reading-home"};
+    std::string saved_home_;
+    mail_fixture::Mail m_;
+    gui::Entity<ReadingPane> pane_ =
+        m_.app().new_entity<ReadingPane>([](gui::Context<ReadingPane>&) { return ReadingPane{}; });
+    std::vector<ReadingEvent> events_;
+    gui::Subscription listening_ = m_.app().subscribe<ReadingEvent>(
+        pane_, [this](const ReadingEvent& e, gui::App&) { events_.push_back(e); });
+};
+
+TEST_F(ReadingRoad, NewsletterPicturesAndItsPdf) {
+    ASSERT_TRUE(dovecot_.running()) << dovecot_.why();
+    const std::string base = pictures_.base_url();
+    append("import base64\n"
+           "from email.mime.multipart import MIMEMultipart\n"
+           "from email.mime.text import MIMEText\n"
+           "from email.mime.image import MIMEImage\n"
+           "from email.mime.application import MIMEApplication\n"
+           "msg = MIMEMultipart('mixed')\n"
+           "msg['From'] = 'Zpravodaj <news@example.org>'\nmsg['To'] = 'jana@example.org'\nmsg['Subject'] = 'Novinky'\n"
+           "rel = MIMEMultipart('related')\n"
+           "rel.attach(MIMEText('<p>Ahoj <img src=\"cid:logo@x\" alt=\"logo\"></p><p><img src=\"" + base +
+           "/pic.png\" alt=\"foto\"></p><script>fetch(\"" + base +
+           "/script\")</script><p onload=\"fetch(1)\">konec</p>', 'html'))\n"
+           "img = MIMEImage(base64.b64decode('" + core_base::text::base64(png_bytes()) + "'), 'png')\n"
+           "img['Content-ID'] = '<logo@x>'\nrel.attach(img)\nmsg.attach(rel)\n"
+           "pdf = MIMEApplication(b'" + std::string("%PDF-1.4\\n1 0 obj<<>>endobj\\ntrailer<<>>\\n%%EOF\\n") + "', 'pdf')\n"
+           "pdf.add_header('Content-Disposition', 'attachment', filename='zpráva/1:2.pdf')\nmsg.attach(pdf)\n");
+    auto a = connected();
+    const std::string id = id_of(*a.read(m_.app()).backend, "Novinky");
+    auto w = m_.test.open_window<PaneRoot>({900, 800}, [&](gui::Window&, gui::Context<PaneRoot>&) { return PaneRoot{pane_}; });
+    open(a, id);
+    m_.test.run_until_parked();
+
+    EXPECT_NE(flags(1).find("\\Seen"), std::string::npos) << flags(1);
+    ASSERT_EQ(events_.size(), 1u);
+    EXPECT_EQ(events_[0].kind, ReadingEvent::Kind::Seen);
+    EXPECT_EQ(events_[0].value, id);
+    EXPECT_EQ(w.text("reading-subject"), "Novinky");
+    // The inline picture is drawn once decoded; the network one is held back.
+    ASSERT_TRUE(m_.test.run_until([&] {
+        w.draw();
+        return w.text("body-" + id + "-block-0") == "Ahoj ";
+    }, 10s)) << w.text("body-" + id + "-block-0");
+    EXPECT_EQ(w.text("show-pictures"), "Zobrazit obrázky");
+    EXPECT_EQ(w.text("body-" + id + "-block-2"), "konec");
+    m_.test.run_until([] { return false; }, 300ms);
+    EXPECT_TRUE(pictures_.requests().empty());
+
+    ASSERT_TRUE(w.click("show-pictures"));
+    ASSERT_TRUE(pictures_.wait_requests(1, 20s));
+    ASSERT_TRUE(m_.test.run_until([&] {
+        w.draw();
+        return !w.find("show-pictures") && w.text("body-" + id + "-block-1").empty();
+    }, 10s));
+    m_.test.run_until([] { return false; }, 300ms);
+    const auto requests = pictures_.requests();
+    ASSERT_EQ(requests.size(), 1u);
+    EXPECT_EQ(requests[0].path, "/pic.png");
+    EXPECT_FALSE(requests[0].header("Cookie"));
+    EXPECT_FALSE(requests[0].header("Referer"));
+    EXPECT_FALSE(requests[0].header("Authorization"));
+
+    // The PDF: opened from the downloads folder under a safe name, twice.
+    const std::string card = "att-" + id + "-1";
+    ASSERT_EQ(w.text(card + "-name"), "zpráva/1:2.pdf");
+    ASSERT_TRUE(w.click(card + "-name"));
+    EXPECT_EQ(pane_.read(m_.app()).notice, "Stahuje se zpráva/1:2.pdf");
+    ASSERT_TRUE(m_.test.run_until([&] { return m_.test.platform().opened_files.size() == 1; }, 20s));
+    ASSERT_TRUE(w.click(card + "-name"));
+    ASSERT_TRUE(m_.test.run_until([&] { return m_.test.platform().opened_files.size() == 2; }, 20s));
+    const auto downloads = home_.path() / "Downloads";
+    EXPECT_EQ(m_.test.platform().opened_files,
+              (std::vector<std::filesystem::path>{downloads / "zpráva_1_2.pdf", downloads / "zpráva_1_2 (2).pdf"}));
+    EXPECT_EQ(slurp(downloads / "zpráva_1_2.pdf"), kPdf);
+    struct stat st {};
+    ASSERT_EQ(::stat((downloads / "zpráva_1_2.pdf").c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0111, 0u) << "no execute bits";
+    EXPECT_FALSE(pane_.read(m_.app()).notice);
+
+    // Saved as: the dialog starts in the downloads folder with the safe
+    // name; the chosen file is replaced whole; a dismissed dialog does
+    // nothing.
+    const auto chosen = home_.path() / "vybrany.pdf";
+    {
+        std::ofstream(chosen) << "old";
+    }
+    std::vector<std::pair<std::filesystem::path, std::string>> asked;
+    m_.test.platform().answer_new_path = [&](const std::filesystem::path& dir, const std::string& name) {
+        asked.emplace_back(dir, name);
+        return std::optional<std::filesystem::path>(chosen);
+    };
+    pane_.update(m_.app(), [](ReadingPane& p, auto&) { p.notice = "před uložením"; });
+    ASSERT_TRUE(w.click("save-att-1"));
+    // Done once the pane has its outcome: the notice goes.
+    ASSERT_TRUE(m_.test.run_until([&] { return !pane_.read(m_.app()).notice; }, 20s));
+    EXPECT_EQ(slurp(chosen), kPdf);
+    ASSERT_EQ(asked.size(), 1u);
+    EXPECT_EQ(asked[0], (std::pair<std::filesystem::path, std::string>{downloads, "zpráva_1_2.pdf"}));
+    std::size_t files = 0;
+    for (const auto& e : std::filesystem::directory_iterator(home_.path())) files += e.is_regular_file();
+    EXPECT_EQ(files, 1u) << "no temporary file stays";
+    m_.test.platform().answer_new_path = [&](const std::filesystem::path&, const std::string&) {
+        return std::optional<std::filesystem::path>();
+    };
+    pane_.update(m_.app(), [](ReadingPane& p, auto&) { p.notice = "dřív"; });
+    ASSERT_TRUE(w.click("save-att-1"));
+    m_.test.run_until([] { return false; }, 300ms);
+    EXPECT_EQ(pane_.read(m_.app()).notice, "dřív");
+}
+
+TEST_F(ReadingRoad, InvitationAnsweredForItsOwnMessage) {
+    ASSERT_TRUE(dovecot_.running()) << dovecot_.why();
+    ASSERT_TRUE(smtpd_.running()) << smtpd_.why();
+    append("from email.mime.multipart import MIMEMultipart\n"
+           "from email.mime.text import MIMEText\n"
+           "msg = MIMEMultipart('mixed')\n"
+           "msg['From'] = 'Petr <petr@example.org>'\nmsg['To'] = 'jana@example.org'\nmsg['Subject'] = 'Porada'\n"
+           "msg.attach(MIMEText('Pozvánka', 'plain'))\n"
+           "msg.attach(MIMEText('BEGIN:VCALENDAR\\r\\nMETHOD:REQUEST\\r\\nBEGIN:VEVENT\\r\\nUID:porada-9\\r\\n"
+           "SUMMARY:Porada\\r\\nDTSTART:20261221T080000Z\\r\\nDTEND:20261221T090000Z\\r\\n"
+           "ORGANIZER;CN=Petr:mailto:petr@example.org\\r\\nATTENDEE;PARTSTAT=NEEDS-ACTION:mailto:jana@example.org\\r\\n"
+           "END:VEVENT\\r\\nEND:VCALENDAR\\r\\n', 'calendar'))\n"
+           "msg.get_payload()[1].set_param('method', 'REQUEST')\n");
+    append("from email.mime.text import MIMEText\n"
+           "msg = MIMEText('Jen text', 'plain')\n"
+           "msg['From'] = 'Eva <eva@example.org>'\nmsg['To'] = 'jana@example.org'\nmsg['Subject'] = 'Jiná'\n");
+    auto a = connected();
+    const std::string invite = id_of(*a.read(m_.app()).backend, "Porada");
+    const std::string other = id_of(*a.read(m_.app()).backend, "Jiná");
+    auto w = m_.test.open_window<PaneRoot>({900, 800}, [&](gui::Window&, gui::Context<PaneRoot>&) { return PaneRoot{pane_}; });
+    open(a, invite);
+    m_.test.run_until_parked();
+    ASSERT_TRUE(pane_.read(m_.app()).invitation);
+    ASSERT_TRUE(w.find("accept"));
+
+    // Answered, then another message opened before the answer has gone.
+    events_.clear();
+    ASSERT_TRUE(w.click("accept"));
+    open(a, other);
+    ASSERT_TRUE(m_.test.run_until([&] {
+        return std::any_of(events_.begin(), events_.end(),
+                           [](const ReadingEvent& e) { return e.kind == ReadingEvent::Kind::Answered; });
+    }, 30s)) << pane_.read(m_.app()).notice.value_or("");
+    for (const ReadingEvent& e : events_)
+        if (e.kind == ReadingEvent::Kind::Answered) {
+            EXPECT_EQ(e.value, invite);
+        }
+    EXPECT_FALSE(pane_.read(m_.app()).answer) << "the other message was not answered";
+    EXPECT_FALSE(pane_.read(m_.app()).invitation);
+
+    ASSERT_EQ(smtpd_.received().size(), 1u);
+    const auto got = smtpd_.received()[0];
+    EXPECT_EQ(got.to, (std::vector<std::string>{"petr@example.org"}));
+    const auto read = test_peer::python("import sys, email, icalendar\n"
+                                        "msg = email.message_from_binary_file(open(sys.argv[1], 'rb'))\n"
+                                        "for part in msg.walk():\n"
+                                        "    if part.get_content_type() == 'text/calendar':\n"
+                                        "        cal = icalendar.Calendar.from_ical(part.get_payload(decode=True))\n"
+                                        "        e = cal.walk('VEVENT')[0]\n"
+                                        "        print(cal['METHOD'], e['UID'], e['ATTENDEE'].params['PARTSTAT'])\n",
+                                        {got.path});
+    EXPECT_TRUE(read.ok) << read.out;
+    EXPECT_EQ(read.out, "REPLY porada-9 ACCEPTED\n");
+
+    // Answered while shown: the buttons give way to the answer.
+    open(a, invite);
+    ASSERT_TRUE(w.click("decline"));
+    ASSERT_TRUE(m_.test.run_until([&] { return pane_.read(m_.app()).answer == Answer::Declined; }, 30s));
+    w.draw();
+    EXPECT_EQ(w.text("invitation-status"), "Odmítnuto");
+    EXPECT_FALSE(w.find("accept"));
+}
+
+} // namespace
+
+namespace {
+
+// A network picture is fetched plainly: http or https only, no login from
+// the address, no redirect followed, nothing but a 2xx answer kept.
+TEST(RemotePicture, OnlyPlainFetchesOfPictures) {
+    test_peer::Server server;
+    server.on("GET", "/p.png", [](const test_peer::Request&) { return test_peer::Response::text(200, "PNG"); });
+    server.on("GET", "/moved", [&](const test_peer::Request&) {
+        return test_peer::Response::redirect(302, server.base_url() + "/p.png");
+    });
+    server.on("GET", "/gone", [](const test_peer::Request&) { return test_peer::Response::text(404, "no"); });
+    const std::string base = server.base_url();
+    EXPECT_EQ(durad_ui::reading::remote_picture(base + "/p.png"), "PNG");
+    EXPECT_FALSE(durad_ui::reading::remote_picture(base + "/moved"));
+    EXPECT_FALSE(durad_ui::reading::remote_picture(base + "/gone"));
+    EXPECT_FALSE(durad_ui::reading::remote_picture("http://jana:heslo@" + base.substr(7) + "/p.png"));
+    EXPECT_FALSE(durad_ui::reading::remote_picture("ftp://" + base.substr(7) + "/p.png"));
+    const auto got = server.requests();
+    ASSERT_EQ(got.size(), 3u);
+    for (const auto& r : got) {
+        EXPECT_FALSE(r.header("Authorization"));
+        EXPECT_FALSE(r.header("Cookie"));
+        EXPECT_FALSE(r.header("Referer"));
+    }
+}
+
+} // namespace
