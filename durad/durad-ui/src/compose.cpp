@@ -31,3 +31,12 @@ resolve_names(runtime::Runtime& rt, std::vector<std::string> names,
 }
 
 } // namespace durad_ui::compose
+
+namespace durad_ui::compose {
+
+void open(const gui::Entity<account::Account>&, Kind, std::optional<core_mail::mail::Message>, std::optional<std::string>,
+          gui::App&) {
+    // The compose window is not drawn yet; its entries stay disabled.
+}
+
+} // namespace durad_ui::compose

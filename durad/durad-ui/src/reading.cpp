@@ -5,6 +5,8 @@
 #include "core_mail/mail.hpp"
 #include "core_mail/saving.hpp"
 #include "core_mail/sync.hpp"
+#include "durad_ui/account.hpp"
+#include "gui/div.hpp"
 
 namespace durad_ui::reading {
 namespace {
@@ -78,6 +80,30 @@ runtime::Join<std::filesystem::path> save_attachment_task(runtime::Runtime& rt, 
     return rt.spawn([backend = std::move(backend), attachment = std::move(attachment)] {
         return mail::save_attachment(backend, attachment);
     });
+}
+
+} // namespace durad_ui::reading
+
+namespace durad_ui::reading {
+
+void ReadingPane::open(gui::Entity<account::Account> shown, std::string id, gui::Context<ReadingPane>& cx) {
+    // Loading the message comes with the pane's own views; so far the pane
+    // keeps what it was asked to show.
+    account = std::move(shown);
+    message_id = std::move(id);
+    message.reset();
+    cx.notify();
+}
+
+void ReadingPane::clear(gui::Context<ReadingPane>& cx) {
+    account.reset();
+    message_id.reset();
+    message.reset();
+    cx.notify();
+}
+
+gui::AnyElement ReadingPane::render(gui::Window&, gui::Context<ReadingPane>&) {
+    return gui::AnyElement(gui::div().id("reading-pane").size_full());
 }
 
 } // namespace durad_ui::reading

@@ -3,14 +3,6 @@
 #include "core_mail/check.hpp"
 #include "durad_ui/account.hpp"
 
-namespace durad_ui::account {
-
-std::string words(const core_mail::Error& error) {
-    return error.text();
-}
-
-} // namespace durad_ui::account
-
 namespace durad_ui::sign_in {
 
 core_base::Result<void, core_clients::native::Error>

@@ -1,7 +1,11 @@
 #include "durad_ui/window.hpp"
 
+#include "core_base/text.hpp"
 #include "core_mail/actions.hpp"
 #include "core_telemetry/log.hpp"
+#include "durad_ui/compose.hpp"
+#include "kit/input.hpp"
+#include "richtext/editor.hpp"
 
 namespace durad_ui::window::detail {
 
@@ -15,6 +19,176 @@ void after(const core_mail::session::Session& session, const std::string* failur
 } // namespace durad_ui::window::detail
 
 namespace durad_ui::window {
+
+namespace {
+
+using account::Account;
+using account::AccountEvent;
+using Cx = MailWindow::Cx;
+
+// The search field: an empty text ends the search, one character is not
+// enough to start one (Enter searches for whatever is typed).
+void on_search_input(MailWindow& w, const kit::InputEvent& e, Cx& cx) {
+    const std::string text = w.search.read(cx.app).value();
+    std::optional<std::string> wanted;
+    if (e.kind == kit::InputEvent::Kind::PressEnter) {
+        wanted = text;
+    } else if (e.kind == kit::InputEvent::Kind::Change) {
+        if (!text.empty() && core_base::text::utf8_count(text) < 2)
+            return;
+        if (!text.empty())
+            wanted = text;
+    } else {
+        return;
+    }
+    w.list.update(cx.app, [&](messages::MessageList& l, gui::Context<messages::MessageList>& lc) {
+        l.search(std::move(wanted), lc);
+    });
+}
+
+void on_reading_event(MailWindow& w, const reading::ReadingEvent& e, Cx& cx) {
+    using Kind = reading::ReadingEvent::Kind;
+    if (e.kind == Kind::Seen) {
+        w.list.update(cx.app, [&](messages::MessageList& l, gui::Context<messages::MessageList>& lc) {
+            l.mark(e.value, "$seen", lc);
+        });
+    } else if (e.kind == Kind::Compose) {
+        if (w.current_folder)
+            compose::open(w.current_folder->first, compose::Kind::New, std::nullopt, e.value, cx.app);
+        else if (!w.accounts.empty())
+            compose::open(w.accounts.front(), compose::Kind::New, std::nullopt, e.value, cx.app);
+    }
+}
+
+// A person picked in the people view: a new message to them from the
+// view's account, else the first one.
+void on_people_event(MailWindow& w, const people::PeopleEvent& e, Cx& cx) {
+    const auto& shown = w.people.read(cx.app).account;
+    if (shown)
+        compose::open(*shown, compose::Kind::New, std::nullopt, e.address, cx.app);
+    else if (!w.accounts.empty())
+        compose::open(w.accounts.front(), compose::Kind::New, std::nullopt, e.address, cx.app);
+}
+
+void on_list_event(MailWindow& w, const messages::ListEvent& e, Cx& cx) {
+    if (e.kind == messages::ListEvent::Kind::Select || e.kind == messages::ListEvent::Kind::Confirm)
+        w.open_selected(cx);
+}
+
+bool same_account(const MailWindow::AccountHandle& a, const std::string& id, gui::App& app) {
+    return a.read(app).id == id;
+}
+
+} // namespace
+
+MailWindow MailWindow::create(std::vector<AccountHandle> accounts, gui::Window&, Cx& cx) {
+    MailWindow w;
+    w.list = cx.new_entity<messages::MessageList>([](gui::Context<messages::MessageList>&) { return messages::MessageList{}; });
+    w.reading = cx.new_entity<reading::ReadingPane>([](gui::Context<reading::ReadingPane>&) { return reading::ReadingPane{}; });
+    kit::InputOptions search_options;
+    search_options.placeholder = "Hledat";
+    w.search = kit::InputState::create(cx.app, search_options);
+    w.subscriptions.push_back(cx.subscribe<messages::ListEvent>(
+        w.list, [](MailWindow& self, const messages::ListEvent& e, Cx& c) { on_list_event(self, e, c); }));
+    w.subscriptions.push_back(cx.subscribe<reading::ReadingEvent>(
+        w.reading, [](MailWindow& self, const reading::ReadingEvent& e, Cx& c) { on_reading_event(self, e, c); }));
+    w.subscriptions.push_back(cx.subscribe<kit::InputEvent>(
+        w.search, [](MailWindow& self, const kit::InputEvent& e, Cx& c) { on_search_input(self, e, c); }));
+    w.accounts = std::move(accounts);
+    for (const AccountHandle& a : w.accounts)
+        w.watch_account(a, cx);
+    w.signature = cx.new_entity<richtext::RichText>(
+        [](gui::Context<richtext::RichText>& c) { return richtext::RichText(c.app); });
+    w.people = cx.new_entity<people::PeopleView>([](gui::Context<people::PeopleView>&) { return people::PeopleView{}; });
+    w.subscriptions.push_back(cx.subscribe<people::PeopleEvent>(
+        w.people, [](MailWindow& self, const people::PeopleEvent& e, Cx& c) { on_people_event(self, e, c); }));
+    w.open_first_inbox(cx);
+    return w;
+}
+
+void MailWindow::watch_account(const AccountHandle& account, Cx& cx) {
+    subscriptions.push_back(cx.subscribe<AccountEvent>(
+        account, [account = account.downgrade()](MailWindow& self, const AccountEvent& e, Cx& c) {
+            // The account emitted the event, so it still lives.
+            if (auto a = account.upgrade())
+                on_account_event(self, *a, e, c);
+        }));
+}
+
+void on_account_event(MailWindow& w, const MailWindow::AccountHandle& account, AccountEvent event, Cx& cx) {
+    if (event == AccountEvent::Mailboxes)
+        w.open_first_inbox(cx);
+    if (event == AccountEvent::Messages && w.current_folder && w.current_folder->first == account)
+        w.list.update(cx.app, [](messages::MessageList& l, gui::Context<messages::MessageList>& lc) { l.refresh(lc); });
+    w.refresh_note(cx);
+    cx.notify();
+}
+
+void MailWindow::add_account(AccountHandle account, Cx& cx) {
+    watch_account(account, cx);
+    const std::string id = account.read(cx.app).id;
+    std::erase_if(accounts, [&](const AccountHandle& a) { return same_account(a, id, cx.app); });
+    if (current_folder && same_account(current_folder->first, id, cx.app))
+        current_folder.reset();
+    accounts.push_back(std::move(account));
+    open_first_inbox(cx);
+    refresh_note(cx);
+    cx.notify();
+}
+
+void MailWindow::remove_account(const std::string& id, Cx& cx) {
+    std::erase_if(accounts, [&](const AccountHandle& a) { return same_account(a, id, cx.app); });
+    selected_account.reset();
+    if (current_folder && same_account(current_folder->first, id, cx.app)) {
+        current_folder.reset();
+        reading.update(cx.app, [](reading::ReadingPane& p, gui::Context<reading::ReadingPane>& pc) { p.clear(pc); });
+        list.update(cx.app, [](messages::MessageList& l, gui::Context<messages::MessageList>& lc) { l.close(lc); });
+    }
+    open_first_inbox(cx);
+    refresh_note(cx);
+    cx.notify();
+}
+
+void MailWindow::open_first_inbox(Cx& cx) {
+    if (current_folder)
+        return;
+    for (const AccountHandle& a : accounts)
+        for (const core_mail::mail::Mailbox& m : a.read(cx.app).mailboxes)
+            if (m.role == "inbox") {
+                // open_folder reads the account again; copy the folder first.
+                const core_mail::mail::Mailbox inbox = m;
+                const AccountHandle owner = a;
+                open_folder(owner, inbox, cx);
+                return;
+            }
+}
+
+void MailWindow::refresh_note(Cx& cx) {
+    std::optional<std::string> note;
+    if (current_folder) {
+        note = account::trouble_text(current_folder->first.read(cx.app).status);
+    } else {
+        for (const AccountHandle& a : accounts)
+            if (auto text = account::trouble_text(a.read(cx.app).status)) {
+                note = std::move(text);
+                break;
+            }
+    }
+    list.update(cx.app, [&](messages::MessageList& l, gui::Context<messages::MessageList>& lc) {
+        l.set_note(std::move(note), lc);
+    });
+}
+
+std::optional<MailWindow::AccountHandle> MailWindow::chosen_account() const {
+    if (!selected_account || *selected_account >= accounts.size())
+        return std::nullopt;
+    return accounts[*selected_account];
+}
+
+void MailWindow::send_receive(gui::App& app) const {
+    for (const AccountHandle& a : accounts)
+        a.read(app).synchronise();
+}
 
 runtime::Join<void> move_task(runtime::Runtime& rt, core_mail::mail::Backend backend, std::vector<std::string> ids,
                               std::string from, std::string to) {

@@ -2,6 +2,7 @@
 // The operations the reading pane starts on the mail runtime: opening a
 // message (wherever it lives, its inline pictures as data addresses, marked
 // read) and saving an attachment into the downloads folder.
+#include <cstdint>
 #include <filesystem>
 #include <map>
 #include <optional>
@@ -11,6 +12,10 @@
 #include "core_mail/cache.hpp"
 #include "core_mail/records.hpp"
 #include "durad_ui/runtime.hpp"
+
+namespace durad_ui::account {
+class Account;
+}
 
 namespace durad_ui::reading {
 
@@ -33,5 +38,34 @@ runtime::Join<Opened> load_message_task(runtime::Runtime& rt, std::optional<core
 // The path written in the downloads folder.
 runtime::Join<std::filesystem::path> save_attachment_task(runtime::Runtime& rt, core_mail::mail::Backend backend,
                                                           core_mail::mail::Attachment attachment);
+
+// What the reading pane asks of the mail window.
+struct ReadingEvent {
+    enum class Kind : std::uint8_t {
+        Compose,  // write to an address (`value`)
+        Seen,     // the message `value` was marked read
+        Answered, // the message `value` was answered
+    };
+    Kind kind = Kind::Compose;
+    std::string value;
+};
+
+// The reading pane: one message of one account. So far it keeps what it is
+// asked to show and draws nothing; loading and drawing the message come
+// with the pane's own views.
+class ReadingPane {
+public:
+    std::optional<gui::Entity<account::Account>> account;
+    // The message asked for, and the record once it is loaded.
+    std::optional<std::string> message_id;
+    std::optional<core_mail::mail::Message> message;
+
+    void open(gui::Entity<account::Account> account, std::string id, gui::Context<ReadingPane>& cx);
+    void clear(gui::Context<ReadingPane>& cx);
+    // The id of the message the pane shows, if any.
+    const std::optional<std::string>& shown() const { return message_id; }
+
+    gui::AnyElement render(gui::Window& window, gui::Context<ReadingPane>& cx);
+};
 
 } // namespace durad_ui::reading

@@ -1,15 +1,125 @@
 #pragma once
-// What the mail window does after each of its mail actions: once the action
-// has ended, the account is asked to synchronise (whether the action went
-// or not), and a failure is logged.
+// The mail window: a ribbon, the folder tree of every shown account, the
+// message list, the reading pane or the people view, the account page and
+// a status bar. This header holds its state, its construction and account
+// membership, what it shows (folder, selection), the mail client's start-up
+// (`init`), and what the window does after each mail action: once the
+// action has ended, the account is asked to synchronise (whether the action
+// went or not), and a failure is logged.
+#include <cstddef>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "core_mail/backend.hpp"
+#include "core_mail/records.hpp"
 #include "core_mail/session.hpp"
+#include "durad_ui/account.hpp"
+#include "durad_ui/actions.hpp"
+#include "durad_ui/messages.hpp"
+#include "durad_ui/people.hpp"
+#include "durad_ui/reading.hpp"
 #include "durad_ui/runtime.hpp"
+#include "gui/handles.hpp"
+
+namespace kit {
+class InputState;
+}
+namespace richtext {
+class RichText;
+}
 
 namespace durad_ui::window {
+
+// Once, before any mail view exists: the mail runtime, the rich-text
+// editor's keys (unless the app bound them already), the compose window's
+// keys and the mail window's seventeen bindings.
+void init(gui::App& app);
+
+// The message the actions work on.
+struct CurrentMessage {
+    std::string message_id;
+    gui::Entity<account::Account> account;
+    // The folder the message is taken to lie in.
+    core_mail::mail::Mailbox mailbox;
+};
+
+enum class Module : std::uint8_t { Mail, People };
+
+class MailWindow {
+public:
+    using Cx = gui::Context<MailWindow>;
+    using AccountHandle = gui::Entity<account::Account>;
+
+    // The window over the opened accounts; it opens the first inbox it finds.
+    static MailWindow create(std::vector<AccountHandle> accounts, gui::Window& window, Cx& cx);
+
+    // The account chosen on the account page; an index past the accounts
+    // counts as none.
+    std::optional<std::size_t> selected_account;
+    // In the order they were added; at most one per account id.
+    std::vector<AccountHandle> accounts;
+    std::vector<gui::Subscription> subscriptions;
+    // The folder the message list shows: its account and mailbox id.
+    std::optional<std::pair<AccountHandle, std::string>> current_folder;
+    // The root element's focus (key context "DuradWindow").
+    gui::FocusHandle focus;
+    // Its key context is "DuradList".
+    gui::Entity<messages::MessageList> list;
+    gui::Entity<reading::ReadingPane> reading;
+    gui::Entity<kit::InputState> search;
+    gui::Entity<people::PeopleView> people;
+    // The e-mail signature's editor on the account page.
+    gui::Entity<richtext::RichText> signature;
+    // Installed by the app: start signing in to a new account, and remove one.
+    std::shared_ptr<const std::function<void(gui::App&)>> on_add_account;
+    std::shared_ptr<const std::function<void(AccountHandle, gui::App&)>> on_remove_account;
+    // 1 is the tab "Domů".
+    std::size_t ribbon_tab = 1;
+    Module module = Module::Mail;
+
+    // --- membership ---
+    // Adds a signed-in account in place of any with the same id.
+    void add_account(AccountHandle account, Cx& cx);
+    void remove_account(const std::string& id, Cx& cx);
+    // When no folder is shown: the first inbox of the accounts in order.
+    void open_first_inbox(Cx& cx);
+    // The list's note: the trouble text of the shown folder's account, or
+    // with no folder shown, of the first account in trouble.
+    void refresh_note(Cx& cx);
+    void watch_account(const AccountHandle& account, Cx& cx);
+    // The account chosen on the account page, if the index is still valid.
+    std::optional<AccountHandle> chosen_account() const;
+
+    // --- what is shown ---
+    void open_folder(const AccountHandle& account, const core_mail::mail::Mailbox& mailbox, Cx& cx);
+    std::optional<CurrentMessage> current_message(gui::App& app) const;
+    // Opens the selected row in the reading pane unless it is shown already.
+    void open_selected(Cx& cx);
+    // After a move or deletion: the row goes and the pane shows what the
+    // list selects next.
+    void drop_message(const std::string& id, Cx& cx);
+    // The inbox of the shown folder's account, else of the first account
+    // that has one.
+    void go_to_inbox(Cx& cx);
+    // Asks every account's session to synchronise now.
+    void send_receive(gui::App& app) const;
+
+    // Drawn by the window's root view (ribbon, panes, status bar).
+    gui::AnyElement render(gui::Window& window, Cx& cx);
+};
+
+// Moves the list's selection by `step` rows (+1 next, -1 previous; with no
+// selection the first row) and opens it.
+void on_open_selected(MailWindow& window, std::int64_t step, MailWindow::Cx& cx);
+
+// What the window does with an account's announcement.
+void on_account_event(MailWindow& window, const MailWindow::AccountHandle& account, account::AccountEvent event,
+                      MailWindow::Cx& cx);
 
 namespace detail {
 void after(const core_mail::session::Session& session, const std::string* failure);

@@ -1,0 +1,136 @@
+#include "durad_ui/account.hpp"
+
+#include <type_traits>
+#include <variant>
+
+#include "core_mail/people.hpp"
+
+namespace durad_ui::account {
+
+namespace session = core_mail::session;
+
+Account::Account(std::string id_, std::string label_, core_mail::cache::Cache cache_, session::Session session_,
+                 session::Events events)
+    : id(std::move(id_)), label(std::move(label_)), cache(std::move(cache_)), session(std::move(session_)),
+      events_(std::make_shared<session::Events>(std::move(events))) {}
+
+Account Account::create(std::string id, std::string label,
+                        std::shared_ptr<const core_mail::account::Credentials> credentials,
+                        core_mail::cache::Cache cache, gui::Context<Account>& cx) {
+    auto [started, events] = session::Session::start(id, label, cache, std::move(credentials));
+    auto channel = events.channel();
+    Account account(std::move(id), std::move(label), std::move(cache), std::move(started), std::move(events));
+    account.pump = cx.receive<session::Event>(
+        std::move(channel), [](Account& a, session::Event e, gui::Context<Account>& c) { a.apply_event(std::move(e), c); });
+    return account;
+}
+
+core_mail::mail::Mailbox Account::outbox() const {
+    core_mail::mail::Mailbox box;
+    box.id = "outbox";
+    box.name = "Pošta k odeslání";
+    box.role = "outbox";
+    box.total_emails = outbox_count;
+    return box;
+}
+
+void Account::apply_event(session::Event event, gui::Context<Account>& cx) {
+    std::visit(
+        [&](auto&& e) {
+            using E = std::decay_t<decltype(e)>;
+            if constexpr (std::is_same_v<E, session::event::Mailboxes>) {
+                // The cache's list only fills an account that has none yet:
+                // a connection's list is newer.
+                if (mailboxes.empty()) {
+                    mailboxes = std::move(e.list);
+                    cx.emit(AccountEvent::Mailboxes);
+                }
+                cx.notify();
+            } else if constexpr (std::is_same_v<E, session::Status>) {
+                if (e == status)
+                    return;
+                status = std::move(e);
+                cx.emit(AccountEvent::Status);
+                cx.notify();
+            } else if constexpr (std::is_same_v<E, session::event::Connected>) {
+                backend = std::move(e.backend);
+                mailboxes = std::move(e.mailboxes);
+                identities = std::move(e.identities);
+                server = std::move(e.server);
+                cx.emit(AccountEvent::Mailboxes);
+                cx.emit(AccountEvent::Messages);
+                cx.notify();
+            } else if constexpr (std::is_same_v<E, session::event::Synced>) {
+                mailboxes = std::move(e.mailboxes);
+                const auto& o = e.outcome;
+                if (o.mailboxes_changed || o.emails_changed)
+                    cx.emit(AccountEvent::Mailboxes);
+                if (o.emails_changed || o.emails_reset)
+                    cx.emit(AccountEvent::Messages);
+                cx.notify();
+            } else if constexpr (std::is_same_v<E, session::event::Outbox>) {
+                if (e.count == outbox_count)
+                    return;
+                outbox_count = e.count;
+                cx.emit(AccountEvent::Mailboxes);
+                cx.emit(AccountEvent::Messages);
+                cx.notify();
+            }
+        },
+        std::move(event));
+}
+
+void Account::send_outbox() const { (void)session.send(session::Command::SendOutbox); }
+
+void Account::synchronise() const { (void)session.send(session::Command::Synchronise); }
+
+std::string folder_name(const core_mail::mail::Mailbox& mailbox) {
+    struct Named {
+        const char* role;
+        const char* name;
+    };
+    static constexpr Named kRoleNames[] = {
+        {"inbox", "Doručená pošta"}, {"sent", "Odeslaná pošta"},     {"drafts", "Koncepty"},
+        {"trash", "Odstraněná pošta"}, {"junk", "Nevyžádaná pošta"}, {"archive", "Archiv"},
+        {"outbox", "Pošta k odeslání"},
+    };
+    if (mailbox.role)
+        for (const Named& n : kRoleNames)
+            if (*mailbox.role == n.role)
+                return n.name;
+    return mailbox.name;
+}
+
+std::string words(const core_mail::Error& error) {
+    using Kind = core_mail::Error::Kind;
+    switch (error.kind) {
+    case Kind::Unreachable: return "Server neodpovídá: " + error.first;
+    case Kind::SignInRefused: return "Jméno nebo heslo nesedí.";
+    default: return error.text();
+    }
+}
+
+std::string trouble(const session::Trouble& t) {
+    using Kind = core_mail::account::Denied::Kind;
+    if (const auto* error = std::get_if<core_mail::Error>(&t.why))
+        return words(*error);
+    const auto& denied = std::get<core_mail::account::Denied>(t.why);
+    switch (denied.kind) {
+    case Kind::Expired: return "Přihlášení vypršelo";
+    case Kind::NoAnswer: return "Server neodpovídá";
+    case Kind::NoMail: return "Pošta není na serveru nastavená";
+    case Kind::NoAddress: return "Účet nemá e-mailovou adresu";
+    case Kind::Answered: return "Server odpověděl " + std::to_string(denied.status);
+    case Kind::NoPassword: return "Heslo není uložené";
+    case Kind::Other: return denied.other;
+    }
+    return denied.other;
+}
+
+std::optional<std::string> trouble_text(const session::Status& status) {
+    if (status.kind != session::Status::Kind::Trouble || !status.trouble)
+        return std::nullopt;
+    return trouble(*status.trouble);
+}
+
+} // namespace durad_ui::account

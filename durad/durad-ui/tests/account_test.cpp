@@ -1,0 +1,238 @@
+// The account entity: how session events change it and what it announces,
+// its pump on a real session, its texts, and opening saved accounts.
+#include "durad_ui/account.hpp"
+
+#include <gtest/gtest.h>
+
+#include "core_clients/native.hpp"
+#include "core_mail/people.hpp"
+#include "durad_ui/accounts.hpp"
+#include "mail_fixture.hpp"
+
+namespace {
+
+using namespace std::chrono_literals;
+using durad_ui::account::Account;
+using durad_ui::account::AccountEvent;
+using mail_fixture::box;
+namespace session = core_mail::session;
+using Denied = core_mail::account::Denied;
+
+struct Heard {
+    std::vector<AccountEvent> events;
+    int notified = 0;
+    std::vector<gui::Subscription> keep;
+};
+
+void listen(gui::App& app, const gui::Entity<Account>& a, Heard& heard) {
+    heard.keep.push_back(app.subscribe<AccountEvent>(
+        a, [&heard](const AccountEvent& e, gui::App&) { heard.events.push_back(e); }));
+    heard.keep.push_back(app.observe(a, [&heard](gui::App&) { ++heard.notified; }));
+}
+
+session::event::Synced synced(bool folders, bool messages, bool reset) {
+    core_mail::sync::Outcome o;
+    o.mailboxes_changed = folders;
+    o.emails_changed = messages;
+    o.emails_reset = reset;
+    return {{box("inbox", "inbox")}, o};
+}
+
+core_mail::mail::Backend some_backend() {
+    core_mail::account::Settings s;
+    s.imap = {"localhost", 1, core_mail::account::Security::Tls, "jana"};
+    return core_mail::imap::Imap(s, "heslo");
+}
+
+TEST(AccountEvents, EachEventChangesTheAccountAndAnnouncesInOrder) {
+    using E = AccountEvent;
+    const session::Status online{session::Status::Kind::Ready, std::nullopt};
+    struct Case {
+        const char* name;
+        std::vector<session::Event> before; // applied first, not counted
+        session::Event event;
+        std::vector<AccountEvent> announced;
+        int notified;
+    };
+    const std::vector<Case> cases = {
+        {"cached list fills an empty account", {}, session::event::Mailboxes{{box("inbox", "inbox")}}, {E::Mailboxes}, 1},
+        {"cached list after a connection is dropped",
+         {session::event::Connected{some_backend(), {box("inbox", "inbox")}, {}, "mail.example.test"}},
+         session::event::Mailboxes{{box("other", std::nullopt)}},
+         {},
+         1},
+        {"cached list after a connection with no folders fills",
+         {session::event::Connected{some_backend(), {}, {}, "mail.example.test"}},
+         session::event::Mailboxes{{box("inbox", "inbox")}},
+         {E::Mailboxes},
+         1},
+        {"a new status", {}, online, {E::Status}, 1},
+        {"the same status again", {online}, online, {}, 0},
+        {"a connection", {}, session::event::Connected{some_backend(), {box("inbox", "inbox")}, {}, "imap.example.test"},
+         {E::Mailboxes, E::Messages}, 1},
+        {"a pass that changed nothing", {}, synced(false, false, false), {}, 1},
+        {"a pass that changed folders", {}, synced(true, false, false), {E::Mailboxes}, 1},
+        {"a pass that changed messages", {}, synced(false, true, false), {E::Mailboxes, E::Messages}, 1},
+        {"a pass that reset messages", {}, synced(false, false, true), {E::Messages}, 1},
+        {"a pass that changed folders and reset messages", {}, synced(true, false, true), {E::Mailboxes, E::Messages}, 1},
+        {"a new outbox count", {}, session::event::Outbox{3}, {E::Mailboxes, E::Messages}, 1},
+        {"the same outbox count", {session::event::Outbox{3}}, session::event::Outbox{3}, {}, 0},
+    };
+    for (const Case& c : cases) {
+        mail_fixture::Mail m;
+        auto a = m.quiet("jana");
+        for (const auto& e : c.before)
+            m.apply(a, e);
+        Heard heard;
+        listen(m.app(), a, heard);
+        m.apply(a, c.event);
+        EXPECT_EQ(heard.events, c.announced) << c.name;
+        EXPECT_EQ(heard.notified, c.notified) << c.name;
+    }
+}
+
+TEST(AccountEvents, FieldsTakeWhatTheEventsCarry) {
+    mail_fixture::Mail m;
+    auto a = m.quiet("jana");
+    const Account& acc = a.read(m.app());
+    EXPECT_EQ(acc.status.kind, session::Status::Kind::Connecting);
+    EXPECT_FALSE(acc.backend);
+
+    m.apply(a, session::event::Connected{some_backend(), {box("inbox", "inbox"), box("sent", "sent")},
+                                         {{"i1", "Jana", "jana@example.test"}}, "imap.example.test"});
+    EXPECT_TRUE(acc.backend);
+    EXPECT_EQ(acc.mailboxes.size(), 2u);
+    EXPECT_EQ(acc.identities.at(0).email, "jana@example.test");
+    EXPECT_EQ(acc.server, "imap.example.test");
+
+    m.apply(a, synced(true, false, false));
+    EXPECT_EQ(acc.mailboxes, std::vector{box("inbox", "inbox")}) << "a pass replaces the list whole";
+
+    m.apply(a, mail_fixture::in_trouble(Denied::Kind::NoPassword));
+    EXPECT_EQ(durad_ui::account::trouble_text(acc.status), "Heslo není uložené");
+
+    m.apply(a, session::event::Outbox{3});
+    const auto outbox = acc.outbox();
+    EXPECT_EQ(outbox.id, "outbox");
+    EXPECT_EQ(outbox.role, "outbox");
+    EXPECT_EQ(outbox.name, "Pošta k odeslání");
+    EXPECT_EQ(outbox.total_emails, 3u);
+    EXPECT_EQ(outbox.unread_emails, 0u);
+    EXPECT_FALSE(outbox.parent_id);
+}
+
+// The pump on a running session: the cached folders come first, then the
+// refused sign-in as trouble; the commands reach the session.
+TEST(AccountPump, CarriesTheSessionsEventsIntoTheAccount) {
+    mail_fixture::Mail m;
+    test_peer::sqlite_shell(m.dir.path() / "durad.db",
+                            "INSERT INTO accounts (id, label, url, username) VALUES ('jana', 'Jana', 'x', 'jana');");
+    auto stored = m.cache.apply_mailboxes("jana", {box("inbox", "inbox", "INBOX")}, "s1");
+    ASSERT_TRUE(stored.ok()) << stored.error().text();
+    Denied expired;
+    expired.kind = Denied::Kind::Expired;
+    auto credentials = std::make_shared<mail_fixture::Refused>(expired);
+    Heard heard;
+    auto a = m.app().new_entity<Account>([&](gui::Context<Account>& cx) {
+        return Account::create("jana", "Jana", credentials, m.cache, cx);
+    });
+    listen(m.app(), a, heard);
+    ASSERT_TRUE(m.test.run_until([&] { return a.read(m.app()).status.kind == session::Status::Kind::Trouble; }, 5s));
+    EXPECT_EQ(heard.events, (std::vector{AccountEvent::Mailboxes, AccountEvent::Status}));
+    EXPECT_EQ(a.read(m.app()).mailboxes.at(0).id, "inbox");
+    EXPECT_EQ(durad_ui::account::trouble_text(a.read(m.app()).status), "Přihlášení vypršelo");
+
+    // The session waits seconds before it tries again; a synchronisation
+    // asked for ends the wait at once.
+    ASSERT_EQ(credentials->asked.load(), 1);
+    a.read(m.app()).synchronise();
+    EXPECT_TRUE(m.test.run_until([&] { return credentials->asked.load() == 2; }, 2s));
+}
+
+TEST(AccountTexts, FolderNamesByExactRole) {
+    const std::vector<std::pair<std::optional<std::string>, std::string>> cases = {
+        {"inbox", "Doručená pošta"},   {"sent", "Odeslaná pošta"},     {"drafts", "Koncepty"},
+        {"trash", "Odstraněná pošta"}, {"junk", "Nevyžádaná pošta"}, {"archive", "Archiv"},
+        {"outbox", "Pošta k odeslání"}, {"Inbox", "Vlastní"},        {"important", "Vlastní"},
+        {std::nullopt, "Vlastní"},
+    };
+    for (const auto& [role, shown] : cases)
+        EXPECT_EQ(durad_ui::account::folder_name(box("x", role, "Vlastní")), shown) << role.value_or("(none)");
+}
+
+TEST(AccountTexts, FailuresAndTrouble) {
+    using core_mail::Error;
+    EXPECT_EQ(durad_ui::account::words(Error::unreachable("localhost:1: refused")), "Server neodpovídá: localhost:1: refused");
+    EXPECT_EQ(durad_ui::account::words(Error::unreachable("")), "Server neodpovídá: ");
+    EXPECT_EQ(durad_ui::account::words(Error::sign_in_refused()), "Jméno nebo heslo nesedí.");
+    EXPECT_EQ(durad_ui::account::words(Error::no_such_message()), "no such message");
+
+    const auto denied = [](Denied::Kind k, std::uint16_t status = 0, std::string other = {}) {
+        Denied d;
+        d.kind = k;
+        d.status = status;
+        d.other = std::move(other);
+        return session::Trouble{d};
+    };
+    const std::vector<std::pair<session::Trouble, std::string>> cases = {
+        {denied(Denied::Kind::Expired), "Přihlášení vypršelo"},
+        {denied(Denied::Kind::NoAnswer), "Server neodpovídá"},
+        {denied(Denied::Kind::NoMail), "Pošta není na serveru nastavená"},
+        {denied(Denied::Kind::NoAddress), "Účet nemá e-mailovou adresu"},
+        {denied(Denied::Kind::Answered, 503), "Server odpověděl 503"},
+        {denied(Denied::Kind::NoPassword), "Heslo není uložené"},
+        {denied(Denied::Kind::Other, 0, "vlastní text"), "vlastní text"},
+        {session::Trouble{Error::sign_in_refused()}, "Jméno nebo heslo nesedí."},
+    };
+    for (const auto& [t, text] : cases)
+        EXPECT_EQ(durad_ui::account::trouble(t), text);
+    EXPECT_FALSE(durad_ui::account::trouble_text({session::Status::Kind::Connecting, std::nullopt}));
+}
+
+TEST(SignInWords, EveryFailureKind) {
+    using core_clients::native::Error;
+    using K = Error::Kind;
+    const std::vector<std::pair<Error, std::string>> cases = {
+        {Error::of(K::Unreachable), "Server neodpovídá."},
+        {Error::of(K::Certificate), "Certifikát serveru není důvěryhodný."},
+        {Error::of(K::NotOffered), "Tento server přihlášení pro aplikace nenabízí."},
+        {Error::of(K::WrongPassword), "Jméno nebo heslo nesedí."},
+        {Error::of(K::TooManyAttempts), "Příliš mnoho pokusů. Zkuste to za pár minut."},
+        {Error{K::Locked, 1766100000, {}}, "Účet je dočasně zamčený."},
+        {Error::of(K::ProviderFailed), "Přihlášení u poskytovatele se nepovedlo."},
+        {Error::of(K::TimedOut), "Přihlášení nedoběhlo včas. Zkuste to znovu."},
+        {Error::of(K::Silent), ""},
+        {Error::of(K::NoBrowser), "Prohlížeč se nepodařilo otevřít."},
+        {Error{K::Other, std::nullopt, "the answer was not JSON"}, "Přihlášení se nepovedlo: the answer was not JSON"},
+    };
+    for (const auto& [failure, text] : cases)
+        EXPECT_EQ(durad_ui::accounts::words(failure), text) << failure.to_text();
+}
+
+// A saved account opens as a running account: a mail-server account with
+// no password kept shows that as trouble; only a team-server account has
+// the people directory; the same record opened twice is two accounts.
+TEST(OpenSaved, MailServerAndTeamServerAccounts) {
+    mail_fixture::Mail m;
+    core_mail::account::Settings s;
+    s.address = "nikdo@example.test";
+    s.imap = {"localhost", 1, core_mail::account::Security::Tls, "nikdo"};
+    s.smtp = {"localhost", 1, core_mail::account::Security::Tls, "nikdo"};
+    const auto endpoint = core_mail::account::Endpoint::imap(s);
+    const core_mail::account::Saved mailbox{core_mail::account::mailbox_key("nikdo@example.test", endpoint), "",
+                                            "nikdo@example.test", core_mail::account::Mailbox{endpoint, "nikdo"}};
+    const core_mail::account::Saved team{"http://127.0.0.1:1", "http://127.0.0.1:1/core", "Jana", std::nullopt};
+
+    auto a = durad_ui::accounts::open(mailbox, "sevo-durad-test-none", m.cache, m.app());
+    auto b = durad_ui::accounts::open(team, "sevo-durad-test-none", m.cache, m.app());
+    auto again = durad_ui::accounts::open(mailbox, "sevo-durad-test-none", m.cache, m.app());
+    EXPECT_EQ(a.read(m.app()).id, mailbox.server);
+    EXPECT_EQ(a.read(m.app()).label, mailbox.label());
+    EXPECT_FALSE(a.read(m.app()).directory);
+    EXPECT_TRUE(b.read(m.app()).directory);
+    EXPECT_FALSE(a == again);
+    ASSERT_TRUE(m.test.run_until([&] { return a.read(m.app()).status.kind == session::Status::Kind::Trouble; }, 5s));
+    EXPECT_EQ(durad_ui::account::trouble_text(a.read(m.app()).status), "Heslo není uložené");
+}
+
+} // namespace
