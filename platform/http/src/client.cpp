@@ -394,6 +394,9 @@ core_base::Result<Reply, Failure> Client::perform(const Request& req) {
         return Reply{status, {}, std::move(f), {}};
     }
     Reply reply{status, std::move(t.body), std::nullopt, {}};
+    char* type = nullptr;
+    if (curl_easy_getinfo(h, CURLINFO_CONTENT_TYPE, &type) == CURLE_OK && type)
+        reply.content_type = type;
     if (status >= 300 && status < 400) {
         char* next = nullptr;
         curl_easy_getinfo(h, CURLINFO_REDIRECT_URL, &next);

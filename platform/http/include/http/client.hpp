@@ -75,6 +75,7 @@ struct Reply {
     std::string body;
     std::optional<Failure> body_error; // the head arrived, the body not whole
     std::string location;              // of a 3xx reply that names one, absolute
+    std::string content_type;          // as the reply's head named it, else empty
 };
 
 class Client {

@@ -1,0 +1,88 @@
+#include "test_mail/dnsmasq.hpp"
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <signal.h>
+#include <sys/socket.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <fstream>
+#include <sstream>
+#include <thread>
+
+#include "test_mail/smtpd.hpp"
+
+namespace test_mail {
+
+namespace {
+
+// Whether something holds the UDP port on 127.0.0.1.
+bool udp_taken(std::uint16_t port) {
+    const int fd = ::socket(AF_INET, SOCK_DGRAM, 0);
+    if (fd < 0)
+        return false;
+    sockaddr_in a{};
+    a.sin_family = AF_INET;
+    a.sin_port = htons(port);
+    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    const bool taken = ::bind(fd, reinterpret_cast<sockaddr*>(&a), sizeof a) != 0;
+    ::close(fd);
+    return taken;
+}
+
+} // namespace
+
+Dnsmasq::Dnsmasq(std::vector<std::string> records, std::uint16_t port) {
+    port_ = port ? port : free_port();
+    const auto log = dir_.path() / "log";
+    std::vector<std::string> args = {"/usr/sbin/dnsmasq", "--keep-in-foreground", "--conf-file=/dev/null",
+                                     "--no-resolv", "--no-hosts", "--listen-address=127.0.0.1",
+                                     "--bind-interfaces", "--port=" + std::to_string(port_),
+                                     "--pid-file=" + (dir_.path() / "pid").string(),
+                                     "--log-facility=" + log.string()};
+    if (::geteuid() == 0)
+        args.push_back("--user=root"); // else it changes to a user that cannot write its files here
+    for (auto& r : records)
+        args.push_back(std::move(r));
+    pid_t pid = ::fork();
+    if (pid == 0) {
+        std::vector<char*> argv;
+        for (auto& a : args)
+            argv.push_back(a.data());
+        argv.push_back(nullptr);
+        ::execv(argv[0], argv.data());
+        ::_exit(127);
+    }
+    if (pid < 0) {
+        why_ = "cannot start dnsmasq";
+        return;
+    }
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+    while (std::chrono::steady_clock::now() < until) {
+        if (::waitpid(pid, nullptr, WNOHANG) == pid) {
+            std::ostringstream said;
+            said << std::ifstream(log).rdbuf();
+            why_ = "dnsmasq ended (is dnsmasq-base there?): " + said.str();
+            return;
+        }
+        if (udp_taken(port_)) {
+            pid_ = pid;
+            return;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    ::kill(pid, SIGTERM);
+    ::waitpid(pid, nullptr, 0);
+    why_ = "dnsmasq did not start listening";
+}
+
+Dnsmasq::~Dnsmasq() {
+    if (pid_ > 0) {
+        ::kill(pid_, SIGTERM);
+        ::waitpid(pid_, nullptr, 0);
+    }
+}
+
+} // namespace test_mail
