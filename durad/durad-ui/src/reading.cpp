@@ -2,6 +2,7 @@
 
 #include "core_base/text.hpp"
 #include "core_mail/fetching.hpp"
+#include "core_mail/html.hpp"
 #include "core_mail/mail.hpp"
 #include "core_mail/saving.hpp"
 #include "core_mail/sync.hpp"
@@ -92,6 +93,8 @@ void ReadingPane::open(gui::Entity<account::Account> shown, std::string id, gui:
     account = std::move(shown);
     message_id = std::move(id);
     message.reset();
+    html.reset();
+    blocked = false;
     cx.notify();
 }
 
@@ -99,7 +102,17 @@ void ReadingPane::clear(gui::Context<ReadingPane>& cx) {
     account.reset();
     message_id.reset();
     message.reset();
+    html.reset();
+    blocked = false;
     cx.notify();
+}
+
+void ReadingPane::show_html(gui::Context<ReadingPane>&) {
+    if (!message)
+        return;
+    auto cleaned = core_mail::html::shown(*message, show_pictures, pictures);
+    html = std::move(cleaned.html);
+    blocked = cleaned.blocked;
 }
 
 gui::AnyElement ReadingPane::render(gui::Window&, gui::Context<ReadingPane>&) {

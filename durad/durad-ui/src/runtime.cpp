@@ -1,10 +1,12 @@
 #include "durad_ui/runtime.hpp"
 
 #include <deque>
+#include <system_error>
 #include <thread>
 #include <vector>
 
 #include "core_base/channel.hpp"
+#include "core_base/panic.hpp"
 #include "core_base/thread.hpp"
 
 namespace durad_ui::runtime {
@@ -15,11 +17,16 @@ namespace detail {
 class Pool {
 public:
     Pool() : jobs_(core_base::Channel<std::function<void()>>::unbounded()) {
-        for (int i = 0; i < 2; ++i)
-            workers_.push_back(core_base::thread::spawn("durad-net", [jobs = jobs_] {
-                while (auto job = jobs->recv())
-                    (*job)();
-            }));
+        try {
+            for (int i = 0; i < 2; ++i)
+                workers_.push_back(core_base::thread::spawn("durad-net", [jobs = jobs_] {
+                    while (auto job = jobs->recv())
+                        (*job)();
+                }));
+        } catch (const std::system_error&) {
+            // Without its threads no mail operation could run.
+            core_base::panic("the network runtime starts");
+        }
     }
     ~Pool() {
         jobs_->close();

@@ -268,3 +268,39 @@ TEST(MailWindowSync, SendReceiveReachesEverySession) {
 }
 
 } // namespace
+
+namespace {
+
+// The pane's shown HTML follows its pictures switch: network pictures stay
+// out until allowed, inline ones point at the pane's addresses.
+TEST(ReadingPaneHtml, ShownAgainWithThePicturesSwitch) {
+    mail_fixture::Mail m;
+    auto a = m.quiet("a");
+    auto pane = m.app().new_entity<ReadingPane>([](gui::Context<ReadingPane>&) { return ReadingPane{}; });
+    const auto show = [&](bool pictures) {
+        pane.update(m.app(), [&](ReadingPane& p, gui::Context<ReadingPane>& pc) {
+            p.show_pictures = pictures;
+            p.show_html(pc);
+        });
+        return pane.read(m.app());
+    };
+    EXPECT_FALSE(show(false).html) << "no open message";
+
+    pane.update(m.app(), [&](ReadingPane& p, gui::Context<ReadingPane>& pc) {
+        p.open(a, "m1", pc);
+        core_mail::mail::Message msg;
+        msg.html = "<p>Ahoj<img src=\"https://pictures.example.test/a.png\"><img src=\"cid:logo\"></p>";
+        p.message = msg;
+        p.pictures = {{"logo", "data:image/png;base64,AAAA"}};
+    });
+    const ReadingPane& held = show(false);
+    ASSERT_TRUE(held.html);
+    EXPECT_TRUE(held.blocked);
+    EXPECT_EQ(held.html->find("pictures.example.test"), std::string::npos);
+    EXPECT_NE(held.html->find("data:image/png;base64,AAAA"), std::string::npos);
+    const ReadingPane& allowed = show(true);
+    EXPECT_FALSE(allowed.blocked);
+    EXPECT_NE(allowed.html->find("pictures.example.test"), std::string::npos);
+}
+
+} // namespace

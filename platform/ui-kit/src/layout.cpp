@@ -56,10 +56,11 @@ gui::AnyElement Sidebar::build(gui::Window& window, gui::App& app) {
         std::string id;
         Handler click;
         bool parent;
+        bool inert;
     };
     auto rows = std::make_shared<std::vector<Row>>();
     for (auto& v : visible)
-        rows->push_back({v.item->id, v.item->on_click, !v.item->children.empty()});
+        rows->push_back({v.item->id, v.item->on_click, !v.item->children.empty(), v.item->inert});
 
     auto toggle = [state](const std::string& id, std::optional<bool> expand, gui::Window& w) {
         bool is_collapsed = state->collapsed.count(id) != 0;
@@ -71,7 +72,7 @@ gui::AnyElement Sidebar::build(gui::Window& window, gui::App& app) {
         w.refresh();
     };
     auto activate = [rows, toggle](int i, gui::Window& w, gui::App& a) {
-        if (i < 0 || std::size_t(i) >= rows->size())
+        if (i < 0 || std::size_t(i) >= rows->size() || (*rows)[std::size_t(i)].inert)
             return;
         const Row& r = (*rows)[std::size_t(i)];
         if (r.parent)
@@ -83,8 +84,12 @@ gui::AnyElement Sidebar::build(gui::Window& window, gui::App& app) {
         int n = int(rows->size());
         if (n == 0)
             return;
-        state->highlighted = state->highlighted < 0 ? (d > 0 ? 0 : n - 1)
-                                                    : std::clamp(state->highlighted + d, 0, n - 1);
+        // Inert rows are passed by; with none beyond, the highlight stays.
+        int at = state->highlighted < 0 ? (d > 0 ? 0 : n - 1) : state->highlighted + d;
+        while (at >= 0 && at < n && (*rows)[std::size_t(at)].inert)
+            at += d;
+        if (at >= 0 && at < n)
+            state->highlighted = at;
         w.refresh();
     };
 
@@ -92,7 +97,7 @@ gui::AnyElement Sidebar::build(gui::Window& window, gui::App& app) {
         gui::div()
             .id(*id_)
             .flex_col()
-            .w(gui::px(scaled(width_)))
+            .w(fill_width_ ? gui::relative(1) : gui::px(scaled(width_)))
             .h_full()
             .bg(col(c.sidebar))
             .text_color(col(c.sidebar_foreground))
@@ -150,14 +155,16 @@ gui::AnyElement Sidebar::build(gui::Window& window, gui::App& app) {
                        .h(gui::px(scaled(30)))
                        .flex_none() // keeps its height in a scrolling list
                        .rounded(base(app).radius * 0.75f)
-                       .cursor_pointer()
                        .whitespace_nowrap();
-        if (it.active)
-            row.bg(col(c.sidebar_accent))
+        if (it.inert)
+            row.text_color(col(c.muted_foreground));
+        else if (it.active)
+            row.cursor_pointer()
+                .bg(col(c.sidebar_accent))
                 .text_color(col(c.sidebar_accent_foreground))
                 .font_weight(600);
         else
-            row.hover([h = col(c.list_hover)](gui::StyleEdit& s) { s.bg(h); });
+            row.cursor_pointer().hover([h = col(c.list_hover)](gui::StyleEdit& s) { s.bg(h); });
         if (focused && int(i) == state->highlighted)
             row.border(1).border_color(derived(app).focus_ring);
         float s = scaled(14);
@@ -181,11 +188,25 @@ gui::AnyElement Sidebar::build(gui::Window& window, gui::App& app) {
                           .font_weight(600)
                           .child(gui::text(count)));
         }
+        if (it.suffix && !it.suffix->text.empty()) {
+            auto suffix = gui::div()
+                              .id(id_->text() + "-" + it.id + "-suffix")
+                              .flex_none()
+                              .text_size(gui::rems(0.75f))
+                              .child(gui::text(it.suffix->text));
+            if (it.suffix->strong)
+                suffix.font_weight(600).text_color(col(c.primary.background));
+            else
+                suffix.text_color(col(c.muted_foreground));
+            row.child(std::move(suffix));
+        }
         int index = int(i);
-        row.on_click([state, activate, index](const gui::ClickEvent&, gui::Window& w, gui::App& a) {
-            state->highlighted = index;
-            activate(index, w, a);
-        });
+        if (!it.inert)
+            row.on_click(
+                [state, activate, index](const gui::ClickEvent&, gui::Window& w, gui::App& a) {
+                    state->highlighted = index;
+                    activate(index, w, a);
+                });
         list.child(std::move(row));
     }
     bar.child(std::move(list));

@@ -48,6 +48,39 @@ TEST(Sidebar, CollapsesBadgesAndKeys) {
     EXPECT_EQ(clicked, (std::vector<std::string>{"work", "flag", "inbox"}));
 }
 
+TEST(Sidebar, TextSuffixesAndInertRows) {
+    Fixture f;
+    std::vector<std::string> clicked;
+    auto item = [&](std::string id, std::string label) {
+        SidebarItem it;
+        it.id = id;
+        it.label = std::move(label);
+        it.on_click = [&clicked, id](gui::Window&, gui::App&) { clicked.push_back(id); };
+        return it;
+    };
+    SidebarItem inbox = item("inbox", "Doručená pošta"), off = item("off", "Odpojeno"),
+                drafts = item("drafts", "Koncepty");
+    inbox.suffix = SidebarSuffix{"12", true};
+    off.inert = true;
+    drafts.suffix = SidebarSuffix{"[3]", false};
+    SidebarItem top = item("top", "Účet");
+    top.children = {inbox, off, drafts};
+    auto w = f.open([&](gui::Window&, gui::App&) { return gui::AnyElement(Sidebar("side").groups({{"", {top}}})); },
+                    {480, 400});
+    EXPECT_EQ(w.text("side-drafts-suffix"), "[3]");
+    EXPECT_EQ(w.text("side-inbox-suffix"), "12");
+    EXPECT_EQ(w.find("side-inbox-suffix")->style.text.weight, 600.f);
+    EXPECT_NE(w.find("side-drafts-suffix")->style.text.weight, 600.f);
+    EXPECT_NE(w.find("side-inbox-suffix")->style.text.color, w.find("side-drafts-suffix")->style.text.color);
+
+    // The inert row takes no click, and the arrows step over it.
+    w.click("side-off");
+    EXPECT_TRUE(clicked.empty());
+    w.click("side-inbox");
+    w.keystrokes("down enter");
+    EXPECT_EQ(clicked, (std::vector<std::string>{"inbox", "drafts"}));
+}
+
 TEST(PanelGroup, DraggedSizesAreKeptById) {
     Fixture f;
     bool show = true;

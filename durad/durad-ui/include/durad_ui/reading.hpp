@@ -59,11 +59,21 @@ public:
     // The message asked for, and the record once it is loaded.
     std::optional<std::string> message_id;
     std::optional<core_mail::mail::Message> message;
+    // Whether pictures from the network may show, and the inline pictures'
+    // addresses by content id.
+    bool show_pictures = false;
+    std::map<std::string, std::string> pictures;
+    // The open message as shown, and whether a network picture was held back.
+    std::optional<std::string> html;
+    bool blocked = false;
 
     void open(gui::Entity<account::Account> account, std::string id, gui::Context<ReadingPane>& cx);
     void clear(gui::Context<ReadingPane>& cx);
     // The id of the message the pane shows, if any.
     const std::optional<std::string>& shown() const { return message_id; }
+    // Makes the shown HTML of the open message again (after the pictures
+    // switch changed, say); nothing without an open message.
+    void show_html(gui::Context<ReadingPane>& cx);
 
     gui::AnyElement render(gui::Window& window, gui::Context<ReadingPane>& cx);
 };

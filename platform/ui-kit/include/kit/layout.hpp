@@ -10,6 +10,13 @@
 
 namespace kit {
 
+// Text at the end of a sidebar row, in place of a count badge; strong
+// draws it semibold in the accent's colour, otherwise it is muted.
+struct SidebarSuffix {
+    std::string text;
+    bool strong = false;
+};
+
 struct SidebarItem {
     std::string id; // the element is "<sidebar id>-<item id>"
     std::string label, icon;
@@ -17,6 +24,9 @@ struct SidebarItem {
     bool active = false;
     Handler on_click;
     std::vector<SidebarItem> children; // items with children collapse and expand
+    std::optional<SidebarSuffix> suffix; // "<sidebar id>-<item id>-suffix"
+    // A row that only tells something: it takes no click and the arrows pass it by.
+    bool inert = false;
 };
 
 struct SidebarGroup {
@@ -45,6 +55,11 @@ public:
         width_ = w;
         return std::move(*this);
     }
+    // The width of what holds it (a resizable panel) in place of its own.
+    Sidebar&& fill_width(bool f = true) {
+        fill_width_ = f;
+        return std::move(*this);
+    }
 
 protected:
     gui::AnyElement build(gui::Window& window, gui::App& app) override;
@@ -53,6 +68,7 @@ private:
     gui::AnyElement header_, footer_;
     std::vector<SidebarGroup> groups_;
     float width_ = 240;
+    bool fill_width_ = false;
 };
 
 struct Panel {

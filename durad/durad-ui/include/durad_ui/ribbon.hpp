@@ -1,0 +1,43 @@
+#pragma once
+// The mail ribbon: its five tabs, the big icon-over-label button, small
+// icon buttons in stacks, labelled groups, and the content rows of the tabs
+// "Odeslat a přijmout", "Složka" and "Zobrazení". Icons are names in the icon
+// set ("refresh-cw" is "icons/refresh-cw.svg").
+#include <cstddef>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include <kit/controls.hpp>
+
+namespace durad_ui::ribbon {
+
+// The tabs, in order; 0 has no content row (the account page shows instead).
+const std::vector<std::string>& tab_labels();
+
+// The tab bar "ribbon-tabs"; a click hands over the tab's index.
+gui::AnyElement tabs(std::size_t selected, kit::IndexHandler on_click);
+
+// The lines a large button shows: a label of more than 11 characters that
+// has a space is split at its last space.
+std::vector<std::string> label_lines(std::string_view label);
+
+// Enabled and without a click handler: the caller disables it or gives it one.
+kit::Button large(gui::ElementId id, std::string icon, std::string label);
+// The label shows beside the icon unless compact; it is always the tooltip.
+kit::Button small(gui::ElementId id, std::string icon, std::string label, bool compact);
+gui::AnyElement stack(kit::Button a);
+gui::AnyElement stack(kit::Button a, kit::Button b);
+gui::AnyElement stack(kit::Button a, kit::Button b, kit::Button c);
+gui::AnyElement group(std::string label, std::vector<gui::AnyElement> children);
+
+// The content rows of tabs 2 to 4. Only "Odeslat a přijmout vše" acts.
+gui::AnyElement send_receive_tab(bool compact, kit::Handler send_receive);
+gui::AnyElement folder_tab(bool compact);
+gui::AnyElement view_tab(bool compact);
+
+// The "Domů" row while its working buttons are not built: every button of
+// the tab in its place, disabled.
+gui::AnyElement home_placeholder(bool compact);
+
+} // namespace durad_ui::ribbon

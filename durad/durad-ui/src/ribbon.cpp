@@ -1,0 +1,178 @@
+#include "durad_ui/ribbon.hpp"
+
+#include <utility>
+
+#include <core_base/text.hpp>
+#include <gui/div.hpp>
+#include <gui/svg.hpp>
+#include <gui/text_element.hpp>
+#include <kit/theme.hpp>
+
+#include "look.hpp"
+
+namespace durad_ui::ribbon {
+
+namespace {
+
+// Every mail ribbon button has this look: flat until hovered.
+kit::Button ribbon_button(gui::ElementId id) {
+    kit::Button b(std::move(id));
+    b.ghost();
+    return b;
+}
+
+} // namespace
+
+const std::vector<std::string>& tab_labels() {
+    static const std::vector<std::string> labels = {"Soubor", "Domů", "Odeslat a přijmout", "Složka",
+                                                    "Zobrazení"};
+    return labels;
+}
+
+gui::AnyElement tabs(std::size_t selected, kit::IndexHandler on_click) {
+    return kit::TabBar("ribbon-tabs").tabs(tab_labels()).selected(selected).on_click(std::move(on_click));
+}
+
+std::vector<std::string> label_lines(std::string_view label) {
+    auto space = label.rfind(' ');
+    if (space == std::string_view::npos || core_base::text::utf8_count(label) <= 11)
+        return {std::string(label)};
+    return {std::string(label.substr(0, space)), std::string(label.substr(space + 1))};
+}
+
+kit::Button large(gui::ElementId id, std::string icon, std::string label) {
+    auto lines = gui::div().flex_col().items_center().text_size(gui::rems(0.75f)).line_height(14);
+    for (auto& line : label_lines(label))
+        lines.child(gui::text(std::move(line)));
+    auto content = gui::div()
+                       .flex_col()
+                       .items_center()
+                       .gap(gui::rems(0.25f))
+                       .child(gui::svg().path("icons/" + icon + ".svg").size(gui::rems(1.25f)).flex_none())
+                       .child(std::move(lines));
+    kit::Button b = ribbon_button(std::move(id));
+    b.tooltip(std::move(label)).child(std::move(content)).refine([](gui::StyleEdit& s) {
+        s.w(62).h(56).flex_none().flex_col();
+        s.st().padding.top = s.st().padding.bottom = gui::rems(0.5f);
+    });
+    return b;
+}
+
+kit::Button small(gui::ElementId id, std::string icon, std::string label, bool compact) {
+    kit::Button b = ribbon_button(std::move(id));
+    b.size(kit::ButtonSize::XSmall).icon(std::move(icon)).tooltip(label);
+    if (!compact)
+        b.label(std::move(label));
+    return b;
+}
+
+namespace {
+
+gui::AnyElement column(std::vector<kit::Button> buttons) {
+    auto col = gui::div().flex_col().items_start().justify_center().gap(2);
+    for (auto& b : buttons)
+        col.child(std::move(b));
+    return col;
+}
+
+} // namespace
+
+gui::AnyElement stack(kit::Button a) {
+    std::vector<kit::Button> v;
+    v.push_back(std::move(a));
+    return column(std::move(v));
+}
+
+gui::AnyElement stack(kit::Button a, kit::Button b) {
+    std::vector<kit::Button> v;
+    v.push_back(std::move(a));
+    v.push_back(std::move(b));
+    return column(std::move(v));
+}
+
+gui::AnyElement stack(kit::Button a, kit::Button b, kit::Button c) {
+    std::vector<kit::Button> v;
+    v.push_back(std::move(a));
+    v.push_back(std::move(b));
+    v.push_back(std::move(c));
+    return column(std::move(v));
+}
+
+gui::AnyElement group(std::string label, std::vector<gui::AnyElement> children) {
+    auto row = gui::div().flex_row().flex_1().items_center().gap(gui::rems(0.25f));
+    for (auto& c : children)
+        row.child(std::move(c));
+    return gui::div()
+        .flex_col()
+        .h_full()
+        .items_center()
+        .child(std::move(row))
+        .child(gui::div().text_size(gui::rems(0.75f)).whitespace_nowrap().child(gui::text(std::move(label))));
+}
+
+namespace {
+
+gui::AnyElement row(std::vector<gui::AnyElement> groups) {
+    auto r = gui::div().flex_row().h_full().items_stretch().gap(gui::rems(0.5f));
+    for (auto& g : groups)
+        r.child(std::move(g));
+    return r;
+}
+
+template <class... E> std::vector<gui::AnyElement> elements(E&&... e) {
+    std::vector<gui::AnyElement> v;
+    (v.push_back(gui::AnyElement(std::forward<E>(e))), ...);
+    return v;
+}
+
+} // namespace
+
+gui::AnyElement send_receive_tab(bool compact, kit::Handler send_receive) {
+    return row(elements(
+        group("Odeslat a přijmout",
+              elements(large("send-receive", "refresh-cw", "Odeslat a přijmout vše").on_click(std::move(send_receive)),
+                       stack(small("update-folder", "folder", "Aktualizovat složku", compact).disabled()))),
+        group("Předvolby", elements(large("work-offline", "wifi-off", "Pracovat offline").disabled()))));
+}
+
+gui::AnyElement folder_tab(bool compact) {
+    return row(elements(
+        group("Nový", elements(large("new-folder", "folder-plus", "Nová složka").disabled())),
+        group("Akce", elements(stack(small("rename-folder", "folder-pen", "Přejmenovat složku", compact).disabled(),
+                                     small("delete-folder", "folder-x", "Odstranit složku", compact).disabled(),
+                                     small("all-read", "mail-check", "Označit vše jako přečtené", compact)
+                                         .disabled()))),
+        group("Oblíbené", elements(large("show-favorites", "inbox", "Zobrazit v Oblíbených").disabled()))));
+}
+
+gui::AnyElement view_tab(bool compact) {
+    return row(elements(
+        group("Zprávy", elements(large("conversations", "messages-square", "Zobrazit jako konverzace").disabled())),
+        group("Uspořádání", elements(large("arrange", "arrow-down-up", "Uspořádat podle").disabled())),
+        group("Rozložení", elements(stack(small("folder-pane", "panel-left", "Podokno složek", compact).disabled(),
+                                          small("reading-pane", "panel-left", "Podokno čtení", compact).disabled())))));
+}
+
+gui::AnyElement home_placeholder(bool compact) {
+    auto off = [compact](const char* id, const char* icon, const char* label) {
+        return small(id, icon, label, compact).disabled();
+    };
+    auto big = [](const char* id, const char* icon, const char* label) { return large(id, icon, label).disabled(); };
+    return row(elements(
+        group("Nový", elements(big("new-mail", "square-pen", "Nový e-mail"), big("new-items", "mail-plus", "Nové položky"))),
+        group("Odstranit", elements(stack(off("ignore", "eye-off", "Ignorovat"), off("clean-up", "eraser", "Vyčistit"),
+                                          off("junk", "shield-alert", "Nevyžádaná pošta")),
+                                    big("delete", "trash", "Odstranit"), big("archive", "archive", "Archivovat"))),
+        group("Odpovědět",
+              elements(big("reply", "reply", "Odpovědět"), big("reply-all", "reply-all", "Odpovědět všem"),
+                       big("forward", "forward", "Přeposlat"),
+                       stack(off("reply-meeting", "calendar", "Schůzka"), off("respond-more", "ellipsis", "Další")))),
+        group("Rychlé kroky", elements(big("quick-steps", "zap", "Rychlé kroky"))),
+        group("Přesunout", elements(big("move", "folder-input", "Přesunout"), stack(off("rules", "list-checks", "Pravidla")))),
+        group("Značky", elements(stack(off("read", "mail-open", "Nepřečtené/přečtené"),
+                                       off("categorize", "tag", "Zařadit do kategorie"), off("flag", "flag", "Zpráva k vyřízení")))),
+        group("Najít", elements(stack(off("search-people", "users", "Hledat lidi"), off("address-book", "book-user", "Adresář"),
+                                      off("filter", "funnel", "Filtrovat e-maily"))))));
+}
+
+} // namespace durad_ui::ribbon
