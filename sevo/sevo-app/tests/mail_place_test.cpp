@@ -11,7 +11,7 @@
 #include "core_mail/account.hpp"
 #include "durad_ui/sign_in.hpp"
 #include "durad_ui/window.hpp"
-#include "mail_ca.hpp"
+#include "mail_helpers.hpp"
 #include "test_mail/jmap.hpp"
 
 #include <sys/stat.h>
@@ -27,25 +27,11 @@ using sevo_app::ui::Sevo;
 namespace durad = sevo_app::durad;
 namespace account = core_mail::account;
 namespace fs = std::filesystem;
+using mail_helpers::sqlite;
 
 unsigned mode_of(const fs::path& p) {
     struct stat st {};
     return ::stat(p.c_str(), &st) == 0 ? st.st_mode & 0777 : 0;
-}
-
-// What the sqlite3 shell prints for one query on the file.
-std::string sqlite(const fs::path& db, const std::string& query) {
-    std::string line = "sqlite3 -batch '" + db.string() + "' \"" + query + "\" 2>&1";
-    std::string out;
-    if (FILE* p = popen(line.c_str(), "r")) {
-        char buf[256];
-        while (fgets(buf, sizeof buf, p))
-            out += buf;
-        pclose(p);
-    }
-    while (!out.empty() && out.back() == '\n')
-        out.pop_back();
-    return out;
 }
 
 // An account of its own server ("mail." and the address's domain).
@@ -63,7 +49,7 @@ account::Saved imap_saved(const std::string& address) {
 
 struct MailPlace : SignedIn, ::testing::Test {
     test_peer::TempDir data{"sevo-mail-place"};
-    test_mail::JmapServer jmap{mail_ca::ca()};
+    test_mail::JmapServer jmap{mail_helpers::ca()};
 
     MailPlace() : SignedIn(test_team::Options{}, nullptr, std::nullopt) {
         env.set("XDG_DATA_HOME", data.path().string());

@@ -11,7 +11,7 @@
 #include "core_base/credentials.hpp"
 #include "core_mail/account.hpp"
 #include "durad_ui/window.hpp"
-#include "mail_ca.hpp"
+#include "mail_helpers.hpp"
 #include "test_mail/dovecot.hpp"
 #include "test_mail/jmap.hpp"
 
@@ -41,23 +41,7 @@ using namespace real_window;
 using main_window_harness::SignedIn;
 namespace account = core_mail::account;
 namespace durad = sevo_app::durad;
-
-std::string shell(const std::string& line) {
-    std::string out;
-    if (FILE* p = popen((line + " 2>&1").c_str(), "r")) {
-        char buf[256];
-        while (fgets(buf, sizeof buf, p))
-            out += buf;
-        pclose(p);
-    }
-    while (!out.empty() && out.back() == '\n')
-        out.pop_back();
-    return out;
-}
-
-std::string sqlite(const fs::path& db, const std::string& query) {
-    return shell("sqlite3 -batch '" + db.string() + "' \"" + query + "\"");
-}
+using mail_helpers::sqlite;
 
 account::Saved dovecot_saved(std::uint16_t port) {
     account::Settings s;
@@ -120,7 +104,7 @@ Places learn_places(const test_team::Options& options, const sevo_app::ui::Windo
 TEST(RealWindow, MailPlaceShowsTheTeamMailboxKeepsAccountsAndRemovesOne) {
     if (const char* p = missing({"/usr/bin/Xvfb", "/usr/bin/xdotool", "/usr/bin/sqlite3"}))
         GTEST_SKIP() << p << " is not installed (scripts/setup installs it)";
-    const test_peer::TestCa& ca = mail_ca::ca();
+    const test_peer::TestCa& ca = mail_helpers::ca();
     test_mail::Dovecot dovecot(ca);
     ASSERT_TRUE(dovecot.running()) << dovecot.why();
     test_mail::JmapServer jmap(ca);
