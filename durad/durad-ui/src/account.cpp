@@ -4,6 +4,7 @@
 #include <variant>
 
 #include "core_mail/people.hpp"
+#include "durad_ui/runtime.hpp"
 
 namespace durad_ui::account {
 
@@ -17,6 +18,10 @@ Account::Account(std::string id_, std::string label_, core_mail::cache::Cache ca
 Account Account::create(std::string id, std::string label,
                         std::shared_ptr<const core_mail::account::Credentials> credentials,
                         core_mail::cache::Cache cache, gui::Context<Account>& cx) {
+    // The account's operations run on the mail runtime: an account made
+    // before the mail client started is a broken start-up, stopped here
+    // rather than at the first operation.
+    (void)runtime::Runtime::global(cx.app);
     auto [started, events] = session::Session::start(id, label, cache, std::move(credentials));
     auto channel = events.channel();
     Account account(std::move(id), std::move(label), std::move(cache), std::move(started), std::move(events));

@@ -82,6 +82,10 @@ bool same_account(const MailWindow::AccountHandle& a, const std::string& id, gui
 } // namespace
 
 MailWindow MailWindow::create(std::vector<AccountHandle> accounts, gui::Window&, Cx& cx) {
+    return create(std::move(accounts), cx);
+}
+
+MailWindow MailWindow::create(std::vector<AccountHandle> accounts, Cx& cx) {
     MailWindow w;
     w.list = cx.new_entity<messages::MessageList>([](gui::Context<messages::MessageList>&) { return messages::MessageList{}; });
     w.reading = cx.new_entity<reading::ReadingPane>([](gui::Context<reading::ReadingPane>&) { return reading::ReadingPane{}; });

@@ -118,3 +118,27 @@ TEST(MessageList, OpeningSearchingAndScope) {
 }
 
 } // namespace
+
+namespace {
+
+struct ListRoot {
+    gui::Entity<MessageList> list;
+    gui::AnyElement render(gui::Window&, gui::Context<ListRoot>&) { return gui::view(list); }
+};
+
+// So far the list draws its note and nothing else; the note is plain text.
+TEST(MessageList, DrawsItsNote) {
+    ListFixture f;
+    auto w = f.m.test.open_window<ListRoot>({400, 300}, [&](gui::Window&, gui::Context<ListRoot>&) {
+        return ListRoot{f.list};
+    });
+    EXPECT_FALSE(w.find("message-list-note"));
+    f.with([](MessageList& l, auto& cx) { l.set_note(std::string("Server neodpovídá <b>"), cx); });
+    f.m.test.run_until_parked();
+    EXPECT_EQ(w.text("message-list-note"), "Server neodpovídá <b>");
+    f.with([](MessageList& l, auto& cx) { l.set_note(std::nullopt, cx); });
+    f.m.test.run_until_parked();
+    EXPECT_FALSE(w.find("message-list-note"));
+}
+
+} // namespace

@@ -57,6 +57,9 @@ public:
 
     // The window over the opened accounts; it opens the first inbox it finds.
     static MailWindow create(std::vector<AccountHandle> accounts, gui::Window& window, Cx& cx);
+    // The same where no window is at hand (a task that opens the mail place):
+    // nothing of the window is needed to build it.
+    static MailWindow create(std::vector<AccountHandle> accounts, Cx& cx);
 
     // The account chosen on the account page; an index past the accounts
     // counts as none.
