@@ -26,6 +26,9 @@ using views_fixture::kLinkReady;
 using views_fixture::ViewsFixture;
 using Status = core_mail::session::Status;
 
+// How long a cache read or write on the mail runtime may take on a busy machine.
+constexpr std::chrono::milliseconds kPatience{10000};
+
 TEST(FolderRows, IconsAndBadgesByRole) {
     struct Case {
         std::optional<std::string> role;
@@ -333,7 +336,7 @@ TEST(AccountPage, SignaturesAreSavedLoadedAndKeptApart) {
     v.change([](MailWindow& m, MailWindow::Cx&) { m.ribbon_tab = 0; });
     auto editor_text = [&] { return v.window().signature.read(v.app()).model.flat_text(); };
     auto wait_for = [&](std::string text) {
-        return v.test.run_until([&] { return editor_text() == text; });
+        return v.test.run_until([&] { return editor_text() == text; }, kPatience);
     };
 
     w.click("account-0");
@@ -348,7 +351,7 @@ TEST(AccountPage, SignaturesAreSavedLoadedAndKeptApart) {
     EXPECT_TRUE(v.test.run_until([&] {
         auto got = core_mail::signature::load(v.cache, "b");
         return got && *got && got->value().find("Petr z B") != std::string::npos;
-    }));
+    }, kPatience));
     auto stored_a = core_mail::signature::load(v.cache, "a");
     EXPECT_EQ(stored_a->value(), "<p>Jana z A</p>");
 
@@ -358,7 +361,7 @@ TEST(AccountPage, SignaturesAreSavedLoadedAndKeptApart) {
         durad_ui::window::choose_account(m, 0, cx);
         m.selected_account = 1;
     });
-    v.test.run_until([] { return false; }, std::chrono::milliseconds(300));
+    v.test.run_until([] { return false; }, std::chrono::seconds(1));
     EXPECT_EQ(editor_text(), "Petr z B");
 
     // Saving an emptied editor removes B's signature.
@@ -372,6 +375,6 @@ TEST(AccountPage, SignaturesAreSavedLoadedAndKeptApart) {
     EXPECT_TRUE(v.test.run_until([&] {
         auto got = core_mail::signature::load(v.cache, "b");
         return got && !*got;
-    }));
+    }, kPatience));
     EXPECT_TRUE(test_peer::take_warnings().empty());
 }

@@ -49,9 +49,12 @@ TEST(Ribbon, LargeButtonsSmallButtonsAndTabs) {
                 .child(gui::div().h(88).child(durad_ui::ribbon::view_tab(compact))));
     });
 
-    // The big button: 62 × 56, its label on two lines, its tooltip whole.
+    // The big button: 62 × 56, wider only for a line that needs it; its
+    // label on two lines, its tooltip whole.
+    EXPECT_FLOAT_EQ(w.bounds("work-offline").size.width, 62);
+    EXPECT_FLOAT_EQ(w.bounds("work-offline").size.height, 56);
     auto big = w.bounds("send-receive");
-    EXPECT_FLOAT_EQ(big.size.width, 62);
+    EXPECT_GE(big.size.width, 62);
     EXPECT_FLOAT_EQ(big.size.height, 56);
     EXPECT_EQ(w.text("send-receive"), "Odeslat a přijmoutvše"); // two lines, as label_lines splits it
     EXPECT_TRUE(w.click("send-receive"));
