@@ -156,3 +156,46 @@ TEST_F(Requests, CredentialsNeverGoInTheClearToAnotherComputer) {
 }
 
 } // namespace
+
+namespace {
+
+// The providers of an options answer, by the record's rules: objects with
+// keys in any order and others skipped, or arrays of the five texts.
+TEST(ProviderList, ObjectsOrArraysOfTheFiveTexts) {
+    struct Case {
+        const char* providers;
+        std::size_t count;
+        const char* error_names; // a part of the reader's error, when it fails
+    } cases[] = {
+        {"[]", 0, nullptr},
+        {"[{\"scopes\":\"s\",\"client_id\":\"c\",\"authorization_endpoint\":\"https://a\","
+         "\"display_name\":\"D\",\"name\":\"n\",\"icon\":{\"big\":[1]}}]",
+         1, nullptr},
+        {"[[\"n\",\"D\",\"https://a\",\"c\",\"s\"],[\"m\",\"E\",\"https://b\",\"d\",\"t\"]]", 2, nullptr},
+        {"[{\"name\":\"n\",\"display_name\":\"D\",\"authorization_endpoint\":\"https://a\",\"client_id\":\"c\"}]", 0,
+         "scopes"},
+        {"[{\"name\":\"n\",\"name\":\"m\",\"display_name\":\"D\",\"authorization_endpoint\":\"a\","
+         "\"client_id\":\"c\",\"scopes\":\"s\"}]",
+         0, "name"},
+        {"[[\"n\",\"D\",\"https://a\",\"c\"]]", 0, "4"},
+        {"null", 0, ""},
+        {"{}", 0, ""},
+    };
+    for (const auto& c : cases) {
+        auto o = native::read_options(std::string("{\"providers\":") + c.providers + "}");
+        if (!c.error_names) {
+            ASSERT_TRUE(o.ok()) << c.providers << ": " << o.error();
+            EXPECT_EQ(o->providers.size(), c.count) << c.providers;
+        } else {
+            ASSERT_FALSE(o.ok()) << c.providers;
+            EXPECT_NE(o.error().find(c.error_names), std::string::npos) << o.error();
+        }
+    }
+    auto o = native::read_options("{\"providers\":[{\"icon\":1,\"scopes\":\"openid email\",\"client_id\":\"c\","
+                                  "\"authorization_endpoint\":\"https://a\",\"display_name\":\"D\",\"name\":\"n\"}]}");
+    ASSERT_TRUE(o.ok());
+    EXPECT_EQ(o->providers[0].scopes, "openid email");
+    EXPECT_EQ(o->providers[0].display_name, "D");
+}
+
+} // namespace

@@ -124,33 +124,14 @@ public:
     bool resolver() override { return resolver_.ok(); }
 
     std::vector<SrvRecord> srv(const std::string& name, std::chrono::seconds limit) override {
-        std::vector<SrvRecord> out;
-        auto answer = resolver_.ok() ? resolver_.query(name, ns_t_srv, limit) : std::nullopt;
-        ares_srv_reply* replies = nullptr;
-        if (!answer ||
-            ares_parse_srv_reply(reinterpret_cast<const unsigned char*>(answer->data()), int(answer->size()),
-                                 &replies) != ARES_SUCCESS)
-            return out;
-        for (auto* r = replies; r; r = r->next)
-            if (r->host)
-                out.push_back(SrvRecord{r->priority, r->weight, r->port, r->host});
-        ares_free_data(replies);
-        return out;
+        return records<ares_srv_reply, SrvRecord>(name, ns_t_srv, limit, ares_parse_srv_reply, [](const ares_srv_reply& r) {
+            return SrvRecord{r.priority, r.weight, r.port, r.host};
+        });
     }
 
     std::vector<MxRecord> mx(const std::string& name, std::chrono::seconds limit) override {
-        std::vector<MxRecord> out;
-        auto answer = resolver_.ok() ? resolver_.query(name, ns_t_mx, limit) : std::nullopt;
-        ares_mx_reply* replies = nullptr;
-        if (!answer ||
-            ares_parse_mx_reply(reinterpret_cast<const unsigned char*>(answer->data()), int(answer->size()),
-                                &replies) != ARES_SUCCESS)
-            return out;
-        for (auto* r = replies; r; r = r->next)
-            if (r->host)
-                out.push_back(MxRecord{r->priority, r->host});
-        ares_free_data(replies);
-        return out;
+        return records<ares_mx_reply, MxRecord>(name, ns_t_mx, limit, ares_parse_mx_reply,
+                                                [](const ares_mx_reply& r) { return MxRecord{r.priority, r.host}; });
     }
 
     bool connects(const std::string& host, std::uint16_t port, std::chrono::seconds limit) override {
@@ -169,6 +150,23 @@ public:
     }
 
 private:
+    // The records of one name as c-ares reads them from its answer; empty
+    // when the lookup or the reading failed.
+    template <class Reply, class Out, class Parse, class Make>
+    std::vector<Out> records(const std::string& name, int type, std::chrono::seconds limit, Parse parse, Make make) {
+        std::vector<Out> out;
+        auto answer = resolver_.ok() ? resolver_.query(name, type, limit) : std::nullopt;
+        Reply* replies = nullptr;
+        if (!answer ||
+            parse(reinterpret_cast<const unsigned char*>(answer->data()), int(answer->size()), &replies) != ARES_SUCCESS)
+            return out;
+        for (Reply* r = replies; r; r = r->next)
+            if (r->host)
+                out.push_back(make(*r));
+        ares_free_data(replies);
+        return out;
+    }
+
     static bool open_within(const addrinfo& a, Clock::time_point deadline) {
         const int fd = ::socket(a.ai_family, a.ai_socktype | SOCK_NONBLOCK | SOCK_CLOEXEC, a.ai_protocol);
         if (fd < 0)

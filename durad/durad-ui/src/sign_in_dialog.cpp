@@ -8,6 +8,8 @@
 
 #include "core_base/credentials.hpp"
 #include "core_base/text.hpp"
+#include "durad_ui/account.hpp"
+#include "durad_ui/accounts.hpp"
 #include "durad_ui/runtime.hpp"
 #include "durad_ui/sign_in.hpp"
 #include "http/client.hpp"
@@ -30,26 +32,6 @@ constexpr const char* kSessionNotKept = "Přihlášení se nepodařilo uložit d
 constexpr const char* kPasswordNotKept = "Heslo se nepodařilo uložit do úložiště systému.";
 constexpr const char* kSignedInPage = "Přihlášení proběhlo. Vraťte se do aplikace.";
 constexpr const char* kRefusedPage = "Přihlášení se nepovedlo. Vraťte se do aplikace.";
-
-// The words of a failed sign-in; empty when nothing is to be shown.
-// replaced at merge: durad_ui::accounts::words says this for the dialog.
-std::string failure_words(const Failure& failure) {
-    using K = Failure::Kind;
-    switch (failure.kind) {
-    case K::Unreachable: return "Server neodpovídá.";
-    case K::Certificate: return "Certifikát serveru není důvěryhodný.";
-    case K::NotOffered: return kNotOffered;
-    case K::WrongPassword: return "Jméno nebo heslo nesedí.";
-    case K::TooManyAttempts: return "Příliš mnoho pokusů. Zkuste to za pár minut.";
-    case K::Locked: return "Účet je dočasně zamčený.";
-    case K::ProviderFailed: return "Přihlášení u poskytovatele se nepovedlo.";
-    case K::TimedOut: return "Přihlášení nedoběhlo včas. Zkuste to znovu.";
-    case K::Silent: return {};
-    case K::NoBrowser: return "Prohlížeč se nepodařilo otevřít.";
-    case K::Other: break;
-    }
-    return "Přihlášení se nepovedlo: " + failure.text;
-}
 
 void wipe(std::string& secret) {
     volatile char* p = secret.data();
@@ -95,7 +77,7 @@ void start(gui::Context<SignIn>& cx, std::uint64_t of, Op operation, Apply apply
                                 if (!outcome) {
                                     d.error = std::move(outcome.error());
                                 } else if (!*outcome) {
-                                    std::string words = failure_words(outcome->error());
+                                    std::string words = accounts::words(outcome->error());
                                     d.error = words.empty() ? std::nullopt : std::optional(std::move(words));
                                 } else if constexpr (std::is_void_v<T>) {
                                     apply(d, dcx);
@@ -173,6 +155,11 @@ SignIn SignIn::make(std::string service, bool can_cancel, std::optional<std::str
     if (start)
         cx.defer([](SignIn& s, gui::Context<SignIn>& scx) { s.submit(scx); });
     return d;
+}
+
+SignIn::~SignIn() {
+    if (cancel)
+        cancel->store(true);
 }
 
 std::string SignIn::text(const Field& field, gui::App& app) const { return field.read(app).value(); }
@@ -394,9 +381,10 @@ void SignIn::back(gui::Context<SignIn>& cx) {
     busy = false;
     error.reset();
     ++attempt; // whatever is still running is no longer waited for
-    if (!std::holds_alternative<Step::Start>(step))
+    if (!std::holds_alternative<Step::Start>(step)) {
         step = Step::Start{};
-    else
+        focus(address_field, cx);
+    } else
         cx.emit(SignInEvent{SignInEvent::Cancelled{}});
     cx.notify();
 }

@@ -40,6 +40,7 @@
 #include "test_mail/smtpd.hpp"
 #include "test_peer/relay.hpp"
 #include "test_peer/support.hpp"
+#include "test_ca.hpp"
 #include "test_team/team_server.hpp"
 
 namespace {
@@ -50,15 +51,6 @@ using session::Event;
 using session::Status;
 
 constexpr const char* kService = "sevo-durad";
-
-const test_peer::TestCa& ca() {
-    static const test_peer::TestCa* made = [] {
-        auto* c = new test_peer::TestCa(test_peer::TestCa::make());
-        http::tls::testing::trust_for_tests(c->cert_pem);
-        return c;
-    }();
-    return *made;
-}
 
 // What the sqlite3 shell prints for a query on the cache's file.
 std::string shell(const std::filesystem::path& db, const std::string& query) {
@@ -151,7 +143,7 @@ template <class T> T await(gui::TestApp& test, const durad_ui::runtime::Join<T>&
 class MailRoad : public ::testing::Test {
 protected:
     MailRoad()
-        : dovecot_(ca()), smtpd_(ca()), jmap_(ca()), imap_relay_(dovecot_.tls_port()),
+        : dovecot_(mail_test_ca()), smtpd_(mail_test_ca()), jmap_(mail_test_ca()), imap_relay_(dovecot_.tls_port()),
           smtp_relay_(smtpd_.starttls_port()), jmap_relay_(port_of(jmap_.endpoint())) {
         // Pings keep the event stream moving, as the server's own test of
         // the listener does.

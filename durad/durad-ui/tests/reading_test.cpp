@@ -10,25 +10,17 @@
 #include "http/tls_testing.hpp"
 #include "test_mail/dovecot.hpp"
 #include "test_peer/support.hpp"
+#include "test_ca.hpp"
 
 namespace {
 
 using namespace core_mail;
 
-const test_peer::TestCa& reading_ca() {
-    static const test_peer::TestCa* made = [] {
-        auto* c = new test_peer::TestCa(test_peer::TestCa::make());
-        http::tls::testing::trust_for_tests(c->cert_pem);
-        return c;
-    }();
-    return *made;
-}
-
 TEST(Reading, OpenedFromTheServerCachedPicturedAndMarkedRead) {
     gui::TestApp test;
     durad_ui::runtime::init(test.app());
     auto& rt = durad_ui::runtime::Runtime::global(test.app());
-    test_mail::Dovecot server(reading_ca());
+    test_mail::Dovecot server(mail_test_ca());
     ASSERT_TRUE(server.running()) << server.why();
     ASSERT_TRUE(server.python("jana",
                               "msg = ('From: Petr <petr@example.org>\\r\\nTo: jana@example.org\\r\\nSubject: obrazek\\r\\n'\n"

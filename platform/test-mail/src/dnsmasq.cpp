@@ -12,6 +12,7 @@
 #include <sstream>
 #include <thread>
 
+#include "exec.hpp"
 #include "test_mail/smtpd.hpp"
 
 namespace test_mail {
@@ -48,12 +49,7 @@ Dnsmasq::Dnsmasq(std::vector<std::string> records, std::uint16_t port) {
         args.push_back(std::move(r));
     pid_t pid = ::fork();
     if (pid == 0) {
-        std::vector<char*> argv;
-        for (auto& a : args)
-            argv.push_back(a.data());
-        argv.push_back(nullptr);
-        ::execv(argv[0], argv.data());
-        ::_exit(127);
+        detail::exec_args(args);
     }
     if (pid < 0) {
         why_ = "cannot start dnsmasq";

@@ -54,7 +54,8 @@ Dovecot::Dovecot(const test_peer::TestCa& ca, Options options) {
     const fs::path& d = dir_.path();
     // The login processes run as another user: they must reach the folder.
     ::chmod(d.c_str(), 0755);
-    auto identity = ca.issue({"localhost", "127.0.0.1"});
+    // mail.example.test: the name the tests' own DNS server gives these ports.
+    auto identity = ca.issue({"localhost", "127.0.0.1", "mail.example.test"});
     dir_.file("cert.pem", identity.cert_pem);
     dir_.file("key.pem", identity.key_pem);
     ::chmod((d / "key.pem").c_str(), 0600);

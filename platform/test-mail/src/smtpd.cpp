@@ -8,6 +8,8 @@
 #include <cstdlib>
 #include <sstream>
 
+#include "exec.hpp"
+
 namespace test_mail {
 
 Smtpd::Smtpd(const test_peer::TestCa& ca) {
@@ -16,7 +18,8 @@ Smtpd::Smtpd(const test_peer::TestCa& ca) {
         why_ = "TEST_MAIL_SMTPD does not name the server script";
         return;
     }
-    auto identity = ca.issue({"localhost", "127.0.0.1"});
+    // mail.example.test: the name the tests' own DNS server gives these ports.
+    auto identity = ca.issue({"localhost", "127.0.0.1", "mail.example.test"});
     auto cert = dir_.file("cert.pem", identity.cert_pem);
     auto key = dir_.file("key.pem", identity.key_pem);
     std::filesystem::create_directories(dir_.path() / "out");
@@ -36,12 +39,7 @@ Smtpd::Smtpd(const test_peer::TestCa& ca) {
         ::dup2(pipe_fds[1], 1);
         ::close(pipe_fds[0]);
         ::close(pipe_fds[1]);
-        std::vector<char*> argv;
-        for (auto& a : args)
-            argv.push_back(a.data());
-        argv.push_back(nullptr);
-        ::execv(argv[0], argv.data());
-        ::_exit(127);
+        detail::exec_args(args);
     }
     ::close(pipe_fds[1]);
     if (pid < 0) {

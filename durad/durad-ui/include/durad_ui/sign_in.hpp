@@ -102,6 +102,12 @@ public:
     static SignIn make(std::string service, bool can_cancel, std::optional<std::string> start,
                        gui::Window& window, gui::Context<SignIn>& cx);
 
+    SignIn() = default;
+    SignIn(SignIn&&) = default;
+    SignIn& operator=(SignIn&&) = default;
+    // A browser sign-in still waiting when the dialog goes stops waiting.
+    ~SignIn();
+
     std::string server;
     std::vector<std::string> hidden; // filled by the owner
     std::vector<gui::Subscription> subscriptions;
