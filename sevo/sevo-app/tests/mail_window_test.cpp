@@ -12,8 +12,10 @@
 #include "core_mail/account.hpp"
 #include "durad_ui/window.hpp"
 #include "mail_helpers.hpp"
+#include "test_mail/dnsmasq.hpp"
 #include "test_mail/dovecot.hpp"
 #include "test_mail/jmap.hpp"
+#include "test_mail/smtpd.hpp"
 
 #include <gtest/gtest.h>
 
@@ -196,6 +198,126 @@ TEST(RealWindow, MailPlaceShowsTheTeamMailboxKeepsAccountsAndRemovesOne) {
     ASSERT_TRUE(secret.ok());
     EXPECT_FALSE(*secret) << "the secret stays";
     (void)drive.shot("sevo-mail-removed.png");
+}
+
+// Where the sign-in dialog's controls lie once "Nový…" opened it and the
+// address was discovered: learnt headless on the same servers.
+struct SignInPlaces {
+    gui::Bounds mail_place, file_tab, add, advanced, user, password;
+};
+
+SignInPlaces learn_sign_in(const test_team::Options& options, const sevo_app::ui::WindowPrefs& prefs) {
+    SignInPlaces at;
+    SignedIn h(options, nullptr, prefs, true);
+    test_peer::TempDir data("sevo-mail-headless-sign-in");
+    h.env.set("XDG_DATA_HOME", data.path().string());
+    gui::TestWindow& w = *h.main;
+    w.window().set_inspecting(true);
+    const fs::path png = artifact_folder() / "sevo-mail-sign-in-headless.png";
+    at.mail_place = h.learn("place-menu-mail", png);
+    w.click("place-menu-mail");
+    EXPECT_TRUE(h.t.run_until([&] { return h.s().mail.has_value(); }, std::chrono::seconds(10)));
+    at.file_tab = h.learn("ribbon-tabs-tab-0", png);
+    w.click("ribbon-tabs-tab-0");
+    at.add = h.learn("account-new", png);
+    w.click("account-new");
+    (void)h.learn("address", png);
+    w.click("address");
+    w.type_text("jana@example.test");
+    w.keystrokes("enter");
+    at.advanced = h.learn("advanced", png);
+    w.click("advanced");
+    at.user = h.learn("user", png);
+    at.password = h.learn("password-input", png);
+    h.t.app().quit();
+    return at;
+}
+
+// "Soubor", "Nový…", an address whose servers the DNS names (SRV), Enter: a
+// wrong password keeps no secret, the right one adds the account to the
+// keyring, the accounts file and "durad.db". Runs under
+// scripts/in-private-net, whose resolver asks the test's dnsmasq.
+TEST(RealWindowPrivateNet, AnAddressFoundBySrvSignsInAndIsKept) {
+    if (const char* inside = std::getenv("SEVO_PRIVATE_NET"); !inside || std::string(inside) != "1")
+        GTEST_SKIP() << "runs under scripts/in-private-net";
+    if (const char* p = missing({"/usr/bin/Xvfb", "/usr/bin/xdotool", "/usr/bin/sqlite3"}))
+        GTEST_SKIP() << p << " is not installed (scripts/setup installs it)";
+    const test_peer::TestCa& ca = mail_helpers::ca();
+    test_mail::Dovecot imap(ca);
+    test_mail::Smtpd smtp(ca);
+    ASSERT_TRUE(imap.running()) << imap.why();
+    ASSERT_TRUE(smtp.running()) << smtp.why();
+    test_mail::Dnsmasq dns({"--srv-host=_imaps._tcp.example.test,mail.example.test," + std::to_string(imap.tls_port()),
+                            "--srv-host=_submissions._tcp.example.test,mail.example.test," +
+                                std::to_string(smtp.tls_port()),
+                            "--address=/mail.example.test/127.0.0.1"},
+                           53);
+    ASSERT_TRUE(dns.running()) << dns.why();
+    const std::string key = "mailbox:jana@example.test imaps://mail.example.test:" + std::to_string(imap.tls_port());
+    (void)core_base::credentials::remove(std::string(durad::kService), key);
+    const test_team::Options options = demo_options();
+    sevo_app::ui::WindowPrefs prefs;
+    prefs.w = 1216;
+    prefs.h = 900;
+    const SignInPlaces at = learn_sign_in(options, prefs);
+    (void)core_base::credentials::remove(std::string(durad::kService), key);
+
+    test_team::TeamServer server(options);
+    test_peer::EnvGuard env;
+    env.set("SSL_CERT_FILE", ca.cert_file);
+    SignedInProgram sevo(server, "sevo-mail-sign-in", prefs, "1280x940");
+    ASSERT_TRUE(sevo.shown());
+    const fs::path home = sevo.home.path();
+    const fs::path db = home / "data" / "sevo" / "durad.db";
+    env.set("XDG_CONFIG_HOME", (home / "config").string());
+    const fs::path accounts = durad::accounts_file(options.account.name);
+    const Driver drive(sevo);
+    ASSERT_TRUE(drive.ready(server)) << "the window is not ready";
+    auto kept = [&]() -> std::optional<std::string> {
+        auto got = core_base::credentials::get(std::string(durad::kService), key);
+        if (!got.ok() || !*got)
+            return std::nullopt;
+        return std::string((*got)->begin(), (*got)->end());
+    };
+
+    drive.click(at.mail_place);
+    EXPECT_TRUE(soon([&] { return fs::exists(db); })) << "the mail client did not start";
+    std::this_thread::sleep_for(500ms);
+    drive.click(at.file_tab);
+    std::this_thread::sleep_for(500ms);
+    drive.click(at.add);
+    std::this_thread::sleep_for(700ms);
+    drive.type("jana@example.test");
+    drive.key("Return");
+    std::this_thread::sleep_for(3s); // the discovery
+    (void)drive.shot("sevo-mail-sign-in-found.png");
+    drive.click(at.advanced);
+    std::this_thread::sleep_for(300ms);
+    drive.click(at.user);
+    drive.key("ctrl+a"); // the address stands there; the test servers know the user without the domain
+    drive.type("jana");
+    drive.click(at.password);
+    drive.type("spatne");
+    drive.key("Return");
+    std::this_thread::sleep_for(3s);
+    (void)drive.shot("sevo-mail-sign-in-wrong.png");
+    EXPECT_FALSE(kept()) << "a wrong password was kept";
+    EXPECT_TRUE(account::load(accounts).empty());
+
+    drive.click(at.password);
+    drive.key("ctrl+a");
+    drive.type("heslo");
+    drive.key("Return");
+    EXPECT_TRUE(soon([&] { return kept() == "heslo"; })) << "the right password was not kept";
+    EXPECT_TRUE(soon([&] {
+        auto list = account::load(accounts);
+        return list.size() == 1 && list[0].server == key;
+    })) << "the accounts file holds no record of it";
+    EXPECT_TRUE(soon([&] {
+        return sqlite(db, "SELECT count(*) FROM mailboxes WHERE account = '" + key + "'") != "0";
+    })) << "no folders in durad.db: " << sqlite(db, "SELECT account, id FROM mailboxes");
+    (void)drive.shot("sevo-mail-sign-in-added.png");
+    (void)core_base::credentials::remove(std::string(durad::kService), key);
 }
 
 } // namespace
