@@ -60,6 +60,14 @@ struct MailPlace : SignedIn, ::testing::Test {
             return std::find(issued.begin(), issued.end(), token) != issued.end();
         });
     }
+    // The mail client goes before its servers: its accounts' push listeners
+    // then end with their streams instead of connecting again while the
+    // test binary ends.
+    ~MailPlace() override {
+        entity().update(t.app(), [](Sevo& s, gui::Context<Sevo>&) { s.mail.reset(); });
+        t.run_until_parked();
+        std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    }
     fs::path db() const { return data.path() / "sevo" / "durad.db"; }
     fs::path accounts() { return durad::accounts_file(server.options().account.name); }
     void visit_mail() {
@@ -216,6 +224,64 @@ TEST_F(MailPlace, TheSignInDialogAddsRestoresAndCloses) {
     EXPECT_EQ(shown_ids().size(), 3u);
     EXPECT_FALSE(mail().sign_in);
     EXPECT_EQ(kit::dialog_count(main->window(), t.app()), 0u);
+}
+
+// The team-server road through the app: "Nový…" opens the dialog, another
+// team server's address, its name and password, then the code: the account
+// is added to the window and signs in to its JMAP mail with a mail token of
+// that server, asked with the sign-in the dialog kept.
+TEST_F(MailPlace, ATeamServerSignedInByPasswordAndCodeAddsItsJmapAccount) {
+    test_team::TeamServer other;
+    other.set_mail(jmap.endpoint());
+    jmap.accept_bearer([&](const std::string& token) {
+        for (auto* s : {&server, &other}) {
+            auto issued = s->mail_tokens();
+            if (std::find(issued.begin(), issued.end(), token) != issued.end())
+                return true;
+        }
+        return false;
+    });
+    visit_mail();
+    ASSERT_TRUE(started());
+    (*window().on_add_account)(t.app());
+    gui::TestWindow& w = *main;
+    auto shown = [&](const char* id) {
+        return t.run_until(
+            [&] {
+                w.draw();
+                return w.find(id).has_value();
+            },
+            std::chrono::seconds(10));
+    };
+    ASSERT_TRUE(shown("address"));
+    w.click("address");
+    w.type_text(other.base_url());
+    w.keystrokes("enter");
+    ASSERT_TRUE(shown("core-name"));
+    w.click("core-name");
+    w.type_text(other.options().account.login);
+    w.click("core-password");
+    w.type_text(other.options().account.password);
+    w.keystrokes("enter");
+    ASSERT_TRUE(shown("code-input"));
+    w.click("code-input");
+    w.type_text(other.options().account.code);
+    w.keystrokes("enter");
+
+    ASSERT_TRUE(t.run_until([&] { return shown_ids().size() == 2; }, std::chrono::seconds(10)));
+    EXPECT_EQ(shown_ids()[1], other.base_url());
+    EXPECT_FALSE(mail().sign_in);
+    ASSERT_EQ(account::load(accounts()).size(), 1u);
+    EXPECT_FALSE(account::load(accounts())[0].mailbox);
+    EXPECT_TRUE(t.run_until(
+        [&] {
+            return !other.mail_tokens().empty() && !window().accounts[1].read(t.app()).mailboxes.empty();
+        },
+        std::chrono::seconds(10)))
+        << "the added account did not sign in to its mail";
+    (void)core_base::credentials::remove(std::string(durad::kService), other.base_url());
+    // The check above looks at `other`, which goes before the fixture's server.
+    jmap.accept_bearer([](const std::string&) { return false; });
 }
 
 std::span<const std::uint8_t> bytes(std::string_view s) {
