@@ -348,12 +348,18 @@ core_base::Result<Grant, Denied> CoreCredentials::grant() const {
     auto stored = core_clients::native::load(service_, server_);
     if (!stored)
         return core_base::err(Denied{Denied::Kind::Expired, 0, {}});
+    return mail_token(core_, std::move(stored->first));
+}
+
+core_base::Result<Grant, Denied> mail_token(const std::string& core, std::string bearer) {
     http::Request request;
     request.method = "POST";
-    request.url = core_ + "/mail/token";
-    request.headers.emplace_back("Authorization", "Bearer " + stored->first);
+    request.url = core + "/mail/token";
+    request.headers.emplace_back("Authorization", "Bearer " + bearer);
     request.time_limit = std::chrono::seconds(20);
-    net::wipe(stored->first);
+    // The answer is three short values.
+    request.body_limit = 1 << 20;
+    net::wipe(bearer);
     auto reply = jmap::exchange(request);
     net::wipe(request.headers.back().second);
     if (!reply) {

@@ -7,10 +7,11 @@ namespace core_pack::desktop {
 
 namespace {
 
-// A variable that is set and not empty.
+// A variable that names an absolute path: an empty or relative one would
+// put the data wherever the program was started.
 const char* env(const char* name) {
     const char* v = std::getenv(name);
-    return v && *v ? v : nullptr;
+    return v && *v == '/' ? v : nullptr;
 }
 
 std::filesystem::path base() {
@@ -28,7 +29,11 @@ std::filesystem::path base() {
 } // namespace
 
 std::filesystem::path Desktop::folder(std::string_view product) {
-    return base() / std::string(product) / "update";
+    return data(product) / "update";
+}
+
+std::filesystem::path Desktop::data(std::string_view product) {
+    return base() / std::string(product);
 }
 
 } // namespace core_pack::desktop

@@ -7,6 +7,7 @@
 #include <openssl/ssl.h>
 #include <openssl/x509v3.h>
 
+#include <cstdlib>
 #include <mutex>
 
 #include "http/tls_testing.hpp"
@@ -96,6 +97,12 @@ void TlsConfig::apply_to_curl(void* handle) const {
                      static_cast<long>(CURL_SSLVERSION_TLSv1_2) | static_cast<long>(CURL_SSLVERSION_MAX_TLSv1_3));
     curl_easy_setopt(h, CURLOPT_SSL_VERIFYPEER, 1L);
     curl_easy_setopt(h, CURLOPT_SSL_VERIFYHOST, 2L);
+    // The authorities OpenSSL's own variables name, as the raw sockets'
+    // default verify paths take them: curl would read its built-in bundle.
+    if (const char* file = std::getenv("SSL_CERT_FILE"); file && *file)
+        curl_easy_setopt(h, CURLOPT_CAINFO, file);
+    if (const char* dir = std::getenv("SSL_CERT_DIR"); dir && *dir)
+        curl_easy_setopt(h, CURLOPT_CAPATH, dir);
     if (!extra_roots_pem_.empty()) {
         curl_easy_setopt(h, CURLOPT_SSL_CTX_FUNCTION, &on_curl_ssl_ctx);
         curl_easy_setopt(h, CURLOPT_SSL_CTX_DATA, &extra_roots_pem_);

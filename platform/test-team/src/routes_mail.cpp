@@ -9,7 +9,7 @@
 namespace test_team {
 
 void add_mail_routes(test_peer::Server& http, std::shared_ptr<TeamServer::State> s) {
-    http.on("POST", "/mail/token", [s](const test_peer::Request& r) {
+    auto token = [s](const test_peer::Request& r) {
         if (!s->valid(r))
             return test_peer::Response::json(401, R"({"error":"unauthorized"})");
         std::lock_guard lock(s->mu);
@@ -25,7 +25,10 @@ void add_mail_routes(test_peer::Server& http, std::shared_ptr<TeamServer::State>
         else
             o.push("jmap", s->mail_jmap);
         return test_peer::Response::json(200, jsonkit::to_string(jsonkit::Value(std::move(o))));
-    });
+    };
+    http.on("POST", "/mail/token", token);
+    // The app's own mail account asks below the server's "/core".
+    http.on("POST", "/core/mail/token", token);
 }
 
 void TeamServer::set_mail(std::string jmap, std::uint64_t expires_in) {

@@ -11,7 +11,7 @@
 namespace test_team {
 
 void add_people_routes(test_peer::Server& http, std::shared_ptr<TeamServer::State> s) {
-    http.on("GET", "/people", [s](const test_peer::Request& r) {
+    auto people = [s](const test_peer::Request& r) {
         if (!s->valid(r))
             return test_peer::Response::json(401, R"({"error":"unauthorized"})");
         std::string q;
@@ -38,7 +38,10 @@ void add_people_routes(test_peer::Server& http, std::shared_ptr<TeamServer::Stat
             out.push_back(jsonkit::Value(jsonkit::Object{{"name", jsonkit::Value(p->name)},
                                                          {"email", jsonkit::Value(p->email)}}));
         return test_peer::Response::json(200, jsonkit::to_string(jsonkit::Value(std::move(out))));
-    });
+    };
+    http.on("GET", "/people", people);
+    // The app's own mail account asks below the server's "/core".
+    http.on("GET", "/core/people", people);
 }
 
 void TeamServer::answer_people(int status) {

@@ -1,4 +1,5 @@
 // The init routine and the start roads.
+#include "durad_ui/window.hpp"
 #include "sevo_app/start.hpp"
 
 #include "richtext/keys.hpp"
@@ -104,9 +105,10 @@ Roads app_roads() {
 void init(main::Start start, gui::App& app) {
     kit::init(app);
     register_actions(app);
-    // The rich-text editor's keys go before the app's own; the mail window's
-    // actions join them once that window exists.
+    // The rich-text editor's keys go before the app's own, then the mail
+    // window's actions and keys (with the mail runtime).
     richtext::keys::bind(app);
+    durad_ui::window::init(app);
     if (auto family = app.add_font(fonts::mono_regular()); !family)
         SEVO_WARN(kInitTarget, "písmo se nenačetlo");
     keymap::bind(app);

@@ -65,6 +65,17 @@ TEST(Icons, EveryDocumentIsDrawnInTheSetStyle) {
     }
 }
 
+TEST(Icons, SourceAsksTheMailIconsAfterItsOwn) {
+    // A name both sets draw is the app's; one only the mail views draw is theirs.
+    EXPECT_EQ(*assets::Icons::source("icons/archive.svg"), *assets::Icons::load("icons/archive.svg"));
+    EXPECT_FALSE(assets::Icons::load("icons/reply-all.svg"));
+    auto mail = assets::Icons::source("icons/reply-all.svg");
+    ASSERT_TRUE(mail);
+    EXPECT_NE(mail->find("<svg"), std::string::npos);
+    EXPECT_FALSE(assets::Icons::source("icons/no-such.svg"));
+    EXPECT_FALSE(assets::Icons::source(""));
+}
+
 struct IconSheet {
     gui::AnyElement render(gui::Window &, gui::Context<IconSheet> &) {
         gui::Div grid = gui::div().size_full().flex_row().flex_wrap().items_start().bg(gui::rgb(0xFFFFFF));

@@ -291,6 +291,7 @@ struct SignedIn : ConfigHome {
         t.app().set_asset_source(&sevo_app::assets::Icons::source);
         sevo_app::register_actions(t.app());
         richtext::keys::bind(t.app());
+        durad_ui::window::init(t.app());
         sevo_app::keymap::bind(t.app());
         if (menu_bar)
             sevo_app::macos::menus(t.app());

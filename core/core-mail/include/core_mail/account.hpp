@@ -122,6 +122,11 @@ struct MailToken {
 // seconds less, at least 30.
 std::chrono::seconds token_lifetime(std::uint64_t expires_in);
 
+// Asks the team server's mail interface at `core` ("/mail/token" appended)
+// for a mail token with the team-server sign-in `bearer` (https only; http
+// to this machine), within 20 seconds; the bearer is wiped.
+core_base::Result<Grant, Denied> mail_token(const std::string& core, std::string bearer);
+
 // The JSON forms. Reading failures are the JSON reader's texts.
 core_base::Result<Saved, std::string> read_saved(std::string_view json);
 core_base::Result<std::vector<Saved>, std::string> read_list(std::string_view json);

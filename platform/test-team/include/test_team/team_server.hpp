@@ -142,7 +142,8 @@ public:
     void drop_live(bool hold_off = false);
     void allow_live();
 
-    // ---- the account's mail. "/mail/token" (POST, with a valid ticket)
+    // ---- the account's mail. "/mail/token" and "/core/mail/token" (POST,
+    // with a valid ticket)
     // answers a fresh token for the JMAP server at `jmap`, running out after
     // `expires_in` seconds; without a JMAP address it answers "jmap": null.
     void set_mail(std::string jmap, std::uint64_t expires_in = 3600);
@@ -152,7 +153,8 @@ public:
     // The mail tokens issued so far, in order.
     std::vector<std::string> mail_tokens() const;
 
-    // ---- the people search. "/people?q=..." (GET, with a valid ticket)
+    // ---- the people search. "/people?q=..." and "/core/people?q=..." (GET,
+    // with a valid ticket)
     // answers the people with an e-mail address (the person card's) whose
     // name or address holds the query, ASCII letters in any case, by name:
     // [{"name": ..., "email": ...}]. Until set back to 0, it answers this

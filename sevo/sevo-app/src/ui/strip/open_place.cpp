@@ -1,6 +1,9 @@
 // Opening a place of the strip: the pane it shows and the lists it loads.
 #include "sevo_app/ui/state/sevo.hpp"
 
+#include "durad/durad.hpp"
+#include "kit/theme.hpp"
+
 namespace sevo_app::ui {
 
 void Sevo::open_place(std::uint8_t which, gui::Context<Sevo>& cx) {
@@ -16,8 +19,11 @@ void Sevo::open_place(std::uint8_t which, gui::Context<Sevo>& cx) {
         set_section(true);
         break;
     case 3:
-        // The embedded mail client starts with the mail window.
         nav.pane = {PaneKind::Mail, 0};
+        kit::sync_theme(cx.app);
+        // The mail client starts on the first visit, once.
+        if (!mail && !mail_starting && !session.who.empty())
+            durad::start(*this, cx);
         break;
     case 4:
         queue(net::Request::LoadAgenda{});
@@ -29,13 +35,11 @@ void Sevo::open_place(std::uint8_t which, gui::Context<Sevo>& cx) {
         queue(net::Request::LoadCalls{loaded.calls_filter});
         nav.pane = {PaneKind::Calls, 0};
         break;
-    case 6:
+    default: // 6 and higher: the papers
         queue(net::Request::LoadDriveHome{});
         queue(net::Request::LoadFiles{});
         nav.pane = {PaneKind::Files, 0};
         break;
-    default:
-        return;
     }
     cx.notify();
 }

@@ -2,6 +2,7 @@
 
 #include "core_kit/kit_theme.hpp"
 #include "core_kit/theme.hpp"
+#include "durad_ui/assets.hpp"
 
 namespace sevo_app {
 
@@ -31,6 +32,9 @@ namespace assets {
 
 std::optional<std::string> Icons::source(std::string_view path) {
     if (auto document = load(path))
+        return std::string(*document);
+    // The mail views' icons come after the app's own of the same name.
+    if (auto document = durad_ui::assets::Mail::load(path))
         return std::string(*document);
     return std::nullopt;
 }

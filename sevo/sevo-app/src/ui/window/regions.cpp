@@ -1,6 +1,8 @@
 // The regions other views draw: nothing until those views exist.
 #include "regions.hpp"
 
+#include "durad/durad.hpp"
+
 #include "sevo_app/ui/activity/main_area.hpp"
 #include "sevo_app/ui/calls/calls.hpp"
 #include "sevo_app/ui/files/files.hpp"
@@ -43,7 +45,11 @@ Region main_pane(Sevo& s, gui::Window& w, gui::Context<Sevo>& cx) {
     render_main_area(w, s, cx, area);
     return gui::AnyElement(std::move(area));
 }
-Region mail(Sevo&, gui::Window&, gui::Context<Sevo>&) { return std::nullopt; }
+Region mail(Sevo& s, gui::Window&, gui::Context<Sevo>& cx) {
+    if (!s.mail)
+        return std::nullopt; // until the mail client has started
+    return gui::view(s.mail->read(cx.app).window);
+}
 Region viewer(Sevo& s, gui::Window& w, gui::Context<Sevo>& cx) {
     return viewer::render_viewer(s, w, cx);
 }

@@ -1,6 +1,7 @@
 #pragma once
 // The main window's entity in a headless window, free of any test framework so
 // that the tests' harness and the benchmarks share it.
+#include "durad_ui/window.hpp"
 #include "sevo_app/actions.hpp"
 #include "sevo_app/keymap.hpp"
 #include "sevo_app/ui/state/sevo.hpp"
@@ -16,14 +17,16 @@
 namespace sevo_app_testing {
 
 // A configuration folder of the window's own, so that no preference file of
-// the user's is read or written.
+// the user's is read or written, and a data folder for the mail cache.
 struct ConfigHome {
     test_peer::TempDir config;
     test_peer::EnvGuard env;
     ConfigHome() {
         env.unset("APPDATA");
+        env.unset("LOCALAPPDATA");
         env.set("XDG_CONFIG_HOME", config.path().string());
         env.set("XDG_RUNTIME_DIR", config.path().string());
+        env.set("XDG_DATA_HOME", (config.path() / "data").string());
     }
 };
 
@@ -44,6 +47,8 @@ struct HeadlessWindow : ConfigHome {
         using sevo_app::ui::Sevo;
         kit::init(t.app());
         sevo_app::register_actions(t.app());
+        // The mail runtime and keys, as the app's start makes them.
+        durad_ui::window::init(t.app());
         sevo_app::keymap::bind(t.app());
         w.emplace(t.open_window<Sevo>(size, [&](gui::Window&, gui::Context<Sevo>& cx) {
             return Sevo(server, person, ticket, prefs, cx, workers);

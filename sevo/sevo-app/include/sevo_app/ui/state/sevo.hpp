@@ -47,6 +47,11 @@ namespace sevo_app::ui::photo {
 struct Photo;
 } // namespace sevo_app::ui::photo
 
+// The mail client; its types stay out of this header.
+namespace sevo_app::durad {
+class Durad;
+} // namespace sevo_app::durad
+
 namespace kit {
 struct MenuStack;
 } // namespace kit
@@ -1099,6 +1104,15 @@ public:
     std::optional<std::string> person_email(std::int64_t person) const;
     // A new mail to the address.
     void mail_to(const std::string& address, gui::App& app);
+
+    // ---- the mail place ----
+    // The mail client, there once its first start has ended; while that
+    // start runs (and for good after it failed) `mail_starting` is set.
+    std::optional<gui::Entity<durad::Durad>> mail;
+    bool mail_starting = false;
+    // Takes the started mail client (dropping one before) and gives its
+    // window the focus.
+    void take_mail(gui::Entity<durad::Durad> started, gui::Context<Sevo>& cx);
 
     // ---- toast windows ----
     struct ToastWindows {

@@ -1,0 +1,208 @@
+// The mail icons, kept as constant data: one root element for all (24 × 24,
+// no fill, round caps and joins, stroke width 2 in the current colour), the
+// drawing inside it.
+#include "durad_ui/assets.hpp"
+
+#include <algorithm>
+#include <array>
+
+namespace durad_ui::assets {
+namespace {
+
+struct Document {
+    std::string_view path;
+    std::string_view svg;
+};
+
+// Sorted by path, for the lookup.
+constexpr std::array<Document, 83> kDocuments = {{
+    {"icons/archive.svg",
+     "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"24\" height=\"24\" viewBox=\"0 0 24 24\" fill=\"none\" stroke=\"currentColor\" stroke-width=\"2\" stroke-linecap=\"round\" stroke-linejoin=\"round\"><rect x=\"2.5\" y=\"3.5\" width=\"19\" height=\"5\" rx=\"1\"/><path d=\"M4.5 8.5v10a2 2 0 0 0 2 2h11a2 2 0 0 0 2-2v-10\"/><path d=\"M10 12.5h4\"/></svg>"},
+    {"icons/arrow-down-up.svg",
+     "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"24\" height=\"24\" viewBox=\"0 0 24 24\" fill=\"none\" stroke=\"currentColor\" stroke-width=\"2\" stroke-linecap=\"round\" stroke-linejoin=\"round\"><path d=\"M7 4v16\"/><path d=\"M3.5 16.5L7 20l3.5-3.5\"/><path d=\"M17 20V4\"/><path d=\"M13.5 7.5L17 4l3.5 3.5\"/></svg>"},
+    {"icons/arrow-down.svg",
+     "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"24\" height=\"24\" viewBox=\"0 0 24 24\" fill=\"none\" stroke=\"currentColor\" stroke-width=\"2\" stroke-linecap=\"round\" stroke-linejoin=\"round\"><path d=\"M12 4v16\"/><path d=\"M5.5 13.5L12 20l6.5-6.5\"/></svg>"},
+    {"icons/arrow-up.svg",
+     "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"24\" height=\"24\" viewBox=\"0 0 24 24\" fill=\"none\" stroke=\"currentColor\" stroke-width=\"2\" stroke-linecap=\"round\" stroke-linejoin=\"round\"><path d=\"M12 20V4\"/><path d=\"M5.5 10.5L12 4l6.5 6.5\"/></svg>"},
+    {"icons/baseline.svg",
+     "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"24\" height=\"24\" viewBox=\"0 0 24 24\" fill=\"none\" stroke=\"currentColor\" stroke-width=\"2\" stroke-linecap=\"round\" stroke-linejoin=\"round\"><path d=\"M4 20h16\"/><path d=\"M6.5 16L12 4l5.5 12\"/><path d=\"M8.5 11.5h7\"/></svg>"},
+    {"icons/between-horizontal-end.svg",
+     "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"24\" height=\"24\" viewBox=\"0 0 24 24\" fill=\"none\" stroke=\"currentColor\" stroke-width=\"2\" stroke-linecap=\"round\" stroke-linejoin=\"round\"><rect x=\"3\" y=\"3\" width=\"13\" height=\"7\" rx=\"1\"/><rect x=\"3\" y=\"14\" width=\"13\" height=\"7\" rx=\"1\"/><path d=\"M19 9l3 3-3 3\"/></svg>"},
+    {"icons/between-horizontal-start.svg",
+     "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"24\" height=\"24\" viewBox=\"0 0 24 24\" fill=\"none\" stroke=\"currentColor\" stroke-width=\"2\" stroke-linecap=\"round\" stroke-linejoin=\"round\"><rect x=\"8\" y=\"3\" width=\"13\" height=\"7\" rx=\"1\"/><rect x=\"8\" y=\"14\" width=\"13\" height=\"7\" rx=\"1\"/><path d=\"M2 9l3 3-3 3\"/></svg>"},
+    {"icons/between-vertical-end.svg",
+     "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"24\" height=\"24\" viewBox=\"0 0 24 24\" fill=\"none\" stroke=\"currentColor\" stroke-width=\"2\" stroke-linecap=\"round\" stroke-linejoin=\"round\"><rect x=\"3\" y=\"3\" width=\"7\" height=\"13\" rx=\"1\"/><rect x=\"14\" y=\"3\" width=\"7\" height=\"13\" rx=\"1\"/><path d=\"M9 19l3 3 3-3\"/></svg>"},
+    {"icons/between-vertical-start.svg",
+     "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"24\" height=\"24\" viewBox=\"0 0 24 24\" fill=\"none\" stroke=\"currentColor\" stroke-width=\"2\" stroke-linecap=\"round\" stroke-linejoin=\"round\"><rect x=\"3\" y=\"8\" width=\"7\" height=\"13\" rx=\"1\"/><rect x=\"14\" y=\"8\" width=\"7\" height=\"13\" rx=\"1\"/><path d=\"M9 5l3-3 3 3\"/></svg>"},
+    {"icons/bold.svg",
+     "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"24\" height=\"24\" viewBox=\"0 0 24 24\" fill=\"none\" stroke=\"currentColor\" stroke-width=\"2\" stroke-linecap=\"round\" stroke-linejoin=\"round\"><path d=\"M6.5 4h6.5a4 4 0 0 1 0 8H6.5z\"/><path d=\"M6.5 12h7.5a4 4 0 0 1 0 8H6.5z\"/></svg>"},
+    {"icons/book-user.svg",
+     "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"24\" height=\"24\" viewBox=\"0 0 24 24\" fill=\"none\" stroke=\"currentColor\" stroke-width=\"2\" stroke-linecap=\"round\" stroke-linejoin=\"round\"><path d=\"M4 19.5V5a2 2 0 0 1 2-2h14v18H6a2 2 0 0 1-2-1.5z\"/><path d=\"M4 19a2 2 0 0 1 2-2h14\"/><circle cx=\"12\" cy=\"8.5\" r=\"2.5\"/><path d=\"M8.5 14a3.5 3.5 0 0 1 7 0\"/></svg>"},
+    {"icons/calendar.svg",
+     "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"24\" height=\"24\" viewBox=\"0 0 24 24\" fill=\"none\" stroke=\"currentColor\" stroke-width=\"2\" stroke-linecap=\"round\" stroke-linejoin=\"round\"><rect x=\"3\" y=\"4.5\" width=\"18\" height=\"16.5\" rx=\"2\"/><path d=\"M3 10h18\"/><path d=\"M8 2.5v4\"/><path d=\"M16 2.5v4\"/></svg>"},
+    {"icons/clipboard-paste.svg",
+     "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"24\" height=\"24\" viewBox=\"0 0 24 24\" fill=\"none\" stroke=\"currentColor\" stroke-width=\"2\" stroke-linecap=\"round\" stroke-linejoin=\"round\"><rect x=\"8\" y=\"2\" width=\"8\" height=\"4\" rx=\"1\"/><path d=\"M16 4h2a2 2 0 0 1 2 2v3.5\"/><path d=\"M8 4H6a2 2 0 0 0-2 2v14a2 2 0 0 0 2 2h5\"/><path d=\"M14 16h8\"/><path d=\"M18 12l4 4-4 4\"/></svg>"},
+    {"icons/code.svg",
+     "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"24\" height=\"24\" viewBox=\"0 0 24 24\" fill=\"none\" stroke=\"currentColor\" stroke-width=\"2\" stroke-linecap=\"round\" stroke-linejoin=\"round\"><path d=\"M8.5 7L3.5 12l5 5\"/><path d=\"M15.5 7l5 5-5 5\"/><path d=\"M13.5 4.5l-3 15\"/></svg>"},
+    {"icons/copy.svg",
+     "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"24\" height=\"24\" viewBox=\"0 0 24 24\" fill=\"none\" stroke=\"currentColor\" stroke-width=\"2\" stroke-linecap=\"round\" stroke-linejoin=\"round\"><rect x=\"8\" y=\"8\" width=\"13\" height=\"13\" rx=\"2\"/><path d=\"M5 16H4.5A1.5 1.5 0 0 1 3 14.5v-10A1.5 1.5 0 0 1 4.5 3h10A1.5 1.5 0 0 1 16 4.5V5\"/></svg>"},
+    {"icons/download.svg",
+     "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"24\" height=\"24\" viewBox=\"0 0 24 24\" fill=\"none\" stroke=\"currentColor\" stroke-width=\"2\" stroke-linecap=\"round\" stroke-linejoin=\"round\"><path d=\"M12 3v12\"/><path d=\"M7 10.5l5 5 5-5\"/><path d=\"M4 16.5V19a2 2 0 0 0 2 2h12a2 2 0 0 0 2-2v-2.5\"/></svg>"},
+    {"icons/ellipsis.svg",
+     "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"24\" height=\"24\" viewBox=\"0 0 24 24\" fill=\"none\" stroke=\"currentColor\" stroke-width=\"2\" stroke-linecap=\"round\" stroke-linejoin=\"round\"><circle cx=\"5\" cy=\"12\" r=\"1\"/><circle cx=\"12\" cy=\"12\" r=\"1\"/><circle cx=\"19\" cy=\"12\" r=\"1\"/></svg>"},
+    {"icons/eraser.svg",
+     "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"24\" height=\"24\" viewBox=\"0 0 24 24\" fill=\"none\" stroke=\"currentColor\" stroke-width=\"2\" stroke-linecap=\"round\" stroke-linejoin=\"round\"><path d=\"M7.5 20.5L3.2 16.2a1.8 1.8 0 0 1 0-2.5L13.7 3.2a1.8 1.8 0 0 1 2.5 0l4.6 4.6a1.8 1.8 0 0 1 0 2.5L10.8 20.5\"/><path d=\"M7.5 20.5H21\"/><path d=\"M9 10l5.5 5.5\"/></svg>"},
+    {"icons/eye-off.svg",
+     "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"24\" height=\"24\" viewBox=\"0 0 24 24\" fill=\"none\" stroke=\"currentColor\" stroke-width=\"2\" stroke-linecap=\"round\" stroke-linejoin=\"round\"><path d=\"M9.9 5.2A9.8 9.8 0 0 1 12 5c5.5 0 9 5 10 7a14 14 0 0 1-2.6 3.4\"/><path d=\"M6.4 6.5C4.3 8 2.8 10 2 12c1 2 4.5 7 10 7a9.6 9.6 0 0 0 5.5-1.6\"/><path d=\"M9.9 9.9a3 3 0 0 0 4.2 4.2\"/><path d=\"M3 3l18 18\"/></svg>"},
+    {"icons/flag-off.svg",
+     "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"24\" height=\"24\" viewBox=\"0 0 24 24\" fill=\"none\" stroke=\"currentColor\" stroke-width=\"2\" stroke-linecap=\"round\" stroke-linejoin=\"round\"><path d=\"M8 3h10.5l-2.5 5 2.5 5H12\"/><path d=\"M5 8.5V22\"/><path d=\"M5 3.5v.5\"/><path d=\"M3 3l18 18\"/></svg>"},
+    {"icons/flag.svg",
+     "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"24\" height=\"24\" viewBox=\"0 0 24 24\" fill=\"none\" stroke=\"currentColor\" stroke-width=\"2\" stroke-linecap=\"round\" stroke-linejoin=\"round\"><path d=\"M5 22V3.5\"/><path d=\"M5 4h13.5L16 9l2.5 5H5\"/></svg>"},
+    {"icons/folder-input.svg",
+     "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"24\" height=\"24\" viewBox=\"0 0 24 24\" fill=\"none\" stroke=\"currentColor\" stroke-width=\"2\" stroke-linecap=\"round\" stroke-linejoin=\"round\"><path d=\"M3 10V6.5A1.5 1.5 0 0 1 4.5 5h4.8l2 2.5h8.2A1.5 1.5 0 0 1 21 9v9.5a1.5 1.5 0 0 1-1.5 1.5H3.5\"/><path d=\"M2 15h10\"/><path d=\"M9 12l3 3-3 3\"/></svg>"},
+    {"icons/folder-pen.svg",
+     "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"24\" height=\"24\" viewBox=\"0 0 24 24\" fill=\"none\" stroke=\"currentColor\" stroke-width=\"2\" stroke-linecap=\"round\" stroke-linejoin=\"round\"><path d=\"M8.5 20h-4A1.5 1.5 0 0 1 3 18.5v-12A1.5 1.5 0 0 1 4.5 5h4.8l2 2.5h8.2A1.5 1.5 0 0 1 21 9v1\"/><path d=\"M19.4 12.6a1.9 1.9 0 0 1 2.7 2.7L16.5 21H13.8v-2.7z\"/></svg>"},
+    {"icons/folder-plus.svg",
+     "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"24\" height=\"24\" viewBox=\"0 0 24 24\" fill=\"none\" stroke=\"currentColor\" stroke-width=\"2\" stroke-linecap=\"round\" stroke-linejoin=\"round\"><path d=\"M3 6.5A1.5 1.5 0 0 1 4.5 5h4.8l2 2.5h8.2A1.5 1.5 0 0 1 21 9v9.5a1.5 1.5 0 0 1-1.5 1.5h-15A1.5 1.5 0 0 1 3 18.5z\"/><path d=\"M12 11v6\"/><path d=\"M9 14h6\"/></svg>"},
+    {"icons/folder-x.svg",
+     "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"24\" height=\"24\" viewBox=\"0 0 24 24\" fill=\"none\" stroke=\"currentColor\" stroke-width=\"2\" stroke-linecap=\"round\" stroke-linejoin=\"round\"><path d=\"M3 6.5A1.5 1.5 0 0 1 4.5 5h4.8l2 2.5h8.2A1.5 1.5 0 0 1 21 9v9.5a1.5 1.5 0 0 1-1.5 1.5h-15A1.5 1.5 0 0 1 3 18.5z\"/><path d=\"M9.5 11.5l5 5\"/><path d=\"M14.5 11.5l-5 5\"/></svg>"},
+    {"icons/folder.svg",
+     "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"24\" height=\"24\" viewBox=\"0 0 24 24\" fill=\"none\" stroke=\"currentColor\" stroke-width=\"2\" stroke-linecap=\"round\" stroke-linejoin=\"round\"><path d=\"M3 6.5A1.5 1.5 0 0 1 4.5 5h4.8l2 2.5h8.2A1.5 1.5 0 0 1 21 9v9.5a1.5 1.5 0 0 1-1.5 1.5h-15A1.5 1.5 0 0 1 3 18.5z\"/></svg>"},
+    {"icons/forward.svg",
+     "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"24\" height=\"24\" viewBox=\"0 0 24 24\" fill=\"none\" stroke=\"currentColor\" stroke-width=\"2\" stroke-linecap=\"round\" stroke-linejoin=\"round\"><path d=\"M14.5 5.5l6.5 6.5-6.5 6.5\"/><path d=\"M21 12H9a6 6 0 0 0-6 6v1.5\"/></svg>"},
+    {"icons/funnel.svg",
+     "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"24\" height=\"24\" viewBox=\"0 0 24 24\" fill=\"none\" stroke=\"currentColor\" stroke-width=\"2\" stroke-linecap=\"round\" stroke-linejoin=\"round\"><path d=\"M3.5 4h17a.5.5 0 0 1 .4.8L14 12.5V19l-4 2v-8.5L3.1 4.8A.5.5 0 0 1 3.5 4z\"/></svg>"},
+    {"icons/grid-3x3.svg",
+     "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"24\" height=\"24\" viewBox=\"0 0 24 24\" fill=\"none\" stroke=\"currentColor\" stroke-width=\"2\" stroke-linecap=\"round\" stroke-linejoin=\"round\"><rect x=\"3\" y=\"3\" width=\"18\" height=\"18\" rx=\"2\"/><path d=\"M3 9h18\"/><path d=\"M3 15h18\"/><path d=\"M9 3v18\"/><path d=\"M15 3v18\"/></svg>"},
+    {"icons/heading-2.svg",
+     "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"24\" height=\"24\" viewBox=\"0 0 24 24\" fill=\"none\" stroke=\"currentColor\" stroke-width=\"2\" stroke-linecap=\"round\" stroke-linejoin=\"round\"><path d=\"M4 5v14\"/><path d=\"M12 5v14\"/><path d=\"M4 12h8\"/><path d=\"M16 10.5a2.5 2.5 0 1 1 4.2 1.8L16 19h5\"/></svg>"},
+    {"icons/highlighter.svg",
+     "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"24\" height=\"24\" viewBox=\"0 0 24 24\" fill=\"none\" stroke=\"currentColor\" stroke-width=\"2\" stroke-linecap=\"round\" stroke-linejoin=\"round\"><path d=\"M9 11.5l-5.5 5.5v3h7l3-3\"/><path d=\"M21.5 7.5l-7 7.5-5.5-5.5 7.5-7a2.1 2.1 0 0 1 3 0l2 2a2.1 2.1 0 0 1 0 3z\"/></svg>"},
+    {"icons/image-plus.svg",
+     "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"24\" height=\"24\" viewBox=\"0 0 24 24\" fill=\"none\" stroke=\"currentColor\" stroke-width=\"2\" stroke-linecap=\"round\" stroke-linejoin=\"round\"><path d=\"M21 11.5V19a2 2 0 0 1-2 2H5a2 2 0 0 1-2-2V5a2 2 0 0 1 2-2h7.5\"/><path d=\"M16 5h6\"/><path d=\"M19 2v6\"/><path d=\"M21 16.5l-3.5-3.5L6 21\"/><circle cx=\"9\" cy=\"9\" r=\"2\"/></svg>"},
+    {"icons/image.svg",
+     "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"24\" height=\"24\" viewBox=\"0 0 24 24\" fill=\"none\" stroke=\"currentColor\" stroke-width=\"2\" stroke-linecap=\"round\" stroke-linejoin=\"round\"><rect x=\"3\" y=\"3\" width=\"18\" height=\"18\" rx=\"2\"/><circle cx=\"9\" cy=\"9\" r=\"2\"/><path d=\"M21 15.5l-4-4L6 21\"/></svg>"},
+    {"icons/inbox.svg",
+     "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"24\" height=\"24\" viewBox=\"0 0 24 24\" fill=\"none\" stroke=\"currentColor\" stroke-width=\"2\" stroke-linecap=\"round\" stroke-linejoin=\"round\"><path d=\"M21.5 12.5H16l-2 3h-4l-2-3H2.5\"/><path d=\"M5.5 5.1L2.5 12.5V18a2 2 0 0 0 2 2h15a2 2 0 0 0 2-2v-5.5l-3-7.4A2 2 0 0 0 16.7 4H7.3a2 2 0 0 0-1.8 1.1z\"/></svg>"},
+    {"icons/italic.svg",
+     "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"24\" height=\"24\" viewBox=\"0 0 24 24\" fill=\"none\" stroke=\"currentColor\" stroke-width=\"2\" stroke-linecap=\"round\" stroke-linejoin=\"round\"><path d=\"M18.5 4H10\"/><path d=\"M14 20H5.5\"/><path d=\"M14.5 4L9.5 20\"/></svg>"},
+    {"icons/languages.svg",
+     "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"24\" height=\"24\" viewBox=\"0 0 24 24\" fill=\"none\" stroke=\"currentColor\" stroke-width=\"2\" stroke-linecap=\"round\" stroke-linejoin=\"round\"><path d=\"M4.5 8.5l6 6\"/><path d=\"M3.5 5.5h11\"/><path d=\"M9 3v2.5c0 4-2.5 7.5-6 9.5\"/><path d=\"M12.5 21l4.5-10 4.5 10\"/><path d=\"M14 17.5h6\"/></svg>"},
+    {"icons/link.svg",
+     "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"24\" height=\"24\" viewBox=\"0 0 24 24\" fill=\"none\" stroke=\"currentColor\" stroke-width=\"2\" stroke-linecap=\"round\" stroke-linejoin=\"round\"><path d=\"M10 13.5a5 5 0 0 0 7.5.5l3-3a5 5 0 0 0-7-7l-1.8 1.7\"/><path d=\"M14 10.5a5 5 0 0 0-7.5-.5l-3 3a5 5 0 0 0 7 7l1.7-1.7\"/></svg>"},
+    {"icons/list-checks.svg",
+     "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"24\" height=\"24\" viewBox=\"0 0 24 24\" fill=\"none\" stroke=\"currentColor\" stroke-width=\"2\" stroke-linecap=\"round\" stroke-linejoin=\"round\"><path d=\"M13 5.5h8\"/><path d=\"M13 12h8\"/><path d=\"M13 18.5h8\"/><path d=\"M3.5 5.5l1.5 1.5 3-3\"/><path d=\"M3.5 12l1.5 1.5 3-3\"/><path d=\"M3.5 18.5l1.5 1.5 3-3\"/></svg>"},
+    {"icons/list-chevrons-up-down.svg",
+     "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"24\" height=\"24\" viewBox=\"0 0 24 24\" fill=\"none\" stroke=\"currentColor\" stroke-width=\"2\" stroke-linecap=\"round\" stroke-linejoin=\"round\"><path d=\"M3 5h8\"/><path d=\"M3 12h8\"/><path d=\"M3 19h8\"/><path d=\"M15 8.5l3-3 3 3\"/><path d=\"M15 15.5l3 3 3-3\"/></svg>"},
+    {"icons/list-indent-decrease.svg",
+     "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"24\" height=\"24\" viewBox=\"0 0 24 24\" fill=\"none\" stroke=\"currentColor\" stroke-width=\"2\" stroke-linecap=\"round\" stroke-linejoin=\"round\"><path d=\"M21 5H11\"/><path d=\"M21 12H11\"/><path d=\"M21 19H11\"/><path d=\"M7 8l-4 4 4 4\"/></svg>"},
+    {"icons/list-indent-increase.svg",
+     "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"24\" height=\"24\" viewBox=\"0 0 24 24\" fill=\"none\" stroke=\"currentColor\" stroke-width=\"2\" stroke-linecap=\"round\" stroke-linejoin=\"round\"><path d=\"M21 5H11\"/><path d=\"M21 12H11\"/><path d=\"M21 19H11\"/><path d=\"M3 8l4 4-4 4\"/></svg>"},
+    {"icons/list-ordered.svg",
+     "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"24\" height=\"24\" viewBox=\"0 0 24 24\" fill=\"none\" stroke=\"currentColor\" stroke-width=\"2\" stroke-linecap=\"round\" stroke-linejoin=\"round\"><path d=\"M10 6h11\"/><path d=\"M10 12h11\"/><path d=\"M10 18h11\"/><path d=\"M4 6h1v4\"/><path d=\"M4 10h2\"/><path d=\"M6 18H4c0-1 2-2 2-3s-1-1.5-2-1\"/></svg>"},
+    {"icons/list.svg",
+     "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"24\" height=\"24\" viewBox=\"0 0 24 24\" fill=\"none\" stroke=\"currentColor\" stroke-width=\"2\" stroke-linecap=\"round\" stroke-linejoin=\"round\"><path d=\"M8 6h13\"/><path d=\"M8 12h13\"/><path d=\"M8 18h13\"/><path d=\"M3 6h.01\"/><path d=\"M3 12h.01\"/><path d=\"M3 18h.01\"/></svg>"},
+    {"icons/mail-check.svg",
+     "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"24\" height=\"24\" viewBox=\"0 0 24 24\" fill=\"none\" stroke=\"currentColor\" stroke-width=\"2\" stroke-linecap=\"round\" stroke-linejoin=\"round\"><path d=\"M21.5 12.5V7a2 2 0 0 0-2-2h-15a2 2 0 0 0-2 2v10a2 2 0 0 0 2 2h8\"/><path d=\"M2.5 7.5l9.5 6 9.5-6\"/><path d=\"M15.5 18.5l2 2 4-4\"/></svg>"},
+    {"icons/mail-open.svg",
+     "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"24\" height=\"24\" viewBox=\"0 0 24 24\" fill=\"none\" stroke=\"currentColor\" stroke-width=\"2\" stroke-linecap=\"round\" stroke-linejoin=\"round\"><path d=\"M21.5 10v9a2 2 0 0 1-2 2h-15a2 2 0 0 1-2-2v-9l8.4-6.3a2 2 0 0 1 2.2 0z\"/><path d=\"M21.5 10l-9.5 6-9.5-6\"/></svg>"},
+    {"icons/mail-plus.svg",
+     "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"24\" height=\"24\" viewBox=\"0 0 24 24\" fill=\"none\" stroke=\"currentColor\" stroke-width=\"2\" stroke-linecap=\"round\" stroke-linejoin=\"round\"><path d=\"M21.5 12V7a2 2 0 0 0-2-2h-15a2 2 0 0 0-2 2v10a2 2 0 0 0 2 2h9\"/><path d=\"M2.5 7.5l9.5 6 9.5-6\"/><path d=\"M19 15.5v6\"/><path d=\"M16 18.5h6\"/></svg>"},
+    {"icons/mail.svg",
+     "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"24\" height=\"24\" viewBox=\"0 0 24 24\" fill=\"none\" stroke=\"currentColor\" stroke-width=\"2\" stroke-linecap=\"round\" stroke-linejoin=\"round\"><rect x=\"2.5\" y=\"4.5\" width=\"19\" height=\"15\" rx=\"2\"/><path d=\"M3 7.5l8 5.3a2 2 0 0 0 2 0l8-5.3\"/><path d=\"M4 18l6-5M20 18l-6-5\"/></svg>"},
+    {"icons/messages-square.svg",
+     "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"24\" height=\"24\" viewBox=\"0 0 24 24\" fill=\"none\" stroke=\"currentColor\" stroke-width=\"2\" stroke-linecap=\"round\" stroke-linejoin=\"round\"><path d=\"M14 9.5a2 2 0 0 1-2 2H6l-3.5 3.5V4.5a2 2 0 0 1 2-2H12a2 2 0 0 1 2 2z\"/><path d=\"M18 9.5h1.5a2 2 0 0 1 2 2v10L18 18h-6a2 2 0 0 1-2-2v-1\"/></svg>"},
+    {"icons/paint-bucket.svg",
+     "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"24\" height=\"24\" viewBox=\"0 0 24 24\" fill=\"none\" stroke=\"currentColor\" stroke-width=\"2\" stroke-linecap=\"round\" stroke-linejoin=\"round\"><path d=\"M19 11.5L10.5 3 9 4.5\"/><path d=\"M4.5 11.5h14.5\"/><path d=\"M19 11.5l-8 8a2 2 0 0 1-2.8 0L3.5 14.8a2 2 0 0 1 0-2.8L10.5 5\"/><path d=\"M21 16a2 2 0 1 1-4 0c0-1.5 2-3.5 2-3.5s2 2 2 3.5z\"/></svg>"},
+    {"icons/paintbrush.svg",
+     "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"24\" height=\"24\" viewBox=\"0 0 24 24\" fill=\"none\" stroke=\"currentColor\" stroke-width=\"2\" stroke-linecap=\"round\" stroke-linejoin=\"round\"><path d=\"M18.4 2.6a2 2 0 0 1 3 3L14 13l-3-3z\"/><path d=\"M9.5 14.5a3 3 0 0 0-4.2 0C3.5 16.3 5 18.5 2.5 21c3 .5 6.5 0 7.5-1.5a3 3 0 0 0-.5-5z\"/></svg>"},
+    {"icons/panel-left.svg",
+     "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"24\" height=\"24\" viewBox=\"0 0 24 24\" fill=\"none\" stroke=\"currentColor\" stroke-width=\"2\" stroke-linecap=\"round\" stroke-linejoin=\"round\"><rect x=\"3\" y=\"3\" width=\"18\" height=\"18\" rx=\"2\"/><path d=\"M9 3v18\"/></svg>"},
+    {"icons/paperclip.svg",
+     "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"24\" height=\"24\" viewBox=\"0 0 24 24\" fill=\"none\" stroke=\"currentColor\" stroke-width=\"2\" stroke-linecap=\"round\" stroke-linejoin=\"round\"><path d=\"M20.5 11.5l-8.6 8.6a5.5 5.5 0 0 1-7.8-7.8l8.6-8.6a3.7 3.7 0 0 1 5.2 5.2l-8.6 8.6a1.8 1.8 0 0 1-2.6-2.6l7.9-7.9\"/></svg>"},
+    {"icons/pencil.svg",
+     "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"24\" height=\"24\" viewBox=\"0 0 24 24\" fill=\"none\" stroke=\"currentColor\" stroke-width=\"2\" stroke-linecap=\"round\" stroke-linejoin=\"round\"><path d=\"M20.2 6.9a2.7 2.7 0 0 0-3.9-3.9L4.5 14.8 3 21l6.2-1.5z\"/><path d=\"M14.5 5l4.5 4.5\"/></svg>"},
+    {"icons/redo-2.svg",
+     "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"24\" height=\"24\" viewBox=\"0 0 24 24\" fill=\"none\" stroke=\"currentColor\" stroke-width=\"2\" stroke-linecap=\"round\" stroke-linejoin=\"round\"><path d=\"M15 14.5l5-5-5-5\"/><path d=\"M20 9.5H9.5a5.5 5.5 0 0 0 0 11H13\"/></svg>"},
+    {"icons/refresh-cw.svg",
+     "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"24\" height=\"24\" viewBox=\"0 0 24 24\" fill=\"none\" stroke=\"currentColor\" stroke-width=\"2\" stroke-linecap=\"round\" stroke-linejoin=\"round\"><path d=\"M3.5 12a8.5 8.5 0 0 1 14.6-6L21 9\"/><path d=\"M21 3.5V9h-5.5\"/><path d=\"M20.5 12a8.5 8.5 0 0 1-14.6 6L3 15\"/><path d=\"M8.5 15H3v5.5\"/></svg>"},
+    {"icons/remove-formatting.svg",
+     "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"24\" height=\"24\" viewBox=\"0 0 24 24\" fill=\"none\" stroke=\"currentColor\" stroke-width=\"2\" stroke-linecap=\"round\" stroke-linejoin=\"round\"><path d=\"M4 7V4h16v3\"/><path d=\"M5 20h6\"/><path d=\"M13 4L8 20\"/><path d=\"M15.5 15.5l5 5\"/><path d=\"M20.5 15.5l-5 5\"/></svg>"},
+    {"icons/reply-all.svg",
+     "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"24\" height=\"24\" viewBox=\"0 0 24 24\" fill=\"none\" stroke=\"currentColor\" stroke-width=\"2\" stroke-linecap=\"round\" stroke-linejoin=\"round\"><path d=\"M7.5 17.5l-5-5 5-5\"/><path d=\"M12.5 17.5l-5-5 5-5\"/><path d=\"M21.5 19.5v-1.5a5.5 5.5 0 0 0-5.5-5.5H7.5\"/></svg>"},
+    {"icons/reply.svg",
+     "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"24\" height=\"24\" viewBox=\"0 0 24 24\" fill=\"none\" stroke=\"currentColor\" stroke-width=\"2\" stroke-linecap=\"round\" stroke-linejoin=\"round\"><path d=\"M9.5 17.5l-6-5.5 6-5.5\"/><path d=\"M21 19.5V18a6 6 0 0 0-6-6H3.5\"/></svg>"},
+    {"icons/scissors.svg",
+     "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"24\" height=\"24\" viewBox=\"0 0 24 24\" fill=\"none\" stroke=\"currentColor\" stroke-width=\"2\" stroke-linecap=\"round\" stroke-linejoin=\"round\"><circle cx=\"6\" cy=\"6\" r=\"3\"/><circle cx=\"6\" cy=\"18\" r=\"3\"/><path d=\"M20 4L8.1 15.9\"/><path d=\"M14.5 14.5L20 20\"/><path d=\"M8.1 8.1L12 12\"/></svg>"},
+    {"icons/send.svg",
+     "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"24\" height=\"24\" viewBox=\"0 0 24 24\" fill=\"none\" stroke=\"currentColor\" stroke-width=\"2\" stroke-linecap=\"round\" stroke-linejoin=\"round\"><path d=\"M21.5 2.5L14.8 21a.6.6 0 0 1-1.1 0l-3.4-7.3-7.3-3.4a.6.6 0 0 1 0-1.1z\"/><path d=\"M21.5 2.5L10.3 13.7\"/></svg>"},
+    {"icons/shield-alert.svg",
+     "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"24\" height=\"24\" viewBox=\"0 0 24 24\" fill=\"none\" stroke=\"currentColor\" stroke-width=\"2\" stroke-linecap=\"round\" stroke-linejoin=\"round\"><path d=\"M12 22s8-3.5 8-10V5l-8-3-8 3v7c0 6.5 8 10 8 10z\"/><path d=\"M12 8v4\"/><path d=\"M12 16h.01\"/></svg>"},
+    {"icons/signature.svg",
+     "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"24\" height=\"24\" viewBox=\"0 0 24 24\" fill=\"none\" stroke=\"currentColor\" stroke-width=\"2\" stroke-linecap=\"round\" stroke-linejoin=\"round\"><path d=\"M3 17.5c2-4 4-11 6.5-11 2 0 .5 10 2.5 10s2-4 4-4 1 3 2.5 3 2-1 2.5-1.5\"/><path d=\"M3 21h18\"/></svg>"},
+    {"icons/spell-check.svg",
+     "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"24\" height=\"24\" viewBox=\"0 0 24 24\" fill=\"none\" stroke=\"currentColor\" stroke-width=\"2\" stroke-linecap=\"round\" stroke-linejoin=\"round\"><path d=\"M3 15.5l4-10 4 10\"/><path d=\"M4.5 12h5\"/><path d=\"M13 19l3 3 6-6\"/></svg>"},
+    {"icons/square-pen.svg",
+     "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"24\" height=\"24\" viewBox=\"0 0 24 24\" fill=\"none\" stroke=\"currentColor\" stroke-width=\"2\" stroke-linecap=\"round\" stroke-linejoin=\"round\"><path d=\"M12 3.5H5a2 2 0 0 0-2 2v13.5a2 2 0 0 0 2 2h13.5a2 2 0 0 0 2-2V12\"/><path d=\"M18.4 2.6a2.1 2.1 0 0 1 3 3L12 15l-4 1 1-4z\"/></svg>"},
+    {"icons/strikethrough.svg",
+     "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"24\" height=\"24\" viewBox=\"0 0 24 24\" fill=\"none\" stroke=\"currentColor\" stroke-width=\"2\" stroke-linecap=\"round\" stroke-linejoin=\"round\"><path d=\"M16 4.5H9.5a3.5 3.5 0 0 0 0 7H14\"/><path d=\"M14 12a3.8 3.8 0 0 1 0 7.5H6.5\"/><path d=\"M4 12h16\"/></svg>"},
+    {"icons/table-cells-merge.svg",
+     "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"24\" height=\"24\" viewBox=\"0 0 24 24\" fill=\"none\" stroke=\"currentColor\" stroke-width=\"2\" stroke-linecap=\"round\" stroke-linejoin=\"round\"><rect x=\"3\" y=\"3\" width=\"18\" height=\"18\" rx=\"2\"/><path d=\"M12 21v-5.5\"/><path d=\"M12 8.5V3\"/><path d=\"M3 12h6.5\"/><path d=\"M14.5 12H21\"/><path d=\"M7 10l2 2-2 2\"/><path d=\"M17 10l-2 2 2 2\"/></svg>"},
+    {"icons/table-cells-split.svg",
+     "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"24\" height=\"24\" viewBox=\"0 0 24 24\" fill=\"none\" stroke=\"currentColor\" stroke-width=\"2\" stroke-linecap=\"round\" stroke-linejoin=\"round\"><rect x=\"3\" y=\"3\" width=\"18\" height=\"18\" rx=\"2\"/><path d=\"M12 15.5V21\"/><path d=\"M12 3v5.5\"/><path d=\"M3 12h18\"/><path d=\"M9.5 9.5L12 12l2.5-2.5\"/></svg>"},
+    {"icons/table.svg",
+     "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"24\" height=\"24\" viewBox=\"0 0 24 24\" fill=\"none\" stroke=\"currentColor\" stroke-width=\"2\" stroke-linecap=\"round\" stroke-linejoin=\"round\"><rect x=\"3\" y=\"3\" width=\"18\" height=\"18\" rx=\"2\"/><path d=\"M3 9h18\"/><path d=\"M3 15h18\"/><path d=\"M12 3v18\"/></svg>"},
+    {"icons/tag.svg",
+     "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"24\" height=\"24\" viewBox=\"0 0 24 24\" fill=\"none\" stroke=\"currentColor\" stroke-width=\"2\" stroke-linecap=\"round\" stroke-linejoin=\"round\"><path d=\"M12.6 2.6A2 2 0 0 0 11.2 2H4a2 2 0 0 0-2 2v7.2a2 2 0 0 0 .6 1.4l8.7 8.7a2.4 2.4 0 0 0 3.4 0l6.6-6.6a2.4 2.4 0 0 0 0-3.4z\"/><circle cx=\"7.5\" cy=\"7.5\" r=\"1\"/></svg>"},
+    {"icons/text-align-center.svg",
+     "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"24\" height=\"24\" viewBox=\"0 0 24 24\" fill=\"none\" stroke=\"currentColor\" stroke-width=\"2\" stroke-linecap=\"round\" stroke-linejoin=\"round\"><path d=\"M3 5h18\"/><path d=\"M7 12h10\"/><path d=\"M5 19h14\"/></svg>"},
+    {"icons/text-align-end.svg",
+     "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"24\" height=\"24\" viewBox=\"0 0 24 24\" fill=\"none\" stroke=\"currentColor\" stroke-width=\"2\" stroke-linecap=\"round\" stroke-linejoin=\"round\"><path d=\"M3 5h18\"/><path d=\"M9 12h12\"/><path d=\"M6 19h15\"/></svg>"},
+    {"icons/text-align-justify.svg",
+     "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"24\" height=\"24\" viewBox=\"0 0 24 24\" fill=\"none\" stroke=\"currentColor\" stroke-width=\"2\" stroke-linecap=\"round\" stroke-linejoin=\"round\"><path d=\"M3 5h18\"/><path d=\"M3 12h18\"/><path d=\"M3 19h18\"/></svg>"},
+    {"icons/text-align-start.svg",
+     "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"24\" height=\"24\" viewBox=\"0 0 24 24\" fill=\"none\" stroke=\"currentColor\" stroke-width=\"2\" stroke-linecap=\"round\" stroke-linejoin=\"round\"><path d=\"M3 5h18\"/><path d=\"M3 12h12\"/><path d=\"M3 19h15\"/></svg>"},
+    {"icons/text-quote.svg",
+     "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"24\" height=\"24\" viewBox=\"0 0 24 24\" fill=\"none\" stroke=\"currentColor\" stroke-width=\"2\" stroke-linecap=\"round\" stroke-linejoin=\"round\"><path d=\"M17 5H3\"/><path d=\"M21 12H8\"/><path d=\"M21 19H8\"/><path d=\"M3 12v7\"/></svg>"},
+    {"icons/trash.svg",
+     "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"24\" height=\"24\" viewBox=\"0 0 24 24\" fill=\"none\" stroke=\"currentColor\" stroke-width=\"2\" stroke-linecap=\"round\" stroke-linejoin=\"round\"><path d=\"M3 6h18\"/><path d=\"M19 6v14a2 2 0 0 1-2 2H7a2 2 0 0 1-2-2V6\"/><path d=\"M8 6V4a2 2 0 0 1 2-2h4a2 2 0 0 1 2 2v2\"/></svg>"},
+    {"icons/type.svg",
+     "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"24\" height=\"24\" viewBox=\"0 0 24 24\" fill=\"none\" stroke=\"currentColor\" stroke-width=\"2\" stroke-linecap=\"round\" stroke-linejoin=\"round\"><path d=\"M4 7V4h16v3\"/><path d=\"M9 20h6\"/><path d=\"M12 4v16\"/></svg>"},
+    {"icons/underline.svg",
+     "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"24\" height=\"24\" viewBox=\"0 0 24 24\" fill=\"none\" stroke=\"currentColor\" stroke-width=\"2\" stroke-linecap=\"round\" stroke-linejoin=\"round\"><path d=\"M6 4v6a6 6 0 0 0 12 0V4\"/><path d=\"M4 20.5h16\"/></svg>"},
+    {"icons/undo-2.svg",
+     "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"24\" height=\"24\" viewBox=\"0 0 24 24\" fill=\"none\" stroke=\"currentColor\" stroke-width=\"2\" stroke-linecap=\"round\" stroke-linejoin=\"round\"><path d=\"M9 14.5l-5-5 5-5\"/><path d=\"M4 9.5h10.5a5.5 5.5 0 0 1 0 11H11\"/></svg>"},
+    {"icons/user-check.svg",
+     "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"24\" height=\"24\" viewBox=\"0 0 24 24\" fill=\"none\" stroke=\"currentColor\" stroke-width=\"2\" stroke-linecap=\"round\" stroke-linejoin=\"round\"><path d=\"M16 21v-2a4 4 0 0 0-4-4H6a4 4 0 0 0-4 4v2\"/><path d=\"M16 11l2 2 4-4\"/><circle cx=\"9\" cy=\"7\" r=\"4\"/></svg>"},
+    {"icons/user-plus.svg",
+     "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"24\" height=\"24\" viewBox=\"0 0 24 24\" fill=\"none\" stroke=\"currentColor\" stroke-width=\"2\" stroke-linecap=\"round\" stroke-linejoin=\"round\"><path d=\"M16 21v-2a4 4 0 0 0-4-4H6a4 4 0 0 0-4 4v2\"/><path d=\"M19 8v6\"/><path d=\"M22 11h-6\"/><circle cx=\"9\" cy=\"7\" r=\"4\"/></svg>"},
+    {"icons/users.svg",
+     "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"24\" height=\"24\" viewBox=\"0 0 24 24\" fill=\"none\" stroke=\"currentColor\" stroke-width=\"2\" stroke-linecap=\"round\" stroke-linejoin=\"round\"><path d=\"M16 21v-2a4 4 0 0 0-4-4H6a4 4 0 0 0-4 4v2\"/><path d=\"M16 3.1a4 4 0 0 1 0 7.8\"/><path d=\"M22 21v-2a4 4 0 0 0-3-3.9\"/><circle cx=\"9\" cy=\"7\" r=\"4\"/></svg>"},
+    {"icons/wifi-off.svg",
+     "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"24\" height=\"24\" viewBox=\"0 0 24 24\" fill=\"none\" stroke=\"currentColor\" stroke-width=\"2\" stroke-linecap=\"round\" stroke-linejoin=\"round\"><path d=\"M12 20h.01\"/><path d=\"M8.5 16.4a5 5 0 0 1 7 0\"/><path d=\"M5 12.9a10 10 0 0 1 5.2-2.8\"/><path d=\"M19 12.9a10 10 0 0 0-2.3-1.6\"/><path d=\"M2 8.8a15 15 0 0 1 4.2-2.6\"/><path d=\"M22 8.8A15 15 0 0 0 10.7 5.1\"/><path d=\"M2 2l20 20\"/></svg>"},
+    {"icons/zap.svg",
+     "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"24\" height=\"24\" viewBox=\"0 0 24 24\" fill=\"none\" stroke=\"currentColor\" stroke-width=\"2\" stroke-linecap=\"round\" stroke-linejoin=\"round\"><path d=\"M13.2 2.4a.4.4 0 0 1 .7.3L13 10h6.4a.4.4 0 0 1 .3.7L10.8 21.6a.4.4 0 0 1-.7-.3L11 14H4.6a.4.4 0 0 1-.3-.7z\"/></svg>"},
+}};
+
+constexpr auto kShortest = std::min_element(kDocuments.begin(), kDocuments.end(), [](const Document& a, const Document& b) {
+                               return a.path.size() < b.path.size();
+                           })->path.size();
+constexpr auto kLongest = std::max_element(kDocuments.begin(), kDocuments.end(), [](const Document& a, const Document& b) {
+                              return a.path.size() < b.path.size();
+                          })->path.size();
+
+} // namespace
+
+std::optional<std::string_view> Mail::load(std::string_view path) {
+    if (path.size() < kShortest || path.size() > kLongest)
+        return std::nullopt;
+    auto it = std::lower_bound(kDocuments.begin(), kDocuments.end(), path,
+                               [](const Document& d, std::string_view p) { return d.path < p; });
+    if (it == kDocuments.end() || it->path != path)
+        return std::nullopt;
+    return it->svg;
+}
+
+std::size_t Mail::count() { return kDocuments.size(); }
+
+} // namespace durad_ui::assets

@@ -1,0 +1,323 @@
+// The real program in a real window: a click on the mail place shows the
+// team server's own mailbox, served by the JMAP test server with the team
+// server's mail token; an IMAP account kept from before (its record in the
+// accounts file, its password in the keyring) signs in at Dovecot after a
+// restart without any dialog, and F9 brings another client's APPEND into
+// "durad.db"; "Odebrat", confirmed, removes its secret, record and rows.
+// Where to click is learnt from the same window drawn headless beforehand.
+#include "main_window_harness.hpp"
+
+#include "../src/durad/durad.hpp"
+#include "core_base/credentials.hpp"
+#include "core_mail/account.hpp"
+#include "durad_ui/window.hpp"
+#include "mail_helpers.hpp"
+#include "test_mail/dnsmasq.hpp"
+#include "test_mail/dovecot.hpp"
+#include "test_mail/jmap.hpp"
+#include "test_mail/smtpd.hpp"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <span>
+#include <string>
+
+namespace {
+// Whether every account of the mail window has connected (before Xlib's
+// macros, one of which is named as the status type).
+bool all_ready(const durad_ui::window::MailWindow& mail, gui::App& app) {
+    for (const auto& a : mail.accounts)
+        if (a.read(app).status.kind != core_mail::session::Status::Kind::Ready)
+            return false;
+    return true;
+}
+} // namespace
+
+// Xlib's macros come last.
+#include "real_window.hpp"
+
+namespace {
+
+using namespace real_window;
+using main_window_harness::SignedIn;
+namespace account = core_mail::account;
+namespace durad = sevo_app::durad;
+using mail_helpers::sqlite;
+
+account::Saved dovecot_saved(std::uint16_t port) {
+    account::Settings s;
+    s.address = "jana@example.org";
+    s.name = "Jana";
+    s.imap = {"localhost", port, account::Security::Tls, "jana"};
+    s.smtp = {"localhost", 1, account::Security::Tls, "jana"};
+    auto endpoint = account::Endpoint::imap(s);
+    return {account::mailbox_key("jana@example.org", endpoint), "", "jana@example.org",
+            account::Mailbox{endpoint, "jana"}};
+}
+
+std::span<const std::uint8_t> bytes(std::string_view s) {
+    return {reinterpret_cast<const std::uint8_t*>(s.data()), s.size()};
+}
+
+// Where the elements lie: the main window with the same preferences drawn
+// headless, the mail place opened with the same accounts, its "Soubor" tab,
+// the second account and its removal's question.
+struct Places {
+    gui::Bounds mail_place, file_tab, second_account, remove, confirm;
+};
+
+Places learn_places(const test_team::Options& options, const sevo_app::ui::WindowPrefs& prefs,
+                    const account::Saved& saved, test_mail::JmapServer& jmap) {
+    Places at;
+    SignedIn h(options, nullptr, prefs, true);
+    test_peer::TempDir data("sevo-mail-headless");
+    h.env.set("XDG_DATA_HOME", data.path().string());
+    // Both accounts connected, as in the real window: their rows' heights.
+    h.server.set_mail(jmap.endpoint());
+    jmap.accept_bearer([&h](const std::string& token) {
+        auto issued = h.server.mail_tokens();
+        return std::find(issued.begin(), issued.end(), token) != issued.end();
+    });
+    EXPECT_TRUE(account::remember(durad::accounts_file(options.account.name), saved).ok());
+    gui::TestWindow& w = *h.main;
+    w.window().set_inspecting(true);
+    at.mail_place = h.learn("place-menu-mail", artifact_folder() / "sevo-mail-headless.png");
+    w.click("place-menu-mail");
+    EXPECT_TRUE(h.t.run_until([&] { return h.s().mail.has_value(); }, std::chrono::seconds(10)));
+    EXPECT_TRUE(h.t.run_until(
+        [&] {
+            const auto& mail = h.s().mail->read(h.t.app()).window.read(h.t.app());
+            return mail.accounts.size() == 2 && all_ready(mail, h.t.app());
+        },
+        std::chrono::seconds(20)))
+        << "the accounts did not connect headless";
+    at.file_tab = h.learn("ribbon-tabs-tab-0", artifact_folder() / "sevo-mail-headless-tabs.png");
+    w.click("ribbon-tabs-tab-0");
+    at.second_account = h.learn("account-1", artifact_folder() / "sevo-mail-headless-page.png");
+    w.click("account-1");
+    at.remove = h.learn("account-remove", artifact_folder() / "sevo-mail-headless-page.png");
+    w.click("account-remove");
+    at.confirm = h.learn("dialog-0-ok", artifact_folder() / "sevo-mail-headless-ask.png");
+    h.t.app().quit();
+    return at;
+}
+
+TEST(RealWindow, MailPlaceShowsTheTeamMailboxKeepsAccountsAndRemovesOne) {
+    if (const char* p = missing({"/usr/bin/Xvfb", "/usr/bin/xdotool", "/usr/bin/sqlite3"}))
+        GTEST_SKIP() << p << " is not installed (scripts/setup installs it)";
+    const test_peer::TestCa& ca = mail_helpers::ca();
+    test_mail::Dovecot dovecot(ca);
+    ASSERT_TRUE(dovecot.running()) << dovecot.why();
+    test_mail::JmapServer jmap(ca);
+    const account::Saved saved = dovecot_saved(dovecot.tls_port());
+    const test_team::Options options = demo_options();
+    sevo_app::ui::WindowPrefs prefs;
+    prefs.w = 1216;
+    prefs.h = 900;
+    ASSERT_TRUE(core_base::credentials::put(std::string(durad::kService), saved.server, bytes("heslo")).ok());
+    const Places at = learn_places(options, prefs, saved, jmap);
+
+    test_team::TeamServer server(options);
+    server.set_mail(jmap.endpoint());
+    jmap.accept_bearer([&server](const std::string& token) {
+        auto issued = server.mail_tokens();
+        return std::find(issued.begin(), issued.end(), token) != issued.end();
+    });
+    jmap.deliver({"inbox", "Vítejte", "petr@example.test", "první zpráva", "2026-12-01T10:00:00Z"});
+
+    // The program trusts the servers' authority through OpenSSL's own variable.
+    test_peer::EnvGuard env;
+    env.set("SSL_CERT_FILE", ca.cert_file);
+    std::optional<SignedInProgram> sevo;
+    sevo.emplace(server, "sevo-mail-window", prefs, "1280x940");
+    ASSERT_GT(sevo->display.pid, 0) << "no virtual display";
+    const fs::path home = sevo->home.path();
+    const fs::path db = home / "data" / "sevo" / "durad.db";
+    env.set("XDG_CONFIG_HOME", (home / "config").string());
+    const fs::path accounts = durad::accounts_file(options.account.name);
+    // Kept from an earlier run: the record and its password.
+    ASSERT_TRUE(account::remember(accounts, saved).ok());
+
+    ASSERT_TRUE(sevo->shown());
+    {
+        const Driver drive(*sevo);
+        ASSERT_TRUE(drive.ready(server)) << "the window is not ready";
+        drive.click(at.mail_place);
+        EXPECT_TRUE(soon([&] { return !server.requests_to("/core/mail/token").empty(); }))
+            << "no mail token was asked for";
+        EXPECT_TRUE(soon([&] {
+            for (const auto& r : jmap.requests())
+                if (r.header("authorization").value_or("").rfind("Bearer posta-", 0) == 0)
+                    return true;
+            return false;
+        })) << "the team mailbox was not asked with the mail token";
+        EXPECT_TRUE(soon([&] {
+            return sqlite(db, "SELECT count(*) FROM mailboxes WHERE account = '" + server.base_url() + "'") != "0";
+        })) << "no team folders in durad.db: " << sqlite(db, "SELECT account, id FROM mailboxes");
+        (void)drive.shot("sevo-mail-team.png");
+    }
+
+    // A restart on the same folders: the kept account signs in at Dovecot
+    // on its own.
+    sevo->program.reset();
+    sevo->program.emplace(sevo->display, home, server.base_url());
+    sevo->main_window = find_window(sevo->display, "^([(][0-9]+[)] )?Jana", kWindowShows);
+    ASSERT_TRUE(sevo->shown());
+    const Driver drive(*sevo);
+    ASSERT_TRUE(drive.ready(server)) << "the window is not ready after the restart";
+    drive.click(at.mail_place);
+    const std::string inbox_total =
+        "SELECT json_extract(body, '$.totalEmails') FROM mailboxes WHERE account = '" + saved.server +
+        "' AND json_extract(body, '$.role') = 'inbox'";
+    EXPECT_TRUE(soon([&] { return sqlite(db, inbox_total) == "0"; }))
+        << "the IMAP account's INBOX: " << sqlite(db, inbox_total);
+    ASSERT_TRUE(dovecot.python("jana", "msg = b'From: petr@example.org\\r\\nSubject: Porada\\r\\n\\r\\nzitra\\r\\n'\n"
+                                       "imap.append('INBOX', None, None, msg)\n"))
+        << dovecot.why();
+    drive.key("F9");
+    EXPECT_TRUE(soon([&] { return sqlite(db, inbox_total) == "1"; }))
+        << "F9 did not bring the APPEND: " << sqlite(db, inbox_total);
+    (void)drive.shot("sevo-mail-restart.png");
+
+    // "Odebrat", confirmed: the secret, the record and the rows go.
+    drive.click(at.file_tab);
+    std::this_thread::sleep_for(500ms);
+    drive.click(at.second_account);
+    std::this_thread::sleep_for(300ms);
+    drive.click(at.remove);
+    std::this_thread::sleep_for(500ms);
+    (void)drive.shot("sevo-mail-ask.png");
+    drive.click(at.confirm);
+    EXPECT_TRUE(soon([&] { return account::load(accounts).empty(); })) << "the record stays";
+    EXPECT_TRUE(soon([&] {
+        return sqlite(db, "SELECT count(*) FROM mailboxes WHERE account = '" + saved.server + "'") == "0";
+    })) << "the rows stay";
+    EXPECT_EQ(sqlite(db, "SELECT count(*) FROM emails WHERE account = '" + saved.server + "'"), "0");
+    auto secret = core_base::credentials::get(std::string(durad::kService), saved.server);
+    ASSERT_TRUE(secret.ok());
+    EXPECT_FALSE(*secret) << "the secret stays";
+    (void)drive.shot("sevo-mail-removed.png");
+}
+
+// Where the sign-in dialog's controls lie once "Nový…" opened it and the
+// address was discovered: learnt headless on the same servers.
+struct SignInPlaces {
+    gui::Bounds mail_place, file_tab, add, advanced, user, password;
+};
+
+SignInPlaces learn_sign_in(const test_team::Options& options, const sevo_app::ui::WindowPrefs& prefs) {
+    SignInPlaces at;
+    SignedIn h(options, nullptr, prefs, true);
+    test_peer::TempDir data("sevo-mail-headless-sign-in");
+    h.env.set("XDG_DATA_HOME", data.path().string());
+    gui::TestWindow& w = *h.main;
+    w.window().set_inspecting(true);
+    const fs::path png = artifact_folder() / "sevo-mail-sign-in-headless.png";
+    at.mail_place = h.learn("place-menu-mail", png);
+    w.click("place-menu-mail");
+    EXPECT_TRUE(h.t.run_until([&] { return h.s().mail.has_value(); }, std::chrono::seconds(10)));
+    at.file_tab = h.learn("ribbon-tabs-tab-0", png);
+    w.click("ribbon-tabs-tab-0");
+    at.add = h.learn("account-new", png);
+    w.click("account-new");
+    (void)h.learn("address", png);
+    w.click("address");
+    w.type_text("jana@example.test");
+    w.keystrokes("enter");
+    at.advanced = h.learn("advanced", png);
+    w.click("advanced");
+    at.user = h.learn("user", png);
+    at.password = h.learn("password-input", png);
+    h.t.app().quit();
+    return at;
+}
+
+// "Soubor", "Nový…", an address whose servers the DNS names (SRV), Enter: a
+// wrong password keeps no secret, the right one adds the account to the
+// keyring, the accounts file and "durad.db". Runs under
+// scripts/in-private-net, whose resolver asks the test's dnsmasq.
+TEST(RealWindowPrivateNet, AnAddressFoundBySrvSignsInAndIsKept) {
+    if (const char* inside = std::getenv("SEVO_PRIVATE_NET"); !inside || std::string(inside) != "1")
+        GTEST_SKIP() << "runs under scripts/in-private-net";
+    if (const char* p = missing({"/usr/bin/Xvfb", "/usr/bin/xdotool", "/usr/bin/sqlite3"}))
+        GTEST_SKIP() << p << " is not installed (scripts/setup installs it)";
+    const test_peer::TestCa& ca = mail_helpers::ca();
+    test_mail::Dovecot imap(ca);
+    test_mail::Smtpd smtp(ca);
+    ASSERT_TRUE(imap.running()) << imap.why();
+    ASSERT_TRUE(smtp.running()) << smtp.why();
+    test_mail::Dnsmasq dns({"--srv-host=_imaps._tcp.example.test,mail.example.test," + std::to_string(imap.tls_port()),
+                            "--srv-host=_submissions._tcp.example.test,mail.example.test," +
+                                std::to_string(smtp.tls_port()),
+                            "--address=/mail.example.test/127.0.0.1"},
+                           53);
+    ASSERT_TRUE(dns.running()) << dns.why();
+    const std::string key = "mailbox:jana@example.test imaps://mail.example.test:" + std::to_string(imap.tls_port());
+    (void)core_base::credentials::remove(std::string(durad::kService), key);
+    const test_team::Options options = demo_options();
+    sevo_app::ui::WindowPrefs prefs;
+    prefs.w = 1216;
+    prefs.h = 900;
+    const SignInPlaces at = learn_sign_in(options, prefs);
+    (void)core_base::credentials::remove(std::string(durad::kService), key);
+
+    test_team::TeamServer server(options);
+    test_peer::EnvGuard env;
+    env.set("SSL_CERT_FILE", ca.cert_file);
+    SignedInProgram sevo(server, "sevo-mail-sign-in", prefs, "1280x940");
+    ASSERT_TRUE(sevo.shown());
+    const fs::path home = sevo.home.path();
+    const fs::path db = home / "data" / "sevo" / "durad.db";
+    env.set("XDG_CONFIG_HOME", (home / "config").string());
+    const fs::path accounts = durad::accounts_file(options.account.name);
+    const Driver drive(sevo);
+    ASSERT_TRUE(drive.ready(server)) << "the window is not ready";
+    auto kept = [&]() -> std::optional<std::string> {
+        auto got = core_base::credentials::get(std::string(durad::kService), key);
+        if (!got.ok() || !*got)
+            return std::nullopt;
+        return std::string((*got)->begin(), (*got)->end());
+    };
+
+    drive.click(at.mail_place);
+    EXPECT_TRUE(soon([&] { return fs::exists(db); })) << "the mail client did not start";
+    std::this_thread::sleep_for(500ms);
+    drive.click(at.file_tab);
+    std::this_thread::sleep_for(500ms);
+    drive.click(at.add);
+    std::this_thread::sleep_for(700ms);
+    drive.type("jana@example.test");
+    drive.key("Return");
+    std::this_thread::sleep_for(3s); // the discovery
+    (void)drive.shot("sevo-mail-sign-in-found.png");
+    drive.click(at.advanced);
+    std::this_thread::sleep_for(300ms);
+    drive.click(at.user);
+    drive.key("ctrl+a"); // the address stands there; the test servers know the user without the domain
+    drive.type("jana");
+    drive.click(at.password);
+    drive.type("spatne");
+    drive.key("Return");
+    std::this_thread::sleep_for(3s);
+    (void)drive.shot("sevo-mail-sign-in-wrong.png");
+    EXPECT_FALSE(kept()) << "a wrong password was kept";
+    EXPECT_TRUE(account::load(accounts).empty());
+
+    drive.click(at.password);
+    drive.key("ctrl+a");
+    drive.type("heslo");
+    drive.key("Return");
+    EXPECT_TRUE(soon([&] { return kept() == "heslo"; })) << "the right password was not kept";
+    EXPECT_TRUE(soon([&] {
+        auto list = account::load(accounts);
+        return list.size() == 1 && list[0].server == key;
+    })) << "the accounts file holds no record of it";
+    EXPECT_TRUE(soon([&] {
+        return sqlite(db, "SELECT count(*) FROM mailboxes WHERE account = '" + key + "'") != "0";
+    })) << "no folders in durad.db: " << sqlite(db, "SELECT account, id FROM mailboxes");
+    (void)drive.shot("sevo-mail-sign-in-added.png");
+    (void)core_base::credentials::remove(std::string(durad::kService), key);
+}
+
+} // namespace
