@@ -115,7 +115,13 @@ core_base::Result<void, std::string> write_replacing(const std::filesystem::path
     for (int attempt = 0; attempt < 16 && fd < 0; ++attempt) {
         char suffix[16];
         std::snprintf(suffix, sizeof suffix, ".%08x", unsigned(seed()));
-        temporary = folder / ("." + path.filename().string() + suffix + ".part");
+        // Appended in place: GCC 12 at -O3 warns falsely about "." + a
+        // temporary.
+        std::string name = ".";
+        name += path.filename().string();
+        name += suffix;
+        name += ".part";
+        temporary = folder / name;
         fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
         if (fd < 0 && errno != EEXIST) break;
     }
