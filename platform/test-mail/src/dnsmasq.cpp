@@ -81,4 +81,10 @@ Dnsmasq::~Dnsmasq() {
     }
 }
 
+std::vector<std::string> example_test_srv(std::uint16_t imaps_port, std::uint16_t submissions_port) {
+    return {"--srv-host=_imaps._tcp.example.test,mail.example.test," + std::to_string(imaps_port),
+            "--srv-host=_submissions._tcp.example.test,mail.example.test," + std::to_string(submissions_port),
+            "--address=/mail.example.test/127.0.0.1"};
+}
+
 } // namespace test_mail

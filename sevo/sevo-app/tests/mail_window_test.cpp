@@ -247,11 +247,7 @@ TEST(RealWindowPrivateNet, AnAddressFoundBySrvSignsInAndIsKept) {
     test_mail::Smtpd smtp(ca);
     ASSERT_TRUE(imap.running()) << imap.why();
     ASSERT_TRUE(smtp.running()) << smtp.why();
-    test_mail::Dnsmasq dns({"--srv-host=_imaps._tcp.example.test,mail.example.test," + std::to_string(imap.tls_port()),
-                            "--srv-host=_submissions._tcp.example.test,mail.example.test," +
-                                std::to_string(smtp.tls_port()),
-                            "--address=/mail.example.test/127.0.0.1"},
-                           53);
+    test_mail::Dnsmasq dns(test_mail::example_test_srv(imap.tls_port(), smtp.tls_port()), 53);
     ASSERT_TRUE(dns.running()) << dns.why();
     const std::string key = "mailbox:jana@example.test imaps://mail.example.test:" + std::to_string(imap.tls_port());
     (void)core_base::credentials::remove(std::string(durad::kService), key);

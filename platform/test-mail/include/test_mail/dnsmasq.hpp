@@ -31,4 +31,8 @@ private:
     std::string why_;
 };
 
+// The records that make "jana@example.test" discoverable by SRV: IMAPS and
+// submission at "mail.example.test" (127.0.0.1) on the given ports.
+std::vector<std::string> example_test_srv(std::uint16_t imaps_port, std::uint16_t submissions_port);
+
 } // namespace test_mail
