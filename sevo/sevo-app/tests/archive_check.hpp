@@ -9,11 +9,13 @@ namespace archive_check {
 
 // Whether the archive passes `unzip -t` and holds build.json with its
 // collection time, the window file and day files; with `secret` given, that
-// text is nowhere in the journal lines and "[redacted]" is.
-inline bool sound(const std::string& path, const std::string& secret = {}) {
+// text is nowhere in the journal lines and "[redacted]" is; with `entry`
+// given, the archive holds that entry too.
+inline bool sound(const std::string& path, const std::string& secret = {},
+                  const std::string& entry = {}) {
     if (std::system(("unzip -tq '" + path + "' >/dev/null").c_str()) != 0)
         return false;
-    std::string script = "python3 - '" + path + "' '" + secret + "' <<'EOF'\n"
+    std::string script = "python3 - '" + path + "' '" + secret + "' '" + entry + "' <<'EOF'\n"
                          "import json, sys, zipfile\n"
                          "z = zipfile.ZipFile(sys.argv[1])\n"
                          "names = z.namelist()\n"
@@ -26,6 +28,8 @@ inline bool sound(const std::string& path, const std::string& secret = {}) {
                          "if sys.argv[2]:\n"
                          "    assert sys.argv[2] not in text, text\n"
                          "    assert '[redacted]' in text, text\n"
+                         "if sys.argv[3]:\n"
+                         "    assert sys.argv[3] in names, names\n"
                          "EOF";
     return std::system(script.c_str()) == 0;
 }

@@ -360,6 +360,11 @@ TEST(ChatPane, NoticeEditAndQuoteBanners) {
     EXPECT_TRUE(p.painted("Ahoj všem"));
     // The composer's target is tinted in the log.
     EXPECT_EQ(fill(p.host->find("msg-0")), style::c(0xEDF2E1));
+    // The notice's close control takes the notice away.
+    ASSERT_TRUE(p.click("notice-close"));
+    p.redraw();
+    EXPECT_FALSE(p.found("said"));
+    EXPECT_FALSE(p.painted("Odkaz je ve schránce"));
 }
 
 TEST(ChatPane, JumpToNewestShowsWhileScrolledUpAndNoListIsOpen) {

@@ -1,17 +1,19 @@
 // The real program's settings page in a real window against the loopback
-// team server with its demo team: Ctrl+, opens "Nastavení"; a colour
-// scheme, the density, the send key, a working day, the end of the working
-// day, the time scale, a notification level, quiet hours and a priority
-// person are chosen, a synced device is retired, an out-of-office note is
-// saved, a profile photo is framed, sent and removed again, the diagnostics
-// archive is written and the zoom set to 125 %. The server gets each account change
+// team server with its demo team: Ctrl+, opens "Nastavení" on "Obecné"; a
+// colour scheme, the density, the send key, a working day, the end of the
+// working day, the time scale, a notification level, quiet hours and a
+// priority person are chosen, one of the two synced devices is retired, an
+// out-of-office period is typed and saved with its note, a profile photo is
+// framed in "Upravit fotku", sent and removed again, the diagnostics archive
+// is written and the zoom set to 125 %. The server gets each account change
 // once, as the page sends it; the archive passes `unzip -t` with its secrets
 // masked; after Ctrl+Q the window file holds every local choice, and a new
-// start opens with them: at 125 % in Grafit, Enter in a post's reply makes
-// a new line and Ctrl+Enter sends it, and the settings opened again show the
-// working hours and the absence as the server keeps them. Where each element
-// lies is learnt from the same page drawn headless beforehand through the
-// same steps.
+// start opens with them: at 125 % in Grafit, with the reply composer a
+// quarter taller, Enter in a post's reply makes a new line and Ctrl+Enter
+// sends it, and the settings opened again show the working hours and the
+// absence as the server keeps them. Where each element lies, and how the
+// checked regions paint, is learnt from the same page drawn headless
+// beforehand through the same steps.
 #include "archive_check.hpp"
 #include "main_window_harness.hpp"
 
@@ -49,7 +51,18 @@ struct SettingsStep {
     // Typed into the element after the click; "key" steps press Ctrl+, instead.
     std::string typed;
     bool key = false;
+    // The typed text takes the place of what the field held.
+    bool replace = false;
+    // Elements whose joint region of the real window, after the step, must
+    // paint as the headless window does after it.
+    std::vector<std::string> shows = {};
 };
+
+// The smallest bounds holding both.
+gui::Bounds joint(const gui::Bounds& a, const gui::Bounds& b) {
+    const float left = std::min(a.left(), b.left()), top = std::min(a.top(), b.top());
+    return {{left, top}, {std::max(a.right(), b.right()) - left, std::max(a.bottom(), b.bottom()) - top}};
+}
 
 std::string window_file_text(const fs::path& config, const std::string& who) {
     test_peer::EnvGuard env;
@@ -82,9 +95,14 @@ TEST(RealWindow, SettingsHoldAcrossARestart) {
     env.set("SEVO_PICK", files.file("fotka.jpg", *jpeg).string());
     const sevo_app::when::Zone zone = sevo_app::when::current_zone();
     const std::int64_t now = sevo_app::when::now();
-    const std::string ooo = R"({"from":)" + std::to_string(sevo_app::when::to_timestamp(zone, now, 0)) +
-                            R"(,"to":)" + std::to_string(sevo_app::when::to_timestamp(zone, now, 8)) +
-                            R"(,"note":"Na horách"})";
+    // The absence is typed over the prefilled week: from the day after
+    // tomorrow to the ninth day from now, whose end is the midnight after it.
+    const std::int64_t away_from = sevo_app::when::to_timestamp(zone, now, 2);
+    const std::int64_t away_to = sevo_app::when::to_timestamp(zone, now, 10);
+    const std::string ooo = R"({"from":)" + std::to_string(away_from) + R"(,"to":)" +
+                            std::to_string(away_to) + R"(,"note":"Na horách"})";
+    const std::string typed_from = sevo_app::ui::settings::civil_date(zone, away_from);
+    const std::string typed_to = sevo_app::ui::settings::civil_date(zone, away_to - 1);
     const test_team::Options options = demo_options();
     sevo_app::ui::WindowPrefs prefs;
     prefs.w = 1216;
@@ -106,14 +124,16 @@ TEST(RealWindow, SettingsHoldAcrossARestart) {
         {"quiet-2", "/api/quiet", R"({"from":1320,"to":420})"},
         {"settings-nav-2", "", ""},
         {"priority-0", "/api/settings", ""},
-        {"settings-nav-8", "/api/devices", "", "GET"},
+        {"settings-nav-8", "/api/devices", "", "GET", "", false, false, {"device-retire-0", "device-retire-1"}},
         {"device-retire-0", "/api/devices/31/retire", "{}"},
         {"settings-nav-7", "", ""},
         {"ooo-on", "", ""},
+        {"OooFrom", "", "", "POST", typed_from, false, true},
+        {"OooTo", "", "", "POST", typed_to, false, true},
         {"OooNote", "", "", "POST", "Na horách"},
         {"ooo-save", "/api/ooo", ooo},
         {"settings-nav-0", "", ""},
-        {"photo-change", "", ""},
+        {"photo-change", "", "", "POST", "", false, false, {"overlay-title"}},
         {"photo-save", "/api/profile/photo", ""},
         {"", "", "", "POST", "", true},
         {"photo-remove", "/api/profile/photo", "", "DELETE"},
@@ -122,8 +142,14 @@ TEST(RealWindow, SettingsHoldAcrossARestart) {
     };
 
     std::vector<gui::Bounds> at(steps.size());
+    // Where each step's shown elements lie, and the headless paint after it.
+    std::vector<gui::Bounds> shown(steps.size());
+    std::vector<gui::RenderedImage> painted(steps.size());
     gui::Bounds at_heading;
+    gui::RenderedImage painted_open;
     float nav_row = 0;
+    // The reply composer's closed face at 100 %, against which the restart's grows.
+    float answer_height = 0;
     {
         SignedIn h(options, "Europe/Prague", prefs, true);
         test_peer::TempDir data("sevo-settings-headless-data");
@@ -131,12 +157,15 @@ TEST(RealWindow, SettingsHoldAcrossARestart) {
         gui::TestWindow& w = *h.main;
         w.window().set_inspecting(true);
         const fs::path png = artifact_folder() / "sevo-settings-headless.png";
+        answer_height =
+            h.learn("answer-" + std::to_string(h.server.demo().tailed), png).size.height;
         h.entity().update(h.t.app(), [](sevo_app::ui::Sevo& s, auto& cx) { s.open_settings(0, cx); });
         h.t.run_until_parked();
         (void)h.learn("settings-heading", png);
         EXPECT_EQ(w.text("settings-heading"), "Obecné");
         nav_row = h.learn("settings-nav-1", png).size.height;
         at_heading = h.learn("settings-heading", png);
+        painted_open = w.render();
         auto own_photo = [&] {
             for (const auto& [domain, people] : h.s().loaded.people)
                 for (const auto& p : people)
@@ -164,16 +193,63 @@ TEST(RealWindow, SettingsHoldAcrossARestart) {
                 EXPECT_NEAR(row / nav_row, 1.25f, 0.06f) << row << " after " << nav_row;
             }
             if (!steps[i].typed.empty()) {
+                if (steps[i].replace)
+                    w.keystrokes("ctrl-a");
                 w.type_text(steps[i].typed);
                 h.t.run_until_parked();
+            }
+            if (steps[i].id == "photo-change") {
+                // The dialog opens once the picked picture is read.
+                EXPECT_TRUE(h.t.run_until(
+                    [&] {
+                        w.draw();
+                        return w.text("overlay-title") == "Upravit fotku";
+                    },
+                    5s))
+                    << "headless: the photo dialog reads " << w.text("overlay-title");
             }
             if (steps[i].id == "priority-0") {
                 const auto& list = h.s().loaded.me->settings.priority;
                 ASSERT_EQ(list.size(), 1u);
                 first_person = list[0].id;
             }
-            if (steps[i].id == "settings-nav-8")
+            if (steps[i].id == "settings-nav-8") {
                 (void)h.wait_for("/api/devices", "GET");
+                // The demo's two synced devices, each with its "Odebrat".
+                (void)h.learn("device-retire-1", png);
+                EXPECT_FALSE(w.find("device-retire-2")) << "headless: a third device";
+            }
+            if (steps[i].id == "device-retire-0") {
+                // One is left once the list comes again.
+                EXPECT_TRUE(h.t.run_until(
+                    [&] {
+                        w.draw();
+                        return w.find("device-retire-0") && !w.find("device-retire-1");
+                    },
+                    5s))
+                    << "headless: the retired device is still listed";
+                // Compared where both rows were, the names from the heading's left.
+                shown[i] = shown[i - 1];
+                painted[i] = w.render();
+            }
+            if (steps[i].id == "diagnostics") {
+                // The page shows the written archive's path.
+                ASSERT_TRUE(h.s().settings_page.diagnostics);
+                const auto& [written, path] = *h.s().settings_page.diagnostics;
+                EXPECT_TRUE(written) << path;
+                w.draw();
+                EXPECT_EQ(w.text("diagnostics-result"), path);
+                EXPECT_TRUE(fs::is_regular_file(path)) << path;
+            }
+            if (!steps[i].shows.empty()) {
+                gui::Bounds region = h.learn(steps[i].shows.front(), png);
+                for (const std::string& id : steps[i].shows)
+                    region = joint(region, h.learn(id, png));
+                if (steps[i].id == "settings-nav-8")
+                    region = joint(region, {{at_heading.left(), region.top()}, {1, 1}});
+                shown[i] = region;
+                painted[i] = w.render();
+            }
         }
         h.t.app().quit();
     }
@@ -189,6 +265,24 @@ TEST(RealWindow, SettingsHoldAcrossARestart) {
     ASSERT_TRUE(sevo.shown());
     const Driver drive(sevo);
     ASSERT_TRUE(drive.ready(server));
+    // Whether `window`'s `region` comes to paint as `headless` does (5 s at most).
+    auto paints_as = [&](const std::string& window, const gui::RenderedImage& headless,
+                         const gui::Bounds& region, const std::string& name) {
+        ::testing::AssertionResult same = ::testing::AssertionFailure();
+        for (int i = 0; i < 25 && !same; ++i) {
+            std::this_thread::sleep_for(200ms);
+            same = same_as_headless(sevo.display, window, headless, region, name, {24, 0.002});
+        }
+        return same;
+    };
+    // A device choice made on an earlier day, which the archive carries too.
+    {
+        test_peer::EnvGuard config;
+        config.set("XDG_CONFIG_HOME", (sevo.home.path() / "config").string());
+        sevo_app::ui::devices::DeviceChoice choice;
+        choice.noise_off = true;
+        choice.save();
+    }
     // A journal line with a secret in today's day file, beside the program's own.
     {
         test_peer::EnvGuard data;
@@ -201,7 +295,8 @@ TEST(RealWindow, SettingsHoldAcrossARestart) {
         thread.detach();
     }
     drive.key("ctrl+comma");
-    std::this_thread::sleep_for(500ms);
+    EXPECT_TRUE(paints_as(drive.window, painted_open, at_heading, "sevo-settings-open-heading"))
+        << "Ctrl+, does not open on \"Obecné\"";
     EXPECT_FALSE(drive.shot("sevo-settings-open.png").empty());
     for (std::size_t i = 0; i < steps.size(); ++i) {
         const SettingsStep& step = steps[i];
@@ -214,8 +309,14 @@ TEST(RealWindow, SettingsHoldAcrossARestart) {
         const std::size_t people = request_count(server, "/api/people", "GET");
         drive.click(at[i]);
         std::this_thread::sleep_for(250ms);
+        if (step.replace)
+            drive.key("ctrl+a");
         if (!step.typed.empty())
             drive.type(step.typed);
+        if (shown[i].size.width > 0) {
+            EXPECT_TRUE(paints_as(drive.window, painted[i], shown[i], "sevo-settings-" + step.id))
+                << "after " << step.id;
+        }
         if (step.id == "scheme-3") {
             // The card now takes the scheme's colours: its face is Grafit's.
             std::this_thread::sleep_for(300ms);
@@ -266,7 +367,7 @@ TEST(RealWindow, SettingsHoldAcrossARestart) {
         return !archive.empty();
     })) << "no archive under " << diagnostics;
     if (!archive.empty()) {
-        EXPECT_TRUE(archive_check::sound(archive, "tajny-listek")) << archive;
+        EXPECT_TRUE(archive_check::sound(archive, "tajny-listek", "settings/zarizeni.txt")) << archive;
     }
 
     drive.key("Escape");
@@ -302,6 +403,7 @@ TEST(RealWindow, SettingsHoldAcrossARestart) {
         std::vector<gui::Bounds> at_rows;
         gui::RenderedImage painted;
     };
+    gui::RenderedImage painted_answer;
     std::array<Section, 2> kept_sections = {
         Section{"settings-nav-6", {{"work-day-0", "work-day-6"}, {"work-from-down", "work-to-up"},
                                    {"time-scale-0", "time-scale-2"}}},
@@ -312,13 +414,16 @@ TEST(RealWindow, SettingsHoldAcrossARestart) {
         w.window().set_inspecting(true);
         const fs::path png = artifact_folder() / "sevo-settings-restart-headless.png";
         at_answer = h.learn(answer, png);
+        painted_answer = w.render();
+        // The reply composer is a quarter taller than at 100 %.
+        EXPECT_NEAR(at_answer.size.height / answer_height, 1.25f, 0.06f)
+            << at_answer.size.height << " after " << answer_height;
         EXPECT_EQ(core_kit::SCALE, 125u);
         EXPECT_EQ(core_kit::RAIL[2], 4);
         h.entity().update(h.t.app(), [&](sevo_app::ui::Sevo& s, auto&) {
             s.queue(sevo_app::net::Request::SetWorkHours{15, 480, 1050});
-            s.queue(sevo_app::net::Request::SetOutOfOffice{sevo_app::net::Request::OooPeriod{
-                sevo_app::when::to_timestamp(zone, now, 0), sevo_app::when::to_timestamp(zone, now, 8),
-                "Na horách"}});
+            s.queue(sevo_app::net::Request::SetOutOfOffice{
+                sevo_app::net::Request::OooPeriod{away_from, away_to, "Na horách"}});
         });
         const auto work = h.wait_for("/api/settings", "POST");
         const auto away = h.wait_for("/api/ooo", "POST");
@@ -337,21 +442,15 @@ TEST(RealWindow, SettingsHoldAcrossARestart) {
             section.at_nav = h.learn(section.nav, png);
             ASSERT_TRUE(w.click(section.nav)) << "headless: " << section.nav;
             h.t.run_until_parked();
-            for (const auto& [first, last] : section.rows) {
-                const gui::Bounds a = h.learn(first, png), b = h.learn(last, png);
-                const float left = std::min(a.left(), b.left()), top = std::min(a.top(), b.top());
-                section.at_rows.push_back({{left, top},
-                                           {std::max(a.right(), b.right()) - left,
-                                            std::max(a.bottom(), b.bottom()) - top}});
-            }
+            for (const auto& [first, last] : section.rows)
+                section.at_rows.push_back(joint(h.learn(first, png), h.learn(last, png)));
             section.painted = w.render();
         }
         // What the sections show is what the server keeps: Friday among the
         // working days, the day ending at 17:30, the absence's days and note.
         auto field = [&](sevo_app::ui::FieldId f) { return h.s().field_text(f, h.t.app()); };
-        EXPECT_EQ(field(sevo_app::ui::FieldId::OooFrom), sevo_app::ui::settings::civil_date(zone, now));
-        EXPECT_EQ(field(sevo_app::ui::FieldId::OooTo),
-                  sevo_app::ui::settings::civil_date(zone, sevo_app::when::to_timestamp(zone, now, 8) - 1));
+        EXPECT_EQ(field(sevo_app::ui::FieldId::OooFrom), typed_from);
+        EXPECT_EQ(field(sevo_app::ui::FieldId::OooTo), typed_to);
         EXPECT_EQ(field(sevo_app::ui::FieldId::OooNote), "Na horách");
         EXPECT_TRUE(h.s().loaded.me->settings.ooo.has_value());
         const auto& kept = h.s().loaded.me->settings;
@@ -370,6 +469,8 @@ TEST(RealWindow, SettingsHoldAcrossARestart) {
     std::this_thread::sleep_for(1500ms);
     on_display(sevo.display, "xdotool windowfocus --sync " + again);
     (void)screenshot(sevo.display, artifact_folder() / "sevo-settings-restarted.png");
+    // The real window draws the reply composer as large as the headless one.
+    EXPECT_TRUE(paints_as(again, painted_answer, at_answer, "sevo-settings-answer-125"));
     // Ctrl+Enter sends: Enter in the reply makes a new line and sends nothing.
     const std::size_t sent_before = request_count(server, replies, "POST");
     restarted.click(at_answer);
@@ -399,16 +500,9 @@ TEST(RealWindow, SettingsHoldAcrossARestart) {
     std::this_thread::sleep_for(500ms);
     for (const Section& section : kept_sections) {
         restarted.click(section.at_nav);
-        for (std::size_t r = 0; r < section.rows.size(); ++r) {
-            ::testing::AssertionResult same = ::testing::AssertionFailure();
-            for (int i = 0; i < 25 && !same; ++i) {
-                std::this_thread::sleep_for(200ms);
-                same = same_as_headless(sevo.display, again, section.painted, section.at_rows[r],
-                                        std::string("sevo-settings-kept-") + section.rows[r].first,
-                                        {24, 0.002});
-            }
-            EXPECT_TRUE(same);
-        }
+        for (std::size_t r = 0; r < section.rows.size(); ++r)
+            EXPECT_TRUE(paints_as(again, section.painted, section.at_rows[r],
+                                  std::string("sevo-settings-kept-") + section.rows[r].first));
     }
     on_display(sevo.display, "xdotool key ctrl+q");
     EXPECT_EQ(sevo.program->wait(15s), 0);

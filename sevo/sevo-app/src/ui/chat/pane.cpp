@@ -153,11 +153,13 @@ gui::AnyElement to_newest(const Weak& weak) {
         .child(gui::AnyElement(style::rise_in(std::move(row), "to-newest-in", 6)));
 }
 
-gui::AnyElement notice_box(const std::string& notice) {
+gui::AnyElement notice_box(const std::string& notice, const Weak& weak) {
+    auto lines = gui::div().flex_col().flex_1().min_w(gui::px(0)).gap(s(2));
     auto box = gui::div()
                    .id("said")
-                   .flex_col()
-                   .gap(s(2))
+                   .flex_row()
+                   .items_start()
+                   .gap(s(8))
                    .py(s(8))
                    .px_(s(12))
                    .rounded(s(8))
@@ -169,11 +171,25 @@ gui::AnyElement notice_box(const std::string& notice) {
     std::string_view rest = notice;
     while (true) {
         const std::size_t end = rest.find('\n');
-        box.add_child(gui::AnyElement(std::string(rest.substr(0, end))));
+        lines.add_child(gui::AnyElement(std::string(rest.substr(0, end))));
         if (end == std::string_view::npos)
             break;
         rest.remove_prefix(end + 1);
     }
+    box.add_child(std::move(lines));
+    box.add_child(gui::div()
+                      .id("notice-close")
+                      .flex_none()
+                      .size(s(16))
+                      .flex()
+                      .items_center()
+                      .justify_center()
+                      .rounded(s(999))
+                      .cursor_pointer()
+                      .child(views::icon(Icon::X, 0x616061, 10))
+                      .on_click(pane_click(weak, [](Sevo& sv, gui::Window&, auto&) {
+                          sv.dismiss_notice();
+                      })));
     return gui::AnyElement(style::rise_in(std::move(box), "said-in", 6));
 }
 
@@ -278,7 +294,7 @@ gui::AnyElement composer_area(const Sevo& sv, gui::Window& window, gui::Context<
     if (!sv.composing.completion && far_from_newest(sv.nav.thread_list))
         area.add_child(to_newest(weak));
     if (sv.loaded.notice)
-        area.add_child(notice_box(*sv.loaded.notice));
+        area.add_child(notice_box(*sv.loaded.notice, weak));
     if (sv.nav.editing_slot == ComposerSlot::Conversation)
         area.add_child(gui::div()
                            .id("edit-banner")
