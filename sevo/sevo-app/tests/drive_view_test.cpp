@@ -127,6 +127,12 @@ TEST(DriveView, OneListingPerDriveShowsItsFolderPathAndRows) {
     EXPECT_EQ(asked[0].as<R::LoadDrive>()->folder, "f1");
     o.click("drive-crumb-1");
     EXPECT_EQ(o.count<R::LoadDrive>(o.drain()), 0u) << "the current crumb is inert";
+    // A change of files the server announces asks for the shown folder again.
+    o.reply(net::Reply::Live{net::live::FilesChanged{}});
+    asked = o.drain();
+    ASSERT_EQ(o.count<R::LoadDrive>(asked), 1u);
+    EXPECT_EQ(asked[0].as<R::LoadDrive>()->folder, "f2");
+    EXPECT_EQ(asked[0].as<R::LoadDrive>()->place, Place::own());
 
     o.show(listing("root", {}, {item("f1", "Projekty", true), report}));
     const std::string row = o.w->text("drive-row-1");

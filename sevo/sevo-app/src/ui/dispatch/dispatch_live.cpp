@@ -11,6 +11,7 @@
 #include "gui/img.hpp"
 #include "sevo_app/macos/notices.hpp"
 #include "sevo_app/net/pictures.hpp"
+#include "sevo_app/ui/files/files.hpp"
 #include "sevo_app/ui/shared/message_bits.hpp"
 #include "sevo_app/ui/incall/ringing.hpp"
 #include "sevo_app/ui/toast/toast.hpp"
@@ -458,8 +459,7 @@ void LiveArms::operator()(const net::live::PollChanged& e) {
 }
 
 void LiveArms::operator()(const net::live::FilesChanged&) {
-    // The open drive folder views ask for their folders again;
-    // they come with the drive views.
+    files::reload_shown_drive(s);
 }
 
 void LiveArms::operator()(const net::live::ChatLast& e) {

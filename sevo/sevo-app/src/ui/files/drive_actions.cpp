@@ -38,6 +38,31 @@ void open_folder(Sevo& s, const net::DrivePlace& drive, std::string folder) {
     s.queue(net::Request::LoadDrive{drive, std::move(folder)});
 }
 
+std::optional<net::DrivePlace> shown_drive(const Sevo& s) {
+    if (s.nav.pane.kind == PaneKind::Files) {
+        if (s.drive.section == 2 && s.drive.team_library)
+            return net::DrivePlace::team(s.drive.team_library->first);
+        return net::DrivePlace::own();
+    }
+    if (s.nav.pane.kind != PaneKind::Space || !s.loaded.me)
+        return std::nullopt;
+    const std::int64_t space = s.nav.pane.id;
+    if (s.space_page.side != std::pair<std::int64_t, std::uint8_t>{space, 0})
+        return std::nullopt;
+    const net::Space* found = s.find_space(space);
+    if (!found || found->kind != "channel")
+        return std::nullopt;
+    return net::DrivePlace::space(space);
+}
+
+void reload_shown_drive(Sevo& s) {
+    const auto drive = shown_drive(s);
+    if (!drive)
+        return;
+    auto it = s.drive.lists.find(drive->text());
+    s.queue(net::Request::LoadDrive{*drive, it != s.drive.lists.end() ? it->second.folder : std::string()});
+}
+
 void open_drive(Sevo& s, std::int64_t space) {
     const auto drive = net::DrivePlace::space(space);
     s.queue(net::Request::LoadPolicy{});

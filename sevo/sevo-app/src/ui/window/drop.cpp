@@ -10,25 +10,6 @@ namespace sevo_app::ui::regions {
 
 namespace {
 
-// The drive the window shows, if any: the files pane's open team library,
-// else the user's own files; a channel's files tab the channel's.
-std::optional<net::DrivePlace> shown_drive(const Sevo& s) {
-    if (s.nav.pane.kind == PaneKind::Files) {
-        if (s.drive.section == 2 && s.drive.team_library)
-            return net::DrivePlace::team(s.drive.team_library->first);
-        return net::DrivePlace::own();
-    }
-    if (s.nav.pane.kind != PaneKind::Space || !s.loaded.me)
-        return std::nullopt;
-    const std::int64_t space = s.nav.pane.id;
-    if (s.space_page.side != std::pair<std::int64_t, std::uint8_t>{space, 0})
-        return std::nullopt;
-    const net::Space* found = s.find_space(space);
-    if (!found || found->kind != "channel")
-        return std::nullopt;
-    return net::DrivePlace::space(space);
-}
-
 // The dropped files that can go: regular files (a link to one counts)
 // within the upload limit. A FIFO or a device would keep the upload worker
 // waiting, a folder cannot be sent, a larger file would be refused. The
@@ -60,7 +41,7 @@ void drop_files(Sevo& s, const std::vector<std::filesystem::path>& dropped,
         s.show_error(std::move(*left_out), cx);
     if (paths.empty())
         return;
-    if (auto drive = shown_drive(s)) {
+    if (auto drive = files::shown_drive(s)) {
         s.queue(net::Request::UploadToDrive{*drive, files::shown_folder(s, *drive), paths});
     } else if (s.nav.pane.kind == PaneKind::Space) {
         // Titled after the first file.

@@ -56,6 +56,12 @@ bool may_manage(const Sevo& s, const net::DrivePlace& drive);
 
 // The trash and the versions close, and the drive's folder is asked for.
 void open_folder(Sevo& s, const net::DrivePlace& drive, std::string folder);
+// The drive the window shows, if any: the files pane's open team library,
+// else the user's own files; a channel's files tab the channel's.
+std::optional<net::DrivePlace> shown_drive(const Sevo& s);
+// The shown drive's folder asked for again (after the server announced a
+// change of files); nothing when no drive is shown.
+void reload_shown_drive(Sevo& s);
 // A space's files: the policy and keeping, then a channel's drive at the
 // folder it last showed, any other space's shared files; the files tab.
 void open_drive(Sevo& s, std::int64_t space);
