@@ -114,7 +114,7 @@ void open(gui::Window& window, gui::App& app, gui::Entity<account::Account> acco
         [&](Cx& cx) { return AddressBook::create(std::move(account), std::move(add), window, cx); });
     kit::DialogOptions options;
     options.title = "Vybrat jména: Adresář";
-    options.width = 520;
+    options.width = 640;
     options.content = [book](gui::Window&, gui::App&) { return gui::view(book); };
     kit::open_dialog(window, app, std::move(options));
 }
