@@ -10,7 +10,7 @@
 
 #include "durad_ui/account.hpp"
 #include "durad_ui/runtime.hpp"
-#include "list_rows.hpp"
+#include "view_parts.hpp"
 #include "on_entity.hpp"
 
 namespace durad_ui::addressbook {
@@ -112,11 +112,7 @@ gui::AnyElement AddressBook::render(gui::Window&, Cx& cx) {
 void open(gui::Window& window, gui::App& app, gui::Entity<account::Account> account, AddRecipient add) {
     auto book = app.new_entity<AddressBook>(
         [&](Cx& cx) { return AddressBook::create(std::move(account), std::move(add), window, cx); });
-    kit::DialogOptions options;
-    options.title = "Vybrat jména: Adresář";
-    options.width = 640;
-    options.content = [book](gui::Window&, gui::App&) { return gui::view(book); };
-    kit::open_dialog(window, app, std::move(options));
+    detail::open_in_dialog(window, app, "Vybrat jména: Adresář", 640, std::move(book));
 }
 
 } // namespace durad_ui::addressbook

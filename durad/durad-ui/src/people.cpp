@@ -14,7 +14,7 @@
 #include "durad_ui/account.hpp"
 #include "durad_ui/messages.hpp"
 #include "durad_ui/runtime.hpp"
-#include "list_rows.hpp"
+#include "view_parts.hpp"
 #include "on_entity.hpp"
 
 namespace durad_ui::people {

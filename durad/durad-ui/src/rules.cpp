@@ -14,7 +14,7 @@
 #include "core_mail/cache.hpp"
 #include "core_telemetry/log.hpp"
 #include "durad_ui/account.hpp"
-#include "list_rows.hpp"
+#include "view_parts.hpp"
 #include "on_entity.hpp"
 
 namespace durad_ui::rules {
@@ -305,11 +305,7 @@ gui::AnyElement RulesDialog::render(gui::Window&, Cx& cx) {
 
 void open_rules(gui::Window& window, gui::App& app, gui::Entity<account::Account> account) {
     auto dialog = app.new_entity<RulesDialog>([&](Cx& cx) { return RulesDialog::create(std::move(account), cx); });
-    kit::DialogOptions options;
-    options.title = "Pravidla a upozornění";
-    options.width = 680;
-    options.content = [dialog](gui::Window&, gui::App&) { return gui::view(dialog); };
-    kit::open_dialog(window, app, std::move(options));
+    detail::open_in_dialog(window, app, "Pravidla a upozornění", 680, std::move(dialog));
 }
 
 } // namespace durad_ui::rules

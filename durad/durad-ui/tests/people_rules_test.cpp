@@ -283,7 +283,7 @@ TEST(PeopleViewPage, ListCardFormAndWriteTo) {
     v.press("delete-contact");
     ASSERT_TRUE(v.until([&] { return view().people.size() == 2; }));
     EXPECT_EQ(view().selected, 0u);
-    EXPECT_EQ(v.shell("SELECT id FROM contacts;").find("c1"), std::string::npos);
+    EXPECT_EQ(v.shell("SELECT COUNT(*) FROM contacts WHERE id = 'c1';"), "0\n");
 }
 
 TEST(AddressBookPicker, FindsPicksAndAddsToFields) {

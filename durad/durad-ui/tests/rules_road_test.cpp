@@ -18,14 +18,7 @@ namespace {
 
 using namespace std::chrono_literals;
 
-class Given final : public core_mail::account::Credentials {
-public:
-    explicit Given(core_mail::account::Grant grant) : grant_(std::move(grant)) {}
-    core_base::Result<core_mail::account::Grant, core_mail::account::Denied> grant() const override { return grant_; }
-
-private:
-    core_mail::account::Grant grant_;
-};
+using mail_fixture::Given;
 
 TEST(RulesRoad, PetrsNextMessageGoesToItsFolder) {
     test_mail::Dovecot dovecot(mail_test_ca());

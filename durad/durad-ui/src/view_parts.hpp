@@ -1,8 +1,10 @@
 #pragma once
 // What the people view, the address book and the rules dialog draw alike:
-// their clickable list rows, small buttons and handlers on the view.
+// their clickable list rows, small buttons, handlers on the view and the
+// dialog that holds one.
 #include <gui/div.hpp>
 #include <kit/controls.hpp>
+#include <kit/dialog.hpp>
 #include <kit/theme.hpp>
 
 #include "look.hpp"
@@ -33,6 +35,16 @@ template <class V, class F> kit::Handler on_view(const gui::WeakEntity<V>& handl
     return [handle, f](gui::Window& w, gui::App& app) {
         (void)handle.update(app, [&](V& v, gui::Context<V>& cx) { f(v, w, cx); });
     };
+}
+
+// The view in a dialog of the window's dialog layer.
+template <class V> void open_in_dialog(gui::Window& window, gui::App& app, std::string title, float width,
+                                       gui::Entity<V> view) {
+    kit::DialogOptions options;
+    options.title = std::move(title);
+    options.width = width;
+    options.content = [view](gui::Window&, gui::App&) { return gui::view(view); };
+    kit::open_dialog(window, app, std::move(options));
 }
 
 } // namespace durad_ui::detail
