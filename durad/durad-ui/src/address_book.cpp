@@ -112,7 +112,9 @@ gui::AnyElement AddressBook::render(gui::Window&, Cx& cx) {
 void open(gui::Window& window, gui::App& app, gui::Entity<account::Account> account, AddRecipient add) {
     auto book = app.new_entity<AddressBook>(
         [&](Cx& cx) { return AddressBook::create(std::move(account), std::move(add), window, cx); });
-    detail::open_in_dialog(window, app, "Vybrat jména: Adresář", 640, std::move(book));
+    detail::open_in_dialog(window, app, "Vybrat jména: Adresář", 640, book);
+    // The dialog takes the focus as it opens; it goes on to the search field.
+    book.read(app).input.read(app).focus(window);
 }
 
 } // namespace durad_ui::addressbook

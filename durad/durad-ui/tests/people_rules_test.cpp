@@ -302,7 +302,9 @@ TEST(AddressBookPicker, FindsPicksAndAddsToFields) {
     v.press("add-to");
     EXPECT_TRUE(added.empty()) << "nothing picked";
 
-    v.type("book-search", "p");
+    // The search field has the focus from the start.
+    w.type_text("p");
+    v.redraw();
     ASSERT_TRUE(v.until([&] { return w.find("person-1").has_value(); }));
     // Without a name, its first line stays empty.
     EXPECT_EQ(w.text("person-0"), "pavla@example.test");
