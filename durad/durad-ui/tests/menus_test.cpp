@@ -248,6 +248,17 @@ TEST(MailMenus, MessageMenuSelectsItsRowAndAnswersOnlyThatMessage) {
     menu.items[0].handler(v.shown->window(), v.app());
     EXPECT_EQ(replies, 1);
 
+    // A right click on a row selects and opens it and shows its menu.
+    ASSERT_TRUE(v.shown->click("msg-r1", gui::MouseButton::Right));
+    v.redraw();
+    EXPECT_EQ(v.window().list.read(v.app()).selected, 0u);
+    EXPECT_EQ(v.window().reading.read(v.app()).shown(), "r1");
+    EXPECT_EQ(v.entries("context-menu-message-list-rows"),
+              (std::vector<std::string>{"Odpovědět", "Odpovědět všem", "Přeposlat", "-", "Označit jako nepřečtené",
+                                        "Zpráva k vyřízení", "-", "Archivovat", "Odstranit"}));
+    v.shown->keystrokes("escape");
+    v.redraw();
+
     // An unread row offers the other read state.
     kit::PopupMenu unread;
     durad_ui::window::message_menu(v.handle(), "r2", unread, v.app());
