@@ -116,19 +116,23 @@ void message_menu(const WindowHandle& handle, const std::string& id, kit::PopupM
         return;
     std::optional<RowFacts> facts;
     mw->update(app, [&](MailWindow& m, MailWindow::Cx& cx) { facts = select_row(m, id, cx); });
-    if (!facts)
-        return;
+    if (facts)
+        message_entries(handle, id, facts->read, facts->archive, menu);
+}
+
+void message_entries(const WindowHandle& handle, const std::string& id, bool read, bool archivable,
+                     kit::PopupMenu& menu) {
     answer_entry(menu, handle, id, "Odpovědět", "reply", Reply{}, Command::Reply);
     answer_entry(menu, handle, id, "Odpovědět všem", "reply-all", ReplyAll{}, Command::ReplyAll);
     answer_entry(menu, handle, id, "Přeposlat", "forward", Forward{}, Command::Forward);
     separate(menu);
-    action_entry(menu, handle, facts->read ? "Označit jako nepřečtené" : "Označit jako přečtené",
-                 facts->read ? "mail" : "mail-open", ToggleRead{}, !ready(Command::ToggleRead));
+    action_entry(menu, handle, read ? "Označit jako nepřečtené" : "Označit jako přečtené", read ? "mail" : "mail-open",
+                 ToggleRead{}, !ready(Command::ToggleRead));
     menu.submenu("Zpráva k vyřízení",
                  [handle](kit::PopupMenu& sub, gui::Window&, gui::App&) { follow_up_menu(handle, sub); })
         .icon("flag");
     separate(menu);
-    action_entry(menu, handle, "Archivovat", "archive", Archive{}, !facts->archive || !ready(Command::Archive));
+    action_entry(menu, handle, "Archivovat", "archive", Archive{}, !archivable || !ready(Command::Archive));
     action_entry(menu, handle, "Odstranit", "trash", Delete{}, !ready(Command::Delete));
 }
 

@@ -35,6 +35,10 @@ void separate(kit::PopupMenu& menu);
 // The context menu of the message `id`: selects and opens its row first;
 // stays empty when the window has gone or the row is not listed.
 void message_menu(const WindowHandle& window, const std::string& id, kit::PopupMenu& menu, gui::App& app);
+// Its entries, for a row that is selected and opened already: whether the
+// message is read and whether its account has an archive folder.
+void message_entries(const WindowHandle& window, const std::string& id, bool read, bool archivable,
+                     kit::PopupMenu& menu);
 // The follow-up flag entries.
 void follow_up_menu(const WindowHandle& window, kit::PopupMenu& menu);
 // `categories` are the indexes (0 red … 5 purple) the selected message has.
