@@ -25,7 +25,7 @@ using Kind = kit::MenuItem::Kind;
 
 namespace {
 
-Summary row(std::string id, std::vector<std::string> keywords = {}) {
+Summary listed(std::string id, std::vector<std::string> keywords = {}) {
     Summary s;
     s.id = id;
     s.thread_id = id;
@@ -37,7 +37,7 @@ Summary row(std::string id, std::vector<std::string> keywords = {}) {
     return s;
 }
 
-struct Menus : ViewsFixture {
+struct MenusFixture : ViewsFixture {
     using ListCx = gui::Context<durad_ui::messages::MessageList>;
     using PaneCx = gui::Context<durad_ui::reading::ReadingPane>;
 
@@ -117,39 +117,39 @@ struct Menus : ViewsFixture {
     }
 };
 
-struct Item {
+struct MenuEntry {
     Kind kind;
     std::string label, icon;
     bool checked, disabled, acts;
-    bool operator==(const Item&) const = default;
+    bool operator==(const MenuEntry&) const = default;
 };
 
-std::vector<Item> items(const kit::PopupMenu& m) {
-    std::vector<Item> out;
+std::vector<MenuEntry> menu_entries(const kit::PopupMenu& m) {
+    std::vector<MenuEntry> out;
     for (const auto& i : m.items)
         out.push_back({i.kind, i.label, i.icon, i.checked, i.disabled, bool(i.handler) || bool(i.submenu)});
     return out;
 }
 
-const Item kSeparator{Kind::Separator, "", "", false, false, false};
+const MenuEntry kMenuSeparator{Kind::Separator, "", "", false, false, false};
 
 } // namespace
 
 TEST(MailMenus, FollowUpCategoriesFilterAndNewItems) {
-    Menus v;
+    MenusFixture v;
     auto a = v.with_folders("a", {folder_of("in", "inbox", 1, 0)});
     v.show({a});
     const bool labels = ready(Command::Label);
 
     kit::PopupMenu follow;
     durad_ui::window::follow_up_menu(v.handle(), follow);
-    EXPECT_EQ(items(follow), (std::vector<Item>{
+    EXPECT_EQ(menu_entries(follow), (std::vector<MenuEntry>{
                                  {Kind::Entry, "Dnes", "", false, true, false},
                                  {Kind::Entry, "Zítra", "", false, true, false},
                                  {Kind::Entry, "Tento týden", "", false, true, false},
                                  {Kind::Entry, "Příští týden", "", false, true, false},
                                  {Kind::Entry, "Bez data", "", false, !labels, true},
-                                 kSeparator,
+                                 kMenuSeparator,
                                  {Kind::Entry, "Označit jako dokončené", "", false, !labels, true},
                                  {Kind::Entry, "Vymazat příznak", "", false, !labels, true},
                              }));
@@ -168,16 +168,16 @@ TEST(MailMenus, FollowUpCategoriesFilterAndNewItems) {
 
     kit::PopupMenu fresh;
     durad_ui::window::new_menu(v.handle(), fresh);
-    EXPECT_EQ(items(fresh), (std::vector<Item>{{Kind::Entry, "E-mailová zpráva", "", false, !ready(Command::NewMail), true},
+    EXPECT_EQ(menu_entries(fresh), (std::vector<MenuEntry>{{Kind::Entry, "E-mailová zpráva", "", false, !ready(Command::NewMail), true},
                                                {Kind::Entry, "Schůzka", "", false, true, false}}));
 
     // "S příznakem" twice: flagged mail only, then all mail again; each
     // choice empties the reading pane.
     for (bool now : {false, true}) {
-        v.show_in_pane(row("m1"));
+        v.show_in_pane(listed("m1"));
         kit::PopupMenu filter;
         durad_ui::window::filter_menu(v.handle(), now, filter);
-        EXPECT_EQ(items(filter), (std::vector<Item>{{Kind::Entry, "S příznakem", "", now, false, true},
+        EXPECT_EQ(menu_entries(filter), (std::vector<MenuEntry>{{Kind::Entry, "S příznakem", "", now, false, true},
                                                     {Kind::Entry, "Má přílohy", "", false, true, false}}));
         filter.items[0].handler(v.shown->window(), v.app());
         v.redraw();
@@ -198,7 +198,7 @@ TEST(MailMenus, SeparatorsAreNeverDoubled) {
 }
 
 TEST(MailMenus, MessageMenuSelectsItsRowAndAnswersOnlyThatMessage) {
-    Menus v;
+    MenusFixture v;
     auto a = v.with_folders("a", {folder_of("in", "inbox", 1, 0), folder_of("arch", "archive", 0, 0)});
     auto b = v.with_folders("b", {folder_of("in", "inbox", 1, 0)});
     v.mw = v.mail_window({a, b});
@@ -212,7 +212,7 @@ TEST(MailMenus, MessageMenuSelectsItsRowAndAnswersOnlyThatMessage) {
                                        })
                                    .child(gui::view(v.mw)));
     });
-    v.set_rows({row("r1", {"$seen"}), row("r2")});
+    v.set_rows({listed("r1", {"$seen"}), listed("r2")});
 
     // Nothing for a row that is not listed.
     kit::PopupMenu none;
@@ -224,7 +224,7 @@ TEST(MailMenus, MessageMenuSelectsItsRowAndAnswersOnlyThatMessage) {
     v.redraw();
     EXPECT_EQ(v.window().list.read(v.app()).selected, 0u);
     EXPECT_EQ(v.window().reading.read(v.app()).shown(), "r1");
-    auto got = items(menu);
+    auto got = menu_entries(menu);
     ASSERT_EQ(got.size(), 9u);
     const std::vector<std::pair<std::string, std::string>> want = {
         {"Odpovědět", "reply"},  {"Odpovědět všem", "reply-all"}, {"Přeposlat", "forward"},
@@ -240,11 +240,11 @@ TEST(MailMenus, MessageMenuSelectsItsRowAndAnswersOnlyThatMessage) {
     EXPECT_EQ(got[8].disabled, !ready(Command::Delete));
 
     // "Odpovědět" answers the menu's message only while the pane shows it.
-    v.show_in_pane(row("r1", {"$seen"}));
+    v.show_in_pane(listed("r1", {"$seen"}));
     menu.items[0].handler(v.shown->window(), v.app());
     EXPECT_EQ(replies, 1);
     v.select(1);
-    v.show_in_pane(row("r2"));
+    v.show_in_pane(listed("r2"));
     menu.items[0].handler(v.shown->window(), v.app());
     EXPECT_EQ(replies, 1);
 
@@ -268,7 +268,7 @@ TEST(MailMenus, MessageMenuSelectsItsRowAndAnswersOnlyThatMessage) {
 
     // An account without an archive folder: "Archivovat" stays disabled.
     v.open_inbox(b);
-    v.set_rows({row("b1")});
+    v.set_rows({listed("b1")});
     kit::PopupMenu other;
     durad_ui::window::message_menu(v.handle(), "b1", other, v.app());
     ASSERT_EQ(other.items.size(), 9u);
@@ -287,14 +287,14 @@ TEST(MailMenus, MessageMenuSelectsItsRowAndAnswersOnlyThatMessage) {
 }
 
 TEST(HomeRibbon, AccountsAndTheirLinks) {
-    Menus none;
+    MenusFixture none;
     none.show({});
     EXPECT_TRUE(none.disabled("new-mail"));
     EXPECT_TRUE(none.disabled("new-items"));
     EXPECT_FALSE(none.disabled("filter"));
     EXPECT_TRUE(none.disabled("rules"));
 
-    Menus v;
+    MenusFixture v;
     auto a = v.with_folders("a", {folder_of("in", "inbox", 1, 0)});
     auto b = v.with_folders("b", {folder_of("in", "inbox", 1, 0)});
     v.show({a, b});
@@ -313,7 +313,7 @@ TEST(HomeRibbon, AccountsAndTheirLinks) {
 }
 
 TEST(HomeRibbon, SelectionPaneAndFolderDriveTheButtons) {
-    Menus v;
+    MenusFixture v;
     auto c = v.with_folders("c", {folder_of("proj", std::nullopt, 0, 0)});
     v.show({c});
     // No folder open: no rules to open.
@@ -321,12 +321,12 @@ TEST(HomeRibbon, SelectionPaneAndFolderDriveTheButtons) {
     v.press("folders-c/proj");
     EXPECT_EQ(v.disabled("rules"), !ready(Command::Rules));
 
-    Menus w;
+    MenusFixture w;
     auto a = w.with_folders("a", {folder_of("in", "inbox", 1, 0), folder_of("arch", "archive", 0, 0),
                              folder_of("sent", "sent", 0, 0), folder_of("proj", std::nullopt, 0, 0)});
     auto b = w.with_folders("b", {folder_of("in", "inbox", 1, 0)});
     w.show({a, b});
-    w.set_rows({row("r1", {"$seen", "$flagged", "$category_red", "$category_green"}), row("r2")});
+    w.set_rows({listed("r1", {"$seen", "$flagged", "$category_red", "$category_green"}), listed("r2")});
 
     const char* message_buttons[] = {"delete", "archive", "move", "read", "categorize", "flag"};
     for (const char* id : message_buttons)
@@ -344,7 +344,7 @@ TEST(HomeRibbon, SelectionPaneAndFolderDriveTheButtons) {
     EXPECT_EQ(w.icon("flag"), "icons/flag-off.svg");
     for (const char* id : {"reply", "reply-all", "forward"})
         EXPECT_TRUE(w.disabled(id)) << id;
-    w.show_in_pane(row("r1"));
+    w.show_in_pane(listed("r1"));
     EXPECT_EQ(w.disabled("reply"), !ready(Command::Reply));
     EXPECT_EQ(w.disabled("reply-all"), !ready(Command::ReplyAll));
     EXPECT_EQ(w.disabled("forward"), !ready(Command::Forward));
@@ -381,7 +381,7 @@ TEST(HomeRibbon, SelectionPaneAndFolderDriveTheButtons) {
 
     // An account without an archive folder: "Archivovat" stays disabled.
     w.open_inbox(b);
-    w.set_rows({row("b1")});
+    w.set_rows({listed("b1")});
     w.select(0);
     EXPECT_TRUE(w.disabled("archive"));
     EXPECT_EQ(w.disabled("delete"), !ready(Command::Delete));
