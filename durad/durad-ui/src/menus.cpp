@@ -23,6 +23,7 @@ struct RowFacts {
 };
 
 // Selects and opens the message's row; none when it is not listed.
+// replaced at merge: the window's own preparation of a row's menu.
 std::optional<RowFacts> select_row(MailWindow& mw, const std::string& id, MailWindow::Cx& cx) {
     const messages::MessageList& l = mw.list.read(cx.app);
     const auto at = std::find_if(l.rows.begin(), l.rows.end(),
@@ -164,6 +165,7 @@ void move_menu(const WindowHandle& handle, const std::vector<std::pair<core_mail
 }
 
 void filter_menu(const WindowHandle& handle, bool flagged_only, kit::PopupMenu& menu) {
+    // replaced at merge: the window's own switch of a list filter.
     menu.entry("S příznakem", on_window(handle, [flagged_only](MailWindow& m, gui::Window&, MailWindow::Cx& cx) {
              m.list.update(cx.app, [&](messages::MessageList& l, gui::Context<messages::MessageList>& lc) {
                  l.set_flagged_only(!flagged_only, lc);
@@ -180,6 +182,7 @@ void new_menu(const WindowHandle& handle, kit::PopupMenu& menu) {
     inert(menu, "Schůzka");
 }
 
+// replaced at merge: the window installs the row menu itself.
 void install_row_menu(MailWindow& window, MailWindow::Cx& cx) {
     auto menu = std::make_shared<const messages::RowMenu>(
         [handle = cx.weak_entity()](const std::string& id, kit::PopupMenu& m, gui::Window&, gui::App& app) {

@@ -6,7 +6,7 @@ namespace durad_ui::window {
 
 namespace commands {
 
-// replaced at merge: the window's action handlers (reply, answer all,
+// replaced at merge: the window's action handlers (reply, reply to all,
 // forward, read state, archive, delete, new mail), its keyword change and
 // move, and the rules dialog are built elsewhere; none acts yet.
 bool ready(Command) { return false; }
