@@ -1,8 +1,8 @@
 #pragma once
 // The mail ribbon: its five tabs, the big icon-over-label button, small
 // icon buttons in stacks, labelled groups, and the content rows of the tabs
-// "Odeslat a přijmout", "Složka" and "Zobrazení" ("Domů" is in menus.hpp). Icons are names in the icon
-// set ("refresh-cw" is "icons/refresh-cw.svg").
+// "Odeslat a přijmout", "Složka" and "Zobrazení" ("Domů" is in menus.hpp).
+// Icons are names in the icon set ("refresh-cw" is "icons/refresh-cw.svg").
 #include <cstddef>
 #include <string>
 #include <string_view>
@@ -39,6 +39,5 @@ gui::AnyElement row(std::vector<gui::AnyElement> groups);
 gui::AnyElement send_receive_tab(bool compact, kit::Handler send_receive);
 gui::AnyElement folder_tab(bool compact);
 gui::AnyElement view_tab(bool compact);
-
 
 } // namespace durad_ui::ribbon
