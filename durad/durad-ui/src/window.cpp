@@ -4,6 +4,7 @@
 #include "core_mail/actions.hpp"
 #include "core_telemetry/log.hpp"
 #include "durad_ui/compose.hpp"
+#include "durad_ui/menus.hpp"
 #include "kit/input.hpp"
 #include "richtext/editor.hpp"
 
@@ -111,6 +112,7 @@ MailWindow MailWindow::create(std::vector<AccountHandle> accounts, Cx& cx) {
         w.reading, [](MailWindow& self, const reading::ReadingEvent& e, Cx& c) { on_reading_event(self, e, c); }));
     w.subscriptions.push_back(cx.subscribe<kit::InputEvent>(
         w.search, [](MailWindow& self, const kit::InputEvent& e, Cx& c) { on_search_input(self, e, c); }));
+    install_row_menu(w, cx);
     w.accounts = std::move(accounts);
     for (const AccountHandle& a : w.accounts)
         w.watch_account(a, cx);

@@ -1,0 +1,25 @@
+// Stand-ins for the window's commands that other parts of the window give
+// their bodies; until they do, the entries leading to them show disabled.
+#include "durad_ui/menus.hpp"
+
+namespace durad_ui::window {
+
+namespace commands {
+
+// replaced at merge: the window's action handlers (reply, reply to all,
+// forward, read state, archive, delete, new mail), its keyword change and
+// move, and the rules dialog are built elsewhere; none acts yet.
+bool ready(Command) { return false; }
+
+// replaced at merge
+void label_selected(MailWindow&, const std::vector<core_mail::labels::Change>&, MailWindow::Cx&) {}
+
+// replaced at merge
+void move_to(MailWindow&, const core_mail::mail::Mailbox&, MailWindow::Cx&) {}
+
+// replaced at merge
+void open_rules(MailWindow&, const MailWindow::AccountHandle&, gui::Window&, MailWindow::Cx&) {}
+
+} // namespace commands
+
+} // namespace durad_ui::window
