@@ -370,21 +370,6 @@ std::vector<gui::AnyElement> table_layout_tab(const Body& body) {
 
 } // namespace
 
-kit::Button recipient_button(gui::ElementId id, std::string label, kit::Handler open_address_book) {
-    kit::Button b(std::move(id));
-    b.label(std::move(label)).size(kit::ButtonSize::Small).on_click(std::move(open_address_book));
-    return std::move(b).refine([](gui::StyleEdit& s) { s.w(84).flex_none(); });
-}
-
-gui::AnyElement recipient_row(kit::Button button, gui::AnyElement field) {
-    return gui::div()
-        .flex_row()
-        .items_center()
-        .gap(gui::rems(0.5f))
-        .child(std::move(button))
-        .child(gui::div().flex_1().min_w(0).child(std::move(field)));
-}
-
 gui::AnyElement render(const State& state, const Host& host, float width, gui::Window& window, gui::App& app) {
     (void)window;
     const Format f = host.body.read(app).model.format();

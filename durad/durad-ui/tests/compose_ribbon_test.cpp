@@ -179,14 +179,6 @@ std::vector<std::string> checked_labels(const kit::PopupMenu& m) {
 
 using Labels = std::vector<std::string>;
 
-struct RowRoot {
-    std::function<gui::AnyElement(gui::App&)> row;
-    gui::AnyElement render(gui::Window&, gui::Context<RowRoot>& cx) {
-        return gui::div().size_full().flex_col().child(row(cx.app));
-    }
-};
-
-
 TEST(ComposeRibbonText, SizeAndSpacingLabelsAndSplitCounts) {
     for (auto [size, text] : std::vector<std::pair<float, const char*>>{
              {11, "11"}, {10.5f, "10,5"}, {11.02f, "11,02"}, {8, "8"}, {72, "72"}})
@@ -573,23 +565,6 @@ TEST_F(ComposeRibbon, SplitCellsDialogReadsItsCounts) {
     type_into("split-rows", "+2");
     press("split-ok");
     EXPECT_EQ(cells(), std::pair(std::size_t{2}, std::size_t{6}));
-}
-
-TEST_F(ComposeRibbon, RecipientRowsGiveTheFieldTheRestOfTheWidth) {
-    auto field = kit::InputState::create(t.app());
-    int opened = 0;
-    auto row = t.open_window<RowRoot>({700, 200}, [&](gui::Window&, gui::Context<RowRoot>&) {
-        return RowRoot{[&, field](gui::App&) {
-            return cr::recipient_row(cr::recipient_button("cc", "Kopie…", [&](gui::Window&, gui::App&) { ++opened; }),
-                                     kit::input(field, "cc-input"));
-        }};
-    });
-    EXPECT_FLOAT_EQ(row.bounds("cc").size.width, 84);
-    EXPECT_EQ(row.text("cc"), "Kopie…");
-    EXPECT_FLOAT_EQ(row.bounds("cc-input").right(), 700);
-    EXPECT_FLOAT_EQ(row.bounds("cc-input").left(), 84 + 8); // 0.5 rem apart
-    row.click("cc");
-    EXPECT_EQ(opened, 1);
 }
 
 } // namespace compose_ribbon_test

@@ -76,14 +76,6 @@ struct TableStyle {
 };
 const std::vector<TableStyle>& table_styles();
 
-// ---- the recipient rows under the ribbon ----
-
-// The label button of a recipient row ("to" "Komu…", "cc" "Kopie…",
-// "bcc-field" "Skrytá…"), 84 pixels wide; every one opens the address book.
-kit::Button recipient_button(gui::ElementId id, std::string label, kit::Handler open_address_book);
-// The button, then the field taking the rest of the width.
-gui::AnyElement recipient_row(kit::Button button, gui::AnyElement field);
-
 // Asks for the two counts and splits the cell at the body's caret.
 void open_split_dialog(const gui::Entity<richtext::RichText>& body, gui::Window& window, gui::App& app);
 
