@@ -139,9 +139,10 @@ kit::Button signature_button(const char* id, const Host& host) {
         on_body(host.body, [html = *host.signature](RichText& rt, RichText::Cx& cx) { rt.insert_html(html, cx); }));
 }
 
+// The link box takes the keyboard itself: its address field has the focus.
 kit::Button link_button(const char* id, const Body& body) {
     return ribbon::large(id, "link", "Odkaz").on_click([body](gui::Window& w, gui::App& app) {
-        parts::on_body(body, w, app, [&](RichText& rt, RichText::Cx& cx) { rt.open_link_editor(w, cx); });
+        body.update(app, [&](RichText& rt, RichText::Cx& cx) { rt.open_link_editor(w, cx); });
     });
 }
 

@@ -366,6 +366,13 @@ TEST_F(ComposeRibbon, WindowButtonsSignatureAndBcc) {
     EXPECT_NE(model().flat_text().find("S pozdravem Jana"), std::string::npos);
     EXPECT_TRUE(body_focused());
 
+    // The link box opens with its own field focused.
+    press("insert-link");
+    EXPECT_TRUE(body().read(t.app()).link_editor);
+    EXPECT_FALSE(body_focused());
+    w->keystrokes("escape");
+    redraw();
+
     tab(3);
     EXPECT_FALSE(lit("bcc"));
     press("bcc");
