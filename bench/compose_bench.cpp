@@ -1,7 +1,8 @@
 // The compose window of a reply that quotes a 200 KB HTML message, in a
 // headless window: one typed character in the body, from the input
 // handler through the window's layout to its paint (the goal: within one
-// 60 Hz frame, 16.7 ms).
+// 60 Hz frame, 16.7 ms). Two quotes: a report laid out as one long table,
+// and a letter of plain paragraphs.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -45,7 +46,15 @@ public:
     }
 };
 
-void BM_TypedCharacterInAReplyFrame(benchmark::State& state) {
+// Paragraphs only: a long letter of plain text, 200 KB of HTML.
+std::string paragraphs_html() {
+    std::string out;
+    for (int p = 0; out.size() < 200 * 1024; ++p)
+        out += "<p>Odstavec " + std::to_string(p) + " dlouhého dopisu, ve kterém se píše o <b>všem</b> možném.</p>";
+    return out;
+}
+
+void typed(benchmark::State& state, const std::string& html) {
     FreshMailCache cached("sevo-compose-bench");
     gui::TestApp test;
     durad_ui::window::init(test.app());
@@ -65,7 +74,7 @@ void BM_TypedCharacterInAReplyFrame(benchmark::State& state) {
     original.summary.subject = "Zpravodaj";
     original.summary.from = std::vector<core_mail::mail::Address>{{"news@example.org", "Zpravodaj"}};
     original.summary.received_at = "2026-12-18T08:00:00Z";
-    original.html = quoted_html();
+    original.html = html;
     durad_ui::compose::open(account, durad_ui::compose::Kind::Reply, original, std::nullopt, test.app());
     test.run_until_parked();
     const auto ids = test.app().windows();
@@ -87,6 +96,9 @@ void BM_TypedCharacterInAReplyFrame(benchmark::State& state) {
     }
     state.counters["worst_ms"] = worst;
 }
+void BM_TypedCharacterInAReplyFrame(benchmark::State& state) { typed(state, quoted_html()); }
 BENCHMARK(BM_TypedCharacterInAReplyFrame)->Unit(benchmark::kMillisecond);
+void BM_TypedCharacterInAReplyOfParagraphs(benchmark::State& state) { typed(state, paragraphs_html()); }
+BENCHMARK(BM_TypedCharacterInAReplyOfParagraphs)->Unit(benchmark::kMillisecond);
 
 } // namespace
