@@ -233,6 +233,14 @@ Compose Compose::create(gui::Entity<account::Account> account, Kind kind,
                 self.send(scx);
         }));
 
+    // The fields' own Ctrl+Enter (closer to the focus than the window's
+    // binding) sends as well.
+    for (const auto* input : {&c.to, &c.cc, &c.bcc, &c.subject})
+        c.subscriptions.push_back(cx.subscribe<kit::InputEvent>(
+            *input, [](Compose& self, const kit::InputEvent& e, Cx& scx) {
+                if (e.kind == kit::InputEvent::Kind::PressEnter && e.secondary)
+                    self.send(scx);
+            }));
     if (kind == Kind::Reply || kind == Kind::ReplyAll)
         window.focus(c.body.read(app).focus);
     else

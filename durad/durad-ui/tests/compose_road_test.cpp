@@ -42,20 +42,52 @@ protected:
                 core_mail::account::Mailbox{endpoint, "jana"}};
     }
 
+    // The password in the keyring, the app with the kit and the mail client,
+    // and the account opened on a cache of its own.
+    void start() {
+        ASSERT_TRUE(dovecot_.running()) << dovecot_.why();
+        ASSERT_TRUE(smtpd_.running()) << smtpd_.why();
+        const std::string password = "heslo";
+        ASSERT_TRUE(core_base::credentials::put(kService, saved().server,
+                                                std::span(reinterpret_cast<const std::uint8_t*>(password.data()),
+                                                          password.size()))
+                        .ok());
+        kit::init(test.app());
+        test.app().set_asset_source([](std::string_view) -> std::optional<std::string> {
+            return std::string("<svg xmlns='http://www.w3.org/2000/svg' viewBox='0 0 16 16'/>");
+        });
+        durad_ui::window::init(test.app());
+        auto opened = core_mail::cache::open(home_.path() / "data");
+        ASSERT_TRUE(opened.ok()) << opened.error().text();
+        cache.emplace(std::move(*opened));
+        account = durad_ui::accounts::open(saved(), kService, *cache, test.app());
+    }
+    ~ComposeRoad() override { (void)core_base::credentials::remove(kService, saved().server); }
+
+    // The compose window with this title, once it is open.
+    std::optional<gui::TestWindow> compose_window(const std::string& title) {
+        test.run_until_parked();
+        for (gui::WindowId w : test.app().windows())
+            if (test.app().window(w)->title() == title) {
+                gui::TestWindow shown(test, w);
+                shown.window().set_active(true);
+                shown.draw();
+                return shown;
+            }
+        return std::nullopt;
+    }
+
     test_mail::Dovecot dovecot_{mail_test_ca()};
     test_mail::Smtpd smtpd_{mail_test_ca()};
     test_peer::Relay imap_relay_{dovecot_.tls_port()}, smtp_relay_{smtpd_.starttls_port()};
     test_peer::TempDir home_{"sevo-compose-road"};
+    gui::TestApp test;
+    std::optional<core_mail::cache::Cache> cache;
+    std::optional<gui::Entity<durad_ui::account::Account>> account;
 };
 
 TEST_F(ComposeRoad, AReplyTypedWithKeysGoesOutThreadedAndIsFiled) {
-    ASSERT_TRUE(dovecot_.running()) << dovecot_.why();
-    ASSERT_TRUE(smtpd_.running()) << smtpd_.why();
-    const std::string password = "heslo";
-    ASSERT_TRUE(core_base::credentials::put(kService, saved().server,
-                                            std::span(reinterpret_cast<const std::uint8_t*>(password.data()),
-                                                      password.size()))
-                    .ok());
+    ASSERT_NO_FATAL_FAILURE(start());
     ASSERT_TRUE(dovecot_.python("jana", "msg = ('From: Petr <petr@example.test>\\r\\nTo: jana@example.org\\r\\n"
                                         "Subject: Plan\\r\\nMessage-ID: <plan-1@example.test>\\r\\n"
                                         "References: <start@example.test>\\r\\n"
@@ -63,18 +95,9 @@ TEST_F(ComposeRoad, AReplyTypedWithKeysGoesOutThreadedAndIsFiled) {
                                         "imap.append('INBOX', None, None, msg.encode())\n"))
         << dovecot_.why();
 
-    gui::TestApp test;
-    kit::init(test.app());
-    test.app().set_asset_source([](std::string_view) -> std::optional<std::string> {
-        return std::string("<svg xmlns='http://www.w3.org/2000/svg' viewBox='0 0 16 16'/>");
-    });
-    durad_ui::window::init(test.app());
     auto& rt = durad_ui::runtime::Runtime::global(test.app());
-    auto cache = core_mail::cache::open(home_.path() / "data");
-    ASSERT_TRUE(cache.ok()) << cache.error().text();
-    auto account = durad_ui::accounts::open(saved(), kService, *cache, test.app());
-    ASSERT_TRUE(test.run_until([&] { return account.read(test.app()).backend.has_value(); }, 30s));
-    const durad_ui::account::Account& a = account.read(test.app());
+    ASSERT_TRUE(test.run_until([&] { return account->read(test.app()).backend.has_value(); }, 30s));
+    const durad_ui::account::Account& a = account->read(test.app());
     std::string inbox;
     for (const auto& m : a.mailboxes)
         if (m.role == "inbox")
@@ -86,23 +109,17 @@ TEST_F(ComposeRoad, AReplyTypedWithKeysGoesOutThreadedAndIsFiled) {
     auto opened = durad_ui::reading::load_message_task(rt, a.backend, *cache, a.id, page->entries[0].id).wait();
     ASSERT_TRUE(opened.ok()) << opened.error();
 
-    durad_ui::compose::open(account, durad_ui::compose::Kind::Reply, opened->message, std::nullopt, test.app());
-    test.run_until_parked();
-    std::optional<gui::WindowId> id;
-    for (gui::WindowId w : test.app().windows())
-        if (test.app().window(w)->title() == "Odpověď - Zpráva (HTML)")
-            id = w;
-    ASSERT_TRUE(id);
-    gui::TestWindow window(test, *id);
-    window.window().set_active(true);
-    window.draw();
-    window.type_text("Souhlasím, ");
-    window.keystrokes("ctrl-b");
-    window.type_text("určitě");
-    window.keystrokes("ctrl-b");
-    window.type_text(" ano.");
-    window.keystrokes("alt-s");
-    ASSERT_TRUE(test.run_until([&] { return test.app().window(*id) == nullptr; }, 30s));
+    durad_ui::compose::open(*account, durad_ui::compose::Kind::Reply, opened->message, std::nullopt, test.app());
+    auto window = compose_window("Odpověď - Zpráva (HTML)");
+    ASSERT_TRUE(window);
+    window->type_text("Souhlasím, ");
+    window->keystrokes("ctrl-b");
+    window->type_text("určitě");
+    window->keystrokes("ctrl-b");
+    window->type_text(" ano.");
+    window->keystrokes("alt-s");
+    const gui::WindowId id = window->id();
+    ASSERT_TRUE(test.run_until([&] { return test.app().window(id) == nullptr; }, 30s));
 
     ASSERT_EQ(smtpd_.received().size(), 1u);
     const auto got = smtpd_.received()[0];
@@ -129,7 +146,32 @@ TEST_F(ComposeRoad, AReplyTypedWithKeysGoesOutThreadedAndIsFiled) {
                                                  "print(b'\\\\Answered' in imap.fetch('1', '(FLAGS)')[1][0])\n");
     ASSERT_TRUE(folders) << dovecot_.why();
     EXPECT_EQ(*folders, "1\nTrue\n");
-    (void)core_base::credentials::remove(kService, saved().server);
+}
+
+TEST_F(ComposeRoad, WrittenWhileTheNetworkIsCutItWaitsInTheOutboxAndGoesWhenBack) {
+    imap_relay_.cut();
+    smtp_relay_.cut();
+    ASSERT_NO_FATAL_FAILURE(start());
+    ASSERT_TRUE(test.run_until([&] { return account->read(test.app()).status.kind == core_mail::session::Status::Kind::Trouble; }, 30s));
+    ASSERT_FALSE(account->read(test.app()).backend.has_value());
+
+    durad_ui::compose::open(*account, durad_ui::compose::Kind::New, std::nullopt, std::nullopt, test.app());
+    auto window = compose_window("Nepojmenovaná - Zpráva (HTML)");
+    ASSERT_TRUE(window);
+    window->type_text("Petr <petr@example.test>");
+    window->keystrokes("ctrl-enter");
+    const gui::WindowId id = window->id();
+    ASSERT_TRUE(test.run_until([&] { return test.app().window(id) == nullptr; }, 30s));
+    // Queued, and the account's session told: the outbox counts it.
+    ASSERT_TRUE(test.run_until([&] { return account->read(test.app()).outbox_count == 1; }, 30s));
+    EXPECT_TRUE(smtpd_.received().empty());
+
+    imap_relay_.restore();
+    smtp_relay_.restore();
+    account->read(test.app()).synchronise();
+    ASSERT_TRUE(test.run_until([&] { return account->read(test.app()).outbox_count == 0; }, 60s));
+    ASSERT_EQ(smtpd_.received().size(), 1u);
+    EXPECT_EQ(smtpd_.received()[0].to, (std::vector<std::string>{"petr@example.test"}));
 }
 
 } // namespace compose_road
