@@ -47,7 +47,8 @@ std::string flags_in(const test_mail::Dovecot& dovecot, const std::string& folde
     auto out = dovecot.python("jana", "imap.select('" + folder + "')\n"
                                       "for n in imap.search(None, 'ALL')[1][0].split():\n"
                                       "    t, f = imap.fetch(n, '(FLAGS BODY.PEEK[HEADER.FIELDS (SUBJECT)])')\n"
-                                      "    print(f[0][1].decode().strip(), 'Answered' in f[0][0].decode())\n");
+                                      "    kept = [k for k in ('\\\\Seen', '\\\\Answered') if k in f[0][0].decode()]\n"
+                                      "    print(f[0][1].decode().strip(), ' '.join(kept))\n");
     return out.value_or("imaplib failed: " + dovecot.why());
 }
 
@@ -68,18 +69,26 @@ void keep(const test_team::TeamServer& server, const account::Saved& saved) {
     EXPECT_TRUE(account::hide(file, server.base_url(), "jana@example.test").ok());
 }
 
-// Where the mail place's button lies, from the same window drawn headless.
-gui::Bounds mail_place_at(const test_team::Options& options, const sevo_app::ui::WindowPrefs& prefs,
+struct Places {
+    gui::Bounds mail_place, sent;
+};
+
+// Where the mail place's button and the Sent folder lie, from the same
+// window drawn headless.
+Places learn_places(const test_team::Options& options, const sevo_app::ui::WindowPrefs& prefs,
                           const account::Saved& saved) {
     SignedIn h(options, nullptr, prefs, true);
     test_peer::TempDir data("sevo-compose-headless");
     h.env.set("XDG_DATA_HOME", data.path().string());
     keep(h.server, saved);
     h.main->window().set_inspecting(true);
-    const gui::Bounds at = h.learn("place-menu-mail", artifact_folder() / "sevo-compose-headless.png");
+    const fs::path png = artifact_folder() / "sevo-compose-headless.png";
+    Places at;
+    at.mail_place = h.learn("place-menu-mail", png);
     h.main->click("place-menu-mail");
     EXPECT_TRUE(h.t.run_until([&] { return inbox_shown(h); }, std::chrono::seconds(20)))
         << "the inbox did not show headless";
+    at.sent = h.learn("folders-" + saved.server + "/Sent", png);
     h.t.app().quit();
     return at;
 }
@@ -125,7 +134,7 @@ TEST(RealWindow, DISABLED_RepliesAndNewMailAreWrittenInComposeWindowsAndSent) {
                                             std::span(reinterpret_cast<const std::uint8_t*>(secret.data()),
                                                       secret.size()))
                     .ok());
-    const gui::Bounds mail_place = mail_place_at(options, prefs, saved);
+    const Places at = learn_places(options, prefs, saved);
     // The headless window opened the message too: unread again.
     ASSERT_TRUE(dovecot.python("jana", "imap.select('INBOX')\nimap.store('1:*', '-FLAGS', '\\\\Seen')\n"));
 
@@ -139,7 +148,7 @@ TEST(RealWindow, DISABLED_RepliesAndNewMailAreWrittenInComposeWindowsAndSent) {
     const Driver drive(sevo);
     ASSERT_TRUE(drive.ready(server)) << "the window is not ready";
     const fs::path db = sevo.home.path() / "data" / "sevo" / "durad.db";
-    drive.click(mail_place);
+    drive.click(at.mail_place);
     ASSERT_TRUE(soon([&] { return mail_helpers::sqlite(db, "SELECT count(*) FROM emails") == "1"; }))
         << "the inbox was not read";
     std::this_thread::sleep_for(1s);
@@ -172,8 +181,17 @@ TEST(RealWindow, DISABLED_RepliesAndNewMailAreWrittenInComposeWindowsAndSent) {
     EXPECT_TRUE(read.ok) << read.out;
     EXPECT_EQ(read.out, "RE: Plan <plan-1@example.test> <start@example.test> <plan-1@example.test>\n"
                         "True True\nSouhlasím, určitě\n");
-    EXPECT_TRUE(soon([&] { return flags_in(dovecot, "INBOX") == "Subject: Plan True\n"; })) << flags_in(dovecot, "INBOX");
-    EXPECT_TRUE(soon([&] { return flags_in(dovecot, "Sent") == "Subject: RE: Plan False\n"; })) << flags_in(dovecot, "Sent");
+    EXPECT_TRUE(soon([&] { return flags_in(dovecot, "INBOX") == "Subject: Plan \\Seen \\Answered\n"; })) << flags_in(dovecot, "INBOX");
+    EXPECT_TRUE(soon([&] { return flags_in(dovecot, "Sent") == "Subject: RE: Plan \\Seen\n"; })) << flags_in(dovecot, "Sent");
+
+    // The copy opened in "Odeslaná pošta" and made unread there.
+    on_display(sevo.display, "xdotool windowfocus --sync " + sevo.main_window);
+    drive.click(at.sent);
+    std::this_thread::sleep_for(1500ms);
+    drive.key("ctrl+period");
+    std::this_thread::sleep_for(1s);
+    drive.key("ctrl+u");
+    EXPECT_TRUE(soon([&] { return flags_in(dovecot, "Sent") == "Subject: RE: Plan \n"; })) << flags_in(dovecot, "Sent");
 
     // A new message to a name the account's mail knows, checked with Ctrl+K.
     on_display(sevo.display, "xdotool windowfocus --sync " + sevo.main_window);
