@@ -4,8 +4,14 @@
 // and compose_names.cpp, the drawing in compose_view.cpp.
 #include "durad_ui/compose.hpp"
 
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <ctime>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <kit/input.hpp>
 #include <richtext/editor.hpp>
@@ -303,6 +309,72 @@ void Compose::attach_paths(const std::vector<std::string>& paths, Cx& cx) {
                 (picked.error().kind == core_mail::Error::Kind::File ? picked.error().first : picked.error().text()));
     }
     cx.notify();
+}
+
+namespace {
+
+constexpr std::uint64_t kPictureBytes = 32ull << 20;
+
+// The whole of a regular file of at most 32 MiB, checked through the open
+// descriptor so that what is read is what was checked.
+core_base::Result<std::vector<std::uint8_t>, std::string> read_picture(const std::string& path) {
+    const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0)
+        return core_base::err(std::string(std::strerror(errno)));
+    struct Closer {
+        int fd;
+        ~Closer() { ::close(fd); }
+    } closer{fd};
+    struct stat st {};
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode))
+        return core_base::err(path + " is not a file");
+    if (std::uint64_t(st.st_size) > kPictureBytes)
+        return core_base::err(path + " is larger than 32 MiB");
+    std::vector<std::uint8_t> bytes;
+    std::uint8_t buf[65536];
+    for (;;) {
+        const ssize_t n = ::read(fd, buf, sizeof buf);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n < 0)
+            return core_base::err(std::string(std::strerror(errno)));
+        if (n == 0)
+            break;
+        bytes.insert(bytes.end(), buf, buf + n);
+        if (bytes.size() > kPictureBytes)
+            return core_base::err(path + " is larger than 32 MiB");
+    }
+    return bytes;
+}
+
+} // namespace
+
+void Compose::insert_picture(Cx& cx) {
+    gui::PathPromptOptions options;
+    options.files = true;
+    options.directories = false;
+    options.multiple = false;
+    cx.app.prompt_for_paths(options, [self = cx.weak_entity()](
+                                         std::optional<std::vector<std::filesystem::path>> chosen, gui::App& app) {
+        if (!chosen || chosen->empty() || !self.upgrade())
+            return;
+        auto read = runtime::Runtime::global(app).spawn([path = chosen->front().string()] { return read_picture(path); });
+        runtime::run<std::vector<std::uint8_t>>(
+            app, read, [self](runtime::Outcome<std::vector<std::uint8_t>> bytes, gui::App& ap) {
+                // A file that cannot be read inserts nothing, and says nothing.
+                if (!bytes)
+                    return;
+                (void)self.update(ap, [&](Compose& c, Cx& ccx) {
+                    c.body.update(ccx.app, [&](richtext::RichText& rt, richtext::RichText::Cx& rcx) {
+                        rt.insert_image(*bytes, rcx);
+                    });
+                    if (c.window)
+                        if (gui::Window* w = ccx.app.window(*c.window))
+                            w->focus(c.body.read(ccx.app).focus);
+                });
+            })
+            .detach();
+    });
 }
 
 void Compose::remove_attachment(std::size_t index, Cx& cx) {

@@ -51,6 +51,8 @@ gui::AnyElement ribbon_stand_in(Compose& c, float, Cx& cx) {
     return std::move(row)
         .child(small("insert-attach", "paperclip", "Připojit soubor")
                    .on_click(in_compose(self, [](Compose& m, gui::Window&, Cx& mcx) { m.attach_files(mcx); })))
+        .child(small("pictures", "image", "Obrázky")
+                   .on_click(in_compose(self, [](Compose& m, gui::Window&, Cx& mcx) { m.insert_picture(mcx); })))
         .child(small("bcc", "eye-off", "Skrytá kopie")
                    .selected(c.show_bcc)
                    .on_click(in_compose(self, [](Compose& m, gui::Window&, Cx& mcx) {

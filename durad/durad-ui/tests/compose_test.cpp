@@ -7,6 +7,7 @@
 #include <ctime>
 #include <fstream>
 
+#include <gui/img.hpp>
 #include <kit/input.hpp>
 #include <richtext/editor.hpp>
 #include <richtext_model/plain.hpp>
@@ -421,6 +422,28 @@ TEST_F(ComposeFixture, AttachedFilesShowWithSizesAndFailuresInTheNote) {
     with(e, [](Compose& m, Compose::Cx& cx) { m.remove_attachment(0, cx); });
     EXPECT_EQ(c(e).attachments.size(), 1u);
     EXPECT_FALSE(shown_compose->find("attached-1").has_value());
+}
+
+TEST_F(ComposeFixture, APictureFileGoesIntoTheBodyUnlessItIsTooLarge) {
+    gui::ImageData image;
+    image.width = image.height = 4;
+    image.pixels.assign(64, 0x80);
+    const std::filesystem::path small = dir.path() / "obrazek.png", large = dir.path() / "velky.png";
+    std::ofstream(small, std::ios::binary) << gui::encode_png(image);
+    // Sparse: 33 MiB on paper, nothing on the disk.
+    std::ofstream(large, std::ios::binary) << gui::encode_png(image);
+    std::filesystem::resize_file(large, 33u << 20);
+    auto e = open(Kind::New);
+    auto pictures = [&] { return c(e).body.read(app()).model.session().document.media.size(); };
+    for (const auto& [file, wanted] : {std::pair{large, std::size_t(0)}, std::pair{small, std::size_t(1)}}) {
+        test.platform().answer_paths = [file = file](const gui::PathPromptOptions& o) {
+            EXPECT_FALSE(o.multiple);
+            return std::optional<std::vector<std::filesystem::path>>({file});
+        };
+        with(e, [](Compose& m, Compose::Cx& cx) { m.insert_picture(cx); });
+        test.run_until([&] { return pictures() == wanted; }, std::chrono::milliseconds(1000));
+        EXPECT_EQ(pictures(), wanted) << file;
+    }
 }
 
 } // namespace

@@ -109,6 +109,9 @@ public:
     // The chosen paths appended in order (a failure sets the note).
     void attach_paths(const std::vector<std::string>& paths, Cx& cx);
     void remove_attachment(std::size_t index, Cx& cx);
+    // The file dialog for one picture, inserted in the body at the caret
+    // (a file of at most 32 MiB; anything else inserts nothing).
+    void insert_picture(Cx& cx);
     // The address book for this window.
     void open_address_book(gui::Window& window, Cx& cx);
     // The stored signature inserted at the caret.
