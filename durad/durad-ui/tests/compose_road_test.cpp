@@ -4,7 +4,11 @@
 // original answered.
 #include <gtest/gtest.h>
 
+#include <fstream>
 #include <span>
+
+#include <gui/img.hpp>
+#include <richtext/editor.hpp>
 
 #include <kit/kit.hpp>
 
@@ -117,6 +121,20 @@ TEST_F(ComposeRoad, AReplyTypedWithKeysGoesOutThreadedAndIsFiled) {
     window->type_text("určitě");
     window->keystrokes("ctrl-b");
     window->type_text(" ano.");
+    // A file and a picture go with it.
+    const auto file = home_.path() / "rozpocet.pdf";
+    std::ofstream(file, std::ios::binary) << "%PDF-1.4 rozpocet";
+    gui::ImageData image;
+    image.width = image.height = 4;
+    image.pixels.assign(64, 0x80);
+    const std::string png = gui::encode_png(image);
+    auto compose = *std::static_pointer_cast<gui::Entity<durad_ui::compose::Compose>>(window->window().root_holder());
+    compose.update(test.app(), [&](durad_ui::compose::Compose& c, durad_ui::compose::Compose::Cx& cx) {
+        c.attach_paths({file.string()}, cx);
+        c.body.update(cx.app, [&](richtext::RichText& rt, richtext::RichText::Cx& rcx) {
+            rt.insert_image(std::vector<std::uint8_t>(png.begin(), png.end()), rcx);
+        });
+    });
     window->keystrokes("alt-s");
     const gui::WindowId id = window->id();
     ASSERT_TRUE(test.run_until([&] { return test.app().window(id) == nullptr; }, 30s));
@@ -134,11 +152,18 @@ TEST_F(ComposeRoad, AReplyTypedWithKeysGoesOutThreadedAndIsFiled) {
                                "print('Od:' in html, 'určitě' in html)\n"
                                "import re\n"
                                "print(bool(re.search(r'(<b>|<strong>|font-weight: *(bold|700))[^<]*(<[^>]*>)*[^<]*určitě', html)))\n"
-                               "print(msg.get_body(('plain',)).get_content().splitlines()[0])\n";
+                               "print(msg.get_body(('plain',)).get_content().splitlines()[0])\n"
+                               "for part in msg.walk():\n"
+                               "    if part.get_content_maintype() == 'image':\n"
+                               "        cid = part['Content-ID'].strip('<>')\n"
+                               "        print('picture', 'cid:' + cid in html, len(part.get_content()))\n"
+                               "    elif part.get_filename():\n"
+                               "        print('file', part.get_filename(), part.get_content_type(), part.get_content())\n";
     const auto read = test_peer::python(script, {got.path});
     EXPECT_TRUE(read.ok) << read.out;
     EXPECT_EQ(read.out, "RE: Plan\n<plan-1@example.test>\n<start@example.test> <plan-1@example.test>\n"
-                        "multipart/alternative ['text/plain', 'text/html']\nTrue True\nTrue\nSouhlasím, určitě ano.\n")
+                        "multipart/mixed ['multipart/alternative', 'image/png', 'application/pdf']\nTrue True\nTrue\nSouhlasím, určitě ano.\n"
+                        "picture True " + std::to_string(png.size()) + "\nfile rozpocet.pdf application/pdf b'%PDF-1.4 rozpocet'\n")
         << read.out;
 
     const auto folders = dovecot_.python("jana", "imap.select('Sent')\nprint(imap.search(None, 'ALL')[1][0].decode())\n"
