@@ -88,13 +88,16 @@ void typed(benchmark::State& state, const std::string& html) {
     w.window().set_active(true);
     w.draw();
     double worst = 0;
+    std::uint64_t frames = 0;
     for (auto _ : state) {
+        const std::uint64_t before = w.window().frame_count();
         const auto started = std::chrono::steady_clock::now();
-        w.type_text("a"); // the input handler, then the frame it asked for
-        w.draw();
+        w.type_text("a"); // the input handler, then the frames it asked for
         worst = std::max(worst, std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - started).count());
+        frames += w.window().frame_count() - before;
     }
     state.counters["worst_ms"] = worst;
+    state.counters["frames"] = benchmark::Counter(double(frames), benchmark::Counter::kAvgIterations);
 }
 void BM_TypedCharacterInAReplyFrame(benchmark::State& state) { typed(state, quoted_html()); }
 BENCHMARK(BM_TypedCharacterInAReplyFrame)->Unit(benchmark::kMillisecond);
