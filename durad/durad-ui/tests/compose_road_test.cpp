@@ -22,7 +22,12 @@
 #include "durad_ui/window.hpp"
 #include "gui/headless.hpp"
 #include "test_ca.hpp"
+#include "core_clients/native.hpp"
+#include "durad_ui/recipients.hpp"
+#include "kit/input.hpp"
 #include "test_mail/dovecot.hpp"
+#include "test_mail/jmap.hpp"
+#include "test_team/team_server.hpp"
 #include "test_mail/smtpd.hpp"
 #include "test_peer/relay.hpp"
 #include "test_peer/support.hpp"
@@ -197,6 +202,55 @@ TEST_F(ComposeRoad, WrittenWhileTheNetworkIsCutItWaitsInTheOutboxAndGoesWhenBack
     ASSERT_TRUE(test.run_until([&] { return account->read(test.app()).outbox_count == 0; }, 60s));
     ASSERT_EQ(smtpd_.received().size(), 1u);
     EXPECT_EQ(smtpd_.received()[0].to, (std::vector<std::string>{"petr@example.test"}));
+}
+
+// A team-server account: its mail over JMAP, its people from the team
+// server's directory.
+class ComposeJmapRoad : public ::testing::Test {
+protected:
+    ComposeJmapRoad() {
+        team_.set_mail(jmap_.endpoint());
+        jmap_.accept_bearer([team = &team_](const std::string& token) {
+            auto tokens = team->mail_tokens();
+            return std::find(tokens.begin(), tokens.end(), token) != tokens.end();
+        });
+    }
+    ~ComposeJmapRoad() override { (void)core_base::credentials::remove(kService, team_.base_url()); }
+
+    test_mail::JmapServer jmap_{mail_test_ca()};
+    test_team::TeamServer team_;
+    test_peer::TempDir home_{"sevo-compose-jmap"};
+    gui::TestApp test;
+};
+
+TEST_F(ComposeJmapRoad, AColleaguesNameBecomesAChipAndTheMessageIsSubmitted) {
+    const core_mail::account::Saved saved{team_.base_url(), team_.base_url(), "Jana", std::nullopt};
+    ASSERT_TRUE(core_clients::native::save(kService, saved.server, {team_.issue_ticket(), "Jana"}));
+    team_.set_card(team_.add_person(team_.add_domain("Firma"), "Eva Nováková"), "eva@firma.cz", std::nullopt);
+    kit::init(test.app());
+    durad_ui::window::init(test.app());
+    auto cache = core_mail::cache::open(home_.path() / "data");
+    ASSERT_TRUE(cache.ok()) << cache.error().text();
+    auto account = durad_ui::accounts::open(saved, kService, *cache, test.app());
+    ASSERT_TRUE(test.run_until([&] { return account.read(test.app()).backend.has_value(); }, 30s));
+
+    durad_ui::compose::open(account, durad_ui::compose::Kind::New, std::nullopt, std::nullopt, test.app());
+    test.run_until_parked();
+    gui::TestWindow window(test, test.app().windows().back());
+    window.window().set_active(true);
+    window.draw();
+    window.type_text("eva nov");
+    window.keystrokes("ctrl-k");
+    auto compose = *std::static_pointer_cast<gui::Entity<durad_ui::compose::Compose>>(window.window().root_holder());
+    const auto& to = compose.read(test.app()).to;
+    ASSERT_TRUE(test.run_until([&] { return !to.read(test.app()).tokens().empty(); }, 30s));
+    EXPECT_EQ(to.read(test.app()).value(), "Eva Nováková");
+    EXPECT_EQ(durad_ui::recipients::addresses(to.read(test.app())),
+              (std::vector<core_mail::mail::Address>{{"eva@firma.cz", "Eva Nováková"}}));
+    const gui::WindowId id = window.id();
+    window.keystrokes("alt-s");
+    ASSERT_TRUE(test.run_until([&] { return test.app().window(id) == nullptr; }, 30s));
+    EXPECT_EQ(jmap_.submissions().size(), 1u);
 }
 
 } // namespace compose_road
