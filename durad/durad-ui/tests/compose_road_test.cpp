@@ -6,6 +6,7 @@
 
 #include <fstream>
 #include <span>
+#include <thread>
 
 #include <gui/img.hpp>
 #include <richtext/editor.hpp>
@@ -215,12 +216,20 @@ protected:
             return std::find(tokens.begin(), tokens.end(), token) != tokens.end();
         });
     }
-    ~ComposeJmapRoad() override { (void)core_base::credentials::remove(kService, team_.base_url()); }
+    // The account goes before the servers: its push listener then ends with
+    // its stream instead of connecting again while the test binary ends.
+    ~ComposeJmapRoad() override {
+        account.reset();
+        test.run_until_parked();
+        std::this_thread::sleep_for(200ms);
+        (void)core_base::credentials::remove(kService, team_.base_url());
+    }
 
     test_mail::JmapServer jmap_{mail_test_ca()};
     test_team::TeamServer team_;
     test_peer::TempDir home_{"sevo-compose-jmap"};
     gui::TestApp test;
+    std::optional<gui::Entity<durad_ui::account::Account>> account;
 };
 
 TEST_F(ComposeJmapRoad, AColleaguesNameBecomesAChipAndTheMessageIsSubmitted) {
@@ -231,10 +240,10 @@ TEST_F(ComposeJmapRoad, AColleaguesNameBecomesAChipAndTheMessageIsSubmitted) {
     durad_ui::window::init(test.app());
     auto cache = core_mail::cache::open(home_.path() / "data");
     ASSERT_TRUE(cache.ok()) << cache.error().text();
-    auto account = durad_ui::accounts::open(saved, kService, *cache, test.app());
-    ASSERT_TRUE(test.run_until([&] { return account.read(test.app()).backend.has_value(); }, 30s));
+    account = durad_ui::accounts::open(saved, kService, *cache, test.app());
+    ASSERT_TRUE(test.run_until([&] { return account->read(test.app()).backend.has_value(); }, 30s));
 
-    durad_ui::compose::open(account, durad_ui::compose::Kind::New, std::nullopt, std::nullopt, test.app());
+    durad_ui::compose::open(*account, durad_ui::compose::Kind::New, std::nullopt, std::nullopt, test.app());
     test.run_until_parked();
     gui::TestWindow window(test, test.app().windows().back());
     window.window().set_active(true);
