@@ -72,7 +72,13 @@ protected:
         cache.emplace(std::move(*opened));
         account = durad_ui::accounts::open(saved(), kService, *cache, test.app());
     }
-    ~ComposeRoad() override { (void)core_base::credentials::remove(kService, saved().server); }
+    // The account goes before the servers, as on the JMAP road below.
+    ~ComposeRoad() override {
+        account.reset();
+        test.run_until_parked();
+        std::this_thread::sleep_for(200ms);
+        (void)core_base::credentials::remove(kService, saved().server);
+    }
 
     // The compose window with this title, once it is open.
     std::optional<gui::TestWindow> compose_window(const std::string& title) {
