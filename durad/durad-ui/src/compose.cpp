@@ -383,12 +383,6 @@ void Compose::remove_attachment(std::size_t index, Cx& cx) {
     cx.notify();
 }
 
-void Compose::insert_signature(gui::Window& window, Cx& cx) {
-    if (signature)
-        body.update(cx.app, [&](richtext::RichText& rt, richtext::RichText::Cx& rcx) { rt.insert_html(*signature, rcx); });
-    window.focus(body.read(cx.app).focus);
-}
-
 } // namespace durad_ui::compose
 
 namespace durad_ui::chips {

@@ -1,10 +1,5 @@
 #include "durad_ui/compose_ribbon.hpp"
 
-#include <cerrno>
-#include <fcntl.h>
-#include <filesystem>
-#include <sys/stat.h>
-#include <unistd.h>
 #include <utility>
 
 #include <gui/div.hpp>
@@ -150,58 +145,6 @@ kit::Button attach_button(const char* id, const Host& host) {
     return ribbon::large(id, "paperclip", "Připojit soubor").on_click(host.attach);
 }
 
-// A picture file is read whole, at most this much.
-constexpr std::size_t kLargestPicture = std::size_t{32} << 20;
-
-// The whole of a regular file of at most kLargestPicture bytes. Opened
-// without blocking (a FIFO would wait for a writer) and checked through the
-// open descriptor, so what is checked is what is read.
-std::optional<std::vector<std::uint8_t>> read_picture(const std::filesystem::path& path) {
-    const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-    if (fd < 0)
-        return std::nullopt;
-    struct stat st {};
-    std::optional<std::vector<std::uint8_t>> out;
-    if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && std::uint64_t(st.st_size) <= kLargestPicture) {
-        // One byte more than its size shows a file that grew meanwhile.
-        std::vector<std::uint8_t> bytes(std::size_t(st.st_size) + 1);
-        std::size_t got = 0;
-        for (;;) {
-            const ssize_t n = ::read(fd, bytes.data() + got, bytes.size() - got);
-            if (n < 0 && errno == EINTR)
-                continue;
-            if (n <= 0)
-                break;
-            got += std::size_t(n);
-            if (got == bytes.size())
-                break;
-        }
-        if (got < bytes.size()) {
-            bytes.resize(got);
-            out = std::move(bytes);
-        }
-    }
-    ::close(fd);
-    return out;
-}
-
-// Asks for one file and puts the picture at the caret; a file that cannot
-// be read is dropped without a word, and the focus stays where it is.
-void insert_picture(const Body& body, gui::App& app) {
-    gui::PathPromptOptions ask;
-    ask.files = true;
-    ask.directories = false;
-    ask.multiple = false;
-    app.prompt_for_paths(ask, [body](std::optional<std::vector<std::filesystem::path>> paths, gui::App& a) {
-        if (!paths || paths->empty())
-            return;
-        auto bytes = read_picture(paths->front());
-        if (!bytes)
-            return;
-        body.update(a, [&](RichText& rt, RichText::Cx& cx) { rt.insert_image(*bytes, cx); });
-    });
-}
-
 gui::AnyElement clipboard_group(bool compact, const Body& body) {
     auto paste = kit::SplitButton("paste-split")
                      .main(ribbon::large("paste", "clipboard-paste", "Vložit")
@@ -252,10 +195,8 @@ std::vector<gui::AnyElement> insert_tab(const State& state, const Host& host) {
     return elements(
         ribbon::group("Zahrnout", elements(attach_button("insert-attach", host), signature_button("insert-signature", host))),
         ribbon::group("Tabulky", elements(std::move(picker))),
-        ribbon::group("Ilustrace", elements(ribbon::large("pictures", "image-plus", "Obrázky")
-                                                .on_click([body = host.body](gui::Window&, gui::App& a) {
-                                                    insert_picture(body, a);
-                                                }))),
+        ribbon::group("Ilustrace",
+                      elements(ribbon::large("pictures", "image-plus", "Obrázky").on_click(host.pictures))),
         ribbon::group("Odkazy", elements(link_button("insert-link", host.body))));
 }
 

@@ -11,7 +11,9 @@
 #include <kit/theme.hpp>
 #include <richtext/editor.hpp>
 
+#include "durad_ui/address_book.hpp"
 #include "durad_ui/compose.hpp"
+#include "durad_ui/compose_ribbon.hpp"
 #include "durad_ui/recipients.hpp"
 #include "look.hpp"
 
@@ -28,44 +30,33 @@ template <class F> kit::Handler in_compose(gui::WeakEntity<Compose> self, F f) {
     };
 }
 
-// The ribbon's place: a plain row of the window's own commands until the
-// compose ribbon is placed here. // replaced at merge
-gui::AnyElement ribbon_stand_in(Compose& c, float, Cx& cx) {
-    const auto& colors = kit::colors(cx.app);
+// The ribbon, its state kept in the window's own fields.
+compose_ribbon::State ribbon_state(const Compose& c) {
+    return {std::size_t(c.ribbon_tab), c.show_bcc, c.table_picker_open, c.table_rows, c.table_cols};
+}
+
+gui::AnyElement ribbon(Compose& c, float width, gui::Window& window, Cx& cx) {
     auto self = cx.weak_entity();
-    auto small = [](const char* id, const char* icon, const char* label) {
-        kit::Button b(id);
-        b.size(kit::ButtonSize::Small).ghost().icon(icon).label(label);
-        return b;
+    compose_ribbon::Host host;
+    host.body = c.body;
+    host.signature = c.signature;
+    host.change = [self](const std::function<void(compose_ribbon::State&)>& f, gui::App& app) {
+        (void)self.update(app, [&](Compose& m, Cx& mcx) {
+            compose_ribbon::State s = ribbon_state(m);
+            f(s);
+            m.ribbon_tab = s.tab;
+            m.show_bcc = s.show_bcc;
+            m.table_picker_open = s.picker_open;
+            m.table_rows = s.picker_rows;
+            m.table_cols = s.picker_cols;
+            mcx.notify();
+        });
     };
-    auto row = gui::div()
-                   .id("compose-ribbon")
-                   .flex_row()
-                   .flex_none()
-                   .items_center()
-                   .gap(gui::rems(0.25f))
-                   .h(40)
-                   .border_b(1)
-                   .border_color(kit::col(colors.border));
-    look::pad_x(row, 0.5f);
-    return std::move(row)
-        .child(small("insert-attach", "paperclip", "Připojit soubor")
-                   .on_click(in_compose(self, [](Compose& m, gui::Window&, Cx& mcx) { m.attach_files(mcx); })))
-        .child(small("pictures", "image", "Obrázky")
-                   .on_click(in_compose(self, [](Compose& m, gui::Window&, Cx& mcx) { m.insert_picture(mcx); })))
-        .child(small("bcc", "eye-off", "Skrytá kopie")
-                   .selected(c.show_bcc)
-                   .on_click(in_compose(self, [](Compose& m, gui::Window&, Cx& mcx) {
-                       m.show_bcc = !m.show_bcc;
-                       mcx.notify();
-                   })))
-        .child(small("check-names", "book-user", "Kontrola jmen")
-                   .on_click(in_compose(self, [](Compose& m, gui::Window&, Cx& mcx) { m.check_names(mcx); })))
-        .child(small("address-book", "book-user", "Adresář")
-                   .on_click(in_compose(self, [](Compose& m, gui::Window& w, Cx& mcx) { m.open_address_book(w, mcx); })))
-        .child(small("signature", "pencil", "Podpis")
-                   .disabled(!c.signature)
-                   .on_click(in_compose(self, [](Compose& m, gui::Window& w, Cx& mcx) { m.insert_signature(w, mcx); })));
+    host.address_book = in_compose(self, [](Compose& m, gui::Window& w, Cx& mcx) { m.open_address_book(w, mcx); });
+    host.check_names = in_compose(self, [](Compose& m, gui::Window&, Cx& mcx) { m.check_names(mcx); });
+    host.attach = in_compose(self, [](Compose& m, gui::Window&, Cx& mcx) { m.attach_files(mcx); });
+    host.pictures = in_compose(self, [](Compose& m, gui::Window&, Cx& mcx) { m.insert_picture(mcx); });
+    return compose_ribbon::render(ribbon_state(c), host, width, window, cx.app);
 }
 
 gui::AnyElement label_text(const char* text) {
@@ -148,7 +139,7 @@ gui::AnyElement Compose::render(gui::Window& window, Cx& cx) {
                       .child(std::move(rows));
     look::pad(header, 0.75f);
 
-    root.child(ribbon_stand_in(*this, window.viewport_size().width, cx)).child(std::move(header));
+    root.child(ribbon(*this, window.viewport_size().width, window, cx)).child(std::move(header));
 
     if (!attachments.empty()) {
         auto files = gui::div().id("attached-files").flex_row().flex_wrap().flex_1().gap(gui::rems(0.5f));
@@ -195,9 +186,13 @@ gui::AnyElement Compose::render(gui::Window& window, Cx& cx) {
     return std::move(root).child(std::move(content)).child(kit::dialog_layer(window, app));
 }
 
-void Compose::open_address_book(gui::Window&, Cx&) {
-    // The address book's picker is placed here; until then the label
-    // buttons open nothing. // replaced at merge
+void Compose::open_address_book(gui::Window& window, Cx& cx) {
+    addressbook::open(window, cx.app, account,
+                      [self = cx.weak_entity()](addressbook::Field field, core_mail::mail::Address picked, gui::App& app) {
+                          (void)self.update(app, [&](Compose& c, Cx& ccx) {
+                              c.add_recipient(Field(field), picked.name.value_or(std::string()), picked.email, ccx);
+                          });
+                      });
 }
 
 } // namespace durad_ui::compose

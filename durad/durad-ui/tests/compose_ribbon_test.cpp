@@ -44,7 +44,7 @@ struct Host {
     cr::State state;
     std::optional<std::string> signature;
     float width = 1280;
-    int changes = 0, address_book = 0, check_names = 0, attach = 0;
+    int changes = 0, address_book = 0, check_names = 0, attach = 0, pictures = 0;
     gui::Subscription watch;
 
     gui::AnyElement render(gui::Window& w, gui::Context<Host>& cx) {
@@ -67,6 +67,7 @@ struct Host {
         h.address_book = count(&Host::address_book);
         h.check_names = count(&Host::check_names);
         h.attach = count(&Host::attach);
+        h.pictures = count(&Host::pictures);
         return gui::div()
             .size_full()
             .flex_col()
@@ -353,6 +354,8 @@ TEST_F(ComposeRibbon, WindowButtonsSignatureAndBcc) {
     press("attach");
     tab(2);
     press("insert-attach");
+    press("pictures"); // the window reads the picture file
+    EXPECT_EQ(h().pictures, 1);
     EXPECT_EQ(h().address_book, 1);
     EXPECT_EQ(h().check_names, 1);
     EXPECT_EQ(h().attach, 2);
@@ -382,41 +385,6 @@ TEST_F(ComposeRibbon, WindowButtonsSignatureAndBcc) {
     EXPECT_FALSE(h().state.show_bcc);
     EXPECT_TRUE(disabled("from"));
     EXPECT_TRUE(disabled("read-receipt"));
-}
-
-TEST_F(ComposeRibbon, PicturesAreReadFromAChosenRegularFile) {
-    const auto dir = std::filesystem::temp_directory_path() / ("compose-ribbon-" + std::to_string(::getpid()));
-    std::filesystem::create_directories(dir);
-    // A 1 × 1 PNG.
-    const unsigned char png[] = {0x89, 0x50, 0x4E, 0x47, 0x0D, 0x0A, 0x1A, 0x0A, 0x00, 0x00, 0x00, 0x0D, 0x49, 0x48,
-                                 0x44, 0x52, 0x00, 0x00, 0x00, 0x01, 0x00, 0x00, 0x00, 0x01, 0x08, 0x06, 0x00, 0x00,
-                                 0x00, 0x1F, 0x15, 0xC4, 0x89, 0x00, 0x00, 0x00, 0x0D, 0x49, 0x44, 0x41, 0x54, 0x78,
-                                 0x9C, 0x63, 0xF8, 0xCF, 0xC0, 0xF0, 0x1F, 0x00, 0x05, 0x00, 0x01, 0xFF, 0x89, 0x99,
-                                 0x3D, 0x1D, 0x00, 0x00, 0x00, 0x00, 0x49, 0x45, 0x4E, 0x44, 0xAE, 0x42, 0x60, 0x82};
-    std::ofstream(dir / "dot.png", std::ios::binary).write(reinterpret_cast<const char*>(png), sizeof png);
-    std::vector<gui::PathPromptOptions> asked;
-    std::optional<std::filesystem::path> answer;
-    t.platform().answer_paths = [&](const gui::PathPromptOptions& o)
-        -> std::optional<std::vector<std::filesystem::path>> {
-        asked.push_back(o);
-        if (!answer)
-            return std::nullopt;
-        return std::vector<std::filesystem::path>{*answer};
-    };
-    tab(2);
-    const std::string before = html();
-    for (auto none : {std::optional<std::filesystem::path>(), std::optional(dir / "missing.png"), std::optional(dir)}) {
-        answer = none;
-        press("pictures");
-        EXPECT_EQ(html(), before); // cancelled, unreadable or no file: nothing
-    }
-    ASSERT_EQ(asked.size(), 3u);
-    EXPECT_TRUE(asked[0].files && !asked[0].directories && !asked[0].multiple);
-    EXPECT_EQ(asked[0].prompt, "");
-    answer = dir / "dot.png";
-    press("pictures");
-    EXPECT_NE(html().find("<img"), std::string::npos);
-    std::filesystem::remove_all(dir);
 }
 
 TEST_F(ComposeRibbon, TablePickerHighlightsAndInserts) {

@@ -114,8 +114,6 @@ public:
     void insert_picture(Cx& cx);
     // The address book for this window.
     void open_address_book(gui::Window& window, Cx& cx);
-    // The stored signature inserted at the caret.
-    void insert_signature(gui::Window& window, Cx& cx);
 
     const gui::Entity<kit::InputState>& field(Field f) const;
     // The HTML made the whole body, with an empty first line for the caret.

@@ -42,7 +42,7 @@ struct Host {
     gui::Entity<richtext::RichText> body;
     std::optional<std::string> signature; // the account's, once loaded
     Change change;
-    kit::Handler address_book, check_names, attach;
+    kit::Handler address_book, check_names, attach, pictures;
 };
 
 // The ribbon for a window `width` pixels wide (compact below 1180).
