@@ -159,6 +159,23 @@ TEST(CalendarWeek, HeadersAllDayRowAndBlocks) {
     EXPECT_NE(a.left(), b.left());
     EXPECT_TRUE(p.click("slot-1"));
     EXPECT_EQ(p.s().planning.calendar_pick, 1);
+    // The right button opens the menu of the block under the pointer, in
+    // either lane, and none on free time.
+    const std::string second = "slot-" + std::to_string(meeting::occurrence_key(8, 0));
+    for (const std::string& block : {std::string("slot-1"), second}) {
+        p.w->click(p.w->bounds(block).center(), gui::MouseButton::Right);
+        p.draw();
+        EXPECT_TRUE(p.shown("context-menu-" + block)) << block;
+        EXPECT_EQ(p.w->text("context-menu-" + block + "-item-0"), "Otevřít") << block;
+        p.w->keystrokes("escape");
+        p.draw();
+        EXPECT_FALSE(p.shown("context-menu-" + block)) << block;
+    }
+    const gui::Bounds free = p.w->bounds("slot-at-1");
+    p.w->click({free.center().x, free.bottom() + 60}, gui::MouseButton::Right);
+    p.draw();
+    EXPECT_FALSE(p.shown("context-menu-slot-1"));
+    EXPECT_FALSE(p.shown("context-menu-" + second));
 }
 
 TEST(CalendarWeek, LanesOfOverlappingMeetings) {
