@@ -220,6 +220,9 @@ bool LayoutEngine::take_over_previous(const ComputeArgs& args) {
         return false;
     walk_.clear();
     walk_.push_back(args.root);
+    // The nodes the passes below have work for, in walk order: the tree's nodes are many and
+    // mostly unchanged, and each pass over all of them would read every node again.
+    pending_.clear();
     for (std::size_t k = 0; k < walk_.size(); ++k) {
         LayoutId id = walk_[k];
         if (id >= previous_nodes_.size())
@@ -228,6 +231,8 @@ bool LayoutEngine::take_over_previous(const ComputeArgs& args) {
         const Node& p = previous_nodes_[id];
         if (p.computed_by != before)
             return false;
+        if (!(n.unchanged && n.computed_by == 0))
+            pending_.push_back(id);
         // An unchanged node was compared with the frame before's when it was added.
         if (!n.unchanged) {
             const Record& pr = previous_records_[id];
@@ -246,7 +251,7 @@ bool LayoutEngine::take_over_previous(const ComputeArgs& args) {
     }
     // Measured nodes are asked the same questions again, in the same order: they must
     // answer alike, and they end up in the state the full layout would leave them in.
-    for (LayoutId id : walk_) {
+    for (LayoutId id : pending_) {
         Node& n = nodes_[id];
         // An unchanged node has answered these questions already, when it was added.
         if (!n.measure || n.unchanged)
@@ -259,12 +264,10 @@ bool LayoutEngine::take_over_previous(const ComputeArgs& args) {
                 return false;
         }
     }
-    for (LayoutId id : walk_) {
+    for (LayoutId id : pending_) {
         Node& n = nodes_[id];
         // An unchanged node took these over when it was added, and keeps them until a
-        // compute() of this frame places it.
-        if (n.unchanged && n.computed_by == 0)
-            continue;
+        // compute() of this frame places it (the walk left those out).
         const Node& p = previous_nodes_[id];
         n.pos = p.pos;
         n.size = p.size;

@@ -165,6 +165,7 @@ private:
     std::vector<LayoutId> previous_child_ids_;
     std::vector<ComputeArgs> computes_, previous_computes_;
     std::vector<LayoutId> walk_;
+    std::vector<LayoutId> pending_; // the nodes of a take-over's walk that it has work for
     // By container: its item and line lists, kept between calls and frames, and what its
     // last measuring pass settled, which its placing pass may take over (layout_flex.cpp).
     std::vector<Scratch*> scratch_;

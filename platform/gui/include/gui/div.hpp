@@ -201,10 +201,12 @@ private:
     void prepaint_children(Bounds bounds, Window &window, App &app);
 
     struct Parts {
-        Style style;
+        // What needs destroying comes first, beside the style's own such members, so that
+        // dropping the thousands of elements of a frame reads few lines of each.
         std::optional<ElementId> id;
         ElementList children;
         Interactivity::Ptr interactivity;
+        Style style;
         LayoutId layout = 0;
         HitboxId hitbox = 0;
         bool has_hitbox = false;
