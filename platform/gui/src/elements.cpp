@@ -619,7 +619,7 @@ void Div::paint(Bounds bounds, Window &window, App &app) {
     const Style &s = stateful ? local : p_->style;
     std::optional<std::size_t> inspect;
     if (p_->id)
-        inspect = window.begin_inspect(*p_->id, bounds, s);
+        inspect = window.begin_inspect(p_->id->id, bounds, s);
     bool fade = s.opacity < 1;
     if (fade)
         window.push_opacity(s.opacity);

@@ -37,11 +37,12 @@ std::optional<float> value_of(float key) {
 void LayoutEngine::clear() {
     // The frame before's measure functions belong to elements that are gone: only the
     // answers they gave are kept.
-    for (Node& n : nodes_)
-        if (n.measure) {
-            n.measure = {};
-            n.measured = true;
-        }
+    for (LayoutId id : measured_ids_) {
+        Node& n = nodes_[id];
+        n.measure = {};
+        n.measured = true;
+    }
+    measured_ids_.clear();
     functions_.clear();
     ++generation_;
     std::swap(nodes_, previous_nodes_);
@@ -147,6 +148,8 @@ LayoutId LayoutEngine::add_measured(const Style* style, Measurer measure) {
     Node& n = nodes_.emplace_back(style);
     records_.emplace_back(*style);
     n.measure = measure;
+    if (measure)
+        measured_ids_.push_back(LayoutId(nodes_.size() - 1));
     n.first_child = uint32_t(child_ids_.size());
     carry_over(LayoutId(nodes_.size() - 1));
     return LayoutId(nodes_.size() - 1);

@@ -159,6 +159,9 @@ private:
     std::vector<LayoutId> child_ids_;
     // This frame's measure functions given as std::function, which their nodes point to.
     std::deque<MeasureFn> functions_;
+    // This frame's nodes with a measure function, so that the frame's end finds them
+    // without reading every node.
+    std::vector<LayoutId> measured_ids_;
     // The frame before, to take its layout over where nothing it depends on changed.
     std::vector<Node> previous_nodes_;
     std::vector<Record> previous_records_;

@@ -37,7 +37,11 @@ public:
     }
 
     Div &&id(ElementId id) {
-        parts().id = std::move(id);
+        auto &kept = parts().id;
+        if (kept)
+            kept->id = std::move(id);
+        else
+            kept.reset(new IdBox{std::move(id)});
         return std::move(*this);
     }
     Div &&child(AnyElement e) {
@@ -164,7 +168,7 @@ public:
     }
 
     const ElementId *element_id() const override {
-        return p_ && p_->id ? &*p_->id : nullptr;
+        return p_ && p_->id ? &p_->id->id : nullptr;
     }
     LayoutId request_layout(Window &window, App &app) override;
     void prepaint(Bounds bounds, Window &window, App &app) override;
@@ -200,10 +204,18 @@ private:
     Point update_scroll(Bounds bounds, Window &window);
     void prepaint_children(Bounds bounds, Window &window, App &app);
 
+    // Most divs have no id: it is kept apart, so that the parts of all of them are smaller.
+    struct IdBox {
+        ElementId id;
+        static void *operator new(std::size_t size) { return detail::frame_allocate(size); }
+        static void operator delete(void *p, std::size_t size) noexcept {
+            detail::frame_release(p, size);
+        }
+    };
     struct Parts {
         // What needs destroying comes first, beside the style's own such members, so that
         // dropping the thousands of elements of a frame reads few lines of each.
-        std::optional<ElementId> id;
+        std::unique_ptr<IdBox> id;
         ElementList children;
         Interactivity::Ptr interactivity;
         Style style;
