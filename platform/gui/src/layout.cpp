@@ -47,16 +47,22 @@ void LayoutEngine::clear() {
     ++generation_;
     std::swap(nodes_, previous_nodes_);
     std::swap(records_, previous_records_);
+    std::swap(style_bytes_, previous_style_bytes_);
+    std::swap(calls_, previous_calls_);
     std::swap(child_ids_, previous_child_ids_);
     std::swap(computes_, previous_computes_);
     nodes_.clear();
     records_.clear();
+    style_bytes_.clear();
+    calls_.clear();
     child_ids_.clear();
     computes_.clear();
     // This frame most likely has as many nodes as the frame before: room for them at once,
     // where the lists would grow step by step, copying their nodes each time.
     nodes_.reserve(previous_nodes_.size());
     records_.reserve(previous_records_.size());
+    style_bytes_.reserve(previous_style_bytes_.size());
+    calls_.reserve(previous_calls_.size());
     child_ids_.reserve(previous_child_ids_.size());
 }
 
@@ -66,51 +72,93 @@ bool fraction(const Length& l) {
 }
 } // namespace
 
-LayoutEngine::LayoutStyle::LayoutStyle(const Style& s) {
-    static_assert(sizeof(LayoutStyle) == sizeof(float) * (kLengths + 6) + kLengths + 11,
-                  "compared byte for byte: no padding");
-    auto put = [this](int i, const Length& l) {
-        values[i] = l.value;
-        kinds[i] = uint8_t(l.kind);
+// A layout style is written as: a mask of the lengths and one of the floats that differ
+// from their defaults, the enums, then those lengths (kind and value) and floats. The form
+// is the same for equal styles, so comparing bytes compares the styles (values bit for
+// bit).
+void LayoutEngine::add_record(const Style& s) {
+    uint8_t buf[4 + 1 + 9 + kLengths * 5 + 6 * 4];
+    uint8_t* out = buf + 14;
+    uint32_t length_mask = 0;
+    uint8_t float_mask = 0;
+    constexpr auto kAuto = Length::Kind::Auto, kPx = Length::Kind::Px; // the defaults, at 0
+    auto put = [&](int i, const Length& l, Length::Kind kind) {
+        uint32_t bits;
+        std::memcpy(&bits, &l.value, sizeof bits);
+        if (l.kind == kind && bits == 0)
+            return;
+        length_mask |= 1u << i;
+        *out = uint8_t(l.kind);
+        std::memcpy(out + 1, &bits, sizeof bits);
+        out += 5;
     };
-    put(0, s.inset.top);
-    put(1, s.inset.right);
-    put(2, s.inset.bottom);
-    put(3, s.inset.left);
-    put(4, s.margin.top);
-    put(5, s.margin.right);
-    put(6, s.margin.bottom);
-    put(7, s.margin.left);
-    put(8, s.padding.top);
-    put(9, s.padding.right);
-    put(10, s.padding.bottom);
-    put(11, s.padding.left);
-    put(12, s.width);
-    put(13, s.height);
-    put(14, s.min_width);
-    put(15, s.min_height);
-    put(16, s.max_width);
-    put(17, s.max_height);
-    put(18, s.gap_x);
-    put(19, s.gap_y);
-    put(20, s.basis);
-    floats[0] = s.border_widths.top;
-    floats[1] = s.border_widths.right;
-    floats[2] = s.border_widths.bottom;
-    floats[3] = s.border_widths.left;
-    floats[4] = s.grow;
-    floats[5] = s.shrink;
+    put(0, s.inset.top, kAuto);
+    put(1, s.inset.right, kAuto);
+    put(2, s.inset.bottom, kAuto);
+    put(3, s.inset.left, kAuto);
+    put(4, s.margin.top, kPx);
+    put(5, s.margin.right, kPx);
+    put(6, s.margin.bottom, kPx);
+    put(7, s.margin.left, kPx);
+    put(8, s.padding.top, kPx);
+    put(9, s.padding.right, kPx);
+    put(10, s.padding.bottom, kPx);
+    put(11, s.padding.left, kPx);
+    put(12, s.width, kAuto);
+    put(13, s.height, kAuto);
+    put(14, s.min_width, kAuto);
+    put(15, s.min_height, kAuto);
+    put(16, s.max_width, kAuto);
+    put(17, s.max_height, kAuto);
+    put(18, s.gap_x, kPx);
+    put(19, s.gap_y, kPx);
+    put(20, s.basis, kAuto);
+    auto put_float = [&](int i, float f, float by_default) {
+        if (std::memcmp(&f, &by_default, sizeof f) == 0)
+            return;
+        float_mask |= uint8_t(1u << i);
+        std::memcpy(out, &f, sizeof f);
+        out += sizeof f;
+    };
+    put_float(0, s.border_widths.top, 0);
+    put_float(1, s.border_widths.right, 0);
+    put_float(2, s.border_widths.bottom, 0);
+    put_float(3, s.border_widths.left, 0);
+    put_float(4, s.grow, 0);
+    put_float(5, s.shrink, 1);
+    const std::size_t at = std::size_t(out - buf);
+    std::memcpy(buf, &length_mask, 4);
+    buf[4] = float_mask;
     auto align = [](std::optional<Align> a) { return a ? uint8_t(*a) : uint8_t(0xFF); };
-    enums[0] = uint8_t(s.display);
-    enums[1] = uint8_t(s.position);
-    enums[2] = uint8_t(s.direction);
-    enums[3] = uint8_t(s.wrap);
-    enums[4] = uint8_t(s.justify);
-    enums[5] = uint8_t(s.overflow_x);
-    enums[6] = uint8_t(s.overflow_y);
-    enums[7] = align(s.align_items);
-    enums[8] = align(s.align_self);
-    enums[9] = enums[10] = 0;
+    buf[5] = uint8_t(s.display);
+    buf[6] = uint8_t(s.position);
+    buf[7] = uint8_t(s.direction);
+    buf[8] = uint8_t(s.wrap);
+    buf[9] = uint8_t(s.justify);
+    buf[10] = uint8_t(s.overflow_x);
+    buf[11] = uint8_t(s.overflow_y);
+    buf[12] = align(s.align_items);
+    buf[13] = align(s.align_self);
+    Record& r = records_.emplace_back();
+    r.style_at = uint32_t(style_bytes_.size());
+    r.style_size = uint16_t(at);
+    style_bytes_.insert(style_bytes_.end(), buf, buf + at);
+}
+
+bool LayoutEngine::same_layout_style(LayoutId id) const {
+    const Record& r = records_[id];
+    const Record& pr = previous_records_[id];
+    return r.style_size == pr.style_size &&
+           std::memcmp(&style_bytes_[r.style_at], &previous_style_bytes_[pr.style_at],
+                       r.style_size) == 0;
+}
+
+LayoutEngine::MeasureCall* LayoutEngine::calls_of(Record& r) {
+    if (r.calls_at == kNoCalls) {
+        r.calls_at = uint32_t(calls_.size());
+        calls_.resize(calls_.size() + kMeasureCalls);
+    }
+    return &calls_[r.calls_at];
 }
 
 LayoutEngine::Node::Node(const Style* s) : style(s) {
@@ -123,7 +171,7 @@ LayoutEngine::Node::Node(const Style* s) : style(s) {
 
 LayoutId LayoutEngine::add(const Style* style, const LayoutId* children, std::size_t count) {
     Node& n = nodes_.emplace_back(style);
-    records_.emplace_back(*style);
+    add_record(*style);
     n.first_child = uint32_t(child_ids_.size());
     n.child_count = uint32_t(count);
     child_ids_.insert(child_ids_.end(), children, children + count);
@@ -146,7 +194,7 @@ LayoutId LayoutEngine::add_measured(const Style* style, MeasureFn measure) {
 
 LayoutId LayoutEngine::add_measured(const Style* style, Measurer measure) {
     Node& n = nodes_.emplace_back(style);
-    records_.emplace_back(*style);
+    add_record(*style);
     n.measure = measure;
     if (measure)
         measured_ids_.push_back(LayoutId(nodes_.size() - 1));
@@ -165,8 +213,7 @@ void LayoutEngine::carry_over(LayoutId id) {
     const Node& p = previous_nodes_[id];
     const Record& pr = previous_records_[id];
     if (p.child_count != n.child_count || p.measured != bool(n.measure) ||
-        (p.measured && pr.calls_overflow) ||
-        std::memcmp(&records_[id].layout_style, &pr.layout_style, sizeof(LayoutStyle)) != 0)
+        (p.measured && pr.calls_overflow) || !same_layout_style(id))
         return;
     if (n.child_count &&
         std::memcmp(&child_ids_[n.first_child], &previous_child_ids_[p.first_child],
@@ -175,8 +222,9 @@ void LayoutEngine::carry_over(LayoutId id) {
     for (uint32_t i = 0; i < n.child_count; ++i)
         if (!nodes_[child_ids_[n.first_child + i]].unchanged)
             return;
+    const MeasureCall* calls = pr.call_count ? &previous_calls_[pr.calls_at] : nullptr;
     for (int i = 0; i < pr.call_count; ++i) {
-        const MeasureCall& c = pr.calls[i];
+        const MeasureCall& c = calls[i];
         if (!(n.measure(value_of(c.iw), value_of(c.ih), c.aw, c.ah) == c.out()))
             return;
     }
@@ -193,9 +241,18 @@ void LayoutEngine::carry_over(LayoutId id) {
     n.size = p.size;
     n.content = p.content;
     // The questions stay recorded for the next frame, which may take the answers over too.
+    take_over_calls(id);
+}
+
+// The questions stay recorded for the next frame, which may take the answers over too.
+void LayoutEngine::take_over_calls(LayoutId id) {
+    const Record& pr = previous_records_[id];
+    if (pr.call_count == 0)
+        return;
     Record& r = records_[id];
     r.call_count = pr.call_count;
-    std::copy(pr.calls, pr.calls + pr.call_count, r.calls);
+    const MeasureCall* from = &previous_calls_[pr.calls_at];
+    std::copy(from, from + pr.call_count, calls_of(r));
 }
 
 // The frame before's final pass over an unchanged subtree, taken over as it was.
@@ -240,9 +297,7 @@ bool LayoutEngine::take_over_previous(const ComputeArgs& args) {
         if (!n.unchanged) {
             const Record& pr = previous_records_[id];
             if (n.child_count != p.child_count || bool(n.measure) != p.measured ||
-                (p.measured && pr.calls_overflow) ||
-                std::memcmp(&records_[id].layout_style, &pr.layout_style, sizeof(LayoutStyle)) !=
-                    0)
+                (p.measured && pr.calls_overflow) || !same_layout_style(id))
                 return false;
             if (n.child_count &&
                 std::memcmp(&child_ids_[n.first_child], &previous_child_ids_[p.first_child],
@@ -260,8 +315,9 @@ bool LayoutEngine::take_over_previous(const ComputeArgs& args) {
         if (!n.measure || n.unchanged)
             continue;
         const Record& pr = previous_records_[id];
+        const MeasureCall* calls = pr.call_count ? &previous_calls_[pr.calls_at] : nullptr;
         for (int i = 0; i < pr.call_count; ++i) {
-            const MeasureCall& c = pr.calls[i];
+            const MeasureCall& c = calls[i];
             Size m = n.measure(value_of(c.iw), value_of(c.ih), c.aw, c.ah);
             if (!(m == c.out()))
                 return false;
@@ -275,10 +331,7 @@ bool LayoutEngine::take_over_previous(const ComputeArgs& args) {
         n.pos = p.pos;
         n.size = p.size;
         n.content = p.content;
-        const Record& pr = previous_records_[id];
-        Record& r = records_[id];
-        r.call_count = pr.call_count;
-        std::copy(pr.calls, pr.calls + pr.call_count, r.calls);
+        take_over_calls(id);
     }
     return true;
 }
@@ -328,7 +381,7 @@ Size LayoutEngine::measure(LayoutId id, std::optional<float> iw, std::optional<f
     Size m = n.measure(iw, ih, aw, ah);
     Record& r = records_[id];
     if (r.call_count < kMeasureCalls)
-        r.calls[r.call_count++] = {key_of(iw), key_of(ih), aw, ah, m.width, m.height};
+        calls_of(r)[r.call_count++] = {key_of(iw), key_of(ih), aw, ah, m.width, m.height};
     else
         r.calls_overflow = true;
     return m;
