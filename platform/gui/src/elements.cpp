@@ -193,8 +193,25 @@ struct Div::Held final : Div, Div::Parts {
     }
 };
 
+namespace {
+// A frame walks thousands of elements, each in a block of its own: asking for a container's
+// children all at once lets the memory fetch them side by side, where walking them would
+// wait for each in turn.
+void prefetch(const ElementList &children) {
+    for (const AnyElement &c : children)
+        __builtin_prefetch(c.get());
+}
+} // namespace
+
 Div::Parts::Parts() = default;
-Div::Parts::~Parts() = default;
+Div::Parts::~Parts() {
+    if (interactivity) {
+        const char *ia = reinterpret_cast<const char *>(interactivity.get());
+        for (std::size_t at = 0; at < sizeof(Interactivity); at += 64)
+            __builtin_prefetch(ia + at);
+    }
+    prefetch(children);
+}
 Div::Parts &Div::Parts::operator=(Parts &&) noexcept = default;
 
 Div::Parts *Div::new_parts() {
@@ -354,6 +371,7 @@ LayoutId Div::request_layout(Window &window, App &app) {
     // The children's ids go on one stack shared by the whole tree, not a list per element.
     static thread_local std::vector<LayoutId> ids;
     std::size_t base = ids.size();
+    prefetch(p_->children);
     for (std::size_t i = 0; i < p_->children.size(); ++i) {
         LayoutId id = p_->children[i].request_layout(window, app, i);
         ids.push_back(id);
@@ -607,6 +625,7 @@ void Div::prepaint_children(Bounds bounds, Window &window, App &app) {
     if (group)
         window.enter_group(p_->interactivity->group, p_->hitbox);
     window.push_element_offset(p_->scroll_offset);
+    prefetch(p_->children);
     for (auto &c : p_->children)
         c.prepaint(window, app);
     window.pop_element_offset();
@@ -702,6 +721,7 @@ void Div::paint(Bounds bounds, Window &window, App &app) {
     const bool group = ia && !ia->group.empty();
     if (group)
         window.enter_group(ia->group, p_->hitbox);
+    prefetch(p_->children);
     for (auto &c : p_->children)
         c.paint(window, app);
     if (group)

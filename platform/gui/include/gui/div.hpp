@@ -228,12 +228,13 @@ private:
         std::unique_ptr<IdBox> id;
         ElementList children;
         Interactivity::Ptr interactivity;
-        Style style;
+        // Next, what every pass reads, also of the elements it passes by.
         LayoutId layout = 0;
         HitboxId hitbox = 0;
         bool has_hitbox = false;
         bool painted = false;
         Point scroll_offset;
+        Style style;
     };
     struct HeldTag {};
     explicit Div(HeldTag) : held_(true) {}
