@@ -92,27 +92,23 @@ void LayoutEngine::add_record(const Style& s) {
         std::memcpy(out + 1, &bits, sizeof bits);
         out += 5;
     };
-    put(0, s.inset.top, kAuto);
-    put(1, s.inset.right, kAuto);
-    put(2, s.inset.bottom, kAuto);
-    put(3, s.inset.left, kAuto);
-    put(4, s.margin.top, kPx);
-    put(5, s.margin.right, kPx);
-    put(6, s.margin.bottom, kPx);
-    put(7, s.margin.left, kPx);
-    put(8, s.padding.top, kPx);
-    put(9, s.padding.right, kPx);
-    put(10, s.padding.bottom, kPx);
-    put(11, s.padding.left, kPx);
-    put(12, s.width, kAuto);
-    put(13, s.height, kAuto);
-    put(14, s.min_width, kAuto);
-    put(15, s.min_height, kAuto);
-    put(16, s.max_width, kAuto);
-    put(17, s.max_height, kAuto);
-    put(18, s.gap_x, kPx);
-    put(19, s.gap_y, kPx);
-    put(20, s.basis, kAuto);
+    auto put_edges = [&](int i, const Edges<Length>& e, Length::Kind kind) {
+        put(i, e.top, kind);
+        put(i + 1, e.right, kind);
+        put(i + 2, e.bottom, kind);
+        put(i + 3, e.left, kind);
+    };
+    put_edges(0, s.inset, kAuto);
+    put_edges(4, s.margin, kPx);
+    put_edges(8, s.padding, kPx);
+    // The other lengths, from index 12 on.
+    static constexpr Length Style::*kOthers[] = {&Style::width,      &Style::height,
+                                                 &Style::min_width,  &Style::min_height,
+                                                 &Style::max_width,  &Style::max_height,
+                                                 &Style::gap_x,      &Style::gap_y,
+                                                 &Style::basis};
+    for (int k = 0; k < 9; ++k)
+        put(12 + k, s.*kOthers[k], k == 6 || k == 7 ? kPx : kAuto);
     auto put_float = [&](int i, float f, float by_default) {
         if (std::memcmp(&f, &by_default, sizeof f) == 0)
             return;
@@ -120,12 +116,10 @@ void LayoutEngine::add_record(const Style& s) {
         std::memcpy(out, &f, sizeof f);
         out += sizeof f;
     };
-    put_float(0, s.border_widths.top, 0);
-    put_float(1, s.border_widths.right, 0);
-    put_float(2, s.border_widths.bottom, 0);
-    put_float(3, s.border_widths.left, 0);
-    put_float(4, s.grow, 0);
-    put_float(5, s.shrink, 1);
+    const float floats[6] = {s.border_widths.top,  s.border_widths.right, s.border_widths.bottom,
+                             s.border_widths.left, s.grow,                s.shrink};
+    for (int k = 0; k < 6; ++k)
+        put_float(k, floats[k], k == 5 ? 1.f : 0.f);
     const std::size_t at = std::size_t(out - buf);
     std::memcpy(buf, &length_mask, 4);
     buf[4] = float_mask;
