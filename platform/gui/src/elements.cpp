@@ -183,14 +183,82 @@ void AnyElement::draw_at(Point origin, Size available, Window &window, App &app,
 Interactivity::Interactivity() = default;
 Interactivity::~Interactivity() = default;
 
-Div::Div() : p_(new Parts) {}
-Div::Div(Div &&o) noexcept : p_(std::move(o.p_)) {}
-Div::~Div() = default;
+// A div's block: its parts, and a div that is the element made of them.
+struct Div::Held final : Div, Div::Parts {
+    Held() : Div(HeldTag{}) { p_ = this; }
+    // Made and dropped by the thousand in every frame, like the other elements.
+    static void *operator new(std::size_t size) { return detail::frame_allocate(size); }
+    static void operator delete(void *p, std::size_t size) noexcept {
+        detail::frame_release(p, size);
+    }
+};
+
+namespace {
+// A frame walks thousands of elements, each in a block of its own: asking for a container's
+// children all at once lets the memory fetch them side by side, where walking them would
+// wait for each in turn.
+void prefetch(const ElementList &children) {
+    for (const AnyElement &c : children)
+        __builtin_prefetch(c.get());
+}
+} // namespace
+
+Div::Parts::Parts() = default;
+Div::Parts::~Parts() {
+    if (interactivity) {
+        const char *ia = reinterpret_cast<const char *>(interactivity.get());
+        for (std::size_t at = 0; at < sizeof(Interactivity); at += 64)
+            __builtin_prefetch(ia + at);
+    }
+    prefetch(children);
+}
+Div::Parts &Div::Parts::operator=(Parts &&) noexcept = default;
+
+Div::Parts *Div::new_parts() {
+    return new Held;
+}
+
+void Div::drop_parts(Parts *p) noexcept {
+    delete static_cast<Held *>(p);
+}
+
+Div::Div() : p_(new_parts()) {}
+
+Div::Div(Div &&o) noexcept {
+    take(o);
+}
+
+Div::~Div() {
+    if (!held_)
+        drop_parts(p_);
+}
+
+void Div::take(Div &o) noexcept {
+    if (!held_ && !o.held_) {
+        drop_parts(p_);
+        p_ = o.p_;
+        o.p_ = nullptr;
+        return;
+    }
+    // One of them is an element's block, which stays where it is: the parts move.
+    if (o.p_)
+        parts() = std::move(*o.p_);
+    else if (p_)
+        *p_ = Parts{};
+}
 
 Div &Div::operator=(Div &&o) noexcept {
     if (this != &o)
-        p_ = std::move(o.p_);
+        take(o);
     return *this;
+}
+
+std::unique_ptr<Element> Div::into_element() && {
+    if (held_)
+        return std::make_unique<Div>(std::move(*this));
+    std::unique_ptr<Element> e(static_cast<Held *>(&parts()));
+    p_ = nullptr;
+    return e;
 }
 
 Div &&Div::on_mouse_down(MouseButton button, MouseDownFn f) {
@@ -281,7 +349,7 @@ Div &&Div::on_click(ClickFn f) {
 }
 
 Div &&Div::tooltip(std::string text) {
-    interactivity().tooltip = [text](Window &, App &) {
+    interactivity().more().tooltip = [text](Window &, App &) {
         return AnyElement(div()
                               .id("tooltip")
                               .bg(rgb(0x1D1C1D))
@@ -303,6 +371,7 @@ LayoutId Div::request_layout(Window &window, App &app) {
     // The children's ids go on one stack shared by the whole tree, not a list per element.
     static thread_local std::vector<LayoutId> ids;
     std::size_t base = ids.size();
+    prefetch(p_->children);
     for (std::size_t i = 0; i < p_->children.size(); ++i) {
         LayoutId id = p_->children[i].request_layout(window, app, i);
         ids.push_back(id);
@@ -372,16 +441,17 @@ void Div::insert_hitbox(Bounds bounds, Window &window) {
 
 bool Div::push_dispatch_node(Window &window) const {
     Interactivity *ia = p_->interactivity.get();
-    bool dispatch = ia && (!ia->key_context.empty() || ia->focus || !ia->actions.empty() ||
-                           !ia->key_down.empty());
+    const Interactivity::Rare *r = ia ? ia->rare() : nullptr;
+    bool dispatch = r && (!r->key_context.empty() || r->focus || !r->actions.empty() ||
+                          !r->key_down.empty());
     if (!dispatch)
         return false;
-    window.push_dispatch_node(ia->key_context,
-                              ia->focus ? std::optional<uint64_t>(ia->focus->id()) : std::nullopt);
-    if (ia->focus)
-        window.register_focus(*ia->focus);
+    window.push_dispatch_node(r->key_context,
+                              r->focus ? std::optional<uint64_t>(r->focus->id()) : std::nullopt);
+    if (r->focus)
+        window.register_focus(*r->focus);
     // The node reads the key and action handlers where they are, kept by the frame.
-    if (!ia->key_down.empty() || !ia->actions.empty())
+    if (!r->key_down.empty() || !r->actions.empty())
         window.next_->nodes[window.dispatch_stack_.back()].element = &window.next_->keep(*ia);
     return true;
 }
@@ -394,7 +464,10 @@ void Div::install_listeners(Bounds bounds, Window &window) const {
         window.register_group(ia->group, hb);
     // The frame's listeners are records pointing at the handlers here: nothing is copied.
     Frame &frame = *window.next_;
-    const bool records = !ia->mouse.empty() || ia->focus || !ia->click.empty() || ia->tooltip;
+    const Interactivity::Rare *r = ia->rare();
+    const bool focus = r && r->focus;
+    const bool tooltip = r && r->tooltip;
+    const bool records = !ia->mouse.empty() || focus || !ia->click.empty() || tooltip;
     if (records)
         frame.keep(*ia);
     for (std::size_t i = 0; i < ia->mouse.size(); ++i) {
@@ -409,15 +482,15 @@ void Div::install_listeners(Bounds bounds, Window &window) const {
         l.hitbox = hb;
         l.key = i;
     }
-    if (ia->focus)
+    if (focus)
         focus_on_press(window);
     if (!ia->click.empty())
         install_click(key, window);
-    if (ia->drag)
+    if (r && r->drag)
         install_drag_start(bounds, window);
-    if (ia->tooltip) {
+    if (tooltip) {
         frame.tooltips.push_back({hb, key, {}});
-        frame.tooltips.back().element_build = &ia->tooltip;
+        frame.tooltips.back().element_build = &r->tooltip;
     }
 }
 
@@ -428,7 +501,7 @@ void Div::focus_on_press(Window &window) const {
     l.call = [](const Frame::MouseListener &l, const void *event, DispatchPhase p, Window &w,
                 App &) {
         const auto &e = *static_cast<const MouseDownEvent *>(event);
-        const FocusHandle &f = *static_cast<const Interactivity *>(l.target)->focus;
+        const FocusHandle &f = *static_cast<const Interactivity *>(l.target)->rare()->focus;
         if (p == DispatchPhase::Bubble && w.is_hovered(l.hitbox) && e.button == MouseButton::Left &&
             !w.contains_focus(f))
             w.focus(f);
@@ -472,7 +545,7 @@ void Div::install_click(uint64_t key, Window &window) const {
 
 // A press arms a drag of the payload; the window starts it once the pointer moves far enough.
 void Div::install_drag_start(Bounds bounds, Window &window) const {
-    auto payload = *p_->interactivity->drag;
+    auto payload = *p_->interactivity->rare()->drag;
     HitboxId hb = p_->hitbox;
     Bounds b = bounds;
     window.on_mouse_event<MouseDownEvent>(
@@ -492,8 +565,8 @@ Point Div::update_scroll(Bounds bounds, Window &window) {
     Interactivity *ia = p_->interactivity.get();
     HitboxId hb = p_->hitbox;
     std::shared_ptr<ScrollHandle::State> state;
-    if (ia->scroll)
-        state = ia->scroll->state();
+    if (ia->rare() && ia->rare()->scroll)
+        state = ia->rare()->scroll->state();
     else {
         auto &kept = window.element_state<std::shared_ptr<ScrollHandle::State>>();
         if (!kept)
@@ -552,6 +625,7 @@ void Div::prepaint_children(Bounds bounds, Window &window, App &app) {
     if (group)
         window.enter_group(p_->interactivity->group, p_->hitbox);
     window.push_element_offset(p_->scroll_offset);
+    prefetch(p_->children);
     for (auto &c : p_->children)
         c.prepaint(window, app);
     window.pop_element_offset();
@@ -574,13 +648,16 @@ Style Div::resolved_style(Bounds, Window &window, App &) const {
             fn(edit);
     if (ia->hover_style && window.is_hovered(p_->hitbox))
         ia->hover_style(edit);
-    if (ia->focus_style && ia->focus && window.is_focused(*ia->focus))
-        ia->focus_style(edit);
-    if (ia->active_style && window.is_hovered(p_->hitbox) &&
+    const Interactivity::Rare *r = ia->rare();
+    if (!r)
+        return s;
+    if (r->focus_style && r->focus && window.is_focused(*r->focus))
+        r->focus_style(edit);
+    if (r->active_style && window.is_hovered(p_->hitbox) &&
         window.pending_clicks_.count(window.current_key()))
-        ia->active_style(edit);
-    if (!ia->drag_over.empty() && window.has_active_drag() && window.is_hovered(p_->hitbox))
-        for (auto &[type, fn] : ia->drag_over)
+        r->active_style(edit);
+    if (!r->drag_over.empty() && window.has_active_drag() && window.is_hovered(p_->hitbox))
+        for (auto &[type, fn] : r->drag_over)
             if (window.active_drag_type() == type)
                 fn(edit);
     return s;
@@ -599,18 +676,20 @@ void Div::paint(Bounds bounds, Window &window, App &app) {
         for (auto &g : ia->group_hover_styles)
             if (window.group_hovered(g.first))
                 return true;
-        if ((ia->hover_style || ia->active_style || !ia->drag_over.empty()) &&
-            window.is_hovered(p_->hitbox)) {
-            if (ia->hover_style)
+        const Interactivity::Rare *r = ia->rare();
+        if (ia->hover_style && window.is_hovered(p_->hitbox))
+            return true;
+        if (!r)
+            return false;
+        if ((r->active_style || !r->drag_over.empty()) && window.is_hovered(p_->hitbox)) {
+            if (r->active_style && window.pending_clicks_.count(window.current_key()))
                 return true;
-            if (ia->active_style && window.pending_clicks_.count(window.current_key()))
-                return true;
-            if (!ia->drag_over.empty() && window.has_active_drag())
-                for (auto &d : ia->drag_over)
+            if (!r->drag_over.empty() && window.has_active_drag())
+                for (auto &d : r->drag_over)
                     if (window.active_drag_type() == d.first)
                         return true;
         }
-        return ia->focus_style && ia->focus && window.is_focused(*ia->focus);
+        return r->focus_style && r->focus && window.is_focused(*r->focus);
     };
     bool stateful = ia && state_style_applies();
     Style local;
@@ -619,7 +698,7 @@ void Div::paint(Bounds bounds, Window &window, App &app) {
     const Style &s = stateful ? local : p_->style;
     std::optional<std::size_t> inspect;
     if (p_->id)
-        inspect = window.begin_inspect(*p_->id, bounds, s);
+        inspect = window.begin_inspect(p_->id->id, bounds, s);
     bool fade = s.opacity < 1;
     if (fade)
         window.push_opacity(s.opacity);
@@ -642,6 +721,7 @@ void Div::paint(Bounds bounds, Window &window, App &app) {
     const bool group = ia && !ia->group.empty();
     if (group)
         window.enter_group(ia->group, p_->hitbox);
+    prefetch(p_->children);
     for (auto &c : p_->children)
         c.paint(window, app);
     if (group)

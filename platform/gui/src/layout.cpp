@@ -37,25 +37,32 @@ std::optional<float> value_of(float key) {
 void LayoutEngine::clear() {
     // The frame before's measure functions belong to elements that are gone: only the
     // answers they gave are kept.
-    for (Node& n : nodes_)
-        if (n.measure) {
-            n.measure = {};
-            n.measured = true;
-        }
+    for (LayoutId id : measured_ids_) {
+        Node& n = nodes_[id];
+        n.measure = {};
+        n.measured = true;
+    }
+    measured_ids_.clear();
     functions_.clear();
     ++generation_;
     std::swap(nodes_, previous_nodes_);
     std::swap(records_, previous_records_);
+    std::swap(style_bytes_, previous_style_bytes_);
+    std::swap(calls_, previous_calls_);
     std::swap(child_ids_, previous_child_ids_);
     std::swap(computes_, previous_computes_);
     nodes_.clear();
     records_.clear();
+    style_bytes_.clear();
+    calls_.clear();
     child_ids_.clear();
     computes_.clear();
     // This frame most likely has as many nodes as the frame before: room for them at once,
     // where the lists would grow step by step, copying their nodes each time.
     nodes_.reserve(previous_nodes_.size());
     records_.reserve(previous_records_.size());
+    style_bytes_.reserve(previous_style_bytes_.size());
+    calls_.reserve(previous_calls_.size());
     child_ids_.reserve(previous_child_ids_.size());
 }
 
@@ -65,51 +72,87 @@ bool fraction(const Length& l) {
 }
 } // namespace
 
-LayoutEngine::LayoutStyle::LayoutStyle(const Style& s) {
-    static_assert(sizeof(LayoutStyle) == sizeof(float) * (kLengths + 6) + kLengths + 11,
-                  "compared byte for byte: no padding");
-    auto put = [this](int i, const Length& l) {
-        values[i] = l.value;
-        kinds[i] = uint8_t(l.kind);
+// A layout style is written as: a mask of the lengths and one of the floats that differ
+// from their defaults, the enums, then those lengths (kind and value) and floats. The form
+// is the same for equal styles, so comparing bytes compares the styles (values bit for
+// bit).
+void LayoutEngine::add_record(const Style& s) {
+    uint8_t buf[4 + 1 + 9 + kLengths * 5 + 6 * 4];
+    uint8_t* out = buf + 14;
+    uint32_t length_mask = 0;
+    uint8_t float_mask = 0;
+    constexpr auto kAuto = Length::Kind::Auto, kPx = Length::Kind::Px; // the defaults, at 0
+    auto put = [&](int i, const Length& l, Length::Kind kind) {
+        uint32_t bits;
+        std::memcpy(&bits, &l.value, sizeof bits);
+        if (l.kind == kind && bits == 0)
+            return;
+        length_mask |= 1u << i;
+        *out = uint8_t(l.kind);
+        std::memcpy(out + 1, &bits, sizeof bits);
+        out += 5;
     };
-    put(0, s.inset.top);
-    put(1, s.inset.right);
-    put(2, s.inset.bottom);
-    put(3, s.inset.left);
-    put(4, s.margin.top);
-    put(5, s.margin.right);
-    put(6, s.margin.bottom);
-    put(7, s.margin.left);
-    put(8, s.padding.top);
-    put(9, s.padding.right);
-    put(10, s.padding.bottom);
-    put(11, s.padding.left);
-    put(12, s.width);
-    put(13, s.height);
-    put(14, s.min_width);
-    put(15, s.min_height);
-    put(16, s.max_width);
-    put(17, s.max_height);
-    put(18, s.gap_x);
-    put(19, s.gap_y);
-    put(20, s.basis);
-    floats[0] = s.border_widths.top;
-    floats[1] = s.border_widths.right;
-    floats[2] = s.border_widths.bottom;
-    floats[3] = s.border_widths.left;
-    floats[4] = s.grow;
-    floats[5] = s.shrink;
+    auto put_edges = [&](int i, const Edges<Length>& e, Length::Kind kind) {
+        put(i, e.top, kind);
+        put(i + 1, e.right, kind);
+        put(i + 2, e.bottom, kind);
+        put(i + 3, e.left, kind);
+    };
+    put_edges(0, s.inset, kAuto);
+    put_edges(4, s.margin, kPx);
+    put_edges(8, s.padding, kPx);
+    // The other lengths, from index 12 on.
+    static constexpr Length Style::*kOthers[] = {&Style::width,      &Style::height,
+                                                 &Style::min_width,  &Style::min_height,
+                                                 &Style::max_width,  &Style::max_height,
+                                                 &Style::gap_x,      &Style::gap_y,
+                                                 &Style::basis};
+    for (int k = 0; k < 9; ++k)
+        put(12 + k, s.*kOthers[k], k == 6 || k == 7 ? kPx : kAuto);
+    auto put_float = [&](int i, float f, float by_default) {
+        if (std::memcmp(&f, &by_default, sizeof f) == 0)
+            return;
+        float_mask |= uint8_t(1u << i);
+        std::memcpy(out, &f, sizeof f);
+        out += sizeof f;
+    };
+    const float floats[6] = {s.border_widths.top,  s.border_widths.right, s.border_widths.bottom,
+                             s.border_widths.left, s.grow,                s.shrink};
+    for (int k = 0; k < 6; ++k)
+        put_float(k, floats[k], k == 5 ? 1.f : 0.f);
+    const std::size_t at = std::size_t(out - buf);
+    std::memcpy(buf, &length_mask, 4);
+    buf[4] = float_mask;
     auto align = [](std::optional<Align> a) { return a ? uint8_t(*a) : uint8_t(0xFF); };
-    enums[0] = uint8_t(s.display);
-    enums[1] = uint8_t(s.position);
-    enums[2] = uint8_t(s.direction);
-    enums[3] = uint8_t(s.wrap);
-    enums[4] = uint8_t(s.justify);
-    enums[5] = uint8_t(s.overflow_x);
-    enums[6] = uint8_t(s.overflow_y);
-    enums[7] = align(s.align_items);
-    enums[8] = align(s.align_self);
-    enums[9] = enums[10] = 0;
+    buf[5] = uint8_t(s.display);
+    buf[6] = uint8_t(s.position);
+    buf[7] = uint8_t(s.direction);
+    buf[8] = uint8_t(s.wrap);
+    buf[9] = uint8_t(s.justify);
+    buf[10] = uint8_t(s.overflow_x);
+    buf[11] = uint8_t(s.overflow_y);
+    buf[12] = align(s.align_items);
+    buf[13] = align(s.align_self);
+    Record& r = records_.emplace_back();
+    r.style_at = uint32_t(style_bytes_.size());
+    r.style_size = uint16_t(at);
+    style_bytes_.insert(style_bytes_.end(), buf, buf + at);
+}
+
+bool LayoutEngine::same_layout_style(LayoutId id) const {
+    const Record& r = records_[id];
+    const Record& pr = previous_records_[id];
+    return r.style_size == pr.style_size &&
+           std::memcmp(&style_bytes_[r.style_at], &previous_style_bytes_[pr.style_at],
+                       r.style_size) == 0;
+}
+
+LayoutEngine::MeasureCall* LayoutEngine::calls_of(Record& r) {
+    if (r.calls_at == kNoCalls) {
+        r.calls_at = uint32_t(calls_.size());
+        calls_.resize(calls_.size() + kMeasureCalls);
+    }
+    return &calls_[r.calls_at];
 }
 
 LayoutEngine::Node::Node(const Style* s) : style(s) {
@@ -122,7 +165,7 @@ LayoutEngine::Node::Node(const Style* s) : style(s) {
 
 LayoutId LayoutEngine::add(const Style* style, const LayoutId* children, std::size_t count) {
     Node& n = nodes_.emplace_back(style);
-    records_.emplace_back(*style);
+    add_record(*style);
     n.first_child = uint32_t(child_ids_.size());
     n.child_count = uint32_t(count);
     child_ids_.insert(child_ids_.end(), children, children + count);
@@ -145,8 +188,10 @@ LayoutId LayoutEngine::add_measured(const Style* style, MeasureFn measure) {
 
 LayoutId LayoutEngine::add_measured(const Style* style, Measurer measure) {
     Node& n = nodes_.emplace_back(style);
-    records_.emplace_back(*style);
+    add_record(*style);
     n.measure = measure;
+    if (measure)
+        measured_ids_.push_back(LayoutId(nodes_.size() - 1));
     n.first_child = uint32_t(child_ids_.size());
     carry_over(LayoutId(nodes_.size() - 1));
     return LayoutId(nodes_.size() - 1);
@@ -162,8 +207,7 @@ void LayoutEngine::carry_over(LayoutId id) {
     const Node& p = previous_nodes_[id];
     const Record& pr = previous_records_[id];
     if (p.child_count != n.child_count || p.measured != bool(n.measure) ||
-        (p.measured && pr.calls_overflow) ||
-        std::memcmp(&records_[id].layout_style, &pr.layout_style, sizeof(LayoutStyle)) != 0)
+        (p.measured && pr.calls_overflow) || !same_layout_style(id))
         return;
     if (n.child_count &&
         std::memcmp(&child_ids_[n.first_child], &previous_child_ids_[p.first_child],
@@ -172,8 +216,9 @@ void LayoutEngine::carry_over(LayoutId id) {
     for (uint32_t i = 0; i < n.child_count; ++i)
         if (!nodes_[child_ids_[n.first_child + i]].unchanged)
             return;
+    const MeasureCall* calls = pr.call_count ? &previous_calls_[pr.calls_at] : nullptr;
     for (int i = 0; i < pr.call_count; ++i) {
-        const MeasureCall& c = pr.calls[i];
+        const MeasureCall& c = calls[i];
         if (!(n.measure(value_of(c.iw), value_of(c.ih), c.aw, c.ah) == c.out()))
             return;
     }
@@ -190,9 +235,18 @@ void LayoutEngine::carry_over(LayoutId id) {
     n.size = p.size;
     n.content = p.content;
     // The questions stay recorded for the next frame, which may take the answers over too.
+    take_over_calls(id);
+}
+
+// The questions stay recorded for the next frame, which may take the answers over too.
+void LayoutEngine::take_over_calls(LayoutId id) {
+    const Record& pr = previous_records_[id];
+    if (pr.call_count == 0)
+        return;
     Record& r = records_[id];
     r.call_count = pr.call_count;
-    std::copy(pr.calls, pr.calls + pr.call_count, r.calls);
+    const MeasureCall* from = &previous_calls_[pr.calls_at];
+    std::copy(from, from + pr.call_count, calls_of(r));
 }
 
 // The frame before's final pass over an unchanged subtree, taken over as it was.
@@ -220,6 +274,9 @@ bool LayoutEngine::take_over_previous(const ComputeArgs& args) {
         return false;
     walk_.clear();
     walk_.push_back(args.root);
+    // The nodes the passes below have work for, in walk order: the tree's nodes are many and
+    // mostly unchanged, and each pass over all of them would read every node again.
+    pending_.clear();
     for (std::size_t k = 0; k < walk_.size(); ++k) {
         LayoutId id = walk_[k];
         if (id >= previous_nodes_.size())
@@ -228,13 +285,13 @@ bool LayoutEngine::take_over_previous(const ComputeArgs& args) {
         const Node& p = previous_nodes_[id];
         if (p.computed_by != before)
             return false;
+        if (!(n.unchanged && n.computed_by == 0))
+            pending_.push_back(id);
         // An unchanged node was compared with the frame before's when it was added.
         if (!n.unchanged) {
             const Record& pr = previous_records_[id];
             if (n.child_count != p.child_count || bool(n.measure) != p.measured ||
-                (p.measured && pr.calls_overflow) ||
-                std::memcmp(&records_[id].layout_style, &pr.layout_style, sizeof(LayoutStyle)) !=
-                    0)
+                (p.measured && pr.calls_overflow) || !same_layout_style(id))
                 return false;
             if (n.child_count &&
                 std::memcmp(&child_ids_[n.first_child], &previous_child_ids_[p.first_child],
@@ -246,33 +303,29 @@ bool LayoutEngine::take_over_previous(const ComputeArgs& args) {
     }
     // Measured nodes are asked the same questions again, in the same order: they must
     // answer alike, and they end up in the state the full layout would leave them in.
-    for (LayoutId id : walk_) {
+    for (LayoutId id : pending_) {
         Node& n = nodes_[id];
         // An unchanged node has answered these questions already, when it was added.
         if (!n.measure || n.unchanged)
             continue;
         const Record& pr = previous_records_[id];
+        const MeasureCall* calls = pr.call_count ? &previous_calls_[pr.calls_at] : nullptr;
         for (int i = 0; i < pr.call_count; ++i) {
-            const MeasureCall& c = pr.calls[i];
+            const MeasureCall& c = calls[i];
             Size m = n.measure(value_of(c.iw), value_of(c.ih), c.aw, c.ah);
             if (!(m == c.out()))
                 return false;
         }
     }
-    for (LayoutId id : walk_) {
+    for (LayoutId id : pending_) {
         Node& n = nodes_[id];
         // An unchanged node took these over when it was added, and keeps them until a
-        // compute() of this frame places it.
-        if (n.unchanged && n.computed_by == 0)
-            continue;
+        // compute() of this frame places it (the walk left those out).
         const Node& p = previous_nodes_[id];
         n.pos = p.pos;
         n.size = p.size;
         n.content = p.content;
-        const Record& pr = previous_records_[id];
-        Record& r = records_[id];
-        r.call_count = pr.call_count;
-        std::copy(pr.calls, pr.calls + pr.call_count, r.calls);
+        take_over_calls(id);
     }
     return true;
 }
@@ -322,7 +375,7 @@ Size LayoutEngine::measure(LayoutId id, std::optional<float> iw, std::optional<f
     Size m = n.measure(iw, ih, aw, ah);
     Record& r = records_[id];
     if (r.call_count < kMeasureCalls)
-        r.calls[r.call_count++] = {key_of(iw), key_of(ih), aw, ah, m.width, m.height};
+        calls_of(r)[r.call_count++] = {key_of(iw), key_of(ih), aw, ah, m.width, m.height};
     else
         r.calls_overflow = true;
     return m;

@@ -53,16 +53,6 @@ private:
         CacheKey key;
         Size size;
     };
-    // The parts of a style the layout reads, in a flat form compared byte for byte with
-    // the next frame's (lengths as kinds and values, optional alignments as 0xFF).
-    struct LayoutStyle {
-        static constexpr int kLengths = 21;
-        float values[kLengths];
-        float floats[6]; // border widths, grow, shrink
-        uint8_t kinds[kLengths];
-        uint8_t enums[11]; // with padding to a multiple of four, kept zero
-        explicit LayoutStyle(const Style& s);
-    };
     // A question put to a measured node (absent sizes as kAbsent) and its answer,
     // replayed to see whether a frame's layout can be taken over as it is.
     // Plain floats, left unset by a new record: only the calls made are written.
@@ -97,14 +87,24 @@ private:
         uint32_t computed_by = 0; // the compute() of the frame that placed it last
     };
     // What only the next frame's take-over reads, kept apart so that the layout itself walks
-    // smaller nodes.
+    // smaller nodes. The node's layout style and its questions live in flat lists of their
+    // own (below): a record stays a few bytes, and a frame of thousands of nodes writes and
+    // reads little more than the styles differ from the defaults.
+    static constexpr uint32_t kNoCalls = ~uint32_t(0);
     struct Record {
-        explicit Record(const Style& s) : layout_style(s) {}
-        LayoutStyle layout_style;
+        uint32_t style_at = 0; // its layout style in style_bytes_
+        uint16_t style_size = 0;
         uint8_t call_count = 0;
         bool calls_overflow = false;
-        MeasureCall calls[kMeasureCalls];
+        uint32_t calls_at = kNoCalls; // its kMeasureCalls questions in calls_, once asked any
     };
+    // Appends the record of a node with `style`, its layout style written out.
+    void add_record(const Style& style);
+    bool same_layout_style(LayoutId id) const;
+    // Room for the questions of this frame's record `r`.
+    MeasureCall* calls_of(Record& r);
+    void take_over_calls(LayoutId id);
+    static constexpr int kLengths = 21; // lengths in a layout style
     struct Scratch;
     struct FlexPass;
     // The border-box size of a node whose width and height are known (kw, kh) or not, in
@@ -156,15 +156,23 @@ private:
 
     std::vector<Node> nodes_;
     std::vector<Record> records_; // by node
+    // The parts of the nodes' styles the layout reads, in a flat form compared byte for byte
+    // with the next frame's (see add_record).
+    std::vector<uint8_t> style_bytes_, previous_style_bytes_;
+    std::vector<MeasureCall> calls_, previous_calls_;
     std::vector<LayoutId> child_ids_;
     // This frame's measure functions given as std::function, which their nodes point to.
     std::deque<MeasureFn> functions_;
+    // This frame's nodes with a measure function, so that the frame's end finds them
+    // without reading every node.
+    std::vector<LayoutId> measured_ids_;
     // The frame before, to take its layout over where nothing it depends on changed.
     std::vector<Node> previous_nodes_;
     std::vector<Record> previous_records_;
     std::vector<LayoutId> previous_child_ids_;
     std::vector<ComputeArgs> computes_, previous_computes_;
     std::vector<LayoutId> walk_;
+    std::vector<LayoutId> pending_; // the nodes of a take-over's walk that it has work for
     // By container: its item and line lists, kept between calls and frames, and what its
     // last measuring pass settled, which its placing pass may take over (layout_flex.cpp).
     std::vector<Scratch*> scratch_;

@@ -18,6 +18,10 @@ constexpr float kWrapSlack = 0.05f;
 // The exact extent of a layout: its lines' widest logical extent and as many lines as it
 // has at the line height given (the rounded-up size is for painting).
 Size exact_size(const TextLayout& layout, const TextLayoutParams& p) {
+    if (layout.exact_width >= 0) {
+        float h = p.line_height > 0 ? p.line_height * float(layout.line_count) : layout.exact_height;
+        return {layout.exact_width, h};
+    }
     if (!layout.impl)
         return layout.size;
     TextImpl& impl = *layout.impl;

@@ -188,8 +188,89 @@ struct TextSystem::Impl {
         std::vector<TextRun> runs;
         uint64_t frame = 0;
     };
+    // Every text of every frame is looked up here, most of them found: the entries sit in
+    // one array, so that a lookup reads one slot instead of a bucket and the nodes of its
+    // chain, each a miss of its own.
+    class LayoutTable {
+    public:
+        struct Slot {
+            uint64_t key = 0;
+            bool full = false;
+            LayoutEntry entry;
+        };
+        std::size_t size() const { return count_; }
+        // The entry of `key`, and whether it was made just now (empty).
+        std::pair<LayoutEntry &, bool> try_emplace(uint64_t key) {
+            if ((count_ + 1) * 2 > slots_.size())
+                grow();
+            std::size_t i = home(key);
+            while (slots_[i].full) {
+                if (slots_[i].key == key)
+                    return {slots_[i].entry, false};
+                i = (i + 1) & (slots_.size() - 1);
+            }
+            slots_[i].key = key;
+            slots_[i].full = true;
+            ++count_;
+            return {slots_[i].entry, true};
+        }
+        template <class F> void for_each(F f) const {
+            for (const Slot &s : slots_)
+                if (s.full)
+                    f(s.key, s.entry);
+        }
+        void erase(uint64_t key) {
+            if (slots_.empty())
+                return;
+            std::size_t i = home(key);
+            while (slots_[i].full && slots_[i].key != key)
+                i = (i + 1) & (slots_.size() - 1);
+            if (!slots_[i].full)
+                return;
+            // The entries after it in its run move back, so that no lookup stops at the gap.
+            const std::size_t mask = slots_.size() - 1;
+            for (std::size_t j = (i + 1) & mask; slots_[j].full; j = (j + 1) & mask) {
+                const std::size_t h = home(slots_[j].key);
+                // Slot j may fill the gap at i unless its home lies in (i, j].
+                if (((j - h) & mask) >= ((j - i) & mask)) {
+                    slots_[i] = std::move(slots_[j]);
+                    i = j;
+                }
+            }
+            slots_[i] = Slot{};
+            --count_;
+        }
+        template <class P> void erase_if(P idle) {
+            std::vector<uint64_t> gone;
+            for_each([&](uint64_t key, const LayoutEntry &e) {
+                if (idle(e))
+                    gone.push_back(key);
+            });
+            for (uint64_t key : gone)
+                erase(key);
+        }
+        void clear() {
+            slots_.clear();
+            count_ = 0;
+        }
+
+    private:
+        std::size_t home(uint64_t key) const {
+            return std::size_t((key * 0x9E3779B97F4A7C15ull) >> 20) & (slots_.size() - 1);
+        }
+        void grow() {
+            std::vector<Slot> old = std::move(slots_);
+            slots_.assign(std::max<std::size_t>(64, old.size() * 2), Slot{});
+            count_ = 0;
+            for (Slot &s : old)
+                if (s.full)
+                    try_emplace(s.key).first = std::move(s.entry);
+        }
+        std::vector<Slot> slots_;
+        std::size_t count_ = 0;
+    };
     std::unordered_map<uint64_t, LineEntry, Identity> lines;
-    std::unordered_map<uint64_t, LayoutEntry, Identity> layouts;
+    LayoutTable layouts;
     // Entries used in this frame, so that dropping idle ones can tell when there is nothing
     // to drop without walking the maps.
     std::size_t lines_used = 0, layouts_used = 0;
@@ -684,8 +765,7 @@ std::shared_ptr<const TextLayout> layout_text(TextSystem &system, std::string_vi
     auto &im = system.impl();
     uint64_t key = TextSystem::Impl::hash_params(
         TextSystem::Impl::hash_runs(TextSystem::Impl::hash_bytes(text, 2), runs), p);
-    auto [slot, fresh] = im.layouts.try_emplace(key);
-    TextSystem::Impl::LayoutEntry &entry = slot->second;
+    auto [entry, fresh] = im.layouts.try_emplace(key);
     if (!fresh && entry.layout->text == text && entry.layout->params == p &&
         std::equal(entry.runs.begin(), entry.runs.end(), runs.begin(), runs.end())) {
         ++im.stats.reused;
@@ -730,6 +810,8 @@ std::shared_ptr<const TextLayout> layout_text(TextSystem &system, std::string_vi
     if (p.wrap_width && p.align != TextAlign::Left)
         width = std::max(width, *p.wrap_width);
     out->size = {std::ceil(width - 0.01f), std::ceil(float(logical.height) / PANGO_SCALE - 0.01f)};
+    out->exact_width = float(logical.x + logical.width) / PANGO_SCALE;
+    out->exact_height = float(logical.height) / PANGO_SCALE;
     out->line_count = pango_layout_get_line_count(layout);
     out->line_height = out->line_count ? out->size.height / float(out->line_count) : 0;
     out->first_baseline = float(pango_layout_get_baseline(layout)) / PANGO_SCALE;
@@ -743,18 +825,33 @@ std::shared_ptr<const TextLayout> layout_text(TextSystem &system, std::string_vi
 namespace {
 
 // What `frame` used stays; of the rest, the `keep` used last stay too.
+template <class Map, class F> void for_each_entry(const Map &map, F f) {
+    for (const auto &[key, entry] : map)
+        f(key, entry);
+}
+template <class F> void for_each_entry(const TextSystem::Impl::LayoutTable &table, F f) {
+    table.for_each(f);
+}
+template <class Map, class P> void erase_entries_if(Map &map, P idle) {
+    std::erase_if(map, [&](const auto &e) { return idle(e.second); });
+}
+template <class P> void erase_entries_if(TextSystem::Impl::LayoutTable &table, P idle) {
+    table.erase_if(idle);
+}
+
 template <class Map>
 void drop_idle(Map &map, uint64_t frame, std::size_t keep, std::size_t used) {
     if (map.size() <= used + keep)
         return; // no more idle entries than are kept
     if (keep == 0) {
-        std::erase_if(map, [&](const auto &e) { return e.second.frame != frame; });
+        erase_entries_if(map, [&](const auto &entry) { return entry.frame != frame; });
         return;
     }
     std::vector<std::pair<uint64_t, uint64_t>> idle; // last frame used, key
-    for (const auto &[key, entry] : map)
+    for_each_entry(map, [&](uint64_t key, const auto &entry) {
         if (entry.frame != frame)
             idle.emplace_back(entry.frame, key);
+    });
     if (idle.size() <= keep)
         return;
     auto cut = idle.end() - std::ptrdiff_t(keep);

@@ -155,7 +155,7 @@ bool Window::dispatch_action(const Action &action) {
     for (int n : path) {
         const Frame::DispatchNode &node = frame->nodes[n];
         if (node.element)
-            add(node.element->actions);
+            add(node.element->rare()->actions);
         add(node.actions);
     }
     bool handled = false;
@@ -226,7 +226,7 @@ bool Window::route_key_down(const KeyDownEvent &e) {
     for (int n : path) {
         const Frame::DispatchNode &node = frame->nodes[n];
         if (node.element)
-            for (auto &k : node.element->key_down)
+            for (auto &k : node.element->rare()->key_down)
                 capture.push_back(&k);
         for (auto &k : node.keys)
             capture.push_back(&k);

@@ -848,3 +848,39 @@ TEST(Elements, HandlersAfterOneThatRedrawsStillRun) {
     EXPECT_TRUE(w.window().dispatch_action(Redraw{}));
     EXPECT_EQ(log, (std::vector<std::string>{"button3", "outer3"}));
 }
+
+// A div handed to an element becomes the element's own block; a div moved out of such an
+// element (or into it) takes the parts along and leaves the other empty.
+TEST(Elements, ADivInsideAnElementMovesItsPartsOutAndIn) {
+    auto built = [] {
+        return div().id("box").size(30).bg(rgb(0xFF0000)).hover([](StyleEdit &s) {
+            s.bg(rgb(0x00FF00));
+        }).child(div().size(10)).child("text");
+    };
+    AnyElement element(built());
+    Div *held = dynamic_cast<Div *>(element.get());
+    ASSERT_TRUE(held);
+    EXPECT_EQ(held->child_elements().size(), 2u);
+    ASSERT_TRUE(held->element_id());
+    EXPECT_EQ(held->element_id()->name, "box");
+
+    Div out = std::move(*held);
+    EXPECT_EQ(out.child_elements().size(), 2u);
+    EXPECT_EQ(out.style().width, px(30));
+    EXPECT_TRUE(held->child_elements().empty());
+    EXPECT_FALSE(held->element_id());
+
+    *held = built().w(px(40));
+    EXPECT_EQ(held->style().width, px(40));
+    EXPECT_EQ(held->child_elements().size(), 2u);
+    AnyElement from_held(std::move(*held));
+    EXPECT_EQ(dynamic_cast<Div *>(from_held.get())->style().width, px(40));
+    EXPECT_TRUE(held->child_elements().empty());
+
+    // The moved-out one becomes an element again, with all it held.
+    AnyElement again(std::move(out));
+    Div *again_held = dynamic_cast<Div *>(again.get());
+    ASSERT_TRUE(again_held);
+    EXPECT_EQ(again_held->child_elements().size(), 2u);
+    EXPECT_EQ(again_held->style().width, px(30));
+}

@@ -1044,7 +1044,7 @@ gui::AnyElement InputState::render(gui::Window& window, gui::Context<InputState>
     cache_->owner = self;
     using Step = void (*)(InputState&, Cx&);
     InputLayoutCache* const held = cache_.get();
-    auto& actions = d.interactivity().actions;
+    auto& actions = d.interactivity().more().actions;
     actions.reserve(actions.size() + 27);
     auto on = [&d, held](std::type_index action, Step step) {
         d.on_any_action(action, [held, step](const gui::Action&, gui::DispatchPhase phase,

@@ -79,7 +79,7 @@ public:
     AnyElement(std::unique_ptr<Element> e) : e_(std::move(e)) {}
     template <class E, class = std::enable_if_t<std::is_base_of_v<Element, std::decay_t<E>> &&
                                                 !std::is_lvalue_reference_v<E>>>
-    AnyElement(E &&e) : e_(std::make_unique<std::decay_t<E>>(std::move(e))) {}
+    AnyElement(E &&e) : e_(take(std::move(e))) {}
     AnyElement(std::string text);
     AnyElement(const char *text);
 
@@ -96,6 +96,13 @@ public:
     LayoutId layout_id() const { return layout_; }
 
 private:
+    // An element that keeps its parts in a block of their own hands the block over.
+    template <class E> static std::unique_ptr<Element> take(E &&e) {
+        if constexpr (requires { std::move(e).into_element(); })
+            return std::move(e).into_element();
+        else
+            return std::make_unique<std::decay_t<E>>(std::move(e));
+    }
     std::unique_ptr<Element> e_;
     LayoutId layout_ = 0;
     uint64_t key_ = 0;

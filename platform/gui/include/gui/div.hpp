@@ -15,8 +15,12 @@ namespace gui {
 
 // The container element. What it holds lives in one block of its own: builders move a div
 // from temporary to element and on, and a move then passes a pointer, not the whole style.
+// The block is itself a div (Held, below): a div that becomes an element hands its block
+// over as the element, so that the frame's elements are one block each, not a div pointing
+// at its parts elsewhere.
 class Div : public Element, public Styled<Div> {
     struct Parts;
+    struct Held;
 
 public:
     Div();
@@ -37,7 +41,11 @@ public:
     }
 
     Div &&id(ElementId id) {
-        parts().id = std::move(id);
+        auto &kept = parts().id;
+        if (kept)
+            kept->id = std::move(id);
+        else
+            kept.reset(new IdBox{std::move(id)});
         return std::move(*this);
     }
     Div &&child(AnyElement e) {
@@ -58,15 +66,15 @@ public:
     }
     // Key contexts: one or several identifiers separated by spaces.
     Div &&key_context(std::string ctx) {
-        interactivity().key_context = std::move(ctx);
+        interactivity().more().key_context = std::move(ctx);
         return std::move(*this);
     }
     Div &&track_focus(const FocusHandle &f) {
-        interactivity().focus = f;
+        interactivity().more().focus = f;
         return std::move(*this);
     }
     Div &&track_scroll(const ScrollHandle &s) {
-        interactivity().scroll = s;
+        interactivity().more().scroll = s;
         return std::move(*this);
     }
     Div &&group(std::string name) {
@@ -78,11 +86,11 @@ public:
         return std::move(*this);
     }
     Div &&active(StyleFn f) {
-        interactivity().active_style = std::move(f);
+        interactivity().more().active_style = std::move(f);
         return std::move(*this);
     }
     Div &&focus_style(StyleFn f) {
-        interactivity().focus_style = std::move(f);
+        interactivity().more().focus_style = std::move(f);
         return std::move(*this);
     }
     Div &&group_hover(std::string group, StyleFn f) {
@@ -116,12 +124,12 @@ public:
     Div &&on_scroll_wheel(ScrollFn f);
     Div &&on_click(ClickFn f);
     Div &&on_key_down(KeyDownFn f) {
-        interactivity().key_down.push_back(std::move(f));
+        interactivity().more().key_down.push_back(std::move(f));
         return std::move(*this);
     }
     // Handles action A in the bubble phase.
     template <class A> Div &&on_action(std::function<void(const A &, Window &, App &)> f) {
-        interactivity().actions.push_back(
+        interactivity().more().actions.push_back(
             {typeid(A),
              [f](const Action &a, DispatchPhase phase, Window &w, App &app) {
                  if (phase == DispatchPhase::Bubble)
@@ -133,18 +141,18 @@ public:
     // Sees action A in both phases and checks the phase itself; it stops the
     // action only by calling stop_propagation().
     template <class A> Div &&capture_action(ActionFn f) {
-        interactivity().actions.push_back({typeid(A), std::move(f), false});
+        interactivity().more().actions.push_back({typeid(A), std::move(f), false});
         return std::move(*this);
     }
     Div &&on_any_action(std::type_index type, ActionFn f) {
-        interactivity().actions.push_back({type, std::move(f), true});
+        interactivity().more().actions.push_back({type, std::move(f), true});
         return std::move(*this);
     }
     // Starts a drag of `payload` with a preview built when the drag begins.
     template <class T>
     Div &&on_drag(T payload, std::function<AnyElement(const T &, Window &, App &)> preview) {
         auto value = std::make_shared<T>(std::move(payload));
-        interactivity().drag = std::make_unique<DragPayload>(
+        interactivity().more().drag = std::make_unique<DragPayload>(
             DragPayload{value,
                         typeid(T),
                         [value, preview](Window &w, App &a) { return preview(*value, w, a); },
@@ -152,23 +160,26 @@ public:
         return std::move(*this);
     }
     template <class T> Div &&drag_over(StyleFn f) {
-        interactivity().drag_over.emplace_back(typeid(T), std::move(f));
+        interactivity().more().drag_over.emplace_back(typeid(T), std::move(f));
         return std::move(*this);
     }
     template <class T> Div &&on_drag_move(std::function<void(const T &, Point, Window &, App &)> f);
     template <class T> Div &&on_drop(std::function<void(const T &, Window &, App &)> f);
     Div &&tooltip(std::string text);
     Div &&tooltip_view(std::function<AnyElement(Window &, App &)> build) {
-        interactivity().tooltip = std::move(build);
+        interactivity().more().tooltip = std::move(build);
         return std::move(*this);
     }
 
     const ElementId *element_id() const override {
-        return p_ && p_->id ? &*p_->id : nullptr;
+        return p_ && p_->id ? &p_->id->id : nullptr;
     }
     LayoutId request_layout(Window &window, App &app) override;
     void prepaint(Bounds bounds, Window &window, App &app) override;
     void paint(Bounds bounds, Window &window, App &app) override;
+
+    // This div as an element, its block handed over (see AnyElement).
+    std::unique_ptr<Element> into_element() &&;
 
     Interactivity &interactivity() {
         auto &ia = parts().interactivity;
@@ -200,28 +211,46 @@ private:
     Point update_scroll(Bounds bounds, Window &window);
     void prepaint_children(Bounds bounds, Window &window, App &app);
 
-    struct Parts {
-        Style style;
-        std::optional<ElementId> id;
-        ElementList children;
-        Interactivity::Ptr interactivity;
-        LayoutId layout = 0;
-        HitboxId hitbox = 0;
-        bool has_hitbox = false;
-        bool painted = false;
-        Point scroll_offset;
-        // Made and dropped by the thousand in every frame, like the elements.
+    // Most divs have no id: it is kept apart, so that the parts of all of them are smaller.
+    struct IdBox {
+        ElementId id;
         static void *operator new(std::size_t size) { return detail::frame_allocate(size); }
         static void operator delete(void *p, std::size_t size) noexcept {
             detail::frame_release(p, size);
         }
     };
+    struct Parts {
+        // What needs destroying comes first, beside the style's own such members, so that
+        // dropping the thousands of elements of a frame reads few lines of each.
+        Parts();
+        ~Parts();
+        Parts &operator=(Parts &&) noexcept;
+        std::unique_ptr<IdBox> id;
+        ElementList children;
+        Interactivity::Ptr interactivity;
+        // Next, what every pass reads, also of the elements it passes by.
+        LayoutId layout = 0;
+        HitboxId hitbox = 0;
+        bool has_hitbox = false;
+        bool painted = false;
+        Point scroll_offset;
+        Style style;
+    };
+    struct HeldTag {};
+    explicit Div(HeldTag) : held_(true) {}
+    // A new block's parts, and dropping those of a block this div owns.
+    static Parts *new_parts();
+    static void drop_parts(Parts *p) noexcept;
+    // Moves the parts of `o` here, leaving `o` empty.
+    void take(Div &o) noexcept;
     Parts &parts() {
         if (!p_)
-            p_.reset(new Parts);
+            p_ = new_parts();
         return *p_;
     }
-    std::unique_ptr<Parts> p_;
+    // Owned by this div, unless it is itself the block (held_): then they are its own.
+    Parts *p_ = nullptr;
+    bool held_ = false;
 };
 
 inline Div div() {

@@ -35,11 +35,10 @@ using MouseHandlerFn =
     std::function<void(const void *event, DispatchPhase, Window &, App &, HitboxId)>;
 
 struct Interactivity {
-    std::string key_context;
-    std::optional<FocusHandle> focus;
-    std::optional<ScrollHandle> scroll;
+    // What the hover looks of a row and its listeners need: most elements with any
+    // interactivity have only these, made and dropped by the thousand in every frame.
     std::string group;
-    StyleFn hover_style, active_style, focus_style;
+    StyleFn hover_style;
     std::vector<std::pair<std::string, StyleFn>> group_hover_styles;
     std::vector<std::string> visible_on_group_hover;
     struct MouseHandler {
@@ -49,16 +48,35 @@ struct Interactivity {
     // Built once with the element; each frame that draws it registers them by reference.
     std::vector<MouseHandler> mouse;
     std::vector<ClickFn> click;
-    std::vector<KeyDownFn> key_down;
     struct ActionHandler {
         std::type_index type;
         ActionFn fn;
         bool handles_bubble; // a bubble-phase handler stops the action unless it calls propagate()
     };
-    std::vector<ActionHandler> actions;
-    std::unique_ptr<DragPayload> drag; // rare: kept apart to keep the rest small
-    std::vector<std::pair<std::type_index, StyleFn>> drag_over;
-    std::function<AnyElement(Window &, App &)> tooltip;
+    // The rest, which fewer elements have, kept apart so that the common block stays small.
+    struct Rare {
+        std::string key_context;
+        std::optional<FocusHandle> focus;
+        std::optional<ScrollHandle> scroll;
+        StyleFn active_style, focus_style;
+        std::vector<KeyDownFn> key_down;
+        std::vector<ActionHandler> actions;
+        std::unique_ptr<DragPayload> drag;
+        std::vector<std::pair<std::type_index, StyleFn>> drag_over;
+        std::function<AnyElement(Window &, App &)> tooltip;
+        static void *operator new(std::size_t size) { return detail::frame_allocate(size); }
+        static void operator delete(void *p, std::size_t size) noexcept {
+            detail::frame_release(p, size);
+        }
+    };
+    // Nothing when none of the rare parts is set.
+    const Rare *rare() const { return rare_.get(); }
+    // For setting them.
+    Rare &more() {
+        if (!rare_)
+            rare_.reset(new Rare);
+        return *rare_;
+    }
     bool occlude = false;
     bool block_mouse = false;
     // The element and each frame that registered its handlers share it: the frame's
@@ -78,6 +96,9 @@ struct Interactivity {
     static void operator delete(void *p, std::size_t size) noexcept {
         detail::frame_release(p, size);
     }
+
+private:
+    std::unique_ptr<Rare> rare_;
 };
 
 } // namespace gui

@@ -84,6 +84,13 @@ struct Background {
 
 // Text settings an element passes down to its descendants.
 struct TextStyleRefinement {
+    struct Rare;
+
+private:
+    // First, beside the family: the members that own memory (see Div's parts).
+    std::shared_ptr<Rare> rare_;
+
+public:
     std::optional<std::string> family;
     std::optional<Length> size;
     std::optional<float> weight;
@@ -109,9 +116,6 @@ struct TextStyleRefinement {
     // For setting them: this refinement's own copy.
     Rare &rare_mut();
     bool empty() const;
-
-private:
-    std::shared_ptr<Rare> rare_;
 };
 
 struct TextStyle {
@@ -133,6 +137,9 @@ struct TextStyle {
 };
 
 struct Style {
+    // The members that own memory lead (see Div's parts).
+    std::vector<BoxShadow> shadows;
+    TextStyleRefinement text;
     Display display = Display::Block;
     bool visible = true;
     Position position = Position::Relative;
@@ -155,10 +162,8 @@ struct Style {
     std::optional<Background> background;
     Hsla border_color;
     Corners<float> corner_radii;
-    std::vector<BoxShadow> shadows;
     float opacity = 1;
     std::optional<CursorStyle> cursor;
-    TextStyleRefinement text;
 
     bool is_column() const {
         return display == Display::Block || direction == FlexDirection::Column ||

@@ -99,6 +99,9 @@ struct TextLayout {
     float line_height = 0;
     float first_baseline = 0;
     bool ellipsised = false;
+    // The unrounded extent (width to the right edge of the widest line, height of all
+    // lines), where the layout knew it when made; negative otherwise.
+    float exact_width = -1, exact_height = -1;
     std::shared_ptr<TextImpl> impl;
 
     // Byte index of the character at p (relative to the layout's origin), or
