@@ -7,6 +7,9 @@
 
 #include "test_peer/server.hpp"
 
+#include <filesystem>
+#include <fstream>
+
 namespace {
 
 using namespace core_mail;
@@ -95,6 +98,42 @@ TEST(JmapPush, ARefusedStreamIsTriedAgainAndTheListenerEndsWithItsReceiver) {
     // Gone with its receiver: no further attempt after the pause.
     std::this_thread::sleep_for(4500ms);
     EXPECT_EQ(server.requests().size(), got.size());
+}
+
+// The listener's threads now alive in this process.
+int push_threads() {
+    int n = 0;
+    for (const auto& task : std::filesystem::directory_iterator("/proc/self/task")) {
+        std::string name;
+        std::getline(std::ifstream(task.path() / "comm"), name);
+        n += name == "durad-push";
+    }
+    return n;
+}
+
+// Whether the listener waits for a stream that never answers or in the
+// pause after a refusal, its thread has ended once its receiver has gone.
+TEST(JmapPush, NothingOfTheListenerOutlivesItsReceiver) {
+    for (const bool refused : {false, true}) {
+        test_peer::Server server;
+        server.on("GET", "/.well-known/jmap", [&](const test_peer::Request&) {
+            return test_peer::Response::json(
+                200, R"({"username":"u","apiUrl":"a","downloadUrl":"d","uploadUrl":"u","state":"s",)"
+                     R"("eventSourceUrl":")" + server.base_url() + R"(/events"})");
+        });
+        server.on("GET", "/events", [refused](const test_peer::Request&) {
+            return refused ? test_peer::Response::text(503, "later") : test_peer::Response::never();
+        });
+        auto client = jmap::Client::session(jmap::Auth::bearer("t"), server.base_url());
+        ASSERT_TRUE(client.ok()) << client.error().text();
+        const int before = push_threads();
+        {
+            push::Receiver notices = push::listen(*client, "A");
+            ASSERT_TRUE(server.wait_requests(2, 5s)) << refused;
+            EXPECT_EQ(push_threads(), before + 1) << refused;
+        }
+        EXPECT_EQ(push_threads(), before) << refused;
+    }
 }
 
 } // namespace
