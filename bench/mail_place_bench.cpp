@@ -195,12 +195,12 @@ void first_switch_to_mail(benchmark::State& state) {
 }
 
 // The same open, schema and folder reads by the shell: its WAL and foreign
-// keys, the schema statements, the search table's count against the
-// messages' (the check before a re-index), and each account's folders.
+// keys, the schema statements, the search rows' count (their keys) against
+// the messages' (the check before a re-index), and each account's folders.
 void sqlite3_open_schema_folders(benchmark::State& state) {
     Place& p = place();
     std::string script = "PRAGMA journal_mode = WAL;\nPRAGMA foreign_keys = ON;\n" + p.schema +
-                         "SELECT COUNT(*) FROM mail_text;\nSELECT COUNT(*) FROM emails;\n";
+                         "SELECT COUNT(*) FROM mail_text_keys;\nSELECT COUNT(*) FROM emails;\n";
     for (int k = 0; k < kAccounts; ++k)
         script += "SELECT body FROM mailboxes WHERE account = '" + saved_of(k).server + "';\n";
     const auto input = p.scratch.dir / "open.sql";

@@ -4,6 +4,7 @@
 #include "core_mail/imap.hpp"
 #include "core_telemetry/log.hpp"
 #include "imap_conn.hpp"
+#include "live.hpp"
 
 namespace core_mail::imap {
 
@@ -20,6 +21,7 @@ struct Listener : std::enable_shared_from_this<Listener> {
     asio::steady_timer timer; // every wait of the listener but the reads
     net::Stream* reading = nullptr; // the stream of the idle wait's read
     bool gone = false;
+    live::Token live; // up to its logout
 
     // Wakes whatever the listener waits for.
     void wake() {

@@ -10,6 +10,7 @@
 #include "http/client.hpp"
 #include "http/tls_config.hpp"
 #include "blocking.hpp"
+#include "live.hpp"
 #include "jmap_web.hpp"
 #include "jsonkit/read.hpp"
 
@@ -71,7 +72,7 @@ const char* reason(long status) {
 // One stream: nothing when it ended cleanly (or the receiver went), else why
 // it failed.
 std::optional<std::string> attempt(const jmap::Client& client, const std::string& account, Sender& sender,
-                                   http::Client& web) {
+                                   http::Client& web, const http::Abandon& abandon) {
     auto url = client.event_source("Email,Mailbox", 60);
     if (!url)
         return std::string("the server offers no push");
@@ -84,6 +85,7 @@ std::optional<std::string> attempt(const jmap::Client& client, const std::string
     req.head_limit = 60s;
     req.stall = 150s; // pings come every 60 s
     req.error_body_limit = 1024 * 1024;
+    req.abandon = abandon;
     Blocks blocks;
     std::optional<std::string> failed;
     bool gone = false;
@@ -108,7 +110,7 @@ std::optional<std::string> attempt(const jmap::Client& client, const std::string
     };
     auto reply = web.perform(req);
     net::wipe(req.headers.front().second);
-    if (gone)
+    if (gone || sender.closed())
         return std::nullopt;
     if (failed)
         return failed;
@@ -132,6 +134,11 @@ std::optional<std::string> attempt(const jmap::Client& client, const std::string
 }
 
 void stream_loop(const jmap::Client& client, const std::string& account, Sender& sender) {
+    // The receiver's going ends the stream under way at once, not at the
+    // next event or ping.
+    const http::Abandon abandon;
+    if (!sender.on_close([abandon] { abandon.abandon(); }))
+        return;
     std::chrono::seconds delay = 2s;
     std::shared_ptr<const http::tls::TlsConfig> tls;
     std::unique_ptr<http::Client> web;
@@ -141,7 +148,7 @@ void stream_loop(const jmap::Client& client, const std::string& account, Sender&
             tls = current;
             web = std::make_unique<http::Client>(tls, http::Limits{30'000ms, 150'000ms});
         }
-        if (auto why = attempt(client, account, sender, *web)) {
+        if (auto why = attempt(client, account, sender, *web, abandon)) {
             SEVO_INFO("core_mail::push", "mail push: " + *why);
         } else {
             delay = 2s;
@@ -230,12 +237,13 @@ std::optional<std::string> Blocks::next() {
 
 Receiver listen(jmap::Client client, std::string account) {
     auto [sender, receiver] = channel();
-    core_base::thread::spawn("durad-push",
-                             [client = std::move(client), account = std::move(account),
-                              sender = std::make_shared<Sender>(std::move(sender))] {
-                                 stream_loop(client, account, *sender);
-                             })
-        .detach();
+    auto thread = std::make_shared<std::thread>(core_base::thread::spawn(
+        "durad-push", [client = std::move(client), account = std::move(account),
+                       sender = std::make_shared<Sender>(std::move(sender)), counted = std::make_shared<live::Token>()] {
+            stream_loop(client, account, *sender);
+        }));
+    // The receiver's going has ended the stream; its thread is waited for.
+    receiver.finally([thread] { thread->join(); });
     return std::move(receiver);
 }
 

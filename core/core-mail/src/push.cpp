@@ -25,6 +25,8 @@ Receiver& Receiver::operator=(Receiver&& o) noexcept {
     if (this != &o) {
         close();
         ch_ = std::move(o.ch_);
+        finish_ = std::move(o.finish_);
+        o.finish_ = nullptr;
     }
     return *this;
 }
@@ -50,6 +52,10 @@ void Receiver::close() {
     if (closing)
         closing();
     ch_.reset();
+    if (auto finish = std::move(finish_)) {
+        finish_ = nullptr;
+        finish();
+    }
 }
 
 std::optional<Changed> Receiver::take(std::optional<std::chrono::milliseconds> wait) {

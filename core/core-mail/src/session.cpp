@@ -14,6 +14,7 @@
 #include "core_mail/rules.hpp"
 #include "core_search/sql.hpp"
 #include "core_telemetry/log.hpp"
+#include "live.hpp"
 
 namespace core_mail::session {
 namespace {
@@ -272,11 +273,19 @@ std::pair<Session, Events> Session::start(std::string account, std::string label
     auto inbox = Inbox::unbounded();
     auto task = std::make_shared<Task>(Account{std::move(account), std::move(cache), events}, std::move(label),
                                        std::move(credentials), inbox);
-    core_base::thread::spawn("durad-net", [task] { task->run(); }).detach();
+    // Counted from here, so that the end of the program waits for it even
+    // before it has started.
+    core_base::thread::spawn("durad-net", [task, counted = std::make_shared<live::Token>()]() mutable {
+        task->run();
+        task.reset(); // its cache and credentials go before the count drops
+        counted.reset();
+    }).detach();
     auto handle = std::make_shared<Handle>();
     handle->inbox = inbox;
     return {Session(std::move(handle)), Events(events)};
 }
+
+bool settle(std::chrono::milliseconds within) { return live::settle(within); }
 
 bool Session::send(Command command) const {
     return handle_->inbox->try_send(Wake{Wake::Kind::Command, command}) == Inbox::TrySend::Sent;

@@ -288,12 +288,13 @@ TEST(MailCache, SearchRowsRebuiltAtStart) {
     for (int i = 0; i < 600; ++i)
         batch.push_back(entry("m" + std::to_string(i), "2024-01-01T00:00:00Z", {{"inbox", true}}, "slovo" + std::to_string(i)));
     ASSERT_TRUE(o.cache->apply_emails("a", batch, {}, std::nullopt).ok());
-    // A write of the rows cut short, and one that never came.
-    o.shell("DELETE FROM mail_text WHERE rowid % 3 = 0;");
+    // A write of the rows cut short, and one that never came (each row goes
+    // with its key, as they are written together).
+    o.shell("DELETE FROM mail_text WHERE rowid % 3 = 0; DELETE FROM mail_text_keys WHERE rowid % 3 = 0;");
     EXPECT_EQ(o.shell("SELECT COUNT(*) FROM mail_text;"), "400\n");
     o.reopen();
     EXPECT_EQ(o.shell("SELECT COUNT(*), COUNT(DISTINCT id) FROM mail_text;"), "600|600\n");
-    o.shell("DELETE FROM mail_text;");
+    o.shell("DELETE FROM mail_text; DELETE FROM mail_text_keys;");
     o.reopen();
     EXPECT_EQ(o.shell("SELECT COUNT(*) FROM mail_text WHERE mail_text MATCH 'slovo42';"), "1\n");
     // As many rows as entries: left as they are.

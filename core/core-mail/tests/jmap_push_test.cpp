@@ -3,9 +3,18 @@
 // against a server that refuses it.
 #include "core_mail/jmap_push.hpp"
 
+#include <unistd.h>
+
+#include <cstdlib>
+#include <thread>
+
 #include <gtest/gtest.h>
 
+#include "core_mail/cache.hpp"
 #include "test_peer/server.hpp"
+
+#include <filesystem>
+#include <fstream>
 
 namespace {
 
@@ -95,6 +104,65 @@ TEST(JmapPush, ARefusedStreamIsTriedAgainAndTheListenerEndsWithItsReceiver) {
     // Gone with its receiver: no further attempt after the pause.
     std::this_thread::sleep_for(4500ms);
     EXPECT_EQ(server.requests().size(), got.size());
+}
+
+// The threads of that name now alive in this process.
+int threads_named(std::string_view wanted) {
+    int n = 0;
+    for (const auto& task : std::filesystem::directory_iterator("/proc/self/task")) {
+        std::string name;
+        std::getline(std::ifstream(task.path() / "comm"), name);
+        n += name == wanted;
+    }
+    return n;
+}
+
+int push_threads() { return threads_named("durad-push"); }
+
+// Whether the listener waits for a stream that never answers or in the
+// pause after a refusal, its thread has ended once its receiver has gone.
+TEST(JmapPush, NothingOfTheListenerOutlivesItsReceiver) {
+    for (const bool refused : {false, true}) {
+        test_peer::Server server;
+        server.on("GET", "/.well-known/jmap", [&](const test_peer::Request&) {
+            return test_peer::Response::json(
+                200, R"({"username":"u","apiUrl":"a","downloadUrl":"d","uploadUrl":"u","state":"s",)"
+                     R"("eventSourceUrl":")" + server.base_url() + R"(/events"})");
+        });
+        server.on("GET", "/events", [refused](const test_peer::Request&) {
+            return refused ? test_peer::Response::text(503, "later") : test_peer::Response::never();
+        });
+        auto client = jmap::Client::session(jmap::Auth::bearer("t"), server.base_url());
+        ASSERT_TRUE(client.ok()) << client.error().text();
+        const int before = push_threads();
+        {
+            push::Receiver notices = push::listen(*client, "A");
+            ASSERT_TRUE(server.wait_requests(2, 5s)) << refused;
+            EXPECT_EQ(push_threads(), before + 1) << refused;
+        }
+        EXPECT_EQ(push_threads(), before) << refused;
+    }
+}
+
+// The mail runtime's network threads are still there while the process
+// ends: had they ended with the statics, each would run OpenSSL's thread
+// clean-up after OpenSSL's own exit clean-up, and crash. A handler that runs
+// after the statics registered later looks for them.
+TEST(MailRuntimeDeathTest, ItsThreadsStayThroughTheProcessEnd) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(
+        {
+            std::atexit([] {
+                std::this_thread::sleep_for(300ms);
+                if (threads_named("durad-net") < 2)
+                    std::_Exit(3);
+            });
+            const auto folder = std::filesystem::temp_directory_path() / ("sevo-runtime-exit-" + std::to_string(::getpid()));
+            (void)cache::open(folder);
+            std::filesystem::remove_all(folder);
+            std::exit(0);
+        },
+        ::testing::ExitedWithCode(0), "");
 }
 
 } // namespace

@@ -86,6 +86,9 @@ core_base::Result<Index, std::string> Index::make(std::string table, std::vector
     x.keys_sql_ = "CREATE TABLE IF NOT EXISTS " + keys + " (id TEXT PRIMARY KEY, scope TEXT NOT NULL)";
     x.keys_scope_sql_ = "CREATE INDEX IF NOT EXISTS " + keys + "_scope ON " + keys + " (scope)";
     // A table made before the keys were kept: its rows get their keys once.
+    // The fill reads the whole text table, so it runs only while there are
+    // no keys at all.
+    x.keys_any_sql_ = "SELECT EXISTS (SELECT 1 FROM " + keys + ")";
     x.keys_fill_sql_ = "INSERT INTO " + keys + " (rowid, id, scope) SELECT rowid, id, scope FROM " + t +
                        " WHERE NOT EXISTS (SELECT 1 FROM " + keys + ")";
     x.delete_sql_ = "DELETE FROM " + t + " WHERE rowid IN (SELECT rowid FROM " + keys + " WHERE id = ?)";
@@ -95,7 +98,9 @@ core_base::Result<Index, std::string> Index::make(std::string table, std::vector
                     ") VALUES (?, ?, ?, ?, ?, " + joined(marks, ", ") + ")";
     x.delete_scope_sql_ = "DELETE FROM " + t + " WHERE rowid IN (SELECT rowid FROM " + keys + " WHERE scope = ?)";
     x.delete_scope_keys_sql_ = "DELETE FROM " + keys + " WHERE scope = ?";
-    x.count_sql_ = "SELECT COUNT(*) FROM " + t;
+    // Every text row has its key, written in the same transaction: the keys
+    // are counted, as counting the text table reads all of its text.
+    x.count_sql_ = "SELECT COUNT(*) FROM " + keys;
     for (int variant = 0; variant < 4; ++variant) {
         std::string& s = x.search_sql_[variant];
         s = "SELECT id, scope FROM " + t + " WHERE " + t + " MATCH ?";
@@ -116,7 +121,12 @@ sql::Result<void> Index::create() const {
                           joined(columns_, ", ") + ", tokenize = 'unicode61 remove_diacritics 2')"));
         SEVO_CHECK(c.exec(keys_sql_));
         SEVO_CHECK(c.exec(keys_scope_sql_));
-        SEVO_CHECK(c.exec(keys_fill_sql_));
+        SEVO_TRY(sql::Statement * any, c.prepare(keys_any_sql_));
+        SEVO_TRY(bool row, any->step());
+        const bool keyed = row && any->integer(0) != 0;
+        SEVO_CHECK(any->run());
+        if (!keyed)
+            SEVO_CHECK(c.exec(keys_fill_sql_));
         return t.commit();
     });
 }

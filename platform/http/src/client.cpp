@@ -207,11 +207,15 @@ struct Client::Impl {
     // Runs the transfer on the handle's own multi stack, so that the wait
     // between rounds can end exactly when the stall limit is reached.
     CURLcode run(Transfer& t, std::chrono::milliseconds stall, std::chrono::milliseconds head_limit,
-                 bool& stalled, bool& head_late) {
+                 const std::optional<Abandon>& abandon, bool& stalled, bool& head_late) {
         const Clock::time_point started = Clock::now();
         curl_multi_add_handle(multi, easy);
         CURLcode rc = CURLE_OK;
         for (;;) {
+            if (abandon && abandon->abandoned()) {
+                rc = CURLE_ABORTED_BY_CALLBACK;
+                break;
+            }
             int running = 0;
             if (curl_multi_perform(multi, &running) != CURLM_OK) {
                 rc = CURLE_FAILED_INIT;
@@ -258,6 +262,26 @@ struct Client::Impl {
     }
 };
 
+struct Abandon::State {
+    std::mutex mu;
+    bool done = false;
+    CURLM* waiting = nullptr; // the multi stack of the perform under way
+};
+
+Abandon::Abandon() : state_(std::make_shared<State>()) {}
+
+void Abandon::abandon() const {
+    std::lock_guard lock(state_->mu);
+    state_->done = true;
+    if (state_->waiting)
+        curl_multi_wakeup(state_->waiting);
+}
+
+bool Abandon::abandoned() const {
+    std::lock_guard lock(state_->mu);
+    return state_->done;
+}
+
 Client::Client(std::shared_ptr<const Tls> tls, Limits limits) : impl_(new Impl) {
     global_init();
     impl_->easy = curl_easy_init();
@@ -294,6 +318,23 @@ core_base::Result<Reply, Failure> Client::perform(const Request& req) {
         return core_base::err(Failure{Error::Other, "the HTTP client could not be set up"});
     if (parts->scheme == "https" && !impl_->tls)
         return core_base::err(Failure{Error::Certificate, "no TLS set-up for an https address"});
+
+    // The abandoning thread wakes this one's wait between rounds.
+    struct Waiting {
+        const std::optional<Abandon>& abandon;
+        ~Waiting() {
+            if (abandon) {
+                std::lock_guard lock(abandon->state_->mu);
+                abandon->state_->waiting = nullptr;
+            }
+        }
+    } waiting{req.abandon};
+    if (req.abandon) {
+        std::lock_guard lock(req.abandon->state_->mu);
+        if (req.abandon->state_->done)
+            return core_base::err(Failure{Error::Other, "abandoned"});
+        req.abandon->state_->waiting = impl_->multi;
+    }
 
     SEVO_STAMP("http: set up");
     Impl& a = *impl_;
@@ -365,7 +406,7 @@ core_base::Result<Reply, Failure> Client::perform(const Request& req) {
         // server that has gone, a kept-alive connection's above all, raise it.
         core_base::sigpipe::Guard guard;
         SEVO_STAMP("http: sent");
-        rc = a.run(t, stall, req.head_limit, stalled, head_late);
+        rc = a.run(t, stall, req.head_limit, req.abandon, stalled, head_late);
         SEVO_STAMP("http: read");
     }
     curl_easy_setopt(h, CURLOPT_HTTPHEADER, nullptr);
@@ -377,6 +418,8 @@ core_base::Result<Reply, Failure> Client::perform(const Request& req) {
         t.head_done = true; // refused from its length
     if (rc == CURLE_WRITE_ERROR && t.stopped)
         rc = CURLE_OK; // the streamed body's receiver had what it wanted
+    if (rc == CURLE_ABORTED_BY_CALLBACK && req.abandon && req.abandon->abandoned())
+        return core_base::err(Failure{Error::Other, "abandoned"});
     if (rc != CURLE_OK) {
         Failure f{stalled ? Error::Stalled : kind_of(rc, t), curl_easy_strerror(rc)};
         if (stalled)

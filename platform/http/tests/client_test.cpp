@@ -342,4 +342,38 @@ TEST(HttpClient, AHeadThatComesTooLateEndsTheRequest) {
     EXPECT_EQ(reply.error().kind, http::Error::TimedOut);
 }
 
+// Another thread ends a request through its handle: one waiting for its
+// head, one inside a streamed body, and one that has not started yet, which
+// sends nothing. No limit would end them otherwise.
+TEST(HttpClient, AnAbandonedRequestEndsAtOnce) {
+    test_peer::Server server;
+    server.on("GET", "/silent", [](const Request&) { return Response::never(); });
+    Response half = Response::text(200, std::string(2000, 'x'));
+    half.mode = Response::Mode::StallMidBody;
+    server.on("GET", "/half", [half](const Request&) { return half; });
+    http::Client client(nullptr, http::Limits{15'000ms, 0ms});
+    for (const char* path : {"/silent", "/half"}) {
+        http::Request r = get(server.base_url() + path);
+        r.on_chunk = [](std::string_view) { return true; };
+        r.abandon.emplace();
+        std::thread ender([abandon = *r.abandon, &server] {
+            (void)server.wait_requests(1, 5s);
+            std::this_thread::sleep_for(100ms);
+            abandon.abandon();
+        });
+        auto reply = client.perform(r);
+        ender.join();
+        ASSERT_FALSE(reply.ok()) << path;
+        EXPECT_EQ(reply.error().text(), "abandoned") << path;
+        server.clear_requests();
+    }
+    http::Request late = get(server.base_url() + "/silent");
+    late.abandon.emplace();
+    late.abandon->abandon();
+    auto reply = client.perform(late);
+    ASSERT_FALSE(reply.ok());
+    EXPECT_EQ(reply.error().text(), "abandoned");
+    EXPECT_TRUE(server.requests().empty());
+}
+
 } // namespace

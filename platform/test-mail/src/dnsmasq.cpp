@@ -13,6 +13,7 @@
 #include <thread>
 
 #include "exec.hpp"
+#include "test_peer/support.hpp"
 #include "test_mail/smtpd.hpp"
 
 namespace test_mail {
@@ -47,8 +48,10 @@ Dnsmasq::Dnsmasq(std::vector<std::string> records, std::uint16_t port) {
         args.push_back("--user=root"); // else it changes to a user that cannot write its files here
     for (auto& r : records)
         args.push_back(std::move(r));
+    const pid_t test = ::getpid();
     pid_t pid = ::fork();
     if (pid == 0) {
+        test_peer::end_with_parent(test, SIGTERM);
         detail::exec_args(args);
     }
     if (pid < 0) {

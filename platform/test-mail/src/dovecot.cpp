@@ -112,8 +112,10 @@ Dovecot::Dovecot(const test_peer::TestCa& ca, Options options) {
         return;
 
     std::string config = (d / "dovecot.conf").string();
+    const pid_t test = ::getpid();
     pid_t pid = ::fork();
     if (pid == 0) {
+        test_peer::end_with_parent(test, SIGTERM); // its own processes end with it
         ::execlp("dovecot", "dovecot", "-F", "-c", config.c_str(), static_cast<char*>(nullptr));
         ::_exit(127);
     }

@@ -9,6 +9,7 @@
 #include <sstream>
 
 #include "exec.hpp"
+#include "test_peer/support.hpp"
 
 namespace test_mail {
 
@@ -34,8 +35,10 @@ Smtpd::Smtpd(const test_peer::TestCa& ca) {
     std::vector<std::string> args = {"/usr/bin/python3", script, (dir_.path() / "out").string(), cert.string(),
                                      key.string(), std::to_string(tls_port_), std::to_string(starttls_port_),
                                      std::to_string(plain_port_)};
+    const pid_t test = ::getpid();
     pid_t pid = ::fork();
     if (pid == 0) {
+        test_peer::end_with_parent(test, SIGTERM);
         ::dup2(pipe_fds[1], 1);
         ::close(pipe_fds[0]);
         ::close(pipe_fds[1]);

@@ -1,6 +1,10 @@
 #include "test_peer/support.hpp"
 
+#include <fcntl.h>
+#include <signal.h>
 #include <stdlib.h>
+#include <sys/prctl.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cstdio>
@@ -113,6 +117,19 @@ Printed python(std::string_view script, const std::vector<std::string>& args) {
     for (const std::string& a : args)
         command += " '" + a + "'";
     return printed_by(command);
+}
+
+void end_with_parent(int parent, int signal) {
+    // Only what is safe between fork and exec.
+    ::prctl(PR_SET_PDEATHSIG, signal);
+    if (::getppid() != parent)
+        ::_exit(127);
+    const int devnull = ::open("/dev/null", O_WRONLY);
+    if (devnull >= 0) {
+        ::dup2(devnull, 1);
+        ::dup2(devnull, 2);
+        ::close(devnull);
+    }
 }
 
 } // namespace test_peer

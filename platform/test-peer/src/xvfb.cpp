@@ -1,5 +1,7 @@
 #include "test_peer/xvfb.hpp"
 
+#include "test_peer/support.hpp"
+
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
@@ -25,6 +27,7 @@ bool start_xvfb(const std::string& xvfb, const std::string& screen, pid_t& pid,
     for (auto& a : args)
         argv.push_back(a.data());
     argv.push_back(nullptr);
+    const pid_t test = getpid();
     const pid_t child = fork();
     if (child < 0) {
         close(fds[0]);
@@ -32,6 +35,7 @@ bool start_xvfb(const std::string& xvfb, const std::string& screen, pid_t& pid,
         return false;
     }
     if (child == 0) {
+        end_with_parent(test, SIGTERM);
         close(fds[0]);
         const int err = log.empty() ? ::open("/dev/null", O_WRONLY)
                                     : ::open(log.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);

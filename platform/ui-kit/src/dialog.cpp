@@ -149,8 +149,10 @@ gui::AnyElement dialog_layer(gui::Window& window, gui::App& app) {
                          .track_focus(d.focus)
                          .key_context("Dialog")
                          .on_action<Cancel>(
-                             [](const Cancel&, gui::Window& w, gui::App& a) { close_dialog(w, a); })
-                         .child(std::move(header));
+                             [](const Cancel&, gui::Window& w, gui::App& a) { close_dialog(w, a); });
+        // Content that draws its own title gets no empty row above it.
+        if (!d.options.title.empty() || d.options.close_button)
+            panel.child(std::move(header));
         if (d.options.content)
             panel.child(d.options.content(window, app));
         if (!d.footer.empty()) {

@@ -3,6 +3,9 @@
 #include "kit/kit.hpp"
 #include "kit/menu.hpp"
 #include "kit/theme.hpp"
+#include "virtual_rows.hpp"
+
+#include <cmath>
 
 #include <map>
 #include <set>
@@ -15,6 +18,7 @@ namespace {
 
 struct SidebarState {
     gui::FocusHandle focus;
+    gui::ScrollHandle scroll;
     std::set<std::string> collapsed;
     int highlighted = -1;
 };
@@ -42,14 +46,41 @@ gui::AnyElement Sidebar::build(gui::Window& window, gui::App& app) {
         st = std::make_shared<SidebarState>();
     auto state = st;
 
-    std::vector<VisibleItem> visible;
+    // The rows are built when they come into view, after this build: they
+    // read the groups from a copy of their own.
+    auto groups = std::make_shared<const std::vector<SidebarGroup>>(std::move(groups_));
+    auto visible = std::make_shared<std::vector<VisibleItem>>();
     std::vector<std::size_t> group_starts;
-    for (auto& g : groups_) {
-        group_starts.push_back(visible.size());
-        collect(g.items, 0, state->collapsed, visible);
+    for (auto& g : *groups) {
+        group_starts.push_back(visible->size());
+        collect(g.items, 0, state->collapsed, *visible);
     }
-    if (state->highlighted >= int(visible.size()))
-        state->highlighted = int(visible.size()) - 1;
+    if (state->highlighted >= int(visible->size()))
+        state->highlighted = int(visible->size()) - 1;
+
+    // The scrolled lines: a group's heading (its index, below zero) or an
+    // item (its place among the visible ones), each with its top.
+    const float row_height = scaled(30), gap = scaled(1), pad = scaled(6);
+    const float heading_height = scaled(10) + scaled(4) + std::ceil((base(app).font_size - 2) * 1.4f);
+    auto lines = std::make_shared<std::vector<int>>();
+    auto line_of = std::make_shared<std::vector<std::size_t>>(); // of each visible item
+    std::vector<float> tops{pad};
+    std::size_t g = 0;
+    for (std::size_t i = 0; i <= visible->size(); ++i) {
+        while (g < groups->size() && group_starts[g] == i) {
+            if (!(*groups)[g].heading.empty()) {
+                lines->push_back(-1 - int(g));
+                tops.push_back(tops.back() + heading_height + gap);
+            }
+            ++g;
+        }
+        if (i == visible->size())
+            break;
+        line_of->push_back(lines->size());
+        lines->push_back(int(i));
+        tops.push_back(tops.back() + row_height + gap);
+    }
+    tops.back() += pad;
 
     // What keys act on: a copy of each visible item's id, handler and whether it has children.
     struct Row {
@@ -59,7 +90,7 @@ gui::AnyElement Sidebar::build(gui::Window& window, gui::App& app) {
         bool inert;
     };
     auto rows = std::make_shared<std::vector<Row>>();
-    for (auto& v : visible)
+    for (auto& v : *visible)
         rows->push_back({v.item->id, v.item->on_click, !v.item->children.empty(), v.item->inert});
 
     auto toggle = [state](const std::string& id, std::optional<bool> expand, gui::Window& w) {
@@ -80,7 +111,7 @@ gui::AnyElement Sidebar::build(gui::Window& window, gui::App& app) {
         if (r.click)
             r.click(w, a);
     };
-    auto move = [state, rows](int d, gui::Window& w) {
+    auto move = [state, rows, line_of](int d, gui::Window& w) {
         int n = int(rows->size());
         if (n == 0)
             return;
@@ -88,8 +119,10 @@ gui::AnyElement Sidebar::build(gui::Window& window, gui::App& app) {
         int at = state->highlighted < 0 ? (d > 0 ? 0 : n - 1) : state->highlighted + d;
         while (at >= 0 && at < n && (*rows)[std::size_t(at)].inert)
             at += d;
-        if (at >= 0 && at < n)
+        if (at >= 0 && at < n) {
             state->highlighted = at;
+            state->scroll.scroll_to_item((*line_of)[std::size_t(at)]);
+        }
         w.refresh();
     };
 
@@ -125,91 +158,101 @@ gui::AnyElement Sidebar::build(gui::Window& window, gui::App& app) {
             });
     if (header_)
         bar.child(std::move(header_));
-    auto list = gui::div().flex_col().flex_1().overflow_y_scroll().py(scaled(6)).gap(1);
-    bool focused = window.is_focused(state->focus);
-    std::size_t g = 0;
-    for (std::size_t i = 0; i < visible.size(); ++i) {
-        while (g < groups_.size() && group_starts[g] == i) {
-            if (!groups_[g].heading.empty())
-                list.child(gui::div()
-                               .px_(scaled(12))
-                               .pt(scaled(10))
-                               .pb(scaled(4))
-                               .text_size(base(app).font_size - 2)
-                               .font_weight(600)
-                               .text_color(col(c.muted_foreground))
-                               .child(gui::text(groups_[g].heading)));
-            ++g;
-        }
-        const SidebarItem& it = *visible[i].item;
-        bool parent = !it.children.empty();
-        bool open = parent && !state->collapsed.count(it.id);
-        auto row = gui::div()
-                       .id(id_->text() + "-" + it.id)
-                       .flex_row()
-                       .items_center()
-                       .gap(scaled(8))
-                       .mx(scaled(6))
-                       .pl(scaled(8 + 14 * float(visible[i].depth)))
-                       .pr(scaled(8))
-                       .h(gui::px(scaled(30)))
-                       .flex_none() // keeps its height in a scrolling list
-                       .rounded(base(app).radius * 0.75f)
-                       .whitespace_nowrap();
-        if (it.inert)
-            row.text_color(col(c.muted_foreground));
-        else if (it.active)
-            row.cursor_pointer()
-                .bg(col(c.sidebar_accent))
-                .text_color(col(c.sidebar_accent_foreground))
-                .font_weight(600);
-        else
-            row.cursor_pointer().hover([h = col(c.list_hover)](gui::StyleEdit& s) { s.bg(h); });
-        if (focused && int(i) == state->highlighted)
-            row.border(1).border_color(derived(app).focus_ring);
-        float s = scaled(14);
-        if (parent)
-            row.child(gui::svg()
-                          .path(open ? "icons/chevron-down.svg" : "icons/chevron-right.svg")
-                          .size(s)
-                          .flex_none());
-        if (!it.icon.empty())
-            row.child(gui::svg().path("icons/" + it.icon + ".svg").size(s + 2).flex_none());
-        row.child(gui::div().flex_1().truncate().child(gui::text(it.label)));
-        if (it.badge && *it.badge > 0) {
-            std::string count = *it.badge > 999 ? "999+" : std::to_string(*it.badge);
-            row.child(gui::div()
-                          .id(id_->text() + "-" + it.id + "-badge")
-                          .px_(scaled(6))
-                          .rounded_full()
-                          .bg(col(c.sidebar_primary))
-                          .text_color(col(c.sidebar_primary_foreground))
-                          .text_size(base(app).font_size - 3)
-                          .font_weight(600)
-                          .child(gui::text(count)));
-        }
-        if (it.suffix && !it.suffix->text.empty()) {
-            auto suffix = gui::div()
-                              .id(id_->text() + "-" + it.id + "-suffix")
-                              .flex_none()
-                              .text_size(gui::rems(0.75f))
-                              .child(gui::text(it.suffix->text));
-            if (it.suffix->strong)
-                suffix.font_weight(600).text_color(col(c.primary.background));
+    std::string id = id_->text();
+    auto render = [groups, visible, lines, state, activate, id](std::size_t begin, std::size_t end, gui::Window& w,
+                                                               gui::App& a) {
+        const auto& c = colors(a);
+        const bool focused = w.is_focused(state->focus);
+        std::vector<gui::AnyElement> out;
+        for (std::size_t line = begin; line < end && line < lines->size(); ++line) {
+            const int at = (*lines)[line];
+            if (at < 0) {
+                out.push_back(gui::div()
+                                  .px_(scaled(12))
+                                  .pt(scaled(10))
+                                  .pb(scaled(4))
+                                  .text_size(base(a).font_size - 2)
+                                  .font_weight(600)
+                                  .text_color(col(c.muted_foreground))
+                                  .child(gui::text((*groups)[std::size_t(-1 - at)].heading)));
+                continue;
+            }
+            const std::size_t i = std::size_t(at);
+            const SidebarItem& it = *(*visible)[i].item;
+            bool parent = !it.children.empty();
+            bool open = parent && !state->collapsed.count(it.id);
+            auto row = gui::div()
+                           .id(id + "-" + it.id)
+                           .flex_row()
+                           .items_center()
+                           .gap(scaled(8))
+                           .mx(scaled(6))
+                           .pl(scaled(8 + 14 * float((*visible)[i].depth)))
+                           .pr(scaled(8))
+                           .h(gui::px(scaled(30)))
+                           .flex_none()
+                           .rounded(base(a).radius * 0.75f)
+                           .whitespace_nowrap();
+            if (it.inert)
+                row.text_color(col(c.muted_foreground));
+            else if (it.active)
+                row.cursor_pointer()
+                    .bg(col(c.sidebar_accent))
+                    .text_color(col(c.sidebar_accent_foreground))
+                    .font_weight(600);
             else
-                suffix.text_color(col(c.muted_foreground));
-            row.child(std::move(suffix));
-        }
-        int index = int(i);
-        if (!it.inert)
-            row.on_click(
-                [state, activate, index](const gui::ClickEvent&, gui::Window& w, gui::App& a) {
+                row.cursor_pointer().hover([h = col(c.list_hover)](gui::StyleEdit& s) { s.bg(h); });
+            if (focused && int(i) == state->highlighted)
+                row.border(1).border_color(derived(a).focus_ring);
+            float s = scaled(14);
+            if (parent)
+                row.child(gui::svg()
+                              .path(open ? "icons/chevron-down.svg" : "icons/chevron-right.svg")
+                              .size(s)
+                              .flex_none());
+            if (!it.icon.empty())
+                row.child(gui::svg().path("icons/" + it.icon + ".svg").size(s + 2).flex_none());
+            row.child(gui::div().flex_1().truncate().child(gui::text(it.label)));
+            if (it.badge && *it.badge > 0) {
+                std::string count = *it.badge > 999 ? "999+" : std::to_string(*it.badge);
+                row.child(gui::div()
+                              .id(id + "-" + it.id + "-badge")
+                              .px_(scaled(6))
+                              .rounded_full()
+                              .bg(col(c.sidebar_primary))
+                              .text_color(col(c.sidebar_primary_foreground))
+                              .text_size(base(a).font_size - 3)
+                              .font_weight(600)
+                              .child(gui::text(count)));
+            }
+            if (it.suffix && !it.suffix->text.empty()) {
+                auto suffix = gui::div()
+                                  .id(id + "-" + it.id + "-suffix")
+                                  .flex_none()
+                                  .text_size(gui::rems(0.75f))
+                                  .child(gui::text(it.suffix->text));
+                if (it.suffix->strong)
+                    suffix.font_weight(600).text_color(col(c.primary.background));
+                else
+                    suffix.text_color(col(c.muted_foreground));
+                row.child(std::move(suffix));
+            }
+            int index = int(i);
+            if (!it.inert)
+                row.on_click([state, activate, index](const gui::ClickEvent&, gui::Window& w, gui::App& a) {
                     state->highlighted = index;
                     activate(index, w, a);
                 });
-        list.child(std::move(row));
-    }
-    bar.child(std::move(list));
+            out.push_back(gui::div().size_full().child(std::move(row)));
+        }
+        return out;
+    };
+    // Only the rows near the view are built: a sidebar of thousands of
+    // folders costs what a screenful does.
+    bar.child(detail::VirtualRows(gui::ElementId(id + "-rows"), std::move(tops), std::move(render), state->scroll)
+                  .flex_1()
+                  .min_h(0)
+                  .w_full());
     if (footer_)
         bar.child(std::move(footer_));
     return bar;

@@ -81,6 +81,50 @@ TEST(Sidebar, TextSuffixesAndInertRows) {
     EXPECT_EQ(clicked, (std::vector<std::string>{"inbox", "drafts"}));
 }
 
+// A long sidebar builds only the rows near its view; the arrows bring the
+// highlighted row into view, and the scrolled place stays through a refresh.
+TEST(Sidebar, ALongSidebarBuildsTheRowsInViewAndFollowsTheHighlight) {
+    Fixture f;
+    std::vector<std::string> clicked;
+    SidebarItem account;
+    account.id = "account";
+    account.label = "Účet";
+    for (int i = 0; i < 300; ++i) {
+        SidebarItem folder;
+        folder.id = "f" + std::to_string(i);
+        folder.label = "Složka " + std::to_string(i);
+        folder.on_click = [&clicked, id = folder.id](gui::Window&, gui::App&) { clicked.push_back(id); };
+        account.children.push_back(std::move(folder));
+    }
+    auto w = f.open([&](gui::Window&, gui::App&) { return gui::AnyElement(Sidebar("side").groups({{"", {account}}})); },
+                    {480, 400});
+    ASSERT_TRUE(w.find("side-f0"));
+    EXPECT_FALSE(w.find("side-f100"));
+    EXPECT_FALSE(w.find("side-f299"));
+
+    // Down from the top: the highlight leaves the first screenful and the rows follow it.
+    w.click("side-f0");
+    for (int i = 0; i < 40; ++i)
+        w.keystrokes("down");
+    w.keystrokes("enter");
+    EXPECT_EQ(clicked, (std::vector<std::string>{"f0", "f40"}));
+    ASSERT_TRUE(w.find("side-f40"));
+    EXPECT_LE(w.bounds("side-f40").bottom(), w.bounds("side").bottom());
+    EXPECT_FALSE(w.find("side-f0"));
+
+    // The wheel scrolls to the end; a refresh keeps the place.
+    w.scroll(w.bounds("side").center(), {0, -100000});
+    ASSERT_TRUE(w.find("side-f299"));
+    const float bottom = w.bounds("side-f299").bottom();
+    EXPECT_LE(bottom, w.bounds("side").bottom());
+    w.window().refresh();
+    f.t.run_until_parked();
+    ASSERT_TRUE(w.find("side-f299"));
+    EXPECT_FLOAT_EQ(w.bounds("side-f299").bottom(), bottom);
+    w.click("side-f299");
+    EXPECT_EQ(clicked.back(), "f299");
+}
+
 TEST(PanelGroup, DraggedSizesAreKeptById) {
     Fixture f;
     bool show = true;

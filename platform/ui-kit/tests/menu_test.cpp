@@ -400,9 +400,20 @@ TEST(Dialog, LayerAlertAndConfirm) {
     f.t.run_until_parked();
     EXPECT_FLOAT_EQ(w.bounds("dialog-0").size.width, 400);
     EXPECT_FLOAT_EQ(w.bounds("dialog-0").top(), 60);
+    const float content_top = w.bounds("settings").top();
     w.click("dialog-0-close");
     EXPECT_EQ(log.back(), "closed");
     EXPECT_FALSE(w.find("settings"));
+
+    // Without a title or a close button the content starts at the top of the card.
+    app.begin_update();
+    open_dialog(win, app, {"", 400, 60, false, {}, [](gui::Window&, gui::App&) {
+                               return gui::AnyElement(gui::div().id("settings").child("Obsah"));
+                           }});
+    app.end_update();
+    f.t.run_until_parked();
+    EXPECT_LT(w.bounds("settings").top(), content_top);
+    EXPECT_FLOAT_EQ(w.bounds("settings").top(), w.bounds("dialog-0").top() + scaled(20) + 1);
 }
 
 // Focus moves into a dialog, Tab goes round its controls only, and closing

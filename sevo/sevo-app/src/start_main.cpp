@@ -8,6 +8,7 @@
 
 #include "core_base/build.hpp"
 #include "core_base/thread.hpp"
+#include "core_mail/session.hpp"
 #include "core_telemetry/client.hpp"
 #include "core_telemetry/log.hpp"
 #include "soubory/sign_in.hpp"
@@ -57,6 +58,20 @@ private:
     std::thread thread_;
 };
 
+// The mail accounts' sessions end with the application (their handles go
+// with its entities), but their threads finish the network call under way
+// first: the process waits a little for them, so that none of them runs into
+// OpenSSL or the journal while the process takes those down.
+struct MailSettles {
+    MailSettles() = default;
+    ~MailSettles() {
+        if (!core_mail::session::settle(std::chrono::seconds(5)))
+            SEVO_WARN(kStartTarget, "mail connections still open at the end");
+    }
+    MailSettles(const MailSettles&) = delete;
+    MailSettles& operator=(const MailSettles&) = delete;
+};
+
 } // namespace
 
 int run(int argc, char** argv) {
@@ -83,6 +98,7 @@ int run(int argc, char** argv) {
     SEVO_INFO(kStartTarget, "sevo starts",
               {{"version", core_base::build::current().describe()}, {"server", start.server}});
 
+    const MailSettles mail_settles; // after the application, before the journal
     gui::App app(std::move(platform));
     app.set_asset_source(assets::Icons::source);
     // Closing the last window ends the program: there is no dock to reopen it from.

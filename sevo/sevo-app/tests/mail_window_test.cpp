@@ -60,6 +60,23 @@ std::span<const std::uint8_t> bytes(std::string_view s) {
     return {reinterpret_cast<const std::uint8_t*>(s.data()), s.size()};
 }
 
+// The JMAP server takes the bearer tokens the team server issued; it stops
+// asking before the team server goes, whatever comes late.
+struct TeamBearers {
+    test_mail::JmapServer& jmap;
+    TeamBearers(test_mail::JmapServer& j, const test_team::TeamServer& server) : jmap(j) {
+        jmap.accept_bearer([&server](const std::string& token) {
+            auto issued = server.mail_tokens();
+            return std::find(issued.begin(), issued.end(), token) != issued.end();
+        });
+    }
+    ~TeamBearers() {
+        jmap.accept_bearer([](const std::string&) { return false; });
+    }
+    TeamBearers(const TeamBearers&) = delete;
+    TeamBearers& operator=(const TeamBearers&) = delete;
+};
+
 // Where the elements lie: the main window with the same preferences drawn
 // headless, the mail place opened with the same accounts, its "Soubor" tab,
 // the second account and its removal's question.
@@ -75,10 +92,7 @@ Places learn_places(const test_team::Options& options, const sevo_app::ui::Windo
     h.env.set("XDG_DATA_HOME", data.path().string());
     // Both accounts connected, as in the real window: their rows' heights.
     h.server.set_mail(jmap.endpoint());
-    jmap.accept_bearer([&h](const std::string& token) {
-        auto issued = h.server.mail_tokens();
-        return std::find(issued.begin(), issued.end(), token) != issued.end();
-    });
+    const TeamBearers bearers(jmap, h.server);
     EXPECT_TRUE(account::remember(durad::accounts_file(options.account.name), saved).ok());
     gui::TestWindow& w = *h.main;
     w.window().set_inspecting(true);
@@ -106,12 +120,6 @@ Places learn_places(const test_team::Options& options, const sevo_app::ui::Windo
 TEST(RealWindow, MailPlaceShowsTheTeamMailboxKeepsAccountsAndRemovesOne) {
     if (const char* p = missing({"/usr/bin/Xvfb", "/usr/bin/xdotool", "/usr/bin/sqlite3"}))
         GTEST_SKIP() << p << " is not installed (scripts/setup installs it)";
-    // The test binary itself crashes in about one run in four while this
-    // road runs (the mail engine's detached push threads are the suspect),
-    // and the Dovecot it leaves behind holds ctest's output open: run it
-    // by hand until that is mended.
-    if (!std::getenv("SEVO_MAIL_PLACE_ROAD"))
-        GTEST_SKIP() << "set SEVO_MAIL_PLACE_ROAD=1 to run the mail place's restart road";
     const test_peer::TestCa& ca = mail_helpers::ca();
     test_mail::Dovecot dovecot(ca);
     ASSERT_TRUE(dovecot.running()) << dovecot.why();
@@ -126,10 +134,7 @@ TEST(RealWindow, MailPlaceShowsTheTeamMailboxKeepsAccountsAndRemovesOne) {
 
     test_team::TeamServer server(options);
     server.set_mail(jmap.endpoint());
-    jmap.accept_bearer([&server](const std::string& token) {
-        auto issued = server.mail_tokens();
-        return std::find(issued.begin(), issued.end(), token) != issued.end();
-    });
+    const TeamBearers bearers(jmap, server);
     jmap.deliver({"inbox", "Vítejte", "petr@example.test", "první zpráva", "2026-12-01T10:00:00Z"});
 
     // The program trusts the servers' authority through OpenSSL's own variable.

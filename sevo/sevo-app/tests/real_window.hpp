@@ -106,8 +106,10 @@ struct Program {
     // Without a server the program asks for an address.
     Program(const VirtualDisplay& d, const fs::path& home,
             const std::optional<std::string>& server) {
+        const pid_t test = getpid();
         pid = fork();
         if (pid == 0) {
+            test_peer::end_with_parent(test, SIGKILL);
             setenv("DISPLAY", d.name.c_str(), 1);
             setenv("GDK_BACKEND", "x11", 1);
             setenv("GSK_RENDERER", "cairo", 1);

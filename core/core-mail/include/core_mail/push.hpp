@@ -21,7 +21,7 @@ struct Channel;
 class Receiver {
 public:
     explicit Receiver(std::shared_ptr<Channel> channel) : ch_(std::move(channel)) {}
-    Receiver(Receiver&&) noexcept = default;
+    Receiver(Receiver&& o) noexcept : ch_(std::move(o.ch_)), finish_(std::move(o.finish_)) { o.finish_ = nullptr; }
     Receiver& operator=(Receiver&&) noexcept;
     Receiver(const Receiver&) = delete;
     Receiver& operator=(const Receiver&) = delete;
@@ -35,10 +35,16 @@ public:
     // Whether the listener has ended and nothing is left to read.
     bool ended() const;
 
+    // Runs once the channel is closed, when the receiver goes: a listener
+    // with a thread of its own waits here for it to end, so that nothing of
+    // it outlives its session.
+    void finally(std::function<void()> finish) { finish_ = std::move(finish); }
+
 private:
     std::optional<Changed> take(std::optional<std::chrono::milliseconds> wait);
     void close();
     std::shared_ptr<Channel> ch_;
+    std::function<void()> finish_;
 };
 
 class Sender {

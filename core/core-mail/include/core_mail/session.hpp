@@ -101,6 +101,12 @@ private:
     std::shared_ptr<Handle> handle_;
 };
 
+// For the end of the program, once every session's handle has gone: waits up
+// to `within` for their tasks and push listeners to end (each ends at its
+// next wait, or when the network call under way returns); false when some
+// still run.
+bool settle(std::chrono::milliseconds within);
+
 // --- the passes the session runs, one after another ---------------------------
 
 // Where a pass writes and reports.

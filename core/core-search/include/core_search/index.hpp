@@ -77,6 +77,7 @@ private:
     std::shared_ptr<sql::Pool> pool_;
     std::string delete_sql_, insert_sql_, delete_scope_sql_, count_sql_;
     std::string keys_sql_, keys_scope_sql_, keys_fill_sql_, delete_key_sql_, key_sql_, delete_scope_keys_sql_;
+    std::string keys_any_sql_;
     std::string search_sql_[4]; // without or with a scope, without or with a tag
 };
 

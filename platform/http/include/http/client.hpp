@@ -47,6 +47,22 @@ struct Limits {
 
 using Headers = std::vector<std::pair<std::string, std::string>>;
 
+// Ends a request from another thread: once `abandon` is called, a perform
+// given this handle returns within a moment (Error::Other, "abandoned"), and
+// one that starts later sends nothing. Copies share the one state.
+class Abandon {
+public:
+    Abandon();
+    void abandon() const;
+    bool abandoned() const;
+
+    struct State;
+
+private:
+    friend class Client;
+    std::shared_ptr<State> state_;
+};
+
 struct Request {
     std::string method = "GET"; // GET and POST as such, others by name
     std::string url;
@@ -72,6 +88,8 @@ struct Request {
     // refused before its body comes (as body_limit does for a body read
     // whole); zero: no bound. The receiver keeps its own count as well.
     std::size_t chunk_limit = 0;
+    // When given, another thread may end the request through it.
+    std::optional<Abandon> abandon;
 };
 
 struct Reply {

@@ -64,4 +64,11 @@ struct Printed {
 };
 Printed python(std::string_view script, const std::vector<std::string>& args);
 
+// For a child between fork and exec: it is sent `signal` when the test's
+// process ends (even by a crash), and its standard output and error no
+// longer hold the test runner's pipe open. `parent` is the test's pid, as
+// read before the fork. Ends the child at once when the test has gone
+// already.
+void end_with_parent(int parent, int signal);
+
 } // namespace test_peer
