@@ -34,7 +34,8 @@ void on_search_input(MailWindow& w, const kit::InputEvent& e, Cx& cx) {
     if (e.kind == kit::InputEvent::Kind::PressEnter) {
         wanted = text;
     } else if (e.kind == kit::InputEvent::Kind::Change) {
-        if (!text.empty() && core_base::text::utf8_count(text) < 2)
+        // One character is too little to search for, spaces around it aside.
+        if (!text.empty() && core_base::text::utf8_count(core_base::text::trim_white_space(text)) < 2)
             return;
         if (!text.empty())
             wanted = text;
@@ -119,6 +120,15 @@ MailWindow MailWindow::create(std::vector<AccountHandle> accounts, Cx& cx) {
     w.people = cx.new_entity<people::PeopleView>([](gui::Context<people::PeopleView>&) { return people::PeopleView{}; });
     w.subscriptions.push_back(cx.subscribe<people::PeopleEvent>(
         w.people, [](MailWindow& self, const people::PeopleEvent& e, Cx& c) { on_people_event(self, e, c); }));
+    // Right on a row: the row is selected and opened, then its menu is filled.
+    w.list.update(cx.app, [self = cx.weak_entity()](messages::MessageList& l, gui::Context<messages::MessageList>&) {
+        l.context_menu = std::make_shared<const messages::RowMenu>(
+            [self](const std::string& id, kit::PopupMenu& menu, gui::Window& window, gui::App& app) {
+                RowMenuState state;
+                if (self.update(app, [&](MailWindow& mw, Cx& c) { state = mw.prepare_row_menu(id, c); }))
+                    row_menu(state, id, menu, window, app);
+            });
+    });
     w.open_first_inbox(cx);
     return w;
 }
