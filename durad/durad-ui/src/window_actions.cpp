@@ -3,6 +3,7 @@
 // screen at once and leaves the server's part to an operation on the mail
 // runtime, after which the account synchronises.
 #include <array>
+#include <deque>
 
 #include <kit/dialog.hpp>
 
@@ -29,16 +30,39 @@ const Mailbox* with_role(const account::Account& a, std::string_view role) {
 
 bool connected(const account::Account& a) { return a.status.kind == core_mail::session::Status::Kind::Ready; }
 
-runtime::Join<void> label_task(runtime::Runtime& rt, std::optional<core_mail::mail::Backend> backend,
-                               core_mail::cache::Cache cache, std::string account, std::string id,
-                               std::vector<core_mail::labels::Change> changes) {
-    return rt.spawn([backend = std::move(backend), cache = std::move(cache), account = std::move(account),
-                     id = std::move(id), changes = std::move(changes)] {
-        return core_mail::labels::label(backend, cache, account, id, changes);
-    });
-}
-
 } // namespace
+
+struct LabelQueue {
+    struct Job {
+        std::optional<core_mail::mail::Backend> backend;
+        core_mail::cache::Cache cache;
+        std::string account;
+        std::string id;
+        std::vector<core_mail::labels::Change> changes;
+        core_mail::session::Session session;
+    };
+    std::deque<Job> waiting;
+    bool busy = false;
+
+    // Starts the first waiting job unless one runs; its end starts the next.
+    static void next(const std::shared_ptr<LabelQueue>& q, gui::App& app) {
+        if (q->busy || q->waiting.empty())
+            return;
+        Job job = std::move(q->waiting.front());
+        q->waiting.pop_front();
+        q->busy = true;
+        auto join = runtime::Runtime::global(app).spawn(
+            [backend = std::move(job.backend), cache = std::move(job.cache), account = std::move(job.account),
+             id = std::move(job.id), changes = std::move(job.changes)] {
+                return core_mail::labels::label(backend, cache, account, id, changes);
+            });
+        runtime::run<void>(app, join, [q, session = std::move(job.session)](runtime::Outcome<void> done, gui::App& a) {
+            detail::after(session, done ? nullptr : &done.error());
+            q->busy = false;
+            next(q, a);
+        }).detach();
+    }
+};
 
 std::optional<std::string> category_keyword(std::size_t index) {
     static constexpr std::array<const char*, 6> keywords = {"$category_red",   "$category_orange", "$category_yellow",
@@ -75,10 +99,10 @@ void MailWindow::label_selected(std::vector<core_mail::labels::Change> changes, 
         lc.notify();
     });
     const account::Account& a = current->account.read(cx.app);
-    refresh(cx.app,
-            label_task(runtime::Runtime::global(cx.app), a.backend, a.cache, a.id, current->message_id,
-                       std::move(changes)),
-            a.session);
+    if (!labels)
+        labels = std::make_shared<LabelQueue>();
+    labels->waiting.push_back({a.backend, a.cache, a.id, current->message_id, std::move(changes), a.session});
+    LabelQueue::next(labels, cx.app);
 }
 
 void MailWindow::move_to(const Mailbox& target, Cx& cx) {

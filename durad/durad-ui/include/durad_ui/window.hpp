@@ -66,6 +66,8 @@ std::optional<std::string> category_keyword(std::size_t index);
 enum class ListFilter : std::uint8_t { Unread, Flagged };
 
 class MailWindow;
+// The keyword changes still to be sent, one after the other.
+struct LabelQueue;
 
 // What a row's context menu needs to know of the message it opened for.
 struct RowMenuState {
@@ -111,6 +113,9 @@ public:
     // 1 is the tab "Domů".
     std::size_t ribbon_tab = 1;
     Module module = Module::Mail;
+    // Keyword changes go to the cache and the server in the order they were
+    // made: each starts once the one before has ended.
+    std::shared_ptr<LabelQueue> labels;
 
     // --- membership ---
     // Adds a signed-in account in place of any with the same id.

@@ -1,0 +1,125 @@
+// The mail window's commands against Dovecot, as the keys send them: the
+// flag and the read state reach the server, Backspace archives, Delete
+// moves to the Trash, and Delete in the Trash, confirmed, expunges.
+#include <gtest/gtest.h>
+
+#include <kit/dialog.hpp>
+
+#include "core_mail/imap.hpp"
+#include "durad_ui/actions.hpp"
+#include "reading_fixture.hpp"
+#include "test_mail/dovecot.hpp"
+#include "views_fixture.hpp"
+
+namespace {
+
+using namespace std::chrono_literals;
+using durad_ui::messages::MessageList;
+using durad_ui::window::MailWindow;
+using mail_fixture::box;
+namespace mail = core_mail::mail;
+namespace window = durad_ui::window;
+
+class WindowRoad : public ::testing::Test {
+protected:
+    WindowRoad() : dovecot_(reading_fixture::ca()) {}
+
+    // The account as the window holds it once its session has connected.
+    mail_fixture::Mail::AccountHandle connected() {
+        core_mail::account::ImapSettings s;
+        s.address = "jana@example.org";
+        s.name = "Jana";
+        s.imap = {"localhost", dovecot_.tls_port(), core_mail::account::Security::Tls, "jana"};
+        s.smtp = {"localhost", 1, core_mail::account::Security::Tls, "jana"};
+        EXPECT_EQ(test_peer::sqlite_shell(v_.dir.path() / "durad.db",
+                                          ".timeout 2000\nINSERT OR IGNORE INTO accounts (id, label, url, username) "
+                                          "VALUES ('a', 'a', 'x', 'jana');"),
+                  "");
+        auto a = v_.with_folders("a", {box("INBOX", "inbox"), box("Archive", "archive"), box("Trash", "trash")});
+        a.update(v_.app(), [&](durad_ui::account::Account& acc, auto&) {
+            acc.backend = mail::Backend(core_mail::imap::Imap(s, test_mail::Dovecot::kPassword));
+            acc.identities = {{"jana@example.org", "Jana", "jana@example.org"}};
+        });
+        return a;
+    }
+
+    // Each message's subject and flags in a folder, as imaplib sees them.
+    std::string held(const std::string& folder) {
+        auto out = dovecot_.python("jana", "imap.select('" + folder + "')\n"
+                                           "t, d = imap.uid('SEARCH', 'ALL')\n"
+                                           "for u in d[0].split():\n"
+                                           "    t, f = imap.uid('FETCH', u, '(FLAGS BODY.PEEK[HEADER.FIELDS (SUBJECT)])')\n"
+                                           "    fl = f[0][0].decode()\n"
+                                           "    print(f[0][1].decode().strip(), fl[fl.index('FLAGS'):].split(' BODY')[0]\n"
+                                           "          .replace(' \\\\Recent', '').replace('\\\\Recent', ''))\n");
+        return out.value_or("imaplib failed: " + dovecot_.why());
+    }
+    bool soon(const std::string& folder, const std::string& want) {
+        return v_.test.run_until([&] { return held(folder) == want; }, 20s);
+    }
+    // Selects the listed row with the subject.
+    void select(const std::string& subject) {
+        ASSERT_TRUE(v_.test.run_until(
+            [&] {
+                for (const auto& r : v_.window().list.read(v_.app()).rows)
+                    if (r.subject == subject)
+                        return true;
+                return false;
+            },
+            20s))
+            << subject << " is not listed";
+        v_.window().list.update(v_.app(), [&](MessageList& l, gui::Context<MessageList>& lc) {
+            for (std::size_t i = 0; i < l.rows.size(); ++i)
+                if (l.rows[i].subject == subject)
+                    l.selected = i;
+            lc.notify();
+        });
+        v_.redraw();
+    }
+    void key(const gui::Action& action) {
+        EXPECT_TRUE(v_.shown->dispatch(action)) << action.name();
+        v_.redraw();
+    }
+
+    test_mail::Dovecot dovecot_;
+    views_fixture::ViewsFixture v_;
+};
+
+TEST_F(WindowRoad, FlagsReadStateArchiveTrashAndDeletionForGood) {
+    ASSERT_TRUE(dovecot_.running()) << dovecot_.why();
+    ASSERT_TRUE(dovecot_.python("jana", "imap.create('Archive')\nimap.create('Trash')\n"
+                                        "for s in ('Prvni', 'Druha'):\n"
+                                        "    imap.append('INBOX', None, None, ('From: petr@example.org\\r\\nSubject: ' + s +"
+                                        " '\\r\\n\\r\\nobsah\\r\\n').encode())\n"))
+        << dovecot_.why();
+    auto a = connected();
+    gui::TestWindow& w = v_.show({a});
+    v_.mw.update(v_.app(), [&](MailWindow& m, MailWindow::Cx&) { m.focus.focus(w.window()); });
+
+    ASSERT_NO_FATAL_FAILURE(select("Prvni"));
+    key(window::ToggleFlag{});
+    key(window::ToggleRead{});
+    EXPECT_TRUE(soon("INBOX", "Subject: Prvni FLAGS (\\Flagged \\Seen)\nSubject: Druha FLAGS ()\n")) << held("INBOX");
+    key(window::MarkUnread{});
+    EXPECT_TRUE(soon("INBOX", "Subject: Prvni FLAGS (\\Flagged)\nSubject: Druha FLAGS ()\n")) << held("INBOX");
+
+    key(window::Archive{});
+    EXPECT_TRUE(soon("Archive", "Subject: Prvni FLAGS (\\Flagged)\n")) << held("Archive");
+    // The row that took the selection opened in the pane, and so was read.
+    EXPECT_EQ(v_.window().reading.read(v_.app()).shown(), v_.window().list.read(v_.app()).rows.at(0).id);
+    key(window::Delete{});
+    EXPECT_EQ(kit::dialog_count(w.window(), v_.app()), 0u);
+    EXPECT_TRUE(soon("Trash", "Subject: Druha FLAGS (\\Seen)\n")) << held("Trash");
+    EXPECT_TRUE(soon("INBOX", "")) << held("INBOX");
+    EXPECT_TRUE(v_.window().list.read(v_.app()).rows.empty()) << "the rows went at once";
+
+    // In the Trash: asked, then gone from the server.
+    v_.change([&](MailWindow& m, MailWindow::Cx& cx) { m.open_folder(a, box("Trash", "trash"), cx); });
+    ASSERT_NO_FATAL_FAILURE(select("Druha"));
+    key(window::Delete{});
+    ASSERT_EQ(kit::dialog_count(w.window(), v_.app()), 1u);
+    v_.press("dialog-0-ok");
+    EXPECT_TRUE(soon("Trash", "")) << held("Trash");
+}
+
+} // namespace
