@@ -43,17 +43,7 @@ protected:
         return a;
     }
 
-    // Each message's subject and flags in a folder, as imaplib sees them.
-    std::string held(const std::string& folder) {
-        auto out = dovecot_.python("jana", "imap.select('" + folder + "')\n"
-                                           "t, d = imap.uid('SEARCH', 'ALL')\n"
-                                           "for u in d[0].split():\n"
-                                           "    t, f = imap.uid('FETCH', u, '(FLAGS BODY.PEEK[HEADER.FIELDS (SUBJECT)])')\n"
-                                           "    fl = f[0][0].decode()\n"
-                                           "    print(f[0][1].decode().strip(), fl[fl.index('FLAGS'):].split(' BODY')[0]\n"
-                                           "          .replace(' \\\\Recent', '').replace('\\\\Recent', ''))\n");
-        return out.value_or("imaplib failed: " + dovecot_.why());
-    }
+    std::string held(const std::string& folder) { return dovecot_.held("jana", folder); }
     bool soon(const std::string& folder, const std::string& want) {
         return v_.test.run_until([&] { return held(folder) == want; }, 20s);
     }

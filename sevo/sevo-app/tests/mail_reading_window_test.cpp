@@ -113,16 +113,8 @@ std::string fixture(const std::string& pictures) {
            "put(m, 60)\n";
 }
 
-// Each message's subject and flags in a folder (but \Recent), as imaplib sees them.
 std::string held(const test_mail::Dovecot& dovecot, const std::string& folder) {
-    auto out = dovecot.python("jana", "imap.select('" + folder + "')\n"
-                                      "t, d = imap.uid('SEARCH', 'ALL')\n"
-                                      "for u in d[0].split():\n"
-                                      "    t, f = imap.uid('FETCH', u, '(FLAGS BODY.PEEK[HEADER.FIELDS (SUBJECT)])')\n"
-                                      "    fl = f[0][0].decode()\n"
-                                      "    print(f[0][1].decode().strip(), fl[fl.index('FLAGS'):].split(' BODY')[0]\n"
-                                      "          .replace(' \\\\Recent', '').replace('\\\\Recent', ''))\n");
-    return out.value_or("imaplib failed: " + dovecot.why());
+    return dovecot.held("jana", folder);
 }
 
 account::Saved saved_account(const test_mail::Dovecot& imap, const test_mail::Smtpd& smtp) {
@@ -302,17 +294,7 @@ TEST(RealWindow, MailIsReadFlaggedMovedFoundOpenedAndAnswered) {
     if (smtpd.received().size() == 1) {
         const auto got = smtpd.received()[0];
         EXPECT_EQ(got.to, (std::vector<std::string>{"petr@example.org"}));
-        const auto read = test_peer::python(
-            "import sys, email, icalendar\n"
-            "msg = email.message_from_binary_file(open(sys.argv[1], 'rb'))\n"
-            "for part in msg.walk():\n"
-            "    if part.get_content_type() == 'text/calendar':\n"
-            "        cal = icalendar.Calendar.from_ical(part.get_payload(decode=True))\n"
-            "        e = cal.walk('VEVENT')[0]\n"
-            "        print(cal['METHOD'], e['UID'], e['ATTENDEE'].params['PARTSTAT'])\n",
-            {got.path});
-        EXPECT_TRUE(read.ok) << read.out;
-        EXPECT_EQ(read.out, "REPLY porada-7 ACCEPTED\n");
+        EXPECT_EQ(test_mail::calendar_answer(got.path), "REPLY porada-7 ACCEPTED\n");
     }
     EXPECT_TRUE(soon([&] { return held(dovecot, "Trash").find("Subject: Porada") != std::string::npos; }))
         << held(dovecot, "Trash");
