@@ -156,12 +156,15 @@ Places learn_places(const test_team::Options& options, const sevo_app::ui::Windo
     w.click("place-menu-mail");
     EXPECT_TRUE(h.t.run_until([&] { return connected(h); }, std::chrono::seconds(20)))
         << "the account did not connect headless";
-    EXPECT_TRUE(h.t.run_until([&] { return mail_window(h)->list.read(h.t.app()).rows.size() == 4; },
-                              std::chrono::seconds(20)))
+    const auto listed = [&] {
+        const auto* mail = mail_window(h);
+        return mail ? mail->list.read(h.t.app()).rows.size() : std::size_t(0);
+    };
+    EXPECT_TRUE(h.t.run_until([&] { return listed() == 4; }, std::chrono::seconds(20)))
         << "the inbox did not fill headless";
-    const auto& rows = mail_window(h)->list.read(h.t.app()).rows;
-    if (rows.size() != 4)
+    if (listed() != 4)
         return at;
+    const auto& rows = mail_window(h)->list.read(h.t.app()).rows;
     const std::string newsletter = rows[0].id;
     EXPECT_EQ(rows[0].subject, "Novinky");
     EXPECT_TRUE(w.dispatch(durad_ui::window::NextMessage{}));
