@@ -264,6 +264,8 @@ TEST_F(ReadingRoad, InvitationAnsweredForItsOwnMessage) {
     for (const ReadingEvent& e : events_)
         if (e.kind == ReadingEvent::Kind::Answered) {
             EXPECT_EQ(e.value, invite);
+            EXPECT_EQ(e.folder, "INBOX") << "where it lay when answered";
+            EXPECT_TRUE(e.account && *e.account == a);
         }
     EXPECT_FALSE(pane_.read(m_.app()).answer) << "the other message was not answered";
     EXPECT_FALSE(pane_.read(m_.app()).invitation);

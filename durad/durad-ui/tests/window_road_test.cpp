@@ -108,6 +108,7 @@ TEST_F(WindowRoad, FlagsReadStateArchiveTrashAndDeletionForGood) {
     EXPECT_TRUE(soon("Archive", "Subject: Prvni FLAGS (\\Flagged)\n")) << held("Archive");
     // The row that took the selection opened in the pane, and so was read.
     EXPECT_EQ(v_.window().reading.read(v_.app()).shown(), v_.window().list.read(v_.app()).rows.at(0).id);
+    EXPECT_TRUE(soon("INBOX", "Subject: Druha FLAGS (\\Seen)\n")) << held("INBOX");
     key(window::Delete{});
     EXPECT_EQ(dialogs(), 0u);
     EXPECT_TRUE(soon("Trash", "Subject: Druha FLAGS (\\Seen)\n")) << held("Trash");
@@ -171,6 +172,8 @@ TEST_F(JmapWindowRoad, FlagsArchiveTrashAndDeletionForGood) {
     EXPECT_TRUE(soon(first, "$flagged | inbox")) << held(first);
     key(window::Archive{});
     EXPECT_TRUE(soon(first, "$flagged | archive")) << held(first);
+    // The row that took the selection opened, and so was read.
+    EXPECT_TRUE(soon(second, "$seen | inbox")) << held(second);
     ASSERT_NO_FATAL_FAILURE(select("Druha"));
     key(window::Delete{});
     EXPECT_EQ(dialogs(), 0u);
@@ -182,6 +185,19 @@ TEST_F(JmapWindowRoad, FlagsArchiveTrashAndDeletionForGood) {
     ASSERT_EQ(dialogs(), 1u);
     v_.press("dialog-0-ok");
     EXPECT_TRUE(soon(second, "gone")) << held(second);
+}
+
+// An answer that ends after the user went on to another folder still takes
+// the invitation out of the folder it lay in.
+TEST_F(JmapWindowRoad, AnAnsweredInvitationLeavesTheFolderItLayIn) {
+    const std::string id = jmap_.deliver({"inbox", "Porada", "petr@example.test", "pozvanka", "2026-12-01T10:00:00Z"});
+    auto a = connected();
+    v_.change([&](MailWindow& m, MailWindow::Cx& cx) { m.open_folder(a, box(jmap_.mailbox("archive"), "archive"), cx); });
+    durad_ui::reading::ReadingEvent answered{durad_ui::reading::ReadingEvent::Kind::Answered, id, a,
+                                             jmap_.mailbox("inbox")};
+    v_.window().reading.update(v_.app(), [&](durad_ui::reading::ReadingPane&,
+                                             durad_ui::reading::ReadingPane::Cx& pc) { pc.emit(answered); });
+    EXPECT_TRUE(soon(id, "| trash")) << held(id);
 }
 
 } // namespace
