@@ -68,13 +68,20 @@ kit::Button small(gui::ElementId id, std::string icon, std::string label, bool c
     return b;
 }
 
+gui::AnyElement stack_of(std::vector<gui::AnyElement> items) {
+    auto col = gui::div().flex_col().items_start().justify_center().gap(2);
+    for (auto& e : items)
+        col.child(std::move(e));
+    return col;
+}
+
 namespace {
 
 gui::AnyElement column(std::vector<kit::Button> buttons) {
-    auto col = gui::div().flex_col().items_start().justify_center().gap(2);
+    std::vector<gui::AnyElement> items;
     for (auto& b : buttons)
-        col.child(std::move(b));
-    return col;
+        items.push_back(gui::AnyElement(std::move(b)));
+    return stack_of(std::move(items));
 }
 
 } // namespace
@@ -112,14 +119,14 @@ gui::AnyElement group(std::string label, std::vector<gui::AnyElement> children) 
         .child(gui::div().text_size(gui::rems(0.75f)).whitespace_nowrap().child(gui::text(std::move(label))));
 }
 
-namespace {
-
 gui::AnyElement row(std::vector<gui::AnyElement> groups) {
     auto r = gui::div().flex_row().h_full().items_stretch().gap(gui::rems(0.5f));
     for (auto& g : groups)
         r.child(std::move(g));
     return r;
 }
+
+namespace {
 
 template <class... E> std::vector<gui::AnyElement> elements(E&&... e) {
     std::vector<gui::AnyElement> v;
@@ -153,28 +160,6 @@ gui::AnyElement view_tab(bool compact) {
         group("Uspořádání", elements(large("arrange", "arrow-down-up", "Uspořádat podle").disabled())),
         group("Rozložení", elements(stack(small("folder-pane", "panel-left", "Podokno složek", compact).disabled(),
                                           small("reading-pane", "panel-left", "Podokno čtení", compact).disabled())))));
-}
-
-gui::AnyElement home_placeholder(bool compact) {
-    auto off = [compact](const char* id, const char* icon, const char* label) {
-        return small(id, icon, label, compact).disabled();
-    };
-    auto big = [](const char* id, const char* icon, const char* label) { return large(id, icon, label).disabled(); };
-    return row(elements(
-        group("Nový", elements(big("new-mail", "square-pen", "Nový e-mail"), big("new-items", "mail-plus", "Nové položky"))),
-        group("Odstranit", elements(stack(off("ignore", "eye-off", "Ignorovat"), off("clean-up", "eraser", "Vyčistit"),
-                                          off("junk", "shield-alert", "Nevyžádaná pošta")),
-                                    big("delete", "trash", "Odstranit"), big("archive", "archive", "Archivovat"))),
-        group("Odpovědět",
-              elements(big("reply", "reply", "Odpovědět"), big("reply-all", "reply-all", "Odpovědět všem"),
-                       big("forward", "forward", "Přeposlat"),
-                       stack(off("reply-meeting", "calendar", "Schůzka"), off("respond-more", "ellipsis", "Další")))),
-        group("Rychlé kroky", elements(big("quick-steps", "zap", "Rychlé kroky"))),
-        group("Přesunout", elements(big("move", "folder-input", "Přesunout"), stack(off("rules", "list-checks", "Pravidla")))),
-        group("Značky", elements(stack(off("read", "mail-open", "Nepřečtené/přečtené"),
-                                       off("categorize", "tag", "Zařadit do kategorie"), off("flag", "flag", "Zpráva k vyřízení")))),
-        group("Najít", elements(stack(off("search-people", "users", "Hledat lidi"), off("address-book", "book-user", "Adresář"),
-                                      off("filter", "funnel", "Filtrovat e-maily"))))));
 }
 
 } // namespace durad_ui::ribbon

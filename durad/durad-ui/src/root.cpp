@@ -7,6 +7,7 @@
 
 #include "durad_ui/account_page.hpp"
 #include "durad_ui/compose.hpp"
+#include "durad_ui/menus.hpp"
 #include "durad_ui/panes.hpp"
 #include "durad_ui/ribbon.hpp"
 #include "durad_ui/window.hpp"
@@ -28,7 +29,7 @@ template <class A, class F> std::function<void(const A&, gui::Window&, gui::App&
     };
 }
 
-gui::AnyElement ribbon_band(MailWindow& mw, bool compact, MailWindow::Cx& cx) {
+gui::AnyElement ribbon_band(MailWindow& mw, bool compact, gui::Window& window, MailWindow::Cx& cx) {
     const auto& c = kit::colors(cx.app);
     auto handle = cx.weak_entity();
     auto tabs = gui::div().flex_row();
@@ -45,7 +46,7 @@ gui::AnyElement ribbon_band(MailWindow& mw, bool compact, MailWindow::Cx& cx) {
         return band;
     gui::AnyElement content;
     switch (mw.ribbon_tab) {
-    case 1: content = ribbon::home_placeholder(compact); break;
+    case 1: content = home_ribbon(mw, compact, window, cx); break;
     case 2:
         content = ribbon::send_receive_tab(compact, [handle](gui::Window&, gui::App& app) {
             if (auto w = handle.upgrade())
@@ -143,7 +144,7 @@ gui::AnyElement MailWindow::render(gui::Window& window, Cx& cx) {
     else
         body.child(render_panes(*this, window, cx));
     return std::move(root)
-        .child(ribbon_band(*this, compact, cx))
+        .child(ribbon_band(*this, compact, window, cx))
         .child(std::move(body))
         .child(status_bar(*this, cx.app));
 }

@@ -6,6 +6,7 @@
 #include "core_mail/actions.hpp"
 #include "core_telemetry/log.hpp"
 #include "durad_ui/compose.hpp"
+#include "durad_ui/menus.hpp"
 #include "kit/input.hpp"
 #include "richtext/editor.hpp"
 
@@ -121,6 +122,7 @@ MailWindow MailWindow::create(std::vector<AccountHandle> accounts, Cx& cx) {
         w.reading, [](MailWindow& self, const reading::ReadingEvent& e, Cx& c) { on_reading_event(self, e, c); }));
     w.subscriptions.push_back(cx.subscribe<kit::InputEvent>(
         w.search, [](MailWindow& self, const kit::InputEvent& e, Cx& c) { on_search_input(self, e, c); }));
+    install_row_menu(w, cx);
     w.accounts = std::move(accounts);
     for (const AccountHandle& a : w.accounts)
         w.watch_account(a, cx);
@@ -129,15 +131,6 @@ MailWindow MailWindow::create(std::vector<AccountHandle> accounts, Cx& cx) {
     w.people = cx.new_entity<people::PeopleView>([](gui::Context<people::PeopleView>&) { return people::PeopleView{}; });
     w.subscriptions.push_back(cx.subscribe<people::PeopleEvent>(
         w.people, [](MailWindow& self, const people::PeopleEvent& e, Cx& c) { on_people_event(self, e, c); }));
-    // Right on a row: the row is selected and opened, then its menu is filled.
-    w.list.update(cx.app, [self = cx.weak_entity()](messages::MessageList& l, gui::Context<messages::MessageList>&) {
-        l.context_menu = std::make_shared<const messages::RowMenu>(
-            [self](const std::string& id, kit::PopupMenu& menu, gui::Window& window, gui::App& app) {
-                RowMenuState state;
-                if (self.update(app, [&](MailWindow& mw, Cx& c) { state = mw.prepare_row_menu(id, c); }))
-                    row_menu(state, id, menu, window, app);
-            });
-    });
     w.open_first_inbox(cx);
     return w;
 }

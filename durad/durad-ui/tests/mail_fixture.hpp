@@ -32,6 +32,16 @@ private:
     core_mail::account::Denied why_;
 };
 
+// Signs in with what it was given, every time.
+class Given final : public core_mail::account::Credentials {
+public:
+    explicit Given(core_mail::account::Grant grant) : grant_(std::move(grant)) {}
+    core_base::Result<core_mail::account::Grant, core_mail::account::Denied> grant() const override { return grant_; }
+
+private:
+    core_mail::account::Grant grant_;
+};
+
 // A root view for the window the mail window is made in.
 struct Blank {
     gui::AnyElement render(gui::Window&, gui::Context<Blank>&) { return gui::AnyElement(gui::div()); }

@@ -23,15 +23,7 @@ namespace {
 using namespace std::chrono_literals;
 using durad_ui::messages::MessageList;
 
-// Signs in with what it was given, every time.
-class Given final : public core_mail::account::Credentials {
-public:
-    explicit Given(core_mail::account::Grant grant) : grant_(std::move(grant)) {}
-    core_base::Result<core_mail::account::Grant, core_mail::account::Denied> grant() const override { return grant_; }
-
-private:
-    core_mail::account::Grant grant_;
-};
+using mail_fixture::Given;
 
 core_base::time::TimePoint list_peers_now;
 core_base::time::TimePoint list_peers_clock() { return list_peers_now; }

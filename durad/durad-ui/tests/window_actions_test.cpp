@@ -5,8 +5,10 @@
 #include <gtest/gtest.h>
 
 #include <kit/dialog.hpp>
+#include <kit/menu.hpp>
 
 #include "durad_ui/actions.hpp"
+#include "durad_ui/menus.hpp"
 #include "durad_ui/messages.hpp"
 #include "test_peer/support.hpp"
 #include "views_fixture.hpp"
@@ -59,6 +61,13 @@ struct Commands : ViewsFixture {
     std::string kept() {
         return test_peer::sqlite_shell(dir.path() / "durad.db",
                                        ".timeout 2000\nSELECT id, keyword, is_set FROM local_labels ORDER BY 1, 2;");
+    }
+    // A message waiting in the account's outbox: its id.
+    std::string queue() {
+        auto p = core_mail::outbox::Pending::make(
+            core_mail::mail::Draft{{{"petr@example.org", std::nullopt}}, {}, {}, "Fronta", "text"}, {}, {});
+        EXPECT_TRUE(core_mail::outbox::queue(cache, "a", p).ok());
+        return p.id;
     }
     void dispatch(const gui::Action& action) {
         EXPECT_TRUE(shown->dispatch(action)) << action.name();
@@ -127,12 +136,14 @@ TEST(MailCommands, MovesWaitForAConnectionAndDeletingForGoodAsksFirst) {
     EXPECT_EQ(c.ids(), (std::vector<std::string>{"m1", "m2"})) << "no connection: confirming does nothing";
 
     // Queued mail is never moved.
+    const std::string queued = c.queue();
     c.change([&](MailWindow& m, MailWindow::Cx& cx) {
         m.open_folder(c.account, c.account.read(c.app()).outbox(), cx);
     });
-    c.rows({row("q1")}, 0);
+    ASSERT_TRUE(c.test.run_until([&] { return c.ids() == std::vector<std::string>{queued}; }, std::chrono::seconds(10)));
+    c.rows(c.list().rows, 0);
     c.change([](MailWindow& m, MailWindow::Cx& cx) { m.move_to(folder_of("in", "inbox", 0, 0), cx); });
-    EXPECT_EQ(c.ids(), (std::vector<std::string>{"q1"}));
+    EXPECT_EQ(c.ids(), (std::vector<std::string>{queued}));
 }
 
 TEST(MailCommands, AnAccountWithoutTrashAsksAndItsOutboxRowGoesAtOnce) {
@@ -143,13 +154,11 @@ TEST(MailCommands, AnAccountWithoutTrashAsksAndItsOutboxRowGoesAtOnce) {
     EXPECT_EQ(kit::dialog_count(w.window(), c.app()), 1u) << "no Trash: for good";
     c.press("dialog-0-cancel");
 
-    core_mail::outbox::Pending p =
-        core_mail::outbox::Pending::make(core_mail::mail::Draft{{{"petr@example.org", std::nullopt}}, {}, {}, "Fronta", "text"}, {}, {});
-    ASSERT_TRUE(core_mail::outbox::queue(c.cache, "a", p).ok());
+    const std::string queued = c.queue();
     c.change([&](MailWindow& m, MailWindow::Cx& cx) {
         m.open_folder(c.account, c.account.read(c.app()).outbox(), cx);
     });
-    ASSERT_TRUE(c.test.run_until([&] { return c.ids() == std::vector<std::string>{p.id}; }, std::chrono::seconds(10)));
+    ASSERT_TRUE(c.test.run_until([&] { return c.ids() == std::vector<std::string>{queued}; }, std::chrono::seconds(10)));
     c.rows(c.list().rows, 0);
     c.dispatch(window::Delete{});
     EXPECT_TRUE(c.ids().empty()) << "no question for queued mail";
@@ -212,6 +221,52 @@ TEST(MailCommands, TheRowMenuSelectsAndOpensItsRowFirst) {
     plain.rows({row("m1")}, std::nullopt);
     plain.change([&](MailWindow& m, MailWindow::Cx& cx) { state = m.prepare_row_menu("m1", cx); });
     EXPECT_FALSE(state.archivable);
+}
+
+// The menus' entries reach the same commands: a row's menu selects its row
+// and toggles its read state, the follow-up and category entries change
+// keywords in order, the filter entry shows flagged mail only.
+TEST(MailCommands, MenuEntriesReachTheCommands) {
+    Commands c;
+    c.shown_with({folder_of("in", "inbox", 2, 0)});
+    c.rows({row("m1"), row("m2", {"$flagged"})}, std::nullopt);
+    const gui::WeakEntity<MailWindow> handle = c.mw.downgrade();
+    const auto click = [&](kit::PopupMenu& menu, const std::string& label) {
+        for (auto& item : menu.items)
+            if (item.label == label) {
+                ASSERT_FALSE(item.disabled) << label;
+                item.handler(c.shown->window(), c.app());
+                c.redraw();
+                return;
+            }
+        ADD_FAILURE() << "no entry " << label;
+    };
+
+    kit::PopupMenu rowmenu;
+    window::message_menu(handle, "m1", rowmenu, c.app());
+    c.redraw();
+    EXPECT_EQ(c.list().selected, 0u);
+    ASSERT_NO_FATAL_FAILURE(click(rowmenu, "Označit jako přečtené"));
+    EXPECT_TRUE(c.has(0, "$seen"));
+
+    kit::PopupMenu follow;
+    window::follow_up_menu(handle, follow);
+    ASSERT_NO_FATAL_FAILURE(click(follow, "Bez data"));
+    EXPECT_TRUE(c.has(0, "$flagged"));
+    ASSERT_NO_FATAL_FAILURE(click(follow, "Označit jako dokončené"));
+    EXPECT_TRUE(c.has(0, "$completed") && !c.has(0, "$flagged"));
+
+    kit::PopupMenu cats;
+    window::category_menu(handle, {}, cats);
+    ASSERT_NO_FATAL_FAILURE(click(cats, "Modrá kategorie"));
+    EXPECT_TRUE(c.has(0, "$category_blue"));
+
+    kit::PopupMenu filter;
+    window::filter_menu(handle, false, filter);
+    ASSERT_NO_FATAL_FAILURE(click(filter, "S příznakem"));
+    EXPECT_TRUE(c.list().flagged_only);
+    EXPECT_FALSE(c.list().selected);
+    EXPECT_FALSE(c.window().reading.read(c.app()).shown());
 }
 
 } // namespace

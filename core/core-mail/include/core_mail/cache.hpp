@@ -23,6 +23,10 @@
 #include "core_search/index.hpp"
 #include "core_search/sql.hpp"
 
+namespace core_mail::rules {
+struct Rule;
+}
+
 namespace core_mail::cache {
 
 namespace sql = core_search::sql;
@@ -52,8 +56,8 @@ inline constexpr std::string_view E3 = "DELETE FROM emails WHERE account = ?";
 inline constexpr std::string_view E4 = "SELECT body FROM emails WHERE account = ? AND id = ?";
 inline constexpr std::string_view E5 = "SELECT body FROM emails WHERE account = ? ORDER BY received_at DESC LIMIT ?";
 inline constexpr std::string_view E6 = "SELECT account, body FROM emails";
-inline constexpr std::string_view E7 =
-    "SELECT body FROM emails WHERE account = ? AND lower(body) LIKE ? ORDER BY received_at DESC LIMIT ?";
+inline constexpr std::string_view E7 = "SELECT body FROM emails WHERE account = ? AND lower(body) LIKE ? ESCAPE '\\' "
+                                       "ORDER BY received_at DESC LIMIT ?";
 // How many entries there are, against the full-text rows at start.
 inline constexpr std::string_view E8 = "SELECT COUNT(*) FROM emails";
 // Where entries are placed.
@@ -170,6 +174,20 @@ public:
     // Lays the kept labels over a batch of the account's entries: one query,
     // and only the first entry of an id changes.
     core_base::Result<void, Error> overlay(std::string_view account, std::vector<mail::Summary>& batch) const;
+
+    // The account's rules in their order; rows that do not read are left out.
+    core_base::Result<std::vector<rules::Rule>, Error> rules(std::string_view account) const;
+    // Replaces all the account's rules by the list, in one transaction: on
+    // any failure the stored rules stay as they were.
+    core_base::Result<void, Error> set_rules(std::string_view account, const std::vector<rules::Rule>& list) const;
+    // The account's ten newest entries that hold the address (as it is, ASCII
+    // case ignored) as a sender's, recipient's or copy's address.
+    core_base::Result<std::vector<mail::Summary>, Error> mails_with(std::string_view account,
+                                                                    std::string_view address) const;
+    // Adds the contact, or replaces the one with its id.
+    core_base::Result<void, Error> save_contact(const contacts::Contact& contact) const;
+    // An id that is not stored is no failure.
+    core_base::Result<void, Error> delete_contact(std::string_view id) const;
 
     // The account's rows in every table and its full-text rows go.
     core_base::Result<void, Error> remove_account(std::string_view account) const;

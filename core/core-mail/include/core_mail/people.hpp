@@ -98,4 +98,13 @@ struct Entry {
 std::vector<Entry> merged(const std::vector<Contact>& contacts, const std::vector<people::Person>& people,
                           std::string_view query);
 
+// The people view's list for the query: the contacts that match, then the
+// directory's people (searched only for a query of two characters or more;
+// a failure counts as none) and the people seen in the account's 2000
+// newest cached messages, at most 20, each address once. Fails when the
+// cache cannot be read.
+core_base::Result<std::vector<Entry>, Error> list(const cache::Cache& cache, const std::string& account,
+                                                  std::string_view query,
+                                                  const std::shared_ptr<const people::Directory>& directory);
+
 } // namespace core_mail::contacts

@@ -1,8 +1,8 @@
 #pragma once
 // The mail ribbon: its five tabs, the big icon-over-label button, small
 // icon buttons in stacks, labelled groups, and the content rows of the tabs
-// "Odeslat a přijmout", "Složka" and "Zobrazení". Icons are names in the icon
-// set ("refresh-cw" is "icons/refresh-cw.svg").
+// "Odeslat a přijmout", "Složka" and "Zobrazení" ("Domů" is in menus.hpp).
+// Icons are names in the icon set ("refresh-cw" is "icons/refresh-cw.svg").
 #include <cstddef>
 #include <string>
 #include <string_view>
@@ -29,15 +29,15 @@ kit::Button small(gui::ElementId id, std::string icon, std::string label, bool c
 gui::AnyElement stack(kit::Button a);
 gui::AnyElement stack(kit::Button a, kit::Button b);
 gui::AnyElement stack(kit::Button a, kit::Button b, kit::Button c);
+// A column of small buttons some of which open menus.
+gui::AnyElement stack_of(std::vector<gui::AnyElement> items);
 gui::AnyElement group(std::string label, std::vector<gui::AnyElement> children);
+// A tab's content row: its groups side by side.
+gui::AnyElement row(std::vector<gui::AnyElement> groups);
 
 // The content rows of tabs 2 to 4. Only "Odeslat a přijmout vše" acts.
 gui::AnyElement send_receive_tab(bool compact, kit::Handler send_receive);
 gui::AnyElement folder_tab(bool compact);
 gui::AnyElement view_tab(bool compact);
-
-// The "Domů" row while its working buttons are not built: every button of
-// the tab in its place, disabled.
-gui::AnyElement home_placeholder(bool compact);
 
 } // namespace durad_ui::ribbon

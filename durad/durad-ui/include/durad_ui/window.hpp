@@ -29,7 +29,6 @@
 
 namespace kit {
 class InputState;
-class PopupMenu;
 }
 namespace richtext {
 class RichText;
@@ -184,10 +183,6 @@ void on_open_selected(MailWindow& window, std::int64_t step, MailWindow::Cx& cx)
 // One keyword of the selected row: cleared, set, or toggled by whether the
 // row carries it now. Nothing without a selected row.
 void on_label_selected(MailWindow& window, const std::string& keyword, LabelMode mode, MailWindow::Cx& cx);
-
-// The entries of a row's context menu, once `prepare_row_menu` ran for it.
-void row_menu(const RowMenuState& state, const std::string& id, kit::PopupMenu& menu, gui::Window& window,
-              gui::App& app);
 
 // What the window does with an account's announcement.
 void on_account_event(MailWindow& window, const MailWindow::AccountHandle& account, account::AccountEvent event,

@@ -1,0 +1,174 @@
+#include "durad_ui/menus.hpp"
+
+#include <algorithm>
+#include <optional>
+
+#include <kit/menu.hpp>
+
+#include "durad_ui/actions.hpp"
+#include "menus_dispatch.hpp"
+
+namespace durad_ui::window {
+
+namespace {
+
+using commands::Command;
+using commands::ready;
+using Changes = std::vector<core_mail::labels::Change>;
+
+// What the message menu needs of its row, read once the row is selected.
+struct RowFacts {
+    bool read = false;
+    bool archive = false;
+};
+
+// Selects and opens the message's row; none when it is not listed.
+std::optional<RowFacts> select_row(MailWindow& mw, const std::string& id, MailWindow::Cx& cx) {
+    const RowMenuState state = mw.prepare_row_menu(id, cx);
+    if (state.seen == RowMenuState::Seen::Unknown)
+        return std::nullopt;
+    return RowFacts{state.seen == RowMenuState::Seen::Read, state.archivable};
+}
+
+// The answering entries act only while the pane shows the message the menu
+// was opened for: a menu left open while another row got selected does not
+// answer that other message.
+void answer_entry(kit::PopupMenu& menu, const WindowHandle& handle, const std::string& id, const char* label,
+                  const char* icon, const gui::Action& action, Command command) {
+    std::shared_ptr<const gui::Action> act(action.boxed_clone());
+    menu.entry(label,
+               [handle, id, act](gui::Window& w, gui::App& app) {
+                   auto mw = handle.upgrade();
+                   if (!mw)
+                       return;
+                   const auto& shown = mw->read(app).reading.read(app).message;
+                   if (shown && shown->summary.id == id)
+                       dispatch(handle, *act, w, app);
+               })
+        .icon(icon)
+        .disabled(!ready(command));
+}
+
+void action_entry(kit::PopupMenu& menu, const WindowHandle& handle, std::string label, const char* icon,
+                  const gui::Action& action, bool disabled) {
+    std::shared_ptr<const gui::Action> act(action.boxed_clone());
+    menu.entry(std::move(label), [handle, act](gui::Window& w, gui::App& app) { dispatch(handle, *act, w, app); })
+        .icon(icon)
+        .disabled(disabled);
+}
+
+void label_entry(kit::PopupMenu& menu, const WindowHandle& handle, std::string label, Changes changes) {
+    menu.entry(std::move(label), on_window(handle, [changes](MailWindow& m, gui::Window&, MailWindow::Cx& cx) {
+             commands::label_selected(m, changes, cx);
+         }))
+        .disabled(!ready(Command::Label));
+}
+
+// An entry that is drawn but never acts.
+void inert(kit::PopupMenu& menu, std::string label) {
+    menu.entry(std::move(label), kit::Handler{}).disabled();
+}
+
+} // namespace
+
+void dispatch(const WindowHandle& handle, const gui::Action& action, gui::Window& w, gui::App& app) {
+    auto mw = handle.upgrade();
+    if (!mw)
+        return;
+    const gui::FocusHandle focus = mw->read(app).focus;
+    if (!focus.contains_focused(w))
+        focus.focus(w);
+    w.dispatch_action(action);
+}
+
+const std::vector<CategoryRow>& category_rows() {
+    static const std::vector<CategoryRow> rows = {
+        {"Červená kategorie", "$category_red"},   {"Oranžová kategorie", "$category_orange"},
+        {"Žlutá kategorie", "$category_yellow"},  {"Zelená kategorie", "$category_green"},
+        {"Modrá kategorie", "$category_blue"},    {"Fialová kategorie", "$category_purple"},
+    };
+    return rows;
+}
+
+void separate(kit::PopupMenu& menu) {
+    if (!menu.items.empty() && menu.items.back().kind != kit::MenuItem::Kind::Separator)
+        menu.separator();
+}
+
+void message_menu(const WindowHandle& handle, const std::string& id, kit::PopupMenu& menu, gui::App& app) {
+    auto mw = handle.upgrade();
+    if (!mw)
+        return;
+    std::optional<RowFacts> facts;
+    mw->update(app, [&](MailWindow& m, MailWindow::Cx& cx) { facts = select_row(m, id, cx); });
+    if (facts)
+        message_entries(handle, id, facts->read, facts->archive, menu);
+}
+
+void message_entries(const WindowHandle& handle, const std::string& id, bool read, bool archivable,
+                     kit::PopupMenu& menu) {
+    answer_entry(menu, handle, id, "Odpovědět", "reply", Reply{}, Command::Reply);
+    answer_entry(menu, handle, id, "Odpovědět všem", "reply-all", ReplyAll{}, Command::ReplyAll);
+    answer_entry(menu, handle, id, "Přeposlat", "forward", Forward{}, Command::Forward);
+    separate(menu);
+    action_entry(menu, handle, read ? "Označit jako nepřečtené" : "Označit jako přečtené", read ? "mail" : "mail-open",
+                 ToggleRead{}, !ready(Command::ToggleRead));
+    menu.submenu("Zpráva k vyřízení",
+                 [handle](kit::PopupMenu& sub, gui::Window&, gui::App&) { follow_up_menu(handle, sub); })
+        .icon("flag");
+    separate(menu);
+    action_entry(menu, handle, "Archivovat", "archive", Archive{}, !archivable || !ready(Command::Archive));
+    action_entry(menu, handle, "Odstranit", "trash", Delete{}, !ready(Command::Delete));
+}
+
+void follow_up_menu(const WindowHandle& handle, kit::PopupMenu& menu) {
+    for (const char* dated : {"Dnes", "Zítra", "Tento týden", "Příští týden"})
+        inert(menu, dated);
+    label_entry(menu, handle, "Bez data", {{"$flagged", true}, {"$completed", false}});
+    separate(menu);
+    label_entry(menu, handle, "Označit jako dokončené", {{"$flagged", false}, {"$completed", true}});
+    label_entry(menu, handle, "Vymazat příznak", {{"$flagged", false}, {"$completed", false}});
+}
+
+void category_menu(const WindowHandle& handle, const std::vector<std::uint8_t>& categories, kit::PopupMenu& menu) {
+    const auto& rows = category_rows();
+    for (std::size_t i = 0; i < rows.size(); ++i) {
+        const bool checked = std::find(categories.begin(), categories.end(), i) != categories.end();
+        label_entry(menu, handle, rows[i].label, {{rows[i].keyword, !checked}});
+        menu.checked(checked);
+    }
+}
+
+void move_menu(const WindowHandle& handle, const std::vector<std::pair<core_mail::mail::Mailbox, std::string>>& targets,
+               kit::PopupMenu& menu) {
+    for (const auto& [box, name] : targets)
+        menu.entry(name, on_window(handle, [box](MailWindow& m, gui::Window&, MailWindow::Cx& cx) {
+                 commands::move_to(m, box, cx);
+             }))
+            .disabled(!ready(Command::Move));
+}
+
+void filter_menu(const WindowHandle& handle, bool flagged_only, kit::PopupMenu& menu) {
+    menu.entry("S příznakem", on_window(handle, [flagged_only](MailWindow& m, gui::Window&, MailWindow::Cx& cx) {
+             m.filter_list(ListFilter::Flagged, !flagged_only, cx);
+         }))
+        .checked(flagged_only);
+    inert(menu, "Má přílohy");
+}
+
+void new_menu(const WindowHandle& handle, kit::PopupMenu& menu) {
+    action_entry(menu, handle, "E-mailová zpráva", "", NewMail{}, !ready(Command::NewMail));
+    inert(menu, "Schůzka");
+}
+
+void install_row_menu(MailWindow& window, MailWindow::Cx& cx) {
+    auto menu = std::make_shared<const messages::RowMenu>(
+        [handle = cx.weak_entity()](const std::string& id, kit::PopupMenu& m, gui::Window&, gui::App& app) {
+            message_menu(handle, id, m, app);
+        });
+    window.list.update(cx.app, [&](messages::MessageList& l, gui::Context<messages::MessageList>&) {
+        l.context_menu = menu;
+    });
+}
+
+} // namespace durad_ui::window
