@@ -1,8 +1,10 @@
-// The calendar pane drawn by the main window: the month view over an agenda
+// The calendar pane drawn by the main window, with the agenda in its side
+// list (only the rows in view are built): the month view over an agenda
 // of 10,000 items (the goal: 4 ms a frame; the 42 days each find their own
 // items by their place in the sorted list), and the week grid with 500
 // meetings in the shown week, overlapping in lanes and some of them all-day
-// (the goal: one 120 Hz period, 8.3 ms).
+// (the goal: one 120 Hz period, 8.3 ms; the blocks of a day share one
+// right-click menu).
 #include <benchmark/benchmark.h>
 
 #include "sevo_app/ui/state/sevo.hpp"

@@ -1,6 +1,32 @@
+// The compose window's opening and filling: its title and size, the
+// recipients and subject for the mode, the quoted original, the signature
+// and attached files. The send and the name check are in compose_send.cpp
+// and compose_names.cpp, the drawing in compose_view.cpp.
 #include "durad_ui/compose.hpp"
 
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <ctime>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <kit/input.hpp>
+#include <richtext/editor.hpp>
+#include <richtext_model/html.hpp>
+#include <richtext_model/model.hpp>
+
+#include "core_base/text.hpp"
+#include "core_base/time.hpp"
+#include "core_mail/html.hpp"
 #include "core_mail/outbox.hpp"
+#include "core_mail/reply.hpp"
+#include "core_mail/signature.hpp"
+#include "durad_ui/account.hpp"
+#include "durad_ui/recipients.hpp"
+#include "gui/window.hpp"
 
 namespace durad_ui::compose {
 
@@ -30,13 +56,350 @@ resolve_names(runtime::Runtime& rt, std::vector<std::string> names,
     });
 }
 
-} // namespace durad_ui::compose
+std::string title(Kind kind) {
+    switch (kind) {
+    case Kind::Reply:
+    case Kind::ReplyAll: return "Odpověď - Zpráva (HTML)";
+    case Kind::Forward: return "Přeposlání - Zpráva (HTML)";
+    case Kind::New: break;
+    }
+    return "Nepojmenovaná - Zpráva (HTML)";
+}
 
-namespace durad_ui::compose {
+std::string header_line(std::string_view label, std::string_view value) {
+    std::string escaped;
+    escaped.reserve(value.size());
+    for (char c : value) {
+        if (c == '&') escaped += "&amp;";
+        else if (c == '<') escaped += "&lt;";
+        else if (c == '>') escaped += "&gt;";
+        else escaped += c;
+    }
+    std::string out = "<p><b>";
+    out.append(label).append(":</b> ").append(escaped).append("</p>");
+    return out;
+}
 
-void open(const gui::Entity<account::Account>&, Kind, std::optional<core_mail::mail::Message>, std::optional<std::string>,
-          gui::App&) {
-    // The compose window is not drawn yet; its entries stay disabled.
+namespace {
+
+std::string joined(const std::vector<std::string>& parts) {
+    std::string out;
+    for (const std::string& p : parts) {
+        if (!out.empty())
+            out += ", ";
+        out += p;
+    }
+    return out;
+}
+
+// "7. 3. 2025 9:05" in the local zone; empty for a text that is no time.
+std::string sent_time(std::string_view rfc3339) {
+    const auto at = core_base::time::parse_rfc3339(rfc3339);
+    if (!at)
+        return {};
+    const std::time_t seconds = core_base::time::Clock::to_time_t(*at);
+    std::tm t{};
+    if (!::localtime_r(&seconds, &t))
+        return {};
+    char buf[64];
+    std::snprintf(buf, sizeof buf, "%d. %d. %d %d:%02d", t.tm_mday, t.tm_mon + 1, t.tm_year + 1900, t.tm_hour,
+                  t.tm_min);
+    return buf;
+}
+
+} // namespace
+
+std::string quote_block(const core_mail::mail::Message& m) {
+    const core_mail::mail::Summary& s = m.summary;
+    std::vector<std::string> from, to;
+    for (const auto& a : s.from.value_or(std::vector<core_mail::mail::Address>{}))
+        from.push_back(a.name && !a.name->empty() ? *a.name + " <" + a.email + ">" : a.email);
+    for (const auto& a : s.to.value_or(std::vector<core_mail::mail::Address>{}))
+        to.push_back(a.email);
+    std::string out = "<p>________________________________</p>";
+    out += header_line("Od", joined(from));
+    out += header_line("Odesláno", sent_time(s.received_at));
+    out += header_line("Komu", joined(to));
+    out += header_line("Předmět", s.subject.value_or(""));
+    if (m.html)
+        out += core_mail::html::clean(*m.html, false).html;
+    else if (m.text)
+        out += core_mail::html::text_to_html(*m.text);
+    return out;
+}
+
+const gui::Entity<kit::InputState>& Compose::field(Field f) const {
+    switch (f) {
+    case Field::Cc: return cc;
+    case Field::Bcc: return bcc;
+    case Field::To: break;
+    }
+    return to;
+}
+
+void Compose::set_note(std::string text, Cx& cx) {
+    note = std::make_shared<const std::string>(std::move(text));
+    cx.notify();
+}
+
+void Compose::clear_note(Cx& cx) {
+    note.reset();
+    cx.notify();
+}
+
+void Compose::load_body(const std::string& html, Cx& cx) {
+    scribola_doc::Document doc = richtext_model::html::read(html);
+    richtext_model::default_styles(doc);
+    body.update(cx.app, [&](richtext::RichText& rt, richtext::RichText::Cx& rcx) {
+        rt.model.load(std::move(doc));
+        rt.reset(rcx);
+        rt.nav("caret.docStart", false, rcx);
+        rt.run("text.newParagraph", rcx);
+        rt.nav("caret.docStart", false, rcx);
+    });
+    loaded_changes = richtext::change_counter(body.read(cx.app).model);
+}
+
+namespace {
+
+gui::Entity<kit::InputState> recipient_input(gui::App& app, const std::string& text) {
+    auto input = kit::InputState::create(app);
+    input.update(app, [&](kit::InputState& s, gui::Context<kit::InputState>& cx) {
+        s.set_chip_renderer(recipients::render);
+        s.set_value(text, cx);
+    });
+    return input;
+}
+
+// The signature's answer: a body still as built takes the signature (and
+// the quote); one the user has changed meanwhile is kept.
+void signature_arrived(Compose& c, std::optional<std::string> stored, Compose::Cx& cx) {
+    if (!stored)
+        return;
+    std::optional<std::string> quote;
+    if (c.mode != Kind::New && c.original)
+        quote = quote_block(*c.original);
+    const bool untouched = richtext::change_counter(c.body.read(cx.app).model) == c.loaded_changes;
+    if (untouched)
+        if (auto html = core_mail::signature::start(stored, quote))
+            c.load_body(*html, cx);
+    c.signature = std::move(stored);
+    cx.notify();
+}
+
+} // namespace
+
+Compose Compose::create(gui::Entity<account::Account> account, Kind kind,
+                        std::optional<core_mail::mail::Message> original, std::optional<std::string> to_text,
+                        gui::Window& window, Cx& cx) {
+    gui::App& app = cx.app;
+    Compose c;
+    c.account = account;
+    c.mode = kind;
+    if (kind != Kind::New)
+        c.original = std::move(original);
+    const account::Account& a = account.read(app);
+    std::optional<std::string> own;
+    if (!a.identities.empty())
+        own = a.identities.front().email;
+
+    core_mail::reply::Start start;
+    if (c.original) {
+        const auto k = kind == Kind::Reply      ? core_mail::reply::Kind::Reply
+                       : kind == Kind::ReplyAll ? core_mail::reply::Kind::ReplyAll
+                                                : core_mail::reply::Kind::Forward;
+        start = core_mail::reply::start(k, *c.original, own);
+    }
+    c.to = recipient_input(app, to_text ? *to_text : joined(start.to));
+    c.cc = recipient_input(app, joined(start.cc));
+    c.bcc = recipient_input(app, "");
+    c.subject = kit::InputState::create(app);
+    c.subject.update(app, [&](kit::InputState& s, gui::Context<kit::InputState>& scx) {
+        s.set_value(start.subject, scx);
+    });
+
+    c.body = cx.new_entity<richtext::RichText>([](gui::Context<richtext::RichText>& rcx) {
+        richtext::RichText rt(rcx.app);
+        rt.enter_newline = true;
+        rt.paragraph_keys = true;
+        rt.paste_options = true;
+        rt.paste_pictures = true;
+        rt.min_lines = 12;
+        return rt;
+    });
+    if (c.original)
+        c.load_body(quote_block(*c.original), cx);
+    else
+        c.loaded_changes = richtext::change_counter(c.body.read(app).model);
+
+    c.subscriptions.push_back(cx.observe(c.body, [](Compose&, Cx& ocx) { ocx.notify(); }));
+    c.subscriptions.push_back(cx.subscribe<richtext::RichTextEvent>(
+        c.body, [](Compose& self, const richtext::RichTextEvent& e, Cx& scx) {
+            if (e.kind == richtext::RichTextEvent::Submit)
+                self.send(scx);
+        }));
+
+    // The fields' own Ctrl+Enter (closer to the focus than the window's
+    // binding) sends as well.
+    for (const auto* input : {&c.to, &c.cc, &c.bcc, &c.subject})
+        c.subscriptions.push_back(cx.subscribe<kit::InputEvent>(
+            *input, [](Compose& self, const kit::InputEvent& e, Cx& scx) {
+                if (e.kind == kit::InputEvent::Kind::PressEnter && e.secondary)
+                    self.send(scx);
+            }));
+    if (kind == Kind::Reply || kind == Kind::ReplyAll)
+        window.focus(c.body.read(app).focus);
+    else
+        c.to.read(app).focus(window);
+    c.window = window.id();
+
+    auto load = runtime::Runtime::global(app).spawn(
+        [cache = a.cache, id = a.id] { return core_mail::signature::load_shown(cache, id); });
+    runtime::run<std::optional<std::string>>(
+        app, load,
+        [self = cx.weak_entity()](runtime::Outcome<std::optional<std::string>> outcome, gui::App& ap) {
+            if (!outcome)
+                return;
+            (void)self.update(ap, [&](Compose& cm, Cx& ccx) { signature_arrived(cm, std::move(*outcome), ccx); });
+        })
+        .detach();
+    return c;
+}
+
+void open(const gui::Entity<account::Account>& account, Kind kind, std::optional<core_mail::mail::Message> message,
+          std::optional<std::string> to, gui::App& app) {
+    gui::WindowOptions options;
+    options.title = title(kind);
+    const gui::Size size{980, 720};
+    const gui::Bounds display = app.primary_display_bounds();
+    options.bounds = gui::Bounds{{display.origin.x + (display.size.width - size.width) / 2,
+                                  display.origin.y + (display.size.height - size.height) / 2},
+                                 size};
+    options.min_size = gui::Size{560, 420};
+    (void)app.open_window<Compose>(options, [&](gui::Window& window, Compose::Cx& cx) {
+        return Compose::create(account, kind, std::move(message), std::move(to), window, cx);
+    });
+}
+
+void Compose::attach_files(Cx& cx) {
+    gui::PathPromptOptions options;
+    options.files = true;
+    options.directories = false;
+    options.multiple = true;
+    options.prompt = "Připojit";
+    cx.app.prompt_for_paths(options, [self = cx.weak_entity()](
+                                         std::optional<std::vector<std::filesystem::path>> chosen, gui::App& app) {
+        if (!chosen)
+            return;
+        std::vector<std::string> paths;
+        for (const auto& p : *chosen)
+            paths.push_back(p.string());
+        (void)self.update(app, [&](Compose& c, Cx& ccx) { c.attach_paths(paths, ccx); });
+    });
+}
+
+void Compose::attach_paths(const std::vector<std::string>& paths, Cx& cx) {
+    for (const std::string& path : paths) {
+        auto picked = core_mail::files::pick(path);
+        if (picked)
+            attachments.push_back(std::move(*picked));
+        else
+            note = std::make_shared<const std::string>(
+                "Soubor nelze připojit: " +
+                (picked.error().kind == core_mail::Error::Kind::File ? picked.error().first : picked.error().text()));
+    }
+    cx.notify();
+}
+
+namespace {
+
+constexpr std::uint64_t kPictureBytes = 32ull << 20;
+
+// The whole of a regular file of at most 32 MiB, checked through the open
+// descriptor so that what is read is what was checked.
+core_base::Result<std::vector<std::uint8_t>, std::string> read_picture(const std::string& path) {
+    const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0)
+        return core_base::err(std::string(std::strerror(errno)));
+    struct Closer {
+        int fd;
+        ~Closer() { ::close(fd); }
+    } closer{fd};
+    struct stat st {};
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode))
+        return core_base::err(path + " is not a file");
+    if (std::uint64_t(st.st_size) > kPictureBytes)
+        return core_base::err(path + " is larger than 32 MiB");
+    std::vector<std::uint8_t> bytes;
+    std::uint8_t buf[65536];
+    for (;;) {
+        const ssize_t n = ::read(fd, buf, sizeof buf);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n < 0)
+            return core_base::err(std::string(std::strerror(errno)));
+        if (n == 0)
+            break;
+        bytes.insert(bytes.end(), buf, buf + n);
+        if (bytes.size() > kPictureBytes)
+            return core_base::err(path + " is larger than 32 MiB");
+    }
+    return bytes;
+}
+
+} // namespace
+
+void Compose::insert_picture(Cx& cx) {
+    gui::PathPromptOptions options;
+    options.files = true;
+    options.directories = false;
+    options.multiple = false;
+    cx.app.prompt_for_paths(options, [self = cx.weak_entity()](
+                                         std::optional<std::vector<std::filesystem::path>> chosen, gui::App& app) {
+        if (!chosen || chosen->empty() || !self.upgrade())
+            return;
+        auto read = runtime::Runtime::global(app).spawn([path = chosen->front().string()] { return read_picture(path); });
+        runtime::run<std::vector<std::uint8_t>>(
+            app, read, [self](runtime::Outcome<std::vector<std::uint8_t>> bytes, gui::App& ap) {
+                // A file that cannot be read inserts nothing, and says nothing.
+                if (!bytes)
+                    return;
+                (void)self.update(ap, [&](Compose& c, Cx& ccx) {
+                    c.body.update(ccx.app, [&](richtext::RichText& rt, richtext::RichText::Cx& rcx) {
+                        rt.insert_image(*bytes, rcx);
+                    });
+                    if (c.window)
+                        if (gui::Window* w = ccx.app.window(*c.window))
+                            w->focus(c.body.read(ccx.app).focus);
+                });
+            })
+            .detach();
+    });
+}
+
+void Compose::remove_attachment(std::size_t index, Cx& cx) {
+    if (index < attachments.size())
+        attachments.erase(attachments.begin() + std::ptrdiff_t(index));
+    cx.notify();
 }
 
 } // namespace durad_ui::compose
+
+namespace durad_ui::chips {
+
+std::string size(std::uint64_t n) {
+    if (n >= 1048576) {
+        char buf[48];
+        std::snprintf(buf, sizeof buf, "%.1f MB", double(n) / 1048576.0);
+        std::string out = buf;
+        for (char& ch : out)
+            if (ch == '.')
+                ch = ',';
+        return out;
+    }
+    if (n < 1024)
+        return std::to_string(n) + " B";
+    return std::to_string(n / 1024) + " kB";
+}
+
+} // namespace durad_ui::chips

@@ -7,6 +7,7 @@
 #include <kit/dialog.hpp>
 #include <kit/menu.hpp>
 
+#include "core_mail/outbox.hpp"
 #include "durad_ui/actions.hpp"
 #include "durad_ui/menus.hpp"
 #include "durad_ui/messages.hpp"

@@ -277,12 +277,32 @@ void InputState::edit_tokens(std::size_t start, std::size_t end, std::size_t ins
 }
 
 void InputState::insert_token(TextRange range, std::string text, gui::Context<InputState>& cx) {
+    InputToken token;
+    token.text = std::move(text);
+    insert_token(range, std::move(token), cx);
+}
+
+void InputState::insert_token(TextRange range, InputToken token, gui::Context<InputState>& cx) {
     range.start = std::min(range.start, value_.size());
-    replace(range, text, cx);
-    tokens_.push_back({{range.start, range.start + text.size()}, std::move(text)});
+    replace(range, token.text, cx);
+    token.range = {range.start, range.start + token.text.size()};
+    tokens_.push_back(std::move(token));
     std::sort(tokens_.begin(), tokens_.end(), [](const InputToken& a, const InputToken& b) {
         return a.range.start < b.range.start;
     });
+    cx.notify();
+}
+
+void InputState::set_content(std::string value, std::vector<InputToken> tokens, gui::Context<InputState>& cx) {
+    set_value(std::move(value), cx);
+    std::erase_if(tokens, [&](const InputToken& t) {
+        return t.range.start > t.range.end || t.range.end > value_.size() ||
+               value_.compare(t.range.start, t.range.end - t.range.start, t.text) != 0;
+    });
+    std::stable_sort(tokens.begin(), tokens.end(), [](const InputToken& a, const InputToken& b) {
+        return a.range.start < b.range.start;
+    });
+    tokens_ = std::move(tokens);
     cx.notify();
 }
 
@@ -714,6 +734,10 @@ public:
         std::size_t caret = 0;
         std::optional<TextRange> marked;
         std::vector<TextRange> tokens;
+        // With a chip renderer: the tokens as the input keeps them (value
+        // bytes), drawn by it over their text.
+        std::vector<InputToken> chip_tokens;
+        ChipRenderer chips;
         gui::Hsla chip;
         bool focused = false, caret_on = false, masked = false, multi_line = false;
         std::size_t max_lines = 0;
@@ -761,6 +785,20 @@ public:
             c.wrapped.push_back(row.wrapped);
         }
         scroll_to_caret(bounds.size);
+        chips_.clear();
+        if (look_.chips && !c.lines.empty())
+            for (const InputToken& t : look_.chip_tokens) {
+                auto at = c.bounds_for(t.range.start, t.range.end);
+                if (!at)
+                    continue;
+                const TextRange& sel = look_.selection;
+                ChipContext chip{t, at->size.height, at->size.width,
+                                 !sel.empty() && sel.start < c.to_display(t.range.end) &&
+                                     c.to_display(t.range.start) < sel.end};
+                gui::AnyElement e = look_.chips(chip, window, app);
+                e.draw_at(at->origin, at->size, window, app);
+                chips_.push_back(std::move(e));
+            }
         if (look_.display.empty() && !look_.placeholder.empty())
             placeholder_ = app.text_system().shape_line(
                 look_.placeholder, look_.size,
@@ -794,7 +832,7 @@ public:
             });
     }
 
-    void paint(gui::Bounds bounds, gui::Window& window, gui::App&) override {
+    void paint(gui::Bounds bounds, gui::Window& window, gui::App& app) override {
         const auto& c = *cache_;
         float lh = look_.line_height;
         // Room for the caret at the right end.
@@ -825,6 +863,8 @@ public:
                     {{origin.x + line.x_for_index(look_.caret - ls), y + 2}, {1.5f, lh - 4}},
                     look_.caret_colour));
         }
+        for (auto& chip : chips_)
+            chip.paint(window, app);
         window.pop_content_mask();
     }
 
@@ -901,8 +941,13 @@ private:
             if (look_.marked && a >= look_.marked->start && b <= look_.marked->end)
                 r.underline = gui::UnderlineStyle{look_.text, 1, false};
             for (auto& t : look_.tokens)
-                if (a >= t.start && b <= t.end)
-                    r.background = look_.chip;
+                if (a >= t.start && b <= t.end) {
+                    // A renderer draws the chip over text kept for the caret's sake.
+                    if (look_.chips)
+                        r.color.a = 0;
+                    else
+                        r.background = look_.chip;
+                }
             runs.push_back(r);
         }
         if (runs.empty())
@@ -917,6 +962,7 @@ private:
     gui::Style style_;
     gui::HitboxId hitbox_ = 0;
     std::shared_ptr<const gui::ShapedLine> placeholder_;
+    std::vector<gui::AnyElement> chips_;
 };
 
 gui::AnyElement InputState::render(gui::Window& window, gui::Context<InputState>& cx) {
@@ -958,6 +1004,10 @@ gui::AnyElement InputState::render(gui::Window& window, gui::Context<InputState>
     for (auto& t : tokens_)
         look.tokens.push_back({cache_->to_display(t.range.start), cache_->to_display(t.range.end)});
     look.chip = derived(app).chip;
+    if (chip_renderer_ && !options_.masked) {
+        look.chips = chip_renderer_;
+        look.chip_tokens = tokens_;
+    }
     look.placeholder = options_.placeholder;
     look.focused = focused;
     look.caret_on = caret_visible(app);

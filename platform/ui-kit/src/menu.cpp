@@ -496,11 +496,13 @@ gui::AnyElement SplitButton::build(gui::Window& window, gui::App& app) {
         main.primary();
         more.primary();
     }
+    if (main_)
+        more.ghost().size(ButtonSize::XSmall);
     auto d = gui::div()
                  .id(*id_)
                  .flex_row()
                  .gap(1)
-                 .child(std::move(main))
+                 .child(main_ ? std::move(*main_) : std::move(main))
                  .child(dropdown_frame(id_->text(), st, std::move(more), build_, nullptr));
     if (st.stack->open())
         d.child(menu_element(st.stack, id_->text() + "-menu", nullptr, st.focus, window, app));

@@ -291,6 +291,44 @@ TEST(Input, TokenChipsFollowEditsAndDropWhenChanged) {
     EXPECT_EQ(f.a.read(f.t.app()).tokens().size(), 1u);
 }
 
+TEST(Input, ARendererDrawsEachChipWhereItsTextStands) {
+    InputFixture f;
+    std::vector<std::tuple<std::string, float, bool>> drawn;
+    f.update([&](InputState& s, gui::Context<InputState>& cx) {
+        s.set_chip_renderer([&drawn](const ChipContext& chip, gui::Window&, gui::App&) {
+            drawn.emplace_back(chip.token.id, chip.max_width, chip.highlighted);
+            return gui::AnyElement(gui::div().id("chip-" + chip.token.id).size_full().child(gui::text(chip.token.label)));
+        });
+        // A value set with its chips: the one whose text is not there goes.
+        s.set_content("Eva, x@y.cz", {{{0, 3}, "Eva", "eva@x.cz", "Eva"}, {{5, 8}, "Jan", "jan@x.cz", "Jan"}}, cx);
+    });
+    drawn.clear();
+    f.w.window().refresh();
+    f.w.draw();
+    ASSERT_EQ(f.a.read(f.t.app()).tokens().size(), 1u);
+    ASSERT_EQ(drawn.size(), 1u);
+    EXPECT_EQ(std::get<0>(drawn[0]), "eva@x.cz");
+    EXPECT_FALSE(std::get<2>(drawn[0]));
+    const gui::Bounds chip = f.w.bounds("chip-eva@x.cz");
+    EXPECT_NEAR(chip.size.width, std::get<1>(drawn[0]), 0.5f);
+    EXPECT_GT(chip.size.width, 0.f);
+    // Its text is kept for the caret but not painted under the chip.
+    for (auto& p : f.w.window().scene().primitives) {
+        auto* t = std::get_if<gui::TextPrim>(&p.kind);
+        if (t && t->line && t->line->text.starts_with("Eva,")) {
+            EXPECT_EQ(t->line->runs.front().color.a, 0.f);
+        }
+    }
+    // A selection reaching into the chip lights it.
+    drawn.clear();
+    f.update([](InputState& s, gui::Context<InputState>& cx) { s.select({2, 6}, false, cx); });
+    f.w.draw();
+    ASSERT_FALSE(drawn.empty());
+    EXPECT_TRUE(std::get<2>(drawn.back()));
+    // Its undo history starts with the value.
+    f.update([](InputState& s, gui::Context<InputState>& cx) { EXPECT_FALSE(s.undo(cx)); });
+}
+
 namespace {
 
 // The text lines painted inside `area`, top to bottom, with where they start.

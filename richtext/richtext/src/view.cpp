@@ -13,8 +13,6 @@
 
 namespace richtext {
 
-const char *paste_option_label(std::uint8_t option);
-
 namespace {
 
 using Weak = gui::WeakEntity<RichText>;

@@ -179,15 +179,20 @@ std::int64_t local_day(const Rules& rules, std::int64_t t) {
 }
 
 // The instant of a local date and time. The civil value is read as UTC and
-// corrected twice by the offset in force near it, so that a time in a gap or
-// an overlap of the zone lands next to where it was meant.
+// corrected by the offset in force near it until an offset reads back as
+// that value. A time the clock skips reads back under neither offset of the
+// change; it is taken with the offset before it, which lands it just past
+// the gap whatever the fallback offset was: a skipped midnight stays on its
+// own day.
 std::int64_t from_local(const Rules& rules, std::int64_t day, std::int64_t second_of_day) {
     const std::int64_t u = day * DAY + second_of_day;
-    const std::int64_t g1 = u - rules.zone().fixed.total();
-    const std::int32_t o1 = rules.offset(g1).total();
-    const std::int64_t g2 = u - o1;
-    // The offset is a function of the instant: the same guess, the same answer.
-    return u - (g2 == g1 ? o1 : rules.offset(g2).total());
+    const std::int32_t o1 = rules.offset(u - rules.zone().fixed.total()).total();
+    const std::int32_t o2 = rules.offset(u - o1).total();
+    if (o2 == o1)
+        return u - o1;
+    if (rules.offset(u - o2).total() == o2)
+        return u - o2;
+    return u - std::min(o1, o2);
 }
 
 Local local_at(const Rules& rules, std::int64_t t) {
@@ -362,6 +367,11 @@ std::int64_t at_local_minute(Zone zone, std::int64_t t, std::int64_t minute) {
     // Minutes beyond some forty days are held there rather than overflowing.
     constexpr std::int64_t SPAN = 60'000;
     return from_local(rules, local_day(rules, t), std::clamp(minute, -SPAN, SPAN) * 60);
+}
+
+std::int64_t same_time_days_on(Zone zone, std::int64_t t, std::int64_t n) {
+    const Local l = local(zone, t);
+    return at_local_minute(zone, to_timestamp(zone, t, n), l.hour * 60 + l.minute) + l.second;
 }
 
 std::pair<std::int64_t, std::int64_t> week_bounds(Zone zone, std::int64_t t) {

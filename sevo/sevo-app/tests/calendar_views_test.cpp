@@ -159,6 +159,61 @@ TEST(CalendarWeek, HeadersAllDayRowAndBlocks) {
     EXPECT_NE(a.left(), b.left());
     EXPECT_TRUE(p.click("slot-1"));
     EXPECT_EQ(p.s().planning.calendar_pick, 1);
+    // The right button opens the menu of the block under the pointer, in
+    // either lane, and none on free time.
+    const std::string second = "slot-" + std::to_string(meeting::occurrence_key(8, 0));
+    for (const std::string& block : {std::string("slot-1"), second}) {
+        p.w->click(p.w->bounds(block).center(), gui::MouseButton::Right);
+        p.draw();
+        EXPECT_TRUE(p.shown("context-menu-" + block)) << block;
+        EXPECT_EQ(p.w->text("context-menu-" + block + "-item-0"), "Otevřít") << block;
+        p.w->keystrokes("escape");
+        p.draw();
+        EXPECT_FALSE(p.shown("context-menu-" + block)) << block;
+    }
+    const gui::Bounds free = p.w->bounds("slot-at-1");
+    p.w->click({free.center().x, free.bottom() + 60}, gui::MouseButton::Right);
+    p.draw();
+    EXPECT_FALSE(p.shown("context-menu-slot-1"));
+    EXPECT_FALSE(p.shown("context-menu-" + second));
+}
+
+// A long agenda builds the rows in view: a row scrolled to stands where the
+// whole list would have it, under its day's header.
+TEST(CalendarAgenda, RowsInViewStandWhereTheWholeListPutsThem) {
+    ZoneAndClock zone("Europe/Prague", [] { return std::int64_t(1766131200); }); // 2025-12-19
+    const std::int64_t monday = 1765785600 - 3600;
+    CalendarPane p(monday, CalendarView::WorkWeek);
+    std::vector<net::Meeting> booked;
+    for (std::int64_t i = 0; i < 600; ++i) // two a day
+        booked.push_back(entry(i, monday + (i / 2) * 86400 + 9 * 3600 + (i % 2) * 3600,
+                               monday + (i / 2) * 86400 + 9 * 3600 + (i % 2) * 3600 + 1800));
+    p.agenda(booked);
+    EXPECT_TRUE(p.shown("meeting-0"));
+    EXPECT_FALSE(p.shown("meeting-599")) << "a row far out of view is not built";
+    const gui::Bounds first = p.w->bounds("meeting-0"), second = p.w->bounds("meeting-1");
+    const gui::Bounds third = p.w->bounds("meeting-2");
+    const gui::Bounds body = p.w->bounds("calendar-body");
+    // Deep into the list, a step at a time as a wheel goes.
+    for (int i = 0; i < 40; ++i) {
+        p.w->scroll(body.center(), {0, -800});
+        p.draw();
+    }
+    const float scrolled = -p.s().local.agenda_scroll.offset().y;
+    ASSERT_GT(scrolled, 20000);
+    // Two rows and a header per day: where row 2k stands in the whole list.
+    bool found = false;
+    for (std::int64_t k = 0; k < 300 && !found; ++k) {
+        const std::string id = "meeting-" + std::to_string(2 * k);
+        if (!p.shown(id) || !body.contains(p.w->bounds(id).center()))
+            continue;
+        found = true;
+        const float at = first.top() + float(k) * (third.top() - first.top()) - scrolled;
+        EXPECT_NEAR(p.w->bounds(id).top(), at, 1.0f) << id;
+        EXPECT_NEAR(p.w->bounds("meeting-" + std::to_string(2 * k + 1)).top() - p.w->bounds(id).top(),
+                    second.top() - first.top(), 1.0f);
+    }
+    EXPECT_TRUE(found) << "no row in view after scrolling";
 }
 
 TEST(CalendarWeek, LanesOfOverlappingMeetings) {

@@ -251,6 +251,15 @@ TEST(HomeActions, CalendarControls) {
     EXPECT_EQ(moved->booking, 3);
     EXPECT_EQ(moved->start, sevo_app::when::timestamp_text(34200));
 
+    {
+        // Saturday 9:00 before the spring change is Sunday's 9:00 summer time.
+        ZoneAndClock prague("Europe/Prague", [] { return std::int64_t(1774684800); });
+        moved = only<R::MoveBooking>(
+            o.run([](Sevo& s, auto&) { home::move_entry_to_tomorrow(s, 3, 1774684800); }));
+        ASSERT_TRUE(moved);
+        EXPECT_EQ(moved->start, "2026-03-29T07:00:00Z");
+    }
+
     o.edit([](Sevo& s, auto&) { s.local.time_scale = 30; });
     core_kit::SCALE = 100;
     o.run([](Sevo& s, auto&) { home::calendar_today(s, 10 * 3600); });

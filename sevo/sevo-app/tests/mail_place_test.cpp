@@ -9,7 +9,9 @@
 #include "../src/durad/durad.hpp"
 #include "core_base/credentials.hpp"
 #include "core_mail/account.hpp"
+#include "durad_ui/compose.hpp"
 #include "durad_ui/sign_in.hpp"
+#include "kit/input.hpp"
 #include "durad_ui/window.hpp"
 #include "mail_helpers.hpp"
 #include "test_mail/jmap.hpp"
@@ -429,6 +431,28 @@ TEST(SessionCredentials, AskTheTeamServerBelowCoreWithTheSessionToken) {
     EXPECT_EQ(credentials.grant().error().text(), "the account has no address");
     // Every grant asks afresh.
     EXPECT_EQ(team.requests_to("/core/mail/token").size(), 3u);
+}
+
+TEST_F(MailPlace, MailToComposesOnTheFirstAccountOnceTheMailWindowHasOne) {
+    // No mail window yet: the desktop's mail program gets the address.
+    entity().update(t.app(), [](Sevo& s, gui::Context<Sevo>&) { s.mail_to("eva@example.test", s.app()); });
+    ASSERT_EQ(t.platform().opened_urls, std::vector<std::string>{"mailto:eva@example.test"});
+
+    visit_mail();
+    ASSERT_TRUE(started());
+    ASSERT_EQ(window().accounts.size(), 1u);
+    const auto before = t.app().windows();
+    entity().update(t.app(), [](Sevo& s, gui::Context<Sevo>&) { s.mail_to("eva@example.test", s.app()); });
+    t.run_until_parked();
+    EXPECT_EQ(t.platform().opened_urls.size(), 1u);
+    const auto after = t.app().windows();
+    ASSERT_EQ(after.size(), before.size() + 1);
+    gui::Window* compose = t.app().window(after.back());
+    ASSERT_NE(compose, nullptr);
+    EXPECT_EQ(compose->title(), "Nepojmenovaná - Zpráva (HTML)");
+    const auto& c = std::static_pointer_cast<gui::Entity<durad_ui::compose::Compose>>(compose->root_holder())->read(t.app());
+    EXPECT_EQ(c.to.read(t.app()).value(), "eva@example.test");
+    EXPECT_EQ(c.account, window().accounts[0]);
 }
 
 } // namespace

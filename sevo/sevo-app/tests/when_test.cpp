@@ -18,6 +18,7 @@ namespace {
 
 namespace when = sevo_app::when;
 using when::Zone;
+using when::Offset;
 
 TEST(Duration, TextByLength) {
     struct Case {
@@ -299,6 +300,8 @@ TEST(When, TypedTimeOnADayIsTheZonesInstant) {
         {"Europe/Prague", 2025, 10, 25, 1380},  {"Europe/Prague", 2026, 6, 11, 600},
         {"America/Santiago", 2022, 9, 11, 540}, {"America/Santiago", 2022, 9, 11, 60},
         {"America/Santiago", 2023, 4, 2, 540},  {"America/Santiago", 2023, 4, 1, 1320},
+        // Times the clock skips.
+        {"Europe/Prague", 2025, 3, 30, 150},    {"America/Santiago", 2022, 9, 11, 30},
     };
     for (const Case& c : cases) {
         const std::int64_t expected =
@@ -318,15 +321,44 @@ TEST(When, TypedTimeOnADayIsTheZonesInstant) {
               utc(2025, 3, 30, 8));
 }
 
+// A meeting moved by whole days keeps its wall-clock time, also onto and
+// off the days the offset changes, at the instant zoneinfo gives.
+TEST(When, SameTimeDaysOnKeepsTheClockAcrossChanges) {
+    struct Case {
+        const char* tz;
+        int y, mo, d, minute, n;
+    } cases[] = {
+        {"Europe/Prague", 2026, 3, 28, 540, 1},    {"Europe/Prague", 2026, 3, 29, 540, -1},
+        {"Europe/Prague", 2026, 10, 24, 540, 1},   {"Europe/Prague", 2026, 10, 25, 1410, 1},
+        {"Europe/Prague", 2026, 3, 27, 540, 3},    {"America/Santiago", 2022, 9, 10, 540, 1},
+        {"America/Santiago", 2022, 9, 10, 90, 1},  {"America/Santiago", 2023, 4, 1, 1320, 1},
+    };
+    for (const Case& c : cases) {
+        InZone zone(c.tz);
+        const std::int64_t from =
+            served_demo::zoneinfo_instant(c.tz, c.y, c.mo, c.d, c.minute / 60, c.minute % 60);
+        const std::int64_t to = served_demo::zoneinfo_instant(c.tz, c.y, c.mo, c.d + c.n,
+                                                              c.minute / 60, c.minute % 60);
+        ASSERT_NE(from, 0) << c.tz;
+        EXPECT_EQ(when::same_time_days_on(SYSTEM, from, c.n), to)
+            << c.tz << " " << c.d << "." << c.mo << " " << c.minute << " by " << c.n;
+        EXPECT_EQ(when::same_time_days_on(SYSTEM, from + 17, c.n), to + 17) << "seconds are kept";
+    }
+}
+
 TEST(When, MidnightInAGapLandsOnThatDay) {
-    // Santiago skipped from 0:00 to 1:00 on 11 September 2022.
+    // Santiago skipped from 0:00 to 1:00 on 11 September 2022. The fallback
+    // offset is the remembered one: winter's, or summer's once it came.
     InZone zone("America/Santiago");
-    const Zone santiago{true, {-4, 0, 0}};
-    const std::int64_t start = when::to_timestamp(santiago, utc(2022, 9, 11, 18), 0);
-    const when::Local l = when::local(santiago, start);
-    EXPECT_EQ(l.day, 11);
-    EXPECT_EQ(l.hour, 1);
-    EXPECT_EQ(when::parse_date(santiago, "11. 9. 2022"), start);
+    for (const Offset fallback : {Offset{-4, 0, 0}, Offset{-3, 0, 0}}) {
+        const Zone santiago{true, fallback};
+        const std::int64_t start = when::to_timestamp(santiago, utc(2022, 9, 11, 18), 0);
+        const when::Local l = when::local(santiago, start);
+        EXPECT_EQ(l.day, 11) << fallback.hours;
+        EXPECT_EQ(l.hour, 1) << fallback.hours;
+        EXPECT_EQ(when::parse_date(santiago, "11. 9. 2022"), start) << fallback.hours;
+        EXPECT_EQ(when::week_bounds(santiago, start).first, utc(2022, 9, 5, 4)) << fallback.hours;
+    }
 }
 
 TEST(When, ParseDate) {

@@ -129,6 +129,8 @@ TEST(MeetingMove, KeepsTheLocalTimeAcrossDaylightSavingAndStaysOnItsOwnDay) {
         // Friday 9:00 winter time to Monday: 9:00 summer time.
         {"forward across the change", 1774598400, 1774864800, "2026-03-30T07:00:00Z"},
         {"back across the change", 1774854000, 1774598400, "2026-03-27T08:00:00Z"},
+        // Saturday 9:00 winter time onto the Sunday of the change: 9:00 summer time.
+        {"onto the day of the change", 1774684800, 1774771200, "2026-03-29T07:00:00Z"},
         {"later the same day", 1774598400, 1774641600, std::nullopt},
         // 23:30 UTC the day before is 0:30 of the same local day.
         {"the same local day, another UTC day", 1774598400, 1774567800, std::nullopt},

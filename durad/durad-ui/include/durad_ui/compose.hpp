@@ -1,38 +1,126 @@
 #pragma once
-// Sending from the compose window: at once through the account's
-// connection when it has one and an identity to send as, else queued in the
-// cache's outbox for the account's session to send once it connects.
+// The compose window: one message written in a window of its own (a new
+// message, a reply, a reply to all or a forward), its recipients, the name
+// check against the account's people, attached files, and the send: at
+// once through the account's connection when it has one and an identity to
+// send as, else queued in the cache's outbox for the account's session to
+// send once it connects.
 #include <cstdint>
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "core_mail/backend.hpp"
 #include "core_mail/cache.hpp"
+#include "core_mail/files.hpp"
 #include "core_mail/mail.hpp"
 #include "core_mail/people.hpp"
 #include "durad_ui/actions.hpp"
 #include "durad_ui/runtime.hpp"
+#include "gui/handles.hpp"
 
 namespace durad_ui::account {
 class Account;
+}
+namespace kit {
+class InputState;
+}
+namespace richtext {
+class RichText;
 }
 
 namespace durad_ui::compose {
 
 // What a compose window is opened for.
 enum class Kind : std::uint8_t { New = 0, Reply = 1, ReplyAll = 2, Forward = 3 };
+using Mode = Kind;
+
+// The three recipient fields.
+enum class Field : std::uint8_t { To = 0, Cc = 1, Bcc = 2 };
 
 // The compose window's keys (context "DuradCompose"): Alt+S and Ctrl+Enter
 // send, Ctrl+K checks the names.
 void bind_keys(gui::App& app);
 
+// The window's title for what it is opened for.
+std::string title(Kind kind);
+
 // Opens a compose window from the account, answering or forwarding the
-// message when one is given, addressed to `to` when given. The compose
-// window itself is not drawn yet: nothing opens so far.
+// message when one is given (a new message drops it), addressed to `to`
+// when given.
 void open(const gui::Entity<account::Account>& account, Kind kind, std::optional<core_mail::mail::Message> message,
           std::optional<std::string> to, gui::App& app);
+
+// One line of the header above a quoted message: "<p><b>label:</b> value</p>"
+// with the value's "&", "<" and ">" escaped (the label as given).
+std::string header_line(std::string_view label, std::string_view value);
+
+// The block that stands for the original in a reply or forward: a rule of
+// underscores, the "Od", "Odesláno", "Komu" and "Předmět" lines (the time
+// in the local zone), then the original's body (HTML cleaned with remote
+// pictures dropped, else the plain text as HTML).
+std::string quote_block(const core_mail::mail::Message& original);
+
+class Compose {
+public:
+    using Cx = gui::Context<Compose>;
+
+    // Filled for the mode (recipients, subject, quote) in the given window;
+    // the signature's load starts here.
+    static Compose create(gui::Entity<account::Account> account, Kind kind,
+                          std::optional<core_mail::mail::Message> original, std::optional<std::string> to,
+                          gui::Window& window, Cx& cx);
+
+    gui::Entity<account::Account> account;
+    Kind mode = Kind::New;
+    std::optional<core_mail::mail::Message> original;
+    gui::Entity<kit::InputState> to, cc, bcc, subject;
+    gui::Entity<richtext::RichText> body;
+    std::vector<core_mail::files::Picked> attachments;
+    std::optional<std::string> signature;
+    std::optional<std::shared_ptr<const std::string>> note;
+    gui::FocusHandle focus_handle;
+    std::uint64_t ribbon_tab = 1;
+    std::uint8_t table_rows = 0, table_cols = 0;
+    bool table_picker_open = false;
+    bool show_bcc = false;
+    bool sending = false;
+    std::vector<gui::Subscription> subscriptions;
+    // The window the entity is the root of; closed after a send.
+    std::optional<gui::WindowId> window;
+    // Whether the body is still as it was built or last loaded: a signature
+    // that arrives later replaces only such a body.
+    std::uint64_t loaded_changes = 0;
+
+    void set_note(std::string text, Cx& cx);
+    void clear_note(Cx& cx);
+
+    // The send: recipients checked, the body written, the record handed to
+    // the mail runtime; the window closes when it went (or was queued).
+    void send(Cx& cx);
+    // The typed names of the three fields looked up and made chips.
+    void check_names(Cx& cx);
+    // A picked person appended to a field as a chip.
+    void add_recipient(Field field, const std::string& name, const std::string& email, Cx& cx);
+    // The file dialog, then each chosen file appended.
+    void attach_files(Cx& cx);
+    // The chosen paths appended in order (a failure sets the note).
+    void attach_paths(const std::vector<std::string>& paths, Cx& cx);
+    void remove_attachment(std::size_t index, Cx& cx);
+    // The file dialog for one picture, inserted in the body at the caret
+    // (a file of at most 32 MiB; anything else inserts nothing).
+    void insert_picture(Cx& cx);
+    // The address book for this window.
+    void open_address_book(gui::Window& window, Cx& cx);
+
+    const gui::Entity<kit::InputState>& field(Field f) const;
+    // The HTML made the whole body, with an empty first line for the caret.
+    void load_body(const std::string& html, Cx& cx);
+
+    gui::AnyElement render(gui::Window& window, Cx& cx);
+};
 
 struct Delivery {
     std::optional<core_mail::mail::Backend> connection;
@@ -53,3 +141,10 @@ resolve_names(runtime::Runtime& rt, std::vector<std::string> names,
               std::string account);
 
 } // namespace durad_ui::compose
+
+namespace durad_ui::chips {
+
+// A size for an attachment chip: "512 B", "1023 kB", "1,5 MB".
+std::string size(std::uint64_t bytes);
+
+} // namespace durad_ui::chips

@@ -4,6 +4,7 @@
 // offsets into the UTF-8 value unless they say UTF-16.
 #include <gui/window.hpp>
 
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -29,9 +30,21 @@ struct InputLayoutCache;
 // text stays as it was inserted.
 struct InputToken {
     TextRange range;
-    std::string text;
+    std::string text; // the text the range must keep covering
+    std::string id;    // what the chip stands for (a recipient's address)
+    std::string label; // what a chip renderer draws; the text when empty
     friend bool operator==(const InputToken&, const InputToken&) = default;
 };
+
+// What a chip renderer is handed for one token: the line's height and the
+// width the token's text takes, and whether the selection reaches into it.
+struct ChipContext {
+    const InputToken& token;
+    float height = 0;
+    float max_width = 0;
+    bool highlighted = false;
+};
+using ChipRenderer = std::function<gui::AnyElement(const ChipContext&, gui::Window&, gui::App&)>;
 
 struct InputOptions {
     bool multi_line = false;
@@ -83,7 +96,15 @@ public:
 
     // Replaces a byte range with a token's text and keeps it as a chip.
     void insert_token(TextRange range, std::string text, gui::Context<InputState>& cx);
+    // The same with the token's id and label (its range and text are set here).
+    void insert_token(TextRange range, InputToken token, gui::Context<InputState>& cx);
     const std::vector<InputToken>& tokens() const { return tokens_; }
+    // Replaces the whole value and puts the tokens back on it: a token whose
+    // text no longer stands at its range is dropped. The caret goes to the
+    // end and the undo history starts again. No change event.
+    void set_content(std::string value, std::vector<InputToken> tokens, gui::Context<InputState>& cx);
+    // Draws each token through `renderer` in place of its highlighted text.
+    void set_chip_renderer(ChipRenderer renderer) { chip_renderer_ = std::move(renderer); }
 
     const gui::FocusHandle& focus_handle() const { return focus_; }
     void focus(gui::Window& window) const { focus_.focus(window); }
@@ -143,6 +164,7 @@ private:
     gui::Task blink_;
     std::optional<float> goal_x_;
     std::function<gui::AnyElement(gui::Window&, gui::App&)> prefix_;
+    ChipRenderer chip_renderer_;
     std::shared_ptr<InputLayoutCache> cache_;
 
     friend class InputText;

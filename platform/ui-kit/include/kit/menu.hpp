@@ -177,12 +177,19 @@ public:
         build_ = std::move(b);
         return std::move(*this);
     }
+    // A main part of the caller's own (a ribbon's large button, say) in place
+    // of the label, icon and click above; the menu part is then flat.
+    SplitButton&& main(Button b) {
+        main_ = std::make_shared<Button>(std::move(b));
+        return std::move(*this);
+    }
 
 protected:
     gui::AnyElement build(gui::Window& window, gui::App& app) override;
 
 private:
     std::string label_, icon_;
+    std::shared_ptr<Button> main_;
     bool primary_ = false;
     Handler click_;
     MenuBuilder build_;

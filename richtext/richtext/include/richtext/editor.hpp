@@ -208,6 +208,9 @@ std::uint64_t change_counter(const richtext_model::Model &m);
 // Whether clipboard HTML shows anything: text outside its tags, in the body
 // when it has one.
 bool html_has_content(std::string_view html);
+// The label of a paste option (0 keeps the formatting, 1 merges it, 2 keeps
+// the text only), as every paste-options menu shows it.
+const char *paste_option_label(std::uint8_t option);
 // The link target of a typed address: unchanged with a scheme or "#",
 // "mailto:" for an address, else "https://".
 std::string link_target(std::string_view typed);

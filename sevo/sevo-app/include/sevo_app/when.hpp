@@ -86,6 +86,10 @@ std::int64_t add_months(Zone zone, std::int64_t t, std::int32_t n);
 // force at that time rather than at midnight, so that 9:00 stays 9:00 on a
 // day the offset changes. A time the clock skips lands beside the gap.
 std::int64_t at_local_minute(Zone zone, std::int64_t t, std::int64_t minute);
+// The local time of day of `t` on the local date `n` days from it, with the
+// offset in force then: 9:00 on the eve of a change stays 9:00 the next day
+// (where add_days, by the days' lengths, would give 10:00 or 8:00).
+std::int64_t same_time_days_on(Zone zone, std::int64_t t, std::int64_t n);
 // Midnight of the Monday and of the Sunday of the week of `t`.
 std::pair<std::int64_t, std::int64_t> week_bounds(Zone zone, std::int64_t t);
 // Local midnight of a typed date "d. m. rrrr", or "d. m." for this year;

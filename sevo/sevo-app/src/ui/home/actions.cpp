@@ -293,7 +293,7 @@ void move_entry_by(Sevo& s, std::int64_t entry, std::int64_t start, std::int64_t
 }
 
 void move_entry_to_tomorrow(Sevo& s, std::int64_t entry, std::int64_t start) {
-    s.save_meeting(entry, when::add_days(user_zone(s), start, 1));
+    s.save_meeting(entry, when::same_time_days_on(user_zone(s), start, 1));
 }
 
 void filter_calls(Sevo& s, std::optional<std::string> filter) {

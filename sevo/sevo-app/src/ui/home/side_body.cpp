@@ -210,6 +210,7 @@ gui::AnyElement render_side_body(Sevo& sv, gui::Window& window, gui::Context<Sev
                          .flex_1()
                          .flex_basis(gui::px(0))
                          .overflow_y_scroll()
+                         .track_scroll(sv.local.agenda_scroll)
                          .child(channel::seams::render_agenda(sv, window, cx)));
         return gui::AnyElement(std::move(column));
     }

@@ -1,6 +1,7 @@
 // The agenda column of the calendar pane: the connected calendar's state
 // (the link and key form, or the warning), then its items by day.
 #include "sevo_app/ui/meeting/planning.hpp"
+#include "sevo_app/ui/meeting/time.hpp"
 
 #include "core_kit/theme.hpp"
 #include "ui/chat/seams.hpp"
@@ -71,9 +72,17 @@ gui::AnyElement unlinked(const Sevo& sv, const std::string& where, gui::WeakEnti
     return gui::AnyElement(std::move(column));
 }
 
+// The heights of a day's header and of a meeting's row, fixed so that the
+// list knows where each stands without laying it out, and the gap between
+// them: only what is in view is built (an agenda of thousands would cost
+// every frame of the calendar).
+constexpr float kHeader = 30, kRow = 53, kGap = 2;
+
 gui::AnyElement day_header(std::string label) {
     return gui::AnyElement(
         gui::div()
+            .h(s(kHeader))
+            .flex_none()
             .flex_row()
             .items_center()
             .gap(s(8))
@@ -101,6 +110,8 @@ gui::AnyElement agenda_row(const net::Meeting& m, when::Zone zone, gui::WeakEnti
         title.text_color(agenda_colour(0x616061, 0xD8D8D8));
     auto row = agenda_card(10)
                    .id(gui::ElementId("meeting", m.id))
+                   .h(s(kRow))
+                   .flex_none()
                    .child(gui::div()
                               .w(s(42))
                               .flex_none()
@@ -152,14 +163,35 @@ gui::AnyElement render_agenda(Sevo& sv, gui::Window&, gui::Context<Sevo>& cx) {
         return gui::AnyElement(std::move(column));
     }
     const when::Zone zone = zone_of(sv);
-    std::optional<std::string> last;
+    // What the side list shows (as its last frame laid it out), a screen
+    // more on each side; before any frame, a tall window's worth.
+    const gui::ScrollHandle& scroll = sv.local.agenda_scroll;
+    const float shown = scroll.bounds().size.height > 0 ? scroll.bounds().size.height : s(2000);
+    const float from = -scroll.offset().y - shown, to = -scroll.offset().y + 2 * shown;
+    float y = 0, skipped = 0;
+    const auto skip = [&] {
+        if (skipped > 0)
+            column.child(gui::div().flex_none().h(skipped - s(kGap)));
+        skipped = 0;
+    };
+    // A header where the local day changes: the day labels differ exactly there.
+    std::optional<std::int64_t> last;
     for (const auto& m : agenda.meetings) {
-        std::string label = when::date_text(zone, m.start);
-        if (label != last)
-            column.child(day_header(label));
-        last = std::move(label);
-        column.child(agenda_row(m, zone, weak));
+        const std::int64_t day = day_number(zone, m.start);
+        const bool header = day != last;
+        last = day;
+        const float height = s(kRow + kGap) + (header ? s(kHeader + kGap) : 0.0f);
+        if (y + height < from || y > to) {
+            skipped += height;
+        } else {
+            skip();
+            if (header)
+                column.child(day_header(when::date_text(zone, m.start)));
+            column.child(agenda_row(m, zone, weak));
+        }
+        y += height;
     }
+    skip();
     return gui::AnyElement(std::move(column));
 }
 

@@ -48,15 +48,6 @@ Partstat partstat(const std::string& p) {
     return {"neodpověděl", 0x616061};
 }
 
-// The same local clock time `days` local days after `t`: across a change of
-// the offset 9:00 stays 9:00.
-std::int64_t booked_days_later(when::Zone zone, std::int64_t t, std::int64_t days) {
-    const when::Local l = when::local(zone, t);
-    return when::at_local_minute(zone, when::to_timestamp(zone, t, days) + 43200,
-                                 l.hour * 60 + l.minute) +
-           l.second;
-}
-
 kit::Button booked_button(const char* id, const char* label) {
     kit::Button b = style::secondary_button(id);
     b.label(label);
@@ -143,12 +134,12 @@ std::vector<gui::AnyElement> render_booked(Sevo& sv, const net::Meeting& m, gui:
         booked_click(weak, [id, start](Sevo& s2, gui::App&) { s2.save_meeting(id, start + 1800); }))));
     buttons.child(gui::AnyElement(booked_button("cal-tomorrow", "O den dál").on_click(
         booked_click(weak, [id, start](Sevo& s2, gui::App&) {
-            s2.save_meeting(id, booked_days_later(zone_of(s2), start, 1));
+            s2.save_meeting(id, when::same_time_days_on(zone_of(s2), start, 1));
         }))));
     buttons.child(gui::AnyElement(booked_button("cal-copy", "Kopie za týden").on_click(
         booked_click(weak, [m](Sevo& s2, gui::App&) {
             s2.queue(net::Request::BookSlot{
-                m.slug, when::timestamp_text(booked_days_later(zone_of(s2), m.start, 7)), m.with,
+                m.slug, when::timestamp_text(when::same_time_days_on(zone_of(s2), m.start, 7)), m.with,
                 m.email, ""});
         }))));
     out.push_back(gui::AnyElement(std::move(buttons)));

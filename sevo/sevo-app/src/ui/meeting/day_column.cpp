@@ -12,6 +12,7 @@
 #include "gui/any_element.hpp"
 #include "gui/window.hpp"
 
+#include <kit/component.hpp>
 #include <kit/menu.hpp>
 
 #include <algorithm>
@@ -45,6 +46,71 @@ std::string column_clock(std::int64_t minute) {
 gui::Div band(float top, float height, gui::Hsla colour) {
     return gui::div().absolute().left(0).right(0).top(top).h(std::max(height, 0.0f)).bg(colour);
 }
+
+// Where a block lies in its column (pixels from the column's corner).
+struct BlockPlace {
+    std::int64_t id = 0;
+    gui::Bounds at;
+};
+
+// The right-click menu of a column's blocks ("context-menu-slot-{id}"), one
+// trigger for the whole column that finds the block under the pointer: a
+// menu component in each of hundreds of blocks costs a frame too much.
+class BlockMenus : public kit::Component {
+public:
+    BlockMenus(std::int64_t midnight, gui::Div column, std::vector<BlockPlace> blocks,
+               gui::WeakEntity<Sevo> weak)
+        : Component(gui::ElementId("slot-menus", midnight)), column_(std::move(column)),
+          blocks_(std::move(blocks)), weak_(std::move(weak)) {}
+
+protected:
+    gui::AnyElement build(gui::Window& window, gui::App& app) override {
+        auto& held = window.element_state<Held>();
+        const std::shared_ptr<Shared> st = held.shared;
+        const std::shared_ptr<kit::MenuStack> stack(st, &st->stack);
+        // The block whose menu is open went (the week was loaded again).
+        if (stack->open() && std::none_of(blocks_.begin(), blocks_.end(), [&](const BlockPlace& b) {
+                return b.id == st->open;
+            }))
+            stack->levels.clear();
+        column_.track_focus(st->focus);
+        column_.on_mouse_down(gui::MouseButton::Right, [st, blocks = std::move(blocks_), weak = weak_](
+                                                           const gui::MouseDownEvent& e,
+                                                           gui::Window& w, gui::App& a) {
+            const gui::Point at = e.position - st->bounds.origin;
+            // The later block is drawn over the earlier one.
+            const auto hit = std::find_if(blocks.rbegin(), blocks.rend(),
+                                          [&](const BlockPlace& b) { return b.at.contains(at); });
+            if (hit == blocks.rend())
+                return;
+            st->open = hit->id;
+            open_menu(st->stack,
+                      [weak, id = hit->id](kit::PopupMenu& popup, gui::Window&, gui::App& app2) {
+                          meeting_menu(id, weak, popup, app2);
+                      },
+                      e.position, w, a);
+        });
+        if (stack->open())
+            column_.child(kit::menu_element(stack, "context-menu-slot-" + std::to_string(st->open),
+                                            nullptr, st->focus, window, app));
+        const std::shared_ptr<gui::Bounds> bounds(st, &st->bounds);
+        return gui::AnyElement(kit::Probe(gui::AnyElement(std::move(column_)), bounds));
+    }
+
+private:
+    struct Shared {
+        kit::MenuStack stack;
+        gui::FocusHandle focus = gui::FocusHandle().tab_stop(false);
+        gui::Bounds bounds;
+        std::int64_t open = 0;
+    };
+    struct Held {
+        std::shared_ptr<Shared> shared = std::make_shared<Shared>();
+    };
+    gui::Div column_;
+    std::vector<BlockPlace> blocks_;
+    gui::WeakEntity<Sevo> weak_;
+};
 
 } // namespace
 
@@ -173,6 +239,9 @@ gui::AnyElement render_week_day(Sevo& sv, std::int64_t midnight, float column_wi
     }
     const std::vector<Lane> lanes = lay_out_lanes(kept);
     std::vector<calendar::ShownSpan> spans;
+    std::vector<BlockPlace> places;
+    spans.reserve(kept.size());
+    places.reserve(kept.size());
     for (std::size_t i = 0; i < kept.size(); ++i) {
         const net::Meeting& m = kept[i];
         const std::int64_t from = minute_on(zone, day, m.start);
@@ -180,24 +249,18 @@ gui::AnyElement render_week_day(Sevo& sv, std::int64_t midnight, float column_wi
         spans.push_back({std::int32_t(from), std::int32_t(to)});
         const float height = std::max(float(to - from) * ppm, 20.0f) - 2.0f;
         const float width = std::max(column_width / float(lanes[i].count) - 4.0f, 0.0f);
-        gui::AnyElement content = render_meeting_block(sv, m, height, width, cx);
-        const std::int64_t id = m.id;
-        gui::AnyElement menu(
-            kit::ContextMenu(gui::ElementId("slot", id)) // its menu: "context-menu-slot-{id}"
-                .child(std::move(content))
-                .menu([weak, id](kit::PopupMenu& popup, gui::Window&, gui::App& app) {
-                    meeting_menu(id, weak, popup, app);
-                }));
+        const float left = s(column_width * float(lanes[i].lane) / float(lanes[i].count));
+        places.push_back({m.id, {{left + s(2), y(from)}, {s(width), s(height)}}});
         column.child(gui::div()
-                         .id(gui::ElementId("slot-at", id))
+                         .id(gui::ElementId("slot-at", m.id))
                          .absolute()
                          .top(y(from))
                          .h(s(height))
-                         .left(s(column_width * float(lanes[i].lane) / float(lanes[i].count)))
+                         .left(left)
                          .w(gui::relative(1.0f / float(lanes[i].count)))
                          .pl(s(2))
                          .pr(s(2))
-                         .child(std::move(menu)));
+                         .child(render_meeting_block(sv, m, height, width, cx)));
     }
 
     // The current time on today's column.
@@ -225,7 +288,7 @@ gui::AnyElement render_week_day(Sevo& sv, std::int64_t midnight, float column_wi
     const float grid_top = sv.local.calendar_grid.bounds().top() + s(10);
     calendar::attach_grid_selection(column, day, grid_top, std::move(spans), weak);
     calendar::attach_time_grid(column, day, grid_top, weak);
-    return gui::AnyElement(std::move(column));
+    return gui::AnyElement(BlockMenus(midnight, std::move(column), std::move(places), weak));
 }
 
 } // namespace sevo_app::ui::meeting

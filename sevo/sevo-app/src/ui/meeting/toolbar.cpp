@@ -163,9 +163,12 @@ void step_calendar(Sevo& sv, int step) {
 
 gui::AnyElement render_calendar_bar(Sevo& sv, gui::Window&, gui::Context<Sevo>& cx) {
     const gui::WeakEntity<Sevo> weak = cx.weak_entity();
+    // Beside the agenda and a meeting's panel the bar may not fit on one
+    // line: its controls go on to a second one rather than under the panel.
     auto bar = gui::div()
                    .id("cal-bar")
                    .flex_row()
+                   .flex_wrap()
                    .items_center()
                    .gap(s(6))
                    .px_(s(16))

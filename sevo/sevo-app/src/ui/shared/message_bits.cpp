@@ -1,6 +1,9 @@
 #include "sevo_app/ui/shared/message_bits.hpp"
 
 #include "sevo_app/ui/state/sevo.hpp"
+#include "durad/durad.hpp"
+#include "durad_ui/compose.hpp"
+#include "durad_ui/window.hpp"
 #include "sevo_app/ui/shared/style.hpp"
 #include "sevo_app/when.hpp"
 
@@ -261,8 +264,16 @@ std::optional<std::string> Sevo::person_email(std::int64_t person) const {
 }
 
 void Sevo::mail_to(const std::string& address, gui::App& app) {
-    // The app's own mail window comes later; until then the system's mail
-    // program gets the address, through the checked opener.
+    // A new message from the mail window's first account; without the mail
+    // client or an account the system's mail program gets the address,
+    // through the checked opener.
+    if (mail) {
+        const auto& accounts = mail->read(app).window.read(app).accounts;
+        if (!accounts.empty()) {
+            durad_ui::compose::open(accounts.front(), durad_ui::compose::Kind::New, std::nullopt, address, app);
+            return;
+        }
+    }
     app.open_url(mail_address_url(address));
 }
 

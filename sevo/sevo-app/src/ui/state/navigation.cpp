@@ -368,7 +368,7 @@ void Sevo::move_meeting(std::int64_t meeting, std::int64_t start, std::int64_t o
     if (days == 0)
         return;
     // By local days: a 9:00 meeting stays at 9:00 across a daylight-saving change.
-    save_meeting(meeting, when::add_days(zone, start, days));
+    save_meeting(meeting, when::same_time_days_on(zone, start, days));
     view_state.moved_meeting = meeting;
 }
 

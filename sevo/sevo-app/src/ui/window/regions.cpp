@@ -6,6 +6,7 @@
 #include "sevo_app/ui/activity/main_area.hpp"
 #include "sevo_app/ui/calls/calls.hpp"
 #include "sevo_app/ui/files/files.hpp"
+#include "sevo_app/ui/home/side_body.hpp"
 #include "sevo_app/ui/meeting/calendar.hpp"
 #include "sevo_app/ui/search/search.hpp"
 #include "sevo_app/ui/shared/style.hpp"
@@ -24,10 +25,10 @@ Region calls_list(Sevo& s, gui::Window& w, gui::Context<Sevo>& cx) {
     return calls::render_calls(s, w, cx);
 }
 Region calendar(Sevo& s, gui::Window& w, gui::Context<Sevo>& cx) {
-    // The agenda's column, then the calendar itself.
+    // The agenda's column (the side list of the calendar pane), then the
+    // calendar itself.
     auto row = gui::div().flex_row().flex_1().h_full().min_w(gui::px(0));
-    if (auto side = chat_list(s, w, cx))
-        row.child(std::move(*side));
+    row.child(home::render_side_body(s, w, cx));
     row.child(meeting::render_calendar_pane(s, w, cx));
     return gui::AnyElement(std::move(row));
 }

@@ -447,6 +447,7 @@ public:
         std::int64_t restore_age = 86400;
         gui::ScrollHandle calendar_grid;
         std::int64_t calendar_time = 0; // the day the calendar shows
+        gui::ScrollHandle agenda_scroll; // the calendar's side list, for the rows in view
     } local;
 
     // ---- forms ----

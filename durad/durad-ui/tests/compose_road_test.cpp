@@ -1,0 +1,271 @@
+// A reply written and sent as the user does it, against Dovecot and
+// aiosmtpd on loopback: the keys format and send it, aiosmtpd gets the
+// threaded multipart message, Dovecot keeps the copy in Sent and marks the
+// original answered.
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <span>
+#include <thread>
+
+#include <gui/img.hpp>
+#include <richtext/editor.hpp>
+
+#include <kit/kit.hpp>
+
+#include "core_base/credentials.hpp"
+#include "core_mail/account.hpp"
+#include "core_mail/cache.hpp"
+#include "durad_ui/accounts.hpp"
+#include "durad_ui/compose.hpp"
+#include "durad_ui/messages.hpp"
+#include "durad_ui/reading.hpp"
+#include "durad_ui/window.hpp"
+#include "gui/headless.hpp"
+#include "test_ca.hpp"
+#include "core_clients/native.hpp"
+#include "durad_ui/recipients.hpp"
+#include "kit/input.hpp"
+#include "test_mail/dovecot.hpp"
+#include "test_mail/jmap.hpp"
+#include "test_team/team_server.hpp"
+#include "test_mail/smtpd.hpp"
+#include "test_peer/relay.hpp"
+#include "test_peer/support.hpp"
+
+namespace compose_road {
+
+using namespace std::chrono_literals;
+
+constexpr const char* kService = "sevo-durad";
+
+class ComposeRoad : public ::testing::Test {
+protected:
+    core_mail::account::Saved saved() const {
+        core_mail::account::Settings s;
+        s.address = "jana@example.org";
+        s.name = "Jana";
+        s.imap = {"localhost", imap_relay_.port(), core_mail::account::Security::Tls, "jana"};
+        s.smtp = {"localhost", smtp_relay_.port(), core_mail::account::Security::StartTls, "jana"};
+        auto endpoint = core_mail::account::Endpoint::imap(s);
+        return {core_mail::account::mailbox_key("jana@example.org", endpoint), "", "jana@example.org",
+                core_mail::account::Mailbox{endpoint, "jana"}};
+    }
+
+    // The password in the keyring, the app with the kit and the mail client,
+    // and the account opened on a cache of its own.
+    void start() {
+        ASSERT_TRUE(dovecot_.running()) << dovecot_.why();
+        ASSERT_TRUE(smtpd_.running()) << smtpd_.why();
+        const std::string password = "heslo";
+        ASSERT_TRUE(core_base::credentials::put(kService, saved().server,
+                                                std::span(reinterpret_cast<const std::uint8_t*>(password.data()),
+                                                          password.size()))
+                        .ok());
+        kit::init(test.app());
+        test.app().set_asset_source([](std::string_view) -> std::optional<std::string> {
+            return std::string("<svg xmlns='http://www.w3.org/2000/svg' viewBox='0 0 16 16'/>");
+        });
+        durad_ui::window::init(test.app());
+        auto opened = core_mail::cache::open(home_.path() / "data");
+        ASSERT_TRUE(opened.ok()) << opened.error().text();
+        cache.emplace(std::move(*opened));
+        account = durad_ui::accounts::open(saved(), kService, *cache, test.app());
+    }
+    // The account goes before the servers, as on the JMAP road below.
+    ~ComposeRoad() override {
+        account.reset();
+        test.run_until_parked();
+        std::this_thread::sleep_for(200ms);
+        (void)core_base::credentials::remove(kService, saved().server);
+    }
+
+    // The compose window with this title, once it is open.
+    std::optional<gui::TestWindow> compose_window(const std::string& title) {
+        test.run_until_parked();
+        for (gui::WindowId w : test.app().windows())
+            if (test.app().window(w)->title() == title) {
+                gui::TestWindow shown(test, w);
+                shown.window().set_active(true);
+                shown.draw();
+                return shown;
+            }
+        return std::nullopt;
+    }
+
+    test_mail::Dovecot dovecot_{mail_test_ca()};
+    test_mail::Smtpd smtpd_{mail_test_ca()};
+    test_peer::Relay imap_relay_{dovecot_.tls_port()}, smtp_relay_{smtpd_.starttls_port()};
+    test_peer::TempDir home_{"sevo-compose-road"};
+    gui::TestApp test;
+    std::optional<core_mail::cache::Cache> cache;
+    std::optional<gui::Entity<durad_ui::account::Account>> account;
+};
+
+TEST_F(ComposeRoad, AReplyTypedWithKeysGoesOutThreadedAndIsFiled) {
+    ASSERT_NO_FATAL_FAILURE(start());
+    ASSERT_TRUE(dovecot_.python("jana", "msg = ('From: Petr <petr@example.test>\\r\\nTo: jana@example.org\\r\\n"
+                                        "Subject: Plan\\r\\nMessage-ID: <plan-1@example.test>\\r\\n"
+                                        "References: <start@example.test>\\r\\n"
+                                        "Date: Mon, 1 Jan 2024 10:00:00 +0100\\r\\n\\r\\nJak to vidis?\\r\\n')\n"
+                                        "imap.append('INBOX', None, None, msg.encode())\n"))
+        << dovecot_.why();
+
+    auto& rt = durad_ui::runtime::Runtime::global(test.app());
+    ASSERT_TRUE(test.run_until([&] { return account->read(test.app()).backend.has_value(); }, 30s));
+    const durad_ui::account::Account& a = account->read(test.app());
+    std::string inbox;
+    for (const auto& m : a.mailboxes)
+        if (m.role == "inbox")
+            inbox = m.id;
+    // Both run on the mail runtime alone, so this thread may wait for them.
+    auto page = durad_ui::messages::refresh_task(rt, *a.backend, *cache, a.id, inbox, 60).wait();
+    ASSERT_TRUE(page.ok()) << page.error();
+    ASSERT_EQ(page->entries.size(), 1u);
+    auto opened = durad_ui::reading::load_message_task(rt, a.backend, *cache, a.id, page->entries[0].id).wait();
+    ASSERT_TRUE(opened.ok()) << opened.error();
+
+    durad_ui::compose::open(*account, durad_ui::compose::Kind::Reply, opened->message, std::nullopt, test.app());
+    auto window = compose_window("Odpověď - Zpráva (HTML)");
+    ASSERT_TRUE(window);
+    window->type_text("Souhlasím, ");
+    window->keystrokes("ctrl-b");
+    window->type_text("určitě");
+    window->keystrokes("ctrl-b");
+    window->type_text(" ano.");
+    // A file and a picture go with it.
+    const auto file = home_.path() / "rozpocet.pdf";
+    std::ofstream(file, std::ios::binary) << "%PDF-1.4 rozpocet";
+    gui::ImageData image;
+    image.width = image.height = 4;
+    image.pixels.assign(64, 0x80);
+    const std::string png = gui::encode_png(image);
+    auto compose = *std::static_pointer_cast<gui::Entity<durad_ui::compose::Compose>>(window->window().root_holder());
+    compose.update(test.app(), [&](durad_ui::compose::Compose& c, durad_ui::compose::Compose::Cx& cx) {
+        c.attach_paths({file.string()}, cx);
+        c.body.update(cx.app, [&](richtext::RichText& rt, richtext::RichText::Cx& rcx) {
+            rt.insert_image(std::vector<std::uint8_t>(png.begin(), png.end()), rcx);
+        });
+    });
+    window->keystrokes("alt-s");
+    const gui::WindowId id = window->id();
+    ASSERT_TRUE(test.run_until([&] { return test.app().window(id) == nullptr; }, 30s));
+
+    ASSERT_EQ(smtpd_.received().size(), 1u);
+    const auto got = smtpd_.received()[0];
+    EXPECT_EQ(got.to, (std::vector<std::string>{"petr@example.test"}));
+    const std::string script = "import sys, email, email.policy\n"
+                               "msg = email.message_from_binary_file(open(sys.argv[1], 'rb'), policy=email.policy.default)\n"
+                               "print(msg['Subject'])\n"
+                               "print(msg['In-Reply-To'])\n"
+                               "print(msg['References'])\n"
+                               "print(msg.get_content_type(), [p.get_content_type() for p in msg.iter_parts()])\n"
+                               "html = msg.get_body(('html',)).get_content()\n"
+                               "print('Od:' in html, 'určitě' in html)\n"
+                               "import re\n"
+                               "print(bool(re.search(r'(<b>|<strong>|font-weight: *(bold|700))[^<]*(<[^>]*>)*[^<]*určitě', html)))\n"
+                               "print(msg.get_body(('plain',)).get_content().splitlines()[0])\n"
+                               "for part in msg.walk():\n"
+                               "    if part.get_content_maintype() == 'image':\n"
+                               "        cid = part['Content-ID'].strip('<>')\n"
+                               "        print('picture', 'cid:' + cid in html, len(part.get_content()))\n"
+                               "    elif part.get_filename():\n"
+                               "        print('file', part.get_filename(), part.get_content_type(), part.get_content())\n";
+    const auto read = test_peer::python(script, {got.path});
+    EXPECT_TRUE(read.ok) << read.out;
+    EXPECT_EQ(read.out, "RE: Plan\n<plan-1@example.test>\n<start@example.test> <plan-1@example.test>\n"
+                        "multipart/mixed ['multipart/alternative', 'image/png', 'application/pdf']\nTrue True\nTrue\nSouhlasím, určitě ano.\n"
+                        "picture True " + std::to_string(png.size()) + "\nfile rozpocet.pdf application/pdf b'%PDF-1.4 rozpocet'\n")
+        << read.out;
+
+    const auto folders = dovecot_.python("jana", "imap.select('Sent')\nprint(imap.search(None, 'ALL')[1][0].decode())\n"
+                                                 "imap.select('INBOX')\n"
+                                                 "print(b'\\\\Answered' in imap.fetch('1', '(FLAGS)')[1][0])\n");
+    ASSERT_TRUE(folders) << dovecot_.why();
+    EXPECT_EQ(*folders, "1\nTrue\n");
+}
+
+TEST_F(ComposeRoad, WrittenWhileTheNetworkIsCutItWaitsInTheOutboxAndGoesWhenBack) {
+    imap_relay_.cut();
+    smtp_relay_.cut();
+    ASSERT_NO_FATAL_FAILURE(start());
+    ASSERT_TRUE(test.run_until([&] { return account->read(test.app()).status.kind == core_mail::session::Status::Kind::Trouble; }, 30s));
+    ASSERT_FALSE(account->read(test.app()).backend.has_value());
+
+    durad_ui::compose::open(*account, durad_ui::compose::Kind::New, std::nullopt, std::nullopt, test.app());
+    auto window = compose_window("Nepojmenovaná - Zpráva (HTML)");
+    ASSERT_TRUE(window);
+    window->type_text("Petr <petr@example.test>");
+    window->keystrokes("ctrl-enter");
+    const gui::WindowId id = window->id();
+    ASSERT_TRUE(test.run_until([&] { return test.app().window(id) == nullptr; }, 30s));
+    // Queued, and the account's session told: the outbox counts it.
+    ASSERT_TRUE(test.run_until([&] { return account->read(test.app()).outbox_count == 1; }, 30s));
+    EXPECT_TRUE(smtpd_.received().empty());
+
+    imap_relay_.restore();
+    smtp_relay_.restore();
+    account->read(test.app()).synchronise();
+    ASSERT_TRUE(test.run_until([&] { return account->read(test.app()).outbox_count == 0; }, 60s));
+    ASSERT_EQ(smtpd_.received().size(), 1u);
+    EXPECT_EQ(smtpd_.received()[0].to, (std::vector<std::string>{"petr@example.test"}));
+}
+
+// A team-server account: its mail over JMAP, its people from the team
+// server's directory.
+class ComposeJmapRoad : public ::testing::Test {
+protected:
+    ComposeJmapRoad() {
+        team_.set_mail(jmap_.endpoint());
+        jmap_.accept_bearer([team = &team_](const std::string& token) {
+            auto tokens = team->mail_tokens();
+            return std::find(tokens.begin(), tokens.end(), token) != tokens.end();
+        });
+    }
+    // The account goes before the servers: its push listener then ends with
+    // its stream instead of connecting again while the test binary ends.
+    ~ComposeJmapRoad() override {
+        account.reset();
+        test.run_until_parked();
+        std::this_thread::sleep_for(200ms);
+        (void)core_base::credentials::remove(kService, team_.base_url());
+    }
+
+    test_mail::JmapServer jmap_{mail_test_ca()};
+    test_team::TeamServer team_;
+    test_peer::TempDir home_{"sevo-compose-jmap"};
+    gui::TestApp test;
+    std::optional<gui::Entity<durad_ui::account::Account>> account;
+};
+
+TEST_F(ComposeJmapRoad, AColleaguesNameBecomesAChipAndTheMessageIsSubmitted) {
+    const core_mail::account::Saved saved{team_.base_url(), team_.base_url(), "Jana", std::nullopt};
+    ASSERT_TRUE(core_clients::native::save(kService, saved.server, {team_.issue_ticket(), "Jana"}));
+    team_.set_card(team_.add_person(team_.add_domain("Firma"), "Eva Nováková"), "eva@firma.cz", std::nullopt);
+    kit::init(test.app());
+    durad_ui::window::init(test.app());
+    auto cache = core_mail::cache::open(home_.path() / "data");
+    ASSERT_TRUE(cache.ok()) << cache.error().text();
+    account = durad_ui::accounts::open(saved, kService, *cache, test.app());
+    ASSERT_TRUE(test.run_until([&] { return account->read(test.app()).backend.has_value(); }, 30s));
+
+    durad_ui::compose::open(*account, durad_ui::compose::Kind::New, std::nullopt, std::nullopt, test.app());
+    test.run_until_parked();
+    gui::TestWindow window(test, test.app().windows().back());
+    window.window().set_active(true);
+    window.draw();
+    window.type_text("eva nov");
+    window.keystrokes("ctrl-k");
+    auto compose = *std::static_pointer_cast<gui::Entity<durad_ui::compose::Compose>>(window.window().root_holder());
+    const auto& to = compose.read(test.app()).to;
+    ASSERT_TRUE(test.run_until([&] { return !to.read(test.app()).tokens().empty(); }, 30s));
+    EXPECT_EQ(to.read(test.app()).value(), "Eva Nováková");
+    EXPECT_EQ(durad_ui::recipients::addresses(to.read(test.app())),
+              (std::vector<core_mail::mail::Address>{{"eva@firma.cz", "Eva Nováková"}}));
+    const gui::WindowId id = window.id();
+    window.keystrokes("alt-s");
+    ASSERT_TRUE(test.run_until([&] { return test.app().window(id) == nullptr; }, 30s));
+    EXPECT_EQ(jmap_.submissions().size(), 1u);
+}
+
+} // namespace compose_road

@@ -1,0 +1,449 @@
+// The compose window headless: recipient fields and their chips, the
+// quoted original, the name check against cached mail, adding picked
+// people, attached files and the send's refusals and queueing.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <ctime>
+#include <fstream>
+
+#include <gui/img.hpp>
+#include <kit/input.hpp>
+#include <richtext/editor.hpp>
+#include <richtext_model/plain.hpp>
+#include <scribola_engine/session.hpp>
+
+#include "core_mail/signature.hpp"
+#include "core_search/sql.hpp"
+#include "durad_ui/compose.hpp"
+#include "durad_ui/recipients.hpp"
+#include "views_fixture.hpp"
+
+namespace {
+
+using core_mail::mail::Address;
+using durad_ui::compose::Compose;
+using durad_ui::compose::Field;
+using durad_ui::compose::Kind;
+using durad_ui::recipients::Piece;
+
+// ---- recipient fields ----
+
+TEST(Recipients, TypedPiecesAreCutAtSeparatorsAndTrimmed) {
+    struct Case {
+        std::string text;
+        std::vector<std::pair<std::size_t, std::size_t>> chips;
+        std::vector<Piece> pieces;
+    };
+    const Case cases[] = {
+        {"rivo; ,  bob", {}, {{"rivo", 0, 4}, {"bob", 9, 12}}},
+        {" ,;\t ; ", {}, {}},
+        {"a@x.cz, b@y.cz;", {}, {{"a@x.cz", 0, 6}, {"b@y.cz", 8, 14}}},
+        // Chips in any order; the text between and after them is typed.
+        {"Eva; x@y.cz; Jan; z", {{13, 16}, {0, 3}}, {{"x@y.cz", 5, 11}, {"z", 18, 19}}},
+        // Non-breaking and ideographic spaces trim too.
+        {"\u00a0jan\u3000", {}, {{"jan", 2, 5}}},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(durad_ui::recipients::typed(c.text, c.chips), c.pieces) << c.text;
+    std::vector<Piece> from_middle;
+    durad_ui::recipients::tokens("ab; cd; ef", 3, 10, from_middle);
+    EXPECT_EQ(from_middle, (std::vector<Piece>{{"cd", 4, 6}, {"ef", 8, 10}}));
+}
+
+struct Fields : ::testing::Test, views_fixture::ViewsFixture {
+    gui::Entity<kit::InputState> field = kit::InputState::create(app());
+    void chip(std::size_t start, std::size_t end, core_mail::people::Person p) {
+        field.update(app(), [&](kit::InputState& s, gui::Context<kit::InputState>& cx) {
+            s.insert_token({start, end}, durad_ui::recipients::token(p), cx);
+        });
+    }
+    void type(std::string text) {
+        field.update(app(), [&](kit::InputState& s, gui::Context<kit::InputState>& cx) { s.set_value(text, cx); });
+    }
+};
+
+TEST_F(Fields, ChipsComeFirstAndNamesWithoutAtSignsAreKept) {
+    type("Jana <jana@x.cz>, neco; Eva; ");
+    chip(24, 27, {"Eva Malá", "eva@x.cz"});
+    const auto got = durad_ui::recipients::addresses(field.read(app()));
+    ASSERT_EQ(got.size(), 3u);
+    EXPECT_EQ(got[0], (Address{"eva@x.cz", "Eva Malá"}));
+    EXPECT_EQ(got[1], (Address{"jana@x.cz", "Jana"}));
+    EXPECT_EQ(got[2], (Address{"neco", std::nullopt}));
+
+    // A blank name labels the chip with the address, which gives no name.
+    type("x");
+    chip(0, 1, {"  ", "petr@example.test"});
+    EXPECT_EQ(field.read(app()).value(), "petr@example.test");
+    EXPECT_EQ(durad_ui::recipients::addresses(field.read(app())),
+              (std::vector<Address>{{"petr@example.test", std::nullopt}}));
+    // Typing into the chip's text drops the chip; its text stays typed.
+    field.update(app(), [&](kit::InputState& s, gui::Context<kit::InputState>& cx) { s.replace({3, 4}, "X", cx); });
+    EXPECT_TRUE(field.read(app()).tokens().empty());
+}
+
+TEST(Chips, SizesAsTheChipsShowThem) {
+    const std::pair<std::uint64_t, const char*> cases[] = {
+        {0, "0 B"},          {1023, "1023 B"},       {1024, "1 kB"},         {1048575, "1023 kB"},
+        {1048576, "1,0 MB"}, {1572864, "1,5 MB"},    {2621440, "2,5 MB"},
+    };
+    for (const auto& [n, text] : cases)
+        EXPECT_EQ(durad_ui::chips::size(n), text) << n;
+}
+
+TEST(Quote, HeaderLinesEscapeValuesOnly) {
+    EXPECT_EQ(durad_ui::compose::header_line("Od<", "A & <b> &lt;"),
+              "<p><b>Od<:</b> A &amp; &lt;b&gt; &amp;lt;</p>");
+}
+
+core_mail::mail::Message original() {
+    core_mail::mail::Message m;
+    m.summary.id = "m1";
+    m.summary.subject = "Re: Fwd: Plan";
+    m.summary.received_at = "2025-03-07T08:05:00Z";
+    m.summary.from = std::vector<Address>{{"petr@example.test", "Petr <Novák> & syn"}};
+    m.summary.to = std::vector<Address>{{"jana@example.test", "Jana"}, {"eva@example.test", std::nullopt}};
+    m.summary.cc = std::vector<Address>{{"JANA@example.test", std::nullopt}, {"ota@example.test", std::nullopt}};
+    m.message_id = std::vector<std::string>{"id-1@example.test"};
+    m.references = std::vector<std::string>{"id-0@example.test"};
+    m.html = "<p>Ahoj <img src=\"https://pics.example.test/x.png\"> všem</p>";
+    m.text = "jen text";
+    return m;
+}
+
+struct Prague {
+    Prague() {
+        ::setenv("TZ", "Europe/Prague", 1);
+        ::tzset();
+    }
+};
+
+TEST(Quote, BlockHoldsTheHeaderAndTheCleanedBody) {
+    Prague tz;
+    const std::string q = durad_ui::compose::quote_block(original());
+    EXPECT_EQ(q.rfind("<p>________________________________</p>"
+                      "<p><b>Od:</b> Petr &lt;Novák&gt; &amp; syn &lt;petr@example.test&gt;</p>"
+                      "<p><b>Odesláno:</b> 7. 3. 2025 9:05</p>"
+                      "<p><b>Komu:</b> jana@example.test, eva@example.test</p>"
+                      "<p><b>Předmět:</b> Re: Fwd: Plan</p>",
+                      0),
+              0u)
+        << q;
+    EXPECT_NE(q.find("Ahoj"), std::string::npos);
+    EXPECT_EQ(q.find("pics.example.test"), std::string::npos);
+    EXPECT_EQ(q.find("jen text"), std::string::npos);
+
+    auto bare = original();
+    bare.html.reset();
+    bare.text.reset();
+    bare.summary.received_at = "včera";
+    bare.summary.subject.reset();
+    const std::string b = durad_ui::compose::quote_block(bare);
+    EXPECT_NE(b.find("<p><b>Odesláno:</b> </p>"), std::string::npos);
+    EXPECT_TRUE(b.ends_with("<p><b>Předmět:</b> </p>")) << b;
+}
+
+// ---- the window ----
+
+struct ComposeFixture : ::testing::Test, views_fixture::ViewsFixture {
+    Prague tz;
+    AccountHandle account = quiet("acc");
+    std::optional<gui::TestWindow> shown_compose;
+
+    ComposeFixture() {
+        // The account's row, which the session writes before anything of it.
+        auto written = core_search::sql::with(cache.pool(), [&](core_search::sql::Connection& c) {
+            auto s = c.prepare(core_mail::cache::statements::A1);
+            if (!s)
+                return core_search::sql::Result<void>(core_base::err(s.error()));
+            return (*s)->bind(1, "acc").bind(2, "acc").bind(3, "https://x").bind(4, "jana").run();
+        });
+        EXPECT_TRUE(written.ok());
+    }
+
+    // Opens the window as the mail window would and returns its entity.
+    gui::Entity<Compose> open(Kind kind, std::optional<core_mail::mail::Message> m = std::nullopt,
+                              std::optional<std::string> to = std::nullopt) {
+        const auto before = app().windows();
+        durad_ui::compose::open(account, kind, std::move(m), std::move(to), app());
+        test.run_until_parked();
+        for (gui::WindowId id : app().windows())
+            if (std::find(before.begin(), before.end(), id) == before.end()) {
+                shown_compose.emplace(test, id);
+                shown_compose->window().set_inspecting(true);
+                shown_compose->window().set_active(true);
+            }
+        if (!shown_compose)
+            throw std::runtime_error("no compose window opened");
+        shown_compose->draw();
+        return *std::static_pointer_cast<gui::Entity<Compose>>(shown_compose->window().root_holder());
+    }
+    const Compose& c(const gui::Entity<Compose>& e) { return e.read(app()); }
+    std::string text_of(const gui::Entity<kit::InputState>& f) { return f.read(app()).value(); }
+    std::string note(const gui::Entity<Compose>& e) { return c(e).note ? **c(e).note : std::string(); }
+    void with(const gui::Entity<Compose>& e, std::function<void(Compose&, Compose::Cx&)> f) {
+        e.update(app(), [&](Compose& m, Compose::Cx& cx) { f(m, cx); });
+        test.run_until_parked();
+        if (shown_compose && app().window(shown_compose->id()))
+            shown_compose->draw();
+    }
+    void set(const gui::Entity<kit::InputState>& f, std::string text) {
+        f.update(app(), [&](kit::InputState& s, gui::Context<kit::InputState>& cx) { s.set_value(text, cx); });
+    }
+    std::string body_text(const gui::Entity<Compose>& e) {
+        return richtext_model::plain::write(c(e).body.read(app()).model.session().document);
+    }
+    void identity(std::string email) {
+        account.update(app(), [&](durad_ui::account::Account& a, gui::Context<durad_ui::account::Account>&) {
+            a.identities = {{"i1", "Jana", std::move(email)}};
+        });
+    }
+    void seen_in_mail(std::vector<Address> from) {
+        std::vector<core_mail::mail::Summary> list;
+        for (std::size_t i = 0; i < from.size(); ++i) {
+            core_mail::mail::Summary s;
+            s.id = "s" + std::to_string(i);
+            s.thread_id = s.id;
+            s.mailbox_ids["in"] = true;
+            s.received_at = "2025-03-0" + std::to_string(i + 1) + "T08:00:00Z";
+            s.from = std::vector<Address>{from[i]};
+            list.push_back(std::move(s));
+        }
+        EXPECT_TRUE(cache.apply_mailboxes("acc", {views_fixture::box("in", "inbox")}, "m1").ok());
+        EXPECT_TRUE(cache.apply_emails("acc", list, {}, std::nullopt).ok());
+    }
+};
+
+TEST_F(ComposeFixture, AReplyIsAddressedQuotedAndTitled) {
+    identity("jana@example.test");
+    auto e = open(Kind::ReplyAll, original());
+    EXPECT_EQ(shown_compose->window().title(), "Odpověď - Zpráva (HTML)");
+    EXPECT_EQ(text_of(c(e).to), "petr@example.test, eva@example.test");
+    EXPECT_EQ(text_of(c(e).cc), "ota@example.test");
+    EXPECT_EQ(text_of(c(e).subject), "RE: Plan");
+    // The caret on an empty first line above the quote, the body focused.
+    EXPECT_TRUE(body_text(e).starts_with("\n________________________________\nOd:")) << body_text(e);
+    EXPECT_TRUE(shown_compose->window().is_focused(c(e).body.read(app()).focus));
+    EXPECT_TRUE(shown_compose->find("send").has_value());
+    EXPECT_FALSE(shown_compose->find("bcc-field").has_value());
+    EXPECT_FALSE(shown_compose->find("attachments-row").has_value());
+}
+
+TEST_F(ComposeFixture, TitlesAndFocusByMode) {
+    auto n = open(Kind::New, original(), std::string("x@y.cz"));
+    EXPECT_EQ(shown_compose->window().title(), "Nepojmenovaná - Zpráva (HTML)");
+    EXPECT_FALSE(c(n).original.has_value());
+    EXPECT_EQ(text_of(c(n).to), "x@y.cz");
+    EXPECT_EQ(body_text(n), "");
+    EXPECT_TRUE(shown_compose->window().is_focused(c(n).to.read(app()).focus_handle()));
+    shown_compose.reset();
+    auto f = open(Kind::Forward, original());
+    EXPECT_EQ(shown_compose->window().title(), "Přeposlání - Zpráva (HTML)");
+    EXPECT_EQ(text_of(c(f).to), "");
+    EXPECT_EQ(text_of(c(f).subject), "FW: Plan");
+}
+
+TEST_F(ComposeFixture, ASignatureArrivingAfterTypingLeavesTheBody) {
+    ASSERT_TRUE(core_mail::signature::save(cache, "acc", "<p>Jana Nováková</p>").ok());
+    auto e = open(Kind::Reply, original());
+    ASSERT_TRUE(test.run_until([&] { return c(e).signature.has_value(); }));
+    // The signature stands under the caret's empty line, above the quote.
+    EXPECT_TRUE(body_text(e).starts_with("\n")) << body_text(e);
+    EXPECT_NE(body_text(e).find("Jana Nováková\n____"), std::string::npos) << body_text(e);
+    EXPECT_EQ(c(e).signature, "<p>Jana Nováková</p>");
+
+    ASSERT_TRUE(core_mail::signature::save(cache, "acc", "<p>Jiný podpis</p>").ok());
+    shown_compose.reset();
+    // Typed before the answer: the body is kept.
+    const auto before = app().windows();
+    durad_ui::compose::open(account, Kind::New, std::nullopt, std::nullopt, app());
+    gui::WindowId id = 0;
+    for (gui::WindowId w : app().windows())
+        if (std::find(before.begin(), before.end(), w) == before.end())
+            id = w;
+    auto typed = *std::static_pointer_cast<gui::Entity<Compose>>(app().window(id)->root_holder());
+    typed.read(app()).body.update(app(), [](richtext::RichText& rt, richtext::RichText::Cx& cx) {
+        rt.insert_text("Už píšu", cx);
+    });
+    ASSERT_TRUE(test.run_until([&] { return c(typed).signature.has_value(); }));
+    EXPECT_EQ(body_text(typed), "Už píšu");
+    EXPECT_EQ(c(typed).signature, "<p>Jiný podpis</p>");
+}
+
+TEST_F(ComposeFixture, SendRefusesWithoutValidRecipients) {
+    auto e = open(Kind::New);
+    with(e, [](Compose& m, Compose::Cx& cx) { m.send(cx); });
+    EXPECT_EQ(note(e), "Zadejte alespoň jednoho příjemce.");
+    EXPECT_EQ(shown_compose->text("compose-note"), "Zadejte alespoň jednoho příjemce.");
+
+    set(c(e).to, "petr@example.test");
+    set(c(e).cc, "Eva <eva@localhost>");
+    with(e, [](Compose& m, Compose::Cx& cx) { m.send(cx); });
+    EXPECT_EQ(note(e), "Adresa eva@localhost není platná.");
+
+    set(c(e).cc, "");
+    set(c(e).subject, "Ahoj\r\nBcc: cizi@example.test");
+    with(e, [](Compose& m, Compose::Cx& cx) { m.send(cx); });
+    EXPECT_EQ(note(e), "Předmět ani jména příjemců nesmějí obsahovat konec řádku.");
+    EXPECT_FALSE(c(e).sending);
+    auto queued = cache.outbox("acc");
+    ASSERT_TRUE(queued.ok());
+    EXPECT_TRUE(queued->empty());
+}
+
+TEST_F(ComposeFixture, WithoutAConnectionAReplyIsQueuedThreadedAndTheWindowCloses) {
+    auto e = open(Kind::Reply, original());
+    set(c(e).bcc, "skryty@example.test");
+    set(c(e).to, "");
+    c(e).body.update(app(), [](richtext::RichText& rt, richtext::RichText::Cx& cx) { rt.insert_text("Díky", cx); });
+    const gui::WindowId id = shown_compose->id();
+    with(e, [](Compose& m, Compose::Cx& cx) {
+        m.send(cx);
+        // A second send while the first is under way does nothing.
+        m.send(cx);
+    });
+    ASSERT_TRUE(test.run_until([&] { return app().window(id) == nullptr; }));
+    auto queued = cache.outbox("acc");
+    ASSERT_TRUE(queued.ok());
+    ASSERT_EQ(queued->size(), 1u);
+    const core_mail::mail::Draft& d = queued->front().draft;
+    EXPECT_TRUE(d.to.empty());
+    EXPECT_EQ(d.bcc, (std::vector<Address>{{"skryty@example.test", std::nullopt}}));
+    EXPECT_EQ(d.subject, "RE: Plan");
+    EXPECT_EQ(d.in_reply_to, (std::vector<std::string>{"id-1@example.test"}));
+    EXPECT_EQ(d.references, (std::vector<std::string>{"id-0@example.test", "id-1@example.test"}));
+    EXPECT_EQ(d.replying_to, "m1");
+    EXPECT_TRUE(d.text.starts_with("Díky\n")) << d.text;
+    ASSERT_TRUE(d.html.has_value());
+    EXPECT_NE(d.html->find("Od:"), std::string::npos);
+}
+
+TEST_F(ComposeFixture, AForwardCarriesNoThreading) {
+    auto e = open(Kind::Forward, original());
+    set(c(e).to, "ota@example.test");
+    const gui::WindowId id = shown_compose->id();
+    with(e, [](Compose& m, Compose::Cx& cx) { m.send(cx); });
+    ASSERT_TRUE(test.run_until([&] { return app().window(id) == nullptr; }));
+    auto queued = cache.outbox("acc");
+    ASSERT_TRUE(queued.ok());
+    ASSERT_EQ(queued->size(), 1u);
+    EXPECT_TRUE(queued->front().draft.in_reply_to.empty());
+    EXPECT_TRUE(queued->front().draft.references.empty());
+    EXPECT_FALSE(queued->front().draft.replying_to.has_value());
+}
+
+TEST_F(ComposeFixture, NameCheckMakesChipsAndNotesWhatItCouldNot) {
+    seen_in_mail({{"petr@example.test", "Petr Novák"},
+                  {"pavla@example.test", "Pavla Malá"},
+                  {"pavel@example.test", "Pavel Veselý"}});
+    auto e = open(Kind::New);
+    set(c(e).to, "neznamy; petr, pav; nikdo; hana@example.test");
+    with(e, [](Compose& m, Compose::Cx& cx) { m.set_note("stará", cx); });
+    with(e, [](Compose& m, Compose::Cx& cx) { m.check_names(cx); });
+    ASSERT_TRUE(test.run_until([&] { return note(e) != "stará"; }));
+    // Every uniquely resolved piece of the field became a chip.
+    EXPECT_EQ(text_of(c(e).to), "neznamy; Petr Novák, pav; nikdo; hana@example.test");
+    EXPECT_EQ(durad_ui::recipients::addresses(c(e).to.read(app())),
+              (std::vector<Address>{{"petr@example.test", "Petr Novák"},
+                                    {"hana@example.test", std::nullopt},
+                                    {"neznamy", std::nullopt},
+                                    {"pav", std::nullopt},
+                                    {"nikdo", std::nullopt}}));
+    // The last typed piece's message first.
+    EXPECT_EQ(note(e), "„nikdo“ se nenašlo. „pav“ odpovídá více kontaktům. „neznamy“ se nenašlo.");
+
+    // Only chips left: the check does nothing and the note stays.
+    set(c(e).to, "");
+    with(e, [](Compose& m, Compose::Cx& cx) { m.check_names(cx); });
+    EXPECT_EQ(note(e), "„nikdo“ se nenašlo. „pav“ odpovídá více kontaktům. „neznamy“ se nenašlo.");
+
+    // Resolved pieces clear the note; a field changed meanwhile is left alone.
+    set(c(e).to, "petr");
+    set(c(e).cc, "pavla");
+    with(e, [&](Compose& m, Compose::Cx& cx) {
+        m.check_names(cx);
+        m.cc.update(cx.app, [](kit::InputState& s, gui::Context<kit::InputState>& icx) { s.set_value("pavla, x", icx); });
+    });
+    ASSERT_TRUE(test.run_until([&] { return !c(e).note.has_value(); }));
+    EXPECT_EQ(text_of(c(e).to), "Petr Novák");
+    EXPECT_EQ(text_of(c(e).cc), "pavla, x");
+    EXPECT_TRUE(c(e).cc.read(app()).tokens().empty());
+    EXPECT_FALSE(c(e).note.has_value());
+}
+
+TEST_F(ComposeFixture, AddingARecipientAppendsAChipThatUndoKeeps) {
+    auto e = open(Kind::New);
+    struct Case {
+        std::string before, after;
+    };
+    const Case cases[] = {
+        {"", "Eva Malá; "},
+        {"   ", "Eva Malá; "},
+        {"a@b.cz,   ", "a@b.cz,Eva Malá; "},
+        {"a@b.cz", "a@b.cz; Eva Malá; "},
+    };
+    for (const Case& k : cases) {
+        set(c(e).cc, k.before);
+        with(e, [](Compose& m, Compose::Cx& cx) { m.add_recipient(Field::Cc, "Eva Malá", "eva@x.cz", cx); });
+        EXPECT_EQ(text_of(c(e).cc), k.after) << k.before;
+    }
+    with(e, [](Compose& m, Compose::Cx& cx) { m.add_recipient(Field::Cc, " ", "ota@x.cz", cx); });
+    EXPECT_EQ(text_of(c(e).cc), "a@b.cz; Eva Malá;ota@x.cz; ");
+    c(e).cc.update(app(), [](kit::InputState& s, gui::Context<kit::InputState>& cx) { EXPECT_FALSE(s.undo(cx)); });
+    EXPECT_EQ(durad_ui::recipients::addresses(c(e).cc.read(app())),
+              (std::vector<Address>{{"eva@x.cz", "Eva Malá"}, {"ota@x.cz", std::nullopt}, {"a@b.cz", std::nullopt}}));
+
+    EXPECT_FALSE(shown_compose->find("bcc-field").has_value());
+    with(e, [](Compose& m, Compose::Cx& cx) { m.add_recipient(Field::Bcc, "Eva", "eva@x.cz", cx); });
+    with(e, [](Compose& m, Compose::Cx& cx) { m.add_recipient(Field::Bcc, "Eva", "eva@x.cz", cx); });
+    EXPECT_TRUE(shown_compose->find("bcc-field").has_value());
+    EXPECT_EQ(c(e).bcc.read(app()).tokens().size(), 2u);
+}
+
+TEST_F(ComposeFixture, AttachedFilesShowWithSizesAndFailuresInTheNote) {
+    const std::filesystem::path file = dir.path() / "zprava.pdf";
+    std::ofstream(file) << std::string(1536, 'x');
+    auto e = open(Kind::New);
+    const std::string folder = dir.path().string();
+    test.platform().answer_paths = [&](const gui::PathPromptOptions& o) {
+        EXPECT_TRUE(o.files && o.multiple && !o.directories);
+        EXPECT_EQ(o.prompt, "Připojit");
+        return std::optional<std::vector<std::filesystem::path>>({file, dir.path(), file});
+    };
+    with(e, [](Compose& m, Compose::Cx& cx) { m.attach_files(cx); });
+    ASSERT_TRUE(test.run_until([&] { return c(e).note.has_value(); }));
+    shown_compose->draw();
+    ASSERT_EQ(c(e).attachments.size(), 2u);
+    EXPECT_EQ(c(e).attachments[0].name, "zprava.pdf");
+    EXPECT_EQ(note(e), "Soubor nelze připojit: " + folder + " is not a file");
+    EXPECT_TRUE(shown_compose->find("attachments-row").has_value());
+    EXPECT_NE(shown_compose->text("attached-1").find("1 kB"), std::string::npos);
+    with(e, [](Compose& m, Compose::Cx& cx) { m.remove_attachment(0, cx); });
+    EXPECT_EQ(c(e).attachments.size(), 1u);
+    EXPECT_FALSE(shown_compose->find("attached-1").has_value());
+}
+
+TEST_F(ComposeFixture, APictureFileGoesIntoTheBodyUnlessItIsTooLarge) {
+    gui::ImageData image;
+    image.width = image.height = 4;
+    image.pixels.assign(64, 0x80);
+    const std::filesystem::path small = dir.path() / "obrazek.png", large = dir.path() / "velky.png";
+    std::ofstream(small, std::ios::binary) << gui::encode_png(image);
+    // Sparse: 33 MiB on paper, nothing on the disk.
+    std::ofstream(large, std::ios::binary) << gui::encode_png(image);
+    std::filesystem::resize_file(large, 33u << 20);
+    auto e = open(Kind::New);
+    auto pictures = [&] { return c(e).body.read(app()).model.session().document.media.size(); };
+    for (const auto& [file, wanted] : {std::pair{large, std::size_t(0)}, std::pair{small, std::size_t(1)}}) {
+        test.platform().answer_paths = [file = file](const gui::PathPromptOptions& o) {
+            EXPECT_FALSE(o.multiple);
+            return std::optional<std::vector<std::filesystem::path>>({file});
+        };
+        with(e, [](Compose& m, Compose::Cx& cx) { m.insert_picture(cx); });
+        test.run_until([&] { return pictures() == wanted; }, std::chrono::milliseconds(1000));
+        EXPECT_EQ(pictures(), wanted) << file;
+    }
+}
+
+} // namespace

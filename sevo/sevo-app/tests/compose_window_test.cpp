@@ -1,0 +1,218 @@
+// The real program writing mail in real windows, on an IMAP account kept
+// from before (its record in the accounts file, its password in the
+// keyring; the team mailbox hidden): on the opened message Ctrl+R shows
+// "Odpověď - Zpráva (HTML)", a reply typed with a bold word leaves with
+// Alt+S for the sender, threaded, in an HTML and a text part; the window
+// closes, Dovecot keeps the copy in Sent and marks the original answered.
+// Then Ctrl+N, "petr" in To, Ctrl+K makes Petr's chip, and Ctrl+Enter
+// sends to his address. Compose windows are found by their titles.
+#include "main_window_harness.hpp"
+
+#include "../src/durad/durad.hpp"
+#include "core_base/credentials.hpp"
+#include "core_mail/account.hpp"
+#include "durad_ui/window.hpp"
+#include "mail_helpers.hpp"
+#include "test_mail/dovecot.hpp"
+#include "test_mail/smtpd.hpp"
+
+#include <gtest/gtest.h>
+
+#include <span>
+#include <string>
+
+namespace {
+bool inbox_shown(main_window_harness::SignedIn& h) {
+    if (!h.s().mail)
+        return false;
+    const auto& mail = h.s().mail->read(h.t.app()).window.read(h.t.app());
+    return mail.accounts.size() == 1 &&
+           mail.accounts[0].read(h.t.app()).status.kind == core_mail::session::Status::Kind::Ready &&
+           mail.list.read(h.t.app()).rows.size() == 1;
+}
+} // namespace
+
+// Xlib's macros come last.
+#include "real_window.hpp"
+
+namespace {
+
+using namespace real_window;
+using main_window_harness::SignedIn;
+namespace account = core_mail::account;
+namespace durad = sevo_app::durad;
+
+// What imaplib sees in a folder: each message's subject and flags.
+std::string flags_in(const test_mail::Dovecot& dovecot, const std::string& folder) {
+    auto out = dovecot.python("jana", "imap.select('" + folder + "')\n"
+                                      "for n in imap.search(None, 'ALL')[1][0].split():\n"
+                                      "    t, f = imap.fetch(n, '(FLAGS BODY.PEEK[HEADER.FIELDS (SUBJECT)])')\n"
+                                      "    kept = [k for k in ('\\\\Seen', '\\\\Answered') if k in f[0][0].decode()]\n"
+                                      "    print(f[0][1].decode().strip(), ' '.join(kept))\n");
+    return out.value_or("imaplib failed: " + dovecot.why());
+}
+
+account::Saved kept_account(const test_mail::Dovecot& imap, const test_mail::Smtpd& smtp) {
+    account::Settings s;
+    s.address = "jana@example.org";
+    s.name = "Jana";
+    s.imap = {"localhost", imap.tls_port(), account::Security::Tls, "jana"};
+    s.smtp = {"localhost", smtp.starttls_port(), account::Security::StartTls, "jana"};
+    auto endpoint = account::Endpoint::imap(s);
+    return {account::mailbox_key("jana@example.org", endpoint), "", "jana@example.org",
+            account::Mailbox{endpoint, "jana"}};
+}
+
+void keep(const test_team::TeamServer& server, const account::Saved& saved) {
+    const fs::path file = durad::accounts_file(server.options().account.name);
+    EXPECT_TRUE(account::remember(file, saved).ok());
+    EXPECT_TRUE(account::hide(file, server.base_url(), "jana@example.test").ok());
+}
+
+struct Places {
+    gui::Bounds mail_place, sent;
+};
+
+// Where the mail place's button and the Sent folder lie, from the same
+// window drawn headless.
+Places learn_places(const test_team::Options& options, const sevo_app::ui::WindowPrefs& prefs,
+                          const account::Saved& saved) {
+    SignedIn h(options, nullptr, prefs, true);
+    test_peer::TempDir data("sevo-compose-headless");
+    h.env.set("XDG_DATA_HOME", data.path().string());
+    keep(h.server, saved);
+    h.main->window().set_inspecting(true);
+    const fs::path png = artifact_folder() / "sevo-compose-headless.png";
+    Places at;
+    at.mail_place = h.learn("place-menu-mail", png);
+    h.main->click("place-menu-mail");
+    EXPECT_TRUE(h.t.run_until([&] { return inbox_shown(h); }, std::chrono::seconds(20)))
+        << "the inbox did not show headless";
+    at.sent = h.learn("folders-" + saved.server + "/Sent", png);
+    h.t.app().quit();
+    return at;
+}
+
+// The compose window whose title matches, focused; empty when none shows.
+std::string focus_compose(const VirtualDisplay& d, const std::string& title) {
+    const std::string id = find_window(d, title, std::chrono::seconds(20));
+    if (!id.empty())
+        on_display(d, "xdotool windowfocus --sync " + id);
+    std::this_thread::sleep_for(500ms);
+    return id;
+}
+
+bool gone(const VirtualDisplay& d, const std::string& title) {
+    return soon([&] { return on_display(d, "xdotool search --onlyvisible --name '" + title + "'").second.empty(); });
+}
+
+// Off until the mail window's reply and new-message commands open compose
+// windows (their keys are bound, their bodies still empty here).
+TEST(RealWindow, DISABLED_RepliesAndNewMailAreWrittenInComposeWindowsAndSent) {
+    if (const char* p = missing({"/usr/bin/Xvfb", "/usr/bin/xdotool"}))
+        GTEST_SKIP() << p << " is not installed (scripts/setup installs it)";
+    const test_peer::TestCa& ca = mail_helpers::ca();
+    test_mail::Dovecot dovecot(ca);
+    ASSERT_TRUE(dovecot.running()) << dovecot.why();
+    test_mail::Smtpd smtpd(ca);
+    ASSERT_TRUE(smtpd.running()) << smtpd.why();
+    ASSERT_TRUE(dovecot.python("jana", "imap.create('Sent')\n"
+                                       "msg = ('From: Petr Novák <petr@example.test>\\r\\nTo: jana@example.org\\r\\n"
+                                       "Subject: Plan\\r\\nMessage-ID: <plan-1@example.test>\\r\\n"
+                                       "References: <start@example.test>\\r\\nMIME-Version: 1.0\\r\\n"
+                                       "Content-Type: text/plain; charset=utf-8\\r\\n\\r\\nJak to vidis?\\r\\n')\n"
+                                       "imap.append('INBOX', None, None, msg.encode())\n"))
+        << dovecot.why();
+
+    const account::Saved saved = kept_account(dovecot, smtpd);
+    const test_team::Options options = demo_options();
+    sevo_app::ui::WindowPrefs prefs;
+    prefs.w = 1216;
+    prefs.h = 900;
+    const std::string secret = "heslo";
+    ASSERT_TRUE(core_base::credentials::put(std::string(durad::kService), saved.server,
+                                            std::span(reinterpret_cast<const std::uint8_t*>(secret.data()),
+                                                      secret.size()))
+                    .ok());
+    const Places at = learn_places(options, prefs, saved);
+    // The headless window opened the message too: unread again.
+    ASSERT_TRUE(dovecot.python("jana", "imap.select('INBOX')\nimap.store('1:*', '-FLAGS', '\\\\Seen')\n"));
+
+    test_peer::EnvGuard env;
+    env.set("SSL_CERT_FILE", ca.cert_file);
+    test_team::TeamServer server(options);
+    SignedInProgram sevo(server, "sevo-compose", prefs, "1280x940");
+    ASSERT_TRUE(sevo.shown());
+    env.set("XDG_CONFIG_HOME", (sevo.home.path() / "config").string());
+    keep(server, saved);
+    const Driver drive(sevo);
+    ASSERT_TRUE(drive.ready(server)) << "the window is not ready";
+    const fs::path db = sevo.home.path() / "data" / "sevo" / "durad.db";
+    drive.click(at.mail_place);
+    ASSERT_TRUE(soon([&] { return mail_helpers::sqlite(db, "SELECT count(*) FROM emails") == "1"; }))
+        << "the inbox was not read";
+    std::this_thread::sleep_for(1s);
+
+    // The reply, typed with a bold word and sent with Alt+S.
+    drive.key("ctrl+period");
+    std::this_thread::sleep_for(1s);
+    drive.key("ctrl+r");
+    // Patterns of xdotool's search: the titles up to their brackets.
+    const std::string reply = "^Odpověď - Zpráva ";
+    ASSERT_FALSE(focus_compose(sevo.display, reply).empty()) << "no reply window";
+    (void)drive.shot("sevo-compose-reply.png");
+    drive.type("Souhlasím, ");
+    drive.key("ctrl+b");
+    drive.type("určitě");
+    drive.key("ctrl+b");
+    drive.key("alt+s");
+    ASSERT_TRUE(soon([&] { return smtpd.received().size() == 1; })) << "the reply did not reach aiosmtpd";
+    EXPECT_TRUE(gone(sevo.display, reply)) << "the reply window stayed";
+    const auto got = smtpd.received()[0];
+    EXPECT_EQ(got.to, (std::vector<std::string>{"petr@example.test"}));
+    const auto read = test_peer::python(
+        "import sys, re, email, email.policy\n"
+        "msg = email.message_from_binary_file(open(sys.argv[1], 'rb'), policy=email.policy.default)\n"
+        "print(msg['Subject'], msg['In-Reply-To'], msg['References'])\n"
+        "html = msg.get_body(('html',)).get_content()\n"
+        "print(bool(re.search(r'(<b>|<strong>|font-weight: *(bold|700))[^<]*(<[^>]*>)*[^<]*určitě', html)), 'Od:' in html)\n"
+        "print(msg.get_body(('plain',)).get_content().splitlines()[0])\n",
+        {got.path});
+    EXPECT_TRUE(read.ok) << read.out;
+    EXPECT_EQ(read.out, "RE: Plan <plan-1@example.test> <start@example.test> <plan-1@example.test>\n"
+                        "True True\nSouhlasím, určitě\n");
+    EXPECT_TRUE(soon([&] { return flags_in(dovecot, "INBOX") == "Subject: Plan \\Seen \\Answered\n"; })) << flags_in(dovecot, "INBOX");
+    EXPECT_TRUE(soon([&] { return flags_in(dovecot, "Sent") == "Subject: RE: Plan \\Seen\n"; })) << flags_in(dovecot, "Sent");
+
+    // The copy opened in "Odeslaná pošta" and made unread there.
+    on_display(sevo.display, "xdotool windowfocus --sync " + sevo.main_window);
+    drive.click(at.sent);
+    std::this_thread::sleep_for(1500ms);
+    drive.key("ctrl+period");
+    std::this_thread::sleep_for(1s);
+    drive.key("ctrl+u");
+    EXPECT_TRUE(soon([&] { return flags_in(dovecot, "Sent") == "Subject: RE: Plan \n"; })) << flags_in(dovecot, "Sent");
+
+    // A new message to a name the account's mail knows, checked with Ctrl+K.
+    on_display(sevo.display, "xdotool windowfocus --sync " + sevo.main_window);
+    std::this_thread::sleep_for(500ms);
+    drive.key("ctrl+n");
+    const std::string fresh = "^Nepojmenovaná - Zpráva ";
+    ASSERT_FALSE(focus_compose(sevo.display, fresh).empty()) << "no new message window";
+    drive.type("petr");
+    drive.key("ctrl+k");
+    std::this_thread::sleep_for(1500ms);
+    (void)drive.shot("sevo-compose-chip.png");
+    drive.key("ctrl+Return");
+    ASSERT_TRUE(soon([&] { return smtpd.received().size() == 2; })) << "the new message did not reach aiosmtpd";
+    EXPECT_EQ(smtpd.received()[1].to, (std::vector<std::string>{"petr@example.test"}));
+    const auto named = test_peer::python("import sys, email, email.policy\n"
+                                         "msg = email.message_from_binary_file(open(sys.argv[1], 'rb'), "
+                                         "policy=email.policy.default)\nprint(msg['To'])\n",
+                                         {smtpd.received()[1].path});
+    EXPECT_EQ(named.out, "Petr Novák <petr@example.test>\n");
+    EXPECT_TRUE(gone(sevo.display, fresh)) << "the new message window stayed";
+    (void)core_base::credentials::remove(std::string(durad::kService), saved.server);
+}
+
+} // namespace
