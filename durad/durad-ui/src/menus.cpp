@@ -23,27 +23,11 @@ struct RowFacts {
 };
 
 // Selects and opens the message's row; none when it is not listed.
-// replaced at merge: the window's own preparation of a row's menu.
 std::optional<RowFacts> select_row(MailWindow& mw, const std::string& id, MailWindow::Cx& cx) {
-    const messages::MessageList& l = mw.list.read(cx.app);
-    const auto at = std::find_if(l.rows.begin(), l.rows.end(),
-                                 [&](const core_mail::mail::Summary& s) { return s.id == id; });
-    if (at == l.rows.end())
+    const RowMenuState state = mw.prepare_row_menu(id, cx);
+    if (state.seen == RowMenuState::Seen::Unknown)
         return std::nullopt;
-    RowFacts facts;
-    facts.read = at->keywords.count("$seen") != 0;
-    const auto index = static_cast<std::size_t>(at - l.rows.begin());
-    if (l.selected != index)
-        mw.list.update(cx.app, [&](messages::MessageList& list, gui::Context<messages::MessageList>& lc) {
-            list.selected = index;
-            lc.notify();
-        });
-    mw.open_selected(cx);
-    if (auto current = mw.current_message(cx.app))
-        for (const core_mail::mail::Mailbox& m : current->account.read(cx.app).mailboxes)
-            if (m.role == "archive")
-                facts.archive = true;
-    return facts;
+    return RowFacts{state.seen == RowMenuState::Seen::Read, state.archivable};
 }
 
 // The answering entries act only while the pane shows the message the menu
@@ -165,13 +149,8 @@ void move_menu(const WindowHandle& handle, const std::vector<std::pair<core_mail
 }
 
 void filter_menu(const WindowHandle& handle, bool flagged_only, kit::PopupMenu& menu) {
-    // replaced at merge: the window's own switch of a list filter.
     menu.entry("S příznakem", on_window(handle, [flagged_only](MailWindow& m, gui::Window&, MailWindow::Cx& cx) {
-             m.list.update(cx.app, [&](messages::MessageList& l, gui::Context<messages::MessageList>& lc) {
-                 l.set_flagged_only(!flagged_only, lc);
-             });
-             m.reading.update(cx.app, [](reading::ReadingPane& p, gui::Context<reading::ReadingPane>& pc) { p.clear(pc); });
-             cx.notify();
+             m.filter_list(ListFilter::Flagged, !flagged_only, cx);
          }))
         .checked(flagged_only);
     inert(menu, "Má přílohy");
@@ -182,7 +161,6 @@ void new_menu(const WindowHandle& handle, kit::PopupMenu& menu) {
     inert(menu, "Schůzka");
 }
 
-// replaced at merge: the window installs the row menu itself.
 void install_row_menu(MailWindow& window, MailWindow::Cx& cx) {
     auto menu = std::make_shared<const messages::RowMenu>(
         [handle = cx.weak_entity()](const std::string& id, kit::PopupMenu& m, gui::Window&, gui::App& app) {

@@ -1,5 +1,4 @@
-// Stand-ins for the window's commands that other parts of the window give
-// their bodies; until they do, the entries leading to them show disabled.
+// The window's commands as the menus' entries reach them.
 #include "durad_ui/menus.hpp"
 #include "durad_ui/rules.hpp"
 
@@ -7,16 +6,16 @@ namespace durad_ui::window {
 
 namespace commands {
 
-// replaced at merge: the window's action handlers (reply, reply to all,
-// forward, read state, archive, delete, new mail), its keyword change and
-// move are built elsewhere; only the rules dialog acts yet.
-bool ready(Command c) { return c == Command::Rules; }
+// Every command the entries reach has its body.
+bool ready(Command) { return true; }
 
-// replaced at merge
-void label_selected(MailWindow&, const std::vector<core_mail::labels::Change>&, MailWindow::Cx&) {}
+void label_selected(MailWindow& window, const std::vector<core_mail::labels::Change>& changes, MailWindow::Cx& cx) {
+    window.label_selected(changes, cx);
+}
 
-// replaced at merge
-void move_to(MailWindow&, const core_mail::mail::Mailbox&, MailWindow::Cx&) {}
+void move_to(MailWindow& window, const core_mail::mail::Mailbox& target, MailWindow::Cx& cx) {
+    window.move_to(target, cx);
+}
 
 void open_rules(MailWindow&, const MailWindow::AccountHandle& account, gui::Window& w, MailWindow::Cx& cx) {
     rules::open_rules(w, cx.app, account);

@@ -164,12 +164,9 @@ gui::AnyElement list_column(MailWindow& mw, gui::Window&, MailWindow::Cx& cx) {
         .child(kit::TabBar("list-filter")
                    .tabs({"Vše", "Nepřečtené"})
                    .selected(list.unread_only ? 1 : 0)
-                   .on_click([list_entity = mw.list, reading = mw.reading](std::size_t i, gui::Window&, gui::App& a) {
-                       list_entity.update(a, [&](messages::MessageList& l, gui::Context<messages::MessageList>& lcx) {
-                           l.set_unread_only(i == 1, lcx);
-                       });
-                       reading.update(a, [&](reading::ReadingPane& p, gui::Context<reading::ReadingPane>& rcx) {
-                           p.clear(rcx);
+                   .on_click([handle = cx.weak_entity()](std::size_t i, gui::Window&, gui::App& a) {
+                       (void)handle.update(a, [&](MailWindow& m, MailWindow::Cx& wcx) {
+                           m.filter_list(ListFilter::Unread, i == 1, wcx);
                        });
                    }))
         .child(gui::div().flex_1())

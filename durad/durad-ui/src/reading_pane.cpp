@@ -156,14 +156,16 @@ void ReadingPane::send_answer(Answer kind, Cx& cx) {
     notice.reset();
     // The answer belongs to the message it was sent for, whichever is shown
     // when it has gone.
-    const std::string answered = message->summary.id;
+    ReadingEvent answered{ReadingEvent::Kind::Answered, message->summary.id, account, std::nullopt};
+    for (const auto& [box, in] : message->summary.mailbox_ids)
+        if (in && !answered.folder) answered.folder = box;
     on_pane(cx, reading::send_answer(runtime::Runtime::global(cx.app), *a.backend, identity, a.mailboxes, *reply),
             [kind, answered](ReadingPane& p, runtime::Outcome<void> sent, Cx& pc) {
                 if (!sent) {
                     p.notice = "Odpověď se nepodařilo odeslat: " + sent.error();
                 } else {
-                    if (p.message && p.message->summary.id == answered) p.answer = kind;
-                    pc.emit(ReadingEvent{ReadingEvent::Kind::Answered, answered});
+                    if (p.message && p.message->summary.id == answered.value) p.answer = kind;
+                    pc.emit(answered);
                 }
                 pc.notify();
             });

@@ -6,6 +6,7 @@
 #include <kit/theme.hpp>
 
 #include "durad_ui/account_page.hpp"
+#include "durad_ui/compose.hpp"
 #include "durad_ui/menus.hpp"
 #include "durad_ui/panes.hpp"
 #include "durad_ui/ribbon.hpp"
@@ -111,6 +112,31 @@ gui::AnyElement MailWindow::render(gui::Window& window, Cx& cx) {
         }))
         .on_action<SendReceive>(
             on<SendReceive>(handle, [](MailWindow& m, gui::Window&, Cx& wcx) { m.send_receive(wcx.app); }));
+    // The message commands.
+    root.on_action<NewMail>(on<NewMail>(handle, [](MailWindow& m, gui::Window&, Cx& wcx) { m.new_mail(wcx); }))
+        .on_action<Reply>(on<Reply>(handle, [](MailWindow& m, gui::Window&, Cx& wcx) {
+            compose::open_from_view(m, compose::Kind::Reply, wcx.app);
+        }))
+        .on_action<ReplyAll>(on<ReplyAll>(handle, [](MailWindow& m, gui::Window&, Cx& wcx) {
+            compose::open_from_view(m, compose::Kind::ReplyAll, wcx.app);
+        }))
+        .on_action<Forward>(on<Forward>(handle, [](MailWindow& m, gui::Window&, Cx& wcx) {
+            compose::open_from_view(m, compose::Kind::Forward, wcx.app);
+        }))
+        .on_action<Delete>(on<Delete>(handle, [](MailWindow& m, gui::Window& w, Cx& wcx) { m.delete_selected(w, wcx); }))
+        .on_action<Archive>(on<Archive>(handle, [](MailWindow& m, gui::Window&, Cx& wcx) { m.archive_selected(wcx); }))
+        .on_action<ToggleRead>(on<ToggleRead>(handle, [](MailWindow& m, gui::Window&, Cx& wcx) {
+            on_label_selected(m, "$seen", LabelMode::Toggle, wcx);
+        }))
+        .on_action<MarkRead>(on<MarkRead>(handle, [](MailWindow& m, gui::Window&, Cx& wcx) {
+            on_label_selected(m, "$seen", LabelMode::Set, wcx);
+        }))
+        .on_action<MarkUnread>(on<MarkUnread>(handle, [](MailWindow& m, gui::Window&, Cx& wcx) {
+            on_label_selected(m, "$seen", LabelMode::Clear, wcx);
+        }))
+        .on_action<ToggleFlag>(on<ToggleFlag>(handle, [](MailWindow& m, gui::Window&, Cx& wcx) {
+            on_label_selected(m, "$flagged", LabelMode::Toggle, wcx);
+        }));
 
     auto body = gui::div().flex_col().flex_1().min_h(0);
     if (ribbon_tab == 0)

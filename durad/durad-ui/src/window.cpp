@@ -1,5 +1,7 @@
 #include "durad_ui/window.hpp"
 
+#include <algorithm>
+
 #include "core_base/text.hpp"
 #include "core_mail/actions.hpp"
 #include "core_telemetry/log.hpp"
@@ -35,7 +37,8 @@ void on_search_input(MailWindow& w, const kit::InputEvent& e, Cx& cx) {
     if (e.kind == kit::InputEvent::Kind::PressEnter) {
         wanted = text;
     } else if (e.kind == kit::InputEvent::Kind::Change) {
-        if (!text.empty() && core_base::text::utf8_count(text) < 2)
+        // One character is too little to search for, spaces around it aside.
+        if (!text.empty() && core_base::text::utf8_count(core_base::text::trim_white_space(text)) < 2)
             return;
         if (!text.empty())
             wanted = text;
@@ -54,18 +57,25 @@ void on_reading_event(MailWindow& w, const reading::ReadingEvent& e, Cx& cx) {
             l.mark(e.value, "$seen", lc);
         });
     } else if (e.kind == Kind::Answered) {
-        // An answered invitation goes to the Trash, unless the Trash is the
-        // folder shown.
-        if (!w.current_folder) return;
-        const MailWindow::AccountHandle owner = w.current_folder->first;
-        const Account& a = owner.read(cx.app);
-        const std::string from = w.current_folder->second;
+        // An answered invitation goes to the Trash from where it lay when
+        // answered (the user may have gone to another folder or account
+        // since), unless it lies in the Trash already.
+        std::optional<MailWindow::AccountHandle> owner = e.account;
+        std::optional<std::string> from = e.folder;
+        if (w.current_folder && (!owner || !from)) {
+            owner = w.current_folder->first;
+            from = w.current_folder->second;
+        }
+        if (!owner || !from) return;
+        const Account& a = owner->read(cx.app);
         const core_mail::mail::Mailbox* trash = nullptr;
         for (const auto& m : a.mailboxes)
             if (m.role == "trash") trash = &m;
-        if (!a.backend || !trash || trash->id == from) return;
-        refresh(cx.app, move_task(runtime::Runtime::global(cx.app), *a.backend, {e.value}, from, trash->id), a.session);
-        w.drop_message(e.value, cx);
+        if (!a.backend || !trash || trash->id == *from) return;
+        refresh(cx.app, move_task(runtime::Runtime::global(cx.app), *a.backend, {e.value}, *from, trash->id), a.session);
+        const auto& rows = w.list.read(cx.app).rows;
+        if (std::any_of(rows.begin(), rows.end(), [&](const core_mail::mail::Summary& r) { return r.id == e.value; }))
+            w.drop_message(e.value, cx);
     } else if (e.kind == Kind::Compose) {
         if (w.current_folder)
             compose::open(w.current_folder->first, compose::Kind::New, std::nullopt, e.value, cx.app);

@@ -420,16 +420,7 @@ TEST_F(MailRoad, LabelsMovesAndDeletionsReachTheServers) {
     }
     // What imaplib sees in a folder: each message's subject and flags (but
     // \Recent, which only tells which session saw the message first).
-    auto imap_held = [&](const std::string& folder) {
-        auto out = dovecot_.python("jana", "imap.select('" + folder + "')\n"
-                                           "t, d = imap.uid('SEARCH', 'ALL')\n"
-                                           "for u in d[0].split():\n"
-                                           "    t, f = imap.uid('FETCH', u, '(FLAGS BODY.PEEK[HEADER.FIELDS (SUBJECT)])')\n"
-                                           "    fl = f[0][0].decode()\n"
-                                           "    print(f[0][1].decode().strip(), fl[fl.index('FLAGS'):].split(' BODY')[0]\n"
-                                           "          .replace(' \\\\Recent', '').replace('\\\\Recent', ''))\n");
-        return out.value_or("imaplib failed");
-    };
+    auto imap_held = [&](const std::string& folder) { return dovecot_.held("jana", folder); };
 
     gui::TestApp test;
     durad_ui::runtime::init(test.app());

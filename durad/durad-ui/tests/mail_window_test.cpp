@@ -245,6 +245,11 @@ TEST(MailWindowSearch, TheFieldSearchesFromTwoCharactersOrOnEnter) {
     EXPECT_EQ(query(), "řa") << "one character keeps the search";
     type("");
     EXPECT_FALSE(query());
+    type(" a ");
+    EXPECT_FALSE(query()) << "spaces do not count";
+    type(" ab ");
+    EXPECT_EQ(query(), "ab");
+    type("");
     type("x", kit::InputEvent::Kind::PressEnter);
     EXPECT_EQ(query(), "x");
 }

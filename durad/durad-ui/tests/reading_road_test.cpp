@@ -264,6 +264,8 @@ TEST_F(ReadingRoad, InvitationAnsweredForItsOwnMessage) {
     for (const ReadingEvent& e : events_)
         if (e.kind == ReadingEvent::Kind::Answered) {
             EXPECT_EQ(e.value, invite);
+            EXPECT_EQ(e.folder, "INBOX") << "where it lay when answered";
+            EXPECT_TRUE(e.account && *e.account == a);
         }
     EXPECT_FALSE(pane_.read(m_.app()).answer) << "the other message was not answered";
     EXPECT_FALSE(pane_.read(m_.app()).invitation);
@@ -271,16 +273,7 @@ TEST_F(ReadingRoad, InvitationAnsweredForItsOwnMessage) {
     ASSERT_EQ(smtpd_.received().size(), 1u);
     const auto got = smtpd_.received()[0];
     EXPECT_EQ(got.to, (std::vector<std::string>{"petr@example.org"}));
-    const auto read = test_peer::python("import sys, email, icalendar\n"
-                                        "msg = email.message_from_binary_file(open(sys.argv[1], 'rb'))\n"
-                                        "for part in msg.walk():\n"
-                                        "    if part.get_content_type() == 'text/calendar':\n"
-                                        "        cal = icalendar.Calendar.from_ical(part.get_payload(decode=True))\n"
-                                        "        e = cal.walk('VEVENT')[0]\n"
-                                        "        print(cal['METHOD'], e['UID'], e['ATTENDEE'].params['PARTSTAT'])\n",
-                                        {got.path});
-    EXPECT_TRUE(read.ok) << read.out;
-    EXPECT_EQ(read.out, "REPLY porada-9 ACCEPTED\n");
+    EXPECT_EQ(test_mail::calendar_answer(got.path), "REPLY porada-9 ACCEPTED\n");
 
     // Answered while shown: the buttons give way to the answer.
     open(a, invite);

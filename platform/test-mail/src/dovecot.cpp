@@ -170,4 +170,15 @@ std::optional<std::string> Dovecot::python(const std::string& user, const std::s
     return out;
 }
 
+std::string Dovecot::held(const std::string& user, const std::string& folder) const {
+    auto out = python(user, "imap.select('" + folder + "')\n"
+                            "t, d = imap.uid('SEARCH', 'ALL')\n"
+                            "for u in d[0].split():\n"
+                            "    t, f = imap.uid('FETCH', u, '(FLAGS BODY.PEEK[HEADER.FIELDS (SUBJECT)])')\n"
+                            "    fl = f[0][0].decode()\n"
+                            "    print(f[0][1].decode().strip(), fl[fl.index('FLAGS'):].split(' BODY')[0]\n"
+                            "          .replace(' \\\\Recent', '').replace('\\\\Recent', ''))\n");
+    return out.value_or("imaplib failed: " + why_);
+}
+
 } // namespace test_mail

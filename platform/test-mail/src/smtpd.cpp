@@ -89,4 +89,16 @@ std::vector<Smtpd::Received> Smtpd::received() const {
     return out;
 }
 
+std::string calendar_answer(const std::string& path) {
+    const auto read = test_peer::python("import sys, email, icalendar\n"
+                                        "msg = email.message_from_binary_file(open(sys.argv[1], 'rb'))\n"
+                                        "for part in msg.walk():\n"
+                                        "    if part.get_content_type() == 'text/calendar':\n"
+                                        "        cal = icalendar.Calendar.from_ical(part.get_payload(decode=True))\n"
+                                        "        e = cal.walk('VEVENT')[0]\n"
+                                        "        print(cal['METHOD'], e['UID'], e['ATTENDEE'].params['PARTSTAT'])\n",
+                                        {path});
+    return read.out;
+}
+
 } // namespace test_mail

@@ -15,6 +15,7 @@
 #include <utility>
 #include <vector>
 
+#include "core_mail/actions.hpp"
 #include "core_mail/backend.hpp"
 #include "core_mail/records.hpp"
 #include "core_mail/session.hpp"
@@ -31,6 +32,9 @@ class InputState;
 }
 namespace richtext {
 class RichText;
+}
+namespace durad_ui::compose {
+enum class Kind : std::uint8_t;
 }
 
 namespace durad_ui::window {
@@ -49,6 +53,30 @@ struct CurrentMessage {
 };
 
 enum class Module : std::uint8_t { Mail, People };
+
+// How a command changes one keyword of the selected message.
+enum class LabelMode : std::uint8_t { Clear = 0, Set = 1, Toggle = 2 };
+
+// The keyword of colour category 0 to 5 (red, orange, yellow, green, blue,
+// purple); none past them.
+std::optional<std::string> category_keyword(std::size_t index);
+
+// The two filters of the message list.
+enum class ListFilter : std::uint8_t { Unread, Flagged };
+
+class MailWindow;
+// The keyword changes still to be sent, one after the other.
+struct LabelQueue;
+
+// What a row's context menu needs to know of the message it opened for.
+struct RowMenuState {
+    enum class Seen : std::uint8_t { Unread = 0, Read = 1, Unknown = 2 };
+    // Unknown when the row is not in the list.
+    Seen seen = Seen::Unknown;
+    // The message's account has a folder with the role "archive".
+    bool archivable = false;
+    gui::WeakEntity<MailWindow> window;
+};
 
 class MailWindow {
 public:
@@ -84,6 +112,9 @@ public:
     // 1 is the tab "Domů".
     std::size_t ribbon_tab = 1;
     Module module = Module::Mail;
+    // Keyword changes go to the cache and the server in the order they were
+    // made: each starts once the one before has ended.
+    std::shared_ptr<LabelQueue> labels;
 
     // --- membership ---
     // Adds a signed-in account in place of any with the same id.
@@ -112,6 +143,35 @@ public:
     // Asks every account's session to synchronise now.
     void send_receive(gui::App& app) const;
 
+    // --- the message commands (keys, ribbon and menus) ---
+    // Changes the current message's keywords in order: its rows show them
+    // at once, the server and the cache get them off the UI thread.
+    void label_selected(std::vector<core_mail::labels::Change> changes, Cx& cx);
+    // Moves the current message to the target folder of its account;
+    // nothing into its own folder, into or out of the outbox, or while
+    // the account has no connection.
+    void move_to(const core_mail::mail::Mailbox& target, Cx& cx);
+    // To the account's archive, when it has one.
+    void archive_selected(Cx& cx);
+    // A queued message leaves the outbox; any other goes to the account's
+    // Trash, and one in the Trash (or of an account without one) is
+    // deleted for good once the user confirms.
+    void delete_selected(gui::Window& window, Cx& cx);
+    // The confirmed deletion for good; nothing while the account has no
+    // connection.
+    void delete_for_good(const AccountHandle& account, const std::string& id, Cx& cx);
+    // An empty compose window from the shown folder's account when it is
+    // connected, else the first connected account, else the shown folder's
+    // account, else the first one.
+    void new_mail(Cx& cx);
+    // Sets a filter of the list (its rows load anew when it changed); the
+    // selection and the reading pane are cleared either way.
+    void filter_list(ListFilter filter, bool on, Cx& cx);
+    // Before a row's context menu opens: the row is selected and opened in
+    // the reading pane, and the menu learns its read state and whether it
+    // can be archived.
+    RowMenuState prepare_row_menu(const std::string& id, Cx& cx);
+
     // Drawn by the window's root view (ribbon, panes, status bar).
     gui::AnyElement render(gui::Window& window, Cx& cx);
 };
@@ -119,6 +179,10 @@ public:
 // Moves the list's selection by `step` rows (+1 next, -1 previous; with no
 // selection the first row) and opens it.
 void on_open_selected(MailWindow& window, std::int64_t step, MailWindow::Cx& cx);
+
+// One keyword of the selected row: cleared, set, or toggled by whether the
+// row carries it now. Nothing without a selected row.
+void on_label_selected(MailWindow& window, const std::string& keyword, LabelMode mode, MailWindow::Cx& cx);
 
 // What the window does with an account's announcement.
 void on_account_event(MailWindow& window, const MailWindow::AccountHandle& account, account::AccountEvent event,
@@ -142,3 +206,12 @@ runtime::Join<void> move_task(runtime::Runtime& rt, core_mail::mail::Backend bac
                               std::string from, std::string to);
 
 } // namespace durad_ui::window
+
+namespace durad_ui::compose {
+
+// A compose window answering or forwarding the message the reading pane
+// shows, from its account; nothing unless a row is selected and the pane
+// holds a loaded message (and, given `only`, that message has this id).
+void open_from_view(const window::MailWindow& window, Kind kind, gui::App& app, const std::string* only = nullptr);
+
+} // namespace durad_ui::compose

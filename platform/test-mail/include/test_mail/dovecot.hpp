@@ -47,6 +47,10 @@ public:
     // bound to the name `imap`, over the plain loopback port. Gives what the
     // script printed; an empty optional when it failed (its error is in why()).
     std::optional<std::string> python(const std::string& user, const std::string& script) const;
+    // Each message of the user's folder as imaplib sees it, in UID order,
+    // one line "Subject: {subject} FLAGS ({flags})" each, \Recent left out
+    // (it only tells which session saw a message first).
+    std::string held(const std::string& user, const std::string& folder) const;
 
 private:
     test_peer::TempDir dir_{"sevo-dovecot"};

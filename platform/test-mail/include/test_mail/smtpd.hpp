@@ -47,6 +47,11 @@ private:
     std::string why_;
 };
 
+// The calendar answer of a received message as python3-icalendar reads it:
+// "{METHOD} {UID} {the attendee's PARTSTAT}" and a line break, else what
+// Python said.
+std::string calendar_answer(const std::string& path);
+
 // A free loopback port (taken from the system and given back at once).
 std::uint16_t free_port();
 

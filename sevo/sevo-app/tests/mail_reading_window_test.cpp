@@ -1,0 +1,310 @@
+// The real program reading mail in a real window, on an IMAP account kept
+// from before (its record in the accounts file, its password in the
+// keyring; the team mailbox hidden): Ctrl+. opens the newest message, a
+// newsletter, read at Dovecot with nothing fetched from its picture server
+// until "Zobrazit obrázky"; its PDF card writes the file to the downloads
+// folder and hands it to the desktop's opener; Insert, Ctrl+U and Delete
+// reach Dovecot; Ctrl+E finds a body word and Ctrl+. opens that hit only;
+// an invitation's "Přijmout" reaches the organizer as an accepting REPLY
+// and the invitation goes to the Trash. Where to click is learnt from the
+// same window drawn headless beforehand.
+#include "main_window_harness.hpp"
+
+#include "../src/durad/durad.hpp"
+#include "core_base/credentials.hpp"
+#include "core_base/text.hpp"
+#include "core_mail/account.hpp"
+#include "durad_ui/actions.hpp"
+#include "durad_ui/window.hpp"
+#include "mail_helpers.hpp"
+#include "test_mail/dovecot.hpp"
+#include "test_mail/smtpd.hpp"
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <span>
+#include <sstream>
+#include <string>
+
+namespace {
+const durad_ui::window::MailWindow* mail_window(main_window_harness::SignedIn& h) {
+    if (!h.s().mail)
+        return nullptr;
+    return &h.s().mail->read(h.t.app()).window.read(h.t.app());
+}
+bool connected(main_window_harness::SignedIn& h) {
+    const auto* mail = mail_window(h);
+    return mail && mail->accounts.size() == 1 &&
+           mail->accounts[0].read(h.t.app()).status.kind == core_mail::session::Status::Kind::Ready;
+}
+} // namespace
+
+// Xlib's macros come last.
+#include "real_window.hpp"
+
+namespace {
+
+using namespace real_window;
+using main_window_harness::SignedIn;
+namespace account = core_mail::account;
+namespace durad = sevo_app::durad;
+
+constexpr const char* kPdf = "%PDF-1.4\n1 0 obj<<>>endobj\ntrailer<<>>\n%%EOF\n";
+
+std::string slurp(const fs::path& p) {
+    std::ifstream in(p, std::ios::binary);
+    std::stringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+std::span<const std::uint8_t> bytes(std::string_view s) {
+    return {reinterpret_cast<const std::uint8_t*>(s.data()), s.size()};
+}
+
+const std::string& png_bytes() {
+    static const std::string made = [] {
+        gui::ImageData image;
+        image.width = image.height = 4;
+        image.pixels.assign(64, 0xC0);
+        return gui::encode_png(image);
+    }();
+    return made;
+}
+
+// The mailbox: the newsletter newest, an invitation an hour older, a
+// message with a body word from yesterday, one from last year.
+std::string fixture(const std::string& pictures) {
+    return "import base64, time\n"
+           "from email.mime.multipart import MIMEMultipart\n"
+           "from email.mime.text import MIMEText\n"
+           "from email.mime.image import MIMEImage\n"
+           "from email.mime.application import MIMEApplication\n"
+           "now = time.time()\n"
+           "def put(msg, ago):\n"
+           "    imap.append('INBOX', None, now - ago, msg.as_bytes())\n"
+           "imap.create('Trash')\n"
+           "m = MIMEText('Loni', 'plain')\n"
+           "m['From'] = 'Eva <eva@example.org>'\nm['To'] = 'jana@example.org'\nm['Subject'] = 'Stare'\n"
+           "put(m, 400 * 86400)\n"
+           "m = MIMEText('Dnes budou knedliky.', 'plain')\n"
+           "m['From'] = 'Eva <eva@example.org>'\nm['To'] = 'jana@example.org'\nm['Subject'] = 'Obed'\n"
+           "put(m, 86400 + 600)\n"
+           "m = MIMEMultipart('mixed')\n"
+           "m['From'] = 'Petr <petr@example.org>'\nm['To'] = 'jana@example.org'\nm['Subject'] = 'Porada'\n"
+           "m.attach(MIMEText('Pozvánka', 'plain'))\n"
+           "m.attach(MIMEText('BEGIN:VCALENDAR\\r\\nMETHOD:REQUEST\\r\\nBEGIN:VEVENT\\r\\nUID:porada-7\\r\\n"
+           "SUMMARY:Porada\\r\\nDTSTART:20261221T080000Z\\r\\nDTEND:20261221T090000Z\\r\\n"
+           "ORGANIZER;CN=Petr:mailto:petr@example.org\\r\\nATTENDEE;PARTSTAT=NEEDS-ACTION:mailto:jana@example.org\\r\\n"
+           "END:VEVENT\\r\\nEND:VCALENDAR\\r\\n', 'calendar'))\n"
+           "m.get_payload()[1].set_param('method', 'REQUEST')\n"
+           "put(m, 3600)\n"
+           "m = MIMEMultipart('mixed')\n"
+           "m['From'] = 'Zpravodaj <news@example.org>'\nm['To'] = 'jana@example.org'\nm['Subject'] = 'Novinky'\n"
+           "rel = MIMEMultipart('related')\n"
+           "rel.attach(MIMEText('<p>Ahoj <img src=\"cid:logo@x\" alt=\"logo\"></p><p><img src=\"" +
+           pictures + "/pic.png\" alt=\"foto\"></p><script>fetch(\"" + pictures +
+           "/script\")</script><p>konec</p>', 'html'))\n"
+           "img = MIMEImage(base64.b64decode('" + core_base::text::base64(png_bytes()) + "'), 'png')\n"
+           "img['Content-ID'] = '<logo@x>'\nrel.attach(img)\nm.attach(rel)\n"
+           "pdf = MIMEApplication(b'%PDF-1.4\\n1 0 obj<<>>endobj\\ntrailer<<>>\\n%%EOF\\n', 'pdf')\n"
+           "pdf.add_header('Content-Disposition', 'attachment', filename='program.pdf')\nm.attach(pdf)\n"
+           "put(m, 60)\n";
+}
+
+std::string held(const test_mail::Dovecot& dovecot, const std::string& folder) {
+    return dovecot.held("jana", folder);
+}
+
+account::Saved saved_account(const test_mail::Dovecot& imap, const test_mail::Smtpd& smtp) {
+    account::Settings s;
+    s.address = "jana@example.org";
+    s.name = "Jana";
+    s.imap = {"localhost", imap.tls_port(), account::Security::Tls, "jana"};
+    s.smtp = {"localhost", smtp.starttls_port(), account::Security::StartTls, "jana"};
+    auto endpoint = account::Endpoint::imap(s);
+    return {account::mailbox_key("jana@example.org", endpoint), "", "jana@example.org",
+            account::Mailbox{endpoint, "jana"}};
+}
+
+// The account as the mail sign-in keeps it, with the team mailbox hidden.
+void seed(const test_team::TeamServer& server, const account::Saved& saved) {
+    const fs::path file = durad::accounts_file(server.options().account.name);
+    EXPECT_TRUE(account::remember(file, saved).ok());
+    EXPECT_TRUE(account::hide(file, server.base_url(), "jana@" + std::string("example.test")).ok());
+}
+
+struct Places {
+    gui::Bounds mail_place, show_pictures, pdf, accept;
+};
+
+// The same window headless, on the same servers: the newsletter and then
+// the invitation opened, and where their controls lie. What that marked
+// read at Dovecot is unmarked afterwards.
+Places learn_places(const test_team::Options& options, const sevo_app::ui::WindowPrefs& prefs,
+                    const account::Saved& saved, const test_mail::Dovecot& dovecot) {
+    Places at;
+    SignedIn h(options, nullptr, prefs, true);
+    test_peer::TempDir data("sevo-mail-reading-headless");
+    h.env.set("XDG_DATA_HOME", data.path().string());
+    seed(h.server, saved);
+    gui::TestWindow& w = *h.main;
+    w.window().set_inspecting(true);
+    const fs::path png = artifact_folder() / "sevo-mail-reading-headless.png";
+    at.mail_place = h.learn("place-menu-mail", png);
+    w.click("place-menu-mail");
+    EXPECT_TRUE(h.t.run_until([&] { return connected(h); }, std::chrono::seconds(20)))
+        << "the account did not connect headless";
+    const auto listed = [&] {
+        const auto* mail = mail_window(h);
+        return mail ? mail->list.read(h.t.app()).rows.size() : std::size_t(0);
+    };
+    EXPECT_TRUE(h.t.run_until([&] { return listed() == 4; }, std::chrono::seconds(20)))
+        << "the inbox did not fill headless";
+    if (listed() != 4)
+        return at;
+    const auto& rows = mail_window(h)->list.read(h.t.app()).rows;
+    const std::string newsletter = rows[0].id;
+    EXPECT_EQ(rows[0].subject, "Novinky");
+    EXPECT_TRUE(w.dispatch(durad_ui::window::NextMessage{}));
+    at.show_pictures = h.learn("show-pictures", png);
+    at.pdf = h.learn("att-" + newsletter + "-1-name", png);
+    EXPECT_TRUE(w.dispatch(durad_ui::window::NextMessage{}));
+    at.accept = h.learn("accept", png);
+    h.t.app().quit();
+    EXPECT_TRUE(dovecot.python("jana", "imap.select('INBOX')\nimap.store('1:*', '-FLAGS', '\\\\Seen')\n"))
+        << dovecot.why();
+    return at;
+}
+
+TEST(RealWindow, MailIsReadFlaggedMovedFoundOpenedAndAnswered) {
+    if (const char* p = missing({"/usr/bin/Xvfb", "/usr/bin/xdotool"}))
+        GTEST_SKIP() << p << " is not installed (scripts/setup installs it)";
+    const test_peer::TestCa& ca = mail_helpers::ca();
+    test_mail::Dovecot dovecot(ca);
+    ASSERT_TRUE(dovecot.running()) << dovecot.why();
+    test_mail::Smtpd smtpd(ca);
+    ASSERT_TRUE(smtpd.running()) << smtpd.why();
+    test_peer::Server pictures;
+    pictures.on("GET", "/pic.png", [](const test_peer::Request&) {
+        test_peer::Response r = test_peer::Response::text(200, png_bytes());
+        r.headers = {{"Content-Type", "image/png"}};
+        return r;
+    });
+    ASSERT_TRUE(dovecot.python("jana", fixture(pictures.base_url()))) << dovecot.why();
+
+    const account::Saved saved = saved_account(dovecot, smtpd);
+    const test_team::Options options = demo_options();
+    sevo_app::ui::WindowPrefs prefs;
+    prefs.w = 1216;
+    prefs.h = 900;
+    ASSERT_TRUE(core_base::credentials::put(std::string(durad::kService), saved.server, bytes("heslo")).ok());
+    const Places at = learn_places(options, prefs, saved, dovecot);
+    const std::size_t learnt = pictures.requests().size();
+    EXPECT_EQ(learnt, 0u) << "the headless window fetched a picture";
+
+    // The program's home: its downloads folder, and a desktop opener that
+    // only writes down what it was given.
+    test_peer::TempDir home("sevo-mail-reading-home");
+    const fs::path bin = home.path() / "bin";
+    const fs::path opened = home.path() / "opened.txt";
+    fs::create_directories(bin);
+    {
+        std::ofstream stub(bin / "xdg-open");
+        stub << "#!/bin/sh\nprintf '%s\\n' \"$@\" >> '" << opened.string() << "'\n";
+    }
+    fs::permissions(bin / "xdg-open", fs::perms::owner_all);
+    test_peer::EnvGuard env;
+    env.set("SSL_CERT_FILE", ca.cert_file);
+    env.set("HOME", home.path().string());
+    const char* path = std::getenv("PATH");
+    env.set("PATH", bin.string() + ":" + (path ? path : "/usr/bin:/bin"));
+
+    test_team::TeamServer server(options);
+    std::optional<SignedInProgram> sevo;
+    sevo.emplace(server, "sevo-mail-reading", prefs, "1280x940");
+    ASSERT_TRUE(sevo->shown());
+    env.set("XDG_CONFIG_HOME", (sevo->home.path() / "config").string());
+    seed(server, saved);
+    const Driver drive(*sevo);
+    ASSERT_TRUE(drive.ready(server)) << "the window is not ready";
+    const fs::path db = sevo->home.path() / "data" / "sevo" / "durad.db";
+    drive.click(at.mail_place);
+    const std::string cached = "SELECT count(*) FROM emails WHERE account = '" + saved.server + "'";
+    ASSERT_TRUE(soon([&] { return mail_helpers::sqlite(db, cached) == "4"; }))
+        << "the inbox was not read: " << mail_helpers::sqlite(db, cached);
+    std::this_thread::sleep_for(1s);
+
+    // The newsletter: read, its pictures held back and its script never run.
+    drive.key("ctrl+period");
+    EXPECT_TRUE(soon([&] { return held(dovecot, "INBOX").find("Novinky FLAGS (\\Seen)") != std::string::npos; }))
+        << held(dovecot, "INBOX");
+    std::this_thread::sleep_for(1s);
+    (void)drive.shot("sevo-mail-reading-newsletter.png");
+    EXPECT_TRUE(pictures.requests().empty()) << "a request before the pictures were allowed";
+    drive.click(at.show_pictures);
+    EXPECT_TRUE(pictures.wait_requests(1, 20s)) << "no picture was fetched";
+    std::this_thread::sleep_for(1s);
+    ASSERT_EQ(pictures.requests().size(), 1u);
+    EXPECT_EQ(pictures.requests()[0].path, "/pic.png");
+
+    // Its PDF, from the downloads folder to the desktop's opener.
+    const fs::path pdf = home.path() / "Downloads" / "program.pdf";
+    drive.click(at.pdf);
+    EXPECT_TRUE(soon([&] { return slurp(opened) == pdf.string() + "\n"; })) << "the opener got: " << slurp(opened);
+    EXPECT_EQ(slurp(pdf), kPdf);
+
+    // Flagged, unread again, then deleted to the Trash.
+    drive.key("Insert");
+    EXPECT_TRUE(soon([&] {
+        return held(dovecot, "INBOX").find("Novinky FLAGS (\\Flagged \\Seen)") != std::string::npos;
+    })) << held(dovecot, "INBOX");
+    drive.key("ctrl+u");
+    EXPECT_TRUE(soon([&] { return held(dovecot, "INBOX").find("Novinky FLAGS (\\Flagged)") != std::string::npos; }))
+        << held(dovecot, "INBOX");
+    drive.key("Delete");
+    EXPECT_TRUE(soon([&] { return held(dovecot, "Trash") == "Subject: Novinky FLAGS (\\Flagged)\n"; }))
+        << held(dovecot, "Trash");
+    // The row that took the selection opened: the invitation, now read.
+    EXPECT_TRUE(soon([&] { return held(dovecot, "INBOX").find("Porada FLAGS (\\Seen)") != std::string::npos; }))
+        << held(dovecot, "INBOX");
+
+    // A word of a body: its one hit opens, and nothing else is read.
+    std::this_thread::sleep_for(1s);
+    drive.key("ctrl+e");
+    drive.type("knedliky");
+    drive.key("Return");
+    std::this_thread::sleep_for(1500ms);
+    drive.key("ctrl+period");
+    EXPECT_TRUE(soon([&] {
+        return held(dovecot, "INBOX") ==
+               "Subject: Stare FLAGS ()\nSubject: Obed FLAGS (\\Seen)\nSubject: Porada FLAGS (\\Seen)\n";
+    })) << held(dovecot, "INBOX");
+    (void)drive.shot("sevo-mail-reading-found.png");
+
+    // The invitation found by its subject and accepted.
+    drive.key("ctrl+e");
+    drive.key("ctrl+a");
+    drive.type("porada");
+    drive.key("Return");
+    std::this_thread::sleep_for(1500ms);
+    drive.key("ctrl+period");
+    std::this_thread::sleep_for(1500ms);
+    (void)drive.shot("sevo-mail-reading-invitation.png");
+    drive.click(at.accept);
+    EXPECT_TRUE(soon([&] { return smtpd.received().size() == 1; })) << "no answer reached the organizer";
+    if (smtpd.received().size() == 1) {
+        const auto got = smtpd.received()[0];
+        EXPECT_EQ(got.to, (std::vector<std::string>{"petr@example.org"}));
+        EXPECT_EQ(test_mail::calendar_answer(got.path), "REPLY porada-7 ACCEPTED\n");
+    }
+    EXPECT_TRUE(soon([&] { return held(dovecot, "Trash").find("Subject: Porada") != std::string::npos; }))
+        << held(dovecot, "Trash");
+    EXPECT_EQ(held(dovecot, "INBOX").find("Porada"), std::string::npos) << held(dovecot, "INBOX");
+    EXPECT_EQ(pictures.requests().size(), 1u) << "the script ran";
+    (void)drive.shot("sevo-mail-reading-answered.png");
+    (void)core_base::credentials::remove(std::string(durad::kService), saved.server);
+}
+
+} // namespace
