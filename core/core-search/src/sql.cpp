@@ -136,8 +136,12 @@ Result<void> Connection::exec(std::string_view text) {
     return core_base::ok;
 }
 
+// Every transaction here writes. Taking the write lock at the start makes a
+// second writer wait for it through the busy timeout; a deferred one that
+// read first would instead have its write refused at once ("database is
+// locked") once another connection had written meanwhile.
 Result<void> Connection::begin() {
-    SEVO_TRY(Statement * s, prepare("BEGIN"));
+    SEVO_TRY(Statement * s, prepare("BEGIN IMMEDIATE"));
     return s->run();
 }
 

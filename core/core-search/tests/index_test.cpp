@@ -152,4 +152,29 @@ TEST(SearchIndex, PoolLimits) {
     EXPECT_EQ((*fresh)->open_count(), 0u);
 }
 
+TEST(SearchIndex, ATransactionThatReadsFirstKeepsItsWrite) {
+    test_peer::TempDir dir("sevo-upgrade");
+    sql::Options options{(dir.path() / "u.db").string(), 2, std::chrono::milliseconds(1000), std::chrono::minutes(30),
+                         std::chrono::minutes(10), std::chrono::milliseconds(5000), {"PRAGMA journal_mode=WAL"}};
+    auto pool = sql::Pool::open(options);
+    ASSERT_TRUE(pool.ok());
+    auto a = (*pool)->acquire();
+    auto b = (*pool)->acquire();
+    ASSERT_TRUE(a.ok() && b.ok());
+    ASSERT_TRUE(a->exec("CREATE TABLE t (x)").ok());
+    {
+        auto tx = sql::Transaction::begin(*a);
+        ASSERT_TRUE(tx.ok());
+        ASSERT_TRUE(a->exec("SELECT COUNT(*) FROM t").ok());
+        // Another connection writing meanwhile waits for this transaction;
+        // it must not leave this one on an old snapshot whose write fails.
+        std::thread other([&] { EXPECT_TRUE(b->exec("INSERT INTO t VALUES (2)").ok()); });
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        EXPECT_TRUE(a->exec("INSERT INTO t VALUES (1)").ok());
+        EXPECT_TRUE(tx->commit().ok());
+        other.join();
+    }
+    EXPECT_EQ(shell(dir.path() / "u.db", "SELECT x FROM t ORDER BY rowid"), "1\n2\n");
+}
+
 } // namespace

@@ -106,9 +106,7 @@ bool gone(const VirtualDisplay& d, const std::string& title) {
     return soon([&] { return on_display(d, "xdotool search --onlyvisible --name '" + title + "'").second.empty(); });
 }
 
-// Off until the mail window's reply and new-message commands open compose
-// windows (their keys are bound, their bodies still empty here).
-TEST(RealWindow, DISABLED_RepliesAndNewMailAreWrittenInComposeWindowsAndSent) {
+TEST(RealWindow, RepliesAndNewMailAreWrittenInComposeWindowsAndSent) {
     if (const char* p = missing({"/usr/bin/Xvfb", "/usr/bin/xdotool"}))
         GTEST_SKIP() << p << " is not installed (scripts/setup installs it)";
     const test_peer::TestCa& ca = mail_helpers::ca();
