@@ -13,6 +13,7 @@
 #include "core_mail/account.hpp"
 #include "durad_ui/window.hpp"
 #include "mail_helpers.hpp"
+#include "seeded_mail_account.hpp"
 #include "test_mail/dovecot.hpp"
 #include "test_mail/smtpd.hpp"
 
@@ -52,22 +53,7 @@ std::string flags_in(const test_mail::Dovecot& dovecot, const std::string& folde
     return out.value_or("imaplib failed: " + dovecot.why());
 }
 
-account::Saved kept_account(const test_mail::Dovecot& imap, const test_mail::Smtpd& smtp) {
-    account::Settings s;
-    s.address = "jana@example.org";
-    s.name = "Jana";
-    s.imap = {"localhost", imap.tls_port(), account::Security::Tls, "jana"};
-    s.smtp = {"localhost", smtp.starttls_port(), account::Security::StartTls, "jana"};
-    auto endpoint = account::Endpoint::imap(s);
-    return {account::mailbox_key("jana@example.org", endpoint), "", "jana@example.org",
-            account::Mailbox{endpoint, "jana"}};
-}
 
-void keep(const test_team::TeamServer& server, const account::Saved& saved) {
-    const fs::path file = durad::accounts_file(server.options().account.name);
-    EXPECT_TRUE(account::remember(file, saved).ok());
-    EXPECT_TRUE(account::hide(file, server.base_url(), "jana@example.test").ok());
-}
 
 struct Places {
     gui::Bounds mail_place, sent;
@@ -80,7 +66,7 @@ Places learn_places(const test_team::Options& options, const sevo_app::ui::Windo
     SignedIn h(options, nullptr, prefs, true);
     test_peer::TempDir data("sevo-compose-headless");
     h.env.set("XDG_DATA_HOME", data.path().string());
-    keep(h.server, saved);
+    seeded_mail_account::seed(h.server, saved);
     h.main->window().set_inspecting(true);
     const fs::path png = artifact_folder() / "sevo-compose-headless.png";
     Places at;
@@ -122,7 +108,7 @@ TEST(RealWindow, RepliesAndNewMailAreWrittenInComposeWindowsAndSent) {
                                        "imap.append('INBOX', None, None, msg.encode())\n"))
         << dovecot.why();
 
-    const account::Saved saved = kept_account(dovecot, smtpd);
+    const account::Saved saved = seeded_mail_account::jana(dovecot, smtpd);
     const test_team::Options options = demo_options();
     sevo_app::ui::WindowPrefs prefs;
     prefs.w = 1216;
@@ -142,7 +128,7 @@ TEST(RealWindow, RepliesAndNewMailAreWrittenInComposeWindowsAndSent) {
     SignedInProgram sevo(server, "sevo-compose", prefs, "1280x940");
     ASSERT_TRUE(sevo.shown());
     env.set("XDG_CONFIG_HOME", (sevo.home.path() / "config").string());
-    keep(server, saved);
+    seeded_mail_account::seed(server, saved);
     const Driver drive(sevo);
     ASSERT_TRUE(drive.ready(server)) << "the window is not ready";
     const fs::path db = sevo.home.path() / "data" / "sevo" / "durad.db";

@@ -17,6 +17,7 @@
 #include "durad_ui/actions.hpp"
 #include "durad_ui/window.hpp"
 #include "mail_helpers.hpp"
+#include "seeded_mail_account.hpp"
 #include "test_mail/dovecot.hpp"
 #include "test_mail/smtpd.hpp"
 
@@ -117,23 +118,7 @@ std::string held(const test_mail::Dovecot& dovecot, const std::string& folder) {
     return dovecot.held("jana", folder);
 }
 
-account::Saved saved_account(const test_mail::Dovecot& imap, const test_mail::Smtpd& smtp) {
-    account::Settings s;
-    s.address = "jana@example.org";
-    s.name = "Jana";
-    s.imap = {"localhost", imap.tls_port(), account::Security::Tls, "jana"};
-    s.smtp = {"localhost", smtp.starttls_port(), account::Security::StartTls, "jana"};
-    auto endpoint = account::Endpoint::imap(s);
-    return {account::mailbox_key("jana@example.org", endpoint), "", "jana@example.org",
-            account::Mailbox{endpoint, "jana"}};
-}
 
-// The account as the mail sign-in keeps it, with the team mailbox hidden.
-void seed(const test_team::TeamServer& server, const account::Saved& saved) {
-    const fs::path file = durad::accounts_file(server.options().account.name);
-    EXPECT_TRUE(account::remember(file, saved).ok());
-    EXPECT_TRUE(account::hide(file, server.base_url(), "jana@" + std::string("example.test")).ok());
-}
 
 struct Places {
     gui::Bounds mail_place, show_pictures, pdf, accept;
@@ -148,7 +133,7 @@ Places learn_places(const test_team::Options& options, const sevo_app::ui::Windo
     SignedIn h(options, nullptr, prefs, true);
     test_peer::TempDir data("sevo-mail-reading-headless");
     h.env.set("XDG_DATA_HOME", data.path().string());
-    seed(h.server, saved);
+    seeded_mail_account::seed(h.server, saved);
     gui::TestWindow& w = *h.main;
     w.window().set_inspecting(true);
     const fs::path png = artifact_folder() / "sevo-mail-reading-headless.png";
@@ -194,7 +179,7 @@ TEST(RealWindow, MailIsReadFlaggedMovedFoundOpenedAndAnswered) {
     });
     ASSERT_TRUE(dovecot.python("jana", fixture(pictures.base_url()))) << dovecot.why();
 
-    const account::Saved saved = saved_account(dovecot, smtpd);
+    const account::Saved saved = seeded_mail_account::jana(dovecot, smtpd);
     const test_team::Options options = demo_options();
     sevo_app::ui::WindowPrefs prefs;
     prefs.w = 1216;
@@ -226,7 +211,7 @@ TEST(RealWindow, MailIsReadFlaggedMovedFoundOpenedAndAnswered) {
     sevo.emplace(server, "sevo-mail-reading", prefs, "1280x940");
     ASSERT_TRUE(sevo->shown());
     env.set("XDG_CONFIG_HOME", (sevo->home.path() / "config").string());
-    seed(server, saved);
+    seeded_mail_account::seed(server, saved);
     const Driver drive(*sevo);
     ASSERT_TRUE(drive.ready(server)) << "the window is not ready";
     const fs::path db = sevo->home.path() / "data" / "sevo" / "durad.db";
