@@ -249,27 +249,48 @@ Done Cache::set_state(sql::Connection& c, std::string_view account, State column
     return db(s->bind(1, state).bind(2, account).run());
 }
 
+Done Cache::put_entry(sql::Connection& c, std::string_view account, const mail::Summary& s, std::string& body) {
+    body.clear();
+    mail::write(body, s);
+    SEVO_TRY(sql::Statement * e1, db(c.prepare(st::E1)));
+    SEVO_CHECK(db(e1->bind(1, account).bind(2, s.id).bind(3, s.received_at).bind(4, body).run()));
+    SEVO_TRY(sql::Statement * p1, db(c.prepare(st::P1)));
+    SEVO_CHECK(db(p1->bind(1, account).bind(2, s.id).run()));
+    for (const auto& [mailbox, in] : s.mailbox_ids) {
+        if (!in)
+            continue;
+        SEVO_TRY(sql::Statement * p2, db(c.prepare(st::P2)));
+        p2->bind(1, account).bind(2, mailbox).bind(3, s.id).bind(4, s.received_at);
+        SEVO_CHECK(db(p2->run()));
+    }
+    return core_base::ok;
+}
+
+Done Cache::apply_fetched(std::string_view account, const mail::Message& message) const {
+    return blocking([&]() -> Done {
+        SEVO_CHECK(on_connection(*this, [&](sql::Connection& c) -> Done {
+            SEVO_TRY(sql::Transaction t, db(sql::Transaction::begin(c)));
+            std::string body;
+            SEVO_CHECK(put_entry(c, account, message.summary, body));
+            SEVO_TRY(sql::Statement * g1, db(c.prepare(st::G1)));
+            SEVO_CHECK(db(g1->bind(1, account).bind(2, message.summary.id).bind(3, mail::stored_form(message)).run()));
+            return db(t.commit());
+        }));
+        auto put = index_.put(text::doc(account, message.summary, &message));
+        if (!put)
+            return searching(std::move(put).error());
+        return core_base::ok;
+    });
+}
+
 Done Cache::apply_emails(std::string_view account, const std::vector<mail::Summary>& changed,
                          const std::vector<std::string>& destroyed, const std::optional<std::string>& state) const {
     return blocking([&]() -> Done {
         SEVO_CHECK(on_connection(*this, [&](sql::Connection& c) -> Done {
             SEVO_TRY(sql::Transaction t, db(sql::Transaction::begin(c)));
             std::string body;
-            for (const mail::Summary& s : changed) {
-                body.clear();
-                mail::write(body, s);
-                SEVO_TRY(sql::Statement * e1, db(c.prepare(st::E1)));
-                SEVO_CHECK(db(e1->bind(1, account).bind(2, s.id).bind(3, s.received_at).bind(4, body).run()));
-                SEVO_TRY(sql::Statement * p1, db(c.prepare(st::P1)));
-                SEVO_CHECK(db(p1->bind(1, account).bind(2, s.id).run()));
-                for (const auto& [mailbox, in] : s.mailbox_ids) {
-                    if (!in)
-                        continue;
-                    SEVO_TRY(sql::Statement * p2, db(c.prepare(st::P2)));
-                    p2->bind(1, account).bind(2, mailbox).bind(3, s.id).bind(4, s.received_at);
-                    SEVO_CHECK(db(p2->run()));
-                }
-            }
+            for (const mail::Summary& s : changed)
+                SEVO_CHECK(put_entry(c, account, s, body));
             for (const std::string& id : destroyed) {
                 SEVO_TRY(sql::Statement * e2, db(c.prepare(st::E2)));
                 SEVO_CHECK(db(e2->bind(1, account).bind(2, id).run()));

@@ -72,12 +72,8 @@ Fetch message(const mail::Backend& backend, const cache::Cache& cache, const std
     mail::Message& message = *fetched;
     message.hide_invite_files();
 
-    auto entry = cache.apply_emails(account, {message.summary}, {}, std::nullopt);
-    if (!entry) return core_base::err(std::move(entry.error()));
-    auto row = cache::run(cache, cache::statements::G1, {account, id, mail::stored_form(message)});
-    if (!row) return core_base::err(std::move(row.error()));
-    auto indexed = cache.index().put(text::doc(account, message.summary, &message));
-    if (!indexed) return core_base::err(Error::local_copy("the search index: " + indexed.error()));
+    auto stored = cache.apply_fetched(account, message);
+    if (!stored) return core_base::err(std::move(stored.error()));
     return fetched;
 }
 

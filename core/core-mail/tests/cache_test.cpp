@@ -303,6 +303,30 @@ TEST(MailCache, SearchRowsRebuiltAtStart) {
     EXPECT_EQ(o.shell("SELECT body FROM mail_text WHERE subject = 'slovo7';"), "kept\n");
 }
 
+// A message fetched whole: its entry and stored form commit together, its
+// search row follows; a crash between the two leaves the message to the
+// re-index at the next start, which finds the word at the end of its body.
+TEST(MailCache, FetchedMessageIndexedAfterItsRows) {
+    Opened o;
+    o.account("a");
+    mail::Message m;
+    m.summary = entry("m1", "2024-01-01T00:00:00Z", {{"inbox", true}}, "dopis");
+    std::string html;
+    for (int i = 0; i < 20000; ++i)
+        html += "<p>Odstavec " + std::to_string(i) + "</p>";
+    m.html = html + "<p>posledni slovo zaverecnicek</p>";
+    ASSERT_TRUE(o.cache->apply_fetched("a", m).ok());
+    const std::string found = "SELECT COUNT(*) FROM mail_text WHERE mail_text MATCH 'zaverecnicek';";
+    EXPECT_EQ(o.shell(found), "1\n");
+    EXPECT_EQ(o.shell("SELECT COUNT(*) FROM placed;"), "1\n");
+    o.shell("DELETE FROM mail_text; DELETE FROM mail_text_keys;");
+    o.reopen();
+    EXPECT_EQ(o.shell(found), "1\n");
+    auto stored = o.cache->message("a", "m1");
+    ASSERT_TRUE(stored.ok() && *stored);
+    EXPECT_EQ(**stored, m);
+}
+
 TEST(MailCache, OutboxContactsAndAccountRemoval) {
     Opened o;
     o.account("a");

@@ -140,6 +140,10 @@ public:
     core_base::Result<void, Error> apply_emails(std::string_view account, const std::vector<mail::Summary>& changed,
                                                 const std::vector<std::string>& destroyed,
                                                 const std::optional<std::string>& state) const;
+    // Stores a message fetched whole: its entry with its placement and its
+    // stored form in one transaction; then its full-text row (after the
+    // commit; a row cut short is mended by the re-index at the next start).
+    core_base::Result<void, Error> apply_fetched(std::string_view account, const mail::Message& message) const;
     // The account's whole folder list and its state, in one transaction.
     core_base::Result<void, Error> apply_mailboxes(std::string_view account, const std::vector<mail::Mailbox>& list,
                                                    std::string_view state) const;
@@ -148,6 +152,9 @@ public:
                                                       const mail::Mailbox& mailbox);
     static core_base::Result<void, Error> set_state(sql::Connection& c, std::string_view account, State column,
                                                     std::string_view state);
+    // An entry and its placement; `body` is scratch space for its stored form.
+    static core_base::Result<void, Error> put_entry(sql::Connection& c, std::string_view account,
+                                                    const mail::Summary& entry, std::string& body);
 
     // (mailbox state, email state); none for an account without a row.
     core_base::Result<std::pair<std::optional<std::string>, std::optional<std::string>>, Error>
