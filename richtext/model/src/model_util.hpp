@@ -58,9 +58,11 @@ char32_t char_at(std::string_view s, std::size_t off);
 template <class F>
 bool walk_blocks(const scribola_doc::Blocks &blocks, std::vector<std::uint32_t> &path,
                  std::size_t depth, F &visit) {
-    for (std::size_t i = 0; i < blocks.size(); ++i) {
-        const scribola_doc::Block &b = *blocks[i];
-        path.push_back(static_cast<std::uint32_t>(i));
+    // Through the iterator: indexing finds the chunk of every block anew.
+    std::uint32_t i = 0;
+    for (const scribola_doc::BlockRef &ref : blocks) {
+        const scribola_doc::Block &b = *ref;
+        path.push_back(i++);
         if (const auto *p = b.para()) {
             if (!visit(std::as_const(path), *p))
                 return false;

@@ -1,5 +1,7 @@
 #include "rt_layout_fixtures.hpp"
 
+#include "jsonkit/value.hpp"
+#include "scribola_engine/session.hpp"
 #include "scribola_formats/model.hpp"
 
 namespace {
@@ -141,6 +143,81 @@ TEST(TableLayout, CodeListsAndNesting) {
     EXPECT_EQ(r2.cells[0].x, 6);
     EXPECT_EQ(r2.cells[0].w, 300 - 12);
     EXPECT_EQ(r2.paras[2].path, (BlockPath{1, 0, 0, 1, 0, 0, 0}));
+}
+
+// The boxes a pass without anything kept from before gives, box for box.
+void expect_fresh(const sd::Document &d, const Result &r, const char *step) {
+    auto fresh = lay_out(d, 300);
+    ASSERT_EQ(r.paras.size(), fresh.paras.size()) << step;
+    for (std::size_t i = 0; i < r.paras.size(); ++i) {
+        const ParaLayout &a = r.paras[i], &b = fresh.paras[i];
+        EXPECT_EQ(a.path, b.path) << step << ", paragraph " << i;
+        EXPECT_FLOAT_EQ(a.top, b.top) << step << ", paragraph " << i;
+        EXPECT_EQ(a.text_x, b.text_x) << step << ", paragraph " << i;
+        EXPECT_EQ(a.height, b.height) << step << ", paragraph " << i;
+        EXPECT_EQ(row_texts(a), row_texts(b)) << step << ", paragraph " << i;
+    }
+    ASSERT_EQ(r.cells.size(), fresh.cells.size()) << step;
+    for (std::size_t i = 0; i < r.cells.size(); ++i) {
+        const CellBox &a = r.cells[i], &b = fresh.cells[i];
+        EXPECT_EQ(a.path, b.path) << step << ", cell " << i;
+        EXPECT_EQ(std::pair(a.row, a.col), std::pair(b.row, b.col)) << step << ", cell " << i;
+        EXPECT_EQ(std::pair(a.x, a.w), std::pair(b.x, b.w)) << step << ", cell " << i;
+        EXPECT_FLOAT_EQ(a.y, b.y) << step << ", cell " << i;
+        EXPECT_FLOAT_EQ(a.h, b.h) << step << ", cell " << i;
+    }
+    EXPECT_FLOAT_EQ(r.height, fresh.height) << step;
+}
+
+TEST(TableLayout, UnchangedTablesAreKeptBetweenPasses) {
+    // Paragraphs: 0 above, 1-4 the first table, 5 between, 6-7 the second.
+    scribola_engine::Session s(doc_of({P("intro"), sd::table_block(table_of({{"a1", "b1"}, {"a2", "b2"}})),
+                                       P("between"), sd::table_block(table_of({{"c1", "d1"}}))}));
+    auto insert = [&](sd::Pos at, std::string text) {
+        s.selection = scribola_engine::session::Selection::caret(std::move(at));
+        ASSERT_TRUE(s.run("text.insert", jsonkit::Value(jsonkit::Object{{"text", std::move(text)}})).ok());
+    };
+    auto kept = [](const Result &now, const Result &before, std::vector<std::size_t> paras) {
+        std::vector<bool> out;
+        for (std::size_t i : paras)
+            out.push_back(now.paras[i].rows == before.paras[i].rows);
+        return out;
+    };
+    const std::vector<std::size_t> all{0, 1, 2, 3, 4, 5, 6, 7};
+    auto first = lay_out(s.document, 300);
+
+    insert(sd::Pos::body(0, 5), "x");
+    auto typed = lay_out(s.document, 300, first.cache);
+    expect_fresh(s.document, typed, "typed above");
+    EXPECT_EQ(kept(typed, first, all), (std::vector<bool>{false, true, true, true, true, true, true, true}));
+
+    insert(sd::Pos::body(0, 6), " and enough words to wrap onto a second row of the editor");
+    auto moved = lay_out(s.document, 300, typed.cache);
+    expect_fresh(s.document, moved, "the tables moved down");
+    EXPECT_GT(moved.paras[1].top, typed.paras[1].top);
+    EXPECT_EQ(kept(moved, typed, {1, 2, 3, 4, 6, 7}), std::vector<bool>(6, true));
+
+    insert(sd::Pos{sd::StoryRef::body(), sd::Path{1, 1, 0, 0}, 2}, "y");
+    auto in_cell = lay_out(s.document, 300, moved.cache);
+    expect_fresh(s.document, in_cell, "typed in a cell");
+    EXPECT_EQ(kept(in_cell, moved, all), (std::vector<bool>{true, true, true, false, true, true, true, true}));
+
+    auto spelled = lay_out(s.document, 300, in_cell.cache, {}, Spelling{{"b1", {{0, 2}}}});
+    EXPECT_EQ(kept(spelled, in_cell, all), (std::vector<bool>{true, true, false, true, true, true, true, true}))
+        << "a new spelling mark in a cell";
+
+    auto marked = lay_out(s.document, 300, spelled.cache, Marked{{3, 0, 0, 0}, 0, 1}, Spelling{{"b1", {{0, 2}}}});
+    expect_fresh(s.document, marked, "marked text in a cell");
+    EXPECT_EQ(kept(marked, spelled, {2, 6, 7}), (std::vector<bool>{true, false, true}));
+
+    auto other_look = look();
+    other_look.link = gui::rgb(0x00FF00);
+    auto relooked = lay_out(s.document, 300, marked.cache, {}, {}, other_look);
+    auto wider = lay_out(s.document, 320, relooked.cache, {}, {}, other_look);
+    for (std::size_t i : {1, 7}) {
+        EXPECT_NE(relooked.paras[i].rows, marked.paras[i].rows) << "a new look, paragraph " << i;
+        EXPECT_NE(wider.paras[i].rows, relooked.paras[i].rows) << "a new width, paragraph " << i;
+    }
 }
 
 } // namespace

@@ -76,7 +76,15 @@ struct Cached {
     std::shared_ptr<const Rows> rows;
     float ascent = 0, caret_height = 0;
 };
-using Cache = std::unordered_map<std::uint64_t, Cached>;
+// A table of the body laid out whole in an earlier pass, under its block
+// index; kept in its .cpp file.
+struct LaidTable;
+using Tables = std::unordered_map<std::uint32_t, std::shared_ptr<const LaidTable>>;
+// The paragraphs' cached parts by key, and the body's tables laid out whole
+// (whose paragraphs' parts they keep themselves).
+struct Cache : std::unordered_map<std::uint64_t, Cached> {
+    Tables tables;
+};
 
 struct ParaLayout {
     BlockPath path;
@@ -129,6 +137,7 @@ struct Pass {
     const Spelling *spelling = nullptr;
     Cache previous; // entries move out when reused
     Cache cache;    // the cache being built
+    bool tables_spilled = false; // the previous tables' paragraph parts are in `previous`
     std::uint64_t env = 0;
     float base_pt = 11;
     float base_multiple = 1;
