@@ -465,4 +465,22 @@ std::optional<std::int64_t> signed_digits(std::string_view s) {
     return v;
 }
 
+std::map<std::string, std::string, std::less<>> key_values(std::string_view text) {
+    std::map<std::string, std::string, std::less<>> out;
+    while (!text.empty()) {
+        auto nl = text.find('\n');
+        std::string_view line = text.substr(0, nl);
+        text = nl == std::string_view::npos ? std::string_view{} : text.substr(nl + 1);
+        if (!line.empty() && line.back() == '\r')
+            line.remove_suffix(1);
+        auto eq = line.find('=');
+        if (eq == std::string_view::npos)
+            continue;
+        out[std::string(trim_white_space(line.substr(0, eq)))] =
+            std::string(trim_white_space(line.substr(eq + 1)));
+    }
+    return out;
+}
+
+
 } // namespace core_base::text

@@ -10,6 +10,7 @@
 // sequence starts with ED A0.
 #include <cstddef>
 #include <cstdint>
+#include <map>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -215,5 +216,9 @@ std::optional<std::uint64_t> plus_digits(std::string_view text);
 // optional "+" or "-", then one or more ASCII digits and nothing else;
 // nothing when it would not fit.
 std::optional<std::int64_t> signed_digits(std::string_view text);
+
+// key=value lines: the value after the first "=", both sides trimmed; the
+// last occurrence of a key wins; lines without "=" are skipped.
+std::map<std::string, std::string, std::less<>> key_values(std::string_view text);
 
 } // namespace core_base::text

@@ -23,25 +23,6 @@ namespace {
 
 constexpr std::size_t kFileKeyChars = 40;
 
-// key=value lines: the value after the first "=", both sides trimmed; the
-// last occurrence of a key wins.
-std::map<std::string, std::string, std::less<>> key_values(std::string_view text) {
-    std::map<std::string, std::string, std::less<>> out;
-    while (!text.empty()) {
-        auto nl = text.find('\n');
-        std::string_view line = text.substr(0, nl);
-        text = nl == std::string_view::npos ? std::string_view{} : text.substr(nl + 1);
-        if (!line.empty() && line.back() == '\r')
-            line.remove_suffix(1);
-        auto eq = line.find('=');
-        if (eq == std::string_view::npos)
-            continue;
-        out[std::string(core_base::text::trim_white_space(line.substr(0, eq)))] =
-            std::string(core_base::text::trim_white_space(line.substr(eq + 1)));
-    }
-    return out;
-}
-
 std::optional<float> parse_float(std::string_view s) {
     if (!s.empty() && s.front() == '+')
         s.remove_prefix(1);
@@ -118,7 +99,7 @@ std::string prefs_text(const WindowPrefs& p) {
 }
 
 std::optional<WindowPrefs> parse_prefs(std::string_view text) {
-    auto kv = key_values(text);
+    auto kv = core_base::text::key_values(text);
     WindowPrefs p;
     for (auto [key, slot] : {std::pair{"x", &p.x}, {"y", &p.y}, {"w", &p.w}, {"h", &p.h}}) {
         auto it = kv.find(key);
@@ -190,68 +171,3 @@ CalendarView calendar_from_stored(std::optional<std::uint8_t> stored) {
 
 } // namespace sevo_app::ui
 
-namespace sevo_app::ui::devices {
-
-std::string Effect::key() const {
-    switch (kind) {
-    case Kind::BlurStandard: return "blur-standard";
-    case Kind::BlurPortrait: return "blur-portrait";
-    case Kind::Colour: return "colour-" + std::to_string(unsigned(colour));
-    case Kind::None: break;
-    }
-    return "none";
-}
-
-Effect Effect::from_key(std::string_view key) {
-    if (key == "blur" || key == "blur-standard")
-        return {Kind::BlurStandard, 0};
-    if (key == "blur-portrait")
-        return {Kind::BlurPortrait, 0};
-    constexpr std::string_view colour = "colour-";
-    if (key.substr(0, colour.size()) == colour) {
-        auto n = core_base::text::plus_digits(key.substr(colour.size()));
-        if (n && *n < 3)
-            return {Kind::Colour, std::uint8_t(*n)};
-    }
-    return {};
-}
-
-DeviceChoice DeviceChoice::parse(std::string_view text) {
-    DeviceChoice c;
-    auto kv = key_values(text);
-    auto name = [&](const char* key) -> std::optional<std::string> {
-        auto it = kv.find(key);
-        if (it == kv.end() || it->second.empty())
-            return std::nullopt;
-        return it->second;
-    };
-    c.mic = name("mic");
-    c.speaker = name("speaker");
-    c.camera = name("camera");
-    if (auto it = kv.find("noise"); it != kv.end())
-        c.noise_off = it->second == "off";
-    if (auto it = kv.find("background"); it != kv.end())
-        c.background = Effect::from_key(it->second);
-    return c;
-}
-
-static fs::path device_file() {
-    return config_dir_file("").replace_filename("devices.txt");
-}
-
-DeviceChoice DeviceChoice::load() {
-    auto text = read_file(device_file());
-    return text ? parse(*text) : DeviceChoice{};
-}
-
-std::string DeviceChoice::text() const {
-    return "mic=" + mic.value_or("") + "\nspeaker=" + speaker.value_or("") +
-           "\ncamera=" + camera.value_or("") + "\nnoise=" + (noise_off ? "off" : "auto") +
-           "\nbackground=" + background.key() + "\n";
-}
-
-void DeviceChoice::save() const {
-    write_file(device_file(), text());
-}
-
-} // namespace sevo_app::ui::devices

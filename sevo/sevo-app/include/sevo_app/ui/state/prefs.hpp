@@ -5,6 +5,7 @@
 // their owner (0600) and replaced whole through a synced temporary file;
 // reading never fails (defaults), a failed write leaves the old file and
 // only a journal line.
+#include "sevo_app/call/device_choice.hpp"
 #include "gui/forward.hpp"
 #include "sevo_app/ui/state/selectors.hpp"
 #include <cstdint>
@@ -60,38 +61,3 @@ std::uint8_t stored_calendar(CalendarView view);
 CalendarView calendar_from_stored(std::optional<std::uint8_t> stored);
 
 } // namespace sevo_app::ui
-
-namespace sevo_app::ui::devices {
-
-// The background effect on the own camera picture. Kept here until the
-// effects library exists; its key texts are the file's.
-struct Effect {
-    enum class Kind : std::uint8_t { None, BlurStandard, BlurPortrait, Colour };
-    Kind kind = Kind::None;
-    std::uint8_t colour = 0; // 0..2 for Kind::Colour
-
-    std::string key() const;
-    // "blur" alone is the standard blur; a colour number may carry a "+";
-    // a colour of 3 or more and any other text is no effect.
-    static Effect from_key(std::string_view key);
-    friend bool operator==(const Effect&, const Effect&) = default;
-};
-
-// The device choice for calls, one per machine ("devices.txt").
-struct DeviceChoice {
-    std::optional<std::string> mic;
-    std::optional<std::string> speaker;
-    std::optional<std::string> camera;
-    bool noise_off = false;
-    Effect background;
-
-    // From "devices.txt" beside the window files; the defaults on any problem.
-    static DeviceChoice load();
-    static DeviceChoice parse(std::string_view text);
-    std::string text() const;
-    // Writes "devices.txt" whole; failures are dropped.
-    void save() const;
-    friend bool operator==(const DeviceChoice&, const DeviceChoice&) = default;
-};
-
-} // namespace sevo_app::ui::devices
