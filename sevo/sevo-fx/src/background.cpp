@@ -61,6 +61,9 @@ float lerp2(const float* row0, const float* row1, Tap tx, float fy) {
 
 } // namespace
 
+// The per-cell records are read as flat rows of floats.
+static_assert(sizeof(std::array<float, 4>) == 4 * sizeof(float) && sizeof(std::array<float, 3>) == 3 * sizeof(float));
+
 struct Background::State {
     std::vector<float> previous_mask;
     std::vector<float> smooth_mask;
@@ -71,9 +74,18 @@ struct Background::State {
     unsigned cell_size = 0;
     unsigned cols = 0, rows = 0;
     std::uint64_t frame_count = 0;
-    // Per-column taps of the compositing pass, kept between frames of one size.
+    // Working buffers reused from frame to frame: per-column taps of the
+    // compositing pass, one cell row's channel sums, the disc sums of every
+    // cell, and rows of the mask and of the blur interpolated across the
+    // frame's width.
     std::vector<Tap> mask_x, blur_x;
     std::vector<std::uint32_t> sums;
+    std::vector<std::array<float, 4>> disc;
+    struct WideRow {
+        long source = -1;
+        std::vector<float> values;
+    };
+    std::array<WideRow, 2> mask_rows, blur_rows;
 
     void smooth();
     void blur(std::span<const std::uint8_t> rgb, unsigned width, unsigned height, BlurShape shape);
@@ -165,28 +177,67 @@ void Background::State::blur(std::span<const std::uint8_t> rgb, unsigned width, 
     std::vector<int> half(std::size_t(2 * d + 1));
     for (int i = 0; i <= 2 * d; ++i)
         half[i] = int(std::floor(std::sqrt(std::max(float(d) / 2 + float(i * (2 * d - i)), 0.0f))));
+    // Each cell's disc sum: for every disc row, the span of that cell row's
+    // running sums the disc covers. Taken a disc row at a time across all
+    // cells, so that the middle of a row is one straight loop.
+    disc.assign(n, {0, 0, 0, 0});
+    const int ncols = int(cols);
     for (unsigned r = 0; r < rows; ++r) {
-        for (unsigned k = 0; k < cols; ++k) {
-            const std::size_t i = std::size_t(r) * cols + k;
-            if (cell_mask[i] > CLEARLY_PERSON)
-                continue;
-            float acc[4] = {0, 0, 0, 0};
-            for (int dy = -d; dy <= d; ++dy) {
-                const int row = std::clamp(int(r) + dy, 0, int(rows) - 1);
-                const int hw = half[dy + d];
-                const int right = std::min(int(cols), int(k) + 1 + hw);
-                const int left = std::max(int(k) - hw, 0);
-                const std::array<float, 4>* rs = &row_sums[std::size_t(row) * (cols + 1)];
-                for (unsigned j = 0; j < 4; ++j)
-                    acc[j] += rs[right][j] - rs[left][j];
-            }
-            if (acc[3] > 0.05f)
-                blurred[i] = {acc[0] / acc[3], acc[1] / acc[3], acc[2] / acc[3]};
-            else
-                blurred[i] = {cells[i][0] / cells[i][3], cells[i][1] / cells[i][3], cells[i][2] / cells[i][3]};
+        float* acc = disc[std::size_t(r) * cols].data();
+        for (int dy = -d; dy <= d; ++dy) {
+            const int row = std::clamp(int(r) + dy, 0, int(rows) - 1);
+            const int hw = half[dy + d];
+            const float* rs = row_sums[std::size_t(row) * (cols + 1)].data();
+            auto edge = [&](int k) {
+                const int right = std::min(ncols, k + 1 + hw), left = std::max(k - hw, 0);
+                for (int j = 0; j < 4; ++j)
+                    acc[k * 4 + j] += rs[right * 4 + j] - rs[left * 4 + j];
+            };
+            const int first = std::min(hw, ncols), last = std::max(first, ncols - 1 - hw);
+            for (int k = 0; k < first; ++k)
+                edge(k);
+            // Here left = k − hw and right = k + 1 + hw, both inside the row.
+            for (int i = 4 * first; i < 4 * last; ++i)
+                acc[i] += rs[i + 4 * (1 + hw)] - rs[i - 4 * hw];
+            for (int k = last; k < ncols; ++k)
+                edge(k);
         }
     }
+    for (std::size_t i = 0; i < n; ++i) {
+        if (cell_mask[i] > CLEARLY_PERSON)
+            continue;
+        const auto& acc = disc[i];
+        if (acc[3] > 0.05f)
+            blurred[i] = {acc[0] / acc[3], acc[1] / acc[3], acc[2] / acc[3]};
+        else
+            blurred[i] = {cells[i][0] / cells[i][3], cells[i][1] / cells[i][3], cells[i][2] / cells[i][3]};
+    }
 }
+
+namespace {
+
+// One row of a grid (`channels` values per cell) interpolated across the
+// frame's width: the horizontal half of the bilinear sample, which every
+// pixel row between the same two grid rows shares. Two rows are kept, the
+// pair the current pixel row samples between.
+template <class Row>
+const float* wide_row(std::array<Row, 2>& rows, long source, const float* grid, unsigned grid_cols,
+                      unsigned channels, const std::vector<Tap>& taps, long keep) {
+    for (Row& r : rows)
+        if (r.source == source)
+            return r.values.data();
+    Row& r = rows[0].source == keep ? rows[1] : rows[0];
+    r.source = source;
+    r.values.resize(taps.size() * channels);
+    const float* g = grid + std::size_t(source) * grid_cols * channels;
+    for (std::size_t j = 0; j < taps.size(); ++j)
+        for (unsigned ch = 0; ch < channels; ++ch)
+            r.values[j * channels + ch] =
+                (1 - taps[j].f) * g[taps[j].i0 * channels + ch] + taps[j].f * g[taps[j].i1 * channels + ch];
+    return r.values.data();
+}
+
+} // namespace
 
 // Blends each pixel with the background (the solid colour when given, else
 // the blurred cells) by its person weight.
@@ -201,36 +252,33 @@ void Background::State::composite(std::span<std::uint8_t> rgb, unsigned width, u
         for (unsigned j = 0; j < width; ++j)
             blur_x[j] = tap((float(j) + 0.5f) / cs - 0.5f, cols);
     }
+    for (auto* wide : {&mask_rows, &blur_rows})
+        for (auto& r : *wide)
+            r.source = -1;
     const std::size_t stride = std::size_t(width) * 3;
     for (unsigned i = 0; i < height; ++i) {
         const Tap my = mapped_tap(i, height, GRID_H);
-        const float* m0 = smooth_mask.data() + my.i0 * GRID_W;
-        const float* m1 = smooth_mask.data() + my.i1 * GRID_W;
+        const float* m0 = wide_row(mask_rows, my.i0, smooth_mask.data(), GRID_W, 1, mask_x, my.i1);
+        const float* m1 = wide_row(mask_rows, my.i1, smooth_mask.data(), GRID_W, 1, mask_x, my.i0);
         Tap by{0, 0, 0};
-        const std::array<float, 3>* b0 = nullptr;
-        const std::array<float, 3>* b1 = nullptr;
+        const float* b0 = nullptr;
+        const float* b1 = nullptr;
         if (!colour) {
             by = tap((float(i) + 0.5f) / cs - 0.5f, rows);
-            b0 = blurred.data() + std::size_t(by.i0) * cols;
-            b1 = blurred.data() + std::size_t(by.i1) * cols;
+            b0 = wide_row(blur_rows, by.i0, blurred[0].data(), cols, 3, blur_x, by.i1);
+            b1 = wide_row(blur_rows, by.i1, blurred[0].data(), cols, 3, blur_x, by.i0);
         }
         std::uint8_t* p = rgb.data() + i * stride;
         for (unsigned j = 0; j < width; ++j) {
-            const float a = lerp2(m0, m1, mask_x[j], my.f);
+            const float a = (1 - my.f) * m0[j] + my.f * m1[j];
             if (a > CLEARLY_PERSON)
                 continue;
-            float bg[3];
-            if (colour) {
-                bg[0] = colour[0], bg[1] = colour[1], bg[2] = colour[2];
-            } else {
-                const Tap bx = blur_x[j];
-                for (unsigned ch = 0; ch < 3; ++ch)
-                    bg[ch] = (1 - by.f) * ((1 - bx.f) * b0[bx.i0][ch] + bx.f * b0[bx.i1][ch]) +
-                             by.f * ((1 - bx.f) * b1[bx.i0][ch] + bx.f * b1[bx.i1][ch]);
-            }
             std::uint8_t* px = p + j * 3;
-            for (unsigned ch = 0; ch < 3; ++ch)
-                px[ch] = std::uint8_t(std::clamp((1 - a) * bg[ch] + a * float(px[ch]), 0.0f, 255.0f));
+            for (unsigned ch = 0; ch < 3; ++ch) {
+                const float bg = colour ? colour[ch] : (1 - by.f) * b0[j * 3 + ch] + by.f * b1[j * 3 + ch];
+                // max and min rather than a clamp: no branches in the loop.
+                px[ch] = std::uint8_t(std::min(std::max((1 - a) * bg + a * float(px[ch]), 0.0f), 255.0f));
+            }
         }
     }
 }

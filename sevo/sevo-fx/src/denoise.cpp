@@ -31,8 +31,9 @@ void Denoiser::clean(std::span<std::int16_t> block) {
     if (block.empty())
         return;
     State& s = *state_;
-    for (std::int16_t v : block)
-        s.pending.push_back(float(v));
+    const std::size_t queued = s.pending.size();
+    s.pending.resize(queued + block.size());
+    std::copy(block.begin(), block.end(), s.pending.begin() + std::ptrdiff_t(queued));
     // Drop what has been handed back already, so the queue stays short.
     if (s.ready_at > 0) {
         s.ready.erase(s.ready.begin(), s.ready.begin() + std::ptrdiff_t(s.ready_at));
@@ -42,8 +43,10 @@ void Denoiser::clean(std::span<std::int16_t> block) {
     std::size_t done = 0;
     while (s.pending.size() - done >= detail::FRAME) {
         s.suppressor.process(s.pending.data() + done, out.data());
-        for (float v : out)
-            s.ready.push_back(std::int16_t(std::clamp(v, -32768.0f, 32767.0f)));
+        const std::size_t at = s.ready.size();
+        s.ready.resize(at + detail::FRAME);
+        for (std::size_t i = 0; i < detail::FRAME; ++i)
+            s.ready[at + i] = std::int16_t(std::min(std::max(out[i], -32768.0f), 32767.0f));
         done += detail::FRAME;
     }
     s.pending.erase(s.pending.begin(), s.pending.begin() + std::ptrdiff_t(done));

@@ -9,8 +9,9 @@ namespace sevo_fx::denoise::detail {
 
 namespace {
 constexpr int RATE = 48000;
-// The processor takes floats in [−1, 1].
-constexpr float SCALE = 32768.0f;
+// The processor takes floats in [−1, 1]; a power of two, so the scaling
+// either way is exact.
+constexpr float SCALE = 32768.0f, UNSCALE = 1.0f / SCALE;
 } // namespace
 
 Suppressor::Suppressor() : apm_(webrtc::AudioProcessing::Create()) {
@@ -24,7 +25,7 @@ Suppressor::~Suppressor() = default;
 
 void Suppressor::process(const float* in, float* out) {
     for (std::size_t i = 0; i < FRAME; ++i)
-        buffer_[i] = in[i] / SCALE;
+        buffer_[i] = in[i] * UNSCALE;
     const webrtc::StreamConfig mono(RATE, 1);
     float* channel = buffer_.data();
     if (apm_->ProcessStream(&channel, mono, mono, &channel) != webrtc::AudioProcessing::kNoError) {
