@@ -1,5 +1,5 @@
 // OpenH264 behind the encoder and decoder of the call's pictures.
-#include "h264.hpp"
+#include "sevo_app/call/h264.hpp"
 
 #include <wels/codec_api.h>
 

@@ -116,9 +116,9 @@ public:
             }
         return std::uint32_t((std::uint64_t(1) << zeros) - 1 + u(zeros));
     }
-    std::int32_t se() {
-        const std::uint32_t k = ue();
-        return (k & 1) ? std::int32_t((k + 1) / 2) : -std::int32_t(k / 2);
+    std::int64_t se() {
+        const std::uint64_t k = ue();
+        return (k & 1) ? std::int64_t((k + 1) / 2) : -std::int64_t(k / 2);
     }
     bool bad = false;
 
@@ -137,10 +137,12 @@ private:
 };
 
 void skip_scaling_list(Bits& b, int size) {
-    int last = 8, next = 8;
+    std::int64_t last = 8, next = 8;
     for (int j = 0; j < size && !b.bad; ++j) {
+        // Out-of-range deltas come only from broken streams; kept in
+        // 64 bits they wrap harmlessly.
         if (next != 0)
-            next = (last + b.se() + 256) % 256;
+            next = ((last + b.se()) % 256 + 256) % 256;
         last = next == 0 ? last : next;
     }
 }

@@ -3,7 +3,7 @@
 #include "sevo_app/call/video.hpp"
 
 #include "frames.hpp"
-#include "h264.hpp"
+#include "sevo_app/call/h264.hpp"
 
 #include "core_telemetry/log.hpp"
 #include "rtc/rtc.hpp"
