@@ -7,7 +7,7 @@
 //   `rtpstreamdepay ! rtph264depay ! h264parse ! openh264dec ! videoconvert`
 //   (the parser only puts the depayloader's output into the form the
 //   decoder element takes).
-// Each benchmark reports its time per frame; the framework's runs are whole
+// Each benchmark reports its frames per second (items_per_second); the framework's runs are whole
 // processes, so they carry its start-up too.
 #include "child_process.hpp"
 #include "scratch_dir.hpp"
@@ -70,7 +70,7 @@ Inputs& inputs() {
 
 void report(benchmark::State& state, double seconds, std::size_t frames) {
     state.SetIterationTime(seconds);
-    state.counters["ms_per_frame"] = seconds * 1000 / double(frames);
+    state.SetItemsProcessed(state.items_processed() + std::int64_t(frames));
 }
 
 void BM_Mjpeg720pToH264(benchmark::State& state) {

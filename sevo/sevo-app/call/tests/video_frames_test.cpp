@@ -109,6 +109,30 @@ TEST(I420ToBgra, MirrorsOddRowsAndLeavesShortFramesWhite) {
     EXPECT_TRUE(i420_to_bgra(I420{{}, 0, 5}, false).bgra.empty());
 }
 
+TEST(I420ToBgra, EveryPixelFollowsTheEquations) {
+    // Wide enough for the eight-pixel path, odd for the rest, every value
+    // of Y, U and V met; the reference is the equations written plainly.
+    const std::uint32_t w = 37, h = 9, cw = 19, ch = 5;
+    I420 f{std::vector<std::uint8_t>(w * h + 2 * cw * ch), w, h};
+    for (std::size_t i = 0; i < f.bytes.size(); ++i) f.bytes[i] = std::uint8_t(i * 97 + i / 7);
+    for (bool mirror : {false, true}) {
+        const auto out = i420_to_bgra(f, mirror);
+        for (std::uint32_t y = 0; y < h; ++y)
+            for (std::uint32_t x = 0; x < w; ++x) {
+                const float Y = f.bytes[y * w + x], U = f.bytes[w * h + (y / 2) * cw + x / 2],
+                            V = f.bytes[w * h + cw * ch + (y / 2) * cw + x / 2];
+                const float c = (Y - 16) * 1.164f;
+                const auto cut = [](float v) { return std::uint8_t(std::clamp(v, 0.0f, 255.0f)); };
+                const std::uint8_t want[3] = {cut(c + (U - 128) * 2.018f),
+                                              cut((c + (V - 128) * -0.813f) + (U - 128) * -0.391f),
+                                              cut(c + (V - 128) * 1.596f)};
+                const std::uint32_t at = (y * w + (mirror ? w - 1 - x : x)) * 4;
+                for (int k = 0; k < 3; ++k) ASSERT_EQ(out.bgra[at + k], want[k]) << x << "," << y << " " << k;
+                ASSERT_EQ(out.bgra[at + 3], 255);
+            }
+    }
+}
+
 TEST(Halve, QuartersTheAreaOnEvenSides) {
     struct Case {
         std::uint32_t w, h, want_w, want_h;

@@ -6,6 +6,10 @@
 
 #include <turbojpeg.h>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include <algorithm>
 #include <cmath>
 #include <cstring>
@@ -256,21 +260,64 @@ I420 halve(const I420& f) {
 void planes_to_bgra(const std::uint8_t* Y, const std::uint8_t* U, const std::uint8_t* V, std::size_t y_stride,
                     std::size_t c_stride, std::uint32_t w, std::uint32_t h, bool mirror, std::uint8_t* out) {
     const float ky = 1.164f, kvr = 1.596f, kvg = -0.813f, kug = -0.391f, kub = 2.018f;
-    const auto byte = [](float v) { return std::uint8_t(std::clamp(v, 0.0f, 255.0f)); };
+    const auto byte = [](float v) { return std::uint8_t(std::min(std::max(v, 0.0f), 255.0f)); };
+#if defined(__SSE2__)
+    const __m128 k16 = _mm_set1_ps(16.0f), k128 = _mm_set1_ps(128.0f);
+    const __m128 mky = _mm_set1_ps(ky), mkvr = _mm_set1_ps(kvr), mkvg = _mm_set1_ps(kvg), mkug = _mm_set1_ps(kug),
+                 mkub = _mm_set1_ps(kub);
+    const __m128i opaque = _mm_set1_epi8(char(0xFF)), none = _mm_setzero_si128();
+    // Cutting towards zero and then saturating to 0..255 in the packs gives
+    // what clamping first and cutting after gives: the values stay far
+    // inside the 16-bit range.
+    const auto channel = [&](__m128 lo, __m128 hi) {
+        return _mm_packus_epi16(_mm_packs_epi32(_mm_cvttps_epi32(lo), _mm_cvttps_epi32(hi)), none);
+    };
+    const auto four = [&](const std::uint8_t* p) {
+        std::int32_t v;
+        std::memcpy(&v, p, 4);
+        const __m128i b = _mm_unpacklo_epi8(_mm_cvtsi32_si128(v), none);
+        return _mm_cvtepi32_ps(_mm_unpacklo_epi16(b, none));
+    };
+#endif
     for (std::uint32_t y = 0; y < h; ++y) {
         const std::uint8_t* yr = Y + std::size_t(y) * y_stride;
         const std::uint8_t* ur = U + std::size_t(y / 2) * c_stride;
         const std::uint8_t* vr = V + std::size_t(y / 2) * c_stride;
         std::uint8_t* d = out + std::size_t(y) * w * 4;
-        for (std::uint32_t x = 0; x < w; ++x) {
+        std::uint32_t x = 0;
+#if defined(__SSE2__)
+        // Eight pixels (four chroma samples) at a time: the same operations
+        // in the same order as the plain loop below, four lanes wide, each
+        // chroma term made once and given to its two pixels.
+        for (; x + 8 <= w; x += 8) {
+            const __m128 y_lo = four(yr + x), y_hi = four(yr + x + 4);
+            const __m128 du = _mm_sub_ps(four(ur + x / 2), k128), dv = _mm_sub_ps(four(vr + x / 2), k128);
+            const __m128 c0 = _mm_mul_ps(_mm_sub_ps(y_lo, k16), mky), c1 = _mm_mul_ps(_mm_sub_ps(y_hi, k16), mky);
+            const __m128 rv = _mm_mul_ps(dv, mkvr), gv = _mm_mul_ps(dv, mkvg), gu = _mm_mul_ps(du, mkug),
+                         bu = _mm_mul_ps(du, mkub);
+            const auto lo = [](__m128 t) { return _mm_unpacklo_ps(t, t); };
+            const auto hi = [](__m128 t) { return _mm_unpackhi_ps(t, t); };
+            const __m128i b = channel(_mm_add_ps(c0, lo(bu)), _mm_add_ps(c1, hi(bu)));
+            const __m128i g = channel(_mm_add_ps(_mm_add_ps(c0, lo(gv)), lo(gu)),
+                                      _mm_add_ps(_mm_add_ps(c1, hi(gv)), hi(gu)));
+            const __m128i r = channel(_mm_add_ps(c0, lo(rv)), _mm_add_ps(c1, hi(rv)));
+            const __m128i bg = _mm_unpacklo_epi8(b, g), ra = _mm_unpacklo_epi8(r, opaque);
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(d + x * 4), _mm_unpacklo_epi16(bg, ra));
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(d + x * 4 + 16), _mm_unpackhi_epi16(bg, ra));
+        }
+#endif
+        for (; x < w; ++x) {
             const float c = (float(yr[x]) - 16.0f) * ky;
             const float du = float(ur[x / 2]) - 128.0f, dv = float(vr[x / 2]) - 128.0f;
-            std::uint8_t* px = d + std::size_t(mirror ? w - 1 - x : x) * 4;
-            px[0] = byte(c + du * kub);
-            px[1] = byte((c + dv * kvg) + du * kug);
-            px[2] = byte(c + dv * kvr);
-            px[3] = 255;
+            d[x * 4 + 0] = byte(c + du * kub);
+            d[x * 4 + 1] = byte((c + dv * kvg) + du * kug);
+            d[x * 4 + 2] = byte(c + dv * kvr);
+            d[x * 4 + 3] = 255;
         }
+        if (mirror && w > 1)
+            for (std::uint32_t a = 0, b = w - 1; a < b; ++a, --b)
+                for (int k = 0; k < 4; ++k)
+                    std::swap(d[a * 4 + k], d[b * 4 + k]);
     }
 }
 
