@@ -135,6 +135,31 @@ TEST_F(VideoThread, RefusesSharingAndGoesOnWithTheCamera) {
     EXPECT_EQ(notice->text, "sdílení obrazovky je zatím jen na Windows");
 }
 
+TEST_F(VideoThread, ReopensTheCameraWhenAnotherIsPicked) {
+    start();
+    ASSERT_TRUE(wait_units([](auto& u) { return u.size() >= 3; }));
+    // The camera read its file when it opened: new contents show only once
+    // it is opened again.
+    const auto black = gst_frames(dir_.path(), "black", "YUY2", 640, 360, 5, false);
+    fs::rename(black, file_);
+    const auto is_black = [](const event::Frame& f) {
+        return f.bgra[0] == 0 && f.bgra[f.bgra.size() / 2] == 0 && f.bgra[f.bgra.size() - 4] == 0;
+    };
+    std::this_thread::sleep_for(200ms);
+    for (auto& e : drain(*events_))
+        if (auto* f = std::get_if<event::Frame>(&e)) {
+            ASSERT_FALSE(is_black(*f));
+        }
+    CAMERA_GENERATION.fetch_add(1);
+    bool seen = false;
+    for (int i = 0; i < 200 && !seen; ++i) {
+        std::this_thread::sleep_for(25ms);
+        for (auto& e : drain(*events_))
+            if (auto* f = std::get_if<event::Frame>(&e)) seen = seen || is_black(*f);
+    }
+    EXPECT_TRUE(seen);
+}
+
 TEST_F(VideoThread, GivesUpOnAMissingCameraAfterThreeRetries) {
     env_.set("SEVO_TEST_CAMERA", "yuyv:640x360@30:" + (dir_.path() / "gone.raw").string());
     start();

@@ -4,6 +4,8 @@
 #include "sevo_app/call/device_choice.hpp"
 #include "sevo_app/call/video.hpp"
 
+#include "camera_choice.hpp"
+
 #include "capture/camera.hpp"
 #include "capture/devices.hpp"
 #include "core_telemetry/log.hpp"
@@ -18,38 +20,6 @@ namespace sevo_app::call::media {
 namespace {
 
 using Reply = core_base::Channel<std::optional<std::string>>; // nothing: opened
-
-std::uint8_t effect_code(const sevo_fx::background::Effect& e) {
-    using Kind = sevo_fx::background::Effect::Kind;
-    switch (e.kind) {
-    case Kind::None: return 0;
-    case Kind::Blur: return e.payload < 2 ? std::uint8_t(1 + e.payload) : 0;
-    case Kind::Colour: return e.payload < 3 ? std::uint8_t(3 + e.payload) : 0;
-    }
-    return 0;
-}
-
-sevo_fx::background::Effect effect_of(std::uint8_t code) {
-    using sevo_fx::background::Effect;
-    if (code == 1 || code == 2)
-        return Effect::blur(sevo_fx::background::BlurKind(code - 1));
-    if (code >= 3 && code <= 5)
-        return Effect::colour(std::uint8_t(code - 3));
-    return Effect::none();
-}
-
-// 1280 × 720 at 30 fps or more: MJPEG first, then the lowest rate, then the
-// first listed.
-std::optional<capture::CameraFormat> preferred_format(const std::vector<capture::CameraFormat>& formats) {
-    std::optional<capture::CameraFormat> best;
-    const auto rank = [](const capture::CameraFormat& f) {
-        return std::pair{f.pixels != capture::PixelFormat::Mjpeg, f.fps};
-    };
-    for (const auto& f : formats)
-        if (f.width == 1280 && f.height == 720 && f.fps >= 30 && (!best || rank(f) < rank(*best)))
-            best = f;
-    return best;
-}
 
 std::string format_line(const capture::CameraFormat& f) {
     return "camera open: " + std::to_string(f.width) + "×" + std::to_string(f.height) + " at " +
@@ -114,6 +84,36 @@ void open_camera(const std::shared_ptr<Reply>& reply, const std::shared_ptr<core
 }
 
 } // namespace
+
+std::uint8_t effect_code(const sevo_fx::background::Effect& e) {
+    using Kind = sevo_fx::background::Effect::Kind;
+    switch (e.kind) {
+    case Kind::None: return 0;
+    case Kind::Blur: return e.payload < 2 ? std::uint8_t(1 + e.payload) : 0;
+    case Kind::Colour: return e.payload < 3 ? std::uint8_t(3 + e.payload) : 0;
+    }
+    return 0;
+}
+
+sevo_fx::background::Effect effect_of(std::uint8_t code) {
+    using sevo_fx::background::Effect;
+    if (code == 1 || code == 2)
+        return Effect::blur(sevo_fx::background::BlurKind(code - 1));
+    if (code >= 3 && code <= 5)
+        return Effect::colour(std::uint8_t(code - 3));
+    return Effect::none();
+}
+
+std::optional<capture::CameraFormat> preferred_format(const std::vector<capture::CameraFormat>& formats) {
+    std::optional<capture::CameraFormat> best;
+    const auto rank = [](const capture::CameraFormat& f) {
+        return std::pair{f.pixels != capture::PixelFormat::Mjpeg, f.fps};
+    };
+    for (const auto& f : formats)
+        if (f.width == 1280 && f.height == 720 && f.fps >= 30 && (!best || rank(f) < rank(*best)))
+            best = f;
+    return best;
+}
 
 CameraHandle::CameraHandle(std::shared_ptr<core_base::Channel<I420>> frames, std::shared_ptr<std::atomic<bool>> stop)
     : frames_(std::move(frames)), stop_(std::move(stop)) {}
