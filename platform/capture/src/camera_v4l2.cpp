@@ -119,6 +119,7 @@ public:
         parm.parm.capture.timeperframe.denominator = f.fps;
         // Cameras without frame-rate control stream at their own rate.
         (void)xioctl(fd_, VIDIOC_S_PARM, &parm);
+        format_.fps = f.fps; // kept when the camera does not tell its rate
         read_format();
         return {};
     }

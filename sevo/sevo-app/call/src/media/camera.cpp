@@ -14,6 +14,7 @@
 
 #include <optional>
 #include <system_error>
+#include <thread>
 
 namespace sevo_app::call::media {
 
@@ -62,10 +63,22 @@ void open_camera(const std::shared_ptr<Reply>& reply, const std::shared_ptr<core
     reply->send(std::nullopt);
 
     sevo_fx::background::Background effects;
+    // A camera that was pulled out fails every read at once: the thread
+    // ends after a few seconds of that, so that its consumer sees it gone
+    // and opens a camera again, instead of this thread spinning.
+    std::optional<std::chrono::steady_clock::time_point> failing_since;
     while (!stop->load()) {
         auto raw = camera->read();
-        if (!raw)
+        if (!raw) {
+            const auto now = std::chrono::steady_clock::now();
+            if (!failing_since)
+                failing_since = now;
+            else if (now - *failing_since > std::chrono::seconds(3))
+                break;
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
             continue;
+        }
+        failing_since.reset();
         auto rgb = camera_rgb(raw->bytes, raw->width, raw->height, Pixels(raw->pixels));
         if (!rgb)
             continue;
