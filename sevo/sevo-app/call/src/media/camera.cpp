@@ -20,14 +20,14 @@ namespace sevo_app::call::media {
 
 namespace {
 
-using Reply = core_base::Channel<std::optional<std::string>>; // nothing: opened
+using CameraReply = core_base::Channel<std::optional<std::string>>; // nothing: opened
 
 std::string format_line(const capture::CameraFormat& f) {
     return "camera open: " + std::to_string(f.width) + "×" + std::to_string(f.height) + " at " +
            std::to_string(f.fps) + " fps, " + std::string(capture::pixel_format_name(f.pixels));
 }
 
-void open_camera(const std::shared_ptr<Reply>& reply, const std::shared_ptr<core_base::Channel<I420>>& frames,
+void open_camera(const std::shared_ptr<CameraReply>& reply, const std::shared_ptr<core_base::Channel<I420>>& frames,
                  const std::shared_ptr<std::atomic<bool>>& stop) {
     const auto choice = ui::devices::DeviceChoice::load();
     std::size_t index = 0;
@@ -149,7 +149,7 @@ CameraHandle::~CameraHandle() {
 core_base::Result<CameraHandle, std::string> start_camera() {
     auto frames = core_base::Channel<I420>::bounded(2);
     auto stop = std::make_shared<std::atomic<bool>>(false);
-    auto reply = std::make_shared<Reply>();
+    auto reply = std::make_shared<CameraReply>();
     try {
         std::thread([frames, stop, reply] {
             pthread_setname_np(pthread_self(), "sevo-camera");

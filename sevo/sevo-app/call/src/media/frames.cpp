@@ -18,19 +18,19 @@ namespace sevo_app::call::media {
 
 namespace {
 
-std::uint8_t clamp_byte(int v) {
+std::uint8_t rgb_byte(int v) {
     return std::uint8_t(std::clamp(v, 0, 255));
 }
 
 // C = Y − 16, D = U − 128, E = V − 128, integer BT.601 limited range.
 void yuv_pixel(int y, int u, int v, std::uint8_t* rgb) {
     const int c = 298 * (y - 16) + 128, d = u - 128, e = v - 128;
-    rgb[0] = clamp_byte((c + 409 * e) >> 8);
-    rgb[1] = clamp_byte((c - 100 * d - 208 * e) >> 8);
-    rgb[2] = clamp_byte((c + 516 * d) >> 8);
+    rgb[0] = rgb_byte((c + 409 * e) >> 8);
+    rgb[1] = rgb_byte((c - 100 * d - 208 * e) >> 8);
+    rgb[2] = rgb_byte((c + 516 * d) >> 8);
 }
 
-std::string too_short() {
+std::string frame_too_short() {
     return "the frame is shorter than its size";
 }
 
@@ -87,7 +87,7 @@ core_base::Result<Rgb, std::string> camera_rgb(std::span<const std::uint8_t> byt
         // pair whose second pixel is left out.
         const std::size_t row = std::size_t(width + 1) / 2 * 4;
         if (bytes.size() < row * height)
-            return core_base::err(too_short());
+            return core_base::err(frame_too_short());
         out.bytes.resize(px * 3);
         for (std::uint32_t y = 0; y < height; ++y) {
             const std::uint8_t* s = bytes.data() + y * row;
@@ -102,7 +102,7 @@ core_base::Result<Rgb, std::string> camera_rgb(std::span<const std::uint8_t> byt
     case Pixels::Nv12: {
         const std::size_t cw = (width + 1) / 2, ch = (height + 1) / 2;
         if (bytes.size() < px + cw * ch * 2)
-            return core_base::err(too_short());
+            return core_base::err(frame_too_short());
         out.bytes.resize(px * 3);
         const std::uint8_t* uv = bytes.data() + px;
         for (std::uint32_t y = 0; y < height; ++y) {
@@ -116,7 +116,7 @@ core_base::Result<Rgb, std::string> camera_rgb(std::span<const std::uint8_t> byt
     }
     case Pixels::Gray:
         if (bytes.size() < px)
-            return core_base::err(too_short());
+            return core_base::err(frame_too_short());
         out.bytes.resize(px * 3);
         for (std::size_t i = 0; i < px; ++i)
             std::memset(out.bytes.data() + i * 3, bytes[i], 3);
@@ -124,7 +124,7 @@ core_base::Result<Rgb, std::string> camera_rgb(std::span<const std::uint8_t> byt
     case Pixels::RawRgb:
     case Pixels::RawBgr:
         if (bytes.size() < px * 3)
-            return core_base::err(too_short());
+            return core_base::err(frame_too_short());
         out.bytes.assign(bytes.begin(), bytes.begin() + std::ptrdiff_t(px * 3));
         if (pixels == Pixels::RawBgr)
             for (std::size_t i = 0; i < px; ++i)

@@ -10,7 +10,7 @@ namespace sevo_app::call::media {
 
 namespace {
 
-std::string code_text(int code) {
+std::string wels_error_text(int code) {
     return "chyba " + std::to_string(code);
 }
 
@@ -26,7 +26,7 @@ core_base::Result<std::unique_ptr<H264Encoder>, std::string> H264Encoder::create
         return core_base::err(std::string("datový tok"));
     std::unique_ptr<H264Encoder> e(new H264Encoder);
     if (int r = WelsCreateSVCEncoder(&e->encoder_); r != 0 || e->encoder_ == nullptr)
-        return core_base::err(code_text(r));
+        return core_base::err(wels_error_text(r));
     e->width_ = width;
     e->height_ = height;
     e->bitrate_ = bitrate;
@@ -56,7 +56,7 @@ core_base::Result<std::vector<std::uint8_t>, std::string> H264Encoder::encode(co
         SEncParamExt p;
         std::memset(&p, 0, sizeof p);
         if (int r = encoder_->GetDefaultParams(&p); r != 0)
-            return core_base::err(code_text(r));
+            return core_base::err(wels_error_text(r));
         p.iUsageType = CAMERA_VIDEO_REAL_TIME;
         p.iPicWidth = int(width_);
         p.iPicHeight = int(height_);
@@ -87,7 +87,7 @@ core_base::Result<std::vector<std::uint8_t>, std::string> H264Encoder::encode(co
         p.bEnableAdaptiveQuant = true;
         p.bEnableSceneChangeDetect = true;
         if (int r = encoder_->InitializeExt(&p); r != 0)
-            return core_base::err(code_text(r));
+            return core_base::err(wels_error_text(r));
         int level = 0;
         encoder_->SetOption(ENCODER_OPTION_TRACE_LEVEL, &level);
         int format = videoFormatI420;
@@ -109,7 +109,7 @@ core_base::Result<std::vector<std::uint8_t>, std::string> H264Encoder::encode(co
     SFrameBSInfo info;
     std::memset(&info, 0, sizeof info);
     if (int r = encoder_->EncodeFrame(&pic, &info); r != 0)
-        return core_base::err(code_text(r));
+        return core_base::err(wels_error_text(r));
     std::vector<std::uint8_t> out;
     if (info.eFrameType == videoFrameTypeSkip || info.eFrameType == videoFrameTypeInvalid)
         return out;
@@ -127,13 +127,13 @@ core_base::Result<std::unique_ptr<H264Decoder>, std::string> H264Decoder::create
     std::unique_ptr<H264Decoder> d(new H264Decoder);
     if (long r = WelsCreateDecoder(&d->decoder_); r != 0 || d->decoder_ == nullptr) {
         d->decoder_ = nullptr;
-        return core_base::err(code_text(int(r)));
+        return core_base::err(wels_error_text(int(r)));
     }
     SDecodingParam p;
     std::memset(&p, 0, sizeof p);
     p.sVideoProperty.eVideoBsType = VIDEO_BITSTREAM_DEFAULT;
     if (long r = d->decoder_->Initialize(&p); r != 0)
-        return core_base::err(code_text(int(r)));
+        return core_base::err(wels_error_text(int(r)));
     int level = 0;
     d->decoder_->SetOption(DECODER_OPTION_TRACE_LEVEL, &level);
     return d;

@@ -22,7 +22,7 @@ using namespace std::chrono_literals;
 
 constexpr const char* kNoSharing = "sdílení obrazovky je zatím jen na Windows";
 
-double seconds_since(Clock::time_point start) {
+double video_seconds_since(Clock::time_point start) {
     return std::chrono::duration<double>(Clock::now() - start).count();
 }
 
@@ -133,7 +133,7 @@ void video_thread(VideoArgs a) {
             continue;
         ++sent_frames;
         sent_bytes += unit->size();
-        if (const double s = seconds_since(window); s >= 10.0) {
+        if (const double s = video_seconds_since(window); s >= 10.0) {
             log("sent " + std::to_string(frame.width) + "×" + std::to_string(frame.height) + ": " +
                 std::to_string(std::llround(double(sent_frames) / s)) + " fps, " +
                 std::to_string(std::uint64_t(double(sent_bytes) * 8 / s / 1000)) + " kbit/s (target " +
@@ -229,7 +229,7 @@ void decode_video(std::shared_ptr<rtc::RemoteTrack> track, EventSender events, s
             }
         }
         last_sequence = rtp->sequence;
-        if (const double s = seconds_since(report); s >= 10.0) {
+        if (const double s = video_seconds_since(report); s >= 10.0) {
             log("from " + from + ": " + std::to_string(std::llround(double(frames - frames_at_report) / s)) +
                 " fps, " + std::to_string(std::uint64_t(double(bytes) * 8 / s / 1000)) + " kbit/s, " +
                 std::to_string(lost) + " lost, " + std::to_string(undecodable) + " undecodable");
