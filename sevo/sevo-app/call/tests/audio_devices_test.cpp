@@ -66,19 +66,14 @@ TEST(StartMic, OpensTheChosenMicrophoneElseTheDefault) {
 }
 
 TEST(StartMic, NoMicrophoneIsSaid) {
-    if (!audio_world::sound_available())
-        GTEST_SKIP() << "pulseaudio is not installed";
-    audio_world::ChoiceFolder folder;
-    {
-        SoundServer speakers_only("load-module module-null-sink sink_name=repro\n");
-        ASSERT_TRUE(speakers_only.up());
-        auto mic = start_mic();
-        ASSERT_FALSE(mic);
-        EXPECT_EQ(mic.error(), "není žádný mikrofon");
-    }
+    AUDIO_SERVER(speakers_only, audio_world::kSpeakerOnly);
+    auto mic = start_mic();
+    ASSERT_FALSE(mic);
+    EXPECT_EQ(mic.error(), "není žádný mikrofon");
+
     test_peer::TempDir none("sevo-pulse-none");
     test_peer::EnvGuard env{{"PULSE_SERVER", "unix:" + (none.path() / "native").string()}};
-    auto mic = start_mic();
+    mic = start_mic();
     ASSERT_FALSE(mic);
     EXPECT_EQ(mic.error(), "není žádný mikrofon") << "no sound server at all";
 }
@@ -108,11 +103,7 @@ TEST(SpeakerDevice, TheSavedOutputElseTheDefault) {
 }
 
 TEST(SpeakerDevice, NoOutputIsNoneAndEveryOutputSaysSo) {
-    if (!audio_world::sound_available())
-        GTEST_SKIP() << "pulseaudio is not installed";
-    audio_world::ChoiceFolder folder;
-    SoundServer mics_only("load-module module-sine-source source_name=a440\n");
-    ASSERT_TRUE(mics_only.up());
+    AUDIO_SERVER(mics_only, audio_world::kMicrophoneOnly);
     EXPECT_EQ(speaker_device().how, SpeakerPick::How::None);
     auto output = start_call_output();
     ASSERT_FALSE(output);

@@ -116,6 +116,25 @@ TEST(VoiceThread, SendsTheMicrophoneOrSilenceAndItsLevelEither) {
     }
 }
 
+// Nobody has said yet whether to suppress noise: the first block reads the
+// device choice, and only "off" turns it off.
+TEST(VoiceThread, ReadsNoiseSuppressionOnceFromTheDeviceChoice) {
+    AUDIO_WORLD(server);
+    for (const bool off : {true, false}) {
+        sevo_app::ui::devices::DeviceChoice c;
+        c.noise_off = off;
+        c.save();
+        NOISE_SUPPRESSION.store(255);
+        VoiceRun run(false);
+        const auto until = std::chrono::steady_clock::now() + 5s;
+        while (run.sent->count() < 2 && std::chrono::steady_clock::now() < until)
+            std::this_thread::sleep_for(10ms);
+        ASSERT_GE(run.sent->count(), 2u);
+        EXPECT_EQ(NOISE_SUPPRESSION.load(), off ? 0 : 1);
+    }
+    NOISE_SUPPRESSION.store(0);
+}
+
 // An unplugged microphone delivers nothing but stays open: the end of the
 // call must still end the thread.
 TEST(VoiceThread, EndsWithTheCallWhenTheMicrophoneFallsSilent) {
@@ -137,11 +156,7 @@ TEST(VoiceThread, EndsWithTheCallWhenTheMicrophoneFallsSilent) {
 }
 
 TEST(VoiceThread, NoMicrophoneIsANotice) {
-    if (!audio_world::sound_available())
-        GTEST_SKIP() << "pulseaudio is not installed";
-    audio_world::ChoiceFolder folder;
-    SoundServer speakers_only("load-module module-null-sink sink_name=repro\n");
-    ASSERT_TRUE(speakers_only.up());
+    AUDIO_SERVER(speakers_only, audio_world::kSpeakerOnly);
     VoiceRun run(false);
     ASSERT_EQ(run.done.wait_for(5s), std::future_status::ready);
     const auto events = run.drain();
@@ -273,11 +288,7 @@ TEST(DecodeVoice, FollowsASpeakerChange) {
 }
 
 TEST(DecodeVoice, NoSpeakerIsANotice) {
-    if (!audio_world::sound_available())
-        GTEST_SKIP() << "pulseaudio is not installed";
-    audio_world::ChoiceFolder folder;
-    SoundServer mics_only("load-module module-sine-source source_name=a440\n");
-    ASSERT_TRUE(mics_only.up());
+    AUDIO_SERVER(mics_only, audio_world::kMicrophoneOnly);
     auto events = std::make_shared<EventChannel>();
     decode_voice(std::make_shared<FakeVoiceTrack>(voice_packets(440, 0.2)), events, 3);
     auto e = events->try_recv();

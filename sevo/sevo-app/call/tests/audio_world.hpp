@@ -137,13 +137,22 @@ inline std::vector<double> envelope(const std::vector<std::int16_t>& samples) {
     return out;
 }
 
+// Worlds with one kind of device only.
+inline const char* const kSpeakerOnly = "load-module module-null-sink sink_name=repro\n";
+inline const char* const kMicrophoneOnly = "load-module module-sine-source source_name=a440\n";
+
 } // namespace audio_world
 
-#define AUDIO_WORLD(server)                                                                         \
+// A server holding only what `script` loads, the device choice private.
+#define AUDIO_SERVER(server, script)                                                                \
     if (!audio_world::sound_available())                                                            \
         GTEST_SKIP() << "pulseaudio is not installed (scripts/setup installs it)";                  \
     audio_world::ChoiceFolder choice_folder;                                                        \
-    capture_testing::SoundServer server(audio_world::kWorld);                                       \
-    ASSERT_TRUE(server.up()) << "the sound server did not start";                                 \
+    capture_testing::SoundServer server(script);                                                    \
+    ASSERT_TRUE(server.up()) << "the sound server did not start"
+
+// The whole world, every device running.
+#define AUDIO_WORLD(server)                                                                         \
+    AUDIO_SERVER(server, audio_world::kWorld);                                                      \
     audio_world::Keepers keepers;                                                                   \
     ASSERT_TRUE(keepers.ready()) << "the devices did not run"
