@@ -145,24 +145,26 @@ private:
 
     // Once open, a failing stream or connection is the device gone or the
     // server lost: said once, then the stream stays silent.
-    void failed_while_open() {
+    void failed_while_open(const char* otherwise) {
         if (!open_ || reported_)
             return;
         reported_ = true;
+        // A stream the server ends with its device sets no error number.
+        const int code = context_ ? pa_context_errno(context_) : PA_OK;
         if (on_error_)
-            on_error_(error_text());
+            on_error_(code != PA_OK ? std::string(pa_strerror(code)) : std::string(otherwise));
     }
 
     static void on_context_state(pa_context* c, void* self) {
         auto* s = static_cast<PulseStream*>(self);
         if (!PA_CONTEXT_IS_GOOD(pa_context_get_state(c)))
-            s->failed_while_open();
+            s->failed_while_open("the sound server went away");
         pa_threaded_mainloop_signal(s->loop_, 0);
     }
     static void on_stream_state(pa_stream* st, void* self) {
         auto* s = static_cast<PulseStream*>(self);
         if (!PA_STREAM_IS_GOOD(pa_stream_get_state(st)))
-            s->failed_while_open();
+            s->failed_while_open("the device went away");
         pa_threaded_mainloop_signal(s->loop_, 0);
     }
     static void on_timeout(pa_mainloop_api*, pa_time_event*, const struct timeval*, void* self) {

@@ -51,8 +51,13 @@ struct RecordedSound {
                 mono.push_back(std::int16_t(samples[i] * 32767));
         };
     }
+    std::string error_text; // the last
     capture::StreamErrorCallback on_error() {
-        return [this](std::string_view) { ++errors; };
+        return [this](std::string_view text) {
+            std::lock_guard lock(mu);
+            error_text = text;
+            ++errors;
+        };
     }
     std::size_t size() {
         std::lock_guard lock(mu);
@@ -169,6 +174,9 @@ TEST(SoundStream, AVanishingDeviceIsReportedOnce) {
     ASSERT_TRUE(sound_eventually([&] { return got.errors > 0; }));
     std::this_thread::sleep_for(100ms);
     EXPECT_EQ(got.errors, 1);
+    std::lock_guard lock(got.mu);
+    EXPECT_NE(got.error_text, "OK");
+    EXPECT_FALSE(got.error_text.empty());
 }
 
 // How long a sound takes from a playback callback to a record callback on

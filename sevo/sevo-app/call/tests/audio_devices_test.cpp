@@ -205,6 +205,50 @@ TEST(Tones, TheSpeakerTestChimesAndAShortToneEndsByItself) {
     EXPECT_FALSE(onset(env, *first + 100, 0.001)) << "over after its 0.8 s";
 }
 
+// How long a sound takes from the moment it is played into a microphone
+// (a sink whose monitor a source takes up) to the block that carries it.
+TEST(StartMic, ASoundReachesTheReaderWithinAFewBlocks) {
+    AUDIO_SERVER(server, "load-module module-null-sink sink_name=feed rate=48000 channels=1\n"
+                         "load-module module-remap-source source_name=mx master=feed.monitor channels=1\n"
+                         "set-default-source mx\n");
+    std::atomic<bool> loud{false};
+    std::atomic<std::int64_t> loud_at{0};
+    const auto now_us = [] {
+        return std::chrono::duration_cast<std::chrono::microseconds>(
+                   std::chrono::steady_clock::now().time_since_epoch())
+            .count();
+    };
+    auto player = capture::play(
+        "feed", {48000, 1},
+        [&](std::span<float> out, std::uint16_t) {
+            const bool on = loud.load();
+            if (on && loud_at == 0)
+                loud_at = now_us();
+            std::fill(out.begin(), out.end(), on ? 0.5f : 0.0f);
+        },
+        nullptr);
+    ASSERT_TRUE(player) << player.error();
+    auto mic = start_mic();
+    ASSERT_TRUE(mic) << mic.error();
+    // Past the sink's first long round, then a step.
+    const auto until = std::chrono::steady_clock::now() + 3s;
+    while (std::chrono::steady_clock::now() < until)
+        (void)mic->first->recv_for(100ms);
+    loud = true;
+    std::int64_t heard_at = 0;
+    for (int i = 0; i < 200 && heard_at == 0; ++i) {
+        auto block = mic->first->recv_for(1s);
+        ASSERT_TRUE(block);
+        for (const auto s : *block)
+            if (std::abs(s) > 8000)
+                heard_at = now_us();
+    }
+    ASSERT_NE(heard_at, 0) << "the step was heard";
+    const double ms = double(heard_at - loud_at) / 1000;
+    RecordProperty("played_to_block_ms", std::to_string(ms));
+    std::printf("played into the microphone to its block: %.1f ms\n", ms);
+}
+
 TEST(StartProtocol, RepliesErrorsAndTheThreadsEnd) {
     // A thread that ends without a word.
     auto silent = start_sound([](Replier&, std::shared_ptr<StopChannel>) {});
