@@ -43,7 +43,7 @@ TEST(Resample, LengthsAndValues) {
         ASSERT_EQ(down[i], std::int16_t(std::trunc(double(i) * 48000 / 44100 * 10))) << i;
 }
 
-std::vector<SampleBlock> drain(Blocks& blocks) {
+std::vector<SampleBlock> drain_blocks(Blocks& blocks) {
     std::vector<SampleBlock> out;
     while (auto b = blocks.try_recv())
         out.push_back(std::move(*b));
@@ -59,7 +59,7 @@ TEST(MicBlocks, MixesClampsAndScales) {
     samples[2] = 0.5f;
     samples[3] = -0.25f;
     mono.feed(samples, 1);
-    auto got = drain(*out);
+    auto got = drain_blocks(*out);
     ASSERT_EQ(got.size(), 1u);
     EXPECT_EQ(got[0][0], 32767);
     EXPECT_EQ(got[0][1], -32767);
@@ -74,12 +74,12 @@ TEST(MicBlocks, MixesClampsAndScales) {
     frames[1] = 0.25f;
     frames.back() = 0.5f;
     stereo.feed(frames, 2);
-    got = drain(*out);
+    got = drain_blocks(*out);
     ASSERT_EQ(got.size(), 1u);
     EXPECT_EQ(got[0][0], std::int16_t(0.375f * 32767));
     EXPECT_EQ(got[0][959], 0);
     stereo.feed(std::vector<float>(2 * 959, 0.0f), 2);
-    got = drain(*out);
+    got = drain_blocks(*out);
     ASSERT_EQ(got.size(), 1u);
     EXPECT_EQ(got[0][0], 16383) << "the half frame's sample leads the next block";
 }
@@ -96,7 +96,7 @@ TEST(MicBlocks, EveryRateGivesWholeBlocks) {
             feed.feed(std::vector<float>(n, 0.1f), 1);
             sent += n;
         }
-        const auto got = drain(*out);
+        const auto got = drain_blocks(*out);
         // 100 blocks, but for the rest of a last block waiting and what a
         // rate that is no multiple of 50 loses per 20 ms.
         EXPECT_GE(got.size(), 98u) << rate;
@@ -111,11 +111,11 @@ TEST(MicBlocks, AReaderBehindLosesTheNewestBlocks) {
     MicBlocks feed(out, 48000);
     for (int i = 0; i < 12; ++i)
         feed.feed(std::vector<float>(960, float(i) / 100), 1);
-    const auto got = drain(*out);
+    const auto got = drain_blocks(*out);
     ASSERT_EQ(got.size(), MIC_BLOCK_CAPACITY);
     EXPECT_EQ(got.back()[0], std::int16_t(0.07f * 32767));
     feed.feed(std::vector<float>(960, 0.5f), 1);
-    EXPECT_EQ(drain(*out).size(), 1u) << "read again, blocks flow again";
+    EXPECT_EQ(drain_blocks(*out).size(), 1u) << "read again, blocks flow again";
 }
 
 TEST(SpeakerQueue, PlaysEachSampleOnEveryChannelThenSilence) {
