@@ -264,6 +264,29 @@ TEST(CallEvents, TheEndOfAnEarlierCallLeavesTheNewOneRunning) {
     EXPECT_EQ(o.presence(), (Presence{{2, false}}));
 }
 
+// A worker that fails at once reports and ends before the UI thread looks:
+// what it said still arrives, and ends the call.
+TEST(CallEvents, AWorkerThatEndsAtOnceIsStillHeard) {
+    Offline o;
+    incall::set_call_worker([](call::WorkerArgs args) {
+        args.events->send(call::event::Notice{"spojení se nepodařilo"});
+        args.events->send(call::event::Ended{});
+    });
+    o.edit([](Sevo& s, gui::Context<Sevo>& cx) {
+        incall::start_call(s, "https://h/r", true, false, 1, 42, false, 0, cx);
+    });
+    const bool ended = o.t.run_until([&] { return !o.s().calling.call; }, 5s);
+    incall::set_call_worker({});
+    ASSERT_TRUE(ended);
+    EXPECT_EQ(o.s().calling.error, "spojení se nepodařilo");
+    EXPECT_FALSE(o.s().popouts.stage);
+    std::vector<bool> here;
+    for (const auto& r : o.drain())
+        if (const auto* p = r.as<R::SetCallPresence>())
+            here.push_back(p->here);
+    EXPECT_EQ(here, (std::vector<bool>{true, false}));
+}
+
 TEST(CallLeave, TheWorkerIsToldAndTheServerHearsTheUserIsGone) {
     CallWindow o;
     o.start("https://h/r", true, 1, 42, 12);

@@ -63,14 +63,21 @@ std::vector<Participant> participants(const std::vector<call::PeerInfo>& peers) 
 
 // The events of one call reach the UI thread through the app's dispatcher:
 // the worker's send wakes it, and one posted drain takes every event that
-// waits. A drain that finds the call gone (left, or another one started)
-// closes the channel, so that the worker's later reports are dropped.
+// waits. The main entity holds the task, which holds the receiving side:
+// queued events outlive a worker that has ended. Dropping the task (the
+// call left, another one started, the entity gone) closes the channel, so
+// that the worker's later reports are dropped where they are sent.
 struct EventDrain {
-    std::weak_ptr<call::EventChannel> channel;
+    std::shared_ptr<call::EventChannel> channel;
     gui::WeakEntity<Sevo> root;
     std::uint64_t generation = 0;
     std::weak_ptr<gui::Dispatcher> dispatcher;
     std::atomic<bool> posted{false};
+
+    ~EventDrain() {
+        channel->set_waker({});
+        channel->close();
+    }
 
     static void wake(const std::shared_ptr<EventDrain>& self) {
         if (self->posted.exchange(true))
@@ -81,10 +88,7 @@ struct EventDrain {
 
     void drain(gui::App& app) {
         posted.store(false);
-        auto events = channel.lock();
-        if (!events)
-            return;
-        while (auto event = events->try_recv()) {
+        while (auto event = channel->try_recv()) {
             bool current = false;
             const bool alive = root.update(app, [&](Sevo& s, gui::Context<Sevo>& cx) {
                                        current = s.calling.call && s.calling.generation == generation;
@@ -92,9 +96,8 @@ struct EventDrain {
                                            apply_call_event(s, std::move(*event), cx);
                                    }).ok();
             if (!alive || !current) {
-                events->set_waker({});
-                events->close();
-                while (events->try_recv()) {
+                channel->close();
+                while (channel->try_recv()) {
                 }
                 return;
             }
@@ -102,14 +105,18 @@ struct EventDrain {
     }
 };
 
-void start_event_task(const std::shared_ptr<call::EventChannel>& events, std::uint64_t generation,
-                      gui::Context<Sevo>& cx) {
+std::shared_ptr<EventDrain> start_event_task(std::shared_ptr<call::EventChannel> events,
+                                             std::uint64_t generation, gui::Context<Sevo>& cx) {
     auto drain = std::make_shared<EventDrain>();
-    drain->channel = events;
+    drain->channel = std::move(events);
     drain->root = cx.weak_entity();
     drain->generation = generation;
     drain->dispatcher = cx.app.dispatcher();
-    events->set_waker([drain] { EventDrain::wake(drain); });
+    drain->channel->set_waker([weak = std::weak_ptr<EventDrain>(drain)] {
+        if (auto d = weak.lock())
+            EventDrain::wake(d);
+    });
+    return drain;
 }
 
 // What a call's asking everyone to mute counts for: in a conversation
@@ -336,16 +343,16 @@ void start_call(Sevo& s, const std::string& link, bool video, bool mic_muted,
     args.video = video;
     args.mic_muted = mic_muted;
     // The task listens before the worker can say anything.
-    start_event_task(events, generation, cx);
+    auto task = start_event_task(std::move(events), generation, cx);
     auto started = core_base::thread::try_spawn(
         "sevo-call", [worker = worker_slot(), args = std::move(args)]() mutable { worker(std::move(args)); });
     if (!started.ok()) {
-        events->set_waker({});
         c.error = started.error().text();
         cx.notify();
         return;
     }
     started.value().detach();
+    c.event_task = std::move(task);
 
     CallState state;
     state.commands = std::move(commands);
@@ -362,6 +369,9 @@ void leave_call(Sevo& s, gui::Context<Sevo>& cx) {
     auto& c = s.calling;
     popout::drop_stage_window(s, cx);
     s.nav.fullscreen_stage = false;
+    // The task itself may be what leaves (its call's end): it keeps itself
+    // alive while it runs.
+    c.event_task.reset();
     if (auto call = std::exchange(c.call, std::nullopt)) {
         if (call->commands)
             (void)call::send_command(*call->commands, call::command::Leave{});

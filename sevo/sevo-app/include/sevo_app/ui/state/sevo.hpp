@@ -1196,6 +1196,8 @@ public:
         std::optional<std::string> error;        // the call view's error line
         // Every start counts on: a report of an earlier call is dropped.
         std::uint64_t generation = 0;
+        // The running call's event task; dropping it stops the reports.
+        std::shared_ptr<void> event_task;
     } calling;
     // What the call screens call the call of a place: the calls list's
     // entry when it is shown, else the open conversation's title, else
