@@ -80,7 +80,9 @@ bool is_leave(const call::Command& c) { return std::holds_alternative<call::comm
 TEST(CallStart, AValidLinkMakesTheCallReportsPresenceAndOpensTheStage) {
     CallWindow o;
     const std::size_t windows = o.t.app().windows().size();
+    o.edit([](Sevo& s, auto&) { s.nav.fullscreen_stage = true; });
     o.start("https://hovory.example/ab12?x=1", true, 1, 42, 12);
+    EXPECT_FALSE(o.s().nav.fullscreen_stage) << "the stage has a window of its own";
     ASSERT_TRUE(o.s().calling.call);
     EXPECT_FALSE(o.call().media.camera_off);
     EXPECT_FALSE(o.call().media.microphone_muted);

@@ -1,6 +1,7 @@
 // A call from the main window's side: its start (the room's address, the
 // presence report, the worker thread, the stage window), the task that
-// applies the worker's reports, the second's tick, and the leave.
+// applies the worker's reports, and the leave; the device picks that reach
+// a running call's threads.
 #include "sevo_app/ui/incall/call.hpp"
 
 #include "../chat/seams.hpp"

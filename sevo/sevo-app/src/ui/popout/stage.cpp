@@ -94,6 +94,8 @@ namespace sevo_app::ui {
 void Sevo::open_stage_window(gui::Context<Sevo>& cx) {
     const auto& hooks = incall::call_hooks();
     if (!popout::drop_stage_window(*this, cx) && hooks.media && hooks.media(*this)) {
+        // The stage goes to its own window, not to the main one's full screen.
+        nav.fullscreen_stage = false;
         const popout::StageRequest request{cx.weak_entity(),
                                            popout::centred_on_display(cx.app, {960, 640})};
         cx.app.defer([request](gui::App& app) { popout::open_stage(request, app); });
