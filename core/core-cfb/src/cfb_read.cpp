@@ -81,6 +81,8 @@ Result<File> File::open(std::string_view bytes) {
         if (difat >= f.sectors_ || steps >= f.sectors_)
             return core_base::err(malformed("broken DIFAT chain"));
         std::string_view s = f.sector(difat);
+        if (s.size() < f.sector_size_)
+            return core_base::err(malformed("a DIFAT sector is cut short"));
         for (std::uint32_t i = 0; i + 1 < per && fat_sectors.size() < fat_count; ++i)
             fat_sectors.push_back(le32(s, i * 4));
         difat = le32(s, (per - 1) * 4);
@@ -90,6 +92,8 @@ Result<File> File::open(std::string_view bytes) {
         if (id >= f.sectors_)
             return core_base::err(malformed("a FAT sector lies beyond the file"));
         std::string_view s = f.sector(id);
+        if (s.size() < f.sector_size_)
+            return core_base::err(malformed("a FAT sector is cut short"));
         for (std::uint32_t i = 0; i < per; ++i)
             f.fat_.push_back(le32(s, i * 4));
     }
