@@ -61,14 +61,22 @@ void SecretBytes::release() {
 
 namespace {
 
+// The digests fetched once: a digest named by EVP_sha512() and the like is
+// looked up again at every initialisation, which costs more than a round of
+// the password hash itself.
 const EVP_MD* md(HashAlgorithm a) {
+    static const EVP_MD* const fetched[4] = {
+        EVP_MD_fetch(nullptr, "SHA1", nullptr), EVP_MD_fetch(nullptr, "SHA256", nullptr),
+        EVP_MD_fetch(nullptr, "SHA384", nullptr), EVP_MD_fetch(nullptr, "SHA512", nullptr)};
+    const EVP_MD* legacy = nullptr;
     switch (a) {
-    case HashAlgorithm::Sha1: return EVP_sha1();
-    case HashAlgorithm::Sha256: return EVP_sha256();
-    case HashAlgorithm::Sha384: return EVP_sha384();
-    case HashAlgorithm::Sha512: return EVP_sha512();
+    case HashAlgorithm::Sha1: legacy = EVP_sha1(); break;
+    case HashAlgorithm::Sha256: legacy = EVP_sha256(); break;
+    case HashAlgorithm::Sha384: legacy = EVP_sha384(); break;
+    case HashAlgorithm::Sha512: legacy = EVP_sha512(); break;
     }
-    return EVP_sha512();
+    const EVP_MD* f = fetched[static_cast<int>(a)];
+    return f ? f : legacy;
 }
 
 struct MdCtx {
@@ -81,13 +89,23 @@ struct CipherCtx {
     ~CipherCtx() { EVP_CIPHER_CTX_free(ctx); }
 };
 
+// Fetched once too, for the same reason: the package is enciphered segment
+// by segment, each with an initialisation of its own.
 const EVP_CIPHER* cipher(std::size_t key_len, bool cbc) {
+    static const EVP_CIPHER* const fetched[6] = {
+        EVP_CIPHER_fetch(nullptr, "AES-128-CBC", nullptr), EVP_CIPHER_fetch(nullptr, "AES-192-CBC", nullptr),
+        EVP_CIPHER_fetch(nullptr, "AES-256-CBC", nullptr), EVP_CIPHER_fetch(nullptr, "AES-128-ECB", nullptr),
+        EVP_CIPHER_fetch(nullptr, "AES-192-ECB", nullptr), EVP_CIPHER_fetch(nullptr, "AES-256-ECB", nullptr)};
+    int at = 0;
+    const EVP_CIPHER* legacy = nullptr;
     switch (key_len) {
-    case 16: return cbc ? EVP_aes_128_cbc() : EVP_aes_128_ecb();
-    case 24: return cbc ? EVP_aes_192_cbc() : EVP_aes_192_ecb();
-    case 32: return cbc ? EVP_aes_256_cbc() : EVP_aes_256_ecb();
+    case 16: at = 0, legacy = cbc ? EVP_aes_128_cbc() : EVP_aes_128_ecb(); break;
+    case 24: at = 1, legacy = cbc ? EVP_aes_192_cbc() : EVP_aes_192_ecb(); break;
+    case 32: at = 2, legacy = cbc ? EVP_aes_256_cbc() : EVP_aes_256_ecb(); break;
     default: return nullptr;
     }
+    const EVP_CIPHER* f = fetched[at + (cbc ? 0 : 3)];
+    return f ? f : legacy;
 }
 
 DocxError key_length_error(std::size_t key_len) {
