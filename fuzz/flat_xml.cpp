@@ -1,12 +1,15 @@
 // Reads arbitrary bytes as a single-file XML document and as a settings part.
 // A flat package that reads must write out again as one that reads, with as
 // many parts (the content types are left out and made again, so a package of
-// nothing else writes as an empty one).
+// nothing else writes as an empty one; names that XML can't hold are passed
+// over).
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
 #include <string_view>
 
+#include "core_base/text.hpp"
 #include "scribola_docx/flat.hpp"
 #include "scribola_docx/read.hpp"
 
@@ -26,8 +29,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (!pkg || (pkg->parts.size() == 1 && pkg->parts.count("[Content_Types].xml")))
         return 0;
     scribola_docx::write::PartList parts;
-    for (const auto& [name, block] : pkg->parts)
+    for (const auto& [name, block] : pkg->parts) {
+        // Names XML can't carry (controls, broken UTF-8) are not ours to write.
+        if (!core_base::text::utf8_valid(name) ||
+            std::any_of(name.begin(), name.end(), [](char c) { return static_cast<unsigned char>(c) < 0x20; }))
+            return 0;
         parts.push_back({name, std::string(block->begin(), block->end())});
+    }
     auto again = scribola_docx::flat::read_package(scribola_docx::flat::write_parts(parts));
     if (!again || again->parts.size() != pkg->parts.size())
         std::abort();
