@@ -218,12 +218,12 @@ Result<std::string> File::chain(std::uint32_t start, std::uint64_t size, bool mi
         if (seen[cur])
             return core_base::err(malformed("a sector chain loops"));
         seen[cur] = true;
-        std::string_view piece = mini ? std::string_view(mini_stream_).substr(std::size_t(cur) * 64, 64)
+        std::string_view chunk = mini ? std::string_view(mini_stream_).substr(std::size_t(cur) * 64, 64)
                                       : sector(cur);
         std::uint64_t want = size == UINT64_MAX ? unit : std::min<std::uint64_t>(unit, size - out.size());
-        if (piece.size() < want)
+        if (chunk.size() < want)
             return core_base::err(malformed("a sector is cut short"));
-        out.append(piece.substr(0, static_cast<std::size_t>(want)));
+        out.append(chunk.substr(0, static_cast<std::size_t>(want)));
         cur = table[cur];
     }
     return out;

@@ -166,7 +166,7 @@ print("\n".join(sorted(lines)))
     for (auto [name, n, seed] : std::vector<std::tuple<std::string, std::size_t, unsigned>>{
              {"EncryptedPackage", 70000, 2}, {"EncryptionInfo", 300, 1}, {"^DataSpaces/DataSpaceMap", 112, 4},
              {"^DataSpaces/Version", 76, 3}, {"empty", 0, 0}}) {
-        auto p = dir.file("piece", n ? pattern(n, seed) : std::string());
+        auto p = dir.file("expected", n ? pattern(n, seed) : std::string());
         lines.push_back(name + " " + std::to_string(n) + " " + digest(p.string()) + "\n");
     }
     std::sort(lines.begin(), lines.end());

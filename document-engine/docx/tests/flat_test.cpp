@@ -244,10 +244,10 @@ TEST(FlatXml, SettingsScan) {
     auto [begin, end, children] = *r;
     EXPECT_EQ(s.substr(begin, 6), "<w:zoo");
     EXPECT_EQ(s.substr(end), "</w:settings>");
-    std::vector<std::string> pieces;
+    std::vector<std::string> ranges;
     for (const Child& c : children)
-        pieces.push_back(c.name + "=" + s.substr(c.start, c.end - c.start));
-    EXPECT_EQ(pieces, (std::vector<std::string>{"w:zoom=<w:zoom w:percent=\"100\"/>",
+        ranges.push_back(c.name + "=" + s.substr(c.start, c.end - c.start));
+    EXPECT_EQ(ranges, (std::vector<std::string>{"w:zoom=<w:zoom w:percent=\"100\"/>",
                                                 "w:compat=<w:compat><w:x/><w:y>t</w:y></w:compat>",
                                                 "w:rsids=<w:rsids><!-- in --></w:rsids>"}));
     // A start tag inside an earlier comment is found first and scanned from:

@@ -329,8 +329,8 @@ bool aes_cbc_segments(std::string_view key, std::string_view data, HashAlgorithm
         char counter[4] = {static_cast<char>(i), static_cast<char>(i >> 8), static_cast<char>(i >> 16),
                            static_cast<char>(i >> 24)};
         std::string iv = derive_iv(a, salt, std::string_view(counter, 4), 16);
-        std::string_view piece = data.substr(at, SEGMENT);
-        if (!aes_run(ctx.ctx, c, key, iv, piece, out + at, enc))
+        std::string_view chunk = data.substr(at, SEGMENT);
+        if (!aes_run(ctx.ctx, c, key, iv, chunk, out + at, enc))
             return false;
     }
     return true;

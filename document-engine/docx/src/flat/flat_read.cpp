@@ -307,26 +307,26 @@ DocxResult<package::Package> read_package(std::string_view bytes) {
         }
         if (depth != 3 || !cur || cur->state != State::Base64)
             continue;
-        std::string piece;
+        std::string chunk;
         if (e.kind == Ev::Text || e.kind == Ev::CData) {
             if (!core_base::text::utf8_valid(e.text))
                 return core_base::err(flat_xml("part " + shown(cur->name) + " holds text that isn't UTF-8"));
-            piece.assign(e.text);
+            chunk.assign(e.text);
         } else if (e.kind == Ev::Ref) {
             auto c = e.name.starts_with("#") ? xml::reference_char(e.name) : std::nullopt;
             if (!c)
                 return core_base::err(flat_xml("part " + shown(cur->name) + " has invalid base64 data"));
-            core_base::text::utf8_append(piece, *c);
+            core_base::text::utf8_append(chunk, *c);
         } else {
             continue;
         }
         std::size_t counted = 0;
-        for (char c : piece)
+        for (char c : chunk)
             counted += !(c == ' ' || c == '\t' || c == '\n' || c == '\r');
         const std::uint64_t cap = budget_left(r.total);
         if (cur->b64.size() + counted > cap / 3 * 4 + 4)
             return core_base::err(flat_limit("a binary part is larger than the size limit"));
-        for (char c : piece)
+        for (char c : chunk)
             if (!(c == ' ' || c == '\t' || c == '\n' || c == '\r'))
                 cur->b64.push_back(c);
     }

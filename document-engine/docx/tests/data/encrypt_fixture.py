@@ -186,7 +186,7 @@ def standard(package, password):
     x1 = hashlib.sha1(bytes(b ^ 0x36 for b in hf) + b"\x36" * 44).digest()
     x2 = hashlib.sha1(bytes(b ^ 0x5C for b in hf) + b"\x5c" * 44).digest()
     key = (x1 + x2)[:16]
-    csp = "Microsoft Enhanced RSA and AES Cryptographic Provider".encode("utf-16-le") + b"\0\0"
+    csp = "AES provider".encode("utf-16-le") + b"\0\0"
     header = struct.pack("<IIIIIIII", 0x24, 0, 0x660E, 0x8004, 128, 0x18, 0, 0) + csp
     info = struct.pack("<HHI", 4, 2, 0x24) + struct.pack("<I", len(header)) + header
     info += struct.pack("<I", 16) + salt + aes(key, verifier)
