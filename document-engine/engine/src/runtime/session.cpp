@@ -27,8 +27,10 @@ Secret& Secret::operator=(const Secret& o) {
 }
 
 void Secret::wipe() {
+    // The whole allocation: a password that was longer once may still sit
+    // past the current end.
     volatile char* p = s_.data();
-    for (std::size_t i = 0; i < s_.size(); ++i)
+    for (std::size_t i = 0; i < s_.capacity(); ++i)
         p[i] = 0;
     s_.clear();
 }
