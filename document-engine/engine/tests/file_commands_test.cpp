@@ -11,6 +11,7 @@
 #include "scribola_engine/print.hpp"
 #include "scribola_engine/recovery.hpp"
 #include "scribola_engine/session.hpp"
+#include "file_support.hpp"
 #include "support.hpp"
 #include "test_peer/support.hpp"
 
@@ -23,6 +24,8 @@ using scribola_doc::Document;
 using scribola_doc::StoryRef;
 using scribola_engine::session::Session;
 using support::J;
+using file_support::path_args;
+using file_support::shell;
 using test_peer::TempDir;
 
 std::string run_error(Session& s, std::string_view id, const jsonkit::Value& args) {
@@ -36,18 +39,6 @@ jsonkit::Value run_ok(Session& s, std::string_view id, const jsonkit::Value& arg
     return r.ok() ? r.value() : jsonkit::Value();
 }
 
-jsonkit::Value path_args(const fs::path& p) { return jsonkit::Value(jsonkit::Object{{"path", p.string()}}); }
-
-std::string shell(const std::string& cmd) {
-    std::string out;
-    if (FILE* f = ::popen(cmd.c_str(), "r")) {
-        char buf[4096];
-        while (std::size_t n = std::fread(buf, 1, sizeof buf, f))
-            out.append(buf, n);
-        ::pclose(f);
-    }
-    return out;
-}
 
 // A document of several pages.
 Document long_document() {
