@@ -80,6 +80,8 @@ FileResult<std::string> save_bytes_opts(std::string_view name, const scribola_do
 FileResult<void> write_file(const std::string& path, std::string_view bytes);
 
 // ---- file utilities ----
+// The size of a regular file (links followed); "{}: not a file" for anything else.
+FileResult<std::uint64_t> regular_file_size(const std::string& path);
 struct DirEntry {
     std::string name;
     std::string path;

@@ -12,6 +12,7 @@
 #include "scribola_docx/error.hpp"
 #include "scribola_engine/objects.hpp"
 #include "scribola_engine/page_layout.hpp"
+#include "scribola_engine/paste.hpp"
 #include "scribola_engine/recovery.hpp"
 #include "scribola_engine/session.hpp"
 #include "scribola_render/render.hpp"
@@ -58,14 +59,6 @@ std::optional<std::string> file_extension(std::string_view path) {
     return core_base::text::ascii_lower(name.substr(dot + 1));
 }
 
-std::size_t char_count(std::string_view s) {
-    std::size_t n = 0;
-    for (std::size_t i = 0; i < s.size(); ++n) {
-        const auto d = core_base::text::utf8_decode(s, i);
-        i += d.length == 0 ? 1 : d.length;
-    }
-    return n;
-}
 
 CmdError too_long_password() {
     return CmdError::bad_params(
@@ -74,26 +67,6 @@ CmdError too_long_password() {
             .text());
 }
 
-std::string_view trim_unicode_white(std::string_view s) {
-    std::size_t b = 0;
-    while (b < s.size()) {
-        const auto d = core_base::text::utf8_decode(s, b);
-        if (!core_base::text::is_white_space(d.c))
-            break;
-        b += d.length == 0 ? 1 : d.length;
-    }
-    std::size_t e = s.size();
-    while (e > b) {
-        std::size_t start = e - 1;
-        while (start > b && (static_cast<unsigned char>(s[start]) & 0xC0) == 0x80)
-            --start;
-        const auto d = core_base::text::utf8_decode(s, start);
-        if (!core_base::text::is_white_space(d.c))
-            break;
-        e = start;
-    }
-    return s.substr(b, e - b);
-}
 
 // The zoom the document recorded becomes the session's.
 void take_stored_zoom(Session& s) {
@@ -116,6 +89,15 @@ bool names_own_file(std::string_view ext) {
 
 } // namespace
 
+std::size_t char_count(std::string_view s) {
+    std::size_t n = 0;
+    for (std::size_t i = 0; i < s.size(); ++n) {
+        const auto d = core_base::text::utf8_decode(s, i);
+        i += d.length == 0 ? 1 : d.length;
+    }
+    return n;
+}
+
 io::ExportOptions export_options(const Session& s, const jsonkit::Value& args) {
     io::ExportOptions o;
     o.markup = p::boolean(args, "markup").value_or(s.print_markup);
@@ -126,7 +108,7 @@ io::ExportOptions export_options(const Session& s, const jsonkit::Value& args) {
 }
 
 core_base::Result<std::string, CmdError> normalize_author(std::string_view name) {
-    const std::string_view trimmed = trim_unicode_white(name);
+    const std::string_view trimmed = paste::trim_unicode(name);
     std::string kept;
     std::size_t chars = 0;
     for (std::size_t i = 0; i < trimmed.size() && chars < 255;) {
@@ -138,7 +120,7 @@ core_base::Result<std::string, CmdError> normalize_author(std::string_view name)
         }
         i += n;
     }
-    std::string out(trim_unicode_white(kept));
+    std::string out(paste::trim_unicode(kept));
     if (out.empty())
         return core_base::err(CmdError::bad_params("`name` must not be blank"));
     return out;
@@ -168,9 +150,16 @@ CmdResult open(Session& s, const jsonkit::Value& args) {
     const session::Region region = open_region(s);
     io::Opened opened;
     if (auto data = p::str(args, "data")) {
+        // The length is checked before anything is decoded: Base64 of the
+        // largest document, with a line break every 76 characters, is under 3 GiB.
+        const std::string too_large = path + ": file is larger than 2 GB";
+        if (data->size() > 3 * (std::uint64_t{1} << 30))
+            return core_base::err(CmdError::failed(too_large));
         auto bytes = insert::base64_decode(*data);
         if (!bytes)
             return core_base::err(CmdError::bad_params("bad base64"));
+        if (bytes->size() > io::DOCUMENT_CAP)
+            return core_base::err(CmdError::failed(too_large));
         if (bytes->empty()) {
             opened.document = fresh_document(s);
         } else {
@@ -318,7 +307,7 @@ CmdResult encrypt(Session& s, const jsonkit::Value& args) {
 
 CmdResult rename(Session& s, const jsonkit::Value& args) {
     SEVO_TRY(std::string_view given, p::req_str(args, "name"));
-    const std::string name(trim_unicode_white(given));
+    const std::string name(paste::trim_unicode(given));
     const CmdError invalid = CmdError::bad_params(
         "Enter a valid document name (up to 200 characters, without path separators).");
     if (name.empty() || char_count(name) > 200 || name.back() == '.')

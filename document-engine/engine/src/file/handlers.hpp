@@ -21,6 +21,8 @@ CmdResult set_author(Session& s, const jsonkit::Value& args);
 // The export options every save, export and print takes from its arguments
 // and the session.
 io::ExportOptions export_options(const Session& s, const jsonkit::Value& args);
+// Characters (code points; a stray byte counts as one) of a text.
+std::size_t char_count(std::string_view s);
 // The user name as stored: trimmed, without control characters, at most 255
 // characters; a blank one is refused.
 core_base::Result<std::string, CmdError> normalize_author(std::string_view name);

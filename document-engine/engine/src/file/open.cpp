@@ -2,12 +2,7 @@
 // extension names the reader; content that contradicts it (an RTF file named
 // .docx, a web page named .doc) is handed to the reader its content asks for.
 #include <algorithm>
-#include <cerrno>
-#include <cstring>
-
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
+#include <cmath>
 
 #include "file/containers.hpp"
 #include "jsonkit/pull.hpp"
@@ -114,6 +109,17 @@ FileResult<Opened> plain(FileResult<Document> r) {
     return Opened{std::move(r).value(), false};
 }
 
+// A read by kind; a kind no reader knows fails with `unknown`.
+FileResult<Opened> by_kind(std::string_view kind, std::string_view bytes,
+                           const scribola_doc::SectionProps& defaults, std::string unknown) {
+    auto r = import_by_kind(kind, bytes, defaults);
+    if (r.outcome == KindImport::Outcome::Read)
+        return Opened{std::move(*r.document), false};
+    if (r.outcome == KindImport::Outcome::Failed)
+        return core_base::err(std::move(r.failure));
+    return core_base::err(std::move(unknown));
+}
+
 FileResult<Opened> open_by_content(std::string_view name, std::string_view ext,
                                    std::string_view bytes,
                                    const std::optional<std::string>& password,
@@ -138,28 +144,16 @@ FileResult<Opened> open_by_content(std::string_view name, std::string_view ext,
             return core_base::err(cannot_open(name, r.error().text()));
         return Opened{std::move(r).value(), false};
     }
-    if (starts(bytes, RTF_MAGIC)) {
-        auto r = import_by_kind("rtf", bytes, defaults);
-        if (r.outcome == KindImport::Outcome::Read)
-            return Opened{std::move(*r.document), false};
-        if (r.outcome == KindImport::Outcome::Failed)
-            return core_base::err(std::move(r.failure));
-        return core_base::err(named(name, "RTF documents aren't read by this build yet"));
-    }
+    if (starts(bytes, RTF_MAGIC))
+        return by_kind("rtf", bytes, defaults, named(name, "RTF documents aren't read by this build yet"));
     if (looks_like_word_xml(bytes)) {
         auto r = containers::read_xml(bytes);
         if (!r.ok())
             return core_base::err(named(name, r.error()));
         return Opened{std::move(r).value(), false};
     }
-    if (one_of(ext, {"doc", "dot", "rtf", "docx", "docm", "dotx", "dotm"}) && looks_like_html(bytes)) {
-        auto r = import_by_kind("html", bytes, defaults);
-        if (r.outcome == KindImport::Outcome::Read)
-            return Opened{std::move(*r.document), false};
-        if (r.outcome == KindImport::Outcome::Failed)
-            return core_base::err(std::move(r.failure));
-        return core_base::err(named(name, "can't open web pages"));
-    }
+    if (one_of(ext, {"doc", "dot", "rtf", "docx", "docm", "dotx", "dotm"}) && looks_like_html(bytes))
+        return by_kind("html", bytes, defaults, named(name, "can't open web pages"));
     if (containers::is_text(bytes))
         return plain(read_text(bytes, defaults));
     if (!ext.empty())
@@ -375,12 +369,8 @@ FileResult<Document> open_bytes(std::string_view name, std::string_view bytes) {
 
 FileResult<std::vector<std::uint8_t>> read_document(const std::string& path) {
     SEVO_CHECK(file_access::check_read(path));
-    struct stat st {};
-    if (::stat(path.c_str(), &st) != 0)
-        return core_base::err(path + ": " + std::strerror(errno));
-    if (!S_ISREG(st.st_mode))
-        return core_base::err(path + ": not a file");
-    if (static_cast<std::uint64_t>(st.st_size) > DOCUMENT_CAP)
+    SEVO_TRY(std::uint64_t size, regular_file_size(path));
+    if (size > DOCUMENT_CAP)
         return core_base::err(path + ": file is larger than 2 GB");
     auto read = cmd::host_files::read_capped(path, DOCUMENT_CAP);
     if (!read.ok()) {
@@ -399,13 +389,7 @@ FileResult<Opened> open_path_in(const std::string& path, const std::optional<std
     if (ext == "htm" || ext == "html" || ext == "xhtml") {
         // Pictures beside the page are read once the HTML reader is built;
         // until then the page goes through the kind dispatcher like any bytes.
-        const scribola_doc::SectionProps defaults = default_section(region);
-        auto r = import_by_kind(ext, bytes, defaults);
-        if (r.outcome == KindImport::Outcome::Failed)
-            return core_base::err(std::move(r.failure));
-        if (r.outcome == KindImport::Outcome::UnknownKind)
-            return core_base::err(named(path, "can't open web pages"));
-        Opened o{std::move(*r.document), false};
+        SEVO_TRY(Opened o, by_kind(ext, bytes, default_section(region), named(path, "can't open web pages")));
         fit_pictures_to_text_width(o.document);
         finish(o.document);
         return o;

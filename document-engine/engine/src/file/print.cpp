@@ -6,6 +6,7 @@
 #include <cmath>
 
 #include "core_base/text.hpp"
+#include "file/handlers.hpp"
 #include "scribola_engine/io.hpp"
 #include "scribola_engine/page_layout.hpp"
 #include "scribola_layout/hit.hpp"
@@ -67,15 +68,6 @@ std::string without_white(std::string_view part) {
     return out;
 }
 
-std::size_t char_count(std::string_view s) {
-    std::size_t n = 0;
-    for (std::size_t i = 0; i < s.size();) {
-        const auto d = core_base::text::utf8_decode(s, i);
-        i += d.length == 0 ? 1 : d.length;
-        ++n;
-    }
-    return n;
-}
 
 std::uint32_t read_copies(const jsonkit::Value& args) {
     const jsonkit::Value* v = args.get("copies");
@@ -114,7 +106,7 @@ core_base::Result<std::uint64_t, std::string> page_number(std::string_view part,
 
 core_base::Result<std::vector<std::uint32_t>, std::string> parse_page_range(std::string_view text,
                                                                             std::size_t count) {
-    if (char_count(text) > 500)
+    if (cmd::file::char_count(text) > 500)
         return core_base::err(std::string("the page range is too long"));
     if (count == 0)
         return core_base::err(std::string("the document has no pages"));

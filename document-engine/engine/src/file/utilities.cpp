@@ -72,15 +72,20 @@ std::vector<std::string_view> steps(std::string_view path) {
 
 } // namespace
 
-FileResult<std::vector<std::uint8_t>> read_file_capped(const std::string& path, std::uint64_t cap,
-                                                       std::string_view what) {
-    SEVO_CHECK(file_access::check_read(path));
+FileResult<std::uint64_t> regular_file_size(const std::string& path) {
     struct stat st {};
     if (::stat(path.c_str(), &st) != 0)
         return core_base::err(sys_text(path, errno));
     if (!S_ISREG(st.st_mode))
         return core_base::err(not_a_file(path));
-    if (static_cast<std::uint64_t>(st.st_size) > cap)
+    return static_cast<std::uint64_t>(st.st_size);
+}
+
+FileResult<std::vector<std::uint8_t>> read_file_capped(const std::string& path, std::uint64_t cap,
+                                                       std::string_view what) {
+    SEVO_CHECK(file_access::check_read(path));
+    SEVO_TRY(std::uint64_t size, regular_file_size(path));
+    if (size > cap)
         return core_base::err(too_large(path, cap, what));
     auto r = cmd::host_files::read_capped(path, cap);
     if (!r.ok()) {
@@ -98,11 +103,9 @@ FileResult<std::vector<std::uint8_t>> read_file_capped(const std::string& path, 
 
 FileResult<std::vector<std::uint8_t>> read_file_head(const std::string& path, std::size_t count) {
     SEVO_CHECK(file_access::check_read(path));
+    SEVO_TRY(std::uint64_t size, regular_file_size(path));
+    (void)size;
     struct stat st {};
-    if (::stat(path.c_str(), &st) != 0)
-        return core_base::err(sys_text(path, errno));
-    if (!S_ISREG(st.st_mode))
-        return core_base::err(not_a_file(path));
     const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
     if (fd < 0)
         return core_base::err(sys_text(path, errno));
