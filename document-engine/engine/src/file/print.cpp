@@ -267,9 +267,8 @@ std::pair<std::size_t, std::size_t> current_pages(const Session& s, const sessio
 
 core_base::Result<std::pair<std::string, PrintPlan>, CmdError> print_pdf(const Session& s,
                                                                          const jsonkit::Value& args) {
-    const bool markup = p::boolean(args, "markup").value_or(s.print_markup);
-    const bool balloons = markup && s.track_options.comments;
-    auto laid = s.export_layout_with(markup);
+    const io::ExportOptions options = cmd::file::export_options(s, args);
+    auto laid = s.export_layout_with(options.markup);
     const auto* pages = session::pages_of(*laid);
     const std::size_t count = pages ? pages->pages.size() : 0;
     const auto [first, last] = current_pages(s, *laid);
@@ -282,8 +281,8 @@ core_base::Result<std::pair<std::string, PrintPlan>, CmdError> print_pdf(const S
     if (chosen_paper)
         po.fit = scribola_pdf::PaperFit{1, chosen_paper->width, chosen_paper->height};
     po.tagged = made.copies == 1;
-    po.markup = markup;
-    po.balloons = balloons;
+    po.markup = options.markup;
+    po.balloons = options.with_comments();
     po.compress = true;
     auto bytes = scribola_pdf::export_layout(s.document, *pages, po);
     if (!bytes.ok())
