@@ -91,7 +91,12 @@ struct Descriptor {
 
 // Every byte written, the bits set when asked, and everything flushed to the device.
 int write_all_synced(int fd, std::string_view bytes, std::optional<mode_t> bits) {
-    constexpr std::size_t PIECE = 2147483647;
+    // Pieces of a few MiB, each handed to the device's writeback as soon as
+    // it is written: the copy into the page cache and the device's writing
+    // overlap, so the flush at the end waits for little more than the last
+    // piece. That hint may be refused by a file system; the flush still holds.
+    constexpr std::size_t PIECE = 4u << 20;
+    off_t written = 0;
     while (!bytes.empty()) {
         const ssize_t n = ::write(fd, bytes.data(), std::min(bytes.size(), PIECE));
         if (n < 0) {
@@ -101,6 +106,8 @@ int write_all_synced(int fd, std::string_view bytes, std::optional<mode_t> bits)
         }
         if (n == 0)
             return EIO;
+        ::sync_file_range(fd, written, n, SYNC_FILE_RANGE_WRITE);
+        written += n;
         bytes.remove_prefix(static_cast<std::size_t>(n));
     }
     if (bits) {
