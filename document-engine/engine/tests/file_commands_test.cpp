@@ -442,3 +442,20 @@ TEST(Recovery, TheGuardGivesUpOnAClosedWorker) {
     link->own_generation = s.doc_epoch - 1;
     EXPECT_TRUE(s.release_recovery_copy().ok());
 }
+
+TEST(Recovery, TheGuardWaitsForAStuckWorkerOnlyAWhile) {
+    // A worker that takes requests and never answers.
+    auto link = std::make_shared<recovery::RecoveryLink>();
+    link->connected = link->enabled = true;
+    link->requests = recovery::Requests::bounded(4);
+    link->replies = recovery::Replies::unbounded();
+    Session s(Document::from_text("x"));
+    s.recovery_link = link;
+    link->own_id = "copy";
+    link->own_generation = s.doc_epoch;
+    const auto start = std::chrono::steady_clock::now();
+    EXPECT_EQ(run_error(s, "file.encrypt", J(R"({"password": "pw"})")),
+              "recovery is busy; try again when it finishes");
+    EXPECT_GE(std::chrono::steady_clock::now() - start, recovery::GUARD_WAIT);
+    EXPECT_FALSE(s.password);
+}

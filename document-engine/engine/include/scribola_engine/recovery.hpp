@@ -6,6 +6,7 @@
 // worker only through a request channel and a reply channel.
 #include <chrono>
 #include <cstdint>
+#include <map>
 #include <memory>
 #include <optional>
 #include <string>
@@ -92,8 +93,12 @@ public:
 private:
     void serve();
     RecoveryReply handle(RecoveryRequest& request);
+    // The copies in the store when the worker starts.
+    void index_store();
 
     std::string store_;
+    // The copies by id, kept as they are saved and discarded (worker thread only).
+    std::map<std::string, RecoveryDocument> index_;
     std::shared_ptr<Requests> requests_;
     std::shared_ptr<Replies> replies_;
     std::thread thread_;

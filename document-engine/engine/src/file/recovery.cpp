@@ -82,6 +82,22 @@ std::string copy_path(const std::string& store, std::string_view id) {
     return store + "/" + std::string(id) + ".json";
 }
 
+// A stored copy: its listing and the whole stored value, or why it can't be read.
+core_base::Result<std::pair<RecoveryDocument, jsonkit::Value>, std::string>
+read_copy(const std::string& store, const std::string& id) {
+    SEVO_TRY(auto bytes, io::read_file_capped(copy_path(store, id), io::DOCUMENT_CAP, "file"));
+    auto v = jsonkit::parse(
+        std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()));
+    if (!v.ok() || !v.value().get("document"))
+        return core_base::err(std::string("the recovery copy is damaged"));
+    RecoveryDocument entry{id, {}, {}};
+    if (auto n = v.value().get("name"); n && n->as_string())
+        entry.name = *n->as_string();
+    if (auto t = v.value().get("savedAt"); t && t->as_string())
+        entry.saved_at = *t->as_string();
+    return std::pair{std::move(entry), std::move(v).value()};
+}
+
 } // namespace
 
 core_base::Result<void, std::string> RecoveryLink::send(RecoveryRequest request) {
@@ -168,7 +184,25 @@ std::shared_ptr<RecoveryLink> Worker::link() const {
     return l;
 }
 
+void Worker::index_store() {
+    DIR* dir = ::opendir(store_.c_str());
+    if (!dir)
+        return;
+    while (const dirent* d = ::readdir(dir)) {
+        std::string id = d->d_name;
+        if (id.size() <= 5 || id.compare(id.size() - 5, 5, ".json") != 0)
+            continue;
+        id.resize(id.size() - 5);
+        if (!sound_id(id))
+            continue;
+        if (auto copy = read_copy(store_, id); copy.ok())
+            index_[id] = std::move(copy.value().first);
+    }
+    ::closedir(dir);
+}
+
 void Worker::serve() {
+    index_store();
     while (auto request = requests_->recv())
         replies_->send(handle(*request));
 }
@@ -188,31 +222,22 @@ RecoveryReply Worker::handle(RecoveryRequest& request) {
             fail("no such recovery copy");
         else if (::unlink(copy_path(store_, request.id).c_str()) != 0 && errno != ENOENT)
             fail(std::string("the recovery copy could not be removed: ") + std::strerror(errno));
+        else
+            index_.erase(request.id);
         break;
     case RecoveryRequest::Kind::Restore: {
         if (!sound_id(request.id)) {
             fail("no such recovery copy");
             break;
         }
-        auto bytes = io::read_file_capped(copy_path(store_, request.id), io::DOCUMENT_CAP, "file");
-        if (!bytes.ok()) {
-            fail(std::move(bytes).error());
-            break;
-        }
-        auto v = jsonkit::parse(std::string_view(reinterpret_cast<const char*>(bytes.value().data()),
-                                                 bytes.value().size()));
-        const jsonkit::Value* doc = v.ok() ? v.value().get("document") : nullptr;
-        if (!doc) {
-            fail("the recovery copy is damaged");
+        auto stored = read_copy(store_, request.id);
+        if (!stored.ok()) {
+            fail(std::move(stored).error());
             break;
         }
         RecoveryCopy copy;
-        copy.entry.id = request.id;
-        if (auto n = v.value().get("name"); n && n->as_string())
-            copy.entry.name = *n->as_string();
-        if (auto t = v.value().get("savedAt"); t && t->as_string())
-            copy.entry.saved_at = *t->as_string();
-        copy.content = jsonkit::to_string(*doc);
+        copy.entry = std::move(stored.value().first);
+        copy.content = jsonkit::to_string(*stored.value().second.get("document"));
         reply.outcome = RecoveryReply::Outcome::Restored;
         reply.copy = std::move(copy);
         reply.generation = request.generation;
@@ -231,34 +256,14 @@ RecoveryReply Worker::handle(RecoveryRequest& request) {
         auto r = io::safe_save::write(copy_path(store_, e.id), text, 0600);
         if (!r.ok())
             fail(r.error().text);
+        else
+            index_[e.id] = e;
         break;
     }
     }
     // The list, newest first.
-    if (DIR* dir = ::opendir(store_.c_str())) {
-        while (const dirent* d = ::readdir(dir)) {
-            std::string name = d->d_name;
-            if (name.size() <= 5 || name.compare(name.size() - 5, 5, ".json") != 0)
-                continue;
-            name.resize(name.size() - 5);
-            if (!sound_id(name))
-                continue;
-            auto bytes = io::read_file_capped(copy_path(store_, name), io::DOCUMENT_CAP, "file");
-            if (!bytes.ok())
-                continue;
-            RecoveryDocument entry{name, {}, {}};
-            auto v = jsonkit::parse(std::string_view(reinterpret_cast<const char*>(bytes.value().data()),
-                                                     bytes.value().size()));
-            if (!v.ok())
-                continue;
-            if (auto n = v.value().get("name"); n && n->as_string())
-                entry.name = *n->as_string();
-            if (auto t = v.value().get("savedAt"); t && t->as_string())
-                entry.saved_at = *t->as_string();
-            reply.documents.push_back(std::move(entry));
-        }
-        ::closedir(dir);
-    }
+    for (const auto& [id, entry] : index_)
+        reply.documents.push_back(entry);
     std::sort(reply.documents.begin(), reply.documents.end(),
               [](const RecoveryDocument& a, const RecoveryDocument& b) {
                   return a.saved_at != b.saved_at ? a.saved_at > b.saved_at : a.id < b.id;
