@@ -54,7 +54,7 @@ int in_child(const std::function<int()>& body) {
     return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
 }
 
-// Drops the child to the user nobody: the tests run as root, which no
+// Drops the child to the user nobody: CI runs the tests as root, which no
 // permission bit stops.
 bool become_nobody() {
     const passwd* pw = ::getpwnam("nobody");
@@ -203,7 +203,7 @@ TEST(SafeSave, FoldersThatRefuseNewFilesExplainWhat) {
     ::chmod(open.c_str(), 0777);
     // The texts are checked in the child; its exit code says which failed.
     const int code = in_child([&]() -> int {
-        if (!become_nobody())
+        if (::geteuid() == 0 && !become_nobody())
             return 10;
         auto over = io::safe_save::write((locked / "doc.json").string(), "new");
         if (over.ok() || !over.error().guided || over.error().code != std::errc::permission_denied ||
