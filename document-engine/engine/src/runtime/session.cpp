@@ -27,10 +27,11 @@ Secret& Secret::operator=(const Secret& o) {
 }
 
 void Secret::wipe() {
-    // The whole allocation: a password that was longer once may still sit
-    // past the current end.
+    // The whole buffer, also what lies beyond the text's length from an
+    // earlier, longer value.
+    s_.resize(s_.capacity());
     volatile char* p = s_.data();
-    for (std::size_t i = 0; i < s_.capacity(); ++i)
+    for (std::size_t i = 0; i < s_.size(); ++i)
         p[i] = 0;
     s_.clear();
 }
