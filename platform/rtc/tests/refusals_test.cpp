@@ -1,0 +1,74 @@
+// What the stack refuses: candidates before a remote description, SDP and
+// candidate lines that do not read, operations on a closed connection.
+#include "peers.hpp"
+
+#include "test_peer/support.hpp"
+
+namespace {
+
+using namespace rtc_test;
+
+TEST(Refusals, CandidatesWaitForARemoteDescriptionAndMustRead) {
+    test_peer::EnvGuard env{{"SEVO_ICE_LOOPBACK", "1"}};
+    Peer a, b;
+    a.add_tracks();
+    b.add_tracks();
+    rtc::Candidate early{"candidate:1 1 UDP 2015363327 127.0.0.1 40000 typ host", "0", 0, std::nullopt};
+    EXPECT_FALSE(b.pc->add_ice_candidate(early));
+    EXPECT_FALSE(b.pc->create_answer());
+
+    for (const char* sdp : {"", "hello", "v=0\r\n", "v=0\r\no=- 1 1 IN IP4 0.0.0.0\r\ns=-\r\nt=0 0\r\n"}) {
+        SCOPED_TRACE(sdp);
+        EXPECT_FALSE(b.pc->set_remote_description({rtc::SdpType::Offer, sdp}));
+        EXPECT_FALSE(b.pc->has_remote_description());
+    }
+    auto offer = a.pc->create_offer();
+    ASSERT_TRUE(offer) << offer.error();
+    EXPECT_FALSE(b.pc->set_remote_description({rtc::SdpType::Unspecified, offer.value().sdp}));
+    ASSERT_TRUE(b.pc->set_remote_description(offer.value()));
+    EXPECT_TRUE(b.pc->has_remote_description());
+    EXPECT_FALSE(b.pc->has_local_offer());
+
+    auto at = offer.value().sdp.find("a=mid:");
+    ASSERT_NE(at, std::string::npos);
+    std::string mid = offer.value().sdp.substr(at + 6, offer.value().sdp.find_first_of("\r\n", at) - at - 6);
+    struct Case {
+        rtc::Candidate candidate;
+        bool taken;
+    };
+    const std::vector<Case> cases = {
+        {early, true},
+        {{"1 1 UDP 2015363327 127.0.0.1 40001 typ host", std::nullopt, 0, std::nullopt}, true},
+        {{"candidate:1 1 UDP 2015363327 127.0.0.1 40002 typ host", mid, std::nullopt, std::nullopt}, true},
+        {{"candidate:garbage", "0", 0, std::nullopt}, false},
+        {{"candidate:1 1 UDP 2015363327 127.0.0.1 typ host", "0", 0, std::nullopt}, false},
+        {{"candidate:1 1 UDP 2015363327 127.0.0.1 40003 typ host", "no-such-mid", std::nullopt, std::nullopt}, false},
+        // The end of the peer's candidates.
+        {{"", "0", 0, std::nullopt}, true},
+        {{"candidate:", "0", 0, std::nullopt}, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.candidate.candidate);
+        EXPECT_EQ(static_cast<bool>(b.pc->add_ice_candidate(c.candidate)), c.taken);
+    }
+    EXPECT_TRUE(b.pc->create_answer());
+
+    b.pc->close();
+    b.pc->close();
+    EXPECT_EQ(b.pc->state(), rtc::State::Closed);
+    EXPECT_FALSE(b.pc->add_ice_candidate(early));
+    EXPECT_FALSE(b.pc->create_offer());
+    EXPECT_FALSE(b.pc->stats());
+    EXPECT_FALSE(b.pc->add_track(rtc::LocalTrack::create(rtc::Codec::Opus)));
+    EXPECT_EQ(b.video_sender->wait_keyframe_request(10ms), rtc::Read::Ended);
+}
+
+TEST(Refusals, AClosedTrackTakesNoSamples) {
+    auto track = rtc::LocalTrack::create(rtc::Codec::Opus);
+    std::vector<std::uint8_t> packet(40, 1);
+    EXPECT_TRUE(track->write_sample(packet, 20ms));
+    track->close();
+    EXPECT_FALSE(track->write_sample(packet, 20ms));
+}
+
+} // namespace
