@@ -795,8 +795,10 @@ core_base::Result<std::shared_ptr<Sender>, std::string> Connection::add_track(st
         return core_base::err(std::string("the stack gave no transceiver for the track"));
     }
     GstCaps* prefs = codec_caps(codec, pt);
+    // Retransmissions for video only: a voice packet resent arrives after
+    // its time in the jitter buffer.
     g_object_set(transceiver, "direction", GST_WEBRTC_RTP_TRANSCEIVER_DIRECTION_SENDRECV, "codec-preferences", prefs,
-                 "do-nack", TRUE, nullptr);
+                 "do-nack", codec == Codec::H264, nullptr);
     gst_caps_unref(prefs);
 
     auto sender = std::make_shared<SenderImpl>();

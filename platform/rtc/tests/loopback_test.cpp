@@ -26,9 +26,12 @@ public:
     Writer(std::shared_ptr<rtc::LocalTrack> track, std::chrono::microseconds every,
            std::function<std::vector<std::uint8_t>(unsigned)> make)
         : thread_([this, track, every, make] {
+              // Paced by a clock, as a device would be, not by the sleeps.
+              auto next = std::chrono::steady_clock::now();
               for (unsigned n = 0; !stop_; ++n) {
                   track->write_sample(make(n), every);
-                  std::this_thread::sleep_for(every);
+                  next += every;
+                  std::this_thread::sleep_until(next);
               }
           }) {}
     ~Writer() {
