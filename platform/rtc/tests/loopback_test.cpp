@@ -14,12 +14,6 @@ namespace {
 
 using namespace rtc_test;
 
-std::vector<std::uint8_t> keyframe() {
-    const char* dir = std::getenv("RTC_TEST_DATA");
-    std::string bytes = test_peer::read_file(std::string(dir ? dir : ".") + "/keyframe.h264");
-    return {bytes.begin(), bytes.end()};
-}
-
 // Writes to a local track from a thread of its own at the track's pace.
 class Writer {
 public:

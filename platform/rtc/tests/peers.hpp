@@ -2,11 +2,13 @@
 // Connections under test with what their handlers saw, and the RTP pieces
 // the tests read back.
 #include "rtc/rtc.hpp"
+#include "test_peer/support.hpp"
 
 #include <gtest/gtest.h>
 
 #include <chrono>
 #include <condition_variable>
+#include <cstdlib>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -118,6 +120,14 @@ inline void negotiate(Peer& offerer, Peer& answerer) {
     auto done = offerer.pc->set_remote_description(answer.value());
     ASSERT_TRUE(done) << done.error();
     EXPECT_FALSE(offerer.pc->has_local_offer());
+}
+
+// The committed H.264 access unit: an IDR picture with its parameter sets
+// (640×360, made by gst-launch-1.0 videotestsrc ! openh264enc).
+inline std::vector<std::uint8_t> keyframe() {
+    const char* dir = std::getenv("RTC_TEST_DATA");
+    std::string bytes = test_peer::read_file(std::string(dir ? dir : ".") + "/keyframe.h264");
+    return {bytes.begin(), bytes.end()};
 }
 
 // ---- RTP as the tests read it --------------------------------------------------
