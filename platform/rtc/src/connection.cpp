@@ -569,6 +569,18 @@ template <class Emit> core_base::Result<Structure, std::string> ask(std::string_
     return copy;
 }
 
+// webrtcbin's libnice agent (a reference of the caller's), or none.
+NiceAgent* nice_agent_of(GstElement* webrtc) {
+    GstWebRTCICE* ice = nullptr;
+    g_object_get(webrtc, "ice-agent", &ice, nullptr);
+    NiceAgent* agent = nullptr;
+    if (ice) {
+        g_object_get(ice, "agent", &agent, nullptr);
+        gst_object_unref(ice);
+    }
+    return agent;
+}
+
 GstWebRTCSDPType gst_type(SdpType type) {
     switch (type) {
     case SdpType::Offer: return GST_WEBRTC_SDP_TYPE_OFFER;
@@ -944,13 +956,7 @@ core_base::Result<void, std::string> Connection::add_ice_candidate(const Candida
     }
     std::string line = "candidate:" + std::string(text);
     // webrtcbin takes any text silently; libnice's own parser decides first.
-    GstWebRTCICE* ice = nullptr;
-    g_object_get(webrtc_, "ice-agent", &ice, nullptr);
-    NiceAgent* agent = nullptr;
-    if (ice) {
-        g_object_get(ice, "agent", &agent, nullptr);
-        gst_object_unref(ice);
-    }
+    NiceAgent* agent = nice_agent_of(webrtc_);
     if (!agent)
         return core_base::err(std::string("the ICE agent is missing"));
     // libnice reads the line in its SDP attribute form.
@@ -1083,13 +1089,7 @@ core_base::Result<std::shared_ptr<PeerConnection>, std::string> PeerConnection::
     if (core->loopback) {
         // Host candidates on the loopback address alone: the agent gathers
         // on the addresses it is given instead of every interface's.
-        GstWebRTCICE* ice = nullptr;
-        g_object_get(webrtc, "ice-agent", &ice, nullptr);
-        NiceAgent* agent = nullptr;
-        if (ice) {
-            g_object_get(ice, "agent", &agent, nullptr);
-            gst_object_unref(ice);
-        }
+        NiceAgent* agent = nice_agent_of(webrtc);
         if (!agent)
             return fail("the ICE agent is missing");
         NiceAddress address;
