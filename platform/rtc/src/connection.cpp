@@ -203,9 +203,9 @@ public:
         }
         if (!pad)
             return;
-        // Travels up into the session, which answers it with a PLI (or a
-        // FIR) to the sending peer.
-        gst_pad_push_event(pad, gst_video_event_new_upstream_force_key_unit(GST_CLOCK_TIME_NONE, TRUE, 0));
+        // Travels up into the session, which sends the peer a PLI (asking
+        // for all headers would make it a FIR).
+        gst_pad_push_event(pad, gst_video_event_new_upstream_force_key_unit(GST_CLOCK_TIME_NONE, FALSE, 0));
         gst_object_unref(pad);
     }
 

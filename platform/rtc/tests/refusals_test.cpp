@@ -63,6 +63,35 @@ TEST(Refusals, CandidatesWaitForARemoteDescriptionAndMustRead) {
     EXPECT_EQ(b.video_sender->wait_keyframe_request(10ms), rtc::Read::Ended);
 }
 
+TEST(Handlers, ReplacedHandlersAreNotCalledAgain) {
+    test_peer::EnvGuard env{{"SEVO_ICE_LOOPBACK", "1"}};
+    Peer a;
+    a.add_tracks();
+    std::mutex m;
+    std::condition_variable cv;
+    int candidates = 0;
+    bool gathered = false;
+    rtc::PeerConnection::Handlers h;
+    h.on_candidate = [&](std::optional<rtc::Candidate> c) {
+        std::lock_guard lock(m);
+        if (c)
+            ++candidates;
+        else
+            gathered = true;
+        cv.notify_all();
+    };
+    a.pc->set_handlers(std::move(h));
+    auto offer = a.pc->create_offer();
+    ASSERT_TRUE(offer);
+    ASSERT_TRUE(a.pc->set_local_description(offer.value()));
+    std::unique_lock lock(m);
+    ASSERT_TRUE(cv.wait_for(lock, 20s, [&] { return gathered; }));
+    EXPECT_GT(candidates, 0);
+    std::lock_guard first(a.m);
+    EXPECT_TRUE(a.all_candidates.empty());
+    EXPECT_FALSE(a.gathered);
+}
+
 TEST(Refusals, AClosedTrackTakesNoSamples) {
     auto track = rtc::LocalTrack::create(rtc::Codec::Opus);
     std::vector<std::uint8_t> packet(40, 1);
