@@ -48,10 +48,16 @@ struct Feeder {
     bool ready = false;           // negotiated: the payload type is known
     bool gone = false;
     GstClockTime next = GST_CLOCK_TIME_NONE;
+    // The samples' caps, given to the appsrc only once the payload type is
+    // known: caps that reach the stack earlier fix the payload type it
+    // answers an offer with.
+    GstCaps* caps = nullptr;
 
     ~Feeder() {
         if (appsrc)
             gst_object_unref(appsrc);
+        if (caps)
+            gst_caps_unref(caps);
     }
 
     void push(std::span<const std::uint8_t> data, std::chrono::microseconds duration) {
@@ -619,9 +625,10 @@ std::string text_of(const GstSDPMessage* sdp) {
 }
 
 // The payload type the peer takes the codec at in a media section: for
-// H.264 the one in packetization mode 1 if there is one.
+// H.264 the one in packetization mode 1, the profile offered here first.
 int payload_type_in(const GstSDPMedia* media, Codec codec) {
-    int found = -1;
+    int best = -1;
+    int best_rank = -1;
     guint n = gst_sdp_media_formats_len(media);
     for (guint i = 0; i < n; ++i) {
         const char* format = gst_sdp_media_get_format(media, i);
@@ -633,16 +640,21 @@ int payload_type_in(const GstSDPMedia* media, Codec codec) {
             continue;
         const GstStructure* s = gst_caps_get_structure(caps, 0);
         const char* name = gst_structure_get_string(s, "encoding-name");
-        bool match = name && g_ascii_strcasecmp(name, codec == Codec::Opus ? "OPUS" : "H264") == 0;
-        const char* mode = gst_structure_get_string(s, "packetization-mode");
-        bool preferred = codec == Codec::Opus || (mode && std::string_view(mode) == "1");
+        int rank = -1;
+        if (name && g_ascii_strcasecmp(name, codec == Codec::Opus ? "OPUS" : "H264") == 0) {
+            const char* mode = gst_structure_get_string(s, "packetization-mode");
+            const char* profile = gst_structure_get_string(s, "profile-level-id");
+            rank = codec == Codec::Opus ? 3
+                                        : (mode && std::string_view(mode) == "1" ? 1 : 0) +
+                                              (profile && g_ascii_strcasecmp(profile, "42e01f") == 0 ? 2 : 0);
+        }
         gst_caps_unref(caps);
-        if (match && preferred)
-            return pt;
-        if (match && found < 0)
-            found = pt;
+        if (rank > best_rank) {
+            best = pt;
+            best_rank = rank;
+        }
     }
-    return found;
+    return best;
 }
 
 class Connection final : public PeerConnection {
@@ -722,6 +734,7 @@ private:
     core_base::Result<Description, std::string> create(const char* kind);
     core_base::Result<void, std::string> set_description(const Description& d, bool local);
     void configure_payloads();
+    void adopt_payload_types(const GstSDPMessage* offer);
 
     CoreRef core_;
     GstElement* pipeline_;
@@ -743,23 +756,17 @@ core_base::Result<std::shared_ptr<Sender>, std::string> Connection::add_track(st
 
     GstElement* src = gst_element_factory_make("appsrc", nullptr);
     GstElement* pay = gst_element_factory_make(codec == Codec::Opus ? "rtpopuspay" : "rtph264pay", nullptr);
-    GstElement* filter = gst_element_factory_make(codec == Codec::H264 ? "capssetter" : "capsfilter", nullptr);
+    GstElement* filter = codec == Codec::H264 ? gst_element_factory_make("capssetter", nullptr)
+                                              : gst_element_factory_make("identity", nullptr);
     if (!src || !pay || !filter) {
         for (GstElement* e : {src, pay, filter})
             if (e)
                 gst_object_unref(e);
         return core_base::err(std::string("a GStreamer element is missing"));
     }
-    GstCaps* src_caps =
-        codec == Codec::Opus
-            ? gst_caps_new_simple("audio/x-opus", "channel-mapping-family", G_TYPE_INT, 0, "channels", G_TYPE_INT, 1,
-                                  "rate", G_TYPE_INT, 48000, nullptr)
-            : gst_caps_new_simple("video/x-h264", "stream-format", G_TYPE_STRING, "byte-stream", "alignment",
-                                  G_TYPE_STRING, "au", nullptr);
-    g_object_set(src, "caps", src_caps, "format", GST_FORMAT_TIME, "is-live", TRUE, "do-timestamp", FALSE,
-                 "max-buffers", static_cast<guint64>(64), nullptr);
+    g_object_set(src, "format", GST_FORMAT_TIME, "is-live", TRUE, "do-timestamp", FALSE, "max-buffers",
+                 static_cast<guint64>(64), nullptr);
     gst_util_set_object_arg(G_OBJECT(src), "leaky-type", "downstream");
-    gst_caps_unref(src_caps);
     // An SSRC of our own choice, so that the statistics can name each
     // stream's kind.
     std::uint32_t ssrc = g_random_int_range(1, G_MAXINT32);
@@ -783,10 +790,6 @@ core_base::Result<std::shared_ptr<Sender>, std::string> Connection::add_track(st
                                               "packetization-mode", G_TYPE_STRING, "1", nullptr);
         g_object_set(filter, "caps", setter, "join", TRUE, "replace", FALSE, nullptr);
         gst_caps_unref(setter);
-    } else {
-        GstCaps* caps = payloader_caps(codec, pt);
-        g_object_set(filter, "caps", caps, nullptr);
-        gst_caps_unref(caps);
     }
 
     gst_bin_add_many(GST_BIN(pipeline_), src, pay, filter, nullptr);
@@ -822,8 +825,15 @@ core_base::Result<std::shared_ptr<Sender>, std::string> Connection::add_track(st
     for (GstElement* e : {src, pay, filter})
         gst_element_sync_state_with_parent(e);
 
+    GstCaps* src_caps =
+        codec == Codec::Opus
+            ? gst_caps_new_simple("audio/x-opus", "channel-mapping-family", G_TYPE_INT, 0, "channels", G_TYPE_INT, 1,
+                                  "rate", G_TYPE_INT, 48000, nullptr)
+            : gst_caps_new_simple("video/x-h264", "stream-format", G_TYPE_STRING, "byte-stream", "alignment",
+                                  G_TYPE_STRING, "au", nullptr);
     auto feeder = std::make_shared<Feeder>();
     feeder->appsrc = GST_ELEMENT(gst_object_ref(src));
+    feeder->caps = src_caps;
     sent_.push_back(Sent{codec, feeder, sender, out, pay, transceiver, ssrc});
     {
         std::lock_guard track_lock(track->impl().m);
@@ -879,6 +889,8 @@ core_base::Result<void, std::string> Connection::set_description(const Descripti
             }
         }
     }
+    if (!local && d.type == SdpType::Offer)
+        adopt_payload_types(sdp.value().get());
     GstWebRTCSessionDescription* desc = gst_webrtc_session_description_new(gst_type(d.type), sdp.value().release());
     const char* signal = local ? "set-local-description" : "set-remote-description";
     auto reply = ask(signal, [&](GstPromise* p) { g_signal_emit_by_name(webrtc_, signal, desc, p); });
@@ -887,6 +899,34 @@ core_base::Result<void, std::string> Connection::set_description(const Descripti
         return std::move(reply).take_err();
     configure_payloads();
     return core_base::ok;
+}
+
+// An offer that numbers the codecs otherwise: the transceivers take its
+// numbers before the stack sees it. The stack matches an offer against the
+// codec preferences payload type and all, and on a mismatch answers without
+// NACK and the congestion feedback.
+void Connection::adopt_payload_types(const GstSDPMessage* offer) {
+    std::lock_guard lock(m_);
+    if (closed_)
+        return;
+    std::vector<bool> taken(gst_sdp_message_medias_len(offer), false);
+    for (Sent& s : sent_) {
+        for (guint i = 0; i < taken.size(); ++i) {
+            const GstSDPMedia* media = gst_sdp_message_get_media(offer, i);
+            const char* kind = gst_sdp_media_get_media(media);
+            if (taken[i] || !kind || std::string_view(kind) != (s.codec == Codec::Opus ? "audio" : "video"))
+                continue;
+            taken[i] = true;
+            int pt = payload_type_in(media, s.codec);
+            if (pt >= 0 && s.out->pt.exchange(pt) != pt) {
+                GstCaps* prefs = codec_caps(s.codec, pt);
+                g_object_set(s.transceiver, "codec-preferences", prefs, nullptr);
+                gst_caps_unref(prefs);
+                g_object_set(s.pay, "pt", static_cast<guint>(pt), nullptr);
+            }
+            break;
+        }
+    }
 }
 
 // Once both descriptions are in place, each payloader sends at the payload
@@ -920,6 +960,11 @@ void Connection::configure_payloads() {
             GstPad* pad = gst_element_get_static_pad(s.pay, "src");
             gst_pad_mark_reconfigure(pad);
             gst_object_unref(pad);
+        }
+        if (s.feeder->caps) {
+            g_object_set(s.feeder->appsrc, "caps", s.feeder->caps, nullptr);
+            gst_caps_unref(s.feeder->caps);
+            s.feeder->caps = nullptr;
         }
         s.feeder->ready = true;
     }

@@ -22,21 +22,8 @@ from aiortc.sdp import candidate_from_sdp
 ice.get_host_addresses = lambda use_ipv4, use_ipv6: ["127.0.0.1"]
 
 
-async def main():
-    loop = asyncio.get_running_loop()
-    line = await loop.run_in_executor(None, sys.stdin.readline)
-    offer = json.loads(line)
-
-    # No STUN or TURN server: host candidates on loopback only.
-    pc = RTCPeerConnection(RTCConfiguration(iceServers=[]))
-    relay = MediaRelay()
-
-    @pc.on("track")
-    def on_track(track):
-        pc.addTrack(relay.subscribe(track))
-
-    await pc.setRemoteDescription(RTCSessionDescription(sdp=offer["sdp"], type=offer["type"]))
-    for c in offer.get("candidates", []):
+async def add_candidates(pc, description):
+    for c in description.get("candidates", []):
         text = c["candidate"]
         if text.startswith("candidate:"):
             text = text[len("candidate:"):]
@@ -44,9 +31,9 @@ async def main():
         candidate.sdpMid = c.get("sdpMid")
         candidate.sdpMLineIndex = c.get("sdpMLineIndex")
         await pc.addIceCandidate(candidate)
-    answer = await pc.createAnswer()
-    await pc.setLocalDescription(answer)
 
+
+def print_description(pc):
     sdp = pc.localDescription.sdp
     mid = None
     candidates = []
@@ -55,7 +42,24 @@ async def main():
             mid = row[len("a=mid:"):]
         elif row.startswith("a=candidate:"):
             candidates.append({"candidate": row[2:], "sdpMid": mid, "sdpMLineIndex": 0})
-    print(json.dumps({"type": "answer", "sdp": sdp, "candidates": candidates}), flush=True)
+    print(json.dumps({"type": pc.localDescription.type, "sdp": sdp, "candidates": candidates}), flush=True)
+
+
+async def main():
+    loop = asyncio.get_running_loop()
+    # No STUN or TURN server: host candidates on loopback only.
+    pc = RTCPeerConnection(RTCConfiguration(iceServers=[]))
+    relay = MediaRelay()
+
+    @pc.on("track")
+    def on_track(track):
+        pc.addTrack(relay.subscribe(track))
+
+    offer = json.loads(await loop.run_in_executor(None, sys.stdin.readline))
+    await pc.setRemoteDescription(RTCSessionDescription(sdp=offer["sdp"], type=offer["type"]))
+    await add_candidates(pc, offer)
+    await pc.setLocalDescription(await pc.createAnswer())
+    print_description(pc)
 
     await loop.run_in_executor(None, sys.stdin.read)
     await pc.close()

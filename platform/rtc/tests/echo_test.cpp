@@ -117,48 +117,48 @@ std::string json_text(std::string_view text) {
     return out;
 }
 
-TEST(Echo, AnIndependentPeerSendsTheMediaBack) {
-    test_peer::EnvGuard env{{"SEVO_ICE_LOOPBACK", "1"}};
-    EchoPeer echo;
-    if (!echo.ready())
-        GTEST_SKIP() << echo.why();
-    Peer a;
-    a.add_tracks();
-    auto offer = a.pc->create_offer();
-    ASSERT_TRUE(offer) << offer.error();
-    ASSERT_TRUE(a.pc->set_local_description(offer.value()));
-    {
-        std::unique_lock lock(a.m);
-        ASSERT_TRUE(a.cv.wait_for(lock, 20s, [&] { return a.gathered; }));
-    }
-    std::string line = "{\"type\":\"offer\",\"sdp\":" + json_text(offer.value().sdp) + ",\"candidates\":[";
-    bool first = true;
-    for (const auto& c : a.take_candidates()) {
-        line += first ? "" : ",";
-        first = false;
-        line += "{\"candidate\":" + json_text(c.candidate) + ",\"sdpMid\":" + json_text(c.sdp_mid.value_or("")) +
+// One description with its candidates as the script reads and writes it.
+std::string description_line(const rtc::Description& d, const std::vector<rtc::Candidate>& candidates) {
+    std::string line = "{\"type\":" + json_text(rtc::sdp_type_name(d.type)) + ",\"sdp\":" + json_text(d.sdp) +
+                       ",\"candidates\":[";
+    for (std::size_t i = 0; i < candidates.size(); ++i) {
+        const auto& c = candidates[i];
+        line += (i ? "," : "") + std::string("{\"candidate\":") + json_text(c.candidate) +
+                ",\"sdpMid\":" + json_text(c.sdp_mid.value_or("")) +
                 ",\"sdpMLineIndex\":" + std::to_string(c.sdp_mline_index.value_or(0)) + "}";
     }
-    line += "]}";
-    echo.send_line(line);
+    return line + "]}";
+}
 
+// Applies the script's description and candidates to the connection.
+void apply_line(Peer& a, EchoPeer& echo, rtc::SdpType type) {
     auto reply = echo.read_line(30s);
-    ASSERT_TRUE(reply) << "the echo peer gave no answer";
-    auto answer = jsonkit::parse(*reply);
-    ASSERT_TRUE(answer) << *reply;
-    const jsonkit::Value* sdp = answer.value().get("sdp");
+    ASSERT_TRUE(reply) << "the echo peer said nothing";
+    auto parsed = jsonkit::parse(*reply);
+    ASSERT_TRUE(parsed) << *reply;
+    const jsonkit::Value* sdp = parsed.value().get("sdp");
     ASSERT_TRUE(sdp && sdp->as_string());
-    auto applied = a.pc->set_remote_description({rtc::SdpType::Answer, *sdp->as_string()});
+    auto applied = a.pc->set_remote_description({type, *sdp->as_string()});
     ASSERT_TRUE(applied) << applied.error();
-    if (const jsonkit::Value* list = answer.value().get("candidates"); list && list->as_array()) {
+    if (const jsonkit::Value* list = parsed.value().get("candidates"); list && list->as_array()) {
         for (const jsonkit::Value& c : *list->as_array()) {
             const jsonkit::Value* text = c.get("candidate");
-            if (text && text->as_string()) {
-                EXPECT_TRUE(a.pc->add_ice_candidate({*text->as_string(), std::nullopt, 0, std::nullopt}));
+            const jsonkit::Value* mid = c.get("sdpMid");
+            if (text && text->as_string() && mid && mid->as_string()) {
+                EXPECT_TRUE(a.pc->add_ice_candidate({*text->as_string(), *mid->as_string(), std::nullopt, std::nullopt}));
             }
         }
     }
+}
 
+std::vector<rtc::Candidate> gathered(Peer& a) {
+    std::unique_lock lock(a.m);
+    EXPECT_TRUE(a.cv.wait_for(lock, 20s, [&] { return a.gathered; }));
+    return std::exchange(a.candidates, {});
+}
+
+// Writes voice and pictures and waits for both to come back.
+void expect_echo(Peer& a) {
     std::atomic<bool> stop{false};
     std::thread writer([&] {
         // A silent 20 ms Opus frame, and the key frame every 100 ms.
@@ -173,7 +173,6 @@ TEST(Echo, AnIndependentPeerSendsTheMediaBack) {
             std::this_thread::sleep_until(next);
         }
     });
-
     std::vector<std::uint8_t> packet;
     auto echoed = [&](rtc::Codec codec) {
         auto end = std::chrono::steady_clock::now() + 30s;
@@ -196,6 +195,21 @@ TEST(Echo, AnIndependentPeerSendsTheMediaBack) {
     stop = true;
     writer.join();
     a.pc->close();
+}
+
+TEST(Echo, AnIndependentPeerAnswersAndSendsTheMediaBack) {
+    test_peer::EnvGuard env{{"SEVO_ICE_LOOPBACK", "1"}};
+    EchoPeer echo;
+    if (!echo.ready())
+        GTEST_SKIP() << echo.why();
+    Peer a;
+    a.add_tracks();
+    auto offer = a.pc->create_offer();
+    ASSERT_TRUE(offer) << offer.error();
+    ASSERT_TRUE(a.pc->set_local_description(offer.value()));
+    echo.send_line(description_line(offer.value(), gathered(a)));
+    apply_line(a, echo, rtc::SdpType::Answer);
+    expect_echo(a);
 }
 
 } // namespace

@@ -63,6 +63,43 @@ TEST(Refusals, CandidatesWaitForARemoteDescriptionAndMustRead) {
     EXPECT_EQ(b.video_sender->wait_keyframe_request(10ms), rtc::Read::Ended);
 }
 
+// A peer that numbers Opus and H.264 otherwise (109 and 100 here) is
+// answered in its numbers, with NACK, PLI and the congestion feedback kept.
+TEST(Negotiation, AnOfferInOtherPayloadTypesKeepsTheFeedback) {
+    test_peer::EnvGuard env{{"SEVO_ICE_LOOPBACK", "1"}};
+    Peer a, b;
+    a.add_tracks();
+    b.add_tracks();
+    auto offer = a.pc->create_offer();
+    ASSERT_TRUE(offer);
+    auto renumber = [](std::string text) {
+        std::string out;
+        for (std::size_t at = 0; at < text.size();) {
+            std::size_t end = text.find('\n', at);
+            end = end == std::string::npos ? text.size() : end + 1;
+            std::string line = text.substr(at, end - at);
+            if (line.starts_with("m=") || line.starts_with("a=rtpmap") || line.starts_with("a=rtcp-fb") ||
+                line.starts_with("a=fmtp"))
+                for (auto [from, to] : {std::pair{"111", "109"}, std::pair{"102", "100"}})
+                    for (std::size_t p = 0; (p = line.find(from, p)) != std::string::npos;)
+                        line.replace(p, 3, to);
+            out += line;
+            at = end;
+        }
+        return out;
+    };
+    rtc::Description other{rtc::SdpType::Offer, renumber(offer.value().sdp)};
+    ASSERT_NE(other.sdp, offer.value().sdp);
+    ASSERT_TRUE(b.pc->set_remote_description(other));
+    auto answer = b.pc->create_answer();
+    ASSERT_TRUE(answer) << answer.error();
+    const std::string& sdp = answer.value().sdp;
+    for (const char* line : {"m=audio 9 ", "a=rtpmap:109 OPUS/48000/2", "a=rtcp-fb:109 transport-cc", "m=video 9 ",
+                             "a=rtpmap:100 H264/90000", "a=rtcp-fb:100 nack\r", "a=rtcp-fb:100 nack pli",
+                             "a=rtcp-fb:100 transport-cc", "transport-wide-cc-extensions"})
+        EXPECT_NE(sdp.find(line), std::string::npos) << line << "\n" << sdp;
+}
+
 TEST(Handlers, ReplacedHandlersAreNotCalledAgain) {
     test_peer::EnvGuard env{{"SEVO_ICE_LOOPBACK", "1"}};
     Peer a;
