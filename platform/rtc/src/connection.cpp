@@ -60,9 +60,11 @@ struct Feeder {
             gst_caps_unref(caps);
     }
 
-    void push(std::span<const std::uint8_t> data, std::chrono::microseconds duration) {
+    // `sample` holds the bytes; each connection's buffer shares them and
+    // carries its own times.
+    void push(GstBuffer* sample, std::chrono::microseconds duration) {
         std::lock_guard lock(m);
-        if (gone || !ready || data.empty())
+        if (gone || !ready)
             return;
         GstClock* clock = gst_element_get_clock(appsrc);
         if (!clock)
@@ -74,7 +76,7 @@ struct Feeder {
         // peer's jitter buffer does not take its packets for late ones.
         if (next == GST_CLOCK_TIME_NONE || now > next + kResync)
             next = now;
-        GstBuffer* buffer = gst_buffer_new_memdup(data.data(), data.size());
+        GstBuffer* buffer = gst_buffer_copy(sample);
         GST_BUFFER_PTS(buffer) = next;
         GST_BUFFER_DTS(buffer) = next;
         GstClockTime length = static_cast<GstClockTime>(duration.count()) * GST_USECOND;
@@ -1078,8 +1080,12 @@ bool LocalTrack::write_sample(std::span<const std::uint8_t> data, std::chrono::m
             if (auto strong = f.lock())
                 feeders.push_back(std::move(strong));
     }
+    if (feeders.empty() || data.empty())
+        return true;
+    GstBuffer* sample = gst_buffer_new_memdup(data.data(), data.size());
     for (auto& f : feeders)
-        f->push(data, duration);
+        f->push(sample, duration);
+    gst_buffer_unref(sample);
     return true;
 }
 

@@ -47,6 +47,17 @@ std::vector<std::uint8_t> opus_packet(unsigned n) {
     return p;
 }
 
+// The number of the opus_packet() an RTP packet carries whole, if it does.
+std::optional<unsigned> written_number(const Rtp& rtp) {
+    const auto& p = rtp.payload;
+    if (p.size() < 5)
+        return std::nullopt;
+    unsigned n = static_cast<unsigned>(p[1]) << 24 | p[2] << 16 | p[3] << 8 | p[4];
+    if (p != opus_packet(n))
+        return std::nullopt;
+    return n;
+}
+
 const rtc::StatsEntry* find_entry(const rtc::Stats& s, std::string_view type, std::string_view id = {}) {
     for (const auto& e : s)
         if (e.type == type && (id.empty() || e.id == id))
@@ -94,10 +105,7 @@ TEST_F(Loopback, ConnectsAndCarriesVoiceAndPicturesAndKeyframeRequests) {
         if (heard->read(packet, 1s) == rtc::Read::Got)
             rtp = read_rtp(packet);
     ASSERT_TRUE(rtp);
-    ASSERT_GE(rtp->payload.size(), 5u);
-    unsigned n = static_cast<unsigned>(rtp->payload[1]) << 24 | rtp->payload[2] << 16 | rtp->payload[3] << 8 |
-                 rtp->payload[4];
-    EXPECT_EQ(rtp->payload, opus_packet(n));
+    EXPECT_TRUE(written_number(*rtp));
     EXPECT_EQ(rtp->ssrc, heard->ssrc());
     // The transport-wide sequence number travels as header extension 1.
     EXPECT_TRUE(std::any_of(rtp->extensions.begin(), rtp->extensions.end(), [](auto& e) { return e.first == 1; }));
@@ -197,6 +205,56 @@ TEST_F(Loopback, ConnectsAndCarriesVoiceAndPicturesAndKeyframeRequests) {
     std::this_thread::sleep_for(200ms);
     std::lock_guard lock(b.m);
     EXPECT_EQ(b.states.size(), reports);
+}
+
+} // namespace
+
+namespace {
+
+// Waits for the track of `peer` and reads until a whole written packet came.
+bool hears(Peer& peer) {
+    std::vector<std::uint8_t> packet;
+    auto end = std::chrono::steady_clock::now() + 20s;
+    while (std::chrono::steady_clock::now() < end) {
+        auto track = peer.track(rtc::Codec::Opus);
+        if (!track) {
+            std::this_thread::sleep_for(20ms);
+            continue;
+        }
+        if (track->read(packet, 1s) != rtc::Read::Got)
+            continue;
+        if (auto rtp = read_rtp(packet); rtp && written_number(*rtp))
+            return true;
+    }
+    return false;
+}
+
+TEST(FanOut, OneTrackFeedsEveryConnectionItWasAddedTo) {
+    test_peer::EnvGuard env{{"SEVO_ICE_LOOPBACK", "1"}};
+    auto shared = rtc::LocalTrack::create(rtc::Codec::Opus);
+    Peer a1, a2, b1, b2;
+    a1.audio = shared;
+    a2.audio = shared;
+    for (Peer* p : {&a1, &a2, &b1, &b2})
+        p->add_tracks();
+    negotiate(a1, b1);
+    negotiate(a2, b2);
+    auto both = [](Peer& x, Peer& y) {
+        return x.pc->state() == rtc::State::Connected && y.pc->state() == rtc::State::Connected;
+    };
+    ASSERT_TRUE(pump(a1, b1, [&] { return both(a1, b1); }));
+    ASSERT_TRUE(pump(a2, b2, [&] { return both(a2, b2); }));
+    Writer voice(shared, 20ms, opus_packet);
+    EXPECT_TRUE(hears(b1));
+    EXPECT_TRUE(hears(b2));
+    // One connection closed, the other goes on.
+    a1.pc->close();
+    std::vector<std::uint8_t> packet;
+    auto track = b2.track(rtc::Codec::Opus);
+    ASSERT_TRUE(track);
+    for (int i = 0; i < 100; ++i)
+        (void)track->read(packet, 0ms);
+    EXPECT_TRUE(hears(b2));
 }
 
 } // namespace
