@@ -328,9 +328,13 @@ struct Core {
             call(handlers);
     }
 
+    // Closed stays: the stack's own last reports may race with close().
     void set_state(State s) {
-        if (state.exchange(s) == s)
-            return;
+        State current = state.load();
+        do {
+            if (current == s || current == State::Closed)
+                return;
+        } while (!state.compare_exchange_weak(current, s));
         emit([&](PeerConnection::Handlers& h) {
             if (auto f = h.on_state)
                 f(s);
@@ -415,10 +419,7 @@ void on_gathering(GstElement* webrtc, GParamSpec*, gpointer data) {
 void on_connection_state(GstElement* webrtc, GParamSpec*, gpointer data) {
     GstWebRTCPeerConnectionState s{};
     g_object_get(webrtc, "connection-state", &s, nullptr);
-    Core& core = *core_of(data);
-    if (core.state.load() == State::Closed)
-        return;
-    core.set_state(state_from(s));
+    core_of(data)->set_state(state_from(s));
 }
 
 GstFlowReturn on_sample(GstAppSink* sink, gpointer data) {
@@ -504,11 +505,8 @@ void on_pad_added(GstElement* webrtc, GstPad* pad, gpointer data) {
 }
 
 gboolean on_bus(GstBus*, GstMessage* message, gpointer data) {
-    if (GST_MESSAGE_TYPE(message) == GST_MESSAGE_ERROR) {
-        Core& core = *core_of(data);
-        if (core.state.load() != State::Closed)
-            core.set_state(State::Failed);
-    }
+    if (GST_MESSAGE_TYPE(message) == GST_MESSAGE_ERROR)
+        core_of(data)->set_state(State::Failed);
     return G_SOURCE_CONTINUE;
 }
 
