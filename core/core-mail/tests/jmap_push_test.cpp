@@ -140,6 +140,10 @@ TEST(JmapPush, NothingOfTheListenerOutlivesItsReceiver) {
             ASSERT_TRUE(server.wait_requests(2, 5s)) << refused;
             EXPECT_EQ(push_threads(), before + 1) << refused;
         }
+        // A joined thread is told done by the kernel a moment before its
+        // entry leaves the process's task list.
+        for (int i = 0; i < 100 && push_threads() != before; ++i)
+            std::this_thread::sleep_for(10ms);
         EXPECT_EQ(push_threads(), before) << refused;
     }
 }
