@@ -250,6 +250,14 @@ TEST(EnginePeer, PathTexts) {
     EXPECT_EQ(path_text({stats[0], stats[3]}), "unknown");
 }
 
+TEST(EngineSocket, TheUserSeesTheFirstLineOfAFailure) {
+    EXPECT_EQ(failure_line("cannot resolve h: Name or service not known"), "cannot resolve h: Name or service not known");
+    EXPECT_EQ(failure_line("handshake refused\r\nHTTP/1.1 404\r\n"), "handshake refused");
+    EXPECT_EQ(failure_line("one\ntwo"), "one");
+    EXPECT_EQ(failure_line(""), "hovor se nepodařilo spojit");
+    EXPECT_EQ(failure_line("\nsecond"), "hovor se nepodařilo spojit");
+}
+
 TEST(EngineCommands, FlagsChangeFirstThenEveryPeerHears) {
     PeerFixture f;
     peer_task(2, f.peers, f.ctx, false);

@@ -126,6 +126,32 @@ TEST(SignalRedact, TicketsAndCredentialsAreMasked) {
         EXPECT_EQ(redact(c.in), c.out) << c.in;
 }
 
+// The call server's side is read by the server layer; these are the rules
+// its own tests leave out.
+TEST(SignalServerMsg, TheReaderRefusesWhatTheCallCannotUse) {
+    struct Case {
+        const char* text;
+        bool read;
+    } cases[] = {
+        {"[]", false},
+        {R"("pong")", false},
+        {"5", false},
+        {" \t\r\n{\"t\":\"pong\"} \r\n\t", true},
+        {R"({"t":"peer-joined","peer":{"id":1,"name":"A","tag":5}})", false},
+        {R"({"t":"peer-joined","peer":{"id":1,"name":null}})", false},
+        {R"({"t":"signal","from":18446744073709551616,"data":1})", false},
+        {R"({"t":"signal","from":18446744073709551615,"data":[1,{"b":2}]})", true},
+        {R"({"t":"welcome","you":1,"peers":null})", false},
+        {R"({"t":"welcome","you":1,"peers":[],"ice":[{"urls":"turn:x","username":null,"credential":null}]})", true},
+        {R"({"t":"welcome","you":1,"peers":[],"ice":[{"urls":"turn:x","credential":5}]})", false},
+        {R"({"t":"error"})", false},
+        {R"({"t":"error","message":"Konec."})", true},
+        {R"({"t":"at-the-door","peer":{"id":2,"name":"G"},"peer":{"id":3,"name":"H"}})", false},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(sevo_app::net::read_server_msg(c.text).ok(), c.read) << c.text;
+}
+
 TEST(SignalReactions, OnlyTheFiveQuickOnesWholeAndExact) {
     for (const char* quick : {"👍", "❤️", "😂", "😮", "👏"})
         EXPECT_TRUE(sevo_app::ui::is_quick_reaction(quick)) << quick;
