@@ -3,6 +3,7 @@
 #include "call_log.hpp"
 #include "fake_rtc.hpp"
 #include "sevo_app/call/call.hpp"
+#include "test_peer/server.hpp"
 #include "test_peer/support.hpp"
 #include "test_team/team_server.hpp"
 #include "http/client.hpp"
@@ -400,6 +401,60 @@ TEST(EngineCall, AStartedCallRingsTheOtherAccountWhoJoinsWithItsOwnTicket) {
     EXPECT_EQ(here[0].call, call);
     EXPECT_TRUE(here[0].here);
     EXPECT_EQ(here[0].account, demo.petr);
+}
+
+} // namespace
+
+namespace {
+
+TEST(EngineCall, FramesTheCallTakesAndThoseItLeaves) {
+    // A call server of the test's own, saying things in a chosen order.
+    test_peer::Server server;
+    std::atomic<bool> done{false};
+    std::string join;
+    std::mutex mu;
+    server.on_websocket("/ws/r", [&](const test_peer::Request&, test_peer::WebSocket& ws) {
+        auto first = ws.recv(5s);
+        {
+            std::lock_guard lock(mu);
+            join = first ? first->payload : "";
+        }
+        std::string eight;
+        for (int id = 10; id < 18; ++id)
+            eight += std::string(eight.empty() ? "" : ",") + R"({"id":)" + std::to_string(id) + R"(,"name":"P"})";
+        ws.send_text(R"({"t":"signal","from":30,"data":{"description":{"type":"offer","sdp":"early"}}})");
+        ws.send_binary(R"({"t":"welcome","you":1,"peers":[]})");
+        ws.send_text("not json");
+        ws.send_text(R"({"t":"mystery","peers":7})");
+        ws.send_text(R"({"t":"you-are-host"})");
+        ws.send_text(R"({"t":"welcome","you":2,"peers":[)" + eight + "]}");
+        ws.send_text(R"({"t":"signal","from":30,"data":{"description":{"type":"offer","sdp":"late"}}})");
+        while (!done && ws.recv(100ms))
+            ;
+        while (!done)
+            std::this_thread::sleep_for(10ms);
+    });
+    Worker a("Jana", "ws" + server.base_url().substr(4) + "/ws/r");
+    auto joined = a.next<event::Joined>();
+    ASSERT_TRUE(joined);
+    EXPECT_EQ(joined->you, 2u); // the binary frame and the unreadable text were dropped
+    auto peers = a.next<event::Peers>();
+    ASSERT_TRUE(peers);
+    EXPECT_EQ(peers->peers.size(), 8u);
+    // Six connections from the welcome, then one for peer 30's later offer
+    // is refused: the table is full. The offer before the welcome made none.
+    auto notice = a.next<event::Notice>();
+    ASSERT_TRUE(notice);
+    EXPECT_EQ(notice->text, "v hovoru už je maximum lidí");
+    EXPECT_EQ(a.stack.made().size(), 6u);
+    for (const auto& c : a.stack.made())
+        EXPECT_TRUE(c->local().empty()); // answerers: no offer of their own
+    EXPECT_FALSE(a.next<event::Waiting>(0ms));
+    {
+        std::lock_guard lock(mu);
+        EXPECT_EQ(join, R"({"t":"join","name":"Jana"})"); // no ticket source: the name alone
+    }
+    done = true;
 }
 
 } // namespace
