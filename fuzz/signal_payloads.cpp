@@ -2,7 +2,7 @@
 // would relay it, read as a server message; a relayed payload read as a
 // peer's media state, session description and ICE candidate, and written
 // back as the client would send it; and the call log's masking of the
-// frame. Nothing may crash, the payload must come back the same, and a
+// frame. Nothing may crash, the payload must go out as it came, and a
 // frame without a key to mask must pass the masking unchanged.
 #include <cstddef>
 #include <cstdint>
@@ -37,9 +37,11 @@ void payload(const jsonkit::Value& data, std::uint64_t from) {
                 std::abort();
         }
     }
-    // Passed on to a peer, the payload arrives as it was.
-    auto sent = jsonkit::parse(signal::encode(signal::client_msg::Signal{from, data}));
-    if (!sent || !sent->get("data") || !(*sent->get("data") == data))
+    // Passed on to a peer, the payload goes as it came (a key given twice
+    // included, which a reader of the frame may fold into one).
+    const std::string sent = signal::encode(signal::client_msg::Signal{from, data});
+    if (sent != R"({"t":"signal","to":)" + std::to_string(from) + R"(,"data":)" + jsonkit::to_string(data) + "}" ||
+        !jsonkit::parse(sent))
         std::abort();
 }
 
