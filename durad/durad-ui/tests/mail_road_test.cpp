@@ -431,6 +431,10 @@ TEST_F(MailRoad, LabelsMovesAndDeletionsReachTheServers) {
     ASSERT_NO_FATAL_FAILURE(open_both(test, rt, *c, 3, imap, team));
     auto entry = [&](Opened& o, const std::string& subject) {
         auto page = c->page(o.id, o.mailbox("inbox"), 0, 60);
+        if (!page.ok()) {
+            ADD_FAILURE() << "the page of " << o.id << " was not read: " << page.error().text();
+            return mail::Summary{};
+        }
         for (const mail::Summary& s : page.value())
             if (s.subject == subject)
                 return s;

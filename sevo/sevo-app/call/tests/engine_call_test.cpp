@@ -66,6 +66,11 @@ public:
             std::this_thread::sleep_for(5ms);
         }
     }
+    // The notice with this text (the media threads may have told others
+    // before it, a missing microphone or camera).
+    std::optional<event::Notice> notice(const std::string& text, std::chrono::milliseconds limit = 10s) {
+        return wait<event::Notice>([&](const event::Notice& n) { return n.text == text; }, limit);
+    }
     template <class T> std::optional<T> next(std::chrono::milliseconds limit = 10s) {
         return wait<T>([](const T&) { return true; }, limit);
     }
@@ -190,7 +195,7 @@ TEST(EngineCall, HostsAdmitAndDeclineAtTheDoor) {
     auto knocks = host.next<event::Waiting>();
     ASSERT_TRUE(knocks);
     send_command(*host.commands, command::Door{knocks->peer.id, false});
-    auto notice = other.next<event::Notice>();
+    auto notice = other.notice("Do hovoru vás nepustili.");
     ASSERT_TRUE(notice);
     EXPECT_EQ(notice->text, "Do hovoru vás nepustili.");
     EXPECT_TRUE(other.ended());
@@ -253,7 +258,7 @@ TEST(EngineCall, SixPeersAtMost) {
     EXPECT_EQ(peers->peers.size(), 6u);
     ASSERT_TRUE(eventually([&] { return a.stack.made().size() == 6; }));
     others.push_back(member(7));
-    auto notice = a.next<event::Notice>();
+    auto notice = a.notice("v hovoru už je maximum lidí");
     ASSERT_TRUE(notice);
     EXPECT_EQ(notice->text, "v hovoru už je maximum lidí");
     EXPECT_EQ(a.stack.made().size(), 6u);
@@ -309,7 +314,7 @@ TEST(EngineCall, FirstConnectionsThatFailAndAReconnectionGivenUp) {
         ASSERT_TRUE(a.next<event::Joined>());
         team.reset();
         ASSERT_TRUE(a.wait<event::Reconnecting>([](const event::Reconnecting& r) { return r.on; }));
-        auto notice = a.next<event::Notice>(8s);
+        auto notice = a.notice("Spojení s hovorem se nepodařilo obnovit.", 8s);
         ASSERT_TRUE(notice);
         EXPECT_EQ(notice->text, "Spojení s hovorem se nepodařilo obnovit.");
         EXPECT_TRUE(a.ended());
@@ -443,7 +448,7 @@ TEST(EngineCall, FramesTheCallTakesAndThoseItLeaves) {
     EXPECT_EQ(peers->peers.size(), 8u);
     // Six connections from the welcome, then one for peer 30's later offer
     // is refused: the table is full. The offer before the welcome made none.
-    auto notice = a.next<event::Notice>();
+    auto notice = a.notice("v hovoru už je maximum lidí");
     ASSERT_TRUE(notice);
     EXPECT_EQ(notice->text, "v hovoru už je maximum lidí");
     EXPECT_EQ(a.stack.made().size(), 6u);
