@@ -30,6 +30,8 @@
 #include "scribola_layout/cache.hpp"
 #include "scribola_layout/page.hpp"
 #include "scribola_pdf/export.hpp"
+#include "scribola_engine/io.hpp"
+#include "scribola_engine/session.hpp"
 
 namespace {
 
@@ -350,6 +352,99 @@ void BM_DocxPdfExportOnly(benchmark::State& state) {
         benchmark::DoNotOptimize(scribola_pdf::export_layout(*doc, layout, {}));
 }
 BENCHMARK(BM_DocxPdfExportOnly)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+// --- the file commands ---------------------------------------------------------
+
+jsonkit::Value path_arg(const fs::path& p) { return jsonkit::Value(jsonkit::Object{{"path", p.string()}}); }
+
+// "file.open" and "file.save" of the file in a session, the save over the
+// file itself through the safe save, against the reader and writer alone
+// from bytes to bytes in the same run, and the office suite's conversion.
+void BM_FileOpenSave(benchmark::State& state) {
+    if (!ready(state))
+        return;
+    const fs::path own = scratch() / "commands" / "long.docx";
+    fs::create_directories(own.parent_path());
+    fs::copy_file(fixture().path, own, fs::copy_options::overwrite_existing);
+    double ours = 0, bare = 0;
+    for (auto _ : state) {
+        auto t = Clock::now();
+        scribola_engine::session::Session s(scribola_doc::Document::from_text(""));
+        auto opened = s.run("file.open", path_arg(own));
+        auto saved = s.run("file.save", jsonkit::Value(jsonkit::Object{}));
+        if (!opened || !saved) {
+            state.SkipWithError("file.open or file.save failed");
+            return;
+        }
+        ours += seconds_since(t);
+        state.PauseTiming();
+        t = Clock::now();
+        auto doc = scribola_docx::read::read(fixture().bytes);
+        auto out = scribola_docx::write::write_as(*doc, scribola_docx::Flavor::Document);
+        benchmark::DoNotOptimize(out);
+        bare += seconds_since(t);
+        state.ResumeTiming();
+    }
+    const double n = double(state.iterations());
+    state.counters["read_write_ms"] = bare / n * 1e3;
+    state.counters["over_read_write_pct"] = (ours / bare - 1) * 100;
+    if (soffice_docx().seconds > 0)
+        state.counters["soffice_over_ours"] = soffice_docx().seconds / (ours / n);
+}
+BENCHMARK(BM_FileOpenSave)->Unit(benchmark::kMillisecond)->Iterations(5);
+
+// "file.printPdf" of the whole document against the office suite's PDF conversion.
+void BM_FilePrintPdf(benchmark::State& state) {
+    auto doc = read_fixture(state);
+    if (!doc)
+        return;
+    scribola_engine::session::Session s(std::move(*doc));
+    const fs::path out = scratch() / "printed.pdf";
+    const auto t0 = Clock::now();
+    for (auto _ : state) {
+        auto r = s.run("file.printPdf", path_arg(out));
+        if (!r) {
+            state.SkipWithError(r.error().text().c_str());
+            return;
+        }
+    }
+    const double mean = seconds_since(t0) / double(state.iterations());
+    if (soffice_pdf().seconds > 0)
+        state.counters["soffice_over_ours"] = soffice_pdf().seconds / mean;
+}
+BENCHMARK(BM_FilePrintPdf)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+// The safe save of 100 MB beside `dd conv=fsync` writing the same amount into
+// the same folder: the write, the flush and the rename against the bare
+// write and flush.
+void BM_SafeSave100MB(benchmark::State& state) {
+    const fs::path folder = scratch() / "safe-save";
+    fs::create_directories(folder);
+    const std::string bytes(100u << 20, 'x');
+    double ours = 0, dd = 0;
+    for (auto _ : state) {
+        auto t = Clock::now();
+        if (!scribola_engine::io::safe_save::write((folder / "ours.bin").string(), bytes)) {
+            state.SkipWithError("the safe save failed");
+            return;
+        }
+        ours += seconds_since(t);
+        state.PauseTiming();
+        Ran r = run({"dd", "if=/dev/zero", "of=" + (folder / "dd.bin").string(), "bs=1M", "count=100",
+                     "conv=fsync", "status=none"});
+        if (!r.ok) {
+            state.SkipWithError("dd failed");
+            return;
+        }
+        dd += r.seconds;
+        state.ResumeTiming();
+    }
+    state.SetBytesProcessed(std::int64_t(state.iterations() * bytes.size()));
+    state.counters["dd_ms"] = dd / double(state.iterations()) * 1e3;
+    // Our speed as a share of dd's (1 is as fast).
+    state.counters["speed_of_dd"] = dd / ours;
+}
+BENCHMARK(BM_SafeSave100MB)->Unit(benchmark::kMillisecond)->Iterations(15);
 
 // --- the peers, each as its own row -------------------------------------------
 

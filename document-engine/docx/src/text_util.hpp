@@ -1,6 +1,17 @@
 #pragma once
 // Text helpers shared by the reader and the writer.
+#include <cstddef>
+#include <optional>
 #include <string_view>
+
+namespace scribola_docx::xml {
+// The character of a reference's body ("amp", "#38", "#x26"); none when it
+// names no character XML allows.
+std::optional<char32_t> reference_char(std::string_view body);
+// The ">" that ends a document type declaration whose body starts at
+// `from`, its internal subset and quoted text passed over; npos when none.
+std::size_t doctype_end(std::string_view s, std::size_t from);
+} // namespace scribola_docx::xml
 
 namespace scribola_docx {
 

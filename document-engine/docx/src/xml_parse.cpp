@@ -7,6 +7,7 @@
 #include "core_base/bytes.hpp"
 #include "core_base/text.hpp"
 #include "scribola_docx/xml.hpp"
+#include "text_util.hpp"
 
 namespace scribola_docx::xml {
 
@@ -564,25 +565,8 @@ DocxResult<El> Parser::run() {
             pos_ = close + 2;
         } else if (s_.compare(pos_, 2, "<!") == 0) {
             // A document type declaration, skipped whole with its internal subset.
-            std::size_t i = pos_ + 2;
-            int brackets = 0;
-            char quote = 0;
-            for (; i < s_.size(); ++i) {
-                char c = s_[i];
-                if (quote) {
-                    if (c == quote)
-                        quote = 0;
-                } else if (c == '"' || c == '\'') {
-                    quote = c;
-                } else if (c == '[') {
-                    ++brackets;
-                } else if (c == ']') {
-                    --brackets;
-                } else if (c == '>' && brackets <= 0) {
-                    break;
-                }
-            }
-            if (i >= s_.size())
+            std::size_t i = doctype_end(s_, pos_ + 2);
+            if (i == std::string_view::npos)
                 return core_base::err(malformed("unexpected end of input inside a document type declaration"));
             pos_ = i + 1;
         } else if (s_.compare(pos_, 2, "</") == 0) {
@@ -673,6 +657,33 @@ DocxResult<El> parse_part(std::string_view bytes, std::span<const Namespace> ext
     return p.run();
 }
 } // namespace
+
+std::size_t doctype_end(std::string_view s, std::size_t from) {
+    int brackets = 0;
+    char quote = 0;
+    for (std::size_t i = from; i < s.size(); ++i) {
+        char c = s[i];
+        if (quote) {
+            if (c == quote)
+                quote = 0;
+        } else if (c == '"' || c == '\'') {
+            quote = c;
+        } else if (c == '[') {
+            ++brackets;
+        } else if (c == ']') {
+            --brackets;
+        } else if (c == '>' && brackets <= 0) {
+            return i;
+        }
+    }
+    return std::string_view::npos;
+}
+
+std::optional<char32_t> reference_char(std::string_view body) {
+    if (auto p = predefined(body))
+        return static_cast<char32_t>(*p);
+    return char_ref(body);
+}
 
 DocxResult<El> parse(std::string_view bytes, std::span<const Namespace> extra, bool strict) {
     return parse_part(bytes, extra, strict, {}, nullptr);

@@ -179,6 +179,6 @@ TEST(GuidedError, KeepsTheKindAndExplains) {
     EXPECT_EQ(std::string(g.what()),
               denied.code().message() +
                   ". Scribola can't create files in this folder. Use Save As to save the document "
-                  "in another folder, or allow Scribola to use this folder in System Settings "
-                  "\u203a Privacy & Security \u203a Files and Folders, then save again.");
+                  "in another folder, or change the folder's permissions so that you may create "
+                  "files in it, then save again.");
 }

@@ -1,6 +1,7 @@
 // Cameras from the kernel's video nodes: each one that captures video is
 // named by its card.
 #include "capture/devices.hpp"
+#include "camera_nodes.hpp"
 
 #include <linux/videodev2.h>
 
@@ -59,7 +60,7 @@ std::optional<std::string> capture_card(const std::filesystem::path& node) {
 
 } // namespace
 
-std::vector<std::string> cameras_in(const std::filesystem::path& folder) {
+std::vector<CameraNode> camera_nodes(const std::filesystem::path& folder) {
     std::vector<std::pair<unsigned, std::filesystem::path>> nodes;
     std::error_code ec;
     for (std::filesystem::directory_iterator it(folder, ec), end; !ec && it != end;
@@ -67,14 +68,23 @@ std::vector<std::string> cameras_in(const std::filesystem::path& folder) {
         if (auto n = node_number(it->path().filename().string()))
             nodes.emplace_back(*n, it->path());
     std::sort(nodes.begin(), nodes.end());
-    std::vector<std::string> out;
+    std::vector<CameraNode> out;
     for (const auto& [n, path] : nodes)
         if (auto card = capture_card(path))
-            out.push_back(std::move(*card));
+            out.push_back({std::move(*card), path});
+    return out;
+}
+
+std::vector<std::string> cameras_in(const std::filesystem::path& folder) {
+    std::vector<std::string> out;
+    for (auto& node : camera_nodes(folder))
+        out.push_back(std::move(node.name));
     return out;
 }
 
 std::vector<std::string> cameras() {
+    if (test_camera_spec())
+        return {std::string(kTestCameraName)};
     return cameras_in("/dev");
 }
 

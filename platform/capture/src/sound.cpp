@@ -1,6 +1,7 @@
 // The sound server's devices through its client library, asked once on a
 // main loop of our own that lives only for the question.
 #include "capture/devices.hpp"
+#include "capture/sound.hpp"
 
 #include <pulse/pulseaudio.h>
 
@@ -11,19 +12,16 @@ namespace capture {
 
 namespace {
 
-using Named = std::vector<std::pair<std::string, std::string>>; // name, description
-
 struct Answers {
     int pending = 0; // lists and records not finished yet
     bool failed = false;
     std::string default_sink, default_source;
-    Named sinks, sources;
+    std::vector<SoundDevice> sinks, sources;
 };
 
-std::string description_of(const char* description, const char* name) {
-    if (description && *description)
-        return description;
-    return name ? name : "";
+SoundDevice device_of(const char* name, const char* description, const pa_sample_spec& spec) {
+    const char* shown = description && *description ? description : name;
+    return {name, printable_name(shown ? shown : ""), {spec.rate, spec.channels}};
 }
 
 // True at the end of a list (a negative eol: it failed), which is then done.
@@ -40,7 +38,7 @@ void on_sink(pa_context*, const pa_sink_info* info, int eol, void* data) {
     if (list_ended(eol, a))
         return;
     if (info && info->name)
-        a->sinks.emplace_back(info->name, description_of(info->description, info->name));
+        a->sinks.push_back(device_of(info->name, info->description, info->sample_spec));
 }
 
 void on_source(pa_context*, const pa_source_info* info, int eol, void* data) {
@@ -49,7 +47,7 @@ void on_source(pa_context*, const pa_source_info* info, int eol, void* data) {
         return;
     // A monitor replays what a sink plays: nothing a user speaks into.
     if (info && info->name && info->monitor_of_sink == PA_INVALID_INDEX)
-        a->sources.emplace_back(info->name, description_of(info->description, info->name));
+        a->sources.push_back(device_of(info->name, info->description, info->sample_spec));
 }
 
 void on_server(pa_context*, const pa_server_info* info, void* data) {
@@ -61,18 +59,18 @@ void on_server(pa_context*, const pa_server_info* info, void* data) {
     --a->pending;
 }
 
-std::optional<std::string> described(const Named& devices, const std::string& name) {
-    for (const auto& [n, d] : devices)
-        if (!name.empty() && n == name)
-            return d;
+std::optional<std::size_t> index_of(const std::vector<SoundDevice>& devices, const std::string& id) {
+    for (std::size_t i = 0; i < devices.size(); ++i)
+        if (!id.empty() && devices[i].id == id)
+            return i;
     return std::nullopt;
 }
 
-std::vector<std::string> descriptions(const Named& devices) {
+std::vector<std::string> names_of(const std::vector<SoundDevice>& devices) {
     std::vector<std::string> out;
     out.reserve(devices.size());
     for (const auto& d : devices)
-        out.push_back(d.second);
+        out.push_back(d.name);
     return out;
 }
 
@@ -151,17 +149,45 @@ private:
 
 } // namespace
 
-SoundDevices sound_devices() {
+std::string printable_name(std::string_view name) {
+    std::string out;
+    out.reserve(name.size());
+    for (const char c : name) {
+        const auto u = static_cast<unsigned char>(c);
+        // C0 controls and DEL; bytes of longer UTF-8 sequences stay whole.
+        if (u >= 0x20 && u != 0x7f)
+            out.push_back(c);
+    }
+    return out;
+}
+
+core_base::Result<SoundDeviceList, std::string> sound_device_list() {
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(2);
     Session session;
     Answers a;
-    if (!session.connect(deadline) || !session.ask(a, deadline))
+    if (!session.connect(deadline))
+        return core_base::err(std::string("the sound server cannot be reached"));
+    if (!session.ask(a, deadline))
+        return core_base::err(std::string("the sound server did not list its devices"));
+    SoundDeviceList out;
+    out.default_input = index_of(a.sources, a.default_source);
+    out.default_output = index_of(a.sinks, a.default_sink);
+    out.inputs = std::move(a.sources);
+    out.outputs = std::move(a.sinks);
+    return out;
+}
+
+SoundDevices sound_devices() {
+    auto list = sound_device_list();
+    if (!list)
         return {};
     SoundDevices out;
-    out.inputs = descriptions(a.sources);
-    out.outputs = descriptions(a.sinks);
-    out.default_input = described(a.sources, a.default_source);
-    out.default_output = described(a.sinks, a.default_sink);
+    out.inputs = names_of(list->inputs);
+    out.outputs = names_of(list->outputs);
+    if (list->default_input)
+        out.default_input = list->inputs[*list->default_input].name;
+    if (list->default_output)
+        out.default_output = list->outputs[*list->default_output].name;
     return out;
 }
 

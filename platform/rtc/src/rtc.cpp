@@ -1,7 +1,6 @@
 #include "rtc/rtc.hpp"
 
-// Placeholder until the stack is built in: connections cannot be made and
-// tracks drop what they are given.
+// The names of the interface's values; the stack itself is in connection.cpp.
 namespace rtc {
 
 std::string_view sdp_type_name(SdpType type) {
@@ -44,23 +43,5 @@ template <class T> static const T* field(const StatsEntry& e, std::string_view n
 const double* StatsEntry::number(std::string_view name) const { return field<double>(*this, name); }
 const std::string* StatsEntry::text(std::string_view name) const { return field<std::string>(*this, name); }
 const bool* StatsEntry::flag(std::string_view name) const { return field<bool>(*this, name); }
-
-struct LocalTrack::Impl {
-    Codec codec;
-    bool closed = false;
-};
-
-std::shared_ptr<LocalTrack> LocalTrack::create(Codec codec) {
-    return std::make_shared<LocalTrack>(std::make_unique<Impl>(Impl{codec}));
-}
-LocalTrack::LocalTrack(std::unique_ptr<Impl> impl) : impl_(std::move(impl)) {}
-LocalTrack::~LocalTrack() = default;
-Codec LocalTrack::codec() const { return impl_->codec; }
-bool LocalTrack::write_sample(std::span<const std::uint8_t>, std::chrono::microseconds) { return !impl_->closed; }
-void LocalTrack::close() { impl_->closed = true; }
-
-core_base::Result<std::shared_ptr<PeerConnection>, std::string> PeerConnection::create(const Config&) {
-    return core_base::err(std::string("WebRTC is not built in"));
-}
 
 } // namespace rtc

@@ -23,31 +23,6 @@ namespace {
 
 using namespace real_window;
 
-// A plain window over the whole display with the keyboard focus, so that
-// the program's window is not the active one.
-struct CoverWindow {
-    Display* x = nullptr;
-    ::Window window = 0;
-    explicit CoverWindow(const VirtualDisplay& d) {
-        x = XOpenDisplay(d.name.c_str());
-        if (!x)
-            return;
-        XSetErrorHandler([](Display*, XErrorEvent*) { return 0; });
-        window = XCreateSimpleWindow(x, DefaultRootWindow(x), 0, 0, 1280, 800, 0, 0, 0xFFFFFF);
-        XMapRaised(x, window);
-        XSync(x, False);
-        XSetInputFocus(x, window, RevertToParent, CurrentTime);
-        XSync(x, False);
-        std::this_thread::sleep_for(500ms);
-    }
-    ~CoverWindow() {
-        if (!x)
-            return;
-        XDestroyWindow(x, window);
-        XCloseDisplay(x);
-    }
-};
-
 // Petr's message in the thread, mentioning the account: the server stores
 // it, lists it in the account's activity and announces it as alerting.
 std::int64_t mention(test_team::TeamServer& server, std::int64_t petr, std::int64_t thread,

@@ -226,6 +226,31 @@ struct SignedInProgram {
     }
 };
 
+// A plain window over the whole display with the keyboard focus, so that
+// the program's window is not the active one.
+struct CoverWindow {
+    Display* x = nullptr;
+    ::Window window = 0;
+    explicit CoverWindow(const VirtualDisplay& d) {
+        x = XOpenDisplay(d.name.c_str());
+        if (!x)
+            return;
+        XSetErrorHandler([](Display*, XErrorEvent*) { return 0; });
+        window = XCreateSimpleWindow(x, DefaultRootWindow(x), 0, 0, 1280, 800, 0, 0, 0xFFFFFF);
+        XMapRaised(x, window);
+        XSync(x, False);
+        XSetInputFocus(x, window, RevertToParent, CurrentTime);
+        XSync(x, False);
+        std::this_thread::sleep_for(500ms);
+    }
+    ~CoverWindow() {
+        if (!x)
+            return;
+        XDestroyWindow(x, window);
+        XCloseDisplay(x);
+    }
+};
+
 // Waits up to 5 s for the server to be asked at `path`, and half a second
 // more for the window to show what came back.
 inline void await_answer(const test_team::TeamServer& server, const std::string& path) {

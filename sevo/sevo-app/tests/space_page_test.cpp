@@ -11,7 +11,7 @@
 #include "sevo_app/ui/channel/space_lists.hpp"
 #include "sevo_app/ui/channel/space_page.hpp"
 #include "sevo_app/ui/hry/games.hpp"
-#include "sevo_app/ui/incall/tones.hpp"
+#include "sevo_app/call/tones.hpp"
 #include "sevo_app/ui/rail/rail.hpp"
 
 #include <cmath>

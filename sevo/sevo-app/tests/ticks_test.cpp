@@ -14,15 +14,20 @@ using namespace main_window_harness;
 using namespace sevo_app::ui;
 using held_lock::HeldLock;
 
-// The running call as the call hooks tell it; `id` nothing when none runs.
+// The running call as the main entity keeps it, without a worker:
+// `run(n)` makes start number n the running one, `end()` leaves none.
 struct CallStandIn {
-    std::optional<std::int64_t> id;
-    CallStandIn() {
-        incall::CallHooks hooks;
-        hooks.call_id = [this](Sevo&) { return id; };
-        incall::set_call_hooks(hooks);
+    Offline& o;
+    explicit CallStandIn(Offline& window) : o(window) {}
+    void run(std::uint64_t generation) {
+        o.edit([&](Sevo& s, gui::Context<Sevo>&) {
+            s.calling.call.emplace();
+            s.calling.generation = generation;
+        });
     }
-    ~CallStandIn() { incall::set_call_hooks({}); }
+    void end() {
+        o.edit([](Sevo& s, gui::Context<Sevo>&) { s.calling.call.reset(); });
+    }
 };
 
 std::size_t notifies_during(Offline& o, const std::function<void()>& step) {
@@ -34,8 +39,8 @@ std::size_t notifies_during(Offline& o, const std::function<void()>& step) {
 
 TEST(CallTick, DropsOldReactionsAndTheNoticeAtItsDeadlineWhileItsCallRuns) {
     Offline o;
-    CallStandIn call;
-    call.id = 7;
+    CallStandIn call(o);
+    call.run(7);
     const auto start = o.t.app().now();
     o.edit([&](Sevo& s, gui::Context<Sevo>& cx) {
         s.view_state.call_reactions = {{"👍", start - 1500ms}, {"❤️", start}};
@@ -65,7 +70,7 @@ TEST(CallTick, DropsOldReactionsAndTheNoticeAtItsDeadlineWhileItsCallRuns) {
     // Another call takes over within the second: the first call's tick ends
     // at its next step and leaves the state alone; the new call's own tick
     // then runs.
-    call.id = 8;
+    call.run(8);
     o.edit([&](Sevo& s, gui::Context<Sevo>&) {
         s.view_state.call_reactions = {{"😮", o.t.app().now() - 10s}};
     });
@@ -74,7 +79,7 @@ TEST(CallTick, DropsOldReactionsAndTheNoticeAtItsDeadlineWhileItsCallRuns) {
     o.edit([&](Sevo& s, gui::Context<Sevo>& cx) { s.start_call_tick(8, cx); });
     o.t.advance_clock(1s);
     EXPECT_TRUE(reactions().empty());
-    call.id.reset(); // the call ended
+    call.end(); // the call ended
     EXPECT_EQ(notifies_during(o, [&] { o.t.advance_clock(3s); }), 0u);
 }
 

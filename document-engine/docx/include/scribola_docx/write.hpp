@@ -1,6 +1,7 @@
 #pragma once
 // The Word document writer: a `Document` into the bytes of a Word package.
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -23,3 +24,13 @@ std::string_view media_content_type(std::string_view file_name);
 std::optional<std::string_view> rtl_lang_tag(std::string_view text);
 
 } // namespace scribola_docx::write
+
+namespace scribola_docx {
+
+// The document saved with a password to open: the package of the flavour,
+// Agile-encrypted with the engine's spin count of 100,000. The plaintext
+// package is wiped before this returns.
+DocxResult<std::string> write_with_password(const scribola_doc::Document& doc, Flavor flavor,
+                                            std::string_view password);
+
+} // namespace scribola_docx

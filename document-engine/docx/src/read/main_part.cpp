@@ -5,6 +5,7 @@
 #include "core_base/text.hpp"
 #include "core_telemetry/log.hpp"
 #include "read/story.hpp"
+#include "scribola_docx/crypt.hpp"
 #include "scribola_docx/helpers.hpp"
 #include "scribola_docx/read.hpp"
 
@@ -51,8 +52,9 @@ void settle_move_names(ReadCtx& ctx) {
 } // namespace
 
 DocxResult<scribola_doc::Document> read(std::string_view bytes) {
-    // Encrypted packages (a compound file) come with the encryption layer; such
-    // bytes fail here as what they are not: a zip package.
+    // An encrypted package asks for its password rather than failing as a zip.
+    if (crypt::is_encrypted(bytes))
+        return read_with_password(bytes, std::nullopt);
     SEVO_TRY(package::Package pkg, package::open_zip(bytes));
     return read_main_part(pkg);
 }

@@ -21,6 +21,11 @@
 #include "scribola_engine/services.hpp"
 #include "jsonkit/value.hpp"
 
+namespace scribola_engine::recovery {
+struct RecoveryLink;
+struct RecoveryDocument;
+}
+
 namespace scribola_engine::session {
 
 using scribola_doc::Document;
@@ -341,6 +346,14 @@ public:
     std::string citation_style = "APA";
     std::optional<std::string> user_dictionary_dir;
     std::optional<std::vector<std::uint8_t>> file_bytes;
+    // The language tag saved for future blank documents.
+    std::optional<std::string> default_language;
+    // Print Markup: exports, prints and copies show tracked changes and comments.
+    bool print_markup = false;
+    // The view zoom follows the window size (the whole-page and page-width fits).
+    bool zoom_follows_window = false;
+    // The host's recovery worker, when the host attached one.
+    std::shared_ptr<recovery::RecoveryLink> recovery_link;
 
     // ---- settings and host-side state ----
     ViewState view;
@@ -397,6 +410,13 @@ public:
 
     // ---- dispatch ----
     cmd::CmdResult run(std::string_view id, const jsonkit::Value& args);
+
+    // ---- recovery (file/recovery.cpp) ----
+    // The copies the recovery worker last reported; none without a link.
+    std::vector<recovery::RecoveryDocument> recovery_documents() const;
+    // Has the worker discard the current document's own copy before the
+    // document gets a password (a copy is never kept of a protected one).
+    core_base::Result<void, cmd::CmdError> release_recovery_copy();
 
     // ---- undo ----
     bool checkpoint(std::string_view label);

@@ -4,6 +4,7 @@
 #include "autocorrect/handlers.hpp"
 #include "clipboard/handlers.hpp"
 #include "fields/handlers.hpp"
+#include "file/handlers.hpp"
 #include "formatting/handlers.hpp"
 #include "links/handlers.hpp"
 #include "objects/handlers.hpp"
@@ -11,6 +12,8 @@
 #include "references/handlers.hpp"
 #include "runtime/handlers.hpp"
 #include "scribola_engine/cmd.hpp"
+#include "scribola_engine/print.hpp"
+#include "scribola_engine/recovery.hpp"
 #include "selection/handlers.hpp"
 #include "styles/handlers.hpp"
 #include "tables/handlers.hpp"
@@ -1615,16 +1618,16 @@ constexpr CommandSpec COMMANDS[] = {
      .params =
          R"~({"name": string (document name; its extension is kept, so the name may be given )~"
          R"~(with or without it)})~",
-     .available = checks::always_available, .run = handlers::pending, .changes_document = false},
+     .available = checks::always_available, .run = file::rename, .changes_document = false},
     {.id = "file.new", .label = "New", .location = "File", .shortcut = "Mod+N",
      .params = R"~({"template"?: "blank|sample|letter|resume|report"})~",
-     .available = checks::always_available, .run = handlers::pending, .changes_document = false},
+     .available = checks::always_available, .run = file::new_document, .changes_document = false},
     {.id = "file.open", .label = "Open", .location = "File",
      .shortcut = "Mod+O / Mod+F12 / Mod+Alt+F2",
      .params =
          R"~({"path": string, "data"?: base64 (the file's bytes; `path` then only names it), )~"
          R"~("password"?: string (for a password-protected Word document)})~",
-     .available = checks::always_available, .run = handlers::pending, .changes_document = false},
+     .available = checks::always_available, .run = file::open, .changes_document = false},
     {.id = "file.save", .label = "Save", .location = "File",
      .shortcut = "Mod+S / Shift+F12 / Alt+Shift+F2",
      .params =
@@ -1633,36 +1636,36 @@ constexpr CommandSpec COMMANDS[] = {
          R"~(or text copy: comments shown; default file.printMarkup), "format"?: "wordml2003" )~"
          R"~((an .xml file as a Word 2003 XML Document) | "flatopc" (as a Word XML Document, )~"
          R"~(the default; saving over a Word 2003 XML file keeps that format)})~",
-     .available = checks::always_available, .run = handlers::pending, .changes_document = false},
+     .available = checks::always_available, .run = file::save, .changes_document = false},
     {.id = "file.saveAs", .label = "Save As", .location = "File", .shortcut = "F12 / Mod+Shift+S",
      .params =
          R"~({"path": string, "password"?: string, "markup"?: bool, "format"?: string (as )~"
          R"~(file.save)})~",
-     .available = checks::always_available, .run = handlers::pending, .changes_document = false},
+     .available = checks::always_available, .run = file::save_as, .changes_document = false},
     {.id = "file.encrypt", .label = "Encrypt with Password",
      .location = "File › Info › Protect Document", .shortcut = "",
      .params =
          R"~({"password": string (Word documents are saved encrypted with it) | null or "" )~"
          R"~((saved unencrypted)})~",
-     .available = checks::always_available, .run = handlers::pending, .changes_document = false},
+     .available = checks::always_available, .run = file::encrypt, .changes_document = false},
     {.id = "file.exportPdf", .label = "Export PDF", .location = "File › Export", .shortcut = "",
      .params =
          R"~({"path": string, "markup"?: bool (Print Markup: tracked changes marked up and )~"
          R"~(each page scaled down beside the comments in balloons; default file.printMarkup)})~",
-     .available = checks::always_available, .run = handlers::pending, .changes_document = false},
+     .available = checks::always_available, .run = file::export_pdf, .changes_document = false},
     {.id = "file.exportPng", .label = "Export Page as PNG", .location = "File › Export",
      .shortcut = "",
      .params =
          R"~({"path": string, "page"?: n (1-based), "scale"?: px per pt, "markup"?: bool (the )~"
          R"~(page with its comments in balloons beside it; default file.printMarkup)})~",
-     .available = checks::always_available, .run = handlers::pending, .changes_document = false},
+     .available = checks::always_available, .run = file::export_png, .changes_document = false},
     {.id = "file.printMarkup", .label = "Print Markup", .location = "File › Print",
      .shortcut = "",
      .params =
          R"~({"value"?: bool (omit to toggle)} — PDFs, prints and copies show comments )~"
          R"~((balloons beside each page; a list at the end of HTML, Markdown and text) and )~"
          R"~(tracked changes)~",
-     .available = checks::always_available, .run = handlers::pending, .changes_document = false},
+     .available = checks::always_available, .run = file::print_markup, .changes_document = false},
     {.id = "file.printPdf", .label = "Print to PDF", .location = "File › Print", .shortcut = "",
      .params =
          R"~({"path": string, "range"?: "all" | "current" | "selection" (the pages the )~"
@@ -1670,16 +1673,16 @@ constexpr CommandSpec COMMANDS[] = {
          R"~("all" | "odd" | "even", "copies"?: 1-999, "collate"?: bool (default true), )~"
          R"~("paper"?: "none" | "Letter" | "Legal" | "A4" | … (a Layout › Size name: scale )~"
          R"~(every page to this paper, centred; the document keeps its size)})~",
-     .available = checks::always_available, .run = handlers::pending, .changes_document = false},
+     .available = checks::always_available, .run = print::print_pdf_command, .changes_document = false},
     {.id = "file.print", .label = "Print", .location = "File",
      .shortcut = "Mod+P / Mod+Shift+F12 / Mod+F2 / Mod+Alt+I", .params = "{}",
-     .available = checks::always_available, .run = handlers::pending, .changes_document = false},
+     .available = checks::always_available, .run = file::print, .changes_document = false},
     {.id = "file.close", .label = "Close", .location = "File", .shortcut = "Mod+W / Mod+F4",
      .params =
          R"~({"force"?: bool (desktop app's control channel and MCP bridge only: without it a )~"
          R"~(document with unsaved changes is an error and stays open; with it the changes are )~"
          R"~(discarded. Headless sessions never ask)})~",
-     .available = checks::always_available, .run = handlers::pending, .changes_document = false},
+     .available = checks::always_available, .run = file::close, .changes_document = false},
     {.id = "file.properties", .label = "Properties", .location = "File › Info", .shortcut = "",
      .params =
          R"~({"title"?, "subject"?, "author"?, "keywords"?, "comments"?, "category"?, )~"
@@ -1689,7 +1692,7 @@ constexpr CommandSpec COMMANDS[] = {
      .available = checks::always_available, .run = handlers::pending, .changes_document = false},
     {.id = "file.setAuthor", .label = "User Name", .location = "File › Options › General",
      .shortcut = "", .params = R"~({"name": string (author of new tracked changes and comments)})~",
-     .available = checks::always_available, .run = handlers::pending, .changes_document = false},
+     .available = checks::always_available, .run = file::set_author, .changes_document = false},
     {.id = "file.privacyOptions", .label = "Privacy Options",
      .location = "File › Options › Save", .shortcut = "",
      .params =
@@ -2614,7 +2617,7 @@ constexpr CommandSpec COMMANDS[] = {
          R"~({"restore"?: recoveryId, "discard"?: recoveryId, "refresh"?: true}; desktop only; )~"
          R"~(returns {enabled,busy,documents,error}; restore loads asynchronously without a )~"
          R"~(file path)~",
-     .available = checks::always_available, .run = handlers::pending, .changes_document = false},
+     .available = checks::always_available, .run = recovery::recover, .changes_document = false},
     {.id = "file.newFromTemplate", .label = "New from Template", .location = "File › New",
      .shortcut = "",
      .params =

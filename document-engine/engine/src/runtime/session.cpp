@@ -27,6 +27,9 @@ Secret& Secret::operator=(const Secret& o) {
 }
 
 void Secret::wipe() {
+    // The whole buffer, also what lies beyond the text's length from an
+    // earlier, longer value.
+    s_.resize(s_.capacity());
     volatile char* p = s_.data();
     for (std::size_t i = 0; i < s_.size(); ++i)
         p[i] = 0;

@@ -1,6 +1,8 @@
 #include "capture_testing/sound_server.hpp"
 
 #include <chrono>
+#include <algorithm>
+#include <cmath>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
@@ -88,6 +90,79 @@ std::pair<std::string, bool> SoundServer::pactl(const std::string& args) {
     for (std::size_t n; (n = std::fread(buf, 1, sizeof buf, p)) > 0;)
         out.append(buf, n);
     return {out, ::pclose(p) == 0};
+}
+
+bool SoundServer::unplug(const std::string& device) {
+    const auto [modules, ok] = pactl("list short modules");
+    if (!ok)
+        return false;
+    for (std::size_t at = 0; at < modules.size();) {
+        const auto end = std::min(modules.find('\n', at), modules.size());
+        const auto line = modules.substr(at, end - at);
+        if (line.find("_name=" + device + " ") != std::string::npos ||
+            line.find("_name=" + device + "\t") != std::string::npos || line.ends_with("_name=" + device))
+            return pactl("unload-module " + line.substr(0, line.find('\t'))).second;
+        at = end + 1;
+    }
+    return false;
+}
+
+std::vector<std::int16_t> parec(const std::string& source, double seconds) {
+    // parec loses what it holds when it is stopped by a signal: it is let
+    // write the samples wanted, and ends on the closed pipe after them.
+    const auto bytes = 2 * std::size_t(seconds * 48000);
+    const std::string command = "timeout " + std::to_string(seconds + 10) + " sh -c \"parec -d '" + source +
+                                "' --raw --format=s16le --rate=48000 --channels=1 --latency-msec=10 2>/dev/null"
+                                " | head -c " + std::to_string(bytes) + "\"";
+    std::vector<std::int16_t> out;
+    FILE* p = ::popen(command.c_str(), "r");
+    if (!p)
+        return out;
+    std::int16_t buf[4096];
+    for (std::size_t n; (n = std::fread(buf, sizeof buf[0], 4096, p)) > 0;)
+        out.insert(out.end(), buf, buf + n);
+    ::pclose(p);
+    return out;
+}
+
+// Goertzel's filter at each candidate: a few million steps for a second.
+Peak peak_frequency(std::span<const std::int16_t> samples, std::uint32_t rate) {
+    Peak best;
+    if (samples.empty() || rate == 0)
+        return best;
+    double total = 0;
+    for (const auto s : samples)
+        total += double(s) * s;
+    double best_power = -1;
+    const double n = double(samples.size());
+    for (double f = 100; f <= 4000; f += 2) {
+        const double w = 2 * M_PI * f / rate;
+        const double c = 2 * std::cos(w);
+        double s1 = 0, s2 = 0;
+        for (const auto x : samples) {
+            const double s0 = x + c * s1 - s2;
+            s2 = s1;
+            s1 = s0;
+        }
+        const double power = s1 * s1 + s2 * s2 - c * s1 * s2;
+        if (power > best_power) {
+            best_power = power;
+            best.hz = f;
+        }
+    }
+    // A pure tone of amplitude A gives (A n / 2)^2 at its frequency and a
+    // mean power of A^2 / 2 per sample.
+    best.share = total > 0 ? best_power / (n * total / 2) : 0;
+    return best;
+}
+
+double loudness(std::span<const std::int16_t> samples) {
+    if (samples.empty())
+        return 0;
+    double sum = 0;
+    for (const auto s : samples)
+        sum += (double(s) / 32768) * (double(s) / 32768);
+    return std::sqrt(sum / double(samples.size()));
 }
 
 } // namespace capture_testing

@@ -124,6 +124,8 @@ class PeerConnection {
 public:
     struct Config {
         std::vector<IceServer> ice_servers;
+        // Only relayed candidates are used (no host or reflexive paths).
+        bool relay_only = false;
     };
     struct Handlers {
         // A local candidate, or nothing once gathering has ended.

@@ -4,6 +4,7 @@
 #include "core_base/result.hpp"
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <span>
@@ -32,16 +33,29 @@ struct Effect {
 };
 
 // The person-matting network, loaded once; copies share the loaded plan.
+// `mask` may run on several threads at once on the same model.
 class Model {
 public:
+    using MaskResult = core_base::Result<std::vector<float>, std::string>;
+    using MaskFunction = std::function<MaskResult(std::span<const std::uint8_t> rgb, unsigned width, unsigned height)>;
+
+    // The embedded network, ready to run; an error text ("model pozadí: …")
+    // when the inference engine refuses it.
     static core_base::Result<Model, std::string> load();
+    // A model whose masks come from the given function instead of the
+    // network (for tests of what the masks are used for).
+    static Model from_function(MaskFunction masks);
     // The process's model: nothing while it loads (the first ask starts the
     // loader thread "sevo-fx-model"), after a failed load, or when the
     // thread could not start.
     static std::optional<Model> shared();
     // 256 × 144 person weights (row-major) for a packed RGB frame.
-    core_base::Result<std::vector<float>, std::string> mask(std::span<const std::uint8_t> rgb, unsigned width,
-                                                            unsigned height) const;
+    MaskResult mask(std::span<const std::uint8_t> rgb, unsigned width, unsigned height) const;
+
+    // The width and height of the grid the masks are given on.
+    static constexpr unsigned MASK_WIDTH = 256, MASK_HEIGHT = 144;
+    // The network's licence text, embedded beside it.
+    static std::string_view licence();
 
     struct Plan;
 

@@ -8,6 +8,7 @@
 
 #include <gui/animation.hpp>
 
+#include <algorithm>
 #include <array>
 #include <chrono>
 #include <string_view>
@@ -72,6 +73,10 @@ std::vector<gui::AnyElement> emoji_buttons(const EmojiClick& click) {
         out.push_back(emoji_button(gui::ElementId("compose-emoji", std::int64_t(i)), 32,
                                    std::string(ui::chat::REACTION_EMOJI[i]), click));
     return out;
+}
+
+bool is_quick_reaction(std::string_view text) {
+    return std::find(CALL_REACTIONS.begin(), CALL_REACTIONS.end(), text) != CALL_REACTIONS.end();
 }
 
 std::vector<gui::AnyElement> reaction_buttons(const EmojiClick& click) {

@@ -9,6 +9,7 @@
 #include <gui/text_element.hpp>
 
 #include <array>
+#include <utility>
 
 namespace sevo_app::ui::chat::seams {
 
@@ -33,6 +34,14 @@ void show_prejoin(Sevo&, Prejoin p) {
 
 const std::optional<Prejoin>& last_prejoin() {
     return prejoin_record();
+}
+
+std::optional<Prejoin> take_prejoin() {
+    return std::exchange(prejoin_record(), std::nullopt);
+}
+
+void clear_prejoin() {
+    prejoin_record().reset();
 }
 
 void open_call_link(Sevo&, const std::string& url, gui::App& app) {

@@ -27,6 +27,10 @@ struct Prejoin {
 void show_prejoin(Sevo& s, Prejoin p); // replaced at merge
 // What the last `show_prejoin` was given, until the screen exists.
 const std::optional<Prejoin>& last_prejoin();
+// The waiting record handed over (the join) or dropped (a call started
+// another way).
+std::optional<Prejoin> take_prejoin();
+void clear_prejoin();
 // An address from a message: a call or meeting link of the server opens the
 // pre-join screen; every other address goes to the checked opener.
 void open_call_link(Sevo& s, const std::string& url, gui::App& app); // replaced at merge

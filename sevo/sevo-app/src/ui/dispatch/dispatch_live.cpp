@@ -477,7 +477,7 @@ void Sevo::ring(const net::live::CallRinging& e, gui::Context<Sevo>& cx) {
     // The call the user is in already rings no more.
     if (const auto& hooks = incall::call_hooks(); hooks.call_id && hooks.call_id(*this) == e.call)
         return;
-    pumps.ringing = RingingCall{e.from.name, e.kind, e.call, e.thread};
+    pumps.ringing = RingingCall{e.from.name, e.kind, e.call, e.thread, e.url};
     if (!window_sync.window_active) {
         if (auto* centre = macos::notification_center()) {
             macos::fill_call_response_slot(session.call_actions_tx);

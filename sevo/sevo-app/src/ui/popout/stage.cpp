@@ -5,6 +5,7 @@
 #include "sevo_app/ui/popout/popout.hpp"
 
 #include "../channel/seams.hpp"
+#include "../stage/stage_view.hpp"
 #include "sevo_app/ui/incall/ringing.hpp"
 #include "sevo_app/ui/shared/style.hpp"
 #include "sevo_app/ui/state/sevo.hpp"
@@ -31,6 +32,8 @@ gui::AnyElement Stage::render(gui::Window& window, gui::Context<Stage>& cx) {
                     .text_size(s(14));
     // The main entity gone: an empty white page.
     auto call = root.update(cx.app, [&](Sevo& sv, gui::Context<Sevo>& scx) {
+        if (auto stage = stage::render_stage(sv, scx))
+            return stage;
         return channel::seams::render_call(sv, window, scx);
     });
     if (call && *call)
@@ -91,6 +94,8 @@ namespace sevo_app::ui {
 void Sevo::open_stage_window(gui::Context<Sevo>& cx) {
     const auto& hooks = incall::call_hooks();
     if (!popout::drop_stage_window(*this, cx) && hooks.media && hooks.media(*this)) {
+        // The stage goes to its own window, not to the main one's full screen.
+        nav.fullscreen_stage = false;
         const popout::StageRequest request{cx.weak_entity(),
                                            popout::centred_on_display(cx.app, {960, 640})};
         cx.app.defer([request](gui::App& app) { popout::open_stage(request, app); });

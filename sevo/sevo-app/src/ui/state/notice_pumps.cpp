@@ -7,6 +7,7 @@
 #include "sevo_app/macos/notices.hpp"
 #include "sevo_app/ui/window/front.hpp"
 #include "sevo_app/ui/state/pump_updater.hpp"
+#include "sevo_app/ui/incall/call.hpp"
 #include "sevo_app/ui/incall/ringing.hpp"
 
 #include <algorithm>
@@ -65,18 +66,7 @@ std::uint64_t begin_run(DeviceRun<Item, Message>& record,
     return record.run;
 }
 
-// Set once by the call engine at start, read on the UI thread.
-incall::CallHooks g_call_hooks;
-
 } // namespace
-
-void incall::set_call_hooks(CallHooks hooks) {
-    g_call_hooks = std::move(hooks);
-}
-
-const incall::CallHooks& incall::call_hooks() {
-    return g_call_hooks;
-}
 
 void Sevo::start_notice_pumps(gui::Context<Sevo>& cx) {
     session.call_actions_tx = core_base::Channel<macos::CallResponse>::unbounded();
@@ -154,11 +144,12 @@ void Sevo::open_meeting(std::int64_t meeting, gui::Context<Sevo>& cx) {
 void Sevo::accept_ringing(bool camera, gui::Context<Sevo>& cx) {
     if (!pumps.ringing)
         return;
-    const RingingCall call = *std::exchange(pumps.ringing, std::nullopt);
-    macos::withdraw_notifications(call.call);
+    const RingingCall call = *pumps.ringing;
+    incall::stop_ringing(*this);
+    save_draft(cx.app);
+    queue(net::Request::LoadThread{call.conversation});
     if (const auto& answer = incall::call_hooks().answer)
         answer(*this, call, camera, cx);
-    queue(net::Request::LoadThread{call.conversation});
     cx.notify();
 }
 

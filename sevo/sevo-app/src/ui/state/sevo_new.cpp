@@ -302,9 +302,8 @@ void calendar_tick(Sevo& s, gui::Context<Sevo>& cx) {
 
 // One step of a call's tick: false once the call it was started for is no
 // longer the running one. Reactions float for 3 s; the notice keeps its deadline.
-bool call_tick(Sevo& s, std::int64_t call, gui::Instant now) {
-    const auto& hooks = incall::call_hooks();
-    if (!hooks.call_id || hooks.call_id(s) != std::optional<std::int64_t>(call))
+bool call_tick(Sevo& s, std::uint64_t generation, gui::Instant now) {
+    if (!s.calling.call || s.calling.generation != generation)
         return false;
     std::erase_if(s.view_state.call_reactions,
                   [&](const std::pair<std::string, gui::Instant>& r) { return now - r.second >= 3s; });
@@ -364,10 +363,10 @@ void Sevo::read_sync(gui::Context<Sevo>& cx) {
         });
 }
 
-void Sevo::start_call_tick(std::int64_t call, gui::Context<Sevo>& cx) {
+void Sevo::start_call_tick(std::uint64_t generation, gui::Context<Sevo>& cx) {
     struct Step {
         gui::WeakEntity<Sevo> self;
-        std::int64_t call;
+        std::uint64_t call;
         void operator()(gui::App& app) const {
             (void)self.update(app, [&](Sevo& s, gui::Context<Sevo>& c) {
                 if (!call_tick(s, call, app.now()))
@@ -378,7 +377,7 @@ void Sevo::start_call_tick(std::int64_t call, gui::Context<Sevo>& cx) {
         }
     };
     // A newer call's tick takes the slot: the older one would stop anyway.
-    timers.call_task = cx.app.timer(1s, Step{cx.weak_entity(), call});
+    timers.call_task = cx.app.timer(1s, Step{cx.weak_entity(), generation});
 }
 
 void Sevo::wake_typing_sweep(gui::Context<Sevo>& cx) {

@@ -7,6 +7,7 @@
 #include "sevo_app/hlaseni/dialog.hpp"
 #include "sevo_app/ui/state/composer_steps.hpp"
 #include "sevo_app/ui/home/actions.hpp"
+#include "sevo_app/ui/incall/call.hpp"
 #include "sevo_app/ui/incall/ringing.hpp"
 #include "sevo_app/ui/settings/devices.hpp"
 #include "sevo_app/ui/settings/settings.hpp"
@@ -96,16 +97,9 @@ template <int Step> void viewer_step(Sevo& s, gui::Window&, gui::Context<Sevo>& 
 
 // A media switch of the running call: the switch flips first and the
 // worker gets its new value, so both always agree.
-template <std::uint8_t Command, bool incall::CallMedia::*Flag>
-void call_switch(Sevo& s, gui::Window&, gui::Context<Sevo>& cx) {
-    const auto& hooks = incall::call_hooks();
-    incall::CallMedia* media = hooks.media ? hooks.media(s) : nullptr;
-    if (!media)
-        return;
-    media->*Flag = !(media->*Flag);
-    if (hooks.command)
-        hooks.command(s, Command, media->*Flag);
-    cx.notify();
+template <std::uint8_t Command> void call_switch(Sevo& s, gui::Window&, gui::Context<Sevo>& cx) {
+    if (incall::flip_switch(s, Command))
+        cx.notify();
 }
 
 void call_leave(Sevo& s, gui::Window& window, gui::Context<Sevo>& cx) {
@@ -333,10 +327,10 @@ gui::Div& with_root_actions(gui::Div& root, const gui::WeakEntity<Sevo>& weak) {
     listen<FocusFinder>(root, weak, [](Sevo& s, gui::Window& w, gui::Context<Sevo>& cx) {
         s.focus_finder(w, cx.app);
     });
-    listen<CallMute>(root, weak, &call_switch<0, &incall::CallMedia::microphone_muted>);
-    listen<CallCamera>(root, weak, &call_switch<1, &incall::CallMedia::camera_off>);
-    listen<CallShare>(root, weak, &call_switch<2, &incall::CallMedia::sharing>);
-    listen<CallHand>(root, weak, &call_switch<3, &incall::CallMedia::hand>);
+    listen<CallMute>(root, weak, &call_switch<0>);
+    listen<CallCamera>(root, weak, &call_switch<1>);
+    listen<CallShare>(root, weak, &call_switch<2>);
+    listen<CallHand>(root, weak, &call_switch<3>);
     listen<CallLeave>(root, weak, &call_leave);
     attach_listener<ViewerNext>(root, weak);
     attach_listener<ViewerPrev>(root, weak);

@@ -7,9 +7,12 @@
 
 #include <atomic>
 #include <chrono>
+#include <cstddef>
 #include <cstdint>
+#include <deque>
 #include <functional>
 #include <memory>
+#include <mutex>
 #include <span>
 #include <string>
 #include <thread>
@@ -122,5 +125,58 @@ void decode_video(std::shared_ptr<rtc::RemoteTrack> track, EventSender events, s
 
 // Warnings of the media threads (target sevo_app::call::media).
 void warn(std::string_view text);
+
+// The speaker the output threads open: the saved one when an output of that
+// name exists, else the sound server's default output.
+struct SpeakerPick {
+    enum class How : std::uint8_t { Saved, Default, None };
+    How how = How::None;
+    std::string id;   // the sound server's name of the device
+    std::string name; // its name as the user sees it
+    std::uint32_t rate = 0;
+    std::uint16_t channels = 0;
+};
+SpeakerPick speaker_device();
+
+inline constexpr std::size_t MIC_BLOCK_CAPACITY = 8;
+inline constexpr std::size_t SPEAKER_BLOCK_CAPACITY = 16;
+inline constexpr std::size_t kBlockSamples = 960; // 20 ms at 48 kHz
+
+// The microphone's data path, on the device's real-time thread: interleaved
+// float frames at the device rate, mixed to mono, become 960-sample 48 kHz
+// blocks offered to `out` without waiting (dropped when it is full).
+class MicBlocks {
+public:
+    MicBlocks(std::shared_ptr<Blocks> out, std::uint32_t rate);
+    void feed(std::span<const float> samples, std::uint16_t channels);
+
+private:
+    std::shared_ptr<Blocks> out_;
+    std::uint32_t rate_;
+    std::size_t device_block_;
+    SampleBlock pending_;    // at the device rate
+    SampleBlock resampled_;  // at 48 kHz, less than a block left between feeds
+};
+
+// One call output's queue at the speaker's rate: filled by "sevo-speaker",
+// drained by the playback callback, never more than half a second behind.
+class SpeakerQueue {
+public:
+    explicit SpeakerQueue(std::uint32_t rate) : rate_(rate) {}
+    // A 48 kHz block, converted to the speaker's rate.
+    void push(const SampleBlock& block);
+    // Each frame of `channels` samples gets the next sample, silence once
+    // the queue is empty.
+    void fill(std::span<float> samples, std::uint16_t channels);
+    std::size_t size() const;
+
+private:
+    std::uint32_t rate_;
+    mutable std::mutex mu_;
+    std::deque<std::int16_t> samples_;
+};
+
+// Plays the tone once for its length, then stops it; errors go unheard.
+void tone_thread(ToneKind kind);
 
 } // namespace sevo_app::call::media

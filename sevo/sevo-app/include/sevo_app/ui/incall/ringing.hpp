@@ -1,21 +1,13 @@
 #pragma once
-// The call engine's side of the main window. Running a call is the call
-// engine's; the main window reaches it through these hooks, set by whoever
-// runs calls. Without them there is never a running call, and answering the
-// ringing call only ends the ring and opens the call's thread.
+// The views' way to the running call. The views, the keys and the
+// notification answers reach the call only through these hooks; by default
+// they drive the call of the main entity (`start_call` and its kin). Tests
+// may put stand-ins in their place.
 #include "sevo_app/ui/state/sevo.hpp"
 
 #include <functional>
 
 namespace sevo_app::ui::incall {
-
-// The local media switches of the running call.
-struct CallMedia {
-    bool microphone_muted = false;
-    bool camera_off = false;
-    bool sharing = false;
-    bool hand = false;
-};
 
 struct CallHooks {
     // The running call's switches; nothing when no call runs.
@@ -34,7 +26,10 @@ struct CallHooks {
     // The server's id of the running call; nothing when no call runs.
     std::function<std::optional<std::int64_t>(Sevo&)> call_id;
 };
-void set_call_hooks(CallHooks hooks); // replaced at merge
-const CallHooks& call_hooks();        // replaced at merge
+// Hooks with no function set put the main entity's own call back.
+void set_call_hooks(CallHooks hooks);
+const CallHooks& call_hooks();
+// The hooks that drive the main entity's own call.
+CallHooks engine_hooks();
 
 } // namespace sevo_app::ui::incall

@@ -11,6 +11,7 @@
 #include "sevo_app/ui/state/event_pumps.hpp"
 #include "gui/forward.hpp"
 #include "sevo_app/ui/state/prefs.hpp"
+#include "sevo_app/ui/incall/call_state.hpp"
 #include "sevo_app/ui/settings/devices.hpp"
 #include "sevo_app/when.hpp"
 #include "sevo_core/meeting.hpp"
@@ -222,6 +223,7 @@ struct RingingCall {
     std::string kind; // "audio" or a video call
     std::int64_t call = 0;
     std::int64_t conversation = 0; // the call's thread
+    std::string link;              // the room's address
 };
 
 class Sevo {
@@ -868,10 +870,11 @@ public:
     void keep_local_draft(gui::App& app);
     void save_draft(gui::App& app);
     void flush_drafts(gui::App& app);
-    // Started when a call starts: every second, until the call is over or
-    // another one runs, drops the reactions 3 s old and a notice past its
-    // deadline, and draws again (the call's time on screen moves on).
-    void start_call_tick(std::int64_t call, gui::Context<Sevo>& cx);
+    // Started when a call starts (`generation`, `calling.generation` then):
+    // every second, until the call is over or another one runs, drops the
+    // reactions 3 s old and a notice past its deadline, and draws again (the
+    // call's time on screen moves on).
+    void start_call_tick(std::uint64_t generation, gui::Context<Sevo>& cx);
     // Reads the file-sync agent's settings, status and running flag off the
     // UI thread and takes them when anything differs from the copies.
     void read_sync(gui::Context<Sevo>& cx);
@@ -1181,6 +1184,25 @@ public:
         };
         mutable std::vector<FoldedName> folded_people;
     } planning;
+
+    // ---- the running call (src/ui/incall) ----
+    struct Calling {
+        std::optional<incall::CallState> call; // none: no call
+        incall::CallPlace place;
+        std::string link;                        // the room's address as given
+        std::optional<std::int64_t> ticket_thread; // whose ticket the worker asks for
+        std::uint64_t started = 0;               // Unix seconds, 0 before 1970
+        bool host = false, meeting = false;
+        std::optional<std::string> error;        // the call view's error line
+        // Every start counts on: a report of an earlier call is dropped.
+        std::uint64_t generation = 0;
+        // The running call's event task; dropping it stops the reports.
+        std::shared_ptr<void> event_task;
+    } calling;
+    // What the call screens call the call of a place: the calls list's
+    // entry when it is shown, else the open conversation's title, else
+    // "Schůzka" or "Hovor".
+    std::string call_title(std::uint64_t place_kind, std::int64_t place_id) const;
 
 private:
     // The app the entity lives in (it outlives every entity), for the

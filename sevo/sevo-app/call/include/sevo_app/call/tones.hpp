@@ -20,4 +20,8 @@ float tone_sample(ToneKind kind, float t);
 // then stay silent.
 float tone_frame(ToneKind kind, std::uint64_t n, std::uint32_t rate);
 
+// The speaker test's chime at frame `n`: three rising notes 0.35 s apart,
+// each with a 5 ms attack and a slow decay, fading out without end.
+float chime_frame(std::uint64_t n, std::uint32_t rate);
+
 } // namespace sevo_app::call::media

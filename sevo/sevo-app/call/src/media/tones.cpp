@@ -1,6 +1,6 @@
 // Every sound is a sum of sines with an exponential decay, in single
 // precision throughout, so the same sample comes out on every machine.
-#include "sevo_app/ui/incall/tones.hpp"
+#include "sevo_app/call/tones.hpp"
 
 #include <algorithm>
 #include <array>
@@ -116,6 +116,23 @@ float tone_frame(ToneKind kind, std::uint64_t n, std::uint32_t rate) {
     case 4: return t < 0.7f ? tone_sample(kind, t) : 0.0f;
     default: return t < 0.6f ? tone_sample(kind, t) : 0.0f;
     }
+}
+
+float chime_frame(std::uint64_t n, std::uint32_t rate) {
+    if (rate == 0)
+        return 0.0f;
+    struct ChimeNote {
+        float start, f;
+    };
+    static constexpr ChimeNote kChime[] = {{0.0f, 523.25f}, {0.35f, 659.25f}, {0.7f, 783.99f}};
+    const float t = float(double(n) / double(rate));
+    float sum = 0.0f;
+    for (const auto& note : kChime) {
+        const float tau = t - note.start;
+        if (tau >= 0)
+            sum += sine(kTwoPi * note.f * tau) * 0.14f * std::exp(-3.5f * tau) * std::min(200.0f * tau, 1.0f);
+    }
+    return sum;
 }
 
 } // namespace sevo_app::call::media

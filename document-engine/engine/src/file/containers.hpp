@@ -1,0 +1,52 @@
+#pragma once
+// The file containers the open and save roads hand some files to: encrypted
+// Word packages (compound files holding an encrypted package), flat XML
+// packages and Word 2003 XML, and the binary Word reader. Each is a stand-in
+// with its failure text until its reader or writer is built (internal).
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "scribola_engine/io.hpp"
+
+namespace scribola_engine::io::containers {
+
+inline constexpr std::string_view PASSWORD_MISSING = "this document is protected with a password";
+inline constexpr std::string_view PASSWORD_WRONG = "the password is incorrect";
+
+// Whether the bytes are a compound file holding an encrypted package.
+bool is_encrypted(std::string_view bytes);
+// The document inside an encrypted package.
+FileResult<scribola_doc::Document> read_with_password(std::string_view bytes,
+                                                      const std::optional<std::string>& password);
+// The package encrypted with the password, as a compound file.
+FileResult<std::string> encrypt(std::string_view package, std::string_view password,
+                                std::uint32_t spin_count);
+
+enum class XmlKind : std::uint8_t { Neither, FlatPackage, WordXml2003 };
+XmlKind sniff_xml(std::string_view bytes);
+// A flat XML package or Word 2003 XML file into a document.
+FileResult<scribola_doc::Document> read_xml(std::string_view bytes);
+FileResult<std::string> write_flat(const scribola_doc::Document& doc);
+FileResult<std::string> write_wordml2003(const scribola_doc::Document& doc);
+
+// The binary Word reader: the document and whether the file was encrypted.
+FileResult<Opened> read_doc97(std::string_view bytes, const std::optional<std::string>& password);
+
+// The side formats by kind (rtf, odt, html, md, ...); nothing when the kind is unknown.
+std::optional<FileResult<scribola_doc::Document>>
+import_side_format(std::string_view kind, std::string_view bytes,
+                   const scribola_doc::SectionProps& defaults);
+std::optional<FileResult<std::string>> export_side_format(std::string_view kind,
+                                                          const scribola_doc::Document& doc,
+                                                          bool with_comments);
+// Plain text in either direction.
+FileResult<scribola_doc::Document> import_text(std::string_view bytes,
+                                               const scribola_doc::SectionProps& defaults);
+bool is_text(std::string_view bytes);
+FileResult<std::string> export_text(const scribola_doc::Document& doc, bool with_comments);
+
+// The fonts a document carries (family, font-file bytes).
+std::vector<std::pair<std::string, std::string>> embedded_fonts(const scribola_doc::Document& doc);
+
+} // namespace scribola_engine::io::containers

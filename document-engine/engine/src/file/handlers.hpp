@@ -1,0 +1,30 @@
+#pragma once
+// The handlers of the file commands for the command table (internal).
+#include "scribola_engine/cmd.hpp"
+#include "scribola_engine/io.hpp"
+
+namespace scribola_engine::cmd::file {
+
+CmdResult rename(Session& s, const jsonkit::Value& args);
+CmdResult new_document(Session& s, const jsonkit::Value& args);
+CmdResult open(Session& s, const jsonkit::Value& args);
+CmdResult save(Session& s, const jsonkit::Value& args);
+CmdResult save_as(Session& s, const jsonkit::Value& args);
+CmdResult encrypt(Session& s, const jsonkit::Value& args);
+CmdResult export_pdf(Session& s, const jsonkit::Value& args);
+CmdResult export_png(Session& s, const jsonkit::Value& args);
+CmdResult print_markup(Session& s, const jsonkit::Value& args);
+CmdResult print(Session& s, const jsonkit::Value& args);
+CmdResult close(Session& s, const jsonkit::Value& args);
+CmdResult set_author(Session& s, const jsonkit::Value& args);
+
+// The export options every save, export and print takes from its arguments
+// and the session.
+io::ExportOptions export_options(const Session& s, const jsonkit::Value& args);
+// Characters (code points; a stray byte counts as one) of a text.
+std::size_t char_count(std::string_view s);
+// The user name as stored: trimmed, without control characters, at most 255
+// characters; a blank one is refused.
+core_base::Result<std::string, CmdError> normalize_author(std::string_view name);
+
+} // namespace scribola_engine::cmd::file

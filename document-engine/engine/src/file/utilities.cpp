@@ -1,0 +1,276 @@
+// Small file operations around the roads: capped reads, a file's first bytes,
+// the empty-file test, a Word package's title, folder listings and renaming a
+// document without ever replacing another file. Each checks its paths against
+// the automation roots first.
+#include <cerrno>
+#include <cstring>
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include "core_base/case_map.hpp"
+#include "core_base/text.hpp"
+#include "core_zip/zip.hpp"
+#include "scribola_docx/xml.hpp"
+#include "scribola_engine/file_access.hpp"
+#include "scribola_engine/io.hpp"
+#include "shared/host_files.hpp"
+
+namespace scribola_engine::io {
+
+namespace {
+
+using cmd::host_files::ReadError;
+
+std::string sys_text(const std::string& path, int err) { return path + ": " + std::strerror(err); }
+
+std::string not_a_file(const std::string& path) { return path + ": not a file"; }
+
+std::string too_large(const std::string& path, std::uint64_t cap, std::string_view what) {
+    return path + ": the " + std::string(what) + " is larger than " + std::to_string(cap / 1048576) +
+           " MB";
+}
+
+// The folder part of a path ("." when there is none) and its last component.
+std::pair<std::string, std::string> split(const std::string& path) {
+    const std::size_t slash = path.rfind('/');
+    if (slash == std::string::npos)
+        return {".", path};
+    return {slash == 0 ? std::string("/") : path.substr(0, slash), path.substr(slash + 1)};
+}
+
+bool is_name(const std::string& n) { return !n.empty() && n != "." && n != ".."; }
+
+std::string unicode_lower(std::string_view s) {
+    std::string out;
+    for (std::size_t i = 0; i < s.size();) {
+        const auto d = core_base::text::utf8_decode(s, i);
+        core_base::text::append_case_mapped(out, d.c, core_base::text::Case::Lower);
+        i += d.length == 0 ? 1 : d.length;
+    }
+    return out;
+}
+
+std::string rename_failed(int err) { return "Could not rename document: " + std::string(std::strerror(err)); }
+
+std::vector<std::string_view> steps(std::string_view path) {
+    std::vector<std::string_view> out;
+    std::size_t i = 0;
+    while (i <= path.size()) {
+        std::size_t j = path.find('/', i);
+        if (j == std::string_view::npos)
+            j = path.size();
+        const std::string_view step = path.substr(i, j - i);
+        if (!step.empty() && step != ".")
+            out.push_back(step);
+        i = j + 1;
+    }
+    return out;
+}
+
+} // namespace
+
+FileResult<std::uint64_t> regular_file_size(const std::string& path) {
+    struct stat st {};
+    if (::stat(path.c_str(), &st) != 0)
+        return core_base::err(sys_text(path, errno));
+    if (!S_ISREG(st.st_mode))
+        return core_base::err(not_a_file(path));
+    return static_cast<std::uint64_t>(st.st_size);
+}
+
+FileResult<std::vector<std::uint8_t>> read_file_capped(const std::string& path, std::uint64_t cap,
+                                                       std::string_view what) {
+    SEVO_CHECK(file_access::check_read(path));
+    SEVO_TRY(std::uint64_t size, regular_file_size(path));
+    if (size > cap)
+        return core_base::err(too_large(path, cap, what));
+    auto r = cmd::host_files::read_capped(path, cap);
+    if (!r.ok()) {
+        switch (r.error().kind) {
+        case ReadError::Kind::TooLarge:
+            return core_base::err(too_large(path, cap, what));
+        case ReadError::Kind::NotRegular:
+            return core_base::err(not_a_file(path));
+        default:
+            return core_base::err(std::move(r.error().text));
+        }
+    }
+    return std::move(r).value();
+}
+
+FileResult<std::vector<std::uint8_t>> read_file_head(const std::string& path, std::size_t count) {
+    SEVO_CHECK(file_access::check_read(path));
+    SEVO_TRY(std::uint64_t size, regular_file_size(path));
+    (void)size;
+    struct stat st {};
+    const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+    if (fd < 0)
+        return core_base::err(sys_text(path, errno));
+    std::vector<std::uint8_t> out(count);
+    std::size_t got = 0;
+    int failure = 0;
+    if (::fstat(fd, &st) != 0)
+        failure = errno;
+    else if (!S_ISREG(st.st_mode))
+        failure = -1;
+    while (failure == 0 && got < count) {
+        const ssize_t n = ::read(fd, out.data() + got, count - got);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n < 0)
+            failure = errno;
+        if (n <= 0)
+            break;
+        got += static_cast<std::size_t>(n);
+    }
+    ::close(fd);
+    if (failure == -1)
+        return core_base::err(not_a_file(path));
+    if (failure != 0)
+        return core_base::err(sys_text(path, failure));
+    out.resize(got);
+    return out;
+}
+
+bool is_empty_file(const std::string& path) {
+    if (!file_access::check_read(path).ok())
+        return false;
+    struct stat st {};
+    return ::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode) && st.st_size == 0;
+}
+
+std::optional<std::string> package_title(const std::string& path, std::uint64_t largest_file,
+                                         std::uint64_t largest_part) {
+    if (!file_access::check_read(path).ok())
+        return std::nullopt;
+    auto bytes = cmd::host_files::read_capped(path, largest_file);
+    if (!bytes.ok())
+        return std::nullopt;
+    const std::string_view all(reinterpret_cast<const char*>(bytes.value().data()),
+                               bytes.value().size());
+    auto zip = core_zip::Reader::open(all);
+    if (!zip.ok())
+        return std::nullopt;
+    const auto& entries = zip.value().entries();
+    for (std::size_t i = 0; i < entries.size(); ++i) {
+        if (entries[i].name != "docProps/core.xml")
+            continue;
+        auto part = zip.value().read(i, largest_part, 8192);
+        if (!part.ok())
+            return std::nullopt;
+        const auto& data = part.value().data;
+        auto root = scribola_docx::xml::parse(
+            std::string_view(reinterpret_cast<const char*>(data.data()), data.size()));
+        if (!root.ok())
+            return std::nullopt;
+        const auto* title = root.value().child("dc:title");
+        if (!title)
+            return std::nullopt;
+        std::string text = title->text();
+        const std::size_t first = text.find_first_not_of(" \t\r\n");
+        if (first == std::string::npos)
+            return std::nullopt;
+        const std::size_t last = text.find_last_not_of(" \t\r\n");
+        return text.substr(first, last - first + 1);
+    }
+    return std::nullopt;
+}
+
+FileResult<Listing> list_dir(const std::string& folder, std::size_t largest) {
+    SEVO_CHECK(file_access::check_read(folder));
+    DIR* dir = ::opendir(folder.c_str());
+    if (!dir)
+        return core_base::err(sys_text(folder, errno));
+    Listing out;
+    std::size_t counted = 0;
+    while (const dirent* e = ::readdir(dir)) {
+        const std::string name = e->d_name;
+        if (name == "." || name == "..")
+            continue;
+        if (counted == largest) {
+            out.more = true;
+            break;
+        }
+        ++counted;
+        std::string joined = folder;
+        if (joined.empty() || joined.back() != '/')
+            joined += '/';
+        joined += name;
+        if (!file_access::check_read(joined).ok())
+            continue;
+        struct stat st {};
+        if (::stat(joined.c_str(), &st) != 0)
+            continue;
+        const bool is_dir = S_ISDIR(st.st_mode);
+        if (!is_dir && !S_ISREG(st.st_mode))
+            continue;
+        DirEntry d;
+        d.name = core_base::text::utf8_lossy(name);
+        d.path = core_base::text::utf8_lossy(joined);
+        d.is_dir = is_dir;
+        d.size = is_dir ? 0 : static_cast<std::uint64_t>(st.st_size);
+        if (st.st_mtime >= 0)
+            d.modified = static_cast<std::uint64_t>(st.st_mtime);
+        out.entries.push_back(std::move(d));
+    }
+    ::closedir(dir);
+    return out;
+}
+
+bool same_path(std::string_view a, std::string_view b) {
+    const bool a_root = !a.empty() && a.front() == '/';
+    const bool b_root = !b.empty() && b.front() == '/';
+    return a_root == b_root && steps(a) == steps(b);
+}
+
+bool is_case_only_rename(const std::string& from, const std::string& to) {
+    const auto [from_folder, from_name] = split(from);
+    const auto [to_folder, to_name] = split(to);
+    if (!is_name(from_name) || !is_name(to_name) || !same_path(from_folder, to_folder))
+        return false;
+    if (from_name == to_name ||
+        unicode_lower(from_name) != unicode_lower(to_name))
+        return false;
+    DIR* dir = ::opendir(to_folder.c_str());
+    if (!dir)
+        return false;
+    bool spelled = false;
+    while (const dirent* e = ::readdir(dir))
+        if (to_name == e->d_name)
+            spelled = true;
+    ::closedir(dir);
+    return !spelled;
+}
+
+FileResult<void> rename_file(const std::string& from, const std::string& to) {
+    SEVO_CHECK(file_access::check_read(from));
+    SEVO_CHECK(file_access::check_write(from));
+    SEVO_CHECK(file_access::check_write(to));
+    // An atomic rename that refuses an existing name first; file systems
+    // that do not offer it get a hard link and the removal of the old name.
+    if (::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0)
+        return core_base::ok;
+    int err = errno;
+    if (err == EINVAL || err == ENOSYS || err == ENOTSUP) {
+        if (::link(from.c_str(), to.c_str()) == 0) {
+            if (::unlink(from.c_str()) != 0) {
+                const int removal = errno;
+                ::unlink(to.c_str());
+                return core_base::err(rename_failed(removal));
+            }
+            return core_base::ok;
+        }
+        err = errno;
+    }
+    if (err == EEXIST && is_case_only_rename(from, to)) {
+        if (::rename(from.c_str(), to.c_str()) != 0)
+            return core_base::err(rename_failed(errno));
+        return core_base::ok;
+    }
+    return core_base::err(rename_failed(err));
+}
+
+} // namespace scribola_engine::io

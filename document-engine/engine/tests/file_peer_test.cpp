@@ -1,0 +1,126 @@
+// The whole file road against programs that speak the format: LibreOffice
+// makes a .docx from a committed flat ODF document and python-docx writes
+// another; each is opened, edited and saved over itself and under a new
+// name, and the peers and our own open read the edit back. Both peers run as
+// black boxes.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+
+#include "scribola_engine/session.hpp"
+#include "file_support.hpp"
+#include "support.hpp"
+#include "test_peer/support.hpp"
+
+namespace {
+
+namespace fs = std::filesystem;
+using scribola_doc::Document;
+using scribola_doc::StoryRef;
+using scribola_engine::session::Session;
+using file_support::path_args;
+using file_support::shell;
+using test_peer::TempDir;
+
+constexpr std::string_view EDIT = "Typed by the test. ";
+
+bool has(const char* command) {
+    return std::system((std::string("command -v ") + command + " >/dev/null 2>&1").c_str()) == 0;
+}
+
+std::string quoted(const fs::path& p) { return "'" + p.string() + "'"; }
+
+
+// One LibreOffice run over all the files, into `out` as `format`.
+bool soffice_convert(const fs::path& dir, const std::vector<fs::path>& files, const std::string& format,
+                     const fs::path& out) {
+    std::string cmd = "cd " + quoted(dir) + " && timeout 180 soffice -env:UserInstallation=file://" +
+                      (dir / "profile").string() + " --headless --convert-to " + format + " --outdir " +
+                      quoted(out);
+    for (const auto& f : files)
+        cmd += " " + quoted(f);
+    cmd += " >/dev/null 2>&1";
+    return std::system(cmd.c_str()) == 0;
+}
+
+// Opens the file, types the edit at the start, saves it over itself and as `copy`.
+void edit_and_save(const fs::path& file, const fs::path& copy) {
+    Session s(Document::from_text(""));
+    auto opened = s.run("file.open", path_args(file));
+    ASSERT_TRUE(opened.ok()) << opened.error().text();
+    ASSERT_TRUE(s.run("text.insert", support::J(R"({"text": ")" + std::string(EDIT) + "\"}")).ok());
+    auto saved = s.run("file.save", support::NONE);
+    ASSERT_TRUE(saved.ok()) << saved.error().text();
+    auto copied = s.run("file.saveAs", path_args(copy));
+    ASSERT_TRUE(copied.ok()) << copied.error().text();
+}
+
+std::string our_text(const fs::path& file) {
+    Session s(Document::from_text(""));
+    auto opened = s.run("file.open", path_args(file));
+    EXPECT_TRUE(opened.ok()) << file << ": " << (opened.ok() ? "" : opened.error().text());
+    return s.document.plain_text(StoryRef::body());
+}
+
+} // namespace
+
+TEST(PeerFileRoad, OfficeAndPythonDocumentsTakeAnEditAndKeepIt) {
+    if (!has("soffice") || std::system("/usr/bin/python3 -c 'import docx' 2>/dev/null") != 0)
+        GTEST_SKIP() << "LibreOffice and python3-docx make the fixtures";
+    support::use_test_fonts("files-peer-fonts");
+    TempDir dir("files-peer");
+    const fs::path fodt = dir.path() / "report.fodt";
+    fs::copy_file(SCRIBOLA_ENGINE_TEST_DATA "/report.fodt", fodt);
+    ASSERT_TRUE(soffice_convert(dir.path(), {fodt}, "docx", dir.path()));
+    const fs::path office = dir.path() / "report.docx";
+    ASSERT_TRUE(fs::exists(office));
+    const fs::path python = dir.path() / "python.docx";
+    auto made = test_peer::python("import sys, docx\n"
+                                  "d = docx.Document()\n"
+                                  "d.add_heading('Minutes', 1)\n"
+                                  "d.add_paragraph('Everyone came on time.')\n"
+                                  "d.save(sys.argv[1])\n",
+                                  {python.string()});
+    ASSERT_TRUE(made.ok) << made.out;
+
+    const fs::path office_copy = dir.path() / "report-copy.docx", python_copy = dir.path() / "python-copy.docx";
+    edit_and_save(office, office_copy);
+    edit_and_save(python, python_copy);
+    const std::vector<fs::path> saved = {office, office_copy, python, python_copy};
+
+    // Our own open reads the edit.
+    for (const auto& f : saved)
+        EXPECT_EQ(our_text(f).rfind(EDIT, 0), 0u) << f;
+    EXPECT_NE(our_text(office).find("Sales grew in every region."), std::string::npos);
+    EXPECT_NE(our_text(python).find("Everyone came on time."), std::string::npos);
+
+    // python-docx reads the paragraphs.
+    for (const auto& f : saved) {
+        auto read = test_peer::python("import sys, docx\n"
+                                      "print('\\n'.join(p.text for p in docx.Document(sys.argv[1]).paragraphs))\n",
+                                      {f.string()});
+        ASSERT_TRUE(read.ok) << f << ": " << read.out;
+        EXPECT_NE(read.out.find(std::string(EDIT)), std::string::npos) << f << ": " << read.out;
+    }
+    // LibreOffice reads them as text, all in one run.
+    const fs::path text_dir = dir.path() / "text";
+    ASSERT_TRUE(soffice_convert(dir.path(), saved, "txt:Text", text_dir));
+    for (const auto& f : saved) {
+        const std::string text = test_peer::read_file(text_dir / f.filename().replace_extension(".txt"));
+        EXPECT_NE(text.find(std::string(EDIT)), std::string::npos) << f << ": " << text;
+    }
+
+    // The other kinds of save pass their checkers.
+    Session s(Document::from_text(""));
+    ASSERT_TRUE(s.run("file.open", path_args(office)).ok());
+    for (const char* name : {"same.json", "same.pdf", "same.png"})
+        ASSERT_TRUE(s.run("file.saveAs", path_args(dir.path() / name)).ok()) << name;
+    EXPECT_EQ(our_text(dir.path() / "same.json").rfind(EDIT, 0), 0u);
+    EXPECT_NE(shell("pdftotext " + quoted(dir.path() / "same.pdf") + " - 2>&1").find("Typed by the test."),
+              std::string::npos);
+    EXPECT_NE(shell("qpdf --check " + quoted(dir.path() / "same.pdf") + " 2>&1").find("No syntax or stream"),
+              std::string::npos);
+    EXPECT_NE(shell("pngcheck " + quoted(dir.path() / "same.png") + " 2>&1").find("OK"), std::string::npos);
+}

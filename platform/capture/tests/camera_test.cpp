@@ -1,0 +1,132 @@
+// The test camera over files made by the media framework's own tools: its
+// description in SEVO_TEST_CAMERA, frames in order and in a loop, JPEG
+// pictures split where they end.
+#include "capture/camera.hpp"
+#include "capture/devices.hpp"
+
+#include "test_peer/support.hpp"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+
+namespace {
+
+namespace fs = std::filesystem;
+using capture::Camera;
+using capture::PixelFormat;
+
+constexpr PixelFormat kAll[] = {PixelFormat::Mjpeg, PixelFormat::Yuyv, PixelFormat::Nv12, PixelFormat::RawRgb,
+                                PixelFormat::RawBgr};
+
+fs::path gst(const fs::path& dir, const std::string& name, const std::string& tail) {
+    const fs::path out = dir / name;
+    const std::string cmd = "gst-launch-1.0 -q videotestsrc pattern=smpte num-buffers=3 ! " + tail +
+                            " ! filesink location=" + out.string() + " >/dev/null 2>&1";
+    EXPECT_EQ(std::system(cmd.c_str()), 0) << cmd;
+    return out;
+}
+
+TEST(TestCamera, ReplaysRawFramesInALoop) {
+    test_peer::TempDir dir("sevo-camera");
+    // Three frames of 4 × 2 YUYV, each filled with its own number.
+    std::string bytes;
+    for (char n : {'a', 'b', 'c'}) bytes += std::string(16, n);
+    bytes += "tail"; // a partial frame at the end is left out
+    const auto file = dir.file("three.yuv", bytes);
+    test_peer::EnvGuard env{{"SEVO_TEST_CAMERA", "yuyv:4x2@240:" + file.string()}};
+    EXPECT_EQ(capture::cameras(), std::vector<std::string>{"Test camera"});
+    auto camera = Camera::open(0, kAll);
+    ASSERT_TRUE(camera.ok()) << camera.error();
+    const capture::CameraFormat want{4, 2, 240, PixelFormat::Yuyv};
+    EXPECT_EQ((*camera)->format(), want);
+    EXPECT_EQ(*(*camera)->formats(), std::vector<capture::CameraFormat>{want});
+    EXPECT_FALSE((*camera)->set_format({1280, 720, 30, PixelFormat::Yuyv}).ok());
+    EXPECT_TRUE((*camera)->set_format(want).ok());
+    EXPECT_FALSE((*camera)->read().ok()) << "not started";
+    ASSERT_TRUE((*camera)->start().ok());
+    std::string seen;
+    for (int i = 0; i < 4; ++i) {
+        auto frame = (*camera)->read();
+        ASSERT_TRUE(frame.ok()) << frame.error();
+        ASSERT_EQ(frame->bytes.size(), 16u);
+        EXPECT_EQ(frame->width, 4u);
+        EXPECT_EQ(frame->pixels, PixelFormat::Yuyv);
+        seen += char(frame->bytes[0]);
+    }
+    EXPECT_EQ(seen, "abca");
+    (*camera)->stop();
+    EXPECT_FALSE((*camera)->read().ok());
+    EXPECT_FALSE(Camera::open(1, kAll).ok()) << "one camera only";
+}
+
+TEST(TestCamera, SplitsJpegPicturesWhereTheyEnd) {
+    test_peer::TempDir dir("sevo-camera");
+    const auto file = gst(dir.path(), "bars.mjpeg", "video/x-raw,format=RGB,width=160,height=120 ! jpegenc");
+    test_peer::EnvGuard env{{"SEVO_TEST_CAMERA", "mjpeg:160x120@240:" + file.string()}};
+    auto camera = Camera::open(0, kAll);
+    ASSERT_TRUE(camera.ok()) << camera.error();
+    ASSERT_TRUE((*camera)->start().ok());
+    std::size_t total = 0;
+    for (int i = 0; i < 3; ++i) {
+        auto frame = (*camera)->read();
+        ASSERT_TRUE(frame.ok());
+        const auto& b = frame->bytes;
+        ASSERT_GT(b.size(), 4u);
+        EXPECT_EQ(b[0], 0xFF);
+        EXPECT_EQ(b[1], 0xD8);
+        EXPECT_EQ(b[b.size() - 2], 0xFF);
+        EXPECT_EQ(b[b.size() - 1], 0xD9);
+        auto size = capture::jpeg_size(b);
+        ASSERT_TRUE(size.ok()) << size.error();
+        EXPECT_EQ(size->width, 160u);
+        EXPECT_EQ(size->height, 120u);
+        total += b.size();
+    }
+    EXPECT_EQ(total, fs::file_size(file));
+}
+
+TEST(TestCamera, RefusesDescriptionsItCannotFollow) {
+    test_peer::TempDir dir("sevo-camera");
+    const auto raw = dir.file("one.raw", std::string(8, 'x'));
+    const auto text = dir.file("text.mjpeg", "not a picture");
+    const std::string cases[] = {
+        "yuyv:4x2:" + raw.string(),            // no frame rate
+        "yuyv:4x2@30",                          // no path
+        "h264:4x2@30:" + raw.string(),          // unknown format
+        "yuyv:0x2@30:" + raw.string(),          // no width
+        "yuyv:99999x2@30:" + raw.string(),      // absurd width
+        "yuyv:4x2@0:" + raw.string(),           // no rate
+        "yuyv:40x20@30:" + raw.string(),        // file shorter than a frame
+        "yuyv:4x2@30:" + (dir.path() / "missing").string(),
+        "mjpeg:4x2@30:" + text.string(),        // no JPEG picture in it
+    };
+    for (const auto& spec : cases) {
+        test_peer::EnvGuard env{{"SEVO_TEST_CAMERA", spec}};
+        EXPECT_FALSE(Camera::open(0, kAll).ok()) << spec;
+    }
+    test_peer::EnvGuard env{{"SEVO_TEST_CAMERA", "yuyv:4x1@30:" + raw.string()}};
+    const PixelFormat jpeg_only[] = {PixelFormat::Mjpeg};
+    EXPECT_FALSE(Camera::open(0, jpeg_only).ok()) << "a format the caller does not take";
+}
+
+TEST(JpegSize, ReadsTheFrameHeaderOrRefuses) {
+    using Bytes = std::vector<std::uint8_t>;
+    // SOI, an APP0 segment of 4 bytes, a baseline frame header of 640 × 480.
+    const Bytes good = {0xFF, 0xD8, 0xFF, 0xE0, 0, 4, 0, 0, 0xFF, 0xC0, 0, 11, 8, 0x01, 0xE0, 0x02, 0x80, 3, 0, 0, 0};
+    auto size = capture::jpeg_size(good);
+    ASSERT_TRUE(size.ok()) << size.error();
+    EXPECT_EQ(size->width, 640u);
+    EXPECT_EQ(size->height, 480u);
+    const Bytes bad[] = {
+        {0x89, 'P', 'N', 'G'},
+        {0xFF, 0xD8, 0xFF, 0xE0, 0, 40, 0, 0},              // segment past the end
+        {0xFF, 0xD8, 0xFF, 0xDA, 0, 2, 0xFF, 0xD9},          // scan before any frame header
+        {0xFF, 0xD8, 0xFF, 0xC0, 0, 4, 8, 0},                // short frame header
+        {0xFF, 0xD8, 0x00, 0x00, 0, 0},                      // no marker
+    };
+    for (const auto& b : bad) EXPECT_FALSE(capture::jpeg_size(b).ok());
+    EXPECT_EQ(capture::pixel_format_name(PixelFormat::RawBgr), "RAWBGR");
+}
+
+} // namespace

@@ -1,0 +1,474 @@
+// A call from the main window's side: its start (the room's address, the
+// presence report, the worker thread, the stage window), the task that
+// applies the worker's reports, and the leave; the device picks that reach
+// a running call's threads.
+#include "sevo_app/ui/incall/call.hpp"
+
+#include "../chat/seams.hpp"
+#include "core_base/thread.hpp"
+#include "sevo_app/call/media.hpp"
+#include "sevo_app/macos/notices.hpp"
+#include "sevo_app/ui/chat/row_builders.hpp"
+#include "sevo_app/ui/incall/ringing.hpp"
+#include "sevo_app/ui/popout/popout.hpp"
+
+#include <gui/img.hpp>
+#include <gui/task.hpp>
+
+#include <algorithm>
+#include <atomic>
+#include <charconv>
+#include <chrono>
+#include <thread>
+#include <utility>
+
+namespace sevo_app::ui::incall {
+
+namespace {
+
+using namespace std::chrono_literals;
+
+// The largest picture a peer's frame may be: 4K.
+constexpr std::uint64_t kMostFramePixels = 3840ull * 2160ull;
+
+Worker& worker_slot() {
+    static Worker w = call::worker_thread;
+    return w;
+}
+
+std::uint64_t unix_now() {
+    const auto since = std::chrono::system_clock::now().time_since_epoch();
+    const auto seconds = std::chrono::duration_cast<std::chrono::seconds>(since).count();
+    return seconds > 0 ? std::uint64_t(seconds) : 0;
+}
+
+// The leave tone plays once on a thread of its own, which holds its
+// output for the tone's length and then lets it go.
+void play_leave_tone() {
+    auto started = core_base::thread::try_spawn("sevo-tone", [] {
+        auto tone = call::media::start_sound_thread(4);
+        if (tone.ok())
+            std::this_thread::sleep_for(800ms);
+    });
+    if (started.ok())
+        started.value().detach();
+}
+
+std::vector<Participant> participants(const std::vector<call::PeerInfo>& peers) {
+    std::vector<Participant> out;
+    out.reserve(peers.size());
+    for (const auto& p : peers)
+        out.push_back({ui_peer(p.id), p.name, p.tag});
+    return out;
+}
+
+// The events of one call reach the UI thread through the app's dispatcher:
+// the worker's send wakes it, and one posted drain takes every event that
+// waits. The main entity holds the task, which holds the receiving side:
+// queued events outlive a worker that has ended. Dropping the task (the
+// call left, another one started, the entity gone) closes the channel, so
+// that the worker's later reports are dropped where they are sent.
+struct EventDrain {
+    std::shared_ptr<call::EventChannel> channel;
+    gui::WeakEntity<Sevo> root;
+    std::uint64_t generation = 0;
+    std::weak_ptr<gui::Dispatcher> dispatcher;
+    std::atomic<bool> posted{false};
+
+    ~EventDrain() {
+        channel->set_waker({});
+        channel->close();
+    }
+
+    static void wake(const std::shared_ptr<EventDrain>& self) {
+        if (self->posted.exchange(true))
+            return;
+        if (auto d = self->dispatcher.lock())
+            d->post([self](gui::App& app) { self->drain(app); });
+    }
+
+    void drain(gui::App& app) {
+        posted.store(false);
+        while (auto event = channel->try_recv()) {
+            bool current = false;
+            const bool alive = root.update(app, [&](Sevo& s, gui::Context<Sevo>& cx) {
+                                       current = s.calling.call && s.calling.generation == generation;
+                                       if (current)
+                                           apply_call_event(s, std::move(*event), cx);
+                                   }).ok();
+            if (!alive || !current) {
+                channel->close();
+                while (channel->try_recv()) {
+                }
+                return;
+            }
+        }
+    }
+};
+
+std::shared_ptr<EventDrain> start_event_task(std::shared_ptr<call::EventChannel> events,
+                                             std::uint64_t generation, gui::Context<Sevo>& cx) {
+    auto drain = std::make_shared<EventDrain>();
+    drain->channel = std::move(events);
+    drain->root = cx.weak_entity();
+    drain->generation = generation;
+    drain->dispatcher = cx.app.dispatcher();
+    drain->channel->set_waker([weak = std::weak_ptr<EventDrain>(drain)] {
+        if (auto d = weak.lock())
+            EventDrain::wake(d);
+    });
+    return drain;
+}
+
+// What a call's asking everyone to mute counts for: in a conversation
+// whose call has a known host, only the host's own asking.
+bool mute_request_counts(const Sevo& s, std::int64_t asker) {
+    if (s.calling.place.kind != 1)
+        return true;
+    const net::CallTile* record = find_call_record(s, s.calling.place.id);
+    if (!record)
+        return true;
+    const std::int64_t host = record->started_by.id;
+    for (const auto& p : s.calling.call->peers) {
+        if (p.peer != asker || !p.tag)
+            continue;
+        std::int64_t tag = 0;
+        const char* end = p.tag->data() + p.tag->size();
+        auto [ptr, ec] = std::from_chars(p.tag->data(), end, tag);
+        return ec == std::errc() && ptr == end && tag == host;
+    }
+    return false;
+}
+
+struct Apply {
+    Sevo& s;
+    CallState& call;
+    gui::Context<Sevo>& cx;
+
+    void operator()(call::event::Joined& e) { call.joined = ui_peer(e.you); }
+    void operator()(call::event::Peers& e) { call.peers = participants(e.peers); }
+    void operator()(call::event::Frame& e) {
+        const std::uint64_t pixels = std::uint64_t(e.width) * e.height;
+        if (pixels == 0 || pixels > kMostFramePixels || e.bgra.size() != pixels * 4)
+            return;
+        auto image = std::make_shared<gui::ImageData>();
+        image->width = e.width;
+        image->height = e.height;
+        image->format = gui::ImageData::Format::Bgra8;
+        image->pixels = std::move(e.bgra);
+        call.frames[ui_peer(e.peer)] = std::move(image);
+    }
+    void operator()(call::event::PeerState& e) {
+        const std::int64_t peer = ui_peer(e.peer);
+        PeerFlags& flags = call.states[peer];
+        if (e.mic)
+            flags.muted = !*e.mic;
+        if (e.cam)
+            flags.camera_off = !*e.cam;
+        if (e.sharing)
+            flags.sharing = *e.sharing;
+        if (e.hand) {
+            flags.hand = *e.hand;
+            std::erase(call.hands, peer);
+            if (*e.hand)
+                call.hands.push_back(peer);
+        }
+        if (e.react && views::is_quick_reaction(*e.react))
+            s.view_state.call_reactions.emplace_back(*e.react, cx.app.now());
+    }
+    void operator()(call::event::AskedToMute& e) {
+        if (!mute_request_counts(s, ui_peer(e.peer)) || call.media.microphone_muted)
+            return;
+        call.media.microphone_muted = true;
+        call::send_command(*call.commands, call::command::Mic{true});
+        s.view_state.call_notice = std::pair{std::string("Všichni byli ztlumeni"), cx.app.now() + 6s};
+    }
+    void operator()(call::event::Level& e) { call.levels[ui_peer(e.peer)] = e.level; }
+    void operator()(call::event::Quality& e) {
+        for (const auto& [peer, grade] : e.peers)
+            call.quality[ui_peer(peer)] = grade;
+    }
+    void operator()(call::event::Reconnecting& e) { call.reconnecting = e.on; }
+    void operator()(call::event::Waiting& e) {
+        const std::int64_t peer = ui_peer(e.peer.id);
+        if (std::none_of(call.door.begin(), call.door.end(),
+                         [&](const Participant& p) { return p.peer == peer; }))
+            call.door.push_back({peer, e.peer.name, e.peer.tag});
+    }
+    void operator()(call::event::CameraFailed&) {
+        call.media.camera_off = true;
+        call::send_command(*call.commands, call::command::Camera{true});
+    }
+    void operator()(call::event::Notice& e) { s.calling.error = std::move(e.text); }
+    void operator()(call::event::Ended&) { leave_call(s, cx); }
+};
+
+// The views' switch commands in the worker's terms.
+std::optional<call::Command> switch_command(std::uint8_t command, bool value) {
+    switch (command) {
+    case 0: return call::command::Mic{value};
+    case 1: return call::command::Camera{value};
+    case 2: return call::command::Share{value};
+    case 3: return call::command::Hand{value};
+    case 4: return call::command::AskMute{};
+    default: return std::nullopt;
+    }
+}
+
+bool no_hooks(const CallHooks& h) {
+    return !h.media && !h.command && !h.leave_call && !h.answer && !h.start && !h.call_id;
+}
+
+CallHooks& hooks_slot() {
+    static CallHooks hooks = engine_hooks();
+    return hooks;
+}
+
+} // namespace
+
+void set_call_worker(Worker worker) {
+    worker_slot() = worker ? std::move(worker) : Worker(call::worker_thread);
+}
+
+void set_call_hooks(CallHooks hooks) {
+    hooks_slot() = no_hooks(hooks) ? engine_hooks() : std::move(hooks);
+}
+
+const CallHooks& call_hooks() {
+    return hooks_slot();
+}
+
+CallHooks engine_hooks() {
+    CallHooks h;
+    h.media = [](Sevo& s) -> CallMedia* {
+        return s.calling.call ? &s.calling.call->media : nullptr;
+    };
+    h.command = [](Sevo& s, std::uint8_t command, bool value) {
+        if (auto c = switch_command(command, value))
+            send_to_call(s, std::move(*c));
+    };
+    h.leave_call = [](Sevo& s, gui::Context<Sevo>& cx) { leave_call(s, cx); };
+    h.answer = [](Sevo& s, const RingingCall& ring, bool camera, gui::Context<Sevo>& cx) {
+        start_call(s, ring.link, camera, false, 1, ring.call, true, ring.conversation, cx);
+    };
+    h.start = [](Sevo& s, const std::string& url, bool video, std::int64_t id,
+                 std::optional<std::int64_t> thread, gui::Context<Sevo>& cx) {
+        start_call(s, url, video, false, 1, id, thread.has_value(), thread.value_or(0), cx);
+    };
+    h.call_id = [](Sevo& s) -> std::optional<std::int64_t> {
+        if (s.calling.call && s.calling.place.kind == 1)
+            return s.calling.place.id;
+        return std::nullopt;
+    };
+    return h;
+}
+
+bool flip_switch(Sevo& s, std::uint8_t command) {
+    const auto& hooks = call_hooks();
+    CallMedia* media = hooks.media ? hooks.media(s) : nullptr;
+    if (!media)
+        return false;
+    bool* flag = nullptr;
+    switch (command) {
+    case 0: flag = &media->microphone_muted; break;
+    case 1: flag = &media->camera_off; break;
+    case 2: flag = &media->sharing; break;
+    case 3: flag = &media->hand; break;
+    default: return false;
+    }
+    *flag = !*flag;
+    if (hooks.command)
+        hooks.command(s, command, *flag);
+    return true;
+}
+
+void send_to_call(Sevo& s, call::Command command) {
+    // A call already over drops it.
+    if (s.calling.call && s.calling.call->commands)
+        (void)call::send_command(*s.calling.call->commands, std::move(command));
+}
+
+const net::CallTile* find_call_record(const Sevo& s, std::int64_t call) {
+    if (!s.nav.thread)
+        return nullptr;
+    for (const auto& m : s.nav.thread->messages)
+        if (m.call && m.call->id == call)
+            return &*m.call;
+    return nullptr;
+}
+
+void start_call(Sevo& s, const std::string& link, bool video, bool mic_muted,
+                std::uint64_t place_kind, std::int64_t place_id, bool with_thread,
+                std::int64_t thread_id, gui::Context<Sevo>& cx) {
+    auto& c = s.calling;
+    if (c.call)
+        leave_call(s, cx);
+    chat::seams::clear_prejoin();
+    c.place = {place_kind, place_id};
+    if (place_kind == 1)
+        s.queue(net::Request::SetCallPresence{place_id, true});
+    c.link = link;
+    if (with_thread)
+        c.ticket_thread = thread_id;
+    else if (s.nav.thread)
+        c.ticket_thread = s.nav.thread->id;
+    else
+        c.ticket_thread.reset();
+    c.started = unix_now();
+    c.host = c.meeting = false;
+    if (place_kind == 1)
+        if (const net::CallTile* record = find_call_record(s, place_id)) {
+            c.host = record->started_by.id == (s.loaded.me ? s.loaded.me->id : 0);
+            c.meeting = record->kind == "meeting";
+        }
+    c.error.reset();
+    s.view_state.call_notice.reset();
+    s.view_state.call_reactions.clear();
+    const std::uint64_t generation = ++c.generation;
+
+    call::WorkerArgs args;
+    args.name = s.session.who;
+    if (c.ticket_thread)
+        args.ticket = call::TicketSource{s.session.server, s.session.token, *c.ticket_thread};
+    const auto url = call::signalling_url(link);
+    if (!url) {
+        c.error = "tenhle odkaz nevypadá jako místnost";
+        cx.notify();
+        return;
+    }
+    args.url = *url;
+    auto commands = core_base::Channel<call::Command>::unbounded();
+    auto events = std::make_shared<call::EventChannel>();
+    args.commands = commands;
+    args.events = events;
+    args.video = video;
+    args.mic_muted = mic_muted;
+    // The task listens before the worker can say anything.
+    auto task = start_event_task(std::move(events), generation, cx);
+    auto started = core_base::thread::try_spawn(
+        "sevo-call", [worker = worker_slot(), args = std::move(args)]() mutable { worker(std::move(args)); });
+    if (!started.ok()) {
+        c.error = started.error().text();
+        cx.notify();
+        return;
+    }
+    started.value().detach();
+    c.event_task = std::move(task);
+
+    CallState state;
+    state.commands = std::move(commands);
+    state.media.microphone_muted = mic_muted;
+    state.media.camera_off = !video;
+    c.call = std::move(state);
+    if (!s.popouts.stage)
+        s.open_stage_window(cx);
+    s.start_call_tick(generation, cx);
+    cx.notify();
+}
+
+void leave_call(Sevo& s, gui::Context<Sevo>& cx) {
+    auto& c = s.calling;
+    popout::drop_stage_window(s, cx);
+    s.nav.fullscreen_stage = false;
+    // The task itself may be what leaves (its call's end): it keeps itself
+    // alive while it runs.
+    c.event_task.reset();
+    if (auto call = std::exchange(c.call, std::nullopt)) {
+        if (call->commands)
+            (void)call::send_command(*call->commands, call::command::Leave{});
+        play_leave_tone();
+    }
+    if (c.place.kind == 1) {
+        s.queue(net::Request::SetCallPresence{c.place.id, false});
+        c.place.kind = 0;
+    }
+    c.link.clear();
+    c.ticket_thread.reset();
+    c.started = 0;
+    s.view_state.call_notice.reset();
+    s.view_state.call_reactions.clear();
+    cx.notify();
+}
+
+void stop_ringing(Sevo& s) {
+    if (auto ringing = std::exchange(s.pumps.ringing, std::nullopt)) {
+        s.live_state.ring_timer = {};
+        macos::withdraw_notifications(ringing->call);
+    }
+}
+
+bool join_prejoin(Sevo& s, gui::Context<Sevo>& cx) {
+    auto record = chat::seams::take_prejoin();
+    if (!record)
+        return false;
+    start_call(s, record->url, record->video, false, 0, record->target.value_or(0),
+               record->target.has_value(), record->target.value_or(0), cx);
+    return true;
+}
+
+void apply_call_event(Sevo& s, call::Event event, gui::Context<Sevo>& cx) {
+    if (!s.calling.call)
+        return;
+    std::visit(Apply{s, *s.calling.call, cx}, event);
+    cx.notify();
+}
+
+std::uint8_t effect_code(const devices::Effect& effect) {
+    using Kind = devices::Effect::Kind;
+    if (effect.kind == Kind::Blur && effect.payload < 2)
+        return std::uint8_t(1 + effect.payload);
+    if (effect.kind == Kind::Colour && effect.payload < 3)
+        return std::uint8_t(3 + effect.payload);
+    return 0;
+}
+
+} // namespace sevo_app::ui::incall
+
+namespace sevo_app::ui {
+
+std::string Sevo::call_title(std::uint64_t place_kind, std::int64_t place_id) const {
+    if (place_kind == 1 && nav.pane.kind == PaneKind::Calls)
+        for (const auto& record : loaded.calls_list)
+            if (record.id == place_id && !record.space_name.empty())
+                return record.space_name;
+    if (nav.thread && nav.thread->id == place_id && !nav.thread->title.empty())
+        return nav.thread->title;
+    return calling.meeting ? "Schůzka" : "Hovor";
+}
+
+} // namespace sevo_app::ui
+
+namespace sevo_app::ui::devices {
+
+void choose_device(Sevo& s, DeviceRow row, std::optional<std::string> name, gui::Context<Sevo>& cx) {
+    auto& choice = s.local.device_choice;
+    switch (row) {
+    case DeviceRow::Speaker: choice.speaker = std::move(name); break;
+    case DeviceRow::Microphone: choice.mic = std::move(name); break;
+    case DeviceRow::Camera: choice.camera = std::move(name); break;
+    }
+    choice.save();
+    // After the save: a thread that reopens reads the new choice.
+    switch (row) {
+    case DeviceRow::Speaker: ++call::media::SPEAKER_GENERATION; break;
+    case DeviceRow::Microphone: ++call::media::MIC_GENERATION; break;
+    case DeviceRow::Camera: ++call::media::CAMERA_GENERATION; break;
+    }
+    cx.notify();
+}
+
+void choose_noise(Sevo& s, bool suppress, gui::Context<Sevo>& cx) {
+    s.local.device_choice.noise_off = !suppress;
+    s.local.device_choice.save();
+    call::media::NOISE_SUPPRESSION = suppress ? 1 : 0;
+    cx.notify();
+}
+
+void choose_effect(Sevo& s, Effect effect, gui::Context<Sevo>& cx) {
+    s.local.device_choice.background = effect;
+    call::media::EFFECT_CODE = incall::effect_code(effect);
+    s.local.device_choice.save();
+    cx.notify();
+}
+
+} // namespace sevo_app::ui::devices

@@ -1,0 +1,469 @@
+// A call from the main window's side, with a stand-in worker that keeps
+// the call's two channels for the test: the start (presence, ticket, stage
+// window, generation), the worker's reports applied to the call they belong
+// to, the leave, the title, and the ways in (the ringing call's answer, the
+// server's started call, the keys).
+#include "main_window_harness.hpp"
+
+#include "sevo_app/call/media.hpp"
+#include "sevo_app/ui/incall/call.hpp"
+#include "sevo_app/ui/incall/ringing.hpp"
+
+#include <mutex>
+
+namespace {
+
+using namespace main_window_harness;
+using namespace sevo_app::ui;
+namespace call = sevo_app::call;
+
+// Each started worker's arguments, kept so the test plays the worker: it
+// reads the commands and sends the reports.
+struct Workers {
+    std::mutex mu;
+    std::vector<call::WorkerArgs> started;
+    Workers() {
+        incall::set_call_worker([this](call::WorkerArgs args) {
+            std::lock_guard lock(mu);
+            started.push_back(std::move(args));
+        });
+    }
+    ~Workers() { incall::set_call_worker({}); }
+    std::size_t count() {
+        std::lock_guard lock(mu);
+        return started.size();
+    }
+    call::WorkerArgs& at(std::size_t i) {
+        std::lock_guard lock(mu);
+        return started.at(i);
+    }
+    std::vector<call::Command> commands(std::size_t i) {
+        std::vector<call::Command> out;
+        while (auto c = at(i).commands->try_recv())
+            out.push_back(std::move(*c));
+        return out;
+    }
+};
+
+struct CallWindow : Offline {
+    Workers workers;
+    void start(const std::string& link, bool video, std::uint64_t kind, std::int64_t id,
+               std::optional<std::int64_t> thread = std::nullopt) {
+        edit([&](Sevo& s, gui::Context<Sevo>& cx) {
+            incall::start_call(s, link, video, false, kind, id, thread.has_value(),
+                               thread.value_or(0), cx);
+        });
+    }
+    // Waits until the worker thread of start `i` has run.
+    void await_worker(std::size_t i) {
+        ASSERT_TRUE(t.run_until([&] { return workers.count() > i; }, 5s));
+    }
+    // A report of start `i`'s worker, as it sends them, and its effect.
+    void report(std::size_t i, call::Event e) {
+        workers.at(i).events->send(std::move(e));
+        t.run_until_parked();
+    }
+    std::vector<std::pair<std::int64_t, bool>> presence() {
+        std::vector<std::pair<std::int64_t, bool>> out;
+        for (const auto& r : drain())
+            if (const auto* p = r.as<R::SetCallPresence>())
+                out.emplace_back(p->call, p->here);
+        return out;
+    }
+    const incall::CallState& call() { return *s().calling.call; }
+};
+
+using Presence = std::vector<std::pair<std::int64_t, bool>>;
+
+bool is_leave(const call::Command& c) { return std::holds_alternative<call::command::Leave>(c); }
+
+TEST(CallStart, AValidLinkMakesTheCallReportsPresenceAndOpensTheStage) {
+    CallWindow o;
+    const std::size_t windows = o.t.app().windows().size();
+    o.edit([](Sevo& s, auto&) { s.nav.fullscreen_stage = true; });
+    o.start("https://hovory.example/ab12?x=1", true, 1, 42, 12);
+    EXPECT_FALSE(o.s().nav.fullscreen_stage) << "the stage has a window of its own";
+    ASSERT_TRUE(o.s().calling.call);
+    EXPECT_FALSE(o.call().media.camera_off);
+    EXPECT_FALSE(o.call().media.microphone_muted);
+    EXPECT_FALSE(o.call().joined);
+    EXPECT_EQ(o.s().calling.generation, 1u);
+    EXPECT_EQ(o.s().calling.link, "https://hovory.example/ab12?x=1");
+    EXPECT_EQ(o.presence(), (Presence{{42, true}}));
+    ASSERT_TRUE(o.s().popouts.stage);
+    EXPECT_EQ(o.t.app().windows().size(), windows + 1);
+
+    o.await_worker(0);
+    {
+        const call::WorkerArgs& args = o.workers.at(0);
+        EXPECT_EQ(args.url, "wss://hovory.example/ws/ab12?x=1");
+        EXPECT_EQ(args.name, "Jana Nováková");
+        ASSERT_TRUE(args.ticket);
+        EXPECT_EQ(args.ticket->thread, 12);
+        EXPECT_EQ(args.ticket->server, o.s().session.server);
+        EXPECT_TRUE(args.video);
+        EXPECT_FALSE(args.mic_muted);
+    }
+
+    // Another call, of no server call, from an open conversation: the first
+    // is left before anything else, its presence taken back; the ticket is
+    // the open conversation's.
+    o.edit([](Sevo& s, auto&) { s.nav.thread = conversation(77, 9); });
+    o.start("http://127.0.0.1:9/pokoj", false, 0, 0);
+    EXPECT_EQ(o.presence(), (Presence{{42, false}}));
+    EXPECT_TRUE(o.call().media.camera_off);
+    EXPECT_EQ(o.s().calling.generation, 2u);
+    EXPECT_EQ(o.s().calling.place.kind, 0u);
+    const auto first = o.workers.commands(0);
+    ASSERT_EQ(first.size(), 1u);
+    EXPECT_TRUE(is_leave(first[0]));
+    o.await_worker(1);
+    EXPECT_EQ(o.workers.at(1).url, "ws://127.0.0.1:9/ws/pokoj");
+    ASSERT_TRUE(o.workers.at(1).ticket);
+    EXPECT_EQ(o.workers.at(1).ticket->thread, 77);
+    EXPECT_TRUE(o.s().popouts.stage) << "one stage window for the calls";
+    EXPECT_EQ(o.t.app().windows().size(), windows + 1);
+
+    // Without either, no ticket.
+    o.edit([](Sevo& s, auto&) { s.nav.thread.reset(); });
+    o.start("http://127.0.0.1:9/jiny", true, 0, 0);
+    o.await_worker(2);
+    EXPECT_FALSE(o.workers.at(2).ticket);
+}
+
+TEST(CallStart, ALinkThatNamesNoRoomLeavesOnlyTheErrorLine) {
+    CallWindow o;
+    o.start("https://h/r", true, 1, 5);
+    o.await_worker(0);
+    (void)o.presence();
+    // The running call is left and the new place's presence reported before
+    // the link is looked at.
+    o.start("ftp://h/r", true, 1, 6);
+    EXPECT_EQ(o.presence(), (Presence{{5, false}, {6, true}}));
+    EXPECT_TRUE(is_leave(o.workers.commands(0).at(0)));
+    EXPECT_FALSE(o.s().calling.call);
+    EXPECT_FALSE(o.s().popouts.stage);
+    EXPECT_EQ(o.s().calling.error, "tenhle odkaz nevypadá jako místnost");
+
+    for (const char* link : {"HTTPS://h/r", "h/r", "https://h", "wss://h/r", ""}) {
+        o.edit([](Sevo& s, auto&) { s.calling.error.reset(); });
+        o.start(link, true, 0, 0);
+        EXPECT_EQ(o.s().calling.error, "tenhle odkaz nevypadá jako místnost") << link;
+        EXPECT_FALSE(o.s().calling.call) << link;
+    }
+    // An empty host is a room all the same.
+    o.start("http:///r", true, 0, 0);
+    EXPECT_TRUE(o.s().calling.call);
+    o.await_worker(1);
+    EXPECT_EQ(o.workers.count(), 2u);
+    EXPECT_EQ(o.workers.at(1).url, "ws:///ws/r");
+}
+
+TEST(CallEvents, ReportsChangeTheCallTheyBelongTo) {
+    CallWindow o;
+    o.start("https://h/r", true, 0, 0);
+    o.await_worker(0);
+    o.report(0, call::event::Joined{7});
+    EXPECT_EQ(o.call().joined, 7);
+    o.report(0, call::event::Peers{{{7, "Jana", std::nullopt}, {9, "Petr", "12"}}});
+    ASSERT_EQ(o.call().peers.size(), 2u);
+    EXPECT_EQ(o.call().peers[1], (incall::Participant{9, "Petr", "12"}));
+    o.report(0, call::event::Notice{"server je pryč"});
+    EXPECT_EQ(o.s().calling.error, "server je pryč");
+
+    // A peer's state changes only what it carries; hands keep their order.
+    o.report(0, call::event::PeerState{9, std::nullopt, false, std::nullopt, std::nullopt, true});
+    o.report(0, call::event::PeerState{3, "👍", std::nullopt, false, std::nullopt, true});
+    o.report(0, call::event::PeerState{9, "🦄", true, std::nullopt, true, std::nullopt});
+    EXPECT_EQ(o.call().states.at(9), (incall::PeerFlags{false, false, true, true}));
+    EXPECT_EQ(o.call().states.at(3), (incall::PeerFlags{false, true, false, true}));
+    EXPECT_EQ(o.call().hands, (std::vector<std::int64_t>{9, 3}));
+    o.report(0, call::event::PeerState{9, std::nullopt, std::nullopt, std::nullopt, std::nullopt, false});
+    o.report(0, call::event::PeerState{9, std::nullopt, std::nullopt, std::nullopt, std::nullopt, true});
+    EXPECT_EQ(o.call().hands, (std::vector<std::int64_t>{3, 9}));
+    ASSERT_EQ(o.s().view_state.call_reactions.size(), 1u) << "only a quick reaction floats";
+    EXPECT_EQ(o.s().view_state.call_reactions[0].first, "👍");
+
+    // The engine's own peer (2^64-1) is -1 here; a picture of the wrong
+    // size is dropped.
+    o.report(0, call::event::Level{call::kLocalPeer, 0.5f});
+    o.report(0, call::event::Quality{{{9, 2}}});
+    o.report(0, call::event::Frame{std::vector<std::uint8_t>(2 * 2 * 4, 7), call::kLocalPeer, 2, 2});
+    o.report(0, call::event::Frame{std::vector<std::uint8_t>(5, 7), 9, 2, 2});
+    EXPECT_EQ(o.call().levels.at(-1), 0.5f);
+    EXPECT_EQ(o.call().quality.at(9), 2);
+    ASSERT_TRUE(o.call().frames.count(-1));
+    EXPECT_EQ(o.call().frames.at(-1)->width, 2u);
+    EXPECT_FALSE(o.call().frames.count(9));
+
+    // Guests at the door once each; the connection's trouble; a camera that fails.
+    o.report(0, call::event::Waiting{{20, "Host", std::nullopt}});
+    o.report(0, call::event::Waiting{{20, "Host", std::nullopt}});
+    EXPECT_EQ(o.call().door.size(), 1u);
+    o.report(0, call::event::Reconnecting{true});
+    EXPECT_TRUE(o.call().reconnecting);
+    o.report(0, call::event::CameraFailed{});
+    EXPECT_TRUE(o.call().media.camera_off);
+    const auto sent = o.workers.commands(0);
+    ASSERT_EQ(sent.size(), 1u);
+    ASSERT_TRUE(std::holds_alternative<call::command::Camera>(sent[0]));
+    EXPECT_TRUE(std::get<call::command::Camera>(sent[0]).off);
+}
+
+TEST(CallEvents, AMuteRequestCountsFromTheHostOfTheConversationsCall) {
+    CallWindow o;
+    o.me();
+    net::Msg card;
+    card.id = 70;
+    card.author = {5, "Petr"};
+    card.call = net::CallTile{88, "video", "live", {5, "Petr"}};
+    o.edit([&](Sevo& s, auto&) {
+        s.nav.thread = conversation(12, 9);
+        s.nav.thread->messages = {card};
+    });
+    o.start("https://h/r", true, 1, 88, 12);
+    o.await_worker(0);
+    EXPECT_FALSE(o.s().calling.host) << "Petr started it";
+    o.report(0, call::event::Peers{{{3, "Petr", "5"}, {4, "Eva", "9"}}});
+    o.report(0, call::event::AskedToMute{4});
+    o.report(0, call::event::AskedToMute{8});
+    EXPECT_FALSE(o.call().media.microphone_muted) << "not the host";
+    o.report(0, call::event::AskedToMute{3});
+    EXPECT_TRUE(o.call().media.microphone_muted);
+    ASSERT_TRUE(o.s().view_state.call_notice);
+    EXPECT_EQ(o.s().view_state.call_notice->first, "Všichni byli ztlumeni");
+    EXPECT_EQ(o.s().view_state.call_notice->second, o.t.app().now() + 6s);
+    o.report(0, call::event::AskedToMute{3});
+    const auto sent = o.workers.commands(0);
+    ASSERT_EQ(sent.size(), 1u) << "a muted microphone is not muted again";
+    EXPECT_TRUE(std::get<call::command::Mic>(sent[0]).muted);
+
+    // A room of no known call: anyone's request counts.
+    o.start("https://h/jiny", true, 0, 0);
+    o.await_worker(1);
+    o.report(1, call::event::AskedToMute{4});
+    EXPECT_TRUE(o.call().media.microphone_muted);
+}
+
+TEST(CallEvents, TheEndOfAnEarlierCallLeavesTheNewOneRunning) {
+    CallWindow o;
+    o.start("https://h/a", true, 1, 1);
+    o.start("https://h/b", true, 1, 2);
+    o.await_worker(1);
+    (void)o.presence();
+    o.report(0, call::event::Notice{"stará"});
+    o.report(0, call::event::Ended{});
+    ASSERT_TRUE(o.s().calling.call);
+    EXPECT_FALSE(o.s().calling.error);
+    EXPECT_TRUE(o.presence().empty());
+    EXPECT_FALSE(o.workers.at(0).events->send(call::event::Ended{}))
+        << "the earlier call's reports are no longer taken";
+
+    // The running call's own end leaves it.
+    o.report(1, call::event::Ended{});
+    EXPECT_FALSE(o.s().calling.call);
+    EXPECT_FALSE(o.s().popouts.stage);
+    EXPECT_EQ(o.presence(), (Presence{{2, false}}));
+}
+
+// A worker that fails at once reports and ends before the UI thread looks:
+// what it said still arrives, and ends the call.
+TEST(CallEvents, AWorkerThatEndsAtOnceIsStillHeard) {
+    Offline o;
+    incall::set_call_worker([](call::WorkerArgs args) {
+        args.events->send(call::event::Notice{"spojení se nepodařilo"});
+        args.events->send(call::event::Ended{});
+    });
+    o.edit([](Sevo& s, gui::Context<Sevo>& cx) {
+        incall::start_call(s, "https://h/r", true, false, 1, 42, false, 0, cx);
+    });
+    const bool ended = o.t.run_until([&] { return !o.s().calling.call; }, 5s);
+    incall::set_call_worker({});
+    ASSERT_TRUE(ended);
+    EXPECT_EQ(o.s().calling.error, "spojení se nepodařilo");
+    EXPECT_FALSE(o.s().popouts.stage);
+    std::vector<bool> here;
+    for (const auto& r : o.drain())
+        if (const auto* p = r.as<R::SetCallPresence>())
+            here.push_back(p->here);
+    EXPECT_EQ(here, (std::vector<bool>{true, false}));
+}
+
+TEST(CallLeave, TheWorkerIsToldAndTheServerHearsTheUserIsGone) {
+    CallWindow o;
+    o.start("https://h/r", true, 1, 42, 12);
+    o.await_worker(0);
+    (void)o.presence();
+    ASSERT_TRUE(o.s().popouts.stage);
+    const gui::WindowId stage = *o.s().popouts.stage;
+    o.edit([](Sevo& s, gui::Context<Sevo>& cx) {
+        s.nav.fullscreen_stage = true;
+        incall::leave_call(s, cx);
+    });
+    EXPECT_FALSE(o.s().calling.call);
+    EXPECT_EQ(o.presence(), (Presence{{42, false}}));
+    EXPECT_EQ(o.s().calling.place.kind, 0u);
+    EXPECT_TRUE(o.s().calling.link.empty());
+    EXPECT_FALSE(o.s().calling.ticket_thread);
+    EXPECT_FALSE(o.s().nav.fullscreen_stage);
+    EXPECT_FALSE(o.s().popouts.stage);
+    EXPECT_FALSE(o.t.app().window(stage));
+    const auto sent = o.workers.commands(0);
+    ASSERT_EQ(sent.size(), 1u);
+    EXPECT_TRUE(is_leave(sent[0]));
+    // Leaving again, with no call: nothing more goes out.
+    o.edit([](Sevo& s, gui::Context<Sevo>& cx) { incall::leave_call(s, cx); });
+    EXPECT_TRUE(o.presence().empty());
+}
+
+TEST(CallTitle, TheCallsListThenTheOpenConversationThenTheKind) {
+    Offline o;
+    net::CallRecord record;
+    record.id = 88;
+    record.space_name = "Porada týmu";
+    struct Case {
+        const char* name;
+        std::uint64_t kind;
+        std::int64_t id;
+        bool calls_pane, meeting;
+        std::string title;
+    };
+    const std::vector<Case> cases{
+        {"the calls list's entry", 1, 88, true, false, "Porada týmu"},
+        {"the list is not shown", 1, 88, false, false, "Hovor"},
+        {"another call's entry", 1, 87, true, true, "Schůzka"},
+        {"not a call of the server", 0, 88, true, false, "Hovor"},
+        {"the open conversation", 0, 12, false, false, "Vlákno"},
+        {"the open conversation, kind 1", 1, 12, true, true, "Vlákno"},
+    };
+    for (const auto& c : cases) {
+        o.edit([&](Sevo& s, auto&) {
+            s.nav.pane = {c.calls_pane ? PaneKind::Calls : PaneKind::Inbox, 0};
+            s.loaded.calls_list = {record};
+            s.nav.thread = conversation(12, 9);
+            s.nav.thread->title = "Vlákno";
+            s.calling.meeting = c.meeting;
+        });
+        EXPECT_EQ(o.s().call_title(c.kind, c.id), c.title) << c.name;
+    }
+    o.edit([](Sevo& s, auto&) { s.nav.thread->title.clear(); });
+    EXPECT_EQ(o.s().call_title(0, 12), "Schůzka") << "an empty title counts for none";
+}
+
+TEST(CallHooks, TheWaysInReachTheRunningCall) {
+    CallWindow o;
+    // The ringing call's answer: its link, its call and its conversation.
+    o.edit([](Sevo& s, gui::Context<Sevo>& cx) {
+        s.pumps.ringing = RingingCall{"Petr", "video", 43, 9, "http://127.0.0.1:9/calls/43"};
+        s.accept_ringing(false, cx);
+    });
+    EXPECT_FALSE(o.s().pumps.ringing);
+    ASSERT_TRUE(o.s().calling.call);
+    EXPECT_TRUE(o.call().media.camera_off);
+    EXPECT_EQ(o.s().calling.place, (incall::CallPlace{1, 43}));
+    const auto queued = o.drain();
+    EXPECT_EQ(o.count<R::LoadThread>(queued), 1u);
+    EXPECT_EQ(o.count<R::SetCallPresence>(queued), 1u);
+    o.await_worker(0);
+    EXPECT_EQ(o.workers.at(0).url, "ws://127.0.0.1:9/ws/calls/43");
+    EXPECT_EQ(o.workers.at(0).ticket->thread, 9);
+
+    // The keys: the switch flips and the worker hears its new value.
+    o.w->keystrokes("ctrl-shift-m");
+    o.t.run_until_parked();
+    o.w->keystrokes("ctrl-shift-m");
+    o.t.run_until_parked();
+    o.w->keystrokes("ctrl-shift-o");
+    o.t.run_until_parked();
+    auto sent = o.workers.commands(0);
+    ASSERT_EQ(sent.size(), 3u);
+    EXPECT_TRUE(std::get<call::command::Mic>(sent[0]).muted);
+    EXPECT_FALSE(std::get<call::command::Mic>(sent[1]).muted);
+    EXPECT_FALSE(std::get<call::command::Camera>(sent[2]).off);
+    EXPECT_FALSE(o.call().media.camera_off);
+
+    // The server's reply to a started call: video unless it is audio.
+    o.reply(net::Reply::CallStarted{"https://h/a", 50, "audio", 12});
+    EXPECT_EQ(o.s().calling.place, (incall::CallPlace{1, 50}));
+    EXPECT_TRUE(o.call().media.camera_off);
+    o.await_worker(1);
+    EXPECT_EQ(o.workers.at(1).ticket->thread, 12);
+    EXPECT_TRUE(is_leave(o.workers.commands(0).at(0)));
+
+    // The leave key.
+    o.w->keystrokes("ctrl-shift-h");
+    o.t.run_until_parked();
+    EXPECT_FALSE(o.s().calling.call);
+    EXPECT_TRUE(is_leave(o.workers.commands(1).at(0)));
+}
+
+TEST(CallStage, TheStageShowsTheCallAndItsButtonsAct) {
+    CallWindow o;
+    o.start("https://h/r", true, 0, 0);
+    o.await_worker(0);
+    o.report(0, call::event::Joined{7});
+    o.report(0, call::event::Peers{{{7, "Jana", std::nullopt}, {9, "Petr", std::nullopt}}});
+    o.report(0, call::event::Frame{std::vector<std::uint8_t>(4 * 4 * 4, 200), 9, 4, 4});
+    ASSERT_TRUE(o.s().popouts.stage);
+    gui::TestWindow stage(o.t, *o.s().popouts.stage);
+    stage.window().set_inspecting(true);
+    stage.draw();
+    EXPECT_EQ(stage.text("stage-title"), "Hovor");
+    EXPECT_TRUE(stage.find("stage-tile--1"));
+    EXPECT_TRUE(stage.find("stage-tile-9"));
+    EXPECT_FALSE(stage.find("stage-tile-7")) << "the user once";
+    EXPECT_EQ(stage.text("stage-name-9"), "Petr");
+
+    ASSERT_TRUE(stage.click("stage-mute"));
+    o.t.run_until_parked();
+    EXPECT_TRUE(o.call().media.microphone_muted);
+    ASSERT_TRUE(stage.click("stage-camera"));
+    o.t.run_until_parked();
+    EXPECT_TRUE(o.call().media.camera_off);
+    const auto sent = o.workers.commands(0);
+    ASSERT_EQ(sent.size(), 2u);
+    EXPECT_TRUE(std::get<call::command::Mic>(sent[0]).muted);
+    EXPECT_TRUE(std::get<call::command::Camera>(sent[1]).off);
+    ASSERT_TRUE(stage.click("stage-leave"));
+    o.t.run_until_parked();
+    EXPECT_FALSE(o.s().calling.call);
+    EXPECT_FALSE(o.s().popouts.stage);
+}
+
+TEST(CallDevices, PicksReachTheCallsThreads) {
+    Offline o;
+    namespace media = call::media;
+    const auto mic = media::MIC_GENERATION.load(), speaker = media::SPEAKER_GENERATION.load(),
+               camera = media::CAMERA_GENERATION.load();
+    o.edit([](Sevo& s, gui::Context<Sevo>& cx) {
+        devices::choose_device(s, devices::DeviceRow::Microphone, "USB", cx);
+        devices::choose_device(s, devices::DeviceRow::Camera, std::nullopt, cx);
+        devices::choose_device(s, devices::DeviceRow::Camera, "Integrovaná", cx);
+        devices::choose_noise(s, false, cx);
+    });
+    EXPECT_EQ(media::MIC_GENERATION.load(), mic + 1);
+    EXPECT_EQ(media::SPEAKER_GENERATION.load(), speaker);
+    EXPECT_EQ(media::CAMERA_GENERATION.load(), camera + 2);
+    EXPECT_EQ(media::NOISE_SUPPRESSION.load(), 0);
+    EXPECT_EQ(o.s().local.device_choice.mic, "USB");
+    EXPECT_EQ(o.s().local.device_choice.camera, "Integrovaná");
+    EXPECT_TRUE(o.s().local.device_choice.noise_off);
+    EXPECT_EQ(devices::DeviceChoice::load(), o.s().local.device_choice) << "saved";
+    o.edit([](Sevo& s, gui::Context<Sevo>& cx) { devices::choose_noise(s, true, cx); });
+    EXPECT_EQ(media::NOISE_SUPPRESSION.load(), 1);
+
+    using E = devices::Effect;
+    using B = sevo_fx::background::BlurKind;
+    const std::vector<std::pair<E, std::uint8_t>> codes{
+        {E::none(), 0},       {E::blur(B::Portrait), 1}, {E::blur(B::Standard), 2},
+        {E::colour(0), 3},    {E::colour(2), 5},         {E::colour(3), 0},
+        {E{E::Kind::Blur, 2}, 0},
+    };
+    for (const auto& [effect, code] : codes) {
+        o.edit([&](Sevo& s, gui::Context<Sevo>& cx) { devices::choose_effect(s, effect, cx); });
+        EXPECT_EQ(media::EFFECT_CODE.load(), code) << effect.key();
+        EXPECT_EQ(o.s().local.device_choice.background, effect);
+    }
+}
+
+} // namespace
