@@ -38,6 +38,8 @@ int main(int argc, char** argv) {
     std::printf("%s\n", server.base_url().c_str());
     std::fprintf(stderr, "account \"%s\", password \"%s\", code \"%s\"\n", a.login.c_str(),
                  a.password.c_str(), a.code.c_str());
+    const auto& b = server.options().second;
+    std::fprintf(stderr, "second account \"%s\", password \"%s\"\n", b.login.c_str(), b.password.c_str());
     std::fflush(stdout);
     while (!stop)
         ::pause();

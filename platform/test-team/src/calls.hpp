@@ -102,6 +102,13 @@ Response activity_read(Call& c);
 // keeps the missed ones.
 Response calls_list(Call& c);
 
+// ---- a call's ticket and the presence in it (call_server.cpp)
+Response call_ticket(Call& c);
+Response call_presence(Call& c);
+// The call's room opened and its ringing sent to the space's other
+// signed-in account.
+void ring_others(Call& c, const model::Space& s, std::int64_t call, const std::string& kind);
+
 // ---- the pictures of messages (routes_viewer.cpp): a file's bytes
 Response file_read(Call& c);
 

@@ -540,6 +540,7 @@ Response call(Call& c, model::Space& s) {
     if (!kind || (*kind != "video" && *kind != "audio"))
         return fail(400, "kind must be video or audio");
     auto id = c.m.next_id();
+    ring_others(c, s, id, *kind);
     return answer(200, jsonkit::Object{{"url", c.s.base + "/calls/" + std::to_string(id)},
                                        {"call", jsonkit::Number::from_i64(id)},
                                        {"kind", *kind},
@@ -947,6 +948,9 @@ constexpr Route kRoutes[] = {
     {"POST", "/api/activity/read", activity_read},
     // the calls list: the account's call history
     {"GET", "/api/calls", calls_list},
+    // a call's ticket for its conversation, and the presence in a call
+    {"POST", "/api/threads/{}/call/ticket", call_ticket, true},
+    {"POST", "/api/calls/{}/presence", call_presence},
     // the pictures of messages: a file's bytes, for its people
     {"GET", "/api/files/{}", file_read},
     // what other members do live: the meetings they invite the account to

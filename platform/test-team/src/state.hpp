@@ -41,6 +41,16 @@ struct TeamServer::State {
     int people_status = 0; // the people search's cue; 0: answer
     std::vector<std::string> people_queries;
 
+    // ---- the second account and the call server (call_server.cpp)
+    std::set<std::string> second_tickets;
+    // Events for one account's realtime sockets only: (account id, text).
+    std::vector<std::pair<std::int64_t, std::string>> live_direct;
+    std::shared_ptr<struct CallRooms> rooms;
+    test_peer::Server* http = nullptr;
+    // The account whose ticket the request carries (the first one unless
+    // it is the second's).
+    const Account& account_of(const test_peer::Request& r) const;
+
     std::string next(const char* prefix) { return prefix + std::to_string(++serial); }
     std::string ticket() {
         std::string t = next("listek-");
@@ -75,5 +85,10 @@ void add_mail_routes(test_peer::Server& http, std::shared_ptr<TeamServer::State>
 
 // The people search of the mail views, "/people".
 void add_people_routes(test_peer::Server& http, std::shared_ptr<TeamServer::State> s);
+
+// The call server's state (call_server.cpp).
+std::shared_ptr<CallRooms> make_call_rooms();
+// Opens the room's "/ws/{room}" when it is not open yet.
+void open_call_room(TeamServer::State& s, const std::string& room, const RoomOptions& options);
 
 } // namespace test_team

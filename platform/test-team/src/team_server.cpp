@@ -80,6 +80,10 @@ TeamServer::TeamServer(Options options)
     s_->model.live = &s_->live_out;
     if (s_->options.demo)
         s_->model.demo = s_->model.seed_demo();
+    s_->rooms = make_call_rooms();
+    s_->http = &http_;
+    if (s_->options.demo && s_->options.second.id == 0)
+        s_->options.second.id = s_->model.demo.petr;
     // The demo account has signed in on two machines before.
     if (s_->options.demo)
         s_->model.account.devices = {{"31", "Pracovní notebook", 1741132800},
@@ -103,6 +107,14 @@ TeamServer::TeamServer(Options options)
         std::this_thread::sleep_for(s->options.password_wait);
         auto body = jsonkit::parse(r.body);
         const Account& a = s->options.account;
+        // The second account signs in with its password alone.
+        const Account& b = s->options.second;
+        if (body && member(*body, "name") == b.login && member(*body, "password") == b.password) {
+            std::lock_guard lock(s->mu);
+            std::string token = s->ticket();
+            s->second_tickets.insert(token);
+            return Response::json(200, jsonkit::to_string(jsonkit::Object{{"token", token}}));
+        }
         if (!body || member(*body, "name") != a.login || member(*body, "password") != a.password)
             return refused();
         std::lock_guard lock(s->mu);
@@ -154,12 +166,12 @@ TeamServer::TeamServer(Options options)
         if (!s->valid(r))
             return refused();
         return Response::json(
-            200, jsonkit::to_string(jsonkit::Object{{"name", s->options.account.name}}));
+            200, jsonkit::to_string(jsonkit::Object{{"name", s->account_of(r).name}}));
     });
     http_.on("GET", "/api/me", [s](const Request& r) {
         if (!s->valid(r))
             return refused();
-        const Account& a = s->options.account;
+        const Account& a = s->account_of(r);
         std::lock_guard lock(s->mu);
         jsonkit::Value domains = jsonkit::Array{};
         if (!s->model.domains.empty())
@@ -191,12 +203,16 @@ TeamServer::TeamServer(Options options)
     });
     http_.on_websocket(
         "/ws",
-        [s](const Request&, test_peer::WebSocket& ws) {
+        [s](const Request& upgrade, test_peer::WebSocket& ws) {
             using namespace std::chrono;
             std::size_t sent = 0;
             std::uint64_t drops = 0;
+            // Events for one account: those of this socket's account.
+            const std::int64_t account = s->account_of(upgrade).id;
+            std::size_t direct = 0;
             {
                 std::lock_guard lock(s->mu);
+                direct = s->live_direct.size();
                 sent = s->live_out.size(); // a new socket gets only later events
                 drops = s->live_drops;
                 ++s->live_open;
@@ -218,6 +234,9 @@ TeamServer::TeamServer(Options options)
                     }
                     out.assign(s->live_out.begin() + std::ptrdiff_t(sent), s->live_out.end());
                     sent = s->live_out.size();
+                    for (; direct < s->live_direct.size(); ++direct)
+                        if (s->live_direct[direct].first == account)
+                            out.push_back(s->live_direct[direct].second);
                 }
                 for (const auto& text : out)
                     ws.send_text(text);

@@ -74,6 +74,26 @@ struct Options {
     // How long the answer to a user name and password waits (a sign-in
     // that takes its time).
     std::chrono::milliseconds password_wait{0};
+    // A second account that signs in beside the first (no second factor).
+    // Its id 0 stands for the demo's "Petr Svoboda"; without the demo a
+    // test names its person with `second_account_is`.
+    Account second{0, "petr", "heslo", "Petr Svoboda", "654321", false};
+};
+
+// A room of the call server: "/ws/{room}". With a door, a join without a
+// call ticket knocks and waits for a host; a join with a ticket goes in and
+// makes its peer a host, who is told of the guests at the door.
+struct RoomOptions {
+    bool door = false;
+    // The "ice" array of the welcome, as JSON text.
+    std::string ice = "[]";
+};
+
+// A presence report of "/api/calls/{}/presence", with the account that sent it.
+struct Presence {
+    std::int64_t call = 0;
+    bool here = false;
+    std::int64_t account = 0;
 };
 
 // The ids of the demo's records, for tests that act on them.
@@ -322,6 +342,30 @@ public:
         bool cancelled = false;
     };
     std::vector<BookedEntry> booked() const;
+
+    // ---- the second account and the call server
+    // The person the second account signs in as.
+    void second_account_is(std::int64_t person);
+    // A ticket of the second account, as its finished sign-in would get it.
+    std::string issue_second_ticket();
+    // Opens a room of the call server and gives the call link that leads
+    // there ("{base}/{room}", whose signalling address is "/ws/{room}").
+    // "/api/spaces/{}/call" opens the room "calls/{id}" of the call it starts.
+    std::string open_room(const std::string& room, RoomOptions options = {});
+    // The room's server goes silent (sends nothing, answers no ping) or
+    // speaks again.
+    void silence_room(const std::string& room, bool silent);
+    // Drops every socket of the room within a turn (100 ms), without a
+    // close frame, as a lost connection does.
+    void drop_room(const std::string& room);
+    // The join messages the room received, in order.
+    std::vector<std::string> room_joins(const std::string& room) const;
+    // The peers in the room now (not those at the door).
+    std::size_t room_size(const std::string& room) const;
+    // The call tickets "/api/threads/{}/call/ticket" issued, in order.
+    std::vector<std::string> call_tickets() const;
+    // The presence reports, in order.
+    std::vector<Presence> presence() const;
 
     struct State;
 

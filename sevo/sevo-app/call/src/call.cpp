@@ -1,12 +1,29 @@
 #include "sevo_app/call/call.hpp"
 
 #include "core_telemetry/log.hpp"
+#include "peer/engine.hpp"
 
 namespace sevo_app::call {
 
 bool EventChannel::send(Event event) {
-    if (!items_.send(std::move(event)))
-        return false;
+    {
+        std::lock_guard lock(mu_);
+        if (closed_)
+            return false;
+        bool replaced = false;
+        if (auto* frame = std::get_if<event::Frame>(&event)) {
+            for (auto& waiting : items_) {
+                auto* older = std::get_if<event::Frame>(&waiting);
+                if (older && older->peer == frame->peer) {
+                    *older = std::move(*frame);
+                    replaced = true;
+                    break;
+                }
+            }
+        }
+        if (!replaced)
+            items_.push_back(std::move(event));
+    }
     std::function<void()> waker;
     {
         std::lock_guard lock(waker_mu_);
@@ -17,9 +34,24 @@ bool EventChannel::send(Event event) {
     return true;
 }
 
-std::optional<Event> EventChannel::try_recv() { return items_.try_recv(); }
-void EventChannel::close() { items_.close(); }
-bool EventChannel::closed() const { return items_.closed(); }
+std::optional<Event> EventChannel::try_recv() {
+    std::lock_guard lock(mu_);
+    if (items_.empty())
+        return std::nullopt;
+    Event out = std::move(items_.front());
+    items_.pop_front();
+    return out;
+}
+
+void EventChannel::close() {
+    std::lock_guard lock(mu_);
+    closed_ = true;
+}
+
+bool EventChannel::closed() const {
+    std::lock_guard lock(mu_);
+    return closed_;
+}
 
 void EventChannel::set_waker(std::function<void()> waker) {
     std::lock_guard lock(waker_mu_);
@@ -60,10 +92,35 @@ std::optional<std::string> signalling_url(std::string_view link) {
     return url;
 }
 
-// Placeholder until the call engine is built in: the call ends at once.
 void worker_thread(WorkerArgs args) {
-    args.events->send(event::Notice{"hovory zatím nejdou spojit"});
-    args.events->send(event::Ended{});
+    EventSender events = args.events;
+    std::optional<asio::io_context> io;
+    std::optional<asio::thread_pool> pool;
+    try {
+        // One thread for the whole call; one more for its blocking work (the
+        // socket's dial, the ticket).
+        io.emplace(1);
+        pool.emplace(1);
+    } catch (const std::exception& e) {
+        events->send(event::Notice{e.what()});
+        events->send(event::Ended{});
+        return;
+    }
+    peer::Runtime rt{*io, *pool, std::make_shared<peer::Poster>(*io), {}};
+    try {
+        asio::co_spawn(*io, peer::media_task(std::move(args), rt), asio::detached);
+        io->run();
+    } catch (const std::exception& e) {
+        events->send(event::Notice{e.what()});
+    }
+    // What the stack still hands over is dropped from now on.
+    rt.poster->stop();
+    pool->join();
+    // The socket threads end as soon as their channels have closed.
+    for (auto& t : rt.threads)
+        if (t.joinable())
+            t.join();
+    events->send(event::Ended{});
 }
 
 } // namespace sevo_app::call

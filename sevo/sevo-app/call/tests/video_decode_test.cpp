@@ -29,9 +29,9 @@ std::vector<std::vector<std::uint8_t>> encode(const I420& frame, int count, std:
     return out;
 }
 
-std::vector<event::Frame> frames_of(EventChannel& events) {
+std::vector<event::Frame> frames_of(std::vector<Event> events) {
     std::vector<event::Frame> out;
-    for (auto& e : drain(events))
+    for (auto& e : events)
         if (auto* f = std::get_if<event::Frame>(&e)) out.push_back(std::move(*f));
     return out;
 }
@@ -41,9 +41,10 @@ std::vector<event::Frame> decode_all(FakeTrack& track, const std::vector<std::ve
                                      EventChannel& events, std::uint64_t peer = 7) {
     for (auto& p : packets) track.push(p);
     track.end();
+    KeepAll kept(events);
     decode_video(std::shared_ptr<rtc::RemoteTrack>(&track, [](auto*) {}),
                  std::shared_ptr<EventChannel>(&events, [](auto*) {}), peer);
-    return frames_of(events);
+    return frames_of(kept.drain());
 }
 
 TEST(DecodeVideo, ShowsThePeersBars) {

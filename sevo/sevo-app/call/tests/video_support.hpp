@@ -14,7 +14,9 @@
 #include <cstdlib>
 #include <deque>
 #include <fstream>
+#include <memory>
 #include <mutex>
+#include <utility>
 #include <condition_variable>
 
 namespace video_test {
@@ -201,5 +203,32 @@ inline std::vector<Event> drain(EventChannel& events) {
     while (auto e = events.try_recv()) out.push_back(std::move(*e));
     return out;
 }
+
+// Every event as it was sent: the channel keeps only the newest undelivered
+// picture of each peer, so a test that counts pictures takes each one as it
+// comes, on the sender's thread.
+class KeepAll {
+public:
+    explicit KeepAll(EventChannel& events) : kept_(std::make_shared<Kept>()), events_(events) {
+        events.set_waker([kept = kept_, channel = &events] { kept->take(*channel); });
+    }
+    std::vector<Event> drain() {
+        kept_->take(events_);
+        std::lock_guard lock(kept_->mu);
+        return std::exchange(kept_->events, {});
+    }
+
+private:
+    struct Kept {
+        std::mutex mu;
+        std::vector<Event> events;
+        void take(EventChannel& channel) {
+            std::lock_guard lock(mu);
+            while (auto e = channel.try_recv()) events.push_back(std::move(*e));
+        }
+    };
+    std::shared_ptr<Kept> kept_;
+    EventChannel& events_;
+};
 
 } // namespace video_test

@@ -71,6 +71,7 @@ protected:
 };
 
 TEST_F(VideoThread, SendsKeyFramesFirstAndWhenAskedAndEndsWithTheCall) {
+    KeepAll kept(*events_);
     start();
     ASSERT_TRUE(wait_units([](auto& u) { return u.size() >= 10; }));
     auto got = units();
@@ -93,7 +94,7 @@ TEST_F(VideoThread, SendsKeyFramesFirstAndWhenAskedAndEndsWithTheCall) {
 
     // Every encoded frame was shown first as the mirrored local picture.
     std::size_t previews = 0;
-    for (auto& e : drain(*events_))
+    for (auto& e : kept.drain())
         if (auto* f = std::get_if<event::Frame>(&e)) {
             EXPECT_EQ(f->peer, kLocalPeer);
             EXPECT_EQ(f->width, 640u);

@@ -328,8 +328,12 @@ void start_call(Sevo& s, const std::string& link, bool video, bool mic_muted,
 
     call::WorkerArgs args;
     args.name = s.session.who;
-    if (c.ticket_thread)
+    if (c.ticket_thread) {
         args.ticket = call::TicketSource{s.session.server, s.session.token, *c.ticket_thread};
+        // The account's calls address may have the ticket too.
+        if (s.loaded.me)
+            args.ticket->calls = s.loaded.me->hovory;
+    }
     const auto url = call::signalling_url(link);
     if (!url) {
         c.error = "tenhle odkaz nevypadá jako místnost";

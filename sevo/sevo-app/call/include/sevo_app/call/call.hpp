@@ -3,10 +3,14 @@
 // worker "sevo-call" over one channel, reports come back over another.
 // Nothing else is shared between the two sides.
 #include "core_base/channel.hpp"
+#include "core_base/result.hpp"
 #include "sevo_app/net/server_msg.hpp"
 
+#include <array>
 #include <atomic>
+#include <chrono>
 #include <cstdint>
+#include <deque>
 #include <functional>
 #include <memory>
 #include <mutex>
@@ -14,6 +18,11 @@
 #include <string>
 #include <variant>
 #include <vector>
+
+namespace rtc {
+class PeerConnection;
+struct IceServer;
+} // namespace rtc
 
 namespace sevo_app::call {
 
@@ -74,6 +83,9 @@ using CommandChannel = core_base::Channel<Command>;
 
 // The call's reports, unbounded. A waker, when set, is told after every
 // send (from whichever thread sent), so that the user interface can look.
+// Pictures are the exception to "every report is kept": a Frame replaces
+// the undelivered Frame of the same peer, so a user interface that falls
+// behind finds the newest picture of each peer instead of a backlog.
 class EventChannel {
 public:
     // False when the receiving side is gone; the event is dropped.
@@ -84,7 +96,9 @@ public:
     void set_waker(std::function<void()> waker);
 
 private:
-    core_base::Channel<Event> items_;
+    mutable std::mutex mu_;
+    std::deque<Event> items_;
+    bool closed_ = false;
     mutable std::mutex waker_mu_;
     std::function<void()> waker_;
 };
@@ -106,6 +120,24 @@ struct TicketSource {
     std::string server;
     std::optional<std::string> token;
     std::int64_t thread = 0;
+    // The account's calls address ("hovory" of the user record): besides the
+    // server's own host, the one host a ticket may be handed to.
+    std::optional<std::string> calls;
+};
+
+// Makes one peer connection with the given ICE servers; empty in WorkerArgs
+// means the WebRTC stack's own (rtc::PeerConnection::create).
+using PeerFactory = std::function<core_base::Result<std::shared_ptr<rtc::PeerConnection>, std::string>(
+    const std::vector<rtc::IceServer>&)>;
+
+// The call's clocks. The defaults are the call's; tests shorten them.
+struct Timing {
+    std::chrono::seconds keepalive{20};
+    std::chrono::seconds silence{50};  // no message from the server: reconnect
+    std::chrono::seconds quality{2};
+    std::chrono::milliseconds dial{15'000}; // TCP connect, and TLS with the upgrade
+    std::array<std::chrono::seconds, 4> retry{std::chrono::seconds(1), std::chrono::seconds(2),
+                                              std::chrono::seconds(4), std::chrono::seconds(8)};
 };
 
 struct WorkerArgs {
@@ -116,6 +148,8 @@ struct WorkerArgs {
     EventSender events;
     bool video = false;
     bool mic_muted = false;
+    PeerFactory peers;
+    Timing timing;
 };
 
 // The body of "sevo-call": runs the call until it ends, then sends Ended.

@@ -1,0 +1,377 @@
+// The call server of the test team: rooms at "/ws/{room}" that speak the
+// call signalling (join, welcome, the door, peers coming and going, signals
+// relayed to the addressed peer, pong, error), with cues that make a room
+// silent or drop its sockets; the call tickets, the presence reports, and
+// the second account's sign-in.
+#include "calls.hpp"
+#include "state.hpp"
+
+#include "jsonkit/read.hpp"
+#include "jsonkit/write.hpp"
+
+#include <chrono>
+#include <deque>
+#include <map>
+#include <stdexcept>
+
+namespace test_team {
+
+using test_peer::Request;
+using test_peer::Response;
+
+struct CallRooms {
+    struct Peer {
+        std::string name;
+        std::optional<std::string> tag;
+        bool host = false;
+        bool in = false;         // in the call (else at the door)
+        bool declined = false;   // to be closed once its queue is out
+        std::deque<std::string> out;
+    };
+    struct Room {
+        RoomOptions options;
+        std::map<std::uint64_t, Peer> peers; // in the call and at the door
+        bool silent = false;
+        std::uint64_t drops = 0;
+        std::vector<std::string> joins;
+    };
+    mutable std::mutex mu;
+    std::map<std::string, Room> rooms;
+    std::uint64_t next_peer = 1;
+    std::set<std::string> tickets_known;
+    std::vector<std::string> tickets;
+    std::vector<Presence> presence;
+
+    Room& room(const std::string& name) {
+        auto it = rooms.find(name);
+        if (it == rooms.end())
+            throw std::invalid_argument("no such room: " + name);
+        return it->second;
+    }
+};
+
+std::shared_ptr<CallRooms> make_call_rooms() { return std::make_shared<CallRooms>(); }
+
+namespace {
+
+using namespace std::chrono_literals;
+
+jsonkit::Value num(std::uint64_t n) { return jsonkit::Number::from_u64(n); }
+
+jsonkit::Value peer_json(std::uint64_t id, const CallRooms::Peer& p) {
+    jsonkit::Object o{{"id", num(id)}, {"name", p.name}};
+    o.push("tag", p.tag ? jsonkit::Value(*p.tag) : jsonkit::Value());
+    return o;
+}
+
+void tell(CallRooms::Room& room, std::uint64_t to, const jsonkit::Value& msg) {
+    auto it = room.peers.find(to);
+    if (it != room.peers.end())
+        it->second.out.push_back(jsonkit::to_string(msg));
+}
+
+void tell_hosts(CallRooms::Room& room, const jsonkit::Value& msg, std::uint64_t except = 0) {
+    for (auto& [id, p] : room.peers)
+        if (p.in && p.host && id != except)
+            p.out.push_back(jsonkit::to_string(msg));
+}
+
+// The peer enters the call: its welcome, the others' news, and for a host
+// the guests at the door.
+void let_in(CallRooms::Room& room, std::uint64_t id) {
+    auto& me = room.peers.at(id);
+    me.in = true;
+    jsonkit::Array others;
+    jsonkit::Array waiting;
+    for (const auto& [other, p] : room.peers) {
+        if (other == id)
+            continue;
+        if (p.in)
+            others.push_back(peer_json(other, p));
+        else
+            waiting.push_back(peer_json(other, p));
+    }
+    auto ice = jsonkit::parse(room.options.ice);
+    jsonkit::Object welcome{{"t", "welcome"}, {"you", num(id)}, {"peers", std::move(others)}};
+    welcome.push("ice", ice ? std::move(*ice) : jsonkit::Value(jsonkit::Array{}));
+    me.out.push_back(jsonkit::to_string(welcome));
+    if (me.host)
+        me.out.push_back(jsonkit::to_string(jsonkit::Object{{"t", "you-are-host"}, {"waiting", std::move(waiting)}}));
+    const std::string joined =
+        jsonkit::to_string(jsonkit::Object{{"t", "peer-joined"}, {"peer", peer_json(id, me)}});
+    for (auto& [other, p] : room.peers)
+        if (other != id && p.in)
+            p.out.push_back(joined);
+}
+
+void leave(CallRooms::Room& room, std::uint64_t id) {
+    auto it = room.peers.find(id);
+    if (it == room.peers.end())
+        return;
+    const bool was_in = it->second.in;
+    room.peers.erase(it);
+    if (was_in) {
+        const std::string left = jsonkit::to_string(jsonkit::Object{{"t", "peer-left"}, {"id", num(id)}});
+        for (auto& [other, p] : room.peers)
+            if (p.in)
+                p.out.push_back(left);
+    } else {
+        tell_hosts(room, jsonkit::Object{{"t", "left-the-door"}, {"id", num(id)}});
+    }
+}
+
+const std::string* text_of(const jsonkit::Value& v, const char* key) {
+    const jsonkit::Value* m = v.get(key);
+    return m ? m->as_string() : nullptr;
+}
+
+std::optional<std::uint64_t> id_of(const jsonkit::Value& v, const char* key) {
+    const jsonkit::Value* m = v.get(key);
+    if (!m || !m->as_number() || !m->as_number()->is_u64())
+        return std::nullopt;
+    return m->as_number()->u64();
+}
+
+// One message of a peer in the call.
+void act(CallRooms::Room& room, std::uint64_t id, const jsonkit::Value& msg) {
+    const std::string* t = text_of(msg, "t");
+    if (!t)
+        return;
+    auto& me = room.peers.at(id);
+    if (*t == "ping") {
+        if (!room.silent)
+            me.out.push_back(R"({"t":"pong"})");
+    } else if (*t == "signal" && me.in) {
+        auto to = id_of(msg, "to");
+        const jsonkit::Value* data = msg.get("data");
+        if (to && data && room.peers.contains(*to) && room.peers.at(*to).in)
+            tell(room, *to, jsonkit::Object{{"t", "signal"}, {"from", num(id)}, {"data", *data}});
+    } else if ((*t == "admit" || *t == "decline") && me.in && me.host) {
+        auto guest = id_of(msg, "id");
+        if (!guest || !room.peers.contains(*guest) || room.peers.at(*guest).in)
+            return;
+        tell_hosts(room, jsonkit::Object{{"t", "left-the-door"}, {"id", num(*guest)}});
+        if (*t == "admit") {
+            let_in(room, *guest);
+        } else {
+            auto& g = room.peers.at(*guest);
+            g.out.push_back(R"({"t":"declined"})");
+            g.declined = true;
+        }
+    }
+}
+
+void session(const TeamServer::State* s, CallRooms& rooms, const std::string& name, test_peer::WebSocket& ws) {
+    auto first = ws.recv(5s);
+    if (!first || first->opcode != 1)
+        return;
+    auto join = jsonkit::parse(first->payload);
+    const std::string* t = join ? text_of(*join, "t") : nullptr;
+    const std::string* who = join ? text_of(*join, "name") : nullptr;
+    if (!t || *t != "join" || !who) {
+        ws.send_text(R"({"t":"error","message":"nejdřív join"})");
+        return;
+    }
+    const std::string* ticket = text_of(*join, "ticket");
+    std::uint64_t id = 0;
+    std::uint64_t drops = 0;
+    {
+        std::lock_guard lock(rooms.mu);
+        auto& room = rooms.room(name);
+        room.joins.push_back(first->payload);
+        if (ticket && !rooms.tickets_known.contains(*ticket)) {
+            ws.send_text(R"({"t":"error","message":"Vstupenka k hovoru neplatí."})");
+            return;
+        }
+        id = rooms.next_peer++;
+        drops = room.drops;
+        CallRooms::Peer p;
+        p.name = *who;
+        if (const std::string* tag = text_of(*join, "tag"))
+            p.tag = *tag;
+        p.host = room.options.door && ticket;
+        room.peers[id] = std::move(p);
+        if (room.options.door && !ticket) {
+            room.peers.at(id).out.push_back(R"({"t":"knocking"})");
+            tell_hosts(room, jsonkit::Object{{"t", "at-the-door"}, {"peer", peer_json(id, room.peers.at(id))}}, id);
+        } else {
+            let_in(room, id);
+        }
+    }
+    for (;;) {
+        std::deque<std::string> out;
+        bool declined = false;
+        {
+            std::lock_guard lock(rooms.mu);
+            auto& room = rooms.room(name);
+            if (room.drops != drops || s->stopping) {
+                leave(room, id);
+                ws.drop(); // as a lost connection: no close frame
+                return;
+            }
+            auto& me = room.peers.at(id);
+            if (!room.silent)
+                out.swap(me.out);
+            declined = me.declined;
+        }
+        for (const auto& text : out)
+            ws.send_text(text);
+        if (declined) {
+            std::lock_guard lock(rooms.mu);
+            rooms.room(name).peers.erase(id);
+            ws.close(1000);
+            return;
+        }
+        const auto asked = std::chrono::steady_clock::now();
+        auto frame = ws.recv(100ms);
+        if (!frame && std::chrono::steady_clock::now() - asked < 50ms)
+            break; // the client has gone
+        if (!frame)
+            continue;
+        if (frame->opcode == 8)
+            break;
+        if (frame->opcode != 1)
+            continue;
+        auto msg = jsonkit::parse(frame->payload);
+        if (!msg)
+            continue;
+        std::lock_guard lock(rooms.mu);
+        act(rooms.room(name), id, *msg);
+    }
+    std::lock_guard lock(rooms.mu);
+    leave(rooms.room(name), id);
+}
+
+} // namespace
+
+void open_call_room(TeamServer::State& s, const std::string& room, const RoomOptions& options) {
+    {
+        std::lock_guard lock(s.rooms->mu);
+        if (s.rooms->rooms.contains(room))
+            return;
+        s.rooms->rooms[room].options = options;
+    }
+    // The state outlives the sessions: the server stops, and waits for
+    // them, before the state goes.
+    const TeamServer::State* state = &s;
+    s.http->on_websocket("/ws/" + room, [state, rooms = s.rooms, room](const Request&, test_peer::WebSocket& ws) {
+        session(state, *rooms, room, ws);
+    });
+}
+
+const Account& TeamServer::State::account_of(const Request& r) const {
+    auto auth = r.header("authorization");
+    std::lock_guard lock(mu);
+    if (auth && auth->rfind("Bearer ", 0) == 0 && second_tickets.contains(auth->substr(7)))
+        return options.second;
+    return options.account;
+}
+
+namespace routes {
+
+namespace {
+
+// Whether the request carries a ticket of the second account (the routes
+// run with the state locked).
+bool by_second(const Call& c) {
+    auto auth = c.r.header("authorization");
+    return auth && auth->size() > 7 && c.s.second_tickets.contains(auth->substr(7));
+}
+
+jsonkit::Value person(const Call& c, std::int64_t id) {
+    if (id == c.m.me)
+        return jsonkit::Object{{"id", jsonkit::Number::from_i64(id)}, {"name", c.m.my_name}};
+    return c.m.who(id);
+}
+
+} // namespace
+
+Response call_ticket(Call& c) {
+    const Account& a = by_second(c) ? c.s.options.second : c.s.options.account;
+    std::lock_guard lock(c.s.rooms->mu);
+    std::string ticket = "vstupenka-" + std::to_string(c.s.rooms->tickets.size() + 1);
+    c.s.rooms->tickets.push_back(ticket);
+    c.s.rooms->tickets_known.insert(ticket);
+    return answer(200, jsonkit::Object{{"ticket", ticket}, {"tag", std::to_string(a.id)}, {"name", a.name}});
+}
+
+Response call_presence(Call& c) {
+    const jsonkit::Value* here = field(c, "here");
+    if (!here || !here->is_bool())
+        return fail(400, "here must be true or false");
+    const std::int64_t who = by_second(c) ? c.s.options.second.id : c.s.options.account.id;
+    std::lock_guard lock(c.s.rooms->mu);
+    c.s.rooms->presence.push_back({c.id(), here->get_bool(), who});
+    return done();
+}
+
+void ring_others(Call& c, const model::Space& s, std::int64_t call, const std::string& kind) {
+    open_call_room(c.s, "calls/" + std::to_string(call), {});
+    const bool second = by_second(c);
+    const std::int64_t caller = second ? c.s.options.second.id : c.s.options.account.id;
+    const std::int64_t other = second ? c.s.options.account.id : c.s.options.second.id;
+    if (other == 0 || std::find(s.members.begin(), s.members.end(), other) == s.members.end())
+        return;
+    c.m.live_calls[call] = {call, s.id, caller, kind, c.m.tick()};
+    jsonkit::Object ringing{{"t", "call-ringing"},
+                            {"thread", jsonkit::Number::from_i64(s.chat)},
+                            {"call", jsonkit::Number::from_i64(call)},
+                            {"from", person(c, caller)},
+                            {"kind", kind},
+                            {"url", c.s.base + "/calls/" + std::to_string(call)}};
+    c.s.live_direct.emplace_back(other, jsonkit::to_string(ringing));
+}
+
+} // namespace routes
+
+void TeamServer::second_account_is(std::int64_t person) {
+    std::lock_guard lock(s_->mu);
+    s_->options.second.id = person;
+}
+
+std::string TeamServer::issue_second_ticket() {
+    std::lock_guard lock(s_->mu);
+    std::string t = s_->ticket();
+    s_->second_tickets.insert(t);
+    return t;
+}
+
+std::string TeamServer::open_room(const std::string& room, RoomOptions options) {
+    open_call_room(*s_, room, options);
+    return s_->base + "/" + room;
+}
+
+void TeamServer::silence_room(const std::string& room, bool silent) {
+    std::lock_guard lock(s_->rooms->mu);
+    s_->rooms->room(room).silent = silent;
+}
+
+void TeamServer::drop_room(const std::string& room) {
+    std::lock_guard lock(s_->rooms->mu);
+    ++s_->rooms->room(room).drops;
+}
+
+std::vector<std::string> TeamServer::room_joins(const std::string& room) const {
+    std::lock_guard lock(s_->rooms->mu);
+    return s_->rooms->room(room).joins;
+}
+
+std::size_t TeamServer::room_size(const std::string& room) const {
+    std::lock_guard lock(s_->rooms->mu);
+    std::size_t n = 0;
+    for (const auto& [id, p] : s_->rooms->room(room).peers)
+        n += p.in ? 1 : 0;
+    return n;
+}
+
+std::vector<std::string> TeamServer::call_tickets() const {
+    std::lock_guard lock(s_->rooms->mu);
+    return s_->rooms->tickets;
+}
+
+std::vector<Presence> TeamServer::presence() const {
+    std::lock_guard lock(s_->rooms->mu);
+    return s_->rooms->presence;
+}
+
+} // namespace test_team
