@@ -128,6 +128,9 @@ int main(int argc, char** argv) {
         else if (a == "--frames-every") frames_every = unsigned(std::stoul(next()));
         else return usage();
     }
+    // A call link is turned into its signalling address, as the app does.
+    if (auto ws = call::signalling_url(args.url))
+        args.url = *ws;
     if (args.url.empty())
         return usage();
     args.ticket = ticket;
