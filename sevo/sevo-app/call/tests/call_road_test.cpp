@@ -1,0 +1,251 @@
+// Two members of one call, each a process of its own with its own device
+// choice, microphone, speaker and camera file, meet in a room of the test
+// team's call server over real WebRTC connections on loopback: each hears
+// the other's tone, sees the other's bars, and the mute, the camera switch,
+// a dropped socket and leaving reach the other side.
+#include "audio_world.hpp"
+#include "video_support.hpp"
+
+#include "capture_testing/sound_server.hpp"
+#include "test_peer/support.hpp"
+#include "test_team/team_server.hpp"
+
+#include <gtest/gtest.h>
+
+#include <condition_variable>
+#include <csignal>
+#include <fcntl.h>
+#include <sstream>
+#include <sys/wait.h>
+#include <unistd.h>
+
+namespace {
+
+using namespace std::chrono_literals;
+namespace fs = std::filesystem;
+
+// One member: the worker program with its own folder and camera, its
+// printed events kept line by line.
+class Member {
+public:
+    Member(const std::string& link, const std::string& name, const fs::path& config, const fs::path& camera) {
+        int in[2], out[2];
+        if (pipe2(in, O_CLOEXEC) != 0 || pipe2(out, O_CLOEXEC) != 0)
+            return;
+        const int parent = getpid();
+        pid_ = fork();
+        if (pid_ == 0) {
+            test_peer::end_with_parent(parent, SIGKILL);
+            dup2(in[0], 0);
+            dup2(out[1], 1);
+            setenv("XDG_CONFIG_HOME", config.c_str(), 1);
+            unsetenv("APPDATA");
+            setenv("SEVO_TEST_CAMERA", ("yuyv:640x480@30:" + camera.string()).c_str(), 1);
+            setenv("SEVO_ICE_LOOPBACK", "1", 1);
+            execl(SEVO_CALL_WORKER_PATH, SEVO_CALL_WORKER_PATH, "--url", link.c_str(), "--name", name.c_str(),
+                  "--video", "--frames-every", "10", static_cast<char*>(nullptr));
+            _exit(127);
+        }
+        close(in[0]);
+        close(out[1]);
+        to_ = in[1];
+        reader_ = std::thread([this, fd = out[0]] {
+            std::string part;
+            char buf[4096];
+            for (;;) {
+                const ssize_t n = read(fd, buf, sizeof buf);
+                if (n <= 0)
+                    break;
+                part.append(buf, std::size_t(n));
+                for (std::size_t nl; (nl = part.find('\n')) != std::string::npos; part.erase(0, nl + 1)) {
+                    std::lock_guard lock(mu_);
+                    lines_.push_back(part.substr(0, nl));
+                    cv_.notify_all();
+                }
+            }
+            close(fd);
+        });
+    }
+    ~Member() {
+        if (to_ >= 0)
+            close(to_);
+        if (pid_ > 0) {
+            // The end of its input leaves the call; a worker that hangs is
+            // ended.
+            for (int i = 0; i < 50 && waitpid(pid_, nullptr, WNOHANG) == 0; ++i)
+                std::this_thread::sleep_for(100ms);
+            kill(pid_, SIGKILL);
+            waitpid(pid_, nullptr, 0);
+        }
+        if (reader_.joinable())
+            reader_.join();
+    }
+
+    void say(const std::string& line) {
+        const std::string text = line + "\n";
+        EXPECT_EQ(write(to_, text.data(), text.size()), ssize_t(text.size()));
+    }
+
+    // The first line from `from` on that starts with `start` and passes
+    // `also`, waiting at most `wait`.
+    std::optional<std::string> wait_line(const std::string& start, std::chrono::milliseconds wait,
+                                         std::size_t from = 0,
+                                         const std::function<bool(const std::string&)>& also = nullptr) {
+        std::unique_lock lock(mu_);
+        std::optional<std::string> found;
+        cv_.wait_for(lock, wait, [&] {
+            for (std::size_t i = from; i < lines_.size(); ++i)
+                if (lines_[i].rfind(start, 0) == 0 && (!also || also(lines_[i]))) {
+                    found = lines_[i];
+                    return true;
+                }
+            return false;
+        });
+        return found;
+    }
+    std::size_t count() {
+        std::lock_guard lock(mu_);
+        return lines_.size();
+    }
+    std::string all() {
+        std::lock_guard lock(mu_);
+        std::string s;
+        for (const auto& l : lines_)
+            if (l.rfind("frame", 0) != 0 && l.rfind("level", 0) != 0)
+                s += l + "\n";
+        return s;
+    }
+
+private:
+    pid_t pid_ = -1;
+    int to_ = -1;
+    std::thread reader_;
+    std::mutex mu_;
+    std::condition_variable cv_;
+    std::vector<std::string> lines_;
+};
+
+std::vector<std::string> words(const std::string& line) {
+    std::istringstream in(line);
+    std::vector<std::string> out;
+    for (std::string w; in >> w;)
+        out.push_back(w);
+    return out;
+}
+
+// The seven "r,g,b" means a frame line ends with.
+std::vector<std::array<int, 3>> bars_of(const std::string& line) {
+    std::vector<std::array<int, 3>> out;
+    auto w = words(line);
+    for (std::size_t i = 4; i < w.size(); ++i) {
+        std::array<int, 3> c{};
+        if (std::sscanf(w[i].c_str(), "%d,%d,%d", &c[0], &c[1], &c[2]) == 3)
+            out.push_back(c);
+    }
+    return out;
+}
+
+double peak_of(const std::string& sink, double seconds) {
+    auto samples = capture_testing::parec(sink + ".monitor", seconds);
+    return capture_testing::peak_frequency(samples, 48000).hz;
+}
+
+double loudness_of(const std::string& sink, double seconds) {
+    auto samples = capture_testing::parec(sink + ".monitor", seconds);
+    return capture_testing::loudness(samples);
+}
+
+bool has_peer(const std::string& peers_line, const std::string& id) {
+    auto w = words(peers_line);
+    return std::find(w.begin() + 1, w.end(), id) != w.end();
+}
+
+} // namespace
+
+TEST(CallRoad, TwoMembersHearAndSeeEachOtherAndMuteSwitchReconnectAndLeaveReachTheOther) {
+    if (!audio_world::sound_available())
+        GTEST_SKIP() << "pulseaudio is not installed (scripts/setup installs it)";
+    if (!video_test::run("gst-launch-1.0 --version"))
+        GTEST_SKIP() << "gst-launch-1.0 is not installed (scripts/setup installs it)";
+    capture_testing::SoundServer sound(audio_world::kWorld);
+    ASSERT_TRUE(sound.up());
+    audio_world::Keepers keepers;
+    ASSERT_TRUE(keepers.ready());
+
+    test_peer::TempDir dir("sevo-call-road");
+    const fs::path camera = video_test::gst_frames(dir.path(), "smpte", "YUY2", 640, 480, 30, false);
+    auto folder = [&](const std::string& who, const std::string& mic, const std::string& speaker) {
+        const fs::path config = dir.path() / who;
+        fs::create_directories(config / "sevo");
+        std::ofstream(config / "sevo" / "devices.txt") << "mic=" << mic << "\nspeaker=" << speaker << "\n";
+        return config;
+    };
+
+    test_team::TeamServer team;
+    const std::string link = team.open_room("road");
+    // A speaks 440 Hz and listens on the speakers, B speaks 880 Hz and
+    // listens on the headphones.
+    Member a(link, "Alena", folder("a", "Mikrofon A", "Reproduktory"), camera);
+    auto joined_a = a.wait_line("joined ", 10s);
+    ASSERT_TRUE(joined_a) << a.all();
+    Member b(link, "Bohdan", folder("b", "Mikrofon B", "Sluchátka"), camera);
+    auto joined_b = b.wait_line("joined ", 10s);
+    ASSERT_TRUE(joined_b) << b.all();
+    const std::string id_a = words(*joined_a)[1], id_b = words(*joined_b)[1];
+    auto with = [](const std::string& id) { return [id](const std::string& l) { return has_peer(l, id); }; };
+    ASSERT_TRUE(a.wait_line("peers", 10s, 0, with(id_b))) << a.all();
+    ASSERT_TRUE(b.wait_line("peers", 10s, 0, with(id_a))) << b.all();
+
+    // Pictures: each sees the other's bars as the other's own preview shows
+    // them, but for the preview's mirroring.
+    auto remote = b.wait_line("frame " + id_a, 15s);
+    auto local = a.wait_line("frame local", 15s);
+    ASSERT_TRUE(remote && local) << a.all() << b.all();
+    const auto seen = bars_of(*remote), sent = bars_of(*local);
+    ASSERT_EQ(seen.size(), 7u) << *remote;
+    ASSERT_EQ(sent.size(), 7u) << *local;
+    for (std::size_t bar = 0; bar < 7; ++bar)
+        for (int c = 0; c < 3; ++c)
+            EXPECT_NEAR(seen[bar][c], sent[6 - bar][c], 12) << "bar " << bar << ": " << *remote << " / " << *local;
+    EXPECT_TRUE(b.wait_line("frame local", 15s)) << b.all();
+
+    // Voice: B's headphones carry A's 440 Hz, A's speakers B's 880 Hz.
+    std::this_thread::sleep_for(1s);
+    EXPECT_NEAR(peak_of("sluch", 1.5), 440, 15);
+    EXPECT_NEAR(peak_of("repro", 1.5), 880, 15);
+
+    // A mutes: B is told, and A's tone is gone from B's headphones.
+    const double before = loudness_of("sluch", 0.5);
+    std::size_t mark = b.count();
+    a.say("mic 1");
+    EXPECT_TRUE(b.wait_line("state " + id_a + " mic=0", 3s, mark)) << b.all();
+    std::this_thread::sleep_for(300ms);
+    EXPECT_LT(loudness_of("sluch", 0.5), before / 10) << "before " << before;
+
+    // A's camera off: B is told.
+    mark = b.count();
+    a.say("cam 1");
+    EXPECT_TRUE(b.wait_line("state " + id_a, 3s, mark,
+                            [](const std::string& l) { return l.find(" cam=0") != std::string::npos; }))
+        << b.all();
+
+    // The sockets drop: both reconnect, come back under new ids, and B's
+    // voice reaches A again.
+    const std::size_t mark_a = a.count(), mark_b = b.count();
+    team.drop_room("road");
+    EXPECT_TRUE(a.wait_line("reconnecting 1", 5s, mark_a)) << a.all();
+    auto again_a = a.wait_line("joined ", 20s, mark_a);
+    auto again_b = b.wait_line("joined ", 20s, mark_b);
+    ASSERT_TRUE(again_a && again_b) << a.all() << b.all();
+    const std::string new_a = words(*again_a)[1], new_b = words(*again_b)[1];
+    ASSERT_TRUE(a.wait_line("peers", 15s, mark_a, with(new_b))) << a.all();
+    std::this_thread::sleep_for(3s);
+    EXPECT_NEAR(peak_of("repro", 1.0), 880, 15);
+
+    // A leaves: B's peers lose A.
+    mark = b.count();
+    a.say("leave");
+    EXPECT_TRUE(a.wait_line("ended", 10s, mark_a)) << a.all();
+    EXPECT_TRUE(b.wait_line("peers", 10s, mark, [&](const std::string& l) { return !has_peer(l, new_a); }))
+        << b.all();
+}
