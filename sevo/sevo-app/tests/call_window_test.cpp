@@ -56,6 +56,8 @@ TEST(RealWindow, ARingingCallAnsweredFromItsNotificationOpensTheStageAndTheKeyLe
         // The ring is notified while the window is behind another one.
         CoverWindow cover(sevo.display);
         call = server.ring_as(demo.petr, demo.general, "video");
+        // The ring's link leads to the call's room.
+        server.open_room("calls/" + std::to_string(call));
         ASSERT_TRUE(soon([&] { return !daemon.notify_calls().empty(); })) << "no notification";
         const auto calls = daemon.notify_calls();
         ASSERT_EQ(calls.size(), 1u);
@@ -80,11 +82,8 @@ TEST(RealWindow, ARingingCallAnsweredFromItsNotificationOpensTheStageAndTheKeyLe
     }));
     std::this_thread::sleep_for(500ms);
     (void)drive.shot("sevo-call-2-stage.png");
-    // Stand-in until the call server is part of the test team server: the
-    // worker cannot join a room and ends the call at once, which takes the
-    // presence back by itself, before any key.
-    if (request_count(server, presence, "POST") >= 2)
-        GTEST_SKIP() << "the call ended by itself: no room to join on the test server yet";
+    // The call joined its room: nothing took the presence back by itself.
+    ASSERT_LT(request_count(server, presence, "POST"), 2u) << "the call ended by itself";
     ASSERT_FALSE(stage.empty()) << "no stage window";
 
     // The keys act in the main window: Ctrl+Shift+H leaves the call.
