@@ -127,19 +127,18 @@ TEST(PeerFileRoad, OfficeAndPythonDocumentsTakeAnEditAndKeepIt) {
 
 namespace {
 
-bool has_python(const char* module) {
-    return std::system(("/usr/bin/python3 -c 'import " + std::string(module) + "' 2>/dev/null").c_str()) == 0;
-}
+bool has_python(const char* modules) { return test_peer::python(std::string("import ") + modules, {}).ok; }
 
 // The package inside an encrypted file as text: its paragraphs, one a line,
 // or the decryptor's exception name.
 constexpr std::string_view DECRYPTED_TEXT = R"(import sys, io, docx, msoffcrypto
-f = msoffcrypto.OfficeFile(open(sys.argv[1], "rb"))
+def paragraphs(path, password):
+    office, plain = msoffcrypto.OfficeFile(open(path, "rb")), io.BytesIO()
+    office.load_key(password=password)
+    office.decrypt(plain)
+    return [p.text for p in docx.Document(plain).paragraphs]
 try:
-    f.load_key(password=sys.argv[2])
-    out = io.BytesIO()
-    f.decrypt(out)
-    print("\n".join(p.text for p in docx.Document(out).paragraphs))
+    print("\n".join(paragraphs(*sys.argv[1:3])))
 except Exception as e:
     print(type(e).__name__)
 )";
@@ -151,7 +150,7 @@ jsonkit::Value open_args(const fs::path& file, std::string_view password) {
 } // namespace
 
 TEST(PeerFileRoad, PasswordSavesOpenElsewhereOnlyWithTheirPassword) {
-    if (!has_python("msoffcrypto") || !has_python("docx"))
+    if (!has_python("msoffcrypto, docx"))
         GTEST_SKIP() << "python3-msoffcrypto-tool decrypts the saves, python3-docx reads them";
     TempDir dir("files-peer-password");
     const fs::path by_encrypt = dir.path() / "by-encrypt.docx", by_save_as = dir.path() / "by-save-as.docx";
@@ -169,7 +168,7 @@ TEST(PeerFileRoad, PasswordSavesOpenElsewhereOnlyWithTheirPassword) {
 }
 
 TEST(PeerFileRoad, EncryptedFixturesOpenWithTheirPassword) {
-    if (!has_python("msoffcrypto") || !has_python("docx") || !has_python("cryptography"))
+    if (!has_python("msoffcrypto, docx, cryptography"))
         GTEST_SKIP() << "python3-docx writes, python3-cryptography encrypts and msoffcrypto checks the fixtures";
     const char* script = std::getenv("ENCRYPT_FIXTURE_SCRIPT");
     ASSERT_NE(script, nullptr);
