@@ -223,6 +223,17 @@ TEST(Secret, WipesItsWholeBuffer) {
     ASSERT_EQ(secret.value().data(), buffer);
     for (std::size_t i = 0; i < capacity; ++i)
         EXPECT_EQ(buffer[i], 0) << i;
+
+    // A short password sits inside the string object, which a move copies:
+    // the string it came from is wiped as well.
+    std::string typed("heslo");
+    const char* inside = typed.data();
+    const std::size_t inside_capacity = typed.capacity();
+    scribola_engine::session::Secret kept(std::move(typed));
+    EXPECT_EQ(kept.value(), "heslo");
+    ASSERT_EQ(typed.data(), inside);
+    for (std::size_t i = 0; i < inside_capacity; ++i)
+        EXPECT_EQ(inside[i], 0) << i;
 }
 
 TEST(ExportCommands, OptionsAndPrintMarkup) {
@@ -458,4 +469,114 @@ TEST(Recovery, TheGuardWaitsForAStuckWorkerOnlyAWhile) {
               "recovery is busy; try again when it finishes");
     EXPECT_GE(std::chrono::steady_clock::now() - start, recovery::GUARD_WAIT);
     EXPECT_FALSE(s.password);
+}
+
+// A password given to file.encrypt or to file.saveAs encrypts the save; the
+// file then opens only with that password, and the session keeps it so that
+// the next plain save stays encrypted.
+TEST(FileCommands, PasswordSavesOpenOnlyWithTheirPassword) {
+    TempDir dir("files-password");
+    const std::string by_encrypt = (dir.path() / "by-encrypt.docx").string();
+    const std::string by_save_as = (dir.path() / "by-save-as.dotx").string();
+    {
+        Session s(Document::from_text("Tajná zpráva"));
+        run_ok(s, "file.encrypt", J(R"({"password": "tajné heslo 🔑"})"));
+        auto saved = run_ok(s, "file.saveAs", path_args(by_encrypt));
+        EXPECT_EQ(*saved.get("encrypted")->as_bool(), true);
+    }
+    {
+        Session s(Document::from_text("Tajná zpráva"));
+        auto saved =
+            run_ok(s, "file.saveAs", J(R"({"path": ")" + by_save_as + R"(", "password": "tajné heslo 🔑"})"));
+        EXPECT_EQ(*saved.get("encrypted")->as_bool(), true);
+    }
+    const auto open_with = [](const std::string& path, const char* password) {
+        jsonkit::Object o{{"path", path}};
+        if (password)
+            o.push("password", std::string(password));
+        return jsonkit::Value(std::move(o));
+    };
+    for (const std::string& file : {by_encrypt, by_save_as}) {
+        const std::string bytes = test_peer::read_file(file);
+        EXPECT_EQ(bytes.substr(0, 4), "\xD0\xCF\x11\xE0") << file; // a compound file, not a zip
+        EXPECT_EQ(bytes.find("Tajn"), std::string::npos) << file;
+        struct Case {
+            const char* password;
+            std::string error;
+        };
+        for (const Case& c : {Case{nullptr, "this document is protected with a password"},
+                              Case{"tajne heslo 🔑", "the password is incorrect"},
+                              Case{"", "the password is incorrect"}}) {
+            Session s(Document::from_text("left alone"));
+            EXPECT_EQ(run_error(s, "file.open", open_with(file, c.password)), c.error)
+                << file << " " << (c.password ? c.password : "(none)");
+            EXPECT_FALSE(s.password);
+            EXPECT_EQ(s.document.plain_text(StoryRef::body()), "left alone");
+        }
+        Session s(Document::from_text(""));
+        auto opened = run_ok(s, "file.open", open_with(file, "tajné heslo 🔑"));
+        EXPECT_EQ(*opened.get("encrypted")->as_bool(), true) << file;
+        EXPECT_EQ(s.document.plain_text(StoryRef::body()), "Tajná zpráva") << file;
+        ASSERT_TRUE(s.password);
+
+        // Saved over itself without naming the password, it stays protected.
+        run_ok(s, "text.insert", J(R"({"text": "Nová věta. "})"));
+        run_ok(s, "file.save", J("{}"));
+        Session again(Document::from_text(""));
+        EXPECT_EQ(run_error(again, "file.open", open_with(file, nullptr)),
+                  "this document is protected with a password");
+        run_ok(again, "file.open", open_with(file, "tajné heslo 🔑"));
+        EXPECT_EQ(again.document.plain_text(StoryRef::body()), "Nová věta. Tajná zpráva") << file;
+    }
+    // Without the password the next save is a plain package again.
+    Session s(Document::from_text(""));
+    run_ok(s, "file.open", open_with(by_encrypt, "tajné heslo 🔑"));
+    run_ok(s, "file.encrypt", J(R"({"password": null})"));
+    auto saved = run_ok(s, "file.save", J("{}"));
+    EXPECT_EQ(*saved.get("encrypted")->as_bool(), false);
+    EXPECT_EQ(test_peer::read_file(by_encrypt).substr(0, 4), "PK\x03\x04");
+    Session plain(Document::from_text(""));
+    run_ok(plain, "file.open", open_with(by_encrypt, "ignored"));
+    EXPECT_EQ(plain.document.plain_text(StoryRef::body()), "Nová věta. Tajná zpráva");
+}
+
+// A flat XML package is saved and opened again with the edit; Word 2003 XML
+// is recognised and refused with its plain failure, both to open and to save over.
+TEST(FileCommands, FlatXmlSavesOpenAgainAndOlderWordXmlIsRefused) {
+    TempDir dir("files-flat-xml");
+    const fs::path flat = dir.path() / "flat.xml";
+    {
+        Session s(Document::from_text("Zápis z porady"));
+        run_ok(s, "text.insert", J(R"({"text": "Doplněno. "})"));
+        run_ok(s, "file.saveAs", path_args(flat));
+    }
+    const std::string bytes = test_peer::read_file(flat);
+    EXPECT_EQ(bytes.rfind("<?xml", 0), 0u);
+    EXPECT_NE(bytes.find("pkg:package"), std::string::npos);
+    for (const char* name : {"flat.xml", "renamed.docx", "no-extension"}) {
+        const fs::path copy = dir.path() / name;
+        if (copy != flat)
+            fs::copy_file(flat, copy);
+        Session s(Document::from_text(""));
+        auto opened = s.run("file.open", path_args(copy));
+        ASSERT_TRUE(opened.ok()) << name << ": " << opened.error().text();
+        EXPECT_EQ(s.document.plain_text(StoryRef::body()), "Doplněno. Zápis z porady") << name;
+    }
+
+    const fs::path older = dir.path() / "older.xml";
+    test_peer::write_file(older, "<?xml version=\"1.0\"?>\n<w:wordDocument "
+                                 "xmlns:w=\"http://schemas.microsoft.com/office/word/2003/wordml\">"
+                                 "<w:body><w:p><w:r><w:t>Starý</w:t></w:r></w:p></w:body></w:wordDocument>");
+    Session s(Document::from_text("kept"));
+    EXPECT_EQ(run_error(s, "file.open", path_args(older)),
+              "not a Word document: Word 2003 XML documents are not handled yet");
+    EXPECT_EQ(s.document.plain_text(StoryRef::body()), "kept");
+    EXPECT_EQ(run_error(s, "file.save", path_args(older)),
+              "Word 2003 XML documents aren't written by this build yet");
+    EXPECT_EQ(test_peer::read_file(older).find("Starý") != std::string::npos, true);
+    // Asked for the flat form, the same destination is written and reads back.
+    run_ok(s, "file.save", J(R"({"path": ")" + older.string() + R"(", "format": "flatopc"})"));
+    Session back(Document::from_text(""));
+    run_ok(back, "file.open", path_args(older));
+    EXPECT_EQ(back.document.plain_text(StoryRef::body()), "kept");
 }

@@ -184,3 +184,34 @@ TEST(SessionHost, AutomationRequestsStayInsideTheirRoots) {
               "error: automation path rejected: outside the read root " + root + ": /etc/hostname");
     EXPECT_FALSE(fs::exists(outside));
 }
+
+TEST(SessionHost, APasswordDocumentOpensOnlyWithItAndLeavesNoCopy) {
+    TempDir dir("files-host-password");
+    const std::string store = (dir.path() / "store").string();
+    const std::string file = (dir.path() / "locked.docx").string();
+    {
+        Host h({"--store", store, "--copy-after-ms", "100"});
+        if (!h.started())
+            GTEST_SKIP() << "SCRIBOLA_TEST_HOST is not set";
+        h.ask(R"(text.insert {"text": "Tajná zpráva"})");
+        EXPECT_EQ(h.ask(R"(file.saveAs {"path": ")" + file + R"(", "password": "heslo-v-hostu"})"),
+                  R"({"saved":true,"path":")" + file + R"(","encrypted":true})");
+    }
+    struct Case {
+        std::string args, answer;
+    };
+    Host h({"--store", store, "--copy-after-ms", "100"});
+    for (const Case& c : {Case{"", "error: this document is protected with a password"},
+                          Case{R"(, "password": "heslo-v-hostu?")", "error: the password is incorrect"},
+                          Case{R"(, "password": "heslo-v-hostu")",
+                               R"({"path":")" + file + R"(","paragraphs":1,"words":2,"encrypted":true})"}})
+        EXPECT_EQ(h.ask(R"(file.open {"path": ")" + file + "\"" + c.args + "}"), c.answer) << c.args;
+    h.ask(R"(text.insert {"text": "Jen v paměti. "})");
+    EXPECT_EQ(h.ask(":text"), R"("Jen v paměti. Tajná zpráva")");
+    // Well past the copy delay: a document with a password never goes to the store.
+    std::this_thread::sleep_for(std::chrono::milliseconds(600));
+    h.kill();
+    for (const auto& n : test_peer::names_in(store))
+        EXPECT_EQ(test_peer::read_file(fs::path(store) / n).find("paměti"), std::string::npos) << n;
+    EXPECT_EQ(test_peer::read_file(file).find("heslo-v-hostu"), std::string::npos);
+}

@@ -124,3 +124,90 @@ TEST(PeerFileRoad, OfficeAndPythonDocumentsTakeAnEditAndKeepIt) {
               std::string::npos);
     EXPECT_NE(shell("pngcheck " + quoted(dir.path() / "same.png") + " 2>&1").find("OK"), std::string::npos);
 }
+
+namespace {
+
+bool has_python(const char* modules) { return test_peer::python(std::string("import ") + modules, {}).ok; }
+
+// The package inside an encrypted file as text: its paragraphs, one a line,
+// or the decryptor's exception name.
+constexpr std::string_view DECRYPTED_TEXT = R"(import sys, io, docx, msoffcrypto
+def paragraphs(path, password):
+    office, plain = msoffcrypto.OfficeFile(open(path, "rb")), io.BytesIO()
+    office.load_key(password=password)
+    office.decrypt(plain)
+    return [p.text for p in docx.Document(plain).paragraphs]
+try:
+    print("\n".join(paragraphs(*sys.argv[1:3])))
+except Exception as e:
+    print(type(e).__name__)
+)";
+
+jsonkit::Value open_args(const fs::path& file, std::string_view password) {
+    return jsonkit::Value(jsonkit::Object{{"path", file.string()}, {"password", std::string(password)}});
+}
+
+} // namespace
+
+TEST(PeerFileRoad, PasswordSavesOpenElsewhereOnlyWithTheirPassword) {
+    if (!has_python("msoffcrypto, docx"))
+        GTEST_SKIP() << "python3-msoffcrypto-tool decrypts the saves, python3-docx reads them";
+    TempDir dir("files-peer-password");
+    const fs::path by_encrypt = dir.path() / "by-encrypt.docx", by_save_as = dir.path() / "by-save-as.docx";
+    Session s(Document::from_text("Tajná zpráva"));
+    ASSERT_TRUE(s.run("file.encrypt", support::J(R"({"password": "Heslo ěšč 🔑"})")).ok());
+    ASSERT_TRUE(s.run("file.saveAs", path_args(by_encrypt)).ok());
+    Session t(Document::from_text("Tajná zpráva"));
+    ASSERT_TRUE(t.run("file.saveAs", jsonkit::Value(jsonkit::Object{{"path", by_save_as.string()},
+                                                                   {"password", std::string("Heslo ěšč 🔑")}}))
+                    .ok());
+    for (const auto& f : {by_encrypt, by_save_as}) {
+        EXPECT_EQ(test_peer::python(DECRYPTED_TEXT, {f.string(), "Heslo ěšč 🔑"}).out, "Tajná zpráva\n") << f;
+        EXPECT_EQ(test_peer::python(DECRYPTED_TEXT, {f.string(), "heslo ěšč 🔑"}).out, "InvalidKeyError\n") << f;
+    }
+}
+
+TEST(PeerFileRoad, EncryptedFixturesOpenWithTheirPassword) {
+    if (!has_python("msoffcrypto, docx, cryptography"))
+        GTEST_SKIP() << "python3-docx writes, python3-cryptography encrypts and msoffcrypto checks the fixtures";
+    const char* script = std::getenv("ENCRYPT_FIXTURE_SCRIPT");
+    ASSERT_NE(script, nullptr);
+    TempDir dir("files-peer-fixtures");
+    const fs::path plain = dir.path() / "plain.docx";
+    auto made = test_peer::python("import sys, docx\n"
+                                  "d = docx.Document()\n"
+                                  "d.add_paragraph('Zašifrovaný dokument')\n"
+                                  "d.save(sys.argv[1])\n",
+                                  {plain.string()});
+    ASSERT_TRUE(made.ok) << made.out;
+    for (const char* mode : {"agile", "standard"}) {
+        const fs::path file = dir.path() / (std::string(mode) + ".docx");
+        auto enc = test_peer::python(test_peer::read_file(script), {mode, plain.string(), "tajné heslo", file.string()});
+        ASSERT_TRUE(enc.ok) << mode << ": " << enc.out;
+        EXPECT_EQ(test_peer::python(DECRYPTED_TEXT, {file.string(), "tajné heslo"}).out, "Zašifrovaný dokument\n")
+            << mode;
+        Session s(Document::from_text(""));
+        auto none = s.run("file.open", path_args(file));
+        ASSERT_FALSE(none.ok()) << mode;
+        EXPECT_EQ(none.error().text(), "this document is protected with a password") << mode;
+        auto wrong = s.run("file.open", open_args(file, "tajne heslo"));
+        ASSERT_FALSE(wrong.ok()) << mode;
+        EXPECT_EQ(wrong.error().text(), "the password is incorrect") << mode;
+        auto right = s.run("file.open", open_args(file, "tajné heslo"));
+        ASSERT_TRUE(right.ok()) << mode << ": " << right.error().text();
+        EXPECT_EQ(*right.value().get("encrypted")->as_bool(), true) << mode;
+        EXPECT_EQ(s.document.plain_text(StoryRef::body()), "Zašifrovaný dokument") << mode;
+    }
+}
+
+TEST(PeerFileRoad, FlatXmlSavesAreWellFormed) {
+    if (!has("xmllint"))
+        GTEST_SKIP() << "xmllint checks the flat package";
+    TempDir dir("files-peer-flat");
+    const fs::path file = dir.path() / "flat.xml";
+    Session s(Document::from_text("Zápis <z> porady & další"));
+    ASSERT_TRUE(s.run("text.insert", support::J(R"({"text": ")" + std::string(EDIT) + "\"}")).ok());
+    ASSERT_TRUE(s.run("file.saveAs", path_args(file)).ok());
+    EXPECT_EQ(shell("xmllint --noout " + quoted(file) + " 2>&1; echo rc=$?"), "rc=0\n");
+    EXPECT_EQ(our_text(file), std::string(EDIT) + "Zápis <z> porady & další");
+}

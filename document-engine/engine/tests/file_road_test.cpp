@@ -304,6 +304,36 @@ TEST(SaveRoad, WritesTheFormatTheExtensionNamesAndReadsItBack) {
     EXPECT_TRUE(io::save_bytes_with("x.json", d, std::string("pw"), {}).ok());
 }
 
+TEST(OpenRoad, AnEncryptedPackageOpensByItsContentUnderAnyName) {
+    const Document d = Document::from_text("Tajná zpráva");
+    auto saved = io::save_bytes_with("locked.docm", d, "tajné heslo", {});
+    ASSERT_TRUE(saved.ok()) << saved.error();
+    const auto region = scribola_engine::session::Region::from_tag("cs-CZ");
+    struct Case {
+        std::optional<std::string_view> password;
+        std::string failure; // empty: opens
+    };
+    for (const char* name : {"locked.docm", "locked.doc", "locked.rtf", "locked.bin", "locked"}) {
+        for (const Case& c : {Case{std::nullopt, "this document is protected with a password"},
+                              Case{"tajne heslo", "the password is incorrect"}, Case{"tajné heslo", ""}}) {
+            auto r = io::open_bytes_in(name, saved.value(), c.password, region);
+            if (!c.failure.empty()) {
+                EXPECT_EQ(r.ok() ? "opened" : r.error(), c.failure) << name;
+                continue;
+            }
+            ASSERT_TRUE(r.ok()) << name << ": " << r.error();
+            EXPECT_TRUE(r.value().encrypted) << name;
+            EXPECT_EQ(r.value().document.plain_text(scribola_doc::StoryRef::body()), "Tajná zpráva") << name;
+        }
+    }
+    // A password given for a plain package is not used, and the open is not encrypted.
+    auto plain = io::save_bytes_with("plain.docx", d, std::nullopt, {});
+    ASSERT_TRUE(plain.ok());
+    auto r = io::open_bytes_in("plain.docx", plain.value(), "tajné heslo", region);
+    ASSERT_TRUE(r.ok()) << r.error();
+    EXPECT_FALSE(r.value().encrypted);
+}
+
 // ---- file utilities ----
 
 TEST(FileUtilities, CappedReadsHeadsAndEmptyFiles) {

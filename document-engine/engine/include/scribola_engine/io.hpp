@@ -38,11 +38,11 @@ struct Opened {
 // ---- the open road ----
 FileResult<std::vector<std::uint8_t>> read_document(const std::string& path);
 FileResult<scribola_doc::Document> open_path(const std::string& path);
-FileResult<Opened> open_path_in(const std::string& path, const std::optional<std::string>& password,
+FileResult<Opened> open_path_in(const std::string& path, std::optional<std::string_view> password,
                                 const session::Region& region);
 FileResult<scribola_doc::Document> open_bytes(std::string_view name, std::string_view bytes);
 FileResult<Opened> open_bytes_in(std::string_view name, std::string_view bytes,
-                                 const std::optional<std::string>& password,
+                                 std::optional<std::string_view> password,
                                  const session::Region& region);
 bool looks_like_word_xml(std::string_view bytes);
 bool looks_like_html(std::string_view bytes);
@@ -70,10 +70,10 @@ struct ExportOptions {
 };
 
 FileResult<void> save_path_with(const std::string& path, const scribola_doc::Document& doc,
-                                const std::optional<std::string>& password,
+                                std::optional<std::string_view> password,
                                 const ExportOptions& options);
 FileResult<std::string> save_bytes_with(std::string_view name, const scribola_doc::Document& doc,
-                                        const std::optional<std::string>& password,
+                                        std::optional<std::string_view> password,
                                         const ExportOptions& options);
 FileResult<std::string> save_bytes_opts(std::string_view name, const scribola_doc::Document& doc,
                                         const ExportOptions& options);

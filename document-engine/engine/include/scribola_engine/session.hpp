@@ -185,7 +185,10 @@ struct GeneratedDocument {
 class Secret {
 public:
     Secret() = default;
-    explicit Secret(std::string s) : s_(std::move(s)) {}
+    // Taking over a string wipes what the emptied string still holds.
+    explicit Secret(std::string&& s);
+    explicit Secret(std::string_view copy) : s_(copy) {}
+    explicit Secret(const char* copy) : s_(copy) {}
     Secret(const Secret&) = default;
     Secret& operator=(const Secret& o);
     ~Secret() { wipe(); }

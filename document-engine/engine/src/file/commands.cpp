@@ -143,10 +143,10 @@ CmdResult open(Session& s, const jsonkit::Value& args) {
         return sel_result(s);
     }
     const std::string path(*path_arg);
-    std::optional<std::string> password;
-    if (auto pw = p::str(args, "password"))
-        password = std::string(*pw);
-    session::Secret password_copy(password.value_or(std::string()));
+    // The road borrows the password from the arguments; the session's own
+    // copy is a Secret from the start, so no other copy is made.
+    const std::optional<std::string_view> password = p::str(args, "password");
+    session::Secret password_copy(password.value_or(std::string_view()));
     const session::Region region = open_region(s);
     io::Opened opened;
     if (auto data = p::str(args, "data")) {
@@ -187,9 +187,6 @@ CmdResult open(Session& s, const jsonkit::Value& args) {
     s.file_path = path;
     if (opened.encrypted && password)
         s.password = std::move(password_copy);
-    if (password) {
-        session::Secret wipe_it(std::move(*password));
-    }
     jsonkit::Object o;
     o.push("path", core_base::text::utf8_lossy(path));
     o.push("paragraphs", static_cast<std::uint64_t>(s.document.paragraph_count()));
@@ -245,13 +242,10 @@ CmdResult save(Session& s, const jsonkit::Value& args) {
     const auto zoom = s.document.settings->zoom;
     const auto core = s.document.core;
     s.stamp_save();
-    std::optional<std::string> password;
+    std::optional<std::string_view> password;
     if (s.password)
         password = s.password->value();
     auto saved = io::save_path_with(*target, s.document, password, options);
-    if (password) {
-        session::Secret wipe_it(std::move(*password));
-    }
     if (!saved.ok()) {
         if (s.document.settings->zoom != zoom)
             s.document.settings.mut().zoom = zoom;

@@ -1,50 +1,51 @@
-// Stand-ins for the containers and side formats whose readers and writers
-// are not part of this build: each answers with one plain failure text (or
-// "not handled"), so the roads around them already take their final shape.
+// The containers the Word package layer reads and writes, and stand-ins for
+// the formats whose readers and writers are not part of this build yet: each
+// of those answers with one plain failure text (or "not handled"), so the
+// roads around them already take their final shape.
 #include "file/containers.hpp"
 
-#include <cstring>
+#include "scribola_docx/crypt.hpp"
+#include "scribola_docx/flat.hpp"
+#include "scribola_docx/read.hpp"
+#include "scribola_docx/write.hpp"
 
 namespace scribola_engine::io::containers {
 
-namespace {
-constexpr std::string_view CFB_MAGIC = "\xD0\xCF\x11\xE0\xA1\xB1\x1A\xE1";
-// "EncryptionInfo" as a compound file names its streams (UTF-16LE).
-constexpr char ENCRYPTION_INFO[] = "E\0n\0c\0r\0y\0p\0t\0i\0o\0n\0I\0n\0f\0o\0";
-} // namespace
+// The Word package layer answers these; the road only turns its errors into
+// the display texts it passes on.
+bool is_encrypted(std::string_view bytes) { return scribola_docx::crypt::is_encrypted(bytes); }
 
-// replaced at merge
-bool is_encrypted(std::string_view bytes) {
-    if (bytes.substr(0, CFB_MAGIC.size()) != CFB_MAGIC)
-        return false;
-    const std::string_view name(ENCRYPTION_INFO, sizeof ENCRYPTION_INFO - 1);
-    return bytes.find(name) != std::string_view::npos;
+FileResult<scribola_doc::Document> read_with_password(std::string_view bytes,
+                                                      std::optional<std::string_view> password) {
+    auto r = scribola_docx::read_with_password(bytes, password);
+    if (!r.ok())
+        return core_base::err(r.error().text());
+    return std::move(r).value();
 }
 
-// replaced at merge
-FileResult<scribola_doc::Document> read_with_password(std::string_view,
-                                                      const std::optional<std::string>& password) {
-    if (!password)
-        return core_base::err(std::string(PASSWORD_MISSING));
-    return core_base::err(std::string("encrypted document: this build doesn't decrypt documents yet"));
+FileResult<std::string> write_with_password(const scribola_doc::Document& doc,
+                                            scribola_docx::Flavor flavor,
+                                            std::string_view password) {
+    auto r = scribola_docx::write_with_password(doc, flavor, password);
+    if (!r.ok())
+        return core_base::err(r.error().text());
+    return std::move(r).value();
 }
 
-// replaced at merge
-FileResult<std::string> encrypt(std::string_view, std::string_view, std::uint32_t) {
-    return core_base::err(std::string("encrypted document: this build doesn't encrypt documents yet"));
+XmlKind sniff_xml(std::string_view bytes) { return scribola_docx::flat::sniff_xml(bytes); }
+
+FileResult<scribola_doc::Document> read_xml(std::string_view bytes) {
+    auto r = scribola_docx::read_xml(bytes);
+    if (!r.ok())
+        return core_base::err(r.error().text());
+    return std::move(r).value();
 }
 
-// replaced at merge
-XmlKind sniff_xml(std::string_view) { return XmlKind::Neither; }
-
-// replaced at merge
-FileResult<scribola_doc::Document> read_xml(std::string_view) {
-    return core_base::err(std::string("Word XML documents aren't read by this build yet"));
-}
-
-// replaced at merge
-FileResult<std::string> write_flat(const scribola_doc::Document&) {
-    return core_base::err(std::string("Word XML documents aren't written by this build yet"));
+FileResult<std::string> write_flat(const scribola_doc::Document& doc) {
+    auto r = scribola_docx::flat::write(doc);
+    if (!r.ok())
+        return core_base::err(r.error().text());
+    return std::move(r).value();
 }
 
 // replaced at merge
@@ -53,7 +54,7 @@ FileResult<std::string> write_wordml2003(const scribola_doc::Document&) {
 }
 
 // replaced at merge
-FileResult<Opened> read_doc97(std::string_view, const std::optional<std::string>&) {
+FileResult<Opened> read_doc97(std::string_view, std::optional<std::string_view>) {
     return core_base::err(std::string("Word 97-2003 documents aren't read by this build yet"));
 }
 

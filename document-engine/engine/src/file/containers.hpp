@@ -1,12 +1,15 @@
 #pragma once
 // The file containers the open and save roads hand some files to: encrypted
 // Word packages (compound files holding an encrypted package), flat XML
-// packages and Word 2003 XML, and the binary Word reader. Each is a stand-in
-// with its failure text until its reader or writer is built (internal).
+// packages and Word 2003 XML, and the binary Word reader. The Word package
+// layer answers for the first ones; the others are stand-ins with their
+// failure text until their reader or writer is built (internal).
 #include <optional>
 #include <string>
 #include <string_view>
 
+#include "scribola_docx/error.hpp"
+#include "scribola_docx/flat.hpp"
 #include "scribola_engine/io.hpp"
 
 namespace scribola_engine::io::containers {
@@ -18,12 +21,13 @@ inline constexpr std::string_view PASSWORD_WRONG = "the password is incorrect";
 bool is_encrypted(std::string_view bytes);
 // The document inside an encrypted package.
 FileResult<scribola_doc::Document> read_with_password(std::string_view bytes,
-                                                      const std::optional<std::string>& password);
-// The package encrypted with the password, as a compound file.
-FileResult<std::string> encrypt(std::string_view package, std::string_view password,
-                                std::uint32_t spin_count);
+                                                      std::optional<std::string_view> password);
+// The document as a package of the flavour, encrypted with the password
+// into a compound file; the plaintext package never outlives the call.
+FileResult<std::string> write_with_password(const scribola_doc::Document& doc,
+                                            scribola_docx::Flavor flavor, std::string_view password);
 
-enum class XmlKind : std::uint8_t { Neither, FlatPackage, WordXml2003 };
+using XmlKind = scribola_docx::flat::XmlKind;
 XmlKind sniff_xml(std::string_view bytes);
 // A flat XML package or Word 2003 XML file into a document.
 FileResult<scribola_doc::Document> read_xml(std::string_view bytes);
@@ -31,7 +35,7 @@ FileResult<std::string> write_flat(const scribola_doc::Document& doc);
 FileResult<std::string> write_wordml2003(const scribola_doc::Document& doc);
 
 // The binary Word reader: the document and whether the file was encrypted.
-FileResult<Opened> read_doc97(std::string_view bytes, const std::optional<std::string>& password);
+FileResult<Opened> read_doc97(std::string_view bytes, std::optional<std::string_view> password);
 
 // The side formats by kind (rtf, odt, html, md, ...); nothing when the kind is unknown.
 std::optional<FileResult<scribola_doc::Document>>

@@ -122,7 +122,7 @@ FileResult<Opened> by_kind(std::string_view kind, std::string_view bytes,
 
 FileResult<Opened> open_by_content(std::string_view name, std::string_view ext,
                                    std::string_view bytes,
-                                   const std::optional<std::string>& password,
+                                   std::optional<std::string_view> password,
                                    const scribola_doc::SectionProps& defaults) {
     if (starts(bytes, CFB_MAGIC)) {
         if (containers::is_encrypted(bytes)) {
@@ -193,14 +193,14 @@ std::string lower_extension(std::string_view name) {
 
 bool looks_like_word_xml(std::string_view bytes) {
     if (starts(bytes, "\xFF\xFE") || starts(bytes, "\xFE\xFF"))
-        return containers::sniff_xml(bytes) != containers::XmlKind::Neither;
+        return containers::sniff_xml(bytes) != containers::XmlKind::Other;
     std::string_view rest = bytes;
     if (starts(rest, "\xEF\xBB\xBF"))
         rest.remove_prefix(3);
     rest = trim_blanks(rest);
     if (rest.empty() || rest.front() != '<')
         return false;
-    return containers::sniff_xml(bytes) != containers::XmlKind::Neither;
+    return containers::sniff_xml(bytes) != containers::XmlKind::Other;
 }
 
 bool looks_like_html(std::string_view bytes) {
@@ -322,7 +322,7 @@ KindImport import_by_kind(std::string_view kind, std::string_view bytes,
 }
 
 FileResult<Opened> open_bytes_in(std::string_view name, std::string_view bytes,
-                                 const std::optional<std::string>& password,
+                                 std::optional<std::string_view> password,
                                  const session::Region& region) {
     const scribola_doc::SectionProps defaults = default_section(region);
     const std::string ext = lower_extension(name);
@@ -381,7 +381,7 @@ FileResult<std::vector<std::uint8_t>> read_document(const std::string& path) {
     return std::move(read).value();
 }
 
-FileResult<Opened> open_path_in(const std::string& path, const std::optional<std::string>& password,
+FileResult<Opened> open_path_in(const std::string& path, std::optional<std::string_view> password,
                                 const session::Region& region) {
     SEVO_TRY(auto data, read_document(path));
     const std::string_view bytes(reinterpret_cast<const char*>(data.data()), data.size());

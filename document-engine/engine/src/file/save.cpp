@@ -86,16 +86,17 @@ FileResult<std::string> save_bytes_opts(std::string_view name, const scribola_do
 }
 
 FileResult<std::string> save_bytes_with(std::string_view name, const scribola_doc::Document& doc,
-                                        const std::optional<std::string>& password,
+                                        std::optional<std::string_view> password,
                                         const ExportOptions& options) {
-    SEVO_TRY(std::string bytes, save_bytes_opts(name, doc, options));
-    if (!password || !scribola_docx::flavor_from_ext(lower_extension(name)))
-        return bytes;
-    return containers::encrypt(bytes, *password, 100000);
+    // A password is for Word packages only; any other format ignores it.
+    if (password)
+        if (auto flavor = scribola_docx::flavor_from_ext(lower_extension(name)))
+            return containers::write_with_password(doc, *flavor, *password);
+    return save_bytes_opts(name, doc, options);
 }
 
 FileResult<void> save_path_with(const std::string& path, const scribola_doc::Document& doc,
-                                const std::optional<std::string>& password,
+                                std::optional<std::string_view> password,
                                 const ExportOptions& options) {
     SEVO_CHECK(file_access::check_write(path));
     SEVO_TRY(std::string bytes, save_bytes_with(path, doc, password, options));

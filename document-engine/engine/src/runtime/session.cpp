@@ -18,6 +18,24 @@ std::pair<Pos, Pos> Selection::ordered() const {
     return {anchor, focus};
 }
 
+namespace {
+// The whole buffer, also what lies beyond the text's length from an earlier,
+// longer value.
+void wipe_whole(std::string& s) {
+    s.resize(s.capacity());
+    volatile char* p = s.data();
+    for (std::size_t i = 0; i < s.size(); ++i)
+        p[i] = 0;
+    s.clear();
+}
+} // namespace
+
+Secret::Secret(std::string&& s) : s_(std::move(s)) {
+    // A short text lives inside the string object and a move copies it: the
+    // emptied source still holds it until it is wiped too.
+    wipe_whole(s);
+}
+
 Secret& Secret::operator=(const Secret& o) {
     if (this != &o) {
         wipe();
@@ -26,15 +44,7 @@ Secret& Secret::operator=(const Secret& o) {
     return *this;
 }
 
-void Secret::wipe() {
-    // The whole buffer, also what lies beyond the text's length from an
-    // earlier, longer value.
-    s_.resize(s_.capacity());
-    volatile char* p = s_.data();
-    for (std::size_t i = 0; i < s_.size(); ++i)
-        p[i] = 0;
-    s_.clear();
-}
+void Secret::wipe() { wipe_whole(s_); }
 
 Region Region::from_tag(std::string_view tag) {
     Region r;
