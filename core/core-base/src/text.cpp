@@ -483,4 +483,25 @@ std::map<std::string, std::string, std::less<>> key_values(std::string_view text
 }
 
 
+std::size_t declaration_end(std::string_view s, std::size_t from) {
+    int brackets = 0;
+    char quote = 0;
+    for (std::size_t i = from; i < s.size(); ++i) {
+        char c = s[i];
+        if (quote) {
+            if (c == quote)
+                quote = 0;
+        } else if (c == '"' || c == '\'') {
+            quote = c;
+        } else if (c == '[') {
+            ++brackets;
+        } else if (c == ']') {
+            --brackets;
+        } else if (c == '>' && brackets <= 0) {
+            return i;
+        }
+    }
+    return std::string_view::npos;
+}
+
 } // namespace core_base::text

@@ -48,25 +48,13 @@ private:
     // <!DOCTYPE ...> and other declarations, an internal subset in brackets
     // included: stepped over, nothing in them is read.
     bool declaration() {
-        int depth = 0;
-        char quote = 0;
-        for (++at_; at_ < s_.size(); ++at_) {
-            const char c = s_[at_];
-            if (quote) {
-                if (c == quote)
-                    quote = 0;
-            } else if (c == '"' || c == '\'') {
-                quote = c;
-            } else if (c == '[') {
-                ++depth;
-            } else if (c == ']') {
-                --depth;
-            } else if (c == '>' && depth <= 0) {
-                ++at_;
-                return true;
-            }
+        const std::size_t end = core_base::text::declaration_end(s_, at_ + 1);
+        if (end == std::string_view::npos) {
+            at_ = s_.size();
+            return false;
         }
-        return false;
+        at_ = end + 1;
+        return true;
     }
 
     void finish(Element e) {

@@ -659,24 +659,7 @@ DocxResult<El> parse_part(std::string_view bytes, std::span<const Namespace> ext
 } // namespace
 
 std::size_t doctype_end(std::string_view s, std::size_t from) {
-    int brackets = 0;
-    char quote = 0;
-    for (std::size_t i = from; i < s.size(); ++i) {
-        char c = s[i];
-        if (quote) {
-            if (c == quote)
-                quote = 0;
-        } else if (c == '"' || c == '\'') {
-            quote = c;
-        } else if (c == '[') {
-            ++brackets;
-        } else if (c == ']') {
-            --brackets;
-        } else if (c == '>' && brackets <= 0) {
-            return i;
-        }
-    }
-    return std::string_view::npos;
+    return core_base::text::declaration_end(s, from);
 }
 
 std::optional<char32_t> reference_char(std::string_view body) {

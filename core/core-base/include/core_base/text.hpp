@@ -217,6 +217,11 @@ std::optional<std::uint64_t> plus_digits(std::string_view text);
 // nothing when it would not fit.
 std::optional<std::int64_t> signed_digits(std::string_view text);
 
+// The ">" that ends a markup declaration (<!DOCTYPE …>) whose body starts at
+// `from`, an internal subset in brackets and quoted text passed over; npos
+// when none.
+std::size_t declaration_end(std::string_view s, std::size_t from);
+
 // key=value lines: the value after the first "=", both sides trimmed; the
 // last occurrence of a key wins; lines without "=" are skipped.
 std::map<std::string, std::string, std::less<>> key_values(std::string_view text);
