@@ -6,7 +6,7 @@
 
 #include "view_frames.hpp"
 
-#include "sevo_app/ui/incall/tones.hpp"
+#include "sevo_app/call/tones.hpp"
 #include "sevo_app_testing/headless_window.hpp"
 
 #include <gui/window.hpp>
