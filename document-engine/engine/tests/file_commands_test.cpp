@@ -436,15 +436,22 @@ TEST(Recovery, TheWorkerKeepsRestoresAndDiscardsCopies) {
     EXPECT_FALSE(recovery::host::save_copy(s)); // never with a password
 }
 
-TEST(Recovery, TheGuardGivesUpOnAClosedWorker) {
+// A session whose recovery copy "copy" is held by a worker on `link`, which
+// never answers by itself.
+static std::shared_ptr<recovery::RecoveryLink> linked_copy(Session& s) {
     auto link = std::make_shared<recovery::RecoveryLink>();
     link->connected = link->enabled = true;
     link->requests = recovery::Requests::bounded(4);
     link->replies = recovery::Replies::unbounded();
-    Session s(Document::from_text("x"));
     s.recovery_link = link;
     link->own_id = "copy";
     link->own_generation = s.doc_epoch;
+    return link;
+}
+
+TEST(Recovery, TheGuardGivesUpOnAClosedWorker) {
+    Session s(Document::from_text("x"));
+    auto link = linked_copy(s);
     link->replies->close();
     EXPECT_EQ(run_error(s, "file.encrypt", J(R"({"password": "pw"})")), "receiving on a closed channel");
     EXPECT_FALSE(s.password);
@@ -456,14 +463,8 @@ TEST(Recovery, TheGuardGivesUpOnAClosedWorker) {
 
 TEST(Recovery, TheGuardWaitsForAStuckWorkerOnlyAWhile) {
     // A worker that takes requests and never answers.
-    auto link = std::make_shared<recovery::RecoveryLink>();
-    link->connected = link->enabled = true;
-    link->requests = recovery::Requests::bounded(4);
-    link->replies = recovery::Replies::unbounded();
     Session s(Document::from_text("x"));
-    s.recovery_link = link;
-    link->own_id = "copy";
-    link->own_generation = s.doc_epoch;
+    auto link = linked_copy(s);
     const auto start = std::chrono::steady_clock::now();
     EXPECT_EQ(run_error(s, "file.encrypt", J(R"({"password": "pw"})")),
               "recovery is busy; try again when it finishes");
