@@ -250,7 +250,19 @@ TEST(RealWindow, TheCalendarsRoadFromPlanningToBooking) {
         w.click(l.guest_mail.center());
         w.type_text("hana@venku.cz");
         settle();
-        l.first_slot = h.learn("slot-0", shot("sevo-calendar-headless-no-slot.png"));
+        // A slot clear of the now line: the line drawn over the booked block
+        // (or its half hour on) would change its picture between the two runs
+        // and take the click meant for the block.
+        const auto& slots = h.s().loaded.calendar_slots;
+        const std::int64_t now = when::now();
+        std::size_t pick = 0;
+        while (pick + 1 < slots.size()) {
+            const std::int64_t start = meeting::slot_time(slots[pick]);
+            if (start + 5400 <= now || start >= now + 1800)
+                break;
+            ++pick;
+        }
+        l.first_slot = h.learn("slot-" + std::to_string(pick), shot("sevo-calendar-headless-no-slot.png"));
         w.click(l.first_slot.center());
         ASSERT_TRUE(until([&] { return h.server.booked().size() == 1; })) << "headless: nothing booked";
         const test_team::TeamServer::BookedEntry booked = h.server.booked().front();
