@@ -198,16 +198,20 @@ TEST(CallRoad, TwoMembersHearAndSeeEachOtherAndMuteSwitchReconnectAndLeaveReachT
 
     // Pictures: each sees the other's bars as the other's own preview shows
     // them, but for the preview's mirroring.
-    auto remote = b.wait_line("frame " + id_a, 15s);
-    auto local = a.wait_line("frame local", 15s);
-    ASSERT_TRUE(remote && local) << a.all() << b.all();
-    const auto seen = bars_of(*remote), sent = bars_of(*local);
-    ASSERT_EQ(seen.size(), 7u) << *remote;
-    ASSERT_EQ(sent.size(), 7u) << *local;
-    for (std::size_t bar = 0; bar < 7; ++bar)
-        for (int c = 0; c < 3; ++c)
-            EXPECT_NEAR(seen[bar][c], sent[6 - bar][c], 12) << "bar " << bar << ": " << *remote << " / " << *local;
-    EXPECT_TRUE(b.wait_line("frame local", 15s)) << b.all();
+    auto sees = [](Member& viewer, Member& viewed, const std::string& viewed_id) {
+        auto remote = viewer.wait_line("frame " + viewed_id, 15s);
+        auto local = viewed.wait_line("frame local", 15s);
+        ASSERT_TRUE(remote && local) << viewer.all() << viewed.all();
+        const auto seen = bars_of(*remote), sent = bars_of(*local);
+        ASSERT_EQ(seen.size(), 7u) << *remote;
+        ASSERT_EQ(sent.size(), 7u) << *local;
+        for (std::size_t bar = 0; bar < 7; ++bar)
+            for (int c = 0; c < 3; ++c)
+                EXPECT_NEAR(seen[bar][c], sent[6 - bar][c], 12)
+                    << "bar " << bar << ": " << *remote << " / " << *local;
+    };
+    ASSERT_NO_FATAL_FAILURE(sees(b, a, id_a));
+    ASSERT_NO_FATAL_FAILURE(sees(a, b, id_b));
 
     // Voice: B's headphones carry A's 440 Hz, A's speakers B's 880 Hz.
     std::this_thread::sleep_for(1s);
