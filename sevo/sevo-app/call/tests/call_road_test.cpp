@@ -3,9 +3,12 @@
 // team's call server over real WebRTC connections on loopback: each hears
 // the other's tone, sees the other's bars, and the mute, the camera switch,
 // a dropped socket and leaving reach the other side; and two that may use
-// only relayed candidates meet through a TURN server on loopback.
+// only relayed candidates meet through a TURN server on loopback, and an
+// independent member (aiortc) sends a member its own voice and pictures back.
 #include "audio_world.hpp"
 #include "video_support.hpp"
+
+#include "sevo_app/call/call.hpp"
 
 #include "capture_testing/sound_server.hpp"
 #include "rtc_testing/turn_server.hpp"
@@ -26,8 +29,8 @@ namespace {
 using namespace std::chrono_literals;
 namespace fs = std::filesystem;
 
-// One member: the worker program with its own folder and camera, its
-// printed events kept line by line.
+// One member: the worker program with its own folder and camera (or
+// another program that joins), its printed lines kept one by one.
 class Member {
 public:
     Member(const std::string& link, const std::string& name, const fs::path& config, const fs::path& camera,
@@ -35,46 +38,9 @@ public:
         std::vector<std::string> args = {SEVO_CALL_WORKER_PATH, "--url", link, "--name", name, "--video",
                                          "--frames-every", "10"};
         args.insert(args.end(), extra.begin(), extra.end());
-        std::vector<char*> argv;
-        for (auto& a : args)
-            argv.push_back(a.data());
-        argv.push_back(nullptr);
-        int in[2], out[2];
-        if (pipe2(in, O_CLOEXEC) != 0 || pipe2(out, O_CLOEXEC) != 0)
-            return;
-        const int parent = getpid();
-        pid_ = fork();
-        if (pid_ == 0) {
-            test_peer::end_with_parent(parent, SIGKILL);
-            dup2(in[0], 0);
-            dup2(out[1], 1);
-            setenv("XDG_CONFIG_HOME", config.c_str(), 1);
-            unsetenv("APPDATA");
-            setenv("SEVO_TEST_CAMERA", ("yuyv:640x480@30:" + camera.string()).c_str(), 1);
-            setenv("SEVO_ICE_LOOPBACK", "1", 1);
-            execv(argv[0], argv.data());
-            _exit(127);
-        }
-        close(in[0]);
-        close(out[1]);
-        to_ = in[1];
-        reader_ = std::thread([this, fd = out[0]] {
-            std::string part;
-            char buf[4096];
-            for (;;) {
-                const ssize_t n = read(fd, buf, sizeof buf);
-                if (n <= 0)
-                    break;
-                part.append(buf, std::size_t(n));
-                for (std::size_t nl; (nl = part.find('\n')) != std::string::npos; part.erase(0, nl + 1)) {
-                    std::lock_guard lock(mu_);
-                    lines_.push_back(part.substr(0, nl));
-                    cv_.notify_all();
-                }
-            }
-            close(fd);
-        });
+        start(std::move(args), config, camera);
     }
+    explicit Member(std::vector<std::string> program) { start(std::move(program), {}, {}); }
     ~Member() {
         if (to_ >= 0)
             close(to_);
@@ -131,6 +97,50 @@ public:
     }
 
 private:
+    void start(std::vector<std::string> args, const fs::path& config, const fs::path& camera) {
+        std::vector<char*> argv;
+        for (auto& a : args)
+            argv.push_back(a.data());
+        argv.push_back(nullptr);
+        int in[2], out[2];
+        if (pipe2(in, O_CLOEXEC) != 0 || pipe2(out, O_CLOEXEC) != 0)
+            return;
+        const int parent = getpid();
+        pid_ = fork();
+        if (pid_ == 0) {
+            test_peer::end_with_parent(parent, SIGKILL);
+            dup2(in[0], 0);
+            dup2(out[1], 1);
+            if (!config.empty()) {
+                setenv("XDG_CONFIG_HOME", config.c_str(), 1);
+                unsetenv("APPDATA");
+                setenv("SEVO_TEST_CAMERA", ("yuyv:640x480@30:" + camera.string()).c_str(), 1);
+            }
+            setenv("SEVO_ICE_LOOPBACK", "1", 1);
+            execv(argv[0], argv.data());
+            _exit(127);
+        }
+        close(in[0]);
+        close(out[1]);
+        to_ = in[1];
+        reader_ = std::thread([this, fd = out[0]] {
+            std::string part;
+            char buf[4096];
+            for (;;) {
+                const ssize_t n = read(fd, buf, sizeof buf);
+                if (n <= 0)
+                    break;
+                part.append(buf, std::size_t(n));
+                for (std::size_t nl; (nl = part.find('\n')) != std::string::npos; part.erase(0, nl + 1)) {
+                    std::lock_guard lock(mu_);
+                    lines_.push_back(part.substr(0, nl));
+                    cv_.notify_all();
+                }
+            }
+            close(fd);
+        });
+    }
+
     pid_t pid_ = -1;
     int to_ = -1;
     std::thread reader_;
@@ -311,4 +321,27 @@ TEST_F(CallRoad, TwoMembersMeetThroughTheTurnRelayAlone) {
     // The TURN credential reaches no journal line, plain or in a URI.
     EXPECT_FALSE(a.any_line_has("heslo"));
     EXPECT_FALSE(b.any_line_has("heslo"));
+}
+
+TEST_F(CallRoad, AnIndependentMemberAnswersAndSendsTheMediaBack) {
+    if (std::system("/usr/bin/python3 -c 'import aiortc' >/dev/null 2>&1") != 0)
+        GTEST_SKIP() << "python3-aiortc is not installed (scripts/setup installs it)";
+    const std::string link = team.open_room("echo");
+    Member a(link, "Alena", folder("a", "Mikrofon A", "Reproduktory"), camera);
+    auto joined_a = a.wait_line("joined ", 10s);
+    ASSERT_TRUE(joined_a) << a.all();
+    // It joins second, so the worker offers to it.
+    Member echo(std::vector<std::string>{"/usr/bin/python3", CALL_ECHO_MEMBER_PATH,
+                                         *sevo_app::call::signalling_url(link), "Ozvěna"});
+    auto joined_echo = echo.wait_line("joined ", 10s);
+    ASSERT_TRUE(joined_echo) << echo.all();
+    const std::string id_a = words(*joined_a)[1], id_echo = words(*joined_echo)[1];
+    EXPECT_TRUE(echo.wait_line("answered " + id_a, 15s)) << echo.all() << a.all();
+    EXPECT_TRUE(a.wait_line("log call · peer " + id_echo + " path: Host → Host", 20s)) << a.all();
+
+    // A sees its own bars and hears its own tone come back from the other.
+    ASSERT_NO_FATAL_FAILURE(sees(a, a, id_echo));
+    EXPECT_TRUE(a.wait_line("log call · picture from " + id_echo + ": 640×480 after ", 1s)) << a.all();
+    std::this_thread::sleep_for(1s);
+    EXPECT_NEAR(peak_of("repro", 1.5), 440, 15);
 }
