@@ -273,7 +273,7 @@ TEST_F(CallRoad, TwoMembersHearAndSeeEachOtherAndMuteSwitchReconnectAndLeaveReac
         << b.all();
 
     // The sockets drop: both reconnect, come back under new ids, and B's
-    // voice reaches A again.
+    // voice and pictures reach A again (A's camera is off).
     const std::size_t mark_a = a.count(), mark_b = b.count();
     team.drop_room("road");
     EXPECT_TRUE(a.wait_line("reconnecting 1", 5s, mark_a)) << a.all();
@@ -284,6 +284,7 @@ TEST_F(CallRoad, TwoMembersHearAndSeeEachOtherAndMuteSwitchReconnectAndLeaveReac
     ASSERT_TRUE(a.wait_line("peers", 15s, mark_a, with(new_b))) << a.all();
     std::this_thread::sleep_for(3s);
     EXPECT_NEAR(peak_of("repro", 1.0), 880, 15);
+    EXPECT_TRUE(a.wait_line("frame " + new_b, 5s, mark_a)) << a.all();
 
     // A leaves: B's peers lose A.
     mark = b.count();
