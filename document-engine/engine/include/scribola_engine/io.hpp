@@ -106,6 +106,10 @@ FileResult<void> rename_file(const std::string& from, const std::string& to);
 bool is_case_only_rename(const std::string& from, const std::string& to);
 // Two paths compared step by step ("a//b/" is "a/b"; empty and "." steps drop out).
 bool same_path(std::string_view a, std::string_view b);
+// Paths in order step by step, each step by its bytes; absolute ones first.
+bool path_less(std::string_view a, std::string_view b);
+// The full Unicode lower case, character by character.
+std::string unicode_lower(std::string_view s);
 
 } // namespace scribola_engine::io
 

@@ -43,16 +43,6 @@ std::pair<std::string, std::string> split(const std::string& path) {
 
 bool is_name(const std::string& n) { return !n.empty() && n != "." && n != ".."; }
 
-std::string unicode_lower(std::string_view s) {
-    std::string out;
-    for (std::size_t i = 0; i < s.size();) {
-        const auto d = core_base::text::utf8_decode(s, i);
-        core_base::text::append_case_mapped(out, d.c, core_base::text::Case::Lower);
-        i += d.length == 0 ? 1 : d.length;
-    }
-    return out;
-}
-
 std::string rename_failed(int err) { return "Could not rename document: " + std::string(std::strerror(err)); }
 
 std::vector<std::string_view> steps(std::string_view path) {
@@ -218,6 +208,24 @@ FileResult<Listing> list_dir(const std::string& folder, std::size_t largest) {
     }
     ::closedir(dir);
     return out;
+}
+
+std::string unicode_lower(std::string_view s) {
+    std::string out;
+    for (std::size_t i = 0; i < s.size();) {
+        const auto d = core_base::text::utf8_decode(s, i);
+        core_base::text::append_case_mapped(out, d.c, core_base::text::Case::Lower);
+        i += d.length == 0 ? 1 : d.length;
+    }
+    return out;
+}
+
+bool path_less(std::string_view a, std::string_view b) {
+    const bool a_root = !a.empty() && a.front() == '/';
+    const bool b_root = !b.empty() && b.front() == '/';
+    if (a_root != b_root)
+        return a_root;
+    return steps(a) < steps(b);
 }
 
 bool same_path(std::string_view a, std::string_view b) {
