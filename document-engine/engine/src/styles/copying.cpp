@@ -23,21 +23,8 @@ using scribola_doc::StyleSheet;
 
 constexpr std::size_t WANTED_AT_MOST = 10000;
 
-bool same_name(std::string_view a, std::string_view b) { return core_base::text::ascii_iequal(a, b); }
-
-const Style* first_with_id(const StyleSheet& sheet, std::string_view id) {
-    for (const Style& s : sheet.styles)
-        if (s.id == id)
-            return &s;
-    return nullptr;
-}
-
-const Style* first_named(const StyleSheet& sheet, std::string_view name) {
-    for (const Style& s : sheet.styles)
-        if (same_name(s.name, name))
-            return &s;
-    return nullptr;
-}
+// Names match with A-Z folded and nothing else.
+std::string name_key(std::string_view name) { return core_base::text::ascii_lower(name); }
 
 std::optional<std::uint32_t> largest(const auto& records) {
     std::optional<std::uint32_t> top;
@@ -48,15 +35,61 @@ std::optional<std::uint32_t> largest(const auto& records) {
 
 struct Copy {
     Copy(scribola_doc::Document& target, const scribola_doc::Document& source)
-        : target(target), source(source), src(*source.styles) {}
+        : target(target), source(source), src(*source.styles) {
+        for (const Style& s : src.styles)
+            by_id.try_emplace(s.id, &s);
+        index_target();
+    }
 
     scribola_doc::Document& target;
     const scribola_doc::Document& source;
     const StyleSheet& src;
+    // The source's first style of each id.
+    std::unordered_map<std::string_view, const Style*> by_id;
     std::vector<std::string> wanted;
     std::unordered_set<std::string> wanted_set;
     std::unordered_map<std::string, std::string> ids;
     std::unordered_map<std::uint32_t, std::uint32_t> lists;
+
+    // The target's first style of each id and of each name, kept up to date
+    // as the copies go in, so that a large sheet is not scanned per style.
+    std::unordered_map<std::string, std::size_t> target_ids, target_names;
+
+    const Style* source_style(std::string_view id) const {
+        const auto at = by_id.find(id);
+        return at == by_id.end() ? nullptr : at->second;
+    }
+    void index_target() {
+        target_ids.clear();
+        target_names.clear();
+        const auto& styles = target.styles->styles;
+        for (std::size_t i = 0; i < styles.size(); ++i) {
+            target_ids.try_emplace(styles[i].id, i);
+            target_names.try_emplace(name_key(styles[i].name), i);
+        }
+    }
+    const Style* target_style(const std::string& id) const {
+        const auto at = target_ids.find(id);
+        return at == target_ids.end() ? nullptr : &target.styles->styles[at->second];
+    }
+    const Style* target_named(std::string_view name) const {
+        const auto at = target_names.find(name_key(name));
+        return at == target_names.end() ? nullptr : &target.styles->styles[at->second];
+    }
+    // In place of the target's style of the same id, else at the end.
+    void put(Style copy) {
+        auto& styles = target.styles.mut().styles;
+        if (const auto at = target_ids.find(copy.id); at != target_ids.end()) {
+            const bool renamed = name_key(styles[at->second].name) != name_key(copy.name);
+            styles[at->second] = std::move(copy);
+            if (renamed)
+                index_target();
+            return;
+        }
+        target_ids.emplace(copy.id, styles.size());
+        target_names.try_emplace(name_key(copy.name), styles.size());
+        styles.push_back(std::move(copy));
+    }
     std::vector<std::pair<std::string, std::string>> copied;
     jsonkit::Array added, replaced, skipped;
 
@@ -71,18 +104,18 @@ struct Copy {
                 break;
             if (src.styles.empty() || !visited.insert(id).second)
                 continue;
-            const Style* s = first_with_id(src, id);
+            const Style* s = source_style(id);
             if (!s)
                 continue;
             wanted.push_back(id);
             wanted_set.insert(id);
             if (s->linked)
-                if (const Style* partner = first_with_id(src, *s->linked);
+                if (const Style* partner = source_style(*s->linked);
                     partner && partner->linked == s->id)
                     stack.push_back(partner->id);
             if (s->based_on)
-                if (const Style* parent = first_with_id(src, *s->based_on);
-                    parent && !first_named(*target.styles, parent->name))
+                if (const Style* parent = source_style(*s->based_on);
+                    parent && !target_named(parent->name))
                     stack.push_back(parent->id);
         }
     }
@@ -92,8 +125,7 @@ struct Copy {
         for (const Style& s : src.styles) {
             if (!wanted_set.contains(s.id))
                 continue;
-            const StyleSheet& sheet = *target.styles;
-            const Style* same = first_named(sheet, s.name);
+            const Style* same = target_named(s.name);
             std::string id;
             if (same && same->kind != s.kind) {
                 skipped.push_back(jsonkit::Value(s.name));
@@ -103,14 +135,14 @@ struct Copy {
                 id = same->id;
                 replaced.push_back(jsonkit::Value(s.name));
             } else {
-                id = first_with_id(sheet, s.id) ? sheet.new_id(s.name) : s.id;
+                id = target_style(s.id) ? target.styles->new_id(s.name) : s.id;
                 added.push_back(jsonkit::Value(s.name));
             }
-            const Style* holder = first_with_id(sheet, id);
+            const Style* holder = target_style(id);
             Style copy = s;
             copy.builtin = holder && holder->builtin ? true : s.builtin;
             copy.id = id;
-            target.styles.mut().upsert(std::move(copy));
+            put(std::move(copy));
             ids[s.id] = id;
             copied.emplace_back(s.id, id);
         }
@@ -121,8 +153,8 @@ struct Copy {
             return std::nullopt;
         if (auto at = ids.find(*ref); at != ids.end())
             return at->second;
-        if (const Style* s = first_with_id(src, *ref))
-            if (const Style* t = first_named(*target.styles, s->name))
+        if (const Style* s = source_style(*ref))
+            if (const Style* t = target_named(s->name))
                 return t->id;
         return std::nullopt;
     }
@@ -158,7 +190,7 @@ struct Copy {
                 continue;
             if (auto at = ids.find(*level.style); at != ids.end())
                 level.style = at->second;
-            else if (!first_with_id(*target.styles, *level.style))
+            else if (!target_style(*level.style))
                 level.style.reset();
         }
         Numbering::Num n = *instance;
@@ -174,7 +206,7 @@ struct Copy {
     // The copies' references, pointing into the target.
     void rewrite() {
         for (const auto& [source_id, target_id] : copied) {
-            const Style* s = first_with_id(src, source_id);
+            const Style* s = source_style(source_id);
             if (!s)
                 continue;
             std::optional<std::string> based_on = resolve(s->based_on);
@@ -191,7 +223,8 @@ struct Copy {
             else if (ref)
                 if (auto num = list_for(ref->num))
                     numbering = scribola_doc::props::NumRef{*num, ref->level};
-            if (Style* t = target.styles.mut().get_mut(target_id)) {
+            if (const auto at = target_ids.find(target_id); at != target_ids.end()) {
+                Style* t = &target.styles.mut().styles[at->second];
                 t->based_on = std::move(based_on);
                 t->next = next;
                 t->linked = std::move(linked);
