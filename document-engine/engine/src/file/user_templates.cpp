@@ -76,6 +76,7 @@ std::string label_of(std::string_view name) {
 struct Found {
     std::string category;
     io::DirEntry entry;
+    std::string category_key = io::unicode_lower(category);
 };
 
 } // namespace
@@ -159,9 +160,8 @@ list_templates(std::string_view dir) {
             found.push_back({std::string(category), std::move(e)});
     }
     std::stable_sort(found.begin(), found.end(), [](const Found& a, const Found& b) {
-        const std::string ca = io::unicode_lower(a.category), cb = io::unicode_lower(b.category);
-        if (ca != cb)
-            return ca < cb;
+        if (a.category_key != b.category_key)
+            return a.category_key < b.category_key;
         return io::path_less(a.entry.path, b.entry.path);
     });
     if (found.size() > TEMPLATES) {
