@@ -45,8 +45,6 @@ constexpr std::size_t INITIALS_CHARS = 9;
 constexpr std::size_t FOLDER_CHARS = 4096;
 constexpr std::string_view SETTINGS_FILE = "options.json";
 
-bool is_control(char32_t c) { return c <= 0x1F || (c >= 0x7F && c <= 0x9F); }
-
 // The session's switches in the order of their keys.
 template <class P> auto switch_slots(P& p) {
     return std::array{&p.typing_replaces_selection, &p.insert_key_overtype, &p.overtype,
@@ -76,39 +74,7 @@ core_base::Result<std::optional<bool>, CmdError> switch_of(const jsonkit::Value*
     return std::optional<bool>(v->get_bool());
 }
 
-// Initials as kept: trimmed, without control characters, at most nine characters.
-std::string clean_initials(std::string_view given_text) {
-    const std::string_view trimmed = paste::trim_unicode(given_text);
-    std::string out;
-    std::size_t kept = 0;
-    for (std::size_t i = 0; i < trimmed.size() && kept < INITIALS_CHARS;) {
-        const auto d = text::utf8_decode(trimmed, i);
-        const std::size_t n = d.length == 0 ? 1 : d.length;
-        if (!is_control(d.c)) {
-            out.append(trimmed.substr(i, n));
-            ++kept;
-        }
-        i += n;
-    }
-    return out;
-}
-
 bool is_auto(std::string_view t) { return t.empty() || text::ascii_iequal(t, "auto"); }
-
-bool starts_as_network(std::string_view t) {
-    auto slash = [](char c) { return c == '/' || c == '\\'; };
-    return t.size() >= 2 && slash(t[0]) && slash(t[1]);
-}
-
-bool has_control(std::string_view t) {
-    for (std::size_t i = 0; i < t.size();) {
-        const auto d = text::utf8_decode(t, i);
-        if (is_control(d.c))
-            return true;
-        i += d.length == 0 ? 1 : d.length;
-    }
-    return false;
-}
 
 // "en" for every English variant, "es" for every Spanish one.
 std::string_view language_code(scribola_proof::ProofLang l) {
@@ -224,7 +190,9 @@ core_base::Result<Pending, CmdError> check(const jsonkit::Value& args) {
     if (const jsonkit::Value* v = given(args, "initials")) {
         if (!v->is_string())
             return core_base::err(CmdError::bad_params("`initials` must be a string"));
-        p.initials = clean_initials(v->get_string());
+        // Initials as kept: trimmed, without control characters, at most nine characters.
+        p.initials = io::without_control_characters(paste::trim_unicode(v->get_string()),
+                                                    INITIALS_CHARS);
     }
     if (const jsonkit::Value* v = given(args, "units")) {
         const std::string* name = v->as_string();
@@ -288,14 +256,14 @@ folder_setting(std::string_view key, std::string_view given_text, bool refuse_ne
     const std::string_view trimmed = paste::trim_unicode(given_text);
     if (is_auto(trimmed))
         return std::optional<std::string>();
-    if (text::utf8_count(trimmed) > FOLDER_CHARS || has_control(trimmed))
+    if (text::utf8_count(trimmed) > FOLDER_CHARS || io::has_control_character(trimmed))
         return core_base::err(CmdError::bad_params("`" + k + "` isn't a folder path"));
     std::string path(trimmed);
     if (trimmed.starts_with("~/"))
         if (const char* home = std::getenv("HOME"); home && *home)
             path = (std::string(home) + (std::string_view(home).ends_with('/') ? "" : "/")) +
                    std::string(trimmed.substr(2));
-    if (refuse_network && (starts_as_network(trimmed) || starts_as_network(path)))
+    if (refuse_network && (io::is_network_path(trimmed) || io::is_network_path(path)))
         return core_base::err(CmdError::bad_params("`" + k + "` can't be a network folder"));
     if (!path.starts_with('/'))
         return core_base::err(
@@ -333,7 +301,7 @@ core_base::Result<std::vector<std::string>, CmdError> word_list(const jsonkit::V
         bool single = !word.empty() && text::utf8_count(word) <= WORD_CHARS;
         for (std::size_t i = 0; single && i < word.size();) {
             const auto d = text::utf8_decode(word, i);
-            single = !is_control(d.c) && !text::is_white_space(d.c);
+            single = !io::is_control_character(d.c) && !text::is_white_space(d.c);
             i += d.length == 0 ? 1 : d.length;
         }
         if (!single)

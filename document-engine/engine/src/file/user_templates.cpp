@@ -28,8 +28,6 @@ constexpr std::uint64_t LARGEST_PROPERTIES = 64ULL << 10;
 constexpr std::size_t TITLE_CHARS = 200;
 constexpr std::size_t DIR_BYTES = 32768;
 
-bool is_control(char32_t c) { return c <= 0x1F || (c >= 0x7F && c <= 0x9F); }
-
 std::string_view last_step(std::string_view path) {
     const std::size_t slash = path.rfind('/');
     return slash == std::string_view::npos ? path : path.substr(slash + 1);
@@ -46,7 +44,7 @@ std::optional<std::string> shown_title(const std::string& path) {
     for (std::size_t i = 0; i < title->size() && chars < TITLE_CHARS; ++chars) {
         const auto d = text::utf8_decode(*title, i);
         const std::size_t n = d.length == 0 ? 1 : d.length;
-        if (is_control(d.c))
+        if (io::is_control_character(d.c))
             out += ' ';
         else
             out.append(*title, i, n);
@@ -109,16 +107,9 @@ core_base::Result<void, CmdError> check_dir(std::string_view dir) {
     const std::string_view trimmed = paste::trim_unicode(dir);
     if (trimmed.empty())
         return core_base::err(CmdError::bad_params("`dir` is empty"));
-    bool control = false;
-    for (std::size_t i = 0; i < trimmed.size() && !control;) {
-        const auto d = text::utf8_decode(trimmed, i);
-        control = is_control(d.c);
-        i += d.length == 0 ? 1 : d.length;
-    }
-    if (trimmed.size() > DIR_BYTES || control)
+    if (trimmed.size() > DIR_BYTES || io::has_control_character(trimmed))
         return core_base::err(CmdError::bad_params("`dir` isn't a folder path"));
-    auto slash = [](char c) { return c == '/' || c == '\\'; };
-    if (trimmed.size() >= 2 && slash(trimmed[0]) && slash(trimmed[1]))
+    if (io::is_network_path(trimmed))
         return core_base::err(
             CmdError::bad_params("templates aren't listed from a network folder"));
     if (!trimmed.starts_with('/'))

@@ -220,6 +220,36 @@ std::string unicode_lower(std::string_view s) {
     return out;
 }
 
+bool is_network_path(std::string_view path) {
+    auto slash = [](char c) { return c == '/' || c == '\\'; };
+    return path.size() >= 2 && slash(path[0]) && slash(path[1]);
+}
+
+bool has_control_character(std::string_view text) {
+    for (std::size_t i = 0; i < text.size();) {
+        const auto d = core_base::text::utf8_decode(text, i);
+        if (is_control_character(d.c))
+            return true;
+        i += d.length == 0 ? 1 : d.length;
+    }
+    return false;
+}
+
+std::string without_control_characters(std::string_view text, std::size_t limit) {
+    std::string kept;
+    std::size_t chars = 0;
+    for (std::size_t i = 0; i < text.size() && chars < limit;) {
+        const auto d = core_base::text::utf8_decode(text, i);
+        const std::size_t n = d.length == 0 ? 1 : d.length;
+        if (!is_control_character(d.c)) {
+            kept.append(text.substr(i, n));
+            ++chars;
+        }
+        i += n;
+    }
+    return kept;
+}
+
 bool path_less(std::string_view a, std::string_view b) {
     const bool a_root = !a.empty() && a.front() == '/';
     const bool b_root = !b.empty() && b.front() == '/';

@@ -91,8 +91,7 @@ std::optional<std::string> local_path(std::string_view given,
     } else if (t.find("://") != std::string::npos) {
         return std::nullopt;
     }
-    auto slash = [](char c) { return c == '/' || c == '\\'; };
-    if (t.size() >= 2 && slash(t[0]) && slash(t[1]))
+    if (io::is_network_path(t))
         return std::nullopt;
     if (t.starts_with('/') || (t.size() >= 2 && is_ascii_letter(t[0]) && t[1] == ':'))
         return t;
