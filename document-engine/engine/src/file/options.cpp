@@ -51,9 +51,11 @@ template <class P> auto switch_slots(P& p) {
                       &p.mark_grammar,              &p.ignore_uppercase,    &p.ignore_numbers,
                       &p.ignore_internet};
 }
-template <class M> auto mark_slots(M& m) { return std::array{&m.tabs, &m.spaces, &m.paragraphs, &m.hidden}; }
+template <class M> auto mark_slots(M& m) {
+    return std::array{&m.tabs, &m.spaces, &m.paragraphs, &m.hidden};
+}
 
-// A member that is there and not null; anything when the arguments are no object.
+// A member that is there and not null; none when the arguments are no object.
 const jsonkit::Value* given(const jsonkit::Value& args, std::string_view key) {
     if (!args.is_object())
         return nullptr;
