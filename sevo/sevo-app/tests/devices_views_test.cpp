@@ -203,6 +203,34 @@ TEST(DevicesEffectPicker, TilesSizesAndTheStoredChoice) {
     EXPECT_NE(choice_file().find("background=blur-standard\n"), std::string::npos);
     media::EFFECT_CODE = 255;
 
+    // The person is dark on a light scene and light on a dark one; the
+    // scenes without a colour follow the theme.
+    auto person_is_lighter = [&](int tile) {
+        const gui::Bounds b = o.w->bounds("pre-fx-" + std::to_string(tile));
+        const auto image = o.w->render();
+        // At 280: scene 78 x 40 from 4 in, the head 12 across at 33, 12.
+        const auto at = [&](float x, float y) {
+            const std::uint32_t p = image.at(int(b.left() + 4 + x), int(b.top() + 4 + y));
+            return ((p >> 16) & 0xFF) + ((p >> 8) & 0xFF) + (p & 0xFF);
+        };
+        return at(39, 18) > at(39, 4);
+    };
+    struct Look {
+        bool dark_theme;
+        int tile;
+        bool lighter;
+    };
+    for (const Look& l : std::vector<Look>{{false, 0, false},
+                                           {true, 0, true},
+                                           {true, 1, true},
+                                           {true, 3, false},
+                                           {false, 4, true}}) {
+        core_kit::RAIL[1] = l.dark_theme ? 1 : 0;
+        o.draw();
+        EXPECT_EQ(person_is_lighter(l.tile), l.lighter) << l.tile << " dark " << l.dark_theme;
+    }
+    core_kit::RAIL[1] = 0;
+
     ASSERT_TRUE(o.click("pre-effects"));
     EXPECT_TRUE(o.w->find("pre-1"));
 }

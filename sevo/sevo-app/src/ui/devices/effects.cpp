@@ -57,22 +57,19 @@ gui::Div scene(const Effect& effect, int e, int f) {
         float o = 0.22f, r = 2;
         if (effect.kind == Kind::Blur)
             effect.payload == 0 ? (o = 0.07f, r = 12) : (o = 0.12f, r = 8);
-        box.child(gui::AnyElement(gui::div()
-                                      .absolute()
-                                      .left(s(fe * 0.08f))
-                                      .top(s(ff * 0.14f))
-                                      .w(s(fe * 0.22f))
-                                      .h(s(ff * 0.42f))
-                                      .rounded(s(r))
-                                      .bg(style::fade(0x1D1C1D, o))));
-        box.child(gui::AnyElement(gui::div()
-                                      .absolute()
-                                      .right(s(fe * 0.08f))
-                                      .top(s(ff * 0.22f))
-                                      .w(s(fe * 0.18f))
-                                      .h(s(ff * 0.56f))
-                                      .rounded(s(r))
-                                      .bg(style::fade(0x1D1C1D, o))));
+        // The room's two objects, each 8 % of the width in from its side.
+        auto object = [&](bool right, float top, float w, float h) {
+            auto d = gui::div().absolute();
+            right ? d.right(s(fe * 0.08f)) : d.left(s(fe * 0.08f));
+            return gui::AnyElement(std::move(d)
+                                       .top(s(ff * top))
+                                       .w(s(fe * w))
+                                       .h(s(ff * h))
+                                       .rounded(s(r))
+                                       .bg(style::fade(0x1D1C1D, o)));
+        };
+        box.child(object(false, 0.14f, 0.22f, 0.42f));
+        box.child(object(true, 0.22f, 0.18f, 0.56f));
     }
     const bool dark = colour ? dark_colour(kColours[effect.payload]) : core_kit::RAIL[1] != 0;
     const gui::Hsla person = dark ? gui::rgba(0xFFFFFF6B) : gui::rgba(0x1D1C1D52);
