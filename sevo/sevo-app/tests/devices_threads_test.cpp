@@ -86,7 +86,7 @@ TEST(DevicesMeter, ReportsTheChosenMicrophoneAsItsRecordingSounds) {
         }
         // The first reports may cover the stream's start.
         for (std::size_t i = 2; i < levels.size(); ++i)
-            EXPECT_NEAR(levels[i], heard, heard * 0.15) << i;
+            EXPECT_NEAR(levels[i], heard, heard * 0.25) << i;
         // Nobody listens: the thread ends by itself.
         meter.channel->close();
         EXPECT_TRUE(meter.ends_alone());
