@@ -4,6 +4,7 @@
 #include "sevo_app/ui/state/pump_updater.hpp"
 
 #include <gui/headless.hpp>
+#include <gui/img.hpp>
 
 #include <gtest/gtest.h>
 
@@ -132,18 +133,18 @@ TEST(EventPumps, DevicePumpsKeepTheirRunAndStopAtAnError) {
     });
     const auto& meter = f.main().meter;
     pumps::start_meter_pump(f.t.app(), f.updater(), levels, 7);
-    levels->send(std::uint32_t{10});
-    levels->send(std::uint32_t{30});
+    levels->send(0.01f);
+    levels->send(0.03f);
     f.drain(levels);
-    EXPECT_EQ(meter.last, 30u);
+    EXPECT_EQ(meter.last, 0.03f);
 
     levels->send(std::string("mikrofon nejde otevřít"));
-    levels->send(std::uint32_t{50});
+    levels->send(0.05f);
     ASSERT_TRUE(f.t.run_until([&] { return levels->closed(); }));
     EXPECT_TRUE(meter.stop->load());
     EXPECT_EQ(meter.receiver, nullptr);
     EXPECT_EQ(meter.error, "mikrofon nejde otevřít");
-    EXPECT_EQ(meter.last, 30u);
+    EXPECT_EQ(meter.last, 0.03f);
 
     // A preview replaced by a newer run: the old run's next frame is dropped
     // and its pump ends.
@@ -153,13 +154,18 @@ TEST(EventPumps, DevicePumpsKeepTheirRunAndStopAtAnError) {
     });
     const auto& preview = f.main().preview;
     pumps::start_preview_pump(f.t.app(), f.updater(), old_frames, 1);
-    old_frames->send(pumps::PreviewFrame{2, 1, {1, 2, 3, 4, 5, 6, 7, 8}});
+    auto picture = [](std::uint32_t width) {
+        auto image = std::make_shared<gui::ImageData>();
+        image->width = width;
+        return std::shared_ptr<const gui::ImageData>(std::move(image));
+    };
+    old_frames->send(pumps::PreviewFrame{picture(2)});
     f.drain(old_frames);
-    EXPECT_EQ(preview.last->width, 2u);
+    EXPECT_EQ(preview.last->image->width, 2u);
     f.change([](MainState& m) { m.preview.run = 2; });
-    old_frames->send(pumps::PreviewFrame{4, 4, {}});
+    old_frames->send(pumps::PreviewFrame{picture(4)});
     ASSERT_TRUE(f.t.run_until([&] { return old_frames->closed(); }));
-    EXPECT_EQ(preview.last->width, 2u);
+    EXPECT_EQ(preview.last->image->width, 2u);
     EXPECT_FALSE(preview.error);
 }
 

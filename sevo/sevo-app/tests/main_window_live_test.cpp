@@ -3,6 +3,7 @@
 // the loopback team server with its real workers: the first requests, the
 // realtime socket, a refused session and the end of the workers.
 #include "main_window_harness.hpp"
+#include "devices_harness.hpp"
 #include "sevo_app/ui/meeting/planning.hpp"
 
 namespace {
@@ -292,6 +293,7 @@ TEST(MainWindowDispatch, CallsAndGamesGoToTheirViews) {
 // meter; a new device choice restarts its worker, a failed one waits for
 // another choice, and neither runs during a call or after the section closes.
 TEST(MainWindowFrame, DeviceWorkersFollowTheDeviceSection) {
+    devices_harness::IdleThreads idle;
     Offline o;
     auto frame = [&](auto change) {
         o.edit([&](Sevo& s, auto&) { change(s); });

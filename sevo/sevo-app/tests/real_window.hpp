@@ -104,8 +104,9 @@ inline std::string find_window(const VirtualDisplay& d, const std::string& patte
 struct Program {
     pid_t pid = -1;
     // Without a server the program asks for an address.
+    // `args` follow the server's address (`--join` and its link, say).
     Program(const VirtualDisplay& d, const fs::path& home,
-            const std::optional<std::string>& server) {
+            const std::optional<std::string>& server, const std::vector<std::string>& args = {}) {
         const pid_t test = getpid();
         pid = fork();
         if (pid == 0) {
@@ -127,7 +128,14 @@ struct Program {
             int devnull = ::open("/dev/null", O_WRONLY);
             dup2(devnull, 1);
             dup2(devnull, 2);
-            if (server)
+            if (server && !args.empty()) {
+                std::vector<char*> argv = {const_cast<char*>("sevo"), const_cast<char*>("--server"),
+                                           const_cast<char*>(server->c_str())};
+                for (const auto& a : args)
+                    argv.push_back(const_cast<char*>(a.c_str()));
+                argv.push_back(nullptr);
+                execv(std::getenv("SEVO_PATH"), argv.data());
+            } else if (server)
                 execl(std::getenv("SEVO_PATH"), "sevo", "--server", server->c_str(),
                       static_cast<char*>(nullptr));
             else
@@ -193,9 +201,11 @@ struct SignedInProgram {
     // `prefs`, when given, are the window's stored preferences (its place
     // and size among them), as a headless window drawn beforehand had them.
     // `screen` is the display's size, as VirtualDisplay takes it.
+    // `args` go to the program after the server's address.
     SignedInProgram(test_team::TeamServer& server, const char* folder,
                     const std::optional<sevo_app::ui::WindowPrefs>& prefs = std::nullopt,
-                    const std::string& screen = "1280x800")
+                    const std::string& screen = "1280x800",
+                    const std::vector<std::string>& args = {})
         : folder(folder), home(folder), display(screen) {
         soubory::sign_in::save("sevo", server.base_url(),
                                {server.issue_ticket(), server.options().account.name});
@@ -206,7 +216,7 @@ struct SignedInProgram {
         }
         if (display.pid <= 0)
             return;
-        program.emplace(display, home.path(), server.base_url());
+        program.emplace(display, home.path(), server.base_url(), args);
         // An unread count may come before the name.
         main_window = find_window(display, "^([(][0-9]+[)] )?Jana", kWindowShows);
     }

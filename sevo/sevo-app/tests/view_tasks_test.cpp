@@ -11,6 +11,8 @@
 #include "sevo_app/ui/window/root_listeners.hpp"
 #include "sevo_app/ui/state/sevo.hpp"
 
+#include <gui/img.hpp>
+
 #include "notify_testing/bus.hpp"
 #include "test_peer/support.hpp"
 #include "test_peer/warnings.hpp"
@@ -191,9 +193,10 @@ TEST(ViewTasks, DevicePumpsFollowTheirRunAndUpdatesTheLatestVersion) {
         s.nav.overlay = devices;
         s.start_preview(first, first_stop, cx);
     });
-    ASSERT_TRUE(first->send(PreviewFrame{1, 1, {1, 2, 3, 4}}));
+    const std::shared_ptr<const gui::ImageData> kept = std::make_shared<gui::ImageData>();
+    ASSERT_TRUE(first->send(PreviewFrame{kept}));
     ASSERT_TRUE(o.t.run_until([&] { return o.s().pumps.preview.last.has_value(); }));
-    EXPECT_EQ(o.s().pumps.preview.last->rgba, (std::vector<std::uint8_t>{1, 2, 3, 4}));
+    EXPECT_EQ(o.s().pumps.preview.last->image, kept);
 
     // A new run: the old one is asked to stop and its late frame is dropped.
     auto second = PreviewChannel::bounded(2);
@@ -201,24 +204,24 @@ TEST(ViewTasks, DevicePumpsFollowTheirRunAndUpdatesTheLatestVersion) {
         s.start_preview(second, std::make_shared<std::atomic<bool>>(false), cx);
     });
     EXPECT_TRUE(first_stop->load());
-    ASSERT_TRUE(first->send(PreviewFrame{1, 1, {9, 9, 9, 9}}));
+    ASSERT_TRUE(first->send(PreviewFrame{std::make_shared<gui::ImageData>()}));
     ASSERT_TRUE(o.t.run_until([&] { return first->closed(); })) << "the old run's pump ended";
-    EXPECT_EQ(o.s().pumps.preview.last->rgba, (std::vector<std::uint8_t>{1, 2, 3, 4}));
+    EXPECT_EQ(o.s().pumps.preview.last->image, kept);
 
     // The meter's worker fails: the meter stops and shows the error; later
     // levels are dropped.
     auto levels = core_base::Channel<MeterMessage>::bounded(4);
     auto meter_stop = std::make_shared<std::atomic<bool>>(false);
     o.edit([&](Sevo& s, auto& cx) { s.start_meter(levels, meter_stop, cx); });
-    ASSERT_TRUE(levels->send(std::uint32_t(70)));
+    ASSERT_TRUE(levels->send(0.07f));
     ASSERT_TRUE(levels->send(std::string("mikrofon nejde otevřít")));
     ASSERT_TRUE(o.t.run_until([&] { return o.s().pumps.meter.error.has_value(); }));
     EXPECT_TRUE(meter_stop->load());
     EXPECT_FALSE(o.s().pumps.meter.receiver);
-    EXPECT_EQ(o.s().pumps.meter.last, 70u);
-    (void)levels->send(std::uint32_t(5));
+    EXPECT_EQ(o.s().pumps.meter.last, 0.07f);
+    (void)levels->send(0.005f);
     o.settle();
-    EXPECT_EQ(o.s().pumps.meter.last, 70u);
+    EXPECT_EQ(o.s().pumps.meter.last, 0.07f);
 
     auto versions = core_base::Channel<std::string>::unbounded();
     o.edit([&](Sevo& s, auto& cx) { s.watch_updates(versions, cx); });

@@ -28,12 +28,25 @@ std::optional<Prejoin>& prejoin_record() {
 }
 } // namespace
 
-void show_prejoin(Sevo&, Prejoin p) {
+void show_prejoin(Sevo& s, Prejoin p) {
+    Sevo::PreJoinView view;
+    view.title = s.call_title(p.target);
+    if (view.title.empty() || (p.meeting && view.title == "Hovor"))
+        view.title = p.meeting ? "Schůzka" : "Hovor";
+    view.camera = p.video;
+    s.device_views.prejoin = std::move(view);
+    // The next frame lists the devices for the screen's pickers.
+    s.device_views.lists_asked = false;
     prejoin_record() = std::move(p);
 }
 
 const std::optional<Prejoin>& last_prejoin() {
     return prejoin_record();
+}
+
+Prejoin* waiting_prejoin() {
+    auto& record = prejoin_record();
+    return record ? &*record : nullptr;
 }
 
 std::optional<Prejoin> take_prejoin() {

@@ -24,9 +24,13 @@ struct Prejoin {
     std::optional<std::int64_t> target;
     std::optional<std::int64_t> meeting;
 };
-void show_prejoin(Sevo& s, Prejoin p); // replaced at merge
-// What the last `show_prejoin` was given, until the screen exists.
+// Opens the pre-join screen for the record, with the call's title, the
+// camera as the record asks and the microphone on.
+void show_prejoin(Sevo& s, Prejoin p);
+// What the last `show_prejoin` was given, while it waits for its join.
 const std::optional<Prejoin>& last_prejoin();
+// The same record to change before the join; none when none waits.
+Prejoin* waiting_prejoin();
 // The waiting record handed over (the join) or dropped (a call started
 // another way).
 std::optional<Prejoin> take_prejoin();

@@ -174,7 +174,12 @@ struct Apply {
         call::send_command(*call.commands, call::command::Mic{true});
         s.calling.call_notice = std::pair{std::string("Všichni byli ztlumeni"), cx.app.now() + 6s};
     }
-    void operator()(call::event::Level& e) { call.voices[ui_peer(e.peer)].level = e.level; }
+    void operator()(call::event::Level& e) {
+        const std::int64_t peer = ui_peer(e.peer);
+        call.voices[peer].level = e.level;
+        if (peer == kLocalPeer)
+            s.calling.own_level = e.level;
+    }
     void operator()(call::event::Quality& e) {
         for (const auto& [peer, grade] : e.peers)
             call.links[ui_peer(peer)] = grade;

@@ -146,35 +146,6 @@ Item switch_row(const char* id, std::string label, bool checked, void (*set)(net
     return row;
 }
 
-gui::AnyElement level_meter(const Sevo& sv, float width) {
-    float level = 0;
-    if (incall::in_call(sv)) {
-        // A call holds the microphone and reports no level to the entity
-        // yet: the meter stays dark, as it does for a muted microphone.
-        level = 0;
-    } else if (sv.pumps.meter.error) {
-        return gui::AnyElement(gui::div()
-                                   .w(s(width))
-                                   .text_size(s(12))
-                                   .text_color(c(0xA44B35))
-                                   .child(gui::AnyElement(std::string(*sv.pumps.meter.error))));
-    } else if (sv.pumps.meter.last) {
-        // The meter worker reports thousandths of full scale.
-        level = float(*sv.pumps.meter.last) / 1000.0f;
-    }
-    const std::size_t lit = lit_segments(level);
-    const float segment = std::max((width - 57) / 20, 2.0f);
-    auto row = gui::div().id("dev-meter").flex_row().items_center().gap(s(3)).w(s(width)).h(s(12));
-    for (std::size_t i = 0; i < 20; ++i)
-        row.child(gui::AnyElement(gui::div()
-                                      .flex_none()
-                                      .w(s(segment))
-                                      .h(s(6))
-                                      .rounded(s(999))
-                                      .bg(c(i < lit ? 0x5F7434 : 0xE6E6E4))));
-    return gui::AnyElement(std::move(row));
-}
-
 float page_height(float viewport_height, std::uint32_t scale) {
     const float at_100 = viewport_height * 100.0f / float(std::max<std::uint32_t>(scale, 1)) - 120;
     return std::clamp(at_100, 240.0f, 620.0f);

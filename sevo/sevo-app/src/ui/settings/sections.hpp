@@ -20,8 +20,6 @@ Item switch_item(const std::string& id, std::string label, bool checked);
 // A switch row whose id is the settings key sent with the opposite of `checked`.
 Item switch_row(const char* id, std::string label, bool checked, void (*set)(net::Settings&, bool),
                 gui::WeakEntity<Sevo> weak);
-// The microphone level meter, `width` wide (design units).
-gui::AnyElement level_meter(const Sevo& s, float width);
 // A click that runs `f(sevo, window, cx)` inside an update and redraws.
 template <class F> kit::Handler on_sevo(gui::WeakEntity<Sevo> weak, F f) {
     return [weak, f](gui::Window& w, gui::App& app) {

@@ -3,7 +3,7 @@
 // the organisation's administration.
 #include "sections.hpp"
 
-#include "device_views.hpp"
+#include "sevo_app/ui/devices/devices.hpp"
 #include "sevo_app/ui/chat/log.hpp"
 #include "sevo_app/ui/drafts/controls.hpp"
 #include "sevo_app/ui/home/actions.hpp"
@@ -48,7 +48,7 @@ gui::AnyElement clock_box(std::int64_t minutes) {
 
 // ---- 4: devices ----
 
-gui::AnyElement devices_section(Sevo& sv, gui::Window& w, gui::WeakEntity<Sevo>) {
+gui::AnyElement devices_section(Sevo& sv, gui::Window& w, gui::WeakEntity<Sevo> weak) {
     using namespace devices;
     return gui::AnyElement(
         gui::div()
@@ -60,12 +60,13 @@ gui::AnyElement devices_section(Sevo& sv, gui::Window& w, gui::WeakEntity<Sevo>)
                                              .items_center()
                                              .gap(s(8))
                                              .child(device_menu(sv, "dev", 0, w, 320))
-                                             .child(test_sound_button(sv, "dev", w)))))
+                                             .child(test_sound_button(sv.device_views.sound_test != nullptr,
+                                                                    "dev", weak)))))
             .child(group("Mikrofon", gui::AnyElement(gui::div()
                                                          .flex_col()
                                                          .gap(s(8))
                                                          .child(device_menu(sv, "dev", 1, w, 320))
-                                                         .child(level_meter(sv, 320)))))
+                                                         .child(level_bar(sv, "dev", 320)))))
             .child(group("Potlačení hluku", device_menu(sv, "dev", 2, w, 320)))
             .child(section_heading("Video"))
             .child(group("Kamera", gui::AnyElement(gui::div()
@@ -73,7 +74,8 @@ gui::AnyElement devices_section(Sevo& sv, gui::Window& w, gui::WeakEntity<Sevo>)
                                                        .gap(s(12))
                                                        .child(device_menu(sv, "dev", 3, w, 320))
                                                        .child(camera_preview(sv, 480, 270)))))
-            .child(group("Efekty pozadí", render_devices(sv, "dev", w, 480))));
+            .child(group("Efekty pozadí",
+                         effect_picker(sv.local.device_choice.background, "dev", weak, 480))));
 }
 
 // ---- 6: calendar ----

@@ -1,5 +1,7 @@
 #include "sevo_app/ui/state/event_pumps.hpp"
 
+#include "sevo_app/ui/settings/settings.hpp"
+
 #include "gui/app.hpp"
 
 #include <chrono>
@@ -87,7 +89,16 @@ bool apply_preview(PumpTarget& target, std::uint64_t run, PreviewMessage message
 }
 
 bool apply_meter(PumpTarget& target, std::uint64_t run, MeterMessage message) {
-    return apply_device(target.meter(), target, run, std::move(message));
+    // A level that lights the same segments is kept without a redraw: the
+    // meter reports some seventeen times a second.
+    MeterRun& record = target.meter();
+    const float* level = std::get_if<float>(&message);
+    if (level && record.run == run && record.receiver && record.last &&
+        settings::lit_segments(*record.last) == settings::lit_segments(*level)) {
+        record.last = *level;
+        return true;
+    }
+    return apply_device(record, target, run, std::move(message));
 }
 
 void apply_update(PumpTarget& target, std::string version) {

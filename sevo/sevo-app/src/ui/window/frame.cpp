@@ -6,6 +6,7 @@
 
 #include "core_kit/theme.hpp"
 #include "sevo_app/macos.hpp"
+#include "sevo_app/ui/devices/devices.hpp"
 #include "sevo_app/ui/state/composer_steps.hpp"
 #include "sevo_app/ui/incall/call.hpp"
 #include "sevo_app/ui/shared/style.hpp"
@@ -23,15 +24,6 @@ namespace {
 bool blank(const std::string& t) {
     return t.find_first_not_of(" \t\r\n") == std::string::npos;
 }
-
-// The threads "sevo-preview" and "sevo-meter" run the call media's bodies;
-// until they land no thread starts and a run stays without frames.
-void start_preview_thread(std::shared_ptr<core_base::Channel<PreviewMessage>>,
-                          std::shared_ptr<std::atomic<bool>>, std::optional<std::string>) {
-} // replaced at merge
-void start_meter_thread(std::shared_ptr<core_base::Channel<MeterMessage>>,
-                        std::shared_ptr<std::atomic<bool>>, std::optional<std::string>) {
-} // replaced at merge
 
 template <class Run> void stop_device_run(Run& run) {
     if (run.stop)
@@ -57,35 +49,31 @@ void Sevo::stop_meter() {
 }
 
 void Sevo::sync_device_workers(gui::Context<Sevo>& cx) {
-    // A running call owns the devices; the pre-join screen's wishes come
-    // with that screen.
-    const bool in_call = incall::in_call(*this);
-    const bool wanted = !in_call && nav.overlay && nav.overlay->kind == OverlayKind::Settings &&
-                        nav.overlay->choice == 4;
-    if (!wanted) {
-        if (pumps.preview.receiver || pumps.preview.error)
-            stop_preview();
-        if (pumps.meter.receiver || pumps.meter.error)
-            stop_meter();
-        return;
-    }
-    if (!((pumps.preview.receiver || pumps.preview.error) &&
-          live_state.preview_device == local.device_choice.camera)) {
+    // The settings' device section runs both; the pre-join screen the
+    // preview while its camera is on and the meter while its microphone is;
+    // a running call neither, as it owns the devices.
+    const devices::WantedWorkers wanted = devices::wanted_workers(*this);
+    if (!wanted.preview && (pumps.preview.receiver || pumps.preview.error))
+        stop_preview();
+    if (!wanted.meter && (pumps.meter.receiver || pumps.meter.error))
+        stop_meter();
+    if (wanted.preview && !((pumps.preview.receiver || pumps.preview.error) &&
+                            live_state.preview_device == local.device_choice.camera)) {
         stop_preview();
         auto channel = core_base::Channel<PreviewMessage>::bounded(2);
         auto stop = std::make_shared<std::atomic<bool>>(false);
         live_state.preview_device = local.device_choice.camera;
         start_preview(channel, stop, cx);
-        start_preview_thread(channel, stop, local.device_choice.camera);
+        devices::spawn_preview(channel, stop);
     }
-    if (!((pumps.meter.receiver || pumps.meter.error) &&
-          live_state.meter_device == local.device_choice.mic)) {
+    if (wanted.meter && !((pumps.meter.receiver || pumps.meter.error) &&
+                          live_state.meter_device == local.device_choice.mic)) {
         stop_meter();
         auto channel = core_base::Channel<MeterMessage>::bounded(4);
         auto stop = std::make_shared<std::atomic<bool>>(false);
         live_state.meter_device = local.device_choice.mic;
         start_meter(channel, stop, cx);
-        start_meter_thread(channel, stop, local.device_choice.mic);
+        devices::spawn_meter(channel, stop);
     }
 }
 
@@ -174,7 +162,8 @@ void Sevo::sync_frame(gui::Window& window, gui::Context<Sevo>& cx) {
     if (!window_sync.window_id)
         window_sync.window_id = window.id();
 
-    // 4. The device workers of the settings' device section.
+    // 4. The device views' lists and workers.
+    devices::sync_device_views(*this, cx);
     sync_device_workers(cx);
 
     // 5. A new pane: drafts of the space left, the draft of the space entered.

@@ -5,6 +5,7 @@
 
 #include "sevo_app/ui/activity/main_area.hpp"
 #include "sevo_app/ui/calls/calls.hpp"
+#include "sevo_app/ui/devices/devices.hpp"
 #include "sevo_app/ui/files/files.hpp"
 #include "sevo_app/ui/home/side_body.hpp"
 #include "sevo_app/ui/meeting/calendar.hpp"
@@ -19,7 +20,9 @@
 namespace sevo_app::ui::regions {
 
 Region call_strip(Sevo&, gui::Window&, gui::Context<Sevo>&) { return std::nullopt; }
-Region prejoin(Sevo&, gui::Window&, gui::Context<Sevo>&) { return std::nullopt; }
+Region prejoin(Sevo& s, gui::Window& w, gui::Context<Sevo>& cx) {
+    return devices::render_prejoin(s, w, cx);
+}
 Region call_screen(Sevo&, gui::Window&, gui::Context<Sevo>&) { return std::nullopt; }
 Region calls_list(Sevo& s, gui::Window& w, gui::Context<Sevo>& cx) {
     return calls::render_calls(s, w, cx);

@@ -14,7 +14,7 @@ using Region = std::optional<gui::AnyElement>;
 Region topbar(Sevo& s, gui::Window& w, gui::Context<Sevo>& cx);      // replaced at merge
 Region banner(Sevo& s, gui::Window& w, gui::Context<Sevo>& cx);      // replaced at merge
 Region call_strip(Sevo& s, gui::Window& w, gui::Context<Sevo>& cx);  // replaced at merge
-Region prejoin(Sevo& s, gui::Window& w, gui::Context<Sevo>& cx);     // replaced at merge
+Region prejoin(Sevo& s, gui::Window& w, gui::Context<Sevo>& cx);
 Region call_screen(Sevo& s, gui::Window& w, gui::Context<Sevo>& cx); // replaced at merge
 Region strip(Sevo& s, gui::Window& w, gui::Context<Sevo>& cx);       // replaced at merge
 Region chat_list(Sevo& s, gui::Window& w, gui::Context<Sevo>& cx);   // replaced at merge

@@ -20,16 +20,16 @@
 
 namespace sevo_app::ui {
 
-// One camera preview frame: RGBA rows from the top.
+// One camera preview picture, converted once on the preview thread and
+// shown as it is.
 struct PreviewFrame {
-    std::uint32_t width = 0;
-    std::uint32_t height = 0;
-    std::vector<std::uint8_t> rgba;
+    std::shared_ptr<const gui::ImageData> image;
     friend bool operator==(const PreviewFrame&, const PreviewFrame&) = default;
 };
-// What the device workers send: a frame (a level) or an error text.
+// What the device workers send: a picture (a linear level, 1 full scale)
+// or an error text.
 using PreviewMessage = std::variant<PreviewFrame, std::string>;
-using MeterMessage = std::variant<std::uint32_t, std::string>;
+using MeterMessage = std::variant<float, std::string>;
 
 // One run of a device worker ("sevo-preview", "sevo-meter") as the main UI
 // entity keeps it. A new run gets a new number; the receiver is there while
@@ -42,7 +42,7 @@ template <class Item, class Message> struct DeviceRun {
     std::optional<std::string> error;
 };
 using PreviewRun = DeviceRun<PreviewFrame, PreviewMessage>;
-using MeterRun = DeviceRun<std::uint32_t, MeterMessage>;
+using MeterRun = DeviceRun<float, MeterMessage>;
 
 // The main UI entity as the pumps see it.
 class PumpTarget {

@@ -1220,6 +1220,24 @@ public:
     // "Schůzka" or "Hovor".
     std::string call_title(std::optional<std::int64_t> place) const;
 
+    // ---- the device views (src/ui/devices) ----
+    // The pre-join screen: its title and the wishes for the call it starts
+    // (camera, microphone), and whether the effects panel is open. The
+    // effect picked there is saved at once, as everywhere.
+    struct PreJoinView {
+        std::string title;
+        bool camera = true;
+        bool muted = false;
+        bool effects_open = false;
+    };
+    struct DeviceViews {
+        std::optional<PreJoinView> prejoin;
+        // Present while the test sound plays; letting it go stops the sound.
+        std::shared_ptr<void> sound_test;
+        // Whether the device lists were asked for since a device view opened.
+        bool lists_asked = false;
+    } device_views;
+
 private:
     // The app the entity lives in (it outlives every entity), for the
     // navigation steps that read or write the composers.

@@ -1,0 +1,198 @@
+// The pre-join screen: the call's title, the camera tile, the camera,
+// microphone and effects toggles, the device column (or the effects), and
+// the buttons to cancel or join. The screen's wishes live in the entity; the
+// record the call starts from is the one the call side takes.
+#include "../chat/seams.hpp"
+#include "call_view.hpp"
+#include "sevo_app/ui/devices/devices.hpp"
+#include "sevo_app/ui/incall/call.hpp"
+#include "sevo_app/ui/settings/devices.hpp"
+#include "sevo_app/ui/shared/style.hpp"
+
+namespace sevo_app::ui::devices {
+
+namespace {
+
+using style::c;
+using style::s;
+
+// The screen's toggle pills. replaced at merge
+Item prejoin_toggle(const char* id, views::Icon icon, const char* label, bool on) {
+    Item pill = style::clickable(id);
+    kit::ButtonStyle& o = pill.shell.overrides();
+    o.text_size = s(14);
+    o.height = gui::px(s(34));
+    o.auto_height = false;
+    o.pad_left = o.pad_right = s(12);
+    o.border_width = 1;
+    o.border_color = c(0xE6E6E4);
+    o.radius = s(999);
+    const std::uint32_t colour = on ? 0x5F7434 : 0x616061;
+    if (on)
+        o.background = c(0xEDF2E1);
+    else
+        pill.hover_background = c(0xF4F4F3);
+    pill.text_colour = c(colour);
+    pill.pointing();
+    pill.content.flex_row().items_center().gap(s(8));
+    pill.child(gui::AnyElement(views::icon(icon, colour, 16)));
+    pill.child(gui::AnyElement(std::string(label)));
+    return pill;
+}
+
+template <class F> kit::Handler on_main(gui::WeakEntity<Sevo> weak, F f) {
+    return [weak, f](gui::Window&, gui::App& app) {
+        (void)weak.update(app, [&](Sevo& sv, gui::Context<Sevo>& cx) {
+            f(sv, cx);
+            cx.notify();
+        });
+    };
+}
+
+gui::AnyElement camera_off_box() {
+    return gui::AnyElement(gui::div()
+                               .flex_none()
+                               .w(s(440))
+                               .h(s(330))
+                               .rounded(s(12))
+                               .bg(style::fade(0x1D1C1D, 0.85f))
+                               .flex()
+                               .items_center()
+                               .justify_center()
+                               .text_size(s(14))
+                               .text_color(style::fade(0xFDFDFC, 0.6f))
+                               .child(gui::AnyElement(std::string("Kamera vypnutá"))));
+}
+
+bool prejoin_waiting(const Sevo& sv) {
+    // The call side drops its record when a call starts another way.
+    return sv.device_views.prejoin && chat::seams::last_prejoin();
+}
+
+bool device_pane_open(const Sevo& sv) {
+    const std::uint8_t pane = call_view::side_pane(sv);
+    return pane >= 2 && pane != 255 && call_view::media(sv);
+}
+
+} // namespace
+
+std::optional<gui::AnyElement> render_prejoin(Sevo& sv, gui::Window& w, gui::Context<Sevo>& cx) {
+    if (!prejoin_waiting(sv))
+        return std::nullopt;
+    const Sevo::PreJoinView& pre = *sv.device_views.prejoin;
+    const auto weak = cx.weak_entity();
+
+    auto toggles = gui::div().flex_row().flex_wrap().gap(s(8));
+    toggles.child(gui::AnyElement(
+        prejoin_toggle("pre-cam", pre.camera ? views::Icon::Video : views::Icon::CameraOff,
+                       pre.camera ? "Kamera zapnutá" : "Kamera vypnutá", pre.camera)
+            .on_click(on_main(weak, [](Sevo& s2, auto&) {
+                if (s2.device_views.prejoin)
+                    s2.device_views.prejoin->camera = !s2.device_views.prejoin->camera;
+            }))));
+    toggles.child(gui::AnyElement(
+        prejoin_toggle("pre-mic", pre.muted ? views::Icon::MicOff : views::Icon::Mic,
+                       pre.muted ? "Mikrofon vypnutý" : "Mikrofon zapnutý", !pre.muted)
+            .on_click(on_main(weak, [](Sevo& s2, auto&) {
+                if (s2.device_views.prejoin)
+                    s2.device_views.prejoin->muted = !s2.device_views.prejoin->muted;
+            }))));
+    toggles.child(gui::AnyElement(
+        prejoin_toggle("pre-effects", views::Icon::Image, "Efekty pozadí", pre.effects_open)
+            .on_click(on_main(weak, [](Sevo& s2, auto&) {
+                if (s2.device_views.prejoin)
+                    s2.device_views.prejoin->effects_open = !s2.device_views.prejoin->effects_open;
+            }))));
+
+    auto left = gui::div()
+                    .flex_col()
+                    .flex_none()
+                    .w(s(440))
+                    .gap(s(12))
+                    .child(pre.camera ? camera_preview(sv, 440, 330) : camera_off_box())
+                    .child(std::move(toggles));
+    auto right = gui::div().flex_col().flex_none().w(s(280));
+    if (pre.effects_open)
+        right.child(gui::AnyElement(style::section(
+            "Efekty pozadí", effect_picker(sv.local.device_choice.background, "pre", weak, 280))));
+    else
+        right.child(device_column(sv, "pre", w, 280));
+
+    kit::Button cancel = style::secondary_button("pre-cancel");
+    cancel.label("Zrušit").on_click(on_main(weak, [](Sevo& s2, auto&) {
+        s2.device_views.prejoin.reset();
+        chat::seams::clear_prejoin();
+    }));
+    kit::Button join = style::primary_button("pre-join", "Připojit se nyní");
+    join.on_click(
+        on_main(weak, [](Sevo& s2, gui::Context<Sevo>& c2) { join_from_prejoin(s2, c2); }));
+
+    auto column =
+        gui::div()
+            .flex_col()
+            .flex_none()
+            .w(s(744 + 48)) // 744 inside the padding
+            .p(s(24))
+            .gap(s(20))
+            .child(gui::div()
+                       .id("prejoin-title")
+                       .text_size(s(20))
+                       .font_weight(600)
+                       .child(gui::AnyElement(pre.title)))
+            .child(gui::div().flex_row().gap(s(24)).child(std::move(left)).child(std::move(right)))
+            .child(gui::div()
+                       .flex_row()
+                       .justify_end()
+                       .gap(s(8))
+                       .child(gui::AnyElement(std::move(cancel)))
+                       .child(gui::AnyElement(std::move(join))));
+    return gui::AnyElement(gui::div()
+                               .id("prejoin")
+                               .flex()
+                               .flex_col()
+                               .items_center()
+                               .justify_center()
+                               .size_full()
+                               .overflow_y_scroll()
+                               .bg(c(0xFFFFFF))
+                               .child(std::move(column)));
+}
+
+void join_from_prejoin(Sevo& sv, gui::Context<Sevo>& cx) {
+    auto pre = std::exchange(sv.device_views.prejoin, std::nullopt);
+    if (!pre)
+        return;
+    // The call takes the devices: the preview and the meter let them go
+    // before it opens them.
+    sv.stop_preview();
+    sv.stop_meter();
+    if (chat::seams::Prejoin* record = chat::seams::waiting_prejoin())
+        record->video = pre->camera;
+    if (incall::join_prejoin(sv, cx) && pre->muted)
+        (void)incall::flip_switch(sv, 0); // replaced at merge: the start takes the muted wish
+    cx.notify();
+}
+
+void sync_device_views(Sevo& sv, gui::Context<Sevo>& cx) {
+    if (sv.device_views.prejoin && !chat::seams::last_prejoin())
+        sv.device_views.prejoin.reset();
+    // The lists are read afresh each time a device view opens.
+    const bool shown = sv.device_views.prejoin.has_value() || device_pane_open(sv);
+    if (shown && !sv.device_views.lists_asked)
+        settings::spawn_load(cx);
+    sv.device_views.lists_asked = shown;
+}
+
+WantedWorkers wanted_workers(Sevo& sv) {
+    // A running call owns the devices.
+    if (call_view::media(sv))
+        return {};
+    if (sv.nav.overlay && sv.nav.overlay->kind == OverlayKind::Settings &&
+        sv.nav.overlay->choice == 4)
+        return {true, true};
+    if (prejoin_waiting(sv))
+        return {sv.device_views.prejoin->camera, !sv.device_views.prejoin->muted};
+    return {};
+}
+
+} // namespace sevo_app::ui::devices

@@ -1,0 +1,368 @@
+// The device views in the main window: the pickers and what choosing stores,
+// the camera tile's states, the effect picker, the call's devices pane and
+// the pre-join screen with the workers it wants. The device threads are
+// idle here: the tests play their part on the channels.
+#include "devices_harness.hpp"
+#include "main_window_harness.hpp"
+
+#include "sevo_app/call/media.hpp"
+#include "sevo_app/ui/devices/devices.hpp"
+#include "sevo_app/ui/incall/call.hpp"
+
+#include <fstream>
+#include <sstream>
+
+namespace {
+
+using namespace main_window_harness;
+using namespace sevo_app::ui;
+namespace media = sevo_app::call::media;
+
+std::string choice_file() {
+    std::ifstream in(devices::device_file());
+    std::stringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+// The main window with the pre-join screen of a room link open, the given
+// device lists in place of the machine's.
+struct Prejoin : Offline {
+    devices_harness::IdleThreads idle;
+    explicit Prejoin(settings::DeviceLists lists = {}) {
+        edit([&](Sevo& s, auto&) {
+            chat::seams::show_prejoin(
+                s, {"https://hovory.example/r/abc", true, std::nullopt, std::nullopt});
+            s.device_views.lists_asked = true; // the machine's own lists stay out
+            s.local.device_lists = std::move(lists);
+        });
+        draw();
+    }
+    ~Prejoin() { chat::seams::clear_prejoin(); }
+};
+
+TEST(DevicesPickers, EntriesLabelsAndWhatChoosingStores) {
+    settings::DeviceLists lists;
+    lists.microphones = {"Studio Mic", "Headset"};
+    lists.default_input = "Studio Mic";
+    lists.speakers = {"Built-in", "Built-in"};
+    lists.cameras = {"Cam A", "Cam B"};
+    Prejoin o(lists);
+
+    struct Case {
+        std::uint8_t kind;
+        std::function<void(devices::DeviceChoice&)> saved;
+        std::vector<std::string> labels;
+        std::string button;
+        std::optional<std::size_t> checked;
+    };
+    const std::vector<Case> cases = {
+        {devices::kMicrophone,
+         [](auto&) {},
+         {"Výchozí (Studio Mic)", "Studio Mic", "Headset"},
+         "Výchozí (Studio Mic)",
+         0},
+        {devices::kCamera, [](auto&) {}, {"Výchozí", "Cam A", "Cam B"}, "Výchozí", 0},
+        // A saved device that is not connected shows its own name, unchecked.
+        {devices::kSpeaker,
+         [](auto& c) { c.speaker = "USB Box"; },
+         {"Výchozí", "Built-in", "Built-in"},
+         "USB Box",
+         std::nullopt},
+        {devices::kNoise,
+         [](auto& c) { c.noise_off = true; },
+         {"Automaticky", "Vypnuto"},
+         "Vypnuto",
+         1},
+        // An empty saved name is the default.
+        {devices::kCamera,
+         [](auto& c) { c.camera = ""; },
+         {"Výchozí", "Cam A", "Cam B"},
+         "Výchozí",
+         0},
+    };
+    for (const Case& c : cases) {
+        o.edit([&](Sevo& s, auto&) {
+            s.local.device_choice = {};
+            c.saved(s.local.device_choice);
+        });
+        o.draw();
+        const auto options = devices::device_options(o.s(), c.kind);
+        std::vector<std::string> labels;
+        for (const auto& e : options)
+            labels.push_back(e.label);
+        EXPECT_EQ(labels, c.labels) << int(c.kind);
+        EXPECT_EQ(devices::chosen_entry(options, devices::current_value(o.s(), c.kind)), c.checked)
+            << int(c.kind);
+        EXPECT_EQ(o.w->text("pre-" + std::to_string(c.kind)), c.button) << int(c.kind);
+    }
+
+    // Without the lists only the default is offered; noise is complete.
+    o.edit([](Sevo& s, auto&) { s.local.device_lists.reset(); });
+    EXPECT_EQ(devices::device_options(o.s(), devices::kMicrophone),
+              (std::vector<devices::DeviceOption>{{"Výchozí", std::nullopt}}));
+    EXPECT_EQ(devices::device_options(o.s(), devices::kNoise).size(), 2u);
+
+    // Choosing from the menu stores the entry and writes the choice file; a
+    // microphone choice tells running threads to reopen theirs.
+    o.edit([&](Sevo& s, auto&) {
+        s.local.device_lists = lists;
+        s.local.device_choice = {};
+    });
+    o.draw();
+    const auto mic_generation = media::MIC_GENERATION.load();
+    ASSERT_TRUE(o.click("pre-1"));
+    ASSERT_TRUE(o.click("pre-drop-1-menu-item-2"));
+    EXPECT_EQ(o.s().local.device_choice.mic, "Headset");
+    EXPECT_EQ(media::MIC_GENERATION.load(), mic_generation + 1);
+    EXPECT_NE(choice_file().find("mic=Headset\n"), std::string::npos) << choice_file();
+    EXPECT_EQ(o.w->text("pre-1"), "Headset");
+
+    // Noise suppression back to automatic: no value, the threads' byte on.
+    o.edit([](Sevo& s, auto&) { s.local.device_choice.noise_off = true; });
+    o.draw();
+    media::NOISE_SUPPRESSION = 0;
+    ASSERT_TRUE(o.click("pre-2"));
+    ASSERT_TRUE(o.click("pre-drop-2-menu-item-0"));
+    EXPECT_FALSE(o.s().local.device_choice.noise_off);
+    EXPECT_EQ(media::NOISE_SUPPRESSION.load(), 1);
+    EXPECT_NE(choice_file().find("noise=auto\n"), std::string::npos) << choice_file();
+    media::NOISE_SUPPRESSION = 255;
+}
+
+TEST(DevicesCameraTile, ShowsThePictureOrWhyThereIsNone) {
+    Prejoin o;
+    const auto picture_of = [](std::uint32_t w, std::uint32_t h) {
+        auto p = picture(w, h);
+        p->format = gui::ImageData::Format::Bgra8;
+        return std::shared_ptr<const gui::ImageData>(p);
+    };
+    const auto frame_of = [](std::uint32_t w, std::uint32_t h) {
+        auto p = picture(w, h);
+        return incall::VideoFrame{std::make_shared<const std::vector<std::uint8_t>>(p->pixels),
+                                  incall::kLocalPeer, w, h};
+    };
+    struct Case {
+        const char* what;
+        bool in_call, camera_off, own_frame, preview_error, preview_picture;
+        const char* text; // empty: the picture is shown
+    };
+    const std::vector<Case> cases = {
+        {"before the first picture", false, false, false, false, false, "Spouštění kamery…"},
+        {"a preview picture", false, false, false, false, true, ""},
+        {"a failed preview", false, false, false, true, false, "Kamera se nedá otevřít"},
+        {"camera off in a call", true, true, true, false, false, "Kamera vypnutá"},
+        {"no own picture yet", true, false, false, true, false, "Spouštění kamery…"},
+        {"the call's own picture", true, false, true, true, false, ""},
+    };
+    for (const Case& c : cases) {
+        o.edit([&](Sevo& s, auto&) {
+            s.calling.call.reset();
+            s.calling.frames.clear();
+            if (c.in_call) {
+                s.calling.call.emplace();
+                s.calling.call->camera_off = c.camera_off;
+                if (c.own_frame)
+                    s.calling.frames[incall::kLocalPeer] = frame_of(64, 48);
+            }
+        });
+        o.draw();
+        // The frames' sync stops the workers during a call; the messages
+        // are set afterwards as a worker would have left them.
+        o.edit([&](Sevo& s, auto&) {
+            s.pumps.preview.error.reset();
+            s.pumps.preview.last.reset();
+            if (c.preview_error)
+                s.pumps.preview.error = "kamera neodpověděla";
+            if (c.preview_picture)
+                s.pumps.preview.last = PreviewFrame{picture_of(640, 360)};
+        });
+        o.draw();
+        EXPECT_EQ(o.w->text("camera-tile"), c.text) << c.what;
+    }
+    o.edit([](Sevo& s, auto&) { s.calling.call.reset(); });
+    // 150 %: a tile asked for 440 x 330 is 660 x 495.
+    o.edit([](Sevo&, auto&) { core_kit::SCALE = 150; });
+    o.draw();
+    EXPECT_EQ(o.w->bounds("camera-tile").size, (gui::Size{660, 495}));
+}
+
+TEST(DevicesEffectPicker, TilesSizesAndTheStoredChoice) {
+    const auto z = devices::effect_sizes(320);
+    EXPECT_EQ(z.tile, 100);
+    EXPECT_EQ(z.frame, 56);
+    EXPECT_EQ(z.scene_w, 92);
+    EXPECT_EQ(z.scene_h, 48);
+
+    Prejoin o;
+    ASSERT_TRUE(o.click("pre-effects"));
+    EXPECT_FALSE(o.w->find("pre-1")) << "the effects take the device column's place";
+    ASSERT_TRUE(o.w->find("pre-fx-5"));
+    EXPECT_EQ(o.w->bounds("pre-fx-0").size.width, 86.0f) << "(280 - 20) / 3";
+
+    ASSERT_TRUE(o.click("pre-fx-4"));
+    EXPECT_EQ(o.s().local.device_choice.background, devices::Effect::colour(1));
+    EXPECT_EQ(media::EFFECT_CODE.load(), 4);
+    EXPECT_NE(choice_file().find("background=colour-1\n"), std::string::npos) << choice_file();
+    ASSERT_TRUE(o.click("pre-fx-2"));
+    EXPECT_EQ(media::EFFECT_CODE.load(), 2);
+    EXPECT_NE(choice_file().find("background=blur-standard\n"), std::string::npos);
+    media::EFFECT_CODE = 255;
+
+    // The person is dark on a light scene and light on a dark one; the
+    // scenes without a colour follow the theme.
+    auto person_is_lighter = [&](int tile) {
+        const gui::Bounds b = o.w->bounds("pre-fx-" + std::to_string(tile));
+        const auto image = o.w->render();
+        // At 280: scene 78 x 40 from 4 in, the head 12 across at 33, 12.
+        const auto at = [&](float x, float y) {
+            const std::uint32_t p = image.at(int(b.left() + 4 + x), int(b.top() + 4 + y));
+            return ((p >> 16) & 0xFF) + ((p >> 8) & 0xFF) + (p & 0xFF);
+        };
+        return at(39, 18) > at(39, 4);
+    };
+    struct Look {
+        bool dark_theme;
+        int tile;
+        bool lighter;
+    };
+    for (const Look& l : std::vector<Look>{{false, 0, false},
+                                           {true, 0, true},
+                                           {true, 1, true},
+                                           {true, 3, false},
+                                           {false, 4, true}}) {
+        core_kit::RAIL[1] = l.dark_theme ? 1 : 0;
+        o.draw();
+        EXPECT_EQ(person_is_lighter(l.tile), l.lighter) << l.tile << " dark " << l.dark_theme;
+    }
+    core_kit::RAIL[1] = 0;
+
+    ASSERT_TRUE(o.click("pre-effects"));
+    EXPECT_TRUE(o.w->find("pre-1"));
+}
+
+// The pre-join screen runs the preview while its camera is on and the meter
+// while its microphone is; its join starts the call with both wishes.
+TEST(DevicesPrejoin, TogglesWorkersCancelAndJoin) {
+    std::vector<sevo_app::call::WorkerArgs> started;
+    incall::set_call_worker(
+        [&](sevo_app::call::WorkerArgs args) { started.push_back(std::move(args)); });
+    struct Restore {
+        ~Restore() { incall::set_call_worker({}); }
+    } restore;
+    Prejoin o;
+    ASSERT_TRUE(o.w->find("prejoin"));
+    EXPECT_EQ(o.w->text("prejoin-title"), "Hovor");
+    EXPECT_TRUE(o.s().pumps.preview.receiver && o.s().pumps.meter.receiver);
+
+    ASSERT_TRUE(o.click("pre-mic"));
+    EXPECT_FALSE(o.s().pumps.meter.receiver) << "a muted microphone needs no meter";
+    EXPECT_TRUE(o.s().pumps.preview.receiver);
+    EXPECT_EQ(o.w->text("pre-mic"), "Mikrofon vypnutý");
+    ASSERT_TRUE(o.click("pre-cam"));
+    EXPECT_FALSE(o.s().pumps.preview.receiver);
+    EXPECT_FALSE(o.w->find("camera-tile"));
+    const std::uint64_t meter_run = o.s().pumps.meter.run;
+    ASSERT_TRUE(o.click("pre-mic"));
+    EXPECT_TRUE(o.s().pumps.meter.receiver);
+    EXPECT_EQ(o.s().pumps.meter.run, meter_run + 1) << "a new run";
+    ASSERT_TRUE(o.click("pre-mic"));
+
+    ASSERT_TRUE(o.click("pre-join"));
+    EXPECT_FALSE(o.w->find("prejoin"));
+    EXPECT_FALSE(o.s().pumps.preview.receiver || o.s().pumps.meter.receiver);
+    ASSERT_TRUE(o.t.run_until([&] { return !started.empty(); }));
+    EXPECT_FALSE(started[0].video) << "the camera was switched off";
+    ASSERT_TRUE(o.s().calling.call);
+    EXPECT_TRUE(o.s().calling.call->muted);
+    EXPECT_TRUE(o.s().calling.call->camera_off);
+    bool mic_off_sent = false;
+    while (auto command = started[0].commands->try_recv())
+        if (auto* mic = std::get_if<sevo_app::call::command::Mic>(&*command))
+            mic_off_sent = mic->muted;
+    EXPECT_TRUE(mic_off_sent);
+    o.edit([](Sevo& s, auto& cx) { incall::leave_call(s, cx); });
+}
+
+TEST(DevicesPrejoin, CancelAndACallStartedElsewhereCloseTheScreen) {
+    {
+        Prejoin o;
+        o.edit([](Sevo& s, auto&) { s.pumps.preview.error = "kamera neodpověděla"; });
+        ASSERT_TRUE(o.click("pre-cancel"));
+        EXPECT_FALSE(o.w->find("prejoin"));
+        EXPECT_FALSE(chat::seams::last_prejoin());
+        EXPECT_FALSE(o.s().pumps.preview.error) << "forgotten at the next frame";
+    }
+    Prejoin o;
+    o.edit([](Sevo&, auto&) { chat::seams::clear_prejoin(); }); // as a call's start does
+    o.draw();
+    EXPECT_FALSE(o.w->find("prejoin"));
+    EXPECT_FALSE(o.s().device_views.prejoin);
+}
+
+// The call's devices pane in either mode, its ids apart from the settings
+// page's, and its close.
+TEST(DevicesPane, ModesIdsAndClose) {
+    MainSheet m;
+    std::uint8_t side = 2;
+    m.edit([](Sevo& s) { s.calling.side_pane = 2; });
+    auto w = m.f.open(
+        [&](gui::Window& win, gui::App& app) {
+            std::optional<gui::AnyElement> pane;
+            m.main.update(app, [&](Sevo& s, gui::Context<Sevo>& cx) {
+                pane = devices::render_devices_pane(s, side, win, cx);
+            });
+            return gui::AnyElement(gui::div().w(360).h(700).child(std::move(*pane)));
+        },
+        {400, 760});
+    EXPECT_TRUE(view_sheet::painted_text(w, "Nastavení zařízení"));
+    for (const char* id : {"call-0", "call-1", "call-2", "call-3", "call-meter", "call-test-sound"})
+        EXPECT_TRUE(w.find(id)) << id;
+    EXPECT_FALSE(w.find("dev-1"));
+    EXPECT_EQ(w.bounds("camera-tile").size, (gui::Size{328, 246}));
+
+    for (std::uint8_t effects : {3, 7}) {
+        side = effects;
+        w.draw();
+        EXPECT_TRUE(view_sheet::painted_text(w, "Efekty pozadí")) << int(effects);
+        EXPECT_TRUE(w.find("call-fx-0"));
+        EXPECT_FALSE(w.find("call-1"));
+    }
+    ASSERT_TRUE(w.click("devices-close"));
+    EXPECT_EQ(m.s().calling.side_pane, 255);
+}
+
+} // namespace
+
+namespace {
+
+// Some seventeen reports a second: the window draws again only when the
+// bar would look different. During a call the bar shows the call's own
+// microphone.
+TEST(DevicesLevelBar, RedrawsOnlyForANewLookAndFollowsTheCall) {
+    Prejoin o;
+    ASSERT_TRUE(o.s().pumps.meter.receiver);
+    std::size_t redraws = 0;
+    auto counting = o.t.app().observe(o.entity, [&](gui::App&) { ++redraws; });
+    for (float level : {0.1f, 0.1001f, 0.1002f, 0.5f, 0.0f}) {
+        ASSERT_TRUE(o.s().pumps.meter.receiver->send(level));
+        ASSERT_TRUE(o.t.run_until([&] { return o.s().pumps.meter.last == level; })) << level;
+    }
+    EXPECT_EQ(redraws, 3u) << "0.1, 0.5 and 0 light different segments";
+    EXPECT_EQ(devices::shown_level(o.s()), 0.0f);
+    o.edit([](Sevo& s, auto&) { s.pumps.meter.error = "není žádný mikrofon"; });
+    o.draw();
+    EXPECT_FALSE(devices::shown_level(o.s()));
+    EXPECT_EQ(o.w->text("pre-meter"), "není žádný mikrofon");
+
+    o.edit([](Sevo& s, auto&) {
+        s.calling.call.emplace();
+        s.calling.own_level = 0.25f;
+    });
+    EXPECT_EQ(devices::shown_level(o.s()), 0.25f) << "a stored meter failure does not count";
+    o.edit([](Sevo& s, auto&) { s.calling.call->muted = true; });
+    EXPECT_EQ(devices::shown_level(o.s()), 0.0f);
+    o.edit([](Sevo& s, auto&) { s.calling.call.reset(); });
+}
+
+} // namespace

@@ -1,0 +1,120 @@
+// The real program started with `--join` and a room's link under Xvfb,
+// beside a real sound server whose default microphone is a sine and a
+// camera file whose left half is light: the pre-join screen shows the
+// camera mirrored and the level meter lit, and "Připojit se nyní" takes the
+// program into the room and opens its stage. Where each element lies, and
+// how the screen paints, is learnt from the same screen drawn headless.
+#include "main_window_harness.hpp"
+
+#include "../call/tests/audio_world.hpp"
+#include "devices_harness.hpp"
+#include "sevo_app/ui/devices/devices.hpp"
+
+#include <gtest/gtest.h>
+
+#include <sstream>
+#include <string>
+
+// Xlib's macros come last.
+#include "real_window.hpp"
+
+namespace {
+
+using namespace real_window;
+using main_window_harness::SignedIn;
+
+int luma(std::uint32_t argb) {
+    return int(((argb >> 16) & 0xFF) * 299 + ((argb >> 8) & 0xFF) * 587 + (argb & 0xFF) * 114) /
+           1000;
+}
+
+TEST(RealWindow, JoinOpensThePrejoinScreenWithLivePreviewAndMeterAndJoins) {
+    if (const char* p = missing({"/usr/bin/Xvfb", "/usr/bin/xdotool"}))
+        GTEST_SKIP() << p << " is not installed (scripts/setup installs it)";
+    AUDIO_WORLD(sound);
+    test_peer::TempDir files("sevo-join-camera");
+    test_peer::EnvGuard env;
+    const fs::path camera = devices_harness::camera_file(files.path(), 640, 360);
+    env.set("SEVO_TEST_CAMERA", "yuyv:640x360@30:" + camera.string());
+    test_team::TeamServer server(demo_options());
+    const std::string room = "prejoin-room";
+    const std::string link = server.open_room(room);
+    sevo_app::ui::WindowPrefs prefs;
+    prefs.w = 1200;
+    prefs.h = 760;
+
+    gui::Bounds tile, meter, join, buttons;
+    gui::RenderedImage painted;
+    std::uint32_t lit = 0;
+    {
+        // Headless, with idle device threads: only the places are learnt.
+        devices_harness::IdleThreads idle;
+        SignedIn h(demo_options(), nullptr, prefs, true);
+        h.main->window().set_inspecting(true);
+        h.entity().update(h.t.app(), [&](sevo_app::ui::Sevo& s, auto&) {
+            sevo_app::ui::chat::seams::show_prejoin(s, {link, true, std::nullopt, std::nullopt});
+        });
+        h.t.run_until_parked();
+        const fs::path png = artifact_folder() / "sevo-join-headless.png";
+        tile = h.learn("camera-tile", png);
+        meter = h.learn("pre-meter", png);
+        join = h.learn("pre-join", png);
+        buttons = h.learn("pre-cancel", png);
+        buttons = {buttons.origin, {join.right() - buttons.left(), join.size.height}};
+        h.entity().update(h.t.app(),
+                          [](sevo_app::ui::Sevo& s, auto&) { s.pumps.meter.last = 1.0f; });
+        h.main->draw();
+        painted = h.main->render();
+        lit = painted.at(int(meter.left() + 5), int(meter.top() + meter.size.height / 2));
+        sevo_app::ui::chat::seams::clear_prejoin();
+    }
+
+    SignedInProgram sevo(server, "sevo-join-window", prefs, "1280x800", {"--join", link});
+    ASSERT_TRUE(sevo.shown());
+    Driver drive(sevo);
+    ASSERT_TRUE(drive.ready(server));
+    const auto place = window_place(sevo.display, sevo.main_window);
+    ASSERT_TRUE(place);
+    const gui::Point at = place->origin;
+    auto pixel = [&](const gui::RenderedImage& screen, float x, float y) {
+        return screen.at(int(at.x + x), int(at.y + y));
+    };
+
+    // The camera's picture arrives mirrored: its dark half on the left.
+    std::optional<gui::RenderedImage> screen;
+    EXPECT_TRUE(soon([&] {
+        screen = grab(sevo.display);
+        const float y = tile.top() + tile.size.height / 2;
+        return screen && luma(pixel(*screen, tile.left() + tile.size.width / 4, y)) < 60 &&
+               luma(pixel(*screen, tile.right() - tile.size.width / 4, y)) > 180;
+    })) << "the camera tile shows no mirrored picture; see "
+        << drive.shot("sevo-join-1-preview.png").string();
+    // The sine lights the meter's first segment in the lit colour.
+    EXPECT_TRUE(soon([&] {
+        screen = grab(sevo.display);
+        if (!screen)
+            return false;
+        const std::uint32_t p =
+            pixel(*screen, meter.left() + 5, meter.top() + meter.size.height / 2);
+        for (int shift : {0, 8, 16})
+            if (std::abs(int((p >> shift) & 0xFF) - int((lit >> shift) & 0xFF)) > 8)
+                return false;
+        return true;
+    })) << "the level meter stays dark; see "
+        << drive.shot("sevo-join-2-meter.png").string();
+    ASSERT_TRUE(screen);
+    EXPECT_TRUE(same_pixels(*screen, at, painted, buttons, "sevo-join-buttons"));
+
+    EXPECT_EQ(server.room_size(room), 0u);
+    drive.click(join);
+    EXPECT_TRUE(soon([&] { return server.room_size(room) == 1; }))
+        << "the join does not reach the room; see "
+        << drive.shot("sevo-join-3-joined.png").string();
+    EXPECT_TRUE(soon([&] {
+        auto [code, out] = on_display(sevo.display, "xdotool search --onlyvisible --pid " +
+                                                        std::to_string(sevo.program->pid));
+        return std::count(out.begin(), out.end(), '\n') >= 2;
+    })) << "no stage window beside the main one";
+}
+
+} // namespace
