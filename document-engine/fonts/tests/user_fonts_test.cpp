@@ -63,10 +63,11 @@ TEST(UserFontFiles, WebFontsUnpackToTheTablesTheyWereMadeFrom) {
         auto records = read_font_records(decoded.value());
         ASSERT_EQ(records.size(), 1u) << name;
         EXPECT_EQ(records[0].family, "Fixture Plain");
-        // WOFF keeps every table's bytes; WOFF2 rebuilds glyf and loca.
+        // WOFF keeps every table's bytes; WOFF2 rebuilds glyf and loca. The
+        // packer stamps "head" with the time it saved.
         const auto unpacked = tables_of(decoded.value());
         for (const auto& [tag, bytes] : plain) {
-            if (std::string(name) == "plain.woff" || (tag != "glyf" && tag != "loca" && tag != "head")) {
+            if (tag != "head" && (std::string(name) == "plain.woff" || (tag != "glyf" && tag != "loca"))) {
                 EXPECT_EQ(unpacked.at(tag), bytes) << name << " " << tag;
             }
         }
