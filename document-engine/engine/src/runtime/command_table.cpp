@@ -5,6 +5,7 @@
 #include "clipboard/handlers.hpp"
 #include "fields/handlers.hpp"
 #include "file/handlers.hpp"
+#include "fonts/handlers.hpp"
 #include "formatting/handlers.hpp"
 #include "links/handlers.hpp"
 #include "objects/handlers.hpp"
@@ -450,16 +451,16 @@ constexpr CommandSpec COMMANDS[] = {
      .params =
          R"~({"path"?: string, "data"?: base64, "name"?: string (file name for "data")} — a )~"
          R"~(TTF, OTF, TTC, WOFF or WOFF2 file; none: pick a file)~",
-     .available = checks::always_available, .run = handlers::pending, .changes_document = false},
+     .available = checks::always_available, .run = font::add, .changes_document = false},
     {.id = "font.list", .label = "Added Fonts", .location = "Home › Font", .shortcut = "",
      .params = R"~({"all"?: bool (also every available family)})~",
-     .available = checks::always_available, .run = handlers::pending, .changes_document = false},
+     .available = checks::always_available, .run = font::list, .changes_document = false},
     {.id = "font.remove", .label = "Remove Added Font", .location = "Home › Font", .shortcut = "",
      .params = R"~({"family": string})~", .available = checks::always_available,
-     .run = handlers::pending, .changes_document = false},
+     .run = font::remove, .changes_document = false},
     {.id = "font.loadSystem", .label = "Load System Installed Fonts…",
      .location = "Home › Font", .shortcut = "", .params = "{}",
-     .available = checks::always_available, .run = handlers::pending, .changes_document = false},
+     .available = checks::always_available, .run = font::load_system, .changes_document = false},
     {.id = "format.phonetic", .label = "Phonetic Guide", .location = "Home › Font",
      .shortcut = "",
      .params =

@@ -5,7 +5,7 @@
 // Arguments: --store <folder> (the recovery store; without it no worker),
 // --copy-after-ms <n> (a recovery copy this long after a change, default
 // 2000), --read-root <folder> and --write-root <folder> (automation roots
-// for every request).
+// for every request), --fonts <folder> (where added fonts are kept).
 //
 // Each input line is "<command id> <JSON arguments>" and answers one line:
 // the result as compact JSON, or "error: " and the error's text. Lines that
@@ -33,6 +33,7 @@
 #include "scribola_engine/io.hpp"
 #include "scribola_engine/recovery.hpp"
 #include "scribola_engine/session.hpp"
+#include "scribola_fonts/fontdb.hpp"
 
 namespace {
 
@@ -88,7 +89,7 @@ struct Copies {
 int main(int argc, char** argv) {
     // Write limits in tests end a write with an error, not the process.
     std::signal(SIGXFSZ, SIG_IGN);
-    std::optional<std::string> store, read_root, write_root;
+    std::optional<std::string> store, read_root, write_root, fonts;
     Copies copies;
     for (int i = 1; i + 1 < argc; i += 2) {
         const std::string key = argv[i];
@@ -100,7 +101,11 @@ int main(int argc, char** argv) {
             read_root = argv[i + 1];
         else if (key == "--write-root")
             write_root = argv[i + 1];
+        else if (key == "--fonts")
+            fonts = argv[i + 1];
     }
+    if (fonts)
+        scribola_fonts::fontdb::init_system_db().set_user_font_dir(*fonts);
     std::shared_ptr<const file_access::AutomationRoots> roots;
     if (read_root || write_root) {
         auto r = file_access::resolved_roots(read_root, write_root);
