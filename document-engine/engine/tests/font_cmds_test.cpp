@@ -4,7 +4,9 @@
 
 #include <filesystem>
 
+#include "file/document_fonts.hpp"
 #include "jsonkit/write.hpp"
+#include "scribola_fonts/fontdb.hpp"
 #include "scribola_engine/objects.hpp"
 #include "scribola_engine/session.hpp"
 #include "file_support.hpp"
@@ -23,9 +25,6 @@ std::string outcome(Session& s, std::string_view id, const jsonkit::Value& args)
     return r.ok() ? jsonkit::to_string(r.value()) : r.error().text();
 }
 
-} // namespace font_cmds_test
-
-using namespace font_cmds_test;
 
 TEST(FontCommands, ArgumentsAndRefusals) {
     test_peer::TempDir dir("font-args");
@@ -102,3 +101,22 @@ TEST(FontCommands, AddListAndRemoveThroughTheSession) {
     EXPECT_FALSE(s.cached_layout.has_value());
     EXPECT_EQ(outcome(s, "font.list", support::NONE).find("Engine Added Face"), std::string::npos);
 }
+
+TEST(DocumentFonts, ThoseThatDecodeJoinTheFontDatabaseUnderTheirNames) {
+    test_peer::TempDir dir("document-fonts");
+    const std::string bytes = test_peer::read_file(font_support::make_font(dir.path(), "Carried Face"));
+    auto& db = scribola_fonts::fontdb::init_system_db();
+    const std::uint64_t generation = db.generation_value();
+    namespace containers = scribola_engine::io::containers;
+    EXPECT_EQ(containers::add_document_fonts({{"Broken", "not a font"}, {"Empty", ""}}), 0u);
+    EXPECT_EQ(db.generation_value(), generation);
+    // Under the name the document gives, when the face's own names differ.
+    EXPECT_EQ(containers::add_document_fonts({{"Broken", "junk"}, {"Carried Alias", bytes}}), 1u);
+    EXPECT_EQ(db.generation_value(), generation + 1);
+    EXPECT_EQ(db.face("Carried Alias", "Regular")->family, "Carried Alias");
+    // Carried again, by the next document: nothing new.
+    EXPECT_EQ(containers::add_document_fonts({{"Carried Alias", bytes}}), 0u);
+    EXPECT_EQ(db.generation_value(), generation + 1);
+}
+
+} // namespace font_cmds_test

@@ -9,7 +9,6 @@
 #include <zlib.h>
 
 #include <algorithm>
-#include <cstdio>
 
 #include "core_base/text.hpp"
 #include "scribola_fonts/sfnt.hpp"
@@ -141,35 +140,6 @@ core_base::Result<std::string, UserFontError> unpack_woff2(std::string_view in) 
     return out;
 }
 
-// The name in the quoted form a user can read any character of.
-std::string debug_quoted(std::string_view name) {
-    std::string out = "\"";
-    for (std::size_t i = 0; i < name.size();) {
-        const auto d = core_base::text::utf8_decode(name, i);
-        const std::size_t n = d.length == 0 ? 1 : d.length;
-        const char32_t c = d.c;
-        switch (c) {
-        case '"': out += "\\\""; break;
-        case '\\': out += "\\\\"; break;
-        case '\n': out += "\\n"; break;
-        case '\r': out += "\\r"; break;
-        case '\t': out += "\\t"; break;
-        default:
-            if (c < 0x20 || c == 0x7F) {
-                char buf[16];
-                std::snprintf(buf, sizeof buf, "\\u{%x}", unsigned(c));
-                out += buf;
-            } else if (!d.valid) {
-                out += "\xEF\xBF\xBD";
-            } else {
-                out.append(name.substr(i, n));
-            }
-        }
-        i += n;
-    }
-    return out + "\"";
-}
-
 bool keeps_in_name(char32_t c) {
     if (c == ' ' || c == '-' || c == '_')
         return true;
@@ -220,8 +190,11 @@ std::string UserFontError::text() const {
     case Kind::TooMany:
         return "too many added fonts (at most " + std::to_string(max_user_fonts) +
                "); remove some first";
-    case Kind::NotAdded:
-        return debug_quoted(detail) + " isn't a font you added";
+    case Kind::NotAdded: {
+        std::string out = "\"";
+        core_base::text::append_shown_escaped(out, detail, core_base::text::Quote::Escape);
+        return out + "\" isn't a font you added";
+    }
     }
     return {};
 }

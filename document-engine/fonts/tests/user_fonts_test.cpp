@@ -172,6 +172,8 @@ TEST(UserFonts, RemovalTakesWholeFilesAndOnlyAddedOnes) {
     auto none = db->remove_user_font("Source Sans 3");
     ASSERT_FALSE(none.ok());
     EXPECT_EQ(none.error().text(), "\"Source Sans 3\" isn't a font you added");
+    EXPECT_EQ(db->remove_user_font("My \"Font\"\n").error().text(),
+              "\"My \\\"Font\\\"\\n\" isn't a font you added");
     EXPECT_EQ(db->generation_value(), g);
 
     // By a PostScript name: the face's whole file goes.

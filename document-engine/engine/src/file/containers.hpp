@@ -52,8 +52,5 @@ FileResult<std::string> export_text(const scribola_doc::Document& doc, bool with
 
 // The fonts a document carries (family, font-file bytes).
 std::vector<std::pair<std::string, std::string>> embedded_fonts(const scribola_doc::Document& doc);
-// Those of them that decode, into the process-wide font database under their
-// family names; answers how many faces were new to it.
-std::size_t add_document_fonts(const std::vector<std::pair<std::string, std::string>>& fonts);
 
 } // namespace scribola_engine::io::containers

@@ -1,6 +1,9 @@
 // The fonts a document carries go into the process-wide font database, so
 // that its text is laid out in them.
-#include "file/containers.hpp"
+#include "file/document_fonts.hpp"
+
+#include <memory>
+
 #include "scribola_fonts/fontdb.hpp"
 
 namespace scribola_engine::io::containers {

@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include "file/containers.hpp"
+#include "file/document_fonts.hpp"
 #include "jsonkit/pull.hpp"
 #include "scribola_docx/read.hpp"
 #include "scribola_engine/file_access.hpp"

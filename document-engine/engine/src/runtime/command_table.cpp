@@ -7,6 +7,7 @@
 #include "file/handlers.hpp"
 #include "fonts/handlers.hpp"
 #include "formatting/handlers.hpp"
+#include "headers/handlers.hpp"
 #include "links/handlers.hpp"
 #include "objects/handlers.hpp"
 #include "paragraphs/handlers.hpp"
@@ -1012,30 +1013,30 @@ constexpr CommandSpec COMMANDS[] = {
      .location = "Insert › Header & Footer › Header", .shortcut = "",
      .params =
          R"~({"page"?: number (0-based: the header that page shows, created if it has none)})~",
-     .available = checks::always_available, .run = handlers::pending, .changes_document = false},
+     .available = checks::always_available, .run = insert::edit_header, .changes_document = false},
     {.id = "insert.editFooter", .label = "Edit Footer",
      .location = "Insert › Header & Footer › Footer", .shortcut = "",
      .params =
          R"~({"page"?: number (0-based: the footer that page shows, created if it has none)})~",
-     .available = checks::always_available, .run = handlers::pending, .changes_document = false},
+     .available = checks::always_available, .run = insert::edit_footer, .changes_document = false},
     {.id = "insert.createHeader", .label = "Header", .location = "Insert › Header & Footer",
      .shortcut = "",
      .params =
          R"~({"page"?: number (0-based; default: the caret's section)} — the header that )~"
          R"~(page shows, created if it has none, with the caret in it)~",
-     .available = checks::always_available, .run = handlers::pending, .changes_document = true},
+     .available = checks::always_available, .run = insert::create_header, .changes_document = true},
     {.id = "insert.createFooter", .label = "Footer", .location = "Insert › Header & Footer",
      .shortcut = "",
      .params =
          R"~({"page"?: number (0-based; default: the caret's section)} — the footer that )~"
          R"~(page shows, created if it has none, with the caret in it)~",
-     .available = checks::always_available, .run = handlers::pending, .changes_document = true},
+     .available = checks::always_available, .run = insert::create_footer, .changes_document = true},
     {.id = "insert.closeHeader", .label = "Close Header and Footer", .location = "Header & Footer",
      .shortcut = "", .params = "{}", .available = checks::always_available,
-     .run = handlers::pending, .changes_document = false},
+     .run = insert::close_header, .changes_document = false},
     {.id = "insert.removeEmptyHeaders", .label = "Close Header and Footer",
      .location = "Header & Footer", .shortcut = "", .params = "{}",
-     .available = checks::always_available, .run = handlers::pending, .changes_document = true},
+     .available = checks::always_available, .run = insert::remove_empty_headers, .changes_document = true},
     {.id = "insert.removeHeader", .label = "Remove Header",
      .location = "Insert › Header & Footer › Header", .shortcut = "", .params = "{}",
      .available = checks::always_available, .run = handlers::pending, .changes_document = true},
