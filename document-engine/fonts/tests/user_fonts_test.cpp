@@ -162,6 +162,18 @@ TEST(UserFonts, InstallAddsOnlyNewFacesAndNamesFilesApart) {
     EXPECT_EQ(db->generation_value(), g0 + 3);
 }
 
+TEST(UserFonts, AFileBringsAtMost256Faces) {
+    auto db = FontDb::with_font_dirs({});
+    auto over = db->install_font("many.ttc", fixture("many-257.ttc"));
+    ASSERT_FALSE(over.ok());
+    EXPECT_EQ(over.error().text(), "the font couldn't be read: more than 256 faces");
+    auto at = db->install_font("many.ttc", fixture("many-256.ttc"));
+    ASSERT_TRUE(at.ok()) << at.error().text();
+    // Faces of one file are not weighed against each other.
+    EXPECT_EQ(at.value().font.faces.size(), 256u);
+    EXPECT_EQ(at.value().font.families(), std::vector<std::string>{"Fixture Many"});
+}
+
 TEST(UserFonts, RemovalTakesWholeFilesAndOnlyAddedOnes) {
     auto db = FontDb::with_font_dirs({});
     ASSERT_TRUE(db->install_font("user.ttf", fixture("user.ttf")).ok());
