@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <thread>
 
+#include "jsonkit/write.hpp"
 #include "scribola_engine/io.hpp"
 #include "scribola_engine/print.hpp"
 #include "scribola_engine/recovery.hpp"

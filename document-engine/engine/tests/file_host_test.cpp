@@ -13,6 +13,7 @@
 #include <filesystem>
 #include <thread>
 
+#include "font_support.hpp"
 #include "jsonkit/read.hpp"
 #include "test_peer/support.hpp"
 
@@ -237,4 +238,23 @@ TEST(SessionHost, TheNextHostStartsFromTheOptionsOfAKilledOne) {
         EXPECT_NE(now.find(kept), std::string::npos) << kept << " in " << now;
     const std::string listed = h.ask("file.listTemplates {}");
     EXPECT_NE(listed.find(R"("label":"Invoice")"), std::string::npos) << listed;
+}
+
+TEST(SessionHost, AddedFontsStayInTheFolderTheHostNames) {
+    TempDir dir("fonts-kept");
+    const std::string folder = (dir.path() / "fonts").string();
+    const fs::path font = font_support::make_font(dir.path(), "Host Kept Face");
+    {
+        Host h({"--fonts", folder});
+        ASSERT_TRUE(h.started());
+        const std::string added = h.ask("font.add {\"path\": \"" + font.string() + "\"}");
+        EXPECT_NE(added.find(R"("path":")" + folder + "/Host Kept Face.ttf\""), std::string::npos) << added;
+    }
+    Host next({"--fonts", folder});
+    const std::string listed = next.ask("font.list {}");
+    EXPECT_NE(listed.find(R"({"file":"Host Kept Face.ttf","families":["Host Kept Face"])"), std::string::npos)
+        << listed;
+    EXPECT_NE(listed.find(R"("folder":")" + folder + "\""), std::string::npos) << listed;
+    EXPECT_EQ(next.ask(R"(font.remove {"family": "Host Kept Face"})").substr(0, 12), R"({"removed":[)");
+    EXPECT_TRUE(test_peer::names_in(folder).empty());
 }

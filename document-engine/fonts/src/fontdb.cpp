@@ -230,7 +230,7 @@ std::string trim_alias(std::string_view s) {
 }
 } // namespace
 
-size_t FontDb::insert_faces(std::vector<FaceEntry> entries) {
+std::vector<FacePtr> FontDb::build_faces(std::vector<FaceEntry>& entries) {
     std::vector<FacePtr> built;
     for (auto& entry : entries) {
         if (!entry.bytes) continue;
@@ -260,20 +260,30 @@ size_t FontDb::insert_faces(std::vector<FaceEntry> entries) {
             built.push_back(std::move(f));
         }
     }
-    size_t added = 0;
+    return built;
+}
+
+std::vector<FacePtr> FontDb::add_new_faces(std::vector<FacePtr> built, bool within) {
+    std::vector<FacePtr> added;
     std::unique_lock lock(faces_mutex_);
+    const size_t before = faces_.size();
     for (auto& f : built) {
         bool dup = false;
-        for (const auto& g : faces_)
-            if (name_match(g->family, f->family) && name_match(g->style, f->style)) {
+        const size_t known = within ? faces_.size() : before;
+        for (size_t i = 0; i < known; ++i)
+            if (name_match(faces_[i]->family, f->family) && name_match(faces_[i]->style, f->style)) {
                 dup = true;
                 break;
             }
         if (dup) continue;
+        added.push_back(f);
         faces_.push_back(std::move(f));
-        ++added;
     }
     return added;
+}
+
+size_t FontDb::insert_faces(std::vector<FaceEntry> entries) {
+    return add_new_faces(build_faces(entries), true).size();
 }
 
 bool FontDb::covers_all(const std::vector<char32_t>& chars) {

@@ -15,8 +15,11 @@
 #include "core_base/result.hpp"
 #include "scribola_doc/document.hpp"
 
-namespace scribola_engine::session {
+namespace scribola_geom::region {
 struct Region;
+}
+namespace scribola_engine::session {
+using Region = scribola_geom::region::Region;
 }
 
 namespace scribola_engine::io {

@@ -11,6 +11,7 @@
 
 #include "core_base/result.hpp"
 #include "scribola_engine/cmd.hpp"
+#include "scribola_geom/paper.hpp"
 
 namespace scribola_engine::print {
 
@@ -22,9 +23,7 @@ struct PrintPlan {
     std::uint32_t copies = 1;
 };
 
-struct Paper {
-    float width = 0, height = 0;
-};
+using Paper = scribola_geom::Paper;
 
 // "1-3, 5" into ascending 0-based page indices.
 core_base::Result<std::vector<std::uint32_t>, std::string> parse_page_range(std::string_view text,
@@ -35,7 +34,6 @@ core_base::Result<std::uint64_t, std::string> page_number(std::string_view part,
 core_base::Result<PrintPlan, cmd::CmdError> plan(const jsonkit::Value& args, std::size_t count,
                                                  std::size_t first, std::size_t last);
 core_base::Result<std::optional<Paper>, cmd::CmdError> paper(const jsonkit::Value& args);
-std::optional<Paper> paper_by_name(std::string_view name);
 
 // The pages of the export layout that the selection's ends lie on.
 std::pair<std::size_t, std::size_t> current_pages(const Session& s, const session::DocLayout& layout);

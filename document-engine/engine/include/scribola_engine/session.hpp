@@ -19,6 +19,7 @@
 #include "scribola_engine/clipboard.hpp"
 #include "scribola_engine/cmd.hpp"
 #include "scribola_engine/services.hpp"
+#include "scribola_geom/region.hpp"
 #include "jsonkit/value.hpp"
 
 namespace scribola_engine::recovery {
@@ -156,18 +157,7 @@ struct TrackOptions {
     std::uint8_t balloons = 2; // revisions 0, inline 1, commentsAndFormatting 2
 };
 
-struct Region {
-    enum class Rule : std::uint8_t { Metric, Imperial, FromTerritory };
-    std::string language = "en";
-    std::string territory = "US";
-    Rule paper = Rule::FromTerritory;
-    Rule measurement = Rule::FromTerritory;
-
-    // "en-GB", "cs_CZ": language and territory; rules derive from the territory.
-    static Region from_tag(std::string_view tag);
-    bool uses_letter() const;
-    bool uses_inches() const;
-};
+using Region = scribola_geom::region::Region;
 
 // The mail-merge data that the availability checks look at.
 struct MailMerge {
@@ -387,6 +377,12 @@ public:
     // entry again reuses that paragraph with its stamp, which the layout
     // cache already knows.
     std::shared_ptr<TocMemo> toc_memo;
+
+    // ---- header and footer editing (headers/commands.cpp) ----
+    // The header and footer parts this session's commands made (a save leaves
+    // out those still empty), and the page whose header or footer is edited.
+    std::vector<std::uint32_t> new_parts;
+    std::optional<std::size_t> header_page;
 
     // ---- construction and lifecycle ----
     explicit Session(Document doc);

@@ -4,6 +4,7 @@
 // utilities; where the user must choose (a file dialog, the print dialog,
 // closing the window) they queue a request for the host and answer at once.
 #include "file/handlers.hpp"
+#include "headers/handlers.hpp"
 
 #include <cmath>
 
@@ -234,7 +235,13 @@ CmdResult save(Session& s, const jsonkit::Value& args) {
     std::optional<std::string_view> password;
     if (s.password)
         password = s.password->value();
-    auto saved = io::save_path_with(*target, s.document, password, options);
+    // Headers and footers made in this session and left empty stay out of the file.
+    std::optional<scribola_doc::Document> trimmed;
+    if (const auto empty = insert::empty_new_parts(s); !empty.empty()) {
+        trimmed = s.document;
+        insert::remove_header_parts(*trimmed, empty);
+    }
+    auto saved = io::save_path_with(*target, trimmed ? *trimmed : s.document, password, options);
     if (!saved.ok()) {
         if (s.document.settings->zoom != zoom)
             s.document.settings.mut().zoom = zoom;

@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include "file/containers.hpp"
+#include "file/document_fonts.hpp"
 #include "jsonkit/pull.hpp"
 #include "scribola_docx/read.hpp"
 #include "scribola_engine/file_access.hpp"
@@ -166,6 +167,7 @@ FileResult<Opened> open_by_content(std::string_view name, std::string_view ext,
 void finish(Document& d) {
     d.ensure_nonempty();
     cmd::references::refresh_date_fields(d);
+    containers::add_document_fonts(containers::embedded_fonts(d));
 }
 
 std::string_view trim_blanks(std::string_view s) {

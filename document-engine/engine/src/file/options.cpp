@@ -100,43 +100,12 @@ std::string_view language_code(scribola_proof::ProofLang l) {
     }
 }
 
-// The decimal separator of a region: a comma for the languages that write
-// one, with the territories that keep the full stop. // replaced at merge
-char region_decimal(const session::Region& r) {
-    static constexpr std::string_view comma_languages[] = {
-        "af", "az", "be", "bg", "bs", "ca", "cs", "da", "de", "el", "es", "et",
-        "eu", "fi", "fo", "fr", "gl", "hr", "hu", "hy", "id", "is", "it", "ka",
-        "kk", "ky", "lb", "lt", "lv", "mk", "nb", "nl", "nn", "no", "pl", "pt",
-        "ro", "ru", "sk", "sl", "sq", "sr", "sv", "tr", "uk", "uz", "vi"};
-    auto in = [](std::string_view v, std::initializer_list<std::string_view> list) {
-        return std::find(list.begin(), list.end(), v) != list.end();
-    };
-    if (std::find(std::begin(comma_languages), std::end(comma_languages), r.language) !=
-        std::end(comma_languages)) {
-        if (r.language.size() != 2)
-            return ',';
-        if ((r.language == "de" && in(r.territory, {"CH", "LI"})) ||
-            (r.language == "it" && r.territory == "CH") ||
-            (r.language == "es" && in(r.territory, {"419", "CU", "DO", "GT", "HN", "MX", "NI",
-                                                    "PA", "PE", "PR", "SV", "US"})))
-            return '.';
-        return ',';
-    }
-    if (r.language == "en" &&
-        in(r.territory, {"AR", "AT", "BE", "BG", "BO", "BR", "CL", "CO", "CZ", "DE", "DK",
-                         "EC", "EE", "ES", "FI", "FR", "GR", "HR", "HU", "ID", "IS", "IT",
-                         "LT", "LU", "LV", "NL", "NO", "PL", "PT", "PY", "RO", "RS", "RU",
-                         "SE", "SI", "SK", "TR", "UA", "UY", "VE", "VN", "ZA"}))
-        return ',';
-    return '.';
-}
-
 jsonkit::Value region_json(const session::Region& r) {
     jsonkit::Object o;
     o.push("language", r.language);
     o.push("territory", r.territory);
     o.push("paper", r.uses_letter() ? "Letter" : "A4");
-    o.push("decimal", std::string(1, region_decimal(r)));
+    o.push("decimal", std::string(1, r.decimal()));
     return jsonkit::Value(std::move(o));
 }
 

@@ -2,7 +2,6 @@
 // copies, collation), the paper, and the PDF job written to a path.
 #include "scribola_engine/print.hpp"
 
-#include <array>
 #include <cmath>
 
 #include "core_base/text.hpp"
@@ -18,42 +17,6 @@ namespace scribola_engine::print {
 namespace {
 
 using cmd::CmdError;
-
-struct NamedPaper {
-    std::string_view name;
-    Paper size;
-};
-
-// In the order messages list them.
-constexpr std::array<NamedPaper, 12> PAPERS = {{
-    {"Letter", {612, 792}},
-    {"Legal", {612, 1008}},
-    {"Executive", {522, 756}},
-    {"A3", {841.89f, 1190.55f}},
-    {"A4", {595.28f, 841.89f}},
-    {"A5", {419.53f, 595.28f}},
-    {"B4 (JIS)", {728.5f, 1031.81f}},
-    {"B5 (JIS)", {515.91f, 728.5f}},
-    {"Tabloid", {792, 1224}},
-    {"Statement", {396, 612}},
-    {"Envelope #10", {297, 684}},
-    {"Envelope DL", {311.81f, 623.62f}},
-}};
-
-bool ascii_equal_folded(std::string_view a, std::string_view b) {
-    return core_base::text::ascii_lower(a) == core_base::text::ascii_lower(b);
-}
-
-std::string_view trim_white(std::string_view s) {
-    std::size_t b = 0, e = s.size();
-    while (b < e && (s[b] == ' ' || s[b] == '\t' || s[b] == '\n' || s[b] == '\r' || s[b] == '\f' ||
-                     s[b] == '\v'))
-        ++b;
-    while (e > b && (s[e - 1] == ' ' || s[e - 1] == '\t' || s[e - 1] == '\n' || s[e - 1] == '\r' ||
-                     s[e - 1] == '\f' || s[e - 1] == '\v'))
-        --e;
-    return s.substr(b, e - b);
-}
 
 // The part with every white-space character dropped.
 std::string without_white(std::string_view part) {
@@ -156,7 +119,7 @@ core_base::Result<std::vector<std::uint32_t>, std::string> parse_page_range(std:
 core_base::Result<PrintPlan, CmdError> plan(const jsonkit::Value& args, std::size_t count,
                                             std::size_t first, std::size_t last) {
     std::optional<std::string> pages;
-    if (auto v = p::str(args, "pages"); v && !trim_white(*v).empty())
+    if (auto v = p::str(args, "pages"); v && !core_base::text::trim_white_space(*v).empty())
         pages = std::string(*v);
     std::string range = pages ? "custom" : "all";
     if (auto v = p::str(args, "range"))
@@ -213,14 +176,6 @@ core_base::Result<PrintPlan, CmdError> plan(const jsonkit::Value& args, std::siz
     return out;
 }
 
-std::optional<Paper> paper_by_name(std::string_view name) {
-    const std::string_view t = trim_white(name);
-    for (const auto& p : PAPERS)
-        if (ascii_equal_folded(p.name, t))
-            return p.size;
-    return std::nullopt;
-}
-
 core_base::Result<std::optional<Paper>, CmdError> paper(const jsonkit::Value& args) {
     const jsonkit::Value* v = args.get("paper");
     if (!v || v->is_null())
@@ -228,10 +183,10 @@ core_base::Result<std::optional<Paper>, CmdError> paper(const jsonkit::Value& ar
     const std::string* text = v->as_string();
     if (!text)
         return core_base::err(CmdError::bad_params("paper must be a paper size name or none"));
-    const std::string_view t = trim_white(*text);
-    if (ascii_equal_folded(t, "none") || ascii_equal_folded(t, "document"))
+    const std::string lower = core_base::text::ascii_lower(core_base::text::trim_white_space(*text));
+    if (lower == "none" || lower == "document")
         return std::optional<Paper>{};
-    if (auto found = paper_by_name(*text))
+    if (auto found = scribola_geom::paper_by_name(*text))
         return std::optional<Paper>(*found);
     std::string quoted;
     std::size_t chars = 0;
@@ -242,7 +197,7 @@ core_base::Result<std::optional<Paper>, CmdError> paper(const jsonkit::Value& ar
         i += n;
     }
     std::string names;
-    for (const auto& p : PAPERS) {
+    for (const auto& p : scribola_geom::PAPERS) {
         if (!names.empty())
             names += ", ";
         names += p.name;

@@ -7,7 +7,9 @@
 #include "file/handlers.hpp"
 #include "file/options.hpp"
 #include "file/user_templates.hpp"
+#include "fonts/handlers.hpp"
 #include "formatting/handlers.hpp"
+#include "headers/handlers.hpp"
 #include "links/handlers.hpp"
 #include "objects/handlers.hpp"
 #include "paragraphs/handlers.hpp"
@@ -453,16 +455,16 @@ constexpr CommandSpec COMMANDS[] = {
      .params =
          R"~({"path"?: string, "data"?: base64, "name"?: string (file name for "data")} — a )~"
          R"~(TTF, OTF, TTC, WOFF or WOFF2 file; none: pick a file)~",
-     .available = checks::always_available, .run = handlers::pending, .changes_document = false},
+     .available = checks::always_available, .run = font::add, .changes_document = false},
     {.id = "font.list", .label = "Added Fonts", .location = "Home › Font", .shortcut = "",
      .params = R"~({"all"?: bool (also every available family)})~",
-     .available = checks::always_available, .run = handlers::pending, .changes_document = false},
+     .available = checks::always_available, .run = font::list, .changes_document = false},
     {.id = "font.remove", .label = "Remove Added Font", .location = "Home › Font", .shortcut = "",
      .params = R"~({"family": string})~", .available = checks::always_available,
-     .run = handlers::pending, .changes_document = false},
+     .run = font::remove, .changes_document = false},
     {.id = "font.loadSystem", .label = "Load System Installed Fonts…",
      .location = "Home › Font", .shortcut = "", .params = "{}",
-     .available = checks::always_available, .run = handlers::pending, .changes_document = false},
+     .available = checks::always_available, .run = font::load_system, .changes_document = false},
     {.id = "format.phonetic", .label = "Phonetic Guide", .location = "Home › Font",
      .shortcut = "",
      .params =
@@ -1014,30 +1016,30 @@ constexpr CommandSpec COMMANDS[] = {
      .location = "Insert › Header & Footer › Header", .shortcut = "",
      .params =
          R"~({"page"?: number (0-based: the header that page shows, created if it has none)})~",
-     .available = checks::always_available, .run = handlers::pending, .changes_document = false},
+     .available = checks::always_available, .run = insert::edit_header, .changes_document = false},
     {.id = "insert.editFooter", .label = "Edit Footer",
      .location = "Insert › Header & Footer › Footer", .shortcut = "",
      .params =
          R"~({"page"?: number (0-based: the footer that page shows, created if it has none)})~",
-     .available = checks::always_available, .run = handlers::pending, .changes_document = false},
+     .available = checks::always_available, .run = insert::edit_footer, .changes_document = false},
     {.id = "insert.createHeader", .label = "Header", .location = "Insert › Header & Footer",
      .shortcut = "",
      .params =
          R"~({"page"?: number (0-based; default: the caret's section)} — the header that )~"
          R"~(page shows, created if it has none, with the caret in it)~",
-     .available = checks::always_available, .run = handlers::pending, .changes_document = true},
+     .available = checks::always_available, .run = insert::create_header, .changes_document = true},
     {.id = "insert.createFooter", .label = "Footer", .location = "Insert › Header & Footer",
      .shortcut = "",
      .params =
          R"~({"page"?: number (0-based; default: the caret's section)} — the footer that )~"
          R"~(page shows, created if it has none, with the caret in it)~",
-     .available = checks::always_available, .run = handlers::pending, .changes_document = true},
+     .available = checks::always_available, .run = insert::create_footer, .changes_document = true},
     {.id = "insert.closeHeader", .label = "Close Header and Footer", .location = "Header & Footer",
      .shortcut = "", .params = "{}", .available = checks::always_available,
-     .run = handlers::pending, .changes_document = false},
+     .run = insert::close_header, .changes_document = false},
     {.id = "insert.removeEmptyHeaders", .label = "Close Header and Footer",
      .location = "Header & Footer", .shortcut = "", .params = "{}",
-     .available = checks::always_available, .run = handlers::pending, .changes_document = true},
+     .available = checks::always_available, .run = insert::remove_empty_headers, .changes_document = true},
     {.id = "insert.removeHeader", .label = "Remove Header",
      .location = "Insert › Header & Footer › Header", .shortcut = "", .params = "{}",
      .available = checks::always_available, .run = handlers::pending, .changes_document = true},

@@ -46,40 +46,6 @@ Secret& Secret::operator=(const Secret& o) {
 
 void Secret::wipe() { wipe_whole(s_); }
 
-Region Region::from_tag(std::string_view tag) {
-    Region r;
-    const std::size_t cut = tag.find_first_of("-_");
-    r.language = std::string(tag.substr(0, cut));
-    r.territory.clear();
-    if (cut != std::string_view::npos) {
-        std::string_view rest = tag.substr(cut + 1);
-        rest = rest.substr(0, rest.find_first_of("-_."));
-        for (char c : rest)
-            r.territory += static_cast<char>(c >= 'a' && c <= 'z' ? c - 32 : c);
-    }
-    return r;
-}
-
-namespace {
-bool territory_in(const std::string& t, std::initializer_list<std::string_view> list) {
-    return std::find(list.begin(), list.end(), t) != list.end();
-}
-} // namespace
-
-bool Region::uses_letter() const {
-    if (paper != Rule::FromTerritory)
-        return paper == Rule::Imperial;
-    return territory_in(territory, {"US", "CA", "MX", "PH", "CL", "CO", "VE", "GT", "CR", "PA",
-                                    "DO", "PR", "SV", "NI"});
-}
-
-bool Region::uses_inches() const {
-    if (measurement != Rule::FromTerritory)
-        return measurement == Rule::Imperial;
-    return territory_in(territory, {"US", "LR", "MM"});
-}
-
-
 // ---- content comparison ----
 
 bool same_content(const Document& a, const Document& b) {
@@ -167,6 +133,8 @@ void Session::set_document(Document doc) {
     edit_positions.clear();
     go_back_cursor = 0;
     part_return_selection.reset();
+    new_parts.clear();
+    header_page.reset();
     view.outline.collapsed.clear();
     reset_history();
     generated_documents.clear();

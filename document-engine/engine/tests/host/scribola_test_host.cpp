@@ -7,7 +7,7 @@
 // 2000), --read-root <folder> and --write-root <folder> (automation roots
 // for every request), --settings <folder> (where the options are kept and
 // read back at the start), --templates <folder> (the app's own Templates
-// folder).
+// folder), --fonts <folder> (where added fonts are kept).
 //
 // Each input line is "<command id> <JSON arguments>" and answers one line:
 // the result as compact JSON, or "error: " and the error's text. Lines that
@@ -36,6 +36,7 @@
 #include "scribola_engine/options.hpp"
 #include "scribola_engine/recovery.hpp"
 #include "scribola_engine/session.hpp"
+#include "scribola_fonts/fontdb.hpp"
 
 namespace {
 
@@ -91,7 +92,7 @@ struct Copies {
 int main(int argc, char** argv) {
     // Write limits in tests end a write with an error, not the process.
     std::signal(SIGXFSZ, SIG_IGN);
-    std::optional<std::string> store, read_root, write_root, settings, templates;
+    std::optional<std::string> store, read_root, write_root, settings, templates, fonts;
     Copies copies;
     for (int i = 1; i + 1 < argc; i += 2) {
         const std::string key = argv[i];
@@ -107,7 +108,11 @@ int main(int argc, char** argv) {
             settings = argv[i + 1];
         else if (key == "--templates")
             templates = argv[i + 1];
+        else if (key == "--fonts")
+            fonts = argv[i + 1];
     }
+    if (fonts)
+        scribola_fonts::fontdb::init_system_db().set_user_font_dir(*fonts);
     std::shared_ptr<const file_access::AutomationRoots> roots;
     if (read_root || write_root) {
         auto r = file_access::resolved_roots(read_root, write_root);

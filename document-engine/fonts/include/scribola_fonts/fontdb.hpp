@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "scribola_fonts/outline.hpp"
+#include "scribola_fonts/user.hpp"
 
 struct hb_face_t;
 struct hb_font_t;
@@ -174,6 +175,24 @@ struct IndexedFile {
     bool loaded = false;
 };
 
+// A font file a user added: its name, the faces it brought into the database
+// and, once it is kept in the user font folder, where.
+struct UserFont {
+    std::string file;
+    std::vector<std::pair<std::string, std::string>> faces; // (family, style)
+    std::vector<uint32_t> face_ids;
+    std::optional<std::filesystem::path> path;
+
+    // The distinct families of the faces, first spelling kept.
+    std::vector<std::string> families() const;
+};
+
+// An added font and, when it could not be kept on disk, why.
+struct InstalledFont {
+    UserFont font;
+    std::optional<std::string> note;
+};
+
 class FontDb {
 public:
     // With `catalogue_cache`, the catalogue is taken from that file while the
@@ -192,6 +211,20 @@ public:
     std::vector<std::string> families();
 
     size_t insert_faces(std::vector<FaceEntry> entries);
+
+    // User fonts. The folder, when the host names one, keeps added fonts
+    // between runs: naming it adds the fonts stored there (files that are no
+    // fonts are passed over with a warning) and answers how many were added.
+    core_base::Result<InstalledFont, user::UserFontError> install_font(std::string_view source,
+                                                                       std::string_view bytes);
+    core_base::Result<std::vector<UserFont>, user::UserFontError>
+    remove_user_font(std::string_view name);
+    std::vector<UserFont> user_fonts() const;
+    std::optional<std::filesystem::path> user_font_dir() const;
+    size_t set_user_font_dir(std::filesystem::path dir);
+    // The set of faces changed: drops the fallback answers and raises the
+    // generation that word-level resolution checks.
+    void fonts_changed();
     bool covers_all(const std::vector<char32_t>& chars);
 
     // Fallback.
@@ -215,6 +248,13 @@ public:
     std::atomic<uint32_t> catalog_generation{0};
 
 private:
+    std::vector<FacePtr> build_faces(std::vector<FaceEntry>& entries);
+    // Appends the faces whose family and style no loaded face has (`within`:
+    // nor one appended before it by this call); answers those.
+    std::vector<FacePtr> add_new_faces(std::vector<FacePtr> built, bool within);
+    core_base::Result<UserFont, user::UserFontError>
+    register_user_font(std::string file, std::shared_ptr<const std::string> bytes,
+                       std::optional<std::filesystem::path> stored);
     void ensure_catalog();
     void scan_catalog();
     FacePtr loaded_fallback(char32_t c, uint32_t exclude);
@@ -265,6 +305,10 @@ private:
     uint32_t index_generation_ = 0;
     std::set<std::filesystem::path> loaded_files_;
     uint64_t files_read_ = 0;
+
+    mutable std::shared_mutex user_mutex_;
+    std::vector<UserFont> user_fonts_;
+    std::optional<std::filesystem::path> user_dir_;
 
     struct OutlineCache;
     std::shared_ptr<OutlineCache> outline_cache_;

@@ -190,6 +190,20 @@ def main(out):
 
     variable(f"{out}/axes.ttf", latin)
 
+    # Web fonts of the plain face (fontTools packs them), and a face whose
+    # only mapping leads to the missing-glyph box.
+    for flavor in ("woff", "woff2"):
+        web = TTFont(f"{out}/plain.ttf")
+        web.flavor = flavor
+        web.save(f"{out}/plain.{flavor}")
+    make(f"{out}/blank-map.ttf", "Fixture Blank", "Regular", {0x41: ".notdef"})
+    make(f"{out}/user.ttf", "Fixture User", "Regular", latin,
+         names=dict(psName="FixtureUser-Regular"))
+    # Collections at the face limit of an added font and one past it.
+    make(f"{out}/many.ttf", "Fixture Many", "Regular", latin)
+    collection(f"{out}/many-256.ttc", [f"{out}/many.ttf"] * 256)
+    collection(f"{out}/many-257.ttc", [f"{out}/many.ttf"] * 257)
+
     # Damaged tables: an OS/2 too short to read, an hhea too short to read, a
     # character map whose only subtable lies past the table's end, and a name
     # table cut in its records (so no family name).

@@ -9,22 +9,13 @@
 #include "scribola_doc/document.hpp"
 #include "scribola_doc/fill.hpp"
 #include "scribola_doc/para.hpp"
+#include "scribola_geom/spin.hpp"
 
 namespace scribola_layout::display {
 
 namespace {
 
-// The remainder of an angle in [0, 360), or nothing when not finite.
-std::optional<float> reduced_angle(float a) {
-    if (!std::isfinite(a))
-        return std::nullopt;
-    float r = std::fmod(a, 360.0f);
-    if (r < 0)
-        r += 360.0f;
-    if (!(r >= 0 && r < 360.0f))
-        return std::nullopt;
-    return r;
-}
+std::optional<float> reduced_angle(float a) { return scribola_geom::reduced_degrees(a); }
 
 bool spin_counts(const Spin& s) {
     if (s.flip_h || s.flip_v)
@@ -76,13 +67,7 @@ std::pair<LineStyle, float> border_line(scribola_doc::props::BorderStyle style, 
 }
 
 std::array<double, 6> Spin::matrix(float cx, float cy) const {
-    const auto r = reduced_angle(angle);
-    const double a = (r ? *r : 0.0) * 3.14159265358979323846 / 180.0;
-    const double c = std::cos(a), s = std::sin(a);
-    const double h = flip_h ? -1 : 1, v = flip_v ? -1 : 1;
-    // Mirror about the centre, then turn clockwise (y grows downwards).
-    const double m0 = c * h, m1 = s * h, m2 = -s * v, m3 = c * v;
-    return {m0, m1, m2, m3, cx - m0 * cx - m2 * cy, cy - m1 * cx - m3 * cy};
+    return scribola_geom::Spin{angle, flip_h, flip_v}.matrix_exact(cx, cy);
 }
 
 Paint Paint::faded(float factor) const {

@@ -1,0 +1,279 @@
+// Header and footer editing: the caret goes into the header or footer a page
+// shows, one is made where the page has none (the session remembers it), and
+// closing the editing takes the made ones that stayed empty out again, so
+// that opening a header and closing it leaves the document as it was.
+#include "headers/handlers.hpp"
+
+#include <algorithm>
+#include <cmath>
+
+#include "scribola_engine/page_layout.hpp"
+#include "scribola_engine/session.hpp"
+#include "scribola_layout/hit.hpp"
+
+namespace scribola_engine::cmd::insert {
+
+namespace {
+
+using scribola_doc::Document;
+using scribola_doc::PartKind;
+using scribola_doc::Paragraph;
+using scribola_doc::StoryRef;
+using scribola_doc::section::HeaderSet;
+using session::Selection;
+
+struct Kind {
+    bool footer;
+    PartKind part() const { return footer ? PartKind::Footer : PartKind::Header; }
+    const char* style() const { return footer ? "Footer" : "Header"; }
+    const char* create() const { return footer ? "insert.createFooter" : "insert.createHeader"; }
+    HeaderSet& set(scribola_doc::SectionProps& sec) const { return footer ? sec.footers : sec.headers; }
+    const HeaderSet& set(const scribola_doc::SectionProps& sec) const {
+        return footer ? sec.footers : sec.headers;
+    }
+    std::optional<std::uint32_t> shown(const scribola_layout::Page& page) const {
+        return footer ? page.footer_story : page.header_story;
+    }
+};
+
+template <class Set> auto& slot(Set& set, std::uint8_t variant) {
+    return variant == 0 ? set.default_ : variant == 1 ? set.first : set.even;
+}
+
+// "page": a count; negative, infinite or not a number counts as absent.
+std::optional<std::size_t> page_arg(const jsonkit::Value& args) {
+    const jsonkit::Value* v = args.is_object() ? args.get("page") : nullptr;
+    const jsonkit::Number* n = v ? v->as_number() : nullptr;
+    if (!n)
+        return std::nullopt;
+    if (n->is_u64())
+        return static_cast<std::size_t>(n->u64());
+    const double d = n->f64();
+    if (!std::isfinite(d) || d < 0)
+        return std::nullopt;
+    return static_cast<std::size_t>(std::min(d, 1e18));
+}
+
+bool has_part(const Document& d, std::uint32_t id) { return d.parts.count(id) != 0; }
+
+std::size_t focus_block(const Session& s) {
+    const auto& path = s.selection.focus.path;
+    return path.empty() ? 0 : path[0];
+}
+
+// The section holding the body block: the first whose last block is at or after it.
+const scribola_doc::SectionProps& section_of(const Document& d, std::size_t block) {
+    const auto secs = d.sections();
+    for (const auto& [last, props] : secs)
+        if (last >= block)
+            return *props;
+    return *secs.back().second;
+}
+
+std::uint32_t add_empty_part(Session& s, Kind k) {
+    Paragraph p;
+    p.props.style = std::string(k.style());
+    scribola_doc::Blocks blocks;
+    blocks.push_back(scribola_doc::para_block(std::move(p)));
+    return s.document.add_part(k.part(), std::move(blocks));
+}
+
+// Where the layout does not name a page's header or footer: the slot of the
+// page's section, or of the nearest earlier section that fills it.
+std::optional<std::uint32_t> shown_by_sections(const Document& d, std::size_t section, std::uint8_t variant,
+                                               Kind k) {
+    const auto secs = d.sections();
+    for (std::size_t i = std::min(section, secs.size() - 1) + 1; i-- > 0;)
+        if (auto id = slot(k.set(*secs[i].second), variant); id && has_part(d, *id))
+            return id;
+    return std::nullopt;
+}
+
+// The page's header or footer when it shows one the document has; the
+// bad-parameters error past the last page.
+core_base::Result<std::optional<std::uint32_t>, CmdError> page_part(Session& s, std::size_t page, Kind k,
+                                                                    std::uint8_t* variant = nullptr) {
+    auto laid = s.layout();
+    const auto* pages = session::pages_of(*laid);
+    if (!pages || page >= pages->pages.size())
+        return core_base::err(CmdError::bad_params("no page " + std::to_string(page)));
+    const auto& pg = pages->pages[page];
+    if (variant)
+        *variant = pg.header_kind;
+    auto id = k.shown(pg);
+    if (!id)
+        id = shown_by_sections(s.document, pg.section, pg.header_kind, k);
+    if (id && has_part(s.document, *id))
+        return id;
+    return std::optional<std::uint32_t>();
+}
+
+// The variant of the page the caret is on; inside a header or footer, of the
+// page being edited.
+std::uint8_t caret_variant(Session& s) {
+    auto laid = s.layout();
+    const auto* pages = session::pages_of(*laid);
+    if (!pages)
+        return 0;
+    std::optional<std::size_t> page;
+    if (s.selection.focus.story.is_body) {
+        if (auto c = pages->caret_on(s.selection.focus, s.page_hint()))
+            page = c->page;
+    } else {
+        page = s.header_page;
+    }
+    return page && *page < pages->pages.size() ? pages->pages[*page].header_kind : 0;
+}
+
+// The part for the caret's section and page variant, made when missing.
+std::uint32_t header_part_for(Session& s, Kind k) {
+    const std::size_t block = focus_block(s);
+    const std::uint8_t variant = caret_variant(s);
+    if (auto id = slot(k.set(section_of(s.document, block)), variant); id && has_part(s.document, *id))
+        return *id;
+    const std::uint32_t id = add_empty_part(s, k);
+    slot(k.set(s.document.section_mut(block)), variant) = id;
+    return id;
+}
+
+jsonkit::Value story_result(std::uint32_t id) {
+    jsonkit::Object o;
+    o.push("story", static_cast<std::uint64_t>(id));
+    return jsonkit::Value(std::move(o));
+}
+
+jsonkit::Value enter(Session& s, std::uint32_t id) {
+    s.selection = Selection::caret(s.document.end_of(StoryRef::part(id)));
+    return story_result(id);
+}
+
+CmdResult create(Session& s, const jsonkit::Value& args, Kind k) {
+    std::uint32_t id = 0;
+    if (auto page = page_arg(args)) {
+        s.header_page = *page;
+        std::uint8_t variant = 0;
+        SEVO_TRY(auto found, page_part(s, *page, k, &variant));
+        if (found) {
+            id = *found;
+        } else {
+            id = add_empty_part(s, k);
+            // The first section's slot, whichever section the page belongs to.
+            slot(k.set(s.document.section_mut(0)), variant) = id;
+            s.new_parts.push_back(id);
+        }
+    } else {
+        const std::size_t before = s.document.parts.size();
+        id = header_part_for(s, k);
+        if (s.document.parts.size() > before)
+            s.new_parts.push_back(id);
+    }
+    return enter(s, id);
+}
+
+CmdResult edit(Session& s, const jsonkit::Value& args, Kind k) {
+    auto page = page_arg(args);
+    if (!page && s.selection.focus.story.is_body) {
+        auto laid = s.layout();
+        if (const auto* pages = session::pages_of(*laid))
+            if (auto c = pages->caret_on(s.selection.focus, s.page_hint()))
+                page = c->page;
+    }
+    if (page) {
+        SEVO_TRY(auto found, page_part(s, *page, k));
+        if (!found)
+            return s.run(k.create(), jsonkit::Value(jsonkit::Object{{"page", static_cast<std::uint64_t>(*page)}}));
+        s.header_page = *page;
+        s.relayout();
+        return enter(s, *found);
+    }
+    if (auto id = k.set(section_of(s.document, focus_block(s))).default_; id && has_part(s.document, *id)) {
+        s.relayout();
+        return enter(s, *id);
+    }
+    return s.run(k.create(), jsonkit::Value(jsonkit::Object{}));
+}
+
+void clear_slots(HeaderSet& set, const std::vector<std::uint32_t>& ids) {
+    for (auto* slot_ : {&set.default_, &set.first, &set.even})
+        if (*slot_ && std::find(ids.begin(), ids.end(), **slot_) != ids.end())
+            slot_->reset();
+}
+
+bool slots_hold(const HeaderSet& set, const std::vector<std::uint32_t>& ids) {
+    for (const auto* slot_ : {&set.default_, &set.first, &set.even})
+        if (*slot_ && std::find(ids.begin(), ids.end(), **slot_) != ids.end())
+            return true;
+    return false;
+}
+
+} // namespace
+
+std::vector<std::uint32_t> empty_new_parts(const Session& s) {
+    std::vector<std::uint32_t> out;
+    for (std::uint32_t id : s.new_parts) {
+        auto it = s.document.parts.find(id);
+        if (it == s.document.parts.end())
+            continue;
+        const auto& part = it->second;
+        if (part.kind != PartKind::Header && part.kind != PartKind::Footer)
+            continue;
+        if (part.blocks.size() != 1)
+            continue;
+        const Paragraph* p = part.blocks[0]->para();
+        if (p && p->text.empty() && p->objects.empty())
+            out.push_back(id);
+    }
+    return out;
+}
+
+bool remove_header_parts(Document& doc, const std::vector<std::uint32_t>& ids) {
+    if (ids.empty())
+        return false;
+    if (slots_hold(doc.last_section->headers, ids) || slots_hold(doc.last_section->footers, ids)) {
+        clear_slots(doc.last_section.mut().headers, ids);
+        clear_slots(doc.last_section.mut().footers, ids);
+    }
+    for (std::size_t i = 0; i < doc.body.size(); ++i) {
+        const Paragraph* p = std::as_const(doc.body)[i]->para();
+        if (!p || !p->section || !(slots_hold(p->section->headers, ids) || slots_hold(p->section->footers, ids)))
+            continue;
+        Paragraph* mp = doc.body[i].make_mut().para();
+        mp->touch();
+        clear_slots(mp->section->headers, ids);
+        clear_slots(mp->section->footers, ids);
+    }
+    bool removed = false;
+    for (std::uint32_t id : ids)
+        removed = doc.parts.erase(id) > 0 || removed;
+    return removed;
+}
+
+CmdResult edit_header(Session& s, const jsonkit::Value& args) { return edit(s, args, Kind{false}); }
+CmdResult edit_footer(Session& s, const jsonkit::Value& args) { return edit(s, args, Kind{true}); }
+CmdResult create_header(Session& s, const jsonkit::Value& args) { return create(s, args, Kind{false}); }
+CmdResult create_footer(Session& s, const jsonkit::Value& args) { return create(s, args, Kind{true}); }
+
+CmdResult close_header(Session& s, const jsonkit::Value&) {
+    std::optional<Selection> saved = std::exchange(s.part_return_selection, std::nullopt);
+    bool in_part = false;
+    if (!s.selection.focus.story.is_body) {
+        auto it = s.document.parts.find(s.selection.focus.story.id);
+        in_part = it != s.document.parts.end() &&
+                  (it->second.kind == PartKind::Header || it->second.kind == PartKind::Footer);
+    }
+    if (!empty_new_parts(s).empty())
+        (void)s.run("insert.removeEmptyHeaders", jsonkit::Value(jsonkit::Object{}));
+    s.selection = saved && in_part ? *saved : Selection::caret(s.document.start_of(StoryRef::body()));
+    s.clamp_selection();
+    return sel_result(s);
+}
+
+CmdResult remove_empty_headers(Session& s, const jsonkit::Value&) {
+    if (remove_header_parts(s.document, empty_new_parts(s)))
+        s.relayout();
+    if (!s.selection.focus.story.is_body && !has_part(s.document, s.selection.focus.story.id))
+        s.selection = Selection::caret(s.document.start_of(StoryRef::body()));
+    return sel_result(s);
+}
+
+} // namespace scribola_engine::cmd::insert

@@ -1,0 +1,26 @@
+#pragma once
+// Header and footer editing for the command table (internal): opening a
+// page's header or footer, making one where a page has none, and closing the
+// editing, which drops the ones made here and left empty.
+#include <cstdint>
+#include <vector>
+
+#include "scribola_engine/cmd.hpp"
+
+namespace scribola_engine::cmd::insert {
+
+CmdResult edit_header(Session& s, const jsonkit::Value& args);
+CmdResult edit_footer(Session& s, const jsonkit::Value& args);
+CmdResult create_header(Session& s, const jsonkit::Value& args);
+CmdResult create_footer(Session& s, const jsonkit::Value& args);
+CmdResult close_header(Session& s, const jsonkit::Value& args);
+CmdResult remove_empty_headers(Session& s, const jsonkit::Value& args);
+
+// The parts of `Session::new_parts` that are still headers or footers of one
+// paragraph with no text and no objects, in that list's order.
+std::vector<std::uint32_t> empty_new_parts(const Session& s);
+// Takes the parts out of every section's header and footer slots and out of
+// the document; answers whether any part was removed.
+bool remove_header_parts(scribola_doc::Document& doc, const std::vector<std::uint32_t>& ids);
+
+} // namespace scribola_engine::cmd::insert
