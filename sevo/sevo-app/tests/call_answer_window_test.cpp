@@ -26,6 +26,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <optional>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -39,8 +40,9 @@ using call_member::Member;
 
 // What the server answers a POST of the JSON `body` to `path` with `ticket`;
 // none when the request fails.
-std::optional<jsonkit::Value> post_json(const test_team::TeamServer& server, const std::string& ticket,
-                                        const std::string& path, const std::string& body) {
+std::optional<jsonkit::Value> post_json(const test_team::TeamServer& server,
+                                        const std::string& ticket, const std::string& path,
+                                        const std::string& body) {
     const std::string command = "curl -sf -X POST -H 'Authorization: Bearer " + ticket +
                                 "' -H 'Content-Type: application/json' -d '" + body + "' '" +
                                 server.base_url() + path + "'";
@@ -63,15 +65,18 @@ std::int64_t number(const jsonkit::Value& v, const char* key) {
     return field && field->as_number() ? field->as_number()->i64() : 0;
 }
 
-// Whether a line of the program's journal (the day files in its home's data
-// folder) holds `text`.
-bool journal_has(const fs::path& home, const std::string& text) {
-    const fs::path logs = home / "data" / "sevo" / "logs";
+// The lines of the program's journal (the day files in its home's data
+// folder) that hold `text`.
+std::string journal_lines(const fs::path& home, const std::string& text) {
+    std::string out;
     std::error_code ec;
-    for (const auto& file : fs::directory_iterator(logs, ec))
-        if (test_peer::read_file(file.path()).find(text) != std::string::npos)
-            return true;
-    return false;
+    for (const auto& file : fs::directory_iterator(home / "data" / "sevo" / "logs", ec)) {
+        std::istringstream lines(test_peer::read_file(file.path()));
+        for (std::string line; std::getline(lines, line);)
+            if (line.find(text) != std::string::npos)
+                out += line + "\n";
+    }
+    return out;
 }
 
 // The ids a "peers" line lists.
@@ -80,7 +85,8 @@ std::vector<std::string> peer_ids(const std::string& line) {
     return {w.begin() + 1, w.end()};
 }
 
-bool presence_of(const test_team::TeamServer& server, std::int64_t call, bool here, std::int64_t account) {
+bool presence_of(const test_team::TeamServer& server, std::int64_t call, bool here,
+                 std::int64_t account) {
     for (const auto& p : server.presence())
         if (p.call == call && p.here == here && p.account == account)
             return true;
@@ -111,7 +117,8 @@ TEST(RealWindow, AVideoCallAnsweredFromItsRingCarriesVoiceAndPicturesAndTheKeysM
     audio_world::Keepers keepers;
     ASSERT_TRUE(keepers.ready()) << "the devices did not run";
     test_peer::TempDir dir("sevo-call-answer");
-    const fs::path camera = video_test::gst_frames(dir.path(), "smpte", "YUY2", 640, 480, 30, false);
+    const fs::path camera =
+        video_test::gst_frames(dir.path(), "smpte", "YUY2", 640, 480, 30, false);
     // Both members take these: the camera file, host candidates on loopback
     // alone, and the call's journal lines.
     test_peer::EnvGuard env{{"SEVO_TEST_CAMERA", "yuyv:640x480@30:" + camera.string()},
@@ -119,10 +126,11 @@ TEST(RealWindow, AVideoCallAnsweredFromItsRingCarriesVoiceAndPicturesAndTheKeysM
                             {"SEVO_CALL_LOG", "1"}};
 
     const std::string petr_ticket = server.issue_second_ticket();
-    SignedInProgram petr(server, "sevo-call-answer",
-                         SignedInProgram::As{petr_ticket,
-                                             server.options().second.name,
-                                             {{"config/sevo/devices.txt", "mic=Mikrofon B\nspeaker=Sluchátka\n"}}});
+    SignedInProgram petr(
+        server, "sevo-call-answer",
+        SignedInProgram::As{petr_ticket,
+                            server.options().second.name,
+                            {{"config/sevo/devices.txt", "mic=Mikrofon B\nspeaker=Sluchátka\n"}}});
     ASSERT_TRUE(petr.shown());
     Driver drive(petr);
     ASSERT_TRUE(drive.ready(server));
@@ -132,18 +140,20 @@ TEST(RealWindow, AVideoCallAnsweredFromItsRingCarriesVoiceAndPicturesAndTheKeysM
     std::optional<CoverWindow> cover;
     cover.emplace(petr.display);
     const std::string jana_ticket = server.issue_ticket();
-    const auto started =
-        post_json(server, jana_ticket, path_with("/api/spaces/{}/call", demo.general), R"({"kind":"video"})");
+    const auto started = post_json(
+        server, jana_ticket, path_with("/api/spaces/{}/call", demo.general), R"({"kind":"video"})");
     ASSERT_TRUE(started) << "the space call did not start";
     const std::int64_t call = number(*started, "call"), thread = number(*started, "thread");
     const jsonkit::Value* url = started->get("url");
     ASSERT_TRUE(call && thread && url && url->as_string()) << jsonkit::to_string(*started);
     const fs::path jana_config = dir.path() / "jana";
     fs::create_directories(jana_config / "sevo");
-    test_peer::write_file(jana_config / "sevo" / "devices.txt", "mic=Mikrofon A\nspeaker=Reproduktory\n");
-    Member jana(call_member::worker_command(worker, *url->as_string(), server.options().account.name,
-                                            {"--server", server.base_url(), "--token", jana_ticket, "--thread",
-                                             std::to_string(thread)}),
+    test_peer::write_file(jana_config / "sevo" / "devices.txt",
+                          "mic=Mikrofon A\nspeaker=Reproduktory\n");
+    Member jana(call_member::worker_command(worker, *url->as_string(),
+                                            server.options().account.name,
+                                            {"--server", server.base_url(), "--token", jana_ticket,
+                                             "--thread", std::to_string(thread)}),
                 jana_config, camera);
     const auto joined = jana.wait_line("joined ", 10s);
     ASSERT_TRUE(joined) << jana.all();
@@ -166,7 +176,8 @@ TEST(RealWindow, AVideoCallAnsweredFromItsRingCarriesVoiceAndPicturesAndTheKeysM
     })) << "the answer fetches no ticket of Petr's";
     EXPECT_TRUE(soon([&] { return presence_of(server, call, true, demo.petr); }))
         << "the answer reports no presence";
-    const auto peers = jana.wait_line("peers ", 15s, 0, [](const std::string& l) { return l != "peers"; });
+    const auto peers =
+        jana.wait_line("peers ", 15s, 0, [](const std::string& l) { return l != "peers"; });
     ASSERT_TRUE(peers) << "Petr never joins Jana's call\n" << jana.all();
     ASSERT_EQ(peer_ids(*peers).size(), 1u) << *peers;
     const std::string petr_id = peer_ids(*peers)[0];
@@ -175,17 +186,20 @@ TEST(RealWindow, AVideoCallAnsweredFromItsRingCarriesVoiceAndPicturesAndTheKeysM
         const auto join = jsonkit::parse(text);
         const jsonkit::Value* name = join ? join->get("name") : nullptr;
         const jsonkit::Value* ticket = join ? join->get("ticket") : nullptr;
-        if (name && name->as_string() && *name->as_string() == server.options().second.name && ticket &&
-            ticket->as_string()) {
+        if (name && name->as_string() && *name->as_string() == server.options().second.name &&
+            ticket && ticket->as_string()) {
             const auto issued = server.call_tickets();
-            ticketed = std::find(issued.begin(), issued.end(), *ticket->as_string()) != issued.end();
+            ticketed =
+                std::find(issued.begin(), issued.end(), *ticket->as_string()) != issued.end();
         }
     }
     EXPECT_TRUE(ticketed) << "Petr's join carries no ticket the server issued";
 
     // Jana's picture reaches Petr's program, and Petr's voice Jana's speaker.
-    EXPECT_TRUE(soon([&] { return journal_has(petr.home.path(), "call · picture from " + jana_id + ": 640×480"); }))
-        << "Petr's journal tells of no picture from Jana";
+    const std::string picture = "call · picture from " + jana_id + ": 640×480";
+    EXPECT_TRUE(soon([&] { return !journal_lines(petr.home.path(), picture).empty(); }))
+        << "Petr's journal tells of no picture from Jana; its call lines:\n"
+        << journal_lines(petr.home.path(), "call");
     std::this_thread::sleep_for(1s);
     EXPECT_NEAR(call_member::peak_of("repro", 1.5), 880, 15);
     (void)drive.shot("sevo-call-answer-1-in-call.png");
@@ -205,9 +219,11 @@ TEST(RealWindow, AVideoCallAnsweredFromItsRingCarriesVoiceAndPicturesAndTheKeysM
     drive.key("ctrl+shift+h");
     EXPECT_TRUE(soon([&] { return presence_of(server, call, false, demo.petr); }))
         << "leaving takes no presence back";
-    EXPECT_TRUE(jana.wait_line(R"(log call ← {"t":"peer-left","id":)" + petr_id + "}", 10s, mark)) << jana.all();
-    EXPECT_TRUE(jana.wait_line("peers", 5s, mark, [&](const std::string& l) { return !call_member::has_peer(l, petr_id); }))
+    EXPECT_TRUE(jana.wait_line(R"(log call ← {"t":"peer-left","id":)" + petr_id + "}", 10s, mark))
         << jana.all();
+    EXPECT_TRUE(jana.wait_line("peers", 5s, mark, [&](const std::string& l) {
+        return !call_member::has_peer(l, petr_id);
+    })) << jana.all();
     (void)drive.shot("sevo-call-answer-2-left.png");
 }
 

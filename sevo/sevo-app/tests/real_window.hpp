@@ -196,8 +196,9 @@ struct SignedInProgram {
     SignedInProgram(test_team::TeamServer& server, const char* folder,
                     const std::optional<sevo_app::ui::WindowPrefs>& prefs = std::nullopt,
                     const std::string& screen = "1280x800")
-        : SignedInProgram(server, folder, As{server.issue_ticket(), server.options().account.name, {}},
-                          prefs, screen) {}
+        : SignedInProgram(server, folder,
+                          As{server.issue_ticket(), server.options().account.name, {}}, prefs,
+                          screen) {}
     // Signed in with another ticket of the server (its second account's):
     // `name` is the account's, whose first word the main window's title
     // shows; `files` (paths within the program's home, and their text) are
@@ -224,8 +225,8 @@ struct SignedInProgram {
             return;
         program.emplace(display, home.path(), server.base_url());
         // An unread count may come before the name.
-        main_window = find_window(display, "^([(][0-9]+[)] )?" + as.name.substr(0, as.name.find(' ')),
-                                  kWindowShows);
+        main_window = find_window(
+            display, "^([(][0-9]+[)] )?" + as.name.substr(0, as.name.find(' ')), kWindowShows);
     }
     // Whether the display came up and the main window showed on it; if not,
     // what the display shows is kept as "<folder>-none.png", and the message
