@@ -206,19 +206,38 @@ struct SignedInProgram {
                     const std::optional<sevo_app::ui::WindowPrefs>& prefs = std::nullopt,
                     const std::string& screen = "1280x800",
                     const std::vector<std::string>& args = {})
+        : SignedInProgram(server, folder,
+                          As{server.issue_ticket(), server.options().account.name, {}}, prefs,
+                          screen, args) {}
+    // Signed in with another ticket of the server (its second account's):
+    // `name` is the account's, whose first word the main window's title
+    // shows; `files` (paths within the program's home, and their text) are
+    // written before it starts.
+    struct As {
+        std::string ticket, name;
+        std::vector<std::pair<fs::path, std::string>> files;
+    };
+    SignedInProgram(test_team::TeamServer& server, const char* folder, const As& as,
+                    const std::optional<sevo_app::ui::WindowPrefs>& prefs = std::nullopt,
+                    const std::string& screen = "1280x800",
+                    const std::vector<std::string>& args = {})
         : folder(folder), home(folder), display(screen) {
-        soubory::sign_in::save("sevo", server.base_url(),
-                               {server.issue_ticket(), server.options().account.name});
+        soubory::sign_in::save("sevo", server.base_url(), {as.ticket, as.name});
         if (prefs) {
             test_peer::EnvGuard env;
             env.set("XDG_CONFIG_HOME", (home.path() / "config").string());
-            sevo_app::ui::Sevo::save_prefs(server.options().account.name, *prefs);
+            sevo_app::ui::Sevo::save_prefs(as.name, *prefs);
+        }
+        for (const auto& [path, text] : as.files) {
+            fs::create_directories((home.path() / path).parent_path());
+            test_peer::write_file(home.path() / path, text);
         }
         if (display.pid <= 0)
             return;
         program.emplace(display, home.path(), server.base_url(), args);
         // An unread count may come before the name.
-        main_window = find_window(display, "^([(][0-9]+[)] )?Jana", kWindowShows);
+        main_window = find_window(
+            display, "^([(][0-9]+[)] )?" + as.name.substr(0, as.name.find(' ')), kWindowShows);
     }
     // Whether the display came up and the main window showed on it; if not,
     // what the display shows is kept as "<folder>-none.png", and the message

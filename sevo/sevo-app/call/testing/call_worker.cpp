@@ -4,7 +4,8 @@
 // "hand 1", "leave") and writes every event as one line on stdout:
 //   joined <id> | peers <id>… | frame <peer> <w> <h> <bar means> | level <peer> <v>
 //   state <peer> mic=<0|1|-> cam=<0|1|-> | reconnecting <0|1> | notice <text> | ended
-//   log <the call's journal line, information and up>
+//   log <the call's journal line, information and up; with SEVO_CALL_LOG
+//        set also the debug lines, the signalling messages among them>
 // With --relay-only its connections use relayed candidates alone.
 // A picture's bar means are the mean red, green and blue of seven equal
 // columns across the row at a third of its height, where test bars stand.
@@ -18,6 +19,7 @@
 #include <algorithm>
 #include <condition_variable>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <iostream>
 #include <map>
@@ -86,7 +88,10 @@ private:
 };
 
 void print_journal(Printer& out) {
-    auto filter = core_telemetry::filter::Filter::parse("sevo_app::call=info");
+    // The engine writes the signalling messages at the debug level, and
+    // only with SEVO_CALL_LOG set.
+    auto filter = core_telemetry::filter::Filter::parse(std::getenv("SEVO_CALL_LOG") ? "sevo_app::call=debug"
+                                                                                      : "sevo_app::call=info");
     if (!filter)
         return;
     std::vector<std::unique_ptr<core_telemetry::pipeline::Layer>> layers;

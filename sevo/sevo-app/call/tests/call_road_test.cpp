@@ -6,6 +6,7 @@
 // only relayed candidates meet through a TURN server on loopback, and an
 // independent member (aiortc) sends a member its own voice and pictures back.
 #include "audio_world.hpp"
+#include "call_member.hpp"
 #include "video_support.hpp"
 
 #include "sevo_app/call/call.hpp"
@@ -17,144 +18,20 @@
 
 #include <gtest/gtest.h>
 
-#include <condition_variable>
-#include <csignal>
-#include <fcntl.h>
-#include <sstream>
-#include <sys/wait.h>
-#include <unistd.h>
+#include <array>
+#include <cstdio>
+#include <fstream>
 
 namespace {
 
 using namespace std::chrono_literals;
 namespace fs = std::filesystem;
 
-// One member: the worker program with its own folder and camera (or
-// another program that joins), its printed lines kept one by one.
-class Member {
-public:
-    Member(const std::string& link, const std::string& name, const fs::path& config, const fs::path& camera,
-           std::vector<std::string> extra = {}) {
-        std::vector<std::string> args = {SEVO_CALL_WORKER_PATH, "--url", link, "--name", name, "--video",
-                                         "--frames-every", "10"};
-        args.insert(args.end(), extra.begin(), extra.end());
-        start(std::move(args), config, camera);
-    }
-    explicit Member(std::vector<std::string> program) { start(std::move(program), {}, {}); }
-    ~Member() {
-        if (to_ >= 0)
-            close(to_);
-        if (pid_ > 0) {
-            // The end of its input leaves the call; a worker that hangs is
-            // ended.
-            for (int i = 0; i < 50 && waitpid(pid_, nullptr, WNOHANG) == 0; ++i)
-                std::this_thread::sleep_for(100ms);
-            kill(pid_, SIGKILL);
-            waitpid(pid_, nullptr, 0);
-        }
-        if (reader_.joinable())
-            reader_.join();
-    }
+using namespace call_member;
 
-    void say(const std::string& line) {
-        const std::string text = line + "\n";
-        EXPECT_EQ(write(to_, text.data(), text.size()), ssize_t(text.size()));
-    }
-
-    // The first line from `from` on that starts with `start` and passes
-    // `also`, waiting at most `wait`.
-    std::optional<std::string> wait_line(const std::string& start, std::chrono::milliseconds wait,
-                                         std::size_t from = 0,
-                                         const std::function<bool(const std::string&)>& also = nullptr) {
-        std::unique_lock lock(mu_);
-        std::optional<std::string> found;
-        cv_.wait_for(lock, wait, [&] {
-            for (std::size_t i = from; i < lines_.size(); ++i)
-                if (lines_[i].rfind(start, 0) == 0 && (!also || also(lines_[i]))) {
-                    found = lines_[i];
-                    return true;
-                }
-            return false;
-        });
-        return found;
-    }
-    std::size_t count() {
-        std::lock_guard lock(mu_);
-        return lines_.size();
-    }
-    bool any_line_has(const std::string& text) {
-        std::lock_guard lock(mu_);
-        return std::any_of(lines_.begin(), lines_.end(),
-                           [&](const std::string& l) { return l.find(text) != std::string::npos; });
-    }
-    std::string all() {
-        std::lock_guard lock(mu_);
-        std::string s;
-        for (const auto& l : lines_)
-            if (l.rfind("frame", 0) != 0 && l.rfind("level", 0) != 0 && l.rfind("log", 0) != 0)
-                s += l + "\n";
-        return s;
-    }
-
-private:
-    void start(std::vector<std::string> args, const fs::path& config, const fs::path& camera) {
-        std::vector<char*> argv;
-        for (auto& a : args)
-            argv.push_back(a.data());
-        argv.push_back(nullptr);
-        int in[2], out[2];
-        if (pipe2(in, O_CLOEXEC) != 0 || pipe2(out, O_CLOEXEC) != 0)
-            return;
-        const int parent = getpid();
-        pid_ = fork();
-        if (pid_ == 0) {
-            test_peer::end_with_parent(parent, SIGKILL);
-            dup2(in[0], 0);
-            dup2(out[1], 1);
-            if (!config.empty()) {
-                setenv("XDG_CONFIG_HOME", config.c_str(), 1);
-                unsetenv("APPDATA");
-                setenv("SEVO_TEST_CAMERA", ("yuyv:640x480@30:" + camera.string()).c_str(), 1);
-            }
-            setenv("SEVO_ICE_LOOPBACK", "1", 1);
-            execv(argv[0], argv.data());
-            _exit(127);
-        }
-        close(in[0]);
-        close(out[1]);
-        to_ = in[1];
-        reader_ = std::thread([this, fd = out[0]] {
-            std::string part;
-            char buf[4096];
-            for (;;) {
-                const ssize_t n = read(fd, buf, sizeof buf);
-                if (n <= 0)
-                    break;
-                part.append(buf, std::size_t(n));
-                for (std::size_t nl; (nl = part.find('\n')) != std::string::npos; part.erase(0, nl + 1)) {
-                    std::lock_guard lock(mu_);
-                    lines_.push_back(part.substr(0, nl));
-                    cv_.notify_all();
-                }
-            }
-            close(fd);
-        });
-    }
-
-    pid_t pid_ = -1;
-    int to_ = -1;
-    std::thread reader_;
-    std::mutex mu_;
-    std::condition_variable cv_;
-    std::vector<std::string> lines_;
-};
-
-std::vector<std::string> words(const std::string& line) {
-    std::istringstream in(line);
-    std::vector<std::string> out;
-    for (std::string w; in >> w;)
-        out.push_back(w);
-    return out;
+// The test call member program joining the call at `link` as `name`.
+std::vector<std::string> worker(const std::string& link, const std::string& name, std::vector<std::string> extra = {}) {
+    return worker_command(SEVO_CALL_WORKER_PATH, link, name, std::move(extra));
 }
 
 // The seven "r,g,b" means a frame line ends with.
@@ -167,25 +44,6 @@ std::vector<std::array<int, 3>> bars_of(const std::string& line) {
             out.push_back(c);
     }
     return out;
-}
-
-double peak_of(const std::string& sink, double seconds) {
-    auto samples = capture_testing::parec(sink + ".monitor", seconds);
-    return capture_testing::peak_frequency(samples, 48000).hz;
-}
-
-double loudness_of(const std::string& sink, double seconds) {
-    auto samples = capture_testing::parec(sink + ".monitor", seconds);
-    return capture_testing::loudness(samples);
-}
-
-bool has_peer(const std::string& peers_line, const std::string& id) {
-    auto w = words(peers_line);
-    return std::find(w.begin() + 1, w.end(), id) != w.end();
-}
-
-auto with(const std::string& id) {
-    return [id](const std::string& l) { return has_peer(l, id); };
 }
 
 // The viewer sees the viewed member's bars as the viewed one's own preview
@@ -237,10 +95,10 @@ protected:
 
 TEST_F(CallRoad, TwoMembersHearAndSeeEachOtherAndMuteSwitchReconnectAndLeaveReachTheOther) {
     const std::string link = team.open_room("road");
-    Member a(link, "Alena", folder("a", "Mikrofon A", "Reproduktory"), camera);
+    Member a(worker(link, "Alena"), folder("a", "Mikrofon A", "Reproduktory"), camera);
     auto joined_a = a.wait_line("joined ", 10s);
     ASSERT_TRUE(joined_a) << a.all();
-    Member b(link, "Bohdan", folder("b", "Mikrofon B", "Sluchátka"), camera);
+    Member b(worker(link, "Bohdan"), folder("b", "Mikrofon B", "Sluchátka"), camera);
     auto joined_b = b.wait_line("joined ", 10s);
     ASSERT_TRUE(joined_b) << b.all();
     const std::string id_a = words(*joined_a)[1], id_b = words(*joined_b)[1];
@@ -303,10 +161,10 @@ TEST_F(CallRoad, TwoMembersMeetThroughTheTurnRelayAlone) {
     room.ice = R"([{"urls":"turn:127.0.0.1:)" + std::to_string(turn.port()) + R"(?transport=udp","username":")" +
                user + R"(","credential":")" + credential + R"("}])";
     const std::string link = team.open_room("relay", room);
-    Member a(link, "Alena", folder("a", "Mikrofon A", "Reproduktory"), camera, {"--relay-only"});
+    Member a(worker(link, "Alena", {"--relay-only"}), folder("a", "Mikrofon A", "Reproduktory"), camera);
     auto joined_a = a.wait_line("joined ", 10s);
     ASSERT_TRUE(joined_a) << a.all();
-    Member b(link, "Bohdan", folder("b", "Mikrofon B", "Sluchátka"), camera, {"--relay-only"});
+    Member b(worker(link, "Bohdan", {"--relay-only"}), folder("b", "Mikrofon B", "Sluchátka"), camera);
     auto joined_b = b.wait_line("joined ", 10s);
     ASSERT_TRUE(joined_b) << b.all();
     const std::string id_a = words(*joined_a)[1], id_b = words(*joined_b)[1];
@@ -328,7 +186,7 @@ TEST_F(CallRoad, AnIndependentMemberAnswersAndSendsTheMediaBack) {
     if (std::system("/usr/bin/python3 -c 'import aiortc' >/dev/null 2>&1") != 0)
         GTEST_SKIP() << "python3-aiortc is not installed (scripts/setup installs it)";
     const std::string link = team.open_room("echo");
-    Member a(link, "Alena", folder("a", "Mikrofon A", "Reproduktory"), camera);
+    Member a(worker(link, "Alena"), folder("a", "Mikrofon A", "Reproduktory"), camera);
     auto joined_a = a.wait_line("joined ", 10s);
     ASSERT_TRUE(joined_a) << a.all();
     // It joins second, so the worker offers to it.
