@@ -4,9 +4,8 @@
 // handle was closed by the user, which ends the call.
 #include "sevo_app/ui/popout/popout.hpp"
 
-#include "../channel/seams.hpp"
-#include "../stage/stage_view.hpp"
 #include "sevo_app/ui/incall/call.hpp"
+#include "sevo_app/ui/incall/screen.hpp"
 #include "sevo_app/ui/shared/style.hpp"
 #include "sevo_app/ui/state/sevo.hpp"
 
@@ -32,9 +31,7 @@ gui::AnyElement Stage::render(gui::Window& window, gui::Context<Stage>& cx) {
                     .text_size(s(14));
     // The main entity gone: an empty white page.
     auto call = root.update(cx.app, [&](Sevo& sv, gui::Context<Sevo>& scx) {
-        if (auto stage = stage::render_stage(sv, scx))
-            return stage;
-        return channel::seams::render_call(sv, window, scx);
+        return incall::render_call(sv, true, window, scx);
     });
     if (call && *call)
         page.child(std::move(**call));

@@ -7,6 +7,7 @@
 #include "sevo_app/ui/calls/calls.hpp"
 #include "sevo_app/ui/files/files.hpp"
 #include "sevo_app/ui/home/side_body.hpp"
+#include "sevo_app/ui/incall/screen.hpp"
 #include "sevo_app/ui/meeting/calendar.hpp"
 #include "sevo_app/ui/search/search.hpp"
 #include "sevo_app/ui/shared/style.hpp"
@@ -20,7 +21,12 @@ namespace sevo_app::ui::regions {
 
 Region call_strip(Sevo&, gui::Window&, gui::Context<Sevo>&) { return std::nullopt; }
 Region prejoin(Sevo&, gui::Window&, gui::Context<Sevo>&) { return std::nullopt; }
-Region call_screen(Sevo&, gui::Window&, gui::Context<Sevo>&) { return std::nullopt; }
+Region call_screen(Sevo& s, gui::Window& w, gui::Context<Sevo>& cx) {
+    // A stage in its own window is not drawn here too.
+    if (s.calling.stage_window)
+        return std::nullopt;
+    return incall::render_call(s, true, w, cx);
+}
 Region calls_list(Sevo& s, gui::Window& w, gui::Context<Sevo>& cx) {
     return calls::render_calls(s, w, cx);
 }
