@@ -142,6 +142,9 @@ float spotlight_height(StageArea area) {
 
 std::optional<gui::AnyElement> render_call(Sevo& sv, bool full, gui::Window& window,
                                            gui::Context<Sevo>& cx) {
+    // Pictures replaced since the last frame: the scene painted then holds
+    // its own share of them, so ours can go.
+    sv.calling.released_images.clear();
     if (!sv.calling.call)
         return std::nullopt;
     const ActiveCall& call = *sv.calling.call;
