@@ -560,9 +560,34 @@ TEST(CallMenus, EntriesActAfterTheirMenuAndSwitchWindowModes) {
     EXPECT_TRUE(stage.find("face-9"));
     EXPECT_TRUE(stage.find("call-more"));
     EXPECT_EQ(stage.window().viewport_size().width, 960);
-    choose(w, menu, "Otevřít v novém okně"); // now it brings the stage back
+    // The stage window's own "Více" menu, clicked as the user does, brings
+    // the stage back into the main window.
+    ASSERT_TRUE(stage.click("call-more"));
+    w.t.run_until_parked();
+    stage.draw();
+    const std::string back = "call-more-menu-menu-item-3";
+    ASSERT_EQ(stage.text(back), "Vrátit do hlavního okna");
+    ASSERT_TRUE(stage.click(back));
+    w.t.run_until_parked();
     EXPECT_FALSE(w.s().calling.stage_window);
     EXPECT_TRUE(w.s().calling.call);
+    w.draw();
+    EXPECT_TRUE(w.shows("call-mute")) << "the compact card beside the conversation";
+}
+
+TEST(CallBody, ADoubleClickOnTheStageRowTogglesFullScreen) {
+    StageWindow w;
+    const gui::Bounds row = w.at("call-body");
+    const gui::Point gap{row.left() + 5, row.bottom() - 5}; // the row's padding, no tile
+    w.w->click(gap);
+    w.t.run_until_parked();
+    EXPECT_FALSE(w.w->window().is_fullscreen()) << "a single click";
+    w.w->click(gap, gui::MouseButton::Left, {}, 2);
+    w.t.run_until_parked();
+    EXPECT_TRUE(w.w->window().is_fullscreen());
+    w.w->click(gap, gui::MouseButton::Left, {}, 2);
+    w.t.run_until_parked();
+    EXPECT_FALSE(w.w->window().is_fullscreen());
 }
 
 TEST(CallMenus, LeavingEndingAndGoneWindowsOrCalls) {

@@ -73,20 +73,26 @@ gui::AnyElement link_bars(std::uint8_t grade) {
     return gui::AnyElement(std::move(box));
 }
 
+// The round-ended strip over a corner of the tile: the hand badge and the
+// name label.
+gui::Div pill(float vertical) {
+    return gui::div()
+        .absolute()
+        .flex()
+        .flex_row()
+        .items_center()
+        .gap(s(4))
+        .py(s(vertical))
+        .px_(s(6))
+        .rounded(s(999))
+        .text_size(s(12));
+}
+
 gui::AnyElement hand_badge(std::size_t position) {
-    return gui::AnyElement(gui::div()
-                               .absolute()
+    return gui::AnyElement(pill(2)
                                .top(s(6))
                                .left(s(6))
-                               .flex()
-                               .flex_row()
-                               .items_center()
-                               .gap(s(4))
-                               .py(s(2))
-                               .px_(s(6))
-                               .rounded(s(999))
                                .bg(contrast_or(0xFDF6E6, 0x2E2600))
-                               .text_size(s(12))
                                .font_weight(600)
                                .text_color(contrast_or(0x845F16, 0xFFD700))
                                .child(gui::AnyElement(views::icon(views::Icon::Hand, 0x845F16, 12)))
@@ -95,19 +101,10 @@ gui::AnyElement hand_badge(std::size_t position) {
 
 gui::AnyElement name_label(const std::string& name, const PeerFlags& flags, bool pinned,
                            std::optional<std::uint8_t> grade) {
-    auto label = gui::div()
-                     .absolute()
+    auto label = pill(1)
                      .left(s(6))
                      .bottom(s(5))
-                     .flex()
-                     .flex_row()
-                     .items_center()
-                     .gap(s(4))
-                     .py(s(1))
-                     .px_(s(6))
-                     .rounded(s(999))
                      .bg(fade(0x1D1C1D, 0.55f))
-                     .text_size(s(12))
                      .text_color(contrast_or(0xFDFDFC, 0x000000));
     if (flags.muted)
         label.child(gui::AnyElement(views::icon(views::Icon::MicOff, 0xFDFDFC, 12)));

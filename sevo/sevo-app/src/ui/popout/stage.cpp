@@ -79,7 +79,10 @@ bool drop_stage_window(Sevo& sv, gui::Context<Sevo>& cx) {
     if (!stage)
         return false;
     const StageClose request{*stage, sv.window_sync.window_id};
-    cx.app.defer([request](gui::App& app) { close_stage(request, app); });
+    // The request may come from a click in that very window (its menu, its
+    // leave button): it closes at the loop's next turn, once the click's
+    // handling is over, not while the window still dispatches it.
+    cx.app.dispatcher()->post([request](gui::App& app) { close_stage(request, app); });
     return true;
 }
 
