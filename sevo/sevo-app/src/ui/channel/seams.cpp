@@ -2,6 +2,7 @@
 #include "seams.hpp"
 
 #include "sevo_app/ui/files/files.hpp"
+#include "sevo_app/ui/incall/screen.hpp"
 #include "sevo_app/ui/meeting/planning.hpp"
 
 #include <gui/div.hpp>
@@ -13,7 +14,12 @@ Calls& calls() {
     return c;
 }
 
-Region render_call(Sevo&, gui::Window&, gui::Context<Sevo>&) { return std::nullopt; }
+Region render_call(Sevo& s, gui::Window& w, gui::Context<Sevo>& cx) {
+    // The stage in its own window: the conversation shows no card of it.
+    if (s.calling.stage_window)
+        return std::nullopt;
+    return incall::render_call(s, false, w, cx);
+}
 
 gui::AnyElement render_drive(Sevo& s, std::int64_t space, gui::Context<Sevo>& cx) {
     return files::render_drive(s, net::DrivePlace::space(space), cx);

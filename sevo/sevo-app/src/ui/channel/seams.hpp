@@ -13,8 +13,8 @@ namespace sevo_app::ui::channel::seams {
 
 using Region = std::optional<gui::AnyElement>;
 
-// The call screen of the active call.
-Region render_call(Sevo& s, gui::Window& w, gui::Context<Sevo>& cx); // replaced at merge
+// The compact card of the active call, unless its stage has a window of its own.
+Region render_call(Sevo& s, gui::Window& w, gui::Context<Sevo>& cx);
 // A team channel's drive, and opening it.
 gui::AnyElement render_drive(Sevo& s, std::int64_t space, gui::Context<Sevo>& cx);
 void open_drive(Sevo& s, std::int64_t space);

@@ -94,10 +94,11 @@ std::vector<gui::AnyElement> floating_reactions(const std::vector<RecentReaction
         gui::Animation rise{std::chrono::seconds(3), false, {}};
         out.push_back(gui::AnyElement(gui::with_animation(
             gui::ElementId("react", std::int64_t(r.number)), std::move(rise),
-            [emoji = r.emoji, lane](float t) {
+            [emoji = r.emoji, lane, number = std::int64_t(r.number)](float t) {
                 const views::FloatStep step = views::float_away(t);
                 return gui::AnyElement(
                     gui::div()
+                        .id(gui::ElementId("react", number))
                         .absolute()
                         .inset({gui::auto_length(), gui::auto_length(), gui::px(s(step.offset)),
                                 gui::relative(0.5f)})

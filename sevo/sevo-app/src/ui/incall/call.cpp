@@ -390,6 +390,11 @@ std::shared_ptr<const gui::ImageData> frame_image(Sevo& s, std::int64_t peer) {
     const auto frame = c.frames.find(peer);
     if (frame == c.frames.end() || !frame->second.pixels)
         return nullptr;
+    // Bytes that do not cover the stated size make no picture; the product
+    // of two 32-bit sides fits 64 bits, four times it need not.
+    const std::uint64_t pixels = std::uint64_t(frame->second.width) * frame->second.height;
+    if (pixels > frame->second.pixels->size() / 4)
+        return nullptr;
     auto& held = c.frame_images[peer];
     if (held.pixels == frame->second.pixels.get() && held.image)
         return held.image;

@@ -4,9 +4,8 @@
 // handle was closed by the user, which ends the call.
 #include "sevo_app/ui/popout/popout.hpp"
 
-#include "../channel/seams.hpp"
-#include "../stage/stage_view.hpp"
 #include "sevo_app/ui/incall/call.hpp"
+#include "sevo_app/ui/incall/screen.hpp"
 #include "sevo_app/ui/shared/style.hpp"
 #include "sevo_app/ui/state/sevo.hpp"
 
@@ -32,9 +31,7 @@ gui::AnyElement Stage::render(gui::Window& window, gui::Context<Stage>& cx) {
                     .text_size(s(14));
     // The main entity gone: an empty white page.
     auto call = root.update(cx.app, [&](Sevo& sv, gui::Context<Sevo>& scx) {
-        if (auto stage = stage::render_stage(sv, scx))
-            return stage;
-        return channel::seams::render_call(sv, window, scx);
+        return incall::render_call(sv, true, window, scx);
     });
     if (call && *call)
         page.child(std::move(**call));
@@ -82,7 +79,10 @@ bool drop_stage_window(Sevo& sv, gui::Context<Sevo>& cx) {
     if (!stage)
         return false;
     const StageClose request{*stage, sv.window_sync.window_id};
-    cx.app.defer([request](gui::App& app) { close_stage(request, app); });
+    // The request may come from a click in that very window (its menu, its
+    // leave button): it closes at the loop's next turn, once the click's
+    // handling is over, not while the window still dispatches it.
+    cx.app.dispatcher()->post([request](gui::App& app) { close_stage(request, app); });
     return true;
 }
 

@@ -2,6 +2,7 @@
 // move of a dropped place.
 #include "sevo_app/ui/strip/strip.hpp"
 
+#include "sevo_app/ui/shared/menu_check.hpp"
 #include "sevo_app/ui/shared/menu_item.hpp"
 #include "sevo_app/ui/state/sevo.hpp"
 #include "sevo_app/ui/shared/style.hpp"
@@ -19,12 +20,6 @@ std::optional<std::size_t> position_of(const PlaceOrder& order, std::uint8_t pla
         if (order[i].first == place)
             return i;
     return std::nullopt;
-}
-
-// Menu entries change the entity after the click that chose them.
-void after_click(gui::App& app, const gui::WeakEntity<Sevo>& root,
-                 std::function<void(Sevo&, gui::Context<Sevo>&)> change) {
-    app.defer([root, change = std::move(change)](gui::App& a) { (void)root.update(a, change); });
 }
 
 } // namespace
@@ -81,15 +76,13 @@ void pin_menu(kit::PopupMenu& menu, std::uint8_t place, bool pinned,
     menu.min_width(style::s(160));
     kit::MenuItem item = menu_item(icon_mark(views::Icon::Pin, 0x1D1C1D),
                                    pinned ? "Odepnout" : "Připnout", 0x1D1C1D, std::nullopt, true);
-    item.handler = [root, place, pinned](gui::Window&, gui::App& app) {
-        after_click(app, root, [place, pinned](Sevo& s, gui::Context<Sevo>& cx) {
-            PlaceOrder order = place_order(s);
-            for (auto& [p, on] : order)
-                if (p == place)
-                    on = !pinned;
-            set_place_order(s, std::move(order), cx);
-        });
-    };
+    item.handler = after_click(root, [place, pinned](Sevo& s, gui::Window&, gui::Context<Sevo>& cx) {
+        PlaceOrder order = place_order(s);
+        for (auto& [p, on] : order)
+            if (p == place)
+                on = !pinned;
+        set_place_order(s, std::move(order), cx);
+    });
     menu.items.push_back(std::move(item));
 }
 
@@ -102,10 +95,8 @@ void unpinned_menu(kit::PopupMenu& menu, const std::vector<std::uint8_t>& places
         const Place& p = STRIP_PLACES[place];
         kit::MenuItem item = menu_item(icon_mark(p.icon, 0x1D1C1D), std::string(p.label), 0x1D1C1D,
                                        std::nullopt, true);
-        item.handler = [root, place](gui::Window&, gui::App& app) {
-            after_click(app, root,
-                        [place](Sevo& s, gui::Context<Sevo>& cx) { s.open_place(place, cx); });
-        };
+        item.handler = after_click(
+            root, [place](Sevo& s, gui::Window&, gui::Context<Sevo>& cx) { s.open_place(place, cx); });
         menu.items.push_back(std::move(item));
     }
 }

@@ -8,6 +8,7 @@
 #include "sevo_app/ui/devices/devices.hpp"
 #include "sevo_app/ui/files/files.hpp"
 #include "sevo_app/ui/home/side_body.hpp"
+#include "sevo_app/ui/incall/screen.hpp"
 #include "sevo_app/ui/meeting/calendar.hpp"
 #include "sevo_app/ui/search/search.hpp"
 #include "sevo_app/ui/shared/style.hpp"
@@ -23,7 +24,12 @@ Region call_strip(Sevo&, gui::Window&, gui::Context<Sevo>&) { return std::nullop
 Region prejoin(Sevo& s, gui::Window& w, gui::Context<Sevo>& cx) {
     return devices::render_prejoin(s, w, cx);
 }
-Region call_screen(Sevo&, gui::Window&, gui::Context<Sevo>&) { return std::nullopt; }
+Region call_screen(Sevo& s, gui::Window& w, gui::Context<Sevo>& cx) {
+    // A stage in its own window is not drawn here too.
+    if (s.calling.stage_window)
+        return std::nullopt;
+    return incall::render_call(s, true, w, cx);
+}
 Region calls_list(Sevo& s, gui::Window& w, gui::Context<Sevo>& cx) {
     return calls::render_calls(s, w, cx);
 }

@@ -15,7 +15,7 @@ Region topbar(Sevo& s, gui::Window& w, gui::Context<Sevo>& cx);      // replaced
 Region banner(Sevo& s, gui::Window& w, gui::Context<Sevo>& cx);      // replaced at merge
 Region call_strip(Sevo& s, gui::Window& w, gui::Context<Sevo>& cx);  // replaced at merge
 Region prejoin(Sevo& s, gui::Window& w, gui::Context<Sevo>& cx);
-Region call_screen(Sevo& s, gui::Window& w, gui::Context<Sevo>& cx); // replaced at merge
+Region call_screen(Sevo& s, gui::Window& w, gui::Context<Sevo>& cx);
 Region strip(Sevo& s, gui::Window& w, gui::Context<Sevo>& cx);       // replaced at merge
 Region chat_list(Sevo& s, gui::Window& w, gui::Context<Sevo>& cx);   // replaced at merge
 Region calls_list(Sevo& s, gui::Window& w, gui::Context<Sevo>& cx);

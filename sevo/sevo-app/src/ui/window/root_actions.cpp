@@ -8,7 +8,7 @@
 #include "sevo_app/ui/state/composer_steps.hpp"
 #include "sevo_app/ui/home/actions.hpp"
 #include "sevo_app/ui/incall/call.hpp"
-#include "sevo_app/ui/incall/call.hpp"
+#include "sevo_app/ui/incall/menus.hpp"
 #include "sevo_app/ui/settings/devices.hpp"
 #include "sevo_app/ui/settings/settings.hpp"
 #include "sevo_app/ui/window/drawn.hpp"
@@ -102,18 +102,17 @@ template <std::uint8_t Command> void call_switch(Sevo& s, gui::Window&, gui::Con
         cx.notify();
 }
 
-void call_leave(Sevo& s, gui::Window& window, gui::Context<Sevo>& cx) {
+// The keys act only on a running call, as the toolbar's controls do.
+void call_hand(Sevo& s, gui::Window&, gui::Context<Sevo>& cx) {
     if (!incall::in_call(s))
         return;
-    // Only a window that is in full screen leaves it: a toggle would put a
-    // windowed stage into full screen.
-    if (s.calling.stage_expanded) {
-        s.calling.stage_expanded = false;
-        if (window.is_fullscreen())
-            window.toggle_fullscreen();
-        cx.notify();
-    }
-    incall::leave_call(s, cx);
+    incall::toggle_hand(s);
+    cx.notify();
+}
+
+void call_leave(Sevo& s, gui::Window& window, gui::Context<Sevo>& cx) {
+    if (incall::in_call(s))
+        incall::leave_and_collapse(s, window, cx);
 }
 
 void start_thread(Sevo& s, gui::Window& w, gui::Context<Sevo>& cx) {
@@ -328,7 +327,7 @@ gui::Div& with_root_actions(gui::Div& root, const gui::WeakEntity<Sevo>& weak) {
     listen<CallMute>(root, weak, &call_switch<0>);
     listen<CallCamera>(root, weak, &call_switch<1>);
     listen<CallShare>(root, weak, &call_switch<2>);
-    listen<CallHand>(root, weak, &call_switch<3>);
+    listen<CallHand>(root, weak, &call_hand);
     listen<CallLeave>(root, weak, &call_leave);
     attach_listener<ViewerNext>(root, weak);
     attach_listener<ViewerPrev>(root, weak);

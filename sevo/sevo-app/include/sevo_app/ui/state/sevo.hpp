@@ -1214,6 +1214,7 @@ public:
         std::map<std::int64_t, FrameImage> frame_images;
         std::vector<std::shared_ptr<const gui::ImageData>> released_images;
         std::set<std::int64_t> rung; // members rung from the people pane
+        bool reactions_open = false; // the toolbar's reaction picker is open
     } calling;
     // What the call screens call the call of a place: the calls list's
     // entry when it is shown, else the open conversation's title, else

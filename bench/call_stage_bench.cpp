@@ -1,0 +1,133 @@
+// The call stage's costs, headless in a 1340 × 880 main window: a frame of
+// the expanded stage with seven tiles while six 1280 × 720 pictures arrive
+// at 30 a second each (one and a half new ones a frame at 120 Hz) and the
+// people pane is open; and a second of voice levels from six peers (300
+// reports), which should redraw only when someone starts or stops speaking
+// or the speaker changes.
+#include <benchmark/benchmark.h>
+
+#include "view_frames.hpp"
+
+#include "sevo_app/ui/incall/call.hpp"
+#include "sevo_app_testing/headless_window.hpp"
+
+#include <gui/window.hpp>
+
+#include <array>
+#include <set>
+#include <memory>
+#include <vector>
+
+namespace {
+
+using sevo_app::ui::Sevo;
+namespace incall = sevo_app::ui::incall;
+namespace call = sevo_app::call;
+
+constexpr std::uint32_t kWidth = 1280, kHeight = 720;
+constexpr int kPeers = 6;
+
+void start_call(Sevo& s) {
+    s.calling.call.emplace();
+    s.calling.call->commands = call::CommandChannel::unbounded();
+    s.calling.call->me = 1;
+    for (int p = 0; p < kPeers; ++p)
+        s.calling.call->peers.push_back({"Člověk " + std::to_string(p), std::nullopt, 10 + p});
+    s.calling.stage_expanded = true;
+}
+
+using Buffer = std::shared_ptr<const std::vector<std::uint8_t>>;
+
+// The pictures in the cache, each by the buffer it was made from.
+std::set<const void*> cached(const Sevo& s) {
+    std::set<const void*> out;
+    for (const auto& [peer, held] : s.calling.frame_images)
+        out.insert(held.image.get());
+    return out;
+}
+
+void BM_StageWithSixPictures(benchmark::State& state) {
+    sevo_app_testing::HeadlessWindow w({1340, 880});
+    // Two buffers a peer, taken in turn, so that each arrival is a new buffer.
+    std::vector<std::array<Buffer, 2>> buffers;
+    for (int p = 0; p < kPeers; ++p)
+        buffers.push_back({std::make_shared<const std::vector<std::uint8_t>>(
+                               std::size_t(kWidth) * kHeight * 4, std::uint8_t(40 + p)),
+                           std::make_shared<const std::vector<std::uint8_t>>(
+                               std::size_t(kWidth) * kHeight * 4, std::uint8_t(90 + p))});
+    std::size_t arrived = 0, frame = 0, next = 0;
+    std::array<std::size_t, kPeers> turns{};
+    auto arrive = [&](Sevo& s, int p) {
+        ++arrived;
+        const Buffer& b = buffers[std::size_t(p)][turns[std::size_t(p)]++ % 2];
+        s.calling.frames[10 + p] = incall::VideoFrame{b, 10 + p, kWidth, kHeight};
+        s.calling.frame_times[10 + p] = w.t.app().now();
+    };
+    w.entity.update(w.t.app(), [&](Sevo& s, gui::Context<Sevo>&) {
+        start_call(s);
+        s.calling.side_pane = 1;
+        for (int p = 0; p < kPeers; ++p)
+            arrive(s, p);
+    });
+    w.drain();
+    w.w->draw();
+    w.w->draw();
+    arrived = 0;
+    std::size_t made = 0;
+    std::set<const void*> last = cached(w.entity.read(w.t.app()));
+    view_frames::timed_frames(state, w.w->window(), [&] {
+        // A picture new in the cache since the last frame was made for it.
+        const std::set<const void*> now = cached(w.entity.read(w.t.app()));
+        for (const void* p : now)
+            made += last.contains(p) ? 0 : 1;
+        last = now;
+        // At 120 Hz, 180 pictures a second come as three every two frames.
+        w.entity.update(w.t.app(), [&](Sevo& s, gui::Context<Sevo>& cx) {
+            const int count = frame++ % 2 == 0 ? 2 : 1;
+            for (int i = 0; i < count; ++i)
+                arrive(s, int(next++ % kPeers));
+            cx.notify();
+        });
+    });
+    w.w->draw();
+    for (const void* p : cached(w.entity.read(w.t.app())))
+        made += last.contains(p) ? 0 : 1;
+    // 1 when every new picture was converted exactly once, and only it.
+    state.counters["converted_per_arrival"] = arrived ? double(made) / double(arrived) : 0;
+}
+BENCHMARK(BM_StageWithSixPictures)->UseManualTime()->Unit(benchmark::kMillisecond);
+
+// One second of level reports: 50 a second from each of six peers, two of
+// them talking in turns, the others quiet. Reported: the frames drawn; the
+// time is the share of a core (1 s of reports per iteration).
+void BM_SecondOfVoiceLevels(benchmark::State& state) {
+    sevo_app_testing::HeadlessWindow w({1340, 880});
+    w.entity.update(w.t.app(), [&](Sevo& s, gui::Context<Sevo>&) { start_call(s); });
+    w.drain();
+    // The tiles' fade-ins over before the count starts.
+    w.t.advance_clock(std::chrono::milliseconds(300));
+    w.t.run_until_parked();
+    std::uint64_t frames = 0, seconds = 0;
+    for (auto _ : state) {
+        const std::uint64_t first = w.w->window().frame_count();
+        for (int tick = 0; tick < 50; ++tick) {
+            for (int p = 0; p < kPeers; ++p) {
+                // Peer 0 talks in the first half second, peer 1 in the second.
+                const bool talking = (p == 0 && tick < 25) || (p == 1 && tick >= 25);
+                // Each report comes on its own, as the event task hands them on.
+                w.entity.update(w.t.app(), [&](Sevo& s, gui::Context<Sevo>& cx) {
+                    incall::apply_call_event(
+                        s, call::event::Level{std::uint64_t(10 + p), talking ? 0.3f : 0.001f}, cx);
+                });
+                w.t.run_until_parked();
+            }
+            w.t.advance_clock(std::chrono::milliseconds(20));
+        }
+        frames += w.w->window().frame_count() - first;
+        ++seconds;
+    }
+    state.counters["frames_a_second"] = double(frames) / double(std::max<std::uint64_t>(seconds, 1));
+}
+BENCHMARK(BM_SecondOfVoiceLevels)->Unit(benchmark::kMillisecond);
+
+} // namespace
