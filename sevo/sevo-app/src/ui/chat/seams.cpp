@@ -21,29 +21,6 @@ gui::AnyElement render_rsvp(std::int64_t meeting, const std::string& answer,
     return meeting::render_rsvp(meeting, answer, prefix, nullptr, cx.weak_entity());
 }
 
-namespace {
-std::optional<Prejoin>& prejoin_record() {
-    static std::optional<Prejoin> last;
-    return last;
-}
-} // namespace
-
-void show_prejoin(Sevo&, Prejoin p) {
-    prejoin_record() = std::move(p);
-}
-
-const std::optional<Prejoin>& last_prejoin() {
-    return prejoin_record();
-}
-
-std::optional<Prejoin> take_prejoin() {
-    return std::exchange(prejoin_record(), std::nullopt);
-}
-
-void clear_prejoin() {
-    prejoin_record().reset();
-}
-
 void open_call_link(Sevo&, const std::string& url, gui::App& app) {
     // The checked opener refuses every scheme but http, https, mailto and the app's own.
     app.open_url(url);

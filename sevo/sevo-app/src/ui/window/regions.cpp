@@ -18,7 +18,6 @@
 
 namespace sevo_app::ui::regions {
 
-Region call_strip(Sevo&, gui::Window&, gui::Context<Sevo>&) { return std::nullopt; }
 Region prejoin(Sevo&, gui::Window&, gui::Context<Sevo>&) { return std::nullopt; }
 Region call_screen(Sevo&, gui::Window&, gui::Context<Sevo>&) { return std::nullopt; }
 Region calls_list(Sevo& s, gui::Window& w, gui::Context<Sevo>& cx) {
@@ -54,7 +53,6 @@ Region mail(Sevo& s, gui::Window&, gui::Context<Sevo>& cx) {
 Region viewer(Sevo& s, gui::Window& w, gui::Context<Sevo>& cx) {
     return viewer::render_viewer(s, w, cx);
 }
-Region ringing(Sevo&, gui::Window&, gui::Context<Sevo>&) { return std::nullopt; }
 
 } // namespace sevo_app::ui::regions
 

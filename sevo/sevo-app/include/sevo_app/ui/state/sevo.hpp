@@ -1027,6 +1027,9 @@ public:
     void open_loaded_thread(net::Conversation c);
     void accept_ringing(bool camera, gui::Context<Sevo>& cx);
     void decline_ringing(gui::Context<Sevo>& cx);
+    // The ringing call forgotten, its notifications taken back; the server
+    // is not told (it stopped ringing elsewhere) and nothing is redrawn.
+    void dismiss_ringing();
     // A device worker's run: a new run number, its channel and stop flag
     // kept, and its pump started. The worker itself comes with the device
     // views, which start it.
