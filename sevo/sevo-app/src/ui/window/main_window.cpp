@@ -70,8 +70,8 @@ void open_main_window(gui::App& app, const std::string& server,
     if (!opened)
         core_base::panic("window " + opened.error().text());
     const gui::WindowId id = *opened;
-    remember_main_window(id);
     if (gui::Window* window = app.window(id)) {
+        register_main_window(*window);
         auto holder = std::static_pointer_cast<gui::Entity<Sevo>>(window->root_holder());
         // A join target waits on the pre-join screen from the first frame.
         if (join)
