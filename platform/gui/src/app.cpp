@@ -579,6 +579,12 @@ void App::close_window(WindowId id) {
     defer([shared](App &) {});
 }
 
+void App::request_close(WindowId id) {
+    Window *w = window(id);
+    if (w && w->allows_close(*this))
+        close_window(id);
+}
+
 void App::refresh() {
     for (auto &[id, w] : windows_)
         w->refresh();

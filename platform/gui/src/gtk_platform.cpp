@@ -181,6 +181,9 @@ public:
     void activate() override { gtk_window_present(win_); }
     bool is_active() const override { return gtk_window_is_active(win_); }
     void minimize() override { gtk_window_minimize(win_); }
+    // Presenting a hidden window shows it again.
+    void hide() override { gtk_widget_set_visible(GTK_WIDGET(win_), FALSE); }
+    bool is_hidden() const override { return !gtk_widget_get_visible(GTK_WIDGET(win_)); }
     void zoom() override {
         if (gtk_window_is_maximized(win_))
             gtk_window_unmaximize(win_);
@@ -1027,7 +1030,7 @@ gboolean GtkWin::on_close(GtkWindow *, gpointer self) {
     auto *w = static_cast<GtkWin *>(self);
     WindowId id = w->window_.id();
     if (App *app = w->platform_.app())
-        app->dispatcher()->post([id](App &a) { a.close_window(id); });
+        app->dispatcher()->post([id](App &a) { a.request_close(id); });
     return TRUE;
 }
 

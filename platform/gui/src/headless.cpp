@@ -20,7 +20,15 @@ public:
     Bounds bounds() const override { return bounds_; }
     void set_title(const std::string &t) override { title_ = t; }
     void resize(Size s) override { bounds_.size = s; }
-    void activate() override { window_.set_active(true); }
+    void activate() override {
+        hidden_ = false;
+        window_.set_active(true);
+    }
+    void hide() override {
+        hidden_ = true;
+        window_.set_active(false);
+    }
+    bool is_hidden() const override { return hidden_; }
     bool is_active() const override { return window_.is_active(); }
     void minimize() override { minimized_ = true; }
     void zoom() override {}
@@ -34,7 +42,7 @@ private:
     Window &window_;
     Bounds bounds_;
     std::string title_;
-    bool minimized_ = false, fullscreen_ = false;
+    bool minimized_ = false, fullscreen_ = false, hidden_ = false;
 };
 
 } // namespace

@@ -59,6 +59,13 @@ void Window::close() {
     WindowId id = id_;
     app_.defer([id](App &app) { app.close_window(id); });
 }
+void Window::hide() {
+    if (platform_window_)
+        platform_window_->hide();
+}
+bool Window::is_hidden() const {
+    return platform_window_ && platform_window_->is_hidden();
+}
 void Window::start_window_move() {
     if (platform_window_)
         platform_window_->start_window_move();

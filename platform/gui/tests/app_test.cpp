@@ -519,6 +519,36 @@ TEST(Windows, ClosingTheLastWindowQuitsWhileTheQuitHooksStillSeeIt) {
     EXPECT_TRUE(app.windows().empty());
 }
 
+TEST(Windows, AUsersCloseRequestAsksTheWindowsHandler) {
+    TestApp t;
+    App &app = t.app();
+    app.set_quit_on_last_window_closed(true);
+    auto c = app.new_entity<Counter>([](Context<Counter> &) { return Counter{}; });
+    auto w = t.open_window<CounterView>(
+        {100, 50}, [&](Window &, Context<CounterView> &) { return CounterView{c}; });
+    int asked = 0;
+    w.window().on_close_request([&](Window &win, App &) {
+        ++asked;
+        win.hide();
+        return false;
+    });
+    app.request_close(w.id());
+    EXPECT_EQ(asked, 1);
+    ASSERT_TRUE(app.window(w.id())) << "kept";
+    EXPECT_TRUE(w.window().is_hidden());
+    EXPECT_FALSE(w.window().is_active());
+    EXPECT_FALSE(t.platform().quit_requested);
+    w.window().activate();
+    EXPECT_FALSE(w.window().is_hidden()) << "activating shows it again";
+
+    // Without a handler, or closed by the program, it goes.
+    w.window().on_close_request({});
+    app.request_close(w.id());
+    EXPECT_FALSE(app.window(w.id()));
+    EXPECT_TRUE(t.platform().quit_requested);
+    app.request_close(w.id()); // gone: nothing
+}
+
 TEST(Windows, ScaleClipboardPromptsAndUrlsGoThroughThePlatform) {
     TestApp t;
     App &app = t.app();

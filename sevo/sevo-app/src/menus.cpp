@@ -244,6 +244,14 @@ std::optional<gui::WindowId> remembered_main_window() {
     return g_main_window;
 }
 
+void register_main_window(gui::Window& window) {
+    remember_main_window(window.id());
+    window.on_close_request([](gui::Window& w, gui::App&) {
+        w.hide();
+        return false;
+    });
+}
+
 void bring_to_front(gui::App& app) {
     app.activate();
     auto window = remembered_main_window();

@@ -7,6 +7,9 @@
 
 #include "sevo_app/call/media.hpp"
 #include "sevo_app/ui/incall/call.hpp"
+#include "sevo_app/ui/incall/incall.hpp"
+#include "sevo_app/ui/incall/strip.hpp"
+#include "sevo_app/ui/shared/style.hpp"
 
 #include <mutex>
 
@@ -73,6 +76,7 @@ struct CallWindow : Offline {
 };
 
 using Presence = std::vector<std::pair<std::int64_t, bool>>;
+using Ids = std::vector<std::int64_t>;
 
 bool is_leave(const call::Command& c) { return std::holds_alternative<call::command::Leave>(c); }
 
@@ -191,7 +195,7 @@ TEST(CallEvents, ReportsChangeTheCallTheyBelongTo) {
     o.report(0, call::event::Quality{{{9, 2}}});
     o.report(0, call::event::Frame{std::vector<std::uint8_t>(2 * 2 * 4, 7), call::kLocalPeer, 2, 2});
     o.report(0, call::event::Frame{std::vector<std::uint8_t>(5, 7), 9, 2, 2});
-    EXPECT_EQ(o.call().voices.at(-1).level, 0.5f);
+    EXPECT_EQ(o.call().voices.at(-1).level, 0.25f) << "smoothed from silence";
     EXPECT_EQ(o.call().links.at(9), 2);
     ASSERT_TRUE(o.s().calling.frames.count(-1));
     EXPECT_EQ(o.s().calling.frames.at(-1).width, 2u);
@@ -355,12 +359,18 @@ TEST(CallWays, TheWaysInReachTheRunningCall) {
     CallWindow o;
     // The ringing call's answer: its link, its call and its conversation.
     o.edit([](Sevo& s, gui::Context<Sevo>& cx) {
+        incall::show_prejoin(s, "https://h/jinam", true, std::nullopt, false, 0, cx);
+        s.calling.prejoin->muted = true;
+        s.nav.scroll_mark = 5;
         s.pumps.ringing = RingingCall{"Petr", "video", 43, 9, "http://127.0.0.1:9/calls/43"};
         s.accept_ringing(false, cx);
     });
     EXPECT_FALSE(o.s().pumps.ringing);
+    EXPECT_FALSE(o.s().calling.prejoin) << "the answer drops the waiting pre-join screen";
+    EXPECT_FALSE(o.s().nav.scroll_mark);
     ASSERT_TRUE(o.s().calling.call);
     EXPECT_TRUE(o.call().camera_off);
+    EXPECT_FALSE(o.call().muted) << "an answer is never muted";
     EXPECT_EQ(o.s().calling.call_presence, 43);
     EXPECT_EQ(o.s().calling.call_place, 9);
     const auto queued = o.drain();
@@ -486,6 +496,229 @@ TEST(CallState, WholeNumbersAndSpeaking) {
     EXPECT_TRUE(incall::is_speaking(voices, 4, now)) << "an instant after now counts";
     EXPECT_FALSE(incall::is_speaking(voices, 5, now)) << "no entry";
     EXPECT_EQ(std::to_string(incall::id_number(incall::kLocalPeer)), "18446744073709551615");
+}
+
+TEST(CallPrejoin, TheScreensRecordJoinsWithItsChoices) {
+    CallWindow o;
+    o.me();
+    net::Msg card;
+    card.id = 70;
+    card.call = net::CallTile{88, "meeting", "live", {4, "Jana"}};
+    o.edit([&](Sevo& s, gui::Context<Sevo>& cx) {
+        s.nav.thread = conversation(12, 9);
+        s.nav.thread->title = "Porada";
+        s.nav.thread->messages = {card};
+        incall::show_prejoin(s, "https://h/r", true, 88, false, 0, cx);
+    });
+    ASSERT_TRUE(o.s().calling.prejoin);
+    {
+        const incall::PreJoin& pre = *o.s().calling.prejoin;
+        EXPECT_EQ(pre.title, "Porada") << "no place given: the open conversation's title";
+        EXPECT_EQ(pre.link, "https://h/r");
+        EXPECT_EQ(pre.call, 88);
+        EXPECT_TRUE(pre.video);
+        EXPECT_FALSE(pre.muted);
+        EXPECT_FALSE(pre.effects_open);
+        EXPECT_FALSE(pre.host_meeting);
+    }
+    EXPECT_FALSE(o.s().calling.call);
+
+    // The screen's choices go with the join; a remembered host and meeting
+    // flag win over what the call's record says.
+    o.edit([](Sevo& s, gui::Context<Sevo>& cx) {
+        using W = incall::PrejoinSwitch;
+        for (W w : {W::Camera, W::Mic, W::Effects, W::Effects})
+            incall::flip_prejoin(s, w, cx);
+        EXPECT_FALSE(s.calling.prejoin->effects_open);
+        s.calling.prejoin->host_meeting = std::pair{false, false};
+        EXPECT_TRUE(incall::join_prejoin(s, cx));
+    });
+    EXPECT_FALSE(o.s().calling.prejoin);
+    ASSERT_TRUE(o.s().calling.call);
+    EXPECT_TRUE(o.call().muted);
+    EXPECT_TRUE(o.call().camera_off);
+    EXPECT_EQ(o.s().calling.call_presence, 88);
+    EXPECT_EQ(o.s().calling.call_place, 12);
+    EXPECT_FALSE(o.s().calling.call_host);
+    EXPECT_FALSE(o.s().calling.call_is_meeting);
+    o.await_worker(0);
+    EXPECT_TRUE(o.workers.at(0).mic_muted);
+
+    // Without the override, the record's starter and kind count; a join
+    // with no screen waiting does nothing.
+    o.edit([](Sevo& s, gui::Context<Sevo>& cx) {
+        incall::show_prejoin(s, "https://h/r", true, 88, true, 12, cx);
+        EXPECT_TRUE(incall::join_prejoin(s, cx));
+    });
+    EXPECT_TRUE(o.s().calling.call_host);
+    EXPECT_TRUE(o.s().calling.call_is_meeting);
+    // A join after the cancel, or a switch with no screen, does nothing.
+    const auto generation = o.s().calling.call_generation;
+    o.edit([](Sevo& s, gui::Context<Sevo>& cx) {
+        incall::show_prejoin(s, "https://h/r", true, std::nullopt, false, 0, cx);
+        incall::cancel_prejoin(s, cx);
+        incall::flip_prejoin(s, incall::PrejoinSwitch::Mic, cx);
+        EXPECT_FALSE(s.calling.prejoin);
+        EXPECT_FALSE(incall::join_prejoin(s, cx));
+    });
+    EXPECT_EQ(o.s().calling.call_generation, generation);
+}
+
+TEST(CallRinging, TheCardAnswersDeclinesAndForgets) {
+    Offline o;
+    incall::set_call_worker([](call::WorkerArgs) {});
+    o.w->window().set_inspecting(true);
+    struct Case {
+        const char* kind;
+        const char* says;
+    };
+    for (const Case c : {Case{"audio", "Volá vám"}, Case{"video", "Volá vám s videem"},
+                         Case{"Audio", "Volá vám s videem"}}) {
+        o.edit([&](Sevo& s, auto&) { s.pumps.ringing = RingingCall{"Petr Svoboda", c.kind, 43, 9, "https://h/r"}; });
+        o.draw();
+        EXPECT_EQ(o.w->text("ring-caller"), "Petr Svoboda");
+        EXPECT_EQ(o.w->text("ring-kind"), c.says) << c.kind;
+    }
+    const auto card = o.w->find("ringing");
+    ASSERT_TRUE(card);
+    EXPECT_EQ(card->bounds.right(), 1200 - 24);
+    EXPECT_EQ(card->bounds.bottom(), 800 - 24);
+    EXPECT_EQ(card->bounds.size.width, 340);
+
+    ASSERT_TRUE(o.click("ring-video"));
+    ASSERT_TRUE(o.s().calling.call);
+    EXPECT_FALSE(o.s().calling.call->camera_off);
+    EXPECT_FALSE(o.w->find("ringing"));
+    o.edit([](Sevo& s, gui::Context<Sevo>& cx) { incall::leave_call(s, cx); });
+    o.drain();
+
+    o.edit([](Sevo& s, auto&) { s.pumps.ringing = RingingCall{"Petr", "video", 44, 9, "https://h/r"}; });
+    o.draw();
+    ASSERT_TRUE(o.click("ring-decline"));
+    EXPECT_FALSE(o.s().pumps.ringing);
+    EXPECT_FALSE(o.s().calling.call);
+    const auto queued = o.drain();
+    ASSERT_EQ(o.count<R::DeclineCall>(queued), 1u);
+
+    // Ringing that stops elsewhere is forgotten without a word to the server.
+    o.edit([](Sevo& s, auto&) {
+        s.pumps.ringing = RingingCall{"Petr", "video", 45, 9, "https://h/r"};
+        s.dismiss_ringing();
+        s.dismiss_ringing();
+    });
+    EXPECT_FALSE(o.s().pumps.ringing);
+    EXPECT_EQ(o.count<R::DeclineCall>(o.drain()), 0u);
+    incall::set_call_worker({});
+}
+
+TEST(CallStrip, TheStripNamesTheCallAndActs) {
+    CallWindow o;
+    o.w->window().set_inspecting(true);
+    net::Row row;
+    row.thread = 12;
+    row.title = "Týdenní porada";
+    o.edit([&](Sevo& s, auto&) { s.loaded.inbox = {row}; });
+    o.start("https://h/r", true, 0, 0, 12);
+    o.await_worker(0);
+
+    struct Case {
+        std::optional<std::int64_t> me;
+        Ids peers;
+        const char* title;
+    };
+    for (const Case& c : std::vector<Case>{
+             {7, {7}, "Jste v hovoru"},
+             {7, {7, 8, 9}, "Jste v hovoru (3 lidé)"},
+             {7, {7, 8, 9, 10}, "Jste v hovoru (4 lidé)"},
+             {7, {7, 8, 9, 10, 11}, "Jste v hovoru (5 lidí)"},
+             {std::nullopt, {7, 8}, "Jste v hovoru (3 lidé)"},
+         }) {
+        o.edit([&](Sevo& s, auto&) {
+            s.calling.call->me = c.me;
+            s.calling.call->peers.clear();
+            for (auto id : c.peers)
+                s.calling.call->peers.push_back({"P", std::nullopt, id});
+        });
+        EXPECT_EQ(incall::call_strip_title(o.s()), c.title);
+    }
+    o.draw();
+    EXPECT_EQ(o.w->text("strip-title"), "Jste v hovoru (3 lidé)");
+    EXPECT_EQ(o.w->text("strip-subtitle"), "Týdenní porada") << "the shown list's row";
+    EXPECT_EQ(o.w->text("stage-window"), "Vrátit do okna");
+
+    // The stage back in the main window and shown full size: no strip; in
+    // the main window but not full size: "V novém okně".
+    ASSERT_TRUE(o.click("stage-window"));
+    EXPECT_FALSE(o.s().calling.stage_window);
+    EXPECT_EQ(o.w->text("stage-window"), "V novém okně");
+    ASSERT_TRUE(o.click("back-to-call"));
+    EXPECT_TRUE(o.s().calling.stage_expanded);
+    EXPECT_FALSE(incall::shows_call_strip(o.s()));
+    EXPECT_FALSE(o.w->find("call-strip"));
+    o.edit([](Sevo& s, auto&) { s.calling.stage_expanded = false; });
+
+    // The other pane's rows do not name it; the open thread does.
+    o.edit([](Sevo& s, auto&) {
+        s.nav.pane = {PaneKind::Saved, 0};
+        s.nav.thread = conversation(12, 9);
+        s.nav.thread->title = "Vlákno";
+    });
+    EXPECT_EQ(incall::call_strip_subtitle(o.s()), "Vlákno");
+    o.edit([](Sevo& s, auto&) { s.nav.thread.reset(); });
+    EXPECT_FALSE(incall::call_strip_subtitle(o.s()));
+
+    o.draw();
+    ASSERT_TRUE(o.click("strip-end-call"));
+    EXPECT_FALSE(o.s().calling.call);
+    EXPECT_TRUE(is_leave(o.workers.commands(0).back()));
+    EXPECT_FALSE(o.w->find("call-strip"));
+
+    // A call of no conversation: no subtitle, no way back.
+    o.start("https://h/r", true, 0, 0);
+    o.draw();
+    EXPECT_TRUE(o.w->find("call-strip"));
+    EXPECT_FALSE(o.w->find("back-to-call"));
+    EXPECT_FALSE(incall::call_strip_subtitle(o.s()));
+}
+
+// The toolbar's buttons in a window of their own.
+struct ToolbarButtons {
+    bool narrow = false;
+    gui::AnyElement render(gui::Window&, gui::Context<ToolbarButtons>&) {
+        incall::set_narrow_toolbar(narrow);
+        auto row = gui::div().flex_row().gap(8).pl(100).pt(100);
+        row.child(gui::AnyElement(incall::call_button(gui::ElementId("b-on"), sevo_app::views::Icon::Video, "Kamera", "K", true)));
+        row.child(gui::AnyElement(incall::call_button(gui::ElementId("b-off"), sevo_app::views::Icon::Video, "Kamera", "K", false)));
+        incall::set_narrow_toolbar(false);
+        return gui::AnyElement(std::move(row));
+    }
+};
+
+TEST(CallButtons, NarrowAndWideActiveAndNot) {
+    gui::TestApp t;
+    kit::init(t.app());
+    auto w = t.open_window<ToolbarButtons>({400, 200}, [](gui::Window&, gui::Context<ToolbarButtons>&) { return ToolbarButtons{}; });
+    w.window().set_inspecting(true);
+    w.draw();
+    auto on = w.find("b-on"), off = w.find("b-off");
+    ASSERT_TRUE(on && off);
+    EXPECT_EQ(on->bounds.size.width, 48);
+    EXPECT_EQ(on->bounds.size.height, 52);
+    EXPECT_EQ(on->text, "Kamera");
+    ASSERT_TRUE(on->style.background);
+    EXPECT_EQ(on->style.background->color, style::c(0xEDF2E1));
+    EXPECT_TRUE(!off->style.background || off->style.background->color != style::c(0xEDF2E1));
+
+    auto holder = std::static_pointer_cast<gui::Entity<ToolbarButtons>>(w.window().root_holder());
+    holder->update(t.app(), [](ToolbarButtons& b, gui::Context<ToolbarButtons>& cx) {
+        b.narrow = true;
+        cx.notify();
+    });
+    w.draw();
+    on = w.find("b-on");
+    EXPECT_EQ(on->bounds.size.width, 40);
+    EXPECT_EQ(on->bounds.size.height, 40);
+    EXPECT_EQ(on->text, "") << "the icon alone";
 }
 
 } // namespace

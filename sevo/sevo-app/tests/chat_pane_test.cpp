@@ -497,10 +497,12 @@ TEST(SpaceHeader, TextsBackButtonAndJoin) {
     c.call = net::Call{77, "audio", "https://example.com/hovor/77"};
     p.open(c);
     ASSERT_TRUE(p.click("join-call"));
-    const auto& pre = chat::seams::last_prejoin();
+    const auto& pre = p.s().calling.prejoin;
     ASSERT_TRUE(pre);
-    EXPECT_EQ(pre->url, "https://example.com/hovor/77");
+    EXPECT_EQ(pre->link, "https://example.com/hovor/77");
     EXPECT_FALSE(pre->video);
+    EXPECT_EQ(pre->call, 77);
+    EXPECT_FALSE(pre->has_place);
 
     // Beside a space page (or on a narrow window) the way back shows and closes the thread.
     p.edit([](Sevo& s, auto&) { s.nav.pane = {PaneKind::Space, kChannel}; });

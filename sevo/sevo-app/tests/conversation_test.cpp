@@ -221,10 +221,11 @@ TEST(CallCard, JoinOpensThePrejoinScreenAndCompactLineHasNone) {
     m.call->url = "http://127.0.0.1:9/call/42";
     h.show_message(m);
     ASSERT_TRUE(h.click("tile-join"));
-    ASSERT_TRUE(seams::last_prejoin());
-    EXPECT_EQ(seams::last_prejoin()->url, "http://127.0.0.1:9/call/42");
-    EXPECT_FALSE(seams::last_prejoin()->video);
-    EXPECT_EQ(seams::last_prejoin()->target, 42);
+    const auto& pre = h.s().calling.prejoin;
+    ASSERT_TRUE(pre);
+    EXPECT_EQ(pre->link, "http://127.0.0.1:9/call/42");
+    EXPECT_FALSE(pre->video);
+    EXPECT_EQ(pre->call, 42);
 
     // Compact, without a link: one line, no button.
     h.edit([](Sevo& s, auto&) { s.local.compact = true; });

@@ -30,15 +30,13 @@ std::string choice_file() {
 struct Prejoin : Offline {
     devices_harness::IdleThreads idle;
     explicit Prejoin(settings::DeviceLists lists = {}) {
-        edit([&](Sevo& s, auto&) {
-            chat::seams::show_prejoin(
-                s, {"https://hovory.example/r/abc", true, std::nullopt, std::nullopt});
+        edit([&](Sevo& s, gui::Context<Sevo>& cx) {
+            incall::show_prejoin(s, "https://hovory.example/r/abc", true, std::nullopt, false, 0, cx);
             s.device_views.lists_asked = true; // the machine's own lists stay out
             s.local.device_lists = std::move(lists);
         });
         draw();
     }
-    ~Prejoin() { chat::seams::clear_prejoin(); }
 };
 
 TEST(DevicesPickers, EntriesLabelsAndWhatChoosingStores) {
@@ -276,11 +274,7 @@ TEST(DevicesPrejoin, TogglesWorkersCancelAndJoin) {
     ASSERT_TRUE(o.s().calling.call);
     EXPECT_TRUE(o.s().calling.call->muted);
     EXPECT_TRUE(o.s().calling.call->camera_off);
-    bool mic_off_sent = false;
-    while (auto command = started[0].commands->try_recv())
-        if (auto* mic = std::get_if<sevo_app::call::command::Mic>(&*command))
-            mic_off_sent = mic->muted;
-    EXPECT_TRUE(mic_off_sent);
+    EXPECT_TRUE(started[0].mic_muted) << "the worker starts with the microphone muted";
     o.edit([](Sevo& s, auto& cx) { incall::leave_call(s, cx); });
 }
 
@@ -290,14 +284,13 @@ TEST(DevicesPrejoin, CancelAndACallStartedElsewhereCloseTheScreen) {
         o.edit([](Sevo& s, auto&) { s.pumps.preview.error = "kamera neodpověděla"; });
         ASSERT_TRUE(o.click("pre-cancel"));
         EXPECT_FALSE(o.w->find("prejoin"));
-        EXPECT_FALSE(chat::seams::last_prejoin());
+        EXPECT_FALSE(o.s().calling.prejoin);
         EXPECT_FALSE(o.s().pumps.preview.error) << "forgotten at the next frame";
     }
     Prejoin o;
-    o.edit([](Sevo&, auto&) { chat::seams::clear_prejoin(); }); // as a call's start does
+    o.edit([](Sevo& s, auto&) { s.calling.prejoin.reset(); }); // as a call's start does
     o.draw();
     EXPECT_FALSE(o.w->find("prejoin"));
-    EXPECT_FALSE(o.s().device_views.prejoin);
 }
 
 // The call's devices pane in either mode, its ids apart from the settings

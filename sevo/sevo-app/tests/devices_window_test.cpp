@@ -51,8 +51,8 @@ TEST(RealWindow, JoinOpensThePrejoinScreenWithLivePreviewAndMeterAndJoins) {
         devices_harness::IdleThreads idle;
         SignedIn h(demo_options(), nullptr, prefs, true);
         h.main->window().set_inspecting(true);
-        h.entity().update(h.t.app(), [&](sevo_app::ui::Sevo& s, auto&) {
-            sevo_app::ui::chat::seams::show_prejoin(s, {link, true, std::nullopt, std::nullopt});
+        h.entity().update(h.t.app(), [&](sevo_app::ui::Sevo& s, auto& cx) {
+            sevo_app::ui::incall::show_prejoin(s, link, true, std::nullopt, false, 0, cx);
         });
         h.t.run_until_parked();
         const fs::path png = artifact_folder() / "sevo-join-headless.png";
@@ -66,7 +66,6 @@ TEST(RealWindow, JoinOpensThePrejoinScreenWithLivePreviewAndMeterAndJoins) {
         h.main->draw();
         painted = h.main->render();
         lit = painted.at(int(meter.left() + 5), int(meter.top() + meter.size.height / 2));
-        sevo_app::ui::chat::seams::clear_prejoin();
     }
 
     SignedInProgram sevo(server, "sevo-join-window", prefs, "1280x800", {"--join", link});

@@ -266,9 +266,12 @@ TEST(MainWindowDispatch, CallsAndGamesGoToTheirViews) {
     incall::set_call_worker({});
     EXPECT_EQ(started, (std::vector<std::pair<std::string, bool>>{{"http://c/a", false},
                                                                  {"http://c/v", true}}));
-    ASSERT_TRUE(chat::seams::last_prejoin());
-    EXPECT_EQ(chat::seams::last_prejoin()->url, "http://c/m");
-    EXPECT_TRUE(chat::seams::last_prejoin()->video);
+    const auto& pre = o.s().calling.prejoin;
+    ASSERT_TRUE(pre);
+    EXPECT_EQ(pre->link, "http://c/m");
+    EXPECT_TRUE(pre->video);
+    EXPECT_EQ(pre->call, 3);
+    EXPECT_EQ(pre->place, 12);
     EXPECT_EQ(o.count<R::LoadThread>(o.drain()), 3u);
 
     struct Seat {

@@ -209,4 +209,22 @@ TEST(BringToFront, TheRememberedMainWindowElseTheFirstOpenOne) {
     EXPECT_FALSE(active());
 }
 
+TEST(BringToFront, AClosedMainWindowHidesAndComesBack) {
+    MenusFixture f;
+    sevo_app::ui::register_main_window(f.main->window());
+    f.t.app().request_close(f.main->id());
+    f.t.run_until_parked();
+    ASSERT_TRUE(f.t.app().window(f.main->id())) << "hidden, not closed";
+    EXPECT_TRUE(f.main->window().is_hidden());
+    // What a second start or a notification's click does.
+    sevo_app::ui::bring_to_front(f.t.app());
+    EXPECT_FALSE(f.main->window().is_hidden());
+    EXPECT_EQ(f.t.app().active_window(), f.main->id());
+    // The other windows close when asked.
+    f.t.app().request_close(f.other->id());
+    f.t.run_until_parked();
+    EXPECT_FALSE(f.t.app().window(f.other->id()));
+    sevo_app::ui::remember_main_window(std::nullopt);
+}
+
 } // namespace

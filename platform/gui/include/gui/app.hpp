@@ -225,6 +225,9 @@ public:
     auto update_window(WindowId id, F &&f)
         -> core_base::Result<decltype(f(std::declval<Window &>(), std::declval<App &>())), Error>;
     void close_window(WindowId id);
+    // The user asked to close the window: closed unless its close-request
+    // handler keeps it.
+    void request_close(WindowId id);
     // Closing the last window quits the app; the quit hooks run while that
     // window is still open.
     void set_quit_on_last_window_closed(bool on) { quit_on_last_window_ = on; }

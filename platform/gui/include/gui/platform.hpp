@@ -46,6 +46,10 @@ public:
     virtual void set_cursor(CursorStyle cursor) = 0;
     virtual void start_window_move() {}
     virtual void close() = 0;
+    // Takes the window off the screen, state and all; activating it shows
+    // it again.
+    virtual void hide() {}
+    virtual bool is_hidden() const { return false; }
     virtual Appearance appearance() const { return Appearance::Light; }
 };
 

@@ -54,6 +54,14 @@ public:
     void toggle_fullscreen();
     bool is_fullscreen() const;
     void close();
+    // A close asked for by the user (the window's close control) runs the
+    // handler first: false keeps the window open.
+    void on_close_request(std::function<bool(Window &, App &)> handler) {
+        close_request_ = std::move(handler);
+    }
+    bool allows_close(App &app) { return !close_request_ || close_request_(*this, app); }
+    void hide();
+    bool is_hidden() const;
     void start_window_move();
     Appearance appearance() const;
     float rem_size() const { return rem_size_; }
@@ -265,6 +273,7 @@ private:
     App &app_;
     WindowId id_;
     std::string title_;
+    std::function<bool(Window &, App &)> close_request_;
     std::unique_ptr<PlatformWindow> platform_window_;
     std::shared_ptr<void> root_holder_;
     EntityId root_entity_ = 0;

@@ -5,6 +5,7 @@
 #include "sevo_app/ui/chat/message.hpp"
 
 #include "seams.hpp"
+#include "sevo_app/ui/incall/call.hpp"
 #include "sevo_app/ui/chat/menu.hpp"
 #include "sevo_app/ui/chat/card_tree.hpp"
 #include "sevo_app/ui/chat/row_builders.hpp"
@@ -149,14 +150,12 @@ gui::AnyElement call_card(const Sevo& sv, const net::CallTile& call, gui::Contex
     card.add_child(std::move(faces));
     if (join) {
         auto weak = cx.weak_entity();
-        seams::Prejoin p{*call.url, net::call_kind(call.kind) != net::CallKind::Audio, call.id,
-                         std::nullopt};
+        const bool video = net::call_kind(call.kind) != net::CallKind::Audio;
         card.add_child(style::primary_button("tile-join", "Připojit se")
                            .icon(std::string(views::icon_name(Icon::Video)))
-                           .on_click([weak, p](gui::Window&, gui::App& app) {
-                               (void)weak.update(app, [&p](Sevo& sv2, gui::Context<Sevo>& c2) {
-                                   seams::show_prejoin(sv2, p);
-                                   c2.notify();
+                           .on_click([weak, link = *call.url, video, id = call.id](gui::Window&, gui::App& app) {
+                               (void)weak.update(app, [&](Sevo& sv2, gui::Context<Sevo>& c2) {
+                                   incall::show_prejoin(sv2, link, video, id, false, 0, c2);
                                });
                            }));
     }

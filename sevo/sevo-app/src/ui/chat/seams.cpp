@@ -21,42 +21,6 @@ gui::AnyElement render_rsvp(std::int64_t meeting, const std::string& answer,
     return meeting::render_rsvp(meeting, answer, prefix, nullptr, cx.weak_entity());
 }
 
-namespace {
-std::optional<Prejoin>& prejoin_record() {
-    static std::optional<Prejoin> last;
-    return last;
-}
-} // namespace
-
-void show_prejoin(Sevo& s, Prejoin p) {
-    Sevo::PreJoinView view;
-    view.title = s.call_title(p.target);
-    if (view.title.empty() || (p.meeting && view.title == "Hovor"))
-        view.title = p.meeting ? "Schůzka" : "Hovor";
-    view.camera = p.video;
-    s.device_views.prejoin = std::move(view);
-    // The next frame lists the devices for the screen's pickers.
-    s.device_views.lists_asked = false;
-    prejoin_record() = std::move(p);
-}
-
-const std::optional<Prejoin>& last_prejoin() {
-    return prejoin_record();
-}
-
-Prejoin* waiting_prejoin() {
-    auto& record = prejoin_record();
-    return record ? &*record : nullptr;
-}
-
-std::optional<Prejoin> take_prejoin() {
-    return std::exchange(prejoin_record(), std::nullopt);
-}
-
-void clear_prejoin() {
-    prejoin_record().reset();
-}
-
 void open_call_link(Sevo&, const std::string& url, gui::App& app) {
     // The checked opener refuses every scheme but http, https, mailto and the app's own.
     app.open_url(url);

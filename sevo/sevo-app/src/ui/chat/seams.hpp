@@ -1,7 +1,6 @@
 #pragma once
 // What the message views call of views that are not here yet: the message
-// body, the poll card, the meeting answer buttons, the pre-join screen and
-// the game window. Each
+// body, the poll card, the meeting answer buttons and the game window. Each
 // takes what the row passes and draws nothing or does nothing until its
 // view lands; the small message elements beside them are complete.
 #include "sevo_app/net/msg.hpp"
@@ -17,24 +16,6 @@ gui::AnyElement render_rsvp(std::int64_t meeting, const std::string& answer,
                              const std::string& prefix,
                              gui::Context<Sevo>& cx);
 
-// The pre-join screen of a call or meeting link.
-struct Prejoin {
-    std::string url;
-    bool video = true;
-    std::optional<std::int64_t> target;
-    std::optional<std::int64_t> meeting;
-};
-// Opens the pre-join screen for the record, with the call's title, the
-// camera as the record asks and the microphone on.
-void show_prejoin(Sevo& s, Prejoin p);
-// What the last `show_prejoin` was given, while it waits for its join.
-const std::optional<Prejoin>& last_prejoin();
-// The same record to change before the join; none when none waits.
-Prejoin* waiting_prejoin();
-// The waiting record handed over (the join) or dropped (a call started
-// another way).
-std::optional<Prejoin> take_prejoin();
-void clear_prejoin();
 // An address from a message: a call or meeting link of the server opens the
 // pre-join screen; every other address goes to the checked opener.
 void open_call_link(Sevo& s, const std::string& url, gui::App& app); // replaced at merge

@@ -5,7 +5,7 @@
 #include "sevo_app/ui/people/person_menu.hpp"
 
 #include "../channel/seams.hpp"
-#include "../chat/seams.hpp"
+#include "sevo_app/ui/incall/call.hpp"
 #include "../rail/rail_parts.hpp"
 #include "details_parts.hpp"
 #include "seams.hpp"
@@ -126,9 +126,12 @@ gui::AnyElement render_space_header(const Sevo& sv, const net::Conversation& con
     if (conv.call && !in_conversation_call(sv, conv)) {
         kit::Button b = style::primary_button("join-call", "Připojit se");
         b.icon(std::string(views::icon_name(Icon::Video)));
-        b.on_click(on_main(weak, [call = *conv.call, thread = conv.id](Sevo& s2, gui::App&) {
-            chat::seams::show_prejoin(s2, {call.url, call.kind != "audio", thread, std::nullopt});
-        }));
+        // No place: the open conversation gives the screen its title.
+        b.on_click([weak, call = *conv.call](gui::Window&, gui::App& app) {
+            (void)weak.update(app, [&](Sevo& s2, gui::Context<Sevo>& cx) {
+                incall::show_prejoin(s2, call.url, call.kind != "audio", call.id, false, 0, cx);
+            });
+        });
         join.add_child(gui::AnyElement(std::move(b)));
     }
     top.add_child(std::move(join));

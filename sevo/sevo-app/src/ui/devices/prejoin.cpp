@@ -2,7 +2,6 @@
 // microphone and effects toggles, the device column (or the effects), and
 // the buttons to cancel or join. The screen's wishes live in the entity; the
 // record the call starts from is the one the call side takes.
-#include "../chat/seams.hpp"
 #include "call_view.hpp"
 #include "sevo_app/ui/devices/devices.hpp"
 #include "sevo_app/ui/incall/call.hpp"
@@ -65,8 +64,7 @@ gui::AnyElement camera_off_box() {
 }
 
 bool prejoin_waiting(const Sevo& sv) {
-    // The call side drops its record when a call starts another way.
-    return sv.device_views.prejoin && chat::seams::last_prejoin();
+    return sv.calling.prejoin.has_value();
 }
 
 bool device_pane_open(const Sevo& sv) {
@@ -79,29 +77,26 @@ bool device_pane_open(const Sevo& sv) {
 std::optional<gui::AnyElement> render_prejoin(Sevo& sv, gui::Window& w, gui::Context<Sevo>& cx) {
     if (!prejoin_waiting(sv))
         return std::nullopt;
-    const Sevo::PreJoinView& pre = *sv.device_views.prejoin;
+    const incall::PreJoin& pre = *sv.calling.prejoin;
     const auto weak = cx.weak_entity();
 
     auto toggles = gui::div().flex_row().flex_wrap().gap(s(8));
     toggles.child(gui::AnyElement(
-        prejoin_toggle("pre-cam", pre.camera ? views::Icon::Video : views::Icon::CameraOff,
-                       pre.camera ? "Kamera zapnutá" : "Kamera vypnutá", pre.camera)
-            .on_click(on_main(weak, [](Sevo& s2, auto&) {
-                if (s2.device_views.prejoin)
-                    s2.device_views.prejoin->camera = !s2.device_views.prejoin->camera;
+        prejoin_toggle("pre-cam", pre.video ? views::Icon::Video : views::Icon::CameraOff,
+                       pre.video ? "Kamera zapnutá" : "Kamera vypnutá", pre.video)
+            .on_click(on_main(weak, [](Sevo& s2, gui::Context<Sevo>& c2) {
+                incall::flip_prejoin(s2, incall::PrejoinSwitch::Camera, c2);
             }))));
     toggles.child(gui::AnyElement(
         prejoin_toggle("pre-mic", pre.muted ? views::Icon::MicOff : views::Icon::Mic,
                        pre.muted ? "Mikrofon vypnutý" : "Mikrofon zapnutý", !pre.muted)
-            .on_click(on_main(weak, [](Sevo& s2, auto&) {
-                if (s2.device_views.prejoin)
-                    s2.device_views.prejoin->muted = !s2.device_views.prejoin->muted;
+            .on_click(on_main(weak, [](Sevo& s2, gui::Context<Sevo>& c2) {
+                incall::flip_prejoin(s2, incall::PrejoinSwitch::Mic, c2);
             }))));
     toggles.child(gui::AnyElement(
         prejoin_toggle("pre-effects", views::Icon::Image, "Efekty pozadí", pre.effects_open)
-            .on_click(on_main(weak, [](Sevo& s2, auto&) {
-                if (s2.device_views.prejoin)
-                    s2.device_views.prejoin->effects_open = !s2.device_views.prejoin->effects_open;
+            .on_click(on_main(weak, [](Sevo& s2, gui::Context<Sevo>& c2) {
+                incall::flip_prejoin(s2, incall::PrejoinSwitch::Effects, c2);
             }))));
 
     auto left = gui::div()
@@ -109,7 +104,7 @@ std::optional<gui::AnyElement> render_prejoin(Sevo& sv, gui::Window& w, gui::Con
                     .flex_none()
                     .w(s(440))
                     .gap(s(12))
-                    .child(pre.camera ? camera_preview(sv, 440, 330) : camera_off_box())
+                    .child(pre.video ? camera_preview(sv, 440, 330) : camera_off_box())
                     .child(std::move(toggles));
     auto right = gui::div().flex_col().flex_none().w(s(280));
     if (pre.effects_open)
@@ -119,10 +114,8 @@ std::optional<gui::AnyElement> render_prejoin(Sevo& sv, gui::Window& w, gui::Con
         right.child(device_column(sv, "pre", w, 280));
 
     kit::Button cancel = style::secondary_button("pre-cancel");
-    cancel.label("Zrušit").on_click(on_main(weak, [](Sevo& s2, auto&) {
-        s2.device_views.prejoin.reset();
-        chat::seams::clear_prejoin();
-    }));
+    cancel.label("Zrušit").on_click(
+        on_main(weak, [](Sevo& s2, gui::Context<Sevo>& c2) { incall::cancel_prejoin(s2, c2); }));
     kit::Button join = style::primary_button("pre-join", "Připojit se nyní");
     join.on_click(
         on_main(weak, [](Sevo& s2, gui::Context<Sevo>& c2) { join_from_prejoin(s2, c2); }));
@@ -159,25 +152,19 @@ std::optional<gui::AnyElement> render_prejoin(Sevo& sv, gui::Window& w, gui::Con
 }
 
 void join_from_prejoin(Sevo& sv, gui::Context<Sevo>& cx) {
-    auto pre = std::exchange(sv.device_views.prejoin, std::nullopt);
-    if (!pre)
+    if (!sv.calling.prejoin)
         return;
     // The call takes the devices: the preview and the meter let them go
     // before it opens them.
     sv.stop_preview();
     sv.stop_meter();
-    if (chat::seams::Prejoin* record = chat::seams::waiting_prejoin())
-        record->video = pre->camera;
-    if (incall::join_prejoin(sv, cx) && pre->muted)
-        (void)incall::flip_switch(sv, 0); // replaced at merge: the start takes the muted wish
+    (void)incall::join_prejoin(sv, cx);
     cx.notify();
 }
 
 void sync_device_views(Sevo& sv, gui::Context<Sevo>& cx) {
-    if (sv.device_views.prejoin && !chat::seams::last_prejoin())
-        sv.device_views.prejoin.reset();
     // The lists are read afresh each time a device view opens.
-    const bool shown = sv.device_views.prejoin.has_value() || device_pane_open(sv);
+    const bool shown = sv.calling.prejoin.has_value() || device_pane_open(sv);
     if (shown && !sv.device_views.lists_asked)
         settings::spawn_load(cx);
     sv.device_views.lists_asked = shown;
@@ -191,7 +178,7 @@ WantedWorkers wanted_workers(Sevo& sv) {
         sv.nav.overlay->choice == 4)
         return {true, true};
     if (prejoin_waiting(sv))
-        return {sv.device_views.prejoin->camera, !sv.device_views.prejoin->muted};
+        return {sv.calling.prejoin->video, !sv.calling.prejoin->muted};
     return {};
 }
 

@@ -360,9 +360,7 @@ void LiveArms::operator()(const net::live::CallChanged& e) {
     const bool joined = s.loaded.me && (live_has(call.here, s.loaded.me->id) ||
                                         live_has(call.joined, s.loaded.me->id));
     if ((joined || finished) && s.pumps.ringing && s.pumps.ringing->call == call.id) {
-        s.pumps.ringing.reset();
-        s.live_state.ring_timer = {};
-        macos::withdraw_notifications(call.id);
+        s.dismiss_ringing();
         if (state == net::CallState::Missed && !joined)
             toast::notify_user(
                 s, {0, e.thread, call.started_by.name, "", "Zmeškaný hovor", false, false});
@@ -492,6 +490,7 @@ void Sevo::ring(const net::live::CallRinging& e, gui::Context<Sevo>& cx) {
     live_state.ring_timer = cx.timer(31s, [call](Sevo& s, gui::Context<Sevo>& c) {
         if (!s.pumps.ringing || s.pumps.ringing->call != call)
             return;
+        // Not through dismiss_ringing: that drops this very timer.
         s.pumps.ringing.reset();
         macos::withdraw_notifications(call);
         c.notify();

@@ -213,11 +213,15 @@ void Arms::operator()(R::MessageNotSent& r) {
 void Arms::operator()(R::CallStarted& r) {
     // A meeting waits on the pre-join screen with camera and microphone on;
     // any other call starts at once, without video for an audio call.
-    if (net::call_kind(r.kind) == net::CallKind::Meeting)
-        chat::seams::show_prejoin(s, {r.url, true, r.thread, std::nullopt});
-    else
+    // A call of the server's waits for the others with the waiting sound.
+    if (net::call_kind(r.kind) == net::CallKind::Meeting) {
+        incall::show_prejoin(s, r.url, true, r.call, r.thread.has_value(), r.thread.value_or(0), cx);
+    } else {
         incall::start_call(s, r.url, net::call_kind(r.kind) != net::CallKind::Audio, false, r.call,
                            r.thread.has_value(), r.thread.value_or(0), cx);
+        if (s.calling.call && s.calling.call_presence)
+            s.calling.waiting_sound = incall::play_sound(1, true);
+    }
     if (s.nav.thread)
         s.queue(net::Request::LoadThread{s.nav.thread->id});
 }

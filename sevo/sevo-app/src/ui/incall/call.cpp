@@ -4,11 +4,10 @@
 // a running call's threads.
 #include "sevo_app/ui/incall/call.hpp"
 
-#include "../chat/seams.hpp"
 #include "core_base/thread.hpp"
 #include "sevo_app/call/media.hpp"
 #include "sevo_app/macos/notices.hpp"
-#include "sevo_app/ui/chat/row_builders.hpp"
+#include "sevo_app/ui/settings/devices.hpp"
 #include "sevo_app/ui/popout/popout.hpp"
 
 #include <gui/img.hpp>
@@ -27,9 +26,6 @@ namespace {
 
 using namespace std::chrono_literals;
 
-// The largest picture a peer's frame may be: 4K.
-constexpr std::uint64_t kMostFramePixels = 3840ull * 2160ull;
-
 Worker& worker_slot() {
     static Worker w = call::worker_thread;
     return w;
@@ -40,24 +36,25 @@ std::int64_t unix_now() {
     return std::chrono::duration_cast<std::chrono::seconds>(since).count();
 }
 
-// The leave tone plays once on a thread of its own, which holds its
-// output for the tone's length and then lets it go.
-void play_leave_tone() {
-    auto started = core_base::thread::try_spawn("sevo-tone", [] {
-        auto tone = call::media::start_sound_thread(4);
-        if (tone.ok())
-            std::this_thread::sleep_for(800ms);
-    });
+// A tone plays once on a thread of its own, which holds its output for
+// the tone's length and then lets it go; a held sound lasts as long as its
+// handle.
+std::shared_ptr<void> engine_sound(std::uint8_t kind, bool hold) {
+    if (hold) {
+        auto sound = call::media::start_sound_thread(kind);
+        if (!sound.ok())
+            return nullptr;
+        return std::make_shared<call::media::KeepAlive>(std::move(sound.value()));
+    }
+    auto started = core_base::thread::try_spawn("sevo-tone", [kind] { call::media::tone_thread(kind); });
     if (started.ok())
         started.value().detach();
+    return nullptr;
 }
 
-std::vector<CallPeer> participants(const std::vector<call::PeerInfo>& peers) {
-    std::vector<CallPeer> out;
-    out.reserve(peers.size());
-    for (const auto& p : peers)
-        out.push_back({p.name, p.tag, ui_peer(p.id)});
-    return out;
+SoundPlayer& sound_slot() {
+    static SoundPlayer p = engine_sound;
+    return p;
 }
 
 // The events of one call reach the UI thread through the app's dispatcher:
@@ -90,9 +87,7 @@ struct EventDrain {
         while (auto event = channel->try_recv()) {
             bool current = false;
             const bool alive = root.update(app, [&](Sevo& s, gui::Context<Sevo>& cx) {
-                                       current = s.calling.call && s.calling.call_generation == generation;
-                                       if (current)
-                                           apply_call_event(s, std::move(*event), cx);
+                                       current = apply_call_event(s, generation, std::move(*event), cx);
                                    }).ok();
             if (!alive || !current) {
                 channel->close();
@@ -118,87 +113,6 @@ std::shared_ptr<EventDrain> start_event_task(std::shared_ptr<call::EventChannel>
     return drain;
 }
 
-// What a call's asking everyone to mute counts for: in a conversation
-// whose call has a known host, only the host's own asking.
-bool mute_request_counts(const Sevo& s, std::int64_t asker) {
-    if (!s.calling.call_presence)
-        return true;
-    const net::CallTile* record = find_call_record(s, *s.calling.call_presence);
-    if (!record)
-        return true;
-    const std::int64_t host = record->started_by.id;
-    for (const auto& p : s.calling.call->peers)
-        if (p.id == asker)
-            return whole_number(p.tag) == host;
-    return false;
-}
-
-struct Apply {
-    Sevo& s;
-    ActiveCall& call;
-    gui::Context<Sevo>& cx;
-
-    void operator()(call::event::Joined& e) { call.me = ui_peer(e.you); }
-    void operator()(call::event::Peers& e) { call.peers = participants(e.peers); }
-    void operator()(call::event::Frame& e) {
-        const std::uint64_t pixels = std::uint64_t(e.width) * e.height;
-        if (pixels == 0 || pixels > kMostFramePixels || e.bgra.size() != pixels * 4)
-            return;
-        const std::int64_t peer = ui_peer(e.peer);
-        s.calling.frames[peer] = VideoFrame{
-            std::make_shared<const std::vector<std::uint8_t>>(std::move(e.bgra)), peer, e.width, e.height};
-        s.calling.frame_times[peer] = cx.app.now();
-    }
-    void operator()(call::event::PeerState& e) {
-        const std::int64_t peer = ui_peer(e.peer);
-        PeerFlags& flags = call.flags[peer];
-        if (e.mic)
-            flags.muted = !*e.mic;
-        if (e.cam)
-            flags.camera_off = !*e.cam;
-        if (e.sharing)
-            flags.sharing = *e.sharing;
-        if (e.hand) {
-            flags.hand = *e.hand;
-            std::erase(call.hands, peer);
-            if (*e.hand)
-                call.hands.push_back(peer);
-        }
-        if (e.react && views::is_quick_reaction(*e.react))
-            call.reactions.push_back({*e.react, cx.app.now(), peer, ++call.reaction_count});
-    }
-    void operator()(call::event::AskedToMute& e) {
-        if (!mute_request_counts(s, ui_peer(e.peer)) || call.muted)
-            return;
-        call.muted = true;
-        call::send_command(*call.commands, call::command::Mic{true});
-        s.calling.call_notice = std::pair{std::string("Všichni byli ztlumeni"), cx.app.now() + 6s};
-    }
-    void operator()(call::event::Level& e) {
-        const std::int64_t peer = ui_peer(e.peer);
-        call.voices[peer].level = e.level;
-        if (peer == kLocalPeer)
-            s.calling.own_level = e.level;
-    }
-    void operator()(call::event::Quality& e) {
-        for (const auto& [peer, grade] : e.peers)
-            call.links[ui_peer(peer)] = grade;
-    }
-    void operator()(call::event::Reconnecting& e) { call.reconnecting = e.on; }
-    void operator()(call::event::Waiting& e) {
-        const std::int64_t peer = ui_peer(e.peer.id);
-        if (std::none_of(call.door.begin(), call.door.end(),
-                         [&](const CallPeer& p) { return p.id == peer; }))
-            call.door.push_back({e.peer.name, e.peer.tag, peer});
-    }
-    void operator()(call::event::CameraFailed&) {
-        call.camera_off = true;
-        call::send_command(*call.commands, call::command::Camera{true});
-    }
-    void operator()(call::event::Notice& e) { s.calling.call_error = std::move(e.text); }
-    void operator()(call::event::Ended&) { leave_call(s, cx); }
-};
-
 // The views' switch commands in the worker's terms.
 std::optional<call::Command> switch_command(std::uint8_t command, bool value) {
     switch (command) {
@@ -212,6 +126,14 @@ std::optional<call::Command> switch_command(std::uint8_t command, bool value) {
 }
 
 } // namespace
+
+void set_sound_player(SoundPlayer player) {
+    sound_slot() = player ? std::move(player) : SoundPlayer(engine_sound);
+}
+
+std::shared_ptr<void> play_sound(std::uint8_t kind, bool hold) {
+    return sound_slot()(kind, hold);
+}
 
 void set_call_worker(Worker worker) {
     worker_slot() = worker ? std::move(worker) : Worker(call::worker_thread);
@@ -230,6 +152,12 @@ bool flip_switch(Sevo& s, std::uint8_t command) {
     default: return false;
     }
     *flag = !*flag;
+    if (flag == &call.hand_up) {
+        // The queue keeps the order hands went up in: a new raise goes last.
+        std::erase(call.hands, kLocalPeer);
+        if (call.hand_up)
+            call.hands.push_back(kLocalPeer);
+    }
     if (auto c = switch_command(command, *flag))
         send_to_call(s, std::move(*c));
     return true;
@@ -253,22 +181,12 @@ void send_to_call(Sevo& s, call::Command command) {
         (void)call::send_command(*s.calling.call->commands, std::move(command));
 }
 
-const net::CallTile* find_call_record(const Sevo& s, std::int64_t call) {
-    if (!s.nav.thread)
-        return nullptr;
-    for (const auto& m : s.nav.thread->messages)
-        if (m.call && m.call->id == call)
-            return &*m.call;
-    return nullptr;
-}
-
 void start_call(Sevo& s, const std::string& link, bool video, bool muted, std::optional<std::int64_t> call,
                 bool has_place, std::int64_t place, gui::Context<Sevo>& cx) {
     auto& c = s.calling;
     if (c.call)
         leave_call(s, cx);
     c.prejoin.reset();
-    chat::seams::clear_prejoin();
     c.frames.clear();
     c.frame_times.clear();
     c.call_presence = call;
@@ -284,7 +202,7 @@ void start_call(Sevo& s, const std::string& link, bool video, bool muted, std::o
     c.call_started = unix_now();
     c.call_host = c.call_is_meeting = false;
     if (call)
-        if (const net::CallTile* record = find_call_record(s, *call)) {
+        if (const net::CallTile* record = find_place(s, *call)) {
             c.call_host = record->started_by.id == (s.loaded.me ? s.loaded.me->id : 0);
             c.call_is_meeting = record->kind == "meeting";
         }
@@ -348,7 +266,7 @@ void leave_call(Sevo& s, gui::Context<Sevo>& cx) {
     if (auto call = std::exchange(c.call, std::nullopt)) {
         if (call->commands)
             (void)call::send_command(*call->commands, call::command::Leave{});
-        play_leave_tone();
+        play_sound(4, false);
     }
     if (auto presence = std::exchange(c.call_presence, std::nullopt))
         s.queue(net::Request::SetCallPresence{*presence, false});
@@ -369,19 +287,48 @@ void leave_call(Sevo& s, gui::Context<Sevo>& cx) {
     cx.notify();
 }
 
-void stop_ringing(Sevo& s) {
-    if (auto ringing = std::exchange(s.pumps.ringing, std::nullopt)) {
-        s.live_state.ring_timer = {};
-        macos::withdraw_notifications(ringing->call);
-    }
+void show_prejoin(Sevo& s, std::string link, bool video, std::optional<std::int64_t> call,
+                  bool has_place, std::int64_t place, gui::Context<Sevo>& cx) {
+    PreJoin record;
+    record.title = s.call_title(has_place ? std::optional(place) : std::nullopt);
+    record.link = std::move(link);
+    record.call = call;
+    record.has_place = has_place;
+    record.place = place;
+    record.video = video;
+    s.calling.prejoin = std::move(record);
+    // The screen's device pickers offer what this machine has now: the
+    // next frame's device sync reads the lists afresh.
+    s.device_views.lists_asked = false;
+    cx.notify();
+}
+
+void flip_prejoin(Sevo& s, PrejoinSwitch which, gui::Context<Sevo>& cx) {
+    if (!s.calling.prejoin)
+        return;
+    PreJoin& pre = *s.calling.prejoin;
+    bool& flag = which == PrejoinSwitch::Mic ? pre.muted : which == PrejoinSwitch::Camera ? pre.video : pre.effects_open;
+    flag = !flag;
+    cx.notify();
+}
+
+void cancel_prejoin(Sevo& s, gui::Context<Sevo>& cx) {
+    s.calling.prejoin.reset();
+    cx.notify();
 }
 
 bool join_prejoin(Sevo& s, gui::Context<Sevo>& cx) {
-    auto record = chat::seams::take_prejoin();
+    auto record = std::exchange(s.calling.prejoin, std::nullopt);
     if (!record)
         return false;
-    start_call(s, record->url, record->video, false, std::nullopt, record->target.has_value(),
-               record->target.value_or(0), cx);
+    // The screen's own meter and preview give the devices back to the call.
+    if (s.pumps.meter.stop)
+        s.pumps.meter.stop->store(true);
+    if (s.pumps.preview.stop)
+        s.pumps.preview.stop->store(true);
+    start_call(s, record->link, record->video, record->muted, record->call, record->has_place, record->place, cx);
+    if (record->host_meeting && s.calling.call)
+        std::tie(s.calling.call_host, s.calling.call_is_meeting) = *record->host_meeting;
     return true;
 }
 
@@ -407,13 +354,6 @@ std::shared_ptr<const gui::ImageData> frame_image(Sevo& s, std::int64_t peer) {
         c.released_images.push_back(std::move(held.image));
     held = {frame->second.pixels.get(), image};
     return image;
-}
-
-void apply_call_event(Sevo& s, call::Event event, gui::Context<Sevo>& cx) {
-    if (!s.calling.call)
-        return;
-    std::visit(Apply{s, *s.calling.call, cx}, event);
-    cx.notify();
 }
 
 std::uint8_t effect_code(const devices::Effect& effect) {

@@ -1,19 +1,73 @@
 #include "sevo_app/ui/incall/incall.hpp"
 
+#include "core_kit/theme.hpp"
 #include "sevo_app/ui/shared/style.hpp"
+
 
 namespace sevo_app::ui::incall {
 
-kit::Button tool_button(gui::ElementId id, views::Icon icon, std::string label,
-                        std::string tooltip, bool active) {
-    const gui::Hsla under = style::fade(0xE6E6E4, 0.7f);
+namespace {
+
+bool g_narrow = false;
+
+// A design colour with its fixed form for high contrast on the rail.
+gui::Hsla contrast(std::uint32_t design, std::uint32_t fixed) {
+    if (core_kit::RAIL[0] && core_kit::RAIL[3])
+        return gui::rgb(fixed);
+    return style::c(design);
+}
+
+} // namespace
+
+void set_narrow_toolbar(bool narrow) { g_narrow = narrow; }
+bool narrow_toolbar() { return g_narrow; }
+
+kit::Button call_button(gui::ElementId id, views::Icon icon, std::string label, std::string tooltip,
+                        bool active) {
+    using style::s;
+    const bool narrow = g_narrow;
+    const std::uint32_t ink = active ? 0x5F7434 : 0x1D1C1D;
+    auto content = gui::div()
+                       .flex_col()
+                       .items_center()
+                       .gap(gui::px(s(2)))
+                       .text_size(s(12))
+                       .font_weight(400)
+                       .text_color(style::c(ink))
+                       .child(gui::AnyElement(views::icon(icon, ink, s(18))));
+    if (!narrow)
+        content.child(gui::AnyElement(std::move(label)));
     kit::Button b(std::move(id));
-    b.custom(
-         {gui::transparent_black(), style::c(active ? 0x5F7434 : 0x1D1C1D), under, under, false})
-        .icon(std::string(views::icon_name(icon)))
-        .label(std::move(label))
-        .tooltip(std::move(tooltip));
+    b.tooltip(std::move(tooltip)).child(gui::AnyElement(std::move(content)));
+    auto& look = b.overrides();
+    look.radius = s(4);
+    look.height = gui::px(s(narrow ? 40 : 52));
+    look.pad_left = look.pad_right = look.pad_top = look.pad_bottom = 0;
+    if (active) {
+        // Hovered or not, an active button keeps its light accent fill.
+        const gui::Hsla fill = contrast(0xEDF2E1, 0x3D3A00);
+        b.custom({fill, style::c(ink), fill, fill, false});
+    }
+    const float width = s(narrow ? 40 : 48);
+    b.refine([width](gui::StyleEdit& e) { e.w(gui::px(width)).flex_none(); });
     return b;
+}
+
+gui::Div ring_button(const char* id, views::Icon icon, std::string tooltip, std::uint32_t colour) {
+    using style::s;
+    return gui::div()
+        .id(id)
+        .flex_none()
+        .size(s(40))
+        .rounded(s(999))
+        .flex()
+        .items_center()
+        .justify_center()
+        .cursor_pointer()
+        .bg(style::c(colour))
+        .hover([colour](gui::StyleEdit& e) { e.bg(style::fade(colour, 0.85f)); })
+        .tooltip(std::move(tooltip))
+        .child(gui::AnyElement(views::icon(icon, 0xFFFFFF, s(18))));
 }
 
 } // namespace sevo_app::ui::incall

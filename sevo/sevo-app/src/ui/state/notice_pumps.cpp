@@ -8,7 +8,6 @@
 #include "sevo_app/ui/window/front.hpp"
 #include "sevo_app/ui/state/pump_updater.hpp"
 #include "sevo_app/ui/incall/call.hpp"
-#include "sevo_app/ui/incall/call.hpp"
 
 #include <algorithm>
 #include <cstdlib>
@@ -145,17 +144,27 @@ void Sevo::accept_ringing(bool camera, gui::Context<Sevo>& cx) {
     if (!pumps.ringing)
         return;
     const RingingCall call = *pumps.ringing;
-    incall::stop_ringing(*this);
+    dismiss_ringing();
+    calling.prejoin.reset();
+    // The call's conversation opens beside it.
     save_draft(cx.app);
+    nav.scroll_mark.reset();
     queue(net::Request::LoadThread{call.conversation});
-    incall::start_call(*this, call.link, camera, false, call.call, true, call.conversation, cx);
     cx.notify();
+    incall::start_call(*this, call.link, camera, false, call.call, true, call.conversation, cx);
+}
+
+void Sevo::dismiss_ringing() {
+    if (auto ringing = std::exchange(pumps.ringing, std::nullopt)) {
+        live_state.ring_timer = {};
+        macos::withdraw_notifications(ringing->call);
+    }
 }
 
 void Sevo::decline_ringing(gui::Context<Sevo>& cx) {
     if (pumps.ringing) {
-        const std::int64_t call = std::exchange(pumps.ringing, std::nullopt)->call;
-        macos::withdraw_notifications(call);
+        const std::int64_t call = pumps.ringing->call;
+        dismiss_ringing();
         queue(net::Request::DeclineCall{call});
     }
     cx.notify();

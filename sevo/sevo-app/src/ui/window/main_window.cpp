@@ -1,6 +1,6 @@
 #include "sevo_app/ui/window/main_window.hpp"
 
-#include "../chat/seams.hpp"
+#include "sevo_app/ui/incall/call.hpp"
 
 #include "core_base/panic.hpp"
 #include "core_kit/kit_theme.hpp"
@@ -70,13 +70,13 @@ void open_main_window(gui::App& app, const std::string& server,
     if (!opened)
         core_base::panic("window " + opened.error().text());
     const gui::WindowId id = *opened;
-    remember_main_window(id);
     if (gui::Window* window = app.window(id)) {
+        register_main_window(*window);
         auto holder = std::static_pointer_cast<gui::Entity<Sevo>>(window->root_holder());
         // A join target waits on the pre-join screen from the first frame.
         if (join)
-            holder->update(app, [&](Sevo& s, gui::Context<Sevo>&) {
-                chat::seams::show_prejoin(s, {*join, true, std::nullopt, std::nullopt});
+            holder->update(app, [&](Sevo& s, gui::Context<Sevo>& cx) {
+                incall::show_prejoin(s, *join, true, std::nullopt, false, 0, cx);
             });
         window->focus(holder->read(app).nav.focus);
     }

@@ -20,7 +20,6 @@
 
 namespace sevo_app::ui::regions {
 
-Region call_strip(Sevo&, gui::Window&, gui::Context<Sevo>&) { return std::nullopt; }
 Region prejoin(Sevo& s, gui::Window& w, gui::Context<Sevo>& cx) {
     return devices::render_prejoin(s, w, cx);
 }
@@ -63,7 +62,6 @@ Region mail(Sevo& s, gui::Window&, gui::Context<Sevo>& cx) {
 Region viewer(Sevo& s, gui::Window& w, gui::Context<Sevo>& cx) {
     return viewer::render_viewer(s, w, cx);
 }
-Region ringing(Sevo&, gui::Window&, gui::Context<Sevo>&) { return std::nullopt; }
 
 } // namespace sevo_app::ui::regions
 

@@ -13,7 +13,7 @@ using Region = std::optional<gui::AnyElement>;
 
 Region topbar(Sevo& s, gui::Window& w, gui::Context<Sevo>& cx);      // replaced at merge
 Region banner(Sevo& s, gui::Window& w, gui::Context<Sevo>& cx);      // replaced at merge
-Region call_strip(Sevo& s, gui::Window& w, gui::Context<Sevo>& cx);  // replaced at merge
+Region call_strip(Sevo& s, gui::Window& w, gui::Context<Sevo>& cx);
 Region prejoin(Sevo& s, gui::Window& w, gui::Context<Sevo>& cx);
 Region call_screen(Sevo& s, gui::Window& w, gui::Context<Sevo>& cx);
 Region strip(Sevo& s, gui::Window& w, gui::Context<Sevo>& cx);       // replaced at merge
@@ -28,7 +28,7 @@ Region mail(Sevo& s, gui::Window& w, gui::Context<Sevo>& cx);        // replaced
 Region person_card(Sevo& s, gui::Window& w, gui::Context<Sevo>& cx); // replaced at merge
 Region history(Sevo& s, gui::Window& w, gui::Context<Sevo>& cx);     // replaced at merge
 Region viewer(Sevo& s, gui::Window& w, gui::Context<Sevo>& cx);      // replaced at merge
-Region ringing(Sevo& s, gui::Window& w, gui::Context<Sevo>& cx);     // replaced at merge
+Region ringing(Sevo& s, gui::Window& w, gui::Context<Sevo>& cx);
 // The open dialog's card (title, body, width and place as this frame
 // builds them), drawn in the window's dialog layer.
 Region modal_content(gui::Window& w, gui::App& app);

@@ -29,18 +29,48 @@ void leave_call(Sevo& s, gui::Context<Sevo>& cx);
 bool in_call(const Sevo& s);
 std::optional<std::int64_t> running_call_id(const Sevo& s);
 
-// The ringing call stops ringing; its notifications are taken back.
-void stop_ringing(Sevo& s);
+// Opens the pre-join screen for the room of `link`, in place of any one
+// waiting: titled after the place (`place` when `has_place`, else the open
+// conversation), with the camera as `video` says and the microphone on;
+// the device lists are read afresh for its pickers.
+void show_prejoin(Sevo& s, std::string link, bool video, std::optional<std::int64_t> call,
+                  bool has_place, std::int64_t place, gui::Context<Sevo>& cx);
 
-// The pre-join screen's join: its record's room, camera and place. False
-// when no pre-join screen is waiting.
+// The pre-join screen's switches: the microphone ("pre-mic"), the camera
+// ("pre-cam") and the background effects in place of the device rows
+// ("pre-effects"); its cancel ("pre-cancel") closes it. Nothing while no
+// pre-join screen is waiting.
+enum class PrejoinSwitch : std::uint8_t { Mic, Camera, Effects };
+void flip_prejoin(Sevo& s, PrejoinSwitch which, gui::Context<Sevo>& cx);
+void cancel_prejoin(Sevo& s, gui::Context<Sevo>& cx);
+
+// The pre-join screen's join: its record's room, camera, microphone and
+// place; the screen's meter and preview stop. False when no pre-join
+// screen is waiting.
 bool join_prejoin(Sevo& s, gui::Context<Sevo>& cx);
 
-// One report of the call worker applied to the call it belongs to.
-void apply_call_event(Sevo& s, call::Event event, gui::Context<Sevo>& cx);
+// One report of the call worker, of the call started as `generation`:
+// false (nothing applied) when a newer call has started since. Redraws
+// only where the report changed what is on screen.
+bool apply_call_event(Sevo& s, std::uint64_t generation, call::Event event, gui::Context<Sevo>& cx);
 
-// The call record of a call among the open conversation's messages.
-const net::CallTile* find_call_record(const Sevo& s, std::int64_t call);
+// The call record of a server call among the loaded conversations: the
+// open one's messages, then the shown space's, then every thread loaded.
+// Its starter owns the call's place; its kind tells a meeting.
+const net::CallTile* find_place(const Sevo& s, std::int64_t call);
+
+// A quick reaction of the user's own: it flies on the own tile at once and
+// goes to the others; anything but the five, or no call, only redraws.
+void send_quick_reaction(Sevo& s, const std::string& text, gui::Context<Sevo>& cx);
+
+// What plays the call's sounds: `hold` false plays a tone once (2 someone
+// joined, 3 someone left, 4 the user left) and gives nothing; true starts
+// a sound that lasts until the handle it gives is released (1, the waiting
+// sound). Tests put their own in its place (an empty one puts the
+// engine's back).
+using SoundPlayer = std::function<std::shared_ptr<void>(std::uint8_t kind, bool hold)>;
+void set_sound_player(SoundPlayer player);
+std::shared_ptr<void> play_sound(std::uint8_t kind, bool hold);
 
 // The commands behind the views' switches, sent to the running call;
 // nothing without one.

@@ -1,17 +1,35 @@
 #pragma once
-// The call screen's shared controls.
+// The call's shared controls: the toolbar's buttons and the round answer
+// and decline buttons of a ringing call.
 #include "gui/forward.hpp"
 #include "sevo_app/ui/views/icon.hpp"
 
 #include <kit/controls.hpp>
+#include <gui/div.hpp>
 
+#include <cstdint>
 #include <string>
 
 namespace sevo_app::ui::incall {
 
-// A button of the call toolbar: icon, label and tooltip on a clear
-// background, drawn in the accent colour while `active`. No click handler.
-kit::Button tool_button(gui::ElementId id, views::Icon icon, std::string label,
-                        std::string tooltip, bool active);
+// Set by the toolbar while it builds when its buttons must be narrow: they
+// then show the icon alone.
+void set_narrow_toolbar(bool narrow);
+bool narrow_toolbar();
+
+// A button of the call toolbar: the icon over its label (the icon alone
+// while the toolbar is narrow), drawn in the accent colours while
+// `active`. No click handler.
+kit::Button call_button(gui::ElementId id, views::Icon icon, std::string label, std::string tooltip,
+                        bool active);
+// The same, under the name the older views use.
+inline kit::Button tool_button(gui::ElementId id, views::Icon icon, std::string label,
+                               std::string tooltip, bool active) {
+    return call_button(std::move(id), icon, std::move(label), std::move(tooltip), active);
+}
+
+// A round button of the incoming call in the design colour `colour`, its
+// icon white; the caller adds the click handler.
+gui::Div ring_button(const char* id, views::Icon icon, std::string tooltip, std::uint32_t colour);
 
 } // namespace sevo_app::ui::incall

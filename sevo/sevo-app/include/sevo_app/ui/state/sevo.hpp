@@ -1027,6 +1027,9 @@ public:
     void open_loaded_thread(net::Conversation c);
     void accept_ringing(bool camera, gui::Context<Sevo>& cx);
     void decline_ringing(gui::Context<Sevo>& cx);
+    // The ringing call forgotten, its notifications taken back; the server
+    // is not told (it stopped ringing elsewhere) and nothing is redrawn.
+    void dismiss_ringing();
     // A device worker's run: a new run number, its channel and stop flag
     // kept, and its pump started. The worker itself comes with the device
     // views, which start it.
@@ -1222,17 +1225,7 @@ public:
     std::string call_title(std::optional<std::int64_t> place) const;
 
     // ---- the device views (src/ui/devices) ----
-    // The pre-join screen: its title and the wishes for the call it starts
-    // (camera, microphone), and whether the effects panel is open. The
-    // effect picked there is saved at once, as everywhere.
-    struct PreJoinView {
-        std::string title;
-        bool camera = true;
-        bool muted = false;
-        bool effects_open = false;
-    };
     struct DeviceViews {
-        std::optional<PreJoinView> prejoin;
         // Present while the test sound plays; letting it go stops the sound.
         std::shared_ptr<void> sound_test;
         // Whether the device lists were asked for since a device view opened.

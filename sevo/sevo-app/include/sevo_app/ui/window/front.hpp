@@ -6,6 +6,7 @@
 
 namespace gui {
 class App;
+class Window;
 } // namespace gui
 
 namespace sevo_app::ui {
@@ -13,6 +14,11 @@ namespace sevo_app::ui {
 // The main window, stored by the code that opens it; read under a lock.
 void remember_main_window(std::optional<gui::WindowId> window);
 std::optional<gui::WindowId> remembered_main_window();
+
+// The main window as the app's own: remembered, and a close by the user
+// hides it (state and all) rather than closing it; a second start or a
+// notification's click brings it back.
+void register_main_window(gui::Window& window);
 
 // Activates the application and brings the remembered main window, or else
 // the first open window, to the front; nothing without a window.

@@ -1,0 +1,301 @@
+// The call worker's reports applied to the running call: who is in the
+// room and what they send, the tones when people come and go, the leave
+// when the only other person has gone, the active speaker, the notices of
+// the status line, and the host's request to mute.
+#include "sevo_app/ui/incall/call.hpp"
+
+#include "sevo_app/ui/chat/row_builders.hpp"
+
+#include <algorithm>
+#include <chrono>
+#include <set>
+#include <utility>
+
+namespace sevo_app::ui::incall {
+
+namespace {
+
+using namespace std::chrono_literals;
+
+// The largest picture a peer's frame may be: 4K.
+constexpr std::uint64_t kMostFramePixels = 3840ull * 2160ull;
+// Louder than this on the own microphone while it is muted: the user talks.
+constexpr float kTalkingMuted = 0.04f;
+// A smoothed level from here up counts as voice.
+constexpr float kVoice = 0.02f;
+// The active speaker keeps the spotlight this long after falling silent.
+constexpr auto kSpeakerHold = 1500ms;
+constexpr auto kMutedWarningEvery = 30s;
+
+std::vector<CallPeer> participants(const std::vector<call::PeerInfo>& peers) {
+    std::vector<CallPeer> out;
+    out.reserve(peers.size());
+    for (const auto& p : peers)
+        out.push_back({p.name, p.tag, ui_peer(p.id)});
+    return out;
+}
+
+// The people in the list other than the user (everyone while the user's
+// own id is not known yet).
+std::uint32_t others(const std::vector<CallPeer>& peers, std::optional<std::int64_t> me) {
+    return std::uint32_t(std::count_if(peers.begin(), peers.end(),
+                                       [&](const CallPeer& p) { return !me || p.id != *me; }));
+}
+
+// A request to mute everyone counts from the owner of the call's place
+// only; for a call whose place is not loaded, from anyone.
+bool mute_request_counts(const Sevo& s, std::int64_t asker) {
+    if (!s.calling.call_presence)
+        return true;
+    const net::CallTile* place = find_place(s, *s.calling.call_presence);
+    if (!place)
+        return true;
+    if (!s.calling.call)
+        return false;
+    for (const auto& p : s.calling.call->peers)
+        if (p.id == asker)
+            return whole_number(p.tag) == place->started_by.id;
+    return false;
+}
+
+bool meter_on_screen(const Sevo& s) {
+    return s.calling.side_pane == 2 ||
+           (s.nav.overlay && s.nav.overlay->kind == OverlayKind::Settings && s.nav.overlay->choice == 4);
+}
+
+// Each arm says whether the screen must be drawn again.
+struct Apply {
+    Sevo& s;
+    gui::Context<Sevo>& cx;
+    ActiveCall* call; // none: the call has been left
+    Instant now;
+
+    bool operator()(call::event::Joined& e) {
+        if (call)
+            call->me = ui_peer(e.you);
+        return call != nullptr;
+    }
+
+    bool operator()(call::event::Peers& e) {
+        auto& c = s.calling;
+        std::vector<CallPeer> list = participants(e.peers);
+        std::set<std::int64_t> present;
+        for (const auto& p : list)
+            present.insert(p.id);
+        const auto gone = [&](std::int64_t peer) { return peer != kLocalPeer && !present.contains(peer); };
+        std::erase_if(c.frames, [&](const auto& f) { return gone(f.first); });
+        std::erase_if(c.frame_times, [&](const auto& f) { return gone(f.first); });
+        if (c.pinned && gone(*c.pinned))
+            c.pinned.reset();
+        std::uint32_t before = 0, after = 0;
+        if (call) {
+            before = others(call->peers, call->me);
+            std::erase_if(call->flags, [&](const auto& f) { return !present.contains(f.first); });
+            std::erase_if(call->links, [&](const auto& l) { return !present.contains(l.first); });
+            std::erase_if(call->hands, gone);
+            std::erase_if(call->reactions, [&](const FlyingReaction& r) { return gone(r.peer); });
+            std::erase_if(call->voices, [&](const auto& v) { return gone(v.first); });
+            if (call->speaker && gone(*call->speaker))
+                call->speaker.reset();
+            call->peers = std::move(list);
+            after = others(call->peers, call->me);
+        }
+        if (after > 0) {
+            c.waiting_sound.reset();
+            if (after > before)
+                play_sound(2, false);
+            else if (after < before)
+                play_sound(3, false);
+        } else if (before > 0 && c.call_is_meeting) {
+            play_sound(3, false);
+        }
+        // A call with one other person ends with them; a meeting, or a call
+        // that ever had two others, goes on with the user alone.
+        if (call && !c.call_is_meeting && after == 0 && c.call_peak == 1) {
+            leave_call(s, cx);
+            return false; // the leave has redrawn
+        }
+        c.call_peak = std::max(c.call_peak, after);
+        return true;
+    }
+
+    bool operator()(call::event::Frame& e) {
+        const std::uint64_t pixels = std::uint64_t(e.width) * e.height;
+        if (pixels == 0 || pixels > kMostFramePixels || e.bgra.size() != pixels * 4)
+            return false;
+        const std::int64_t peer = ui_peer(e.peer);
+        s.calling.frames[peer] = VideoFrame{
+            std::make_shared<const std::vector<std::uint8_t>>(std::move(e.bgra)), peer, e.width, e.height};
+        s.calling.frame_times[peer] = now;
+        return true;
+    }
+
+    bool operator()(call::event::PeerState& e) {
+        if (!call)
+            return false;
+        const std::int64_t peer = ui_peer(e.peer);
+        PeerFlags& flags = call->flags[peer];
+        if (e.mic)
+            flags.muted = !*e.mic;
+        if (e.cam)
+            flags.camera_off = !*e.cam;
+        if (e.sharing)
+            flags.sharing = *e.sharing;
+        if (e.hand) {
+            flags.hand = *e.hand;
+            // A repeated raise goes to the end of the queue.
+            std::erase(call->hands, peer);
+            if (*e.hand)
+                call->hands.push_back(peer);
+        }
+        if (e.react && views::is_quick_reaction(*e.react))
+            call->reactions.push_back({*e.react, now, peer, ++call->reaction_count});
+        return true;
+    }
+
+    bool operator()(call::event::AskedToMute& e) {
+        if (!call || !mute_request_counts(s, ui_peer(e.peer)))
+            return false;
+        if (call->muted)
+            return true;
+        call->muted = true;
+        if (call->commands)
+            (void)call::send_command(*call->commands, call::command::Mic{true});
+        s.calling.call_notice = std::pair{std::string("Všichni byli ztlumeni"), now + 6s};
+        return true;
+    }
+
+    bool operator()(call::event::Level& e) {
+        auto& c = s.calling;
+        const std::int64_t peer = ui_peer(e.peer);
+        bool redraw = false;
+        if (peer == kLocalPeer) {
+            c.own_level = e.level;
+            if (!call)
+                return false;
+            if (e.level >= kTalkingMuted && call->muted && !c.call_notice &&
+                (!c.muted_warned_at || now - *c.muted_warned_at > kMutedWarningEvery)) {
+                c.muted_warned_at = now;
+                c.call_notice = std::pair{std::string("Máte vypnutý mikrofon"), now + 5s};
+                redraw = true;
+            }
+            redraw = redraw || meter_on_screen(s);
+        } else if (!call) {
+            return false;
+        }
+        const bool was_speaking = is_speaking(call->voices, peer, now);
+        const auto speaker_before = call->speaker;
+        Voice& voice = call->voices[peer];
+        voice.level = 0.5f * voice.level + 0.5f * e.level;
+        if (voice.level >= kVoice)
+            voice.heard_at = now;
+        choose_speaker();
+        return redraw || was_speaking != is_speaking(call->voices, peer, now) ||
+               speaker_before != call->speaker;
+    }
+
+    void choose_speaker() {
+        if (call->speaker) {
+            const auto held = call->voices.find(*call->speaker);
+            if (held != call->voices.end() && held->second.heard_at && now - *held->second.heard_at < kSpeakerHold)
+                return;
+        }
+        std::optional<std::int64_t> loudest;
+        float level = 0;
+        for (const auto& [peer, voice] : call->voices)
+            if (peer != kLocalPeer && is_speaking(call->voices, peer, now) && (!loudest || voice.level > level)) {
+                loudest = peer;
+                level = voice.level;
+            }
+        if (loudest)
+            call->speaker = loudest;
+    }
+
+    bool operator()(call::event::Quality& e) {
+        if (!call)
+            return false;
+        std::map<std::int64_t, std::uint8_t> links;
+        for (const auto& [peer, grade] : e.peers)
+            links[ui_peer(peer)] = grade;
+        if (links == call->links)
+            return false;
+        call->links = std::move(links);
+        return true;
+    }
+
+    bool operator()(call::event::Reconnecting& e) {
+        if (call)
+            call->reconnecting = e.on;
+        return call != nullptr;
+    }
+
+    bool operator()(call::event::Waiting& e) {
+        if (!call)
+            return false;
+        const std::int64_t peer = ui_peer(e.peer.id);
+        if (std::none_of(call->door.begin(), call->door.end(), [&](const CallPeer& p) { return p.id == peer; }))
+            call->door.push_back({e.peer.name, e.peer.tag, peer});
+        return true;
+    }
+
+    bool operator()(call::event::CameraFailed&) {
+        if (!call)
+            return false;
+        call->camera_off = true;
+        if (call->commands)
+            (void)call::send_command(*call->commands, call::command::Camera{true});
+        return true;
+    }
+
+    bool operator()(call::event::Notice& e) {
+        s.calling.call_error = std::move(e.text);
+        return true;
+    }
+
+    bool operator()(call::event::Ended&) {
+        if (call)
+            leave_call(s, cx);
+        return false;
+    }
+};
+
+} // namespace
+
+bool apply_call_event(Sevo& s, std::uint64_t generation, call::Event event, gui::Context<Sevo>& cx) {
+    if (generation != s.calling.call_generation)
+        return false;
+    ActiveCall* call = s.calling.call ? &*s.calling.call : nullptr;
+    if (std::visit(Apply{s, cx, call, cx.app.now()}, event))
+        cx.notify();
+    return true;
+}
+
+const net::CallTile* find_place(const Sevo& s, std::int64_t call) {
+    const auto in = [call](const std::vector<net::Msg>& messages) -> const net::CallTile* {
+        for (const auto& m : messages)
+            if (m.call && m.call->id == call)
+                return &*m.call;
+        return nullptr;
+    };
+    if (s.nav.thread)
+        if (const auto* found = in(s.nav.thread->messages))
+            return found;
+    if (s.nav.space_conversation && s.nav.space_conversation->chat)
+        if (const auto* found = in(s.nav.space_conversation->chat->messages))
+            return found;
+    for (const auto& [thread, messages] : s.loaded.thread_cache)
+        if (const auto* found = in(messages))
+            return found;
+    return nullptr;
+}
+
+void send_quick_reaction(Sevo& s, const std::string& text, gui::Context<Sevo>& cx) {
+    if (s.calling.call && views::is_quick_reaction(text)) {
+        ActiveCall& call = *s.calling.call;
+        call.reactions.push_back({text, cx.app.now(), kLocalPeer, ++call.reaction_count});
+        send_to_call(s, call::command::React{text});
+    }
+    cx.notify();
+}
+
+} // namespace sevo_app::ui::incall
