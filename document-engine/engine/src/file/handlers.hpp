@@ -18,6 +18,22 @@ CmdResult print(Session& s, const jsonkit::Value& args);
 CmdResult close(Session& s, const jsonkit::Value& args);
 CmdResult set_author(Session& s, const jsonkit::Value& args);
 
+// Properties, information and privacy (properties.cpp).
+CmdResult properties(Session& s, const jsonkit::Value& args);
+CmdResult info(Session& s, const jsonkit::Value& args);
+CmdResult privacy_options(Session& s, const jsonkit::Value& args);
+CmdResult privacy(Session& s, const jsonkit::Value& args);
+// {"removePersonalInfo", "removeDateTime"}, the answer of both privacy commands.
+jsonkit::Value privacy_value(bool remove_personal_info, bool remove_date_time);
+
+// The agent commands: the document read as data, its text replaced (agent.cpp).
+CmdResult document_inspect(Session& s, const jsonkit::Value& args);
+CmdResult document_text(Session& s, const jsonkit::Value& args);
+CmdResult document_paragraph(Session& s, const jsonkit::Value& args);
+CmdResult document_selection(Session& s, const jsonkit::Value& args);
+CmdResult document_layout(Session& s, const jsonkit::Value& args);
+CmdResult document_set_text(Session& s, const jsonkit::Value& args);
+
 // The export options every save, export and print takes from its arguments
 // and the session.
 io::ExportOptions export_options(const Session& s, const jsonkit::Value& args);
