@@ -42,6 +42,13 @@ Document mixed_document() {
         p.runs = {{8, bold}, {4, {}}};
     }
     {
+        // "Last." ends with a page number.
+        scribola_doc::InlineObject::Field page;
+        page.instr = "PAGE";
+        page.result = "1";
+        (void)support::body_para(d, 3).insert_object(5, scribola_doc::InlineObject(page), {});
+    }
+    {
         Paragraph& p = support::body_para(d, 0);
         p.props.numbering = scribola_doc::props::NumRef{3, 1};
     }
@@ -83,7 +90,12 @@ TEST(AgentCommands, InspectSummarisesBlocksPartsAndState) {
               R"({"index":2,"type":"table","rows":2,"cols":4,"style":"TableGrid",)"
               R"("cells":[["A1\nsecond line\n",""],["",""]]})");
     EXPECT_EQ(text_of(blocks[3].get("sectionBreak")), "true");
+    // A field keeps default properties: objects but no runs; its text is its result.
     EXPECT_EQ(text_of(blocks[4].get("runs")), "(absent)");
+    EXPECT_EQ(text_of(blocks[4].get("text")), "\"Last.1\"");
+    EXPECT_EQ(text_of(blocks[4].get("len")), "8");
+    ASSERT_NE(blocks[4].get("objects"), nullptr);
+    EXPECT_EQ(text_of(blocks[4].get("objects")->get(std::size_t{0})->get("instr")), "\"PAGE\"");
     EXPECT_EQ(text_of(r.get("parts")), R"([{"id":1,"kind":"header","text":"Top line"}])");
     EXPECT_EQ(text_of(r.get("selection")->get("text")), "\"Plain\"");
     EXPECT_EQ(text_of(r.get("words")), "11");
@@ -135,7 +147,7 @@ TEST(AgentCommands, TextOfAStoryLeavesOutTrackedDeletions) {
         const char* text;
     };
     const Case cases[] = {
-        {"{}", R"("Plain \nHeading here\nA1 second line\t\n\t\nAfter the table.\nLast.")"},
+        {"{}", R"("Plain \nHeading here\nA1 second line\t\n\t\nAfter the table.\nLast.1")"},
         {R"({"story": {"part": 1}})", R"("Top line")"},
         {R"({"story": {"part": 99}})", R"("")"},
     };

@@ -116,6 +116,28 @@ TEST(FormatState, StyleComesFromTheFocusParagraph) {
     }
 }
 
+TEST(FormatState, ASelectedTextBoxReportsItsOwnText) {
+    Document d = Document::from_text("body text");
+    Paragraph first = Paragraph::with_text("in the box", {});
+    first.props.style = "Quote";
+    CharProps italic;
+    italic.italic = true;
+    first.runs = {{10, italic}};
+    const std::uint32_t box = d.add_part(
+        scribola_doc::PartKind::TextBox,
+        scribola_doc::Blocks{scribola_doc::para_block(std::move(first)),
+                             scribola_doc::para_block(Paragraph::with_text("more", italic))});
+    Session s(std::move(d));
+    s.services.text_box_target = [box](const Session&) {
+        return std::optional<scribola_engine::session::TextBoxTarget>(
+            scribola_engine::session::TextBoxTarget{box, false});
+    };
+    s.selection = Selection::caret(Pos::body(0, 2));
+    const auto state = state_of(s);
+    EXPECT_EQ(key(state, "italic"), "true");
+    EXPECT_EQ(key(state, "style"), "\"Quote\"");
+}
+
 TEST(FormatState, PendingTypingPropertiesAreReported) {
     Session s(Document::from_text("word  word"));
     s.selection = Selection::caret(Pos::body(0, 5));
