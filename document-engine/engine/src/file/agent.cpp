@@ -37,10 +37,6 @@ jsonkit::Value u64_value(std::size_t n) {
     return jsonkit::Value(static_cast<std::uint64_t>(n));
 }
 
-jsonkit::Value ms_value(double ms) {
-    return std::isfinite(ms) ? jsonkit::Value(ms) : jsonkit::Value(nullptr);
-}
-
 // The story an agent names, the body when it names none.
 StoryRef agent_story(const jsonkit::Value& args) {
     if (const jsonkit::Value* v = args.get("story"))
@@ -67,12 +63,6 @@ core_base::Result<jsonkit::Value, CmdError> objects_value(const Paragraph& p) {
         a.push_back(std::move(v).value());
     }
     return jsonkit::Value(std::move(a));
-}
-
-const scribola_layout::DocLayout* current_pages(Session& s,
-                                                std::shared_ptr<const session::DocLayout>& hold) {
-    hold = s.fresh_layout(s.typing_word());
-    return hold ? session::pages_of(*hold) : nullptr;
 }
 
 jsonkit::Value table_summary(const scribola_doc::Table& t, std::size_t index) {
@@ -146,6 +136,17 @@ core_base::Result<jsonkit::Value, CmdError> paragraph_summary(const Paragraph& p
 }
 
 } // namespace
+
+const scribola_layout::DocLayout* current_pages(Session& s,
+                                                std::shared_ptr<const session::DocLayout>& hold) {
+    hold = s.fresh_layout(s.typing_word());
+    return hold ? session::pages_of(*hold) : nullptr;
+}
+
+jsonkit::Value layout_ms(const scribola_layout::DocLayout* pages) {
+    return pages && std::isfinite(pages->elapsed_ms) ? jsonkit::Value(pages->elapsed_ms)
+                                                     : jsonkit::Value(nullptr);
+}
 
 CmdResult document_inspect(Session& s, const jsonkit::Value& args) {
     const bool with_text = p::boolean(args, "text").value_or(true);
@@ -260,7 +261,6 @@ CmdResult document_layout(Session& s, const jsonkit::Value&) {
     const auto* layout = current_pages(s, hold);
     jsonkit::Array pages;
     jsonkit::Value caret(nullptr);
-    jsonkit::Value ms(nullptr);
     if (layout) {
         pages.reserve(layout->pages.size());
         for (const auto& page : layout->pages) {
@@ -289,10 +289,9 @@ CmdResult document_layout(Session& s, const jsonkit::Value&) {
                                                    {"x", static_cast<double>(c->x)},
                                                    {"y", static_cast<double>(c->y)},
                                                    {"h", static_cast<double>(c->height)}});
-        ms = ms_value(layout->elapsed_ms);
     }
     return jsonkit::Value(jsonkit::Object{
-        {"pages", std::move(pages)}, {"caret", std::move(caret)}, {"ms", std::move(ms)}});
+        {"pages", std::move(pages)}, {"caret", std::move(caret)}, {"ms", layout_ms(layout)}});
 }
 
 CmdResult document_set_text(Session& s, const jsonkit::Value& args) {

@@ -3,6 +3,10 @@
 #include "scribola_engine/cmd.hpp"
 #include "scribola_engine/io.hpp"
 
+namespace scribola_layout {
+struct DocLayout;
+}
+
 namespace scribola_engine::cmd::file {
 
 CmdResult rename(Session& s, const jsonkit::Value& args);
@@ -25,6 +29,13 @@ CmdResult privacy_options(Session& s, const jsonkit::Value& args);
 CmdResult privacy(Session& s, const jsonkit::Value& args);
 // {"removePersonalInfo", "removeDateTime"}, the answer of both privacy commands.
 jsonkit::Value privacy_value(bool remove_personal_info, bool remove_date_time);
+
+// The session's current page layout, kept alive by `hold`; null when the
+// layout is not one of pages (agent.cpp).
+const scribola_layout::DocLayout* current_pages(Session& s,
+                                                std::shared_ptr<const session::DocLayout>& hold);
+// The time that layout took, in milliseconds; null without pages or when not finite.
+jsonkit::Value layout_ms(const scribola_layout::DocLayout* pages);
 
 // The agent commands: the document read as data, its text replaced (agent.cpp).
 CmdResult document_inspect(Session& s, const jsonkit::Value& args);

@@ -1,8 +1,6 @@
 // What the document says about itself: its core and custom properties, the
 // information summary of File › Info, and the two privacy switches that make
 // saved Word files leave out names and dates.
-#include <cmath>
-
 #include "core_base/text.hpp"
 #include "file/handlers.hpp"
 #include "scribola_engine/json/document.hpp"
@@ -46,10 +44,6 @@ std::optional<CmdError> apply_custom(scribola_doc::Document& d, const jsonkit::O
     return std::nullopt;
 }
 
-jsonkit::Value layout_ms_value(double ms) {
-    return std::isfinite(ms) ? jsonkit::Value(ms) : jsonkit::Value(nullptr);
-}
-
 } // namespace
 
 jsonkit::Value privacy_value(bool remove_personal_info, bool remove_date_time) {
@@ -85,8 +79,8 @@ CmdResult properties(Session& s, const jsonkit::Value& args) {
 }
 
 CmdResult info(Session& s, const jsonkit::Value&) {
-    const auto layout = s.fresh_layout(s.typing_word());
-    const auto* pages = layout ? session::pages_of(*layout) : nullptr;
+    std::shared_ptr<const session::DocLayout> hold;
+    const auto* pages = current_pages(s, hold);
     jsonkit::Object o;
     o.reserve(11);
     o.push("path", s.file_path ? jsonkit::Value(core_base::text::utf8_lossy(*s.file_path))
@@ -101,7 +95,7 @@ CmdResult info(Session& s, const jsonkit::Value&) {
     o.push("comments", static_cast<std::uint64_t>(s.document.comments->size()));
     o.push("sections", static_cast<std::uint64_t>(s.document.sections().size()));
     o.push("encrypted", s.password.has_value());
-    o.push("layoutMs", pages ? layout_ms_value(pages->elapsed_ms) : jsonkit::Value(nullptr));
+    o.push("layoutMs", layout_ms(pages));
     return jsonkit::Value(std::move(o));
 }
 

@@ -11,97 +11,70 @@ namespace scribola_engine::cmd::format {
 
 namespace {
 
+using jsonkit::Value;
+using scribola_doc::props::Underline;
+using scribola_doc::props::VertAlign;
 using scribola_doc::resolve::ResolvedChar;
 
-jsonkit::Value state_number(float f) {
-    return std::isfinite(f) ? jsonkit::Value(static_cast<double>(f)) : jsonkit::Value(nullptr);
+Value state_number(float f) {
+    return std::isfinite(f) ? Value(static_cast<double>(f)) : Value(nullptr);
 }
 
-jsonkit::Value state_text(const std::optional<std::string>& t) {
-    return t ? jsonkit::Value(*t) : jsonkit::Value(nullptr);
+Value state_text(const std::optional<std::string>& t) {
+    return t ? Value(*t) : Value(nullptr);
 }
 
 // A set colour as "RRGGBB"; none, for an underline, follows the text: "auto".
-jsonkit::Value state_colour(const std::optional<scribola_doc::props::Rgb>& c) {
-    return jsonkit::Value(c ? c->hex() : std::string("auto"));
+Value state_colour(const std::optional<scribola_doc::props::Rgb>& c) {
+    return Value(c ? c->hex() : std::string("auto"));
 }
 
-struct CommonKey {
-    std::string_view key;
-    jsonkit::Value (*of)(const ResolvedChar&);
-};
-struct AllOnKey {
-    std::string_view key;
-    bool (*on)(const ResolvedChar&);
-};
+// Common: the first run's value when every run agrees, else null. AllOn: a
+// switch, on only when on in every run. The style keys come from the
+// paragraph, not the runs.
+enum class Kind : std::uint8_t { Common, AllOn, Style, StyleName };
+
 struct StateKey {
-    const CommonKey* common = nullptr;
-    const AllOnKey* all_on = nullptr;
-    bool style = false, style_name = false;
+    std::string_view key;
+    Kind kind;
+    Value (*of)(const ResolvedChar&);
 };
 
-constexpr CommonKey FONT{"font", [](const ResolvedChar& c) { return jsonkit::Value(c.font); }};
-constexpr CommonKey FONT_EA{"fontEastAsia",
-                            [](const ResolvedChar& c) { return state_text(c.font_ea); }};
-constexpr CommonKey SIZE{"size", [](const ResolvedChar& c) { return state_number(c.size); }};
-constexpr AllOnKey BOLD{"bold", [](const ResolvedChar& c) { return c.bold; }};
-constexpr AllOnKey ITALIC{"italic", [](const ResolvedChar& c) { return c.italic; }};
-constexpr AllOnKey UNDERLINE{"underline", [](const ResolvedChar& c) {
-                                 return c.underline != scribola_doc::props::Underline::None;
-                             }};
-constexpr CommonKey UNDERLINE_COLOR{
-    "underlineColor", [](const ResolvedChar& c) { return state_colour(c.underline_color); }};
-constexpr AllOnKey STRIKE{"strike", [](const ResolvedChar& c) { return c.strike; }};
-constexpr AllOnKey BORDER{"border",
-                          [](const ResolvedChar& c) { return c.border && c.border->visible(); }};
-constexpr AllOnKey SUBSCRIPT{"subscript", [](const ResolvedChar& c) {
-                                 return c.vert_align == scribola_doc::props::VertAlign::Subscript;
-                             }};
-constexpr AllOnKey SUPERSCRIPT{"superscript", [](const ResolvedChar& c) {
-                                   return c.vert_align ==
-                                          scribola_doc::props::VertAlign::Superscript;
-                               }};
-constexpr AllOnKey SMALL_CAPS{"smallCaps", [](const ResolvedChar& c) { return c.small_caps; }};
-constexpr AllOnKey CAPS{"caps", [](const ResolvedChar& c) { return c.caps; }};
-constexpr AllOnKey HIDDEN{"hidden", [](const ResolvedChar& c) { return c.hidden; }};
-constexpr CommonKey SPACING{"spacing",
-                            [](const ResolvedChar& c) { return state_number(c.spacing); }};
-constexpr CommonKey KERN{"kern", [](const ResolvedChar& c) { return state_number(c.kern); }};
-constexpr CommonKey COLOR{"color", [](const ResolvedChar& c) {
-                              return c.color.is_auto ? jsonkit::Value("auto")
-                                                     : jsonkit::Value(c.color.rgb.hex());
-                          }};
-constexpr CommonKey HIGHLIGHT{"highlight", [](const ResolvedChar& c) {
-                                  return c.highlight ? jsonkit::Value(c.highlight->hex())
-                                                     : jsonkit::Value(nullptr);
-                              }};
-constexpr CommonKey LANG{"lang", [](const ResolvedChar& c) { return state_text(c.lang); }};
-constexpr AllOnKey NO_PROOF{"noProof", [](const ResolvedChar& c) { return c.no_proof; }};
-
-// The keys in the order the answer lists them.
+// In the order the answer lists them.
 constexpr StateKey STATE_KEYS[] = {
-    {&FONT},
-    {&FONT_EA},
-    {&SIZE},
-    {nullptr, &BOLD},
-    {nullptr, &ITALIC},
-    {nullptr, &UNDERLINE},
-    {&UNDERLINE_COLOR},
-    {nullptr, &STRIKE},
-    {nullptr, &BORDER},
-    {nullptr, &SUBSCRIPT},
-    {nullptr, &SUPERSCRIPT},
-    {nullptr, &SMALL_CAPS},
-    {nullptr, &CAPS},
-    {nullptr, &HIDDEN},
-    {&SPACING},
-    {&KERN},
-    {&COLOR},
-    {&HIGHLIGHT},
-    {nullptr, nullptr, true},
-    {nullptr, nullptr, false, true},
-    {&LANG},
-    {nullptr, &NO_PROOF},
+    {"font", Kind::Common, [](const ResolvedChar& c) { return Value(c.font); }},
+    {"fontEastAsia", Kind::Common, [](const ResolvedChar& c) { return state_text(c.font_ea); }},
+    {"size", Kind::Common, [](const ResolvedChar& c) { return state_number(c.size); }},
+    {"bold", Kind::AllOn, [](const ResolvedChar& c) { return Value(c.bold); }},
+    {"italic", Kind::AllOn, [](const ResolvedChar& c) { return Value(c.italic); }},
+    {"underline", Kind::AllOn,
+     [](const ResolvedChar& c) { return Value(c.underline != Underline::None); }},
+    {"underlineColor", Kind::Common,
+     [](const ResolvedChar& c) { return state_colour(c.underline_color); }},
+    {"strike", Kind::AllOn, [](const ResolvedChar& c) { return Value(c.strike); }},
+    {"border", Kind::AllOn,
+     [](const ResolvedChar& c) { return Value(c.border && c.border->visible()); }},
+    {"subscript", Kind::AllOn,
+     [](const ResolvedChar& c) { return Value(c.vert_align == VertAlign::Subscript); }},
+    {"superscript", Kind::AllOn,
+     [](const ResolvedChar& c) { return Value(c.vert_align == VertAlign::Superscript); }},
+    {"smallCaps", Kind::AllOn, [](const ResolvedChar& c) { return Value(c.small_caps); }},
+    {"caps", Kind::AllOn, [](const ResolvedChar& c) { return Value(c.caps); }},
+    {"hidden", Kind::AllOn, [](const ResolvedChar& c) { return Value(c.hidden); }},
+    {"spacing", Kind::Common, [](const ResolvedChar& c) { return state_number(c.spacing); }},
+    {"kern", Kind::Common, [](const ResolvedChar& c) { return state_number(c.kern); }},
+    {"color", Kind::Common,
+     [](const ResolvedChar& c) {
+         return c.color.is_auto ? Value("auto") : Value(c.color.rgb.hex());
+     }},
+    {"highlight", Kind::Common,
+     [](const ResolvedChar& c) {
+         return c.highlight ? Value(c.highlight->hex()) : Value(nullptr);
+     }},
+    {"style", Kind::Style, nullptr},
+    {"styleName", Kind::StyleName, nullptr},
+    {"lang", Kind::Common, [](const ResolvedChar& c) { return state_text(c.lang); }},
+    {"noProof", Kind::AllOn, [](const ResolvedChar& c) { return Value(c.no_proof); }},
 };
 
 // The paragraph style id at the focus, or at the start of a selected text box.
@@ -116,33 +89,41 @@ std::string state_style(const Session& s) {
 
 } // namespace
 
-jsonkit::Value state(const Session& s) {
+Value state(const Session& s) {
     const std::vector<ResolvedChar> runs = resolved_runs(s);
     const std::string style = state_style(s);
     jsonkit::Object o;
     o.reserve(std::size(STATE_KEYS));
     for (const StateKey& k : STATE_KEYS) {
-        if (k.common) {
-            jsonkit::Value v = k.common->of(runs.front());
+        Value v;
+        switch (k.kind) {
+        case Kind::Common:
+            v = k.of(runs.front());
             for (const ResolvedChar& r : runs)
-                if (!(k.common->of(r) == v)) {
-                    v = jsonkit::Value(nullptr);
+                if (!(k.of(r) == v)) {
+                    v = Value(nullptr);
                     break;
                 }
-            o.push(std::string(k.common->key), std::move(v));
-        } else if (k.all_on) {
+            break;
+        case Kind::AllOn: {
             bool on = true;
             for (const ResolvedChar& r : runs)
-                on = on && k.all_on->on(r);
-            o.push(std::string(k.all_on->key), on);
-        } else if (k.style) {
-            o.push("style", style);
-        } else {
-            const auto* st = s.document.styles->get(style);
-            o.push("styleName", st ? st->name : style);
+                on = on && *k.of(r).as_bool();
+            v = Value(on);
+            break;
         }
+        case Kind::Style:
+            v = Value(style);
+            break;
+        case Kind::StyleName: {
+            const auto* st = s.document.styles->get(style);
+            v = Value(st ? st->name : style);
+            break;
+        }
+        }
+        o.push(std::string(k.key), std::move(v));
     }
-    return jsonkit::Value(std::move(o));
+    return Value(std::move(o));
 }
 
 } // namespace scribola_engine::cmd::format
