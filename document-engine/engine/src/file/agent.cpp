@@ -137,8 +137,8 @@ core_base::Result<jsonkit::Value, CmdError> paragraph_summary(const Paragraph& p
 
 } // namespace
 
-const scribola_layout::DocLayout* current_pages(Session& s,
-                                                std::shared_ptr<const session::DocLayout>& hold) {
+const scribola_layout::DocLayout* paged_layout(Session& s,
+                                               std::shared_ptr<const session::DocLayout>& hold) {
     hold = s.fresh_layout(s.typing_word());
     return hold ? session::pages_of(*hold) : nullptr;
 }
@@ -177,7 +177,7 @@ CmdResult document_inspect(Session& s, const jsonkit::Value& args) {
         sections.push_back(jsonkit::Value(jsonkit::Object{
             {"endBlock", u64_value(end)}, {"props", json::section_props_to_value(*props)}}));
     std::shared_ptr<const session::DocLayout> hold;
-    const auto* pages = current_pages(s, hold);
+    const auto* pages = paged_layout(s, hold);
 
     jsonkit::Object o;
     o.reserve(12);
@@ -258,7 +258,7 @@ CmdResult document_selection(Session& s, const jsonkit::Value&) {
 
 CmdResult document_layout(Session& s, const jsonkit::Value&) {
     std::shared_ptr<const session::DocLayout> hold;
-    const auto* layout = current_pages(s, hold);
+    const auto* layout = paged_layout(s, hold);
     jsonkit::Array pages;
     jsonkit::Value caret(nullptr);
     if (layout) {

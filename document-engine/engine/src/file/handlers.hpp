@@ -32,8 +32,8 @@ jsonkit::Value privacy_value(bool remove_personal_info, bool remove_date_time);
 
 // The session's current page layout, kept alive by `hold`; null when the
 // layout is not one of pages (agent.cpp).
-const scribola_layout::DocLayout* current_pages(Session& s,
-                                                std::shared_ptr<const session::DocLayout>& hold);
+const scribola_layout::DocLayout* paged_layout(Session& s,
+                                              std::shared_ptr<const session::DocLayout>& hold);
 // The time that layout took, in milliseconds; null without pages or when not finite.
 jsonkit::Value layout_ms(const scribola_layout::DocLayout* pages);
 

@@ -80,7 +80,7 @@ CmdResult properties(Session& s, const jsonkit::Value& args) {
 
 CmdResult info(Session& s, const jsonkit::Value&) {
     std::shared_ptr<const session::DocLayout> hold;
-    const auto* pages = current_pages(s, hold);
+    const auto* pages = paged_layout(s, hold);
     jsonkit::Object o;
     o.reserve(11);
     o.push("path", s.file_path ? jsonkit::Value(core_base::text::utf8_lossy(*s.file_path))
