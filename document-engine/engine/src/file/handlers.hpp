@@ -1,9 +1,14 @@
 #pragma once
 // The handlers of the file commands for the command table (internal).
+#include <memory>
+
 #include "scribola_engine/cmd.hpp"
 #include "scribola_engine/io.hpp"
 
 namespace scribola_layout {
+struct DocLayout;
+}
+namespace scribola_engine::session {
 struct DocLayout;
 }
 
