@@ -141,8 +141,9 @@ void category_menu(const WindowHandle& handle, const std::vector<std::uint8_t>& 
 
 void move_menu(const WindowHandle& handle, const std::vector<std::pair<core_mail::mail::Mailbox, std::string>>& targets,
                kit::PopupMenu& menu) {
-    for (const auto& [box, name] : targets)
-        menu.entry(name, on_window(handle, [box](MailWindow& m, gui::Window&, MailWindow::Cx& cx) {
+    for (const auto& target : targets)
+        menu.entry(target.second, on_window(handle, [box = target.first](MailWindow& m, gui::Window&,
+                                                                          MailWindow::Cx& cx) {
                  commands::move_to(m, box, cx);
              }))
             .disabled(!ready(Command::Move));

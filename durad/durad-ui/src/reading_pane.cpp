@@ -116,7 +116,10 @@ void ReadingPane::open_attachment(std::size_t index, Cx& cx) {
 void ReadingPane::save_attachment(std::size_t index, Cx& cx) {
     auto wanted = fetchable(index, cx);
     if (!wanted) return;
-    auto [file, backend] = std::move(*wanted);
+    // Named copies: lambdas below capture them (structured bindings are
+    // not capturable by every compiler the fuzz build uses).
+    auto file = std::move(wanted->first);
+    auto backend = std::move(wanted->second);
     auto pane = cx.weak_entity();
     cx.app.prompt_for_new_path(
         mail::downloads_folder(), mail::file_name(file_label(file), "priloha"),

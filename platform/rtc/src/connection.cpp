@@ -657,6 +657,20 @@ int payload_type_in(const GstSDPMedia* media, Codec codec) {
     return best;
 }
 
+// Whether the peer turned a media section down. Port 0 alone does not say
+// so: a bundled offer gives every section but the first port 0 with
+// "bundle-only", and those sections carry media like the first.
+bool rejected(const GstSDPMedia* media) {
+    if (gst_sdp_media_get_port(media) != 0)
+        return false;
+    for (guint i = 0; i < gst_sdp_media_attributes_len(media); ++i) {
+        const GstSDPAttribute* a = gst_sdp_media_get_attribute(media, i);
+        if (a && a->key && std::string_view(a->key) == "bundle-only")
+            return false;
+    }
+    return true;
+}
+
 class Connection final : public PeerConnection {
 public:
     Connection(CoreRef core, GstElement* pipeline, GstElement* webrtc, GSource* bus_watch)
@@ -949,7 +963,7 @@ void Connection::configure_payloads() {
         if (mline >= gst_sdp_message_medias_len(remote->sdp))
             continue;
         const GstSDPMedia* media = gst_sdp_message_get_media(remote->sdp, mline);
-        int pt = gst_sdp_media_get_port(media) == 0 ? -1 : payload_type_in(media, s.codec);
+        int pt = rejected(media) ? -1 : payload_type_in(media, s.codec);
         std::lock_guard feed_lock(s.feeder->m);
         if (pt < 0) {
             s.feeder->ready = false;

@@ -65,6 +65,48 @@ const rtc::StatsEntry* find_entry(const rtc::Stats& s, std::string_view type, st
     return nullptr;
 }
 
+// Writes the committed key frame to a video track at 30 pictures a second.
+Writer keyframes(const std::shared_ptr<rtc::LocalTrack>& video) {
+    return Writer(video, 33333us, [au = keyframe()](unsigned) { return au; });
+}
+
+// Reads `to`'s video track until the NAL units of one access unit that
+// keyframes() writes on `from` came back out of its packets.
+bool sees_pictures(Peer& from, Peer& to, std::shared_ptr<rtc::RemoteTrack>& seen) {
+    auto expected = nal_units(keyframe());
+    EXPECT_GE(expected.size(), 3u);
+    if (!pump(from, to, [&] { return (seen = to.track(rtc::Codec::H264)) != nullptr; })) {
+        ADD_FAILURE() << "no video track arrived";
+        return false;
+    }
+    std::vector<std::uint8_t> packet;
+    std::map<std::uint32_t, std::vector<std::vector<std::uint8_t>>> units;
+    for (int i = 0; i < 2000; ++i) {
+        if (seen->read(packet, 1s) != rtc::Read::Got)
+            continue;
+        auto r = read_rtp(packet);
+        if (!r) {
+            ADD_FAILURE() << "a packet that is not RTP";
+            return false;
+        }
+        depacketize(r->payload, units[r->timestamp]);
+        if (!r->marker)
+            continue;
+        auto got = std::move(units[r->timestamp]);
+        units.erase(r->timestamp);
+        // The payloader may put the parameter sets in front once more.
+        std::vector<std::vector<std::uint8_t>> unique;
+        for (auto& nal : got)
+            if (unique.empty() || unique.back() != nal)
+                unique.push_back(std::move(nal));
+        if (unique.size() > expected.size())
+            unique.erase(unique.begin(), unique.end() - static_cast<long>(expected.size()));
+        if (unique == expected)
+            return true;
+    }
+    return false;
+}
+
 class Loopback : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -111,34 +153,9 @@ TEST_F(Loopback, ConnectsAndCarriesVoiceAndPicturesAndKeyframeRequests) {
     EXPECT_TRUE(std::any_of(rtp->extensions.begin(), rtp->extensions.end(), [](auto& e) { return e.first == 1; }));
 
     // Pictures: one access unit's NAL units come back out of its packets.
-    auto au = keyframe();
-    auto expected = nal_units(au);
-    ASSERT_GE(expected.size(), 3u);
-    Writer picture(a.video, 33333us, [&](unsigned) { return au; });
+    Writer picture = keyframes(a.video);
     std::shared_ptr<rtc::RemoteTrack> seen;
-    ASSERT_TRUE(pump(a, b, [&] { return (seen = b.track(rtc::Codec::H264)) != nullptr; }));
-    std::map<std::uint32_t, std::vector<std::vector<std::uint8_t>>> units;
-    bool whole = false;
-    for (int i = 0; i < 2000 && !whole; ++i) {
-        if (seen->read(packet, 1s) != rtc::Read::Got)
-            continue;
-        auto r = read_rtp(packet);
-        ASSERT_TRUE(r);
-        depacketize(r->payload, units[r->timestamp]);
-        if (!r->marker)
-            continue;
-        auto got = std::move(units[r->timestamp]);
-        units.erase(r->timestamp);
-        // The payloader may put the parameter sets in front once more.
-        std::vector<std::vector<std::uint8_t>> unique;
-        for (auto& nal : got)
-            if (unique.empty() || unique.back() != nal)
-                unique.push_back(std::move(nal));
-        if (unique.size() > expected.size())
-            unique.erase(unique.begin(), unique.end() - static_cast<long>(expected.size()));
-        whole = unique == expected;
-    }
-    EXPECT_TRUE(whole);
+    EXPECT_TRUE(sees_pictures(a, b, seen));
 
     // B's key-frame request reaches A's video sender.
     while (a.video_sender->wait_keyframe_request(0ms) == rtc::Read::Got) {
@@ -205,6 +222,21 @@ TEST_F(Loopback, ConnectsAndCarriesVoiceAndPicturesAndKeyframeRequests) {
     std::this_thread::sleep_for(200ms);
     std::lock_guard lock(b.m);
     EXPECT_EQ(b.states.size(), reports);
+}
+
+TEST_F(Loopback, TheAnsweringSidesPicturesReachTheOfferingSide) {
+    ASSERT_TRUE(connected);
+    Writer picture = keyframes(b.video);
+    std::shared_ptr<rtc::RemoteTrack> seen;
+    EXPECT_TRUE(sees_pictures(b, a, seen));
+    // And its key-frame requests reach the answerer's video sender.
+    ASSERT_TRUE(seen);
+    bool asked = false;
+    for (int i = 0; i < 10 && !asked; ++i) {
+        seen->request_keyframe();
+        asked = b.video_sender->wait_keyframe_request(1s) == rtc::Read::Got;
+    }
+    EXPECT_TRUE(asked);
 }
 
 } // namespace

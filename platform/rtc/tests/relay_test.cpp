@@ -1,11 +1,12 @@
 // Two connections that may only use relayed candidates meet through a TURN
 // server on 127.0.0.1.
 #include "peers.hpp"
-#include "turn_server.hpp"
+#include "rtc_testing/turn_server.hpp"
 
 namespace {
 
 using namespace rtc_test;
+using rtc_testing::TurnServer;
 
 std::string candidate_type(const rtc::Stats& stats, const std::string& id) {
     for (const auto& e : stats)

@@ -7,7 +7,6 @@
 
 #include "sevo_app/call/media.hpp"
 #include "sevo_app/ui/incall/call.hpp"
-#include "sevo_app/ui/incall/ringing.hpp"
 
 #include <mutex>
 
@@ -50,8 +49,8 @@ struct CallWindow : Offline {
     void start(const std::string& link, bool video, std::uint64_t kind, std::int64_t id,
                std::optional<std::int64_t> thread = std::nullopt) {
         edit([&](Sevo& s, gui::Context<Sevo>& cx) {
-            incall::start_call(s, link, video, false, kind, id, thread.has_value(),
-                               thread.value_or(0), cx);
+            incall::start_call(s, link, video, false, kind == 1 ? std::optional(id) : std::nullopt,
+                               thread.has_value(), thread.value_or(0), cx);
         });
     }
     // Waits until the worker thread of start `i` has run.
@@ -70,7 +69,7 @@ struct CallWindow : Offline {
                 out.emplace_back(p->call, p->here);
         return out;
     }
-    const incall::CallState& call() { return *s().calling.call; }
+    const incall::ActiveCall& call() { return *s().calling.call; }
 };
 
 using Presence = std::vector<std::pair<std::int64_t, bool>>;
@@ -80,17 +79,17 @@ bool is_leave(const call::Command& c) { return std::holds_alternative<call::comm
 TEST(CallStart, AValidLinkMakesTheCallReportsPresenceAndOpensTheStage) {
     CallWindow o;
     const std::size_t windows = o.t.app().windows().size();
-    o.edit([](Sevo& s, auto&) { s.nav.fullscreen_stage = true; });
+    o.edit([](Sevo& s, auto&) { s.calling.stage_expanded = true; });
     o.start("https://hovory.example/ab12?x=1", true, 1, 42, 12);
-    EXPECT_FALSE(o.s().nav.fullscreen_stage) << "the stage has a window of its own";
+    EXPECT_FALSE(o.s().calling.stage_expanded) << "the stage has a window of its own";
     ASSERT_TRUE(o.s().calling.call);
-    EXPECT_FALSE(o.call().media.camera_off);
-    EXPECT_FALSE(o.call().media.microphone_muted);
-    EXPECT_FALSE(o.call().joined);
-    EXPECT_EQ(o.s().calling.generation, 1u);
-    EXPECT_EQ(o.s().calling.link, "https://hovory.example/ab12?x=1");
+    EXPECT_FALSE(o.call().camera_off);
+    EXPECT_FALSE(o.call().muted);
+    EXPECT_FALSE(o.call().me);
+    EXPECT_EQ(o.s().calling.call_generation, 1u);
+    EXPECT_EQ(o.s().calling.call_link, "https://hovory.example/ab12?x=1");
     EXPECT_EQ(o.presence(), (Presence{{42, true}}));
-    ASSERT_TRUE(o.s().popouts.stage);
+    ASSERT_TRUE(o.s().calling.stage_window);
     EXPECT_EQ(o.t.app().windows().size(), windows + 1);
 
     o.await_worker(0);
@@ -111,9 +110,9 @@ TEST(CallStart, AValidLinkMakesTheCallReportsPresenceAndOpensTheStage) {
     o.edit([](Sevo& s, auto&) { s.nav.thread = conversation(77, 9); });
     o.start("http://127.0.0.1:9/pokoj", false, 0, 0);
     EXPECT_EQ(o.presence(), (Presence{{42, false}}));
-    EXPECT_TRUE(o.call().media.camera_off);
-    EXPECT_EQ(o.s().calling.generation, 2u);
-    EXPECT_EQ(o.s().calling.place.kind, 0u);
+    EXPECT_TRUE(o.call().camera_off);
+    EXPECT_EQ(o.s().calling.call_generation, 2u);
+    EXPECT_FALSE(o.s().calling.call_presence);
     const auto first = o.workers.commands(0);
     ASSERT_EQ(first.size(), 1u);
     EXPECT_TRUE(is_leave(first[0]));
@@ -121,7 +120,7 @@ TEST(CallStart, AValidLinkMakesTheCallReportsPresenceAndOpensTheStage) {
     EXPECT_EQ(o.workers.at(1).url, "ws://127.0.0.1:9/ws/pokoj");
     ASSERT_TRUE(o.workers.at(1).ticket);
     EXPECT_EQ(o.workers.at(1).ticket->thread, 77);
-    EXPECT_TRUE(o.s().popouts.stage) << "one stage window for the calls";
+    EXPECT_TRUE(o.s().calling.stage_window) << "one stage window for the calls";
     EXPECT_EQ(o.t.app().windows().size(), windows + 1);
 
     // Without either, no ticket.
@@ -142,13 +141,13 @@ TEST(CallStart, ALinkThatNamesNoRoomLeavesOnlyTheErrorLine) {
     EXPECT_EQ(o.presence(), (Presence{{5, false}, {6, true}}));
     EXPECT_TRUE(is_leave(o.workers.commands(0).at(0)));
     EXPECT_FALSE(o.s().calling.call);
-    EXPECT_FALSE(o.s().popouts.stage);
-    EXPECT_EQ(o.s().calling.error, "tenhle odkaz nevypadá jako místnost");
+    EXPECT_FALSE(o.s().calling.stage_window);
+    EXPECT_EQ(o.s().calling.call_error, "tenhle odkaz nevypadá jako místnost");
 
     for (const char* link : {"HTTPS://h/r", "h/r", "https://h", "wss://h/r", ""}) {
-        o.edit([](Sevo& s, auto&) { s.calling.error.reset(); });
+        o.edit([](Sevo& s, auto&) { s.calling.call_error.reset(); });
         o.start(link, true, 0, 0);
-        EXPECT_EQ(o.s().calling.error, "tenhle odkaz nevypadá jako místnost") << link;
+        EXPECT_EQ(o.s().calling.call_error, "tenhle odkaz nevypadá jako místnost") << link;
         EXPECT_FALSE(o.s().calling.call) << link;
     }
     // An empty host is a room all the same.
@@ -164,25 +163,27 @@ TEST(CallEvents, ReportsChangeTheCallTheyBelongTo) {
     o.start("https://h/r", true, 0, 0);
     o.await_worker(0);
     o.report(0, call::event::Joined{7});
-    EXPECT_EQ(o.call().joined, 7);
+    EXPECT_EQ(o.call().me, 7);
     o.report(0, call::event::Peers{{{7, "Jana", std::nullopt}, {9, "Petr", "12"}}});
     ASSERT_EQ(o.call().peers.size(), 2u);
-    EXPECT_EQ(o.call().peers[1], (incall::Participant{9, "Petr", "12"}));
+    EXPECT_EQ(o.call().peers[1], (incall::CallPeer{"Petr", "12", 9}));
     o.report(0, call::event::Notice{"server je pryč"});
-    EXPECT_EQ(o.s().calling.error, "server je pryč");
+    EXPECT_EQ(o.s().calling.call_error, "server je pryč");
 
     // A peer's state changes only what it carries; hands keep their order.
     o.report(0, call::event::PeerState{9, std::nullopt, false, std::nullopt, std::nullopt, true});
     o.report(0, call::event::PeerState{3, "👍", std::nullopt, false, std::nullopt, true});
     o.report(0, call::event::PeerState{9, "🦄", true, std::nullopt, true, std::nullopt});
-    EXPECT_EQ(o.call().states.at(9), (incall::PeerFlags{false, false, true, true}));
-    EXPECT_EQ(o.call().states.at(3), (incall::PeerFlags{false, true, false, true}));
+    EXPECT_EQ(o.call().flags.at(9), (incall::PeerFlags{false, false, true, true}));
+    EXPECT_EQ(o.call().flags.at(3), (incall::PeerFlags{false, true, false, true}));
     EXPECT_EQ(o.call().hands, (std::vector<std::int64_t>{9, 3}));
     o.report(0, call::event::PeerState{9, std::nullopt, std::nullopt, std::nullopt, std::nullopt, false});
     o.report(0, call::event::PeerState{9, std::nullopt, std::nullopt, std::nullopt, std::nullopt, true});
     EXPECT_EQ(o.call().hands, (std::vector<std::int64_t>{3, 9}));
-    ASSERT_EQ(o.s().view_state.call_reactions.size(), 1u) << "only a quick reaction floats";
-    EXPECT_EQ(o.s().view_state.call_reactions[0].first, "👍");
+    ASSERT_EQ(o.call().reactions.size(), 1u) << "only a quick reaction floats";
+    EXPECT_EQ(o.call().reactions[0].emoji, "👍");
+    EXPECT_EQ(o.call().reactions[0].peer, 3);
+    EXPECT_EQ(o.call().reactions[0].id, 1u);
 
     // The engine's own peer (2^64-1) is -1 here; a picture of the wrong
     // size is dropped.
@@ -190,11 +191,11 @@ TEST(CallEvents, ReportsChangeTheCallTheyBelongTo) {
     o.report(0, call::event::Quality{{{9, 2}}});
     o.report(0, call::event::Frame{std::vector<std::uint8_t>(2 * 2 * 4, 7), call::kLocalPeer, 2, 2});
     o.report(0, call::event::Frame{std::vector<std::uint8_t>(5, 7), 9, 2, 2});
-    EXPECT_EQ(o.call().levels.at(-1), 0.5f);
-    EXPECT_EQ(o.call().quality.at(9), 2);
-    ASSERT_TRUE(o.call().frames.count(-1));
-    EXPECT_EQ(o.call().frames.at(-1)->width, 2u);
-    EXPECT_FALSE(o.call().frames.count(9));
+    EXPECT_EQ(o.call().voices.at(-1).level, 0.5f);
+    EXPECT_EQ(o.call().links.at(9), 2);
+    ASSERT_TRUE(o.s().calling.frames.count(-1));
+    EXPECT_EQ(o.s().calling.frames.at(-1).width, 2u);
+    EXPECT_FALSE(o.s().calling.frames.count(9));
 
     // Guests at the door once each; the connection's trouble; a camera that fails.
     o.report(0, call::event::Waiting{{20, "Host", std::nullopt}});
@@ -203,7 +204,7 @@ TEST(CallEvents, ReportsChangeTheCallTheyBelongTo) {
     o.report(0, call::event::Reconnecting{true});
     EXPECT_TRUE(o.call().reconnecting);
     o.report(0, call::event::CameraFailed{});
-    EXPECT_TRUE(o.call().media.camera_off);
+    EXPECT_TRUE(o.call().camera_off);
     const auto sent = o.workers.commands(0);
     ASSERT_EQ(sent.size(), 1u);
     ASSERT_TRUE(std::holds_alternative<call::command::Camera>(sent[0]));
@@ -223,16 +224,16 @@ TEST(CallEvents, AMuteRequestCountsFromTheHostOfTheConversationsCall) {
     });
     o.start("https://h/r", true, 1, 88, 12);
     o.await_worker(0);
-    EXPECT_FALSE(o.s().calling.host) << "Petr started it";
+    EXPECT_FALSE(o.s().calling.call_host) << "Petr started it";
     o.report(0, call::event::Peers{{{3, "Petr", "5"}, {4, "Eva", "9"}}});
     o.report(0, call::event::AskedToMute{4});
     o.report(0, call::event::AskedToMute{8});
-    EXPECT_FALSE(o.call().media.microphone_muted) << "not the host";
+    EXPECT_FALSE(o.call().muted) << "not the host";
     o.report(0, call::event::AskedToMute{3});
-    EXPECT_TRUE(o.call().media.microphone_muted);
-    ASSERT_TRUE(o.s().view_state.call_notice);
-    EXPECT_EQ(o.s().view_state.call_notice->first, "Všichni byli ztlumeni");
-    EXPECT_EQ(o.s().view_state.call_notice->second, o.t.app().now() + 6s);
+    EXPECT_TRUE(o.call().muted);
+    ASSERT_TRUE(o.s().calling.call_notice);
+    EXPECT_EQ(o.s().calling.call_notice->first, "Všichni byli ztlumeni");
+    EXPECT_EQ(o.s().calling.call_notice->second, o.t.app().now() + 6s);
     o.report(0, call::event::AskedToMute{3});
     const auto sent = o.workers.commands(0);
     ASSERT_EQ(sent.size(), 1u) << "a muted microphone is not muted again";
@@ -242,7 +243,7 @@ TEST(CallEvents, AMuteRequestCountsFromTheHostOfTheConversationsCall) {
     o.start("https://h/jiny", true, 0, 0);
     o.await_worker(1);
     o.report(1, call::event::AskedToMute{4});
-    EXPECT_TRUE(o.call().media.microphone_muted);
+    EXPECT_TRUE(o.call().muted);
 }
 
 TEST(CallEvents, TheEndOfAnEarlierCallLeavesTheNewOneRunning) {
@@ -254,7 +255,7 @@ TEST(CallEvents, TheEndOfAnEarlierCallLeavesTheNewOneRunning) {
     o.report(0, call::event::Notice{"stará"});
     o.report(0, call::event::Ended{});
     ASSERT_TRUE(o.s().calling.call);
-    EXPECT_FALSE(o.s().calling.error);
+    EXPECT_FALSE(o.s().calling.call_error);
     EXPECT_TRUE(o.presence().empty());
     EXPECT_FALSE(o.workers.at(0).events->send(call::event::Ended{}))
         << "the earlier call's reports are no longer taken";
@@ -262,7 +263,7 @@ TEST(CallEvents, TheEndOfAnEarlierCallLeavesTheNewOneRunning) {
     // The running call's own end leaves it.
     o.report(1, call::event::Ended{});
     EXPECT_FALSE(o.s().calling.call);
-    EXPECT_FALSE(o.s().popouts.stage);
+    EXPECT_FALSE(o.s().calling.stage_window);
     EXPECT_EQ(o.presence(), (Presence{{2, false}}));
 }
 
@@ -275,13 +276,13 @@ TEST(CallEvents, AWorkerThatEndsAtOnceIsStillHeard) {
         args.events->send(call::event::Ended{});
     });
     o.edit([](Sevo& s, gui::Context<Sevo>& cx) {
-        incall::start_call(s, "https://h/r", true, false, 1, 42, false, 0, cx);
+        incall::start_call(s, "https://h/r", true, false, 42, false, 0, cx);
     });
     const bool ended = o.t.run_until([&] { return !o.s().calling.call; }, 5s);
     incall::set_call_worker({});
     ASSERT_TRUE(ended);
-    EXPECT_EQ(o.s().calling.error, "spojení se nepodařilo");
-    EXPECT_FALSE(o.s().popouts.stage);
+    EXPECT_EQ(o.s().calling.call_error, "spojení se nepodařilo");
+    EXPECT_FALSE(o.s().calling.stage_window);
     std::vector<bool> here;
     for (const auto& r : o.drain())
         if (const auto* p = r.as<R::SetCallPresence>())
@@ -294,19 +295,20 @@ TEST(CallLeave, TheWorkerIsToldAndTheServerHearsTheUserIsGone) {
     o.start("https://h/r", true, 1, 42, 12);
     o.await_worker(0);
     (void)o.presence();
-    ASSERT_TRUE(o.s().popouts.stage);
-    const gui::WindowId stage = *o.s().popouts.stage;
+    ASSERT_TRUE(o.s().calling.stage_window);
+    const gui::WindowId stage = *o.s().calling.stage_window;
     o.edit([](Sevo& s, gui::Context<Sevo>& cx) {
-        s.nav.fullscreen_stage = true;
+        s.calling.stage_expanded = true;
         incall::leave_call(s, cx);
     });
     EXPECT_FALSE(o.s().calling.call);
     EXPECT_EQ(o.presence(), (Presence{{42, false}}));
-    EXPECT_EQ(o.s().calling.place.kind, 0u);
-    EXPECT_TRUE(o.s().calling.link.empty());
-    EXPECT_FALSE(o.s().calling.ticket_thread);
-    EXPECT_FALSE(o.s().nav.fullscreen_stage);
-    EXPECT_FALSE(o.s().popouts.stage);
+    EXPECT_FALSE(o.s().calling.call_presence);
+    EXPECT_FALSE(o.s().calling.call_link);
+    EXPECT_FALSE(o.s().calling.call_place);
+    EXPECT_FALSE(o.s().calling.call_started);
+    EXPECT_FALSE(o.s().calling.stage_expanded);
+    EXPECT_FALSE(o.s().calling.stage_window);
     EXPECT_FALSE(o.t.app().window(stage));
     const auto sent = o.workers.commands(0);
     ASSERT_EQ(sent.size(), 1u);
@@ -320,21 +322,20 @@ TEST(CallTitle, TheCallsListThenTheOpenConversationThenTheKind) {
     Offline o;
     net::CallRecord record;
     record.id = 88;
+    record.thread = 30;
     record.space_name = "Porada týmu";
     struct Case {
         const char* name;
-        std::uint64_t kind;
-        std::int64_t id;
+        std::optional<std::int64_t> place;
         bool calls_pane, meeting;
         std::string title;
     };
     const std::vector<Case> cases{
-        {"the calls list's entry", 1, 88, true, false, "Porada týmu"},
-        {"the list is not shown", 1, 88, false, false, "Hovor"},
-        {"another call's entry", 1, 87, true, true, "Schůzka"},
-        {"not a call of the server", 0, 88, true, false, "Hovor"},
-        {"the open conversation", 0, 12, false, false, "Vlákno"},
-        {"the open conversation, kind 1", 1, 12, true, true, "Vlákno"},
+        {"the calls list's entry", 30, true, false, "Porada týmu"},
+        {"the list is not shown", 30, false, false, "Hovor"},
+        {"another place", 31, true, true, "Schůzka"},
+        {"the open conversation", 12, false, false, "Vlákno"},
+        {"no place: the open conversation", std::nullopt, true, true, "Vlákno"},
     };
     for (const auto& c : cases) {
         o.edit([&](Sevo& s, auto&) {
@@ -342,15 +343,15 @@ TEST(CallTitle, TheCallsListThenTheOpenConversationThenTheKind) {
             s.loaded.calls_list = {record};
             s.nav.thread = conversation(12, 9);
             s.nav.thread->title = "Vlákno";
-            s.calling.meeting = c.meeting;
+            s.calling.call_is_meeting = c.meeting;
         });
-        EXPECT_EQ(o.s().call_title(c.kind, c.id), c.title) << c.name;
+        EXPECT_EQ(o.s().call_title(c.place), c.title) << c.name;
     }
     o.edit([](Sevo& s, auto&) { s.nav.thread->title.clear(); });
-    EXPECT_EQ(o.s().call_title(0, 12), "Schůzka") << "an empty title counts for none";
+    EXPECT_EQ(o.s().call_title(12), "Schůzka") << "an empty title counts for none";
 }
 
-TEST(CallHooks, TheWaysInReachTheRunningCall) {
+TEST(CallWays, TheWaysInReachTheRunningCall) {
     CallWindow o;
     // The ringing call's answer: its link, its call and its conversation.
     o.edit([](Sevo& s, gui::Context<Sevo>& cx) {
@@ -359,8 +360,9 @@ TEST(CallHooks, TheWaysInReachTheRunningCall) {
     });
     EXPECT_FALSE(o.s().pumps.ringing);
     ASSERT_TRUE(o.s().calling.call);
-    EXPECT_TRUE(o.call().media.camera_off);
-    EXPECT_EQ(o.s().calling.place, (incall::CallPlace{1, 43}));
+    EXPECT_TRUE(o.call().camera_off);
+    EXPECT_EQ(o.s().calling.call_presence, 43);
+    EXPECT_EQ(o.s().calling.call_place, 9);
     const auto queued = o.drain();
     EXPECT_EQ(o.count<R::LoadThread>(queued), 1u);
     EXPECT_EQ(o.count<R::SetCallPresence>(queued), 1u);
@@ -380,12 +382,12 @@ TEST(CallHooks, TheWaysInReachTheRunningCall) {
     EXPECT_TRUE(std::get<call::command::Mic>(sent[0]).muted);
     EXPECT_FALSE(std::get<call::command::Mic>(sent[1]).muted);
     EXPECT_FALSE(std::get<call::command::Camera>(sent[2]).off);
-    EXPECT_FALSE(o.call().media.camera_off);
+    EXPECT_FALSE(o.call().camera_off);
 
     // The server's reply to a started call: video unless it is audio.
     o.reply(net::Reply::CallStarted{"https://h/a", 50, "audio", 12});
-    EXPECT_EQ(o.s().calling.place, (incall::CallPlace{1, 50}));
-    EXPECT_TRUE(o.call().media.camera_off);
+    EXPECT_EQ(o.s().calling.call_presence, 50);
+    EXPECT_TRUE(o.call().camera_off);
     o.await_worker(1);
     EXPECT_EQ(o.workers.at(1).ticket->thread, 12);
     EXPECT_TRUE(is_leave(o.workers.commands(0).at(0)));
@@ -404,8 +406,8 @@ TEST(CallStage, TheStageShowsTheCallAndItsButtonsAct) {
     o.report(0, call::event::Joined{7});
     o.report(0, call::event::Peers{{{7, "Jana", std::nullopt}, {9, "Petr", std::nullopt}}});
     o.report(0, call::event::Frame{std::vector<std::uint8_t>(4 * 4 * 4, 200), 9, 4, 4});
-    ASSERT_TRUE(o.s().popouts.stage);
-    gui::TestWindow stage(o.t, *o.s().popouts.stage);
+    ASSERT_TRUE(o.s().calling.stage_window);
+    gui::TestWindow stage(o.t, *o.s().calling.stage_window);
     stage.window().set_inspecting(true);
     stage.draw();
     EXPECT_EQ(stage.text("stage-title"), "Hovor");
@@ -416,10 +418,10 @@ TEST(CallStage, TheStageShowsTheCallAndItsButtonsAct) {
 
     ASSERT_TRUE(stage.click("stage-mute"));
     o.t.run_until_parked();
-    EXPECT_TRUE(o.call().media.microphone_muted);
+    EXPECT_TRUE(o.call().muted);
     ASSERT_TRUE(stage.click("stage-camera"));
     o.t.run_until_parked();
-    EXPECT_TRUE(o.call().media.camera_off);
+    EXPECT_TRUE(o.call().camera_off);
     const auto sent = o.workers.commands(0);
     ASSERT_EQ(sent.size(), 2u);
     EXPECT_TRUE(std::get<call::command::Mic>(sent[0]).muted);
@@ -427,7 +429,7 @@ TEST(CallStage, TheStageShowsTheCallAndItsButtonsAct) {
     ASSERT_TRUE(stage.click("stage-leave"));
     o.t.run_until_parked();
     EXPECT_FALSE(o.s().calling.call);
-    EXPECT_FALSE(o.s().popouts.stage);
+    EXPECT_FALSE(o.s().calling.stage_window);
 }
 
 TEST(CallDevices, PicksReachTheCallsThreads) {
@@ -464,6 +466,26 @@ TEST(CallDevices, PicksReachTheCallsThreads) {
         EXPECT_EQ(media::EFFECT_CODE.load(), code) << effect.key();
         EXPECT_EQ(o.s().local.device_choice.background, effect);
     }
+}
+
+TEST(CallState, WholeNumbersAndSpeaking) {
+    for (const auto& [text, whole] : std::vector<std::pair<std::optional<std::string>, bool>>{
+             {"+7", true}, {"-12", true}, {"9223372036854775807", true}, {"+", false}, {"-", false},
+             {"", false}, {"1 2", false}, {"12a", false}, {"+-3", false}, {"9223372036854775808", false},
+             {std::nullopt, false}})
+        EXPECT_EQ(incall::is_whole_number(text), whole) << text.value_or("(none)");
+    EXPECT_EQ(incall::whole_number("+7"), 7);
+    EXPECT_EQ(incall::whole_number("-12"), -12);
+
+    const auto now = std::chrono::steady_clock::now();
+    std::map<std::int64_t, incall::Voice> voices{
+        {1, {0.4f, now - 100ms}}, {2, {0.4f, now - 700ms}}, {3, {0.4f, std::nullopt}}, {4, {0, now + 5ms}}};
+    EXPECT_TRUE(incall::is_speaking(voices, 1, now));
+    EXPECT_FALSE(incall::is_speaking(voices, 2, now)) << "700 ms have passed";
+    EXPECT_FALSE(incall::is_speaking(voices, 3, now)) << "never heard";
+    EXPECT_TRUE(incall::is_speaking(voices, 4, now)) << "an instant after now counts";
+    EXPECT_FALSE(incall::is_speaking(voices, 5, now)) << "no entry";
+    EXPECT_EQ(std::to_string(incall::id_number(incall::kLocalPeer)), "18446744073709551615");
 }
 
 } // namespace

@@ -4,7 +4,7 @@
 #include "main_window_harness.hpp"
 #include "sevo_app/net/flag.hpp"
 #include "sevo_app/ui/drafts/controls.hpp"
-#include "sevo_app/ui/incall/ringing.hpp"
+#include "sevo_app/ui/incall/call.hpp"
 #include "sevo_app/ui/state/prefs.hpp"
 #include "soubory/place.hpp"
 
@@ -235,15 +235,19 @@ TEST(OtherViews, CallButtonsAndTheOutOfOfficeForm) {
     // worker is asked too.
     std::vector<std::uint8_t> commands;
     o.edit([&](Sevo& s, gui::Context<Sevo>& cx) { controls::mute_everyone(s, cx.app); });
-    ASSERT_TRUE(o.s().view_state.call_notice);
-    EXPECT_EQ(o.s().view_state.call_notice->first, "Všichni byli požádáni o ztlumení");
-    EXPECT_EQ(o.s().view_state.call_notice->second, o.t.app().now() + 6s);
-    incall::CallMedia media;
-    incall::set_call_hooks({.media = [&](Sevo&) { return &media; },
-                            .command = [&](Sevo&, std::uint8_t c, bool) { commands.push_back(c); }});
-    o.edit([&](Sevo& s, gui::Context<Sevo>& cx) { controls::mute_everyone(s, cx.app); });
-    incall::set_call_hooks({});
-    EXPECT_EQ(commands, std::vector<std::uint8_t>{4});
+    ASSERT_TRUE(o.s().calling.call_notice);
+    EXPECT_EQ(o.s().calling.call_notice->first, "Všichni byli požádáni o ztlumení");
+    EXPECT_EQ(o.s().calling.call_notice->second, o.t.app().now() + 6s);
+    std::shared_ptr<sevo_app::call::CommandChannel> channel;
+    o.edit([&](Sevo& s, gui::Context<Sevo>& cx) {
+        channel = stand_in_call(s);
+        controls::mute_everyone(s, cx.app);
+    });
+    for (const auto& c : sent_commands(*channel))
+        commands.push_back(std::uint8_t(c.index()));
+    o.edit([](Sevo& s, auto&) { s.calling.call.reset(); });
+    ASSERT_EQ(commands.size(), 1u);
+    EXPECT_EQ(commands[0], sevo_app::call::Command(sevo_app::call::command::AskMute{}).index());
     EXPECT_TRUE(o.drain().empty());
 
     ZoneAndClock zone("Europe/Prague", nullptr);

@@ -9,7 +9,7 @@
 #include "sevo_app/keymap.hpp"
 #include "sevo_app/macos.hpp"
 #include "sevo_app/macos/notices.hpp"
-#include "sevo_app/ui/incall/ringing.hpp"
+#include "sevo_app/ui/incall/call.hpp"
 #include "sevo_app/ui/state/composer_steps.hpp"
 #include "sevo_app/ui/state/sevo.hpp"
 #include "sevo_app/ui/views/icon.hpp"
@@ -374,5 +374,20 @@ struct MainSheet : ConfigHome {
                     [&](sevo_app::ui::Sevo& s, gui::Context<sevo_app::ui::Sevo>&) { fn(s); });
     }
 };
+
+// A running call without a worker: its command channel, which the test
+// reads for what the views sent.
+inline std::shared_ptr<sevo_app::call::CommandChannel> stand_in_call(sevo_app::ui::Sevo& s) {
+    auto commands = sevo_app::call::CommandChannel::unbounded();
+    s.calling.call.emplace();
+    s.calling.call->commands = commands;
+    return commands;
+}
+inline std::vector<sevo_app::call::Command> sent_commands(sevo_app::call::CommandChannel& channel) {
+    std::vector<sevo_app::call::Command> out;
+    while (auto c = channel.try_recv())
+        out.push_back(std::move(*c));
+    return out;
+}
 
 } // namespace main_window_harness

@@ -248,17 +248,21 @@ TEST(MainWindowLive, RingingEndsByTimeOutOrByTheCallsChange) {
 TEST(MainWindowDispatch, CallsAndGamesGoToTheirViews) {
     Offline o;
     std::vector<std::pair<std::string, bool>> started;
-    incall::CallHooks hooks;
-    hooks.start = [&](Sevo&, const std::string& url, bool video, std::int64_t, auto, auto&) {
-        started.emplace_back(url, video);
-    };
-    incall::set_call_hooks(hooks);
+    incall::set_call_worker([](sevo_app::call::WorkerArgs) {});
     o.edit([](Sevo& s, auto&) { s.nav.thread = conversation(12, 7); });
     o.drain();
+    auto record = [&] {
+        const auto& c = o.s().calling;
+        if (c.call && c.call_link)
+            started.emplace_back(*c.call_link, !c.call->camera_off);
+    };
     o.reply(net::Reply::CallStarted{"http://c/a", 1, "audio", 12});
+    record();
     o.reply(net::Reply::CallStarted{"http://c/v", 2, "video", 12});
+    record();
     o.reply(net::Reply::CallStarted{"http://c/m", 3, "meeting", 12});
-    incall::set_call_hooks({});
+    o.edit([](Sevo& s, gui::Context<Sevo>& cx) { incall::leave_call(s, cx); });
+    incall::set_call_worker({});
     EXPECT_EQ(started, (std::vector<std::pair<std::string, bool>>{{"http://c/a", false},
                                                                  {"http://c/v", true}}));
     ASSERT_TRUE(chat::seams::last_prejoin());
@@ -323,16 +327,12 @@ TEST(MainWindowFrame, DeviceWorkersFollowTheDeviceSection) {
     EXPECT_FALSE(o.s().pumps.preview.receiver || o.s().pumps.meter.receiver);
     EXPECT_TRUE(meter->closed());
 
-    incall::CallMedia media;
-    incall::CallHooks hooks;
-    hooks.media = [&](Sevo&) { return &media; };
-    incall::set_call_hooks(hooks);
     frame([](Sevo& s) {
+        s.calling.call.emplace();
         Overlay settings{OverlayKind::Settings};
         settings.choice = 4;
         s.nav.overlay = settings;
     });
-    incall::set_call_hooks({});
     EXPECT_FALSE(o.s().pumps.preview.receiver || o.s().pumps.meter.receiver);
 }
 

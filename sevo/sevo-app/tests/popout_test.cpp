@@ -4,7 +4,7 @@
 // window's close, and the stage window's life tied to a stand-in call.
 #include "main_window_harness.hpp"
 
-#include "sevo_app/ui/incall/ringing.hpp"
+#include "sevo_app/ui/incall/call.hpp"
 #include "sevo_app/ui/popout/popout.hpp"
 
 #include "richtext/editor.hpp"
@@ -233,27 +233,32 @@ TEST(PopOutChat, MainEntityGoneLeavesTheWindowQuiet) {
 // ---- the stage window ----
 
 struct Stand : PopOut {
-    incall::CallMedia media;
-    bool running = false;
-    int left = 0;
-    Stand() {
-        incall::CallHooks hooks;
-        hooks.media = [this](Sevo&) { return running ? &media : nullptr; };
-        hooks.leave_call = [this](Sevo& s, gui::Context<Sevo>& cx) {
-            ++left;
-            running = false;
-            popout::drop_stage_window(s, cx);
-        };
-        incall::set_call_hooks(std::move(hooks));
+    std::shared_ptr<sevo_app::call::CommandChannel> commands;
+    int left_before = 0;
+    void run() {
+        edit([this](Sevo& s, gui::Context<Sevo>&) {
+            if (commands)
+                left_before += left_now();
+            commands = stand_in_call(s);
+        });
     }
-    ~Stand() { incall::set_call_hooks({}); }
+    bool running() { return s().calling.call.has_value(); }
+    // The leave commands the calls got.
+    int left_now() {
+        int n = 0;
+        if (commands)
+            for (const auto& c : sent_commands(*commands))
+                n += std::holds_alternative<sevo_app::call::command::Leave>(c);
+        return n;
+    }
+    int left() { return left_before += left_now(); }
     void toggle() {
         edit([](Sevo& s, gui::Context<Sevo>& cx) { s.open_stage_window(cx); });
     }
     gui::Window* stage() {
         return o_stage() ? t.app().window(*o_stage()) : nullptr;
     }
-    std::optional<gui::WindowId> o_stage() { return s().popouts.stage; }
+    std::optional<gui::WindowId> o_stage() { return s().calling.stage_window; }
 };
 
 TEST(StageWindow, ToggleAndClosingTieTheWindowToTheCall) {
@@ -264,7 +269,7 @@ TEST(StageWindow, ToggleAndClosingTieTheWindowToTheCall) {
     EXPECT_EQ(o.t.app().windows().size(), before);
     EXPECT_FALSE(o.o_stage());
 
-    o.running = true;
+    o.run();
     o.toggle();
     ASSERT_TRUE(o.stage());
     const gui::Bounds b = o.stage()->platform_window()->bounds();
@@ -282,8 +287,8 @@ TEST(StageWindow, ToggleAndClosingTieTheWindowToTheCall) {
     EXPECT_FALSE(o.o_stage());
     EXPECT_FALSE(o.t.app().window(first));
     EXPECT_TRUE(o.w->window().is_active());
-    EXPECT_EQ(o.left, 0);
-    EXPECT_TRUE(o.running);
+    EXPECT_EQ(o.left(), 0);
+    EXPECT_TRUE(o.running());
     o.toggle();
     ASSERT_TRUE(o.stage());
     EXPECT_NE(*o.o_stage(), first);
@@ -291,24 +296,24 @@ TEST(StageWindow, ToggleAndClosingTieTheWindowToTheCall) {
     // The user closes it: the call ends, once.
     o.t.app().close_window(*o.o_stage());
     o.t.run_until_parked();
-    EXPECT_EQ(o.left, 1);
+    EXPECT_EQ(o.left(), 1);
     EXPECT_FALSE(o.o_stage());
     EXPECT_EQ(o.t.app().windows().size(), before);
 
     // Leaving the call from the main window closes the window without a
     // second leave.
-    o.running = true;
+    o.run();
     o.toggle();
     ASSERT_TRUE(o.stage());
-    o.edit([](Sevo& s, gui::Context<Sevo>& cx) { incall::call_hooks().leave_call(s, cx); });
-    EXPECT_EQ(o.left, 2);
+    o.edit([](Sevo& s, gui::Context<Sevo>& cx) { incall::leave_call(s, cx); });
+    EXPECT_EQ(o.left(), 2);
     EXPECT_FALSE(o.o_stage());
     EXPECT_EQ(o.t.app().windows().size(), before);
 }
 
 TEST(StageWindow, MainEntityGoneDrawsAnEmptyPage) {
     Stand o;
-    o.running = true;
+    o.run();
     o.toggle();
     const gui::WindowId id = *o.o_stage();
     o.t.app().close_window(o.w->id());
@@ -320,7 +325,7 @@ TEST(StageWindow, MainEntityGoneDrawsAnEmptyPage) {
     sw.draw();
     ASSERT_TRUE(sw.find("stage"));
     EXPECT_EQ(sw.text("stage"), "");
-    EXPECT_EQ(o.left, 0);
+    EXPECT_EQ(o.left(), 0);
 }
 
 } // namespace

@@ -22,7 +22,7 @@ struct CallStandIn {
     void run(std::uint64_t generation) {
         o.edit([&](Sevo& s, gui::Context<Sevo>&) {
             s.calling.call.emplace();
-            s.calling.generation = generation;
+            s.calling.call_generation = generation;
         });
     }
     void end() {
@@ -43,16 +43,17 @@ TEST(CallTick, DropsOldReactionsAndTheNoticeAtItsDeadlineWhileItsCallRuns) {
     call.run(7);
     const auto start = o.t.app().now();
     o.edit([&](Sevo& s, gui::Context<Sevo>& cx) {
-        s.view_state.call_reactions = {{"👍", start - 1500ms}, {"❤️", start}};
-        s.view_state.call_notice = std::pair{std::string("Všichni byli požádáni o ztlumení"),
+        s.calling.call->reactions = {{"👍", start - 1500ms, 3, 1}, {"❤️", start, 3, 2}};
+        s.calling.call_notice = std::pair{std::string("Všichni byli požádáni o ztlumení"),
                                              start + 5s};
         s.start_call_tick(7, cx);
     });
     using Reactions = std::vector<std::string>;
     auto reactions = [&] {
         Reactions out;
-        for (const auto& r : o.s().view_state.call_reactions)
-            out.push_back(r.first);
+        if (o.s().calling.call)
+            for (const auto& r : o.s().calling.call->reactions)
+                out.push_back(r.emoji);
         return out;
     };
     // Each step redraws: the call's time on screen moves on.
@@ -63,16 +64,16 @@ TEST(CallTick, DropsOldReactionsAndTheNoticeAtItsDeadlineWhileItsCallRuns) {
     o.t.advance_clock(1s);
     EXPECT_TRUE(reactions().empty());
     o.t.advance_clock(1s);
-    EXPECT_TRUE(o.s().view_state.call_notice) << "4 s after: the notice has a second left";
+    EXPECT_TRUE(o.s().calling.call_notice) << "4 s after: the notice has a second left";
     o.t.advance_clock(1s);
-    EXPECT_FALSE(o.s().view_state.call_notice) << "at its deadline";
+    EXPECT_FALSE(o.s().calling.call_notice) << "at its deadline";
 
     // Another call takes over within the second: the first call's tick ends
     // at its next step and leaves the state alone; the new call's own tick
     // then runs.
     call.run(8);
     o.edit([&](Sevo& s, gui::Context<Sevo>&) {
-        s.view_state.call_reactions = {{"😮", o.t.app().now() - 10s}};
+        s.calling.call->reactions = {{"😮", o.t.app().now() - 10s, 3, 1}};
     });
     EXPECT_EQ(notifies_during(o, [&] { o.t.advance_clock(3s); }), 0u);
     EXPECT_EQ(reactions(), Reactions{"😮"});

@@ -122,9 +122,10 @@ struct Toasted : Offline {
 
 TEST(Toasts, GateAndPrivacy) {
     Toasted o;
-    sevo_app::ui::incall::CallHooks hooks;
-    hooks.call_id = [](Sevo&) { return std::optional<std::int64_t>(3); };
-    sevo_app::ui::incall::set_call_hooks(hooks);
+    o.edit([](Sevo& s, auto&) {
+        s.calling.call.emplace();
+        s.calling.call_presence = 3;
+    });
     // Signed out, a call does not hold the notice back.
     o.raise(Toasted::message(70));
     EXPECT_EQ(o.shown().size(), 1u);
@@ -134,7 +135,10 @@ TEST(Toasts, GateAndPrivacy) {
     o.reply(net::Reply::Me{me});
     o.raise(Toasted::message(71));
     EXPECT_EQ(o.shown().size(), 1u) << "in a call, without notices in calls";
-    sevo_app::ui::incall::set_call_hooks({});
+    o.edit([](Sevo& s, auto&) {
+        s.calling.call.reset();
+        s.calling.call_presence.reset();
+    });
     o.raise(Toasted::message(72, "tajné"));
     o.raise({1, 5, "Eva", "Pozvánka na schůzku", "Porada", false, false});
     ASSERT_EQ(o.shown().size(), 3u);

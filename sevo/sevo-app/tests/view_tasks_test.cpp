@@ -7,7 +7,7 @@
 #include "sevo_app/macos/notices.hpp"
 #include "sevo_app/ui/window/front.hpp"
 #include "sevo_app/ui/window/main_window.hpp"
-#include "sevo_app/ui/incall/ringing.hpp"
+#include "sevo_app/ui/incall/call.hpp"
 #include "sevo_app/ui/window/root_listeners.hpp"
 #include "sevo_app/ui/state/sevo.hpp"
 
@@ -61,7 +61,7 @@ struct TaskWindow {
             << " me " << s().loaded.me.has_value();
     }
     ~TaskWindow() {
-        incall::set_call_hooks({});
+        incall::set_call_worker({});
         test_peer::take_warnings();
     }
     gui::Entity<Sevo> entity() {
@@ -140,12 +140,14 @@ TEST(ViewTasks, CallAnswersActOnlyOnTheRingingCall) {
         SCOPED_TRACE(c.name);
         TaskWindow o;
         std::vector<Answer> answers;
-        incall::CallHooks hooks;
-        hooks.answer = [&](Sevo&, const RingingCall& call, bool camera, gui::Context<Sevo>&) {
-            answers.push_back({camera, call.call});
+        // The answer starts a call; its worker is not needed here.
+        incall::set_call_worker([](sevo_app::call::WorkerArgs) {});
+        auto answered = [&] {
+            const auto& c = o.s().calling;
+            if (c.call && answers.empty())
+                answers.push_back({!c.call->camera_off, c.call_presence.value_or(0)});
         };
-        incall::set_call_hooks(hooks);
-        o.edit([](Sevo& s, auto&) { s.pumps.ringing = RingingCall{"Petr", "video", 43, 9}; });
+        o.edit([](Sevo& s, auto&) { s.pumps.ringing = RingingCall{"Petr", "video", 43, 9, "http://127.0.0.1:9/calls/43"}; });
         o.w->window().set_active(false);
 
         ASSERT_TRUE(o.s().session.call_actions_tx->send(c.response));
@@ -153,10 +155,13 @@ TEST(ViewTasks, CallAnswersActOnlyOnTheRingingCall) {
         o.settle();
         EXPECT_EQ(o.w->window().is_active(), c.forward);
         // An answer waits a quarter of a second behind the window.
+        answered();
         EXPECT_TRUE(answers.empty());
         o.t.advance_clock(249ms);
+        answered();
         EXPECT_TRUE(answers.empty());
         o.t.advance_clock(1ms);
+        answered();
         if (c.camera) {
             ASSERT_EQ(answers.size(), 1u);
             EXPECT_EQ(answers[0].camera, *c.camera);
@@ -283,49 +288,64 @@ TEST(ViewTasks, RootListenersWrapStepAndAskOnlyWhenTheyApply) {
 
 TEST(ViewTasks, CallKeysActOnTheRunningCallAndLeaveFullScreenOnlyFromIt) {
     TaskWindow o;
-    std::optional<incall::CallMedia> media;
+    std::shared_ptr<sevo_app::call::CommandChannel> commands;
     std::vector<std::string> done;
-    incall::CallHooks hooks;
-    hooks.media = [&](Sevo&) { return media ? &*media : nullptr; };
-    hooks.command = [&](Sevo&, std::uint8_t command, bool value) {
-        done.push_back("command " + std::to_string(command) + (value ? " on" : " off"));
+    auto take = [&] {
+        if (!commands)
+            return;
+        for (const auto& c : sent_commands(*commands)) {
+            namespace command = sevo_app::call::command;
+            if (const auto* m = std::get_if<command::Mic>(&c))
+                done.push_back(std::string("mic ") + (m->muted ? "on" : "off"));
+            else if (const auto* k = std::get_if<command::Camera>(&c))
+                done.push_back(std::string("camera ") + (k->off ? "on" : "off"));
+            else if (const auto* h = std::get_if<command::Share>(&c))
+                done.push_back(std::string("share ") + (h->on ? "on" : "off"));
+            else if (const auto* r = std::get_if<command::Hand>(&c))
+                done.push_back(std::string("hand ") + (r->raised ? "on" : "off"));
+            else if (std::holds_alternative<command::Leave>(c))
+                done.push_back("leave");
+        }
     };
-    hooks.leave_call = [&](Sevo& s, gui::Context<Sevo>&) {
-        done.push_back(std::string("leave") + (o.w->window().is_fullscreen() ? " full" : "") +
-                       (s.nav.fullscreen_stage ? " stage" : ""));
-    };
-    incall::set_call_hooks(hooks);
 
     // No call: the keys do nothing.
     o.w->keystrokes("ctrl-shift-m ctrl-shift-h");
     o.t.run_until_parked();
     o.dispatch(actions::CallCamera{});
-    EXPECT_TRUE(done.empty());
+    EXPECT_FALSE(o.s().calling.call);
 
-    media = incall::CallMedia{};
+    o.edit([&](Sevo& s, auto&) { commands = stand_in_call(s); });
     o.w->keystrokes("ctrl-shift-m");
     o.t.run_until_parked();
     o.dispatch(actions::CallMute{});
     o.dispatch(actions::CallCamera{});
     o.dispatch(actions::CallShare{});
     o.dispatch(actions::CallHand{});
-    EXPECT_EQ(done, (std::vector<std::string>{"command 0 on", "command 0 off", "command 1 on",
-                                              "command 2 on", "command 3 on"}));
-    EXPECT_TRUE(media->camera_off && media->sharing && media->hand && !media->microphone_muted);
+    take();
+    EXPECT_EQ(done, (std::vector<std::string>{"mic on", "mic off", "camera on", "share on", "hand on"}));
+    const incall::ActiveCall& call = *o.s().calling.call;
+    EXPECT_TRUE(call.camera_off && call.sharing && call.hand_up && !call.muted);
 
     // A full-screen stage in a full-screen window: the window is restored
-    // before the call is left.
+    // and the call left.
     done.clear();
-    o.edit([](Sevo& s, auto&) { s.nav.fullscreen_stage = true; });
+    o.edit([](Sevo& s, auto&) { s.calling.stage_expanded = true; });
     o.w->window().toggle_fullscreen();
     o.dispatch(actions::CallLeave{});
+    take();
     EXPECT_EQ(done, std::vector<std::string>{"leave"});
     EXPECT_FALSE(o.w->window().is_fullscreen());
+    EXPECT_FALSE(o.s().calling.call);
+    EXPECT_FALSE(o.s().calling.stage_expanded);
     // A stage shown over the whole of a window that is not in full screen:
     // the window is not put into full screen.
     done.clear();
-    o.edit([](Sevo& s, auto&) { s.nav.fullscreen_stage = true; });
+    o.edit([&](Sevo& s, auto&) {
+        commands = stand_in_call(s);
+        s.calling.stage_expanded = true;
+    });
     o.dispatch(actions::CallLeave{});
+    take();
     EXPECT_EQ(done, std::vector<std::string>{"leave"});
     EXPECT_FALSE(o.w->window().is_fullscreen());
 }

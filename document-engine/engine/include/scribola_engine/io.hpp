@@ -106,6 +106,18 @@ FileResult<void> rename_file(const std::string& from, const std::string& to);
 bool is_case_only_rename(const std::string& from, const std::string& to);
 // Two paths compared step by step ("a//b/" is "a/b"; empty and "." steps drop out).
 bool same_path(std::string_view a, std::string_view b);
+// Paths in order step by step, each step by its bytes; absolute ones first.
+bool path_less(std::string_view a, std::string_view b);
+// The full Unicode lower case, character by character.
+std::string unicode_lower(std::string_view s);
+// A path written as a network share: it starts with two characters each of
+// which is "/" or "\".
+bool is_network_path(std::string_view path);
+// U+0000-U+001F and U+007F-U+009F.
+constexpr bool is_control_character(char32_t c) { return c <= 0x1F || (c >= 0x7F && c <= 0x9F); }
+bool has_control_character(std::string_view text);
+// The characters of the text that are no control characters, at most `limit` of them.
+std::string without_control_characters(std::string_view text, std::size_t limit);
 
 } // namespace scribola_engine::io
 

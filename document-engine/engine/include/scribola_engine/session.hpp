@@ -357,6 +357,13 @@ public:
     bool zoom_follows_window = false;
     // The host's recovery worker, when the host attached one.
     std::shared_ptr<recovery::RecoveryLink> recovery_link;
+    // ---- options and personal templates (file/options.cpp, file/user_templates.cpp) ----
+    // The folder the host keeps this user's settings in: "file.options" saves
+    // them there and the host reads them back at the start.
+    std::optional<std::string> settings_dir;
+    // The app's own Templates folder, which the personal templates are listed
+    // from when none was chosen in the options.
+    std::optional<std::string> own_templates_dir;
 
     // ---- settings and host-side state ----
     ViewState view;

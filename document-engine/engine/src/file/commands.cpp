@@ -109,18 +109,7 @@ io::ExportOptions export_options(const Session& s, const jsonkit::Value& args) {
 }
 
 core_base::Result<std::string, CmdError> normalize_author(std::string_view name) {
-    const std::string_view trimmed = paste::trim_unicode(name);
-    std::string kept;
-    std::size_t chars = 0;
-    for (std::size_t i = 0; i < trimmed.size() && chars < 255;) {
-        const auto d = core_base::text::utf8_decode(trimmed, i);
-        const std::size_t n = d.length == 0 ? 1 : d.length;
-        if (!(d.c <= 0x1F || (d.c >= 0x7F && d.c <= 0x9F))) {
-            kept.append(trimmed.substr(i, n));
-            ++chars;
-        }
-        i += n;
-    }
+    const std::string kept = io::without_control_characters(paste::trim_unicode(name), 255);
     std::string out(paste::trim_unicode(kept));
     if (out.empty())
         return core_base::err(CmdError::bad_params("`name` must not be blank"));

@@ -43,16 +43,6 @@ std::pair<std::string, std::string> split(const std::string& path) {
 
 bool is_name(const std::string& n) { return !n.empty() && n != "." && n != ".."; }
 
-std::string unicode_lower(std::string_view s) {
-    std::string out;
-    for (std::size_t i = 0; i < s.size();) {
-        const auto d = core_base::text::utf8_decode(s, i);
-        core_base::text::append_case_mapped(out, d.c, core_base::text::Case::Lower);
-        i += d.length == 0 ? 1 : d.length;
-    }
-    return out;
-}
-
 std::string rename_failed(int err) { return "Could not rename document: " + std::string(std::strerror(err)); }
 
 std::vector<std::string_view> steps(std::string_view path) {
@@ -218,6 +208,54 @@ FileResult<Listing> list_dir(const std::string& folder, std::size_t largest) {
     }
     ::closedir(dir);
     return out;
+}
+
+std::string unicode_lower(std::string_view s) {
+    std::string out;
+    for (std::size_t i = 0; i < s.size();) {
+        const auto d = core_base::text::utf8_decode(s, i);
+        core_base::text::append_case_mapped(out, d.c, core_base::text::Case::Lower);
+        i += d.length == 0 ? 1 : d.length;
+    }
+    return out;
+}
+
+bool is_network_path(std::string_view path) {
+    auto slash = [](char c) { return c == '/' || c == '\\'; };
+    return path.size() >= 2 && slash(path[0]) && slash(path[1]);
+}
+
+bool has_control_character(std::string_view text) {
+    for (std::size_t i = 0; i < text.size();) {
+        const auto d = core_base::text::utf8_decode(text, i);
+        if (is_control_character(d.c))
+            return true;
+        i += d.length == 0 ? 1 : d.length;
+    }
+    return false;
+}
+
+std::string without_control_characters(std::string_view text, std::size_t limit) {
+    std::string kept;
+    std::size_t chars = 0;
+    for (std::size_t i = 0; i < text.size() && chars < limit;) {
+        const auto d = core_base::text::utf8_decode(text, i);
+        const std::size_t n = d.length == 0 ? 1 : d.length;
+        if (!is_control_character(d.c)) {
+            kept.append(text.substr(i, n));
+            ++chars;
+        }
+        i += n;
+    }
+    return kept;
+}
+
+bool path_less(std::string_view a, std::string_view b) {
+    const bool a_root = !a.empty() && a.front() == '/';
+    const bool b_root = !b.empty() && b.front() == '/';
+    if (a_root != b_root)
+        return a_root;
+    return steps(a) < steps(b);
 }
 
 bool same_path(std::string_view a, std::string_view b) {

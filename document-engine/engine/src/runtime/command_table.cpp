@@ -5,6 +5,8 @@
 #include "clipboard/handlers.hpp"
 #include "fields/handlers.hpp"
 #include "file/handlers.hpp"
+#include "file/options.hpp"
+#include "file/user_templates.hpp"
 #include "formatting/handlers.hpp"
 #include "links/handlers.hpp"
 #include "objects/handlers.hpp"
@@ -16,6 +18,7 @@
 #include "scribola_engine/recovery.hpp"
 #include "selection/handlers.hpp"
 #include "styles/handlers.hpp"
+#include "styles/templates.hpp"
 #include "tables/handlers.hpp"
 #include "tables/ops.hpp"
 #include "text/handlers.hpp"
@@ -1743,7 +1746,7 @@ constexpr CommandSpec COMMANDS[] = {
          R"~(network folder), "addWords"?: [string], "removeWords"?: [string]} — with any )~"
          R"~(setting it changes them and opens nothing; without, it opens File › Options (at )~"
          R"~(`pane`). Returns the settings.)~",
-     .available = checks::always_available, .run = handlers::pending, .changes_document = false},
+     .available = checks::always_available, .run = options::apply, .changes_document = false},
     {.id = "text.overtype", .label = "Overtype", .location = "File › Options › Advanced",
      .shortcut = "", .params = R"~({"value"?: bool (default: toggle)})~",
      .available = checks::always_available, .run = handlers::text_overtype,
@@ -2733,42 +2736,42 @@ constexpr CommandSpec COMMANDS[] = {
      .params =
          R"~({} → {"template": path|null, "linkStyles": bool} (from the ribbon, the app )~"
          R"~(shows the dialog))~",
-     .available = checks::always_available, .run = handlers::pending, .changes_document = false},
+     .available = checks::always_available, .run = templates::templates, .changes_document = false},
     {.id = "tools.attachTemplate", .label = "Attach Template",
      .location = "View › Templates › Templates and Add-ins", .shortcut = "",
      .params =
          R"~({"path": string, "linkStyles"?: bool, "update"?: bool (update the styles from it )~"
          R"~(now), "data"?: base64 (the template's bytes, for "update")})~",
-     .available = checks::always_available, .run = handlers::pending, .changes_document = true},
+     .available = checks::always_available, .run = templates::attach_template, .changes_document = true},
     {.id = "tools.detachTemplate", .label = "Detach Template",
      .location = "View › Templates › Templates and Add-ins", .shortcut = "", .params = "{}",
-     .available = checks::always_available, .run = handlers::pending, .changes_document = true},
+     .available = checks::always_available, .run = templates::detach_template, .changes_document = true},
     {.id = "tools.linkStyles", .label = "Automatically Update Document Styles",
      .location = "View › Templates › Templates and Add-ins", .shortcut = "",
      .params = R"~({"value"?: bool (default: toggle)})~", .available = checks::always_available,
-     .run = handlers::pending, .changes_document = true},
+     .run = templates::link_styles, .changes_document = true},
     {.id = "tools.updateStyles", .label = "Update Styles from Template",
      .location = "View › Templates › Templates and Add-ins", .shortcut = "",
      .params =
          R"~({"path"?: string (default: the attached template), "data"?: base64 (the file's )~"
          R"~(bytes; `path` then only names it)} → {"added", "replaced"})~",
-     .available = checks::always_available, .run = handlers::pending, .changes_document = true},
+     .available = checks::always_available, .run = templates::update_styles, .changes_document = true},
     {.id = "styles.organizer", .label = "Organizer", .location = "View › Templates › Organizer",
      .shortcut = "",
      .params =
          R"~({"path"?: string, "data"?: base64} → {"document": [style], "file"?: {"path", )~"
          R"~("styles": [style]}})~",
-     .available = checks::always_available, .run = handlers::pending, .changes_document = false},
+     .available = checks::always_available, .run = templates::organizer, .changes_document = false},
     {.id = "styles.copyFrom", .label = "Copy Styles",
      .location = "View › Templates › Organizer", .shortcut = "",
      .params =
          R"~({"path": string, "data"?: base64, "styles": [name or id]} → {"added", )~"
          R"~("replaced", "skipped"})~",
-     .available = checks::always_available, .run = handlers::pending, .changes_document = true},
+     .available = checks::always_available, .run = templates::copy_from, .changes_document = true},
     {.id = "styles.rename", .label = "Rename Style", .location = "View › Templates › Organizer",
      .shortcut = "",
      .params = R"~({"style": string (name or id; custom styles only), "name": string})~",
-     .available = checks::always_available, .run = handlers::pending, .changes_document = true},
+     .available = checks::always_available, .run = templates::rename, .changes_document = true},
     {.id = "file.listTemplates", .label = "Personal Templates", .location = "File › New",
      .shortcut = "",
      .params =
@@ -2778,7 +2781,7 @@ constexpr CommandSpec COMMANDS[] = {
          R"~(level, else the subfolder's name), "modified": ISO-8601|null}] (.dotx and .dotm, )~"
          R"~(at most 500, by category then label), "truncated": bool}; a network folder is )~"
          R"~(refused)~",
-     .available = checks::always_available, .run = handlers::pending, .changes_document = false},
+     .available = checks::always_available, .run = user_templates::list, .changes_document = false},
     {.id = "review.restrict", .label = "Restrict Editing", .location = "Review › Protect",
      .shortcut = "",
      .params =

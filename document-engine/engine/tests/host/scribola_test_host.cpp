@@ -5,7 +5,9 @@
 // Arguments: --store <folder> (the recovery store; without it no worker),
 // --copy-after-ms <n> (a recovery copy this long after a change, default
 // 2000), --read-root <folder> and --write-root <folder> (automation roots
-// for every request).
+// for every request), --settings <folder> (where the options are kept and
+// read back at the start), --templates <folder> (the app's own Templates
+// folder).
 //
 // Each input line is "<command id> <JSON arguments>" and answers one line:
 // the result as compact JSON, or "error: " and the error's text. Lines that
@@ -31,6 +33,7 @@
 #include "jsonkit/write.hpp"
 #include "scribola_engine/file_access.hpp"
 #include "scribola_engine/io.hpp"
+#include "scribola_engine/options.hpp"
 #include "scribola_engine/recovery.hpp"
 #include "scribola_engine/session.hpp"
 
@@ -88,7 +91,7 @@ struct Copies {
 int main(int argc, char** argv) {
     // Write limits in tests end a write with an error, not the process.
     std::signal(SIGXFSZ, SIG_IGN);
-    std::optional<std::string> store, read_root, write_root;
+    std::optional<std::string> store, read_root, write_root, settings, templates;
     Copies copies;
     for (int i = 1; i + 1 < argc; i += 2) {
         const std::string key = argv[i];
@@ -100,6 +103,10 @@ int main(int argc, char** argv) {
             read_root = argv[i + 1];
         else if (key == "--write-root")
             write_root = argv[i + 1];
+        else if (key == "--settings")
+            settings = argv[i + 1];
+        else if (key == "--templates")
+            templates = argv[i + 1];
     }
     std::shared_ptr<const file_access::AutomationRoots> roots;
     if (read_root || write_root) {
@@ -113,6 +120,9 @@ int main(int argc, char** argv) {
     std::unique_ptr<recovery::Worker> worker;
     Session s(scribola_doc::Document::from_text(""));
     s.allow_host_paths = true;
+    s.settings_dir = settings;
+    s.own_templates_dir = templates;
+    scribola_engine::cmd::options::load_settings(s);
     if (store) {
         worker = std::make_unique<recovery::Worker>(*store);
         s.recovery_link = worker->link();

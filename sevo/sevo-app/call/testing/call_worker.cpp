@@ -4,12 +4,18 @@
 // "hand 1", "leave") and writes every event as one line on stdout:
 //   joined <id> | peers <id>… | frame <peer> <w> <h> <bar means> | level <peer> <v>
 //   state <peer> mic=<0|1|-> cam=<0|1|-> | reconnecting <0|1> | notice <text> | ended
+//   log <the call's journal line, information and up>
+// With --relay-only its connections use relayed candidates alone.
 // A picture's bar means are the mean red, green and blue of seven equal
 // columns across the row at a third of its height, where test bars stand.
 #include "sevo_app/call/call.hpp"
 
-#include "core_base/thread.hpp"
+#include "rtc/rtc.hpp"
 
+#include "core_base/thread.hpp"
+#include "core_telemetry/pipeline.hpp"
+
+#include <algorithm>
 #include <condition_variable>
 #include <cstdio>
 #include <cstring>
@@ -65,6 +71,30 @@ struct Printer {
     }
 };
 
+// The call's journal lines, as "log …" lines among the events.
+class JournalLines : public core_telemetry::pipeline::Layer {
+public:
+    explicit JournalLines(Printer& out) : out_(out) {}
+    void on_event(const core_telemetry::pipeline::Event& e) override {
+        std::string text(e.message);
+        std::replace(text.begin(), text.end(), '\n', ' ');
+        out_.line("log " + text);
+    }
+
+private:
+    Printer& out_;
+};
+
+void print_journal(Printer& out) {
+    auto filter = core_telemetry::filter::Filter::parse("sevo_app::call=info");
+    if (!filter)
+        return;
+    std::vector<std::unique_ptr<core_telemetry::pipeline::Layer>> layers;
+    layers.push_back(std::make_unique<JournalLines>(out));
+    core_telemetry::pipeline::install_global(std::make_shared<core_telemetry::pipeline::Pipeline>(
+        std::make_shared<core_telemetry::filter::Reloadable>(std::move(filter).value()), std::move(layers)));
+}
+
 std::string describe(const call::Event& e) {
     using namespace call::event;
     if (auto* v = std::get_if<Joined>(&e))
@@ -105,7 +135,7 @@ std::string describe(const call::Event& e) {
 
 int usage() {
     std::fprintf(stderr, "usage: sevo-call-worker --url U --name N [--server S --token T --thread ID] "
-                         "[--video] [--muted] [--frames-every N]\n");
+                         "[--video] [--muted] [--frames-every N] [--relay-only]\n");
     return 2;
 }
 
@@ -115,6 +145,7 @@ int main(int argc, char** argv) {
     call::WorkerArgs args;
     unsigned frames_every = 15; // a picture line every so many pictures of a peer
     std::optional<call::TicketSource> ticket;
+    bool relay_only = false;
     for (int i = 1; i < argc; ++i) {
         std::string a = argv[i];
         auto next = [&]() -> std::string { return i + 1 < argc ? argv[++i] : std::string(); };
@@ -126,6 +157,7 @@ int main(int argc, char** argv) {
         else if (a == "--video") args.video = true;
         else if (a == "--muted") args.mic_muted = true;
         else if (a == "--frames-every") frames_every = unsigned(std::stoul(next()));
+        else if (a == "--relay-only") relay_only = true;
         else return usage();
     }
     // A call link is turned into its signalling address, as the app does.
@@ -134,6 +166,12 @@ int main(int argc, char** argv) {
     if (args.url.empty())
         return usage();
     args.ticket = ticket;
+    if (relay_only)
+        args.peers = [](const std::vector<rtc::IceServer>& ice) {
+            rtc::PeerConnection::Config config{ice};
+            config.relay_only = true;
+            return rtc::PeerConnection::create(config);
+        };
     args.commands = call::CommandChannel::unbounded();
     args.events = std::make_shared<call::EventChannel>();
 
@@ -146,6 +184,8 @@ int main(int argc, char** argv) {
         cv.notify_one();
     });
 
+    Printer out;
+    print_journal(out);
     auto commands = args.commands;
     auto events = args.events;
     std::thread worker = core_base::thread::spawn("sevo-call", [args = std::move(args)]() mutable {
@@ -169,7 +209,6 @@ int main(int argc, char** argv) {
     });
     input.detach();
 
-    Printer out;
     std::map<std::uint64_t, unsigned> pictures;
     for (bool ended = false; !ended;) {
         {

@@ -2,11 +2,16 @@
 // choice, microphone, speaker and camera file, meet in a room of the test
 // team's call server over real WebRTC connections on loopback: each hears
 // the other's tone, sees the other's bars, and the mute, the camera switch,
-// a dropped socket and leaving reach the other side.
+// a dropped socket and leaving reach the other side; and two that may use
+// only relayed candidates meet through a TURN server on loopback, and an
+// independent member (aiortc) sends a member its own voice and pictures back.
 #include "audio_world.hpp"
 #include "video_support.hpp"
 
+#include "sevo_app/call/call.hpp"
+
 #include "capture_testing/sound_server.hpp"
+#include "rtc_testing/turn_server.hpp"
 #include "test_peer/support.hpp"
 #include "test_team/team_server.hpp"
 
@@ -24,48 +29,18 @@ namespace {
 using namespace std::chrono_literals;
 namespace fs = std::filesystem;
 
-// One member: the worker program with its own folder and camera, its
-// printed events kept line by line.
+// One member: the worker program with its own folder and camera (or
+// another program that joins), its printed lines kept one by one.
 class Member {
 public:
-    Member(const std::string& link, const std::string& name, const fs::path& config, const fs::path& camera) {
-        int in[2], out[2];
-        if (pipe2(in, O_CLOEXEC) != 0 || pipe2(out, O_CLOEXEC) != 0)
-            return;
-        const int parent = getpid();
-        pid_ = fork();
-        if (pid_ == 0) {
-            test_peer::end_with_parent(parent, SIGKILL);
-            dup2(in[0], 0);
-            dup2(out[1], 1);
-            setenv("XDG_CONFIG_HOME", config.c_str(), 1);
-            unsetenv("APPDATA");
-            setenv("SEVO_TEST_CAMERA", ("yuyv:640x480@30:" + camera.string()).c_str(), 1);
-            setenv("SEVO_ICE_LOOPBACK", "1", 1);
-            execl(SEVO_CALL_WORKER_PATH, SEVO_CALL_WORKER_PATH, "--url", link.c_str(), "--name", name.c_str(),
-                  "--video", "--frames-every", "10", static_cast<char*>(nullptr));
-            _exit(127);
-        }
-        close(in[0]);
-        close(out[1]);
-        to_ = in[1];
-        reader_ = std::thread([this, fd = out[0]] {
-            std::string part;
-            char buf[4096];
-            for (;;) {
-                const ssize_t n = read(fd, buf, sizeof buf);
-                if (n <= 0)
-                    break;
-                part.append(buf, std::size_t(n));
-                for (std::size_t nl; (nl = part.find('\n')) != std::string::npos; part.erase(0, nl + 1)) {
-                    std::lock_guard lock(mu_);
-                    lines_.push_back(part.substr(0, nl));
-                    cv_.notify_all();
-                }
-            }
-            close(fd);
-        });
+    Member(const std::string& link, const std::string& name, const fs::path& config, const fs::path& camera,
+           std::vector<std::string> extra = {}) {
+        std::vector<std::string> args = {SEVO_CALL_WORKER_PATH, "--url", link, "--name", name, "--video",
+                                         "--frames-every", "10"};
+        args.insert(args.end(), extra.begin(), extra.end());
+        start(std::move(args), config, camera);
     }
+    explicit Member(std::vector<std::string> program) { start(std::move(program), {}, {}); }
     ~Member() {
         if (to_ >= 0)
             close(to_);
@@ -107,16 +82,65 @@ public:
         std::lock_guard lock(mu_);
         return lines_.size();
     }
+    bool any_line_has(const std::string& text) {
+        std::lock_guard lock(mu_);
+        return std::any_of(lines_.begin(), lines_.end(),
+                           [&](const std::string& l) { return l.find(text) != std::string::npos; });
+    }
     std::string all() {
         std::lock_guard lock(mu_);
         std::string s;
         for (const auto& l : lines_)
-            if (l.rfind("frame", 0) != 0 && l.rfind("level", 0) != 0)
+            if (l.rfind("frame", 0) != 0 && l.rfind("level", 0) != 0 && l.rfind("log", 0) != 0)
                 s += l + "\n";
         return s;
     }
 
 private:
+    void start(std::vector<std::string> args, const fs::path& config, const fs::path& camera) {
+        std::vector<char*> argv;
+        for (auto& a : args)
+            argv.push_back(a.data());
+        argv.push_back(nullptr);
+        int in[2], out[2];
+        if (pipe2(in, O_CLOEXEC) != 0 || pipe2(out, O_CLOEXEC) != 0)
+            return;
+        const int parent = getpid();
+        pid_ = fork();
+        if (pid_ == 0) {
+            test_peer::end_with_parent(parent, SIGKILL);
+            dup2(in[0], 0);
+            dup2(out[1], 1);
+            if (!config.empty()) {
+                setenv("XDG_CONFIG_HOME", config.c_str(), 1);
+                unsetenv("APPDATA");
+                setenv("SEVO_TEST_CAMERA", ("yuyv:640x480@30:" + camera.string()).c_str(), 1);
+            }
+            setenv("SEVO_ICE_LOOPBACK", "1", 1);
+            execv(argv[0], argv.data());
+            _exit(127);
+        }
+        close(in[0]);
+        close(out[1]);
+        to_ = in[1];
+        reader_ = std::thread([this, fd = out[0]] {
+            std::string part;
+            char buf[4096];
+            for (;;) {
+                const ssize_t n = read(fd, buf, sizeof buf);
+                if (n <= 0)
+                    break;
+                part.append(buf, std::size_t(n));
+                for (std::size_t nl; (nl = part.find('\n')) != std::string::npos; part.erase(0, nl + 1)) {
+                    std::lock_guard lock(mu_);
+                    lines_.push_back(part.substr(0, nl));
+                    cv_.notify_all();
+                }
+            }
+            close(fd);
+        });
+    }
+
     pid_t pid_ = -1;
     int to_ = -1;
     std::thread reader_;
@@ -160,31 +184,59 @@ bool has_peer(const std::string& peers_line, const std::string& id) {
     return std::find(w.begin() + 1, w.end(), id) != w.end();
 }
 
-} // namespace
+auto with(const std::string& id) {
+    return [id](const std::string& l) { return has_peer(l, id); };
+}
 
-TEST(CallRoad, TwoMembersHearAndSeeEachOtherAndMuteSwitchReconnectAndLeaveReachTheOther) {
-    if (!audio_world::sound_available())
-        GTEST_SKIP() << "pulseaudio is not installed (scripts/setup installs it)";
-    if (!video_test::run("gst-launch-1.0 --version"))
-        GTEST_SKIP() << "gst-launch-1.0 is not installed (scripts/setup installs it)";
-    capture_testing::SoundServer sound(audio_world::kWorld);
-    ASSERT_TRUE(sound.up());
-    audio_world::Keepers keepers;
-    ASSERT_TRUE(keepers.ready());
+// The viewer sees the viewed member's bars as the viewed one's own preview
+// shows them, but for the preview's mirroring.
+void sees(Member& viewer, Member& viewed, const std::string& viewed_id) {
+    auto remote = viewer.wait_line("frame " + viewed_id, 15s);
+    auto local = viewed.wait_line("frame local", 15s);
+    ASSERT_TRUE(remote && local) << viewer.all() << viewed.all();
+    const auto seen = bars_of(*remote), sent = bars_of(*local);
+    ASSERT_EQ(seen.size(), 7u) << *remote;
+    ASSERT_EQ(sent.size(), 7u) << *local;
+    for (std::size_t bar = 0; bar < 7; ++bar)
+        for (int c = 0; c < 3; ++c)
+            EXPECT_NEAR(seen[bar][c], sent[6 - bar][c], 12) << "bar " << bar << ": " << *remote << " / " << *local;
+}
 
-    test_peer::TempDir dir("sevo-call-road");
-    const fs::path camera = video_test::gst_frames(dir.path(), "smpte", "YUY2", 640, 480, 30, false);
-    auto folder = [&](const std::string& who, const std::string& mic, const std::string& speaker) {
+// The sound world (A speaks 440 Hz and listens on the speakers, B speaks
+// 880 Hz and listens on the headphones), a camera file of bars and the
+// team's call server.
+class CallRoad : public ::testing::Test {
+protected:
+    void SetUp() override {
+        if (!audio_world::sound_available())
+            GTEST_SKIP() << "pulseaudio is not installed (scripts/setup installs it)";
+        if (!video_test::run("gst-launch-1.0 --version"))
+            GTEST_SKIP() << "gst-launch-1.0 is not installed (scripts/setup installs it)";
+        sound.emplace(audio_world::kWorld);
+        ASSERT_TRUE(sound->up());
+        keepers.emplace();
+        ASSERT_TRUE(keepers->ready());
+        camera = video_test::gst_frames(dir.path(), "smpte", "YUY2", 640, 480, 30, false);
+    }
+
+    fs::path folder(const std::string& who, const std::string& mic, const std::string& speaker) {
         const fs::path config = dir.path() / who;
         fs::create_directories(config / "sevo");
         std::ofstream(config / "sevo" / "devices.txt") << "mic=" << mic << "\nspeaker=" << speaker << "\n";
         return config;
-    };
+    }
 
+    std::optional<capture_testing::SoundServer> sound;
+    std::optional<audio_world::Keepers> keepers;
+    test_peer::TempDir dir{"sevo-call-road"};
+    fs::path camera;
     test_team::TeamServer team;
+};
+
+} // namespace
+
+TEST_F(CallRoad, TwoMembersHearAndSeeEachOtherAndMuteSwitchReconnectAndLeaveReachTheOther) {
     const std::string link = team.open_room("road");
-    // A speaks 440 Hz and listens on the speakers, B speaks 880 Hz and
-    // listens on the headphones.
     Member a(link, "Alena", folder("a", "Mikrofon A", "Reproduktory"), camera);
     auto joined_a = a.wait_line("joined ", 10s);
     ASSERT_TRUE(joined_a) << a.all();
@@ -192,22 +244,13 @@ TEST(CallRoad, TwoMembersHearAndSeeEachOtherAndMuteSwitchReconnectAndLeaveReachT
     auto joined_b = b.wait_line("joined ", 10s);
     ASSERT_TRUE(joined_b) << b.all();
     const std::string id_a = words(*joined_a)[1], id_b = words(*joined_b)[1];
-    auto with = [](const std::string& id) { return [id](const std::string& l) { return has_peer(l, id); }; };
     ASSERT_TRUE(a.wait_line("peers", 10s, 0, with(id_b))) << a.all();
     ASSERT_TRUE(b.wait_line("peers", 10s, 0, with(id_a))) << b.all();
 
-    // Pictures: each sees the other's bars as the other's own preview shows
-    // them, but for the preview's mirroring.
-    auto remote = b.wait_line("frame " + id_a, 15s);
-    auto local = a.wait_line("frame local", 15s);
-    ASSERT_TRUE(remote && local) << a.all() << b.all();
-    const auto seen = bars_of(*remote), sent = bars_of(*local);
-    ASSERT_EQ(seen.size(), 7u) << *remote;
-    ASSERT_EQ(sent.size(), 7u) << *local;
-    for (std::size_t bar = 0; bar < 7; ++bar)
-        for (int c = 0; c < 3; ++c)
-            EXPECT_NEAR(seen[bar][c], sent[6 - bar][c], 12) << "bar " << bar << ": " << *remote << " / " << *local;
-    EXPECT_TRUE(b.wait_line("frame local", 15s)) << b.all();
+    // Pictures both ways; B's journal tells of A's first one.
+    ASSERT_NO_FATAL_FAILURE(sees(b, a, id_a));
+    ASSERT_NO_FATAL_FAILURE(sees(a, b, id_b));
+    EXPECT_TRUE(b.wait_line("log call · picture from " + id_a + ": 640×480 after ", 1s)) << b.all();
 
     // Voice: B's headphones carry A's 440 Hz, A's speakers B's 880 Hz.
     std::this_thread::sleep_for(1s);
@@ -230,7 +273,7 @@ TEST(CallRoad, TwoMembersHearAndSeeEachOtherAndMuteSwitchReconnectAndLeaveReachT
         << b.all();
 
     // The sockets drop: both reconnect, come back under new ids, and B's
-    // voice reaches A again.
+    // voice and pictures reach A again (A's camera is off).
     const std::size_t mark_a = a.count(), mark_b = b.count();
     team.drop_room("road");
     EXPECT_TRUE(a.wait_line("reconnecting 1", 5s, mark_a)) << a.all();
@@ -241,6 +284,7 @@ TEST(CallRoad, TwoMembersHearAndSeeEachOtherAndMuteSwitchReconnectAndLeaveReachT
     ASSERT_TRUE(a.wait_line("peers", 15s, mark_a, with(new_b))) << a.all();
     std::this_thread::sleep_for(3s);
     EXPECT_NEAR(peak_of("repro", 1.0), 880, 15);
+    EXPECT_TRUE(a.wait_line("frame " + new_b, 5s, mark_a)) << a.all();
 
     // A leaves: B's peers lose A.
     mark = b.count();
@@ -248,4 +292,57 @@ TEST(CallRoad, TwoMembersHearAndSeeEachOtherAndMuteSwitchReconnectAndLeaveReachT
     EXPECT_TRUE(a.wait_line("ended", 10s, mark_a)) << a.all();
     EXPECT_TRUE(b.wait_line("peers", 10s, mark, [&](const std::string& l) { return !has_peer(l, new_a); }))
         << b.all();
+}
+
+TEST_F(CallRoad, TwoMembersMeetThroughTheTurnRelayAlone) {
+    const std::string user = "sevo", credential = "tajne/heslo?1";
+    rtc_testing::TurnServer turn(user, credential);
+    if (!turn.ready())
+        GTEST_SKIP() << turn.why();
+    test_team::RoomOptions room;
+    room.ice = R"([{"urls":"turn:127.0.0.1:)" + std::to_string(turn.port()) + R"(?transport=udp","username":")" +
+               user + R"(","credential":")" + credential + R"("}])";
+    const std::string link = team.open_room("relay", room);
+    Member a(link, "Alena", folder("a", "Mikrofon A", "Reproduktory"), camera, {"--relay-only"});
+    auto joined_a = a.wait_line("joined ", 10s);
+    ASSERT_TRUE(joined_a) << a.all();
+    Member b(link, "Bohdan", folder("b", "Mikrofon B", "Sluchátka"), camera, {"--relay-only"});
+    auto joined_b = b.wait_line("joined ", 10s);
+    ASSERT_TRUE(joined_b) << b.all();
+    const std::string id_a = words(*joined_a)[1], id_b = words(*joined_b)[1];
+
+    // Each connection runs from relay to relay, and the media flow on it.
+    EXPECT_TRUE(a.wait_line("log call · peer " + id_b + " path: Relay → Relay", 20s)) << a.all();
+    EXPECT_TRUE(b.wait_line("log call · peer " + id_a + " path: Relay → Relay", 20s)) << b.all();
+    ASSERT_NO_FATAL_FAILURE(sees(b, a, id_a));
+    ASSERT_NO_FATAL_FAILURE(sees(a, b, id_b));
+    std::this_thread::sleep_for(1s);
+    EXPECT_NEAR(peak_of("sluch", 1.5), 440, 15);
+    EXPECT_NEAR(peak_of("repro", 1.5), 880, 15);
+    // The TURN credential reaches no journal line, plain or in a URI.
+    EXPECT_FALSE(a.any_line_has("heslo"));
+    EXPECT_FALSE(b.any_line_has("heslo"));
+}
+
+TEST_F(CallRoad, AnIndependentMemberAnswersAndSendsTheMediaBack) {
+    if (std::system("/usr/bin/python3 -c 'import aiortc' >/dev/null 2>&1") != 0)
+        GTEST_SKIP() << "python3-aiortc is not installed (scripts/setup installs it)";
+    const std::string link = team.open_room("echo");
+    Member a(link, "Alena", folder("a", "Mikrofon A", "Reproduktory"), camera);
+    auto joined_a = a.wait_line("joined ", 10s);
+    ASSERT_TRUE(joined_a) << a.all();
+    // It joins second, so the worker offers to it.
+    Member echo(std::vector<std::string>{"/usr/bin/python3", CALL_ECHO_MEMBER_PATH,
+                                         *sevo_app::call::signalling_url(link), "Ozvěna"});
+    auto joined_echo = echo.wait_line("joined ", 10s);
+    ASSERT_TRUE(joined_echo) << echo.all();
+    const std::string id_a = words(*joined_a)[1], id_echo = words(*joined_echo)[1];
+    EXPECT_TRUE(echo.wait_line("answered " + id_a, 15s)) << echo.all() << a.all();
+    EXPECT_TRUE(a.wait_line("log call · peer " + id_echo + " path: Host → Host", 20s)) << a.all();
+
+    // A sees its own bars and hears its own tone come back from the other.
+    ASSERT_NO_FATAL_FAILURE(sees(a, a, id_echo));
+    EXPECT_TRUE(a.wait_line("log call · picture from " + id_echo + ": 640×480 after ", 1s)) << a.all();
+    std::this_thread::sleep_for(1s);
+    EXPECT_NEAR(peak_of("repro", 1.5), 440, 15);
 }

@@ -13,7 +13,7 @@
 #include "sevo_app/net/pictures.hpp"
 #include "sevo_app/ui/files/files.hpp"
 #include "sevo_app/ui/shared/message_bits.hpp"
-#include "sevo_app/ui/incall/ringing.hpp"
+#include "sevo_app/ui/incall/call.hpp"
 #include "sevo_app/ui/toast/toast.hpp"
 
 #include <algorithm>
@@ -368,9 +368,8 @@ void LiveArms::operator()(const net::live::CallChanged& e) {
                 s, {0, e.thread, call.started_by.name, "", "Zmeškaný hovor", false, false});
     }
     // The running call is the call engine's: a finished one is left.
-    if (const auto& hooks = incall::call_hooks();
-        finished && hooks.call_id && hooks.call_id(s) == call.id && hooks.leave_call)
-        hooks.leave_call(s, cx);
+    if (finished && incall::running_call_id(s) == call.id)
+        incall::leave_call(s, cx);
     if (s.nav.thread && s.nav.thread->id == e.thread)
         s.queue(net::Request::LoadThread{e.thread});
     s.queue(net::Request::LoadInbox{});
@@ -475,7 +474,7 @@ void LiveArms::operator()(const net::live::ChatLast& e) {
 
 void Sevo::ring(const net::live::CallRinging& e, gui::Context<Sevo>& cx) {
     // The call the user is in already rings no more.
-    if (const auto& hooks = incall::call_hooks(); hooks.call_id && hooks.call_id(*this) == e.call)
+    if (incall::running_call_id(*this) == e.call)
         return;
     pumps.ringing = RingingCall{e.from.name, e.kind, e.call, e.thread, e.url};
     if (!window_sync.window_active) {

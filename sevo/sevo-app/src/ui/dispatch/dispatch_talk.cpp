@@ -4,7 +4,7 @@
 #include "dispatch.hpp"
 
 #include "../chat/seams.hpp"
-#include "sevo_app/ui/incall/ringing.hpp"
+#include "sevo_app/ui/incall/call.hpp"
 #include "sevo_app/ui/search/search.hpp"
 
 namespace sevo_app::ui {
@@ -215,8 +215,9 @@ void Arms::operator()(R::CallStarted& r) {
     // any other call starts at once, without video for an audio call.
     if (net::call_kind(r.kind) == net::CallKind::Meeting)
         chat::seams::show_prejoin(s, {r.url, true, r.thread, std::nullopt});
-    else if (const auto& start = incall::call_hooks().start)
-        start(s, r.url, net::call_kind(r.kind) != net::CallKind::Audio, r.call, r.thread, cx);
+    else
+        incall::start_call(s, r.url, net::call_kind(r.kind) != net::CallKind::Audio, false, r.call,
+                           r.thread.has_value(), r.thread.value_or(0), cx);
     if (s.nav.thread)
         s.queue(net::Request::LoadThread{s.nav.thread->id});
 }

@@ -3,7 +3,7 @@
 #include "sevo_app/ui/drafts/controls.hpp"
 
 #include "sevo_app/net/flag.hpp"
-#include "sevo_app/ui/incall/ringing.hpp"
+#include "sevo_app/ui/incall/call.hpp"
 #include "sevo_app/ui/settings/settings.hpp"
 #include "sevo_app/ui/shared/style.hpp"
 #include "sevo_app/ui/state/prefs.hpp"
@@ -149,10 +149,8 @@ void read_all_activity(Sevo& s) {
 }
 
 void mute_everyone(Sevo& s, gui::App& app) {
-    const auto& hooks = incall::call_hooks();
-    if (hooks.media && hooks.media(s) && hooks.command)
-        hooks.command(s, 4, true);
-    s.view_state.call_notice =
+    incall::ask_everyone_to_mute(s);
+    s.calling.call_notice =
         std::pair{std::string("Všichni byli požádáni o ztlumení"), app.now() + std::chrono::seconds(6)};
 }
 

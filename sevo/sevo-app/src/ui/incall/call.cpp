@@ -9,7 +9,6 @@
 #include "sevo_app/call/media.hpp"
 #include "sevo_app/macos/notices.hpp"
 #include "sevo_app/ui/chat/row_builders.hpp"
-#include "sevo_app/ui/incall/ringing.hpp"
 #include "sevo_app/ui/popout/popout.hpp"
 
 #include <gui/img.hpp>
@@ -36,10 +35,9 @@ Worker& worker_slot() {
     return w;
 }
 
-std::uint64_t unix_now() {
+std::int64_t unix_now() {
     const auto since = std::chrono::system_clock::now().time_since_epoch();
-    const auto seconds = std::chrono::duration_cast<std::chrono::seconds>(since).count();
-    return seconds > 0 ? std::uint64_t(seconds) : 0;
+    return std::chrono::duration_cast<std::chrono::seconds>(since).count();
 }
 
 // The leave tone plays once on a thread of its own, which holds its
@@ -54,11 +52,11 @@ void play_leave_tone() {
         started.value().detach();
 }
 
-std::vector<Participant> participants(const std::vector<call::PeerInfo>& peers) {
-    std::vector<Participant> out;
+std::vector<CallPeer> participants(const std::vector<call::PeerInfo>& peers) {
+    std::vector<CallPeer> out;
     out.reserve(peers.size());
     for (const auto& p : peers)
-        out.push_back({ui_peer(p.id), p.name, p.tag});
+        out.push_back({p.name, p.tag, ui_peer(p.id)});
     return out;
 }
 
@@ -92,7 +90,7 @@ struct EventDrain {
         while (auto event = channel->try_recv()) {
             bool current = false;
             const bool alive = root.update(app, [&](Sevo& s, gui::Context<Sevo>& cx) {
-                                       current = s.calling.call && s.calling.generation == generation;
+                                       current = s.calling.call && s.calling.call_generation == generation;
                                        if (current)
                                            apply_call_event(s, std::move(*event), cx);
                                    }).ok();
@@ -123,44 +121,37 @@ std::shared_ptr<EventDrain> start_event_task(std::shared_ptr<call::EventChannel>
 // What a call's asking everyone to mute counts for: in a conversation
 // whose call has a known host, only the host's own asking.
 bool mute_request_counts(const Sevo& s, std::int64_t asker) {
-    if (s.calling.place.kind != 1)
+    if (!s.calling.call_presence)
         return true;
-    const net::CallTile* record = find_call_record(s, s.calling.place.id);
+    const net::CallTile* record = find_call_record(s, *s.calling.call_presence);
     if (!record)
         return true;
     const std::int64_t host = record->started_by.id;
-    for (const auto& p : s.calling.call->peers) {
-        if (p.peer != asker || !p.tag)
-            continue;
-        std::int64_t tag = 0;
-        const char* end = p.tag->data() + p.tag->size();
-        auto [ptr, ec] = std::from_chars(p.tag->data(), end, tag);
-        return ec == std::errc() && ptr == end && tag == host;
-    }
+    for (const auto& p : s.calling.call->peers)
+        if (p.id == asker)
+            return whole_number(p.tag) == host;
     return false;
 }
 
 struct Apply {
     Sevo& s;
-    CallState& call;
+    ActiveCall& call;
     gui::Context<Sevo>& cx;
 
-    void operator()(call::event::Joined& e) { call.joined = ui_peer(e.you); }
+    void operator()(call::event::Joined& e) { call.me = ui_peer(e.you); }
     void operator()(call::event::Peers& e) { call.peers = participants(e.peers); }
     void operator()(call::event::Frame& e) {
         const std::uint64_t pixels = std::uint64_t(e.width) * e.height;
         if (pixels == 0 || pixels > kMostFramePixels || e.bgra.size() != pixels * 4)
             return;
-        auto image = std::make_shared<gui::ImageData>();
-        image->width = e.width;
-        image->height = e.height;
-        image->format = gui::ImageData::Format::Bgra8;
-        image->pixels = std::move(e.bgra);
-        call.frames[ui_peer(e.peer)] = std::move(image);
+        const std::int64_t peer = ui_peer(e.peer);
+        s.calling.frames[peer] = VideoFrame{
+            std::make_shared<const std::vector<std::uint8_t>>(std::move(e.bgra)), peer, e.width, e.height};
+        s.calling.frame_times[peer] = cx.app.now();
     }
     void operator()(call::event::PeerState& e) {
         const std::int64_t peer = ui_peer(e.peer);
-        PeerFlags& flags = call.states[peer];
+        PeerFlags& flags = call.flags[peer];
         if (e.mic)
             flags.muted = !*e.mic;
         if (e.cam)
@@ -174,32 +165,32 @@ struct Apply {
                 call.hands.push_back(peer);
         }
         if (e.react && views::is_quick_reaction(*e.react))
-            s.view_state.call_reactions.emplace_back(*e.react, cx.app.now());
+            call.reactions.push_back({*e.react, cx.app.now(), peer, ++call.reaction_count});
     }
     void operator()(call::event::AskedToMute& e) {
-        if (!mute_request_counts(s, ui_peer(e.peer)) || call.media.microphone_muted)
+        if (!mute_request_counts(s, ui_peer(e.peer)) || call.muted)
             return;
-        call.media.microphone_muted = true;
+        call.muted = true;
         call::send_command(*call.commands, call::command::Mic{true});
-        s.view_state.call_notice = std::pair{std::string("Všichni byli ztlumeni"), cx.app.now() + 6s};
+        s.calling.call_notice = std::pair{std::string("Všichni byli ztlumeni"), cx.app.now() + 6s};
     }
-    void operator()(call::event::Level& e) { call.levels[ui_peer(e.peer)] = e.level; }
+    void operator()(call::event::Level& e) { call.voices[ui_peer(e.peer)].level = e.level; }
     void operator()(call::event::Quality& e) {
         for (const auto& [peer, grade] : e.peers)
-            call.quality[ui_peer(peer)] = grade;
+            call.links[ui_peer(peer)] = grade;
     }
     void operator()(call::event::Reconnecting& e) { call.reconnecting = e.on; }
     void operator()(call::event::Waiting& e) {
         const std::int64_t peer = ui_peer(e.peer.id);
         if (std::none_of(call.door.begin(), call.door.end(),
-                         [&](const Participant& p) { return p.peer == peer; }))
-            call.door.push_back({peer, e.peer.name, e.peer.tag});
+                         [&](const CallPeer& p) { return p.id == peer; }))
+            call.door.push_back({e.peer.name, e.peer.tag, peer});
     }
     void operator()(call::event::CameraFailed&) {
-        call.media.camera_off = true;
+        call.camera_off = true;
         call::send_command(*call.commands, call::command::Camera{true});
     }
-    void operator()(call::event::Notice& e) { s.calling.error = std::move(e.text); }
+    void operator()(call::event::Notice& e) { s.calling.call_error = std::move(e.text); }
     void operator()(call::event::Ended&) { leave_call(s, cx); }
 };
 
@@ -215,71 +206,40 @@ std::optional<call::Command> switch_command(std::uint8_t command, bool value) {
     }
 }
 
-bool no_hooks(const CallHooks& h) {
-    return !h.media && !h.command && !h.leave_call && !h.answer && !h.start && !h.call_id;
-}
-
-CallHooks& hooks_slot() {
-    static CallHooks hooks = engine_hooks();
-    return hooks;
-}
-
 } // namespace
 
 void set_call_worker(Worker worker) {
     worker_slot() = worker ? std::move(worker) : Worker(call::worker_thread);
 }
 
-void set_call_hooks(CallHooks hooks) {
-    hooks_slot() = no_hooks(hooks) ? engine_hooks() : std::move(hooks);
-}
-
-const CallHooks& call_hooks() {
-    return hooks_slot();
-}
-
-CallHooks engine_hooks() {
-    CallHooks h;
-    h.media = [](Sevo& s) -> CallMedia* {
-        return s.calling.call ? &s.calling.call->media : nullptr;
-    };
-    h.command = [](Sevo& s, std::uint8_t command, bool value) {
-        if (auto c = switch_command(command, value))
-            send_to_call(s, std::move(*c));
-    };
-    h.leave_call = [](Sevo& s, gui::Context<Sevo>& cx) { leave_call(s, cx); };
-    h.answer = [](Sevo& s, const RingingCall& ring, bool camera, gui::Context<Sevo>& cx) {
-        start_call(s, ring.link, camera, false, 1, ring.call, true, ring.conversation, cx);
-    };
-    h.start = [](Sevo& s, const std::string& url, bool video, std::int64_t id,
-                 std::optional<std::int64_t> thread, gui::Context<Sevo>& cx) {
-        start_call(s, url, video, false, 1, id, thread.has_value(), thread.value_or(0), cx);
-    };
-    h.call_id = [](Sevo& s) -> std::optional<std::int64_t> {
-        if (s.calling.call && s.calling.place.kind == 1)
-            return s.calling.place.id;
-        return std::nullopt;
-    };
-    return h;
-}
-
 bool flip_switch(Sevo& s, std::uint8_t command) {
-    const auto& hooks = call_hooks();
-    CallMedia* media = hooks.media ? hooks.media(s) : nullptr;
-    if (!media)
+    if (!s.calling.call)
         return false;
+    ActiveCall& call = *s.calling.call;
     bool* flag = nullptr;
     switch (command) {
-    case 0: flag = &media->microphone_muted; break;
-    case 1: flag = &media->camera_off; break;
-    case 2: flag = &media->sharing; break;
-    case 3: flag = &media->hand; break;
+    case 0: flag = &call.muted; break;
+    case 1: flag = &call.camera_off; break;
+    case 2: flag = &call.sharing; break;
+    case 3: flag = &call.hand_up; break;
     default: return false;
     }
     *flag = !*flag;
-    if (hooks.command)
-        hooks.command(s, command, *flag);
+    if (auto c = switch_command(command, *flag))
+        send_to_call(s, std::move(*c));
     return true;
+}
+
+void ask_everyone_to_mute(Sevo& s) {
+    send_to_call(s, call::command::AskMute{});
+}
+
+bool in_call(const Sevo& s) {
+    return s.calling.call.has_value();
+}
+
+std::optional<std::int64_t> running_call_id(const Sevo& s) {
+    return s.calling.call ? s.calling.call_presence : std::nullopt;
 }
 
 void send_to_call(Sevo& s, call::Command command) {
@@ -297,46 +257,51 @@ const net::CallTile* find_call_record(const Sevo& s, std::int64_t call) {
     return nullptr;
 }
 
-void start_call(Sevo& s, const std::string& link, bool video, bool mic_muted,
-                std::uint64_t place_kind, std::int64_t place_id, bool with_thread,
-                std::int64_t thread_id, gui::Context<Sevo>& cx) {
+void start_call(Sevo& s, const std::string& link, bool video, bool muted, std::optional<std::int64_t> call,
+                bool has_place, std::int64_t place, gui::Context<Sevo>& cx) {
     auto& c = s.calling;
     if (c.call)
         leave_call(s, cx);
+    c.prejoin.reset();
     chat::seams::clear_prejoin();
-    c.place = {place_kind, place_id};
-    if (place_kind == 1)
-        s.queue(net::Request::SetCallPresence{place_id, true});
-    c.link = link;
-    if (with_thread)
-        c.ticket_thread = thread_id;
+    c.frames.clear();
+    c.frame_times.clear();
+    c.call_presence = call;
+    if (call)
+        s.queue(net::Request::SetCallPresence{*call, true});
+    c.call_link = link;
+    if (has_place)
+        c.call_place = place;
     else if (s.nav.thread)
-        c.ticket_thread = s.nav.thread->id;
+        c.call_place = s.nav.thread->id;
     else
-        c.ticket_thread.reset();
-    c.started = unix_now();
-    c.host = c.meeting = false;
-    if (place_kind == 1)
-        if (const net::CallTile* record = find_call_record(s, place_id)) {
-            c.host = record->started_by.id == (s.loaded.me ? s.loaded.me->id : 0);
-            c.meeting = record->kind == "meeting";
+        c.call_place.reset();
+    c.call_started = unix_now();
+    c.call_host = c.call_is_meeting = false;
+    if (call)
+        if (const net::CallTile* record = find_call_record(s, *call)) {
+            c.call_host = record->started_by.id == (s.loaded.me ? s.loaded.me->id : 0);
+            c.call_is_meeting = record->kind == "meeting";
         }
-    c.error.reset();
-    s.view_state.call_notice.reset();
-    s.view_state.call_reactions.clear();
-    const std::uint64_t generation = ++c.generation;
+    c.side_pane = 255;
+    c.call_notice.reset();
+    c.pinned.reset();
+    c.call_error.reset();
+    c.call_peak = 0;
+    c.rung.clear();
+    const std::uint64_t generation = ++c.call_generation;
 
     call::WorkerArgs args;
     args.name = s.session.who;
-    if (c.ticket_thread) {
-        args.ticket = call::TicketSource{s.session.server, s.session.token, *c.ticket_thread};
+    if (c.call_place) {
+        args.ticket = call::TicketSource{s.session.server, s.session.token, *c.call_place};
         // The account's calls address may have the ticket too.
         if (s.loaded.me)
             args.ticket->calls = s.loaded.me->hovory;
     }
     const auto url = call::signalling_url(link);
     if (!url) {
-        c.error = "tenhle odkaz nevypadá jako místnost";
+        c.call_error = "tenhle odkaz nevypadá jako místnost";
         cx.notify();
         return;
     }
@@ -346,25 +311,25 @@ void start_call(Sevo& s, const std::string& link, bool video, bool mic_muted,
     args.commands = commands;
     args.events = events;
     args.video = video;
-    args.mic_muted = mic_muted;
+    args.mic_muted = muted;
     // The task listens before the worker can say anything.
     auto task = start_event_task(std::move(events), generation, cx);
     auto started = core_base::thread::try_spawn(
         "sevo-call", [worker = worker_slot(), args = std::move(args)]() mutable { worker(std::move(args)); });
     if (!started.ok()) {
-        c.error = started.error().text();
+        c.call_error = started.error().text();
         cx.notify();
         return;
     }
     started.value().detach();
-    c.event_task = std::move(task);
 
-    CallState state;
+    ActiveCall state;
     state.commands = std::move(commands);
-    state.media.microphone_muted = mic_muted;
-    state.media.camera_off = !video;
+    state.muted = muted;
+    state.camera_off = !video;
+    state.event_task = std::move(task);
     c.call = std::move(state);
-    if (!s.popouts.stage)
+    if (!c.stage_window)
         s.open_stage_window(cx);
     s.start_call_tick(generation, cx);
     cx.notify();
@@ -373,24 +338,29 @@ void start_call(Sevo& s, const std::string& link, bool video, bool mic_muted,
 void leave_call(Sevo& s, gui::Context<Sevo>& cx) {
     auto& c = s.calling;
     popout::drop_stage_window(s, cx);
-    s.nav.fullscreen_stage = false;
     // The task itself may be what leaves (its call's end): it keeps itself
     // alive while it runs.
-    c.event_task.reset();
     if (auto call = std::exchange(c.call, std::nullopt)) {
         if (call->commands)
             (void)call::send_command(*call->commands, call::command::Leave{});
         play_leave_tone();
     }
-    if (c.place.kind == 1) {
-        s.queue(net::Request::SetCallPresence{c.place.id, false});
-        c.place.kind = 0;
-    }
-    c.link.clear();
-    c.ticket_thread.reset();
-    c.started = 0;
-    s.view_state.call_notice.reset();
-    s.view_state.call_reactions.clear();
+    if (auto presence = std::exchange(c.call_presence, std::nullopt))
+        s.queue(net::Request::SetCallPresence{*presence, false});
+    c.waiting_sound.reset();
+    c.call_link.reset();
+    c.call_place.reset();
+    c.call_started.reset();
+    c.frames.clear();
+    c.frame_times.clear();
+    for (auto& [peer, held] : c.frame_images)
+        if (held.image)
+            c.released_images.push_back(std::move(held.image));
+    c.frame_images.clear();
+    c.stage_expanded = false;
+    c.side_pane = 255;
+    c.call_notice.reset();
+    c.pinned.reset();
     cx.notify();
 }
 
@@ -405,9 +375,28 @@ bool join_prejoin(Sevo& s, gui::Context<Sevo>& cx) {
     auto record = chat::seams::take_prejoin();
     if (!record)
         return false;
-    start_call(s, record->url, record->video, false, 0, record->target.value_or(0),
-               record->target.has_value(), record->target.value_or(0), cx);
+    start_call(s, record->url, record->video, false, std::nullopt, record->target.has_value(),
+               record->target.value_or(0), cx);
     return true;
+}
+
+std::shared_ptr<const gui::ImageData> frame_image(Sevo& s, std::int64_t peer) {
+    auto& c = s.calling;
+    const auto frame = c.frames.find(peer);
+    if (frame == c.frames.end() || !frame->second.pixels)
+        return nullptr;
+    auto& held = c.frame_images[peer];
+    if (held.pixels == frame->second.pixels.get() && held.image)
+        return held.image;
+    auto image = std::make_shared<gui::ImageData>();
+    image->width = frame->second.width;
+    image->height = frame->second.height;
+    image->format = gui::ImageData::Format::Bgra8;
+    image->pixels = *frame->second.pixels;
+    if (held.image)
+        c.released_images.push_back(std::move(held.image));
+    held = {frame->second.pixels.get(), image};
+    return image;
 }
 
 void apply_call_event(Sevo& s, call::Event event, gui::Context<Sevo>& cx) {
@@ -430,14 +419,16 @@ std::uint8_t effect_code(const devices::Effect& effect) {
 
 namespace sevo_app::ui {
 
-std::string Sevo::call_title(std::uint64_t place_kind, std::int64_t place_id) const {
-    if (place_kind == 1 && nav.pane.kind == PaneKind::Calls)
+std::string Sevo::call_title(std::optional<std::int64_t> place) const {
+    if (!place && nav.thread)
+        place = nav.thread->id;
+    if (place && nav.pane.kind == PaneKind::Calls)
         for (const auto& record : loaded.calls_list)
-            if (record.id == place_id && !record.space_name.empty())
+            if (record.thread == *place && !record.space_name.empty())
                 return record.space_name;
-    if (nav.thread && nav.thread->id == place_id && !nav.thread->title.empty())
+    if (place && nav.thread && nav.thread->id == *place && !nav.thread->title.empty())
         return nav.thread->title;
-    return calling.meeting ? "Schůzka" : "Hovor";
+    return calling.call_is_meeting ? "Schůzka" : "Hovor";
 }
 
 } // namespace sevo_app::ui

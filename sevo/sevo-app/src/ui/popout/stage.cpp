@@ -6,7 +6,7 @@
 
 #include "../channel/seams.hpp"
 #include "../stage/stage_view.hpp"
-#include "sevo_app/ui/incall/ringing.hpp"
+#include "sevo_app/ui/incall/call.hpp"
 #include "sevo_app/ui/shared/style.hpp"
 #include "sevo_app/ui/state/sevo.hpp"
 
@@ -56,10 +56,9 @@ void open_stage(StageRequest request, gui::App& app) {
                (void)root.update(a, [&](Sevo& sv, gui::Context<Sevo>& scx) {
                    // Only this window's own handle counts: a newer stage
                    // window may already be recorded while this one goes.
-                   if (sv.popouts.stage == id) {
-                       sv.popouts.stage.reset();
-                       if (const auto& hooks = incall::call_hooks(); hooks.leave_call)
-                           hooks.leave_call(sv, scx);
+                   if (sv.calling.stage_window == id) {
+                       sv.calling.stage_window.reset();
+                       incall::leave_call(sv, scx);
                    }
                    scx.notify();
                });
@@ -67,7 +66,7 @@ void open_stage(StageRequest request, gui::App& app) {
     }
     (void)app.update_window(id, [](gui::Window& w, gui::App&) { w.activate(); });
     (void)root.update(app, [&](Sevo& sv, gui::Context<Sevo>& scx) {
-        sv.popouts.stage = id;
+        sv.calling.stage_window = id;
         scx.notify();
     });
 }
@@ -79,7 +78,7 @@ void close_stage(StageClose request, gui::App& app) {
 }
 
 bool drop_stage_window(Sevo& sv, gui::Context<Sevo>& cx) {
-    auto stage = std::exchange(sv.popouts.stage, std::nullopt);
+    auto stage = std::exchange(sv.calling.stage_window, std::nullopt);
     if (!stage)
         return false;
     const StageClose request{*stage, sv.window_sync.window_id};
@@ -92,10 +91,9 @@ bool drop_stage_window(Sevo& sv, gui::Context<Sevo>& cx) {
 namespace sevo_app::ui {
 
 void Sevo::open_stage_window(gui::Context<Sevo>& cx) {
-    const auto& hooks = incall::call_hooks();
-    if (!popout::drop_stage_window(*this, cx) && hooks.media && hooks.media(*this)) {
+    if (!popout::drop_stage_window(*this, cx) && incall::in_call(*this)) {
         // The stage goes to its own window, not to the main one's full screen.
-        nav.fullscreen_stage = false;
+        calling.stage_expanded = false;
         const popout::StageRequest request{cx.weak_entity(),
                                            popout::centred_on_display(cx.app, {960, 640})};
         cx.app.defer([request](gui::App& app) { popout::open_stage(request, app); });

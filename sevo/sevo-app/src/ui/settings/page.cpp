@@ -5,7 +5,7 @@
 
 #include "sevo_app/ui/chat/log.hpp"
 #include "sevo_app/ui/drafts/controls.hpp"
-#include "sevo_app/ui/incall/ringing.hpp"
+#include "sevo_app/ui/incall/call.hpp"
 
 #include "core_kit/theme.hpp"
 #include "gui/any_element.hpp"
@@ -148,8 +148,7 @@ Item switch_row(const char* id, std::string label, bool checked, void (*set)(net
 
 gui::AnyElement level_meter(const Sevo& sv, float width) {
     float level = 0;
-    const auto& hooks = incall::call_hooks();
-    if (hooks.media && hooks.media(const_cast<Sevo&>(sv))) {
+    if (incall::in_call(sv)) {
         // A call holds the microphone and reports no level to the entity
         // yet: the meter stays dark, as it does for a muted microphone.
         level = 0;

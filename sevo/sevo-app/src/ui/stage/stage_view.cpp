@@ -2,7 +2,6 @@
 
 #include "sevo_app/ui/incall/call.hpp"
 #include "sevo_app/ui/incall/incall.hpp"
-#include "sevo_app/ui/incall/ringing.hpp"
 #include "sevo_app/ui/shared/style.hpp"
 
 #include <gui/div.hpp>
@@ -23,8 +22,7 @@ using style::s;
 constexpr float kTileWidth = 280;
 constexpr float kTileHeight = 158;
 
-gui::AnyElement tile(const Sevo& sv, std::int64_t peer, const std::string& name, bool muted) {
-    const incall::CallState& call = *sv.calling.call;
+gui::AnyElement tile(Sevo& sv, std::int64_t peer, const std::string& name, bool muted) {
     auto picture = gui::div()
                        .w(s(kTileWidth))
                        .h(s(kTileHeight))
@@ -34,9 +32,8 @@ gui::AnyElement tile(const Sevo& sv, std::int64_t peer, const std::string& name,
                        .flex()
                        .items_center()
                        .justify_center();
-    if (auto it = call.frames.find(peer); it != call.frames.end() && it->second)
-        picture.child(gui::AnyElement(
-            gui::img(it->second).size_full()));
+    if (auto image = incall::frame_image(sv, peer))
+        picture.child(gui::AnyElement(gui::img(std::move(image)).size_full()));
     const std::string label = muted ? name + " · ztlumeno" : name;
     return gui::AnyElement(gui::div()
                                .id(gui::ElementId("stage-tile", peer))
@@ -63,22 +60,22 @@ kit::Handler on_call(gui::WeakEntity<Sevo> weak, void (*f)(Sevo&, gui::Context<S
 std::optional<gui::AnyElement> render_stage(Sevo& sv, gui::Context<Sevo>& cx) {
     if (!sv.calling.call)
         return std::nullopt;
-    const incall::CallState& call = *sv.calling.call;
+    const incall::ActiveCall& call = *sv.calling.call;
     auto page = gui::div().id("stage-call").flex_col().size_full().p(s(16)).gap(s(12));
     page.child(gui::AnyElement(gui::div()
                                    .id("stage-title")
                                    .text_size(s(18))
                                    .font_weight(600)
                                    .child(gui::AnyElement(
-                                       sv.call_title(sv.calling.place.kind, sv.calling.place.id)))));
+                                       sv.call_title(sv.calling.call_place)))));
     std::string line;
     if (call.reconnecting)
         line = "Obnovování spojení…";
-    else if (sv.calling.error)
-        line = *sv.calling.error;
-    else if (sv.view_state.call_notice)
-        line = sv.view_state.call_notice->first;
-    else if (!call.joined)
+    else if (sv.calling.call_error)
+        line = *sv.calling.call_error;
+    else if (sv.calling.call_notice)
+        line = sv.calling.call_notice->first;
+    else if (!call.me)
         line = "Připojování…";
     if (!line.empty())
         page.child(gui::AnyElement(
@@ -86,17 +83,17 @@ std::optional<gui::AnyElement> render_stage(Sevo& sv, gui::Context<Sevo>& cx) {
                 gui::AnyElement(std::move(line)))));
 
     auto tiles = gui::div().id("stage-tiles").flex_row().flex_wrap().gap(s(12)).flex_1();
-    tiles.child(tile(sv, incall::kLocalPeer, "Vy", call.media.microphone_muted));
+    tiles.child(tile(sv, incall::kLocalPeer, "Vy", call.muted));
     for (const auto& p : call.peers) {
-        if (call.joined && p.peer == *call.joined)
+        if (call.me && p.id == *call.me)
             continue;
-        const auto state = call.states.find(p.peer);
-        tiles.child(tile(sv, p.peer, p.name, state != call.states.end() && state->second.muted));
+        const auto state = call.flags.find(p.id);
+        tiles.child(tile(sv, p.id, p.name, state != call.flags.end() && state->second.muted));
     }
     page.child(gui::AnyElement(std::move(tiles)));
 
     const gui::WeakEntity<Sevo> weak = cx.weak_entity();
-    const bool muted = call.media.microphone_muted, camera_off = call.media.camera_off;
+    const bool muted = call.muted, camera_off = call.camera_off;
     kit::Button mic = incall::tool_button(gui::ElementId("stage-mute"),
                                           muted ? views::Icon::MicOff : views::Icon::Mic,
                                           muted ? "Zapnout mikrofon" : "Ztlumit",
@@ -114,8 +111,7 @@ std::optional<gui::AnyElement> render_stage(Sevo& sv, gui::Context<Sevo>& cx) {
     leave.on_click([weak](gui::Window&, gui::App& app) {
         app.dispatcher()->post([weak](gui::App& a) {
             (void)weak.update(a, [](Sevo& s2, gui::Context<Sevo>& c2) {
-                if (const auto& hooks = incall::call_hooks(); hooks.leave_call)
-                    hooks.leave_call(s2, c2);
+                incall::leave_call(s2, c2);
             });
         });
     });

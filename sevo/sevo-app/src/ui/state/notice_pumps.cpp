@@ -8,7 +8,7 @@
 #include "sevo_app/ui/window/front.hpp"
 #include "sevo_app/ui/state/pump_updater.hpp"
 #include "sevo_app/ui/incall/call.hpp"
-#include "sevo_app/ui/incall/ringing.hpp"
+#include "sevo_app/ui/incall/call.hpp"
 
 #include <algorithm>
 #include <cstdlib>
@@ -148,8 +148,7 @@ void Sevo::accept_ringing(bool camera, gui::Context<Sevo>& cx) {
     incall::stop_ringing(*this);
     save_draft(cx.app);
     queue(net::Request::LoadThread{call.conversation});
-    if (const auto& answer = incall::call_hooks().answer)
-        answer(*this, call, camera, cx);
+    incall::start_call(*this, call.link, camera, false, call.call, true, call.conversation, cx);
     cx.notify();
 }
 

@@ -7,7 +7,7 @@
 #include "sevo_app/agent.hpp"
 #include "sevo_app/net/realtime.hpp"
 #include "sevo_app/net/worker.hpp"
-#include "sevo_app/ui/incall/ringing.hpp"
+#include "sevo_app/ui/incall/call.hpp"
 #include "sevo_app/ui/meeting/planning.hpp"
 #include "sevo_app/ui/shared/style.hpp"
 #include "sevo_app/ui/state/local_state.hpp"
@@ -303,12 +303,12 @@ void calendar_tick(Sevo& s, gui::Context<Sevo>& cx) {
 // One step of a call's tick: false once the call it was started for is no
 // longer the running one. Reactions float for 3 s; the notice keeps its deadline.
 bool call_tick(Sevo& s, std::uint64_t generation, gui::Instant now) {
-    if (!s.calling.call || s.calling.generation != generation)
+    if (!s.calling.call || s.calling.call_generation != generation)
         return false;
-    std::erase_if(s.view_state.call_reactions,
-                  [&](const std::pair<std::string, gui::Instant>& r) { return now - r.second >= 3s; });
-    if (s.view_state.call_notice && s.view_state.call_notice->second <= now)
-        s.view_state.call_notice.reset();
+    std::erase_if(s.calling.call->reactions,
+                  [&](const incall::FlyingReaction& r) { return now - r.at >= 3s; });
+    if (s.calling.call_notice && s.calling.call_notice->second <= now)
+        s.calling.call_notice.reset();
     return true;
 }
 

@@ -5,7 +5,7 @@
 
 #include "core_clients/utf8.hpp"
 #include "sevo_app/macos/notices.hpp"
-#include "sevo_app/ui/incall/ringing.hpp"
+#include "sevo_app/ui/incall/call.hpp"
 #include "sevo_core/markup.hpp"
 
 #include <gui/platform.hpp>
@@ -26,8 +26,7 @@ constexpr auto kToastShows = 8s;
 constexpr std::size_t kMostToasts = 3;
 
 bool call_runs(Sevo& s) {
-    const auto& hooks = incall::call_hooks();
-    return hooks.call_id && hooks.call_id(s).has_value();
+    return incall::running_call_id(s).has_value();
 }
 
 // The desktop service has no subtitle: it leads the body as its own line.

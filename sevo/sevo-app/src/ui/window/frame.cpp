@@ -7,7 +7,7 @@
 #include "core_kit/theme.hpp"
 #include "sevo_app/macos.hpp"
 #include "sevo_app/ui/state/composer_steps.hpp"
-#include "sevo_app/ui/incall/ringing.hpp"
+#include "sevo_app/ui/incall/call.hpp"
 #include "sevo_app/ui/shared/style.hpp"
 #include "sevo_app/ui/window/focus.hpp"
 #include "gui/div.hpp"
@@ -59,8 +59,7 @@ void Sevo::stop_meter() {
 void Sevo::sync_device_workers(gui::Context<Sevo>& cx) {
     // A running call owns the devices; the pre-join screen's wishes come
     // with that screen.
-    const auto& hooks = incall::call_hooks();
-    const bool in_call = hooks.media && hooks.media(*this);
+    const bool in_call = incall::in_call(*this);
     const bool wanted = !in_call && nav.overlay && nav.overlay->kind == OverlayKind::Settings &&
                         nav.overlay->choice == 4;
     if (!wanted) {
@@ -348,7 +347,7 @@ gui::AnyElement Sevo::render(gui::Window& window, gui::Context<Sevo>& cx) {
     if (auto pre = regions::prejoin(*this, window, cx)) {
         main.child(std::move(*pre));
     } else if (auto call =
-                   nav.fullscreen_stage ? regions::call_screen(*this, window, cx) : std::nullopt) {
+                   calling.stage_expanded ? regions::call_screen(*this, window, cx) : std::nullopt) {
         main.child(std::move(*call));
     } else {
         add(main, regions::strip(*this, window, cx));

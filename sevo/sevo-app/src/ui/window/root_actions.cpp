@@ -8,7 +8,7 @@
 #include "sevo_app/ui/state/composer_steps.hpp"
 #include "sevo_app/ui/home/actions.hpp"
 #include "sevo_app/ui/incall/call.hpp"
-#include "sevo_app/ui/incall/ringing.hpp"
+#include "sevo_app/ui/incall/call.hpp"
 #include "sevo_app/ui/settings/devices.hpp"
 #include "sevo_app/ui/settings/settings.hpp"
 #include "sevo_app/ui/window/drawn.hpp"
@@ -103,19 +103,17 @@ template <std::uint8_t Command> void call_switch(Sevo& s, gui::Window&, gui::Con
 }
 
 void call_leave(Sevo& s, gui::Window& window, gui::Context<Sevo>& cx) {
-    const auto& hooks = incall::call_hooks();
-    if (!hooks.media || !hooks.media(s))
+    if (!incall::in_call(s))
         return;
     // Only a window that is in full screen leaves it: a toggle would put a
     // windowed stage into full screen.
-    if (s.nav.fullscreen_stage) {
-        s.nav.fullscreen_stage = false;
+    if (s.calling.stage_expanded) {
+        s.calling.stage_expanded = false;
         if (window.is_fullscreen())
             window.toggle_fullscreen();
         cx.notify();
     }
-    if (hooks.leave_call)
-        hooks.leave_call(s, cx);
+    incall::leave_call(s, cx);
 }
 
 void start_thread(Sevo& s, gui::Window& w, gui::Context<Sevo>& cx) {
@@ -167,8 +165,8 @@ void on_escape(Sevo& s, gui::Window& window, gui::Context<Sevo>& cx) {
         focus_root();
         return done();
     }
-    if (s.nav.fullscreen_stage) {
-        s.nav.fullscreen_stage = false;
+    if (s.calling.stage_expanded) {
+        s.calling.stage_expanded = false;
         if (window.is_fullscreen())
             window.toggle_fullscreen();
         return done();

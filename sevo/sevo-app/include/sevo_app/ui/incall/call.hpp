@@ -11,19 +11,23 @@
 
 namespace sevo_app::ui::incall {
 
-// Starts a call to the room of `link`, leaving a running one first. The
-// place's kind 1 names a call of the server (`place_id` its call id), whose
-// presence is reported. The worker fetches a ticket for `thread_id` when
-// `with_thread` is set, else for the open conversation, if any. A link that
-// names no room leaves only the error line "tenhle odkaz nevypadá jako
-// místnost"; a worker that cannot start, the system's error text.
-void start_call(Sevo& s, const std::string& link, bool video, bool mic_muted,
-                std::uint64_t place_kind, std::int64_t place_id, bool with_thread,
-                std::int64_t thread_id, gui::Context<Sevo>& cx);
+// Starts a call to the room of `link`, leaving a running one first. With
+// a server call id (`call`), presence is reported on it. The worker fetches
+// a ticket for the place (`place` when `has_place`, else the open
+// conversation, if any). A link that names no room leaves only the error
+// line "tenhle odkaz nevypadá jako místnost"; a worker that cannot start,
+// the system's error text.
+void start_call(Sevo& s, const std::string& link, bool video, bool muted, std::optional<std::int64_t> call,
+                bool has_place, std::int64_t place, gui::Context<Sevo>& cx);
 
 // Leaves the running call: the stage window closes, the worker is told,
-// the leave tone sounds, the server hears the user is gone.
+// the leave tone sounds, the server hears the user is gone, and every call
+// field is cleared (also without a running call).
 void leave_call(Sevo& s, gui::Context<Sevo>& cx);
+
+// Whether a call runs, and the server call it reported presence on.
+bool in_call(const Sevo& s);
+std::optional<std::int64_t> running_call_id(const Sevo& s);
 
 // The ringing call stops ringing; its notifications are taken back.
 void stop_ringing(Sevo& s);
@@ -43,9 +47,15 @@ const net::CallTile* find_call_record(const Sevo& s, std::int64_t call);
 void send_to_call(Sevo& s, call::Command command);
 
 // A switch of the running call flipped (0 microphone, 1 camera, 2 screen
-// share, 3 hand) and its new value sent to the worker, through the call
-// hooks; false (nothing changed) without a call.
+// share, 3 hand) and its new value sent to the worker; false (nothing
+// changed) without a call.
 bool flip_switch(Sevo& s, std::uint8_t command);
+// Everyone in the call asked to mute; nothing without a call.
+void ask_everyone_to_mute(Sevo& s);
+
+// The window's picture of a peer's newest frame (-1 the own camera),
+// converted once per frame buffer; none without a frame.
+std::shared_ptr<const gui::ImageData> frame_image(Sevo& s, std::int64_t peer);
 
 // What runs on the thread "sevo-call": the call engine's worker, unless a
 // test puts its own in its place (an empty one puts the engine's back).

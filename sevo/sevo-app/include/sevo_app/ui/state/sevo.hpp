@@ -298,7 +298,6 @@ public:
         std::optional<std::int64_t> thread_link, thread_highlight;
         std::optional<std::int64_t> reopen_thread, reopen_space;
         bool new_post_open = false, post_with_subject = false;
-        bool fullscreen_stage = false;
         gui::FocusHandle focus;
         // The activity feed's and the search page's result lists.
         gui::ScrollHandle activity_list, search_list;
@@ -515,11 +514,8 @@ public:
         gui::Point pointer;
         gui::Point card_anchor;
         // The settings page's out-of-office form open before the server
-        // keeps a period; the call's passing notice.
+        // keeps a period.
         bool ooo_on = false;
-        std::optional<std::pair<std::string, gui::Instant>> call_notice;
-        // The quick reactions floating over the call, with when each came.
-        std::vector<std::pair<std::string, gui::Instant>> call_reactions;
         // The booking panel's day ("2025-03-05") while it is open.
         std::optional<std::string> booking_day;
     } view_state;
@@ -1134,7 +1130,6 @@ public:
     };
     struct PopOuts {
         std::map<std::int64_t, PopOut> chats; // by space, one window each
-        std::optional<gui::WindowId> stage;   // the call's stage window while open
     } popouts;
     // The space's pop-out window brought forward, or a new one opened.
     void pop_out_conversation(std::int64_t space, gui::Context<Sevo>& cx);
@@ -1187,22 +1182,43 @@ public:
 
     // ---- the running call (src/ui/incall) ----
     struct Calling {
-        std::optional<incall::CallState> call; // none: no call
-        incall::CallPlace place;
-        std::string link;                        // the room's address as given
-        std::optional<std::int64_t> ticket_thread; // whose ticket the worker asks for
-        std::uint64_t started = 0;               // Unix seconds, 0 before 1970
-        bool host = false, meeting = false;
-        std::optional<std::string> error;        // the call view's error line
+        std::optional<incall::ActiveCall> call; // none: no call
+        std::optional<incall::PreJoin> prejoin;
+        std::optional<std::string> call_link;     // the room's address as given
+        std::optional<std::int64_t> call_place;   // the conversation the call belongs to
+        std::optional<std::int64_t> call_started; // Unix seconds
+        std::optional<std::int64_t> call_presence; // the server call presence went to
+        bool call_host = false, call_is_meeting = false;
+        std::optional<std::string> call_error; // the call view's error line
+        // A passing notice of the status line, with when it goes.
+        std::optional<std::pair<std::string, gui::Instant>> call_notice;
         // Every start counts on: a report of an earlier call is dropped.
-        std::uint64_t generation = 0;
-        // The running call's event task; dropping it stops the reports.
-        std::shared_ptr<void> event_task;
+        std::uint64_t call_generation = 0;
+        std::uint32_t call_peak = 0; // most other people seen in this call
+        std::optional<gui::Instant> muted_warned_at;
+        float own_level = 0;
+        std::shared_ptr<void> waiting_sound; // released: the waiting sound stops
+        std::optional<std::int64_t> pinned;
+        std::uint8_t speaker_view = 0; // 0 gallery, 1 the speaker large
+        bool stage_expanded = false;
+        std::uint8_t side_pane = 255; // 255 none, 0 chat, 1 people, 2 devices, 3 effects
+        std::optional<gui::WindowId> stage_window;
+        std::map<std::int64_t, incall::VideoFrame> frames;
+        std::map<std::int64_t, gui::Instant> frame_times;
+        // Pictures already made for the window, by the identity of the
+        // pixel buffer they came from; those to release go to `released`.
+        struct FrameImage {
+            const void* pixels = nullptr;
+            std::shared_ptr<const gui::ImageData> image;
+        };
+        std::map<std::int64_t, FrameImage> frame_images;
+        std::vector<std::shared_ptr<const gui::ImageData>> released_images;
+        std::set<std::int64_t> rung; // members rung from the people pane
     } calling;
     // What the call screens call the call of a place: the calls list's
     // entry when it is shown, else the open conversation's title, else
     // "Schůzka" or "Hovor".
-    std::string call_title(std::uint64_t place_kind, std::int64_t place_id) const;
+    std::string call_title(std::optional<std::int64_t> place) const;
 
 private:
     // The app the entity lives in (it outlives every entity), for the

@@ -15,7 +15,7 @@
 #include <thread>
 #include <vector>
 
-namespace rtc_test {
+namespace rtc_testing {
 
 class TurnServer {
 public:
@@ -95,4 +95,4 @@ private:
     pid_t pid_ = -1;
 };
 
-} // namespace rtc_test
+} // namespace rtc_testing
