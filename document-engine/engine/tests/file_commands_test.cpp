@@ -29,16 +29,8 @@ using file_support::path_args;
 using file_support::shell;
 using test_peer::TempDir;
 
-std::string run_error(Session& s, std::string_view id, const jsonkit::Value& args) {
-    auto r = s.run(id, args);
-    return r.ok() ? std::string("ok") : r.error().text();
-}
-
-jsonkit::Value run_ok(Session& s, std::string_view id, const jsonkit::Value& args) {
-    auto r = s.run(id, args);
-    EXPECT_TRUE(r.ok()) << id << ": " << (r.ok() ? "" : r.error().text());
-    return r.ok() ? r.value() : jsonkit::Value();
-}
+using support::run_error;
+using support::run_ok;
 
 
 // A document of several pages.

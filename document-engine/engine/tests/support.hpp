@@ -21,6 +21,26 @@ inline jsonkit::Value J(std::string_view text) {
     return v.ok() ? v.value() : jsonkit::Value();
 }
 
+// The command's error text, or "ok".
+inline std::string run_error(scribola_engine::session::Session& s, std::string_view id,
+                             const jsonkit::Value& args) {
+    auto r = s.run(id, args);
+    return r.ok() ? std::string("ok") : r.error().text();
+}
+
+// The command's result; a failure fails the test and gives null.
+inline jsonkit::Value run_ok(scribola_engine::session::Session& s, std::string_view id,
+                             const jsonkit::Value& args) {
+    auto r = s.run(id, args);
+    EXPECT_TRUE(r.ok()) << id << ": " << (r.ok() ? "" : r.error().text());
+    return r.ok() ? r.value() : jsonkit::Value();
+}
+
+// The body's paragraph at `i`, writable.
+inline scribola_doc::Paragraph& body_para(scribola_doc::Document& d, std::uint32_t i) {
+    return *d.para_mut(scribola_doc::StoryRef::body(), scribola_doc::Path{i}).value();
+}
+
 // No arguments.
 inline const jsonkit::Value NONE{jsonkit::Object{}};
 

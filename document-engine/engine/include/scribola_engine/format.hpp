@@ -50,4 +50,9 @@ CmdResult apply(Session& s, const CharEdit& edit);
 // order; never empty (a caret outside a word reports the typing properties).
 std::vector<scribola_doc::resolve::ResolvedChar> resolved_runs(const Session& s);
 
+// What the ribbon shows of the target text's formatting: 22 keys, each the
+// common value of every run (null when they differ or it is not set), a
+// switch on only when on everywhere, and the paragraph style at the focus.
+jsonkit::Value state(const Session& s);
+
 } // namespace scribola_engine::cmd::format

@@ -15,6 +15,7 @@
 #include "scribola_engine/page_layout.hpp"
 #include "scribola_engine/paste.hpp"
 #include "scribola_engine/recovery.hpp"
+#include "scribola_engine/sample.hpp"
 #include "scribola_engine/session.hpp"
 #include "scribola_render/render.hpp"
 
@@ -117,11 +118,17 @@ core_base::Result<std::string, CmdError> normalize_author(std::string_view name)
 }
 
 CmdResult new_document(Session& s, const jsonkit::Value& args) {
-    if (auto t = p::str(args, "template");
-        t && (*t == "sample" || *t == "letter" || *t == "resume" || *t == "report"))
-        return core_base::err(
-            CmdError::unavailable(s.running_command, "sample documents are not part of this build yet"));
-    s.set_document(fresh_document(s));
+    const auto t = p::str(args, "template");
+    if (t == std::optional<std::string_view>("sample"))
+        s.set_document(sample::sample_document());
+    else if (t == std::optional<std::string_view>("letter"))
+        s.set_document(sample::letter());
+    else if (t == std::optional<std::string_view>("resume"))
+        s.set_document(sample::resume());
+    else if (t == std::optional<std::string_view>("report"))
+        s.set_document(sample::report());
+    else
+        s.set_document(fresh_document(s));
     s.file_path.reset();
     return sel_result(s);
 }

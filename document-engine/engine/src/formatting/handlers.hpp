@@ -51,5 +51,7 @@ CmdResult format_position(Session& s, const jsonkit::Value& args);
 CmdResult format_char_style(Session& s, const jsonkit::Value& args);
 CmdResult format_set(Session& s, const jsonkit::Value& args);
 CmdResult format_font_dialog(Session& s, const jsonkit::Value& args);
+// The formatting state of the selection (state.cpp).
+CmdResult format_state(Session& s, const jsonkit::Value& args);
 
 } // namespace scribola_engine::cmd::handlers

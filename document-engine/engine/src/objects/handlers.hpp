@@ -26,6 +26,9 @@ CmdResult object_alt_text(Session& s, const jsonkit::Value& args);
 CmdResult picture_reset(Session& s, const jsonkit::Value& args);
 CmdResult picture_change(Session& s, const jsonkit::Value& args);
 
+// The SmartArt text pane shown or hidden (text_pane.cpp).
+CmdResult smart_art_text_pane(Session& s, const jsonkit::Value& args);
+
 } // namespace scribola_engine::cmd::handlers
 
 namespace scribola_engine::cmd::objects {

@@ -448,7 +448,7 @@ constexpr CommandSpec COMMANDS[] = {
      .available = checks::always_available, .run = handlers::pending, .changes_document = true},
     {.id = "format.state", .label = "Formatting at Selection", .location = "Home › Font",
      .shortcut = "", .params = "{}", .available = checks::always_available,
-     .run = handlers::pending, .changes_document = false},
+     .run = handlers::format_state, .changes_document = false},
 
     // ---- font ----
     {.id = "font.add", .label = "Add Font…", .location = "Home › Font", .shortcut = "",
@@ -746,7 +746,8 @@ constexpr CommandSpec COMMANDS[] = {
      .location = "Home › Styles › Style Inspector", .shortcut = "",
      .params =
          R"~({"level": "paragraphStyle|paragraphFormatting|characterStyle|characterFormatting"})~",
-     .available = checks::always_available, .run = handlers::pending, .changes_document = true},
+     .available = checks::always_available, .run = handlers::styles_inspector_clear,
+     .changes_document = true},
 
     // ---- view ----
     {.id = "view.marks", .label = "Show/Hide ¶", .location = "Home › Paragraph",
@@ -1692,9 +1693,9 @@ constexpr CommandSpec COMMANDS[] = {
      .params =
          R"~({"title"?, "subject"?, "author"?, "keywords"?, "comments"?, "category"?, )~"
          R"~("custom"?: {name: string | null (removes)}})~",
-     .available = checks::always_available, .run = handlers::pending, .changes_document = true},
+     .available = checks::always_available, .run = file::properties, .changes_document = true},
     {.id = "file.info", .label = "Info", .location = "File", .shortcut = "", .params = "{}",
-     .available = checks::always_available, .run = handlers::pending, .changes_document = false},
+     .available = checks::always_available, .run = file::info, .changes_document = false},
     {.id = "file.setAuthor", .label = "User Name", .location = "File › Options › General",
      .shortcut = "", .params = R"~({"name": string (author of new tracked changes and comments)})~",
      .available = checks::always_available, .run = file::set_author, .changes_document = false},
@@ -1705,31 +1706,31 @@ constexpr CommandSpec COMMANDS[] = {
          R"~(creator or last-modified-by), "removeDateTime"?: bool (save comments and tracked )~"
          R"~(changes without dates)} — at least one; the open document keeps its real names )~"
          R"~(and dates)~",
-     .available = checks::always_available, .run = handlers::pending, .changes_document = true},
+     .available = checks::always_available, .run = file::privacy_options, .changes_document = true},
     {.id = "file.privacy", .label = "Privacy Settings", .location = "File › Options › Save",
      .shortcut = "",
      .params =
          R"~({} → {"removePersonalInfo": bool, "removeDateTime": bool} (file.privacyOptions )~"
          R"~(changes them))~",
-     .available = checks::always_available, .run = handlers::pending, .changes_document = false},
+     .available = checks::always_available, .run = file::privacy, .changes_document = false},
     {.id = "document.inspect", .label = "Inspect Document", .location = "Agents", .shortcut = "",
      .params = R"~({"text"?: bool})~", .available = checks::always_available,
-     .run = handlers::pending, .changes_document = false},
+     .run = file::document_inspect, .changes_document = false},
     {.id = "document.text", .label = "Document Text", .location = "Agents", .shortcut = "",
-     .params = "{}", .available = checks::always_available, .run = handlers::pending,
+     .params = "{}", .available = checks::always_available, .run = file::document_text,
      .changes_document = false},
     {.id = "document.paragraph", .label = "Paragraph Details", .location = "Agents", .shortcut = "",
      .params = R"~({"path": [n], "story"?: Story})~", .available = checks::always_available,
-     .run = handlers::pending, .changes_document = false},
+     .run = file::document_paragraph, .changes_document = false},
     {.id = "document.selection", .label = "Selection", .location = "Agents", .shortcut = "",
-     .params = "{}", .available = checks::always_available, .run = handlers::pending,
+     .params = "{}", .available = checks::always_available, .run = file::document_selection,
      .changes_document = false},
     {.id = "document.layout", .label = "Layout Summary", .location = "Agents", .shortcut = "",
-     .params = "{}", .available = checks::always_available, .run = handlers::pending,
+     .params = "{}", .available = checks::always_available, .run = file::document_layout,
      .changes_document = false},
     {.id = "document.setText", .label = "Replace Document Text", .location = "Agents",
      .shortcut = "", .params = R"~({"text": string})~", .available = checks::always_available,
-     .run = handlers::pending, .changes_document = true},
+     .run = file::document_set_text, .changes_document = true},
     {.id = "file.options", .label = "Options", .location = "File", .shortcut = "",
      .params =
          R"~({"pane"?: "general|display|proofing|save|language|accessibility|advanced|agents", )~"
@@ -2309,7 +2310,8 @@ constexpr CommandSpec COMMANDS[] = {
     {.id = "smartArt.textPane", .label = "Text Pane",
      .location = "SmartArt Design › Create Graphic", .shortcut = "",
      .params = R"~({"value"?: bool} (no value: show or hide the Text Pane))~",
-     .available = checks::always_available, .run = handlers::pending, .changes_document = false},
+     .available = checks::always_available, .run = handlers::smart_art_text_pane,
+     .changes_document = false},
     {.id = "smartArt.addShape", .label = "Add Shape",
      .location = "SmartArt Design › Create Graphic", .shortcut = "",
      .params =

@@ -1,6 +1,16 @@
 #pragma once
 // The handlers of the style commands (internal).
+#include "scribola_doc/props.hpp"
 #include "scribola_engine/cmd.hpp"
+
+namespace scribola_engine::cmd::clearing {
+// The style inspector's clearing steps (clearing.cpp): each unsets one level
+// of a record's formatting in place and sets nothing.
+void clear_paragraph_style(scribola_doc::props::ParaProps& p);
+void clear_paragraph_formatting(scribola_doc::props::ParaProps& p);
+void clear_character_style(scribola_doc::props::CharProps& c);
+void clear_character_formatting(scribola_doc::props::CharProps& c);
+} // namespace scribola_engine::cmd::clearing
 
 namespace scribola_engine::cmd::handlers {
 
@@ -16,5 +26,7 @@ CmdResult styles_set_visibility(Session& s, const jsonkit::Value& args);
 CmdResult styles_pane(Session& s, const jsonkit::Value& args);
 CmdResult styles_apply(Session& s, const jsonkit::Value& args);
 CmdResult styles_add_to_gallery(Session& s, const jsonkit::Value& args);
+// One level of formatting cleared from the selection (clearing.cpp).
+CmdResult styles_inspector_clear(Session& s, const jsonkit::Value& args);
 
 } // namespace scribola_engine::cmd::handlers
