@@ -1214,6 +1214,9 @@ public:
         std::map<std::int64_t, FrameImage> frame_images;
         std::vector<std::shared_ptr<const gui::ImageData>> released_images;
         std::set<std::int64_t> rung; // members rung from the people pane
+        // The people pane's invite panel is open; its link was copied since
+        // the panel was last opened or closed.
+        bool invite_open = false, link_copied = false;
     } calling;
     // What the call screens call the call of a place: the calls list's
     // entry when it is shown, else the open conversation's title, else
