@@ -476,7 +476,7 @@ TEST(RealWindow, TwoProgramsCallEachOtherSeeHearMuteSwitchDevicesAndLeave) {
         twin.w->window().set_inspecting(true);
         twin.edit([&](sui::Sevo& s, gui::Context<sui::Sevo>& cx) {
             sevo_app::net::live::CallRinging ring;
-            ring.thread = direct;
+            ring.thread = server.chat_thread(direct);
             ring.call = call;
             ring.from.id = jana_id;
             ring.from.name = options.account.name;
@@ -666,7 +666,7 @@ TEST(RealWindow, TwoProgramsCallEachOtherSeeHearMuteSwitchDevicesAndLeave) {
     // Jana's speakers follow to 660 Hz within a second.
     key(petr.main_window, "ctrl+shift+m");
     EXPECT_TRUE(soon([&] { return std::abs(peak("repro", 0.5) - 880) < 15; })) << "Petr's unmute is not heard";
-    if (steps(petr_twin, petr, "the devices pane's microphone", {"call-more", "Zařízení", "Mikrofon D"})) {
+    if (steps(petr_twin, petr, "the devices pane's microphone", {"call-more", "Nastavení zařízení", "call-1", "Mikrofon D"})) {
         const auto chosen = std::chrono::steady_clock::now();
         bool follows = false;
         while (!follows && std::chrono::steady_clock::now() - chosen < 3s)
@@ -676,7 +676,7 @@ TEST(RealWindow, TwoProgramsCallEachOtherSeeHearMuteSwitchDevicesAndLeave) {
         EXPECT_NE(petr.devices().find("mic=Mikrofon D"), std::string::npos) << petr.devices();
     }
     // "Standardní rozostření" keeps the blur in Petr's device choice.
-    if (steps(petr_twin, petr, "\"Standardní rozostření\"", {"Standardní rozostření"})) {
+    if (steps(petr_twin, petr, "\"Standardní rozostření\"", {"call-more", "Efekty pozadí", "Standardní rozostření"})) {
         EXPECT_TRUE(soon([&] { return petr.devices().find("background=blur-standard") != std::string::npos; }))
             << petr.devices();
     }
