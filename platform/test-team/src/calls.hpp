@@ -183,5 +183,7 @@ Response booking_kinds(Call& c);
 Response booking_slots(Call& c);
 Response booking_book(Call& c);
 Response calendar_key(Call& c);
+// The client's offset from UTC in minutes ("/api/clock"): checked and let be.
+Response clock(Call& c);
 
 } // namespace test_team::routes

@@ -1008,6 +1008,7 @@ constexpr Route kRoutes[] = {
     // planning and booking: the agenda, busy spans, the booking kinds and slots, the key
     {"GET", "/api/agenda", agenda},
     {"GET", "/api/weather", weather},
+    {"POST", "/api/clock", clock},
     {"GET", "/api/freebusy", freebusy},
     {"GET", "/api/calendar/kinds", booking_kinds},
     {"GET", "/api/calendar/slots", booking_slots},

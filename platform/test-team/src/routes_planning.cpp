@@ -114,6 +114,13 @@ Response weather(Call&) {
     return answer(200, jsonkit::Object{{"sky", jsonkit::Object{{"temp", 2.5}, {"days", std::move(days)}}}});
 }
 
+Response clock(Call& c) {
+    const jsonkit::Value* offset = field(c, "offset");
+    if (!offset || !offset->is_number())
+        return fail(400, "offset must be a number of minutes");
+    return done();
+}
+
 Response freebusy(Call& c) {
     const auto people = c.query("people");
     const auto from = plan_int(c.query("from").value_or(""));

@@ -463,33 +463,26 @@ TEST(CallToolbar, KeysActOnlyDuringACall) {
 
 // ---- menus ----
 
-std::vector<std::string> labels(const kit::PopupMenu& menu) {
-    std::vector<std::string> out;
-    for (const auto& item : menu.items)
-        out.push_back(item.kind == kit::MenuItem::Kind::Separator ? "—" : item.label);
-    return out;
-}
-
 TEST(CallMenus, EntriesFollowTheToolbarsState) {
     StageWindow w;
     const auto main = w.entity.downgrade();
     kit::PopupMenu plain;
     incall::more_menu({}, plain, main);
-    EXPECT_EQ(labels(plain), (std::vector<std::string>{"Nastavení zařízení", "Efekty pozadí", "—",
+    EXPECT_EQ(menu_labels(plain), (std::vector<std::string>{"Nastavení zařízení", "Efekty pozadí", "--",
                                                        "Otevřít v novém okně", "Zvětšit hovor",
                                                        "Celá obrazovka"}));
     kit::PopupMenu compact;
     incall::more_menu({.compact = true, .hand_up = true, .popped_out = true, .full = true,
                        .full_screen = true},
                       compact, main);
-    EXPECT_EQ(labels(compact),
-              (std::vector<std::string>{"Chat", "Spustit ruku", "Galerie", "Mluvčí", "—",
-                                        "Nastavení zařízení", "Efekty pozadí", "—",
+    EXPECT_EQ(menu_labels(compact),
+              (std::vector<std::string>{"Chat", "Spustit ruku", "Galerie", "Mluvčí", "--",
+                                        "Nastavení zařízení", "Efekty pozadí", "--",
                                         "Vrátit do hlavního okna", "Zmenšit hovor",
                                         "Zpět do okna"}));
     kit::PopupMenu leave;
     incall::leave_menu(leave, main);
-    EXPECT_EQ(labels(leave), (std::vector<std::string>{"Odejít", "Ukončit schůzku"}));
+    EXPECT_EQ(menu_labels(leave), (std::vector<std::string>{"Odejít", "Ukončit schůzku"}));
 }
 
 // A window with nothing in it.

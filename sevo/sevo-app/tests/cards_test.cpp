@@ -1,6 +1,7 @@
 // Server-defined cards: the chart's axis, the texts of card values, and the
 // card drawn in a headless window with the main entity, where typing,
 // choosing and an action click send the card's own fields.
+#include "main_window_harness.hpp"
 #include "sevo_app/select/selectable.hpp"
 #include "sevo_app/ui/chat/card_tree.hpp"
 #include "sevo_app/ui/chat/menu.hpp"
@@ -19,6 +20,9 @@
 #include <limits>
 
 namespace {
+
+using main_window_harness::menu_labels;
+
 
 namespace net = sevo_app::net;
 namespace node = core_views::node;
@@ -328,13 +332,6 @@ TEST(CardText, LinkCopyText) {
     EXPECT_EQ(views::link_copy_text("návod", "https://a.test"), "návod (https://a.test)");
 }
 
-std::vector<std::string> labels(const kit::PopupMenu& menu) {
-    std::vector<std::string> out;
-    for (const auto& item : menu.items)
-        out.push_back(item.kind == kit::MenuItem::Kind::Separator ? "--" : item.label);
-    return out;
-}
-
 TEST(TextMenu, LinkEntriesOnceThenTheMessagesOwn) {
     Drawn d({});
     namespace chat = sevo_app::ui::chat;
@@ -347,15 +344,15 @@ TEST(TextMenu, LinkEntriesOnceThenTheMessagesOwn) {
 
     kit::PopupMenu plain;
     chat::link_menu(ref, plain, window, app);
-    EXPECT_EQ(labels(plain), labels(own)); // no separator on top
+    EXPECT_EQ(menu_labels(plain), menu_labels(own)); // no separator on top
 
     sevo_app::select::RIGHT_CLICKED_LINK = "https://example.test/x";
     kit::PopupMenu on_link;
     chat::link_menu(ref, on_link, window, app);
     auto expected = std::vector<std::string>{"Otevřít odkaz", "Kopírovat odkaz", "--"};
-    for (auto& l : labels(own))
+    for (auto& l : menu_labels(own))
         expected.push_back(l);
-    EXPECT_EQ(labels(on_link), expected);
+    EXPECT_EQ(menu_labels(on_link), expected);
     // The copy entry puts the link on the clipboard and says so.
     on_link.items[1].handler(window, app);
     d.t.run_until_parked();
@@ -369,11 +366,11 @@ TEST(TextMenu, LinkEntriesOnceThenTheMessagesOwn) {
 
     kit::PopupMenu again;
     chat::link_menu(ref, again, window, app);
-    EXPECT_EQ(labels(again), labels(own));
+    EXPECT_EQ(menu_labels(again), menu_labels(own));
 
     kit::PopupMenu files;
     chat::file_menu(chat::FileRef{"a.pdf", d.sevo.downgrade(), 9, 0}, files);
-    EXPECT_EQ(labels(files), (std::vector<std::string>{"Otevřít", "Uložit", "Kopírovat odkaz"}));
+    EXPECT_EQ(menu_labels(files), (std::vector<std::string>{"Otevřít", "Uložit", "Kopírovat odkaz"}));
 }
 
 TEST(Unsent, ReasonGoesWithTheEntryTrimmedAndTheDialogCloses) {

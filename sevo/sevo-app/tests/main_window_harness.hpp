@@ -20,6 +20,8 @@
 #include "notify_testing/bus.hpp"
 #include "view_sheet.hpp"
 
+#include <kit/menu.hpp>
+
 #include "core_clients/native.hpp"
 #include "core_kit/kit_theme.hpp"
 #include "core_kit/theme.hpp"
@@ -374,6 +376,14 @@ struct MainSheet : ConfigHome {
                     [&](sevo_app::ui::Sevo& s, gui::Context<sevo_app::ui::Sevo>&) { fn(s); });
     }
 };
+
+// A menu's entries as their labels, a separator as "--".
+inline std::vector<std::string> menu_labels(const kit::PopupMenu& menu) {
+    std::vector<std::string> out;
+    for (const auto& item : menu.items)
+        out.push_back(item.kind == kit::MenuItem::Kind::Separator ? "--" : item.label);
+    return out;
+}
 
 // A running call without a worker: its command channel, which the test
 // reads for what the views sent.

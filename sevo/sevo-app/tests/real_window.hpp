@@ -104,9 +104,11 @@ inline std::string find_window(const VirtualDisplay& d, const std::string& patte
 struct Program {
     pid_t pid = -1;
     // Without a server the program asks for an address.
-    // `args` follow the server's address (`--join` and its link, say).
+    // `args` follow the server's address (`--join` and its link, say);
+    // `env` is set last, over what the program would otherwise get.
     Program(const VirtualDisplay& d, const fs::path& home,
-            const std::optional<std::string>& server, const std::vector<std::string>& args = {}) {
+            const std::optional<std::string>& server, const std::vector<std::string>& args = {},
+            const std::vector<std::pair<std::string, std::string>>& env = {}) {
         const pid_t test = getpid();
         pid = fork();
         if (pid == 0) {
@@ -125,6 +127,8 @@ struct Program {
             setenv("CORE_BROWSER", "/bin/false", 1);
             // The toolkit keeps much for the life of the process.
             setenv("ASAN_OPTIONS", "detect_leaks=0", 1);
+            for (const auto& [name, value] : env)
+                setenv(name.c_str(), value.c_str(), 1);
             int devnull = ::open("/dev/null", O_WRONLY);
             dup2(devnull, 1);
             dup2(devnull, 2);

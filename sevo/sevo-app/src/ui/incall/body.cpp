@@ -3,7 +3,7 @@
 #include "sevo_app/ui/incall/screen.hpp"
 
 #include "sevo_app/ui/devices/devices.hpp"
-#include "stand_ins.hpp"
+#include "sevo_app/ui/incall/people.hpp"
 
 #include "sevo_app/ui/chat/pane.hpp"
 #include "sevo_app/ui/shared/style.hpp"
@@ -44,8 +44,8 @@ gui::AnyElement side_pane(Sevo& sv, std::uint8_t pane, gui::Window& window,
                     .overflow_hidden();
     if (pane == 0)
         side.child(chat::render_chat_pane(sv, window, cx));
-    else if (pane == 1)
-        side.child(render_people_pane(sv, window, cx));
+    else if (pane == 1 && sv.calling.call)
+        render_people_pane(side, sv, *sv.calling.call, cx);
     else
         side.child(devices::render_devices_pane(sv, pane, window, cx));
     return gui::AnyElement(std::move(side));
@@ -98,7 +98,7 @@ gui::AnyElement render_body(Sevo& sv, gui::AnyElement stage, const ActiveCall& c
     const RailPalette rail;
     auto body = gui::div().id("call").flex().flex_col().flex_1().size_full().bg(c(0xFFFFFF));
     if (!call.door.empty())
-        if (auto door = render_door(sv, call, cx))
+        if (auto door = render_door(call.door, cx))
             body.child(gui::AnyElement(
                 gui::div().pt(s(8)).px_(s(20)).child(std::move(*door))));
     body.child(gui::AnyElement(

@@ -3,7 +3,7 @@
 // its own status line and toolbar.
 #include "sevo_app/ui/incall/screen.hpp"
 
-#include "stand_ins.hpp"
+#include "sevo_app/ui/incall/people.hpp"
 
 #include "sevo_app/ui/shared/style.hpp"
 
@@ -160,7 +160,7 @@ std::optional<gui::AnyElement> render_call(Sevo& sv, bool full, gui::Window& win
                         .bg(c(0xF4F4F3));
         card.child(strip_grid(sv, call, tiles, cx));
         if (!call.door.empty())
-            if (auto door = render_door(sv, call, cx))
+            if (auto door = render_door(call.door, cx))
                 card.child(std::move(*door));
         card.child(gui::AnyElement(gui::div()
                                        .flex()

@@ -1218,6 +1218,9 @@ public:
         std::vector<std::shared_ptr<const gui::ImageData>> released_images;
         std::set<std::int64_t> rung; // members rung from the people pane
         bool reactions_open = false; // the toolbar's reaction picker is open
+        // The people pane's invite panel is open; its link was copied since
+        // the panel was last opened or closed.
+        bool invite_open = false, link_copied = false;
     } calling;
     // What the call screens call the call of a place: the calls list's
     // entry when it is shown, else the open conversation's title, else
