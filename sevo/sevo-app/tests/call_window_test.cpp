@@ -267,6 +267,17 @@ struct Caller {
     }
 };
 
+// Where an element, or failing that a painted text, lies in a window drawn
+// headless.
+std::optional<gui::Bounds> element_or_text(gui::TestWindow& w, const std::string& target) {
+    if (w.find(target))
+        return w.bounds(target);
+    for (auto& p : w.window().scene().primitives)
+        if (auto* text = std::get_if<gui::TextPrim>(&p.kind); text && text->layout && text->layout->text == target)
+            return gui::Bounds{text->origin, text->layout->size};
+    return std::nullopt;
+}
+
 // The stage of a stand-in call between the two, drawn headless at the
 // stage window's size from `own`'s side: where its controls lie.
 struct StageTwin : main_window_harness::RailWindow {
@@ -294,19 +305,21 @@ struct StageTwin : main_window_harness::RailWindow {
     std::optional<gui::Bounds> at(const std::string& target) {
         if (!stage)
             return std::nullopt;
+        settle();
+        return element_or_text(*stage, target);
+    }
+    // The stage drawn with its tiles' fade-in over, as the real one is by
+    // the time it is looked at.
+    void settle() {
         stage->draw();
-        if (stage->find(target))
-            return stage->bounds(target);
-        for (auto& p : stage->window().scene().primitives)
-            if (auto* text = std::get_if<gui::TextPrim>(&p.kind); text && text->layout && text->layout->text == target)
-                return gui::Bounds{text->origin, text->layout->size};
-        return std::nullopt;
+        t.advance_clock(std::chrono::milliseconds(300));
+        stage->draw();
     }
     // The line that names `name` on its tile, with room for a mark after it.
     std::optional<gui::Bounds> label_of(const std::string& name) {
         if (!stage)
             return std::nullopt;
-        stage->draw();
+        settle();
         for (auto& p : stage->window().scene().primitives)
             if (auto* text = std::get_if<gui::TextPrim>(&p.kind);
                 text && text->layout && text->layout->text.starts_with(name))
@@ -316,7 +329,11 @@ struct StageTwin : main_window_harness::RailWindow {
     void click(const gui::Bounds& b) {
         stage->click(gui::Point{b.origin.x + b.size.width / 2, b.origin.y + b.size.height / 2});
         t.run_until_parked();
-        stage->draw();
+        // The click may have taken the stage back into the main window.
+        if (s().calling.stage_window)
+            stage->draw();
+        else
+            stage.reset();
     }
 };
 
@@ -326,15 +343,6 @@ struct Unchecked {
     void note(const std::string& step, const std::string& why) {
         steps.push_back(step + ": " + why);
         std::cout << "[ road     ] not checked: " << step << ": " << why << std::endl;
-    }
-    // A check that waits on a mend elsewhere: said, and failed only once
-    // SEVO_ROAD_PENDING_FAILS asks for it (the mend landed).
-    void pending(bool ok, const std::string& step, const std::string& waits_on) {
-        if (ok)
-            return;
-        note(step, "fails; waits on " + waits_on);
-        if (std::getenv("SEVO_ROAD_PENDING_FAILS"))
-            ADD_FAILURE() << step << " (" << waits_on << ")";
     }
     ~Unchecked() {
         std::string all;
@@ -555,8 +563,7 @@ TEST(RealWindow, TwoProgramsCallEachOtherSeeHearMuteSwitchDevicesAndLeave) {
     shot("sevo-road-3-stages.png");
     EXPECT_TRUE(stage_shows(petr, true, true)) << "Petr's stage lacks Jana's bars or his own picture";
     EXPECT_TRUE(stage_shows(jana, true, false)) << "Jana's stage lacks her own bars";
-    unchecked.pending(stage_shows(jana, false, true), "Petr's picture on Jana's stage",
-                      "the connection library's mend of the answerer's video toward the caller");
+    EXPECT_TRUE(stage_shows(jana, false, true)) << "Jana's stage lacks Petr's picture";
 
     // Each hears the other: Jana's speakers carry 880 Hz, Petr's headphones 440 Hz.
     auto peak = [](const char* sink, double seconds) {
@@ -575,6 +582,7 @@ TEST(RealWindow, TwoProgramsCallEachOtherSeeHearMuteSwitchDevicesAndLeave) {
     StageTwin jana_twin(options.account.name, options.second.name);
     const double voiced = loudness("repro", 0.5);
     shot("sevo-road-4-before-mute.png");
+    const auto before_mute = grab(display);
     if (auto at = petr_twin.at("call-mute")) {
         click(petr.stage, *at);
     } else {
@@ -585,16 +593,30 @@ TEST(RealWindow, TwoProgramsCallEachOtherSeeHearMuteSwitchDevicesAndLeave) {
         << "Jana still hears Petr after his mute (before: " << voiced << ")";
     std::this_thread::sleep_for(500ms);
     shot("sevo-road-5-muted.png");
-    // Jana's tile of Petr: the label with its mark as her stage draws it
-    // for a muted Petr.
-    jana_twin.edit([](sui::Sevo& s, gui::Context<sui::Sevo>&) { s.calling.call->flags[2].muted = true; });
-    if (auto label = jana_twin.label_of(options.second.name)) {
-        EXPECT_TRUE(same_as_headless(display, jana.stage, jana_twin.stage->render(), *label, "sevo-road-muted-mark"))
-            << "Jana's tile of Petr shows no mic-off mark";
+    // Jana's tile of Petr: a mark comes before his name. The spot where the
+    // mark goes (just before the name, as her stage drawn headless lays the
+    // label out) must change from the unmuted picture to the muted one.
+    if (auto label = jana_twin.label_of(options.second.name); label && before_mute) {
+        const auto place = window_place(display, jana.stage);
+        const auto after = grab(display);
+        int changed = 0;
+        if (place && after)
+            for (int y = int(label->top()); y < int(label->bottom()); ++y)
+                for (int x = int(label->left()) - 24; x < int(label->left()) + 16; ++x) {
+                    const int dx = int(place->origin.x) + x, dy = int(place->origin.y) + y;
+                    if (dx < 0 || dy < 0 || dx >= after->width || dy >= after->height)
+                        continue;
+                    const std::uint32_t p = before_mute->at(dx, dy), q = after->at(dx, dy);
+                    for (int shift : {0, 8, 16})
+                        if (std::abs(int((p >> shift) & 0xFF) - int((q >> shift) & 0xFF)) > 60) {
+                            ++changed;
+                            break;
+                        }
+                }
+        EXPECT_GT(changed, 15) << "Jana's tile of Petr shows no mic-off mark";
     } else {
         unchecked.note("the mic-off mark on Jana's tile of Petr", "her stage draws no label of Petr");
     }
-    jana_twin.edit([](sui::Sevo& s, gui::Context<sui::Sevo>&) { s.calling.call->flags[2].muted = false; });
 
     // A step of clicks learnt from the stage drawn headless: each target
     // (an element id or a painted text) found and clicked there first, then
@@ -689,11 +711,24 @@ TEST(RealWindow, TwoProgramsCallEachOtherSeeHearMuteSwitchDevicesAndLeave) {
         jana_twin.draw();
         if (jana_twin.w->find("stage-window")) {
             click(jana.main_window, jana_twin.w->bounds("stage-window"));
-            EXPECT_TRUE(soon([&] { return !jana.find_stage(display).empty(); }))
-                << "\"V novém okně\" opens no stage window";
+        } else if (jana_twin.w->find("call-more")) {
+            // The stage came back full size, which hides the strip: its own
+            // menu pops it out again.
+            unchecked.note("the strip's \"V novém okně\"", "the stage fills the main window, which shows no strip then");
+            const gui::Bounds more = jana_twin.w->bounds("call-more");
+            click(jana.main_window, more);
+            jana_twin.w->click(more.center());
+            jana_twin.t.run_until_parked();
+            jana_twin.draw();
+            std::this_thread::sleep_for(600ms);
+            if (auto entry = element_or_text(*jana_twin.w, "Otevřít v novém okně"))
+                click(jana.main_window, *entry);
+            else
+                ADD_FAILURE() << "the call screen's menu has no \"Otevřít v novém okně\"";
         } else {
-            unchecked.note("the strip's \"V novém okně\"", "the main window draws no \"stage-window\"");
+            ADD_FAILURE() << "the main window shows neither the strip nor the call screen";
         }
+        EXPECT_TRUE(soon([&] { return !jana.find_stage(display).empty(); })) << "the stage does not pop out again";
     }
 
     // A close request to Jana's stage window leaves her call; Petr's call of
@@ -704,7 +739,7 @@ TEST(RealWindow, TwoProgramsCallEachOtherSeeHearMuteSwitchDevicesAndLeave) {
     EXPECT_TRUE(soon([&] { return presence_of(jana_id, false) >= 1; })) << "Jana's leave reports no presence";
     EXPECT_TRUE(soon([&] { return jana.find_stage(display).empty(); })) << "Jana's stage stays";
     const bool petr_left = soon([&] { return presence_of(petr_account, false) >= 1; });
-    unchecked.pending(petr_left, "Petr's call of two ends with Jana's leave", "the call events' end of a call of two");
+    EXPECT_TRUE(petr_left) << "Petr's call of two goes on after Jana's leave";
     if (petr_left) {
         EXPECT_TRUE(soon([&] { return petr.find_stage(display).empty(); })) << "Petr's stage stays";
     }
