@@ -1,9 +1,7 @@
 // The call stage's costs, headless in a 1340 × 880 main window: a frame of
 // the expanded stage with seven tiles while six 1280 × 720 pictures arrive
 // at 30 a second each (one and a half new ones a frame at 120 Hz) and the
-// people pane is open; and a second of voice levels from six peers (300
-// reports), which should redraw only when someone starts or stops speaking
-// or the speaker changes.
+// people pane is open. (The voice levels' redraws are call_levels_bench's.)
 #include <benchmark/benchmark.h>
 
 #include "view_frames.hpp"
@@ -97,37 +95,5 @@ void BM_StageWithSixPictures(benchmark::State& state) {
 }
 BENCHMARK(BM_StageWithSixPictures)->UseManualTime()->Unit(benchmark::kMillisecond);
 
-// One second of level reports: 50 a second from each of six peers, two of
-// them talking in turns, the others quiet. Reported: the frames drawn; the
-// time is the share of a core (1 s of reports per iteration).
-void BM_SecondOfVoiceLevels(benchmark::State& state) {
-    sevo_app_testing::HeadlessWindow w({1340, 880});
-    w.entity.update(w.t.app(), [&](Sevo& s, gui::Context<Sevo>&) { start_call(s); });
-    w.drain();
-    // The tiles' fade-ins over before the count starts.
-    w.t.advance_clock(std::chrono::milliseconds(300));
-    w.t.run_until_parked();
-    std::uint64_t frames = 0, seconds = 0;
-    for (auto _ : state) {
-        const std::uint64_t first = w.w->window().frame_count();
-        for (int tick = 0; tick < 50; ++tick) {
-            for (int p = 0; p < kPeers; ++p) {
-                // Peer 0 talks in the first half second, peer 1 in the second.
-                const bool talking = (p == 0 && tick < 25) || (p == 1 && tick >= 25);
-                // Each report comes on its own, as the event task hands them on.
-                w.entity.update(w.t.app(), [&](Sevo& s, gui::Context<Sevo>& cx) {
-                    incall::apply_call_event(
-                        s, call::event::Level{std::uint64_t(10 + p), talking ? 0.3f : 0.001f}, cx);
-                });
-                w.t.run_until_parked();
-            }
-            w.t.advance_clock(std::chrono::milliseconds(20));
-        }
-        frames += w.w->window().frame_count() - first;
-        ++seconds;
-    }
-    state.counters["frames_a_second"] = double(frames) / double(std::max<std::uint64_t>(seconds, 1));
-}
-BENCHMARK(BM_SecondOfVoiceLevels)->Unit(benchmark::kMillisecond);
 
 } // namespace

@@ -173,17 +173,30 @@ std::optional<bool> boolean(const jsonkit::Value& args, std::string_view key) {
     return v->get_bool();
 }
 
+namespace {
+// "`key` (kind) is required", appended piece by piece: g++ 12 at -O3 sees
+// a joined temporary's copy as overflowing.
+std::string required_text(std::string_view key, std::string_view kind) {
+    std::string text = "`";
+    text += key;
+    text += "` (";
+    text += kind;
+    text += ") is required";
+    return text;
+}
+} // namespace
+
 core_base::Result<float, CmdError> req_f32(const jsonkit::Value& args, std::string_view key) {
     if (auto f = f32(args, key))
         return *f;
-    return core_base::err(CmdError::bad_params("`" + std::string(key) + "` (number) is required"));
+    return core_base::err(CmdError::bad_params(required_text(key, "number")));
 }
 
 core_base::Result<std::string_view, CmdError> req_str(const jsonkit::Value& args,
                                                       std::string_view key) {
     if (auto s = str(args, key))
         return *s;
-    return core_base::err(CmdError::bad_params("`" + std::string(key) + "` (string) is required"));
+    return core_base::err(CmdError::bad_params(required_text(key, "string")));
 }
 
 } // namespace p
