@@ -6,12 +6,20 @@
 
 #include <pulse/pulseaudio.h>
 
+#include <atomic>
 #include <cstring>
 #include <utility>
 
 namespace capture {
 
 namespace {
+
+std::atomic<StreamWatch> stream_watch{nullptr};
+
+void tell_watch(const std::string& id, bool recording, std::span<const float> samples, std::uint16_t channels) {
+    if (const auto watch = stream_watch.load(std::memory_order_acquire))
+        watch(StreamData{id, recording, samples, channels});
+}
 
 // 10 ms of sound per fragment, and a playback buffer of 40 ms: as little as
 // the server keeps fed without underruns on a loaded machine.
@@ -57,6 +65,7 @@ public:
         if (!pa_sample_spec_valid(&spec))
             return failed("unusable sound format");
         channels_ = format.channels;
+        id_ = id;
         stream_ = pa_stream_new(context_, recording_ ? "sevo-record" : "sevo-play", &spec, nullptr);
         if (!stream_)
             return failed(error_text());
@@ -181,8 +190,11 @@ private:
             if (pa_stream_peek(st, &data, &bytes) < 0 || bytes == 0)
                 return;
             // A hole (no data but a length) is skipped like the server says.
-            if (data && s->on_record_)
-                s->on_record_({static_cast<const float*>(data), bytes / sizeof(float)}, s->channels_);
+            if (data && s->on_record_) {
+                const std::span<const float> samples(static_cast<const float*>(data), bytes / sizeof(float));
+                s->on_record_(samples, s->channels_);
+                tell_watch(s->id_, true, samples, s->channels_);
+            }
             pa_stream_drop(st);
         }
     }
@@ -205,6 +217,7 @@ private:
                 s->on_play_(out, s->channels_);
             else
                 std::fill(out.begin(), out.end(), 0.0f);
+            tell_watch(s->id_, false, out, s->channels_);
             if (pa_stream_write(st, data, bytes, nullptr, 0, PA_SEEK_RELATIVE) < 0)
                 return;
             wanted = wanted > bytes ? wanted - bytes : 0;
@@ -220,6 +233,7 @@ private:
     pa_stream* stream_ = nullptr;
     pa_time_event* timer_ = nullptr;
     std::uint16_t channels_ = 1;
+    std::string id_;
     bool running_ = false;   // the loop's thread runs
     bool open_ = false;      // past the start, under the loop's lock
     bool reported_ = false;  // the error callback was called
@@ -236,6 +250,10 @@ open_stream(std::unique_ptr<PulseStream> stream, const std::string& id, SoundFor
 }
 
 } // namespace
+
+void watch_streams(StreamWatch watch) {
+    stream_watch.store(watch, std::memory_order_release);
+}
 
 core_base::Result<std::unique_ptr<SoundStream>, std::string>
 record(const std::string& id, SoundFormat format, RecordCallback on_data, StreamErrorCallback on_error) {

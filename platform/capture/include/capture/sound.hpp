@@ -64,4 +64,17 @@ record(const std::string& id, SoundFormat format, RecordCallback on_data, Stream
 core_base::Result<std::unique_ptr<SoundStream>, std::string>
 play(const std::string& id, SoundFormat format, PlayCallback on_data, StreamErrorCallback on_error);
 
+// For measuring the way sound takes through the process: sees what every
+// stream carries, on the stream's thread right after its data callback (a
+// recording's samples as they came, a playback's as they were filled). It
+// must not wait either. One at a time; nullptr removes it.
+struct StreamData {
+    const std::string& id; // the device the stream runs on
+    bool recording;
+    std::span<const float> samples;
+    std::uint16_t channels;
+};
+using StreamWatch = void (*)(const StreamData& data);
+void watch_streams(StreamWatch watch);
+
 } // namespace capture

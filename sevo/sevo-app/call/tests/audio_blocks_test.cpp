@@ -147,6 +147,41 @@ TEST(SpeakerQueue, ConvertsToTheSpeakersRateAndNeverLagsHalfASecond) {
     EXPECT_EQ(one[0], 2.0f / 32767);
 }
 
+// Blocks every 20 ms and the device taking 10 ms at a time: a queue that
+// starts with 200 ms waiting loses what stands, down to 10 ms, within half
+// a second; one that starts empty plays every sample in order.
+TEST(SpeakerQueue, CutsAStandingDelayAndNothingElse) {
+    for (const std::size_t waiting : {std::size_t(10), std::size_t(0)}) {
+        SpeakerQueue q(48000);
+        std::size_t pushed = 0;
+        auto value = [](std::size_t n) { return float(n % 30000) / 32767; };
+        auto block = [&] {
+            SampleBlock b(960);
+            for (auto& s : b)
+                s = std::int16_t(pushed++ % 30000);
+            q.push(b);
+        };
+        for (std::size_t i = 0; i < waiting; ++i)
+            block();
+        std::vector<float> heard;
+        for (int round = 0; round < 50; ++round) {
+            block();
+            for (int half = 0; half < 2; ++half) {
+                std::vector<float> out(480);
+                q.fill(out, 1);
+                heard.insert(heard.end(), out.begin(), out.end());
+            }
+        }
+        if (waiting == 0) {
+            for (std::size_t i = 0; i < heard.size(); ++i)
+                ASSERT_EQ(heard[i], value(i)) << i;
+        } else {
+            EXPECT_LE(q.size(), 960u) << "at most 20 ms wait";
+            EXPECT_EQ(heard.back(), value(pushed - q.size() - 1)) << "and what plays comes right before them";
+        }
+    }
+}
+
 TEST(Chime, ThreeNotesFromTheirStarts) {
     EXPECT_EQ(chime_frame(0, 48000), 0.0f);
     // At 44100 Hz the second note starts after 15435 frames (0.35 s): the

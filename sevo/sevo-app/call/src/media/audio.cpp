@@ -164,6 +164,16 @@ void SpeakerQueue::fill(std::span<float> samples, std::uint16_t channels) {
         std::fill(samples.begin() + std::ptrdiff_t(i), samples.begin() + std::ptrdiff_t(std::min(i + step, samples.size())),
                   v);
     }
+    least_ = std::min(least_, samples_.size());
+    played_ += (samples.size() + step - 1) / step;
+    if (played_ >= rate_ / 2) {
+        // Ten milliseconds stay for the jitter of the blocks' arrival.
+        const std::size_t keep = rate_ / 100;
+        if (least_ > keep)
+            samples_.erase(samples_.begin(), samples_.begin() + std::ptrdiff_t(least_ - keep));
+        least_ = SIZE_MAX;
+        played_ = 0;
+    }
 }
 
 std::size_t SpeakerQueue::size() const {
