@@ -152,12 +152,7 @@ std::optional<gui::AnyElement> render_prejoin(Sevo& sv, gui::Window& w, gui::Con
 }
 
 void join_from_prejoin(Sevo& sv, gui::Context<Sevo>& cx) {
-    if (!sv.calling.prejoin)
-        return;
-    // The call takes the devices: the preview and the meter let them go
-    // before it opens them.
-    sv.stop_preview();
-    sv.stop_meter();
+    // The join lets the preview and the meter go before the call opens the devices.
     (void)incall::join_prejoin(sv, cx);
     cx.notify();
 }

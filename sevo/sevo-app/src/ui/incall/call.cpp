@@ -7,7 +7,6 @@
 #include "core_base/thread.hpp"
 #include "sevo_app/call/media.hpp"
 #include "sevo_app/macos/notices.hpp"
-#include "sevo_app/ui/settings/devices.hpp"
 #include "sevo_app/ui/popout/popout.hpp"
 
 #include <gui/img.hpp>
@@ -15,7 +14,6 @@
 
 #include <algorithm>
 #include <atomic>
-#include <charconv>
 #include <chrono>
 #include <thread>
 #include <utility>
@@ -322,10 +320,8 @@ bool join_prejoin(Sevo& s, gui::Context<Sevo>& cx) {
     if (!record)
         return false;
     // The screen's own meter and preview give the devices back to the call.
-    if (s.pumps.meter.stop)
-        s.pumps.meter.stop->store(true);
-    if (s.pumps.preview.stop)
-        s.pumps.preview.stop->store(true);
+    s.stop_meter();
+    s.stop_preview();
     start_call(s, record->link, record->video, record->muted, record->call, record->has_place, record->place, cx);
     if (record->host_meeting && s.calling.call)
         std::tie(s.calling.call_host, s.calling.call_is_meeting) = *record->host_meeting;
