@@ -4,6 +4,7 @@
 
 #include "sevo_app/ui/chat/row_builders.hpp"
 #include "sevo_app/ui/incall/call.hpp"
+#include "sevo_app/ui/incall/incall.hpp"
 #include "sevo_app/ui/incall/menus.hpp"
 #include "sevo_app/ui/shared/style.hpp"
 
@@ -19,34 +20,11 @@ using style::c;
 using style::s;
 using views::Icon;
 
-// A button of the toolbar: 40 × 40 with the icon alone when narrow, else
-// 48 × 52 with the label under the icon; green while active.
-kit::Button call_button(std::string id, Icon icon, std::string label, std::string tooltip,
-                        bool active, bool narrow) { // replaced at merge
-    const std::uint32_t ink = active ? 0x5F7434 : 0x1D1C1D;
-    const gui::Hsla under = style::fade(0xE6E6E4, 0.7f);
-    kit::Button b{gui::ElementId(std::move(id))};
-    b.custom({active ? c(0xEDF2E1) : gui::transparent_black(), c(ink), under, under, false})
-        .tooltip(std::move(tooltip));
-    auto content = gui::div()
-                       .flex()
-                       .flex_col()
-                       .items_center()
-                       .gap(s(2))
-                       .text_size(s(12))
-                       .font_weight(400)
-                       .text_color(c(ink))
-                       .child(gui::AnyElement(views::icon(icon, ink, 18)));
-    if (!narrow)
-        content.child(gui::AnyElement(std::move(label)));
-    b.child(gui::AnyElement(std::move(content)));
-    const float w = s(narrow ? 40 : 48), h = s(narrow ? 40 : 52);
-    b.overrides().height = gui::px(h);
-    b.overrides().radius = s(4);
-    b.overrides().pad_left = 0;
-    b.overrides().pad_right = 0;
-    b.refine([w, h](gui::StyleEdit& e) { e.w(w).h(h).justify_center(); });
-    return b;
+// A button of the toolbar, narrow (the icon alone) when the bar is.
+kit::Button toolbar_button(const char* id, Icon icon, std::string label, std::string tooltip,
+                           bool active, bool narrow) {
+    set_narrow_toolbar(narrow);
+    return call_button(gui::ElementId(id), icon, std::move(label), std::move(tooltip), active);
 }
 
 // The handler of a control: the step on the main state, then a redraw.
@@ -60,7 +38,7 @@ template <class Step> kit::Handler act(const gui::WeakEntity<Sevo>& weak, Step s
 }
 
 gui::AnyElement reaction_picker(const gui::WeakEntity<Sevo>& weak, bool open, bool narrow) {
-    kit::Button trigger = call_button("call-react", Icon::Smile, "Reakce", "Reakce", false, narrow);
+    kit::Button trigger = toolbar_button("call-react", Icon::Smile, "Reakce", "Reakce", false, narrow);
     return gui::AnyElement(
         kit::Popover(gui::ElementId("call-react-pop"))
             .trigger(gui::AnyElement(std::move(trigger)))
@@ -143,7 +121,7 @@ gui::AnyElement render_toolbar(Sevo& sv, const ActiveCall& call, bool full, gui:
     auto bar = gui::div().id("call-toolbar").flex().flex_row().flex_none().items_center().gap(s(6));
     auto button = [&](const char* id, Icon icon, const char* label, const char* tooltip,
                       bool active) {
-        return call_button(id, icon, label, tooltip, active, narrow);
+        return toolbar_button(id, icon, label, tooltip, active, narrow);
     };
     auto pane_button = [&](const char* id, Icon icon, const char* label, std::uint8_t which,
                            bool active) {
