@@ -15,7 +15,7 @@ namespace {
 using style::c;
 using style::s;
 
-// The screen's toggle pills. replaced at merge
+// The screen's toggle pills: camera, microphone and background effects.
 Item prejoin_toggle(const char* id, views::Icon icon, const char* label, bool on) {
     Item pill = style::clickable(id);
     kit::ButtonStyle& o = pill.shell.overrides();
