@@ -23,8 +23,12 @@ using views::Icon;
 // A button of the toolbar, narrow (the icon alone) when the bar is.
 kit::Button toolbar_button(const char* id, Icon icon, std::string label, std::string tooltip,
                            bool active, bool narrow) {
+    // The flag is the shared button's; it holds for this button alone, so
+    // the buttons of other views keep their labels.
     set_narrow_toolbar(narrow);
-    return call_button(gui::ElementId(id), icon, std::move(label), std::move(tooltip), active);
+    kit::Button b = call_button(gui::ElementId(id), icon, std::move(label), std::move(tooltip), active);
+    set_narrow_toolbar(false);
+    return b;
 }
 
 // The handler of a control: the step on the main state, then a redraw.
