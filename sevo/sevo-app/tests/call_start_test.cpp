@@ -20,24 +20,28 @@ using namespace sevo_app::ui;
 namespace call = sevo_app::call;
 
 // Each started worker's arguments, kept so the test plays the worker: it
-// reads the commands and sends the reports.
+// reads the commands and sends the reports. The worker threads hold the
+// record too: a start the test never waits for may run after the test.
 struct Workers {
-    std::mutex mu;
-    std::vector<call::WorkerArgs> started;
+    struct Record {
+        std::mutex mu;
+        std::vector<call::WorkerArgs> started;
+    };
+    std::shared_ptr<Record> record = std::make_shared<Record>();
     Workers() {
-        incall::set_call_worker([this](call::WorkerArgs args) {
-            std::lock_guard lock(mu);
-            started.push_back(std::move(args));
+        incall::set_call_worker([record = record](call::WorkerArgs args) {
+            std::lock_guard lock(record->mu);
+            record->started.push_back(std::move(args));
         });
     }
     ~Workers() { incall::set_call_worker({}); }
     std::size_t count() {
-        std::lock_guard lock(mu);
-        return started.size();
+        std::lock_guard lock(record->mu);
+        return record->started.size();
     }
     call::WorkerArgs& at(std::size_t i) {
-        std::lock_guard lock(mu);
-        return started.at(i);
+        std::lock_guard lock(record->mu);
+        return record->started.at(i);
     }
     std::vector<call::Command> commands(std::size_t i) {
         std::vector<call::Command> out;
