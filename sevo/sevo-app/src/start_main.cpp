@@ -9,6 +9,8 @@
 #include "core_base/build.hpp"
 #include "core_base/thread.hpp"
 #include "core_mail/session.hpp"
+#include "core_pack/desktop.hpp"
+#include "core_pack/install.hpp"
 #include "core_telemetry/client.hpp"
 #include "core_telemetry/log.hpp"
 #include "soubory/sign_in.hpp"
@@ -97,6 +99,13 @@ int run(int argc, char** argv) {
 
     SEVO_INFO(kStartTarget, "sevo starts",
               {{"version", core_base::build::current().describe()}, {"server", start.server}});
+    // How the last update ended, once every start until the next one ends.
+    if (const auto verdict = core_pack::install::last_verdict(core_pack::desktop::Desktop::folder("sevo") / "state"))
+        SEVO_INFO(kStartTarget, "the last update",
+                  {{"version", verdict->version},
+                   {"from", verdict->from},
+                   {"outcome", core_pack::outcome_name(verdict->outcome)},
+                   {"reason", verdict->reason}});
 
     const MailSettles mail_settles; // after the application, before the journal
     gui::App app(std::move(platform));

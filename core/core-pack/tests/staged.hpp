@@ -1,0 +1,58 @@
+#pragma once
+// Releases staged as the download leaves them, signed by the committed test
+// signer (an independent writer of the signed text).
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "core_base/release.hpp"
+#include "test_peer/support.hpp"
+
+namespace staged {
+
+inline const std::string kTestKey = "430f97b26ae5e2df233f71f8385a75d5bee103f389332db261fac197cf1db379";
+
+struct Package {
+    std::string name;
+    std::string bytes;
+    std::string target = "linux-x86_64";
+    std::string pinned_sha; // empty: the bytes' own
+};
+
+inline std::string sha(std::string_view bytes) {
+    core_base::release::Sha256 h;
+    h.update(bytes);
+    return h.hex_digest();
+}
+
+// Writes <staging>/<version>/release.json and the packages; the manifest
+// says `manifest_version` (the version when empty).
+inline void stage(const std::filesystem::path& staging, const std::string& version, const std::vector<Package>& packages,
+                  std::string manifest_version = {}, const std::string& extra = {}) {
+    const auto folder = staging / version;
+    std::filesystem::create_directories(folder);
+    std::string files;
+    for (const Package& p : packages) {
+        test_peer::write_file(folder / p.name, p.bytes);
+        if (!files.empty())
+            files += ",";
+        files += R"({"name":")" + p.name + R"(","sha256":")" + (p.pinned_sha.empty() ? sha(p.bytes) : p.pinned_sha) +
+                 R"(","size":)" + std::to_string(p.bytes.size()) + R"(,"target":")" + p.target + R"("})";
+    }
+    if (manifest_version.empty())
+        manifest_version = version;
+    test_peer::TempDir tmp;
+    const auto manifest = tmp.file("m.json", R"({"product":"sevo","version":")" + manifest_version +
+                                                 R"(","channel":"stable","published_at":"2026-12-01T10:00:00Z",)"
+                                                 R"("expires_at":"2099-01-01T00:00:00Z",)" + extra + R"("files":[)" +
+                                                 files + "]}");
+    const std::string keys = SEVO_RELEASE_KEYS_DIR;
+    const auto out = test_peer::python(test_peer::read_file(keys + "/sign_release.py"),
+                                       {keys + "/release-test-key.hex", manifest.string()});
+    ASSERT_TRUE(out.ok) << out.out;
+    test_peer::write_file(folder / "release.json", out.out);
+}
+
+} // namespace staged
