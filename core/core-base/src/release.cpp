@@ -104,20 +104,6 @@ Version parse_version(std::string_view s) {
     return out;
 }
 
-std::string fill(std::string_view pattern, std::initializer_list<std::string_view> args) {
-    std::string out;
-    auto arg = args.begin();
-    for (std::size_t i = 0; i < pattern.size(); ++i) {
-        if (pattern[i] == '{' && i + 1 < pattern.size() && pattern[i + 1] == '}' && arg != args.end()) {
-            out += *arg++;
-            ++i;
-        } else {
-            out.push_back(pattern[i]);
-        }
-    }
-    return out;
-}
-
 } // namespace
 
 bool ed25519_verify(std::string_view key, std::string_view sig, std::string_view message) {
@@ -165,13 +151,13 @@ std::string Error::text() const {
     switch (kind) {
     case Kind::KeyMalformed: return "the release key is malformed";
     case Kind::UntrustedKey: return "the release is signed by a key this build does not trust";
-    case Kind::Expired: return fill("the release manifest expired at {}", {a});
-    case Kind::WrongChannel: return fill("the release is for the {} channel", {a});
+    case Kind::Expired: return core_base::text::fill("the release manifest expired at {}", {a});
+    case Kind::WrongChannel: return core_base::text::fill("the release is for the {} channel", {a});
     case Kind::BadSignature: return "the release signature does not verify";
-    case Kind::WrongProduct: return fill("the release is for {}, not this product", {a});
-    case Kind::Mismatch: return fill("{} does not match the manifest", {a});
-    case Kind::NotInManifest: return fill("{} is not in the manifest", {a});
-    case Kind::CannotSkip: return fill("version {} cannot update straight to {}; {} or newer first", {a, b, c});
+    case Kind::WrongProduct: return core_base::text::fill("the release is for {}, not this product", {a});
+    case Kind::Mismatch: return core_base::text::fill("{} does not match the manifest", {a});
+    case Kind::NotInManifest: return core_base::text::fill("{} is not in the manifest", {a});
+    case Kind::CannotSkip: return core_base::text::fill("version {} cannot update straight to {}; {} or newer first", {a, b, c});
     }
     return {};
 }

@@ -18,21 +18,9 @@ namespace fs = std::filesystem;
 
 namespace {
 
-constexpr std::string_view kPackageSuffix = ".tar.zst";
+using core_base::text::fill;
 
-std::string fill(std::string_view pattern, std::string_view a, std::string_view b = {}) {
-    std::string out;
-    int used = 0;
-    for (std::size_t i = 0; i < pattern.size(); ++i) {
-        if (pattern[i] == '{' && i + 1 < pattern.size() && pattern[i + 1] == '}' && used < 2) {
-            out += used++ == 0 ? a : b;
-            ++i;
-        } else {
-            out.push_back(pattern[i]);
-        }
-    }
-    return out;
-}
+constexpr std::string_view kPackageSuffix = ".tar.zst";
 
 // The version a kept package's file stands for: its name without
 // ".tar.zst" or ".tmp"; other names stand for none.
@@ -76,7 +64,7 @@ Install install_for(std::string_view product, std::string_view channel, std::vec
 core_base::Result<Release, std::string> Install::check(std::string_view version, std::string_view installed) const {
     using core_base::err;
     if (!plain_name(version))
-        return err(fill("{} is not a version", version));
+        return err(fill("{} is not a version", {version}));
     const fs::path incoming = state / "incoming" / std::string(version);
     const fs::path staged = staging / std::string(version);
     std::error_code ec;
@@ -84,45 +72,45 @@ core_base::Result<Release, std::string> Install::check(std::string_view version,
     if (!ec)
         fs::create_directories(incoming, ec);
     if (ec)
-        return err(fill("the incoming folder: {}", ec.message()));
+        return err(fill("the incoming folder: {}", {ec.message()}));
     fs::copy_file(staged / "release.json", incoming / "release.json", fs::copy_options::overwrite_existing, ec);
     if (ec)
-        return err(fill("the staged release has no manifest: {}", ec.message()));
+        return err(fill("the staged release has no manifest: {}", {ec.message()}));
     const auto text = core_base::files::read_whole(incoming / "release.json");
     if (!text)
-        return err(fill("the staged release has no manifest: {}", std::error_code(EIO, std::generic_category()).message()));
+        return err(fill("the staged release has no manifest: {}", {std::error_code(EIO, std::generic_category()).message()}));
     auto release = read_release(*text);
     if (!release)
-        return err(fill("the staged manifest is unreadable: {}", release.error()));
+        return err(fill("the staged manifest is unreadable: {}", {release.error()}));
     const auto checked = core_base::release::verify(*release, keys, product, channel, core_base::time::Clock::now());
     if (!checked)
         return err(checked.error().text());
     const Manifest& m = release->manifest;
     if (m.version != version)
-        return err(fill("the staged manifest is for {}", m.version));
+        return err(fill("the staged manifest is for {}", {m.version}));
     const auto applies = core_base::release::applies(m, installed);
     if (!applies)
         return err(applies.error().text());
     if (!*applies)
-        return err(fill("{} is not newer than {}", version, installed));
+        return err(fill("{} is not newer than {}", {version, installed}));
     const std::string target = machine_target();
     std::vector<const File*> mine;
     for (const File& f : m.files)
         if (f.target == target || f.target == "any")
             mine.push_back(&f);
     if (mine.empty())
-        return err(fill("the release has no file for {}", target));
+        return err(fill("the release has no file for {}", {target}));
     for (const File* f : mine) {
         if (!plain_name(f->name))
-            return err(fill("{} is not a plain file name", f->name));
+            return err(fill("{} is not a plain file name", {f->name}));
         fs::copy_file(staged / f->name, incoming / f->name, fs::copy_options::overwrite_existing, ec);
         if (ec)
-            return err(fill("{}: {}", f->name, ec.message()));
+            return err(fill("{}: {}", {f->name, ec.message()}));
         const auto hashed = hash_file(incoming / f->name);
         if (!hashed)
-            return err(fill("{}: {}", f->name, hashed.error().message()));
+            return err(fill("{}: {}", {f->name, hashed.error().message()}));
         if (hashed->size != f->size || hashed->sha256 != f->sha256)
-            return err(fill("{} is not what the manifest pins", f->name));
+            return err(fill("{} is not what the manifest pins", {f->name}));
     }
     return std::move(*release);
 }

@@ -27,32 +27,43 @@ inline std::string sha(std::string_view bytes) {
     return h.hex_digest();
 }
 
+// The manifest's JSON for the packages (pinned to their bytes unless told).
+inline std::string manifest_json(const std::string& version, const std::vector<Package>& packages,
+                                 const std::string& extra = {}) {
+    std::string files;
+    for (const Package& p : packages) {
+        if (!files.empty())
+            files += ",";
+        files += R"({"name":")" + p.name + R"(","sha256":")" + (p.pinned_sha.empty() ? sha(p.bytes) : p.pinned_sha) +
+                 R"(","size":)" + std::to_string(p.bytes.size()) + R"(,"target":")" + p.target + R"("})";
+    }
+    return R"({"product":"sevo","version":")" + version +
+           R"(","channel":"stable","published_at":"2026-12-01T10:00:00Z",)"
+           R"("expires_at":"2099-01-01T00:00:00Z",)" + extra + R"("files":[)" + files + "]}";
+}
+
+// The release as the feed serves it, signed with the test key.
+inline std::string signed_text(const std::string& manifest) {
+    test_peer::TempDir tmp;
+    const auto file = tmp.file("m.json", manifest);
+    const std::string keys = SEVO_RELEASE_KEYS_DIR;
+    const auto out = test_peer::python(test_peer::read_file(keys + "/sign_release.py"),
+                                       {keys + "/release-test-key.hex", file.string()});
+    EXPECT_TRUE(out.ok) << out.out;
+    return out.out;
+}
+
 // Writes <staging>/<version>/release.json and the packages; the manifest
 // says `manifest_version` (the version when empty).
 inline void stage(const std::filesystem::path& staging, const std::string& version, const std::vector<Package>& packages,
                   std::string manifest_version = {}, const std::string& extra = {}) {
     const auto folder = staging / version;
     std::filesystem::create_directories(folder);
-    std::string files;
-    for (const Package& p : packages) {
+    for (const Package& p : packages)
         test_peer::write_file(folder / p.name, p.bytes);
-        if (!files.empty())
-            files += ",";
-        files += R"({"name":")" + p.name + R"(","sha256":")" + (p.pinned_sha.empty() ? sha(p.bytes) : p.pinned_sha) +
-                 R"(","size":)" + std::to_string(p.bytes.size()) + R"(,"target":")" + p.target + R"("})";
-    }
     if (manifest_version.empty())
         manifest_version = version;
-    test_peer::TempDir tmp;
-    const auto manifest = tmp.file("m.json", R"({"product":"sevo","version":")" + manifest_version +
-                                                 R"(","channel":"stable","published_at":"2026-12-01T10:00:00Z",)"
-                                                 R"("expires_at":"2099-01-01T00:00:00Z",)" + extra + R"("files":[)" +
-                                                 files + "]}");
-    const std::string keys = SEVO_RELEASE_KEYS_DIR;
-    const auto out = test_peer::python(test_peer::read_file(keys + "/sign_release.py"),
-                                       {keys + "/release-test-key.hex", manifest.string()});
-    ASSERT_TRUE(out.ok) << out.out;
-    test_peer::write_file(folder / "release.json", out.out);
+    test_peer::write_file(folder / "release.json", signed_text(manifest_json(manifest_version, packages, extra)));
 }
 
 } // namespace staged

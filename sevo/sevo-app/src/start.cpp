@@ -135,7 +135,7 @@ std::optional<Session> take_ticket(const std::string& server) {
 } // namespace main
 
 std::filesystem::path data_folder() {
-    auto update = core_pack::desktop::Desktop::folder("sevo");
+    auto update = core_pack::desktop::Desktop::folder_of("sevo");
     if (!update.has_parent_path()) {
         std::error_code ec;
         auto tmp = std::filesystem::temp_directory_path(ec);

@@ -100,7 +100,7 @@ int run(int argc, char** argv) {
     SEVO_INFO(kStartTarget, "sevo starts",
               {{"version", core_base::build::current().describe()}, {"server", start.server}});
     // How the last update ended, once every start until the next one ends.
-    if (const auto verdict = core_pack::install::last_verdict(core_pack::desktop::Desktop::folder("sevo") / "state"))
+    if (const auto verdict = core_pack::install::last_verdict(core_pack::desktop::Desktop::folder_of("sevo") / "state"))
         SEVO_INFO(kStartTarget, "the last update",
                   {{"version", verdict->version},
                    {"from", verdict->from},

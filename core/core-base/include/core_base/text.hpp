@@ -12,6 +12,7 @@
 #include <cstdint>
 #include <map>
 #include <optional>
+#include <initializer_list>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -100,6 +101,12 @@ constexpr bool utf8_boundary_or_past(std::string_view s, std::size_t i) {
 constexpr bool utf8_boundary_or_ends(std::string_view s, std::size_t i) {
     return i == 0 || utf8_boundary(s, i);
 }
+
+// ---- placeholders ---------------------------------------------------------------
+
+// Each "{}" of the pattern in turn takes the next argument; placeholders
+// beyond the arguments stay as they are. "{} is not a version" with "x".
+std::string fill(std::string_view pattern, std::initializer_list<std::string_view> args);
 
 // ---- trimming -----------------------------------------------------------------
 // Formats differ in what they take as space, so each set has its own function;

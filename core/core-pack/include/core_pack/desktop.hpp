@@ -1,19 +1,49 @@
 #pragma once
-// The updater's record of the desktop app it updates.
+// The updater's record of the desktop app it updates: its settings, and the
+// staged releases in its working folder.
+#include <chrono>
 #include <filesystem>
+#include <optional>
+#include <string>
 #include <string_view>
+#include <vector>
 
 namespace core_pack::desktop {
 
 struct Desktop {
+    std::string product;                  // "sevo"
+    std::string channel = "stable";       // "preview" for the preview check
+    std::string feed;                     // "{server}/updates/windows/stable.json"
+    std::vector<std::string> keys;        // trusted release keys, hex
+    std::string version;                  // the running version
+    std::filesystem::path folder;         // the working folder
+    std::vector<std::string> companions;  // programs ended and started again around an update
+    std::chrono::nanoseconds wait = std::chrono::seconds(60);
+
+    // The record for an app and its server: the feed beside the server's
+    // base address, the keys from their comma-separated text.
+    static Desktop for_server(std::string_view product, std::string_view server, std::string_view keys,
+                              std::string_view version);
+
+    // The newest staged release that verifies, has this machine's packages
+    // at their pinned sizes, applies and did not fail before.
+    std::optional<std::string> ready() const;
+    // Whether the last install attempt went to `version` and did not stand.
+    bool failed(std::string_view version) const;
+    // Removes every staged release but `keep` (the empty text keeps none).
+    void prune_staging(std::string_view keep) const;
+
     // The updater's working folder, base/<product>/"update": base is
     // LOCALAPPDATA when set, else XDG_DATA_HOME, else HOME/.local/share,
     // else the system's temporary folder; an empty or relative value counts
     // as unset. Creates nothing.
-    static std::filesystem::path folder(std::string_view product);
+    static std::filesystem::path folder_of(std::string_view product);
     // The product's data folder, base/<product>, on the same base. Creates
     // nothing.
     static std::filesystem::path data(std::string_view product);
 };
+
+// The trusted keys of a comma-separated text: pieces trimmed, empty ones dropped.
+std::vector<std::string> split_keys(std::string_view text);
 
 } // namespace core_pack::desktop
