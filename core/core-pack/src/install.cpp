@@ -5,12 +5,15 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <thread>
 
 #include "core_base/build.hpp"
 #include "core_base/files.hpp"
 #include "core_base/text.hpp"
 #include "core_base/time.hpp"
 #include "core_telemetry/log.hpp"
+#include "http/client.hpp"
+#include "http/tls_config.hpp"
 
 namespace core_pack::install {
 
@@ -196,6 +199,35 @@ std::error_code write_journal(std::error_code made, const fs::path& state, const
     if (made)
         return made;
     return write_atomic(state / "package-journal.json", write_journal_text(j));
+}
+
+bool probe(const Install& in) {
+    const std::string& a = in.probe;
+    if (a.size() >= 5 && a.rfind("file:", 0) == 0) {
+        if (a.size() == 5)
+            return false;
+        std::error_code ec;
+        return fs::exists(fs::symlink_status(a.substr(5), ec));
+    }
+    http::Client client(http::tls::shared_config());
+    if (!client.ok())
+        return false;
+    http::Request rq;
+    rq.url = a;
+    rq.time_limit = std::chrono::seconds(5);
+    const auto reply = client.perform(rq);
+    return reply && reply->status >= 200 && reply->status < 300;
+}
+
+bool wait_healthy(const Install& in) {
+    const auto deadline = std::chrono::steady_clock::now() + in.wait;
+    for (;;) {
+        if (probe(in))
+            return true;
+        if (std::chrono::steady_clock::now() >= deadline)
+            return false;
+        std::this_thread::sleep_for(in.pause);
+    }
 }
 
 core_base::Result<Hashed, std::error_code> hash_file(const fs::path& file) {

@@ -8,6 +8,8 @@
 #include <string_view>
 #include <vector>
 
+#include "core_pack/install.hpp"
+
 namespace core_pack::desktop {
 
 struct Desktop {
@@ -33,6 +35,16 @@ struct Desktop {
     // Removes every staged release but `keep` (the empty text keeps none).
     void prune_staging(std::string_view keep) const;
 
+    // The updater's own switches, when the first argument (after the
+    // program) is one: "--core-probe", "--core-keep-package <package>
+    // <version>", "--core-apply-update <version> <pid> <exe> relaunch|stay
+    // [-- <args>]". The exit code of the job, or nothing for a normal start.
+    std::optional<int> run_if_asked(const std::vector<std::string>& args) const;
+    // Hands the ready update to a copy of the app that waits for this
+    // process to exit, installs it and (with `relaunch`) starts the app
+    // again with `own_args`. A text saying why not.
+    std::optional<std::string> apply(bool relaunch, const std::vector<std::string>& own_args) const;
+
     // The updater's working folder, base/<product>/"update": base is
     // LOCALAPPDATA when set, else XDG_DATA_HOME, else HOME/.local/share,
     // else the system's temporary folder; an empty or relative value counts
@@ -42,6 +54,18 @@ struct Desktop {
     // nothing.
     static std::filesystem::path data(std::string_view product);
 };
+
+// The bookkeeping record of an installation in `app_dir` (empty: only to
+// keep a package).
+install::Install install_for(const Desktop& d, const std::filesystem::path& app_dir);
+// The apply process: the arguments after "--core-apply-update"; 0 when the
+// update stood, 1 when it failed or was rolled back, 2 for unusable
+// arguments.
+int apply_update(const Desktop& d, const std::vector<std::string>& args);
+// Starts a program with its streams on /dev/null, not waited for.
+std::optional<std::string> spawn_detached(const std::filesystem::path& program, const std::vector<std::string>& args);
+// Starts the app whose executable this is again, with `args`.
+std::optional<std::string> relaunch(const std::filesystem::path& exe, const std::vector<std::string>& args);
 
 // The trusted keys of a comma-separated text: pieces trimmed, empty ones dropped.
 std::vector<std::string> split_keys(std::string_view text);

@@ -74,6 +74,12 @@ std::error_code write_atomic(const std::filesystem::path& target, std::string_vi
 // Writes "<state>/package-journal.json" unless making the state folder failed.
 std::error_code write_journal(std::error_code made, const std::filesystem::path& state, const Journal& j);
 
+// Whether the probe address says healthy now: "file:<path>" when the path
+// exists, else an http(s) address answering 2xx within 5 seconds.
+bool probe(const Install& in);
+// Probes at once and every `pause` until healthy or `wait` has passed.
+bool wait_healthy(const Install& in);
+
 struct Hashed {
     std::uint64_t size = 0;
     std::string sha256; // 64 lower-case hex digits

@@ -1,0 +1,288 @@
+// The update's way from the running app to the apply process: the hand-over
+// that copies the app and starts the copy, the switches the program's main
+// hands over, and the apply process itself.
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <chrono>
+#include <thread>
+
+#include "core_base/files.hpp"
+#include "core_base/text.hpp"
+#include "core_base/time.hpp"
+#include "core_pack/desktop.hpp"
+#include "core_pack/linux.hpp"
+#include "core_pack/package.hpp"
+#include "core_telemetry/log.hpp"
+
+namespace core_pack::desktop {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr const char* kTarget = "core_pack::desktop";
+
+std::string errno_text(int e) {
+    return std::error_code(e, std::generic_category()).message();
+}
+
+std::optional<fs::path> running_exe() {
+    std::error_code ec;
+    auto p = fs::read_symlink("/proc/self/exe", ec);
+    if (ec)
+        return std::nullopt;
+    return p;
+}
+
+// A process id as the hand-over writes it: digits, an optional "+", within
+// the range of a pid.
+std::optional<pid_t> read_pid(std::string_view s) {
+    if (!s.empty() && s.front() == '+')
+        s.remove_prefix(1);
+    if (s.empty())
+        return std::nullopt;
+    std::uint64_t v = 0;
+    for (const char c : s) {
+        if (c < '0' || c > '9')
+            return std::nullopt;
+        v = v * 10 + static_cast<std::uint64_t>(c - '0');
+        if (v > 2147483647u)
+            return std::nullopt;
+    }
+    return static_cast<pid_t>(v);
+}
+
+// Whether path p lies at or below folder h, part by part.
+bool below(const fs::path& p, const fs::path& h) {
+    auto a = p.begin();
+    for (auto b = h.begin(); b != h.end(); ++b, ++a)
+        if (a == p.end() || *a != *b)
+            return false;
+    return true;
+}
+
+} // namespace
+
+install::Install install_for(const Desktop& d, const fs::path& app_dir) {
+    return install::install_for(d.product, d.channel, d.keys, d.folder, d.wait, app_dir);
+}
+
+std::optional<std::string> spawn_detached(const fs::path& program, const std::vector<std::string>& args) {
+    std::vector<std::string> words{program.string()};
+    words.insert(words.end(), args.begin(), args.end());
+    std::vector<char*> argv;
+    for (std::string& w : words)
+        argv.push_back(w.data());
+    argv.push_back(nullptr);
+    int report[2];
+    if (::pipe2(report, O_CLOEXEC) != 0)
+        return errno_text(errno);
+    // Two forks: the program is nobody's child here and leaves no zombie;
+    // only what is safe after a fork runs before exec.
+    const pid_t child = ::fork();
+    if (child < 0) {
+        const int e = errno;
+        ::close(report[0]);
+        ::close(report[1]);
+        return errno_text(e);
+    }
+    if (child == 0) {
+        ::setsid();
+        const pid_t grandchild = ::fork();
+        if (grandchild != 0)
+            ::_exit(grandchild < 0 ? 1 : 0);
+        const int null = ::open("/dev/null", O_RDWR);
+        if (null >= 0) {
+            ::dup2(null, 0);
+            ::dup2(null, 1);
+            ::dup2(null, 2);
+        }
+        ::execv(argv[0], argv.data());
+        const int e = errno;
+        (void)!::write(report[1], &e, sizeof e);
+        ::_exit(127);
+    }
+    ::close(report[1]);
+    int st = 0;
+    while (::waitpid(child, &st, 0) < 0 && errno == EINTR) {
+    }
+    int e = 0;
+    ssize_t n;
+    do
+        n = ::read(report[0], &e, sizeof e);
+    while (n < 0 && errno == EINTR);
+    ::close(report[0]);
+    if (n == sizeof e)
+        return errno_text(e);
+    if (!WIFEXITED(st) || WEXITSTATUS(st) != 0)
+        return std::string("the program could not be started");
+    return std::nullopt;
+}
+
+std::optional<std::string> relaunch(const fs::path& exe, const std::vector<std::string>& args) {
+    if (const auto bundle = linux_ops::bundle_of(exe))
+        return spawn_detached(*bundle / "bin" / exe.filename(), args);
+    return spawn_detached(exe, args);
+}
+
+std::optional<int> Desktop::run_if_asked(const std::vector<std::string>& args) const {
+    if (args.empty())
+        return std::nullopt;
+    const std::string& mode = args.front();
+    if (mode == "--core-probe") {
+        std::error_code ec;
+        fs::create_directories(folder, ec);
+        if (!ec)
+            ec = core_base::files::replace(folder / "healthy", version);
+        if (ec) {
+            SEVO_WARN(kTarget, "the probe could not say healthy", {{"error", ec.message()}});
+            return 1;
+        }
+        return 0;
+    }
+    if (mode == "--core-keep-package") {
+        if (args.size() < 3)
+            return 2;
+        const install::Install in = install_for(*this, {});
+        if (const auto ec = in.keep(args[1], args[2])) {
+            SEVO_WARN(kTarget, "the package was not kept", {{"error", ec.message()}, {"package", args[1]}});
+            return 1;
+        }
+        return 0;
+    }
+    if (mode == "--core-apply-update")
+        return apply_update(*this, std::vector<std::string>(args.begin() + 1, args.end()));
+    return std::nullopt;
+}
+
+int apply_update(const Desktop& d, const std::vector<std::string>& args) {
+    if (args.size() < 4)
+        return 2;
+    const std::string& version = args[0];
+    std::vector<std::string> again;
+    for (std::size_t i = 0; i < args.size(); ++i)
+        if (args[i] == "--") {
+            again.assign(args.begin() + static_cast<std::ptrdiff_t>(i) + 1, args.end());
+            break;
+        }
+    const fs::path exe = args[2];
+    const fs::path app_dir = exe.parent_path();
+    if (exe.empty() || exe == exe.root_path() || app_dir.empty() || !exe.has_filename())
+        return 2;
+    const install::Install in = install_for(d, app_dir);
+
+    if (const auto pid = read_pid(args[1])) {
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+        for (;;) {
+            if (std::chrono::steady_clock::now() >= deadline) {
+                std::error_code ec;
+                fs::create_directories(in.state, ec);
+                const Verdict v{version, d.version, Outcome::Failed, "the client did not exit",
+                                core_base::time::rfc3339_millis(core_base::time::Clock::now())};
+                (void)install::write_atomic(in.state / "verdict.json", write_verdict(v));
+                SEVO_WARN(kTarget, "the update did not start", {{"version", version}, {"why", "the client did not exit"}});
+                return 1;
+            }
+            if (::kill(*pid, 0) != 0 && errno == ESRCH)
+                break;
+            std::this_thread::sleep_for(std::chrono::milliseconds(200));
+        }
+    }
+
+    const char* user = std::getenv("USER");
+    for (const std::string& c : d.companions) {
+        auto ended = linux_ops::run({"pkill", "-x", "-u", user ? user : "", c});
+        // pkill answers 1 when nothing matched: the companion was not running.
+        const bool could_not_run = !ended && ended.error().find(" answered ") == std::string::npos;
+        if (could_not_run)
+            SEVO_WARN(kTarget, "a companion could not be ended", {{"error", ended.error()}, {"companion", c}});
+        else
+            SEVO_INFO(kTarget, "companion ended for the update", {{"companion", c}, {"ended", ended.ok()}});
+    }
+
+    package::DesktopInstaller installer(exe, d.folder / "healthy", d.folder / "mount", d.product);
+    const package::PackageHooks hooks;
+
+    if (const auto bundle = linux_ops::bundle_of(exe)) {
+        const std::string installed = in.installed(d.version);
+        const fs::path kept = in.kept(installed);
+        std::error_code ec;
+        if (!fs::exists(fs::symlink_status(kept, ec))) {
+            std::optional<std::string> error;
+            fs::create_directories(kept.parent_path(), ec);
+            if (ec)
+                error = ec.message();
+            else if (auto packed = linux_ops::pack(*bundle, kept); !packed)
+                error = packed.error();
+            if (error)
+                SEVO_WARN(kTarget, "the installed app could not be kept", {{"error", *error}});
+        }
+    }
+
+    const Verdict v = package::apply(in, installer, hooks, version, d.version);
+    SEVO_INFO(kTarget, "update verdict",
+              {{"version", v.version}, {"from", v.from}, {"outcome", outcome_text(v.outcome)}, {"reason", v.reason}});
+
+    const auto self = running_exe();
+    std::error_code ec;
+    fs::directory_iterator it(d.folder / "helper", ec);
+    if (!ec) {
+        std::vector<fs::path> old;
+        for (const fs::directory_entry& e : it)
+            if (!self || !below(*self, e.path()))
+                old.push_back(e.path());
+        for (const fs::path& p : old) {
+            std::error_code rm;
+            fs::remove_all(p, rm);
+        }
+    }
+
+    for (const std::string& c : d.companions)
+        if (const auto failed = spawn_detached(app_dir / c, {}))
+            SEVO_WARN(kTarget, "a companion did not start again", {{"error", *failed}, {"companion", c}});
+    if (args[3] == "relaunch")
+        if (const auto failed = relaunch(exe, again))
+            SEVO_ERROR(kTarget, "the client did not start again", {{"error", *failed}});
+    return v.outcome == Outcome::Done ? 0 : 1;
+}
+
+std::optional<std::string> Desktop::apply(bool restart, const std::vector<std::string>& own_args) const {
+    const auto version = ready();
+    if (!version)
+        return std::string("no update is ready");
+    const auto exe = running_exe();
+    if (!exe)
+        return errno_text(errno ? errno : ENOENT);
+    std::error_code ec;
+    fs::create_directories(folder / "helper", ec);
+    if (ec)
+        return ec.message();
+    const std::string name = product + "-update-" + core_base::time::format_utc(core_base::time::Clock::now(), "%Y%m%d%H%M%S");
+    fs::path copy;
+    if (const auto bundle = linux_ops::bundle_of(*exe)) {
+        fs::create_directories(folder / "helper" / name, ec);
+        if (ec)
+            return ec.message();
+        if (auto copied = linux_ops::copy_tree(*bundle, folder / "helper" / name / bundle->filename()); !copied)
+            return copied.error();
+        copy = folder / "helper" / name / bundle->filename() / "bin" / exe->filename();
+    } else {
+        copy = folder / "helper" / (name + ".exe");
+        fs::copy_file(*exe, copy, fs::copy_options::overwrite_existing, ec);
+        if (ec)
+            return ec.message();
+    }
+    std::vector<std::string> args{"--core-apply-update", *version, std::to_string(::getpid()),
+                                  core_base::text::utf8_lossy(exe->string()), restart ? "relaunch" : "stay", "--"};
+    args.insert(args.end(), own_args.begin(), own_args.end());
+    if (const auto failed = spawn_detached(copy, args))
+        return failed;
+    SEVO_INFO(kTarget, "the update is handed over", {{"copy", copy.string()}, {"relaunch", restart}});
+    return std::nullopt;
+}
+
+} // namespace core_pack::desktop

@@ -1,0 +1,278 @@
+#include "core_pack/package.hpp"
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <thread>
+
+#include "core_pack/desktop.hpp"
+#include "core_pack/linux.hpp"
+#include "staged.hpp"
+
+namespace fs = std::filesystem;
+namespace lx = core_pack::linux_ops;
+using core_pack::Outcome;
+
+namespace {
+
+std::string shell(const std::string& command) {
+    const auto r = lx::run({"/bin/sh", "-c", command});
+    EXPECT_TRUE(r) << command << ": " << (r ? "" : r.error());
+    return r ? *r : std::string();
+}
+
+// An app bundle whose program, asked to probe, writes the probe file under
+// `root` (a healthy version) or fails (a bad one).
+void make_bundle(const fs::path& at, const std::string& version, const fs::path& root, bool healthy = true) {
+    fs::create_directories(at / "bin");
+    test_peer::write_file(at / "sevo.bundle", R"({"product":"sevo","version":")" + version + R"("})");
+    const std::string script = healthy ? "#!/bin/sh\nif [ \"$1\" = --core-probe ]; then mkdir -p '" + root.string() +
+                                             "' && printf %s " + version + " > '" + (root / "healthy").string() +
+                                             "'; fi\n"
+                                       : "#!/bin/sh\nexit 1\n";
+    test_peer::write_file(at / "bin" / "sevo", script);
+    fs::permissions(at / "bin" / "sevo", fs::perms(0755));
+    fs::create_symlink("bin/sevo", at / "run");
+}
+
+// A package as the release tool makes it: GNU tar with zstd.
+void tar_package(const fs::path& bundle, const fs::path& package) {
+    shell("tar --zstd -C '" + bundle.parent_path().string() + "' -cf '" + package.string() + "' '" +
+          bundle.filename().string() + "'");
+}
+
+std::string marker_version(const fs::path& bundle) {
+    const auto m = lx::read_marker(bundle);
+    return m ? m->version : "";
+}
+
+} // namespace
+
+TEST(PackageOps, RunningProgramsAndTheirTexts) {
+    EXPECT_EQ(*lx::run({"/bin/sh", "-c", "printf out; printf err >&2"}), "outerr");
+    const auto failed = lx::run({"/bin/sh", "-c", "echo one >&2; echo two >&2; exit 2"});
+    ASSERT_FALSE(failed);
+    EXPECT_EQ(failed.error(), "\"/bin/sh\" \"-c\" \"echo one >&2; echo two >&2; exit 2\" answered exit status: 2: one\ntwo");
+    const auto missing = lx::run({"/nonexistent/program", "a\"b"});
+    ASSERT_FALSE(missing);
+    EXPECT_EQ(missing.error(), "\"/nonexistent/program\" \"a\\\"b\": No such file or directory");
+    const auto killed = lx::run({"/bin/sh", "-c", "kill -9 $$"});
+    EXPECT_NE(killed.error().find("answered signal: 9 (SIGKILL)"), std::string::npos) << killed.error();
+}
+
+TEST(PackageOps, PackagesUnpackOnlyWhatStaysInside) {
+    test_peer::TempDir dir;
+    const fs::path src = dir.path() / "src";
+    make_bundle(src / "sevo", "0.1.82", dir.path() / "root");
+    tar_package(src / "sevo", dir.path() / "good.tar.zst");
+    {
+        auto m = lx::Mounted::attach(dir.path() / "good.tar.zst", dir.path() / "mount");
+        ASSERT_TRUE(m) << m.error();
+        const auto app = m->app();
+        ASSERT_TRUE(app) << app.error();
+        EXPECT_EQ(*app, dir.path() / "mount" / "sevo");
+        EXPECT_TRUE(lx::check_app(*app, "sevo"));
+        EXPECT_EQ(fs::read_symlink(*app / "run"), "bin/sevo");
+        EXPECT_EQ(fs::status(*app / "bin" / "sevo").permissions() & fs::perms::owner_exec, fs::perms::owner_exec);
+        EXPECT_EQ(lx::check_app(*app, "durad").error(), app->string() + " is sevo, not durad");
+    }
+    EXPECT_FALSE(fs::exists(dir.path() / "mount")) << "the mount goes with its value";
+
+    // Two bundles, or a marker-less folder only.
+    make_bundle(src / "second", "0.1.82", dir.path() / "root");
+    shell("tar --zstd -C '" + src.string() + "' -cf '" + (dir.path() / "two.tar.zst").string() + "' sevo second");
+    fs::create_directories(src / "plain");
+    shell("tar --zstd -C '" + src.string() + "' -cf '" + (dir.path() / "none.tar.zst").string() + "' plain");
+    for (const auto& [file, count] : std::vector<std::pair<std::string, int>>{{"two.tar.zst", 2}, {"none.tar.zst", 0}}) {
+        auto m = lx::Mounted::attach(dir.path() / file, dir.path() / "mount");
+        ASSERT_TRUE(m) << m.error();
+        EXPECT_EQ(m->app().error(), "the package holds " + std::to_string(count) + " apps, not one");
+    }
+
+    // Hostile packages are refused; what a setuid bit asks is dropped.
+    fs::create_directories(src / "evil");
+    fs::create_symlink("../../etc/passwd", src / "evil" / "out");
+    shell("tar --zstd -C '" + src.string() + "' -cf '" + (dir.path() / "link.tar.zst").string() + "' evil");
+    shell("cd '" + src.string() + "' && tar --zstd -P -cf '" + (dir.path() / "dots.tar.zst").string() +
+          "' --transform='s,^plain,../escaped,' plain");
+    shell("mkfifo '" + (src / "fifo").string() + "' && tar --zstd -C '" + src.string() + "' -cf '" +
+          (dir.path() / "fifo.tar.zst").string() + "' fifo");
+    for (const char* bad : {"link.tar.zst", "dots.tar.zst", "fifo.tar.zst"}) {
+        auto m = lx::Mounted::attach(dir.path() / bad, dir.path() / "mount");
+        EXPECT_FALSE(m) << bad;
+    }
+    EXPECT_FALSE(fs::exists(dir.path() / "escaped"));
+    fs::permissions(src / "sevo" / "bin" / "sevo", fs::perms(04777));
+    tar_package(src / "sevo", dir.path() / "suid.tar.zst");
+    auto m = lx::Mounted::attach(dir.path() / "suid.tar.zst", dir.path() / "mount");
+    ASSERT_TRUE(m);
+    struct stat st {};
+    ASSERT_EQ(::stat((dir.path() / "mount" / "sevo" / "bin" / "sevo").c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 07777, 0775u);
+}
+
+TEST(PackageOps, PackSwapAndBundles) {
+    test_peer::TempDir dir;
+    make_bundle(dir.path() / "opt" / "sevo", "0.1.81", dir.path() / "root");
+    ASSERT_TRUE(lx::pack(dir.path() / "opt" / "sevo", dir.path() / "0.1.81.tar.zst"));
+    const std::string listed = shell("tar -tf '" + (dir.path() / "0.1.81.tar.zst").string() + "' | sort");
+    EXPECT_EQ(listed, "sevo/\nsevo/bin/\nsevo/bin/sevo\nsevo/run\nsevo/sevo.bundle\n");
+
+    EXPECT_EQ(lx::bundle_of(dir.path() / "opt" / "sevo" / "bin" / "sevo"), dir.path() / "opt" / "sevo");
+    EXPECT_FALSE(lx::bundle_of(dir.path() / "opt" / "sevo" / "lib" / "sevo"));
+    EXPECT_FALSE(lx::bundle_of(dir.path() / "bin" / "sevo")) << "no marker";
+
+    make_bundle(dir.path() / "next" / "sevo", "0.1.82", dir.path() / "root");
+    EXPECT_FALSE(lx::swap(dir.path() / "next" / "sevo", dir.path() / "opt" / "sevo"));
+    EXPECT_EQ(marker_version(dir.path() / "opt" / "sevo"), "0.1.82");
+    EXPECT_EQ(marker_version(dir.path() / "next" / "sevo"), "0.1.81");
+    EXPECT_FALSE(lx::swap(dir.path() / "next" / "sevo", dir.path() / "fresh"));
+    EXPECT_EQ(marker_version(dir.path() / "fresh"), "0.1.81");
+}
+
+TEST(PackageSteps, HooksAndTheMachinesPackage) {
+    test_peer::TempDir dir;
+    ASSERT_TRUE(core_pack::package::hook({}, dir.path(), "1", "2"));
+    ASSERT_TRUE(core_pack::package::hook({{"/bin/sh", "-c", "printf '%s %s' {from} {version} > {state}/said"}}, dir.path(),
+                                         "1.0", "{version}"));
+    EXPECT_EQ(test_peer::read_file(dir.path() / "said"), "1.0 {version}");
+    const auto failed =
+        core_pack::package::hook({{"/bin/sh", "-c", "echo a >&2; echo b >&2; echo c >&2; exit 2"}}, dir.path(), "1", "2");
+    ASSERT_FALSE(failed);
+    EXPECT_EQ(failed.error(), "/bin/sh answered exit status: 2: c");
+
+    const std::string mine = core_pack::install::machine_target();
+    using F = core_pack::File;
+    EXPECT_EQ(core_pack::package::machine_files({F{"a.TAR.ZST", "", 0, mine}, F{"b.tar.zst", "", 0, "linux-riscv"},
+                                                 F{"notes.txt", "", 0, "any"}, F{"c.tar.zst", "", 0, "any"}}),
+              (std::vector<std::string>{"a.TAR.ZST", "c.tar.zst"}));
+}
+
+// The whole apply road on script bundles: a good update stands, a bad one
+// goes back, an interrupted one is taken back first.
+TEST(PackageSteps, UpdatesStandOrGoBack) {
+    test_peer::TempDir dir;
+    const fs::path root = dir.path() / "update";
+    const fs::path app = dir.path() / "opt" / "sevo";
+    make_bundle(app, "0.1.81", root);
+    auto in = core_pack::install::install_for("sevo", "stable", {staged::kTestKey}, root, std::chrono::seconds(2),
+                                              app / "bin");
+    core_pack::package::DesktopInstaller installer(app / "bin" / "sevo", root / "healthy", root / "mount", "sevo");
+    const core_pack::package::PackageHooks hooks;
+
+    auto stage = [&](const std::string& version, bool healthy) {
+        const fs::path src = dir.path() / ("src-" + version);
+        make_bundle(src / "sevo", version, root, healthy);
+        tar_package(src / "sevo", dir.path() / ("sevo-" + version + ".tar.zst"));
+        staged::stage(in.staging, version,
+                      {{"sevo-" + version + ".tar.zst", test_peer::read_file(dir.path() / ("sevo-" + version + ".tar.zst")),
+                        core_pack::install::machine_target()}});
+    };
+
+    stage("0.1.82", true);
+    auto v = core_pack::package::apply(in, installer, hooks, "0.1.82", "0.1.81");
+    EXPECT_EQ(v.outcome, Outcome::Failed);
+    EXPECT_EQ(v.reason, "no package of 0.1.81 is kept to go back to");
+    EXPECT_EQ(marker_version(app), "0.1.81") << "nothing installed without a way back";
+    EXPECT_FALSE(fs::exists(in.state / "package-journal.json"));
+
+    fs::create_directories(in.state / "packages");
+    ASSERT_TRUE(lx::pack(app, in.kept("0.1.81")));
+    v = core_pack::package::apply(in, installer, hooks, "0.1.82", "0.1.81");
+    EXPECT_EQ(v.outcome, Outcome::Done) << v.reason;
+    EXPECT_EQ(v.from, "0.1.81");
+    EXPECT_EQ(marker_version(app), "0.1.82");
+    EXPECT_EQ(test_peer::read_file(in.state / "installed"), "0.1.82");
+    EXPECT_FALSE(fs::exists(in.state / "package-journal.json"));
+    EXPECT_TRUE(fs::exists(in.kept("0.1.82")));
+    EXPECT_FALSE(fs::exists(app.parent_path() / ".sevo.next"));
+    EXPECT_EQ(test_peer::read_file(in.state / "logs" / "0.1.82.log").rfind("install ", 0), 0u);
+    EXPECT_EQ(core_pack::install::last_verdict(in.state)->outcome, Outcome::Done);
+
+    stage("0.1.83", false);
+    v = core_pack::package::apply(in, installer, hooks, "0.1.83", "0.1.81");
+    EXPECT_EQ(v.outcome, Outcome::RolledBack);
+    EXPECT_EQ(v.from, "0.1.82");
+    EXPECT_EQ(v.reason, "the new version did not come up healthy");
+    EXPECT_EQ(marker_version(app), "0.1.82");
+    EXPECT_EQ(test_peer::read_file(in.state / "installed"), "0.1.82");
+
+    // A journal left behind: the half-done update goes back first, then the
+    // asked one runs (and goes back again).
+    ASSERT_FALSE(core_pack::install::write_journal({}, in.state, {"0.1.83", "0.1.82"}));
+    v = core_pack::package::apply(in, installer, hooks, "0.1.83", "0.1.81");
+    EXPECT_EQ(v.outcome, Outcome::RolledBack);
+    EXPECT_EQ(marker_version(app), "0.1.82");
+    EXPECT_FALSE(fs::exists(in.state / "package-journal.json"));
+}
+
+TEST(PackageSteps, TheSwitchesOfTheProgram) {
+    test_peer::TempDir dir;
+    core_pack::desktop::Desktop d;
+    d.product = "sevo";
+    d.version = "0.1.82";
+    d.folder = dir.path() / "update";
+    EXPECT_FALSE(d.run_if_asked({}));
+    EXPECT_FALSE(d.run_if_asked({"--server", "x"}));
+    EXPECT_FALSE(d.run_if_asked({"--core-probe=1"}));
+    EXPECT_FALSE(d.run_if_asked({"x", "--core-probe"}));
+    EXPECT_EQ(d.run_if_asked({"--core-probe", "extra"}), 0);
+    EXPECT_EQ(test_peer::read_file(d.folder / "healthy"), "0.1.82");
+
+    EXPECT_EQ(d.run_if_asked({"--core-keep-package", "only-one"}), 2);
+    EXPECT_EQ(d.run_if_asked({"--core-keep-package", (dir.path() / "missing").string(), "0.1.80"}), 1);
+    test_peer::write_file(dir.path() / "p.tar.zst", "package");
+    EXPECT_EQ(d.run_if_asked({"--core-keep-package", (dir.path() / "p.tar.zst").string(), "0.1.80"}), 0);
+    EXPECT_EQ(test_peer::read_file(d.folder / "state" / "packages" / "0.1.80.tar.zst"), "package");
+
+    EXPECT_EQ(d.run_if_asked({"--core-apply-update", "0.1.83", "1", "/opt/sevo/bin/sevo"}), 2);
+    EXPECT_EQ(d.run_if_asked({"--core-apply-update", "0.1.83", "1", "/", "stay"}), 2);
+    EXPECT_EQ(d.run_if_asked({"--core-apply-update", "0.1.83", "1", "", "stay"}), 2);
+
+    d.folder = dir.path() / "blocked";
+    test_peer::write_file(d.folder, "a file where the folder goes");
+    EXPECT_EQ(d.run_if_asked({"--core-probe"}), 1);
+}
+
+// The apply process waits for the client to go, then runs the steps; a
+// version that is not staged fails with the check's reason and the client
+// starts again with its own arguments.
+TEST(PackageSteps, TheApplyProcessWaitsForTheClient) {
+    test_peer::TempDir dir;
+    core_pack::desktop::Desktop d;
+    d.product = "sevo";
+    d.version = "0.1.81";
+    d.keys = {staged::kTestKey};
+    d.folder = dir.path() / "update";
+    const fs::path app = dir.path() / "opt" / "sevo";
+    make_bundle(app, "0.1.81", d.folder);
+    // The relaunched client leaves its arguments where the test reads them.
+    test_peer::write_file(app / "bin" / "sevo",
+                          "#!/bin/sh\nprintf '%s|' \"$@\" > '" + (dir.path() / "relaunched").string() + "'\n");
+    fs::permissions(app / "bin" / "sevo", fs::perms(0755));
+    fs::create_directories(d.folder / "helper" / "sevo-update-old");
+
+    const pid_t client = ::fork();
+    if (client == 0) {
+        ::usleep(600000);
+        ::_exit(0);
+    }
+    std::thread reaper([client] { ::waitpid(client, nullptr, 0); });
+    const auto started = std::chrono::steady_clock::now();
+    const int code = core_pack::desktop::apply_update(
+        d, {"0.1.82", "+" + std::to_string(client), (app / "bin" / "sevo").string(), "relaunch", "--", "--server", "x y"});
+    reaper.join();
+    EXPECT_GE(std::chrono::steady_clock::now() - started, std::chrono::milliseconds(500));
+    EXPECT_EQ(code, 1);
+    const auto v = core_pack::install::last_verdict(d.folder / "state");
+    ASSERT_TRUE(v);
+    EXPECT_EQ(v->outcome, Outcome::Failed);
+    EXPECT_EQ(v->reason.rfind("the staged release has no manifest: ", 0), 0u) << v->reason;
+    EXPECT_TRUE(fs::exists(d.folder / "state" / "packages" / "0.1.81.tar.zst")) << "the installed app is kept";
+    EXPECT_FALSE(fs::exists(d.folder / "helper" / "sevo-update-old")) << "older helper copies go";
+    for (int i = 0; i < 100 && !fs::exists(dir.path() / "relaunched"); ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    EXPECT_EQ(test_peer::read_file(dir.path() / "relaunched"), "--server|x y|");
+}
