@@ -108,7 +108,9 @@ TEST(Records, AReleaseSignedByTheTestSignerVerifies) {
                                    R"("published_at":"2026-12-01T10:00:00Z","expires_at":"2099-01-01T00:00:00+02:00",)"
                                    R"("min_version":"0.1.50","files":[{"name":"a/b","sha256":"ab","size":0,"target":"any"}],)"
                                    R"("notes":"Opravy \"chyb\"\t\u0001 é /\\"})");
-    const std::string dir_keys = SEVO_RELEASE_KEYS_DIR;
+    const char* given = std::getenv("SEVO_RELEASE_KEYS_DIR");
+    ASSERT_TRUE(given) << "SEVO_RELEASE_KEYS_DIR names the test signer's folder";
+    const std::string dir_keys = given;
     const auto signed_ = test_peer::python(test_peer::read_file(dir_keys + "/sign_release.py"),
                                            {dir_keys + "/release-test-key.hex", manifest.string()});
     ASSERT_TRUE(signed_.ok) << signed_.out;

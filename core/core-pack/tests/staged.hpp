@@ -14,6 +14,13 @@ namespace staged {
 
 inline const std::string kTestKey = "430f97b26ae5e2df233f71f8385a75d5bee103f389332db261fac197cf1db379";
 
+// The committed signer's folder, which the test's environment names.
+inline std::string keys_dir() {
+    const char* given = std::getenv("SEVO_RELEASE_KEYS_DIR");
+    EXPECT_TRUE(given) << "SEVO_RELEASE_KEYS_DIR names the test signer's folder";
+    return given ? given : "";
+}
+
 struct Package {
     std::string name;
     std::string bytes;
@@ -46,7 +53,7 @@ inline std::string manifest_json(const std::string& version, const std::vector<P
 inline std::string signed_text(const std::string& manifest) {
     test_peer::TempDir tmp;
     const auto file = tmp.file("m.json", manifest);
-    const std::string keys = SEVO_RELEASE_KEYS_DIR;
+    const std::string keys = keys_dir();
     const auto out = test_peer::python(test_peer::read_file(keys + "/sign_release.py"),
                                        {keys + "/release-test-key.hex", file.string()});
     EXPECT_TRUE(out.ok) << out.out;

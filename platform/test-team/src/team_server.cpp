@@ -8,6 +8,8 @@
 
 #include <chrono>
 #include <stdexcept>
+#include <fstream>
+#include <iterator>
 #include <thread>
 
 namespace test_team {
@@ -89,7 +91,22 @@ TeamServer::TeamServer(Options options)
         s_->model.account.devices = {{"31", "Pracovní notebook", 1741132800},
                                      {"32", "Telefon", std::nullopt}};
     auto s = s_;
-    http_.otherwise([s](const Request& r) { return answer_model(*s, r); });
+    http_.otherwise([s](const Request& r) {
+        // The update feed and its files, read from the test's folder as
+        // they are asked for (a test changes them between checks).
+        constexpr std::string_view feed = "/updates/windows/";
+        if (r.path.rfind(feed, 0) == 0) {
+            const std::string rest = r.path.substr(feed.size());
+            if (s->options.updates.empty() || rest.find("..") != std::string::npos || r.method != "GET")
+                return Response::text(404, "not found");
+            std::ifstream in(s->options.updates + "/" + rest, std::ios::binary);
+            if (!in)
+                return Response::text(404, "not found");
+            std::string body((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+            return Response::text(200, std::move(body));
+        }
+        return answer_model(*s, r);
+    });
 
     http_.on("GET", "/core/login/native", [s](const Request&) {
         jsonkit::Array providers;

@@ -1,6 +1,7 @@
 // The process's start-up: process-wide services, the start parameters, the
 // application and its event loop.
 #include "sevo_app/main.hpp"
+#include "sevo_app/release/updates.hpp"
 #include "sevo_app/start.hpp"
 #include "sevo_app/ui/window/front.hpp"
 #include "sevo_app/ui/chat/syntaxes.hpp"
@@ -9,7 +10,6 @@
 #include "core_base/build.hpp"
 #include "core_base/thread.hpp"
 #include "core_mail/session.hpp"
-#include "core_pack/desktop.hpp"
 #include "core_pack/install.hpp"
 #include "core_telemetry/client.hpp"
 #include "core_telemetry/log.hpp"
@@ -77,6 +77,22 @@ struct MailSettles {
 } // namespace
 
 int run(int argc, char** argv) {
+    std::vector<std::string> args;
+    for (int i = 1; i < argc; ++i)
+        args.emplace_back(argv[i]);
+    // The updater's own jobs (the probe of a fresh install, the apply
+    // process, keeping a package) run without a display and end here; the
+    // journal they write is flushed as it goes.
+    if (!args.empty() && args.front().rfind("--core-", 0) == 0) {
+        auto folder = data_folder();
+        std::optional<core_telemetry::Telemetry> journal;
+        if (auto started = core_telemetry::client::init({"sevo", folder, "info", 14}))
+            journal.emplace(std::move(*started));
+        const Start start = choose(args, process_env, [] { return soubory::sign_in::remembered_server(); });
+        if (const auto code = release::setup(start.server).run_if_asked(args))
+            return *code;
+    }
+
     // The display opens before any thread starts (see gui::gtk_platform).
     auto platform = gui::gtk_platform(kAppId);
     // One TLS set-up for every connection of the process.
@@ -90,23 +106,19 @@ int run(int argc, char** argv) {
     // The syntax set loads in the background while the window comes up.
     ui::preload_syntaxes();
 
-    std::vector<std::string> args;
-    for (int i = 1; i < argc; ++i)
-        args.emplace_back(argv[i]);
     Start start = choose(args, process_env, [] { return soubory::sign_in::remembered_server(); });
-
-    // The updater's own switches are handled here once the updater exists.
 
     SEVO_INFO(kStartTarget, "sevo starts",
               {{"version", core_base::build::current().describe()}, {"server", start.server}});
     // How the last update ended, once every start until the next one ends.
-    if (const auto verdict = core_pack::install::last_verdict(core_pack::desktop::Desktop::folder_of("sevo") / "state"))
+    if (const auto verdict = core_pack::install::last_verdict(release::setup(start.server).folder / "state"))
         SEVO_INFO(kStartTarget, "the last update",
                   {{"version", verdict->version},
                    {"from", verdict->from},
                    {"outcome", core_pack::outcome_name(verdict->outcome)},
                    {"reason", verdict->reason}});
 
+    release::allow_update_checks();
     const MailSettles mail_settles; // after the application, before the journal
     gui::App app(std::move(platform));
     app.set_asset_source(assets::Icons::source);

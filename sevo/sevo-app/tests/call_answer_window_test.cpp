@@ -65,20 +65,6 @@ std::int64_t number(const jsonkit::Value& v, const char* key) {
     return field && field->as_number() ? field->as_number()->i64() : 0;
 }
 
-// The lines of the program's journal (the day files in its home's data
-// folder) that hold `text`.
-std::string journal_lines(const fs::path& home, const std::string& text) {
-    std::string out;
-    std::error_code ec;
-    for (const auto& file : fs::directory_iterator(home / "data" / "sevo" / "logs", ec)) {
-        std::istringstream lines(test_peer::read_file(file.path()));
-        for (std::string line; std::getline(lines, line);)
-            if (line.find(text) != std::string::npos)
-                out += line + "\n";
-    }
-    return out;
-}
-
 // The ids a "peers" line lists.
 std::vector<std::string> peer_ids(const std::string& line) {
     auto w = call_member::words(line);

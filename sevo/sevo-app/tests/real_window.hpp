@@ -292,6 +292,20 @@ inline void await_answer(const test_team::TeamServer& server, const std::string&
     std::this_thread::sleep_for(500ms);
 }
 
+// The lines of the program's journal (the day files in its home's data
+// folder) that hold `text`.
+inline std::string journal_lines(const fs::path& home, const std::string& text) {
+    std::string out;
+    std::error_code ec;
+    for (const auto& file : fs::directory_iterator(home / "data" / "sevo" / "logs", ec)) {
+        std::istringstream lines(test_peer::read_file(file.path()));
+        for (std::string line; std::getline(lines, line);)
+            if (line.find(text) != std::string::npos)
+                out += line + "\n";
+    }
+    return out;
+}
+
 // Whether `done` comes true within 10 s.
 template <class F> bool soon(F done) {
     for (int i = 0; i < 200; ++i) {

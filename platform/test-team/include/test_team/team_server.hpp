@@ -66,6 +66,10 @@ struct Options {
     std::string domains = "[]";
     // The loopback port; 0 takes a free one.
     std::uint16_t port = 0;
+    // The app's update feed: "/updates/windows/{stable,preview}.json" and
+    // "/updates/windows/{version}/{name}" are this folder's files of the
+    // same names (404 when missing); empty: every update path is 404.
+    std::string updates;
     // Starts with the demo team model (seed_demo). Once the model has a
     // domain, "/api/me" lists the model's domains instead of `domains`.
     bool demo = false;

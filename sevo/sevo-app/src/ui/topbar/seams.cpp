@@ -8,16 +8,6 @@
 
 namespace sevo_app::ui::topbar::seams {
 
-Calls& calls() {
-    static Calls c;
-    return c;
-}
-
-void restart_into_update(Sevo& s, gui::App&) {
-    if (s.pumps.ready_update)
-        ++calls().restarts;
-}
-
 gui::AnyElement edit_history(Sevo& s, std::int64_t, gui::Context<Sevo>& cx) {
     if (auto content = ui::edit_history(s, cx))
         return std::move(*content);

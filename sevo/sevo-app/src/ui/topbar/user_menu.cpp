@@ -1,6 +1,7 @@
 #include "sevo_app/ui/topbar/user_menu.hpp"
 
 #include "seams.hpp"
+#include "sevo_app/release/updates.hpp"
 #include "../rail/rail_parts.hpp"
 
 #include "sevo_app/actions.hpp"
@@ -119,7 +120,10 @@ kit::PopupMenu& user_menu(kit::PopupMenu& menu, const UserMenuInputs& in, gui::W
         heading(menu, "Aktualizace připravena");
         add(menu, icon_mark(Icon::Download, kInk), "Restartovat a aktualizovat", in.update_version,
             after_click(in.main, [](Sevo& sv, gui::Window&, gui::Context<Sevo>& cx) {
-                seams::restart_into_update(sv, cx.app);
+                // The copy of the app that installs the update waits for
+                // this one to end, then starts the new version.
+                release::hand_over(release::setup(sv.session.server), true);
+                cx.app.quit();
             }));
         separate(menu);
     }

@@ -1,6 +1,7 @@
 #include "sevo_app/ui/window/main_window.hpp"
 
 #include "sevo_app/ui/incall/call.hpp"
+#include "sevo_app/release/updates.hpp"
 
 #include "core_base/panic.hpp"
 #include "core_kit/kit_theme.hpp"
@@ -50,6 +51,7 @@ gui::Size main_window_min_size() {
 void open_main_window(gui::App& app, const std::string& server,
                       const soubory::sign_in::DeviceTicket& ticket,
                       std::optional<std::string> join) {
+    const core_pack::desktop::Desktop updates = release::setup(server);
     const auto prefs = read_prefs(ticket.name);
     apply_window_prefs(prefs);
     app.set_ui_scale(float(core_kit::SCALE));
@@ -79,17 +81,27 @@ void open_main_window(gui::App& app, const std::string& server,
                 incall::show_prejoin(s, *join, true, std::nullopt, false, 0, cx);
             });
         window->focus(holder->read(app).nav.focus);
+
+        // An update staged by an earlier run is offered at once; the thread
+        // reports the ones it brings down while the app runs.
+        auto ready = std::make_shared<core_base::Channel<std::string>>();
+        holder->update(app, [&](Sevo& s, gui::Context<Sevo>& cx) {
+            s.pumps.ready_update = updates.ready();
+            s.watch_updates(ready, cx);
+        });
+        (void)release::start_update_thread(updates, ready);
     }
 
-    // The window's preferences are written when the application quits.
+    // The window's preferences are written when the application quits, and
+    // a staged update is handed over on the way out.
     const std::string who = ticket.name;
-    app.on_quit([id, who](gui::App& a) {
-        gui::Window* window = a.window(id);
-        if (!window)
-            return;
-        auto holder = std::static_pointer_cast<gui::Entity<Sevo>>(window->root_holder());
-        if (holder)
-            Sevo::save_prefs(who, holder->read(a).current_prefs(window));
+    app.on_quit([id, who, updates](gui::App& a) {
+        if (gui::Window* window = a.window(id)) {
+            auto holder = std::static_pointer_cast<gui::Entity<Sevo>>(window->root_holder());
+            if (holder)
+                Sevo::save_prefs(who, holder->read(a).current_prefs(window));
+        }
+        release::hand_over(updates, false);
     });
 }
 
