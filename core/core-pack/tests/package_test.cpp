@@ -10,6 +10,7 @@
 #include "core_pack/desktop.hpp"
 #include "core_pack/linux.hpp"
 #include "staged.hpp"
+#include "test_peer/server.hpp"
 
 namespace fs = std::filesystem;
 namespace lx = core_pack::linux_ops;
@@ -275,4 +276,35 @@ TEST(PackageSteps, TheApplyProcessWaitsForTheClient) {
     for (int i = 0; i < 100 && !fs::exists(dir.path() / "relaunched"); ++i)
         std::this_thread::sleep_for(std::chrono::milliseconds(20));
     EXPECT_EQ(test_peer::read_file(dir.path() / "relaunched"), "--server|x y|");
+}
+
+TEST(PackageSteps, ProbesAndTheHealthWait) {
+    test_peer::TempDir dir;
+    test_peer::Server server;
+    server.on("GET", "/ok", [](const test_peer::Request&) { return test_peer::Response::text(204, ""); });
+    auto in = core_pack::install::install_for("sevo", "stable", {}, dir.path(), std::chrono::milliseconds(300), {});
+    in.pause = std::chrono::milliseconds(50);
+    struct Case {
+        std::string probe;
+        bool healthy;
+    };
+    test_peer::write_file(dir.path() / "healthy", "0.1.82");
+    for (const Case& c : std::vector<Case>{{"file:" + (dir.path() / "healthy").string(), true},
+                                           {"file:" + (dir.path() / "nothing").string(), false},
+                                           {"file:", false},
+                                           {server.base_url() + "/ok", true},
+                                           {server.base_url() + "/missing", false},
+                                           {"not an address", false}}) {
+        in.probe = c.probe;
+        EXPECT_EQ(core_pack::install::probe(in), c.healthy) << c.probe;
+    }
+    in.probe = "file:" + (dir.path() / "later").string();
+    std::thread writer([&] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(120));
+        test_peer::write_file(dir.path() / "later", "x");
+    });
+    EXPECT_TRUE(core_pack::install::wait_healthy(in));
+    writer.join();
+    in.probe = "file:" + (dir.path() / "never").string();
+    EXPECT_FALSE(core_pack::install::wait_healthy(in));
 }

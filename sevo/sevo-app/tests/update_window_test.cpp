@@ -16,6 +16,8 @@
 #include "core_base/release.hpp"
 #include "core_pack/install.hpp"
 #include "core_pack/linux.hpp"
+#include "sevo_app/release.hpp"
+#include "sevo_app/release/updates.hpp"
 
 // Xlib's macros come last.
 #include "real_window.hpp"
@@ -49,7 +51,8 @@ void bundle(const fs::path& at, const std::string& version, bool broken = false)
 }
 
 // Puts `version` on the feed: its package beside "stable.json", signed.
-void offer(const fs::path& feed, const fs::path& work, const std::string& version, bool broken = false) {
+void offer(const fs::path& feed, const fs::path& work, const std::string& version, bool broken = false,
+           const std::string& channel = "stable") {
     const fs::path src = work / ("src-" + version);
     bundle(src / "sevo", version, broken);
     const std::string name = "sevo-" + version + ".tar.zst";
@@ -58,7 +61,7 @@ void offer(const fs::path& feed, const fs::path& work, const std::string& versio
     fs::remove_all(src);
     const std::string manifest =
         R"({"product":"sevo","version":")" + version +
-        R"(","channel":"stable","published_at":"2026-12-01T10:00:00Z","expires_at":"2099-01-01T00:00:00Z",)"
+        R"(","channel":")" + channel + R"(","published_at":"2026-12-01T10:00:00Z","expires_at":"2099-01-01T00:00:00Z",)"
         R"("files":[{"name":")" + name + R"(","sha256":")" + sha256(feed / version / name) +
         R"(","size":)" + std::to_string(fs::file_size(feed / version / name)) + R"(,"target":")" +
         core_pack::install::machine_target() + R"("}],"notes":"Opravy"})";
@@ -69,8 +72,8 @@ void offer(const fs::path& feed, const fs::path& work, const std::string& versio
                                            {keys + "/release-test-key.hex", manifest_file.string()});
     ASSERT_TRUE(signed_.ok) << signed_.out;
     // Written through a rename: a check never reads half a feed.
-    test_peer::write_file(feed / "stable.json.tmp", signed_.out);
-    fs::rename(feed / "stable.json.tmp", feed / "stable.json");
+    test_peer::write_file(feed / (channel + ".json.tmp"), signed_.out);
+    fs::rename(feed / (channel + ".json.tmp"), feed / (channel + ".json"));
 }
 
 std::string marker(const fs::path& app) {
@@ -204,4 +207,37 @@ TEST(RealWindow, UpdateRoadSwapsInARelease_AndRollsBackABadOne) {
     std::this_thread::sleep_for(2s);
     EXPECT_EQ(server.requests_to(bad_package).size(), fetched) << "a version that went back is not fetched again";
     EXPECT_FALSE(fs::exists(update / "staging" / "0.1.83"));
+}
+
+// With the ring "preview", the preview feed is asked first; a failure there
+// is only logged and the stable feed answers; a preview release is taken
+// without asking the stable one.
+TEST(UpdateRoad, ThePreviewFeedFallsBackToTheStableOne) {
+    ASSERT_TRUE(std::getenv("SEVO_RELEASE_KEYS_DIR"));
+    test_peer::TempDir work("sevo-update-preview");
+    const fs::path feed = work.path() / "feed";
+    offer(feed, work.path(), "0.1.82", true);
+    test_team::Options options;
+    options.updates = feed.string();
+    test_team::TeamServer server(options);
+    core_pack::desktop::Desktop d = sevo_app::release::setup(server.base_url() + "/");
+    EXPECT_EQ(d.feed, server.base_url() + "/updates/windows/stable.json");
+    EXPECT_EQ(d.keys, std::vector<std::string>{"430f97b26ae5e2df233f71f8385a75d5bee103f389332db261fac197cf1db379"});
+    d.folder = work.path() / "update";
+    d.version = "0.1.81";
+
+    sevo_app::release::set_ring("preview");
+    auto o = sevo_app::release::check(d);
+    ASSERT_TRUE(std::holds_alternative<sevo_app::release::Ready>(o));
+    EXPECT_EQ(std::get<sevo_app::release::Ready>(o).version, "0.1.82");
+    EXPECT_EQ(server.requests_to("/updates/windows/preview.json").size(), 1u);
+
+    // A preview release: the stable feed is not asked.
+    offer(feed, work.path(), "0.1.85", true, "preview");
+    const std::size_t stable = server.requests_to("/updates/windows/stable.json").size();
+    o = sevo_app::release::check(d);
+    ASSERT_TRUE(std::holds_alternative<sevo_app::release::Ready>(o));
+    EXPECT_EQ(std::get<sevo_app::release::Ready>(o).version, "0.1.85");
+    EXPECT_EQ(server.requests_to("/updates/windows/stable.json").size(), stable);
+    sevo_app::release::set_ring("stable");
 }
