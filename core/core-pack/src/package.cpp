@@ -34,6 +34,19 @@ void replace_all(std::string& s, std::string_view what, std::string_view with) {
         s.replace(at, what.size(), with);
 }
 
+// Runs `use` on the one app a package holds, unpacked into `mount` for the
+// while.
+template <class F>
+core_base::Result<void, std::string> in_package(const fs::path& package, const fs::path& mount, F use) {
+    auto mounted = linux_ops::Mounted::attach(package, mount);
+    if (!mounted)
+        return core_base::err(std::move(mounted).error());
+    auto app = mounted->app();
+    if (!app)
+        return core_base::err(std::move(app).error());
+    return use(*app);
+}
+
 } // namespace
 
 DesktopInstaller::DesktopInstaller(fs::path exe, fs::path healthy, fs::path mount, std::string product)
@@ -47,13 +60,7 @@ DesktopInstaller::~DesktopInstaller() {
 }
 
 core_base::Result<void, std::string> DesktopInstaller::verify(const fs::path& package) {
-    auto mounted = linux_ops::Mounted::attach(package, mount_);
-    if (!mounted)
-        return core_base::err(std::move(mounted).error());
-    auto app = mounted->app();
-    if (!app)
-        return core_base::err(std::move(app).error());
-    return linux_ops::check_app(*app, product_);
+    return in_package(package, mount_, [&](const fs::path& app) { return linux_ops::check_app(app, product_); });
 }
 
 core_base::Result<void, std::string> DesktopInstaller::install(const fs::path& package, bool back, const fs::path& log) {
@@ -74,16 +81,9 @@ core_base::Result<void, std::string> DesktopInstaller::install(const fs::path& p
         fs::create_directories(work, ec);
     if (ec)
         return core_base::err(ec.message());
-    {
-        auto mounted = linux_ops::Mounted::attach(package, mount_);
-        if (!mounted)
-            return core_base::err(std::move(mounted).error());
-        auto app = mounted->app();
-        if (!app)
-            return core_base::err(std::move(app).error());
-        if (auto copied = linux_ops::copy_tree(*app, work / name); !copied)
-            return core_base::err(std::move(copied).error());
-    }
+    if (auto copied = in_package(package, mount_, [&](const fs::path& app) { return linux_ops::copy_tree(app, work / name); });
+        !copied)
+        return copied;
     core_base::Result<void, std::string> outcome = linux_ops::check_app(work / name, product_);
     if (outcome) {
         if (const auto swapped = linux_ops::swap(work / name, *bundle))

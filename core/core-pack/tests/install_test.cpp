@@ -39,12 +39,7 @@ TEST(Install, CheckVerifiesTheCopiesItWillInstall) {
         std::string manifest_version, extra;
         std::string error;
     };
-    const std::string upper = [] {
-        std::string s = staged::sha("p");
-        for (char& c : s)
-            c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-        return s;
-    }();
+    const std::string upper = staged::upper_sha("p");
     for (const Case& c : std::vector<Case>{
              {"../x", "0.1", {}, "", "", "../x is not a version"},
              {".hidden", "0.1", {}, "", "", ".hidden is not a version"},

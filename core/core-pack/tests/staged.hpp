@@ -34,6 +34,14 @@ inline std::string sha(std::string_view bytes) {
     return h.hex_digest();
 }
 
+// The digest in capitals, which the manifest must never carry.
+inline std::string upper_sha(std::string_view bytes) {
+    std::string s = sha(bytes);
+    for (char& c : s)
+        c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    return s;
+}
+
 // The manifest's JSON for the packages (pinned to their bytes unless told).
 inline std::string manifest_json(const std::string& version, const std::vector<Package>& packages,
                                  const std::string& extra = {}) {

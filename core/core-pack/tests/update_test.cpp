@@ -179,12 +179,7 @@ TEST(UpdateCheck, FilesStopAtTheirPinsAndNothingPartlyStays) {
         std::string message;
         std::vector<std::string> left; // in the version folder
     };
-    const std::string upper = [] {
-        std::string s = staged::sha("p");
-        for (char& c : s)
-            c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-        return s;
-    }();
+    const std::string upper = staged::upper_sha("p");
     for (const Case& c : std::vector<Case>{
              {"a byte too many", {{"a", "pp", kMine}},
               [](Feed& f) { f.answer("/updates/windows/0.1.82/a", test_peer::Response::text(200, "ppp")); },
