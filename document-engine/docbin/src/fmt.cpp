@@ -259,10 +259,10 @@ void change_tabs(std::optional<std::vector<TabStop>>& tabs, std::string_view op,
     if (add_at >= op.size())
         return;
     std::vector<TabStop> list = tabs ? *tabs : std::vector<TabStop>{};
-    for (float d : deleted) {
+    for (float d : deleted)
         std::erase_if(list, [d](const TabStop& t) { return std::fabs(t.pos - d) <= 1.25f; });
+    for (float d : deleted)
         list.push_back(TabStop{d, TabAlign::Clear, TabLeader::None});
-    }
     const std::size_t add = std::min<std::size_t>(bin::u8(op, add_at), 64);
     const std::size_t pos_at = add_at + 1, tbd_at = pos_at + 2 * add;
     float last = 0;

@@ -240,7 +240,11 @@ Result<Document> read_document(std::string_view bytes, std::optional<std::string
             end = std::min(end, fib.ccp_hdd);
             if (start >= end || hdd_base > UINT32_MAX - end || !room())
                 continue;
-            auto blocks = blocks_of(hdd_base + start, hdd_base + end, true, false);
+            auto paras = read_story(r.context(true, false), hdd_base + start, hdd_base + end, r.pictures);
+            // Each header story closes with a paragraph mark of its own, which shows nothing.
+            if (paras.size() > 1 && paras.back().paragraph.text.empty() && !paras.back().in_table)
+                paras.pop_back();
+            auto blocks = table::blocks_from_paras(std::move(paras));
             if (blocks.empty())
                 continue;
             const bool header = slot == 0 || slot == 1 || slot == 4;

@@ -166,7 +166,8 @@ std::vector<NoteRange> read_notes(std::string_view table, const Fib& fib, std::s
     if (!refs)
         return out;
     std::uint32_t last_end = 0;
-    for (std::size_t i = 0; i < refs->size(); ++i) {
+    // The last CP of the reference table closes it and is no reference.
+    for (std::size_t i = 0; i + 1 < refs->size(); ++i) {
         if (i + 1 >= text->size())
             break;
         const std::uint32_t s = (*text)[i], e = (*text)[i + 1];

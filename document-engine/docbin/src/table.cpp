@@ -1,6 +1,7 @@
 // Paragraph ends (the PAPX of a mark and the table-row modifiers it carries)
 // and the tables made from runs of table paragraphs.
 #include <algorithm>
+#include <cmath>
 
 #include "internal.hpp"
 
@@ -273,6 +274,7 @@ struct TableState {
     scribola_doc::Blocks pending;
     std::vector<scribola_doc::Cell> cells;
     std::vector<scribola_doc::Row> rows;
+    std::vector<std::vector<float>> row_edges; // beside rows
     std::vector<float> grid;
     std::uint32_t depth = 0;
     std::optional<Borders> borders;
@@ -350,6 +352,44 @@ void close_row(TableState& t, const RowRecord& rec) {
     row.props.header = rec.header;
     row.props.cant_split = rec.cant_split;
     t.rows.push_back(std::move(row));
+    t.row_edges.push_back(rec.edges);
+}
+
+// Rows whose cells sit on different edges (a cell that spans columns of
+// another row is one wide cell in its own row) share one grid of every edge
+// of the table; each cell then spans the grid columns between its edges.
+void align_rows_to_grid(TableState& t) {
+    std::vector<float> all;
+    for (std::size_t r = 0; r < t.rows.size(); ++r) {
+        const auto& e = t.row_edges[r];
+        if (e.size() < 2 || t.rows[r].cells.size() + 1 != e.size())
+            return;
+        all.insert(all.end(), e.begin(), e.end());
+    }
+    std::sort(all.begin(), all.end());
+    std::vector<float> edges;
+    for (float v : all)
+        if (edges.empty() || v - edges.back() > 0.05f)
+            edges.push_back(v);
+    if (edges.size() < 2 || edges.size() - 1 > scribola_doc::table::MAX_COLS || edges.size() <= t.grid.size() + 1)
+        return;
+    auto column = [&edges](float v) {
+        std::size_t best = 0;
+        for (std::size_t i = 1; i < edges.size(); ++i)
+            if (std::fabs(edges[i] - v) < std::fabs(edges[best] - v))
+                best = i;
+        return best;
+    };
+    for (std::size_t r = 0; r < t.rows.size(); ++r) {
+        const auto& e = t.row_edges[r];
+        for (std::size_t c = 0; c < t.rows[r].cells.size(); ++c) {
+            const std::size_t a = column(e[c]), b = column(e[c + 1]);
+            t.rows[r].cells[c].props.span = static_cast<std::uint32_t>(std::clamp<std::size_t>(b > a ? b - a : 1, 1, 63));
+        }
+    }
+    t.grid.clear();
+    for (std::size_t i = 0; i + 1 < edges.size(); ++i)
+        t.grid.push_back(edges[i + 1] - edges[i]);
 }
 
 void close_table(TableState& t, scribola_doc::Blocks& out) {
@@ -369,6 +409,7 @@ void close_table(TableState& t, scribola_doc::Blocks& out) {
                     for (const auto& b : c.blocks)
                         out.push_back(b);
         } else {
+            align_rows_to_grid(t);
             scribola_doc::Table table;
             table.props.borders = t.borders;
             table.props.align = t.align;
