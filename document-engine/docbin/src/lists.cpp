@@ -64,7 +64,9 @@ Numbering::Level level_from_raw(const RawLvl& raw, int index, const Fonts& fonts
         text.push_back(u);
     }
     lv.text.clear();
-    if (raw.text.empty())
+    // A level without text shows a bullet, unless it shows no number at all
+    // (the outline levels of headings).
+    if (raw.text.empty() && raw.nfc != 255)
         lv.text = "\xE2\x80\xA2";
     else
         bin::append_utf16(lv.text, text);

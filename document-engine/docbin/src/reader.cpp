@@ -180,6 +180,15 @@ Result<Document> read_document(std::string_view bytes, std::optional<std::string
     const std::uint32_t hdr_txbx_base = bin::sat_add(txbx_base, fib.ccp_txbx);
 
     auto room = [&doc] { return doc.parts.size() < PART_CAP; };
+    // Header and text-box stories close with a paragraph mark of their own,
+    // which shows nothing: it is left out.
+    auto story_blocks = [&r](const StoryContext& ctx, std::uint32_t start, std::uint32_t end) {
+        auto paras = read_story(ctx, start, end, r.pictures);
+        if (paras.size() > 1 && paras.back().paragraph.text.empty() && !paras.back().in_table &&
+            !paras.back().cell_end)
+            paras.pop_back();
+        return table::blocks_from_paras(std::move(paras));
+    };
     auto blocks_of = [&](std::uint32_t start, std::uint32_t end, bool shapes, bool main) {
         return table::blocks_from_paras(read_story(r.context(shapes, main), start, end, r.pictures));
     };
@@ -209,8 +218,8 @@ Result<Document> read_document(std::string_view bytes, std::optional<std::string
             const std::uint32_t end = std::min(next, story.second);
             if (start >= end || story.first > UINT32_MAX - end || !room() || r.text_boxes.count(lid))
                 continue;
-            auto blocks = blocks_of(story.first + start, story.first + end, false, false);
-            auto id = doc.try_add_part(PartKind::TextBox, std::move(blocks));
+            auto id = doc.try_add_part(PartKind::TextBox,
+                                       story_blocks(r.context(false, false), story.first + start, story.first + end));
             if (id.ok())
                 r.text_boxes.emplace(lid, id.value());
         }
@@ -240,11 +249,7 @@ Result<Document> read_document(std::string_view bytes, std::optional<std::string
             end = std::min(end, fib.ccp_hdd);
             if (start >= end || hdd_base > UINT32_MAX - end || !room())
                 continue;
-            auto paras = read_story(r.context(true, false), hdd_base + start, hdd_base + end, r.pictures);
-            // Each header story closes with a paragraph mark of its own, which shows nothing.
-            if (paras.size() > 1 && paras.back().paragraph.text.empty() && !paras.back().in_table)
-                paras.pop_back();
-            auto blocks = table::blocks_from_paras(std::move(paras));
+            auto blocks = story_blocks(r.context(true, false), hdd_base + start, hdd_base + end);
             if (blocks.empty())
                 continue;
             const bool header = slot == 0 || slot == 1 || slot == 4;
