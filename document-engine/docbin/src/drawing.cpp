@@ -235,7 +235,7 @@ anchors(std::string_view table, std::optional<std::pair<std::uint32_t, std::uint
         }
         const std::uint32_t at = bin::sat_add(cp_base, cp);
         if (!obj) {
-            media::drop_warning(*in.store, at);
+            media::drop_warning(*in.store, at, false);
             continue;
         }
         out.emplace_back(at, std::move(*obj));

@@ -223,8 +223,9 @@ struct Pictures {
 };
 std::optional<std::string> register_picture(Pictures& store, std::string bytes,
                                             std::string_view format, bool not_drawable);
-// The warning of a dropped picture or object, at most ten per document.
-void drop_warning(Pictures& store, std::uint32_t cp);
+// The warning of a dropped picture or drawn object, at most ten of each
+// counter per document.
+void drop_warning(Pictures& store, std::uint32_t cp, bool inline_picture);
 std::optional<std::size_t> find_image_start(std::string_view bytes);
 std::string_view image_kind(std::string_view bytes);
 // Pixels as a PNG file, or nothing when the file would pass `limit` bytes.

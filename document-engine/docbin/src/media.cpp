@@ -25,12 +25,14 @@ std::optional<std::string> register_picture(Pictures& store, std::string bytes,
     return name;
 }
 
-void drop_warning(Pictures& store, std::uint32_t cp) {
-    if (store.drop_warnings < 10)
+void drop_warning(Pictures& store, std::uint32_t cp, bool inline_picture) {
+    // Inline pictures share their count with the warnings about formats.
+    std::uint32_t& count = inline_picture ? store.format_warnings : store.drop_warnings;
+    if (count < 10)
         SEVO_WARN("scribola_docbin::media", "docbin: picture at CP " + std::to_string(cp) +
                                                 " could not be read (or a picture cap was reached) and was dropped");
-    if (store.drop_warnings < UINT32_MAX)
-        ++store.drop_warnings;
+    if (count < UINT32_MAX)
+        ++count;
 }
 
 namespace {

@@ -49,6 +49,7 @@ private:
     std::optional<FieldState> field_;
     std::vector<table::ParaOut> out_;
     std::size_t next_bookmark_ = 0;
+    std::unordered_map<std::uint16_t, std::string> style_ids_; // istd to style id
     // The last character properties worked out, by what they came from.
     struct PropsKey {
         const char* data = nullptr;
@@ -83,8 +84,12 @@ void Builder::end_paragraph(std::uint32_t mark, bool cell_end) {
     const std::uint32_t fc = ctx_.pieces->fc_of(mark);
     if (auto papx = table::papx_at(*ctx_.papx, ctx_.word_document, fc)) {
         const auto [istd, grpprl] = *papx;
-        if (istd < ctx_.styles->size() && !(*ctx_.styles)[istd].name.empty())
-            para_.props.style = stsh::canonical_name((*ctx_.styles)[istd].name);
+        if (istd < ctx_.styles->size() && !(*ctx_.styles)[istd].name.empty()) {
+            auto it = style_ids_.find(istd);
+            if (it == style_ids_.end())
+                it = style_ids_.emplace(istd, stsh::canonical_name((*ctx_.styles)[istd].name)).first;
+            para_.props.style = it->second;
+        }
         table::read_row_sprms(grpprl, out);
         std::optional<std::uint8_t> level;
         std::int16_t ilfo = 0;
@@ -263,7 +268,7 @@ void Builder::inline_picture(std::uint32_t cp, std::size_t piece) {
         if (s.code == 0x6A03 && !location && s.operand.size() >= 4)
             location = bin::u32(s.operand, 0);
     });
-    auto drop = [&] { media::drop_warning(pictures_, cp); };
+    auto drop = [&] { media::drop_warning(pictures_, cp, true); };
     if (!location)
         return drop();
     auto place = [&](const media::Inline& pic) {

@@ -5,6 +5,7 @@
 
 #include "internal.hpp"
 #include "support.hpp"
+#include "test_peer/warnings.hpp"
 
 namespace {
 
@@ -101,6 +102,18 @@ TEST(Reader, SpecialCharactersAndFields) {
     ASSERT_NE(outer, nullptr);
     EXPECT_EQ(outer->instr, "OUTER  INNER i");
     EXPECT_EQ(outer->result, "o");
+}
+
+TEST(Reader, UnreadablePicturesAreDroppedWithTenWarnings) {
+    // Eleven picture characters without a picture location.
+    MiniDoc doc;
+    doc.text = std::string(11, '\x01') + "after\r";
+    (void)test_peer::take_warnings();
+    EXPECT_EQ(texts(read_ok(doc.bytes())), std::vector<std::string>{"after"});
+    const auto warnings = test_peer::take_warnings();
+    ASSERT_EQ(warnings.size(), 10u);
+    EXPECT_EQ(warnings[3].message,
+              "docbin: picture at CP 3 could not be read (or a picture cap was reached) and was dropped");
 }
 
 TEST(Reader, CharacterBudgetIsTwiceTheStream) {
@@ -262,9 +275,15 @@ TEST(Media, NamesBudgetAndSignatures) {
     EXPECT_EQ(media::register_picture(store, "ok", "png", false), "image3.png");
     EXPECT_EQ(store.remaining(), 0u);
     store.limit = 1000;
+    (void)test_peer::take_warnings();
     for (int i = 0; i < 11; ++i)
         (void)media::register_picture(store, "p", "pict", true);
     EXPECT_EQ(store.format_warnings, 11u);
+    const auto warnings = test_peer::take_warnings();
+    ASSERT_EQ(warnings.size(), 10u);
+    EXPECT_EQ(warnings[0].target, "scribola_docbin::media");
+    EXPECT_EQ(warnings[0].message,
+              "docbin: picture `image4.pict` is in a format Scribola can't draw (pict); it shows as a placeholder");
 
     const std::pair<std::string, std::optional<std::size_t>> starts[] = {
         {"\x89PNGrest", 0},
