@@ -4,6 +4,7 @@
 // roads around them already take their final shape.
 #include "file/containers.hpp"
 
+#include "scribola_docbin/docbin.hpp"
 #include "scribola_docx/crypt.hpp"
 #include "scribola_docx/flat.hpp"
 #include "scribola_docx/read.hpp"
@@ -53,9 +54,14 @@ FileResult<std::string> write_wordml2003(const scribola_doc::Document&) {
     return core_base::err(std::string("Word 2003 XML documents aren't written by this build yet"));
 }
 
-// Not handled yet: its format's own reader or writer takes this place.
-FileResult<Opened> read_doc97(std::string_view, std::optional<std::string_view>) {
-    return core_base::err(std::string("Word 97-2003 documents aren't read by this build yet"));
+// The binary Word reader; the road keeps whether the file was encrypted with
+// the document, and passes the display text of a failure on.
+FileResult<Opened> read_doc97(std::string_view bytes, std::optional<std::string_view> password) {
+    const bool encrypted = scribola_docbin::is_encrypted(bytes);
+    auto r = scribola_docbin::read_with_password(bytes, password);
+    if (!r.ok())
+        return core_base::err(r.error().text());
+    return Opened{std::move(r).value(), encrypted};
 }
 
 // Not handled yet: its format's own reader or writer takes this place.

@@ -1,0 +1,370 @@
+// Password-protected documents: XOR obfuscation, RC4 and RC4 CryptoAPI.
+// The digests are OpenSSL's; RC4 is our own small routine (OpenSSL keeps it
+// only in a provider the build does not load). Everything derived from the
+// password is wiped when it goes, and verifiers are compared in constant time.
+#include <openssl/crypto.h>
+#include <openssl/evp.h>
+
+#include <algorithm>
+
+#include "internal.hpp"
+
+namespace scribola_docbin::crypt {
+
+void Secret::wipe() {
+    if (!s_.empty())
+        OPENSSL_cleanse(s_.data(), s_.size());
+    s_.clear();
+}
+
+Secret& Secret::operator=(Secret&& o) noexcept {
+    if (this != &o) {
+        wipe();
+        s_ = std::move(o.s_);
+        o.wipe();
+    }
+    return *this;
+}
+
+Rc4::Rc4(std::string_view key) {
+    for (int k = 0; k < 256; ++k)
+        s_[k] = static_cast<unsigned char>(k);
+    unsigned char j = 0;
+    for (int k = 0; k < 256 && !key.empty(); ++k) {
+        j = static_cast<unsigned char>(j + s_[k] + static_cast<unsigned char>(key[k % key.size()]));
+        std::swap(s_[k], s_[j]);
+    }
+}
+
+Rc4::~Rc4() { OPENSSL_cleanse(s_, sizeof s_); }
+
+void Rc4::apply(unsigned char* data, std::size_t n) {
+    for (std::size_t k = 0; k < n; ++k) {
+        i_ = static_cast<unsigned char>(i_ + 1);
+        j_ = static_cast<unsigned char>(j_ + s_[i_]);
+        std::swap(s_[i_], s_[j_]);
+        data[k] ^= s_[static_cast<unsigned char>(s_[i_] + s_[j_])];
+    }
+}
+
+namespace {
+
+Secret digest(const EVP_MD* md, std::string_view data) {
+    Secret out;
+    out.bytes().resize(static_cast<std::size_t>(EVP_MD_get_size(md)));
+    unsigned int len = 0;
+    EVP_Digest(data.data(), data.size(), reinterpret_cast<unsigned char*>(out.bytes().data()), &len, md,
+               nullptr);
+    out.bytes().resize(len);
+    return out;
+}
+
+void put_le32(std::string& s, std::uint32_t v) {
+    for (int k = 0; k < 32; k += 8)
+        s.push_back(static_cast<char>((v >> k) & 0xFF));
+}
+
+} // namespace
+
+Secret md5(std::string_view data) { return digest(EVP_md5(), data); }
+Secret sha1(std::string_view data) { return digest(EVP_sha1(), data); }
+
+bool same_bytes(std::string_view a, std::string_view b) {
+    if (a.size() != b.size())
+        return false;
+    return CRYPTO_memcmp(a.data(), b.data(), a.size()) == 0;
+}
+
+Secret utf16le(std::string_view password) {
+    Secret out;
+    std::size_t i = 0;
+    while (i < password.size()) {
+        const auto c0 = static_cast<unsigned char>(password[i]);
+        char32_t c = c0;
+        std::size_t n = 1;
+        if (c0 >= 0xF0 && i + 3 < password.size()) {
+            c = ((c0 & 0x07u) << 18) | ((static_cast<unsigned char>(password[i + 1]) & 0x3Fu) << 12) |
+                ((static_cast<unsigned char>(password[i + 2]) & 0x3Fu) << 6) |
+                (static_cast<unsigned char>(password[i + 3]) & 0x3Fu);
+            n = 4;
+        } else if (c0 >= 0xE0 && i + 2 < password.size()) {
+            c = ((c0 & 0x0Fu) << 12) | ((static_cast<unsigned char>(password[i + 1]) & 0x3Fu) << 6) |
+                (static_cast<unsigned char>(password[i + 2]) & 0x3Fu);
+            n = 3;
+        } else if (c0 >= 0xC0 && i + 1 < password.size()) {
+            c = ((c0 & 0x1Fu) << 6) | (static_cast<unsigned char>(password[i + 1]) & 0x3Fu);
+            n = 2;
+        }
+        i += n;
+        auto unit = [&out](char32_t u) {
+            out.bytes().push_back(static_cast<char>(u & 0xFF));
+            out.bytes().push_back(static_cast<char>((u >> 8) & 0xFF));
+        };
+        if (c >= 0x10000) {
+            unit(0xD800 + ((c - 0x10000) >> 10));
+            unit(0xDC00 + ((c - 0x10000) & 0x3FF));
+        } else {
+            unit(c);
+        }
+    }
+    return out;
+}
+
+// ---- XOR obfuscation ----
+
+namespace {
+
+constexpr std::uint16_t INITIAL_CODE[15] = {0xE1F0, 0x1D0F, 0xCC9C, 0x84C0, 0x110C,
+                                            0x0E10, 0xF1CE, 0x313E, 0x1872, 0xE139,
+                                            0xD40F, 0x84F9, 0x280C, 0xA96A, 0x4EC3};
+constexpr std::uint16_t XOR_MATRIX[105] = {
+    0xAEFC, 0x4DD9, 0x9BB2, 0x2745, 0x4E8A, 0x9D14, 0x2A09, 0x7B61, 0xF6C2, 0xFDA5, 0xEB6B, 0xC6F7,
+    0x9DCF, 0x2BBF, 0x4563, 0x8AC6, 0x05AD, 0x0B5A, 0x16B4, 0x2D68, 0x5AD0, 0x0375, 0x06EA, 0x0DD4,
+    0x1BA8, 0x3750, 0x6EA0, 0xDD40, 0xD849, 0xA0B3, 0x5147, 0xA28E, 0x553D, 0xAA7A, 0x44D5, 0x6F45,
+    0xDE8A, 0xAD35, 0x4A4B, 0x9496, 0x390D, 0x721A, 0xEB23, 0xC667, 0x9CEF, 0x29FF, 0x53FE, 0xA7FC,
+    0x5FD9, 0x47D3, 0x8FA6, 0x0F6D, 0x1EDA, 0x3DB4, 0x7B68, 0xF6D0, 0xB861, 0x60E3, 0xC1C6, 0x93AD,
+    0x377B, 0x6EF6, 0xDDEC, 0x45A0, 0x8B40, 0x06A1, 0x0D42, 0x1A84, 0x3508, 0x6A10, 0xAA51, 0x4483,
+    0x8906, 0x022D, 0x045A, 0x08B4, 0x1168, 0x76B4, 0xED68, 0xCAF1, 0x85C3, 0x1BA7, 0x374E, 0x6E9C,
+    0x3730, 0x6E60, 0xDCC0, 0xA9A1, 0x4363, 0x86C6, 0x1DAD, 0x3331, 0x6662, 0xCCC4, 0x89A9, 0x0373,
+    0x06E6, 0x0DCC, 0x1021, 0x2042, 0x4084, 0x8108, 0x1231, 0x2462, 0x48C4};
+constexpr std::uint8_t PAD_ARRAY[15] = {0xBB, 0xFF, 0xFF, 0xBA, 0xFF, 0xFF, 0xB9, 0x80,
+                                        0x00, 0xBE, 0x0F, 0x00, 0xBF, 0x0F, 0x00};
+
+std::uint8_t xor_ror(std::uint8_t a, std::uint8_t b) {
+    const std::uint8_t v = a ^ b;
+    return static_cast<std::uint8_t>((v >> 1) | (v << 7));
+}
+
+Secret xor_array(std::string_view pw) {
+    const std::uint16_t key = xor_key(pw);
+    const auto hi = static_cast<std::uint8_t>(key >> 8), lo = static_cast<std::uint8_t>(key & 0xFF);
+    Secret out;
+    out.bytes().assign(16, '\0');
+    auto* a = reinterpret_cast<std::uint8_t*>(out.bytes().data());
+    auto p = [&pw](std::size_t i) { return static_cast<std::uint8_t>(pw[i]); };
+    std::size_t index = pw.size();
+    if (index % 2 == 1) {
+        a[index] = xor_ror(PAD_ARRAY[0], hi);
+        --index;
+        a[index] = xor_ror(p(pw.size() - 1), lo);
+    }
+    while (index > 0) {
+        --index;
+        a[index] = xor_ror(p(index), hi);
+        --index;
+        a[index] = xor_ror(p(index), lo);
+    }
+    std::size_t at = 15;
+    for (std::size_t pad = 15 - pw.size(); pad > 0;) {
+        a[at] = xor_ror(PAD_ARRAY[pad], hi);
+        --at;
+        --pad;
+        a[at] = xor_ror(PAD_ARRAY[pad], lo);
+        --at;
+        if (pad == 0)
+            break;
+        --pad;
+    }
+    return out;
+}
+
+// The one-byte forms of a password that XOR obfuscation may have used.
+std::vector<Secret> xor_forms(std::string_view password) {
+    const Secret units = utf16le(password);
+    const std::string& u = units.bytes();
+    Secret a, b;
+    bool all_latin1 = true;
+    for (std::size_t i = 0; i + 1 < u.size(); i += 2) {
+        const auto low = static_cast<std::uint8_t>(u[i]), high = static_cast<std::uint8_t>(u[i + 1]);
+        if (high != 0)
+            all_latin1 = false;
+        if (a.bytes().size() < 15)
+            a.bytes().push_back(static_cast<char>(low));
+        if (b.bytes().size() < 15)
+            b.bytes().push_back(static_cast<char>(low != 0 ? low : high));
+    }
+    std::vector<Secret> out;
+    if (all_latin1 && !a.bytes().empty())
+        out.push_back(std::move(a));
+    if (!b.bytes().empty() && (out.empty() || !same_bytes(out[0].bytes(), b.bytes())))
+        out.push_back(std::move(b));
+    return out;
+}
+
+Result<Key> rc4_key(std::string_view table, std::string_view password) {
+    if (table.size() < 52)
+        return core_base::err(DocbinError::malformed("the encryption header is truncated"));
+    const std::string_view salt = table.substr(4, 16);
+    const Secret pw = utf16le(password);
+    const Secret h0 = md5(pw.bytes());
+    Secret buf;
+    for (int k = 0; k < 16; ++k) {
+        buf.bytes().append(h0.bytes(), 0, 5);
+        buf.bytes().append(salt);
+    }
+    Secret h1 = md5(buf.bytes());
+    h1.bytes().resize(5);
+    Key key;
+    key.kind = Key::Kind::Rc4;
+    key.material = std::move(h1);
+    key.key_len = 16;
+    key.clear_prefix = 52;
+    Secret check(table.substr(20, 32));
+    const Secret bk = block_key(key, 0);
+    Rc4 rc4(bk.bytes());
+    rc4.apply(reinterpret_cast<unsigned char*>(check.bytes().data()), 32);
+    const Secret hash = md5(std::string_view(check.bytes()).substr(0, 16));
+    if (!same_bytes(hash.bytes(), std::string_view(check.bytes()).substr(16, 16)))
+        return core_base::err(DocbinError::wrong_password());
+    return key;
+}
+
+Result<Key> cryptoapi_key(std::string_view t, std::string_view password) {
+    auto truncated = [] { return core_base::err(DocbinError::malformed("the encryption header is truncated")); };
+    if (t.size() < 8)
+        return truncated();
+    const std::uint32_t flags = bin::u32(t, 4);
+    if (flags & 0x10)
+        return core_base::err(DocbinError::encrypted("the document uses an external encryption provider"));
+    if (flags & 0x20)
+        return core_base::err(DocbinError::encrypted(
+            "this Word 97-2003 file claims AES encryption, which is only defined for the newer "
+            "encrypted-package format; it can't be opened"));
+    if (!(flags & 0x04))
+        return core_base::err(DocbinError::encrypted("unknown encryption header"));
+    if (t.size() < 12)
+        return truncated();
+    const std::uint32_t header = bin::u32(t, 8);
+    if (header < 32 || header > t.size())
+        return core_base::err(DocbinError::malformed("the encryption header has a bad size"));
+    const std::uint32_t alg = bin::u32(t, 20), hash_alg = bin::u32(t, 24);
+    std::uint32_t bits = bin::u32(t, 28);
+    if (alg != 0 && alg != 0x6801)
+        return core_base::err(DocbinError::encrypted("encryption algorithm 0x" + bin::hex_upper(alg, 0)));
+    if (hash_alg != 0 && hash_alg != 0x8004)
+        return core_base::err(DocbinError::encrypted("hash algorithm 0x" + bin::hex_upper(hash_alg, 0)));
+    if (bits == 0)
+        bits = 40;
+    if (bits < 40 || bits > 128 || bits % 8 != 0)
+        return core_base::err(DocbinError::encrypted("a " + std::to_string(bits) + "-bit key"));
+    const std::uint64_t v = 12 + std::uint64_t(header);
+    if (!bin::fits(t, v, 4) || bin::u32(t, v) != 16 || !bin::fits(t, v, 20))
+        return core_base::err(DocbinError::malformed("the encryption salt has a bad size"));
+    if (!bin::fits(t, v, 36))
+        return truncated();
+    if (!bin::fits(t, v, 40) || bin::u32(t, v + 36) != 20)
+        return core_base::err(DocbinError::encrypted("a verifier hash that is not SHA-1"));
+    if (!bin::fits(t, v, 60))
+        return truncated();
+    const Secret pw = utf16le(password);
+    Secret salted(t.substr(static_cast<std::size_t>(v + 4), 16));
+    salted.bytes().append(pw.bytes());
+    Key key;
+    key.kind = Key::Kind::CryptoApi;
+    key.material = sha1(salted.bytes());
+    key.key_len = bits / 8;
+    key.clear_prefix = static_cast<std::size_t>(v + 60);
+    Secret check(t.substr(static_cast<std::size_t>(v + 20), 16));
+    check.bytes().append(t.substr(static_cast<std::size_t>(v + 40), 20));
+    const Secret bk = block_key(key, 0);
+    Rc4 rc4(bk.bytes());
+    rc4.apply(reinterpret_cast<unsigned char*>(check.bytes().data()), check.bytes().size());
+    const Secret hash = sha1(std::string_view(check.bytes()).substr(0, 16));
+    if (!same_bytes(hash.bytes(), std::string_view(check.bytes()).substr(16, 20)))
+        return core_base::err(DocbinError::wrong_password());
+    return key;
+}
+
+} // namespace
+
+std::uint16_t xor_key(std::string_view pw) {
+    if (pw.empty() || pw.size() > 15)
+        return 0;
+    std::uint16_t key = INITIAL_CODE[pw.size() - 1];
+    int element = 0x68;
+    for (std::size_t i = pw.size(); i-- > 0;) {
+        std::uint8_t c = static_cast<std::uint8_t>(pw[i]);
+        for (int bit = 0; bit < 7; ++bit) {
+            if (c & 0x40)
+                key ^= XOR_MATRIX[element];
+            c = static_cast<std::uint8_t>(c << 1);
+            --element;
+        }
+    }
+    return key;
+}
+
+std::uint16_t xor_verifier(std::string_view pw) {
+    std::uint16_t v = 0;
+    std::string bytes;
+    bytes.push_back(static_cast<char>(pw.size()));
+    bytes += pw;
+    for (std::size_t i = bytes.size(); i-- > 0;) {
+        const std::uint16_t bit = (v & 0x4000) ? 1 : 0;
+        v = static_cast<std::uint16_t>(((v << 1) & 0x7FFF) | bit);
+        v ^= static_cast<std::uint8_t>(bytes[i]);
+    }
+    OPENSSL_cleanse(bytes.data(), bytes.size());
+    return static_cast<std::uint16_t>(v ^ 0xCE4B);
+}
+
+Secret block_key(const Key& key, std::uint32_t block) {
+    Secret in(key.material.bytes());
+    put_le32(in.bytes(), block);
+    if (key.kind == Key::Kind::Rc4)
+        return md5(in.bytes());
+    Secret h = sha1(in.bytes());
+    h.bytes().resize(std::min(key.key_len, h.bytes().size()));
+    if (key.key_len == 5)
+        h.bytes().resize(16, '\0');
+    return h;
+}
+
+Result<Key> open_encryption(std::uint16_t fib_flags, std::uint32_t lkey, std::string_view table,
+                            std::string_view password) {
+    if (fib_flags & 0x8000) {
+        for (const Secret& form : xor_forms(password)) {
+            const std::uint32_t stored =
+                (std::uint32_t(xor_key(form.bytes())) << 16) | xor_verifier(form.bytes());
+            if (stored == lkey) {
+                Key key;
+                key.kind = Key::Kind::Xor;
+                key.material = xor_array(form.bytes());
+                return key;
+            }
+        }
+        return core_base::err(DocbinError::wrong_password());
+    }
+    if (table.size() < 4)
+        return core_base::err(DocbinError::malformed("the encryption header is truncated"));
+    const std::uint16_t major = bin::u16(table, 0), minor = bin::u16(table, 2);
+    if (major == 1 && minor == 1)
+        return rc4_key(table, password);
+    if ((major == 2 || major == 3 || major == 4) && minor == 2)
+        return cryptoapi_key(table, password);
+    return core_base::err(DocbinError::encrypted("unknown encryption version " + std::to_string(major) +
+                                                 "." + std::to_string(minor)));
+}
+
+void decrypt_stream(const Key& key, std::string& s, std::size_t start) {
+    if (key.kind == Key::Kind::Xor) {
+        const std::string& a = key.material.bytes();
+        for (std::size_t i = start; i < s.size(); ++i) {
+            const char k = a[i % 16];
+            if (s[i] != 0 && s[i] != k)
+                s[i] = static_cast<char>(s[i] ^ k);
+        }
+        return;
+    }
+    const std::size_t keep = std::min(start, s.size());
+    Secret prefix(std::string_view(s).substr(0, keep));
+    std::uint64_t block = 0;
+    for (std::size_t at = 0; at < s.size() && block <= UINT32_MAX; at += 512, ++block) {
+        const Secret bk = block_key(key, static_cast<std::uint32_t>(block));
+        Rc4 rc4(bk.bytes());
+        rc4.apply(reinterpret_cast<unsigned char*>(s.data() + at), std::min<std::size_t>(512, s.size() - at));
+    }
+    std::copy(prefix.bytes().begin(), prefix.bytes().end(), s.begin());
+}
+
+} // namespace scribola_docbin::crypt

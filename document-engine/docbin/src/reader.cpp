@@ -1,0 +1,345 @@
+// The reader's entry: the compound file's streams, the encrypted case, the
+// tables in their fixed order, every story, and the document they make.
+#include <algorithm>
+
+#include "core_base/text.hpp"
+#include "core_cfb/cfb.hpp"
+#include "internal.hpp"
+
+namespace scribola_docbin {
+
+namespace {
+
+using scribola_doc::Document;
+using scribola_doc::PartKind;
+using scribola_doc::para::NoteKind;
+
+constexpr std::size_t PART_CAP = 50000;
+constexpr std::uint64_t BUDGET_CAP = 67108864;
+
+struct Stream {
+    bool present = false;
+    std::string bytes;
+};
+
+std::optional<std::uint64_t> stream_size(const core_cfb::File& f, std::string_view name) {
+    for (const auto& e : f.entries())
+        if (e.kind == core_cfb::Kind::Stream && core_base::text::ascii_iequal(e.path, name))
+            return e.size;
+    return std::nullopt;
+}
+
+// A stream read whole, or absent; an oversized one fails with its length.
+Result<Stream> fetch(const core_cfb::File& f, std::string_view name, std::string_view label) {
+    Stream s;
+    const auto size = stream_size(f, name);
+    if (!size)
+        return s;
+    if (*size > STREAM_LIMIT)
+        return core_base::err(
+            DocbinError::limit(std::string(label) + " stream is " + std::to_string(*size) + " bytes"));
+    auto r = f.read(name, STREAM_LIMIT);
+    if (!r.ok())
+        return s;
+    s.present = true;
+    s.bytes = std::move(r).value();
+    return s;
+}
+
+bool encrypted_head(std::string_view wd) {
+    return wd.size() >= 68 && bin::u16(wd, 0) == 0xA5EC && (bin::u16(wd, 10) & 0x0100) != 0;
+}
+
+using NoteRefs = std::vector<std::tuple<std::uint32_t, NoteKind, std::uint32_t>>;
+
+struct Reader {
+    std::string wd, table, data;
+    Fib fib;
+    PieceTable pieces;
+    BinTable chpx, papx;
+    Fonts fonts;
+    std::vector<stsh::RawStyle> styles;
+    media::Pictures pictures;
+    std::uint64_t budget = 0;
+    std::unordered_map<std::uint32_t, std::uint32_t> text_boxes;
+    NoteRefs notes;
+    std::vector<std::pair<std::uint32_t, notes::Mark>> bookmarks;
+    std::vector<std::tuple<std::size_t, int, std::uint32_t>> slots;
+    std::vector<std::pair<std::uint32_t, scribola_doc::InlineObject>> shapes;
+    std::vector<std::uint32_t> section_ends;
+
+    StoryContext context(bool with_shapes, bool main) {
+        static const NoteRefs no_notes;
+        static const std::vector<std::pair<std::uint32_t, notes::Mark>> no_marks;
+        static const std::vector<std::pair<std::uint32_t, scribola_doc::InlineObject>> no_shapes;
+        static const std::vector<std::uint32_t> no_ends;
+        StoryContext c;
+        c.word_document = wd;
+        c.data = data;
+        c.pieces = &pieces;
+        c.chpx = &chpx;
+        c.papx = &papx;
+        c.fonts = &fonts;
+        c.styles = &styles;
+        c.notes = main ? &notes : &no_notes;
+        c.bookmarks = main ? &bookmarks : &no_marks;
+        c.shapes = with_shapes ? &shapes : &no_shapes;
+        c.section_ends = main ? &section_ends : &no_ends;
+        c.budget = &budget;
+        return c;
+    }
+
+    // fc and lcb of a FIB pair when the FIB holds both words and the table lies inside the Table stream.
+    std::optional<std::pair<std::uint32_t, std::uint32_t>> pair(std::size_t fc_word) const {
+        if (!fib.has(fc_word + 1))
+            return std::nullopt;
+        const std::uint32_t fc = fib.word(fc_word), lcb = fib.word(fc_word + 1);
+        if (!bin::inside(table.size(), fc, lcb))
+            return std::nullopt;
+        return std::pair{fc, lcb};
+    }
+};
+
+Result<Document> read_document(std::string_view bytes, std::optional<std::string_view> password) {
+    auto opened = core_cfb::File::open(bytes);
+    if (!opened.ok())
+        return core_base::err(DocbinError::not_compound(opened.error().text()));
+    const core_cfb::File& file = opened.value();
+    Reader r;
+    {
+        SEVO_TRY(Stream s, fetch(file, "WordDocument", "WordDocument"));
+        if (!s.present)
+            return core_base::err(DocbinError::not_word("no WordDocument stream"));
+        r.wd = std::move(s.bytes);
+    }
+    const bool encrypted = encrypted_head(r.wd);
+    bool which = false;
+    std::uint16_t flags = 0;
+    std::uint32_t lkey = 0;
+    if (encrypted) {
+        flags = bin::u16(r.wd, 10);
+        lkey = bin::u32(r.wd, 14);
+        which = (flags & 0x0200) != 0;
+    } else {
+        SEVO_TRY(r.fib, read_fib(r.wd));
+        which = r.fib.which_table;
+    }
+    {
+        SEVO_TRY(Stream t, fetch(file, which ? "1Table" : "0Table", "Table"));
+        if (!t.present) {
+            SEVO_TRY(Stream other, fetch(file, which ? "0Table" : "1Table", "Table"));
+            t = std::move(other);
+        }
+        r.table = std::move(t.bytes);
+        SEVO_TRY(Stream d, fetch(file, "Data", "Data"));
+        r.data = std::move(d.bytes);
+    }
+    if (encrypted) {
+        if (!password)
+            return core_base::err(DocbinError::password_required());
+        SEVO_TRY(crypt::Key key, crypt::open_encryption(flags, lkey, r.table, *password));
+        crypt::decrypt_stream(key, r.wd, 68);
+        crypt::decrypt_stream(key, r.table, key.kind == crypt::Key::Kind::Xor ? 0 : key.clear_prefix);
+        crypt::decrypt_stream(key, r.data, 0);
+        SEVO_TRY(r.fib, read_fib(r.wd));
+    }
+    const Fib& fib = r.fib;
+    if (!fib.has(67) || fib.word(67) == 0)
+        return core_base::err(DocbinError::malformed("the FIB has no piece table (Clx)"));
+    SEVO_TRY(r.pieces, read_clx(r.table, fib.word(66), fib.word(67)));
+    r.fonts = read_font_names(r.table, fib.word(30), fib.word(31));
+    SEVO_TRY(r.styles, stsh::read_stsh(r.table, fib.word(2), fib.word(3)));
+    SEVO_TRY(r.chpx, read_bin_table(r.table, fib.word(24), fib.word(25)));
+    SEVO_TRY(r.papx, read_bin_table(r.table, fib.word(26), fib.word(27)));
+
+    Document doc = Document::new_();
+    if (auto core = read_summary_info(file))
+        doc.core.mut() = std::move(*core);
+    doc.styles.mut() = stsh::build_style_sheet(r.styles, r.fonts);
+    {
+        auto [abstracts, nums] = list::read_lists(r.table, fib, r.fonts);
+        auto& numbering = doc.numbering.mut();
+        numbering.abstracts = std::move(abstracts);
+        numbering.nums = std::move(nums);
+    }
+    const auto sections = sections::read_sections(r.wd, r.table, fib.word(12), fib.word(13));
+    const auto header_ranges = sections::story_ranges(r.table, fib.word(22), fib.word(23));
+    r.budget = std::min<std::uint64_t>(2 * std::uint64_t(r.wd.size()), BUDGET_CAP);
+
+    officeart::DrawingGroup group;
+    if (fib.has(101))
+        if (auto p = r.pair(100))
+            group = officeart::read_drawing_group(std::string_view(r.table).substr(p->first, p->second));
+
+    // Story CP bases.
+    const std::uint32_t ftn_base = fib.ccp_text;
+    const std::uint32_t hdd_base = bin::sat_add(ftn_base, fib.ccp_ftn);
+    const std::uint32_t atn_base = bin::sat_add(hdd_base, fib.ccp_hdd);
+    const std::uint32_t edn_base = bin::sat_add(atn_base, fib.ccp_atn);
+    const std::uint32_t txbx_base = bin::sat_add(edn_base, fib.ccp_edn);
+    const std::uint32_t hdr_txbx_base = bin::sat_add(txbx_base, fib.ccp_txbx);
+
+    auto room = [&doc] { return doc.parts.size() < PART_CAP; };
+    // Header and text-box stories close with a paragraph mark of their own,
+    // which shows nothing: it is left out.
+    auto story_blocks = [&r](const StoryContext& ctx, std::uint32_t start, std::uint32_t end) {
+        auto paras = read_story(ctx, start, end, r.pictures);
+        if (paras.size() > 1 && paras.back().paragraph.text.empty() && !paras.back().in_table &&
+            !paras.back().cell_end)
+            paras.pop_back();
+        return table::blocks_from_paras(std::move(paras));
+    };
+    auto blocks_of = [&](std::uint32_t start, std::uint32_t end, bool shapes, bool main) {
+        return table::blocks_from_paras(read_story(r.context(shapes, main), start, end, r.pictures));
+    };
+
+    // Text boxes, the main ones and then those of the headers.
+    const std::pair<std::size_t, std::pair<std::uint32_t, std::uint32_t>> passes[2] = {
+        {112, {txbx_base, fib.ccp_txbx}}, {116, {hdr_txbx_base, fib.ccp_hdr_txbx}}};
+    for (const auto& [word, story] : passes) {
+        const auto p = r.pair(word);
+        if (!p)
+            continue;
+        const std::string_view plc = std::string_view(r.table).substr(p->first, p->second);
+        const std::uint32_t lcb = p->second;
+        if (lcb < 4 || lcb - 4 < 26)
+            continue;
+        const std::uint64_t n = std::min<std::uint64_t>((lcb - 4) / 26, 10000);
+        std::uint32_t last_end = 0;
+        for (std::uint64_t i = 0; i < n; ++i) {
+            const std::uint64_t data_at = 4 * (n + 1) + 22 * i;
+            if (4 * (i + 2) > lcb || !bin::fits(plc, data_at, 18))
+                continue;
+            const std::uint32_t start = bin::u32(plc, 4 * i), next = bin::u32(plc, 4 * (i + 1));
+            const std::uint32_t lid = bin::u32(plc, data_at + 14);
+            if (lid == 0 || start >= next || start < last_end)
+                continue;
+            last_end = next;
+            const std::uint32_t end = std::min(next, story.second);
+            if (start >= end || story.first > UINT32_MAX - end || !room() || r.text_boxes.count(lid))
+                continue;
+            auto id = doc.try_add_part(PartKind::TextBox,
+                                       story_blocks(r.context(false, false), story.first + start, story.first + end));
+            if (id.ok())
+                r.text_boxes.emplace(lid, id.value());
+        }
+    }
+
+    // Drawn objects of the main text and of the headers.
+    {
+        drawing::Inputs in{&group, &r.text_boxes, r.wd, &r.pictures};
+        auto main = fib.has(81) ? drawing::anchors(r.table, r.pair(80), 0, false, in)
+                                : decltype(r.shapes){};
+        auto headers = fib.has(83) ? drawing::anchors(r.table, r.pair(82), hdd_base, true, in)
+                                   : decltype(r.shapes){};
+        r.shapes = std::move(main);
+        for (auto& h : headers)
+            r.shapes.push_back(std::move(h));
+        std::stable_sort(r.shapes.begin(), r.shapes.end(),
+                         [](const auto& a, const auto& b) { return a.first < b.first; });
+    }
+
+    // Headers and footers of each section.
+    for (std::size_t k = 0; k < sections.size(); ++k) {
+        for (int slot = 0; slot < 6; ++slot) {
+            const std::size_t index = 6 + 6 * k + std::size_t(slot);
+            if (index >= header_ranges.size())
+                break;
+            auto [start, end] = header_ranges[index];
+            end = std::min(end, fib.ccp_hdd);
+            if (start >= end || hdd_base > UINT32_MAX - end || !room())
+                continue;
+            auto blocks = story_blocks(r.context(true, false), hdd_base + start, hdd_base + end);
+            if (blocks.empty())
+                continue;
+            const bool header = slot == 0 || slot == 1 || slot == 4;
+            auto id = doc.try_add_part(header ? PartKind::Header : PartKind::Footer, std::move(blocks));
+            r.slots.emplace_back(k, slot, id.ok() ? id.value() : 0);
+        }
+    }
+
+    // Footnotes, then endnotes.
+    const struct {
+        std::size_t ref, text;
+        std::uint32_t base, length;
+        PartKind part;
+        NoteKind kind;
+    } note_kinds[2] = {{2, 3, ftn_base, fib.ccp_ftn, PartKind::Footnote, NoteKind::Footnote},
+                       {46, 47, edn_base, fib.ccp_edn, PartKind::Endnote, NoteKind::Endnote}};
+    for (const auto& nk : note_kinds) {
+        for (const auto& note : notes::read_notes(r.table, fib, nk.ref, nk.text)) {
+            const std::uint32_t end = std::min(note.end, nk.length);
+            if (note.start >= end || nk.base > UINT32_MAX - end)
+                continue;
+            auto blocks = blocks_of(nk.base + note.start, nk.base + end, true, false);
+            if (blocks.empty() || !room())
+                continue;
+            auto id = doc.try_add_part(nk.part, std::move(blocks));
+            if (id.ok())
+                r.notes.emplace_back(note.ref, nk.kind, id.value());
+        }
+    }
+    std::stable_sort(r.notes.begin(), r.notes.end(),
+                     [](const auto& a, const auto& b) { return std::get<0>(a) < std::get<0>(b); });
+
+    r.bookmarks = notes::parse_bookmarks(r.table, fib);
+    for (const auto& s : sections)
+        r.section_ends.push_back(s.end);
+    std::sort(r.section_ends.begin(), r.section_ends.end());
+
+    auto paras = read_story(r.context(true, true), 0, fib.ccp_text, r.pictures);
+
+    auto with_parts = [&r](std::size_t k, scribola_doc::SectionProps p) {
+        for (const auto& [sec, slot, id] : r.slots) {
+            if (sec != k)
+                continue;
+            switch (slot) {
+            case 1: p.headers.default_ = id; break;
+            case 4: p.headers.first = id; break;
+            case 0: p.headers.even = id; break;
+            case 3: p.footers.default_ = id; break;
+            case 5: p.footers.first = id; break;
+            default: p.footers.even = id; break;
+            }
+        }
+        return p;
+    };
+    if (!sections.empty()) {
+        const scribola_doc::SectionProps last = with_parts(sections.size() - 1, sections.back().props);
+        for (std::size_t k = 0; k + 1 < sections.size(); ++k) {
+            if (sections[k].end >= fib.ccp_text)
+                continue;
+            const auto it = std::lower_bound(
+                paras.begin(), paras.end(), sections[k].end,
+                [](const table::ParaOut& p, std::uint32_t cp) { return p.end_cp < cp; });
+            if (it != paras.end() && it->end_cp == sections[k].end)
+                it->paragraph.section = with_parts(k, sections[k].props);
+        }
+        doc.last_section.mut() = last;
+    }
+
+    for (auto& [name, bytes] : r.pictures.media)
+        doc.media[name] = std::move(bytes);
+    doc.body = table::blocks_from_paras(std::move(paras));
+    doc.ensure_nonempty();
+    return doc;
+}
+
+} // namespace
+
+Result<Document> read_with_password(std::string_view bytes, std::optional<std::string_view> password) {
+    return read_document(bytes, password);
+}
+
+bool is_encrypted(std::string_view bytes) {
+    auto opened = core_cfb::File::open(bytes);
+    if (!opened.ok())
+        return false;
+    const auto size = stream_size(opened.value(), "WordDocument");
+    if (!size || *size > STREAM_LIMIT)
+        return false;
+    auto wd = opened.value().read("WordDocument", STREAM_LIMIT);
+    return wd.ok() && encrypted_head(wd.value());
+}
+
+} // namespace scribola_docbin

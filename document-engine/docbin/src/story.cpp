@@ -1,0 +1,496 @@
+// The story builder: one CP range of the text into paragraphs with runs,
+// fields, bookmarks, note references, inline pictures and drawn objects.
+#include <algorithm>
+#include <cmath>
+
+#include "core_base/text.hpp"
+#include "internal.hpp"
+
+namespace scribola_docbin {
+
+namespace {
+
+using scribola_doc::InlineObject;
+using scribola_doc::Paragraph;
+using scribola_doc::Run;
+namespace text = core_base::text;
+
+constexpr std::uint16_t ISPRM_SPRMS[][2] = {{77, 0x2A0C}, {85, 0x0835}, {86, 0x0836}, {87, 0x0837},
+                                            {88, 0x0838}, {89, 0x0839}, {90, 0x083A}, {91, 0x083B},
+                                            {92, 0x083C}, {94, 0x2A3E}, {98, 0x2A42}, {116, 0x0854},
+                                            {117, 0x0855}};
+
+struct FieldState {
+    std::string code;
+    std::optional<std::vector<std::pair<char32_t, CharProps>>> result;
+    std::uint32_t depth = 1;
+};
+
+class Builder {
+public:
+    Builder(const StoryContext& ctx, media::Pictures& pictures) : ctx_(ctx), pictures_(pictures) {}
+
+    void run(std::uint32_t first, std::uint32_t end);
+    std::vector<table::ParaOut> take() { return std::move(out_); }
+
+private:
+    void push(char32_t c, const CharProps& props);
+    void push_object(InlineObject obj);
+    void end_paragraph(std::uint32_t mark, bool cell_end);
+    const CharProps& props_at(std::uint32_t cp, std::size_t piece, char32_t* c);
+    void place_char(char32_t c, std::uint32_t cp, std::size_t piece);
+    void field_end();
+    void inline_picture(std::uint32_t cp, std::size_t piece);
+
+    const StoryContext& ctx_;
+    media::Pictures& pictures_;
+    Paragraph para_;
+    std::optional<CharProps> last_;
+    std::optional<FieldState> field_;
+    std::vector<table::ParaOut> out_;
+    std::size_t next_bookmark_ = 0;
+    std::unordered_map<std::uint16_t, std::string> style_ids_; // istd to style id
+    // The last character properties worked out, by what they came from.
+    struct PropsKey {
+        const char* data = nullptr;
+        std::size_t size = 0;
+        std::uint16_t prm = 0;
+        bool valid = false;
+    } key_;
+    CharProps cached_;
+    CharProps symbol_props_;
+    bool symbol_ = false;
+};
+
+void Builder::push(char32_t c, const CharProps& props) {
+    const std::size_t before = para_.text.size();
+    text::utf8_append(para_.text, c);
+    const std::size_t len = para_.text.size() - before;
+    if (last_ && *last_ == props && !para_.runs.empty()) {
+        para_.runs.back().len += len;
+        return;
+    }
+    para_.runs.push_back(Run{len, props});
+    last_ = props;
+}
+
+void Builder::push_object(InlineObject obj) {
+    push(0xFFFC, CharProps{});
+    para_.objects.push_back(std::move(obj));
+}
+
+void Builder::end_paragraph(std::uint32_t mark, bool cell_end) {
+    table::ParaOut out;
+    const std::uint32_t fc = ctx_.pieces->fc_of(mark);
+    if (auto papx = table::papx_at(*ctx_.papx, ctx_.word_document, fc)) {
+        const auto [istd, grpprl] = *papx;
+        if (istd < ctx_.styles->size() && !(*ctx_.styles)[istd].name.empty()) {
+            auto it = style_ids_.find(istd);
+            if (it == style_ids_.end())
+                it = style_ids_.emplace(istd, stsh::canonical_name((*ctx_.styles)[istd].name)).first;
+            para_.props.style = it->second;
+        }
+        table::read_row_sprms(grpprl, out);
+        std::optional<std::uint8_t> level;
+        std::int16_t ilfo = 0;
+        fmt::for_each_sprm(grpprl, [&](const fmt::Sprm& s) {
+            if (s.code == 0x260A)
+                level = std::min<std::uint8_t>(bin::u8(s.operand, 0), 8);
+            else if (s.code == 0x460B)
+                ilfo = s.operand.size() >= 2 ? bin::i16(s.operand, 0) : 0;
+            else if (s.sgc() == 1)
+                fmt::apply_para_sprm(para_.props, s);
+        });
+        if ((ilfo >= 1 && ilfo <= 2046) || (ilfo >= -2046 && ilfo <= -1))
+            para_.props.numbering =
+                scribola_doc::props::NumRef{static_cast<std::uint32_t>(std::abs(int(ilfo))), level.value_or(0)};
+    }
+    para_.mark = char_props_from_grpprl(chpx_at(*ctx_.chpx, ctx_.word_document, fc), *ctx_.fonts, CharProps{});
+    out.paragraph = std::move(para_);
+    out.cell_end = cell_end;
+    out.end_cp = bin::sat_add(mark, 1);
+    out_.push_back(std::move(out));
+    para_ = Paragraph();
+    last_.reset();
+}
+
+const CharProps& Builder::props_at(std::uint32_t cp, std::size_t piece, char32_t* c) {
+    const auto& pcd = ctx_.pieces->pieces[piece];
+    const std::uint64_t pos = std::uint64_t(pcd.fc) + 2 * std::uint64_t(cp - ctx_.pieces->cps[piece]);
+    const std::uint32_t fc = static_cast<std::uint32_t>(std::min<std::uint64_t>(pcd.compressed ? pos >> 1 : pos, UINT32_MAX));
+    const std::string_view grpprl = chpx_at(*ctx_.chpx, ctx_.word_document, fc);
+    if (!key_.valid || key_.data != grpprl.data() || key_.size != grpprl.size() || key_.prm != pcd.prm) {
+        const CharProps empty;
+        cached_ = char_props_from_grpprl(grpprl, *ctx_.fonts, empty);
+        const std::uint16_t prm = pcd.prm;
+        if (prm & 1) {
+            const std::size_t index = prm >> 1;
+            if (index < ctx_.pieces->prcs.size())
+                fmt::for_each_sprm(ctx_.pieces->prcs[index], [&](const fmt::Sprm& s) {
+                    if (s.sgc() == 2)
+                        fmt::apply_char_sprm(cached_, s, empty, *ctx_.fonts);
+                });
+        } else if (const std::uint16_t isprm = (prm >> 1) & 0x7F; isprm != 0) {
+            for (const auto& [i, sprm] : ISPRM_SPRMS)
+                if (i == isprm) {
+                    const char val = static_cast<char>(prm >> 8);
+                    fmt::apply_char_sprm(cached_, fmt::Sprm{sprm, std::string_view(&val, 1)}, empty, *ctx_.fonts);
+                }
+        }
+        symbol_ = false;
+        fmt::for_each_sprm(grpprl, [&](const fmt::Sprm& s) {
+            if (s.code == 0x6A09 && s.operand.size() >= 4)
+                symbol_ = true;
+        });
+        key_ = {grpprl.data(), grpprl.size(), pcd.prm, true};
+    }
+    if (symbol_ && *c == U'(') {
+        // A symbol character stands in the text as "(", with its font and code beside it.
+        CharProps* target = &cached_;
+        CharProps& with_symbol = symbol_props_;
+        fmt::for_each_sprm(grpprl, [&](const fmt::Sprm& s) {
+            if (s.code != 0x6A09 || s.operand.size() < 4)
+                return;
+            with_symbol = cached_;
+            const std::uint16_t ftc = bin::u16(s.operand, 0), xchar = bin::u16(s.operand, 2);
+            if (ftc < ctx_.fonts->size())
+                with_symbol.font = (*ctx_.fonts)[ftc];
+            if (xchar < 0xD800 || xchar > 0xDFFF)
+                *c = xchar;
+            target = &with_symbol;
+        });
+        return *target;
+    }
+    return cached_;
+}
+
+void Builder::place_char(char32_t c, std::uint32_t cp, std::size_t piece) {
+    const CharProps& props = props_at(cp, piece, &c);
+    if (field_) {
+        if (!field_->result)
+            text::utf8_append(field_->code, c);
+        else
+            field_->result->emplace_back(c, props);
+        return;
+    }
+    push(c, props);
+}
+
+std::vector<std::string> link_tokens(std::string_view s) {
+    std::vector<std::string> out;
+    auto sep = [](char c) { return c == '\t' || c == '\n' || c == '\f' || c == '\r' || c == ' '; };
+    std::size_t i = 0;
+    while (i < s.size()) {
+        if (sep(s[i])) {
+            ++i;
+            continue;
+        }
+        std::string tok;
+        if (s[i] == '"') {
+            const std::size_t close = s.find('"', i + 1);
+            tok = std::string(s.substr(i + 1, close == std::string_view::npos ? std::string_view::npos : close - i - 1));
+            i = close == std::string_view::npos ? s.size() : close + 1;
+        } else if (s[i] == '\\') {
+            std::size_t j = i + 1;
+            while (j < s.size() && ((s[j] >= 'a' && s[j] <= 'z') || (s[j] >= 'A' && s[j] <= 'Z') || s[j] == '*'))
+                ++j;
+            out.push_back(std::string(s.substr(i, j - i)));
+            i = j;
+            continue;
+        } else {
+            std::size_t j = i;
+            while (j < s.size() && !sep(s[j]))
+                ++j;
+            tok = std::string(s.substr(i, j - i));
+            i = j;
+        }
+        for (std::size_t p; (p = tok.find("%22")) != std::string::npos;)
+            tok.replace(p, 3, "\"");
+        // A plain token is marked so that it is never taken for a switch.
+        out.push_back("\x01" + tok);
+    }
+    return out;
+}
+
+void Builder::field_end() {
+    FieldState f = std::move(*field_);
+    field_.reset();
+    const std::string code(text::trim_white_space(f.code));
+    std::optional<std::string> target;
+    if (code.size() >= 9 && text::ascii_iequal(std::string_view(code).substr(0, 9), "HYPERLINK") &&
+        (code.size() == 9 || text::is_white_space(static_cast<unsigned char>(code[9])))) {
+        const auto tokens = link_tokens(text::trim_white_space(std::string_view(code).substr(9)));
+        std::optional<std::string> address, location;
+        for (std::size_t k = 0; k < tokens.size(); ++k) {
+            const std::string& t = tokens[k];
+            if (t[0] == '\\') {
+                if (k + 1 < tokens.size() && tokens[k + 1][0] == '\x01') {
+                    if (t == "\\l")
+                        location = tokens[k + 1].substr(1);
+                    ++k;
+                }
+                continue;
+            }
+            if (!address)
+                address = t.substr(1);
+        }
+        const bool has_addr = address && !address->empty();
+        const bool has_loc = location && !location->empty();
+        if (has_addr && (!has_loc || address->find('#') != std::string::npos))
+            target = *address;
+        else if (has_addr && has_loc)
+            target = *address + "#" + *location;
+        else if (!address && has_loc)
+            target = "#" + *location;
+    }
+    if (target) {
+        if (f.result)
+            for (auto& [c, props] : *f.result) {
+                props.link = *target;
+                push(c, props);
+            }
+        return;
+    }
+    InlineObject::Field field;
+    field.instr = code;
+    if (f.result)
+        for (const auto& [c, props] : *f.result)
+            text::utf8_append(field.result, c);
+    push_object(InlineObject(std::move(field)));
+}
+
+void Builder::inline_picture(std::uint32_t cp, std::size_t piece) {
+    const auto& pcd = ctx_.pieces->pieces[piece];
+    const std::uint64_t pos = std::uint64_t(pcd.fc) + 2 * std::uint64_t(cp - ctx_.pieces->cps[piece]);
+    const auto fc = static_cast<std::uint32_t>(std::min<std::uint64_t>(pcd.compressed ? pos >> 1 : pos, UINT32_MAX));
+    std::optional<std::uint32_t> location;
+    fmt::for_each_sprm(chpx_at(*ctx_.chpx, ctx_.word_document, fc), [&](const fmt::Sprm& s) {
+        if (s.code == 0x6A03 && !location && s.operand.size() >= 4)
+            location = bin::u32(s.operand, 0);
+    });
+    auto drop = [&] { media::drop_warning(pictures_, cp, true); };
+    if (!location)
+        return drop();
+    auto place = [&](const media::Inline& pic) {
+        InlineObject::Image img;
+        img.media = pic.media;
+        img.w = pic.w;
+        img.h = pic.h;
+        std::copy(pic.crop.begin(), pic.crop.end(), img.crop);
+        push_object(InlineObject(std::move(img)));
+    };
+    if (auto it = pictures_.inline_cache.find(*location); it != pictures_.inline_cache.end()) {
+        if (it->second)
+            return place(*it->second);
+        return drop();
+    }
+    std::optional<media::Inline> result;
+    const std::string_view data = ctx_.data;
+    if (pictures_.cached() < media::CACHE_LIMIT && pictures_.remaining() > 0 && *location < data.size() &&
+        data.size() - *location >= 36) {
+        const std::string_view rec = data.substr(*location);
+        const std::uint16_t cb_header_raw = bin::u16(rec, 4);
+        const std::size_t cb_header = cb_header_raw >= 32 && cb_header_raw <= 256 ? cb_header_raw : 68;
+        const std::size_t end = static_cast<std::size_t>(std::min<std::uint64_t>(rec.size(), bin::u32(rec, 0)));
+        const std::uint16_t mm = bin::u16(rec, 6);
+        const float goal_x = float(bin::i16(rec, 28)) / 20.0f, goal_y = float(bin::i16(rec, 30)) / 20.0f;
+        auto scale = [](std::uint16_t m) {
+            return m == 0 ? 1.0f : std::min(std::max(float(m) / 1000.0f, 0.01f), 100.0f);
+        };
+        const float sx = scale(bin::u16(rec, 32)), sy = scale(bin::u16(rec, 34));
+        auto office_art = [&](std::size_t from) -> std::optional<media::Inline> {
+            if (from >= end)
+                return std::nullopt;
+            auto got = officeart::inline_picture(rec.substr(from, end - from), data, pictures_.remaining());
+            if (!got)
+                return std::nullopt;
+            auto name = media::register_picture(pictures_, std::move(got->first.bytes), got->first.format,
+                                                got->first.not_drawable);
+            if (!name)
+                return std::nullopt;
+            const auto& c = got->second.crop;
+            media::Inline pic;
+            pic.media = *name;
+            pic.crop = c;
+            pic.w = std::clamp(goal_x * std::max(1.0f - c[0] - c[2], 0.01f) * sx, 1.0f, 1584.0f);
+            pic.h = std::clamp(goal_y * std::max(1.0f - c[1] - c[3], 0.01f) * sy, 1.0f, 1584.0f);
+            return pic;
+        };
+        if (mm == 100) {
+            result = office_art(cb_header);
+        } else if (mm == 102) {
+            if (cb_header < end)
+                result = office_art(cb_header + 1 + std::size_t(bin::u8(rec, cb_header)));
+        } else if (cb_header < end) {
+            const std::string_view body = rec.substr(cb_header, end - cb_header);
+            if (auto start = media::find_image_start(body)) {
+                const std::string_view bytes = body.substr(*start);
+                if (bytes.size() <= pictures_.remaining()) {
+                    if (auto name = media::register_picture(pictures_, std::string(bytes),
+                                                            media::image_kind(bytes), false)) {
+                        media::Inline pic;
+                        pic.media = *name;
+                        pic.w = std::clamp(goal_x * sx, 1.0f, 1584.0f);
+                        pic.h = std::clamp(goal_y * sy, 1.0f, 1584.0f);
+                        result = pic;
+                    }
+                }
+            }
+        }
+    }
+    pictures_.inline_cache[*location] = result;
+    if (result)
+        return place(*result);
+    drop();
+}
+
+void Builder::run(std::uint32_t first, std::uint32_t end) {
+    const PieceTable& pt = *ctx_.pieces;
+    end = std::min(end, pt.last_cp());
+    const auto* bookmarks = ctx_.bookmarks;
+    std::uint32_t cp = first;
+    while (cp < end) {
+        if (bookmarks)
+            while (next_bookmark_ < bookmarks->size() && (*bookmarks)[next_bookmark_].first <= cp) {
+                const auto& [at, mark] = (*bookmarks)[next_bookmark_++];
+                if (mark.start)
+                    push_object(InlineObject(InlineObject::BookmarkStart{mark.name}));
+                else
+                    push_object(InlineObject(InlineObject::BookmarkEnd{mark.name}));
+            }
+        const auto piece = pt.piece_of(cp);
+        if (!piece) {
+            const auto next = std::upper_bound(pt.cps.begin(), pt.cps.end(), cp);
+            if (next == pt.cps.end())
+                break;
+            cp = *next;
+            continue;
+        }
+        const auto& pcd = pt.pieces[*piece];
+        const std::uint32_t piece_start = pt.cps[*piece], piece_end = pt.cps[*piece + 1];
+        const std::uint64_t index = cp - piece_start;
+        const std::string_view wd = ctx_.word_document;
+        char32_t c = 0;
+        std::uint32_t used = 1;
+        if (pcd.compressed) {
+            const std::uint64_t at = std::uint64_t(pcd.fc / 2) + index;
+            if (at >= wd.size()) {
+                cp = piece_end;
+                continue;
+            }
+            const auto b = static_cast<std::uint8_t>(wd[static_cast<std::size_t>(at)]);
+            c = bin::cp1252(b);
+        } else {
+            const std::uint64_t at = std::uint64_t(pcd.fc) + 2 * index;
+            if (!bin::fits(wd, at, 2)) {
+                cp = piece_end;
+                continue;
+            }
+            const std::uint16_t u = bin::u16(wd, at);
+            c = u;
+            if (u >= 0xD800 && u <= 0xDBFF) {
+                const std::uint16_t low = cp + 1 < piece_end && bin::fits(wd, at + 2, 2) ? bin::u16(wd, at + 2) : 0;
+                if (low >= 0xDC00 && low <= 0xDFFF) {
+                    c = 0x10000 + ((char32_t(u) - 0xD800) << 10) + (low - 0xDC00);
+                    used = 2;
+                } else {
+                    c = 0xFFFD;
+                }
+            } else if (u >= 0xDC00 && u <= 0xDFFF) {
+                c = 0xFFFD;
+            }
+        }
+        if (*ctx_.budget == 0)
+            break;
+        --*ctx_.budget;
+        switch (c) {
+        case 0x01:
+            inline_picture(cp, *piece);
+            break;
+        case 0x02:
+            if (ctx_.notes) {
+                const auto it = std::lower_bound(
+                    ctx_.notes->begin(), ctx_.notes->end(), cp,
+                    [](const auto& e, std::uint32_t v) { return std::get<0>(e) < v; });
+                if (it != ctx_.notes->end() && std::get<0>(*it) == cp)
+                    push_object(InlineObject(InlineObject::NoteRef{std::get<1>(*it), std::get<2>(*it), {}}));
+            }
+            break;
+        case 0x07:
+            end_paragraph(cp, true);
+            break;
+        case 0x08:
+            if (ctx_.shapes) {
+                auto it = std::lower_bound(ctx_.shapes->begin(), ctx_.shapes->end(), cp,
+                                           [](const auto& e, std::uint32_t v) { return e.first < v; });
+                for (; it != ctx_.shapes->end() && it->first == cp; ++it)
+                    push_object(it->second);
+            }
+            break;
+        case 0x09:
+        case 0x0E:
+            place_char(c, cp, *piece);
+            break;
+        case 0x0B:
+            place_char(0x0A, cp, *piece);
+            break;
+        case 0x0C:
+            if (ctx_.section_ends &&
+                std::binary_search(ctx_.section_ends->begin(), ctx_.section_ends->end(), bin::sat_add(cp, 1)))
+                end_paragraph(cp, false);
+            else
+                place_char(0x0C, cp, *piece);
+            break;
+        case 0x0D:
+            end_paragraph(cp, false);
+            break;
+        case 0x13:
+            if (!field_)
+                field_.emplace();
+            else if (field_->depth < UINT32_MAX)
+                ++field_->depth;
+            break;
+        case 0x14:
+            if (field_ && field_->depth == 1 && !field_->result)
+                field_->result.emplace();
+            break;
+        case 0x15:
+            if (field_) {
+                if (--field_->depth == 0)
+                    field_end();
+            }
+            break;
+        case 0x1E:
+            place_char(0x2011, cp, *piece);
+            break;
+        case 0x1F:
+            place_char(0x00AD, cp, *piece);
+            break;
+        default:
+            if (c >= 0x20)
+                place_char(c, cp, *piece);
+            break;
+        }
+        cp = bin::sat_add(cp, used);
+        if (cp == UINT32_MAX)
+            break;
+    }
+    if (!para_.text.empty()) {
+        table::ParaOut out;
+        out.paragraph = std::move(para_);
+        out.end_cp = end;
+        out_.push_back(std::move(out));
+        para_ = Paragraph();
+    }
+}
+
+} // namespace
+
+std::vector<table::ParaOut> read_story(const StoryContext& ctx, std::uint32_t first, std::uint32_t end,
+                                       media::Pictures& pictures) {
+    Builder b(ctx, pictures);
+    b.run(first, end);
+    return b.take();
+}
+
+} // namespace scribola_docbin

@@ -1,0 +1,471 @@
+// Paragraph ends (the PAPX of a mark and the table-row modifiers it carries)
+// and the tables made from runs of table paragraphs.
+#include <algorithm>
+#include <cmath>
+
+#include "internal.hpp"
+
+namespace scribola_docbin::table {
+
+using namespace scribola_doc::props;
+using scribola_doc::table::HeightRule;
+
+std::optional<std::pair<std::uint16_t, std::string_view>>
+papx_at(const BinTable& bins, std::string_view wd, std::uint32_t fc) {
+    if (bins.fcs.empty() || fc < bins.fcs.front())
+        return std::nullopt;
+    const std::size_t i =
+        static_cast<std::size_t>(std::upper_bound(bins.fcs.begin(), bins.fcs.end(), fc) - bins.fcs.begin()) - 1;
+    if (i >= bins.pns.size())
+        return std::nullopt;
+    const std::uint32_t pn = bins.pns[i];
+    if (pn >= 0x800000 || !bin::fits(wd, std::uint64_t(pn) * 512, 512))
+        return std::nullopt;
+    const std::string_view page = wd.substr(std::size_t(pn) * 512, 512);
+    const std::uint32_t crun = bin::u8(page, 511);
+    const std::uint32_t n = crun >= 127 ? 0 : std::min<std::uint32_t>(crun, (507 - 4 * crun) / 13);
+    for (std::uint32_t r = n; r-- > 0;) {
+        if (bin::u32(page, 4 * r) > fc)
+            continue;
+        const std::size_t bx = 4 * (std::size_t(n) + 1) + 13 * r;
+        if (bx > 511)
+            return std::nullopt;
+        const std::uint8_t off = bin::u8(page, bx);
+        if (off == 0)
+            return std::nullopt;
+        const std::size_t at = 2 * std::size_t(off);
+        const std::uint8_t cb = bin::u8(page, at);
+        std::size_t start = 0, len = 0;
+        if (cb != 0) {
+            start = at + 1;
+            len = 2 * std::size_t(cb) - 1;
+        } else {
+            start = at + 2;
+            len = 2 * std::size_t(bin::u8(page, at + 1));
+        }
+        if (len < 2)
+            return std::nullopt;
+        const std::uint16_t istd = bin::u16(page, start);
+        std::string_view grpprl;
+        if (start + len <= 512)
+            grpprl = page.substr(start + 2, len - 2);
+        return std::pair{istd, grpprl};
+    }
+    return std::nullopt;
+}
+
+namespace {
+
+std::optional<Rgb> colorref(std::string_view b) {
+    if (bin::u8(b, 3) == 0xFF)
+        return std::nullopt;
+    return Rgb{bin::u8(b, 0), bin::u8(b, 1), bin::u8(b, 2)};
+}
+
+// One 10-byte SHD: (colour or automatic, pattern).
+std::pair<std::optional<Rgb>, std::uint16_t> shd(std::string_view e) {
+    const std::uint16_t ipat = bin::u16(e, 8);
+    return {ipat == 1 ? colorref(e.substr(0, 4)) : colorref(e.substr(4, 4)), ipat};
+}
+
+void shd_range(RowRecord& row, std::string_view op, std::size_t first, std::size_t last, bool raw) {
+    // The operand starts with its length byte.
+    const std::string_view d = op.substr(std::min<std::size_t>(1, op.size()));
+    for (std::size_t k = 0; first + k <= last && 10 * (k + 1) <= d.size(); ++k) {
+        const auto [c, ipat] = shd(d.substr(10 * k, 10));
+        const auto cell = static_cast<std::uint8_t>(first + k);
+        if (ipat == 0xFFFF) {
+            if (!raw)
+                row.shading.emplace_back(cell, std::nullopt);
+            continue;
+        }
+        row.shading.emplace_back(cell, c);
+    }
+}
+
+Border brc80_table(std::string_view b) {
+    Border out;
+    const std::uint8_t type = bin::u8(b, 1);
+    switch (type) {
+    case 0: out.style = BorderStyle::None; break;
+    case 2: out.style = BorderStyle::Thick; break;
+    case 3: out.style = BorderStyle::Double; break;
+    case 6: out.style = BorderStyle::Dotted; break;
+    case 7:
+    case 22: out.style = BorderStyle::Dashed; break;
+    case 8:
+    case 9: out.style = BorderStyle::DotDash; break;
+    case 10: out.style = BorderStyle::Triple; break;
+    case 20:
+    case 21: out.style = BorderStyle::Wave; break;
+    default: out.style = BorderStyle::Single; break;
+    }
+    out.width = std::clamp(float(bin::u8(b, 0)) / 8.0f, 0.25f, 12.0f);
+    out.color = fmt::ico_color(bin::u8(b, 2));
+    out.space = float(bin::u8(b, 3) & 0x1F);
+    return out;
+}
+
+} // namespace
+
+void read_row_sprms(std::string_view grpprl, ParaOut& out) {
+    RowRecord& row = out.row;
+    std::optional<float> dxa_left, gap_half;
+    fmt::for_each_sprm(grpprl, [&](const fmt::Sprm& s) {
+        const std::string_view op = s.operand;
+        switch (s.code) {
+        case 0x2416:
+            out.in_table = bin::u8(op, 0) != 0;
+            break;
+        case 0x2417:
+            out.row_end = bin::u8(op, 0) != 0;
+            break;
+        case 0x6649: {
+            const std::int32_t d = bin::i32(op, 0);
+            out.depth = d < 0 ? 0 : static_cast<std::uint32_t>(d);
+            break;
+        }
+        case 0x3404:
+            row.header = bin::u8(op, 0) != 0;
+            break;
+        case 0x3403:
+        case 0x3466:
+            row.cant_split = bin::u8(op, 0) != 0;
+            break;
+        case 0x5400:
+        case 0x548A: {
+            const std::uint16_t v = op.size() >= 2 ? bin::u16(op, 0) : 0;
+            row.align = v == 1 ? Align::Center : v == 2 ? Align::Right : Align::Left;
+            break;
+        }
+        case 0x9601:
+            if (op.size() >= 2)
+                dxa_left = float(bin::i16(op, 0)) / 20.0f;
+            break;
+        case 0x9602:
+            if (op.size() >= 2)
+                gap_half = float(bin::i16(op, 0)) / 20.0f;
+            break;
+        case 0x9407:
+            if (op.size() >= 2) {
+                const std::int16_t dya = bin::i16(op, 0);
+                if (dya < 0)
+                    row.height = {std::min(float(-int(dya)) / 20.0f, 1584.0f), HeightRule::Exact};
+                else
+                    row.height = {std::min(float(dya) / 20.0f, 1584.0f), HeightRule::AtLeast};
+            }
+            break;
+        case 0xD608: {
+            // Length word, then itcMac and the cell edges.
+            const std::string_view d = op.substr(std::min<std::size_t>(2, op.size()));
+            const std::size_t itc = bin::u8(d, 0);
+            row.edges.clear();
+            if (itc == 0)
+                break;
+            for (std::size_t k = 0; k <= itc && bin::fits(d, 1 + 2 * k, 2); ++k)
+                row.edges.push_back(float(bin::i16(d, 1 + 2 * k)) / 20.0f);
+            break;
+        }
+        case 0x5624:
+            if (op.size() >= 2 && bin::u8(op, 0) < bin::u8(op, 1))
+                row.hmerges.emplace_back(bin::u8(op, 0), bin::u8(op, 1));
+            break;
+        case 0xD62B: {
+            const std::uint8_t v = bin::u8(op, 2);
+            if (op.size() >= 3 && v == 3)
+                row.vmerges.emplace_back(bin::u8(op, 1), VMerge::Restart);
+            else if (op.size() >= 3 && v == 1)
+                row.vmerges.emplace_back(bin::u8(op, 1), VMerge::Continue);
+            break;
+        }
+        case 0xD62C:
+            if (op.size() >= 4) {
+                const std::uint8_t v = bin::u8(op, 3);
+                const VAlign a = v == 1 ? VAlign::Center : v == 2 ? VAlign::Bottom : VAlign::Top;
+                for (std::uint32_t c = bin::u8(op, 1); c < bin::u8(op, 2); ++c)
+                    row.valigns.emplace_back(static_cast<std::uint8_t>(c), a);
+            }
+            break;
+        case 0xD609: {
+            const std::string_view d = op.substr(std::min<std::size_t>(1, op.size()));
+            for (std::size_t k = 0; k < 63 && 2 * (k + 1) <= d.size(); ++k) {
+                const std::uint16_t v = bin::u16(d, 2 * k);
+                const std::uint32_t fore = v & 0x1F, back = (v >> 5) & 0x1F, ipat = v >> 10;
+                if (fore == 31 && back == 31)
+                    continue;
+                if (auto c = fmt::ico_color(ipat == 1 ? fore : back))
+                    row.shading.emplace_back(static_cast<std::uint8_t>(k), c);
+            }
+            break;
+        }
+        case 0xD612:
+            shd_range(row, op, 0, 21, false);
+            break;
+        case 0xD670:
+            shd_range(row, op, 0, 21, true);
+            break;
+        case 0xD616:
+            shd_range(row, op, 22, 43, false);
+            break;
+        case 0xD671:
+            shd_range(row, op, 22, 43, true);
+            break;
+        case 0xD60C:
+            shd_range(row, op, 44, 62, false);
+            break;
+        case 0xD672:
+            shd_range(row, op, 44, 62, true);
+            break;
+        case 0xD62D: {
+            if (op.size() < 13)
+                break;
+            const auto [c, ipat] = shd(op.substr(3, 10));
+            if (ipat == 0xFFFF || !c)
+                break;
+            const std::uint32_t lim = std::min<std::uint32_t>(bin::u8(op, 2), 63);
+            for (std::uint32_t k = bin::u8(op, 1); k < lim; ++k)
+                row.shading.emplace_back(static_cast<std::uint8_t>(k), c);
+            break;
+        }
+        case 0xD635: {
+            if (op.size() < 6)
+                break;
+            const std::uint8_t fts = bin::u8(op, 3);
+            const std::uint16_t w = bin::u16(op, 4);
+            const std::uint32_t lim = std::min<std::uint32_t>(bin::u8(op, 2), 63);
+            for (std::uint32_t k = bin::u8(op, 1); k < lim; ++k) {
+                if (fts == 3)
+                    row.widths.emplace_back(static_cast<std::uint8_t>(k),
+                                            std::clamp(float(w) / 20.0f, 0.0f, 1584.0f));
+                else if (fts == 2)
+                    row.widths_pct.emplace_back(static_cast<std::uint8_t>(k),
+                                                std::min(float(w) / 50.0f, 100.0f));
+            }
+            break;
+        }
+        case 0xD605: {
+            const std::string_view d = op.substr(std::min<std::size_t>(1, op.size()));
+            Borders b;
+            std::optional<Border>* sides[6] = {&b.top, &b.left, &b.bottom, &b.right, &b.between, &b.inside_v};
+            for (std::size_t k = 0; k < 6; ++k) {
+                if (!bin::fits(d, 4 * k, 4))
+                    break;
+                const std::string_view e = d.substr(4 * k, 4);
+                if (bin::u32(e, 0) != 0xFFFFFFFF)
+                    *sides[k] = brc80_table(e);
+            }
+            row.borders = b;
+            break;
+        }
+        default:
+            break;
+        }
+    });
+    if (dxa_left)
+        row.indent = std::clamp(*dxa_left - gap_half.value_or(0.0f), -1584.0f, 1584.0f);
+}
+
+// ---- tables from paragraph marks ----
+
+namespace {
+
+struct TableState {
+    bool open = false;
+    scribola_doc::Blocks pending;
+    std::vector<scribola_doc::Cell> cells;
+    std::vector<scribola_doc::Row> rows;
+    std::vector<std::vector<float>> row_edges; // beside rows
+    std::vector<float> grid;
+    std::uint32_t depth = 0;
+    std::optional<Borders> borders;
+    std::optional<Align> align;
+    std::optional<float> indent;
+};
+
+bool empty_para(const scribola_doc::BlockRef& b) {
+    const auto* p = b->para();
+    return p && p->text.empty();
+}
+
+void close_cell(TableState& t) {
+    scribola_doc::Cell c;
+    if (t.pending.empty())
+        c.blocks.push_back(scribola_doc::para_block(scribola_doc::Paragraph()));
+    else
+        c.blocks = std::move(t.pending);
+    t.pending = {};
+    t.cells.push_back(std::move(c));
+}
+
+template <class V>
+std::optional<V> last_of(const std::vector<std::pair<std::uint8_t, V>>& list, std::size_t i) {
+    std::optional<V> out;
+    for (const auto& [k, v] : list)
+        if (k == i)
+            out = v;
+    return out;
+}
+
+void close_row(TableState& t, const RowRecord& rec) {
+    std::vector<scribola_doc::Cell> cells = std::move(t.cells);
+    t.cells.clear();
+    for (std::size_t i = 0; i < cells.size(); ++i) {
+        auto& p = cells[i].props;
+        for (const auto& [k, v] : rec.vmerges)
+            if (k == i) {
+                p.vmerge = v;
+                break;
+            }
+        if (auto w = last_of(rec.widths, i))
+            p.width = *w;
+        if (auto w = last_of(rec.widths_pct, i))
+            p.width_pct = *w;
+        if (auto s = last_of(rec.shading, i))
+            p.shading = *s;
+        if (auto a = last_of(rec.valigns, i))
+            p.valign = *a;
+    }
+    std::size_t pairs = 0;
+    for (const auto& [first, limit] : rec.hmerges) {
+        if (++pairs > 63)
+            break;
+        const std::size_t lim = std::min<std::size_t>(limit, cells.size());
+        if (first >= lim || lim - first < 2)
+            continue;
+        auto& target = cells[first];
+        for (std::size_t k = std::size_t(first) + 1; k < lim; ++k)
+            for (const auto& b : cells[k].blocks)
+                if (!empty_para(b))
+                    target.blocks.push_back(b);
+        cells.erase(cells.begin() + static_cast<std::ptrdiff_t>(first) + 1,
+                    cells.begin() + static_cast<std::ptrdiff_t>(lim));
+        target.props.span = static_cast<std::uint32_t>(std::min<std::size_t>(lim - first, 63));
+        if (target.blocks.size() > 1 && empty_para(target.blocks[0]))
+            target.blocks.erase(0, 1);
+    }
+    scribola_doc::Row row;
+    row.cells = std::move(cells);
+    if (rec.height) {
+        row.props.height = rec.height->first;
+        row.props.height_rule = rec.height->second;
+    }
+    row.props.header = rec.header;
+    row.props.cant_split = rec.cant_split;
+    t.rows.push_back(std::move(row));
+    t.row_edges.push_back(rec.edges);
+}
+
+// Rows whose cells sit on different edges (a cell that spans columns of
+// another row is one wide cell in its own row) share one grid of every edge
+// of the table; each cell then spans the grid columns between its edges.
+void align_rows_to_grid(TableState& t) {
+    std::vector<float> all;
+    for (std::size_t r = 0; r < t.rows.size(); ++r) {
+        const auto& e = t.row_edges[r];
+        if (e.size() < 2 || t.rows[r].cells.size() + 1 != e.size())
+            return;
+        all.insert(all.end(), e.begin(), e.end());
+    }
+    std::sort(all.begin(), all.end());
+    std::vector<float> edges;
+    for (float v : all)
+        if (edges.empty() || v - edges.back() > 0.05f)
+            edges.push_back(v);
+    if (edges.size() < 2 || edges.size() - 1 > scribola_doc::table::MAX_COLS || edges.size() <= t.grid.size() + 1)
+        return;
+    auto column = [&edges](float v) {
+        std::size_t best = 0;
+        for (std::size_t i = 1; i < edges.size(); ++i)
+            if (std::fabs(edges[i] - v) < std::fabs(edges[best] - v))
+                best = i;
+        return best;
+    };
+    for (std::size_t r = 0; r < t.rows.size(); ++r) {
+        const auto& e = t.row_edges[r];
+        for (std::size_t c = 0; c < t.rows[r].cells.size(); ++c) {
+            const std::size_t a = column(e[c]), b = column(e[c + 1]);
+            t.rows[r].cells[c].props.span = static_cast<std::uint32_t>(std::clamp<std::size_t>(b > a ? b - a : 1, 1, 63));
+        }
+    }
+    t.grid.clear();
+    for (std::size_t i = 0; i + 1 < edges.size(); ++i)
+        t.grid.push_back(edges[i + 1] - edges[i]);
+}
+
+void close_table(TableState& t, scribola_doc::Blocks& out) {
+    if (!t.cells.empty() || !t.pending.empty()) {
+        if (!t.pending.empty())
+            close_cell(t);
+        close_row(t, RowRecord{});
+        auto& row = t.rows.back();
+        for (std::size_t i = 0; i < row.cells.size(); ++i)
+            if (row.cells[i].props.span == 1 && !row.cells[i].props.width && i < t.grid.size())
+                row.cells[i].props.width = t.grid[i];
+    }
+    if (!t.rows.empty()) {
+        if (t.depth > 1) {
+            for (const auto& r : t.rows)
+                for (const auto& c : r.cells)
+                    for (const auto& b : c.blocks)
+                        out.push_back(b);
+        } else {
+            align_rows_to_grid(t);
+            scribola_doc::Table table;
+            table.props.borders = t.borders;
+            table.props.align = t.align;
+            table.props.indent = t.indent;
+            table.grid = std::move(t.grid);
+            table.rows = std::move(t.rows);
+            out.push_back(scribola_doc::table_block(std::move(table)));
+        }
+    }
+    t = TableState{};
+}
+
+} // namespace
+
+scribola_doc::Blocks blocks_from_paras(std::vector<ParaOut> paras) {
+    scribola_doc::Blocks out;
+    TableState t;
+    for (auto& item : paras) {
+        if (!item.in_table && !item.cell_end && !item.row_end) {
+            if (t.open)
+                close_table(t, out);
+            out.push_back(scribola_doc::para_block(std::move(item.paragraph)));
+            continue;
+        }
+        t.open = true;
+        t.depth = std::max(t.depth, item.depth);
+        if (t.grid.empty() && item.row.edges.size() >= 2)
+            for (std::size_t i = 0; i + 1 < item.row.edges.size() && i < 63; ++i)
+                t.grid.push_back(std::max(item.row.edges[i + 1] - item.row.edges[i], 0.0f));
+        if (!t.borders && item.row.borders)
+            t.borders = item.row.borders;
+        if (!t.align && item.row.align)
+            t.align = item.row.align;
+        if (!t.indent && item.row.indent)
+            t.indent = item.row.indent;
+        const bool has_text = !item.paragraph.text.empty();
+        if (item.row_end) {
+            if (has_text) {
+                t.pending.push_back(scribola_doc::para_block(std::move(item.paragraph)));
+                close_cell(t);
+            } else if (!t.pending.empty() || item.row.edges.empty() || t.cells.empty() ||
+                       t.cells.size() + 1 < item.row.edges.size()) {
+                close_cell(t);
+            }
+            close_row(t, item.row);
+        } else if (item.cell_end) {
+            if (has_text)
+                t.pending.push_back(scribola_doc::para_block(std::move(item.paragraph)));
+            close_cell(t);
+        } else {
+            t.pending.push_back(scribola_doc::para_block(std::move(item.paragraph)));
+        }
+    }
+    if (t.open)
+        close_table(t, out);
+    return out;
+}
+
+} // namespace scribola_docbin::table

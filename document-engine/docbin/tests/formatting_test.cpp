@@ -1,0 +1,367 @@
+// Property modifiers, paragraph ends, tables from paragraph marks and list
+// levels, each on small hand-made operands.
+#include <gtest/gtest.h>
+
+#include "internal.hpp"
+#include "support.hpp"
+
+namespace {
+
+using namespace scribola_docbin;
+using namespace scribola_doc::props;
+using docbin_test::le16;
+using docbin_test::le32;
+
+CharProps chars(std::string grpprl, const CharProps& base = {}, const Fonts& fonts = {}) {
+    return char_props_from_grpprl(grpprl, fonts, base);
+}
+
+ParaProps paras(std::string grpprl, ParaProps start = {}) {
+    fmt::for_each_sprm(grpprl, [&](const fmt::Sprm& s) {
+        if (s.sgc() == 1)
+            fmt::apply_para_sprm(start, s);
+    });
+    return start;
+}
+
+TEST(Sprm, WalkStopsAtACutOperand) {
+    // Bold, then a size whose operand is cut.
+    const CharProps p = chars(std::string("\x35\x08\x01\x43\x4A\x18", 6));
+    EXPECT_EQ(p.bold, true);
+    EXPECT_EQ(p.size, std::nullopt);
+    // Variable operands: a spra-6 modifier skipped by its length byte, then italic.
+    const CharProps q = chars(std::string("\x00\xC6\x02xy\x36\x08\x01", 8));
+    EXPECT_EQ(q.italic, true);
+}
+
+TEST(Sprm, CharacterModifiers) {
+    CharProps bold_base;
+    bold_base.bold = true;
+    const std::string bold81 = std::string("\x35\x08\x81", 3);
+    EXPECT_EQ(chars(bold81).bold, true);
+    EXPECT_EQ(chars(bold81, bold_base).bold, false);
+    EXPECT_EQ(chars(std::string("\x35\x08\x80", 3), bold_base).bold, true);
+    EXPECT_EQ(chars(std::string("\x35\x08\x00", 3), bold_base).bold, false);
+    EXPECT_EQ(chars(std::string("\x43\x4A", 2) + le16(0)).size, 1.0f);
+    EXPECT_EQ(chars(std::string("\x43\x4A", 2) + le16(4000)).size, 1638.0f);
+    EXPECT_EQ(chars(std::string("\x43\x4A", 2) + le16(23)).size, 11.5f);
+    CharProps red;
+    red.color = TextColor::of({255, 0, 0});
+    EXPECT_EQ(chars(std::string("\x42\x2A\x00", 3), red).color, TextColor::automatic());
+    EXPECT_EQ(chars(std::string("\x42\x2A\x06", 3)).color, TextColor::of({255, 0, 0}));
+    EXPECT_EQ(chars(std::string("\x70\x68\x12\x34\x56\x00", 6)).color, TextColor::of({0x12, 0x34, 0x56}));
+    EXPECT_EQ(chars(std::string("\x0C\x2A\x07", 3)).highlight, Highlight::Yellow);
+    EXPECT_EQ(chars(std::string("\x0C\x2A\x01", 3)).highlight, Highlight::Black);
+    EXPECT_EQ(chars(std::string("\x0C\x2A\x10", 3)).highlight, Highlight::Gray25);
+    EXPECT_EQ(chars(std::string("\x3E\x2A\x03", 3)).underline, Underline::Double);
+    EXPECT_EQ(chars(std::string("\x3E\x2A\x1C", 3)).underline, Underline::Single);
+    EXPECT_EQ(chars(std::string("\x45\x48", 2) + le16(0xFFFA)).vert_align, VertAlign::Subscript);
+    EXPECT_EQ(chars(std::string("\x4F\x4A", 2) + le16(1), {}, {"Arial", "Symbol"}).font, "Symbol");
+    EXPECT_EQ(chars(std::string("\x4F\x4A", 2) + le16(2), {}, {"Arial", "Symbol"}).font, std::nullopt);
+}
+
+TEST(Sprm, ParagraphModifiers) {
+    ParaProps style;
+    style.keep_next = true;
+    EXPECT_EQ(paras(std::string("\x06\x24\x00", 3), style).keep_next, true);
+    EXPECT_EQ(paras(std::string("\x61\x24\x03", 3)).align, Align::Justify);
+    EXPECT_EQ(paras(std::string("\x61\x24\x09", 3)).align, Align::Left);
+    EXPECT_EQ(paras(std::string("\x12\x64", 2) + le16(static_cast<std::uint16_t>(-300)) + le16(0)).line_spacing,
+              LineSpacing::exactly(15));
+    EXPECT_EQ(paras(std::string("\x12\x64", 2) + le16(6) + le16(1)).line_spacing, LineSpacing::multiple(0.06f));
+    EXPECT_EQ(paras(std::string("\x12\x64", 2) + le16(480) + le16(1)).line_spacing, LineSpacing::multiple(2));
+    EXPECT_EQ(paras(std::string("\x5E\x84", 2) + le16(static_cast<std::uint16_t>(-30000))).indent_left, -1000.0f);
+    EXPECT_EQ(paras(std::string("\x13\xA4", 2) + le16(240)).space_before, 12.0f);
+    EXPECT_EQ(paras(std::string("\x40\x26\x0C", 3)).outline_level, 8);
+
+    // Old borders: FF FF FF FF clears the side, art borders count whole points.
+    const ParaProps b = paras(std::string("\x24\x64\xFF\xFF\xFF\xFF", 6) + std::string("\x26\x64\x0C\x46\x06\x02", 6) +
+                              std::string("\x25\x64\x01\x03\x00\x00", 6));
+    ASSERT_TRUE(b.borders);
+    EXPECT_EQ(b.borders->top, Border{});
+    EXPECT_EQ(b.borders->bottom->style, BorderStyle::Single);
+    EXPECT_EQ(b.borders->bottom->width, 12.0f);
+    EXPECT_EQ(b.borders->bottom->color, Rgb(255, 0, 0));
+    EXPECT_EQ(b.borders->bottom->space, 2.0f);
+    EXPECT_EQ(b.borders->left->style, BorderStyle::Double);
+    EXPECT_EQ(b.borders->left->width, 0.25f);
+    // New borders carry their colour; a zero colour is none.
+    const ParaProps n = paras(std::string("\x4E\xC6\x08\x00\x80\x00\x00\x10\x01\x03\x00", 11) +
+                              std::string("\x50\xC6\x08\x00\x00\x00\x00\x08\x07\x00\x00", 11));
+    EXPECT_EQ(n.borders->top->color, Rgb(0, 0x80, 0));
+    EXPECT_EQ(n.borders->top->width, 2.0f);
+    EXPECT_EQ(n.borders->top->space, 3.0f);
+    EXPECT_EQ(n.borders->bottom->style, BorderStyle::Dashed);
+    EXPECT_EQ(n.borders->bottom->color, std::nullopt);
+}
+
+TEST(Sprm, TabChanges) {
+    ParaProps start;
+    start.tabs = std::vector<TabStop>{{37, TabAlign::Left, TabLeader::None}, {100, TabAlign::Right, TabLeader::None}};
+    // Delete at 36 pt (720 twips), then add one at 36.04 pt... the add rounds to twips,
+    // so it is given as 721 twips (36.05 pt), within 0.05 of the cleared stop.
+    std::string op = "\x05\x01" + le16(720) + "\x01" + le16(721) + "\x0A";
+    op[0] = static_cast<char>(op.size() - 1);
+    const ParaProps p = paras(std::string("\x0D\xC6", 2) + op, start);
+    ASSERT_TRUE(p.tabs);
+    ASSERT_EQ(p.tabs->size(), 2u);
+    EXPECT_FLOAT_EQ((*p.tabs)[0].pos, 36.05f);
+    EXPECT_EQ((*p.tabs)[0].align, TabAlign::Right);
+    EXPECT_EQ((*p.tabs)[0].leader, TabLeader::Dot);
+    EXPECT_EQ((*p.tabs)[1].pos, 100.0f);
+    // Without the byte that counts the additions nothing changes.
+    std::string cut = std::string("\x04\x01", 2) + le16(720);
+    cut[0] = static_cast<char>(cut.size() - 1);
+    EXPECT_EQ(paras(std::string("\x0D\xC6", 2) + cut, start).tabs, start.tabs);
+    // At most 64 deletions are read.
+    std::string many = std::string("\x00\xC8", 2);
+    for (int i = 0; i < 200; ++i)
+        many += le16(static_cast<std::uint16_t>(20 * i));
+    many += '\0';
+    std::optional<std::vector<TabStop>> tabs;
+    fmt::change_tabs(tabs, many, false);
+    ASSERT_TRUE(tabs);
+    EXPECT_EQ(tabs->size(), 64u);
+}
+
+// A PAPX page at pn 1 of a 1024-byte stream with one run per entry.
+struct PapxPage {
+    std::string wd = std::string(1024, '\0');
+    void set(std::uint8_t crun, std::uint32_t first_fc, std::string papx_with_istd) {
+        std::string page(512, '\0');
+        const std::uint32_t n = crun >= 127 ? 0 : std::min<std::uint32_t>(crun, (507 - 4 * crun) / 13);
+        for (std::uint32_t i = 0; i <= n; ++i)
+            docbin_test::put32(page, 4 * i, first_fc + 10 * i);
+        page[511] = static_cast<char>(crun);
+        for (std::uint32_t i = 0; i < n; ++i)
+            page[4 * (n + 1) + 13 * i] = static_cast<char>(200);
+        page[400] = 0; // cb 0: the length byte follows
+        page[401] = static_cast<char>(papx_with_istd.size() / 2);
+        page.replace(402, papx_with_istd.size(), papx_with_istd);
+        wd.replace(512, 512, page);
+    }
+};
+
+TEST(ParagraphEnds, PapxLookupAndRowModifiers) {
+    PapxPage page;
+    const std::string grpprl = std::string("\x07\x94", 2) + le16(static_cast<std::uint16_t>(-300)) +
+                               std::string("\x01\x96", 2) + le16(1440) + std::string("\x02\x96", 2) + le16(108);
+    page.set(40, 100, le16(3) + grpprl);
+    const BinTable bins{{100, 1000}, {1}};
+    // crun 40 holds (507 - 160) / 13 = 26 runs; the last run starts at 100 + 250.
+    auto p = table::papx_at(bins, page.wd, 355);
+    ASSERT_TRUE(p);
+    EXPECT_EQ(p->first, 3);
+    EXPECT_EQ(p->second, grpprl);
+    table::ParaOut out;
+    table::read_row_sprms(p->second, out);
+    EXPECT_EQ(out.row.height, std::pair(15.0f, scribola_doc::table::HeightRule::Exact));
+    ASSERT_TRUE(out.row.indent);
+    EXPECT_NEAR(*out.row.indent, 66.6f, 1e-4);
+    EXPECT_FALSE(table::papx_at(bins, page.wd, 50));
+
+    table::ParaOut gap;
+    table::read_row_sprms(std::string("\x02\x96", 2) + le16(108), gap);
+    EXPECT_EQ(gap.row.indent, std::nullopt);
+    table::ParaOut tall;
+    table::read_row_sprms(std::string("\x07\x94", 2) + le16(static_cast<std::uint16_t>(-32000)) +
+                              std::string("\x35\xD6\x05\x02\x47\x03", 6) + le16(1440),
+                          tall);
+    EXPECT_EQ(tall.row.height, std::pair(1584.0f, scribola_doc::table::HeightRule::Exact));
+    ASSERT_EQ(tall.row.widths.size(), 61u);
+    EXPECT_EQ(tall.row.widths.front(), std::pair(std::uint8_t(2), 72.0f));
+    EXPECT_EQ(tall.row.widths.back().first, 62);
+}
+
+TEST(ParagraphEnds, TableBorders) {
+    std::string op = "\x18";
+    op += std::string("\x08\x0A\x06\x00", 4); // top: triple, red
+    op += std::string("\x08\xFF\x00\x00", 4); // left: unknown kind is single
+    op += std::string("\xFF\xFF\xFF\xFF", 4);
+    op += std::string(12, '\0');
+    table::ParaOut out;
+    table::read_row_sprms(std::string("\x05\xD6", 2) + op, out);
+    ASSERT_TRUE(out.row.borders);
+    EXPECT_EQ(out.row.borders->top->style, BorderStyle::Triple);
+    EXPECT_EQ(out.row.borders->top->color, Rgb(255, 0, 0));
+    EXPECT_EQ(out.row.borders->left->style, BorderStyle::Single);
+    EXPECT_EQ(out.row.borders->bottom, std::nullopt);
+}
+
+table::ParaOut item(std::string text, bool in_table, bool cell_end, bool row_end, std::vector<float> edges = {},
+                    std::uint32_t depth = 1) {
+    table::ParaOut p;
+    p.paragraph.text = std::move(text);
+    p.in_table = in_table;
+    p.cell_end = cell_end;
+    p.row_end = row_end;
+    p.depth = in_table ? depth : 0;
+    p.row.edges = std::move(edges);
+    return p;
+}
+
+std::string first_text(const scribola_doc::Cell& c) { return c.blocks[0]->para()->text; }
+
+TEST(Tables, RowsCellsMergesAndNesting) {
+    std::vector<table::ParaOut> in;
+    in.push_back(item("A", true, true, false));
+    in.push_back(item("B", true, true, false));
+    in.push_back(item("", true, true, true, {0, 100, 250, 250}));
+    in.push_back(item("after", false, false, false));
+    auto blocks = table::blocks_from_paras(std::move(in));
+    ASSERT_EQ(blocks.size(), 2u);
+    const auto* t = blocks[0]->table();
+    ASSERT_NE(t, nullptr);
+    EXPECT_EQ(t->grid, (std::vector<float>{100, 150, 0}));
+    ASSERT_EQ(t->rows.size(), 1u);
+    // The edges name three cells: the empty row mark closes the third one.
+    ASSERT_EQ(t->rows[0].cells.size(), 3u);
+    EXPECT_EQ(first_text(t->rows[0].cells[1]), "B");
+    EXPECT_EQ(first_text(t->rows[0].cells[2]), "");
+    EXPECT_EQ(blocks[1]->para()->text, "after");
+
+    // A merge pair over three cells keeps the first cell's blocks and the others' text.
+    std::vector<table::ParaOut> merged;
+    merged.push_back(item("", true, true, false));
+    merged.push_back(item("x", true, true, false));
+    merged.push_back(item("y", true, true, false));
+    auto end = item("", true, true, true, {0, 10, 20, 30});
+    end.row.hmerges.emplace_back(0, 3);
+    merged.push_back(std::move(end));
+    blocks = table::blocks_from_paras(std::move(merged));
+    const auto& row = blocks[0]->table()->rows[0];
+    ASSERT_EQ(row.cells.size(), 1u);
+    EXPECT_EQ(row.cells[0].props.span, 3u);
+    ASSERT_EQ(row.cells[0].blocks.size(), 2u);
+    EXPECT_EQ(first_text(row.cells[0]), "x");
+
+    // Depth 2 anywhere flattens the table into its paragraphs.
+    std::vector<table::ParaOut> nested;
+    nested.push_back(item("outer", true, true, false));
+    nested.push_back(item("inner", true, true, false, {}, 2));
+    nested.push_back(item("", true, true, true, {0, 10, 20}));
+    blocks = table::blocks_from_paras(std::move(nested));
+    ASSERT_EQ(blocks.size(), 2u);
+    EXPECT_TRUE(blocks[0]->is_para());
+
+    // A story that ends inside a table still gives its last row; an empty
+    // cell keeps one empty paragraph.
+    std::vector<table::ParaOut> open;
+    open.push_back(item("", true, true, false));
+    open.push_back(item("tail", true, false, false));
+    blocks = table::blocks_from_paras(std::move(open));
+    ASSERT_EQ(blocks.size(), 1u);
+    const auto& last = blocks[0]->table()->rows[0];
+    ASSERT_EQ(last.cells.size(), 2u);
+    EXPECT_EQ(first_text(last.cells[0]), "");
+    EXPECT_EQ(first_text(last.cells[1]), "tail");
+}
+
+TEST(Tables, RowsOfDifferentEdgesShareOneGrid) {
+    std::vector<table::ParaOut> in;
+    in.push_back(item("wide", true, true, false));
+    in.push_back(item("c", true, true, false));
+    in.push_back(item("", true, true, true, {0, 200, 300}));
+    for (const char* t : {"a", "b", "c"})
+        in.push_back(item(t, true, true, false));
+    in.push_back(item("", true, true, true, {0, 100, 200, 300}));
+    auto blocks = table::blocks_from_paras(std::move(in));
+    const auto* t = blocks[0]->table();
+    EXPECT_EQ(t->grid, (std::vector<float>{100, 100, 100}));
+    EXPECT_EQ(t->rows[0].cells[0].props.span, 2u);
+    EXPECT_EQ(t->rows[1].cells[0].props.span, 1u);
+}
+
+TEST(Lists, LevelTextsAndIndents) {
+    list::RawLvl raw;
+    raw.text = {0x0000, u'.'};
+    raw.placeholders = {1, 0, 0, 0, 0, 0, 0, 0, 0};
+    EXPECT_EQ(list::level_from_raw(raw, 0, {}).text, "%1.");
+    raw.placeholders = {};
+    EXPECT_EQ(list::level_from_raw(raw, 0, {}).text, std::string("\0.", 2));
+    const std::pair<std::u16string, std::string_view> bullets[] = {
+        {u"\xF0B7", "\xE2\x80\xA2"}, {u"\xF06F", "\xE2\x97\x8B"}, {u"", "\xE2\x80\xA2"}};
+    for (const auto& [units, want] : bullets) {
+        raw.text = units;
+        EXPECT_EQ(list::level_from_raw(raw, 0, {}).text, want);
+    }
+    raw.text = {0x7B2C, 0x0000, 0x7AE0};
+    raw.placeholders = {2, 0, 0, 0, 0, 0, 0, 0, 0};
+    EXPECT_EQ(list::level_from_raw(raw, 0, {}).text, "\xE7\xAC\xAC%1\xE7\xAB\xA0");
+
+    raw.start = 0;
+    EXPECT_EQ(list::level_from_raw(raw, 2, {}).start, 1u);
+    EXPECT_EQ(list::level_from_raw(raw, 2, {}).indent, 54.0f);
+    EXPECT_EQ(list::level_from_raw(raw, 2, {}).hanging, 18.0f);
+    raw.papx = std::string("\x5E\x84", 2) + le16(720) + std::string("\x60\x84", 2) + le16(static_cast<std::uint16_t>(-360));
+    EXPECT_EQ(list::level_from_raw(raw, 2, {}).indent, 36.0f);
+    EXPECT_EQ(list::level_from_raw(raw, 2, {}).hanging, 18.0f);
+    raw.nfc = 23;
+    EXPECT_EQ(list::level_from_raw(raw, 0, {}).format, scribola_doc::NumFormat::Bullet);
+    raw.nfc = 255;
+    EXPECT_EQ(list::level_from_raw(raw, 0, {}).format, scribola_doc::NumFormat::None);
+}
+
+// An LVL: LVLF, its grpprls and its text.
+std::string lvl(std::int32_t start, std::u16string text, char placeholder = 1) {
+    std::string l(28, '\0');
+    docbin_test::put32(l, 0, static_cast<std::uint32_t>(start));
+    l[6] = placeholder;
+    l += le16(static_cast<std::uint16_t>(text.size()));
+    for (char16_t c : text)
+        l += le16(c);
+    return l;
+}
+
+TEST(Lists, DefinitionsOverridesAndInstances) {
+    // Two lists: a simple one (lsid 7) and one of nine levels (lsid 9).
+    std::string t = le16(2);
+    std::string lstf(28, '\0');
+    docbin_test::put32(lstf, 0, 7);
+    lstf[26] = 1;
+    t += lstf;
+    docbin_test::put32(lstf, 0, 9);
+    lstf[26] = 0;
+    t += lstf;
+    t += lvl(0, std::u16string(u"\0.", 2));
+    for (int k = 0; k < 9; ++k)
+        t += lvl(-1, std::u16string(u"\0)", 2));
+    const std::uint32_t lfo_at = static_cast<std::uint32_t>(t.size());
+    // Three LFOs: list 9 with a formatting override of level 2, list 7 twice.
+    t += le32(3);
+    for (std::int32_t lsid : {9, 7, 7}) {
+        std::string lfo(16, '\0');
+        docbin_test::put32(lfo, 0, static_cast<std::uint32_t>(lsid));
+        lfo[12] = lsid == 9 ? 1 : 0;
+        t += lfo;
+    }
+    t += le32(0);
+    t += le32(5) + std::string("\x32\x00\x00\x00", 4); // iStartAt 5, level 2, fStartAt | fFormatting
+    t += lvl(5, u"[\x0002]", 2);
+    t += le32(0);
+    t += le32(0);
+    Fib fib;
+    fib.fc_lcb.assign(150, 0);
+    fib.fc_lcb[146] = 0;
+    fib.fc_lcb[147] = lfo_at;
+    fib.fc_lcb[148] = lfo_at;
+    fib.fc_lcb[149] = static_cast<std::uint32_t>(t.size() - lfo_at);
+    auto [abstracts, nums] = list::read_lists(t, fib, {});
+    ASSERT_EQ(abstracts.size(), 3u);
+    EXPECT_EQ(abstracts[0].levels.size(), 1u);
+    EXPECT_EQ(abstracts[1].levels.size(), 9u);
+    EXPECT_EQ(abstracts[1].levels[0].start, 32767u);
+    ASSERT_EQ(nums.size(), 3u);
+    EXPECT_EQ(nums[0].id, 1u);
+    EXPECT_EQ(nums[0].abstract_id, 2u);
+    EXPECT_EQ(nums[0].start_overrides, (std::vector<std::pair<std::uint8_t, std::uint32_t>>{{2, 5}}));
+    EXPECT_EQ(abstracts[2].levels[2].text, "[%3]");
+    EXPECT_EQ(abstracts[2].levels[1], abstracts[1].levels[1]);
+    EXPECT_EQ(nums[1].abstract_id, 0u);
+    EXPECT_EQ(nums[2].abstract_id, 0u);
+
+    std::string too_many = le16(2001) + t.substr(2);
+    EXPECT_TRUE(list::read_lists(too_many, fib, {}).first.empty());
+}
+
+} // namespace

@@ -1,0 +1,362 @@
+// The reader's entry on hand-made documents: the order of its checks, the
+// story builder's characters and fields, the character budget; the
+// encryption primitives, pictures and the summary information.
+#include <gtest/gtest.h>
+
+#include "internal.hpp"
+#include "support.hpp"
+#include "test_peer/warnings.hpp"
+
+namespace {
+
+using namespace scribola_docbin;
+using docbin_test::le16;
+using docbin_test::le32;
+using docbin_test::MiniDoc;
+using Kind = DocbinError::Kind;
+using scribola_doc::InlineObject;
+
+std::vector<std::string> texts(const scribola_doc::Document& d) {
+    std::vector<std::string> out;
+    for (const auto& b : d.body)
+        if (const auto* p = b->para())
+            out.push_back(p->text);
+    return out;
+}
+
+scribola_doc::Document read_ok(const std::string& bytes) {
+    auto r = read_with_password(bytes, std::nullopt);
+    EXPECT_TRUE(r.ok()) << (r.ok() ? "" : r.error().text());
+    return r.ok() ? std::move(r).value() : scribola_doc::Document::new_();
+}
+
+TEST(Reader, FailuresInTheOrderOfTheChecks) {
+    EXPECT_EQ(read_with_password("", std::nullopt).error().kind, Kind::NotCompoundFile);
+    EXPECT_EQ(read_with_password("", std::nullopt).error().text().rfind("not a Word document (compound file): ", 0), 0u);
+    // A package renamed .doc is no compound file either.
+    EXPECT_EQ(read_with_password(std::string("PK\x03\x04", 4) + std::string(100, 'x'), std::nullopt).error().kind,
+              Kind::NotCompoundFile);
+    auto none = read_with_password(docbin_test::cfb_with({{"Other", "x"}}), std::nullopt);
+    EXPECT_EQ(none.error(), DocbinError::not_word("no WordDocument stream"));
+
+    std::string word95 = docbin_test::fib();
+    docbin_test::put16(word95, 0, 0xA5DC);
+    EXPECT_EQ(read_with_password(docbin_test::cfb_with({{"WordDocument", word95}}), std::nullopt).error(),
+              DocbinError::not_word("Word 6.0/95 format, only Word 97-2003 is supported"));
+
+    // No table stream reads as empty, and then the Clx lies outside it.
+    MiniDoc doc;
+    doc.text = "Hello\r";
+    auto no_table = read_with_password(docbin_test::cfb_with({{"WordDocument", doc.word_document()}}), std::nullopt);
+    EXPECT_EQ(no_table.error(), DocbinError::malformed("Clx at 0+21 is outside the Table stream"));
+    // The FIB names 1Table; only 0Table is there.
+    std::string wd = doc.word_document();
+    docbin_test::put16(wd, 10, 0x0200);
+    auto other = read_with_password(docbin_test::cfb_with({{"WordDocument", wd}, {"0Table", doc.table()}}), std::nullopt);
+    EXPECT_TRUE(other.ok());
+    doc.words.emplace_back(67, 0);
+    EXPECT_EQ(read_with_password(doc.bytes(), std::nullopt).error(),
+              DocbinError::malformed("the FIB has no piece table (Clx)"));
+}
+
+TEST(Reader, EncryptionFlagsAndPasswords) {
+    MiniDoc doc;
+    doc.text = "Hello\r";
+    std::string wd = doc.word_document();
+    docbin_test::put16(wd, 10, 0x0100);
+    const std::string bytes = docbin_test::cfb_with({{"WordDocument", wd}, {"0Table", std::string("\x05\x00\x02\x00", 4)}});
+    EXPECT_TRUE(is_encrypted(bytes));
+    EXPECT_EQ(read_with_password(bytes, std::nullopt).error().text(), "this document is protected with a password");
+    EXPECT_EQ(read_with_password(bytes, "pw").error(), DocbinError::encrypted("unknown encryption version 5.2"));
+    // A 67-byte stream is never encrypted: it is read, and fails as an ordinary one.
+    const std::string short_wd = docbin_test::cfb_with({{"WordDocument", wd.substr(0, 67)}});
+    EXPECT_FALSE(is_encrypted(short_wd));
+    EXPECT_EQ(read_with_password(short_wd, std::nullopt).error().kind, Kind::NotWordDocument);
+    EXPECT_FALSE(is_encrypted("not a compound file"));
+    // A password for a plain document is not used.
+    EXPECT_EQ(texts(read_with_password(doc.bytes(), "unused").value()), std::vector<std::string>{"Hello"});
+}
+
+TEST(Reader, SpecialCharactersAndFields) {
+    MiniDoc doc;
+    doc.text = std::string("tab\tline\x0B" "end\x1E" "x\x1Fy\x80\x01\x03\r") +
+               "\x13 PAGE \x14" "3\x15|\x13 hyperlink \"http://a.example/x\" \\l \"part\" \x14" "go\x15\r" +
+               "\x13HYPERLINK \"http://b.example/#top\" \\l \"part\"\x14" "b\x15 \x13 OUTER \x13 INNER \x14" "i\x15 \x14" "o\x15 tail";
+    const auto d = read_ok(doc.bytes());
+    ASSERT_EQ(d.body.size(), 3u);
+    const auto* p0 = d.body[0]->para();
+    EXPECT_EQ(p0->text, "tab\tline\nend\xE2\x80\x91x\xC2\xADy\xE2\x82\xAC");
+    const auto* p1 = d.body[1]->para();
+    EXPECT_EQ(p1->text, "\xEF\xBF\xBC|go");
+    ASSERT_EQ(p1->objects.size(), 1u);
+    const auto* field = p1->objects[0].as<InlineObject::Field>();
+    ASSERT_NE(field, nullptr);
+    EXPECT_EQ(field->instr, "PAGE");
+    EXPECT_EQ(field->result, "3");
+    EXPECT_EQ(p1->runs.back().props.link, "http://a.example/x#part");
+    const auto* p2 = d.body[2]->para();
+    // A story that ends inside a paragraph still gives it; nested fields belong to the outer one.
+    EXPECT_EQ(p2->text, "b \xEF\xBF\xBC tail");
+    EXPECT_EQ(p2->runs.front().props.link, "http://b.example/#top");
+    const auto* outer = p2->objects[0].as<InlineObject::Field>();
+    ASSERT_NE(outer, nullptr);
+    EXPECT_EQ(outer->instr, "OUTER  INNER i");
+    EXPECT_EQ(outer->result, "o");
+}
+
+TEST(Reader, UnreadablePicturesAreDroppedWithTenWarnings) {
+    // Eleven picture characters without a picture location.
+    MiniDoc doc;
+    doc.text = std::string(11, '\x01') + "after\r";
+    (void)test_peer::take_warnings();
+    EXPECT_EQ(texts(read_ok(doc.bytes())), std::vector<std::string>{"after"});
+    const auto warnings = test_peer::take_warnings();
+    ASSERT_EQ(warnings.size(), 10u);
+    EXPECT_EQ(warnings[3].message,
+              "docbin: picture at CP 3 could not be read (or a picture cap was reached) and was dropped");
+}
+
+TEST(Reader, CharacterBudgetIsTwiceTheStream) {
+    // Five pieces show the same 1000 bytes: a 2024-byte stream allows 4048 characters.
+    MiniDoc doc;
+    doc.text = std::string(1000, 'a');
+    doc.repeat = 5;
+    const auto d = read_ok(doc.bytes());
+    EXPECT_EQ(texts(d), std::vector<std::string>{std::string(4048, 'a')});
+}
+
+TEST(Reader, SummaryInformation) {
+    auto prop = [](std::uint32_t type, std::string body) { return le32(type) + le32(static_cast<std::uint32_t>(body.size())) + body; };
+    // Code page 1251, a VT_LPSTR title in Cyrillic, a revision text, a VT_LPWSTR author.
+    std::vector<std::pair<std::uint32_t, std::string>> props = {
+        {1, le32(2) + le16(1251) + le16(0)},
+        {2, prop(30, "\xCF\xF0\xE8\xE2\xE5\xF2" + std::string(2, '\0'))},
+        {4, le32(31) + le32(7) + std::string("J\0a\0n\0a\0 \0K\0\0\0", 14) + std::string(2, '\0')},
+        {9, prop(30, std::string("12\0\0", 4))},
+    };
+    std::string body;
+    std::string index;
+    const std::size_t head = 8 + 8 * props.size();
+    for (const auto& [id, v] : props) {
+        index += le32(id) + le32(static_cast<std::uint32_t>(head + body.size()));
+        body += v;
+        while (body.size() % 4)
+            body += '\0';
+    }
+    const std::string section = le32(static_cast<std::uint32_t>(head + body.size())) +
+                                le32(static_cast<std::uint32_t>(props.size())) + index + body;
+    std::string s = le16(0xFFFE) + le16(0) + std::string(20, '\0') + le32(1);
+    s += std::string("\xE0\x85\x9F\xF2\xF9\x4F\x68\x10\xAB\x91\x08\x00\x2B\x27\xB3\xD9", 16);
+    s += le32(48) + section;
+    auto core = summary_from_stream(s);
+    ASSERT_TRUE(core);
+    EXPECT_EQ(core->title, "\xD0\x9F\xD1\x80\xD0\xB8\xD0\xB2\xD0\xB5\xD1\x82");
+    EXPECT_EQ(core->creator, "Jana K");
+    EXPECT_EQ(core->revision, 12u);
+    // The same stream with the code page 932 gives an empty title.
+    std::string s932 = s;
+    const std::size_t cp_at = s.find(le32(2) + le16(1251));
+    s932.replace(cp_at + 4, 2, le16(932));
+    EXPECT_EQ(summary_from_stream(s932)->title, "");
+    EXPECT_FALSE(summary_from_stream(s.substr(0, 40)));
+
+    MiniDoc doc;
+    doc.text = "x\r";
+    doc.streams.emplace_back("\x05SummaryInformation", s);
+    EXPECT_EQ(read_ok(doc.bytes()).core->creator, "Jana K");
+    MiniDoc plain;
+    plain.text = "x\r";
+    EXPECT_EQ(*read_ok(plain.bytes()).core, *scribola_doc::Document::new_().core);
+}
+
+TEST(Crypt, Rc4AndDigests) {
+    // The published RC4 test vector: key "Key", plaintext "Plaintext".
+    std::string data = "Plaintext";
+    crypt::Rc4 rc4("Key");
+    rc4.apply(reinterpret_cast<unsigned char*>(data.data()), 4);
+    rc4.apply(reinterpret_cast<unsigned char*>(data.data() + 4), data.size() - 4);
+    EXPECT_EQ(data, std::string("\xBB\xF3\x16\xE8\xD9\x40\xAF\x0A\xD3", 9));
+    EXPECT_EQ(crypt::md5("").bytes(), std::string("\xd4\x1d\x8c\xd9\x8f\x00\xb2\x04\xe9\x80\x09\x98\xec\xf8\x42\x7e", 16));
+    EXPECT_EQ(crypt::utf16le("a\xC5\xBE").bytes(), std::string("a\0\x7E\x01", 4));
+    EXPECT_TRUE(crypt::same_bytes("abc", "abc"));
+    EXPECT_FALSE(crypt::same_bytes("abc", "abd"));
+}
+
+TEST(Crypt, HeaderChecks) {
+    auto capi = [](std::uint32_t flags, std::uint32_t header, std::uint32_t alg, std::uint32_t hash,
+                   std::uint32_t bits, std::uint32_t salt = 16, std::uint32_t vhash = 20, std::size_t total = 0) {
+        std::string t = le16(4) + le16(2) + le32(flags) + le32(header);
+        std::string h(header, '\0');
+        docbin_test::put32(h, 8, alg);
+        docbin_test::put32(h, 12, hash);
+        docbin_test::put32(h, 16, bits);
+        t += h;
+        t += le32(salt) + std::string(16, '\0') + std::string(16, '\0') + le32(vhash) + std::string(20, '\0');
+        return total ? t.substr(0, total) : t;
+    };
+    const struct {
+        std::string table;
+        DocbinError want;
+    } cases[] = {
+        {"\x01\x00", DocbinError::malformed("the encryption header is truncated")},
+        {le16(1) + le16(1) + std::string(40, '\0'), DocbinError::malformed("the encryption header is truncated")},
+        {le16(4) + le16(4) + std::string(100, '\0'), DocbinError::encrypted("unknown encryption version 4.4")},
+        {capi(0x14, 32, 0, 0, 0), DocbinError::encrypted("the document uses an external encryption provider")},
+        {capi(0x24, 32, 0, 0, 0),
+         DocbinError::encrypted("this Word 97-2003 file claims AES encryption, which is only defined for the newer "
+                                "encrypted-package format; it can't be opened")},
+        {capi(0x00, 32, 0, 0, 0), DocbinError::encrypted("unknown encryption header")},
+        {capi(0x04, 31, 0, 0, 0), DocbinError::malformed("the encryption header has a bad size")},
+        {capi(0x04, 32, 0x660E, 0, 0), DocbinError::encrypted("encryption algorithm 0x660E")},
+        {capi(0x04, 32, 0x6801, 0x8003, 0), DocbinError::encrypted("hash algorithm 0x8003")},
+        {capi(0x04, 32, 0x6801, 0x8004, 44), DocbinError::encrypted("a 44-bit key")},
+        {capi(0x04, 32, 0, 0, 0, 8), DocbinError::malformed("the encryption salt has a bad size")},
+        {capi(0x04, 32, 0, 0, 0, 16, 16), DocbinError::encrypted("a verifier hash that is not SHA-1")},
+        {capi(0x04, 32, 0, 0, 0, 16, 20, 12 + 32 + 50), DocbinError::malformed("the encryption header is truncated")},
+        {capi(0x04, 32, 0, 0, 0), DocbinError::wrong_password()},
+    };
+    for (const auto& c : cases) {
+        auto r = crypt::open_encryption(0, 0, c.table, "pw");
+        ASSERT_FALSE(r.ok()) << c.want.text();
+        EXPECT_EQ(r.error(), c.want);
+    }
+}
+
+TEST(Crypt, KeysAndStreamDecryption) {
+    // A 40-bit CryptoAPI key is padded to 16 bytes; block keys differ per block.
+    crypt::Key key;
+    key.kind = crypt::Key::Kind::CryptoApi;
+    key.material = crypt::sha1("base");
+    key.key_len = 5;
+    EXPECT_EQ(crypt::block_key(key, 0).bytes().size(), 16u);
+    EXPECT_EQ(crypt::block_key(key, 0).bytes().substr(5), std::string(11, '\0'));
+    EXPECT_NE(crypt::block_key(key, 0).bytes(), crypt::block_key(key, 1).bytes());
+
+    // Decrypting keeps the bytes before the start and continues no keystream across blocks.
+    std::string plain(1100, 'p');
+    std::string s = plain;
+    for (std::size_t at = 0; at < s.size(); at += 512) {
+        crypt::Rc4 rc4(crypt::block_key(key, static_cast<std::uint32_t>(at / 512)).bytes());
+        rc4.apply(reinterpret_cast<unsigned char*>(s.data() + at), std::min<std::size_t>(512, s.size() - at));
+    }
+    const std::string head = "FIB-HEAD";
+    s.replace(0, head.size(), head);
+    crypt::decrypt_stream(key, s, head.size());
+    EXPECT_EQ(s.substr(0, head.size()), head);
+    EXPECT_EQ(s.substr(head.size()), plain.substr(head.size()));
+
+    // XOR obfuscation: the stored key and verifier select the password; a byte that is 0
+    // or equal to the key byte is stored as it is.
+    const std::uint32_t lkey = (std::uint32_t(crypt::xor_key("secret")) << 16) | crypt::xor_verifier("secret");
+    EXPECT_EQ(crypt::open_encryption(0x8000, lkey, "", "wrong").error(), DocbinError::wrong_password());
+    EXPECT_EQ(crypt::open_encryption(0x8000, lkey, "", "").error(), DocbinError::wrong_password());
+    auto x = crypt::open_encryption(0x8000, lkey, "", "secret");
+    ASSERT_TRUE(x.ok());
+    // Only the first 15 characters count.
+    const std::uint32_t long_key =
+        (std::uint32_t(crypt::xor_key("abcdefghijklmno")) << 16) | crypt::xor_verifier("abcdefghijklmno");
+    EXPECT_TRUE(crypt::open_encryption(0x8000, long_key, "", "abcdefghijklmnopqrst").ok());
+    std::string stream = std::string("\0", 1) + "abcdefghijklmnopq";
+    const std::string& a = x->material.bytes();
+    stream[2] = a[2];
+    const std::string before = stream;
+    crypt::decrypt_stream(*x, stream, 0);
+    EXPECT_EQ(stream[0], '\0');
+    EXPECT_EQ(stream[2], a[2]);
+    EXPECT_EQ(stream[1], static_cast<char>(before[1] ^ a[1]));
+}
+
+TEST(Media, NamesBudgetAndSignatures) {
+    media::Pictures store;
+    EXPECT_EQ(media::register_picture(store, "png!", "png", false), "image1.png");
+    EXPECT_EQ(media::register_picture(store, "emf!", "emf", false), "image2.emf");
+    store.limit = 10;
+    EXPECT_EQ(media::register_picture(store, "too big", "png", false), std::nullopt);
+    EXPECT_EQ(media::register_picture(store, "ok", "png", false), "image3.png");
+    EXPECT_EQ(store.remaining(), 0u);
+    store.limit = 1000;
+    (void)test_peer::take_warnings();
+    for (int i = 0; i < 11; ++i)
+        (void)media::register_picture(store, "p", "pict", true);
+    EXPECT_EQ(store.format_warnings, 11u);
+    const auto warnings = test_peer::take_warnings();
+    ASSERT_EQ(warnings.size(), 10u);
+    EXPECT_EQ(warnings[0].target, "scribola_docbin::media");
+    EXPECT_EQ(warnings[0].message,
+              "docbin: picture `image4.pict` is in a format Scribola can't draw (pict); it shows as a placeholder");
+
+    const std::pair<std::string, std::optional<std::size_t>> starts[] = {
+        {"\x89PNGrest", 0},
+        {std::string(8, '\0') + "\xFF\xD8\xFF\xE0", 8},
+        {std::string(22, 'x') + "GIF89a", 22},
+        {std::string(32, 'x') + "BM", 32},
+        {std::string(40, 'x'), std::nullopt},
+    };
+    for (const auto& [bytes, want] : starts)
+        EXPECT_EQ(media::find_image_start(bytes), want);
+    EXPECT_EQ(media::image_kind("\xFF\xD8\xFF"), "jpeg");
+    EXPECT_EQ(media::image_kind("GIF8"), "gif");
+    EXPECT_EQ(media::image_kind("xx"), "bmp");
+}
+
+TEST(OfficeArt, BlipsAndShapes) {
+    auto rec = [](std::uint16_t ver_inst, std::uint16_t type, std::string data) {
+        return le16(ver_inst) + le16(type) + le32(static_cast<std::uint32_t>(data.size())) + data;
+    };
+    const std::string png = "\x89PNG-bytes";
+    // A PNG BLIP: 16-byte UID, tag, the picture.
+    const std::string blip = rec(0x6E00, 0xF01E, std::string(16, 'u') + "\xFF" + png);
+    auto pic = officeart::decode_blip({std::string_view(blip).substr(8), 0x6E0, 0xF01E}, 1000);
+    ASSERT_TRUE(pic);
+    EXPECT_EQ(pic->bytes, png);
+    EXPECT_EQ(pic->format, "png");
+    EXPECT_FALSE(officeart::decode_blip({std::string_view(blip).substr(8), 0x6E0, 0xF01E}, 5));
+    // A PICT stays as it is and is marked as not drawable.
+    const std::string pict_head = le32(4) + std::string(24, '\0') + le32(4) + std::string("\x01\x00", 2);
+    auto pict = officeart::decode_blip({std::string(16, 'u') + pict_head + "PICT", 0x542, 0xF01C}, 1000);
+    ASSERT_TRUE(pict);
+    EXPECT_EQ(pict->format, "pict");
+    EXPECT_TRUE(pict->not_drawable);
+    // A DIB with a header size of 11 gives nothing; a 24-bit one becomes a PNG.
+    EXPECT_FALSE(officeart::decode_blip({std::string(17, 'u') + le32(11) + std::string(40, '\0'), 0x7A8, 0xF01F}, 1000));
+    std::string dib = le32(40) + le32(2) + le32(1) + le16(1) + le16(24) + le32(0) + le32(8) + std::string(16, '\0');
+    dib += std::string("\x00\x00\xFF\x00\xFF\x00\x00\x00", 8);
+    auto bmp = officeart::decode_blip({std::string(17, 'u') + dib, 0x7A8, 0xF01F}, 100000);
+    ASSERT_TRUE(bmp);
+    EXPECT_EQ(bmp->format, "png");
+    EXPECT_FALSE(bmp->not_drawable);
+    // A BLIP that is not embedded is read from the delay stream at foDelay.
+    std::string fbse(36, '\0');
+    docbin_test::put32(fbse, 20, static_cast<std::uint32_t>(blip.size()));
+    docbin_test::put32(fbse, 28, 4);
+    EXPECT_EQ(officeart::blip_data(fbse, "xxxx" + blip, 1000)->bytes, png);
+    docbin_test::put32(fbse, 28, 4000);
+    EXPECT_FALSE(officeart::blip_data(fbse, "xxxx" + blip, 1000));
+
+    // Shape values: flips, crop clamped, the description.
+    std::string opt = le16(0x0102) + le32(0x18000) + le16(0x0103) + le32(0xFFFF0000u) + le16(0x8381) + le32(6);
+    opt += std::string("A\0b\0\0\0", 6);
+    const std::string sp = rec(0x0C02, 0xF00A, le32(1025) + le32(0xC0)) + rec(0x0033, 0xF00B, opt);
+    std::uint32_t budget = 100;
+    const auto s = officeart::read_shape(sp, budget);
+    EXPECT_EQ(s.spid, 1025u);
+    EXPECT_EQ(s.shape_type, 0xC0);
+    EXPECT_EQ(s.flags, 0xC0u);
+    EXPECT_FLOAT_EQ(s.crop[0], 0.99f);
+    EXPECT_FLOAT_EQ(s.crop[2], 0.0f);
+    EXPECT_EQ(s.description, "Ab");
+    // Groups nested deeper than 11 levels are left out.
+    std::string nested = rec(0x000F, 0xF004, "");
+    for (int k = 0; k < 13; ++k)
+        nested = rec(0x000F, 0xF003, rec(0x000F, 0xF004, "") + nested);
+    budget = 1000;
+    auto g = officeart::read_group(std::string_view(nested).substr(8), 0, budget);
+    ASSERT_TRUE(g);
+    int depth = 0;
+    for (const officeart::Node* n = &*g; !n->children.empty(); n = &n->children.back())
+        ++depth;
+    EXPECT_EQ(depth, 11);
+    EXPECT_TRUE(officeart::read_drawing_group("1234567").main.empty());
+}
+
+} // namespace
