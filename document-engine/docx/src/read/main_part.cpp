@@ -77,6 +77,8 @@ DocxResult<scribola_doc::Document> read_main_part(const package::Package& pkg) {
     ctx.doc.body.clear();
     ctx.parts = &pkg;
     ctx.main_part = main;
+    ctx.major_font = ctx.doc.settings->major_font;
+    ctx.minor_font = ctx.doc.settings->minor_font;
 
     // The font table, theme, settings, styles, numbering, notes, comments,
     // bibliography and background are read here, in that order, as their

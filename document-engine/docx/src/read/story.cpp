@@ -3,8 +3,10 @@
 // come from their own readers; until those exist a table reads as its text in
 // one paragraph, a block control as its content, and a field as its result.
 #include "read/story.hpp"
+#include "read/props.hpp"
 
 #include <algorithm>
+#include <limits>
 
 #include "core_base/text.hpp"
 #include "scribola_docx/helpers.hpp"
@@ -45,10 +47,6 @@ struct ChildElements {
         return {e, e};
     }
 };
-
-// Paragraph and run properties: the property readers fill these in.
-scribola_doc::ParaProps read_para_props(ReadCtx&, const El&) { return {}; }
-CharProps read_run_props(ReadCtx&, const El*) { return {}; }
 
 bool flag_attr(const El& el, std::string_view name) {
     auto v = el.attr(name);
@@ -161,13 +159,13 @@ scribola_doc::Boxed<scribola_doc::props::PropChange<CharProps>> read_rpr_change(
         return {};
     scribola_doc::props::PropChange<CharProps> c;
     if (const El* inner = change->child("w:rPr"))
-        c.old = read_run_props(ctx, inner).formatting();
+        c.old = read_run_props(ctx, *inner).formatting();
     c.rev = revision(ctx, RevKind::Format, *change, std::nullopt);
     return scribola_doc::Boxed<scribola_doc::props::PropChange<CharProps>>(std::move(c));
 }
 
 CharProps run_char_props(ReadCtx& ctx, const El* rpr, const RunInherit& inherit) {
-    CharProps p = read_run_props(ctx, rpr);
+    CharProps p = rpr ? read_run_props(ctx, *rpr) : CharProps{};
     p.link = inherit.link;
     p.ins = inherit.ins;
     p.del = inherit.del;
@@ -282,6 +280,27 @@ void read_blocks(ReadCtx& ctx, StoryState& st, const El& parent, const Rels& rel
 
 // ---- paragraphs -------------------------------------------------------------------
 
+namespace {
+
+// A numbering reference that gives a level but no list takes its list from
+// the nearest style of its chain that names one; without one it is dropped.
+void complete_numbering(const ReadCtx& ctx, scribola_doc::ParaProps& props) {
+    if (!props.numbering || props.numbering->num != std::numeric_limits<std::uint32_t>::max())
+        return;
+    std::string_view style = props.style ? std::string_view(*props.style) : std::string_view("Normal");
+    auto chain = ctx.doc.styles->chain(style);
+    for (auto it = chain.rbegin(); it != chain.rend(); ++it) {
+        const auto& n = (*it)->para.numbering;
+        if (n && n->num != std::numeric_limits<std::uint32_t>::max()) {
+            props.numbering->num = n->num;
+            return;
+        }
+    }
+    props.numbering.reset();
+}
+
+} // namespace
+
 Paragraph read_paragraph(ReadCtx& ctx, StoryState& st, const El& el, const Rels& rels, std::size_t depth) {
     Paragraph para;
     ParagraphBuilder b;
@@ -295,7 +314,10 @@ Paragraph read_paragraph(ReadCtx& ctx, StoryState& st, const El& el, const Rels&
     const El* move_from = nullptr;
     const El* move_to = nullptr;
     if (const El* ppr = el.child("w:pPr")) {
-        para.props = read_para_props(ctx, *ppr);
+        auto [props, mark] = read_para_props(ctx, *ppr);
+        complete_numbering(ctx, props);
+        para.props = std::move(props);
+        para.mark = std::move(mark);
         if (const El* rpr = ppr->child("w:rPr")) {
             for (const El* c : rpr->elements()) {
                 if (c->name == "w:ins")
@@ -312,11 +334,22 @@ Paragraph read_paragraph(ReadCtx& ctx, StoryState& st, const El& el, const Rels&
         }
         if (const El* change = ppr->child("w:pPrChange")) {
             scribola_doc::props::PropChange<scribola_doc::ParaProps> c;
-            if (const El* old = change->child("w:pPr"))
-                c.old = read_para_props(ctx, *old).formatting();
+            if (const El* old = change->child("w:pPr")) {
+                c.old = read_para_props(ctx, *old).first;
+                complete_numbering(ctx, c.old);
+                c.old = c.old.formatting();
+            }
             c.rev = revision(ctx, RevKind::Format, *change, std::nullopt);
             para.props.fmt_change = scribola_doc::Boxed<scribola_doc::props::PropChange<scribola_doc::ParaProps>>(std::move(c));
         }
+        if (para.props.numbering)
+            if (const El* num_pr = ppr->child("w:numPr"))
+                if (const El* change = num_pr->child("w:numberingChange")) {
+                    scribola_doc::props::NumChange nc;
+                    nc.original = first_chars(change->attr("w:original").value_or(""), 256);
+                    nc.rev = revision(ctx, RevKind::Format, *change, std::nullopt);
+                    para.props.num_change = scribola_doc::Boxed<scribola_doc::props::NumChange>(std::move(nc));
+                }
         // The section reader gives the paragraph's section break when it comes.
     }
 

@@ -1,5 +1,6 @@
 #pragma once
 // The reader's context and the story readers it shares between its files.
+#include <array>
 #include <map>
 #include <optional>
 #include <set>
@@ -63,6 +64,15 @@ struct ReadCtx {
 
     // Text-box chains: (chain id, sequence number, part id).
     std::vector<std::tuple<std::uint32_t, std::uint32_t, std::uint32_t>> textbox_links;
+
+    // What the property readers resolve theme fonts, theme colours and style
+    // ids against; the theme, settings and styles readers fill them in.
+    std::optional<std::array<std::uint8_t, 12>> color_map;
+    std::string major_font, minor_font, major_cs_font, minor_cs_font;
+    std::vector<std::pair<std::string, std::string>> major_script_fonts, minor_script_fonts;
+    std::vector<scribola_doc::props::Rgb> theme_colors, scheme_colors;
+    std::optional<std::string> bidi_script;
+    std::unordered_map<std::string, std::string> style_ids;
 };
 
 // One open complex field of a story.
