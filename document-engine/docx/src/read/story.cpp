@@ -64,24 +64,6 @@ void add_run(ParagraphBuilder& b, std::size_t len, const CharProps& props) {
 
 } // namespace
 
-bool StoryState::in_instruction() const {
-    return std::any_of(fields.begin(), fields.end(), [](const FieldState& f) { return !f.separated; });
-}
-
-// ---- the field machinery ------------------------------------------------------
-
-void begin_field(StoryState& st, std::string instr) { st.fields.push_back({std::move(instr), false}); }
-
-void separate_field(StoryState& st) {
-    if (!st.fields.empty())
-        st.fields.back().separated = true;
-}
-
-void end_field(StoryState& st) {
-    if (!st.fields.empty())
-        st.fields.pop_back();
-}
-
 // ---- builder operations ---------------------------------------------------------
 
 void append_object(ParagraphBuilder& b, InlineObject obj, const CharProps& props) {
@@ -90,19 +72,9 @@ void append_object(ParagraphBuilder& b, InlineObject obj, const CharProps& props
     add_run(b, OBJ.size(), props);
 }
 
-// Text between a field's start and its separator is its instruction, which the
-// field keeps; only the result reaches the paragraph.
-void push_text(StoryState& st, ParagraphBuilder& b, std::string_view text, const CharProps& props) {
-    if (text.empty() || st.in_instruction())
-        return;
+void append_text(ParagraphBuilder& b, std::string_view text, const CharProps& props) {
     b.text += text;
     add_run(b, text.size(), props);
-}
-
-void push_object(StoryState& st, ParagraphBuilder& b, InlineObject obj, const CharProps& props) {
-    if (st.in_instruction())
-        return;
-    append_object(b, std::move(obj), props);
 }
 
 std::string clean_text(std::string_view text) {
@@ -356,6 +328,7 @@ Paragraph read_paragraph(ReadCtx& ctx, StoryState& st, const El& el, const Rels&
     if (depth <= 255)
         for (const El* c : ChildElements{el})
             read_inline(ctx, st, b, *c, rels, RunInherit{}, depth + 1);
+    flush_fields(st, b);
 
     auto move_name = [](const std::vector<std::pair<std::string, std::string>>& stack,
                         const std::optional<std::string>& last) -> std::optional<std::string> {
@@ -471,10 +444,14 @@ void read_inline(ReadCtx& ctx, StoryState& st, ParagraphBuilder& b, const El& el
     } else if (name == "w:smartTag" || name == "w:customXml" || name == "w:dir" || name == "w:bdo") {
         read_wrapper(ctx, st, b, el, rels, inherit, depth);
     } else if (name == "w:fldSimple") {
-        begin_field(st, std::string(el.attr("w:instr").value_or("")));
-        separate_field(st);
+        const El* first_run = el.child("w:r");
+        const El* rpr = first_run ? first_run->child("w:rPr") : nullptr;
+        CharProps props = rpr ? run_char_props(ctx, rpr, inherit) : inherited_props(inherit);
+        begin_field(st, props, std::string(el.attr("w:instr").value_or("")), flag_attr(el, "w:fldLock"),
+                    flag_attr(el, "w:dirty"), {});
+        separate_field(st, b);
         read_inline_children(ctx, st, b, el, rels, inherit, depth + 1);
-        end_field(st);
+        end_field(st, b);
     } else if (name == "w:sdt") {
         // Inline content controls: their content, until the control reader comes.
         if (const El* content = el.child("w:sdtContent"))
@@ -620,28 +597,26 @@ void read_run_item(ReadCtx& ctx, StoryState& st, ParagraphBuilder& b, const El& 
         push_object(st, b, InlineObject(InlineObject::Field{"PAGE", "", false, false, false, ""}), props);
     } else if (name == "w:fldChar") {
         std::string_view type = el.attr("w:fldCharType").value_or("");
-        if (type == "begin")
-            begin_field(st, {});
-        else if (type == "separate")
-            separate_field(st);
-        else if (type == "end")
-            end_field(st);
+        if (type == "begin") {
+            std::string form;
+            if (const El* ff = el.child("w:ffData"))
+                form = ff->to_xml();
+            if (form.size() > 65536)
+                form.clear();
+            begin_field(st, props, {}, flag_attr(el, "w:fldLock"), flag_attr(el, "w:dirty"), std::move(form));
+        } else if (type == "separate") {
+            separate_field(st, b);
+        } else if (type == "end") {
+            end_field(st, b);
+        }
     } else if (name == "w:instrText" || name == "w:delInstrText") {
-        if (!st.fields.empty())
-            st.fields.back().instr += el.text();
+        field_instruction(st, el.text(), props);
     } else if (name == "mc:AlternateContent") {
         if (const El* branch = choose_alternate(el))
             for (const El* c : branch->elements())
                 read_run_item(ctx, st, b, *c, props, rels, rs, depth + 1);
     } else if (name == "w:ruby") {
-        // The ruby reader comes with the field machinery; until then the base
-        // text stays in the paragraph.
-        if (const El* base = el.child("w:rubyBase"))
-            for (const El* r : base->elements())
-                if (r->name == "w:r")
-                    for (const El* t : r->elements())
-                        if (t->name == "w:t")
-                            push_text(st, b, clean_text(t->text()), props);
+        read_ruby(ctx, st, b, el, props);
     }
     // Drawings, embedded objects, VML pictures, ink and ruby come with their readers.
 }

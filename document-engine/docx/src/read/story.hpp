@@ -6,6 +6,7 @@
 #include <set>
 #include <string>
 #include <unordered_map>
+#include <variant>
 #include <vector>
 
 #include "scribola_doc/document.hpp"
@@ -75,10 +76,24 @@ struct ReadCtx {
     std::unordered_map<std::string, std::string> style_ids;
 };
 
+// One piece of a field's result, kept until the field ends: a text or an object.
+struct FieldItem {
+    std::variant<std::string, InlineObject> piece;
+    CharProps props;
+};
+
 // One open complex field of a story.
 struct FieldState {
     std::string instr;
+    std::vector<FieldItem> items;
+    // Where each instruction piece starts, with the font size of its run.
+    std::vector<std::pair<std::size_t, std::optional<float>>> marks;
+    std::string form;
+    CharProps props;
     bool separated = false;
+    bool flushed = false; // already made a field object at a paragraph end
+    bool locked = false, dirty = false;
+    bool emitted = false; // its result is live content between a start and an end object
 };
 
 struct StoryState {
@@ -127,16 +142,24 @@ CharProps inherited_props(const RunInherit& inherit);
 CharProps run_char_props(ReadCtx& ctx, const El* rpr, const RunInherit& inherit);
 scribola_doc::Boxed<scribola_doc::props::PropChange<CharProps>> read_rpr_change(ReadCtx& ctx, const El* rpr);
 void append_object(ParagraphBuilder& b, InlineObject obj, const CharProps& props);
+// Text straight into the paragraph, extending its last run when the properties agree.
+void append_text(ParagraphBuilder& b, std::string_view text, const CharProps& props);
 void push_text(StoryState& st, ParagraphBuilder& b, std::string_view text, const CharProps& props);
 void push_object(StoryState& st, ParagraphBuilder& b, InlineObject obj, const CharProps& props);
 std::string clean_text(std::string_view text);
 scribola_doc::props::TabLeader tab_leader(std::string_view name);
 void finish_story(StoryState& st, Blocks& blocks);
 
-// ---- the field machinery (complex fields read as their result text) ----
-void begin_field(StoryState& st, std::string instr);
-void separate_field(StoryState& st);
-void end_field(StoryState& st);
+// ---- the field machinery ----
+void begin_field(StoryState& st, const CharProps& props, std::string instr, bool locked, bool dirty,
+                 std::string form);
+void field_instruction(StoryState& st, std::string_view text, const CharProps& props);
+void separate_field(StoryState& st, ParagraphBuilder& b);
+void end_field(StoryState& st, ParagraphBuilder& b);
+// Fields still open at a paragraph's end become field objects there.
+void flush_fields(StoryState& st, ParagraphBuilder& b);
+bool is_range_field(std::string_view instr);
+void read_ruby(ReadCtx& ctx, StoryState& st, ParagraphBuilder& b, const El& ruby, const CharProps& props);
 
 // ---- range markers and revisions ----
 std::optional<InlineObject> range_marker(ReadCtx& ctx, const El& el);
