@@ -324,3 +324,40 @@ TEST(ParaProps, TabsFramesDropCapsAndMark) {
 }
 
 } // namespace
+
+namespace {
+
+TEST(Media, ImportsEachPartOnceUnderASafeName) {
+    scribola_docx::package::Package pkg;
+    auto bytes = [](const char* s) {
+        return scribola_doc::Bytes(std::vector<std::uint8_t>(s, s + std::char_traits<char>::length(s)));
+    };
+    pkg.parts["word/media/image1.png"] = bytes("one");
+    pkg.parts["word/other/image1.png"] = bytes("two");
+    pkg.parts["word/media/pic ture#1.jpeg"] = bytes("three");
+    pkg.parts["word/media/\xC3\xA9\xC3\xA9"] = bytes("four");
+    pkg.parts["word/media/\xC3\xA8"] = bytes("five");
+    ReadCtx ctx;
+    ctx.parts = &pkg;
+    scribola_docx::read::Rels rels = {
+        {"r1", "image", "word/media/image1.png", false},
+        {"r3", "image", "word/other/image1.png", false}, {"r4", "image", "word/media/pic ture#1.jpeg", false},
+        {"r5", "image", "word/media/\xC3\xA9\xC3\xA9", false}, {"r6", "image", "word/media/\xC3\xA8", false},
+        {"r7", "image", "http://example.com/x.png", true},  {"r8", "image", "word/media/gone.png", false},
+    };
+    auto name = [&](const char* id) { return import_media(ctx, rels, id); };
+    EXPECT_EQ(name("r1"), "image1.png");
+    EXPECT_EQ(name("r1"), "image1.png");
+    EXPECT_EQ(name("r3"), "image1_2.png");
+    EXPECT_EQ(name("r4"), "picture1.jpeg");
+    EXPECT_EQ(name("r5"), "image");
+    EXPECT_EQ(name("r6"), "image_2");
+    EXPECT_EQ(name("r7"), std::nullopt);
+    EXPECT_EQ(name("r8"), std::nullopt);
+    EXPECT_EQ(name("missing"), std::nullopt);
+    EXPECT_EQ(ctx.doc.media.size(), 5u);
+    // The media entry shares the package's bytes.
+    EXPECT_EQ(ctx.doc.media.at("image1.png").get(), pkg.parts.at("word/media/image1.png").get());
+}
+
+} // namespace

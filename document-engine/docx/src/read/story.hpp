@@ -74,6 +74,9 @@ struct ReadCtx {
     std::vector<scribola_doc::props::Rgb> theme_colors, scheme_colors;
     std::optional<std::string> bidi_script;
     std::unordered_map<std::string, std::string> style_ids;
+
+    // Media parts already imported: part name to media name.
+    std::unordered_map<std::string, std::string> media_names;
 };
 
 // One piece of a field's result, kept until the field ends: a text or an object.
@@ -167,6 +170,11 @@ std::optional<std::uint32_t> comment_index(const ReadCtx& ctx, std::string_view 
 std::uint32_t revision(ReadCtx& ctx, RevKind kind, const El& change, std::optional<std::string> move_name);
 void move_range(ReadCtx& ctx, const El& el);
 std::uint32_t move_revision(ReadCtx& ctx, MoveKind kind, const El& el);
+
+// ---- media ----
+// The media name of the picture part a relationship points to, imported once
+// per part; none for an unknown id, a linked picture or a missing part.
+std::optional<std::string> import_media(ReadCtx& ctx, const Rels& rels, std::string_view id);
 
 // Leading characters of a text, at most n (whole UTF-8 characters).
 std::string first_chars(std::string_view text, std::size_t n);
