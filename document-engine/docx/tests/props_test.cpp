@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "read/props.hpp"
+#include "read/tables.hpp"
 
 namespace {
 
@@ -326,6 +327,101 @@ TEST(ParaProps, TabsFramesDropCapsAndMark) {
 } // namespace
 
 namespace {
+
+TEST(TableProps, WidthsLookFloatAndMargins) {
+    ReadCtx ctx = theme_ctx();
+    auto tbl = [&](const std::string& inner) { return read_table_props(ctx, parse_el("<w:tblPr>" + inner + "</w:tblPr>")); };
+    struct Width {
+        const char* attrs;
+        std::optional<float> width, pct;
+    } widths[] = {
+        {"w:type=\"pct\" w:w=\"5000\"", std::nullopt, 100.0f}, {"w:type=\"pct\" w:w=\"50%\"", std::nullopt, 50.0f},
+        {"w:type=\"pct\" w:w=\"80000\"", std::nullopt, 1000.0f}, {"w:w=\"0\"", std::nullopt, std::nullopt},
+        {"w:w=\"1440\" w:type=\"dxa\"", 72.0f, std::nullopt},
+    };
+    for (const auto& w : widths) {
+        auto p = tbl(std::string("<w:tblW ") + w.attrs + "/>");
+        EXPECT_EQ(p.width, w.width) << w.attrs;
+        EXPECT_EQ(p.width_pct, w.pct) << w.attrs;
+    }
+    EXPECT_EQ(tbl("<w:tblW w:w=\"1440\"/><w:tblW w:type=\"auto\" w:w=\"0\"/>").width, 72.0f);
+
+    using scribola_doc::table::TableLook;
+    EXPECT_EQ(empty_table_props().look, (TableLook{true, false, true, true, false, false}));
+    EXPECT_EQ(tbl("<w:tblLook w:val=\"0620\"/>").look, (TableLook{true, false, false, false, false, false}));
+    EXPECT_EQ(tbl("<w:tblLook w:val=\"zz\" w:lastRow=\"1\"/>").look, (TableLook{true, true, true, true, false, false}));
+    EXPECT_EQ(tbl("<w:tblLook w:firstRow=\"0\" w:noVBand=\"0\" w:noHBand=\"1\"/>").look,
+              (TableLook{false, false, false, true, false, true}));
+
+    EXPECT_FALSE(tbl("<w:tblOverlap w:val=\"never\"/>").float_);
+    auto floated = tbl("<w:tblpPr/>").float_;
+    ASSERT_TRUE(floated);
+    EXPECT_EQ(*floated, scribola_doc::table::TableFloat{});
+    auto never = tbl("<w:tblpPr w:horzAnchor=\"page\" w:tblpXSpec=\"right\" w:tblpY=\"-700000\" w:topFromText=\"-5\"/>"
+                     "<w:tblOverlap w:val=\"never\"/>").float_;
+    ASSERT_TRUE(never);
+    EXPECT_EQ(never->h_rel, scribola_doc::wrap::RelativeFrom::Page);
+    EXPECT_EQ(never->h_align, scribola_doc::wrap::FloatAlign::End);
+    EXPECT_EQ(never->y, -14400.0f); // a measure holds no more
+    EXPECT_EQ(never->dist[1], 0.0f);
+    EXPECT_FALSE(never->overlap);
+
+    EXPECT_EQ(tbl("<w:tblCellMar><w:left w:w=\"108\"/></w:tblCellMar>").cell_margins,
+              (std::array<float, 4>{0, 5.4f, 0, 0}));
+    auto hidden = read_margins(parse_el("<w:tcMar><w:left w:w=\"x\"/><w:start w:w=\"100\"/><w:end w:w=\"40\"/></w:tcMar>"));
+    EXPECT_EQ(hidden[1], std::nullopt);
+    EXPECT_EQ(hidden[3], 2.0f);
+    ctx.style_ids["Grid1"] = "TableGrid";
+    auto styled = tbl("<w:tblStyle w:val=\"Grid1\"/><w:tblCaption w:val=\"Cap\"/><w:tblLayout w:type=\"fixed\"/>"
+                      "<w:tblInd w:w=\"1in\" w:type=\"pct\"/>");
+    EXPECT_EQ(styled.style, "TableGrid");
+    EXPECT_EQ(styled.caption, "Cap");
+    EXPECT_TRUE(styled.fixed);
+    EXPECT_EQ(styled.indent, 72.0f);
+}
+
+TEST(TableProps, RowsAndCells) {
+    ReadCtx ctx = theme_ctx();
+    using scribola_doc::table::HeightRule;
+    auto row = [&](const std::string& inner) { return read_row_props(parse_el("<w:trPr>" + inner + "</w:trPr>")); };
+    auto exact = row("<w:trHeight w:val=\"-400\" w:hRule=\"Exact\"/>");
+    EXPECT_EQ(exact.height, 20.0f);
+    EXPECT_EQ(exact.height_rule, HeightRule::Exact);
+    EXPECT_EQ(row("<w:trHeight w:val=\"400\"/>").height_rule, HeightRule::AtLeast);
+    EXPECT_EQ(row("").height_rule, HeightRule::Auto);
+    EXPECT_EQ(row("<w:wBefore w:type=\"pct\" w:w=\"100\"/>").w_before, std::nullopt);
+    EXPECT_EQ(row("<w:wBefore w:w=\"-5\"/>").w_before, std::nullopt);
+    EXPECT_EQ(row("<w:wAfter w:w=\"400000\"/>").w_after, 14400.0f);
+    auto grid = row("<w:gridBefore w:val=\"70\"/><w:gridAfter w:val=\"x\"/><w:tblHeader/><w:cantSplit w:val=\"0\"/>");
+    EXPECT_EQ(grid.grid_before, 63u);
+    EXPECT_EQ(grid.grid_after, 0u);
+    EXPECT_TRUE(grid.header);
+    EXPECT_FALSE(grid.cant_split);
+
+    auto cell = [&](const std::string& inner) { return read_cell_props(ctx, parse_el("<w:tcPr>" + inner + "</w:tcPr>")); };
+    EXPECT_EQ(cell("<w:tcW w:type=\"pct\" w:w=\"6000\"/>").first.width_pct, 100.0f);
+    struct Span {
+        const char* val;
+        std::uint32_t span;
+    } spans[] = {{"0", 1}, {"-3", 1}, {"1000", 63}, {"4", 4}};
+    for (const auto& s : spans)
+        EXPECT_EQ(cell(std::string("<w:gridSpan w:val=\"") + s.val + "\"/>").first.span, s.span) << s.val;
+    EXPECT_EQ(cell("<w:vMerge/>").first.vmerge, scribola_doc::props::VMerge::Continue);
+    EXPECT_EQ(cell("<w:vMerge w:val=\"restart\"/>").first.vmerge, scribola_doc::props::VMerge::Restart);
+    EXPECT_TRUE(cell("<w:hMerge/>").second);
+    EXPECT_FALSE(cell("<w:hMerge w:val=\"restart\"/>").second);
+    auto partial = cell("<w:tcMar><w:top w:w=\"20\"/><w:start w:w=\"40\"/></w:tcMar>").first;
+    EXPECT_FALSE(partial.margins);
+    ASSERT_TRUE(partial.partial_margins);
+    EXPECT_EQ(*partial.partial_margins, (std::array<std::optional<float>, 4>{1.0f, 2.0f, std::nullopt, std::nullopt}));
+    auto lr = cell("<w:textDirection w:val=\"lrTb\"/>").first;
+    EXPECT_EQ(lr.text_direction, scribola_doc::props::TextDirection::Horizontal);
+    EXPECT_TRUE(lr.text_direction_set);
+    auto down = cell("<w:textDirection w:val=\"tbRlV\"/><w:vAlign w:val=\"bottom\"/>").first;
+    EXPECT_EQ(down.text_direction, scribola_doc::props::TextDirection::Down);
+    EXPECT_FALSE(down.text_direction_set);
+    EXPECT_EQ(down.valign, scribola_doc::props::VAlign::Bottom);
+}
 
 TEST(Media, ImportsEachPartOnceUnderASafeName) {
     scribola_docx::package::Package pkg;

@@ -152,11 +152,13 @@ TEST(Read, TablesControlsAlternatesAndEquations) {
                        "<m:oMath><m:r><m:t>y</m:t></m:r></m:oMath></m:oMathPara>");
     ASSERT_TRUE(d) << d.error().text();
     auto t = texts(*d);
-    ASSERT_EQ(t.size(), 5u);
-    EXPECT_EQ(t[0], "ab c");
-    EXPECT_EQ(t[1], "in control");
-    EXPECT_EQ(t[2], "kept");
-    EXPECT_EQ(t[3], "fallback");
+    ASSERT_EQ(t.size(), 4u);
+    EXPECT_EQ(t[0], "in control");
+    EXPECT_EQ(t[1], "kept");
+    EXPECT_EQ(t[2], "fallback");
+    const auto* table = d->body[0]->table();
+    ASSERT_TRUE(table);
+    EXPECT_EQ(table->rows.at(0).cells.at(1).blocks[0]->para()->plain_text(), "b c");
     const auto& eq = para(*d, 4);
     ASSERT_EQ(eq.objects.size(), 2u);
     const auto* e = eq.objects[0].as<InlineObject::Equation>();

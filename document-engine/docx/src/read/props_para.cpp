@@ -221,7 +221,10 @@ scribola_doc::OptText frame_align_attr(const El& frame, std::string_view name) {
 std::pair<ParaProps, CharProps> read_para_props(const ReadCtx& ctx, const El& ppr) {
     ParaProps p;
     CharProps mark;
-    for (const El* c : ppr.elements()) {
+    for (const auto& node : ppr.children) {
+        const El* c = node.element();
+        if (!c)
+            continue;
         const std::string_view name = c->name;
         auto toggle = std::find_if(std::begin(PARA_TOGGLES), std::end(PARA_TOGGLES),
                                    [&](const ParaToggle& t) { return t.name == name; });

@@ -129,7 +129,10 @@ std::optional<std::string> theme_font(const ReadCtx& ctx, std::string_view name)
 
 CharProps read_run_props(const ReadCtx& ctx, const El& rpr) {
     CharProps p;
-    for (const El* c : rpr.elements()) {
+    for (const auto& node : rpr.children) {
+        const El* c = node.element();
+        if (!c)
+            continue;
         const std::string_view name = c->name;
         auto val = c->attr("w:val");
         // Toggles: the shared on/off rule, always setting the field.

@@ -197,7 +197,10 @@ Border read_border(const El& el) {
 
 Borders read_borders(const El& el) {
     Borders out;
-    for (const El* c : el.elements()) {
+    for (const auto& node : el.children) {
+        const El* c = node.element();
+        if (!c)
+            continue;
         std::string_view side = c->local();
         if (side == "top")
             out.top = read_border(*c);

@@ -4,6 +4,7 @@
 // one paragraph, a block control as its content, and a field as its result.
 #include "read/story.hpp"
 #include "read/props.hpp"
+#include "read/tables.hpp"
 
 #include <algorithm>
 #include <limits>
@@ -221,15 +222,17 @@ void read_blocks(ReadCtx& ctx, StoryState& st, const El& parent, const Rels& rel
             else
                 out.push_back(scribola_doc::para_block(std::move(n)));
         } else if (name == "w:tbl") {
-            // Tables come with the table reader; until then every table reads as an
-            // over-deep one does: its text in one paragraph.
-            std::string text;
-            el->collect_text(text);
-            out.push_back(scribola_doc::para_block(Paragraph::with_text(clean_text(text), {})));
+            if (depth <= 95) {
+                if (auto table = read_table(ctx, st, *el, rels, depth))
+                    out.push_back(scribola_doc::table_block(std::move(*table)));
+            } else {
+                // Tables nested past what the model holds read as their text in one paragraph.
+                std::string text;
+                el->collect_text(text);
+                out.push_back(scribola_doc::para_block(Paragraph::with_text(clean_text(text), {})));
+            }
         } else if (name == "w:sdt") {
-            // Block-level content controls: their content, read as plain blocks.
-            if (const El* content = el->child("w:sdtContent"))
-                read_blocks(ctx, st, *content, rels, out, depth + 1);
+            read_block_sdt(ctx, st, *el, rels, out, depth);
         } else if (name == "m:oMath" || name == "m:oMathPara") {
             El p("w:p");
             p.push(el->clone());
@@ -370,6 +373,33 @@ void read_wrapper(ReadCtx& ctx, StoryState& st, ParagraphBuilder& b, const El& e
         read_inline(ctx, st, b, *c, rels, inherit, depth + 1);
 }
 
+void read_inline_sdt(ReadCtx& ctx, StoryState& st, ParagraphBuilder& b, const El& el, const Rels& rels,
+                     const RunInherit& inherit, std::size_t depth) {
+    const El* content = el.child("w:sdtContent");
+    if (!content)
+        return;
+    const El* pr = el.child("w:sdtPr");
+    scribola_doc::ContentControl control = read_sdt_pr(pr, false);
+    control.end_pr_xml = element_xml_capped(el.child("w:sdtEndPr"));
+    if (const El* rpr = pr ? pr->child("w:rPr") : nullptr)
+        control.run_props = read_run_props(ctx, *rpr);
+    const El* inner_rpr = content->find("w:rPr");
+    CharProps marker = inner_rpr ? run_char_props(ctx, inner_rpr, inherit) : inherited_props(inherit);
+    std::size_t start = b.text.size();
+    std::size_t index = b.objects.size();
+    append_object(b, InlineObject(InlineObject::ControlStart{scribola_doc::Boxed<scribola_doc::ContentControl>(std::move(control))}),
+                  marker);
+    read_inline_children(ctx, st, b, *content, rels, inherit, depth + 1);
+    auto& placed = *b.objects[index].as<InlineObject::ControlStart>()->control;
+    if (placed.showing_placeholder) {
+        std::string shown = b.text.substr(start);
+        for (std::size_t at; (at = shown.find(OBJ)) != std::string::npos;)
+            shown.erase(at, OBJ.size());
+        placed.placeholder_text = clean_placeholder(shown);
+    }
+    append_object(b, InlineObject(InlineObject::ControlEnd{}), b.runs.empty() ? marker : b.runs.back().props);
+}
+
 // An equation keeps its markup until the equation reader comes; its text
 // stands in for the linear form.
 InlineObject equation(const El& omath, bool display) {
@@ -453,9 +483,7 @@ void read_inline(ReadCtx& ctx, StoryState& st, ParagraphBuilder& b, const El& el
         read_inline_children(ctx, st, b, el, rels, inherit, depth + 1);
         end_field(st, b);
     } else if (name == "w:sdt") {
-        // Inline content controls: their content, until the control reader comes.
-        if (const El* content = el.child("w:sdtContent"))
-            read_inline_children(ctx, st, b, *content, rels, inherit, depth + 1);
+        read_inline_sdt(ctx, st, b, el, rels, inherit, depth);
     } else if (name == "m:oMath") {
         push_object(st, b, equation(el, false), inherited_props(inherit));
     } else if (name == "m:oMathPara") {
