@@ -25,7 +25,7 @@ bool sdt_on_off(const El& el) {
         v = el.attr("w14:val");
     if (!v)
         v = el.attr("w15:val");
-    return !v || !(*v == "0" || *v == "off" || *v == "false");
+    return !v || !exact_off(*v);
 }
 
 std::optional<std::int64_t> parse_id(std::string_view raw) {
@@ -197,7 +197,7 @@ scribola_doc::ContentControl read_sdt_pr(const El* sdt_pr, bool block) {
             c.kind.v = ControlKind::RichText{};
         } else if (name == "w:text") {
             auto m = e->attr("w:multiLine");
-            c.kind.v = ControlKind::Text{m && !(*m == "0" || *m == "off" || *m == "false")};
+            c.kind.v = ControlKind::Text{m && !exact_off(*m)};
         } else if (name == "w:picture") {
             c.kind.v = ControlKind::Picture{};
         } else if (name == "w14:checkbox") {

@@ -26,6 +26,12 @@ using scribola_doc::props::TabStop;
 std::optional<float> parse_measure(std::string_view text, double divisor);
 // The measure of an attribute of an element; nothing when the attribute is missing.
 std::optional<float> measure_attr(const El& el, std::string_view name, double divisor);
+// A measure in twentieths of a point (a bare number is twips).
+std::optional<float> twips(const El& el, std::string_view name);
+// An attribute read by the lenient integer rule; nothing when missing.
+std::optional<std::int64_t> int_attr(const El& el, std::string_view name);
+// Exactly "0", "off" or "false".
+bool exact_off(std::string_view v);
 // The theme colour an element names, with its tint and shade applied.
 std::optional<Rgb> theme_color_attr(const ReadCtx& ctx, const El& el, std::string_view color,
                                     std::string_view tint, std::string_view shade);

@@ -20,14 +20,9 @@ using scribola_doc::props::TextFrame;
 
 constexpr std::uint32_t LEVEL_ONLY = std::numeric_limits<std::uint32_t>::max();
 
-std::optional<std::int64_t> number_attr(const El& el, std::string_view name) {
-    auto v = el.attr(name);
-    return v ? xml::parse_number(*v) : std::nullopt;
-}
-
 std::optional<std::int64_t> number_child(const El& el, std::string_view name) {
     const El* c = el.child(name);
-    return c ? number_attr(*c, "w:val") : std::nullopt;
+    return c ? int_attr(*c, "w:val") : std::nullopt;
 }
 
 void read_numbering(ParaProps& p, const El& num_pr) {
@@ -78,7 +73,7 @@ void read_spacing(ParaProps& p, const El& el) {
 }
 
 std::optional<float> chars_attr(const El& el, std::string_view name) {
-    auto n = number_attr(el, name);
+    auto n = int_attr(el, name);
     if (!n)
         return std::nullopt;
     return static_cast<float>(std::clamp<std::int64_t>(*n, -158400, 158400)) / 100.0f;
@@ -124,7 +119,7 @@ std::string one_of(std::optional<std::string_view> v, std::initializer_list<std:
 void read_frame(ParaProps& p, const El& el) {
     auto drop = el.attr("w:dropCap");
     if (drop && (*drop == "drop" || *drop == "margin")) {
-        auto lines = number_attr(el, "w:lines");
+        auto lines = int_attr(el, "w:lines");
         p.drop_cap = static_cast<std::uint8_t>(lines ? std::clamp<std::int64_t>(*lines, 1, 10) : 3);
         if (*drop == "margin")
             p.drop_cap_margin = true;
@@ -255,7 +250,7 @@ std::pair<ParaProps, CharProps> read_para_props(const ReadCtx& ctx, const El& pp
         } else if (name == "w:numPr") {
             read_numbering(p, *c);
         } else if (name == "w:outlineLvl") {
-            auto v = number_attr(*c, "w:val");
+            auto v = int_attr(*c, "w:val");
             if (v)
                 p.outline_level = static_cast<std::uint8_t>(std::clamp<std::int64_t>(*v, 0, 9));
             else

@@ -135,6 +135,15 @@ std::optional<float> measure_attr(const El& el, std::string_view name, double di
     return v ? parse_measure(*v, divisor) : std::nullopt;
 }
 
+std::optional<float> twips(const El& el, std::string_view name) { return measure_attr(el, name, 20); }
+
+std::optional<std::int64_t> int_attr(const El& el, std::string_view name) {
+    auto v = el.attr(name);
+    return v ? xml::parse_number(*v) : std::nullopt;
+}
+
+bool exact_off(std::string_view v) { return v == "0" || v == "off" || v == "false"; }
+
 std::optional<Rgb> theme_color_attr(const ReadCtx& ctx, const El& el, std::string_view color,
                                     std::string_view tint, std::string_view shade) {
     auto name = el.attr(color);

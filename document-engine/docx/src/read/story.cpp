@@ -51,7 +51,7 @@ struct ChildElements {
 
 bool flag_attr(const El& el, std::string_view name) {
     auto v = el.attr(name);
-    return v && !(*v == "0" || *v == "off" || *v == "false");
+    return v && !exact_off(*v);
 }
 
 void add_run(ParagraphBuilder& b, std::size_t len, const CharProps& props) {
@@ -325,7 +325,8 @@ Paragraph read_paragraph(ReadCtx& ctx, StoryState& st, const El& el, const Rels&
                     nc.rev = revision(ctx, RevKind::Format, *change, std::nullopt);
                     para.props.num_change = scribola_doc::Boxed<scribola_doc::props::NumChange>(std::move(nc));
                 }
-        // The section reader gives the paragraph's section break when it comes.
+        if (const El* sect = ppr->child("w:sectPr"))
+            para.section = scribola_doc::Boxed<scribola_doc::SectionProps>(read_section(ctx, *sect, rels));
     }
 
     if (depth <= 255)

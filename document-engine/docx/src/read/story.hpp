@@ -77,6 +77,11 @@ struct ReadCtx {
 
     // Media parts already imported: part name to media name.
     std::unordered_map<std::string, std::string> media_names;
+
+    // Header and footer parts made into stories (part name to story id), and
+    // how many of them are being read inside one another.
+    std::unordered_map<std::string, std::uint32_t> header_stories;
+    std::uint32_t header_depth = 0;
 };
 
 // One piece of a field's result, kept until the field ends: a text or an object.
@@ -170,6 +175,20 @@ std::optional<std::uint32_t> comment_index(const ReadCtx& ctx, std::string_view 
 std::uint32_t revision(ReadCtx& ctx, RevKind kind, const El& change, std::optional<std::string> move_name);
 void move_range(ReadCtx& ctx, const El& el);
 std::uint32_t move_revision(ReadCtx& ctx, MoveKind kind, const El& el);
+
+// ---- sections, headers, footers and notes ----
+// One header or footer reference of a section: its kind ("default", "first",
+// "even" ...), its relationship id and whether it is a footer.
+struct HfRef {
+    std::string kind, rel_id;
+    bool footer = false;
+};
+scribola_doc::SectionProps read_section(ReadCtx& ctx, const El& sect_pr, const Rels& rels);
+std::pair<scribola_doc::SectionProps, std::vector<HfRef>> read_sect_pr(const El& sect_pr);
+scribola_doc::section::NoteProps read_note_props(const El& el, bool with_format);
+DocxResult<void> read_notes_part(ReadCtx& ctx, std::string_view part, bool footnotes);
+// Logs a part that could not be read; the read goes on without it.
+void warn_unreadable(std::string_view label, const DocxError& error);
 
 // ---- media ----
 // The media name of the picture part a relationship points to, imported once

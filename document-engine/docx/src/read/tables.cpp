@@ -21,15 +21,6 @@ using scribola_doc::wrap::RelativeFrom;
 
 constexpr std::uint32_t MAX_CELLS = 63;
 
-std::optional<float> twips(const El& el, std::string_view name) { return measure_attr(el, name, 20); }
-
-std::optional<std::int64_t> int_attr(const El& el, std::string_view name) {
-    auto v = el.attr(name);
-    return v ? xml::parse_number(*v) : std::nullopt;
-}
-
-bool exact_off(std::string_view v) { return v == "0" || v == "off" || v == "false"; }
-
 // A percentage: a plain one when it ends with "%", else in fiftieths.
 std::optional<float> percent(std::string_view w) {
     if (w.ends_with("%"))
