@@ -70,21 +70,9 @@ std::pair<char32_t, std::string> read_check_state(const El* el, char32_t fallbac
     if (!el)
         return {fallback, {}};
     char32_t ch = fallback;
-    std::string_view t = core_base::text::trim_white_space(el->attr("w14:val").value_or(""));
-    if (t.starts_with("+"))
-        t.remove_prefix(1);
-    std::uint64_t n = 0;
-    bool ok = !t.empty() && t.size() <= 8;
-    for (char c : t) {
-        int d = core_base::text::hex_value(c);
-        if (d < 0) {
-            ok = false;
-            break;
-        }
-        n = n * 16 + static_cast<std::uint64_t>(d);
-    }
-    if (ok && n >= 0x20 && n <= 0x10FFFF && !(n >= 0xD800 && n <= 0xDFFF) && n != 0xFFFC)
-        ch = static_cast<char32_t>(n);
+    auto n = hex_number(el->attr("w14:val").value_or(""));
+    if (n && *n >= 0x20 && *n <= 0x10FFFF && !(*n >= 0xD800 && *n <= 0xDFFF) && *n != 0xFFFC)
+        ch = static_cast<char32_t>(*n);
     return {ch, clean_sdt_text(el->attr("w14:font"))};
 }
 

@@ -30,6 +30,12 @@ std::optional<float> measure_attr(const El& el, std::string_view name, double di
 std::optional<float> twips(const El& el, std::string_view name);
 // An attribute read by the lenient integer rule; nothing when missing.
 std::optional<std::int64_t> int_attr(const El& el, std::string_view name);
+// "w:val" as a style id through the rename map; nothing when missing or empty.
+std::optional<std::string> style_val(const ReadCtx& ctx, const El& el);
+// "w:val" as a paragraph alignment; nothing when missing.
+std::optional<Align> align_val(const El& el);
+// A trimmed hexadecimal number of at most 32 bits, with an optional "+".
+std::optional<std::uint32_t> hex_number(std::string_view text);
 // Exactly "0", "off" or "false".
 bool exact_off(std::string_view v);
 // The theme colour an element names, with its tint and shade applied.

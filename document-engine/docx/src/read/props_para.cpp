@@ -226,17 +226,9 @@ std::pair<ParaProps, CharProps> read_para_props(const ReadCtx& ctx, const El& pp
         if (toggle != std::end(PARA_TOGGLES)) {
             p.*(toggle->field) = on_off(*c);
         } else if (name == "w:pStyle") {
-            auto v = c->attr("w:val");
-            if (v && !v->empty())
-                p.style = map_style_id(ctx, *v);
-            else
-                p.style.reset();
+            p.style = scribola_doc::OptText(style_val(ctx, *c));
         } else if (name == "w:jc") {
-            auto v = c->attr("w:val");
-            if (v)
-                p.align = para_align(*v);
-            else
-                p.align.reset();
+            p.align = align_val(*c);
         } else if (name == "w:shd") {
             p.shading = read_shading(ctx, *c);
         } else if (name == "w:pBdr") {

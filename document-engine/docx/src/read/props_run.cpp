@@ -153,10 +153,7 @@ CharProps read_run_props(const ReadCtx& ctx, const El& rpr) {
         else if (name == "w:noProof") set_rare(p, &CharRare::no_proof, std::optional<bool>(on_off(*c)));
         else if (name == "w:cs") set_rare(p, &CharRare::cs, std::optional<bool>(on_off(*c)));
         else if (name == "w:rStyle") {
-            if (val && !val->empty())
-                p.style = map_style_id(ctx, *val);
-            else
-                p.style.reset();
+            p.style = scribola_doc::OptText(style_val(ctx, *c));
         } else if (name == "w:sz" || name == "w:szCs") {
             auto v = val ? parse_measure(*val, 2) : std::nullopt;
             if (v && *v > 0)

@@ -142,6 +142,34 @@ std::optional<std::int64_t> int_attr(const El& el, std::string_view name) {
     return v ? xml::parse_number(*v) : std::nullopt;
 }
 
+std::optional<std::string> style_val(const ReadCtx& ctx, const El& el) {
+    auto v = el.attr("w:val");
+    if (!v || v->empty())
+        return std::nullopt;
+    return map_style_id(ctx, *v);
+}
+
+std::optional<Align> align_val(const El& el) {
+    auto v = el.attr("w:val");
+    return v ? std::optional<Align>(para_align(*v)) : std::nullopt;
+}
+
+std::optional<std::uint32_t> hex_number(std::string_view text) {
+    std::string_view t = core_base::text::trim_white_space(text);
+    if (t.starts_with("+"))
+        t.remove_prefix(1);
+    if (t.empty() || t.size() > 8)
+        return std::nullopt;
+    std::uint32_t n = 0;
+    for (char c : t) {
+        int d = core_base::text::hex_value(c);
+        if (d < 0)
+            return std::nullopt;
+        n = n * 16 + static_cast<std::uint32_t>(d);
+    }
+    return n;
+}
+
 bool exact_off(std::string_view v) { return v == "0" || v == "off" || v == "false"; }
 
 std::optional<Rgb> theme_color_attr(const ReadCtx& ctx, const El& el, std::string_view color,

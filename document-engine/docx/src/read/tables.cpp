@@ -49,24 +49,7 @@ void read_table_width(TableProps& p, const El& el) {
 }
 
 TableLook read_look(const El& el) {
-    std::uint32_t mask = 0x04A0;
-    if (auto v = el.attr("w:val")) {
-        std::string_view t = core_base::text::trim_white_space(*v);
-        if (t.starts_with("+"))
-            t.remove_prefix(1);
-        std::uint64_t n = 0;
-        bool ok = !t.empty() && t.size() <= 8;
-        for (char c : t) {
-            int d = core_base::text::hex_value(c);
-            if (d < 0) {
-                ok = false;
-                break;
-            }
-            n = n * 16 + static_cast<std::uint64_t>(d);
-        }
-        if (ok)
-            mask = static_cast<std::uint32_t>(n);
-    }
+    std::uint32_t mask = hex_number(el.attr("w:val").value_or("")).value_or(0x04A0);
     TableLook look;
     look.header_row = mask & 0x0020;
     look.total_row = mask & 0x0040;
@@ -173,17 +156,9 @@ TableProps read_table_props(const ReadCtx& ctx, const El& tbl_pr) {
             continue;
         const std::string_view name = c->name;
         if (name == "w:tblStyle") {
-            auto v = c->attr("w:val");
-            if (v && !v->empty())
-                p.style = map_style_id(ctx, *v);
-            else
-                p.style.reset();
+            p.style = style_val(ctx, *c);
         } else if (name == "w:jc") {
-            auto v = c->attr("w:val");
-            if (v)
-                p.align = para_align(*v);
-            else
-                p.align.reset();
+            p.align = align_val(*c);
         } else if (name == "w:tblW") {
             read_table_width(p, *c);
         } else if (name == "w:tblInd") {
