@@ -154,3 +154,36 @@ TEST(Fields, PhoneticGuides) {
 }
 
 } // namespace
+
+namespace {
+
+TEST(Fields, TableOfContentsUnderItsHeading) {
+    auto styled = [](const char* style, const std::string& content) {
+        return std::string("<w:p><w:pPr><w:pStyle w:val=\"") + style + "\"/></w:pPr>" + content + "</w:p>";
+    };
+    std::string toc = styled("TOCHeading", run("Contents")) +
+                      styled("TOC1", fld("begin") + instr("TOC \\o \"1-3\" \\h") + fld("separate") +
+                                         "<w:hyperlink w:anchor=\"_Toc1\"><w:r><w:rPr><w:rStyle w:val=\"Hyperlink\"/>"
+                                         "</w:rPr><w:t>One</w:t></w:r></w:hyperlink>") +
+                      styled("TOC1", run("Two") + fld("end"));
+    for (bool wrapped : {false, true}) {
+        std::string xml = wrapped ? "<w:sdt><w:sdtPr><w:docPartObj><w:docPartGallery w:val=\"Table of Contents\"/>"
+                                    "<w:docPartUnique/></w:docPartObj></w:sdtPr><w:sdtContent>" + toc +
+                                        "</w:sdtContent></w:sdt>"
+                                  : toc;
+        Document d = body(xml + "<w:p>" + run("Body") + "</w:p>");
+        ASSERT_EQ(d.body.size(), 4u) << wrapped;
+        const Paragraph& heading = para(d, 0);
+        ASSERT_EQ(object_types(heading), (std::vector<std::string>{"field"})) << wrapped;
+        EXPECT_EQ(heading.objects[0].as<Field>()->instr, "TOC \\o \"1-3\" \\h");
+        EXPECT_EQ(heading.text, "Contents\xEF\xBF\xBC");
+        const Paragraph& one = para(d, 1);
+        EXPECT_TRUE(one.objects.empty()) << wrapped;
+        EXPECT_EQ(one.text, "One");
+        EXPECT_EQ(one.runs.at(0).props.link, scribola_doc::OptText("#_Toc1"));
+        EXPECT_FALSE(one.runs.at(0).props.style); // the link keeps no link style
+        EXPECT_TRUE(para(d, 2).objects.empty()) << wrapped;
+    }
+}
+
+} // namespace

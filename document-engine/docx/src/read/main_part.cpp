@@ -129,7 +129,7 @@ DocxResult<scribola_doc::Document> read_main_part(const package::Package& pkg) {
         body->children = std::move(kept);
         finish_story(body_reader.st, body_reader.blocks);
         ctx.doc.body = std::move(body_reader.blocks);
-        // The table-of-contents passes follow here with the field scan.
+        toc_passes(ctx.doc);
         if (const El* sect = body->child("w:sectPr"))
             ctx.doc.last_section = scribola_doc::Cow<scribola_doc::SectionProps>(read_section(ctx, *sect, rels));
     }

@@ -190,6 +190,9 @@ DocxResult<void> read_notes_part(ReadCtx& ctx, std::string_view part, bool footn
 // Logs a part that could not be read; the read goes on without it.
 void warn_unreadable(std::string_view label, const DocxError& error);
 
+// The table-of-contents passes over a body just read.
+void toc_passes(scribola_doc::Document& doc);
+
 // ---- media ----
 // The media name of the picture part a relationship points to, imported once
 // per part; none for an unknown id, a linked picture or a missing part.
