@@ -2,6 +2,7 @@
 
 #include "core_base/text.hpp"
 #include "core_zip/zip.hpp"
+#include "read_support.hpp"
 #include "scribola_docx/read.hpp"
 
 namespace {
@@ -10,46 +11,7 @@ using scribola_doc::Document;
 using scribola_doc::InlineObject;
 using scribola_doc::Paragraph;
 
-constexpr const char* W_NS = "http://schemas.openxmlformats.org/wordprocessingml/2006/main";
-constexpr const char* R_NS = "http://schemas.openxmlformats.org/officeDocument/2006/relationships";
-constexpr const char* REL = "http://schemas.openxmlformats.org/officeDocument/2006/relationships/";
-
-std::string package_zip(const std::vector<std::pair<std::string, std::string>>& entries) {
-    core_zip::Writer w;
-    for (const auto& [name, data] : entries)
-        EXPECT_TRUE(w.add(name, data));
-    EXPECT_TRUE(w.finish());
-    return w.take();
-}
-
-std::string package_rels(const std::string& target = "word/document.xml") {
-    return std::string("<Relationships xmlns=\"http://schemas.openxmlformats.org/package/2006/relationships\">"
-                       "<Relationship Id=\"rId1\" Type=\"") +
-           REL + "officeDocument\" Target=\"" + target + "\"/></Relationships>";
-}
-
-std::string document_xml(const std::string& body) {
-    return std::string("<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>\n<w:document xmlns:w=\"") +
-           W_NS + "\" xmlns:r=\"" + R_NS + "\"><w:body>" + body + "</w:body></w:document>";
-}
-
-scribola_docx::DocxResult<Document> read_body(const std::string& body, const std::string& doc_rels = "") {
-    std::vector<std::pair<std::string, std::string>> parts = {{"_rels/.rels", package_rels()},
-                                                              {"word/document.xml", document_xml(body)}};
-    if (!doc_rels.empty())
-        parts.emplace_back("word/_rels/document.xml.rels", doc_rels);
-    return scribola_docx::read::read(package_zip(parts));
-}
-
-std::vector<std::string> texts(const Document& d) {
-    std::vector<std::string> out;
-    for (const auto& b : d.body)
-        if (const Paragraph* p = b->para())
-            out.push_back(p->plain_text());
-    return out;
-}
-
-const Paragraph& para(const Document& d, std::size_t i) { return *d.body[i]->para(); }
+using namespace read_support;
 
 // A main part that fails its checksum is reported as damaged, not as missing.
 TEST(Read, DamagedOrMissingMainPart) {
@@ -190,11 +152,13 @@ TEST(Read, TablesControlsAlternatesAndEquations) {
                        "<m:oMath><m:r><m:t>y</m:t></m:r></m:oMath></m:oMathPara>");
     ASSERT_TRUE(d) << d.error().text();
     auto t = texts(*d);
-    ASSERT_EQ(t.size(), 5u);
-    EXPECT_EQ(t[0], "ab c");
-    EXPECT_EQ(t[1], "in control");
-    EXPECT_EQ(t[2], "kept");
-    EXPECT_EQ(t[3], "fallback");
+    ASSERT_EQ(t.size(), 4u);
+    EXPECT_EQ(t[0], "in control");
+    EXPECT_EQ(t[1], "kept");
+    EXPECT_EQ(t[2], "fallback");
+    const auto* table = d->body[0]->table();
+    ASSERT_TRUE(table);
+    EXPECT_EQ(table->rows.at(0).cells.at(1).blocks[0]->para()->plain_text(), "b c");
     const auto& eq = para(*d, 4);
     ASSERT_EQ(eq.objects.size(), 2u);
     const auto* e = eq.objects[0].as<InlineObject::Equation>();

@@ -192,7 +192,13 @@ TEST(Write, TablesAndEmptyStories) {
         << body;
     // A story ending with a table ends with a paragraph, in cells too.
     EXPECT_NE(body.find("</w:tbl><w:p/><w:sectPr>"), std::string::npos) << body;
-    EXPECT_EQ(round_trip_texts(d), (std::vector<std::string>{"left", ""}));
+    EXPECT_EQ(round_trip_texts(d), (std::vector<std::string>{"<table>", ""}));
+    auto back = scribola_docx::read::read(*scribola_docx::write::write_as(d, Flavor::Document));
+    ASSERT_TRUE(back);
+    const auto* t = back->body[0]->table();
+    ASSERT_TRUE(t);
+    EXPECT_EQ(t->grid, (std::vector<float>{100, 100}));
+    EXPECT_EQ(t->rows.at(0).cells.at(0).blocks[0]->para()->plain_text(), "left");
 }
 
 TEST(Write, RefusesWhatTheArchiveCannotHold) {

@@ -77,10 +77,16 @@ DocxResult<scribola_doc::Document> read_main_part(const package::Package& pkg) {
     ctx.doc.body.clear();
     ctx.parts = &pkg;
     ctx.main_part = main;
+    ctx.major_font = ctx.doc.settings->major_font;
+    ctx.minor_font = ctx.doc.settings->minor_font;
 
     // The font table, theme, settings, styles, numbering, notes, comments,
     // bibliography and background are read here, in that order, as their
     // readers come.
+    for (bool footnotes : {true, false})
+        if (const Rel* notes = find_rel(rels, footnotes ? "footnotes" : "endnotes"))
+            if (auto done = read_notes_part(ctx, notes->target, footnotes); !done)
+                warn_unreadable(footnotes ? "footnotes" : "endnotes", done.error());
 
     // The body's elements are read as the parser ends each one, and let go
     // once read: the tree of a long part never stands whole beside the
@@ -123,8 +129,9 @@ DocxResult<scribola_doc::Document> read_main_part(const package::Package& pkg) {
         body->children = std::move(kept);
         finish_story(body_reader.st, body_reader.blocks);
         ctx.doc.body = std::move(body_reader.blocks);
-        // The table-of-contents passes and the last section's properties
-        // follow here with the field scan and the section reader.
+        toc_passes(ctx.doc);
+        if (const El* sect = body->child("w:sectPr"))
+            ctx.doc.last_section = scribola_doc::Cow<scribola_doc::SectionProps>(read_section(ctx, *sect, rels));
     }
 
     // Package properties, the macro project, the glossary and the kept parts

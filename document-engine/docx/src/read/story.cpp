@@ -3,8 +3,11 @@
 // come from their own readers; until those exist a table reads as its text in
 // one paragraph, a block control as its content, and a field as its result.
 #include "read/story.hpp"
+#include "read/props.hpp"
+#include "read/tables.hpp"
 
 #include <algorithm>
+#include <limits>
 
 #include "core_base/text.hpp"
 #include "scribola_docx/helpers.hpp"
@@ -46,13 +49,9 @@ struct ChildElements {
     }
 };
 
-// Paragraph and run properties: the property readers fill these in.
-scribola_doc::ParaProps read_para_props(ReadCtx&, const El&) { return {}; }
-CharProps read_run_props(ReadCtx&, const El*) { return {}; }
-
 bool flag_attr(const El& el, std::string_view name) {
     auto v = el.attr(name);
-    return v && !(*v == "0" || *v == "off" || *v == "false");
+    return v && !exact_off(*v);
 }
 
 void add_run(ParagraphBuilder& b, std::size_t len, const CharProps& props) {
@@ -66,24 +65,6 @@ void add_run(ParagraphBuilder& b, std::size_t len, const CharProps& props) {
 
 } // namespace
 
-bool StoryState::in_instruction() const {
-    return std::any_of(fields.begin(), fields.end(), [](const FieldState& f) { return !f.separated; });
-}
-
-// ---- the field machinery ------------------------------------------------------
-
-void begin_field(StoryState& st, std::string instr) { st.fields.push_back({std::move(instr), false}); }
-
-void separate_field(StoryState& st) {
-    if (!st.fields.empty())
-        st.fields.back().separated = true;
-}
-
-void end_field(StoryState& st) {
-    if (!st.fields.empty())
-        st.fields.pop_back();
-}
-
 // ---- builder operations ---------------------------------------------------------
 
 void append_object(ParagraphBuilder& b, InlineObject obj, const CharProps& props) {
@@ -92,19 +73,9 @@ void append_object(ParagraphBuilder& b, InlineObject obj, const CharProps& props
     add_run(b, OBJ.size(), props);
 }
 
-// Text between a field's start and its separator is its instruction, which the
-// field keeps; only the result reaches the paragraph.
-void push_text(StoryState& st, ParagraphBuilder& b, std::string_view text, const CharProps& props) {
-    if (text.empty() || st.in_instruction())
-        return;
+void append_text(ParagraphBuilder& b, std::string_view text, const CharProps& props) {
     b.text += text;
     add_run(b, text.size(), props);
-}
-
-void push_object(StoryState& st, ParagraphBuilder& b, InlineObject obj, const CharProps& props) {
-    if (st.in_instruction())
-        return;
-    append_object(b, std::move(obj), props);
 }
 
 std::string clean_text(std::string_view text) {
@@ -161,13 +132,13 @@ scribola_doc::Boxed<scribola_doc::props::PropChange<CharProps>> read_rpr_change(
         return {};
     scribola_doc::props::PropChange<CharProps> c;
     if (const El* inner = change->child("w:rPr"))
-        c.old = read_run_props(ctx, inner).formatting();
+        c.old = read_run_props(ctx, *inner).formatting();
     c.rev = revision(ctx, RevKind::Format, *change, std::nullopt);
     return scribola_doc::Boxed<scribola_doc::props::PropChange<CharProps>>(std::move(c));
 }
 
 CharProps run_char_props(ReadCtx& ctx, const El* rpr, const RunInherit& inherit) {
-    CharProps p = read_run_props(ctx, rpr);
+    CharProps p = rpr ? read_run_props(ctx, *rpr) : CharProps{};
     p.link = inherit.link;
     p.ins = inherit.ins;
     p.del = inherit.del;
@@ -251,15 +222,17 @@ void read_blocks(ReadCtx& ctx, StoryState& st, const El& parent, const Rels& rel
             else
                 out.push_back(scribola_doc::para_block(std::move(n)));
         } else if (name == "w:tbl") {
-            // Tables come with the table reader; until then every table reads as an
-            // over-deep one does: its text in one paragraph.
-            std::string text;
-            el->collect_text(text);
-            out.push_back(scribola_doc::para_block(Paragraph::with_text(clean_text(text), {})));
+            if (depth <= 95) {
+                if (auto table = read_table(ctx, st, *el, rels, depth))
+                    out.push_back(scribola_doc::table_block(std::move(*table)));
+            } else {
+                // Tables nested past what the model holds read as their text in one paragraph.
+                std::string text;
+                el->collect_text(text);
+                out.push_back(scribola_doc::para_block(Paragraph::with_text(clean_text(text), {})));
+            }
         } else if (name == "w:sdt") {
-            // Block-level content controls: their content, read as plain blocks.
-            if (const El* content = el->child("w:sdtContent"))
-                read_blocks(ctx, st, *content, rels, out, depth + 1);
+            read_block_sdt(ctx, st, *el, rels, out, depth);
         } else if (name == "m:oMath" || name == "m:oMathPara") {
             El p("w:p");
             p.push(el->clone());
@@ -282,6 +255,27 @@ void read_blocks(ReadCtx& ctx, StoryState& st, const El& parent, const Rels& rel
 
 // ---- paragraphs -------------------------------------------------------------------
 
+namespace {
+
+// A numbering reference that gives a level but no list takes its list from
+// the nearest style of its chain that names one; without one it is dropped.
+void complete_numbering(const ReadCtx& ctx, scribola_doc::ParaProps& props) {
+    if (!props.numbering || props.numbering->num != std::numeric_limits<std::uint32_t>::max())
+        return;
+    std::string_view style = props.style ? std::string_view(*props.style) : std::string_view("Normal");
+    auto chain = ctx.doc.styles->chain(style);
+    for (auto it = chain.rbegin(); it != chain.rend(); ++it) {
+        const auto& n = (*it)->para.numbering;
+        if (n && n->num != std::numeric_limits<std::uint32_t>::max()) {
+            props.numbering->num = n->num;
+            return;
+        }
+    }
+    props.numbering.reset();
+}
+
+} // namespace
+
 Paragraph read_paragraph(ReadCtx& ctx, StoryState& st, const El& el, const Rels& rels, std::size_t depth) {
     Paragraph para;
     ParagraphBuilder b;
@@ -295,7 +289,10 @@ Paragraph read_paragraph(ReadCtx& ctx, StoryState& st, const El& el, const Rels&
     const El* move_from = nullptr;
     const El* move_to = nullptr;
     if (const El* ppr = el.child("w:pPr")) {
-        para.props = read_para_props(ctx, *ppr);
+        auto [props, mark] = read_para_props(ctx, *ppr);
+        complete_numbering(ctx, props);
+        para.props = std::move(props);
+        para.mark = std::move(mark);
         if (const El* rpr = ppr->child("w:rPr")) {
             for (const El* c : rpr->elements()) {
                 if (c->name == "w:ins")
@@ -312,17 +309,30 @@ Paragraph read_paragraph(ReadCtx& ctx, StoryState& st, const El& el, const Rels&
         }
         if (const El* change = ppr->child("w:pPrChange")) {
             scribola_doc::props::PropChange<scribola_doc::ParaProps> c;
-            if (const El* old = change->child("w:pPr"))
-                c.old = read_para_props(ctx, *old).formatting();
+            if (const El* old = change->child("w:pPr")) {
+                c.old = read_para_props(ctx, *old).first;
+                complete_numbering(ctx, c.old);
+                c.old = c.old.formatting();
+            }
             c.rev = revision(ctx, RevKind::Format, *change, std::nullopt);
             para.props.fmt_change = scribola_doc::Boxed<scribola_doc::props::PropChange<scribola_doc::ParaProps>>(std::move(c));
         }
-        // The section reader gives the paragraph's section break when it comes.
+        if (para.props.numbering)
+            if (const El* num_pr = ppr->child("w:numPr"))
+                if (const El* change = num_pr->child("w:numberingChange")) {
+                    scribola_doc::props::NumChange nc;
+                    nc.original = first_chars(change->attr("w:original").value_or(""), 256);
+                    nc.rev = revision(ctx, RevKind::Format, *change, std::nullopt);
+                    para.props.num_change = scribola_doc::Boxed<scribola_doc::props::NumChange>(std::move(nc));
+                }
+        if (const El* sect = ppr->child("w:sectPr"))
+            para.section = scribola_doc::Boxed<scribola_doc::SectionProps>(read_section(ctx, *sect, rels));
     }
 
     if (depth <= 255)
         for (const El* c : ChildElements{el})
             read_inline(ctx, st, b, *c, rels, RunInherit{}, depth + 1);
+    flush_fields(st, b);
 
     auto move_name = [](const std::vector<std::pair<std::string, std::string>>& stack,
                         const std::optional<std::string>& last) -> std::optional<std::string> {
@@ -362,6 +372,33 @@ void read_wrapper(ReadCtx& ctx, StoryState& st, ParagraphBuilder& b, const El& e
         return;
     for (const El* c : ChildElements{el})
         read_inline(ctx, st, b, *c, rels, inherit, depth + 1);
+}
+
+void read_inline_sdt(ReadCtx& ctx, StoryState& st, ParagraphBuilder& b, const El& el, const Rels& rels,
+                     const RunInherit& inherit, std::size_t depth) {
+    const El* content = el.child("w:sdtContent");
+    if (!content)
+        return;
+    const El* pr = el.child("w:sdtPr");
+    scribola_doc::ContentControl control = read_sdt_pr(pr, false);
+    control.end_pr_xml = element_xml_capped(el.child("w:sdtEndPr"));
+    if (const El* rpr = pr ? pr->child("w:rPr") : nullptr)
+        control.run_props = read_run_props(ctx, *rpr);
+    const El* inner_rpr = content->find("w:rPr");
+    CharProps marker = inner_rpr ? run_char_props(ctx, inner_rpr, inherit) : inherited_props(inherit);
+    std::size_t start = b.text.size();
+    std::size_t index = b.objects.size();
+    append_object(b, InlineObject(InlineObject::ControlStart{scribola_doc::Boxed<scribola_doc::ContentControl>(std::move(control))}),
+                  marker);
+    read_inline_children(ctx, st, b, *content, rels, inherit, depth + 1);
+    auto& placed = *b.objects[index].as<InlineObject::ControlStart>()->control;
+    if (placed.showing_placeholder) {
+        std::string shown = b.text.substr(start);
+        for (std::size_t at; (at = shown.find(OBJ)) != std::string::npos;)
+            shown.erase(at, OBJ.size());
+        placed.placeholder_text = clean_placeholder(shown);
+    }
+    append_object(b, InlineObject(InlineObject::ControlEnd{}), b.runs.empty() ? marker : b.runs.back().props);
 }
 
 // An equation keeps its markup until the equation reader comes; its text
@@ -438,14 +475,16 @@ void read_inline(ReadCtx& ctx, StoryState& st, ParagraphBuilder& b, const El& el
     } else if (name == "w:smartTag" || name == "w:customXml" || name == "w:dir" || name == "w:bdo") {
         read_wrapper(ctx, st, b, el, rels, inherit, depth);
     } else if (name == "w:fldSimple") {
-        begin_field(st, std::string(el.attr("w:instr").value_or("")));
-        separate_field(st);
+        const El* first_run = el.child("w:r");
+        const El* rpr = first_run ? first_run->child("w:rPr") : nullptr;
+        CharProps props = rpr ? run_char_props(ctx, rpr, inherit) : inherited_props(inherit);
+        begin_field(st, props, std::string(el.attr("w:instr").value_or("")), flag_attr(el, "w:fldLock"),
+                    flag_attr(el, "w:dirty"), {});
+        separate_field(st, b);
         read_inline_children(ctx, st, b, el, rels, inherit, depth + 1);
-        end_field(st);
+        end_field(st, b);
     } else if (name == "w:sdt") {
-        // Inline content controls: their content, until the control reader comes.
-        if (const El* content = el.child("w:sdtContent"))
-            read_inline_children(ctx, st, b, *content, rels, inherit, depth + 1);
+        read_inline_sdt(ctx, st, b, el, rels, inherit, depth);
     } else if (name == "m:oMath") {
         push_object(st, b, equation(el, false), inherited_props(inherit));
     } else if (name == "m:oMathPara") {
@@ -587,28 +626,26 @@ void read_run_item(ReadCtx& ctx, StoryState& st, ParagraphBuilder& b, const El& 
         push_object(st, b, InlineObject(InlineObject::Field{"PAGE", "", false, false, false, ""}), props);
     } else if (name == "w:fldChar") {
         std::string_view type = el.attr("w:fldCharType").value_or("");
-        if (type == "begin")
-            begin_field(st, {});
-        else if (type == "separate")
-            separate_field(st);
-        else if (type == "end")
-            end_field(st);
+        if (type == "begin") {
+            std::string form;
+            if (const El* ff = el.child("w:ffData"))
+                form = ff->to_xml();
+            if (form.size() > 65536)
+                form.clear();
+            begin_field(st, props, {}, flag_attr(el, "w:fldLock"), flag_attr(el, "w:dirty"), std::move(form));
+        } else if (type == "separate") {
+            separate_field(st, b);
+        } else if (type == "end") {
+            end_field(st, b);
+        }
     } else if (name == "w:instrText" || name == "w:delInstrText") {
-        if (!st.fields.empty())
-            st.fields.back().instr += el.text();
+        field_instruction(st, el.text(), props);
     } else if (name == "mc:AlternateContent") {
         if (const El* branch = choose_alternate(el))
             for (const El* c : branch->elements())
                 read_run_item(ctx, st, b, *c, props, rels, rs, depth + 1);
     } else if (name == "w:ruby") {
-        // The ruby reader comes with the field machinery; until then the base
-        // text stays in the paragraph.
-        if (const El* base = el.child("w:rubyBase"))
-            for (const El* r : base->elements())
-                if (r->name == "w:r")
-                    for (const El* t : r->elements())
-                        if (t->name == "w:t")
-                            push_text(st, b, clean_text(t->text()), props);
+        read_ruby(ctx, st, b, el, props);
     }
     // Drawings, embedded objects, VML pictures, ink and ruby come with their readers.
 }

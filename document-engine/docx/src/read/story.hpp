@@ -1,10 +1,12 @@
 #pragma once
 // The reader's context and the story readers it shares between its files.
+#include <array>
 #include <map>
 #include <optional>
 #include <set>
 #include <string>
 #include <unordered_map>
+#include <variant>
 #include <vector>
 
 #include "scribola_doc/document.hpp"
@@ -63,12 +65,43 @@ struct ReadCtx {
 
     // Text-box chains: (chain id, sequence number, part id).
     std::vector<std::tuple<std::uint32_t, std::uint32_t, std::uint32_t>> textbox_links;
+
+    // What the property readers resolve theme fonts, theme colours and style
+    // ids against; the theme, settings and styles readers fill them in.
+    std::optional<std::array<std::uint8_t, 12>> color_map;
+    std::string major_font, minor_font, major_cs_font, minor_cs_font;
+    std::vector<std::pair<std::string, std::string>> major_script_fonts, minor_script_fonts;
+    std::vector<scribola_doc::props::Rgb> theme_colors, scheme_colors;
+    std::optional<std::string> bidi_script;
+    std::unordered_map<std::string, std::string> style_ids;
+
+    // Media parts already imported: part name to media name.
+    std::unordered_map<std::string, std::string> media_names;
+
+    // Header and footer parts made into stories (part name to story id), and
+    // how many of them are being read inside one another.
+    std::unordered_map<std::string, std::uint32_t> header_stories;
+    std::uint32_t header_depth = 0;
+};
+
+// One piece of a field's result, kept until the field ends: a text or an object.
+struct FieldItem {
+    std::variant<std::string, InlineObject> piece;
+    CharProps props;
 };
 
 // One open complex field of a story.
 struct FieldState {
     std::string instr;
+    std::vector<FieldItem> items;
+    // Where each instruction piece starts, with the font size of its run.
+    std::vector<std::pair<std::size_t, std::optional<float>>> marks;
+    std::string form;
+    CharProps props;
     bool separated = false;
+    bool flushed = false; // already made a field object at a paragraph end
+    bool locked = false, dirty = false;
+    bool emitted = false; // its result is live content between a start and an end object
 };
 
 struct StoryState {
@@ -117,16 +150,24 @@ CharProps inherited_props(const RunInherit& inherit);
 CharProps run_char_props(ReadCtx& ctx, const El* rpr, const RunInherit& inherit);
 scribola_doc::Boxed<scribola_doc::props::PropChange<CharProps>> read_rpr_change(ReadCtx& ctx, const El* rpr);
 void append_object(ParagraphBuilder& b, InlineObject obj, const CharProps& props);
+// Text straight into the paragraph, extending its last run when the properties agree.
+void append_text(ParagraphBuilder& b, std::string_view text, const CharProps& props);
 void push_text(StoryState& st, ParagraphBuilder& b, std::string_view text, const CharProps& props);
 void push_object(StoryState& st, ParagraphBuilder& b, InlineObject obj, const CharProps& props);
 std::string clean_text(std::string_view text);
 scribola_doc::props::TabLeader tab_leader(std::string_view name);
 void finish_story(StoryState& st, Blocks& blocks);
 
-// ---- the field machinery (complex fields read as their result text) ----
-void begin_field(StoryState& st, std::string instr);
-void separate_field(StoryState& st);
-void end_field(StoryState& st);
+// ---- the field machinery ----
+void begin_field(StoryState& st, const CharProps& props, std::string instr, bool locked, bool dirty,
+                 std::string form);
+void field_instruction(StoryState& st, std::string_view text, const CharProps& props);
+void separate_field(StoryState& st, ParagraphBuilder& b);
+void end_field(StoryState& st, ParagraphBuilder& b);
+// Fields still open at a paragraph's end become field objects there.
+void flush_fields(StoryState& st, ParagraphBuilder& b);
+bool is_range_field(std::string_view instr);
+void read_ruby(ReadCtx& ctx, StoryState& st, ParagraphBuilder& b, const El& ruby, const CharProps& props);
 
 // ---- range markers and revisions ----
 std::optional<InlineObject> range_marker(ReadCtx& ctx, const El& el);
@@ -134,6 +175,28 @@ std::optional<std::uint32_t> comment_index(const ReadCtx& ctx, std::string_view 
 std::uint32_t revision(ReadCtx& ctx, RevKind kind, const El& change, std::optional<std::string> move_name);
 void move_range(ReadCtx& ctx, const El& el);
 std::uint32_t move_revision(ReadCtx& ctx, MoveKind kind, const El& el);
+
+// ---- sections, headers, footers and notes ----
+// One header or footer reference of a section: its kind ("default", "first",
+// "even" ...), its relationship id and whether it is a footer.
+struct HfRef {
+    std::string kind, rel_id;
+    bool footer = false;
+};
+scribola_doc::SectionProps read_section(ReadCtx& ctx, const El& sect_pr, const Rels& rels);
+std::pair<scribola_doc::SectionProps, std::vector<HfRef>> read_sect_pr(const El& sect_pr);
+scribola_doc::section::NoteProps read_note_props(const El& el, bool with_format);
+DocxResult<void> read_notes_part(ReadCtx& ctx, std::string_view part, bool footnotes);
+// Logs a part that could not be read; the read goes on without it.
+void warn_unreadable(std::string_view label, const DocxError& error);
+
+// The table-of-contents passes over a body just read.
+void toc_passes(scribola_doc::Document& doc);
+
+// ---- media ----
+// The media name of the picture part a relationship points to, imported once
+// per part; none for an unknown id, a linked picture or a missing part.
+std::optional<std::string> import_media(ReadCtx& ctx, const Rels& rels, std::string_view id);
 
 // Leading characters of a text, at most n (whole UTF-8 characters).
 std::string first_chars(std::string_view text, std::size_t n);
