@@ -13,6 +13,10 @@
 #include "scribola_engine/cmd.hpp"
 #include "scribola_geom/paper.hpp"
 
+namespace scribola_engine::session {
+struct DocLayout;
+}
+
 namespace scribola_engine::print {
 
 inline constexpr std::size_t JOB_LIMIT = 5000;
