@@ -185,24 +185,91 @@ std::uint64_t decoded_size(GMimeObject* part) {
     return decoded(part).size();
 }
 
+// Where `lower` (lower case) first stands in `s` from `from` on, ASCII case
+// ignored.
+std::size_t find_ascii_ci(std::string_view s, std::string_view lower, std::size_t from) {
+    for (std::size_t at = s.find('<', from); at != std::string_view::npos; at = s.find('<', at + 1))
+        if (s.size() - at >= lower.size() && text::ascii_iequal(s.substr(at, lower.size()), lower))
+            return at;
+    return std::string_view::npos;
+}
+
+// A part's contents in base64 on one line, as a data address carries them,
+// with their decoded size: the part's own base64 text without its line
+// breaks when it was sent so and is well formed, else the decoded bytes
+// encoded again.
+std::pair<std::string, std::uint64_t> base64_of(GMimePart* part) {
+    GMimeDataWrapper* content = g_mime_part_get_content(part);
+    if (content && g_mime_data_wrapper_get_encoding(content) == GMIME_CONTENT_ENCODING_BASE64) {
+        if (GMimeStream* sent = g_mime_data_wrapper_get_stream(content); sent && g_mime_stream_reset(sent) == 0) {
+            std::string kept;
+            if (const gint64 length = g_mime_stream_length(sent); length > 0)
+                kept.reserve(static_cast<std::size_t>(length));
+            std::size_t padding = 0;
+            bool ok = true;
+            char chunk[65536];
+            for (;;) {
+                const gssize n = g_mime_stream_read(sent, chunk, sizeof chunk);
+                if (n < 0)
+                    ok = false;
+                if (n <= 0 || !ok)
+                    break;
+                for (gssize k = 0; k < n && ok; ++k) {
+                    const char c = chunk[k];
+                    if (c == '\r' || c == '\n' || c == ' ' || c == '\t')
+                        continue;
+                    const bool digit = (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') ||
+                                       c == '+' || c == '/';
+                    // Padding ends the text: at most two, nothing after.
+                    if (c == '=')
+                        ok = ++padding <= 2;
+                    else
+                        ok = digit && padding == 0;
+                    kept += c;
+                }
+            }
+            if (ok && kept.size() % 4 == 0) {
+                const std::uint64_t size = kept.size() / 4 * 3 - padding;
+                return {std::move(kept), size};
+            }
+        }
+    }
+    std::string bytes = decoded(GMIME_OBJECT(part));
+    const std::uint64_t size = bytes.size();
+    return {text::base64(bytes), size};
+}
+
 // Plain text of an HTML body: tags dropped, block ends as line breaks, the
 // common entities read.
 std::string html_to_text(std::string_view html) {
     std::string out;
+    out.reserve(html.size() / 4);
     for (std::size_t i = 0; i < html.size();) {
+        // Text up to the next tag or reference goes over as it is.
+        const std::size_t special = html.find_first_of("<&", i);
+        if (special != i) {
+            out.append(html.substr(i, special == std::string_view::npos ? std::string_view::npos : special - i));
+            if (special == std::string_view::npos)
+                break;
+            i = special;
+        }
         char c = html[i];
         if (c == '<') {
             std::size_t end = html.find('>', i);
             if (end == std::string_view::npos)
                 break;
-            std::string tag = text::ascii_lower(html.substr(i + 1, std::min<std::size_t>(end - i - 1, 10)));
-            if (tag.rfind("br", 0) == 0 || tag.rfind("/p", 0) == 0 || tag.rfind("/div", 0) == 0 ||
-                tag.rfind("/tr", 0) == 0 || tag.rfind("/li", 0) == 0)
+            char name[10];
+            const std::size_t n = std::min<std::size_t>(end - i - 1, sizeof name);
+            for (std::size_t k = 0; k < n; ++k)
+                name[k] = text::ascii_lower(html[i + 1 + k]);
+            const std::string_view tag(name, n);
+            if (tag.starts_with("br") || tag.starts_with("/p") || tag.starts_with("/div") || tag.starts_with("/tr") ||
+                tag.starts_with("/li"))
                 out += '\n';
-            if (tag.rfind("style", 0) == 0 || tag.rfind("script", 0) == 0) {
-                std::string close = "</" + tag.substr(0, tag.rfind("style", 0) == 0 ? 5 : 6);
-                std::size_t stop = text::ascii_lower(html).find(close, end);
-                end = stop == std::string::npos ? html.size() - 1 : html.find('>', stop);
+            const bool style = tag.starts_with("style");
+            if (style || tag.starts_with("script")) {
+                std::size_t stop = find_ascii_ci(html, style ? "</style" : "</script", end);
+                end = stop == std::string_view::npos ? html.size() - 1 : html.find('>', stop);
                 if (end == std::string_view::npos)
                     break;
             }
@@ -257,12 +324,10 @@ std::string body_text(GMimeObject* part) {
     return t;
 }
 
-std::string preview_of(const Bodies& b) {
-    GMimeObject* part = b.text ? b.text : b.html;
-    if (!part)
-        return "";
-    std::string raw = body_text(part);
-    if (raw.size() > 400) {
+// The preview of a body's text: its start, runs of white space as one.
+std::string preview_of(std::string_view body) {
+    std::string raw(body.substr(0, 400));
+    if (body.size() > 400) {
         std::size_t cut = text::utf8_boundary(raw, 397) ? 397 : text::utf8_back(raw, 397);
         raw.resize(cut);
         raw += "...";
@@ -301,8 +366,11 @@ bool any_attachment(const std::vector<GMimeObject*>& parts) {
     return false;
 }
 
+// With `body` given, the preview is made of that text of the body rather
+// than of the body decoded again.
 mail::Summary summary_from(GMimeMessage* m, const std::string& id, const std::vector<std::string>& flag_texts,
-                           const std::string& received_at, std::uint64_t size, const std::string& folder) {
+                           const std::string& received_at, std::uint64_t size, const std::string& folder,
+                           const std::string* body = nullptr) {
     mail::Summary s;
     s.id = id;
     s.thread_id = id;
@@ -319,7 +387,13 @@ mail::Summary summary_from(GMimeMessage* m, const std::string& id, const std::ve
         s.subject = subject;
     s.sent_at = sent_at(m);
     auto parts = parts_of(m);
-    s.preview = preview_of(bodies_of(parts));
+    if (body) {
+        s.preview = preview_of(*body);
+    } else {
+        const Bodies b = bodies_of(parts);
+        if (GMimeObject* part = b.text ? b.text : b.html)
+            s.preview = preview_of(body_text(part));
+    }
     GMimeObject* root = g_mime_message_get_mime_part(m);
     s.has_attachment = (root && type_is(g_mime_object_get_content_type(root), "multipart", "mixed")) ||
                        any_attachment(parts);
@@ -450,8 +524,17 @@ core_base::Result<mail::Message, Error> message_of(const std::string& id, const 
     if (!m)
         return core_base::err(Error::server("the message cannot be read"));
     mail::Message out;
-    out.summary = summary_from(m.get(), id, flag_texts, received_at, size, folder);
     auto parts = parts_of(m.get());
+    // The bodies are decoded once, for the text, the HTML and the preview.
+    Bodies b = bodies_of(parts);
+    if (b.html)
+        out.html = decoded(b.html);
+    if (b.text && b.text == b.html)
+        out.text = html_to_text(*out.html);
+    else if (b.text)
+        out.text = body_text(b.text);
+    static const std::string kNoBody;
+    out.summary = summary_from(m.get(), id, flag_texts, received_at, size, folder, out.text ? &*out.text : &kNoBody);
     out.summary.has_attachment = any_attachment(parts);
     std::size_t n = 0;
     for (GMimeObject* p : parts) {
@@ -477,9 +560,9 @@ core_base::Result<mail::Message, Error> message_of(const std::string& id, const 
             a.cid = std::string(c);
         }
         if (pictures && a.cid && a.kind.starts_with("image/") && GMIME_IS_PART(p)) {
-            std::string bytes = decoded(p);
-            a.size = bytes.size();
-            (*pictures)[*a.cid] = std::move(bytes);
+            auto [base64, decoded_bytes] = base64_of(GMIME_PART(p));
+            a.size = decoded_bytes;
+            (*pictures)[*a.cid] = std::move(base64);
         } else {
             a.size = decoded_size(p);
         }
@@ -491,14 +574,6 @@ core_base::Result<mail::Message, Error> message_of(const std::string& id, const 
         out.message_id = std::vector<std::string>{mid};
     out.in_reply_to = references(m.get(), "In-Reply-To");
     out.references = references(m.get(), "References");
-    Bodies b = bodies_of(parts);
-    if (b.html)
-        out.html = decoded(b.html);
-    // An HTML body alone is decoded once, for its text too.
-    if (b.text && b.text == b.html)
-        out.text = html_to_text(*out.html);
-    else if (b.text)
-        out.text = body_text(b.text);
     for (GMimeObject* p : parts)
         if (is_calendar(p)) {
             out.calendar = text::utf8_lossy(decoded(p));

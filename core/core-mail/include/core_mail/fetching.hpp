@@ -19,8 +19,8 @@ namespace core_mail::sync {
 // stored form are written together before the answer, its search text on
 // the cache's own thread after it, so the next call answers from the cache.
 // With `pictures` given, a message fetched from an IMAP server just now also
-// gives the bytes of its pictures that have a content id, by that id, so
-// that they need not be fetched again.
+// gives its pictures that have a content id, in base64 on one line, by that
+// id, so that they need not be fetched again.
 core_base::Result<mail::Message, Error> message(const mail::Backend& backend, const cache::Cache& cache,
                                                 const std::string& account, const std::string& id,
                                                 std::map<std::string, std::string>* pictures = nullptr);
