@@ -2,12 +2,15 @@
 
 #include <gmime/gmime.h>
 
+#include <array>
 #include <cstdio>
 #include <memory>
 #include <mutex>
 #include <optional>
+#include <thread>
 
 #include "core_base/text.hpp"
+#include "core_base/thread.hpp"
 #include "core_mail/imap_text.hpp"
 
 namespace core_mail::imap {
@@ -199,6 +202,17 @@ std::size_t find_ascii_ci(std::string_view s, std::string_view lower, std::size_
 // breaks when it was sent so and is well formed, else the decoded bytes
 // encoded again.
 std::pair<std::string, std::uint64_t> base64_of(GMimePart* part) {
+    // 1 for a base64 digit, 2 for the white space between lines.
+    static constexpr auto kClass = [] {
+        std::array<std::uint8_t, 256> t{};
+        for (int c = 'A'; c <= 'Z'; ++c)
+            t[c] = t[c - 'A' + 'a'] = 1;
+        for (int c = '0'; c <= '9'; ++c)
+            t[c] = 1;
+        t['+'] = t['/'] = 1;
+        t['\r'] = t['\n'] = t[' '] = t['\t'] = 2;
+        return t;
+    }();
     GMimeDataWrapper* content = g_mime_part_get_content(part);
     if (content && g_mime_data_wrapper_get_encoding(content) == GMIME_CONTENT_ENCODING_BASE64) {
         if (GMimeStream* sent = g_mime_data_wrapper_get_stream(content); sent && g_mime_stream_reset(sent) == 0) {
@@ -208,25 +222,27 @@ std::pair<std::string, std::uint64_t> base64_of(GMimePart* part) {
             std::size_t padding = 0;
             bool ok = true;
             char chunk[65536];
-            for (;;) {
+            while (ok) {
                 const gssize n = g_mime_stream_read(sent, chunk, sizeof chunk);
-                if (n < 0)
-                    ok = false;
-                if (n <= 0 || !ok)
+                ok = n >= 0;
+                if (n <= 0)
                     break;
-                for (gssize k = 0; k < n && ok; ++k) {
+                const std::size_t at = kept.size();
+                kept.resize(at + static_cast<std::size_t>(n));
+                char* out = kept.data() + at;
+                for (gssize k = 0; k < n; ++k) {
                     const char c = chunk[k];
-                    if (c == '\r' || c == '\n' || c == ' ' || c == '\t')
+                    const std::uint8_t kind = kClass[static_cast<unsigned char>(c)];
+                    if (kind == 2)
                         continue;
-                    const bool digit = (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') ||
-                                       c == '+' || c == '/';
                     // Padding ends the text: at most two, nothing after.
-                    if (c == '=')
-                        ok = ++padding <= 2;
-                    else
-                        ok = digit && padding == 0;
-                    kept += c;
+                    if (c == '=' ? ++padding > 2 : kind != 1 || padding > 0) {
+                        ok = false;
+                        break;
+                    }
+                    *out++ = c;
                 }
+                kept.resize(static_cast<std::size_t>(out - kept.data()));
             }
             if (ok && kept.size() % 4 == 0) {
                 const std::uint64_t size = kept.size() / 4 * 3 - padding;
@@ -246,7 +262,11 @@ std::string html_to_text(std::string_view html) {
     out.reserve(html.size() / 4);
     for (std::size_t i = 0; i < html.size();) {
         // Text up to the next tag or reference goes over as it is.
-        const std::size_t special = html.find_first_of("<&", i);
+        std::size_t special = i;
+        while (special < html.size() && html[special] != '<' && html[special] != '&')
+            ++special;
+        if (special == html.size())
+            special = std::string_view::npos;
         if (special != i) {
             out.append(html.substr(i, special == std::string_view::npos ? std::string_view::npos : special - i));
             if (special == std::string_view::npos)
@@ -529,13 +549,26 @@ core_base::Result<mail::Message, Error> message_of(const std::string& id, const 
     Bodies b = bodies_of(parts);
     if (b.html)
         out.html = decoded(b.html);
-    if (b.text && b.text == b.html)
-        out.text = html_to_text(*out.html);
-    else if (b.text)
+    // The text of an HTML body is made on a thread of its own while the
+    // files are read here (the parts share one stream, so they are read on
+    // one thread; the HTML is already a string of its own).
+    std::thread text_maker;
+    if (b.text && b.text == b.html) {
+        auto started = core_base::thread::try_spawn("durad-text", [&] { out.text = html_to_text(*out.html); });
+        if (started)
+            text_maker = std::move(*started);
+        else
+            out.text = html_to_text(*out.html);
+    } else if (b.text) {
         out.text = body_text(b.text);
-    static const std::string kNoBody;
-    out.summary = summary_from(m.get(), id, flag_texts, received_at, size, folder, out.text ? &*out.text : &kNoBody);
-    out.summary.has_attachment = any_attachment(parts);
+    }
+    struct Joined {
+        std::thread& t;
+        ~Joined() {
+            if (t.joinable())
+                t.join();
+        }
+    } joined{text_maker};
     std::size_t n = 0;
     for (GMimeObject* p : parts) {
         if (!is_attachment(p))
@@ -568,6 +601,11 @@ core_base::Result<mail::Message, Error> message_of(const std::string& id, const 
         }
         out.attachments.push_back(std::move(a));
     }
+    if (text_maker.joinable())
+        text_maker.join();
+    static const std::string kNoBody;
+    out.summary = summary_from(m.get(), id, flag_texts, received_at, size, folder, out.text ? &*out.text : &kNoBody);
+    out.summary.has_attachment = any_attachment(parts);
     out.reply_to = header_addresses(m.get(), "Reply-To");
     out.bcc = header_addresses(m.get(), "Bcc");
     if (const char* mid = g_mime_message_get_message_id(m.get()))
