@@ -197,11 +197,31 @@ std::size_t find_ascii_ci(std::string_view s, std::string_view lower, std::size_
     return std::string_view::npos;
 }
 
-// A part's contents in base64 on one line, as a data address carries them,
-// with their decoded size: the part's own base64 text without its line
-// breaks when it was sent so and is well formed, else the decoded bytes
-// encoded again.
-std::pair<std::string, std::uint64_t> base64_of(GMimePart* part) {
+// The base64 text of a part as it was sent, when it was sent in base64.
+std::optional<std::string> sent_base64(GMimePart* part) {
+    GMimeDataWrapper* content = g_mime_part_get_content(part);
+    if (!content || g_mime_data_wrapper_get_encoding(content) != GMIME_CONTENT_ENCODING_BASE64)
+        return std::nullopt;
+    GMimeStream* sent = g_mime_data_wrapper_get_stream(content);
+    if (!sent || g_mime_stream_reset(sent) != 0)
+        return std::nullopt;
+    std::string out;
+    if (const gint64 length = g_mime_stream_length(sent); length > 0)
+        out.reserve(static_cast<std::size_t>(length));
+    char chunk[65536];
+    for (;;) {
+        const gssize n = g_mime_stream_read(sent, chunk, sizeof chunk);
+        if (n < 0)
+            return std::nullopt;
+        if (n == 0)
+            return out;
+        out.append(chunk, static_cast<std::size_t>(n));
+    }
+}
+
+// Base64 text on one line, as a data address carries it, with the size of
+// its bytes: the sent text without its line breaks, when it is well formed.
+std::optional<std::pair<std::string, std::uint64_t>> one_line(std::string_view sent) {
     // 1 for a base64 digit, 2 for the white space between lines.
     static constexpr auto kClass = [] {
         std::array<std::uint8_t, 256> t{};
@@ -213,46 +233,23 @@ std::pair<std::string, std::uint64_t> base64_of(GMimePart* part) {
         t['\r'] = t['\n'] = t[' '] = t['\t'] = 2;
         return t;
     }();
-    GMimeDataWrapper* content = g_mime_part_get_content(part);
-    if (content && g_mime_data_wrapper_get_encoding(content) == GMIME_CONTENT_ENCODING_BASE64) {
-        if (GMimeStream* sent = g_mime_data_wrapper_get_stream(content); sent && g_mime_stream_reset(sent) == 0) {
-            std::string kept;
-            if (const gint64 length = g_mime_stream_length(sent); length > 0)
-                kept.reserve(static_cast<std::size_t>(length));
-            std::size_t padding = 0;
-            bool ok = true;
-            char chunk[65536];
-            while (ok) {
-                const gssize n = g_mime_stream_read(sent, chunk, sizeof chunk);
-                ok = n >= 0;
-                if (n <= 0)
-                    break;
-                const std::size_t at = kept.size();
-                kept.resize(at + static_cast<std::size_t>(n));
-                char* out = kept.data() + at;
-                for (gssize k = 0; k < n; ++k) {
-                    const char c = chunk[k];
-                    const std::uint8_t kind = kClass[static_cast<unsigned char>(c)];
-                    if (kind == 2)
-                        continue;
-                    // Padding ends the text: at most two, nothing after.
-                    if (c == '=' ? ++padding > 2 : kind != 1 || padding > 0) {
-                        ok = false;
-                        break;
-                    }
-                    *out++ = c;
-                }
-                kept.resize(static_cast<std::size_t>(out - kept.data()));
-            }
-            if (ok && kept.size() % 4 == 0) {
-                const std::uint64_t size = kept.size() / 4 * 3 - padding;
-                return {std::move(kept), size};
-            }
-        }
+    std::string kept(sent.size(), '\0');
+    char* out = kept.data();
+    std::size_t padding = 0;
+    for (const char c : sent) {
+        const std::uint8_t kind = kClass[static_cast<unsigned char>(c)];
+        if (kind == 2)
+            continue;
+        // Padding ends the text: at most two, nothing after.
+        if (c == '=' ? ++padding > 2 : kind != 1 || padding > 0)
+            return std::nullopt;
+        *out++ = c;
     }
-    std::string bytes = decoded(GMIME_OBJECT(part));
-    const std::uint64_t size = bytes.size();
-    return {text::base64(bytes), size};
+    kept.resize(static_cast<std::size_t>(out - kept.data()));
+    if (kept.size() % 4 != 0)
+        return std::nullopt;
+    const std::uint64_t size = kept.size() / 4 * 3 - padding;
+    return std::pair{std::move(kept), size};
 }
 
 // Plain text of an HTML body: tags dropped, block ends as line breaks, the
@@ -260,13 +257,16 @@ std::pair<std::string, std::uint64_t> base64_of(GMimePart* part) {
 std::string html_to_text(std::string_view html) {
     std::string out;
     out.reserve(html.size() / 4);
+    // The next "<" and "&" from where the text stands: each looked for again
+    // only once the text has passed it.
+    std::size_t next_tag = html.find('<'), next_reference = html.find('&');
     for (std::size_t i = 0; i < html.size();) {
         // Text up to the next tag or reference goes over as it is.
-        std::size_t special = i;
-        while (special < html.size() && html[special] != '<' && html[special] != '&')
-            ++special;
-        if (special == html.size())
-            special = std::string_view::npos;
+        if (next_tag != std::string_view::npos && next_tag < i)
+            next_tag = html.find('<', i);
+        if (next_reference != std::string_view::npos && next_reference < i)
+            next_reference = html.find('&', i);
+        const std::size_t special = std::min(next_tag, next_reference);
         if (special != i) {
             out.append(html.substr(i, special == std::string_view::npos ? std::string_view::npos : special - i));
             if (special == std::string_view::npos)
@@ -278,6 +278,12 @@ std::string html_to_text(std::string_view html) {
             std::size_t end = html.find('>', i);
             if (end == std::string_view::npos)
                 break;
+            // Only names from "b", "s" or "/" on mean anything here.
+            const char first = i + 1 < end ? text::ascii_lower(html[i + 1]) : ' ';
+            if (first != 'b' && first != 's' && first != '/') {
+                i = end + 1;
+                continue;
+            }
             char name[10];
             const std::size_t n = std::min<std::size_t>(end - i - 1, sizeof name);
             for (std::size_t k = 0; k < n; ++k)
@@ -549,26 +555,35 @@ core_base::Result<mail::Message, Error> message_of(const std::string& id, const 
     Bodies b = bodies_of(parts);
     if (b.html)
         out.html = decoded(b.html);
-    // The text of an HTML body is made on a thread of its own while the
-    // files are read here (the parts share one stream, so they are read on
-    // one thread; the HTML is already a string of its own).
-    std::thread text_maker;
-    if (b.text && b.text == b.html) {
-        auto started = core_base::thread::try_spawn("durad-text", [&] { out.text = html_to_text(*out.html); });
-        if (started)
-            text_maker = std::move(*started);
-        else
-            out.text = html_to_text(*out.html);
-    } else if (b.text) {
-        out.text = body_text(b.text);
-    }
+    // Work on strings of their own runs on threads beside the reading of
+    // the parts, which share one stream and so are read on this thread.
+    std::vector<std::thread> helpers;
     struct Joined {
-        std::thread& t;
-        ~Joined() {
-            if (t.joinable())
-                t.join();
+        std::vector<std::thread>& threads;
+        void all() {
+            for (std::thread& t : threads)
+                if (t.joinable())
+                    t.join();
         }
-    } joined{text_maker};
+        ~Joined() { all(); }
+    } joined{helpers};
+    const auto beside = [&helpers](const char* name, auto work) {
+        if (auto started = core_base::thread::try_spawn(name, work))
+            helpers.push_back(std::move(*started));
+        else
+            work();
+    };
+    if (b.text && b.text == b.html)
+        beside("durad-text", [&] { out.text = html_to_text(*out.html); });
+    else if (b.text)
+        out.text = body_text(b.text);
+    struct Shown {
+        std::size_t at; // in the attachments
+        GMimePart* part;
+        std::optional<std::string> sent;
+        std::optional<std::pair<std::string, std::uint64_t>> line;
+    };
+    std::vector<Shown> shown;
     std::size_t n = 0;
     for (GMimeObject* p : parts) {
         if (!is_attachment(p))
@@ -592,17 +607,27 @@ core_base::Result<mail::Message, Error> message_of(const std::string& id, const 
                 c.remove_suffix(1);
             a.cid = std::string(c);
         }
-        if (pictures && a.cid && a.kind.starts_with("image/") && GMIME_IS_PART(p)) {
-            auto [base64, decoded_bytes] = base64_of(GMIME_PART(p));
-            a.size = decoded_bytes;
-            (*pictures)[*a.cid] = std::move(base64);
-        } else {
+        if (pictures && a.cid && a.kind.starts_with("image/") && GMIME_IS_PART(p))
+            shown.push_back({out.attachments.size(), GMIME_PART(p), sent_base64(GMIME_PART(p))});
+        else
             a.size = decoded_size(p);
-        }
         out.attachments.push_back(std::move(a));
     }
-    if (text_maker.joinable())
-        text_maker.join();
+    // The pictures' text is made one line each beside the rest; one that was
+    // not sent well formed in base64 is decoded here and encoded again.
+    for (Shown& picture : shown)
+        if (picture.sent)
+            beside("durad-picture", [&picture] { picture.line = one_line(*picture.sent); });
+    joined.all();
+    for (Shown& picture : shown) {
+        if (!picture.line) {
+            std::string bytes = decoded(GMIME_OBJECT(picture.part));
+            picture.line.emplace(text::base64(bytes), bytes.size());
+        }
+        mail::Attachment& a = out.attachments[picture.at];
+        a.size = picture.line->second;
+        (*pictures)[*a.cid] = std::move(picture.line->first);
+    }
     static const std::string kNoBody;
     out.summary = summary_from(m.get(), id, flag_texts, received_at, size, folder, out.text ? &*out.text : &kNoBody);
     out.summary.has_attachment = any_attachment(parts);

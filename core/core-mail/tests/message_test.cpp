@@ -91,6 +91,28 @@ TEST(ImapMessage, PlainTextOnlyHasNoHtml) {
     EXPECT_TRUE(m->attachments.empty());
 }
 
+// The text of an HTML body: tags dropped (whatever their case), block ends
+// as line breaks, style and script contents left out, the common references
+// read; the preview is made of the same text.
+TEST(ImapMessage, TextOfHtmlBody) {
+    const std::pair<const char*, const char*> cases[] = {
+        {"<P>a</P><BR>b", "a\n\nb"},
+        {"x<STYLE type=x>p{}</style >y", "xy"},
+        {"x<script>a<b</SCRIPT>y<sCrIpT>", "xy"},
+        {"&amp;lt; &nbsp;&copy;&", "&lt;  &copy;&"},
+        {"<table><tr><td>1</td></tr><tr><td>2</td></tr></table>", "1\n2\n"},
+        {"<div>a</div><ul><li>b</li></ul><span>c", "a\nb\nc"},
+        {"a<b", "a"},
+    };
+    for (const auto& [html, text] : cases) {
+        const std::string raw = std::string("Subject: t\r\nContent-Type: text/html; charset=utf-8\r\n\r\n") + html;
+        auto m = imap::message_of("1:1:X", {}, "t", 0, raw, "X");
+        ASSERT_TRUE(m.ok()) << html;
+        EXPECT_EQ(m->text, text) << html;
+        EXPECT_EQ(m->summary.preview, summary(raw).preview) << html;
+    }
+}
+
 // An inline picture comes out in base64 on one line for its data address:
 // the message's own text when it is sent well formed in base64, else the
 // decoded bytes encoded again; either way the same bytes the saving gives,
