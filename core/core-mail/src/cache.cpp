@@ -2,14 +2,20 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <condition_variable>
 #include <cstring>
+#include <deque>
+#include <functional>
+#include <mutex>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include "blocking.hpp"
 #include "core_base/files.hpp"
+#include "core_base/thread.hpp"
 #include "core_mail/text.hpp"
 #include "core_search/fold.hpp"
+#include "core_telemetry/log.hpp"
 
 namespace core_mail::cache {
 
@@ -78,13 +84,16 @@ constexpr std::string_view kSchema[] = {
     "CREATE INDEX IF NOT EXISTS placed_by_email ON placed(account, email);",
     "CREATE TABLE IF NOT EXISTS messages (account TEXT NOT NULL, id TEXT NOT NULL, body TEXT NOT NULL, "
     "PRIMARY KEY (account, id), FOREIGN KEY (account, id) REFERENCES emails(account, id) ON DELETE CASCADE)",
+    "CREATE TABLE IF NOT EXISTS indexed (account TEXT NOT NULL, id TEXT NOT NULL, PRIMARY KEY (account, id), "
+    "FOREIGN KEY (account, id) REFERENCES messages(account, id) ON DELETE CASCADE)",
 };
 
 // An account's rows go from these tables, in this order (the placements and
 // messages before the entries they hang on).
 constexpr std::string_view kAccountRows[] = {
-    "DELETE FROM placed WHERE account = ?",   "DELETE FROM messages WHERE account = ?",
-    "DELETE FROM emails WHERE account = ?",   "DELETE FROM mailboxes WHERE account = ?",
+    "DELETE FROM placed WHERE account = ?",   "DELETE FROM indexed WHERE account = ?",
+    "DELETE FROM messages WHERE account = ?", "DELETE FROM emails WHERE account = ?",
+    "DELETE FROM mailboxes WHERE account = ?",
     "DELETE FROM outbox WHERE account = ?",   "DELETE FROM signatures WHERE account = ?",
     "DELETE FROM local_labels WHERE account = ?", "DELETE FROM rules WHERE account = ?",
     "DELETE FROM ruled WHERE account = ?",    "DELETE FROM accounts WHERE id = ?",
@@ -168,6 +177,12 @@ Outcome<std::int64_t> count_of(sql::Connection& c, std::string_view statement) {
     return row ? s->integer(0) : std::int64_t{0};
 }
 
+// Marks the full-text row of a fetched message as holding its whole text.
+Done mark_whole(sql::Connection& c, std::string_view account, std::string_view id) {
+    SEVO_TRY(sql::Statement * s, db(c.prepare(st::G4)));
+    return db(s->bind(1, account).bind(2, id).run());
+}
+
 // Every entry's full-text row written again, many to a transaction.
 Done rebuild_text(const Cache& cache) {
     auto reading = cache.pool().acquire();
@@ -198,6 +213,8 @@ Done rebuild_text(const Cache& cache) {
         auto put = cache.index().put(*writing, text::doc(account, *entry, message ? &*message : nullptr));
         if (!put)
             return searching(std::move(put).error());
+        if (message)
+            SEVO_CHECK(mark_whole(*writing, account, entry->id));
         if (++in_batch == kBatch) {
             auto committed = t->commit();
             t.reset();
@@ -212,6 +229,90 @@ Done rebuild_text(const Cache& cache) {
             return searching(std::move(committed).error());
     }
     return core_base::ok;
+}
+
+// The rows of the fetched messages whose full-text row lacks their whole
+// text (the process ended before it was written), with their marks, many to
+// a transaction.
+Done index_unmarked(const Cache& cache) {
+    auto c = cache.pool().acquire();
+    if (!c)
+        return local(std::move(c).error());
+    std::vector<std::pair<std::string, std::string>> missing;
+    {
+        SEVO_TRY(sql::Statement * rows, db(c->prepare(st::G6)));
+        for (;;) {
+            SEVO_TRY(bool row, db(rows->step()));
+            if (!row)
+                break;
+            missing.emplace_back(std::string(rows->text(0)), std::string(rows->text(1)));
+        }
+    }
+    constexpr std::size_t kBatch = 100;
+    for (std::size_t from = 0; from < missing.size(); from += kBatch) {
+        SEVO_TRY(sql::Transaction t, db(sql::Transaction::begin(*c)));
+        for (std::size_t i = from; i < std::min(missing.size(), from + kBatch); ++i) {
+            const auto& [account, id] = missing[i];
+            SEVO_TRY(std::optional<mail::Summary> entry, read_entry(*c, account, id));
+            SEVO_TRY(std::optional<mail::Message> message, read_message(*c, account, id));
+            if (!entry || !message)
+                continue;
+            auto put = cache.index().put(*c, text::doc(account, *entry, &*message));
+            if (!put)
+                return searching(std::move(put).error());
+            SEVO_CHECK(mark_whole(*c, account, id));
+        }
+        SEVO_CHECK(db(t.commit()));
+    }
+    return core_base::ok;
+}
+
+// A copy of what the server holds is written without waiting for the disk:
+// after a power cut it is fetched again, and the log keeps the database
+// whole either way. The connection's own setting comes back after.
+class Unsynced {
+public:
+    static Outcome<Unsynced> on(sql::Connection& c) {
+        SEVO_TRY(sql::Statement * s, db(c.prepare("PRAGMA synchronous")));
+        SEVO_TRY(bool row, db(s->step()));
+        const std::int64_t was = row ? s->integer(0) : 2;
+        SEVO_CHECK(db(c.exec(kLevels[1])));
+        return Unsynced(c, was >= 0 && was <= 3 ? static_cast<int>(was) : 2);
+    }
+    Unsynced(Unsynced&& o) noexcept : c_(o.c_), was_(o.was_) { o.c_ = nullptr; }
+    Unsynced& operator=(Unsynced&&) = delete;
+    ~Unsynced() {
+        if (c_)
+            (void)c_->exec(kLevels[was_]);
+    }
+
+private:
+    static constexpr std::string_view kLevels[] = {"PRAGMA synchronous = OFF", "PRAGMA synchronous = NORMAL",
+                                                   "PRAGMA synchronous = FULL", "PRAGMA synchronous = EXTRA"};
+    Unsynced(sql::Connection& c, int was) : c_(&c), was_(was) {}
+    sql::Connection* c_;
+    int was_;
+};
+
+// The later half of storing a fetched message: its full-text row and its
+// mark in one transaction, while the message is still stored (it may have
+// gone in between).
+Done put_whole_row(const core_search::index::Index& index, const core_search::index::Document& doc,
+                   std::string_view account, std::string_view id) {
+    auto c = index.pool()->acquire();
+    if (!c)
+        return local(std::move(c).error());
+    SEVO_TRY(Unsynced unsynced, Unsynced::on(*c));
+    SEVO_TRY(sql::Transaction t, db(sql::Transaction::begin(*c)));
+    SEVO_TRY(sql::Statement * stored, db(c->prepare(st::G3)));
+    SEVO_TRY(bool there, db(stored->bind(1, account).bind(2, id).step()));
+    if (!there)
+        return core_base::ok;
+    auto put = index.put(*c, doc);
+    if (!put)
+        return searching(std::move(put).error());
+    SEVO_CHECK(mark_whole(*c, account, id));
+    return db(t.commit());
 }
 
 // Makes the database file the user's alone before the database library
@@ -249,6 +350,78 @@ Done Cache::set_state(sql::Connection& c, std::string_view account, State column
     return db(s->bind(1, state).bind(2, account).run());
 }
 
+// The work the cache does after it has answered, in the order given, on a
+// thread of its own that starts with the first piece. The copies of a cache
+// share it; the last copy to go waits for what is left.
+class Cache::Later {
+public:
+    Later() = default;
+    Later(const Later&) = delete;
+    Later& operator=(const Later&) = delete;
+    ~Later() {
+        {
+            std::lock_guard lock(mu_);
+            stopping_ = true;
+        }
+        woken_.notify_all();
+        if (thread_.joinable())
+            thread_.join();
+    }
+
+    void add(std::function<void()> job) {
+        {
+            std::lock_guard lock(mu_);
+            if (!thread_.joinable()) {
+                auto started = core_base::thread::try_spawn("durad-cache", [this] { run(); });
+                if (started)
+                    thread_ = std::move(*started);
+            }
+            if (thread_.joinable()) {
+                jobs_.push_back(std::move(job));
+                ++added_;
+                woken_.notify_all();
+                return;
+            }
+        }
+        // Without a thread of its own the work is done now.
+        job();
+    }
+
+    void settle() {
+        std::unique_lock lock(mu_);
+        const std::uint64_t target = added_;
+        finished_.wait(lock, [&] { return done_ >= target; });
+    }
+
+private:
+    void run() {
+        std::unique_lock lock(mu_);
+        for (;;) {
+            woken_.wait(lock, [&] { return stopping_ || !jobs_.empty(); });
+            if (jobs_.empty())
+                return;
+            std::function<void()> job = std::move(jobs_.front());
+            jobs_.pop_front();
+            lock.unlock();
+            job();
+            lock.lock();
+            ++done_;
+            finished_.notify_all();
+        }
+    }
+
+    std::mutex mu_;
+    std::condition_variable woken_, finished_;
+    std::deque<std::function<void()>> jobs_;
+    std::uint64_t added_ = 0, done_ = 0;
+    bool stopping_ = false;
+    std::thread thread_;
+};
+
+Cache::Cache(core_search::index::Index index) : index_(std::move(index)), later_(std::make_shared<Later>()) {}
+
+void Cache::settle() const { later_->settle(); }
+
 Done Cache::put_entry(sql::Connection& c, std::string_view account, const mail::Summary& s, std::string& body) {
     body.clear();
     mail::write(body, s);
@@ -267,20 +440,27 @@ Done Cache::put_entry(sql::Connection& c, std::string_view account, const mail::
 }
 
 Done Cache::apply_fetched(std::string_view account, const mail::Message& message) const {
-    return blocking([&]() -> Done {
-        SEVO_CHECK(on_connection(*this, [&](sql::Connection& c) -> Done {
+    SEVO_CHECK(blocking([&]() -> Done {
+        return on_connection(*this, [&](sql::Connection& c) -> Done {
+            SEVO_TRY(Unsynced unsynced, Unsynced::on(c));
             SEVO_TRY(sql::Transaction t, db(sql::Transaction::begin(c)));
             std::string body;
             SEVO_CHECK(put_entry(c, account, message.summary, body));
             SEVO_TRY(sql::Statement * g1, db(c.prepare(st::G1)));
             SEVO_CHECK(db(g1->bind(1, account).bind(2, message.summary.id).bind(3, mail::stored_form(message)).run()));
+            // Its full-text row holds the whole text again only once the
+            // later write below has run.
+            SEVO_TRY(sql::Statement * g5, db(c.prepare(st::G5)));
+            SEVO_CHECK(db(g5->bind(1, account).bind(2, message.summary.id).run()));
             return db(t.commit());
-        }));
-        auto put = index_.put(text::doc(account, message.summary, &message));
-        if (!put)
-            return searching(std::move(put).error());
-        return core_base::ok;
+        });
+    }));
+    later_->add([index = index_, doc = text::doc(account, message.summary, &message), account = std::string(account),
+                 id = message.summary.id] {
+        if (auto put = put_whole_row(index, doc, account, id); !put)
+            SEVO_WARN("core_mail::cache", "a fetched message's search row was not written: " + put.error().text());
     });
+    return core_base::ok;
 }
 
 Done Cache::apply_emails(std::string_view account, const std::vector<mail::Summary>& changed,
@@ -359,9 +539,9 @@ Done Cache::reindex() const {
                  on_connection(*this, [&](sql::Connection& c) { return count_of(c, st::E8); }));
         // Fewer rows than entries: a write of the rows failed or was cut
         // short after its entries were committed.
-        if (*rows >= entries)
-            return core_base::ok;
-        return rebuild_text(*this);
+        if (*rows < entries)
+            SEVO_CHECK(rebuild_text(*this));
+        return index_unmarked(*this);
     });
 }
 
@@ -525,6 +705,8 @@ search(const cache::Cache& cache, std::string_view typed, const std::optional<st
         cache.index().expression(core_search::query::Query::parse(typed), kFields);
     if (!expression)
         return Found();
+    // The rows of messages opened just now are found too.
+    cache.settle();
     return blocking([&]() -> core_base::Result<Found, Error> {
         auto hits = cache.index().search(*expression, scope, tag, kHits);
         if (!hits)

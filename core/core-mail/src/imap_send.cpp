@@ -28,10 +28,10 @@ Task<core_base::Result<Fetched, Error>> fetch_message(Conn& c, const std::string
     auto answers = co_await fetch_uids(c, std::to_string(uid), kWholeMessage);
     if (!answers)
         co_return std::move(answers).take_err();
-    for (const Response& r : *answers) {
+    for (Response& r : *answers) {
         if (fetch_uid(r) != uid)
             continue;
-        const Value* body = fetch_item(r, "BODY[]");
+        Value* body = fetch_item(r, "BODY[]");
         if (!body)
             body = fetch_item(r, "RFC822");
         if (!body || body->type != Value::Type::String)
@@ -41,7 +41,7 @@ Task<core_base::Result<Fetched, Error>> fetch_message(Conn& c, const std::string
         out.received = received(r);
         if (const Value* v = fetch_item(r, "RFC822.SIZE"))
             out.size = number(*v).value_or(0);
-        out.raw = body->text;
+        out.raw = std::move(body->text);
         co_return out;
     }
     co_return core_base::err(Error::no_such_message());

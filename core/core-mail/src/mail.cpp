@@ -215,7 +215,18 @@ void write(std::string& out, const Draft& d) {
 std::string stored_form(const Address& a) { return stored(a); }
 std::string stored_form(const Summary& s) { return stored(s); }
 std::string stored_form(const Attachment& a) { return stored(a); }
-std::string stored_form(const Message& m) { return stored(m); }
+std::string stored_form(const Message& m) {
+    // Room for the bodies and some escapes at once: a large message is not
+    // copied again as it grows.
+    std::size_t room = 4096;
+    for (const std::optional<std::string>* body : {&m.text, &m.html, &m.calendar})
+        if (*body)
+            room += (*body)->size() + (*body)->size() / 8;
+    std::string out;
+    out.reserve(room);
+    write(out, m);
+    return out;
+}
 std::string stored_form(const Draft& d) { return stored(d); }
 
 core_base::Result<Address, std::string> address_from_json(std::string_view json) { return whole<Address>(json); }

@@ -2,12 +2,15 @@
 
 #include <gmime/gmime.h>
 
+#include <array>
 #include <cstdio>
 #include <memory>
 #include <mutex>
 #include <optional>
+#include <thread>
 
 #include "core_base/text.hpp"
+#include "core_base/thread.hpp"
 #include "core_mail/imap_text.hpp"
 
 namespace core_mail::imap {
@@ -185,24 +188,114 @@ std::uint64_t decoded_size(GMimeObject* part) {
     return decoded(part).size();
 }
 
+// Where `lower` (lower case) first stands in `s` from `from` on, ASCII case
+// ignored.
+std::size_t find_ascii_ci(std::string_view s, std::string_view lower, std::size_t from) {
+    for (std::size_t at = s.find('<', from); at != std::string_view::npos; at = s.find('<', at + 1))
+        if (s.size() - at >= lower.size() && text::ascii_iequal(s.substr(at, lower.size()), lower))
+            return at;
+    return std::string_view::npos;
+}
+
+// The base64 text of a part as it was sent, when it was sent in base64.
+std::optional<std::string> sent_base64(GMimePart* part) {
+    GMimeDataWrapper* content = g_mime_part_get_content(part);
+    if (!content || g_mime_data_wrapper_get_encoding(content) != GMIME_CONTENT_ENCODING_BASE64)
+        return std::nullopt;
+    GMimeStream* sent = g_mime_data_wrapper_get_stream(content);
+    if (!sent || g_mime_stream_reset(sent) != 0)
+        return std::nullopt;
+    std::string out;
+    if (const gint64 length = g_mime_stream_length(sent); length > 0)
+        out.reserve(static_cast<std::size_t>(length));
+    char chunk[65536];
+    for (;;) {
+        const gssize n = g_mime_stream_read(sent, chunk, sizeof chunk);
+        if (n < 0)
+            return std::nullopt;
+        if (n == 0)
+            return out;
+        out.append(chunk, static_cast<std::size_t>(n));
+    }
+}
+
+// Base64 text on one line, as a data address carries it, with the size of
+// its bytes: the sent text without its line breaks, when it is well formed.
+std::optional<std::pair<std::string, std::uint64_t>> one_line(std::string_view sent) {
+    // 1 for a base64 digit, 2 for the white space between lines.
+    static constexpr auto kClass = [] {
+        std::array<std::uint8_t, 256> t{};
+        for (int c = 'A'; c <= 'Z'; ++c)
+            t[c] = t[c - 'A' + 'a'] = 1;
+        for (int c = '0'; c <= '9'; ++c)
+            t[c] = 1;
+        t['+'] = t['/'] = 1;
+        t['\r'] = t['\n'] = t[' '] = t['\t'] = 2;
+        return t;
+    }();
+    std::string kept(sent.size(), '\0');
+    char* out = kept.data();
+    std::size_t padding = 0;
+    for (const char c : sent) {
+        const std::uint8_t kind = kClass[static_cast<unsigned char>(c)];
+        if (kind == 2)
+            continue;
+        // Padding ends the text: at most two, nothing after.
+        if (c == '=' ? ++padding > 2 : kind != 1 || padding > 0)
+            return std::nullopt;
+        *out++ = c;
+    }
+    kept.resize(static_cast<std::size_t>(out - kept.data()));
+    if (kept.size() % 4 != 0)
+        return std::nullopt;
+    const std::uint64_t size = kept.size() / 4 * 3 - padding;
+    return std::pair{std::move(kept), size};
+}
+
 // Plain text of an HTML body: tags dropped, block ends as line breaks, the
 // common entities read.
 std::string html_to_text(std::string_view html) {
     std::string out;
+    out.reserve(html.size() / 4);
+    // The next "<" and "&" from where the text stands: each looked for again
+    // only once the text has passed it.
+    std::size_t next_tag = html.find('<'), next_reference = html.find('&');
     for (std::size_t i = 0; i < html.size();) {
+        // Text up to the next tag or reference goes over as it is.
+        if (next_tag != std::string_view::npos && next_tag < i)
+            next_tag = html.find('<', i);
+        if (next_reference != std::string_view::npos && next_reference < i)
+            next_reference = html.find('&', i);
+        const std::size_t special = std::min(next_tag, next_reference);
+        if (special != i) {
+            out.append(html.substr(i, special == std::string_view::npos ? std::string_view::npos : special - i));
+            if (special == std::string_view::npos)
+                break;
+            i = special;
+        }
         char c = html[i];
         if (c == '<') {
             std::size_t end = html.find('>', i);
             if (end == std::string_view::npos)
                 break;
-            std::string tag = text::ascii_lower(html.substr(i + 1, std::min<std::size_t>(end - i - 1, 10)));
-            if (tag.rfind("br", 0) == 0 || tag.rfind("/p", 0) == 0 || tag.rfind("/div", 0) == 0 ||
-                tag.rfind("/tr", 0) == 0 || tag.rfind("/li", 0) == 0)
+            // Only names from "b", "s" or "/" on mean anything here.
+            const char first = i + 1 < end ? text::ascii_lower(html[i + 1]) : ' ';
+            if (first != 'b' && first != 's' && first != '/') {
+                i = end + 1;
+                continue;
+            }
+            char name[10];
+            const std::size_t n = std::min<std::size_t>(end - i - 1, sizeof name);
+            for (std::size_t k = 0; k < n; ++k)
+                name[k] = text::ascii_lower(html[i + 1 + k]);
+            const std::string_view tag(name, n);
+            if (tag.starts_with("br") || tag.starts_with("/p") || tag.starts_with("/div") || tag.starts_with("/tr") ||
+                tag.starts_with("/li"))
                 out += '\n';
-            if (tag.rfind("style", 0) == 0 || tag.rfind("script", 0) == 0) {
-                std::string close = "</" + tag.substr(0, tag.rfind("style", 0) == 0 ? 5 : 6);
-                std::size_t stop = text::ascii_lower(html).find(close, end);
-                end = stop == std::string::npos ? html.size() - 1 : html.find('>', stop);
+            const bool style = tag.starts_with("style");
+            if (style || tag.starts_with("script")) {
+                std::size_t stop = find_ascii_ci(html, style ? "</style" : "</script", end);
+                end = stop == std::string_view::npos ? html.size() - 1 : html.find('>', stop);
                 if (end == std::string_view::npos)
                     break;
             }
@@ -257,12 +350,10 @@ std::string body_text(GMimeObject* part) {
     return t;
 }
 
-std::string preview_of(const Bodies& b) {
-    GMimeObject* part = b.text ? b.text : b.html;
-    if (!part)
-        return "";
-    std::string raw = body_text(part);
-    if (raw.size() > 400) {
+// The preview of a body's text: its start, runs of white space as one.
+std::string preview_of(std::string_view body) {
+    std::string raw(body.substr(0, 400));
+    if (body.size() > 400) {
         std::size_t cut = text::utf8_boundary(raw, 397) ? 397 : text::utf8_back(raw, 397);
         raw.resize(cut);
         raw += "...";
@@ -301,8 +392,11 @@ bool any_attachment(const std::vector<GMimeObject*>& parts) {
     return false;
 }
 
+// With `body` given, the preview is made of that text of the body rather
+// than of the body decoded again.
 mail::Summary summary_from(GMimeMessage* m, const std::string& id, const std::vector<std::string>& flag_texts,
-                           const std::string& received_at, std::uint64_t size, const std::string& folder) {
+                           const std::string& received_at, std::uint64_t size, const std::string& folder,
+                           const std::string* body = nullptr) {
     mail::Summary s;
     s.id = id;
     s.thread_id = id;
@@ -319,7 +413,13 @@ mail::Summary summary_from(GMimeMessage* m, const std::string& id, const std::ve
         s.subject = subject;
     s.sent_at = sent_at(m);
     auto parts = parts_of(m);
-    s.preview = preview_of(bodies_of(parts));
+    if (body) {
+        s.preview = preview_of(*body);
+    } else {
+        const Bodies b = bodies_of(parts);
+        if (GMimeObject* part = b.text ? b.text : b.html)
+            s.preview = preview_of(body_text(part));
+    }
     GMimeObject* root = g_mime_message_get_mime_part(m);
     s.has_attachment = (root && type_is(g_mime_object_get_content_type(root), "multipart", "mixed")) ||
                        any_attachment(parts);
@@ -450,9 +550,40 @@ core_base::Result<mail::Message, Error> message_of(const std::string& id, const 
     if (!m)
         return core_base::err(Error::server("the message cannot be read"));
     mail::Message out;
-    out.summary = summary_from(m.get(), id, flag_texts, received_at, size, folder);
     auto parts = parts_of(m.get());
-    out.summary.has_attachment = any_attachment(parts);
+    // The bodies are decoded once, for the text, the HTML and the preview.
+    Bodies b = bodies_of(parts);
+    if (b.html)
+        out.html = decoded(b.html);
+    // Work on strings of their own runs on threads beside the reading of
+    // the parts, which share one stream and so are read on this thread.
+    std::vector<std::thread> helpers;
+    struct Joined {
+        std::vector<std::thread>& threads;
+        void all() {
+            for (std::thread& t : threads)
+                if (t.joinable())
+                    t.join();
+        }
+        ~Joined() { all(); }
+    } joined{helpers};
+    const auto beside = [&helpers](const char* name, auto work) {
+        if (auto started = core_base::thread::try_spawn(name, work))
+            helpers.push_back(std::move(*started));
+        else
+            work();
+    };
+    if (b.text && b.text == b.html)
+        beside("durad-text", [&] { out.text = html_to_text(*out.html); });
+    else if (b.text)
+        out.text = body_text(b.text);
+    struct Shown {
+        std::size_t at; // in the attachments
+        GMimePart* part;
+        std::optional<std::string> sent;
+        std::optional<std::pair<std::string, std::uint64_t>> line;
+    };
+    std::vector<Shown> shown;
     std::size_t n = 0;
     for (GMimeObject* p : parts) {
         if (!is_attachment(p))
@@ -476,29 +607,36 @@ core_base::Result<mail::Message, Error> message_of(const std::string& id, const 
                 c.remove_suffix(1);
             a.cid = std::string(c);
         }
-        if (pictures && a.cid && a.kind.starts_with("image/") && GMIME_IS_PART(p)) {
-            std::string bytes = decoded(p);
-            a.size = bytes.size();
-            (*pictures)[*a.cid] = std::move(bytes);
-        } else {
+        if (pictures && a.cid && a.kind.starts_with("image/") && GMIME_IS_PART(p))
+            shown.push_back({out.attachments.size(), GMIME_PART(p), sent_base64(GMIME_PART(p))});
+        else
             a.size = decoded_size(p);
-        }
         out.attachments.push_back(std::move(a));
     }
+    // The pictures' text is made one line each beside the rest; one that was
+    // not sent well formed in base64 is decoded here and encoded again.
+    for (Shown& picture : shown)
+        if (picture.sent)
+            beside("durad-picture", [&picture] { picture.line = one_line(*picture.sent); });
+    joined.all();
+    for (Shown& picture : shown) {
+        if (!picture.line) {
+            std::string bytes = decoded(GMIME_OBJECT(picture.part));
+            picture.line.emplace(text::base64(bytes), bytes.size());
+        }
+        mail::Attachment& a = out.attachments[picture.at];
+        a.size = picture.line->second;
+        (*pictures)[*a.cid] = std::move(picture.line->first);
+    }
+    static const std::string kNoBody;
+    out.summary = summary_from(m.get(), id, flag_texts, received_at, size, folder, out.text ? &*out.text : &kNoBody);
+    out.summary.has_attachment = any_attachment(parts);
     out.reply_to = header_addresses(m.get(), "Reply-To");
     out.bcc = header_addresses(m.get(), "Bcc");
     if (const char* mid = g_mime_message_get_message_id(m.get()))
         out.message_id = std::vector<std::string>{mid};
     out.in_reply_to = references(m.get(), "In-Reply-To");
     out.references = references(m.get(), "References");
-    Bodies b = bodies_of(parts);
-    if (b.html)
-        out.html = decoded(b.html);
-    // An HTML body alone is decoded once, for its text too.
-    if (b.text && b.text == b.html)
-        out.text = html_to_text(*out.html);
-    else if (b.text)
-        out.text = body_text(b.text);
     for (GMimeObject* p : parts)
         if (is_calendar(p)) {
             out.calendar = text::utf8_lossy(decoded(p));

@@ -68,7 +68,8 @@ TEST(MailCache, OpensItsFileWithTheTables) {
                                "LIKE 'mail_text_%' ORDER BY rowid;";
     const std::string expected = "table|contacts\ntable|rules\ntable|ruled\ntable|local_labels\ntable|signatures\n"
                                  "table|outbox\ntable|accounts\ntable|mailboxes\ntable|emails\nindex|emails_by_time\n"
-                                 "table|placed\nindex|placed_by_time\nindex|placed_by_email\ntable|messages\ntable|mail_text\n";
+                                 "table|placed\nindex|placed_by_time\nindex|placed_by_email\ntable|messages\ntable|indexed\n"
+                                 "table|mail_text\n";
     EXPECT_EQ(o.shell(schema), expected);
     EXPECT_EQ(o.shell("PRAGMA journal_mode;"), "wal\n");
     o.account("a");
@@ -304,8 +305,10 @@ TEST(MailCache, SearchRowsRebuiltAtStart) {
 }
 
 // A message fetched whole: its entry and stored form commit together, its
-// search row follows; a crash between the two leaves the message to the
-// re-index at the next start, which finds the word at the end of its body.
+// search row follows on the cache's own thread, which a search waits for.
+// Whatever of the row is missing at the next start is written then: no row
+// at all, or only the preview row of a message listed before it was
+// fetched (the process ended between the two writes).
 TEST(MailCache, FetchedMessageIndexedAfterItsRows) {
     Opened o;
     o.account("a");
@@ -315,8 +318,14 @@ TEST(MailCache, FetchedMessageIndexedAfterItsRows) {
     for (int i = 0; i < 20000; ++i)
         html += "<p>Odstavec " + std::to_string(i) + "</p>";
     m.html = html + "<p>posledni slovo zaverecnicek</p>";
-    ASSERT_TRUE(o.cache->apply_fetched("a", m).ok());
+    const auto found_by_search = [&] {
+        auto hits = text::search(*o.cache, "zaverecnicek", std::nullopt, std::nullopt);
+        return hits.ok() && hits->size() == 1 && hits->front().second.id == "m1";
+    };
     const std::string found = "SELECT COUNT(*) FROM mail_text WHERE mail_text MATCH 'zaverecnicek';";
+
+    ASSERT_TRUE(o.cache->apply_fetched("a", m).ok());
+    EXPECT_TRUE(found_by_search());
     EXPECT_EQ(o.shell(found), "1\n");
     EXPECT_EQ(o.shell("SELECT COUNT(*) FROM placed;"), "1\n");
     o.shell("DELETE FROM mail_text; DELETE FROM mail_text_keys;");
@@ -325,6 +334,25 @@ TEST(MailCache, FetchedMessageIndexedAfterItsRows) {
     auto stored = o.cache->message("a", "m1");
     ASSERT_TRUE(stored.ok() && *stored);
     EXPECT_EQ(**stored, m);
+
+    // Listed first, then its stored form committed and no more: as many
+    // rows as entries, the row holding the preview alone.
+    mail::Message listed = m;
+    listed.summary.id = "m2";
+    ASSERT_TRUE(o.cache->apply_emails("a", {listed.summary}, {}, std::nullopt).ok());
+    o.run(st::G1, {"a", "m2", mail::stored_form(listed)});
+    EXPECT_EQ(o.shell(found), "1\n");
+    o.reopen();
+    EXPECT_EQ(o.shell(found), "2\n");
+    EXPECT_EQ(o.shell("SELECT COUNT(*) FROM indexed;"), "2\n");
+
+    // Gone right after it was stored: no row is left behind for it.
+    ASSERT_TRUE(o.cache->apply_emails("a", {}, {"m1", "m2"}, std::nullopt).ok());
+    ASSERT_TRUE(o.cache->apply_fetched("a", m).ok());
+    ASSERT_TRUE(o.cache->apply_emails("a", {}, {"m1"}, std::nullopt).ok());
+    o.cache->settle();
+    EXPECT_EQ(o.shell("SELECT COUNT(*) FROM mail_text;"), "0\n");
+    EXPECT_EQ(o.shell("SELECT COUNT(*) FROM indexed;"), "0\n");
 }
 
 TEST(MailCache, OutboxContactsAndAccountRemoval) {

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include "core_base/text.hpp"
+
 namespace {
 
 using namespace core_mail;
@@ -87,6 +89,69 @@ TEST(ImapMessage, PlainTextOnlyHasNoHtml) {
     EXPECT_EQ(m->text, "plain body\r\n");
     EXPECT_FALSE(m->html);
     EXPECT_TRUE(m->attachments.empty());
+}
+
+// The text of an HTML body: tags dropped (whatever their case), block ends
+// as line breaks, style and script contents left out, the common references
+// read; the preview is made of the same text.
+TEST(ImapMessage, TextOfHtmlBody) {
+    const std::pair<const char*, const char*> cases[] = {
+        {"<P>a</P><BR>b", "a\n\nb"},
+        {"x<STYLE type=x>p{}</style >y", "xy"},
+        {"x<script>a<b</SCRIPT>y<sCrIpT>", "xy"},
+        {"&amp;lt; &nbsp;&copy;&", "&lt;  &copy;&"},
+        {"<table><tr><td>1</td></tr><tr><td>2</td></tr></table>", "1\n2\n"},
+        {"<div>a</div><ul><li>b</li></ul><span>c", "a\nb\nc"},
+        {"a<b", "a"},
+    };
+    for (const auto& [html, text] : cases) {
+        const std::string raw = std::string("Subject: t\r\nContent-Type: text/html; charset=utf-8\r\n\r\n") + html;
+        auto m = imap::message_of("1:1:X", {}, "t", 0, raw, "X");
+        ASSERT_TRUE(m.ok()) << html;
+        EXPECT_EQ(m->text, text) << html;
+        EXPECT_EQ(m->summary.preview, summary(raw).preview) << html;
+    }
+}
+
+// An inline picture comes out in base64 on one line for its data address:
+// the message's own text when it is sent well formed in base64, else the
+// decoded bytes encoded again; either way the same bytes the saving gives,
+// and their size.
+TEST(ImapMessage, InlinePicturesInBase64) {
+    struct Case {
+        const char* encoding;
+        const char* body;
+        const char* kept; // the base64 given, or null when made again
+    };
+    const Case cases[] = {
+        {"base64", "iVBO\r\n Rw0K\r\nGgo=\r\n", "iVBORw0KGgo="},
+        {"base64", "iVBORw0KGgoA", "iVBORw0KGgoA"},
+        {"base64", "iVBO*Rw0K\r\nGgo=", nullptr},  // a stray character
+        {"base64", "iVBO=Rw0KGgo=", nullptr},      // padding inside
+        {"base64", "iVBORw0KGg", nullptr},          // cut short
+        {"quoted-printable", "=89PNG=0D=0A", nullptr},
+    };
+    for (const Case& c : cases) {
+        const std::string raw = std::string("Subject: p\r\nMIME-Version: 1.0\r\n"
+                                            "Content-Type: multipart/related; boundary=b\r\n\r\n"
+                                            "--b\r\nContent-Type: text/html\r\n\r\n<img src=\"cid:p@x\">\r\n"
+                                            "--b\r\nContent-Type: image/png\r\nContent-ID: <p@x>\r\n"
+                                            "Content-Transfer-Encoding: ") +
+                                c.encoding + "\r\n\r\n" + c.body + "\r\n--b--\r\n";
+        std::map<std::string, std::string> pictures;
+        auto m = imap::message_of("1:1:X", {}, "t", 0, raw, "X", &pictures);
+        ASSERT_TRUE(m.ok()) << c.body;
+        ASSERT_EQ(pictures.count("p@x"), 1u) << c.body;
+        const std::string& base64 = pictures["p@x"];
+        if (c.kept) {
+            EXPECT_EQ(base64, c.kept);
+        }
+        auto bytes = imap::attachment_at(raw, 0);
+        ASSERT_TRUE(bytes) << c.body;
+        EXPECT_EQ(core_base::text::base64_decode(base64), *bytes) << c.body;
+        ASSERT_EQ(m->attachments.size(), 1u);
+        EXPECT_EQ(m->attachments[0].size, bytes->size()) << c.body;
+    }
 }
 
 } // namespace

@@ -59,7 +59,8 @@ runtime::Outcome<Opened> load_message(const std::optional<mail::Backend>& backen
                                       const std::string& id) {
     if (id.size() >= 7 && id.starts_with("outbox:")) return queued(cache, account, id);
     Opened opened;
-    // The pictures read with the message when it was fetched just now.
+    // The pictures read with the message when it was fetched just now, in
+    // base64.
     std::map<std::string, std::string> fetched_pictures;
     if (backend) {
         auto message = core_mail::sync::message(*backend, cache, account, id, &fetched_pictures);
@@ -76,7 +77,7 @@ runtime::Outcome<Opened> load_message(const std::optional<mail::Backend>& backen
     for (const auto& file : opened.message.attachments) {
         if (!file.kind.starts_with("image/") || !file.cid) continue;
         if (auto read = fetched_pictures.find(*file.cid); read != fetched_pictures.end()) {
-            opened.pictures[*file.cid] = data_address(file.kind, core_base::text::base64(read->second));
+            opened.pictures[*file.cid] = data_address(file.kind, read->second);
             continue;
         }
         // A picture that does not come is left out; the pane shows it missing.

@@ -10,6 +10,7 @@
 // blocking work; database failures are the local-copy error.
 #include <cstdint>
 #include <filesystem>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -77,6 +78,14 @@ inline constexpr std::string_view P6 =
 inline constexpr std::string_view G1 = "INSERT INTO messages (account, id, body) VALUES (?, ?, ?) ON "
                                        "CONFLICT(account, id) DO UPDATE SET body = excluded.body";
 inline constexpr std::string_view G2 = "SELECT body FROM messages WHERE account = ? AND id = ?";
+inline constexpr std::string_view G3 = "SELECT 1 FROM messages WHERE account = ? AND id = ?";
+// Fetched messages whose full-text row holds their whole text (the row of a
+// message that was listed before it was fetched holds its preview until
+// then).
+inline constexpr std::string_view G4 = "INSERT OR IGNORE INTO indexed (account, id) VALUES (?, ?)";
+inline constexpr std::string_view G5 = "DELETE FROM indexed WHERE account = ? AND id = ?";
+inline constexpr std::string_view G6 = "SELECT m.account, m.id FROM messages m WHERE NOT EXISTS (SELECT 1 FROM indexed i "
+                                       "WHERE i.account = m.account AND i.id = m.id)";
 // Rules.
 inline constexpr std::string_view R1 = "SELECT body FROM rules WHERE account = ? ORDER BY position";
 inline constexpr std::string_view R2 = "DELETE FROM rules WHERE account = ?";
@@ -129,7 +138,7 @@ template <class T, class Read> sql::Result<std::vector<T>> bodies(sql::Statement
 // The database and its full-text index. Copies share the one pool.
 class Cache {
 public:
-    explicit Cache(core_search::index::Index index) : index_(std::move(index)) {}
+    explicit Cache(core_search::index::Index index);
 
     const core_search::index::Index& index() const { return index_; }
     sql::Pool& pool() const { return *index_.pool(); }
@@ -141,9 +150,15 @@ public:
                                                 const std::vector<std::string>& destroyed,
                                                 const std::optional<std::string>& state) const;
     // Stores a message fetched whole: its entry with its placement and its
-    // stored form in one transaction; then its full-text row (after the
-    // commit; a row cut short is mended by the re-index at the next start).
+    // stored form in one transaction, which waits for no disk sync (all of
+    // it is a copy of what the server holds). Its full-text row is written
+    // after the answer, on the cache's own thread, with the mark that it
+    // holds the whole text; a row that never came is written by the
+    // re-index at the next start.
     core_base::Result<void, Error> apply_fetched(std::string_view account, const mail::Message& message) const;
+    // Waits until the rows written after an answer so far are in the
+    // database (a search waits for them first).
+    void settle() const;
     // The account's whole folder list and its state, in one transaction.
     core_base::Result<void, Error> apply_mailboxes(std::string_view account, const std::vector<mail::Mailbox>& list,
                                                    std::string_view state) const;
@@ -199,11 +214,14 @@ public:
     // The account's rows in every table and its full-text rows go.
     core_base::Result<void, Error> remove_account(std::string_view account) const;
     // Writes the full-text rows of every cached entry again when the table
-    // holds fewer rows than there are entries.
+    // holds fewer rows than there are entries, and those of the fetched
+    // messages whose row lacks their whole text.
     core_base::Result<void, Error> reindex() const;
 
 private:
+    class Later;
     core_search::index::Index index_;
+    std::shared_ptr<Later> later_;
 };
 
 // Opens (making when missing, mode 0600) "durad.db" in the folder, with WAL

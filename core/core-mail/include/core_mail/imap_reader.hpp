@@ -38,6 +38,10 @@ core_base::Result<Response, std::string> read_response(std::string_view raw);
 // The values of a FETCH response's item list, keyed by upper-cased item name
 // ("UID", "FLAGS", "BODY[HEADER]", "BODY[TEXT]<0>"); the first of each counts.
 const Value* fetch_item(const Response& fetch, std::string_view name);
+// The same in a response of the caller's, whose values it may take.
+inline Value* fetch_item(Response& fetch, std::string_view name) {
+    return const_cast<Value*>(fetch_item(static_cast<const Response&>(fetch), name));
+}
 // The first item whose name starts with the prefix ("BODY[TEXT]").
 const Value* fetch_item_prefix(const Response& fetch, std::string_view prefix);
 // True for "* n FETCH (...)".

@@ -19,8 +19,9 @@ mail::Summary summary_of(const std::string& id, const std::vector<std::string>& 
                          const std::string& received_at, std::uint64_t size, std::string_view raw,
                          const std::string& folder);
 
-// With `pictures` given, the decoded bytes of the pictures that have a
-// content id are put there by that id, read in the same pass.
+// With `pictures` given, the pictures that have a content id are put there
+// by that id in base64 on one line (as a data address carries them), read in
+// the same pass.
 core_base::Result<mail::Message, Error> message_of(const std::string& id, const std::vector<std::string>& flag_texts,
                                                    const std::string& received_at, std::uint64_t size,
                                                    std::string_view raw, const std::string& folder,
