@@ -62,6 +62,8 @@ std::optional<BytesOutcome> export_(std::string_view ext, const scribola_doc::Do
     const std::string e = normalize_extension(ext);
     if (is_txt(e))
         return BytesOutcome(txt::export_(doc));
+    if (e == "rtf")
+        return BytesOutcome(rtf::export_(doc));
     return std::nullopt;
 }
 

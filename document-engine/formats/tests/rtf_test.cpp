@@ -356,3 +356,144 @@ TEST(RtfInfo, DocumentProperties) {
     EXPECT_EQ(r.body.meta.created, "2024-01-01T00:00:00Z");
     EXPECT_EQ(ffx::texts(r.body), (std::vector<std::string>{"x"}));
 }
+
+namespace {
+
+sd::Document doc_from(FDoc f) { return to_doc_in(f, SectionProps{}); }
+
+Para para_of(std::vector<Inline> inlines, ParaKind kind = ParaKind::Normal, std::uint8_t level = 0) {
+    Para p;
+    p.inlines = std::move(inlines);
+    p.kind = kind;
+    p.level = level;
+    return p;
+}
+
+Text run_of(std::string t, Fmt f = {}) { return Text{std::move(t), std::move(f)}; }
+
+} // namespace
+
+TEST(RtfWriter, FrameRunsAndParagraphs) {
+    Fmt bold;
+    bold.bold = true;
+    Fmt sized;
+    sized.size = 11.25f;
+    Fmt link;
+    link.link = "https://example.cz/a\"b";
+    Fmt unsafe;
+    unsafe.link = "javascript:alert(1)";
+    FDoc f;
+    f.meta.title = "Název";
+    f.meta.created = "2024-05-03T14:07:00Z";
+    f.blocks.emplace_back(para_of({run_of("Hello")}));
+    f.blocks.emplace_back(para_of({run_of("Bold", bold), run_of(" {x}", sized)}));
+    f.blocks.emplace_back(para_of({run_of("H")}, ParaKind::Heading, 9));
+    f.blocks.emplace_back(para_of({run_of("go", link), run_of("no", unsafe)}));
+    const std::string out = rtf::export_(doc_from(f));
+    EXPECT_EQ(out.substr(0, 60), "{\\rtf1\\ansi\\ansicpg1252\\deff0\\deflang1033\\uc1\n{\\fonttbl{\\f0\\");
+    EXPECT_NE(out.find("{\\f0\\fswiss\\fcharset0 Aptos;}"), std::string::npos);
+    EXPECT_NE(out.find("{\\title N\\u225?zev}{\\creatim\\yr2024\\mo5\\dy3\\hr14\\min7}}"), std::string::npos);
+    EXPECT_NE(out.find("\\pard\\plain\\ql Hello\\par\n"), std::string::npos);
+    EXPECT_NE(out.find("{\\b Bold}{\\fs23  \\{x\\}}\\par"), std::string::npos);
+    EXPECT_NE(out.find("\\pard\\plain\\s6\\outlinelevel5\\ql\\sb240\\sa80\\keepn\\b\\fs22 "), std::string::npos);
+    EXPECT_NE(out.find("{\\field{\\*\\fldinst{HYPERLINK \"https://example.cz/a%22b\"}}{\\fldrslt{{\\ul\\cf1 go}}}}"),
+              std::string::npos);
+    EXPECT_EQ(out.find("javascript"), std::string::npos);
+    EXPECT_NE(out.find("{\\colortbl;\\red5\\green99\\blue193;}"), std::string::npos);
+    EXPECT_EQ(out.find("listtable"), std::string::npos);
+    EXPECT_EQ(out.find("revtbl"), std::string::npos);
+    EXPECT_EQ(out.find("\\sect\n"), std::string::npos);
+    for (unsigned char c : out)
+        EXPECT_LT(c, 0x80);
+}
+
+TEST(RtfWriter, ListsTablesAndRevisions) {
+    FDoc f;
+    auto item = [](std::string t, bool ordered, std::uint8_t level) {
+        Para p = para_of({run_of(std::move(t))});
+        p.list = ListInfo{1, level, ordered};
+        return p;
+    };
+    f.blocks.emplace_back(item("a", false, 0));
+    f.blocks.emplace_back(item("b", false, 0));
+    f.blocks.emplace_back(item("c", true, 0));
+    f.blocks.emplace_back(item("d", false, 1));
+    FTable t;
+    Cell wide, x, y, z;
+    wide.colspan = 2;
+    wide.blocks.emplace_back(para_of({run_of("w")}));
+    x.blocks.emplace_back(para_of({run_of("x")}));
+    y.blocks.emplace_back(para_of({run_of("y")}));
+    z.blocks.emplace_back(para_of({run_of("z")}));
+    t.rows.push_back({wide, x});
+    t.rows.push_back({y, z, x});
+    f.blocks.emplace_back(std::move(t));
+    Fmt ins;
+    ins.ins = RevMark{"Ann", "2024-05-03T14:07", std::nullopt};
+    Para marked = para_of({run_of("new", ins)});
+    marked.del = RevMark{"Bob", "", std::nullopt};
+    f.blocks.emplace_back(std::move(marked));
+    const std::string out = rtf::export_(doc_from(f));
+    EXPECT_NE(out.find("\\ls1\\ilvl0\\fi-360\\li720 {\\listtext\\pard\\plain \\u8226?\\tab}a"), std::string::npos)
+        << out;
+    EXPECT_NE(out.find("\\ls2\\ilvl0"), std::string::npos);
+    EXPECT_NE(out.find("\\ls2\\ilvl1"), std::string::npos);
+    EXPECT_EQ(out.find("\\ls3"), std::string::npos);
+    EXPECT_NE(out.find("\\cellx6240\\clbrdrt"), std::string::npos);
+    EXPECT_NE(out.find("\\cellx3120"), std::string::npos);
+    EXPECT_NE(out.find("\\cellx9360\n"), std::string::npos);
+    EXPECT_NE(out.find("{\\*\\revtbl {Unknown;}{Ann;}{Bob;}}"), std::string::npos);
+    const std::string ins_words = "\\revised\\revauth1\\revdttm" +
+                                  std::to_string(static_cast<std::int32_t>(*rtf::iso_to_dttm("2024-05-03T14:07")));
+    EXPECT_NE(out.find("{" + ins_words + " new}{\\deleted\\revauthdel2 \\par}"), std::string::npos) << out;
+
+    // What we write reads back: lists, the table grid, the tracked changes.
+    auto back = parsed(out);
+    auto ps = ffx::paras(back.body);
+    ASSERT_GE(ps.size(), 5u);
+    EXPECT_FALSE(ps[0]->list->ordered);
+    EXPECT_TRUE(ps[2]->list->ordered);
+    EXPECT_EQ(ps[3]->list->level, 1);
+    const FTable *rt = back.body.blocks[4].table();
+    ASSERT_TRUE(rt);
+    EXPECT_EQ(rt->rows[0][0].colspan, 2u);
+    EXPECT_EQ(rt->widths.size(), 3u);
+    ASSERT_TRUE(ffx::run(*ps[4], 0)->fmt.ins);
+    EXPECT_EQ(ffx::run(*ps[4], 0)->fmt.ins->author, "Ann");
+    EXPECT_EQ(ffx::run(*ps[4], 0)->fmt.ins->date, "2024-05-03T14:07:00Z");
+    ASSERT_TRUE(ps[4]->del);
+    EXPECT_EQ(ps[4]->del->author, "Bob");
+}
+
+TEST(RtfWriter, SectionsPicturesAndRoundTrip) {
+    sd::Document d = rtf::import("{\\rtf1\\paperw11906\\paperh16838{\\header H}a\\sect\\sectd\\lndscpsxn"
+                                 "\\pgwsxn16838\\pghsxn11906 b\\sect\\sectd c}")
+                         .value();
+    ASSERT_EQ(d.sections().size(), 3u);
+    const std::string out = rtf::export_(d);
+    std::size_t sects = 0;
+    for (std::size_t at = 0; (at = out.find("\\sect\n", at)) != std::string::npos; ++at)
+        ++sects;
+    EXPECT_EQ(sects, 2u);
+    auto back = parsed(out);
+    EXPECT_EQ(ffx::texts(back.body), (std::vector<std::string>{"a", "b", "c"}));
+
+    FDoc f;
+    Picture pic;
+    pic.format = "png";
+    const auto png = ffx::png_header(3, 2);
+    pic.data = PictureBytes(std::vector<std::uint8_t>(png));
+    pic.width = 30;
+    pic.height = 20;
+    Picture other = pic;
+    other.format = "gif";
+    other.data = PictureBytes(std::vector<std::uint8_t>{'n', 'o', 't'});
+    f.blocks.emplace_back(para_of({pic, other, Anchor{"m{1}"}}));
+    const std::string pout = rtf::export_(doc_from(f));
+    EXPECT_NE(pout.find("{\\pict\\pngblip\\picw3\\pich2\\picwgoal600\\pichgoal400\n89504e47"), std::string::npos);
+    EXPECT_NE(pout.find("{\\*\\bkmkstart m\\{1\\}}{\\*\\bkmkend m\\{1\\}}"), std::string::npos);
+    std::size_t picts = 0;
+    for (std::size_t at = 0; (at = pout.find("{\\pict", at)) != std::string::npos; ++at)
+        ++picts;
+    EXPECT_EQ(picts, 1u); // bytes that no decoder reads are left out
+}
