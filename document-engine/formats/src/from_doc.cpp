@@ -371,4 +371,10 @@ FDoc from_doc(const sd::Document &doc, bool with_revisions) {
     return out;
 }
 
+std::vector<FBlock> story_blocks(const sd::Document &doc, const sd::Blocks &blocks, bool with_revisions) {
+    std::vector<FBlock> out;
+    convert_list(doc, blocks, 0, with_revisions, out);
+    return out;
+}
+
 } // namespace scribola_formats::model

@@ -37,6 +37,7 @@ struct Writer {
     std::size_t section_index = 0;
     std::optional<std::vector<std::string>> authors;
     Fmt para_defaults;
+    const scribola_doc::Document *doc = nullptr;
 
     std::size_t font_index(std::string_view name) {
         for (std::size_t i = 0; i < fonts.size(); ++i)
@@ -400,6 +401,31 @@ void write_para(Writer &w, const Para &p, bool in_cell, const std::optional<List
 void write_blocks(Writer &w, const std::vector<FBlock> &blocks, bool in_cell,
                   std::string_view terminator, std::string &out, std::size_t depth);
 
+// A section's properties followed by its headers and footers, each a group
+// of its own story's paragraphs.
+std::string section_text(Writer &w, const SectionProps &s) {
+    std::string o = sect_props(s);
+    if (!w.doc)
+        return o;
+    const std::array<std::pair<std::string_view, const scribola_doc::section::HeaderSet *>, 2> sets{
+        {{"header", &s.headers}, {"footer", &s.footers}}};
+    for (const auto &[word, set] : sets) {
+        const std::array<std::pair<std::string_view, std::optional<std::uint32_t>>, 3> slots{
+            {{"", set->default_}, {"f", set->first}, {"l", set->even}}};
+        for (const auto &[which, id] : slots) {
+            if (!id)
+                continue;
+            auto part = w.doc->parts.find(*id);
+            if (part == w.doc->parts.end())
+                continue;
+            o += "{\\" + std::string(word) + std::string(which) + " ";
+            write_blocks(w, story_blocks(*w.doc, part->second.blocks, true), false, "\\par", o, 0);
+            o += "}\n";
+        }
+    }
+    return o;
+}
+
 void write_table(Writer &w, const FTable &t, std::string &out) {
     auto span_of = [](const Cell &c) { return std::clamp<std::uint32_t>(c.colspan, 1, 63); };
     std::size_t m = 1;
@@ -507,7 +533,7 @@ void write_blocks(Writer &w, const std::vector<FBlock> &blocks, bool in_cell,
         bool trailing_empty = false;
         if (!in_cell && depth == 0 && p.section && w.section_index + 1 < w.sections.size()) {
             ++w.section_index;
-            term = "\\sect\n" + sect_props(w.sections[w.section_index]);
+            term = "\\sect\n" + section_text(w, w.sections[w.section_index]);
             trailing_empty = last;
         }
         std::optional<ListContext> ctx;
@@ -602,12 +628,13 @@ std::string creation_time(std::string_view iso) {
 std::string export_(const scribola_doc::Document &doc) {
     const FDoc f = from_doc(doc, true);
     Writer w;
+    w.doc = &doc;
     const auto &font = doc.styles->default_chr.font;
     w.fonts.push_back(font ? std::string(*font) : std::string("Aptos"));
     std::string body;
     const auto sections = doc.sections();
     if (!sections.empty())
-        body += sect_props(*sections.front().second);
+        body += section_text(w, *sections.front().second);
     if (sections.size() >= 2)
         for (const auto &[_, s] : sections)
             w.sections.push_back(*s);

@@ -44,8 +44,10 @@ struct DetectorCloser {
     void operator()(UCharsetDetector *d) const { ucsdet_close(d); }
 };
 
-// The detector's guess as an encoding of the standard; names it uses that
-// the standard does not know count as windows-1252.
+// The detector's best guess among legacy code pages: UTF-8 was ruled out
+// before it was asked, and a detector for unlabelled pages never answers
+// UTF-16; names the standard does not know are passed over. No guess left
+// counts as windows-1252.
 std::string_view guess_encoding(std::string_view bytes) {
     UErrorCode status = U_ZERO_ERROR;
     std::unique_ptr<UCharsetDetector, DetectorCloser> det(ucsdet_open(&status));
@@ -53,17 +55,20 @@ std::string_view guess_encoding(std::string_view bytes) {
         return "windows-1252";
     const std::size_t n = std::min<std::size_t>(bytes.size(), 1 << 20);
     ucsdet_setText(det.get(), bytes.data(), static_cast<std::int32_t>(n), &status);
-    const UCharsetMatch *m = ucsdet_detect(det.get(), &status);
-    if (U_FAILURE(status) || !m)
+    std::int32_t count = 0;
+    const UCharsetMatch **matches = ucsdet_detectAll(det.get(), &count, &status);
+    if (U_FAILURE(status) || !matches)
         return "windows-1252";
-    const char *name = ucsdet_getName(m, &status);
-    if (U_FAILURE(status) || !name)
-        return "windows-1252";
-    auto enc = detail::encoding_of(name);
-    // UTF-8 was ruled out before the detector was asked.
-    if (!enc || *enc == "utf-8" || *enc == "replacement")
-        return "windows-1252";
-    return *enc;
+    for (std::int32_t i = 0; i < count; ++i) {
+        UErrorCode e = U_ZERO_ERROR;
+        const char *name = ucsdet_getName(matches[i], &e);
+        if (U_FAILURE(e) || !name)
+            continue;
+        auto enc = detail::encoding_of(name);
+        if (enc && *enc != "utf-8" && *enc != "utf-16le" && *enc != "utf-16be" && *enc != "replacement")
+            return *enc;
+    }
+    return "windows-1252";
 }
 
 } // namespace

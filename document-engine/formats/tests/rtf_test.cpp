@@ -475,8 +475,12 @@ TEST(RtfWriter, SectionsPicturesAndRoundTrip) {
     for (std::size_t at = 0; (at = out.find("\\sect\n", at)) != std::string::npos; ++at)
         ++sects;
     EXPECT_EQ(sects, 2u);
+    EXPECT_NE(out.find("{\\header \\pard\\plain\\ql H\\par\n}"), std::string::npos) << out;
     auto back = parsed(out);
     EXPECT_EQ(ffx::texts(back.body), (std::vector<std::string>{"a", "b", "c"}));
+    ASSERT_EQ(back.section_headers.size(), 3u);
+    ASSERT_EQ(back.section_headers[0].size(), 1u);
+    EXPECT_EQ(ffx::texts(FDoc{back.section_headers[0][0].blocks, {}}), (std::vector<std::string>{"H"}));
 
     FDoc f;
     Picture pic;
