@@ -4,7 +4,9 @@
 #include "encodings.hpp"
 
 #include <array>
+#include <map>
 #include <memory>
+#include <mutex>
 #include <utility>
 
 #include <unicode/ucnv.h>
@@ -321,6 +323,38 @@ std::string windows_1252(std::string_view bytes) {
     return out;
 }
 
+const ByteTable *byte_table(const std::string &converter) {
+    static std::mutex lock;
+    static std::map<std::string, std::unique_ptr<ByteTable>, std::less<>> tables;
+    std::lock_guard<std::mutex> hold(lock);
+    if (auto it = tables.find(converter); it != tables.end())
+        return it->second.get();
+    std::unique_ptr<ByteTable> table;
+    UErrorCode status = U_ZERO_ERROR;
+    std::unique_ptr<UConverter, Closer> cnv(ucnv_open(converter.c_str(), &status));
+    if (cnv && U_SUCCESS(status) && ucnv_getMaxCharSize(cnv.get()) == 1) {
+        static const UChar REPLACEMENT[] = {0xFFFD};
+        ucnv_setSubstString(cnv.get(), REPLACEMENT, 1, &status);
+        table = std::make_unique<ByteTable>();
+        for (int b = 0; b < 256; ++b) {
+            const char in = static_cast<char>(b);
+            UChar out[4];
+            UErrorCode e = U_ZERO_ERROR;
+            const std::int32_t n = ucnv_toUChars(cnv.get(), out, 4, &in, 1, &e);
+            const char32_t c = U_SUCCESS(e) && n >= 1 && (out[0] < 0xD800 || out[0] > 0xDFFF) ? out[0] : 0xFFFD;
+            const auto i = static_cast<std::size_t>(b);
+            table->chars[i] = c;
+            std::string u;
+            core_base::text::utf8_append(u, c);
+            std::copy(u.begin(), u.end(), table->utf8[i].begin());
+            table->len[i] = static_cast<std::uint8_t>(u.size());
+        }
+    }
+    const ByteTable *p = table.get();
+    tables.emplace(converter, std::move(table));
+    return p;
+}
+
 std::string decode_with(std::string_view bytes, std::string_view encoding) {
     if (encoding == "utf-8")
         return core_base::text::utf8_lossy(bytes);
@@ -337,9 +371,29 @@ std::string decode_with(std::string_view bytes, std::string_view encoding) {
             core_base::text::utf8_append(out, b < 0x80 ? char32_t(b) : char32_t(0xF780 + b - 0x80));
         return out;
     }
+    const std::string name(converter_name(encoding));
+    if (const ByteTable *t = byte_table(name)) {
+        // Single-byte code pages by table: ASCII runs are copied as they are.
+        std::size_t size = 0;
+        for (unsigned char b : bytes)
+            size += b < 0x80 ? 1 : t->len[b];
+        std::string out;
+        out.resize(size);
+        char *o = out.data();
+        for (unsigned char b : bytes) {
+            if (b < 0x80) {
+                *o++ = static_cast<char>(b);
+                continue;
+            }
+            const auto &u = t->utf8[b];
+            const std::uint8_t n = t->len[b];
+            for (std::uint8_t k = 0; k < n; ++k)
+                *o++ = u[k];
+        }
+        return out;
+    }
     UErrorCode status = U_ZERO_ERROR;
-    std::unique_ptr<UConverter, Closer> cnv(
-        ucnv_open(std::string(converter_name(encoding)).c_str(), &status));
+    std::unique_ptr<UConverter, Closer> cnv(ucnv_open(name.c_str(), &status));
     if (U_FAILURE(status) || !cnv)
         return windows_1252(bytes);
     // Malformed and unmapped input becomes U+FFFD rather than the code

@@ -3,11 +3,11 @@
 // their headers and footers, bookmarks and pictures.
 #include <algorithm>
 #include <cmath>
-#include <mutex>
 
 #include <unicode/ucnv.h>
 
 #include "core_base/text.hpp"
+#include "encodings.hpp"
 #include "rtf_reader.hpp"
 #include "scribola_formats/html.hpp"
 
@@ -19,8 +19,6 @@ using model::ParaKind;
 namespace text = core_base::text;
 
 // ---- single-byte code pages ----------------------------------------------------
-
-using ByteTable = std::array<char32_t, 256>;
 
 std::string converter_for(std::uint16_t cp) {
     switch (cp) {
@@ -44,40 +42,16 @@ std::string converter_for(std::uint16_t cp) {
 
 bool double_byte(std::uint16_t cp) { return cp == 932 || cp == 936 || cp == 949 || cp == 950; }
 
-// Tables are made once per code page and kept: they never change.
-const ByteTable *byte_table(std::uint16_t cp) {
-    static std::mutex lock;
-    static std::map<std::uint16_t, std::unique_ptr<ByteTable>> tables;
-    std::lock_guard<std::mutex> hold(lock);
-    auto it = tables.find(cp);
-    if (it != tables.end())
-        return it->second.get();
-    std::unique_ptr<ByteTable> table;
-    UErrorCode status = U_ZERO_ERROR;
-    UConverter *cnv = double_byte(cp) ? nullptr : ucnv_open(converter_for(cp).c_str(), &status);
-    if (cnv && U_SUCCESS(status) && ucnv_getMaxCharSize(cnv) == 1) {
-        table = std::make_unique<ByteTable>();
-        for (int b = 0; b < 256; ++b) {
-            const char in = static_cast<char>(b);
-            UChar out[4];
-            UErrorCode e = U_ZERO_ERROR;
-            const std::int32_t n = ucnv_toUChars(cnv, out, 4, &in, 1, &e);
-            (*table)[static_cast<std::size_t>(b)] = U_SUCCESS(e) && n >= 1 ? out[0] : 0xFFFD;
-        }
-    }
-    if (cnv)
-        ucnv_close(cnv);
-    const ByteTable *p = table.get();
-    tables.emplace(cp, std::move(table));
-    return p;
+const txt::detail::ByteTable *byte_table(std::uint16_t cp) {
+    return double_byte(cp) ? nullptr : txt::detail::byte_table(converter_for(cp));
 }
 
 char32_t code_page_byte(std::uint16_t cp, std::uint8_t b) {
     if (b < 0x80)
         return b;
-    if (const ByteTable *t = byte_table(cp))
-        return (*t)[b];
-    return (*byte_table(1252))[b];
+    if (const auto *t = byte_table(cp))
+        return t->chars[b];
+    return byte_table(1252)->chars[b];
 }
 
 const char *double_byte_converter(std::uint16_t cp) {

@@ -8,6 +8,7 @@
 
 #include "core_base/text.hpp"
 #include "rtf_reader.hpp"
+#include "scribola_doc/link.hpp"
 
 namespace scribola_formats::rtf {
 
@@ -652,7 +653,9 @@ void Reader::body_word(const std::string &n, bool has, std::int32_t param) {
     if (n == "field") { start_field(); return; }
     if (n == "fldrslt") {
         if (st.field && *st.field < fields.size())
-            if (auto target = hyperlink_target(fields[*st.field]))
+            // Only targets the safe-link check accepts become links.
+            if (auto target = hyperlink_target(fields[*st.field]);
+                target && scribola_doc::link::is_safe_href(*target))
                 st.fmt.link = std::move(*target);
         return;
     }

@@ -1,6 +1,7 @@
 // Value readers shared by the side-format code.
 #include "scribola_formats/values.hpp"
 
+#include <algorithm>
 #include <limits>
 
 #include "core_base/text.hpp"
