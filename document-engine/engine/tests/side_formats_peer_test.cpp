@@ -18,7 +18,10 @@
 namespace {
 
 namespace fs = std::filesystem;
+using file_support::has;
 using file_support::path_args;
+using file_support::quoted;
+using file_support::soffice_convert;
 using file_support::shell;
 using scribola_doc::Document;
 using scribola_doc::StoryRef;
@@ -27,23 +30,6 @@ using test_peer::TempDir;
 
 constexpr std::string_view TYPED_TEXT = "Napsáno testem. ";
 constexpr std::string_view BOLD_TEXT = "Tučně. ";
-
-bool has(const char* command) {
-    return std::system((std::string("command -v ") + command + " >/dev/null 2>&1").c_str()) == 0;
-}
-
-std::string quoted(const fs::path& p) { return "'" + p.string() + "'"; }
-
-bool soffice_convert(const fs::path& dir, const std::vector<fs::path>& files, const std::string& format,
-                     const fs::path& out) {
-    std::string cmd = "cd " + quoted(dir) + " && timeout 180 soffice -env:UserInstallation=file://" +
-                      (dir / "profile").string() + " --headless --convert-to " + format + " --outdir " +
-                      quoted(out);
-    for (const auto& f : files)
-        cmd += " " + quoted(f);
-    cmd += " >/dev/null 2>&1";
-    return std::system(cmd.c_str()) == 0;
-}
 
 // What python-docx reads of a package, one fact a line: paragraphs with
 // their style, list level and bold runs, table rows with their cells'
