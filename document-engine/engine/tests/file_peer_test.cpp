@@ -20,30 +20,14 @@ namespace fs = std::filesystem;
 using scribola_doc::Document;
 using scribola_doc::StoryRef;
 using scribola_engine::session::Session;
+using file_support::has;
 using file_support::path_args;
+using file_support::quoted;
+using file_support::soffice_convert;
 using file_support::shell;
 using test_peer::TempDir;
 
 constexpr std::string_view EDIT = "Typed by the test. ";
-
-bool has(const char* command) {
-    return std::system((std::string("command -v ") + command + " >/dev/null 2>&1").c_str()) == 0;
-}
-
-std::string quoted(const fs::path& p) { return "'" + p.string() + "'"; }
-
-
-// One LibreOffice run over all the files, into `out` as `format`.
-bool soffice_convert(const fs::path& dir, const std::vector<fs::path>& files, const std::string& format,
-                     const fs::path& out) {
-    std::string cmd = "cd " + quoted(dir) + " && timeout 180 soffice -env:UserInstallation=file://" +
-                      (dir / "profile").string() + " --headless --convert-to " + format + " --outdir " +
-                      quoted(out);
-    for (const auto& f : files)
-        cmd += " " + quoted(f);
-    cmd += " >/dev/null 2>&1";
-    return std::system(cmd.c_str()) == 0;
-}
 
 // Opens the file, types the edit at the start, saves it over itself and as `copy`.
 void edit_and_save(const fs::path& file, const fs::path& copy) {

@@ -243,8 +243,8 @@ TEST(OpenRoad, ReadsByExtensionCheckedAgainstTheContent) {
         {"blob", std::string("\x00\x01", 2), "blob: not a document or text file Scribola can open"},
         {"trailing.json", "{\"body\": []} {}", "trailing.json: trailing characters at line 1 column 14"},
         {"blank-lines.json", "{}\n\n\r\n", ""},
-        {"page.doc", "<!-- saved --><!DOCTYPE html><html><body>x</body></html>", "page.doc: can't open web pages"},
-        {"report.docx", "{\\rtf1 hello}", "report.docx: RTF documents aren't read by this build yet"},
+        {"page.doc", "<!-- saved --><!DOCTYPE html><html><body>x</body></html>", ""},
+        {"report.docx", "{\\rtf1 hello}", ""},
     };
     for (const auto& c : cases) {
         auto r = io::open_bytes(c.name, c.bytes);

@@ -1,8 +1,11 @@
 #pragma once
-// What the file tests share: a command's output, and the path argument.
+// What the file tests share: a command's output, the path argument, and
+// the office suite's conversions.
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <string>
+#include <vector>
 
 #include "jsonkit/value.hpp"
 
@@ -22,6 +25,24 @@ inline std::string shell(const std::string& cmd) {
 
 inline jsonkit::Value path_args(const std::filesystem::path& p) {
     return jsonkit::Value(jsonkit::Object{{"path", p.string()}});
+}
+
+inline bool has(const char* command) {
+    return std::system((std::string("command -v ") + command + " >/dev/null 2>&1").c_str()) == 0;
+}
+
+inline std::string quoted(const std::filesystem::path& p) { return "'" + p.string() + "'"; }
+
+// One LibreOffice run over all the files, into `out` as `format`.
+inline bool soffice_convert(const std::filesystem::path& dir, const std::vector<std::filesystem::path>& files,
+                            const std::string& format, const std::filesystem::path& out) {
+    std::string cmd = "cd " + quoted(dir) + " && timeout 180 soffice -env:UserInstallation=file://" +
+                      (dir / "profile").string() + " --headless --convert-to " + format + " --outdir " +
+                      quoted(out);
+    for (const auto& f : files)
+        cmd += " " + quoted(f);
+    cmd += " >/dev/null 2>&1";
+    return std::system(cmd.c_str()) == 0;
 }
 
 } // namespace file_support

@@ -7,6 +7,7 @@
 #include "core_base/text.hpp"
 #include "decimal.hpp"
 #include "scribola_formats/model.hpp"
+#include "scribola_formats/values.hpp"
 
 namespace scribola_formats {
 
@@ -115,19 +116,7 @@ Rgb hsl_to_rgb(double h, double s, double l) {
     return Rgb{round_channel(r * 255), round_channel(g * 255), round_channel(b * 255)};
 }
 
-std::optional<double> hsl_fraction(std::string_view p) {
-    p = core_base::text::trim_white_space(p);
-    if (!p.empty() && p.back() == '%') {
-        auto n = color_number(p.substr(0, p.size() - 1));
-        if (!n)
-            return std::nullopt;
-        return std::clamp(*n / 100.0, 0.0, 1.0);
-    }
-    auto n = color_number(p);
-    if (!n)
-        return std::nullopt;
-    return std::clamp(*n, 0.0, 1.0);
-}
+std::optional<double> hsl_fraction(std::string_view p) { return color_component(p); }
 
 std::optional<Rgb> hsl_form(std::string_view body) {
     auto parts = color_components(body);

@@ -6,6 +6,7 @@
 #include "scribola_doc/document.hpp"
 #include "scribola_doc/resolve.hpp"
 #include "scribola_formats/model.hpp"
+#include "scribola_formats/values.hpp"
 
 namespace scribola_formats::model {
 
@@ -24,14 +25,7 @@ bool any_border_visible(const std::optional<sp::Borders> &b) {
                  border_visible(b->inside_v));
 }
 
-bool is_code_style_name(std::string_view name) {
-    std::string n;
-    for (char c : name)
-        if (c != ' ' && c != '-' && c != '_')
-            n.push_back(core_base::text::ascii_lower(c));
-    return n == "code" || n == "sourcecode" || n == "plaintext" || n == "codeblock" ||
-           n.find("preformatted") != std::string::npos;
-}
+bool is_code_style_name(std::string_view name) { return is_code_style(name); }
 
 bool is_marker(const sd::InlineObject &o) {
     using O = sd::InlineObject;
@@ -374,6 +368,12 @@ FDoc from_doc(const sd::Document &doc, bool with_revisions) {
     out.meta.keywords = doc.core->keywords;
     out.meta.description = doc.core->description;
     out.meta.created = doc.core->created;
+    return out;
+}
+
+std::vector<FBlock> story_blocks(const sd::Document &doc, const sd::Blocks &blocks, bool with_revisions) {
+    std::vector<FBlock> out;
+    convert_list(doc, blocks, 0, with_revisions, out);
     return out;
 }
 

@@ -147,8 +147,9 @@ struct Services {
     // (points). Unset: HTML reads as an empty document and no length converts.
     std::function<scribola_doc::Document(std::string_view)> html_import;
     std::function<std::optional<float>(std::string_view)> css_len_pt;
-    // The readers and writers that the clipboard flavours wait for. Unset: a
-    // paste passes over "rtf", and a copy offers no "html" and no "mathml".
+    // The readers and writers of the clipboard flavours. Unset: a pasted "rtf"
+    // is read by the built-in RTF reader, and a copy offers no "html" and no
+    // "mathml".
     std::function<std::optional<scribola_doc::Document>(std::string_view)> rtf_import;
     std::function<std::string(const scribola_doc::Document&)> export_html;
     std::function<std::string(std::string_view linear, bool display)> linear_to_mathml;

@@ -8,6 +8,7 @@
 #include "scribola_engine/moves.hpp"
 #include "scribola_engine/paste.hpp"
 #include "scribola_engine/session.hpp"
+#include "scribola_formats/rtf.hpp"
 
 namespace scribola_engine::cmd::paste {
 
@@ -123,10 +124,17 @@ std::optional<Fragment> rich_fragment(Session& s, const jsonkit::Value& args) {
         if (usable(d))
             return fragment_from_doc(s, std::move(d));
     }
-    if (auto rtf = flavour(args, "rtf"); rtf && s.services.rtf_import) {
+    if (auto rtf = flavour(args, "rtf")) {
         const std::string_view body = trim_unicode(*rtf);
         if (body.size() >= 5 && body.substr(0, 5) == "{\\rtf") {
-            if (auto d = s.services.rtf_import(*rtf); d && usable(*d))
+            // The host may bring its own reader; the built-in one reads it otherwise.
+            std::optional<Document> d;
+            if (s.services.rtf_import) {
+                d = s.services.rtf_import(*rtf);
+            } else if (auto r = scribola_formats::rtf::import(*rtf); r.ok()) {
+                d = std::move(r).value();
+            }
+            if (d && usable(*d))
                 return fragment_from_doc(s, std::move(*d));
         }
     }

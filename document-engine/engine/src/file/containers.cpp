@@ -65,31 +65,6 @@ FileResult<Opened> read_doc97(std::string_view bytes, std::optional<std::string_
 }
 
 // Not handled yet: its format's own reader or writer takes this place.
-std::optional<FileResult<scribola_doc::Document>>
-import_side_format(std::string_view, std::string_view, const scribola_doc::SectionProps&) {
-    return std::nullopt;
-}
-
-// Not handled yet: its format's own reader or writer takes this place.
-std::optional<FileResult<std::string>> export_side_format(std::string_view,
-                                                          const scribola_doc::Document&, bool) {
-    return std::nullopt;
-}
-
-// Not handled yet: its format's own reader or writer takes this place.
-FileResult<scribola_doc::Document> import_text(std::string_view, const scribola_doc::SectionProps&) {
-    return core_base::err(std::string("plain text isn't read by this build yet"));
-}
-
-// Not handled yet: its format's own reader or writer takes this place.
-bool is_text(std::string_view) { return false; }
-
-// Not handled yet: its format's own reader or writer takes this place.
-FileResult<std::string> export_text(const scribola_doc::Document&, bool) {
-    return core_base::err(std::string("plain text isn't written by this build yet"));
-}
-
-// Not handled yet: its format's own reader or writer takes this place.
 std::vector<std::pair<std::string, std::string>> embedded_fonts(const scribola_doc::Document&) {
     return {};
 }

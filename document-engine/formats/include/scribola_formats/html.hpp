@@ -96,4 +96,9 @@ scribola_doc::Document import(std::string_view html);
 scribola_doc::Document import_on(std::string_view html, const PictureLoader &loader,
                                  const model::SectionProps &section);
 
+// The text of an HTML file's bytes: by byte-order mark, else by the charset
+// or encoding declared in the first 2048 bytes, else as UTF-8 or the
+// plain-text decoder's guess.
+std::string decode(std::string_view bytes);
+
 } // namespace scribola_formats::html

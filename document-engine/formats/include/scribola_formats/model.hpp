@@ -260,6 +260,9 @@ ParaKindInfo para_kind(const scribola_doc::Document &doc, const scribola_doc::pa
 // The document's body and core properties as the side-format model. With
 // revisions, deleted text stays (marked) and revision marks are carried.
 FDoc from_doc(const scribola_doc::Document &doc, bool with_revisions);
+// One story's blocks (a header or footer part) as from_doc converts the body.
+std::vector<FBlock> story_blocks(const scribola_doc::Document &doc, const scribola_doc::Blocks &blocks,
+                                 bool with_revisions);
 
 // ---- into a document ------------------------------------------------------------
 

@@ -1,0 +1,726 @@
+// The RTF reader's building code: code pages and the font table, finished
+// paragraphs with their styles and revision marks, tables, sections with
+// their headers and footers, bookmarks and pictures.
+#include <algorithm>
+#include <cmath>
+
+#include <unicode/ucnv.h>
+
+#include "core_base/text.hpp"
+#include "encodings.hpp"
+#include "rtf_reader.hpp"
+#include "scribola_formats/html.hpp"
+
+namespace scribola_formats::rtf {
+
+namespace {
+
+using model::ParaKind;
+namespace text = core_base::text;
+
+// ---- single-byte code pages ----------------------------------------------------
+
+std::string converter_for(std::uint16_t cp) {
+    switch (cp) {
+    case 10000: return "macintosh";
+    case 10006: return "x-mac-greek";
+    case 10007: return "x-mac-cyrillic";
+    case 10029: return "x-mac-centraleurroman";
+    case 10079: return "x-mac-icelandic";
+    case 10081: return "x-mac-turkish";
+    case 20866: return "KOI8-R";
+    case 21866: return "KOI8-U";
+    case 874: return "windows-874-2000";
+    default: break;
+    }
+    if (cp >= 1250 && cp <= 1258)
+        return "windows-" + std::to_string(cp);
+    if (cp >= 28591 && cp <= 28606)
+        return "ISO-8859-" + std::to_string(cp - 28590);
+    return "ibm-" + std::to_string(cp);
+}
+
+bool double_byte(std::uint16_t cp) { return cp == 932 || cp == 936 || cp == 949 || cp == 950; }
+
+const txt::detail::ByteTable *byte_table(std::uint16_t cp) {
+    return double_byte(cp) ? nullptr : txt::detail::byte_table(converter_for(cp));
+}
+
+char32_t code_page_byte(std::uint16_t cp, std::uint8_t b) {
+    if (b < 0x80)
+        return b;
+    if (const auto *t = byte_table(cp))
+        return t->chars[b];
+    return byte_table(1252)->chars[b];
+}
+
+const char *double_byte_converter(std::uint16_t cp) {
+    switch (cp) {
+    case 932: return "windows-31j";
+    case 936: return "gb18030";
+    case 949: return "windows-949";
+    default: return "Big5-HKSCS";
+    }
+}
+
+float twips(std::int32_t n) { return static_cast<float>(n) / 20.0f; }
+
+bool borders_visible(const BorderSlots &b) {
+    return std::any_of(b.begin(), b.end(), [](const auto &x) { return x && x->visible(); });
+}
+
+model::Borders as_borders(const BorderSlots &b) {
+    model::Borders out;
+    out.top = b[0];
+    out.left = b[1];
+    out.bottom = b[2];
+    out.right = b[3];
+    out.between = b[4];
+    out.inside_v = b[5];
+    return out;
+}
+
+} // namespace
+
+bool is_text_code_page(std::int32_t cp) {
+    if (cp <= 0 || cp > 65535)
+        return false;
+    const auto c = static_cast<std::uint16_t>(cp);
+    return double_byte(c) || byte_table(c) != nullptr;
+}
+
+// ---- code pages and the font table ----------------------------------------------
+
+Reader::~Reader() {
+    if (decoder.cnv)
+        ucnv_close(decoder.cnv);
+}
+
+std::uint16_t Reader::code_page() const {
+    if (st.font_code_page)
+        return *st.font_code_page;
+    if (default_font)
+        if (auto it = font_code_pages.find(*default_font); it != font_code_pages.end())
+            return it->second;
+    return doc_code_page ? doc_code_page : 1252;
+}
+
+void Reader::push_byte(std::uint8_t b) {
+    if (skip_left > 0) {
+        --skip_left;
+        return;
+    }
+    const std::uint16_t cp = code_page();
+    if (double_byte(cp)) {
+        if (!decoder.cnv || decoder.code_page != cp) {
+            flush_bytes();
+            UErrorCode status = U_ZERO_ERROR;
+            decoder.cnv = ucnv_open(double_byte_converter(cp), &status);
+            if (U_FAILURE(status)) {
+                if (decoder.cnv)
+                    ucnv_close(decoder.cnv);
+                decoder.cnv = nullptr;
+            } else {
+                static const UChar REPLACEMENT[] = {0xFFFD};
+                ucnv_setSubstString(decoder.cnv, REPLACEMENT, 1, &status);
+            }
+            decoder.code_page = cp;
+        }
+        if (decoder.cnv) {
+            const char c = static_cast<char>(b);
+            decode_bytes(std::string_view(&c, 1));
+            return;
+        }
+    }
+    flush_bytes();
+    std::string s;
+    text::utf8_append(s, code_page_byte(cp, b));
+    text(s);
+}
+
+namespace {
+
+void run_decoder(UConverter *cnv, std::string_view bytes, bool flush, std::string &out) {
+    const char *src = bytes.data();
+    const char *end = src + bytes.size();
+    std::array<UChar, 64> buf;
+    UErrorCode status;
+    do {
+        UChar *target = buf.data();
+        status = U_ZERO_ERROR;
+        ucnv_toUnicode(cnv, &target, buf.data() + buf.size(), &src, end, nullptr, flush, &status);
+        for (const UChar *p = buf.data(); p != target; ++p) {
+            char32_t c = *p;
+            if (c >= 0xD800 && c <= 0xDBFF && p + 1 != target && p[1] >= 0xDC00 && p[1] <= 0xDFFF) {
+                c = 0x10000 + ((c - 0xD800) << 10) + (p[1] - 0xDC00);
+                ++p;
+            } else if (c >= 0xD800 && c <= 0xDFFF) {
+                c = 0xFFFD;
+            }
+            text::utf8_append(out, c);
+        }
+    } while (status == U_BUFFER_OVERFLOW_ERROR);
+}
+
+} // namespace
+
+void Reader::decode_bytes(std::string_view bytes) {
+    if (!decoder.cnv)
+        return;
+    std::string out;
+    run_decoder(decoder.cnv, bytes, false, out);
+    if (!out.empty())
+        text(out);
+}
+
+void Reader::flush_bytes() {
+    if (!decoder.cnv)
+        return;
+    std::string out;
+    run_decoder(decoder.cnv, {}, true, out);
+    ucnv_close(decoder.cnv);
+    decoder.cnv = nullptr;
+    decoder.code_page = 0;
+    if (!out.empty())
+        text(out);
+}
+
+void Reader::end_font() {
+    std::string_view name = text::trim_white_space(font_name);
+    while (!name.empty() && name.back() == ';')
+        name.remove_suffix(1);
+    name = text::trim_white_space(name);
+    const std::string taken(name);
+    font_name.clear();
+    if (taken.empty() || (font_names.size() >= 4096 && !font_names.count(font_number)))
+        return;
+    font_names[font_number] = taken;
+    if (entry_code_page) {
+        font_code_pages[font_number] = *entry_code_page;
+        entry_code_page.reset();
+    }
+}
+
+// ---- paragraphs, styles and revision marks ---------------------------------------------
+
+model::RevMark Reader::rev_mark(std::int32_t author_ix, std::int32_t dttm) const {
+    model::RevMark m;
+    m.author = author_ix >= 0 && static_cast<std::size_t>(author_ix) < authors.size()
+                   ? authors[static_cast<std::size_t>(author_ix)]
+                   : std::string("Unknown");
+    m.date = dttm_to_iso(static_cast<std::uint32_t>(dttm)).value_or(std::string());
+    return m;
+}
+
+Fmt Reader::run_fmt() {
+    Fmt f = st.fmt;
+    if (st.revised)
+        f.ins = rev_mark(st.rev_author, st.rev_date);
+    if (st.deleted)
+        f.del = rev_mark(st.rev_author_del, st.rev_date_del);
+    if (st.old_char_props) {
+        // Replay the recorded words on the current formatting to learn the old one.
+        St saved = st;
+        St scratch;
+        scratch.fmt = st.fmt;
+        scratch.fmt.link.reset();
+        scratch.fmt.ins.reset();
+        scratch.fmt.del.reset();
+        scratch.fmt.change.reset();
+        scratch.dest = Dest::FormatChange;
+        scratch.dest_kind = static_cast<std::uint8_t>(ChangeKind::Chars);
+        const auto words = st.old_char_props;
+        st = std::move(scratch);
+        for (const Word &w : *words)
+            control(w.name, w.has, w.param, false, false);
+        model::FmtChange change{rev_mark(saved.change_author, saved.change_date), st.fmt};
+        st = std::move(saved);
+        f.change = std::move(change);
+    }
+    return f;
+}
+
+void Reader::paragraph_mark() {
+    story.para.ins.reset();
+    story.para.del.reset();
+    if (st.revised)
+        story.para.ins = rev_mark(st.rev_author, st.rev_date);
+    if (st.deleted)
+        story.para.del = rev_mark(st.rev_author_del, st.rev_date_del);
+    end_paragraph(false);
+}
+
+std::pair<std::optional<ParaKind>, std::uint8_t> Reader::style_kind(std::int32_t style) const {
+    auto it = style_names.find(style);
+    if (it == style_names.end())
+        return {std::nullopt, 0};
+    const std::string name = text::ascii_lower(it->second);
+    if (name.size() > 7 && name.compare(0, 7, "heading") == 0) {
+        std::string_view rest = text::trim_white_space(std::string_view(name).substr(7));
+        if (!rest.empty() && rest.front() == '+')
+            rest.remove_prefix(1);
+        if (!rest.empty() && rest.size() <= 3 &&
+            std::all_of(rest.begin(), rest.end(), [](char c) { return c >= '0' && c <= '9'; })) {
+            const int v = std::stoi(std::string(rest));
+            if (v <= 255)
+                return {ParaKind::Heading, static_cast<std::uint8_t>(v == 0 ? 1 : std::min(v, 6))};
+        }
+    }
+    if (style == 0)
+        return {std::nullopt, 0};
+    if (name == "code" || name == "plain text" || name == "html preformatted")
+        return {ParaKind::Code, 0};
+    if (name == "title")
+        return {ParaKind::Title, 0};
+    if (name == "quote" || name == "intense quote")
+        return {ParaKind::Quote, 0};
+    return {std::nullopt, 0};
+}
+
+Para Reader::para_format(const St &s) const {
+    Para p;
+    auto [kind, level] = style_kind(s.style);
+    if (kind) {
+        p.kind = *kind;
+        p.level = level;
+    } else if (s.outline_level && *s.outline_level <= 8) {
+        p.kind = ParaKind::Heading;
+        p.level = static_cast<std::uint8_t>(std::min<int>(*s.outline_level, 5) + 1);
+    }
+    if (s.line_spacing < 0) {
+        p.line_spacing = model::LineSpacing::exactly(
+            std::clamp(static_cast<float>(-static_cast<std::int64_t>(s.line_spacing)) / 20.0f, 1.0f, 1584.0f));
+    } else if (s.line_spacing > 0) {
+        if (s.multiple_spacing)
+            p.line_spacing = model::LineSpacing::multiple(
+                std::clamp(static_cast<float>(s.line_spacing) / 240.0f, 0.06f, 132.0f));
+        else
+            p.line_spacing = model::LineSpacing::at_least(std::min(twips(s.line_spacing), 1584.0f));
+    }
+    auto spacing = [](std::optional<std::int32_t> v) -> std::optional<float> {
+        if (!v)
+            return std::nullopt;
+        return std::max(std::clamp(twips(*v), -1584.0f, 1584.0f), 0.0f);
+    };
+    auto indent = [](std::optional<std::int32_t> v) -> std::optional<float> {
+        if (!v)
+            return std::nullopt;
+        return std::clamp(twips(*v), -1584.0f, 1584.0f);
+    };
+    p.space_before = spacing(s.space_before);
+    p.space_after = spacing(s.space_after);
+    p.indent_left = indent(s.left_indent);
+    p.indent_right = indent(s.right_indent);
+    p.indent_first = indent(s.first_indent);
+    if (borders_visible(s.borders))
+        p.borders = as_borders(s.borders);
+    if (s.list) {
+        model::ListInfo li;
+        li.level = std::min<std::uint8_t>(s.list_level, 8);
+        li.ordered = false;
+        if (auto o = list_overrides.find(*s.list); o != list_overrides.end())
+            if (auto l = list_table.find(o->second); l != list_table.end() && li.level < l->second.size())
+                li.ordered = l->second[li.level];
+        p.list = li;
+    }
+    p.page_break_before = s.page_break_before;
+    if (s.align <= 4)
+        p.align = static_cast<model::Align>(s.align);
+    return p;
+}
+
+void Reader::end_paragraph(bool in_cell) {
+    Para taken = std::move(story.para);
+    story.para = Para{};
+    Para p = para_format(st);
+    p.inlines = std::move(taken.inlines);
+    p.ins = std::move(taken.ins);
+    p.del = std::move(taken.del);
+    if (p.kind == ParaKind::Normal && p.inlines.empty() && story.hrule)
+        p.kind = ParaKind::Rule;
+    story.hrule = false;
+    if (st.old_para_props)
+        p.change = model::ParaChange{rev_mark(st.para_change_author, st.para_change_date), *st.old_para_props};
+
+    // The formatting the paragraph's kind implies, refined by its style chain.
+    Fmt implied;
+    switch (p.kind) {
+    case ParaKind::Heading: {
+        static constexpr std::array<float, 6> SIZES{20, 16, 14, 12, 12, 11};
+        implied.bold = true;
+        implied.size = SIZES[std::clamp<std::size_t>(p.level == 0 ? 1 : p.level, 1, 6) - 1];
+        break;
+    }
+    case ParaKind::Title: implied.size = 28; break;
+    case ParaKind::Quote: implied.italic = true; break;
+    case ParaKind::Code:
+        implied.code = true;
+        implied.size = 10;
+        break;
+    default: break;
+    }
+    auto [skind, slevel] = style_kind(st.style);
+    if (skind && *skind == p.kind && (p.kind != ParaKind::Heading || slevel == p.level)) {
+        std::optional<bool> bold, italic;
+        std::optional<float> size;
+        std::optional<std::int32_t> font;
+        std::vector<std::int32_t> seen;
+        for (std::optional<std::int32_t> s = st.style; s && seen.size() < 16;) {
+            if (std::find(seen.begin(), seen.end(), *s) != seen.end())
+                break;
+            seen.push_back(*s);
+            auto def = style_defs.find(*s);
+            if (def == style_defs.end())
+                break;
+            if (!bold && def->second.bold != 2)
+                bold = def->second.bold == 1;
+            if (!italic && def->second.italic != 2)
+                italic = def->second.italic == 1;
+            if (!size && def->second.size)
+                size = def->second.size;
+            if (!font && def->second.font)
+                font = def->second.font;
+            s = def->second.based_on;
+        }
+        if (bold || italic || size || font) {
+            implied.bold = bold.value_or(false);
+            implied.italic = italic.value_or(false);
+            implied.size = size.value_or(12.0f);
+            if (font)
+                if (auto name = font_names.find(*font); name != font_names.end()) {
+                    if (model::is_mono(name->second)) {
+                        implied.code = true;
+                        implied.font.reset();
+                    } else {
+                        implied.font = name->second;
+                    }
+                }
+        }
+    }
+    for (auto &item : p.inlines)
+        if (auto *t = std::get_if<model::Text>(&item)) {
+            prune_implied(p.kind, implied, t->fmt);
+            if (t->fmt.change)
+                prune_implied(p.kind, implied, t->fmt.change->old);
+        }
+    story.has_content = false;
+    if (in_cell || st.in_table) {
+        story.cell_blocks.emplace_back(std::move(p));
+    } else {
+        end_table();
+        story.blocks.emplace_back(std::move(p));
+    }
+}
+
+void Reader::end_style() {
+    std::string_view name = text::trim_white_space(style_name);
+    while (!name.empty() && name.back() == ';')
+        name.remove_suffix(1);
+    name = text::trim_white_space(name);
+    const std::string taken(name);
+    style_name.clear();
+    StyleDef def = style_def;
+    style_def = StyleDef{};
+    if (style_names.size() < 4096 || style_names.count(style_number)) {
+        style_names[style_number] = taken;
+        style_defs[style_number] = def;
+    }
+    style_number = 0;
+}
+
+void Reader::end_author() {
+    std::string taken(text::trim_white_space(author));
+    author.clear();
+    if (authors.size() < 10000)
+        authors.push_back(std::move(taken));
+}
+
+// ---- tables --------------------------------------------------------------------------
+
+void Reader::end_cell() {
+    end_paragraph(true);
+    std::vector<FBlock> blocks = std::move(story.cell_blocks);
+    story.cell_blocks.clear();
+    if (story.row_cells.size() >= 63)
+        return;
+    Cell c;
+    c.blocks = std::move(blocks);
+    story.row_cells.push_back(std::move(c));
+}
+
+void Reader::end_row() {
+    if (story.has_content)
+        end_cell();
+    std::vector<Cell> cells = std::move(story.row_cells);
+    story.row_cells.clear();
+    std::vector<Cell> kept;
+    std::vector<std::int32_t> edges;
+    for (std::size_t i = 0; i < cells.size(); ++i) {
+        const CellDef def = i < story.cell_defs.size() ? story.cell_defs[i] : CellDef{};
+        if (def.hmerge == 2 && !edges.empty())
+            edges.back() = def.right_edge;
+        else
+            edges.push_back(def.right_edge);
+        Cell &c = cells[i];
+        if (borders_visible(def.borders))
+            c.borders = as_borders(def.borders);
+        c.shading = def.shading;
+        if (def.valign <= 2)
+            c.valign = static_cast<model::VAlign>(def.valign);
+        c.header = story.header_row;
+        if (def.vmerge == 1)
+            c.rowspan = 2;
+        else if (def.vmerge == 2)
+            c.covered = true;
+        if (def.hmerge == 2 && !kept.empty()) {
+            kept.back().colspan = std::min<std::uint32_t>(kept.back().colspan + 1, 63);
+            continue;
+        }
+        kept.push_back(std::move(c));
+    }
+    if (!kept.empty() && story.rows.size() <= 32766) {
+        edges.resize(std::min(edges.size(), kept.size()));
+        story.rows.push_back(std::move(kept));
+        story.row_edges.push_back(std::move(edges));
+    }
+}
+
+void Reader::end_table() {
+    if (!story.cell_blocks.empty()) {
+        Cell c;
+        c.blocks = std::move(story.cell_blocks);
+        story.cell_blocks.clear();
+        story.row_cells.push_back(std::move(c));
+        end_row();
+    } else if (!story.row_cells.empty()) {
+        end_row();
+    }
+    if (story.rows.empty())
+        return;
+    auto rows = std::move(story.rows);
+    auto edges = std::move(story.row_edges);
+    story.rows.clear();
+    story.row_edges.clear();
+    std::vector<std::int32_t> distinct;
+    for (const auto &list : edges)
+        for (auto e : list)
+            if (e > 0)
+                distinct.push_back(e);
+    std::sort(distinct.begin(), distinct.end());
+    distinct.erase(std::unique(distinct.begin(), distinct.end()), distinct.end());
+    bool valid = rows.size() == edges.size() && distinct.size() <= 63;
+    for (std::size_t r = 0; valid && r < rows.size(); ++r) {
+        const auto &list = edges[r];
+        valid = !list.empty() && list.size() == rows[r].size() && list.front() >= 1;
+        for (std::size_t k = 1; valid && k < list.size(); ++k)
+            valid = list[k] > list[k - 1];
+    }
+    model::FTable t;
+    if (valid) {
+        for (std::size_t r = 0; r < rows.size(); ++r) {
+            std::int32_t prev = 0;
+            for (std::size_t c = 0; c < rows[r].size(); ++c) {
+                const std::int32_t edge = edges[r][c];
+                const auto span = std::count_if(distinct.begin(), distinct.end(),
+                                                [&](std::int32_t e) { return e > prev && e <= edge; });
+                rows[r][c].colspan = static_cast<std::uint32_t>(std::max<std::ptrdiff_t>(span, 1));
+                prev = edge;
+            }
+        }
+        std::int32_t prev = 0;
+        for (auto e : distinct) {
+            t.widths.push_back(twips(e - prev));
+            prev = e;
+        }
+    }
+    t.rows = std::move(rows);
+    t.borderless = true;
+    story.blocks.emplace_back(std::move(t));
+}
+
+// ---- sections, headers and footers -----------------------------------------------------
+
+bool Reader::section_word(const std::string &n, bool has, std::int32_t param) {
+    const std::int32_t N = has ? param : 0;
+    const bool on = !has || param != 0;
+    SectionRecord scratch;
+    SectionRecord &s = hf_open ? scratch : section;
+    if (n == "sectd") s = SectionRecord{};
+    else if (n == "pgwsxn") s.page.width = N;
+    else if (n == "pghsxn") s.page.height = N;
+    else if (n == "marglsxn") s.page.left = N;
+    else if (n == "margrsxn") s.page.right = N;
+    else if (n == "margtsxn") s.page.top = N;
+    else if (n == "margbsxn") s.page.bottom = N;
+    else if (n == "headery") s.page.header = N;
+    else if (n == "footery") s.page.footer = N;
+    else if (n == "lndscpsxn") { s.page.landscape = on; s.landscape_given = true; }
+    else if (n == "cols") s.cols = N;
+    else if (n == "colsx") s.colsx = N;
+    else if (n == "pgnstarts") s.pgnstarts = N;
+    else if (n == "linebetcol") s.separator = on;
+    else if (n == "pgnrestart") s.restart = true;
+    else if (n == "pgncont") s.restart = false;
+    else if (n == "titlepg") s.title_page = on;
+    else if (n == "sbkpage") s.break_kind = 0;
+    else if (n == "sbknone") s.break_kind = 1;
+    else if (n == "sbkeven") s.break_kind = 2;
+    else if (n == "sbkodd") s.break_kind = 3;
+    else if (n == "sbkcol") s.break_kind = 4;
+    else if (n == "pgndec") s.num_format = 0;
+    else if (n == "pgnucrm") s.num_format = 1;
+    else if (n == "pgnlcrm") s.num_format = 2;
+    else if (n == "pgnucltr") s.num_format = 3;
+    else if (n == "pgnlcltr") s.num_format = 4;
+    else return false;
+    return true;
+}
+
+model::SectionProps section_props(const SectionRecord &s, const PageRecord &doc) {
+    auto pick = [](std::optional<std::int32_t> a, std::optional<std::int32_t> b) { return a ? a : b; };
+    auto ranged = [](std::optional<std::int32_t> v, float lo, float hi, float fallback) {
+        if (!v)
+            return fallback;
+        const float x = twips(*v);
+        return std::isfinite(x) && x >= lo && x <= hi ? x : fallback;
+    };
+    float w = ranged(pick(s.page.width, doc.width), 72, 1584, 612);
+    float h = ranged(pick(s.page.height, doc.height), 72, 1584, 792);
+    float l = ranged(pick(s.page.left, doc.left), 0, 720, 72);
+    float r = ranged(pick(s.page.right, doc.right), 0, 720, 72);
+    float t = ranged(pick(s.page.top, doc.top), 0, 720, 72);
+    float b = ranged(pick(s.page.bottom, doc.bottom), 0, 720, 72);
+    const float header = ranged(pick(s.page.header, doc.header), 0, 720, 36);
+    const float footer = ranged(pick(s.page.footer, doc.footer), 0, 720, 36);
+    const bool landscape = (s.page.width || s.page.height || s.landscape_given) ? s.page.landscape
+                                                                                : doc.landscape;
+    if (landscape && w < h)
+        std::swap(w, h);
+    if (w - l - r < 72)
+        l = r = 72;
+    if (h - t - b < 72)
+        t = b = 72;
+    model::SectionProps out;
+    out.page_w = w;
+    out.page_h = h;
+    out.margin_top = t;
+    out.margin_bottom = b;
+    out.margin_left = l;
+    out.margin_right = r;
+    out.header = header;
+    out.footer = footer;
+    out.gutter = 0;
+    out.landscape = w > h;
+    out.columns.count = static_cast<std::uint32_t>(std::clamp(s.cols.value_or(1), 1, 45));
+    out.columns.space = s.colsx ? std::clamp(twips(*s.colsx), 0.0f, 1584.0f) : 36.0f;
+    out.columns.separator = s.separator;
+    out.title_page = s.title_page;
+    out.start = static_cast<scribola_doc::section::SectionStart>(s.break_kind);
+    out.page_num_format = static_cast<scribola_doc::section::NumFormat>(s.num_format);
+    if (s.restart) {
+        out.page_num_start = static_cast<std::uint32_t>(std::clamp(s.pgnstarts.value_or(1), 0, 32767));
+        out.page_num_set = true;
+    } else {
+        out.page_num_start = 0;
+    }
+    return out;
+}
+
+void Reader::section_break() {
+    paragraph_mark();
+    if (hf_open || st.in_table || section_breaks >= 9999)
+        return;
+    ++section_breaks;
+    model::SectionProps props = section_props(section, doc_page);
+    if (!story.blocks.empty())
+        if (Para *p = story.blocks.back().para()) {
+            p->section = std::move(props);
+            section_headers.push_back(std::move(headers));
+            headers.clear();
+        }
+}
+
+void Reader::start_header_footer(bool footer, std::uint8_t which) {
+    saved_body = std::move(story);
+    story = Story{};
+    hf_depth = depth();
+    hf_kind = footer ? 1 : 0;
+    hf_which = which;
+    hf_open = true;
+    st.in_table = false;
+}
+
+void Reader::end_header_footer() {
+    if (!hf_open)
+        return;
+    if (story.has_content || !story.para.inlines.empty())
+        end_paragraph(false);
+    end_table();
+    std::vector<FBlock> blocks = std::move(story.blocks);
+    story = std::move(*saved_body);
+    saved_body.reset();
+    std::erase_if(headers, [&](const HeaderFooter &h) { return h.kind == hf_kind && h.which == hf_which; });
+    if (headers.size() < 16)
+        headers.push_back(HeaderFooter{hf_kind, hf_which, std::move(blocks)});
+    hf_open = false;
+}
+
+// ---- bookmarks and pictures ----------------------------------------------------------------
+
+void Reader::push_inline(model::Inline item) {
+    story.para.inlines.push_back(std::move(item));
+    story.has_content = true;
+}
+
+void Reader::end_bookmark() {
+    std::string name(text::trim_white_space(*bookmark));
+    bookmark.reset();
+    if (!name.empty())
+        push_inline(model::Anchor{std::move(name)});
+}
+
+void Reader::end_picture() {
+    pending_nibble = -1;
+    std::vector<std::uint8_t> bytes = std::move(pict);
+    pict.clear();
+    pict_depth.reset();
+    if ((pict_kind != 1 && pict_kind != 2) || bytes.empty())
+        return;
+    std::optional<float> w, h;
+    if (wgoal)
+        w = *wgoal * (scalex > 0 ? static_cast<float>(scalex) / 100.0f : 1.0f);
+    if (hgoal)
+        h = *hgoal * (scaley > 0 ? static_cast<float>(scaley) / 100.0f : 1.0f);
+    if (auto pic = html::picture_inline(w, h, std::string(), model::PictureBytes(std::move(bytes))))
+        push_inline(std::move(*pic));
+}
+
+// ---- the end of the input ---------------------------------------------------------------------
+
+void Reader::end_of_input() {
+    flush_bytes();
+    end_header_footer();
+    if (story.has_content || !story.para.inlines.empty())
+        end_paragraph(false);
+    end_table();
+    if (created && created->year != 0) {
+        char buf[40];
+        std::snprintf(buf, sizeof buf, "%04d-%02d-%02dT%02d:%02d:00Z", created->year,
+                      std::clamp(created->month, 1, 12), std::clamp(created->day, 1, 31),
+                      std::min(created->hour, 23), std::min(created->minute, 59));
+        meta.created = buf;
+    }
+    Para *last = story.blocks.empty() ? nullptr : story.blocks.back().para();
+    if (last && last->section) {
+        last_section = *last->section;
+        last->section.reset();
+    } else {
+        section_headers.push_back(std::move(headers));
+        headers.clear();
+        last_section = section_props(section, doc_page);
+    }
+    if (story.blocks.empty())
+        story.blocks.emplace_back(Para{});
+}
+
+} // namespace scribola_formats::rtf

@@ -1,0 +1,57 @@
+// RTF into a document: the reader's blocks converted, each section's headers
+// and footers filed as parts, and the paragraph defaults RTF implies.
+#include "scribola_doc/document.hpp"
+#include "scribola_formats/rtf.hpp"
+
+namespace scribola_formats::rtf {
+
+namespace sd = scribola_doc;
+
+core_base::Result<sd::Document, std::string> import(std::string_view bytes) {
+    auto parsed = parse(bytes);
+    if (!parsed.ok())
+        return std::move(parsed).take_err();
+    RtfParse r = std::move(parsed).value();
+    sd::Document doc = model::to_doc_in(r.body, r.last_section);
+
+    using Pair = std::pair<sd::section::HeaderSet, sd::section::HeaderSet>;
+    std::vector<Pair> pairs;
+    for (auto &list : r.section_headers) {
+        Pair pair;
+        for (auto &entry : list) {
+            sd::Blocks blocks = model::part_blocks(doc, entry.blocks);
+            auto id = doc.try_add_part(entry.kind == 0 ? sd::PartKind::Header : sd::PartKind::Footer,
+                                       std::move(blocks));
+            const std::uint32_t story = id.ok() ? id.value() : 0;
+            auto &set = entry.kind == 0 ? pair.first : pair.second;
+            (entry.which == 1 ? set.first : entry.which == 2 ? set.even : set.default_) = story;
+        }
+        pairs.push_back(std::move(pair));
+    }
+    std::size_t next = 0;
+    for (std::size_t i = 0; i < doc.body.size() && next < pairs.size(); ++i) {
+        const sd::Block &b = *doc.body[i];
+        const auto *p = b.para();
+        if (!p || !p->section)
+            continue;
+        auto &para = *doc.body[i].make_mut().para();
+        para.section->headers = pairs[next].first;
+        para.section->footers = pairs[next].second;
+        ++next;
+    }
+    if (next < pairs.size()) {
+        auto &last = doc.last_section.mut();
+        last.headers = pairs[next].first;
+        last.footers = pairs[next].second;
+    }
+
+    auto &styles = doc.styles.mut();
+    styles.default_para.space_before = 0.0f;
+    styles.default_para.space_after = 0.0f;
+    styles.default_para.line_spacing = sd::props::LineSpacing::multiple(1.0f);
+    if (r.default_font)
+        styles.default_chr.font = *r.default_font;
+    return doc;
+}
+
+} // namespace scribola_formats::rtf

@@ -1,0 +1,940 @@
+// The RTF reader's tokenizer, its groups and destinations, and the control
+// words of each destination.
+#include <algorithm>
+#include <array>
+#include <cctype>
+#include <cstdlib>
+#include <limits>
+
+#include "core_base/text.hpp"
+#include "rtf_reader.hpp"
+#include "scribola_doc/link.hpp"
+
+namespace scribola_formats::rtf {
+
+namespace {
+
+constexpr std::size_t MAX_DEPTH = 512;
+constexpr std::size_t MAX_NAME = 32;
+constexpr std::size_t MAX_PICTURE = 67108864;
+constexpr std::size_t MAX_TABLE = 4096;
+constexpr std::size_t MAX_FIELDS = 100000;
+constexpr std::size_t MAX_INSTRUCTION = 4095;
+constexpr std::size_t MAX_BOOKMARK = 255;
+
+bool one_of(std::string_view n, std::initializer_list<std::string_view> words) {
+    return std::find(words.begin(), words.end(), n) != words.end();
+}
+
+std::int32_t clamp(std::int32_t v, std::int32_t lo, std::int32_t hi) { return std::clamp(v, lo, hi); }
+
+bool toggle(bool has, std::int32_t p) { return !has || p != 0; }
+
+std::optional<float> font_size(std::int32_t n) {
+    if (n <= 0)
+        return std::nullopt;
+    return std::clamp(static_cast<float>(n) / 2.0f, 1.0f, 1638.0f);
+}
+
+// Groups whose content is dropped.
+bool skipped_destination(std::string_view n) {
+    static constexpr std::array<std::string_view, 58> WORDS{
+        "xe",        "tc",        "do",          "sp",          "pn",
+        "txe",       "info",      "vern",        "falt",        "atnid",
+        "pntext",    "object",    "buptim",      "edmins",      "docvar",
+        "panose",    "pgptbl",    "private",     "bkmkend",     "comment",
+        "shpinst",   "company",   "manager",     "revtim",      "printim",
+        "version",   "rsidtbl",   "mmathPr",     "filetbl",     "objdata",
+        "fontemb",   "htmltag",   "footnote",    "listtext",    "operator",
+        "category",  "nofpages",  "nofwords",    "nofchars",    "xmlnstbl",
+        "pgdsctbl",  "fontfile",  "mhtmltag",    "pnseclvl",    "atnauthor",
+        "hlinkbase", "themedata", "datastore",   "generator",   "userprops",
+        "annotation", "nonshppict", "background", "listpicture", "latentstyles",
+        "colorschememapping", "xmlopen", "wgrffmtfilter"};
+    return std::find(WORDS.begin(), WORDS.end(), n) != WORDS.end();
+}
+
+std::optional<InfoKind> info_kind(std::string_view n) {
+    if (n == "title")
+        return InfoKind::Title;
+    if (n == "author")
+        return InfoKind::Author;
+    if (n == "subject")
+        return InfoKind::Subject;
+    if (n == "keywords")
+        return InfoKind::Keywords;
+    if (n == "doccomm")
+        return InfoKind::Comment;
+    return std::nullopt;
+}
+
+std::optional<std::uint16_t> charset_code_page(std::int32_t n) {
+    switch (n) {
+    case 77: return 10000;
+    case 128: return 932;
+    case 129: return 949;
+    case 134: return 936;
+    case 136: return 950;
+    case 161: return 1253;
+    case 162: return 1254;
+    case 163: return 1258;
+    case 177: return 1255;
+    case 178: return 1256;
+    case 186: return 1257;
+    case 204: return 1251;
+    case 222: return 874;
+    case 238: return 1250;
+    case 254:
+    case 255: return 437;
+    default: return std::nullopt;
+    }
+}
+
+} // namespace
+
+bool is_text_code_page(std::int32_t cp);
+
+// ---- groups ------------------------------------------------------------------
+
+void Reader::open_group() {
+    skip_left = 0;
+    if (depth() < MAX_DEPTH)
+        stack.push_back(st);
+    else
+        ++extra_depth;
+    star = false;
+    first_in_group = true;
+}
+
+void Reader::close_group() {
+    flush_bytes();
+    skip_left = 0;
+    if (extra_depth > 0) {
+        --extra_depth;
+    } else {
+        switch (st.dest) {
+        case Dest::FontTable:
+            if (!font_name.empty())
+                end_font();
+            break;
+        case Dest::StyleSheet:
+            if (!style_name.empty())
+                end_style();
+            break;
+        case Dest::Info: {
+            std::string t(core_base::text::trim_white_space(info_text));
+            info_text.clear();
+            switch (static_cast<InfoKind>(st.dest_kind)) {
+            case InfoKind::Title: meta.title = std::move(t); break;
+            case InfoKind::Author: meta.author = std::move(t); break;
+            case InfoKind::Subject: meta.subject = std::move(t); break;
+            case InfoKind::Keywords: meta.keywords = std::move(t); break;
+            case InfoKind::Comment: meta.description = std::move(t); break;
+            }
+            break;
+        }
+        case Dest::RevTable:
+            if (!core_base::text::trim_white_space(author).empty())
+                end_author();
+            break;
+        default:
+            break;
+        }
+        if (!stack.empty()) {
+            St child = std::move(st);
+            st = std::move(stack.back());
+            stack.pop_back();
+            if (child.dest == Dest::FormatChange && st.dest == Dest::Body) {
+                if (static_cast<ChangeKind>(child.dest_kind) == ChangeKind::Chars) {
+                    st.old_char_props =
+                        std::make_shared<const std::vector<Word>>(std::move(child.old_char_words));
+                    if (child.old_change_author)
+                        st.change_author = *child.old_change_author;
+                    if (child.old_change_date)
+                        st.change_date = *child.old_change_date;
+                } else {
+                    st.old_para_props = std::make_shared<const Para>(para_format(child));
+                }
+            }
+            const std::size_t d = depth();
+            if (pict_depth && d < *pict_depth)
+                end_picture();
+            if (bookmark && d < bookmark_depth)
+                end_bookmark();
+            if (hf_open && d < hf_depth)
+                end_header_footer();
+        }
+        if (info_depth && depth() < *info_depth)
+            info_depth.reset();
+        if (creatim_depth && depth() < *creatim_depth) {
+            creatim_depth.reset();
+            in_creation_time = false;
+        }
+    }
+    star = false;
+    first_in_group = false;
+}
+
+// ---- control words -------------------------------------------------------------
+
+bool Reader::destination_word(const std::string &n, bool has, std::int32_t param, bool star_,
+                              bool first) {
+    const bool inside_info = info_depth && depth() > *info_depth;
+    if (st.dest == Dest::Skip) {
+        if (inside_info) {
+            if (auto k = info_kind(n)) {
+                st.dest = Dest::Info;
+                st.dest_kind = static_cast<std::uint8_t>(*k);
+                info_text.clear();
+                return true;
+            }
+            if (n == "creatim") {
+                in_creation_time = true;
+                creatim_depth = depth();
+                return true;
+            }
+        }
+        if (in_creation_time && one_of(n, {"yr", "mo", "dy", "hr", "min"})) {
+            if (!created)
+                created = DateRecord{};
+            const std::int32_t v = clamp(has ? param : 0, 0, 9999);
+            if (n == "yr")
+                created->year = v;
+            else if (n == "mo")
+                created->month = v;
+            else if (n == "dy")
+                created->day = v;
+            else if (n == "hr")
+                created->hour = v;
+            else
+                created->minute = v;
+        }
+        return true;
+    }
+    auto set = [&](Dest d, std::uint8_t kind = 0) {
+        st.dest = d;
+        st.dest_kind = kind;
+        return true;
+    };
+    if (n == "fonttbl")
+        return set(Dest::FontTable);
+    if (n == "colortbl")
+        return set(Dest::ColorTable);
+    if (n == "stylesheet")
+        return set(Dest::StyleSheet);
+    if (n == "listtable")
+        return set(Dest::ListTable);
+    if (n == "listoverridetable")
+        return set(Dest::ListOverrides);
+    if (n == "revtbl")
+        return set(Dest::RevTable);
+    if (n == "pict") {
+        pict_depth = depth();
+        pict.clear();
+        pict_kind = 0;
+        wgoal.reset();
+        hgoal.reset();
+        scalex = scaley = 0;
+        pending_nibble = -1;
+        return set(Dest::Picture);
+    }
+    if (n == "fldinst") {
+        if (!st.field)
+            start_field();
+        return set(Dest::FieldInst);
+    }
+    if (n == "bkmkstart") {
+        bookmark_depth = depth();
+        bookmark = std::string();
+        return set(Dest::Bookmark);
+    }
+    if (n == "oldcprops") {
+        st.old_char_words.clear();
+        st.old_change_author.reset();
+        st.old_change_date.reset();
+        return set(Dest::FormatChange, static_cast<std::uint8_t>(ChangeKind::Chars));
+    }
+    if (n == "oldpprops") {
+        format_word(st, "pard", false, 0);
+        return set(Dest::FormatChange, static_cast<std::uint8_t>(ChangeKind::Para));
+    }
+    if (inside_info && n != "title") {
+        if (auto k = info_kind(n)) {
+            info_text.clear();
+            return set(Dest::Info, static_cast<std::uint8_t>(*k));
+        }
+        if (n == "creatim") {
+            in_creation_time = true;
+            creatim_depth = depth();
+            return set(Dest::Skip);
+        }
+    }
+    if (one_of(n, {"header", "headerl", "headerr", "headerf", "footer", "footerl", "footerr", "footerf"})) {
+        if (!hf_open && st.dest == Dest::Body && !st.in_table) {
+            const bool footer = n[0] == 'f';
+            const char last = n.back();
+            start_header_footer(footer, last == 'f' ? 1 : last == 'l' ? 2 : 0);
+        } else {
+            st.dest = Dest::Skip;
+        }
+        return true;
+    }
+    if (n == "shppict")
+        return true;
+    if (skipped_destination(n) || (star_ && first)) {
+        if (n == "info")
+            info_depth = depth();
+        return set(Dest::Skip);
+    }
+    (void)has;
+    (void)param;
+    return false;
+}
+
+void Reader::control(const std::string &n, bool has, std::int32_t param, bool star_, bool first) {
+    flush_bytes();
+    if (destination_word(n, has, param, star_, first))
+        return;
+    const std::int32_t N = has ? param : 0;
+    switch (st.dest) {
+    case Dest::Body:
+        if (format_word(st, n, has, param))
+            return;
+        body_word(n, has, param);
+        return;
+    case Dest::FormatChange: {
+        if (static_cast<ChangeKind>(st.dest_kind) == ChangeKind::Chars) {
+            if (n == "crauth") {
+                st.old_change_author = N;
+                return;
+            }
+            if (n == "crdate") {
+                st.old_change_date = N;
+                return;
+            }
+        }
+        if (!is_format_word(n) || (story.cell_border_side && n.substr(0, 4) == "brdr"))
+            return;
+        if (static_cast<ChangeKind>(st.dest_kind) == ChangeKind::Chars) {
+            if (n == "pard")
+                return;
+            if (is_char_format_word(n) && st.old_char_words.size() < 64)
+                st.old_char_words.push_back(Word{n, has, param});
+        }
+        format_word(st, n, has, param);
+        return;
+    }
+    case Dest::FontTable:
+        if (n == "f") {
+            font_number = N;
+            font_name.clear();
+            entry_code_page.reset();
+        } else if (n == "fcharset") {
+            entry_code_page = charset_code_page(N);
+        } else if (n == "cpg") {
+            if (N >= 0 && N <= 65535 && is_text_code_page(N))
+                entry_code_page = static_cast<std::uint16_t>(N);
+        } else {
+            break;
+        }
+        return;
+    case Dest::ColorTable: {
+        const auto v = static_cast<std::uint8_t>(clamp(N, 0, 255));
+        if (n == "red")
+            color[0] = v;
+        else if (n == "green")
+            color[1] = v;
+        else if (n == "blue")
+            color[2] = v;
+        else
+            return;
+        color_given = true;
+        return;
+    }
+    case Dest::StyleSheet:
+        if (n == "s" || n == "cs" || n == "ds" || n == "ts") {
+            if (n == "s") {
+                style_number = N;
+            } else {
+                const std::int64_t a = std::min<std::int64_t>(std::abs(static_cast<std::int64_t>(N)),
+                                                             std::numeric_limits<std::int32_t>::max());
+                style_number = static_cast<std::int32_t>(-(a + 1 > std::numeric_limits<std::int32_t>::max()
+                                                               ? std::numeric_limits<std::int32_t>::max()
+                                                               : a + 1));
+                if (a == std::numeric_limits<std::int32_t>::max())
+                    style_number = std::numeric_limits<std::int32_t>::min();
+            }
+            style_name.clear();
+            style_def = StyleDef{};
+        } else if (n == "sbasedon") {
+            style_def.based_on = N;
+        } else if (n == "b") {
+            style_def.bold = toggle(has, param) ? 1 : 0;
+        } else if (n == "i") {
+            style_def.italic = toggle(has, param) ? 1 : 0;
+        } else if (n == "f") {
+            style_def.font = N;
+        } else if (n == "fs") {
+            style_def.size = font_size(N);
+        }
+        return;
+    case Dest::ListTable:
+        if (n == "list") {
+            level_kinds.clear();
+            list_id = 0;
+        } else if (n == "listlevel") {
+            if (level_kinds.size() < 9)
+                level_kinds.push_back(true);
+        } else if (n == "levelnfc" || n == "levelnfcn") {
+            if (!level_kinds.empty())
+                level_kinds.back() = !(N == 23 || N == 255);
+        } else if (n == "listid") {
+            list_id = N;
+            if (list_table.size() <= 4095 || list_table.count(N))
+                list_table[N] = level_kinds;
+        }
+        return;
+    case Dest::ListOverrides:
+        if (n == "listid")
+            override_list_id = N;
+        else if (n == "ls" && (list_overrides.size() <= 4095 || list_overrides.count(N)))
+            list_overrides[N] = override_list_id;
+        return;
+    case Dest::Picture:
+        if (n == "pngblip")
+            pict_kind = 1;
+        else if (n == "jpegblip")
+            pict_kind = 2;
+        else if (n == "picwgoal")
+            wgoal = static_cast<float>(clamp(N, 1, 31680)) / 20.0f;
+        else if (n == "pichgoal")
+            hgoal = static_cast<float>(clamp(N, 1, 31680)) / 20.0f;
+        else if (n == "picscalex")
+            scalex = clamp(N, 1, 1000);
+        else if (n == "picscaley")
+            scaley = clamp(N, 1, 1000);
+        return;
+    default:
+        break;
+    }
+    // \u and \uc are read in the text destinations too.
+    if (in_text_dest(st.dest)) {
+        if (n == "uc")
+            st.skip_count = static_cast<std::uint8_t>(clamp(N, 0, 8));
+        else if (n == "u")
+            unicode(N);
+    }
+}
+
+bool Reader::in_text_dest(Dest d) {
+    return d == Dest::Body || d == Dest::FontTable || d == Dest::Info || d == Dest::FieldInst ||
+           d == Dest::Bookmark || d == Dest::RevTable;
+}
+
+void Reader::unicode(std::int32_t n) {
+    const auto unit = static_cast<std::uint16_t>(static_cast<std::uint32_t>(n));
+    if (unit >= 0xD800 && unit <= 0xDBFF) {
+        pending_surrogate = unit;
+    } else {
+        char32_t c = unit;
+        if (unit >= 0xDC00 && unit <= 0xDFFF)
+            c = pending_surrogate ? 0x10000 + ((*pending_surrogate - 0xD800) << 10) + (unit - 0xDC00)
+                                  : 0xFFFD;
+        pending_surrogate.reset();
+        put_char(c);
+    }
+    skip_left = st.skip_count;
+}
+
+bool Reader::format_word(St &s, const std::string &n, bool has, std::int32_t param) {
+    const std::int32_t N = has ? param : 0;
+    const bool on = toggle(has, param);
+    Fmt &f = s.fmt;
+    auto color_at = [&](std::int32_t i) -> std::optional<model::Rgb> {
+        const auto at = static_cast<std::size_t>(std::max(i, 0));
+        return at < color_table.size() ? color_table[at] : std::nullopt;
+    };
+    // Border words: the pending cell border when a side is set, else the
+    // paragraph border of the side named last.
+    auto pending_border = [&]() -> std::optional<Border> * {
+        auto slot = [](char side) -> int {
+            switch (side) {
+            case 't': return 0;
+            case 'l': return 1;
+            case 'b': return 2;
+            case 'r': return 3;
+            default: return -1;
+            }
+        };
+        if (story.cell_border_side)
+            return &story.pending_def.borders[static_cast<std::size_t>(slot(story.cell_border_side))];
+        if (int i = slot(s.border_side); i >= 0)
+            return &s.borders[static_cast<std::size_t>(i)];
+        return nullptr;
+    };
+    auto border_style = [&](BorderStyle style) {
+        if (auto *b = pending_border())
+            *b = Border{style, 0.5f, std::nullopt, 0};
+    };
+    if (n == "b") f.bold = on;
+    else if (n == "i") f.italic = on;
+    else if (n == "ulnone") f.underline = false;
+    else if (n == "ul" || one_of(n, {"uld", "ulw", "uldb", "ulth", "ulthd", "uldash", "ulwave", "uldashd",
+                                 "ulhwave", "ulldash", "uldashdd"}))
+        f.underline = on;
+    else if (n == "strike" || n == "striked") f.strike = on;
+    else if (n == "super" || n == "up") { f.sup = on; f.sub = false; }
+    else if (n == "sub" || n == "dn") { f.sub = on; f.sup = false; }
+    else if (n == "nosupersub") { f.sup = false; f.sub = false; }
+    else if (n == "v") s.hidden = on;
+    else if (n == "fs") f.size = font_size(N);
+    else if (n == "cf") f.color = color_at(N);
+    else if (n == "cb" || n == "chcbpat" || n == "highlight") f.background = color_at(N);
+    else if (n == "f") {
+        auto cp = font_code_pages.find(N);
+        s.font_code_page = cp == font_code_pages.end() ? std::nullopt : std::optional<std::uint16_t>(cp->second);
+        if (auto it = font_names.find(N); it != font_names.end()) {
+            if (model::is_mono(it->second)) {
+                f.code = true;
+                f.font.reset();
+            } else {
+                f.code = false;
+                f.font = it->second;
+            }
+        }
+    } else if (n == "plain") {
+        auto link = std::move(f.link);
+        f = Fmt{};
+        f.link = std::move(link);
+        s.old_char_props.reset();
+        s.change_author = s.change_date = 0;
+        s.rev_author = s.rev_author_del = s.rev_date = s.rev_date_del = 0;
+        s.revised = s.deleted = s.hidden = false;
+    } else if (n == "pard") {
+        s.list.reset();
+        s.space_before.reset();
+        s.space_after.reset();
+        s.left_indent.reset();
+        s.right_indent.reset();
+        s.first_indent.reset();
+        s.borders = BorderSlots{};
+        s.old_para_props.reset();
+        s.para_change_author = s.para_change_date = 0;
+        s.old_char_words.clear();
+        s.old_change_author.reset();
+        s.old_change_date.reset();
+        s.style = 0;
+        s.line_spacing = 0;
+        s.outline_level.reset();
+        s.in_table = s.page_break_before = s.multiple_spacing = false;
+        s.align = 255;
+        s.list_level = 0;
+        s.border_side = 0;
+        s.font_code_page.reset();
+    } else if (n == "s") s.style = N;
+    else if (n == "ql") s.align = 0;
+    else if (n == "qc") s.align = 1;
+    else if (n == "qr") s.align = 2;
+    else if (n == "qj") s.align = 3;
+    else if (n == "qd") s.align = 4;
+    else if (n == "li" || n == "lin") s.left_indent = N;
+    else if (n == "ri" || n == "rin") s.right_indent = N;
+    else if (n == "fi") s.first_indent = N;
+    else if (n == "sb") s.space_before = N;
+    else if (n == "sa") s.space_after = N;
+    else if (n == "sl") s.line_spacing = N;
+    else if (n == "slmult") s.multiple_spacing = on;
+    else if (n == "pagebb") s.page_break_before = on;
+    else if (n == "outlinelevel") s.outline_level = static_cast<std::uint8_t>(clamp(N, 0, 9));
+    else if (n == "ls") s.list = N;
+    else if (n == "ilvl") s.list_level = static_cast<std::uint8_t>(clamp(N, 0, 8));
+    else if (n == "intbl") s.in_table = true;
+    else if (one_of(n, {"brdrt", "brdrl", "brdrb", "brdrr"})) {
+        if (!story.cell_border_side) {
+            s.border_side = n[4];
+            if (n == "brdrb" && s.dest == Dest::Body)
+                story.hrule = true;
+        }
+    } else if (one_of(n, {"brdrs", "brdrsh", "brdrhair"})) border_style(BorderStyle::Single);
+    else if (one_of(n, {"brdrdb", "brdrthtnsg", "brdrtnthsg", "brdrthtnmg", "brdrtnthmg", "brdrwavydb"}))
+        border_style(BorderStyle::Double);
+    else if (n == "brdrdot") border_style(BorderStyle::Dotted);
+    else if (n == "brdrdash" || n == "brdrdashsm") border_style(BorderStyle::Dashed);
+    else if (n == "brdrth") border_style(BorderStyle::Thick);
+    else if (n == "brdrtriple") border_style(BorderStyle::Triple);
+    else if (n == "brdrdashd" || n == "brdrdashdd") border_style(BorderStyle::DotDash);
+    else if (n == "brdrwavy") border_style(BorderStyle::Wave);
+    else if (one_of(n, {"brdrnone", "brdrnil", "brdrtbl"})) {
+        if (auto *b = pending_border())
+            b->reset();
+    } else if (n == "brdrw") {
+        if (auto *b = pending_border(); b && *b)
+            (*b)->width = std::clamp(static_cast<float>(N) / 20.0f, 0.25f, 6.0f);
+    } else if (n == "brdrcf") {
+        if (auto *b = pending_border(); b && *b)
+            (*b)->color = color_at(N);
+    } else
+        return false;
+    return true;
+}
+
+void Reader::body_word(const std::string &n, bool has, std::int32_t param) {
+    const std::int32_t N = has ? param : 0;
+    const bool on = toggle(has, param);
+    auto color_at = [&](std::int32_t i) -> std::optional<model::Rgb> {
+        const auto at = static_cast<std::size_t>(std::max(i, 0));
+        return at < color_table.size() ? color_table[at] : std::nullopt;
+    };
+    Story &t = story;
+    if (n == "par") { paragraph_mark(); return; }
+    if (n == "sect") { section_break(); return; }
+    if (n == "cell") { end_cell(); return; }
+    if (n == "nestcell") { end_paragraph(true); return; }
+    if (n == "row") { end_row(); return; }
+    if (n == "trowd") {
+        t.cell_defs.clear();
+        t.pending_def = CellDef{};
+        t.header_row = false;
+        return;
+    }
+    if (n == "trhdr") { t.header_row = true; return; }
+    if (n == "clvertalt") { t.pending_def.valign = 0; return; }
+    if (n == "clvertalc") { t.pending_def.valign = 1; return; }
+    if (n == "clvertalb") { t.pending_def.valign = 2; return; }
+    if (n == "clvmgf") { t.pending_def.vmerge = 1; return; }
+    if (n == "clvmrg") { t.pending_def.vmerge = 2; return; }
+    if (n == "clmgf") { t.pending_def.hmerge = 1; return; }
+    if (n == "clmrg") { t.pending_def.hmerge = 2; return; }
+    if (n == "clcbpat") { t.pending_def.shading = color_at(N); return; }
+    if (one_of(n, {"clbrdrt", "clbrdrl", "clbrdrb", "clbrdrr"})) { t.cell_border_side = n[6]; return; }
+    if (n == "cellx") {
+        t.cell_border_side = 0;
+        if (t.cell_defs.size() < 63) {
+            t.pending_def.right_edge = N;
+            t.cell_defs.push_back(t.pending_def);
+        }
+        t.pending_def = CellDef{};
+        return;
+    }
+    static constexpr std::array<std::pair<std::string_view, char32_t>, 22> CHARS{{
+        {"tab", 0x09},      {"line", 0x0A},     {"softline", 0x0A}, {"page", 0x0C},
+        {"softpage", 0x0C}, {"column", 0x0E},   {"emdash", 0x2014}, {"endash", 0x2013},
+        {"emspace", 0x2003}, {"enspace", 0x2002}, {"qmspace", 0x2005}, {"bullet", 0x2022},
+        {"lquote", 0x2018}, {"rquote", 0x2019}, {"ldblquote", 0x201C}, {"rdblquote", 0x201D},
+        {"zwj", 0x200D},    {"zwnj", 0x200C},   {"zwbo", 0x200B},   {"zwnbo", 0x2060},
+        {"chftn", 0},       {"chpgn", 0},
+    }};
+    for (const auto &[word, c] : CHARS)
+        if (n == word) {
+            if (c)
+                put_char(c);
+            return;
+        }
+    if (n == "uc") { st.skip_count = static_cast<std::uint8_t>(clamp(N, 0, 8)); return; }
+    if (n == "u") { unicode(N); return; }
+    if (n == "paperw") { doc_page.width = N; return; }
+    if (n == "paperh") { doc_page.height = N; return; }
+    if (n == "margl") { doc_page.left = N; return; }
+    if (n == "margr") { doc_page.right = N; return; }
+    if (n == "margt") { doc_page.top = N; return; }
+    if (n == "margb") { doc_page.bottom = N; return; }
+    if (n == "landscape") { doc_page.landscape = on; return; }
+    if (n == "deff") { default_font = N; return; }
+    if (n == "ansicpg") {
+        if (N >= 0 && N <= 65535 && is_text_code_page(N))
+            doc_code_page = static_cast<std::uint16_t>(N);
+        return;
+    }
+    if (n == "pc" || n == "pca" || n == "mac") {
+        if (doc_code_page == 0)
+            doc_code_page = n == "pc" ? 437 : n == "pca" ? 850 : 10000;
+        return;
+    }
+    if (n == "field") { start_field(); return; }
+    if (n == "fldrslt") {
+        if (st.field && *st.field < fields.size())
+            // Only targets the safe-link check accepts become links.
+            if (auto target = hyperlink_target(fields[*st.field]);
+                target && scribola_doc::link::is_safe_href(*target))
+                st.fmt.link = std::move(*target);
+        return;
+    }
+    if (n == "revised") { st.revised = on; return; }
+    if (n == "deleted") { st.deleted = on; return; }
+    if (n == "revauth") { st.rev_author = N; return; }
+    if (n == "revauthdel") { st.rev_author_del = N; return; }
+    if (n == "revdttm") { st.rev_date = N; return; }
+    if (n == "revdttmdel") { st.rev_date_del = N; return; }
+    if (n == "crauth") { st.change_author = N; return; }
+    if (n == "crdate") { st.change_date = N; return; }
+    if (n == "prauth") { st.para_change_author = N; return; }
+    if (n == "prdate") { st.para_change_date = N; return; }
+    section_word(n, has, param);
+}
+
+// ---- text ------------------------------------------------------------------------
+
+void Reader::put_char(char32_t c) {
+    if (skip_left > 0) {
+        --skip_left;
+        return;
+    }
+    flush_bytes();
+    std::string s;
+    core_base::text::utf8_append(s, c);
+    text(s);
+}
+
+void Reader::text(std::string_view t) {
+    switch (st.dest) {
+    case Dest::Body:
+        if (st.hidden || t.empty())
+            return;
+        story.para.push_text(t, run_fmt());
+        story.has_content = true;
+        return;
+    case Dest::FontTable:
+        for (char c : t) {
+            if (c == ';')
+                end_font();
+            else
+                font_name.push_back(c);
+        }
+        return;
+    case Dest::ColorTable:
+        for (char c : t)
+            if (c == ';') {
+                if (color_table.size() < MAX_TABLE)
+                    color_table.push_back(color_given ? std::optional<model::Rgb>(model::Rgb{color[0], color[1], color[2]})
+                                                      : std::nullopt);
+                color = {};
+                color_given = false;
+            }
+        return;
+    case Dest::StyleSheet:
+        for (char c : t) {
+            if (c == ';')
+                end_style();
+            else
+                style_name.push_back(c);
+        }
+        return;
+    case Dest::Info:
+        info_text += t;
+        return;
+    case Dest::FieldInst:
+        if (st.field && *st.field < fields.size() && fields[*st.field].size() <= MAX_INSTRUCTION)
+            fields[*st.field] += t;
+        return;
+    case Dest::Picture:
+        for (char c : t) {
+            const int v = core_base::text::hex_value(c);
+            if (v < 0)
+                continue;
+            if (pending_nibble < 0) {
+                pending_nibble = v;
+            } else {
+                if (pict.size() < MAX_PICTURE)
+                    pict.push_back(static_cast<std::uint8_t>(pending_nibble * 16 + v));
+                pending_nibble = -1;
+            }
+        }
+        return;
+    case Dest::Bookmark:
+        if (bookmark && bookmark->size() <= MAX_BOOKMARK)
+            *bookmark += t;
+        return;
+    case Dest::RevTable:
+        for (char c : t) {
+            if (c == ';')
+                end_author();
+            else if (author.size() < 256)
+                author.push_back(c);
+        }
+        return;
+    default:
+        return;
+    }
+}
+
+void Reader::text_run(std::string_view bytes) {
+    if (skip_left > 0) {
+        for (char c : bytes)
+            push_byte(static_cast<std::uint8_t>(c));
+        return;
+    }
+    const bool ascii = std::all_of(bytes.begin(), bytes.end(),
+                                   [](char c) { return static_cast<unsigned char>(c) < 0x80; });
+    if (ascii && !decoder.cnv) {
+        text(bytes);
+        return;
+    }
+    for (char c : bytes)
+        push_byte(static_cast<std::uint8_t>(c));
+}
+
+void Reader::start_field() {
+    if (fields.size() < MAX_FIELDS) {
+        fields.emplace_back();
+        st.field = static_cast<std::uint32_t>(fields.size() - 1);
+    }
+}
+
+// ---- the token loop -----------------------------------------------------------------
+
+core_base::Result<RtfParse, std::string> parse(std::string_view in) {
+    std::size_t i = 0;
+    while (i < in.size() && (in[i] == '\t' || in[i] == '\n' || in[i] == '\f' || in[i] == '\r' || in[i] == ' '))
+        ++i;
+    if (in.size() - i < 5 || in.substr(i, 5) != "{\\rtf")
+        return core_base::err(std::string(NOT_RTF));
+    Reader r;
+    auto is_letter = [](char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); };
+    auto is_digit = [](char c) { return c >= '0' && c <= '9'; };
+    const std::size_t n = in.size();
+    while (i < n) {
+        const char c = in[i];
+        if (c == '\\') {
+            if (i + 1 >= n)
+                break;
+            const char d = in[i + 1];
+            if (is_letter(d)) {
+                std::size_t j = i + 1;
+                while (j < n && is_letter(in[j]) && j - (i + 1) < MAX_NAME)
+                    ++j;
+                std::string name(in.substr(i + 1, j - i - 1));
+                bool neg = false;
+                std::size_t k = j;
+                if (k < n && in[k] == '-') {
+                    neg = true;
+                    ++k;
+                }
+                std::size_t digits_end = k;
+                while (digits_end < n && is_digit(in[digits_end]) && digits_end - k < 10)
+                    ++digits_end;
+                bool has = digits_end > k;
+                std::int64_t value = 0;
+                if (has) {
+                    for (std::size_t q = k; q < digits_end; ++q)
+                        value = value * 10 + (in[q] - '0');
+                    if (neg)
+                        value = -value;
+                    j = digits_end;
+                }
+                if (has && value >= 2147483648LL && value <= 4294967295LL &&
+                    one_of(name, {"crdate", "prdate", "revdttm", "revdttmdel"}))
+                    value = static_cast<std::int32_t>(static_cast<std::uint32_t>(value));
+                value = std::clamp<std::int64_t>(value, std::numeric_limits<std::int32_t>::min(),
+                                                 std::numeric_limits<std::int32_t>::max());
+                if (j < n && in[j] == ' ')
+                    ++j;
+                i = j;
+                const auto param = static_cast<std::int32_t>(value);
+                if (name == "bin") {
+                    const std::size_t len = has && param > 0 ? static_cast<std::size_t>(param) : 0;
+                    const std::size_t take = std::min(len, n - i);
+                    if (r.st.dest == Dest::Picture && r.pict.size() + take <= MAX_PICTURE)
+                        r.pict.insert(r.pict.end(), in.begin() + static_cast<std::ptrdiff_t>(i),
+                                      in.begin() + static_cast<std::ptrdiff_t>(i + take));
+                    i += take;
+                    continue;
+                }
+                if (r.skip_left > 0 &&
+                    (r.st.dest == Dest::Body || r.st.dest == Dest::FontTable || r.st.dest == Dest::Info ||
+                     r.st.dest == Dest::FieldInst || r.st.dest == Dest::Bookmark) &&
+                    !one_of(name, {"par", "pard", "cell", "row"})) {
+                    --r.skip_left;
+                    continue;
+                }
+                r.control(name, has, param, r.star, r.first_in_group);
+                r.star = false;
+                r.first_in_group = false;
+                continue;
+            }
+            // control symbols
+            i += 2;
+            char32_t ch = 0;
+            switch (d) {
+            case '\n':
+            case '\r':
+                r.control("par", false, 0, r.star, r.first_in_group);
+                r.star = false;
+                break;
+            case '~':
+            case ' ': ch = 0xA0; break;
+            case '-': ch = 0xAD; break;
+            case '_': ch = 0x2011; break;
+            case '\\':
+            case '{':
+            case '}': ch = static_cast<unsigned char>(d); break;
+            case '*':
+                r.star = true;
+                continue;
+            case '\'': {
+                if (i + 1 < n) {
+                    const int hi = core_base::text::hex_value(in[i]);
+                    const int lo = core_base::text::hex_value(in[i + 1]);
+                    if (hi >= 0 && lo >= 0) {
+                        i += 2;
+                        if (r.st.dest == Dest::Picture) {
+                            const char hex[2] = {static_cast<char>(std::tolower(in[i - 2])),
+                                                 static_cast<char>(std::tolower(in[i - 1]))};
+                            r.text(std::string_view(hex, 2));
+                        } else {
+                            r.push_byte(static_cast<std::uint8_t>(hi * 16 + lo));
+                        }
+                    }
+                }
+                break;
+            }
+            default:
+                break;
+            }
+            if (ch) {
+                if (r.skip_left > 0) {
+                    --r.skip_left;
+                } else {
+                    r.flush_bytes();
+                    std::string s;
+                    core_base::text::utf8_append(s, ch);
+                    r.text(s);
+                }
+            }
+            r.first_in_group = false;
+            continue;
+        }
+        if (c == '{') {
+            r.open_group();
+            ++i;
+            continue;
+        }
+        if (c == '}') {
+            r.close_group();
+            ++i;
+            continue;
+        }
+        if (c == '\0' || c == '\n' || c == '\r') {
+            ++i;
+            continue;
+        }
+        std::size_t j = i;
+        while (j < n && in[j] != '\\' && in[j] != '{' && in[j] != '}' && in[j] != '\0' &&
+               in[j] != '\n' && in[j] != '\r')
+            ++j;
+        r.text_run(in.substr(i, j - i));
+        r.first_in_group = false;
+        i = j;
+    }
+    r.end_of_input();
+    RtfParse out;
+    out.body.blocks = std::move(r.story.blocks);
+    out.body.meta = std::move(r.meta);
+    out.last_section = r.last_section;
+    out.section_headers = std::move(r.section_headers);
+    if (r.default_font)
+        if (auto it = r.font_names.find(*r.default_font); it != r.font_names.end() && !model::is_mono(it->second))
+            out.default_font = it->second;
+    return out;
+}
+
+} // namespace scribola_formats::rtf

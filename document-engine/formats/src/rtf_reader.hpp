@@ -1,0 +1,245 @@
+#pragma once
+// The RTF reader's state: the group state copied at every brace, the tables
+// of the file's head, the story under construction and the section records
+// (internal).
+#include <array>
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "scribola_formats/rtf.hpp"
+
+struct UConverter;
+
+namespace scribola_formats::rtf {
+
+using model::Cell;
+using model::FBlock;
+using model::Fmt;
+using model::Para;
+using Border = scribola_doc::props::Border;
+using BorderStyle = scribola_doc::props::BorderStyle;
+using BorderSlots = std::array<std::optional<Border>, 6>; // top, left, bottom, right, two unused
+
+enum class Dest : std::uint8_t {
+    Body,
+    Skip,
+    FontTable,
+    ColorTable,
+    StyleSheet,
+    Info,
+    ListTable,
+    ListOverrides,
+    FieldInst,
+    Picture,
+    Bookmark,
+    RevTable,
+    FormatChange,
+};
+enum class InfoKind : std::uint8_t { Title, Author, Subject, Keywords, Comment };
+enum class ChangeKind : std::uint8_t { Chars, Para };
+
+struct Word {
+    std::string name;
+    bool has = false;
+    std::int32_t param = 0;
+};
+
+struct St {
+    std::optional<std::uint32_t> field;
+    std::vector<Word> old_char_words;
+    Fmt fmt;
+    std::optional<std::int32_t> old_change_author, old_change_date;
+    std::optional<std::int32_t> list;
+    std::optional<std::int32_t> space_before, space_after, left_indent, right_indent, first_indent;
+    BorderSlots borders;
+    std::shared_ptr<const std::vector<Word>> old_char_props;
+    std::int32_t change_author = 0, change_date = 0;
+    std::shared_ptr<const Para> old_para_props;
+    std::int32_t para_change_author = 0, para_change_date = 0;
+    std::uint8_t skip_count = 1;
+    char border_side = 0;
+    std::optional<std::uint16_t> font_code_page;
+    std::int32_t rev_author = 0, rev_author_del = 0, rev_date = 0, rev_date_del = 0;
+    bool revised = false, deleted = false;
+    std::int32_t style = 0, line_spacing = 0;
+    std::optional<std::uint8_t> outline_level;
+    Dest dest = Dest::Body;
+    std::uint8_t dest_kind = 0;
+    bool hidden = false, in_table = false, page_break_before = false, multiple_spacing = false;
+    std::uint8_t align = 255, list_level = 0;
+};
+
+struct CellDef {
+    std::optional<model::Rgb> shading;
+    BorderSlots borders;
+    std::int32_t right_edge = 0;
+    std::uint8_t valign = 255, vmerge = 0, hmerge = 0;
+};
+
+struct StyleDef {
+    std::optional<std::int32_t> based_on;
+    std::optional<float> size;
+    std::optional<std::int32_t> font;
+    std::uint8_t bold = 2, italic = 2; // 2 not given
+};
+
+// What a header or footer swaps out while it is read.
+struct Story {
+    std::vector<FBlock> blocks;
+    Para para;
+    bool has_content = false;
+    std::vector<std::vector<Cell>> rows;
+    std::vector<std::vector<std::int32_t>> row_edges;
+    std::vector<Cell> row_cells;
+    std::vector<FBlock> cell_blocks;
+    std::vector<CellDef> cell_defs;
+    CellDef pending_def;
+    char cell_border_side = 0;
+    bool header_row = false;
+    bool hrule = false;
+};
+
+struct PageRecord {
+    std::optional<std::int32_t> width, height, left, right, top, bottom, header, footer;
+    bool landscape = false;
+};
+
+struct SectionRecord {
+    PageRecord page;
+    bool landscape_given = false;
+    std::optional<std::int32_t> cols, colsx, pgnstarts;
+    bool separator = false, restart = false, title_page = false;
+    std::uint8_t break_kind = 0, num_format = 0;
+};
+
+struct DateRecord {
+    std::int32_t year = 0, month = 1, day = 1, hour = 0, minute = 0;
+};
+
+struct Reader {
+    St st;
+    std::vector<St> stack;
+    std::size_t extra_depth = 0;
+    std::optional<std::size_t> pict_depth, info_depth, creatim_depth;
+    bool first_in_group = false, star = false, in_creation_time = false;
+    std::uint32_t skip_left = 0;
+    std::optional<std::uint16_t> pending_surrogate;
+
+    // tables of the head
+    std::string font_name;
+    std::int32_t font_number = 0;
+    std::optional<std::uint16_t> entry_code_page;
+    std::map<std::int32_t, std::string> font_names;
+    std::map<std::int32_t, std::uint16_t> font_code_pages;
+    std::array<std::uint8_t, 3> color{};
+    bool color_given = false;
+    std::vector<std::optional<model::Rgb>> color_table;
+    std::string style_name;
+    std::int32_t style_number = 0;
+    StyleDef style_def;
+    std::map<std::int32_t, std::string> style_names;
+    std::map<std::int32_t, StyleDef> style_defs;
+    std::vector<bool> level_kinds; // true numbered
+    std::int32_t list_id = 0, override_list_id = 0;
+    std::map<std::int32_t, std::vector<bool>> list_table;
+    std::map<std::int32_t, std::int32_t> list_overrides;
+    std::vector<std::string> authors;
+    std::string author;
+    std::vector<std::string> fields;
+    std::optional<std::string> bookmark;
+    std::size_t bookmark_depth = 0;
+    std::vector<std::uint8_t> pict;
+    std::uint8_t pict_kind = 0; // 1 PNG, 2 JPEG
+    std::optional<float> wgoal, hgoal;
+    std::int32_t scalex = 0, scaley = 0;
+    int pending_nibble = -1;
+
+    // document
+    std::optional<std::int32_t> default_font;
+    std::uint16_t doc_code_page = 0;
+    std::optional<DateRecord> created;
+    model::FMeta meta;
+    std::string info_text;
+    PageRecord doc_page;
+    SectionRecord section;
+    std::size_t section_breaks = 0;
+    model::SectionProps last_section;
+
+    // story
+    Story story;
+    std::vector<HeaderFooter> headers;
+    std::vector<std::vector<HeaderFooter>> section_headers;
+    std::optional<Story> saved_body;
+    std::size_t hf_depth = 0;
+    std::uint8_t hf_kind = 0, hf_which = 0;
+    bool hf_open = false;
+
+    // double-byte decoding
+    struct Decoder {
+        std::uint16_t code_page = 0;
+        UConverter *cnv = nullptr;
+    };
+    Decoder decoder;
+
+    Reader() = default;
+    Reader(const Reader &) = delete;
+    Reader &operator=(const Reader &) = delete;
+    ~Reader();
+
+    std::size_t depth() const { return stack.size(); }
+
+    // tokens and words
+    void control(const std::string &name, bool has, std::int32_t param, bool star_, bool first);
+    bool destination_word(const std::string &name, bool has, std::int32_t param, bool star_, bool first);
+    bool format_word(St &s, const std::string &name, bool has, std::int32_t param);
+    void body_word(const std::string &name, bool has, std::int32_t param);
+    void text(std::string_view utf8);
+    void put_char(char32_t c);
+    void unicode(std::int32_t n);
+    static bool in_text_dest(Dest d);
+    void text_run(std::string_view bytes);
+    void open_group();
+    void close_group();
+    void end_of_input();
+
+    // code pages and fonts
+    std::uint16_t code_page() const;
+    void push_byte(std::uint8_t b);
+    void decode_bytes(std::string_view bytes);
+    void flush_bytes();
+    void end_font();
+
+    // paragraphs, styles, revisions
+    void paragraph_mark();
+    void end_paragraph(bool in_cell);
+    Para para_format(const St &s) const;
+    std::pair<std::optional<model::ParaKind>, std::uint8_t> style_kind(std::int32_t style) const;
+    void end_style();
+    void end_author();
+    model::RevMark rev_mark(std::int32_t author, std::int32_t dttm) const;
+    Fmt run_fmt();
+
+    // tables
+    void end_cell();
+    void end_row();
+    void end_table();
+
+    // sections, headers and footers
+    bool section_word(const std::string &name, bool has, std::int32_t param);
+    void section_break();
+    void start_header_footer(bool footer, std::uint8_t which);
+    void end_header_footer();
+
+    // fields, bookmarks, pictures
+    void start_field();
+    void end_picture();
+    void end_bookmark();
+    void push_inline(model::Inline item);
+};
+
+model::SectionProps section_props(const SectionRecord &s, const PageRecord &doc);
+
+} // namespace scribola_formats::rtf

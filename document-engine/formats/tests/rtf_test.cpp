@@ -1,0 +1,503 @@
+// The RTF reader: tokens, destinations, control words, code pages, fields,
+// pictures, tables, sections with headers, revisions; the import; escaping
+// and packed dates.
+#include <gtest/gtest.h>
+
+#include "formats_fixtures.hpp"
+#include "scribola_doc/document.hpp"
+#include "scribola_formats/rtf.hpp"
+
+using namespace scribola_formats;
+using namespace scribola_formats::model;
+using scribola_formats::rtf::RtfParse;
+namespace sd = scribola_doc;
+
+namespace {
+
+RtfParse parsed(std::string_view rtf) {
+    auto r = rtf::parse(rtf);
+    EXPECT_TRUE(r.ok()) << rtf;
+    return r.ok() ? std::move(r).value() : RtfParse{};
+}
+
+std::vector<std::string> texts_of(std::string_view rtf) { return ffx::texts(parsed(rtf).body); }
+
+std::string text_of(std::string_view rtf) {
+    std::string out;
+    for (const auto &t : texts_of(rtf))
+        out += t + "|";
+    return out;
+}
+
+const Fmt &first_fmt(const RtfParse &r) {
+    static const Fmt none;
+    for (auto *p : ffx::paras(r.body))
+        if (auto *t = ffx::run(*p, 0))
+            return t->fmt;
+    return none;
+}
+
+} // namespace
+
+TEST(RtfTokens, StartsGroupsAndText) {
+    EXPECT_FALSE(rtf::parse("{\\RTF1 abc}").ok());
+    EXPECT_EQ(rtf::parse("plain").error(), rtf::NOT_RTF);
+    struct Case {
+        const char *rtf, *text;
+    } cases[] = {
+        {"  {\\rtf1 abc}", "abc|"},
+        {"{\\rtf", "|"},
+        {"{\\rtf1 \\u8212\\'97}", "\xE2\x80\x94|"},
+        {"{\\rtf1 \\uc0\\u8212\\'97}", "\xE2\x80\x94\xE2\x80\x94|"},
+        {"{\\rtf1 {\\*\\unknownword text}x}", "x|"},
+        {"{\\rtf1 {\\unknownword text}x}", "textx|"},
+        {"{\\rtf1 \\fs 24}", "24|"},
+        {"{\\rtf1 \\fs24  x}", " x|"},
+        {"{\\rtf1 a\\bin5 {}}}xbc}", "abc|"},
+        {"{\\rtf1 a\\par b\\\nc}", "a|b|c|"},
+        {"{\\rtf1 \\~\\-\\_\\{\\}\\\\}", "\xC2\xA0\xC2\xAD\xE2\x80\x91{}\\|"},
+        {"{\\rtf1 \\u-4?}", "\xEF\xBF\xBC|"},
+        {"{\\rtf1 \\uc0\\u55357\\u56832}", "\xF0\x9F\x98\x80|"},
+        {"{\\rtf1 \\u56832?}", "\xEF\xBF\xBD|"},
+        {"{\\rtf1 \\tab\\emdash\\lquote\\bullet}", "\t\xE2\x80\x94\xE2\x80\x98\xE2\x80\xA2|"},
+        {"{\\rtf1 {\\footnote note}{\\*\\bkmkend b}{\\pntext 1.}body}", "body|"},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(text_of(c.rtf), c.text) << c.rtf;
+
+    std::string deep = "{\\rtf1 ";
+    for (int i = 0; i < 513; ++i)
+        deep += "{";
+    deep += "in";
+    for (int i = 0; i < 513; ++i)
+        deep += "}";
+    deep += "out}";
+    EXPECT_EQ(text_of(deep), "inout|");
+}
+
+TEST(RtfWords, CharacterFormatting) {
+    const char *head = "{\\rtf1{\\colortbl;\\red255\\green0\\blue0;\\red0\\green0\\blue255;}"
+                       "{\\fonttbl{\\f0 Arial;}{\\f1 Courier New;}}";
+    auto fmt = [&](std::string body) { return first_fmt(parsed(std::string(head) + body + "}")); };
+    EXPECT_TRUE(fmt("\\b x").bold);
+    EXPECT_FALSE(fmt("\\b\\b0 x").bold);
+    EXPECT_TRUE(fmt("\\b5 x").bold);
+    EXPECT_FALSE(fmt("\\ul\\ulnone x").underline);
+    EXPECT_TRUE(fmt("\\ulwave x").underline);
+    EXPECT_FALSE(fmt("\\fs0 x").size);
+    EXPECT_FALSE(fmt("\\fs-4 x").size);
+    EXPECT_EQ(fmt("\\fs5000 x").size, 1638.0f);
+    EXPECT_EQ(fmt("\\fs1 x").size, 1.0f);
+    EXPECT_EQ(fmt("\\cf1 x").color, (Rgb{255, 0, 0}));
+    EXPECT_FALSE(fmt("\\cf5 x").color);
+    EXPECT_FALSE(fmt("\\cf-1 x").color);
+    EXPECT_EQ(fmt("\\highlight2 x").background, (Rgb{0, 0, 255}));
+    EXPECT_EQ(fmt("\\f0 x").font, "Arial");
+    const Fmt mono = fmt("\\f1 x");
+    EXPECT_TRUE(mono.code);
+    EXPECT_FALSE(mono.font);
+    const Fmt sup = fmt("\\super\\sub x");
+    EXPECT_TRUE(sup.sub);
+    EXPECT_FALSE(sup.sup);
+    EXPECT_TRUE(ffx::texts(parsed(std::string(head) + "\\v hidden}").body) == std::vector<std::string>{""});
+}
+
+TEST(RtfWords, ParagraphFormattingAndStyles) {
+    const std::string head = "{\\rtf1{\\stylesheet{\\s0 Normal;}{\\s1\\b\\fs26 heading 2;}"
+                             "{\\s2 heading 9;}{\\s3 Quote;}{\\s4 heading x;}{\\s5\\sbasedon6 a;}"
+                             "{\\s6\\sbasedon5 b;}{\\cs10 Strong;}}";
+    auto p = [&](std::string body) {
+        auto r = parsed(head + body + "}");
+        auto ps = ffx::paras(r.body);
+        return ps.empty() ? Para{} : *ps[0];
+    };
+    Para h = p("\\s1\\b\\fs26 x\\par");
+    EXPECT_EQ(h.kind, ParaKind::Heading);
+    EXPECT_EQ(h.level, 2);
+    EXPECT_FALSE(ffx::run(h, 0)->fmt.bold);
+    EXPECT_FALSE(ffx::run(h, 0)->fmt.size);
+    Para h16 = p("\\s1\\fs32 x\\par");
+    EXPECT_EQ(ffx::run(h16, 0)->fmt.size, 16.0f);
+    EXPECT_EQ(p("\\s2 x\\par").level, 6);
+    EXPECT_EQ(p("\\s3 x\\par").kind, ParaKind::Quote);
+    EXPECT_EQ(p("\\s4 x\\par").kind, ParaKind::Normal);
+    EXPECT_EQ(p("\\s5 x\\par").kind, ParaKind::Normal); // a cycle in the chain ends
+    EXPECT_EQ(p("\\outlinelevel0 x\\par").level, 1);
+
+    EXPECT_EQ(p("\\sl-240 x\\par").line_spacing, LineSpacing::exactly(12));
+    EXPECT_EQ(p("\\sl360\\slmult1 x\\par").line_spacing, LineSpacing::multiple(1.5f));
+    EXPECT_FALSE(p("\\sl0 x\\par").line_spacing);
+    EXPECT_EQ(p("\\sb-100 x\\par").space_before, 0.0f);
+    EXPECT_EQ(p("\\li-100 x\\par").indent_left, -5.0f);
+    EXPECT_EQ(p("\\qc x\\par").align, Align::Center);
+    EXPECT_FALSE(p("x\\par").align);
+    EXPECT_EQ(p("\\brdrb\\brdrs\\par").kind, ParaKind::Rule);
+    EXPECT_EQ(p("\\brdrb\\brdrs x\\par").kind, ParaKind::Normal);
+    Para border = p("\\brdrt\\brdrs\\brdrw1000\\brdrcf0 x\\par");
+    ASSERT_TRUE(border.borders);
+    EXPECT_EQ(border.borders->top->width, 6.0f);
+}
+
+TEST(RtfWords, ListsFontsAndCodePages) {
+    auto r = parsed("{\\rtf1{\\*\\listtable{\\list\\listlevel\\levelnfc23\\listlevel\\levelnfc0\\listid7}}"
+                    "{\\*\\listoverridetable{\\listoverride\\listid7\\ls1}}"
+                    "\\ls1 a\\par\\ls1\\ilvl1 b\\par\\pard c\\par}");
+    auto ps = ffx::paras(r.body);
+    ASSERT_EQ(ps.size(), 3u);
+    ASSERT_TRUE(ps[0]->list);
+    EXPECT_FALSE(ps[0]->list->ordered);
+    EXPECT_TRUE(ps[1]->list->ordered);
+    EXPECT_EQ(ps[1]->list->level, 1);
+    EXPECT_FALSE(ps[2]->list);
+
+    struct Case {
+        const char *rtf, *text;
+    } cases[] = {
+        {"{\\rtf1{\\fonttbl{\\f1\\fcharset128 MS Mincho;}}\\f1 \\'82\\'a0}", "\xE3\x81\x82|"},
+        {"{\\rtf1\\ansicpg1251 \\'c0}", "\xD0\x90|"},
+        {"{\\rtf1 \\'e9}", "\xC3\xA9|"},
+        {"{\\rtf1\\ansicpg1250 \\'8a\\'f8}", "\xC5\xA0\xC5\x99|"},
+        {"{\\rtf1\\ansicpg1251\\pc \\'c0}", "\xD0\x90|"},
+        {"{\\rtf1{\\fonttbl{\\f0\\fcharset134 SimSun;}}\\deff0\\f0 \\'b0\\par x}", "\xEF\xBF\xBD|x|"},
+        {"{\\rtf1\\uc1 \\u1040\\'3f}", "\xD0\x90|"},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(text_of(c.rtf), c.text) << c.rtf;
+
+    auto f = parsed("{\\rtf1\\deff0{\\fonttbl{\\f0 Georgia;;}}x}");
+    EXPECT_EQ(f.default_font, "Georgia");
+    EXPECT_FALSE(parsed("{\\rtf1\\deff0{\\fonttbl{\\f0 Courier New;}}x}").default_font);
+}
+
+TEST(RtfFields, LinksBookmarksAndPictures) {
+    struct Case {
+        const char *instruction;
+        std::optional<std::string> target;
+    } cases[] = {
+        {"HYPERLINK \"page.html\" \\o \"tip\"", "page.html"},
+        {"HYPERLINK \\l \"sec1\"", "#sec1"},
+        {"HYPERLINK \"page.html\" \\l \"sec1\"", "page.html#sec1"},
+        {"HYPERLINK \"page.html#top\" \\l \"sec1\"", "page.html#top"},
+        {" hyperlink x", "x"},
+        {"HYPERLINK", std::nullopt},
+        {"HYPERLINK %22quoted%22", "\"quoted\""},
+        {"HYPERLINK \"\" \\l a", std::nullopt},
+        {"PAGE", std::nullopt},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(rtf::hyperlink_target(c.instruction), c.target) << c.instruction;
+
+    auto link = parsed("{\\rtf1 {\\field{\\*\\fldinst HYPERLINK \"https://x.cz\"}{\\fldrslt go}} after}");
+    auto ps = ffx::paras(link.body);
+    ASSERT_EQ(ps.size(), 1u);
+    EXPECT_EQ(ps[0]->text(), "go after");
+    EXPECT_EQ(ffx::run(*ps[0], 0)->fmt.link, "https://x.cz");
+    EXPECT_FALSE(ffx::run(*ps[0], 1)->fmt.link);
+
+    auto marks = parsed("{\\rtf1 a{\\*\\bkmkstart here}b{\\*\\bkmkstart   }}");
+    ps = ffx::paras(marks.body);
+    ASSERT_EQ(ps[0]->inlines.size(), 3u);
+    EXPECT_EQ(std::get<Anchor>(ps[0]->inlines[1]).name, "here");
+
+    std::string hex;
+    for (auto b : ffx::png_header(40, 20)) {
+        static const char *D = "0123456789abcdef";
+        hex += D[b >> 4];
+        hex += D[b & 15];
+    }
+    auto pic = parsed("{\\rtf1 {\\pict\\pngblip\\picwgoal1200\\pichgoal600 " + hex + "}"
+                      "{\\pict\\wmetafile8 " + hex + "}}");
+    ps = ffx::paras(pic.body);
+    ASSERT_EQ(ps[0]->inlines.size(), 1u);
+    const auto &p = std::get<Picture>(ps[0]->inlines[0]);
+    EXPECT_EQ(p.format, "png");
+    EXPECT_EQ(p.width, 60.0f);
+    EXPECT_EQ(p.height, 30.0f);
+}
+
+TEST(RtfTables, GridSpansAndMerges) {
+    auto r = parsed("{\\rtf1\\trowd\\cellx2000\\cellx4000\\intbl a\\cell b\\cell\\row"
+                    "\\trowd\\cellx1000\\cellx4000\\intbl c\\cell d\\cell\\row"
+                    "\\trowd\\clmgf\\cellx1000\\clmrg\\cellx4000\\intbl e\\cell f\\cell\\row"
+                    "\\pard after\\par}");
+    ASSERT_EQ(r.body.blocks.size(), 2u);
+    const FTable *t = r.body.blocks[0].table();
+    ASSERT_TRUE(t);
+    EXPECT_EQ(t->widths, (std::vector<float>{50, 50, 100}));
+    ASSERT_EQ(t->rows.size(), 3u);
+    EXPECT_EQ(t->rows[0][0].colspan, 2u);
+    EXPECT_EQ(t->rows[0][1].colspan, 1u);
+    EXPECT_EQ(t->rows[1][0].colspan, 1u);
+    EXPECT_EQ(t->rows[1][1].colspan, 2u);
+    ASSERT_EQ(t->rows[2].size(), 1u);
+    EXPECT_EQ(t->rows[2][0].colspan, 3u);
+    EXPECT_EQ(t->rows[2][0].text(), "e");
+    EXPECT_EQ(r.body.blocks[1].para()->text(), "after");
+
+    auto v = parsed("{\\rtf1\\trowd\\clvmgf\\cellx1000\\trhdr\\intbl a\\cell\\row"
+                    "\\trowd\\clvmrg\\cellx1000\\intbl\\cell\\row\\trowd\\cellx1000\\intbl last\\cell}");
+    t = v.body.blocks[0].table();
+    ASSERT_TRUE(t);
+    ASSERT_EQ(t->rows.size(), 3u);
+    EXPECT_EQ(t->rows[0][0].rowspan, 2u);
+    EXPECT_TRUE(t->rows[0][0].header);
+    EXPECT_TRUE(t->rows[1][0].covered);
+    EXPECT_EQ(t->rows[2][0].text(), "last");
+
+    auto bad = parsed("{\\rtf1\\trowd\\cellx3000\\cellx2000\\intbl a\\cell b\\cell\\row}");
+    EXPECT_TRUE(bad.body.blocks[0].table()->widths.empty());
+}
+
+TEST(RtfSections, PageSetupHeadersAndFooters) {
+    struct Case {
+        const char *words;
+        float w, h, left;
+        bool landscape;
+    } cases[] = {
+        {"\\paperw12240\\paperh15840", 612, 792, 72, false},
+        {"\\paperw12240\\paperh15840\\landscape", 792, 612, 72, true},
+        {"\\paperw12240\\paperh15840\\landscape\\pgwsxn15840", 792, 792, 72, false},
+        {"\\margl7200\\margr7200", 612, 792, 72, false},
+        {"\\paperw100", 612, 792, 72, false},
+        {"\\margl1440\\paperw11906\\paperh16838", 595.3f, 841.9f, 72, false},
+    };
+    for (const auto &c : cases) {
+        auto s = parsed(std::string("{\\rtf1") + c.words + " x}").last_section;
+        EXPECT_NEAR(s.page_w, c.w, 0.01) << c.words;
+        EXPECT_NEAR(s.page_h, c.h, 0.01) << c.words;
+        EXPECT_EQ(s.margin_left, c.left) << c.words;
+        EXPECT_EQ(s.landscape, c.landscape) << c.words;
+    }
+    EXPECT_EQ(parsed("{\\rtf1\\cols0 x}").last_section.columns.count, 1u);
+    EXPECT_EQ(parsed("{\\rtf1\\cols99 x}").last_section.columns.count, 45u);
+    EXPECT_EQ(parsed("{\\rtf1\\pgnrestart x}").last_section.page_num_start, 1u);
+    EXPECT_FALSE(parsed("{\\rtf1\\pgnstarts5 x}").last_section.page_num_set);
+
+    auto two = parsed("{\\rtf1{\\header first}{\\header second}{\\footerf ff}a\\sect"
+                      "\\sectd\\pgwsxn15840\\pghsxn12240 b\\sect}");
+    ASSERT_EQ(two.section_headers.size(), 2u);
+    ASSERT_EQ(two.section_headers[0].size(), 2u);
+    EXPECT_EQ(ffx::texts(FDoc{two.section_headers[0][0].blocks, {}}), (std::vector<std::string>{"second"}));
+    EXPECT_EQ(two.section_headers[0][1].kind, 1);
+    EXPECT_EQ(two.section_headers[0][1].which, 1);
+    EXPECT_EQ(two.last_section.page_w, 792);
+    EXPECT_EQ(ffx::texts(two.body), (std::vector<std::string>{"a", "b"}));
+
+    auto d = rtf::import("{\\rtf1{\\header head}{\\footerl}a\\sect b}");
+    ASSERT_TRUE(d.ok());
+    const sd::Document &doc = d.value();
+    const auto *first = doc.body[0]->para();
+    ASSERT_TRUE(first && first->section);
+    ASSERT_TRUE(first->section->headers.default_);
+    ASSERT_TRUE(first->section->footers.even);
+    EXPECT_EQ(doc.parts.at(*first->section->headers.default_).blocks[0]->para()->text, "head");
+    EXPECT_FALSE(doc.last_section->headers.default_);
+    EXPECT_EQ(doc.styles->default_para.space_after, 0.0f);
+}
+
+TEST(RtfRevisions, MarksAndFormattingChanges) {
+    const std::string head = "{\\rtf1{\\*\\revtbl{Unknown;}{Ann;}}";
+    auto r = parsed(head + "{\\revised\\revauth1\\revdttm" + std::to_string(*rtf::iso_to_dttm("2024-05-03T14:07")) +
+                    " new} old\\par}");
+    auto ps = ffx::paras(r.body);
+    ASSERT_EQ(ps[0]->inlines.size(), 2u);
+    ASSERT_TRUE(ffx::run(*ps[0], 0)->fmt.ins);
+    EXPECT_EQ(ffx::run(*ps[0], 0)->fmt.ins->author, "Ann");
+    EXPECT_EQ(ffx::run(*ps[0], 0)->fmt.ins->date, "2024-05-03T14:07:00Z");
+    EXPECT_FALSE(ffx::run(*ps[0], 1)->fmt.ins);
+
+    auto del = parsed(head + "a\\deleted\\revauthdel5\\par\\deleted0 b\\par}");
+    ps = ffx::paras(del.body);
+    ASSERT_TRUE(ps[0]->del);
+    EXPECT_EQ(ps[0]->del->author, "Unknown");
+    EXPECT_FALSE(ps[1]->del);
+
+    auto change = parsed(head + "{\\*\\oldcprops\\plain\\b\\ql}\\crauth1\\b\\i x\\par}");
+    const Fmt &f = first_fmt(change);
+    ASSERT_TRUE(f.change);
+    EXPECT_TRUE(f.change->old.bold);
+    EXPECT_FALSE(f.change->old.italic);
+    EXPECT_EQ(f.change->mark.author, "Ann");
+
+    auto pchange = parsed(head + "{\\*\\oldpprops\\qc}\\qr x\\par}");
+    ps = ffx::paras(pchange.body);
+    ASSERT_TRUE(ps[0]->change);
+    EXPECT_EQ(ps[0]->change->old.align, Align::Center);
+    EXPECT_EQ(ps[0]->align, Align::Right);
+}
+
+TEST(RtfShared, EscapingAndDates) {
+    EXPECT_EQ(rtf::esc("{a}\\\tb\x01\xC3\xA9\xE2\x82\xAC\xEF\xBF\xBD\xC2\xA0"),
+              "\\{a\\}\\\\\\tab b\\u233?\\u8364?\\u-3?\\~");
+    EXPECT_EQ(rtf::esc("\xF0\x9F\x98\x80"), "\\u-10179?\\u-8704?");
+    EXPECT_TRUE(rtf::iso_to_dttm("2024-02-29"));
+    EXPECT_FALSE(rtf::iso_to_dttm("2023-02-29"));
+    EXPECT_FALSE(rtf::iso_to_dttm("1899-12-31"));
+    EXPECT_FALSE(rtf::iso_to_dttm("2412-01-01"));
+    EXPECT_FALSE(rtf::iso_to_dttm("2024-05-03T14:0"));
+    EXPECT_FALSE(rtf::iso_to_dttm("2024-05-03Z"));
+    auto v = rtf::iso_to_dttm("2024-05-03T14:07:59.5+02:00");
+    ASSERT_TRUE(v);
+    EXPECT_EQ(*v >> 29, 5u);
+    EXPECT_EQ(rtf::dttm_to_iso(*v), "2024-05-03T14:07:00Z");
+    EXPECT_FALSE(rtf::dttm_to_iso(0));
+    EXPECT_FALSE(rtf::dttm_to_iso((*v & ~(0xFu << 16)) | (13u << 16)));
+    // \revdttm values past 2^31 arrive as their signed 32-bit form.
+    auto r = parsed("{\\rtf1{\\*\\revtbl{A;}}{\\revised\\revdttm" + std::to_string(*v) + " x}}");
+    EXPECT_EQ(first_fmt(r).ins->date, "2024-05-03T14:07:00Z");
+}
+
+TEST(RtfInfo, DocumentProperties) {
+    auto r = parsed("{\\rtf1{\\info{\\title  T }{\\author A}{\\doccomm C}"
+                    "{\\creatim\\yr2024\\mo0\\dy0}}x}");
+    EXPECT_EQ(r.body.meta.title, "T");
+    EXPECT_EQ(r.body.meta.author, "A");
+    EXPECT_EQ(r.body.meta.description, "C");
+    EXPECT_EQ(r.body.meta.created, "2024-01-01T00:00:00Z");
+    EXPECT_EQ(ffx::texts(r.body), (std::vector<std::string>{"x"}));
+}
+
+namespace {
+
+sd::Document doc_from(FDoc f) { return to_doc_in(f, SectionProps{}); }
+
+Para para_of(std::vector<Inline> inlines, ParaKind kind = ParaKind::Normal, std::uint8_t level = 0) {
+    Para p;
+    p.inlines = std::move(inlines);
+    p.kind = kind;
+    p.level = level;
+    return p;
+}
+
+Text run_of(std::string t, Fmt f = {}) { return Text{std::move(t), std::move(f)}; }
+
+} // namespace
+
+TEST(RtfWriter, FrameRunsAndParagraphs) {
+    Fmt bold;
+    bold.bold = true;
+    Fmt sized;
+    sized.size = 11.25f;
+    Fmt link;
+    link.link = "https://example.cz/a\"b";
+    Fmt unsafe;
+    unsafe.link = "javascript:alert(1)";
+    FDoc f;
+    f.meta.title = "Název";
+    f.meta.created = "2024-05-03T14:07:00Z";
+    f.blocks.emplace_back(para_of({run_of("Hello")}));
+    f.blocks.emplace_back(para_of({run_of("Bold", bold), run_of(" {x}", sized)}));
+    f.blocks.emplace_back(para_of({run_of("H")}, ParaKind::Heading, 9));
+    f.blocks.emplace_back(para_of({run_of("go", link), run_of("no", unsafe)}));
+    const std::string out = rtf::export_(doc_from(f));
+    EXPECT_EQ(out.substr(0, 60), "{\\rtf1\\ansi\\ansicpg1252\\deff0\\deflang1033\\uc1\n{\\fonttbl{\\f0\\");
+    EXPECT_NE(out.find("{\\f0\\fswiss\\fcharset0 Aptos;}"), std::string::npos);
+    EXPECT_NE(out.find("{\\title N\\u225?zev}{\\creatim\\yr2024\\mo5\\dy3\\hr14\\min7}}"), std::string::npos);
+    EXPECT_NE(out.find("\\pard\\plain\\ql Hello\\par\n"), std::string::npos);
+    EXPECT_NE(out.find("{\\b Bold}{\\fs23  \\{x\\}}\\par"), std::string::npos);
+    EXPECT_NE(out.find("\\pard\\plain\\s6\\outlinelevel5\\ql\\sb240\\sa80\\keepn\\b\\fs22 "), std::string::npos);
+    EXPECT_NE(out.find("{\\field{\\*\\fldinst{HYPERLINK \"https://example.cz/a%22b\"}}{\\fldrslt{{\\ul\\cf1 go}}}}"),
+              std::string::npos);
+    EXPECT_EQ(out.find("javascript"), std::string::npos);
+    EXPECT_NE(out.find("{\\colortbl;\\red5\\green99\\blue193;}"), std::string::npos);
+    EXPECT_EQ(out.find("listtable"), std::string::npos);
+    EXPECT_EQ(out.find("revtbl"), std::string::npos);
+    EXPECT_EQ(out.find("\\sect\n"), std::string::npos);
+    for (unsigned char c : out)
+        EXPECT_LT(c, 0x80);
+}
+
+TEST(RtfWriter, ListsTablesAndRevisions) {
+    FDoc f;
+    auto item = [](std::string t, bool ordered, std::uint8_t level) {
+        Para p = para_of({run_of(std::move(t))});
+        p.list = ListInfo{1, level, ordered};
+        return p;
+    };
+    f.blocks.emplace_back(item("a", false, 0));
+    f.blocks.emplace_back(item("b", false, 0));
+    f.blocks.emplace_back(item("c", true, 0));
+    f.blocks.emplace_back(item("d", false, 1));
+    FTable t;
+    Cell wide, x, y, z;
+    wide.colspan = 2;
+    wide.blocks.emplace_back(para_of({run_of("w")}));
+    x.blocks.emplace_back(para_of({run_of("x")}));
+    y.blocks.emplace_back(para_of({run_of("y")}));
+    z.blocks.emplace_back(para_of({run_of("z")}));
+    t.rows.push_back({wide, x});
+    t.rows.push_back({y, z, x});
+    f.blocks.emplace_back(std::move(t));
+    Fmt ins;
+    ins.ins = RevMark{"Ann", "2024-05-03T14:07", std::nullopt};
+    Para marked = para_of({run_of("new", ins)});
+    marked.del = RevMark{"Bob", "", std::nullopt};
+    f.blocks.emplace_back(std::move(marked));
+    const std::string out = rtf::export_(doc_from(f));
+    EXPECT_NE(out.find("\\ls1\\ilvl0\\fi-360\\li720 {\\listtext\\pard\\plain \\u8226?\\tab}a"), std::string::npos)
+        << out;
+    EXPECT_NE(out.find("\\ls2\\ilvl0"), std::string::npos);
+    EXPECT_NE(out.find("\\ls2\\ilvl1"), std::string::npos);
+    EXPECT_EQ(out.find("\\ls3"), std::string::npos);
+    EXPECT_NE(out.find("\\cellx6240\\clbrdrt"), std::string::npos);
+    EXPECT_NE(out.find("\\cellx3120"), std::string::npos);
+    EXPECT_NE(out.find("\\cellx9360\n"), std::string::npos);
+    EXPECT_NE(out.find("{\\*\\revtbl {Unknown;}{Ann;}{Bob;}}"), std::string::npos);
+    const std::string ins_words = "\\revised\\revauth1\\revdttm" +
+                                  std::to_string(static_cast<std::int32_t>(*rtf::iso_to_dttm("2024-05-03T14:07")));
+    EXPECT_NE(out.find("{" + ins_words + " new}{\\deleted\\revauthdel2 \\par}"), std::string::npos) << out;
+
+    // What we write reads back: lists, the table grid, the tracked changes.
+    auto back = parsed(out);
+    auto ps = ffx::paras(back.body);
+    ASSERT_GE(ps.size(), 5u);
+    EXPECT_FALSE(ps[0]->list->ordered);
+    EXPECT_TRUE(ps[2]->list->ordered);
+    EXPECT_EQ(ps[3]->list->level, 1);
+    const FTable *rt = back.body.blocks[4].table();
+    ASSERT_TRUE(rt);
+    EXPECT_EQ(rt->rows[0][0].colspan, 2u);
+    EXPECT_EQ(rt->widths.size(), 3u);
+    ASSERT_TRUE(ffx::run(*ps[4], 0)->fmt.ins);
+    EXPECT_EQ(ffx::run(*ps[4], 0)->fmt.ins->author, "Ann");
+    EXPECT_EQ(ffx::run(*ps[4], 0)->fmt.ins->date, "2024-05-03T14:07:00Z");
+    ASSERT_TRUE(ps[4]->del);
+    EXPECT_EQ(ps[4]->del->author, "Bob");
+}
+
+TEST(RtfWriter, SectionsPicturesAndRoundTrip) {
+    sd::Document d = rtf::import("{\\rtf1\\paperw11906\\paperh16838{\\header H}a\\sect\\sectd\\lndscpsxn"
+                                 "\\pgwsxn16838\\pghsxn11906 b\\sect\\sectd c}")
+                         .value();
+    ASSERT_EQ(d.sections().size(), 3u);
+    const std::string out = rtf::export_(d);
+    std::size_t sects = 0;
+    for (std::size_t at = 0; (at = out.find("\\sect\n", at)) != std::string::npos; ++at)
+        ++sects;
+    EXPECT_EQ(sects, 2u);
+    EXPECT_NE(out.find("{\\header \\pard\\plain\\ql H\\par\n}"), std::string::npos) << out;
+    auto back = parsed(out);
+    EXPECT_EQ(ffx::texts(back.body), (std::vector<std::string>{"a", "b", "c"}));
+    ASSERT_EQ(back.section_headers.size(), 3u);
+    ASSERT_EQ(back.section_headers[0].size(), 1u);
+    EXPECT_EQ(ffx::texts(FDoc{back.section_headers[0][0].blocks, {}}), (std::vector<std::string>{"H"}));
+
+    FDoc f;
+    Picture pic;
+    pic.format = "png";
+    const auto png = ffx::png_header(3, 2);
+    pic.data = PictureBytes(std::vector<std::uint8_t>(png));
+    pic.width = 30;
+    pic.height = 20;
+    Picture other = pic;
+    other.format = "gif";
+    other.data = PictureBytes(std::vector<std::uint8_t>{'n', 'o', 't'});
+    f.blocks.emplace_back(para_of({pic, other, Anchor{"m{1}"}}));
+    const std::string pout = rtf::export_(doc_from(f));
+    EXPECT_NE(pout.find("{\\pict\\pngblip\\picw3\\pich2\\picwgoal600\\pichgoal400\n89504e47"), std::string::npos);
+    EXPECT_NE(pout.find("{\\*\\bkmkstart m\\{1\\}}{\\*\\bkmkend m\\{1\\}}"), std::string::npos);
+    std::size_t picts = 0;
+    for (std::size_t at = 0; (at = pout.find("{\\pict", at)) != std::string::npos; ++at)
+        ++picts;
+    EXPECT_EQ(picts, 1u); // bytes that no decoder reads are left out
+}
