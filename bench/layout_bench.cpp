@@ -107,11 +107,10 @@ struct Setup {
     }
 };
 
-void BM_LayoutDocument(benchmark::State& state) {
-    Setup s;
-    const auto paras = document_paragraphs();
+// Lays the paragraphs out once untimed (fonts, patterns), then per iteration.
+void lay_out_all(benchmark::State& state, const Setup& s, const std::vector<Paragraph>& paras) {
     for (const auto& p : paras)
-        benchmark::DoNotOptimize(para::layout_para(p, s.in)); // fonts loaded
+        benchmark::DoNotOptimize(para::layout_para(p, s.in));
     for (auto _ : state) {
         std::size_t lines = 0;
         for (const auto& p : paras)
@@ -120,6 +119,11 @@ void BM_LayoutDocument(benchmark::State& state) {
     }
     state.counters["paragraphs/s"] =
         benchmark::Counter(double(paras.size()), benchmark::Counter::kIsIterationInvariantRate);
+}
+
+void BM_LayoutDocument(benchmark::State& state) {
+    Setup s;
+    lay_out_all(state, s, document_paragraphs());
 }
 BENCHMARK(BM_LayoutDocument)->Unit(benchmark::kMillisecond);
 
@@ -131,16 +135,7 @@ void BM_LayoutJustified(benchmark::State& state) {
     auto paras = document_paragraphs();
     for (auto& p : paras)
         p.props.align = scribola_doc::props::Align::Justify;
-    for (const auto& p : paras)
-        benchmark::DoNotOptimize(para::layout_para(p, s.in)); // fonts and patterns loaded
-    for (auto _ : state) {
-        std::size_t lines = 0;
-        for (const auto& p : paras)
-            lines += para::layout_para(p, s.in).lines.size();
-        benchmark::DoNotOptimize(lines);
-    }
-    state.counters["paragraphs/s"] =
-        benchmark::Counter(double(paras.size()), benchmark::Counter::kIsIterationInvariantRate);
+    lay_out_all(state, s, paras);
 }
 BENCHMARK(BM_LayoutJustified)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 

@@ -57,6 +57,20 @@ bool onset_pair(char32_t a, char32_t b) {
     return false;
 }
 
+} // namespace
+
+// The positions of the word's characters that are in the set, in order.
+std::vector<size_t> positions_in(std::u32string_view w, std::u32string_view set) {
+    std::vector<size_t> out;
+    for (size_t i = 0; i < w.size(); ++i) {
+        if (set.find(w[i]) != std::u32string_view::npos)
+            out.push_back(i);
+    }
+    return out;
+}
+
+namespace {
+
 size_t utf8_bytes(char32_t c) {
     return c < 0x80 ? 1 : c < 0x800 ? 2 : c < 0x10000 ? 3 : 4;
 }
@@ -353,12 +367,7 @@ std::vector<size_t> points(std::u32string_view w) {
     auto bulgarian = [](char32_t c) { return (c >= U'а' && c <= U'я') || c == U'ѝ'; };
     if (n < 2 || !std::all_of(w.begin(), w.end(), bulgarian))
         return out;
-    static constexpr std::u32string_view kVowels = U"аеиоуъюяѝ";
-    std::vector<size_t> vowels;
-    for (size_t i = 0; i < n; ++i) {
-        if (kVowels.find(w[i]) != std::u32string_view::npos)
-            vowels.push_back(i);
-    }
+    std::vector<size_t> vowels = hyphen::positions_in(w, U"аеиоуъюяѝ");
     if (vowels.size() < 2)
         return out;
     static constexpr std::u32string_view kObstruents = U"бвгдзкпстфх";
@@ -392,13 +401,8 @@ std::vector<size_t> points(std::u32string_view w) {
         if (c < 0x0400 || c > 0x052F || !uni::is_alphabetic(c))
             return out;
     }
-    static constexpr std::u32string_view kVowels = U"аеиоуыэюяё";
     auto sign = [](char32_t c) { return c == U'й' || c == U'ъ' || c == U'ь'; };
-    std::vector<size_t> vowels;
-    for (size_t i = 0; i < n; ++i) {
-        if (kVowels.find(w[i]) != std::u32string_view::npos)
-            vowels.push_back(i);
-    }
+    std::vector<size_t> vowels = scribola_proof::hyphen::positions_in(w, U"аеиоуыэюяё");
     if (vowels.size() < 2)
         return out;
     for (size_t k = 0; k + 1 < vowels.size(); ++k) {
@@ -438,12 +442,7 @@ std::vector<size_t> points(std::u32string_view w) {
         if (!alpha)
             return out;
     }
-    static constexpr std::u32string_view kVowels = U"AEIOUÖÜİaeiouöüı";
-    std::vector<size_t> vowels;
-    for (size_t i = 0; i < n; ++i) {
-        if (kVowels.find(w[i]) != std::u32string_view::npos)
-            vowels.push_back(i);
-    }
+    std::vector<size_t> vowels = scribola_proof::hyphen::positions_in(w, U"AEIOUÖÜİaeiouöüı");
     for (size_t k = 0; k + 1 < vowels.size(); ++k) {
         size_t a = vowels[k], b = vowels[k + 1];
         out.push_back(b == a + 1 ? b : b - 1);

@@ -121,15 +121,10 @@ std::vector<std::pair<uint32_t, std::string>> scan(std::string_view lower, const
 }
 
 std::vector<std::string> suggest_in(const AffixDict& dict, std::string_view word, size_t limit) {
-    std::string_view trimmed = uni::trim_white_view(word);
-    if (limit == 0 || dict.stem_count() == 0)
+    std::optional<staged::Typed> typed = staged::prepare(dict, word, limit);
+    if (!typed)
         return {};
-    size_t n = uni::length(trimmed);
-    if (!staged::is_suggestible(trimmed, n))
-        return {};
-    affix::Casing word_casing = affix::casing(trimmed);
-    std::string lower = uni::to_lower(trimmed);
-    std::u32string chars = uni::chars(lower);
+    const auto& [trimmed, n, word_casing, lower, chars] = *typed;
     staged::Candidates pool(lower, dict, staged::Check::Plain);
 
     staged::keep_case_change(pool, lower, trimmed);

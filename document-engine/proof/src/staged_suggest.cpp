@@ -158,6 +158,20 @@ bool is_suggestible(std::string_view word, size_t n) {
     return true;
 }
 
+std::optional<Typed> prepare(const AffixDict& dict, std::string_view word, size_t limit) {
+    Typed t;
+    t.trimmed = uni::trim_white_view(word);
+    if (limit == 0 || dict.stem_count() == 0)
+        return std::nullopt;
+    t.n = uni::length(t.trimmed);
+    if (!is_suggestible(t.trimmed, t.n))
+        return std::nullopt;
+    t.casing = affix::casing(t.trimmed);
+    t.lower = uni::to_lower(t.trimmed);
+    t.chars = uni::chars(t.lower);
+    return t;
+}
+
 void keep_case_change(Candidates& pool, const std::string& lower, std::string_view written) {
     const AffixDict& dict = pool.dict();
     if (dict.check_exact(lower, dict.forbidden) && lower != written) {

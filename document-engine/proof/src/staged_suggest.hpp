@@ -6,6 +6,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -132,6 +133,18 @@ char32_t first_lower(char32_t c);
 bool in_list(const std::vector<std::string_view>& list, std::string_view s);
 // One word of 1 to 40 characters without white space inside.
 bool is_suggestible(std::string_view word, size_t n);
+// A word a suggester works on: trimmed, its length, casing and lower case.
+struct Typed {
+    std::string_view trimmed;
+    size_t n = 0; // characters
+    affix::Casing casing = affix::Casing::Lower;
+    std::string lower;
+    std::u32string chars; // of lower
+};
+// Nothing when no suggestion is to be made: limit 0, a dictionary without
+// words, or not one word of 1 to 40 characters.
+std::optional<Typed> prepare(const AffixDict& dict, std::string_view word, size_t limit);
+
 // The word in lower case, or else capitalized, when that is a word and
 // differs from the word as written (cost 0).
 void keep_case_change(Candidates& pool, const std::string& lower, std::string_view written);

@@ -138,15 +138,10 @@ std::u32string edit_alphabet(const AffixDict& dict, const Flavour& flavour) {
 // Cheap edits first; the scan of similar stems only when they give too few.
 std::vector<std::string> run(const AffixDict& dict, std::string_view word, size_t limit,
                              const Flavour& flavour) {
-    std::string_view trimmed = uni::trim_white_view(word);
-    if (limit == 0 || dict.stem_count() == 0)
+    std::optional<staged::Typed> typed = staged::prepare(dict, word, limit);
+    if (!typed)
         return {};
-    size_t n = uni::length(trimmed);
-    if (!staged::is_suggestible(trimmed, n))
-        return {};
-    Casing word_casing = casing(trimmed);
-    std::string lower = uni::to_lower(trimmed);
-    std::u32string chars = uni::chars(lower);
+    const auto& [trimmed, n, word_casing, lower, chars] = *typed;
     Candidates pool(lower, dict,
                     flavour.common || flavour.known_only ? staged::Check::Known
                                                          : staged::Check::Plain);

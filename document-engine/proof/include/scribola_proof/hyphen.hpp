@@ -85,6 +85,8 @@ std::vector<size_t> hyphen_points_in(std::string_view text, const HyphenOptions&
 bool is_vowel(char32_t c);
 std::vector<size_t> syllable_points(std::u32string_view word);
 std::vector<size_t> polish_syllable_points(std::u32string_view word);
+// The positions of the word's characters that are in the set, in order.
+std::vector<size_t> positions_in(std::u32string_view word, std::u32string_view set);
 
 // The embedded pattern sets, parsed once on first use.
 const Patterns& german_patterns();
