@@ -1,5 +1,6 @@
 // Liang hyphenation patterns: letter codes, packed keys, exception words.
 #include <algorithm>
+#include <bit>
 #include <cstring>
 
 #include "embedded.hpp"
@@ -31,6 +32,26 @@ void append_pattern_lower(std::u32string& out, char32_t c) {
         out.push_back(c);
     else
         out += l;
+}
+
+// Calls f with each piece of the line between runs of white space.
+template <class F> void for_each_pattern_token(std::string_view line, F f) {
+    size_t i = 0;
+    while (i < line.size()) {
+        size_t at = i;
+        char32_t c = uni::next(line, i);
+        if (uni::is_white_space(c))
+            continue;
+        size_t end = i;
+        while (end < line.size()) {
+            size_t next = end;
+            if (uni::is_white_space(uni::next(line, next)))
+                break;
+            end = next;
+        }
+        f(line.substr(at, end - at));
+        i = end;
+    }
 }
 
 void handle_pattern_token(Patterns& p, std::string_view token, PatternMode& mode) {
@@ -70,6 +91,9 @@ uint8_t Patterns::code(char32_t c) const {
 
 Patterns Patterns::parse(std::string_view text) {
     Patterns p;
+    // About one pattern per seven bytes: room for them all from the start.
+    p.slots_.assign(std::max<size_t>(1024, std::bit_ceil(text.size() / 3 + 1)), Slot{});
+    p.levels_.reserve(text.size());
     PatternMode mode = PatternMode::Patterns;
     uni::for_each_line(text, [&](std::string_view raw) {
         if (raw.ends_with('\r'))
@@ -78,7 +102,7 @@ Patterns Patterns::parse(std::string_view text) {
         if (line.empty() || line.front() == '#')
             return;
         line = line.substr(0, line.find('%'));
-        for (std::string_view token : uni::fields(line)) {
+        for_each_pattern_token(line, [&](std::string_view token) {
             if (token.front() == '\\') {
                 size_t brace = token.find('{');
                 std::string_view name = token.substr(1, brace == std::string_view::npos
@@ -92,11 +116,11 @@ Patterns Patterns::parse(std::string_view text) {
                     mode = brace != std::string_view::npos ? PatternMode::Skip
                                                            : PatternMode::Patterns;
                 if (brace == std::string_view::npos)
-                    continue;
+                    return;
                 token = token.substr(brace + 1);
             }
             handle_pattern_token(p, token, mode);
-        }
+        });
     });
     return p;
 }
@@ -132,13 +156,49 @@ bool Patterns::insert(std::string_view pattern) {
     Key key = static_cast<Key>(n) << 120;
     for (size_t i = 0; i < n; ++i)
         key |= static_cast<Key>(codes[i]) << (6 * (n - 1 - i));
-    auto [it, fresh] = index_.try_emplace(key, static_cast<uint32_t>(levels_.size()));
-    if (fresh) {
-        levels_.insert(levels_.end(), levels, levels + n + 1);
-    } else {
-        std::copy(levels, levels + n + 1, levels_.begin() + it->second);
+    if (2 * (count_ + 1) > slots_.size())
+        grow();
+    size_t mask = slots_.size() - 1;
+    for (size_t i = slot_of(key, mask);; i = (i + 1) & mask) {
+        Slot& slot = slots_[i];
+        if (slot.key == key) {
+            std::copy(levels, levels + n + 1, levels_.begin() + slot.levels);
+            return true;
+        }
+        if (slot.key == 0) {
+            slot = Slot{key, static_cast<uint32_t>(levels_.size())};
+            levels_.insert(levels_.end(), levels, levels + n + 1);
+            ++count_;
+            return true;
+        }
     }
-    return true;
+}
+
+void Patterns::grow() {
+    std::vector<Slot> old = std::move(slots_);
+    slots_.assign(std::max<size_t>(1024, 2 * old.size()), Slot{});
+    size_t mask = slots_.size() - 1;
+    for (const Slot& s : old) {
+        if (s.key == 0)
+            continue;
+        size_t i = slot_of(s.key, mask);
+        while (slots_[i].key != 0)
+            i = (i + 1) & mask;
+        slots_[i] = s;
+    }
+}
+
+const Patterns::Slot* Patterns::find(Key k) const {
+    if (slots_.empty())
+        return nullptr;
+    size_t mask = slots_.size() - 1;
+    for (size_t i = slot_of(k, mask);; i = (i + 1) & mask) {
+        const Slot& slot = slots_[i];
+        if (slot.key == k)
+            return &slot;
+        if (slot.key == 0)
+            return nullptr;
+    }
 }
 
 void Patterns::insert_exception(std::string_view word) {
@@ -179,16 +239,16 @@ std::optional<std::vector<uint8_t>> Patterns::values(std::u32string_view word) c
             return std::nullopt;
     }
     std::vector<uint8_t> levels(n + 3, 0);
-    if (max_len_ != 0 && !index_.empty()) {
+    if (max_len_ != 0 && count_ != 0) {
         size_t longest = std::min(max_len_, kMaxPatternLetters);
         for (size_t s = 0; s < n + 2; ++s) {
             Key codes = 0;
             for (size_t len = 1; len <= longest && s + len <= n + 2; ++len) {
                 codes = (codes << 6) | padded[s + len - 1];
-                auto it = index_.find((static_cast<Key>(len) << 120) | codes);
-                if (it == index_.end())
+                const Slot* slot = find((static_cast<Key>(len) << 120) | codes);
+                if (!slot)
                     continue;
-                const uint8_t* stored = levels_.data() + it->second;
+                const uint8_t* stored = levels_.data() + slot->levels;
                 for (size_t k = 0; k <= len && s + k < n + 3; ++k)
                     levels[s + k] = std::max(levels[s + k], stored[k]);
             }

@@ -39,25 +39,32 @@ public:
     // The characters before which the word may break (odd levels), ascending.
     std::optional<std::vector<size_t>> points(std::u32string_view word) const;
 
-    size_t size() const { return index_.size(); }
+    size_t size() const { return count_; }
     size_t exception_count() const { return exceptions_.size(); }
     size_t max_len() const { return max_len_; }
     // The letter code of a character; 0 when it has none.
     uint8_t code(char32_t c) const;
 
 private:
-    struct KeyHash {
-        size_t operator()(Key k) const {
-            uint64_t lo = static_cast<uint64_t>(k), hi = static_cast<uint64_t>(k >> 64);
-            uint64_t h = (lo ^ (hi * 0x9E3779B97F4A7C15ull)) * 0xBF58476D1CE4E5B9ull;
-            return static_cast<size_t>(h ^ (h >> 31));
-        }
+    // One pattern: its key (0: a free slot; no key is 0, the length byte is
+    // at least 1) and the offset of its levels (letters + 1 of them) in levels_.
+    struct Slot {
+        Key key = 0;
+        uint32_t levels = 0;
     };
+    static size_t slot_of(Key k, size_t mask) {
+        uint64_t lo = static_cast<uint64_t>(k), hi = static_cast<uint64_t>(k >> 64);
+        uint64_t h = (lo ^ (hi * 0x9E3779B97F4A7C15ull)) * 0xBF58476D1CE4E5B9ull;
+        return static_cast<size_t>(h ^ (h >> 31)) & mask;
+    }
+    const Slot* find(Key k) const;
+    void grow();
     uint8_t ascii_codes_[128];
     std::vector<std::pair<char32_t, uint8_t>> wide_codes_;
     uint8_t next_code_ = 2;
-    // Key to the offset of its levels (letters + 1 of them) in levels_.
-    std::unordered_map<Key, uint32_t, KeyHash> index_;
+    // Open addressing, at most half full: no allocation per pattern.
+    std::vector<Slot> slots_;
+    size_t count_ = 0;
     std::vector<uint8_t> levels_;
     std::unordered_map<std::string, std::vector<size_t>> exceptions_;
     size_t max_len_ = 0;
