@@ -1,6 +1,7 @@
 // Paragraph layout: a generated 300-page document (Czech and English, bold and
 // italic, one Arabic and one CJK paragraph a page) laid out with an empty
-// cache, and the relayout after one keystroke in a 12-line paragraph.
+// cache (also justified, with and without automatic hyphenation), and the
+// relayout after one keystroke in a 12-line paragraph.
 #include "scribola_doc/document.hpp"
 #include "scribola_doc/para.hpp"
 #include "scribola_layout/cache.hpp"
@@ -106,11 +107,10 @@ struct Setup {
     }
 };
 
-void BM_LayoutDocument(benchmark::State& state) {
-    Setup s;
-    const auto paras = document_paragraphs();
+// Lays the paragraphs out once untimed (fonts, patterns), then per iteration.
+void lay_out_all(benchmark::State& state, const Setup& s, const std::vector<Paragraph>& paras) {
     for (const auto& p : paras)
-        benchmark::DoNotOptimize(para::layout_para(p, s.in)); // fonts loaded
+        benchmark::DoNotOptimize(para::layout_para(p, s.in));
     for (auto _ : state) {
         std::size_t lines = 0;
         for (const auto& p : paras)
@@ -120,7 +120,24 @@ void BM_LayoutDocument(benchmark::State& state) {
     state.counters["paragraphs/s"] =
         benchmark::Counter(double(paras.size()), benchmark::Counter::kIsIterationInvariantRate);
 }
+
+void BM_LayoutDocument(benchmark::State& state) {
+    Setup s;
+    lay_out_all(state, s, document_paragraphs());
+}
 BENCHMARK(BM_LayoutDocument)->Unit(benchmark::kMillisecond);
+
+// The same 300 pages justified, with automatic hyphenation off (0) and on
+// (1): hyphenation may cost at most a tenth more.
+void BM_LayoutJustified(benchmark::State& state) {
+    Setup s;
+    s.doc->settings.mut().auto_hyphenation = state.range(0) != 0;
+    auto paras = document_paragraphs();
+    for (auto& p : paras)
+        p.props.align = scribola_doc::props::Align::Justify;
+    lay_out_all(state, s, paras);
+}
+BENCHMARK(BM_LayoutJustified)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
 // One character typed into a 12-line paragraph: it misses, its neighbours hit.
 void BM_RelayoutAfterKeystroke(benchmark::State& state) {

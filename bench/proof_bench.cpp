@@ -1,11 +1,16 @@
 // Speed of the proofing library: loading the large Hunspell dictionaries
 // (from the cache folder, and from their files alone), checking a paragraph,
-// and suggestions for a misspelt Czech word.
+// suggestions for a misspelt Czech word, suggestions for 2,000 generated
+// misspellings per language beside the hunspell program on the same words,
+// and hyphenation beside the office suite's hyphenator.
 #include <benchmark/benchmark.h>
 
 #include <filesystem>
 
+#include "embedded.hpp"
+#include "peer_words.hpp"
 #include "scratch_dir.hpp"
+#include "scribola_proof/hyphen.hpp"
 #include "scribola_proof/dict_cache.hpp"
 #include "scribola_proof/hunspell.hpp"
 #include "scribola_proof/languages.hpp"
@@ -118,5 +123,89 @@ void suggest_english(benchmark::State& state) {
         benchmark::DoNotOptimize(suggest_in("recieve", 5, ProofLang::EnUs));
 }
 BENCHMARK(suggest_english)->Unit(benchmark::kMillisecond);
+
+// Suggestions for each generated list, the dictionary loaded before.
+void suggest_list(benchmark::State& state, size_t language) {
+    const peer_words::SuggestLanguage l = peer_words::suggest_languages()[language];
+    const peer_words::MisspeltList list = peer_words::misspelt_list(l);
+    if (list.typed.empty()) {
+        state.SkipWithError("dictionary not installed");
+        return;
+    }
+    for (auto _ : state) {
+        for (const std::string& w : list.typed)
+            benchmark::DoNotOptimize(suggest_in(w, 5, l.lang));
+    }
+    state.counters["words"] = double(list.typed.size());
+}
+BENCHMARK_CAPTURE(suggest_list, polish, 0)->Unit(benchmark::kMillisecond)->Iterations(2);
+BENCHMARK_CAPTURE(suggest_list, portuguese, 1)->Unit(benchmark::kMillisecond)->Iterations(2);
+BENCHMARK_CAPTURE(suggest_list, russian, 2)->Unit(benchmark::kMillisecond)->Iterations(2);
+BENCHMARK_CAPTURE(suggest_list, turkish, 3)->Unit(benchmark::kMillisecond)->Iterations(2);
+
+// The same list through one whole hunspell -a process (its start included).
+void hunspell_list(benchmark::State& state, size_t language) {
+    const peer_words::SuggestLanguage l = peer_words::suggest_languages()[language];
+    const peer_words::MisspeltList list = peer_words::misspelt_list(l);
+    if (list.typed.empty() || !peer_words::has_program("hunspell")) {
+        state.SkipWithError("hunspell or the dictionary not installed");
+        return;
+    }
+    for (auto _ : state) {
+        auto answers = peer_words::hunspell_suggestions({{l.hunspell, list.typed}});
+        benchmark::DoNotOptimize(answers);
+    }
+    state.counters["words"] = double(list.typed.size());
+}
+BENCHMARK_CAPTURE(hunspell_list, polish, 0)->Unit(benchmark::kMillisecond)->Iterations(1)->UseRealTime();
+BENCHMARK_CAPTURE(hunspell_list, portuguese, 1)->Unit(benchmark::kMillisecond)->Iterations(1)->UseRealTime();
+BENCHMARK_CAPTURE(hunspell_list, russian, 2)->Unit(benchmark::kMillisecond)->Iterations(1)->UseRealTime();
+BENCHMARK_CAPTURE(hunspell_list, turkish, 3)->Unit(benchmark::kMillisecond)->Iterations(1)->UseRealTime();
+
+const peer_words::HyphenationList& hyphenation_words() {
+    static const peer_words::HyphenationList list = peer_words::hyphenation_list();
+    return list;
+}
+
+// Every break of the 5,000 words of each of six languages, patterns parsed before.
+void hyphenate_words(benchmark::State& state) {
+    const auto& list = hyphenation_words();
+    const hyphen::HyphenOptions margins{2, 2, 2, true};
+    for (const auto& [l, word] : list.words)
+        hyphen::hyphen_points_in(word, margins, l->lang);
+    for (auto _ : state) {
+        for (const auto& [l, word] : list.words)
+            benchmark::DoNotOptimize(hyphen::hyphen_points_in(word, margins, l->lang));
+    }
+    state.counters["words"] = double(list.words.size());
+}
+BENCHMARK(hyphenate_words)->Unit(benchmark::kMillisecond);
+
+// The office suite's hyphenator on the same words, its calls timed inside
+// the suite's own process (the script reports their sum).
+void office_hyphenator(benchmark::State& state) {
+    if (!peer_words::has_program("soffice")) {
+        state.SkipWithError("the office suite is not installed");
+        return;
+    }
+    const auto& list = hyphenation_words();
+    for (auto _ : state) {
+        peer_words::OfficeBreaks theirs = peer_words::office_breaks(list);
+        if (theirs.breaks.empty()) {
+            state.SkipWithError("the office suite's hyphenator did not answer");
+            return;
+        }
+        state.SetIterationTime(theirs.seconds);
+    }
+    state.counters["words"] = double(list.words.size());
+}
+BENCHMARK(office_hyphenator)->Unit(benchmark::kMillisecond)->Iterations(1)->UseManualTime();
+
+// A first hyphenation request's cost: parsing the largest pattern set.
+void parse_german_patterns(benchmark::State& state) {
+    for (auto _ : state)
+        benchmark::DoNotOptimize(hyphen::Patterns::parse(embedded::hyph_de()));
+}
+BENCHMARK(parse_german_patterns)->Unit(benchmark::kMillisecond);
 
 } // namespace

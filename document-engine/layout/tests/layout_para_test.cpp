@@ -270,6 +270,33 @@ TEST(LayoutPara, IndentsInCharactersAndLineSpacing) {
     EXPECT_EQ(layout_para(q, e.in).props.line_spacing, scribola_doc::props::LineSpacing::exactly(20));
 }
 
+// The end offsets of the clusters that are hyphen points.
+std::vector<uint64_t> hyphen_ends(const ParaLayout& l) {
+    std::vector<uint64_t> out;
+    for (uint32_t h : l.hyphen_points) out.push_back(l.clusters[h].end);
+    return out;
+}
+
+TEST(LayoutPara, AutomaticHyphenationFollowsSettingsAndLanguage) {
+    Env e;
+    CharProps en = font("Liberation Sans", 10), de = en;
+    de.lang = std::string("de-DE");
+    Paragraph p = styled_para({{"lamp hyphenation AARDVARK ", en}, {"Silbentrennung", de}});
+    EXPECT_TRUE(layout_para(p, e.in).hyphen_points.empty()); // off by default
+
+    e.doc->settings.mut().auto_hyphenation = true;
+    auto l = layout_para(p, e.in);
+    // hy-phen-ation, Sil-ben-tren-nung (German patterns, from offset 26); no
+    // four-letter word and no word in capitals.
+    EXPECT_EQ(hyphen_ends(l), (std::vector<uint64_t>{7, 11, 29, 32, 36}));
+
+    p.props.suppress_hyphens = true;
+    EXPECT_TRUE(layout_para(p, e.in).hyphen_points.empty());
+    // Right-to-left letters keep a word whole.
+    EXPECT_TRUE(layout_para(styled_para({{"\u05D0\u05D1\u05D2\u05D3\u05D4\u05D5", en}}), e.in)
+                    .hyphen_points.empty());
+}
+
 TEST(LayoutPara, SoftHyphensAndHiddenTextInWords) {
     Env e;
     std::string text = "hyphen\u00ADation";

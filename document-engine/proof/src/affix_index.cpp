@@ -82,11 +82,11 @@ core_base::Result<Affix, std::string> Affix::compile(AffixEntry entry,
     for (char32_t c : uni::chars(entry.continuation)) {
         auto it = std::find(alphabet.begin(), alphabet.end(), c);
         if (it != alphabet.end())
-            a.cont |= FlagMask{1} << (it - alphabet.begin());
+            a.continuation_mask |= FlagMask{1} << (it - alphabet.begin());
     }
     auto it = std::find(alphabet.begin(), alphabet.end(), entry.flag);
     if (it != alphabet.end())
-        a.flag_bit = FlagMask{1} << (it - alphabet.begin());
+        a.flag_mask = FlagMask{1} << (it - alphabet.begin());
     a.strip = std::move(entry.strip);
     a.add = std::move(entry.add);
     a.strip.shrink_to_fit();
@@ -95,10 +95,10 @@ core_base::Result<Affix, std::string> Affix::compile(AffixEntry entry,
     if (!cond)
         return core_base::err(std::move(cond).error());
     a.cond = std::move(cond).value();
-    a.cond_text = std::move(entry.condition);
-    a.cond_text.shrink_to_fit();
+    a.condition = std::move(entry.condition);
+    a.condition.shrink_to_fit();
     a.flag = entry.flag;
-    a.cross = entry.cross_product;
+    a.cross_product = entry.cross_product;
     return a;
 }
 
@@ -263,11 +263,11 @@ void index_suffix_endings(AffixDict& d) {
         g->strip_valid =
             uni::valid(g->strip) &&
             (g->strip.empty() || (static_cast<unsigned char>(g->strip[0]) & 0xC0) != 0x80);
-        g->conts |= a.cont;
-        g->flags |= a.flag_bit;
-        if (a.cross)
-            g->cross_flags |= a.flag_bit;
-        d.suffix_continuations |= a.cont;
+        g->conts |= a.continuation_mask;
+        g->flags |= a.flag_mask;
+        if (a.cross_product)
+            g->cross_flags |= a.flag_mask;
+        d.suffix_continuations |= a.continuation_mask;
         d.max_suffix_len = std::max(d.max_suffix_len, uni::length(a.add));
     }
     fill_edge_table(d, edge_index);
@@ -278,7 +278,7 @@ void measure_reaches(AffixDict& d) {
     std::array<size_t, 128> reach_of_flag{};
     for (const Affix& a : d.suffixes) {
         for (size_t i = 0; i < 128; ++i) {
-            if ((a.cont >> i) & 1)
+            if ((a.continuation_mask >> i) & 1)
                 reach_of_flag[i] = std::max(reach_of_flag[i], a.add.size());
         }
     }

@@ -271,8 +271,8 @@ bool AffixDict::has_suffixed_flag_form(std::string_view base, FlagMask f, FlagMa
             FlagMask matching = 0;
             for (uint32_t r : g.rules) {
                 const Affix& rule = suffixes[r];
-                if ((rule.cont & f) && end.matches(rule))
-                    matching |= rule.flag_bit;
+                if ((rule.continuation_mask & f) && end.matches(rule))
+                    matching |= rule.flag_mask;
             }
             if (!matching || filter.empty())
                 continue;
@@ -343,9 +343,9 @@ bool AffixDict::check_suffixed(std::string_view word, FlagMask required, FlagMas
             FlagMask matching = 0;
             for (uint32_t r : g.rules) {
                 const Affix& rule = suffixes[r];
-                if ((rule.flag_bit & wanted) && (required == 0 || rule.cross) &&
+                if ((rule.flag_mask & wanted) && (required == 0 || rule.cross_product) &&
                     end.matches(rule)) {
-                    matching |= rule.flag_bit;
+                    matching |= rule.flag_mask;
                 }
             }
             if (!matching)
@@ -489,12 +489,12 @@ bool AffixDict::check_exact(std::string_view word, FlagMask excluded) const {
         std::string_view base = prefix_base(word, p, built);
         if (!p.matches_start(base))
             continue;
-        if (auto set = lookup(base, excluded); set && (*set & p.flag_bit))
+        if (auto set = lookup(base, excluded); set && (*set & p.flag_mask))
             return true;
         // The stem itself was looked up just above.
-        if (has_suffixed_flag_form(base, p.flag_bit, excluded))
+        if (has_suffixed_flag_form(base, p.flag_mask, excluded))
             return true;
-        if (p.cross && check_suffixed(base, p.flag_bit, excluded))
+        if (p.cross_product && check_suffixed(base, p.flag_mask, excluded))
             return true;
     }
     return false;
@@ -524,28 +524,28 @@ std::vector<std::string> AffixDict::forms(std::string_view stem_text) const {
     std::vector<std::string> cross_forms;
     std::vector<std::pair<std::string, FlagMask>> continued;
     for (const Affix& r : suffixes) {
-        if (!(*set & r.flag_bit) || !r.matches_end(stem_text) || !ends_with(stem_text, r.strip))
+        if (!(*set & r.flag_mask) || !r.matches_end(stem_text) || !ends_with(stem_text, r.strip))
             continue;
         std::string form(stem_text.substr(0, stem_text.size() - r.strip.size()));
         form += r.add;
         out.push_back(form);
-        if (r.cross)
+        if (r.cross_product)
             cross_forms.push_back(form);
-        if (r.cont)
-            continued.emplace_back(form, r.cont);
+        if (r.continuation_mask)
+            continued.emplace_back(form, r.continuation_mask);
     }
     for (const auto& [form, cont] : continued) {
         for (const Affix& s : suffixes) {
-            if (!(cont & s.flag_bit) || !s.matches_end(form) || !ends_with(form, s.strip))
+            if (!(cont & s.flag_mask) || !s.matches_end(form) || !ends_with(form, s.strip))
                 continue;
             out.push_back(form.substr(0, form.size() - s.strip.size()) + s.add);
         }
     }
     for (const Affix& p : prefixes) {
-        if (!(*set & p.flag_bit) || !p.matches_start(stem_text) || !starts_with(stem_text, p.strip))
+        if (!(*set & p.flag_mask) || !p.matches_start(stem_text) || !starts_with(stem_text, p.strip))
             continue;
         out.push_back(p.add + std::string(stem_text.substr(p.strip.size())));
-        if (p.cross) {
+        if (p.cross_product) {
             for (const std::string& f : cross_forms) {
                 if (starts_with(f, p.strip))
                     out.push_back(p.add + f.substr(p.strip.size()));

@@ -104,11 +104,11 @@ public:
     void put_affix(const Affix& a) {
         put_bytes(a.strip);
         put_bytes(a.add);
-        put_bytes(a.cond_text);
+        put_bytes(a.condition);
         put(static_cast<uint32_t>(a.flag));
-        put(static_cast<uint8_t>(a.cross));
-        put(a.flag_bit);
-        put(a.cont);
+        put(static_cast<uint8_t>(a.cross_product));
+        put(a.flag_mask);
+        put(a.continuation_mask);
     }
 };
 
@@ -159,14 +159,14 @@ public:
         Affix a;
         a.strip = get_bytes();
         a.add = get_bytes();
-        a.cond_text = get_bytes();
+        a.condition = get_bytes();
         a.flag = get<uint32_t>();
-        a.cross = get<uint8_t>() != 0;
-        a.flag_bit = get<affix::FlagMask>();
-        a.cont = get<affix::FlagMask>();
-        if (!ok_ || !texts_valid({a.strip, a.add, a.cond_text}))
+        a.cross_product = get<uint8_t>() != 0;
+        a.flag_mask = get<affix::FlagMask>();
+        a.continuation_mask = get<affix::FlagMask>();
+        if (!ok_ || !texts_valid({a.strip, a.add, a.condition}))
             return std::nullopt;
-        auto cond = affix::parse_condition(a.cond_text);
+        auto cond = affix::parse_condition(a.condition);
         if (!cond || a.strip.size() > kMaxWordBytes || a.add.size() > kMaxWordBytes)
             return std::nullopt;
         a.cond = std::move(cond).value();

@@ -86,7 +86,7 @@ TEST(AffixReaderTest, ConditionsAndCrossProducts) {
     EXPECT_TRUE(d.check_exact("days", 0));
     EXPECT_FALSE(d.check_exact("daies", 0));
     EXPECT_FALSE(d.check_exact("ies", 0)); // the base "y" is too short for the condition
-    EXPECT_FALSE(d.suffixes[1].cross);     // the header of N said no
+    EXPECT_FALSE(d.suffixes[1].cross_product);     // the header of N said no
 
     AffixDict no_cross = make("PFX U N 1\nPFX U 0 un .\nSFX S Y 1\nSFX S 0 s\n", "do/US\n");
     EXPECT_FALSE(no_cross.check_exact("undos", 0));
@@ -94,7 +94,7 @@ TEST(AffixReaderTest, ConditionsAndCrossProducts) {
     EXPECT_TRUE(no_cross.check_exact("dos", 0));
 
     AffixDict headless = make("SFX S 0 s .\nPFX U 0 un .\n", "do/US\n");
-    EXPECT_FALSE(headless.suffixes[0].cross);
+    EXPECT_FALSE(headless.suffixes[0].cross_product);
     EXPECT_FALSE(headless.check_exact("undos", 0));
 
     EXPECT_FALSE(make("PFX W Y 1\nPFX W 0 abc .\n", "x/W\n").check_exact("abc", 0));
@@ -105,7 +105,7 @@ TEST(AffixReaderTest, TwofoldSuffixes) {
     EXPECT_EQ(d.forms("a"), (std::vector<std::string>{"a", "ab", "abc"}));
     EXPECT_TRUE(d.check_exact("abc", 0));
     EXPECT_FALSE(d.check_exact("ac", 0));
-    EXPECT_EQ(d.suffixes[0].cont, d.suffixes[1].flag_bit);
+    EXPECT_EQ(d.suffixes[0].continuation_mask, d.suffixes[1].flag_mask);
 }
 
 // may_accept turns candidates away before the full check: it must never turn
@@ -224,9 +224,9 @@ TEST(AffixReaderTest, CompileMasks) {
                      "Z"; // index 64, and a letter outside the alphabet
     auto a = Affix::compile(e, alphabet);
     ASSERT_TRUE(a);
-    EXPECT_EQ(a->flag_bit, FlagMask{1} << 63);
-    EXPECT_EQ(a->cont, FlagMask{1} << 64);
-    EXPECT_EQ(a->cond_text, ".");
+    EXPECT_EQ(a->flag_mask, FlagMask{1} << 63);
+    EXPECT_EQ(a->continuation_mask, FlagMask{1} << 64);
+    EXPECT_EQ(a->condition, ".");
     e.condition = "[x";
     EXPECT_EQ(Affix::compile(e, alphabet).error(), "unclosed `[` in condition `[x`");
 }

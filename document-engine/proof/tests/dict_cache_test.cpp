@@ -81,7 +81,7 @@ void expect_same(const AffixDict& a, const AffixDict& b) {
     for (size_t i = 0; i < a.suffixes.size(); ++i) {
         const affix::Affix &x = a.suffixes[i], &y = b.suffixes[i];
         EXPECT_TRUE(x.strip == y.strip && x.add == y.add && x.cond == y.cond &&
-                    x.flag_bit == y.flag_bit && x.cont == y.cont && x.cross == y.cross)
+                    x.flag_mask == y.flag_mask && x.continuation_mask == y.continuation_mask && x.cross_product == y.cross_product)
             << i;
     }
 }

@@ -572,7 +572,9 @@ ParaLayout layout_para(const Paragraph& p, const ParaInput& in) {
     if (in.label && !only_page_breaks(b.clusters)) out.label = make_list_label(s);
     out.split_offsets = passes::split_offsets(b.clusters, p.text);
     add_proofing_marks(s);
-    out.hyphen_points = passes::hyphen_points(b.clusters, bt);
+    passes::AutoHyphens automatic{doc.settings->auto_hyphenation && !out.props.suppress_hyphens,
+                                  doc.settings->hyphenate_caps, &s.proof};
+    out.hyphen_points = passes::hyphen_points(b.clusters, bt, automatic);
     passes::fix_breaks(b.clusters, out.split_offsets, out.hyphen_points);
     take_builder_records(out, b);
     fill_lines(out, in, s.mark_run, in.label);

@@ -14,6 +14,8 @@
 #include "scribola_doc/cluster.hpp"
 #include "scribola_layout/kinsoku.hpp"
 #include "scribola_layout/shape.hpp"
+#include "scribola_proof/hyphen.hpp"
+#include "scribola_proof/vi.hpp"
 
 namespace scribola_layout::para::passes {
 
@@ -220,12 +222,67 @@ std::vector<uint64_t> split_offsets(const std::vector<Cluster>& clusters, std::s
     return out;
 }
 
-std::vector<uint32_t> hyphen_points(const std::vector<Cluster>& clusters, const BreakText& bt) {
-    // Soft hyphens only; automatic hyphenation waits for the hyphenation
-    // patterns of the proofing library.
+namespace {
+
+bool hyphen_word_char(char32_t c) {
+    return c == '\'' || c == 0x2019 || (c < 0x80 ? ((c | 0x20) >= 'a' && (c | 0x20) <= 'z')
+                                                  : c >= 0xAA && u_hasBinaryProperty(UChar32(c), UCHAR_ALPHABETIC));
+}
+
+bool right_to_left_char(char32_t c) {
+    auto d = u_charDirection(UChar32(c));
+    return d == U_RIGHT_TO_LEFT || d == U_RIGHT_TO_LEFT_ARABIC;
+}
+
+} // namespace
+
+std::vector<uint64_t> auto_hyphen_offsets(const BreakText& bt, const AutoHyphens& automatic) {
+    std::vector<uint64_t> out;
+    const std::string& t = bt.text;
+    if (!automatic.on || scribola_proof::vi::looks_vietnamese(t)) return out;
+    const scribola_proof::hyphen::HyphenOptions options{5, 2, 2, true};
+    for (size_t i = 0; i < t.size();) {
+        size_t len;
+        char32_t c = utf8::decode(t, i, len);
+        // A right single quote only continues a word, never starts one.
+        if (!hyphen_word_char(c) || c == 0x2019) {
+            i += len;
+            continue;
+        }
+        size_t start = i;
+        std::vector<size_t> char_starts;
+        bool rtl = false, lower = false;
+        while (i < t.size()) {
+            c = utf8::decode(t, i, len);
+            if (!hyphen_word_char(c)) break;
+            char_starts.push_back(i);
+            rtl = rtl || right_to_left_char(c);
+            lower = lower || (u_isalpha(UChar32(c)) && !u_isUUppercase(UChar32(c)));
+            i += len;
+        }
+        std::string_view word(t.data() + start, i - start);
+        if (char_starts.size() < 5 || rtl || (!automatic.caps && !lower) ||
+            scribola_proof::vi::is_vietnamese_word(word))
+            continue;
+        uint8_t lang = 0;
+        if (automatic.runs) {
+            size_t first_len;
+            utf8::decode(t, start, first_len);
+            if (auto end = bt.to_para(start + first_len)) lang = run_lang_at(*automatic.runs, *end - first_len);
+        }
+        for (size_t p : scribola_proof::hyphen::hyphen_points_in(word, options, scribola_proof::ProofLang(lang)))
+            if (p < char_starts.size()) out.push_back(char_starts[p]);
+    }
+    return out;
+}
+
+std::vector<uint32_t> hyphen_points(const std::vector<Cluster>& clusters, const BreakText& bt,
+                                    const AutoHyphens& automatic) {
     std::vector<uint64_t> points;
     for (size_t p = bt.text.find("\xC2\xAD"); p != std::string::npos; p = bt.text.find("\xC2\xAD", p + 2))
         if (auto q = bt.to_para(p + 2)) points.push_back(*q);
+    for (uint64_t at : auto_hyphen_offsets(bt, automatic))
+        if (auto q = bt.to_para(at)) points.push_back(*q);
     std::vector<uint32_t> out;
     if (points.empty()) return out;
     std::sort(points.begin(), points.end());

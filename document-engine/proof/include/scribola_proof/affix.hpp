@@ -45,11 +45,11 @@ struct Affix {
     std::string strip;
     std::string add;
     std::vector<Cond> cond;
-    std::string cond_text;
-    FlagMask flag_bit = 0;
-    FlagMask cont = 0;
+    std::string condition; // the condition as written
+    FlagMask flag_mask = 0;         // the bit of the rule's flag
+    FlagMask continuation_mask = 0; // the bits of the flags it may be followed by
     char32_t flag = 0;
-    bool cross = false;
+    bool cross_product = false;
 
     // Flag and continuation letters become bits of the alphabet (sorted flags).
     static core_base::Result<Affix, std::string> compile(AffixEntry entry,

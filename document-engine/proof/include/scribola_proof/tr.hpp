@@ -40,3 +40,8 @@ namespace scribola_proof::tr::suggest {
 // "I" -> "ı", "İ" -> "i", everything else by its full lower-case mapping.
 std::string turkish_to_lower(std::string_view text);
 } // namespace scribola_proof::tr::suggest
+
+namespace scribola_proof::tr::grammar {
+// The first character upper-cased with i -> İ and ı -> I, the rest unchanged.
+std::string turkish_capitalize(std::string_view word);
+} // namespace scribola_proof::tr::grammar
