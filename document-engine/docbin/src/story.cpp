@@ -204,10 +204,19 @@ std::vector<std::string> link_tokens(std::string_view s) {
             tok = std::string(s.substr(i, j - i));
             i = j;
         }
-        for (std::size_t p; (p = tok.find("%22")) != std::string::npos;)
-            tok.replace(p, 3, "\"");
-        // A plain token is marked so that it is never taken for a switch.
-        out.push_back("\x01" + tok);
+        // A plain token is marked so that it is never taken for a switch;
+        // "%22" stands for a quotation mark. (Built by appending: g++ -O3
+        // warns falsely about the overlap of an in-place replace.)
+        std::string plain = "\x01";
+        for (std::size_t k = 0; k < tok.size(); ++k) {
+            if (tok.compare(k, 3, "%22") == 0) {
+                plain.push_back('"');
+                k += 2;
+            } else {
+                plain.push_back(tok[k]);
+            }
+        }
+        out.push_back(std::move(plain));
     }
     return out;
 }
