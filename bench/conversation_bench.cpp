@@ -62,9 +62,9 @@ struct Page : sevo_app_testing::HeadlessWindow {
                     s.pictures.image_cache[net::file_preview_url(s.session.server, f.id)] = picture;
                 }
                 if (i % 9 == 4)
-                    m.reply_to = net::Quote{net::Who{10, "Člověk 0"}, "Na co se ptáš?"};
+                    m.more().reply_to = net::Quote{net::Who{10, "Člověk 0"}, "Na co se ptáš?"};
                 if (i % 3 == 0)
-                    m.seen = {{10, "Člověk 0"}, {11, "Člověk 1"}};
+                    m.more().seen = {{10, "Člověk 0"}, {11, "Člověk 1"}};
                 chat.messages.push_back(std::move(m));
             }
         });

@@ -31,7 +31,7 @@ net::Msg pane_message(std::int64_t id) {
     if (id % 5 == 1)
         m.reactions = {{"👍", 1, false, {{10, "Člověk 0"}}}};
     if (id % 97 == 0)
-        m.pinned_by = net::Who{10, "Člověk 0"};
+        m.more().pinned_by = net::Who{10, "Člověk 0"};
     return m;
 }
 

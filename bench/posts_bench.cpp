@@ -58,14 +58,14 @@ struct Feed : sevo_app_testing::HeadlessWindow {
             if (i % 4 == 1)
                 post.head.reactions = {{"👍", 1, false, {{10, "Člověk 0"}}}, {"🎉", 3, true, {}}};
             if (i % 30 == 11)
-                post.head.screen = net::Screen{};
+                post.head.more().screen = net::Screen{};
             if (i % 30 == 23) {
                 net::PollCard poll;
                 poll.id = 900 + i;
                 poll.question = "Kdy se sejdeme?";
                 poll.options = {{"Pondělí", 2, {}}, {"Úterý", 1, {}}, {"Středa", 0, {}}};
                 poll.voters = 3;
-                post.head.poll = poll;
+                post.head.more().poll = poll;
             }
             post.replies = 3 + i % 4;
             for (int r = 0; r < 3; ++r) {

@@ -21,7 +21,8 @@ public:
     Chunks& operator=(const Chunks&) = delete;
     ~Chunks() {
         for (std::size_t i = 0; i < used_; ++i) {
-            l_.destroy(chunks_[i].data, chunks_[i].count);
+            if (!emptied_)
+                l_.destroy(chunks_[i].data, chunks_[i].count);
             if (chunks_[i].data != local_)
                 ::operator delete(chunks_[i].data);
         }
@@ -42,12 +43,12 @@ public:
     }
 
     // Moves the elements into the list; what was in it before goes.
-    void adopt(void* list) { l_.adopt(list, chunks_, used_); }
+    void adopt(void* list) { emptied_ = l_.adopt(list, chunks_, used_); }
 
 private:
     // Most lists are short: their elements are read into this buffer on the
     // stack and allocated only once, at their exact size, in the list.
-    static constexpr std::size_t kLocal = 512;
+    static constexpr std::size_t kLocal = 1024;
     static constexpr std::size_t kInline = 16;
 
     void open() {
@@ -86,6 +87,7 @@ private:
     ListChunk* chunks_ = inline_;
     std::size_t used_ = 0;
     std::size_t capacity_ = 0;
+    bool emptied_ = false;
 };
 
 } // namespace

@@ -225,7 +225,7 @@ TEST(CallEvents, AMuteRequestCountsFromTheHostOfTheConversationsCall) {
     net::Msg card;
     card.id = 70;
     card.author = {5, "Petr"};
-    card.call = net::CallTile{88, "video", "live", {5, "Petr"}};
+    card.more().call = net::CallTile{88, "video", "live", {5, "Petr"}};
     o.edit([&](Sevo& s, auto&) {
         s.nav.thread = conversation(12, 9);
         s.nav.thread->messages = {card};
@@ -507,7 +507,7 @@ TEST(CallPrejoin, TheScreensRecordJoinsWithItsChoices) {
     o.me();
     net::Msg card;
     card.id = 70;
-    card.call = net::CallTile{88, "meeting", "live", {4, "Jana"}};
+    card.more().call = net::CallTile{88, "meeting", "live", {4, "Jana"}};
     o.edit([&](Sevo& s, gui::Context<Sevo>& cx) {
         s.nav.thread = conversation(12, 9);
         s.nav.thread->title = "Porada";

@@ -322,8 +322,8 @@ TEST(ChatPane, PinnedStripListsLivePinsAndItsClickPins) {
     Pane p;
     net::Conversation c = thread_of({msg(1, 2, kNow - 60, "Schůzka v pátek\r\nv 9:00"),
                                      msg(2, 3, kNow - 30, "smazáno")});
-    c.messages[0].pinned_by = who(2);
-    c.messages[1].pinned_by = who(3);
+    c.messages[0].more().pinned_by = who(2);
+    c.messages[1].more().pinned_by = who(3);
     c.messages[1].deleted = true;
     p.open(c);
     EXPECT_TRUE(p.found("pinned-1"));
@@ -335,7 +335,7 @@ TEST(ChatPane, PinnedStripListsLivePinsAndItsClickPins) {
     EXPECT_EQ(pins[0].message, 1);
 
     // A conversation whose only pin is deleted has no strip.
-    c.messages[0].pinned_by.reset();
+    c.messages[0].more().pinned_by.reset();
     p.open(c);
     EXPECT_FALSE(p.found("pinned-strip"));
 }

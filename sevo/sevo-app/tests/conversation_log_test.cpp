@@ -258,27 +258,28 @@ TEST(ChatEntry, BubbleWidths) {
     const Case cases[] = {
         {"plain", 1200, false, 100, 130, with([](net::Msg&) {})},
         {"tiny", 1200, false, 5, 48, with([](net::Msg&) {})},
-        {"tiny reply", 1200, false, 5, 220, with([](net::Msg& m) { m.reply_to = net::Quote{}; })},
-        {"call", 1200, false, 100, 440, with([&](net::Msg& m) { m.call = call; })},
+        {"tiny reply", 1200, false, 5, 220,
+         with([](net::Msg& m) { m.more().reply_to = net::Quote{}; })},
+        {"call", 1200, false, 100, 440, with([&](net::Msg& m) { m.more().call = call; })},
         {"deleted call", 1200, false, 100, 130, with([&](net::Msg& m) {
-             m.call = call;
+             m.more().call = call;
              m.deleted = true;
          })},
         {"call before meeting", 1200, false, 100, 440, with([&](net::Msg& m) {
-             m.meeting = meeting;
-             m.call = call;
+             m.more().meeting = meeting;
+             m.more().call = call;
          })},
-        {"game", 1200, false, 100, 328, with([&](net::Msg& m) { m.game = game; })},
-        {"poll", 1200, false, 100, 388, with([&](net::Msg& m) { m.poll = poll; })},
-        {"meeting", 1200, false, 100, 488, with([&](net::Msg& m) { m.meeting = meeting; })},
+        {"game", 1200, false, 100, 328, with([&](net::Msg& m) { m.more().game = game; })},
+        {"poll", 1200, false, 100, 388, with([&](net::Msg& m) { m.more().poll = poll; })},
+        {"meeting", 1200, false, 100, 488, with([&](net::Msg& m) { m.more().meeting = meeting; })},
         {"file", 1200, false, 100, 589.5f, with([](net::Msg& m) { m.files.resize(1); })},
-        {"link", 1200, false, 100, 589.5f, with([](net::Msg& m) { m.links.resize(1); })},
+        {"link", 1200, false, 100, 589.5f, with([](net::Msg& m) { m.more().links.resize(1); })},
         {"deleted screen", 1200, false, 100, 589.5f, with([&](net::Msg& m) {
-             m.screen = screen;
+             m.more().screen = screen;
              m.deleted = true;
          })},
         {"narrow", 500, false, 1000, 160, with([](net::Msg&) {})},
-        {"narrow call", 500, false, 1000, 160, with([&](net::Msg& m) { m.call = call; })},
+        {"narrow call", 500, false, 1000, 160, with([&](net::Msg& m) { m.more().call = call; })},
         {"popped", 500, true, 1000, 322.5f, with([](net::Msg&) {})},
     };
     for (const Case& c : cases)
@@ -291,7 +292,7 @@ TEST(ChatEntry, ShortTextBubbleFitsItsTextAndCardsDropTheFrame) {
     const std::string body = "Posílám *podklady* k `poradě`, viz @Petr.";
     net::Msg text = msg(1, 6, kNoon, body);
     net::Msg card = msg(2, 5, kNoon + 600, "");
-    card.call = net::CallTile{};
+    card.more().call = net::CallTile{};
     net::Msg gone = card;
     gone.id = 3;
     gone.deleted = true;
@@ -357,7 +358,7 @@ TEST(ReadMarks, TextAndReadersBySizeOfChat) {
         Log l;
         l.chat.space = c.space;
         net::Msg m = msg(1, c.author, kNoon);
-        m.seen = readers(c.readers);
+        m.more().seen = readers(c.readers);
         l.chat.messages = {m};
         auto w = l.open();
         if (!c.text) {
@@ -382,7 +383,7 @@ TEST(ReadMarks, OlderOwnMessagesShowThemOnlyWhileHovered) {
         l.chat.space = 9;
         l.edit([&](Sevo& s) { s.local.compact = compact; });
         net::Msg older = msg(1, 4, kNoon), newest = msg(2, 4, kNoon + 3600);
-        older.seen = newest.seen = readers(1);
+        older.more().seen = newest.more().seen = readers(1);
         l.chat.messages = {older, newest};
         auto w = l.open();
         EXPECT_FALSE(w.find("seen-1"));

@@ -214,11 +214,11 @@ TEST(CallCard, TitleSubtitleAndJoinByState) {
 TEST(CallCard, JoinOpensThePrejoinScreenAndCompactLineHasNone) {
     Harness h;
     net::Msg m = msg(5, 5, "");
-    m.call.emplace();
-    m.call->id = 42;
-    m.call->kind = "audio";
-    m.call->state = "live";
-    m.call->url = "http://127.0.0.1:9/call/42";
+    m.more().call.emplace();
+    m.more().call->id = 42;
+    m.more().call->kind = "audio";
+    m.more().call->state = "live";
+    m.more().call->url = "http://127.0.0.1:9/call/42";
     h.show_message(m);
     ASSERT_TRUE(h.click("tile-join"));
     const auto& pre = h.s().calling.prejoin;
@@ -229,7 +229,7 @@ TEST(CallCard, JoinOpensThePrejoinScreenAndCompactLineHasNone) {
 
     // Compact, without a link: one line, no button.
     h.edit([](Sevo& s, auto&) { s.local.compact = true; });
-    m.call->url.reset();
+    m.more().call->url.reset();
     h.show_message(m);
     EXPECT_FALSE(h.has("tile-join"));
     EXPECT_NE(h.painted().find("Hovor probíhá"), std::string::npos);
@@ -251,17 +251,17 @@ TEST(MeetingCard, LinesAndButtonsByOwnerCancelAndRepeat) {
     };
     for (const auto& c : cases) {
         net::Msg m = msg(6, 5, "ignored");
-        m.meeting.emplace();
-        m.meeting->id = 77;
-        m.meeting->title = "Porada";
-        m.meeting->start = 1741161600;
-        m.meeting->end = 1741161600 + 5400;
-        m.meeting->organizer = who(5, "Petr Malý");
-        m.meeting->mine = c.mine;
-        m.meeting->cancelled = c.cancelled;
-        m.meeting->online = c.online;
-        m.meeting->repeat = c.repeat;
-        m.meeting->tally = {3, 1, 0, 2};
+        m.more().meeting.emplace();
+        m.more().meeting->id = 77;
+        m.more().meeting->title = "Porada";
+        m.more().meeting->start = 1741161600;
+        m.more().meeting->end = 1741161600 + 5400;
+        m.more().meeting->organizer = who(5, "Petr Malý");
+        m.more().meeting->mine = c.mine;
+        m.more().meeting->cancelled = c.cancelled;
+        m.more().meeting->online = c.online;
+        m.more().meeting->repeat = c.repeat;
+        m.more().meeting->tally = {3, 1, 0, 2};
         h.show_message(m);
         const std::string text = h.painted();
         SCOPED_TRACE(c.repeat);
@@ -315,13 +315,13 @@ TEST(GameCard, StatusAndButtonsBySeat) {
     };
     for (const auto& c : cases) {
         net::Msg m = msg(8, 5, "");
-        m.game.emplace();
-        m.game->id = 31;
-        m.game->title = "Piškvorky";
-        m.game->status = c.status;
-        m.game->host = who(5, "Petr");
-        m.game->guest = who(4, "Eva");
-        m.game->seat = c.seat;
+        m.more().game.emplace();
+        m.more().game->id = 31;
+        m.more().game->title = "Piškvorky";
+        m.more().game->status = c.status;
+        m.more().game->host = who(5, "Petr");
+        m.more().game->guest = who(4, "Eva");
+        m.more().game->seat = c.seat;
         h.show_message(m);
         SCOPED_TRACE(std::string(c.status) + " " + std::to_string(c.seat.value_or(0)));
         EXPECT_EQ(h.w->text("game-status"), c.line);
@@ -331,10 +331,10 @@ TEST(GameCard, StatusAndButtonsBySeat) {
         EXPECT_EQ(h.has("game-decline"), c.answer);
     }
     net::Msg m = msg(8, 5, "");
-    m.game.emplace();
-    m.game->id = 31;
-    m.game->status = "invited";
-    m.game->seat = 2;
+    m.more().game.emplace();
+    m.more().game->id = 31;
+    m.more().game->status = "invited";
+    m.more().game->seat = 2;
     h.show_message(m);
     h.drain();
     ASSERT_TRUE(h.click("game-decline"));
@@ -407,8 +407,8 @@ TEST(Attachments, ChipUntilThePictureArrivesThenTheViewer) {
 TEST(LinkPreview, OpensOnlyThroughTheCheckedOpener) {
     Harness h;
     net::Msg m = msg(3, 5, "odkazy");
-    m.links = {{"https://example.org/a", "Článek", "", "Example"},
-               {"javascript:alert(1)", "Past", "popis", ""}};
+    m.more().links = {{"https://example.org/a", "Článek", "", "Example"},
+                      {"javascript:alert(1)", "Past", "popis", ""}};
     h.show_message(m);
     EXPECT_NE(h.painted().find("Example"), std::string::npos);
     gui::Bounds first = h.w->bounds("card-24");
@@ -427,11 +427,11 @@ TEST(MessageRow, PartsByDeletedCardsQuoteAndMention) {
     Harness h;
     net::Msg m = msg(12, 5, "Ahoj Jano");
     m.priority = "urgent";
-    m.reply_to = net::Quote{who(4, "Jana"), "původní"};
-    m.pinned_by = who(4, "Jana");
+    m.more().reply_to = net::Quote{who(4, "Jana"), "původní"};
+    m.more().pinned_by = who(4, "Jana");
     m.edited_at = 1741161700;
     m.files = {{8, "zprava.pdf", 100}};
-    m.links = {{"https://example.org", "Titulek", "", ""}};
+    m.more().links = {{"https://example.org", "Titulek", "", ""}};
 
     h.show_message(m, true);
     std::string text = h.painted();
@@ -451,8 +451,8 @@ TEST(MessageRow, PartsByDeletedCardsQuoteAndMention) {
 
     // Deleted: the body (muted), pinned line and attachments stay.
     m.deleted = true;
-    m.call.emplace();
-    m.call->state = "missed";
+    m.more().call.emplace();
+    m.more().call->state = "missed";
     h.show_message(m);
     text = h.painted();
     EXPECT_EQ(text.find("Urgentní"), std::string::npos);
@@ -509,7 +509,7 @@ TEST(MessageMenu, EntriesByStateAndOwner) {
         {"own", [](net::Msg& m) { m.author.id = 4; },
          L{"Připnout ve vlákně", "Odkaz na zprávu", "Upravit", "Smazat"}},
         {"other", [](net::Msg&) {}, L{"Připnout ve vlákně", "Odkaz na zprávu"}},
-        {"other pinned", [](net::Msg& m) { m.pinned_by = who(4, "Jana"); },
+        {"other pinned", [](net::Msg& m) { m.more().pinned_by = who(4, "Jana"); },
          L{"Odepnout", "Odkaz na zprávu"}},
         {"deleted",
          [](net::Msg& m) {
@@ -520,7 +520,7 @@ TEST(MessageMenu, EntriesByStateAndOwner) {
         {"own card",
          [](net::Msg& m) {
              m.author.id = 4;
-             m.poll.emplace();
+             m.more().poll.emplace();
          },
          L{"Připnout ve vlákně", "Odkaz na zprávu", "Smazat"}},
         {"own blanks",

@@ -82,7 +82,7 @@ TEST(MainWindowLive, EventsChangeEveryLoadedCopy) {
         EXPECT_EQ(m.reactions[0].count, 1u);
         EXPECT_TRUE(m.reactions[0].mine);
         EXPECT_EQ(m.reactions[0].who, (std::vector<net::Who>{{4, "Jana"}}));
-        EXPECT_EQ(m.pinned_by, (net::Who{5, "Petr"}));
+        EXPECT_EQ(m.pinned_by(), (net::Who{5, "Petr"}));
     }
     live(o, net::live::Reacted{120, "👍", {4, "Jana"}, false});
     EXPECT_TRUE(copies(120).front().reactions.empty());
@@ -94,8 +94,8 @@ TEST(MainWindowLive, EventsChangeEveryLoadedCopy) {
     live(o, net::live::Seen{9, {4, "Jana"}}); // the user's own
     const auto& chat = *o.s().nav.space_conversation->chat;
     EXPECT_EQ(chat.seen_by, (std::vector<net::Who>{{7, "Adam"}, {5, "Petr"}}));
-    EXPECT_EQ(chat.messages[0].seen, (std::vector<net::Who>{{7, "Adam"}, {5, "Petr"}}));
-    EXPECT_TRUE(chat.messages[1].seen.empty());
+    EXPECT_EQ(chat.messages[0].seen(), (std::vector<net::Who>{{7, "Adam"}, {5, "Petr"}}));
+    EXPECT_TRUE(chat.messages[1].seen().empty());
 
     // The message being edited goes: every copy says so and the edit ends.
     live(o, net::live::MessageDeleted{121});
@@ -215,7 +215,7 @@ TEST(MainWindowLive, RingingEndsByTimeOutOrByTheCallsChange) {
     Offline o;
     o.me();
     net::Msg card = message(70, 5, "Hovor");
-    card.call = net::CallTile{88, "video", "ringing", {5, "Petr"}};
+    card.more().call = net::CallTile{88, "video", "ringing", {5, "Petr"}};
     o.edit([&](Sevo& s, auto&) {
         s.nav.thread = conversation(12, 9);
         s.nav.thread->messages = {card};
@@ -241,7 +241,7 @@ TEST(MainWindowLive, RingingEndsByTimeOutOrByTheCallsChange) {
     EXPECT_EQ(o.s().pumps.ringing->call, 88);
     live(o, net::live::CallChanged{12, net::CallTile{88, "video", "missed", {5, "Petr"}}});
     EXPECT_FALSE(o.s().pumps.ringing);
-    EXPECT_EQ((*o.s().nav.thread->messages[0].call).state, "missed");
+    EXPECT_EQ((*o.s().nav.thread->messages[0].call()).state, "missed");
 }
 
 // A started call joins at once (audio without video) or, for a meeting,

@@ -91,10 +91,11 @@ TEST(PaneServer, PersonCardHooksNameAndPin) {
     EXPECT_TRUE(t.sent_event("pinned"));
     auto pinned = t.run(net::Request::LoadThread{thread});
     ASSERT_TRUE(pinned.reply && pinned.reply->as<net::Reply::Thread>());
-    EXPECT_TRUE(pinned.reply->as<net::Reply::Thread>()->conversation->messages.back().pinned_by);
+    EXPECT_TRUE(pinned.reply->as<net::Reply::Thread>()->conversation->messages.back().pinned_by());
     (void)t.run(net::Request::PinMessage{message});
     auto unpinned = t.run(net::Request::LoadThread{thread});
-    EXPECT_FALSE(unpinned.reply->as<net::Reply::Thread>()->conversation->messages.back().pinned_by);
+    EXPECT_FALSE(
+        unpinned.reply->as<net::Reply::Thread>()->conversation->messages.back().pinned_by());
 }
 
 } // namespace

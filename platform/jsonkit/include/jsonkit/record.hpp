@@ -300,8 +300,11 @@ struct ListTable {
     void (*construct)(void* at); // the empty value, in place
     void (*destroy)(void* first, std::size_t count);
     // Replaces the list's contents by the elements of `n` chunks (none
-    // empty), moved out in order; the chunks keep their moved-from elements.
-    void (*adopt)(void* list, const ListChunk* chunks, std::size_t n);
+    // empty), moved out in order. Where moving cannot throw, each element of
+    // the chunks is destroyed right after its move, while it is still in
+    // cache, and adopt says so: a long list is not walked a second time only
+    // to destroy what was left of it.
+    bool (*adopt)(void* list, const ListChunk* chunks, std::size_t n);
     bool (*text)(Reader& r, void* element);
     bool (*tree)(Tree& t, const Value& v, void* element);
 };
@@ -316,35 +319,24 @@ template <class X> void list_construct(void* at) {
 template <class X> void list_destroy(void* first, std::size_t count) {
     std::destroy_n(static_cast<X*>(first), count);
 }
-// Walks the chunks as one sequence, handing out each element to be moved.
-template <class X> struct ChunkCursor {
-    using iterator_category = std::forward_iterator_tag;
-    using value_type = X;
-    using difference_type = std::ptrdiff_t;
-    using pointer = X*;
-    using reference = X&&;
-    const ListChunk* chunk;
-    std::size_t at;
-    X&& operator*() const { return std::move(static_cast<X*>(chunk->data)[at]); }
-    ChunkCursor& operator++() {
-        if (++at == chunk->count) {
-            ++chunk;
-            at = 0;
+// The list is built at its exact size in one go.
+template <class X> bool list_adopt(void* list, const ListChunk* chunks, std::size_t n) {
+    constexpr bool relocate = std::is_nothrow_move_constructible_v<X>;
+    std::size_t total = 0;
+    for (std::size_t i = 0; i < n; ++i)
+        total += chunks[i].count;
+    std::vector<X> v;
+    v.reserve(total);
+    for (std::size_t i = 0; i < n; ++i) {
+        X* from = static_cast<X*>(chunks[i].data);
+        for (std::size_t k = 0; k < chunks[i].count; ++k) {
+            v.emplace_back(std::move(from[k]));
+            if constexpr (relocate)
+                std::destroy_at(from + k);
         }
-        return *this;
     }
-    ChunkCursor operator++(int) {
-        ChunkCursor was = *this;
-        ++*this;
-        return was;
-    }
-    bool operator==(const ChunkCursor& o) const { return chunk == o.chunk && at == o.at; }
-};
-// The list is built at its exact size in one go: no growth path is
-// instantiated for X.
-template <class X> void list_adopt(void* list, const ListChunk* chunks, std::size_t n) {
-    *static_cast<std::vector<X>*>(list) =
-        std::vector<X>(ChunkCursor<X>{chunks, 0}, ChunkCursor<X>{chunks + n, 0});
+    *static_cast<std::vector<X>*>(list) = std::move(v);
+    return relocate;
 }
 template <class X, class C> bool list_text(Reader& r, void* at) {
     return C::read(r, *static_cast<X*>(at));
@@ -653,8 +645,16 @@ template <class F> inline void clear_member(F& m) {
         reset_member(m);
     }
 }
+// A codec may say what absence means for its member (`static void
+// absent(F&)`): for members that hold several fields, of which one is absent.
 template <class T, std::size_t I> void field_empty(void* o) {
-    clear_member(static_cast<T*>(o)->*std::get<I>(Record<T>::fields).member);
+    const auto& f = std::get<I>(Record<T>::fields);
+    using C = typename std::decay_t<decltype(f)>::codec;
+    auto& m = static_cast<T*>(o)->*f.member;
+    if constexpr (requires { C::absent(m); })
+        C::absent(m);
+    else
+        clear_member(m);
 }
 template <class T, std::size_t I> void field_default(void* o) {
     const auto& f = std::get<I>(Record<T>::fields);

@@ -52,3 +52,31 @@ template <class X> struct jsonkit::Codec<sevo_app::net::Box<X>> {
         return jsonkit::Codec<X>::read(t, v, out.emplace());
     }
 };
+
+// One field of a record's spare part: read into the part, which is made only
+// for a value that is not the empty one, so that records whose server sends
+// the rare keys empty do not each carry a part.
+template <auto Member> struct ExtraCodec;
+template <class P, class F, F P::*Member> struct ExtraCodec<Member> {
+    using C = jsonkit::Codec<F>;
+    template <class Source> static bool read_into(sevo_app::net::Spare<P>& out, Source&& read) {
+        if (P* p = out.if_given())
+            return read(p->*Member);
+        F v{};
+        if (!read(v))
+            return false;
+        if (!(v == F{}))
+            out.make().*Member = std::move(v);
+        return true;
+    }
+    static bool read(jsonkit::Reader& r, sevo_app::net::Spare<P>& out) {
+        return read_into(out, [&](F& m) { return C::read(r, m); });
+    }
+    static bool read(jsonkit::Tree& t, const jsonkit::Value& v, sevo_app::net::Spare<P>& out) {
+        return read_into(out, [&](F& m) { return C::read(t, v, m); });
+    }
+    static void absent(sevo_app::net::Spare<P>& out) {
+        if (P* p = out.if_given())
+            jsonkit::detail::clear_member(p->*Member);
+    }
+};

@@ -5,22 +5,32 @@
 
 template <> struct jsonkit::Record<sevo_app::net::Msg> {
     using T = sevo_app::net::Msg;
+    using E = sevo_app::net::MsgExtra;
+    template <auto M> using Extra = ExtraCodec<M>;
     static constexpr std::string_view name = "Msg";
+    // The rare fields are read into the message's spare part.
     static constexpr auto fields = std::make_tuple(
         jsonkit::required("id", &T::id), jsonkit::required("author", &T::author),
         jsonkit::required("body", &T::body), jsonkit::required("at", &T::at),
         jsonkit::optional("edited_at", &T::edited_at), jsonkit::required("deleted", &T::deleted),
-        jsonkit::defaulted("reactions", &T::reactions), jsonkit::defaulted("reply_to", &T::reply_to),
-        jsonkit::defaulted("pinned_by", &T::pinned_by), jsonkit::defaulted("files", &T::files),
-        jsonkit::defaulted("saved", &T::saved), jsonkit::defaulted("mentions_me", &T::mentions_me),
-        jsonkit::defaulted("links", &T::links), jsonkit::defaulted("announced", &T::announced),
-        jsonkit::defaulted("screen", &T::screen), jsonkit::defaulted("call", &T::call),
+        jsonkit::defaulted("reactions", &T::reactions),
+        jsonkit::defaulted<Extra<&E::reply_to>>("reply_to", &T::extra),
+        jsonkit::defaulted<Extra<&E::pinned_by>>("pinned_by", &T::extra),
+        jsonkit::defaulted("files", &T::files), jsonkit::defaulted("saved", &T::saved),
+        jsonkit::defaulted("mentions_me", &T::mentions_me),
+        jsonkit::defaulted<Extra<&E::links>>("links", &T::extra),
+        jsonkit::defaulted("announced", &T::announced),
+        jsonkit::defaulted<Extra<&E::screen>>("screen", &T::extra),
+        jsonkit::defaulted<Extra<&E::call>>("call", &T::extra),
         jsonkit::defaulted("thread", &T::thread), jsonkit::defaulted("replies", &T::replies),
         jsonkit::defaulted("repliers", &T::repliers), jsonkit::defaulted("unread", &T::unread),
-        jsonkit::defaulted("title", &T::title), jsonkit::defaulted("titled", &T::titled),
-        jsonkit::defaulted("tail", &T::tail), jsonkit::defaulted("priority", &T::priority),
-        jsonkit::defaulted("seen", &T::seen), jsonkit::defaulted("meeting", &T::meeting),
-        jsonkit::defaulted("game", &T::game), jsonkit::defaulted("poll", &T::poll));
+        jsonkit::defaulted<Extra<&E::title>>("title", &T::extra),
+        jsonkit::defaulted("titled", &T::titled), jsonkit::defaulted("tail", &T::tail),
+        jsonkit::defaulted("priority", &T::priority),
+        jsonkit::defaulted<Extra<&E::seen>>("seen", &T::extra),
+        jsonkit::defaulted<Extra<&E::meeting>>("meeting", &T::extra),
+        jsonkit::defaulted<Extra<&E::game>>("game", &T::extra),
+        jsonkit::defaulted<Extra<&E::poll>>("poll", &T::extra));
 };
 
 // --- pages, spaces, meetings, people ------------------------------------------------------------

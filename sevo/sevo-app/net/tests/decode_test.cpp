@@ -128,3 +128,36 @@ TEST(NetDecode, PeopleAndCardsInShortArrays) {
                   R"([{"name":"A","status":"s","label":"l","note":"","is_bot":true,"job":null}])")),
               "nečitelná odpověď: invalid type: null, expected a string at line 1 column 72");
 }
+
+// The rare parts of a message live in its spare part: given ones are read
+// into it, empty or null ones make none, and a message without one equals a
+// message whose part holds only empty values.
+TEST(NetDecode, RarePartsOfAMessage) {
+    const std::string head = R"({"id":5,"author":[1,"A"],"body":"b","at":1,"deleted":false)";
+    auto page = decode_chat(
+        R"({"space":1,"messages":[)" + head +
+        R"(,"reply_to":{"author":[2,"B"],"excerpt":"q"},"links":[{"url":"u","title":"t",)"
+        R"("blurb":"","site":"s"}],"title":"Nadpis","seen":[[3,"C"]],"call":null},)" + head +
+        R"(,"links":[],"title":"","call":null,"seen":[],"reply_to":null},)" + head + "}]}");
+    ASSERT_TRUE(page) << page.error();
+    const auto& m = page->messages;
+    ASSERT_EQ(m.size(), 3u);
+    ASSERT_TRUE(m[0].reply_to());
+    EXPECT_EQ(m[0].reply_to()->author.name, "B");
+    ASSERT_EQ(m[0].links().size(), 1u);
+    EXPECT_EQ(m[0].links()[0].site, "s");
+    EXPECT_EQ(m[0].title(), "Nadpis");
+    ASSERT_EQ(m[0].seen().size(), 1u);
+    EXPECT_FALSE(m[0].call() || m[0].pinned_by() || m[0].screen());
+
+    EXPECT_FALSE(m[1].extra.given());
+    EXPECT_FALSE(m[2].extra.given());
+    EXPECT_EQ(m[1], m[2]);
+    EXPECT_NE(m[0], m[1]);
+
+    Msg changed = m[2];
+    changed.more().title = "Nadpis";
+    changed.more().title.clear();
+    EXPECT_TRUE(changed.extra.given());
+    EXPECT_EQ(changed, m[2]);
+}

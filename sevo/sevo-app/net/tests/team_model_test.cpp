@@ -102,7 +102,7 @@ TEST_F(TeamModel, EveryReadOfTheSpaceViewsDecodesThroughTheClient) {
     auto items = feed();
     ASSERT_EQ(items.size(), 5u);
     EXPECT_EQ(items[0].title, "Vítejte");
-    EXPECT_TRUE(items[0].head.pinned_by);
+    EXPECT_TRUE(items[0].head.pinned_by());
     const auto* tailed = item_of(items, d.tailed);
     ASSERT_TRUE(tailed);
     EXPECT_EQ(tailed->replies, 3);
@@ -111,11 +111,11 @@ TEST_F(TeamModel, EveryReadOfTheSpaceViewsDecodesThroughTheClient) {
     EXPECT_EQ(tailed->repliers.size(), 3u);
     EXPECT_NE(tailed->head.body.find("```cpp\n"), std::string::npos);
     EXPECT_EQ(items[2].head.files.at(0).name, "plan-projektu.pdf");
-    ASSERT_TRUE(items[3].head.screen);
+    ASSERT_TRUE(items[3].head.screen());
     EXPECT_EQ(items[3].head.id, d.card);
-    ASSERT_TRUE(items[4].head.poll);
-    EXPECT_EQ(items[4].head.poll->options.size(), 3u);
-    EXPECT_FALSE(items[4].head.poll->may_close);
+    ASSERT_TRUE(items[4].head.poll());
+    EXPECT_EQ(items[4].head.poll()->options.size(), 3u);
+    EXPECT_FALSE(items[4].head.poll()->may_close);
 
     auto older = reply<Reply::Feed>(Request::LoadFeed{d.general, d.tailed});
     EXPECT_TRUE(older.older);
@@ -214,7 +214,7 @@ TEST_F(TeamModel, MessagesSentChangeTheNextReadAndGoOutLive) {
 
 TEST_F(TeamModel, PollsReactionsCardsTabsMembersChatsCallsAndGames) {
     quiet(Request::VotePoll{d.poll, {1}});
-    auto poll = *feed().back().head.poll;
+    auto poll = *feed().back().head.poll();
     EXPECT_EQ(poll.chosen, (std::vector<std::uint64_t>{1}));
     EXPECT_EQ(poll.options[1].count, 1u);
     EXPECT_EQ(poll.voters, 1u);
@@ -228,7 +228,7 @@ TEST_F(TeamModel, PollsReactionsCardsTabsMembersChatsCallsAndGames) {
     auto own = server.add_poll(d.chat, server.options().account.id, "Kdy?", {"teď", "zítra"}, true);
     quiet(Request::VotePoll{own, {0, 1}});
     quiet(Request::ClosePoll{own});
-    EXPECT_TRUE(chat().back().poll->closed);
+    EXPECT_TRUE(chat().back().poll()->closed);
     EXPECT_EQ(run(Request::VotePoll{own, {}}).kind, Outcome::Kind::Failure);
 
     quiet(Request::React{d.card, "👍"});
@@ -281,7 +281,7 @@ TEST_F(TeamModel, PollsReactionsCardsTabsMembersChatsCallsAndGames) {
     auto game = reply<Reply::Game>(Request::StartGame{"piskvorky", d.chat}).game;
     EXPECT_EQ(game.title, "Piškvorky");
     EXPECT_EQ(game.guest.id, d.petr);
-    EXPECT_EQ(chat().back().game->id, game.id);
+    EXPECT_EQ(chat().back().game()->id, game.id);
     EXPECT_EQ(run(Request::StartGame{"dama", d.chat}).kind, Outcome::Kind::Failure);
 }
 

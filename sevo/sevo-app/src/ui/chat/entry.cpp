@@ -31,7 +31,7 @@ using style::s;
 const std::string UI_FAMILY = ".SystemUIFont";
 
 bool holds_card(const net::Msg& m) {
-    return m.call || m.meeting || m.game || m.poll || m.screen;
+    return m.call() || m.meeting() || m.game() || m.poll() || m.screen();
 }
 
 // One measured line: the text shaped as one piece with a run per span, and
@@ -128,8 +128,8 @@ gui::AnyElement bubble(const Sevo& sv, const net::Msg& m, const EntryFacts& f, b
             .bg(background)
             .border_color(f.highlighted ? rail::contrast_or(0x5F7434, 0xFFFF00) : background);
     }
-    if (m.reply_to)
-        b.add_child(reply_quote(m.reply_to->author.name, m.reply_to->excerpt));
+    if (m.reply_to())
+        b.add_child(reply_quote(m.reply_to()->author.name, m.reply_to()->excerpt));
     b.add_child(render_message(sv, m, emoji, false, cx));
     if (f.bar && !f.popped && !m.deleted)
         b.add_child(render_message_actions(sv, m.id, m, MessagePlace::Log, std::nullopt, cx));
@@ -184,39 +184,39 @@ float bubble_width(const net::Msg& m, float viewport_width, bool popped,
     const float w0 = std::max(s(160), (viewport_width - s(popped ? 70 : 414)) * 0.75f);
     if (!m.deleted) {
         std::optional<float> cap;
-        if (m.call)
+        if (m.call())
             cap = 440;
-        else if (m.game)
+        else if (m.game())
             cap = 328;
-        else if (m.poll)
+        else if (m.poll())
             cap = 388;
-        else if (m.meeting)
+        else if (m.meeting())
             cap = 488;
         if (cap)
             return std::min(w0, s(*cap));
     }
-    if (m.screen || !m.files.empty() || !m.links.empty())
+    if (m.screen() || !m.files.empty() || !m.links().empty())
         return w0;
-    const float floor = s(m.reply_to ? 220 : 48);
+    const float floor = s(m.reply_to() ? 220 : 48);
     return std::min(w0, std::max(text_width() + s(30), floor));
 }
 
 std::optional<gui::AnyElement> read_marks(const Sevo& sv, const net::Msg& m, bool small,
                                            bool standalone) {
     const std::int64_t me = sv.loaded.me ? sv.loaded.me->id : 0;
-    if (m.seen.empty() || m.author.id != me)
+    if (m.seen().empty() || m.author.id != me)
         return std::nullopt;
-    auto marks = gui::div()
-                     .id(gui::ElementId("seen", m.id))
-                     .flex_none()
-                     .whitespace_nowrap()
-                     .text_size(s(12))
-                     .text_color(rail::contrast_or(0x616061, 0xD8D8D8))
-                     .child(gui::AnyElement(
-                         small ? std::string("Zobrazeno")
-                               : "Přečetli: " + std::to_string(m.seen.size())));
+    auto marks =
+        gui::div()
+            .id(gui::ElementId("seen", m.id))
+            .flex_none()
+            .whitespace_nowrap()
+            .text_size(s(12))
+            .text_color(rail::contrast_or(0x616061, 0xD8D8D8))
+            .child(gui::AnyElement(small ? std::string("Zobrazeno")
+                                         : "Přečetli: " + std::to_string(m.seen().size())));
     if (!small)
-        marks.tooltip_view(closures::text_tooltip(names_text(m.seen)));
+        marks.tooltip_view(closures::text_tooltip(names_text(m.seen())));
     if (!standalone)
         marks.visible_on_group_hover("msg");
     return gui::AnyElement(std::move(marks));

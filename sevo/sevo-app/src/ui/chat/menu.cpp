@@ -126,7 +126,7 @@ void hold_item(Sevo& s, const net::DrivePlace& place, const std::string& item,
 namespace {
 
 bool plain_text(const net::Msg& m) {
-    return !(m.call || m.meeting || m.game || m.poll || m.screen) &&
+    return !(m.call() || m.meeting() || m.game() || m.poll() || m.screen()) &&
            !core_clients::trim_space(m.body).empty();
 }
 
@@ -147,7 +147,7 @@ kit::PopupMenu& message_menu(const MessageRef& ref, std::int64_t message, kit::P
     const Sevo& s = main->read(app);
     const net::Msg* m = find_message(s, message);
     const bool deleted = m && m->deleted;
-    const bool pinned = m && m->pinned_by;
+    const bool pinned = m && m->pinned_by();
     const std::int64_t me = s.loaded.me ? s.loaded.me->id : 0;
     const bool own = m && m->author.id == me;
     menu.min_width(210);

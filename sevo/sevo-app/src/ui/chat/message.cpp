@@ -28,7 +28,7 @@ when::Zone view_zone(const Sevo& sv) {
 namespace {
 
 bool carries_card(const net::Msg& m) {
-    return m.call || m.meeting || m.game || m.poll || m.screen;
+    return m.call() || m.meeting() || m.game() || m.poll() || m.screen();
 }
 
 // The message, or one of its replies, with this id.
@@ -80,8 +80,8 @@ gui::AnyElement render_message(const Sevo& sv, const net::Msg& m, const EmojiMap
     if (!m.deleted)
         if (auto label = ui::priority_label(m.priority))
             row.add_child(std::move(*label));
-    if (show_quote && m.reply_to)
-        row.add_child(quote_line(*m.reply_to));
+    if (show_quote && m.reply_to())
+        row.add_child(quote_line(*m.reply_to()));
 
     auto cards = gui::div().flex_col().gap(s(8));
     if (m.deleted || !carries_card(m)) {
@@ -101,23 +101,23 @@ gui::AnyElement render_message(const Sevo& sv, const net::Msg& m, const EmojiMap
         cards.add_child(gui::AnyElement(""));
     }
     if (!m.deleted) {
-        if (m.meeting)
-            cards.add_child(meeting_card(sv, m, *m.meeting, cx));
-        if (m.game)
-            cards.add_child(game_card(*m.game, cx));
-        if (m.poll)
-            cards.add_child(ankety::render_poll_card(*m.poll, cx));
-        if (m.call)
-            cards.add_child(call_card(sv, *m.call, cx));
-        if (m.screen)
-            cards.add_child(screen_card(sv, m, *m.screen, cx));
+        if (m.meeting())
+            cards.add_child(meeting_card(sv, m, *m.meeting(), cx));
+        if (m.game())
+            cards.add_child(game_card(*m.game(), cx));
+        if (m.poll())
+            cards.add_child(ankety::render_poll_card(*m.poll(), cx));
+        if (m.call())
+            cards.add_child(call_card(sv, *m.call(), cx));
+        if (m.screen())
+            cards.add_child(screen_card(sv, m, *m.screen(), cx));
     }
     auto content = gui::div().flex_col().gap(s(2)).w_full().child(std::move(cards));
-    if (m.pinned_by)
+    if (m.pinned_by())
         content.add_child(gui::div()
                               .text_size(s(12))
                               .text_color(c(0x845F16))
-                              .child(gui::AnyElement("připnul " + m.pinned_by->name)));
+                              .child(gui::AnyElement("připnul " + m.pinned_by()->name)));
     if (m.edited_at && !m.deleted)
         content.add_child(edited_mark(m.id, cx));
     row.add_child(std::move(content));
@@ -129,7 +129,7 @@ gui::AnyElement render_message(const Sevo& sv, const net::Msg& m, const EmojiMap
         row.add_child(std::move(files));
     }
     if (!m.deleted)
-        for (const auto& l : m.links)
+        for (const auto& l : m.links())
             row.add_child(link_preview(m, l, cx));
     return row;
 }

@@ -91,7 +91,7 @@ std::optional<gui::AnyElement> pinned_strip(const net::Conversation& conv, const
                      .border_color(c(0xE6E6E4));
     bool any = false;
     for (const net::Msg& m : conv.messages) {
-        if (!m.pinned_by || m.deleted)
+        if (!m.pinned_by() || m.deleted)
             continue;
         any = true;
         strip.add_child(gui::div()

@@ -150,7 +150,7 @@ gui::AnyElement pane_row(const Sevo& sv, const net::Msg& m, const RowFacts& f,
         if (m.announced)
             header.add_child(
                 label_pill("důležité", 0xA44B35, 0xFF7A7A, 0xF7E9E4, 0x3A1010, 500, s(999)));
-        if (m.screen)
+        if (m.screen())
             header.add_child(
                 label_pill("aplikace", 0x616061, 0xD8D8D8, 0xF4F4F3, 0x121212, 600, s(4)));
         header.add_child(gui::div()

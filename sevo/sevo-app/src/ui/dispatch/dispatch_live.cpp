@@ -201,8 +201,8 @@ void LiveArms::operator()(const net::live::Message& e) {
         m.mentions_me = std::find(e.mentions.begin(), e.mentions.end(), my_id) != e.mentions.end();
         // What the event carries shows at once: its files and its card.
         m.files = e.files;
-        m.links = e.links;
-        m.screen = e.screen;
+        m.more().links = e.links;
+        m.more().screen = e.screen;
         s.request_attachment_pictures({m});
         s.nav.thread->messages.push_back(std::move(m));
         if (s.nav.thread->waiting_on && s.nav.thread->waiting_on->id == e.author.id) {
@@ -286,7 +286,7 @@ void LiveArms::operator()(const net::live::MessageDeleted& e) {
 }
 
 void LiveArms::operator()(const net::live::ViewChanged& e) {
-    live_each_copy(s, e.id, [&](net::Msg& m) { m.screen = e.screen; });
+    live_each_copy(s, e.id, [&](net::Msg& m) { m.more().screen = e.screen; });
     cx.notify();
 }
 
@@ -307,7 +307,7 @@ void LiveArms::operator()(const net::live::SpacesChanged&) {
 }
 
 void LiveArms::operator()(const net::live::Pinned& e) {
-    live_each_copy(s, e.message, [&](net::Msg& m) { m.pinned_by = e.who; });
+    live_each_copy(s, e.message, [&](net::Msg& m) { m.more().pinned_by = e.who; });
     cx.notify();
 }
 
@@ -354,8 +354,8 @@ void LiveArms::operator()(const net::live::CallChanged& e) {
     const net::CallState state = net::call_state(call.state);
     const bool finished = net::call_over(state);
     live_each_message(s, [&](net::Msg& m) {
-        if (m.call && (*m.call).id == call.id)
-            m.call = call;
+        if (m.call() && (*m.call()).id == call.id)
+            m.more().call = call;
     });
     const bool joined = s.loaded.me && (live_has(call.here, s.loaded.me->id) ||
                                         live_has(call.joined, s.loaded.me->id));
@@ -385,9 +385,10 @@ void LiveArms::operator()(const net::live::Seen& e) {
     for (auto& m : chat.messages) {
         if (m.author.id != my_id || m.deleted)
             continue;
-        if (std::none_of(m.seen.begin(), m.seen.end(), same)) {
-            m.seen.push_back(e.who);
-            std::sort(m.seen.begin(), m.seen.end(), [](const net::Who& a, const net::Who& b) {
+        if (std::none_of(m.seen().begin(), m.seen().end(), same)) {
+            auto& seen = m.more().seen;
+            seen.push_back(e.who);
+            std::sort(seen.begin(), seen.end(), [](const net::Who& a, const net::Who& b) {
                 return a.name != b.name ? a.name < b.name : a.id < b.id;
             });
         }
@@ -433,7 +434,7 @@ void LiveArms::operator()(const net::live::MeetingChanged& e) {
         s.nav.pane.kind == PaneKind::Space) {
         const auto& msgs = s.nav.space_conversation->chat->messages;
         if (std::any_of(msgs.begin(), msgs.end(), [&](const net::Msg& m) {
-                return m.meeting && (*m.meeting).id == e.meeting;
+                return m.meeting() && (*m.meeting()).id == e.meeting;
             }))
             s.load_conversation(s.nav.pane.id);
     }

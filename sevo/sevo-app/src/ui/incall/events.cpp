@@ -273,8 +273,8 @@ bool apply_call_event(Sevo& s, std::uint64_t generation, call::Event event, gui:
 const net::CallTile* find_place(const Sevo& s, std::int64_t call) {
     const auto in = [call](const std::vector<net::Msg>& messages) -> const net::CallTile* {
         for (const auto& m : messages)
-            if (m.call && m.call->id == call)
-                return &*m.call;
+            if (m.call() && m.call()->id == call)
+                return &*m.call();
         return nullptr;
     };
     if (s.nav.thread)

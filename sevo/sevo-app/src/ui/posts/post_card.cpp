@@ -57,8 +57,8 @@ gui::Div message_column(const Sevo& sv, const net::Msg& m, gui::AnyElement bylin
                              .font_weight(600)
                              .text_color(c(0x1D1C1D))
                              .child(gui::AnyElement(std::move(*title))));
-    if (m.reply_to)
-        column.add_child(chat::reply_quote(m.reply_to->author.name, m.reply_to->excerpt));
+    if (m.reply_to())
+        column.add_child(chat::reply_quote(m.reply_to()->author.name, m.reply_to()->excerpt));
     column.add_child(chat::render_message(sv, m, emoji, false, cx));
     if (!m.reactions.empty())
         column.add_child(chat::render_reactions(sv, m.id, m.reactions, emoji, cx));
@@ -205,7 +205,7 @@ gui::AnyElement render_post_byline(const Sevo& sv, const net::Msg& m, bool annou
                       .child(gui::AnyElement(std::move(time))));
     if (announced)
         row.add_child(label_pill("důležité", 999, 0xF7E9E4, 500, 0xA44B35));
-    if (m.screen)
+    if (m.screen())
         row.add_child(label_pill("aplikace", 4, 0xF4F4F3, 600, 0x616061));
     return row;
 }
