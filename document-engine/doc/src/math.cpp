@@ -117,12 +117,6 @@ char32_t greek(char32_t ch, bool bold, bool italic) {
     return ch;
 }
 
-// Whether run `b` may join run `a`: equal properties and no break of its own.
-bool mergeable(const MRun& a, const MRun& b) {
-    return !b.brk && a.sty == b.sty && a.scr == b.scr && a.nor == b.nor && a.lit == b.lit &&
-           a.size == b.size && a.color == b.color && a.font == b.font;
-}
-
 template <class Node> auto* slot_ptr(Node& node, std::size_t slot) {
     using List = std::conditional_t<std::is_const_v<Node>, const Nodes, Nodes>;
     List* found = nullptr;
@@ -252,6 +246,11 @@ char32_t math_alnum(char32_t ch, bool bold, bool italic, MathScr scr) {
     return ch;
 }
 
+bool runs_merge(const MRun& a, const MRun& b) {
+    return !b.brk && a.sty == b.sty && a.scr == b.scr && a.nor == b.nor && a.lit == b.lit &&
+           a.size == b.size && a.color == b.color && a.font == b.font;
+}
+
 Nodes merge_runs(Nodes nodes) {
     Nodes out;
     out.reserve(nodes.size());
@@ -262,7 +261,7 @@ Nodes merge_runs(Nodes nodes) {
             continue;
         }
         auto* prev = out.empty() ? nullptr : out.back().as<MNode::Run>();
-        if (prev && mergeable(prev->run, run->run))
+        if (prev && runs_merge(prev->run, run->run))
             prev->run.text += run->run.text;
         else
             out.push_back(std::move(node));
