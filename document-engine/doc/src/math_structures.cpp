@@ -339,6 +339,22 @@ bool is_unfinished(const Nodes& l, std::size_t depth) {
     return false;
 }
 
+// Whether the text ends in an operator still waiting for its operand («a/»,
+// «√»): built now, the operand would stay empty and the caret outside it.
+bool awaits_operand(std::string_view t) {
+    if (t.empty())
+        return false;
+    std::size_t i = t.size() - 1;
+    while (i > 0 && (static_cast<unsigned char>(t[i]) & 0xC0) == 0x80)
+        --i;
+    char32_t last = math::chars::decode(t.substr(i), 1)[0];
+    constexpr std::u32string_view OPEN =
+        U"/^_\u00A6\u2044\u2215\u221A\u221B\u221C\u2581\u00AF\u25A1\u25AD\u27E1\u252C\u2534"
+        U"\u2592\u23B4\u23B5\u23DC\u23DD\u23DE\u23DF\u220F\u2210\u2211\u22C0\u22C1\u22C2"
+        U"\u22C3\u2A00\u2A01\u2A02\u2A04\u2A06\u2A0C";
+    return OPEN.find(last) != std::u32string_view::npos || (last >= 0x222B && last <= 0x2233);
+}
+
 // A run that ends the stretch build-up reads: formatting of its own.
 bool formatted(const MNode& n) {
     if (n.is<MNode::EqArr>() || n.is<MNode::Matrix>())
@@ -438,7 +454,7 @@ std::optional<MathPos> build_up(Nodes& nodes, const MathPos& pos, bool latex) {
     if (latex) {
         if (std::count(text.begin(), text.end(), '{') != std::count(text.begin(), text.end(), '}'))
             return none();
-    } else if (is_unfinished(built, 0)) {
+    } else if (is_unfinished(built, 0) || awaits_operand(text)) {
         return none();
     }
     std::size_t start = detail::units_before(*L, a);
