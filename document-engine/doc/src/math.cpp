@@ -3,6 +3,7 @@
 #include <array>
 #include <utility>
 
+#include "math_runs.hpp"
 #include "math_slots.hpp"
 #include "scribola_doc/math_linear.hpp"
 

@@ -5,6 +5,7 @@
 #include "core_base/text.hpp"
 #include "math_chars.hpp"
 #include "math_edit_detail.hpp"
+#include "math_runs.hpp"
 #include "math_slots.hpp"
 #include "scribola_doc/math_edit.hpp"
 #include "scribola_doc/math_symbols.hpp"

@@ -246,10 +246,6 @@ struct MathProps {
 // `ch` itself when Unicode has none.
 char32_t math_alnum(char32_t ch, bool bold, bool italic, MathScr scr);
 
-// Whether run `b` may join run `a` before it: equal properties, and `b`
-// carries no manual break of its own.
-bool runs_merge(const MRun& a, const MRun& b);
-
 // Merges neighbouring runs with equal properties, in every list of the tree.
 // A run with a manual break always starts a new run.
 Nodes merge_runs(Nodes nodes);
