@@ -111,8 +111,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             break;
         default:
             p = next_placeholder(eq, p, arg & 1).value_or(p);
-            if (arg & 2)
-                (void)number_equation(eq);
+            // As Enter does: a wrapped equation puts the caret at its end.
+            if ((arg & 2) && number_equation(eq))
+                p = MathPos{{}, units(eq)};
             break;
         }
         if (!(clamp(eq, p) == p))
