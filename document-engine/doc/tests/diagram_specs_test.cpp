@@ -78,3 +78,75 @@ TEST(SmartArtSpecs, IdsOutlineAndBounds) {
 }
 
 } // namespace
+
+#include "scribola_doc/connector.hpp"
+#include "scribola_doc/connector_sites.hpp"
+
+namespace {
+
+using scribola_doc::connector::Box;
+using scribola_doc::connector::Placement;
+using scribola_doc::connector::Point;
+using scribola_doc::graphic::ShapeKind;
+
+TEST(ConnectorSites, SitesTurnedAndMirrored) {
+    namespace cn = scribola_doc::connector;
+    EXPECT_EQ(cn::sites(ShapeKind::Rectangle, 100, 50),
+              (std::vector<Point>{{50, 0}, {0, 25}, {50, 50}, {100, 25}}));
+    EXPECT_FALSE(cn::site_point(ShapeKind::Rectangle, {0, 0, 10, 10}, {}, 4));
+    auto turned = cn::site_point(ShapeKind::Rectangle, {0, 0, 10, 10}, {90, false, false}, 0);
+    ASSERT_TRUE(turned);
+    EXPECT_NEAR(turned->x, 10, 1e-4);
+    EXPECT_NEAR(turned->y, 5, 1e-4);
+    auto minus = cn::site_point(ShapeKind::Rectangle, {0, 0, 10, 10}, {-90, false, false}, 0);
+    auto plus = cn::site_point(ShapeKind::Rectangle, {0, 0, 10, 10}, {270, false, false}, 0);
+    EXPECT_NEAR(minus->x, plus->x, 1e-4);
+    auto nan_turn = cn::site_point(ShapeKind::Rectangle, {0, 0, 10, 10}, {NAN, false, false}, 0);
+    EXPECT_EQ(*nan_turn, (Point{5, 0}));
+    auto flipped = cn::site_point(ShapeKind::Rectangle, {0, 0, 100, 50}, {0, false, true}, 0);
+    EXPECT_EQ(*flipped, (Point{50, 50}));
+    auto near = cn::nearest_site(ShapeKind::Rectangle, {0, 0, 100, 50}, {}, 99, 30);
+    ASSERT_TRUE(near);
+    EXPECT_EQ(near->index, 3u);
+}
+
+TEST(ConnectorSites, RerouteGroupFollowsGluedShapes) {
+    namespace cn = scribola_doc::connector;
+    using scribola_doc::para::InlineObject;
+    auto rect = [](std::uint32_t id) {
+        InlineObject::Shape s;
+        s.w = 20;
+        s.h = 10;
+        s.extra.id = id;
+        return s;
+    };
+    InlineObject::Shape line;
+    line.kind = ShapeKind::StraightConnector;
+    line.w = 1;
+    line.h = 1;
+    line.extra.start = cn::ConnEnd{1, 3}; // right site of the first box
+    line.extra.end = cn::ConnEnd{2, 1};   // left site of the second box
+    InlineObject::Group g;
+    g.w = g.ch_w = 200;
+    g.h = g.ch_h = 100;
+    g.children = {{0, 0, rect(1)}, {100, 50, rect(2)}, {5, 5, line}};
+    InlineObject obj = g;
+    EXPECT_TRUE(cn::reroute_group(obj));
+    const auto& moved = obj.as<InlineObject::Group>()->children[2];
+    EXPECT_EQ(moved.x, 20);
+    EXPECT_EQ(moved.y, 5);
+    EXPECT_EQ(moved.obj.as<InlineObject::Shape>()->w, 80);
+    EXPECT_EQ(moved.obj.as<InlineObject::Shape>()->h, 50);
+    EXPECT_FALSE(cn::reroute_group(obj));
+
+    // Glued at one end only, the free end would lie 5000 points away: left alone.
+    InlineObject::Shape far = line;
+    far.extra.end.reset();
+    far.w = 5000;
+    InlineObject::Group g2 = g;
+    g2.children[2] = {5, 5, far};
+    InlineObject obj2 = g2;
+    EXPECT_FALSE(cn::reroute_group(obj2));
+}
+
+} // namespace
