@@ -150,3 +150,37 @@ TEST(ConnectorSites, RerouteGroupFollowsGluedShapes) {
 }
 
 } // namespace
+
+#include "scribola_doc/wordart_styles.hpp"
+
+namespace {
+
+TEST(WordArtStyles, WarpsAdjustmentsAndStyles) {
+    namespace wa = scribola_doc::wordart;
+    EXPECT_FALSE(wa::new_warp("textBogus"));
+    auto w = wa::new_warp("textArchUp");
+    ASSERT_TRUE(w);
+    wa::set_adj(*w, "adj-1", 5);
+    EXPECT_TRUE(w->adj.empty());
+    wa::set_adj(*w, "adj", 5000000000);
+    EXPECT_EQ(wa::adj_value(*w, "adj"), 100000000);
+    for (int i = 0; i < 9; ++i)
+        wa::set_adj(*w, "a" + std::to_string(i), i);
+    EXPECT_EQ(w->adj.size(), 8u);
+    EXPECT_FALSE(wa::adj_value(*w, "a7"));
+    wa::TextWarp odd{"textWave1", {{"x", 1}, {"bad name", 2}, {"x", 3}}};
+    EXPECT_EQ(wa::sanitized_warp(odd)->adj,
+              (std::vector<std::pair<std::string, std::int64_t>>{{"x", 3}}));
+
+    const std::vector<scribola_doc::props::Rgb> short_theme{{1, 2, 3}, {250, 250, 250}};
+    auto glowing = wa::art_style("glowing", short_theme);
+    ASSERT_TRUE(glowing);
+    EXPECT_EQ(std::get<wa::SolidTextFill>(glowing->fill->kind).color,
+              (scribola_doc::props::Rgb{250, 250, 250}));
+    EXPECT_EQ(glowing->glow->color, (scribola_doc::props::Rgb{0x15, 0x60, 0x82}));
+    EXPECT_FALSE(glowing->shadow);
+    EXPECT_FALSE(wa::art_style("Shadowed", short_theme));
+    EXPECT_EQ(wa::art_style("shadowed", {})->shadow->transparency, 55);
+}
+
+} // namespace
