@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "core_base/text.hpp"
+#include "math_build.hpp"
 #include "math_chars.hpp"
 #include "scribola_doc/math_latex.hpp"
 #include "scribola_doc/math_linear.hpp"
@@ -183,19 +184,8 @@ MNode wrap(std::optional<char32_t> beg, std::optional<char32_t> end, MNode inner
 }
 
 MNode attach_script(std::optional<MNode> base, bool sup, Nodes content) {
-    if (base) {
-        if (auto* s = base->as<MNode::Script>()) {
-            if (s->kind == math::ScriptKind::Sub && sup) {
-                s->kind = math::ScriptKind::SubSup;
-                s->sup = std::move(content);
-                return std::move(*base);
-            }
-            if (s->kind == math::ScriptKind::Sup && !sup) {
-                s->kind = math::ScriptKind::SubSup;
-                s->sub = std::move(content);
-                return std::move(*base);
-            }
-        }
+    // A script on an n-ary operator without an operand yet is its limit.
+    if (base)
         if (auto* n = base->as<MNode::Nary>(); n && n->e.empty()) {
             if (sup) {
                 n->sup = std::move(content);
@@ -206,13 +196,7 @@ MNode attach_script(std::optional<MNode> base, bool sup, Nodes content) {
             }
             return std::move(*base);
         }
-    }
-    MNode::Script s;
-    s.kind = sup ? math::ScriptKind::Sup : math::ScriptKind::Sub;
-    if (base)
-        s.base.push_back(std::move(*base));
-    (sup ? s.sup : s.sub) = std::move(content);
-    return s;
+    return math::detail::make_script(std::move(base), sup, std::move(content));
 }
 
 Nodes restyle(Nodes nodes, std::optional<math::MathSty> sty, std::optional<math::MathScr> scr,

@@ -3,6 +3,7 @@
 #include <string>
 #include <utility>
 
+#include "math_build.hpp"
 #include "math_chars.hpp"
 #include "scribola_doc/math_linear.hpp"
 #include "scribola_doc/math_symbols.hpp"
@@ -80,29 +81,6 @@ bool any_too_deep(const Nodes& l) {
         if (math::too_deep(n))
             return true;
     return false;
-}
-
-MNode make_script(std::optional<MNode> base, bool sup, Nodes arg) {
-    if (base) {
-        if (auto* s = base->as<MNode::Script>()) {
-            if (s->kind == math::ScriptKind::Sub && sup) {
-                s->kind = math::ScriptKind::SubSup;
-                s->sup = std::move(arg);
-                return std::move(*base);
-            }
-            if (s->kind == math::ScriptKind::Sup && !sup) {
-                s->kind = math::ScriptKind::SubSup;
-                s->sub = std::move(arg);
-                return std::move(*base);
-            }
-        }
-    }
-    MNode::Script s;
-    s.kind = sup ? math::ScriptKind::Sup : math::ScriptKind::Sub;
-    if (base)
-        s.base.push_back(std::move(*base));
-    (sup ? s.sup : s.sub) = std::move(arg);
-    return s;
 }
 
 MNode build_array(Nodes content, bool matrix) {
@@ -261,7 +239,7 @@ struct Reader {
             }
             MNode base = std::move(out.back());
             out.pop_back();
-            out.push_back(make_script(std::move(base), c == U'^', std::move(arg)));
+            out.push_back(math::detail::make_script(std::move(base), c == U'^', std::move(arg)));
             return;
         }
         MNode::Script s;
@@ -401,11 +379,11 @@ struct Reader {
             node = MNode::Lim{false, {std::move(node)}, parse_script_arg(stops)};
         } else if (c == U'^' || c == U'_') {
             ++pos;
-            node = make_script(std::move(node), c == U'^', parse_script_arg(stops));
+            node = math::detail::make_script(std::move(node), c == U'^', parse_script_arg(stops));
             if (peek() == U'^' || peek() == U'_') {
                 bool sup = peek() == U'^';
                 ++pos;
-                node = make_script(std::move(node), sup, parse_script_arg(stops));
+                node = math::detail::make_script(std::move(node), sup, parse_script_arg(stops));
             }
         } else if (c == U'┬' || c == U'┴') {
             ++pos;
@@ -467,7 +445,7 @@ struct Reader {
             }
             MNode made;
             if (c == U'^' || c == U'_') {
-                made = make_script(std::move(base), c == U'^', std::move(arg));
+                made = math::detail::make_script(std::move(base), c == U'^', std::move(arg));
             } else if (limit) {
                 Nodes e;
                 if (base)
@@ -709,6 +687,37 @@ Nodes drop_blanks(Nodes nodes, std::size_t depth) {
 }
 
 } // namespace
+
+} // namespace scribola_doc::math_linear
+
+namespace scribola_doc::math::detail {
+
+MNode make_script(std::optional<MNode> base, bool sup, Nodes arg) {
+    if (base) {
+        if (auto* s = base->as<MNode::Script>()) {
+            if (s->kind == math::ScriptKind::Sub && sup) {
+                s->kind = math::ScriptKind::SubSup;
+                s->sup = std::move(arg);
+                return std::move(*base);
+            }
+            if (s->kind == math::ScriptKind::Sup && !sup) {
+                s->kind = math::ScriptKind::SubSup;
+                s->sub = std::move(arg);
+                return std::move(*base);
+            }
+        }
+    }
+    MNode::Script s;
+    s.kind = sup ? math::ScriptKind::Sup : math::ScriptKind::Sub;
+    if (base)
+        s.base.push_back(std::move(*base));
+    (sup ? s.sup : s.sub) = std::move(arg);
+    return s;
+}
+
+} // namespace scribola_doc::math::detail
+
+namespace scribola_doc::math_linear {
 
 Nodes clean(Nodes nodes) {
     return math::merge_runs(drop_blanks(std::move(nodes), 0));

@@ -396,11 +396,7 @@ std::optional<MathPos> apply_structure(Nodes& nodes, const MathPos& pos, std::si
         return std::nullopt;
     if (id == "remove") {
         std::size_t b = detail::units_before(*P, j);
-        Nodes contents = dissolve(std::move(S));
-        P->erase(P->begin() + static_cast<std::ptrdiff_t>(j));
-        P->insert(P->begin() + static_cast<std::ptrdiff_t>(j),
-                  std::make_move_iterator(contents.begin()),
-                  std::make_move_iterator(contents.end()));
+        detail::dissolve_at(*P, j);
         return detail::normalize_at(nodes, MathPos{before, b});
     }
     Outcome o = change(S, id, s);

@@ -140,6 +140,34 @@ bool all_empty(const MNode& node) {
     return true;
 }
 
+namespace {
+
+// Removes unit `k` of the list when it is a character of a run or an empty
+// structure; a structure with content stays (false).
+bool remove_unit(Nodes& list, std::size_t k) {
+    std::size_t j = *detail::holder(list, k);
+    MNode& n = list[j];
+    if (auto* r = n.as<MNode::Run>()) {
+        std::size_t c = k - detail::units_before(list, j);
+        std::size_t b = byte_at(r->run.text, c);
+        r->run.text.erase(b, byte_at(r->run.text, c + 1) - b);
+        return true;
+    }
+    if (!all_empty(n))
+        return false;
+    list.erase(list.begin() + static_cast<std::ptrdiff_t>(j));
+    return true;
+}
+
+} // namespace
+
+void detail::dissolve_at(Nodes& list, std::size_t j) {
+    Nodes contents = dissolve(std::move(list[j]));
+    list.erase(list.begin() + static_cast<std::ptrdiff_t>(j));
+    list.insert(list.begin() + static_cast<std::ptrdiff_t>(j),
+                std::make_move_iterator(contents.begin()), std::make_move_iterator(contents.end()));
+}
+
 MathPos insert_text(Nodes& nodes, const MathPos& pos, std::string_view t, bool normal) {
     MathPos p = clamp(nodes, pos);
     Nodes* list = list_at_mut(nodes, p.path);
@@ -218,17 +246,9 @@ MathPos delete_back(Nodes& nodes, const MathPos& pos) {
     if (!list)
         return p;
     if (p.off > 0) {
-        std::size_t j = *detail::holder(*list, p.off - 1);
-        MNode& n = (*list)[j];
-        if (auto* r = n.as<MNode::Run>()) {
-            std::size_t c = p.off - 1 - detail::units_before(*list, j);
-            std::size_t b = byte_at(r->run.text, c);
-            std::size_t e = byte_at(r->run.text, c + 1);
-            r->run.text.erase(b, e - b);
-        } else if (all_empty(n)) {
-            list->erase(list->begin() + static_cast<std::ptrdiff_t>(j));
-        } else {
-            if (n.nav_children().empty())
+        if (!remove_unit(*list, p.off - 1)) {
+            // A structure with content is entered at its end instead.
+            if ((*list)[*detail::holder(*list, p.off - 1)].nav_children().empty())
                 return p;
             return move_left(nodes, p).value_or(p);
         }
@@ -255,11 +275,7 @@ MathPos delete_back(Nodes& nodes, const MathPos& pos) {
         return out;
     }
     std::size_t start = detail::units_before(*parent, j);
-    Nodes contents = dissolve(std::move(S));
-    parent->erase(parent->begin() + static_cast<std::ptrdiff_t>(j));
-    parent->insert(parent->begin() + static_cast<std::ptrdiff_t>(j),
-                   std::make_move_iterator(contents.begin()),
-                   std::make_move_iterator(contents.end()));
+    detail::dissolve_at(*parent, j);
     return detail::normalize_at(nodes, MathPos{up, start});
 }
 
@@ -269,17 +285,10 @@ MathPos delete_forward(Nodes& nodes, const MathPos& pos) {
     if (!list)
         return p;
     if (p.off < units(*list)) {
-        std::size_t j = *detail::holder(*list, p.off);
-        MNode& n = (*list)[j];
-        if (auto* r = n.as<MNode::Run>()) {
-            std::size_t c = p.off - detail::units_before(*list, j);
-            std::size_t b = byte_at(r->run.text, c);
-            std::size_t e = byte_at(r->run.text, c + 1);
-            r->run.text.erase(b, e - b);
-        } else if (all_empty(n)) {
-            list->erase(list->begin() + static_cast<std::ptrdiff_t>(j));
-        } else {
-            auto nav = n.nav_children();
+        if (!remove_unit(*list, p.off)) {
+            // A structure with content is entered at its first slot instead.
+            std::size_t j = *detail::holder(*list, p.off);
+            auto nav = (*list)[j].nav_children();
             if (nav.empty() || p.path.size() >= MAX_PATH)
                 return p;
             MathPos out{p.path, 0};
