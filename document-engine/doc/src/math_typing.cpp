@@ -57,8 +57,17 @@ MNode typed_run(std::string_view t, bool normal) {
     return MNode::run(std::move(r));
 }
 
-std::vector<MathStep> parent_path(const std::vector<MathStep>& path) {
-    return {path.begin(), path.end() - 1};
+// The structure around a position inside one: its index and the caret's
+// slot, the path of the list holding it and that list.
+struct Around {
+    std::size_t j, s;
+    std::vector<MathStep> up;
+    Nodes* parent;
+};
+Around around(Nodes& nodes, const MathPos& p) {
+    std::vector<MathStep> up(p.path.begin(), p.path.end() - 1);
+    Nodes* parent = list_at_mut(nodes, up);
+    return {p.path.back().node, p.path.back().child, std::move(up), parent};
 }
 
 } // namespace
@@ -256,9 +265,7 @@ MathPos delete_back(Nodes& nodes, const MathPos& pos) {
     }
     if (p.path.empty())
         return p;
-    auto [j, s] = p.path.back();
-    std::vector<MathStep> up = parent_path(p.path);
-    Nodes* parent = list_at_mut(nodes, up);
+    auto [j, s, up, parent] = around(nodes, p);
     MNode& S = (*parent)[j];
     auto nav = S.nav_children();
     auto it = std::find(nav.begin(), nav.end(), s);
@@ -299,9 +306,7 @@ MathPos delete_forward(Nodes& nodes, const MathPos& pos) {
     }
     if (p.path.empty())
         return p;
-    auto [j, s] = p.path.back();
-    std::vector<MathStep> up = parent_path(p.path);
-    Nodes* parent = list_at_mut(nodes, up);
+    auto [j, s, up, parent] = around(nodes, p);
     MNode& S = (*parent)[j];
     std::size_t start = detail::units_before(*parent, j);
     if (all_empty(S)) {
