@@ -3,6 +3,7 @@
 #include <array>
 #include <utility>
 
+#include "math_runs.hpp"
 #include "math_slots.hpp"
 #include "scribola_doc/math_linear.hpp"
 
@@ -115,12 +116,6 @@ char32_t greek(char32_t ch, bool bold, bool italic) {
         for (std::size_t i = 0; i < std::size(GREEK_SYMBOLS); ++i)
             if (GREEK_SYMBOLS[i] == ch) return b.small + 25 + static_cast<char32_t>(i);
     return ch;
-}
-
-// Whether run `b` may join run `a`: equal properties and no break of its own.
-bool mergeable(const MRun& a, const MRun& b) {
-    return !b.brk && a.sty == b.sty && a.scr == b.scr && a.nor == b.nor && a.lit == b.lit &&
-           a.size == b.size && a.color == b.color && a.font == b.font;
 }
 
 template <class Node> auto* slot_ptr(Node& node, std::size_t slot) {
@@ -252,6 +247,11 @@ char32_t math_alnum(char32_t ch, bool bold, bool italic, MathScr scr) {
     return ch;
 }
 
+bool runs_merge(const MRun& a, const MRun& b) {
+    return !b.brk && a.sty == b.sty && a.scr == b.scr && a.nor == b.nor && a.lit == b.lit &&
+           a.size == b.size && a.color == b.color && a.font == b.font;
+}
+
 Nodes merge_runs(Nodes nodes) {
     Nodes out;
     out.reserve(nodes.size());
@@ -262,7 +262,7 @@ Nodes merge_runs(Nodes nodes) {
             continue;
         }
         auto* prev = out.empty() ? nullptr : out.back().as<MNode::Run>();
-        if (prev && mergeable(prev->run, run->run))
+        if (prev && runs_merge(prev->run, run->run))
             prev->run.text += run->run.text;
         else
             out.push_back(std::move(node));

@@ -1,11 +1,12 @@
 #include "scribola_doc/math_edit.hpp"
 #include "core_base/text.hpp"
+#include "math_edit_detail.hpp"
 
 #include <algorithm>
 
 namespace scribola_doc::math_edit {
 
-namespace {
+namespace detail {
 
 std::size_t node_units(const MNode& node) {
     auto* r = node.as<MNode::Run>();
@@ -28,6 +29,12 @@ std::optional<std::size_t> holder(const Nodes& list, std::size_t k) {
     }
     return std::nullopt;
 }
+
+} // namespace detail
+
+using namespace detail;
+
+namespace {
 
 // The lists along a valid path: the top-level list first, the reached one last.
 std::vector<const Nodes*> lists_along(const Nodes& nodes, const std::vector<MathStep>& path) {

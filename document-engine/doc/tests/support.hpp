@@ -42,4 +42,8 @@ inline math::MNode frac(math::Nodes num, math::Nodes den) {
 }
 math::MNode nested_fracs(int levels);
 
+// An equation tree in a compact text form for comparisons: runs quoted (' for
+// upright, ~ for normal text, ! for literal), structures as name(slots;...).
+std::string shape(const math::Nodes& nodes);
+
 } // namespace support

@@ -180,3 +180,63 @@ TEST(Keymap, CommandsThatKeepNoLinuxChord) {
                            "format.resetChar", "edit.findReplace"})
         EXPECT_TRUE(reached.count(id)) << id;
 }
+
+// A small command table: "b" and "c" both list Mod+B, "a" owns Mod+A and Mod+Shift+A.
+namespace {
+const std::vector<CommandSpec> KEY_TABLE = {
+    {.id = "a", .label = "A", .location = "", .shortcut = "Mod+A / Mod+Shift+A", .params = "{}"},
+    {.id = "b", .label = "B", .location = "", .shortcut = "Mod+B", .params = "{}"},
+    {.id = "c", .label = "C", .location = "", .shortcut = "mod+b / Alt+F7", .params = "{}"},
+    {.id = "d", .label = "D", .location = "", .shortcut = "", .params = "{}"},
+};
+
+std::string ran(const keymap::KeyMap& m, std::string_view chord) {
+    const CommandSpec* s = m.resolve(KEY_TABLE, chord);
+    return s ? std::string(s->id) : "none";
+}
+} // namespace
+
+TEST(Keymap, UserAssignmentsOverlayTheBuiltInChords) {
+    keymap::KeyMap m;
+    EXPECT_EQ(ran(m, "mod+b"), "b");
+    EXPECT_EQ(m.keys_for(KEY_TABLE, "c"), (std::vector<std::string>{"Mod+B", "Alt+F7"}));
+
+    // The owner's own chord: nothing before, nothing kept.
+    EXPECT_EQ(m.assign(KEY_TABLE, "a", "Mod+A").value(), std::nullopt);
+    EXPECT_TRUE(m.assigned.empty() && m.cleared.empty());
+
+    // Another command's chord, in another spelling.
+    EXPECT_EQ(m.assign(KEY_TABLE, "d", "shift+MOD+a").value(), std::optional<std::string>("a"));
+    EXPECT_EQ(ran(m, "Mod+Shift+A"), "d");
+    EXPECT_EQ(m.keys_for(KEY_TABLE, "a"), (std::vector<std::string>{"Mod+A"}));
+    EXPECT_EQ(m.keys_for(KEY_TABLE, "d"), (std::vector<std::string>{"Mod+Shift+A"}));
+    // Once the map holds anything, the shared chord is listed for its owner only.
+    EXPECT_EQ(m.keys_for(KEY_TABLE, "c"), (std::vector<std::string>{"Alt+F7"}));
+
+    // Removed again, the built-in binding stays off.
+    EXPECT_TRUE(m.remove(KEY_TABLE, "d", "Mod+Shift+A").value());
+    EXPECT_EQ(ran(m, "Mod+Shift+A"), "none");
+    // Assigned back to its owner: the other command answered, both sets clean.
+    EXPECT_EQ(m.assign(KEY_TABLE, "d", "Mod+Shift+A").value(), std::nullopt);
+    EXPECT_EQ(m.assign(KEY_TABLE, "a", "Mod+Shift+A").value(), std::optional<std::string>("d"));
+    EXPECT_TRUE(m.assigned.empty() && m.cleared.empty());
+
+    // A built-in chord removed from its own command.
+    EXPECT_TRUE(m.remove(KEY_TABLE, "a", "Mod+A").value());
+    EXPECT_EQ(ran(m, "Mod+A"), "none");
+    EXPECT_EQ(m.keys_for(KEY_TABLE, "a"), (std::vector<std::string>{"Mod+Shift+A"}));
+    EXPECT_FALSE(m.remove(KEY_TABLE, "b", "Alt+F7").value());
+
+    keymap::KeyMap before = m;
+    auto unknown = m.assign(KEY_TABLE, "zz", "Mod+Z");
+    ASSERT_FALSE(unknown.ok());
+    EXPECT_EQ(unknown.error(), "unknown command `zz`");
+    auto bad = m.assign(KEY_TABLE, "a", "Mod+");
+    ASSERT_FALSE(bad.ok());
+    EXPECT_EQ(bad.error(), "`Mod+` isn't a key (e.g. Mod+Shift+K, Alt+F7, F2)");
+    auto bad_remove = m.remove(KEY_TABLE, "a", " + ");
+    ASSERT_FALSE(bad_remove.ok());
+    EXPECT_EQ(bad_remove.error(), "` + ` isn't a key");
+    EXPECT_EQ(m, before);
+    EXPECT_TRUE(m.keys_for(KEY_TABLE, "nothing").empty());
+}

@@ -2,6 +2,7 @@
 // press rules over the command table's chords (which stay as written).
 #include "scribola_engine/keymap.hpp"
 
+#include <algorithm>
 #include <array>
 
 #include <unicode/uchar.h>
@@ -194,6 +195,109 @@ std::optional<KeyCommand> linux_command(std::span<const CommandSpec> specs, cons
             return KeyCommand{spec->id, false};
     }
     return std::nullopt;
+}
+
+} // namespace scribola_engine::keymap
+
+namespace scribola_engine::keymap {
+
+namespace {
+
+const CommandSpec* find_id(std::span<const CommandSpec> specs, std::string_view id) {
+    for (const CommandSpec& s : specs)
+        if (s.id == id)
+            return &s;
+    return nullptr;
+}
+
+std::string quoted(std::string_view text) {
+    std::string out = "`";
+    out += text;
+    out += '`';
+    return out;
+}
+
+} // namespace
+
+const CommandSpec* default_command(std::span<const CommandSpec> specs, std::string_view chord) {
+    return spec_for_key(specs, chord);
+}
+
+const CommandSpec* KeyMap::resolve(std::span<const CommandSpec> specs,
+                                   std::string_view chord) const {
+    auto norm = normalize(chord);
+    if (!norm)
+        return nullptr;
+    if (auto it = assigned.find(*norm); it != assigned.end())
+        if (const CommandSpec* s = find_id(specs, it->second))
+            return s;
+    if (cleared.count(*norm))
+        return nullptr;
+    return default_command(specs, *norm);
+}
+
+core_base::Result<std::optional<std::string>, std::string>
+KeyMap::assign(std::span<const CommandSpec> specs, std::string_view id, std::string_view chord) {
+    if (!find_id(specs, id))
+        return core_base::err("unknown command " + quoted(id));
+    auto norm = normalize(chord);
+    if (!norm)
+        return core_base::err(quoted(chord) + " isn't a key (e.g. Mod+Shift+K, Alt+F7, F2)");
+    std::optional<std::string> before;
+    if (const CommandSpec* now = resolve(specs, *norm); now && now->id != id)
+        before = std::string(now->id);
+    const CommandSpec* owner = default_command(specs, *norm);
+    if (owner && owner->id == id) {
+        assigned.erase(*norm);
+        cleared.erase(*norm);
+    } else {
+        assigned[*norm] = std::string(id);
+        if (owner)
+            cleared.insert(*norm);
+    }
+    return before;
+}
+
+core_base::Result<bool, std::string> KeyMap::remove(std::span<const CommandSpec> specs,
+                                                    std::string_view id, std::string_view chord) {
+    auto norm = normalize(chord);
+    if (!norm)
+        return core_base::err(quoted(chord) + " isn't a key");
+    const CommandSpec* now = resolve(specs, *norm);
+    if (!now || now->id != id)
+        return false;
+    assigned.erase(*norm);
+    if (default_command(specs, *norm))
+        cleared.insert(*norm);
+    return true;
+}
+
+std::vector<std::string> KeyMap::keys_for(std::span<const CommandSpec> specs,
+                                          std::string_view id) const {
+    std::vector<std::string> out;
+    auto listed = [&](const std::string& c) {
+        return std::find(out.begin(), out.end(), c) != out.end();
+    };
+    if (const CommandSpec* spec = find_id(specs, id)) {
+        std::string_view rest = spec->shortcut;
+        while (!rest.empty()) {
+            const auto sep = rest.find(" / ");
+            auto piece = normalize(rest.substr(0, sep));
+            rest = sep == std::string_view::npos ? std::string_view{} : rest.substr(sep + 3);
+            if (!piece || listed(*piece))
+                continue;
+            if (!assigned.empty() || !cleared.empty()) {
+                const CommandSpec* now = resolve(specs, *piece);
+                if (!now || now->id != id)
+                    continue;
+            }
+            out.push_back(std::move(*piece));
+        }
+    }
+    for (const auto& [chord, cmd] : assigned)
+        if (cmd == id && !listed(chord))
+            out.push_back(chord);
+    return out;
 }
 
 } // namespace scribola_engine::keymap

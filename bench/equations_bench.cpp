@@ -1,0 +1,107 @@
+// Equations as text. Reading 10,000 LaTeX formulas and writing them back,
+// against pandoc reading the same formulas from a .tex file and writing them
+// as LaTeX (timed as a whole process, the only way to ask it), in the same
+// run. And build-up while typing: a 200-character equation typed one
+// character at a time with build-up after every character, which must stay
+// within one 60 Hz frame (16 ms) in total.
+#include <benchmark/benchmark.h>
+
+#include "child_process.hpp"
+#include "scratch_dir.hpp"
+
+#include "scribola_doc/math_edit.hpp"
+#include "scribola_doc/math_latex.hpp"
+
+#include <fstream>
+#include <string>
+#include <vector>
+
+namespace {
+
+namespace fs = std::filesystem;
+
+std::vector<std::string> formulas() {
+    const char* shapes[] = {
+        "\\frac{a_{%}}{b+%}",
+        "x^{%}+y_{%}^{2}",
+        "\\sqrt[3]{x+%}",
+        "\\sum_{i=1}^{%} i^2",
+        "\\int_0^{%} f(x)\\,dx",
+        "\\left( \\frac{1}{%} \\right)",
+        "\\begin{pmatrix}a&%\\\\c&d\\end{pmatrix}",
+        "\\alpha+\\beta\\le\\gamma_{%}",
+        "\\lim_{n\\to\\infty} \\frac{%}{n}",
+        "\\mathbf{v}_{%}\\cdot\\hat{u}",
+    };
+    std::vector<std::string> out;
+    for (int i = 0; out.size() < 10000; ++i) {
+        std::string f = shapes[i % std::size(shapes)];
+        for (auto at = f.find('%'); at != std::string::npos; at = f.find('%'))
+            f.replace(at, 1, std::to_string(i));
+        out.push_back(std::move(f));
+    }
+    return out;
+}
+
+void ours(benchmark::State& state) {
+    const auto fs_ = formulas();
+    std::size_t bytes = 0;
+    for (auto _ : state) {
+        bytes = 0;
+        for (const auto& f : fs_) {
+            std::string back =
+                scribola_doc::math_latex::to_latex(scribola_doc::math_latex::parse_latex(f));
+            bytes += back.size();
+            benchmark::DoNotOptimize(back.data());
+        }
+    }
+    state.counters["bytes_out"] = double(bytes);
+}
+
+void pandoc(benchmark::State& state) {
+    ScratchDir dir("sevo-equations-bench");
+    const fs::path in = dir.dir / "formulas.tex";
+    {
+        std::ofstream tex(in);
+        tex << "\\documentclass{article}\n\\begin{document}\n";
+        for (const auto& f : formulas())
+            tex << "$" << f << "$\n\n";
+        tex << "\\end{document}\n";
+    }
+    const fs::path out = dir.dir / "out.tex";
+    for (auto _ : state) {
+        const auto ran = bench_child::run(
+            {"pandoc", "-f", "latex", "-t", "latex", in.string(), "-o", out.string()});
+        if (!ran.ok || !fs::exists(out)) {
+            state.SkipWithError("pandoc did not run (scripts/setup installs pandoc)");
+            return;
+        }
+        state.SetIterationTime(ran.seconds);
+    }
+}
+
+// Typing a long equation: build-up runs after every character, as a word end
+// would ask for it, on the whole stretch typed so far.
+void build_up_typing(benchmark::State& state) {
+    std::string eq;
+    while (eq.size() < 200)
+        eq += "(a+b)^2=a^2+2ab+b^2+x_1/y ";
+    eq.resize(200);
+    using namespace scribola_doc::math_edit;
+    for (auto _ : state) {
+        scribola_doc::math::Nodes nodes;
+        MathPos p;
+        for (char c : eq) {
+            p = insert_text(nodes, p, std::string_view(&c, 1), false);
+            if (auto q = build_up(nodes, p, false))
+                p = *q;
+        }
+        benchmark::DoNotOptimize(nodes.data());
+    }
+}
+
+BENCHMARK(ours)->Unit(benchmark::kMillisecond);
+BENCHMARK(pandoc)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(build_up_typing)->Unit(benchmark::kMillisecond);
+
+} // namespace

@@ -1,0 +1,36 @@
+#pragma once
+// Sort keys and index heading letters of texts in a language: case and
+// accents count after the base letters, common ligatures sort as their
+// letters, and some languages put letters such as "ch", "å" or "ł" in their
+// own place in the alphabet.
+#include <compare>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace scribola_doc::collate {
+
+// Compared field by field; a list or text that is a prefix of the other
+// comes first. Equal keys (texts that differ in case only) keep the caller's
+// order, which the caller breaks by position.
+struct SortKey {
+    std::vector<std::uint32_t> primary;   // base letters
+    std::vector<std::uint16_t> secondary; // accents, one per primary weight
+    std::string folded;                   // the lower-cased, composed text
+    auto operator<=>(const SortKey&) const = default;
+    bool operator==(const SortKey&) const = default;
+};
+
+// The primary language of a tag: the part before the first "-" or "_",
+// trimmed and in small ASCII letters ("pt_BR" gives "pt").
+std::string language(std::string_view tag);
+
+SortKey sort_key(std::string_view text, std::string_view lang);
+
+// The letter an index groups the text under ("é" under "E", "ch" under "Ch"
+// in Czech); nothing for an empty or blank text.
+std::optional<std::string> heading_letter(std::string_view text, std::string_view lang);
+
+} // namespace scribola_doc::collate

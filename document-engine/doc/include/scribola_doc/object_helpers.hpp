@@ -1,0 +1,27 @@
+#pragma once
+// Measures of a floating object's placement and the making of a new content
+// control, shared by layout, the Word reader and writer and the commands.
+#include <array>
+#include <utility>
+
+#include "scribola_doc/control.hpp"
+#include "scribola_doc/para.hpp"
+
+namespace scribola_doc {
+
+namespace para {
+// How far the object's effects (shadows, glows) reach beyond its frame, left,
+// top, right and bottom: each finite value clamped to 0..1584 points, else 0.
+std::array<float, 4> effect_extent(const Float& f);
+// How much the upright box around the turned object exceeds the object on
+// each side (horizontal, vertical), in points; negative where it is narrower.
+std::pair<float, float> spin_pad(const Float& f, float width, float height);
+} // namespace para
+
+namespace control {
+// A new control of that kind, unlocked, with the placeholder text its kind
+// shows while empty.
+ContentControl new_control(ControlKind kind);
+} // namespace control
+
+} // namespace scribola_doc
