@@ -380,6 +380,9 @@ core_base::Result<void, std::string> pack(const fs::path& app, const fs::path& i
     const fs::path tmp = fs::path(image).concat(".tmp");
     ArchiveWrite out(archive_write_new());
     archive_write_add_filter_zstd(out.a);
+    // A kept package only waits on this machine for a way back: the
+    // quickest level, whose size matters little here.
+    archive_write_set_filter_option(out.a, "zstd", "compression-level", "1");
     archive_write_set_format_pax_restricted(out.a);
     if (archive_write_open_filename(out.a, tmp.c_str()) != ARCHIVE_OK)
         return core_base::err(fill("{}: {}", {tmp.string(), archive_error_string(out.a)}));
