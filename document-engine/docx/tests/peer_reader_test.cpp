@@ -1,0 +1,62 @@
+// Documents LibreOffice writes from a committed flat ODF source, as a package
+// and as Word 2003 XML: both open, and both give the same document.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+
+#include "scribola_doc/para.hpp"
+#include "scribola_docx/read.hpp"
+#include "test_peer/support.hpp"
+
+namespace {
+
+namespace fs = std::filesystem;
+using scribola_doc::Document;
+
+bool has_soffice() { return std::system("command -v soffice >/dev/null 2>&1") == 0; }
+
+fs::path data_file(const char* name) {
+    const char* dir = std::getenv("DOCX_TEST_DATA");
+    return fs::path(dir ? dir : "document-engine/docx/tests/data") / name;
+}
+
+// LibreOffice converts the sources in one run per format, with its own profile.
+bool convert(const test_peer::TempDir& dir, const std::vector<fs::path>& sources, const std::string& format) {
+    std::string cmd = "cd '" + dir.path().string() + "' && timeout 180 soffice -env:UserInstallation=file://" +
+                      (dir.path() / "profile").string() + " --headless --convert-to '" + format + "' --outdir '" +
+                      dir.path().string() + "'";
+    for (const auto& s : sources)
+        cmd += " '" + s.string() + "'";
+    return std::system((cmd + " >/dev/null 2>&1").c_str()) == 0;
+}
+
+std::vector<std::string> body_texts(const Document& d) {
+    std::vector<std::string> out;
+    for (const auto& b : d.body)
+        if (const auto* p = b->para())
+            out.push_back(p->plain_text());
+    return out;
+}
+
+TEST(PeerLibreOfficeFormats, PackageAndWordXml2003GiveTheSameDocument) {
+    if (!has_soffice())
+        GTEST_SKIP() << "LibreOffice converts the fixture";
+    test_peer::TempDir dir("docx-lo-formats");
+    std::vector<fs::path> sources{data_file("formatted.fodt")};
+    ASSERT_TRUE(fs::exists(sources[0])) << sources[0];
+    ASSERT_TRUE(convert(dir, sources, "docx"));
+    ASSERT_TRUE(convert(dir, sources, "xml:MS Word 2003 XML"));
+
+    auto package = scribola_docx::read::read(test_peer::read_file(dir.path() / "formatted.docx"));
+    ASSERT_TRUE(package) << package.error().text();
+    auto xml = scribola_docx::read_xml(test_peer::read_file(dir.path() / "formatted.xml"));
+    ASSERT_TRUE(xml) << xml.error().text();
+
+    const std::vector<std::string> texts = body_texts(*package);
+    for (const char* want : {"Overview", "A quoted passage.", "First step", "Inner step", "Second step", "A bullet"})
+        EXPECT_NE(std::find(texts.begin(), texts.end(), want), texts.end()) << want;
+    EXPECT_EQ(body_texts(*xml), texts);
+}
+
+} // namespace
