@@ -9,7 +9,7 @@
 #include "scribola_docx/read.hpp"
 #include "test_peer/support.hpp"
 
-namespace {
+namespace peer_reader_test {
 
 namespace fs = std::filesystem;
 using scribola_doc::Document;
@@ -57,6 +57,17 @@ TEST(PeerLibreOfficeFormats, PackageAndWordXml2003GiveTheSameDocument) {
     for (const char* want : {"Overview", "A quoted passage.", "First step", "Inner step", "Second step", "A bullet"})
         EXPECT_NE(std::find(texts.begin(), texts.end(), want), texts.end()) << want;
     EXPECT_EQ(body_texts(*xml), texts);
+    EXPECT_EQ(package->core.get().title, "Quarterly notes");
+    EXPECT_EQ(xml->core.get().title, package->core.get().title);
+    EXPECT_EQ(package->custom_props,
+              (std::vector<scribola_doc::CustomProp>{{"Project", "lpwstr", "Orion"}}));
+    ASSERT_EQ(package->comments.get().size(), 1u);
+    ASSERT_EQ(xml->comments.get().size(), 1u);
+    auto comment_text = [](const Document& d) {
+        return d.parts.at(d.comments.get().begin()->second.part).blocks.front()->para()->plain_text();
+    };
+    EXPECT_EQ(comment_text(*package), "Check this figure.");
+    EXPECT_EQ(comment_text(*xml), comment_text(*package));
 }
 
-} // namespace
+} // namespace peer_reader_test

@@ -9,7 +9,7 @@
 #include "scribola_docx/read.hpp"
 #include "wordml2003/convert.hpp"
 
-namespace {
+namespace wordml2003_test {
 
 namespace w3 = scribola_docx::wordml2003;
 using scribola_docx::package::Package;
@@ -249,4 +249,4 @@ TEST(WordXml2003, OpensThroughTheXmlRoad) {
     EXPECT_EQ(d->body[1]->para()->runs.at(0).props.link, "https://example.org/");
 }
 
-} // namespace
+} // namespace wordml2003_test

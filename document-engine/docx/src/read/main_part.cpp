@@ -4,6 +4,7 @@
 
 #include "core_base/text.hpp"
 #include "core_telemetry/log.hpp"
+#include "read/parts.hpp"
 #include "read/story.hpp"
 #include "scribola_docx/crypt.hpp"
 #include "scribola_docx/helpers.hpp"
@@ -12,17 +13,6 @@
 namespace scribola_docx::read {
 
 namespace {
-
-constexpr std::string_view REL_BASE = "http://schemas.openxmlformats.org/officeDocument/2006/relationships/";
-
-// The first relationship of a type; an external first match counts as none.
-const Rel* find_rel(const Rels& rels, std::string_view segment) {
-    std::string wanted = std::string(REL_BASE) + std::string(segment);
-    for (const auto& r : rels)
-        if (util::names_match(r.type, wanted))
-            return r.external ? nullptr : &r;
-    return nullptr;
-}
 
 // Revisions keep a move name only when both sides of the move and all four of
 // its range markers were met.
@@ -81,6 +71,7 @@ DocxResult<scribola_doc::Document> read_main_part(const package::Package& pkg) {
     // The font table, theme, settings, styles, numbering, notes, comments,
     // bibliography and background are read here, in that order, as their
     // readers come.
+    warn_unreadable("comments", read_comments(ctx, rels));
 
     // The body's elements are read as the parser ends each one, and let go
     // once read: the tree of a long part never stands whole beside the
@@ -127,8 +118,9 @@ DocxResult<scribola_doc::Document> read_main_part(const package::Package& pkg) {
         // follow here with the field scan and the section reader.
     }
 
-    // Package properties, the macro project, the glossary and the kept parts
-    // come with their readers.
+    read_package_properties(ctx, top);
+    // The macro project, the glossary and the kept parts come with their
+    // readers.
 
     settle_move_names(ctx);
     ctx.doc.ensure_nonempty();

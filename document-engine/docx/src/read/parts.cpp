@@ -1,0 +1,41 @@
+// Lookups the package-level steps share.
+#include "core_base/text.hpp"
+#include "core_telemetry/log.hpp"
+#include "read/parts.hpp"
+#include "scribola_docx/helpers.hpp"
+
+namespace scribola_docx::read {
+
+namespace {
+std::string wanted_type(std::string_view type) {
+    return type.find('/') == std::string_view::npos ? std::string(REL_BASE) + std::string(type) : std::string(type);
+}
+} // namespace
+
+const Rel* find_rel_any(const Rels& rels, std::string_view type) {
+    std::string wanted = wanted_type(type);
+    for (const auto& r : rels)
+        if (util::names_match(r.type, wanted))
+            return &r;
+    return nullptr;
+}
+
+const Rel* find_rel(const Rels& rels, std::string_view type) {
+    const Rel* r = find_rel_any(rels, type);
+    return r && !r->external ? r : nullptr;
+}
+
+std::optional<std::string_view> part_text(const ReadCtx& ctx, std::string_view name) {
+    const auto* bytes = package::find_part_ci(*ctx.parts, name);
+    if (!bytes)
+        return std::nullopt;
+    return std::string_view(reinterpret_cast<const char*>(bytes->data()), bytes->size());
+}
+
+void warn_unreadable(std::string_view label, const DocxResult<void>& result) {
+    if (!result)
+        SEVO_WARN("scribola_docx::read",
+                  "docx: ignoring unreadable " + std::string(label) + ": " + result.error().text());
+}
+
+} // namespace scribola_docx::read
