@@ -18,7 +18,7 @@ bool has_soffice() { return std::system("command -v soffice >/dev/null 2>&1") ==
 
 fs::path data_file(const char* name) {
     const char* dir = std::getenv("DOCX_TEST_DATA");
-    return fs::path(dir ? dir : "document-engine/docx/tests/data") / name;
+    return fs::absolute(fs::path(dir ? dir : "document-engine/docx/tests/data") / name);
 }
 
 // LibreOffice converts the sources in one run per format, with its own profile.
@@ -47,6 +47,7 @@ TEST(PeerLibreOfficeFormats, PackageAndWordXml2003GiveTheSameDocument) {
     ASSERT_TRUE(fs::exists(sources[0])) << sources[0];
     ASSERT_TRUE(convert(dir, sources, "docx"));
     ASSERT_TRUE(convert(dir, sources, "xml:MS Word 2003 XML"));
+    ASSERT_TRUE(fs::exists(dir.path() / "formatted.docx") && fs::exists(dir.path() / "formatted.xml"));
 
     auto package = scribola_docx::read::read(test_peer::read_file(dir.path() / "formatted.docx"));
     ASSERT_TRUE(package) << package.error().text();
