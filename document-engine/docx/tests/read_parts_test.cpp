@@ -2,7 +2,9 @@
 // comments with their companion parts.
 #include <gtest/gtest.h>
 
+#include "read/parts.hpp"
 #include "scribola_doc/para.hpp"
+#include "scribola_docx/fonts.hpp"
 #include "scribola_docx/read.hpp"
 
 namespace read_parts_test {
@@ -26,12 +28,16 @@ std::string rels(const std::vector<std::pair<std::string, std::string>>& list) {
     return out + "</Relationships>";
 }
 
-Document open(Parts parts, const std::string& body = "<w:p/>") {
-    parts.emplace_back("word/document.xml", "<w:document" + std::string(NS) + "><w:body>" + body + "</w:body></w:document>");
+scribola_docx::package::Package package_of(const Parts& parts) {
     std::map<std::string, std::vector<std::uint8_t>> bytes;
     for (auto& [k, v] : parts)
         bytes[k] = std::vector<std::uint8_t>(v.begin(), v.end());
-    auto d = scribola_docx::read::read_main_part(scribola_docx::package::Package::from_parts(std::move(bytes)));
+    return scribola_docx::package::Package::from_parts(std::move(bytes));
+}
+
+Document open(Parts parts, const std::string& body = "<w:p/>") {
+    parts.emplace_back("word/document.xml", "<w:document" + std::string(NS) + "><w:body>" + body + "</w:body></w:document>");
+    auto d = scribola_docx::read::read_main_part(package_of(parts));
     EXPECT_TRUE(d) << (d ? "" : d.error().text());
     return d ? std::move(*d) : Document::new_();
 }
@@ -163,6 +169,120 @@ TEST(ReadParts, CommentThreadsStatesAndMarkers) {
     Document broken = open({{"word/_rels/document.xml.rels", rels({{"comments", "comments.xml"}})},
                             {"word/comments.xml", "<w:comments"}});
     EXPECT_TRUE(broken.comments.get().empty());
+}
+
+constexpr std::string_view A_NS = " xmlns:a=\"http://schemas.openxmlformats.org/drawingml/2006/main\"";
+
+TEST(ReadParts, ThemeAndFontTable) {
+    Document d = open({
+        {"word/_rels/document.xml.rels", rels({{"theme", "theme/theme1.xml"}, {"fontTable", "fontTable.xml"}})},
+        {"word/theme/theme1.xml",
+         "<a:theme" + std::string(A_NS) + " name=\"Office\"><a:themeElements><a:clrScheme name=\"x\">"
+         "<a:dk1><a:sysClr val=\"windowText\" lastClr=\"111111\"/></a:dk1>"
+         "<a:lt1><a:srgbClr val=\"zz\"/><a:sysClr val=\"window\" lastClr=\"EEEEEE\"/></a:lt1>"
+         "<a:accent1><a:srgbClr val=\"4472C4\"/></a:accent1><a:hlink><a:srgbClr val=\"bad\"/></a:hlink>"
+         "</a:clrScheme><a:fontScheme name=\"f\"><a:majorFont><a:latin typeface=\"\"/><a:cs typeface=\"Arial\"/>"
+         "<a:font script=\"Hang\" typeface=\"\"/><a:font script=\"Jpan\" typeface=\"Yu\"/></a:majorFont>"
+         "<a:minorFont><a:latin typeface=\"Calibri\"/></a:minorFont></a:fontScheme></a:themeElements></a:theme>"},
+        {"word/fontTable.xml", "<w:fonts" + std::string(NS) + "><w:font w:name=\"Times\"><w:family w:val=\"roman\"/></w:font>"
+                               "<w:font w:name=\"Mixed\"><w:family w:val=\"swiss\"/><w:family w:val=\"roman\"/></w:font>"
+                               "<w:font w:name=\"Georgia\"><w:family w:val=\"roman\"/></w:font></w:fonts>"},
+    });
+    const auto& s = d.settings.get();
+    EXPECT_EQ(s.theme_name, "Office");
+    const auto defaults = scribola_doc::default_theme_colors();
+    EXPECT_EQ(s.theme_colors[0].hex(), "111111");
+    EXPECT_EQ(s.theme_colors[1].hex(), "EEEEEE");
+    EXPECT_EQ(s.theme_colors[4].hex(), "4472C4");
+    EXPECT_EQ(s.theme_colors[10], defaults[10]);
+    EXPECT_EQ(s.major_font, "Aptos Display");
+    EXPECT_EQ(s.minor_font, "Calibri");
+    EXPECT_EQ(s.roman_fonts, (std::vector<std::string>{"Times", "Georgia"}));
+    // The font table travels with the document even without embedded fonts.
+    EXPECT_NE(kept(d, "scribola:embedded.parts").find("P\tword/fontTable.xml\t"), std::string::npos);
+
+    namespace rd = scribola_docx::read;
+    auto pkg = package_of({{"word/theme/theme1.xml", "<a:theme" + std::string(A_NS) + "><a:themeElements/></a:theme>"},
+                           {"word/settings.xml", "<w:settings" + std::string(NS) + "><w:themeFontLang w:bidi=\" \"/>"
+                                                 "<w:clrSchemeMapping w:bg1=\"dark1\" w:t1=\"nothing\"/></w:settings>"}});
+    rd::ReadCtx ctx;
+    ctx.parts = &pkg;
+    rd::Rels r = {{"rId1", std::string(REL) + "theme", "word/theme/theme1.xml", false},
+                  {"rId2", std::string(REL) + "settings", "word/settings.xml", false}};
+    rd::read_theme(ctx, r);
+    rd::read_theme_settings(ctx, r);
+    EXPECT_TRUE(ctx.theme.theme_colors.empty());
+    EXPECT_EQ(ctx.theme.scheme_colors, defaults);
+    EXPECT_FALSE(ctx.theme.bidi_script);
+    ASSERT_TRUE(ctx.theme.color_map);
+    EXPECT_EQ((*ctx.theme.color_map)[1], 0);
+    EXPECT_EQ((*ctx.theme.color_map)[0], 0);
+    EXPECT_EQ((*ctx.theme.color_map)[11], 11);
+
+    const std::pair<const char*, const char*> scripts[] = {
+        {"ar-SA", "Arab"}, {"pa-Arab-PK", "Arab"}, {"pa-IN", "Guru"}, {"pa_pk", "Arab"}, {"zh-TW", "Hant"},
+        {"ZH", "Hans"},    {"en-US", "Latn"},      {"sr-cyrl", "Cyrl"}, {"--he--", "Hebr"}};
+    for (auto [tag, want] : scripts)
+        EXPECT_EQ(rd::bidi_script_of(tag), want) << tag;
+}
+
+TEST(ReadParts, EmbeddedFontsAndCarriedParts) {
+    // The key's text reversed gives the bytes: 00 01 … 0F for this GUID.
+    const std::string key = "{0F0E0D0C-0B0A-0908-0706-050403020100}";
+    std::string font(40, 'F');
+    std::string stored = font;
+    for (std::size_t j = 0; j < 32; ++j)
+        stored[j] = static_cast<char>(stored[j] ^ static_cast<char>(j % 16));
+    Document d = open({
+        {"[Content_Types].xml", "<Types xmlns=\"http://schemas.openxmlformats.org/package/2006/content-types\">"
+                                "<Default Extension=\"xml\" ContentType=\"application/xml\"/><Default Extension=\"odttf\" ContentType=\"application/vnd.openxmlformats-officedocument.obfuscatedFont\"/>"
+                                "</Types>"},
+        {"_rels/.rels", rels({{"officeDocument", "word/document.xml"}, {"customXml", "customXml/item1.xml"}})},
+        {"word/_rels/document.xml.rels",
+         rels({{"fontTable", "fontTable.xml"}, {"customXml", "../customXml/item1.xml"},
+               {"http://example.org/unknown", "extra.xml"}, {"http://example.org/used", "used.xml"},
+               {"http://schemas.microsoft.com/office/2006/relationships/vbaProject", "vbaProject.bin"}})},
+        {"word/fontTable.xml",
+         "<w:fonts" + std::string(NS) + "><w:font w:name=\"Face\"><w:embedRegular r:id=\"rId1\" w:fontKey=\"" + key +
+             "\"/><w:embedBold r:id=\"rId2\"/><w:embedItalic r:id=\"rId3\" w:fontKey=\"0F0E\"/>"
+             "<w:sig><w:embedBoldItalic r:id=\"rId1\"/></w:sig></w:font></w:fonts>"},
+        {"word/_rels/fontTable.xml.rels",
+         rels({{"font", "fonts/font1.odttf"}, {"font", "fonts/font2.odttf"}, {"font", "fonts/font1.odttf"},
+               {"http://example.org/loop", "fontTable.xml"}, {"font", "document.xml"}})},
+        {"word/fonts/font1.odttf", stored},
+        {"word/fonts/font2.odttf", "plain"},
+        {"customXml/item1.xml", "<data/>"},
+        {"word/extra.xml", "<x/>"},
+        {"word/used.xml", "<y/>"},
+        {"word/vbaProject.bin", "macro"},
+        {"word/_rels/vbaProject.bin.rels", rels({{"http://schemas.microsoft.com/office/2006/relationships/wordVbaData",
+                                                  "vbaData.xml"}, {"x", "../outside.xml"}})},
+        {"word/vbaData.xml", "<wne:vbaSuppData/>"},
+    }, "<w:p><w:hyperlink r:id=\"rId4\"/></w:p>");
+    auto fonts = scribola_docx::fonts::embedded_fonts(d);
+    ASSERT_EQ(fonts.size(), 2u);
+    EXPECT_EQ(fonts[0].name, "Face");
+    EXPECT_EQ(std::string(fonts[0].data.begin(), fonts[0].data.end()), font);
+    EXPECT_EQ(std::string(fonts[1].data.begin(), fonts[1].data.end()), "plain");
+
+    const std::string records = kept(d, "scribola:embedded.parts");
+    for (const char* want : {"P\tword/fonts/font1.odttf\tapplication/vnd.openxmlformats-officedocument.obfuscatedFont\n",
+                             "R\tword/fontTable.xml\trId4\thttp://example.org/loop\tword/fontTable.xml\tI\n",
+                             "P\tcustomXml/item1.xml\tapplication/xml\n", "P\tword/extra.xml\t"})
+        EXPECT_NE(records.find(want), std::string::npos) << want;
+    // The main part is never carried, and the relationship to it is dropped.
+    EXPECT_EQ(records.find("word/document.xml"), std::string::npos);
+    EXPECT_EQ(kept(d, "scribola:customXml.roots"),
+              std::string("P\t") + std::string(REL) + "customXml\tcustomXml/item1.xml\nD\t" + std::string(REL) +
+                  "customXml\tcustomXml/item1.xml\n");
+    EXPECT_EQ(kept(d, "scribola:unmodelled.roots"), "D\thttp://example.org/unknown\tword/extra.xml\n");
+    EXPECT_EQ(kept(d, "word/vbaProject.bin"), "macro");
+    EXPECT_EQ(kept(d, "word/vbaData.xml"), "<wne:vbaSuppData/>");
+    EXPECT_EQ(kept(d, "scribola:vbaProject.related"),
+              "http://schemas.microsoft.com/office/2006/relationships/wordVbaData\tword/vbaData.xml\tapplication/xml\n");
+    EXPECT_EQ(kept(d, "word/fonts/font2.odttf"), "plain");
+
+    EXPECT_EQ(kept(open({}), "scribola:embedded.parts"), "(none)");
 }
 
 } // namespace read_parts_test

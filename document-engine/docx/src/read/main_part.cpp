@@ -68,10 +68,21 @@ DocxResult<scribola_doc::Document> read_main_part(const package::Package& pkg) {
     ctx.parts = &pkg;
     ctx.main_part = main;
 
-    // The font table, theme, settings, styles, numbering, notes, comments,
-    // bibliography and background are read here, in that order, as their
-    // readers come.
+    ctx.theme.major_font = ctx.doc.settings.get().major_font;
+    ctx.theme.minor_font = ctx.doc.settings.get().minor_font;
+    read_font_table(ctx, rels);
+    read_theme(ctx, rels);
+    read_theme_settings(ctx, rels);
+    // The styles, numbering, the rest of the settings and the notes are read
+    // here, in that order, as their readers come.
     warn_unreadable("comments", read_comments(ctx, rels));
+    // The bibliography and the page background follow here.
+
+    // The main part's relationships that its content may refer to: those it
+    // does not are carried as roots of their own.
+    for (const auto& r : rels)
+        if (!r.external && ctx.known_rel_ids.size() < 1024)
+            ctx.known_rel_ids.insert(r.id);
 
     // The body's elements are read as the parser ends each one, and let go
     // once read: the tree of a long part never stands whole beside the
@@ -85,6 +96,8 @@ DocxResult<scribola_doc::Document> read_main_part(const package::Package& pkg) {
         El one{"w:body"};
         BodyReader(ReadCtx& c, const Rels& r) : ctx(c), rels(r) {}
         std::optional<El> take(El child) override {
+            if (!ctx.known_rel_ids.empty())
+                mark_used_rel_ids(child, ctx.known_rel_ids, ctx.used_rel_ids, 2);
             one.children.clear();
             one.children.push_back(std::move(child));
             read_blocks(ctx, st, one, rels, blocks, 0);
@@ -118,9 +131,13 @@ DocxResult<scribola_doc::Document> read_main_part(const package::Package& pkg) {
         // follow here with the field scan and the section reader.
     }
 
+    if (!ctx.known_rel_ids.empty())
+        mark_used_rel_ids(root, ctx.known_rel_ids, ctx.used_rel_ids);
     read_package_properties(ctx, top);
-    // The macro project, the glossary and the kept parts come with their
-    // readers.
+    read_macro_project(ctx, rels);
+    // The glossary comes here with its reader.
+    keep_roots(ctx, top, rels);
+    store_embedded_records(ctx);
 
     settle_move_names(ctx);
     ctx.doc.ensure_nonempty();

@@ -19,6 +19,9 @@ const Rel* find_rel(const Rels& rels, std::string_view type);
 const Rel* find_rel_any(const Rels& rels, std::string_view type);
 // The part's bytes as text, or none when the package lacks it.
 std::optional<std::string_view> part_text(const ReadCtx& ctx, std::string_view name);
+// Whether a text holds a TAB, line feed or carriage return, which no field of
+// a record kept for the writer may.
+inline bool has_break(std::string_view s) { return s.find_first_of("\t\n\r") != std::string_view::npos; }
 // A step's failure, logged and dropped; reading goes on.
 void warn_unreadable(std::string_view label, const DocxResult<void>& result);
 
@@ -26,6 +29,34 @@ void warn_unreadable(std::string_view label, const DocxResult<void>& result);
 // without namespace declarations.
 std::string raw_value_xml(const El& value);
 std::vector<scribola_doc::CustomProp> read_custom_props(const El& root);
+// The font table (its roman fonts; the table and its fonts travel with the
+// document), the theme, and the settings' theme font language and colour mapping.
+void read_font_table(ReadCtx& ctx, const Rels& rels);
+void read_theme(ReadCtx& ctx, const Rels& rels);
+void read_theme_settings(ReadCtx& ctx, const Rels& rels);
+// The script of a language tag such as "ar-SA" or "zh-Hant-TW"; none for an empty tag.
+std::optional<std::string> bidi_script_of(std::string_view tag);
+// The parsed part a relationship of that type points to; none when it is
+// missing, external or unreadable.
+std::optional<El> related_part(const ReadCtx& ctx, const Rels& rels, std::string_view type);
+
+// Keeps a part and, through its relationships, every part it reaches, for
+// the writer; true when the part is kept (now or before).
+bool read_embedded_parts(ReadCtx& ctx, std::string_view name);
+bool keep_part(ReadCtx& ctx, std::string_view name);
+// The relationship ids a tree uses, at most 64 (false past that).
+bool collect_rel_ids(const El& el, std::vector<std::string>& ids, std::size_t depth = 0);
+// The ids of `known` that the tree uses, added to `used`.
+void mark_used_rel_ids(const El& el, const std::set<std::string>& known, std::set<std::string>& used,
+                       std::size_t depth = 0);
+const package::ContentTypes& content_types(ReadCtx& ctx);
+
+// The macro project, custom XML and unmodelled relationship roots, and the
+// records of every carried part, into the passthrough map.
+void read_macro_project(ReadCtx& ctx, const Rels& rels);
+void keep_roots(ReadCtx& ctx, const Rels& top, const Rels& rels);
+void store_embedded_records(ReadCtx& ctx);
+
 // Core, extended and custom properties, from the package-level relationships.
 void read_package_properties(ReadCtx& ctx, const Rels& top);
 // The comments part and its companions, from the main relationships.

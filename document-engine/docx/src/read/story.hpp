@@ -1,5 +1,6 @@
 #pragma once
 // The reader's context and the story readers it shares between its files.
+#include <array>
 #include <map>
 #include <optional>
 #include <set>
@@ -37,6 +38,18 @@ struct RevisionKey {
     }
 };
 
+struct ThemeData {
+    // Entry i: the theme slot that mapping row i names (identity when absent).
+    std::optional<std::array<std::uint8_t, 12>> color_map;
+    std::string major_font, minor_font, major_cs_font, minor_cs_font;
+    std::vector<std::pair<std::string, std::string>> major_script_fonts, minor_script_fonts;
+    // Colours of "w:themeColor" and "w:themeFill", and of "w14:schemeClr".
+    std::vector<scribola_doc::props::Rgb> theme_colors, scheme_colors;
+    std::vector<El> fill_styles, bg_fill_styles;
+    // The script of the complex-script language, a four-letter code.
+    std::optional<std::string> bidi_script;
+};
+
 struct ReadCtx {
     scribola_doc::Document doc;
     const package::Package* parts = nullptr;
@@ -63,6 +76,19 @@ struct ReadCtx {
 
     // Text-box chains: (chain id, sequence number, part id).
     std::vector<std::tuple<std::uint32_t, std::uint32_t, std::uint32_t>> textbox_links;
+
+    // What the theme and the settings' theme half give the styles, property
+    // and drawing readers: theme fonts and colours, and the colour mapping.
+    ThemeData theme;
+
+    // Parts carried for the writer with the closure of their relationships:
+    // each one's content type and recorded relationships, and its bytes
+    // (the package's own block, not a copy).
+    std::map<std::string, package::KeptPart> embedded_parts;
+    std::map<std::string, scribola_doc::Bytes> kept_bytes;
+    std::optional<package::ContentTypes> content_types;
+    // Relationship ids of the main part that its content refers to.
+    std::set<std::string> known_rel_ids, used_rel_ids;
 };
 
 // One open complex field of a story.

@@ -6,6 +6,7 @@
 
 #include "scribola_docx/crypt.hpp"
 #include "scribola_docx/flat.hpp"
+#include "scribola_docx/fonts.hpp"
 #include "scribola_docx/read.hpp"
 #include "scribola_docx/write.hpp"
 
@@ -83,9 +84,11 @@ FileResult<std::string> export_text(const scribola_doc::Document&, bool) {
     return core_base::err(std::string("plain text isn't written by this build yet"));
 }
 
-// Not handled yet: its format's own reader or writer takes this place.
-std::vector<std::pair<std::string, std::string>> embedded_fonts(const scribola_doc::Document&) {
-    return {};
+std::vector<std::pair<std::string, std::string>> embedded_fonts(const scribola_doc::Document& doc) {
+    std::vector<std::pair<std::string, std::string>> out;
+    for (auto& f : scribola_docx::fonts::embedded_fonts(doc))
+        out.emplace_back(std::move(f.name), std::string(f.data.begin(), f.data.end()));
+    return out;
 }
 
 } // namespace scribola_engine::io::containers
