@@ -69,6 +69,18 @@ TEST(PeerLibreOfficeFormats, PackageAndWordXml2003GiveTheSameDocument) {
     };
     EXPECT_EQ(comment_text(*package), "Check this figure.");
     EXPECT_EQ(comment_text(*xml), comment_text(*package));
+
+    // The numbered list's definition: decimal, then letters, in both forms.
+    auto list_levels = [](const Document& d) {
+        std::vector<std::string> out;
+        for (const auto& a : d.numbering.get().abstracts)
+            if (a.levels.size() >= 2 && a.levels[1].format == scribola_doc::NumFormat::LowerLetter)
+                out.push_back(std::string(scribola_doc::section::ooxml(a.levels[0].format)) + " " + a.levels[0].text +
+                              " / " + a.levels[1].text);
+        return out;
+    };
+    EXPECT_EQ(list_levels(*package), (std::vector<std::string>{"decimal %1. / %2)"}));
+    EXPECT_EQ(list_levels(*xml), list_levels(*package));
 }
 
 } // namespace peer_reader_test

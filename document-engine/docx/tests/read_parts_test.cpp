@@ -2,6 +2,8 @@
 // comments with their companion parts.
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include "read/parts.hpp"
 #include "scribola_doc/para.hpp"
 #include "scribola_docx/fonts.hpp"
@@ -283,6 +285,104 @@ TEST(ReadParts, EmbeddedFontsAndCarriedParts) {
     EXPECT_EQ(kept(d, "word/fonts/font2.odttf"), "plain");
 
     EXPECT_EQ(kept(open({}), "scribola:embedded.parts"), "(none)");
+}
+
+TEST(ReadParts, NumberingLevels) {
+    namespace rd = scribola_docx::read;
+    using Level = scribola_doc::Numbering::Level;
+    using scribola_doc::Numbering;
+    auto level = [](const std::string& inner) {
+        auto el = scribola_docx::xml::parse("<w:lvl" + std::string(NS) + ">" + inner + "</w:lvl>");
+        EXPECT_TRUE(el);
+        rd::ReadCtx ctx;
+        return rd::read_level(ctx, *el);
+    };
+    Level bare = level("");
+    EXPECT_EQ(bare.start, 1u);
+    EXPECT_EQ(bare.text, "");
+    EXPECT_EQ(bare.indent, 0);
+    EXPECT_EQ(bare.hanging, 0);
+    EXPECT_TRUE(bare.restart);
+    EXPECT_FALSE(bare.tab);
+
+    struct Case {
+        const char* what;
+        std::string xml;
+        std::function<bool(const Level&)> check;
+    };
+    const std::string seventy(70, 'x');
+    const Case cases[] = {
+        {"start below zero", "<w:start w:val=\"-5\"/>", [](const Level& l) { return l.start == 0; }},
+        {"level text of 70 characters", "<w:lvlText w:val=\"" + seventy + "\"/>",
+         [](const Level& l) { return l.text == std::string(64, 'x'); }},
+        {"custom format", "<w:numFmt w:val=\"custom\"/>",
+         [](const Level& l) { return l.format == scribola_doc::NumFormat::Decimal; }},
+        {"bullet", "<w:numFmt w:val=\"bullet\"/>", [](const Level& l) { return l.format == scribola_doc::NumFormat::Bullet; }},
+        {"left and hanging", "<w:pPr><w:ind w:left=\"720\" w:hanging=\"360\"/></w:pPr>",
+         [](const Level& l) { return l.indent == 36 && l.hanging == 18; }},
+        {"first line", "<w:pPr><w:ind w:left=\"720\" w:firstLine=\"360\"/></w:pPr>",
+         [](const Level& l) { return l.hanging == -18; }},
+        {"start indent", "<w:pPr><w:ind w:start=\"1440\"/></w:pPr>", [](const Level& l) { return l.indent == 72; }},
+        {"never restarts", "<w:lvlRestart w:val=\"0\"/>", [](const Level& l) { return !l.restart; }},
+        {"restarts after 3", "<w:lvlRestart w:val=\"3\"/>",
+         [](const Level& l) { return l.restart && l.restart_after == 3; }},
+        {"restart 12 is ignored", "<w:lvlRestart w:val=\"12\"/>",
+         [](const Level& l) { return l.restart && !l.restart_after; }},
+        {"the list tab", "<w:pPr><w:tabs><w:tab w:val=\"clear\" w:pos=\"100\"/><w:tab w:val=\"num\" w:pos=\"720\"/></w:tabs></w:pPr>",
+         [](const Level& l) { return l.tab == 36.0f; }},
+        {"a far tab", "<w:pPr><w:tabs><w:tab w:val=\"num\" w:pos=\"100000\"/></w:tabs></w:pPr>",
+         [](const Level& l) { return l.tab == 1584.0f; }},
+        {"the first num tab decides", "<w:pPr><w:tabs><w:tab w:val=\"num\"/><w:tab w:val=\"num\" w:pos=\"720\"/></w:tabs></w:pPr>",
+         [](const Level& l) { return !l.tab; }},
+        {"suffix in the wrong case", "<w:suff w:val=\"Space\"/>",
+         [](const Level& l) { return l.suffix == Numbering::Suffix::Tab; }},
+        {"space suffix, legal, style", "<w:suff w:val=\"space\"/><w:isLgl/><w:pStyle w:val=\"H1\"/><w:lvlJc w:val=\"end\"/>",
+         [](const Level& l) {
+             return l.suffix == Numbering::Suffix::Space && l.legal && l.style == "H1" &&
+                    l.align == scribola_doc::props::Align::Right;
+         }},
+    };
+    for (const auto& c : cases)
+        EXPECT_TRUE(c.check(level(c.xml))) << c.what;
+}
+
+TEST(ReadParts, NumberingDefinitionsAndInstances) {
+    Document d = open({{"word/_rels/document.xml.rels", rels({{"numbering", "numbering.xml"}})},
+                       {"word/numbering.xml",
+                        "<w:numbering" + std::string(NS) + ">"
+                        "<w:abstractNum w:abstractNumId=\"3\"><w:nsid w:val=\"0a1b2c3d\"/><w:tmpl w:val=\"0A1B2C3G\"/>"
+                        "<w:multiLevelType w:val=\"multilevel\"/><w:name w:val=\"Steps\"/>"
+                        "<w:lvl w:ilvl=\"9\"><w:start w:val=\"7\"/></w:lvl><w:lvl><w:start w:val=\"2\"/></w:lvl>"
+                        "<w:lvl w:ilvl=\"1\"><w:numFmt w:val=\"lowerLetter\"/><w:lvlText w:val=\"%1.%2.\"/></w:lvl>"
+                        "</w:abstractNum>"
+                        "<w:abstractNum w:abstractNumId=\"-4\"><w:multiLevelType w:val=\"hybridMultilevel\"/></w:abstractNum>"
+                        "<w:abstractNum/>"
+                        "<w:num w:numId=\"1\"><w:abstractNumId w:val=\"3\"/>"
+                        "<w:lvlOverride w:ilvl=\"12\"><w:startOverride w:val=\"4\"/></w:lvlOverride>"
+                        "<w:lvlOverride w:ilvl=\"1\"><w:lvl><w:start w:val=\"5\"/></w:lvl></w:lvlOverride></w:num>"
+                        "<w:num w:numId=\"2\"><w:abstractNumId/></w:num></w:numbering>"}});
+    const auto& n = d.numbering.get();
+    ASSERT_EQ(n.abstracts.size(), 2u);
+    const auto& a = n.abstracts[0];
+    EXPECT_EQ(a.id, 3u);
+    EXPECT_EQ(a.nsid, "0A1B2C3D");
+    EXPECT_FALSE(a.tmpl);
+    EXPECT_FALSE(a.multi_level_type);
+    EXPECT_EQ(a.name, "Steps");
+    ASSERT_EQ(a.levels.size(), 9u);
+    EXPECT_EQ(a.levels[0].start, 2u);
+    EXPECT_EQ(a.levels[1].format, scribola_doc::NumFormat::LowerLetter);
+    EXPECT_EQ(a.levels[1].text, "%1.%2.");
+    EXPECT_EQ(a.levels[2], scribola_doc::Numbering::Level{});
+    EXPECT_EQ(n.abstracts[1].id, 0u);
+    EXPECT_EQ(n.abstracts[1].multi_level_type, "hybridMultilevel");
+    ASSERT_EQ(n.nums.size(), 1u);
+    EXPECT_EQ(n.nums[0].abstract_id, 3u);
+    using Starts = std::vector<std::pair<std::uint8_t, std::uint32_t>>;
+    EXPECT_EQ(n.nums[0].start_overrides, (Starts{{8, 4}, {1, 5}}));
+    ASSERT_EQ(n.nums[0].level_overrides.size(), 1u);
+    EXPECT_EQ(n.nums[0].level_overrides[0].first, 1u);
+    EXPECT_EQ(n.nums[0].level_overrides[0].second.start, 5u);
 }
 
 } // namespace read_parts_test

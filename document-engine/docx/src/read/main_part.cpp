@@ -73,8 +73,9 @@ DocxResult<scribola_doc::Document> read_main_part(const package::Package& pkg) {
     read_font_table(ctx, rels);
     read_theme(ctx, rels);
     read_theme_settings(ctx, rels);
-    // The styles, numbering, the rest of the settings and the notes are read
-    // here, in that order, as their readers come.
+    // The styles are read here as their reader comes.
+    warn_unreadable("numbering", read_numbering(ctx, rels));
+    // The rest of the settings and the notes follow here.
     warn_unreadable("comments", read_comments(ctx, rels));
     // The bibliography and the page background follow here.
 

@@ -57,6 +57,14 @@ void read_macro_project(ReadCtx& ctx, const Rels& rels);
 void keep_roots(ReadCtx& ctx, const Rels& top, const Rels& rels);
 void store_embedded_records(ReadCtx& ctx);
 
+// One "w:lvl" of an abstract list definition, from its children; every item
+// the element does not give takes the reader's own start value, not the
+// model's default level.
+scribola_doc::Numbering::Level read_level(ReadCtx& ctx, const El& lvl);
+// The numbering part: abstract definitions with their levels, and instances
+// with their overrides.
+DocxResult<void> read_numbering(ReadCtx& ctx, const Rels& rels);
+
 // Core, extended and custom properties, from the package-level relationships.
 void read_package_properties(ReadCtx& ctx, const Rels& top);
 // The comments part and its companions, from the main relationships.

@@ -80,6 +80,8 @@ struct ReadCtx {
     // What the theme and the settings' theme half give the styles, property
     // and drawing readers: theme fonts and colours, and the colour mapping.
     ThemeData theme;
+    // Style ids as written to the ids the model uses (filled by the styles reader).
+    std::unordered_map<std::string, std::string> style_ids;
 
     // Parts carried for the writer with the closure of their relationships:
     // each one's content type and recorded relationships, and its bytes
