@@ -81,6 +81,22 @@ TEST(PeerLibreOfficeFormats, PackageAndWordXml2003GiveTheSameDocument) {
     };
     EXPECT_EQ(list_levels(*package), (std::vector<std::string>{"decimal %1. / %2)"}));
     EXPECT_EQ(list_levels(*xml), list_levels(*package));
+
+    // The source's own styles, of the same kinds in both forms. The older
+    // form names them as the source does inside, with "_20_" for a space.
+    for (auto [name, kind] : {std::pair{"Quote Block", scribola_doc::styles::StyleKind::Paragraph},
+                              {"Heading 1", scribola_doc::styles::StyleKind::Paragraph},
+                              {"Emphasis", scribola_doc::styles::StyleKind::Character}}) {
+        std::string inner = name;
+        if (auto at = inner.find(' '); at != std::string::npos)
+            inner.replace(at, 1, "_20_");
+        const auto* ours = package->styles.get().find(name);
+        const auto* older = xml->styles.get().find(inner);
+        ASSERT_TRUE(ours && older) << name;
+        EXPECT_EQ(ours->name, name);
+        EXPECT_EQ(ours->kind, kind) << name;
+        EXPECT_EQ(older->kind, kind) << name;
+    }
 }
 
 } // namespace peer_reader_test

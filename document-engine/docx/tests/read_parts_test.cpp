@@ -385,4 +385,116 @@ TEST(ReadParts, NumberingDefinitionsAndInstances) {
     EXPECT_EQ(n.nums[0].level_overrides[0].second.start, 5u);
 }
 
+Document with_styles(const std::string& inner, const std::string& body = "<w:p/>") {
+    return open({{"word/_rels/document.xml.rels", rels({{"styles", "styles.xml"}})},
+                 {"word/styles.xml", "<w:styles" + std::string(NS) + ">" + inner + "</w:styles>"}},
+                body);
+}
+
+std::string style(const std::string& attrs, const std::string& inner = "") {
+    return "<w:style " + attrs + ">" + inner + "</w:style>";
+}
+
+TEST(ReadParts, StylesIdsNamesAndFlags) {
+    Document d = with_styles(
+        "<w:docDefaults><w:pPrDefault/></w:docDefaults><w:latentStyles w:count=\"1\"/>" +
+        style("w:type=\"paragraph\" w:default=\"1\" w:styleId=\"Standard\"", "<w:name w:val=\"Normal\"/><w:qFormat/>") +
+        style("w:type=\"paragraph\" w:default=\"1\" w:styleId=\"Second\"", "<w:name w:val=\"heading 1\"/>") +
+        style("w:type=\"paragraph\" w:styleId=\"Contents1\"", "<w:name w:val=\"toc 1\"/><w:basedOn w:val=\"Standard\"/>") +
+        style("w:type=\"paragraph\" w:styleId=\"Contents1b\"", "<w:name w:val=\"TOC 1\"/>") +
+        style("w:type=\"paragraph\" w:styleId=\"ContentsHead\"", "<w:name w:val=\" Toc Heading \"/>") +
+        style("w:type=\"paragraph\" w:styleId=\"Ten\"", "<w:name w:val=\"heading 10\"/><w:basedOn w:val=\"Ten\"/>"
+              "<w:uiPriority w:val=\"-5\"/><w:semiHidden w:val=\"0\"/><w:hidden/>") +
+        style("w:type=\"character\" w:customStyle=\"1\" w:styleId=\"Quiet\"", "<w:name w:val=\"toa heading\"/>"
+              "<w:uiPriority w:val=\"x\"/><w:semiHidden/><w:locked/>") +
+        style("w:type=\"paragraph\" w:customStyle=\"1\" w:styleId=\"Custom\"", "<w:semiHidden/><w:locked/>") +
+        style("w:type=\"odd\" w:styleId=\"NoName\"") + style("w:type=\"paragraph\"", "<w:name w:val=\"no id\"/>") +
+        style("w:type=\"character\" w:styleId=\"Quiet\"", "<w:name w:val=\"Replaced\"/>"));
+    const auto& sheet = d.styles.get();
+    std::vector<std::string> ids, names;
+    for (const auto& s : sheet.styles) {
+        ids.push_back(s.id);
+        names.push_back(s.name);
+    }
+    EXPECT_EQ(ids, (std::vector<std::string>{"Normal", "Second", "TOC1", "Contents1b", "TOCHeading", "Ten", "Quiet",
+                                             "Custom", "NoName"}));
+    EXPECT_EQ(names, (std::vector<std::string>{"Normal", "Heading 1", "TOC 1", "TOC 1", " Toc Heading ", "heading 10",
+                                               "Replaced", "Custom", "NoName"}));
+    const auto* normal = sheet.get("Normal");
+    EXPECT_FALSE(normal->default_);
+    EXPECT_TRUE(normal->quick);
+    EXPECT_TRUE(sheet.get("Second")->default_);
+    EXPECT_EQ(sheet.get("TOC1")->based_on, "Normal");
+    const auto* ten = sheet.get("Ten");
+    EXPECT_FALSE(ten->based_on);
+    EXPECT_EQ(ten->priority, 0u);
+    EXPECT_TRUE(ten->hidden);
+    EXPECT_TRUE(ten->builtin);
+    // The later style of an id stands in the earlier one's place.
+    const auto* quiet = sheet.get("Quiet");
+    EXPECT_EQ(quiet->kind, scribola_doc::styles::StyleKind::Character);
+    EXPECT_TRUE(quiet->builtin);
+    EXPECT_FALSE(quiet->hidden);
+    const auto* custom = sheet.get("Custom");
+    EXPECT_FALSE(custom->builtin);
+    EXPECT_TRUE(custom->hidden);
+    EXPECT_TRUE(custom->locked);
+    EXPECT_EQ(sheet.get("NoName")->kind, scribola_doc::styles::StyleKind::Paragraph);
+    EXPECT_TRUE(sheet.default_para_present);
+    EXPECT_EQ(sheet.default_chr.size, 10.0f);
+    EXPECT_EQ(sheet.latent_styles, "<w:latentStyles w:count=\"1\"/>");
+    // A quick style is there, so the sheet is not completed from the gallery.
+    EXPECT_EQ(sheet.get("Heading1"), nullptr);
+
+    struct Case {
+        const char* what;
+        std::string xml, id;
+        std::optional<std::uint32_t> priority;
+    };
+    const Case priorities[] = {
+        {"large", style("w:styleId=\"A\"", "<w:uiPriority w:val=\"99999999999\"/>"), "A", 4294967295u},
+        {"unreadable", style("w:styleId=\"A\"", "<w:uiPriority w:val=\"x\"/>"), "A", std::nullopt},
+    };
+    for (const auto& c : priorities) {
+        Document p = with_styles(c.xml);
+        ASSERT_NE(p.styles.get().get(c.id), nullptr) << c.what;
+        EXPECT_EQ(p.styles.get().get(c.id)->priority, c.priority) << c.what;
+    }
+    // Without quick styles the sheet gets the gallery's; a taken target id is left alone.
+    Document g = with_styles(style("w:type=\"paragraph\" w:styleId=\"X\"", "<w:name w:val=\"toc 1\"/>") +
+                             style("w:type=\"paragraph\" w:styleId=\"TOC1\"", "<w:name w:val=\"Own\"/>"));
+    EXPECT_NE(g.styles.get().get("X"), nullptr);
+    EXPECT_EQ(g.styles.get().get("TOC1")->name, "Own");
+    EXPECT_GT(g.styles.get().styles.size(), 2u);
+}
+
+TEST(ReadParts, TableStyleRecords) {
+    Document d = with_styles(style("w:type=\"table\" w:styleId=\"Grid\"",
+                                   "<w:tblPr><w:tblStyleRowBandSize w:val=\"5000\"/><w:shd w:val=\"clear\" w:fill=\"DDEEFF\"/>"
+                                   "</w:tblPr>"
+                                   "<w:tblStylePr w:type=\"firstRow\"><w:pPr><w:jc w:val=\"center\"/></w:pPr>"
+                                   "<w:tcPr><w:vAlign w:val=\"bottom\"/><w:shd w:val=\"clear\" w:fill=\"112233\"/></w:tcPr>"
+                                   "</w:tblStylePr><w:tblStylePr w:type=\"firstColumn\"><w:tcPr><w:shd w:fill=\"445566\"/>"
+                                   "</w:tcPr></w:tblStylePr>"
+                                   "<w:tblStylePr w:type=\"wholeTable\"><w:tcPr><w:vAlign w:val=\"center\"/></w:tcPr>"
+                                   "</w:tblStylePr>") +
+                             style("w:type=\"table\" w:styleId=\"Plain\""));
+    const auto* grid = d.styles.get().get("Grid");
+    ASSERT_NE(grid, nullptr);
+    ASSERT_TRUE(grid->table);
+    EXPECT_EQ(grid->table->band_size, 1000u);
+    EXPECT_EQ(grid->table->fill->hex(), "DDEEFF");
+    auto first_row = grid->table->part(scribola_doc::styles::TablePart::FirstRow);
+    EXPECT_EQ(first_row.v_align, scribola_doc::props::VAlign::Bottom);
+    EXPECT_EQ(first_row.fill->hex(), "112233");
+    EXPECT_FALSE(grid->table->part(scribola_doc::styles::TablePart::FirstCol).fill);
+    EXPECT_EQ(grid->table->regions.at(scribola_doc::styles::TablePart::WholeTable).v_align,
+              scribola_doc::props::VAlign::Center);
+    EXPECT_FALSE(d.styles.get().get("Plain")->table);
+
+    Document broken = open({{"word/_rels/document.xml.rels", rels({{"styles", "styles.xml"}})},
+                            {"word/styles.xml", "<w:styles"}});
+    EXPECT_EQ(broken.styles.get(), scribola_doc::StyleSheet::builtin());
+}
+
 } // namespace read_parts_test

@@ -73,7 +73,8 @@ DocxResult<scribola_doc::Document> read_main_part(const package::Package& pkg) {
     read_font_table(ctx, rels);
     read_theme(ctx, rels);
     read_theme_settings(ctx, rels);
-    // The styles are read here as their reader comes.
+    if (const Rel* styles = find_rel(rels, "styles"))
+        warn_unreadable("styles", read_styles(ctx, styles->target));
     warn_unreadable("numbering", read_numbering(ctx, rels));
     // The rest of the settings and the notes follow here.
     warn_unreadable("comments", read_comments(ctx, rels));

@@ -57,6 +57,10 @@ void read_macro_project(ReadCtx& ctx, const Rels& rels);
 void keep_roots(ReadCtx& ctx, const Rels& top, const Rels& rels);
 void store_embedded_records(ReadCtx& ctx);
 
+// The styles part into the document's style sheet, and the ids changed on
+// the way in into the context's rename map.
+DocxResult<void> read_styles(ReadCtx& ctx, std::string_view part);
+
 // One "w:lvl" of an abstract list definition, from its children; every item
 // the element does not give takes the reader's own start value, not the
 // model's default level.
