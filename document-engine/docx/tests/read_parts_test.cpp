@@ -6,6 +6,7 @@
 
 #include "read/parts.hpp"
 #include "scribola_doc/para.hpp"
+#include "scribola_docx/bibliography.hpp"
 #include "scribola_docx/fonts.hpp"
 #include "scribola_docx/read.hpp"
 
@@ -495,6 +496,160 @@ TEST(ReadParts, TableStyleRecords) {
     Document broken = open({{"word/_rels/document.xml.rels", rels({{"styles", "styles.xml"}})},
                             {"word/styles.xml", "<w:styles"}});
     EXPECT_EQ(broken.styles.get(), scribola_doc::StyleSheet::builtin());
+}
+
+Document with_settings(const std::string& inner, Parts extra = {}) {
+    extra.emplace_back("word/_rels/document.xml.rels", rels({{"settings", "settings.xml"}}));
+    extra.emplace_back("word/settings.xml", "<w:settings" + std::string(NS) +
+                                                " xmlns:m=\"http://schemas.openxmlformats.org/officeDocument/2006/math\">" +
+                                                inner + "</w:settings>");
+    return open(extra);
+}
+
+TEST(ReadParts, SettingsValues) {
+    using scribola_doc::Settings;
+    struct Case {
+        const char* what;
+        std::string xml;
+        std::function<bool(const Settings&)> check;
+    };
+    const Case cases[] = {
+        {"zoom of 100% without fit", "<w:zoom w:percent=\"100%\"/>", [](const Settings& s) { return !s.zoom; }},
+        {"zoom below the floor", "<w:zoom w:percent=\"5\"/>", [](const Settings& s) { return s.zoom && s.zoom->percent == 10; }},
+        {"best fit", "<w:zoom w:val=\"bestFit\" w:percent=\"100\"/>",
+         [](const Settings& s) { return s.zoom && s.zoom->percent == 100 && s.zoom->fit == "pageWidth"; }},
+        {"default tab 0 kept", "<w:defaultTabStop w:val=\"0\"/>", [](const Settings& s) { return s.default_tab == 36; }},
+        {"default tab 720", "<w:defaultTabStop w:val=\"720\"/>", [](const Settings& s) { return s.default_tab == 36; }},
+        {"default tab 1440", "<w:defaultTabStop w:val=\"1440\"/>", [](const Settings& s) { return s.default_tab == 72; }},
+        {"compatibility 15", "<w:compat><w:compatSetting w:name=\"compatibilityMode\" w:uri=\"http://schemas.microsoft.com/office/word\" w:val=\"15\"/></w:compat>",
+         [](const Settings& s) { return s.compat_mode == 15; }},
+        {"compatibility 120", "<w:compat><w:compatSetting w:name=\"compatibilityMode\" w:val=\"120\"/></w:compat>",
+         [](const Settings& s) { return s.compat_mode == 99; }},
+        {"compatibility of another maker", "<w:compat><w:compatSetting w:name=\"compatibilityMode\" w:uri=\"x\" w:val=\"12\"/></w:compat>",
+         [](const Settings& s) { return s.compat_mode == 15; }},
+        {"moves not tracked", "<w:doNotTrackMoves/>", [](const Settings& s) { return !s.track_moves; }},
+        {"revisions", "<w:trackRevisions/><w:trackRevisions w:val=\"off\"/>", [](const Settings& s) { return !s.track_revisions; }},
+        {"read-only without enforcement", "<w:documentProtection w:edit=\"readOnly\"/>",
+         [](const Settings& s) { return !s.protection; }},
+        {"read-only enforced", "<w:documentProtection w:edit=\"readOnly\" w:enforcement=\"1\" w:salt=\"\" w:hash=\"abc\"/>",
+         [](const Settings& s) {
+             return s.protection == "readOnly" && !s.protect_formatting &&
+                    s.protect_hash == std::vector<std::pair<std::string, std::string>>{{"w:hash", "abc"}};
+         }},
+        {"formatting only", "<w:documentProtection w:formatting=\"1\" w:enforcement=\"1\"/>",
+         [](const Settings& s) { return s.protection == "none" && s.protect_formatting; }},
+        {"a long hash left out", "<w:documentProtection w:edit=\"forms\" w:enforcement=\"on\" w:hashValue=\"" +
+                                     std::string(1025, 'a') + "\" w:saltValue=\"s\"/>",
+         [](const Settings& s) { return s.protect_hash == std::vector<std::pair<std::string, std::string>>{{"w:saltValue", "s"}}; }},
+        {"equation layout", "<m:mathPr><m:brkBin m:val=\"repeat\"/><m:brkBinSub m:val=\"+-\"/><m:wrapIndent m:val=\"-1\"/><m:wrapRight/></m:mathPr>",
+         [](const Settings& s) {
+             return s.math && s.math->brk_bin == scribola_doc::math::BrkBin::Repeat &&
+                    s.math->brk_bin_sub == scribola_doc::math::BrkBinSub::PlusMinus && s.math->wrap_indent == 72 &&
+                    s.math->wrap_right;
+         }},
+        {"note formats", "<w:footnotePr><w:numFmt w:val=\"upperRoman\"/></w:footnotePr>",
+         [](const Settings& s) { return s.footnote_format == scribola_doc::NumFormat::UpperRoman; }},
+        {"grid and hyphen limit", "<w:drawingGridHorizontalSpacing w:val=\"5\"/><w:consecutiveHyphenLimit w:val=\"40000\"/>",
+         [](const Settings& s) { return s.grid_h == 0.5f && s.consecutive_hyphen_limit == 32767; }},
+    };
+    for (const auto& c : cases)
+        EXPECT_TRUE(c.check(with_settings(c.xml).settings.get())) << c.what;
+
+    Document t = with_settings("<w:attachedTemplate r:id=\"rId1\"/>",
+                               {{"word/_rels/settings.xml.rels",
+                                 "<Relationships xmlns=\"http://schemas.openxmlformats.org/package/2006/relationships\">"
+                                 "<Relationship Id=\"rId1\" Type=\"" + std::string(REL) + "attachedTemplate\" "
+                                 "Target=\"file:///C:/Templates/Report.dotx\" TargetMode=\"External\"/></Relationships>"}});
+    EXPECT_EQ(t.settings.get().attached_template, "file:///C:/Templates/Report.dotx");
+}
+
+TEST(ReadParts, SettingsKeptWholeWhenTheModelLacksSome) {
+    EXPECT_EQ(kept(with_settings("<w:zoom w:percent=\"120\"/><w:compat><w:compatSetting w:name=\"compatibilityMode\" "
+                                 "w:val=\"15\"/></w:compat>"),
+                   "scribola:settings.orig"),
+              "(none)");
+    for (const char* inner : {"<w:zoom w:percent=\"120\"/><w:proofState w:spelling=\"clean\"/>",
+                              "<w:compat><w:compatSetting w:name=\"compatibilityMode\" w:val=\"15\"/>"
+                              "<w:doNotExpandShiftReturn/></w:compat>"}) {
+        Document d = with_settings(inner);
+        EXPECT_NE(kept(d, "scribola:settings.orig").find(inner), std::string::npos) << inner;
+    }
+    EXPECT_TRUE(with_settings("<w:compat><w:doNotExpandShiftReturn/></w:compat>").settings.get().do_not_expand_shift_return);
+    // A part that does not parse sets nothing and keeps nothing.
+    Document broken = open({{"word/_rels/document.xml.rels", rels({{"settings", "settings.xml"}})},
+                            {"word/settings.xml", "<w:settings><w:zoom w:percent=\"50\"/>"}});
+    EXPECT_FALSE(broken.settings.get().zoom);
+    EXPECT_EQ(kept(broken, "scribola:settings.orig"), "(none)");
+
+    // The page colour comes from the main part's background; "auto" sets none.
+    namespace rd = scribola_docx::read;
+    for (auto [color, want] : {std::pair{"FFEEDD", "FFEEDD"}, {"auto", ""}}) {
+        auto main = scribola_docx::xml::parse("<w:document" + std::string(NS) + "><w:background w:color=\"" + color +
+                                              "\"/></w:document>");
+        ASSERT_TRUE(main);
+        rd::ReadCtx ctx;
+        rd::read_background(ctx, *main, {});
+        const auto& page = ctx.doc.settings.get().page_color;
+        EXPECT_EQ(page ? page->hex() : "", want) << color;
+    }
+}
+
+constexpr std::string_view B_NS = "http://schemas.openxmlformats.org/officeDocument/2006/bibliography";
+
+std::string person(const std::string& last, const std::string& first = "", const std::string& middle = "") {
+    return "<b:Person><b:Last>" + last + "</b:Last>" + (first.empty() ? "" : "<b:First>" + first + "</b:First>") +
+           (middle.empty() ? "" : "<b:Middle>" + middle + "</b:Middle>") + "</b:Person>";
+}
+
+TEST(ReadParts, BibliographySources) {
+    namespace bib = scribola_docx::bibliography;
+    const std::string text =
+        "<b:Sources xmlns:b=\"http://schemas.microsoft.com/office/word/2004/10/bibliography\" StyleName=\" APA \">"
+        "<b:Source><b:Tag>A1</b:Tag><b:SourceType>JournalArticle</b:SourceType><b:Title>Light</b:Title>"
+        "<b:Author><b:Author><b:NameList>" + person("Smith", "Jane", "Q") + person("Doe", "John") + person("", "") +
+        "</b:NameList></b:Author><b:Editor><b:NameList>" + person("", "John") + "</b:NameList></b:Editor></b:Author>"
+        "<b:YearAccessed>2020</b:YearAccessed><b:MonthAccessed>5</b:MonthAccessed><b:StandardNumber>ISBN 1</b:StandardNumber>"
+        "</b:Source>"
+        "<b:Source><b:Tag>A1</b:Tag><b:Title>Repeat</b:Title></b:Source>"
+        "<b:Source><b:SourceType> journalarticle </b:SourceType><b:Title>T</b:Title><b:Author><b:Author><b:NameList>" +
+        person("Roe") + "</b:NameList></b:Author></b:Author><b:YearAccessed>2021</b:YearAccessed></b:Source>"
+        "<b:Source><b:SourceType>JOURNALARTICLE</b:SourceType><b:Title>T</b:Title><b:Author><b:Author><b:NameList>" +
+        person("Roe") + "</b:NameList></b:Author></b:Author></b:Source>"
+        "<b:Source><b:SourceType>JOURNALARTICLE</b:SourceType><b:Title>U</b:Title></b:Source>"
+        "<b:Source><b:SourceType>Art</b:SourceType></b:Source>"
+        "</b:Sources>";
+    auto list = bib::read_sources(text);
+    ASSERT_TRUE(list) << list.error().text();
+    EXPECT_EQ(list->style, "APA");
+    ASSERT_EQ(list->sources.size(), 3u);
+    const auto& a = list->sources[0];
+    EXPECT_EQ(a.kind, "article");
+    EXPECT_EQ(a.author, "Smith, Jane Q; Doe, John");
+    EXPECT_EQ(a.editor, ", John");
+    EXPECT_EQ(a.accessed, "2020-5");
+    EXPECT_EQ(a.doi, "ISBN 1");
+    EXPECT_EQ(list->sources[1].kind, "article");
+    EXPECT_EQ(list->sources[1].accessed, "2021");
+    EXPECT_EQ(list->sources[2].kind, "journalarticle");
+    EXPECT_EQ(list->sources[2].title, "U");
+
+    auto wrong = bib::read_sources("<Sources/>");
+    ASSERT_FALSE(wrong);
+    EXPECT_EQ(wrong.error().text(), "not a Word document: root element is Sources");
+
+    // In a package the sources list is read into the document and not carried
+    // again as custom XML; other custom XML is carried.
+    Document d = open({{"_rels/.rels", rels({{"officeDocument", "word/document.xml"}, {"customXml", "customXml/item1.xml"},
+                                               {"customXml", "customXml/item1.xml"}})},
+                       {"customXml/item1.xml", "<b:Sources xmlns:b=\"" + std::string(B_NS) + "\" StyleName=\"MLA\">"
+                                               "<b:Source><b:Tag>X</b:Tag></b:Source></b:Sources>"},
+                       {"customXml/item2.xml", "<ds:datastoreItem xmlns:ds=\"urn:x\"/>"},
+                       {"customXml/item3.xml", "<broken"}});
+    ASSERT_EQ(d.sources.size(), 1u);
+    EXPECT_EQ(d.sources[0].tag, "X");
+    EXPECT_EQ(d.sources[0].kind, "book");
+    EXPECT_EQ(d.settings.get().bibliography_style, "MLA");
+    EXPECT_EQ(kept(d, "scribola:customXml.roots"), "(none)");
 }
 
 } // namespace read_parts_test

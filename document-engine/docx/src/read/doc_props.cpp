@@ -2,6 +2,8 @@
 // extended ones kept as text for the writer, the custom ones as a list.
 #include "core_base/text.hpp"
 #include "read/parts.hpp"
+#include "scribola_docx/bibliography.hpp"
+#include "scribola_docx/helpers.hpp"
 
 namespace scribola_docx::read {
 
@@ -132,6 +134,44 @@ std::vector<scribola_doc::CustomProp> read_custom_props(const El& root) {
             out.push_back({std::string(*name), "raw", raw_value_xml(value)});
     }
     return out;
+}
+
+void read_bibliography_parts(ReadCtx& ctx, const Rels& top, const Rels& rels) {
+    constexpr std::size_t MAX_CANDIDATES = 64;
+    std::vector<std::string> candidates;
+    for (const Rels* table : {&top, &rels})
+        for (const auto& r : *table)
+            if (!r.external && util::names_match(r.type, std::string(REL_BASE) + "customXml") &&
+                candidates.size() < MAX_CANDIDATES &&
+                std::find(candidates.begin(), candidates.end(), r.target) == candidates.end())
+                candidates.push_back(r.target);
+    for (int i = 1; i <= 16 && candidates.size() < MAX_CANDIDATES; ++i) {
+        std::string name = "customXml/item" + std::to_string(i) + ".xml";
+        if (package::find_part_ci(*ctx.parts, name) &&
+            std::find(candidates.begin(), candidates.end(), name) == candidates.end())
+            candidates.push_back(std::move(name));
+    }
+    bibliography::SeenSources seen;
+    for (const auto& name : candidates) {
+        if (ctx.doc.sources.size() >= bibliography::MAX_SOURCES)
+            break;
+        auto text = part_text(ctx, name);
+        if (!text)
+            continue;
+        auto root = xml::parse(*text);
+        if (!root) {
+            warn_unreadable("customXml bibliography", DocxResult<void>(std::move(root).take_err()));
+            continue;
+        }
+        if (root->local() != "Sources")
+            continue;
+        auto list = bibliography::read_source_list(*root, seen, bibliography::MAX_SOURCES - ctx.doc.sources.size());
+        for (auto& s : list.sources)
+            ctx.doc.sources.push_back(std::move(s));
+        auto& settings = ctx.doc.settings.mut();
+        if (list.style && !settings.bibliography_style)
+            settings.bibliography_style = std::move(list.style);
+    }
 }
 
 void read_package_properties(ReadCtx& ctx, const Rels& top) {

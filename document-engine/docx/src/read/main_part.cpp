@@ -76,9 +76,12 @@ DocxResult<scribola_doc::Document> read_main_part(const package::Package& pkg) {
     if (const Rel* styles = find_rel(rels, "styles"))
         warn_unreadable("styles", read_styles(ctx, styles->target));
     warn_unreadable("numbering", read_numbering(ctx, rels));
-    // The rest of the settings and the notes follow here.
+    warn_unreadable("settings", read_settings(ctx, rels));
+    // The notes follow here with their reader.
     warn_unreadable("comments", read_comments(ctx, rels));
-    // The bibliography and the page background follow here.
+    read_bibliography_parts(ctx, top, rels);
+    // The page background is read with the rest of the main part once the
+    // body has streamed past.
 
     // The main part's relationships that its content may refer to: those it
     // does not are carried as roots of their own.
@@ -133,6 +136,7 @@ DocxResult<scribola_doc::Document> read_main_part(const package::Package& pkg) {
         // follow here with the field scan and the section reader.
     }
 
+    read_background(ctx, root, rels);
     if (!ctx.known_rel_ids.empty())
         mark_used_rel_ids(root, ctx.known_rel_ids, ctx.used_rel_ids);
     read_package_properties(ctx, top);

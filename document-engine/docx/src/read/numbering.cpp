@@ -1,5 +1,7 @@
 // The numbering part: abstract list definitions with their nine levels, and
 // the instances paragraphs refer to, with their start and level overrides.
+#include <cmath>
+
 #include "core_base/text.hpp"
 #include "read/parts.hpp"
 #include "read/standins.hpp"

@@ -61,6 +61,11 @@ void store_embedded_records(ReadCtx& ctx);
 // the way in into the context's rename map.
 DocxResult<void> read_styles(ReadCtx& ctx, std::string_view part);
 
+// The settings part into the document's settings, kept whole for the writer
+// when it holds what the model does not; the page background of the main part.
+DocxResult<void> read_settings(ReadCtx& ctx, const Rels& rels);
+void read_background(ReadCtx& ctx, const El& document, const Rels& rels);
+
 // One "w:lvl" of an abstract list definition, from its children; every item
 // the element does not give takes the reader's own start value, not the
 // model's default level.
@@ -68,6 +73,10 @@ scribola_doc::Numbering::Level read_level(ReadCtx& ctx, const El& lvl);
 // The numbering part: abstract definitions with their levels, and instances
 // with their overrides.
 DocxResult<void> read_numbering(ReadCtx& ctx, const Rels& rels);
+
+// The custom XML parts that hold citation sources, into the document's
+// sources and the settings' bibliography style.
+void read_bibliography_parts(ReadCtx& ctx, const Rels& top, const Rels& rels);
 
 // Core, extended and custom properties, from the package-level relationships.
 void read_package_properties(ReadCtx& ctx, const Rels& top);

@@ -75,4 +75,10 @@ std::string map_style_id(const ReadCtx& ctx, std::string_view id) {
     return it == ctx.style_ids.end() ? std::string(id) : it->second;
 }
 
+// replaced at merge
+void read_note_props(const El&, scribola_doc::section::NoteProps&, bool) {}
+
+// replaced at merge
+std::optional<std::string> import_media(ReadCtx&, const Rels&, std::string_view) { return std::nullopt; }
+
 } // namespace scribola_docx::read

@@ -17,4 +17,10 @@ scribola_doc::props::Align para_align(std::string_view value);
 // A style id as the model uses it. // replaced at merge
 std::string map_style_id(const ReadCtx& ctx, std::string_view id);
 
+// Note properties of a section or the settings. // replaced at merge
+void read_note_props(const El& pr, scribola_doc::section::NoteProps& out, bool with_format);
+// A picture a relationship points to, into the document's media; its media
+// name. // replaced at merge
+std::optional<std::string> import_media(ReadCtx& ctx, const Rels& rels, std::string_view id);
+
 } // namespace scribola_docx::read
