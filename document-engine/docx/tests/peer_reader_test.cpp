@@ -99,4 +99,27 @@ TEST(PeerLibreOfficeFormats, PackageAndWordXml2003GiveTheSameDocument) {
     }
 }
 
+TEST(PeerPandocMath, TexMathBecomesEquationNodesWithTheirLinearText) {
+    if (std::system("command -v pandoc >/dev/null 2>&1") != 0)
+        GTEST_SKIP() << "pandoc writes the fixture";
+    test_peer::TempDir dir("docx-pandoc-math");
+    auto md = dir.file("math.md", "Area: $\\frac{a}{b+c}$ and $x^2 y$.\n\n$$\\sum_{k=1}^{n} k$$\n");
+    auto out = dir.path() / "math.docx";
+    ASSERT_EQ(std::system(("pandoc '" + md.string() + "' -o '" + out.string() + "'").c_str()), 0);
+    auto d = scribola_docx::read::read(test_peer::read_file(out));
+    ASSERT_TRUE(d) << d.error().text();
+    std::vector<std::string> linear;
+    std::vector<std::string> tags;
+    for (const auto& b : d->body)
+        if (const auto* p = b->para())
+            for (const auto& o : p->objects)
+                if (const auto* eq = o.as<scribola_doc::InlineObject::Equation>()) {
+                    linear.push_back(eq->linear);
+                    ASSERT_TRUE(eq->math);
+                    tags.emplace_back(eq->math->nodes.front().tag());
+                }
+    EXPECT_EQ(linear, (std::vector<std::string>{"a/(b+c)", "x^2 y", "\u2211_(k=1)^n\u2592k"}));
+    EXPECT_EQ(tags, (std::vector<std::string>{"frac", "script", "nary"}));
+}
+
 } // namespace peer_reader_test
