@@ -652,4 +652,50 @@ TEST(ReadParts, BibliographySources) {
     EXPECT_EQ(kept(d, "scribola:customXml.roots"), "(none)");
 }
 
+std::string doc_part(const std::string& pr, const std::string& body) {
+    return "<w:docPart>" + (pr.empty() ? "" : "<w:docPartPr>" + pr + "</w:docPartPr>") + body + "</w:docPart>";
+}
+
+TEST(ReadParts, GlossaryEntries) {
+    const std::string long_name(2000, 'n');
+    const std::string body = "<w:docPartBody><w:p><w:bookmarkEnd w:id=\"1\"/><w:r><w:t>Entry text</w:t></w:r></w:p>"
+                             "</w:docPartBody>";
+    Document d = open(
+        {{"word/_rels/document.xml.rels",
+          "<Relationships xmlns=\"http://schemas.openxmlformats.org/package/2006/relationships\">"
+          "<Relationship Id=\"rId1\" Type=\"" + std::string(REL) + "glossaryDocument\" Target=\"http://example.org/g\" "
+          "TargetMode=\"External\"/><Relationship Id=\"rId2\" Type=\"" + std::string(REL) +
+          "glossaryDocument\" Target=\"glossary/document.xml\"/></Relationships>"},
+         {"word/glossary/document.xml",
+          "<w:glossaryDocument" + std::string(NS) + "><w:docParts>" +
+          doc_part("<w:name w:val=\"Signature\"/><w:category><w:name w:val=\"General\"/><w:gallery w:val=\"autoTxt\"/>"
+                   "</w:category><w:types><w:type w:val=\"autoExp\"/><w:type w:val=\"bogus\"/><w:type w:val=\"autoExp\"/>"
+                   "</w:types><w:behaviors><w:behavior w:val=\"p\"/></w:behaviors><w:guid w:val=\"{1}\"/>",
+                   body) +
+          doc_part("<w:name w:val=\"" + long_name + "\"/>", body) + doc_part("", body) +
+          doc_part("<w:name w:val=\"No body\"/>", "") + "</w:docParts></w:glossaryDocument>"}},
+        "<w:p><w:bookmarkStart w:id=\"1\" w:name=\"here\"/><w:r><w:t>Body</w:t></w:r><w:bookmarkEnd w:id=\"1\"/></w:p>");
+    ASSERT_EQ(d.glossary.size(), 2u);
+    const auto& sig = d.glossary[0];
+    EXPECT_EQ(sig.name, "Signature");
+    EXPECT_EQ(sig.gallery, "autoTxt");
+    EXPECT_EQ(sig.category, "General");
+    EXPECT_EQ(sig.guid, "{1}");
+    EXPECT_EQ(sig.types, (std::vector<std::string>{"autoExp"}));
+    EXPECT_EQ(sig.behaviors, (std::vector<std::string>{"p"}));
+    EXPECT_EQ(sig.blocks.front()->para()->plain_text(), "Entry text");
+    EXPECT_EQ(d.glossary[1].name, std::string(1024, 'n'));
+    // The entry's bookmark end is not paired with the body's start of that id.
+    for (const auto& o : sig.blocks.front()->para()->objects)
+        EXPECT_FALSE(o.is<scribola_doc::InlineObject::BookmarkEnd>());
+
+    // A glossary under another content type is not read.
+    Document typed = open({{"[Content_Types].xml", "<Types xmlns=\"http://schemas.openxmlformats.org/package/2006/content-types\">"
+                                                   "<Override PartName=\"/word/glossary/document.xml\" ContentType=\"text/plain\"/></Types>"},
+                           {"word/_rels/document.xml.rels", rels({{"glossaryDocument", "glossary/document.xml"}})},
+                           {"word/glossary/document.xml", "<w:glossaryDocument" + std::string(NS) + "><w:docParts>" +
+                                                          doc_part("<w:name w:val=\"A\"/>", body) + "</w:docParts></w:glossaryDocument>"}});
+    EXPECT_TRUE(typed.glossary.empty());
+}
+
 } // namespace read_parts_test

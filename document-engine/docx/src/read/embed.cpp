@@ -9,7 +9,7 @@ namespace scribola_docx::read {
 
 namespace {
 
-constexpr std::string_view TARGET = "scribola_docx::read::embed";
+constexpr std::string_view EMBED_LOG = "scribola_docx::read::embed";
 constexpr std::size_t MAX_KEPT = 4'096;
 constexpr std::size_t MAX_RELS = 1'024;
 constexpr std::size_t MAX_WALK = 256;
@@ -29,17 +29,17 @@ bool keep_part(ReadCtx& ctx, std::string_view name) {
     std::string lower = core_base::text::ascii_lower(name);
     if (name.empty() || has_break(name) || lower.ends_with(".rels") || lower == "[content_types].xml" ||
         core_base::text::ascii_iequal(name, ctx.main_part)) {
-        SEVO_WARN(TARGET, "docx: not carrying part " + shown(name) + " for an embedded object");
+        SEVO_WARN(EMBED_LOG, "docx: not carrying part " + shown(name) + " for an embedded object");
         return false;
     }
     if (ctx.embedded_parts.size() >= MAX_KEPT) {
-        SEVO_WARN(TARGET, "docx: more than " + std::to_string(MAX_KEPT) +
+        SEVO_WARN(EMBED_LOG, "docx: more than " + std::to_string(MAX_KEPT) +
                               " parts for embedded objects; the rest are dropped");
         return false;
     }
     const scribola_doc::Bytes* block = package::find_block_ci(*ctx.parts, name);
     if (!block) {
-        SEVO_WARN(TARGET, "docx: part " + shown(name) + " of an embedded object is missing");
+        SEVO_WARN(EMBED_LOG, "docx: part " + shown(name) + " of an embedded object is missing");
         return false;
     }
     auto type = package::content_type_of(content_types(ctx), name);
@@ -60,7 +60,7 @@ bool read_embedded_parts(ReadCtx& ctx, std::string_view name) {
         work.pop_back();
         Rels rels = package::read_rels(*ctx.parts, part);
         if (rels.size() > MAX_RELS) {
-            SEVO_WARN(TARGET, "docx: part " + shown(part) + " has more than " + std::to_string(MAX_RELS) +
+            SEVO_WARN(EMBED_LOG, "docx: part " + shown(part) + " has more than " + std::to_string(MAX_RELS) +
                                   " relationships; the rest are dropped");
             rels.resize(MAX_RELS);
         }

@@ -141,7 +141,9 @@ DocxResult<scribola_doc::Document> read_main_part(const package::Package& pkg) {
         mark_used_rel_ids(root, ctx.known_rel_ids, ctx.used_rel_ids);
     read_package_properties(ctx, top);
     read_macro_project(ctx, rels);
-    // The glossary comes here with its reader.
+    read_glossary(ctx, rels);
+    // The glossary's fingerprint, with which the writer tells an edited
+    // glossary, comes with the canonical text of the model's records.
     keep_roots(ctx, top, rels);
     store_embedded_records(ctx);
 

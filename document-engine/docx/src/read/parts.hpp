@@ -78,6 +78,10 @@ DocxResult<void> read_numbering(ReadCtx& ctx, const Rels& rels);
 // sources and the settings' bibliography style.
 void read_bibliography_parts(ReadCtx& ctx, const Rels& top, const Rels& rels);
 
+// The glossary document's building blocks; true when a glossary part was
+// read (its fingerprint is then kept).
+bool read_glossary(ReadCtx& ctx, const Rels& rels);
+
 // Core, extended and custom properties, from the package-level relationships.
 void read_package_properties(ReadCtx& ctx, const Rels& top);
 // The comments part and its companions, from the main relationships.
