@@ -103,20 +103,19 @@ SourceList read_source_list(const xml::El& root, SeenSources& seen, std::size_t 
             break;
         }
         scribola_doc::Source s;
-        s.tag = child_text(*e, "Tag");
+        using Field = std::string scribola_doc::Source::*;
+        static constexpr std::pair<Field, std::string_view> plain[] = {
+            {&scribola_doc::Source::tag, "Tag"},         {&scribola_doc::Source::title, "Title"},
+            {&scribola_doc::Source::year, "Year"},       {&scribola_doc::Source::publisher, "Publisher"},
+            {&scribola_doc::Source::city, "City"},       {&scribola_doc::Source::journal, "JournalName"},
+            {&scribola_doc::Source::volume, "Volume"},   {&scribola_doc::Source::pages, "Pages"},
+            {&scribola_doc::Source::url, "URL"},         {&scribola_doc::Source::edition, "Edition"},
+            {&scribola_doc::Source::issue, "Issue"},     {&scribola_doc::Source::month, "Month"},
+            {&scribola_doc::Source::day, "Day"},
+        };
+        for (auto [field, name] : plain)
+            s.*field = child_text(*e, name);
         s.kind = kind_of(child_text(*e, "SourceType"));
-        s.title = child_text(*e, "Title");
-        s.year = child_text(*e, "Year");
-        s.publisher = child_text(*e, "Publisher");
-        s.city = child_text(*e, "City");
-        s.journal = child_text(*e, "JournalName");
-        s.volume = child_text(*e, "Volume");
-        s.pages = child_text(*e, "Pages");
-        s.url = child_text(*e, "URL");
-        s.edition = child_text(*e, "Edition");
-        s.issue = child_text(*e, "Issue");
-        s.month = child_text(*e, "Month");
-        s.day = child_text(*e, "Day");
         const xml::El* contributors = child_local(*e, "Author");
         if (contributors) {
             const xml::El* author = child_local(*contributors, "Author");

@@ -4,7 +4,9 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <sstream>
 
+#include "body_texts.hpp"
 #include "scribola_doc/para.hpp"
 #include "scribola_docx/read.hpp"
 #include "test_peer/support.hpp"
@@ -31,13 +33,7 @@ bool convert(const test_peer::TempDir& dir, const std::vector<fs::path>& sources
     return std::system((cmd + " >/dev/null 2>&1").c_str()) == 0;
 }
 
-std::vector<std::string> body_texts(const Document& d) {
-    std::vector<std::string> out;
-    for (const auto& b : d.body)
-        if (const auto* p = b->para())
-            out.push_back(p->plain_text());
-    return out;
-}
+using docx_tests::body_texts;
 
 TEST(PeerLibreOfficeFormats, PackageAndWordXml2003GiveTheSameDocument) {
     if (!has_soffice())
@@ -120,6 +116,68 @@ TEST(PeerPandocMath, TexMathBecomesEquationNodesWithTheirLinearText) {
                 }
     EXPECT_EQ(linear, (std::vector<std::string>{"a/(b+c)", "x^2 y", "\u2211_(k=1)^n\u2592k"}));
     EXPECT_EQ(tags, (std::vector<std::string>{"frac", "script", "nary"}));
+}
+
+TEST(PeerPythonDocxParts, StylesAndCorePropertiesAgreeWithItsReading) {
+    if (std::system("/usr/bin/python3 -c 'import docx' 2>/dev/null") != 0)
+        GTEST_SKIP() << "python3-docx writes and reads the fixture";
+    test_peer::TempDir dir("docx-pydocx-parts");
+    auto out = dir.path() / "parts.docx";
+    auto made = test_peer::python(R"(import sys, datetime, docx
+from docx.enum.style import WD_STYLE_TYPE
+d = docx.Document()
+p = d.core_properties
+p.title = "Quarterly notes"
+p.author = "Ivana Nováková"
+p.keywords = "budget, plan"
+p.revision = 7
+p.created = datetime.datetime(2024, 3, 1, 9, 30)
+s = d.styles.add_style("Quote Block", WD_STYLE_TYPE.PARAGRAPH)
+s.base_style = d.styles["Normal"]
+d.styles.add_style("Strong Words", WD_STYLE_TYPE.CHARACTER)
+d.add_paragraph("Quoted", style="Quote Block")
+d.save(sys.argv[1])
+)", {out.string()});
+    ASSERT_TRUE(made.ok) << made.out;
+    // python-docx reads the same file back: its properties and styles.
+    auto read = test_peer::python(R"(import sys, docx
+d = docx.Document(sys.argv[1])
+p = d.core_properties
+print(p.title); print(p.author); print(p.keywords); print(p.revision)
+for s in d.styles:
+    print("style", int(s.type), s.name, getattr(s, "base_style", None).name if getattr(s, "base_style", None) is not None else "", sep="\t")
+)", {out.string()});
+    ASSERT_TRUE(read.ok) << read.out;
+    auto d = scribola_docx::read::read(test_peer::read_file(out));
+    ASSERT_TRUE(d) << d.error().text();
+    const auto& core = d->core.get();
+    std::string ours = core.title + "\n" + core.creator + "\n" + core.keywords + "\n" + std::to_string(core.revision) + "\n";
+    EXPECT_EQ(read.out.substr(0, ours.size()), ours);
+    // Every style python-docx lists is in our sheet under the same name and
+    // kind (it numbers them 1 to 4 in our order), based on the same style.
+    std::size_t lines = 0;
+    std::istringstream in(read.out);
+    for (std::string line; std::getline(in, line);) {
+        std::vector<std::string> f;
+        for (std::size_t at = 0;;) {
+            std::size_t tab = line.find('\t', at);
+            f.push_back(line.substr(at, tab == std::string::npos ? std::string::npos : tab - at));
+            if (tab == std::string::npos)
+                break;
+            at = tab + 1;
+        }
+        if (f.size() != 4 || f[0] != "style")
+            continue;
+        ++lines;
+        const auto* style = d->styles.get().find(f[2]);
+        ASSERT_NE(style, nullptr) << line;
+        EXPECT_EQ(static_cast<int>(style->kind) + 1, std::stoi(f[1])) << line;
+        const auto* base = style->based_on ? d->styles.get().get(*style->based_on) : nullptr;
+        EXPECT_EQ(base ? base->name : "", f[3]) << line;
+    }
+    EXPECT_GT(lines, 10u);
+    EXPECT_NE(d->styles.get().find("Quote Block"), nullptr);
+    EXPECT_EQ(core.created, "2024-03-01T09:30:00Z");
 }
 
 } // namespace peer_reader_test

@@ -4,6 +4,7 @@
 
 #include <cstdlib>
 
+#include "body_texts.hpp"
 #include "scribola_docx/read.hpp"
 #include "scribola_docx/write.hpp"
 #include "scribola_doc/table.hpp"
@@ -13,13 +14,7 @@ namespace {
 
 using scribola_doc::Document;
 
-std::vector<std::string> body_texts(const Document& d) {
-    std::vector<std::string> out;
-    for (const auto& b : d.body)
-        if (const auto* p = b->para())
-            out.push_back(p->plain_text());
-    return out;
-}
+using docx_tests::body_texts;
 
 bool has(const char* command) {
     return std::system((std::string("command -v ") + command + " >/dev/null 2>&1").c_str()) == 0;

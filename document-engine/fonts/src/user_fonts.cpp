@@ -108,9 +108,13 @@ std::optional<std::string> read_stored(const fs::path& path) {
 
 std::vector<std::string> UserFont::families() const {
     std::vector<std::string> out;
-    for (const auto& [family, style] : faces)
+    for (const auto& face : faces) {
+        // A named member, not a structured binding: older compilers can't
+        // capture those in a lambda.
+        const std::string& family = face.first;
         if (std::none_of(out.begin(), out.end(), [&](const std::string& f) { return name_match(f, family); }))
             out.push_back(family);
+    }
     return out;
 }
 

@@ -9,17 +9,6 @@ namespace {
 
 constexpr std::size_t MAX_PARTS = 50'000;
 
-std::optional<El> companion(const ReadCtx& ctx, const Rels& rels, std::string_view type) {
-    const Rel* rel = find_rel(rels, type);
-    if (!rel)
-        return std::nullopt;
-    auto text = part_text(ctx, rel->target);
-    if (!text)
-        return std::nullopt;
-    auto root = xml::parse(*text);
-    return root ? std::optional<El>(std::move(*root)) : std::nullopt;
-}
-
 // The first attribute of that local name.
 std::optional<std::string_view> attr_local(const El& e, std::string_view local) {
     for (const auto& [k, v] : e.attrs) {
@@ -67,14 +56,11 @@ bool date_utc_ok(std::string_view text) {
 } // namespace
 
 DocxResult<void> read_comments(ReadCtx& ctx, const Rels& rels) {
-    const Rel* rel = find_rel(rels, "comments");
-    if (!rel)
+    SEVO_TRY(auto part, load_related(ctx, rels, "comments"));
+    if (!part)
         return {};
-    auto text = part_text(ctx, rel->target);
-    if (!text)
-        return {};
-    SEVO_TRY(El root, xml::parse(*text));
-    Rels own = package::read_rels(*ctx.parts, rel->target);
+    const El& root = part->root;
+    Rels own = package::read_rels(*ctx.parts, part->rel->target);
 
     std::map<std::uint32_t, scribola_doc::CommentInfo> comments;
     std::unordered_map<std::string, std::uint32_t> by_para, by_durable;
@@ -116,7 +102,7 @@ DocxResult<void> read_comments(ReadCtx& ctx, const Rels& rels) {
         ctx.comment_ids.emplace(std::move(id_text), id);
     }
 
-    if (auto ex = companion(ctx, rels, "http://schemas.microsoft.com/office/2011/relationships/commentsExtended"))
+    if (auto ex = related_part(ctx, rels, "http://schemas.microsoft.com/office/2011/relationships/commentsExtended"))
         for (const El* e : ex->elements()) {
             if (e->local() != "commentEx")
                 continue;
@@ -133,7 +119,7 @@ DocxResult<void> read_comments(ReadCtx& ctx, const Rels& rels) {
             info.resolved = done == "1" || done == "true";
         }
 
-    if (auto ids = companion(ctx, rels, "http://schemas.microsoft.com/office/2016/09/relationships/commentsIds"))
+    if (auto ids = related_part(ctx, rels, "http://schemas.microsoft.com/office/2016/09/relationships/commentsIds"))
         for (const El* e : ids->elements()) {
             if (e->local() != "commentId")
                 continue;
@@ -147,7 +133,7 @@ DocxResult<void> read_comments(ReadCtx& ctx, const Rels& rels) {
             by_durable[key] = it->second;
         }
 
-    if (auto ext = companion(ctx, rels, "http://schemas.microsoft.com/office/2018/08/relationships/commentsExtensible"))
+    if (auto ext = related_part(ctx, rels, "http://schemas.microsoft.com/office/2018/08/relationships/commentsExtensible"))
         for (const El* e : ext->elements()) {
             if (e->local() != "commentExtensible")
                 continue;

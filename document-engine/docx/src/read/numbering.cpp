@@ -103,13 +103,10 @@ Numbering::Level read_level(ReadCtx& ctx, const El& lvl) {
 }
 
 DocxResult<void> read_numbering(ReadCtx& ctx, const Rels& rels) {
-    const Rel* rel = find_rel(rels, "numbering");
-    if (!rel)
+    SEVO_TRY(auto part, load_related(ctx, rels, "numbering"));
+    if (!part)
         return {};
-    auto text = part_text(ctx, rel->target);
-    if (!text)
-        return {};
-    SEVO_TRY(El root, xml::parse(*text));
+    const El& root = part->root;
     Numbering numbering;
     numbering.abstracts.clear();
     numbering.nums.clear();
@@ -181,7 +178,9 @@ DocxResult<void> read_numbering(ReadCtx& ctx, const Rels& rels) {
     // A definition linked to a numbering style takes the levels of the list
     // that style uses.
     const auto& sheet = ctx.doc.styles.get();
-    for (const auto& [own, style_id] : links) {
+    for (const auto& link : links) {
+        const std::uint32_t own = link.first;
+        const std::string& style_id = link.second;
         const auto* style = sheet.get(map_style_id(ctx, style_id));
         if (!style || !style->para.numbering)
             continue;

@@ -32,6 +32,24 @@ std::optional<std::string_view> part_text(const ReadCtx& ctx, std::string_view n
     return std::string_view(reinterpret_cast<const char*>(bytes->data()), bytes->size());
 }
 
+DocxResult<std::optional<RelatedPart>> load_related(const ReadCtx& ctx, const Rels& rels, std::string_view type) {
+    const Rel* rel = find_rel(rels, type);
+    if (!rel)
+        return std::optional<RelatedPart>();
+    auto text = part_text(ctx, rel->target);
+    if (!text)
+        return std::optional<RelatedPart>();
+    SEVO_TRY(El root, xml::parse(*text));
+    return std::optional<RelatedPart>(RelatedPart{rel, *text, std::move(root)});
+}
+
+std::optional<El> related_part(const ReadCtx& ctx, const Rels& rels, std::string_view type) {
+    auto loaded = load_related(ctx, rels, type);
+    if (!loaded || !*loaded)
+        return std::nullopt;
+    return std::move((*loaded)->root);
+}
+
 void warn_unreadable(std::string_view label, const DocxResult<void>& result) {
     if (!result)
         SEVO_WARN("scribola_docx::read",

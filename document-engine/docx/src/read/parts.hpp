@@ -36,8 +36,16 @@ void read_theme(ReadCtx& ctx, const Rels& rels);
 void read_theme_settings(ReadCtx& ctx, const Rels& rels);
 // The script of a language tag such as "ar-SA" or "zh-Hant-TW"; none for an empty tag.
 std::optional<std::string> bidi_script_of(std::string_view tag);
-// The parsed part a relationship of that type points to; none when it is
-// missing, external or unreadable.
+// The part a relationship of that type points to, with its text and tree;
+// none when the relationship (or its first match is external) or the part is
+// missing, the parser's error when it does not parse.
+struct RelatedPart {
+    const Rel* rel = nullptr;
+    std::string_view text;
+    El root;
+};
+DocxResult<std::optional<RelatedPart>> load_related(const ReadCtx& ctx, const Rels& rels, std::string_view type);
+// The same tree, none also when it does not parse.
 std::optional<El> related_part(const ReadCtx& ctx, const Rels& rels, std::string_view type);
 
 // Keeps a part and, through its relationships, every part it reaches, for

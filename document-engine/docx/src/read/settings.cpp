@@ -156,16 +156,13 @@ void read_protection(Settings& s, const El& e) {
 } // namespace
 
 DocxResult<void> read_settings(ReadCtx& ctx, const Rels& rels) {
-    const Rel* rel = find_rel(rels, "settings");
-    if (!rel)
+    SEVO_TRY(auto part, load_related(ctx, rels, "settings"));
+    if (!part)
         return {};
-    auto text = part_text(ctx, rel->target);
-    if (!text)
-        return {};
-    SEVO_TRY(El root, xml::parse(*text));
-    if (holds_unmodelled(*text))
-        ctx.doc.passthrough["scribola:settings.orig"] = *package::find_block_ci(*ctx.parts, rel->target);
-    Rels own = package::read_rels(*ctx.parts, rel->target);
+    const El& root = part->root;
+    if (holds_unmodelled(part->text))
+        ctx.doc.passthrough["scribola:settings.orig"] = *package::find_block_ci(*ctx.parts, part->rel->target);
+    Rels own = package::read_rels(*ctx.parts, part->rel->target);
 
     Settings& s = ctx.doc.settings.mut();
     for (const El* e : root.elements()) {

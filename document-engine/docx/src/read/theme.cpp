@@ -58,17 +58,6 @@ std::string lower(std::string_view s) { return core_base::text::ascii_lower(s); 
 
 } // namespace
 
-std::optional<El> related_part(const ReadCtx& ctx, const Rels& rels, std::string_view type) {
-    const Rel* rel = find_rel(rels, type);
-    if (!rel)
-        return std::nullopt;
-    auto text = part_text(ctx, rel->target);
-    if (!text)
-        return std::nullopt;
-    auto root = xml::parse(*text);
-    return root ? std::optional<El>(std::move(*root)) : std::nullopt;
-}
-
 void read_font_table(ReadCtx& ctx, const Rels& rels) {
     if (const Rel* rel = find_rel(rels, "fontTable"))
         read_embedded_parts(ctx, rel->target);
