@@ -132,9 +132,16 @@ p.author = "Ivana Nováková"
 p.keywords = "budget, plan"
 p.revision = 7
 p.created = datetime.datetime(2024, 3, 1, 9, 30)
+from docx.shared import Pt, RGBColor
 s = d.styles.add_style("Quote Block", WD_STYLE_TYPE.PARAGRAPH)
 s.base_style = d.styles["Normal"]
-d.styles.add_style("Strong Words", WD_STYLE_TYPE.CHARACTER)
+s.font.bold = True
+s.font.size = Pt(13)
+s.font.color.rgb = RGBColor(0x1F, 0x4E, 0x79)
+w = d.styles.add_style("Strong Words", WD_STYLE_TYPE.CHARACTER)
+w.font.bold = False
+w.font.size = Pt(8.5)
+w.font.color.rgb = RGBColor(0xC0, 0x00, 0x00)
 d.add_paragraph("Quoted", style="Quote Block")
 d.save(sys.argv[1])
 )", {out.string()});
@@ -144,8 +151,14 @@ d.save(sys.argv[1])
 d = docx.Document(sys.argv[1])
 p = d.core_properties
 print(p.title); print(p.author); print(p.keywords); print(p.revision)
+from docx.enum.dml import MSO_COLOR_TYPE
 for s in d.styles:
-    print("style", int(s.type), s.name, getattr(s, "base_style", None).name if getattr(s, "base_style", None) is not None else "", sep="\t")
+    f = getattr(s, "font", None)
+    bold = "" if f is None or f.bold is None else str(f.bold)
+    size = "" if f is None or f.size is None else "%g" % f.size.pt
+    # A theme colour's value is only a fallback: the theme decides it.
+    rgb = "" if f is None or f.color.type != MSO_COLOR_TYPE.RGB else str(f.color.rgb)
+    print("style", int(s.type), s.name, getattr(s, "base_style", None).name if getattr(s, "base_style", None) is not None else "", bold, size, rgb, sep="\t")
 )", {out.string()});
     ASSERT_TRUE(read.ok) << read.out;
     auto d = scribola_docx::read::read(test_peer::read_file(out));
@@ -154,8 +167,9 @@ for s in d.styles:
     std::string ours = core.title + "\n" + core.creator + "\n" + core.keywords + "\n" + std::to_string(core.revision) + "\n";
     EXPECT_EQ(read.out.substr(0, ours.size()), ours);
     // Every style python-docx lists is in our sheet under the same name and
-    // kind (it numbers them 1 to 4 in our order), based on the same style.
-    std::size_t lines = 0;
+    // kind (it numbers them 1 to 4 in our order), based on the same style,
+    // with the same bold, size and colour of its own (theme colours aside).
+    std::size_t lines = 0, formatted = 0;
     std::istringstream in(read.out);
     for (std::string line; std::getline(in, line);) {
         std::vector<std::string> f;
@@ -166,7 +180,7 @@ for s in d.styles:
                 break;
             at = tab + 1;
         }
-        if (f.size() != 4 || f[0] != "style")
+        if (f.size() != 7 || f[0] != "style")
             continue;
         ++lines;
         const auto* style = d->styles.get().find(f[2]);
@@ -174,7 +188,20 @@ for s in d.styles:
         EXPECT_EQ(static_cast<int>(style->kind) + 1, std::stoi(f[1])) << line;
         const auto* base = style->based_on ? d->styles.get().get(*style->based_on) : nullptr;
         EXPECT_EQ(base ? base->name : "", f[3]) << line;
+        const auto& chr = style->chr;
+        EXPECT_EQ(chr.bold ? (*chr.bold ? "True" : "False") : "", f[4]) << line;
+        if (f[5].empty())
+            EXPECT_FALSE(chr.size) << line;
+        else
+            EXPECT_EQ(chr.size, std::stof(f[5])) << line;
+        if (!f[6].empty()) {
+            ASSERT_TRUE(chr.color && !chr.color->is_auto) << line;
+            EXPECT_EQ(chr.color->rgb.hex(), f[6]) << line;
+        }
+        formatted += !f[4].empty() && !f[5].empty() && !f[6].empty();
     }
+    // Both styles made here carry all three.
+    EXPECT_GE(formatted, 2u);
     EXPECT_GT(lines, 10u);
     EXPECT_NE(d->styles.get().find("Quote Block"), nullptr);
     EXPECT_EQ(core.created, "2024-03-01T09:30:00Z");

@@ -337,6 +337,11 @@ TEST(ReadParts, NumberingLevels) {
          [](const Level& l) { return !l.tab; }},
         {"suffix in the wrong case", "<w:suff w:val=\"Space\"/>",
          [](const Level& l) { return l.suffix == Numbering::Suffix::Tab; }},
+        {"the number's run formatting", "<w:rPr><w:b/><w:sz w:val=\"28\"/><w:color w:val=\"C00000\"/></w:rPr>",
+         [](const Level& l) {
+             return l.chr.bold == true && l.chr.size == 14.0f && l.chr.color &&
+                    l.chr.color->rgb.hex() == "C00000";
+         }},
         {"space suffix, legal, style", "<w:suff w:val=\"space\"/><w:isLgl/><w:pStyle w:val=\"H1\"/><w:lvlJc w:val=\"end\"/>",
          [](const Level& l) {
              return l.suffix == Numbering::Suffix::Space && l.legal && l.style == "H1" &&
@@ -498,6 +503,54 @@ TEST(ReadParts, TableStyleRecords) {
     EXPECT_EQ(broken.styles.get(), scribola_doc::StyleSheet::builtin());
 }
 
+// Styles carry their formatting through the same readers as direct
+// formatting, theme colours and fonts resolved against the document's theme.
+TEST(ReadParts, StylesCarryTheirFormatting) {
+    const std::string styles =
+        "<w:docDefaults><w:rPrDefault><w:rPr><w:rFonts w:ascii=\"x\" w:asciiTheme=\"minorHAnsi\"/>"
+        "<w:sz w:val=\"22\"/></w:rPr></w:rPrDefault><w:pPrDefault><w:pPr><w:spacing w:after=\"160\"/></w:pPr>"
+        "</w:pPrDefault></w:docDefaults>" +
+        style("w:type=\"paragraph\" w:styleId=\"Head\"",
+              "<w:name w:val=\"Head\"/><w:pPr><w:jc w:val=\"center\"/></w:pPr>"
+              "<w:rPr><w:b/><w:color w:val=\"000000\" w:themeColor=\"accent1\"/></w:rPr>") +
+        style("w:type=\"table\" w:styleId=\"Grid\"",
+              "<w:tblPr><w:tblBorders><w:top w:val=\"single\" w:sz=\"8\" w:color=\"FF0000\"/></w:tblBorders>"
+              "<w:tblCellMar><w:left w:w=\"108\" w:type=\"dxa\"/></w:tblCellMar></w:tblPr>"
+              "<w:tblStylePr w:type=\"firstRow\"><w:rPr><w:i/></w:rPr><w:tcPr><w:tcBorders>"
+              "<w:bottom w:val=\"double\" w:sz=\"4\"/></w:tcBorders><w:shd w:val=\"clear\" w:fill=\"auto\" "
+              "w:themeFill=\"accent1\"/></w:tcPr></w:tblStylePr>");
+    Document d = open({
+        {"word/_rels/document.xml.rels", rels({{"theme", "theme/theme1.xml"}, {"styles", "styles.xml"}})},
+        {"word/theme/theme1.xml",
+         "<a:theme" + std::string(A_NS) + "><a:themeElements><a:clrScheme name=\"x\">"
+         "<a:accent1><a:srgbClr val=\"4472C4\"/></a:accent1></a:clrScheme><a:fontScheme name=\"f\">"
+         "<a:majorFont><a:latin typeface=\"Cambria\"/></a:majorFont><a:minorFont><a:latin typeface=\"Candara\"/>"
+         "</a:minorFont></a:fontScheme></a:themeElements></a:theme>"},
+        {"word/styles.xml", "<w:styles" + std::string(NS) + ">" + styles + "</w:styles>"},
+    });
+    const auto& sheet = d.styles.get();
+    EXPECT_EQ(sheet.default_chr.size, 11.0f);
+    EXPECT_EQ(sheet.default_chr.font, "Candara");
+    EXPECT_EQ(sheet.default_para.space_after, 8.0f);
+    const auto* head = sheet.get("Head");
+    ASSERT_NE(head, nullptr);
+    EXPECT_EQ(head->para.align, scribola_doc::props::Align::Center);
+    EXPECT_EQ(head->chr.bold, true);
+    ASSERT_TRUE(head->chr.color);
+    EXPECT_EQ(head->chr.color->rgb.hex(), "4472C4");
+    const auto* grid = sheet.get("Grid");
+    ASSERT_TRUE(grid && grid->table && grid->table->borders && grid->table->borders->top);
+    EXPECT_EQ(grid->table->borders->top->width, 1.0f);
+    EXPECT_EQ(grid->table->borders->top->color->hex(), "FF0000");
+    EXPECT_EQ(grid->table->cell_margins, (std::array<float, 4>{0, 5.4f, 0, 0}));
+    auto first_row = grid->table->part(scribola_doc::styles::TablePart::FirstRow);
+    EXPECT_EQ(first_row.chr.italic, true);
+    ASSERT_TRUE(first_row.borders && first_row.borders->bottom);
+    EXPECT_EQ(first_row.borders->bottom->style, scribola_doc::props::BorderStyle::Double);
+    ASSERT_TRUE(first_row.fill);
+    EXPECT_EQ(first_row.fill->hex(), "4472C4");
+}
+
 Document with_settings(const std::string& inner, Parts extra = {}) {
     extra.emplace_back("word/_rels/document.xml.rels", rels({{"settings", "settings.xml"}}));
     extra.emplace_back("word/settings.xml", "<w:settings" + std::string(NS) +
@@ -547,8 +600,12 @@ TEST(ReadParts, SettingsValues) {
                     s.math->brk_bin_sub == scribola_doc::math::BrkBinSub::PlusMinus && s.math->wrap_indent == 72 &&
                     s.math->wrap_right;
          }},
-        {"note formats", "<w:footnotePr><w:numFmt w:val=\"upperRoman\"/></w:footnotePr>",
-         [](const Settings& s) { return s.footnote_format == scribola_doc::NumFormat::UpperRoman; }},
+        {"note formats", "<w:footnotePr><w:numFmt w:val=\"upperRoman\"/><w:pos w:val=\"beneathText\"/>"
+                         "<w:numStart w:val=\"3\"/></w:footnotePr>",
+         [](const Settings& s) {
+             return s.footnote_format == scribola_doc::NumFormat::UpperRoman && s.footnote_pr.num_start == 3 &&
+                    s.footnote_pr.pos == scribola_doc::section::NotePos::BeneathText;
+         }},
         {"grid and hyphen limit", "<w:drawingGridHorizontalSpacing w:val=\"5\"/><w:consecutiveHyphenLimit w:val=\"40000\"/>",
          [](const Settings& s) { return s.grid_h == 0.5f && s.consecutive_hyphen_limit == 32767; }},
     };
@@ -561,6 +618,23 @@ TEST(ReadParts, SettingsValues) {
                                  "<Relationship Id=\"rId1\" Type=\"" + std::string(REL) + "attachedTemplate\" "
                                  "Target=\"file:///C:/Templates/Report.dotx\" TargetMode=\"External\"/></Relationships>"}});
     EXPECT_EQ(t.settings.get().attached_template, "file:///C:/Templates/Report.dotx");
+
+    // The page picture is the document's media, under the picture part's name.
+    namespace rd = scribola_docx::read;
+    auto pkg = package_of({{"word/media/bg.png", "PNGBYTES"}});
+    rd::ReadCtx ctx;
+    ctx.parts = &pkg;
+    auto doc = scribola_docx::xml::parse("<w:document" + std::string(NS) +
+                                         " xmlns:v=\"urn:schemas-microsoft-com:vml\"><w:background w:color=\"FFFF00\">"
+                                         "<v:background><v:fill r:id=\"rId7\" type=\"frame\"/></v:background>"
+                                         "</w:background></w:document>");
+    ASSERT_TRUE(doc);
+    rd::read_background(ctx, *doc, {{"rId7", std::string(REL) + "image", "word/media/bg.png", false}});
+    const auto& bg = ctx.doc.settings.get();
+    EXPECT_EQ(bg.page_color->hex(), "FFFF00");
+    ASSERT_TRUE(bg.page_picture);
+    EXPECT_EQ(bg.page_picture->media, "bg.png");
+    ASSERT_EQ(ctx.doc.media.count("bg.png"), 1u);
 }
 
 TEST(ReadParts, SettingsKeptWholeWhenTheModelLacksSome) {
