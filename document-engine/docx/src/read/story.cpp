@@ -404,8 +404,6 @@ void read_inline_sdt(ReadCtx& ctx, StoryState& st, ParagraphBuilder& b, const El
     append_object(b, InlineObject(InlineObject::ControlEnd{}), b.runs.empty() ? marker : b.runs.back().props);
 }
 
-// An equation keeps its markup until the equation reader comes; its text
-// stands in for the linear form.
 // An equation's nodes and linear text; a colour all its runs share moves to
 // the equation object's own properties.
 InlineObject equation(const El& omath, bool display, scribola_doc::math::MathJc jc, CharProps& props) {

@@ -54,7 +54,7 @@ struct ReadCtx {
     std::optional<std::string> last_move_from, last_move_to;
     std::unordered_map<std::string, unsigned> move_names;
 
-    // Notes (filled by the notes reader when it comes).
+    // Notes (filled by the notes reader).
     std::unordered_map<std::int64_t, std::uint32_t> footnotes, endnotes;
     struct CurrentNote {
         scribola_doc::para::NoteKind kind;
