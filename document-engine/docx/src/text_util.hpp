@@ -2,6 +2,7 @@
 // Text helpers shared by the reader and the writer.
 #include <cstddef>
 #include <optional>
+#include <string>
 #include <string_view>
 
 namespace scribola_docx::xml {
@@ -11,6 +12,9 @@ std::optional<char32_t> reference_char(std::string_view body);
 // The ">" that ends a document type declaration whose body starts at
 // `from`, its internal subset and quoted text passed over; npos when none.
 std::size_t doctype_end(std::string_view s, std::size_t from);
+// Base64 of the standard alphabet whose padding may be left off: trailing "="
+// removed, the rest decoded strictly (no "=" inside, no spare bits set).
+std::optional<std::string> base64_decode_unpadded(std::string_view text);
 } // namespace scribola_docx::xml
 
 namespace scribola_docx {

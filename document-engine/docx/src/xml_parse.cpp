@@ -662,6 +662,16 @@ std::size_t doctype_end(std::string_view s, std::size_t from) {
     return core_base::text::declaration_end(s, from);
 }
 
+std::optional<std::string> base64_decode_unpadded(std::string_view text) {
+    while (!text.empty() && text.back() == '=')
+        text.remove_suffix(1);
+    if (text.find('=') != std::string_view::npos || text.size() % 4 == 1)
+        return std::nullopt;
+    std::string padded(text);
+    padded.append((4 - padded.size() % 4) % 4, '=');
+    return core_base::text::base64_decode(padded);
+}
+
 std::optional<char32_t> reference_char(std::string_view body) {
     if (auto p = predefined(body))
         return static_cast<char32_t>(*p);

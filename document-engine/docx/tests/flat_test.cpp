@@ -141,7 +141,7 @@ TEST(FlatXml, DocumentsRoundTripThroughReadXml) {
     EXPECT_EQ(text(scribola_docx::read_xml("<html/>")), "not a Word XML document");
     EXPECT_EQ(text(scribola_docx::read_xml(
                   "<w:wordDocument xmlns:w=\"http://schemas.microsoft.com/office/word/2003/wordml\"/>")),
-              "not a Word document: Word 2003 XML documents are not handled yet");
+              "ok");
     // The size is refused before anything is read: the pages are never touched.
     const std::size_t huge = 1'073'741'825;
     void* map = mmap(nullptr, huge, PROT_READ, MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE, -1, 0);

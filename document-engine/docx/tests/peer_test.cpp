@@ -4,6 +4,7 @@
 
 #include <cstdlib>
 
+#include "body_texts.hpp"
 #include "scribola_docx/read.hpp"
 #include "scribola_docx/write.hpp"
 #include "scribola_doc/table.hpp"
@@ -13,24 +14,7 @@ namespace {
 
 using scribola_doc::Document;
 
-// Each paragraph's text; a table gives its cells' paragraphs run together.
-std::vector<std::string> body_texts(const Document& d) {
-    std::vector<std::string> out;
-    for (const auto& b : d.body) {
-        if (const auto* p = b->para()) {
-            out.push_back(p->plain_text());
-        } else if (const auto* t = b->table()) {
-            std::string cells;
-            for (const auto& row : t->rows)
-                for (const auto& cell : row.cells)
-                    for (const auto& inner : cell.blocks)
-                        if (const auto* p = inner->para())
-                            cells += p->plain_text();
-            out.push_back(cells);
-        }
-    }
-    return out;
-}
+using docx_tests::body_texts;
 
 bool has(const char* command) {
     return std::system((std::string("command -v ") + command + " >/dev/null 2>&1").c_str()) == 0;

@@ -58,7 +58,8 @@ find_root_tag(std::string_view settings);
 } // namespace scribola_docx
 
 namespace scribola_docx::wordml2003 {
-// Word 2003 XML is recognised but its reader is still to come: until then
-// every such file gets the plain refusal.
+// A Word 2003 XML document converted into the parts of a package (document,
+// styles, numbering, notes, comments, headers, footers, pictures, core
+// properties), which the main reader then reads like any other.
 DocxResult<package::Package> read(std::string_view bytes);
 } // namespace scribola_docx::wordml2003

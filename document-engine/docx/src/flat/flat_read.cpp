@@ -195,15 +195,7 @@ DocxResult<package::Package> read_package(std::string_view bytes) {
         cur.reset();
         if (c.state != State::Base64)
             return {};
-        while (!c.b64.empty() && c.b64.back() == '=')
-            c.b64.pop_back();
-        if (c.b64.find('=') != std::string::npos)
-            return core_base::err(flat_xml("part " + shown(c.name) + " has invalid base64 data"));
-        std::string padded = c.b64;
-        if (padded.size() % 4 == 1)
-            return core_base::err(flat_xml("part " + shown(c.name) + " has invalid base64 data"));
-        padded.append((4 - padded.size() % 4) % 4, '=');
-        auto decoded = core_base::text::base64_decode(padded);
+        auto decoded = xml::base64_decode_unpadded(c.b64);
         if (!decoded)
             return core_base::err(flat_xml("part " + shown(c.name) + " has invalid base64 data"));
         return r.store(c.name, c.type, *decoded);
@@ -347,11 +339,3 @@ DocxResult<package::Package> read_package(std::string_view bytes) {
 }
 
 } // namespace scribola_docx::flat
-
-namespace scribola_docx::wordml2003 {
-
-DocxResult<package::Package> read(std::string_view) {
-    return core_base::err(DocxError::not_word_document("Word 2003 XML documents are not handled yet"));
-}
-
-} // namespace scribola_docx::wordml2003

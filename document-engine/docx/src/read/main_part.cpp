@@ -4,6 +4,7 @@
 
 #include "core_base/text.hpp"
 #include "core_telemetry/log.hpp"
+#include "read/parts.hpp"
 #include "read/story.hpp"
 #include "scribola_docx/crypt.hpp"
 #include "scribola_docx/helpers.hpp"
@@ -12,17 +13,6 @@
 namespace scribola_docx::read {
 
 namespace {
-
-constexpr std::string_view REL_BASE = "http://schemas.openxmlformats.org/officeDocument/2006/relationships/";
-
-// The first relationship of a type; an external first match counts as none.
-const Rel* find_rel(const Rels& rels, std::string_view segment) {
-    std::string wanted = std::string(REL_BASE) + std::string(segment);
-    for (const auto& r : rels)
-        if (util::names_match(r.type, wanted))
-            return r.external ? nullptr : &r;
-    return nullptr;
-}
 
 // Revisions keep a move name only when both sides of the move and all four of
 // its range markers were met.
@@ -80,13 +70,30 @@ DocxResult<scribola_doc::Document> read_main_part(const package::Package& pkg) {
     ctx.major_font = ctx.doc.settings->major_font;
     ctx.minor_font = ctx.doc.settings->minor_font;
 
-    // The font table, theme, settings, styles, numbering, notes, comments,
-    // bibliography and background are read here, in that order, as their
-    // readers come.
+    auto warn_if = [](std::string_view label, const DocxResult<void>& done) {
+        if (!done)
+            warn_unreadable(label, done.error());
+    };
+    read_font_table(ctx, rels);
+    read_theme(ctx, rels);
+    read_theme_settings(ctx, rels);
+    if (const Rel* styles = find_rel(rels, "styles"))
+        warn_if("styles", read_styles(ctx, styles->target));
+    warn_if("numbering", read_numbering(ctx, rels));
+    warn_if("settings", read_settings(ctx, rels));
     for (bool footnotes : {true, false})
         if (const Rel* notes = find_rel(rels, footnotes ? "footnotes" : "endnotes"))
-            if (auto done = read_notes_part(ctx, notes->target, footnotes); !done)
-                warn_unreadable(footnotes ? "footnotes" : "endnotes", done.error());
+            warn_if(footnotes ? "footnotes" : "endnotes", read_notes_part(ctx, notes->target, footnotes));
+    warn_if("comments", read_comments(ctx, rels));
+    read_bibliography_parts(ctx, top, rels);
+    // The page background is read with the rest of the main part once the
+    // body has streamed past.
+
+    // The main part's relationships that its content may refer to: those it
+    // does not are carried as roots of their own.
+    for (const auto& r : rels)
+        if (!r.external && ctx.known_rel_ids.size() < 1024)
+            ctx.known_rel_ids.insert(r.id);
 
     // The body's elements are read as the parser ends each one, and let go
     // once read: the tree of a long part never stands whole beside the
@@ -100,6 +107,8 @@ DocxResult<scribola_doc::Document> read_main_part(const package::Package& pkg) {
         El one{"w:body"};
         BodyReader(ReadCtx& c, const Rels& r) : ctx(c), rels(r) {}
         std::optional<El> take(El child) override {
+            if (!ctx.known_rel_ids.empty())
+                mark_used_rel_ids(child, ctx.known_rel_ids, ctx.used_rel_ids, 2);
             one.children.clear();
             one.children.push_back(std::move(child));
             read_blocks(ctx, st, one, rels, blocks, 0);
@@ -134,8 +143,16 @@ DocxResult<scribola_doc::Document> read_main_part(const package::Package& pkg) {
             ctx.doc.last_section = scribola_doc::Cow<scribola_doc::SectionProps>(read_section(ctx, *sect, rels));
     }
 
-    // Package properties, the macro project, the glossary and the kept parts
-    // come with their readers.
+    read_background(ctx, root, rels);
+    if (!ctx.known_rel_ids.empty())
+        mark_used_rel_ids(root, ctx.known_rel_ids, ctx.used_rel_ids);
+    read_package_properties(ctx, top);
+    read_macro_project(ctx, rels);
+    read_glossary(ctx, rels);
+    // The glossary's fingerprint, with which the writer tells an edited
+    // glossary, comes with the canonical text of the model's records.
+    keep_roots(ctx, top, rels);
+    store_embedded_records(ctx);
 
     settle_move_names(ctx);
     ctx.doc.ensure_nonempty();

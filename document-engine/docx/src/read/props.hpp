@@ -4,6 +4,7 @@
 // elements. Every reader here is a pure function of its element and the
 // reader context; a value that does not read gives nothing.
 #include <cstddef>
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -55,6 +56,10 @@ CharProps read_run_props(const ReadCtx& ctx, const El& rpr);
 std::optional<std::string> theme_font(const ReadCtx& ctx, std::string_view name);
 
 // ---- paragraph properties ----
+
+// The list of a numbering reference that gives only a level ("w:ilvl" without
+// "w:numId"); a style's comes from the nearest ancestor that names one.
+inline constexpr std::uint32_t LEVEL_ONLY = UINT32_MAX;
 
 // The paragraph formatting of a "w:pPr" and the character formatting of its mark.
 std::pair<scribola_doc::ParaProps, CharProps> read_para_props(const ReadCtx& ctx, const El& ppr);

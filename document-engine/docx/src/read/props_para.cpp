@@ -18,8 +18,6 @@ using scribola_doc::props::NumRef;
 using scribola_doc::props::TabAlign;
 using scribola_doc::props::TextFrame;
 
-constexpr std::uint32_t LEVEL_ONLY = std::numeric_limits<std::uint32_t>::max();
-
 std::optional<std::int64_t> number_child(const El& el, std::string_view name) {
     const El* c = el.child(name);
     return c ? int_attr(*c, "w:val") : std::nullopt;

@@ -10,8 +10,11 @@
 #include <limits>
 
 #include "core_base/text.hpp"
+#include "scribola_doc/linear_format.hpp"
 #include "scribola_docx/helpers.hpp"
+#include "scribola_docx/math.hpp"
 #include "text_util.hpp"
+#include "visitors.hpp"
 
 namespace scribola_docx::read {
 
@@ -401,16 +404,15 @@ void read_inline_sdt(ReadCtx& ctx, StoryState& st, ParagraphBuilder& b, const El
     append_object(b, InlineObject(InlineObject::ControlEnd{}), b.runs.empty() ? marker : b.runs.back().props);
 }
 
-// An equation keeps its markup until the equation reader comes; its text
-// stands in for the linear form.
-InlineObject equation(const El& omath, bool display) {
+// An equation's nodes and linear text; a colour all its runs share moves to
+// the equation object's own properties.
+InlineObject equation(const El& omath, bool display, scribola_doc::math::MathJc jc, CharProps& props) {
     InlineObject::Equation eq;
     eq.display = display;
-    scribola_doc::math::Math m;
-    m.omml = omath.to_xml();
-    std::string text;
-    omath.collect_text(text);
-    eq.linear = text;
+    scribola_doc::math::Math m = math_props::collect_runs(omath, jc);
+    if (auto color = visit::hoist_color(m.nodes))
+        props.color = scribola_doc::props::TextColor::of(*color);
+    eq.linear = scribola_doc::math::to_linear(m.nodes);
     eq.math = std::move(m);
     return InlineObject(std::move(eq));
 }
@@ -486,11 +488,17 @@ void read_inline(ReadCtx& ctx, StoryState& st, ParagraphBuilder& b, const El& el
     } else if (name == "w:sdt") {
         read_inline_sdt(ctx, st, b, el, rels, inherit, depth);
     } else if (name == "m:oMath") {
-        push_object(st, b, equation(el, false), inherited_props(inherit));
+        CharProps props = inherited_props(inherit);
+        InlineObject eq = equation(el, false, scribola_doc::math::MathJc::CenterGroup, props);
+        push_object(st, b, std::move(eq), props);
     } else if (name == "m:oMathPara") {
+        const auto jc = math::para_jc(el);
         for (const El* c : ChildElements{el})
-            if (c->name == "m:oMath")
-                push_object(st, b, equation(*c, true), inherited_props(inherit));
+            if (c->name == "m:oMath") {
+                CharProps props = inherited_props(inherit);
+                InlineObject eq = equation(*c, true, jc, props);
+                push_object(st, b, std::move(eq), props);
+            }
     } else if (name == "mc:AlternateContent") {
         if (const El* branch = choose_alternate(el))
             read_inline_children(ctx, st, b, *branch, rels, inherit, depth + 1);

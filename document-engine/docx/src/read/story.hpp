@@ -54,7 +54,7 @@ struct ReadCtx {
     std::optional<std::string> last_move_from, last_move_to;
     std::unordered_map<std::string, unsigned> move_names;
 
-    // Notes (filled by the notes reader when it comes).
+    // Notes (filled by the notes reader).
     std::unordered_map<std::int64_t, std::uint32_t> footnotes, endnotes;
     struct CurrentNote {
         scribola_doc::para::NoteKind kind;
@@ -68,12 +68,18 @@ struct ReadCtx {
 
     // What the property readers resolve theme fonts, theme colours and style
     // ids against; the theme, settings and styles readers fill them in.
+    // color_map entry i: the theme slot that mapping row i names (identity
+    // when absent). theme_colors: those of "w:themeColor" and "w:themeFill";
+    // scheme_colors: those of "w14:schemeClr". bidi_script: the script of the
+    // complex-script language, a four-letter code.
     std::optional<std::array<std::uint8_t, 12>> color_map;
     std::string major_font, minor_font, major_cs_font, minor_cs_font;
     std::vector<std::pair<std::string, std::string>> major_script_fonts, minor_script_fonts;
     std::vector<scribola_doc::props::Rgb> theme_colors, scheme_colors;
     std::optional<std::string> bidi_script;
     std::unordered_map<std::string, std::string> style_ids;
+    // The theme's fill styles, for the drawing readers.
+    std::vector<El> fill_styles, bg_fill_styles;
 
     // Media parts already imported: part name to media name.
     std::unordered_map<std::string, std::string> media_names;
@@ -82,6 +88,15 @@ struct ReadCtx {
     // how many of them are being read inside one another.
     std::unordered_map<std::string, std::uint32_t> header_stories;
     std::uint32_t header_depth = 0;
+
+    // Parts carried for the writer with the closure of their relationships:
+    // each one's content type and recorded relationships, and its bytes
+    // (the package's own block, not a copy).
+    std::map<std::string, package::KeptPart> embedded_parts;
+    std::map<std::string, scribola_doc::Bytes> kept_bytes;
+    std::optional<package::ContentTypes> content_types;
+    // Relationship ids of the main part that its content refers to.
+    std::set<std::string> known_rel_ids, used_rel_ids;
 };
 
 // One piece of a field's result, kept until the field ends: a text or an object.

@@ -148,6 +148,11 @@ std::array<std::optional<float>, 4> read_margins(const El& el) {
     return out;
 }
 
+std::array<float, 4> read_cell_margins(const El& el) {
+    auto m = read_margins(el);
+    return {m[0].value_or(0), m[1].value_or(0), m[2].value_or(0), m[3].value_or(0)};
+}
+
 TableProps read_table_props(const ReadCtx& ctx, const El& tbl_pr) {
     TableProps p = empty_table_props();
     for (const auto& node : tbl_pr.children) {
@@ -172,9 +177,7 @@ TableProps read_table_props(const ReadCtx& ctx, const El& tbl_pr) {
         } else if (name == "w:bidiVisual") {
             p.bidi_visual = on_off(*c);
         } else if (name == "w:tblCellMar") {
-            auto m = read_margins(*c);
-            p.cell_margins = std::array<float, 4>{m[0].value_or(0), m[1].value_or(0), m[2].value_or(0),
-                                                  m[3].value_or(0)};
+            p.cell_margins = read_cell_margins(*c);
         } else if (name == "w:tblOverlap") {
             if (p.float_)
                 p.float_->overlap = c->attr("w:val") != std::optional<std::string_view>("never");

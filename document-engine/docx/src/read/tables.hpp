@@ -23,6 +23,8 @@ RowProps read_row_props(const El& tr_pr);
 std::pair<CellProps, bool> read_cell_props(const ReadCtx& ctx, const El& tc_pr);
 // Top, left, bottom, right.
 std::array<std::optional<float>, 4> read_margins(const El& el);
+// The same with a side left out as zero, as a table's cell margins take them.
+std::array<float, 4> read_cell_margins(const El& el);
 
 // One row or cell with the content controls that open before it and the
 // number that close after it.

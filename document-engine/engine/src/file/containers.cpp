@@ -7,6 +7,7 @@
 #include "scribola_docbin/docbin.hpp"
 #include "scribola_docx/crypt.hpp"
 #include "scribola_docx/flat.hpp"
+#include "scribola_docx/fonts.hpp"
 #include "scribola_docx/read.hpp"
 #include "scribola_docx/write.hpp"
 
@@ -64,9 +65,11 @@ FileResult<Opened> read_doc97(std::string_view bytes, std::optional<std::string_
     return Opened{std::move(r).value(), encrypted};
 }
 
-// Not handled yet: its format's own reader or writer takes this place.
-std::vector<std::pair<std::string, std::string>> embedded_fonts(const scribola_doc::Document&) {
-    return {};
+std::vector<std::pair<std::string, std::string>> embedded_fonts(const scribola_doc::Document& doc) {
+    std::vector<std::pair<std::string, std::string>> out;
+    for (auto& f : scribola_docx::fonts::embedded_fonts(doc))
+        out.emplace_back(std::move(f.name), std::string(f.data.begin(), f.data.end()));
+    return out;
 }
 
 } // namespace scribola_engine::io::containers

@@ -1,0 +1,355 @@
+// Word 2003 elements into the package vocabulary: renamed names and
+// attributes, the notes, comments, headers and footers pulled out of the text
+// into parts of their own, links, annotations, and the list definitions.
+#include <algorithm>
+#include <unicode/ustring.h>
+
+#include "core_base/text.hpp"
+#include "scribola_docx/helpers.hpp"
+#include "wordml2003/convert.hpp"
+
+namespace scribola_docx::wordml2003 {
+
+namespace {
+
+
+El with_attrs(std::string_view name, Attrs attrs) {
+    El e{std::string(name)};
+    e.attrs = std::move(attrs);
+    return e;
+}
+
+std::vector<El> one(El e) {
+    std::vector<El> out;
+    out.push_back(std::move(e));
+    return out;
+}
+
+void append_children(El& e, std::vector<Node> children) {
+    e.children = std::move(children);
+}
+
+// Elements of namespaces nobody here knows (smart tags, mostly) are unwrapped
+// where text lives, so their runs and paragraphs keep their text; anywhere
+// else they go with their subtree.
+bool foreign(std::string_view name) { return name.starts_with("?:"); }
+
+bool holds_text(std::string_view name) {
+    static constexpr std::string_view names[] = {
+        "w:body",     "w:p",       "w:hlink",       "w:fldSimple",  "w:tc",          "w:hdr",
+        "w:ftr",      "w:footnote", "w:endnote",    "w:txbxContent", "aml:content",  "wx:sect",
+        "wx:sub-section", "wx:pBdrGroup",
+    };
+    return foreign(name) || std::find(std::begin(names), std::end(names), name) != std::end(names);
+}
+
+std::vector<El> convert_in(Conversion& c, const El& el, std::size_t table, std::size_t depth, bool in_text);
+
+std::vector<El> as_elements(std::vector<Node> nodes) {
+    std::vector<El> out;
+    for (auto& n : nodes)
+        if (El* e = n.element())
+            out.push_back(std::move(*e));
+    return out;
+}
+
+std::vector<El> convert_note(Conversion& c, const El& el, std::size_t depth) {
+    if (el.attr("w:type") || c.stories >= MAX_STORIES)
+        return {};
+    ++c.stories;
+    std::string id = std::to_string(c.next_note);
+    if (c.next_note < INT64_MAX)
+        ++c.next_note;
+    bool foot = el.name == "w:footnote";
+    El note = with_attrs(el.name, {{"w:id", id}});
+    append_children(note, convert_children(c, el, foot ? FOOTNOTE_TABLE : ENDNOTE_TABLE, depth));
+    (foot ? c.footnotes : c.endnotes).push_back(std::move(note));
+    return one(with_attrs(foot ? "w:footnoteReference" : "w:endnoteReference", {{"w:id", id}}));
+}
+
+std::vector<El> convert_sect_pr(Conversion& c, const El& el, std::size_t table, std::size_t depth) {
+    std::vector<Node> refs, others;
+    for (const auto& child : el.children) {
+        const El* e = child.element();
+        if (!e)
+            continue;
+        if (e->name == "w:hdr" || e->name == "w:ftr") {
+            if (c.stories >= MAX_STORIES)
+                continue;
+            ++c.stories;
+            bool header = e->name == "w:hdr";
+            auto given = e->attr("w:type");
+            std::string type = given && (*given == "first" || *given == "even") ? std::string(*given) : "default";
+            std::size_t k = c.headers.size();
+            c.tables.emplace_back();
+            HeaderFooter hf;
+            hf.children = convert_children(c, *e, FIRST_HEADER_TABLE + k, depth + 1);
+            hf.file = std::string(header ? "header" : "footer") + std::to_string(k + 1) + ".xml";
+            hf.root = e->name;
+            std::string id = package::add_relationship(c.tables[table], rel_type(header ? "header" : "footer"),
+                                                       hf.file, false);
+            c.headers.push_back(std::move(hf));
+            refs.emplace_back(with_attrs(header ? "w:headerReference" : "w:footerReference",
+                                         {{"w:type", type}, {"r:id", id}}));
+        } else {
+            for (auto& converted : convert_element(c, *e, table, depth + 1))
+                others.emplace_back(std::move(converted));
+        }
+    }
+    El out = with_attrs("w:sectPr", convert_attrs(el.attrs));
+    for (auto& r : others)
+        refs.push_back(std::move(r));
+    out.children = std::move(refs);
+    return one(std::move(out));
+}
+
+std::vector<El> convert_hlink(Conversion& c, const El& el, std::size_t table, std::size_t depth) {
+    Attrs attrs;
+    if (auto dest = el.attr("w:dest"); dest && !dest->empty())
+        attrs.emplace_back("r:id", package::add_relationship(c.tables[table], rel_type("hyperlink"), *dest, true));
+    static constexpr std::pair<std::string_view, std::string_view> renamed[] = {
+        {"w:bookmark", "w:anchor"}, {"w:screenTip", "w:tooltip"}, {"w:target", "w:tgtFrame"}};
+    for (auto [from, to] : renamed)
+        if (auto v = el.attr(from))
+            attrs.emplace_back(std::string(to), std::string(*v));
+    El out = with_attrs("w:hyperlink", std::move(attrs));
+    append_children(out, convert_children(c, el, table, depth));
+    return one(std::move(out));
+}
+
+std::vector<El> convert_annotation(Conversion& c, const El& el, std::size_t table, std::size_t depth) {
+    std::string id = "0";
+    if (auto given = el.attr("aml:id"); given && core_base::text::signed_digits(*given))
+        id = std::string(*given);
+    auto type = el.attr("w:type").value_or("");
+    const El* content = el.child("aml:content");
+    auto content_of = [&](std::size_t t) {
+        return content ? convert_children(c, *content, t, depth + 1) : std::vector<Node>{};
+    };
+    if (type == "Word.Bookmark.Start")
+        return one(with_attrs("w:bookmarkStart", {{"w:id", id}, {"w:name", std::string(el.attr("w:name").value_or(""))}}));
+    if (type == "Word.Bookmark.End")
+        return element_list("w:bookmarkEnd", {{"w:id", id}});
+    if (type == "Word.Comment.Start")
+        return element_list("w:commentRangeStart", {{"w:id", id}});
+    if (type == "Word.Comment.End")
+        return element_list("w:commentRangeEnd", {{"w:id", id}});
+    if (type == "Word.Insertion" || type == "Word.Deletion") {
+        El out = with_attrs(type == "Word.Insertion" ? "w:ins" : "w:del", annotation_attrs(id, el));
+        append_children(out, content_of(table));
+        return one(std::move(out));
+    }
+    if (type == "Word.Comment") {
+        if (c.stories >= MAX_STORIES)
+            return {};
+        ++c.stories;
+        Attrs attrs = annotation_attrs(id, el);
+        if (auto initials = el.attr("w:initials"))
+            attrs.emplace_back("w:initials", std::string(*initials));
+        El comment = with_attrs("w:comment", std::move(attrs));
+        append_children(comment, content_of(COMMENT_TABLE));
+        c.comments.push_back(std::move(comment));
+        return element_list("w:commentReference", {{"w:id", id}});
+    }
+    return {};
+}
+
+std::vector<El> convert_generic(Conversion& c, const El& el, std::size_t table, std::size_t depth, bool in_text) {
+    if (el.name.find(':') != std::string::npos && !known_prefix(el.name)) {
+        if (in_text && foreign(el.name))
+            return as_elements(convert_children(c, el, table, depth));
+        return {};
+    }
+    El out = with_attrs(ooxml_name(el.name), convert_attrs(el.attrs));
+    append_children(out, convert_children(c, el, table, depth));
+    if (out.name == "v:imagedata")
+        link_picture(c, out, table);
+    if (out.name == "w:style")
+        for (auto& [k, v] : out.attrs)
+            if (k == "w:default" && v == "on")
+                v = "1";
+    return one(std::move(out));
+}
+
+std::vector<El> convert_in(Conversion& c, const El& el, std::size_t table, std::size_t depth, bool in_text) {
+    if (depth > MAX_DEPTH)
+        return {};
+    const std::string& n = el.name;
+    if (n == "wx:sect" || n == "wx:sub-section" || n == "wx:pBdrGroup")
+        return as_elements(convert_children(c, el, table, depth));
+    if (n == "w:fonts" || n == "w:docPr" || n == "w:lists" || n == "w:styles" || n == "w:binData" ||
+        n == "w:latentStyles" || n == "w:versionOfBuiltInStyleNames")
+        return {};
+    if (n == "w:footnote" || n == "w:endnote")
+        return convert_note(c, el, depth);
+    if (n == "w:sectPr")
+        return convert_sect_pr(c, el, table, depth);
+    if (n == "w:hlink")
+        return convert_hlink(c, el, table, depth);
+    if (n == "aml:annotation")
+        return convert_annotation(c, el, table, depth);
+    if (n == "w:listPr")
+        return one(convert_list_pr(el));
+    if (n == "w:nfc")
+        return one(convert_nfc(el));
+    return convert_generic(c, el, table, depth, in_text);
+}
+
+} // namespace
+
+bool known_prefix(std::string_view name) {
+    auto colon = name.find(':');
+    if (colon == std::string_view::npos)
+        return true;
+    std::string_view prefix = name.substr(0, colon);
+    if (prefix == "xml")
+        return true;
+    for (const auto& ns : xml::namespaces())
+        if (ns.prefix == prefix)
+            return true;
+    return false;
+}
+
+std::vector<Node> convert_children(Conversion& c, const El& el, std::size_t table, std::size_t depth) {
+    std::vector<Node> out;
+    bool in_text = holds_text(el.name);
+    for (const auto& child : el.children) {
+        if (const std::string* t = child.text()) {
+            out.emplace_back(*t);
+            continue;
+        }
+        for (auto& e : convert_in(c, *child.element(), table, depth + 1, in_text))
+            out.emplace_back(std::move(e));
+    }
+    return out;
+}
+
+std::vector<El> convert_element(Conversion& c, const El& el, std::size_t table, std::size_t depth) {
+    return convert_in(c, el, table, depth, false);
+}
+
+std::string ooxml_name(std::string_view name) {
+    if (!name.starts_with("w:"))
+        return std::string(name);
+    if (name == "w:vmerge")
+        return "w:vMerge";
+    if (name == "w:hmerge")
+        return "w:hMerge";
+    if (name == "w:fareast")
+        return "w:eastAsia";
+    std::string out = "w:";
+    bool upper = false;
+    for (std::size_t i = 2; i < name.size();) {
+        if (name[i] == '-') {
+            upper = true;
+            ++i;
+            continue;
+        }
+        auto d = core_base::text::utf8_decode(name, i);
+        std::string_view ch = name.substr(i, d.length);
+        i += d.length;
+        if (!upper) {
+            out += ch;
+            continue;
+        }
+        upper = false;
+        UChar src[2];
+        int32_t src_len = 0;
+        U16_APPEND_UNSAFE(src, src_len, static_cast<UChar32>(d.c));
+        UChar dst[8];
+        UErrorCode status = U_ZERO_ERROR;
+        int32_t n = u_strToUpper(dst, 8, src, src_len, "", &status);
+        if (U_FAILURE(status) || n > 8) {
+            out += ch;
+            continue;
+        }
+        for (int32_t k = 0; k < n;) {
+            UChar32 cp;
+            U16_NEXT(dst, k, n, cp);
+            core_base::text::utf8_append(out, static_cast<char32_t>(cp));
+        }
+    }
+    return out;
+}
+
+Attrs convert_attrs(const Attrs& attrs) {
+    Attrs out;
+    for (const auto& [k, v] : attrs)
+        if (known_prefix(k))
+            out.emplace_back(ooxml_name(k), v);
+    return out;
+}
+
+// ---- lists ----
+
+El val_element(std::string_view name, std::string_view value) {
+    return with_attrs(name, {{"w:val", std::string(value)}});
+}
+
+El convert_list_pr(const El& list_pr) {
+    El out{"w:numPr"};
+    if (const El* lvl = list_pr.child("w:ilvl"); lvl && lvl->attr("w:val"))
+        out.push(val_element("w:ilvl", *lvl->attr("w:val")));
+    if (const El* lfo = list_pr.child("w:ilfo"); lfo && lfo->attr("w:val"))
+        out.push(val_element("w:numId", *lfo->attr("w:val")));
+    return out;
+}
+
+El convert_nfc(const El& nfc) {
+    static constexpr std::pair<std::uint32_t, std::string_view> formats[] = {
+        {0, "decimal"},       {1, "upperRoman"},    {2, "lowerRoman"},         {3, "upperLetter"},
+        {4, "lowerLetter"},   {5, "ordinal"},       {6, "cardinalText"},       {7, "ordinalText"},
+        {9, "chicago"},       {14, "decimalFullWidth"}, {15, "decimalHalfWidth"}, {18, "decimalEnclosedCircle"},
+        {19, "decimalFullWidth"}, {22, "decimalZero"}, {23, "bullet"},          {24, "ganada"},
+        {25, "chosung"},      {26, "decimalEnclosedFullstop"}, {27, "decimalEnclosedParen"}, {255, "none"},
+    };
+    std::string_view format = "decimal";
+    auto n = core_base::text::plus_digits(core_base::text::trim_white_space(nfc.attr("w:val").value_or("")));
+    if (n && *n <= UINT32_MAX)
+        for (auto [k, name] : formats)
+            if (k == *n)
+                format = name;
+    return val_element("w:numFmt", format);
+}
+
+void convert_lists(Conversion& c, const El& lists) {
+    El numbering = with_attrs("w:numbering", c.roots);
+    for (const El* def : lists.elements()) {
+        if (def->name != "w:listDef" || !def->attr("w:listDefId"))
+            continue;
+        El abs = with_attrs("w:abstractNum", {{"w:abstractNumId", std::string(*def->attr("w:listDefId"))}});
+        for (const El* child : def->elements()) {
+            auto val = child->attr("w:val");
+            if (child->name == "w:plt") {
+                abs.push(val_element("w:multiLevelType", val == "HybridMultilevel" ? "hybridMultilevel"
+                                                          : val == "SingleLevel"    ? "singleLevel"
+                                                                                    : "multilevel"));
+            } else if (child->name == "w:listStyleLink") {
+                abs.push(val_element("w:numStyleLink", val.value_or("")));
+            } else if (child->name == "w:lsid") {
+                abs.push(val_element("w:nsid", val.value_or("")));
+            } else {
+                for (auto& e : convert_element(c, *child, DOCUMENT_TABLE, 2))
+                    abs.push(std::move(e));
+            }
+        }
+        numbering.push(std::move(abs));
+    }
+    for (const El* list : lists.elements()) {
+        if (list->name != "w:list" || !list->attr("w:ilfo") || list->elements().empty())
+            continue;
+        const El* ilst = list->child("w:ilst");
+        if (!ilst || !ilst->attr("w:val"))
+            continue;
+        El num = with_attrs("w:num", {{"w:numId", std::string(*list->attr("w:ilfo"))}});
+        num.push(val_element("w:abstractNumId", *ilst->attr("w:val")));
+        for (const El* child : list->elements())
+            if (child->name == "w:lvlOverride")
+                for (auto& e : convert_element(c, *child, DOCUMENT_TABLE, 2))
+                    num.push(std::move(e));
+        numbering.push(std::move(num));
+    }
+    write_part(c, "word/numbering.xml", numbering);
+}
+
+} // namespace scribola_docx::wordml2003
