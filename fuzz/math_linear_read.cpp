@@ -9,7 +9,7 @@
 
 #include "core_base/text.hpp"
 #include "scribola_doc/math_linear.hpp"
-#include "scribola_doc/math_linear_writer.hpp"
+#include "scribola_doc/linear_format.hpp"
 
 namespace {
 

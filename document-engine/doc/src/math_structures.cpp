@@ -7,7 +7,7 @@
 #include "scribola_doc/math_edit.hpp"
 #include "scribola_doc/math_latex.hpp"
 #include "scribola_doc/math_linear.hpp"
-#include "scribola_doc/math_linear_writer.hpp"
+#include "scribola_doc/linear_format.hpp"
 #include "scribola_doc/math_symbols.hpp"
 
 namespace scribola_doc::math_edit {

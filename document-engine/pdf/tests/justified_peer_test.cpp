@@ -144,9 +144,7 @@ TEST(PeerJustified, LineEndsAndHyphensBesideTheOfficeSuite) {
     if (!first || first->props.align != scribola_doc::props::Align::Justify || first->runs.empty() ||
         !first->runs[0].props.lang)
         GTEST_SKIP() << "the .docx reader keeps no alignment or run language yet";
-    // Stand-in until the reader keeps the document's hyphenation setting:
-    // turned on as the file's settings ask.  // replaced at merge
-    doc->settings.mut().auto_hyphenation = true;
+    EXPECT_TRUE(doc->settings->auto_hyphenation) << "the file's settings turn hyphenation on";
     auto pdf = scribola_pdf::export_document(*doc, {});
     ASSERT_TRUE(pdf);
     test_peer::write_file(dir.path() / "ours.pdf", *pdf);
