@@ -109,10 +109,14 @@ std::optional<std::optional<char32_t>> child_char(const El* el, std::string_view
     const El* c = el ? el->child(child) : nullptr;
     if (!c)
         return std::nullopt;
+    // Filled in place: g++ -O3 warns falsely about an empty inner value
+    // moved into the outer one.
+    std::optional<std::optional<char32_t>> out;
+    out.emplace();
     auto v = c->attr("m:val");
-    if (!v || v->empty())
-        return std::optional<char32_t>();
-    return std::optional<char32_t>(first_char(*v));
+    if (v && !v->empty())
+        *out = first_char(*v);
+    return out;
 }
 
 std::optional<std::string_view> child_val(const El* el, std::string_view child) {
