@@ -33,6 +33,11 @@ std::filesystem::path base() {
     return ec ? std::filesystem::path("/tmp") : tmp;
 }
 
+// Whether the last install attempt went to `version` and did not stand.
+bool did_not_stand(const std::optional<Verdict>& verdict, std::string_view version) {
+    return verdict && verdict->version == version && verdict->outcome != Outcome::Done;
+}
+
 } // namespace
 
 std::filesystem::path Desktop::folder_of(std::string_view product) {
@@ -78,6 +83,8 @@ std::optional<std::string> Desktop::ready() const {
         return std::nullopt;
     const std::string target = install::machine_target();
     const auto now = core_base::time::Clock::now();
+    // The last verdict is read once for all staged releases.
+    const auto verdict = install::last_verdict(folder / "state");
     std::optional<std::string> kept;
     for (const fs::directory_entry& e : it) {
         const auto text = core_base::files::read_whole(e.path() / "release.json");
@@ -102,7 +109,7 @@ std::optional<std::string> Desktop::ready() const {
         if (!complete)
             continue;
         const auto applies = core_base::release::applies(m, version);
-        if (!applies || !*applies || failed(m.version))
+        if (!applies || !*applies || did_not_stand(verdict, m.version))
             continue;
         if (!kept || core_base::release::newer(m.version, *kept))
             kept = m.version;
@@ -111,8 +118,7 @@ std::optional<std::string> Desktop::ready() const {
 }
 
 bool Desktop::failed(std::string_view v) const {
-    const auto verdict = install::last_verdict(folder / "state");
-    return verdict && verdict->version == v && verdict->outcome != Outcome::Done;
+    return did_not_stand(install::last_verdict(folder / "state"), v);
 }
 
 void Desktop::prune_staging(std::string_view keep) const {
