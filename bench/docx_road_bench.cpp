@@ -23,6 +23,7 @@
 #include <vector>
 
 #include "child_process.hpp"
+#include "peak_memory.hpp"
 #include "scratch_dir.hpp"
 #include "scribola_docx/package.hpp"
 #include "scribola_docx/read.hpp"
@@ -484,23 +485,12 @@ BENCHMARK_CAPTURE(BM_Soffice, ToPdf, &soffice_pdf, "pdf_bytes")
     ->UseManualTime()
     ->Iterations(1);
 
-// A field of /proc/self/status in KiB ("VmRSS", "VmHWM").
-long status_kib(const char* field) {
-    std::ifstream in("/proc/self/status");
-    std::string line;
-    const std::string key = std::string(field) + ":";
-    while (std::getline(in, line))
-        if (line.rfind(key, 0) == 0)
-            return std::atol(line.c_str() + key.size());
-    return 0;
-}
-
 // The child of BM_DocxOpenPeakMemory: loads the file, starts a new peak (the
 // kernel sets the high-water mark to the present size), opens the document
 // and prints how far the peak rose above the start, in KiB.
 int open_peak_child(const char* path) {
     const std::string bytes = whole_file(path);
-    std::ofstream("/proc/self/clear_refs") << "5";
+    reset_peak();
     const long start = status_kib("VmRSS");
     auto doc = scribola_docx::read::read(bytes);
     if (!doc)

@@ -9,6 +9,7 @@
 #include <string>
 
 #include "long_document.hpp"
+#include "peak_memory.hpp"
 #include "scribola_layout/cache.hpp"
 #include "scribola_layout/page.hpp"
 #include "scribola_pdf/export.hpp"
@@ -33,18 +34,6 @@ const std::string& long_pdf() {
     }();
     return bytes;
 }
-
-// A field of /proc/self/status in KiB ("VmRSS", "VmHWM").
-long status_kib(const std::string& field) {
-    std::ifstream in("/proc/self/status");
-    std::string line;
-    while (std::getline(in, line))
-        if (line.rfind(field + ":", 0) == 0) return std::atol(line.c_str() + field.size() + 1);
-    return 0;
-}
-
-// Starts a new peak: the kernel sets the high-water mark to the present size.
-void reset_peak() { std::ofstream("/proc/self/clear_refs") << "5"; }
 
 } // namespace
 

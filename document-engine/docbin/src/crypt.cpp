@@ -2,10 +2,13 @@
 // The digests are OpenSSL's; RC4 is our own small routine (OpenSSL keeps it
 // only in a provider the build does not load). Everything derived from the
 // password is wiped when it goes, and verifiers are compared in constant time.
+#include <cstring>
 #include <openssl/crypto.h>
 #include <openssl/evp.h>
 
 #include <algorithm>
+#include <thread>
+#include <vector>
 
 #include "internal.hpp"
 
@@ -27,24 +30,44 @@ Secret& Secret::operator=(Secret&& o) noexcept {
 }
 
 Rc4::Rc4(std::string_view key) {
+    unsigned char st[256];
     for (int k = 0; k < 256; ++k)
-        s_[k] = static_cast<unsigned char>(k);
+        st[k] = static_cast<unsigned char>(k);
+    // A key is set anew for every 512-byte block, so the schedule walks the
+    // key with a wrapping index rather than dividing for each byte.
     unsigned char j = 0;
-    for (int k = 0; k < 256 && !key.empty(); ++k) {
-        j = static_cast<unsigned char>(j + s_[k] + static_cast<unsigned char>(key[k % key.size()]));
-        std::swap(s_[k], s_[j]);
+    const auto* kb = reinterpret_cast<const unsigned char*>(key.data());
+    for (std::size_t k = 0, at = 0; k < 256 && !key.empty(); ++k) {
+        j = static_cast<unsigned char>(j + st[k] + kb[at]);
+        std::swap(st[k], st[j]);
+        if (++at == key.size())
+            at = 0;
     }
+    std::memcpy(s_, st, sizeof st);
+    OPENSSL_cleanse(st, sizeof st);
 }
 
 Rc4::~Rc4() { OPENSSL_cleanse(s_, sizeof s_); }
 
 void Rc4::apply(unsigned char* data, std::size_t n) {
+    // The state is worked on in a local copy: the data's bytes could alias
+    // the member array, and every store to them would reload the state.
+    unsigned char st[256];
+    std::memcpy(st, s_, sizeof st);
+    unsigned char i = i_, j = j_;
     for (std::size_t k = 0; k < n; ++k) {
-        i_ = static_cast<unsigned char>(i_ + 1);
-        j_ = static_cast<unsigned char>(j_ + s_[i_]);
-        std::swap(s_[i_], s_[j_]);
-        data[k] ^= s_[static_cast<unsigned char>(s_[i_] + s_[j_])];
+        i = static_cast<unsigned char>(i + 1);
+        const unsigned char si = st[i];
+        j = static_cast<unsigned char>(j + si);
+        const unsigned char sj = st[j];
+        st[i] = sj;
+        st[j] = si;
+        data[k] ^= st[static_cast<unsigned char>(si + sj)];
     }
+    std::memcpy(s_, st, sizeof st);
+    OPENSSL_cleanse(st, sizeof st);
+    i_ = i;
+    j_ = j;
 }
 
 namespace {
@@ -358,12 +381,64 @@ void decrypt_stream(const Key& key, std::string& s, std::size_t start) {
     }
     const std::size_t keep = std::min(start, s.size());
     Secret prefix(std::string_view(s).substr(0, keep));
-    std::uint64_t block = 0;
-    for (std::size_t at = 0; at < s.size() && block <= UINT32_MAX; at += 512, ++block) {
-        const Secret bk = block_key(key, static_cast<std::uint32_t>(block));
-        Rc4 rc4(bk.bytes());
-        rc4.apply(reinterpret_cast<unsigned char*>(s.data() + at), std::min<std::size_t>(512, s.size() - at));
+    // Every 512-byte block has a key of its own, so the blocks are
+    // independent; RC4 itself is serial, so a long stream is shared out
+    // among a few threads in runs of whole blocks.
+    const std::uint64_t blocks = std::min<std::uint64_t>((std::uint64_t(s.size()) + 511) / 512, std::uint64_t(UINT32_MAX) + 1);
+    // The digest is fetched once and its context kept: a key per block makes
+    // the lookup otherwise cost as much as the block's own decryption.
+    EVP_MD* md = EVP_MD_fetch(nullptr, key.kind == Key::Kind::Rc4 ? "MD5" : "SHA1", nullptr);
+    auto decrypt_blocks = [&](std::uint64_t first, std::uint64_t lim) {
+        EVP_MD_CTX* ctx = md ? EVP_MD_CTX_new() : nullptr;
+        Secret in(key.material.bytes());
+        in.bytes().append(4, '\0');
+        const std::size_t tail = in.bytes().size() - 4;
+        unsigned char digest_out[EVP_MAX_MD_SIZE];
+        for (std::uint64_t block = first; block < lim; ++block) {
+            const std::size_t at = static_cast<std::size_t>(block * 512);
+            const std::size_t n = std::min<std::size_t>(512, s.size() - at);
+            auto* data = reinterpret_cast<unsigned char*>(s.data() + at);
+            unsigned int len = 0;
+            if (!ctx) {
+                const Secret bk = block_key(key, static_cast<std::uint32_t>(block));
+                Rc4(bk.bytes()).apply(data, n);
+                continue;
+            }
+            for (int k = 0; k < 4; ++k)
+                in.bytes()[tail + k] = static_cast<char>((block >> (8 * k)) & 0xFF);
+            EVP_DigestInit_ex2(ctx, md, nullptr);
+            EVP_DigestUpdate(ctx, in.bytes().data(), in.bytes().size());
+            EVP_DigestFinal_ex(ctx, digest_out, &len);
+            // The same key as `block_key`: MD5 whole, or SHA-1 cut to the key
+            // length, a 40-bit key widened to 128 bits with zeros.
+            std::size_t key_len = len;
+            if (key.kind != Key::Kind::Rc4) {
+                key_len = std::min<std::size_t>(key.key_len, len);
+                if (key.key_len == 5) {
+                    std::fill(digest_out + 5, digest_out + 16, 0);
+                    key_len = 16;
+                }
+            }
+            Rc4(std::string_view(reinterpret_cast<const char*>(digest_out), key_len)).apply(data, n);
+        }
+        OPENSSL_cleanse(digest_out, sizeof digest_out);
+        EVP_MD_CTX_free(ctx);
+    };
+    constexpr std::uint64_t BLOCKS_PER_THREAD = 256; // 128 KiB
+    const unsigned cores = std::max(1u, std::thread::hardware_concurrency());
+    const auto threads = static_cast<unsigned>(std::min<std::uint64_t>({cores, 8, blocks / BLOCKS_PER_THREAD}));
+    if (threads <= 1) {
+        decrypt_blocks(0, blocks);
+    } else {
+        std::vector<std::thread> helpers;
+        const std::uint64_t share = (blocks + threads - 1) / threads;
+        for (unsigned t = 1; t < threads; ++t)
+            helpers.emplace_back(decrypt_blocks, std::min(blocks, t * share), std::min(blocks, (t + 1) * share));
+        decrypt_blocks(0, std::min(blocks, share));
+        for (auto& h : helpers)
+            h.join();
     }
+    EVP_MD_free(md);
     std::copy(prefix.bytes().begin(), prefix.bytes().end(), s.begin());
 }
 

@@ -119,7 +119,13 @@ struct BinTable {
 
 Result<PieceTable> read_clx(std::string_view table, std::uint32_t fc, std::uint32_t lcb);
 Result<BinTable> read_bin_table(std::string_view table, std::uint32_t fc, std::uint32_t lcb);
-std::string_view chpx_at(const BinTable& bins, std::string_view word_document, std::uint32_t fc);
+// The file positions [first, lim) over which a character property run holds:
+// every position in it reads the same properties.
+struct FcSpan {
+    std::uint32_t first = 0, lim = 0;
+};
+std::string_view chpx_at(const BinTable& bins, std::string_view word_document, std::uint32_t fc,
+                         FcSpan* span = nullptr);
 Fonts read_font_names(std::string_view table, std::uint32_t fc, std::uint32_t lcb);
 
 // ---- property modifiers ----

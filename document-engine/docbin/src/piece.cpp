@@ -105,11 +105,14 @@ Result<BinTable> read_bin_table(std::string_view table, std::uint32_t fc, std::u
     return out;
 }
 
-std::string_view chpx_at(const BinTable& bins, std::string_view wd, std::uint32_t fc) {
+std::string_view chpx_at(const BinTable& bins, std::string_view wd, std::uint32_t fc, FcSpan* span) {
+    // Where nothing can be said of the neighbours, the span is the one position.
+    if (span)
+        *span = {fc, fc == UINT32_MAX ? fc : fc + 1};
     if (bins.fcs.empty() || fc < bins.fcs.front())
         return {};
-    const std::size_t i =
-        static_cast<std::size_t>(std::upper_bound(bins.fcs.begin(), bins.fcs.end(), fc) - bins.fcs.begin()) - 1;
+    const auto next = std::upper_bound(bins.fcs.begin(), bins.fcs.end(), fc);
+    const std::size_t i = static_cast<std::size_t>(next - bins.fcs.begin()) - 1;
     if (i >= bins.pns.size())
         return {};
     const std::uint32_t pn = bins.pns[i];
@@ -118,18 +121,29 @@ std::string_view chpx_at(const BinTable& bins, std::string_view wd, std::uint32_
     const std::string_view page = wd.substr(std::size_t(pn) * 512, 512);
     const std::uint32_t crun = std::min<std::uint32_t>(bin::u8(page, 511), 101);
     for (std::uint32_t r = crun; r-- > 0;) {
-        if (bin::u32(page, 4 * r) > fc)
+        const std::uint32_t first = bin::u32(page, 4 * r);
+        if (first > fc)
             continue;
         const std::size_t at = 4 * (std::size_t(crun) + 1) + r;
         if (at > 511)
             return {};
+        // The run ends at the next run's start, and never past this page's
+        // part of the bin table.
+        std::uint32_t lim = bin::u32(page, 4 * (r + 1));
+        if (next != bins.fcs.end())
+            lim = std::min(lim, *next);
+        if (span && lim > fc)
+            *span = {std::max(first, bins.fcs[i]), lim};
         const std::uint8_t rgb = bin::u8(page, at);
         if (rgb == 0)
             return {};
         const std::size_t off = 2 * std::size_t(rgb);
         const std::uint8_t cb = bin::u8(page, off);
-        if (off + cb >= 512)
+        if (off + cb >= 512) {
+            if (span)
+                *span = {fc, fc == UINT32_MAX ? fc : fc + 1};
             return {};
+        }
         return page.substr(off + 1, cb);
     }
     return {};

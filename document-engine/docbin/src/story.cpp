@@ -56,8 +56,15 @@ private:
         std::size_t size = 0;
         std::uint16_t prm = 0;
         bool valid = false;
+        std::size_t piece = 0;
+        FcSpan span;  // the positions that read these same properties
     } key_;
     CharProps cached_;
+    // Counts the changes of `cached_`, so that text placed with unchanged
+    // properties joins the last run without comparing them.
+    std::uint64_t cached_gen_ = 0;
+    std::uint64_t last_gen_ = 0;
+    bool last_cached_ = false;
     CharProps symbol_props_;
     bool symbol_ = false;
 };
@@ -66,12 +73,18 @@ void Builder::push(char32_t c, const CharProps& props) {
     const std::size_t before = para_.text.size();
     text::utf8_append(para_.text, c);
     const std::size_t len = para_.text.size() - before;
-    if (last_ && *last_ == props && !para_.runs.empty()) {
+    const bool cached = &props == &cached_;
+    if (!para_.runs.empty() && last_ &&
+        ((cached && last_cached_ && last_gen_ == cached_gen_) || *last_ == props)) {
         para_.runs.back().len += len;
+        last_cached_ = cached;
+        last_gen_ = cached_gen_;
         return;
     }
     para_.runs.push_back(Run{len, props});
     last_ = props;
+    last_cached_ = cached;
+    last_gen_ = cached_gen_;
 }
 
 void Builder::push_object(InlineObject obj) {
@@ -118,8 +131,18 @@ const CharProps& Builder::props_at(std::uint32_t cp, std::size_t piece, char32_t
     const auto& pcd = ctx_.pieces->pieces[piece];
     const std::uint64_t pos = std::uint64_t(pcd.fc) + 2 * std::uint64_t(cp - ctx_.pieces->cps[piece]);
     const std::uint32_t fc = static_cast<std::uint32_t>(std::min<std::uint64_t>(pcd.compressed ? pos >> 1 : pos, UINT32_MAX));
-    const std::string_view grpprl = chpx_at(*ctx_.chpx, ctx_.word_document, fc);
+    // Runs of text share their properties: within the span of the last
+    // lookup, in the same piece, nothing is looked up again.
+    const bool same_span = key_.valid && key_.piece == piece && fc >= key_.span.first && fc < key_.span.lim;
+    FcSpan span;
+    const std::string_view grpprl =
+        same_span ? std::string_view(key_.data, key_.size) : chpx_at(*ctx_.chpx, ctx_.word_document, fc, &span);
+    if (!same_span && key_.valid && key_.data == grpprl.data() && key_.size == grpprl.size() && key_.prm == pcd.prm) {
+        key_.piece = piece;
+        key_.span = span;
+    }
     if (!key_.valid || key_.data != grpprl.data() || key_.size != grpprl.size() || key_.prm != pcd.prm) {
+        ++cached_gen_;
         const CharProps empty;
         cached_ = char_props_from_grpprl(grpprl, *ctx_.fonts, empty);
         const std::uint16_t prm = pcd.prm;
@@ -142,7 +165,7 @@ const CharProps& Builder::props_at(std::uint32_t cp, std::size_t piece, char32_t
             if (s.code == 0x6A09 && s.operand.size() >= 4)
                 symbol_ = true;
         });
-        key_ = {grpprl.data(), grpprl.size(), pcd.prm, true};
+        key_ = {grpprl.data(), grpprl.size(), pcd.prm, true, piece, span};
     }
     if (symbol_ && *c == U'(') {
         // A symbol character stands in the text as "(", with its font and code beside it.
@@ -358,6 +381,9 @@ void Builder::run(std::uint32_t first, std::uint32_t end) {
     end = std::min(end, pt.last_cp());
     const auto* bookmarks = ctx_.bookmarks;
     std::uint32_t cp = first;
+    // The piece of the last character: text runs on within one piece, so it
+    // is searched for only where a piece ends (the boundaries never fall).
+    std::optional<std::size_t> current;
     while (cp < end) {
         if (bookmarks)
             while (next_bookmark_ < bookmarks->size() && (*bookmarks)[next_bookmark_].first <= cp) {
@@ -367,7 +393,9 @@ void Builder::run(std::uint32_t first, std::uint32_t end) {
                 else
                     push_object(InlineObject(InlineObject::BookmarkEnd{mark.name}));
             }
-        const auto piece = pt.piece_of(cp);
+        if (!current || cp < pt.cps[*current] || cp >= pt.cps[*current + 1])
+            current = pt.piece_of(cp);
+        const auto piece = current;
         if (!piece) {
             const auto next = std::upper_bound(pt.cps.begin(), pt.cps.end(), cp);
             if (next == pt.cps.end())

@@ -232,18 +232,30 @@ TEST(Crypt, KeysAndStreamDecryption) {
     EXPECT_EQ(crypt::block_key(key, 0).bytes().substr(5), std::string(11, '\0'));
     EXPECT_NE(crypt::block_key(key, 0).bytes(), crypt::block_key(key, 1).bytes());
 
-    // Decrypting keeps the bytes before the start and continues no keystream across blocks.
-    std::string plain(1100, 'p');
-    std::string s = plain;
-    for (std::size_t at = 0; at < s.size(); at += 512) {
-        crypt::Rc4 rc4(crypt::block_key(key, static_cast<std::uint32_t>(at / 512)).bytes());
-        rc4.apply(reinterpret_cast<unsigned char*>(s.data() + at), std::min<std::size_t>(512, s.size() - at));
-    }
-    const std::string head = "FIB-HEAD";
-    s.replace(0, head.size(), head);
-    crypt::decrypt_stream(key, s, head.size());
-    EXPECT_EQ(s.substr(0, head.size()), head);
-    EXPECT_EQ(s.substr(head.size()), plain.substr(head.size()));
+    // Decrypting keeps the bytes before the start and continues no keystream
+    // across blocks: for every kind of key, and for a short stream and one
+    // long enough to be shared among threads (its last block a partial one).
+    crypt::Key rc4_key;
+    rc4_key.kind = crypt::Key::Kind::Rc4;
+    rc4_key.material = crypt::md5("truncated hash");
+    crypt::Key wide = key;
+    wide.key_len = 16;
+    for (const crypt::Key* k : {&key, &wide, &rc4_key})
+        for (const std::size_t size : {std::size_t(1100), std::size_t(3 << 20) + 77}) {
+            std::string plain(size, '\0');
+            for (std::size_t i = 0; i < size; ++i)
+                plain[i] = static_cast<char>(i * 7 + i / 512);
+            std::string s = plain;
+            for (std::size_t at = 0; at < s.size(); at += 512) {
+                crypt::Rc4 rc4(crypt::block_key(*k, static_cast<std::uint32_t>(at / 512)).bytes());
+                rc4.apply(reinterpret_cast<unsigned char*>(s.data() + at), std::min<std::size_t>(512, s.size() - at));
+            }
+            const std::string head = "FIB-HEAD";
+            s.replace(0, head.size(), head);
+            crypt::decrypt_stream(*k, s, head.size());
+            EXPECT_EQ(s.substr(0, head.size()), head);
+            EXPECT_TRUE(s.substr(head.size()) == plain.substr(head.size())) << size << " bytes, key length " << k->key_len;
+        }
 
     // XOR obfuscation: the stored key and verifier select the password; a byte that is 0
     // or equal to the key byte is stored as it is.

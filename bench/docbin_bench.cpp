@@ -1,0 +1,216 @@
+// Reading a long Word 97-2003 file against the office suite converting the
+// same file, in one run on one machine.
+//
+// The document is the long .docx of the .docx road benchmark (about 300 pages
+// of headings, lists and licence text, made by bench/make_docx_fixture.py),
+// which the office suite saves as .doc at set-up. An RC4 CryptoAPI copy of it
+// comes from the binary reader's fixture script, which has msoffcrypto-tool
+// decrypt it again before it counts.
+//
+// BM_DocRead: the read from bytes to a document, MB/s, and the office suite's
+//   whole-process conversion of the .doc to .docx over our mean.
+// BM_DocReadCryptoApi: the same read of the encrypted copy with its password,
+//   and how far it lies over the plain read timed beside it.
+// BM_DocReadPeakMemory: the peak of one read in a fresh process, beside the
+//   file's size.
+#include <benchmark/benchmark.h>
+
+#include <chrono>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "child_process.hpp"
+#include "peak_memory.hpp"
+#include "scratch_dir.hpp"
+#include "scribola_docbin/docbin.hpp"
+
+namespace {
+
+namespace fs = std::filesystem;
+using Clock = std::chrono::steady_clock;
+using bench_child::Ran;
+using bench_child::run;
+
+constexpr const char* PASSWORD = "Tajné heslo 2024";
+
+const fs::path& scratch() {
+    static ScratchDir s("sevo-doc-read");
+    return s.dir;
+}
+
+std::vector<std::string> soffice_args(const std::string& to, const fs::path& out_dir, const fs::path& file) {
+    return {"soffice",   "-env:UserInstallation=file://" + (scratch() / "profile").string(),
+            "--headless", "--convert-to",
+            to,          "--outdir",
+            out_dir.string(), file.string()};
+}
+
+struct Fixture {
+    fs::path doc, encrypted;
+    std::string bytes, encrypted_bytes;
+    std::string error;
+};
+
+const Fixture& fixture() {
+    static const Fixture f = [] {
+        Fixture out;
+        const fs::path data = fs::path(SEVO_BINARY_DIR) / "bench-data";
+        const fs::path docx = data / "long.docx";
+        if (!run({"/usr/bin/python3", SEVO_SOURCE_DIR "/bench/make_docx_fixture.py", docx.string()}).ok) {
+            out.error = "python3-docx and the office suite could not make the document";
+            return out;
+        }
+        // The .doc is made again whenever the .docx is newer than it.
+        out.doc = data / "long.doc";
+        std::error_code ec;
+        if (!fs::exists(out.doc) || fs::last_write_time(out.doc, ec) < fs::last_write_time(docx, ec)) {
+            const fs::path made = scratch() / "doc";
+            fs::create_directories(made);
+            if (!run(soffice_args("doc:MS Word 97", made, docx), made).ok || !fs::exists(made / "long.doc")) {
+                out.error = "the office suite could not save the document as .doc";
+                return out;
+            }
+            fs::copy_file(made / "long.doc", out.doc, fs::copy_options::overwrite_existing);
+        }
+        out.bytes = whole_file(out.doc);
+        out.encrypted = scratch() / "long-cryptoapi.doc";
+        if (!run({"/usr/bin/python3", SEVO_SOURCE_DIR "/document-engine/docbin/tests/data/encrypt_doc.py",
+                  "cryptoapi", out.doc.string(), PASSWORD, out.encrypted.string()})
+                 .ok) {
+            out.error = "the encryption script (msoffcrypto-tool) failed";
+            out.bytes.clear();
+            return out;
+        }
+        out.encrypted_bytes = whole_file(out.encrypted);
+        return out;
+    }();
+    return f;
+}
+
+bool ready(benchmark::State& state) {
+    if (fixture().bytes.empty()) {
+        state.SkipWithError(fixture().error.c_str());
+        return false;
+    }
+    return true;
+}
+
+double seconds_since(Clock::time_point t0) { return std::chrono::duration<double>(Clock::now() - t0).count(); }
+
+// The office suite's conversion of the .doc to .docx as one whole process,
+// after one untimed run that makes its profile and warms the page cache.
+double soffice_seconds() {
+    static const double s = [] {
+        const fs::path out_dir = scratch() / "docx";
+        fs::create_directories(out_dir);
+        const auto args = soffice_args("docx", out_dir, fixture().doc);
+        run(args, out_dir);
+        std::error_code ec;
+        fs::remove(out_dir / "long.docx", ec);
+        Ran r = run(args, out_dir);
+        return r.ok && fs::exists(out_dir / "long.docx") ? r.seconds : -1.0;
+    }();
+    return s;
+}
+
+void BM_DocRead(benchmark::State& state) {
+    if (!ready(state))
+        return;
+    const std::string& bytes = fixture().bytes;
+    std::size_t paragraphs = 0;
+    const auto t0 = Clock::now();
+    for (auto _ : state) {
+        auto doc = scribola_docbin::read_with_password(bytes, std::nullopt);
+        if (!doc) {
+            state.SkipWithError(doc.error().text().c_str());
+            return;
+        }
+        paragraphs = doc->body.size();
+        benchmark::DoNotOptimize(doc);
+    }
+    const double plain_mean = seconds_since(t0) / double(state.iterations());
+    state.SetBytesProcessed(std::int64_t(state.iterations() * bytes.size()));
+    state.counters["file_bytes"] = double(bytes.size());
+    state.counters["blocks"] = double(paragraphs);
+    if (const double s = soffice_seconds(); s > 0)
+        state.counters["soffice_over_ours"] = s / plain_mean;
+}
+BENCHMARK(BM_DocRead)->Unit(benchmark::kMillisecond);
+
+void BM_DocReadCryptoApi(benchmark::State& state) {
+    if (!ready(state))
+        return;
+    const std::string& bytes = fixture().encrypted_bytes;
+    // The plain read is timed in the same iterations, each right after the
+    // encrypted one, so that a busy machine shakes both alike.
+    double encrypted = 0, plain = 0;
+    for (auto _ : state) {
+        auto t = Clock::now();
+        auto doc = scribola_docbin::read_with_password(bytes, std::string_view(PASSWORD));
+        if (!doc) {
+            state.SkipWithError(doc.error().text().c_str());
+            return;
+        }
+        benchmark::DoNotOptimize(doc);
+        encrypted += seconds_since(t);
+        state.PauseTiming();
+        t = Clock::now();
+        auto same = scribola_docbin::read_with_password(fixture().bytes, std::nullopt);
+        benchmark::DoNotOptimize(same);
+        plain += seconds_since(t);
+        state.ResumeTiming();
+    }
+    state.SetBytesProcessed(std::int64_t(state.iterations() * bytes.size()));
+    state.counters["plain_ms"] = plain / double(state.iterations()) * 1e3;
+    state.counters["over_plain_pct"] = (encrypted / plain - 1) * 100;
+}
+BENCHMARK(BM_DocReadCryptoApi)->Unit(benchmark::kMillisecond);
+
+void BM_DocReadPeakMemory(benchmark::State& state) {
+    if (!ready(state))
+        return;
+    long used_kib = 0;
+    for (auto _ : state) {
+        Ran r = run({fs::read_symlink("/proc/self/exe").string(), "--read-peak", fixture().doc.string()}, {}, true);
+        if (!r.ok) {
+            state.SkipWithError("the child read failed");
+            return;
+        }
+        used_kib = std::atol(r.out.c_str());
+    }
+    state.counters["read_peak_KiB"] = double(used_kib);
+    state.counters["file_KiB"] = double(fixture().bytes.size()) / 1024;
+    state.counters["peak_over_file"] = double(used_kib) * 1024 / double(fixture().bytes.size());
+}
+BENCHMARK(BM_DocReadPeakMemory)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+// The child of BM_DocReadPeakMemory: loads the file, starts a new peak (the
+// kernel sets the high-water mark to the present size), reads the document
+// and prints how far the peak rose, in KiB.
+int read_peak_child(const char* path) {
+    const std::string bytes = whole_file(path);
+    reset_peak();
+    const long start = status_kib("VmRSS");
+    auto doc = scribola_docbin::read_with_password(bytes, std::nullopt);
+    if (!doc)
+        return 1;
+    std::printf("%ld\n", status_kib("VmHWM") - start);
+    return 0;
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    if (argc == 3 && std::string_view(argv[1]) == "--read-peak")
+        return read_peak_child(argv[2]);
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv))
+        return 1;
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

@@ -1,0 +1,19 @@
+#pragma once
+// The process's own memory as the kernel reports it, for the benchmarks that
+// measure how far one piece of work raises the peak.
+#include <cstdlib>
+#include <fstream>
+#include <string>
+
+// A field of /proc/self/status in KiB ("VmRSS", "VmHWM").
+inline long status_kib(const std::string& field) {
+    std::ifstream in("/proc/self/status");
+    std::string line;
+    while (std::getline(in, line))
+        if (line.rfind(field + ":", 0) == 0)
+            return std::atol(line.c_str() + field.size() + 1);
+    return 0;
+}
+
+// Starts a new peak: the kernel sets the high-water mark to the present size.
+inline void reset_peak() { std::ofstream("/proc/self/clear_refs") << "5"; }
