@@ -14,6 +14,8 @@
 #include <tuple>
 #include <unordered_map>
 #include <utility>
+#include <deque>
+#include <memory>
 #include <vector>
 
 #include "core_base/bytes.hpp"
@@ -196,15 +198,32 @@ struct ParaOut {
     scribola_doc::Paragraph paragraph;
     bool in_table = false, row_end = false, cell_end = false;
     std::uint32_t depth = 0;
-    RowRecord row;
     std::uint32_t end_cp = 0;
+    // The table-row record, kept only by paragraphs whose properties give
+    // one: most paragraphs are not row ends, and the record is large.
+    const RowRecord& row() const {
+        static const RowRecord none;
+        return row_ ? *row_ : none;
+    }
+    RowRecord& row_mut() {
+        if (!row_)
+            row_ = std::make_unique<RowRecord>();
+        return *row_;
+    }
+
+private:
+    std::unique_ptr<RowRecord> row_;
 };
 // The PAPX of the paragraph whose mark lies at fc: (istd, grpprl).
 std::optional<std::pair<std::uint16_t, std::string_view>>
 papx_at(const BinTable& bins, std::string_view word_document, std::uint32_t fc);
 // Reads the table modifiers of a PAPX grpprl.
 void read_row_sprms(std::string_view grpprl, ParaOut& out);
-scribola_doc::Blocks blocks_from_paras(std::vector<ParaOut> paras);
+// The paragraphs of a story in order. A deque: the blocks are made from the
+// front and each record freed as it is used, so a long story is never held
+// twice, once as records and once as blocks.
+using ParaOuts = std::deque<ParaOut>;
+scribola_doc::Blocks blocks_from_paras(ParaOuts paras);
 } // namespace table
 
 // ---- pictures ----
@@ -424,7 +443,7 @@ struct StoryContext {
     const std::vector<std::uint32_t>* section_ends = nullptr;
     std::uint64_t* budget = nullptr;
 };
-std::vector<table::ParaOut> read_story(const StoryContext& ctx, std::uint32_t first,
+table::ParaOuts read_story(const StoryContext& ctx, std::uint32_t first,
                                        std::uint32_t end, media::Pictures& pictures);
 
 } // namespace scribola_docbin

@@ -31,7 +31,7 @@ public:
     Builder(const StoryContext& ctx, media::Pictures& pictures) : ctx_(ctx), pictures_(pictures) {}
 
     void run(std::uint32_t first, std::uint32_t end);
-    std::vector<table::ParaOut> take() { return std::move(out_); }
+    table::ParaOuts take() { return std::move(out_); }
 
 private:
     void push(char32_t c, const CharProps& props);
@@ -47,7 +47,7 @@ private:
     Paragraph para_;
     std::optional<CharProps> last_;
     std::optional<FieldState> field_;
-    std::vector<table::ParaOut> out_;
+    table::ParaOuts out_;
     std::size_t next_bookmark_ = 0;
     std::unordered_map<std::uint16_t, std::string> style_ids_; // istd to style id
     // The last character properties worked out, by what they came from.
@@ -119,6 +119,10 @@ void Builder::end_paragraph(std::uint32_t mark, bool cell_end) {
                 scribola_doc::props::NumRef{static_cast<std::uint32_t>(std::abs(int(ilfo))), level.value_or(0)};
     }
     para_.mark = char_props_from_grpprl(chpx_at(*ctx_.chpx, ctx_.word_document, fc), *ctx_.fonts, CharProps{});
+    // The text and runs grew a character at a time; a long document keeps
+    // thousands of them, so their slack is given back here.
+    para_.text.shrink_to_fit();
+    para_.runs.shrink_to_fit();
     out.paragraph = std::move(para_);
     out.cell_end = cell_end;
     out.end_cp = bin::sat_add(mark, 1);
@@ -523,7 +527,7 @@ void Builder::run(std::uint32_t first, std::uint32_t end) {
 
 } // namespace
 
-std::vector<table::ParaOut> read_story(const StoryContext& ctx, std::uint32_t first, std::uint32_t end,
+table::ParaOuts read_story(const StoryContext& ctx, std::uint32_t first, std::uint32_t end,
                                        media::Pictures& pictures) {
     Builder b(ctx, pictures);
     b.run(first, end);

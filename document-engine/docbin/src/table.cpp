@@ -109,7 +109,7 @@ Border brc80_table(std::string_view b) {
 } // namespace
 
 void read_row_sprms(std::string_view grpprl, ParaOut& out) {
-    RowRecord& row = out.row;
+    auto row = [&out]() -> RowRecord& { return out.row_mut(); };
     std::optional<float> dxa_left, gap_half;
     fmt::for_each_sprm(grpprl, [&](const fmt::Sprm& s) {
         const std::string_view op = s.operand;
@@ -126,16 +126,16 @@ void read_row_sprms(std::string_view grpprl, ParaOut& out) {
             break;
         }
         case 0x3404:
-            row.header = bin::u8(op, 0) != 0;
+            row().header = bin::u8(op, 0) != 0;
             break;
         case 0x3403:
         case 0x3466:
-            row.cant_split = bin::u8(op, 0) != 0;
+            row().cant_split = bin::u8(op, 0) != 0;
             break;
         case 0x5400:
         case 0x548A: {
             const std::uint16_t v = op.size() >= 2 ? bin::u16(op, 0) : 0;
-            row.align = v == 1 ? Align::Center : v == 2 ? Align::Right : Align::Left;
+            row().align = v == 1 ? Align::Center : v == 2 ? Align::Right : Align::Left;
             break;
         }
         case 0x9601:
@@ -150,32 +150,32 @@ void read_row_sprms(std::string_view grpprl, ParaOut& out) {
             if (op.size() >= 2) {
                 const std::int16_t dya = bin::i16(op, 0);
                 if (dya < 0)
-                    row.height = {std::min(float(-int(dya)) / 20.0f, 1584.0f), HeightRule::Exact};
+                    row().height = {std::min(float(-int(dya)) / 20.0f, 1584.0f), HeightRule::Exact};
                 else
-                    row.height = {std::min(float(dya) / 20.0f, 1584.0f), HeightRule::AtLeast};
+                    row().height = {std::min(float(dya) / 20.0f, 1584.0f), HeightRule::AtLeast};
             }
             break;
         case 0xD608: {
             // Length word, then itcMac and the cell edges.
             const std::string_view d = op.substr(std::min<std::size_t>(2, op.size()));
             const std::size_t itc = bin::u8(d, 0);
-            row.edges.clear();
+            row().edges.clear();
             if (itc == 0)
                 break;
             for (std::size_t k = 0; k <= itc && bin::fits(d, 1 + 2 * k, 2); ++k)
-                row.edges.push_back(float(bin::i16(d, 1 + 2 * k)) / 20.0f);
+                row().edges.push_back(float(bin::i16(d, 1 + 2 * k)) / 20.0f);
             break;
         }
         case 0x5624:
             if (op.size() >= 2 && bin::u8(op, 0) < bin::u8(op, 1))
-                row.hmerges.emplace_back(bin::u8(op, 0), bin::u8(op, 1));
+                row().hmerges.emplace_back(bin::u8(op, 0), bin::u8(op, 1));
             break;
         case 0xD62B: {
             const std::uint8_t v = bin::u8(op, 2);
             if (op.size() >= 3 && v == 3)
-                row.vmerges.emplace_back(bin::u8(op, 1), VMerge::Restart);
+                row().vmerges.emplace_back(bin::u8(op, 1), VMerge::Restart);
             else if (op.size() >= 3 && v == 1)
-                row.vmerges.emplace_back(bin::u8(op, 1), VMerge::Continue);
+                row().vmerges.emplace_back(bin::u8(op, 1), VMerge::Continue);
             break;
         }
         case 0xD62C:
@@ -183,7 +183,7 @@ void read_row_sprms(std::string_view grpprl, ParaOut& out) {
                 const std::uint8_t v = bin::u8(op, 3);
                 const VAlign a = v == 1 ? VAlign::Center : v == 2 ? VAlign::Bottom : VAlign::Top;
                 for (std::uint32_t c = bin::u8(op, 1); c < bin::u8(op, 2); ++c)
-                    row.valigns.emplace_back(static_cast<std::uint8_t>(c), a);
+                    row().valigns.emplace_back(static_cast<std::uint8_t>(c), a);
             }
             break;
         case 0xD609: {
@@ -194,27 +194,27 @@ void read_row_sprms(std::string_view grpprl, ParaOut& out) {
                 if (fore == 31 && back == 31)
                     continue;
                 if (auto c = fmt::ico_color(ipat == 1 ? fore : back))
-                    row.shading.emplace_back(static_cast<std::uint8_t>(k), c);
+                    row().shading.emplace_back(static_cast<std::uint8_t>(k), c);
             }
             break;
         }
         case 0xD612:
-            shd_range(row, op, 0, 21, false);
+            shd_range(row(), op, 0, 21, false);
             break;
         case 0xD670:
-            shd_range(row, op, 0, 21, true);
+            shd_range(row(), op, 0, 21, true);
             break;
         case 0xD616:
-            shd_range(row, op, 22, 43, false);
+            shd_range(row(), op, 22, 43, false);
             break;
         case 0xD671:
-            shd_range(row, op, 22, 43, true);
+            shd_range(row(), op, 22, 43, true);
             break;
         case 0xD60C:
-            shd_range(row, op, 44, 62, false);
+            shd_range(row(), op, 44, 62, false);
             break;
         case 0xD672:
-            shd_range(row, op, 44, 62, true);
+            shd_range(row(), op, 44, 62, true);
             break;
         case 0xD62D: {
             if (op.size() < 13)
@@ -224,7 +224,7 @@ void read_row_sprms(std::string_view grpprl, ParaOut& out) {
                 break;
             const std::uint32_t lim = std::min<std::uint32_t>(bin::u8(op, 2), 63);
             for (std::uint32_t k = bin::u8(op, 1); k < lim; ++k)
-                row.shading.emplace_back(static_cast<std::uint8_t>(k), c);
+                row().shading.emplace_back(static_cast<std::uint8_t>(k), c);
             break;
         }
         case 0xD635: {
@@ -235,10 +235,10 @@ void read_row_sprms(std::string_view grpprl, ParaOut& out) {
             const std::uint32_t lim = std::min<std::uint32_t>(bin::u8(op, 2), 63);
             for (std::uint32_t k = bin::u8(op, 1); k < lim; ++k) {
                 if (fts == 3)
-                    row.widths.emplace_back(static_cast<std::uint8_t>(k),
+                    row().widths.emplace_back(static_cast<std::uint8_t>(k),
                                             std::clamp(float(w) / 20.0f, 0.0f, 1584.0f));
                 else if (fts == 2)
-                    row.widths_pct.emplace_back(static_cast<std::uint8_t>(k),
+                    row().widths_pct.emplace_back(static_cast<std::uint8_t>(k),
                                                 std::min(float(w) / 50.0f, 100.0f));
             }
             break;
@@ -254,7 +254,7 @@ void read_row_sprms(std::string_view grpprl, ParaOut& out) {
                 if (bin::u32(e, 0) != 0xFFFFFFFF)
                     *sides[k] = brc80_table(e);
             }
-            row.borders = b;
+            row().borders = b;
             break;
         }
         default:
@@ -262,7 +262,7 @@ void read_row_sprms(std::string_view grpprl, ParaOut& out) {
         }
     });
     if (dxa_left)
-        row.indent = std::clamp(*dxa_left - gap_half.value_or(0.0f), -1584.0f, 1584.0f);
+        row().indent = std::clamp(*dxa_left - gap_half.value_or(0.0f), -1584.0f, 1584.0f);
 }
 
 // ---- tables from paragraph marks ----
@@ -424,10 +424,11 @@ void close_table(TableState& t, scribola_doc::Blocks& out) {
 
 } // namespace
 
-scribola_doc::Blocks blocks_from_paras(std::vector<ParaOut> paras) {
+scribola_doc::Blocks blocks_from_paras(ParaOuts paras) {
     scribola_doc::Blocks out;
     TableState t;
-    for (auto& item : paras) {
+    for (; !paras.empty(); paras.pop_front()) {
+        ParaOut& item = paras.front();
         if (!item.in_table && !item.cell_end && !item.row_end) {
             if (t.open)
                 close_table(t, out);
@@ -436,25 +437,25 @@ scribola_doc::Blocks blocks_from_paras(std::vector<ParaOut> paras) {
         }
         t.open = true;
         t.depth = std::max(t.depth, item.depth);
-        if (t.grid.empty() && item.row.edges.size() >= 2)
-            for (std::size_t i = 0; i + 1 < item.row.edges.size() && i < 63; ++i)
-                t.grid.push_back(std::max(item.row.edges[i + 1] - item.row.edges[i], 0.0f));
-        if (!t.borders && item.row.borders)
-            t.borders = item.row.borders;
-        if (!t.align && item.row.align)
-            t.align = item.row.align;
-        if (!t.indent && item.row.indent)
-            t.indent = item.row.indent;
+        if (t.grid.empty() && item.row().edges.size() >= 2)
+            for (std::size_t i = 0; i + 1 < item.row().edges.size() && i < 63; ++i)
+                t.grid.push_back(std::max(item.row().edges[i + 1] - item.row().edges[i], 0.0f));
+        if (!t.borders && item.row().borders)
+            t.borders = item.row().borders;
+        if (!t.align && item.row().align)
+            t.align = item.row().align;
+        if (!t.indent && item.row().indent)
+            t.indent = item.row().indent;
         const bool has_text = !item.paragraph.text.empty();
         if (item.row_end) {
             if (has_text) {
                 t.pending.push_back(scribola_doc::para_block(std::move(item.paragraph)));
                 close_cell(t);
-            } else if (!t.pending.empty() || item.row.edges.empty() || t.cells.empty() ||
-                       t.cells.size() + 1 < item.row.edges.size()) {
+            } else if (!t.pending.empty() || item.row().edges.empty() || t.cells.empty() ||
+                       t.cells.size() + 1 < item.row().edges.size()) {
                 close_cell(t);
             }
-            close_row(t, item.row);
+            close_row(t, item.row());
         } else if (item.cell_end) {
             if (has_text)
                 t.pending.push_back(scribola_doc::para_block(std::move(item.paragraph)));

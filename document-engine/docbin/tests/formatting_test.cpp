@@ -155,22 +155,22 @@ TEST(ParagraphEnds, PapxLookupAndRowModifiers) {
     EXPECT_EQ(p->second, grpprl);
     table::ParaOut out;
     table::read_row_sprms(p->second, out);
-    EXPECT_EQ(out.row.height, std::pair(15.0f, scribola_doc::table::HeightRule::Exact));
-    ASSERT_TRUE(out.row.indent);
-    EXPECT_NEAR(*out.row.indent, 66.6f, 1e-4);
+    EXPECT_EQ(out.row().height, std::pair(15.0f, scribola_doc::table::HeightRule::Exact));
+    ASSERT_TRUE(out.row().indent);
+    EXPECT_NEAR(*out.row().indent, 66.6f, 1e-4);
     EXPECT_FALSE(table::papx_at(bins, page.wd, 50));
 
     table::ParaOut gap;
     table::read_row_sprms(std::string("\x02\x96", 2) + le16(108), gap);
-    EXPECT_EQ(gap.row.indent, std::nullopt);
+    EXPECT_EQ(gap.row().indent, std::nullopt);
     table::ParaOut tall;
     table::read_row_sprms(std::string("\x07\x94", 2) + le16(static_cast<std::uint16_t>(-32000)) +
                               std::string("\x35\xD6\x05\x02\x47\x03", 6) + le16(1440),
                           tall);
-    EXPECT_EQ(tall.row.height, std::pair(1584.0f, scribola_doc::table::HeightRule::Exact));
-    ASSERT_EQ(tall.row.widths.size(), 61u);
-    EXPECT_EQ(tall.row.widths.front(), std::pair(std::uint8_t(2), 72.0f));
-    EXPECT_EQ(tall.row.widths.back().first, 62);
+    EXPECT_EQ(tall.row().height, std::pair(1584.0f, scribola_doc::table::HeightRule::Exact));
+    ASSERT_EQ(tall.row().widths.size(), 61u);
+    EXPECT_EQ(tall.row().widths.front(), std::pair(std::uint8_t(2), 72.0f));
+    EXPECT_EQ(tall.row().widths.back().first, 62);
 }
 
 TEST(ParagraphEnds, TableBorders) {
@@ -181,11 +181,11 @@ TEST(ParagraphEnds, TableBorders) {
     op += std::string(12, '\0');
     table::ParaOut out;
     table::read_row_sprms(std::string("\x05\xD6", 2) + op, out);
-    ASSERT_TRUE(out.row.borders);
-    EXPECT_EQ(out.row.borders->top->style, BorderStyle::Triple);
-    EXPECT_EQ(out.row.borders->top->color, Rgb(255, 0, 0));
-    EXPECT_EQ(out.row.borders->left->style, BorderStyle::Single);
-    EXPECT_EQ(out.row.borders->bottom, std::nullopt);
+    ASSERT_TRUE(out.row().borders);
+    EXPECT_EQ(out.row().borders->top->style, BorderStyle::Triple);
+    EXPECT_EQ(out.row().borders->top->color, Rgb(255, 0, 0));
+    EXPECT_EQ(out.row().borders->left->style, BorderStyle::Single);
+    EXPECT_EQ(out.row().borders->bottom, std::nullopt);
 }
 
 table::ParaOut item(std::string text, bool in_table, bool cell_end, bool row_end, std::vector<float> edges = {},
@@ -196,14 +196,14 @@ table::ParaOut item(std::string text, bool in_table, bool cell_end, bool row_end
     p.cell_end = cell_end;
     p.row_end = row_end;
     p.depth = in_table ? depth : 0;
-    p.row.edges = std::move(edges);
+    p.row_mut().edges = std::move(edges);
     return p;
 }
 
 std::string first_text(const scribola_doc::Cell& c) { return c.blocks[0]->para()->text; }
 
 TEST(Tables, RowsCellsMergesAndNesting) {
-    std::vector<table::ParaOut> in;
+    table::ParaOuts in;
     in.push_back(item("A", true, true, false));
     in.push_back(item("B", true, true, false));
     in.push_back(item("", true, true, true, {0, 100, 250, 250}));
@@ -221,12 +221,12 @@ TEST(Tables, RowsCellsMergesAndNesting) {
     EXPECT_EQ(blocks[1]->para()->text, "after");
 
     // A merge pair over three cells keeps the first cell's blocks and the others' text.
-    std::vector<table::ParaOut> merged;
+    table::ParaOuts merged;
     merged.push_back(item("", true, true, false));
     merged.push_back(item("x", true, true, false));
     merged.push_back(item("y", true, true, false));
     auto end = item("", true, true, true, {0, 10, 20, 30});
-    end.row.hmerges.emplace_back(0, 3);
+    end.row_mut().hmerges.emplace_back(0, 3);
     merged.push_back(std::move(end));
     blocks = table::blocks_from_paras(std::move(merged));
     const auto& row = blocks[0]->table()->rows[0];
@@ -236,7 +236,7 @@ TEST(Tables, RowsCellsMergesAndNesting) {
     EXPECT_EQ(first_text(row.cells[0]), "x");
 
     // Depth 2 anywhere flattens the table into its paragraphs.
-    std::vector<table::ParaOut> nested;
+    table::ParaOuts nested;
     nested.push_back(item("outer", true, true, false));
     nested.push_back(item("inner", true, true, false, {}, 2));
     nested.push_back(item("", true, true, true, {0, 10, 20}));
@@ -246,7 +246,7 @@ TEST(Tables, RowsCellsMergesAndNesting) {
 
     // A story that ends inside a table still gives its last row; an empty
     // cell keeps one empty paragraph.
-    std::vector<table::ParaOut> open;
+    table::ParaOuts open;
     open.push_back(item("", true, true, false));
     open.push_back(item("tail", true, false, false));
     blocks = table::blocks_from_paras(std::move(open));
@@ -258,7 +258,7 @@ TEST(Tables, RowsCellsMergesAndNesting) {
 }
 
 TEST(Tables, RowsOfDifferentEdgesShareOneGrid) {
-    std::vector<table::ParaOut> in;
+    table::ParaOuts in;
     in.push_back(item("wide", true, true, false));
     in.push_back(item("c", true, true, false));
     in.push_back(item("", true, true, true, {0, 200, 300}));
