@@ -260,10 +260,13 @@ bool part_id(std::string_view key, std::uint32_t& id, std::string& error) {
     return true;
 }
 
-// A map keyed by ids in decimal; an id given twice keeps the later entry.
-template <class Form, class T, T (*Adopt)(Form&&)>
-struct IdMapCodec : scribola_engine::json::ReadsTextBuffered<IdMapCodec<Form, T, Adopt>> {
-    using scribola_engine::json::ReadsTextBuffered<IdMapCodec<Form, T, Adopt>>::read;
+// A map keyed by ids in decimal. Where an id given twice may keep the later
+// entry, `Unique` is false; where the earlier entry holds data that nothing
+// else refers to (a comment's author and date), it fails naming the id.
+template <class Form, class T, T (*Adopt)(Form&&), bool Unique>
+struct IdMapCodec
+    : scribola_engine::json::ReadsTextBuffered<IdMapCodec<Form, T, Adopt, Unique>> {
+    using scribola_engine::json::ReadsTextBuffered<IdMapCodec<Form, T, Adopt, Unique>>::read;
     using Map = std::map<std::uint32_t, T>;
     static bool read(jsonkit::Tree& t, const jsonkit::Value& v, Map& out) {
         const jsonkit::Object* o = v.as_object();
@@ -275,6 +278,8 @@ struct IdMapCodec : scribola_engine::json::ReadsTextBuffered<IdMapCodec<Form, T,
             std::string error;
             if (!part_id(key, id, error))
                 return t.fail(std::move(error));
+            if (Unique && entries.count(id))
+                return t.fail(jsonkit::duplicate_field(std::to_string(id)));
             Form f{};
             if (!jsonkit::Codec<Form>::read(t, value, f))
                 return false;
@@ -289,8 +294,8 @@ doc::CommentInfo same_comment(doc::CommentInfo&& c) {
     return std::move(c);
 }
 
-using PartsCodec = IdMapCodec<PartForm, doc::Part, &adopt_part>;
-using CommentsCodec = IdMapCodec<doc::CommentInfo, doc::CommentInfo, &same_comment>;
+using PartsCodec = IdMapCodec<PartForm, doc::Part, &adopt_part, false>;
+using CommentsCodec = IdMapCodec<doc::CommentInfo, doc::CommentInfo, &same_comment, true>;
 
 // Named bytes: Base64 text (or, read only, an array of byte values).
 struct ByteMapCodec : scribola_engine::json::ReadsTextBuffered<ByteMapCodec> {
@@ -355,8 +360,8 @@ template struct scribola_engine::json::Writers<PartForm>;
 
 namespace scribola_engine::json {
 
-Read<Document> read_document(jsonkit::Reader& r) {
-    auto form = scribola_engine::json::read<DocumentForm>(r);
+namespace {
+Read<Document> adopt_document(Read<DocumentForm>&& form) {
     if (!form)
         return core_base::err(std::move(form.error()));
     Document d = Document::new_();
@@ -377,6 +382,19 @@ Read<Document> read_document(jsonkit::Reader& r) {
     d.footnote_separators = std::move(form->footnote_separators);
     d.endnote_separators = std::move(form->endnote_separators);
     return d;
+}
+} // namespace
+
+Read<Document> read_document(jsonkit::Reader& r) {
+    return adopt_document(scribola_engine::json::read<DocumentForm>(r));
+}
+
+Read<Document> document_from_value(const jsonkit::Value& v) {
+    return adopt_document(scribola_engine::json::from_value<DocumentForm>(v));
+}
+
+Read<Document> document_from_buffer(const jsonkit::Value& node) {
+    return adopt_document(scribola_engine::json::from_buffer<DocumentForm>(node));
 }
 
 Read<Part> part_from_value(const jsonkit::Value& v) {

@@ -1,6 +1,7 @@
 // The document settings record of the document form.
 #include "scribola_engine/json/settings.hpp"
 
+#include "buffered_codec.hpp"
 #include "colour_codecs.hpp"
 #include "describe.hpp"
 #include "scribola_engine/json/colours.hpp"
@@ -25,15 +26,51 @@ template <> struct jsonkit::Record<sd::Watermark> {
     static constexpr auto fields = std::make_tuple(
         with_model_default<&W::text>("text"), with_model_default<&W::font>("font"),
         with_model_default<&W::color>("color"), with_model_default<&W::diagonal>("diagonal"),
-        with_model_default<&W::semitransparent>("semitransparent"));
+        with_model_default<&W::semitransparent>("semitransparent"), defaulted("size", &W::size));
 };
+
+namespace {
+
+// The zoom's fit rule: one of three names (null is none), kept as the
+// model's text; a name given as the only key of an object with a null value
+// counts as that name.
+constexpr std::string_view kZoomFits[] = {"onePage", "pageWidth", "textWidth"};
+struct ZoomFitCodec : scribola_engine::json::ReadsTextBuffered<ZoomFitCodec> {
+    using ReadsTextBuffered::read;
+    static bool read(jsonkit::Tree& t, const jsonkit::Value& v, std::optional<std::string>& out) {
+        if (v.is_null()) {
+            out.reset();
+            return true;
+        }
+        const std::string* name = v.as_string();
+        const jsonkit::Object* o = v.as_object();
+        if (o) {
+            std::size_t n = 0;
+            for (const auto& [key, value] : *o) {
+                if (++n > 1 || !value.is_null())
+                    return t.fail(jsonkit::invalid_type(jsonkit::describe(v), "string or map"));
+                name = &key;
+            }
+        }
+        if (!name)
+            return t.fail(jsonkit::invalid_type(jsonkit::describe(v), "string or map"));
+        for (std::string_view known : kZoomFits)
+            if (known == *name) {
+                out = *name;
+                return true;
+            }
+        return t.fail(jsonkit::unknown_variant(*name, kZoomFits, std::size(kZoomFits)));
+    }
+};
+
+} // namespace
 
 template <> struct jsonkit::Record<sd::Zoom> {
     using Z = sd::Zoom;
     static constexpr std::string_view name = "Zoom";
     static constexpr auto fields =
-        std::make_tuple(with_model_default<&Z::percent>("percent"),
-                        defaulted("fit", &Z::fit).write(Written::NullWhenAbsent));
+        std::make_tuple(required("percent", &Z::percent),
+                        defaulted<ZoomFitCodec>("fit", &Z::fit).write(Written::NullWhenAbsent));
 };
 
 template <> struct jsonkit::Record<sd::Settings> {

@@ -144,6 +144,37 @@ TEST(Document, PartIds) {
     EXPECT_EQ(d->parts.at(2).kind, doc::PartKind::Comment);
 }
 
+// A comment id given twice would drop one comment's author and date without
+// a word: it fails naming the id, on the text, buffered and value routes
+// alike ("-0" is the id 0 again, which a value tree can hold).
+TEST(Document, CommentIdGivenTwiceFails) {
+    const char* texts[] = {
+        R"({"comments": {"3": {"author": "A"}, "3": {"author": "B"}}})",
+        R"({"comments": {"0": {"author": "A"}, "-0": {"author": "B"}}})",
+    };
+    for (const char* text : texts) {
+        SCOPED_TRACE(text);
+        EXPECT_EQ(error_of(text).substr(0, 15), "duplicate field");
+        jsonkit::Reader r(text);
+        jsonkit::Value node;
+        ASSERT_TRUE(jsonkit::read_value(r, node, true));
+        auto buffered = sj::document_from_buffer(node);
+        ASSERT_FALSE(buffered);
+        EXPECT_EQ(buffered.error().message.substr(0, 15), "duplicate field");
+    }
+    EXPECT_EQ(error_of(texts[0]), "duplicate field `3`");
+    EXPECT_EQ(error_of(texts[1]), "duplicate field `0`");
+    auto tree = jsonkit::parse(texts[1]);
+    ASSERT_TRUE(tree);
+    auto from_tree = sj::document_from_value(*tree);
+    ASSERT_FALSE(from_tree);
+    EXPECT_EQ(from_tree.error().message, "duplicate field `0`");
+    auto fine = read(R"({"comments": {"4": {"author": "A"}, "3": {"author": "B"}}})");
+    ASSERT_TRUE(fine) << fine.error().text();
+    EXPECT_EQ(fine->comments->size(), 2u);
+    EXPECT_EQ(fine->comments->begin()->second.author, "B");
+}
+
 TEST(Document, PartsWrittenAndReadBack) {
     std::map<std::uint32_t, doc::Part> parts;
     parts[10].kind = doc::PartKind::Footer;
