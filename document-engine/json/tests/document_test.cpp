@@ -9,6 +9,7 @@
 
 #include "jsonkit/pull.hpp"
 #include "jsonkit/read.hpp"
+#include "jsonkit/write.hpp"
 #include "scribola_engine/json/pretty.hpp"
 #include "scribola_engine/json/anchor.hpp"
 #include "scribola_engine/json/blocks.hpp"
@@ -357,6 +358,58 @@ TEST(Document, GeneratedDocumentRoundTrips) {
     auto peer_tree = jsonkit::parse(*peer);
     ASSERT_TRUE(peer_tree);
     EXPECT_TRUE(*peer_tree == *jsonkit::parse(*text));
+}
+
+// The document-level records as the writer gives them: what is always
+// written, what is null and what is left out when unset.
+TEST(Document, DocumentLevelRecordsWritten) {
+    doc::Document d = doc::Document::new_();
+    doc::CommentInfo reply;
+    reply.author = "B";
+    reply.parent = 9;
+    reply.durable_id = "1A2B";
+    d.comments.mut()[10] = reply;
+    d.comments.mut()[9] = doc::CommentInfo{};
+    d.revisions.mut().push_back(doc::Revision{});
+    d.sources.push_back(doc::Source{});
+    doc::BuildingBlock block;
+    block.name = "Sig";
+    d.glossary.push_back(block);
+    d.footnote_separators.mut().separator = doc::Blocks{};
+    d.media["b"] = std::vector<std::uint8_t>{1};
+    d.media["B"] = std::vector<std::uint8_t>{1, 2, 3};
+    d.media["e"] = std::vector<std::uint8_t>{};
+    auto text = sj::document_to_text(d);
+    ASSERT_TRUE(text) << text.error();
+    auto tree = jsonkit::parse(*text);
+    ASSERT_TRUE(tree);
+    const jsonkit::Object& top = tree->get_object();
+    auto member = [&](std::string_view key) {
+        const jsonkit::Value* v = top.find(key);
+        return v ? jsonkit::to_string(*v) : std::string("absent");
+    };
+    const std::pair<const char*, const char*> cases[] = {
+        {"comments", R"({"9":{"author":"","initials":"","date":"","parent":null,"resolved":false,)"
+                     R"("part":0},"10":{"author":"B","initials":"","date":"","parent":9,)"
+                     R"("resolved":false,"part":0,"durableId":"1A2B"}})"},
+        {"revisions", R"([{"kind":"insert","author":"","date":""}])"},
+        {"sources", R"([{"tag":"","kind":"","author":"","title":"","year":"","publisher":"",)"
+                    R"("city":"","journal":"","volume":"","pages":"","url":"","editor":"",)"
+                    R"("edition":"","issue":"","month":"","day":"","accessed":"","doi":""}])"},
+        {"customProps", "[]"},
+        {"glossary", R"([{"name":"Sig","gallery":"","category":"","blocks":[]}])"},
+        {"footnoteSeparators",
+         R"({"separator":[],"continuationSeparator":null,"continuationNotice":null})"},
+        {"endnoteSeparators", "absent"},
+        {"media", R"({"B":"AQID","b":"AQ==","e":""})"},
+        {"passthrough", "absent"},
+    };
+    for (const auto& [key, want] : cases)
+        EXPECT_EQ(member(key), want) << key;
+    jsonkit::Reader r(*text);
+    auto back = sj::read_document(r);
+    ASSERT_TRUE(back) << back.error().text();
+    expect_same(d, *back);
 }
 
 // Members in the form's order; the optional ones only when they hold
