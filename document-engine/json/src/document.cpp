@@ -309,6 +309,9 @@ struct ByteMapCodec : scribola_engine::json::ReadsTextBuffered<ByteMapCodec> {
             out = std::vector<std::uint8_t>(decoded->begin(), decoded->end());
             return true;
         }
+        if (!v.as_array())
+            return t.fail(
+                jsonkit::invalid_type(jsonkit::describe(v), "base64 text or an array of bytes"));
         std::vector<std::uint8_t> raw;
         if (!jsonkit::Codec<std::vector<std::uint8_t>>::read(t, v, raw))
             return false;
@@ -318,7 +321,8 @@ struct ByteMapCodec : scribola_engine::json::ReadsTextBuffered<ByteMapCodec> {
     static bool read(jsonkit::Tree& t, const jsonkit::Value& v, Map& out) {
         const jsonkit::Object* o = v.as_object();
         if (!o)
-            return t.fail(jsonkit::invalid_type(jsonkit::describe(v), "a map"));
+            return t.fail(jsonkit::invalid_type(
+                jsonkit::describe(v), "a map of part names to base64 text or byte arrays"));
         Map entries;
         for (const auto& [key, value] : *o) {
             doc::Bytes b;

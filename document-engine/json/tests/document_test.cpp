@@ -360,6 +360,60 @@ TEST(Document, GeneratedDocumentRoundTrips) {
     EXPECT_TRUE(*peer_tree == *jsonkit::parse(*text));
 }
 
+// Sources and media: their forms, what each refuses, and that nothing is
+// merged (two sources of one tag stay two; a part name given twice keeps
+// the later bytes, as a map's name may).
+TEST(Document, SourcesAndMedia) {
+    const std::pair<const char*, const char*> errors[] = {
+        {R"({"sources": {}})", "invalid type: map, expected a sequence"},
+        {R"({"sources": null})", "invalid type: null, expected a sequence"},
+        {R"({"sources": [null]})", "invalid type: null, expected struct Source"},
+        {R"({"sources": [{"tag": "A", "tag": "B"}]})", "duplicate field `tag`"},
+        {R"({"sources": [{"year": 2024}]})", "invalid type: integer `2024`, expected a string"},
+        {R"({"sources": [["1","2","3","4","5","6","7","8","9","10","11","12","13","14","15",
+                           "16","17","18","19"]]})",
+         "trailing characters"},
+        {R"({"media": []})",
+         "invalid type: sequence, expected a map of part names to base64 text or byte arrays"},
+        {R"({"media": null})",
+         "invalid type: null, expected a map of part names to base64 text or byte arrays"},
+        {R"({"media": {"a": {}}})", "invalid type: map, expected base64 text or an array of bytes"},
+        {R"({"media": {"a": true}})",
+         "invalid type: boolean `true`, expected base64 text or an array of bytes"},
+        {R"({"media": {"a": [256]}})", "invalid value: integer `256`, expected u8"},
+        {R"({"media": {"a": [-1]}})", "invalid value: integer `-1`, expected u8"},
+        {R"({"media": {"a": [1.0]}})", "invalid type: floating point `1.0`, expected u8"},
+        {R"({"media": {"a": ["a"]}})", "invalid type: string \"a\", expected u8"},
+    };
+    for (const auto& [text, error] : errors)
+        EXPECT_EQ(error_of(text), error) << text;
+    // Base64 decodes strictly: padding exact, spare bits zero, nothing else.
+    for (const char* bad : {"AQ", "AQ===", "AR==", "A Q==", "AQ==\\n", "-_8=", "AQ==AQ=="}) {
+        const std::string text = std::string(R"({"media": {"a": ")") + bad + "\"}}";
+        EXPECT_NE(error_of(text).find("expected Base64 bytes"), std::string::npos) << bad;
+    }
+
+    auto d = read(R"({"sources": [{"tag": "K", "kind": "Book", "year": "1999"}, ["K", "Web", "Ann"],
+                                  {"unknown": 1}],
+                      "media": {"b": "AQID", "a": [1, 2, 3], "c": "", "d": [], "e": "/w==",
+                                "b": [9]}})");
+    ASSERT_TRUE(d) << d.error().text();
+    ASSERT_EQ(d->sources.size(), 3u);
+    EXPECT_EQ(d->sources[0].year, "1999");
+    EXPECT_EQ(d->sources[0].title, "");
+    EXPECT_EQ(d->sources[1].tag, "K");
+    EXPECT_EQ(d->sources[1].author, "Ann");
+    EXPECT_TRUE(d->sources[2] == doc::Source{});
+    std::vector<std::string> names;
+    for (const auto& [name, bytes] : d->media)
+        names.push_back(name);
+    EXPECT_EQ(names, (std::vector<std::string>{"a", "b", "c", "d", "e"}));
+    EXPECT_EQ(*d->media.at("a"), (std::vector<std::uint8_t>{1, 2, 3}));
+    EXPECT_EQ(*d->media.at("b"), (std::vector<std::uint8_t>{9}));
+    EXPECT_TRUE(d->media.at("c")->empty());
+    EXPECT_EQ(*d->media.at("e"), (std::vector<std::uint8_t>{255}));
+}
+
 // The document-level records as the writer gives them: what is always
 // written, what is null and what is left out when unset.
 TEST(Document, DocumentLevelRecordsWritten) {
