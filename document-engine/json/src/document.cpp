@@ -152,7 +152,7 @@ template <> struct jsonkit::Record<doc::CoreProps> {
 
 template <> struct jsonkit::Record<doc::CommentInfo> {
     using C = doc::CommentInfo;
-    static constexpr std::string_view name = "CommentInfo";
+    static constexpr std::string_view name = "Comment";
     static constexpr auto fields = std::make_tuple(
         defaulted("author", &C::author), defaulted("initials", &C::initials),
         defaulted("date", &C::date), defaulted("parent", &C::parent).write(Written::NullWhenAbsent),

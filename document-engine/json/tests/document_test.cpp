@@ -360,6 +360,55 @@ TEST(Document, GeneratedDocumentRoundTrips) {
     EXPECT_TRUE(*peer_tree == *jsonkit::parse(*text));
 }
 
+// Comments, note separators and core properties: their forms and errors.
+TEST(Document, CommentsSeparatorsAndCore) {
+    const std::pair<const char*, const char*> errors[] = {
+        {R"({"comments": []})", "invalid type: sequence, expected a map"},
+        {R"({"comments": null})", "invalid type: null, expected a map"},
+        {R"({"comments": {"1.5": {}}})", "invalid type: floating point `1.5`, expected u32"},
+        {R"({"comments": {"4294967296": {}}})",
+         "invalid value: integer `4294967296`, expected u32"},
+        {R"({"comments": {"1": null}})", "invalid type: null, expected struct Comment"},
+        {R"({"comments": {"7": {"part": null}}})", "invalid type: null, expected u32"},
+        {R"({"comments": {"7": {"resolved": null}}})", "invalid type: null, expected a boolean"},
+        {R"({"comments": {"7": {"author": null}}})", "invalid type: null, expected a string"},
+        {R"({"comments": {"7": {"date": "a", "date": "b"}}})", "duplicate field `date`"},
+        {R"({"footnoteSeparators": null})", "invalid type: null, expected struct NoteSeparators"},
+        {R"({"endnoteSeparators": {"separator": "line"}})",
+         "invalid type: string \"line\", expected a sequence"},
+        {R"({"core": null})", "invalid type: null, expected struct CoreProps"},
+        {R"({"core": {"revision": "3"}})", "invalid type: string \"3\", expected u32"},
+        {R"({"core": {"revision": -1}})", "invalid value: integer `-1`, expected u32"},
+        {R"({"core": {"keywords": ["a", "b"]}})", "invalid type: sequence, expected a string"},
+    };
+    for (const auto& [text, error] : errors)
+        EXPECT_EQ(error_of(text), error) << text;
+
+    auto d = read(R"({"comments": {"3": {"id": 9}, "5": ["Ann", "A", "today", 2, true, 9],
+                                   "0": {"parent": null, "dateUtc": null}},
+                      "footnoteSeparators": {"separator": [], "continuationNotice": null},
+                      "endnoteSeparators": [],
+                      "core": ["T", "S"]})");
+    ASSERT_TRUE(d) << d.error().text();
+    ASSERT_EQ(d->comments->size(), 3u);
+    EXPECT_TRUE(d->comments->at(0) == doc::CommentInfo{});
+    EXPECT_TRUE(d->comments->at(3) == doc::CommentInfo{});
+    const doc::CommentInfo& ann = d->comments->at(5);
+    EXPECT_EQ(ann.author, "Ann");
+    EXPECT_EQ(ann.date, "today");
+    EXPECT_EQ(ann.parent, 2u);
+    EXPECT_TRUE(ann.resolved);
+    EXPECT_EQ(ann.part, 9u);
+    EXPECT_FALSE(ann.durable_id);
+    ASSERT_TRUE(d->footnote_separators->separator);
+    EXPECT_TRUE(d->footnote_separators->separator->empty());
+    EXPECT_FALSE(d->footnote_separators->continuation_notice);
+    EXPECT_TRUE(*d->endnote_separators == doc::NoteSeparators{});
+    EXPECT_EQ(d->core->title, "T");
+    EXPECT_EQ(d->core->subject, "S");
+    EXPECT_EQ(d->core->revision, 0u);
+}
+
 // Sources and media: their forms, what each refuses, and that nothing is
 // merged (two sources of one tag stay two; a part name given twice keeps
 // the later bytes, as a map's name may).
