@@ -360,6 +360,50 @@ TEST(Document, GeneratedDocumentRoundTrips) {
     EXPECT_TRUE(*peer_tree == *jsonkit::parse(*text));
 }
 
+// Custom properties, building blocks and revisions: kept as given, in order,
+// equal entries included.
+TEST(Document, CustomPropsGlossaryAndRevisions) {
+    const std::pair<const char*, const char*> errors[] = {
+        {R"({"customProps": null})", "invalid type: null, expected a sequence"},
+        {R"({"customProps": [null]})", "invalid type: null, expected struct CustomProp"},
+        {R"({"customProps": [{"name": "a", "name": "b"}]})", "duplicate field `name`"},
+        {R"({"customProps": [{"value": null}]})", "invalid type: null, expected a string"},
+        {R"({"glossary": [{"types": null}]})", "invalid type: null, expected a sequence"},
+        {R"({"glossary": [{"types": ["a", 1]}]})", "invalid type: integer `1`, expected a string"},
+        {R"({"glossary": [{"blocks": {}}]})", "invalid type: map, expected a sequence"},
+        {R"({"glossary": [["a", "b", "c", "", "", "", [], [], [], 1]]})", "trailing characters"},
+        {R"({"glossary": [1]})", "invalid type: integer `1`, expected struct BuildingBlock"},
+        {R"({"revisions": [{"kind": "Delete"}]})",
+         "unknown variant `Delete`, expected one of `insert`, `delete`, `format`"},
+        {R"({"revisions": ["insert"]})", "invalid type: string \"insert\", expected struct Revision"},
+    };
+    for (const auto& [text, error] : errors)
+        EXPECT_EQ(error_of(text), error) << text;
+
+    auto d = read(R"({"customProps": [{}, ["Client"], {"name": "A", "value": "1"},
+                                      {"name": "A", "value": "2"}],
+                      "glossary": [{}, ["Sig", "g", "c"]],
+                      "revisions": [{}, [], {"kind": "delete"}, {"kind": {"delete": null}},
+                                    {"move_name": null}, {"moveName": "m"}, ["format", "a", "d", "m"]]})");
+    ASSERT_TRUE(d) << d.error().text();
+    ASSERT_EQ(d->custom_props.size(), 4u);
+    EXPECT_TRUE(d->custom_props[0] == doc::CustomProp{});
+    EXPECT_EQ(d->custom_props[1].name, "Client");
+    EXPECT_EQ(d->custom_props[3].value, "2");
+    ASSERT_EQ(d->glossary.size(), 2u);
+    EXPECT_TRUE(d->glossary[0] == doc::BuildingBlock{});
+    EXPECT_EQ(d->glossary[1].category, "c");
+    EXPECT_TRUE(d->glossary[1].blocks.empty());
+    const std::vector<doc::Revision>& revs = *d->revisions;
+    ASSERT_EQ(revs.size(), 7u);
+    for (std::size_t i : {0u, 1u, 4u, 5u})
+        EXPECT_TRUE(revs[i] == doc::Revision{}) << i;
+    EXPECT_EQ(revs[2].kind, doc::Revision::Kind::Delete);
+    EXPECT_TRUE(revs[3] == revs[2]);
+    EXPECT_EQ(revs[6].kind, doc::Revision::Kind::Format);
+    EXPECT_EQ(revs[6].move_name, "m");
+}
+
 // Comments, note separators and core properties: their forms and errors.
 TEST(Document, CommentsSeparatorsAndCore) {
     const std::pair<const char*, const char*> errors[] = {
