@@ -115,6 +115,10 @@ TEST(Settings, ReadersAgree) {
          "invalid type: floating point `1.5`, expected u32"},
         {R"({"protectHash": [["w:spinCount"]]})", std::nullopt,
          "invalid length 1, expected a tuple of size 2"},
+        {R"({"protectHash": [[]]})", std::nullopt, "invalid length 0, expected a tuple of size 2"},
+        {R"({"protectHash": ["w:spinCount"]})", std::nullopt,
+         R"(invalid type: string "w:spinCount", expected a tuple of size 2)"},
+        {"null", std::nullopt, "invalid type: null, expected struct Settings"},
     };
     sd::Settings zoomed, sized, pictured;
     zoomed.zoom = sd::Zoom{0, "textWidth"};
@@ -132,6 +136,14 @@ TEST(Settings, ReadersAgree) {
          }()},
         {R"({"watermark": {"size": [200, 50.5]}})", sized},
         {R"({"pagePicture": {"media": "bg.png", "fillType": "tile"}})", pictured},
+        {"[]", sd::Settings{}},
+        {"[true, false, 72]", [] {
+             sd::Settings s;
+             s.track_revisions = true;
+             s.track_moves = false;
+             s.default_tab = 72;
+             return s;
+         }()},
         {R"({"themeColors": []})", [] {
              sd::Settings s;
              s.theme_colors.clear();
