@@ -2,6 +2,8 @@
 #include "scribola_engine/json/settings.hpp"
 
 #include "buffered_codec.hpp"
+#include "jsonkit/pull.hpp"
+#include "jsonkit/read.hpp"
 #include "colour_codecs.hpp"
 #include "describe.hpp"
 #include "scribola_engine/json/colours.hpp"
@@ -63,6 +65,28 @@ struct ZoomFitCodec : scribola_engine::json::ReadsTextBuffered<ZoomFitCodec> {
     }
 };
 
+// A saved zoom, or null. Its array form needs both values, [percent, fit]
+// with the fit possibly null, where the keyed form lets "fit" be left out.
+constexpr std::string_view kZoomPair = "struct Zoom with 2 elements";
+struct OptZoomCodec {
+    using Opt = std::optional<sd::Zoom>;
+    static bool read(jsonkit::Reader& r, Opt& out) {
+        if (r.skip_ws() == '[') {
+            jsonkit::Reader probe = r;
+            jsonkit::Value v;
+            // A malformed array fails below, where its own error is placed.
+            if (jsonkit::read_value(probe, v, true) && v.as_array()->size() < 2)
+                return r.fail(jsonkit::invalid_length(v.as_array()->size(), kZoomPair));
+        }
+        return jsonkit::Codec<Opt>::read(r, out);
+    }
+    static bool read(jsonkit::Tree& t, const jsonkit::Value& v, Opt& out) {
+        if (const jsonkit::Array* a = v.as_array(); a && a->size() < 2)
+            return t.fail(jsonkit::invalid_length(a->size(), kZoomPair));
+        return jsonkit::Codec<Opt>::read(t, v, out);
+    }
+};
+
 } // namespace
 
 template <> struct jsonkit::Record<sd::Zoom> {
@@ -109,7 +133,7 @@ template <> struct jsonkit::Record<sd::Settings> {
         with_model_default<&S::grid_h>("gridH"), with_model_default<&S::grid_v>("gridV"),
         defaulted("math", &S::math), defaulted("bibStyle", &S::bibliography_style),
         defaulted("attachedTemplate", &S::attached_template),
-        defaulted("linkStyles", &S::link_styles), defaulted("zoom", &S::zoom),
+        defaulted("linkStyles", &S::link_styles), defaulted<OptZoomCodec>("zoom", &S::zoom),
         defaulted("removePersonalInfo", &S::remove_personal_info).write(Written::OmitWhenFalse),
         defaulted("removeDateTime", &S::remove_date_time).write(Written::OmitWhenFalse));
 };

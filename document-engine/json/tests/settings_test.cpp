@@ -100,6 +100,10 @@ TEST(Settings, ReadersAgree) {
          three::TextAndBuffer},
         {R"({"gridH": null})", std::nullopt, "invalid type: null, expected f32"},
         {R"({"zoom": {"fit": "pageWidth"}})", std::nullopt, "missing field `percent`"},
+        {R"({"zoom": [120]})", std::nullopt, "invalid length 1, expected struct Zoom with 2 elements"},
+        {R"({"zoom": []})", std::nullopt, "invalid length 0, expected struct Zoom with 2 elements"},
+        {R"({"zoom": [120, null, 1]})", std::nullopt, "trailing characters",
+         "invalid length 3, expected 2 elements in sequence", three::TextAndBuffer},
         {R"({"zoom": {"fit": "fitPage", "percent": 1}})", std::nullopt,
          "unknown variant `fitPage`, expected one of `onePage`, `pageWidth`, `textWidth`"},
         {R"({"watermark": {"size": [200]}})", std::nullopt,
@@ -128,6 +132,11 @@ TEST(Settings, ReadersAgree) {
     const three::Case<sd::Settings> more[] = {
         {R"({"zoom": {"percent": 0, "fit": "textWidth"}})", zoomed},
         {R"({"zoom": {"percent": 0, "fit": {"textWidth": null}}})", zoomed},
+        {R"({"zoom": [100, null]})", [] {
+             sd::Settings s;
+             s.zoom = sd::Zoom{100, std::nullopt};
+             return s;
+         }()},
         {R"({"zoom": [0, "textWidth"], "math": null, "watermark": {"size": null}})", [] {
              sd::Settings s;
              s.zoom = sd::Zoom{0, "textWidth"};
