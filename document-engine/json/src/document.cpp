@@ -121,7 +121,7 @@ doc::styles::StyleSheet new_styles() {
 
 template <> struct jsonkit::Record<TextBoxBody> {
     using B = TextBoxBody;
-    static constexpr std::string_view name = "TextBoxBody";
+    static constexpr std::string_view name = "TextBody";
     static constexpr auto fields = std::make_tuple(
         defaulted<NameCodec<kVerts, 4>>("vert", &B::vert,
                                         &scribola_engine::json::model_default<&B::vert>),
@@ -132,11 +132,36 @@ template <> struct jsonkit::Record<TextBoxBody> {
         defaulted("autoFit", &B::auto_fit), defaulted("autoColor", &B::auto_color));
 };
 
+namespace {
+// A part's text-box settings: left out when all are the defaults, but never
+// null when given.
+struct PartBodyCodec {
+    static bool read(jsonkit::Reader& r, std::optional<TextBoxBody>& out) {
+        if (r.skip_ws() == 'n')
+            return jsonkit::fail_invalid_type(r, "struct TextBody");
+        TextBoxBody b;
+        if (!jsonkit::Codec<TextBoxBody>::read(r, b))
+            return false;
+        out = std::move(b);
+        return true;
+    }
+    static bool read(jsonkit::Tree& t, const jsonkit::Value& v, std::optional<TextBoxBody>& out) {
+        if (v.is_null())
+            return t.fail(jsonkit::invalid_type("null", "struct TextBody"));
+        TextBoxBody b;
+        if (!jsonkit::Codec<TextBoxBody>::read(t, v, b))
+            return false;
+        out = std::move(b);
+        return true;
+    }
+};
+} // namespace
+
 template <> struct jsonkit::Record<PartForm> {
     static constexpr std::string_view name = "Part";
     static constexpr auto fields =
         std::make_tuple(required("kind", &PartForm::kind), required("blocks", &PartForm::blocks),
-                        defaulted("body", &PartForm::body));
+                        defaulted<PartBodyCodec>("body", &PartForm::body));
 };
 
 template <> struct jsonkit::Record<doc::CoreProps> {
@@ -219,7 +244,6 @@ ENGINE_JSON_DESCRIBED(doc::BuildingBlock);
 ENGINE_JSON_DESCRIBED(std::vector<doc::BuildingBlock>);
 
 JSON_READERS(TextBoxBody);
-JSON_READERS(std::optional<TextBoxBody>);
 JSON_READERS(PartForm);
 ENGINE_JSON_DESCRIBED(doc::CoreProps);
 

@@ -145,6 +145,57 @@ TEST(Document, PartIds) {
     EXPECT_EQ(d->parts.at(2).kind, doc::PartKind::Comment);
 }
 
+// A part's forms, required members and text-box settings.
+TEST(Document, PartForms) {
+    auto part_error = [](const char* part) {
+        return error_of(std::string(R"({"parts": {"1": )") + part + "}}");
+    };
+    const std::pair<const char*, const char*> errors[] = {
+        {"null", "invalid type: null, expected struct Part"},
+        {R"({"blocks": []})", "missing field `kind`"},
+        {R"({"kind": "header", "blocks": null})", "invalid type: null, expected a sequence"},
+        {R"(["textBox"])", "invalid length 1, expected struct Part with 3 elements"},
+        {"[]", "invalid length 0, expected struct Part with 3 elements"},
+        {R"({"kind": "TextBox", "blocks": []})",
+         "unknown variant `TextBox`, expected one of `header`, `footer`, `footnote`, `endnote`, "
+         "`comment`, `textBox`"},
+        {R"({"kind": "textBox", "blocks": [], "body": null})",
+         "invalid type: null, expected struct TextBody"},
+        {R"({"kind": "textBox", "blocks": [], "body": {"inset": [1, 2, 3]}})",
+         "invalid length 3, expected an array of length 4"},
+        {R"({"kind": "textBox", "blocks": [], "body": {"inset": [-1, 0, 0, 0]}})",
+         "invalid value: integer `-1`, expected u32"},
+        {R"({"kind": "textBox", "blocks": [], "body": {"anchor": "middle"}})",
+         "unknown variant `middle`, expected one of `top`, `center`, `bottom`"},
+        {R"({"kind": "textBox", "blocks": [], "body": {"next": -1}})",
+         "invalid value: integer `-1`, expected u32"},
+    };
+    for (const auto& [part, error] : errors)
+        EXPECT_EQ(part_error(part), error) << part;
+    EXPECT_EQ(error_of(R"({"parts": []})"), "invalid type: sequence, expected a map");
+
+    auto d = read(R"({"parts": {"1": ["textBox", []], "2": {"kind": {"textBox": null}, "blocks": [],
+                                  "body": []},
+                                "3": {"kind": "textBox", "blocks": [], "body": ["stacked"]},
+                                "4": {"kind": "textBox", "blocks": [],
+                                      "body": {"vert": "vert270", "anchor": "bottom", "next": 9,
+                                               "inset": [91440, 45720, 91440, 45720],
+                                               "autoFit": true, "autoColor": null}}}})");
+    ASSERT_TRUE(d) << d.error().text();
+    const doc::Part plain = d->parts.at(1);
+    EXPECT_EQ(plain.kind, doc::PartKind::TextBox);
+    EXPECT_TRUE(plain == d->parts.at(2));
+    EXPECT_EQ(plain.vert, "horz");
+    EXPECT_EQ(plain.anchor, "top");
+    EXPECT_EQ(d->parts.at(3).vert, "stacked");
+    const doc::Part& set = d->parts.at(4);
+    EXPECT_EQ(set.anchor, "bottom");
+    EXPECT_EQ(set.next, 9u);
+    EXPECT_EQ(set.inset, (std::array<std::uint32_t, 4>{91440, 45720, 91440, 45720}));
+    EXPECT_TRUE(set.auto_fit);
+    EXPECT_FALSE(set.auto_color);
+}
+
 // A comment id given twice would drop one comment's author and date without
 // a word: it fails naming the id, on the text, buffered and value routes
 // alike ("-0" is the id 0 again, which a value tree can hold).
