@@ -577,6 +577,9 @@ TEST(Document, DocumentLevelRecordsWritten) {
     d.media["b"] = std::vector<std::uint8_t>{1};
     d.media["B"] = std::vector<std::uint8_t>{1, 2, 3};
     d.media["e"] = std::vector<std::uint8_t>{};
+    // Names are escaped as texts are; "ž" sorts after ASCII by its bytes.
+    d.media["a\"\\\n"] = std::vector<std::uint8_t>{};
+    d.media["\xC5\xBE"] = std::vector<std::uint8_t>{};
     auto text = sj::document_to_text(d);
     ASSERT_TRUE(text) << text.error();
     auto tree = jsonkit::parse(*text);
@@ -599,7 +602,7 @@ TEST(Document, DocumentLevelRecordsWritten) {
         {"footnoteSeparators",
          R"({"separator":[],"continuationSeparator":null,"continuationNotice":null})"},
         {"endnoteSeparators", "absent"},
-        {"media", R"({"B":"AQID","b":"AQ==","e":""})"},
+        {"media", "{\"B\":\"AQID\",\"a\\\"\\\\\\n\":\"\",\"b\":\"AQ==\",\"e\":\"\",\"\xC5\xBE\":\"\"}"},
         {"passthrough", "absent"},
     };
     for (const auto& [key, want] : cases)
