@@ -115,6 +115,9 @@ TEST(Document, Errors) {
     };
     for (const auto& [text, error] : cases)
         EXPECT_EQ(error_of(text), error) << text;
+    // Outside input: texts must be UTF-8, in values and in map names alike.
+    for (const char* text : {"{\"core\": {\"title\": \"\xC3\"}}", "{\"media\": {\"\xFF\": \"\"}}"})
+        EXPECT_NE(error_of(text), "read") << text;
     // An array of three elements: the body, the last section and the parts.
     EXPECT_EQ(error_of("[[], {}, {}]"), "read");
 }
