@@ -20,6 +20,7 @@
 #include "scribola_engine/json/styles.hpp"
 #include "scribola_engine/json/testing/generate.hpp"
 #include "python_peer.hpp"
+#include "three_readers.hpp"
 
 namespace sj = scribola_engine::json;
 namespace doc = scribola_doc;
@@ -675,4 +676,54 @@ TEST(Document, DISABLED_WriteFuzzSeeds) {
           sj::to_pretty_text(sj::testing::every_table_field()));
     write("document_form/every_float_field.json",
           sj::to_pretty_text(sj::testing::every_float_field()));
+}
+
+// A numbering level and the numbering container on the three readers.
+TEST(Document, NumberingLevelsAndContainer) {
+    using Level = doc::Numbering::Level;
+    Level five;
+    five.start = 5;
+    five.format = doc::NumFormat::LowerRoman;
+    Level spaced;
+    spaced.suffix = doc::Numbering::Suffix::Space;
+    spaced.restart = false;
+    Level nothing;
+    nothing.suffix = doc::Numbering::Suffix::Nothing;
+    const three::Case<Level> levels[] = {
+        {"{}", Level{}},
+        {R"({"tab": null, "restartAfter": null, "style": null})", Level{}},
+        {R"([5, "lowerRoman"])", five},
+        {R"({"suffix": {"space": null}, "restart": false})", spaced},
+        {R"({"suffix": "nothing"})", nothing},
+        {R"({"text": null})", std::nullopt, "invalid type: null, expected a string"},
+        {R"({"suffix": "Tab"})", std::nullopt,
+         "unknown variant `Tab`, expected one of `tab`, `space`, `nothing`"},
+        {R"({"suffix": "none"})", std::nullopt,
+         "unknown variant `none`, expected one of `tab`, `space`, `nothing`"},
+        {R"({"restartAfter": 256})", std::nullopt, "invalid value: integer `256`, expected u8"},
+    };
+    three::check_all(levels);
+
+    doc::Numbering seven;
+    seven.abstracts.push_back({});
+    seven.abstracts.back().id = 7;
+    seven.abstracts.push_back(seven.abstracts.back());
+    doc::Numbering instance;
+    instance.nums.push_back(doc::Numbering::Num{3, 0, {{0, 3}, {0, 5}}, {}});
+    const three::Case<doc::Numbering> containers[] = {
+        {"{}", doc::Numbering{}},
+        {"[]", doc::Numbering{}},
+        {R"({"abstracts": [[7], {"id": 7, "name": null, "multiLevelType": "x"}]})", seven},
+        {R"({"nums": [{"id": 3, "startOverrides": [[0, 3], [0, 5]]}]})", instance},
+        {R"({"abstracts": null})", std::nullopt, "invalid type: null, expected a sequence"},
+        {R"({"nums": [{"startOverrides": [[1]]}]})", std::nullopt,
+         "invalid length 1, expected a tuple of size 2"},
+        {R"({"nums": [{"startOverrides": [[256, 1]]}]})", std::nullopt,
+         "invalid value: integer `256`, expected u8"},
+        {R"({"nums": [{"startOverrides": [[-1, 1]]}]})", std::nullopt,
+         "invalid value: integer `-1`, expected u8"},
+        {R"({"nums": [{"startOverrides": [{"0": 3}]}]})", std::nullopt,
+         "invalid type: map, expected a tuple of size 2"},
+    };
+    three::check_all(containers);
 }
