@@ -1,18 +1,31 @@
-// Reading and writing the body of a long generated document in the form's
-// JSON text, beside a well-known fast DOM parser and pretty writer working
-// on the same bytes as the yardstick.
+// Reading and writing a long generated document in the form's JSON text (its
+// body alone, and the whole document with every document-level record),
+// beside a well-known fast DOM parser and pretty writer working on the same
+// bytes as the yardstick; and the form's round trip of a long real .docx
+// beside opening that .docx.
+//
+// Goals: reading the whole document into the model at least the DOM parse's
+// MB/s, writing it at least the pretty writer's (indent 2) writing its DOM;
+// writing plus reading the real document's model at most half the time its
+// .docx takes to open.
 #include <benchmark/benchmark.h>
 
 #include <cstdint>
+#include <filesystem>
+#include <optional>
 #include <string>
 
 #include <rapidjson/document.h>
 #include <rapidjson/prettywriter.h>
 #include <rapidjson/stringbuffer.h>
 
+#include "child_process.hpp"
 #include "heap_kept.hpp"
+#include "jsonkit/pull.hpp"
 #include "scribola_doc/document.hpp"
+#include "scribola_docx/read.hpp"
 #include "scribola_engine/json/blocks.hpp"
+#include "scribola_engine/json/document.hpp"
 #include "scribola_engine/json/pretty.hpp"
 #include "scribola_engine/json/testing/generate.hpp"
 
@@ -82,5 +95,143 @@ void BM_FormRapidJsonPretty(benchmark::State& state) {
     state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * text().size()));
 }
 BENCHMARK(BM_FormRapidJsonPretty)->Unit(benchmark::kMillisecond);
+
+// --- the whole document -------------------------------------------------------
+
+const doc::Document& document() {
+    static const doc::Document d = scribola_engine::json::testing::generated_document(3000);
+    return d;
+}
+
+const std::string& document_text() {
+    static const std::string t = *scribola_engine::json::document_to_text(document());
+    return t;
+}
+
+void BM_FormReadDocument(benchmark::State& state) {
+    const std::string& t = document_text();
+    for (auto _ : state) {
+        jsonkit::Reader r(t);
+        auto d = scribola_engine::json::read_document(r);
+        if (!d)
+            state.SkipWithError("read error");
+        benchmark::DoNotOptimize(d);
+    }
+    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * t.size()));
+}
+BENCHMARK(BM_FormReadDocument)->Unit(benchmark::kMillisecond);
+
+void BM_FormRapidJsonDomDocument(benchmark::State& state) {
+    const std::string& t = document_text();
+    for (auto _ : state) {
+        rapidjson::Document d;
+        d.Parse<rapidjson::kParseValidateEncodingFlag | rapidjson::kParseFullPrecisionFlag>(
+            t.c_str(), t.size());
+        if (d.HasParseError())
+            state.SkipWithError("rapidjson parse error");
+        benchmark::DoNotOptimize(d);
+    }
+    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * t.size()));
+}
+BENCHMARK(BM_FormRapidJsonDomDocument)->Unit(benchmark::kMillisecond);
+
+void BM_FormWriteDocument(benchmark::State& state) {
+    const doc::Document& d = document();
+    for (auto _ : state) {
+        auto t = scribola_engine::json::document_to_text(d);
+        benchmark::DoNotOptimize(t);
+    }
+    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * document_text().size()));
+}
+BENCHMARK(BM_FormWriteDocument)->Unit(benchmark::kMillisecond);
+
+void BM_FormRapidJsonPrettyDocument(benchmark::State& state) {
+    rapidjson::Document d;
+    d.Parse(document_text().c_str(), document_text().size());
+    for (auto _ : state) {
+        rapidjson::StringBuffer out;
+        rapidjson::PrettyWriter<rapidjson::StringBuffer> w(out);
+        w.SetIndent(' ', 2);
+        d.Accept(w);
+        benchmark::DoNotOptimize(out.GetString());
+    }
+    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * document_text().size()));
+}
+BENCHMARK(BM_FormRapidJsonPrettyDocument)->Unit(benchmark::kMillisecond);
+
+// --- a long real document ---------------------------------------------------------
+
+// About 300 pages that python-docx writes and the office suite saves again
+// (bench/make_docx_fixture.py, cached in the build folder), with its model.
+struct LongDocx {
+    std::string bytes;
+    std::optional<doc::Document> model;
+    std::string error;
+};
+
+const LongDocx& long_docx() {
+    static const LongDocx f = [] {
+        LongDocx out;
+        const std::filesystem::path path =
+            std::filesystem::path(SEVO_BINARY_DIR) / "bench-data" / "long.docx";
+        if (!bench_child::run({"/usr/bin/python3", SEVO_SOURCE_DIR "/bench/make_docx_fixture.py",
+                               path.string()})
+                 .ok) {
+            out.error = "python3-docx and the office suite could not make the document";
+            return out;
+        }
+        out.bytes = whole_file(path);
+        auto opened = scribola_docx::read::read(out.bytes);
+        if (!opened) {
+            out.error = "the benchmark document does not open: " + opened.error().text();
+            out.bytes.clear();
+            return out;
+        }
+        out.model = std::move(*opened);
+        return out;
+    }();
+    return f;
+}
+
+void BM_FormLongDocxOpen(benchmark::State& state) {
+    const LongDocx& f = long_docx();
+    if (!f.model) {
+        state.SkipWithError(f.error.c_str());
+        return;
+    }
+    for (auto _ : state) {
+        auto d = scribola_docx::read::read(f.bytes);
+        if (!d)
+            state.SkipWithError("open error");
+        benchmark::DoNotOptimize(d);
+    }
+    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * f.bytes.size()));
+}
+BENCHMARK(BM_FormLongDocxOpen)->Unit(benchmark::kMillisecond);
+
+// The opened model written to the form and read back.
+void BM_FormLongDocxRoundTrip(benchmark::State& state) {
+    const LongDocx& f = long_docx();
+    if (!f.model) {
+        state.SkipWithError(f.error.c_str());
+        return;
+    }
+    std::size_t text_bytes = 0;
+    for (auto _ : state) {
+        auto t = scribola_engine::json::document_to_text(*f.model);
+        if (!t) {
+            state.SkipWithError("write error");
+            break;
+        }
+        text_bytes = t->size();
+        jsonkit::Reader r(*t);
+        auto d = scribola_engine::json::read_document(r);
+        if (!d)
+            state.SkipWithError("read error");
+        benchmark::DoNotOptimize(d);
+    }
+    state.counters["form_bytes"] = static_cast<double>(text_bytes);
+}
+BENCHMARK(BM_FormLongDocxRoundTrip)->Unit(benchmark::kMillisecond);
 
 } // namespace

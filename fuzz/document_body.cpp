@@ -11,6 +11,8 @@
 #include "scribola_engine/json/document.hpp"
 #include "scribola_engine/json/objects.hpp"
 #include "scribola_engine/json/pretty.hpp"
+#include "jsonkit/pull.hpp"
+#include "jsonkit/read.hpp"
 
 namespace sj = scribola_engine::json;
 
@@ -53,6 +55,38 @@ void round_trip(const std::vector<sj::InlineObject>& objects) {
     }
 }
 
+// Every member of the form, since the model's document has no equality.
+bool same_document(const sj::Document& a, const sj::Document& b) {
+    return a.body == b.body && a.last_section == b.last_section && a.parts == b.parts &&
+           a.styles == b.styles && a.numbering == b.numbering && a.comments == b.comments &&
+           a.revisions == b.revisions && a.settings == b.settings && a.core == b.core &&
+           a.sources == b.sources && a.custom_props == b.custom_props &&
+           a.footnote_separators == b.footnote_separators &&
+           a.endnote_separators == b.endnote_separators && a.media == b.media &&
+           a.passthrough == b.passthrough && a.glossary == b.glossary;
+}
+
+// A document that read writes, and its text reads back equal by the text
+// and the value-tree routes and writes the same text again.
+void round_trip(const sj::Document& d) {
+    auto text = sj::document_to_text(d);
+    if (!text)
+        return;
+    jsonkit::Reader r(*text);
+    auto back = sj::read_document(r);
+    if (!back || !same_document(*back, d))
+        std::abort();
+    auto again = sj::document_to_text(*back);
+    if (!again || *again != *text)
+        std::abort();
+    auto tree = jsonkit::parse(*text);
+    if (!tree)
+        std::abort();
+    auto from_value = sj::document_from_value(*tree);
+    if (!from_value || !same_document(*from_value, d))
+        std::abort();
+}
+
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
@@ -64,9 +98,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         round_trip(*v);
     // The whole document: its top-level members through their readers.
     jsonkit::Reader whole(bytes);
-    if (auto d = sj::read_document(whole))
+    if (auto d = sj::read_document(whole)) {
         round_trip(d->body);
+        round_trip(*d);
+    }
     if (tree) {
+        if (auto d = sj::document_from_value(*tree))
+            round_trip(*d);
         if (auto v = sj::blocks_from_value(*tree))
             round_trip(*v);
         if (auto v = sj::inline_objects_from_value(*tree))
@@ -74,6 +112,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         (void)sj::story_ref_from_value(*tree);
     }
     if (const jsonkit::Value* node = input.node()) {
+        if (auto d = sj::document_from_buffer(*node))
+            round_trip(*d);
         if (auto v = sj::blocks_from_buffer(*node))
             round_trip(*v);
         if (auto v = sj::inline_objects_from_buffer(*node))

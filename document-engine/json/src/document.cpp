@@ -121,7 +121,7 @@ doc::styles::StyleSheet new_styles() {
 
 template <> struct jsonkit::Record<TextBoxBody> {
     using B = TextBoxBody;
-    static constexpr std::string_view name = "TextBoxBody";
+    static constexpr std::string_view name = "TextBody";
     static constexpr auto fields = std::make_tuple(
         defaulted<NameCodec<kVerts, 4>>("vert", &B::vert,
                                         &scribola_engine::json::model_default<&B::vert>),
@@ -132,11 +132,36 @@ template <> struct jsonkit::Record<TextBoxBody> {
         defaulted("autoFit", &B::auto_fit), defaulted("autoColor", &B::auto_color));
 };
 
+namespace {
+// A part's text-box settings: left out when all are the defaults, but never
+// null when given.
+struct PartBodyCodec {
+    static bool read(jsonkit::Reader& r, std::optional<TextBoxBody>& out) {
+        if (r.skip_ws() == 'n')
+            return jsonkit::fail_invalid_type(r, "struct TextBody");
+        TextBoxBody b;
+        if (!jsonkit::Codec<TextBoxBody>::read(r, b))
+            return false;
+        out = std::move(b);
+        return true;
+    }
+    static bool read(jsonkit::Tree& t, const jsonkit::Value& v, std::optional<TextBoxBody>& out) {
+        if (v.is_null())
+            return t.fail(jsonkit::invalid_type("null", "struct TextBody"));
+        TextBoxBody b;
+        if (!jsonkit::Codec<TextBoxBody>::read(t, v, b))
+            return false;
+        out = std::move(b);
+        return true;
+    }
+};
+} // namespace
+
 template <> struct jsonkit::Record<PartForm> {
     static constexpr std::string_view name = "Part";
     static constexpr auto fields =
         std::make_tuple(required("kind", &PartForm::kind), required("blocks", &PartForm::blocks),
-                        defaulted("body", &PartForm::body));
+                        defaulted<PartBodyCodec>("body", &PartForm::body));
 };
 
 template <> struct jsonkit::Record<doc::CoreProps> {
@@ -152,7 +177,7 @@ template <> struct jsonkit::Record<doc::CoreProps> {
 
 template <> struct jsonkit::Record<doc::CommentInfo> {
     using C = doc::CommentInfo;
-    static constexpr std::string_view name = "CommentInfo";
+    static constexpr std::string_view name = "Comment";
     static constexpr auto fields = std::make_tuple(
         defaulted("author", &C::author), defaulted("initials", &C::initials),
         defaulted("date", &C::date), defaulted("parent", &C::parent).write(Written::NullWhenAbsent),
@@ -219,7 +244,6 @@ ENGINE_JSON_DESCRIBED(doc::BuildingBlock);
 ENGINE_JSON_DESCRIBED(std::vector<doc::BuildingBlock>);
 
 JSON_READERS(TextBoxBody);
-JSON_READERS(std::optional<TextBoxBody>);
 JSON_READERS(PartForm);
 ENGINE_JSON_DESCRIBED(doc::CoreProps);
 
@@ -260,11 +284,62 @@ bool part_id(std::string_view key, std::uint32_t& id, std::string& error) {
     return true;
 }
 
-// A map keyed by ids in decimal; an id given twice keeps the later entry.
-template <class Form, class T, T (*Adopt)(Form&&)>
-struct IdMapCodec : scribola_engine::json::ReadsTextBuffered<IdMapCodec<Form, T, Adopt>> {
-    using scribola_engine::json::ReadsTextBuffered<IdMapCodec<Form, T, Adopt>>::read;
+// A JSON object read from text entry by entry: `entry(key)` gets each key,
+// with the reader before its colon, and reads the colon and the value.
+template <class Entry>
+bool read_text_map(jsonkit::Reader& r, std::string_view expected, Entry&& entry) {
+    if (!jsonkit::begin_map(r, expected))
+        return false;
+    bool first = true;
+    for (;;) {
+        const jsonkit::Next n = jsonkit::map_has_next_key(r, first);
+        if (n == jsonkit::Next::Failed)
+            break;
+        if (n == jsonkit::Next::End) {
+            r.leave();
+            return jsonkit::end_map(r);
+        }
+        std::string_view k;
+        if (!jsonkit::read_key(r, k) || !entry(std::string(k)))
+            break;
+    }
+    jsonkit::detail::settle_map(r);
+    return r.place_error();
+}
+
+// A map keyed by ids in decimal. Where an id given twice may keep the later
+// entry, `Unique` is false; where the earlier entry holds data that nothing
+// else refers to (a comment's author and date), it fails naming the id.
+template <class Form, class T, T (*Adopt)(Form&&), bool Unique> struct IdMapCodec {
     using Map = std::map<std::uint32_t, T>;
+    // The id of a key, or the error that refuses it.
+    static bool id_of(const std::string& key, const Map& entries, std::uint32_t& id,
+                      std::string& error) {
+        if (!part_id(key, id, error))
+            return false;
+        if (Unique && entries.count(id)) {
+            error = jsonkit::duplicate_field(std::to_string(id));
+            return false;
+        }
+        return true;
+    }
+    static bool read(jsonkit::Reader& r, Map& out) {
+        Map entries;
+        const bool ok = read_text_map(r, "a map", [&](const std::string& key) {
+            std::uint32_t id = 0;
+            std::string error;
+            if (!id_of(key, entries, id, error))
+                return r.fail(error);
+            Form f{};
+            if (!jsonkit::parse_colon(r) || !jsonkit::Codec<Form>::read(r, f))
+                return false;
+            entries.insert_or_assign(id, Adopt(std::move(f)));
+            return true;
+        });
+        if (ok)
+            out = std::move(entries);
+        return ok;
+    }
     static bool read(jsonkit::Tree& t, const jsonkit::Value& v, Map& out) {
         const jsonkit::Object* o = v.as_object();
         if (!o)
@@ -273,7 +348,7 @@ struct IdMapCodec : scribola_engine::json::ReadsTextBuffered<IdMapCodec<Form, T,
         for (const auto& [key, value] : *o) {
             std::uint32_t id = 0;
             std::string error;
-            if (!part_id(key, id, error))
+            if (!id_of(key, entries, id, error))
                 return t.fail(std::move(error));
             Form f{};
             if (!jsonkit::Codec<Form>::read(t, value, f))
@@ -289,31 +364,74 @@ doc::CommentInfo same_comment(doc::CommentInfo&& c) {
     return std::move(c);
 }
 
-using PartsCodec = IdMapCodec<PartForm, doc::Part, &adopt_part>;
-using CommentsCodec = IdMapCodec<doc::CommentInfo, doc::CommentInfo, &same_comment>;
+using PartsCodec = IdMapCodec<PartForm, doc::Part, &adopt_part, false>;
+using CommentsCodec = IdMapCodec<doc::CommentInfo, doc::CommentInfo, &same_comment, true>;
 
-// Named bytes: Base64 text (or, read only, an array of byte values).
-struct ByteMapCodec : scribola_engine::json::ReadsTextBuffered<ByteMapCodec> {
-    using ReadsTextBuffered::read;
+// Named bytes: Base64 text (or, read only, an array of byte values). The
+// decoded bytes are never more than the text that holds them.
+constexpr std::string_view kByteMap = "a map of part names to base64 text or byte arrays";
+constexpr std::string_view kBytes = "base64 text or an array of bytes";
+struct ByteMapCodec {
     using Map = std::map<std::string, doc::Bytes>;
-    static bool bytes(jsonkit::Tree& t, const jsonkit::Value& v, doc::Bytes& out) {
-        if (const std::string* s = v.as_string()) {
-            auto decoded = core_base::text::base64_decode(*s);
+    static std::optional<doc::Bytes> decode(std::string_view text) {
+        auto decoded = core_base::text::base64_decode(text);
+        if (!decoded)
+            return std::nullopt;
+        return doc::Bytes(std::vector<std::uint8_t>(decoded->begin(), decoded->end()));
+    }
+    static bool bytes(jsonkit::Reader& r, doc::Bytes& out) {
+        const int c = r.skip_ws();
+        if (c == '"') {
+            std::string_view text;
+            if (!jsonkit::read_str(r, text))
+                return false;
+            auto decoded = decode(text);
             if (!decoded)
-                return t.fail(jsonkit::invalid_value(jsonkit::describe(v), "Base64 bytes"));
-            out = std::vector<std::uint8_t>(decoded->begin(), decoded->end());
+                return r.fail(jsonkit::invalid_value(jsonkit::describe_string(text), "Base64 bytes"));
+            out = std::move(*decoded);
             return true;
         }
+        if (c != '[')
+            return jsonkit::fail_invalid_type(r, kBytes);
+        std::vector<std::uint8_t> raw;
+        if (!jsonkit::Codec<std::vector<std::uint8_t>>::read(r, raw))
+            return false;
+        out = std::move(raw);
+        return true;
+    }
+    static bool bytes(jsonkit::Tree& t, const jsonkit::Value& v, doc::Bytes& out) {
+        if (const std::string* s = v.as_string()) {
+            auto decoded = decode(*s);
+            if (!decoded)
+                return t.fail(jsonkit::invalid_value(jsonkit::describe(v), "Base64 bytes"));
+            out = std::move(*decoded);
+            return true;
+        }
+        if (!v.as_array())
+            return t.fail(jsonkit::invalid_type(jsonkit::describe(v), kBytes));
         std::vector<std::uint8_t> raw;
         if (!jsonkit::Codec<std::vector<std::uint8_t>>::read(t, v, raw))
             return false;
         out = std::move(raw);
         return true;
     }
+    static bool read(jsonkit::Reader& r, Map& out) {
+        Map entries;
+        const bool ok = read_text_map(r, kByteMap, [&](std::string&& key) {
+            doc::Bytes b;
+            if (!jsonkit::parse_colon(r) || !bytes(r, b))
+                return false;
+            entries.insert_or_assign(std::move(key), std::move(b));
+            return true;
+        });
+        if (ok)
+            out = std::move(entries);
+        return ok;
+    }
     static bool read(jsonkit::Tree& t, const jsonkit::Value& v, Map& out) {
         const jsonkit::Object* o = v.as_object();
         if (!o)
-            return t.fail(jsonkit::invalid_type(jsonkit::describe(v), "a map"));
+            return t.fail(jsonkit::invalid_type(jsonkit::describe(v), kByteMap));
         Map entries;
         for (const auto& [key, value] : *o) {
             doc::Bytes b;
@@ -355,8 +473,8 @@ template struct scribola_engine::json::Writers<PartForm>;
 
 namespace scribola_engine::json {
 
-Read<Document> read_document(jsonkit::Reader& r) {
-    auto form = scribola_engine::json::read<DocumentForm>(r);
+namespace {
+Read<Document> adopt_document(Read<DocumentForm>&& form) {
     if (!form)
         return core_base::err(std::move(form.error()));
     Document d = Document::new_();
@@ -377,6 +495,19 @@ Read<Document> read_document(jsonkit::Reader& r) {
     d.footnote_separators = std::move(form->footnote_separators);
     d.endnote_separators = std::move(form->endnote_separators);
     return d;
+}
+} // namespace
+
+Read<Document> read_document(jsonkit::Reader& r) {
+    return adopt_document(scribola_engine::json::read<DocumentForm>(r));
+}
+
+Read<Document> document_from_value(const jsonkit::Value& v) {
+    return adopt_document(scribola_engine::json::from_value<DocumentForm>(v));
+}
+
+Read<Document> document_from_buffer(const jsonkit::Value& node) {
+    return adopt_document(scribola_engine::json::from_buffer<DocumentForm>(node));
 }
 
 Read<Part> part_from_value(const jsonkit::Value& v) {

@@ -341,8 +341,11 @@ Read<Nodes> math_node_list_from_buffer(const jsonkit::Value& list) {
 bool write_math_node(PrettyWriter& w, const Nodes& nodes) {
     return Out<Nodes>::text(w, nodes, false);
 }
-jsonkit::Value math_node_to_value(const Nodes& nodes) {
+jsonkit::Value math_nodes_to_value(const Nodes& nodes) {
     return Out<Nodes>::value(nodes);
+}
+jsonkit::Value math_rows_to_value(const std::vector<Nodes>& rows) {
+    return Out<std::vector<Nodes>>::value(rows);
 }
 
 Read<std::optional<MathProps>> read_math_settings(jsonkit::Reader& r) {

@@ -103,22 +103,34 @@ bool PrettyWriter::fail(std::string_view member, std::string_view why) {
 }
 
 namespace {
-// A line break and the indentation of the deepest level, cut to the level's.
+// A comma, a line break and the indentation of the deepest level: an entry
+// takes the comma when one came before it, and the indentation of its level.
 constexpr std::size_t kIndentChars = 1 + 2 * kMaxDepth;
-constexpr std::array<char, kIndentChars> kNewlineIndent = [] {
-    std::array<char, kIndentChars> a{};
-    a[0] = '\n';
-    for (std::size_t i = 1; i < kIndentChars; ++i)
+constexpr std::array<char, 1 + kIndentChars> kCommaNewlineIndent = [] {
+    std::array<char, 1 + kIndentChars> a{};
+    a[0] = ',';
+    a[1] = '\n';
+    for (std::size_t i = 2; i < a.size(); ++i)
         a[i] = ' ';
     return a;
 }();
+constexpr const char* kNewlineIndent = kCommaNewlineIndent.data() + 1;
+
+// Whether a key goes out as it is between its quotes: the form's own keys
+// and most names (printable ASCII without quote or backslash).
+bool plain_key(std::string_view key) {
+    for (const char c : key)
+        if (c < 0x20 || c > 0x7e || c == '"' || c == '\\')
+            return false;
+    return true;
+}
 } // namespace
 
 void PrettyWriter::entry_start() {
-    if (has_entries_[depth_])
-        out_ += ',';
+    const std::size_t comma = has_entries_[depth_] ? 1 : 0;
     has_entries_[depth_] = true;
-    out_.append(kNewlineIndent.data(), std::min(kIndentChars, 1 + 2 * depth_));
+    out_.append(kCommaNewlineIndent.data() + 1 - comma,
+                comma + std::min(kIndentChars, 1 + 2 * depth_));
 }
 
 bool PrettyWriter::open(char bracket) {
@@ -135,7 +147,7 @@ void PrettyWriter::close(char bracket) {
     const bool had = has_entries_[depth_];
     --depth_;
     if (had)
-        out_.append(kNewlineIndent.data(), std::min(kIndentChars, 1 + 2 * depth_));
+        out_.append(kNewlineIndent, std::min(kIndentChars, 1 + 2 * depth_));
     out_ += bracket;
 }
 
@@ -161,6 +173,12 @@ void PrettyWriter::write_key(std::string_view key) {
     }
     entry_start();
     key_ = key;
+    if (plain_key(key)) {
+        out_ += '"';
+        out_.append(key);
+        out_.append("\": ", 3);
+        return;
+    }
     append_string(out_, key);
     out_.append(": ", 2);
 }

@@ -120,6 +120,23 @@ jsonkit::Value numeral_style_variant(std::size_t style) {
     return style < std::size(names) ? jsonkit::Value(names[style]) : jsonkit::Value(nullptr);
 }
 
+jsonkit::Value outline_view_to_value(std::span<const OutlineHeading> collapsed,
+                                     std::uint8_t show_level, bool first_line_only,
+                                     bool hide_formatting) {
+    jsonkit::Array headings;
+    headings.reserve(collapsed.size());
+    for (const OutlineHeading& h : collapsed)
+        headings.push_back(jsonkit::Array{jsonkit::Value(jsonkit::Number::from_u64(h.first)),
+                                          jsonkit::Value(jsonkit::Number::from_u64(h.second))});
+    jsonkit::Object o;
+    o.reserve(4);
+    o.push("collapsed", jsonkit::Value(std::move(headings)));
+    o.push("showLevel", jsonkit::Value(jsonkit::Number::from_u64(show_level)));
+    o.push("firstLineOnly", first_line_only);
+    o.push("hideFormatting", hide_formatting);
+    return o;
+}
+
 jsonkit::Value strings_to_value(const std::vector<std::string>& items) {
     jsonkit::Array a;
     a.reserve(items.size());

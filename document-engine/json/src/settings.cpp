@@ -1,6 +1,9 @@
 // The document settings record of the document form.
 #include "scribola_engine/json/settings.hpp"
 
+#include "buffered_codec.hpp"
+#include "jsonkit/pull.hpp"
+#include "jsonkit/read.hpp"
 #include "colour_codecs.hpp"
 #include "describe.hpp"
 #include "scribola_engine/json/colours.hpp"
@@ -25,15 +28,73 @@ template <> struct jsonkit::Record<sd::Watermark> {
     static constexpr auto fields = std::make_tuple(
         with_model_default<&W::text>("text"), with_model_default<&W::font>("font"),
         with_model_default<&W::color>("color"), with_model_default<&W::diagonal>("diagonal"),
-        with_model_default<&W::semitransparent>("semitransparent"));
+        with_model_default<&W::semitransparent>("semitransparent"), defaulted("size", &W::size));
 };
+
+namespace {
+
+// The zoom's fit rule: one of three names (null is none), kept as the
+// model's text; a name given as the only key of an object with a null value
+// counts as that name.
+constexpr std::string_view kZoomFits[] = {"onePage", "pageWidth", "textWidth"};
+struct ZoomFitCodec : scribola_engine::json::ReadsTextBuffered<ZoomFitCodec> {
+    using ReadsTextBuffered::read;
+    static bool read(jsonkit::Tree& t, const jsonkit::Value& v, std::optional<std::string>& out) {
+        if (v.is_null()) {
+            out.reset();
+            return true;
+        }
+        const std::string* name = v.as_string();
+        const jsonkit::Object* o = v.as_object();
+        if (o) {
+            std::size_t n = 0;
+            for (const auto& [key, value] : *o) {
+                if (++n > 1 || !value.is_null())
+                    return t.fail(jsonkit::invalid_type(jsonkit::describe(v), "string or map"));
+                name = &key;
+            }
+        }
+        if (!name)
+            return t.fail(jsonkit::invalid_type(jsonkit::describe(v), "string or map"));
+        for (std::string_view known : kZoomFits)
+            if (known == *name) {
+                out = *name;
+                return true;
+            }
+        return t.fail(jsonkit::unknown_variant(*name, kZoomFits, std::size(kZoomFits)));
+    }
+};
+
+// A saved zoom, or null. Its array form needs both values, [percent, fit]
+// with the fit possibly null, where the keyed form lets "fit" be left out.
+constexpr std::string_view kZoomPair = "struct Zoom with 2 elements";
+struct OptZoomCodec {
+    using Opt = std::optional<sd::Zoom>;
+    static bool read(jsonkit::Reader& r, Opt& out) {
+        if (r.skip_ws() == '[') {
+            jsonkit::Reader probe = r;
+            jsonkit::Value v;
+            // A malformed array fails below, where its own error is placed.
+            if (jsonkit::read_value(probe, v, true) && v.as_array()->size() < 2)
+                return r.fail(jsonkit::invalid_length(v.as_array()->size(), kZoomPair));
+        }
+        return jsonkit::Codec<Opt>::read(r, out);
+    }
+    static bool read(jsonkit::Tree& t, const jsonkit::Value& v, Opt& out) {
+        if (const jsonkit::Array* a = v.as_array(); a && a->size() < 2)
+            return t.fail(jsonkit::invalid_length(a->size(), kZoomPair));
+        return jsonkit::Codec<Opt>::read(t, v, out);
+    }
+};
+
+} // namespace
 
 template <> struct jsonkit::Record<sd::Zoom> {
     using Z = sd::Zoom;
     static constexpr std::string_view name = "Zoom";
     static constexpr auto fields =
-        std::make_tuple(with_model_default<&Z::percent>("percent"),
-                        defaulted("fit", &Z::fit).write(Written::NullWhenAbsent));
+        std::make_tuple(required("percent", &Z::percent),
+                        defaulted<ZoomFitCodec>("fit", &Z::fit).write(Written::NullWhenAbsent));
 };
 
 template <> struct jsonkit::Record<sd::Settings> {
@@ -72,7 +133,7 @@ template <> struct jsonkit::Record<sd::Settings> {
         with_model_default<&S::grid_h>("gridH"), with_model_default<&S::grid_v>("gridV"),
         defaulted("math", &S::math), defaulted("bibStyle", &S::bibliography_style),
         defaulted("attachedTemplate", &S::attached_template),
-        defaulted("linkStyles", &S::link_styles), defaulted("zoom", &S::zoom),
+        defaulted("linkStyles", &S::link_styles), defaulted<OptZoomCodec>("zoom", &S::zoom),
         defaulted("removePersonalInfo", &S::remove_personal_info).write(Written::OmitWhenFalse),
         defaulted("removeDateTime", &S::remove_date_time).write(Written::OmitWhenFalse));
 };

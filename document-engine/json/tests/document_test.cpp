@@ -9,6 +9,7 @@
 
 #include "jsonkit/pull.hpp"
 #include "jsonkit/read.hpp"
+#include "jsonkit/write.hpp"
 #include "scribola_engine/json/pretty.hpp"
 #include "scribola_engine/json/anchor.hpp"
 #include "scribola_engine/json/blocks.hpp"
@@ -19,6 +20,7 @@
 #include "scribola_engine/json/styles.hpp"
 #include "scribola_engine/json/testing/generate.hpp"
 #include "python_peer.hpp"
+#include "three_readers.hpp"
 
 namespace sj = scribola_engine::json;
 namespace doc = scribola_doc;
@@ -114,6 +116,9 @@ TEST(Document, Errors) {
     };
     for (const auto& [text, error] : cases)
         EXPECT_EQ(error_of(text), error) << text;
+    // Outside input: texts must be UTF-8, in values and in map names alike.
+    for (const char* text : {"{\"core\": {\"title\": \"\xC3\"}}", "{\"media\": {\"\xFF\": \"\"}}"})
+        EXPECT_NE(error_of(text), "read") << text;
     // An array of three elements: the body, the last section and the parts.
     EXPECT_EQ(error_of("[[], {}, {}]"), "read");
 }
@@ -142,6 +147,88 @@ TEST(Document, PartIds) {
     ASSERT_EQ(d->parts.size(), 2u);
     EXPECT_EQ(d->parts.begin()->first, 1u);
     EXPECT_EQ(d->parts.at(2).kind, doc::PartKind::Comment);
+}
+
+// A part's forms, required members and text-box settings.
+TEST(Document, PartForms) {
+    auto part_error = [](const char* part) {
+        return error_of(std::string(R"({"parts": {"1": )") + part + "}}");
+    };
+    const std::pair<const char*, const char*> errors[] = {
+        {"null", "invalid type: null, expected struct Part"},
+        {R"({"blocks": []})", "missing field `kind`"},
+        {R"({"kind": "header", "blocks": null})", "invalid type: null, expected a sequence"},
+        {R"(["textBox"])", "invalid length 1, expected struct Part with 3 elements"},
+        {"[]", "invalid length 0, expected struct Part with 3 elements"},
+        {R"({"kind": "TextBox", "blocks": []})",
+         "unknown variant `TextBox`, expected one of `header`, `footer`, `footnote`, `endnote`, "
+         "`comment`, `textBox`"},
+        {R"({"kind": "textBox", "blocks": [], "body": null})",
+         "invalid type: null, expected struct TextBody"},
+        {R"({"kind": "textBox", "blocks": [], "body": {"inset": [1, 2, 3]}})",
+         "invalid length 3, expected an array of length 4"},
+        {R"({"kind": "textBox", "blocks": [], "body": {"inset": [-1, 0, 0, 0]}})",
+         "invalid value: integer `-1`, expected u32"},
+        {R"({"kind": "textBox", "blocks": [], "body": {"anchor": "middle"}})",
+         "unknown variant `middle`, expected one of `top`, `center`, `bottom`"},
+        {R"({"kind": "textBox", "blocks": [], "body": {"next": -1}})",
+         "invalid value: integer `-1`, expected u32"},
+    };
+    for (const auto& [part, error] : errors)
+        EXPECT_EQ(part_error(part), error) << part;
+    EXPECT_EQ(error_of(R"({"parts": []})"), "invalid type: sequence, expected a map");
+
+    auto d = read(R"({"parts": {"1": ["textBox", []], "2": {"kind": {"textBox": null}, "blocks": [],
+                                  "body": []},
+                                "3": {"kind": "textBox", "blocks": [], "body": ["stacked"]},
+                                "4": {"kind": "textBox", "blocks": [],
+                                      "body": {"vert": "vert270", "anchor": "bottom", "next": 9,
+                                               "inset": [91440, 45720, 91440, 45720],
+                                               "autoFit": true, "autoColor": null}}}})");
+    ASSERT_TRUE(d) << d.error().text();
+    const doc::Part plain = d->parts.at(1);
+    EXPECT_EQ(plain.kind, doc::PartKind::TextBox);
+    EXPECT_TRUE(plain == d->parts.at(2));
+    EXPECT_EQ(plain.vert, "horz");
+    EXPECT_EQ(plain.anchor, "top");
+    EXPECT_EQ(d->parts.at(3).vert, "stacked");
+    const doc::Part& set = d->parts.at(4);
+    EXPECT_EQ(set.anchor, "bottom");
+    EXPECT_EQ(set.next, 9u);
+    EXPECT_EQ(set.inset, (std::array<std::uint32_t, 4>{91440, 45720, 91440, 45720}));
+    EXPECT_TRUE(set.auto_fit);
+    EXPECT_FALSE(set.auto_color);
+}
+
+// A comment id given twice would drop one comment's author and date without
+// a word: it fails naming the id, on the text, buffered and value routes
+// alike ("-0" is the id 0 again, which a value tree can hold).
+TEST(Document, CommentIdGivenTwiceFails) {
+    const char* texts[] = {
+        R"({"comments": {"3": {"author": "A"}, "3": {"author": "B"}}})",
+        R"({"comments": {"0": {"author": "A"}, "-0": {"author": "B"}}})",
+    };
+    for (const char* text : texts) {
+        SCOPED_TRACE(text);
+        EXPECT_EQ(error_of(text).substr(0, 15), "duplicate field");
+        jsonkit::Reader r(text);
+        jsonkit::Value node;
+        ASSERT_TRUE(jsonkit::read_value(r, node, true));
+        auto buffered = sj::document_from_buffer(node);
+        ASSERT_FALSE(buffered);
+        EXPECT_EQ(buffered.error().message.substr(0, 15), "duplicate field");
+    }
+    EXPECT_EQ(error_of(texts[0]), "duplicate field `3`");
+    EXPECT_EQ(error_of(texts[1]), "duplicate field `0`");
+    auto tree = jsonkit::parse(texts[1]);
+    ASSERT_TRUE(tree);
+    auto from_tree = sj::document_from_value(*tree);
+    ASSERT_FALSE(from_tree);
+    EXPECT_EQ(from_tree.error().message, "duplicate field `0`");
+    auto fine = read(R"({"comments": {"4": {"author": "A"}, "3": {"author": "B"}}})");
+    ASSERT_TRUE(fine) << fine.error().text();
+    EXPECT_EQ(fine->comments->size(), 2u);
+    EXPECT_EQ(fine->comments->begin()->second.author, "B");
 }
 
 TEST(Document, PartsWrittenAndReadBack) {
@@ -328,6 +415,208 @@ TEST(Document, GeneratedDocumentRoundTrips) {
     EXPECT_TRUE(*peer_tree == *jsonkit::parse(*text));
 }
 
+// Custom properties, building blocks and revisions: kept as given, in order,
+// equal entries included.
+TEST(Document, CustomPropsGlossaryAndRevisions) {
+    const std::pair<const char*, const char*> errors[] = {
+        {R"({"customProps": null})", "invalid type: null, expected a sequence"},
+        {R"({"customProps": [null]})", "invalid type: null, expected struct CustomProp"},
+        {R"({"customProps": [{"name": "a", "name": "b"}]})", "duplicate field `name`"},
+        {R"({"customProps": [{"value": null}]})", "invalid type: null, expected a string"},
+        {R"({"glossary": [{"types": null}]})", "invalid type: null, expected a sequence"},
+        {R"({"glossary": [{"types": ["a", 1]}]})", "invalid type: integer `1`, expected a string"},
+        {R"({"glossary": [{"blocks": {}}]})", "invalid type: map, expected a sequence"},
+        {R"({"glossary": [["a", "b", "c", "", "", "", [], [], [], 1]]})", "trailing characters"},
+        {R"({"glossary": [1]})", "invalid type: integer `1`, expected struct BuildingBlock"},
+        {R"({"revisions": [{"kind": "Delete"}]})",
+         "unknown variant `Delete`, expected one of `insert`, `delete`, `format`"},
+        {R"({"revisions": ["insert"]})", "invalid type: string \"insert\", expected struct Revision"},
+    };
+    for (const auto& [text, error] : errors)
+        EXPECT_EQ(error_of(text), error) << text;
+
+    auto d = read(R"({"customProps": [{}, ["Client"], {"name": "A", "value": "1"},
+                                      {"name": "A", "value": "2"}],
+                      "glossary": [{}, ["Sig", "g", "c"]],
+                      "revisions": [{}, [], {"kind": "delete"}, {"kind": {"delete": null}},
+                                    {"move_name": null}, {"moveName": "m"}, ["format", "a", "d", "m"]]})");
+    ASSERT_TRUE(d) << d.error().text();
+    ASSERT_EQ(d->custom_props.size(), 4u);
+    EXPECT_TRUE(d->custom_props[0] == doc::CustomProp{});
+    EXPECT_EQ(d->custom_props[1].name, "Client");
+    EXPECT_EQ(d->custom_props[3].value, "2");
+    ASSERT_EQ(d->glossary.size(), 2u);
+    EXPECT_TRUE(d->glossary[0] == doc::BuildingBlock{});
+    EXPECT_EQ(d->glossary[1].category, "c");
+    EXPECT_TRUE(d->glossary[1].blocks.empty());
+    const std::vector<doc::Revision>& revs = *d->revisions;
+    ASSERT_EQ(revs.size(), 7u);
+    for (std::size_t i : {0u, 1u, 4u, 5u})
+        EXPECT_TRUE(revs[i] == doc::Revision{}) << i;
+    EXPECT_EQ(revs[2].kind, doc::Revision::Kind::Delete);
+    EXPECT_TRUE(revs[3] == revs[2]);
+    EXPECT_EQ(revs[6].kind, doc::Revision::Kind::Format);
+    EXPECT_EQ(revs[6].move_name, "m");
+}
+
+// Comments, note separators and core properties: their forms and errors.
+TEST(Document, CommentsSeparatorsAndCore) {
+    const std::pair<const char*, const char*> errors[] = {
+        {R"({"comments": []})", "invalid type: sequence, expected a map"},
+        {R"({"comments": null})", "invalid type: null, expected a map"},
+        {R"({"comments": {"1.5": {}}})", "invalid type: floating point `1.5`, expected u32"},
+        {R"({"comments": {"4294967296": {}}})",
+         "invalid value: integer `4294967296`, expected u32"},
+        {R"({"comments": {"1": null}})", "invalid type: null, expected struct Comment"},
+        {R"({"comments": {"7": {"part": null}}})", "invalid type: null, expected u32"},
+        {R"({"comments": {"7": {"resolved": null}}})", "invalid type: null, expected a boolean"},
+        {R"({"comments": {"7": {"author": null}}})", "invalid type: null, expected a string"},
+        {R"({"comments": {"7": {"date": "a", "date": "b"}}})", "duplicate field `date`"},
+        {R"({"footnoteSeparators": null})", "invalid type: null, expected struct NoteSeparators"},
+        {R"({"endnoteSeparators": {"separator": "line"}})",
+         "invalid type: string \"line\", expected a sequence"},
+        {R"({"core": null})", "invalid type: null, expected struct CoreProps"},
+        {R"({"core": {"revision": "3"}})", "invalid type: string \"3\", expected u32"},
+        {R"({"core": {"revision": -1}})", "invalid value: integer `-1`, expected u32"},
+        {R"({"core": {"keywords": ["a", "b"]}})", "invalid type: sequence, expected a string"},
+    };
+    for (const auto& [text, error] : errors)
+        EXPECT_EQ(error_of(text), error) << text;
+
+    auto d = read(R"({"comments": {"3": {"id": 9}, "5": ["Ann", "A", "today", 2, true, 9],
+                                   "0": {"parent": null, "dateUtc": null}},
+                      "footnoteSeparators": {"separator": [], "continuationNotice": null},
+                      "endnoteSeparators": [],
+                      "core": ["T", "S"]})");
+    ASSERT_TRUE(d) << d.error().text();
+    ASSERT_EQ(d->comments->size(), 3u);
+    EXPECT_TRUE(d->comments->at(0) == doc::CommentInfo{});
+    EXPECT_TRUE(d->comments->at(3) == doc::CommentInfo{});
+    const doc::CommentInfo& ann = d->comments->at(5);
+    EXPECT_EQ(ann.author, "Ann");
+    EXPECT_EQ(ann.date, "today");
+    EXPECT_EQ(ann.parent, 2u);
+    EXPECT_TRUE(ann.resolved);
+    EXPECT_EQ(ann.part, 9u);
+    EXPECT_FALSE(ann.durable_id);
+    ASSERT_TRUE(d->footnote_separators->separator);
+    EXPECT_TRUE(d->footnote_separators->separator->empty());
+    EXPECT_FALSE(d->footnote_separators->continuation_notice);
+    EXPECT_TRUE(*d->endnote_separators == doc::NoteSeparators{});
+    EXPECT_EQ(d->core->title, "T");
+    EXPECT_EQ(d->core->subject, "S");
+    EXPECT_EQ(d->core->revision, 0u);
+}
+
+// Sources and media: their forms, what each refuses, and that nothing is
+// merged (two sources of one tag stay two; a part name given twice keeps
+// the later bytes, as a map's name may).
+TEST(Document, SourcesAndMedia) {
+    const std::pair<const char*, const char*> errors[] = {
+        {R"({"sources": {}})", "invalid type: map, expected a sequence"},
+        {R"({"sources": null})", "invalid type: null, expected a sequence"},
+        {R"({"sources": [null]})", "invalid type: null, expected struct Source"},
+        {R"({"sources": [{"tag": "A", "tag": "B"}]})", "duplicate field `tag`"},
+        {R"({"sources": [{"year": 2024}]})", "invalid type: integer `2024`, expected a string"},
+        {R"({"sources": [["1","2","3","4","5","6","7","8","9","10","11","12","13","14","15",
+                           "16","17","18","19"]]})",
+         "trailing characters"},
+        {R"({"media": []})",
+         "invalid type: sequence, expected a map of part names to base64 text or byte arrays"},
+        {R"({"media": null})",
+         "invalid type: null, expected a map of part names to base64 text or byte arrays"},
+        {R"({"media": {"a": {}}})", "invalid type: map, expected base64 text or an array of bytes"},
+        {R"({"media": {"a": true}})",
+         "invalid type: boolean `true`, expected base64 text or an array of bytes"},
+        {R"({"media": {"a": [256]}})", "invalid value: integer `256`, expected u8"},
+        {R"({"media": {"a": [-1]}})", "invalid value: integer `-1`, expected u8"},
+        {R"({"media": {"a": [1.0]}})", "invalid type: floating point `1.0`, expected u8"},
+        {R"({"media": {"a": ["a"]}})", "invalid type: string \"a\", expected u8"},
+    };
+    for (const auto& [text, error] : errors)
+        EXPECT_EQ(error_of(text), error) << text;
+    // Base64 decodes strictly: padding exact, spare bits zero, nothing else.
+    for (const char* bad : {"AQ", "AQ===", "AR==", "A Q==", "AQ==\\n", "-_8=", "AQ==AQ=="}) {
+        const std::string text = std::string(R"({"media": {"a": ")") + bad + "\"}}";
+        EXPECT_NE(error_of(text).find("expected Base64 bytes"), std::string::npos) << bad;
+    }
+
+    auto d = read(R"({"sources": [{"tag": "K", "kind": "Book", "year": "1999"}, ["K", "Web", "Ann"],
+                                  {"unknown": 1}],
+                      "media": {"b": "AQID", "a": [1, 2, 3], "c": "", "d": [], "e": "/w==",
+                                "b": [9]}})");
+    ASSERT_TRUE(d) << d.error().text();
+    ASSERT_EQ(d->sources.size(), 3u);
+    EXPECT_EQ(d->sources[0].year, "1999");
+    EXPECT_EQ(d->sources[0].title, "");
+    EXPECT_EQ(d->sources[1].tag, "K");
+    EXPECT_EQ(d->sources[1].author, "Ann");
+    EXPECT_TRUE(d->sources[2] == doc::Source{});
+    std::vector<std::string> names;
+    for (const auto& [name, bytes] : d->media)
+        names.push_back(name);
+    EXPECT_EQ(names, (std::vector<std::string>{"a", "b", "c", "d", "e"}));
+    EXPECT_EQ(*d->media.at("a"), (std::vector<std::uint8_t>{1, 2, 3}));
+    EXPECT_EQ(*d->media.at("b"), (std::vector<std::uint8_t>{9}));
+    EXPECT_TRUE(d->media.at("c")->empty());
+    EXPECT_EQ(*d->media.at("e"), (std::vector<std::uint8_t>{255}));
+}
+
+// The document-level records as the writer gives them: what is always
+// written, what is null and what is left out when unset.
+TEST(Document, DocumentLevelRecordsWritten) {
+    doc::Document d = doc::Document::new_();
+    doc::CommentInfo reply;
+    reply.author = "B";
+    reply.parent = 9;
+    reply.durable_id = "1A2B";
+    d.comments.mut()[10] = reply;
+    d.comments.mut()[9] = doc::CommentInfo{};
+    d.revisions.mut().push_back(doc::Revision{});
+    d.sources.push_back(doc::Source{});
+    doc::BuildingBlock block;
+    block.name = "Sig";
+    d.glossary.push_back(block);
+    d.footnote_separators.mut().separator = doc::Blocks{};
+    d.media["b"] = std::vector<std::uint8_t>{1};
+    d.media["B"] = std::vector<std::uint8_t>{1, 2, 3};
+    d.media["e"] = std::vector<std::uint8_t>{};
+    // Names are escaped as texts are; "ž" sorts after ASCII by its bytes.
+    d.media["a\"\\\n"] = std::vector<std::uint8_t>{};
+    d.media["\xC5\xBE"] = std::vector<std::uint8_t>{};
+    auto text = sj::document_to_text(d);
+    ASSERT_TRUE(text) << text.error();
+    auto tree = jsonkit::parse(*text);
+    ASSERT_TRUE(tree);
+    const jsonkit::Object& top = tree->get_object();
+    auto member = [&](std::string_view key) {
+        const jsonkit::Value* v = top.find(key);
+        return v ? jsonkit::to_string(*v) : std::string("absent");
+    };
+    const std::pair<const char*, const char*> cases[] = {
+        {"comments", R"({"9":{"author":"","initials":"","date":"","parent":null,"resolved":false,)"
+                     R"("part":0},"10":{"author":"B","initials":"","date":"","parent":9,)"
+                     R"("resolved":false,"part":0,"durableId":"1A2B"}})"},
+        {"revisions", R"([{"kind":"insert","author":"","date":""}])"},
+        {"sources", R"([{"tag":"","kind":"","author":"","title":"","year":"","publisher":"",)"
+                    R"("city":"","journal":"","volume":"","pages":"","url":"","editor":"",)"
+                    R"("edition":"","issue":"","month":"","day":"","accessed":"","doi":""}])"},
+        {"customProps", "[]"},
+        {"glossary", R"([{"name":"Sig","gallery":"","category":"","blocks":[]}])"},
+        {"footnoteSeparators",
+         R"({"separator":[],"continuationSeparator":null,"continuationNotice":null})"},
+        {"endnoteSeparators", "absent"},
+        {"media", "{\"B\":\"AQID\",\"a\\\"\\\\\\n\":\"\",\"b\":\"AQ==\",\"e\":\"\",\"\xC5\xBE\":\"\"}"},
+        {"passthrough", "absent"},
+    };
+    for (const auto& [key, want] : cases)
+        EXPECT_EQ(member(key), want) << key;
+    jsonkit::Reader r(*text);
+    auto back = sj::read_document(r);
+    ASSERT_TRUE(back) << back.error().text();
+    expect_same(d, *back);
+}
+
 // Members in the form's order; the optional ones only when they hold
 // something; nothing after the closing brace.
 TEST(Document, WrittenMembersAndPresence) {
@@ -387,4 +676,54 @@ TEST(Document, DISABLED_WriteFuzzSeeds) {
           sj::to_pretty_text(sj::testing::every_table_field()));
     write("document_form/every_float_field.json",
           sj::to_pretty_text(sj::testing::every_float_field()));
+}
+
+// A numbering level and the numbering container on the three readers.
+TEST(Document, NumberingLevelsAndContainer) {
+    using Level = doc::Numbering::Level;
+    Level five;
+    five.start = 5;
+    five.format = doc::NumFormat::LowerRoman;
+    Level spaced;
+    spaced.suffix = doc::Numbering::Suffix::Space;
+    spaced.restart = false;
+    Level nothing;
+    nothing.suffix = doc::Numbering::Suffix::Nothing;
+    const three::Case<Level> levels[] = {
+        {"{}", Level{}},
+        {R"({"tab": null, "restartAfter": null, "style": null})", Level{}},
+        {R"([5, "lowerRoman"])", five},
+        {R"({"suffix": {"space": null}, "restart": false})", spaced},
+        {R"({"suffix": "nothing"})", nothing},
+        {R"({"text": null})", std::nullopt, "invalid type: null, expected a string"},
+        {R"({"suffix": "Tab"})", std::nullopt,
+         "unknown variant `Tab`, expected one of `tab`, `space`, `nothing`"},
+        {R"({"suffix": "none"})", std::nullopt,
+         "unknown variant `none`, expected one of `tab`, `space`, `nothing`"},
+        {R"({"restartAfter": 256})", std::nullopt, "invalid value: integer `256`, expected u8"},
+    };
+    three::check_all(levels);
+
+    doc::Numbering seven;
+    seven.abstracts.push_back({});
+    seven.abstracts.back().id = 7;
+    seven.abstracts.push_back(seven.abstracts.back());
+    doc::Numbering instance;
+    instance.nums.push_back(doc::Numbering::Num{3, 0, {{0, 3}, {0, 5}}, {}});
+    const three::Case<doc::Numbering> containers[] = {
+        {"{}", doc::Numbering{}},
+        {"[]", doc::Numbering{}},
+        {R"({"abstracts": [[7], {"id": 7, "name": null, "multiLevelType": "x"}]})", seven},
+        {R"({"nums": [{"id": 3, "startOverrides": [[0, 3], [0, 5]]}]})", instance},
+        {R"({"abstracts": null})", std::nullopt, "invalid type: null, expected a sequence"},
+        {R"({"nums": [{"startOverrides": [[1]]}]})", std::nullopt,
+         "invalid length 1, expected a tuple of size 2"},
+        {R"({"nums": [{"startOverrides": [[256, 1]]}]})", std::nullopt,
+         "invalid value: integer `256`, expected u8"},
+        {R"({"nums": [{"startOverrides": [[-1, 1]]}]})", std::nullopt,
+         "invalid value: integer `-1`, expected u8"},
+        {R"({"nums": [{"startOverrides": [{"0": 3}]}]})", std::nullopt,
+         "invalid type: map, expected a tuple of size 2"},
+    };
+    three::check_all(containers);
 }

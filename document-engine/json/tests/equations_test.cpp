@@ -166,23 +166,28 @@ TEST(Equations, WritesEveryStructureMemberAndOnlyTheRunsThatAreSet) {
     // x squared, as the form writes it.
     Math sq;
     sq.nodes = {MNode::Script{math::ScriptKind::Sup, x(), {}, {run("2")}}};
-    EXPECT_EQ(jsonkit::to_string(sj::math_node_to_value(sq.nodes)),
+    EXPECT_EQ(jsonkit::to_string(sj::math_nodes_to_value(sq.nodes)),
               R"([{"t":"script","kind":"sup","base":[{"t":"run","text":"x"}],"sub":[],)"
               R"("sup":[{"t":"run","text":"2"}]}])");
     const Nodes delim = {MNode::Delim{U'(', U')', std::nullopt, true, false, {x()}}};
-    EXPECT_EQ(jsonkit::to_string(sj::math_node_to_value(delim)),
+    EXPECT_EQ(jsonkit::to_string(sj::math_nodes_to_value(delim)),
               R"j([{"t":"delim","beg":"(","end":")","sep":null,"grow":true,"shp_match":false,)j"
               R"j("elems":[[{"t":"run","text":"x"}]]}])j");
     const Nodes frac = {MNode::Frac{math::FracKind::Bar, x(), {}}};
-    EXPECT_EQ(jsonkit::to_string(sj::math_node_to_value(frac)),
+    EXPECT_EQ(jsonkit::to_string(sj::math_nodes_to_value(frac)),
               R"([{"t":"frac","kind":"bar","num":[{"t":"run","text":"x"}],"den":[]}])");
+    // A list of node lists: one array per list, an empty list as [].
+    EXPECT_EQ(jsonkit::to_string(sj::math_rows_to_value({x(), {}, frac})),
+              R"([[{"t":"run","text":"x"}],[],[{"t":"frac","kind":"bar",)"
+              R"("num":[{"t":"run","text":"x"}],"den":[]}]])");
+    EXPECT_EQ(jsonkit::to_string(sj::math_rows_to_value({})), "[]");
     // An empty equation writes nothing of itself.
     EXPECT_EQ(*sj::to_pretty_text(Math{}), "{}");
     // A size that is not a number is null, and reads back as none.
     MRun nan;
     nan.text = "y";
     nan.size = NAN;
-    EXPECT_EQ(jsonkit::to_string(sj::math_node_to_value({MNode::run(nan)})),
+    EXPECT_EQ(jsonkit::to_string(sj::math_nodes_to_value({MNode::run(nan)})),
               R"([{"t":"run","text":"y","size":null}])");
 }
 
@@ -203,7 +208,7 @@ TEST(Equations, EveryKindRoundTrips) {
     EXPECT_TRUE(*via_buffer == m);
     // Each kind on its own as well, by the node writers.
     for (const MNode& n : m.nodes) {
-        const jsonkit::Value one = sj::math_node_to_value({n});
+        const jsonkit::Value one = sj::math_nodes_to_value({n});
         auto read = sj::math_node_list_from_buffer(one);
         ASSERT_TRUE(read) << read.error().text();
         EXPECT_TRUE(*read == Nodes{n}) << jsonkit::to_string(one);

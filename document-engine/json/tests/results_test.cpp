@@ -78,3 +78,13 @@ TEST(Results, NamesListsAndPaths) {
     EXPECT_TRUE(sj::note_props_to_value(props) ==
                 *jsonkit::parse(R"({"pos": null, "numFmt": null, "numStart": 3, "numRestart": null})"));
 }
+
+TEST(Results, OutlineView) {
+    EXPECT_EQ(jsonkit::to_string(sj::outline_view_to_value({}, 0, false, false)),
+              R"({"collapsed":[],"showLevel":0,"firstLineOnly":false,"hideFormatting":false})");
+    // The state's order is kept, and keys use the whole unsigned 64-bit range.
+    const sj::OutlineHeading headings[] = {{7, 18446744073709551615ull}, {2, 0}};
+    EXPECT_EQ(jsonkit::to_string(sj::outline_view_to_value(headings, 255, true, true)),
+              R"({"collapsed":[[7,18446744073709551615],[2,0]],"showLevel":255,)"
+              R"("firstLineOnly":true,"hideFormatting":true})");
+}

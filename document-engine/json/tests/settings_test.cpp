@@ -59,6 +59,18 @@ TEST(Settings, EveryMemberRoundTrips) {
           R"("zoom":{"percent":120,"fit":"pageWidth"})", R"("endnotePr":{"numStart":4})"})
         EXPECT_NE(both.find(key), std::string::npos) << key << "\n" << both;
     EXPECT_EQ(both.find("footnotePr"), std::string::npos);
+    // A watermark's size follows its flags; one without a size has no key.
+    EXPECT_NE(both.find(R"("semitransparent":true})"), std::string::npos) << both;
+    s.watermark->size = std::pair<float, float>{144, 36.25f};
+    written::round_trips(s);
+    EXPECT_NE(written::both_forms(s).find(R"("semitransparent":true,"size":[144,36.25]})"),
+              std::string::npos);
+    // The equation settings in their own order.
+    EXPECT_NE(written::both_forms(s).find(
+                  R"("math":{"brkBin":"before","brkBinSub":"minusMinus","wrapIndent":72,)"
+                  R"("wrapRight":true})"),
+              std::string::npos)
+        << written::both_forms(s);
 }
 
 TEST(Settings, ReadersAgree) {
@@ -74,7 +86,7 @@ TEST(Settings, ReadersAgree) {
     const three::Case<sd::Settings> cases[] = {
         {"{}", defaults},
         {R"({"trackMoves": false, "protection": "forms", "protectHash": [["hashValue", "x=="]],
-            "zoom": {}, "unknown": [1]})",
+            "zoom": {"percent": 100}, "unknown": [1]})",
          given},
         {R"({"watermark": {"text": "COPY"}, "pageColor": null, "protection": null})", marked},
         {R"({"protection": 1})", std::nullopt, "invalid type: integer `1`, expected a string"},
@@ -84,7 +96,70 @@ TEST(Settings, ReadersAgree) {
         {R"({"zoom": {"percent": -1}})", std::nullopt, "invalid value: integer `-1`, expected u32"},
         {R"({"gridH": 1, "gridH": 2})", std::nullopt, "duplicate field `gridH`", nullptr,
          three::TextAndBuffer},
+        {R"({"math": null, "math": {}})", std::nullopt, "duplicate field `math`", nullptr,
+         three::TextAndBuffer},
+        {R"({"gridH": null})", std::nullopt, "invalid type: null, expected f32"},
+        {R"({"zoom": {"fit": "pageWidth"}})", std::nullopt, "missing field `percent`"},
+        {R"({"zoom": [120]})", std::nullopt, "invalid length 1, expected struct Zoom with 2 elements"},
+        {R"({"zoom": []})", std::nullopt, "invalid length 0, expected struct Zoom with 2 elements"},
+        {R"({"zoom": [120, null, 1]})", std::nullopt, "trailing characters",
+         "invalid length 3, expected 2 elements in sequence", three::TextAndBuffer},
+        {R"({"zoom": {"fit": "fitPage", "percent": 1}})", std::nullopt,
+         "unknown variant `fitPage`, expected one of `onePage`, `pageWidth`, `textWidth`"},
+        {R"({"watermark": {"size": [200]}})", std::nullopt,
+         "invalid length 1, expected a tuple of size 2"},
+        // A value tree words the same wrong length its own way.
+        {R"({"watermark": {"size": [1, 2, 3]}})", std::nullopt, "trailing characters",
+         "invalid length 3, expected 2 elements in sequence", three::TextAndBuffer},
+        {R"({"zoom": {"percent": 1, "fit": {"onePage": 1}}})", std::nullopt,
+         "invalid type: map, expected string or map"},
+        {R"({"consecutiveHyphenLimit": -1})", std::nullopt,
+         "invalid value: integer `-1`, expected u32"},
+        {R"({"compatMode": 1.5})", std::nullopt,
+         "invalid type: floating point `1.5`, expected u32"},
+        {R"({"protectHash": [["w:spinCount"]]})", std::nullopt,
+         "invalid length 1, expected a tuple of size 2"},
+        {R"({"protectHash": [[]]})", std::nullopt, "invalid length 0, expected a tuple of size 2"},
+        {R"({"protectHash": ["w:spinCount"]})", std::nullopt,
+         R"(invalid type: string "w:spinCount", expected a tuple of size 2)"},
+        {"null", std::nullopt, "invalid type: null, expected struct Settings"},
     };
+    sd::Settings zoomed, sized, pictured;
+    zoomed.zoom = sd::Zoom{0, "textWidth"};
+    sized.watermark = sd::Watermark{};
+    sized.watermark->size = std::pair<float, float>{200, 50.5f};
+    pictured.page_picture = sd::PagePicture{"bg.png", "", ""};
+    const three::Case<sd::Settings> more[] = {
+        {R"({"zoom": {"percent": 0, "fit": "textWidth"}})", zoomed},
+        {R"({"zoom": {"percent": 0, "fit": {"textWidth": null}}})", zoomed},
+        {R"({"zoom": [100, null]})", [] {
+             sd::Settings s;
+             s.zoom = sd::Zoom{100, std::nullopt};
+             return s;
+         }()},
+        {R"({"zoom": [0, "textWidth"], "math": null, "watermark": {"size": null}})", [] {
+             sd::Settings s;
+             s.zoom = sd::Zoom{0, "textWidth"};
+             s.watermark = sd::Watermark{};
+             return s;
+         }()},
+        {R"({"watermark": {"size": [200, 50.5]}})", sized},
+        {R"({"pagePicture": {"media": "bg.png", "fillType": "tile"}})", pictured},
+        {"[]", sd::Settings{}},
+        {"[true, false, 72]", [] {
+             sd::Settings s;
+             s.track_revisions = true;
+             s.track_moves = false;
+             s.default_tab = 72;
+             return s;
+         }()},
+        {R"({"themeColors": []})", [] {
+             sd::Settings s;
+             s.theme_colors.clear();
+             return s;
+         }()},
+    };
+    three::check_all(more);
     for (const auto& c : cases) {
         if (!c.want && !*c.error) {
             // The name list of the number formats is long: only that it fails.

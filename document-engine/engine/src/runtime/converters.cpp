@@ -163,16 +163,12 @@ jsonkit::Value ViewState::to_json() const {
     o.push("designMode", design_mode);
     o.push("fullScreen", full_screen);
     o.push("draw", draw);
-    // The outline view's own record has no converter in the form yet.
-    jsonkit::Array collapsed;
+    std::vector<form::OutlineHeading> collapsed;
+    collapsed.reserve(outline.collapsed.size());
     for (const auto& h : outline.collapsed)
-        collapsed.emplace_back(jsonkit::Array{jsonkit::Value(h.index), jsonkit::Value(h.key)});
-    jsonkit::Object ol;
-    ol.push("collapsed", jsonkit::Value(std::move(collapsed)));
-    ol.push("showLevel", unsigned(outline.show_level));
-    ol.push("firstLineOnly", outline.first_line_only);
-    ol.push("hideFormatting", outline.plain);
-    o.push("outline", jsonkit::Value(std::move(ol)));
+        collapsed.emplace_back(h.index, h.key);
+    o.push("outline", form::outline_view_to_value(collapsed, outline.show_level,
+                                                  outline.first_line_only, outline.plain));
     return jsonkit::Value(std::move(o));
 }
 

@@ -10,7 +10,8 @@
 //
 // read_document reads the object or array form; absent keys take a new
 // document's values ("settings": see settings.hpp). Comments are keyed by id like
-// parts; "media" and "passthrough" map names to bytes in Base64 (an array of
+// parts, but an id given twice fails naming it where a part keeps the later
+// entry; "media" and "passthrough" map names to bytes in Base64 (an array of
 // byte values is read too).
 #include <cstdint>
 #include <map>
@@ -30,6 +31,10 @@ using scribola_doc::Document;
 using scribola_doc::Part;
 
 Read<Document> read_document(jsonkit::Reader& r);
+// The same from a parsed value tree, and from a buffered node (a key given
+// twice kept as two pairs), with the same defaults and errors.
+Read<Document> document_from_value(const jsonkit::Value& v);
+Read<Document> document_from_buffer(const jsonkit::Value& node);
 Read<Part> part_from_value(const jsonkit::Value& v);
 // The "parts" object: ids in decimal ("7"), each at most once.
 Read<std::map<std::uint32_t, Part>> read_parts(jsonkit::Reader& r);

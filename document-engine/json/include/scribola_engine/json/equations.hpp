@@ -63,7 +63,10 @@ Read<MNode> math_node_from_buffer(const jsonkit::Value& node);
 Read<Nodes> math_node_list_from_buffer(const jsonkit::Value& list);
 // A node list as an array, at the place the value goes.
 bool write_math_node(PrettyWriter& w, const Nodes& nodes);
-jsonkit::Value math_node_to_value(const Nodes& nodes);
+// One object per node, each beginning with its tag "t"; a list of node lists
+// ("elems", an equation array's "rows") as an array of such arrays.
+jsonkit::Value math_nodes_to_value(const Nodes& nodes);
+jsonkit::Value math_rows_to_value(const std::vector<Nodes>& rows);
 
 // --- settings and the caret -------------------------------------------------------
 // The document's "math" settings: null is none.

@@ -10,8 +10,10 @@
 // session does not hold.
 #include <cstdint>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "core_base/result.hpp"
@@ -47,6 +49,13 @@ jsonkit::Value note_props_to_value(const scribola_doc::section::NoteProps& props
 // "arabic", "hindi", "context", "system". An index beyond them is null.
 jsonkit::Value view_mode_variant(std::size_t mode);
 jsonkit::Value numeral_style_variant(std::size_t style);
+
+// The outline view's state: {"collapsed": [[block index, heading key], ...]
+// in the state's order, "showLevel", "firstLineOnly", "hideFormatting"}.
+using OutlineHeading = std::pair<std::uint64_t, std::uint64_t>;
+jsonkit::Value outline_view_to_value(std::span<const OutlineHeading> collapsed,
+                                     std::uint8_t show_level, bool first_line_only,
+                                     bool hide_formatting);
 
 jsonkit::Value strings_to_value(const std::vector<std::string>& items);
 jsonkit::Value numbers_to_value(const std::vector<std::uint64_t>& items);

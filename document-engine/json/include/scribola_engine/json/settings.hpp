@@ -8,7 +8,8 @@
 // "doNotExpandShiftReturn", "removePersonalInfo" and "removeDateTime" when
 // false; "protectHash" and "romanFonts" when empty; "math", "bibStyle",
 // "attachedTemplate" and "zoom" when absent. An absent key reads as a new
-// document's value. The watermark's given size is not part of the form.
+// document's value. A watermark's "size" ([width, height]) is left out when
+// it has none; null reads as none.
 #include "scribola_doc/document.hpp"
 #include "scribola_engine/json/form.hpp"
 
