@@ -14,6 +14,7 @@
 
 #include "jsonkit/pull.hpp"
 #include "jsonkit/read.hpp"
+#include "jsonkit/write.hpp"
 #include "python_peer.hpp"
 #include "scribola_docx/read.hpp"
 #include "scribola_docx/write.hpp"
