@@ -680,3 +680,421 @@ TEST(OdtMeta, DatesAndKeywords) {
 }
 
 } // namespace
+
+// ---- the writer ----------------------------------------------------------------
+
+#include "odt_writer.hpp"
+
+namespace {
+
+Para text_para(std::string t, Fmt f = {}) {
+    Para p;
+    p.push_text(t, f);
+    return p;
+}
+
+// The package's entries in order, with their methods.
+std::vector<std::pair<std::string, std::uint16_t>> entries_of(const std::string &zip) {
+    std::vector<std::pair<std::string, std::uint16_t>> out;
+    auto r = core_zip::Reader::open(zip);
+    EXPECT_TRUE(r.ok());
+    if (r.ok())
+        for (const auto &e : r.value().entries())
+            out.emplace_back(e.name, e.method);
+    return out;
+}
+
+std::string entry(const std::string &zip, std::string_view name) {
+    std::string why;
+    auto a = odt::Archive::open(zip, why);
+    EXPECT_TRUE(a) << why;
+    return a ? odt::read_entry(*a, name).value_or("") : "";
+}
+
+// Whether the XML reads to its end.
+bool well_formed(std::string_view xml) {
+    xml::Reader r(xml);
+    for (;;) {
+        auto e = r.next();
+        if (e == xml::Event::Eof)
+            return true;
+        if (e == xml::Event::Error) {
+            ADD_FAILURE() << r.error();
+            return false;
+        }
+    }
+}
+
+std::string exported(const FDoc &f, SectionProps last = {}) {
+    sd::Document d = to_doc_in(f, last);
+    auto r = odt::export_(d);
+    EXPECT_TRUE(r.ok());
+    return r.ok() ? r.value() : "";
+}
+
+TEST(OdtWriterHelpers, EscapesPointsAndColumns) {
+    EXPECT_EQ(odt::xml_esc("<a & 'b' \"c\">\v\xEF\xBF\xBE\xC2\x85\x7F\t\n\xC3\xA9"),
+              "&lt;a &amp; &apos;b&apos; &quot;c&quot;&gt;\t\n\xC3\xA9");
+    EXPECT_EQ(odt::pt(36), "36pt");
+    EXPECT_EQ(odt::pt(0.5f), "0.5pt");
+    EXPECT_EQ(odt::pt(12.25f), "12.25pt");
+    EXPECT_EQ(odt::pt(100), "100pt");
+    scribola_doc::section::Columns c;
+    c.count = 0;
+    EXPECT_NE(odt::columns_xml(c).find("fo:column-count=\"1\""), std::string::npos);
+    c.count = 50;
+    c.separator = true;
+    EXPECT_NE(odt::columns_xml(c).find("fo:column-count=\"45\""), std::string::npos);
+    EXPECT_NE(odt::columns_xml(c).find("style:column-sep"), std::string::npos);
+    std::optional<odt::OpenRegion> none;
+    std::string out;
+    odt::close_insertion(none, out);
+    EXPECT_EQ(out, "");
+}
+
+TEST(OdtWriterInlines, SpacesTabsSpansAndLinks) {
+    Fmt bold;
+    bold.bold = true;
+    Fmt bad, good;
+    bad.link = "javascript:alert(1)";
+    good.link = "https://example.org/?a=1&b=2";
+    struct Case {
+        std::vector<Inline> in;
+        const char *want;
+    } cases[] = {
+        {{Text{"a  b", {}}}, "a <text:s text:c=\"1\"/>b"},
+        {{Text{"  x", {}}}, "<text:s text:c=\"2\"/>x"},
+        {{Text{"x ", {}}}, "x<text:s text:c=\"1\"/>"},
+        {{Text{"x\ty \tz\nw", {}}},
+         "x<text:tab/>y <text:tab/>z<text:line-break/>w"},
+        {{Text{"x\t y", {}}}, "x<text:tab/><text:s text:c=\"1\"/>y"},
+        {{Text{"a", bold}, Text{"b", {}}, Text{"c", bold}},
+         "<text:span text:style-name=\"T1\">a</text:span>b<text:span text:style-name=\"T1\">c</text:span>"},
+        {{Text{"no", bad}}, "no"},
+        {{Text{"yes", good}},
+         "<text:a xlink:type=\"simple\" xlink:href=\"https://example.org/?a=1&amp;b=2\">yes</text:a>"},
+        {{Text{"a<b", {}}, Anchor{"m&"}}, "a&lt;b<text:bookmark text:name=\"m&amp;\"/>"},
+        {{Equation{"x^2", false}}, "x^2"},
+    };
+    for (const auto &c : cases) {
+        odt::Writer w;
+        std::string out;
+        odt::write_inlines(w, c.in, out);
+        EXPECT_EQ(out, c.want);
+    }
+    // A picture becomes a frame with its package entry.
+    odt::Writer w;
+    std::string out;
+    Picture pic;
+    pic.format = "jpeg";
+    pic.alt = "A & B";
+    pic.width = 10;
+    pic.height = 20;
+    odt::write_inlines(w, {pic}, out);
+    ASSERT_EQ(w.pictures.size(), 1u);
+    EXPECT_EQ(w.pictures[0].path, "Pictures/image1.jpg");
+    EXPECT_EQ(w.pictures[0].mime, "image/jpeg");
+    EXPECT_NE(out.find("svg:width=\"10pt\" svg:height=\"20pt\""), std::string::npos);
+    EXPECT_NE(out.find("<svg:desc>A &amp; B</svg:desc>"), std::string::npos);
+}
+
+TEST(OdtWriterBlocks, HeadingLevelsOutOfRange) {
+    for (std::uint8_t level : {0, 9}) {
+        Para h = text_para("h");
+        h.kind = ParaKind::Heading;
+        h.level = level;
+        odt::Writer w;
+        std::string out;
+        odt::write_para(w, h, nullptr, out);
+        EXPECT_EQ(out, std::string("<text:h text:style-name=\"Heading_20_6\" text:outline-level=\"") +
+                           (level ? "6" : "1") + "\">h</text:h>");
+    }
+}
+
+TEST(OdtWriterBlocks, ListsNestAndSplitByKind) {
+    auto item = [](std::string t, std::uint8_t level, bool ordered) {
+        Para p = text_para(std::move(t));
+        p.list = ListInfo{1, level, ordered};
+        return FBlock(std::move(p));
+    };
+    {
+        odt::Writer w;
+        std::string out;
+        std::vector<FBlock> b{item("a", 0, false), item("b", 1, false), item("c", 0, false)};
+        odt::write_blocks(w, b, out, 0);
+        EXPECT_NE(out.find("<text:list xml:id=\"lst1\" text:style-name=\"L1\"><text:list-item>"
+                           "<text:p text:style-name=\"Standard\">a</text:p><text:list><text:list-item>"
+                           "<text:p text:style-name=\"Standard\">b</text:p></text:list-item></text:list>"
+                           "</text:list-item><text:list-item><text:p text:style-name=\"Standard\">c"
+                           "</text:p></text:list-item></text:list>"),
+                  std::string::npos)
+            << out;
+        ASSERT_EQ(w.list_styles.size(), 1u);
+        EXPECT_EQ(w.list_styles[0], (std::array<bool, 9>{}));
+    }
+    {
+        odt::Writer w;
+        std::string out;
+        std::vector<FBlock> b{item("1", 0, true), item("x", 0, false)};
+        odt::write_blocks(w, b, out, 0);
+        EXPECT_EQ(w.list_styles.size(), 2u);
+    }
+    {
+        odt::Writer w;
+        std::string out;
+        std::vector<FBlock> b{item("1", 0, true), item("x", 1, false)};
+        odt::write_blocks(w, b, out, 0);
+        ASSERT_EQ(w.list_styles.size(), 1u);
+        EXPECT_EQ(w.list_styles[0], (std::array<bool, 9>{true, false, true, true, true, true, true,
+                                                         true, true}));
+    }
+    {
+        odt::Writer w;
+        std::string out;
+        std::vector<FBlock> b{item("deep", 2, false)};
+        odt::write_blocks(w, b, out, 0);
+        EXPECT_NE(out.find("<text:list xml:id=\"lst1\" text:style-name=\"L1\"><text:list-item><text:list>"
+                           "<text:list-item><text:list><text:list-item><text:p"),
+                  std::string::npos)
+            << out;
+    }
+}
+
+TEST(OdtWriterBlocks, TablesPadSpanAndMarkHeaders) {
+    FTable t;
+    Cell wide;
+    wide.colspan = 3;
+    wide.header = true;
+    wide.blocks.push_back(text_para("w"));
+    Cell covered;
+    covered.covered = true;
+    covered.colspan = 2;
+    Cell plain;
+    plain.blocks.push_back(text_para("p"));
+    t.rows = {{wide}, {plain, covered}, {plain}};
+    t.widths = {1, 2}; // does not match three columns
+    odt::Writer w;
+    std::string out;
+    odt::write_blocks(w, std::vector<FBlock>{t}, out, 0);
+    EXPECT_EQ(w.table_widths[0], (std::vector<float>{156, 156, 156}));
+    EXPECT_NE(out.find("<table:table-header-rows><table:table-row><table:table-cell table:style-name="
+                       "\"Cell1\" office:value-type=\"string\" table:number-columns-spanned=\"3\">"),
+              std::string::npos);
+    EXPECT_NE(out.find("</table:table-cell><table:covered-table-cell/><table:covered-table-cell/>"
+                       "</table:table-row></table:table-header-rows>"),
+              std::string::npos);
+    EXPECT_NE(out.find("<table:covered-table-cell/><table:covered-table-cell/></table:table-row>"
+                       "<table:table-row>"),
+              std::string::npos);
+    // The short last row is padded to the column count.
+    EXPECT_NE(out.find("<table:table-cell office:value-type=\"string\"><text:p/></table:table-cell>"
+                       "<table:table-cell office:value-type=\"string\"><text:p/></table:table-cell>"
+                       "</table:table-row></table:table>"),
+              std::string::npos);
+    // Tables nest up to the eighth level.
+    FTable inner;
+    Cell holder;
+    holder.blocks.push_back(text_para("in"));
+    inner.rows = {{holder}};
+    for (int i = 0; i < 9; ++i) {
+        FTable outer;
+        Cell c;
+        c.blocks.emplace_back(inner);
+        outer.rows = {{c}};
+        inner = outer;
+    }
+    odt::Writer w2;
+    std::string nested;
+    odt::write_blocks(w2, std::vector<FBlock>{inner}, nested, 0);
+    EXPECT_EQ(w2.table_widths.size(), 8u);
+    EXPECT_EQ(nested.find(">in<"), std::string::npos);
+}
+
+TEST(OdtWriterPackage, EntriesStylesAndSections) {
+    FDoc f;
+    Para h = text_para("Title");
+    h.kind = ParaKind::Heading;
+    h.level = 0;
+    f.blocks.push_back(h);
+    Para end1 = text_para("first");
+    SectionProps s1;
+    s1.page_num_start = 5;
+    end1.section = s1;
+    f.blocks.push_back(end1);
+    Para end2 = text_para("second");
+    SectionProps s2;
+    s2.start = sd::section::SectionStart::Continuous;
+    s2.columns.count = 2;
+    end2.section = s2;
+    f.blocks.push_back(end2);
+    f.blocks.push_back(text_para("third"));
+    f.meta.keywords = "a; b,,c ";
+    f.meta.created = "2024-05-01T10:00:00Z";
+    SectionProps last;
+    last.page_w = 842;
+    last.page_h = 595;
+    const std::string zip = exported(f, last);
+    auto names = entries_of(zip);
+    ASSERT_GE(names.size(), 5u);
+    EXPECT_EQ(names[0], (std::pair<std::string, std::uint16_t>{"mimetype", 0}));
+    EXPECT_EQ(names[1].first, "META-INF/manifest.xml");
+    EXPECT_EQ(names[1].second, 8);
+    EXPECT_EQ(zip.substr(30, 8), "mimetype");
+    EXPECT_EQ(zip.substr(38, 39), "application/vnd.oasis.opendocument.text");
+    const std::string content = entry(zip, "content.xml"), styles = entry(zip, "styles.xml"),
+                      meta = entry(zip, "meta.xml");
+    for (const auto *x : {&content, &styles, &meta})
+        EXPECT_TRUE(well_formed(*x));
+    EXPECT_TRUE(well_formed(entry(zip, "META-INF/manifest.xml")));
+    // The first block of a section that restarts numbering names its page.
+    EXPECT_NE(content.find("style:parent-style-name=\"Heading_20_1\" "
+                           "style:master-page-name=\"Standard\"><style:paragraph-properties "
+                           "style:page-number=\"5\"/>"),
+              std::string::npos)
+        << content;
+    // The second section starts a page, the third is continuous with
+    // two columns on a one-column page.
+    EXPECT_NE(styles.find("<style:master-page style:name=\"Page2\" style:page-layout-name=\"pm2\"/>"),
+              std::string::npos);
+    EXPECT_NE(content.find("<text:section text:style-name=\"Sect1\" text:name=\"Section1\">"),
+              std::string::npos);
+    EXPECT_NE(styles.find("style:print-orientation=\"landscape\""), std::string::npos);
+    EXPECT_NE(meta.find("<meta:keyword>a</meta:keyword><meta:keyword>b</meta:keyword>"
+                        "<meta:keyword>c</meta:keyword>"),
+              std::string::npos);
+    EXPECT_NE(meta.find("<meta:creation-date>2024-05-01T10:00:00</meta:creation-date>"),
+              std::string::npos);
+}
+
+TEST(OdtWriterChanges, RegionsForInsertionsAndDeletions) {
+    RevMark ann{"Ann", "2024-01-01T00:00:00Z", std::nullopt};
+    RevMark bob{"Bob", "", std::nullopt};
+    Fmt ia, ib, da;
+    ia.ins = ann;
+    ib.ins = bob;
+    da.del = ann;
+    Para p;
+    p.push_text("x", {});
+    p.push_text("one", ia);
+    p.inlines.push_back(Text{" two", ia});
+    p.push_text("bob", ib);
+    p.push_text("gone", da);
+    p.push_text("y", {});
+    odt::Writer w;
+    std::string out;
+    odt::write_para(w, p, nullptr, out);
+    // Runs of one mark share a region; another author opens a new one.
+    ASSERT_EQ(w.regions.size(), 3u);
+    // A deletion leaves the open insertion region alone.
+    EXPECT_NE(out.find("x<text:change-start text:change-id=\"ct1\"/>one two<text:change-end "
+                       "text:change-id=\"ct1\"/><text:change-start text:change-id=\"ct2\"/>bob"
+                       "<text:change text:change-id=\"ct3\"/><text:change-end "
+                       "text:change-id=\"ct2\"/>y"),
+              std::string::npos)
+        << out;
+    EXPECT_NE(w.regions[2].find("<text:deletion><office:change-info><dc:creator>Ann</dc:creator>"
+                                "<dc:date>2024-01-01T00:00:00Z</dc:date></office:change-info>"
+                                "<text:p text:style-name=\"Standard\">gone</text:p></text:deletion>"),
+              std::string::npos);
+    // Without a date, the current time.
+    EXPECT_NE(w.regions[1].find("<dc:date>20"), std::string::npos);
+    EXPECT_NE(w.regions[1].find("Z</dc:date>"), std::string::npos);
+}
+
+TEST(OdtRoundTrip, OurPackageReadsBackAsWritten) {
+    FDoc f;
+    Para h = text_para("Heading two");
+    h.kind = ParaKind::Heading;
+    h.level = 2;
+    f.blocks.push_back(h);
+    Fmt bold, link;
+    bold.bold = true;
+    link.link = "https://example.org/";
+    Para body = text_para("plain  ");
+    body.push_text("bold", bold);
+    body.push_text(" link", link);
+    body.align = Align::Center;
+    f.blocks.push_back(body);
+    for (auto [t, lvl, ord] : {std::tuple{"n1", 0, true}, {"n2", 1, false}, {"n3", 0, true}}) {
+        Para li = text_para(t);
+        li.list = ListInfo{1, static_cast<std::uint8_t>(lvl), ord};
+        f.blocks.push_back(li);
+    }
+    FTable t;
+    Cell a, b;
+    a.colspan = 2;
+    a.blocks.push_back(text_para("span"));
+    b.blocks.push_back(text_para("b"));
+    a.shading = Rgb(0x12, 0x34, 0x56);
+    t.rows = {{a}, {b, b}};
+    f.blocks.push_back(t);
+    auto png = ffx::png_header(8, 8);
+    Para withpic = text_para("pic");
+    Picture pic;
+    pic.format = "png";
+    pic.data = PictureBytes(std::vector<std::uint8_t>(png.begin(), png.end()));
+    pic.width = 6;
+    pic.height = 6;
+    withpic.inlines.push_back(pic);
+    f.blocks.push_back(withpic);
+    RevMark ann{"Ann", "2024-01-01T00:00:00Z", std::nullopt};
+    Fmt ins, del;
+    ins.ins = ann;
+    del.del = ann;
+    Para tracked = text_para("keep ");
+    tracked.push_text("added", ins);
+    tracked.push_text("removed", del);
+    f.blocks.push_back(tracked);
+    f.meta.title = "T & t";
+
+    sd::Document back = imported(exported(f));
+    FDoc r = from_doc(back, true);
+    auto ps = ffx::paras(r);
+    ASSERT_GE(ps.size(), 7u);
+    EXPECT_EQ(ps[0]->kind, ParaKind::Heading);
+    EXPECT_EQ(ps[0]->level, 2);
+    EXPECT_EQ(ps[1]->text(), "plain  bold link");
+    EXPECT_EQ(ps[1]->align, Align::Center);
+    bool saw_bold = false, saw_link = false;
+    for (const auto &i : ps[1]->inlines)
+        if (auto *x = std::get_if<Text>(&i)) {
+            saw_bold = saw_bold || (x->text == "bold" && x->fmt.bold);
+            saw_link = saw_link || x->fmt.link == std::optional<std::string>("https://example.org/");
+        }
+    EXPECT_TRUE(saw_bold);
+    EXPECT_TRUE(saw_link);
+    ASSERT_TRUE(ps[2]->list && ps[3]->list && ps[4]->list);
+    EXPECT_TRUE(ps[2]->list->ordered);
+    EXPECT_EQ(ps[3]->list->level, 1);
+    EXPECT_FALSE(ps[3]->list->ordered);
+    const FTable *rt = nullptr;
+    for (const auto &blk : r.blocks)
+        if (blk.table())
+            rt = blk.table();
+    ASSERT_TRUE(rt);
+    EXPECT_EQ(rt->rows[0][0].colspan, 2u);
+    EXPECT_EQ(rt->rows[0][0].shading, Rgb(0x12, 0x34, 0x56));
+    EXPECT_EQ(rt->rows[1].size(), 2u);
+    std::size_t pictures = 0;
+    const Para *tp = nullptr;
+    for (auto *p : ps) {
+        for (const auto &i : p->inlines)
+            pictures += std::holds_alternative<Picture>(i);
+        if (p->text().find("keep") == 0)
+            tp = p;
+    }
+    EXPECT_EQ(pictures, 1u);
+    ASSERT_TRUE(tp);
+    EXPECT_EQ(tp->text(), "keep addedremoved");
+    bool ins_seen = false, del_seen = false;
+    for (const auto &i : tp->inlines)
+        if (auto *x = std::get_if<Text>(&i)) {
+            ins_seen = ins_seen || (x->text == "added" && x->fmt.ins && x->fmt.ins->author == "Ann");
+            del_seen = del_seen || (x->text == "removed" && x->fmt.del);
+        }
+    EXPECT_TRUE(ins_seen);
+    EXPECT_TRUE(del_seen);
+    EXPECT_EQ(r.meta.title, "T & t");
+}
+
+} // namespace
