@@ -178,7 +178,7 @@ std::string para_style(Writer &w, const Para &p, const std::optional<PageRef> &p
     for (const auto &s : w.para_styles)
         if (s.parent == parent && s.props == props && s.master == master)
             return s.name;
-    std::string name = "P" + std::to_string(w.para_styles.size() + 1);
+    std::string name = w.prefix + "P" + std::to_string(w.para_styles.size() + 1);
     w.para_styles.push_back({parent, props, master, name});
     return name;
 }
@@ -296,7 +296,7 @@ void write_inlines(Writer &w, const std::vector<Inline> &raw, std::string &out) 
                         break;
                     }
                 if (name.empty()) {
-                    name = "T" + std::to_string(w.text_styles.size() + 1);
+                    name = w.prefix + "T" + std::to_string(w.text_styles.size() + 1);
                     w.text_styles.emplace_back(props, name);
                 }
                 out += "<text:span text:style-name=\"" + name + "\">" + content + "</text:span>";
@@ -306,7 +306,7 @@ void write_inlines(Writer &w, const std::vector<Inline> &raw, std::string &out) 
         } else if (const auto *p = std::get_if<model::Picture>(&item)) {
             line_start = false;
             const std::string ext = p->format == "jpeg" ? "jpg" : p->format;
-            const std::size_t n = w.pictures.size() + 1;
+            const std::size_t n = w.picture_base + w.pictures.size() + 1;
             const std::string path = "Pictures/image" + std::to_string(n) + "." + ext;
             w.pictures.push_back({path, p->data, std::string(model::mime_of(p->format))});
             out += "<draw:frame draw:name=\"Image" + std::to_string(n) +
@@ -491,9 +491,10 @@ void write_table(Writer &w, const model::FTable &t, std::string &out, std::size_
     const std::string n = std::to_string(w.table_widths.size());
     w.table_pages.push_back(std::move(w.block_page));
     w.block_page.reset();
-    out += "<table:table table:name=\"Table" + n + "\" table:style-name=\"Table" + n + "\">";
+    const std::string t_name = w.prefix + "Table" + n;
+    out += "<table:table table:name=\"" + t_name + "\" table:style-name=\"" + t_name + "\">";
     for (std::size_t k = 1; k <= cols; ++k)
-        out += "<table:table-column table:style-name=\"Table" + n + ".C" + std::to_string(k) + "\"/>";
+        out += "<table:table-column table:style-name=\"" + t_name + ".C" + std::to_string(k) + "\"/>";
     std::size_t h = 0;
     while (h < t.rows.size() && !t.rows[h].empty() &&
            std::all_of(t.rows[h].begin(), t.rows[h].end(), [](const auto &c) { return c.header; }))
@@ -518,7 +519,7 @@ void write_table(Writer &w, const model::FTable &t, std::string &out, std::size_
                 it = w.cell_styles.end() - 1;
             }
             const auto j = static_cast<std::size_t>(it - w.cell_styles.begin()) + 1;
-            out += "<table:table-cell table:style-name=\"Cell" + std::to_string(j) +
+            out += "<table:table-cell table:style-name=\"" + w.prefix + "Cell" + std::to_string(j) +
                    "\" office:value-type=\"string\"";
             if (s > 1)
                 out += " table:number-columns-spanned=\"" + std::to_string(s) + "\"";
@@ -612,7 +613,7 @@ void write_blocks(Writer &w, std::span<const FBlock> blocks, std::string &out, s
             flags[v] = decided[v].value_or(p.list->ordered);
         w.list_styles.push_back(flags);
         const std::string n = std::to_string(w.list_styles.size());
-        const std::string id = "lst" + n;
+        const std::string id = w.prefix + "lst" + n;
         std::string cont;
         if (depth == 0 && k == 0 && w.continue_list && w.last_list) {
             cont = " text:continue-list=\"" + *w.last_list + "\"";
@@ -634,7 +635,7 @@ void write_blocks(Writer &w, std::span<const FBlock> blocks, std::string &out, s
             }
             while (cur < target) {
                 if (cur == 0) {
-                    out += "<text:list xml:id=\"" + id + "\" text:style-name=\"L" + n + "\"" + cont + ">";
+                    out += "<text:list xml:id=\"" + id + "\" text:style-name=\"" + w.prefix + "L" + n + "\"" + cont + ">";
                 } else {
                     if (!open[cur]) {
                         out += "<text:list-item>";
@@ -693,8 +694,9 @@ std::string master_attr(const std::string &name) {
     return name.empty() ? std::string() : " style:master-page-name=\"" + xml_esc(name) + "\"";
 }
 
-std::string automatic_styles(const Writer &w) {
-    std::string s = "<office:automatic-styles>";
+// The automatic style elements the writer registered.
+std::string automatic_style_list(const Writer &w) {
+    std::string s;
     for (const auto &[props, name] : w.text_styles)
         s += "<style:style style:name=\"" + name + "\" style:family=\"text\"><style:text-properties" +
              props + "/></style:style>";
@@ -705,7 +707,7 @@ std::string automatic_styles(const Writer &w) {
     static constexpr std::string_view formats[] = {"1", "a", "i"};
     static constexpr std::string_view bullets[] = {"\xE2\x80\xA2", "\xE2\x97\xA6", "\xE2\x96\xAA"};
     for (std::size_t n = 0; n < w.list_styles.size(); ++n) {
-        s += "<text:list-style style:name=\"L" + std::to_string(n + 1) + "\">";
+        s += "<text:list-style style:name=\"" + w.prefix + "L" + std::to_string(n + 1) + "\">";
         for (int v = 1; v <= 9; ++v) {
             const std::string at = pt(36.0f * v);
             const std::string props =
@@ -725,7 +727,7 @@ std::string automatic_styles(const Writer &w) {
         s += "</text:list-style>";
     }
     for (std::size_t n = 0; n < w.table_widths.size(); ++n) {
-        const std::string t = "Table" + std::to_string(n + 1);
+        const std::string t = w.prefix + "Table" + std::to_string(n + 1);
         float total = 0;
         for (float x : w.table_widths[n])
             total += x;
@@ -743,7 +745,7 @@ std::string automatic_styles(const Writer &w) {
     }
     for (std::size_t n = 0; n < w.cell_styles.size(); ++n) {
         const auto &[bg, va] = w.cell_styles[n];
-        s += "<style:style style:name=\"Cell" + std::to_string(n + 1) +
+        s += "<style:style style:name=\"" + w.prefix + "Cell" + std::to_string(n + 1) +
              "\" style:family=\"table-cell\"><style:table-cell-properties fo:padding=\"4pt\" "
              "fo:border=\"0.5pt solid #000000\"";
         if (bg)
@@ -756,12 +758,17 @@ std::string automatic_styles(const Writer &w) {
     }
     for (const auto &sec : w.section_styles)
         s += sec;
-    return s + "</office:automatic-styles>";
+    return s;
+}
+
+std::string automatic_styles(const Writer &w) {
+    return "<office:automatic-styles>" + automatic_style_list(w) + "</office:automatic-styles>";
 }
 
 using Page = std::pair<std::string, model::SectionProps>;
 
-std::string styles_part(const std::vector<Page> &pages, const std::string &font) {
+std::string styles_part(const std::vector<Page> &pages, const std::vector<std::string> &masters,
+                        const std::string &own_styles, const std::string &font) {
     std::string s(XML_DECL);
     s += "<office:document-styles " + std::string(NS) + "><office:styles>";
     s += "<style:default-style style:family=\"paragraph\"><style:paragraph-properties "
@@ -793,7 +800,7 @@ std::string styles_part(const std::vector<Page> &pages, const std::string &font)
          "<style:paragraph-properties fo:margin-top=\"0pt\" fo:margin-bottom=\"0pt\"/>"
          "<style:text-properties fo:font-family=\"'Courier New'\" style:font-family-generic=\"modern\" "
          "style:font-pitch=\"fixed\" fo:font-size=\"10pt\"/></style:style>";
-    s += "</office:styles><office:automatic-styles>";
+    s += "</office:styles><office:automatic-styles>" + own_styles;
     for (std::size_t i = 0; i < pages.size(); ++i) {
         const auto &p = pages[i].second;
         s += "<style:page-layout style:name=\"pm" + std::to_string(i + 1) +
@@ -806,9 +813,11 @@ std::string styles_part(const std::vector<Page> &pages, const std::string &font)
              "</style:page-layout-properties></style:page-layout>";
     }
     s += "</office:automatic-styles><office:master-styles>";
-    for (std::size_t i = 0; i < pages.size(); ++i)
+    for (std::size_t i = 0; i < pages.size(); ++i) {
         s += "<style:master-page style:name=\"" + xml_esc(pages[i].first) +
-             "\" style:page-layout-name=\"pm" + std::to_string(i + 1) + "\"/>";
+             "\" style:page-layout-name=\"pm" + std::to_string(i + 1) + "\"";
+        s += masters[i].empty() ? "/>" : ">" + masters[i] + "</style:master-page>";
+    }
     return s + "</office:master-styles></office:document-styles>\n";
 }
 
@@ -937,6 +946,54 @@ core_base::Result<std::string, std::string> export_(const scribola_doc::Document
                                 "</office:text></office:body></office:document-content>\n";
     const std::string font = doc.styles->default_chr.font.value_or("Aptos");
 
+    // Each page's headers and footers, inherited from the page before where
+    // a section has none of its own, written with automatic styles of their
+    // own in the styles part.
+    Writer mw;
+    mw.prefix = "M";
+    mw.picture_base = w.pictures.size();
+    std::vector<std::string> masters;
+    scribola_doc::section::HeaderSet heads, foots;
+    auto inherit = [](scribola_doc::section::HeaderSet &into, const scribola_doc::section::HeaderSet &s) {
+        if (s.default_)
+            into.default_ = s.default_;
+        if (s.first)
+            into.first = s.first;
+        if (s.even)
+            into.even = s.even;
+    };
+    for (const auto &[name, props] : pages) {
+        inherit(heads, props.headers);
+        inherit(foots, props.footers);
+        std::string m;
+        auto region = [&](std::string_view element, std::optional<std::uint32_t> id) {
+            if (!id)
+                return;
+            auto part = doc.parts.find(*id);
+            if (part == doc.parts.end())
+                return;
+            const auto blocks = model::story_blocks(doc, part->second.blocks, false);
+            m += "<style:" + std::string(element) + ">";
+            write_blocks(mw, blocks, m, 1);
+            close_insertion(mw.open_region, m);
+            m += "</style:" + std::string(element) + ">";
+        };
+        const bool even = doc.settings->even_odd_headers;
+        region("header", heads.default_);
+        if (even)
+            region("header-left", heads.even);
+        if (props.title_page)
+            region("header-first", heads.first);
+        region("footer", foots.default_);
+        if (even)
+            region("footer-left", foots.even);
+        if (props.title_page)
+            region("footer-first", foots.first);
+        masters.push_back(std::move(m));
+    }
+    for (auto &p : mw.pictures)
+        w.pictures.push_back(std::move(p));
+
     core_zip::Writer zip;
     using core_zip::Method;
     auto failed = [](const core_zip::Error &e) {
@@ -947,7 +1004,7 @@ core_base::Result<std::string, std::string> export_(const scribola_doc::Document
     const std::pair<std::string_view, std::string> parts[] = {
         {"META-INF/manifest.xml", manifest_part(w)},
         {"content.xml", content},
-        {"styles.xml", styles_part(pages, font)},
+        {"styles.xml", styles_part(pages, masters, automatic_style_list(mw), font)},
         {"meta.xml", meta_part(f.meta)},
     };
     for (const auto &[name, data] : parts)

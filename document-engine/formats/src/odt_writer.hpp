@@ -52,6 +52,10 @@ struct Writer {
     std::optional<OpenRegion> open_region;
     std::size_t group_index = 0;
     bool continue_list = false;
+    // Names of the master pages' own automatic styles carry a prefix, and
+    // their pictures are numbered after the body's.
+    std::string prefix;
+    std::size_t picture_base = 0;
 };
 
 // Escaped for content and attribute values; characters XML cannot carry

@@ -1046,8 +1046,27 @@ TEST(OdtRoundTrip, OurPackageReadsBackAsWritten) {
     tracked.push_text("removed", del);
     f.blocks.push_back(tracked);
     f.meta.title = "T & t";
+    // Headers and footers go into the master page.
+    sd::Document doc = to_doc_in(f, {});
+    auto head = doc.try_add_part(sd::PartKind::Header,
+                                 part_blocks(doc, {FBlock(text_para("Head text"))}));
+    ASSERT_TRUE(head.ok());
+    doc.last_section.mut().headers.default_ = head.value();
+    auto saved = odt::export_(doc);
+    ASSERT_TRUE(saved.ok());
+    const std::string styles = entry(saved.value(), "styles.xml");
+    EXPECT_TRUE(well_formed(styles));
+    EXPECT_NE(styles.find("<style:header><text:p text:style-name=\"Standard\">Head text</text:p>"),
+              std::string::npos)
+        << styles;
 
-    sd::Document back = imported(exported(f));
+    sd::Document back = imported(saved.value());
+    ASSERT_TRUE(back.last_section->headers.default_);
+    EXPECT_EQ(story_blocks(back, back.parts.at(*back.last_section->headers.default_).blocks, false)
+                  .front()
+                  .para()
+                  ->text(),
+              "Head text");
     FDoc r = from_doc(back, true);
     auto ps = ffx::paras(r);
     ASSERT_GE(ps.size(), 7u);
