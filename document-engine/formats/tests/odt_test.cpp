@@ -1117,3 +1117,28 @@ TEST(OdtRoundTrip, OurPackageReadsBackAsWritten) {
 }
 
 } // namespace
+
+#include "scribola_formats/dispatch.hpp"
+
+namespace {
+
+TEST(OdtDispatch, ExtensionRows) {
+    FDoc f;
+    f.blocks.push_back(text_para("hello"));
+    sd::Document d = to_doc_in(f, {});
+    auto out = export_with(".ODT", d, WITH_COMMENTS);
+    ASSERT_TRUE(out && out->ok());
+    EXPECT_EQ(out->value().substr(0, 2), "PK");
+    SectionProps wide;
+    wide.page_w = 1000;
+    auto a = import("odt", out->value());
+    auto b = import_on("odt", out->value(), wide);
+    ASSERT_TRUE(a && a->ok() && b && b->ok());
+    EXPECT_EQ(a->value().last_section->page_w, b->value().last_section->page_w);
+    EXPECT_EQ(ffx::texts(from_doc(b->value(), false)), std::vector<std::string>{"hello"});
+    auto bad = import("odt", "junk");
+    ASSERT_TRUE(bad);
+    EXPECT_FALSE(bad->ok());
+}
+
+} // namespace
