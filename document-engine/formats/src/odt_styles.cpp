@@ -20,6 +20,7 @@ namespace text = core_base::text;
 void pump(std::string_view bytes, const std::function<void(const Ev &)> &f) {
     xml::Options opt;
     opt.tolerate_unknown_references = true;
+    opt.max_attributes = MAX_ATTRS;
     xml::Reader r(bytes, opt);
     std::vector<xml::Attr> attrs;
     std::deque<std::string> mended; // names and values that were not UTF-8

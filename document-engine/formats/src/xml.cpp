@@ -295,7 +295,15 @@ Event Reader::start_tag() {
         std::string_view raw = in_.substr(i, close - i);
         if (raw.find('<') != std::string_view::npos)
             return fail("\"<\" in an attribute value", i);
-        if (raw.find_first_of("&\r\n\t") == std::string_view::npos) {
+        if (attrs_.size() >= opt_.max_attributes) {
+            // Not kept; its references must still be well-formed.
+            std::string scratch;
+            for (std::size_t k = raw.find('&'); k != std::string_view::npos; k = raw.find('&', k + 1)) {
+                scratch.clear();
+                if (reference(raw, k, scratch, i) == Ref::Error)
+                    return Event::Error;
+            }
+        } else if (raw.find_first_of("&\r\n\t") == std::string_view::npos) {
             attrs_.push_back({an, raw});
         } else {
             std::size_t off = values_.size();

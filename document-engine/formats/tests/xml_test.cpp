@@ -120,6 +120,23 @@ TEST(XmlReader, UnknownReferencesWhenTolerated) {
     EXPECT_NE(trace("<a>& x</a>", lax).find('!'), std::string::npos);
 }
 
+TEST(XmlReader, AttributesPastTheLimitAreCheckedNotKept) {
+    Options few;
+    few.max_attributes = 2;
+    EXPECT_EQ(trace("<a x=\"1\" y=\"2\" z=\"&amp;\"/>", few), "[a x=\"1\" y=\"2\"][/a]");
+    EXPECT_NE(trace("<a x=\"1\" y=\"2\" z=\"&bad;\"/>", few).find('!'), std::string::npos);
+    std::string tag = "<e";
+    for (int i = 0; i < 200; ++i)
+        tag += " a" + std::to_string(i) + "=\"v\"";
+    tag += "/>";
+    Options odt;
+    odt.max_attributes = 128;
+    Reader r(tag, odt);
+    ASSERT_EQ(r.next(), Event::Start);
+    EXPECT_EQ(r.attrs().size(), 128u);
+    EXPECT_EQ(r.attrs().back().name, "a127");
+}
+
 TEST(XmlReader, DepthIsBoundedAndTracked) {
     std::string ok, deep;
     for (int i = 0; i < 256; ++i)

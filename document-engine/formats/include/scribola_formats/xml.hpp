@@ -9,6 +9,7 @@
 // are (callers decide what invalid sequences mean).
 #include <cstddef>
 #include <cstdint>
+#include <limits>
 #include <optional>
 #include <span>
 #include <string>
@@ -38,6 +39,9 @@ struct Options {
     // carry, is an error unless this is set; then it gives no text in
     // content and leaves an attribute value as written.
     bool tolerate_unknown_references = false;
+    // Attributes of one tag kept, at most; later ones are still checked but
+    // not kept, so a tag's cost in memory stays bounded.
+    std::size_t max_attributes = std::numeric_limits<std::size_t>::max();
 };
 
 class Reader {
