@@ -1001,6 +1001,33 @@ TEST(OdtWriterChanges, RegionsForInsertionsAndDeletions) {
     EXPECT_NE(w.regions[1].find("Z</dc:date>"), std::string::npos);
 }
 
+TEST(OdtWriterChanges, ADeletedParagraphMarkJoinsItsParagraphs) {
+    RevMark ann{"Ann", "2024-01-01T00:00:00Z", std::nullopt};
+    Para first = text_para("one");
+    first.del = ann;
+    Para second = text_para("two");
+    Para third = text_para("three");
+    odt::Writer w;
+    std::string out;
+    odt::write_blocks(w, std::vector<FBlock>{first, second, third}, out, 0);
+    EXPECT_EQ(out, "<text:p text:style-name=\"Standard\">one<text:change text:change-id=\"ct1\"/>two"
+                   "</text:p>\n<text:p text:style-name=\"Standard\">three</text:p>\n");
+    ASSERT_EQ(w.regions.size(), 1u);
+    EXPECT_NE(w.regions[0].find("<text:p text:style-name=\"Standard\"></text:p><text:p "
+                                "text:style-name=\"Standard\"></text:p></text:deletion>"),
+              std::string::npos)
+        << w.regions[0];
+    // Read back, the deleted mark splits the paragraph again.
+    const std::string content =
+        content_xml("<text:tracked-changes>" + w.regions[0] + "</text:tracked-changes>" + out);
+    auto b = converted(content);
+    ASSERT_EQ(b.size(), 3u);
+    EXPECT_EQ(b[0].para()->text(), "one");
+    EXPECT_TRUE(b[0].para()->del);
+    EXPECT_EQ(b[1].para()->text(), "two");
+    EXPECT_FALSE(b[1].para()->del);
+}
+
 TEST(OdtRoundTrip, OurPackageReadsBackAsWritten) {
     FDoc f;
     Para h = text_para("Heading two");
