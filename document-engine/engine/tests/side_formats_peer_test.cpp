@@ -7,6 +7,7 @@
 // boxes.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 
@@ -206,4 +207,136 @@ TEST(PeerSideFormats, PlainTextInEveryEncodingOpensToTheSameText) {
         ASSERT_TRUE(s.run("file.saveAs", path_args(saved)).ok());
         EXPECT_EQ(shell("iconv -f utf-8 -t utf-8 " + quoted(saved) + " >/dev/null 2>&1 && echo ok"), "ok\n");
     }
+}
+
+// ---- OpenDocument text ---------------------------------------------------------
+
+namespace {
+
+// What an independent ODF reader finds in a package: its paragraphs' and
+// headings' texts, in order, one a line.
+constexpr std::string_view ODF_TEXTS = R"(import sys
+from odf.opendocument import load
+from odf import text, teletype
+d = load(sys.argv[1])
+for el in d.text.getElementsByType(text.P) + d.text.getElementsByType(text.H):
+    t = teletype.extractText(el).strip()
+    if t:
+        print(t)
+)";
+
+std::vector<std::string> sorted_lines(const std::string& text) {
+    std::vector<std::string> out;
+    std::size_t at = 0;
+    for (std::size_t end; (end = text.find('\n', at)) != std::string::npos; at = end + 1)
+        if (end > at)
+            out.push_back(text.substr(at, end - at));
+    std::sort(out.begin(), out.end());
+    return out;
+}
+
+// Every part of our package is well-formed XML, the archive tests clean and
+// its first entry is "mimetype", stored.
+void check_package(const fs::path& odt, const fs::path& scratch) {
+    EXPECT_NE(shell("unzip -t " + quoted(odt) + " 2>&1").find("No errors detected"), std::string::npos);
+    const std::string bytes = test_peer::read_file(odt);
+    ASSERT_GT(bytes.size(), 38u + 39u);
+    EXPECT_EQ(bytes.substr(0, 4), std::string("PK\x03\x04", 4));
+    EXPECT_EQ(bytes[8], 0); // stored
+    EXPECT_EQ(bytes.substr(30, 8), "mimetype");
+    EXPECT_EQ(bytes.substr(38, 39), "application/vnd.oasis.opendocument.text");
+    fs::create_directories(scratch);
+    ASSERT_EQ(shell("cd " + quoted(scratch) + " && unzip -q -o " + quoted(odt) + " 2>&1"), "");
+    for (const char* part : {"content.xml", "styles.xml", "meta.xml", "META-INF/manifest.xml"})
+        EXPECT_EQ(shell("xmllint --noout " + quoted(scratch / part) + " 2>&1"), "") << part;
+}
+
+} // namespace
+
+TEST(PeerOdt, OfficeOdtOpensTakesAnEditAndSavesAsOdt) {
+    if (!has("soffice") || !test_peer::python("import docx", {}).ok)
+        GTEST_SKIP() << "LibreOffice writes the fixture and python-docx reads the saves";
+    support::use_test_fonts("odt-peer-fonts");
+    TempDir dir("odt-peer-office");
+    const fs::path fodt = dir.path() / "zprava.fodt";
+    fs::copy_file(SCRIBOLA_ENGINE_TEST_DATA "/side_formats.fodt", fodt);
+    ASSERT_TRUE(soffice_convert(dir.path(), {fodt}, "odt", dir.path()));
+    const fs::path office = dir.path() / "zprava.odt";
+    ASSERT_TRUE(fs::exists(office));
+    const fs::path ours = dir.path() / "nase.odt";
+    open_edit_save(office, ours);
+    check_package(ours, dir.path() / "unpacked");
+
+    // LibreOffice reads our save as it reads its own file, with the edit.
+    const fs::path docx_dir = dir.path() / "docx";
+    ASSERT_TRUE(soffice_convert(dir.path(), {office, ours}, "docx:\"MS Word 2007 XML\"", docx_dir));
+    const std::string theirs = docx_facts(docx_dir / "zprava.docx");
+    const std::string mine = docx_facts(docx_dir / "nase.docx");
+    for (std::string_view fact : {"P|Heading 1|", "|Čtvrtletní zpráva|", "P|Heading 2|", "|1|Vnořený bod|",
+                                  "R|Spojená buňka:", "|A2:1|", "H|Záhlaví zprávy", "F|Zápatí zprávy", "I|1",
+                                  "L|web|https://example.com/", "C|1"})
+        EXPECT_NE(theirs.find(fact), std::string::npos) << fact << "\n" << theirs;
+    // The file records changes (its tracked-changes element says nothing
+    // else), so our two edits come back as two more insertions, which
+    // python-docx leaves out of the paragraphs' texts.
+    std::string expected = theirs;
+    ASSERT_NE(expected.find("C|1\n"), std::string::npos);
+    expected.replace(expected.find("C|1\n"), 4, "C|3\n");
+    EXPECT_EQ(mine, expected);
+
+    // Its text of our save, with the edits, and an independent ODF reader's.
+    const fs::path text_dir = dir.path() / "text";
+    ASSERT_TRUE(soffice_convert(dir.path(), {ours}, "txt:Text", text_dir));
+    const std::string text = test_peer::read_file(text_dir / "nase.txt");
+    EXPECT_NE(text.find("Před změnou vložený text za změnou."), std::string::npos) << text;
+    EXPECT_NE(text.find(std::string(TYPED_TEXT) + "Čtvrtletní zpráva"), std::string::npos) << text;
+    EXPECT_NE(text.find(std::string(BOLD_TEXT) + "Tržby rostly"), std::string::npos) << text;
+    auto odf = test_peer::python(ODF_TEXTS, {ours.string()});
+    ASSERT_TRUE(odf.ok) << odf.out;
+    auto odf_office = test_peer::python(ODF_TEXTS, {office.string()});
+    ASSERT_TRUE(odf_office.ok) << odf_office.out;
+    const std::string odf_theirs = odf_office.out;
+    for (std::string_view piece : {TYPED_TEXT, BOLD_TEXT})
+        if (auto at = odf.out.find(piece); at != std::string::npos)
+            odf.out.erase(at, piece.size());
+    EXPECT_EQ(sorted_lines(odf.out), sorted_lines(odf_theirs));
+}
+
+TEST(PeerOdt, PandocOdtRoundTrip) {
+    if (!has("pandoc"))
+        GTEST_SKIP() << "pandoc writes the fixture and reads the save";
+    TempDir dir("odt-peer-pandoc");
+    const fs::path md = dir.path() / "zprava.md";
+    test_peer::write_file(md, "# Nadpis\n\nOdstavec s **tučným** a *kurzívou*.\n\n"
+                              "- bod jedna\n- bod dva\n\n1. první\n2. druhý\n\n"
+                              "| A | B |\n|---|---|\n| a1 | b1 |\n");
+    const fs::path odt = dir.path() / "zprava.odt";
+    ASSERT_EQ(shell("pandoc -s " + quoted(md) + " -o " + quoted(odt) + " 2>&1"), "");
+    const fs::path ours = dir.path() / "nase.odt";
+    open_edit_save(odt, ours);
+    check_package(ours, dir.path() / "unpacked");
+    auto plain = [&](const fs::path& f) {
+        return shell("pandoc -f odt -t plain --wrap=none " + quoted(f) + " 2>&1");
+    };
+    auto lines = [](const std::string& text) {
+        std::vector<std::string> out;
+        std::size_t at = 0;
+        for (std::size_t end; (end = text.find('\n', at)) != std::string::npos; at = end + 1)
+            if (end > at)
+                out.push_back(text.substr(at, end - at));
+        return out;
+    };
+    const auto theirs = lines(plain(odt)), mine = lines(plain(ours));
+    ASSERT_EQ(mine.size(), theirs.size()) << plain(odt) << "\n----\n" << plain(ours);
+    ASSERT_GE(mine.size(), 2u);
+    for (std::size_t i = 0; i < 2; ++i) {
+        ASSERT_GT(mine[i].size(), theirs[i].size()) << mine[i];
+        EXPECT_EQ(mine[i].substr(mine[i].size() - theirs[i].size()), theirs[i]);
+    }
+    for (std::size_t i = 2; i < mine.size(); ++i)
+        EXPECT_EQ(mine[i], theirs[i]) << i;
+    const std::string tree = shell("pandoc -f odt -t json " + quoted(ours) + " 2>&1");
+    for (std::string_view node : {"\"t\":\"Header\",\"c\":[1", "\"t\":\"Strong\"", "\"t\":\"Emph\"", "\"t\":\"Table\"",
+                                  "\"t\":\"BulletList\"", "\"t\":\"OrderedList\""})
+        EXPECT_NE(tree.find(node), std::string::npos) << node << "\n" << tree;
 }

@@ -5,6 +5,7 @@
 #include "scribola_doc/document.hpp"
 #include "scribola_formats/comments.hpp"
 #include "scribola_formats/html.hpp"
+#include "scribola_formats/odt.hpp"
 #include "scribola_formats/rtf.hpp"
 #include "scribola_formats/txt.hpp"
 
@@ -43,6 +44,8 @@ std::optional<DocOutcome> read(const std::string &e, std::string_view bytes,
                                         section ? *section : letter_page()));
     if (e == "rtf")
         return finished(rtf::import(bytes));
+    if (e == "odt") // its own page setup, whatever section is given
+        return finished(odt::import(bytes));
     return std::nullopt;
 }
 
@@ -64,6 +67,8 @@ std::optional<BytesOutcome> export_(std::string_view ext, const scribola_doc::Do
         return BytesOutcome(txt::export_(doc));
     if (e == "rtf")
         return BytesOutcome(rtf::export_(doc));
+    if (e == "odt")
+        return odt::export_(doc);
     return std::nullopt;
 }
 

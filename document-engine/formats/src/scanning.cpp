@@ -1,6 +1,11 @@
 // Small scans shared by the side-format readers and writers: Markdown
-// escaping and value ends, package references and section columns.
+// escaping and value ends, package references, section columns and LaTeX
+// font sizes.
+#include <charconv>
+#include <cmath>
+
 #include "core_base/text.hpp"
+#include "scribola_formats/latex.hpp"
 #include "scribola_formats/markdown.hpp"
 #include "scribola_formats/odt.hpp"
 
@@ -96,3 +101,22 @@ changed_columns(std::optional<scribola_doc::section::Columns> candidate,
 }
 
 } // namespace scribola_formats::odt
+
+namespace scribola_formats::latex {
+
+std::optional<float> size_or_number(std::optional<float> length, std::string_view argument) {
+    if (length)
+        return length;
+    std::string_view t = core_base::text::trim_white_space(argument);
+    if (!t.empty() && t[0] == '+')
+        t.remove_prefix(1);
+    if (t.empty() || t[0] == '+')
+        return std::nullopt;
+    float v = 0;
+    auto [end, ec] = std::from_chars(t.data(), t.data() + t.size(), v);
+    if (ec != std::errc() || end != t.data() + t.size() || !std::isfinite(v))
+        return std::nullopt;
+    return v;
+}
+
+} // namespace scribola_formats::latex

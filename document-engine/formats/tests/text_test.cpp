@@ -7,6 +7,7 @@
 #include "scribola_doc/document.hpp"
 #include "scribola_formats/comments.hpp"
 #include "scribola_formats/dispatch.hpp"
+#include "scribola_formats/latex.hpp"
 #include "scribola_formats/markdown.hpp"
 #include "scribola_formats/odt.hpp"
 #include "scribola_formats/txt.hpp"
@@ -249,4 +250,10 @@ TEST(Scans, ValueEndsReferencesAndColumns) {
     EXPECT_TRUE(odt::changed_columns(two_w, two));
     EXPECT_FALSE(odt::changed_columns(two, two));
     EXPECT_FALSE(odt::changed_columns(std::nullopt, two));
+    EXPECT_EQ(latex::size_or_number(std::nullopt, "12"), 12.0f);
+    EXPECT_EQ(latex::size_or_number(std::nullopt, " 10.5 "), 10.5f);
+    EXPECT_EQ(latex::size_or_number(7.0f, "12"), 7.0f);
+    EXPECT_FALSE(latex::size_or_number(std::nullopt, "word"));
+    EXPECT_FALSE(latex::size_or_number(std::nullopt, "12pt"));
+    EXPECT_FALSE(latex::size_or_number(std::nullopt, "inf"));
 }

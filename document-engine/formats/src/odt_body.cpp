@@ -1,0 +1,947 @@
+// The ODT body converter: office:text events (or a header's or footer's)
+// into side-format blocks, one event at a time. Paragraphs take their kind,
+// alignment and base formatting from their style chain; lists, tables,
+// frames, text sections and tracked changes keep their state on stacks, and
+// every stack and count is bounded.
+#include <algorithm>
+
+#include "core_base/text.hpp"
+#include "odt_reader.hpp"
+
+namespace scribola_formats::odt {
+
+namespace text = core_base::text;
+using model::FBlock;
+using model::Fmt;
+using model::Para;
+using model::ParaKind;
+
+namespace {
+
+constexpr std::size_t MAX_ELEMENT_DEPTH = 512;
+constexpr std::size_t MAX_TABLES = 8;
+constexpr std::size_t MAX_CELLS = 63;
+constexpr std::size_t MAX_ROWS = 32'767;
+constexpr std::size_t MAX_LISTS = 64;
+constexpr std::size_t MAX_MARKS = 64;
+constexpr std::size_t MAX_BREAKS = 9'999;
+constexpr std::uint32_t MAX_REGIONS = 10'000;
+constexpr std::size_t MAX_INFO_CHARS = 256;
+
+bool is_ws(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; }
+
+bool any_of_names(std::string_view n, std::initializer_list<std::string_view> names) {
+    return std::find(names.begin(), names.end(), n) != names.end();
+}
+
+bool skipped_element(std::string_view q, std::string_view local) {
+    if (any_of_names(local, {"note", "annotation", "text-box", "forms", "sequence-decls",
+                             "variable-decls", "user-field-decls", "index-title-template",
+                             "table-of-content-source"}))
+        return true;
+    return has_prefix(q, "draw") &&
+           any_of_names(local, {"rect", "line", "path", "circle", "polygon", "ellipse", "caption",
+                                "measure", "polyline", "connector", "custom-shape",
+                                "regular-polygon"});
+}
+
+// The paragraph kind a style name gives, after lower-casing and "_20_" as a
+// space.
+std::optional<std::pair<ParaKind, std::uint8_t>> kind_by_name(std::string_view raw) {
+    std::string n = text::ascii_lower(raw);
+    for (std::size_t at; (at = n.find("_20_")) != std::string::npos;)
+        n.replace(at, 4, " ");
+    if (n.rfind("heading ", 0) == 0) {
+        if (auto l = parse_u8(std::string_view(n).substr(8)))
+            return std::pair{ParaKind::Heading, static_cast<std::uint8_t>(std::clamp<int>(*l, 1, 6))};
+        return std::nullopt;
+    }
+    if (n == "title")
+        return std::pair{ParaKind::Title, std::uint8_t{0}};
+    if (n == "quotations" || n == "quote")
+        return std::pair{ParaKind::Quote, std::uint8_t{0}};
+    if (n == "code" || n == "source text" || n == "preformatted text")
+        return std::pair{ParaKind::Code, std::uint8_t{0}};
+    return std::nullopt;
+}
+
+bool has_revision(const Para &p) {
+    if (p.ins || p.del)
+        return true;
+    for (const auto &i : p.inlines)
+        if (auto *t = std::get_if<model::Text>(&i); t && (t->fmt.ins || t->fmt.del))
+            return true;
+    return false;
+}
+
+std::uint32_t capped(std::optional<std::string_view> v, std::uint32_t cap) {
+    std::uint32_t n = 1;
+    if (v)
+        if (auto x = parse_int(*v); x && *x > 0)
+            n = std::min(*x, cap);
+    return n;
+}
+
+// Appends at most enough characters to bring `field` to the cap.
+void append_capped(std::string &field, std::string_view t) {
+    std::size_t have = text::utf8_count(field);
+    if (have >= MAX_INFO_CHARS)
+        return;
+    field += text::utf8_first(t, MAX_INFO_CHARS - have);
+}
+
+} // namespace
+
+model::RevMark Region::mark() const {
+    return {std::string(text::trim_white_space(creator)), std::string(text::trim_white_space(date)),
+            ordinal};
+}
+
+model::FTable TableB::finish() {
+    model::FTable t;
+    t.rows = std::move(rows);
+    bool all = !widths.empty();
+    for (float w : widths)
+        all = all && w > 0;
+    if (all)
+        t.widths = std::move(widths);
+    return t;
+}
+
+Conv::Conv(const Styles &styles, std::optional<SectionProps> initial, PictureLoader *loader)
+    : styles_(styles), loader_(loader) {
+    SectionProps base = initial ? std::move(*initial) : SectionProps{};
+    page_style_ = base;
+    pending_ = std::move(base);
+    containers_.emplace_back();
+}
+
+Fmt Conv::cur_fmt() const { return spans_.empty() ? Fmt{} : spans_.back(); }
+
+std::vector<FBlock> &Conv::blocks() {
+    if (containers_.empty())
+        containers_.emplace_back();
+    return containers_.back();
+}
+
+const model::RevMark *Conv::active_mark() const {
+    const Marks &m = deletion_ ? deletion_->marks : body_marks_;
+    return m.empty() ? nullptr : &m.back().second;
+}
+
+void Conv::ensure_para() {
+    if (!para_)
+        start_para(std::nullopt, false, 0);
+}
+
+void Conv::push_text(std::string_view t) {
+    Fmt f = cur_fmt();
+    if (auto *m = active_mark())
+        f.ins = *m;
+    if (!para_) {
+        if (std::all_of(t.begin(), t.end(), is_ws))
+            return;
+        start_para(std::nullopt, false, 0);
+    }
+    trailing_space_ = false;
+    para_->push_text(t, f);
+}
+
+// ---- dispatch ---------------------------------------------------------------------
+
+void Conv::feed(const Ev &ev) {
+    if (ev.kind == Ev::Kind::Start) {
+        const bool deep = depth_ >= MAX_ELEMENT_DEPTH;
+        ++depth_;
+        if (deep)
+            return;
+    } else if (ev.kind == Ev::Kind::End) {
+        if (depth_ > MAX_ELEMENT_DEPTH) {
+            --depth_;
+            return;
+        }
+        if (depth_ > 0)
+            --depth_;
+    }
+    if (ev.kind == Ev::Kind::Start && ev.name == "office:text") {
+        in_text_ = true;
+    } else if (ev.kind == Ev::Kind::End && ev.name == "office:text") {
+        end_deletion();
+        in_tracked_ = false;
+        open_region_.reset();
+        info_open_ = false;
+        end_para();
+        in_text_ = false;
+        return;
+    }
+    if (skip_) {
+        if (ev.kind == Ev::Kind::Start)
+            ++skip_;
+        else if (ev.kind == Ev::Kind::End)
+            --skip_;
+        return;
+    }
+    if (!in_text_)
+        return;
+    if (info_open_) {
+        if (ev.kind == Ev::Kind::Start) {
+            std::string_view l = local_name(ev.name);
+            info_field_ = l == "date"      ? InfoField::Date
+                          : l == "creator" ? InfoField::Creator
+                                           : InfoField::None;
+        } else if (ev.kind == Ev::Kind::End) {
+            info_field_ = InfoField::None;
+            if (depth_ < info_depth_)
+                info_open_ = false;
+        } else if (open_region_ && info_field_ != InfoField::None) {
+            Region &r = open_region_->second;
+            append_capped(info_field_ == InfoField::Date ? r.date : r.creator, ev.text);
+        }
+        return;
+    }
+    if (ev.kind == Ev::Kind::Text) {
+        if (!in_tracked_ || deletion_)
+            text(ev.text);
+        return;
+    }
+    std::string_view local = local_name(ev.name);
+    if (in_tracked_) {
+        if (ev.kind == Ev::Kind::Start) {
+            if (!deletion_) {
+                tracked_start(local, ev);
+                return;
+            }
+            if (local == "change-start" || local == "change-end") {
+                change_mark(local == "change-start", ev);
+                return;
+            }
+            if (any_of_names(local, {"change", "deletion", "insertion", "format-change",
+                                     "changed-region", "tracked-changes"})) {
+                skip();
+                return;
+            }
+            if (local == "change-info") {
+                if (open_region_) {
+                    info_open_ = true;
+                    info_depth_ = depth_;
+                    info_field_ = InfoField::None;
+                } else {
+                    skip();
+                }
+                return;
+            }
+        } else {
+            if (local == "tracked-changes") {
+                end_deletion();
+                in_tracked_ = false;
+                open_region_.reset();
+                return;
+            }
+            if (local == "changed-region") {
+                end_deletion();
+                if (open_region_) {
+                    auto r = std::move(*open_region_);
+                    open_region_.reset();
+                    if (r.second.kind != Region::Kind::None && !regions_.count(r.first))
+                        regions_.emplace(std::move(r.first), std::move(r.second));
+                }
+                return;
+            }
+            if (local == "deletion") {
+                end_deletion();
+                return;
+            }
+            if (!deletion_)
+                return;
+        }
+    }
+    if (ev.kind == Ev::Kind::Start)
+        start(ev);
+    else
+        end(ev);
+}
+
+void Conv::start(const Ev &ev) {
+    const std::string_view local = local_name(ev.name);
+    const auto a = ev.attrs;
+    if (local == "p" || local == "h") {
+        if (in_caption_)
+            return;
+        auto style = attr(a, "text:style-name");
+        std::uint8_t level = 1;
+        if (local == "h")
+            if (auto v = attr(a, "text:outline-level"))
+                level = parse_u8(*v).value_or(1);
+        start_para(style, local == "h", level);
+    } else if (local == "span") {
+        auto style = attr(a, "text:style-name");
+        spans_.push_back(style ? span_fmt(styles_.styles, *style, cur_fmt()) : cur_fmt());
+    } else if (local == "a") {
+        Fmt f = cur_fmt();
+        if (auto h = attr(a, "xlink:href"); h && !h->empty())
+            f.link = std::string(*h);
+        if (auto style = attr(a, "text:style-name"))
+            f = span_fmt(styles_.styles, *style, f);
+        spans_.push_back(std::move(f));
+    } else if (local == "s") {
+        push_text(std::string(capped(attr(a, "text:c"), 1000), ' '));
+    } else if (local == "tab") {
+        push_text("\t");
+    } else if (local == "line-break") {
+        push_text("\n");
+    } else if (local == "bookmark" || local == "bookmark-start") {
+        if (auto n = attr(a, "text:name")) {
+            ensure_para();
+            para_->inlines.push_back(model::Anchor{std::string(*n)});
+        }
+    } else if (local == "list") {
+        end_para();
+        if (lists_.lists.size() >= MAX_LISTS) {
+            skip();
+            return;
+        }
+        auto style = attr(a, "text:style-name");
+        lists_.lists.push_back({style ? std::optional<std::string>(*style) : std::nullopt, false});
+        lists_.has_para.push_back(false);
+    } else if (local == "list-item" || local == "list-header") {
+        if (!lists_.lists.empty()) {
+            lists_.lists.back().in_item = true;
+            lists_.has_para.back() = false;
+        }
+    } else if (local == "section" && has_prefix(ev.name, "text")) {
+        end_para();
+        if (section_open_ || !top_level())
+            return;
+        auto style = attr(a, "text:style-name");
+        auto cols = changed_columns(style ? chain_columns(styles_.styles, *style) : std::nullopt,
+                                    pending_.columns);
+        if (!cols)
+            return;
+        SectionProps p = page_style_;
+        p.columns = std::move(*cols);
+        p.page_num_start.reset();
+        p.start = scribola_doc::section::SectionStart::Continuous;
+        apply_section(std::move(p));
+        section_open_ = true;
+        section_depth_ = depth_;
+    } else if (local == "table" && has_prefix(ev.name, "table")) {
+        table_start(ev);
+    } else if (local == "table-column") {
+        float w = 0;
+        if (auto s = attr(a, "table:style-name"))
+            w = chain_column_width(styles_.styles, *s).value_or(0);
+        std::uint64_t repeat = 1;
+        if (auto v = attr(a, "table:number-columns-repeated"))
+            if (auto n = parse_u64(*v); n && *n >= 2)
+                repeat = *n;
+        if (!tables_.empty()) {
+            auto &widths = tables_.back().widths;
+            std::uint64_t room = MAX_CELLS - std::min(widths.size(), MAX_CELLS);
+            widths.insert(widths.end(), static_cast<std::size_t>(std::min(repeat, room)), w);
+        }
+    } else if (local == "table-row") {
+        if (!tables_.empty()) {
+            tables_.back().row.clear();
+            tables_.back().pending_covered = 0;
+        }
+    } else if (local == "table-cell") {
+        cell_start(ev);
+    } else if (local == "covered-table-cell") {
+        if (tables_.empty())
+            return;
+        TableB &t = tables_.back();
+        if (t.pending_covered > 0) {
+            --t.pending_covered;
+        } else if (t.row.size() < MAX_CELLS) {
+            model::Cell c;
+            c.covered = true;
+            t.row.push_back(std::move(c));
+        }
+    } else if (local == "frame") {
+        Frame f;
+        if (auto v = attr(a, "svg:width"))
+            f.width = parse_len(*v);
+        if (auto v = attr(a, "svg:height"))
+            f.height = parse_len(*v);
+        frame_ = std::move(f);
+    } else if (local == "image") {
+        auto href = attr(a, "xlink:href");
+        if (!href || !frame_ || frame_->picture || frame_->formula || !loader_)
+            return;
+        if (auto bytes = loader_->load(strip_dot_slash(*href)))
+            frame_->picture = std::move(*bytes);
+    } else if (local == "object") {
+        auto href = attr(a, "xlink:href");
+        if (!href || !frame_ || frame_->formula || !loader_)
+            return;
+        std::string_view ref = strip_dot_slash(*href);
+        while (!ref.empty() && ref.back() == '/')
+            ref.remove_suffix(1);
+        if (auto bytes = loader_->load(std::string(ref) + "/content.xml")) {
+            const auto &v = **bytes;
+            frame_->formula =
+                read_formula(std::string_view(reinterpret_cast<const char *>(v.data()), v.size()));
+        }
+    } else if (local == "title" || local == "desc") {
+        if (frame_)
+            in_caption_ = true;
+    } else if (local == "change") {
+        auto id = attr(a, "text:change-id");
+        if (!id)
+            return;
+        auto it = regions_.find(std::string(*id));
+        if (it == regions_.end() || it->second.kind != Region::Kind::Deletion)
+            return;
+        Region r = std::move(it->second);
+        regions_.erase(it);
+        insert_deleted(std::move(r.blocks), r.mark());
+    } else if (local == "change-start" || local == "change-end") {
+        change_mark(local == "change-start", ev);
+    } else if (local == "tracked-changes") {
+        if (para_ || !tables_.empty() || !cells_.empty() || frame_) {
+            skip();
+            return;
+        }
+        in_tracked_ = true;
+        auto v = attr(a, "text:track-changes");
+        track_changes_ = !(v && *v == "false");
+    } else if (skipped_element(ev.name, local)) {
+        skip();
+    }
+}
+
+void Conv::end(const Ev &ev) {
+    const std::string_view local = local_name(ev.name);
+    if (local == "p" || local == "h") {
+        if (!in_caption_)
+            end_para();
+    } else if (local == "span" || local == "a") {
+        if (spans_.size() > (para_ ? 1u : 0u))
+            spans_.pop_back();
+    } else if (local == "list") {
+        end_para();
+        if (!lists_.lists.empty()) {
+            lists_.lists.pop_back();
+            lists_.has_para.pop_back();
+        }
+    } else if (local == "list-item" || local == "list-header") {
+        end_para();
+        if (!lists_.lists.empty())
+            lists_.lists.back().in_item = false;
+    } else if (local == "section" && has_prefix(ev.name, "text")) {
+        if (!section_open_ || depth_ + 1 != section_depth_)
+            return;
+        end_para();
+        section_open_ = false;
+        SectionProps p = page_style_;
+        p.page_num_start.reset();
+        p.start = scribola_doc::section::SectionStart::Continuous;
+        apply_section(std::move(p));
+    } else if (local == "table" && has_prefix(ev.name, "table")) {
+        table_end();
+    } else if (local == "table-row") {
+        if (tables_.empty())
+            return;
+        TableB &t = tables_.back();
+        auto row = std::move(t.row);
+        t.row.clear();
+        if (!row.empty() && t.rows.size() < MAX_ROWS)
+            t.rows.push_back(std::move(row));
+    } else if (local == "table-header-rows") {
+        if (!tables_.empty())
+            for (auto &row : tables_.back().rows)
+                for (auto &c : row)
+                    c.header = true;
+    } else if (local == "table-cell") {
+        cell_end();
+    } else if (local == "title" || local == "desc") {
+        in_caption_ = false;
+    } else if (local == "frame") {
+        if (!frame_)
+            return;
+        Frame f = std::move(*frame_);
+        frame_.reset();
+        std::optional<model::Inline> item;
+        if (f.formula)
+            item = std::move(*f.formula);
+        else if (f.picture)
+            if (auto p = frame_picture(f.width, f.height, f.alt, std::move(*f.picture)))
+                item = std::move(*p);
+        if (!item)
+            return;
+        ensure_para();
+        para_->inlines.push_back(std::move(*item));
+    }
+}
+
+void Conv::text(std::string_view t) {
+    if (in_caption_) {
+        if (frame_)
+            frame_->alt += t;
+        return;
+    }
+    if (!para_)
+        return;
+    std::string out;
+    out.reserve(t.size());
+    bool lead = false;
+    std::size_t i = 0;
+    if (i < t.size() && is_ws(t[i])) {
+        while (i < t.size() && is_ws(t[i]))
+            ++i;
+        lead = true;
+    }
+    if (lead) {
+        bool drop = para_->inlines.empty();
+        if (!drop)
+            if (auto *last = std::get_if<model::Text>(&para_->inlines.back()))
+                drop = last->text.empty() || last->text.back() == ' ' ||
+                       last->text.back() == '\n' || last->text.back() == '\t';
+        if (!drop)
+            out += ' ';
+    }
+    while (i < t.size()) {
+        if (is_ws(t[i])) {
+            while (i < t.size() && is_ws(t[i]))
+                ++i;
+            out += ' ';
+        } else {
+            out += t[i++];
+        }
+    }
+    if (out.empty())
+        return;
+    push_text(out);
+    trailing_space_ = out.back() == ' ';
+}
+
+// ---- paragraphs, lists and sections ----------------------------------------------------
+
+void Conv::start_para(std::optional<std::string_view> style, bool heading, std::uint8_t level) {
+    end_para();
+    Para p;
+    Fmt base;
+    bool page_break = false;
+    std::optional<bool> keep;
+    ParaKind kind = ParaKind::Normal;
+    std::uint8_t kind_level = 0;
+    if (style) {
+        auto chain = style_chain(styles_.styles, *style);
+        std::size_t pos = chain.size();
+        for (std::size_t i = 0; i < chain.size(); ++i) {
+            const StyleInfo &s = *chain[i].second;
+            auto k = kind_by_name(chain[i].first);
+            if (!k)
+                k = kind_by_name(s.display_name ? std::string_view(*s.display_name)
+                                                : chain[i].first);
+            if (!k && s.outline_level && *s.outline_level >= 1 && *s.outline_level <= 10)
+                k = std::pair{ParaKind::Heading,
+                              static_cast<std::uint8_t>(std::min<int>(*s.outline_level, 6))};
+            if (k) {
+                kind = k->first;
+                kind_level = k->second;
+                pos = i;
+                break;
+            }
+        }
+        bool rule = false;
+        for (const auto &[n, s] : chain) {
+            if (!p.align && s->align)
+                p.align = s->align;
+            rule = rule || s->border_bottom;
+        }
+        for (const auto &[n, s] : chain) {
+            if (!s->automatic)
+                break;
+            if (s->break_before) {
+                page_break = true;
+                break;
+            }
+        }
+        for (std::size_t i = pos; i-- > 0;) {
+            const StyleInfo &s = *chain[i].second;
+            if (chain[i].first == "Standard" && !s.automatic)
+                continue;
+            lay_char_props(base, s);
+        }
+        for (std::size_t i = 0; i < pos && !keep; ++i) {
+            const StyleInfo &s = *chain[i].second;
+            if (chain[i].first == "Standard" && !s.automatic)
+                continue;
+            keep = s.keep_with_next;
+        }
+        if (kind == ParaKind::Normal && rule)
+            kind = ParaKind::Rule;
+    }
+    if (heading) {
+        kind = ParaKind::Heading;
+        kind_level = static_cast<std::uint8_t>(std::clamp<int>(level, 1, 6));
+    }
+    p.kind = kind;
+    p.level = kind_level;
+    p.keep_next = keep.value_or(false);
+    if (style)
+        if (auto ms = master_section(*style))
+            if (apply_section(std::move(*ms)))
+                page_break = false;
+    p.page_break_before = page_break;
+    if (!lists_.lists.empty() && lists_.lists.back().in_item) {
+        const std::size_t open = lists_.lists.size();
+        model::ListInfo li;
+        li.level = static_cast<std::uint8_t>(std::min<std::size_t>(open - 1, 8));
+        for (auto it = lists_.lists.rbegin(); it != lists_.lists.rend(); ++it) {
+            if (!it->style)
+                continue;
+            if (auto ls = styles_.list_styles.find(*it->style); ls != styles_.list_styles.end())
+                li.ordered = ls->second[std::min<std::size_t>(open - 1, 9)];
+            break;
+        }
+        p.list = li;
+        merge_next_ = lists_.has_para.back();
+        lists_.has_para.back() = true;
+    } else {
+        merge_next_ = false;
+    }
+    spans_.push_back(std::move(base));
+    para_ = std::move(p);
+}
+
+void Conv::end_para() {
+    if (!para_)
+        return;
+    Para p = std::move(*para_);
+    para_.reset();
+    if (!spans_.empty())
+        spans_.pop_back();
+    if (!p.ins)
+        if (auto *m = active_mark())
+            p.ins = *m;
+    push_para(std::move(p));
+}
+
+void Conv::push_para(Para p) {
+    if (!deletion_ && !has_revision(p) && trailing_space_ && p.kind != ParaKind::Code &&
+        !p.inlines.empty())
+        if (auto *t = std::get_if<model::Text>(&p.inlines.back());
+            t && !t->text.empty() && t->text.back() == ' ') {
+            t->text.pop_back();
+            if (t->text.empty())
+                p.inlines.pop_back();
+        }
+    trailing_space_ = false;
+    for (auto &i : p.inlines)
+        if (auto *t = std::get_if<model::Text>(&i)) {
+            if (p.kind == ParaKind::Heading || p.kind == ParaKind::Title || p.kind == ParaKind::Code)
+                t->fmt.size.reset();
+            if (p.kind == ParaKind::Code) {
+                t->fmt.font.reset();
+                t->fmt.code = false;
+            }
+        }
+    if (p.kind == ParaKind::Rule)
+        for (const auto &i : p.inlines) {
+            auto *t = std::get_if<model::Text>(&i);
+            if (!t || !t->text.empty()) {
+                p.kind = ParaKind::Normal;
+                break;
+            }
+        }
+    const bool merge = merge_next_;
+    merge_next_ = false;
+    auto &out = blocks();
+    if (merge && !out.empty() && p.list)
+        if (auto *prev = out.back().para(); prev && prev->list && prev->list->level == p.list->level) {
+            prev->push_text("\n", Fmt{});
+            append_inlines(*prev, std::move(p.inlines));
+            return;
+        }
+    out.emplace_back(std::move(p));
+}
+
+bool Conv::top_level() const { return containers_.size() == 1 && tables_.empty() && !frame_; }
+
+std::optional<SectionProps> Conv::master_section(std::string_view style) {
+    if (!top_level())
+        return std::nullopt;
+    std::optional<std::string_view> name;
+    std::optional<PageNumber> number;
+    for (const auto &[n, s] : style_chain(styles_.styles, style)) {
+        if (!name && s->master_page)
+            name = *s->master_page;
+        if (!number && s->page_number.kind != PageNumber::Kind::Absent)
+            number = s->page_number;
+    }
+    if (!name || name->empty())
+        return std::nullopt;
+    auto it = styles_.masters.find(std::string(*name));
+    if (it == styles_.masters.end())
+        return std::nullopt;
+    page_style_ = it->second;
+    SectionProps p = it->second;
+    if (number && number->kind == PageNumber::Kind::Number)
+        p.page_num_start = number->value;
+    else
+        p.page_num_start.reset();
+    p.start = scribola_doc::section::SectionStart::NextPage;
+    return p;
+}
+
+bool Conv::apply_section(SectionProps props) {
+    if (!top_level())
+        return false;
+    auto &body = containers_.front();
+    if (body.size() == after_break_) {
+        auto restart = pending_.page_num_start;
+        pending_ = std::move(props);
+        if (!pending_.page_num_start)
+            pending_.page_num_start = restart;
+        return breaks_ > 0;
+    }
+    if (breaks_ >= MAX_BREAKS)
+        return false;
+    const Para *last = body.back().para();
+    if (!last || last->section)
+        body.emplace_back(Para{});
+    body.back().para()->section = std::move(pending_);
+    pending_ = std::move(props);
+    after_break_ = body.size();
+    ++breaks_;
+    return true;
+}
+
+// ---- tables --------------------------------------------------------------------------
+
+void Conv::table_start(const Ev &ev) {
+    end_para();
+    if (auto s = attr(ev.attrs, "table:style-name"))
+        if (auto ms = master_section(*s))
+            apply_section(std::move(*ms));
+    if (tables_.size() >= MAX_TABLES) {
+        skip();
+        return;
+    }
+    tables_.emplace_back();
+}
+
+void Conv::table_end() {
+    end_para();
+    if (tables_.empty())
+        return;
+    TableB t = std::move(tables_.back());
+    tables_.pop_back();
+    if (!t.rows.empty())
+        blocks().emplace_back(t.finish());
+}
+
+void Conv::cell_start(const Ev &ev) {
+    end_para();
+    model::Cell c;
+    c.colspan = capped(attr(ev.attrs, "table:number-columns-spanned"), 63);
+    c.rowspan = capped(attr(ev.attrs, "table:number-rows-spanned"), 1000);
+    if (auto s = attr(ev.attrs, "table:style-name")) {
+        c.shading = chain_cell_background(styles_.styles, *s);
+        c.valign = chain_cell_valign(styles_.styles, *s);
+    }
+    if (!tables_.empty())
+        tables_.back().pending_covered = c.colspan - 1;
+    cells_.push_back(std::move(c));
+    containers_.emplace_back();
+    saved_lists_.push_back(std::move(lists_));
+    lists_ = {};
+}
+
+void Conv::cell_end() {
+    end_para();
+    std::vector<FBlock> content;
+    if (containers_.size() >= 2) {
+        content = std::move(containers_.back());
+        containers_.pop_back();
+    }
+    if (!saved_lists_.empty()) {
+        lists_ = std::move(saved_lists_.back());
+        saved_lists_.pop_back();
+    } else {
+        lists_ = {};
+    }
+    model::Cell c;
+    if (!cells_.empty()) {
+        c = std::move(cells_.back());
+        cells_.pop_back();
+    }
+    c.blocks = std::move(content);
+    if (!tables_.empty() && tables_.back().row.size() < MAX_CELLS)
+        tables_.back().row.push_back(std::move(c));
+}
+
+// ---- tracked changes -----------------------------------------------------------------------
+
+void Conv::tracked_start(std::string_view local, const Ev &ev) {
+    if (local == "changed-region") {
+        if (open_region_ || regions_read_ >= MAX_REGIONS) {
+            skip();
+            return;
+        }
+        Region r;
+        r.ordinal = regions_read_++;
+        open_region_.emplace(std::string(attr(ev.attrs, "text:id").value_or("")), std::move(r));
+    } else if (local == "insertion" || local == "deletion" || local == "format-change") {
+        if (!open_region_ || open_region_->second.kind != Region::Kind::None) {
+            skip();
+            return;
+        }
+        Region &r = open_region_->second;
+        r.kind = local == "insertion"  ? Region::Kind::Insertion
+                 : local == "deletion" ? Region::Kind::Deletion
+                                       : Region::Kind::Format;
+        if (r.kind == Region::Kind::Deletion) {
+            containers_.emplace_back();
+            Deletion d;
+            d.saved = std::move(lists_);
+            lists_ = {};
+            d.containers = containers_.size();
+            d.tables = tables_.size();
+            d.cells = cells_.size();
+            d.saved_lists = saved_lists_.size();
+            d.spans = spans_.size();
+            deletion_ = std::move(d);
+        }
+    } else if (local == "change-info") {
+        if (!open_region_) {
+            skip();
+            return;
+        }
+        info_open_ = true;
+        info_depth_ = depth_;
+        info_field_ = InfoField::None;
+    } else {
+        skip();
+    }
+}
+
+void Conv::end_deletion() {
+    if (!deletion_)
+        return;
+    end_para();
+    Deletion d = std::move(*deletion_);
+    deletion_.reset();
+    std::vector<FBlock> out;
+    const std::size_t from = d.containers - 1;
+    for (std::size_t i = from; i < containers_.size(); ++i)
+        for (auto &b : containers_[i])
+            out.push_back(std::move(b));
+    if (containers_.size() > from)
+        containers_.resize(from);
+    if (containers_.empty())
+        containers_.emplace_back();
+    if (tables_.size() > d.tables)
+        tables_.resize(d.tables);
+    if (cells_.size() > d.cells)
+        cells_.resize(d.cells);
+    if (saved_lists_.size() > d.saved_lists)
+        saved_lists_.resize(d.saved_lists);
+    if (spans_.size() > d.spans)
+        spans_.resize(d.spans);
+    lists_ = std::move(d.saved);
+    frame_.reset();
+    in_caption_ = false;
+    merge_next_ = false;
+    if (open_region_)
+        open_region_->second.blocks = std::move(out);
+}
+
+void Conv::change_mark(bool start, const Ev &ev) {
+    auto id = attr(ev.attrs, "text:change-id");
+    if (!id)
+        return;
+    Marks &list = marks();
+    auto active = std::find_if(list.begin(), list.end(), [&](const auto &m) { return m.first == *id; });
+    if (!start) {
+        if (active != list.end())
+            list.erase(active);
+        return;
+    }
+    auto it = regions_.find(std::string(*id));
+    if (it == regions_.end() || it->second.kind != Region::Kind::Insertion ||
+        list.size() >= MAX_MARKS || active != list.end())
+        return;
+    list.emplace_back(std::string(*id), it->second.mark());
+}
+
+void Conv::insert_deleted(std::vector<FBlock> deleted, const model::RevMark &mark) {
+    std::vector<Para> paras;
+    for (auto &b : deleted) {
+        Para *p = b.para();
+        if (!p)
+            continue;
+        std::vector<model::Inline> kept;
+        for (auto &i : p->inlines) {
+            if (auto *t = std::get_if<model::Text>(&i)) {
+                t->fmt.del = mark;
+                kept.push_back(std::move(i));
+            } else if (std::holds_alternative<model::Anchor>(i)) {
+                kept.push_back(std::move(i));
+            }
+        }
+        p->inlines = std::move(kept);
+        paras.push_back(std::move(*p));
+    }
+    if (!para_) {
+        merge_next_ = false;
+        for (auto &p : paras) {
+            p.del = mark;
+            push_para(std::move(p));
+        }
+        return;
+    }
+    if (paras.empty())
+        return;
+    if (paras.size() == 1) {
+        append_inlines(*para_, std::move(paras.front().inlines));
+        return;
+    }
+    append_inlines(*para_, std::move(paras.front().inlines));
+    Para open = std::move(*para_);
+    para_.reset();
+    const auto list = open.list;
+    const auto align = open.align;
+    open.del = mark;
+    if (paras.front().ins)
+        open.ins = *paras.front().ins;
+    else
+        open.ins.reset();
+    push_para(std::move(open));
+    for (std::size_t i = 1; i + 1 < paras.size(); ++i) {
+        paras[i].del = mark;
+        push_para(std::move(paras[i]));
+    }
+    Para &last = paras.back();
+    Para fresh;
+    fresh.list = list;
+    fresh.kind = last.kind;
+    fresh.level = last.level;
+    fresh.align = last.align ? last.align : align;
+    append_inlines(fresh, std::move(last.inlines));
+    para_ = std::move(fresh);
+}
+
+// ---- finishing -----------------------------------------------------------------------------
+
+std::vector<FBlock> Conv::finish() {
+    end_para();
+    while (containers_.size() > 1) {
+        auto top = std::move(containers_.back());
+        containers_.pop_back();
+        for (auto &b : top)
+            containers_.back().push_back(std::move(b));
+    }
+    std::vector<FBlock> out = std::move(containers_.front());
+    containers_.front().clear();
+    for (auto &t : tables_)
+        if (!t.rows.empty())
+            out.emplace_back(t.finish());
+    tables_.clear();
+    body_size_at_finish_ = out.size();
+    return out;
+}
+
+} // namespace scribola_formats::odt

@@ -1,0 +1,263 @@
+// The ODT package reader: the archive opened, its XML parts read in passes
+// (styles, page layouts and master pages, automatic styles, metadata,
+// headers and footers, the body), and the result made a document.
+#include <unordered_map>
+
+#include "core_base/text.hpp"
+#include "odt_reader.hpp"
+#include "scribola_doc/document.hpp"
+
+namespace scribola_formats::odt {
+
+namespace sd = scribola_doc;
+
+std::optional<Archive> Archive::open(std::string_view bytes, std::string &error) {
+    auto opened = core_zip::Reader::open(bytes);
+    if (!opened.ok()) {
+        error = opened.error().message;
+        return std::nullopt;
+    }
+    Archive a{std::move(opened).value(), {}};
+    for (std::size_t i = 0; i < a.zip.entries().size(); ++i)
+        a.index.emplace(a.zip.entries()[i].name, i);
+    return a;
+}
+
+namespace {
+
+std::string_view as_text(const std::vector<std::uint8_t> &v) {
+    return {reinterpret_cast<const char *>(v.data()), v.size()};
+}
+
+// Reads entry i under the cap: nothing when it cannot be opened or read,
+// when it declares more, or when more comes out of it than the cap, so an
+// entry is never cut short and parsed as if whole.
+std::optional<std::vector<std::uint8_t>> read_capped(const Archive &a, std::size_t i,
+                                                     std::uint64_t cap) {
+    const auto &e = a.zip.entries()[i];
+    if (e.size > cap || !a.zip.open_entry(i).ok())
+        return std::nullopt;
+    auto r = a.zip.read(i, cap, static_cast<std::size_t>(std::min<std::uint64_t>(e.size, cap)));
+    if (!r.ok() || r.value().over)
+        return std::nullopt;
+    return std::move(r.value().data);
+}
+
+struct PartOut {
+    sd::PartKind kind;
+    std::vector<model::FBlock> blocks;
+};
+
+bool is_header(Slot s) { return s == Slot::Header || s == Slot::HeaderLeft || s == Slot::HeaderFirst; }
+
+// Converts the collected headers and footers and files their numbers in the
+// master pages' setups.
+std::vector<PartOut> convert_parts(PageParts &pp, Styles &st, PictureLoader &loader,
+                                   bool &any_left) {
+    std::vector<PartOut> parts;
+    std::vector<xml::Attr> attrs;
+    for (auto &part : pp.parts) {
+        Conv conv(st, std::nullopt, &loader);
+        conv.set_in_text();
+        for (const auto &se : part.events) {
+            attrs.clear();
+            for (const auto &[n, v] : se.attrs)
+                attrs.push_back({n, v});
+            Ev ev{se.kind, se.name, attrs, se.text};
+            conv.feed(ev);
+        }
+        const bool header = is_header(part.slot);
+        parts.push_back({header ? sd::PartKind::Header : sd::PartKind::Footer, conv.finish()});
+        const auto number = static_cast<std::uint32_t>(parts.size());
+        auto it = st.masters.find(part.master);
+        if (it == st.masters.end())
+            continue;
+        SectionProps &p = it->second;
+        auto &set = header ? p.headers : p.footers;
+        switch (part.slot) {
+        case Slot::Header:
+        case Slot::Footer:
+            set.default_ = number;
+            break;
+        case Slot::HeaderLeft:
+        case Slot::FooterLeft:
+            set.even = number;
+            any_left = true;
+            break;
+        case Slot::HeaderFirst:
+        case Slot::FooterFirst:
+            set.first = number;
+            p.title_page = true;
+            break;
+        }
+    }
+    // A master page without a header of its own shows an empty one rather
+    // than the previous section's; with left pages every master has one.
+    for (const bool header : {true, false}) {
+        auto set_of = [&](SectionProps &p) -> sd::section::HeaderSet & {
+            return header ? p.headers : p.footers;
+        };
+        bool any = false;
+        for (auto &[n, p] : st.masters)
+            any = any || set_of(p).default_ || set_of(p).even;
+        if (!any)
+            continue;
+        std::optional<std::uint32_t> empty;
+        for (auto &[n, p] : st.masters) {
+            auto &set = set_of(p);
+            if (!set.default_) {
+                if (!empty) {
+                    parts.push_back({header ? sd::PartKind::Header : sd::PartKind::Footer, {}});
+                    empty = static_cast<std::uint32_t>(parts.size());
+                }
+                set.default_ = *empty;
+            }
+            if (any_left && !set.even)
+                set.even = set.default_;
+        }
+    }
+    return parts;
+}
+
+} // namespace
+
+std::optional<std::string> read_entry(const Archive &a, std::string_view name, std::uint64_t cap) {
+    auto it = a.index.find(std::string(name));
+    if (it == a.index.end())
+        return std::nullopt;
+    auto bytes = read_capped(a, it->second, cap);
+    if (!bytes)
+        return std::nullopt;
+    return std::string(as_text(*bytes));
+}
+
+std::optional<model::PictureBytes> PictureLoader::load(std::string_view name) {
+    if (auto c = cache_.find(name); c != cache_.end()) {
+        if (!c->second || (*c->second)->size() > budget_)
+            return std::nullopt;
+        budget_ -= (*c->second)->size();
+        return c->second;
+    }
+    std::optional<model::PictureBytes> out;
+    if (budget_ > 0)
+        if (auto it = archive_.index.find(std::string(name)); it != archive_.index.end()) {
+            // One byte past the budget tells an entry whose declared size
+            // lies from one that fits.
+            const auto &e = archive_.zip.entries()[it->second];
+            if (e.size <= budget_ && archive_.zip.open_entry(it->second).ok()) {
+                auto r = archive_.zip.read(it->second, budget_,
+                                           static_cast<std::size_t>(std::min(e.size, budget_)));
+                if (r.ok() && !r.value().over) {
+                    budget_ -= r.value().data.size();
+                    out = model::PictureBytes(std::move(r.value().data));
+                } else if (r.ok()) {
+                    budget_ = 0;
+                }
+            }
+        }
+    cache_.emplace(std::string(name), out);
+    return out;
+}
+
+namespace {
+
+struct Package {
+    std::vector<model::FBlock> blocks;
+    model::FMeta meta;
+    SectionProps first, last;
+    std::optional<std::string> default_font;
+    std::optional<bool> track_changes;
+    std::vector<PartOut> parts;
+    bool any_left = false;
+};
+
+core_base::Result<Package, std::string> read_package(std::string_view bytes) {
+    std::string why;
+    auto opened = Archive::open(bytes, why);
+    if (!opened)
+        return core_base::err("ODT: not a valid package (" + why + ")");
+    const Archive &a = *opened;
+
+    if (a.index.count("mimetype"))
+        if (auto m = read_entry(a, "mimetype")) {
+            std::string v(core_base::text::trim_white_space(core_base::text::utf8_lossy(*m)));
+            if (v.rfind("application/vnd.oasis.opendocument.text", 0) != 0)
+                return core_base::err("ODT: not a text document (" + v + ")");
+        }
+    auto content = read_entry(a, "content.xml");
+    if (!content)
+        return core_base::err(std::string("ODT: content.xml is missing"));
+    auto styles_xml = read_entry(a, "styles.xml");
+    auto meta_xml = read_entry(a, "meta.xml");
+
+    Package out;
+    Styles st;
+    if (styles_xml) {
+        read_styles(st, *styles_xml, false);
+        PageLayouts layouts;
+        pump(*styles_xml, [&](const Ev &ev) { read_master_pages(layouts, ev); });
+        build_masters(layouts, st);
+    }
+    read_styles(st, *content, true);
+    if (meta_xml) {
+        MetaTexts m;
+        pump(*meta_xml, [&](const Ev &ev) { read_meta(m, ev); });
+        out.meta = meta_of(m);
+    }
+    PictureLoader loader(a);
+    if (styles_xml) {
+        PageParts pp;
+        pump(*styles_xml, [&](const Ev &ev) { page_parts(pp, st, ev); });
+        out.parts = convert_parts(pp, st, loader, out.any_left);
+    }
+    if (st.first_master && !st.masters.empty())
+        if (auto it = st.masters.find(*st.first_master); it != st.masters.end())
+            st.first_page = it->second;
+
+    Conv conv(st, st.first_page, &loader);
+    pump(*content, [&](const Ev &ev) { conv.feed(ev); });
+    out.blocks = conv.finish();
+    out.first = st.first_page.value_or(SectionProps{});
+    out.last = conv.pending_section();
+    if (conv.ended_on_break() && !out.blocks.empty())
+        if (auto *p = out.blocks.back().para(); p && p->section) {
+            out.last = std::move(*p->section);
+            p->section.reset();
+        }
+    if (out.blocks.empty())
+        out.blocks.emplace_back(model::Para{});
+    out.track_changes = conv.track_changes();
+    if (auto it = st.styles.find("Standard");
+        it != st.styles.end() && !it->second.automatic && it->second.font)
+        out.default_font = it->second.font;
+    else
+        out.default_font = st.default_font;
+    return out;
+}
+
+} // namespace
+
+core_base::Result<sd::Document, std::string> import(std::string_view bytes) {
+    auto read = read_package(bytes);
+    if (!read.ok())
+        return std::move(read).take_err();
+    Package pkg = std::move(read).value();
+    model::FDoc fdoc;
+    fdoc.blocks = std::move(pkg.blocks);
+    fdoc.meta = std::move(pkg.meta);
+    sd::Document doc = model::to_doc_in(fdoc, pkg.first);
+    if (pkg.default_font)
+        doc.styles.mut().default_chr.font = *pkg.default_font;
+    doc.last_section.mut() = std::move(pkg.last);
+    for (auto &part : pkg.parts) {
+        sd::Blocks blocks = model::part_blocks(doc, part.blocks);
+        (void)doc.try_add_part(part.kind, std::move(blocks));
+    }
+    if (pkg.any_left)
+        doc.settings.mut().even_odd_headers = true;
+    if (pkg.track_changes)
+        doc.settings.mut().track_revisions = *pkg.track_changes;
+    return doc;
+}
+
+} // namespace scribola_formats::odt

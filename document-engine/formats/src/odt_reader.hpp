@@ -1,0 +1,292 @@
+#pragma once
+// The OpenDocument text reader's inner parts: XML events, the styles context
+// that the style passes fill, and the body converter that turns events into
+// side-format blocks.
+#include <array>
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <utility>
+#include <vector>
+
+#include "core_zip/zip.hpp"
+#include "scribola_formats/model.hpp"
+#include "scribola_formats/odt.hpp"
+#include "scribola_formats/xml.hpp"
+
+namespace scribola_formats::odt {
+
+using model::SectionProps;
+using Columns = scribola_doc::section::Columns;
+
+inline constexpr std::size_t MAX_ATTRS = 128;
+inline constexpr std::size_t MAX_STYLES = 100'000;
+inline constexpr std::uint64_t ENTRY_LIMIT = 268'435'456;
+
+// One XML event. Views are valid for the call that hands the event over.
+struct Ev {
+    enum class Kind : std::uint8_t { Start, End, Text } kind = Kind::Text;
+    std::string_view name;
+    std::span<const xml::Attr> attrs;
+    std::string_view text;
+};
+
+// An event kept past its pass (header and footer content).
+struct StoredEv {
+    Ev::Kind kind;
+    std::string name;
+    std::vector<std::pair<std::string, std::string>> attrs;
+    std::string text;
+};
+
+// Reads the bytes and hands every event to `f`; a reader error ends the
+// pass quietly.
+void pump(std::string_view bytes, const std::function<void(const Ev &)> &f);
+
+std::optional<std::string_view> attr(std::span<const xml::Attr> attrs, std::string_view name);
+std::string_view local_name(std::string_view qualified);
+bool has_prefix(std::string_view qualified, std::string_view prefix);
+
+std::optional<std::uint64_t> parse_u64(std::string_view text);
+std::optional<std::uint8_t> parse_u8(std::string_view text);
+bool is_bold(std::string_view value);
+bool is_italic(std::string_view value);
+Columns read_columns(std::span<const xml::Attr> attrs);
+bool column_sep(std::span<const xml::Attr> attrs);
+
+struct PageNumber {
+    enum class Kind : std::uint8_t { Absent, Text, Number } kind = Kind::Absent;
+    std::uint32_t value = 0;
+};
+
+struct StyleInfo {
+    std::optional<std::string> parent, display_name, master_page;
+    std::optional<std::uint8_t> outline_level;
+    bool automatic = false;
+    std::optional<std::string> font;
+    std::optional<float> size;
+    std::optional<model::Rgb> color, highlight;
+    std::optional<bool> bold, italic, underline, strike, sup, sub, mono;
+    std::optional<model::Align> align;
+    bool break_before = false, border_bottom = false;
+    std::optional<bool> keep_with_next;
+    PageNumber page_number;
+    std::optional<float> column_width;
+    std::optional<model::Rgb> cell_background;
+    std::optional<model::VAlign> cell_valign;
+    std::optional<Columns> columns;
+};
+
+using StyleMap = std::unordered_map<std::string, StyleInfo>;
+using ListLevels = std::array<bool, 10>;
+
+struct Styles {
+    std::optional<std::string> default_font;
+    StyleMap styles;
+    std::unordered_map<std::string, ListLevels> list_styles;
+    std::optional<SectionProps> first_page;
+    std::optional<std::string> first_master;
+    std::unordered_map<std::string, SectionProps> masters;
+};
+
+// The style pass over one part; `content` is set for content.xml.
+void read_styles(Styles &styles, std::string_view bytes, bool content);
+
+// Page layouts and master pages of styles.xml, then their page setups.
+struct PageLayouts {
+    struct Layout {
+        std::vector<std::pair<std::string, std::string>> attrs;
+        std::optional<Columns> columns;
+    };
+    std::optional<std::string> current;
+    std::unordered_map<std::string, Layout> layouts;
+    std::vector<std::pair<std::string, std::string>> masters; // (master, layout)
+};
+void read_master_pages(PageLayouts &state, const Ev &ev);
+void build_masters(const PageLayouts &state, Styles &styles);
+
+// meta.xml into the document properties.
+struct MetaTexts {
+    std::optional<std::string> current;
+    std::string title, initial_creator, subject, description, creation_date, creator, date;
+    std::vector<std::string> keywords;
+};
+void read_meta(MetaTexts &state, const Ev &ev);
+model::FMeta meta_of(const MetaTexts &m);
+
+// Header and footer content of the master pages.
+enum class Slot : std::uint8_t { Header, HeaderLeft, HeaderFirst, Footer, FooterLeft, FooterFirst };
+struct PageParts {
+    enum class Mode : std::uint8_t { Outside, Collecting, Skipping } mode = Mode::Outside;
+    std::size_t depth = 0;
+    std::optional<std::string> master;
+    std::vector<std::pair<std::string, std::string>> seen;
+    struct Part {
+        std::string master;
+        Slot slot;
+        std::vector<StoredEv> events;
+    };
+    std::vector<Part> parts;
+    std::size_t budget = 1'048'576;
+};
+void page_parts(PageParts &state, const Styles &styles, const Ev &ev);
+
+// The chain of a style and its ancestors (at most 16).
+std::vector<std::pair<std::string_view, const StyleInfo *>> style_chain(const StyleMap &map,
+                                                                       std::string_view name);
+std::optional<float> chain_column_width(const StyleMap &map, std::string_view name);
+std::optional<model::Rgb> chain_cell_background(const StyleMap &map, std::string_view name);
+std::optional<model::VAlign> chain_cell_valign(const StyleMap &map, std::string_view name);
+std::optional<Columns> chain_columns(const StyleMap &map, std::string_view name);
+// Lays the character properties a style sets over a formatting record.
+void lay_char_props(model::Fmt &f, const StyleInfo &s);
+model::Fmt span_fmt(const StyleMap &map, std::string_view name, const model::Fmt &base);
+void append_inlines(model::Para &p, std::vector<model::Inline> items);
+std::optional<model::Picture> frame_picture(std::optional<float> width, std::optional<float> height,
+                                            std::string_view alt, model::PictureBytes bytes);
+
+// The equation of an embedded formula object's content.xml. Formulas are
+// not read in this build, so an object frame keeps its replacement picture.
+std::optional<model::Equation> read_formula(std::string_view content_xml);
+
+// The open package: its archive and its entries by name.
+struct Archive {
+    core_zip::Reader zip;
+    std::unordered_map<std::string, std::size_t> index; // first entry of each name
+    static std::optional<Archive> open(std::string_view bytes, std::string &error);
+};
+// An entry's bytes; nothing when the archive lacks it, it cannot be read,
+// or it holds more than `cap` bytes (declared or real).
+std::optional<std::string> read_entry(const Archive &a, std::string_view name,
+                                      std::uint64_t cap = ENTRY_LIMIT);
+
+// Package entries by name, within one budget for the whole document.
+class PictureLoader {
+  public:
+    explicit PictureLoader(const Archive &archive) : archive_(archive) {}
+    std::optional<model::PictureBytes> load(std::string_view name);
+    std::uint64_t budget() const { return budget_; }
+
+  private:
+    const Archive &archive_;
+    std::map<std::string, std::optional<model::PictureBytes>, std::less<>> cache_;
+    std::uint64_t budget_ = ENTRY_LIMIT;
+};
+
+struct Region {
+    enum class Kind : std::uint8_t { None, Insertion, Deletion, Format } kind = Kind::None;
+    std::string creator, date;
+    std::vector<model::FBlock> blocks;
+    std::uint32_t ordinal = 0;
+    model::RevMark mark() const;
+};
+
+struct TableB {
+    std::vector<std::vector<model::Cell>> rows;
+    std::vector<model::Cell> row;
+    std::vector<float> widths;
+    std::uint32_t pending_covered = 0;
+    model::FTable finish();
+};
+
+// The body converter: events of office:text (or of one header or footer)
+// into blocks.
+class Conv {
+  public:
+    Conv(const Styles &styles, std::optional<SectionProps> initial, PictureLoader *loader);
+    void feed(const Ev &ev);
+    std::vector<model::FBlock> finish();
+
+    void set_in_text() { in_text_ = true; }
+    // After finish: the pending section properties and the track-changes
+    // setting, and whether the body ended right after a section change.
+    const SectionProps &pending_section() const { return pending_; }
+    std::optional<bool> track_changes() const { return track_changes_; }
+    bool ended_on_break() const { return breaks_ > 0 && after_break_ == body_size_at_finish_; }
+
+  private:
+    using Marks = std::vector<std::pair<std::string, model::RevMark>>;
+    struct ListEntry {
+        std::optional<std::string> style;
+        bool in_item = false;
+    };
+    struct ListCtx {
+        std::vector<ListEntry> lists;
+        std::vector<bool> has_para;
+    };
+    struct Deletion {
+        ListCtx saved;
+        Marks marks;
+        std::size_t containers, tables, cells, saved_lists, spans;
+    };
+    struct Frame {
+        std::string alt;
+        std::optional<model::PictureBytes> picture;
+        std::optional<float> width, height;
+        std::optional<model::Equation> formula;
+    };
+
+    void start(const Ev &ev);
+    void end(const Ev &ev);
+    void text(std::string_view t);
+    void tracked_start(std::string_view local, const Ev &ev);
+    void skip() { skip_ = 1; }
+
+    void push_text(std::string_view t);
+    model::Fmt cur_fmt() const;
+    std::vector<model::FBlock> &blocks();
+    const model::RevMark *active_mark() const;
+    Marks &marks() { return deletion_ ? deletion_->marks : body_marks_; }
+    void ensure_para();
+
+    void start_para(std::optional<std::string_view> style, bool heading, std::uint8_t level);
+    void end_para();
+    void push_para(model::Para p);
+    bool top_level() const;
+    std::optional<SectionProps> master_section(std::string_view style);
+    bool apply_section(SectionProps props);
+
+    void table_start(const Ev &ev);
+    void table_end();
+    void cell_start(const Ev &ev);
+    void cell_end();
+
+    void end_deletion();
+    void change_mark(bool start, const Ev &ev);
+    void insert_deleted(std::vector<model::FBlock> deleted, const model::RevMark &mark);
+    bool frame_open() const { return frame_.has_value(); }
+
+    const Styles &styles_;
+    PictureLoader *loader_;
+    SectionProps page_style_, pending_;
+    std::vector<std::vector<model::FBlock>> containers_;
+    std::vector<model::Fmt> spans_;
+    ListCtx lists_;
+    std::vector<ListCtx> saved_lists_;
+    std::vector<TableB> tables_;
+    std::vector<model::Cell> cells_;
+    Marks body_marks_;
+    std::optional<model::Para> para_;
+    std::optional<Frame> frame_;
+    std::optional<std::pair<std::string, Region>> open_region_;
+    std::optional<Deletion> deletion_;
+    std::unordered_map<std::string, Region> regions_;
+    std::uint32_t regions_read_ = 0;
+    std::size_t breaks_ = 0, after_break_ = 0, body_size_at_finish_ = 0;
+    std::size_t skip_ = 0, depth_ = 0;
+    bool section_open_ = false;
+    std::size_t section_depth_ = 0;
+    bool info_open_ = false;
+    std::size_t info_depth_ = 0;
+    enum class InfoField : std::uint8_t { None, Date, Creator } info_field_ = InfoField::None;
+    bool trailing_space_ = false, merge_next_ = false, in_text_ = false, in_caption_ = false,
+         in_tracked_ = false;
+    std::optional<bool> track_changes_;
+};
+
+} // namespace scribola_formats::odt

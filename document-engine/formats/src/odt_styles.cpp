@@ -1,0 +1,737 @@
+// The ODT reader's passes before the body: events out of the XML reader,
+// the style definitions, page layouts and master pages, header and footer
+// collection, metadata, and the lookups along style chains.
+#include <algorithm>
+#include <charconv>
+#include <cmath>
+#include <deque>
+
+#include "core_base/text.hpp"
+#include "odt_reader.hpp"
+#include "scribola_formats/html.hpp"
+#include "scribola_formats/values.hpp"
+
+namespace scribola_formats::odt {
+
+namespace text = core_base::text;
+
+// ---- events -----------------------------------------------------------------
+
+void pump(std::string_view bytes, const std::function<void(const Ev &)> &f) {
+    xml::Options opt;
+    opt.tolerate_unknown_references = true;
+    opt.max_attributes = MAX_ATTRS;
+    xml::Reader r(bytes, opt);
+    std::vector<xml::Attr> attrs;
+    std::deque<std::string> mended; // names and values that were not UTF-8
+    auto fix = [&](std::string_view s) -> std::string_view {
+        if (text::utf8_valid(s))
+            return s;
+        mended.push_back(text::utf8_lossy(s));
+        return mended.back();
+    };
+    for (;;) {
+        mended.clear();
+        Ev ev;
+        switch (r.next()) {
+        case xml::Event::Start:
+            ev.kind = Ev::Kind::Start;
+            ev.name = fix(r.name());
+            attrs.clear();
+            for (const auto &a : r.attrs()) {
+                if (attrs.size() == MAX_ATTRS)
+                    break;
+                attrs.push_back({fix(a.name), fix(a.value)});
+            }
+            ev.attrs = attrs;
+            break;
+        case xml::Event::End:
+            ev.kind = Ev::Kind::End;
+            ev.name = fix(r.name());
+            break;
+        case xml::Event::Text:
+            ev.kind = Ev::Kind::Text;
+            if (r.cdata())
+                ev.text = fix(r.text());
+            else if (text::utf8_valid(r.text()))
+                ev.text = r.text();
+            break;
+        case xml::Event::Eof:
+        case xml::Event::Error:
+            return;
+        }
+        f(ev);
+    }
+}
+
+std::optional<std::string_view> attr(std::span<const xml::Attr> attrs, std::string_view name) {
+    for (const auto &a : attrs)
+        if (a.name == name)
+            return a.value;
+    return std::nullopt;
+}
+
+std::string_view local_name(std::string_view q) {
+    auto c = q.rfind(':');
+    return c == std::string_view::npos ? q : q.substr(c + 1);
+}
+
+bool has_prefix(std::string_view q, std::string_view prefix) {
+    return q.size() > prefix.size() && q.substr(0, prefix.size()) == prefix &&
+           q[prefix.size()] == ':';
+}
+
+// ---- values ---------------------------------------------------------------------
+
+std::optional<std::uint64_t> parse_u64(std::string_view t) { return sheet::parse_u64(t); }
+
+std::optional<std::uint8_t> parse_u8(std::string_view t) {
+    auto v = parse_int(t);
+    if (!v || *v > 255)
+        return std::nullopt;
+    return static_cast<std::uint8_t>(*v);
+}
+
+namespace {
+
+std::optional<float> parse_float(std::string_view t) {
+    if (!t.empty() && t[0] == '+')
+        t.remove_prefix(1);
+    if (t.empty() || t[0] == '+')
+        return std::nullopt;
+    float v = 0;
+    auto [p, ec] = std::from_chars(t.data(), t.data() + t.size(), v);
+    if (ec != std::errc() || p != t.data() + t.size() || !std::isfinite(v))
+        return std::nullopt;
+    return v;
+}
+
+std::string_view trimmed(std::string_view s) { return text::trim_white_space(s); }
+
+bool is_none(std::string_view v) { return text::ascii_iequal(trimmed(v), "none"); }
+
+// The first family of a list, without quotes.
+std::string first_family(std::string_view v) {
+    auto comma = v.find(',');
+    std::string_view f = trimmed(v.substr(0, comma));
+    while (!f.empty() && (f.front() == '\'' || f.front() == '"'))
+        f.remove_prefix(1);
+    while (!f.empty() && (f.back() == '\'' || f.back() == '"'))
+        f.remove_suffix(1);
+    return std::string(f);
+}
+
+std::optional<model::Align> align_of(std::string_view v) {
+    std::string a = text::ascii_lower(trimmed(v));
+    if (a == "start" || a == "left")
+        return model::Align::Left;
+    if (a == "center")
+        return model::Align::Center;
+    if (a == "end" || a == "right")
+        return model::Align::Right;
+    if (a == "justify")
+        return model::Align::Justify;
+    return std::nullopt;
+}
+
+PageNumber page_number_of(std::string_view v) {
+    PageNumber n;
+    if (auto x = parse_int(v)) {
+        n.kind = PageNumber::Kind::Number;
+        n.value = std::min<std::uint32_t>(*x, 32767);
+    } else {
+        n.kind = PageNumber::Kind::Text;
+    }
+    return n;
+}
+
+template <class... Names>
+std::optional<std::string_view> first_attr(std::span<const xml::Attr> attrs, Names... names) {
+    std::optional<std::string_view> v;
+    ((v ? void() : void(v = attr(attrs, names))), ...);
+    return v;
+}
+
+} // namespace
+
+std::optional<float> parse_len(std::string_view raw) {
+    std::string t = text::ascii_lower(trimmed(raw));
+    std::string_view s = t;
+    float scale = 1;
+    if (s.size() > 1) {
+        static constexpr std::pair<std::string_view, float> units[] = {
+            {"pt", 1.0f},           {"in", 72.0f},  {"cm", 72.0f / 2.54f},
+            {"mm", 72.0f / 25.4f}, {"pc", 12.0f}, {"px", 0.75f}};
+        for (const auto &[u, k] : units)
+            if (s.size() >= u.size() && s.substr(s.size() - u.size()) == u) {
+                s = trimmed(s.substr(0, s.size() - u.size()));
+                scale = k;
+                break;
+            }
+    }
+    auto v = parse_float(s);
+    if (!v)
+        return std::nullopt;
+    float r = *v * scale;
+    if (!std::isfinite(r))
+        return std::nullopt;
+    return r;
+}
+
+bool is_bold(std::string_view value) {
+    std::string_view v = trimmed(value);
+    if (text::ascii_iequal(v, "bold"))
+        return true;
+    auto n = parse_int(v);
+    return n && *n >= 600;
+}
+
+bool is_italic(std::string_view value) {
+    std::string_view v = trimmed(value);
+    return text::ascii_iequal(v, "italic") || text::ascii_iequal(v, "oblique");
+}
+
+Columns read_columns(std::span<const xml::Attr> attrs) {
+    Columns c;
+    c.count = 1;
+    if (auto v = attr(attrs, "fo:column-count"))
+        if (auto n = parse_int(*v); n && *n > 0)
+            c.count = std::min<std::uint32_t>(*n, 45);
+    c.space = 36;
+    if (auto v = attr(attrs, "fo:column-gap"))
+        if (auto g = parse_len(*v); g && *g >= 0)
+            c.space = std::min(*g, 1584.0f);
+    return c;
+}
+
+bool column_sep(std::span<const xml::Attr> attrs) {
+    auto v = attr(attrs, "style:style");
+    return !(v && *v == "none");
+}
+
+// ---- style pass -------------------------------------------------------------------
+
+namespace {
+
+struct StylePass {
+    Styles &out;
+    bool content;
+    bool in_auto = false, in_default = false;
+    std::optional<std::pair<std::string, StyleInfo>> style;
+    std::optional<std::pair<std::string, ListLevels>> list;
+
+    void text_props(std::span<const xml::Attr> a) {
+        auto family = first_attr(a, "fo:font-family", "style:font-name");
+        auto fixed = [&] {
+            auto p = attr(a, "style:font-pitch");
+            return p && text::ascii_iequal(trimmed(*p), "fixed");
+        };
+        if (!style) {
+            if (in_default && family) {
+                std::string f = first_family(*family);
+                if (!f.empty() && !model::is_mono(f))
+                    out.default_font = f;
+            }
+            return;
+        }
+        StyleInfo &s = style->second;
+        if (auto v = first_attr(a, "fo:font-weight", "style:font-weight-asian",
+                                "style:font-weight-complex"))
+            s.bold = is_bold(*v);
+        if (auto v = first_attr(a, "fo:font-style", "style:font-style-asian",
+                                "style:font-style-complex"))
+            s.italic = is_italic(*v);
+        if (auto v = first_attr(a, "style:text-underline-style", "style:text-underline-type"))
+            s.underline = !is_none(*v);
+        if (auto v = first_attr(a, "style:text-line-through-style", "style:text-line-through-type"))
+            s.strike = !is_none(*v);
+        if (auto v = attr(a, "style:text-position")) {
+            std::string_view t = trimmed(*v);
+            std::string_view token = t.substr(0, t.find_first_of(" \t\r\n"));
+            std::string_view num = token;
+            while (!num.empty() && num.back() == '%')
+                num.remove_suffix(1);
+            float n = parse_float(num).value_or(0);
+            s.sup = text::ascii_iequal(token, "super") || n > 0;
+            s.sub = text::ascii_iequal(token, "sub") || n < 0;
+        }
+        if (auto v = attr(a, "fo:color"))
+            if (auto c = model::parse_color(*v))
+                s.color = *c;
+        if (auto v = attr(a, "fo:background-color"))
+            if (auto c = model::parse_color(*v))
+                s.highlight = *c;
+        if (auto v = attr(a, "fo:font-size"))
+            if (auto z = parse_len(*v); z && *z >= 1.0f && *z <= 1638.0f)
+                s.size = *z;
+        if (family) {
+            std::string f = first_family(*family);
+            if (model::is_mono(f) || fixed())
+                s.mono = true;
+            else if (!f.empty())
+                s.font = f;
+        }
+    }
+
+    void para_props(std::span<const xml::Attr> a) {
+        StyleInfo &s = style->second;
+        if (auto v = attr(a, "fo:text-align"))
+            if (auto al = align_of(*v))
+                s.align = al;
+        if (auto v = attr(a, "fo:break-before"); v && text::ascii_iequal(trimmed(*v), "page"))
+            s.break_before = true;
+        if (auto v = attr(a, "fo:keep-with-next")) {
+            if (*v == "auto")
+                s.keep_with_next = false;
+            else if (*v == "always")
+                s.keep_with_next = true;
+        }
+        if (auto v = attr(a, "style:page-number"))
+            s.page_number = page_number_of(*v);
+        if (auto v = attr(a, "fo:border-bottom"); v && !is_none(*v))
+            s.border_bottom = true;
+    }
+
+    void start(const Ev &ev) {
+        std::string_view local = local_name(ev.name);
+        const bool styled = has_prefix(ev.name, "style");
+        auto a = ev.attrs;
+        if (local == "style" && styled) {
+            auto name = attr(a, "style:name");
+            if (!name)
+                return;
+            StyleInfo s;
+            if (auto v = attr(a, "style:parent-style-name"))
+                s.parent = std::string(*v);
+            if (auto v = attr(a, "style:display-name"))
+                s.display_name = std::string(*v);
+            if (auto v = attr(a, "style:master-page-name"))
+                s.master_page = std::string(*v);
+            if (auto v = attr(a, "style:default-outline-level"))
+                s.outline_level = parse_u8(*v);
+            s.automatic = in_auto && content;
+            style.emplace(std::string(*name), std::move(s));
+        } else if (local == "columns" && styled) {
+            if (style)
+                style->second.columns = read_columns(a);
+        } else if (local == "column-sep") {
+            if (style && style->second.columns)
+                style->second.columns->separator = column_sep(a);
+        } else if (local == "list-style") {
+            if (auto name = attr(a, "style:name"))
+                list.emplace(std::string(*name), ListLevels{});
+            else
+                list.reset();
+        } else if (local == "default-style" && styled) {
+            auto f = attr(a, "style:family");
+            in_default = f && *f == "paragraph";
+        } else if (local == "text-properties") {
+            text_props(a);
+        } else if (local == "automatic-styles") {
+            in_auto = true;
+        } else if (local == "table-properties") {
+            if (style)
+                if (auto v = attr(a, "style:page-number"))
+                    style->second.page_number = page_number_of(*v);
+        } else if (local == "paragraph-properties") {
+            if (style)
+                para_props(a);
+        } else if (local == "table-cell-properties") {
+            if (!style)
+                return;
+            if (auto v = attr(a, "fo:background-color"))
+                if (auto c = model::parse_color(*v))
+                    style->second.cell_background = *c;
+            if (auto v = attr(a, "style:vertical-align")) {
+                std::string_view t = trimmed(*v);
+                style->second.cell_valign =
+                    t == "middle" || t == "center" ? std::optional(model::VAlign::Center)
+                    : t == "bottom"                ? std::optional(model::VAlign::Bottom)
+                    : t == "top"                   ? std::optional(model::VAlign::Top)
+                                                   : std::nullopt;
+            }
+        } else if (local == "list-level-style-number" || local == "list-level-style-bullet" ||
+                   local == "list-level-style-image") {
+            if (!list)
+                return;
+            std::size_t level = 0;
+            if (auto v = attr(a, "text:level"))
+                if (auto n = parse_int(*v); n && *n > 0)
+                    level = std::min<std::uint32_t>(*n, 10) - 1;
+            auto fmt = attr(a, "style:num-format");
+            list->second[level] = local == "list-level-style-number" && fmt && !fmt->empty();
+        } else if (local == "table-column-properties") {
+            if (style)
+                if (auto v = attr(a, "style:column-width"))
+                    if (auto w = parse_len(*v))
+                        style->second.column_width = *w;
+        }
+    }
+
+    void end(const Ev &ev) {
+        std::string_view local = local_name(ev.name);
+        const bool styled = has_prefix(ev.name, "style");
+        if (local == "style" && styled) {
+            if (!style)
+                return;
+            auto s = std::move(*style);
+            style.reset();
+            auto it = out.styles.find(s.first);
+            if (it != out.styles.end())
+                it->second = std::move(s.second);
+            else if (out.styles.size() < MAX_STYLES)
+                out.styles.emplace(std::move(s.first), std::move(s.second));
+        } else if (local == "list-style") {
+            if (list)
+                out.list_styles[list->first] = list->second;
+            list.reset();
+        } else if (local == "default-style" && styled) {
+            in_default = false;
+        } else if (local == "automatic-styles") {
+            in_auto = false;
+        }
+    }
+};
+
+} // namespace
+
+void read_styles(Styles &styles, std::string_view bytes, bool content) {
+    StylePass pass{styles, content};
+    pump(bytes, [&](const Ev &ev) {
+        if (ev.kind == Ev::Kind::Start)
+            pass.start(ev);
+        else if (ev.kind == Ev::Kind::End)
+            pass.end(ev);
+    });
+}
+
+// ---- page layouts and master pages ---------------------------------------------------
+
+void read_master_pages(PageLayouts &s, const Ev &ev) {
+    std::string_view local = local_name(ev.name);
+    if (ev.kind == Ev::Kind::End) {
+        if (local == "page-layout")
+            s.current.reset();
+        return;
+    }
+    if (ev.kind != Ev::Kind::Start)
+        return;
+    if (local == "page-layout" && has_prefix(ev.name, "style")) {
+        auto n = attr(ev.attrs, "style:name");
+        s.current = n ? std::optional<std::string>(std::string(*n)) : std::nullopt;
+    } else if (local == "page-layout-properties") {
+        if (!s.current || s.layouts.size() >= 10'000)
+            return;
+        PageLayouts::Layout l;
+        for (const auto &a : ev.attrs)
+            l.attrs.emplace_back(std::string(a.name), std::string(a.value));
+        s.layouts[*s.current] = std::move(l);
+    } else if (local == "columns" && has_prefix(ev.name, "style")) {
+        if (!s.current)
+            return;
+        if (auto it = s.layouts.find(*s.current); it != s.layouts.end())
+            it->second.columns = read_columns(ev.attrs);
+    } else if (local == "column-sep") {
+        if (!s.current)
+            return;
+        if (auto it = s.layouts.find(*s.current); it != s.layouts.end() && it->second.columns)
+            it->second.columns->separator = column_sep(ev.attrs);
+    } else if (local == "master-page") {
+        auto n = attr(ev.attrs, "style:name");
+        auto l = attr(ev.attrs, "style:page-layout-name");
+        if (n && l && s.masters.size() < 10'000)
+            s.masters.emplace_back(std::string(*n), std::string(*l));
+    }
+}
+
+namespace {
+
+std::optional<std::string_view> pair_attr(const std::vector<std::pair<std::string, std::string>> &a,
+                                          std::string_view name) {
+    for (const auto &[n, v] : a)
+        if (n == name)
+            return std::string_view(v);
+    return std::nullopt;
+}
+
+SectionProps page_setup(const PageLayouts::Layout &l) {
+    SectionProps p; // 612 by 792 points, 72-point margins, 36-point distances
+    p.columns = Columns{};
+    auto size = [&](std::string_view n) -> std::optional<float> {
+        auto v = pair_attr(l.attrs, n);
+        if (!v)
+            return std::nullopt;
+        auto x = parse_len(*v);
+        if (!x || *x < 36)
+            return std::nullopt;
+        return std::min(*x, 1584.0f);
+    };
+    auto w = size("fo:page-width"), h = size("fo:page-height");
+    if (w && h) {
+        p.page_w = *w;
+        p.page_h = *h;
+    }
+    auto o = pair_attr(l.attrs, "style:print-orientation");
+    if (o && *o == "portrait")
+        p.landscape = false;
+    else if (o && *o == "landscape")
+        p.landscape = true;
+    else
+        p.landscape = p.page_w > p.page_h;
+    const float cap = std::max(p.page_w, p.page_h);
+    auto margin = [&](std::string_view n, float &field) {
+        if (auto v = pair_attr(l.attrs, n))
+            if (auto x = parse_len(*v); x && *x >= 0)
+                field = std::min(*x, cap);
+    };
+    margin("fo:margin-top", p.margin_top);
+    margin("fo:margin-bottom", p.margin_bottom);
+    margin("fo:margin-left", p.margin_left);
+    margin("fo:margin-right", p.margin_right);
+    if (l.columns && l.columns->count >= 2)
+        p.columns = *l.columns;
+    return p;
+}
+
+} // namespace
+
+void build_masters(const PageLayouts &state, Styles &styles) {
+    for (const auto &[name, layout] : state.masters) {
+        auto it = state.layouts.find(layout);
+        if (it == state.layouts.end())
+            continue;
+        SectionProps p = page_setup(it->second);
+        if (!styles.first_master) {
+            styles.first_page = p;
+            styles.first_master = name;
+        }
+        styles.masters.emplace(name, std::move(p));
+    }
+}
+
+// ---- metadata -----------------------------------------------------------------------
+
+void read_meta(MetaTexts &m, const Ev &ev) {
+    if (ev.kind == Ev::Kind::Start) {
+        m.current = std::string(ev.name);
+        return;
+    }
+    if (ev.kind == Ev::Kind::End) {
+        m.current.reset();
+        return;
+    }
+    if (!m.current)
+        return;
+    const std::string &n = *m.current;
+    std::string *field = n == "dc:title"               ? &m.title
+                         : n == "meta:initial-creator" ? &m.initial_creator
+                         : n == "dc:subject"           ? &m.subject
+                         : n == "dc:description"       ? &m.description
+                         : n == "meta:creation-date"   ? &m.creation_date
+                         : n == "dc:creator"           ? &m.creator
+                         : n == "dc:date"              ? &m.date
+                                                       : nullptr;
+    if (field)
+        *field += ev.text;
+    else if (n == "meta:keyword")
+        m.keywords.emplace_back(ev.text);
+}
+
+model::FMeta meta_of(const MetaTexts &m) {
+    model::FMeta f;
+    f.title = m.title;
+    f.subject = m.subject;
+    f.description = m.description;
+    f.author = m.initial_creator.empty() ? m.creator : m.initial_creator;
+    for (const auto &k : m.keywords) {
+        if (!f.keywords.empty())
+            f.keywords += ", ";
+        f.keywords += k;
+    }
+    std::string_view c = trimmed(m.creation_date.empty() ? m.date : m.creation_date);
+    if (c.empty())
+        return f;
+    auto t = c.find('T');
+    bool zoned = c.back() == 'Z' || c.back() == 'z' || c.find('+') != std::string_view::npos ||
+                 (t != std::string_view::npos && c.find('-', t) != std::string_view::npos);
+    if (zoned)
+        f.created = std::string(c);
+    else
+        f.created = std::string(c.substr(0, c.find('.'))) + "Z";
+    return f;
+}
+
+// ---- headers and footers --------------------------------------------------------------
+
+namespace {
+
+std::optional<Slot> slot_of(std::string_view q) {
+    if (q == "style:header")
+        return Slot::Header;
+    if (q == "style:header-left")
+        return Slot::HeaderLeft;
+    if (q == "style:header-first" || q == "loext:header-first")
+        return Slot::HeaderFirst;
+    if (q == "style:footer")
+        return Slot::Footer;
+    if (q == "style:footer-left")
+        return Slot::FooterLeft;
+    if (q == "style:footer-first" || q == "loext:footer-first")
+        return Slot::FooterFirst;
+    return std::nullopt;
+}
+
+StoredEv stored(const Ev &ev) {
+    StoredEv s{ev.kind, std::string(ev.name), {}, std::string(ev.text)};
+    for (const auto &a : ev.attrs)
+        s.attrs.emplace_back(std::string(a.name), std::string(a.value));
+    return s;
+}
+
+} // namespace
+
+void page_parts(PageParts &s, const Styles &styles, const Ev &ev) {
+    using Mode = PageParts::Mode;
+    if (s.mode == Mode::Outside) {
+        if (ev.kind == Ev::Kind::Start && ev.name == "style:master-page") {
+            auto n = attr(ev.attrs, "style:name");
+            if (n && styles.masters.count(std::string(*n)))
+                s.master = std::string(*n);
+            else
+                s.master.reset();
+        } else if (ev.kind == Ev::Kind::End && ev.name == "style:master-page") {
+            s.master.reset();
+        } else if (ev.kind == Ev::Kind::Start && s.master) {
+            auto slot = slot_of(ev.name);
+            if (!slot)
+                return;
+            s.depth = 0;
+            auto d = attr(ev.attrs, "style:display");
+            std::pair<std::string, std::string> key{*s.master, std::string(ev.name)};
+            bool seen = std::find(s.seen.begin(), s.seen.end(), key) != s.seen.end();
+            if ((d && *d == "false") || seen) {
+                s.mode = Mode::Skipping;
+                return;
+            }
+            s.seen.push_back(std::move(key));
+            s.parts.push_back({*s.master, *slot, {}});
+            s.mode = Mode::Collecting;
+        }
+        return;
+    }
+    if (ev.kind == Ev::Kind::Start) {
+        ++s.depth;
+    } else if (ev.kind == Ev::Kind::End) {
+        if (s.depth == 0) {
+            s.mode = Mode::Outside;
+            return;
+        }
+        --s.depth;
+    }
+    if (s.mode == Mode::Collecting && s.budget == 0) {
+        s.parts.pop_back();
+        s.mode = Mode::Skipping;
+    }
+    if (s.mode == Mode::Collecting) {
+        s.parts.back().events.push_back(stored(ev));
+        --s.budget;
+    }
+}
+
+// ---- style chains ------------------------------------------------------------------------
+
+std::vector<std::pair<std::string_view, const StyleInfo *>> style_chain(const StyleMap &map,
+                                                                       std::string_view name) {
+    std::vector<std::pair<std::string_view, const StyleInfo *>> chain;
+    std::string key(name);
+    while (chain.size() < 16) {
+        auto it = map.find(key);
+        if (it == map.end())
+            break;
+        bool again = false;
+        for (const auto &c : chain)
+            again = again || c.first == it->first;
+        if (again)
+            break;
+        chain.emplace_back(it->first, &it->second);
+        if (!it->second.parent)
+            break;
+        key = *it->second.parent;
+    }
+    return chain;
+}
+
+namespace {
+
+template <class T, class F> std::optional<T> chain_find(const StyleMap &map, std::string_view n, F f) {
+    for (const auto &[name, s] : style_chain(map, n))
+        if (auto v = f(*s))
+            return v;
+    return std::nullopt;
+}
+
+} // namespace
+
+std::optional<float> chain_column_width(const StyleMap &map, std::string_view name) {
+    return chain_find<float>(map, name, [](const StyleInfo &s) { return s.column_width; });
+}
+std::optional<model::Rgb> chain_cell_background(const StyleMap &map, std::string_view name) {
+    return chain_find<model::Rgb>(map, name, [](const StyleInfo &s) { return s.cell_background; });
+}
+std::optional<model::VAlign> chain_cell_valign(const StyleMap &map, std::string_view name) {
+    return chain_find<model::VAlign>(map, name, [](const StyleInfo &s) { return s.cell_valign; });
+}
+std::optional<Columns> chain_columns(const StyleMap &map, std::string_view name) {
+    return chain_find<Columns>(map, name, [](const StyleInfo &s) { return s.columns; });
+}
+
+void lay_char_props(model::Fmt &f, const StyleInfo &s) {
+    if (s.font)
+        f.font = s.font;
+    if (s.size)
+        f.size = s.size;
+    if (s.color)
+        f.color = s.color;
+    if (s.highlight)
+        f.background = s.highlight;
+    if (s.bold)
+        f.bold = *s.bold;
+    if (s.italic)
+        f.italic = *s.italic;
+    if (s.underline)
+        f.underline = *s.underline;
+    if (s.strike)
+        f.strike = *s.strike;
+    if (s.sup)
+        f.sup = *s.sup;
+    if (s.sub)
+        f.sub = *s.sub;
+    if (s.mono)
+        f.code = *s.mono;
+}
+
+model::Fmt span_fmt(const StyleMap &map, std::string_view name, const model::Fmt &base) {
+    model::Fmt f = base;
+    auto chain = style_chain(map, name);
+    for (auto it = chain.rbegin(); it != chain.rend(); ++it)
+        lay_char_props(f, *it->second);
+    return f;
+}
+
+void append_inlines(model::Para &p, std::vector<model::Inline> items) {
+    for (auto &i : items) {
+        if (auto *t = std::get_if<model::Text>(&i))
+            p.push_text(t->text, t->fmt);
+        else
+            p.inlines.push_back(std::move(i));
+    }
+}
+
+std::optional<model::Picture> frame_picture(std::optional<float> width, std::optional<float> height,
+                                            std::string_view alt, model::PictureBytes bytes) {
+    return html::picture_inline(width, height, std::string(trimmed(alt)), std::move(bytes));
+}
+
+std::optional<model::Equation> read_formula(std::string_view) { return std::nullopt; }
+
+} // namespace scribola_formats::odt

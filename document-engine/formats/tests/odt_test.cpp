@@ -1,0 +1,1171 @@
+// The ODT reader: package checks, lengths, styles, the body converter
+// (text, paragraphs, lists, tables, frames, sections, tracked changes),
+// master pages with headers and footers, metadata; and the writer.
+#include <gtest/gtest.h>
+
+#include "core_zip/zip.hpp"
+#include "formats_fixtures.hpp"
+#include "odt_reader.hpp"
+#include "scribola_doc/document.hpp"
+#include "scribola_formats/odt.hpp"
+
+using namespace scribola_formats;
+using namespace scribola_formats::model;
+namespace sd = scribola_doc;
+
+namespace {
+
+std::string content_xml(std::string_view body, std::string_view automatic = "") {
+    return "<?xml version=\"1.0\"?><office:document-content><office:automatic-styles>" +
+           std::string(automatic) + "</office:automatic-styles><office:body><office:text>" +
+           std::string(body) + "</office:text></office:body></office:document-content>";
+}
+
+std::string styles_xml(std::string_view styles, std::string_view automatic = "",
+                       std::string_view masters = "") {
+    return "<office:document-styles><office:styles>" + std::string(styles) +
+           "</office:styles><office:automatic-styles>" + std::string(automatic) +
+           "</office:automatic-styles><office:master-styles>" + std::string(masters) +
+           "</office:master-styles></office:document-styles>";
+}
+
+struct Entry {
+    std::string name, data;
+};
+
+std::string zip_of(const std::vector<Entry> &entries) {
+    core_zip::Writer w;
+    for (const auto &e : entries)
+        EXPECT_TRUE(w.add(e.name, e.data).ok()) << e.name;
+    EXPECT_TRUE(w.finish().ok());
+    return w.take();
+}
+
+std::string package(std::string content, std::string styles = "", std::vector<Entry> more = {}) {
+    std::vector<Entry> e{{"mimetype", "application/vnd.oasis.opendocument.text"},
+                         {"content.xml", std::move(content)}};
+    if (!styles.empty())
+        e.push_back({"styles.xml", std::move(styles)});
+    for (auto &m : more)
+        e.push_back(std::move(m));
+    return zip_of(e);
+}
+
+sd::Document imported(const std::string &bytes) {
+    auto r = odt::import(bytes);
+    EXPECT_TRUE(r.ok()) << (r.ok() ? "" : r.error());
+    return r.ok() ? std::move(r).value() : sd::Document{};
+}
+
+// The body converter alone over a content.xml, styles from both parts.
+std::vector<FBlock> converted(std::string_view content, std::string_view styles = "") {
+    odt::Styles st;
+    if (!styles.empty())
+        odt::read_styles(st, styles, false);
+    odt::read_styles(st, content, true);
+    odt::Conv conv(st, std::nullopt, nullptr);
+    odt::pump(content, [&](const odt::Ev &ev) { conv.feed(ev); });
+    return conv.finish();
+}
+
+std::vector<std::string> texts(const std::vector<FBlock> &blocks) {
+    FDoc d;
+    d.blocks = blocks;
+    return ffx::texts(d);
+}
+
+const Para &para(const std::vector<FBlock> &blocks, std::size_t i) {
+    static const Para none;
+    std::size_t n = 0;
+    for (const auto &b : blocks)
+        if (auto *p = b.para()) {
+            if (n++ == i)
+                return *p;
+        }
+    return none;
+}
+
+TEST(OdtPackage, RefusalsAndWhatIsAccepted) {
+    const std::string body = content_xml("<text:p>x</text:p>");
+    struct Case {
+        std::string bytes;
+        std::string error; // empty: accepted
+    } cases[] = {
+        {"not a zip", "ODT: not a valid package ("},
+        {zip_of({{"mimetype", "application/vnd.oasis.opendocument.spreadsheet"}, {"content.xml", body}}),
+         "ODT: not a text document (application/vnd.oasis.opendocument.spreadsheet)"},
+        {zip_of({{"mimetype", " application/vnd.oasis.opendocument.text-template\n"}, {"content.xml", body}}),
+         ""},
+        {zip_of({{"content.xml", body}}), ""},
+        {zip_of({{"mimetype", "application/vnd.oasis.opendocument.text"}}),
+         "ODT: content.xml is missing"},
+    };
+    for (const auto &c : cases) {
+        auto r = odt::import(c.bytes);
+        if (c.error.empty()) {
+            EXPECT_TRUE(r.ok()) << (r.ok() ? "" : r.error());
+        } else {
+            ASSERT_FALSE(r.ok());
+            EXPECT_EQ(r.error().substr(0, c.error.size()), c.error);
+        }
+    }
+}
+
+TEST(OdtPackage, WithoutStylesALetterPageAndOneEmptyParagraph) {
+    sd::Document d = imported(package(content_xml("")));
+    const auto &s = *d.last_section;
+    EXPECT_EQ(s.page_w, 612);
+    EXPECT_EQ(s.page_h, 792);
+    EXPECT_EQ(s.margin_left, 72);
+    EXPECT_FALSE(s.headers.default_);
+    EXPECT_EQ(d.styles->default_chr.font, to_doc_in(FDoc{}, {}).styles->default_chr.font);
+    ASSERT_EQ(d.body.size(), 1u);
+    EXPECT_EQ(from_doc(d, false).blocks.size(), 1u);
+}
+
+TEST(OdtPackage, TruncatedContentKeepsWhatCameBefore) {
+    std::string c = content_xml("<text:p>one</text:p><text:p>two</text:p><text:p>thr");
+    c.resize(c.find("thr") + 3);
+    sd::Document d = imported(package(c));
+    auto t = ffx::texts(from_doc(d, false));
+    ASSERT_GE(t.size(), 2u);
+    EXPECT_EQ(t[0], "one");
+    EXPECT_EQ(t[1], "two");
+}
+
+// Sets the uncompressed size that both headers of the only entry declare.
+void declare_size(std::string &zip, std::uint32_t size) {
+    auto put = [&](std::size_t at) {
+        for (int i = 0; i < 4; ++i)
+            zip[at + i] = static_cast<char>((size >> (8 * i)) & 0xFF);
+    };
+    put(22);                              // local file header
+    put(zip.find("PK\x01\x02") + 24);  // central directory entry
+}
+
+TEST(OdtPackage, AnEntryWhoseBytesPassTheCapIsAbsentNotCut) {
+    const std::string data(100, 'x');
+    core_zip::Writer w;
+    ASSERT_TRUE(w.add("big", data).ok());
+    ASSERT_TRUE(w.finish().ok());
+    std::string zip = w.take();
+    std::string why;
+    {
+        auto a = odt::Archive::open(zip, why);
+        ASSERT_TRUE(a);
+        EXPECT_EQ(odt::read_entry(*a, "big", 100), data);
+        EXPECT_FALSE(odt::read_entry(*a, "big", 99)); // declared too large
+        EXPECT_FALSE(odt::read_entry(*a, "none", 100));
+    }
+    // It declares 10 bytes, under the cap, but 100 come out of it.
+    declare_size(zip, 10);
+    auto a = odt::Archive::open(zip, why);
+    ASSERT_TRUE(a) << why;
+    EXPECT_FALSE(odt::read_entry(*a, "big", 50));
+}
+
+TEST(OdtLengths, Units) {
+    struct Case {
+        const char *in;
+        std::optional<float> pt;
+    } cases[] = {
+        {"2.54cm", 72}, {"1in", 72},  {"25.4mm", 72},      {"6pc", 72},
+        {"96px", 72},   {"72", 72},   {" 12 PT ", 12},     {"12em", std::nullopt},
+        {"abc", std::nullopt}, {"", std::nullopt}, {"50%", std::nullopt}, {"auto", std::nullopt},
+        {"+3pt", 3},    {"1e400pt", std::nullopt},
+    };
+    for (const auto &c : cases) {
+        auto v = odt::parse_len(c.in);
+        ASSERT_EQ(v.has_value(), c.pt.has_value()) << c.in;
+        if (v) {
+            EXPECT_NEAR(*v, *c.pt, 0.01) << c.in;
+        }
+    }
+    EXPECT_NEAR(*odt::parse_len("-1cm"), -28.35, 0.01);
+}
+
+TEST(OdtBody, TextAndWhiteSpace) {
+    struct Case {
+        const char *body, *want; // paragraphs joined by "|"
+    } cases[] = {
+        {"<text:p>  a   b  </text:p>", "a b"},
+        {"<text:p>a<text:s text:c=\"3\"/>b</text:p>", "a   b"},
+        {"<text:p>a<text:s text:c=\"0\"/>b<text:s text:c=\"x\"/>c<text:s/>d</text:p>", "a b c d"},
+        {"<text:p>a <text:s text:c=\"2\"/> b</text:p>", "a   b"},
+        {"<text:tab/><text:line-break/><text:p>x</text:p>", "x"},
+        {"<text:p>a<text:tab/>b<text:line-break/>c</text:p>", "a\tb\nc"},
+        {"<text:p>a&amp;b &#x263A;</text:p>", "a&b \xE2\x98\xBA"},
+        {"<text:p>x<text:note><text:note-body><text:p>n</text:p></text:note-body></text:note>y</text:p>",
+         "xy"},
+        {"<draw:rect><text:p>r</text:p></draw:rect><other:rect><text:p>k</text:p></other:rect>", "k"},
+        {"<text:p>b   </text:p><text:p>c<text:s/></text:p>", "b|c "},
+        {"<table:table><table:table-row><table:table-cell>loose<text:p>in</text:p>"
+         "</table:table-cell></table:table-row></table:table>",
+         ""},
+        {"<text:p>a<text:bookmark text:name=\"m\"/> b</text:p>", "a b"},
+    };
+    for (const auto &c : cases) {
+        std::string got;
+        for (const auto &t : texts(converted(content_xml(c.body))))
+            got += (got.empty() ? "" : "|") + t;
+        EXPECT_EQ(got, c.want) << c.body;
+    }
+    auto many = texts(converted(content_xml("<text:p>a<text:s text:c=\"5000\"/>b</text:p>")));
+    ASSERT_EQ(many.size(), 1u);
+    EXPECT_EQ(many[0].size(), 1002u);
+    // Outside office:text nothing counts.
+    EXPECT_TRUE(converted("<office:document-content><text:p>out</text:p><office:body>"
+                          "<office:text/></office:body></office:document-content>")
+                    .empty());
+}
+
+TEST(OdtBody, NestingPastTheReadersDepthEndsThePassKeepingWhatCameBefore) {
+    std::string body = "<text:p>x</text:p><text:p>y";
+    for (int i = 0; i < 300; ++i)
+        body += "<e>";
+    body += "<text:p>deep</text:p>";
+    for (int i = 0; i < 300; ++i)
+        body += "</e>";
+    body += "</text:p><text:p>after</text:p>";
+    EXPECT_EQ(texts(converted(content_xml(body))), (std::vector<std::string>{"x", "y"}));
+}
+
+const char *kStyles =
+    "<style:default-style style:family=\"paragraph\"><style:text-properties "
+    "fo:font-family=\"'Liberation Serif'\"/></style:default-style>"
+    "<style:style style:name=\"Standard\"><style:text-properties fo:font-family=\"Carlito\" "
+    "fo:color=\"#ff0000\"/></style:style>"
+    "<style:style style:name=\"Heading_20_1\" style:parent-style-name=\"Standard\">"
+    "<style:text-properties fo:font-weight=\"bold\" fo:font-size=\"20pt\"/></style:style>"
+    "<style:style style:name=\"Heading_20_2\"/>"
+    "<style:style style:name=\"H9\" style:display-name=\"Heading 9\"/>"
+    "<style:style style:name=\"H0\" style:display-name=\"Heading 0\"/>"
+    "<style:style style:name=\"H2x\" style:display-name=\"Heading 2x\"/>"
+    "<style:style style:name=\"Outline\" style:default-outline-level=\"3\"/>"
+    "<style:style style:name=\"Quotations\"/>"
+    "<style:style style:name=\"Preformatted_20_Text\"><style:text-properties "
+    "fo:font-family=\"'Courier New'\" fo:font-size=\"9pt\"/></style:style>"
+    "<style:style style:name=\"Rule\"><style:paragraph-properties "
+    "fo:border-bottom=\"0.5pt solid #000\" fo:break-before=\"page\"/></style:style>"
+    "<style:style style:name=\"Strong\"><style:text-properties fo:font-weight=\"700\" "
+    "fo:font-style=\"oblique\" style:text-underline-style=\"solid\" "
+    "style:text-position=\"super 58%\"/></style:style>";
+
+TEST(OdtBody, ParagraphKindsAndFormattingFromStyleChains) {
+    const std::string automatic =
+        "<style:style style:name=\"P1\" style:parent-style-name=\"Heading_20_1\">"
+        "<style:text-properties fo:font-style=\"italic\" fo:font-size=\"30pt\"/>"
+        "<style:paragraph-properties fo:text-align=\"END\"/></style:style>"
+        "<style:style style:name=\"P2\" style:parent-style-name=\"Rule\">"
+        "<style:paragraph-properties fo:break-before=\"page\" fo:keep-with-next=\"always\"/>"
+        "</style:style>"
+        "<style:style style:name=\"T1\" style:parent-style-name=\"Strong\">"
+        "<style:text-properties fo:color=\"#00ff00\"/></style:style>";
+    const std::string body =
+        "<text:p text:style-name=\"P1\">h1</text:p>"
+        "<text:p text:style-name=\"Heading_20_2\">h2</text:p>"
+        "<text:p text:style-name=\"H9\">h6</text:p>"
+        "<text:p text:style-name=\"H0\">h0</text:p>"
+        "<text:p text:style-name=\"H2x\">plain</text:p>"
+        "<text:p text:style-name=\"Outline\">o3</text:p>"
+        "<text:h text:outline-level=\"9\">hx</text:h>"
+        "<text:p text:style-name=\"Quotations\">q</text:p>"
+        "<text:p text:style-name=\"Preformatted_20_Text\">code </text:p>"
+        "<text:p text:style-name=\"Rule\"/>"
+        "<text:p text:style-name=\"P2\">ruled text</text:p>"
+        "<text:p text:style-name=\"Standard\">a<text:span text:style-name=\"T1\">b</text:span></text:p>";
+    auto b = converted(content_xml(body, automatic), styles_xml(kStyles));
+    struct Want {
+        ParaKind kind;
+        int level;
+    } want[] = {{ParaKind::Heading, 1}, {ParaKind::Heading, 2}, {ParaKind::Heading, 6},
+                {ParaKind::Heading, 1}, {ParaKind::Normal, 0},  {ParaKind::Heading, 3},
+                {ParaKind::Heading, 6}, {ParaKind::Quote, 0},   {ParaKind::Code, 0},
+                {ParaKind::Rule, 0},    {ParaKind::Normal, 0},  {ParaKind::Normal, 0}};
+    ASSERT_EQ(b.size(), std::size(want));
+    for (std::size_t i = 0; i < b.size(); ++i) {
+        EXPECT_EQ(para(b, i).kind, want[i].kind) << i;
+        if (want[i].kind == ParaKind::Heading) {
+            EXPECT_EQ(para(b, i).level, want[i].level) << i;
+        }
+    }
+    // The automatic style's own italic, none of the heading style's bold,
+    // and the size taken off a heading.
+    const Fmt &h1 = ffx::run(para(b, 0), 0)->fmt;
+    EXPECT_TRUE(h1.italic);
+    EXPECT_FALSE(h1.bold);
+    EXPECT_FALSE(h1.size);
+    EXPECT_EQ(para(b, 0).align, Align::Right);
+    // Code keeps its trailing space and loses its font.
+    EXPECT_EQ(para(b, 8).text(), "code ");
+    EXPECT_FALSE(ffx::run(para(b, 8), 0)->fmt.font);
+    EXPECT_FALSE(ffx::run(para(b, 8), 0)->fmt.code);
+    // A page break only from a style of the body; keep with next likewise.
+    EXPECT_FALSE(para(b, 9).page_break_before);
+    EXPECT_TRUE(para(b, 10).page_break_before);
+    EXPECT_TRUE(para(b, 10).keep_next);
+    // "Standard" from the styles part gives no base formatting; a span's
+    // chain lays its own properties over it.
+    const Para &last = para(b, 11);
+    EXPECT_FALSE(ffx::run(last, 0)->fmt.color);
+    const Fmt &span = ffx::run(last, 1)->fmt;
+    EXPECT_TRUE(span.bold && span.italic && span.underline && span.sup);
+    EXPECT_EQ(span.color, Rgb(0, 255, 0));
+}
+
+TEST(OdtStyles, TextPropertyValues) {
+    struct Case {
+        const char *props;
+        bool bold, italic, mono;
+        std::optional<float> size;
+    } cases[] = {
+        {"fo:font-weight=\"600\"", true, false, false, {}},
+        {"fo:font-weight=\"550\"", false, false, false, {}},
+        {"fo:font-weight=\"+700\"", true, false, false, {}},
+        {"fo:font-weight=\"-700\"", false, false, false, {}},
+        {"fo:font-weight=\"bolder\"", false, false, false, {}},
+        {"style:font-weight-complex=\"bold\"", true, false, false, {}},
+        {"fo:font-weight=\"normal\" style:font-weight-complex=\"bold\"", false, false, false, {}},
+        {"fo:font-style=\"OBLIQUE\"", false, true, false, {}},
+        {"fo:font-family=\"'Courier New', serif\"", false, false, true, {}},
+        {"fo:font-family=\"Arial\" style:font-pitch=\"fixed\"", false, false, true, {}},
+        {"fo:font-size=\"0.5pt\"", false, false, false, {}},
+        {"fo:font-size=\"2000pt\"", false, false, false, {}},
+        {"fo:font-size=\"1in\"", false, false, false, 72.0f},
+    };
+    for (const auto &c : cases) {
+        odt::Styles st;
+        odt::read_styles(st,
+                         std::string("<s><style:style style:name=\"S\"><style:text-properties ") +
+                             c.props + "/></style:style></s>",
+                         false);
+        const auto &s = st.styles.at("S");
+        EXPECT_EQ(s.bold.value_or(false), c.bold) << c.props;
+        EXPECT_EQ(s.italic.value_or(false), c.italic) << c.props;
+        EXPECT_EQ(s.mono.value_or(false), c.mono) << c.props;
+        EXPECT_EQ(s.size, c.size) << c.props;
+        if (c.mono) {
+            EXPECT_FALSE(s.font) << c.props;
+        }
+    }
+    odt::Styles st;
+    odt::read_styles(st,
+                     "<s><style:style style:name=\"C\"><style:table-cell-properties "
+                     "style:vertical-align=\"top\"/><style:table-cell-properties "
+                     "style:vertical-align=\"automatic\"/><style:paragraph-properties "
+                     "style:page-number=\"40000\"/></style:style>"
+                     "<text:list-style style:name=\"L\"><text:list-level-style-number "
+                     "text:level=\"12\" style:num-format=\"1\"/><text:list-level-style-number "
+                     "style:num-format=\"\"/></text:list-style>"
+                     "<style:style style:name=\"Never\"><style:style style:name=\"Next\"/></s>",
+                     false);
+    EXPECT_FALSE(st.styles.at("C").cell_valign);
+    EXPECT_EQ(st.styles.at("C").page_number.value, 32767u);
+    EXPECT_TRUE(st.list_styles.at("L")[9]);
+    EXPECT_FALSE(st.list_styles.at("L")[0]);
+    EXPECT_FALSE(st.styles.count("Never"));
+}
+
+TEST(OdtStyles, ChainsStopAtLoopsAndSixteen) {
+    odt::StyleMap m;
+    m["self"].parent = "self";
+    m["self"].column_width = 5;
+    for (int i = 1; i <= 20; ++i)
+        m["s" + std::to_string(i)].parent = "s" + std::to_string(i + 1);
+    m["s20"].column_width = 9;
+    m["s20"].parent.reset();
+    m["child"].parent = "cellparent";
+    m["cellparent"].cell_background = Rgb(1, 2, 3);
+    EXPECT_EQ(odt::style_chain(m, "self").size(), 1u);
+    EXPECT_EQ(odt::chain_column_width(m, "self"), 5.0f);
+    EXPECT_EQ(odt::style_chain(m, "s1").size(), 16u);
+    EXPECT_FALSE(odt::chain_column_width(m, "s1"));
+    EXPECT_EQ(odt::chain_cell_background(m, "child"), Rgb(1, 2, 3));
+    EXPECT_TRUE(odt::style_chain(m, "missing").empty());
+}
+
+TEST(OdtBody, ListsNestAndItemsJoinTheirParagraphs) {
+    const std::string automatic =
+        "<text:list-style style:name=\"N\"><text:list-level-style-number text:level=\"1\" "
+        "style:num-format=\"1\"/><text:list-level-style-bullet text:level=\"2\"/></text:list-style>";
+    const std::string body =
+        "<text:list text:style-name=\"N\"><text:list-item><text:p>one</text:p><text:p>more</text:p>"
+        "<text:list><text:list-item><text:p>inner</text:p></text:list-item></text:list>"
+        "</text:list-item><text:list-header><text:p>head</text:p></text:list-header></text:list>"
+        "<text:p>after</text:p>";
+    auto b = converted(content_xml(body, automatic));
+    ASSERT_EQ(b.size(), 4u);
+    EXPECT_EQ(para(b, 0).text(), "one\nmore");
+    ASSERT_TRUE(para(b, 0).list);
+    EXPECT_TRUE(para(b, 0).list->ordered);
+    EXPECT_EQ(para(b, 0).list->level, 0);
+    ASSERT_TRUE(para(b, 1).list);
+    EXPECT_EQ(para(b, 1).list->level, 1);
+    EXPECT_FALSE(para(b, 1).list->ordered); // the inner list takes the outer style
+    ASSERT_TRUE(para(b, 2).list);
+    EXPECT_FALSE(para(b, 3).list);
+    // A 65th nested list goes with its content.
+    std::string deep;
+    for (int i = 0; i < 65; ++i)
+        deep += "<text:list><text:list-item>";
+    deep += "<text:p>gone</text:p>";
+    for (int i = 0; i < 65; ++i)
+        deep += "</text:list-item></text:list>";
+    EXPECT_TRUE(converted(content_xml(deep)).empty());
+}
+
+TEST(OdtBody, TablesWithSpansHeadersAndWidths) {
+    const std::string automatic =
+        "<style:style style:name=\"A\"><style:table-column-properties style:column-width=\"1in\"/>"
+        "</style:style><style:style style:name=\"Z\"/>"
+        "<style:style style:name=\"C1\"><style:table-cell-properties fo:background-color=\"#0000ff\" "
+        "style:vertical-align=\"middle\"/></style:style>";
+    const std::string body =
+        "<text:list><text:list-item><text:p>before</text:p>"
+        "<table:table><table:table-column table:style-name=\"A\" table:number-columns-repeated=\"3\"/>"
+        "<table:table-header-rows><table:table-row><table:table-cell table:number-columns-spanned=\"3\">"
+        "<text:p>wide</text:p></table:table-cell><table:covered-table-cell/><table:covered-table-cell/>"
+        "</table:table-row></table:table-header-rows>"
+        "<table:table-row><table:table-cell table:number-rows-spanned=\"2\" table:style-name=\"C1\">"
+        "<text:list><text:list-item><text:p>in cell</text:p></text:list-item></text:list>"
+        "</table:table-cell><table:table-cell table:number-columns-spanned=\"100\"/></table:table-row>"
+        "<table:table-row><table:covered-table-cell/><table:table-cell/></table:table-row>"
+        "</table:table><text:p>after</text:p></text:list-item></text:list>"
+        "<table:table><table:table-row><table:covered-table-cell><text:p>stray</text:p>"
+        "</table:covered-table-cell><table:table-cell/></table:table-row></table:table>"
+        "<table:table><table:table-column table:style-name=\"Z\"/></table:table>"
+        "<table:table><table:table-column table:style-name=\"Z\"/><table:table-row><table:table-cell/>"
+        "</table:table-row></table:table>";
+    auto b = converted(content_xml(body, automatic));
+    // A list open around a table goes on after it; a covered cell's
+    // paragraph lands ahead of its table; a table without rows is dropped.
+    ASSERT_EQ(b.size(), 6u);
+    EXPECT_EQ(b[0].para()->text(), "before");
+    ASSERT_TRUE(b[2].para() && b[2].para()->list);
+    EXPECT_EQ(b[2].para()->text(), "after");
+    EXPECT_EQ(b[3].para()->text(), "stray");
+    ASSERT_TRUE(b[4].table());
+    EXPECT_TRUE(b[4].table()->rows[0][0].covered);
+    const FTable *t = b[1].table();
+    ASSERT_TRUE(t);
+    ASSERT_EQ(t->rows.size(), 3u);
+    ASSERT_EQ(t->rows[0].size(), 1u);
+    EXPECT_EQ(t->rows[0][0].colspan, 3u);
+    EXPECT_TRUE(t->rows[0][0].header);
+    EXPECT_FALSE(t->rows[1][0].header);
+    EXPECT_EQ(t->rows[1][0].rowspan, 2u);
+    EXPECT_EQ(t->rows[1][0].shading, Rgb(0, 0, 255));
+    EXPECT_EQ(t->rows[1][0].valign, VAlign::Center);
+    EXPECT_EQ(t->rows[1][1].colspan, 63u);
+    ASSERT_EQ(t->rows[1][0].blocks.size(), 1u);
+    ASSERT_TRUE(t->rows[1][0].blocks[0].para()->list);
+    EXPECT_EQ(t->rows[1][0].blocks[0].para()->list->level, 0); // a fresh list context
+    EXPECT_TRUE(t->rows[2][0].covered);
+    EXPECT_EQ(t->widths, (std::vector<float>{72, 72, 72}));
+    EXPECT_TRUE(b[5].table()->widths.empty()); // a width of 0 drops them all
+}
+
+TEST(OdtBody, FramesGivePicturesWithTheirTexts) {
+    auto png = ffx::png_header(40, 20);
+    const std::string pic(png.begin(), png.end());
+    std::string body =
+        "<draw:frame svg:width=\"1in\" svg:height=\"0.5in\"><draw:image xlink:href=\"./Pictures/a.png\"/>"
+        "<svg:title>Ti</svg:title><svg:desc>De<text:p>x</text:p></svg:desc></draw:frame>"
+        "<text:p>t<draw:frame><draw:object xlink:href=\"./Object 1/\"/>"
+        "<draw:image xlink:href=\"Pictures/a.png\"/></draw:frame></text:p>"
+        "<text:p><draw:frame><draw:image xlink:href=\"../outside.png\"/></draw:frame>"
+        "<draw:frame><draw:image xlink:href=\"Pictures/a.png\"/><draw:frame>"
+        "<draw:image xlink:href=\"Pictures/b.png\"/></draw:frame></draw:frame></text:p>";
+    sd::Document d = imported(package(content_xml(body), "",
+                                      {{"Pictures/a.png", pic},
+                                       {"Pictures/b.png", pic},
+                                       {"Object 1/content.xml", "<office:document><chart/></office:document>"}}));
+    FDoc f = from_doc(d, false);
+    std::vector<const Picture *> pics;
+    for (auto *p : ffx::paras(f))
+        for (const auto &i : p->inlines)
+            if (auto *x = std::get_if<Picture>(&i))
+                pics.push_back(x);
+    // The page-anchored frame, the object's replacement, the inner frame.
+    ASSERT_EQ(pics.size(), 3u);
+    EXPECT_EQ(pics[0]->alt, "TiDex"); // a paragraph inside gives its text too
+    EXPECT_NEAR(pics[0]->width, 72, 0.01);
+    EXPECT_NEAR(pics[0]->height, 36, 0.01);
+    EXPECT_NEAR(pics[1]->width, 30, 0.01); // from its pixels
+}
+
+TEST(OdtPictures, LoaderCachesAndKeepsItsBudget) {
+    const std::string pic(1000, 'p');
+    std::string zip = zip_of({{"a", pic}, {"b", std::string(10, 'b')}});
+    std::string why;
+    auto a = odt::Archive::open(zip, why);
+    ASSERT_TRUE(a);
+    odt::PictureLoader loader(*a);
+    auto before = loader.budget();
+    EXPECT_TRUE(loader.load("a"));
+    EXPECT_TRUE(loader.load("a"));
+    EXPECT_EQ(loader.budget(), before - 2000); // charged on every use
+    EXPECT_FALSE(loader.load("missing"));
+    EXPECT_TRUE(loader.load("b"));
+}
+
+TEST(OdtBody, TrackedChanges) {
+    const std::string regions =
+        "<text:tracked-changes text:track-changes=\"FALSE\">"
+        "<text:changed-region text:id=\"i1\"><text:insertion><office:change-info>"
+        "<dc:creator> Ann </dc:creator><dc:date>2024-01-02T03:04:05</dc:date></office:change-info>"
+        "</text:insertion></text:changed-region>"
+        "<text:changed-region text:id=\"i1\"><text:insertion><office:change-info><dc:creator>Dup"
+        "</dc:creator></office:change-info></text:insertion></text:changed-region>"
+        "<text:changed-region text:id=\"f1\"><text:format-change/></text:changed-region>"
+        "<text:changed-region text:id=\"d1\"><text:deletion><office:change-info><dc:creator>" +
+        std::string(300, 'c') +
+        "</dc:creator></office:change-info><text:p>gone <draw:frame/>words</text:p>"
+        "<table:table><table:table-row><table:table-cell><text:p>tbl</text:p></table:table-cell>"
+        "</table:table-row></table:table></text:deletion></text:changed-region>"
+        "<text:changed-region text:id=\"d2\"><text:deletion><text:p text:style-name=\"x\">end"
+        "</text:p><text:h text:outline-level=\"2\">start</text:h></text:deletion></text:changed-region>"
+        "</text:tracked-changes>";
+    const std::string body =
+        regions +
+        "<text:p>a<text:change-start text:change-id=\"i1\"/>ins<text:change-end text:change-id=\"i1\"/>"
+        "b<text:change-start text:change-id=\"f1\"/>f</text:p>"
+        "<text:p>x<text:change text:change-id=\"d1\"/>y<text:change text:change-id=\"d1\"/></text:p>"
+        "<text:p>p<text:change text:change-id=\"d2\"/>q</text:p>";
+    odt::Styles st;
+    odt::Conv conv(st, std::nullopt, nullptr);
+    odt::pump(content_xml(body), [&](const odt::Ev &ev) { conv.feed(ev); });
+    auto b = conv.finish();
+    EXPECT_EQ(conv.track_changes(), std::optional<bool>(true)); // only "false" turns it off
+    ASSERT_EQ(b.size(), 4u);
+    const Para &p0 = *b[0].para();
+    ASSERT_GE(p0.inlines.size(), 3u);
+    EXPECT_FALSE(ffx::run(p0, 0)->fmt.ins);
+    const auto &ins = ffx::run(p0, 1)->fmt.ins;
+    ASSERT_TRUE(ins);
+    EXPECT_EQ(ins->author, "Ann");
+    EXPECT_EQ(ins->date, "2024-01-02T03:04:05");
+    EXPECT_EQ(ins->id, 0u);
+    EXPECT_EQ(ffx::run(p0, 1)->text, "ins");
+    EXPECT_EQ(p0.text(), "ainsbf");
+    EXPECT_FALSE(ffx::run(p0, 2)->fmt.ins);
+    // The deletion put back once, its picture and table dropped.
+    const Para &p1 = *b[1].para();
+    EXPECT_EQ(p1.text(), "xgone wordsy");
+    const auto &del = ffx::run(p1, 1)->fmt.del;
+    ASSERT_TRUE(del);
+    EXPECT_EQ(del->author, std::string(256, 'c'));
+    // A deletion across a paragraph end splits the paragraph.
+    EXPECT_EQ(b[2].para()->text(), "pend");
+    EXPECT_TRUE(b[2].para()->del);
+    EXPECT_EQ(b[3].para()->text(), "startq");
+    EXPECT_EQ(b[3].para()->kind, ParaKind::Heading);
+    EXPECT_FALSE(b[3].para()->del);
+}
+
+const char *kPages =
+    "<style:page-layout style:name=\"pm1\"><style:page-layout-properties fo:page-width=\"30cm\" "
+    "fo:page-height=\"21cm\" fo:margin-left=\"50in\" fo:margin-top=\"1in\">"
+    "<style:columns fo:column-count=\"2\" fo:column-gap=\"1cm\"><style:column-sep style:style=\"none\"/>"
+    "</style:columns></style:page-layout-properties></style:page-layout>"
+    "<style:page-layout style:name=\"pm2\"><style:page-layout-properties fo:page-width=\"21cm\"/>"
+    "</style:page-layout>"
+    "<style:page-layout><style:page-layout-properties fo:page-width=\"1in\" fo:page-height=\"1in\"/>"
+    "</style:page-layout>";
+
+const char *kMasters =
+    "<style:master-page style:name=\"Standard\" style:page-layout-name=\"pm1\">"
+    "<style:header><text:p>Head <text:span>A</text:span></text:p></style:header>"
+    "<style:header><text:p>second</text:p></style:header>"
+    "<style:header-left><text:p>Left</text:p></style:header-left>"
+    "<style:footer style:display=\"false\"><text:p>hidden</text:p></style:footer>"
+    "</style:master-page>"
+    "<style:master-page style:name=\"Other\" style:page-layout-name=\"pm2\"/>"
+    "<style:master-page style:name=\"Lost\" style:page-layout-name=\"nope\">"
+    "<style:header><text:p>never</text:p></style:header></style:master-page>";
+
+TEST(OdtPages, LayoutsMasterPagesHeadersAndFooters) {
+    const std::string styles = styles_xml(
+        std::string(kStyles) + "<style:style style:name=\"Other\" style:master-page-name=\"Other\"><style:paragraph-properties "
+        "style:page-number=\"5\"/></style:style>",
+        kPages, kMasters);
+    const std::string body = "<text:p>one</text:p><text:p text:style-name=\"Other\">two</text:p>";
+    sd::Document d = imported(package(content_xml(body), styles));
+    // The first section ends on the paragraph before the style's master page.
+    const auto *first = d.body[0]->para();
+    ASSERT_TRUE(first && first->section);
+    const auto &s1 = *first->section;
+    EXPECT_NEAR(s1.page_w, 850.39, 0.01);
+    EXPECT_NEAR(s1.page_h, 595.28, 0.01);
+    EXPECT_TRUE(s1.landscape);
+    EXPECT_NEAR(s1.margin_left, 850.39, 0.01); // capped at the longer side
+    EXPECT_EQ(s1.margin_top, 72);
+    EXPECT_EQ(s1.columns.count, 2u);
+    EXPECT_NEAR(s1.columns.space, 28.35, 0.01);
+    EXPECT_FALSE(s1.columns.separator);
+    ASSERT_TRUE(s1.headers.default_ && s1.headers.even);
+    EXPECT_FALSE(s1.footers.default_); // a hidden footer gives none
+    const auto &s2 = *d.last_section;
+    EXPECT_EQ(s2.page_w, 612); // a width without a height is not taken
+    EXPECT_EQ(s2.page_num_start, 5u);
+    // The second master page gets a new empty header, used for even pages too.
+    ASSERT_TRUE(s2.headers.default_);
+    EXPECT_NE(*s2.headers.default_, *s1.headers.default_);
+    EXPECT_EQ(s2.headers.even, s2.headers.default_);
+    EXPECT_TRUE(d.settings->even_odd_headers);
+    ASSERT_EQ(d.parts.size(), 3u);
+    auto part_text = [&](std::uint32_t n) {
+        std::string out;
+        for (const auto &b : story_blocks(d, d.parts.at(n).blocks, false))
+            if (auto *p = b.para())
+                out += p->text();
+        return out;
+    };
+    EXPECT_EQ(part_text(*s1.headers.default_), "Head A");
+    EXPECT_EQ(part_text(*s1.headers.even), "Left");
+    EXPECT_EQ(part_text(*s2.headers.default_), "");
+    // "Standard" of the styles part names the font before the default style.
+    EXPECT_EQ(d.styles->default_chr.font, std::optional<std::string>("Carlito"));
+}
+
+TEST(OdtPages, TextSectionsWithColumnsBreakContinuously) {
+    const std::string automatic =
+        "<style:style style:name=\"Sect1\"><style:section-properties><style:columns "
+        "fo:column-count=\"2\"/></style:section-properties></style:style>"
+        "<style:style style:name=\"Sect0\"><style:section-properties><style:columns "
+        "fo:column-count=\"1\" fo:column-gap=\"20pt\"/></style:section-properties></style:style>";
+    const std::string body =
+        "<text:p>a</text:p><text:section text:style-name=\"Sect1\"><text:p>b</text:p></text:section>"
+        "<text:section text:style-name=\"Sect0\"><text:p>c</text:p></text:section><text:p>d</text:p>";
+    sd::Document d = imported(package(content_xml(body, automatic)));
+    std::vector<std::uint32_t> counts;
+    std::vector<sd::section::SectionStart> starts;
+    for (const auto &b : d.body)
+        if (auto *p = b->para(); p && p->section) {
+            counts.push_back(p->section->columns.count);
+            starts.push_back(p->section->start);
+        }
+    // The first section is the page's; the one-column section adds no break.
+    EXPECT_EQ(counts, (std::vector<std::uint32_t>{1, 2}));
+    EXPECT_EQ(starts, (std::vector{sd::section::SectionStart::NextPage,
+                                   sd::section::SectionStart::Continuous}));
+    EXPECT_EQ(d.last_section->columns.count, 1u);
+}
+
+TEST(OdtMeta, DatesAndKeywords) {
+    struct Case {
+        const char *in, *want;
+    } dates[] = {
+        {"2023-01-02T03:04:05.678", "2023-01-02T03:04:05Z"},
+        {"2023-01-02T03:04:05+02:00", "2023-01-02T03:04:05+02:00"},
+        {"2023-01-02T03:04:05Z", "2023-01-02T03:04:05Z"},
+        {"2023-01-02T03:04:05-05:00", "2023-01-02T03:04:05-05:00"},
+        {"2023-01-02", "2023-01-02Z"},
+        {" ", ""},
+    };
+    for (const auto &c : dates) {
+        std::string meta = std::string("<office:document-meta><office:meta><meta:creation-date>") +
+                           c.in + "</meta:creation-date><meta:keyword>x</meta:keyword>"
+                                  "<meta:keyword>y&amp;z</meta:keyword><dc:creator>C</dc:creator>"
+                                  "<dc:title>T<b>lost</b>lost</dc:title><x:subject>no</x:subject>"
+                                  "</office:meta></office:document-meta>";
+        sd::Document d = imported(package(content_xml(""), "", {{"meta.xml", meta}}));
+        FMeta m = from_doc(d, false).meta;
+        EXPECT_EQ(m.created, c.want) << c.in;
+        EXPECT_EQ(m.keywords, "x, y&z");
+        EXPECT_EQ(m.author, "C");
+        EXPECT_EQ(m.title, "T");
+        EXPECT_EQ(m.subject, "");
+    }
+}
+
+} // namespace
+
+// ---- the writer ----------------------------------------------------------------
+
+#include "odt_writer.hpp"
+
+namespace {
+
+Para text_para(std::string t, Fmt f = {}) {
+    Para p;
+    p.push_text(t, f);
+    return p;
+}
+
+// The package's entries in order, with their methods.
+std::vector<std::pair<std::string, std::uint16_t>> entries_of(const std::string &zip) {
+    std::vector<std::pair<std::string, std::uint16_t>> out;
+    auto r = core_zip::Reader::open(zip);
+    EXPECT_TRUE(r.ok());
+    if (r.ok())
+        for (const auto &e : r.value().entries())
+            out.emplace_back(e.name, e.method);
+    return out;
+}
+
+std::string entry(const std::string &zip, std::string_view name) {
+    std::string why;
+    auto a = odt::Archive::open(zip, why);
+    EXPECT_TRUE(a) << why;
+    return a ? odt::read_entry(*a, name).value_or("") : "";
+}
+
+// Whether the XML reads to its end.
+bool well_formed(std::string_view xml) {
+    xml::Reader r(xml);
+    for (;;) {
+        auto e = r.next();
+        if (e == xml::Event::Eof)
+            return true;
+        if (e == xml::Event::Error) {
+            ADD_FAILURE() << r.error();
+            return false;
+        }
+    }
+}
+
+std::string exported(const FDoc &f, SectionProps last = {}) {
+    sd::Document d = to_doc_in(f, last);
+    auto r = odt::export_(d);
+    EXPECT_TRUE(r.ok());
+    return r.ok() ? r.value() : "";
+}
+
+TEST(OdtWriterHelpers, EscapesPointsAndColumns) {
+    EXPECT_EQ(odt::xml_esc("<a & 'b' \"c\">\v\xEF\xBF\xBE\xC2\x85\x7F\t\n\xC3\xA9"),
+              "&lt;a &amp; &apos;b&apos; &quot;c&quot;&gt;\t\n\xC3\xA9");
+    EXPECT_EQ(odt::pt(36), "36pt");
+    EXPECT_EQ(odt::pt(0.5f), "0.5pt");
+    EXPECT_EQ(odt::pt(12.25f), "12.25pt");
+    EXPECT_EQ(odt::pt(100), "100pt");
+    scribola_doc::section::Columns c;
+    c.count = 0;
+    EXPECT_NE(odt::columns_xml(c).find("fo:column-count=\"1\""), std::string::npos);
+    c.count = 50;
+    c.separator = true;
+    EXPECT_NE(odt::columns_xml(c).find("fo:column-count=\"45\""), std::string::npos);
+    EXPECT_NE(odt::columns_xml(c).find("style:column-sep"), std::string::npos);
+    std::optional<odt::OpenRegion> none;
+    std::string out;
+    odt::close_insertion(none, out);
+    EXPECT_EQ(out, "");
+}
+
+TEST(OdtWriterInlines, SpacesTabsSpansAndLinks) {
+    Fmt bold;
+    bold.bold = true;
+    Fmt bad, good;
+    bad.link = "javascript:alert(1)";
+    good.link = "https://example.org/?a=1&b=2";
+    struct Case {
+        std::vector<Inline> in;
+        const char *want;
+    } cases[] = {
+        {{Text{"a  b", {}}}, "a <text:s text:c=\"1\"/>b"},
+        {{Text{"  x", {}}}, "<text:s text:c=\"2\"/>x"},
+        {{Text{"x ", {}}}, "x<text:s text:c=\"1\"/>"},
+        {{Text{"x\ty \tz\nw", {}}},
+         "x<text:tab/>y <text:tab/>z<text:line-break/>w"},
+        {{Text{"x\t y", {}}}, "x<text:tab/><text:s text:c=\"1\"/>y"},
+        {{Text{"a", bold}, Text{"b", {}}, Text{"c", bold}},
+         "<text:span text:style-name=\"T1\">a</text:span>b<text:span text:style-name=\"T1\">c</text:span>"},
+        {{Text{"no", bad}}, "no"},
+        {{Text{"yes", good}},
+         "<text:a xlink:type=\"simple\" xlink:href=\"https://example.org/?a=1&amp;b=2\">yes</text:a>"},
+        {{Text{"a<b", {}}, Anchor{"m&"}}, "a&lt;b<text:bookmark text:name=\"m&amp;\"/>"},
+        {{Equation{"x^2", false}}, "x^2"},
+    };
+    for (const auto &c : cases) {
+        odt::Writer w;
+        std::string out;
+        odt::write_inlines(w, c.in, out);
+        EXPECT_EQ(out, c.want);
+    }
+    // A picture becomes a frame with its package entry.
+    odt::Writer w;
+    std::string out;
+    Picture pic;
+    pic.format = "jpeg";
+    pic.alt = "A & B";
+    pic.width = 10;
+    pic.height = 20;
+    odt::write_inlines(w, {pic}, out);
+    ASSERT_EQ(w.pictures.size(), 1u);
+    EXPECT_EQ(w.pictures[0].path, "Pictures/image1.jpg");
+    EXPECT_EQ(w.pictures[0].mime, "image/jpeg");
+    EXPECT_NE(out.find("svg:width=\"10pt\" svg:height=\"20pt\""), std::string::npos);
+    EXPECT_NE(out.find("<svg:desc>A &amp; B</svg:desc>"), std::string::npos);
+}
+
+TEST(OdtWriterBlocks, HeadingLevelsOutOfRange) {
+    for (std::uint8_t level : {0, 9}) {
+        Para h = text_para("h");
+        h.kind = ParaKind::Heading;
+        h.level = level;
+        odt::Writer w;
+        std::string out;
+        odt::write_para(w, h, nullptr, out);
+        EXPECT_EQ(out, std::string("<text:h text:style-name=\"Heading_20_6\" text:outline-level=\"") +
+                           (level ? "6" : "1") + "\">h</text:h>");
+    }
+}
+
+TEST(OdtWriterBlocks, ListsNestAndSplitByKind) {
+    auto item = [](std::string t, std::uint8_t level, bool ordered) {
+        Para p = text_para(std::move(t));
+        p.list = ListInfo{1, level, ordered};
+        return FBlock(std::move(p));
+    };
+    {
+        odt::Writer w;
+        std::string out;
+        std::vector<FBlock> b{item("a", 0, false), item("b", 1, false), item("c", 0, false)};
+        odt::write_blocks(w, b, out, 0);
+        EXPECT_NE(out.find("<text:list xml:id=\"lst1\" text:style-name=\"L1\"><text:list-item>"
+                           "<text:p text:style-name=\"Standard\">a</text:p><text:list><text:list-item>"
+                           "<text:p text:style-name=\"Standard\">b</text:p></text:list-item></text:list>"
+                           "</text:list-item><text:list-item><text:p text:style-name=\"Standard\">c"
+                           "</text:p></text:list-item></text:list>"),
+                  std::string::npos)
+            << out;
+        ASSERT_EQ(w.list_styles.size(), 1u);
+        EXPECT_EQ(w.list_styles[0], (std::array<bool, 9>{}));
+    }
+    {
+        odt::Writer w;
+        std::string out;
+        std::vector<FBlock> b{item("1", 0, true), item("x", 0, false)};
+        odt::write_blocks(w, b, out, 0);
+        EXPECT_EQ(w.list_styles.size(), 2u);
+    }
+    {
+        odt::Writer w;
+        std::string out;
+        std::vector<FBlock> b{item("1", 0, true), item("x", 1, false)};
+        odt::write_blocks(w, b, out, 0);
+        ASSERT_EQ(w.list_styles.size(), 1u);
+        EXPECT_EQ(w.list_styles[0], (std::array<bool, 9>{true, false, true, true, true, true, true,
+                                                         true, true}));
+    }
+    {
+        odt::Writer w;
+        std::string out;
+        std::vector<FBlock> b{item("deep", 2, false)};
+        odt::write_blocks(w, b, out, 0);
+        EXPECT_NE(out.find("<text:list xml:id=\"lst1\" text:style-name=\"L1\"><text:list-item><text:list>"
+                           "<text:list-item><text:list><text:list-item><text:p"),
+                  std::string::npos)
+            << out;
+    }
+}
+
+TEST(OdtWriterBlocks, TablesPadSpanAndMarkHeaders) {
+    FTable t;
+    Cell wide;
+    wide.colspan = 3;
+    wide.header = true;
+    wide.blocks.push_back(text_para("w"));
+    Cell covered;
+    covered.covered = true;
+    covered.colspan = 2;
+    Cell plain;
+    plain.blocks.push_back(text_para("p"));
+    t.rows = {{wide}, {plain, covered}, {plain}};
+    t.widths = {1, 2}; // does not match three columns
+    odt::Writer w;
+    std::string out;
+    odt::write_blocks(w, std::vector<FBlock>{t}, out, 0);
+    EXPECT_EQ(w.table_widths[0], (std::vector<float>{156, 156, 156}));
+    EXPECT_NE(out.find("<table:table-header-rows><table:table-row><table:table-cell table:style-name="
+                       "\"Cell1\" office:value-type=\"string\" table:number-columns-spanned=\"3\">"),
+              std::string::npos);
+    EXPECT_NE(out.find("</table:table-cell><table:covered-table-cell/><table:covered-table-cell/>"
+                       "</table:table-row></table:table-header-rows>"),
+              std::string::npos);
+    EXPECT_NE(out.find("<table:covered-table-cell/><table:covered-table-cell/></table:table-row>"
+                       "<table:table-row>"),
+              std::string::npos);
+    // The short last row is padded to the column count.
+    EXPECT_NE(out.find("<table:table-cell office:value-type=\"string\"><text:p/></table:table-cell>"
+                       "<table:table-cell office:value-type=\"string\"><text:p/></table:table-cell>"
+                       "</table:table-row></table:table>"),
+              std::string::npos);
+    // Tables nest up to the eighth level.
+    FTable inner;
+    Cell holder;
+    holder.blocks.push_back(text_para("in"));
+    inner.rows = {{holder}};
+    for (int i = 0; i < 9; ++i) {
+        FTable outer;
+        Cell c;
+        c.blocks.emplace_back(inner);
+        outer.rows = {{c}};
+        inner = outer;
+    }
+    odt::Writer w2;
+    std::string nested;
+    odt::write_blocks(w2, std::vector<FBlock>{inner}, nested, 0);
+    EXPECT_EQ(w2.table_widths.size(), 8u);
+    EXPECT_EQ(nested.find(">in<"), std::string::npos);
+}
+
+TEST(OdtWriterPackage, EntriesStylesAndSections) {
+    FDoc f;
+    Para h = text_para("Title");
+    h.kind = ParaKind::Heading;
+    h.level = 0;
+    f.blocks.push_back(h);
+    Para end1 = text_para("first");
+    SectionProps s1;
+    s1.page_num_start = 5;
+    end1.section = s1;
+    f.blocks.push_back(end1);
+    Para end2 = text_para("second");
+    SectionProps s2;
+    s2.start = sd::section::SectionStart::Continuous;
+    s2.columns.count = 2;
+    end2.section = s2;
+    f.blocks.push_back(end2);
+    f.blocks.push_back(text_para("third"));
+    f.meta.keywords = "a; b,,c ";
+    f.meta.created = "2024-05-01T10:00:00Z";
+    SectionProps last;
+    last.page_w = 842;
+    last.page_h = 595;
+    const std::string zip = exported(f, last);
+    auto names = entries_of(zip);
+    ASSERT_GE(names.size(), 5u);
+    EXPECT_EQ(names[0], (std::pair<std::string, std::uint16_t>{"mimetype", 0}));
+    EXPECT_EQ(names[1].first, "META-INF/manifest.xml");
+    EXPECT_EQ(names[1].second, 8);
+    EXPECT_EQ(zip.substr(30, 8), "mimetype");
+    EXPECT_EQ(zip.substr(38, 39), "application/vnd.oasis.opendocument.text");
+    const std::string content = entry(zip, "content.xml"), styles = entry(zip, "styles.xml"),
+                      meta = entry(zip, "meta.xml");
+    for (const auto *x : {&content, &styles, &meta})
+        EXPECT_TRUE(well_formed(*x));
+    EXPECT_TRUE(well_formed(entry(zip, "META-INF/manifest.xml")));
+    // The first block of a section that restarts numbering names its page.
+    EXPECT_NE(content.find("style:parent-style-name=\"Heading_20_1\" "
+                           "style:master-page-name=\"Standard\"><style:paragraph-properties "
+                           "style:page-number=\"5\"/>"),
+              std::string::npos)
+        << content;
+    // The second section starts a page, the third is continuous with
+    // two columns on a one-column page.
+    EXPECT_NE(styles.find("<style:master-page style:name=\"Page2\" style:page-layout-name=\"pm2\"/>"),
+              std::string::npos);
+    EXPECT_NE(content.find("<text:section text:style-name=\"Sect1\" text:name=\"Section1\">"),
+              std::string::npos);
+    EXPECT_NE(styles.find("style:print-orientation=\"landscape\""), std::string::npos);
+    EXPECT_NE(meta.find("<meta:keyword>a</meta:keyword><meta:keyword>b</meta:keyword>"
+                        "<meta:keyword>c</meta:keyword>"),
+              std::string::npos);
+    EXPECT_NE(meta.find("<meta:creation-date>2024-05-01T10:00:00</meta:creation-date>"),
+              std::string::npos);
+}
+
+TEST(OdtWriterChanges, RegionsForInsertionsAndDeletions) {
+    RevMark ann{"Ann", "2024-01-01T00:00:00Z", std::nullopt};
+    RevMark bob{"Bob", "", std::nullopt};
+    Fmt ia, ib, da;
+    ia.ins = ann;
+    ib.ins = bob;
+    da.del = ann;
+    Para p;
+    p.push_text("x", {});
+    p.push_text("one", ia);
+    p.inlines.push_back(Text{" two", ia});
+    p.push_text("bob", ib);
+    p.push_text("gone", da);
+    p.push_text("y", {});
+    odt::Writer w;
+    std::string out;
+    odt::write_para(w, p, nullptr, out);
+    // Runs of one mark share a region; another author opens a new one.
+    ASSERT_EQ(w.regions.size(), 3u);
+    // A deletion leaves the open insertion region alone.
+    EXPECT_NE(out.find("x<text:change-start text:change-id=\"ct1\"/>one two<text:change-end "
+                       "text:change-id=\"ct1\"/><text:change-start text:change-id=\"ct2\"/>bob"
+                       "<text:change text:change-id=\"ct3\"/><text:change-end "
+                       "text:change-id=\"ct2\"/>y"),
+              std::string::npos)
+        << out;
+    EXPECT_NE(w.regions[2].find("<text:deletion><office:change-info><dc:creator>Ann</dc:creator>"
+                                "<dc:date>2024-01-01T00:00:00Z</dc:date></office:change-info>"
+                                "<text:p text:style-name=\"Standard\">gone</text:p></text:deletion>"),
+              std::string::npos);
+    // Without a date, the current time.
+    EXPECT_NE(w.regions[1].find("<dc:date>20"), std::string::npos);
+    EXPECT_NE(w.regions[1].find("Z</dc:date>"), std::string::npos);
+}
+
+TEST(OdtWriterChanges, ADeletedParagraphMarkJoinsItsParagraphs) {
+    RevMark ann{"Ann", "2024-01-01T00:00:00Z", std::nullopt};
+    Para first = text_para("one");
+    first.del = ann;
+    Para second = text_para("two");
+    Para third = text_para("three");
+    odt::Writer w;
+    std::string out;
+    odt::write_blocks(w, std::vector<FBlock>{first, second, third}, out, 0);
+    EXPECT_EQ(out, "<text:p text:style-name=\"Standard\">one<text:change text:change-id=\"ct1\"/>two"
+                   "</text:p>\n<text:p text:style-name=\"Standard\">three</text:p>\n");
+    ASSERT_EQ(w.regions.size(), 1u);
+    EXPECT_NE(w.regions[0].find("<text:p text:style-name=\"Standard\"></text:p><text:p "
+                                "text:style-name=\"Standard\"></text:p></text:deletion>"),
+              std::string::npos)
+        << w.regions[0];
+    // Read back, the deleted mark splits the paragraph again.
+    const std::string content =
+        content_xml("<text:tracked-changes>" + w.regions[0] + "</text:tracked-changes>" + out);
+    auto b = converted(content);
+    ASSERT_EQ(b.size(), 3u);
+    EXPECT_EQ(b[0].para()->text(), "one");
+    EXPECT_TRUE(b[0].para()->del);
+    EXPECT_EQ(b[1].para()->text(), "two");
+    EXPECT_FALSE(b[1].para()->del);
+}
+
+TEST(OdtRoundTrip, OurPackageReadsBackAsWritten) {
+    FDoc f;
+    Para h = text_para("Heading two");
+    h.kind = ParaKind::Heading;
+    h.level = 2;
+    f.blocks.push_back(h);
+    Fmt bold, link;
+    bold.bold = true;
+    link.link = "https://example.org/";
+    Para body = text_para("plain  ");
+    body.push_text("bold", bold);
+    body.push_text(" link", link);
+    body.align = Align::Center;
+    f.blocks.push_back(body);
+    for (auto [t, lvl, ord] : {std::tuple{"n1", 0, true}, {"n2", 1, false}, {"n3", 0, true}}) {
+        Para li = text_para(t);
+        li.list = ListInfo{1, static_cast<std::uint8_t>(lvl), ord};
+        f.blocks.push_back(li);
+    }
+    FTable t;
+    Cell a, b;
+    a.colspan = 2;
+    a.blocks.push_back(text_para("span"));
+    b.blocks.push_back(text_para("b"));
+    a.shading = Rgb(0x12, 0x34, 0x56);
+    t.rows = {{a}, {b, b}};
+    f.blocks.push_back(t);
+    auto png = ffx::png_header(8, 8);
+    Para withpic = text_para("pic");
+    Picture pic;
+    pic.format = "png";
+    pic.data = PictureBytes(std::vector<std::uint8_t>(png.begin(), png.end()));
+    pic.width = 6;
+    pic.height = 6;
+    withpic.inlines.push_back(pic);
+    f.blocks.push_back(withpic);
+    RevMark ann{"Ann", "2024-01-01T00:00:00Z", std::nullopt};
+    Fmt ins, del;
+    ins.ins = ann;
+    del.del = ann;
+    Para tracked = text_para("keep ");
+    tracked.push_text("added", ins);
+    tracked.push_text("removed", del);
+    f.blocks.push_back(tracked);
+    f.meta.title = "T & t";
+    // Headers and footers go into the master page.
+    sd::Document doc = to_doc_in(f, {});
+    auto head = doc.try_add_part(sd::PartKind::Header,
+                                 part_blocks(doc, {FBlock(text_para("Head text"))}));
+    ASSERT_TRUE(head.ok());
+    doc.last_section.mut().headers.default_ = head.value();
+    auto saved = odt::export_(doc);
+    ASSERT_TRUE(saved.ok());
+    const std::string styles = entry(saved.value(), "styles.xml");
+    EXPECT_TRUE(well_formed(styles));
+    EXPECT_NE(styles.find("<style:header><text:p text:style-name=\"Standard\">Head text</text:p>"),
+              std::string::npos)
+        << styles;
+
+    sd::Document back = imported(saved.value());
+    ASSERT_TRUE(back.last_section->headers.default_);
+    EXPECT_EQ(story_blocks(back, back.parts.at(*back.last_section->headers.default_).blocks, false)
+                  .front()
+                  .para()
+                  ->text(),
+              "Head text");
+    FDoc r = from_doc(back, true);
+    auto ps = ffx::paras(r);
+    ASSERT_GE(ps.size(), 7u);
+    EXPECT_EQ(ps[0]->kind, ParaKind::Heading);
+    EXPECT_EQ(ps[0]->level, 2);
+    EXPECT_EQ(ps[1]->text(), "plain  bold link");
+    EXPECT_EQ(ps[1]->align, Align::Center);
+    bool saw_bold = false, saw_link = false;
+    for (const auto &i : ps[1]->inlines)
+        if (auto *x = std::get_if<Text>(&i)) {
+            saw_bold = saw_bold || (x->text == "bold" && x->fmt.bold);
+            saw_link = saw_link || x->fmt.link == std::optional<std::string>("https://example.org/");
+        }
+    EXPECT_TRUE(saw_bold);
+    EXPECT_TRUE(saw_link);
+    ASSERT_TRUE(ps[2]->list && ps[3]->list && ps[4]->list);
+    EXPECT_TRUE(ps[2]->list->ordered);
+    EXPECT_EQ(ps[3]->list->level, 1);
+    EXPECT_FALSE(ps[3]->list->ordered);
+    const FTable *rt = nullptr;
+    for (const auto &blk : r.blocks)
+        if (blk.table())
+            rt = blk.table();
+    ASSERT_TRUE(rt);
+    EXPECT_EQ(rt->rows[0][0].colspan, 2u);
+    EXPECT_EQ(rt->rows[0][0].shading, Rgb(0x12, 0x34, 0x56));
+    EXPECT_EQ(rt->rows[1].size(), 2u);
+    std::size_t pictures = 0;
+    const Para *tp = nullptr;
+    for (auto *p : ps) {
+        for (const auto &i : p->inlines)
+            pictures += std::holds_alternative<Picture>(i);
+        if (p->text().find("keep") == 0)
+            tp = p;
+    }
+    EXPECT_EQ(pictures, 1u);
+    ASSERT_TRUE(tp);
+    EXPECT_EQ(tp->text(), "keep addedremoved");
+    bool ins_seen = false, del_seen = false;
+    for (const auto &i : tp->inlines)
+        if (auto *x = std::get_if<Text>(&i)) {
+            ins_seen = ins_seen || (x->text == "added" && x->fmt.ins && x->fmt.ins->author == "Ann");
+            del_seen = del_seen || (x->text == "removed" && x->fmt.del);
+        }
+    EXPECT_TRUE(ins_seen);
+    EXPECT_TRUE(del_seen);
+    EXPECT_EQ(r.meta.title, "T & t");
+}
+
+} // namespace
+
+#include "scribola_formats/dispatch.hpp"
+
+namespace {
+
+TEST(OdtDispatch, ExtensionRows) {
+    FDoc f;
+    f.blocks.push_back(text_para("hello"));
+    sd::Document d = to_doc_in(f, {});
+    auto out = export_with(".ODT", d, WITH_COMMENTS);
+    ASSERT_TRUE(out && out->ok());
+    EXPECT_EQ(out->value().substr(0, 2), "PK");
+    SectionProps wide;
+    wide.page_w = 1000;
+    auto a = import("odt", out->value());
+    auto b = import_on("odt", out->value(), wide);
+    ASSERT_TRUE(a && a->ok() && b && b->ok());
+    EXPECT_EQ(a->value().last_section->page_w, b->value().last_section->page_w);
+    EXPECT_EQ(ffx::texts(from_doc(b->value(), false)), std::vector<std::string>{"hello"});
+    auto bad = import("odt", "junk");
+    ASSERT_TRUE(bad);
+    EXPECT_FALSE(bad->ok());
+}
+
+} // namespace
