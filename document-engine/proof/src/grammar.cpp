@@ -16,8 +16,14 @@ bool is_word_character(char32_t c) {
 
 bool all_letters(std::string_view w) {
     for (size_t i = 0; i < w.size();) {
-        if (!uni::is_letter(uni::next(w, i)))
+        unsigned char b = static_cast<unsigned char>(w[i]);
+        if (b < 0x80) {
+            if (!uni::ascii_letter(b))
+                return false;
+            ++i;
+        } else if (!uni::is_letter(uni::next(w, i))) {
             return false;
+        }
     }
     return true;
 }
@@ -32,8 +38,14 @@ bool all_of_set(std::string_view w, std::u32string_view set) {
 
 bool only_white(std::string_view s) {
     for (size_t i = 0; i < s.size();) {
-        if (!is_white(uni::next(s, i)))
+        unsigned char b = static_cast<unsigned char>(s[i]);
+        if (b < 0x80) {
+            if (b != ' ' && (b < 0x09 || b > 0x0D))
+                return false;
+            ++i;
+        } else if (!is_white(uni::next(s, i))) {
             return false;
+        }
     }
     return true;
 }
@@ -89,11 +101,12 @@ void sort_by_range(std::vector<Issue>& issues) {
 
 void double_space(std::string_view text, std::string_view message, ProofLang lang,
                   std::vector<Issue>& out) {
-    size_t p = 0;
-    while ((p = text.find("  ", p)) != std::string_view::npos) {
+    for (size_t p = 0; p + 1 < text.size(); ++p) {
+        if (text[p] != ' ' || text[p + 1] != ' ')
+            continue;
         if (p == 0 || text[p - 1] != ' ')
             out.push_back(finding(p, p + 2, std::string(message), {" "}, lang));
-        p += 2;
+        ++p; // the search resumes behind the pair
     }
 }
 
@@ -314,10 +327,10 @@ void english_pair(std::string_view text, const Word& a, const Word& b, std::vect
                                   {std::string(w1)}, ProofLang::EnUs));
         }
     }
-    if (gap != " ")
+    if (gap.size() != 1 || gap[0] != ' ' || w1.size() > 2 || (w1[0] | 0x20) != 'a')
         return;
     char32_t f = char_at(w2, 0);
-    if (w1 == "an" || w1 == "An") {
+    if (w1.size() == 2 && w1[1] == 'n') {
         if (uni::ascii_letter(f)) {
             if (std::string_view("AEHIOUaehiou").find(static_cast<char>(f)) != std::string_view::npos)
                 return;
@@ -331,7 +344,7 @@ void english_pair(std::string_view text, const Word& a, const Word& b, std::vect
             return;
         out.push_back(finding(a.start, a.end, "Use \"a\" before a consonant sound",
                               {w1 == "An" ? "A" : "a"}, ProofLang::EnUs));
-    } else if (w1 == "a" || w1 == "A") {
+    } else if (w1.size() == 1) {
         if (!ascii_vowel(f))
             return;
         std::string lower = uni::to_lower(w2);
@@ -383,15 +396,16 @@ std::vector<Issue> grammar_en(std::string_view text, bool at_sentence_start) {
     std::vector<Word> ws = words(text);
     for (size_t k = 1; k < ws.size(); ++k)
         english_pair(text, ws[k - 1], ws[k], out);
-    for (std::string_view pair : {" ,", " .", " ;"}) {
-        size_t p = 0;
-        while ((p = text.find(pair, p)) != std::string_view::npos) {
-            bool skip = p + 2 < text.size() && (text[p + 2] == ',' || text[p + 2] == '.');
-            if (!skip)
-                out.push_back(finding(p, p + 2, "Remove the space before the punctuation",
-                                      {std::string(1, pair[1])}, ProofLang::EnUs));
-            p += 2;
-        }
+    // " ,", " ." and " ;" (a space starts at most one of them, so one pass
+    // gives what three searches would once sorted by start).
+    for (size_t p = 0; p + 1 < text.size(); ++p) {
+        char mark = text[p + 1];
+        if (text[p] != ' ' || (mark != ',' && mark != '.' && mark != ';'))
+            continue;
+        bool skip = p + 2 < text.size() && (text[p + 2] == ',' || text[p + 2] == '.');
+        if (!skip)
+            out.push_back(finding(p, p + 2, "Remove the space before the punctuation",
+                                  {std::string(1, mark)}, ProofLang::EnUs));
     }
     rules::double_space(text, "Extra space", ProofLang::EnUs, out);
     bool flag = at_sentence_start;

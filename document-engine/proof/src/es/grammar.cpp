@@ -21,6 +21,17 @@ bool letters_or_marks(std::string_view w) {
     return true;
 }
 
+bool has_mark(std::string_view w) {
+    for (size_t i = 0; i < w.size();) {
+        if (static_cast<unsigned char>(w[i]) < 0x80) {
+            ++i;
+        } else if (uni::is_mark(uni::next(w, i))) {
+            return true;
+        }
+    }
+    return false;
+}
+
 void repeated_word(std::string_view text, const std::vector<Word>& ws, ProofLang lang,
                    std::vector<Issue>& out) {
     for (size_t k = 1; k < ws.size(); ++k) {
@@ -33,7 +44,9 @@ void repeated_word(std::string_view text, const std::vector<Word>& ws, ProofLang
         std::string_view w2 = text.substr(b.start, b.end - b.start);
         if (!letters_or_marks(w1))
             continue;
-        if (!rules::same_lower(w1, w2) && !rules::same_lower(uni::nfc(w1), uni::nfc(w2)))
+        // Composition matters only where a combining mark is written.
+        if (!rules::same_lower(w1, w2) &&
+            (!(has_mark(w1) || has_mark(w2)) || !rules::same_lower(uni::nfc(w1), uni::nfc(w2))))
             continue;
         out.push_back(rules::finding(a.start, b.end, rules::fill("Palabra repetida: «{}»", w2),
                                      {std::string(w1)}, lang));
@@ -43,6 +56,8 @@ void repeated_word(std::string_view text, const std::vector<Word>& ws, ProofLang
 // "¡ Hola": the opening mark and the space after it, when a word follows.
 void space_after_opening(std::string_view text, ProofLang lang, std::vector<Issue>& out) {
     for (size_t s = 0; s + 2 < text.size(); ++s) {
+        if (text[s] != '\xC2') // both opening marks are C2 xx
+            continue;
         size_t j = s;
         char32_t c = uni::next(text, j);
         if (!is_opening(c) || j >= text.size() || text[j] != ' ')

@@ -80,6 +80,8 @@ void word_rules(std::string_view text, const std::vector<Word>& ws, std::vector<
     }
     // "qual'è"
     for (const Word& w : ws) {
+        if (w.end - w.start < 6 || (text[w.start] | 0x20) != 'q')
+            continue;
         if (auto fixed = qual_apostrophe(piece(text, w)))
             out.push_back(rules::finding(w.start, w.end, "«Qual è» si scrive senza apostrofo",
                                          {*fixed}, ProofLang::It));
@@ -125,7 +127,7 @@ void word_rules(std::string_view text, const std::vector<Word>& ws, std::vector<
         if (text.substr(ws[k - 1].end, ws[k].start - ws[k - 1].end) != " ")
             continue;
         std::string_view w1 = piece(text, ws[k - 1]), w2 = piece(text, ws[k]);
-        if (!rules::in_list(kElisionHeads, uni::to_lower(w1)) || !all_lower_letters(w2) ||
+        if (w1.size() > 7 || !w2.ends_with('a') || !rules::in_list(kElisionHeads, uni::to_lower(w1)) || !all_lower_letters(w2) ||
             !starts_with_vowel(w2) || uni::length(w2) < 2 || !w2.ends_with('a')) {
             continue;
         }

@@ -64,7 +64,9 @@ void missing_comma(std::string_view text, const std::vector<Word>& ws, std::vect
         const Word& p = ws[k - 1];
         const Word& w = ws[k];
         std::string_view word = text.substr(w.start, w.end - w.start);
-        if (!rules::in_list(kCommaWords, word))
+        // Every comma word begins with a, g, j, k, l, p or ż.
+        if (word.size() < 3 || std::string_view("agjklp\xC5").find(word[0]) == std::string_view::npos ||
+            !rules::in_list(kCommaWords, word))
             continue;
         std::string_view gap = text.substr(p.end, w.start - p.end);
         std::string_view prev = text.substr(p.start, p.end - p.start);

@@ -91,7 +91,7 @@ void missing_comma(std::string_view text, const std::vector<Word>& ws, std::vect
         if (gap.empty() || !rules::only_spaces_nbsp(gap) || !rules::all_letters(prev))
             continue;
         std::string_view word = text.substr(w.start, w.end - w.start);
-        if (!comma_word(text, ws, k, uni::to_lower(word)))
+        if (word.size() < 6 || word.size() > 18 || !comma_word(text, ws, k, uni::to_lower(word)))
             continue;
         std::string lower = uni::to_lower(prev);
         if (rules::in_list(kNoComma, lower) || rules::in_list(kPrepositions, lower))
