@@ -10,7 +10,10 @@
 
 #include "file_support.hpp"
 #include "jsonkit/write.hpp"
+#include "scribola_engine/page_layout.hpp"
 #include "scribola_engine/session.hpp"
+#include "scribola_layout/display.hpp"
+#include "scribola_layout/page.hpp"
 #include "scribola_proof/proof.hpp"
 #include "support.hpp"
 #include "test_peer/support.hpp"
@@ -119,6 +122,31 @@ bool flags(ProofLang lang, const char* word) {
     return !scribola_proof::check_spelling_in(word, lang).empty();
 }
 
+// The grammar squiggles (double lines) in the display lists of every page.
+void flatten(const std::vector<scribola_layout::display::Draw>& items, std::size_t& marks) {
+    using scribola_layout::display::Draw;
+    for (const Draw& d : items) {
+        if (const auto* seg = d.as<Draw::LineSeg>())
+            marks += seg->style == scribola_layout::display::LineStyle::Double;
+        if (const auto* g = d.as<Draw::Group>())
+            flatten(g->children, marks);
+        if (const auto* t = d.as<Draw::Turned>())
+            flatten(t->children, marks);
+        if (const auto* sp = d.as<Draw::Spun>())
+            flatten(sp->children, marks);
+        if (const auto* c = d.as<Draw::Clipped>())
+            flatten(c->children, marks);
+    }
+}
+
+std::size_t grammar_marks(Session& s) {
+    std::size_t marks = 0;
+    auto layout = s.layout();
+    for (const auto& page : scribola_engine::session::pages_of(*layout)->pages)
+        flatten(scribola_layout::display::page_display(s.document, page, {}), marks);
+    return marks;
+}
+
 const char* kWrite = R"(
 import sys, docx
 from docx.oxml import OxmlElement
@@ -145,6 +173,7 @@ TEST(PeerProofingRoad, FindingsListedWalkedFixedAndSaved) {
     using namespace proofing_road;
     if (!test_peer::python("import docx", {}).ok)
         GTEST_SKIP() << "python3-docx writes and reads the fixture";
+    support::use_test_fonts("proofing-road");
     test_peer::TempDir dir("proofing-road");
     const fs::path source = dir.path() / "languages.docx";
     std::vector<std::string> args = {source.string()};
@@ -187,6 +216,11 @@ TEST(PeerProofingRoad, FindingsListedWalkedFixedAndSaved) {
             EXPECT_TRUE(misspelt) << line.misspelt;
         }
     }
+
+    std::size_t grammar_count = 0;
+    for (const Line& l : lines())
+        grammar_count += l.grammar.size();
+    EXPECT_GE(grammar_marks(s), grammar_count);
 
     // Spelling & Grammar from the start: findings in document order until it
     // wraps to the first one again.
@@ -231,6 +265,8 @@ TEST(PeerProofingRoad, FindingsListedWalkedFixedAndSaved) {
     }
     for (const Listed& i : listed(s))
         EXPECT_NE(i.kind, "grammar") << i.text;
+
+    EXPECT_EQ(grammar_marks(s), 0u);
 
     const fs::path saved = dir.path() / "corrected.docx";
     auto r = s.run("file.saveAs", file_support::path_args(saved));
