@@ -30,6 +30,8 @@
 #include "scribola_docx/write.hpp"
 #include "scribola_layout/cache.hpp"
 #include "scribola_layout/page.hpp"
+#include "scribola_layout/para.hpp"
+#include "scribola_layout/proofing.hpp"
 #include "scribola_pdf/export.hpp"
 #include "scribola_engine/io.hpp"
 #include "scribola_engine/session.hpp"
@@ -414,6 +416,49 @@ void BM_FilePrintPdf(benchmark::State& state) {
         state.counters["soffice_over_ours"] = soffice_pdf().seconds / mean;
 }
 BENCHMARK(BM_FilePrintPdf)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+// "review.issues" over the whole document, and beside it the paragraph
+// proofing the layout does for the same paragraphs (their checked runs and
+// findings, grammar on), so the command's own share shows.
+void BM_ReviewIssues(benchmark::State& state) {
+    auto doc = read_fixture(state);
+    if (!doc)
+        return;
+    scribola_engine::session::Session s(std::move(*doc));
+    size_t listed = 0;
+    for (auto _ : state) {
+        auto r = s.run("review.issues", jsonkit::Value(jsonkit::Object{}));
+        if (!r) {
+            state.SkipWithError(r.error().text().c_str());
+            return;
+        }
+        listed = r->as_array() ? r->as_array()->size() : 0;
+    }
+    state.counters["issues"] = double(listed);
+}
+BENCHMARK(BM_ReviewIssues)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+void BM_ParagraphProofing(benchmark::State& state) {
+    auto doc = read_fixture(state);
+    if (!doc)
+        return;
+    const auto paths = doc->para_paths(scribola_doc::StoryRef::body());
+    size_t found = 0;
+    for (auto _ : state) {
+        for (const auto& path : paths) {
+            const auto* block = doc->block(scribola_doc::StoryRef::body(), path);
+            const auto* p = block ? block->para() : nullptr;
+            if (!p)
+                continue;
+            const auto runs = scribola_layout::para::proof_runs(*doc, *p, nullptr);
+            found += scribola_layout::para::paragraph_issues(
+                         *p, runs, {1, 1, 1}, true, scribola_layout::para::is_list_item(*doc, *p))
+                         .size();
+        }
+    }
+    benchmark::DoNotOptimize(found);
+}
+BENCHMARK(BM_ParagraphProofing)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 // The safe save of 100 MB beside `dd conv=fsync` writing the same amount into
 // the same folder: the write, the flush and the rename against the bare

@@ -2,16 +2,21 @@
 // (from the cache folder, and from their files alone), checking a paragraph,
 // suggestions for a misspelt Czech word, suggestions for 2,000 generated
 // misspellings per language beside the hunspell program on the same words,
-// and hyphenation beside the office suite's hyphenator.
+// hyphenation beside the office suite's hyphenator, and grammar checking of
+// 10 MB of text per language beside hunspell -l on the same text.
 #include <benchmark/benchmark.h>
 
+#include <chrono>
 #include <filesystem>
+#include <fstream>
+#include <sstream>
 
 #include "embedded.hpp"
 #include "peer_words.hpp"
 #include "scratch_dir.hpp"
 #include "scribola_proof/hyphen.hpp"
 #include "scribola_proof/dict_cache.hpp"
+#include "scribola_proof/grammar.hpp"
 #include "scribola_proof/hunspell.hpp"
 #include "scribola_proof/languages.hpp"
 #include "scribola_proof/proof.hpp"
@@ -207,5 +212,188 @@ void parse_german_patterns(benchmark::State& state) {
         benchmark::DoNotOptimize(hyphen::Patterns::parse(embedded::hyph_de()));
 }
 BENCHMARK(parse_german_patterns)->Unit(benchmark::kMillisecond);
+
+// ---- grammar over 10 MB of text per language ----
+
+struct GrammarLanguage {
+    const char* name;
+    ProofLang lang;
+    const char* dictionary; // hunspell's -d
+};
+
+constexpr GrammarLanguage kGrammarLanguages[] = {
+    {"english", ProofLang::EnUs, "en_US"}, {"czech", ProofLang::Cs, "cs_CZ"},
+    {"spanish", ProofLang::Es, "es_ES"},   {"croatian", ProofLang::Hr, "hr_HR"},
+    {"indonesian", ProofLang::Id, "id_ID"}, {"italian", ProofLang::It, "it_IT"},
+    {"polish", ProofLang::Pl, "pl_PL"},    {"portuguese", ProofLang::Pt, "pt_BR"},
+    {"russian", ProofLang::Ru, "ru_RU"},   {"turkish", ProofLang::Tr, "tr_TR"},
+};
+
+constexpr size_t kGrammarBytes = 10u << 20;
+
+std::string file_text(const std::filesystem::path& p) {
+    std::ifstream in(p, std::ios::binary);
+    std::ostringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+// Paragraphs of real prose for English (Debian's licence texts), of the
+// dictionary's words made into sentences for the others; about 10 MB, no
+// paragraph above 100,000 bytes.
+std::vector<std::string> grammar_paragraphs(const GrammarLanguage& l) {
+    std::vector<std::string> out;
+    std::string source;
+    if (l.lang == ProofLang::EnUs) {
+        for (const auto& e : std::filesystem::directory_iterator("/usr/share/common-licenses")) {
+            if (e.is_regular_file())
+                source += file_text(e.path()) + "\n\n";
+        }
+    } else if (auto pair = hunspell::find({l.dictionary})) {
+        std::istringstream dic(file_text(pair->second));
+        std::string line, sentence;
+        std::getline(dic, line); // the word count
+        size_t n = 0;
+        while (std::getline(dic, line)) {
+            std::string word = line.substr(0, line.find_first_of("/\t "));
+            if (word.empty())
+                continue;
+            sentence += (n % 12 == 0 ? "" : " ") + word;
+            if (++n % 12 == 0) {
+                source += affix::capitalize(sentence) + (n % 96 == 0 ? ".\n\n" : ". ");
+                sentence.clear();
+            }
+        }
+    }
+    if (source.empty())
+        return out;
+    size_t total = 0;
+    while (total < kGrammarBytes) {
+        size_t start = 0;
+        while (start < source.size() && total < kGrammarBytes) {
+            size_t end = source.find("\n\n", start);
+            if (end == std::string::npos)
+                end = source.size();
+            std::string para = source.substr(start, std::min<size_t>(end - start, 100000));
+            for (char& c : para)
+                if (c == '\n')
+                    c = ' ';
+            if (!para.empty()) {
+                total += para.size();
+                out.push_back(std::move(para));
+            }
+            start = end + 2;
+        }
+    }
+    return out;
+}
+
+const std::vector<std::string>& paragraphs_of(size_t k) {
+    static std::vector<std::string> cache[std::size(kGrammarLanguages)];
+    if (cache[k].empty())
+        cache[k] = grammar_paragraphs(kGrammarLanguages[k]);
+    return cache[k];
+}
+
+std::vector<Issue> grammar_of(ProofLang lang, std::string_view text) {
+    switch (lang) {
+    case ProofLang::Cs:
+        return cs::grammar::check(text);
+    case ProofLang::Id:
+        return id::grammar::check(text);
+    case ProofLang::Es:
+        return es::grammar::check(text, lang);
+    case ProofLang::Hr:
+        return hr::grammar::check_with(text, true);
+    case ProofLang::It:
+        return it::grammar::check_with(text, true);
+    case ProofLang::Pl:
+        return pl::grammar::check_with(text, true);
+    case ProofLang::Pt:
+        return pt::grammar::check_with(text, true);
+    case ProofLang::Ru:
+        return ru::grammar::check_with(text, true);
+    case ProofLang::Tr:
+        return tr::grammar::check_with(text, true);
+    default:
+        return grammar_en(text, true);
+    }
+}
+
+// mode 0: the grammar checker alone; 1: spelling alone; 2: both, as the
+// layout asks for them.
+void check_10mb(benchmark::State& state, size_t k, int mode) {
+    const GrammarLanguage& l = kGrammarLanguages[k];
+    const auto& paras = paragraphs_of(k);
+    if (paras.empty()) {
+        state.SkipWithError("no text for the language");
+        return;
+    }
+    const std::vector<LangRange> runs = {{0, 100000, l.lang}};
+    size_t bytes = 0, found = 0;
+    for (auto _ : state) {
+        for (const std::string& p : paras) {
+            bytes += p.size();
+            if (mode == 0)
+                found += grammar_of(l.lang, p).size();
+            else
+                found += check_text_with(p, {{0, p.size(), l.lang}}, {}, mode == 2, false).size();
+        }
+    }
+    (void)runs;
+    state.SetBytesProcessed(int64_t(bytes));
+    state.counters["findings"] = double(found) / double(state.iterations());
+}
+
+// hunspell -l over the same text, its start included.
+void hunspell_l_10mb(benchmark::State& state, size_t k) {
+    const GrammarLanguage& l = kGrammarLanguages[k];
+    const auto& paras = paragraphs_of(k);
+    auto pair = hunspell::find({l.dictionary});
+    if (paras.empty() || !pair || !peer_words::has_program("hunspell")) {
+        state.SkipWithError("hunspell or the dictionary not installed");
+        return;
+    }
+    ScratchDir dir("sevo-proof-bench-grammar");
+    const std::filesystem::path file = dir.dir / "text.txt";
+    {
+        std::ofstream out(file, std::ios::binary);
+        for (const std::string& p : paras)
+            out << p << '\n';
+    }
+    std::filesystem::path d = pair->second;
+    d.replace_extension();
+    const std::string cmd = "hunspell -i utf-8 -d '" + d.string() + "' -l < '" + file.string() +
+                            "' > /dev/null 2>&1";
+    for (auto _ : state) {
+        auto t0 = std::chrono::steady_clock::now();
+        if (std::system(cmd.c_str()) != 0) {
+            state.SkipWithError("hunspell failed");
+            return;
+        }
+        state.SetIterationTime(
+            std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count());
+    }
+}
+
+#define GRAMMAR_BENCH(name, k)                                                                     \
+    BENCHMARK_CAPTURE(check_10mb, name##_grammar, k, 0)->Unit(benchmark::kMillisecond)->Iterations(1); \
+    BENCHMARK_CAPTURE(check_10mb, name##_spelling, k, 1)->Unit(benchmark::kMillisecond)->Iterations(1); \
+    BENCHMARK_CAPTURE(check_10mb, name##_both, k, 2)->Unit(benchmark::kMillisecond)->Iterations(1); \
+    BENCHMARK_CAPTURE(hunspell_l_10mb, name, k)                                                    \
+        ->Unit(benchmark::kMillisecond)                                                            \
+        ->Iterations(1)                                                                            \
+        ->UseManualTime();
+GRAMMAR_BENCH(english, 0)
+GRAMMAR_BENCH(czech, 1)
+GRAMMAR_BENCH(spanish, 2)
+GRAMMAR_BENCH(croatian, 3)
+GRAMMAR_BENCH(indonesian, 4)
+GRAMMAR_BENCH(italian, 5)
+GRAMMAR_BENCH(polish, 6)
+GRAMMAR_BENCH(portuguese, 7)
+GRAMMAR_BENCH(russian, 8)
+GRAMMAR_BENCH(turkish, 9)
+#undef GRAMMAR_BENCH
 
 } // namespace

@@ -1,72 +1,424 @@
-// The grammar checkers' entry points: each runs the checker installed for its
-// language, or finds nothing when none is.
-#include <array>
-#include <mutex>
-#include <shared_mutex>
+// The rules the grammar checkers share, and the English checker.
+#include <algorithm>
 
+#include "grammar_rules.hpp"
 #include "scribola_proof/grammar.hpp"
+
+namespace scribola_proof::rules {
+
+bool is_white(char32_t c) {
+    return uni::is_white_space(c);
+}
+
+bool is_word_character(char32_t c) {
+    return uni::is_letter(c) || uni::is_digit(c);
+}
+
+bool all_letters(std::string_view w) {
+    for (size_t i = 0; i < w.size();) {
+        unsigned char b = static_cast<unsigned char>(w[i]);
+        if (b < 0x80) {
+            if (!uni::ascii_letter(b))
+                return false;
+            ++i;
+        } else if (!uni::is_letter(uni::next(w, i))) {
+            return false;
+        }
+    }
+    return true;
+}
+
+bool all_of_set(std::string_view w, std::u32string_view set) {
+    for (size_t i = 0; i < w.size();) {
+        if (set.find(uni::next(w, i)) == std::u32string_view::npos)
+            return false;
+    }
+    return true;
+}
+
+bool only_white(std::string_view s) {
+    for (size_t i = 0; i < s.size();) {
+        unsigned char b = static_cast<unsigned char>(s[i]);
+        if (b < 0x80) {
+            if (b != ' ' && (b < 0x09 || b > 0x0D))
+                return false;
+            ++i;
+        } else if (!is_white(uni::next(s, i))) {
+            return false;
+        }
+    }
+    return true;
+}
+
+bool only_spaces_nbsp(std::string_view s) {
+    for (size_t i = 0; i < s.size();) {
+        char32_t c = uni::next(s, i);
+        if (c != U' ' && c != U'\u00A0')
+            return false;
+    }
+    return true;
+}
+
+bool is_ascii_only(std::string_view s) {
+    return std::all_of(s.begin(), s.end(), [](char b) { return static_cast<unsigned char>(b) < 0x80; });
+}
+
+bool has_ascii_digit(std::string_view s) {
+    return std::any_of(s.begin(), s.end(), [](char b) { return b >= '0' && b <= '9'; });
+}
+
+bool same_lower(std::string_view a, std::string_view b) {
+    if (is_ascii_only(a) && is_ascii_only(b)) {
+        if (a.size() != b.size())
+            return false;
+        for (size_t i = 0; i < a.size(); ++i) {
+            auto fold = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c + 32) : c; };
+            if (fold(a[i]) != fold(b[i]))
+                return false;
+        }
+        return true;
+    }
+    return uni::to_lower(a) == uni::to_lower(b);
+}
+
+std::string fill(std::string_view tmpl, std::string_view word) {
+    size_t at = tmpl.find("{}");
+    if (at == std::string_view::npos)
+        return std::string(tmpl);
+    std::string out;
+    out.reserve(tmpl.size() + word.size());
+    out.append(tmpl.substr(0, at));
+    out.append(word);
+    out.append(tmpl.substr(at + 2));
+    return out;
+}
+
+void sort_by_range(std::vector<Issue>& issues) {
+    std::stable_sort(issues.begin(), issues.end(), [](const Issue& a, const Issue& b) {
+        return a.start != b.start ? a.start < b.start : a.end < b.end;
+    });
+}
+
+void double_space(std::string_view text, std::string_view message, ProofLang lang,
+                  std::vector<Issue>& out) {
+    for (size_t p = 0; p + 1 < text.size(); ++p) {
+        if (text[p] != ' ' || text[p + 1] != ' ')
+            continue;
+        if (p == 0 || text[p - 1] != ' ')
+            out.push_back(finding(p, p + 2, std::string(message), {" "}, lang));
+        ++p; // the search resumes behind the pair
+    }
+}
+
+void repeated_word(std::string_view text, const std::vector<Word>& words, List exceptions,
+                   std::string_view message, ProofLang lang, std::vector<Issue>& out,
+                   bool hyphenated) {
+    for (size_t k = 1; k < words.size(); ++k) {
+        const Word& a = words[k - 1];
+        const Word& b = words[k];
+        std::string_view gap = text.substr(a.end, b.start - a.end);
+        if (gap.empty() || !only_white(gap))
+            continue;
+        std::string_view w1 = text.substr(a.start, a.end - a.start);
+        std::string_view w2 = text.substr(b.start, b.end - b.start);
+        if (!all_letters(w1) || !same_lower(w1, w2))
+            continue;
+        if (exceptions.size() != 0 && in_list(exceptions, uni::to_lower(w1)))
+            continue;
+        std::vector<std::string> sugg;
+        if (hyphenated)
+            sugg.push_back(std::string(w1) + "-" + std::string(w2));
+        sugg.emplace_back(w1);
+        out.push_back(finding(a.start, b.end, fill(message, w2), std::move(sugg), lang));
+    }
+}
+
+void space_before_punctuation(std::string_view text, const SpaceBefore& rule, ProofLang lang,
+                              std::vector<Issue>& out) {
+    for (size_t s = 0; s + 1 < text.size(); ++s) {
+        if (text[s] != ' ')
+            continue;
+        char c = text[s + 1];
+        if (c != ',' && c != '.' && c != ';' && c != ':' && c != '!' && c != '?')
+            continue;
+        bool has_n = s + 2 < text.size();
+        char32_t n = has_n ? char_at(text, s + 2) : 0;
+        bool hit = false;
+        auto ends_piece = [&] {
+            return !has_n || is_white(n) || n == U'"' || n == U'!' || n == U'?' ||
+                   n == U'\u2019' || n == U'\u201D' || (rule.guillemet && n == U'\u00BB');
+        };
+        switch (c) {
+        case ',':
+            hit = true;
+            break;
+        case '.':
+            hit = !(has_n && (n == U'.' || (n >= U'0' && n <= U'9')));
+            break;
+        case ';':
+            hit = !(has_n && (n == U'(' || n == U')' || n == U'-' || n == U'D' || n == U'P'));
+            break;
+        case ':': {
+            char32_t p = char_before(text, s);
+            if (rule.digit_exception && p >= U'0' && p <= U'9' && n == U' ') {
+                char32_t after = char_at(text, s + 3);
+                hit = !(s + 3 < text.size() && after >= U'0' && after <= U'9');
+            } else {
+                hit = ends_piece();
+            }
+            break;
+        }
+        default:
+            hit = ends_piece();
+        }
+        if (hit)
+            out.push_back(finding(s, s + 2, std::string(rule.message), {std::string(1, c)}, lang));
+    }
+}
+
+namespace {
+
+bool in_set(std::u32string_view set, char32_t c) {
+    return set.find(c) != std::u32string_view::npos;
+}
+
+bool is_terminator(char32_t c) {
+    return c == U'.' || c == U'!' || c == U'?';
+}
+
+// Whether the gap [i, end) after the word `prev` ends a sentence: closers, a
+// terminator that isn't an ellipsis nor the period of an abbreviation, more
+// terminators, closers, white space, then only openers.
+bool ends_sentence(std::string_view text, std::string_view prev, size_t i, size_t end,
+                   const SentenceCapital& rule) {
+    auto skip = [&](auto in) {
+        while (i < end) {
+            size_t j = i;
+            if (!in(uni::next(text, j)))
+                break;
+            i = j;
+        }
+    };
+    skip([](char32_t c) { return in_set(kClosers, c); });
+    if (i >= end)
+        return false;
+    char32_t c = char_at(text, i);
+    if (!is_terminator(c))
+        return false;
+    if (c == U'.') {
+        if (i + 1 < end && text[i + 1] == '.')
+            return false;
+        if (uni::length(prev) < 2 || has_ascii_digit(prev) || all_of_set(prev, U"CDILMVX") ||
+            in_list(rule.abbreviations, uni::to_lower(prev))) {
+            return false;
+        }
+    }
+    skip(is_terminator);
+    if (i >= end)
+        return false;
+    skip([](char32_t c) { return in_set(kClosers, c); });
+    if (i >= end || !is_white(char_at(text, i)))
+        return false;
+    skip(is_white);
+    skip([&](char32_t c) { return in_set(rule.openers, c); });
+    return i >= end;
+}
+
+bool first_word_starts(std::string_view text, size_t word_start, const SentenceCapital& rule) {
+    std::string_view body = text;
+    while (!body.empty()) {
+        size_t j = body.size();
+        if (!is_white(uni::prev(body, j)))
+            break;
+        body = body.substr(0, j);
+    }
+    if (!body.empty() && (body.back() == ',' || body.back() == ';'))
+        return false;
+    for (size_t i = 0; i < word_start;) {
+        char32_t c = uni::next(text, i);
+        if (!is_white(c) && !in_set(rule.openers, c))
+            return false;
+    }
+    return true;
+}
+
+} // namespace
+
+void sentence_capital(std::string_view text, const std::vector<Word>& words,
+                      const SentenceCapital& rule, bool at_sentence_start, ProofLang lang,
+                      std::vector<Issue>& out) {
+    for (size_t k = 0; k < words.size(); ++k) {
+        const Word& w = words[k];
+        if (w.start >= w.end)
+            continue;
+        bool starts;
+        if (k == 0) {
+            starts = at_sentence_start &&
+                     (!rule.first_word_context || first_word_starts(text, w.start, rule));
+        } else {
+            const Word& p = words[k - 1];
+            starts = ends_sentence(text, text.substr(p.start, p.end - p.start), p.end, w.start, rule);
+        }
+        if (!starts)
+            continue;
+        std::string_view word = text.substr(w.start, w.end - w.start);
+        if (!uni::is_lower_ch(char_at(word, 0)) || !all_letters(word))
+            continue;
+        out.push_back(finding(w.start, w.end, std::string(rule.message), {uni::capitalize(word)}, lang));
+    }
+}
+
+void repeated_punctuation(std::string_view text, std::string_view message,
+                          std::string_view comma_quote, ProofLang lang, std::vector<Issue>& out) {
+    size_t i = 0;
+    while (i < text.size()) {
+        char b = text[i];
+        if (b != ',' && b != ';' && b != '.') {
+            ++i;
+            continue;
+        }
+        size_t j = i;
+        while (j < text.size() && text[j] == b)
+            ++j;
+        size_t run = j - i;
+        if ((b == '.' && run == 2) || (b != '.' && run >= 2)) {
+            std::vector<std::string> sugg;
+            if (b == '.') {
+                sugg = {".", "\u2026"};
+            } else if (b == ',' && !comma_quote.empty() && j < text.size() &&
+                       uni::is_letter(char_at(text, j)) &&
+                       (i == 0 || is_white(char_before(text, i)))) {
+                sugg = {std::string(comma_quote)};
+            } else {
+                sugg = {std::string(1, b)};
+            }
+            out.push_back(finding(i, j, std::string(message), std::move(sugg), lang));
+        }
+        i = j;
+    }
+}
+
+} // namespace scribola_proof::rules
 
 namespace scribola_proof {
 
 namespace {
 
-struct Registry {
-    std::shared_mutex lock;
-    std::array<GrammarChecker, static_cast<size_t>(ProofLang::Unsupported) + 1> checkers;
-};
+using rules::char_at;
+using rules::finding;
 
-Registry& registry() {
-    static Registry r;
-    return r;
+bool ascii_vowel(char32_t c) {
+    return c < 0x80 && std::string_view("AEIOUaeiou").find(static_cast<char>(c)) != std::string_view::npos;
 }
 
-std::vector<Issue> run(ProofLang lang, std::string_view text, bool sentence_start) {
-    GrammarChecker checker;
-    {
-        std::shared_lock lock(registry().lock);
-        checker = registry().checkers[static_cast<size_t>(lang)];
+void english_pair(std::string_view text, const Word& a, const Word& b, std::vector<Issue>& out) {
+    std::string_view gap = text.substr(a.end, b.start - a.end);
+    std::string_view w1 = text.substr(a.start, a.end - a.start);
+    std::string_view w2 = text.substr(b.start, b.end - b.start);
+    if (rules::only_white(gap) && w1.size() == w2.size()) {
+        bool equal = true;
+        for (size_t i = 0; i < w1.size() && equal; ++i) {
+            auto fold = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c + 32) : c; };
+            equal = fold(w1[i]) == fold(w2[i]);
+        }
+        if (equal && rules::all_letters(w1) &&
+            !rules::in_list({"so", "that", "had", "bye"}, uni::to_lower(w1))) {
+            out.push_back(finding(a.start, b.end, rules::fill("Repeated word: \"{}\"", w2),
+                                  {std::string(w1)}, ProofLang::EnUs));
+        }
     }
-    if (!checker)
-        return {};
-    return checker(text, sentence_start);
+    if (gap.size() != 1 || gap[0] != ' ' || w1.size() > 2 || (w1[0] | 0x20) != 'a')
+        return;
+    char32_t f = char_at(w2, 0);
+    if (w1.size() == 2 && w1[1] == 'n') {
+        if (uni::ascii_letter(f)) {
+            if (std::string_view("AEHIOUaehiou").find(static_cast<char>(f)) != std::string_view::npos)
+                return;
+        } else if (!uni::is_letter(f)) {
+            return;
+        }
+        bool acronym = true;
+        for (size_t i = 0; i < w2.size() && acronym;)
+            acronym = uni::is_upper_ch(uni::next(w2, i));
+        if (acronym)
+            return;
+        out.push_back(finding(a.start, a.end, "Use \"a\" before a consonant sound",
+                              {w1 == "An" ? "A" : "a"}, ProofLang::EnUs));
+    } else if (w1.size() == 1) {
+        if (!ascii_vowel(f))
+            return;
+        std::string lower = uni::to_lower(w2);
+        for (std::string_view head :
+             {"uni", "use", "usu", "one", "once", "ubiq", "uti", "ure", "uro", "eu"}) {
+            if (lower.starts_with(head))
+                return;
+        }
+        out.push_back(finding(a.start, a.end, "Use \"an\" before a vowel sound",
+                              {w1 == "A" ? "An" : "an"}, ProofLang::EnUs));
+    }
+}
+
+// Whether the text after a word ends a sentence: closing quotes and
+// brackets, a terminator that doesn't begin "..", the rest of the run of
+// marks, then a space.
+bool english_sentence_ends(std::string_view text, size_t i) {
+    auto at = [&](size_t k) { return char_at(text, k); };
+    while (i < text.size()) {
+        size_t j = i;
+        char32_t c = uni::next(text, j);
+        if (c != U'"' && c != U'\'' && c != U')' && c != U'\u201D')
+            break;
+        i = j;
+    }
+    if (i >= text.size())
+        return false;
+    char32_t c = at(i);
+    if (c != U'.' && c != U'!' && c != U'?')
+        return false;
+    if (text.substr(i).starts_with(".."))
+        return false;
+    while (i < text.size()) {
+        size_t j = i;
+        char32_t m = uni::next(text, j);
+        if (m != U'!' && m != U'"' && m != U')' && m != U'.' && m != U'?' && m != U'\u201D')
+            break;
+        i = j;
+    }
+    return i < text.size() && text[i] == ' ';
 }
 
 } // namespace
 
-void set_grammar_checker(ProofLang lang, GrammarChecker checker) {
-    std::unique_lock lock(registry().lock);
-    registry().checkers[static_cast<size_t>(lang)] = std::move(checker);
-}
-
-std::vector<Issue> grammar_en(std::string_view text, bool s) {
-    return run(ProofLang::EnUs, text, s);
-}
-std::vector<Issue> pl::grammar::check_with(std::string_view text, bool s) {
-    return run(ProofLang::Pl, text, s);
-}
-std::vector<Issue> pt::grammar::check_with(std::string_view text, bool s) {
-    return run(ProofLang::Pt, text, s);
-}
-std::vector<Issue> it::grammar::check_with(std::string_view text, bool s) {
-    return run(ProofLang::It, text, s);
-}
-std::vector<Issue> hr::grammar::check_with(std::string_view text, bool s) {
-    return run(ProofLang::Hr, text, s);
-}
-std::vector<Issue> tr::grammar::check_with(std::string_view text, bool s) {
-    return run(ProofLang::Tr, text, s);
-}
-std::vector<Issue> ru::grammar::check_with(std::string_view text, bool s) {
-    return run(ProofLang::Ru, text, s);
-}
-std::vector<Issue> cs::grammar::check(std::string_view text) {
-    return run(ProofLang::Cs, text, true);
-}
-std::vector<Issue> id::grammar::check(std::string_view text) {
-    return run(ProofLang::Id, text, true);
-}
-std::vector<Issue> es::grammar::check(std::string_view text, ProofLang lang) {
-    return run(lang, text, true);
+std::vector<Issue> grammar_en(std::string_view text, bool at_sentence_start) {
+    std::vector<Issue> out;
+    if (text.empty())
+        return out;
+    std::vector<Word> ws = words(text);
+    for (size_t k = 1; k < ws.size(); ++k)
+        english_pair(text, ws[k - 1], ws[k], out);
+    // " ,", " ." and " ;" (a space starts at most one of them, so one pass
+    // gives what three searches would once sorted by start).
+    for (size_t p = 0; p + 1 < text.size(); ++p) {
+        char mark = text[p + 1];
+        if (text[p] != ' ' || (mark != ',' && mark != '.' && mark != ';'))
+            continue;
+        bool skip = p + 2 < text.size() && (text[p + 2] == ',' || text[p + 2] == '.');
+        if (!skip)
+            out.push_back(finding(p, p + 2, "Remove the space before the punctuation",
+                                  {std::string(1, mark)}, ProofLang::EnUs));
+    }
+    rules::double_space(text, "Extra space", ProofLang::EnUs, out);
+    bool flag = at_sentence_start;
+    for (const Word& w : ws) {
+        std::string_view word = text.substr(w.start, w.end - w.start);
+        if (flag && uni::is_lower_ch(char_at(word, 0)) && rules::all_letters(word))
+            out.push_back(finding(w.start, w.end, "Capitalize the first word of a sentence",
+                                  {uni::capitalize(word)}, ProofLang::EnUs));
+        flag = english_sentence_ends(text, w.end);
+    }
+    std::stable_sort(out.begin(), out.end(),
+                     [](const Issue& a, const Issue& b) { return a.start < b.start; });
+    return out;
 }
 
 } // namespace scribola_proof

@@ -20,8 +20,9 @@ std::optional<std::string> qual_apostrophe(std::string_view word) {
     }
     if (cs[4] != U'\'' && cs[4] != U'\u2019')
         return std::nullopt;
-    std::string rest = uni::to_lower(uni::to_utf8(cs.substr(5)));
-    if (rest != "è" && rest != "era")
+    std::string rest = uni::to_utf8(cs.substr(5));
+    std::string lower = uni::to_lower(rest);
+    if (lower != "è" && lower != "era")
         return std::nullopt;
     return uni::to_utf8(cs.substr(0, 4)) + " " + rest;
 }
@@ -30,90 +31,54 @@ namespace es::voseo {
 
 namespace {
 
-bool ends_with(std::string_view s, std::string_view e) {
-    return s.size() >= e.size() && s.substr(s.size() - e.size()) == e;
-}
-
-// "tenés" / "tené" -> "tener"; "vení" -> "venir", "venír".
-void accented_candidates(std::string_view w, std::vector<std::string>& out) {
-    struct Rule {
-        std::string_view vowel;
-        std::array<std::string_view, 2> endings;
-    };
-    static constexpr Rule kRules[] = {{"á", {"ar", ""}}, {"é", {"er", ""}}, {"í", {"ir", "ír"}}};
-    for (const Rule& r : kRules) {
-        std::string_view base;
-        if (ends_with(w, r.vowel)) {
-            base = w.substr(0, w.size() - r.vowel.size());
-        } else if (ends_with(w, std::string(r.vowel) + "s")) {
-            base = w.substr(0, w.size() - r.vowel.size() - 1);
-        } else {
-            continue;
-        }
-        for (std::string_view e : r.endings) {
-            if (!e.empty())
-                out.push_back(std::string(base) + std::string(e));
-        }
+// The accented last vowel of a voseo form back to the infinitive ending:
+// "hablá" -> "hablar", "comé" -> "comer", "viví" -> "vivir" and "vivír".
+void final_vowel(std::string_view t, std::vector<std::string>& out) {
+    if (t.empty())
         return;
+    size_t i = t.size();
+    char32_t v = uni::prev(t, i);
+    std::string rest(t.substr(0, i));
+    if (v == U'\u00E1') {
+        out.push_back(rest + "ar");
+    } else if (v == U'\u00E9') {
+        out.push_back(rest + "er");
+    } else if (v == U'\u00ED') {
+        out.push_back(rest + "ir");
+        out.push_back(rest + "\u00EDr");
     }
-}
-
-// After attached pronouns the accent falls: "sentate" -> "senta" -> "sentar".
-void vowel_candidates(std::string_view w, std::vector<std::string>& out) {
-    struct Rule {
-        std::string_view vowel;
-        std::array<std::string_view, 2> endings;
-    };
-    static constexpr Rule kRules[] = {{"á", {"ar", ""}}, {"é", {"er", ""}}, {"í", {"ir", "ír"}},
-                                      {"a", {"ar", ""}}, {"e", {"er", ""}}, {"i", {"ir", "ír"}}};
-    for (const Rule& r : kRules) {
-        if (w.size() > r.vowel.size() && ends_with(w, r.vowel)) {
-            std::string_view base = w.substr(0, w.size() - r.vowel.size());
-            for (std::string_view e : r.endings) {
-                if (!e.empty())
-                    out.push_back(std::string(base) + std::string(e));
-            }
-            return;
-        }
-    }
-}
-
-bool ends_in_vowel(std::string_view w) {
-    for (std::string_view v : {"a", "e", "i", "o", "u", "á", "é", "í", "ó", "ú"}) {
-        if (ends_with(w, v))
-            return true;
-    }
-    return false;
 }
 
 } // namespace
 
 std::vector<std::string> infinitives(std::string_view word) {
-    static constexpr std::array<std::string_view, 10> kPronouns = {"me", "te", "se",  "nos", "lo",
-                                                                   "la", "le", "los", "las", "les"};
-    static constexpr std::array<std::string_view, 4> kFirst = {"me", "te", "se", "nos"};
-    static constexpr std::array<std::string_view, 6> kSecond = {"lo",  "la",  "le",
-                                                                "los", "las", "les"};
+    static constexpr std::array<std::string_view, 10> kClitics = {"me", "te", "se",  "nos", "lo",
+                                                                  "la", "le", "los", "las", "les"};
     std::vector<std::string> out;
-    accented_candidates(word, out);
-    for (std::string_view p : kPronouns) {
-        if (ends_with(word, p)) {
-            std::string_view rest = word.substr(0, word.size() - p.size());
-            if (ends_in_vowel(rest))
-                vowel_candidates(rest, out);
-        }
-    }
-    for (std::string_view second : kSecond) {
-        if (!ends_with(word, second))
+    if (word.ends_with('s'))
+        final_vowel(word.substr(0, word.size() - 1), out); // present: "hablás"
+    final_vowel(word, out);                                 // imperative: "hablá"
+    // Imperative with a pronoun, the accent dropped: "decime" -> "decir".
+    for (std::string_view c : kClitics) {
+        if (word.size() <= c.size() || !word.ends_with(c))
             continue;
-        std::string_view mid = word.substr(0, word.size() - second.size());
-        for (std::string_view first : kFirst) {
-            if (!ends_with(mid, first))
-                continue;
-            std::string_view rest = mid.substr(0, mid.size() - first.size());
-            if (ends_in_vowel(rest))
-                vowel_candidates(rest, out);
-        }
+        std::string_view before = word.substr(0, word.size() - c.size());
+        size_t i = before.size();
+        char32_t v = uni::prev(before, i);
+        if (v == U'a' || v == U'e' || v == U'i' || v == U'\u00ED')
+            out.push_back(std::string(before) + "r");
+    }
+    // Two pronouns, the accent kept: "decímelo" -> "decir".
+    for (std::string_view c : {"lo", "la", "le", "los", "las", "les"}) {
+        if (!word.ends_with(c))
+            continue;
+        std::string_view stem = word.substr(0, word.size() - c.size());
+        if (stem.size() <= 1)
+            continue;
+        if (stem.ends_with("me") || stem.ends_with("te") || stem.ends_with("se"))
+            final_vowel(stem.substr(0, stem.size() - 2), out);
+        else if (stem.size() > 2 && stem.ends_with("nos"))
+            final_vowel(stem.substr(0, stem.size() - 3), out);
     }
     return out;
 }

@@ -412,7 +412,7 @@ bool is_link_token(std::string_view token) {
 
 std::vector<Word> words(std::string_view text) {
     std::vector<Word> out;
-    uni::for_each_run(text, is_word_char, [&](size_t start, size_t end) {
+    uni::for_each_run(text, [](char32_t c) { return is_word_char(c); }, [&](size_t start, size_t end) {
         auto [b, e] = uni::trim_range(text, start, end, is_trimmed_mark);
         if (b < e)
             out.push_back(Word{b, e});

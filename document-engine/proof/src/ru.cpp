@@ -35,6 +35,17 @@ bool last_in(std::string_view stem, std::initializer_list<std::string_view> lett
     return false;
 }
 
+// The letter sets of the endings: no ы after G, the genitive plural in -ей
+// after H, the extra -ем (and -ей, -ею) after C, velar adjectives after K.
+const std::initializer_list<std::string_view> kG = {"г", "ж", "к", "х", "ч", "ш", "щ"};
+const std::initializer_list<std::string_view> kH = {"ж", "ч", "ш", "щ"};
+const std::initializer_list<std::string_view> kC = {"ж", "ц", "ч", "ш", "щ"};
+const std::initializer_list<std::string_view> kK = {"г", "к", "х"};
+
+void append(std::vector<std::string>& out, std::vector<std::string> more) {
+    out.insert(out.end(), std::make_move_iterator(more.begin()), std::make_move_iterator(more.end()));
+}
+
 std::vector<std::string> adjective(std::string_view base) {
     if (ends_with(base, "ый") || ends_with(base, "ой")) {
         std::string_view stem = base.substr(0, base.size() - std::string_view("ый").size());
@@ -45,13 +56,13 @@ std::vector<std::string> adjective(std::string_view base) {
     }
     if (ends_with(base, "ий")) {
         std::string_view stem = base.substr(0, base.size() - std::string_view("ий").size());
-        if (!stem.empty() && last_in(stem, {"г", "к", "х"})) {
-            return with_endings(
-                stem, {"ий", "ого", "ому", "им", "ом", "ая", "ой", "ую", "ое", "ие", "их", "ими"});
-        }
-        if (!stem.empty() && last_in(stem, {"ж", "ч", "ш", "щ"})) {
+        if (last_in(stem, kH)) {
             return with_endings(
                 stem, {"ий", "его", "ему", "им", "ем", "ая", "ей", "ую", "ее", "ие", "их", "ими"});
+        }
+        if (last_in(stem, kK)) {
+            return with_endings(
+                stem, {"ий", "ого", "ому", "им", "ом", "ая", "ой", "ую", "ое", "ие", "их", "ими"});
         }
         return with_endings(
             stem, {"ий", "его", "ему", "им", "ем", "яя", "ей", "юю", "ее", "ие", "их", "ими"});
@@ -60,16 +71,11 @@ std::vector<std::string> adjective(std::string_view base) {
 }
 
 std::vector<std::string> masculine(std::string_view base) {
-    bool velar = last_in(base, {"г", "к", "х"});
-    bool sibilant = last_in(base, {"ж", "ч", "ш", "щ"});
-    bool ts = ends_with(base, "ц");
-    auto out = with_endings(base, {"", "а", "у", "е", "ам", "ами", "ах"});
-    auto more = with_endings(base, {velar || sibilant ? "и" : "ы"});
-    out.insert(out.end(), more.begin(), more.end());
-    more = sibilant || ts ? with_endings(base, {"ом", "ем"}) : with_endings(base, {"ом"});
-    out.insert(out.end(), more.begin(), more.end());
-    more = with_endings(base, {sibilant ? "ей" : ts ? "ев" : "ов"});
-    out.insert(out.end(), more.begin(), more.end());
+    std::string_view y = last_in(base, kG) ? "и" : "ы";
+    std::string_view p = last_in(base, kH) ? "ей" : "ов";
+    auto out = with_endings(base, {"", "а", "у", "ом", "е", y, p, "ам", "ами", "ах"});
+    if (last_in(base, kC))
+        out.push_back(std::string(base) + "ем");
     return out;
 }
 
@@ -77,9 +83,10 @@ std::vector<std::string> feminine_a(std::string_view base) {
     if (!ends_with(base, "а"))
         return {std::string(base)};
     std::string_view stem = base.substr(0, base.size() - std::string_view("а").size());
-    bool soft_plural = last_in(stem, {"г", "к", "х", "ж", "ч", "ш", "щ"});
-    auto out = with_endings(stem, {"а", "е", "у", "ой", "ою", "", "ам", "ами", "ах"});
-    out.push_back(std::string(stem) + (soft_plural ? "и" : "ы"));
+    std::string_view y = last_in(stem, kG) ? "и" : "ы";
+    auto out = with_endings(stem, {"а", y, "е", "у", "ой", "ою", "", "ам", "ами", "ах"});
+    if (last_in(stem, kC))
+        append(out, with_endings(stem, {"ей", "ею"}));
     return out;
 }
 
@@ -90,27 +97,26 @@ std::vector<std::string> cut_and_add(std::string_view base, std::string_view end
     return with_endings(base.substr(0, base.size() - ending.size()), endings);
 }
 
-std::vector<std::string> soft_feminine(std::string_view base) {
-    if (!ends_with(base, "ь"))
-        return {std::string(base)};
-    std::string_view stem = base.substr(0, base.size() - std::string_view("ь").size());
-    if (last_in(stem, {"ж", "ч", "ш", "щ"})) {
-        return with_endings(stem, {"ь", "и", "ью", "ей", "ам", "ами", "ах"});
-    }
-    return with_endings(stem, {"ь", "и", "ью", "ей", "ям", "ями", "ях"});
-}
-
 std::vector<std::string> verb_ovat(std::string_view base) {
     if (!ends_with(base, "овать"))
         return {std::string(base)};
     std::string_view stem = base.substr(0, base.size() - std::string_view("овать").size());
-    auto out = with_endings(stem, {"овать", "ую", "уешь", "ует", "уем", "уете", "уют", "уй", "уйте",
-                                   "овал", "овала", "овало", "овали", "уя", "овав", "овано",
-                                   "ована", "ованы"});
-    for (std::string_view participle : {"ующий", "овавший", "ованный", "уемый"}) {
-        auto forms = adjective(std::string(stem) + std::string(participle));
-        out.insert(out.end(), forms.begin(), forms.end());
+    auto out = with_endings(
+        stem, {"овать", "ую",     "уешь",    "ует",    "уем",     "уете",    "уют",
+               "овал",  "овала",  "овало",   "овали",  "уя",      "уй",      "уйте",
+               "уется", "уются",  "уюсь",    "уешься", "уемся",   "уетесь",  "овался",
+               "овалась", "овалось", "овались", "оваться", "овав", "овавшись"});
+    for (std::string_view suffix : {"уемый", "ованный", "ующий", "овавший", "ующийся", "овавшийся"}) {
+        std::string participle = std::string(stem) + std::string(suffix);
+        if (ends_with(participle, "ся")) {
+            participle.resize(participle.size() - std::string_view("ся").size());
+            for (std::string& f : adjective(participle))
+                out.push_back(f + "ся");
+        } else {
+            append(out, adjective(participle));
+        }
     }
+    append(out, with_endings(stem, {"ован", "ована", "овано", "ованы"}));
     return out;
 }
 
@@ -397,18 +403,8 @@ namespace extra {
 std::vector<std::string> forms(std::string_view base, std::string_view code) {
     if (!code.empty() && code[0] == '=') {
         std::vector<std::string> out;
-        std::string_view rest = code.substr(1);
-        size_t i = 0;
-        while (i < rest.size()) {
-            while (i < rest.size() && rest[i] == ' ')
-                ++i;
-            size_t j = rest.find(' ', i);
-            if (j == std::string_view::npos)
-                j = rest.size();
-            if (j > i)
-                out.emplace_back(rest.substr(i, j - i));
-            i = j;
-        }
+        for (std::string_view f : uni::fields(code.substr(1)))
+            out.emplace_back(f);
         out.emplace_back(base);
         return out;
     }
@@ -420,7 +416,7 @@ std::vector<std::string> forms(std::string_view base, std::string_view code) {
         return cut_and_add(base, "ия",
                            {"ия", "ии", "ию", "ией", "иею", "ий", "иям", "иями", "иях"});
     if (code == "fs")
-        return soft_feminine(base);
+        return cut_and_add(base, "ь", {"ь", "и", "ью", "ей", "ям", "ями", "ях"});
     if (code == "nie")
         return cut_and_add(base, "ие", {"ие", "ия", "ию", "ием", "ии", "ий", "иям", "иями", "иях"});
     if (code == "no")

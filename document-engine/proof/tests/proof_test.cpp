@@ -122,48 +122,44 @@ TEST(CheckTextTest, RunsDecideTheLanguageOfAWord) {
     EXPECT_EQ(issues[0].lang, ProofLang::Cs);
 }
 
-struct GrammarFixture : ::testing::Test {
-    std::vector<ProofLang> called;
-    void install(ProofLang lang, std::vector<Issue> issues) {
-        set_grammar_checker(lang, [this, lang, issues](std::string_view, bool) {
-            called.push_back(lang);
-            return issues;
-        });
-    }
-    void TearDown() override {
-        set_grammar_checker(ProofLang::EnUs, nullptr);
-        set_grammar_checker(ProofLang::Pl, nullptr);
-    }
-};
-
-TEST_F(GrammarFixture, IssuesAreKeptByTheLanguageAtTheirStart) {
-    std::string text = "qwzrtx is kot";
-    Issue en{"en rule", {}, 0, 6, 1, ProofLang::EnUs};
-    Issue en_late{"en late", {}, 10, 13, 1, ProofLang::EnUs};
-    Issue pl{"pl rule", {}, 10, 13, 1, ProofLang::Pl};
-    install(ProofLang::EnUs, {en, en_late});
-    install(ProofLang::Pl, {pl});
-    std::vector<LangRange> runs = {{10, text.size(), ProofLang::Pl}};
-    auto issues = check_text_with(text, runs, {}, true, false);
-    ASSERT_EQ(issues.size(), 3u);
-    EXPECT_EQ(issues[0].kind, 0); // spelling before grammar at equal range
-    EXPECT_EQ(issues[1], en);
-    EXPECT_EQ(issues[2], pl);
-    EXPECT_EQ(called, (std::vector<ProofLang>{ProofLang::EnUs, ProofLang::Pl}));
-
-    // Runs that cover the whole text leave the default language out.
-    called.clear();
-    check_text_with(text, {{0, 10, ProofLang::Pl}, {10, text.size(), ProofLang::Pl}}, {}, true,
-                    false);
-    EXPECT_EQ(called, std::vector<ProofLang>{ProofLang::Pl});
-    called.clear();
-    check_text_with(text, {}, {}, false, false);
-    EXPECT_TRUE(called.empty());
+std::vector<Issue> grammar_only(std::vector<Issue> issues) {
+    std::erase_if(issues, [](const Issue& i) { return i.kind != 1; });
+    return issues;
 }
 
-TEST_F(GrammarFixture, BritishTextGetsTheEnglishCheckerWithItsLanguage) {
-    install(ProofLang::EnUs, {{"rule", {}, 0, 2, 1, ProofLang::EnUs}});
-    auto issues = check_text_with("It is", {{0, 5, ProofLang::EnGb}}, {}, true, false);
+TEST(CheckTextGrammarTest, IssuesAreKeptByTheLanguageAtTheirStart) {
+    // Both checkers see the whole text and both find both repeated pairs;
+    // each pair is kept only from the checker of the language it starts in.
+    std::string text = "See the the. Dom dom";
+    std::vector<LangRange> runs = {{13, text.size(), ProofLang::Pl}};
+    auto issues = grammar_only(check_text_with(text, runs, {}, true, false));
+    ASSERT_EQ(issues.size(), 2u);
+    EXPECT_EQ(issues[0].start, 4u);
+    EXPECT_EQ(issues[0].lang, ProofLang::EnUs);
+    EXPECT_EQ(issues[0].message, "Repeated word: \"the\"");
+    EXPECT_EQ(issues[1].start, 13u);
+    EXPECT_EQ(issues[1].lang, ProofLang::Pl);
+    EXPECT_EQ(issues[1].message, "Powtórzone słowo: „dom”");
+
+    // Runs that cover the whole text leave the default language out.
+    issues = grammar_only(check_text_with(text, {{0, text.size(), ProofLang::Pl}}, {}, true, false));
+    ASSERT_EQ(issues.size(), 2u);
+    EXPECT_EQ(issues[0].lang, ProofLang::Pl);
+    EXPECT_TRUE(grammar_only(check_text_with(text, runs, {}, false, false)).empty());
+}
+
+TEST(CheckTextGrammarTest, SpellingComesFirstAtAnEqualRange) {
+    auto issues = check_text_with("qwzrtx is here", {}, {}, true, false);
+    ASSERT_EQ(issues.size(), 2u);
+    EXPECT_EQ(issues[0].kind, 0);
+    EXPECT_EQ(issues[1].kind, 1);
+    EXPECT_EQ(issues[1].suggestions, std::vector<std::string>{"Qwzrtx"});
+    // A list item's first word is not a sentence start.
+    EXPECT_EQ(check_text_with("qwzrtx is here", {}, {}, true, true).size(), 1u);
+}
+
+TEST(CheckTextGrammarTest, BritishTextGetsTheEnglishCheckerWithItsLanguage) {
+    auto issues = check_text_with("It is is", {{0, 8, ProofLang::EnGb}}, {}, true, false);
     ASSERT_EQ(issues.size(), 1u);
     EXPECT_EQ(issues[0].lang, ProofLang::EnGb);
 }

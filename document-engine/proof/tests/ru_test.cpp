@@ -83,5 +83,54 @@ TEST(RussianExtraFormsTest, Paradigms) {
     EXPECT_NE(std::find(v.begin(), v.end(), "модерированного"), v.end());
 }
 
+TEST(RussianExtraFormsTest, EveryTagInItsOrder) {
+    using V = std::vector<std::string>;
+    auto has = [](const V& v, const char* f) { return std::find(v.begin(), v.end(), f) != v.end(); };
+    EXPECT_EQ(extra::forms("маркетплейс", "m"),
+              (V{"маркетплейс", "маркетплейса", "маркетплейсу", "маркетплейсом", "маркетплейсе",
+                 "маркетплейсы", "маркетплейсов", "маркетплейсам", "маркетплейсами",
+                 "маркетплейсах"}));
+    EXPECT_TRUE(has(extra::forms("кешбэк", "m"), "кешбэки"));
+    V hush = extra::forms("гараж", "m");
+    EXPECT_EQ(hush[5], "гаражи");
+    EXPECT_EQ(hush[6], "гаражей");
+    EXPECT_EQ(hush.back(), "гаражем");
+    EXPECT_EQ(hush.size(), 11u);
+
+    V f = extra::forms("инфографика", "f");
+    EXPECT_EQ(f, (V{"инфографика", "инфографики", "инфографике", "инфографику", "инфографикой",
+                    "инфографикою", "инфографик", "инфографикам", "инфографиками",
+                    "инфографиках"}));
+    EXPECT_EQ(extra::forms("пицца", "f").back(), "пиццею");
+    EXPECT_EQ(extra::forms("юрлицо", "no")[5], "юрлиц");
+    EXPECT_EQ(extra::forms("юрлиц", "no"), V{"юрлиц"});
+    EXPECT_EQ(extra::forms("мышь", "fs"),
+              (V{"мышь", "мыши", "мышью", "мышей", "мышям", "мышями", "мышях"}));
+    EXPECT_EQ(extra::forms("стратегия", "fia")[4], "стратегиею");
+    EXPECT_EQ(extra::forms("стратегий", "fia"), V{"стратегий"});
+    EXPECT_EQ(extra::forms("xyz", "xyz"), V{"xyz"});
+
+    V h = extra::forms("газоиспользующий", "adj");
+    EXPECT_EQ(h[1], "газоиспользующего");
+    EXPECT_EQ(h[5], "газоиспользующая");
+    EXPECT_EQ(h[8], "газоиспользующее");
+
+    V v = extra::forms("колеровать", "ovat");
+    EXPECT_EQ(v[0], "колеровать");
+    EXPECT_EQ(v[26], "колеровавшись");
+    EXPECT_EQ(v[27], "колеруемого"); // the declined participles follow the 27 verb forms
+    for (const char* form : {"колеруемый", "колерованный", "колерующий", "колеровавший",
+                             "колерующийся", "колеровавшийся", "колерующегося"})
+        EXPECT_TRUE(has(v, form)) << form;
+    EXPECT_EQ(V(v.end() - 4, v.end()), (V{"колерован", "колерована", "колеровано", "колерованы"}));
+    // Every form of the reflexive participles keeps ся at the end.
+    size_t reflexive = 0;
+    for (const std::string& form : v)
+        reflexive += form.find("ся") != std::string::npos && !form.ends_with("ся");
+    EXPECT_EQ(reflexive, 0u);
+
+    EXPECT_EQ(extra::forms("а", "=б\tв  г"), (V{"б", "в", "г", "а"}));
+}
+
 } // namespace
 } // namespace scribola_proof::ru

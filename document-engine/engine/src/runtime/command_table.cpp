@@ -14,6 +14,7 @@
 #include "objects/handlers.hpp"
 #include "paragraphs/handlers.hpp"
 #include "references/handlers.hpp"
+#include "review/proofing.hpp"
 #include "runtime/handlers.hpp"
 #include "scribola_engine/cmd.hpp"
 #include "scribola_engine/print.hpp"
@@ -1596,13 +1597,13 @@ constexpr CommandSpec COMMANDS[] = {
      .run = handlers::pending, .changes_document = false},
     {.id = "review.spelling", .label = "Spelling & Grammar", .location = "Review › Proofing",
      .shortcut = "F7 / Alt+F7 / Mod+Alt+L", .params = "{}", .available = checks::always_available,
-     .run = handlers::pending, .changes_document = false},
+     .run = review::next_issue, .changes_document = false},
     {.id = "review.issues", .label = "Proofing Issues", .location = "Review › Proofing",
      .shortcut = "", .params = "{}", .available = checks::always_available,
-     .run = handlers::pending, .changes_document = false},
+     .run = review::review_issues, .changes_document = false},
     {.id = "review.suggestions", .label = "Spelling Suggestions", .location = "Review › Proofing",
      .shortcut = "", .params = R"~({"pos"?: Pos})~", .available = checks::always_available,
-     .run = handlers::pending, .changes_document = false},
+     .run = review::issue_suggestions, .changes_document = false},
     {.id = "review.addToDictionary", .label = "Add to Dictionary",
      .location = "Review › Proofing", .shortcut = "", .params = R"~({"word"?: string})~",
      .available = checks::always_available, .run = handlers::pending, .changes_document = false},
@@ -1611,7 +1612,7 @@ constexpr CommandSpec COMMANDS[] = {
      .run = handlers::pending, .changes_document = false},
     {.id = "review.applySuggestion", .label = "Change", .location = "Review › Proofing",
      .shortcut = "", .params = R"~({"text": string})~", .available = checks::always_available,
-     .run = handlers::pending, .changes_document = true},
+     .run = review::apply_suggestion, .changes_document = true},
     {.id = "review.proofing", .label = "Check Spelling as You Type",
      .location = "File › Options › Proofing", .shortcut = "", .params = "{}",
      .available = checks::always_available, .run = handlers::pending, .changes_document = false},

@@ -2,11 +2,10 @@
 // The grammar checkers the entry points call, one per language, and the small
 // language helpers the spelling side shares with them.
 //
-// The checkers plug in here: each returns its findings (kind 1, its own
-// language, sorted by start and end). `sentence_start` is false for list
-// items. A language's checker is installed with set_grammar_checker; until
-// then the language's entry below finds nothing.
-#include <functional>
+// Each checker is a pure function of the paragraph text: it returns its
+// findings (kind 1, its own language) sorted by start and end, never fails,
+// and keeps no state. `sentence_start` is true when the text begins a
+// sentence (false for list items), so its first word must be capitalised.
 #include <optional>
 #include <string>
 #include <string_view>
@@ -16,15 +15,10 @@
 #include "scribola_proof/proof.hpp"
 
 namespace scribola_proof {
-using GrammarChecker =
-    std::function<std::vector<Issue>(std::string_view text, bool sentence_start)>;
-// Installs (or, when empty, removes) the grammar checker of a language. The
-// English checker serves all three English dialects.
-void set_grammar_checker(ProofLang lang, GrammarChecker checker);
-
 std::vector<Issue> grammar_en(std::string_view text, bool sentence_start);
-// The Italian "qual'è" / "qual'era": the correction "qual è" / "qual era", or nothing.
-std::optional<std::string> qual_apostrophe(std::string_view lower_word);
+// The Italian "qual'è" / "qual'era": the correction "qual è" / "qual era"
+// (the word's own letters kept), or nothing.
+std::optional<std::string> qual_apostrophe(std::string_view word);
 } // namespace scribola_proof
 
 #define SCRIBOLA_PROOF_GRAMMAR_WITH(ns)                                                            \
@@ -38,6 +32,11 @@ SCRIBOLA_PROOF_GRAMMAR_WITH(hr)
 SCRIBOLA_PROOF_GRAMMAR_WITH(tr)
 SCRIBOLA_PROOF_GRAMMAR_WITH(ru)
 #undef SCRIBOLA_PROOF_GRAMMAR_WITH
+
+namespace scribola_proof::pl::grammar {
+// A letter whose lower-case form is no Polish vowel (a non-letter is none).
+bool is_consonant(char32_t c);
+} // namespace scribola_proof::pl::grammar
 
 namespace scribola_proof::cs::grammar {
 std::vector<Issue> check(std::string_view text);

@@ -1,0 +1,20 @@
+// Czech grammar: repeated words, spaces before punctuation, double spaces.
+#include "../grammar_rules.hpp"
+#include "scribola_proof/grammar.hpp"
+
+namespace scribola_proof::cs::grammar {
+
+std::vector<Issue> check(std::string_view text) {
+    std::vector<Issue> out;
+    if (text.empty())
+        return out;
+    std::vector<Word> ws = words(text);
+    rules::repeated_word(text, ws, {}, "Opakované slovo: „{}“", ProofLang::Cs, out);
+    rules::space_before_punctuation(text, {"Mezera před interpunkcí", true, false}, ProofLang::Cs,
+                                    out);
+    rules::double_space(text, "Dvojitá mezera", ProofLang::Cs, out);
+    rules::sort_by_range(out);
+    return out;
+}
+
+} // namespace scribola_proof::cs::grammar

@@ -1,0 +1,197 @@
+// Spanish grammar: repeated words, spaces around punctuation and after the
+// opening marks, double spaces, and an exclamation or question that lacks
+// its opening "¡" or "¿".
+#include "../grammar_rules.hpp"
+#include "scribola_proof/grammar.hpp"
+
+namespace scribola_proof::es::grammar {
+
+namespace {
+
+bool is_opening(char32_t c) {
+    return c == U'\u00A1' || c == U'\u00BF';
+}
+
+bool letters_or_marks(std::string_view w) {
+    for (size_t i = 0; i < w.size();) {
+        char32_t c = uni::next(w, i);
+        if (!uni::is_letter(c) && !uni::is_mark(c))
+            return false;
+    }
+    return true;
+}
+
+bool has_mark(std::string_view w) {
+    for (size_t i = 0; i < w.size();) {
+        if (static_cast<unsigned char>(w[i]) < 0x80) {
+            ++i;
+        } else if (uni::is_mark(uni::next(w, i))) {
+            return true;
+        }
+    }
+    return false;
+}
+
+void repeated_word(std::string_view text, const std::vector<Word>& ws, ProofLang lang,
+                   std::vector<Issue>& out) {
+    for (size_t k = 1; k < ws.size(); ++k) {
+        const Word& a = ws[k - 1];
+        const Word& b = ws[k];
+        std::string_view gap = text.substr(a.end, b.start - a.end);
+        if (gap.empty() || !rules::only_white(gap))
+            continue;
+        std::string_view w1 = text.substr(a.start, a.end - a.start);
+        std::string_view w2 = text.substr(b.start, b.end - b.start);
+        if (!letters_or_marks(w1))
+            continue;
+        // Composition matters only where a combining mark is written.
+        if (!rules::same_lower(w1, w2) &&
+            (!(has_mark(w1) || has_mark(w2)) || !rules::same_lower(uni::nfc(w1), uni::nfc(w2))))
+            continue;
+        out.push_back(rules::finding(a.start, b.end, rules::fill("Palabra repetida: «{}»", w2),
+                                     {std::string(w1)}, lang));
+    }
+}
+
+// "¡ Hola": the opening mark and the space after it, when a word follows.
+void space_after_opening(std::string_view text, ProofLang lang, std::vector<Issue>& out) {
+    for (size_t s = 0; s + 2 < text.size(); ++s) {
+        if (text[s] != '\xC2') // both opening marks are C2 xx
+            continue;
+        size_t j = s;
+        char32_t c = uni::next(text, j);
+        if (!is_opening(c) || j >= text.size() || text[j] != ' ')
+            continue;
+        size_t k = j + 1;
+        while (k < text.size()) {
+            size_t m = k;
+            char32_t n = uni::next(text, m);
+            if (!rules::is_white(n)) {
+                if (rules::is_word_character(n))
+                    out.push_back(rules::finding(s, j + 1, "Espacio después de un signo de apertura",
+                                                 {text.substr(s, j - s) == "\u00A1" ? "¡" : "¿"},
+                                                 lang));
+                break;
+            }
+            k = m;
+        }
+        s = k - 1; // the white space run is passed once
+    }
+}
+
+struct Range {
+    size_t start, end;
+};
+
+// The white-space separated pieces that look like web or mail addresses.
+std::vector<Range> protected_tokens(std::string_view text) {
+    std::vector<Range> out;
+    uni::for_each_run(
+        text, [](char32_t c) { return !rules::is_white(c); },
+        [&](size_t b, size_t e) {
+            std::string_view t = text.substr(b, e - b);
+            if (t.find("://") != std::string_view::npos || t.find('@') != std::string_view::npos ||
+                t.starts_with("www."))
+                out.push_back({b, e});
+        });
+    return out;
+}
+
+bool is_breaker(char32_t c) {
+    return c == U'\t' || c == U'\n' || c == U'\r' || c == U'!' || c == U'"' || c == U'(' ||
+           c == U'?' || c == U'\u2014' || c == U'\u201C' || c == U'\u2026' || c == U'[' ||
+           c == U'\u00AB';
+}
+
+// Where the clause that ends with the mark at p begins.
+size_t clause_start(std::string_view text, size_t p, const std::vector<Range>& tokens, size_t t) {
+    // t: the first token that ends after p, so tokens before it lie behind.
+    size_t i = p;
+    while (i > 0) {
+        size_t j = i;
+        char32_t c = uni::prev(text, j);
+        while (t > 0 && tokens[t - 1].start >= i)
+            --t;
+        bool in_token = t > 0 && j >= tokens[t - 1].start && j < tokens[t - 1].end;
+        if (in_token) {
+            if ((c == U'.' || c == U'!' || c == U'?') && i == tokens[t - 1].end)
+                return i;
+        } else {
+            if (is_opening(c) || is_breaker(c))
+                return i;
+            if ((c == U'.' || c == U':' || c == U';') &&
+                !rules::is_word_character(rules::char_at(text, i)))
+                return i;
+        }
+        i = j;
+    }
+    return 0;
+}
+
+void missing_opening(std::string_view text, ProofLang lang, std::vector<Issue>& out) {
+    std::vector<Range> tokens = protected_tokens(text);
+    size_t t = 0; // the first token that doesn't end before the position
+    int open = 0;
+    char32_t prev = 0;
+    for (size_t p = 0; p < text.size();) {
+        size_t next = p;
+        char32_t c = uni::next(text, next);
+        while (t < tokens.size() && tokens[t].end <= p)
+            ++t;
+        if (is_opening(c)) {
+            if (!is_opening(prev))
+                ++open;
+        } else if (c == U'!' || c == U'?') {
+            char32_t n = rules::char_at(text, next);
+            bool has_n = next < text.size();
+            bool protected_mark = t < tokens.size() && tokens[t].start <= p;
+            if (prev == U'!' || prev == U'?' || (prev == U'(' && has_n && n == U')') ||
+                (has_n && rules::is_word_character(n)) || protected_mark) {
+                // not a clause end of its own
+            } else if (open > 0) {
+                --open;
+            } else {
+                size_t d = clause_start(text, p, tokens, t);
+                while (d < p) {
+                    size_t j = d;
+                    if (!rules::is_white(uni::next(text, j)))
+                        break;
+                    d = j;
+                }
+                std::string_view clause = text.substr(d, next - d);
+                bool letter = false;
+                for (size_t i = 0; i < clause.size() && !letter;)
+                    letter = uni::is_letter(uni::next(clause, i));
+                if (letter) {
+                    bool excl = c == U'!';
+                    out.push_back(rules::finding(
+                        d, next,
+                        excl ? "Falta el signo de exclamación de apertura (¡)"
+                             : "Falta el signo de interrogación de apertura (¿)",
+                        {(excl ? std::string("¡") : std::string("¿")) + std::string(clause)}, lang));
+                }
+            }
+        }
+        prev = c;
+        p = next;
+    }
+}
+
+} // namespace
+
+std::vector<Issue> check(std::string_view text, ProofLang lang) {
+    std::vector<Issue> out;
+    if (text.empty())
+        return out;
+    std::vector<Word> ws = words(text);
+    repeated_word(text, ws, lang, out);
+    rules::space_before_punctuation(text, {"Espacio antes de un signo de puntuación", true, true},
+                                    lang, out);
+    space_after_opening(text, lang, out);
+    rules::double_space(text, "Espacio doble", lang, out);
+    missing_opening(text, lang, out);
+    rules::sort_by_range(out);
+    return out;
+}
+
+} // namespace scribola_proof::es::grammar

@@ -1,0 +1,103 @@
+#pragma once
+// The rules several grammar checkers share, each parameterised by the
+// language's message and tables, and the small text tests they are made of.
+// Every rule appends its findings to one list; the checker sorts at the end.
+#include <cstddef>
+#include <initializer_list>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "scribola_proof/proof.hpp"
+#include "uni.hpp"
+
+namespace scribola_proof::rules {
+
+using List = std::initializer_list<std::string_view>;
+
+inline bool in_list(List list, std::string_view s) {
+    for (std::string_view e : list) {
+        if (e == s)
+            return true;
+    }
+    return false;
+}
+
+// The character at byte i (i < size), or 0 at the end of the text.
+inline char32_t char_at(std::string_view s, size_t i) {
+    if (i >= s.size())
+        return 0;
+    return uni::next(s, i);
+}
+// The character that ends at byte i, or 0 at the start of the text.
+inline char32_t char_before(std::string_view s, size_t i) {
+    if (i == 0)
+        return 0;
+    return uni::prev(s, i);
+}
+
+bool is_white(char32_t c);        // Unicode White_Space
+bool is_word_character(char32_t c); // letter, ASCII digit, numeric from U+00B2
+bool all_letters(std::string_view w);
+bool all_of_set(std::string_view w, std::u32string_view set);
+bool only_white(std::string_view s);
+// Only U+0020 and U+00A0 (possibly empty).
+bool only_spaces_nbsp(std::string_view s);
+bool is_ascii_only(std::string_view s);
+bool has_ascii_digit(std::string_view s);
+// Whether the full lower-case forms of a and b are equal.
+bool same_lower(std::string_view a, std::string_view b);
+
+// "{}" in the template replaced by the word.
+std::string fill(std::string_view tmpl, std::string_view word);
+
+inline Issue finding(size_t start, size_t end, std::string message,
+                     std::vector<std::string> suggestions, ProofLang lang) {
+    return Issue{std::move(message), std::move(suggestions), start, end, 1, lang};
+}
+
+void sort_by_range(std::vector<Issue>& issues);
+
+// Two U+0020 in a row not preceded by a third: [p, p + 2), suggestion " ".
+void double_space(std::string_view text, std::string_view message, ProofLang lang,
+                  std::vector<Issue>& out);
+
+// Consecutive words with only white space between them, the first all
+// letters, equal in lower case and not excepted: [W1.start, W2.end),
+// message filled with W2, suggestion W1 (after "W1-W2" when `hyphenated`).
+void repeated_word(std::string_view text, const std::vector<Word>& words, List exceptions,
+                   std::string_view message, ProofLang lang, std::vector<Issue>& out,
+                   bool hyphenated = false);
+
+struct SpaceBefore {
+    std::string_view message;
+    bool digit_exception = false; // "2 : 1" is fine
+    bool guillemet = false;       // » after ! ? : still counts as an end
+};
+// A U+0020 before , . ; : ! ? where the mark ends its piece of text:
+// [s, s + 2), suggestion the mark.
+void space_before_punctuation(std::string_view text, const SpaceBefore& rule, ProofLang lang,
+                              std::vector<Issue>& out);
+
+struct SentenceCapital {
+    std::string_view message;
+    std::u32string_view openers;
+    List abbreviations;
+    // The first word is checked only when the text doesn't end in ',' or ';'
+    // and nothing but white space and openers comes before it.
+    bool first_word_context = true;
+};
+inline constexpr std::u32string_view kClosers = U"\"')]\u2019\u201D\u00BB";
+// A lower-case all-letter word that begins a sentence: [W.start, W.end),
+// suggestion the word capitalised.
+void sentence_capital(std::string_view text, const std::vector<Word>& words,
+                      const SentenceCapital& rule, bool at_sentence_start, ProofLang lang,
+                      std::vector<Issue>& out);
+
+// Runs of ".." (exactly two), ",," and ";;" (two or more) over the whole
+// run. `comma_quote`, when not empty, is suggested for a comma run at the
+// start of a word (the opening quote typed as two commas).
+void repeated_punctuation(std::string_view text, std::string_view message,
+                          std::string_view comma_quote, ProofLang lang, std::vector<Issue>& out);
+
+} // namespace scribola_proof::rules
