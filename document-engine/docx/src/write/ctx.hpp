@@ -11,6 +11,7 @@
 #include "scribola_doc/document.hpp"
 #include "scribola_docx/package.hpp"
 #include "scribola_docx/write.hpp"
+#include "write/props.hpp"
 
 namespace scribola_docx::write {
 
@@ -84,11 +85,12 @@ void write_start_owned(std::string& out, std::string_view name,
 void write_empty_owned(std::string& out, std::string_view name,
                        const std::vector<std::pair<std::string, std::string>>& attrs);
 
-// ---- properties: their writers fill these in ----
-void write_rpr(std::string& out, const scribola_doc::CharProps& props);
-void write_rpr_element(std::string& out, const scribola_doc::CharProps& props);
-void write_ppr(std::string& out, const scribola_doc::ParaProps& props, bool drop_cap,
-               const std::vector<std::pair<std::string, std::string>>* num_change);
-void write_section_props(std::string& out, const scribola_doc::SectionProps& sect);
+// ---- properties ----
+using props::write_ppr;
+using props::write_rpr;
+using props::write_rpr_element;
+using props::write_section_props;
+// A run's whole "w:rPr": its formatting and, last, the tracked change of it.
+void write_run_props(WriteCtx& ctx, std::string& out, const scribola_doc::CharProps& props);
 
 } // namespace scribola_docx::write

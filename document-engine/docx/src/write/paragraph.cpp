@@ -377,14 +377,7 @@ void write_paragraph(WriteCtx& ctx, std::string& out, const Paragraph& p, Rels& 
         sync_move_ranges(ctx, out, move_list(doc, rp));
         open_revision(ctx, out, rp);
         xml::write_start(out, "w:r");
-        if (rp.rare->fmt_change) {
-            xml::write_start(out, "w:rPr");
-            write_rpr(out, rp);
-            write_rpr_change(ctx, out, *rp.rare->fmt_change);
-            xml::write_end(out, "w:rPr");
-        } else {
-            write_rpr_element(out, rp);
-        }
+        write_run_props(ctx, out, rp);
         for (std::size_t k = u; k < end; ++k)
             write_item(doc, out, items[k]);
         xml::write_end(out, "w:r");

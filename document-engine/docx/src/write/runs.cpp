@@ -41,14 +41,7 @@ void write_field_end(std::string& out, const CharProps& props) {
 void open_full(WriteCtx& ctx, std::string& out, const CharProps& props) {
     open_revision(ctx, out, props);
     xml::write_start(out, "w:r");
-    if (props.rare->fmt_change) {
-        xml::write_start(out, "w:rPr");
-        write_rpr(out, props);
-        write_rpr_change(ctx, out, *props.rare->fmt_change);
-        xml::write_end(out, "w:rPr");
-    } else {
-        write_rpr_element(out, props);
-    }
+    write_run_props(ctx, out, props);
 }
 
 void close_full(WriteCtx& ctx, std::string& out, const CharProps& props) {

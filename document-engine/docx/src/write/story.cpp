@@ -1,5 +1,6 @@
 // The story and block writer: paragraphs, tables, block-level controls and the
 // section properties with their header and footer references.
+#include <algorithm>
 #include <cmath>
 
 #include "core_base/text.hpp"
@@ -66,6 +67,42 @@ std::uint32_t grid_columns(const scribola_doc::Table& t) {
     return static_cast<std::uint32_t>(std::clamp<std::size_t>(n, 1, MAX_GRID));
 }
 
+// The table properties a row overrides: only the ones a row can carry.
+void write_tbl_pr_ex(std::string& out, const scribola_doc::table::TableProps& t) {
+    using props::num;
+    using props::twips;
+    xml::write_start(out, "w:tblPrEx");
+    if (t.width_pct)
+        xml::write_empty(out, "w:tblW",
+                         {{"w:w", num(std::isfinite(*t.width_pct)
+                                          ? props::nearest(std::clamp<double>(*t.width_pct, 0, 1000) * 50)
+                                          : 0)},
+                          {"w:type", "pct"}});
+    else if (t.width)
+        xml::write_empty(out, "w:tblW", {{"w:w", num(std::isfinite(*t.width) ? twips(*t.width, 0, 14400) : 0)},
+                                         {"w:type", "dxa"}});
+    if (t.align) {
+        using scribola_doc::props::Align;
+        xml::write_empty(out, "w:jc",
+                         {{"w:val", *t.align == Align::Center  ? "center"
+                                    : *t.align == Align::Right ? "right"
+                                                               : "left"}});
+    }
+    if (t.indent)
+        xml::write_empty(out, "w:tblInd",
+                         {{"w:w", num(std::isfinite(*t.indent) ? twips(*t.indent, -14400, 14400) : 0)},
+                          {"w:type", "dxa"}});
+    if (t.borders)
+        props::write_borders(out, "w:tblBorders", *t.borders, "w:insideH");
+    if (t.shading)
+        props::write_shading(out, *t.shading);
+    if (t.fixed)
+        xml::write_empty(out, "w:tblLayout", {{"w:type", "fixed"}});
+    if (t.cell_margins)
+        props::write_margins(out, "w:tblCellMar", *t.cell_margins);
+    xml::write_end(out, "w:tblPrEx");
+}
+
 void write_table(WriteCtx& ctx, std::string& out, const scribola_doc::Table& t, Rels& rels, std::size_t depth) {
     bool any = false;
     for (const auto& row : t.rows)
@@ -77,10 +114,11 @@ void write_table(WriteCtx& ctx, std::string& out, const scribola_doc::Table& t, 
     if (t.props.fmt_change)
         change = revision_attrs(ctx, t.props.fmt_change->rev);
     xml::write_start(out, "w:tblPr");
-    // The table property writer fills the properties in.
+    props::write_tbl_pr(out, t.props);
     if (t.props.fmt_change) {
         write_start_owned(out, "w:tblPrChange", change);
         xml::write_start(out, "w:tblPr");
+        props::write_tbl_pr(out, t.props.fmt_change->old);
         xml::write_end(out, "w:tblPr");
         xml::write_end(out, "w:tblPrChange");
     }
@@ -102,14 +140,18 @@ void write_table(WriteCtx& ctx, std::string& out, const scribola_doc::Table& t, 
         std::vector<std::pair<std::string, std::string>> row_change;
         if (row.props.fmt_change)
             row_change = revision_attrs(ctx, row.props.fmt_change->rev);
+        if (row.props.exceptions)
+            write_tbl_pr_ex(out, *row.props.exceptions);
         bool tr_pr = row.props.grid_before || row.props.grid_after || row.props.w_before ||
                      row.props.w_after || row.props.height || row.props.header || row.props.cant_split ||
                      row.props.fmt_change;
         if (tr_pr) {
             xml::write_start(out, "w:trPr");
+            props::write_tr_pr(out, row.props);
             if (row.props.fmt_change) {
                 write_start_owned(out, "w:trPrChange", row_change);
                 xml::write_start(out, "w:trPr");
+                props::write_tr_pr(out, row.props.fmt_change->old);
                 xml::write_end(out, "w:trPr");
                 xml::write_end(out, "w:trPrChange");
             }
@@ -121,9 +163,11 @@ void write_table(WriteCtx& ctx, std::string& out, const scribola_doc::Table& t, 
             if (cell.props.fmt_change)
                 cell_change = revision_attrs(ctx, cell.props.fmt_change->rev);
             xml::write_start(out, "w:tcPr");
+            props::write_tc_pr(out, cell.props);
             if (cell.props.fmt_change) {
                 write_start_owned(out, "w:tcPrChange", cell_change);
                 xml::write_start(out, "w:tcPr");
+                props::write_tc_pr(out, cell.props.fmt_change->old);
                 xml::write_end(out, "w:tcPr");
                 xml::write_end(out, "w:tcPrChange");
             }
