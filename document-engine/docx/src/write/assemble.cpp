@@ -16,26 +16,6 @@ namespace {
 constexpr std::string_view WML = "application/vnd.openxmlformats-officedocument.wordprocessingml.";
 constexpr std::string_view CT_NS = "http://schemas.openxmlformats.org/package/2006/content-types";
 
-struct Assembly {
-    PartList parts;
-    std::vector<std::pair<std::string, std::string>> overrides;
-    std::map<std::string, std::string> defaults;
-};
-
-void register_part(Assembly& a, const std::string& name, std::string bytes, std::string content_type,
-                   PartRels rels) {
-    if (!rels.rels.empty())
-        a.parts.emplace_back(package::rels_part_name(name), package::write_rels(rels.rels));
-    a.parts.emplace_back(name, std::move(bytes));
-    a.overrides.emplace_back("/" + name, std::move(content_type));
-}
-
-void start_root(std::string& out, std::string_view name) {
-    out += xml::XML_DECLARATION;
-    auto roots = root_namespaces();
-    write_start_owned(out, name, roots);
-}
-
 std::string sanitise_font(std::string_view font) {
     std::string out;
     std::size_t kept = 0;
@@ -168,7 +148,44 @@ std::uint32_t free_part_id(const scribola_doc::Document& doc) {
     return id;
 }
 
+// The last paragraph of every comment's story carries an id the threading
+// parts refer to.
+void comment_paragraph_ids(WriteCtx& ctx) {
+    const auto& doc = *ctx.doc;
+    std::uint32_t k = 0;
+    for (const auto& [id, c] : doc.comments.get()) {
+        std::uint32_t n = k++;
+        auto it = doc.parts.find(c.part);
+        if (it == doc.parts.end())
+            continue;
+        const scribola_doc::Paragraph* last = nullptr;
+        const auto& blocks = it->second.blocks;
+        for (std::size_t i = blocks.size(); i > 0 && !last; --i)
+            last = blocks[i - 1]->para();
+        if (!last)
+            continue;
+        char buf[12];
+        std::snprintf(buf, sizeof buf, "%08X", 0x10000001u + n);
+        ctx.para_ids[last] = buf;
+        ctx.comment_para_ids.emplace_back(id, buf);
+    }
+}
+
 } // namespace
+
+void register_part(Assembly& a, const std::string& name, std::string bytes, std::string content_type,
+                   PartRels rels) {
+    if (!rels.rels.empty())
+        a.parts.emplace_back(package::rels_part_name(name), package::write_rels(rels.rels));
+    a.parts.emplace_back(name, std::move(bytes));
+    a.overrides.emplace_back("/" + name, std::move(content_type));
+}
+
+void start_root(std::string& out, std::string_view name) {
+    out += xml::XML_DECLARATION;
+    auto roots = root_namespaces();
+    write_start_owned(out, name, roots);
+}
 
 std::string_view media_content_type(std::string_view file_name) {
     auto dot = file_name.rfind('.');
@@ -199,20 +216,58 @@ PartList assemble_parts(const scribola_doc::Document& original, Flavor flavor) {
     ctx.watermark_header = free_part_id(doc);
     ctx.taken_names.insert("word/vbaproject.bin");
 
+    comment_paragraph_ids(ctx);
+
     Assembly a;
     PartRels main_rels;
     std::string document = main_part(ctx, main_rels);
     header_parts(ctx, a);
-    // The glossary, notes, comments, styles, numbering, settings, theme, media,
-    // kept parts and the macro project are written here as their writers come.
+    // The glossary is written here when its writer comes.
+    notes_and_comments(ctx, a, main_rels);
+    bool footnotes = false, endnotes = false;
+    for (const auto& [name, bytes] : a.parts) {
+        footnotes = footnotes || name == "word/footnotes.xml";
+        endnotes = endnotes || name == "word/endnotes.xml";
+    }
+    package::add_relationship(main_rels, std::string(REL_BASE) + "styles", "styles.xml", false);
+    register_part(a, "word/styles.xml", write_styles(doc.styles.get()), std::string(WML) + "styles+xml", {});
+    const auto& numbering = doc.numbering.get();
+    if (!numbering.abstracts.empty() || !numbering.nums.empty()) {
+        package::add_relationship(main_rels, std::string(REL_BASE) + "numbering", "numbering.xml", false);
+        register_part(a, "word/numbering.xml", write_numbering(doc), std::string(WML) + "numbering+xml", {});
+    }
+    package::add_relationship(main_rels, std::string(REL_BASE) + "settings", "settings.xml", false);
+    PartRels settings_rels;
+    std::string settings = write_settings(ctx, settings_rels, footnotes, endnotes);
+    register_part(a, "word/settings.xml", std::move(settings), std::string(WML) + "settings+xml",
+                  std::move(settings_rels));
+    package::add_relationship(main_rels, std::string(REL_BASE) + "theme", "theme/theme1.xml", false);
+    register_part(a, "word/theme/theme1.xml", write_theme(doc.settings.get()),
+                  "application/vnd.openxmlformats-officedocument.theme+xml", {});
+    // Media, the kept parts and the macro project are written here as their
+    // writers come.
 
     a.overrides.insert(a.overrides.begin(), {"/word/document.xml", std::string(main_content_type(flavor))});
     a.parts.insert(a.parts.begin(), {"word/document.xml", std::move(document)});
     a.parts.insert(a.parts.begin() + 1, {"word/_rels/document.xml.rels", package::write_rels(main_rels.rels)});
     PartRels package_rels;
     package::add_relationship(package_rels, std::string(REL_BASE) + "officeDocument", "word/document.xml", false);
-    // The document properties parts come with their writer, and with them
-    // their package relationships.
+    package::add_relationship(package_rels,
+                              "http://schemas.openxmlformats.org/package/2006/relationships/metadata/core-properties",
+                              "docProps/core.xml", false);
+    package::add_relationship(package_rels, std::string(REL_BASE) + "extended-properties", "docProps/app.xml", false);
+    a.parts.emplace_back("docProps/core.xml", write_core_props(doc));
+    a.overrides.emplace_back("/docProps/core.xml", "application/vnd.openxmlformats-package.core-properties+xml");
+    a.parts.emplace_back("docProps/app.xml", write_app_props(doc));
+    a.overrides.emplace_back("/docProps/app.xml", "application/vnd.openxmlformats-officedocument.extended-properties+xml");
+    if (!doc.custom_props.empty()) {
+        package::add_relationship(package_rels, std::string(REL_BASE) + "custom-properties", "docProps/custom.xml",
+                                  false);
+        a.parts.emplace_back("docProps/custom.xml", write_custom_props(doc));
+        a.overrides.emplace_back("/docProps/custom.xml",
+                                 "application/vnd.openxmlformats-officedocument.custom-properties+xml");
+    }
+    // The bibliography sources are written here when their writer comes.
     a.parts.insert(a.parts.begin(), {"_rels/.rels", package::write_rels(package_rels.rels)});
     a.parts.insert(a.parts.begin(), {"[Content_Types].xml", content_types(a)});
     return a.parts;

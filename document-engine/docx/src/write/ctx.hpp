@@ -44,6 +44,14 @@ struct WriteCtx {
     std::map<std::string, std::string> media_names;
     std::set<std::string> used_media;
     std::set<std::string> taken_names;
+    // Notes: the story ids in order of first reference, and the note being
+    // written with the reference mark its first paragraph still owes.
+    std::vector<std::uint32_t> footnote_refs, endnote_refs;
+    std::optional<scribola_doc::para::NoteKind> note_kind;
+    std::uint32_t note_id = 0;
+    std::optional<std::string_view> pending_note_mark;
+    // (comment id, paragraph id) of every comment whose story has a paragraph.
+    std::vector<std::pair<std::uint32_t, std::string>> comment_para_ids;
 };
 
 using Rels = PartRels;
@@ -84,6 +92,35 @@ void write_start_owned(std::string& out, std::string_view name,
                        const std::vector<std::pair<std::string, std::string>>& attrs);
 void write_empty_owned(std::string& out, std::string_view name,
                        const std::vector<std::pair<std::string, std::string>>& attrs);
+
+// ---- parts ----
+// The parts made so far, their content types and the extension defaults.
+struct Assembly {
+    PartList parts;
+    std::vector<std::pair<std::string, std::string>> overrides;
+    std::map<std::string, std::string> defaults;
+};
+// Adds one part, with its relationships part in front of it when it has any.
+void register_part(Assembly& a, const std::string& name, std::string bytes, std::string content_type,
+                   PartRels rels);
+// The XML declaration and a part's root start tag with the shared namespaces.
+void start_root(std::string& out, std::string_view name);
+inline constexpr std::string_view WML_TYPE = "application/vnd.openxmlformats-officedocument.wordprocessingml.";
+// The id a reference to the note writes, taking it into the reference list.
+std::uint32_t note_ref_id(WriteCtx& ctx, scribola_doc::para::NoteKind kind, std::uint32_t story);
+// The footnotes, endnotes, comments and comment-threading parts.
+void notes_and_comments(WriteCtx& ctx, Assembly& a, PartRels& main_rels);
+// The settings part, merged into the opened file's settings when it kept them.
+std::string write_settings(WriteCtx& ctx, PartRels& rels, bool footnotes, bool endnotes);
+std::string merge_settings(std::string_view kept, std::string_view fresh);
+std::optional<std::string> merge_compat(std::string_view kept, std::string_view fresh);
+std::string write_theme(const scribola_doc::Settings& settings);
+std::string write_core_props(const scribola_doc::Document& doc);
+std::string write_app_props(const scribola_doc::Document& doc);
+std::string write_custom_props(const scribola_doc::Document& doc);
+std::string write_styles(const scribola_doc::StyleSheet& sheet);
+std::string write_numbering(const scribola_doc::Document& doc);
+void write_level(std::string& out, unsigned index, const scribola_doc::Numbering::Level& level);
 
 // ---- properties ----
 using props::write_ppr;

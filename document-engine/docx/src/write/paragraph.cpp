@@ -329,6 +329,23 @@ void write_paragraph(WriteCtx& ctx, std::string& out, const Paragraph& p, Rels& 
         xml::write_end(out, "w:pPr");
     }
 
+    // The first paragraph of a note carries the note's reference mark, unless
+    // the note places its own reference, which then takes the mark.
+    if (ctx.note_kind && ctx.pending_note_mark) {
+        bool own = false;
+        for (const auto& o : p.objects)
+            if (const auto* n = o.as<InlineObject::NoteRef>())
+                own = own || (n->kind == *ctx.note_kind && n->id == ctx.note_id);
+        if (!own) {
+            xml::write_start(out, "w:r");
+            xml::write_start(out, "w:rPr");
+            xml::write_empty(out, "w:vertAlign", {{"w:val", "superscript"}});
+            xml::write_end(out, "w:rPr");
+            xml::write_empty(out, *ctx.pending_note_mark);
+            xml::write_end(out, "w:r");
+            ctx.pending_note_mark.reset();
+        }
+    }
     if (depth == 0 && ctx.pending_markup) {
         out += *ctx.pending_markup;
         ctx.pending_markup.reset();

@@ -177,6 +177,36 @@ void write_inline_object(WriteCtx& ctx, std::string& out, const InlineObject& ob
                                     {{"xml:space", "preserve"}}, o->text);
             close_full(ctx, out, props);
         }
+    } else if (const auto* note = obj.as<InlineObject::NoteRef>()) {
+        // A reference without a style or vertical alignment of its own is raised.
+        CharProps raised = props;
+        if (!raised.style && !raised.vert_align)
+            raised.vert_align = scribola_doc::props::VertAlign::Superscript;
+        bool own = ctx.note_kind && *ctx.note_kind == note->kind && ctx.note_id == note->id;
+        if (own) {
+            auto mark = ctx.pending_note_mark;
+            ctx.pending_note_mark.reset();
+            if (!mark)
+                return;
+            open_full(ctx, out, raised);
+            if (!note->custom.empty())
+                xml::write_text_element(out, "w:t", {{"xml:space", "preserve"}}, note->custom);
+            else
+                xml::write_empty(out, *mark);
+            close_full(ctx, out, raised);
+            return;
+        }
+        std::string id = std::to_string(note_ref_id(ctx, note->kind, note->id));
+        bool footnote = note->kind == scribola_doc::para::NoteKind::Footnote;
+        open_full(ctx, out, raised);
+        std::vector<xml::Attr> attrs;
+        if (!note->custom.empty())
+            attrs.emplace_back("w:customMarkFollows", "1");
+        attrs.emplace_back("w:id", id);
+        xml::write_empty(out, footnote ? "w:footnoteReference" : "w:endnoteReference", xml::Attrs(attrs));
+        if (!note->custom.empty())
+            xml::write_text_element(out, "w:t", {{"xml:space", "preserve"}}, note->custom);
+        close_full(ctx, out, raised);
     } else if (const auto* ruby = obj.as<InlineObject::Ruby>()) {
         using scribola_doc::para::RubyAlign;
         auto half_points = [](double v) { return std::to_string(static_cast<long long>(std::round(2 * v))); };
@@ -227,8 +257,8 @@ void write_inline_object(WriteCtx& ctx, std::string& out, const InlineObject& ob
         xml::write_end(out, "w:ruby");
         xml::write_end(out, "w:r");
     }
-    // Pictures, shapes, groups, graphics and note references come with the
-    // drawing and notes writers.
+    // Pictures, shapes, groups and graphics: the drawing writers take these
+    // here when they come; until then nothing is written for them.
 }
 
 } // namespace scribola_docx::write
