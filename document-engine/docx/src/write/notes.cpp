@@ -87,11 +87,9 @@ std::optional<std::uint32_t> stored_durable(const std::optional<std::string>& te
     if (!text)
         return std::nullopt;
     std::string_view t = *text;
-    if (t.empty() || t.size() > 8)
-        return std::nullopt;
-    if (t.front() == '+')
+    if (!t.empty() && t.front() == '+')
         t.remove_prefix(1);
-    if (t.empty())
+    if (t.empty() || t.size() > 8)
         return std::nullopt;
     std::uint64_t v = 0;
     for (char c : t) {

@@ -1,0 +1,343 @@
+#include <gtest/gtest.h>
+
+#include "scribola_docx/read.hpp"
+#include "scribola_docx/write.hpp"
+#include "scribola_docx/xml.hpp"
+#include "test_peer/warnings.hpp"
+#include "write/ctx.hpp"
+
+namespace {
+
+using scribola_doc::CharProps;
+using scribola_doc::Document;
+using scribola_doc::InlineObject;
+using scribola_doc::Paragraph;
+using scribola_doc::styles::Style;
+using scribola_doc::styles::StyleKind;
+using scribola_docx::Flavor;
+namespace w = scribola_docx::write;
+
+std::string part(const w::PartList& parts, std::string_view name) {
+    for (const auto& [n, b] : parts)
+        if (n == name)
+            return b;
+    return "<missing " + std::string(name) + ">";
+}
+
+bool has(const std::string& text, std::string_view piece) { return text.find(piece) != std::string::npos; }
+
+Document empty_doc() {
+    Document d = Document::new_();
+    d.body.clear();
+    d.body.push_back(scribola_doc::para_block(Paragraph::with_text("Body", {})));
+    return d;
+}
+
+std::uint32_t add_story(Document& d, scribola_doc::PartKind kind, std::string_view text) {
+    scribola_doc::Blocks blocks;
+    blocks.push_back(scribola_doc::para_block(Paragraph::with_text(text, {})));
+    return d.add_part(kind, std::move(blocks));
+}
+
+TEST(WriteParts, PlainDocumentHasItsPartsInOrderAndEachParses) {
+    Document d = empty_doc();
+    auto parts = w::assemble_parts(d, Flavor::Document);
+    std::vector<std::string> names;
+    for (const auto& [n, b] : parts) {
+        names.push_back(n);
+        EXPECT_TRUE(scribola_docx::xml::parse(b, {}, true)) << n;
+    }
+    EXPECT_EQ(names, (std::vector<std::string>{"[Content_Types].xml", "_rels/.rels", "word/document.xml",
+                                               "word/_rels/document.xml.rels", "word/styles.xml", "word/settings.xml",
+                                               "word/theme/theme1.xml", "docProps/core.xml", "docProps/app.xml"}));
+    std::string rels = part(parts, "word/_rels/document.xml.rels");
+    EXPECT_TRUE(has(rels, R"(Id="rId1" Type="http://schemas.openxmlformats.org/officeDocument/2006/relationships/styles")"))
+        << rels;
+    EXPECT_TRUE(has(part(parts, "_rels/.rels"), "docProps/core.xml"));
+    std::string settings = part(parts, "word/settings.xml");
+    EXPECT_TRUE(has(settings, R"(<w:zoom w:percent="100"/><w:doNotTrackMoves/>)") ||
+                has(settings, R"(<w:zoom w:percent="100"/>)"))
+        << settings;
+    EXPECT_TRUE(has(settings, R"(<w:characterSpacingControl w:val="doNotCompress"/><w:footnotePr>)")) << settings;
+    EXPECT_TRUE(has(part(parts, "word/theme/theme1.xml"), R"(<a:accent1><a:srgbClr val="156082"/></a:accent1>)"));
+}
+
+TEST(WriteParts, StylesDefaultsNamesAndLatentStyles) {
+    scribola_doc::StyleSheet sheet = scribola_doc::StyleSheet::empty();
+    auto style = [](std::string id, std::string name, StyleKind kind) {
+        Style s;
+        s.id = std::move(id);
+        s.name = std::move(name);
+        s.kind = kind;
+        return s;
+    };
+    sheet.styles.push_back(style("Normal", "Normal", StyleKind::Paragraph));
+    Style flagged = style("Body", "Body", StyleKind::Paragraph);
+    flagged.default_ = true;
+    sheet.styles.push_back(flagged);
+    sheet.styles.push_back(style("DefaultParagraphFont", "", StyleKind::Character));
+    sheet.styles.push_back(style("Header", "", StyleKind::Paragraph));
+    sheet.styles.push_back(style("H2", "HEADING 2", StyleKind::Paragraph));
+    sheet.styles.push_back(style("H10", "Heading 10", StyleKind::Paragraph));
+    sheet.styles.push_back(style("Toc", "TOC 3", StyleKind::Paragraph));
+    Style chr = style("Strong", "Strong", StyleKind::Character);
+    chr.para.keep_next = true;
+    chr.chr.bold = true;
+    chr.hidden = true;
+    sheet.styles.push_back(chr);
+    Style grid = style("Grid", "Grid", StyleKind::Table);
+    scribola_doc::styles::TableStyleParts t;
+    t.band_size = 5000;
+    scribola_doc::styles::PartFormat whole;
+    whole.borders = scribola_doc::props::Borders{};
+    t.set_part(scribola_doc::styles::TablePart::WholeTable, whole);
+    scribola_doc::styles::PartFormat first;
+    first.fill = scribola_doc::props::Rgb{0x0A, 0xBC, 0x01};
+    t.set_part(scribola_doc::styles::TablePart::FirstRow, first);
+    grid.table = t;
+    sheet.styles.push_back(grid);
+    sheet.latent_styles = R"(<w:latentStyles w:defQFormat="0"><w:lsdException w:name="Normal"/></w:latentStyles>)";
+
+    std::string out = w::write_styles(sheet);
+    EXPECT_TRUE(scribola_docx::xml::parse(out, {}, true)) << out;
+    EXPECT_TRUE(has(out, R"(<w:rPrDefault><w:rPr><w:sz w:val="22"/></w:rPr></w:rPrDefault>)")) << out;
+    EXPECT_TRUE(has(out, R"(</w:docDefaults><w:latentStyles w:defQFormat="0">)"));
+    for (std::string_view want : {
+             R"(<w:style w:type="paragraph" w:styleId="Normal" w:customStyle="1"><w:name w:val="Normal"/>)",
+             R"(<w:style w:type="paragraph" w:styleId="Body" w:default="1" w:customStyle="1">)",
+             R"(<w:style w:type="character" w:styleId="DefaultParagraphFont" w:default="1" w:customStyle="1"><w:name w:val="DefaultParagraphFont"/>)",
+             R"(w:styleId="Header" w:customStyle="1"><w:name w:val="header"/>)",
+             R"(<w:name w:val="HEADING 2"/>)",
+             R"(<w:name w:val="Heading 10"/>)",
+             R"(<w:name w:val="toc 3"/>)",
+             R"(<w:name w:val="Strong"/><w:semiHidden/><w:unhideWhenUsed/><w:rPr><w:b/></w:rPr></w:style>)",
+             R"(<w:tblPr><w:tblStyleRowBandSize w:val="1000"/><w:tblBorders></w:tblBorders></w:tblPr><w:tblStylePr w:type="firstRow"><w:tcPr><w:shd w:val="clear" w:color="auto" w:fill="0ABC01"/></w:tcPr></w:tblStylePr></w:style>)",
+         })
+        EXPECT_TRUE(has(out, want)) << want << "\n" << out;
+
+    // Damaged latent styles would make the part unreadable: they are left out.
+    for (std::string bad : {"<w:latentStyles>", "<w:latentStyles/></w:styles><w:x/>", "<x:latentStyles/>"}) {
+        sheet.latent_styles = bad;
+        test_peer::take_warnings();
+        std::string written = w::write_styles(sheet);
+        EXPECT_FALSE(has(written, bad)) << bad;
+        EXPECT_TRUE(scribola_docx::xml::parse(written, {}, true)) << bad;
+        EXPECT_EQ(test_peer::take_warnings().size(), 1u) << bad;
+    }
+}
+
+TEST(WriteParts, NumberingDefinitionsAndInstances) {
+    Document d = empty_doc();
+    auto& n = d.numbering.mut();
+    n.abstracts.clear();
+    n.nums.clear();
+    scribola_doc::Numbering::AbstractNum one;
+    one.id = 0;
+    one.nsid = "ABCD0001";
+    one.levels.resize(12);
+    one.levels[0].restart = false;
+    one.levels[0].restart_after = 3;
+    one.levels[1].restart_after = 10;
+    one.levels[1].indent = 36;
+    one.levels[1].hanging = -18;
+    one.levels[1].tab = 2000;
+    one.levels[2].text = "";
+    one.levels[2].suffix = scribola_doc::Numbering::Suffix::Nothing;
+    scribola_doc::Numbering::AbstractNum two;
+    two.id = 1;
+    two.nsid = "ABCD0001";
+    two.levels.resize(1);
+    n.abstracts = {one, two};
+    scribola_doc::Numbering::Num num;
+    num.id = 1;
+    num.abstract_id = 0;
+    num.start_overrides = {{12, 4}, {8, 9}, {0, 2}};
+    num.level_overrides = {{1, scribola_doc::Numbering::Level{}}};
+    n.nums = {num};
+    std::string out = w::write_numbering(d);
+    EXPECT_TRUE(scribola_docx::xml::parse(out, {}, true)) << out;
+    auto count = [&](std::string_view piece) {
+        std::size_t k = 0;
+        for (auto at = out.find(piece); at != std::string::npos; at = out.find(piece, at + 1))
+            ++k;
+        return k;
+    };
+    EXPECT_EQ(count(R"(<w:nsid w:val="ABCD0001"/>)"), 1u);
+    EXPECT_TRUE(has(out, R"(<w:abstractNum w:abstractNumId="1"><w:multiLevelType w:val="singleLevel"/>)")) << out;
+    EXPECT_TRUE(has(out, R"(<w:multiLevelType w:val="multilevel"/>)"));
+    EXPECT_EQ(count("<w:lvl w:ilvl=\"9\""), 0u);
+    EXPECT_TRUE(has(out, R"(<w:numFmt w:val="decimal"/><w:lvlRestart w:val="0"/><w:lvlText)")) << out;
+    EXPECT_TRUE(has(out, R"(<w:lvl w:ilvl="1"><w:start w:val="1"/><w:numFmt w:val="decimal"/><w:lvlText)")) << out;
+    EXPECT_TRUE(has(out, R"(<w:tabs><w:tab w:val="num" w:pos="31680"/></w:tabs><w:ind w:left="720" w:firstLine="360"/>)"));
+    EXPECT_TRUE(has(out, R"(<w:suff w:val="nothing"/><w:lvlText w:val=""/>)"));
+    EXPECT_TRUE(has(out, R"(<w:lvlOverride w:ilvl="0"><w:startOverride w:val="2"/></w:lvlOverride>)"));
+    EXPECT_TRUE(has(out, R"(<w:lvlOverride w:ilvl="1"><w:lvl w:ilvl="1">)"));
+    EXPECT_TRUE(has(out, R"(<w:lvlOverride w:ilvl="8"><w:startOverride w:val="4"/></w:lvlOverride>)")) << out;
+    EXPECT_EQ(count("<w:lvlOverride w:ilvl=\"8\">"), 1u);
+}
+
+TEST(WriteParts, NotesTakeTheirIdsAndMarks) {
+    for (bool notice : {false, true}) {
+        Document d = empty_doc();
+        std::uint32_t a = add_story(d, scribola_doc::PartKind::Footnote, "Note A");
+        std::uint32_t b = add_story(d, scribola_doc::PartKind::Footnote, "Note B");
+        if (notice) {
+            scribola_doc::Blocks blocks;
+            blocks.push_back(scribola_doc::para_block(Paragraph::with_text("Continued", {})));
+            d.footnote_separators.mut().continuation_notice = std::move(blocks);
+        }
+        Paragraph p = Paragraph::with_text("x", {});
+        ASSERT_TRUE(p.insert_object(1, InlineObject(InlineObject::NoteRef{scribola_doc::para::NoteKind::Footnote, b, ""}), {}));
+        ASSERT_TRUE(p.insert_object(p.text.size(), InlineObject(InlineObject::NoteRef{scribola_doc::para::NoteKind::Footnote, a, "*"}), {}));
+        ASSERT_TRUE(p.insert_object(p.text.size(), InlineObject(InlineObject::NoteRef{scribola_doc::para::NoteKind::Footnote, b, ""}), {}));
+        d.body.push_back(scribola_doc::para_block(p));
+        auto parts = w::assemble_parts(d, Flavor::Document);
+        std::string body = part(parts, "word/document.xml"), notes = part(parts, "word/footnotes.xml");
+        std::string first = notice ? "2" : "1", second = notice ? "3" : "2";
+        EXPECT_TRUE(has(body, "<w:r><w:rPr><w:vertAlign w:val=\"superscript\"/></w:rPr><w:footnoteReference w:id=\"" +
+                                  first + "\"/></w:r>"))
+            << body;
+        EXPECT_TRUE(has(body, "<w:footnoteReference w:customMarkFollows=\"1\" w:id=\"" + second +
+                                  "\"/><w:t xml:space=\"preserve\">*</w:t>"))
+            << body;
+        EXPECT_TRUE(has(notes, "<w:footnote w:id=\"" + first +
+                                   "\"><w:p><w:r><w:rPr><w:vertAlign w:val=\"superscript\"/></w:rPr><w:footnoteRef/></w:r>"
+                                   "<w:r><w:t xml:space=\"preserve\">Note B</w:t>"))
+            << notes;
+        EXPECT_TRUE(has(notes, R"(<w:footnote w:type="separator" w:id="-1"><w:p><w:pPr><w:spacing w:after="0" w:line="240" w:lineRule="auto"/></w:pPr><w:r><w:separator/></w:r></w:p></w:footnote>)"));
+        EXPECT_EQ(has(notes, R"(<w:footnote w:type="continuationNotice" w:id="1">)"), notice);
+        std::string settings = part(parts, "word/settings.xml");
+        EXPECT_TRUE(has(settings, std::string(R"(<w:footnote w:id="-1"/><w:footnote w:id="0"/>)") +
+                                      (notice ? R"(<w:footnote w:id="1"/>)" : "") + "</w:footnotePr>"))
+            << settings;
+        EXPECT_EQ(part(parts, "word/endnotes.xml"), "<missing word/endnotes.xml>");
+
+        // What we wrote reads back as two notes with their texts.
+        auto bytes = w::write_as(d, Flavor::Document);
+        ASSERT_TRUE(bytes);
+        auto back = scribola_docx::read::read(*bytes);
+        ASSERT_TRUE(back) << back.error().text();
+        std::vector<std::string> texts;
+        for (const auto& blk : back->body)
+            if (const auto* q = blk->para())
+                for (const auto& o : q->objects)
+                    if (const auto* r = o.as<InlineObject::NoteRef>()) {
+                        const auto& story = back->parts.at(r->id).blocks.front()->para()->plain_text();
+                        texts.push_back(story.substr(story.find("Note")));
+                    }
+        EXPECT_EQ(texts, (std::vector<std::string>{"Note B", "Note A", "Note B"}));
+    }
+}
+
+TEST(WriteParts, CommentsThreadsDurableIdsAndPrivacy) {
+    Document d = empty_doc();
+    auto& comments = d.comments.mut();
+    const char* durable[] = {"1a2b", "+0000ABCD", "0", "80000000", "xyz", "123456789", "1a2b"};
+    for (std::uint32_t i = 0; i < 7; ++i) {
+        scribola_doc::CommentInfo c;
+        c.author = i == 0 ? "" : "Ann Author";
+        c.initials = i == 0 ? "" : "AA";
+        c.date = "2024-05-01T10:00:00Z";
+        c.date_utc = "2024-05-01T08:00:00Z";
+        c.durable_id = durable[i];
+        c.part = add_story(d, scribola_doc::PartKind::Comment, "Comment " + std::to_string(i));
+        if (i == 1)
+            c.parent = 5;
+        c.resolved = i == 1;
+        comments[i * 2 + 5] = c;
+    }
+    auto parts = w::assemble_parts(d, Flavor::Document);
+    std::string c = part(parts, "word/comments.xml");
+    EXPECT_TRUE(has(c, R"(<w:comment w:id="5" w:author="Unknown" w:date="2024-05-01T10:00:00Z">)")) << c;
+    EXPECT_TRUE(has(c, R"(<w:comment w:id="7" w:author="Ann Author" w:date="2024-05-01T10:00:00Z" w:initials="AA">)"));
+    EXPECT_TRUE(has(c, R"(<w:p w14:paraId="10000001" w14:textId="77777777">)")) << c;
+    std::string ex = part(parts, "word/commentsExtended.xml");
+    EXPECT_TRUE(has(ex, R"(<w15:commentEx w15:paraId="10000002" w15:paraIdParent="10000001" w15:done="1"/>)")) << ex;
+    std::string ids = part(parts, "word/commentsIds.xml");
+    std::vector<std::string> got;
+    for (auto at = ids.find("w16cid:durableId=\""); at != std::string::npos; at = ids.find("w16cid:durableId=\"", at + 1))
+        got.push_back(ids.substr(at + 18, 8));
+    EXPECT_EQ(got, (std::vector<std::string>{"00001A2B", "0000ABCD", "10000001", "10000002", "10000003", "10000004",
+                                             "10000005"}));
+    EXPECT_TRUE(has(part(parts, "word/commentsExtensible.xml"), R"(w16cex:dateUtc="2024-05-01T08:00:00Z")"));
+
+    // Both privacy switches: no name and no date in comments, revisions or properties.
+    auto& s = d.settings.mut();
+    s.remove_personal_info = true;
+    s.remove_date_time = true;
+    d.core.mut().creator = "Ann Author";
+    d.core.mut().last_modified_by = "Ann Author";
+    d.core.mut().created = "2024-05-01T10:00:00Z";
+    d.core.mut().modified = "2024-05-02T10:00:00Z";
+    d.revisions.mut().push_back({scribola_doc::Revision::Kind::Insert, "Ann Author", "2024-05-01T10:00:00Z", std::nullopt});
+    CharProps ins;
+    ins.ins = static_cast<std::uint32_t>(d.revisions->size() - 1);
+    d.body.push_back(scribola_doc::para_block(Paragraph::with_text("inserted", ins)));
+    for (const auto& [name, bytes] : w::assemble_parts(d, Flavor::Document)) {
+        EXPECT_FALSE(has(bytes, "Ann Author")) << name;
+        EXPECT_FALSE(has(bytes, "2024-05-0")) << name;
+        EXPECT_FALSE(has(bytes, "w:initials=\"AA\"")) << name;
+    }
+}
+
+TEST(WriteParts, SettingsMergeKeepsWhatTheModelDoesNotHold) {
+    const std::string root = R"(<?xml version="1.0" encoding="UTF-8" standalone="yes"?>
+<w:settings xmlns:w="http://schemas.openxmlformats.org/wordprocessingml/2006/main" xmlns:r="http://schemas.openxmlformats.org/officeDocument/2006/relationships">)";
+    std::string kept = root +
+                       R"(<w:zoom w:percent="75"/><w:proofState w:spelling="clean"/><w:trackRevisions/>)"
+                       R"(<w:mailMerge><w:dataSource r:id="rId9"/></w:mailMerge><w:compat><w:useFELayout/>)"
+                       R"(<w:compatSetting w:name="compatibilityMode" w:uri="http://schemas.microsoft.com/office/word" w:val="14"/></w:compat>)"
+                       R"(<w:rsids><w:rsidRoot w:val="00A1"/></w:rsids></w:settings>)";
+    Document d = empty_doc();
+    d.passthrough["scribola:settings.orig"] = scribola_doc::Bytes(std::vector<std::uint8_t>(kept.begin(), kept.end()));
+    std::string out = part(w::assemble_parts(d, Flavor::Document), "word/settings.xml");
+    EXPECT_EQ(out.substr(0, root.size()), root);
+    EXPECT_TRUE(has(out, R"(<w:zoom w:percent="75"/><w:proofState w:spelling="clean"/><w:defaultTabStop w:val="720"/>)"))
+        << out;
+    EXPECT_FALSE(has(out, "w:trackRevisions"));
+    EXPECT_FALSE(has(out, "mailMerge"));
+    EXPECT_TRUE(has(out, R"(<w:compat><w:useFELayout/><w:compatSetting w:name="compatibilityMode" w:uri="http://schemas.microsoft.com/office/word" w:val="15"/></w:compat><w:rsids>)"))
+        << out;
+    EXPECT_TRUE(has(out, R"(</w:endnotePr><w:compat>)"));
+
+    EXPECT_EQ(*w::merge_compat("<w:compat/>", R"(<w:compat><w:compatSetting w:name="compatibilityMode" w:val="15"/></w:compat>)"),
+              R"(<w:compat><w:compatSetting w:name="compatibilityMode" w:val="15"/></w:compat>)");
+
+    // Kept settings that do not parse, or whose root lacks a prefix the new
+    // settings need, give way to the fresh settings.
+    for (std::string bad : {root + R"(<w:zoom w:percent="75"/><w:docVars><w:docVar w:name="a"></w:docVars></w:settings>)",
+                            std::string(R"(<w:settings xmlns:w="http://schemas.openxmlformats.org/wordprocessingml/2006/main"><w:zoom w:percent="75"/></w:settings>)")}) {
+        d.passthrough["scribola:settings.orig"] = scribola_doc::Bytes(std::vector<std::uint8_t>(bad.begin(), bad.end()));
+        d.settings.mut().math = scribola_doc::math::MathProps{};
+        std::string written = part(w::assemble_parts(d, Flavor::Document), "word/settings.xml");
+        EXPECT_TRUE(scribola_docx::xml::parse(written, {}, true)) << written;
+        EXPECT_TRUE(has(written, R"(<w:zoom w:percent="100"/>)")) << written;
+        EXPECT_TRUE(has(written, "<m:mathPr>")) << written;
+    }
+}
+
+TEST(WriteParts, DocumentProperties) {
+    Document d = empty_doc();
+    auto& core = d.core.mut();
+    core.title = "A & B";
+    core.revision = 7;
+    d.custom_props = {{"", "lpwstr", "skipped"},
+                      {"Raw", "raw", "<vt:lpwstr>ok</vt:lpwstr>"},
+                      {"Broken", "raw", "<vt:lpwstr>"},
+                      {"Count", "Int", "3"},
+                      {"Flag", "bool", "true"}};
+    std::string kept = "Company\tA&B\ncompany\tlower\nManager\tM\nX\n\n\n\n\nHyperlinkBase\tninth";
+    d.passthrough["scribola:app.kept"] = scribola_doc::Bytes(std::vector<std::uint8_t>(kept.begin(), kept.end()));
+    auto parts = w::assemble_parts(d, Flavor::Document);
+    std::string c = part(parts, "docProps/core.xml"), app = part(parts, "docProps/app.xml"),
+                custom = part(parts, "docProps/custom.xml");
+    EXPECT_TRUE(has(c, "<dc:title>A &amp; B</dc:title><cp:revision>7</cp:revision>")) << c;
+    EXPECT_TRUE(has(app, "<Company>A&amp;B</Company><Manager>M</Manager></Properties>")) << app;
+    EXPECT_TRUE(has(custom, R"(pid="2" name="Raw"><vt:lpwstr>ok</vt:lpwstr></property>)")) << custom;
+    EXPECT_FALSE(has(custom, "Broken"));
+    EXPECT_TRUE(has(custom, R"(pid="4" name="Count"><vt:lpwstr>3</vt:lpwstr>)")) << custom;
+    EXPECT_TRUE(has(custom, R"(pid="5" name="Flag"><vt:bool>true</vt:bool>)"));
+    EXPECT_TRUE(has(part(parts, "[Content_Types].xml"), R"(<Override PartName="/docProps/custom.xml")"));
+}
+
+} // namespace
