@@ -42,6 +42,16 @@ std::string view(const std::string& mode, const fs::path& file) {
     return out;
 }
 
+// The differences of a peer's readings of the original and of our save, as a
+// unified diff; empty when they agree.
+std::string differences(const std::string& mode, const fs::path& original, const fs::path& ours) {
+    fs::path a = ours.parent_path() / (ours.stem().string() + "." + mode + ".original.json");
+    fs::path b = ours.parent_path() / (ours.stem().string() + "." + mode + ".ours.json");
+    test_peer::write_file(a, view(mode, original));
+    test_peer::write_file(b, view(mode, ours));
+    return file_support::shell("diff -u " + quoted(a) + " " + quoted(b) + " | head -120");
+}
+
 // Opens the file and saves it under a new name through the save road.
 fs::path open_and_save(const fs::path& file, const fs::path& to) {
     Session s(Document::from_text(""));
@@ -62,11 +72,16 @@ struct Fixture {
 void compare_direct(const Fixture& f) {
     SCOPED_TRACE(f.name);
     EXPECT_EQ(view("check", f.ours), "[]\n");
-    EXPECT_EQ(view("python-docx", f.ours), view("python-docx", f.original));
-    EXPECT_EQ(view("pandoc", f.ours), view("pandoc", f.original));
+    for (const char* mode : {"python-docx", "pandoc"}) {
+        std::string diff = differences(mode, f.original, f.ours);
+        EXPECT_TRUE(diff.empty()) << mode << "\n" << diff;
+    }
+    // Our save opened and saved again gives the same parts, but for the time
+    // of saving the save road stamps.
     fs::path again = f.ours.parent_path() / ("again-" + f.ours.filename().string());
     open_and_save(f.ours, again);
-    EXPECT_EQ(test_peer::read_file(again), test_peer::read_file(f.ours));
+    std::string diff = differences("parts", f.ours, again);
+    EXPECT_TRUE(diff.empty()) << diff;
 }
 
 // LibreOffice's reading of the original and of our save, from the .odt it
@@ -83,7 +98,8 @@ void compare_office(const fs::path& dir, const std::vector<Fixture>& fixtures) {
     for (const auto& f : fixtures) {
         SCOPED_TRACE(f.name);
         auto odt = [&](const fs::path& p) { return out / (p.stem().string() + ".odt"); };
-        EXPECT_EQ(view("odt", odt(f.ours)), view("odt", odt(f.original)));
+        std::string diff = differences("odt", odt(f.original), odt(f.ours));
+        EXPECT_TRUE(diff.empty()) << diff;
     }
 }
 
@@ -164,6 +180,8 @@ TEST(PeerDocxRoad, FilesOfOtherProgramsReadTheSameAfterOurSave) {
     for (const auto& f : fixtures)
         compare_direct(f);
     compare_office(dir.path(), fixtures);
+    if (std::getenv("T71KEEP"))
+        std::system(("rm -rf /tmp/t71keep && cp -r " + quoted(dir.path()) + " /tmp/t71keep").c_str());
 }
 
 } // namespace docx_road_peer

@@ -93,6 +93,10 @@ void write_start_owned(std::string& out, std::string_view name,
 void write_empty_owned(std::string& out, std::string_view name,
                        const std::vector<std::pair<std::string, std::string>>& attrs);
 
+// The opening of a content control, up to the start of its content.
+void write_sdt_start(std::string& out, const scribola_doc::ContentControl& control);
+inline constexpr std::string_view SDT_END = "</w:sdtContent></w:sdt>";
+
 // ---- parts ----
 // The parts made so far, their content types and the extension defaults.
 struct Assembly {

@@ -355,6 +355,7 @@ void write_paragraph(WriteCtx& ctx, std::string& out, const Paragraph& p, Rels& 
 
     std::vector<Piece> pieces = make_pieces(p);
     std::vector<Item> items = make_items(p, pieces);
+    std::size_t open_controls = 0;
     std::optional<std::string> open_link;
     auto close_link = [&]() {
         if (open_link) {
@@ -366,7 +367,19 @@ void write_paragraph(WriteCtx& ctx, std::string& out, const Paragraph& p, Rels& 
         const Item& item = items[u];
         if (item.kind == ItemKind::Object && (item.object->is<InlineObject::ControlStart>() ||
                                               item.object->is<InlineObject::ControlEnd>())) {
-            // Inline controls are written by the control writer when it comes.
+            // A marker not listed belongs to a block-level control, written around the blocks.
+            if (std::binary_search(controls.begin(), controls.end(), item.offset)) {
+                close_link();
+                if (const auto* start = item.object->as<InlineObject::ControlStart>()) {
+                    if (start->control) {
+                        write_sdt_start(out, *start->control);
+                        ++open_controls;
+                    }
+                } else if (open_controls > 0) {
+                    out += SDT_END;
+                    --open_controls;
+                }
+            }
             ++u;
             continue;
         }
@@ -402,8 +415,9 @@ void write_paragraph(WriteCtx& ctx, std::string& out, const Paragraph& p, Rels& 
         u = end;
     }
     close_link();
+    for (; open_controls > 0; --open_controls)
+        out += SDT_END;
     sync_move_ranges(ctx, out, move_list(doc, p.mark));
-    (void)controls;
     xml::write_end(out, "w:p");
 }
 

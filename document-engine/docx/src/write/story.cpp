@@ -133,9 +133,15 @@ void write_table(WriteCtx& ctx, std::string& out, const scribola_doc::Table& t, 
         xml::write_empty(out, "w:gridCol", {{"w:w", std::to_string(round_half_away(w * 20))}});
     }
     xml::write_end(out, "w:tblGrid");
+    std::size_t open_rows = 0;
     for (const auto& row : t.rows) {
         if (row.cells.empty())
             continue;
+        for (const auto& c : row.controls.open) {
+            write_sdt_start(out, c);
+            ++open_rows;
+        }
+        std::size_t open_cells = 0;
         xml::write_start(out, "w:tr");
         std::vector<std::pair<std::string, std::string>> row_change;
         if (row.props.fmt_change)
@@ -158,6 +164,10 @@ void write_table(WriteCtx& ctx, std::string& out, const scribola_doc::Table& t, 
             xml::write_end(out, "w:trPr");
         }
         for (const auto& cell : row.cells) {
+            for (const auto& c : cell.controls.open) {
+                write_sdt_start(out, c);
+                ++open_cells;
+            }
             xml::write_start(out, "w:tc");
             std::vector<std::pair<std::string, std::string>> cell_change;
             if (cell.props.fmt_change)
@@ -174,9 +184,17 @@ void write_table(WriteCtx& ctx, std::string& out, const scribola_doc::Table& t, 
             xml::write_end(out, "w:tcPr");
             write_blocks(ctx, out, cell.blocks, rels, false, depth + 1);
             xml::write_end(out, "w:tc");
+            for (std::uint32_t k = 0; k < cell.controls.close && open_cells > 0; ++k, --open_cells)
+                out += SDT_END;
         }
+        for (; open_cells > 0; --open_cells)
+            out += SDT_END;
         xml::write_end(out, "w:tr");
+        for (std::uint32_t k = 0; k < row.controls.close && open_rows > 0; ++k, --open_rows)
+            out += SDT_END;
     }
+    for (; open_rows > 0; --open_rows)
+        out += SDT_END;
     xml::write_end(out, "w:tbl");
 }
 
@@ -188,11 +206,16 @@ void write_blocks(WriteCtx& ctx, std::string& out, const scribola_doc::Blocks& b
         xml::write_empty(out, "w:p");
         return;
     }
-    // Block-level content controls are written by the control writer when it
-    // comes; until then their content is written as plain blocks, and the
-    // markers that stay inside a paragraph are left to the paragraph writer.
+    // Block-level content controls open before their first block and close
+    // after their last; the markers that stay inside a paragraph are left to
+    // the paragraph writer.
     BlockControls plan = block_controls(blocks);
+    std::size_t open = 0;
     for (std::size_t i = 0; i < blocks.size(); ++i) {
+        for (const auto* c : plan.opens[i]) {
+            write_sdt_start(out, *c);
+            ++open;
+        }
         const scribola_doc::Block& b = *blocks[i];
         if (const auto* p = b.para()) {
             ctx.inline_controls = plan.inline_marks[i];
@@ -200,7 +223,11 @@ void write_blocks(WriteCtx& ctx, std::string& out, const scribola_doc::Blocks& b
         } else if (const auto* t = b.table()) {
             write_table(ctx, out, *t, rels, depth);
         }
+        for (std::uint32_t k = 0; k < plan.closes[i] && open > 0; ++k, --open)
+            out += SDT_END;
     }
+    for (; open > 0; --open)
+        out += SDT_END;
     if (depth == 0)
         sync_move_ranges(ctx, out, {});
     if (blocks.empty() || blocks.back()->is_table()) {

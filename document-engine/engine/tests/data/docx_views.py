@@ -8,6 +8,8 @@
                                      levels, tables, page layouts, headers, footers,
                                      notes and annotations
     docx_views.py pandoc FILE        pandoc's reading, tracked changes included
+    docx_views.py parts FILE         the parts with a digest of each, the time of
+                                     saving and the revision count left out
     docx_views.py check FILE         the package is a sound zip whose XML parts
                                      parse; prints the bad ones
 """
@@ -32,14 +34,42 @@ def python_docx(path):
                 "size": f.size.pt if f.size else None, "color": color(r), "font": f.name,
                 "strike": f.strike, "caps": f.all_caps, "super": f.superscript, "sub": f.subscript}
 
+    W = "{http://schemas.openxmlformats.org/wordprocessingml/2006/main}"
+
+    def jc(p):
+        ppr = p._p.pPr
+        el = ppr.find(W + "jc") if ppr is not None else None
+        v = el.get(W + "val") if el is not None else None
+        # The strict names and the transitional ones mean the same.
+        return {"start": "left", "end": "right"}.get(v, v)
+
+    def runs(p):
+        # Run boundaries are the writer's choice: runs of equal formatting
+        # are one, and empty runs are none.
+        out = []
+        for r in map(run, p.runs):
+            if not r["text"]:
+                continue
+            if out and {k: v for k, v in out[-1].items() if k != "text"} == {k: v for k, v in r.items() if k != "text"}:
+                out[-1]["text"] += r["text"]
+            else:
+                out.append(r)
+        return out
+
+    def left(p):
+        ppr = p._p.pPr
+        el = ppr.find(W + "ind") if ppr is not None else None
+        v = None if el is None else el.get(W + "left", el.get(W + "start"))
+        return None if v is None else round(int(v) / 20, 2)
+
     def para(p):
         pf = p.paragraph_format
-        return {"style": p.style.name if p.style is not None else None, "text": p.text,
-                "align": str(p.alignment), "left": pf.left_indent.pt if pf.left_indent is not None else None,
+        return {"style": p.style.name.lower() if p.style is not None else None, "text": p.text,
+                "align": jc(p), "left": left(p),
                 "first": pf.first_line_indent.pt if pf.first_line_indent is not None else None,
                 "before": pf.space_before.pt if pf.space_before is not None else None,
                 "after": pf.space_after.pt if pf.space_after is not None else None,
-                "runs": [run(r) for r in p.runs]}
+                "runs": runs(p)}
 
     def story(hf):
         return None if hf.is_linked_to_previous else [p.text for p in hf.paragraphs]
@@ -57,23 +87,48 @@ def python_docx(path):
             rows.append(cells)
         return rows
 
-    def length(v):
-        return round(v.pt, 1) if v is not None else None
+    def length(v, default):
+        # A page without a size or margins has the default ones.
+        return round(v.pt, 1) if v is not None else default
 
-    cp = d.core_properties
+    def body(d):
+        paras = [para(p) for p in d.paragraphs]
+        # A story may not end on a table, so a writer may add a paragraph after it.
+        while paras and not paras[-1]["text"] and not paras[-1]["runs"] and d.element.body[-2].tag == W + "p" \
+                and len(d.element.body) > 2 and d.element.body[-3].tag == W + "tbl":
+            paras.pop()
+            break
+        return paras
+
     return {
-        "styles": sorted(s.name for s in d.styles if s.name),
-        "paragraphs": [para(p) for p in d.paragraphs],
+        # Built-in styles are named in lower case or as shown; both mean the same.
+        "styles": sorted(s.name.lower() for s in d.styles if s.name),
+        "paragraphs": body(d),
         "tables": [table(t) for t in d.tables],
-        "sections": [{"start": str(s.start_type), "w": length(s.page_width), "h": length(s.page_height),
-                      "orientation": str(s.orientation), "top": length(s.top_margin),
-                      "bottom": length(s.bottom_margin), "left": length(s.left_margin),
-                      "right": length(s.right_margin), "header": story(s.header), "footer": story(s.footer),
+        "sections": [{"start": str(s.start_type), "w": length(s.page_width, 612.0),
+                      "h": length(s.page_height, 792.0), "orientation": str(s.orientation),
+                      "top": length(s.top_margin, 72.0), "bottom": length(s.bottom_margin, 72.0),
+                      "left": length(s.left_margin, 72.0), "right": length(s.right_margin, 72.0), "header": story(s.header), "footer": story(s.footer),
                       "first": story(s.first_page_header) if s.different_first_page_header_footer else None}
                      for s in d.sections],
-        "core": {"title": cp.title, "subject": cp.subject, "author": cp.author, "keywords": cp.keywords,
-                 "category": cp.category, "comments": cp.comments, "revision": cp.revision},
+        "core": core_properties(path),
     }
+
+
+def core_properties(path):
+    # Read from the part itself: some writers give its relationship a type
+    # python-docx does not know, and it then shows defaults of its own.
+    import xml.etree.ElementTree as ET
+
+    with zipfile.ZipFile(path) as z:
+        if "docProps/core.xml" not in z.namelist():
+            return {}
+        root = ET.fromstring(z.read("docProps/core.xml"))
+    out = {}
+    for el in root:
+        local = el.tag.split("}")[1]
+        if local in ("title", "subject", "creator", "keywords", "category", "description") and (el.text or ""):
+            out[local] = el.text
 
 
 NS = {
@@ -155,6 +210,9 @@ def odt(path):
                 walk_blocks(c, level)
 
     walk_blocks(body, 0)
+    # A story may not end on a table, so a writer may add a paragraph after it.
+    if len(blocks) >= 2 and blocks[-2]["kind"] == "table" and blocks[-1].get("text") == "":
+        blocks.pop()
     notes = [text(n.find(q("text:note-body"))) for n in content.iter(q("text:note"))]
     notes = ["".join(t.split()) for t in notes]
     annotations = [" ".join(p.text or "" for p in a.iter(q("text:p"))) for a in content.iter(q("office:annotation"))]
@@ -178,10 +236,28 @@ def odt(path):
             "page sizes with stories": sorted(used)}
 
 
+def flat_tables(x):
+    # Which rows count as a header follows the table's look flags, which a
+    # writer may state where the original left them to their default: the
+    # rows are compared in order, whatever part of the table holds them.
+    if isinstance(x, list):
+        return [flat_tables(y) for y in x]
+    if not isinstance(x, dict):
+        return x
+    if x.get("t") == "Table":
+        _attr, _caption, colspecs, head, bodies, foot = x["c"]
+        rows = list(head[1])
+        for body in bodies:
+            rows += body[2] + body[3]
+        rows += foot[1]
+        return {"t": "Table", "c": [len(colspecs), flat_tables(rows)]}
+    return {k: flat_tables(v) for k, v in x.items()}
+
+
 def pandoc(path):
     out = subprocess.run(["pandoc", "-f", "docx", "-t", "json", "--track-changes=all", path],
                          capture_output=True, check=True).stdout
-    return json.loads(out)["blocks"]
+    return flat_tables(json.loads(out)["blocks"])
 
 
 def check(path):
@@ -200,7 +276,22 @@ def check(path):
     return bad
 
 
+def parts(path):
+    import hashlib
+    import re
+
+    out = {}
+    with zipfile.ZipFile(path) as z:
+        for name in z.namelist():
+            data = z.read(name)
+            if name == "docProps/core.xml":
+                data = re.sub(rb"<dcterms:modified[^>]*>[^<]*</dcterms:modified>", b"", data)
+                data = re.sub(rb"<cp:revision>[^<]*</cp:revision>", b"", data)
+            out[name] = hashlib.sha256(data).hexdigest()
+    return out
+
+
 if __name__ == "__main__":
     mode, path = sys.argv[1], sys.argv[2]
-    view = {"python-docx": python_docx, "odt": odt, "pandoc": pandoc, "check": check}[mode](path)
+    view = {"python-docx": python_docx, "odt": odt, "pandoc": pandoc, "parts": parts, "check": check}[mode](path)
     print(json.dumps(view, indent=1, ensure_ascii=False, sort_keys=True))
