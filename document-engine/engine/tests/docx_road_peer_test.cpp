@@ -180,8 +180,6 @@ TEST(PeerDocxRoad, FilesOfOtherProgramsReadTheSameAfterOurSave) {
     for (const auto& f : fixtures)
         compare_direct(f);
     compare_office(dir.path(), fixtures);
-    if (std::getenv("T71KEEP"))
-        std::system(("rm -rf /tmp/t71keep && cp -r " + quoted(dir.path()) + " /tmp/t71keep").c_str());
 }
 
 } // namespace docx_road_peer

@@ -129,6 +129,7 @@ def core_properties(path):
         local = el.tag.split("}")[1]
         if local in ("title", "subject", "creator", "keywords", "category", "description") and (el.text or ""):
             out[local] = el.text
+    return out
 
 
 NS = {
@@ -215,7 +216,7 @@ def odt(path):
         blocks.pop()
     notes = [text(n.find(q("text:note-body"))) for n in content.iter(q("text:note"))]
     notes = ["".join(t.split()) for t in notes]
-    annotations = [" ".join(p.text or "" for p in a.iter(q("text:p"))) for a in content.iter(q("office:annotation"))]
+    annotations = [" ".join(text(p) for p in a.iter(q("text:p"))) for a in content.iter(q("office:annotation"))]
     layouts = {}
     for pl in styles.iter(q("style:page-layout")):
         props = pl.find(q("style:page-layout-properties"))
