@@ -215,6 +215,38 @@ PartList assemble_parts(const scribola_doc::Document& original, Flavor flavor) {
     ctx.doc = &doc;
     ctx.watermark_header = free_part_id(doc);
     ctx.taken_names.insert("word/vbaproject.bin");
+    // The parts the writer makes itself: a kept part under one of these names
+    // would stand twice in the package.
+    for (const char* own : {"[content_types].xml", "word/document.xml", "word/styles.xml", "word/numbering.xml",
+                            "word/settings.xml", "word/theme/theme1.xml", "word/footnotes.xml", "word/endnotes.xml",
+                            "word/comments.xml", "word/commentsextended.xml", "word/commentsids.xml",
+                            "word/commentsextensible.xml"})
+        ctx.taken_names.insert(own);
+    if (!doc.sources.empty()) {
+        ctx.taken_names.insert("customxml/item1.xml");
+        ctx.taken_names.insert("customxml/itemprops1.xml");
+    }
+    if (auto it = doc.passthrough.find("scribola:embedded.parts"); it != doc.passthrough.end() && it->second)
+        ctx.kept_parts = package::parse_kept_parts(std::string_view(
+            reinterpret_cast<const char*>(it->second->data()), it->second->size()));
+    if (auto it = doc.passthrough.find("scribola:vbaProject.related"); it != doc.passthrough.end() && it->second) {
+        std::string text(it->second->begin(), it->second->end());
+        std::size_t start = 0;
+        while (start < text.size()) {
+            auto nl = text.find('\n', start);
+            std::string line = text.substr(start, nl == std::string::npos ? std::string::npos : nl - start);
+            if (!line.empty() && line.back() == '\r')
+                line.pop_back();
+            if (auto tab = line.find('\t'); tab != std::string::npos) {
+                auto next = line.find('\t', tab + 1);
+                ctx.taken_names.insert(core_base::text::ascii_lower(
+                    line.substr(tab + 1, next == std::string::npos ? std::string::npos : next - tab - 1)));
+            }
+            if (nl == std::string::npos)
+                break;
+            start = nl + 1;
+        }
+    }
 
     comment_paragraph_ids(ctx);
 
@@ -244,13 +276,27 @@ PartList assemble_parts(const scribola_doc::Document& original, Flavor flavor) {
     package::add_relationship(main_rels, std::string(REL_BASE) + "theme", "theme/theme1.xml", false);
     register_part(a, "word/theme/theme1.xml", write_theme(doc.settings.get()),
                   "application/vnd.openxmlformats-officedocument.theme+xml", {});
-    // Media, the kept parts and the macro project are written here as their
-    // writers come.
+    {
+        std::map<std::string, std::string> names;
+        std::vector<std::size_t> queued;
+        if (auto font_table = embed::copy_kept_part(ctx, "word/fontTable.xml", names, queued))
+            package::add_relationship(main_rels, std::string(REL_BASE) + "fontTable",
+                                      relative_target("word/document.xml", *font_table), false);
+    }
+    // Media parts are written here when the drawing writers use them.
+    PartRels package_rels;
+    embed::add_custom_xml_roots(ctx, "D", main_rels);
+    embed::add_custom_xml_roots(ctx, "P", package_rels);
+    embed::add_unmodelled_roots(ctx, "D", main_rels);
+    embed::add_unmodelled_roots(ctx, "P", package_rels);
+    for (auto& part : ctx.story_parts)
+        register_part(a, part.name, std::move(part.bytes), std::move(part.content_type), std::move(part.rels));
+    ctx.story_parts.clear();
+    write_vba_project(ctx, a, main_rels, flavor);
 
     a.overrides.insert(a.overrides.begin(), {"/word/document.xml", std::string(main_content_type(flavor))});
     a.parts.insert(a.parts.begin(), {"word/document.xml", std::move(document)});
     a.parts.insert(a.parts.begin() + 1, {"word/_rels/document.xml.rels", package::write_rels(main_rels.rels)});
-    PartRels package_rels;
     package::add_relationship(package_rels, std::string(REL_BASE) + "officeDocument", "word/document.xml", false);
     package::add_relationship(package_rels,
                               "http://schemas.openxmlformats.org/package/2006/relationships/metadata/core-properties",

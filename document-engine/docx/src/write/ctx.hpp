@@ -52,6 +52,17 @@ struct WriteCtx {
     std::optional<std::string_view> pending_note_mark;
     // (comment id, paragraph id) of every comment whose story has a paragraph.
     std::vector<std::pair<std::uint32_t, std::string>> comment_para_ids;
+    // Kept parts of the opened file: the catalogue, the copies queued for
+    // registration and the names they received.
+    std::map<std::string, package::KeptPart> kept_parts;
+    struct StoryPart {
+        std::string name, bytes, content_type;
+        PartRels rels;
+    };
+    std::vector<StoryPart> story_parts;
+    std::map<std::string, std::string> kept_names;
+    std::map<std::string, std::uint32_t> name_counters;
+    bool glossary_written = false;
 };
 
 using Rels = PartRels;
@@ -97,6 +108,21 @@ void write_empty_owned(std::string& out, std::string_view name,
 void write_sdt_start(std::string& out, const scribola_doc::ContentControl& control);
 inline constexpr std::string_view SDT_END = "</w:sdtContent></w:sdt>";
 
+// ---- kept parts ----
+// The relationship target from one part (empty: the package) to another.
+std::string relative_target(std::string_view from, std::string_view to);
+namespace embed {
+bool is_reserved_name(std::string_view lower);
+std::string kept_part_name(WriteCtx& ctx, std::string_view source);
+bool has_kept_part(const WriteCtx& ctx, const std::string& name);
+void add_kept_relationship(PartRels& table, std::string_view id, std::string_view type, std::string_view target,
+                           bool external);
+std::optional<std::string> copy_kept_part(WriteCtx& ctx, const std::string& name,
+                                          std::map<std::string, std::string>& names, std::vector<std::size_t>& queued);
+void add_custom_xml_roots(WriteCtx& ctx, std::string_view kind, PartRels& table);
+void add_unmodelled_roots(WriteCtx& ctx, std::string_view kind, PartRels& table);
+} // namespace embed
+
 // ---- parts ----
 // The parts made so far, their content types and the extension defaults.
 struct Assembly {
@@ -110,6 +136,8 @@ void register_part(Assembly& a, const std::string& name, std::string bytes, std:
 // The XML declaration and a part's root start tag with the shared namespaces.
 void start_root(std::string& out, std::string_view name);
 inline constexpr std::string_view WML_TYPE = "application/vnd.openxmlformats-officedocument.wordprocessingml.";
+// The macro project and its related parts, for a flavour that holds macros.
+void write_vba_project(WriteCtx& ctx, Assembly& a, PartRels& main_rels, Flavor flavor);
 // The id a reference to the note writes, taking it into the reference list.
 std::uint32_t note_ref_id(WriteCtx& ctx, scribola_doc::para::NoteKind kind, std::uint32_t story);
 // The footnotes, endnotes, comments and comment-threading parts.
