@@ -341,3 +341,68 @@ TEST(WriteParts, DocumentProperties) {
 }
 
 } // namespace
+
+namespace {
+
+TEST(WriteWordml2003, ConvertsTheAssembledParts) {
+    Document d = empty_doc();
+    d.core.mut().title = "  Report  ";
+    d.core.mut().revision = 7;
+    CharProps bold;
+    bold.bold = true;
+    bold.size_cs = 12;
+    Paragraph p = Paragraph::with_text("Bold", bold);
+    std::uint32_t note = add_story(d, scribola_doc::PartKind::Footnote, "The note");
+    ASSERT_TRUE(p.insert_object(p.text.size(), InlineObject(InlineObject::NoteRef{scribola_doc::para::NoteKind::Footnote, note, ""}), {}));
+    ASSERT_TRUE(p.insert_object(p.text.size(), InlineObject(InlineObject::NoteRef{scribola_doc::para::NoteKind::Footnote, note, ""}), {}));
+    p.props.numbering = scribola_doc::props::NumRef{1, 0};
+    d.body.push_back(scribola_doc::para_block(p));
+    scribola_doc::CommentInfo c;
+    c.author = "Ann";
+    c.part = add_story(d, scribola_doc::PartKind::Comment, "A remark");
+    d.comments.mut()[3] = c;
+    Paragraph q = Paragraph::with_text("seen", {});
+    ASSERT_TRUE(q.insert_object(0, InlineObject(InlineObject::CommentStart{3}), {}));
+    ASSERT_TRUE(q.insert_object(q.text.size(), InlineObject(InlineObject::CommentEnd{3}), {}));
+    d.body.push_back(scribola_doc::para_block(q));
+    auto& n = d.numbering.mut();
+    n.abstracts.clear();
+    n.nums.clear();
+    scribola_doc::Numbering::AbstractNum a;
+    a.levels.resize(1);
+    a.levels[0].format = scribola_doc::NumFormat::LowerLetter;
+    n.abstracts.push_back(a);
+    n.nums.push_back({1, 0, {}, {}});
+
+    auto out = scribola_docx::wordml2003_write::write(d);
+    ASSERT_TRUE(out) << out.error().text();
+    const std::string& x = *out;
+    EXPECT_EQ(x.substr(0, 99), "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>\n"
+                               "<?mso-application progid=\"Word.Document\"?>\n");
+    EXPECT_TRUE(scribola_docx::xml::parse(x, {}, true)) << x;
+    for (std::string_view want : {
+             "<o:DocumentProperties><o:Title>Report</o:Title><o:Revision>7</o:Revision>",
+             "<w:b/><w:sz-cs w:val=\"24\"/>",
+             "<w:listPr><w:ilvl w:val=\"0\"/><w:ilfo w:val=\"1\"/></w:listPr>",
+             "<w:listDef w:listDefId=\"0\"><w:plt w:val=\"SingleLevel\"/>",
+             "<w:nfc w:val=\"4\"/>",
+             "<w:list w:ilfo=\"1\"><w:ilst w:val=\"0\"/></w:list>",
+             "The note</w:t>",
+             "<w:footnote/></w:r>",
+             "w:type=\"Word.Comment.Start\"",
+             "<aml:annotation aml:id=\"0\" w:type=\"Word.Comment.End\"/>",
+             "aml:author=\"Ann\" w:type=\"Word.Comment\"><aml:content>",
+             "<w:docPr><w:view w:val=\"print\"/><w:zoom w:percent=\"100\"/></w:docPr><w:body><wx:sect>",
+             "<w:pgSz w:w=\"12240\" w:h=\"15840\"/>",
+         })
+        EXPECT_TRUE(has(x, want)) << want << "\n" << x;
+    for (std::string_view gone : {"w14:", "w:docDefaults", "<w:sectPr><w:footnotePr"})
+        EXPECT_FALSE(has(x, gone)) << gone;
+    // The comment is placed once though its range has two markers.
+    std::size_t comments = 0;
+    for (auto at = x.find("Word.Comment\""); at != std::string::npos; at = x.find("Word.Comment\"", at + 1))
+        ++comments;
+    EXPECT_EQ(comments, 1u);
+}
+
+} // namespace
