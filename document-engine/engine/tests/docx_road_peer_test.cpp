@@ -65,6 +65,7 @@ fs::path open_and_save(const fs::path& file, const fs::path& to) {
 struct Fixture {
     std::string name;
     fs::path original, ours;
+    bool older_comparable = true;
 };
 
 // Each fixture and our save of it: a sound package, the same python-docx and
@@ -84,13 +85,18 @@ void compare_direct(const Fixture& f) {
     EXPECT_TRUE(diff.empty()) << diff;
 }
 
-// LibreOffice's reading of the original and of our save, from the .odt it
-// makes of each in one run.
+fs::path older_form(const Fixture& f) {
+    return f.ours.parent_path() / ("older-" + f.ours.stem().string() + ".xml");
+}
+
+// LibreOffice's reading of the original, of our save and of our Word 2003
+// XML save, from the .odt it makes of each in one run.
 void compare_office(const fs::path& dir, const std::vector<Fixture>& fixtures) {
     std::vector<fs::path> files;
     for (const auto& f : fixtures) {
         files.push_back(f.original);
         files.push_back(f.ours);
+        files.push_back(older_form(f));
     }
     fs::path out = dir / "odt";
     fs::create_directories(out);
@@ -100,6 +106,14 @@ void compare_office(const fs::path& dir, const std::vector<Fixture>& fixtures) {
         auto odt = [&](const fs::path& p) { return out / (p.stem().string() + ".odt"); };
         std::string diff = differences("odt", odt(f.original), odt(f.ours));
         EXPECT_TRUE(diff.empty()) << diff;
+        // The older form holds the same text, lists and tables. LibreOffice
+        // reads neither its tracked insertions, nor lists that only a style
+        // gives, nor the outline numbering of a heading that breaks the
+        // section, so the files that have them are left to the package form.
+        if (f.older_comparable) {
+            diff = differences("odt-text", odt(f.original), odt(older_form(f)));
+            EXPECT_TRUE(diff.empty()) << "Word 2003 XML\n" << diff;
+        }
     }
 }
 
@@ -165,18 +179,25 @@ TEST(PeerDocxRoad, FilesOfOtherProgramsReadTheSameAfterOurSave) {
     std::vector<Fixture> fixtures;
     for (const auto& src : sources) {
         fs::path original = dir.path() / (src.stem().string() + ".docx");
-        fixtures.push_back({"office " + src.stem().string(), original, dir.path() / ("ours-" + src.stem().string() + ".docx")});
+        fixtures.push_back({"office " + src.stem().string(), original,
+                            dir.path() / ("ours-" + src.stem().string() + ".docx"), src.stem() == "formatted"});
     }
     fs::path python = dir.path() / "python.docx";
     auto made = test_peer::python(PYTHON_FIXTURE, {python.string()});
     ASSERT_TRUE(made.ok) << made.out;
-    fixtures.push_back({"python-docx", python, dir.path() / "ours-python.docx"});
+    fixtures.push_back({"python-docx", python, dir.path() / "ours-python.docx", false});
     fs::path pandoc = dir.path() / "pandoc.docx";
     ASSERT_EQ(std::system(("pandoc -o " + quoted(pandoc) + " " + quoted(data / "docx-notes.md")).c_str()), 0);
     fixtures.push_back({"pandoc", pandoc, dir.path() / "ours-pandoc.docx"});
 
-    for (const auto& f : fixtures)
+    for (const auto& f : fixtures) {
         open_and_save(f.original, f.ours);
+        Session s(Document::from_text(""));
+        ASSERT_TRUE(s.run("file.open", file_support::path_args(f.original)).ok());
+        auto saved = s.run("file.saveAs", jsonkit::Value(jsonkit::Object{{"path", older_form(f).string()},
+                                                                          {"format", "wordml2003"}}));
+        EXPECT_TRUE(saved.ok()) << (saved.ok() ? "" : saved.error().text());
+    }
     for (const auto& f : fixtures)
         compare_direct(f);
     compare_office(dir.path(), fixtures);

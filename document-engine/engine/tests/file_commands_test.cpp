@@ -536,7 +536,7 @@ TEST(FileCommands, PasswordSavesOpenOnlyWithTheirPassword) {
 
 // A flat XML package is saved and opened again with the edit; Word 2003 XML
 // is recognised and refused with its plain failure, both to open and to save over.
-TEST(FileCommands, FlatXmlSavesOpenAgainAndOlderWordXmlIsNotWrittenOver) {
+TEST(FileCommands, FlatXmlSavesOpenAgainAndOlderWordXmlIsWrittenInItsOwnForm) {
     TempDir dir("files-flat-xml");
     const fs::path flat = dir.path() / "flat.xml";
     {

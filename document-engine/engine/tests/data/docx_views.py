@@ -7,6 +7,9 @@
                                      the file: paragraphs with their styles and list
                                      levels, tables, page layouts, headers, footers,
                                      notes and annotations
+    docx_views.py odt-text FILE      the paragraph texts with their list levels, and
+                                     the tables, of the odt view: LibreOffice names
+                                     the styles of a Word 2003 XML file by their ids
     docx_views.py pandoc FILE        pandoc's reading, tracked changes included
     docx_views.py parts FILE         the parts with a digest of each, the time of
                                      saving and the revision count left out
@@ -255,6 +258,14 @@ def flat_tables(x):
     return {k: flat_tables(v) for k, v in x.items()}
 
 
+def odt_text(path):
+    # Headings stand in LibreOffice's outline numbering, which no file gave as a list.
+    def heading(b):
+        return b["kind"] == "h" or "heading" in (b.get("style") or "").lower()
+    return [{k: (0 if k == "level" and heading(b) else v) for k, v in b.items() if k not in ("style", "kind")}
+            for b in odt(path)["blocks"]]
+
+
 def pandoc(path):
     out = subprocess.run(["pandoc", "-f", "docx", "-t", "json", "--track-changes=all", path],
                          capture_output=True, check=True).stdout
@@ -294,5 +305,5 @@ def parts(path):
 
 if __name__ == "__main__":
     mode, path = sys.argv[1], sys.argv[2]
-    view = {"python-docx": python_docx, "odt": odt, "pandoc": pandoc, "parts": parts, "check": check}[mode](path)
+    view = {"python-docx": python_docx, "odt": odt, "odt-text": odt_text, "pandoc": pandoc, "parts": parts, "check": check}[mode](path)
     print(json.dumps(view, indent=1, ensure_ascii=False, sort_keys=True))
