@@ -406,3 +406,50 @@ TEST(WriteWordml2003, ConvertsTheAssembledParts) {
 }
 
 } // namespace
+
+namespace {
+
+TEST(WriteParts, BibliographySources) {
+    Document d = empty_doc();
+    d.settings.mut().bibliography_style = "  Chicago 16  ";
+    scribola_doc::Source a;
+    a.tag = "Nov24";
+    a.kind = "Journal";
+    a.author = "Nováková, Ivana Marie Anna; Dvořák";
+    a.title = "A & B";
+    a.accessed = "2024-05-06";
+    a.doi = "10.1000/x";
+    scribola_doc::Source b;
+    b.tag = "Ed";
+    b.kind = "podcast";
+    b.editor = " ; ; ";
+    b.accessed = "2024/5";
+    d.sources = {a, b};
+    auto parts = w::assemble_parts(d, Flavor::Document);
+    std::string x = part(parts, "customXml/item1.xml");
+    for (std::string_view want : {
+             R"(<b:Sources SelectedStyle="\Chicago16.XSL" StyleName="Chicago 16" xmlns:b=)",
+             "<b:Tag>Nov24</b:Tag><b:SourceType>JournalArticle</b:SourceType><b:Author><b:Author><b:NameList>"
+             "<b:Person><b:Last>Nováková</b:Last><b:First>Ivana</b:First><b:Middle>Marie Anna</b:Middle></b:Person>"
+             "<b:Person><b:Last>Dvořák</b:Last></b:Person></b:NameList></b:Author></b:Author><b:Title>A &amp; B</b:Title>",
+             "<b:YearAccessed>2024</b:YearAccessed><b:MonthAccessed>05</b:MonthAccessed><b:DayAccessed>06</b:DayAccessed>"
+             "<b:Accessed>2024-05-06</b:Accessed><b:DOI>10.1000/x</b:DOI><b:StandardNumber>10.1000/x</b:StandardNumber>",
+             "<b:SourceType>Book</b:SourceType><b:Author><b:Editor><b:NameList></b:NameList></b:Editor></b:Author>"
+             "<b:YearAccessed>2024</b:YearAccessed><b:MonthAccessed>5</b:MonthAccessed><b:Accessed>",
+         })
+        EXPECT_TRUE(has(x, want)) << want << "\n" << x;
+    EXPECT_TRUE(has(part(parts, "customXml/_rels/item1.xml.rels"), R"(Target="itemProps1.xml")"));
+    EXPECT_TRUE(has(part(parts, "_rels/.rels"), R"(Target="customXml/item1.xml")"));
+    // The sources read back as they were written.
+    auto bytes = w::write_as(d, Flavor::Document);
+    ASSERT_TRUE(bytes);
+    auto back = scribola_docx::read::read(*bytes);
+    ASSERT_TRUE(back) << back.error().text();
+    ASSERT_EQ(back->sources.size(), 2u);
+    EXPECT_EQ(back->sources[0].title, "A & B");
+    EXPECT_EQ(back->sources[0].doi, "10.1000/x");
+    EXPECT_EQ(back->sources[1].tag, "Ed");
+    EXPECT_FALSE(has(part(w::assemble_parts(empty_doc(), Flavor::Document), "_rels/.rels"), "customXml"));
+}
+
+} // namespace

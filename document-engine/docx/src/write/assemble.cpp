@@ -313,7 +313,7 @@ PartList assemble_parts(const scribola_doc::Document& original, Flavor flavor) {
         a.overrides.emplace_back("/docProps/custom.xml",
                                  "application/vnd.openxmlformats-officedocument.custom-properties+xml");
     }
-    // The bibliography sources are written here when their writer comes.
+    write_sources(doc, a, package_rels);
     a.parts.insert(a.parts.begin(), {"_rels/.rels", package::write_rels(package_rels.rels)});
     a.parts.insert(a.parts.begin(), {"[Content_Types].xml", content_types(a)});
     return a.parts;

@@ -150,6 +150,10 @@ std::string write_theme(const scribola_doc::Settings& settings);
 std::string write_core_props(const scribola_doc::Document& doc);
 std::string write_app_props(const scribola_doc::Document& doc);
 std::string write_custom_props(const scribola_doc::Document& doc);
+// The bibliography sources as a custom XML item hung off the package.
+void write_sources(const scribola_doc::Document& doc, Assembly& a, PartRels& package_rels);
+std::string write_sources_part(const scribola_doc::Document& doc);
+void write_name_list(std::string& out, std::string_view names);
 std::string write_styles(const scribola_doc::StyleSheet& sheet);
 std::string write_numbering(const scribola_doc::Document& doc);
 void write_level(std::string& out, unsigned index, const scribola_doc::Numbering::Level& level);
