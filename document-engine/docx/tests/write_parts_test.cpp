@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "scribola_docx/math.hpp"
 #include "scribola_docx/read.hpp"
 #include "scribola_docx/write.hpp"
 #include "scribola_docx/xml.hpp"
@@ -450,6 +451,75 @@ TEST(WriteParts, BibliographySources) {
     EXPECT_EQ(back->sources[0].doi, "10.1000/x");
     EXPECT_EQ(back->sources[1].tag, "Ed");
     EXPECT_FALSE(has(part(w::assemble_parts(empty_doc(), Flavor::Document), "_rels/.rels"), "customXml"));
+}
+
+} // namespace
+
+namespace {
+
+using scribola_doc::math::MNode;
+
+std::string omml(const scribola_doc::math::Math& m, bool display = false,
+                 std::optional<scribola_doc::props::Rgb> color = std::nullopt, std::string_view linear = "") {
+    std::string out;
+    scribola_docx::math::write_omml(out, linear, display, m, color);
+    return out;
+}
+
+TEST(WriteMath, GeneratedAndKeptMarkup) {
+    constexpr std::string_view CTRL =
+        "<m:ctrlPr><w:rPr><w:rFonts w:ascii=\"Cambria Math\" w:hAnsi=\"Cambria Math\"/><w:i/></w:rPr></m:ctrlPr>";
+    scribola_doc::math::Math m;
+    MNode::Delim d;
+    d.beg = U'(';
+    d.end = U')';
+    d.sep = U'|';
+    d.grow = true;
+    d.elems = {{MNode::run("x")}};
+    m.nodes.push_back(d);
+    MNode::Nary n;
+    n.e = {MNode::run("y")};
+    m.nodes.push_back(n);
+    MNode::Matrix mx;
+    mx.rows = {{{MNode::run("a")}, {MNode::run("b")}}, {{MNode::run("c")}, {}, {MNode::run("d")}}};
+    m.nodes.push_back(mx);
+    MNode::Acc acc;
+    acc.chr = 0xFFFFFFFF;
+    m.nodes.push_back(acc);
+    scribola_doc::math::MRun sized;
+    sized.text = "z";
+    sized.size = 10.25f;
+    m.nodes.push_back(MNode::run(sized));
+    std::string out = omml(m);
+    EXPECT_TRUE(scribola_docx::xml::parse(scribola_docx::math::wrap_fragment(out), {}, true)) << out;
+    for (std::string want : {
+             "<m:oMath><m:d><m:dPr>" + std::string(CTRL) + "</m:dPr><m:e>",
+             "<m:nary><m:naryPr>" + std::string(CTRL) + "</m:naryPr><m:sub/><m:sup/><m:e>",
+             std::string("<m:mcs>") + "<m:mc><m:mcPr><m:count m:val=\"1\"/><m:mcJc m:val=\"center\"/></m:mcPr></m:mc>",
+             std::string("</m:e><m:e/></m:mr><m:mr>"),
+             std::string("<m:accPr><m:chr m:val=\"\"/>"),
+             std::string("<w:sz w:val=\"21\"/><w:szCs w:val=\"21\"/>"),
+         })
+        EXPECT_TRUE(has(out, want)) << want << "\n" << out;
+    std::size_t mcs = 0;
+    for (auto at = out.find("<m:mc>"); at != std::string::npos; at = out.find("<m:mc>", at + 1))
+        ++mcs;
+    EXPECT_EQ(mcs, 3u);
+
+    // Kept markup goes back byte for byte while the colours agree; a display
+    // equation stands in its own paragraph of math.
+    scribola_doc::math::Math kept;
+    kept.nodes = {MNode::run("k")};
+    kept.omml = "<m:oMath><m:r><m:t>k</m:t></m:r></m:oMath>";
+    EXPECT_EQ(omml(kept, true), "<m:oMathPara>" + kept.omml + "</m:oMathPara>");
+    // A run colour the kept runs lack regenerates it, coloured.
+    std::string red = omml(kept, false, scribola_doc::props::Rgb{255, 0, 0});
+    EXPECT_TRUE(has(red, "<w:color w:val=\"FF0000\"/>")) << red;
+    // Kept markup with anything beside the equation is not spliced.
+    kept.omml = "<m:oMath><m:r><m:t>k</m:t></m:r></m:oMath><w:p/>";
+    EXPECT_FALSE(has(omml(kept), "<w:p/>"));
+    // Without nodes the linear text gives them.
+    EXPECT_TRUE(has(omml(scribola_doc::math::Math{}, false, std::nullopt, "a/b"), "<m:f>"));
 }
 
 } // namespace

@@ -5,6 +5,7 @@
 
 #include "core_base/text.hpp"
 #include "core_telemetry/log.hpp"
+#include "scribola_docx/math.hpp"
 #include "scribola_docx/xml.hpp"
 #include "write/ctx.hpp"
 
@@ -159,15 +160,11 @@ void write_inline_object(WriteCtx& ctx, std::string& out, const InlineObject& ob
                           {"w:leader", leader_name(tab->leader)}});
         close_full(ctx, out, props);
     } else if (const auto* eq = obj.as<InlineObject::Equation>()) {
-        // Until the equation writer comes, an equation goes back as the markup
-        // it was read from, or as its linear text.
-        if (eq->math && !eq->math->omml.empty() && kept_markup_ok(eq->math->omml, "equation"))
-            out += eq->math->omml;
-        else if (!eq->linear.empty()) {
-            open_full(ctx, out, props);
-            write_run_text(out, eq->linear, deleted_text(doc, props));
-            close_full(ctx, out, props);
-        }
+        std::optional<scribola_doc::props::Rgb> color;
+        if (props.color && !props.color->is_auto)
+            color = props.color->rgb;
+        static const scribola_doc::math::Math none;
+        math::write_omml(out, eq->linear, eq->display, eq->math ? *eq->math : none, color);
     } else if (const auto* o = obj.as<InlineObject::Opaque>()) {
         if (o->format == "docx" && kept_markup_ok(o->xml, "inline")) {
             out += o->xml;
