@@ -523,3 +523,61 @@ TEST(WriteMath, GeneratedAndKeptMarkup) {
 }
 
 } // namespace
+
+namespace {
+
+TEST(WriteParts, GlossaryWrittenOrCarriedOver) {
+    Document d = empty_doc();
+    scribola_doc::BuildingBlock b;
+    b.name = "Sign-off";
+    b.types = {"Normal", "normal", "bogus"};
+    b.behaviors = {"x"};
+    d.glossary.push_back(b);
+    scribola_doc::BuildingBlock c;
+    c.name = "Letterhead";
+    c.category = "Mine";
+    c.blocks.push_back(scribola_doc::para_block(Paragraph::with_text("Head text", {})));
+    d.glossary.push_back(c);
+    auto parts = w::assemble_parts(d, Flavor::Document);
+    std::string g = part(parts, "word/glossary1.xml");
+    for (std::string_view want : {
+             "<w:glossaryDocument ",
+             R"(<w:docPart><w:docPartPr><w:name w:val="Sign-off"/><w:category><w:name w:val="General"/><w:gallery w:val="docParts"/></w:category><w:types><w:type w:val="normal"/></w:types></w:docPartPr><w:docPartBody><w:p/></w:docPartBody></w:docPart>)",
+             R"(<w:name w:val="Mine"/>)",
+             "Head text",
+         })
+        EXPECT_TRUE(has(g, want)) << want << "\n" << g;
+    EXPECT_FALSE(has(g, "w:behaviors"));
+    EXPECT_TRUE(has(part(parts, "word/_rels/glossary1.xml.rels"), R"(Target="glossaryStyles1.xml")"));
+    EXPECT_EQ(part(parts, "word/glossaryNumbering1.xml").substr(0, 8), "<missing") ;
+    EXPECT_TRUE(has(part(parts, "word/_rels/document.xml.rels"), R"(Target="glossary1.xml")"));
+
+    // The glossary read back has its building blocks.
+    auto bytes = w::write_as(d, Flavor::Document);
+    ASSERT_TRUE(bytes);
+    auto back = scribola_docx::read::read(*bytes);
+    ASSERT_TRUE(back) << back.error().text();
+    ASSERT_EQ(back->glossary.size(), 2u);
+    EXPECT_EQ(back->glossary[1].name, "Letterhead");
+    EXPECT_EQ(back->glossary[1].category, "Mine");
+
+    // Unchanged since it was read, the received glossary travels on instead.
+    std::string print = w::glossary_fingerprint(d);
+    d.passthrough["scribola:glossary.read"] = scribola_doc::Bytes(std::vector<std::uint8_t>(print.begin(), print.end()));
+    std::string kept = "<w:glossaryDocument xmlns:w=\"http://schemas.openxmlformats.org/wordprocessingml/2006/main\"/>";
+    d.passthrough["word/glossary/document.xml"] = scribola_doc::Bytes(std::vector<std::uint8_t>(kept.begin(), kept.end()));
+    std::string catalogue = "P\tword/glossary/document.xml\tapplication/vnd.openxmlformats-officedocument.wordprocessingml.document.glossary+xml\n";
+    d.passthrough["scribola:embedded.parts"] = scribola_doc::Bytes(std::vector<std::uint8_t>(catalogue.begin(), catalogue.end()));
+    std::string roots = "D\thttp://schemas.openxmlformats.org/officeDocument/2006/relationships/glossaryDocument\tword/glossary/document.xml\n";
+    d.passthrough["scribola:unmodelled.roots"] = scribola_doc::Bytes(std::vector<std::uint8_t>(roots.begin(), roots.end()));
+    auto carried = w::assemble_parts(d, Flavor::Document);
+    EXPECT_EQ(part(carried, "word/glossary/document.xml"), kept);
+    EXPECT_EQ(part(carried, "word/glossary1.xml").substr(0, 8), "<missing");
+    // Once changed, the model's glossary is written and the received one stays out.
+    d.glossary[0].name = "Changed";
+    auto rewritten = w::assemble_parts(d, Flavor::Document);
+    EXPECT_TRUE(has(part(rewritten, "word/glossary1.xml"), "Changed"));
+    EXPECT_EQ(part(rewritten, "word/glossary/document.xml").substr(0, 8), "<missing");
+}
+
+} // namespace

@@ -254,7 +254,7 @@ PartList assemble_parts(const scribola_doc::Document& original, Flavor flavor) {
     PartRels main_rels;
     std::string document = main_part(ctx, main_rels);
     header_parts(ctx, a);
-    // The glossary is written here when its writer comes.
+    write_glossary(ctx, a, main_rels);
     notes_and_comments(ctx, a, main_rels);
     bool footnotes = false, endnotes = false;
     for (const auto& [name, bytes] : a.parts) {

@@ -138,6 +138,12 @@ void start_root(std::string& out, std::string_view name);
 inline constexpr std::string_view WML_TYPE = "application/vnd.openxmlformats-officedocument.wordprocessingml.";
 // The macro project and its related parts, for a flavour that holds macros.
 void write_vba_project(WriteCtx& ctx, Assembly& a, PartRels& main_rels, Flavor flavor);
+// The glossary of building blocks, unless the received one can travel on.
+void write_glossary(WriteCtx& ctx, Assembly& a, PartRels& main_rels);
+// The fingerprint of the building blocks, by which an edited glossary is told.
+std::string glossary_fingerprint(const scribola_doc::Document& doc);
+// Names for a group of parts made together, "{prefix}{n}.xml" with one n.
+std::vector<std::string> allocate_part_names(std::set<std::string>& used, const std::vector<std::string>& prefixes);
 // The id a reference to the note writes, taking it into the reference list.
 std::uint32_t note_ref_id(WriteCtx& ctx, scribola_doc::para::NoteKind kind, std::uint32_t story);
 // The footnotes, endnotes, comments and comment-threading parts.
