@@ -581,3 +581,46 @@ TEST(WriteParts, GlossaryWrittenOrCarriedOver) {
 }
 
 } // namespace
+
+namespace {
+
+TEST(WriteParts, MediaNamesAndTheBackgroundPicture) {
+    Document d = empty_doc();
+    auto bytes = [](std::string s) { return scribola_doc::Bytes(std::vector<std::uint8_t>(s.begin(), s.end())); };
+    const std::string png = "\x89PNG\r\n\x1a\nrest";
+    d.media["a.png"] = bytes(png);
+    d.media["A.PNG"] = bytes(png);
+    d.media["my photo.JPG"] = bytes("\xff\xd8\xff\xe0");
+    d.media["chart"] = bytes(png);
+    d.media["...x..."] = bytes(png);
+    d.media["photo.jpgx"] = bytes("\xff\xd8\xff");
+    d.media[".png"] = bytes(png);
+    d.media["one"] = bytes("x");
+    w::WriteCtx ctx;
+    ctx.doc = &d;
+    w::choose_media_names(ctx);
+    EXPECT_EQ(ctx.media_names, (std::map<std::string, std::string>{{"...x...", "x.png"},
+                                                                   {".png", "png.png"},
+                                                                   {"A.PNG", "A.PNG"},
+                                                                   {"a.png", "a_2.png"},
+                                                                   {"chart", "chart.png"},
+                                                                   {"my photo.JPG", "myphoto.JPG"},
+                                                                   {"one", "one.bin"},
+                                                                   {"photo.jpgx", "photo.jpgx.jpeg"}}));
+    EXPECT_TRUE(ctx.taken_names.count("word/media/a_2.png"));
+
+    d.settings.mut().page_picture = scribola_doc::PagePicture{"my photo.JPG", "frame", "Paper"};
+    auto parts = w::assemble_parts(d, Flavor::Document);
+    std::string doc_xml = part(parts, "word/document.xml");
+    EXPECT_TRUE(has(doc_xml, R"(<w:background><v:background id="_x0000_s1025" o:bwmode="white"><v:fill r:id="rId1" type="frame" o:title="Paper"/></v:background></w:background>)"))
+        << doc_xml;
+    EXPECT_TRUE(has(part(parts, "word/_rels/document.xml.rels"), R"(Id="rId1" Type="http://schemas.openxmlformats.org/officeDocument/2006/relationships/image" Target="media/myphoto.JPG")"));
+    EXPECT_EQ(part(parts, "word/media/myphoto.JPG"), "\xff\xd8\xff\xe0");
+    // Media no markup showed stay out of the package.
+    EXPECT_EQ(part(parts, "word/media/chart.png").substr(0, 8), "<missing");
+    std::string types = part(parts, "[Content_Types].xml");
+    EXPECT_TRUE(has(types, R"(<Default Extension="jpg" ContentType="image/jpeg"/>)")) << types;
+    EXPECT_FALSE(has(types, R"(Extension="png")"));
+}
+
+} // namespace

@@ -94,9 +94,26 @@ std::string main_part(WriteCtx& ctx, PartRels& main_rels) {
     std::string out;
     start_root(out, "w:document");
     const auto& settings = doc.settings.get();
-    // The page background; its picture comes with the media writer.
-    if (settings.page_color) {
-        xml::write_empty(out, "w:background", {{"w:color", settings.page_color->hex()}});
+    const auto& picture = settings.page_picture;
+    bool usable = picture && ctx.media_names.count(picture->media) && doc.media.count(picture->media);
+    if (settings.page_color || usable) {
+        std::string color = settings.page_color ? settings.page_color->hex() : std::string();
+        if (settings.page_color)
+            xml::write_start(out, "w:background", {{"w:color", color}});
+        else
+            xml::write_start(out, "w:background");
+        if (usable) {
+            std::string id = *use_media(ctx, main_rels, picture->media);
+            xml::write_start(out, "v:background", {{"id", "_x0000_s1025"}, {"o:bwmode", "white"}});
+            std::vector<xml::Attr> fill{{"r:id", id}};
+            if (!picture->fill_type.empty())
+                fill.emplace_back("type", picture->fill_type);
+            if (!picture->title.empty())
+                fill.emplace_back("o:title", picture->title);
+            xml::write_empty(out, "v:fill", xml::Attrs(fill));
+            xml::write_end(out, "v:background");
+        }
+        xml::write_end(out, "w:background");
     }
     xml::write_start(out, "w:body");
     write_blocks(ctx, out, doc.body, main_rels, true, 0);
@@ -248,6 +265,7 @@ PartList assemble_parts(const scribola_doc::Document& original, Flavor flavor) {
         }
     }
 
+    choose_media_names(ctx);
     comment_paragraph_ids(ctx);
 
     Assembly a;
@@ -283,7 +301,7 @@ PartList assemble_parts(const scribola_doc::Document& original, Flavor flavor) {
             package::add_relationship(main_rels, std::string(REL_BASE) + "fontTable",
                                       relative_target("word/document.xml", *font_table), false);
     }
-    // Media parts are written here when the drawing writers use them.
+    write_media(ctx, a);
     PartRels package_rels;
     embed::add_custom_xml_roots(ctx, "D", main_rels);
     embed::add_custom_xml_roots(ctx, "P", package_rels);

@@ -138,6 +138,12 @@ void start_root(std::string& out, std::string_view name);
 inline constexpr std::string_view WML_TYPE = "application/vnd.openxmlformats-officedocument.wordprocessingml.";
 // The macro project and its related parts, for a flavour that holds macros.
 void write_vba_project(WriteCtx& ctx, Assembly& a, PartRels& main_rels, Flavor flavor);
+// Media: file names chosen before any markup is written; a writer showing a
+// picture takes its image relationship from `use_media`, which marks it used,
+// and only used media become parts.
+void choose_media_names(WriteCtx& ctx);
+std::optional<std::string> use_media(WriteCtx& ctx, PartRels& rels, const std::string& key);
+void write_media(WriteCtx& ctx, Assembly& a);
 // The glossary of building blocks, unless the received one can travel on.
 void write_glossary(WriteCtx& ctx, Assembly& a, PartRels& main_rels);
 // The fingerprint of the building blocks, by which an edited glossary is told.
