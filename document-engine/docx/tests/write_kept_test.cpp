@@ -159,3 +159,47 @@ TEST(PeerKeptParts, MacroProjectCustomXmlAndFontTableComeBackUnchanged) {
 }
 
 } // namespace
+
+namespace {
+
+TEST(WriteKept, EmbeddedObjectMarkupFitsTheNewPackage) {
+    Document d = Document::new_();
+    std::string ole = "OLE bytes";
+    d.passthrough["word/embeddings/oleObject1.bin"] = scribola_doc::Bytes(std::vector<std::uint8_t>(ole.begin(), ole.end()));
+    w::WriteCtx ctx;
+    ctx.doc = &d;
+    ctx.kept_parts["word/embeddings/oleObject1.bin"] = {"application/vnd.openxmlformats-officedocument.oleObject", {}};
+    scribola_doc::graphic::Embedded kept;
+    kept.xml = R"(<w:object><v:shape id="s1" style="width:10pt"><v:imagedata o:title=""/></v:shape>)"
+               R"(<o:OLEObject Type="Embed" ProgID="Package" r:id="rId7"/></w:object>)";
+    kept.refs = {{"rId7", "http://schemas.openxmlformats.org/officeDocument/2006/relationships/oleObject",
+                  "word/embeddings/oleObject1.bin", false}};
+    w::PartRels rels;
+    rels.rels.push_back({"rId1", "urn:other", "x.xml", false});
+    auto tree = w::embed::embedded_markup(ctx, kept, rels, w::embed::Placement{"A chart", 20, 10});
+    ASSERT_TRUE(tree);
+    std::string xml = tree->to_xml();
+    EXPECT_NE(xml.find(R"(r:id="rId2")"), std::string::npos) << xml;
+    EXPECT_NE(xml.find(R"(alt="A chart")"), std::string::npos) << xml;
+    ASSERT_EQ(rels.rels.size(), 2u);
+    EXPECT_EQ(rels.rels[1].target, "embeddings/oleObject1.bin");
+    ASSERT_EQ(ctx.story_parts.size(), 1u);
+    EXPECT_EQ(ctx.story_parts[0].bytes, ole);
+    // The same object again gets parts of its own.
+    w::PartRels second;
+    ASSERT_TRUE(w::embed::embedded_markup(ctx, kept, second, std::nullopt));
+    ASSERT_EQ(ctx.story_parts.size(), 2u);
+    EXPECT_EQ(ctx.story_parts[1].name, "word/embeddings/oleObject1_2.bin");
+
+    // Markup that does not stand on its own, or whose part is gone, is left out.
+    test_peer::take_warnings();
+    for (std::string bad : {std::string(R"(<w:object></w:p><w:p>)"), std::string(R"(<w:object/><w:object/>)"),
+                            std::string(R"(<w:object><o:OLEObject r:id="rId9"/></w:object>)")}) {
+        scribola_doc::graphic::Embedded e{bad, kept.refs};
+        w::PartRels r;
+        EXPECT_FALSE(w::embed::embedded_markup(ctx, e, r, std::nullopt)) << bad;
+    }
+    EXPECT_EQ(test_peer::take_warnings().size(), 3u);
+}
+
+} // namespace

@@ -231,6 +231,7 @@ PartList assemble_parts(const scribola_doc::Document& original, Flavor flavor) {
     WriteCtx ctx;
     ctx.doc = &doc;
     ctx.watermark_header = free_part_id(doc);
+    ctx.drawing_ids = doc.next_shape_id() > 0 ? doc.next_shape_id() - 1 : 0;
     ctx.taken_names.insert("word/vbaproject.bin");
     // The parts the writer makes itself: a kept part under one of these names
     // would stand twice in the package.

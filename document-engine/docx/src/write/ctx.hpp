@@ -11,6 +11,7 @@
 #include "scribola_doc/document.hpp"
 #include "scribola_docx/package.hpp"
 #include "scribola_docx/write.hpp"
+#include "scribola_docx/xml.hpp"
 #include "write/props.hpp"
 
 namespace scribola_docx::write {
@@ -63,6 +64,10 @@ struct WriteCtx {
     std::map<std::string, std::string> kept_names;
     std::map<std::string, std::uint32_t> name_counters;
     bool glossary_written = false;
+    // Bounds on what kept object markup can make one save copy.
+    std::uint64_t kept_markup_budget = 134217728;
+    std::uint64_t kept_parts_budget = 268435456;
+    std::uint32_t drawing_ids = 0;
 };
 
 using Rels = PartRels;
@@ -121,6 +126,18 @@ std::optional<std::string> copy_kept_part(WriteCtx& ctx, const std::string& name
                                           std::map<std::string, std::string>& names, std::vector<std::size_t>& queued);
 void add_custom_xml_roots(WriteCtx& ctx, std::string_view kind, PartRels& table);
 void add_unmodelled_roots(WriteCtx& ctx, std::string_view kind, PartRels& table);
+// Where an object with kept markup now stands: its alternative text and size.
+struct Placement {
+    std::string alt;
+    float w = 0, h = 0;
+};
+// Kept object markup fitted to the new package: its parts copied, its
+// relationships added to `rels`, their ids renumbered; nothing when it is
+// malformed or lost a part. The drawing writers call this and write the tree.
+std::optional<xml::El> embedded_markup(WriteCtx& ctx, const scribola_doc::graphic::Embedded& kept, PartRels& rels,
+                                       const std::optional<Placement>& placement);
+std::vector<std::string> collect_rel_ids(const xml::El& el);
+void place_kept_markup(WriteCtx& ctx, xml::El& el, const std::string& alt, float w, float h, std::size_t depth);
 } // namespace embed
 
 // ---- parts ----
