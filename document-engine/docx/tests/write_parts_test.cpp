@@ -624,3 +624,33 @@ TEST(WriteParts, MediaNamesAndTheBackgroundPicture) {
 }
 
 } // namespace
+
+namespace {
+
+TEST(WriteMath, NumberedRowsTakeTheDocumentsNumbers) {
+    using scribola_doc::math::MNode;
+    auto array = [](std::vector<std::string> marks) {
+        MNode::EqArr arr;
+        for (auto& m : marks)
+            arr.rows.push_back({MNode::run("x=1"), MNode::run(m)});
+        scribola_doc::math::Math math;
+        math.nodes = {arr};
+        math.omml = "<m:oMath><m:r><m:t>kept</m:t></m:r></m:oMath>";
+        return InlineObject(InlineObject::Equation{"", true, math});
+    };
+    Paragraph p = Paragraph::with_text("", {});
+    ASSERT_TRUE(p.insert_object(0, array({"#", "#(text)", "y"}), {}));
+    Paragraph q = Paragraph::with_text("", {});
+    ASSERT_TRUE(q.insert_object(0, array({"#"}), {}));
+    Document d = empty_doc();
+    d.body.push_back(scribola_doc::para_block(p));
+    d.body.push_back(scribola_doc::para_block(q));
+    std::string body = part(w::assemble_parts(d, Flavor::Document), "word/document.xml");
+    EXPECT_FALSE(has(body, "kept")) << body;
+    // Row one gets 1; the row with text after its mark keeps it and uses 2; the next equation gets 3.
+    EXPECT_TRUE(has(body, "<m:t xml:space=\"preserve\">#</m:t></m:r><m:r><w:rPr><w:rFonts w:ascii=\"Cambria Math\" w:hAnsi=\"Cambria Math\"/></w:rPr><m:t xml:space=\"preserve\">1</m:t>")) << body;
+    EXPECT_TRUE(has(body, ">3</m:t>"));
+    EXPECT_FALSE(has(body, ">2</m:t>"));
+}
+
+} // namespace

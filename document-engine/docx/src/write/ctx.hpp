@@ -68,6 +68,7 @@ struct WriteCtx {
     std::uint64_t kept_markup_budget = 134217728;
     std::uint64_t kept_parts_budget = 268435456;
     std::uint32_t drawing_ids = 0;
+    std::uint32_t equation_numbers = 0;
 };
 
 using Rels = PartRels;

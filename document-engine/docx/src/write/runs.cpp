@@ -164,7 +164,38 @@ void write_inline_object(WriteCtx& ctx, std::string& out, const InlineObject& ob
         if (props.color && !props.color->is_auto)
             color = props.color->rgb;
         static const scribola_doc::math::Math none;
-        math::write_omml(out, eq->linear, eq->display, eq->math ? *eq->math : none, color);
+        const scribola_doc::math::Math& m = eq->math ? *eq->math : none;
+        // The numbered rows of a displayed equation array take the next
+        // numbers of the document after their "#" mark.
+        using scribola_doc::math::MNode;
+        if (eq->display && m.nodes.size() == 1 && m.nodes[0].is<MNode::EqArr>()) {
+            scribola_doc::math::Math numbered;
+            numbered.jc = m.jc;
+            numbered.nodes = m.nodes;
+            bool changed = false;
+            for (auto& row : numbered.nodes[0].as<MNode::EqArr>()->rows) {
+                if (!scribola_doc::math::has_number_mark(row))
+                    continue;
+                if (ctx.equation_numbers != UINT32_MAX)
+                    ++ctx.equation_numbers;
+                std::size_t k = 0;
+                while (k < row.size() && !(row[k].is_run() && row[k].as<MNode::Run>()->run.text.find('#') !=
+                                                                   std::string::npos))
+                    ++k;
+                if (k == row.size())
+                    continue;
+                const std::string& t = row[k].as<MNode::Run>()->run.text;
+                if (t.find('#') + 1 != t.size() || k + 1 != row.size())
+                    continue;
+                row.push_back(MNode::run(std::to_string(ctx.equation_numbers)));
+                changed = true;
+            }
+            if (changed) {
+                math::write_omml(out, eq->linear, eq->display, numbered, color);
+                return;
+            }
+        }
+        math::write_omml(out, eq->linear, eq->display, m, color);
     } else if (const auto* o = obj.as<InlineObject::Opaque>()) {
         if (o->format == "docx" && kept_markup_ok(o->xml, "inline")) {
             out += o->xml;
