@@ -204,3 +204,42 @@ TEST(PeerDocxRoad, FilesOfOtherProgramsReadTheSameAfterOurSave) {
 }
 
 } // namespace docx_road_peer
+
+namespace docx_road_peer {
+
+// A macro-enabled file saved through the save road keeps its kind and what the
+// model does not hold; saved as a template it becomes one, without macros.
+TEST(PeerDocxRoad, MacroFileKeepsItsKindAndItsKeptParts) {
+    if (!test_peer::python("import zipfile", {}).ok)
+        GTEST_SKIP() << "a committed script writes the fixture";
+    test_peer::TempDir dir("docx-road-kept");
+    const fs::path script = fs::path(SCRIBOLA_ENGINE_TEST_DATA) / "../../../docx/tests/data/kept_fixture.py";
+    const fs::path file = dir.path() / "kept.docm";
+    auto made = test_peer::python(test_peer::read_file(script), {file.string()});
+    ASSERT_TRUE(made.ok) << made.out;
+    const fs::path ours = open_and_save(file, dir.path() / "ours.docm");
+    const fs::path tmpl = open_and_save(file, dir.path() / "ours.dotx");
+    auto listing = [](const fs::path& p) {
+        return file_support::shell("/usr/bin/python3 -c \"import sys, zipfile, hashlib; z = zipfile.ZipFile(sys.argv[1]); "
+                                   "[print(n, hashlib.sha256(z.read(n)).hexdigest()) for n in sorted(z.namelist()) "
+                                   "if n in ('word/vbaProject.bin', 'word/vbaData.xml', 'customXml/item1.xml', "
+                                   "'customXml/itemProps1.xml', 'word/fontTable.xml', 'word/people.xml')]\" " +
+                                   quoted(p));
+    };
+    EXPECT_EQ(listing(ours), listing(file));
+    EXPECT_NE(listing(file).find("word/vbaProject.bin"), std::string::npos);
+    auto types = [](const fs::path& p) {
+        return file_support::shell("/usr/bin/python3 -c \"import sys, zipfile; "
+                                   "print(zipfile.ZipFile(sys.argv[1]).read('[Content_Types].xml').decode())\" " +
+                                   quoted(p));
+    };
+    EXPECT_NE(types(ours).find("application/vnd.ms-word.document.macroEnabled.main+xml"), std::string::npos);
+    EXPECT_NE(types(tmpl).find("application/vnd.openxmlformats-officedocument.wordprocessingml.template.main+xml"),
+              std::string::npos);
+    EXPECT_EQ(listing(tmpl).find("word/vbaProject.bin"), std::string::npos);
+    EXPECT_NE(listing(tmpl).find("word/fontTable.xml"), std::string::npos);
+    EXPECT_EQ(view("check", ours), "[]\n");
+    EXPECT_EQ(view("check", tmpl), "[]\n");
+}
+
+} // namespace docx_road_peer
