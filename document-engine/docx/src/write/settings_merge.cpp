@@ -196,7 +196,7 @@ std::string merge_settings(std::string_view kept, std::string_view fresh) {
     for (const auto& [name, text] : list)
         out += text;
     out += kept.substr(k_close);
-    // The kept root and children come from outside: a piece that does not
+    // The kept root and children come from outside: kept text that does not
     // parse would make the whole part unreadable, so the fresh text stands.
     if (auto parsed = xml::parse(out, {}, true); !parsed) {
         SEVO_WARN("scribola_docx::write", "docx: kept settings do not parse (" + parsed.error().text() +

@@ -196,7 +196,7 @@ std::string write_styles(const scribola_doc::StyleSheet& sheet) {
     }
     xml::write_end(out, "w:docDefaults");
     // The latent styles go back as they were read, but only when they stand
-    // on their own: a damaged piece would make the whole part unreadable.
+    // on their own: damaged text would make the whole part unreadable.
     if (sheet.latent_styles) {
         if (auto ok = xml::check_kept_markup(*sheet.latent_styles))
             out += *sheet.latent_styles;
