@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdlib>
 #include <filesystem>
 
@@ -176,7 +177,7 @@ TEST(WriteKept, EmbeddedObjectMarkupFitsTheNewPackage) {
                   "word/embeddings/oleObject1.bin", false}};
     w::PartRels rels;
     rels.rels.push_back({"rId1", "urn:other", "x.xml", false});
-    auto tree = w::embed::embedded_markup(ctx, kept, rels, w::embed::Placement{"A chart", 20, 10});
+    auto tree = w::embed::embedded_markup(ctx, kept, rels, w::embed::Placement{"A chart", 20, 10, {}});
     ASSERT_TRUE(tree);
     std::string xml = tree->to_xml();
     EXPECT_NE(xml.find(R"(r:id="rId2")"), std::string::npos) << xml;
@@ -200,6 +201,41 @@ TEST(WriteKept, EmbeddedObjectMarkupFitsTheNewPackage) {
         EXPECT_FALSE(w::embed::embedded_markup(ctx, e, r, std::nullopt)) << bad;
     }
     EXPECT_EQ(test_peer::take_warnings().size(), 3u);
+}
+
+} // namespace
+
+namespace {
+
+TEST(WriteKept, PlacementOfKeptMarkup) {
+    scribola_doc::para::Float f;
+    f.x = 12.5f;
+    f.y = 3;
+    EXPECT_EQ(w::embed::vml_style("position:absolute;left:10pt;width:50pt;mso-position-horizontal:center", f, 40, 20),
+              "position:absolute;mso-position-horizontal:center;margin-left:12.5pt;margin-top:3pt;width:40pt;height:20pt");
+    f.rot = -90;
+    f.flip_h = true;
+    EXPECT_EQ(w::embed::vml_style("", f, 1, 1), "width:1pt;height:1pt;rotation:270;flip:x");
+    EXPECT_EQ(w::embed::fmt_pt(3.0), "3");
+    EXPECT_EQ(w::embed::fmt_pt(std::nan("")), "0");
+
+    Document d = Document::new_();
+    w::WriteCtx ctx;
+    ctx.doc = &d;
+    ctx.drawing_ids = 4;
+    auto tree = scribola_docx::xml::parse(
+        R"(<wp:inline xmlns:wp="http://schemas.openxmlformats.org/drawingml/2006/wordprocessingDrawing" xmlns:a="http://schemas.openxmlformats.org/drawingml/2006/main">)"
+        R"(<wp:extent cx="1" cy="1"/><wp:docPr name="x"/><a:xfrm rot="5"><a:ext cx="1" cy="1"/></a:xfrm></wp:inline>)");
+    ASSERT_TRUE(tree);
+    scribola_doc::para::Float turned;
+    turned.rot = 90;
+    w::embed::place_kept_markup(ctx, *tree, w::embed::Placement{"Alt", 100, 50, turned});
+    std::string xml = tree->to_xml();
+    EXPECT_NE(xml.find(R"(<wp:extent cx="1270000" cy="635000"/><wp:effectExtent l="-317500" t="317500" r="-317500" b="317500"/>)"),
+              std::string::npos) << xml;
+    EXPECT_NE(xml.find(R"(<wp:docPr name="x" descr="Alt"/>)"), std::string::npos) << xml;
+    EXPECT_EQ(ctx.drawing_ids, 5u);
+    EXPECT_NE(xml.find(R"(<a:xfrm rot="5400000"><a:ext cx="1270000" cy="635000"/>)"), std::string::npos) << xml;
 }
 
 } // namespace

@@ -131,6 +131,7 @@ void add_unmodelled_roots(WriteCtx& ctx, std::string_view kind, PartRels& table)
 struct Placement {
     std::string alt;
     float w = 0, h = 0;
+    scribola_doc::para::Float float_;
 };
 // Kept object markup fitted to the new package: its parts copied, its
 // relationships added to `rels`, their ids renumbered; nothing when it is
@@ -138,7 +139,9 @@ struct Placement {
 std::optional<xml::El> embedded_markup(WriteCtx& ctx, const scribola_doc::graphic::Embedded& kept, PartRels& rels,
                                        const std::optional<Placement>& placement);
 std::vector<std::string> collect_rel_ids(const xml::El& el);
-void place_kept_markup(WriteCtx& ctx, xml::El& el, const std::string& alt, float w, float h, std::size_t depth);
+void place_kept_markup(WriteCtx& ctx, xml::El& el, const Placement& at, std::size_t depth = 0);
+std::string vml_style(std::string_view old, const scribola_doc::para::Float& f, float w, float h);
+std::string fmt_pt(double v);
 } // namespace embed
 
 // ---- parts ----

@@ -1,10 +1,13 @@
 // Kept object markup in the stories: an embedded object's or kept graphic's
 // markup turned back into an element that fits the new package, its parts
 // copied, its relationships made anew and their ids renumbered in it.
+#include <algorithm>
 #include <cmath>
+#include <cstdio>
 
 #include "core_base/text.hpp"
 #include "core_telemetry/log.hpp"
+#include "scribola_docx/helpers.hpp"
 #include "scribola_docx/math.hpp"
 #include "scribola_docx/xml.hpp"
 #include "write/ctx.hpp"
@@ -93,24 +96,152 @@ std::vector<std::string> collect_rel_ids(const xml::El& el) {
     return ids;
 }
 
-void place_kept_markup(WriteCtx& ctx, xml::El& el, const std::string& alt, float w, float h, std::size_t depth) {
+std::string fmt_pt(double v) {
+    if (!std::isfinite(v))
+        v = 0;
+    char buf[32];
+    std::snprintf(buf, sizeof buf, "%.2f", std::clamp(v, -14400.0, 14400.0));
+    std::string out = buf;
+    while (out.find('.') != std::string::npos && (out.back() == '0' || out.back() == '.')) {
+        bool dot = out.back() == '.';
+        out.pop_back();
+        if (dot)
+            break;
+    }
+    return out == "-0" ? "0" : out;
+}
+
+std::string vml_style(std::string_view old, const scribola_doc::para::Float& f, float w, float h) {
+    std::vector<std::string> decls;
+    bool absolute = false;
+    std::vector<std::string_view> parts;
+    for (std::size_t start = 0;;) {
+        auto semi = old.find(';', start);
+        parts.push_back(old.substr(start, semi == std::string_view::npos ? std::string_view::npos : semi - start));
+        if (semi == std::string_view::npos)
+            break;
+        start = semi + 1;
+    }
+    auto trim = [](std::string_view s) {
+        while (!s.empty() && s.front() == ' ')
+            s.remove_prefix(1);
+        while (!s.empty() && s.back() == ' ')
+            s.remove_suffix(1);
+        return s;
+    };
+    for (auto p : parts) {
+        auto d = trim(p);
+        auto colon = d.find(':');
+        if (colon != std::string_view::npos &&
+            core_base::text::ascii_lower(trim(d.substr(0, colon))) == "position" &&
+            core_base::text::ascii_lower(trim(d.substr(colon + 1))) == "absolute")
+            absolute = true;
+    }
+    for (auto p : parts) {
+        auto d = trim(p);
+        if (d.empty())
+            continue;
+        std::string name = core_base::text::ascii_lower(trim(d.substr(0, d.find(':'))));
+        if (name == "flip" || name == "width" || name == "height" || name == "rotation")
+            continue;
+        if (absolute && (name == "top" || name == "left" || name == "margin-top" || name == "margin-left"))
+            continue;
+        decls.emplace_back(d);
+    }
+    if (absolute) {
+        decls.push_back("margin-left:" + fmt_pt(f.x) + "pt");
+        decls.push_back("margin-top:" + fmt_pt(f.y) + "pt");
+    }
+    auto size = [](float v) { return std::isnan(v) ? 0.0 : std::max(0.0, double(v)); };
+    decls.push_back("width:" + fmt_pt(size(w)) + "pt");
+    decls.push_back("height:" + fmt_pt(size(h)) + "pt");
+    if (std::isfinite(f.rot)) {
+        double r = std::fmod(double(f.rot), 360.0);
+        if (r < 0)
+            r += 360;
+        if (r != 0)
+            decls.push_back("rotation:" + fmt_pt(r));
+    }
+    if (f.flip_h || f.flip_v)
+        decls.push_back(std::string("flip:") + (f.flip_h && f.flip_v ? "x y" : f.flip_h ? "x" : "y"));
+    std::string out;
+    for (const auto& d : decls)
+        out += (out.empty() ? "" : ";") + d;
+    return out;
+}
+
+namespace {
+
+void xfrm_attrs(xml::El& el, const scribola_doc::para::Float& f) {
+    std::erase_if(el.attrs, [](const auto& a) { return a.first == "flipH" || a.first == "flipV" || a.first == "rot"; });
+    auto spin = f.spin();
+    if (spin.angle != 0)
+        el.attrs.emplace_back("rot", std::to_string(static_cast<long long>(std::round(double(spin.angle) * 60000))));
+    if (spin.flip_h)
+        el.attrs.emplace_back("flipH", "1");
+    if (spin.flip_v)
+        el.attrs.emplace_back("flipV", "1");
+}
+
+void effect_extent(xml::El& el, const scribola_doc::para::Float& f, float w, float h) {
+    std::erase_if(el.attrs, [](const auto& a) {
+        return a.first == "l" || a.first == "t" || a.first == "r" || a.first == "b";
+    });
+    float theta = std::isfinite(f.rot) ? std::fmod(f.rot, 360.0f) : 0.0f;
+    if (theta < 0)
+        theta += 360;
+    float rad = theta * 3.14159265358979f / 180.0f;
+    auto clampf = [](float v, float hi) { return std::isfinite(v) ? std::clamp(v, 0.0f, hi) : 0.0f; };
+    float w2 = clampf(w, 4000), h2 = clampf(h, 4000);
+    float s = std::fabs(std::sin(rad)), c = std::fabs(std::cos(rad));
+    float dx = (s * h2 + c * w2 - w2) / 2, dy = (s * w2 + c * h2 - h2) / 2;
+    const auto& e = f.effect; // left, top, right, bottom
+    el.attrs.emplace_back("l", pt_to_emu_text(dx + clampf(e[0], 1584)));
+    el.attrs.emplace_back("t", pt_to_emu_text(dy + clampf(e[1], 1584)));
+    el.attrs.emplace_back("r", pt_to_emu_text(dx + clampf(e[2], 1584)));
+    el.attrs.emplace_back("b", pt_to_emu_text(dy + clampf(e[3], 1584)));
+}
+
+} // namespace
+
+void place_kept_markup(WriteCtx& ctx, xml::El& el, const Placement& at, std::size_t depth) {
     if (depth > MAX_WALK)
         return;
-    if (el.name == "a:ext" || el.name == "wp:extent") {
-        set_extent_attrs(el, w, h);
+    if (el.name == "a:xfrm") {
+        xfrm_attrs(el, at.float_);
+        for (auto& c : el.children)
+            if (auto* e = c.element(); e && e->name == "a:ext")
+                set_extent_attrs(*e, at.w, at.h);
+    } else if (el.name == "v:shape") {
+        for (auto& [k, v] : el.attrs)
+            if (k == "style") {
+                v = vml_style(v, at.float_, at.w, at.h);
+                break;
+            }
+        set_attr(el, "alt", at.alt);
     } else if (el.name == "wp:docPr") {
         if (ctx.drawing_ids != UINT32_MAX)
             ++ctx.drawing_ids;
         for (auto& [k, v] : el.attrs)
             if (k == "id")
                 v = std::to_string(ctx.drawing_ids);
-        set_attr(el, "descr", alt);
-    } else if (el.name == "v:shape") {
-        set_attr(el, "alt", alt);
+        set_attr(el, "descr", at.alt);
+    } else if (el.name == "wp:extent") {
+        set_extent_attrs(el, at.w, at.h);
+    } else if (el.name == "wp:inline" || el.name == "wp:anchor") {
+        if (at.float_.spin().angle != 0 && !el.child("wp:effectExtent"))
+            for (std::size_t i = 0; i < el.children.size(); ++i)
+                if (const auto* e = el.children[i].element(); e && e->name == "wp:extent") {
+                    el.children.insert(el.children.begin() + static_cast<std::ptrdiff_t>(i) + 1,
+                                       xml::Node(xml::El("wp:effectExtent")));
+                    break;
+                }
+    } else if (el.name == "wp:effectExtent") {
+        effect_extent(el, at.float_, at.w, at.h);
     }
     for (auto& c : el.children)
         if (auto* e = c.element())
-            place_kept_markup(ctx, *e, alt, w, h, depth + 1);
+            place_kept_markup(ctx, *e, at, depth + 1);
 }
 
 std::optional<xml::El> embedded_markup(WriteCtx& ctx, const scribola_doc::graphic::Embedded& kept, PartRels& rels,
@@ -203,7 +334,7 @@ std::optional<xml::El> embedded_markup(WriteCtx& ctx, const scribola_doc::graphi
     }
     rewrite(tree, ids, 0);
     if (placement)
-        place_kept_markup(ctx, tree, placement->alt, placement->w, placement->h, 0);
+        place_kept_markup(ctx, tree, *placement, 0);
     return tree;
 }
 
