@@ -236,6 +236,15 @@ TEST(WriteKept, PlacementOfKeptMarkup) {
     EXPECT_NE(xml.find(R"(<wp:docPr name="x" descr="Alt"/>)"), std::string::npos) << xml;
     EXPECT_EQ(ctx.drawing_ids, 5u);
     EXPECT_NE(xml.find(R"(<a:xfrm rot="5400000"><a:ext cx="1270000" cy="635000"/>)"), std::string::npos) << xml;
+
+    // Ink recorded at 10 by 10 points and shown at 20 by 5 scales its offsets and extents.
+    auto ink = scribola_docx::xml::parse(
+        R"(<w14:contentPart xmlns:w14="http://schemas.microsoft.com/office/word/2010/wordml" xmlns:a="http://schemas.openxmlformats.org/drawingml/2006/main">)"
+        R"(<w14:xfrm flipH="1"><a:off x="-100" y="100"/><a:ext cx="1000" cy="1000"/></w14:xfrm></w14:contentPart>)");
+    ASSERT_TRUE(ink);
+    w::embed::scale_kept_ink(*ink, scribola_doc::para::Float{}, 10, 10, 20, 5);
+    EXPECT_NE(ink->to_xml().find(R"(<w14:xfrm><a:off x="-200" y="50"/><a:ext cx="2000" cy="500"/></w14:xfrm>)"),
+              std::string::npos) << ink->to_xml();
 }
 
 } // namespace

@@ -140,6 +140,9 @@ std::optional<xml::El> embedded_markup(WriteCtx& ctx, const scribola_doc::graphi
                                        const std::optional<Placement>& placement);
 std::vector<std::string> collect_rel_ids(const xml::El& el);
 void place_kept_markup(WriteCtx& ctx, xml::El& el, const Placement& at, std::size_t depth = 0);
+// Kept ink scaled from the size recorded with it to the object's size.
+void scale_kept_ink(xml::El& el, const scribola_doc::para::Float& f, float recorded_w, float recorded_h, float w,
+                    float h, std::size_t depth = 0);
 std::string vml_style(std::string_view old, const scribola_doc::para::Float& f, float w, float h);
 std::string fmt_pt(double v);
 } // namespace embed

@@ -204,6 +204,40 @@ void effect_extent(xml::El& el, const scribola_doc::para::Float& f, float w, flo
 
 } // namespace
 
+void scale_kept_ink(xml::El& el, const scribola_doc::para::Float& f, float recorded_w, float recorded_h, float w,
+                    float h, std::size_t depth) {
+    if (depth > MAX_WALK)
+        return;
+    if (el.name != "w14:xfrm") {
+        for (auto& c : el.children)
+            if (auto* e = c.element())
+                scale_kept_ink(*e, f, recorded_w, recorded_h, w, h, depth + 1);
+        return;
+    }
+    xfrm_attrs(el, f);
+    auto ratio = [](float object, float recorded) {
+        if (!std::isnormal(recorded) || recorded < 0 || !std::isfinite(object))
+            return 1.0;
+        return std::max(0.0, double(object)) / double(recorded);
+    };
+    double rx = ratio(w, recorded_w), ry = ratio(h, recorded_h);
+    for (auto& c : el.children) {
+        auto* e = c.element();
+        if (!e || (e->name != "a:off" && e->name != "a:ext"))
+            continue;
+        double low = e->name == "a:ext" ? 0 : -182880000.0;
+        for (auto& [k, v] : e->attrs) {
+            double r = k == "x" || k == "cx" ? rx : k == "y" || k == "cy" ? ry : 1;
+            if (r == 1)
+                continue;
+            auto n = xml::parse_number(v);
+            if (!n)
+                continue;
+            v = std::to_string(static_cast<long long>(std::round(std::clamp(double(*n) * r, low, 182880000.0))));
+        }
+    }
+}
+
 void place_kept_markup(WriteCtx& ctx, xml::El& el, const Placement& at, std::size_t depth) {
     if (depth > MAX_WALK)
         return;
