@@ -227,6 +227,56 @@ void BM_DocxWrite(benchmark::State& state) {
 }
 BENCHMARK(BM_DocxWrite)->Unit(benchmark::kMillisecond);
 
+// The writers alone, each against the office suite's whole conversion to a
+// package (process start included), in the same run.
+void write_against_office(benchmark::State& state, bool older_form) {
+    auto doc = read_fixture(state);
+    if (!doc)
+        return;
+    std::size_t written = 0;
+    const auto t0 = Clock::now();
+    for (auto _ : state) {
+        auto out = older_form ? scribola_docx::wordml2003_write::write(*doc)
+                              : scribola_docx::write::write_as(*doc, scribola_docx::Flavor::Document);
+        if (!out) {
+            state.SkipWithError(out.error().text().c_str());
+            break;
+        }
+        written = out->size();
+        benchmark::DoNotOptimize(out);
+    }
+    const double mean = seconds_since(t0) / double(std::max<std::int64_t>(1, state.iterations()));
+    state.counters["written_bytes"] = double(written);
+    if (soffice_docx().seconds > 0)
+        state.counters["soffice_over_ours"] = soffice_docx().seconds / mean;
+}
+void BM_DocxWriteAgainstOffice(benchmark::State& state) { write_against_office(state, false); }
+BENCHMARK(BM_DocxWriteAgainstOffice)->Unit(benchmark::kMillisecond);
+void BM_Wordml2003WriteAgainstOffice(benchmark::State& state) { write_against_office(state, true); }
+BENCHMARK(BM_Wordml2003WriteAgainstOffice)->Unit(benchmark::kMillisecond);
+
+// Peak memory of one save in a fresh process, beside the XML it writes (the
+// package's parts uncompressed, or the one Word 2003 XML file).
+void write_peak(benchmark::State& state, const char* mode) {
+    if (!ready(state))
+        return;
+    long used_kib = 0, xml_bytes = 0;
+    for (auto _ : state) {
+        Ran r = run({fs::read_symlink("/proc/self/exe").string(), mode, fixture().path.string()}, {}, true);
+        if (!r.ok || std::sscanf(r.out.c_str(), "%ld %ld", &used_kib, &xml_bytes) != 2) {
+            state.SkipWithError("the child save failed");
+            return;
+        }
+    }
+    state.counters["write_peak_KiB"] = double(used_kib);
+    state.counters["xml_KiB"] = double(xml_bytes) / 1024;
+    state.counters["peak_over_xml"] = xml_bytes > 0 ? double(used_kib) * 1024 / double(xml_bytes) : 0;
+}
+void BM_DocxWritePeakMemory(benchmark::State& state) { write_peak(state, "--write-peak"); }
+BENCHMARK(BM_DocxWritePeakMemory)->Unit(benchmark::kMillisecond)->Iterations(1);
+void BM_Wordml2003WritePeakMemory(benchmark::State& state) { write_peak(state, "--write2003-peak"); }
+BENCHMARK(BM_Wordml2003WritePeakMemory)->Unit(benchmark::kMillisecond)->Iterations(1);
+
 // Open plus save from bytes to bytes, against the office suite's conversion.
 void BM_DocxOpenSave(benchmark::State& state) {
     if (!ready(state))
@@ -544,6 +594,32 @@ int open_peak_child(const char* path) {
     return 0;
 }
 
+// The child of the write peak benchmarks: the rise of the resident set while
+// one save runs, measured from the opened document, and the XML written.
+int write_peak_child(const char* path, bool older_form) {
+    auto doc = scribola_docx::read::read(whole_file(path));
+    if (!doc)
+        return 1;
+    std::ofstream("/proc/self/clear_refs") << "5";
+    const long start = status_kib("VmRSS");
+    long xml = 0;
+    if (older_form) {
+        auto out = scribola_docx::wordml2003_write::write(*doc);
+        if (!out)
+            return 1;
+        xml = long(out->size());
+    } else {
+        auto parts = scribola_docx::write::assemble_parts(*doc, scribola_docx::Flavor::Document);
+        for (const auto& [name, bytes] : parts)
+            xml += long(bytes.size());
+        auto out = scribola_docx::write::write_as(*doc, scribola_docx::Flavor::Document);
+        if (!out)
+            return 1;
+    }
+    std::printf("%ld %ld\n", status_kib("VmHWM") - start, xml);
+    return 0;
+}
+
 // The child of BM_DocxToPdfFreshProcess: the whole road from file to file.
 int pdf_road_child(const char* in, const char* out) {
     auto doc = scribola_docx::read::read(whole_file(in));
@@ -563,6 +639,10 @@ int pdf_road_child(const char* in, const char* out) {
 int main(int argc, char** argv) {
     if (argc == 3 && std::string_view(argv[1]) == "--open-peak")
         return open_peak_child(argv[2]);
+    if (argc == 3 && std::string_view(argv[1]) == "--write-peak")
+        return write_peak_child(argv[2], false);
+    if (argc == 3 && std::string_view(argv[1]) == "--write2003-peak")
+        return write_peak_child(argv[2], true);
     if (argc == 4 && std::string_view(argv[1]) == "--pdf-road")
         return pdf_road_child(argv[2], argv[3]);
     benchmark::Initialize(&argc, argv);

@@ -32,9 +32,10 @@ bool convert(const fs::path& dir, const fs::path& file, const std::string& forma
     return std::system(cmd.c_str()) == 0;
 }
 
-// The text with list labels and the fixture's two note citations taken out:
-// the .docx writer writes neither lists nor notes yet, and this compares the
-// paragraphs' texts whether it does or not.
+// The text with list labels (and the indent of a list level whose label is
+// empty) and the fixture's two note citations taken out: this compares the
+// paragraphs' texts whether the lists and notes come out as lists and notes
+// or as plain paragraphs.
 std::string without_labels_and_notes(const std::string& text) {
     std::string out;
     std::size_t at = 0;
@@ -44,6 +45,8 @@ std::string without_labels_and_notes(const std::string& text) {
         std::string line = text.substr(at, end - at);
         if (line.rfind("    ", 0) == 0 && line.find(' ', 4) != std::string::npos)
             line.erase(0, line.find(' ', 4) + 1);
+        const std::size_t bom = line.rfind("\xEF\xBB\xBF", 0) == 0 ? 3 : 0;
+        line.erase(bom, line.find_first_not_of(' ', bom) - bom);
         for (const auto& [cited, plain] : {std::pair<std::string, std::string>{"ódy1.", "ódy."}, {"herei.", "here."}})
             if (auto p = line.find(cited); p != std::string::npos)
                 line.replace(p, cited.size(), plain);

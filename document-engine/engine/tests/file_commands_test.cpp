@@ -536,7 +536,7 @@ TEST(FileCommands, PasswordSavesOpenOnlyWithTheirPassword) {
 
 // A flat XML package is saved and opened again with the edit; Word 2003 XML
 // is recognised and refused with its plain failure, both to open and to save over.
-TEST(FileCommands, FlatXmlSavesOpenAgainAndOlderWordXmlIsNotWrittenOver) {
+TEST(FileCommands, FlatXmlSavesOpenAgainAndOlderWordXmlIsWrittenInItsOwnForm) {
     TempDir dir("files-flat-xml");
     const fs::path flat = dir.path() / "flat.xml";
     {
@@ -561,14 +561,16 @@ TEST(FileCommands, FlatXmlSavesOpenAgainAndOlderWordXmlIsNotWrittenOver) {
     test_peer::write_file(older, "<?xml version=\"1.0\"?>\n<w:wordDocument "
                                  "xmlns:w=\"http://schemas.microsoft.com/office/word/2003/wordml\">"
                                  "<w:body><w:p><w:r><w:t>Starý</w:t></w:r></w:p></w:body></w:wordDocument>");
-    // The older Word XML opens, but is not written over.
+    // The older Word XML opens and is written back in its own form.
     Session s(Document::from_text(""));
     run_ok(s, "file.open", path_args(older));
     EXPECT_EQ(s.document.plain_text(StoryRef::body()), "Starý");
     run_ok(s, "text.insert", J(R"({"text": "kept "})"));
-    EXPECT_EQ(run_error(s, "file.save", path_args(older)),
-              "Word 2003 XML documents aren't written by this build yet");
-    EXPECT_EQ(test_peer::read_file(older).find("kept") != std::string::npos, false);
+    run_ok(s, "file.save", path_args(older));
+    EXPECT_NE(test_peer::read_file(older).find("<w:wordDocument"), std::string::npos);
+    Session older_back(Document::from_text(""));
+    run_ok(older_back, "file.open", path_args(older));
+    EXPECT_EQ(older_back.document.plain_text(StoryRef::body()), "kept Starý");
     // Asked for the flat form, the same destination is written and reads back.
     run_ok(s, "file.save", J(R"({"path": ")" + older.string() + R"(", "format": "flatopc"})"));
     Session back(Document::from_text(""));

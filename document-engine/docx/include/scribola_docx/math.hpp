@@ -24,6 +24,16 @@ void read_omml(const xml::El& el, std::size_t depth, Nodes& out);
 Nodes read_arg(const xml::El& el, std::string_view child, std::size_t depth);
 // The justification of an "m:oMathPara" block from its children.
 scribola_doc::math::MathJc para_jc(const xml::El& omath_para);
+// One equation as "m:oMath" (in "m:oMathPara" for a display equation): the
+// kept markup while its runs' colour agrees with the run's, else generated
+// from the nodes (or the linear text when there are none).
+void write_omml(std::string& out, std::string_view linear, bool display, const scribola_doc::math::Math& eq,
+                const std::optional<scribola_doc::props::Rgb>& run_color);
+void write_nodes(std::string& out, const Nodes& nodes, std::size_t depth);
+// An empty element whose "m:val" is the character, or empty for 0xFFFFFFFF.
+void write_char_val(std::string& out, std::string_view name, char32_t c);
+// A kept fragment inside an element declaring the part root's namespaces.
+std::string wrap_fragment(std::string_view fragment);
 // The text of a run element, symbol fonts mapped to Unicode.
 std::string run_text(const xml::El& run);
 // Size, colour and, for normal text, font and style from a "w:rPr".

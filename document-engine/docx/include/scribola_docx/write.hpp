@@ -25,6 +25,14 @@ std::optional<std::string_view> rtl_lang_tag(std::string_view text);
 
 } // namespace scribola_docx::write
 
+namespace scribola_docx::wordml2003_write {
+
+// The document as one Word 2003 XML file, converted from the parts of its
+// package. Fails only when headers and footers would be inlined past 64 MiB.
+DocxResult<std::string> write(const scribola_doc::Document& doc);
+
+} // namespace scribola_docx::wordml2003_write
+
 namespace scribola_docx {
 
 // The document saved with a password to open: the package of the flavour,

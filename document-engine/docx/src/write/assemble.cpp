@@ -16,26 +16,6 @@ namespace {
 constexpr std::string_view WML = "application/vnd.openxmlformats-officedocument.wordprocessingml.";
 constexpr std::string_view CT_NS = "http://schemas.openxmlformats.org/package/2006/content-types";
 
-struct Assembly {
-    PartList parts;
-    std::vector<std::pair<std::string, std::string>> overrides;
-    std::map<std::string, std::string> defaults;
-};
-
-void register_part(Assembly& a, const std::string& name, std::string bytes, std::string content_type,
-                   PartRels rels) {
-    if (!rels.rels.empty())
-        a.parts.emplace_back(package::rels_part_name(name), package::write_rels(rels.rels));
-    a.parts.emplace_back(name, std::move(bytes));
-    a.overrides.emplace_back("/" + name, std::move(content_type));
-}
-
-void start_root(std::string& out, std::string_view name) {
-    out += xml::XML_DECLARATION;
-    auto roots = root_namespaces();
-    write_start_owned(out, name, roots);
-}
-
 std::string sanitise_font(std::string_view font) {
     std::string out;
     std::size_t kept = 0;
@@ -114,9 +94,26 @@ std::string main_part(WriteCtx& ctx, PartRels& main_rels) {
     std::string out;
     start_root(out, "w:document");
     const auto& settings = doc.settings.get();
-    // The page background; its picture comes with the media writer.
-    if (settings.page_color) {
-        xml::write_empty(out, "w:background", {{"w:color", settings.page_color->hex()}});
+    const auto& picture = settings.page_picture;
+    bool usable = picture && ctx.media_names.count(picture->media) && doc.media.count(picture->media);
+    if (settings.page_color || usable) {
+        std::string color = settings.page_color ? settings.page_color->hex() : std::string();
+        if (settings.page_color)
+            xml::write_start(out, "w:background", {{"w:color", color}});
+        else
+            xml::write_start(out, "w:background");
+        if (usable) {
+            std::string id = *use_media(ctx, main_rels, picture->media);
+            xml::write_start(out, "v:background", {{"id", "_x0000_s1025"}, {"o:bwmode", "white"}});
+            std::vector<xml::Attr> fill{{"r:id", id}};
+            if (!picture->fill_type.empty())
+                fill.emplace_back("type", picture->fill_type);
+            if (!picture->title.empty())
+                fill.emplace_back("o:title", picture->title);
+            xml::write_empty(out, "v:fill", xml::Attrs(fill));
+            xml::write_end(out, "v:background");
+        }
+        xml::write_end(out, "w:background");
     }
     xml::write_start(out, "w:body");
     write_blocks(ctx, out, doc.body, main_rels, true, 0);
@@ -168,7 +165,44 @@ std::uint32_t free_part_id(const scribola_doc::Document& doc) {
     return id;
 }
 
+// The last paragraph of every comment's story carries an id the threading
+// parts refer to.
+void comment_paragraph_ids(WriteCtx& ctx) {
+    const auto& doc = *ctx.doc;
+    std::uint32_t k = 0;
+    for (const auto& [id, c] : doc.comments.get()) {
+        std::uint32_t n = k++;
+        auto it = doc.parts.find(c.part);
+        if (it == doc.parts.end())
+            continue;
+        const scribola_doc::Paragraph* last = nullptr;
+        const auto& blocks = it->second.blocks;
+        for (std::size_t i = blocks.size(); i > 0 && !last; --i)
+            last = blocks[i - 1]->para();
+        if (!last)
+            continue;
+        char buf[12];
+        std::snprintf(buf, sizeof buf, "%08X", 0x10000001u + n);
+        ctx.para_ids[last] = buf;
+        ctx.comment_para_ids.emplace_back(id, buf);
+    }
+}
+
 } // namespace
+
+void register_part(Assembly& a, const std::string& name, std::string bytes, std::string content_type,
+                   PartRels rels) {
+    if (!rels.rels.empty())
+        a.parts.emplace_back(package::rels_part_name(name), package::write_rels(rels.rels));
+    a.parts.emplace_back(name, std::move(bytes));
+    a.overrides.emplace_back("/" + name, std::move(content_type));
+}
+
+void start_root(std::string& out, std::string_view name) {
+    out += xml::XML_DECLARATION;
+    auto roots = root_namespaces();
+    write_start_owned(out, name, roots);
+}
 
 std::string_view media_content_type(std::string_view file_name) {
     auto dot = file_name.rfind('.');
@@ -197,22 +231,108 @@ PartList assemble_parts(const scribola_doc::Document& original, Flavor flavor) {
     WriteCtx ctx;
     ctx.doc = &doc;
     ctx.watermark_header = free_part_id(doc);
+    ctx.drawing_ids = doc.next_shape_id() > 0 ? doc.next_shape_id() - 1 : 0;
     ctx.taken_names.insert("word/vbaproject.bin");
+    // The parts the writer makes itself: a kept part under one of these names
+    // would stand twice in the package.
+    for (const char* own : {"[content_types].xml", "word/document.xml", "word/styles.xml", "word/numbering.xml",
+                            "word/settings.xml", "word/theme/theme1.xml", "word/footnotes.xml", "word/endnotes.xml",
+                            "word/comments.xml", "word/commentsextended.xml", "word/commentsids.xml",
+                            "word/commentsextensible.xml"})
+        ctx.taken_names.insert(own);
+    if (!doc.sources.empty()) {
+        ctx.taken_names.insert("customxml/item1.xml");
+        ctx.taken_names.insert("customxml/itemprops1.xml");
+    }
+    if (auto it = doc.passthrough.find("scribola:embedded.parts"); it != doc.passthrough.end() && it->second)
+        ctx.kept_parts = package::parse_kept_parts(std::string_view(
+            reinterpret_cast<const char*>(it->second->data()), it->second->size()));
+    if (auto it = doc.passthrough.find("scribola:vbaProject.related"); it != doc.passthrough.end() && it->second) {
+        std::string text(it->second->begin(), it->second->end());
+        std::size_t start = 0;
+        while (start < text.size()) {
+            auto nl = text.find('\n', start);
+            std::string line = text.substr(start, nl == std::string::npos ? std::string::npos : nl - start);
+            if (!line.empty() && line.back() == '\r')
+                line.pop_back();
+            if (auto tab = line.find('\t'); tab != std::string::npos) {
+                auto next = line.find('\t', tab + 1);
+                ctx.taken_names.insert(core_base::text::ascii_lower(
+                    line.substr(tab + 1, next == std::string::npos ? std::string::npos : next - tab - 1)));
+            }
+            if (nl == std::string::npos)
+                break;
+            start = nl + 1;
+        }
+    }
+
+    choose_media_names(ctx);
+    comment_paragraph_ids(ctx);
 
     Assembly a;
     PartRels main_rels;
     std::string document = main_part(ctx, main_rels);
     header_parts(ctx, a);
-    // The glossary, notes, comments, styles, numbering, settings, theme, media,
-    // kept parts and the macro project are written here as their writers come.
+    write_glossary(ctx, a, main_rels);
+    notes_and_comments(ctx, a, main_rels);
+    bool footnotes = false, endnotes = false;
+    for (const auto& [name, bytes] : a.parts) {
+        footnotes = footnotes || name == "word/footnotes.xml";
+        endnotes = endnotes || name == "word/endnotes.xml";
+    }
+    package::add_relationship(main_rels, std::string(REL_BASE) + "styles", "styles.xml", false);
+    register_part(a, "word/styles.xml", write_styles(doc.styles.get()), std::string(WML) + "styles+xml", {});
+    const auto& numbering = doc.numbering.get();
+    if (!numbering.abstracts.empty() || !numbering.nums.empty()) {
+        package::add_relationship(main_rels, std::string(REL_BASE) + "numbering", "numbering.xml", false);
+        register_part(a, "word/numbering.xml", write_numbering(doc), std::string(WML) + "numbering+xml", {});
+    }
+    package::add_relationship(main_rels, std::string(REL_BASE) + "settings", "settings.xml", false);
+    PartRels settings_rels;
+    std::string settings = write_settings(ctx, settings_rels, footnotes, endnotes);
+    register_part(a, "word/settings.xml", std::move(settings), std::string(WML) + "settings+xml",
+                  std::move(settings_rels));
+    package::add_relationship(main_rels, std::string(REL_BASE) + "theme", "theme/theme1.xml", false);
+    register_part(a, "word/theme/theme1.xml", write_theme(doc.settings.get()),
+                  "application/vnd.openxmlformats-officedocument.theme+xml", {});
+    {
+        std::map<std::string, std::string> names;
+        std::vector<std::size_t> queued;
+        if (auto font_table = embed::copy_kept_part(ctx, "word/fontTable.xml", names, queued))
+            package::add_relationship(main_rels, std::string(REL_BASE) + "fontTable",
+                                      relative_target("word/document.xml", *font_table), false);
+    }
+    write_media(ctx, a);
+    PartRels package_rels;
+    embed::add_custom_xml_roots(ctx, "D", main_rels);
+    embed::add_custom_xml_roots(ctx, "P", package_rels);
+    embed::add_unmodelled_roots(ctx, "D", main_rels);
+    embed::add_unmodelled_roots(ctx, "P", package_rels);
+    for (auto& part : ctx.story_parts)
+        register_part(a, part.name, std::move(part.bytes), std::move(part.content_type), std::move(part.rels));
+    ctx.story_parts.clear();
+    write_vba_project(ctx, a, main_rels, flavor);
 
     a.overrides.insert(a.overrides.begin(), {"/word/document.xml", std::string(main_content_type(flavor))});
     a.parts.insert(a.parts.begin(), {"word/document.xml", std::move(document)});
     a.parts.insert(a.parts.begin() + 1, {"word/_rels/document.xml.rels", package::write_rels(main_rels.rels)});
-    PartRels package_rels;
     package::add_relationship(package_rels, std::string(REL_BASE) + "officeDocument", "word/document.xml", false);
-    // The document properties parts come with their writer, and with them
-    // their package relationships.
+    package::add_relationship(package_rels,
+                              "http://schemas.openxmlformats.org/package/2006/relationships/metadata/core-properties",
+                              "docProps/core.xml", false);
+    package::add_relationship(package_rels, std::string(REL_BASE) + "extended-properties", "docProps/app.xml", false);
+    a.parts.emplace_back("docProps/core.xml", write_core_props(doc));
+    a.overrides.emplace_back("/docProps/core.xml", "application/vnd.openxmlformats-package.core-properties+xml");
+    a.parts.emplace_back("docProps/app.xml", write_app_props(doc));
+    a.overrides.emplace_back("/docProps/app.xml", "application/vnd.openxmlformats-officedocument.extended-properties+xml");
+    if (!doc.custom_props.empty()) {
+        package::add_relationship(package_rels, std::string(REL_BASE) + "custom-properties", "docProps/custom.xml",
+                                  false);
+        a.parts.emplace_back("docProps/custom.xml", write_custom_props(doc));
+        a.overrides.emplace_back("/docProps/custom.xml",
+                                 "application/vnd.openxmlformats-officedocument.custom-properties+xml");
+    }
+    write_sources(doc, a, package_rels);
     a.parts.insert(a.parts.begin(), {"_rels/.rels", package::write_rels(package_rels.rels)});
     a.parts.insert(a.parts.begin(), {"[Content_Types].xml", content_types(a)});
     return a.parts;

@@ -329,6 +329,23 @@ void write_paragraph(WriteCtx& ctx, std::string& out, const Paragraph& p, Rels& 
         xml::write_end(out, "w:pPr");
     }
 
+    // The first paragraph of a note carries the note's reference mark, unless
+    // the note places its own reference, which then takes the mark.
+    if (ctx.note_kind && ctx.pending_note_mark) {
+        bool own = false;
+        for (const auto& o : p.objects)
+            if (const auto* n = o.as<InlineObject::NoteRef>())
+                own = own || (n->kind == *ctx.note_kind && n->id == ctx.note_id);
+        if (!own) {
+            xml::write_start(out, "w:r");
+            xml::write_start(out, "w:rPr");
+            xml::write_empty(out, "w:vertAlign", {{"w:val", "superscript"}});
+            xml::write_end(out, "w:rPr");
+            xml::write_empty(out, *ctx.pending_note_mark);
+            xml::write_end(out, "w:r");
+            ctx.pending_note_mark.reset();
+        }
+    }
     if (depth == 0 && ctx.pending_markup) {
         out += *ctx.pending_markup;
         ctx.pending_markup.reset();
@@ -338,6 +355,7 @@ void write_paragraph(WriteCtx& ctx, std::string& out, const Paragraph& p, Rels& 
 
     std::vector<Piece> pieces = make_pieces(p);
     std::vector<Item> items = make_items(p, pieces);
+    std::size_t open_controls = 0;
     std::optional<std::string> open_link;
     auto close_link = [&]() {
         if (open_link) {
@@ -349,7 +367,19 @@ void write_paragraph(WriteCtx& ctx, std::string& out, const Paragraph& p, Rels& 
         const Item& item = items[u];
         if (item.kind == ItemKind::Object && (item.object->is<InlineObject::ControlStart>() ||
                                               item.object->is<InlineObject::ControlEnd>())) {
-            // Inline controls are written by the control writer when it comes.
+            // A marker not listed belongs to a block-level control, written around the blocks.
+            if (std::binary_search(controls.begin(), controls.end(), item.offset)) {
+                close_link();
+                if (const auto* start = item.object->as<InlineObject::ControlStart>()) {
+                    if (start->control) {
+                        write_sdt_start(out, *start->control);
+                        ++open_controls;
+                    }
+                } else if (open_controls > 0) {
+                    out += SDT_END;
+                    --open_controls;
+                }
+            }
             ++u;
             continue;
         }
@@ -377,14 +407,7 @@ void write_paragraph(WriteCtx& ctx, std::string& out, const Paragraph& p, Rels& 
         sync_move_ranges(ctx, out, move_list(doc, rp));
         open_revision(ctx, out, rp);
         xml::write_start(out, "w:r");
-        if (rp.rare->fmt_change) {
-            xml::write_start(out, "w:rPr");
-            write_rpr(out, rp);
-            write_rpr_change(ctx, out, *rp.rare->fmt_change);
-            xml::write_end(out, "w:rPr");
-        } else {
-            write_rpr_element(out, rp);
-        }
+        write_run_props(ctx, out, rp);
         for (std::size_t k = u; k < end; ++k)
             write_item(doc, out, items[k]);
         xml::write_end(out, "w:r");
@@ -392,8 +415,9 @@ void write_paragraph(WriteCtx& ctx, std::string& out, const Paragraph& p, Rels& 
         u = end;
     }
     close_link();
+    for (; open_controls > 0; --open_controls)
+        out += SDT_END;
     sync_move_ranges(ctx, out, move_list(doc, p.mark));
-    (void)controls;
     xml::write_end(out, "w:p");
 }
 

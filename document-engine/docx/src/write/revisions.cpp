@@ -139,12 +139,15 @@ void sync_move_ranges(WriteCtx& ctx, std::string& out, const std::vector<MoveEnt
     }
 }
 
-// Property writers: the run, paragraph and section property writers fill
-// these in; until then no property is written.
-void write_rpr(std::string&, const scribola_doc::CharProps&) {}
-void write_rpr_element(std::string&, const scribola_doc::CharProps&) {}
-void write_ppr(std::string&, const scribola_doc::ParaProps&, bool,
-               const std::vector<std::pair<std::string, std::string>>*) {}
-void write_section_props(std::string&, const scribola_doc::SectionProps&) {}
+void write_run_props(WriteCtx& ctx, std::string& out, const scribola_doc::CharProps& props) {
+    if (!props.rare->fmt_change) {
+        write_rpr_element(out, props);
+        return;
+    }
+    xml::write_start(out, "w:rPr");
+    write_rpr(out, props);
+    write_rpr_change(ctx, out, *props.rare->fmt_change);
+    xml::write_end(out, "w:rPr");
+}
 
 } // namespace scribola_docx::write

@@ -5,6 +5,7 @@
 
 #include "core_base/text.hpp"
 #include "core_telemetry/log.hpp"
+#include "scribola_docx/math.hpp"
 #include "scribola_docx/xml.hpp"
 #include "write/ctx.hpp"
 
@@ -41,14 +42,7 @@ void write_field_end(std::string& out, const CharProps& props) {
 void open_full(WriteCtx& ctx, std::string& out, const CharProps& props) {
     open_revision(ctx, out, props);
     xml::write_start(out, "w:r");
-    if (props.rare->fmt_change) {
-        xml::write_start(out, "w:rPr");
-        write_rpr(out, props);
-        write_rpr_change(ctx, out, *props.rare->fmt_change);
-        xml::write_end(out, "w:rPr");
-    } else {
-        write_rpr_element(out, props);
-    }
+    write_run_props(ctx, out, props);
 }
 
 void close_full(WriteCtx& ctx, std::string& out, const CharProps& props) {
@@ -166,15 +160,42 @@ void write_inline_object(WriteCtx& ctx, std::string& out, const InlineObject& ob
                           {"w:leader", leader_name(tab->leader)}});
         close_full(ctx, out, props);
     } else if (const auto* eq = obj.as<InlineObject::Equation>()) {
-        // Until the equation writer comes, an equation goes back as the markup
-        // it was read from, or as its linear text.
-        if (eq->math && !eq->math->omml.empty() && kept_markup_ok(eq->math->omml, "equation"))
-            out += eq->math->omml;
-        else if (!eq->linear.empty()) {
-            open_full(ctx, out, props);
-            write_run_text(out, eq->linear, deleted_text(doc, props));
-            close_full(ctx, out, props);
+        std::optional<scribola_doc::props::Rgb> color;
+        if (props.color && !props.color->is_auto)
+            color = props.color->rgb;
+        static const scribola_doc::math::Math none;
+        const scribola_doc::math::Math& m = eq->math ? *eq->math : none;
+        // The numbered rows of a displayed equation array take the next
+        // numbers of the document after their "#" mark.
+        using scribola_doc::math::MNode;
+        if (eq->display && m.nodes.size() == 1 && m.nodes[0].is<MNode::EqArr>()) {
+            scribola_doc::math::Math numbered;
+            numbered.jc = m.jc;
+            numbered.nodes = m.nodes;
+            bool changed = false;
+            for (auto& row : numbered.nodes[0].as<MNode::EqArr>()->rows) {
+                if (!scribola_doc::math::has_number_mark(row))
+                    continue;
+                if (ctx.equation_numbers != UINT32_MAX)
+                    ++ctx.equation_numbers;
+                std::size_t k = 0;
+                while (k < row.size() && !(row[k].is_run() && row[k].as<MNode::Run>()->run.text.find('#') !=
+                                                                   std::string::npos))
+                    ++k;
+                if (k == row.size())
+                    continue;
+                const std::string& t = row[k].as<MNode::Run>()->run.text;
+                if (t.find('#') + 1 != t.size() || k + 1 != row.size())
+                    continue;
+                row.push_back(MNode::run(std::to_string(ctx.equation_numbers)));
+                changed = true;
+            }
+            if (changed) {
+                math::write_omml(out, eq->linear, eq->display, numbered, color);
+                return;
+            }
         }
+        math::write_omml(out, eq->linear, eq->display, m, color);
     } else if (const auto* o = obj.as<InlineObject::Opaque>()) {
         if (o->format == "docx" && kept_markup_ok(o->xml, "inline")) {
             out += o->xml;
@@ -184,6 +205,36 @@ void write_inline_object(WriteCtx& ctx, std::string& out, const InlineObject& ob
                                     {{"xml:space", "preserve"}}, o->text);
             close_full(ctx, out, props);
         }
+    } else if (const auto* note = obj.as<InlineObject::NoteRef>()) {
+        // A reference without a style or vertical alignment of its own is raised.
+        CharProps raised = props;
+        if (!raised.style && !raised.vert_align)
+            raised.vert_align = scribola_doc::props::VertAlign::Superscript;
+        bool own = ctx.note_kind && *ctx.note_kind == note->kind && ctx.note_id == note->id;
+        if (own) {
+            auto mark = ctx.pending_note_mark;
+            ctx.pending_note_mark.reset();
+            if (!mark)
+                return;
+            open_full(ctx, out, raised);
+            if (!note->custom.empty())
+                xml::write_text_element(out, "w:t", {{"xml:space", "preserve"}}, note->custom);
+            else
+                xml::write_empty(out, *mark);
+            close_full(ctx, out, raised);
+            return;
+        }
+        std::string id = std::to_string(note_ref_id(ctx, note->kind, note->id));
+        bool footnote = note->kind == scribola_doc::para::NoteKind::Footnote;
+        open_full(ctx, out, raised);
+        std::vector<xml::Attr> attrs;
+        if (!note->custom.empty())
+            attrs.emplace_back("w:customMarkFollows", "1");
+        attrs.emplace_back("w:id", id);
+        xml::write_empty(out, footnote ? "w:footnoteReference" : "w:endnoteReference", xml::Attrs(attrs));
+        if (!note->custom.empty())
+            xml::write_text_element(out, "w:t", {{"xml:space", "preserve"}}, note->custom);
+        close_full(ctx, out, raised);
     } else if (const auto* ruby = obj.as<InlineObject::Ruby>()) {
         using scribola_doc::para::RubyAlign;
         auto half_points = [](double v) { return std::to_string(static_cast<long long>(std::round(2 * v))); };
@@ -234,8 +285,8 @@ void write_inline_object(WriteCtx& ctx, std::string& out, const InlineObject& ob
         xml::write_end(out, "w:ruby");
         xml::write_end(out, "w:r");
     }
-    // Pictures, shapes, groups, graphics and note references come with the
-    // drawing and notes writers.
+    // Pictures, shapes, groups and graphics: the drawing writers take these
+    // here when they come; until then nothing is written for them.
 }
 
 } // namespace scribola_docx::write

@@ -1,5 +1,6 @@
 // The story and block writer: paragraphs, tables, block-level controls and the
 // section properties with their header and footer references.
+#include <algorithm>
 #include <cmath>
 
 #include "core_base/text.hpp"
@@ -66,6 +67,42 @@ std::uint32_t grid_columns(const scribola_doc::Table& t) {
     return static_cast<std::uint32_t>(std::clamp<std::size_t>(n, 1, MAX_GRID));
 }
 
+// The table properties a row overrides: only the ones a row can carry.
+void write_tbl_pr_ex(std::string& out, const scribola_doc::table::TableProps& t) {
+    using props::num;
+    using props::twips;
+    xml::write_start(out, "w:tblPrEx");
+    if (t.width_pct)
+        xml::write_empty(out, "w:tblW",
+                         {{"w:w", num(std::isfinite(*t.width_pct)
+                                          ? props::nearest(std::clamp<double>(*t.width_pct, 0, 1000) * 50)
+                                          : 0)},
+                          {"w:type", "pct"}});
+    else if (t.width)
+        xml::write_empty(out, "w:tblW", {{"w:w", num(std::isfinite(*t.width) ? twips(*t.width, 0, 14400) : 0)},
+                                         {"w:type", "dxa"}});
+    if (t.align) {
+        using scribola_doc::props::Align;
+        xml::write_empty(out, "w:jc",
+                         {{"w:val", *t.align == Align::Center  ? "center"
+                                    : *t.align == Align::Right ? "right"
+                                                               : "left"}});
+    }
+    if (t.indent)
+        xml::write_empty(out, "w:tblInd",
+                         {{"w:w", num(std::isfinite(*t.indent) ? twips(*t.indent, -14400, 14400) : 0)},
+                          {"w:type", "dxa"}});
+    if (t.borders)
+        props::write_borders(out, "w:tblBorders", *t.borders, "w:insideH");
+    if (t.shading)
+        props::write_shading(out, *t.shading);
+    if (t.fixed)
+        xml::write_empty(out, "w:tblLayout", {{"w:type", "fixed"}});
+    if (t.cell_margins)
+        props::write_margins(out, "w:tblCellMar", *t.cell_margins);
+    xml::write_end(out, "w:tblPrEx");
+}
+
 void write_table(WriteCtx& ctx, std::string& out, const scribola_doc::Table& t, Rels& rels, std::size_t depth) {
     bool any = false;
     for (const auto& row : t.rows)
@@ -77,10 +114,11 @@ void write_table(WriteCtx& ctx, std::string& out, const scribola_doc::Table& t, 
     if (t.props.fmt_change)
         change = revision_attrs(ctx, t.props.fmt_change->rev);
     xml::write_start(out, "w:tblPr");
-    // The table property writer fills the properties in.
+    props::write_tbl_pr(out, t.props);
     if (t.props.fmt_change) {
         write_start_owned(out, "w:tblPrChange", change);
         xml::write_start(out, "w:tblPr");
+        props::write_tbl_pr(out, t.props.fmt_change->old);
         xml::write_end(out, "w:tblPr");
         xml::write_end(out, "w:tblPrChange");
     }
@@ -95,44 +133,68 @@ void write_table(WriteCtx& ctx, std::string& out, const scribola_doc::Table& t, 
         xml::write_empty(out, "w:gridCol", {{"w:w", std::to_string(round_half_away(w * 20))}});
     }
     xml::write_end(out, "w:tblGrid");
+    std::size_t open_rows = 0;
     for (const auto& row : t.rows) {
         if (row.cells.empty())
             continue;
+        for (const auto& c : row.controls.open) {
+            write_sdt_start(out, c);
+            ++open_rows;
+        }
+        std::size_t open_cells = 0;
         xml::write_start(out, "w:tr");
         std::vector<std::pair<std::string, std::string>> row_change;
         if (row.props.fmt_change)
             row_change = revision_attrs(ctx, row.props.fmt_change->rev);
+        if (row.props.exceptions)
+            write_tbl_pr_ex(out, *row.props.exceptions);
         bool tr_pr = row.props.grid_before || row.props.grid_after || row.props.w_before ||
                      row.props.w_after || row.props.height || row.props.header || row.props.cant_split ||
                      row.props.fmt_change;
         if (tr_pr) {
             xml::write_start(out, "w:trPr");
+            props::write_tr_pr(out, row.props);
             if (row.props.fmt_change) {
                 write_start_owned(out, "w:trPrChange", row_change);
                 xml::write_start(out, "w:trPr");
+                props::write_tr_pr(out, row.props.fmt_change->old);
                 xml::write_end(out, "w:trPr");
                 xml::write_end(out, "w:trPrChange");
             }
             xml::write_end(out, "w:trPr");
         }
         for (const auto& cell : row.cells) {
+            for (const auto& c : cell.controls.open) {
+                write_sdt_start(out, c);
+                ++open_cells;
+            }
             xml::write_start(out, "w:tc");
             std::vector<std::pair<std::string, std::string>> cell_change;
             if (cell.props.fmt_change)
                 cell_change = revision_attrs(ctx, cell.props.fmt_change->rev);
             xml::write_start(out, "w:tcPr");
+            props::write_tc_pr(out, cell.props);
             if (cell.props.fmt_change) {
                 write_start_owned(out, "w:tcPrChange", cell_change);
                 xml::write_start(out, "w:tcPr");
+                props::write_tc_pr(out, cell.props.fmt_change->old);
                 xml::write_end(out, "w:tcPr");
                 xml::write_end(out, "w:tcPrChange");
             }
             xml::write_end(out, "w:tcPr");
             write_blocks(ctx, out, cell.blocks, rels, false, depth + 1);
             xml::write_end(out, "w:tc");
+            for (std::uint32_t k = 0; k < cell.controls.close && open_cells > 0; ++k, --open_cells)
+                out += SDT_END;
         }
+        for (; open_cells > 0; --open_cells)
+            out += SDT_END;
         xml::write_end(out, "w:tr");
+        for (std::uint32_t k = 0; k < row.controls.close && open_rows > 0; ++k, --open_rows)
+            out += SDT_END;
     }
+    for (; open_rows > 0; --open_rows)
+        out += SDT_END;
     xml::write_end(out, "w:tbl");
 }
 
@@ -144,11 +206,16 @@ void write_blocks(WriteCtx& ctx, std::string& out, const scribola_doc::Blocks& b
         xml::write_empty(out, "w:p");
         return;
     }
-    // Block-level content controls are written by the control writer when it
-    // comes; until then their content is written as plain blocks, and the
-    // markers that stay inside a paragraph are left to the paragraph writer.
+    // Block-level content controls open before their first block and close
+    // after their last; the markers that stay inside a paragraph are left to
+    // the paragraph writer.
     BlockControls plan = block_controls(blocks);
+    std::size_t open = 0;
     for (std::size_t i = 0; i < blocks.size(); ++i) {
+        for (const auto* c : plan.opens[i]) {
+            write_sdt_start(out, *c);
+            ++open;
+        }
         const scribola_doc::Block& b = *blocks[i];
         if (const auto* p = b.para()) {
             ctx.inline_controls = plan.inline_marks[i];
@@ -156,7 +223,11 @@ void write_blocks(WriteCtx& ctx, std::string& out, const scribola_doc::Blocks& b
         } else if (const auto* t = b.table()) {
             write_table(ctx, out, *t, rels, depth);
         }
+        for (std::uint32_t k = 0; k < plan.closes[i] && open > 0; ++k, --open)
+            out += SDT_END;
     }
+    for (; open > 0; --open)
+        out += SDT_END;
     if (depth == 0)
         sync_move_ranges(ctx, out, {});
     if (blocks.empty() || blocks.back()->is_table()) {

@@ -50,9 +50,11 @@ FileResult<std::string> write_flat(const scribola_doc::Document& doc) {
     return std::move(r).value();
 }
 
-// Not handled yet: its format's own reader or writer takes this place.
-FileResult<std::string> write_wordml2003(const scribola_doc::Document&) {
-    return core_base::err(std::string("Word 2003 XML documents aren't written by this build yet"));
+FileResult<std::string> write_wordml2003(const scribola_doc::Document& doc) {
+    auto r = scribola_docx::wordml2003_write::write(doc);
+    if (!r.ok())
+        return core_base::err(r.error().text());
+    return std::move(r).value();
 }
 
 // The binary Word reader; the road keeps whether the file was encrypted with
