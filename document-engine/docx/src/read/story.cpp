@@ -3,6 +3,7 @@
 // come from their own readers; until those exist a table reads as its text in
 // one paragraph, a block control as its content, and a field as its result.
 #include "read/story.hpp"
+#include "read/drawing.hpp"
 #include "read/props.hpp"
 #include "read/tables.hpp"
 
@@ -654,8 +655,14 @@ void read_run_item(ReadCtx& ctx, StoryState& st, ParagraphBuilder& b, const El& 
                 read_run_item(ctx, st, b, *c, props, rels, rs, depth + 1);
     } else if (name == "w:ruby") {
         read_ruby(ctx, st, b, el, props);
+    } else if (name == "w:drawing") {
+        if (auto obj = read_anchor(ctx, st.text_box_depth, el, rels))
+            push_object(st, b, std::move(*obj), props);
+    } else if (name == "w:pict") {
+        for (auto& obj : read_pict(ctx, st.text_box_depth, el, rels))
+            push_object(st, b, std::move(obj), props);
     }
-    // Drawings, embedded objects, VML pictures, ink and ruby come with their readers.
+    // Embedded objects come with their reader.
 }
 
 // ---- the end of a story ------------------------------------------------------------------

@@ -1,0 +1,87 @@
+#pragma once
+// The drawing readers: the frame of a "w:drawing" (inline or anchored), the
+// pictures, shapes, groups, canvases, ink and graphic frames it holds, the
+// DrawingML colours and fills they use, and the markup kept for drawings the
+// model does not hold. None of them fails or reports: what cannot be read is
+// left out.
+#include <cstdint>
+#include <optional>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+#include "read/story.hpp"
+
+namespace scribola_docx::read {
+
+using scribola_doc::drawing::Fill;
+using scribola_doc::drawing::ShapeKind;
+using scribola_doc::props::Rgb;
+
+// ---- small readers ----
+struct Spin {
+    float rot = 0;
+    bool flip_h = false, flip_v = false;
+};
+// The turn and flips of an "a:xfrm" (the element itself, or its first "a:xfrm" child).
+Spin read_xfrm(const El* el);
+// The flag rule of drawing markup: absent, "0", "off" and "false" are false.
+bool attr_flag(const El& el, std::string_view name);
+bool is_true_value(std::string_view v);
+// An unsigned 32-bit decimal with one optional leading "+".
+std::optional<std::uint32_t> parse_decimal_u32(std::string_view text);
+ShapeKind preset_shape_kind(std::string_view prst);
+std::optional<ShapeKind> vml_shape_kind(std::uint32_t type);
+std::optional<scribola_doc::wrap::FloatAlign> parse_float_align(std::string_view text);
+
+// ---- colours ----
+struct Colour {
+    Rgb rgb;
+    float transparency = 0; // percent
+};
+bool is_colour_element(std::string_view name);
+std::optional<std::size_t> scheme_colour_index(std::string_view name);
+std::optional<Rgb> preset_colour(std::string_view name);
+std::optional<Colour> read_colour(const El& el, const std::vector<Rgb>& theme,
+                                  const std::optional<Colour>& placeholder = std::nullopt);
+std::optional<Rgb> fill_colour(const El& fill, const std::vector<Rgb>& theme);
+// The colour of an effect among sibling elements, without a theme.
+Colour read_plain_colour(const El& parent, bool& found);
+// An "a:srgbClr" with an "a:alpha" when the colour is not opaque (always with `always_alpha`).
+void write_colour(std::string& out, Rgb rgb, float transparency, bool always_alpha = false);
+
+// ---- fills ----
+// A fill element's fill (solid, gradient, pattern foreground), or none.
+std::optional<Fill> read_fill(const El& el, const std::vector<Rgb>& theme,
+                              const std::optional<Colour>& placeholder = std::nullopt);
+// The fill among a properties element's children: a fill, explicitly no fill
+// (an empty optional inside), or unset (none).
+std::optional<std::optional<Fill>> read_fill_choice(const El& props, const std::vector<Rgb>& theme,
+                                                    const std::optional<Fill>& group_fill);
+std::array<float, 4> read_rel_rect(const El* el, std::array<float, 4> fallback);
+std::optional<std::uint32_t> parse_percentage(std::string_view text);
+
+// ---- the drawing ----
+std::optional<InlineObject> read_anchor(ReadCtx& ctx, std::uint32_t depth, const El& drawing, const Rels& rels);
+std::optional<InlineObject> read_picture(ReadCtx& ctx, const El& data, const Rels& rels, std::string_view alt,
+                                         const scribola_doc::para::Float& fl, float w, float h);
+InlineObject::Shape read_shape(ReadCtx& ctx, std::uint32_t depth, const El& wsp, const Rels& rels,
+                               scribola_doc::para::Float placement, float w, float h);
+struct TreeXfrm {
+    float dx = 0, dy = 0, sx = 1, sy = 1;
+};
+void read_shape_tree(ReadCtx& ctx, std::uint32_t depth, const El& container, const Rels& rels, TreeXfrm t,
+                     std::uint32_t nesting, std::vector<scribola_doc::para::GroupChild>& out);
+// The element's markup with every namespace it may use declared, and the
+// relationships it names; none when it cannot be kept whole.
+scribola_doc::Shared<scribola_doc::drawing::Embedded>
+capture_embedded(ReadCtx& ctx, const El& el, const Rels& rels, const std::vector<std::string>& extra_ids = {});
+std::uint32_t read_text_box_story(ReadCtx& ctx, std::uint32_t depth, const El& content, const Rels& rels);
+// The objects of a "w:pict" (legacy VML), in order.
+std::vector<InlineObject> read_pict(ReadCtx& ctx, std::uint32_t depth, const El& pict, const Rels& rels);
+
+// The linked text boxes read, made into chains of parts; shape ids no
+// connector names cleared.
+void finish_drawings(ReadCtx& ctx);
+
+} // namespace scribola_docx::read
