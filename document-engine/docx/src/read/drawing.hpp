@@ -47,8 +47,6 @@ std::optional<Colour> read_colour(const El& el, const std::vector<Rgb>& theme,
 std::optional<Rgb> fill_colour(const El& fill, const std::vector<Rgb>& theme);
 // The colour of an effect among sibling elements, without a theme.
 Colour read_plain_colour(const El& parent, bool& found);
-// An "a:srgbClr" with an "a:alpha" when the colour is not opaque (always with `always_alpha`).
-void write_colour(std::string& out, Rgb rgb, float transparency, bool always_alpha = false);
 
 // ---- fills ----
 // A fill element's fill (solid, gradient, pattern foreground), or none.

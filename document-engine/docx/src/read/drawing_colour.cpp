@@ -341,18 +341,6 @@ Colour read_plain_colour(const El& parent, bool& found) {
     return Colour{};
 }
 
-void write_colour(std::string& out, Rgb rgb, float transparency, bool always_alpha) {
-    float t = std::isfinite(transparency) ? std::clamp(transparency, 0.0f, 100.0f) : 0.0f;
-    if (t > 0 || always_alpha) {
-        xml::write_start(out, "a:srgbClr", {{"val", rgb.hex()}});
-        xml::write_empty(out, "a:alpha",
-                         {{"val", std::to_string(static_cast<long long>(std::round((100.0 - t) * 1000)))}});
-        xml::write_end(out, "a:srgbClr");
-    } else {
-        xml::write_empty(out, "a:srgbClr", {{"val", rgb.hex()}});
-    }
-}
-
 // ---- fills ----
 
 std::array<float, 4> read_rel_rect(const El* el, std::array<float, 4> fallback) {

@@ -161,6 +161,84 @@ std::string content_types(const Assembly& a) {
     return out;
 }
 
+// Each media item's file name under "word/media/": its key's safe
+// characters when they end in a known picture extension, else a stem with
+// the extension its first bytes tell; never two alike in letter case.
+void name_media(WriteCtx& ctx) {
+    std::set<std::string> given;
+    for (const auto& [key, bytes] : ctx.doc->media) {
+        std::string safe;
+        for (char c : key) {
+            if (safe.size() >= 80)
+                break;
+            if ((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '-' || c == '.' ||
+                c == '_')
+                safe.push_back(c);
+        }
+        std::string name = safe;
+        auto dot = safe.rfind('.');
+        if (dot == std::string::npos || dot == 0 || safe.front() == '.' ||
+            media_content_type(safe) == "application/octet-stream") {
+            std::string stem = safe;
+            while (!stem.empty() && stem.front() == '.')
+                stem.erase(stem.begin());
+            while (!stem.empty() && stem.back() == '.')
+                stem.pop_back();
+            if (stem.empty())
+                stem = "image";
+            const std::uint8_t* d = bytes ? bytes->data() : nullptr;
+            const std::size_t n = bytes ? bytes->size() : 0;
+            auto starts = [&](std::string_view magic) {
+                return n >= magic.size() && std::equal(magic.begin(), magic.end(), reinterpret_cast<const char*>(d));
+            };
+            std::string ext = starts("\x89PNG")                 ? "png"
+                              : starts("\xFF\xD8\xFF")          ? "jpeg"
+                              : starts("GIF8")                   ? "gif"
+                              : starts("BM")                     ? "bmp"
+                              : starts("II*") || starts("MM\0*") ? "tiff"
+                              : starts("\x01\0\0\0")           ? "emf"
+                              : starts("\xD7\xCD\xC6\x9A")       ? "wmf"
+                                                                 : "bin";
+            name = stem + "." + ext;
+        }
+        std::string lower = core_base::text::ascii_lower(name);
+        if (given.count(lower)) {
+            auto d2 = name.rfind('.');
+            std::string stem = d2 == std::string::npos ? name : name.substr(0, d2);
+            std::string ext = d2 == std::string::npos ? "" : name.substr(d2);
+            for (std::uint64_t k = 2;; ++k) {
+                std::string candidate = stem + "_" + std::to_string(k) + ext;
+                if (!given.count(core_base::text::ascii_lower(candidate))) {
+                    name = std::move(candidate);
+                    break;
+                }
+            }
+        }
+        given.insert(core_base::text::ascii_lower(name));
+        ctx.taken_names.insert("word/media/" + core_base::text::ascii_lower(name));
+        ctx.media_names.emplace(key, std::move(name));
+    }
+}
+
+// The media items the markup names, as parts with their Default content types.
+void media_parts(const WriteCtx& ctx, Assembly& a) {
+    for (const auto& key : ctx.used_media) {
+        auto name = ctx.media_names.find(key);
+        auto bytes = ctx.doc->media.find(key);
+        if (name == ctx.media_names.end() || bytes == ctx.doc->media.end())
+            continue;
+        const auto& data = bytes->second;
+        if (!data)
+            continue;
+        a.parts.emplace_back("word/media/" + name->second,
+                             std::string(reinterpret_cast<const char*>(data->data()), data->size()));
+        auto dot = name->second.rfind('.');
+        std::string ext = core_base::text::ascii_lower(dot == std::string::npos ? "" : name->second.substr(dot + 1));
+        if (!ext.empty())
+            a.defaults.emplace(ext, std::string(media_content_type(name->second)));
+    }
+}
+
 std::uint32_t free_part_id(const scribola_doc::Document& doc) {
     std::uint32_t id = UINT32_MAX;
     while (doc.parts.count(id) && id > 0)
@@ -199,10 +277,12 @@ PartList assemble_parts(const scribola_doc::Document& original, Flavor flavor) {
     ctx.watermark_header = free_part_id(doc);
     ctx.taken_names.insert("word/vbaproject.bin");
 
+    name_media(ctx);
     Assembly a;
     PartRels main_rels;
     std::string document = main_part(ctx, main_rels);
     header_parts(ctx, a);
+    media_parts(ctx, a);
     // The glossary, notes, comments, styles, numbering, settings, theme, media,
     // kept parts and the macro project are written here as their writers come.
 

@@ -11,6 +11,7 @@
 #include "scribola_doc/document.hpp"
 #include "scribola_docx/package.hpp"
 #include "scribola_docx/write.hpp"
+#include "write/drawing.hpp"
 
 namespace scribola_docx::write {
 
@@ -43,6 +44,7 @@ struct WriteCtx {
     std::map<std::string, std::string> media_names;
     std::set<std::string> used_media;
     std::set<std::string> taken_names;
+    DrawingState drawing;
 };
 
 using Rels = PartRels;
