@@ -5,6 +5,7 @@
 // LibreOffice, python-docx and xmllint.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
