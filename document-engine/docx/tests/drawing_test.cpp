@@ -383,3 +383,279 @@ TEST(DrawingShapes, GeometryFillOutlineAndStyleReferences) {
 }
 
 } // namespace drawing_test
+
+namespace drawing_test {
+
+using scribola_doc::para::OBJ;
+
+// A document whose body is one paragraph of the objects, with one picture.
+Document doc_of(std::vector<InlineObject> objects) {
+    Document d = Document::new_();
+    d.media.emplace("pic.png", scribola_doc::Bytes(std::vector<std::uint8_t>(PNG, PNG + 12)));
+    scribola_doc::Paragraph p;
+    for (auto& o : objects) {
+        p.text += OBJ;
+        p.objects.push_back(std::move(o));
+    }
+    p.runs.push_back({p.text.size(), {}});
+    d.body.clear();
+    d.body.push_back(scribola_doc::para_block(std::move(p)));
+    return d;
+}
+
+std::string part_of(const scribola_docx::write::PartList& parts, const std::string& name) {
+    for (const auto& [n, bytes] : parts)
+        if (n == name)
+            return bytes;
+    return {};
+}
+
+std::string document_part(const Document& d) {
+    return part_of(scribola_docx::write::assemble_parts(d, scribola_docx::Flavor::Document), "word/document.xml");
+}
+
+std::size_t count(const std::string& hay, const std::string& needle) {
+    std::size_t n = 0;
+    for (auto at = hay.find(needle); at != std::string::npos; at = hay.find(needle, at + 1))
+        ++n;
+    return n;
+}
+
+InlineObject picture(float w, float h) {
+    InlineObject::Image im;
+    im.media = "pic.png";
+    im.w = w;
+    im.h = h;
+    return InlineObject(im);
+}
+
+TEST(DrawingWriter, FramesIdsAndPlacement) {
+    auto rotated = picture(200, 100);
+    rotated.as<InlineObject::Image>()->float_.rot = 90;
+    rotated.as<InlineObject::Image>()->float_.alt.title = "Same";
+    rotated.as<InlineObject::Image>()->alt = "Same";
+    auto seven = picture(10, 10);
+    auto& f7 = seven.as<InlineObject::Image>()->float_;
+    f7.wrap = WrapMode::BehindText;
+    f7.z = 7;
+    f7.dist = 2000;
+    auto after = picture(10, 10);
+    auto& fa = after.as<InlineObject::Image>()->float_;
+    fa.wrap = WrapMode::Tight;
+    fa.h_align = scribola_doc::wrap::FloatAlign::End;
+    fa.v_rel = scribola_doc::wrap::RelativeFrom::LeftMargin;
+    fa.alt.decorative = true;
+    auto missing = picture(5, 5);
+    missing.as<InlineObject::Image>()->media = "nowhere.png";
+    std::string xml = document_part(doc_of({rotated, seven, after, missing}));
+    EXPECT_EQ(count(xml, "<w:drawing>"), 3u) << "a picture the media lacks is left out";
+    EXPECT_NE(xml.find("<wp:docPr id=\"1\" name=\"Picture 1\" title=\"Same\"/>"), std::string::npos) << xml;
+    EXPECT_NE(xml.find("<wp:effectExtent l=\"-635000\" t=\"635000\" r=\"-635000\" b=\"635000\"/>"), std::string::npos);
+    EXPECT_NE(xml.find("rot=\"5400000\""), std::string::npos);
+    EXPECT_NE(xml.find("distL=\"20116800\" distR=\"20116800\" simplePos=\"0\" relativeHeight=\"7\" behindDoc=\"1\""),
+              std::string::npos);
+    EXPECT_NE(xml.find("relativeHeight=\"8\" behindDoc=\"0\""), std::string::npos);
+    EXPECT_NE(xml.find("<wp:positionH relativeFrom=\"column\"><wp:align>right</wp:align></wp:positionH>"
+                       "<wp:positionV relativeFrom=\"paragraph\"><wp:posOffset>0</wp:posOffset></wp:positionV>"),
+              std::string::npos);
+    EXPECT_NE(xml.find("<wp:wrapPolygon edited=\"0\"><wp:start x=\"0\" y=\"0\"/><wp:lineTo x=\"0\" y=\"21600\"/>"
+                       "<wp:lineTo x=\"21600\" y=\"21600\"/><wp:lineTo x=\"21600\" y=\"0\"/><wp:lineTo x=\"0\" "
+                       "y=\"0\"/></wp:wrapPolygon>"),
+              std::string::npos);
+    EXPECT_NE(xml.find("<adec:decorative xmlns:adec=\"http://schemas.microsoft.com/office/drawing/2017/decorative\" "
+                       "val=\"1\"/>"),
+              std::string::npos);
+    // The picture part is written once, under the name the media key gives.
+    auto parts = scribola_docx::write::assemble_parts(doc_of({picture(1, 1), picture(2, 2)}),
+                                                      scribola_docx::Flavor::Document);
+    EXPECT_EQ(part_of(parts, "word/media/pic.png").size(), 12u);
+    EXPECT_NE(part_of(parts, "[Content_Types].xml").find("Extension=\"png\" ContentType=\"image/png\""),
+              std::string::npos);
+    EXPECT_EQ(count(part_of(parts, "word/_rels/document.xml.rels"), "media/pic.png"), 1u);
+}
+
+TEST(DrawingWriter, ShapesAsTheirKindsAndLimitsSay) {
+    using scribola_doc::drawing::ShapeKind;
+    auto shape = [](ShapeKind k) {
+        InlineObject::Shape s;
+        s.kind = k;
+        s.w = 40;
+        s.h = 20;
+        return s;
+    };
+    auto line = shape(ShapeKind::Line);
+    line.fill = scribola_doc::drawing::Fill{scribola_doc::fill::SolidFill{{1, 2, 3}, 0}};
+    line.extra.id = 7;
+    auto star = shape(ShapeKind::Star);
+    star.extra.id = 7;
+    star.stroke = Rgb{0, 0, 0};
+    star.stroke_width = 150;
+    auto rounded = shape(ShapeKind::RoundedRectangle);
+    rounded.extra.corner = 60000;
+    rounded.extra.dash = scribola_doc::line_dash::LineDash::of(scribola_doc::line_dash::DashStyle::SystemDot);
+    auto ink = shape(ShapeKind::Freeform);
+    scribola_doc::drawing::Freeform ff;
+    ff.paths.push_back({{{1, 1}}, false});
+    ff.ink = scribola_doc::freeform::InkTool::Highlighter;
+    ff.order = 3;
+    ink.freeform = ff;
+    ink.stroke = Rgb{255, 255, 0};
+    ink.stroke_width = 0.75f;
+    std::string xml = document_part(doc_of({line, star, rounded, ink}));
+    EXPECT_NE(xml.find("<wp:docPr id=\"7\" name=\"Shape 7\""), std::string::npos) << xml;
+    EXPECT_NE(xml.find("<wp:docPr id=\"8\" name=\"Shape 8\""), std::string::npos) << "a second 7 takes the counter";
+    EXPECT_NE(xml.find("name=\"Ink Highlighter 10 #3\""), std::string::npos);
+    EXPECT_NE(xml.find("prst=\"line\"><a:avLst/></a:prstGeom><a:noFill/>"), std::string::npos);
+    EXPECT_NE(xml.find("prst=\"star5\""), std::string::npos);
+    EXPECT_NE(xml.find("<a:ln w=\"1270000\">"), std::string::npos) << "the width caps at 100 points";
+    EXPECT_NE(xml.find("<a:gd name=\"adj\" fmla=\"val 50000\"/>"), std::string::npos);
+    EXPECT_NE(xml.find("<a:ln><a:noFill/><a:prstDash val=\"sysDot\"/></a:ln>"), std::string::npos);
+    EXPECT_NE(xml.find("<a:path w=\"508000\" h=\"254000\" fill=\"none\"><a:moveTo><a:pt x=\"12700\" y=\"12700\"/>"
+                       "</a:moveTo><a:lnTo><a:pt x=\"12700\" y=\"12700\"/></a:lnTo></a:path>"),
+              std::string::npos);
+    EXPECT_NE(xml.find("<a:ln w=\"9525\" cap=\"rnd\"><a:solidFill><a:srgbClr val=\"FFFF00\"/></a:solidFill><a:round/>"),
+              std::string::npos);
+}
+
+TEST(DrawingWriter, FillsBothWays) {
+    using scribola_doc::fill::Gradient;
+    Gradient g;
+    g.stops = {{0, {255, 0, 0}, 0}, {33.3333f, {0, 0, 255}, 20}};
+    g.kind.kind = scribola_doc::fill::LinearGradient{-45, true};
+    g.flip = scribola_doc::fill::TileFlip::Xy;
+    g.rot_with_shape = true;
+    std::string out;
+    scribola_docx::write::write_fill(out, scribola_doc::drawing::Fill{std::make_shared<const Gradient>(g)});
+    // Sanitising turns the angle into [0, 360): -45 is written as 315 degrees.
+    EXPECT_EQ(out,
+              "<a:gradFill flip=\"xy\" rotWithShape=\"1\"><a:gsLst><a:gs pos=\"0\"><a:srgbClr val=\"FF0000\"/></a:gs>"
+              "<a:gs pos=\"33333\"><a:srgbClr val=\"0000FF\"><a:alpha val=\"80000\"/></a:srgbClr></a:gs></a:gsLst>"
+              "<a:lin ang=\"18900000\" scaled=\"1\"/></a:gradFill>");
+    out.clear();
+    scribola_docx::write::write_fill(out, std::nullopt);
+    EXPECT_EQ(out, "<a:noFill/>");
+    // What is written reads back as it was.
+    auto el = xml::parse("<w:x" + declarations() + ">" + std::string(
+        "<a:gradFill flip=\"xy\" rotWithShape=\"1\"><a:gsLst><a:gs pos=\"0\"><a:srgbClr val=\"FF0000\"/></a:gs>"
+        "<a:gs pos=\"33333\"><a:srgbClr val=\"0000FF\"><a:alpha val=\"80000\"/></a:srgbClr></a:gs></a:gsLst>"
+        "<a:path path=\"rect\"><a:fillToRect l=\"50000\" t=\"0\" r=\"0\" b=\"0\"/></a:path></a:gradFill></w:x>"));
+    ASSERT_TRUE(el);
+    auto back = scribola_docx::read::read_fill(*el->child("a:gradFill"), {});
+    ASSERT_TRUE(back);
+    out.clear();
+    scribola_docx::write::write_fill(out, back);
+    EXPECT_NE(out.find("<a:path path=\"rect\"><a:fillToRect l=\"50000\" t=\"0\" r=\"0\" b=\"0\"/></a:path>"),
+              std::string::npos)
+        << out;
+}
+
+TEST(DrawingWriter, KeptTransformsFollowTheMember) {
+    auto el = xml::parse("<a:graphic" + declarations() +
+                         "><a:grpSpPr><a:xfrm rot=\"5400000\" flipV=\"1\" bwMode=\"x\"><a:off x=\"1\" y=\"1\"/>"
+                         "<a:chOff x=\"0\" y=\"0\"/><a:ext cx=\"1\" cy=\"1\"/><a:chExt cx=\"2\" cy=\"2\"/></a:xfrm>"
+                         "</a:grpSpPr></a:graphic>");
+    ASSERT_TRUE(el);
+    scribola_doc::para::Float f;
+    f.rot = 90;
+    f.flip_h = true;
+    scribola_docx::write::patch_kept_xfrm(*el, 20000, 1, -5, 2, f);
+    std::string out;
+    el->child("a:grpSpPr")->child("a:xfrm")->write_to(out);
+    EXPECT_EQ(out, "<a:xfrm bwMode=\"x\" rot=\"5400000\" flipH=\"1\"><a:off x=\"182880000\" y=\"12700\"/>"
+                   "<a:ext cx=\"0\" cy=\"25400\"/><a:chOff x=\"0\" y=\"0\"/><a:chExt cx=\"2\" cy=\"2\"/></a:xfrm>");
+    EXPECT_EQ(scribola_docx::write::relative_target("word/document.xml", "word/charts/chart1.xml"), "charts/chart1.xml");
+    EXPECT_EQ(scribola_docx::write::relative_target("word/document.xml", "customXml/item1.xml"), "../customXml/item1.xml");
+}
+
+TEST(DrawingRoundTrip, TextBoxesGroupsAndKeptCharts) {
+    // A text box, a group of a shape and a picture, and a chart whose part the
+    // model does not read: all come back, the chart under a new relationship.
+    std::string box = shape_frame(
+        "<wps:cNvSpPr txBox=\"1\"/><wps:spPr><a:solidFill><a:srgbClr val=\"FFFFCC\"/></a:solidFill></wps:spPr>"
+        "<wps:txbx><w:txbxContent><w:p><w:r><w:t>Boxed words</w:t></w:r></w:p></w:txbxContent></wps:txbx>"
+        "<wps:bodyPr anchor=\"ctr\" lIns=\"0\"><a:prstTxWarp prst=\"textArchUp\"><a:avLst><a:gd name=\"adj\" "
+        "fmla=\"val 10800000\"/></a:avLst></a:prstTxWarp><a:spAutoFit/></wps:bodyPr>");
+    std::string group =
+        "<w:r><w:drawing><wp:inline><wp:extent cx=\"2540000\" cy=\"1270000\"/><wp:docPr id=\"3\" name=\"g\"/>"
+        "<a:graphic><a:graphicData uri=\"http://schemas.microsoft.com/office/word/2010/wordprocessingGroup\">"
+        "<wpg:wgp><wpg:grpSpPr><a:xfrm><a:off x=\"0\" y=\"0\"/><a:ext cx=\"2540000\" cy=\"1270000\"/>"
+        "<a:chOff x=\"1270000\" y=\"0\"/><a:chExt cx=\"2540000\" cy=\"1270000\"/></a:xfrm><a:solidFill>"
+        "<a:srgbClr val=\"123456\"/></a:solidFill></wpg:grpSpPr><wps:wsp><wps:cNvPr id=\"11\" name=\"m\" descr=\"\" "
+        "title=\"Member\"/><wps:cNvSpPr/><wps:spPr><a:xfrm><a:off x=\"1270000\" y=\"0\"/><a:ext cx=\"635000\" "
+        "cy=\"635000\"/></a:xfrm><a:prstGeom prst=\"ellipse\"/><a:grpFill/></wps:spPr><wps:bodyPr/></wps:wsp>"
+        "<pic:pic><pic:nvPicPr><pic:cNvPr id=\"12\" name=\"p\" descr=\"Pic\"/><pic:cNvPicPr/></pic:nvPicPr>"
+        "<pic:blipFill><a:blip r:embed=\"rId7\"/></pic:blipFill><pic:spPr><a:xfrm><a:off x=\"2540000\" y=\"635000\"/>"
+        "<a:ext cx=\"635000\" cy=\"635000\"/></a:xfrm></pic:spPr></pic:pic></wpg:wgp></a:graphicData></a:graphic>"
+        "</wp:inline></w:drawing></w:r>";
+    std::string chart =
+        "<w:r><w:drawing><wp:anchor relativeHeight=\"2\"><wp:extent cx=\"1270000\" cy=\"1270000\"/>"
+        "<wp:effectExtent l=\"-12700\" t=\"0\" r=\"0\" b=\"0\"/><wp:docPr id=\"4\" name=\"c\" descr=\"Sales\"/>"
+        "<a:graphic><a:graphicData uri=\"http://schemas.openxmlformats.org/drawingml/2006/chart\">"
+        "<c:chart r:id=\"rId9\"/></a:graphicData></a:graphic></wp:anchor></w:drawing></w:r>";
+    std::string chart_xml = "<c:chartSpace xmlns:c=\"http://schemas.openxmlformats.org/drawingml/2006/chart\"/>";
+    Document d = read_doc(box + group + chart, {{"rId9", "chart", "charts/chart1.xml"}},
+                          {{"word/charts/chart1.xml", chart_xml}});
+    const auto& p = *d.body.front()->para();
+    ASSERT_EQ(p.objects.size(), 3u);
+    const auto* s = p.objects[0].as<InlineObject::Shape>();
+    ASSERT_TRUE(s && s->story);
+    EXPECT_EQ(s->kind, scribola_doc::drawing::ShapeKind::TextBox);
+    const auto& part = d.parts.at(*s->story);
+    EXPECT_EQ(part.kind, scribola_doc::PartKind::TextBox);
+    EXPECT_EQ(part.blocks.front()->para()->plain_text(), "Boxed words");
+    EXPECT_EQ(part.anchor, "middle");
+    EXPECT_TRUE(part.inset && (*part.inset)[0] == 0 && (*part.inset)[1] == 45720);
+    EXPECT_TRUE(part.auto_fit);
+    ASSERT_TRUE(s->extra.warp);
+    EXPECT_EQ(s->extra.warp->preset, "textArchUp");
+    const auto* g = p.objects[1].as<InlineObject::Group>();
+    ASSERT_TRUE(g);
+    ASSERT_EQ(g->children.size(), 2u);
+    EXPECT_FLOAT_EQ(g->children[0].x, 0) << "the child offset moves members into the group's space";
+    EXPECT_FLOAT_EQ(g->children[1].x, 100);
+    const auto* member = g->children[0].obj.as<InlineObject::Shape>();
+    ASSERT_TRUE(member && member->fill);
+    EXPECT_EQ(std::get<scribola_doc::fill::SolidFill>(member->fill->kind).color, (Rgb{0x12, 0x34, 0x56}))
+        << "the group's fill stands for its members' group fill";
+    EXPECT_EQ(member->float_.alt.text, "Member");
+    EXPECT_EQ(g->children[1].obj.as<InlineObject::Image>()->alt, "Pic");
+    const auto* c = p.objects[2].as<InlineObject::Graphic>();
+    ASSERT_TRUE(c && c->graphic && c->graphic->source);
+    EXPECT_EQ(c->graphic->kind, scribola_doc::graphic::GraphicKind::Chart);
+    EXPECT_EQ(c->alt, "Sales");
+    EXPECT_FLOAT_EQ(c->float_.effect[0], 0);
+    ASSERT_EQ(c->graphic->source->refs.size(), 1u);
+    EXPECT_EQ(c->graphic->source->refs[0].target, "word/charts/chart1.xml");
+    EXPECT_EQ(count(c->graphic->source->xml, " xmlns:"), 29u);
+
+    auto parts = scribola_docx::write::assemble_parts(d, scribola_docx::Flavor::Document);
+    std::string xml = part_of(parts, "word/document.xml");
+    std::string rels = part_of(parts, "word/_rels/document.xml.rels");
+    auto at = xml.find("<c:chart ");
+    ASSERT_NE(at, std::string::npos) << xml;
+    auto id_at = xml.find("r:id=\"", at) + 6;
+    std::string id = xml.substr(id_at, xml.find('"', id_at) - id_at);
+    EXPECT_NE(rels.find("Id=\"" + id + "\" Type=\"http://schemas.openxmlformats.org/officeDocument/2006/"
+                        "relationships/chart\" Target=\"charts/chart1.xml\""),
+              std::string::npos)
+        << rels;
+    auto again = scribola_docx::read::read(*scribola_docx::write::write_as(d, scribola_docx::Flavor::Document));
+    ASSERT_TRUE(again);
+    const auto& q = *again->body.front()->para();
+    // The chart's own part travels with the kept parts, which this save does
+    // not write; its frame comes back all the same.
+    ASSERT_EQ(q.objects.size(), 3u);
+    EXPECT_TRUE(q.objects[2].is<InlineObject::Graphic>());
+    const auto* s2 = q.objects[0].as<InlineObject::Shape>();
+    ASSERT_TRUE(s2 && s2->story);
+    EXPECT_EQ(again->parts.at(*s2->story).blocks.front()->para()->plain_text(), "Boxed words");
+    EXPECT_EQ(again->parts.at(*s2->story).anchor, "middle");
+    EXPECT_EQ(s2->extra.warp, s->extra.warp);
+    const auto* g2 = q.objects[1].as<InlineObject::Group>();
+    ASSERT_TRUE(g2);
+    ASSERT_EQ(g2->children.size(), 2u);
+    EXPECT_FLOAT_EQ(g2->children[1].x, 100);
+    EXPECT_EQ(g2->children[0].obj.as<InlineObject::Shape>()->fill, member->fill);
+}
+
+} // namespace drawing_test
