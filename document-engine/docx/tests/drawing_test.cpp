@@ -659,3 +659,184 @@ TEST(DrawingRoundTrip, TextBoxesGroupsAndKeptCharts) {
 }
 
 } // namespace drawing_test
+
+namespace drawing_test {
+
+std::string pict(const std::string& inner) { return "<w:r><w:pict>" + inner + "</w:pict></w:r>"; }
+
+TEST(DrawingVml, ShapesPicturesTextBoxesWordArtAndPaths) {
+    using scribola_doc::drawing::ShapeKind;
+    struct Case {
+        const char* name;
+        std::string xml;
+        std::function<void(const Document&, const InlineObject*)> check;
+    };
+    auto shape = [](const InlineObject* o) {
+        const auto* s = o ? o->as<InlineObject::Shape>() : nullptr;
+        EXPECT_TRUE(s);
+        static const InlineObject::Shape none;
+        return s ? *s : none;
+    };
+    const std::vector<Case> cases = {
+        {"a bare rectangle is stroked black and filled white", pict("<v:rect style=\"width:100pt;height:50pt\"/>"),
+         [&](const Document&, const InlineObject* o) {
+             auto s = shape(o);
+             EXPECT_EQ(s.kind, ShapeKind::Rectangle);
+             EXPECT_FLOAT_EQ(s.w, 100);
+             EXPECT_EQ(s.stroke, (Rgb{0, 0, 0}));
+             EXPECT_FLOAT_EQ(s.stroke_width, 0.75f);
+             EXPECT_EQ(s.fill, (scribola_doc::drawing::Fill{scribola_doc::fill::SolidFill{{255, 255, 255}, 0}}));
+         }},
+        {"an invisible rectangle is nothing", pict("<v:rect stroked=\"F\" filled=\"false\" style=\"width:1pt\"/>"),
+         [](const Document&, const InlineObject* o) { EXPECT_EQ(o, nullptr); }},
+        {"a line's ends give its box and flips",
+         pict("<v:line from=\"10pt,50pt\" to=\"110pt,0\"><v:stroke endarrow=\"block\"/></v:line>"),
+         [&](const Document&, const InlineObject* o) {
+             auto s = shape(o);
+             EXPECT_EQ(s.kind, ShapeKind::Line);
+             EXPECT_FLOAT_EQ(s.w, 100);
+             EXPECT_FLOAT_EQ(s.h, 50);
+             EXPECT_FLOAT_EQ(s.float_.x, 10);
+             EXPECT_TRUE(s.float_.flip_v);
+             EXPECT_TRUE(s.extra.arrow_end);
+             EXPECT_FALSE(s.fill);
+         }},
+        {"a picture", pict("<v:shape type=\"#_x0000_t75\" alt=\"Logo\" style=\"width:20pt;height:10pt\">"
+                           "<v:imagedata r:id=\"rId7\"/></v:shape>"),
+         [](const Document& d, const InlineObject* o) {
+             const auto* im = o ? o->as<InlineObject::Image>() : nullptr;
+             ASSERT_TRUE(im);
+             EXPECT_EQ(im->alt, "Logo");
+             EXPECT_TRUE(d.media.count(im->media));
+         }},
+        {"a type without a kind and no picture is nothing", pict("<v:shape type=\"#_x0000_t75\" style=\"width:2pt\"/>"),
+         [](const Document&, const InlineObject* o) { EXPECT_EQ(o, nullptr); }},
+        {"a text box with its insets and anchor",
+         pict("<v:shape type=\"##_x0000_t202\" style=\"width:80pt;height:40pt;v-text-anchor:middle-center\">"
+              "<v:textbox inset=\"0,0,0,0\"><w:txbxContent><w:p><w:r><w:t>Legacy box</w:t></w:r></w:p>"
+              "</w:txbxContent></v:textbox></v:shape>"),
+         [&](const Document& d, const InlineObject* o) {
+             auto s = shape(o);
+             EXPECT_EQ(s.kind, ShapeKind::TextBox);
+             ASSERT_TRUE(s.story);
+             const auto& p = d.parts.at(*s.story);
+             EXPECT_EQ(p.blocks.front()->para()->plain_text(), "Legacy box");
+             EXPECT_EQ(p.inset, (std::array<std::uint32_t, 4>{0, 0, 0, 0}));
+             EXPECT_EQ(p.anchor, "middle");
+         }},
+        {"WordArt", pict("<v:shape type=\"#_x0000_t136\" style=\"width:200pt;height:40pt\" fillcolor=\"red\">"
+                         "<v:textpath style=\"font-family:&quot;Arial Black&quot;\" string=\"Hello\"/></v:shape>"),
+         [&](const Document& d, const InlineObject* o) {
+             auto s = shape(o);
+             EXPECT_EQ(s.kind, ShapeKind::TextBox);
+             ASSERT_TRUE(s.extra.warp);
+             EXPECT_EQ(s.extra.warp->preset, "textPlain");
+             ASSERT_TRUE(s.story);
+             const auto& para = *d.parts.at(*s.story).blocks.front()->para();
+             EXPECT_EQ(para.text, "Hello");
+             EXPECT_EQ(para.runs.front().props.size, 30.0f);
+             EXPECT_EQ(para.runs.front().props.font, "Arial Black");
+             EXPECT_EQ(para.runs.front().props.color, scribola_doc::props::TextColor::of({255, 0, 0}));
+         }},
+        {"a path in its own units",
+         pict("<v:shape coordsize=\"100,100\" path=\"m 0,0 l 100,0 100,100 x e\" style=\"width:50pt;height:50pt\"/>"),
+         [&](const Document&, const InlineObject* o) {
+             auto s = shape(o);
+             EXPECT_EQ(s.kind, ShapeKind::Freeform);
+             ASSERT_TRUE(s.freeform);
+             ASSERT_EQ(s.freeform->paths.size(), 1u);
+             EXPECT_TRUE(s.freeform->paths[0].closed);
+             EXPECT_EQ(s.freeform->paths[0].pts,
+                       (std::vector<scribola_doc::freeform::FreePoint>{{0, 0}, {50, 0}, {50, 50}}));
+         }},
+        {"a path of formulas is not read", pict("<v:shape path=\"m@0,0l@1,1e\" style=\"width:5pt\"/>"),
+         [](const Document&, const InlineObject* o) { EXPECT_EQ(o, nullptr); }},
+        {"a gradient fill", pict("<v:rect fillcolor=\"yellow\" style=\"width:5pt\"><v:fill type=\"gradient\" "
+                                 "color2=\"black\" angle=\"-135\"/></v:rect>"),
+         [&](const Document&, const InlineObject* o) {
+             auto s = shape(o);
+             ASSERT_TRUE(s.fill && s.fill->kind.index() == 1);
+             const auto& g = *std::get<1>(s.fill->kind);
+             EXPECT_FLOAT_EQ(std::get<scribola_doc::fill::LinearGradient>(g.kind.kind).angle, 225);
+             ASSERT_EQ(g.stops.size(), 2u);
+             EXPECT_EQ(g.stops[0].color, (Rgb{255, 255, 0}));
+             EXPECT_EQ(g.stops[1].color, (Rgb{0, 0, 0}));
+         }},
+        {"an anchored shape behind the text, turned in fixed point",
+         pict("<v:rect style=\"POSITION:Absolute;Z-Index:-3;margin-left:10pt;left:1in;rotation:5898240fd;"
+              "width:5pt;mso-wrap-distance-left:9pt;mso-wrap-distance-right:4pt\"><w10:wrap type=\"Square\"/></v:rect>"),
+         [&](const Document&, const InlineObject* o) {
+             auto s = shape(o);
+             EXPECT_EQ(s.float_.wrap, WrapMode::Square);
+             EXPECT_FLOAT_EQ(s.float_.x, 82);
+             EXPECT_FLOAT_EQ(s.float_.rot, 90);
+             EXPECT_FLOAT_EQ(s.float_.dist, 9);
+         }},
+        {"a group's children in its own space",
+         pict("<v:group style=\"width:100pt;height:100pt\" coordorigin=\"-100,-100\" coordsize=\"200,200\">"
+              "<v:rect style=\"left:0;top:0;width:10;height:10\"/><v:group style=\"left:100;top:100;width:200;"
+              "height:200\" coordsize=\"1000,1000\"><v:oval style=\"left:500;top:500;width:100;height:100\"/>"
+              "</v:group></v:group>"),
+         [](const Document&, const InlineObject* o) {
+             const auto* g = o ? o->as<InlineObject::Group>() : nullptr;
+             ASSERT_TRUE(g);
+             ASSERT_EQ(g->children.size(), 2u);
+             EXPECT_FLOAT_EQ(g->children[0].x, 100);
+             EXPECT_FLOAT_EQ(g->children[1].x, 300);
+             EXPECT_FLOAT_EQ(g->children[1].obj.as<InlineObject::Shape>()->w, 20);
+             EXPECT_FLOAT_EQ(g->ch_w, 200);
+         }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Document d = read_doc(c.xml);
+        c.check(d, first_object(d));
+    }
+    using scribola_docx::read::parse_vml_color;
+    EXPECT_EQ(parse_vml_color("rgb(100%, 50%, 0%)"), (Rgb{255, 128, 0}));
+    EXPECT_EQ(parse_vml_color("rgb(300,-4,7.5)"), (Rgb{255, 0, 8}));
+    EXPECT_EQ(parse_vml_color("#f80 [65]"), (Rgb{255, 136, 0}));
+    EXPECT_EQ(parse_vml_color("RED"), (Rgb{255, 0, 0}));
+    EXPECT_EQ(parse_vml_color("#12345"), std::nullopt);
+    EXPECT_EQ(parse_vml_color("  "), std::nullopt);
+    EXPECT_EQ(scribola_docx::read::vml_fraction("32768f"), 0.5f);
+}
+
+TEST(DrawingVml, HeaderWatermarkBecomesTheSettingAndIsWrittenBack) {
+    std::string header_pict =
+        "<w:r><w:pict><v:shapetype id=\"_x0000_t136\" o:spt=\"136\"/><v:shape id=\"PowerPlusWaterMarkObject3\" "
+        "type=\"#_x0000_t136\" fillcolor=\"#c00000\" style=\"position:absolute;width:5000pt;height:300pt;"
+        "rotation:315\"><v:fill opacity=\".5\"/><v:textpath style=\"font-family:&quot;Calibri&quot;\" "
+        "string=\"SECRET\"/></v:shape></w:pict></w:r>";
+    std::string hdr = "<w:hdr" + declarations() + "><w:p>" + header_pict + "</w:p></w:hdr>";
+    std::string body = "<w:document" + declarations() + "><w:body><w:p>" + header_pict +
+                       "</w:p><w:sectPr><w:headerReference w:type=\"default\" r:id=\"rId5\"/></w:sectPr></w:body>"
+                       "</w:document>";
+    auto d = scribola_docx::read::read(package_zip(
+        {{"_rels/.rels", read_support::package_rels()},
+         {"word/document.xml", body},
+         {"word/_rels/document.xml.rels", rels_xml({{"rId5", "header", "header1.xml"}})},
+         {"word/header1.xml", hdr}}));
+    ASSERT_TRUE(d) << d.error().text();
+    const auto& wm = d->settings->watermark;
+    ASSERT_TRUE(wm);
+    EXPECT_EQ(wm->text, "SECRET");
+    EXPECT_EQ(wm->font, "Calibri");
+    EXPECT_EQ(wm->color, (Rgb{0xC0, 0, 0}));
+    EXPECT_TRUE(wm->semitransparent);
+    EXPECT_TRUE(wm->diagonal);
+    EXPECT_EQ(wm->size, (std::pair<float, float>{4000, 300}));
+    // In the body the same shape is WordArt, not a watermark.
+    const auto* o = first_object(*d);
+    ASSERT_TRUE(o && o->is<InlineObject::Shape>());
+
+    auto saved = scribola_docx::write::write_as(*d, scribola_docx::Flavor::Document);
+    ASSERT_TRUE(saved);
+    auto again = scribola_docx::read::read(*saved);
+    ASSERT_TRUE(again);
+    ASSERT_TRUE(again->settings->watermark);
+    EXPECT_EQ(again->settings->watermark->text, "SECRET");
+    EXPECT_EQ(again->settings->watermark->color, wm->color);
+}
+
+} // namespace drawing_test

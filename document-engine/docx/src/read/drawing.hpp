@@ -75,8 +75,16 @@ void read_shape_tree(ReadCtx& ctx, std::uint32_t depth, const El& container, con
 scribola_doc::Shared<scribola_doc::drawing::Embedded>
 capture_embedded(ReadCtx& ctx, const El& el, const Rels& rels, const std::vector<std::string>& extra_ids = {});
 std::uint32_t read_text_box_story(ReadCtx& ctx, std::uint32_t depth, const El& content, const Rels& rels);
-// The objects of a "w:pict" (legacy VML), in order.
-std::vector<InlineObject> read_pict(ReadCtx& ctx, std::uint32_t depth, const El& pict, const Rels& rels);
+// The objects of a "w:pict" (legacy VML), in order; in a header or footer
+// its watermark becomes the document's setting instead.
+std::vector<InlineObject> read_pict(ReadCtx& ctx, std::uint32_t depth, bool header_footer, const El& pict,
+                                    const Rels& rels);
+// "N%" is N / 100, "Nf" N / 65536, else the number itself.
+std::optional<float> vml_fraction(std::string_view text);
+// A VML or CSS colour: "rgb(...)", six or three hex digits, or a colour name.
+std::optional<Rgb> parse_vml_color(std::string_view text);
+// One property of a VML "style" text, names compared without case.
+std::optional<std::string_view> vml_style_value(std::string_view style, std::string_view key);
 
 // The linked text boxes read, made into chains of parts; shape ids no
 // connector names cleared.

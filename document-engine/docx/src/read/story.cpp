@@ -659,7 +659,7 @@ void read_run_item(ReadCtx& ctx, StoryState& st, ParagraphBuilder& b, const El& 
         if (auto obj = read_anchor(ctx, st.text_box_depth, el, rels))
             push_object(st, b, std::move(*obj), props);
     } else if (name == "w:pict") {
-        for (auto& obj : read_pict(ctx, st.text_box_depth, el, rels))
+        for (auto& obj : read_pict(ctx, st.text_box_depth, st.header_footer, el, rels))
             push_object(st, b, std::move(obj), props);
     }
     // Embedded objects come with their reader.
