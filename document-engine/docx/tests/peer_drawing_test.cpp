@@ -1,5 +1,6 @@
 // Drawings made by other programs that write the format: LibreOffice converts
-// a committed flat ODF with pictures, shapes, a text box and a group;
+// a committed flat ODF with pictures, shapes, a text box, a group and a
+// header watermark;
 // python-docx and pandoc add inline pictures. The packages open with their
 // drawings, and what we save from them shows the same pictures and texts to
 // LibreOffice, python-docx and xmllint.
@@ -179,6 +180,10 @@ TEST(PeerDrawingLibreOffice, PicturesShapesTextBoxesAndGroupsOpenAndComeBack) {
     EXPECT_TRUE(sun->effects.shadow);
     ASSERT_TRUE(group);
     EXPECT_EQ(group->children.size(), 2u);
+    // The header's watermark, written as legacy VML, is the document's setting.
+    ASSERT_TRUE(d->settings->watermark);
+    EXPECT_EQ(d->settings->watermark->text, "CONFIDENTIAL");
+    EXPECT_TRUE(d->settings->watermark->diagonal);
 
     // Saved, every part is well formed; LibreOffice sees the same pictures and texts.
     auto saved = scribola_docx::write::write_as(*d, scribola_docx::Flavor::Document);
@@ -209,6 +214,8 @@ TEST(PeerDrawingLibreOffice, PicturesShapesTextBoxesAndGroupsOpenAndComeBack) {
     // Read again, the drawings are the ones we wrote.
     auto again = scribola_docx::read::read(*saved);
     ASSERT_TRUE(again) << again.error().text();
+    ASSERT_TRUE(again->settings->watermark);
+    EXPECT_EQ(again->settings->watermark->text, "CONFIDENTIAL");
     auto objects_again = body_objects(*again);
     EXPECT_EQ(objects_again.size(), objects.size());
     for (std::size_t i = 0; i < std::min(objects.size(), objects_again.size()); ++i) {
