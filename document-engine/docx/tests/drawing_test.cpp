@@ -7,6 +7,7 @@
 
 #include "read/drawing.hpp"
 #include "read_support.hpp"
+#include "scribola_docx/chart_spec.hpp"
 #include "scribola_docx/read.hpp"
 #include "scribola_docx/write.hpp"
 #include "scribola_docx/xml.hpp"
@@ -837,6 +838,99 @@ TEST(DrawingVml, HeaderWatermarkBecomesTheSettingAndIsWrittenBack) {
     ASSERT_TRUE(again->settings->watermark);
     EXPECT_EQ(again->settings->watermark->text, "SECRET");
     EXPECT_EQ(again->settings->watermark->color, wm->color);
+}
+
+} // namespace drawing_test
+
+namespace drawing_test {
+
+using scribola_doc::chart::ChartSpec;
+using scribola_doc::chart::ChartType;
+
+InlineObject chart_object(ChartSpec spec) {
+    scribola_doc::drawing::Graphic g;
+    g.kind = scribola_doc::graphic::GraphicKind::Chart;
+    g.chart = std::move(spec);
+    g.w = 300;
+    g.h = 200;
+    InlineObject::Graphic obj;
+    obj.w = 300;
+    obj.h = 200;
+    obj.graphic = std::move(g);
+    return InlineObject(std::move(obj));
+}
+
+TEST(DrawingCharts, LiteralsAndPlotsAsWritten) {
+    ChartSpec column;
+    column.categories = {"A", "B", "C"};
+    column.series = {{"", {1.5, std::nullopt, -0.0}}, {"Big", {1e21, 0.1, 3}}};
+    std::string xml = scribola_docx::chart_spec::chart_xml(column);
+    EXPECT_TRUE(xml.starts_with("<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>\n<c:chartSpace "));
+    EXPECT_NE(xml.find("<c:ser><c:idx val=\"0\"/><c:order val=\"0\"/><c:invertIfNegative val=\"0\"/>"), std::string::npos)
+        << "a nameless series has no c:tx";
+    EXPECT_NE(xml.find("<c:numLit><c:formatCode>General</c:formatCode><c:ptCount val=\"3\"/><c:pt idx=\"0\"><c:v>1.5</c:v>"
+                       "</c:pt><c:pt idx=\"2\"><c:v>0</c:v></c:pt></c:numLit>"),
+              std::string::npos);
+    EXPECT_NE(xml.find("<c:v>1000000000000000000000</c:v></c:pt><c:pt idx=\"1\"><c:v>0.1</c:v></c:pt><c:pt idx=\"2\">"
+                       "<c:v>3</c:v>"),
+              std::string::npos);
+    EXPECT_NE(xml.find("<c:autoTitleDeleted val=\"1\"/>"), std::string::npos);
+    EXPECT_NE(xml.find("<c:axPos val=\"b\"/>"), std::string::npos);
+
+    ChartSpec scatter;
+    scatter.kind = ChartType::Scatter;
+    scatter.categories = {"1", "", "2.5"};
+    scatter.series = {{"s", {1, 2, 3}}};
+    xml = scribola_docx::chart_spec::chart_xml(scatter);
+    EXPECT_NE(xml.find("<c:xVal><c:numLit><c:formatCode>General</c:formatCode><c:ptCount val=\"3\"/><c:pt idx=\"0\">"
+                       "<c:v>1</c:v></c:pt><c:pt idx=\"2\"><c:v>2.5</c:v></c:pt></c:numLit></c:xVal>"),
+              std::string::npos)
+        << xml;
+    scatter.categories[1] = "x";
+    EXPECT_NE(scribola_docx::chart_spec::chart_xml(scatter).find("<c:xVal><c:strLit>"), std::string::npos);
+
+    ChartSpec doughnut;
+    doughnut.kind = ChartType::Doughnut;
+    doughnut.data_labels = true;
+    doughnut.legend = scribola_doc::chart::LegendPos::Bottom;
+    doughnut.title = "";
+    xml = scribola_docx::chart_spec::chart_xml(doughnut);
+    EXPECT_NE(xml.find("<c:showBubbleSize val=\"0\"/></c:dLbls><c:firstSliceAng val=\"0\"/><c:holeSize val=\"50\"/>"),
+              std::string::npos);
+    EXPECT_NE(xml.find("<a:t></a:t>"), std::string::npos) << xml;
+    EXPECT_EQ(xml.find("c:catAx"), std::string::npos);
+    EXPECT_NE(xml.find("<c:legendPos val=\"b\"/>"), std::string::npos);
+}
+
+TEST(DrawingCharts, OurChartsReadBackAsTheirDataOthersAsMarkup) {
+    ChartSpec spec;
+    spec.kind = ChartType::BarStacked;
+    spec.categories = {"North", "South"};
+    spec.series = {{"2023", {4, 5}}, {"2024", {6, std::nullopt}}};
+    spec.title = "Sales";
+    spec.legend = scribola_doc::chart::LegendPos::Right;
+    auto saved = scribola_docx::write::write_as(doc_of({chart_object(spec)}), scribola_docx::Flavor::Document);
+    ASSERT_TRUE(saved);
+    auto d = scribola_docx::read::read(*saved);
+    ASSERT_TRUE(d) << d.error().text();
+    const auto* g = first_object(*d)->as<InlineObject::Graphic>();
+    ASSERT_TRUE(g && g->graphic);
+    ASSERT_TRUE(g->graphic->chart);
+    EXPECT_EQ(*g->graphic->chart, spec);
+    EXPECT_FALSE(g->graphic->source) << "an editable chart keeps no markup";
+
+    // A part another writer made (a formatted series) keeps its markup.
+    std::string xml = scribola_docx::chart_spec::chart_xml(spec);
+    xml.insert(xml.find("<c:invertIfNegative"), "<c:spPr><a:solidFill><a:srgbClr val=\"FF0000\"/></a:solidFill></c:spPr>");
+    Document other = read_doc(
+        "<w:r><w:drawing><wp:inline><wp:extent cx=\"1270000\" cy=\"1270000\"/><wp:docPr id=\"4\" name=\"c\"/>"
+        "<a:graphic><a:graphicData uri=\"http://schemas.openxmlformats.org/drawingml/2006/chart\">"
+        "<c:chart r:id=\"rId9\"/></a:graphicData></a:graphic></wp:inline></w:drawing></w:r>",
+        {{"rId9", "chart", "charts/chart1.xml"}}, {{"word/charts/chart1.xml", xml}});
+    const auto* kept = first_object(other)->as<InlineObject::Graphic>();
+    ASSERT_TRUE(kept && kept->graphic);
+    EXPECT_FALSE(kept->graphic->chart);
+    EXPECT_TRUE(kept->graphic->source);
 }
 
 } // namespace drawing_test

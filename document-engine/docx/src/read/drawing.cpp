@@ -317,7 +317,20 @@ InlineObject read_chart_or_diagram(ReadCtx& ctx, const El& graphic, const El& da
                                         extra.emplace_back(*rid);
     scribola_doc::drawing::Graphic g;
     g.kind = diagram ? scribola_doc::graphic::GraphicKind::Diagram : scribola_doc::graphic::GraphicKind::Chart;
-    g.source = capture_embedded(ctx, graphic, rels, extra);
+    // A chart our own writer made is kept as its data, to be edited; any
+    // other keeps its markup to go back as it came.
+    if (!diagram)
+        if (const El* c = data.child("c:chart"))
+            if (auto id = c->attr("r:id"))
+                if (const Rel* rel = rel_by_id(rels, *id);
+                    rel && !rel->external &&
+                    same_rel_type(rel->type, "http://schemas.openxmlformats.org/officeDocument/2006/relationships/chart"))
+                    if (auto text = part_text(ctx, rel->target))
+                        if (auto tree = xml::parse(*text))
+                            if (auto spec = chart_spec_of(*tree))
+                                g.chart = std::move(*spec);
+    if (!g.chart)
+        g.source = capture_embedded(ctx, graphic, rels, extra);
     g.w = w;
     g.h = h;
     for (auto& e : f.effect)

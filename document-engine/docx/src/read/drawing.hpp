@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "read/story.hpp"
+#include "scribola_doc/chart.hpp"
 
 namespace scribola_docx::read {
 
@@ -85,6 +86,14 @@ std::optional<float> vml_fraction(std::string_view text);
 std::optional<Rgb> parse_vml_color(std::string_view text);
 // One property of a VML "style" text, names compared without case.
 std::optional<std::string_view> vml_style_value(std::string_view style, std::string_view key);
+
+// ---- charts ----
+// Element trees alike in names, attribute sets, significant text and children.
+bool tree_eq(const El& a, const El& b, std::size_t depth = 0);
+// The point texts of the first literal cache among a data element's children.
+std::vector<std::string> literal_points(const El& data);
+// The chart's data when our chart writer gives back this very part.
+std::optional<scribola_doc::chart::ChartSpec> chart_spec_of(const El& chart_space);
 
 // The linked text boxes read, made into chains of parts; shape ids no
 // connector names cleared.

@@ -282,6 +282,8 @@ PartList assemble_parts(const scribola_doc::Document& original, Flavor flavor) {
     PartRels main_rels;
     std::string document = main_part(ctx, main_rels);
     header_parts(ctx, a);
+    for (auto& [name, bytes, type] : ctx.drawing.story_parts)
+        register_part(a, name, std::move(bytes), std::move(type), {});
     media_parts(ctx, a);
     // The glossary, notes, comments, styles, numbering, settings, theme, media,
     // kept parts and the macro project are written here as their writers come.

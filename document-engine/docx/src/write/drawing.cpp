@@ -6,7 +6,10 @@
 #include <algorithm>
 #include <cmath>
 
+#include "core_base/text.hpp"
 #include "core_telemetry/log.hpp"
+#include "scribola_doc/diagram_specs.hpp"
+#include "scribola_docx/chart_spec.hpp"
 #include "scribola_doc/shape_effects.hpp"
 #include "scribola_doc/wordart_styles.hpp"
 #include "write/ctx.hpp"
@@ -405,12 +408,40 @@ void write_kept_drawing(WriteCtx& ctx, std::string& out, const Float& f, std::st
     write_frame_end(out, inline_);
 }
 
+// A chart made or kept as data: a chart part of our own writing, and the
+// frame's markup naming it.
+std::optional<xml::El> chart_element(WriteCtx& ctx, const scribola_doc::chart::ChartSpec& spec, PartRels& rels) {
+    std::string name;
+    for (std::uint64_t n = 1;; ++n) {
+        name = "word/charts/chart" + std::to_string(n) + ".xml";
+        if (ctx.taken_names.insert(core_base::text::ascii_lower(name)).second)
+            break;
+    }
+    ctx.drawing.story_parts.emplace_back(name, scribola_docx::chart_spec::chart_xml(spec),
+                                         "application/vnd.openxmlformats-officedocument.drawingml.chart+xml");
+    std::string id = package::add_relationship(
+        rels, "http://schemas.openxmlformats.org/officeDocument/2006/relationships/chart",
+        relative_target("word/document.xml", name), false);
+    auto el = xml::parse("<a:graphic xmlns:a=\"http://schemas.openxmlformats.org/drawingml/2006/main\">"
+                         "<a:graphicData uri=\"http://schemas.openxmlformats.org/drawingml/2006/chart\"><c:chart "
+                         "xmlns:c=\"http://schemas.openxmlformats.org/drawingml/2006/chart\" xmlns:r=\""
+                         "http://schemas.openxmlformats.org/officeDocument/2006/relationships\" r:id=\"" +
+                         id + "\"/></a:graphicData></a:graphic>");
+    if (!el)
+        return std::nullopt;
+    return std::move(*el);
+}
+
 void write_graphic(WriteCtx& ctx, std::string& out, const InlineObject::Graphic& g, PartRels& rels) {
-    if (!g.graphic || !g.graphic->source)
+    if (!g.graphic)
         return;
     using scribola_doc::graphic::GraphicKind;
     const auto kind = g.graphic->kind;
-    auto el = kept_element(*g.graphic->source, rels);
+    std::optional<xml::El> el;
+    if (g.graphic->source && !g.graphic->chart)
+        el = kept_element(*g.graphic->source, rels);
+    else if (g.graphic->chart)
+        el = chart_element(ctx, scribola_doc::chart::sanitized(*g.graphic->chart), rels);
     if (!el)
         return;
     std::string_view label = kind == GraphicKind::Diagram ? "Diagram " : kind == GraphicKind::Ink ? "Ink " : "Chart ";
