@@ -312,4 +312,60 @@ open(sys.argv[1], 'wb').write(b'\x89PNG\r\n\x1a\n' + chunk(b'IHDR', struct.pack(
     ASSERT_TRUE(d->media.count(images[0]->media));
 }
 
+TEST(PeerDrawingCharts, ChartsMadeHereOpenInLibreOfficeWithTheirData) {
+    if (!has("soffice") || !has("pdftotext"))
+        GTEST_SKIP() << "LibreOffice draws our charts";
+    using scribola_doc::chart::ChartSpec;
+    using scribola_doc::chart::ChartType;
+    auto chart = [](ChartSpec spec) {
+        scribola_doc::drawing::Graphic g;
+        g.kind = scribola_doc::graphic::GraphicKind::Chart;
+        g.chart = std::move(spec);
+        g.w = 360;
+        g.h = 220;
+        InlineObject::Graphic obj;
+        obj.w = 360;
+        obj.h = 220;
+        obj.graphic = std::move(g);
+        return InlineObject(std::move(obj));
+    };
+    ChartSpec column;
+    column.categories = {"Spring", "Autumn"};
+    column.series = {{"Apples", {12, 30}}, {"Pears", {7, std::nullopt}}};
+    column.title = "Quarterly harvest";
+    column.legend = scribola_doc::chart::LegendPos::Bottom;
+    ChartSpec pie;
+    pie.kind = ChartType::Pie;
+    pie.categories = {"Oats", "Rye"};
+    pie.series = {{"Fields", {3, 1}}};
+    pie.title = "Grain share";
+    pie.legend = scribola_doc::chart::LegendPos::Right;
+    Document d = Document::new_();
+    d.body.clear();
+    for (auto* spec : {&column, &pie}) {
+        scribola_doc::Paragraph p;
+        p.text = scribola_doc::para::OBJ;
+        p.objects.push_back(chart(*spec));
+        p.runs.push_back({p.text.size(), {}});
+        d.body.push_back(scribola_doc::para_block(std::move(p)));
+    }
+    auto saved = scribola_docx::write::write_as(d, scribola_docx::Flavor::Document);
+    ASSERT_TRUE(saved) << saved.error().text();
+    test_peer::TempDir dir("docx-charts");
+    EXPECT_EQ(badly_formed(dir, *saved), std::vector<std::string>{});
+    test_peer::write_file(dir.path() / "charts.docx", *saved);
+    ASSERT_TRUE(convert(dir, {dir.path() / "charts.docx"}, "pdf", dir.path()));
+    std::string text = capture("pdftotext '" + (dir.path() / "charts.pdf").string() + "' -");
+    for (const char* want : {"Quarterly harvest", "Spring", "Autumn", "Apples", "Pears", "Grain share", "Oats", "Rye"})
+        EXPECT_NE(text.find(want), std::string::npos) << want << "\n" << text;
+    // Read back, both are the charts we made.
+    auto again = scribola_docx::read::read(*saved);
+    ASSERT_TRUE(again);
+    std::vector<ChartSpec> specs;
+    for (const auto* o : body_objects(*again))
+        if (const auto* g = o->as<InlineObject::Graphic>(); g && g->graphic && g->graphic->chart)
+            specs.push_back(*g->graphic->chart);
+    EXPECT_EQ(specs, (std::vector<ChartSpec>{column, pie}));
+}
+
 } // namespace peer_drawing_test
