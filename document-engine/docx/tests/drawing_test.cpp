@@ -12,6 +12,8 @@
 #include "scribola_docx/write.hpp"
 #include "scribola_docx/xml.hpp"
 #include "write/ctx.hpp"
+#include "write/drawing_wordml.hpp"
+#include "scribola_docx/package.hpp"
 
 namespace drawing_test {
 
@@ -931,6 +933,44 @@ TEST(DrawingCharts, OurChartsReadBackAsTheirDataOthersAsMarkup) {
     ASSERT_TRUE(kept && kept->graphic);
     EXPECT_FALSE(kept->graphic->chart);
     EXPECT_TRUE(kept->graphic->source);
+}
+
+} // namespace drawing_test
+
+namespace drawing_test {
+
+TEST(DrawingWordml, PicturesBecomeVmlWithTheirBytesOnce) {
+    auto pkg = scribola_docx::package::open_zip(package_zip(
+        {{"word/media/a.png", "PNGDATA"}, {"word/media/b.svg", "<svg/>"}, {"[Content_Types].xml", "<Types/>"}}));
+    ASSERT_TRUE(pkg);
+    scribola_docx::write::WordmlPictures state;
+    state.package = &*pkg;
+    auto drawing = [](const std::string& id) {
+        auto el = xml::parse("<w:drawing" + declarations() +
+                             "><wp:inline><wp:extent cx=\"2540000\" cy=\"1270000\"/><wp:docPr id=\"1\" name=\"n\" "
+                             "descr=\"Dot\"/><a:graphic><a:graphicData uri=\"u\"><pic:pic><pic:blipFill><a:blip "
+                             "r:embed=\"" + id + "\"/></pic:blipFill></pic:pic></a:graphicData></a:graphic></wp:inline></w:drawing>");
+        EXPECT_TRUE(el);
+        return std::move(*el);
+    };
+    std::vector<scribola_docx::package::Rel> rels = {
+        {"rId1", "image", "word/media/a.png", false}, {"rId2", "image", "word/media/b.svg", false}};
+    auto first = scribola_docx::write::wordml_pict_for_drawing(state, drawing("rId1"), rels);
+    auto second = scribola_docx::write::wordml_pict_for_drawing(state, drawing("rId1"), rels);
+    ASSERT_EQ(first.size(), 1u);
+    ASSERT_EQ(second.size(), 1u);
+    std::string a, b;
+    first[0].write_to(a);
+    second[0].write_to(b);
+    EXPECT_EQ(a, "<w:pict><w:binData w:name=\"wordml://03000001.png\" xml:space=\"preserve\">UE5HREFUQQ==</w:binData>"
+                 "<v:shape id=\"_x0000_i0\" style=\"width:200pt;height:100pt\" coordsize=\"21600,21600\" o:spt=\"75\" "
+                 "path=\"m0,0l0,21600,21600,21600,21600,0xe\" filled=\"f\" stroked=\"f\" alt=\"Dot\"><v:imagedata "
+                 "src=\"wordml://03000001.png\" o:title=\"Dot\"/></v:shape></w:pict>");
+    EXPECT_EQ(b.find("w:binData"), std::string::npos) << "the bytes travel once";
+    EXPECT_NE(b.find("src=\"wordml://03000001.png\""), std::string::npos);
+    EXPECT_TRUE(scribola_docx::write::wordml_pict_for_drawing(state, drawing("rId2"), rels).empty());
+    EXPECT_EQ(scribola_docx::write::format_pt(72.5), "72.5");
+    EXPECT_EQ(scribola_docx::write::format_pt(100), "100");
 }
 
 } // namespace drawing_test
