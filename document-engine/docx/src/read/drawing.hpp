@@ -49,6 +49,12 @@ std::optional<Rgb> fill_colour(const El& fill, const std::vector<Rgb>& theme);
 // The colour of an effect among sibling elements, without a theme.
 Colour read_plain_colour(const El& parent, bool& found);
 
+// ---- Word 2010 text effects of runs ----
+std::optional<Colour> read_w14_color(const El& parent, const std::vector<Rgb>& scheme);
+std::optional<scribola_doc::wordart::TextFill> read_w14_fill(const El& el, const std::vector<Rgb>& scheme);
+// One "w14:" element of a run's properties into the effects being built.
+void read_w14_effect(const El& el, const std::vector<Rgb>& scheme, scribola_doc::wordart::TextEffects& fx);
+
 // ---- fills ----
 // A fill element's fill (solid, gradient, pattern foreground), or none.
 std::optional<Fill> read_fill(const El& el, const std::vector<Rgb>& theme,
