@@ -974,3 +974,46 @@ TEST(DrawingWordml, PicturesBecomeVmlWithTheirBytesOnce) {
 }
 
 } // namespace drawing_test
+
+namespace drawing_test {
+
+TEST(DrawingTextEffects, Word2010EffectsOfRuns) {
+    auto effects_of = [](const std::string& rpr) {
+        Document d = read_doc("<w:r><w:rPr>" + rpr + "</w:rPr><w:t>x</w:t></w:r>");
+        const auto& p = *d.body.front()->para();
+        const auto& fx = p.runs.front().props.rare->text_effects;
+        return fx ? std::optional<scribola_doc::wordart::TextEffects>(*fx) : std::nullopt;
+    };
+    EXPECT_FALSE(effects_of("<w14:cntxtAlts/>")) << "an unknown effect leaves none";
+    auto glow = effects_of("<w14:glow w14:rad=\"63500\"/>");
+    ASSERT_TRUE(glow && glow->glow);
+    EXPECT_FLOAT_EQ(glow->glow->size, 5);
+    EXPECT_EQ(glow->glow->color, (Rgb{0x15, 0x60, 0x82}));
+    EXPECT_FLOAT_EQ(glow->glow->transparency, 60);
+    EXPECT_FALSE(effects_of("<w14:glow w14:rad=\"0\"/>"));
+    auto outline = effects_of("<w14:textOutline w14:w=\"9525\"><w14:solidFill><w14:srgbClr w14:val=\"FF0000\">"
+                              "<w14:alpha w14:val=\"40000\"/></w14:srgbClr></w14:solidFill></w14:textOutline>");
+    ASSERT_TRUE(outline && outline->outline);
+    EXPECT_EQ(outline->outline->color, (Rgb{255, 0, 0}));
+    EXPECT_FLOAT_EQ(outline->outline->width, 0.75f);
+    EXPECT_FLOAT_EQ(outline->outline->transparency, 40);
+    auto bare = effects_of("<w14:textOutline/>");
+    ASSERT_TRUE(bare && bare->outline);
+    EXPECT_EQ(bare->outline->color, (Rgb{0, 0, 0}));
+    auto rest = effects_of("<w14:shadow w14:dir=\"-5400000\"/><w14:reflection/><w14:textFill><w14:noFill/>"
+                           "</w14:textFill>");
+    ASSERT_TRUE(rest && rest->shadow && rest->reflection && rest->fill);
+    EXPECT_FLOAT_EQ(rest->shadow->angle, 270);
+    EXPECT_FLOAT_EQ(rest->reflection->transparency, 50);
+    EXPECT_FLOAT_EQ(rest->reflection->size, 50);
+    EXPECT_TRUE(std::holds_alternative<scribola_doc::wordart::NoTextFill>(rest->fill->kind));
+    auto gradient = effects_of("<w14:textFill><w14:gradFill><w14:gsLst><w14:gs w14:pos=\"0\"><w14:schemeClr "
+                               "w14:val=\"accent1\"/></w14:gs><w14:gs w14:pos=\"100000\"><w14:srgbClr w14:val=\"000000\"/>"
+                               "</w14:gs></w14:gsLst></w14:gradFill></w14:textFill>");
+    ASSERT_TRUE(gradient && gradient->fill);
+    const auto& g = std::get<scribola_doc::wordart::GradientTextFill>(gradient->fill->kind);
+    EXPECT_FLOAT_EQ(g.angle, 90) << "no w14:lin runs top to bottom";
+    ASSERT_EQ(g.stops.size(), 2u);
+}
+
+} // namespace drawing_test
