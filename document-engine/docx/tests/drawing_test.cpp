@@ -8,6 +8,7 @@
 #include "read/drawing.hpp"
 #include "read_support.hpp"
 #include "scribola_docx/chart_spec.hpp"
+#include "scribola_docx/smart_art.hpp"
 #include "scribola_docx/read.hpp"
 #include "scribola_docx/write.hpp"
 #include "scribola_docx/xml.hpp"
@@ -1014,6 +1015,114 @@ TEST(DrawingTextEffects, Word2010EffectsOfRuns) {
     const auto& g = std::get<scribola_doc::wordart::GradientTextFill>(gradient->fill->kind);
     EXPECT_FLOAT_EQ(g.angle, 90) << "no w14:lin runs top to bottom";
     ASSERT_EQ(g.stops.size(), 2u);
+}
+
+} // namespace drawing_test
+
+namespace drawing_test {
+
+using scribola_doc::smart_art::SmartArtLayout;
+using scribola_doc::smart_art::SmartArtSpec;
+namespace sa = scribola_docx::smart_art;
+
+SmartArtSpec outline(SmartArtLayout layout, std::vector<std::pair<std::string, std::uint8_t>> items) {
+    SmartArtSpec spec;
+    spec.layout = layout;
+    for (auto& [t, l] : items)
+        spec.items.push_back({t, l});
+    return spec;
+}
+
+TEST(DrawingSmartArt, DataPartIdsAndConnections) {
+    EXPECT_EQ(sa::point_ids(99)[0], "{5743A57A-0000-4000-8000-00000000018D}");
+    EXPECT_EQ(sa::model_id(65536), "{5743A57A-0000-4000-8000-000000010000}");
+    EXPECT_EQ(sa::colors_def_id(2).first, "urn:microsoft.com/office/officeart/2005/8/colors/accent3_2");
+    auto spec = outline(SmartArtLayout::Hierarchy, {{"A & B", 0}, {"b", 1}, {"c", 1}, {"d", 0}});
+    std::string xml = sa::data_model_xml(spec, "rId7");
+    auto cxn = [&](std::size_t i) {
+        auto at = xml.find("<dgm:cxn modelId=\"" + sa::point_ids(i)[1] + "\"");
+        return xml.substr(at, xml.find("/>", at) - at);
+    };
+    EXPECT_NE(cxn(0).find("srcId=\"" + sa::model_id(0) + "\" destId=\"" + sa::point_ids(0)[0] + "\" srcOrd=\"0\""),
+              std::string::npos);
+    EXPECT_NE(cxn(2).find("srcId=\"" + sa::point_ids(0)[0] + "\" destId=\"" + sa::point_ids(2)[0] + "\" srcOrd=\"1\""),
+              std::string::npos);
+    EXPECT_NE(cxn(3).find("srcOrd=\"1\""), std::string::npos);
+    EXPECT_NE(xml.find("<a:t>A &amp; B</a:t>"), std::string::npos);
+    EXPECT_NE(xml.find("<dsp:dataModelExt xmlns:dsp=\"http://schemas.microsoft.com/office/drawing/2008/diagram\" "
+                       "relId=\"rId7\""),
+              std::string::npos);
+    // Read back as the reader does, the same outline; a changed one differs.
+    auto root = xml::parse(xml);
+    ASSERT_TRUE(root);
+    auto back = scribola_docx::read::smart_art_spec_of(*root);
+    ASSERT_TRUE(back);
+    EXPECT_EQ(*back, spec);
+    auto changed = spec;
+    changed.items[1].text = "B";
+    auto other = xml::parse(sa::data_model_xml(changed, "rId7"));
+    EXPECT_FALSE(scribola_docx::read::tree_eq(*other, *root));
+}
+
+TEST(DrawingSmartArt, LayoutsAndWordWrap) {
+    EXPECT_EQ(sa::wrap_words("one two three", 10, 10, 50), (std::vector<std::string>{"one two", "three"}));
+    EXPECT_EQ(sa::wrap_words("a b c d e", 2, 10, 12), (std::vector<std::string>{"a", "b"}));
+    EXPECT_EQ(sa::wrap_words("  ", 5, 10, 50), std::vector<std::string>{});
+    EXPECT_TRUE(sa::layout_shapes(outline(SmartArtLayout::Process, {{"x", 0}}), 0.5f, 100).empty());
+    auto process = sa::layout_shapes(outline(SmartArtLayout::Process, {{"x", 0}}), 200, 100);
+    ASSERT_EQ(process.size(), 1u);
+    EXPECT_FLOAT_EQ(process[0].w, 200);
+    EXPECT_FLOAT_EQ(process[0].h, 90);
+    auto cycle = sa::layout_shapes(outline(SmartArtLayout::Cycle, {{"a", 0}, {"b", 0}}), 200, 200);
+    ASSERT_EQ(cycle.size(), 4u) << "two arrows, then two nodes";
+    EXPECT_NEAR(cycle[0].w, 43.2, 0.01);
+    EXPECT_NEAR(cycle[0].h, 16, 0.01);
+    EXPECT_FLOAT_EQ(cycle[0].rotation, 90);
+    EXPECT_FLOAT_EQ(cycle[1].rotation, 270);
+    EXPECT_NEAR(cycle[2].w, 64, 0.01);
+    auto list = sa::layout_shapes(outline(SmartArtLayout::BasicList, {{"a", 0}, {"b", 0}, {"c", 0}}), 400, 100);
+    ASSERT_EQ(list.size(), 3u);
+    EXPECT_FLOAT_EQ(list[0].y, list[2].y) << "one row of three";
+    auto tree = sa::layout_shapes(outline(SmartArtLayout::Hierarchy, {{"r", 0}, {"a", 1}, {"b", 1}, {"c", 2}}), 300, 300);
+    std::size_t lines = 0;
+    for (const auto& s : tree)
+        lines += s.geometry == "line";
+    EXPECT_EQ(lines, 6u) << "root: down, across and one down to each child; item 2: down and one down, no bar";
+    auto venn = sa::layout_shapes(outline(SmartArtLayout::Venn, {{"a", 0}, {"b", 0}}), 300, 200);
+    ASSERT_EQ(venn.size(), 6u);
+    EXPECT_TRUE(venn[0].alpha_on);
+    EXPECT_TRUE(venn[5].dark_text);
+    std::string drawing = sa::drawing_xml(outline(SmartArtLayout::BasicList, {{"Short", 0}, {"sub", 1}}), 300, 200);
+    EXPECT_NE(drawing.find("sz=\"2400\""), std::string::npos);
+    EXPECT_NE(drawing.find("sz=\"1900\""), std::string::npos) << "sub-lines at 0.8 of the size, to the half point";
+    EXPECT_NE(drawing.find("<a:t>\xE2\x80\xA2 sub</a:t>"), std::string::npos);
+}
+
+TEST(DrawingSmartArt, OurDiagramsReadBackAsTheirOutline) {
+    auto spec = outline(SmartArtLayout::Radial, {{"Centre", 0}, {"North", 1}, {"South", 1}});
+    spec.colors = scribola_doc::smart_art::SmartArtColors::Colorful;
+    scribola_doc::drawing::Graphic g;
+    g.kind = scribola_doc::graphic::GraphicKind::Diagram;
+    g.smart_art = spec;
+    g.w = 300;
+    g.h = 200;
+    InlineObject::Graphic obj;
+    obj.w = 300;
+    obj.h = 200;
+    obj.graphic = std::move(g);
+    auto parts = scribola_docx::write::assemble_parts(doc_of({InlineObject(obj), InlineObject(obj)}),
+                                                      scribola_docx::Flavor::Document);
+    EXPECT_FALSE(part_of(parts, "word/diagrams/drawing2.xml").empty()) << "a second diagram takes number 2";
+    std::string rels = part_of(parts, "word/_rels/document.xml.rels");
+    EXPECT_EQ(count(rels, "relationships/diagramDrawing"), 2u);
+    auto saved = scribola_docx::write::write_as(doc_of({InlineObject(obj)}), scribola_docx::Flavor::Document);
+    ASSERT_TRUE(saved);
+    auto d = scribola_docx::read::read(*saved);
+    ASSERT_TRUE(d);
+    const auto* back = first_object(*d)->as<InlineObject::Graphic>();
+    ASSERT_TRUE(back && back->graphic && back->graphic->smart_art);
+    EXPECT_EQ(*back->graphic->smart_art, spec);
+    EXPECT_FALSE(back->graphic->source);
 }
 
 } // namespace drawing_test

@@ -299,6 +299,7 @@ std::optional<InlineObject> read_ink(ReadCtx& ctx, const El& graphic, const El& 
 InlineObject read_chart_or_diagram(ReadCtx& ctx, const El& graphic, const El& data, const Rels& rels, bool diagram,
                                    std::string_view alt, Float f, float w, float h) {
     std::vector<std::string> extra;
+    std::optional<scribola_doc::smart_art::SmartArtSpec> diagram_spec;
     if (diagram)
         if (const El* ids = data.child("dgm:relIds"))
             if (auto dm = ids->attr("r:dm"))
@@ -307,7 +308,7 @@ InlineObject read_chart_or_diagram(ReadCtx& ctx, const El& graphic, const El& da
                     same_rel_type(rel->type,
                                   "http://schemas.openxmlformats.org/officeDocument/2006/relationships/diagramData"))
                     if (auto text = part_text(ctx, rel->target))
-                        if (auto tree = xml::parse(*text))
+                        if (auto tree = xml::parse(*text); tree && (diagram_spec = smart_art_spec_of(*tree), true))
                             if (const El* ext = tree->find("dsp:dataModelExt"))
                                 if (auto rid = ext->attr("relId"))
                                     if (const Rel* dr = rel_by_id(rels, *rid);
@@ -329,7 +330,9 @@ InlineObject read_chart_or_diagram(ReadCtx& ctx, const El& graphic, const El& da
                         if (auto tree = xml::parse(*text))
                             if (auto spec = chart_spec_of(*tree))
                                 g.chart = std::move(*spec);
-    if (!g.chart)
+    if (diagram_spec)
+        g.smart_art = std::move(*diagram_spec);
+    if (!g.chart && !g.smart_art)
         g.source = capture_embedded(ctx, graphic, rels, extra);
     g.w = w;
     g.h = h;

@@ -12,6 +12,7 @@
 
 #include "read/story.hpp"
 #include "scribola_doc/chart.hpp"
+#include "scribola_doc/smart_art.hpp"
 
 namespace scribola_docx::read {
 
@@ -100,6 +101,12 @@ bool tree_eq(const El& a, const El& b, std::size_t depth = 0);
 std::vector<std::string> literal_points(const El& data);
 // The chart's data when our chart writer gives back this very part.
 std::optional<scribola_doc::chart::ChartSpec> chart_spec_of(const El& chart_space);
+
+// ---- diagrams ----
+// The first paragraph's text of a diagram point; none without one.
+std::optional<std::string> smart_art_point_text(const El& point);
+// The diagram's outline when our data part writer gives back this very part.
+std::optional<scribola_doc::smart_art::SmartArtSpec> smart_art_spec_of(const El& data_model);
 
 // The linked text boxes read, made into chains of parts; shape ids no
 // connector names cleared.

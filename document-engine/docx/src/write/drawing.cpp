@@ -10,6 +10,7 @@
 #include "core_telemetry/log.hpp"
 #include "scribola_doc/diagram_specs.hpp"
 #include "scribola_docx/chart_spec.hpp"
+#include "scribola_docx/smart_art.hpp"
 #include "scribola_doc/shape_effects.hpp"
 #include "scribola_doc/wordart_styles.hpp"
 #include "write/ctx.hpp"
@@ -432,13 +433,65 @@ std::optional<xml::El> chart_element(WriteCtx& ctx, const scribola_doc::chart::C
     return std::move(*el);
 }
 
+// A diagram of our own: its five parts, named with one shared number, and the
+// frame's markup naming them.
+std::optional<xml::El> smart_art_element(WriteCtx& ctx, const scribola_doc::smart_art::SmartArtSpec& spec,
+                                         PartRels& rels, float w, float h) {
+    static constexpr std::string_view prefixes[] = {"word/diagrams/data", "word/diagrams/layout",
+                                                    "word/diagrams/quickStyle", "word/diagrams/colors",
+                                                    "word/diagrams/drawing"};
+    std::array<std::string, 5> names;
+    for (std::uint64_t n = 1;; ++n) {
+        bool free = true;
+        for (std::size_t i = 0; i < 5; ++i) {
+            names[i] = std::string(prefixes[i]) + std::to_string(n) + ".xml";
+            free = free && !ctx.taken_names.count(core_base::text::ascii_lower(names[i]));
+        }
+        if (free)
+            break;
+    }
+    for (const auto& n : names)
+        ctx.taken_names.insert(core_base::text::ascii_lower(n));
+    const std::string base = "http://schemas.openxmlformats.org/officeDocument/2006/relationships/";
+    const std::string drawing_type = "http://schemas.microsoft.com/office/2007/relationships/diagramDrawing";
+    const std::string drawing_id =
+        package::add_relationship(rels, drawing_type, relative_target("word/document.xml", names[4]), false);
+    const std::string ct = "application/vnd.openxmlformats-officedocument.drawingml.";
+    const std::array<std::tuple<std::string, std::string, std::string>, 5> parts = {{
+        {scribola_docx::smart_art::data_model_xml(spec, drawing_id), ct + "diagramData+xml", base + "diagramData"},
+        {scribola_docx::smart_art::layout_def_xml(spec.layout), ct + "diagramLayout+xml", base + "diagramLayout"},
+        {scribola_docx::smart_art::style_def_xml(), ct + "diagramStyle+xml", base + "diagramQuickStyle"},
+        {scribola_docx::smart_art::colors_def_xml(spec.colors), ct + "diagramColors+xml", base + "diagramColors"},
+        {scribola_docx::smart_art::drawing_xml(spec, w, h), "application/vnd.ms-office.drawingml.diagramDrawing+xml",
+         drawing_type},
+    }};
+    std::array<std::string, 5> ids;
+    for (std::size_t i = 0; i < 5; ++i) {
+        auto& [bytes, type, rel] = parts[i];
+        ctx.drawing.story_parts.emplace_back(names[i], bytes, type);
+        ids[i] = package::add_relationship(rels, rel, relative_target("word/document.xml", names[i]), false);
+    }
+    auto el = xml::parse("<a:graphic xmlns:a=\"http://schemas.openxmlformats.org/drawingml/2006/main\"><a:graphicData "
+                         "uri=\"http://schemas.openxmlformats.org/drawingml/2006/diagram\"><dgm:relIds xmlns:dgm=\""
+                         "http://schemas.openxmlformats.org/drawingml/2006/diagram\" xmlns:r=\""
+                         "http://schemas.openxmlformats.org/officeDocument/2006/relationships\" r:dm=\"" +
+                         ids[0] + "\" r:lo=\"" + ids[1] + "\" r:qs=\"" + ids[2] + "\" r:cs=\"" + ids[3] +
+                         "\"/></a:graphicData></a:graphic>");
+    if (!el)
+        return std::nullopt;
+    return std::move(*el);
+}
+
 void write_graphic(WriteCtx& ctx, std::string& out, const InlineObject::Graphic& g, PartRels& rels) {
     if (!g.graphic)
         return;
     using scribola_doc::graphic::GraphicKind;
     const auto kind = g.graphic->kind;
     std::optional<xml::El> el;
-    if (g.graphic->source && !g.graphic->chart)
+    if (g.graphic->smart_art && !g.graphic->chart)
+        el = smart_art_element(ctx, scribola_doc::smart_art::sanitized(*g.graphic->smart_art), rels, g.graphic->w,
+                               g.graphic->h);
+    else if (g.graphic->source && !g.graphic->chart)
         el = kept_element(*g.graphic->source, rels);
     else if (g.graphic->chart)
         el = chart_element(ctx, scribola_doc::chart::sanitized(*g.graphic->chart), rels);
