@@ -312,7 +312,7 @@ open(sys.argv[1], 'wb').write(b'\x89PNG\r\n\x1a\n' + chunk(b'IHDR', struct.pack(
     ASSERT_TRUE(d->media.count(images[0]->media));
 }
 
-TEST(PeerDrawingCharts, ChartsMadeHereOpenInLibreOfficeWithTheirData) {
+TEST(PeerDrawingCharts, ChartsAndDiagramsMadeHereOpenInLibreOfficeWithTheirData) {
     if (!has("soffice") || !has("pdftotext"))
         GTEST_SKIP() << "LibreOffice draws our charts";
     using scribola_doc::chart::ChartSpec;
@@ -349,6 +349,26 @@ TEST(PeerDrawingCharts, ChartsMadeHereOpenInLibreOfficeWithTheirData) {
         p.runs.push_back({p.text.size(), {}});
         d.body.push_back(scribola_doc::para_block(std::move(p)));
     }
+    // A process diagram of three steps, the last with a sub-item.
+    scribola_doc::smart_art::SmartArtSpec process;
+    process.layout = scribola_doc::smart_art::SmartArtLayout::Process;
+    process.items = {{"Sowing", 0}, {"Growing", 0}, {"Reaping", 0}, {"Threshing", 1}};
+    {
+        scribola_doc::drawing::Graphic g;
+        g.kind = scribola_doc::graphic::GraphicKind::Diagram;
+        g.smart_art = process;
+        g.w = 400;
+        g.h = 150;
+        InlineObject::Graphic obj;
+        obj.w = 400;
+        obj.h = 150;
+        obj.graphic = std::move(g);
+        scribola_doc::Paragraph p;
+        p.text = scribola_doc::para::OBJ;
+        p.objects.emplace_back(std::move(obj));
+        p.runs.push_back({p.text.size(), {}});
+        d.body.push_back(scribola_doc::para_block(std::move(p)));
+    }
     auto saved = scribola_docx::write::write_as(d, scribola_docx::Flavor::Document);
     ASSERT_TRUE(saved) << saved.error().text();
     test_peer::TempDir dir("docx-charts");
@@ -356,7 +376,8 @@ TEST(PeerDrawingCharts, ChartsMadeHereOpenInLibreOfficeWithTheirData) {
     test_peer::write_file(dir.path() / "charts.docx", *saved);
     ASSERT_TRUE(convert(dir, {dir.path() / "charts.docx"}, "pdf", dir.path()));
     std::string text = capture("pdftotext '" + (dir.path() / "charts.pdf").string() + "' -");
-    for (const char* want : {"Quarterly harvest", "Spring", "Autumn", "Apples", "Pears", "Grain share", "Oats", "Rye"})
+    for (const char* want : {"Quarterly harvest", "Spring", "Autumn", "Apples", "Pears", "Grain share", "Oats", "Rye",
+                             "Sowing", "Growing", "Reaping", "Threshing"})
         EXPECT_NE(text.find(want), std::string::npos) << want << "\n" << text;
     // Read back, both are the charts we made.
     auto again = scribola_docx::read::read(*saved);
@@ -366,6 +387,11 @@ TEST(PeerDrawingCharts, ChartsMadeHereOpenInLibreOfficeWithTheirData) {
         if (const auto* g = o->as<InlineObject::Graphic>(); g && g->graphic && g->graphic->chart)
             specs.push_back(*g->graphic->chart);
     EXPECT_EQ(specs, (std::vector<ChartSpec>{column, pie}));
+    const auto objects = body_objects(*again);
+    ASSERT_FALSE(objects.empty());
+    const auto* diagram = objects.back()->as<InlineObject::Graphic>();
+    ASSERT_TRUE(diagram && diagram->graphic && diagram->graphic->smart_art);
+    EXPECT_EQ(*diagram->graphic->smart_art, process);
 }
 
 } // namespace peer_drawing_test
