@@ -1126,3 +1126,56 @@ TEST(DrawingSmartArt, OurDiagramsReadBackAsTheirOutline) {
 }
 
 } // namespace drawing_test
+
+namespace drawing_test {
+
+TEST(DrawingAlternates, InkAndChartexShowTheirFallbackAndGoBackWhole) {
+    const std::string chartex =
+        "<w:r><mc:AlternateContent><mc:Choice Requires=\"cx1\"><w:drawing><wp:inline><wp:extent cx=\"1270000\" "
+        "cy=\"635000\"/><wp:docPr id=\"2\" name=\"x\"/><a:graphic><a:graphicData "
+        "uri=\"http://schemas.microsoft.com/office/drawing/2014/chartex\"><cx:chart r:id=\"rId9\"/></a:graphicData>"
+        "</a:graphic></wp:inline></w:drawing></mc:Choice><mc:Fallback><w:drawing><wp:anchor relativeHeight=\"3\">"
+        "<wp:extent cx=\"1270000\" cy=\"635000\"/><wp:wrapTopAndBottom/><wp:docPr id=\"3\" name=\"f\" descr=\"Waterfall\"/>" +
+        pic() + "</wp:anchor></w:drawing></mc:Fallback></mc:AlternateContent></w:r>";
+    const std::string ink =
+        "<w:r><mc:AlternateContent><mc:Choice Requires=\"wpi\"><w:drawing><wp:inline><wp:extent cx=\"635000\" "
+        "cy=\"635000\"/><wp:docPr id=\"4\" name=\"i\"/><a:graphic><a:graphicData "
+        "uri=\"http://schemas.microsoft.com/office/word/2010/wordprocessingInk\"><w14:contentPart r:id=\"rId11\">"
+        "<w14:xfrm rot=\"5400000\"/></w14:contentPart></a:graphicData></a:graphic></wp:inline></w:drawing></mc:Choice>"
+        "<mc:Fallback><w:pict><v:shape style=\"width:50pt;height:50pt\"><v:imagedata r:id=\"rId7\"/></v:shape></w:pict>"
+        "</mc:Fallback></mc:AlternateContent></w:r>";
+    const std::string types =
+        "<Types xmlns=\"http://schemas.openxmlformats.org/package/2006/content-types\"><Default Extension=\"xml\" "
+        "ContentType=\"application/xml\"/><Override PartName=\"/word/ink/ink1.xml\" "
+        "ContentType=\"application/inkml+xml\"/></Types>";
+    Document d = read_doc(chartex + ink,
+                          {{"rId9", "http://schemas.microsoft.com/office/2014/relationships/chartEx", "charts/chartEx1.xml"},
+                           {"rId11", "customXml", "ink/ink1.xml"}},
+                          {{"word/charts/chartEx1.xml", "<cx:chartSpace xmlns:cx=\"u\"/>"},
+                           {"word/ink/ink1.xml", "<ink xmlns=\"http://www.w3.org/2003/InkML\"/>"},
+                           {"[Content_Types].xml", types}});
+    const auto& p = *d.body.front()->para();
+    ASSERT_EQ(p.objects.size(), 2u);
+    const auto* cx = p.objects[0].as<InlineObject::Graphic>();
+    ASSERT_TRUE(cx && cx->graphic && cx->graphic->source);
+    EXPECT_EQ(cx->graphic->kind, scribola_doc::graphic::GraphicKind::Chart);
+    EXPECT_EQ(cx->float_.wrap, WrapMode::TopAndBottom) << "the fallback picture's placement";
+    EXPECT_EQ(cx->alt, "Waterfall");
+    ASSERT_EQ(cx->graphic->items.size(), 1u);
+    EXPECT_TRUE(d.media.count(std::get<scribola_doc::graphic::ImageItem>(cx->graphic->items[0].item).media));
+    EXPECT_TRUE(cx->graphic->source->xml.starts_with("<mc:AlternateContent "));
+    const auto* in = p.objects[1].as<InlineObject::Graphic>();
+    ASSERT_TRUE(in && in->graphic && in->graphic->source);
+    EXPECT_EQ(in->graphic->kind, scribola_doc::graphic::GraphicKind::Ink);
+    EXPECT_FLOAT_EQ(in->float_.rot, 90);
+    ASSERT_EQ(in->graphic->items.size(), 1u);
+    EXPECT_FALSE(std::get<scribola_doc::graphic::ImageItem>(in->graphic->items[0].item).media.empty());
+
+    std::string xml = document_part(d);
+    EXPECT_NE(xml.find("<mc:AlternateContent><mc:Choice Requires=\"cx1\"><w:drawing>"), std::string::npos) << xml;
+    EXPECT_NE(xml.find("<mc:Fallback><w:drawing><wp:anchor"), std::string::npos);
+    EXPECT_NE(xml.find("<mc:Choice Requires=\"wpi\">"), std::string::npos);
+    EXPECT_NE(xml.find("<mc:Fallback><w:pict>"), std::string::npos);
+}
+
+} // namespace drawing_test

@@ -94,6 +94,16 @@ std::optional<Rgb> parse_vml_color(std::string_view text);
 // One property of a VML "style" text, names compared without case.
 std::optional<std::string_view> vml_style_value(std::string_view style, std::string_view key);
 
+// ---- alternate content of runs ----
+std::optional<InlineObject> first_vml_object(ReadCtx& ctx, std::uint32_t depth, bool header_footer, const El& pict,
+                                             const Rels& rels);
+// Ink shown by its fallback picture, the whole block kept; none for another block.
+std::optional<InlineObject> read_ink_alternate(ReadCtx& ctx, std::uint32_t depth, bool header_footer, const El& block,
+                                               const Rels& rels);
+// A chartex chart shown by its fallback picture, the whole block kept.
+std::optional<InlineObject> read_chartex_alternate(ReadCtx& ctx, std::uint32_t depth, const El& block,
+                                                   const Rels& rels);
+
 // ---- charts ----
 // Element trees alike in names, attribute sets, significant text and children.
 bool tree_eq(const El& a, const El& b, std::size_t depth = 0);

@@ -650,7 +650,12 @@ void read_run_item(ReadCtx& ctx, StoryState& st, ParagraphBuilder& b, const El& 
     } else if (name == "w:instrText" || name == "w:delInstrText") {
         field_instruction(st, el.text(), props);
     } else if (name == "mc:AlternateContent") {
-        if (const El* branch = choose_alternate(el))
+        auto kept = read_ink_alternate(ctx, st.text_box_depth, st.header_footer, el, rels);
+        if (!kept)
+            kept = read_chartex_alternate(ctx, st.text_box_depth, el, rels);
+        if (kept)
+            push_object(st, b, std::move(*kept), props);
+        else if (const El* branch = choose_alternate(el))
             for (const El* c : branch->elements())
                 read_run_item(ctx, st, b, *c, props, rels, rs, depth + 1);
     } else if (name == "w:ruby") {
