@@ -57,6 +57,7 @@ struct Exporter {
     std::vector<Draw> item_display(const scribola_layout::Page& page, const scribola_layout::Placed& placed,
                                    const scribola_layout::display::DisplayOptions& opts) const;
     void draw_item(pdf::Surface& s, const Draw& item);
+    void draw_picture(pdf::Surface& s, const Draw::Picture& pic);
     void draw_tagged(pdf::Surface& s, const Draw& item);
 
     // Text.

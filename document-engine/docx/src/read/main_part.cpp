@@ -5,6 +5,7 @@
 #include "core_base/text.hpp"
 #include "core_telemetry/log.hpp"
 #include "read/parts.hpp"
+#include "read/drawing.hpp"
 #include "read/story.hpp"
 #include "scribola_docx/crypt.hpp"
 #include "scribola_docx/helpers.hpp"
@@ -155,6 +156,7 @@ DocxResult<scribola_doc::Document> read_main_part(const package::Package& pkg) {
     store_embedded_records(ctx);
 
     settle_move_names(ctx);
+    finish_drawings(ctx);
     ctx.doc.ensure_nonempty();
     return std::move(ctx.doc);
 }

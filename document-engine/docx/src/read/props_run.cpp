@@ -2,6 +2,7 @@
 #include <algorithm>
 
 #include "core_base/text.hpp"
+#include "read/drawing.hpp"
 #include "read/props.hpp"
 #include "scribola_docx/helpers.hpp"
 
@@ -218,8 +219,16 @@ CharProps read_run_props(const ReadCtx& ctx, const El& rpr) {
             auto v = c->attr("w14:val");
             set_rare(p, &CharRare::ligatures,
                      v ? scribola_doc::props::Ligatures::from_ooxml(*v) : std::nullopt);
+        } else if (name.starts_with("w14:")) {
+            scribola_doc::wordart::TextEffects fx;
+            if (p.rare->text_effects)
+                fx = *p.rare->text_effects;
+            read_w14_effect(*c, ctx.scheme_colors, fx);
+            if (fx.is_empty())
+                set_rare(p, &CharRare::text_effects, scribola_doc::Boxed<scribola_doc::wordart::TextEffects>{});
+            else
+                set_rare(p, &CharRare::text_effects, scribola_doc::Boxed<scribola_doc::wordart::TextEffects>(fx));
         }
-        // The Word 2010 text effects come with their reader.
     }
     return p;
 }

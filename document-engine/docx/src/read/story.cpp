@@ -3,6 +3,7 @@
 // come from their own readers; until those exist a table reads as its text in
 // one paragraph, a block control as its content, and a field as its result.
 #include "read/story.hpp"
+#include "read/drawing.hpp"
 #include "read/props.hpp"
 #include "read/tables.hpp"
 
@@ -649,13 +650,24 @@ void read_run_item(ReadCtx& ctx, StoryState& st, ParagraphBuilder& b, const El& 
     } else if (name == "w:instrText" || name == "w:delInstrText") {
         field_instruction(st, el.text(), props);
     } else if (name == "mc:AlternateContent") {
-        if (const El* branch = choose_alternate(el))
+        auto kept = read_ink_alternate(ctx, st.text_box_depth, st.header_footer, el, rels);
+        if (!kept)
+            kept = read_chartex_alternate(ctx, st.text_box_depth, el, rels);
+        if (kept)
+            push_object(st, b, std::move(*kept), props);
+        else if (const El* branch = choose_alternate(el))
             for (const El* c : branch->elements())
                 read_run_item(ctx, st, b, *c, props, rels, rs, depth + 1);
     } else if (name == "w:ruby") {
         read_ruby(ctx, st, b, el, props);
+    } else if (name == "w:drawing") {
+        if (auto obj = read_anchor(ctx, st.text_box_depth, el, rels))
+            push_object(st, b, std::move(*obj), props);
+    } else if (name == "w:pict") {
+        for (auto& obj : read_pict(ctx, st.text_box_depth, st.header_footer, el, rels))
+            push_object(st, b, std::move(obj), props);
     }
-    // Drawings, embedded objects, VML pictures, ink and ruby come with their readers.
+    // Embedded objects come with their reader.
 }
 
 // ---- the end of a story ------------------------------------------------------------------

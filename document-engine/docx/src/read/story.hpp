@@ -65,6 +65,12 @@ struct ReadCtx {
 
     // Text-box chains: (chain id, sequence number, part id).
     std::vector<std::tuple<std::uint32_t, std::uint32_t, std::uint32_t>> textbox_links;
+    // The drawing readers' state: the fill "a:grpFill" stands for inside a
+    // group (none outside groups), the shape ids connectors glue to, and
+    // whether a drawing id was stored on a shape.
+    std::optional<scribola_doc::drawing::Fill> group_fill;
+    std::set<std::uint32_t> kept_shape_ids;
+    bool prune_shape_ids = false;
 
     // What the property readers resolve theme fonts, theme colours and style
     // ids against; the theme, settings and styles readers fill them in.

@@ -231,7 +231,6 @@ PartList assemble_parts(const scribola_doc::Document& original, Flavor flavor) {
     WriteCtx ctx;
     ctx.doc = &doc;
     ctx.watermark_header = free_part_id(doc);
-    ctx.drawing_ids = doc.next_shape_id() > 0 ? doc.next_shape_id() - 1 : 0;
     ctx.taken_names.insert("word/vbaproject.bin");
     // The parts the writer makes itself: a kept part under one of these names
     // would stand twice in the package.
@@ -302,6 +301,9 @@ PartList assemble_parts(const scribola_doc::Document& original, Flavor flavor) {
             package::add_relationship(main_rels, std::string(REL_BASE) + "fontTable",
                                       relative_target("word/document.xml", *font_table), false);
     }
+    // Chart and diagram parts the drawings made.
+    for (auto& [name, bytes, type] : ctx.drawing.story_parts)
+        register_part(a, name, std::move(bytes), std::move(type), {});
     write_media(ctx, a);
     PartRels package_rels;
     embed::add_custom_xml_roots(ctx, "D", main_rels);

@@ -13,6 +13,7 @@
 #include "scribola_docx/write.hpp"
 #include "scribola_docx/xml.hpp"
 #include "write/props.hpp"
+#include "write/drawing.hpp"
 
 namespace scribola_docx::write {
 
@@ -67,8 +68,8 @@ struct WriteCtx {
     // Bounds on what kept object markup can make one save copy.
     std::uint64_t kept_markup_budget = 134217728;
     std::uint64_t kept_parts_budget = 268435456;
-    std::uint32_t drawing_ids = 0;
     std::uint32_t equation_numbers = 0;
+    DrawingState drawing;
 };
 
 using Rels = PartRels;

@@ -254,11 +254,9 @@ void place_kept_markup(WriteCtx& ctx, xml::El& el, const Placement& at, std::siz
             }
         set_attr(el, "alt", at.alt);
     } else if (el.name == "wp:docPr") {
-        if (ctx.drawing_ids != UINT32_MAX)
-            ++ctx.drawing_ids;
         for (auto& [k, v] : el.attrs)
             if (k == "id")
-                v = std::to_string(ctx.drawing_ids);
+                v = new_drawing_id(ctx);
         set_attr(el, "descr", at.alt);
     } else if (el.name == "wp:extent") {
         set_extent_attrs(el, at.w, at.h);

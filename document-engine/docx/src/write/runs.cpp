@@ -87,7 +87,7 @@ void write_run_text(std::string& out, std::string_view text, bool deleted) {
 }
 
 void write_inline_object(WriteCtx& ctx, std::string& out, const InlineObject& obj, const CharProps& props,
-                         Rels&, std::size_t) {
+                         Rels& rels, std::size_t depth) {
     const auto& doc = *ctx.doc;
     if (const auto* b = obj.as<InlineObject::BookmarkStart>()) {
         xml::write_empty(out, "w:bookmarkStart", {{"w:id", bookmark_id(ctx, b->name)}, {"w:name", b->name}});
@@ -284,9 +284,16 @@ void write_inline_object(WriteCtx& ctx, std::string& out, const InlineObject& ob
         xml::write_end(out, "w:rubyBase");
         xml::write_end(out, "w:ruby");
         xml::write_end(out, "w:r");
+    } else if (obj.is<InlineObject::Image>() || obj.is<InlineObject::Shape>() || obj.is<InlineObject::Group>() ||
+               obj.is<InlineObject::Graphic>()) {
+        std::string drawing;
+        write_drawing_object(ctx, drawing, obj, props, rels, depth);
+        if (!drawing.empty()) {
+            open_full(ctx, out, props);
+            out += drawing;
+            close_full(ctx, out, props);
+        }
     }
-    // Pictures, shapes, groups and graphics: the drawing writers take these
-    // here when they come; until then nothing is written for them.
 }
 
 } // namespace scribola_docx::write

@@ -1,0 +1,196 @@
+// A drawing-heavy .docx against the office suite, in one run on one machine:
+// 300 pictures and 100 shapes and text boxes saved by the office suite from a
+// generated flat ODF document (bench/make_drawings_fixture.py), with 20
+// charts of our own added to it. Our open plus save is timed beside the
+// office suite's conversion of the same file to .docx, and the peak memory of
+// our open, measured in a fresh child process, is set beside the package's
+// XML and media bytes.
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "child_process.hpp"
+#include "scratch_dir.hpp"
+#include "scribola_doc/document.hpp"
+#include "scribola_docx/package.hpp"
+#include "scribola_docx/read.hpp"
+#include "scribola_docx/write.hpp"
+
+namespace {
+
+namespace fs = std::filesystem;
+using Clock = std::chrono::steady_clock;
+using bench_child::Ran;
+using bench_child::run;
+
+const fs::path& scratch() {
+    static ScratchDir s("sevo-docx-drawings");
+    return s.dir;
+}
+
+struct Fixture {
+    fs::path path;   // the package with the charts added
+    std::string bytes;
+    std::uint64_t xml_bytes = 0, media_bytes = 0;
+    std::string error;
+};
+
+// The office suite's package, opened once, 20 charts appended and saved.
+const Fixture& fixture() {
+    static const Fixture f = [] {
+        Fixture out;
+        const fs::path made = fs::path(SEVO_BINARY_DIR) / "bench-data" / "drawings.docx";
+        if (!run({"/usr/bin/python3", SEVO_SOURCE_DIR "/bench/make_drawings_fixture.py", made.string()}).ok) {
+            out.error = "the office suite could not make the document";
+            return out;
+        }
+        auto doc = scribola_docx::read::read(whole_file(made));
+        if (!doc) {
+            out.error = "the benchmark document does not open: " + doc.error().text();
+            return out;
+        }
+        for (int i = 0; i < 20; ++i) {
+            scribola_doc::chart::ChartSpec spec;
+            spec.kind = i % 2 ? scribola_doc::chart::ChartType::Pie : scribola_doc::chart::ChartType::Column;
+            spec.categories = {"North", "South", "East", "West"};
+            spec.series = {{"This year", {1.0 + i, 2, 3, 4}}, {"Last year", {2, 3.0 + i, 1, 5}}};
+            spec.title = "Chart " + std::to_string(i);
+            spec.legend = scribola_doc::chart::LegendPos::Bottom;
+            scribola_doc::drawing::Graphic g;
+            g.kind = scribola_doc::graphic::GraphicKind::Chart;
+            g.chart = std::move(spec);
+            g.w = 300;
+            g.h = 200;
+            scribola_doc::InlineObject::Graphic obj;
+            obj.w = 300;
+            obj.h = 200;
+            obj.graphic = std::move(g);
+            scribola_doc::Paragraph p;
+            p.text = scribola_doc::para::OBJ;
+            p.objects.emplace_back(std::move(obj));
+            p.runs.push_back({p.text.size(), {}});
+            doc->body.push_back(scribola_doc::para_block(std::move(p)));
+        }
+        auto saved = scribola_docx::write::write_as(*doc, scribola_docx::Flavor::Document);
+        if (!saved) {
+            out.error = "the benchmark document does not save: " + saved.error().text();
+            return out;
+        }
+        out.path = scratch() / "drawings.docx";
+        std::ofstream(out.path, std::ios::binary) << *saved;
+        out.bytes = std::move(*saved);
+        auto pkg = scribola_docx::package::open_zip(out.bytes);
+        if (pkg)
+            for (const auto& [name, part] : pkg->parts)
+                (name.find("media/") != std::string::npos ? out.media_bytes : out.xml_bytes) += part->size();
+        return out;
+    }();
+    return f;
+}
+
+bool ready(benchmark::State& state) {
+    if (fixture().bytes.empty()) {
+        state.SkipWithError(fixture().error.c_str());
+        return false;
+    }
+    return true;
+}
+
+// The office suite converting the document to .docx as one whole process,
+// after one untimed conversion that makes its profile.
+double soffice_seconds() {
+    static const double s = [] {
+        const fs::path out_dir = scratch() / "soffice";
+        fs::create_directories(out_dir);
+        const std::vector<std::string> args = {"soffice", "-env:UserInstallation=file://" + (scratch() / "profile").string(),
+                                               "--headless", "--convert-to", "docx:MS Word 2007 XML", "--outdir",
+                                               out_dir.string(), fixture().path.string()};
+        run(args, out_dir);
+        Ran r = run(args, out_dir);
+        return r.ok ? r.seconds : -1.0;
+    }();
+    return s;
+}
+
+double seconds_since(Clock::time_point t0) { return std::chrono::duration<double>(Clock::now() - t0).count(); }
+
+void BM_DrawingsOpenSave(benchmark::State& state) {
+    if (!ready(state))
+        return;
+    const auto t0 = Clock::now();
+    for (auto _ : state) {
+        auto doc = scribola_docx::read::read(fixture().bytes);
+        if (!doc) {
+            state.SkipWithError(doc.error().text().c_str());
+            return;
+        }
+        auto saved = scribola_docx::write::write_as(*doc, scribola_docx::Flavor::Document);
+        benchmark::DoNotOptimize(saved);
+    }
+    const double mean = seconds_since(t0) / double(state.iterations());
+    state.counters["package_bytes"] = double(fixture().bytes.size());
+    if (soffice_seconds() > 0)
+        state.counters["soffice_over_ours"] = soffice_seconds() / mean;
+}
+BENCHMARK(BM_DrawingsOpenSave)->Unit(benchmark::kMillisecond);
+
+long status_kib(const char* field) {
+    std::ifstream in("/proc/self/status");
+    std::string line;
+    const std::string key = std::string(field) + ":";
+    while (std::getline(in, line))
+        if (line.rfind(key, 0) == 0)
+            return std::atol(line.c_str() + key.size());
+    return 0;
+}
+
+// Peak memory of one open in a fresh process of this program, beside the
+// package's XML and its media counted once.
+void BM_DrawingsOpenPeakMemory(benchmark::State& state) {
+    if (!ready(state))
+        return;
+    long used_kib = 0;
+    for (auto _ : state) {
+        Ran r = run({fs::read_symlink("/proc/self/exe").string(), "--open-peak", fixture().path.string()}, {}, true);
+        if (!r.ok) {
+            state.SkipWithError("the child open failed");
+            return;
+        }
+        used_kib = std::atol(r.out.c_str());
+    }
+    const double budget = double(fixture().xml_bytes + fixture().media_bytes);
+    state.counters["open_peak_KiB"] = double(used_kib);
+    state.counters["peak_over_xml_and_media"] = double(used_kib) * 1024 / budget;
+}
+BENCHMARK(BM_DrawingsOpenPeakMemory)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+int open_peak_child(const char* path) {
+    const std::string bytes = whole_file(path);
+    std::ofstream("/proc/self/clear_refs") << "5";
+    const long start = status_kib("VmRSS");
+    auto doc = scribola_docx::read::read(bytes);
+    if (!doc)
+        return 1;
+    std::printf("%ld\n", status_kib("VmHWM") - start);
+    return 0;
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    if (argc == 3 && std::string_view(argv[1]) == "--open-peak")
+        return open_peak_child(argv[2]);
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv))
+        return 1;
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

@@ -1,0 +1,634 @@
+// The frame of a drawing (inline or anchored) and what it holds: pictures,
+// shapes, groups, canvases, ink, charts and diagrams; the markup kept for
+// the drawings the model does not hold.
+#include <algorithm>
+#include <cmath>
+
+#include "core_base/text.hpp"
+#include "read/drawing.hpp"
+#include "read/parts.hpp"
+#include "read/props.hpp"
+#include "scribola_doc/object_helpers.hpp"
+#include "scribola_docx/xml.hpp"
+
+namespace scribola_docx::read {
+
+namespace {
+
+using scribola_doc::para::Float;
+using scribola_doc::para::GroupChild;
+using scribola_doc::wrap::RelativeFrom;
+using scribola_doc::wrap::WrapMode;
+
+constexpr std::size_t MAX_ALT = 10'000;
+constexpr std::size_t MAX_CAPTURE = 1'048'576;
+constexpr std::string_view DECORATIVE_URI = "{C183D7F6-B498-43B3-948B-1728B52AA6E4}";
+
+float frame_length(const El& el, std::string_view name) {
+    auto v = measure_attr(el, name, 12700);
+    return v && std::isfinite(*v) ? *v : 0.0f;
+}
+
+float clamped_length(const El& el, std::string_view name, float lo, float hi) {
+    return std::clamp(frame_length(el, name), lo, hi);
+}
+
+struct AltRead {
+    std::string text;
+    scribola_doc::para::AltText alt;
+};
+
+bool decorative_mark(const El& cnv) {
+    const El* list = cnv.child("a:extLst");
+    if (!list)
+        return false;
+    for (const El* ext : list->elements()) {
+        if (ext->name != "a:ext" || !core_base::text::ascii_iequal(ext->attr("uri").value_or(""), DECORATIVE_URI))
+            continue;
+        for (const El* c : ext->elements())
+            if (c->local() == "decorative") {
+                auto v = c->attr("val");
+                if (v && !(*v == "false" || *v == "off" || *v == "0"))
+                    return true;
+            }
+    }
+    return false;
+}
+
+AltRead read_alt_text(const El* doc_pr) {
+    AltRead r;
+    if (!doc_pr)
+        return r;
+    std::string title = first_chars(doc_pr->attr("title").value_or(""), MAX_ALT);
+    std::string descr = first_chars(doc_pr->attr("descr").value_or(""), MAX_ALT);
+    r.text = descr.empty() ? title : descr;
+    r.alt.title = title;
+    r.alt.decorative = decorative_mark(*doc_pr);
+    return r;
+}
+
+void read_position(const El& el, bool horizontal, Float& f) {
+    auto rel = el.attr("relativeFrom").value_or("");
+    RelativeFrom r = horizontal ? RelativeFrom::Column : RelativeFrom::Paragraph;
+    static const std::pair<std::string_view, RelativeFrom> h_names[] = {
+        {"margin", RelativeFrom::Margin},           {"page", RelativeFrom::Page},
+        {"leftMargin", RelativeFrom::LeftMargin},   {"rightMargin", RelativeFrom::RightMargin},
+        {"insideMargin", RelativeFrom::InsideMargin}, {"outsideMargin", RelativeFrom::OutsideMargin},
+        {"character", RelativeFrom::Character}};
+    static const std::pair<std::string_view, RelativeFrom> v_names[] = {
+        {"margin", RelativeFrom::Margin},           {"page", RelativeFrom::Page},
+        {"paragraph", RelativeFrom::Paragraph},     {"topMargin", RelativeFrom::TopMargin},
+        {"bottomMargin", RelativeFrom::BottomMargin}, {"insideMargin", RelativeFrom::InsideMargin},
+        {"outsideMargin", RelativeFrom::OutsideMargin}, {"line", RelativeFrom::Line}};
+    if (horizontal) {
+        for (const auto& [n, v] : h_names)
+            if (n == rel)
+                r = v;
+    } else {
+        for (const auto& [n, v] : v_names)
+            if (n == rel)
+                r = v;
+    }
+    std::optional<scribola_doc::wrap::FloatAlign> align;
+    if (const El* a = el.child("wp:align"))
+        align = parse_float_align(core_base::text::trim_white_space(a->text()));
+    float offset = 0;
+    if (const El* o = el.child("wp:posOffset")) {
+        auto v = parse_measure(o->text(), 12700);
+        offset = v && std::isfinite(*v) ? *v : 0.0f;
+    }
+    if (horizontal) {
+        f.h_rel = r;
+        f.h_align = align;
+        f.x = offset;
+    } else {
+        f.v_rel = r;
+        f.v_align = align;
+        f.y = offset;
+    }
+}
+
+scribola_doc::Shared<scribola_doc::wrap::WrapPolygon> read_wrap_polygon(const El& poly) {
+    std::vector<std::pair<std::int64_t, std::int64_t>> pts;
+    std::size_t looked = 0;
+    for (const El* c : poly.elements()) {
+        if (c->name != "wp:start" && c->name != "wp:lineTo")
+            continue;
+        if (++looked > 1025)
+            break;
+        auto x = xml::parse_number(c->attr("x").value_or(""));
+        auto y = xml::parse_number(c->attr("y").value_or(""));
+        if (x && y && c->attr("x") && c->attr("y"))
+            pts.emplace_back(*x, *y);
+    }
+    if (pts.size() >= 4 && pts.back() == pts.front())
+        pts.pop_back();
+    bool edited = attr_flag(poly, "edited");
+    if (pts.size() == 4 && !edited) {
+        const std::pair<std::int64_t, std::int64_t> corners[] = {{0, 0}, {21600, 0}, {0, 21600}, {21600, 21600}};
+        bool all = std::all_of(std::begin(corners), std::end(corners), [&](const auto& c) {
+            return std::find(pts.begin(), pts.end(), c) != pts.end();
+        });
+        if (all)
+            return {};
+    }
+    if (pts.size() > 1024)
+        pts.resize(1024);
+    if (pts.size() <= 2)
+        return {};
+    scribola_doc::wrap::WrapPolygon wp;
+    wp.edited = edited;
+    for (auto [x, y] : pts)
+        wp.points.emplace_back(static_cast<std::int32_t>(std::clamp<std::int64_t>(x, -86400, 86400)),
+                               static_cast<std::int32_t>(std::clamp<std::int64_t>(y, -86400, 86400)));
+    return wp;
+}
+
+Float read_anchor_float(const El& anchor) {
+    Float f;
+    f.wrap = WrapMode::Square;
+    f.v_rel = RelativeFrom::Column;
+    if (auto z = anchor.attr("relativeHeight"))
+        f.z = parse_decimal_u32(*z).value_or(0);
+    const bool behind = attr_flag(anchor, "behindDoc");
+    auto handle = [&](const El& c) {
+        const std::string_view n = c.name;
+        auto side = [&] {
+            auto v = c.attr("wrapText");
+            return (v ? scribola_doc::wrap::wrap_text_from_ooxml(*v) : std::nullopt)
+                .value_or(scribola_doc::wrap::WrapText::BothSides);
+        };
+        if (n == "wp:wrapSquare") {
+            f.wrap = WrapMode::Square;
+            f.wrap_text = side();
+        } else if (n == "wp:wrapTight" || n == "wp:wrapThrough") {
+            f.wrap = n == "wp:wrapTight" ? WrapMode::Tight : WrapMode::Through;
+            f.wrap_text = side();
+            const El* poly = c.child("wp:wrapPolygon");
+            f.wrap_polygon = poly ? read_wrap_polygon(*poly) : scribola_doc::Shared<scribola_doc::wrap::WrapPolygon>{};
+        } else if (n == "wp:wrapTopAndBottom") {
+            f.wrap = WrapMode::TopAndBottom;
+        } else if (n == "wp:wrapNone") {
+            f.wrap = behind ? WrapMode::BehindText : WrapMode::InFrontOfText;
+        } else if (n == "wp:positionH" || n == "wp:positionV") {
+            read_position(c, n == "wp:positionH", f);
+        }
+    };
+    for (const El* c : anchor.elements()) {
+        if (c->name == "mc:AlternateContent") {
+            if (const El* fb = c->child("mc:Fallback"))
+                for (const El* k : fb->elements())
+                    handle(*k);
+            continue;
+        }
+        handle(*c);
+    }
+    float l = clamped_length(anchor, "distL", 0, 1584), r = clamped_length(anchor, "distR", 0, 1584);
+    f.dist = std::max(l, r);
+    f.dist_top = clamped_length(anchor, "distT", 0, 1584);
+    f.dist_bottom = clamped_length(anchor, "distB", 0, 1584);
+    f.outside_cell = anchor.attr("layoutInCell").has_value() && !attr_flag(anchor, "layoutInCell");
+    return f;
+}
+
+std::vector<std::string_view> drawing_words(std::string_view s) {
+    std::vector<std::string_view> out;
+    std::size_t i = 0;
+    while (i < s.size() && out.size() < 64) {
+        while (i < s.size() && core_base::text::is_white_space(static_cast<unsigned char>(s[i])))
+            ++i;
+        std::size_t start = i;
+        while (i < s.size() && !core_base::text::is_white_space(static_cast<unsigned char>(s[i])))
+            ++i;
+        if (i > start)
+            out.push_back(s.substr(start, i - start));
+    }
+    return out;
+}
+
+std::optional<scribola_doc::freeform::InkTool> ink_tool_from_name(std::string_view name) {
+    auto words = drawing_words(name);
+    if (words.size() < 2 || words[0] != "Ink")
+        return std::nullopt;
+    std::string w = core_base::text::ascii_lower(words[1]);
+    if (w == "pen")
+        return scribola_doc::freeform::InkTool::Pen;
+    if (w == "pencil")
+        return scribola_doc::freeform::InkTool::Pencil;
+    if (w == "highlighter")
+        return scribola_doc::freeform::InkTool::Highlighter;
+    return std::nullopt;
+}
+
+std::optional<std::uint32_t> ink_order_from_name(std::string_view name) {
+    auto words = drawing_words(name);
+    for (std::size_t i = 3; i < words.size(); ++i)
+        if (words[i].size() > 1 && words[i][0] == '#')
+            if (auto n = parse_decimal_u32(words[i].substr(1)))
+                return n;
+    return std::nullopt;
+}
+
+// Rotation takes part of an effect margin: the turned box already reaches out.
+void net_effect_of_rotation(Float& f, float w, float h) {
+    auto [gx, gy] = scribola_doc::para::spin_pad(f, w, h);
+    for (std::size_t i = 0; i < 4; ++i) {
+        if (f.effect[i] == 0)
+            continue;
+        float g = i % 2 == 0 ? gx : gy;
+        float v = f.effect[i] - g;
+        f.effect[i] = std::isfinite(v) ? std::clamp(v, 0.0f, 1584.0f) : 0.0f;
+    }
+}
+
+const Rel* rel_by_id(const Rels& rels, std::string_view id) {
+    for (const auto& r : rels)
+        if (r.id == id)
+            return &r;
+    return nullptr;
+}
+
+bool same_rel_type(std::string_view a, std::string_view b) {
+    if (a == b)
+        return true;
+    auto last = [](std::string_view s) {
+        auto slash = s.rfind('/');
+        return slash == std::string_view::npos ? s : s.substr(slash + 1);
+    };
+    return last(a) == last(b);
+}
+
+std::optional<InlineObject> read_ink(ReadCtx& ctx, const El& graphic, const El& data, const Rels& rels,
+                                     std::string_view alt, Float f, float w, float h) {
+    const El* part = data.child("w14:contentPart");
+    auto id = part ? part->attr("r:id") : std::nullopt;
+    if (!id)
+        return std::nullopt;
+    const Rel* rel = rel_by_id(rels, *id);
+    if (!rel || rel->external ||
+        !same_rel_type(rel->type, "http://schemas.openxmlformats.org/officeDocument/2006/relationships/customXml"))
+        return std::nullopt;
+    auto type = package::content_type_of(content_types(ctx), rel->target);
+    if (!type || *type != "application/inkml+xml")
+        return std::nullopt;
+    auto kept = capture_embedded(ctx, graphic, rels);
+    if (!kept)
+        return std::nullopt;
+    Spin s = read_xfrm(part->child("w14:xfrm"));
+    f.rot = s.rot;
+    f.flip_h = s.flip_h;
+    f.flip_v = s.flip_v;
+    net_effect_of_rotation(f, w, h);
+    scribola_doc::drawing::Graphic g;
+    g.kind = scribola_doc::graphic::GraphicKind::Ink;
+    g.items.push_back({scribola_doc::graphic::ImageItem{{0, 0, w, h}, {}}});
+    g.source = std::move(kept);
+    g.w = w;
+    g.h = h;
+    InlineObject::Graphic obj;
+    obj.w = w;
+    obj.h = h;
+    obj.alt = std::string(alt);
+    obj.float_ = std::move(f);
+    obj.graphic = std::move(g);
+    return InlineObject(std::move(obj));
+}
+
+// A chart or diagram: the frame's markup kept to be written back, the
+// picture of it to come from the renderers.
+InlineObject read_chart_or_diagram(ReadCtx& ctx, const El& graphic, const El& data, const Rels& rels, bool diagram,
+                                   std::string_view alt, Float f, float w, float h) {
+    std::vector<std::string> extra;
+    std::optional<scribola_doc::smart_art::SmartArtSpec> diagram_spec;
+    if (diagram)
+        if (const El* ids = data.child("dgm:relIds"))
+            if (auto dm = ids->attr("r:dm"))
+                if (const Rel* rel = rel_by_id(rels, *dm);
+                    rel && !rel->external &&
+                    same_rel_type(rel->type,
+                                  "http://schemas.openxmlformats.org/officeDocument/2006/relationships/diagramData"))
+                    if (auto text = part_text(ctx, rel->target))
+                        if (auto tree = xml::parse(*text); tree && (diagram_spec = smart_art_spec_of(*tree), true))
+                            if (const El* ext = tree->find("dsp:dataModelExt"))
+                                if (auto rid = ext->attr("relId"))
+                                    if (const Rel* dr = rel_by_id(rels, *rid);
+                                        dr && !dr->external &&
+                                        same_rel_type(dr->type, "http://schemas.microsoft.com/office/2007/"
+                                                                "relationships/diagramDrawing"))
+                                        extra.emplace_back(*rid);
+    scribola_doc::drawing::Graphic g;
+    g.kind = diagram ? scribola_doc::graphic::GraphicKind::Diagram : scribola_doc::graphic::GraphicKind::Chart;
+    // A chart our own writer made is kept as its data, to be edited; any
+    // other keeps its markup to go back as it came.
+    if (!diagram)
+        if (const El* c = data.child("c:chart"))
+            if (auto id = c->attr("r:id"))
+                if (const Rel* rel = rel_by_id(rels, *id);
+                    rel && !rel->external &&
+                    same_rel_type(rel->type, "http://schemas.openxmlformats.org/officeDocument/2006/relationships/chart"))
+                    if (auto text = part_text(ctx, rel->target))
+                        if (auto tree = xml::parse(*text))
+                            if (auto spec = chart_spec_of(*tree))
+                                g.chart = std::move(*spec);
+    if (diagram_spec)
+        g.smart_art = std::move(*diagram_spec);
+    if (!g.chart && !g.smart_art)
+        g.source = capture_embedded(ctx, graphic, rels, extra);
+    g.w = w;
+    g.h = h;
+    for (auto& e : f.effect)
+        e = std::max(e, 0.0f);
+    InlineObject::Graphic obj;
+    obj.w = w;
+    obj.h = h;
+    obj.alt = std::string(alt);
+    obj.float_ = std::move(f);
+    obj.graphic = std::move(g);
+    return InlineObject(std::move(obj));
+}
+
+std::optional<InlineObject> read_group(ReadCtx& ctx, std::uint32_t depth, const El& wgp, const Rels& rels, Float f,
+                                       float w, float h) {
+    const El* props = wgp.child("wpg:grpSpPr");
+    const El* xf = props ? props->child("a:xfrm") : nullptr;
+    Spin s = read_xfrm(props);
+    f.rot = s.rot;
+    f.flip_h = s.flip_h;
+    f.flip_v = s.flip_v;
+    float ch_w = std::max(w, 1.0f), ch_h = std::max(h, 1.0f);
+    TreeXfrm t;
+    if (xf) {
+        if (const El* ce = xf->child("a:chExt")) {
+            float cw = clamped_length(*ce, "cx", 0, 14400), chh = clamped_length(*ce, "cy", 0, 14400);
+            if (cw > 0 && chh > 0) {
+                ch_w = cw;
+                ch_h = chh;
+            }
+        }
+        if (const El* co = xf->child("a:chOff")) {
+            t.dx = -clamped_length(*co, "x", -14400, 14400);
+            t.dy = -clamped_length(*co, "y", -14400, 14400);
+        }
+    }
+    auto saved = std::move(ctx.group_fill);
+    ctx.group_fill.reset();
+    if (props)
+        if (auto choice = read_fill_choice(*props, ctx.theme_colors, std::nullopt))
+            ctx.group_fill = *choice;
+    std::vector<GroupChild> children;
+    read_shape_tree(ctx, depth, wgp, rels, t, 0, children);
+    ctx.group_fill = std::move(saved);
+    if (children.empty())
+        return std::nullopt;
+    InlineObject::Group g;
+    g.w = w;
+    g.h = h;
+    g.float_ = std::move(f);
+    g.ch_w = ch_w;
+    g.ch_h = ch_h;
+    g.children = std::move(children);
+    return InlineObject(std::move(g));
+}
+
+InlineObject read_canvas(ReadCtx& ctx, std::uint32_t depth, const El& wpc, const Rels& rels, Float f, float w,
+                         float h) {
+    Spin s;
+    if (const El* list = wpc.child("wpc:extLst"))
+        for (const El* ext : list->elements())
+            if (ext->name == "a:ext" && ext->attr("uri").value_or("") == "urn:scribola:canvas-xfrm") {
+                s = read_xfrm(ext);
+                break;
+            }
+    f.rot = s.rot;
+    f.flip_h = s.flip_h;
+    f.flip_v = s.flip_v;
+    scribola_doc::para::CanvasStyle style;
+    if (const El* bg = wpc.child("wpc:bg"))
+        if (auto choice = read_fill_choice(*bg, ctx.theme_colors, ctx.group_fill))
+            style.fill = *choice;
+    if (const El* whole = wpc.child("wpc:whole"))
+        if (const El* ln = whole->child("a:ln")) {
+            if (const El* solid = ln->child("a:solidFill"))
+                if (const El* srgb = solid->child("a:srgbClr"))
+                    style.stroke = Rgb::parse(srgb->attr("val").value_or(""));
+            style.stroke_width = clamped_length(*ln, "w", 0, 100);
+        }
+    std::vector<GroupChild> children;
+    read_shape_tree(ctx, depth, wpc, rels, TreeXfrm{}, 0, children);
+    InlineObject::Group g;
+    g.w = w;
+    g.h = h;
+    g.float_ = std::move(f);
+    g.ch_w = std::max(w, 1.0f);
+    g.ch_h = std::max(h, 1.0f);
+    g.children = std::move(children);
+    g.canvas = std::move(style);
+    return InlineObject(std::move(g));
+}
+
+std::optional<InlineObject> read_content(ReadCtx& ctx, std::uint32_t depth, const El& frame, const Rels& rels,
+                                         float w, float h, const AltRead& alt, Float f, const El* doc_pr) {
+    const El* graphic = frame.child("a:graphic");
+    const El* data = graphic ? graphic->child("a:graphicData") : nullptr;
+    if (!data)
+        return std::nullopt;
+    std::string_view uri = data->attr("uri").value_or("");
+    if (uri == "http://schemas.microsoft.com/office/word/2010/wordprocessingInk")
+        return read_ink(ctx, *graphic, *data, rels, alt.text, std::move(f), w, h);
+    if (uri.ends_with("/chart") || uri.ends_with("/diagram"))
+        return read_chart_or_diagram(ctx, *graphic, *data, rels, uri.ends_with("/diagram"), alt.text, std::move(f),
+                                     w, h);
+    std::optional<InlineObject> obj;
+    const El* wsp = data->child("wps:wsp");
+    if (const El* wpc = data->child("wpc:wpc")) {
+        obj = read_canvas(ctx, depth, *wpc, rels, std::move(f), w, h);
+    } else if (const El* wgp = data->child("wpg:wgp")) {
+        obj = read_group(ctx, depth, *wgp, rels, std::move(f), w, h);
+    } else if (wsp && !(wsp->child("wps:spPr") && wsp->child("wps:spPr")->child("a:blipFill"))) {
+        obj = InlineObject(read_shape(ctx, depth, *wsp, rels, std::move(f), w, h));
+    } else if (data->find("a:blip")) {
+        obj = read_picture(ctx, *data, rels, alt.text, f, w, h);
+    } else if (const El* any = data->find("wps:wsp")) {
+        obj = InlineObject(read_shape(ctx, depth, *any, rels, std::move(f), w, h));
+    }
+    if (!obj)
+        return std::nullopt;
+    if (auto* sh = obj->as<InlineObject::Shape>(); sh && sh->freeform && doc_pr) {
+        auto name = doc_pr->attr("name").value_or("");
+        if (auto tool = ink_tool_from_name(name)) {
+            scribola_doc::drawing::Freeform ff = *sh->freeform;
+            ff.ink = tool;
+            ff.order = ink_order_from_name(name);
+            sh->freeform = std::move(ff);
+            sh->extra.cap = scribola_doc::line_dash::LineCap::Flat;
+        }
+    }
+    if (!alt.text.empty())
+        obj->set_alt_text(alt.text);
+    if (auto* sh = obj->as<InlineObject::Shape>(); sh && doc_pr)
+        if (auto id = xml::parse_number(doc_pr->attr("id").value_or("")); id && *id >= 1) {
+            sh->extra.id = static_cast<std::uint32_t>(std::min<std::int64_t>(*id, 0xFFFFFFFF));
+            ctx.prune_shape_ids = true;
+        }
+    auto finish = [&](Float& fl, float ow, float oh) { net_effect_of_rotation(fl, ow, oh); };
+    if (auto* im = obj->as<InlineObject::Image>())
+        finish(im->float_, im->w, im->h);
+    else if (auto* sh = obj->as<InlineObject::Shape>())
+        finish(sh->float_, sh->w, sh->h);
+    else if (auto* g = obj->as<InlineObject::Group>())
+        finish(g->float_, g->w, g->h);
+    return obj;
+}
+
+} // namespace
+
+scribola_doc::Shared<scribola_doc::drawing::Embedded>
+capture_embedded(ReadCtx& ctx, const El& el, const Rels& rels, const std::vector<std::string>& extra_ids) {
+    std::vector<std::string> ids;
+    if (!collect_rel_ids(el, ids))
+        return {};
+    scribola_doc::drawing::Embedded e;
+    for (const auto& id : ids) {
+        const Rel* rel = rel_by_id(rels, id);
+        if (!rel)
+            return {};
+        if (!rel->external && !read_embedded_parts(ctx, rel->target))
+            return {};
+        e.refs.push_back({rel->id, rel->type, rel->target, rel->external});
+    }
+    for (const auto& id : extra_ids) {
+        if (std::find(ids.begin(), ids.end(), id) != ids.end())
+            continue;
+        const Rel* rel = rel_by_id(rels, id);
+        if (!rel || rel->external || !read_embedded_parts(ctx, rel->target))
+            continue;
+        e.refs.push_back({rel->id, rel->type, rel->target, rel->external});
+    }
+    std::string text;
+    el.write_to(text);
+    std::string decls;
+    for (const auto& ns : xml::namespaces()) {
+        decls += " xmlns:";
+        decls += ns.prefix;
+        decls += "=\"";
+        xml::escape_to(decls, ns.uri);
+        decls += '"';
+    }
+    const std::size_t head = 1 + el.name.size();
+    if (text.size() < head)
+        return {};
+    text.insert(head, decls);
+    if (text.size() > MAX_CAPTURE)
+        return {};
+    e.xml = std::move(text);
+    return e;
+}
+
+std::optional<InlineObject> read_picture(ReadCtx& ctx, const El& data, const Rels& rels, std::string_view alt,
+                                         const Float& fl, float w, float h) {
+    const El* blip = data.find("a:blip");
+    if (!blip)
+        return std::nullopt;
+    Float f = fl;
+    Spin s = read_xfrm(data.find("pic:spPr"));
+    f.rot = s.rot;
+    f.flip_h = s.flip_h;
+    f.flip_v = s.flip_v;
+    auto embed = blip->attr("r:embed");
+    if (!embed)
+        return std::nullopt;
+    auto media = import_media(ctx, rels, *embed);
+    if (!media)
+        return std::nullopt;
+    InlineObject::Image im;
+    im.media = std::move(*media);
+    im.w = w;
+    im.h = h;
+    im.alt = std::string(alt);
+    im.float_ = std::move(f);
+    if (const El* src = data.find("a:srcRect")) {
+        const char* names[] = {"l", "t", "r", "b"};
+        for (int i = 0; i < 4; ++i) {
+            std::int64_t v = xml::parse_number(src->attr(names[i]).value_or("")).value_or(0);
+            im.crop[i] = static_cast<float>(static_cast<double>(std::clamp<std::int64_t>(v, 0, 100000)) / 100000.0);
+        }
+    }
+    return InlineObject(std::move(im));
+}
+
+std::optional<InlineObject> read_anchor(ReadCtx& ctx, std::uint32_t depth, const El& drawing, const Rels& rels) {
+    const El* frame = drawing.child("wp:inline");
+    const bool inline_ = frame != nullptr;
+    if (!frame)
+        frame = drawing.child("wp:anchor");
+    if (!frame)
+        return std::nullopt;
+    float w = 0, h = 0;
+    if (const El* ext = frame->child("wp:extent")) {
+        w = clamped_length(*ext, "cx", 0, 14400);
+        h = clamped_length(*ext, "cy", 0, 14400);
+    }
+    const El* doc_pr = frame->child("wp:docPr");
+    AltRead alt = read_alt_text(doc_pr);
+    Float f;
+    if (inline_) {
+        f.v_rel = RelativeFrom::Column;
+    } else {
+        f = read_anchor_float(*frame);
+    }
+    f.alt = alt.alt;
+    f.hidden = doc_pr && attr_flag(*doc_pr, "hidden");
+    if (const El* eff = frame->child("wp:effectExtent")) {
+        const char* names[] = {"l", "t", "r", "b"};
+        for (std::size_t i = 0; i < 4; ++i)
+            f.effect[i] = clamped_length(*eff, names[i], -1584, 1584);
+    }
+    return read_content(ctx, depth, *frame, rels, w, h, alt, std::move(f), doc_pr);
+}
+
+std::uint32_t read_text_box_story(ReadCtx& ctx, std::uint32_t depth, const El& content, const Rels& rels) {
+    StoryState st;
+    st.text_box_depth = depth + 1;
+    Blocks blocks;
+    auto saved = std::move(ctx.group_fill);
+    ctx.group_fill.reset();
+    read_blocks(ctx, st, content, rels, blocks, 0);
+    ctx.group_fill = std::move(saved);
+    finish_story(st, blocks);
+    auto id = ctx.doc.try_add_part(scribola_doc::PartKind::TextBox, std::move(blocks));
+    return id ? *id : 0;
+}
+
+void finish_drawings(ReadCtx& ctx) {
+    // Linked boxes: each chain's parts in sequence order, each pointing to the next.
+    auto links = ctx.textbox_links;
+    std::stable_sort(links.begin(), links.end(), [](const auto& a, const auto& b) {
+        return std::tie(std::get<0>(a), std::get<1>(a)) < std::tie(std::get<0>(b), std::get<1>(b));
+    });
+    for (std::size_t i = 0; i + 1 < links.size(); ++i) {
+        if (std::get<0>(links[i]) != std::get<0>(links[i + 1]) || std::get<1>(links[i]) == std::get<1>(links[i + 1]))
+            continue;
+        auto from = ctx.doc.parts.find(std::get<2>(links[i]));
+        std::uint32_t to = std::get<2>(links[i + 1]);
+        if (from != ctx.doc.parts.end() && from->second.kind == scribola_doc::PartKind::TextBox && to != from->first &&
+            ctx.doc.parts.count(to))
+            from->second.next = to;
+    }
+    if (!ctx.prune_shape_ids)
+        return;
+    const auto& keep = ctx.kept_shape_ids;
+    auto clear = [&](InlineObject& o) {
+        if (auto* sh = o.as<InlineObject::Shape>(); sh && !keep.count(sh->extra.id))
+            sh->extra.id = 0;
+    };
+    ctx.doc.objects_mut(
+        [](const InlineObject& o) { return o.is<InlineObject::Shape>() || o.is<InlineObject::Group>(); },
+        [&](InlineObject& o) {
+            clear(o);
+            if (auto* g = o.as<InlineObject::Group>())
+                for (auto& c : g->children)
+                    clear(c.obj);
+        });
+}
+
+} // namespace scribola_docx::read

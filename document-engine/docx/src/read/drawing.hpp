@@ -1,0 +1,125 @@
+#pragma once
+// The drawing readers: the frame of a "w:drawing" (inline or anchored), the
+// pictures, shapes, groups, canvases, ink and graphic frames it holds, the
+// DrawingML colours and fills they use, and the markup kept for drawings the
+// model does not hold. None of them fails or reports: what cannot be read is
+// left out.
+#include <cstdint>
+#include <optional>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+#include "read/story.hpp"
+#include "scribola_doc/chart.hpp"
+#include "scribola_doc/smart_art.hpp"
+
+namespace scribola_docx::read {
+
+using scribola_doc::drawing::Fill;
+using scribola_doc::drawing::ShapeKind;
+using scribola_doc::props::Rgb;
+
+// ---- small readers ----
+struct Spin {
+    float rot = 0;
+    bool flip_h = false, flip_v = false;
+};
+// The turn and flips of an "a:xfrm" (the element itself, or its first "a:xfrm" child).
+Spin read_xfrm(const El* el);
+// The flag rule of drawing markup: absent, "0", "off" and "false" are false.
+bool attr_flag(const El& el, std::string_view name);
+bool is_true_value(std::string_view v);
+// An unsigned 32-bit decimal with one optional leading "+".
+std::optional<std::uint32_t> parse_decimal_u32(std::string_view text);
+ShapeKind preset_shape_kind(std::string_view prst);
+std::optional<ShapeKind> vml_shape_kind(std::uint32_t type);
+std::optional<scribola_doc::wrap::FloatAlign> parse_float_align(std::string_view text);
+
+// ---- colours ----
+struct Colour {
+    Rgb rgb;
+    float transparency = 0; // percent
+};
+bool is_colour_element(std::string_view name);
+std::optional<std::size_t> scheme_colour_index(std::string_view name);
+std::optional<Rgb> preset_colour(std::string_view name);
+std::optional<Colour> read_colour(const El& el, const std::vector<Rgb>& theme,
+                                  const std::optional<Colour>& placeholder = std::nullopt);
+std::optional<Rgb> fill_colour(const El& fill, const std::vector<Rgb>& theme);
+// The colour of an effect among sibling elements, without a theme.
+Colour read_plain_colour(const El& parent, bool& found);
+
+// ---- Word 2010 text effects of runs ----
+std::optional<Colour> read_w14_color(const El& parent, const std::vector<Rgb>& scheme);
+std::optional<scribola_doc::wordart::TextFill> read_w14_fill(const El& el, const std::vector<Rgb>& scheme);
+// One "w14:" element of a run's properties into the effects being built.
+void read_w14_effect(const El& el, const std::vector<Rgb>& scheme, scribola_doc::wordart::TextEffects& fx);
+
+// ---- fills ----
+// A fill element's fill (solid, gradient, pattern foreground), or none.
+std::optional<Fill> read_fill(const El& el, const std::vector<Rgb>& theme,
+                              const std::optional<Colour>& placeholder = std::nullopt);
+// The fill among a properties element's children: a fill, explicitly no fill
+// (an empty optional inside), or unset (none).
+std::optional<std::optional<Fill>> read_fill_choice(const El& props, const std::vector<Rgb>& theme,
+                                                    const std::optional<Fill>& group_fill);
+std::array<float, 4> read_rel_rect(const El* el, std::array<float, 4> fallback);
+std::optional<std::uint32_t> parse_percentage(std::string_view text);
+
+// ---- the drawing ----
+std::optional<InlineObject> read_anchor(ReadCtx& ctx, std::uint32_t depth, const El& drawing, const Rels& rels);
+std::optional<InlineObject> read_picture(ReadCtx& ctx, const El& data, const Rels& rels, std::string_view alt,
+                                         const scribola_doc::para::Float& fl, float w, float h);
+InlineObject::Shape read_shape(ReadCtx& ctx, std::uint32_t depth, const El& wsp, const Rels& rels,
+                               scribola_doc::para::Float placement, float w, float h);
+struct TreeXfrm {
+    float dx = 0, dy = 0, sx = 1, sy = 1;
+};
+void read_shape_tree(ReadCtx& ctx, std::uint32_t depth, const El& container, const Rels& rels, TreeXfrm t,
+                     std::uint32_t nesting, std::vector<scribola_doc::para::GroupChild>& out);
+// The element's markup with every namespace it may use declared, and the
+// relationships it names; none when it cannot be kept whole.
+scribola_doc::Shared<scribola_doc::drawing::Embedded>
+capture_embedded(ReadCtx& ctx, const El& el, const Rels& rels, const std::vector<std::string>& extra_ids = {});
+std::uint32_t read_text_box_story(ReadCtx& ctx, std::uint32_t depth, const El& content, const Rels& rels);
+// The objects of a "w:pict" (legacy VML), in order; in a header or footer
+// its watermark becomes the document's setting instead.
+std::vector<InlineObject> read_pict(ReadCtx& ctx, std::uint32_t depth, bool header_footer, const El& pict,
+                                    const Rels& rels);
+// "N%" is N / 100, "Nf" N / 65536, else the number itself.
+std::optional<float> vml_fraction(std::string_view text);
+// A VML or CSS colour: "rgb(...)", six or three hex digits, or a colour name.
+std::optional<Rgb> parse_vml_color(std::string_view text);
+// One property of a VML "style" text, names compared without case.
+std::optional<std::string_view> vml_style_value(std::string_view style, std::string_view key);
+
+// ---- alternate content of runs ----
+std::optional<InlineObject> first_vml_object(ReadCtx& ctx, std::uint32_t depth, bool header_footer, const El& pict,
+                                             const Rels& rels);
+// Ink shown by its fallback picture, the whole block kept; none for another block.
+std::optional<InlineObject> read_ink_alternate(ReadCtx& ctx, std::uint32_t depth, bool header_footer, const El& block,
+                                               const Rels& rels);
+// A chartex chart shown by its fallback picture, the whole block kept.
+std::optional<InlineObject> read_chartex_alternate(ReadCtx& ctx, std::uint32_t depth, const El& block,
+                                                   const Rels& rels);
+
+// ---- charts ----
+// Element trees alike in names, attribute sets, significant text and children.
+bool tree_eq(const El& a, const El& b, std::size_t depth = 0);
+// The point texts of the first literal cache among a data element's children.
+std::vector<std::string> literal_points(const El& data);
+// The chart's data when our chart writer gives back this very part.
+std::optional<scribola_doc::chart::ChartSpec> chart_spec_of(const El& chart_space);
+
+// ---- diagrams ----
+// The first paragraph's text of a diagram point; none without one.
+std::optional<std::string> smart_art_point_text(const El& point);
+// The diagram's outline when our data part writer gives back this very part.
+std::optional<scribola_doc::smart_art::SmartArtSpec> smart_art_spec_of(const El& data_model);
+
+// The linked text boxes read, made into chains of parts; shape ids no
+// connector names cleared.
+void finish_drawings(ReadCtx& ctx);
+
+} // namespace scribola_docx::read

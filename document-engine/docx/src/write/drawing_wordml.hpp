@@ -1,0 +1,32 @@
+#pragma once
+// Pictures of Word 2003 XML output: a DrawingML picture becomes a VML shape
+// in "w:pict", its bytes a base64 "w:binData" under a "wordml://" address.
+#include <cstdint>
+#include <map>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "scribola_docx/package.hpp"
+#include "scribola_docx/xml.hpp"
+
+namespace scribola_docx::write {
+
+struct WordmlPictures {
+    const package::Package* package = nullptr;
+    std::map<std::string, std::string> addresses; // part path to address
+    std::vector<xml::El> pending;                 // "w:binData" the next "w:pict" takes
+    std::int64_t shape_counter = 0;
+};
+
+// The number with two decimals, trailing zeros and point removed.
+std::string format_pt(double v);
+// The picture part's address, its bytes made pending once; none for a part
+// that is missing, of another kind, or past the 4096th.
+std::optional<std::string> wordml_bin_data(WordmlPictures& state, std::string_view part);
+// One "w:pict" standing for the drawing's picture, or nothing.
+std::vector<xml::El> wordml_pict_for_drawing(WordmlPictures& state, const xml::El& drawing,
+                                             const std::vector<package::Rel>& rels);
+
+} // namespace scribola_docx::write
