@@ -3,6 +3,7 @@
 // every session and registry of the process.
 #include "autocorrect/handlers.hpp"
 #include "clipboard/handlers.hpp"
+#include "edit/handlers.hpp"
 #include "fields/handlers.hpp"
 #include "file/handlers.hpp"
 #include "file/options.hpp"
@@ -12,6 +13,7 @@
 #include "headers/handlers.hpp"
 #include "links/handlers.hpp"
 #include "objects/handlers.hpp"
+#include "page/handlers.hpp"
 #include "paragraphs/handlers.hpp"
 #include "references/handlers.hpp"
 #include "runtime/handlers.hpp"
@@ -257,52 +259,52 @@ constexpr CommandSpec COMMANDS[] = {
          R"~({"text": string, "matchCase"?: bool, "wholeWord"?: bool, "matchPrefix"?: bool, )~"
          R"~("matchSuffix"?: bool, "ignorePunct"?: bool, "ignoreSpace"?: bool, "wildcards"?: )~"
          R"~(bool, "special"?: bool (^p ^t ^# … codes, default true), "regex"?: bool})~",
-     .available = checks::always_available, .run = handlers::pending, .changes_document = false},
+     .available = checks::always_available, .run = edit::handlers::find, .changes_document = false},
     {.id = "edit.advancedFind", .label = "Advanced Find", .location = "Home › Editing › Find",
      .shortcut = "",
      .params =
          R"~({"text"?: string, …options of edit.find, "in"?: "main|selection", "highlight"?: )~"
          R"~(bool})~",
-     .available = checks::always_available, .run = handlers::pending, .changes_document = false},
+     .available = checks::always_available, .run = edit::handlers::advanced_find, .changes_document = false},
     {.id = "edit.findNext", .label = "Find Next", .location = "Home › Editing › Find",
      .shortcut = "Mod+G / F3 / Shift+F4 / Mod+PageDown",
      .params = R"~({"text"?: string, "matchCase"?: bool, "wholeWord"?: bool, "regex"?: bool})~",
-     .available = checks::always_available, .run = handlers::pending, .changes_document = false},
+     .available = checks::always_available, .run = edit::handlers::find_next, .changes_document = false},
     {.id = "edit.findPrevious", .label = "Find Previous", .location = "Home › Editing › Find",
      .shortcut = "Mod+Shift+G / Mod+PageUp",
      .params = R"~({"text"?: string, "matchCase"?: bool, "wholeWord"?: bool, "regex"?: bool})~",
-     .available = checks::always_available, .run = handlers::pending, .changes_document = false},
+     .available = checks::always_available, .run = edit::handlers::find_previous, .changes_document = false},
     {.id = "edit.replace", .label = "Replace", .location = "Home › Editing", .shortcut = "",
      .params = R"~({"text": string, "with": string, …options of edit.replaceAll})~",
-     .available = checks::always_available, .run = handlers::pending, .changes_document = true},
+     .available = checks::always_available, .run = edit::handlers::replace, .changes_document = true},
     {.id = "edit.findReplace", .label = "Find and Replace", .location = "Home › Editing",
      .shortcut = "Mod+H / Ctrl+H", .params = R"~({"tab"?: "find|replace|goto" (default replace)})~",
-     .available = checks::always_available, .run = handlers::pending, .changes_document = false},
+     .available = checks::always_available, .run = edit::handlers::find_replace, .changes_document = false},
     {.id = "edit.replaceAll", .label = "Replace All", .location = "Home › Editing › Replace",
      .shortcut = "",
      .params =
          R"~({"text": string, "with": string (^p ^t ^& ^c …; \\1 with wildcards; with regex )~"
          R"~(also $1 ${n} ${name} $0 $$ \\1 \\n (paragraph mark) \\t), …options of edit.find})~",
-     .available = checks::always_available, .run = handlers::pending, .changes_document = true},
+     .available = checks::always_available, .run = edit::handlers::replace_all, .changes_document = true},
     {.id = "edit.goto", .label = "Go To", .location = "Home › Editing › Find",
      .shortcut = "Mod+Alt+G / F5",
      .params =
          R"~({"page"?: n, "pageBy"?: int (pages forward, negative back, from the caret's )~"
          R"~(page), "bookmark"?: string (selects its text), "paragraph"?: n}; none opens Find )~"
          R"~(and Replace on its Go To tab)~",
-     .available = checks::always_available, .run = handlers::pending, .changes_document = false},
+     .available = checks::always_available, .run = edit::handlers::go_to, .changes_document = false},
     {.id = "edit.goBack", .label = "Go Back", .location = "Navigation",
      .shortcut = "Shift+F5 / Mod+Alt+Z", .params = "{}", .available = checks::always_available,
-     .run = handlers::pending, .changes_document = false},
+     .run = edit::handlers::go_back, .changes_document = false},
     {.id = "edit.formatPainter", .label = "Format Painter", .location = "Home › Clipboard",
      .shortcut = "", .params = R"~({"sticky"?: bool})~", .available = checks::always_available,
-     .run = handlers::pending, .changes_document = false},
+     .run = edit::handlers::format_painter, .changes_document = false},
     {.id = "edit.copyFormat", .label = "Copy Formatting", .location = "Home › Clipboard",
      .shortcut = "Mod+Shift+C", .params = "{}", .available = checks::always_available,
-     .run = handlers::pending, .changes_document = false},
+     .run = edit::handlers::copy_format, .changes_document = false},
     {.id = "edit.pasteFormat", .label = "Paste Formatting", .location = "Home › Clipboard",
      .shortcut = "Mod+Shift+V", .params = "{}", .available = checks::always_available,
-     .run = handlers::pending, .changes_document = true},
+     .run = edit::handlers::paste_format, .changes_document = true},
     {.id = "edit.pasteSpecial", .label = "Paste Special",
      .location = "Home › Clipboard › Paste", .shortcut = "Mod+Alt+V",
      .params =
@@ -1158,15 +1160,15 @@ constexpr CommandSpec COMMANDS[] = {
      .params =
          R"~({"preset"?: "normal|narrow|moderate|wide|mirrored|office2003", "top"?: pt, )~"
          R"~("bottom"?: pt, "left"?: pt, "right"?: pt, "gutter"?: pt, "mirror"?: bool})~",
-     .available = checks::always_available, .run = handlers::pending, .changes_document = true},
+     .available = checks::always_available, .run = page::handlers::margins, .changes_document = true},
     {.id = "layout.orientation", .label = "Orientation", .location = "Layout › Page Setup",
      .shortcut = "", .params = R"~({"value": "portrait|landscape"})~",
-     .available = checks::always_available, .run = handlers::pending, .changes_document = true},
+     .available = checks::always_available, .run = page::handlers::orientation, .changes_document = true},
     {.id = "layout.size", .label = "Size", .location = "Layout › Page Setup", .shortcut = "",
      .params =
          R"~({"name"?: "Letter|Legal|A4|…", "width"?: pt, "height"?: pt} (each side clamped )~"
          R"~(to 7.2–1584 pt, 0.1–22 in; the section keeps its orientation))~",
-     .available = checks::always_available, .run = handlers::pending, .changes_document = true},
+     .available = checks::always_available, .run = page::handlers::size, .changes_document = true},
     {.id = "layout.columns", .label = "Columns", .location = "Layout › Page Setup",
      .shortcut = "",
      .params =
@@ -1174,23 +1176,23 @@ constexpr CommandSpec COMMANDS[] = {
          R"~("widths"?: [[width pt, space after pt], …] (unequal columns; sets the count), )~"
          R"~("apply"?: "section|document|forward|selection"} (default: selection when text is )~"
          R"~(selected in the main text — section breaks around it — else section))~",
-     .available = checks::always_available, .run = handlers::pending, .changes_document = true},
+     .available = checks::always_available, .run = page::handlers::columns, .changes_document = true},
     {.id = "layout.break", .label = "Breaks", .location = "Layout › Page Setup", .shortcut = "",
      .params = R"~({"kind": "page|column|textWrapping|nextPage|continuous|evenPage|oddPage"})~",
-     .available = checks::always_available, .run = handlers::pending, .changes_document = true},
+     .available = checks::always_available, .run = page::handlers::break_, .changes_document = true},
     {.id = "layout.lineNumbers", .label = "Line Numbers", .location = "Layout › Page Setup",
      .shortcut = "",
      .params =
          R"~({"value"?: "none|continuous|restartPage|restartSection", "start"?: 1-32767, )~"
          R"~("countBy"?: 1-100, "distance"?: pt (0 = auto)})~",
-     .available = checks::always_available, .run = handlers::pending, .changes_document = true},
+     .available = checks::always_available, .run = page::handlers::line_numbers, .changes_document = true},
     {.id = "layout.hyphenation", .label = "Hyphenation", .location = "Layout › Page Setup",
      .shortcut = "",
      .params =
          R"~({"value"?: bool (automatic; toggles when nothing is given), "zone"?: pt, "caps"?: )~"
          R"~(bool (hyphenate words in capitals), "limit"?: n (consecutive hyphens, 0 = no )~"
          R"~(limit)})~",
-     .available = checks::always_available, .run = handlers::pending, .changes_document = true},
+     .available = checks::always_available, .run = page::handlers::hyphenation, .changes_document = true},
     {.id = "layout.manualHyphenation", .label = "Manual Hyphenation",
      .location = "Layout › Page Setup › Hyphenation", .shortcut = "",
      .params =
@@ -1208,19 +1210,19 @@ constexpr CommandSpec COMMANDS[] = {
          R"~(header/footer/gutter 0–1584 pt, page border width 0.25–6 pt and distance )~"
          R"~(0–31 pt, note start 1–32767, line numbers start 1–32767, countBy 1–100, )~"
          R"~(distance 0–1584 pt are clamped))~",
-     .available = checks::always_available, .run = handlers::pending, .changes_document = true},
+     .available = checks::always_available, .run = page::handlers::page_setup, .changes_document = true},
     {.id = "layout.verticalAlign", .label = "Vertical Alignment",
      .location = "Layout › Page Setup › Layout", .shortcut = "",
      .params =
          R"~({"value": "top|center|justify|bottom"} (also both|justified; anything else is )~"
          R"~(top). Justified shares each page's spare room between its paragraphs and tables)~",
-     .available = checks::always_available, .run = handlers::pending, .changes_document = true},
+     .available = checks::always_available, .run = page::handlers::vertical_align, .changes_document = true},
     {.id = "layout.sectionRtl", .label = "Right-to-Left Section",
      .location = "Layout › Page Setup", .shortcut = "",
      .params =
          R"~({"value"?: bool} (true: the section's columns run right to left; without a value )~"
          R"~(it toggles))~",
-     .available = checks::always_available, .run = handlers::pending, .changes_document = true},
+     .available = checks::always_available, .run = page::handlers::section_rtl, .changes_document = true},
     {.id = "layout.textDirection", .label = "Text Direction", .location = "Layout › Page Setup",
      .shortcut = "",
      .params =
@@ -1228,20 +1230,20 @@ constexpr CommandSpec COMMANDS[] = {
          R"~(90°, lines top to bottom stacking right to left; up: 270°; default: the next )~"
          R"~(after the current). In a table cell it turns the selected cells, in a text box )~"
          R"~(the box; anywhere else the section(s) of the selection)~",
-     .available = checks::always_available, .run = handlers::pending, .changes_document = true},
+     .available = checks::always_available, .run = page::handlers::text_direction, .changes_document = true},
     {.id = "layout.differentFirstPage", .label = "Different First Page",
      .location = "Header & Footer › Options", .shortcut = "", .params = "{}",
-     .available = checks::always_available, .run = handlers::pending, .changes_document = true},
+     .available = checks::always_available, .run = page::handlers::different_first_page, .changes_document = true},
     {.id = "layout.differentOddEven", .label = "Different Odd & Even Pages",
      .location = "Header & Footer › Options", .shortcut = "", .params = "{}",
-     .available = checks::always_available, .run = handlers::pending, .changes_document = true},
+     .available = checks::always_available, .run = page::handlers::different_odd_even, .changes_document = true},
     {.id = "layout.pageNumberFormat", .label = "Format Page Numbers",
      .location = "Insert › Header & Footer › Page Number", .shortcut = "",
      .params =
          R"~({"format"?: "decimal|lowerRoman|upperRoman|lowerLetter|upperLetter", "start"?: n )~"
          R"~(| null} ("start" left out: the numbering keeps its start; null: the pages number )~"
          R"~(on from the section before; a number: numbering starts there))~",
-     .available = checks::always_available, .run = handlers::pending, .changes_document = true},
+     .available = checks::always_available, .run = page::handlers::page_number_format, .changes_document = true},
     {.id = "layout.documentGrid", .label = "Document Grid",
      .location = "Layout › Page Setup › Document Grid", .shortcut = "",
      .params =
@@ -1250,10 +1252,10 @@ constexpr CommandSpec COMMANDS[] = {
          R"~(from the text width), "linePitch"?: pt, "charSpace"?: n (4096ths of a point added )~"
          R"~(to the default font size: the character pitch)} — left out stays as it is; )~"
          R"~(returns the grid with its lines per page and characters per line)~",
-     .available = checks::always_available, .run = handlers::pending, .changes_document = true},
+     .available = checks::always_available, .run = page::handlers::document_grid, .changes_document = true},
     {.id = "layout.section", .label = "Section Properties", .location = "Layout › Page Setup",
      .shortcut = "", .params = "{}", .available = checks::always_available,
-     .run = handlers::pending, .changes_document = false},
+     .run = page::handlers::section, .changes_document = false},
 
     // ---- table ----
     {.id = "table.insertRowAbove", .label = "Insert Above",
