@@ -1,0 +1,7 @@
+#pragma once
+// Change Case (internal).
+#include "scribola_engine/cmd.hpp"
+
+namespace scribola_engine::cmd::casing::handlers {
+CmdResult change_case(Session& s, const jsonkit::Value& args);
+} // namespace scribola_engine::cmd::casing::handlers
