@@ -2,6 +2,7 @@
 // the queue of requests to the host.
 #include "autocorrect/handlers.hpp"
 #include "objects/handlers.hpp"
+#include "outline/outline.hpp"
 #include "scribola_engine/controls.hpp"
 #include "scribola_engine/fmt_revisions.hpp"
 #include "scribola_engine/page_layout.hpp"
@@ -185,6 +186,10 @@ Services Services::defaults() {
     s.autocorrect_rejected = autocorrect::learn_from_rejected;
     s.restore_placeholder = cmd::controls::restore_placeholder;
     s.emphasis_span = autocorrect::emphasis_span;
+    // The outline view (outline/commands.cpp).
+    s.outline_para_key = cmd::outline::para_key;
+    s.outline_levels = cmd::outline::levels;
+    s.outline_hidden = cmd::outline::hidden;
     s.new_layout_cache = []() -> std::unique_ptr<LayoutCache> {
         return std::make_unique<PageLayoutCache>();
     };
