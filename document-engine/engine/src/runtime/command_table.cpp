@@ -16,6 +16,7 @@
 #include "outline/outline.hpp"
 #include "page/handlers.hpp"
 #include "paragraphs/handlers.hpp"
+#include "paragraphs/list_handlers.hpp"
 #include "paragraphs/more_handlers.hpp"
 #include "formatting/case_handlers.hpp"
 #include "text/symbol_handlers.hpp"
@@ -726,13 +727,13 @@ constexpr CommandSpec COMMANDS[] = {
          R"~(up to 9; fields left out keep the base list's), "num"?: list id to change in )~"
          R"~(place (default: a new list), "apply"?: bool (default true: number the selected )~"
          R"~(paragraphs), "name"?: string})~",
-     .available = checks::always_available, .run = handlers::pending, .changes_document = true},
+     .available = checks::always_available, .run = lists::handlers::define, .changes_document = true},
     {.id = "list.get", .label = "List Definition",
      .location = "Home › Paragraph › Multilevel List", .shortcut = "",
      .params =
          R"~({"num"?: list id (default: the caret's list)} → {"num", "levels": [as )~"
          R"~(list.define]})~",
-     .available = checks::always_available, .run = handlers::pending, .changes_document = false},
+     .available = checks::always_available, .run = lists::handlers::get, .changes_document = false},
     {.id = "list.multilevelPreset", .label = "Multilevel List Library",
      .location = "Home › Paragraph › Multilevel List", .shortcut = "",
      .params =
@@ -742,7 +743,7 @@ constexpr CommandSpec COMMANDS[] = {
          R"~(paragraph in those styles is numbered, selected paragraphs already in a Heading )~"
          R"~(style keep it, and any other selected paragraph becomes Heading 1 (the first )~"
          R"~(level))~",
-     .available = checks::always_available, .run = handlers::pending, .changes_document = true},
+     .available = checks::always_available, .run = lists::handlers::multilevel_preset, .changes_document = true},
     {.id = "styles.inspector", .label = "Style Inspector", .location = "Home › Styles",
      .shortcut = "Shift+F1", .params = R"~({"value"?: bool (show/hide the pane)})~",
      .available = checks::always_available, .run = handlers::pending, .changes_document = false},
