@@ -28,6 +28,7 @@
 #include "scribola_engine/recovery.hpp"
 #include "selection/handlers.hpp"
 #include "styles/handlers.hpp"
+#include "styles/match_handlers.hpp"
 #include "styles/templates.hpp"
 #include "tables/handlers.hpp"
 #include "tables/ops.hpp"
@@ -684,7 +685,7 @@ constexpr CommandSpec COMMANDS[] = {
      .changes_document = true},
     {.id = "styles.updateToMatch", .label = "Update Style to Match Selection",
      .location = "Home › Styles", .shortcut = "", .params = R"~({"style"?: string})~",
-     .available = checks::always_available, .run = handlers::pending, .changes_document = true},
+     .available = checks::always_available, .run = style_match::handlers::update_to_match, .changes_document = true},
     {.id = "styles.delete", .label = "Delete Style", .location = "Home › Styles", .shortcut = "",
      .params = R"~({"style": string (name or id; custom styles only)})~",
      .available = checks::always_available, .run = handlers::styles_delete,
@@ -694,7 +695,7 @@ constexpr CommandSpec COMMANDS[] = {
          R"~({"sort"?: "recommended|alphabetical"} → [{id, name, type: )~"
          R"~("paragraph|character|linked|table", builtIn, inGallery, hidden, basedOn, )~"
          R"~(priority, format}])~",
-     .available = checks::always_available, .run = handlers::pending, .changes_document = false},
+     .available = checks::always_available, .run = style_match::handlers::manage, .changes_document = false},
     {.id = "styles.setVisibility", .label = "Show or Hide Style", .location = "Home › Styles",
      .shortcut = "",
      .params =
@@ -703,7 +704,7 @@ constexpr CommandSpec COMMANDS[] = {
      .available = checks::always_available, .run = handlers::styles_set_visibility,
      .changes_document = true},
     {.id = "styles.list", .label = "Styles", .location = "Home › Styles", .shortcut = "",
-     .params = "{}", .available = checks::always_available, .run = handlers::pending,
+     .params = "{}", .available = checks::always_available, .run = style_match::handlers::list,
      .changes_document = false},
     {.id = "styles.pane", .label = "Styles Pane", .location = "Home › Styles",
      .shortcut = "Mod+Alt+Shift+S", .params = "{}", .available = checks::always_available,
@@ -746,10 +747,10 @@ constexpr CommandSpec COMMANDS[] = {
      .available = checks::always_available, .run = lists::handlers::multilevel_preset, .changes_document = true},
     {.id = "styles.inspector", .label = "Style Inspector", .location = "Home › Styles",
      .shortcut = "Shift+F1", .params = R"~({"value"?: bool (show/hide the pane)})~",
-     .available = checks::always_available, .run = handlers::pending, .changes_document = false},
+     .available = checks::always_available, .run = style_match::handlers::inspector, .changes_document = false},
     {.id = "styles.inspect", .label = "Inspect Styles at Selection",
      .location = "Home › Styles › Style Inspector", .shortcut = "", .params = "{}",
-     .available = checks::always_available, .run = handlers::pending, .changes_document = false},
+     .available = checks::always_available, .run = style_match::handlers::inspect, .changes_document = false},
     {.id = "styles.inspectorClear", .label = "Clear Formatting Level",
      .location = "Home › Styles › Style Inspector", .shortcut = "",
      .params =
