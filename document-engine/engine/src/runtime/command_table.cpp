@@ -3,6 +3,7 @@
 // every session and registry of the process.
 #include "autocorrect/handlers.hpp"
 #include "clipboard/handlers.hpp"
+#include "design/handlers.hpp"
 #include "edit/handlers.hpp"
 #include "fields/handlers.hpp"
 #include "file/handlers.hpp"
@@ -1766,34 +1767,34 @@ constexpr CommandSpec COMMANDS[] = {
     // ---- design ----
     {.id = "design.theme", .label = "Themes", .location = "Design › Document Formatting",
      .shortcut = "", .params = R"~({"name": string})~", .available = checks::always_available,
-     .run = handlers::pending, .changes_document = true},
+     .run = design::handlers::theme, .changes_document = true},
     {.id = "design.themeFonts", .label = "Fonts", .location = "Design › Document Formatting",
      .shortcut = "", .params = R"~({"heading": string, "body"?: string})~",
-     .available = checks::always_available, .run = handlers::pending, .changes_document = true},
+     .available = checks::always_available, .run = design::handlers::theme_fonts, .changes_document = true},
     {.id = "design.themeColors", .label = "Colors", .location = "Design › Document Formatting",
      .shortcut = "", .params = "{}", .available = checks::always_available,
-     .run = handlers::pending, .changes_document = true},
+     .run = design::handlers::theme_colors, .changes_document = true},
     {.id = "design.styleSet", .label = "Style Set", .location = "Design › Document Formatting",
      .shortcut = "",
      .params = R"~({"name": "default|basic|lines|shaded|casual|centered|minimalist|title"})~",
-     .available = checks::always_available, .run = handlers::pending, .changes_document = true},
+     .available = checks::always_available, .run = design::handlers::style_set, .changes_document = true},
     {.id = "design.paragraphSpacing", .label = "Paragraph Spacing",
      .location = "Design › Document Formatting", .shortcut = "",
      .params = R"~({"value": "default|none|compact|tight|open|relaxed|double"})~",
-     .available = checks::always_available, .run = handlers::pending, .changes_document = true},
+     .available = checks::always_available, .run = design::handlers::paragraph_spacing, .changes_document = true},
     {.id = "design.scaleFontSizes", .label = "Scale Font Sizes",
      .location = "Design › Document Formatting", .shortcut = "",
      .params =
          R"~({"delta": pt (-1638..1638, not 0) | "percent": number (-99..1000, not 0; 10 = )~"
          R"~(+10%)} (exactly one))~",
-     .available = checks::always_available, .run = handlers::pending, .changes_document = true},
+     .available = checks::always_available, .run = design::handlers::scale_font_sizes, .changes_document = true},
     {.id = "design.watermark", .label = "Watermark", .location = "Design › Page Background",
      .shortcut = "",
      .params = R"~({"text"?: string, "remove"?: bool, "diagonal"?: bool, "color"?: "RRGGBB"})~",
-     .available = checks::always_available, .run = handlers::pending, .changes_document = true},
+     .available = checks::always_available, .run = design::handlers::watermark, .changes_document = true},
     {.id = "design.pageColor", .label = "Page Color", .location = "Design › Page Background",
      .shortcut = "", .params = R"~({"color": "RRGGBB" | null})~",
-     .available = checks::always_available, .run = handlers::pending, .changes_document = true},
+     .available = checks::always_available, .run = design::handlers::page_color, .changes_document = true},
     {.id = "design.pageBorders", .label = "Page Borders", .location = "Design › Page Background",
      .shortcut = "",
      .params =
@@ -1801,13 +1802,13 @@ constexpr CommandSpec COMMANDS[] = {
          R"~("single|double|dotted|dashed|thick|triple|dotDash|wave", "sides"?: )~"
          R"~({"top"|"left"|"bottom"|"right": {"style"?, "width"?: pt, "color"?: "RRGGBB"} | )~"
          R"~(null} (exactly these sides, instead of `kind`), "applyTo"?: "section|document"})~",
-     .available = checks::always_available, .run = handlers::pending, .changes_document = true},
+     .available = checks::always_available, .run = design::handlers::page_borders, .changes_document = true},
     {.id = "design.setDefault", .label = "Set as Default",
      .location = "Design › Document Formatting", .shortcut = "", .params = "{}",
-     .available = checks::always_available, .run = handlers::pending, .changes_document = false},
+     .available = checks::always_available, .run = design::handlers::set_default, .changes_document = false},
     {.id = "design.themes", .label = "Theme List", .location = "Design › Document Formatting",
      .shortcut = "", .params = "{}", .available = checks::always_available,
-     .run = handlers::pending, .changes_document = false},
+     .run = design::handlers::themes, .changes_document = false},
 
     // ---- references ----
     {.id = "references.toc", .label = "Table of Contents",
