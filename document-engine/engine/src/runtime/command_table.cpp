@@ -3,6 +3,7 @@
 // every session and registry of the process.
 #include "autocorrect/handlers.hpp"
 #include "clipboard/handlers.hpp"
+#include "clipboard/special_handlers.hpp"
 #include "design/handlers.hpp"
 #include "edit/handlers.hpp"
 #include "fields/handlers.hpp"
@@ -89,7 +90,7 @@ constexpr CommandSpec COMMANDS[] = {
      .run = handlers::pending, .changes_document = true},
     {.id = "text.toggleUnicode", .label = "Toggle Unicode Character", .location = "Editing",
      .shortcut = "", .params = "{}", .available = checks::always_available,
-     .run = handlers::pending, .changes_document = true},
+     .run = symbols::handlers::toggle_unicode, .changes_document = true},
     {.id = "text.typeCode", .label = "Type Character Code", .location = "Editing", .shortcut = "",
      .params =
          R"~({"code": string (decimal digits as typed on the keypad, e.g. "0233"), "ansi"?: )~"
@@ -318,7 +319,7 @@ constexpr CommandSpec COMMANDS[] = {
      .params =
          R"~({"as"?: "formatted"|"rtf"|"html"|"picture"|"text", "text"?: string, "html"?: )~"
          R"~(string, "rtf"?: string, "picture"?: base64})~",
-     .available = checks::always_available, .run = handlers::pending, .changes_document = true},
+     .available = checks::always_available, .run = paste_special::handlers::paste_special, .changes_document = true},
 
     // ---- format ----
     {.id = "format.bold", .label = "Bold", .location = "Home › Font", .shortcut = "Mod+B",

@@ -21,6 +21,7 @@ CmdResult registered(Session& s, const jsonkit::Value& args);
 CmdResult trademark(Session& s, const jsonkit::Value& args);
 CmdResult ellipsis(Session& s, const jsonkit::Value& args);
 CmdResult type_code(Session& s, const jsonkit::Value& args);
+CmdResult toggle_unicode(Session& s, const jsonkit::Value& args);
 } // namespace handlers
 
 } // namespace scribola_engine::cmd::symbols

@@ -106,7 +106,118 @@ std::optional<char32_t> code_char(std::string_view code, std::uint16_t ansi, std
     return c;
 }
 
+namespace {
+
+bool convertible(char32_t c) { return c >= 0x20 && !(c >= 0x7F && c <= 0x9F) && c != 0xFFFC; }
+
+std::optional<char32_t> hex_code(std::string_view t) {
+    if (t.empty() || t.size() > 6)
+        return std::nullopt;
+    std::uint32_t v = 0;
+    for (char c : t) {
+        int d = -1;
+        if (c >= '0' && c <= '9')
+            d = c - '0';
+        else if (c >= 'a' && c <= 'f')
+            d = c - 'a' + 10;
+        else if (c >= 'A' && c <= 'F')
+            d = c - 'A' + 10;
+        if (d < 0)
+            return std::nullopt;
+        v = v * 16 + static_cast<std::uint32_t>(d);
+    }
+    if (v > 0x10FFFF || (v >= 0xD800 && v <= 0xDFFF) || !convertible(v))
+        return std::nullopt;
+    return v;
+}
+
+std::string code_of(char32_t c) {
+    static constexpr char HEX[] = "0123456789ABCDEF";
+    std::string out;
+    for (std::uint32_t v = c; v; v >>= 4)
+        out.insert(out.begin(), HEX[v & 15]);
+    while (out.size() < 4)
+        out.insert(out.begin(), '0');
+    return out;
+}
+
+bool is_hex(char c) {
+    return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F');
+}
+
+} // namespace
+
 namespace handlers {
+
+CmdResult toggle_unicode(Session& s, const jsonkit::Value&) {
+    const auto [start, end] = s.selection.ordered();
+    if (!(start.story == end.story) || start.path != end.path)
+        return core_base::err(CmdError::failed("select a character code in one paragraph"));
+    const scribola_doc::Paragraph* p = s.document.para_at(start);
+    if (!p)
+        return core_base::err(CmdError::failed("no paragraph at the caret"));
+    const std::string& text = p->text;
+    using core_base::text::utf8_boundary;
+    const CmdError boundary = CmdError::failed("the caret isn't on a character boundary");
+    std::size_t from = 0, to = 0;
+    std::string replacement;
+    if (start.off != end.off) {
+        if (end.off < start.off || !utf8_boundary(text, start.off) || !utf8_boundary(text, end.off))
+            return core_base::err(boundary);
+        std::string_view t = std::string_view(text).substr(start.off, end.off - start.off);
+        std::string_view rest = t;
+        if (t.size() > 1 && (t.substr(0, 2) == "U+" || t.substr(0, 2) == "u+"))
+            rest = t.substr(2);
+        if (auto c = hex_code(rest)) {
+            replacement = core_base::text::utf8_encode(*c);
+        } else {
+            const auto d = core_base::text::utf8_decode(t, 0);
+            if (d.length != t.size() || !convertible(d.c))
+                return core_base::err(
+                    CmdError::failed("select a character code (like 00E9) or one character"));
+            replacement = code_of(d.c);
+        }
+        from = start.off;
+        to = end.off;
+    } else {
+        const std::size_t at = start.off;
+        if (!utf8_boundary(text, at))
+            return core_base::err(boundary);
+        std::size_t run = 0;
+        while (run < 6 && run < at && is_hex(text[at - run - 1]))
+            ++run;
+        bool found = false;
+        for (std::size_t len = run; len >= 1 && !found; --len) {
+            if (auto c = hex_code(std::string_view(text).substr(at - len, len))) {
+                from = at - len;
+                if (from >= 2 && (text.compare(from - 2, 2, "U+") == 0 || text.compare(from - 2, 2, "u+") == 0))
+                    from -= 2;
+                to = at;
+                replacement = core_base::text::utf8_encode(*c);
+                found = true;
+            }
+        }
+        if (!found) {
+            if (at == 0)
+                return core_base::err(CmdError::failed("no character or code before the caret"));
+            const std::size_t prev = core_base::text::utf8_back(text, at);
+            const auto d = core_base::text::utf8_decode(text, prev);
+            if (!convertible(d.c))
+                return core_base::err(CmdError::failed("no character or code before the caret"));
+            from = prev;
+            to = at;
+            replacement = code_of(d.c);
+        }
+    }
+    scribola_doc::Pos a = start, b = start;
+    a.off = from;
+    b.off = to;
+    s.selection = session::Selection{a, b};
+    s.pending_typing_props.reset();
+    SEVO_TRY(auto typed, cmd::insert_text(s, replacement, true));
+    (void)typed;
+    return sel_result(s);
+}
 
 CmdResult nbsp(Session& s, const jsonkit::Value&) { return type_char(s, "\u00A0"); }
 CmdResult nb_hyphen(Session& s, const jsonkit::Value&) { return type_char(s, "\u2011"); }
