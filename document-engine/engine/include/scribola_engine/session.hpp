@@ -250,6 +250,8 @@ public:
     Document document;
     Selection selection;
     std::optional<BlockSelection> block_selection;
+    // While on, the caret commands extend the column block.
+    bool column_mode = false;
     std::vector<Pos> extra_objects;
     std::optional<EquationEdit> equation_edit;
     std::optional<Selection> part_return_selection;

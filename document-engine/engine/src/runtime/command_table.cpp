@@ -28,6 +28,7 @@
 #include "scribola_engine/cmd.hpp"
 #include "scribola_engine/print.hpp"
 #include "scribola_engine/recovery.hpp"
+#include "selection/column_handlers.hpp"
 #include "selection/handlers.hpp"
 #include "styles/handlers.hpp"
 #include "styles/match_handlers.hpp"
@@ -201,7 +202,7 @@ constexpr CommandSpec COMMANDS[] = {
          R"~({"anchor": Pos, "focus": Pos} | {"from": {"page": n, "x": pt, "y": pt}, "to": )~"
          R"~({"page": n, "x": pt, "y": pt}, "story"?: StoryRef} | {"on"?: bool} (no corners: )~"
          R"~(toggle column selection mode, where the arrow keys extend the block))~",
-     .available = checks::always_available, .run = handlers::pending, .changes_document = false},
+     .available = checks::always_available, .run = column::handlers::select_column, .changes_document = false},
 
     // ---- edit ----
     {.id = "edit.undo", .label = "Undo", .location = "Quick Access Toolbar", .shortcut = "Mod+Z",
