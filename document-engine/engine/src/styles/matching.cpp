@@ -216,7 +216,8 @@ jsonkit::Value inspect(const Session& s) {
     only_style.style = S;
     const jsonkit::Value pbase = para_format_to_value(sheet.resolve_para_in(only_style));
     jsonkit::Array pdirect;
-    for (const auto& [k, v] : obj(para_props_to_value(pp))) {
+    const jsonkit::Value pp_json = para_props_to_value(pp);
+    for (const auto& [k, v] : obj(pp_json)) {
         if (one_of(k, {"style", "numbering", "numChange", "fmtChange"}) || v.is_null())
             continue;
         auto one = para_props_from_value(jsonkit::Value(jsonkit::Object{{k, v}}));
@@ -249,7 +250,8 @@ jsonkit::Value inspect(const Session& s) {
     only_char.style = K;
     const jsonkit::Value cbase = char_format_to_value(sheet.resolve_char_in(pstyle, nullptr, only_char));
     jsonkit::Array cdirect;
-    for (const auto& [k, v] : obj(char_props_to_value(c))) {
+    const jsonkit::Value c_json = char_props_to_value(c);
+    for (const auto& [k, v] : obj(c_json)) {
         if (one_of(k, {"style", "link", "lang", "noProof", "rtl", "ins", "del", "fmtChange"}) || v.is_null())
             continue;
         auto one = char_props_from_value(jsonkit::Value(jsonkit::Object{{k, v}}));
