@@ -20,6 +20,7 @@ namespace handlers {
 CmdResult tabs(Session& s, const jsonkit::Value& args);
 CmdResult borders(Session& s, const jsonkit::Value& args);
 CmdResult shading(Session& s, const jsonkit::Value& args);
+CmdResult asian_typography(Session& s, const jsonkit::Value& args);
 CmdResult sort(Session& s, const jsonkit::Value& args);
 CmdResult move_up(Session& s, const jsonkit::Value& args);
 CmdResult move_down(Session& s, const jsonkit::Value& args);

@@ -218,6 +218,40 @@ CmdResult shading(Session& s, const jsonkit::Value& args) {
     return para::fmt(s, [&](ParaProps& pp) { pp.shading = c; });
 }
 
+CmdResult asian_typography(Session& s, const jsonkit::Value& args) {
+    struct Flag {
+        std::string_view key;
+        std::optional<bool> ParaProps::*member;
+    };
+    static constexpr Flag FLAGS[] = {{"kinsoku", &ParaProps::kinsoku},
+                                     {"wordWrap", &ParaProps::word_wrap},
+                                     {"overflowPunct", &ParaProps::overflow_punct},
+                                     {"topLinePunct", &ParaProps::top_line_punct},
+                                     {"autoSpaceDE", &ParaProps::auto_space_de},
+                                     {"autoSpaceDN", &ParaProps::auto_space_dn}};
+    bool any = false;
+    for (const Flag& f : FLAGS)
+        any = any || p::boolean(args, f.key).has_value();
+    if (any)
+        SEVO_CHECK(para::fmt(s, [&](ParaProps& pp) {
+            for (const Flag& f : FLAGS)
+                if (auto b = p::boolean(args, f.key))
+                    pp.*f.member = *b;
+        }));
+    const auto r = para::focus_para(s);
+    jsonkit::Object flags;
+    flags.push("kinsoku", r.kinsoku);
+    flags.push("wordWrap", r.word_wrap);
+    flags.push("overflowPunct", r.overflow_punct);
+    flags.push("topLinePunct", r.top_line_punct);
+    flags.push("autoSpaceDE", r.auto_space_de);
+    flags.push("autoSpaceDN", r.auto_space_dn);
+    jsonkit::Value out = sel_result(s);
+    if (jsonkit::Object* o = out.as_object())
+        o->set("asianTypography", std::move(flags));
+    return out;
+}
+
 } // namespace handlers
 
 } // namespace scribola_engine::cmd::para_more

@@ -652,7 +652,7 @@ constexpr CommandSpec COMMANDS[] = {
          R"~(line), "autoSpaceDE"?: bool (space between Asian and Latin text), "autoSpaceDN"?: )~"
          R"~(bool (space between Asian text and numbers)} — flags left out stay as they are; )~"
          R"~(returns the flags at the caret)~",
-     .available = checks::always_available, .run = handlers::pending, .changes_document = true},
+     .available = checks::always_available, .run = para_more::handlers::asian_typography, .changes_document = true},
     {.id = "para.tabs", .label = "Tabs", .location = "Home › Paragraph › Paragraph",
      .shortcut = "",
      .params =
@@ -871,7 +871,7 @@ constexpr CommandSpec COMMANDS[] = {
      .available = checks::always_available, .run = view::handlers::state, .changes_document = false},
     {.id = "view.numeral", .label = "Numerals", .location = "File › Options › Advanced",
      .shortcut = "", .params = R"~({"value"?: "arabic|hindi|context|system"})~",
-     .available = checks::always_available, .run = handlers::pending, .changes_document = false},
+     .available = checks::always_available, .run = view::handlers::numeral, .changes_document = false},
 
     // ---- outline ----
     {.id = "outline.promoteToHeading1", .label = "Promote to Heading 1",

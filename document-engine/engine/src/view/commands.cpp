@@ -4,6 +4,7 @@
 // document.
 #include <cmath>
 
+#include "core_base/text.hpp"
 #include "scribola_engine/session.hpp"
 #include "view/handlers.hpp"
 
@@ -214,5 +215,22 @@ CmdResult split(Session& s, const jsonkit::Value&) {
 }
 
 CmdResult state(Session& s, const jsonkit::Value&) { return s.view.to_json(); }
+
+CmdResult numeral(Session& s, const jsonkit::Value& args) {
+    static constexpr std::string_view NAMES[] = {"arabic", "hindi", "context", "system"};
+    const jsonkit::Value* v = value_of(args);
+    if (!v)
+        return jsonkit::Value(
+            jsonkit::Object{{"value", std::string(NAMES[static_cast<std::size_t>(s.view.numeral)])}});
+    const std::string* t = v->as_string();
+    const std::string lower = t ? core_base::text::ascii_lower(*t) : std::string();
+    for (std::size_t i = 0; i < 4; ++i)
+        if (t && lower == NAMES[i]) {
+            s.view.numeral = static_cast<session::Numeral>(i);
+            s.relayout();
+            return jsonkit::Value(jsonkit::Object{{"value", std::string(NAMES[i])}});
+        }
+    return core_base::err(CmdError::bad_params("numeral mode: arabic|hindi|context|system"));
+}
 
 } // namespace scribola_engine::cmd::view::handlers

@@ -38,4 +38,5 @@ CmdResult interface_theme(Session& s, const jsonkit::Value& args);
 CmdResult new_window(Session& s, const jsonkit::Value& args);
 CmdResult split(Session& s, const jsonkit::Value& args);
 CmdResult state(Session& s, const jsonkit::Value& args);
+CmdResult numeral(Session& s, const jsonkit::Value& args);
 } // namespace scribola_engine::cmd::view::handlers
