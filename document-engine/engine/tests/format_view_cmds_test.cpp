@@ -43,6 +43,25 @@ TEST(ChangeCase, CyclesAndKeepsTheSelection) {
     script::run(t, {{.id = "format.changeCase", .args = R"({"mode": "upper"})", .doc = "STRASSE", .sel = "0:0-0:7"}});
 }
 
+TEST(ChangeCase, EnclosedCharactersComeAndGo) {
+    Session s(Document::from_text("a12b"));
+    fv_select(s, 0, 1, 0, 3);
+    EXPECT_EQ(fv_run(s, "format.enclose"),
+              "error: bad parameters: `shape` is required: circle, square, triangle, diamond, or null to remove");
+    EXPECT_EQ(fv_run(s, "format.enclose", R"({"shape": "hexagon"})"),
+              "error: bad parameters: shape: circle|square|triangle|diamond|null");
+    fv_run(s, "format.enclose", R"({"shape": "circle"})");
+    const auto* field = s.document.body[0]->para()->object_at(1);
+    ASSERT_TRUE(field && field->as<scribola_doc::InlineObject::Field>());
+    EXPECT_EQ(field->as<scribola_doc::InlineObject::Field>()->result, "12");
+    EXPECT_EQ(script::selection(s), "0:1-0:4");
+    fv_run(s, "format.enclose", R"({"shape": null})");
+    EXPECT_EQ(s.document.body[0]->para()->text, "a12b");
+    fv_select(s, 0, 0, 0, 4);
+    EXPECT_EQ(fv_run(s, "format.enclose", R"({"shape": "square"})"),
+              "error: select one full-width character or up to two half-width characters");
+}
+
 TEST(ParaCmds, TabsBordersShadingSortAndMoves) {
     Session s(Document::from_text("cherry\napple\nbanana\n10 x\n9 y"));
     fv_select(s, 0, 0, 4, 1);

@@ -7,6 +7,8 @@
 #include <unicode/uchar.h>
 
 #include "core_base/case_map.hpp"
+#include "scribola_doc/border_style.hpp"
+#include "scribola_doc/enclosure.hpp"
 #include "core_base/text.hpp"
 #include "formatting/case_handlers.hpp"
 #include "scribola_engine/controls.hpp"
@@ -229,6 +231,136 @@ CmdResult change_case(Session& s, const jsonkit::Value& args) {
     }
     s.selection = session::Selection{anchor, focus};
     s.clamp_selection();
+    return sel_result(s);
+}
+
+} // namespace handlers
+
+// ---- enclosed characters ----
+
+namespace {
+
+struct EncloseTarget {
+    Pos start, end;
+    std::string text;
+    scribola_doc::CharProps props;
+    std::optional<scribola_doc::eq::Enclosure> existing;
+};
+
+std::optional<EncloseTarget> enclosure_at(const Paragraph& p, const Pos& at, std::size_t off) {
+    const auto* obj = p.object_at(off);
+    const auto* field = obj ? obj->as<scribola_doc::InlineObject::Field>() : nullptr;
+    if (!field)
+        return std::nullopt;
+    auto e = scribola_doc::eq::Enclosure::parse(field->instr);
+    if (!e)
+        return std::nullopt;
+    Pos a = at, b = at;
+    a.off = off;
+    b.off = off + 3;
+    return EncloseTarget{a, b, e->text, p.props_at(off + 3), e};
+}
+
+core_base::Result<EncloseTarget, CmdError> enclose_target(const Session& s) {
+    const auto [start, end] = s.selection.ordered();
+    if (!(start.story == end.story) || start.path != end.path)
+        return core_base::err(CmdError::failed("select characters within one paragraph"));
+    const Paragraph* p = s.document.para_at(start);
+    if (!p)
+        return core_base::err(CmdError::failed("no paragraph at the selection"));
+    if (start.off == end.off) {
+        const std::size_t at = start.off;
+        if (at >= 3 && p->text.compare(at - 3, 3, "\uFFFC") == 0)
+            if (auto t = enclosure_at(*p, start, at - 3))
+                return *t;
+        if (auto t = enclosure_at(*p, start, at))
+            return *t;
+        return core_base::err(CmdError::failed("select the characters to enclose"));
+    }
+    if (!core_base::text::utf8_boundary(p->text, start.off) || !core_base::text::utf8_boundary(p->text, end.off))
+        return core_base::err(CmdError::failed("bad selection"));
+    const std::string text = p->text.substr(start.off, end.off - start.off);
+    if (text == "\uFFFC")
+        if (auto t = enclosure_at(*p, start, start.off))
+            return *t;
+    if (!scribola_doc::eq::fits_enclosure(text))
+        return core_base::err(
+            CmdError::failed("select one full-width character or up to two half-width characters"));
+    const auto first = core_base::text::utf8_decode(text, 0);
+    return EncloseTarget{start, end, text, p->props_at(start.off + first.length), std::nullopt};
+}
+
+} // namespace
+
+namespace handlers {
+
+CmdResult enclose(Session& s, const jsonkit::Value& args) {
+    const jsonkit::Value* shape_arg = args.is_object() ? args.get("shape") : nullptr;
+    if (!shape_arg)
+        return core_base::err(CmdError::bad_params(
+            "`shape` is required: circle, square, triangle, diamond, or null to remove"));
+    std::optional<scribola_doc::eq::EncloseShape> shape;
+    if (!shape_arg->is_null()) {
+        const std::string* t = shape_arg->as_string();
+        if (t)
+            shape = scribola_doc::eq::EncloseShape::parse(*t);
+        if (!shape)
+            return core_base::err(CmdError::bad_params("shape: circle|square|triangle|diamond|null"));
+    }
+    std::optional<scribola_doc::eq::EncloseStyle> style;
+    if (auto st = p::str(args, "style")) {
+        style = scribola_doc::eq::parse_enclose_style(*st);
+        if (!style)
+            return core_base::err(CmdError::bad_params("style: shrink|enlarge"));
+    }
+    std::optional<std::string> given;
+    if (auto t = p::str(args, "text"); t && shape) {
+        if (!scribola_doc::eq::fits_enclosure(*t))
+            return core_base::err(
+                CmdError::bad_params("text: one full-width character or up to two half-width characters"));
+        given = std::string(*t);
+    }
+    auto found = enclose_target(s);
+    EncloseTarget target;
+    if (!found) {
+        if (!(given && s.selection.collapsed()))
+            return core_base::err(found.error());
+        target = EncloseTarget{s.selection.focus, s.selection.focus, *given, s.typing_props(), std::nullopt};
+    } else {
+        target = std::move(found).value();
+        if (given)
+            target.text = *given;
+    }
+    if (!shape && !target.existing)
+        return core_base::err(CmdError::failed("no enclosed characters at the selection"));
+    s.selection = session::Selection{target.start, target.end};
+    Pos at = target.start;
+    if (target.start != target.end) {
+        SEVO_TRY(auto done, cmd::delete_selection(s));
+        at = done.pos;
+    }
+    Pos after = at;
+    if (!shape) {
+        auto r = s.document.insert_text(at, target.text, target.props);
+        if (!r)
+            return core_base::err(CmdError::from(r.error()));
+        after = r.value();
+    } else {
+        scribola_doc::eq::Enclosure e;
+        e.text = target.text;
+        e.shape = *shape;
+        const bool enlarge = style ? *style == scribola_doc::eq::EncloseStyle::Enlarge
+                                   : (target.existing && target.existing->enlarge);
+        e.enlarge = enlarge;
+        scribola_doc::InlineObject::Field field;
+        field.instr = e.instr();
+        field.result = target.text;
+        auto r = s.document.insert_object(at, scribola_doc::InlineObject(std::move(field)), target.props);
+        if (!r)
+            return core_base::err(CmdError::from(r.error()));
+        after = r.value();
+    }
+    s.selection = session::Selection{at, after};
     return sel_result(s);
 }
 

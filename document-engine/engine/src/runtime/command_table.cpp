@@ -457,7 +457,7 @@ constexpr CommandSpec COMMANDS[] = {
      .params =
          R"~({"shape": "circle|square|triangle|diamond" | null, "style"?: "shrink|enlarge", )~"
          R"~("text"?: string})~",
-     .available = checks::always_available, .run = handlers::pending, .changes_document = true},
+     .available = checks::always_available, .run = casing::handlers::enclose, .changes_document = true},
     {.id = "format.state", .label = "Formatting at Selection", .location = "Home › Font",
      .shortcut = "", .params = "{}", .available = checks::always_available,
      .run = handlers::format_state, .changes_document = false},
