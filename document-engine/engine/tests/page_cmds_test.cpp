@@ -163,3 +163,17 @@ TEST(PageCmds, BreaksLineNumbersHyphenationAndGrid) {
     page_run(s, "layout.pageNumberFormat", R"({"start": null})");
     EXPECT_FALSE(page_last(s).page_num_start);
 }
+
+TEST(PageCmds, ManualHyphenationProposesTheWordAtALineStart) {
+    support::use_test_fonts("manual-hyphenation-fonts");
+    Session s(Document::from_text("ab cd ef gh unbelievable things happen here"));
+    auto& sp = s.document.last_section.mut();
+    sp.page_w = 150;
+    sp.margin_left = sp.margin_right = 10;
+    const std::string found = page_run(s, "layout.manualHyphenation");
+    EXPECT_NE(found.find(R"("word":"unbelievable")"), std::string::npos) << found;
+    EXPECT_EQ(page_run(s, "layout.manualHyphenation", R"({"from": {"block": 0, "off": 13}})"), R"({"done":true})");
+    EXPECT_EQ(page_run(s, "layout.manualHyphenation", R"({"from": 7})"), "error: bad parameters: bad `from`");
+    Session short_words(Document::from_text("ab cd"));
+    EXPECT_EQ(page_run(short_words, "layout.manualHyphenation"), R"({"done":true})");
+}

@@ -35,6 +35,7 @@ CmdResult columns(Session& s, const jsonkit::Value& args);
 CmdResult break_(Session& s, const jsonkit::Value& args);
 CmdResult line_numbers(Session& s, const jsonkit::Value& args);
 CmdResult hyphenation(Session& s, const jsonkit::Value& args);
+CmdResult manual_hyphenation(Session& s, const jsonkit::Value& args);
 CmdResult document_grid(Session& s, const jsonkit::Value& args);
 CmdResult text_direction(Session& s, const jsonkit::Value& args);
 } // namespace handlers

@@ -1209,7 +1209,7 @@ constexpr CommandSpec COMMANDS[] = {
          R"~({"from"?: Pos (default: the caret)} → the next word at a line end that could be )~"
          R"~(hyphenated: {"word", "pos", "points": [char index], "suggest": char index} or )~"
          R"~({"done": true})~",
-     .available = checks::always_available, .run = handlers::pending, .changes_document = false},
+     .available = checks::always_available, .run = page::handlers::manual_hyphenation, .changes_document = false},
     {.id = "layout.pageSetup", .label = "Page Setup", .location = "Layout › Page Setup",
      .shortcut = "",
      .params =
