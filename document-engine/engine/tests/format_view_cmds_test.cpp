@@ -303,3 +303,22 @@ TEST(ColumnSelection, BlocksCopyClearAndTheMode) {
     EXPECT_EQ(fv_run(s, "select.column", R"({"from": {"page": 0, "x": 1}, "to": {"page": 0, "x": 1, "y": 1}})"),
               "error: bad parameters: `from` needs `page`, `x` and `y`");
 }
+
+TEST(ColumnSelection, AFailingSegmentLeavesTheDocumentAsItWas) {
+    // A content-locked control in the first line: Change Case runs on the
+    // segments from the last to the first and fails there.
+    Document d = Document::from_text("abcdef\nabcdef\nabcdef");
+    scribola_doc::ContentControl cc;
+    cc.lock = scribola_doc::control::ControlLock::ContentLocked;
+    using IO = scribola_doc::InlineObject;
+    ASSERT_TRUE(d.insert_object(Pos::body(0, 1), IO{IO::ControlStart{cc}}, {}).ok());
+    ASSERT_TRUE(d.insert_object(Pos::body(0, 7), IO{IO::ControlEnd{}}, {}).ok());
+    Session s(std::move(d));
+    const std::string before = script::render(s.document);
+    fv_run(s, "select.column", R"({"anchor": {"block": 0, "off": 4}, "focus": {"block": 2, "off": 5}})");
+    ASSERT_TRUE(s.column_segments());
+    EXPECT_EQ(fv_run(s, "select.column", R"({"on": false})").find(R"("rows":["","",""])"), std::string::npos);
+    const std::string failed = fv_run(s, "format.changeCase", R"({"mode": "upper"})");
+    EXPECT_EQ(failed.rfind("error: ", 0), 0u) << failed;
+    EXPECT_EQ(script::render(s.document), before);
+}
