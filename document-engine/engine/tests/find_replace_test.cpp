@@ -155,6 +155,24 @@ TEST(FindReplace, FindsAcrossMarksOnlyBetweenSiblingParagraphs) {
               "error: bad parameters: bad pattern: missing ): (");
 }
 
+TEST(FindReplace, SectionBreaksAndTablesSplitTheSearchedText) {
+    Session s(Document::from_text("ab\ncd"));
+    s.selection = {scribola_doc::Pos::body(0, 2), scribola_doc::Pos::body(0, 2)};
+    ASSERT_TRUE(s.run("layout.break", args(R"({"kind": "continuous"})")));
+    // "ab" now ends a section: its mark is a section break, not a paragraph mark.
+    EXPECT_EQ(run_json(s, "edit.advancedFind", R"({"text": "b^b"})").find(R"("count":1)"), 1u);
+    EXPECT_EQ(run_json(s, "edit.advancedFind", R"({"text": "b^p"})").find(R"("count":0)"), 1u);
+    // A replacement never makes a section break again: a paragraph mark takes its place.
+    ASSERT_TRUE(s.run("edit.replaceAll", args(R"({"text": "b^b", "with": "^&"})")));
+    EXPECT_EQ(s.document.sections().size(), 1u);
+    EXPECT_EQ(script::render(s.document), "ab |  | cd");
+    Session t(Document::from_text("ab"));
+    t.selection = {scribola_doc::Pos::body(0, 2), scribola_doc::Pos::body(0, 2)};
+    ASSERT_TRUE(t.run("insert.table", args(R"({"rows": 1, "cols": 1})")));
+    EXPECT_EQ(run_json(t, "edit.advancedFind", R"({"text": "b^p"})").find(R"("count":0)"), 1u)
+        << run_json(t, "edit.advancedFind", R"({"text": "b^p"})");
+}
+
 TEST(FindReplace, StepsWrapAndReplaceAllIsOneUndoStep) {
     Session s(Document::from_text("one two\nthree four"));
     script::run(
