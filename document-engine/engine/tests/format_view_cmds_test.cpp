@@ -254,6 +254,8 @@ TEST(Symbols, CharacterCodesAndTheUnicodeToggle) {
                         .error = "bad parameters: \"12x\" isn't a character code"},
                        {.id = "text.typeCode", .args = R"({"code": "65", "ansi": 1300})",
                         .error = "bad parameters: ansi must be one of [874, 1250, 1251, 1252, 1253, 1254, 1255, 1256, 1257, 1258]"},
+                       {.id = "text.typeCode", .args = R"({"code": "130", "oem": 850})",
+                        .error = "bad parameters: \"130\" isn't a character code"},
                        {.id = "text.copyright", .doc = "éé€©"},
                        {.id = "text.toggleUnicode", .doc = "éé€00A9"},
                        {.id = "text.toggleUnicode", .doc = "éé€©"},

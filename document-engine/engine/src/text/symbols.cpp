@@ -79,7 +79,6 @@ std::string quoted(std::string_view code) {
 } // namespace
 
 std::optional<char32_t> code_char(std::string_view code, std::uint16_t ansi, std::uint16_t oem) {
-    (void)oem;
     if (code.empty() || code.find_first_not_of("0123456789") != std::string_view::npos)
         return std::nullopt;
     std::string_view digits = code;
@@ -92,6 +91,10 @@ std::optional<char32_t> code_char(std::string_view code, std::uint16_t ansi, std
         v = v * 10 + static_cast<std::uint32_t>(c - '0');
     char32_t c = 0;
     if (v <= 255) {
+        // Of the OEM pages only 437 is carried: the upper half of another
+        // one is refused rather than read as 437.
+        if (code.front() != '0' && v >= 0x80 && oem != 437)
+            return std::nullopt;
         c = code.front() == '0' ? scribola_doc::encoding::windows_byte(ansi, static_cast<std::uint8_t>(v))
                                 : oem_byte(static_cast<std::uint8_t>(v));
         if (c < 0x20)
@@ -240,7 +243,6 @@ CmdResult type_code(Session& s, const jsonkit::Value& args) {
     if (!(oem == 437 || oem == 737 || oem == 850 || oem == 852 || oem == 857 || oem == 866))
         return core_base::err(
             CmdError::bad_params("oem must be one of [437, 737, 850, 852, 857, 866]"));
-    // Only code page 437 of the OEM pages is carried; the others read as it.
     auto c = code_char(*code, static_cast<std::uint16_t>(ansi), static_cast<std::uint16_t>(oem));
     if (!c)
         return core_base::err(CmdError::bad_params(quoted(*code) + " isn't a character code"));
