@@ -166,13 +166,16 @@ TEST(PageCmds, BreaksLineNumbersHyphenationAndGrid) {
 
 TEST(PageCmds, ManualHyphenationProposesTheWordAtALineStart) {
     support::use_test_fonts("manual-hyphenation-fonts");
-    Session s(Document::from_text("ab cd ef gh unbelievable things happen here"));
+    // A text width of about 8.5 em: "abcdefgh" and the long word never share
+    // a line, the long word alone always fits, and the first line keeps
+    // several em of room, whichever test face the layout takes.
+    Session s(Document::from_text("abcdefgh unbelievable"));
     auto& sp = s.document.last_section.mut();
-    sp.page_w = 150;
+    sp.page_w = 122;
     sp.margin_left = sp.margin_right = 10;
     const std::string found = page_run(s, "layout.manualHyphenation");
     EXPECT_NE(found.find(R"("word":"unbelievable")"), std::string::npos) << found;
-    EXPECT_EQ(page_run(s, "layout.manualHyphenation", R"({"from": {"block": 0, "off": 13}})"), R"({"done":true})");
+    EXPECT_EQ(page_run(s, "layout.manualHyphenation", R"({"from": {"block": 0, "off": 10}})"), R"({"done":true})");
     EXPECT_EQ(page_run(s, "layout.manualHyphenation", R"({"from": 7})"), "error: bad parameters: bad `from`");
     Session short_words(Document::from_text("ab cd"));
     EXPECT_EQ(page_run(short_words, "layout.manualHyphenation"), R"({"done":true})");
