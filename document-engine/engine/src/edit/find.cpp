@@ -21,7 +21,7 @@ using scribola_doc::StoryRef;
 
 namespace {
 
-struct Segment {
+struct FindSegment {
     std::size_t text_off = 0;
     std::size_t para = 0; // index into the story's paragraph paths
     std::size_t para_off = 0;
@@ -29,9 +29,9 @@ struct Segment {
     bool mark = false;
 };
 
-struct SpanText {
+struct FindSpanText {
     std::string text;
-    std::vector<Segment> segments;
+    std::vector<FindSegment> segments;
     std::vector<std::size_t> cuts;
 };
 
@@ -45,7 +45,7 @@ bool consecutive_siblings(const Path& a, const Path& b) {
 }
 
 void build_span(const scribola_doc::Document& d, StoryRef story, const std::vector<Path>& paths,
-                std::size_t first, std::size_t last, SpanText& out) {
+                std::size_t first, std::size_t last, FindSpanText& out) {
     out.text.clear();
     out.segments.clear();
     out.cuts.clear();
@@ -77,7 +77,7 @@ void build_span(const scribola_doc::Document& d, StoryRef story, const std::vect
                 out.segments.back().text_off + out.segments.back().len == out.text.size()) {
                 out.segments.back().len += len;
             } else {
-                out.segments.push_back(Segment{out.text.size(), i, start, len, false});
+                out.segments.push_back(FindSegment{out.text.size(), i, start, len, false});
             }
             out.text.append(p->text, start, len);
         }
@@ -85,16 +85,16 @@ void build_span(const scribola_doc::Document& d, StoryRef story, const std::vect
             if (skipped)
                 out.cuts.push_back(out.text.size());
             const bool section_end = story.is_body && paths[i].size() == 1 && p->section;
-            out.segments.push_back(Segment{out.text.size(), i, p->text.size(), 1, true});
+            out.segments.push_back(FindSegment{out.text.size(), i, p->text.size(), 1, true});
             out.text += section_end ? '\x1D' : '\r';
         }
     }
     out.cuts.push_back(out.text.size());
 }
 
-std::optional<Pos> found_pos(const SpanText& st, StoryRef story, const std::vector<Path>& paths,
+std::optional<Pos> found_pos(const FindSpanText& st, StoryRef story, const std::vector<Path>& paths,
                              std::size_t off, bool is_end) {
-    for (const Segment& sg : st.segments) {
+    for (const FindSegment& sg : st.segments) {
         const std::size_t seg_end = sg.text_off + sg.len;
         if (is_end ? seg_end >= off : seg_end > off) {
             if (off < sg.text_off)
@@ -109,7 +109,7 @@ std::optional<Pos> found_pos(const SpanText& st, StoryRef story, const std::vect
     return std::nullopt;
 }
 
-find_pattern::FindOptions& opts(Session& s) { return s.find_options; }
+find_pattern::FindOptions& find_opts(Session& s) { return s.find_options; }
 
 } // namespace
 
@@ -119,7 +119,7 @@ void read_find_options(Session& s, const jsonkit::Value& args) {
         return;
     if (auto t = p::str(args, "text"))
         s.find_text = std::string(*t);
-    auto& o = opts(s);
+    auto& o = find_opts(s);
     struct Key {
         std::string_view name;
         bool find_pattern::FindOptions::*member;
@@ -176,7 +176,7 @@ core_base::Result<std::vector<Found>, CmdError> find_all(Session& s, StoryRef st
 
     const std::vector<Path> paths = s.document.para_paths(story);
     const bool spans = compiled.value().spans_paragraphs;
-    SpanText st;
+    FindSpanText st;
     std::size_t i = 0;
     while (i < paths.size() && out.size() < MAX_MATCHES) {
         std::size_t j = i;
@@ -243,7 +243,7 @@ namespace handlers {
 
 namespace {
 
-jsonkit::Value match_list(const std::vector<std::pair<Pos, Pos>>& results) {
+jsonkit::Value find_match_list(const std::vector<std::pair<Pos, Pos>>& results) {
     jsonkit::Array arr;
     for (std::size_t i = 0; i < results.size() && i < 200; ++i)
         arr.push_back(jsonkit::Value(jsonkit::Object{{"start", pos_json(results[i].first)},
@@ -282,7 +282,7 @@ CmdResult step_match(Session& s, int dir) {
     return jsonkit::Value(jsonkit::Object{{"index", idx}, {"count", results.size()}});
 }
 
-core_base::Result<void, CmdError> text_required(const Session& s, const jsonkit::Value& args) {
+core_base::Result<void, CmdError> find_text_required(const Session& s, const jsonkit::Value& args) {
     if (!p::str(args, "text") && s.find_text.empty())
         return core_base::err(CmdError::bad_params("`text` (string) is required"));
     return {};
@@ -304,7 +304,7 @@ CmdResult find(Session& s, const jsonkit::Value& args) {
         if (!results.empty())
             select_match(s, results[s.find_current]);
         return jsonkit::Value(
-            jsonkit::Object{{"count", results.size()}, {"matches", match_list(results)}});
+            jsonkit::Object{{"count", results.size()}, {"matches", find_match_list(results)}});
     }
     s.view.nav_pane = true;
     s.push_ui_request(jsonkit::Value(jsonkit::Object{{"focus", "navSearch"}}));
@@ -338,7 +338,7 @@ CmdResult advanced_find(Session& s, const jsonkit::Value& args) {
     s.find_results = results;
     s.find_current = 0;
     return jsonkit::Value(jsonkit::Object{{"count", results.size()},
-                                          {"matches", match_list(results)},
+                                          {"matches", find_match_list(results)},
                                           {"highlight", s.find_highlight}});
 }
 
@@ -353,7 +353,7 @@ CmdResult find_previous(Session& s, const jsonkit::Value& args) {
 }
 
 CmdResult replace(Session& s, const jsonkit::Value& args) {
-    SEVO_CHECK(text_required(s, args));
+    SEVO_CHECK(find_text_required(s, args));
     read_find_options(s, args);
     const StoryRef story = s.selection.focus.story;
     SEVO_TRY(auto found, find_all(s, story, true));
@@ -372,12 +372,12 @@ CmdResult replace(Session& s, const jsonkit::Value& args) {
 
 namespace {
 
-bool delete_locked(const scribola_doc::ContentControl& c) {
+bool delete_locked_control(const scribola_doc::ContentControl& c) {
     using scribola_doc::control::ControlLock;
     return c.lock == ControlLock::SdtLocked || c.lock == ControlLock::SdtContentLocked;
 }
 
-Pos plus3(Pos p) {
+Pos past_marker(Pos p) {
     p.off += 3;
     return p;
 }
@@ -385,7 +385,7 @@ Pos plus3(Pos p) {
 } // namespace
 
 CmdResult replace_all(Session& s, const jsonkit::Value& args) {
-    SEVO_CHECK(text_required(s, args));
+    SEVO_CHECK(find_text_required(s, args));
     read_find_options(s, args);
     const StoryRef story = s.selection.focus.story;
     SEVO_TRY(auto found, find_all(s, story, true));
@@ -395,11 +395,11 @@ CmdResult replace_all(Session& s, const jsonkit::Value& args) {
             for (const auto& c : controls) {
                 const Pos& S = c.start;
                 const Pos& E = c.end;
-                if (f.start <= S && f.end >= plus3(E)) {
-                    if (delete_locked(c.control))
+                if (f.start <= S && f.end >= past_marker(E)) {
+                    if (delete_locked_control(c.control))
                         return core_base::err(
                             controls::locked(s, "This content control can't be deleted."));
-                } else if (f.start < E && f.end > plus3(S) && !c.control.editable()) {
+                } else if (f.start < E && f.end > past_marker(S) && !c.control.editable()) {
                     return core_base::err(controls::locked(
                         s, "The contents of this content control can't be edited."));
                 }

@@ -21,7 +21,7 @@ using scribola_doc::Pos;
 namespace {
 
 // A JSON integer: any negative integer or a non-negative one below 2^63.
-std::optional<std::int64_t> json_integer(const jsonkit::Value& args, std::string_view key) {
+std::optional<std::int64_t> goto_integer(const jsonkit::Value& args, std::string_view key) {
     const jsonkit::Value* v = args.is_object() ? args.get(key) : nullptr;
     const jsonkit::Number* n = v ? v->as_number() : nullptr;
     if (!n || !n->is_integer() || !n->is_i64())
@@ -30,7 +30,7 @@ std::optional<std::int64_t> json_integer(const jsonkit::Value& args, std::string
 }
 
 // A JSON number zero or above, truncated.
-std::optional<std::uint64_t> non_negative(const jsonkit::Value& args, std::string_view key) {
+std::optional<std::uint64_t> goto_count(const jsonkit::Value& args, std::string_view key) {
     return p::u64(args, key);
 }
 
@@ -62,7 +62,7 @@ CmdResult go_to_page(Session& s, std::uint64_t page) {
 namespace handlers {
 
 CmdResult go_to(Session& s, const jsonkit::Value& args) {
-    if (auto by = json_integer(args, "pageBy")) {
+    if (auto by = goto_integer(args, "pageBy")) {
         std::int64_t current = 1;
         auto laid = s.fresh_layout(s.typing_word());
         if (laid) {
@@ -75,7 +75,7 @@ CmdResult go_to(Session& s, const jsonkit::Value& args) {
             target = *by > 0 ? std::numeric_limits<std::int64_t>::max() : 1;
         return go_to_page(s, static_cast<std::uint64_t>(std::max<std::int64_t>(target, 1)));
     }
-    if (auto page = non_negative(args, "page"))
+    if (auto page = goto_count(args, "page"))
         return go_to_page(s, std::max<std::uint64_t>(*page, 1));
     if (auto name = p::str(args, "bookmark")) {
         if (*name == "_top") {
@@ -89,7 +89,7 @@ CmdResult go_to(Session& s, const jsonkit::Value& args) {
         s.selection = session::Selection{range->first, range->second};
         return sel_result(s);
     }
-    if (auto n = non_negative(args, "paragraph")) {
+    if (auto n = goto_count(args, "paragraph")) {
         const auto paths = s.document.para_paths(scribola_doc::StoryRef::body());
         const std::uint64_t k = std::max<std::uint64_t>(*n, 1);
         if (k <= paths.size())
