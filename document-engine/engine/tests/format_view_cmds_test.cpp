@@ -324,3 +324,20 @@ TEST(ColumnSelection, AFailingSegmentLeavesTheDocumentAsItWas) {
     EXPECT_EQ(failed.rfind("error: ", 0), 0u) << failed;
     EXPECT_EQ(script::render(s.document), before);
 }
+
+TEST(ColumnSelection, ExtendingOutOfACellSelectsTheCell) {
+    Session s(Document::from_text("ab"));
+    s.selection = Selection::caret(Pos::body(0, 2));
+    ASSERT_TRUE(s.run("insert.table", support::J(R"({"rows": 2, "cols": 2})")).ok());
+    // The caret at the end of the first cell's text.
+    const scribola_doc::Path first_cell{1, 0, 0, 0};
+    s.selection = Selection::caret(Pos{scribola_doc::StoryRef::body(), first_cell, 0});
+    ASSERT_TRUE(s.run("text.insert", support::J(R"({"text": "x"})")).ok());
+    ASSERT_TRUE(s.run("caret.right", support::J(R"({"extend": true})")).ok());
+    const auto* range = s.cell_range();
+    ASSERT_TRUE(range) << script::selection(s);
+    EXPECT_EQ(range->top, 0u);
+    EXPECT_EQ(range->bottom, 0u);
+    EXPECT_EQ(range->left, 0u);
+    EXPECT_EQ(range->right, 0u);
+}

@@ -348,7 +348,8 @@ struct Level {
 
 CmdResult extended_move(Session& s, const CommandSpec& spec, const jsonkit::Value& args) {
     const Selection remembered = s.selection;
-    s.selection = s.sel_ends();
+    const Selection real = s.sel_ends();
+    s.selection = real;
     auto r = spec.run(s, args);
     if (!r) {
         s.selection = remembered;
@@ -356,6 +357,44 @@ CmdResult extended_move(Session& s, const CommandSpec& spec, const jsonkit::Valu
     }
     const Pos A = s.selection.anchor, F = s.selection.focus;
     const auto goal = s.goal_x;
+    // A step right or left out of a table cell first selects that whole cell.
+    if ((spec.id == "caret.left" || spec.id == "caret.right") && real.anchor.story == F.story &&
+        real.focus.story == F.story && real.focus < F) {
+        std::optional<std::pair<Path, std::pair<std::uint32_t, std::uint32_t>>> cell;
+        const auto& ra = real.anchor.path.ix;
+        const auto& rf = real.focus.path.ix;
+        for (std::size_t k = 0; ra.size() > k + 3 && rf.size() > k + 3; k += 3) {
+            if (ra[k] != rf[k] || ra[k + 1] != rf[k + 1] || ra[k + 2] != rf[k + 2])
+                break;
+            cell = std::make_pair(Path(std::vector<std::uint32_t>(ra.begin(), ra.begin() + static_cast<std::ptrdiff_t>(k + 1))),
+                                  std::make_pair(ra[k + 1], ra[k + 2]));
+        }
+        if (cell) {
+            const auto& [table_path, rc] = *cell;
+            const std::size_t k = table_path.size() - 1;
+            const bool inside = F.path.size() > k + 3 &&
+                                std::equal(table_path.ix.begin(), table_path.ix.end(), F.path.ix.begin()) &&
+                                F.path[k + 1] == rc.first && F.path[k + 2] == rc.second;
+            const auto* b = s.document.block(F.story, table_path);
+            const scribola_doc::Table* t = b ? b->table() : nullptr;
+            if (!inside && t && rc.first < t->rows.size() && rc.second < t->rows[rc.first].cells.size()) {
+                const std::uint32_t g = t->grid_col(rc.first, rc.second);
+                const std::uint32_t span = table::effective_span(t->rows[rc.first].cells[rc.second]);
+                const session::CellRange* current = s.cell_range();
+                const bool already = current && current->table == table_path && current->top == rc.first &&
+                                     current->bottom == rc.first && current->left == g &&
+                                     current->right == g + span - 1;
+                if (!already) {
+                    auto sel = table::select_cell_range(s, F.story, table_path, rc.first, rc.first, g,
+                                                        g + span - 1);
+                    if (sel) {
+                        s.goal_x = goal;
+                        return sel_result(s);
+                    }
+                }
+            }
+        }
+    }
     s.block_selection.reset();
     if (A.story == F.story) {
         for (std::size_t k = 0;; k += 3) {
